@@ -837,11 +837,14 @@ int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro) {
     ssSetBuilderInsetFilename(ctx, obj->instanceId, dir.c_str());
   }
   uintptr_t result = 0;
+  // The document's task is started for this sheet's task, which hears of its end.
+  SetCurSSTask(ctx->task);
   const int status = callIntMacro(
       "ss_start_inset_obj$", &result,
       {textOrNull(obj->macro), KvMakeIntData(obj->docType), text(file.c_str()),
        text(ssObjLinked(obj) ? file.c_str() : dir.c_str()), text(title.c_str()), KvMakeIntData(0),
        KvMakeIntData(obj->type == SSOBJ_CHART ? -1 : 0)});
+  SetCurSSTask(ctx->task);
   int answer = -1;
   if (status == 0) answer = KvIsInt(result) ? KvIntFromDataPtr(result) : 0;
   else ssShowMacroError(status, result);
