@@ -1,6 +1,6 @@
 // Document positions and object re-layout on a sheet of 30,000 rows of varied
-// heights: 1,000,000 cell-to-document lookups beside indexing a prefix-sum array of
-// the same row heights and column widths, and the re-layout of 1,000 objects after a
+// heights: 1,000,000 cell-to-document lookups beside indexing prefix-sum arrays of
+// the same row heights and column widths for the same rectangles, and the re-layout of 1,000 objects after a
 // row insert beside recomputing their rectangles from the same anchors. Prints the
 // times and the ratios (targets: lookups at most 3 times the array, re-layout at most
 // 2 times the recomputation). Each side is timed by the processor time of this thread,
@@ -59,15 +59,21 @@ int main() {
     seed = seed * 1103515245 + 12345;
     c = Coord{int32_t((seed >> 8) % kRows), int16_t((seed >> 4) % 200), 0};
   }
+  // Both sides answer the cell's whole rectangle, its place and its size, all four
+  // of them used.
   int64_t sink = 0, check = 0;
   const double tTable = bestCpuOf(kRuns, [&] {
     for (const Coord& c : cells) {
       const SSRect r = SSCvtCellToDocLoc(ctx, c);
-      sink += r.x + r.y;
+      sink += r.x + 3 * r.y + 5 * r.width + 7 * r.height;
     }
   });
   const double tArray = bestCpuOf(kRuns, [&] {
-    for (const Coord& c : cells) check += colStart[size_t(c.col)] + rowStart[size_t(c.row)];
+    for (const Coord& c : cells) {
+      const size_t col = size_t(c.col), row = size_t(c.row);
+      const int64_t x = colStart[col], y = rowStart[row];
+      check += x + 3 * y + 5 * (colStart[col + 1] - x) + 7 * (rowStart[row + 1] - y);
+    }
   });
   // 1,000 objects over the sheet; the insert moves them all and lays them out again.
   std::vector<SSObj*> objs;

@@ -15,7 +15,6 @@
 #include "kelnatives.h"
 #include "kvbuiltins.h"
 #include "kvhostsvc.h"
-#include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "sshost.h"
 #include "ssxinit.h"
@@ -69,14 +68,16 @@ void callAll(const SSCallTasks& t, int32_t ssx, KelData value) {
   }
 }
 
+KelData noDocumentTask(KelData) { return KvMakeIntData(0); }
+constexpr KelBuiltin kNoDocumentTasks[] = {{"ss_start_inset_obj$", noDocumentTask}};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The run keeps to the sheet's own code: placed objects find no module to make
-  // their documents (a module's instances would outlive the fuzzed context's task).
-  static const bool noModules = (KvSetShlibPath(KV_SHLIB_GRAPHICS, "/nonexistent/libgraphics.so"),
-                                 KvSetShlibPath(KV_SHLIB_WORDS, "/nonexistent/libwords.so"), true);
-  (void)noModules;
+  // Placed objects make their documents in the modules the host loads; opening one
+  // in a task of its own starts no task here (the run starts no programs).
+  static const bool noTasks = (KelRegisterBuiltins(kNoDocumentTasks), true);
+  (void)noTasks;
   static SSCallTasks tasks;
   KelData value;
   if (!KelFuzzValue(data, size, &value)) return 0;

@@ -103,6 +103,7 @@ const GeExportEntry kExports[] = {
     {"gloc", fn(gloc)},
     {"grApplyTemplateToChild", fn(grApplyTemplateToChild)},
     {"grCreateInsetImageGraphic", fn(grCreateInsetImageGraphic)},
+    {"grDestroyInsetGraphic", fn(grDestroyInsetGraphic)},
     {"grInitBasePrint", fn(grInitBasePrint)},
     {"grInitPresentationPrint", fn(grInitPresentationPrint)},
     {"grMeasureInsetObject", fn(grMeasureInsetObject)},

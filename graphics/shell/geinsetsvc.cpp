@@ -211,6 +211,18 @@ void grExtractSource(GE* ge, KelData source, const UnitsSpec* units, InsetSource
 void grMeasureInsetObject(uintptr_t object, uintptr_t* units, uintptr_t* size) { measure(object, units, size, false); }
 void grMeasureInsetObjectArea(uintptr_t object, uintptr_t* units, uintptr_t* size) { measure(object, units, size, true); }
 
+int grDestroyInsetGraphic(uintptr_t handle) {
+  const KelData h = KelData(handle);
+  if (!KvIsNumber(h)) return 23623;
+  int position = -1;
+  GE* ge = nullptr;
+  if (const int code = GrRetrieveGFX(KvIntFromDataPtr(h), &position, &ge)) return code;
+  if ((ge->taskFlags & kGeMainGraphic) || !isDeletableGFX(ge)) return 23623;
+  GrFreeGFX(ge, position);
+  grFreeGraphic(ge);
+  return 0;
+}
+
 uintptr_t grPackageInsetObject(uintptr_t handle, uintptr_t sourceWord, uintptr_t unitsWord) {
   GE* ge = KvGFXFromData(KelData(handle));
   if (!ge) return uintptr_t(KV_NULL);

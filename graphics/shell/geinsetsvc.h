@@ -33,6 +33,11 @@ void grExtractSource(GE* ge, KelData source, const UnitsSpec* units, InsetSource
 // both none when the graphic cannot be found.
 extern "C" void grMeasureInsetObject(uintptr_t object, uintptr_t* units, uintptr_t* size);
 extern "C" void grMeasureInsetObjectArea(uintptr_t object, uintptr_t* units, uintptr_t* size);
+// Destroys a graphic made for another application's inset (by "KelbCreateGraphic"):
+// out of the table and its record freed with all it holds, so that nothing of it
+// stays in the task that made it. 0; the graphic's lookup code for a handle naming
+// none; 23623 for a task's own graphic, which its task frees.
+extern "C" int grDestroyInsetGraphic(uintptr_t handle);
 // [2, handle, [rectangle, page, units], none, none], with only the given parts of the
 // rectangle and the page only when given; none when the handle names no graphic.
 extern "C" uintptr_t grPackageInsetObject(uintptr_t handle, uintptr_t source, uintptr_t units);

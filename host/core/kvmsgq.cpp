@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <climits>
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -54,11 +55,61 @@ int KvSendMes(int task, int32_t kind, const void* data, size_t length) {
 }
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
+// The tasks waiting for a message on their own stacks: their queues and when each
+// wait ends (forever when not timed).
+struct Waiting {
+  Queue* queue = nullptr;
+  bool timed = false;
+  Clock::time_point end;
+};
+Waiting waiting[MAX_PIDS];
+int nWaiting = 0;
+
+bool anyWaiterHasMessage(void*) {
+  for (const Waiting& w : waiting)
+    if (w.queue && !w.queue->messages.empty()) return true;
+  return false;
+}
+
+// The milliseconds until the first waiting task's wait ends; -1 when none is timed.
+int32_t firstEnd() {
+  int32_t least = -1;
+  const Clock::time_point now = Clock::now();
+  for (const Waiting& w : waiting) {
+    if (!w.queue || !w.timed) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.end - now).count();
+    const int32_t ms = left < 0 ? 0 : int32_t(std::min<int64_t>(left, INT32_MAX));
+    if (least < 0 || ms < least) least = ms;
+  }
+  return least;
+}
+
 // Waits up to the milliseconds (-1 without end) for the queue to hold a message.
 void waitForMessage(Queue& q, int32_t timeoutMs) {
   if (!q.messages.empty() || timeoutMs == 0) return;
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  // A task's wait is the others' turn. When every ready task waits, one of them
+  // runs the host's wait service for all: until any of their queues holds a message
+  // or the first of their waits ends, then each looks at its own queue again.
+  const bool inTask = KvInTaskContext();
+  const int me = kvRunningTask;
+  const bool listed = inTask && me >= 0 && me < MAX_PIDS && !waiting[me].queue;
+  struct Listing {
+    int pid;
+    Listing(int p, Queue* queue, bool timed, Clock::time_point end) : pid(p) {
+      if (pid < 0) return;
+      waiting[pid] = Waiting{queue, timed, end};
+      ++nWaiting;
+    }
+    // Also when the wait is left by an exception (a task ended meanwhile).
+    ~Listing() {
+      if (pid < 0) return;
+      waiting[pid] = Waiting{};
+      --nWaiting;
+    }
+  } listing(listed ? me : -1, &q, timeoutMs >= 0, end);
   // A wait service may return early (a toolkit event that sent nothing); wait again
   // for the rest of the time.
   while (q.messages.empty()) {
@@ -67,12 +118,14 @@ void waitForMessage(Queue& q, int32_t timeoutMs) {
       left = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
       if (left <= 0) break;
     }
-    // Inside a task while others are ready, the wait is their turn; the host's own
-    // wait service runs only when nothing else can run.
-    if (KvInTaskContext() && KvReadyTaskCount() > 1)
+    if (inTask && KvReadyTaskCount() > nWaiting) {
       KvTaskYield();
-    else
+    } else if (listed && nWaiting > 1) {
+      waitService(firstEnd(), anyWaiterHasMessage, nullptr);
+      KvTaskYield();
+    } else {
       waitService(left, hasMessage, &q);
+    }
   }
 }
 }  // namespace

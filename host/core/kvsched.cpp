@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -43,6 +44,12 @@ struct Fiber {
   bool ended = false;
   int status = 0;
   std::exception_ptr thrown;
+  // A task started beside the others: its arguments, and who hears of its end.
+  bool beside = false;
+  std::vector<std::string> words;
+  std::vector<char*> wordPtrs;
+  KvTaskEndedFn endedFn = nullptr;
+  void* endedData = nullptr;
   char* stackLow() const { return mapping + sysconf(_SC_PAGESIZE); }
 };
 
@@ -150,7 +157,44 @@ void runOnce(int pid) {
   kvRunningTask = before;
 }
 
+// A task started beside the others has ended: its slot goes and its starter hears.
+// What it threw is no other task's failure: it is reported here.
+void finishBeside(int pid, std::unique_ptr<Fiber> f) {
+  unmap(*f);
+  if (f->thrown) {
+    try {
+      std::rethrow_exception(f->thrown);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kvhost: task %d ended with %s\n", pid, e.what());
+    } catch (...) {
+      std::fprintf(stderr, "kvhost: task %d ended with an error\n", pid);
+    }
+  }
+  KvTaskEnd(pid);
+  if (f->endedFn) f->endedFn(pid, f->status, f->endedData);
+}
+
 }  // namespace
+
+int KvStartTaskBeside(const KvTask& task, int parent, void (*main)(int, char**), const std::vector<std::string>& args,
+                      KvTaskEndedFn ended, void* data) {
+  const int pid = KvTaskStart(task, parent);
+  if (pid < 0) return -1;
+  if (KvTaskSpawn(pid, main, 0, nullptr) != 0) {
+    KvTaskEnd(pid);
+    return -1;
+  }
+  Fiber& f = *gFibers[size_t(pid)];
+  f.beside = true;
+  f.words = args;
+  for (std::string& w : f.words) f.wordPtrs.push_back(w.data());
+  f.wordPtrs.push_back(nullptr);
+  f.argc = int(f.words.size());
+  f.argv = f.wordPtrs.data();
+  f.endedFn = ended;
+  f.endedData = data;
+  return pid;
+}
 
 int KvTaskSpawn(int pid, void (*main)(int, char**), int argc, char** argv) {
   if (!TaskInfo(pid) || !main || gFibers[size_t(pid)]) return -1;
@@ -202,13 +246,17 @@ int KvRunTasks(int pid) {
       runOnce(next);
       Fiber& ran = *gFibers[size_t(next)];
       if (ran.ended) unmap(ran);
-      if (ran.ended && ran.thrown && next != pid) {
-        // Another task's failure is not this run's: it is carried to whoever runs it.
-      }
+      if (ran.ended && ran.beside && next != pid) finishBeside(next, std::move(gFibers[size_t(next)]));
+      // Another task's failure is not this run's: it is carried to whoever runs it.
     }
     --kvTaskExitUnwinds;
   }
   std::unique_ptr<Fiber> f = std::move(gFibers[size_t(pid)]);
+  if (f->beside) {
+    const int status = f->status;
+    finishBeside(pid, std::move(f));
+    return status;
+  }
   unmap(*f);
   if (f->thrown) std::rethrow_exception(f->thrown);
   return f->status;

@@ -6,6 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+struct KvTask;
 
 constexpr size_t KV_TASK_STACK = 1u << 20;
 
@@ -13,6 +17,14 @@ constexpr size_t KV_TASK_STACK = 1u << 20;
 // runs when the scheduler reaches it. 0, or -1 for a task that is not running, one
 // that has a main already, or no memory for the stack.
 int KvTaskSpawn(int pid, void (*main)(int, char**), int argc, char** argv);
+// Starts a task beside the running ones without waiting for it: a free slot
+// (KvTaskStart with the parent), the main and the task's own copy of the arguments;
+// it first runs when the running task waits. When its main has ended the host ends
+// the task (KvTaskEnd) and calls ended, when given, with the task's number, its
+// status and the data, on the host's own stack. The task's number, or -1.
+using KvTaskEndedFn = void (*)(int pid, int status, void* data);
+int KvStartTaskBeside(const KvTask& task, int parent, void (*main)(int, char**), const std::vector<std::string>& args,
+                      KvTaskEndedFn ended, void* data);
 // Runs the spawned tasks in turn until the task has ended; the status it ended with
 // (0 when its main returned, THIMexit's status otherwise). -1 for a task that was
 // never spawned. An exception other than the end of a task is thrown on here.

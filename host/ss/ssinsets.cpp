@@ -8,6 +8,7 @@
 
 #include "kvbuiltins.h"
 #include "kvinset.h"
+#include "kvlinkmacros.h"
 #include "imgtext.h"
 #include "kvcallmod.h"
 #include "kvhostsvc.h"
@@ -64,7 +65,15 @@ KelData args2(KelData a, KelData b) { return KvAddDataToArray(args1(a), 1, b); }
 KelData insertInset(KelData args) {
   constexpr const char* kMacro = "ss_insert_inset$";
   const int picture = intAt(args, 4);
-  const int app = picture ? kAppGraphics : intAt(args, 2);
+  int app = picture ? kAppGraphics : intAt(args, 2);
+  if (app == 0) {
+    // An object made before its application was known names its document's type.
+    const KelData type = args1(KvMakeIntData(intAt(args, 3)));
+    const KelData found = KvAppTypeFromDocType(type);
+    app = KvIsInt(found) ? KvIntFromDataPtr(found) : 0;
+    KvFreeData(found);
+    KvFreeData(type);
+  }
   const KvShlibEntry* table = ownerOf(app, kMacro);
   if (!table) noService(kMacro);
   const KelData uid = KvCopyData(argAt(args, 0));
@@ -88,8 +97,14 @@ KelData insertInset(KelData args) {
     const KelData call = args1(instance);
     KelData result = KV_NULL;
     KelCallError error;
-    if (!KvIsNullWord(instance))
-      KvCallModuleEntry(table, graphics ? "KelbDestroyGraphic" : "KelbDestroyWpInstance", call, &result, &error);
+    using Destroy = int (*)(uintptr_t);
+    auto destroy = graphics ? reinterpret_cast<Destroy>(KvModuleEntry(table, "grDestroyInsetGraphic")) : nullptr;
+    if (!KvIsNullWord(instance)) {
+      if (destroy)
+        destroy(instance);
+      else
+        KvCallModuleEntry(table, graphics ? "KelbDestroyGraphic" : "KelbDestroyWpInstance", call, &result, &error);
+    }
     KvFreeData(result);
     KvFreeData(call);
     KelStrAbort(4135, "the document could not be made", nullptr);
@@ -272,7 +287,19 @@ KelData destroyWith(KelData args, int app, const char* entry, const char* macro)
   const KelData ids = argAt(args, 0);
   return callEntry(table, entry, args1(KvCopyData(KvIsArray(ids) ? argAt(ids, 0) : ids)));
 }
-KelData destroyGraphic(KelData args) { return destroyWith(args, kAppGraphics, "KelbDestroyGraphic", "destroy_graphic$"); }
+KelData destroyGraphic(KelData args) {
+  constexpr const char* kMacro = "destroy_graphic$";
+  const KvShlibEntry* table = ownerOf(kAppGraphics, kMacro);
+  if (!table) noService(kMacro);
+  // The module's inset service frees the whole graphic, record and all; without it
+  // the macro entry empties it.
+  using Destroy = int (*)(uintptr_t);
+  auto destroy = reinterpret_cast<Destroy>(KvModuleEntry(table, "grDestroyInsetGraphic"));
+  if (!destroy) return destroyWith(args, kAppGraphics, "KelbDestroyGraphic", kMacro);
+  const KelData ids = argAt(args, 0);
+  if (const int code = destroy(KvIsArray(ids) ? argAt(ids, 0) : ids)) KelStrAbort(code, "no such graphic", kMacro);
+  return KV_NULL;
+}
 KelData destroyWords(KelData args) {
   return destroyWith(args, kAppWords, "KelbDestroyWpInstance", "wp_destory_instance$");
 }

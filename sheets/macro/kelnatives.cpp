@@ -380,7 +380,20 @@ constexpr auto kBuiltins = makeTable(std::make_index_sequence<size_t(kCount)>())
 
 std::span<const SSNativeMacro> ssNativeMacros() { return kNatives; }
 
+// The services of placed objects that the sheet serves itself; a name already
+// served (a test's stand-in) keeps its entry.
+constexpr KelBuiltin kObjectServices[] = {
+    {"ss_start_inset_obj$", ssStartInsetObjMacro},
+    {"ssx_destroy$", ssxDestroyMacro},
+};
+
 void ssRegisterNativeMacros() {
-  static const bool done = (KelRegisterBuiltins(kBuiltins), KvSSRegisterInsetMacros(), true);
+  static const bool done = [] {
+    KelRegisterBuiltins(kBuiltins);
+    KvSSRegisterInsetMacros();
+    for (const KelBuiltin& b : kObjectServices)
+      if (!KelFindBuiltin(b.name)) KelRegisterBuiltins(std::span<const KelBuiltin>(&b, 1));
+    return true;
+  }();
   (void)done;
 }

@@ -4,12 +4,15 @@
 #include "kelobjects.h"
 
 #include <gdk/gdk.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "charts.h"
 #include "docpos.h"
@@ -17,6 +20,18 @@
 #include "kelcall.h"
 #include "kelrange.h"
 #include "kelwindow.h"
+#include "kvbuiltins.h"
+#include "kvcallmod.h"
+#include "kvfsnotice.h"
+#include "kvhostsvc.h"
+#include "kvmsgq.h"
+#include "kvregistry.h"
+#include "kvsched.h"
+#include "kvshlib.h"
+#include "kvtasks.h"
+#include "ssmacro.h"
+#include "ssthimble.h"
+#include "ssxinit.h"
 #include "kvwindow.h"
 #include "kvlinks.h"
 #include "kvtaskmem.h"
@@ -845,4 +860,108 @@ KelData SSKelSetInsetInfo(SSX* ctx, KelData args) {
     redisplay(ctx, obj);
   }
   return KV_NULL;
+}
+
+// ---- the placed documents' own tasks ----------------------------------------------
+
+namespace {
+
+// A document opened in a task of its own, as the sheet that asked must hear of it.
+struct OpenedDocument {
+  int sheetTask;
+  int32_t sheetUid;
+  std::string path;
+  struct timespec modified;
+};
+
+struct timespec modifiedTime(const std::string& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return st.st_mtim;
+}
+
+// A file notice as the host's tasks send them: the code, then the path.
+void tellSheet(const OpenedDocument& d, int32_t code) {
+  std::string message(sizeof code, '\0');
+  std::memcpy(message.data(), &code, sizeof code);
+  message += d.path;
+  message.push_back('\0');
+  if (message.size() <= KV_MES_MAX) KvSendMes(d.sheetTask, KV_MES_APP, message.data(), message.size());
+}
+
+void documentTaskEnded(int, int, void* data) {
+  std::unique_ptr<OpenedDocument> d(static_cast<OpenedDocument*>(data));
+  const KvTask* sheet = TaskInfo(d->sheetTask);
+  if (!sheet || sheet->uid != d->sheetUid) return;
+  // What the task saved is read back before the object is unlocked.
+  const struct timespec now = modifiedTime(d->path);
+  if (now.tv_sec != d->modified.tv_sec || now.tv_nsec != d->modified.tv_nsec) tellSheet(*d, 4);
+  tellSheet(*d, 6);
+}
+
+struct Editor {
+  int32_t appKind;
+  const char* main;
+  const char* titleOption;
+};
+
+}  // namespace
+
+KelData ssStartInsetObjMacro(KelData args) {
+  constexpr const char* kMacro = "ss_start_inset_obj$";
+  auto element = [&](int i) { return KvIsArray(args) && i < KvArraySize(args) ? KvArrayElement(args, i) : KV_NULL; };
+  auto textAt = [&](int i) { return KvIsString(element(i)) ? std::string(KvStrPtrFromDataPtr(element(i))) : std::string(); };
+  const std::string file = textAt(2), title = textAt(4);
+  if (file.empty()) KelStrAbort(4135, "no document to open", kMacro);
+  const int docType = KvIsNumber(element(1)) ? KvIntFromDataPtr(element(1)) : 0;
+  const KelData docArg = KvMakeIntData(docType);
+  uintptr_t app = 0;
+  const bool known = KelCallByName("KV_APP_TYPE_FROM_DOC_TYPE@", &app, 1, docArg) == 0;
+  const int appType = known && KvIsImmediate(app) ? KvImmediateValue(app) : 0;
+  KvFreeData(app);
+  KvFreeData(docArg);
+  // The application types whose editors the host loads: 3 the sheet, 2 and 8 the
+  // graphics module, 1 the Dedir module.
+  Editor editor{};
+  void (*main)(int, char**) = nullptr;
+  std::string module;
+  if (appType == 3) {
+    editor = {KV_APP_SS, "SSthimble", "-T"};
+    main = SSthimble;
+    module = KvModulePath("libsheet");
+  } else if (appType == 1 || appType == 2 || appType == 8) {
+    const int number = appType == 1 ? KV_SHLIB_WORDS : KV_SHLIB_GRAPHICS;
+    editor = appType == 1 ? Editor{KV_APP_WP, "WPthimble", "-T"} : Editor{KV_APP_GE, "GEthimble", "-N"};
+    const KvShlibEntry* table = KvLoadShlib(number, kMacro);
+    main = table ? reinterpret_cast<void (*)(int, char**)>(KvModuleEntry(table, editor.main)) : nullptr;
+    module = KvModulePath(appType == 1 ? "libwords" : "libgraphics");
+  }
+  if (!main) KelStrAbort(KEL_NO_SUCH_FUNCTION, "no such function", kMacro);
+  std::vector<std::string> words{module, appType == 3 ? "-f" : "-v", file};
+  if (!title.empty()) words.insert(words.end(), {editor.titleOption, title});
+  const int sheetTask = KvCurSSTask() > 0 ? KvCurSSTask() : RuveMyPid();
+  const KvTask* sheet = TaskInfo(sheetTask);
+  if (!sheet) KelStrAbort(4135, "no task to open the document for", kMacro);
+  KvTask task;
+  task.appKind = editor.appKind;
+  task.name = editor.main;
+  task.parentUid = sheet->uid;
+  auto* opened = new OpenedDocument{sheetTask, sheet->uid, file, modifiedTime(file)};
+  const int pid = KvStartTaskBeside(task, sheetTask, main, words, documentTaskEnded, opened);
+  if (pid < 0) {
+    delete opened;
+    KelStrAbort(4135, "no free task slot", kMacro);
+  }
+  // The object is locked while its document is edited there.
+  tellSheet(*opened, 18);
+  return KvMakeIntData(TaskInfo(pid)->uid);
+}
+
+KelData ssxDestroyMacro(KelData args) {
+  const KelData id = KvIsArray(args) && KvArraySize(args) > 0 ? KvArrayElement(args, 0) : args;
+  SSX* ctx = nullptr;
+  // Only a context made for an object goes: a task's own is freed with its task.
+  if (KvIsNumber(id) && SSGetSSXFromUid(KvIntFromDataPtr(id), &ctx) == 0 && ctx && ctx->secondary)
+    SSFreeSSXbyUID(KvIntFromDataPtr(id));
+  return KvMakeIntData(0);
 }

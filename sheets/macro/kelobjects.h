@@ -58,3 +58,15 @@ KelData SSKelGetButtonTitle(SSX* ctx, KelData name);
 KelData SSKelOpenInsetObject(SSX* ctx, KelData name);
 KelData SSKelGetInsetInfo(SSX* ctx, KelData name);
 KelData SSKelSetInsetInfo(SSX* ctx, KelData args);
+
+// "ss_start_inset_obj$" (macro text, document type, file, document directory, window
+// title, 0, chart flag): opens the file in a task of the application whose document
+// it is (the sheet, the graphics or the Dedir module's task main, loaded as the host
+// loads them), started beside the calling sheet's task without waiting for it. The
+// sheet hears through its queue that the document is open, and when the task has
+// ended that it changed (when the file did) and closed. The new task's unique id;
+// a document of an application without such a module raises 4106.
+KelData ssStartInsetObjMacro(KelData args);
+// "ssx_destroy$" (id): frees the context made for a placed sheet or data object; a
+// task's own context and an unknown id are left alone. 0.
+KelData ssxDestroyMacro(KelData args);

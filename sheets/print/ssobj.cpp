@@ -261,6 +261,8 @@ void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
       ssShowMacroError(status, result);
     }
     KvFreeData(result);
+    // An instance the closing macro did not take is the object's to destroy.
+    if (status != 0) ssDestroyInsetObj(ctx, obj);
     obj->openTask = 0;
     obj->instanceId = -1;
     if (const uint32_t chart = SSGetChartId(ctx, obj->name)) GraphObjRelease(ctx, chart);
@@ -835,11 +837,14 @@ int ssDoOpenInsetObject(SSX* ctx, SSObj* obj, int fromMacro) {
     ssSetBuilderInsetFilename(ctx, obj->instanceId, dir.c_str());
   }
   uintptr_t result = 0;
+  // The document's task is started for this sheet's task, which hears of its end.
+  SetCurSSTask(ctx->task);
   const int status = callIntMacro(
       "ss_start_inset_obj$", &result,
       {textOrNull(obj->macro), KvMakeIntData(obj->docType), text(file.c_str()),
        text(ssObjLinked(obj) ? file.c_str() : dir.c_str()), text(title.c_str()), KvMakeIntData(0),
        KvMakeIntData(obj->type == SSOBJ_CHART ? -1 : 0)});
+  SetCurSSTask(ctx->task);
   int answer = -1;
   if (status == 0) answer = KvIsInt(result) ? KvIntFromDataPtr(result) : 0;
   else ssShowMacroError(status, result);
@@ -874,10 +879,11 @@ void ssSetBuilderInsetFilename(SSX*, int32_t instanceId, const char* file) {
 }
 
 KelData ssMakeKvInsetObjP(SSX*, const SSObj* obj, KelData info) {
-  // [TYPE, UID, INFO, UNITS, PARENTS, ICON]
-  KelData d = KvMakeArray(6);
-  d = KvAddIntToArray(d, 0, obj->appType);
-  d = KvAddIntToArray(d, 1, int(obj->uid));
+  // [application, instance, information, units, null]: a document made new for the
+  // object is a graphic's; the application as the inset services name it.
+  KelData d = KvMakeArray(5);
+  d = KvAddIntToArray(d, 0, (obj->flags[3] & OBJ_F4_NEW_DOC) ? 2 : obj->appType);
+  d = KvAddIntToArray(d, 1, obj->instanceId);
   if (info != KV_NULL) d = KvAddDataToArray(d, 2, KvCopyData(info));
   KelData units = KvMakeArray(4);
   units = KvAddIntToArray(units, 0, 1000);
@@ -993,7 +999,11 @@ int SSHandleACDocMod(SSX* ctx, const char* path) {
       o->flags[3] &= uint8_t(~OBJ_F4_NEW_DOC);
       if (!ssCreateInsetObj(ctx, o, changed.c_str())) return true;
     }
+    const bool hadInstance = o->instanceId >= 0;
     ssReadInsetObj(ctx, o, changed.c_str());
+    // An embedded document whose application made no instance keeps what was saved
+    // to its file all the same: the file goes when its task ends.
+    if (!hadInstance && !ssObjLinked(o)) SSReadGraphicObjFile(ctx, o, changed.c_str());
     o->flags[1] &= uint8_t(~OBJ_F2_OLD_REV);
     if (o->type == SSOBJ_CHART || wasNew) {
       // Its size may have changed with it: measured again and placed at that size.

@@ -175,7 +175,10 @@ void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
         SSXferMessage m{};
         std::memcpy(&m, bytes, std::min(length, sizeof m));
         if (m.request) SSXferInHook(ctx, m.window, m.request);
-        ssLoopState(ctx).displayDirty = true;  // the whole window is drawn again
+        // The whole window is drawn again: the data may have filled any cells.
+        if (ctx->curWin && ObjType(ctx, ctx->curWin->view) == SS_TYPE_VIEW)
+          static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view))->dispChanged = 1;
+        ssLoopState(ctx).displayDirty = true;
       }
       if (type == 2 && SSXferPasteHook) SSXferPasteHook(ctx);
       if (type == 3) {

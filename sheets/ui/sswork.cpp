@@ -33,6 +33,7 @@
 #include "ssedline.h"
 #include "ssloop.h"
 #include "ssmacro.h"
+#include "ssobj.h"
 #include "ssprofile.h"
 #include "ssregions.h"
 #include "ssscroll.h"
@@ -438,6 +439,26 @@ int SSHandleDoubleClickEvent(SSX* ctx, int x, int y, int* handled, SSHotSpot* sp
     else
       ssSetBestRowHeight(ctx, ssGetEditRow(ctx, x, y));
     *handled = 1;
+    return 1;
+  }
+  // An object opens its document in its application's window, or follows its link.
+  if (!ssEditing(ctx) && ssObjectAt(ctx, x, y) && ctx->hotObj && ctx->hotObj != ctx->rangeObj &&
+      ctx->hotObj->type != SSOBJ_BUTTON) {
+    SSObj* o = ctx->hotObj;
+    *handled = 1;
+    if (o->flags[0] & OBJ_F1_LOCKED) {
+      SSBellMsg(ctx, 0, XLT("Chart is protected"), nullptr);
+      return 0;
+    }
+    if (locked) {
+      SSBellMsg(ctx, 0, XLT("Sheet is locked."), nullptr);
+      return 0;
+    }
+    if (o->hyperlink) {
+      if (const char* link = StrText(ctx, uint32_t(uint16_t(o->hyperlink)))) ssOpenWebLinkAddress(ctx, link);
+      return 1;
+    }
+    ssDoOpenInsetObject(ctx, o, 0);
     return 1;
   }
   Coord cell{0, 0, w->openCell.sheet};

@@ -72,12 +72,13 @@ TEST(ExportTable, TheLoadedModulesTableIsWhole) {
       "extractChartIndexFromKEL", "extractSizeAndAngle", "foundCmap", "freeCmap", "gClearPage",
       "gConvertUnitsToDots", "gInstantiateTxt", "gJavaCursor", "gJavaFillrect", "gJavaMaskBits", "gResetPage",
       "geFilterDocToCurRev", "geVerifyPNameCollision", "gematherr", "getEllPath", "getGroupIndex", "getTextInfo",
-      "gfree", "gloc", "grApplyTemplateToChild", "grCreateInsetImageGraphic", "grInitBasePrint",
+      "gfree", "gloc", "grApplyTemplateToChild", "grCreateInsetImageGraphic", "grDestroyInsetGraphic",
+      "grInitBasePrint",
       "grInitPresentationPrint", "grMeasureInsetObject", "grMeasureInsetObjectArea", "grMouseDotsToUnits",
       "grPackageInsetObject", "grPackageMouseData", "grRenderAssociatedGraphic", "initDefaultMapWithDefaults",
       "isRectForm", "kvtNeedBullet", "loadCmapEntry", "makeData", "makePrim", "makeThing", "regloc",
       "removeFromGroup", "ssbgChartUpdateGroup", "tAddToGroup", "tAddToPaintList", "textMsg", "unionExtents"};
-  ASSERT_EQ(std::size(names), 86u);
+  ASSERT_EQ(std::size(names), 87u);
   for (size_t i = 0; i < std::size(names); i++) {
     ASSERT_NE(table[i].name, nullptr) << i;
     EXPECT_STREQ(table[i].name, names[i]);
@@ -87,8 +88,8 @@ TEST(ExportTable, TheLoadedModulesTableIsWhole) {
       EXPECT_LT(std::strcmp(names[i - 1], names[i]), 0) << names[i];
     }
   }
-  EXPECT_EQ(table[86].name, nullptr);
-  EXPECT_EQ(table[86].function, nullptr);
+  EXPECT_EQ(table[87].name, nullptr);
+  EXPECT_EQ(table[87].function, nullptr);
   EXPECT_STREQ(find(table, "addStrToTextBox")[-1].name, "PXthimble");
   EXPECT_STREQ(find(table, "kvtNeedBullet")[-1].name, "isRectForm");
   EXPECT_STREQ(find(table, "kvtNeedBullet")[1].name, "loadCmapEntry");

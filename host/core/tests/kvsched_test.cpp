@@ -3,6 +3,8 @@
 // registered instance.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <string>
 #include <vector>
 
@@ -98,6 +100,58 @@ TEST(KvSched, AnotherExceptionReachesTheHostsStack) {
   const int pid = startTask("throw");
   EXPECT_THROW(KvRunTaskMain(pid, throwing, 0, nullptr), std::runtime_error);
   KvTaskEnd(pid);
+}
+
+// A task started beside its starter: it runs once the starter waits, with its own
+// arguments; while both wait, one wait of the host serves them until the first of
+// their waits ends (no turns spun meanwhile); at its end its slot is freed and the
+// starter hears with its status.
+std::vector<int32_t>* gWaits;
+void recordingWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
+  gWaits->push_back(timeoutMs);
+  if (!wake(arg)) poll(nullptr, 0, timeoutMs < 0 ? 1000 : timeoutMs);
+}
+
+int gStarter = -1, gBeside = -1;
+void besideMain(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) gTrace->push_back(std::string("arg ") + argv[i]);
+  int32_t kind = 0;
+  gTrace->push_back("beside waits: " + std::to_string(KvTimedGetMessage(THIMpid(), 200, &kind, nullptr, 0, nullptr)));
+  THIMexit(5);
+}
+void starterMain(int, char**) {
+  KvTask t;
+  t.name = "beside";
+  gBeside = KvStartTaskBeside(t, THIMpid(), besideMain, {"module", "-f", "book"},
+                              [](int pid, int status, void*) {
+                                const int32_t word[2] = {pid, status};
+                                KvSendMes(gStarter, 9, word, sizeof word);
+                              },
+                              nullptr);
+  gTrace->push_back(gBeside >= 0 ? "started" : "not started");
+  int32_t kind = 0, word[2] = {};
+  ASSERT_EQ(KvTimedGetMessage(THIMpid(), 5000, &kind, word, sizeof word, nullptr), 1);
+  gTrace->push_back("ended " + std::to_string(kind) + " " + std::to_string(word[1]));
+  EXPECT_EQ(word[0], gBeside);
+}
+
+TEST(KvSched, ATaskStartedBesideRunsWhileItsStarterWaits) {
+  std::vector<std::string> trace;
+  std::vector<int32_t> waits;
+  gTrace = &trace;
+  gWaits = &waits;
+  const KvQueueWait before = KvSetQueueWait(recordingWait);
+  gStarter = startTask("starter");
+  EXPECT_EQ(KvRunTaskMain(gStarter, starterMain, 0, nullptr), 0);
+  KvSetQueueWait(before);
+  EXPECT_EQ(trace, (std::vector<std::string>{"started", "arg module", "arg -f", "arg book", "beside waits: 0",
+                                              "ended 9 5"}));
+  EXPECT_EQ(TaskInfo(gBeside), nullptr) << "its slot is free";
+  ASSERT_FALSE(waits.empty()) << "the waits went to the host's wait service";
+  EXPECT_LE(waits.front(), 200) << "until the first wait's end";
+  EXPECT_LT(waits.size(), 40u);
+  KvTaskEnd(gStarter);
+  EXPECT_EQ(KvReadyTaskCount(), 0);
 }
 
 TEST(KvSched, RunningOffTheStackFaultsAtTheGuardPage) {

@@ -473,8 +473,11 @@ TEST_F(Builtins, ReceivedDataGoesInAtTheWaitingPastesTarget) {
     const SSXferMessage head{SS_XFER_IN, 0, &request};
     unsigned char message[SS_XFER_BYTES] = {};
     std::memcpy(message, &head, sizeof head);
+    ViewObj* view = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
+    view->dispChanged = 0;
     KvSendMes(ctx->task, SS_XFER_MESSAGE, message, sizeof message);
     runLoop();
+    EXPECT_EQ(view->dispChanged, 1) << "the window is marked to be drawn again whole";
   };
   const Coord cursor{1, 1, 0};  // B2
   ctx->curWin->openCell = cursor;

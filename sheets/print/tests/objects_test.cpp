@@ -648,6 +648,41 @@ int changedApp(const char* name, uintptr_t* result, uintptr_t) {
   return 0;
 }
 
+// An object without a descriptor of its own is measured through one made for it:
+// its instance, and the graphics application for a document made new for it.
+TEST(ChangedDocuments, AnObjectWithoutItsDescriptorIsMeasuredByItsInstance) {
+  ObjDoc d;
+  static KelData asked = KV_NULL;
+  const KelInterpreter before = KelSetInterpreter([](const char* name, uintptr_t* result, uintptr_t args) {
+    if (std::string(name) != "measure_inset_object$") return KEL_NO_SUCH_FUNCTION;
+    KvFreeData(asked);
+    asked = KvCopyData(KvArrayElement(KelData(args), 0));
+    KelData units = KvAddDataToArray(KvMakeArray(1), 0, KvMakeIntData(1000));
+    KelData size = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, KvMakeIntData(500)), 1, KvMakeIntData(250));
+    *result = KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
+    return 0;
+  });
+  SSObj* o = d.place("Made", 1, 1, 3, 3);
+  o->appType = 1;
+  o->instanceId = 9;
+  const struct {
+    bool newDoc;
+    int app;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const auto& c : cases) {
+    ssObjSetFlag(o, 3, OBJ_F4_NEW_DOC, c.newDoc);
+    ASSERT_EQ(ssMeasureInsetSize(d.ctx, o), 1);
+    ASSERT_TRUE(KvIsArray(asked));
+    EXPECT_EQ(KvIntFromArray(asked, 0), c.app) << c.newDoc;
+    EXPECT_EQ(KvIntFromArray(asked, 1), 9) << "the object's instance";
+    EXPECT_EQ(o->srcWidth, 500);
+  }
+  KvFreeData(asked);
+  asked = KV_NULL;
+  o->instanceId = -1;
+  KelSetInterpreter(before);
+}
+
 // Another task changed an object's document: an object made from a new document gets
 // a new instance of the file and, like a chart, is measured again and sized from it
 // in place; an ordinary object is only read again, at its size.

@@ -23,6 +23,8 @@
 #include "uisvc.h"
 #include "kvhostsvc.h"
 #include "suitedirs.h"
+#include "kelnatives.h"
+#include "kvregistry.h"
 #include "kvshlib.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
@@ -163,6 +165,28 @@ TEST(Registry, UidsGrowAndFreeingKeepsTheOthersInOrder) {
   EXPECT_EQ(d, c + 1);
   for (int32_t uid : {a, c, d}) EXPECT_EQ(SSFreeSSXbyUID(uid), 0);
   EXPECT_EQ(SSNumContexts(), before);
+}
+
+// "ssx_destroy$" frees the context made for a placed sheet; a task's own context and
+// an unknown id stay as they are.
+TEST(Registry, APlacedSheetsContextIsDestroyedByItsObject) {
+  ssRegisterNativeMacros();
+  const int32_t own = SSCreateSSX(0, 1), placed = SSCreateSSX(0, 0);
+  auto destroy = [](KelData id) {
+    uintptr_t result = 0;
+    const int status = KelCallByName("ssx_destroy$", &result, 1, id);
+    KvFreeData(result);
+    KvFreeData(id);
+    return status;
+  };
+  EXPECT_EQ(destroy(KvMakeIntData(placed)), 0);
+  EXPECT_EQ(destroy(KvMakeIntData(own)), 0);
+  EXPECT_EQ(destroy(KvMakeIntData(placed)), 0) << "an unknown id";
+  EXPECT_EQ(destroy(KvMakeStrData(1, "x")), 0);
+  SSX* ctx = nullptr;
+  EXPECT_NE(SSGetSSXFromUid(placed, &ctx), 0);
+  EXPECT_EQ(SSGetSSXFromUid(own, &ctx), 0) << "a task's own context stays";
+  EXPECT_EQ(SSFreeSSXbyUID(own), 0);
 }
 
 TEST(Registry, FreeingByTaskTakesOnlyThatTasksContexts) {

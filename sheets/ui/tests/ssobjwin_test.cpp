@@ -21,6 +21,7 @@
 
 #include "docpos.h"
 #include "evalsheet.h"
+#include "startnotes.h"
 #include "kvgc.h"
 #include "kvbuiltins.h"
 #include "kvregistry.h"
@@ -49,6 +50,7 @@
 #include "uisvc.h"
 #include "ssedline.h"
 #include "celltimers.h"
+#include "kvtaskmem.h"
 #include "kvtasks.h"
 #include "shared.h"
 #include "sshint.h"
@@ -417,6 +419,34 @@ void withObject(EvalSheet& s) {
   o->botXOff = o->botYOff = 0.6;
 }
 
+// An embedded sheet whose document is a small workbook of its own.
+void withEmbeddedSheet(EvalSheet& s) {
+  std::string inner;
+  {
+    TempDir d;
+    EvalSheet book;
+    book.put("A1", "inner");
+    ssDumpDocument(book.ctx, (d / "inner.ks").c_str(), SS_DUMP_NORMAL, nullptr);
+    inner = worktask::fileText(d / "inner.ks");
+  }
+  SSObj* o = SSCreateObj(s.ctx, "Inner", SSOBJ_SHEET, nullptr, 0, 0);
+  o->appType = 3;
+  o->docType = 203;
+  o->rng = Rng{1, 4, 1, 0, 3, 0};
+  o->topXOff = o->topYOff = 0.1;
+  o->botXOff = o->botYOff = 0.6;
+  ssSetObjBuffer(s.ctx, o, inner.data(), inner.size());
+}
+
+// The files in a folder.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::istringstream in(CommandOutput("ls -A " + dir));
+  for (std::string n; std::getline(in, n);)
+    if (!n.empty()) names.push_back(n);
+  return names;
+}
+
 }  // namespace
 
 // kvhost shows the saved object over the cells; xdotool drags it 80 pixels right and
@@ -453,6 +483,73 @@ TEST(ObjectsOnDisplay, DraggedWithThePointerAndSaved) {
   EXPECT_STREQ(cell, "A:C3");
   EXPECT_NEAR(xoff, double(left + 80 - c3.x) / c3.w, 0.03);
   EXPECT_NEAR(yoff, double(top + 30 - c3.y) / c3.h, 0.06);
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// A double click on an embedded sheet opens its document in a window of its own, a
+// second sheet task of the same kvhost started beside the first, which goes on
+// serving its own window meanwhile. What is typed and saved there comes back into
+// the object when that window is closed, and its working copy is gone.
+TEST(ObjectsOnDisplay, ADoubleClickOpensTheDocumentInATaskOfItsOwn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  // The working copies are made in a folder of the test's own.
+  TempDir temps;
+  const char* savedTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = savedTmp ? savedTmp : "";
+  setenv("TMPDIR", temps.path().c_str(), 1);
+  worktask::Task t("", withEmbeddedSheet);
+  if (keptTmp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", keptTmp.c_str(), 1);
+  ASSERT_FALSE(t.window.empty());
+  const worktask::Box b2 = t.l.cell(1, 1);
+  t.at(b2.x + b2.w / 2, b2.y + b2.h, "click --repeat 2 --delay 60 1");
+  std::string inner =
+      CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name 'book.ks->Inner' 2>/dev/null | head -1");
+  while (!inner.empty() && (inner.back() == '\n' || inner.back() == ' ')) inner.pop_back();
+  ASSERT_FALSE(inner.empty()) << "no window titled with the document and the object";
+  usleep(500000);
+  worktask::shoot(inner, t.l, "objopened");
+  const std::vector<std::string> copies = filesIn(temps.path());
+  ASSERT_EQ(copies.size(), 1u) << "one working copy";
+  struct stat st{};
+  ASSERT_EQ(stat((temps / copies[0]).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The first window still answers: a cell typed there is saved.
+  const worktask::Box f9 = t.l.cell(5, 8);
+  t.at(f9.x + 4, f9.y + 4, "click 1");
+  t.keys("2 7 Return");
+  EXPECT_NE(t.save().find("27"), std::string::npos);
+
+  // Typed into the object's document, saved and closed there.
+  auto innerKeys = [&](const std::string& k) {
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + inner + " key " + k + " 2>/dev/null").c_str()), 0);
+    usleep(250000);
+  };
+  innerKeys("3 1 4 1 5 Return");
+  innerKeys("ctrl+s");
+  usleep(500000);
+  innerKeys("ctrl+w");
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    usleep(100000);
+    gone = CommandOutput("xdotool search --onlyvisible --name 'book.ks->Inner' 2>/dev/null").empty();
+  }
+  ASSERT_TRUE(gone) << "the object's window closes";
+  const std::string copy = temps / copies[0];
+  for (int i = 0; i < 30 && access(copy.c_str(), F_OK) == 0; ++i) usleep(100000);
+  EXPECT_NE(access(copy.c_str(), F_OK), 0) << "the working copy goes with its task";
+  // The sheet's own window goes on, and the object holds what was saved there.
+  const worktask::Box f10 = t.l.cell(5, 9);
+  t.at(f10.x + 4, f10.y + 4, "click 1");
+  t.keys("8 Return");
+  const std::string saved = t.save();
+  const size_t start = saved.find("Graphic Obj Start: ~Inner~"), end = saved.find("Graphic Obj End: ~Inner~");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(saved.substr(start, end - start).find("31415"), std::string::npos) << "the object's new bytes";
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
@@ -683,16 +780,8 @@ TEST(ExpressLine, RefreshedFromTheOpenCell) {
 
 namespace {
 
-std::vector<std::string> gStart;  // the texts "ss_start_inset_obj$" was given
-KelData noteStart(KelData args) {
-  gStart.clear();
-  for (int i = 0; i < 5; ++i) {
-    const char* t = KvStrPtrFromArray(args, i);
-    gStart.push_back(t ? t : "");
-  }
-  return KvMakeIntData(7);
-}
-constexpr KelBuiltin kStartNatives[] = {{"ss_start_inset_obj$", noteStart}};
+using startnotes::gStart;
+using startnotes::kStartNatives;
 
 }  // namespace
 
@@ -791,16 +880,56 @@ TEST(ObjectWindow, AGraphicIsPaintedByItsApplication) {
   EXPECT_EQ(inkInside(), 0) << "without its instance the object is an empty frame";
 }
 
+// The graphics module as the host loads it serving the inset macros, and a sheet
+// whose task owns the graphics made for it.
+class ObjectServices : public ::testing::Test {
+protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the module's host library beside the test's own host";
+#endif
+    KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
+    KvSSRegisterInsetMacros();
+  }
+  EvalSheet s;
+  // The host's own slot is taken, so that the sheet's task is one of its own.
+  const bool hostSlot = TaskInfo(0) || KvTaskStart(KvTask{}, -1) == 0;
+  const SheetTask sheetTask{s.ctx};
+};
+
+// A graphic linked by a macro names only its document's type: the graphics module of
+// that type makes, reads and measures it, and the object takes its application.
+TEST_F(ObjectServices, AnObjectOfAnUnknownApplicationIsMadeByItsDocumentsOne) {
+  SSObj* o = SSCreateObjFull(s.ctx, "Linked", SSOBJ_GRAPHICS, KV_GRAPHIC_DOC, 1, nullptr, nullptr, 0, 0, 0, 0, nullptr,
+                             0, -1, Coord{0, 0, 0}, KV_NULL, 201, 0);
+  ASSERT_TRUE(o);
+  EXPECT_GT(o->instanceId, 0);
+  EXPECT_EQ(o->appType, 2);
+  EXPECT_GT(o->srcWidth, 0) << "measured by its application";
+  EXPECT_GT(o->srcHeight, 0);
+  ssHandleHideDeleteObj(s.ctx, o, 1);
+}
+
+// An object's graphic goes whole with the object: what the graphics module made for
+// it in the sheet's task is all given back, so that a long-lived task making and
+// deleting objects does not grow.
+TEST_F(ObjectServices, AnObjectsGraphicGoesWholeWithTheObject) {
+  auto makeAndDelete = [&] {
+    SSObj* o = SSCreateObjFull(s.ctx, "Passing", SSOBJ_GRAPHICS, KV_GRAPHIC_DOC, 1, nullptr, nullptr, 0, 0, 0, 0,
+                               nullptr, 0, -1, Coord{0, 0, 0}, KV_NULL, 201, 0);
+    ASSERT_TRUE(o);
+    ASSERT_GT(o->instanceId, 0);
+    ssHandleHideDeleteObj(s.ctx, o, 1);
+  };
+  makeAndDelete();  // the module's own first-use records
+  const size_t before = KvTaskBlockCount(s.ctx->task);
+  for (int i = 0; i < 3; ++i) makeAndDelete();
+  EXPECT_EQ(KvTaskBlockCount(s.ctx->task), before);
+}
+
 // A chart placed in a sheet is measured by the graphics module that holds it: the
 // charts of a graphic are listed by name and a chart's frame comes back in mils.
-TEST(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the module's host library beside the test's own host";
-#endif
-  KvSetShlibPath(KV_SHLIB_GRAPHICS, (std::string(KV_LIB_DIR) + "/libgraphics.so").c_str());
-  KvSSRegisterInsetMacros();
-  EvalSheet s;
-  const SheetTask sheetTask(s.ctx);
+TEST_F(ObjectServices, ChartsAreListedAndMeasuredByTheGraphicsModule) {
   SSObj* o = SSCreateObj(s.ctx, "Sales", SSOBJ_CHART, nullptr, 0, 0);
   o->appType = 2;
   ASSERT_EQ(ssCreateInsetObj(s.ctx, o, nullptr), 1);
