@@ -184,9 +184,10 @@ int64_t truePage(int64_t pn, int64_t first) {
   return pn;
 }
 
-// The runs of one formatting page (an FKP), appended to out; its entries are
-// checked against its own 512 bytes, and a page outside the stream holds none.
-void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
+// The runs of one formatting page (an FKP), each given to take; its entries
+// are checked against its own 512 bytes, and a page outside the stream holds none.
+template <class Take>
+void eachPageRun(int64_t pn, bool para, Take take) {
   int64_t page = pn * 512;
   if (!Within(page, 512)) return;
   int count = U8(page + 511);
@@ -203,8 +204,11 @@ void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
     int off = fkp[4 * (count + 1) + entry * i];
     int64_t at = off ? page + 2 * off : -1;
     if (at >= page + 511) at = -1;
-    if (to > from) out.push_back(Run{uint32_t(from), uint32_t(to), int32_t(at)});
+    if (to > from) take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
   }
+}
+void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
+  eachPageRun(pn, para, [&out](const Run& r) { out.push_back(r); });
 }
 
 // The run that holds fc among runs in order of their starts: the last that
@@ -234,19 +238,16 @@ class RunTable {
     para_ = para;
     std::vector<int64_t> pos = plcPositions(bte, 2);
     if (pos.size() < 2) return;
-    std::vector<Run> runs;
     bool ordered = true;
     uint32_t last = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
-      runs.clear();
-      pageRuns(pn, para, runs);
-      if (runs.empty()) continue;
-      for (const Run& r : runs) {
+      bool first = true;
+      eachPageRun(pn, para, [&](const Run& r) {
+        if (first) pages_.push_back(Page{r.from, pn}), first = false;
         if (r.from < last) ordered = false;
         last = r.from;
-      }
-      pages_.push_back(Page{runs.front().from, pn});
+      });
       // The pages are given back as they are read: each one read maps the
       // stream's pages around it too, a few megabytes every few dozen.
       if (i % 64 == 63) gDoc.dropResident();
@@ -263,15 +264,20 @@ class RunTable {
   const Run* at(int64_t fc) {
     if (whole_) return runAt(all_, fc, hint_);
     // The last page that starts at or before fc holds the last run that does.
-    if (!(cur_ < pages_.size() && pages_[cur_].from <= fc &&
-          (cur_ + 1 == pages_.size() || pages_[cur_ + 1].from > fc))) {
-      auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
-                                 [](int64_t v, const Page& pg) { return v < pg.from; });
-      if (it == pages_.begin()) return nullptr;
-      cur_ = size_t(it - pages_.begin()) - 1;
-      runs_.clear();
-      pageRuns(pages_[cur_].pn, para_, runs_);
-      hint_ = 0;
+    if (!holds(cur_, fc)) {
+      // A look ahead (a row's end) comes back to the page before: it is kept.
+      std::swap(cur_, prev_);
+      std::swap(runs_, prevRuns_);
+      std::swap(hint_, prevHint_);
+      if (!holds(cur_, fc)) {
+        auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
+                                   [](int64_t v, const Page& pg) { return v < pg.from; });
+        if (it == pages_.begin()) return nullptr;
+        cur_ = size_t(it - pages_.begin()) - 1;
+        runs_.clear();
+        pageRuns(pages_[cur_].pn, para_, runs_);
+        hint_ = 0;
+      }
     }
     return runAt(runs_, fc, hint_);
   }
@@ -281,23 +287,32 @@ class RunTable {
     uint32_t from;  // the start of its first run
     int64_t pn;
   };
+  bool holds(size_t k, int64_t fc) const {
+    return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
+  }
   bool para_ = false;
   std::vector<Page> pages_;
-  size_t cur_ = size_t(-1);  // the page whose runs runs_ holds
-  std::vector<Run> runs_;
+  size_t cur_ = size_t(-1), prev_ = size_t(-1);  // the pages whose runs runs_ and prevRuns_ hold
+  std::vector<Run> runs_, prevRuns_;
+  size_t hint_ = 0, prevHint_ = 0;
   bool whole_ = false;
   std::vector<Run> all_;
-  size_t hint_ = 0;
 };
 RunTable gChpRuns, gPapRuns;
 
 // ---- Properties of a position ----
-Pap papAt(int64_t fc, int64_t* end) {
+// The properties of the paragraph at fc, made in p (whose storage is used
+// again: a paragraph's properties are large, and one is read for each).
+void papAt(int64_t fc, int64_t* end, Pap& p) {
   const Run* r = gPapRuns.at(fc);
   // The style's properties are copied once, from the style the PAPX names
   // (the first style when it names none there is).
   const Style* s0 = StyleAt(0);
-  auto styled = [s0](const Style* s) { return s ? s->pap : s0 ? s0->pap : Pap{}; };
+  auto styled = [s0, &p](const Style* s) {
+    if (s) p = s->pap;
+    else if (s0) p = s0->pap;
+    else p = Pap{};
+  };
   if (!r) {
     *end = fc + 1;
     while (*end < int64_t(gDoc.size()) && gDoc[size_t(*end - 1)] != 13) ++*end;
@@ -318,12 +333,11 @@ Pap papAt(int64_t fc, int64_t* end) {
   const bool word6 = Generation == Gen::Word6;
   int istd = word6 ? (size > 2 ? px[1] | px[2] << 8 : 0) : size > 1 ? px[1] : 0;
   if (word6 && istd >= 125) istd = 0;
-  Pap p = styled(StyleAt(istd));
+  styled(StyleAt(istd));
   p.istd = istd;
   if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
   if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
   if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
-  return p;
 }
 
 Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
@@ -599,7 +613,8 @@ void endTable() {
 bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
   for (int guard = 0; fc < limit && guard < 100000; guard++) {
     int64_t end = 0;
-    Pap p = papAt(fc, &end);
+    static Pap p;  // kept from row to row for its storage
+    papAt(fc, &end, p);
     if (!p.inTable) return false;
     if (p.rowEnd) {
       def = p.table;
@@ -766,7 +781,7 @@ struct Walk {
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  w.pap = papAt(fc, &w.paraEnd);
+  papAt(fc, &w.paraEnd, w.pap);
   if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
@@ -956,6 +971,21 @@ int64_t convertRange(Walk& w, int64_t cp) {
       int64_t limit = stop, k = cp;
       if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
       int ipos = IPos, lastSpace = LastSpace;
+      // The words and blanks that fit on the line go at once, up to their last
+      // blank (or all of them when the run ends first); the last blank is where
+      // the line may break.
+      if (ColTwips >= 0 && ipos <= LastIPos) {
+        const size_t left = size_t(limit - k);
+        const size_t room = ColTwips > 0 ? size_t((int64_t(LastIPos) - ipos) / ColTwips) : left;
+        const size_t window = std::min(left, room);
+        size_t take = VdRunLength<32, 127>(text + k, window);
+        const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
+        if (take == window && window < left)
+          take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
+        if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
+        ipos += int(take) * ColTwips;
+        k += int64_t(take);
+      }
       while (k < limit) {
         size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
         k += int64_t(word);
@@ -1026,7 +1056,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
         while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
           cp++;
           int64_t f = D.fcMin + cp;
-          if (f >= w.paraEnd && cp < w.end) w.pap = papAt(f, &w.paraEnd), WritePap(w.pap, false), w.chpEnd = -1;
+          if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
           if (f >= w.chpEnd && cp < w.end) w.chp = chpAt(f, w.pap, &w.chpEnd), WriteChp(w.chp, false);
         }
         return cp + 1;
