@@ -133,6 +133,7 @@ extern int TabPending;
 
 extern Il5Color rgbMap[kIl5Colors];
 extern int rgbMax;
+extern unsigned rgbMapEdits;  // counts the changes of rgbMap, for the look-ups that keep a result
 extern int32_t rgbBlackIndex;
 
 extern uint8_t patternMap[12];
