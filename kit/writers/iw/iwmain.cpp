@@ -28,12 +28,21 @@ void advance(int widths = 1) {
 
 void CountGraphics() {
   long start = Itell();
+  S.FirstFrame = -1;
+  S.UnicodeBeforeFrame = false;
   while (!ErrType && SkipToRecord()) {
+    const long at = Itell();
     GetIn();
     GetControl();
     if (CCode1 == GRFILE) ++S.RasterCount;
+    if (S.FirstFrame < 0) {
+      if (CCode1 == VDUNICOD) S.UnicodeBeforeFrame = true;
+      else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) S.FirstFrame = at;
+    }
     if (CCode1 == PROGBLK) SkipControl();
   }
+  S.WalkEnd = Itell();
+  S.WalkDone = Done;
   Done = 0;
   Iseek(start);
 }
