@@ -820,7 +820,7 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   w.story = story;
   w.end = to;
   // Every few megabytes of text, the pages read so far are given back.
-  constexpr int64_t kResidentText = int64_t(4) << 20;
+  constexpr int64_t kResidentText = int64_t(1) << 20;
   static int64_t sinceDrop = 0;
   for (int64_t cp = from; cp < to && !ErrType;) {
     const int64_t next = convertRange(w, cp);
