@@ -9,6 +9,7 @@
 
 #include "ilchars.h"
 #include "vdio.h"
+#include "vdscan.h"
 
 // Where the reader stands (il5State).
 enum Il5StateBit : uint32_t {
@@ -133,6 +134,7 @@ extern int TabPending;
 
 extern Il5Color rgbMap[kIl5Colors];
 extern int rgbMax;
+extern unsigned rgbMapEdits;  // counts the changes of rgbMap, for the look-ups that keep a result
 extern int32_t rgbBlackIndex;
 
 extern uint8_t patternMap[12];
@@ -162,6 +164,17 @@ inline int Il5Peek() {
     return InBuf[IRead];
   }
   return Il5PeekSlow();
+}
+// Steps over the bytes in the buffer up to the first of Stops, as reading them
+// one by one with Il5Get would.
+template <uint8_t... Stops>
+inline void Il5SkipTo() {
+  if (Done || IRead < 0 || IRead >= ILimit) return;
+  const size_t n = VdStopLength<Stops...>(InBuf + IRead, size_t(ILimit - IRead));
+  if (!n) return;
+  IRead += long(n);
+  il5LastEnded = false;
+  il5LastChar = InBuf[IRead - 1];
 }
 bool Il5AtEnd();
 long Il5Tell();

@@ -393,6 +393,7 @@ void Iil5ReadColorDefs() {
       Cmyk2Rgb(&r, &g, &b, cmyk[0], cmyk[1], cmyk[2], cmyk[3], 100);
     }
     Il5Color& e = rgbMap[entry];
+    ++rgbMapEdits;
     e.number = number;
     e.red = uint8_t(r), e.green = uint8_t(g), e.blue = uint8_t(b);
     if (entry >= 8) e.pattern = uint8_t(Rgb2Pattern(r, g, b));
@@ -406,9 +407,18 @@ void Iil5ReadColorDefs() {
 }
 
 const Il5Color* Il5FindColor(int32_t number) {
-  for (int i = 0; i < rgbMax && i < kIl5Colors; ++i)
-    if (rgbMap[i].number == number) return &rgbMap[i];
-  return nullptr;
+  // Most look-ups ask for the colour asked for last: its answer is kept until
+  // the map changes.
+  static int32_t lastNumber = 0;
+  static const Il5Color* lastFound = nullptr;
+  static unsigned lastEdits = ~0u;
+  static int lastMax = -1;
+  if (lastEdits == rgbMapEdits && lastMax == rgbMax && lastNumber == number) return lastFound;
+  const Il5Color* found = nullptr;
+  for (int i = 0; i < rgbMax && i < kIl5Colors && !found; ++i)
+    if (rgbMap[i].number == number) found = &rgbMap[i];
+  lastNumber = number, lastFound = found, lastEdits = rgbMapEdits, lastMax = rgbMax;
+  return found;
 }
 
 uint32_t Il5ColorRgb(const Il5Color& c) {

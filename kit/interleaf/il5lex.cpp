@@ -201,7 +201,7 @@ int Iil5GetBoolean() {
 int Iil5ClearProp() {
   int level = 0;
   bool quoted = false, comment = false;
-  for (int c; (c = Il5Get()) >= 0;) {
+  for (int c; Il5SkipTo<'"', '\\', ',', '-', '<', '>'>(), (c = Il5Get()) >= 0;) {
     switch (c) {
       case '"':
         if (comment) break;
@@ -269,7 +269,12 @@ int Iil5ClearFrameCont() {
   // bracket, so quotes count only inside an object.
   int level = 0, parens = 0;
   bool quoted = false;
-  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+  for (int c; ErrType == 0;) {
+    // The bytes that change nothing in the state the scan is in are passed at once.
+    if (quoted) Il5SkipTo<'\\', '"'>();
+    else if (parens > 0) Il5SkipTo<'\\', '"', '(', ')'>();
+    else Il5SkipTo<'\\', '(', ')', '<', '>'>();
+    if ((c = Il5Get()) < 0) break;
     if (c == '\\') {
       Il5Get();
     } else if (parens > 0 && c == '"') {

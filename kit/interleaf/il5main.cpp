@@ -22,6 +22,7 @@ double CharPos = 0, MaxPos = 5.7, EnSpaceSize = 0.069;
 bool inHOF = false;
 Il5Color rgbMap[kIl5Colors];
 int rgbMax = 8;
+unsigned rgbMapEdits = 0;
 int32_t rgbBlackIndex = 7;
 
 namespace {
@@ -86,6 +87,7 @@ void initColorMap() {
   static const uint8_t kPatterns[8] = {13, 14, 15, 16, 18, 19, 20, 17};
   for (int i = 0; i < 8; ++i) rgbMap[i] = {i, kLevels[i], kLevels[i], kLevels[i], kPatterns[i]};
   rgbMax = 8;
+  ++rgbMapEdits;
   rgbBlackIndex = 7;
 }
 

@@ -68,6 +68,14 @@ struct Straddle {
   uint8_t v, h;
 };
 Straddle Matrix[kRows][kColumns];
+int matrixRows = kRows;  // the rows written since the matrix was last cleared
+
+// Every cell back to no straddle: only the rows a scan wrote need it.
+void clearMatrix() {
+  for (int r = 0; r < matrixRows; ++r)
+    for (Straddle& e : Matrix[r]) e = {0, 1};
+  matrixRows = 0;
+}
 bool numericStraddle = false;
 // The vertical-straddle region: rows left, its end and start rows, the column
 // being followed down, further columns of a straddling region cell, and where
@@ -330,8 +338,7 @@ void PutTableStart() {
 void Iil5tblScanTable(long from, bool inRow = false) {
   long at = Il5Tell();
   uint32_t state = il5State;
-  for (auto& row : Matrix)
-    for (Straddle& e : row) e = {0, 1};
+  clearMatrix();
   Il5Seek(from);
   Iil5ClearCommand();
   int columns = CurrTblFmt ? std::min<int>(CurrTblFmt->columns, kColumns) : kColumns;
@@ -383,6 +390,7 @@ void Iil5tblScanTable(long from, bool inRow = false) {
           n = n < 1 ? 1 : n > kColumns ? kColumns : n;
           cell -= pendingSkip;
           pendingSkip = 0;
+          matrixRows = std::max(matrixRows, r + 1);
           entry(r, cell - 1).h = uint8_t(n);
           cell += int(n) - 1;
           numeric = true;
@@ -395,6 +403,7 @@ void Iil5tblScanTable(long from, bool inRow = false) {
     }
     if (vertical && r > 0 && cell >= 1 && cell <= kColumns) {
       // Covered by the cell above: the top of the straddle counts its rows.
+      matrixRows = std::max(matrixRows, r + 1);
       entry(r, cell - 1).v = 1;
       entry(r - 1, cell - 1).v = 2;
       for (int k = r - 2; k >= 0 && Matrix[k][cell - 1].v >= 2 && Matrix[k][cell - 1].v < 255; --k)
@@ -412,9 +421,7 @@ void Iil5tblScanTable(long from, bool inRow = false) {
   // than its columns, or that has no end, keeps its covered cells as cells of
   // their own.
   noRegions = overfull || !ended;
-  if (noRegions)
-    for (auto& row : Matrix)
-      for (Straddle& e : row) e = {0, 1};
+  if (noRegions) clearMatrix();
   Il5Seek(at);
   il5State = state;
 }

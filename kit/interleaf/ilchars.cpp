@@ -234,6 +234,24 @@ const IlSymbolFamily kIlSymbolFamily[kIlSymbolFamilies] = {
     {"ThamesGreek", kIlGreekChars}};
 
 const char* GetSymbolName(int code, const IlCharName* table) {
+  // The tables are constant: the names of the codes below 256 of the last few
+  // tables asked are kept indexed by code (the first entry of a code counts).
+  struct Index {
+    const IlCharName* table = nullptr;
+    const char* name[256] = {};
+  };
+  static Index kept[4];
+  static unsigned next = 0;
+  if (table && code >= 0 && code < 256) {
+    for (const Index& k : kept)
+      if (k.table == table) return k.name[code];
+    Index& k = kept[next++ % 4];
+    k = Index{};
+    k.table = table;
+    for (const IlCharName* e = table; e->name; ++e)
+      if (e->code >= 0 && e->code < 256 && !k.name[e->code]) k.name[e->code] = e->name;
+    return k.name[code];
+  }
   for (const IlCharName* e = table; e && e->name; ++e)
     if (e->code == code) return e->name;
   return nullptr;

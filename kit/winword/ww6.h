@@ -44,7 +44,9 @@ struct TableDef {
   bool header = false;          // a heading row
 };
 
-struct Pap {
+// A paragraph's properties: one is copied from its style for every paragraph,
+// so the fixed ones are kept together and copied as one block.
+struct PapFixed {
   int istd = 0;
   int jc = 0;
   int lvl = 0;
@@ -55,7 +57,6 @@ struct Pap {
   int pattern = 0, fill = 0, back = 0;
   uint16_t brc[6] = {};  // top, left, bottom, right, between, bar
   bool borders = false;
-  std::vector<Tab> tabs;
   bool hasTableDef = false;
   TableDef table;
   int dxaAbs = 0, dyaAbs = 0;  // a positioned paragraph's offsets (0: not positioned)
@@ -63,6 +64,10 @@ struct Pap {
   bool wrap = false;
   bool hasAnld = false;
   uint8_t anld[52] = {};  // the paragraph's number: format, text before and after, start
+};
+
+struct Pap : PapFixed {
+  std::vector<Tab> tabs;
 };
 
 struct Sep {

@@ -58,7 +58,7 @@ void toggle(bool& bit, bool styleBit, int op) {
 int le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 int sle16(const uint8_t* p) { return int16_t(uint16_t(le16(p))); }
 
-Pap gLastPap;
+std::vector<Tab> gLastTabs;  // the tab stops written last
 bool gLastPapSet = false;
 int gLastUnderKind = -1;
 bool gHiddenOpen = false;
@@ -78,7 +78,7 @@ void ResetWriters() {
   for (auto& f : gFonts) f.clear();
   gDefaultFont = 0;
   gStyles.clear();
-  gLastPap = Pap{};
+  gLastTabs.clear();
   gLastPapSet = false;
   gLastUnderKind = -1;
   gHiddenOpen = gHiddenSeen = false;
@@ -817,10 +817,10 @@ void putNewTabs(const std::vector<Tab>& tabs) {
   SetTabs();
 }
 
-bool sameTabs(const Pap& a, const Pap& b) {
-  if (a.tabs.size() != b.tabs.size()) return false;
-  for (size_t i = 0; i < a.tabs.size(); i++)
-    if (a.tabs[i].pos != b.tabs[i].pos || a.tabs[i].desc != b.tabs[i].desc) return false;
+bool sameTabs(const std::vector<Tab>& a, const std::vector<Tab>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i].pos != b[i].pos || a[i].desc != b[i].desc) return false;
   return true;
 }
 
@@ -890,9 +890,9 @@ void WritePap(const Pap& p, bool inStyle) {
   Alignment = kAlign[p.jc & 3];
   vdrl::PutBControl(ALIGNTYP, Alignment);
   if (!p.inTable && (p.fill || p.pattern || p.borders)) writeBorders(p);
-  if (!gLastPapSet || !sameTabs(p, gLastPap)) putNewTabs(p.tabs);
+  if (!gLastPapSet || !sameTabs(p.tabs, gLastTabs)) putNewTabs(p.tabs);
   else if (StylesWritten && !inStyle) SetTabs();
-  gLastPap = p;
+  gLastTabs = p.tabs;
   gLastPapSet = true;
 }
 

@@ -120,7 +120,6 @@ struct Doc {
   int dopHdrBits = 0;
   int firstNote = 1;
   bool mirror = false;
-  std::vector<Run> chp, pap;
   std::vector<int64_t> secCp;       // section starts, then the end
   std::vector<int64_t> secSepx;     // sepx offset of each section, -1 none
   std::vector<int64_t> ftnRefCp, ftnTxtCp, ednRefCp, ednTxtCp, hddCp;
@@ -185,41 +184,36 @@ int64_t truePage(int64_t pn, int64_t first) {
   return pn;
 }
 
-// The runs of the formatting pages named by a bin table. An FKP's entries are
-// checked against its own 512 bytes.
-void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
-  int pnSize = Generation == Gen::Word6 ? 2 : 2;
-  std::vector<int64_t> pos = plcPositions(bte, pnSize);
-  if (pos.size() < 2) return;
-  std::vector<int64_t> pages;
-  for (size_t i = 0; i + 1 < pos.size(); i++) pages.push_back(truePage(U16(plcData(bte, pnSize, int64_t(i))), pos[i]));
-  for (int64_t pn : pages) {
-    int64_t page = pn * 512;
-    if (!Within(page, 512)) continue;
-    int count = U8(page + 511);
-    int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
-    if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) continue;
-    // The page lies in the stream (checked above): its entries are read in place.
-    const uint8_t* fkp = gDoc.data() + page;
-    auto le32 = [fkp](int at) {
-      return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
-                     uint32_t(fkp[at + 3]) << 24);
-    };
-    for (int i = 0; i < count; i++) {
-      int64_t from = le32(4 * i), to = le32(4 * (i + 1));
-      int off = fkp[4 * (count + 1) + entry * i];
-      int64_t at = off ? page + 2 * off : -1;
-      if (at >= page + 511) at = -1;
-      if (to > from) out.push_back(Run{uint32_t(from), uint32_t(to), int32_t(at)});
-    }
+// The runs of one formatting page (an FKP), each given to take; its entries
+// are checked against its own 512 bytes, and a page outside the stream holds none.
+template <class Take>
+void eachPageRun(int64_t pn, bool para, Take take) {
+  int64_t page = pn * 512;
+  if (!Within(page, 512)) return;
+  int count = U8(page + 511);
+  int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
+  if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) return;
+  // The page lies in the stream (checked above): its entries are read in place.
+  const uint8_t* fkp = gDoc.data() + page;
+  auto le32 = [fkp](int at) {
+    return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
+                   uint32_t(fkp[at + 3]) << 24);
+  };
+  for (int i = 0; i < count; i++) {
+    int64_t from = le32(4 * i), to = le32(4 * (i + 1));
+    int off = fkp[4 * (count + 1) + entry * i];
+    int64_t at = off ? page + 2 * off : -1;
+    if (at >= page + 511) at = -1;
+    if (to > from) take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
   }
-  // The pages of a document come in text order: most lists are sorted already.
-  const auto byFrom = [](const Run& a, const Run& b) { return a.from < b.from; };
-  if (!std::is_sorted(out.begin(), out.end(), byFrom)) std::stable_sort(out.begin(), out.end(), byFrom);
+}
+void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
+  eachPageRun(pn, para, [&out](const Run& r) { out.push_back(r); });
 }
 
-// The run that holds fc. The walk asks in text order, so the run after the one
-// found last is tried first.
+// The run that holds fc among runs in order of their starts: the last that
+// starts at or before fc, when fc is before its end. The walk asks in text
+// order, so the run after the one found last is tried first.
 const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
   for (size_t k = hint; k < runs.size() && k < hint + 2; k++)
     if (runs[k].from <= fc && fc < runs[k].to && (k + 1 == runs.size() || runs[k + 1].from > fc)) {
@@ -232,15 +226,93 @@ const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
   hint = size_t(it - runs.begin());
   return fc < it->to ? &*it : nullptr;
 }
-size_t gPapHint = 0, gChpHint = 0;
+
+// The runs of the formatting pages a bin table names. A document has one run
+// per change of look, millions in a long one: when the pages come in text
+// order, as they do, only the start of each page is kept and a page's runs are
+// read when the walk reaches it. Pages out of order are read whole and sorted.
+class RunTable {
+ public:
+  void load(const Range& bte, bool para) {
+    *this = RunTable{};
+    para_ = para;
+    std::vector<int64_t> pos = plcPositions(bte, 2);
+    if (pos.size() < 2) return;
+    bool ordered = true;
+    uint32_t last = 0;
+    for (size_t i = 0; i + 1 < pos.size(); i++) {
+      int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
+      bool first = true;
+      eachPageRun(pn, para, [&](const Run& r) {
+        if (first) pages_.push_back(Page{r.from, pn}), first = false;
+        if (r.from < last) ordered = false;
+        last = r.from;
+      });
+      // The pages are given back as they are read: each one read maps the
+      // stream's pages around it too, a few megabytes every few dozen.
+      if (i % 64 == 63) gDoc.dropResident();
+    }
+    if (ordered) return;
+    // Out of order: every page's runs, sorted by their starts.
+    for (const Page& pg : pages_) pageRuns(pg.pn, para, all_);
+    pages_.clear();
+    const auto byFrom = [](const Run& a, const Run& b) { return a.from < b.from; };
+    std::stable_sort(all_.begin(), all_.end(), byFrom);
+    whole_ = true;
+  }
+
+  const Run* at(int64_t fc) {
+    if (whole_) return runAt(all_, fc, hint_);
+    // The last page that starts at or before fc holds the last run that does.
+    if (!holds(cur_, fc)) {
+      // A look ahead (a row's end) comes back to the page before: it is kept.
+      std::swap(cur_, prev_);
+      std::swap(runs_, prevRuns_);
+      std::swap(hint_, prevHint_);
+      if (!holds(cur_, fc)) {
+        auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
+                                   [](int64_t v, const Page& pg) { return v < pg.from; });
+        if (it == pages_.begin()) return nullptr;
+        cur_ = size_t(it - pages_.begin()) - 1;
+        runs_.clear();
+        pageRuns(pages_[cur_].pn, para_, runs_);
+        hint_ = 0;
+      }
+    }
+    return runAt(runs_, fc, hint_);
+  }
+
+ private:
+  struct Page {
+    uint32_t from;  // the start of its first run
+    int64_t pn;
+  };
+  bool holds(size_t k, int64_t fc) const {
+    return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
+  }
+  bool para_ = false;
+  std::vector<Page> pages_;
+  size_t cur_ = size_t(-1), prev_ = size_t(-1);  // the pages whose runs runs_ and prevRuns_ hold
+  std::vector<Run> runs_, prevRuns_;
+  size_t hint_ = 0, prevHint_ = 0;
+  bool whole_ = false;
+  std::vector<Run> all_;
+};
+RunTable gChpRuns, gPapRuns;
 
 // ---- Properties of a position ----
-Pap papAt(int64_t fc, int64_t* end) {
-  const Run* r = runAt(D.pap, fc, gPapHint);
+// The properties of the paragraph at fc, made in p (whose storage is used
+// again: a paragraph's properties are large, and one is read for each).
+void papAt(int64_t fc, int64_t* end, Pap& p) {
+  const Run* r = gPapRuns.at(fc);
   // The style's properties are copied once, from the style the PAPX names
   // (the first style when it names none there is).
   const Style* s0 = StyleAt(0);
-  auto styled = [s0](const Style* s) { return s ? s->pap : s0 ? s0->pap : Pap{}; };
+  auto styled = [s0, &p](const Style* s) {
+    if (s) p = s->pap;
+    else if (s0) p = s0->pap;
+    else p = Pap{};
+  };
   if (!r) {
     *end = fc + 1;
     while (*end < int64_t(gDoc.size()) && gDoc[size_t(*end - 1)] != 13) ++*end;
@@ -261,18 +333,17 @@ Pap papAt(int64_t fc, int64_t* end) {
   const bool word6 = Generation == Gen::Word6;
   int istd = word6 ? (size > 2 ? px[1] | px[2] << 8 : 0) : size > 1 ? px[1] : 0;
   if (word6 && istd >= 125) istd = 0;
-  Pap p = styled(StyleAt(istd));
+  styled(StyleAt(istd));
   p.istd = istd;
   if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
   if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
   if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
-  return p;
 }
 
 Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Style* s = StyleAt(pap.istd);
   Chp c = s ? s->chp : Chp{};
-  const Run* r = runAt(D.chp, fc, gChpHint);
+  const Run* r = gChpRuns.at(fc);
   if (!r) {
     *end = fc + 1;
     return c;
@@ -542,7 +613,8 @@ void endTable() {
 bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
   for (int guard = 0; fc < limit && guard < 100000; guard++) {
     int64_t end = 0;
-    Pap p = papAt(fc, &end);
+    static Pap p;  // kept from row to row for its storage
+    papAt(fc, &end, p);
     if (!p.inTable) return false;
     if (p.rowEnd) {
       def = p.table;
@@ -709,7 +781,7 @@ struct Walk {
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  w.pap = papAt(fc, &w.paraEnd);
+  papAt(fc, &w.paraEnd, w.pap);
   if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
@@ -748,7 +820,7 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   w.story = story;
   w.end = to;
   // Every few megabytes of text, the pages read so far are given back.
-  constexpr int64_t kResidentText = int64_t(4) << 20;
+  constexpr int64_t kResidentText = int64_t(1) << 20;
   static int64_t sinceDrop = 0;
   for (int64_t cp = from; cp < to && !ErrType;) {
     const int64_t next = convertRange(w, cp);
@@ -899,6 +971,21 @@ int64_t convertRange(Walk& w, int64_t cp) {
       int64_t limit = stop, k = cp;
       if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
       int ipos = IPos, lastSpace = LastSpace;
+      // The words and blanks that fit on the line go at once, up to their last
+      // blank (or all of them when the run ends first); the last blank is where
+      // the line may break.
+      if (ColTwips >= 0 && ipos <= LastIPos) {
+        const size_t left = size_t(limit - k);
+        const size_t room = ColTwips > 0 ? size_t((int64_t(LastIPos) - ipos) / ColTwips) : left;
+        const size_t window = std::min(left, room);
+        size_t take = VdRunLength<32, 127>(text + k, window);
+        const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
+        if (take == window && window < left)
+          take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
+        if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
+        ipos += int(take) * ColTwips;
+        k += int64_t(take);
+      }
       while (k < limit) {
         size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
         k += int64_t(word);
@@ -969,7 +1056,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
         while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
           cp++;
           int64_t f = D.fcMin + cp;
-          if (f >= w.paraEnd && cp < w.end) w.pap = papAt(f, &w.paraEnd), WritePap(w.pap, false), w.chpEnd = -1;
+          if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
           if (f >= w.chpEnd && cp < w.end) w.chp = chpAt(f, w.pap, &w.chpEnd), WriteChp(w.chp, false);
         }
         return cp + 1;
@@ -1243,8 +1330,11 @@ bool textFits() {
 }
 
 void loadTables() {
-  loadRuns(D.bteChp, false, D.chp);
-  loadRuns(D.btePap, true, D.pap);
+  gChpRuns.load(D.bteChp, false);
+  gPapRuns.load(D.btePap, true);
+  // The formatting pages were all read to find their starts: the walk reads
+  // them again one at a time, so they need not stay resident.
+  gDoc.dropResident();
   int sedSize = Generation == Gen::Word6 ? 12 : 6;
   D.secCp = plcPositions(D.sed, sedSize);
   for (size_t i = 0; i + 1 < D.secCp.size(); i++) {
@@ -1333,7 +1423,6 @@ int ReadWord(Gen gen) {
   gCrLfTwice = false;
   gStoryDepth = 0;
   gBookmark = 0;
-  gPapHint = gChpHint = 0;
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;

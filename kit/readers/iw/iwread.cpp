@@ -727,8 +727,8 @@ void doStreamOperation(const std::string& w) {
   // Asked for every stream command, down a long list of names: the length is
   // compared first, in place.
   const std::string_view v = w;
-  auto is = [v](std::string_view n) __attribute__((always_inline)) {
-    return v.size() == n.size() && memcmp(v.data(), n.data(), n.size()) == 0;
+  auto is = [v]<size_t N>(const char (&n)[N]) __attribute__((always_inline)) {
+    return v.size() == N - 1 && memcmp(v.data(), n, N - 1) == 0;
   };
   TextState& s = R.st;
   if (is("align")) {
@@ -1196,7 +1196,11 @@ void textPolygon() {
 
 void doOperation(const std::string& op) {
   R.op = op;
-  auto is = [&op](std::string_view n) { return op == n; };
+  // The names' lengths are known here: the length is compared first, in place.
+  const std::string_view v = op;
+  auto is = [v]<size_t N>(const char (&n)[N]) __attribute__((always_inline)) {
+    return v.size() == N - 1 && memcmp(v.data(), n, N - 1) == 0;
+  };
   ParaRes& p = R.workPara;
   TypeRes& t = R.workType;
   if (is("|") || is("&") || is("^") || is("+") || is("-") || is("*") || is("/")) {
@@ -1222,7 +1226,7 @@ void doOperation(const std::string& op) {
       {"DefRightIndent", &ParaRes::right}, {"DefLeftIndent", &ParaRes::left}, {"DefFirstIndent", &ParaRes::first},
       {"DefLeaderChar", &ParaRes::leaderCh}, {"DefLeaderEx", &ParaRes::leaderEx}};
   for (const Field& f : paraFields)
-    if (is(f.name)) {
+    if (v == f.name) {
       p.*f.field = int32_t(popNum());
       return clearStack();
     }
@@ -1237,7 +1241,7 @@ void doOperation(const std::string& op) {
       {"DefStrikeoutOn", &TypeRes::strike}, {"DefSuperscriptOn", &TypeRes::super},
       {"DefSubscriptOn", &TypeRes::sub}, {"DefBoldOn", &TypeRes::bold}};
   for (const TypeField& f : typeFields)
-    if (is(f.name)) {
+    if (v == f.name) {
       t.*f.field = int32_t(popNum());
       if (f.field != &TypeRes::attr) t.*f.field = t.*f.field != 0;
       return clearStack();

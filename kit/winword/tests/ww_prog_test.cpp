@@ -638,6 +638,54 @@ TEST(Fromww6, FormattingPagesPast32MegabytesAreFound) {
   }
 }
 
+// The runs of a document's formatting pages, read as the text reaches each page:
+// a note read from the end of the text and the paragraphs after it keep their
+// looks, and a bin table that lists its pages out of text order (or one page
+// twice) converts as the one in order does.
+TEST(Fromww6, FormattingPagesInAnyOrder) {
+  wwb::Doc d;
+  const wwb::Bytes italic = sprm(86, {1});
+  for (int i = 0; i < 400; i++) {
+    d.line("line " + std::to_string(i), 0, "", i % 2 ? italic : wwb::Bytes());
+    if (i == 150) {
+      d.para();
+      d.text("anchor");
+      d.note("the note");
+      d.text("after", sprm(85, {1}));
+      d.end();
+    }
+  }
+  const wwb::Bytes doc = d.build();
+  auto le32 = [&doc](size_t at) {
+    return uint32_t(uint8_t(doc[at])) | uint32_t(uint8_t(doc[at + 1])) << 8 | uint32_t(uint8_t(doc[at + 2])) << 16 |
+           uint32_t(uint8_t(doc[at + 3])) << 24;
+  };
+  // The character bin table: n + 1 positions, then n page numbers.
+  const size_t fc = le32(0xB8), lcb = le32(0xBC), n = (lcb - 4) / 6;
+  ASSERT_GE(n, 4u) << "the runs fill several pages";
+  const size_t pns = fc + 4 * (n + 1);
+  wwb::Bytes reversed = doc, repeated = doc;
+  for (size_t i = 0; i < n; i++) reversed.replace(pns + 2 * i, 2, doc, pns + 2 * (n - 1 - i), 2);
+  repeated.replace(pns + 2, 2, doc, pns, 2);  // the first page listed again in place of the second
+
+  auto convert = [](const wwb::Bytes& b) {
+    ScratchDir dir;
+    writeFile(dir.file("in.doc"), b);
+    KitRun r = runKit("fromww6", {dir.file("in.doc"), dir.file("out.vif"), "0"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return readFile(dir.file("out.vif"));
+  };
+  const std::string ordered = convert(doc);
+  EXPECT_EQ(convert(reversed), ordered);
+  Result r = listing(doc, false);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"line 150", "anchor", "the note", "after", "line 151", "line 399"}));
+  // The first page twice: the second's text has no runs of its own and keeps
+  // the style's look; all of the text still comes out.
+  const std::string twice = convert(repeated);
+  EXPECT_NE(twice.find("line 399"), std::string::npos);
+}
+
 // Damaged documents: cut, with lying FIB fields, with broken formatting pages or
 // container chains. Every run ends with one of the kit's codes, never a fault.
 TEST(Fromww6, BadInputEndsWithAnErrorCode) {

@@ -77,6 +77,13 @@ struct IwState {
   int32_t ColumnStart = 0, ColumnWidth = 0, ColumnType = 0;
   int CurScript = 0, InProg = 0, IsEpsi = 0, IsRaster = 0, EpsiNumber = 1, ImageNumber = 1;
   int RasterCount = 0, ObjectID = 1, IndexState = 0;
+  // What the count of the rasters saw, for the pass that converts them: where
+  // the first frame's record starts (-1 none), whether a Unicode record came
+  // before it, and where the walk ended.
+  long FirstFrame = -1;
+  bool UnicodeBeforeFrame = false;
+  long WalkEnd = 0;
+  int WalkDone = 0;
   int Monospaced = 0;
 
   // Resources.

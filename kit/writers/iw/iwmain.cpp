@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "iw.h"
 #include "vdglyphs.h"
 #include "vdio.h"
+#include "vdscan.h"
 #include "vif.h"
 #include "vifrec.h"
 
@@ -26,12 +28,21 @@ void advance(int widths = 1) {
 
 void CountGraphics() {
   long start = Itell();
+  S.FirstFrame = -1;
+  S.UnicodeBeforeFrame = false;
   while (!ErrType && SkipToRecord()) {
+    const long at = Itell();
     GetIn();
     GetControl();
     if (CCode1 == GRFILE) ++S.RasterCount;
+    if (S.FirstFrame < 0) {
+      if (CCode1 == VDUNICOD) S.UnicodeBeforeFrame = true;
+      else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) S.FirstFrame = at;
+    }
     if (CCode1 == PROGBLK) SkipControl();
   }
+  S.WalkEnd = Itell();
+  S.WalkDone = Done;
   Done = 0;
   Iseek(start);
 }
@@ -230,11 +241,6 @@ void PlaceSideFile(const char* path) {
 
 // Whether a text byte is written as it stands and needs nothing else.
 constexpr bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
-constexpr auto kPlain = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 256; ++c) t[size_t(c)] = plainText(c);
-  return t;
-}();
 
 void ProcessText() {
   StartText();
@@ -247,26 +253,18 @@ void ProcessText() {
       const uint8_t* in = InBuf;
       int col = S.Column;
       std::string& out = S.bodyBuf;
-      // The bytes up to each line break go over in one piece.
-      for (bool more = true; more;) {
-        long piece = at;
-        bool lineEnd = false;
-        more = false;
-        while (at < limit) {
-          const uint8_t c = in[at];
-          if (kPlain[c]) {
-            ++at, ++col;
-            continue;
-          }
-          if (c != ' ') break;
-          ++at;
-          if (++col >= 66) {
-            lineEnd = more = true;
-            break;
-          }
-        }
-        out.append(reinterpret_cast<const char*>(in + piece), size_t(at - piece));
-        if (lineEnd) out.push_back('\n'), col = 0;
+      // The bytes up to each line break go over in one piece: the run of plain
+      // characters and blanks is found sixteen bytes at a time, and the line
+      // breaks after its first blank that reaches column 66.
+      const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+      while (at < run) {
+        const long first = at + std::max(0L, 65L - col);
+        const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;
+        const long end = blank ? long(static_cast<const uint8_t*>(blank) - in) + 1 : run;
+        out.append(reinterpret_cast<const char*>(in + at), size_t(end - at));
+        col += int(end - at);
+        at = end;
+        if (blank) out.push_back('\n'), col = 0;
       }
       IRead = at;
       S.Column = col;

@@ -317,6 +317,13 @@ void DoGraphics() {
   R = Raster{};
   gFailed.clear();
   int number = 1;
+  // Up to the first frame this walk is the count's, which saw where it is:
+  // the walk starts there, or at the end when there is none (unless a Unicode
+  // record on the way changes how the records after it read).
+  if (!S.UnicodeBeforeFrame) {
+    Iseek(S.FirstFrame >= 0 ? S.FirstFrame : S.WalkEnd);
+    if (S.FirstFrame < 0) Done = S.WalkDone;
+  }
   while (!ErrType && SkipToRecord()) {
     GetIn();
     GetControl();

@@ -200,6 +200,24 @@ TEST(Toiw, RastersBecomeTiffObjects) {
       << doc;
 }
 
+// The rasters are converted after the text where the count found them: a
+// stream without a frame ends at once with no graphics, and one whose only
+// frame comes last still has it converted.
+TEST(Toiw, RastersWhereTheCountFoundThem) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing";
+  ScratchDir d;
+  makeFile(d.path, "a.ras", "pbmmake -g 40 20 | pnmtorast -standard");
+  KitRun r = toiw(d, head() + para("only text") + para("more text"), "108", "none.iw");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string doc = readFile(d.file("none.iw"));
+  EXPECT_TRUE(piecesInOrder(doc, {"only text", "<textstream_end>", "pgscriptdone"})) << doc;
+  EXPECT_EQ(doc.find("GraphicFile"), std::string::npos);
+  r = toiw(d, head() + para("text first") + para("and more") + rasterFrame("a.ras"), "108", "last.iw");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(tiffShowsRaster(d.path, "last__01.tif", "a.ras"));
+  EXPECT_NE(readFile(d.file("last.iw")).find("(last__01.tif) GraphicFile"), std::string::npos);
+}
+
 TEST(Toiw, SideFilesOfTheChainMoveOthersAreCopied) {
   ScratchDir d;
   writeFile(d.file("vdimage.1"), "chain");
