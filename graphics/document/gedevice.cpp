@@ -3,9 +3,11 @@
 #include "gedevice.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "cmaps.h"
 #include "gedoc.h"
 #include "geshell.h"
 #include "kvtext.h"
@@ -22,7 +24,91 @@ void geInstallDevice(const GeDevice& device) { installed = device; }
 
 GeClipBox geClipBox(const int32_t* r) { return {r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1}; }
 
+namespace {
+
+// Everything the path attributes are made from: the device attributes, the colours
+// of map 0 they name, the named fills and gradients of their two slots, the line
+// scale and the drawing modes. Equal inputs make an equal record, so a record made
+// from the same inputs is kept instead of made again for each thing drawn.
+struct PathAttrInputs {
+  const GE* ge;
+  const FillPattern* record;
+  int32_t words[TA_WORD_COUNT];
+  int32_t deviceFactor;
+  uint8_t override, arrows;
+  NamedColor colours[5];
+  uint32_t nameHashes[5];
+  GeGradient gradients[2];
+  GeNamedFill fills[2];
+  const cmap* fillMaps[2];
+};
+
+uint32_t hashOf(const char* s) {
+  uint32_t h = 2166136261u;
+  for (; s && *s; s++) h = (h ^ uint8_t(*s)) * 16777619u;
+  return h;
+}
+
+void inputsOf(const GE* ge, PathAttrInputs* in) {
+  std::memset(in, 0, sizeof *in);
+  in->ge = ge;
+  in->record = ge->pathAttr;
+  std::copy(ge->devAttr.w, ge->devAttr.w + TA_WORD_COUNT, in->words);
+  in->deviceFactor = ge->deviceFactor;
+  in->override = ge->drawMode & 0x04;
+  in->arrows = ge->renderFlags & 0x20;
+  const int colourWords[5] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR};
+  const cmap* map0 = ge->cmapCount > 0 && ge->cmaps ? &ge->cmaps[0] : nullptr;
+  for (int i = 0; i < 5; i++) {
+    const int e = ge->devAttr.w[colourWords[i]];
+    if (!map0 || e < 0 || e >= map0->count) continue;
+    std::memcpy(&in->colours[i], &map0->entries[e], sizeof(NamedColor));
+    in->nameHashes[i] = hashOf(in->colours[i].name);
+  }
+  for (int slot = 0; slot < 2; slot++) {
+    const int type = ge->devAttr.w[slot == 0 ? TA_FILL_TYPE : TA_LINE_TYPE];
+    const int pattern = ge->devAttr.w[slot == 0 ? TA_FILL_PAT : TA_LINE_PAT];
+    if (type == 6 && pattern >= 0 && pattern < ge->gradCount && ge->grads) std::memcpy(&in->gradients[slot], &ge->grads[pattern], sizeof(GeGradient));
+    const int fill = int(unsigned(pattern) - 1u);
+    if (type == 1 && fill >= 0 && fill < ge->fillCount && ge->fills) {
+      std::memcpy(&in->fills[slot], &ge->fills[fill], sizeof(GeNamedFill));
+      const int m = ge->fills[fill].cmapNumber;
+      if (m >= 0 && m < ge->cmapCount) in->fillMaps[slot] = &ge->cmaps[m];
+    }
+  }
+}
+
+std::vector<PathAttrInputs>& madeFrom() {
+  static std::vector<PathAttrInputs> records;
+  return records;
+}
+
+PathAttrInputs* madeFromOf(const GE* ge) {
+  for (PathAttrInputs& r : madeFrom())
+    if (r.ge == ge) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+void geForgetPathAttr(const GE* ge) {
+  auto& records = madeFrom();
+  for (size_t i = 0; i < records.size(); i++)
+    if (records[i].ge == ge) {
+      records[i] = records.back();
+      records.pop_back();
+      return;
+    }
+}
+
 void gsetWin(GE* ge) {
+  PathAttrInputs now;
+  inputsOf(ge, &now);
+  PathAttrInputs* before = madeFromOf(ge);
+  if (before && ge->pathAttr && std::memcmp(before, &now, sizeof now) == 0) {
+    ge->viewFlags &= uint8_t(~kGePathAttrStale);
+    return;
+  }
   // The colours of the record own their names: the old record goes with them.
   FillPattern* fresh = kvtNewFillPattern(nullptr);
   if (!fresh) return;
@@ -31,6 +117,11 @@ void gsetWin(GE* ge) {
   gsetPathAttrFromAttr(ge, &ge->devAttr, ge->pathAttr);
   if (ge->renderFlags & 0x20) ge->pathAttr->fillFlags |= 0x01;  // arrowheads being drawn
   ge->viewFlags &= uint8_t(~kGePathAttrStale);
+  now.record = ge->pathAttr;
+  if (before)
+    *before = now;
+  else
+    madeFrom().push_back(now);
 }
 
 namespace {

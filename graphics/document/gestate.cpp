@@ -144,6 +144,7 @@ int grEmptyGraphic(GE* ge) {
   gResetClipPath(ge);
   kvtFreeFillPattern(ge->pathAttr);  // the text engine's record, not a block of the task
   ge->pathAttr = nullptr;
+  geForgetPathAttr(ge);
   gfree(ge, ge->savedAttr);
   ge->savedAttr = nullptr;
   return 0;
