@@ -28,11 +28,9 @@ namespace {
 
 // Everything the path attributes are made from: the device attributes, the colours
 // of map 0 they name, the named fills and gradients of their two slots, the line
-// scale and the drawing modes. Equal inputs make an equal record, so a record made
-// from the same inputs is kept instead of made again for each thing drawn.
+// scale and the drawing modes. Equal inputs make an equal record, so the records
+// last made are kept and taken again instead of made anew for each thing drawn.
 struct PathAttrInputs {
-  const GE* ge;
-  const FillPattern* record;
   int32_t words[TA_WORD_COUNT];
   int32_t deviceFactor;
   uint8_t override, arrows;
@@ -51,8 +49,6 @@ uint32_t hashOf(const char* s) {
 
 void inputsOf(const GE* ge, PathAttrInputs* in) {
   std::memset(in, 0, sizeof *in);
-  in->ge = ge;
-  in->record = ge->pathAttr;
   std::copy(ge->devAttr.w, ge->devAttr.w + TA_WORD_COUNT, in->words);
   in->deviceFactor = ge->deviceFactor;
   in->override = ge->drawMode & 0x04;
@@ -68,7 +64,8 @@ void inputsOf(const GE* ge, PathAttrInputs* in) {
   for (int slot = 0; slot < 2; slot++) {
     const int type = ge->devAttr.w[slot == 0 ? TA_FILL_TYPE : TA_LINE_TYPE];
     const int pattern = ge->devAttr.w[slot == 0 ? TA_FILL_PAT : TA_LINE_PAT];
-    if (type == 6 && pattern >= 0 && pattern < ge->gradCount && ge->grads) std::memcpy(&in->gradients[slot], &ge->grads[pattern], sizeof(GeGradient));
+    if (type == 6 && pattern >= 0 && pattern < ge->gradCount && ge->grads)
+      std::memcpy(&in->gradients[slot], &ge->grads[pattern], sizeof(GeGradient));
     const int fill = int(unsigned(pattern) - 1u);
     if (type == 1 && fill >= 0 && fill < ge->fillCount && ge->fills) {
       std::memcpy(&in->fills[slot], &ge->fills[fill], sizeof(GeNamedFill));
@@ -78,50 +75,75 @@ void inputsOf(const GE* ge, PathAttrInputs* in) {
   }
 }
 
-std::vector<PathAttrInputs>& madeFrom() {
-  static std::vector<PathAttrInputs> records;
-  return records;
+// The records a graphic's drawing made last, the one in use among them.
+struct MadeRecords {
+  const GE* ge;
+  FillPattern* current;
+  std::vector<std::pair<PathAttrInputs, FillPattern*>> made;
+};
+constexpr size_t kKeptRecords = 8;
+
+std::vector<MadeRecords>& madeRecords() {
+  static std::vector<MadeRecords> all;
+  return all;
 }
 
-PathAttrInputs* madeFromOf(const GE* ge) {
-  for (PathAttrInputs& r : madeFrom())
-    if (r.ge == ge) return &r;
-  return nullptr;
+MadeRecords& recordsOf(const GE* ge) {
+  for (MadeRecords& r : madeRecords())
+    if (r.ge == ge) return r;
+  madeRecords().push_back(MadeRecords{ge, nullptr, {}});
+  return madeRecords().back();
 }
 
 }  // namespace
 
-void geForgetPathAttr(const GE* ge) {
-  auto& records = madeFrom();
-  for (size_t i = 0; i < records.size(); i++)
-    if (records[i].ge == ge) {
-      records[i] = records.back();
-      records.pop_back();
-      return;
+void geForgetPathAttr(GE* ge) {
+  auto& all = madeRecords();
+  bool kept = false;
+  for (size_t i = 0; i < all.size(); i++) {
+    if (all[i].ge != ge) continue;
+    for (auto& [inputs, record] : all[i].made) {
+      kept |= record == ge->pathAttr;
+      kvtFreeFillPattern(record);
     }
+    all[i] = std::move(all.back());
+    all.pop_back();
+    break;
+  }
+  if (!kept) kvtFreeFillPattern(ge->pathAttr);
+  ge->pathAttr = nullptr;
 }
 
 void gsetWin(GE* ge) {
+  MadeRecords& m = recordsOf(ge);
+  if (ge->pathAttr != m.current) {
+    // The record in use was let go of or replaced elsewhere: it is no longer one of
+    // ours, and the others go.
+    for (auto& [inputs, record] : m.made)
+      if (record != m.current) kvtFreeFillPattern(record);
+    m.made.clear();
+    m.current = nullptr;
+  }
   PathAttrInputs now;
   inputsOf(ge, &now);
-  PathAttrInputs* before = madeFromOf(ge);
-  if (before && ge->pathAttr && std::memcmp(before, &now, sizeof now) == 0) {
-    ge->viewFlags &= uint8_t(~kGePathAttrStale);
-    return;
-  }
-  // The colours of the record own their names: the old record goes with them.
+  for (auto& [inputs, record] : m.made)
+    if (std::memcmp(&inputs, &now, sizeof now) == 0) {
+      ge->pathAttr = m.current = record;
+      ge->viewFlags &= uint8_t(~kGePathAttrStale);
+      return;
+    }
+  // The colours of a record own their names: a record goes with them.
   FillPattern* fresh = kvtNewFillPattern(nullptr);
   if (!fresh) return;
-  kvtFreeFillPattern(ge->pathAttr);
-  ge->pathAttr = fresh;
-  gsetPathAttrFromAttr(ge, &ge->devAttr, ge->pathAttr);
-  if (ge->renderFlags & 0x20) ge->pathAttr->fillFlags |= 0x01;  // arrowheads being drawn
+  gsetPathAttrFromAttr(ge, &ge->devAttr, fresh);
+  if (ge->renderFlags & 0x20) fresh->fillFlags |= 0x01;  // arrowheads being drawn
+  if (m.made.size() >= kKeptRecords) {
+    kvtFreeFillPattern(m.made.front().second);
+    m.made.erase(m.made.begin());
+  }
+  m.made.emplace_back(now, fresh);
+  ge->pathAttr = m.current = fresh;
   ge->viewFlags &= uint8_t(~kGePathAttrStale);
-  now.record = ge->pathAttr;
-  if (before)
-    *before = now;
-  else
-    madeFrom().push_back(now);
 }
 
 namespace {
