@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cmaps.h"
 #include "cvtutl2.h"
@@ -25,7 +26,9 @@
 #include "geshell.h"
 #include "gewindow.h"
 #include "grgfx.h"
+#include "kvbuiltins.h"
 #include "kvgc.h"
+#include "kvsched.h"
 #include "kvinset.h"
 #include "kvtasks.h"
 #include "suitedirs.h"
@@ -297,4 +300,34 @@ TEST_F(InsetScreen, AnObjectShownAsAnIconDrawsItsApplicationsIconDocument) {
   RuveCorvexDir = keptSuite;
   unlink(file.c_str());
   rmdir(dir);
+}
+
+TEST_F(InsetScreen, TheInsetsSoundPlaysAsItIsShown) {
+  static std::vector<std::string> heard;
+  static const KelBuiltin play[] = {{"ge_play_audio$", [](KelData args) -> KelData {
+                                       heard.push_back(KvStrPtrFromDataPtr(KvArrayElement(args, 0)));
+                                       return KV_NULL;
+                                     }}};
+  KelRegisterBuiltins(play);
+  KvTask host;
+  if (!TaskInfo(0)) KvTaskStart(host, -1);
+  inset.audioOn = true;
+  inset.volume = 70;
+  std::snprintf(inset.audioFile, sizeof inset.audioFile, "%s", "/sounds/a b.wav");
+  // Shown at once, drawn directly, and as a build step: each plays it once.
+  for (bool directly : {false, true}) {
+    inset.drawDirect = directly;
+    GERenderInset(ge, ge->workWidget, &inset, &source);
+  }
+  inset.buildLevel = 1;
+  GERenderBuildInset(ge, ge->workWidget, &inset, &source);
+  EXPECT_EQ(heard, std::vector<std::string>(3, "\"/sounds/a b.wav\" 70 "));
+  // A name that could close the quotes is not played; without the sound on, nothing is.
+  heard.clear();
+  std::snprintf(inset.audioFile, sizeof inset.audioFile, "%s", "a\" -x \".wav");
+  GERenderInset(ge, ge->workWidget, &inset, &source);
+  inset.audioOn = false;
+  std::snprintf(inset.audioFile, sizeof inset.audioFile, "%s", "/sounds/a.wav");
+  GERenderInset(ge, ge->workWidget, &inset, &source);
+  EXPECT_TRUE(heard.empty());
 }
