@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "cvt_text.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
 #include "gebuildlist.h"
 #include "gebuildtext.h"
@@ -24,6 +27,8 @@
 #include "geinset.h"
 #include "geinsetsvc.h"
 #include "geshell.h"
+#include "getextedit.h"
+#include "kvfontsetup.h"
 #include "gewindow.h"
 #include "grgfx.h"
 #include "kvbuiltins.h"
@@ -54,12 +59,6 @@ class InsetScreen : public ::testing::Test {
     initGE(ge, 1);
     grDeviceInit(ge);
     ASSERT_TRUE(geOpenWindow(ge, 400, 300));
-    // The window's first exposures drawn and done with, so that none comes to draw
-    // the page over what a test renders.
-    for (int i = 0; i < 10; i++) {
-      geFlushDisplay();
-      g_usleep(20000);
-    }
     ge->zoomX = ge->zoomY = 1000;
     width = ge->winRect[2] - ge->winRect[0] + 1, height = ge->winRect[3] - ge->winRect[1] + 1;
     // The window's own area of the page, drawn where the window shows it.
@@ -73,6 +72,16 @@ class InsetScreen : public ::testing::Test {
     if (!ge) return;
     geCloseWindow(ge);
     grFreeGraphic(ge);
+  }
+  // The window's exposures and the redraws they ask for done with, so that none
+  // comes to draw the page over what a test renders: a grab of the window is
+  // answered by one more exposure.
+  void settle() {
+    grab("settle");
+    for (int i = 0; i < 10; i++) {
+      geFlushDisplay();
+      g_usleep(20000);
+    }
   }
   thing* rectangle(int x0, int y0, int x1, int y1, int colour) { return rectangleOf(ge, x0, y0, x1, y1, colour); }
   static thing* rectangleOf(GE* ge, int x0, int y0, int x1, int y1, int colour) {
@@ -148,9 +157,8 @@ TEST_F(InsetScreen, BuildStepsLeaveTheirItemsAndEndWithTheFinishedPicture) {
   placeholder(300, 300, 1300, 1000, 5, 0, 2);    // dimmed once shown
   placeholder(1700, 300, 2700, 1000, 9, 1, 1);   // hidden once shown
   placeholder(300, 1500, 1300, 2200, 3, 2, 0);   // stays as it is
-  // Whatever redraw the window has waiting is done before the renders.
+  settle();
   const unsigned paper = grab("page").at(px(3500), px(2500));
-  geFlushDisplay();
   const struct Step {
     int level;
     unsigned a, b, c;  // what the step ends with at each item's middle
@@ -255,8 +263,7 @@ TEST_F(InsetScreen, AnObjectShownAsAnIconDrawsItsApplicationsIconDocument) {
   d.given |= kGivenKeepAspect;
   const KelData value = KvMakeInsetData(&d);
   void* widget = ge->workWidget;
-  grab("page");
-  geFlushDisplay();
+  settle();
   GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);
   EXPECT_EQ(grRenderAssociatedGraphic(uintptr_t(widget), uintptr_t(object), uintptr_t(value), 0), 0);
   const Picture icon = grab("icon");
@@ -330,4 +337,69 @@ TEST_F(InsetScreen, TheInsetsSoundPlaysAsItIsShown) {
   std::snprintf(inset.audioFile, sizeof inset.audioFile, "%s", "/sounds/a.wav");
   GERenderInset(ge, ge->workWidget, &inset, &source);
   EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(InsetScreen, AListBuildsLevelByLevel) {
+  // The font layer as the host starts it, over this build's suite directory.
+  char* const keptSuite = RuveCorvexDir;
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();
+  ThingAttr a = ge->defAttr;
+  a.w[TA_FONT] = GetFontIndex(ge, "Times");
+  a.w[TA_SIZE] = 360000;  // 36 points
+  a.w[TA_FILL_FG] = 5;
+  a.w[TA_FILL_PAT] = 1;
+  a.w[TA_SHADOW_TYPE] = 0;
+  initAttrFlags(ge, &a);
+  CvtState st{};
+  st.textScale = st.vertFieldScale = 1;
+  thing* box = CvtCreateTextObject(ge, &st, {300, 600}, &a, 8, "ab\ncd\nef", 1, 0);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->kind, TEXTBOX);
+  ge->pages[0].layoutId[0] = 2;
+  thing* list = makeThing(ge, TEMPLATE, &ge->defAttr);
+  auto* td = static_cast<TemplateData*>(list->data);
+  td->placeholderKind = 2;  // a bulleted list
+  td->part = box;
+  td->flags |= 0x04;
+  td->build = static_cast<BuildInfo*>(gloc(ge, sizeof(BuildInfo)));
+  *td->build = BuildInfo{};
+  td->build->flags = 2u << 1;  // levels shown before are dimmed
+  td->build->words[kBuildLevelWord] = 1;
+  td->build->words[kBuildDimColourWord] = kDim;
+  td->area = box->extent;
+  calcExtents(ge, list);
+  tAddToPaintList(ge, list, -1, 0);
+  settle();
+  // The ink of each colour over the list, and how far down its lowest row lies.
+  struct Ink {
+    int text = 0, dim = 0, lowest = -1;
+  };
+  auto inkOf = [&](const Picture& p) {
+    Ink ink;
+    for (int y = 0; y < p.height; y++)
+      for (int x = 0; x < p.width; x++) {
+        const unsigned c = p.at(x, y);
+        if (c == rgbOf(5)) ink.text++, ink.lowest = std::max(ink.lowest, y);
+        if (c == rgbOf(kDim)) ink.dim++, ink.lowest = std::max(ink.lowest, y);
+      }
+    return ink;
+  };
+  Ink steps[4];
+  for (int level = 1; level <= 3; level++) {
+    inset.buildLevel = level;
+    inset.given |= kGivenBuildLevel;
+    GERenderBuildInset(ge, ge->workWidget, &inset, &source);
+    steps[level] = inkOf(grab("list" + std::to_string(level)));
+  }
+  EXPECT_GT(steps[1].text, 0) << "the first level shows";
+  EXPECT_EQ(steps[1].dim, 0);
+  for (int level = 2; level <= 3; level++) {
+    EXPECT_GT(steps[level].text, 0) << level;
+    EXPECT_GT(steps[level].dim, steps[level - 1].dim) << level << ": what was shown is dimmed";
+    EXPECT_GT(steps[level].lowest, steps[level - 1].lowest) << level << ": each step shows a level further down";
+  }
+  RuveCorvexDir = keptSuite;
 }
