@@ -409,6 +409,8 @@ int geInsetCreateBuildImage(GE* ge, void* widget, const HostInsetData* inset, co
   if (!visibleOf(v, fit, clip, visible)) return 1;
   const int32_t rect[4] = {visible[0], visible[1], visible[2] - visible[0] + 1, visible[3] - visible[1] + 1};
   if (!image->pixmap && create_inset_image(widget, rect, image) != 0) return 1;
+  // An image made for another step keeps nothing of it.
+  KvClearFinalPmap(image);
   image->x = rect[0], image->y = rect[1], image->width = rect[2], image->height = rect[3];
   HostInsetData shifted = *inset;
   shifted.dest[0] -= rect[0], shifted.dest[1] -= rect[1];

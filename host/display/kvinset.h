@@ -76,6 +76,8 @@ int extractInsetImageFromDataPtr(KelData value, KvInsetImage* out);
 // The image's pixmap copied into the widget at the image's rectangle, the visible
 // part (x0, y0, x1, y1 in device units) only.
 void KvSlideshow(void* widget, const KvInsetImage* image, const int32_t* visible);
+// The step's finished picture and fly-in band let go of; the image itself stays.
+void KvClearFinalPmap(KvInsetImage* image);
 // A pixmap of the image's size for its finished picture (finalMap): 0, or 1.
 int create_final_pmap(void* widget, KvInsetImage* image);
 // The fly-in band of the finished picture: a pixmap of the band (x, y, width,

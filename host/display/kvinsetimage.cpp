@@ -86,6 +86,13 @@ void KvDestroyInsetImage(KvInsetImage* image) {
   *image = KvInsetImage{};
 }
 
+void KvClearFinalPmap(KvInsetImage* image) {
+  destroyMap(image->finalMap);
+  destroyMap(image->flyinMap);
+  image->finalMap = image->flyinMap = nullptr;
+  std::fill(std::begin(image->flyin), std::end(image->flyin), 0);
+}
+
 int create_final_pmap(void* widget, KvInsetImage* image) {
   GtkWidget* w = realized(widget);
   if (!w || !image->pixmap) return 1;

@@ -203,11 +203,11 @@ TEST_F(InsetScreen, BuildStepsLeaveTheirItemsAndEndWithTheFinishedPicture) {
   const Picture played = grab("played");
   EXPECT_EQ(played.at(px(2200), px(650)), rgbOf(9));
   EXPECT_EQ(played.at(px(800), px(650)), rgbOf(kDim));
-  KvDestroyInsetImage(&image);
-  // Past the last step nothing flies.
+  // Past the last step nothing flies, in the same image too.
   inset.buildLevel = 4;
   ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &image), 0);
   EXPECT_EQ(image.flyinMap, nullptr);
+  EXPECT_EQ(image.finalMap, nullptr);
   EXPECT_EQ(pixmapAt(image.pixmap, px(2200), px(650)), rgbOf(9));
   KvDestroyInsetImage(&image);
 }
