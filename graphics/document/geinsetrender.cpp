@@ -17,6 +17,7 @@
 #include "geinsetsvc.h"
 #include "getextedit.h"
 #include "getools.h"
+#include "cvt_text.h"
 #include "kvtext.h"
 
 namespace {
@@ -338,17 +339,47 @@ void drawBuilt(GE* ge, thing* item) {
   }
 }
 
+// The bottom (device y) of a list's text up to a character, measured from its
+// start; false when nothing of it is measured.
+bool bottomOf(Kvtext* text, int32_t end, int32_t* bottom) {
+  int32_t rows[4] = {};
+  char* error = end > 0 ? geGetTextBounder(text, 0, end, rows) : nullptr;
+  const bool measured = end > 0 && !error && rows[3] > 0;
+  freeErrString(error);
+  if (!measured) return false;
+  Point at{};
+  kvtGetPos(text, &at);  // the rows are measured from the text's origin
+  *bottom = int32_t(int64_t(at.y) + rows[1] + rows[3] - 1);
+  return true;
+}
+
 // The step's own item: a list shows the levels before the sub-step (dimmed as the
 // build says) and, with the current one, that level too; any other item shows
-// only with the current one.
-void drawStep(GE* ge, thing* item, int subStep, bool withCurrent) {
+// only with the current one. The band that flies in (device x0, y0, x1, y1 in
+// *band, the item's box when it comes): a list's current level across the box,
+// from below the levels before it down to its own last row (the box's bottom for
+// the last level).
+void drawStep(GE* ge, thing* item, int subStep, bool withCurrent, int32_t* band) {
   const TemplateData* td = gePlaceholder(item);
-  if (listItem(td)) {
-    drawRecord(ge, td->part, tDrawBuildText(ge, td->part, td->build, subStep));
-    if (withCurrent) drawRecord(ge, td->part, tDrawBuildText3(ge, td->part, td->build, subStep));
-  } else if (withCurrent) {
-    drawPart(ge, item, 1);
+  if (!listItem(td)) {
+    if (withCurrent) drawPart(ge, item, 1);
+    return;
   }
+  drawRecord(ge, td->part, tDrawBuildText(ge, td->part, td->build, subStep));
+  if (!withCurrent) return;
+  Kvtext* level = tDrawBuildText3(ge, td->part, td->build, subStep);
+  if (!level) return;
+  int32_t s = 0, e = 0;
+  int k = 0, n = 0;
+  tGetIndicesForCurLevel(ge, level, td->build, subStep, &s, &e, &k, &n);
+  if (geDrawTextRecord(ge, td->part, level) && e > s && !(td->build->flags & kBuildReverse)) {
+    int32_t top = band[1], bottom = band[3];
+    if (bottomOf(level, s, &top)) top++;
+    if (k < n) bottomOf(level, e, &bottom);
+    if (top >= band[1] && bottom <= band[3] && top <= bottom) band[1] = top, band[3] = bottom;
+  }
+  dkvtext(level);
+  gfree(ge, level);
 }
 
 void drawBuildItems(GE* ge, BuildDraw* build) {
@@ -369,9 +400,9 @@ void drawBuildItems(GE* ge, BuildDraw* build) {
       drawBuilt(ge, item);
       continue;
     }
-    drawStep(ge, item, subStep, build->withCurrent);
     int32_t box[4] = {item->extent.left, item->extent.top, item->extent.right, item->extent.bottom};
     vectToVp(ge, box);
+    drawStep(ge, item, subStep, build->withCurrent, box);
     std::memcpy(build->band, box, sizeof box);
     build->hasBand = true;
     break;

@@ -388,11 +388,22 @@ TEST_F(InsetScreen, AListBuildsLevelByLevel) {
     return ink;
   };
   Ink steps[4];
+  int32_t band[4][2] = {};  // the fly-in band's top and bottom, device units
   for (int level = 1; level <= 3; level++) {
     inset.buildLevel = level;
     inset.given |= kGivenBuildLevel;
     GERenderBuildInset(ge, ge->workWidget, &inset, &source);
     steps[level] = inkOf(grab("list" + std::to_string(level)));
+    KvInsetImage image{};
+    ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &image), 0);
+    ASSERT_NE(image.flyinMap, nullptr) << level;
+    band[level][0] = image.flyin[1], band[level][1] = image.flyin[1] + image.flyin[3];
+    KvDestroyInsetImage(&image);
+  }
+  // Each band holds its level alone: it starts where the one before ended.
+  for (int level = 2; level <= 3; level++) {
+    EXPECT_GT(band[level][0], band[level - 1][0]) << level;
+    EXPECT_NEAR(band[level][0], band[level - 1][1], 2 * 40 / 3) << level;
   }
   EXPECT_GT(steps[1].text, 0) << "the first level shows";
   EXPECT_EQ(steps[1].dim, 0);
