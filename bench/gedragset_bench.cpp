@@ -6,7 +6,10 @@
 // release (target: under 16 ms) and the release against drawScreen (target: at most
 // 2), each the best of five drags. Needs a display (DISPLAY, e.g. an Xvfb).
 //
-//   gedragset_bench [things] [marked]
+//   gedragset_bench [things] [marked] [picture.xwd]
+//
+// With a third argument the window as drawScreen left it is written there by xwd,
+// for comparing the pixels of two builds.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "besttime.h"
 #include "cvtutl2.h"
@@ -23,6 +27,9 @@
 #include "gemarks.h"
 #include "geshell.h"
 #include "gewindow.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -72,6 +79,11 @@ int main(int argc, char** argv) {
     drawScreen(ge);
     gdk_flush();
   });
+  if (argc > 3) {
+    const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
+    const std::string command = "xwd -silent -id " + std::to_string(xid) + " -out '" + argv[3] + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "gedragset_bench: xwd failed\n");
+  }
   thing* held = g->members[0];
   // On a page this full the press lands on some marked thing's handle: every hit is
   // made a move, as a press inside a thing is.

@@ -1,6 +1,7 @@
 // Fuzz target of the inset descriptions: any bytes read as macro data text and handed
-// to the reader of the macro description and to the host's record reader, and the
-// bytes themselves as a binary value (cut or padded to the record's length as well).
+// to the reader of the macro description, to the host's record reader and to the
+// paste of an inset, and the bytes themselves as a binary value (cut or padded to
+// the record's length as well).
 // A reader answers with its result; nothing faults and nothing leaks.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "gedoc.h"
 #include "geinset.h"
+#include "gexfer.h"
 #include "geshell.h"
 #include "kvdatafile.h"
 #include "kvinset.h"
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     extractInsetFromKEL(ge, value, &o);
     geInsetOptionsToHost(ge, &o, &h);
     KvExtractInsetFromKEL(value, &h);
+    grCreateInsetFromPaste(value, ge);
   } catch (const KvException&) {
   }
   KvFreeData(value);

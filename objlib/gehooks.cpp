@@ -23,6 +23,7 @@ char* noWindowText(GE*, Kvtext*, const int32_t*) { return nullptr; }
 int noChartMerge(GE*, GE*, thing*) { return 0; }
 // Without an editor no text is being edited to take a merged text.
 void noTextDiversion(GE*, GE*) {}
+int noInsetLoad(GE*, InsetData*) { return 0; }
 
 void markModified(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;
@@ -31,7 +32,7 @@ void markModified(GE* ge) {
 
 constexpr GeEditorHooks kNoEditor{noRibbon,    loadCmapEntry, noDialogs, noViewSwitch, freeInsetData,
                                   noPixelZoom, noPixelColour, noFlash,   markModified, noWindowText,
-                                  noChartMerge, noTextDiversion};
+                                  noChartMerge, noTextDiversion, noInsetLoad};
 
 GeEditorHooks installed = kNoEditor;
 
@@ -59,4 +60,5 @@ void geInstallHooks(const GeEditorHooks& h) {
   take(installed.geDrawText, h.geDrawText, kNoEditor.geDrawText);
   take(installed.mergeChart, h.mergeChart, kNoEditor.mergeChart);
   take(installed.geXferInDivertText, h.geXferInDivertText, kNoEditor.geXferInDivertText);
+  take(installed.grValidateInset, h.grValidateInset, kNoEditor.grValidateInset);
 }

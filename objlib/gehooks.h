@@ -11,6 +11,7 @@ struct GE;
 struct cmap;
 struct Kvtext;
 struct thing;
+struct InsetData;
 
 struct GeEditorHooks {
   void (*loadColormapIntoRibbon)(GE* ge);
@@ -34,6 +35,9 @@ struct GeEditorHooks {
   int (*mergeChart)(GE* source, GE* target, thing* t);
   // The texts of a merged document typed into the target's text being edited.
   void (*geXferInDivertText)(GE* target, GE* source);
+  // An INSET thing's entry brought up to date (its data loaded again when missing or
+  // stale): its show-as-icon flag.
+  int (*grValidateInset)(GE* ge, InsetData* inset);
 };
 
 // Code 10211 to the open dialogs: colour map 0 changed.
@@ -45,7 +49,8 @@ const GeEditorHooks& geHooks();
 // a colour goes straight into the map; inset data, which no macro layer owns, is freed;
 // no pixel editor (zoom 100 %, no colour) and no window to flash or draw text into; modifying only sets
 // the document's modified bits; a merged thing keeps no chart, since no chart engine is there to copy it,
-// and no text is being edited to take a merged text.
+// and no text is being edited to take a merged text; an inset's entry, which no macro layer loads,
+// stays as it is.
 const GeEditorHooks& geNoEditorHooks();
 // Installs a table; a null entry keeps the window-less behaviour for that operation.
 void geInstallHooks(const GeEditorHooks& hooks);

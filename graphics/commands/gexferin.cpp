@@ -29,6 +29,7 @@
 #include "getemplate.h"
 #include "geview.h"
 #include "getextedit.h"
+#include "grinset.h"
 #include "kelbdata.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
@@ -232,6 +233,9 @@ int grCreateInsetFromPaste(KelData a, GE* ge) {
   l->flags = KvIsInt(elementOf(a, 12)) && (KvIntFromDataPtr(elementOf(a, 12)) & 1) ? 1 : 0;
   const auto flag = [&](int i) { return KvIsInt(elementOf(a, i)) ? KvIntFromDataPtr(elementOf(a, i)) : 0; };
   const int32_t flags = (flag(8) & 3) | ((flag(9) & 1) << 2) | ((flag(10) & 1) << 3);
+  // A shown inset takes the size its owner asks for; an icon, or an inset whose owner
+  // gives none, the size it was copied at.
+  if (!(l->flags & 1)) grOwnerInsetSize(ge, l, &w, &h);
   const Extent area{ge->viewX, ge->viewY, ge->viewX + w - 1, ge->viewY + h - 1};
   thing* t = geNewInsetThing(ge, linked ? 1 : 2, index, flags, area);
   if (!t) return kNothingPasted;

@@ -3,9 +3,11 @@
 #include "gedevice.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
+#include "cmaps.h"
 #include "gedoc.h"
 #include "geshell.h"
 #include "kvtext.h"
@@ -22,14 +24,125 @@ void geInstallDevice(const GeDevice& device) { installed = device; }
 
 GeClipBox geClipBox(const int32_t* r) { return {r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1}; }
 
+namespace {
+
+// Everything the path attributes are made from: the device attributes, the colours
+// of map 0 they name, the named fills and gradients of their two slots, the line
+// scale and the drawing modes. Equal inputs make an equal record, so the records
+// last made are kept and taken again instead of made anew for each thing drawn.
+struct PathAttrInputs {
+  int32_t words[TA_WORD_COUNT];
+  int32_t deviceFactor;
+  uint8_t override, arrows;
+  NamedColor colours[5];
+  uint32_t nameHashes[5];
+  GeGradient gradients[2];
+  GeNamedFill fills[2];
+  const cmap* fillMaps[2];
+};
+
+uint32_t hashOf(const char* s) {
+  uint32_t h = 2166136261u;
+  for (; s && *s; s++) h = (h ^ uint8_t(*s)) * 16777619u;
+  return h;
+}
+
+void inputsOf(const GE* ge, PathAttrInputs* in) {
+  std::memset(in, 0, sizeof *in);
+  std::copy(ge->devAttr.w, ge->devAttr.w + TA_WORD_COUNT, in->words);
+  in->deviceFactor = ge->deviceFactor;
+  in->override = ge->drawMode & 0x04;
+  in->arrows = ge->renderFlags & 0x20;
+  const int colourWords[5] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR};
+  const cmap* map0 = ge->cmapCount > 0 && ge->cmaps ? &ge->cmaps[0] : nullptr;
+  for (int i = 0; i < 5; i++) {
+    const int e = ge->devAttr.w[colourWords[i]];
+    if (!map0 || e < 0 || e >= map0->count) continue;
+    std::memcpy(&in->colours[i], &map0->entries[e], sizeof(NamedColor));
+    in->nameHashes[i] = hashOf(in->colours[i].name);
+  }
+  for (int slot = 0; slot < 2; slot++) {
+    const int type = ge->devAttr.w[slot == 0 ? TA_FILL_TYPE : TA_LINE_TYPE];
+    const int pattern = ge->devAttr.w[slot == 0 ? TA_FILL_PAT : TA_LINE_PAT];
+    if (type == 6 && pattern >= 0 && pattern < ge->gradCount && ge->grads)
+      std::memcpy(&in->gradients[slot], &ge->grads[pattern], sizeof(GeGradient));
+    const int fill = int(unsigned(pattern) - 1u);
+    if (type == 1 && fill >= 0 && fill < ge->fillCount && ge->fills) {
+      std::memcpy(&in->fills[slot], &ge->fills[fill], sizeof(GeNamedFill));
+      const int m = ge->fills[fill].cmapNumber;
+      if (m >= 0 && m < ge->cmapCount) in->fillMaps[slot] = &ge->cmaps[m];
+    }
+  }
+}
+
+// The records a graphic's drawing made last, the one in use among them.
+struct MadeRecords {
+  const GE* ge;
+  FillPattern* current;
+  std::vector<std::pair<PathAttrInputs, FillPattern*>> made;
+};
+constexpr size_t kKeptRecords = 8;
+
+std::vector<MadeRecords>& madeRecords() {
+  static std::vector<MadeRecords> all;
+  return all;
+}
+
+MadeRecords& recordsOf(const GE* ge) {
+  for (MadeRecords& r : madeRecords())
+    if (r.ge == ge) return r;
+  madeRecords().push_back(MadeRecords{ge, nullptr, {}});
+  return madeRecords().back();
+}
+
+}  // namespace
+
+void geForgetPathAttr(GE* ge) {
+  auto& all = madeRecords();
+  bool kept = false;
+  for (size_t i = 0; i < all.size(); i++) {
+    if (all[i].ge != ge) continue;
+    for (auto& [inputs, record] : all[i].made) {
+      kept |= record == ge->pathAttr;
+      kvtFreeFillPattern(record);
+    }
+    all[i] = std::move(all.back());
+    all.pop_back();
+    break;
+  }
+  if (!kept) kvtFreeFillPattern(ge->pathAttr);
+  ge->pathAttr = nullptr;
+}
+
 void gsetWin(GE* ge) {
-  // The colours of the record own their names: the old record goes with them.
+  MadeRecords& m = recordsOf(ge);
+  if (ge->pathAttr != m.current) {
+    // The record in use was let go of or replaced elsewhere: it is no longer one of
+    // ours, and the others go.
+    for (auto& [inputs, record] : m.made)
+      if (record != m.current) kvtFreeFillPattern(record);
+    m.made.clear();
+    m.current = nullptr;
+  }
+  PathAttrInputs now;
+  inputsOf(ge, &now);
+  for (auto& [inputs, record] : m.made)
+    if (std::memcmp(&inputs, &now, sizeof now) == 0) {
+      ge->pathAttr = m.current = record;
+      ge->viewFlags &= uint8_t(~kGePathAttrStale);
+      return;
+    }
+  // The colours of a record own their names: a record goes with them.
   FillPattern* fresh = kvtNewFillPattern(nullptr);
   if (!fresh) return;
-  kvtFreeFillPattern(ge->pathAttr);
-  ge->pathAttr = fresh;
-  gsetPathAttrFromAttr(ge, &ge->devAttr, ge->pathAttr);
-  if (ge->renderFlags & 0x20) ge->pathAttr->fillFlags |= 0x01;  // arrowheads being drawn
+  gsetPathAttrFromAttr(ge, &ge->devAttr, fresh);
+  if (ge->renderFlags & 0x20) fresh->fillFlags |= 0x01;  // arrowheads being drawn
+  if (m.made.size() >= kKeptRecords) {
+    kvtFreeFillPattern(m.made.front().second);
+    m.made.erase(m.made.begin());
+  }
+  m.made.emplace_back(now, fresh);
+  ge->pathAttr = m.current = fresh;
   ge->viewFlags &= uint8_t(~kGePathAttrStale);
 }
 

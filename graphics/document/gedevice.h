@@ -84,8 +84,12 @@ void geInstallDevice(const GeDevice& device);
 
 // The clip box of a rectangle x0, y0, x1, y1 (inclusive).
 GeClipBox geClipBox(const int32_t* rect);
-// Rebuilds the path attributes from the device attributes when they are stale.
+// Rebuilds the path attributes from the device attributes when they are stale; a
+// record made from the same attributes, colours, fills and modes is kept as it is.
 void gsetWin(GE* ge);
+// Frees the graphic's path attributes and the records gsetWin kept for it (the
+// graphic goes).
+void geForgetPathAttr(GE* ge);
 // Fills the part of a device rectangle inside the view with the device's fill
 // colours; flashes it (inverts it twice, leaving the picture as it was) for a
 // visual beep. Nothing without a window or outside the view.

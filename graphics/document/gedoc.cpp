@@ -5,7 +5,9 @@
 #include "gedoc.h"
 #include "gelayers.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gehooks.h"
@@ -145,18 +147,46 @@ int tNotSelectable(GE* ge, thing* t) { return tHidden(ge, t) || lockedLayer(ge, 
 namespace {
 
 // The attributes the device takes: all but 24 to 27 and 43 to 46, which no drawing reads.
-bool deviceAttribute(int k) { return k <= 23 || (k >= 28 && k <= 42) || (k >= 47 && k < TA_WORD_COUNT); }
+constexpr bool deviceAttribute(int k) { return k <= 23 || (k >= 28 && k <= 42) || (k >= 47 && k < TA_WORD_COUNT); }
+
+// The same as a mask of bits, one an attribute.
+constexpr uint64_t deviceMask() {
+  uint64_t m = 0;
+  for (int k = 0; k < TA_WORD_COUNT; k++)
+    if (deviceAttribute(k)) m |= uint64_t(1) << k;
+  return m;
+}
+
+// The attributes a record holds, one bit each.
+uint64_t presentBits(const ThingAttr* attr) {
+  static_assert(TA_WORD_COUNT <= 64 && sizeof attr->set * 8 >= TA_WORD_COUNT);
+  uint64_t present = 0;
+  for (size_t i = 0; i < sizeof attr->set; i++) present |= uint64_t(attr->set[i]) << (8 * i);
+  return present;
+}
 
 }  // namespace
 
 void gsetAttrs(GE* ge, const ThingAttr* attr, int useStyle, int styleIndex) {
   const ThingAttr* style =
       useStyle && styleIndex >= 0 && styleIndex < ge->styleCount && ge->styles ? &ge->styles[styleIndex] : nullptr;
-  for (int k = 0; k < TA_WORD_COUNT; k++) {
-    if (!deviceAttribute(k)) continue;
-    const bool present = attr->set[k / 8] & (1u << (k % 8));
-    if ((!present && !style) || attr->w[k] == ge->devAttr.w[k]) continue;
-    ge->devAttr.w[k] = present ? attr->w[k] : style->w[k];
+  // A device attribute the record differs in takes the record's value when it holds
+  // one, else the style's; without a style only those the record holds change. This
+  // runs for each thing drawn: the words that differ are found first, then only
+  // they are written.
+  uint64_t differ = 0;
+  constexpr int kBlock = 16;  // words compared at once; most blocks are equal
+  for (int first = 0; first < TA_WORD_COUNT; first += kBlock) {
+    const int n = std::min(kBlock, TA_WORD_COUNT - first);
+    if (std::memcmp(attr->w + first, ge->devAttr.w + first, sizeof(int32_t) * size_t(n)) == 0) continue;
+    for (int k = first; k < first + n; k++) differ |= uint64_t(attr->w[k] != ge->devAttr.w[k]) << k;
+  }
+  const uint64_t present = presentBits(attr);
+  differ &= deviceMask() & (style ? ~uint64_t(0) : present);
+  while (differ) {
+    const int k = __builtin_ctzll(differ);
+    differ &= differ - 1;
+    ge->devAttr.w[k] = (present >> k) & 1 ? attr->w[k] : style->w[k];
   }
   ge->viewFlags |= kGePathAttrStale;
 }

@@ -10,6 +10,7 @@
 #include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gehooks.h"
 #include "getools.h"
 #include "kvtext.h"
 
@@ -237,6 +238,8 @@ void tValidateImage(GE* ge, thing* t) {
 
 void validateForDraw(GE* ge, thing* t) {
   if (t->kind == IMAGE) tValidateImage(ge, t);
+  // An inset's owner data is loaded again first when it is missing or its file changed.
+  if (t->kind == INSET && t->data) geHooks().grValidateInset(ge, static_cast<InsetData*>(t->data));
 }
 
 thing* geDeviceCopy(GE* ge, const thing* t, int deep) {
@@ -262,6 +265,56 @@ void gTossCopy(GE* ge, thing* c, int dispose) {
   disposeThing(ge, c, dispose ? 1 : 0);
 }
 
+namespace {
+
+// A device copy that needs no memory of its own: the thing itself with its extents
+// in device units, for the kinds whose drawing reads the copy and changes nothing of
+// it but its extents (outside a transform). Their kind data, when they have any, is
+// copied beside it, as a made copy has its own; anything holding a text box or
+// another thing takes a made copy.
+struct DeviceView {
+  thing view;
+  union {
+    RectData rect;
+    EllData ell;
+  } data;
+};
+
+bool deviceView(GE* ge, const thing* t, DeviceView* v) {
+  if (transforming(ge)) return false;
+  switch (t->kind) {
+    case POLYLINE:
+    case STROKE:
+      if (t->data) return false;
+      v->view = *t;
+      break;
+    case RECTANGLE: {
+      const auto* r = static_cast<const RectData*>(t->data);
+      if (!r || r->textBox) return false;
+      v->view = *t;
+      v->data.rect = *r;
+      v->view.data = &v->data.rect;
+      break;
+    }
+    case ELLIPSE:
+    case REGULAR_POLY: {
+      const auto* e = static_cast<const EllData*>(t->data);
+      if (!e || e->textBox) return false;
+      v->view = *t;
+      v->data.ell = *e;
+      v->view.data = &v->data.ell;
+      break;
+    }
+    default:
+      return false;
+  }
+  int32_t* boxes[2] = {&v->view.extent.left, &v->view.bounds.left};
+  for (int32_t* b : boxes) vectToVp(ge, b);
+  return true;
+}
+
+}  // namespace
+
 int drawObject(GE* ge, thing* t, int localShadow) {
   if (!t) return 0;
   if (ge->eraseCount) doPicture(ge, 1);
@@ -273,10 +326,12 @@ int drawObject(GE* ge, thing* t, int localShadow) {
   int shadow = 0;
   if (localShadow && !ghost && tLocalShadowed(ge, t)) shadow = drawLocalShadow(ge, t);
   validateForDraw(ge, t);
-  thing* c = geDeviceCopy(ge, t, 0);
+  DeviceView view;
+  const bool viewed = deviceView(ge, t, &view);
+  thing* c = viewed ? &view.view : geDeviceCopy(ge, t, 0);
   if (!c) return shadow;
   if (!transforming(ge) && tClipped(ge, c, 0)) {
-    gTossCopy(ge, c, 0);
+    if (!viewed) gTossCopy(ge, c, 0);
     return shadow;
   }
   if (c->kind == IMAGE && c->data && t->data) {
@@ -292,7 +347,7 @@ int drawObject(GE* ge, thing* t, int localShadow) {
   else
     gsetAttrs(ge, &c->attr, taIsSet(c->attr, TA_STYS), c->attr.w[TA_STYS]);
   const int drawn = geDrawKind(ge, c, t->flags[0]);
-  gTossCopy(ge, c, 0);
+  if (!viewed) gTossCopy(ge, c, 0);
   return shadow | drawn;
 }
 
@@ -336,6 +391,22 @@ void drawBoundary(GE* ge, thing* t, int flags) {
     gfree(ge, pts);
   }
   disposeThing(ge, r, 1);
+}
+
+int geDrawTextRecord(GE* ge, thing* box, Kvtext* text) {
+  if (!ge->shell || !box || !text || tHidden(ge, box) || zipClip(ge)) return 0;
+  thing* c = geDeviceCopy(ge, box, 0);
+  if (!c) return 0;
+  gsetAttrs(ge, &c->attr, taIsSet(c->attr, TA_STYS), c->attr.w[TA_STYS]);
+  kvtSetZoom(text, ge->zoomX, ge->zoomY);
+  // Placed as drawBoxText places the box's own text.
+  const int32_t zoom[2] = {ge->zoomX, ge->zoomY};
+  ge->zoomX = ge->zoomY = 1000;
+  tInitTextBounder(ge, c, text, c->paths && c->npaths > 0 ? 1 : 0);
+  ge->zoomX = zoom[0], ge->zoomY = zoom[1];
+  geDispTx(ge, text);
+  gTossCopy(ge, c, 0);
+  return 1;
 }
 
 int drawDimObject(GE* ge, thing* t, int colour) {

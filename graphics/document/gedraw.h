@@ -37,6 +37,9 @@ int drawTextBounder(GE* ge, thing* box, int fill);
 // A copy of a thing (and of what it holds) drawn with all its fill and line colours
 // replaced by one colour, as build effects dim what was shown.
 int drawDimObject(GE* ge, thing* t, int colour);
+// A text box drawn with a text record standing in for its own (a build step's, whose
+// levels are dimmed or unseen); the record stays the caller's. 0 without a window.
+int geDrawTextRecord(GE* ge, thing* box, struct Kvtext* text);
 // A device copy of a thing with its extents in device units; null when out of memory.
 thing* geDeviceCopy(GE* ge, const thing* t, int deep);
 // The draw function of a kind (1 to 14) with a device copy and the thing's own flag byte.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gedoc.h"
+#include "gehooks.h"
 #include "gejava.h"
 #include "kvgrdevice.h"
 #include "kvbuiltins.h"
@@ -295,6 +296,9 @@ void* geWidgetFromHandle(KelData handle) {
 
 int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind) {
   if (!kind || (!ge->shell && !TmAmSE && !geIsRemote(ge))) return -1;
+  // The entry's data loaded again when it is missing or stale; the owner is told
+  // whether it shows as its icon.
+  const int asIcon = geHooks().grValidateInset(ge, const_cast<InsetData*>(kind));
   const KelData data = insetDataOf(ge, kind);
   const KelBuiltin* painter = KelFindBuiltin("paint_inset_object$");
   if (data == KV_NULL || !painter) return -1;
@@ -307,7 +311,7 @@ int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, c
     KelData args = KvMakeArray(3);
     args = KvAddDataToArray(args, 0, handleOf(canvas));
     args = KvAddDataToArray(args, 1, KvCopyData(data));
-    args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, 0, 0, w, h, ge->zoomX, ge->zoomY, 0, kind, 0, 0, w, h));
+    args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, 0, 0, w, h, ge->zoomX, ge->zoomY, asIcon, kind, 0, 0, w, h));
     const int status = callPainter(*painter, args);
     const int32_t rect[4] = {x0, y0, x1, y1};
     geJavaSendCanvas(status == 0 ? ge : nullptr, canvas, rect);
@@ -317,6 +321,6 @@ int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, c
   KelData args = KvMakeArray(3);
   args = KvAddDataToArray(args, 0, handleOf(ge->shell));
   args = KvAddDataToArray(args, 1, KvCopyData(data));
-  args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, x0, y0, x1, y1, ge->zoomX, ge->zoomY, 0, kind, w[0], w[1], w[2], w[3]));
+  args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, x0, y0, x1, y1, ge->zoomX, ge->zoomY, asIcon, kind, w[0], w[1], w[2], w[3]));
   return callPainter(*painter, args);
 }

@@ -101,3 +101,17 @@ int geInsetCreateImage(GE* ge, void* widget, const HostInsetData* inset, const I
 // text editing ends first; the graphic's view is as before afterwards.
 void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
                    const KvInsetImage* shown = nullptr);
+
+// Build steps of a slide shown as an inset: the record's build level N is the step.
+// The image gets the page as step N - 1 left it (the placeholders of the build
+// before the step's item hidden, dimmed or as they are, by their builds), its
+// finished picture with the step's level, and the band of the step's item that
+// flies in. Past the last step every item of the build shows and nothing flies.
+// 0, or 1 with no image as geInsetCreateImage.
+int geInsetCreateBuildImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                            KvInsetImage* image);
+// The step shown in the widget: the picture before it, the item flown in and the
+// finished picture last (a given image is only played); drawn straight at its end
+// when the record draws directly. The sound plays when it is on.
+void GERenderBuildInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                        const KvInsetImage* shown = nullptr);

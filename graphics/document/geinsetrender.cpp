@@ -11,10 +11,20 @@
 #include "gedoc.h"
 #include "gedraw.h"
 #include "geinset.h"
+#include "geaudio.h"
+#include "gebuildlist.h"
+#include "gebuildtext.h"
 #include "geinsetsvc.h"
+#include "getextedit.h"
 #include "getools.h"
+#include "cvt_text.h"
+#include "kvtext.h"
 
 namespace {
+
+// taskFlags: placeholders that take part in a build are left out of the page's
+// drawing (the build draws them itself).
+constexpr uint8_t kBuildItemsHeld = 0x40;
 
 // What an inset render changes in the graphic, kept to be put back.
 struct ViewCopy {
@@ -113,9 +123,22 @@ bool visibleOf(const int32_t* v, const InsetFit& fit, const int32_t* clip, int32
   return out[0] <= out[2] && out[1] <= out[3];
 }
 
+// What a build step adds to the page's drawing: the build items as they stand at
+// the step, with or without the level the step adds, and where that item lies.
+struct BuildDraw {
+  int step;
+  bool withCurrent;
+  bool hasBand;
+  int32_t band[4];  // the current item's device box, x0, y0, x1, y1
+};
+
+void drawBuildItems(GE* ge, BuildDraw* build);
+
 // The page drawn as the record asks into the drawable (the widget itself, or a
-// pixmap standing for it), the graphic's view given back.
-void drawPage(GE* ge, void* widget, void* drawable, const HostInsetData* inset, const InsetSource* source) {
+// pixmap standing for it), the graphic's view given back. A build step draws the
+// page without its build items, then the items as the step leaves them.
+void drawPage(GE* ge, void* widget, void* drawable, const HostInsetData* inset, const InsetSource* source,
+              BuildDraw* build = nullptr) {
   const ViewCopy saved = copyOf(ge);
   const InsetFit fit = geInsetInit(ge, inset, widget, source);
   ge->workWidget = drawable;
@@ -127,12 +150,22 @@ void drawPage(GE* ge, void* widget, void* drawable, const HostInsetData* inset, 
   if (visibleOf(v, fit, ge->workRect, visible)) {
     std::memcpy(ge->viewRect, visible, sizeof visible);
     gsetClip(ge, visible);
+    const uint8_t taskFlags = ge->taskFlags;
+    if (build) ge->taskFlags |= kBuildItemsHeld;
     rePicture(ge, 0, visible);
+    ge->taskFlags = taskFlags;
+    if (build) {
+      gsetClip(ge, visible);
+      drawBuildItems(ge, build);
+    }
   }
   std::memcpy(ge->viewRect, v, sizeof v);
   gBoundDrawable(ge, inset);
   geRestoreOldState(ge, &saved, fit.zoomChanged);
 }
+
+void playAudio(GE* ge, const HostInsetData* inset);
+void regenerateBuilds(GE* ge, const HostInsetData* inset, const InsetSource* source);
 
 bool degenerate(const HostInsetData* inset) {
   return inset->dest[2] < 1 || inset->dest[3] < 1 || inset->clip[2] < 1 || inset->clip[3] < 1;
@@ -242,6 +275,7 @@ void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const Inset
                    const KvInsetImage* shown) {
   if (!ge || !inset || !source || !widget || degenerate(inset)) return;
   if (shown && shown->pixmap) {
+    playAudio(ge, inset);
     const int32_t all[4] = {shown->x, shown->y, shown->x + shown->width - 1, shown->y + shown->height - 1};
     KvSlideshow(widget, shown, all);
     return;
@@ -252,16 +286,206 @@ void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const Inset
   }
   endEditing(ge);
   if (inset->drawDirect) {
+    playAudio(ge, inset);
     drawPage(ge, widget, widget, inset, source);
+    regenerateBuilds(ge, inset, source);
     return;
   }
   // Off screen first, then the finished picture shown at once.
   KvInsetImage image{};
   if (geInsetCreateImage(ge, widget, inset, source, &image) == 0) {
+    playAudio(ge, inset);
     const int32_t all[4] = {image.x, image.y, image.x + image.width - 1, image.y + image.height - 1};
     KvSlideshow(widget, &image, all);
   } else {
+    playAudio(ge, inset);
     drawPage(ge, widget, widget, inset, source);
+  }
+  KvDestroyInsetImage(&image);
+  regenerateBuilds(ge, inset, source);
+}
+
+// ---- build steps ----------------------------------------------------------------
+
+namespace {
+
+bool listItem(const TemplateData* td) {
+  return td && td->build && td->part && td->placeholderKind == 2 && td->part->kind == TEXTBOX;
+}
+
+int dimModeOf(const BuildInfo* b) { return int(b->flags >> 1) & 3; }
+
+// A list's text record for a step drawn in the box's place, then released.
+void drawRecord(GE* ge, thing* box, Kvtext* text) {
+  if (!text) return;
+  geDrawTextRecord(ge, box, text);
+  dkvtext(text);
+  gfree(ge, text);
+}
+
+// An item the show has gone past: hidden, dimmed in the build's dim colour, or as it is.
+void drawBuilt(GE* ge, thing* item) {
+  const TemplateData* td = gePlaceholder(item);
+  const int dim = td && td->build ? dimModeOf(td->build) : 0;
+  if (dim == 1) return;
+  if (dim == 2 && listItem(td)) {
+    // Every level dimmed: the step after the last.
+    const int levels = tGetParaLevels(ge, item, td->build->words[kBuildLevelWord]);
+    drawRecord(ge, td->part, tDrawBuildText(ge, td->part, td->build, levels + 1));
+  } else if (dim == 2 && td->part) {
+    drawDimObject(ge, td->part, td->build->words[kBuildDimColourWord]);
+  } else {
+    drawPart(ge, item, 1);
+  }
+}
+
+// The bottom (device y) of a list's text up to a character, measured from its
+// start; false when nothing of it is measured.
+bool bottomOf(Kvtext* text, int32_t end, int32_t* bottom) {
+  int32_t rows[4] = {};
+  char* error = end > 0 ? geGetTextBounder(text, 0, end, rows) : nullptr;
+  const bool measured = end > 0 && !error && rows[3] > 0;
+  freeErrString(error);
+  if (!measured) return false;
+  Point at{};
+  kvtGetPos(text, &at);  // the rows are measured from the text's origin
+  *bottom = int32_t(int64_t(at.y) + rows[1] + rows[3] - 1);
+  return true;
+}
+
+// The step's own item: a list shows the levels before the sub-step (dimmed as the
+// build says) and, with the current one, that level too; any other item shows
+// only with the current one. The band that flies in (device x0, y0, x1, y1 in
+// *band, the item's box when it comes): a list's current level across the box,
+// from below the levels before it down to its own last row (the box's bottom for
+// the last level).
+void drawStep(GE* ge, thing* item, int subStep, bool withCurrent, int32_t* band) {
+  const TemplateData* td = gePlaceholder(item);
+  if (!listItem(td)) {
+    if (withCurrent) drawPart(ge, item, 1);
+    return;
+  }
+  drawRecord(ge, td->part, tDrawBuildText(ge, td->part, td->build, subStep));
+  if (!withCurrent) return;
+  Kvtext* level = tDrawBuildText3(ge, td->part, td->build, subStep);
+  if (!level) return;
+  int32_t s = 0, e = 0;
+  int k = 0, n = 0;
+  tGetIndicesForCurLevel(ge, level, td->build, subStep, &s, &e, &k, &n);
+  if (geDrawTextRecord(ge, td->part, level) && e > s && !(td->build->flags & kBuildReverse)) {
+    int32_t top = band[1], bottom = band[3];
+    if (bottomOf(level, s, &top)) top++;
+    if (k < n) bottomOf(level, e, &bottom);
+    if (top >= band[1] && bottom <= band[3] && top <= bottom) band[1] = top, band[3] = bottom;
+  }
+  dkvtext(level);
+  gfree(ge, level);
+}
+
+void drawBuildItems(GE* ge, BuildDraw* build) {
+  Page* page = geCurrentPage(ge);
+  if (!page) return;
+  int subStep = 0;
+  thing* current = grGetThingFromSequenceList(ge, page, build->step, &subStep);
+  build->hasBand = false;
+  for (int i = 0; i < page->buildCount; i++) {
+    thing* item = page->buildList[i];
+    if (!item) continue;
+    // Past the last step every item shows as it is.
+    if (!current) {
+      drawPart(ge, item, 1);
+      continue;
+    }
+    if (item != current) {
+      drawBuilt(ge, item);
+      continue;
+    }
+    int32_t box[4] = {item->extent.left, item->extent.top, item->extent.right, item->extent.bottom};
+    vectToVp(ge, box);
+    drawStep(ge, item, subStep, build->withCurrent, box);
+    std::memcpy(build->band, box, sizeof box);
+    build->hasBand = true;
+    break;
+  }
+}
+
+void playAudio(GE* ge, const HostInsetData* inset) {
+  if (inset->audioOn && inset->audioFile[0]) insetPlayAudio(ge->pid, inset->audioFile, inset->volume);
+}
+
+// The page's build list made again after a render that asked for build level 0.
+void regenerateBuilds(GE* ge, const HostInsetData* inset, const InsetSource* source) {
+  if (!(inset->given & kGivenBuildLevel) || inset->buildLevel != 0 || !ge->pages) return;
+  const int page = std::clamp(source->page - 1, 0, std::max(ge->pageCount - 1, 0));
+  if (page < ge->pageCount) grGenerateBuildList(ge, &ge->pages[page]);
+}
+
+}  // namespace
+
+int geInsetCreateBuildImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                            KvInsetImage* image) {
+  if (!ge || !inset || !source || !widget || !image || degenerate(inset)) return 1;
+  if (source->width < 1 || source->height < 1) {
+    geClearInsetArea(ge, widget, inset);
+    return 1;
+  }
+  endEditing(ge);
+  const InsetFit fit = geInsetFit(ge, inset, source);
+  const int32_t dest[4] = {inset->dest[0], inset->dest[1], inset->dest[0] + inset->dest[2] - 1,
+                           inset->dest[1] + inset->dest[3] - 1};
+  const int32_t clip[4] = {inset->clip[0], inset->clip[1], inset->clip[0] + inset->clip[2] - 1,
+                           inset->clip[1] + inset->clip[3] - 1};
+  int32_t v[4], visible[4];
+  centred(dest, inset, fit.width, fit.height, v);
+  if (!visibleOf(v, fit, clip, visible)) return 1;
+  const int32_t rect[4] = {visible[0], visible[1], visible[2] - visible[0] + 1, visible[3] - visible[1] + 1};
+  if (!image->pixmap && create_inset_image(widget, rect, image) != 0) return 1;
+  // An image made for another step keeps nothing of it.
+  KvClearFinalPmap(image);
+  image->x = rect[0], image->y = rect[1], image->width = rect[2], image->height = rect[3];
+  HostInsetData shifted = *inset;
+  shifted.dest[0] -= rect[0], shifted.dest[1] -= rect[1];
+  shifted.clip[0] -= rect[0], shifted.clip[1] -= rect[1];
+  // The image holds the picture before the step; its finished picture the step's
+  // level added, and the band of the item that flies in.
+  BuildDraw before{std::max(inset->buildLevel, 1), false, false, {}};
+  drawPage(ge, widget, image->pixmap, &shifted, source, &before);
+  if (!before.hasBand) return 0;  // past the last step: every item shown, nothing flies
+  if (create_final_pmap(widget, image) != 0) return 0;
+  BuildDraw after{before.step, true, false, {}};
+  drawPage(ge, widget, image->finalMap, &shifted, source, &after);
+  if (after.hasBand) {
+    const int32_t* b = after.band;
+    const int32_t band[4] = {b[0] + rect[0], b[1] + rect[1], b[2] - b[0] + 1, b[3] - b[1] + 1};
+    create_flyin_pmap(widget, image, band);
+  }
+  return 0;
+}
+
+void GERenderBuildInset(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                        const KvInsetImage* shown) {
+  if (!ge || !inset || !source || !widget || degenerate(inset)) return;
+  if (shown && shown->pixmap) {
+    // A step made before: the picture before it, the item flying in, the finished picture.
+    playAudio(ge, inset);
+    KvAnimateObject(widget, shown, inset->transitionEffect, inset->transitionSpeed);
+    return;
+  }
+  if (source->width < 1 || source->height < 1) {
+    geClearInsetArea(ge, widget, inset);
+    return;
+  }
+  endEditing(ge);
+  if (inset->drawDirect) {
+    playAudio(ge, inset);
+    BuildDraw step{std::max(inset->buildLevel, 1), true, false, {}};
+    drawPage(ge, widget, widget, inset, source, &step);
+    return;
+  }
+  KvInsetImage image{};
+  if (geInsetCreateBuildImage(ge, widget, inset, source, &image) == 0) {
+    playAudio(ge, inset);
+    KvAnimateObject(widget, &image, inset->transitionEffect, inset->transitionSpeed);
   }
   KvDestroyInsetImage(&image);
 }

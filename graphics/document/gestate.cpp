@@ -142,8 +142,7 @@ int grEmptyGraphic(GE* ge) {
   gfree(ge, ge->fileRec.displayName);
   gfree(ge, ge->pendingTextAttrs);
   gResetClipPath(ge);
-  kvtFreeFillPattern(ge->pathAttr);  // the text engine's record, not a block of the task
-  ge->pathAttr = nullptr;
+  geForgetPathAttr(ge);  // the text engine's records, not blocks of the task
   gfree(ge, ge->savedAttr);
   ge->savedAttr = nullptr;
   return 0;

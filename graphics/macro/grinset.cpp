@@ -143,6 +143,23 @@ char* gLoadInset(GE* ge, const char* path, const char* view, int* icon, int* typ
   return error;
 }
 
+int grOwnerInsetSize(GE* ge, const Link* l, int32_t* width, int32_t* height) {
+  if (!l) return 1;
+  KelData args = KvMakeArray(1);
+  args = KvAddDataToArray(args, 0, KvCopyData(dataOf(*l)));
+  uintptr_t result = 0;
+  int answered = 1;
+  if (callOwner(ge, "gr_get_ins_size$", &result, args) == 0 && KvIsArray(result) && KvArraySize(result) >= 2 &&
+      KvIsNumber(KvArrayElement(result, 0)) && KvIsNumber(KvArrayElement(result, 1))) {
+    const int32_t rw = KvIntFromArray(result, 0), rh = KvIntFromArray(result, 1);
+    // A size the canvas cannot hold is no size.
+    if (rw > 0 && rh > 0 && rw <= 128000 && rh <= 128000) *width = rw, *height = rh, answered = 0;
+  }
+  KvFreeData(result);
+  KvFreeData(args);
+  return answered;
+}
+
 void grGetAreaFromInset(GE* ge, thing* inset) {
   auto* in = inset && inset->kind == INSET ? static_cast<InsetData*>(inset->data) : nullptr;
   if (!in) return;
@@ -151,19 +168,8 @@ void grGetAreaFromInset(GE* ge, thing* inset) {
   bool icon = l && (l->flags & 1);
   if (kind == 2 && l && ge->embeds[in->index].words[2]) icon = true;  // waiting to be opened
   int32_t w = kIconWidth, h = kIconHeight;
-  if (!icon && l) {
-    KelData args = KvMakeArray(1);
-    args = KvAddDataToArray(args, 0, KvCopyData(dataOf(*l)));
-    uintptr_t result = 0;
-    if (callOwner(ge, "gr_get_ins_size$", &result, args) == 0 && KvIsArray(result) && KvArraySize(result) >= 2 &&
-        KvIsNumber(KvArrayElement(result, 0)) && KvIsNumber(KvArrayElement(result, 1))) {
-      const int32_t rw = KvIntFromArray(result, 0), rh = KvIntFromArray(result, 1);
-      // A size the canvas cannot hold is no size: the icon's stands.
-      if (rw > 0 && rh > 0 && rw <= 128000 && rh <= 128000) w = rw, h = rh;
-    }
-    KvFreeData(result);
-    KvFreeData(args);
-  }
+  // Without the owner's size the icon's stands.
+  if (!icon && l) grOwnerInsetSize(ge, l, &w, &h);
   in->area.right = in->area.left + w - 1;
   in->area.bottom = in->area.top + h - 1;
 }

@@ -3,6 +3,8 @@
 // link, embed and describe them.
 #pragma once
 
+#include <cstdint>
+
 #include "kvvalue.h"
 
 struct GE;
@@ -15,6 +17,9 @@ char* gLoadInset(GE* ge, const char* path, const char* view, int* icon, int* typ
 // The inset's rectangle gets its owner's size: 614 by 480 dots for an icon or when
 // the owner gives none.
 void grGetAreaFromInset(GE* ge, thing* inset);
+// The size (mils) the entry's owner asks for through "gr_get_ins_size$": 0 with
+// width and height set, 1 when it gives none the canvas holds.
+int grOwnerInsetSize(GE* ge, const Link* link, int32_t* width, int32_t* height);
 // An embedded or clip-art entry reloaded from the file its owner saved, when a reload
 // is pending and the entry changed: its bytes, owner data and look. Null, or the
 // error text of the read or the load.

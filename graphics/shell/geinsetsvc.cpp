@@ -132,8 +132,9 @@ static std::string iconDocument(int appKind) {
 void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, int appKind, int task) {
   if (!inset) return;
   GE* icon = nullptr;
+  // The object's own icon object names its graphic as any inset object does.
   const KelData own = element(KelData(object), 5);
-  if (!KvIsNullWord(own)) icon = KvGFXFromData(own);
+  if (KvIsArray(own)) icon = KvGFXFromData(element(own, 1));
   int madeId = 0;
   if (!icon) {
     const std::string path = iconDocument(appKind);
@@ -147,7 +148,14 @@ void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, in
     }
   }
   inset->scaleMode = 1;
+  // The icon document's first page, whole.
+  const UnitsSpec u{1000, 1000, 0, nullptr};
   InsetSource whole{};
+  const int32_t page = icon->curPage;
+  icon->curPage = 0;
+  grExtractSource(icon, KV_NULL, &u, &whole);
+  icon->curPage = page;
+  const DisplayDevice device;
   GERenderInset(icon, widget, inset, &whole);
   if (madeId > 0) GrFreeGFXbyUID(madeId);
 }
@@ -157,10 +165,17 @@ int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inse
   HostInsetData d;
   InsetSource s;
   if (const int code = resolve(widget, object, inset, &ge, &d, &s)) return code;
+  if (d.showAsIcon) {
+    KvRenderIconObject(reinterpret_cast<void*>(widget), object, &d, 2, ge->pid);
+    return 0;
+  }
   KvInsetImage shown{};
   extractInsetImageFromDataPtr(KelData(image), &shown);
   const DisplayDevice device;
-  GERenderInset(ge, reinterpret_cast<void*>(widget), &d, &s, shown.pixmap ? &shown : nullptr);
+  if (d.buildLevel > 0)
+    GERenderBuildInset(ge, reinterpret_cast<void*>(widget), &d, &s, shown.pixmap ? &shown : nullptr);
+  else
+    GERenderInset(ge, reinterpret_cast<void*>(widget), &d, &s, shown.pixmap ? &shown : nullptr);
   return 0;
 }
 
@@ -172,7 +187,9 @@ uintptr_t grCreateInsetImageGraphic(uintptr_t widget, uintptr_t object, uintptr_
   KvInsetImage made{};
   extractInsetImageFromDataPtr(KelData(image), &made);
   const DisplayDevice device;
-  if (geInsetCreateImage(ge, reinterpret_cast<void*>(widget), &d, &s, &made) != 0) return uintptr_t(KV_NULL);
+  void* w = reinterpret_cast<void*>(widget);
+  const int failed = d.buildLevel > 0 ? geInsetCreateBuildImage(ge, w, &d, &s, &made) : geInsetCreateImage(ge, w, &d, &s, &made);
+  if (failed) return uintptr_t(KV_NULL);
   return uintptr_t(KvMakeInsetImageData(&made));
 }
 

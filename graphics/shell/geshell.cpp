@@ -21,6 +21,7 @@
 #include "getextedit.h"
 #include "grattr.h"
 #include "grgfx.h"
+#include "grinset.h"
 #include "grmacro.h"
 #include "charthooks.h"
 #include "kvgrsvc.h"
@@ -42,7 +43,7 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
                   grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText,
-                  mergeChart, geXferInDivertText});
+                  mergeChart, geXferInDivertText, grValidateInset});
   geInstallChartHooks();
 }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "cmaps.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
@@ -80,6 +81,8 @@ void paintGlyph(void* view, GdkImage* image, int x, int y, int height, int width
   auto* v = static_cast<ScreenText*>(view);
   if (!image || !fill) return;
   const NamedColor& c = fill->fill.foreColor;
+  // See-through text (a build step's levels still to come) leaves what lies below.
+  if (c.key & kColorTransparent) return;
   GdkColor colour{};
   colour.pixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
   gdk_gc_set_foreground(v->gc, &colour);
@@ -93,9 +96,15 @@ void paintGlyph(void* view, GdkImage* image, int x, int y, int height, int width
 }  // namespace
 
 char* geDrawText(GE* ge, Kvtext* text, const int32_t* clip) {
-  auto* area = static_cast<GtkWidget*>(ge->shell ? ge->workWidget : nullptr);
-  if (!area || !GTK_IS_WIDGET(area) || !area->window) return nullptr;
-  GdkDrawable* d = area->window;
+  void* const target = ge->shell ? ge->workWidget : nullptr;
+  if (!target) return nullptr;
+  // The window's area, or an off-screen picture standing for it (an inset's image).
+  GdkDrawable* d = nullptr;
+  if (GTK_IS_WIDGET(target))
+    d = static_cast<GtkWidget*>(target)->window;
+  else if (GDK_IS_PIXMAP(target))
+    d = GDK_DRAWABLE(target);
+  if (!d) return nullptr;
   // The text layer's contexts are made with the first text drawn, once the font layer
   // has the display.
   if (Dpy) kvtInitGCs(d);

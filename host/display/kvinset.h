@@ -51,9 +51,15 @@ int KvExtractInsetFromKEL(KelData value, HostInsetData* out);
 
 // A page rendered off-screen for an inset: the host's pixmap of the picture and the
 // picture's rectangle (x, y, width, height in device units, 40/3 a pixel).
+// A build step's image also holds the step's finished picture (finalMap, the
+// image's size) and the band of it that flies in: its pixmap and the rectangle it
+// lands on (x, y, width, height in device units, in the widget); none elsewhere.
 struct KvInsetImage {
   void* pixmap;
   int32_t x, y, width, height;
+  void* finalMap;
+  void* flyinMap;
+  int32_t flyin[4];
 };
 // The size and the position in its window of a widget, in pixels; 0, or 1 without
 // a realized widget (the outputs then 0).
@@ -70,3 +76,15 @@ int extractInsetImageFromDataPtr(KelData value, KvInsetImage* out);
 // The image's pixmap copied into the widget at the image's rectangle, the visible
 // part (x0, y0, x1, y1 in device units) only.
 void KvSlideshow(void* widget, const KvInsetImage* image, const int32_t* visible);
+// The step's finished picture and fly-in band let go of; the image itself stays.
+void KvClearFinalPmap(KvInsetImage* image);
+// A pixmap of the image's size for its finished picture (finalMap): 0, or 1.
+int create_final_pmap(void* widget, KvInsetImage* image);
+// The fly-in band of the finished picture: a pixmap of the band (x, y, width,
+// height in device units within the widget, cut to the image) copied from
+// finalMap: 0, or 1 without a finished picture or an empty band.
+int create_flyin_pmap(void* widget, KvInsetImage* image, const int32_t* band);
+// The image's pixmap shown, the band flown in over it from below the image in
+// steps (more for a slower speed: 0 fast, 1 medium, 2 slow) and the finished
+// picture shown last. Without a band or a finished picture, the image alone.
+void KvAnimateObject(void* widget, const KvInsetImage* image, int effect, int speed);

@@ -24,7 +24,7 @@ std::set<void*>& live() {
   return maps;
 }
 
-int pixels(int32_t units) { return int(int64_t(units) * 3 / 40); }
+int pixels(int64_t units) { return int(units * 3 / 40); }
 
 }  // namespace
 
@@ -54,16 +54,72 @@ int create_inset_image(void* widget, const int32_t* rect, KvInsetImage* out) {
   GdkPixmap* map = gdk_pixmap_new(w->window, width, height, -1);
   if (!map) return 1;
   live().insert(map);
-  *out = KvInsetImage{map, rect[0], rect[1], rect[2], rect[3]};
+  *out = KvInsetImage{map, rect[0], rect[1], rect[2], rect[3], nullptr, nullptr, {}};
   return 0;
 }
 
-void KvDestroyInsetImage(KvInsetImage* image) {
-  if (image->pixmap && live().erase(image->pixmap)) {
-    KvGdkDeviceForget(image->pixmap);
-    g_object_unref(image->pixmap);
+namespace {
+
+void destroyMap(void* map) {
+  if (map && live().erase(map)) {
+    KvGdkDeviceForget(map);
+    g_object_unref(map);
   }
+}
+
+GdkPixmap* newMap(GtkWidget* w, int width, int height) {
+  if (width < 1 || height < 1 || width > 8192 || height > 8192) return nullptr;
+  GdkPixmap* map = gdk_pixmap_new(w->window, width, height, -1);
+  if (map) live().insert(map);
+  return map;
+}
+
+GtkWidget* realized(void* widget) {
+  auto* w = static_cast<GtkWidget*>(widget);
+  return w && GTK_IS_WIDGET(w) && w->window ? w : nullptr;
+}
+
+}  // namespace
+
+void KvDestroyInsetImage(KvInsetImage* image) {
+  for (void* map : {image->pixmap, image->finalMap, image->flyinMap}) destroyMap(map);
   *image = KvInsetImage{};
+}
+
+void KvClearFinalPmap(KvInsetImage* image) {
+  destroyMap(image->finalMap);
+  destroyMap(image->flyinMap);
+  image->finalMap = image->flyinMap = nullptr;
+  std::fill(std::begin(image->flyin), std::end(image->flyin), 0);
+}
+
+int create_final_pmap(void* widget, KvInsetImage* image) {
+  GtkWidget* w = realized(widget);
+  if (!w || !image->pixmap) return 1;
+  destroyMap(image->finalMap);
+  image->finalMap = newMap(w, pixels(image->width), pixels(image->height));
+  return image->finalMap ? 0 : 1;
+}
+
+int create_flyin_pmap(void* widget, KvInsetImage* image, const int32_t* band) {
+  GtkWidget* w = realized(widget);
+  if (!w || !image->finalMap) return 1;
+  // The band in the image's pixels, cut to the image.
+  const int ix = pixels(image->x), iy = pixels(image->y);
+  const int x0 = std::max(pixels(band[0]), ix), y0 = std::max(pixels(band[1]), iy);
+  const int x1 = std::min(pixels(int64_t(band[0]) + band[2]), ix + pixels(image->width));
+  const int y1 = std::min(pixels(int64_t(band[1]) + band[3]), iy + pixels(image->height));
+  if (x1 <= x0 || y1 <= y0) return 1;
+  destroyMap(image->flyinMap);
+  GdkPixmap* map = newMap(w, x1 - x0, y1 - y0);
+  image->flyinMap = map;
+  if (!map) return 1;
+  GdkGC* gc = gdk_gc_new(map);
+  gdk_draw_drawable(map, gc, GDK_DRAWABLE(image->finalMap), x0 - ix, y0 - iy, 0, 0, x1 - x0, y1 - y0);
+  g_object_unref(gc);
+  image->flyin[0] = int32_t(int64_t(x0) * 40 / 3), image->flyin[1] = int32_t(int64_t(y0) * 40 / 3);
+  image->flyin[2] = int32_t(int64_t(x1 - x0) * 40 / 3), image->flyin[3] = int32_t(int64_t(y1 - y0) * 40 / 3);
+  return 0;
 }
 
 KelData KvMakeInsetImageData(const KvInsetImage* image) {
@@ -79,6 +135,9 @@ int extractInsetImageFromDataPtr(KelData value, KvInsetImage* out) {
   Tagged t;
   std::memcpy(&t, KvBinaryBytesPtr(value), sizeof t);
   if (std::memcmp(t.tag, kImageTag, sizeof t.tag) != 0 || !live().count(t.image.pixmap)) return 1;
+  // A step's pictures count only while they are there.
+  if (!live().count(t.image.finalMap)) t.image.finalMap = nullptr;
+  if (!live().count(t.image.flyinMap)) t.image.flyinMap = nullptr;
   *out = t.image;
   return 0;
 }
@@ -92,5 +151,40 @@ void KvSlideshow(void* widget, const KvInsetImage* image, const int32_t* visible
   if (x1 < x0 || y1 < y0) return;
   GdkGC* gc = gdk_gc_new(w->window);
   gdk_draw_drawable(w->window, gc, GDK_DRAWABLE(image->pixmap), x0 - ix, y0 - iy, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  g_object_unref(gc);
+}
+
+void KvAnimateObject(void* widget, const KvInsetImage* image, int, int speed) {
+  GtkWidget* w = realized(widget);
+  if (!w || !image || !image->pixmap) return;
+  const int32_t all[4] = {image->x, image->y, image->x + image->width - 1, image->y + image->height - 1};
+  if (!image->finalMap || !image->flyinMap) {
+    KvSlideshow(widget, image, all);
+    return;
+  }
+  const int ix = pixels(image->x), iy = pixels(image->y), iw = pixels(image->width), ih = pixels(image->height);
+  const int bx = pixels(image->flyin[0]), by = pixels(image->flyin[1]);
+  int bw = 0, bh = 0;
+  gdk_drawable_get_size(GDK_DRAWABLE(image->flyinMap), &bw, &bh);
+  // Each frame is put together off the screen and shown at once: the picture before
+  // the step with the band on its way up from below the image.
+  GdkPixmap* frame = gdk_pixmap_new(w->window, iw, ih, -1);
+  if (!frame) {
+    KvSlideshow(widget, image, all);
+    return;
+  }
+  GdkGC* gc = gdk_gc_new(w->window);
+  const int frames = 6 * (1 + std::clamp(speed, 0, 2));
+  for (int f = 1; f < frames; f++) {
+    gdk_draw_drawable(frame, gc, GDK_DRAWABLE(image->pixmap), 0, 0, 0, 0, iw, ih);
+    const int y = by + (iy + ih - by) * (frames - f) / frames;
+    gdk_draw_drawable(frame, gc, GDK_DRAWABLE(image->flyinMap), 0, 0, bx - ix, y - iy, bw, bh);
+    gdk_draw_drawable(w->window, gc, frame, 0, 0, ix, iy, iw, ih);
+    gdk_flush();
+    g_usleep(10000);
+  }
+  g_object_unref(frame);
+  // The step ends with its finished picture.
+  gdk_draw_drawable(w->window, gc, GDK_DRAWABLE(image->finalMap), 0, 0, ix, iy, iw, ih);
   g_object_unref(gc);
 }

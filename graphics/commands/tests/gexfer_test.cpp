@@ -22,6 +22,7 @@
 #include "gexfer.h"
 #include "kelbdata.h"
 #include "kvdatafile.h"
+#include "kvregistry.h"
 #include "toolsfixture.h"
 #include "xclip.h"
 #include "xserver.h"
@@ -397,10 +398,29 @@ TEST_F(Transfer, ALinkedInsetsTransferArray) {
   EXPECT_EQ(pasted->area.left, 500);
   EXPECT_EQ(pasted->area.right, 500 + 613);
   EXPECT_EQ(pasted->area.bottom, 700 + 479);
+  // Shown (not as an icon) it takes the size its owner asks for.
+  static int asked = 0;
+  const auto previous = KelSetInterpreter([](const char* name, uintptr_t* result, uintptr_t) {
+    if (std::string(name) != "gr_get_ins_size$") return 1;
+    asked++;
+    *result = uintptr_t(KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, 900), 1, 400));
+    return 0;
+  });
+  for (const int icon : {1, 0}) {
+    std::string shown = bytes;
+    if (!icon) shown.replace(shown.rfind('1'), 1, "0");  // the icon flag is the last element
+    ASSERT_EQ(insetPaste(ge, shown), 0);
+    const GroupData* page = geMembers(ge->paintList);
+    const auto* in = static_cast<InsetData*>(page->members[page->count - 1]->data);
+    EXPECT_EQ(in->area.right - in->area.left + 1, icon ? 614 : 900) << icon;
+    EXPECT_EQ(in->area.bottom - in->area.top + 1, icon ? 480 : 400) << icon;
+  }
+  EXPECT_EQ(asked, 1) << "an icon's owner is not asked";
+  KelSetInterpreter(previous);
   // A description short of an element, or with a size no page holds, makes nothing.
   for (const std::string& bad : {bytes.substr(0, bytes.size() / 2), std::string("[\"linked\"]\n")})
     EXPECT_NE(insetPaste(ge, bad), 0);
-  EXPECT_EQ(ge->linkCount, 2);
+  EXPECT_EQ(ge->linkCount, 4);
 }
 
 }  // namespace

@@ -145,6 +145,37 @@ TEST_F(Device, ClipOutlineAndAnEmptyClip) {
   EXPECT_EQ(polylines.size(), 1u);
 }
 
+TEST_F(Device, PathAttributesAreMadeAgainOnlyWhenWhatTheyAreMadeFromChanged) {
+  ThingAttr a = ge->sysAttr, b = ge->sysAttr;
+  a.w[TA_FILL_FG] = 5, b.w[TA_FILL_FG] = 9;
+  a.w[TA_FILL_TYPE] = b.w[TA_FILL_TYPE] = 5;
+  auto made = [&](const ThingAttr& attr) {
+    gsetAttrs(ge, &attr, 0, 0);
+    gsetWin(ge);
+    return ge->pathAttr;
+  };
+  // Things drawn in turns of two colours take the two records again.
+  const FillPattern* first = made(a);
+  const FillPattern* second = made(b);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(made(a), first);
+  EXPECT_EQ(made(b), second);
+  // A colour changed in its map, a new line scale or the override mode make it again.
+  NamedColor& colour = ge->cmaps[0].entries[9];
+  colour.cyan = uint8_t(colour.cyan + 40);
+  const FillPattern* recoloured = made(b);
+  EXPECT_EQ(recoloured->fill.foreColor.cyan, colour.cyan);
+  const int32_t factor = ge->deviceFactor;
+  ge->deviceFactor = factor * 2;
+  b.w[TA_THICKNESS] = 41;
+  EXPECT_EQ(made(b)->lineWidth, rez_line(ge, 41));
+  ge->deviceFactor = factor;
+  ge->drawMode |= 0x04;
+  EXPECT_TRUE(made(b)->fillFlags & 0xe0) << "drawn in the system colour";
+  ge->drawMode &= uint8_t(~0x04);
+  EXPECT_FALSE(made(b)->fillFlags & 0xe0);
+}
+
 TEST_F(Device, AttributesChangeOnlyWhereTheyDifferAndStylesOnlyInRange) {
   ThingAttr attr = ge->sysAttr;
   std::fill(std::begin(attr.set), std::end(attr.set), 0);

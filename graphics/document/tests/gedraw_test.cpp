@@ -11,6 +11,7 @@
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "gehooks.h"
 #include "geinset.h"
 #include "kvbuiltins.h"
 #include "kvinset.h"
@@ -683,7 +684,20 @@ TEST_F(Drawing, AnInsetOfAnotherApplicationIsPaintedByItsOwner) {
   EXPECT_EQ(ownerCalls[0].data, "sheet1");
   EXPECT_EQ(ownerCalls[0].record.dest[0], 100);
   EXPECT_EQ(ownerCalls[0].record.dest[2], 1001);
+  EXPECT_FALSE(ownerCalls[0].record.showAsIcon);
   EXPECT_TRUE(drawn.empty()) << "painted by its owner: no outline";
+  // The entry is brought up to date before each drawing, and the owner is told
+  // when it shows as its icon.
+  static int validated = 0;
+  GeEditorHooks hooks{};
+  hooks.grValidateInset = [](GE*, InsetData*) { return ++validated, 1; };
+  geInstallHooks(hooks);
+  drawPart(ge, t, 1);
+  geInstallHooks(geNoEditorHooks());
+  EXPECT_EQ(validated, 2) << "once as the thing is drawn, once as its owner paints it";
+  ASSERT_EQ(ownerCalls.size(), 2u);
+  EXPECT_TRUE(ownerCalls[1].record.showAsIcon);
+  ownerCalls.pop_back();
   // The owner's failure is the answer, and the outline shows instead.
   ownerAnswer = 7;
   EXPECT_EQ(GERenderOtherInset(ge, 100, 100, 1100, 600, in), 7);

@@ -7,6 +7,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "geinset.h"
+#include "geinsetsvc.h"
 #include "geshell.h"
 #include "kvinset.h"
 #include "kvvalue.h"
@@ -186,4 +187,38 @@ TEST_F(Insets, TheRecordOfAnInsetThing) {
   EXPECT_TRUE(h.drawDirect);
   EXPECT_FALSE(h.clear || h.pageBackground || h.border);
   EXPECT_TRUE(h.showAsIcon);
+}
+
+TEST_F(Insets, TheZoomOfEachScaleModeAndWhetherImagesAreMadeAgain) {
+  // A source of 4000 by 2000 at a graphic shown at 100 %.
+  ge->zoomX = ge->zoomY = 1000;
+  const InsetSource source{1, 1, 0, 0, 4000, 2000};
+  struct Case {
+    const char* what;
+    int scaleMode;
+    bool keepAspect;
+    int32_t destWidth, destHeight, xScale, yScale;
+    int32_t zoomX, zoomY, width, height;
+    bool zoomChanged;
+  } const cases[] = {
+      {"clip to fit at the given scales, cut to the destination", 0, false, 3000, 3000, 500, 2000, 500, 2000, 2000, 3000, true},
+      {"scale to fit each way", 1, false, 2000, 4000, 1000, 1000, 500, 2000, 2000, 4000, true},
+      {"scale to fit keeping the aspect: the smaller zoom", 1, true, 2000, 4000, 1000, 1000, 500, 500, 2000, 1000, true},
+      {"scale if clips: only the axis that clips", 2, false, 2000, 4000, 1000, 1000, 500, 1000, 2000, 2000, true},
+      {"scale if clips with nothing clipping keeps the given scale", 2, true, 8000, 8000, 1000, 1000, 1000, 1000, 4000, 2000, false},
+      {"the same zoom again makes no images", 1, false, 4000, 2000, 1000, 1000, 1000, 1000, 4000, 2000, false},
+  };
+  for (const Case& c : cases) {
+    HostInsetData h{};
+    h.scaleMode = c.scaleMode, h.keepAspect = c.keepAspect;
+    h.dest[2] = h.clip[2] = c.destWidth;
+    h.dest[3] = h.clip[3] = c.destHeight;
+    h.xScale = c.xScale, h.yScale = c.yScale;
+    const InsetFit fit = geInsetFit(ge, &h, &source);
+    EXPECT_EQ(fit.zoomX, c.zoomX) << c.what;
+    EXPECT_EQ(fit.zoomY, c.zoomY) << c.what;
+    EXPECT_EQ(fit.width, c.width) << c.what;
+    EXPECT_EQ(fit.height, c.height) << c.what;
+    EXPECT_EQ(fit.zoomChanged, c.zoomChanged) << c.what;
+  }
 }
