@@ -592,6 +592,9 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   WpProcessAllActionItems(wp);
   if (FmFormatToPageN(wp, 1)) wp->layoutChanged = true;
   WpSetUnaryCursor(wp, WpNextVisibleBead(wp, wp->flowStart), 0, true);
+  // The frame's first exposures wait in the queue: the whole window drawn now covers
+  // them, so the loop does not draw it all again.
+  KvDropCoveredExposes(wp->task, wp->display->tmWindow, wp->display->winWidth, wp->display->winHeight);
   DsRedrawScreen(wp);
   KvSyncDisplay();
   return 1;
