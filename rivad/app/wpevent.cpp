@@ -112,6 +112,11 @@ void turnIdle(WPX* wp) {
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
       DsUpdateRuler(wp, 0);
       s.rulerUpdate = s.pointerUpdate = false;
+      // The vertical scroll bar spans the pages the background work laid out since.
+      if (inWindow(wp) && wp->docHeight != s.scrolledHeight) {
+        s.scrolledHeight = wp->docHeight;
+        DsModifyVScroll(wp);
+      }
     }
   }
   if (inWindow(wp)) KvSyncDisplay();

@@ -17,6 +17,7 @@
 #include <gdk/gdk.h>
 
 #include "dscache.h"
+#include "dscursor.h"
 #include "dsgob.h"
 #include "dsmain.h"
 #include "dspicture.h"
@@ -596,6 +597,11 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   // them, so the loop does not draw it all again.
   KvDropCoveredExposes(wp->task, wp->display->tmWindow, wp->display->winWidth, wp->display->winHeight);
   DsRedrawScreen(wp);
+  // The cursor goes with the window's first picture rather than after the loop's
+  // first background work, which then finds it drawn where the selection is.
+  DsDrawCursor(wp);
+  WpAppOf(wp).loop.drawnStart = wp->selStart;
+  WpAppOf(wp).loop.drawnEnd = wp->selEnd;
   KvSyncDisplay();
   return 1;
 }
