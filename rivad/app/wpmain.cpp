@@ -589,9 +589,13 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   if (wp->display->xWindow) gdk_window_ensure_native(wp->display->xWindow);
   // The layout is made again with the window's desk between the pages: the pages
   // the window shows first now, the others in the loop's background work.
+  // They go to the page cache undrawn: the whole window is drawn once below.
+  GdkWindow* shown = wp->display->xWindow;
+  wp->display->xWindow = nullptr;
   FmInit(wp);
   WpProcessAllActionItems(wp);
   if (FmFormatToPageN(wp, 1)) wp->layoutChanged = true;
+  wp->display->xWindow = shown;
   WpSetUnaryCursor(wp, WpNextVisibleBead(wp, wp->flowStart), 0, true);
   // The frame's first exposures wait in the queue: the whole window drawn now covers
   // them, so the loop does not draw it all again.
