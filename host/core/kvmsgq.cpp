@@ -159,6 +159,16 @@ bool KvMessageWasAbsorbed(int task) { return valid(task) && queues[task].absorbe
 
 size_t KvPendingMessages(int task) { return valid(task) ? queues[task].messages.size() : 0; }
 
+size_t KvDropMessages(int task, bool (*drop)(int32_t kind, const void* data, size_t length, void* arg), void* arg) {
+  if (!valid(task) || !drop) return 0;
+  auto& list = queues[task].messages;
+  const size_t before = list.size();
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const Message& m) { return drop(m.kind, m.bytes.data(), m.bytes.size(), arg); }),
+             list.end());
+  return before - list.size();
+}
+
 void KvFlushMessages(int task) {
   if (valid(task)) queues[task].messages.clear();
 }

@@ -24,6 +24,9 @@ void KvMessageAbsorbed(int task);
 bool KvMessageWasAbsorbed(int task);
 // Number of messages waiting for the task.
 size_t KvPendingMessages(int task);
+// Takes out of the task's queue every message the predicate says to drop; the
+// number taken out.
+size_t KvDropMessages(int task, bool (*drop)(int32_t kind, const void* data, size_t length, void* arg), void* arg);
 // Empties the task's queue (when the task ends).
 void KvFlushMessages(int task);
 

@@ -100,11 +100,19 @@ void updateMenu(GtkWidget* shell, GtkWidget* menu) {
 
 void menuShown(GtkWidget* menu, gpointer shell) { updateMenu(GTK_WIDGET(shell), menu); }
 
-GtkWidget* buildMenu(GtkWidget* shell, ShellMenus* m, const KvMenuDef& def) {
-  GtkWidget* top = gtk_menu_item_new_with_mnemonic(def.label.c_str());
-  gtk_widget_set_name(top, plainLabel(def.label.c_str()).c_str());
-  GtkWidget* menu = gtk_menu_new();
-  for (const KvMenuItemDef& d : def.items) {
+// A bar's menu still to be filled with its items: the key file's definition (kept
+// for the process) and the shell whose commands they run.
+struct PendingMenu {
+  GtkWidget* shell;
+  ShellMenus* menus;
+  const KvMenuDef* def;
+};
+
+void fillMenu(GtkWidget* top) {
+  auto* p = static_cast<PendingMenu*>(g_object_steal_data(G_OBJECT(top), "kv-pending-menu"));
+  if (!p) return;
+  GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top));
+  for (const KvMenuItemDef& d : p->def->items) {
     GtkWidget* w;
     if (d.kind == KV_MENU_SEPARATOR) {
       w = gtk_separator_menu_item_new();
@@ -113,14 +121,38 @@ GtkWidget* buildMenu(GtkWidget* shell, ShellMenus* m, const KvMenuDef& def) {
                                  : gtk_check_menu_item_new_with_mnemonic(d.label.c_str());
       if (d.kind == KV_MENU_RADIO) gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(w), TRUE);
       gtk_widget_set_name(w, plainLabel(d.label.c_str()).c_str());
-      auto* item = new Item{m, d.command};
+      auto* item = new Item{p->menus, d.command};
       g_object_set_data_full(G_OBJECT(w), "kv-item", item, [](gpointer p) { delete static_cast<Item*>(p); });
       g_signal_connect(w, "activate", G_CALLBACK(runItem), item);
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), w);
+    gtk_widget_show(w);
   }
-  g_signal_connect(menu, "show", G_CALLBACK(menuShown), shell);
-  gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
+  g_signal_connect(menu, "show", G_CALLBACK(menuShown), p->shell);
+  // The items show the commands' states from the first, the menu may be shown already.
+  updateMenu(p->shell, menu);
+  delete p;
+}
+
+// A bar's menu is filled when it is first selected (by the pointer, its mnemonic or
+// the keyboard), before the toolkit opens it, or when its items are looked for: a
+// frame shows its bar without making every item of every menu.
+gboolean fillOnSelect(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  if (GObject* item = G_OBJECT(g_value_get_object(&params[0])); item && g_object_get_data(item, "kv-pending-menu"))
+    fillMenu(GTK_WIDGET(item));
+  return TRUE;
+}
+
+GtkWidget* buildMenu(GtkWidget* shell, ShellMenus* m, const KvMenuDef& def) {
+  GtkWidget* top = gtk_menu_item_new_with_mnemonic(def.label.c_str());
+  // The item's class holds the signal once an item was made.
+  static const gulong hook =
+      g_signal_add_emission_hook(g_signal_lookup("select", GTK_TYPE_ITEM), 0, fillOnSelect, nullptr, nullptr);
+  (void)hook;
+  gtk_widget_set_name(top, plainLabel(def.label.c_str()).c_str());
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), gtk_menu_new());
+  g_object_set_data_full(G_OBJECT(top), "kv-pending-menu", new PendingMenu{shell, m, &def},
+                         [](gpointer p) { delete static_cast<PendingMenu*>(p); });
   return top;
 }
 
@@ -180,6 +212,7 @@ GtkWidget* childNamed(GtkWidget* container, const char* name) {
 }
 GtkWidget* menuNamed(GtkWidget* shell, const char* menu) {
   GtkWidget* top = childNamed(KvShellMenuBar(shell), menu);
+  if (top) fillMenu(top);
   return top ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(top)) : nullptr;
 }
 }  // namespace

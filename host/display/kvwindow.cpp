@@ -185,6 +185,23 @@ void KvSyncDisplay() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+size_t KvDropCoveredExposes(int task, int window, int width, int height) {
+  struct Area {
+    int window, width, height;
+  } area{window, width, height};
+  return KvDropMessages(
+      task,
+      [](int32_t kind, const void* data, size_t length, void* arg) {
+        if (kind != KV_MES_XEVENT || length != sizeof(KvXEvent)) return false;
+        KvXEvent e;
+        std::memcpy(&e, data, sizeof e);
+        const auto* a = static_cast<const Area*>(arg);
+        return e.type == KV_EV_EXPOSE && e.window == a->window && e.x >= 0 && e.y >= 0 && e.x + e.width <= a->width &&
+               e.y + e.height <= a->height;
+      },
+      &area);
+}
+
 GdkCursor* ZXmBindCursor(const char* name) {
   static const struct {
     const char* name;

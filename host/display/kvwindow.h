@@ -4,6 +4,7 @@
 // toolkit's loop, so that events keep arriving while a task waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 typedef struct _GtkWidget GtkWidget;
@@ -58,6 +59,11 @@ void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window
 GtkWidget* WidgetOfWindow(int window);
 // Runs the toolkit until its pending events are handled.
 void KvSyncDisplay();
+// Takes out of the task's queue the exposures of its host window that lie inside
+// the width and height from the corner: called before the task draws that whole
+// area, they were sent before the server saw the drawing, which covers them. The
+// number taken out.
+size_t KvDropCoveredExposes(int task, int window, int width, int height);
 
 // Pointers by name, on the toolkit's cursor font: "top side", "bottom side", "right
 // side", "left side", "cross", "left ptr", "cross hair", "fleur", "top left", "bottom

@@ -91,6 +91,12 @@ void KvAllowShellResize(GtkWidget* shell, bool allow) {
   if (shell && GTK_IS_WINDOW(shell)) gtk_window_set_resizable(GTK_WINDOW(shell), allow ? TRUE : FALSE);
 }
 
+void KvRaiseAndFocusShell(GtkWidget* shell) {
+  if (!shell || !shell->window) return;
+  gdk_window_raise(shell->window);
+  gdk_window_focus(shell->window, gdk_x11_display_get_user_time(gtk_widget_get_display(shell)));
+}
+
 void KvPutBusyCursor(GtkWidget* shell) {
   if (!shell || !shell->window || KvShellIsBusy(shell)) return;
   static GdkCursor* busy = gdk_cursor_new(GDK_WATCH);

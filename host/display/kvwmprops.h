@@ -17,6 +17,11 @@ void ZXmHammerStandardProperties(GtkWidget* shell);
 // size, any other may be resized down to its minimum.
 void KvAllowShellResize(GtkWidget* shell, bool allow);
 
+// Puts the shell just shown above the other windows and gives it the keyboard's
+// focus, as presenting it does, without showing it a second time: that would have
+// the toolkit draw every window in it once more.
+void KvRaiseAndFocusShell(GtkWidget* shell);
+
 // Shows the busy pointer over the realized shell and every window in it until the
 // task next waits for input (KvClearBusyCursors, called by the message queue's
 // wait). A second call before that changes nothing.

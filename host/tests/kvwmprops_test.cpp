@@ -7,9 +7,11 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
+#include "kvappframe.h"
 #include "kvcursors.h"
 #include "kvgewidgets.h"
 #include "kvmsgq.h"
@@ -114,6 +116,30 @@ TEST_F(ShellTest, TheStatusTextDrawnInPartLooksAsDrawnWhole) {
     EXPECT_STREQ(KvStatusAreaText(changed), *t ? t : " ");
     EXPECT_TRUE(pixelsOf(changed) == pixelsOf(whole)) << "after \"" << t << "\"";
   }
+}
+
+// The zoom button's magnifier as the toolkit's own XPM reader gives it: clear
+// around, a black rim, a white glass.
+TEST_F(ShellTest, TheZoomPictureHasTheMagnifiersPixels) {
+  GtkWidget* image = KvCreatePicture("zoomdn");
+  ASSERT_NE(image, nullptr);
+  g_object_ref_sink(image);
+  GdkPixbuf* p = gtk_image_get_pixbuf(GTK_IMAGE(image));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(gdk_pixbuf_get_width(p), 14);
+  ASSERT_EQ(gdk_pixbuf_get_height(p), 14);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(p));
+  auto at = [&](int x, int y) {
+    const guchar* q = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * 4;
+    return std::array<int, 4>{q[0], q[1], q[2], q[3]};
+  };
+  EXPECT_EQ(at(0, 0), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(at(3, 0), (std::array<int, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(at(3, 1), (std::array<int, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(at(13, 13), (std::array<int, 4>{0, 0, 0, 255}));  // the handle's end
+  EXPECT_EQ(at(0, 13), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(KvCreatePicture("nothing"), nullptr);
+  g_object_unref(image);
 }
 
 }  // namespace

@@ -112,6 +112,11 @@ void turnIdle(WPX* wp) {
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
       DsUpdateRuler(wp, 0);
       s.rulerUpdate = s.pointerUpdate = false;
+      // The vertical scroll bar spans the pages the background work laid out since.
+      if (inWindow(wp) && wp->docHeight != s.scrolledHeight) {
+        s.scrolledHeight = wp->docHeight;
+        DsModifyVScroll(wp);
+      }
     }
   }
   if (inWindow(wp)) KvSyncDisplay();
@@ -607,8 +612,11 @@ void WpSysEvent(WPX* wp, const int32_t* data, size_t length) {
   switch (data[0]) {
     case 3:
       if (length >= 7 * sizeof(int32_t) && inWindow(wp)) {
+        // A size the window was drawn at already (the frame's first one, sent before
+        // the window knew its size) sets the scroll bars but needs no new picture.
+        const bool resized = data[5] != wp->display->winWidth || data[6] != wp->display->winHeight;
         WpWindowReFramed(wp, data[5], data[6]);
-        DsRedrawScreen(wp);
+        if (resized) DsRedrawScreen(wp);
       }
       break;
     case 5: {

@@ -222,6 +222,10 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   GTK_WIDGET_SET_FLAGS(work, GTK_CAN_FOCUS);
   g_signal_connect(work, "no-expose-event", G_CALLBACK(noExpose), wp);
   g_signal_connect(work, "configure-event", G_CALLBACK(reFramed), wp);
+  // The work area draws no focus mark: the toolkit's repaint of the whole area on a
+  // change of focus (the frame's first focus among them) would draw it all again.
+  for (const char* signal : {"focus-in-event", "focus-out-event"})
+    g_signal_connect(work, signal, G_CALLBACK(+[](GtkWidget*, GdkEventFocus*, gpointer) { return TRUE; }), nullptr);
   g_signal_connect(work, "drag-data-received", G_CALLBACK(dragReceived), wp);
   static GtkTargetEntry dropTypes[] = {{const_cast<gchar*>("STRING"), 0, 1},
                                        {const_cast<gchar*>("text/plain"), 0, 2}};
@@ -259,6 +263,10 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
   d->hScrollBar = f.hScroll;
   KvRealizeWPAppWidgets(shell, wp);
   if (local) {
+    // The work area is a window of the server's own from the start, so that it is
+    // mapped with the frame rather than made again and exposed after it.
+    gtk_widget_realize(work);
+    gdk_window_ensure_native(work->window);
     gtk_widget_show(shell);
   } else {
     gtk_widget_realize(shell);
@@ -273,7 +281,7 @@ int wpCreateAppFrameWindow(void* wpx, TmWindowState* state) {
     // The document is read and laid out before the task first waits: busy until then.
     KvPutBusyCursor(shell);
     ZXmHammerStandardProperties(shell);
-    gtk_window_present(GTK_WINDOW(shell));
+    KvRaiseAndFocusShell(shell);
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <gdk/gdk.h>
 
 #include "dscache.h"
+#include "dscursor.h"
 #include "dsgob.h"
 #include "dsmain.h"
 #include "dspicture.h"
@@ -588,11 +589,23 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   if (wp->display->xWindow) gdk_window_ensure_native(wp->display->xWindow);
   // The layout is made again with the window's desk between the pages: the pages
   // the window shows first now, the others in the loop's background work.
+  // They go to the page cache undrawn: the whole window is drawn once below.
+  GdkWindow* shown = wp->display->xWindow;
+  wp->display->xWindow = nullptr;
   FmInit(wp);
   WpProcessAllActionItems(wp);
   if (FmFormatToPageN(wp, 1)) wp->layoutChanged = true;
+  wp->display->xWindow = shown;
   WpSetUnaryCursor(wp, WpNextVisibleBead(wp, wp->flowStart), 0, true);
+  // The frame's first exposures wait in the queue: the whole window drawn now covers
+  // them, so the loop does not draw it all again.
+  KvDropCoveredExposes(wp->task, wp->display->tmWindow, wp->display->winWidth, wp->display->winHeight);
   DsRedrawScreen(wp);
+  // The cursor goes with the window's first picture rather than after the loop's
+  // first background work, which then finds it drawn where the selection is.
+  DsDrawCursor(wp);
+  WpAppOf(wp).loop.drawnStart = wp->selStart;
+  WpAppOf(wp).loop.drawnEnd = wp->selEnd;
   KvSyncDisplay();
   return 1;
 }

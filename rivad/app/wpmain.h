@@ -65,6 +65,7 @@ struct WpLoopState {
   bool suppressNextScroll = false, contentChangedNotice = false, redrawNotice = false;
   bool buttonHeld = false;
   WpLoc drawnStart{}, drawnEnd{};  // the selection last drawn
+  int32_t scrolledHeight = 0;      // the document height the vertical scroll bar shows
   WpRange sentSelection{};         // the selection last sent to the dialogs
   // The values last sent to the dialogs: text and paragraph attributes with their
   // flags, border kind and attributes, the style name.

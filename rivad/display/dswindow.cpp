@@ -252,6 +252,11 @@ void DsModifyHScroll(WPX* wp) {
 void DsModifyVScrollGtk(GtkWidget* bar, double lower, double upper, double value, double pageSize, double step,
                         double pageStep) {
   GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(bar));
+  // The bar shows these already (every keystroke asks again): the toolkit would work
+  // out and draw the slider anew for nothing.
+  if (a->lower == lower && a->upper == upper && a->value == value && a->page_size == pageSize &&
+      a->step_increment == step && a->page_increment == pageStep)
+    return;
   // GTK 2 keeps no remembered old values on the range: setting the adjustment and
   // telling its users is what the slider and the trough follow.
   a->lower = lower;

@@ -484,6 +484,34 @@ TEST_F(FrameTest, TheStatusLineFollowsTheCursorToPageTwo) {
   EXPECT_TRUE(pagePart(statusNow()) == pagePart(first)) << "back on the first page";
 }
 
+// The vertical scroll bar spans every page the background work laid out after the
+// first was shown: for the dozen pages of the document its slider is a small part
+// of the trough, not the share of the pages known when the window opened.
+TEST_F(FrameTest, TheScrollBarSpansThePagesLaidOutAfterTheWindowOpened) {
+  Task task(server->display(), "-T Span -w8000 -h6000 -v " + q(d.file("long.kw")), "Span", "", kNative);
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  int ww = 0, wh = 0;
+  const std::string workId = task.workArea(&ww, &wh);
+  Win area, bar;
+  const std::vector<Win> all = windowsOf(task);
+  for (const Win& w : all)
+    if (w.id == workId) area = w;
+  for (const Win& w : all)
+    if (w.x == area.x + area.width && w.y == area.y && w.width == 16) bar = w;
+  ASSERT_FALSE(bar.id.empty()) << task.x("xwininfo -id " + task.top() + " -tree");
+  const Picture p = pictureOf(task, task.top());
+  ASSERT_GE(p.height, bar.y + bar.height);
+  const auto at = [&](int y) { return p.rgb.substr((size_t(bar.y + y) * size_t(p.width) + size_t(bar.x) + 8) * 3, 3); };
+  // Below the up arrow the slider, then the trough down to the down arrow.
+  const int first = 16, last = bar.height - 17;
+  const std::string trough = at(last);
+  int slider = 0;
+  while (first + slider < last && at(first + slider) != trough) ++slider;
+  EXPECT_GT(slider, 0);
+  EXPECT_LT(slider * 10, last - first) << "the slider spans " << slider << " of " << last - first << " pixels";
+}
+
 TEST_F(FrameTest, ABatchRunMapsNoWindow) {
   const std::string cmd = "DISPLAY=" + server->display() + " KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " +
                           std::string(KV_BIN_DIR) + "/kvhost run libwords -B -T Batched -v " +

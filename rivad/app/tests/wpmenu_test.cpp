@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "layoutfixture.h"
 
@@ -368,6 +369,41 @@ TEST_F(MenuBarTest, TheBarsItemsShowTheDocumentsState) {
   // Built again, the bar keeps its place and its items.
   EXPECT_EQ(CreateOrChangeMenuBar(shell), bar);
   EXPECT_TRUE(active("View", "Ruler"));
+}
+
+// A bar's menu gets its items when it is first selected, as the pointer, its
+// mnemonic or the keyboard select it: they are there, with their states, before it
+// opens, and a second selection adds none.
+TEST_F(MenuBarTest, AMenuSelectedFirstHasItsItemsWithTheirStates) {
+  document(para("Some text"));
+  shell = KVtAppCreateShell("Menus", "Dedir");
+  KvSetShellCmdStatus(shell, 0, wp, KvWPCmdStatus);
+  GtkWidget* bar = CreateOrChangeMenuBar(shell);
+  ASSERT_NE(bar, nullptr);
+  GList* tops = gtk_container_get_children(GTK_CONTAINER(bar));
+  ASSERT_GE(g_list_length(tops), 2u);
+  GtkWidget* edit = GTK_WIDGET(g_list_nth_data(tops, 1));
+  g_list_free(tops);
+  GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(edit));
+  ASSERT_NE(menu, nullptr);
+  auto items = [&] {
+    GList* all = gtk_container_get_children(GTK_CONTAINER(menu));
+    std::vector<GtkWidget*> v;
+    for (GList* c = all; c; c = c->next) v.push_back(GTK_WIDGET(c->data));
+    g_list_free(all);
+    return v;
+  };
+  for (int round = 0; round < 2; ++round) {
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(bar), edit);
+    const std::vector<GtkWidget*> now = items();
+    ASSERT_EQ(now.size(), 6u) << round;  // Undo, Redo, a separator, Cut, Copy, Paste
+    EXPECT_EQ(std::string(gtk_widget_get_name(now[0])), "Undo");
+    EXPECT_FALSE(GTK_WIDGET_SENSITIVE(now[0]));  // nothing to undo yet
+    EXPECT_TRUE(GTK_WIDGET_SENSITIVE(now[5]));   // Paste
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(now[5]));
+    gtk_menu_shell_deselect(GTK_MENU_SHELL(bar));
+  }
+  EXPECT_EQ(KvMenuBarItem(shell, "Edit", "Paste"), items()[5]);
 }
 
 // The question waits for its answer in a dialog.
