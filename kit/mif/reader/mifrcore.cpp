@@ -297,7 +297,36 @@ void ProcessEndCommand() {
   CommandLevel = level - 1;  // a stray '>' wraps below 0: the next statement reports it
 }
 
+namespace {
+
+// A name that lies whole in the input buffer, unquoted, with the byte that ends
+// it there too: taken at once (what the general way below would take); -1
+// otherwise, nothing taken but blanks before it.
+int nameInBuffer() {
+  if (Done || IRead < 0 || IRead >= ILimit) return -1;
+  long i = IRead;
+  const long limit = ILimit;
+  while (i < limit && white(InBuf[i])) ++i;
+  IRead = i;
+  if (i >= limit || InBuf[i] == '`') return -1;
+  const size_t avail = size_t(limit - i);
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + i, avail);
+  if (run == 0 || run == avail) return -1;
+  const uint8_t end = InBuf[i + long(run)];
+  const bool kept = end == ' ' || end == '\n' || end == '>';
+  if (!kept && end != '\t' && end != '\r' && end != '\'') return -1;
+  int n = int(std::min(run, size_t(kNameMax)));
+  memcpy(NameBuf, InBuf + i, size_t(n));
+  IRead = i + long(run) + (kept ? 0 : 1);
+  if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
+  NameBuf[n] = 0;
+  return n;
+}
+
+}  // namespace
+
 int GetName() {
+  if (int n = nameInBuffer(); n >= 0) return n;
   skipWhite();
   bool quoted = false;
   if (peek() == '`') {
