@@ -431,6 +431,54 @@ void SkipCommand() {
   bool inString = false;
   bool lineStart = false;
   while (depth > 0 && !Done && ErrType == 0) {
+    // The bytes the buffer holds, read there: the way below takes one byte at a
+    // time where the buffer ends or a line starts.
+    if (!lineStart && IRead >= 0 && IRead < ILimit) {
+      const uint8_t* b = InBuf;
+      const long limit = ILimit;
+      long i = IRead;
+      bool slow = false;
+      while (!slow) {
+        i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+        if (i >= limit) break;
+        switch (b[i++]) {
+          case '<':
+            if (!inString) ++depth;
+            break;
+          case '>':
+            if (--depth == 0) {
+              IRead = i - 1;  // left for the statement's end
+              return;
+            }
+            break;
+          case '`':
+            inString = true;
+            break;
+          case '\'':
+            inString = false;
+            break;
+          case '\\':
+            if (i < limit) ++i;
+            else slow = true, --i;  // the escaped byte lies past the buffer
+            break;
+          case '\n':
+            // The next line's first byte: an inset line is read over below.
+            if (i < limit && b[i] != '=' && b[i] != '&') break;
+            slow = true, --i;
+            break;
+          case '\r':
+            if (i < limit && b[i] == '\n') ++i;
+            if (i < limit && b[i] != '=' && b[i] != '&') break;
+            // Back to the line end, for the way below to take it again.
+            slow = true, i = b[i - 1] == '\n' && i >= 2 && b[i - 2] == '\r' ? i - 2 : i - 1;
+            break;
+          default:
+            break;
+        }
+      }
+      IRead = i;
+      if (!slow) continue;
+    }
     if (!lineStart) {
       if (size_t avail = held()) {
         size_t run = VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(InBuf + IRead, avail);
