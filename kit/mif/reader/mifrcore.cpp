@@ -426,6 +426,20 @@ int GetStName(const char* const* list) {
   return CheckName(list);
 }
 
+namespace {
+
+// A statement's nesting after one of '<', '`' and '\'': a bracket inside a
+// string opens nothing.
+inline void nestByte(int c, int& depth, bool& inString) {
+  if (c == '<') {
+    if (!inString) ++depth;
+  } else {
+    inString = c == '`';
+  }
+}
+
+}  // namespace
+
 void SkipCommand() {
   int depth = 1;
   bool inString = false;
@@ -441,21 +455,18 @@ void SkipCommand() {
       while (!slow) {
         i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
         if (i >= limit) break;
-        switch (b[i++]) {
+        const uint8_t c = b[i++];
+        switch (c) {
           case '<':
-            if (!inString) ++depth;
+          case '`':
+          case '\'':
+            nestByte(c, depth, inString);
             break;
           case '>':
             if (--depth == 0) {
               IRead = i - 1;  // left for the statement's end
               return;
             }
-            break;
-          case '`':
-            inString = true;
-            break;
-          case '\'':
-            inString = false;
             break;
           case '\\':
             if (i < limit) ++i;
@@ -495,19 +506,15 @@ void SkipCommand() {
     lineStart = false;
     switch (c) {
       case '<':
-        if (!inString) ++depth;
+      case '`':
+      case '\'':
+        nestByte(c, depth, inString);
         break;
       case '>':
         if (--depth == 0) unread();
         break;
       case '\\':
         GetIn();
-        break;
-      case '`':
-        inString = true;
-        break;
-      case '\'':
-        inString = false;
         break;
       case '\r':
         if (peek() == '\n') GetIn();
