@@ -889,7 +889,7 @@ void ProcShapeRect() {
     Wide = w;
     High = h;
     if (InTextRect && !inFrame && (inHdr || inFtr)) HofCheckTextRect();
-    if (gHofFrameCheck && frameRectStarting()) {
+    if (gHofFrameCheck && FrameDepth == 0 && frameRectStarting()) {
       gHofFrameCheck = false;
       if (!HofInZone()) {
         // Nothing of the frame has been written: it is read over whole.
