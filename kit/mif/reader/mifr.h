@@ -557,6 +557,9 @@ void FreePageIndexes();
 // skipTRect for one outside).
 extern int inHdr, inFtr;
 void HofCheckTextRect();
+// Whether the rectangle in Left, Top, Wide, High lies in the zone of the header
+// or footer being made.
+bool HofInZone();
 // Set when a header or footer starts: its first text is preceded by the page's
 // left and right margins (PutHofMargins writes them once and clears it).
 extern bool startingHOF;

@@ -297,7 +297,36 @@ void ProcessEndCommand() {
   CommandLevel = level - 1;  // a stray '>' wraps below 0: the next statement reports it
 }
 
+namespace {
+
+// A name that lies whole in the input buffer, unquoted, with the byte that ends
+// it there too: taken at once (what the general way below would take); -1
+// otherwise, nothing taken but blanks before it.
+int nameInBuffer() {
+  if (Done || IRead < 0 || IRead >= ILimit) return -1;
+  long i = IRead;
+  const long limit = ILimit;
+  while (i < limit && white(InBuf[i])) ++i;
+  IRead = i;
+  if (i >= limit || InBuf[i] == '`') return -1;
+  const size_t avail = size_t(limit - i);
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + i, avail);
+  if (run == 0 || run == avail) return -1;
+  const uint8_t end = InBuf[i + long(run)];
+  const bool kept = end == ' ' || end == '\n' || end == '>';
+  if (!kept && end != '\t' && end != '\r' && end != '\'') return -1;
+  int n = int(std::min(run, size_t(kNameMax)));
+  memcpy(NameBuf, InBuf + i, size_t(n));
+  IRead = i + long(run) + (kept ? 0 : 1);
+  if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
+  NameBuf[n] = 0;
+  return n;
+}
+
+}  // namespace
+
 int GetName() {
+  if (int n = nameInBuffer(); n >= 0) return n;
   skipWhite();
   bool quoted = false;
   if (peek() == '`') {
@@ -397,11 +426,70 @@ int GetStName(const char* const* list) {
   return CheckName(list);
 }
 
+namespace {
+
+// A statement's nesting after one of '<', '`' and '\'': a bracket inside a
+// string opens nothing.
+inline void nestByte(int c, int& depth, bool& inString) {
+  if (c == '<') {
+    if (!inString) ++depth;
+  } else {
+    inString = c == '`';
+  }
+}
+
+}  // namespace
+
 void SkipCommand() {
   int depth = 1;
   bool inString = false;
   bool lineStart = false;
   while (depth > 0 && !Done && ErrType == 0) {
+    // The bytes the buffer holds, read there: the way below takes one byte at a
+    // time where the buffer ends or a line starts.
+    if (!lineStart && IRead >= 0 && IRead < ILimit) {
+      const uint8_t* b = InBuf;
+      const long limit = ILimit;
+      long i = IRead;
+      bool slow = false;
+      while (!slow) {
+        i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+        if (i >= limit) break;
+        const uint8_t c = b[i++];
+        switch (c) {
+          case '<':
+          case '`':
+          case '\'':
+            nestByte(c, depth, inString);
+            break;
+          case '>':
+            if (--depth == 0) {
+              IRead = i - 1;  // left for the statement's end
+              return;
+            }
+            break;
+          case '\\':
+            if (i < limit) ++i;
+            else slow = true, --i;  // the escaped byte lies past the buffer
+            break;
+          case '\n':
+            // The next line's first byte: an inset line is read over below.
+            if (i < limit && b[i] != '=' && b[i] != '&') break;
+            slow = true, --i;
+            break;
+          case '\r':
+            if (i < limit && b[i] == '\n') ++i;
+            if (i < limit && b[i] != '=' && b[i] != '&') break;
+            // Back to the line end, for the way below to take it again.
+            slow = true, i = b[i - 1] == '\n' && i >= 2 && b[i - 2] == '\r' ? i - 2 : i - 1;
+            break;
+          default:
+            break;
+        }
+      }
+      IRead = i;
+      if (!slow) continue;
+    }
     if (!lineStart) {
       if (size_t avail = held()) {
         size_t run = VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(InBuf + IRead, avail);
@@ -418,19 +506,15 @@ void SkipCommand() {
     lineStart = false;
     switch (c) {
       case '<':
-        if (!inString) ++depth;
+      case '`':
+      case '\'':
+        nestByte(c, depth, inString);
         break;
       case '>':
         if (--depth == 0) unread();
         break;
       case '\\':
         GetIn();
-        break;
-      case '`':
-        inString = true;
-        break;
-      case '\'':
-        inString = false;
         break;
       case '\r':
         if (peek() == '\n') GetIn();

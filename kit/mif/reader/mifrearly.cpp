@@ -208,6 +208,51 @@ int indexIn(const char* const* names, const char* name) {
   return -1;
 }
 
+// What the statement table of a level holds that the earlier generation's
+// statements are recognised by: found once per table (the tables are fixed),
+// not at every statement.
+enum TableMark : unsigned {
+  kMarkBRect = 1, kMarkPen = 2, kMarkPageAngle = 4, kMarkUpdater = 8, kMarkRulingTag = 16,
+  kMarkCellLRuling = 32, kMarkTblHFFill = 64, kMarkNumPoints = 128,
+};
+struct TableMarks {
+  const char* const* names;
+  int shape;  // the index of ShapeRect, -1 when the table has none
+  unsigned marks;
+};
+
+TableMarks marksFound(const char* const* names) {
+  static const struct {
+    const char* name;
+    TableMark mark;
+  } kMarks[] = {{"BRect", kMarkBRect},           {"Pen", kMarkPen},
+                {"PageAngle", kMarkPageAngle},   {"ImportObUpdater", kMarkUpdater},
+                {"RulingTag", kMarkRulingTag},   {"CellLRuling", kMarkCellLRuling},
+                {"TblHFFill", kMarkTblHFFill},   {"NumPoints", kMarkNumPoints}};
+  TableMarks t{names, indexIn(names, "ShapeRect"), 0};
+  for (const auto& m : kMarks)
+    if (indexIn(names, m.name) >= 0) t.marks |= m.mark;
+  return t;
+}
+
+const TableMarks& marksOf(const char* const* names) {
+  constexpr size_t kSlots = 512;  // well above the number of tables
+  static TableMarks slots[kSlots];
+  static size_t used = 0;
+  size_t i = size_t((reinterpret_cast<uintptr_t>(names) >> 3) * 0x9E3779B97F4A7C15ull >> 55);
+  for (size_t probes = 0; probes < kSlots; ++probes, i = (i + 1) % kSlots) {
+    TableMarks& t = slots[i];
+    if (t.names == names) return t;
+    if (!t.names) {
+      if (used + 1 >= kSlots) break;
+      ++used;
+      return t = marksFound(names);
+    }
+  }
+  static TableMarks spare;
+  return spare = marksFound(names);
+}
+
 }  // namespace
 
 void ResetEarlier() {
@@ -252,7 +297,7 @@ bool EarlierTakeRect(bool isBRect, bool scan) {
 }
 
 void EarlierObjectStart(const char* const* names) {
-  if (names && indexIn(names, "ShapeRect") >= 0) {
+  if (names && marksOf(names).shape >= 0) {
     BRectTaken = ShapeRectTaken = false;
     // An object's colour switches hold for it alone.
     ObInverted = 0;
@@ -273,11 +318,12 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     *procs = one;
   };
   const char* n = NameBuf;
+  const TableMarks& t = marksOf(names);
   if (*index >= 0) {
     // ShapeRect of an object or a scan: which of the two rectangles counts.
     if (strcmp(n, "ShapeRect") == 0 && *procs && (*procs)[*index]) {
       gRectProc = (*procs)[*index];
-      if (indexIn(names, "BRect") < 0) use(ProcShapeRectE);
+      if (!(t.marks & kMarkBRect)) use(ProcShapeRectE);
     }
     return;
   }
@@ -287,7 +333,7 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     if (strcmp(n, "Font") == 0) return use(ProcPFnt);
     return;
   }
-  int shape = indexIn(names, "ShapeRect");
+  const int shape = t.shape;
   if (shape >= 0) {
     const Proc own = *procs ? (*procs)[shape] : nullptr;
     if (strcmp(n, "BRect") == 0) {
@@ -296,20 +342,20 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     }
     if (strcmp(n, "Inverted") == 0) return use(ProcInverted);
     if (strcmp(n, "Separation") == 0) return use(ProcSep);
-  } else if (indexIn(names, "Pen") >= 0) {
+  } else if (t.marks & kMarkPen) {
     if (strcmp(n, "Inverted") == 0) return use(ProcInverted);
     if (strcmp(n, "Separation") == 0) return use(ProcSep);
   }
-  if (indexIn(names, "PageAngle") >= 0 && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
-  if (indexIn(names, "ImportObUpdater") >= 0 && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
-  if (indexIn(names, "RulingTag") >= 0 && strcmp(n, "RulingSeparation") == 0) return use(ProcRSep);
-  if (indexIn(names, "CellLRuling") >= 0 && strcmp(n, "CellSeparation") == 0) return use(ProcCellSep);
-  if (indexIn(names, "TblHFFill") >= 0) {
+  if ((t.marks & kMarkPageAngle) && strcmp(n, "PageOrientation") == 0) return use(ProcPOrient);
+  if ((t.marks & kMarkUpdater) && strcmp(n, "ImportObEditor") == 0) return use(ProcIEditor);
+  if ((t.marks & kMarkRulingTag) && strcmp(n, "RulingSeparation") == 0) return use(ProcRSep);
+  if ((t.marks & kMarkCellLRuling) && strcmp(n, "CellSeparation") == 0) return use(ProcCellSep);
+  if (t.marks & kMarkTblHFFill) {
     if (strcmp(n, "TblHFSeparation") == 0) return use(ProcHFSep);
     if (strcmp(n, "TblBodySeparation") == 0) return use(ProcBodySep);
     if (strcmp(n, "TblXSeparation") == 0) return use(ProcXSep);
   }
-  if (indexIn(names, "NumPoints") >= 0 && strcmp(n, "Angle") == 0) return use(ProcAngle);
+  if ((t.marks & kMarkNumPoints) && strcmp(n, "Angle") == 0) return use(ProcAngle);
 }
 
 // A text rectangle in a frame: clipped to a cropped frame's box, its filled

@@ -57,6 +57,9 @@ long TextPos = -1;
 // The text around an anchored frame.
 PgfRec gFramePgf;
 FontRec gFrameCur, gFramePrev, gFramePara;
+// A frame standing on a master page read for a header or footer of the text
+// form: its rectangle decides whether it belongs to the zone.
+bool gHofFrameCheck = false;
 bool gColSuspended = false;
 char gSavedChFmt[kTag];
 
@@ -886,6 +889,17 @@ void ProcShapeRect() {
     Wide = w;
     High = h;
     if (InTextRect && !inFrame && (inHdr || inFtr)) HofCheckTextRect();
+    if (gHofFrameCheck && FrameDepth == 0 && frameRectStarting()) {
+      gHofFrameCheck = false;
+      if (!HofInZone()) {
+        // Nothing of the frame has been written: it is read over whole.
+        dropStatement();
+        DropStartingFrame();
+        inFrame = false;
+        FntCurr = gFramePara;
+        return;
+      }
+    }
     // (Only an object's rectangle: one standing on the page itself is kept.)
     if (HofScreening() && !gInsetRect && CommandLevel >= 3) {
       if (OutsideHofBand(Top, High)) {
@@ -1168,6 +1182,7 @@ int gFrameLevels = 0;         // frames opened by ProcFrame and not yet ended
 int gFrameSavedUnits[kFrameDepth + 2];
 
 void ProcEndFrame() {
+  gHofFrameCheck = false;
   int k = gFrameLevels > 0 ? gFrameLevels - 1 : 0;
   if (FrameStarting) WriteFrameStart();
   PutEndFrame();
@@ -1238,6 +1253,7 @@ void ProcBFrame() {
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.color[0] = 0;
   FrameCurr.lineStyle = 8;
+  gHofFrameCheck = inHdr || inFtr;
 }
 
 void ProcPAFrame() {
@@ -1523,6 +1539,7 @@ void ResetGrState() {
   FrameLeft = FrameTop = frXoff = frYoff = 0;
   FrameDepth = 0;
   FrameStarting = inFrame = frCropped = pendingUnanchored = InTextRect = skipTRect = false;
+  gHofFrameCheck = false;
   ObjectID = TRNext = TRcolGap = TRcolBal = 0;
   TRcolCount = 1;
   frameTag[0] = 0;

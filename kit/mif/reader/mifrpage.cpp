@@ -913,10 +913,12 @@ void CreateHofCode(HofEntry& e, int type) {
   FntCurr = FntPrev = FntDefault;
   StoredPLines = 0;
   ParaStarting = false;
+  // The text form reads the master page as a body page: its frames come in
+  // when they lie in the zone (the check at their rectangle).
   if (HofFrameForm())
     hofAsFrame(m, header);
   else
-    pageLevel(MPageCommands, MPageProcs, EndHofCode);
+    pageLevel(BPageCommands, BPageProcs, EndHofCode);
 }
 
 void EndHofCode() {
@@ -1031,13 +1033,18 @@ void PutHofMargins() {
   PutIControl(RMARGIN, PagCurr.w[pWidth] - PagCurr.w[pRight]);
 }
 
-// A text rectangle of a header lies above the master page's top margin line, one
-// of a footer below its bottom margin line; others are left out.
+// What a header holds lies above the master page's top margin line, what a
+// footer holds below its bottom margin line; a text rectangle or frame elsewhere
+// is left out.
+bool HofInZone() {
+  int32_t H = gHofHeight;
+  return inHdr ? (int64_t(Top) + High <= int64_t(gHofTop) + 150 || (OwnWriter && Top <= H / 2))
+               : (int64_t(Top) >= int64_t(H) - gHofBottom - 150 || (OwnWriter && Top >= H / 2));
+}
+
 void HofCheckTextRect() {
-  int32_t H = gHofHeight, W = gHofWidth;
-  bool inside = inHdr ? (Top + High <= gHofTop + 150 || (OwnWriter && Top <= H / 2))
-                      : (Top >= H - gHofBottom - 150 || (OwnWriter && Top >= H / 2));
-  if (!inside || Left < 0 || Left + Wide < 0) {
+  int32_t W = gHofWidth;
+  if (!HofInZone() || Left < 0 || Left + Wide < 0) {
     skipTRect = true;
     return;
   }

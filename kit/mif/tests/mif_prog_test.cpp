@@ -912,6 +912,20 @@ TEST(Fromfr5, HeaderAndFooterFrameForms) {
        "<TextFlow <Para <ParaLine <TextRectID 20> <String `Top'> <AFrame 9>>>>\n", "{HOFCONT  = #1}",
        {"{PARSTART = #0}", "Top"},
        {"HOF_Frame"}},
+      {"a text header's flow with an anchored frame: a frame of the zone comes in, one mid-page stays out",
+       hdrRect + "<Frame <ShapeRect 7.0\" 0.2\" 1.0\" 0.5\"> <Ellipse <ShapeRect 0.1\" 0.1\" 0.2\" 0.2\">>>\n"
+                 "<Frame <ShapeRect 2.0\" 5.0\" 1.0\" 1.0\"> <Rectangle <ShapeRect 0.1\" 0.1\" 0.2\" 0.2\">>>\n",
+       "<TextFlow <Para <ParaLine <TextRectID 20> <String `Top'> <AFrame 9>>>>\n", "{HOFCONT  = #1}",
+       {"Top", "{FRAMETYP = #1}", "{GRSIZE   = X:1000, Y:500}", "{GROBJECT = #1}", "{FRAMETYP = #0}"},
+       {"HOF_Frame", "{GRSIZE   = X:1000, Y:1000}"}},
+      {"a text header and a frame mid-page: the frame stays out of it",
+       hdrRect + "<Frame <ShapeRect 2.0\" 5.0\" 1.0\" 1.0\"> <Rectangle <ShapeRect 0.1\" 0.1\" 0.2\" 0.2\">>>\n",
+       hdrFlow, "{HOFCONT  = #1}", {"Top"}, {"HOF_Frame", "FRAMETYP", "GROBJECT"}},
+      {"a text footer: the header's frame stays out of it",
+       "<TextRect <ID 22> <ShapeRect 1.0\" 10.3\" 6.5\" 0.3\">>\n"
+       "<Frame <ShapeRect 7.0\" 0.2\" 1.0\" 0.5\"> <Ellipse <ShapeRect 0.1\" 0.1\" 0.2\" 0.2\">>>\n",
+       "<TextFlow <Para <ParaLine <TextRectID 22> <String `Foot'> <AFrame 9>>>>\n", "{HOFCONT  = #2}", {"Foot"},
+       {"HOF_Frame", "FRAMETYP", "GROBJECT"}},
       {"a text-only header: its text rectangle's margins before its first text", hdrRect, hdrFlow,
        "{HOFCONT  = #1}", {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}", "{PARSTART = #0}", "Top"}, {"HOF_Frame"}},
       {"a text rectangle far right: its margins, once", "<TextRect <ID 20> <ShapeRect 5.0\" 0.4\" 3.0\" 0.3\">>\n",
@@ -940,6 +954,53 @@ TEST(Fromfr5, HeaderAndFooterFrameForms) {
     for (const std::string& s : c.absent) EXPECT_EQ(group.find(s), std::string::npos) << c.name << ": " << s;
     EXPECT_NE(l.text.find("Body"), std::string::npos) << c.name;
   }
+}
+
+// Two master pages used by pages 1 and 3 and by page 2. With files for their
+// definitions, page 3 gets the first master page's again from its files; when
+// no file can be made (no descriptor left), each definition goes straight into
+// the stream under a number, once, and page 3 gets nothing.
+TEST(Fromfr5, HeaderDefinitionsWithoutFiles) {
+  std::string doc = kHead + "<Document <DPageSize 8.5\" 11.0\"> <DTwoSides No>>\n";
+  for (const char* tag : {"First", "Second"})
+    doc += std::string("<Page <PageType OtherMasterPage> <PageTag `") + tag + "'> <PageSize 8.5\" 11.0\">\n"
+           " <TextRect <ID " + (tag[0] == 'F' ? "20" : "30") + "> <ShapeRect 1.0\" 0.4\" 6.5\" 0.3\">>\n"
+           " <TextRect <ID " + (tag[0] == 'F' ? "22" : "32") + "> <ShapeRect 1.0\" 10.3\" 6.5\" 0.3\">>>\n";
+  const char* const bodies[] = {"First", "Second", "First"};
+  for (int i = 0; i < 3; ++i)
+    doc += std::string("<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <PageBackground `") + bodies[i] +
+           "'>\n <TextRect <ID " + std::to_string(i + 1) + "> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n";
+  doc += "<TextFlow <Para <ParaLine <TextRectID 20> <String `Head one'>>>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 22> <String `Foot one'>>>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 30> <String `Head two'>>>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 32> <String `Foot two'>>>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 1> <String `Page one'>>> <Para <ParaLine <TextRectID 2> "
+         "<String `Page two'>>> <Para <ParaLine <TextRectID 3> <String `Page three'>>>>\n";
+  ScratchDir d;
+  writeFile(d.file("in.mif"), doc);
+  auto list = [&](int fds) {
+    std::string limit = fds ? "ulimit -n " + std::to_string(fds) + "; " : "";
+    KitRun r = runProgram("/bin/sh", {"-c", limit + "exec '" + binDir() + "/fromfr5' in.mif out.vif 0 0"}, d.path);
+    if (r.status != 0) return Listing{r.status, "", r.out + r.err};
+    KitRun t = runKit("tocode", {"out.vif", "out.txt", "0"}, d.path);
+    return Listing{t.status, readFile(d.file("out.txt")), t.out + t.err};
+  };
+  Listing kept = list(0);
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_TRUE(holdsInOrder(kept.text, {"Head one", "Foot one", "Page one", "Head two",
+                                       "Foot two", "Page two", "Head one", "Foot one", "Page three"}));
+  EXPECT_EQ(countOf(kept.text, "{HOF_ID   = \"vdtmp"), 6u);
+  EXPECT_EQ(countOf(kept.text, "{HOF_ID   = #"), 0u);
+  // The fewest descriptors a run needs: its definitions find none left.
+  Listing numbered{1, "", ""};
+  for (int fds = 4; fds < 64 && numbered.status != 0; ++fds) numbered = list(fds);
+  ASSERT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_TRUE(holdsInOrder(numbered.text, {"{HOF_ID   = #1}", "{HOFCONT  = #1}", "Head one", "{HOFCONT  = #0}",
+                                           "{HOF_ID   = #2}", "{HOFCONT  = #2}", "Foot one", "Page one",
+                                           "{HOF_ID   = #3}", "Head two", "{HOF_ID   = #4}", "Foot two", "Page two",
+                                           "Page three"}));
+  EXPECT_EQ(countOf(numbered.text, "Head one"), 1u);
+  EXPECT_EQ(countOf(numbered.text, "{HOF_ID   = \""), 0u);
 }
 
 // A body page without a text rectangle wide enough to give its side margins

@@ -3365,6 +3365,9 @@ void InitFrame() {
   ResetState();
   TempFile = tmpfile();
   if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
+  // The writer gathers its output in a buffer of its own: the file's would
+  // only copy it once more.
+  setvbuf(TempFile, nullptr, _IONBF, 0);
   const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
   FrameVer = 553;
   EndComments = !Earlier;

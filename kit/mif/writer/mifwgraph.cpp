@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <unordered_map>
@@ -698,6 +699,25 @@ struct HexLines {
     bytes++;
     if (++units >= 32) endLine();
   }
+  // The units of k bytes in turn, as byte() gives them one by one.
+  void run(const uint8_t* p, size_t k) {
+    static constexpr auto kPairs = [] {
+      std::array<char, 512> t{};
+      for (int b = 0; b < 256; ++b) t[size_t(2 * b)] = "0123456789ABCDEF"[b >> 4], t[size_t(2 * b + 1)] = "0123456789ABCDEF"[b & 15];
+      return t;
+    }();
+    while (k) {
+      if (!open) line[len++] = '&', open = true;
+      const size_t take = std::min(k, size_t(32 - units));
+      for (size_t j = 0; j < take; ++j) memcpy(line + len + 2 * j, &kPairs[size_t(2 * p[j])], 2);
+      len += 2 * take;
+      bytes += take;
+      units += int(take);
+      p += take;
+      k -= take;
+      if (units >= 32) endLine();
+    }
+  }
   void endLine() {
     if (open) line[len++] = '\n';
     text.append(line, len);
@@ -739,14 +759,14 @@ void embedRaster(const char* path) {
       uint8_t buf[32];
       size_t n;
       while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
-        for (size_t i = 0; i < n; i++) data.byte(buf[i]);
+        data.run(buf, n);
         data.endLine();
       }
     } else if (sane) {
       data.text.reserve(size_t(std::min<uint64_t>(uint64_t(height) * rowBytes * 2 + height * 4, 1 << 26)));
       std::vector<uint8_t> colours(mapLength);
       if (mapLength && fread(colours.data(), 1, mapLength, f) == mapLength && mapType == 1 && depth != 1) {
-        for (uint8_t c : colours) map.byte(c);
+        map.run(colours.data(), colours.size());
         map.endLine();
       }
       std::vector<uint8_t> row(static_cast<size_t>(rowBytes));
@@ -755,6 +775,15 @@ void embedRaster(const char* path) {
         if (depth == 1)
           for (uint8_t& b : row) b = uint8_t(~b);
         for (size_t i = 0; i < row.size();) {
+          // A stretch of bytes that start no run and are not 0x80 goes out as
+          // they are, together.
+          size_t j = i;
+          while (j < row.size() && row[j] != 0x80 && (j + 1 == row.size() || row[j + 1] != row[j])) ++j;
+          if (j > i) {
+            data.run(row.data() + i, j - i);
+            i = j;
+            continue;
+          }
           size_t run = 1;
           while (i + run < row.size() && row[i + run] == row[i] && run < 256) run++;
           if (run == 256) {
@@ -781,7 +810,7 @@ void embedRaster(const char* path) {
     // The length field names the encoded data (a copied encoded file keeps its own).
     if (type != 2) putRasLong(out + 16, uint32_t(std::min<uint64_t>(data.bytes, UINT32_MAX)));
     HexLines header;
-    for (uint8_t b : out) header.byte(b);
+    header.run(out, sizeof out);
     header.endLine();
     header.put();
     map.put();

@@ -345,13 +345,14 @@ char* formatThous(char* b, int32_t v) {
   if (v < 0) *p++ = '-';
   p = putDigits(p, uint64_t(m / 1000));
   // The thousandths without their trailing zeros, and no point without them.
-  int r = int(m % 1000);
+  const int r = int(m % 1000);
   if (r) {
-    *p++ = '.';
-    for (int div = 100; r; div /= 10) {
-      *p++ = char('0' + r / div);
-      r %= div;
-    }
+    // Three digits written, the point and as many as are not trailing zeros kept.
+    p[0] = '.';
+    p[1] = char('0' + r / 100);
+    p[2] = char('0' + r / 10 % 10);
+    p[3] = char('0' + r % 10);
+    p += r % 100 == 0 ? 2 : r % 10 == 0 ? 3 : 4;
   }
   *p++ = '"';
   return p;
@@ -377,6 +378,25 @@ char* formatTwips(char* b, int32_t t) {
 
 int32_t ptsToTwips(int32_t h) { return int32_t((int64_t(h) + 2) / 5); }
 
+// The text of measures written lately: the points of frames and tables repeat
+// the same few values over and over. An empty slot holds 0, whose text is made
+// every time.
+struct ThousText {
+  int32_t v;
+  uint8_t len;
+  char text[15];  // the longest: ` -2147483.648"`
+};
+ThousText gThousTexts[512];
+
+std::string_view thousText(int32_t v) {
+  ThousText& t = gThousTexts[(uint32_t(v) * 2654435761u) >> 23];
+  if (t.v != v || v == 0) {
+    t.len = uint8_t(formatThous(t.text, v) - t.text);
+    t.v = v;
+  }
+  return {t.text, t.len};
+}
+
 void putRun(const char* b, const char* e) { PutOutRun(reinterpret_cast<const uint8_t*>(b), size_t(e - b)); }
 
 }  // namespace
@@ -387,8 +407,8 @@ void PutOutNum(int32_t n) {
 }
 
 void PutOutThous(int32_t v) {
-  char b[32];
-  putRun(b, formatThous(b, v));
+  const std::string_view t = thousText(v);
+  PutOutRun(reinterpret_cast<const uint8_t*>(t.data()), t.size());
 }
 
 void PutOutTwips(int32_t t) {
@@ -443,10 +463,7 @@ void PutNumArg(std::string_view statement, int32_t v) {
   putStatement(statement, std::string_view(b, size_t(formatNum(b, v) - b)), {}, {});
 }
 
-void PutThousArg(std::string_view statement, int32_t v) {
-  char b[32];
-  putStatement(statement, std::string_view(b, size_t(formatThous(b, v) - b)), {}, {});
-}
+void PutThousArg(std::string_view statement, int32_t v) { putStatement(statement, thousText(v), {}, {}); }
 
 void PutTwipsArg(std::string_view statement, int32_t t) {
   char b[40];
