@@ -498,10 +498,17 @@ class BeadArena {
     n = (n + 15) & ~size_t(15);
     if (blocks_.empty() || used_ + n > size_) {
       // Mapped, not allocated: the system hands the pages out zeroed as they are first
-      // touched, where a cleared allocation would be written over once more.
-      const size_t size = std::max(kBlock, n);
-      void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (block == MAP_FAILED) return nullptr;
+      // touched, where a cleared allocation would be written over once more. A small
+      // export stays in its first block; the blocks after it, of a large one, are
+      // given in large pages, which the system faults in some five hundred times
+      // less often.
+      const bool large = !blocks_.empty();
+      const size_t size = std::max(large ? kLargeBlock : kBlock, n);
+      void* block = large ? largeBlock(size) : nullptr;
+      if (!block) {
+        block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) return nullptr;
+      }
       blocks_.push_back({block, size});
       size_ = size, used_ = 0;
     }
@@ -517,7 +524,23 @@ class BeadArena {
   bool active = false;
 
  private:
-  static constexpr size_t kBlock = size_t(1) << 20;
+  static constexpr size_t kBlock = size_t(1) << 20, kLargePage = size_t(2) << 20, kLargeBlock = 2 * kLargePage;
+  // A mapping of `size` bytes on a large page's boundary, marked for large pages; null
+  // when none could be made.
+  static void* largeBlock(size_t size) {
+    if (size % kLargePage) return nullptr;
+    const size_t room = size + kLargePage;
+    void* m = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(m) + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    const size_t head = start - reinterpret_cast<uintptr_t>(m), tail = room - head - size;
+    if (head) munmap(m, head);
+    if (tail) munmap(reinterpret_cast<char*>(start + size), tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+  }
   std::vector<std::pair<void*, size_t>> blocks_;
   size_t size_ = 0, used_ = 0;
 };
