@@ -503,17 +503,25 @@ TEST(CellCallbacks, MacrosAndTheirArguments) {
   EXPECT_STREQ(member, anchor);
 }
 
+namespace {
+// The sheet's window, its used area ending at `last`, painted with its sliders set.
+bool windowUpTo(Sheet& t, const char* last) {
+  if (mkwindow(t.ctx, 3, "", 0) != 1) return false;
+  t.s.put(last, "last");
+  ComputeBounds(t.ctx);
+  PaintAll(t.ctx);
+  ssThumbsOutOfDate(t.ctx);
+  NewThumbs(t.ctx);
+  return true;
+}
+}  // namespace
+
 // The bars post scroll events instead of moving by themselves; a slider dragged to
 // its end shows one default column beyond the used area.
 TEST(ScrollBars, EventsAndTheSlidersEnd) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Sheet t;
-  ASSERT_EQ(mkwindow(t.ctx, 3, "", 0), 1);
-  t.s.put("T60", "last");
-  ComputeBounds(t.ctx);
-  PaintAll(t.ctx);
-  ssThumbsOutOfDate(t.ctx);
-  NewThumbs(t.ctx);
+  ASSERT_TRUE(windowUpTo(t, "T60"));
   SSFrame* f = ssFrame(t.ctx);
   GtkAdjustment* v = gtk_range_get_adjustment(GTK_RANGE(f->vscroll));
   GtkAdjustment* h = gtk_range_get_adjustment(GTK_RANGE(f->hscroll));
@@ -566,12 +574,7 @@ TEST(ScrollBars, EventsAndTheSlidersEnd) {
 TEST(ScrollBars, AMovedSliderLooksAsTheWholeBarDrawnAgain) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Sheet t;
-  ASSERT_EQ(mkwindow(t.ctx, 3, "", 0), 1);
-  t.s.put("A300", "last");
-  ComputeBounds(t.ctx);
-  PaintAll(t.ctx);
-  ssThumbsOutOfDate(t.ctx);
-  NewThumbs(t.ctx);
+  ASSERT_TRUE(windowUpTo(t, "A300"));
   SSFrame* f = ssFrame(t.ctx);
   GtkWidget* bar = f->vscroll;
   auto picture = [&] {
