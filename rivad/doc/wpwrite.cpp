@@ -896,18 +896,42 @@ void section(std::string& s, const EdSectionBead* b) {
 
 // What the statements of one body wrote for the attribute records their beads point
 // to, kept for the beads that follow: a body's beads share a few pooled records (a
-// sheet's cells the same handful), and while one body is written neither a record
-// nor the style table its paragraphs name changes, so the same record gives the
-// same words. Kept per call: a fed batch may hand its records on to the next.
+// sheet's cells a handful, taken in turn), and while one body is written neither a
+// record nor the style table its paragraphs name changes, so the same record gives
+// the same words. Kept per call: a fed batch may hand its records on to the next.
+template <class Key, class Words>
+struct RecentWords {
+  static constexpr int kSlots = 4;
+  Key keys[kSlots]{};
+  Words words[kSlots];
+  bool used[kSlots]{};
+  int next = 0;
+  const Words* find(const Key& k) const {
+    for (int i = 0; i < kSlots; ++i)
+      if (used[i] && keys[i] == k) return &words[i];
+    return nullptr;
+  }
+  // The slot for a key not found, the oldest one taken over.
+  Words& take(const Key& k) {
+    const int i = next;
+    next = (next + 1) % kSlots;
+    keys[i] = k, used[i] = true;
+    return words[i];
+  }
+};
+struct ParaKey {
+  const WpParaRec* rec;
+  uint32_t ownFlags;
+  int32_t ownSpacing;
+  bool operator==(const ParaKey&) const = default;
+};
+struct CellWords {
+  std::string record, border;  // alignment, width and margins; the border group
+};
 struct StatementMemo {
-  const WpTextRec* text = nullptr;
-  std::string textWords;  // the record's text group
-  const WpParaRec* para = nullptr;
-  uint32_t paraOwnFlags = 0;
-  int32_t paraOwnSpacing = 0;
-  std::string paraWords;  // the style name and every group
-  const WpCellRec* cell = nullptr;
-  std::string cellWords, cellBorder;  // alignment, width and margins; the border group
+  RecentWords<const WpTextRec*, std::string> text;  // a record's text group
+  RecentWords<ParaKey, std::string> para;           // the style name and every group
+  RecentWords<const WpCellRec*, CellWords> cell;
 };
 
 void cellRecordWords(std::string& s, const WpCellRec* r) {
@@ -924,14 +948,16 @@ void cell(std::string& s, const EdCellEndBead* b, StatementMemo& memo) {
   s += kw("cell_end");
   s += ' ';
   const WpCellRec* r = b->attrs;
-  if (r && r != memo.cell) {
-    memo.cell = r;
-    memo.cellWords.clear();
-    cellRecordWords(memo.cellWords, r);
-    memo.cellBorder.clear();
-    borderGroup(memo.cellBorder, r->border.borderMask, &r->border.v);
+  const CellWords* words = r ? memo.cell.find(r) : nullptr;
+  if (r && !words) {
+    CellWords& w = memo.cell.take(r);
+    w.record.clear();
+    cellRecordWords(w.record, r);
+    w.border.clear();
+    borderGroup(w.border, r->border.borderMask, &r->border.v);
+    words = &w;
   }
-  if (r) s += memo.cellWords;
+  if (r) s += words->record;
   if (newForms() && b->maxChars) item(s, "maxChars", long(b->maxChars), true);
   if (b->cellFlags & ED_CELL_PADDED) s += "padded ";
   if (b->cellFlags & ED_CELL_LASTINROW) { s += kw("lastCellInRow"); s += ' '; }
@@ -946,7 +972,7 @@ void cell(std::string& s, const EdCellEndBead* b, StatementMemo& memo) {
     if (b->cellFlags & ED_CELL_NEXTIFFULL) s += "nextIfFull ";
     if (b->promptText && *b->promptText) { s += " promptText:"; escaped(s, b->promptText); }
   }
-  if (r) s += memo.cellBorder;
+  if (r) s += words->border;
   s += ">\n";
 }
 
@@ -1007,12 +1033,14 @@ int textStatement(WPX* wp, std::string& s, EdBead* const* a, int i, int last, bo
   opening(s, "text");
   wpAppendEscaped(s, text, length);
   if (gChangeBars != 2 && t->attrs) {
-    if (t->attrs != memo.text) {
-      memo.text = t->attrs;
-      memo.textWords.clear();
-      textGroup(memo.textWords, t->attrs->text.textMask, &t->attrs->text.v);
+    const std::string* words = memo.text.find(t->attrs);
+    if (!words) {
+      std::string& w = memo.text.take(t->attrs);
+      w.clear();
+      textGroup(w, t->attrs->text.textMask, &t->attrs->text.v);
+      words = &w;
     }
-    s += memo.textWords;
+    s += *words;
   }
   changeMark(wp, s, t, gChangeBars);
   s += ">\n";
@@ -1026,8 +1054,9 @@ void paraStatement(WPX* wp, std::string& s, EdBead* const* a, int count, EdBead*
   opening(s, "para");
   // Besides the record, the words read the bead's own line spacing only.
   const uint32_t own = pb->ownFlags & 1;
-  if (r && r == memo.para && own == memo.paraOwnFlags && pb->ownLineSpacing == memo.paraOwnSpacing) {
-    s += memo.paraWords;
+  const ParaKey key{r, own, pb->ownLineSpacing};
+  if (const std::string* words = r ? memo.para.find(key) : nullptr) {
+    s += *words;
   } else {
     const char* name = r ? r->styleName : nullptr;
     if (!name || !*name) {
@@ -1043,10 +1072,7 @@ void paraStatement(WPX* wp, std::string& s, EdBead* const* a, int count, EdBead*
       tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
       frameGroup(s, r->frame.frameType, &r->frame.v);
     }
-    if (r) {
-      memo.para = r, memo.paraOwnFlags = own, memo.paraOwnSpacing = pb->ownLineSpacing;
-      memo.paraWords.assign(s, start, std::string::npos);
-    }
+    if (r) memo.para.take(key).assign(s, start, std::string::npos);
   }
   changeMark(wp, s, b, gChangeBars);
   s += ">\n";
