@@ -942,7 +942,16 @@ void ss_modify_scrollbar(GtkWidget* bar, double lower, double upper, double valu
     // The slider's ends are counted from the bar's own corner.
     const GdkRectangle strip = vertical ? GdkRectangle{at.x, at.y + from, at.width, to - from}
                                         : GdkRectangle{at.x + from, at.y, to - from, at.height};
-    gdk_window_invalidate_rect(bar->window, &strip, FALSE);
+    // Drawn now, straight to the bar: an invalidated strip would be exposed through
+    // the whole frame, each of its widgets asked whether the strip meets it.
+    GdkEventExpose e{};
+    e.type = GDK_EXPOSE;
+    e.window = bar->window;
+    e.send_event = TRUE;
+    e.area = strip;
+    e.region = gdk_region_rectangle(&strip);
+    gtk_widget_send_expose(bar, reinterpret_cast<GdkEvent*>(&e));
+    gdk_region_destroy(e.region);
     return;
   }
   if (onlyValue) gtk_adjustment_value_changed(a);
