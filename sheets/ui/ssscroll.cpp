@@ -935,7 +935,8 @@ void ss_modify_scrollbar(GtkWidget* bar, double lower, double upper, double valu
     range->need_recalc = TRUE;
     gint start = 0, end = 0;
     gtk_range_get_slider_range(range, &start, &end);
-    if (start == oldStart && end == oldEnd) return;
+    // A bar not on the screen is drawn whole when it is shown again.
+    if ((start == oldStart && end == oldEnd) || !gtk_widget_is_drawable(bar)) return;
     const int from = std::min(start, oldStart), to = std::max(end, oldEnd);
     const GtkAllocation& at = bar->allocation;
     const bool vertical = gtk_orientable_get_orientation(GTK_ORIENTABLE(bar)) == GTK_ORIENTATION_VERTICAL;
