@@ -478,23 +478,39 @@ void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 // Pure: it reads the chart and writes nothing, so a loop over a series keeps the
 // axis and body it has loaded instead of loading them again after every call.
 [[gnu::pure]] int32_t ch_get_coord_other(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// Stands for a missing axis in the fast path below: its scale (7, none) sends the call
+// to the general path, which answers 0 for it.
+inline constexpr ChartAxis kNoChartAxis = [] {
+  ChartAxis a{};
+  a.scale = 7;
+  return a;
+}();
 inline int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value) {
-  // The chart's own fields are read before any test, so that a loop over a series
-  // loads them once instead of after each test that could have left early.
+  // Everything but the value is read before any test, from the placeholder where the
+  // chart lacks the axis, the axis chosen by a mask and the fast test made of bits:
+  // with no branch before them, a loop over a series reads the chart and the axis,
+  // and works out the mapping's constants, once before it starts, where behind a
+  // branch the compiler would read them again for every point.
   const bool flat = dimension != 2 && !chart->threeD;
   const bool across = (dimension == 1) == bool(chart->horizontal);
   const int32_t* b = chart->body + (across ? 0 : 1);
   const double lo = b[0], hi = b[2];
   const ChartAxis* axes = dimension == 1 ? chart->yAxes : dimension == 2 ? chart->zAxes : chart->xAxes;
   const int32_t count = dimension == 1 ? chart->yAxisCount : dimension == 2 ? chart->zAxisCount : chart->xAxisCount;
-  if (!axes || axis < 0 || axis >= count) return 0;
-  const ChartAxis& a = axes[axis];
+  // The address chosen by a mask, not a branch.
+  const uintptr_t none = uintptr_t(&kNoChartAxis), mask = -uintptr_t(axes && unsigned(axis) < unsigned(count));
+  const uintptr_t at = ((uintptr_t(axes + (mask ? axis : 0)) ^ none) & mask) ^ none;
+  const ChartAxis& a = *reinterpret_cast<const ChartAxis*>(at);
   const unsigned scale = a.scale;  // 0 category, 1 value, 5 a logarithmic range drawn as values
   const bool linear = scale == 1 || scale == 5;
-  if (!flat || !(scale == 0 || (linear && a.max != a.min)))
+  // 0 where the general path is wanted: a 3-D or depth axis, another scale, no extent.
+  const unsigned fast = flat & ((scale == 0) | (linear & (a.max != a.min)));
+  const double low = a.min, extent = a.max - a.min, spacing = a.majorSpacing, length = hi - lo + 1;
+  const bool forward = across != bool(a.reversed);
+  if (!fast) [[unlikely]]
     return ch_get_coord_other(ge, chart, dimension, axis, flag, value);
-  const double d = linear ? (hi - lo + 1) * (value - a.min) / (a.max - a.min) : (flag ? value : value + 0.5) * a.majorSpacing;
-  const double p = across != bool(a.reversed) ? lo + d : hi - d;
+  const double d = linear ? length * (value - low) / extent : (flag ? value : value + 0.5) * spacing;
+  const double p = forward ? lo + d : hi - d;
   // Clamped into the body before it is truncated: no number gives the low end.
   if (!(p >= lo)) return int32_t(lo);
   return int32_t(p > hi ? hi : p);

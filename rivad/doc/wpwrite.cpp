@@ -894,19 +894,70 @@ void section(std::string& s, const EdSectionBead* b) {
   s += ">\n";
 }
 
-void cell(std::string& s, const EdCellEndBead* b) {
+// What the statements of one body wrote for the attribute records their beads point
+// to, kept for the beads that follow: a body's beads share a few pooled records (a
+// sheet's cells a handful, taken in turn), and while one body is written neither a
+// record nor the style table its paragraphs name changes, so the same record gives
+// the same words. Kept per call: a fed batch may hand its records on to the next.
+template <class Key, class Words>
+struct RecentWords {
+  static constexpr int kSlots = 4;
+  Key keys[kSlots]{};
+  Words words[kSlots];
+  bool used[kSlots]{};
+  int next = 0;
+  const Words* find(const Key& k) const {
+    for (int i = 0; i < kSlots; ++i)
+      if (used[i] && keys[i] == k) return &words[i];
+    return nullptr;
+  }
+  // The slot for a key not found, the oldest one taken over.
+  Words& take(const Key& k) {
+    const int i = next;
+    next = (next + 1) % kSlots;
+    keys[i] = k, used[i] = true;
+    return words[i];
+  }
+};
+struct ParaKey {
+  const WpParaRec* rec;
+  uint32_t ownFlags;
+  int32_t ownSpacing;
+  bool operator==(const ParaKey&) const = default;
+};
+struct CellWords {
+  std::string record, border;  // alignment, width and margins; the border group
+};
+struct StatementMemo {
+  RecentWords<const WpTextRec*, std::string> text;  // a record's text group
+  RecentWords<ParaKey, std::string> para;           // the style name and every group
+  RecentWords<const WpCellRec*, CellWords> cell;
+};
+
+void cellRecordWords(std::string& s, const WpCellRec* r) {
+  static constexpr const char* aligns[] = {nullptr, "center", "bottom", "justified"};
+  if (r->cellAlign & 3) { s += aligns[r->cellAlign & 3]; s += ' '; }
+  if (r->width) item(s, "width", r->width, true);
+  std::pair<const char*, int> m[] = {{"leftCellMargin", r->leftCellMargin}, {"rightCellMargin", r->rightCellMargin},
+      {"topCellMargin", r->topCellMargin}, {"bottomCellMargin", r->bottomCellMargin}};
+  for (auto& [k, v] : m) if (v) item(s, kw(k), v, true);
+}
+
+void cell(std::string& s, const EdCellEndBead* b, StatementMemo& memo) {
   s = "<";
   s += kw("cell_end");
   s += ' ';
   const WpCellRec* r = b->attrs;
-  static constexpr const char* aligns[] = {nullptr, "center", "bottom", "justified"};
-  if (r && (r->cellAlign & 3)) { s += aligns[r->cellAlign & 3]; s += ' '; }
-  if (r && r->width) item(s, "width", r->width, true);
-  if (r) {
-    std::pair<const char*, int> m[] = {{"leftCellMargin", r->leftCellMargin}, {"rightCellMargin", r->rightCellMargin},
-        {"topCellMargin", r->topCellMargin}, {"bottomCellMargin", r->bottomCellMargin}};
-    for (auto& [k, v] : m) if (v) item(s, kw(k), v, true);
+  const CellWords* words = r ? memo.cell.find(r) : nullptr;
+  if (r && !words) {
+    CellWords& w = memo.cell.take(r);
+    w.record.clear();
+    cellRecordWords(w.record, r);
+    w.border.clear();
+    borderGroup(w.border, r->border.borderMask, &r->border.v);
+    words = &w;
   }
+  if (r) s += words->record;
   if (newForms() && b->maxChars) item(s, "maxChars", long(b->maxChars), true);
   if (b->cellFlags & ED_CELL_PADDED) s += "padded ";
   if (b->cellFlags & ED_CELL_LASTINROW) { s += kw("lastCellInRow"); s += ' '; }
@@ -921,7 +972,7 @@ void cell(std::string& s, const EdCellEndBead* b) {
     if (b->cellFlags & ED_CELL_NEXTIFFULL) s += "nextIfFull ";
     if (b->promptText && *b->promptText) { s += " promptText:"; escaped(s, b->promptText); }
   }
-  if (r) borderGroup(s, r->border.borderMask, &r->border.v);
+  if (r) s += words->border;
   s += ">\n";
 }
 
@@ -950,7 +1001,7 @@ int firstStyleBead(EdBead* const* a, int count) {
 namespace {
 // The text statement of the text bead a[i] and of the neighbours written with it,
 // appended to s; the index of the last bead it takes.
-int textStatement(WPX* wp, std::string& s, EdBead* const* a, int i, int last, bool merge) {
+int textStatement(WPX* wp, std::string& s, EdBead* const* a, int i, int last, bool merge, StatementMemo& memo) {
   auto* t = static_cast<EdTextBead*>(a[i]);
   // Most beads are written alone: their text is copied only when another joins it.
   const char* text = EdBeadText(t);
@@ -981,29 +1032,47 @@ int textStatement(WPX* wp, std::string& s, EdBead* const* a, int i, int last, bo
     join(EdBeadText(static_cast<EdTextBead*>(a[++k])));
   opening(s, "text");
   wpAppendEscaped(s, text, length);
-  if (gChangeBars != 2 && t->attrs) textGroup(s, t->attrs->text.textMask, &t->attrs->text.v);
+  if (gChangeBars != 2 && t->attrs) {
+    const std::string* words = memo.text.find(t->attrs);
+    if (!words) {
+      std::string& w = memo.text.take(t->attrs);
+      w.clear();
+      textGroup(w, t->attrs->text.textMask, &t->attrs->text.v);
+      words = &w;
+    }
+    s += *words;
+  }
   changeMark(wp, s, t, gChangeBars);
   s += ">\n";
   return k;
 }
 
 // The para statement of the paragraph bead b, appended to s.
-void paraStatement(WPX* wp, std::string& s, EdBead* const* a, int count, EdBead* b) {
+void paraStatement(WPX* wp, std::string& s, EdBead* const* a, int count, EdBead* b, StatementMemo& memo) {
   auto* pb = static_cast<EdParagraphBead*>(b);
   WpParaRec* r = pb->attrs;
-  const char* name = r ? r->styleName : nullptr;
-  if (!name || !*name) {
-    name = static_cast<EdStyleBead*>(a[firstStyleBead(a, count)])->attrs->styleName;
-    if (r) r->styleName = name;
-  }
   opening(s, "para");
-  escaped(s, name);
-  if (gChangeBars != 2 && r) {
-    paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
-    textGroup(s, r->text.textMask, &r->text.v);
-    borderGroup(s, r->border.borderMask, &r->border.v);
-    tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
-    frameGroup(s, r->frame.frameType, &r->frame.v);
+  // Besides the record, the words read the bead's own line spacing only.
+  const uint32_t own = pb->ownFlags & 1;
+  const ParaKey key{r, own, pb->ownLineSpacing};
+  if (const std::string* words = r ? memo.para.find(key) : nullptr) {
+    s += *words;
+  } else {
+    const char* name = r ? r->styleName : nullptr;
+    if (!name || !*name) {
+      name = static_cast<EdStyleBead*>(a[firstStyleBead(a, count)])->attrs->styleName;
+      if (r) r->styleName = name;
+    }
+    const size_t start = s.size();
+    escaped(s, name);
+    if (gChangeBars != 2 && r) {
+      paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
+      textGroup(s, r->text.textMask, &r->text.v);
+      borderGroup(s, r->border.borderMask, &r->border.v);
+      tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
+      frameGroup(s, r->frame.frameType, &r->frame.v);
+    }
+    if (r) memo.para.take(key).assign(s, start, std::string::npos);
   }
   changeMark(wp, s, b, gChangeBars);
   s += ">\n";
@@ -1012,6 +1081,7 @@ void paraStatement(WPX* wp, std::string& s, EdBead* const* a, int count, EdBead*
 
 void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, int first, int last, bool merge) {
   int skipFrom = 0, skipTo = -1;
+  StatementMemo memo;
   for (int i = first; i <= last && i < count; ++i) {
     WpCurrBeadNum = i;
     if (i > skipFrom && i < skipTo) continue;
@@ -1021,8 +1091,8 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
     if ((b->beadClass == ED_TEXT || b->beadClass == ED_PARAGRAPH) && gathersDirectly(out)) {
       size_t start = out->memory->size();
       gEscapesWritten = false;
-      if (b->beadClass == ED_TEXT) i = textStatement(wp, *out->memory, a, i, last, merge);
-      else paraStatement(wp, *out->memory, a, count, b);
+      if (b->beadClass == ED_TEXT) i = textStatement(wp, *out->memory, a, i, last, merge, memo);
+      else paraStatement(wp, *out->memory, a, count, b, memo);
       settleGathered(out, start);
       continue;
     }
@@ -1030,10 +1100,10 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
     std::string& s = p.s;
     switch (b->beadClass) {
       case ED_TEXT:
-        i = textStatement(wp, s, a, i, last, merge);
+        i = textStatement(wp, s, a, i, last, merge, memo);
         break;
       case ED_PARAGRAPH:
-        paraStatement(wp, s, a, count, b);
+        paraStatement(wp, s, a, count, b, memo);
         break;
       case ED_BITMAP: {
         auto* m = static_cast<EdBitmapBead*>(b);
@@ -1135,7 +1205,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         s += ">\n";
         break;
       }
-      case ED_CELL_END: cell(s, static_cast<EdCellEndBead*>(b)); break;
+      case ED_CELL_END: cell(s, static_cast<EdCellEndBead*>(b), memo); break;
       case ED_ROW_START: {
         auto* r = static_cast<EdRowStartBead*>(b);
         s = "<";

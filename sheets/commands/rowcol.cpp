@@ -84,15 +84,15 @@ int getEmptyCellListItem(SSX* ctx, const Coord* c) {
 }
 
 int getAttrDexForEmptyCell(SSX* ctx, const Coord* c, int take) {
-  if (take == 1) {
-    RowColFormat* row = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
-    if (int item = getEmptyCellListItem(ctx, c)) {
-      row->list[c->col] = 0;
-      return item == 1 ? ctx->defaultAttr : item;
-    }
+  // The row's format is looked up once: every cell a file puts asks it.
+  RowColFormat* row = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
+  if (const int item = row && c->col >= 0 && c->col < row->listCount ? row->list[c->col] : 0) {
+    if (take == 1) row->list[c->col] = 0;
+    return item == 1 ? ctx->defaultAttr : item;
   }
-  int dex = getEmptyCellDex(ctx, c);
-  return dex < 0 ? 0 : dex;
+  if (row && row->attr) return row->attr;
+  RowColFormat* col = ssGetRowColFormat(ctx, c->sheet, c->col, 0);
+  return col && col->attr ? col->attr : 0;
 }
 
 int getEmptyCellDex(SSX* ctx, const Coord* c) {

@@ -2,6 +2,7 @@
 // demand, looking cells up, the changed flags of cells and rows, and range texts.
 #include "sheetstore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -200,6 +201,10 @@ uint32_t mkrow(SSX* ctx, int sheet, int row) {
   if (!plate) return 0;
   uint32_t zero = 0;
   uint32_t r = idList(ctx, 0);
+  // Room for as many cells as the sheet's widest row so far (a few dozen at most):
+  // a row filled from left to right, as a file is read, then grows only past them.
+  const int widest = sheet <= SS_LAST_SHEET && sheet < ctx->doc->nPlates ? ctx->doc->plates[sheet].maxCol + 1 : 1;
+  zReserveArray(ctx, r, std::clamp(widest, 1, 32));
   zWriteArray(ctx, r, 0, &zero);
   zWriteArray(ctx, plate, row, &r);
   return r;

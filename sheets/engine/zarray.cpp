@@ -80,6 +80,10 @@ void* ReadArrayP(SSX* ctx, uint32_t id, int index) {
   return ArrayElems(h) + size_t(index) * size_t(h->elSize);
 }
 
+void zReserveArray(SSX* ctx, uint32_t id, int n) {
+  if (zArrayHdr* h = ArrayHdr(ctx, id)) reserve(ctx, id, h, n);
+}
+
 void zWriteArray(SSX* ctx, uint32_t id, int index, const void* src) {
   zArrayHdr* h = ArrayHdr(ctx, id);
   if (!h) {

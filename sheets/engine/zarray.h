@@ -12,6 +12,8 @@ uint32_t xMakeArray(SSX* ctx, int elSize, int count, int room, int step, int idF
 uint32_t zReadArray(SSX* ctx, uint32_t id, zArrayHdr* rec, int index, void* dst);
 void* ReadArrayP(SSX* ctx, uint32_t id, int index);
 void zWriteArray(SSX* ctx, uint32_t id, int index, const void* src);
+// Makes room for n elements at once, so that filling them grows the array no more.
+void zReserveArray(SSX* ctx, uint32_t id, int n);
 int zSizeArray(SSX* ctx, uint32_t id);
 int RmvElement(SSX* ctx, uint32_t id, int index);
 void InsertArrayElement(SSX* ctx, uint32_t id, int index, const void* src);

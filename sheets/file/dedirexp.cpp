@@ -100,6 +100,23 @@ struct Builder {
   void add(EdBead* b) {
     if (b) beads.push_back(b);
   }
+  // The pooled records the cell before took, by what makes them: its attributes (the
+  // font, colour and alignments of the text and paragraph; the borders, shades and
+  // vertical alignment of the cell's end) and what else they read. Most cells repeat
+  // the look of the one before, whose records are then taken without being built
+  // and matched against the pool again.
+  struct Look {
+    int attr = -1;
+    bool text = false, textNormal = false;
+    WpTextRec* textRec = nullptr;
+    WpParaRec* paraRec = nullptr;
+  } look;
+  struct End {
+    int dex = -1;
+    bool cell = false;
+    int width = -1;
+    WpCellRec* rec = nullptr;
+  } end;
 };
 
 // The columns of the view's sheet in characters (255 in a view means its default).
@@ -183,6 +200,11 @@ int handleBleed(SSX* ctx, const Table& t, const CellObj* cell, const char* text,
   return pixToMil(int(widthPx) + 3);
 }
 
+// A bead of a class, and a text bead; with `record` each with a fresh attribute record,
+// else with none (the caller gives it a pooled one).
+EdBead* beadOfClass(SSX* ctx, int beadClass, bool record);
+EdTextBead* beadWithText(SSX* ctx, const char* text, bool record);
+
 // One cell's text and paragraph beads; its width and the last column its text covers.
 bool setOneWPCell(SSX* ctx, Builder& b, const Table& t, uint32_t cellId, int row, int col, int* width,
                   int* lastCovered) {
@@ -194,6 +216,10 @@ bool setOneWPCell(SSX* ctx, Builder& b, const Table& t, uint32_t cellId, int row
   char text[kMaxDisplay];
   text[0] = '\0';
   WpTextRec* textRec = nullptr;
+  Builder::Look& look = b.look;
+  const bool textNormal = cell && CellIsTextNormal(ctx, cell->kind);
+  const bool same = look.paraRec && (!hasText || look.textRec) && look.text == hasText &&
+                    (!hasText || (look.attr == cell->attr && look.textNormal == textNormal));
   if (hasText) {
     ssNewDspStr(ctx, cellId, text, sizeof text, 0);
     const bool numeric = cell->kind == SS_KIND_NUMBER || CellIsFormula(ctx, cell->kind);
@@ -202,21 +228,32 @@ bool setOneWPCell(SSX* ctx, Builder& b, const Table& t, uint32_t cellId, int row
     // A number's trailing blank is kept as a hard one in the bead.
     const bool hardBlank = numeric && n && text[n - 1] == ' ';
     if (hardBlank) text[n - 1] = char(0xA0);
-    EdTextBead* tb = SSBeadAllocText(ctx, text);
+    EdTextBead* tb = beadWithText(ctx, text, !same);
     if (hardBlank) text[n - 1] = ' ';
     if (tb) {
-      setWPAttr(ctx, &tb->attrs->text, SS_GET_CELL_FONT_INFO_CP(ctx, cell), SS_GET_CELL_COLOR_CP(ctx, cell));
-      tb->attrs = reinterpret_cast<WpTextRec*>(SSAddWpPooledAttrs(ctx, &tb->attrs->h));
+      if (same) {
+        tb->attrs = look.textRec;
+      } else {
+        setWPAttr(ctx, &tb->attrs->text, SS_GET_CELL_FONT_INFO_CP(ctx, cell), SS_GET_CELL_COLOR_CP(ctx, cell));
+        tb->attrs = reinterpret_cast<WpTextRec*>(SSAddWpPooledAttrs(ctx, &tb->attrs->h));
+      }
       textRec = tb->attrs;
       b.add(tb);
     }
   }
-  auto* para = static_cast<EdParagraphBead*>(SSBeadAlloc(ctx, ED_PARAGRAPH));
+  auto* para = static_cast<EdParagraphBead*>(beadOfClass(ctx, ED_PARAGRAPH, !same));
   if (para) {
-    if (textRec) para->attrs->text = textRec->text;
-    if (hasText) setWPCellAlignment(ctx, cell, para->attrs);
-    para->attrs = reinterpret_cast<WpParaRec*>(SSAddWpPooledAttrs(ctx, &para->attrs->h));
+    if (same) {
+      para->attrs = look.paraRec;
+    } else {
+      if (textRec) para->attrs->text = textRec->text;
+      if (hasText) setWPCellAlignment(ctx, cell, para->attrs);
+      para->attrs = reinterpret_cast<WpParaRec*>(SSAddWpPooledAttrs(ctx, &para->attrs->h));
+      look = Builder::Look{hasText ? int(cell->attr) : -1, hasText, textNormal, textRec, para->attrs};
+    }
     b.add(para);
+  } else {
+    look = Builder::Look{};
   }
   *width = colWidthMils(ctx, t.view, col);
   const bool leftShown = hasText && (SS_GET_CELL_HALIGN_CP(ctx, cell) == 1 ||
@@ -256,16 +293,27 @@ void writeRow(SSX* ctx, Builder& b, const Table& t, int32_t row, bool heading) {
     const uint32_t id = GetCell(ctx, col, row, t.sheet);
     int width = 0, lastCovered = -1;
     setOneWPCell(ctx, b, t, id, row, col, &width, &lastCovered);
-    auto* ce = static_cast<EdCellEndBead*>(SSBeadAlloc(ctx, ED_CELL_END));
+    // What the cell's end record is made of: the cell's attributes, or those an
+    // empty position takes from its row or column.
+    const Coord at{row, int16_t(col), int16_t(t.sheet)};
+    const int dex = id ? int(CellPtr(ctx, id)->attr) : getEmptyCellDex(ctx, &at);
+    Builder::End& end = b.end;
+    const bool same = end.rec && end.cell == (id != 0) && end.dex == dex && end.width == width;
+    auto* ce = static_cast<EdCellEndBead*>(beadOfClass(ctx, ED_CELL_END, !same));
     if (!ce) continue;
-    setCellShades(ctx, id, ce->attrs, t.sheet, row, col);
-    static const uint8_t kVAlign[4] = {3, 0, 1, 2};
-    if (id) {
-      const int v = SS_GET_CELL_VALIGN(ctx, id);
-      ce->attrs->cellAlign = v >= 0 && v < 4 ? kVAlign[v] : 0;
+    if (same) {
+      ce->attrs = end.rec;
+    } else {
+      setCellShades(ctx, id, ce->attrs, t.sheet, row, col);
+      static const uint8_t kVAlign[4] = {3, 0, 1, 2};
+      if (id) {
+        const int v = SS_GET_CELL_VALIGN(ctx, id);
+        ce->attrs->cellAlign = v >= 0 && v < 4 ? kVAlign[v] : 0;
+      }
+      ce->attrs->width = width;
+      ce->attrs = reinterpret_cast<WpCellRec*>(SSAddWpPooledAttrs(ctx, &ce->attrs->h));
+      end = Builder::End{dex, id != 0, width, ce->attrs};
     }
-    ce->attrs->width = width;
-    ce->attrs = reinterpret_cast<WpCellRec*>(SSAddWpPooledAttrs(ctx, &ce->attrs->h));
     b.add(ce);
     last = ce;
     covered = lastCovered;
@@ -450,10 +498,17 @@ class BeadArena {
     n = (n + 15) & ~size_t(15);
     if (blocks_.empty() || used_ + n > size_) {
       // Mapped, not allocated: the system hands the pages out zeroed as they are first
-      // touched, where a cleared allocation would be written over once more.
-      const size_t size = std::max(kBlock, n);
-      void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (block == MAP_FAILED) return nullptr;
+      // touched, where a cleared allocation would be written over once more. A small
+      // export stays in its first block; the blocks after it, of a large one, are
+      // given in large pages, which the system faults in some five hundred times
+      // less often.
+      const bool large = !blocks_.empty();
+      const size_t size = std::max(large ? kLargeBlock : kBlock, n);
+      void* block = large ? largeBlock(size) : nullptr;
+      if (!block) {
+        block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) return nullptr;
+      }
       blocks_.push_back({block, size});
       size_ = size, used_ = 0;
     }
@@ -469,7 +524,23 @@ class BeadArena {
   bool active = false;
 
  private:
-  static constexpr size_t kBlock = size_t(1) << 20;
+  static constexpr size_t kBlock = size_t(1) << 20, kLargePage = size_t(2) << 20, kLargeBlock = 2 * kLargePage;
+  // A mapping of `size` bytes on a large page's boundary, marked for large pages; null
+  // when none could be made.
+  static void* largeBlock(size_t size) {
+    if (size % kLargePage) return nullptr;
+    const size_t room = size + kLargePage;
+    void* m = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(m) + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    const size_t head = start - reinterpret_cast<uintptr_t>(m), tail = room - head - size;
+    if (head) munmap(m, head);
+    if (tail) munmap(reinterpret_cast<char*>(start + size), tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+  }
   std::vector<std::pair<void*, size_t>> blocks_;
   size_t size_ = 0, used_ = 0;
 };
@@ -488,11 +559,12 @@ struct ArenaScope {
 
 void* beadMemory(size_t size) { return gArena.active ? gArena.take(size) : std::calloc(1, size); }
 
-EdBead* allocBead(SSX* ctx, int beadClass, size_t size) {
+EdBead* allocBead(SSX* ctx, int beadClass, size_t size, bool record = true) {
   auto* b = static_cast<EdBead*>(beadMemory(size));
   if (!b) return nullptr;
   b->beadClass = int16_t(beadClass);
   b->beadNum = nextBeadNum++;
+  if (!record) return b;
   switch (beadClass) {
     case ED_TEXT:
       static_cast<EdTextBead*>(b)->attrs = reinterpret_cast<WpTextRec*>(SSCreateWpPooledAttrs(ctx, REC_TEXT));
@@ -513,17 +585,23 @@ EdBead* allocBead(SSX* ctx, int beadClass, size_t size) {
   }
   return b;
 }
+
+EdBead* beadOfClass(SSX* ctx, int beadClass, bool record) {
+  return allocBead(ctx, beadClass, SSedSizeFromClass(beadClass), record);
+}
+
+EdTextBead* beadWithText(SSX* ctx, const char* text, bool record) {
+  // The suite's internal form of a text is its 8-bit form in this build.
+  const size_t n = std::strlen(text);
+  auto* b = static_cast<EdTextBead*>(allocBead(ctx, ED_TEXT, sizeof(EdTextBead) + n + 1, record));
+  if (b) std::memcpy(EdBeadText(b), text, n + 1);
+  return b;
+}
 }  // namespace
 
 EdBead* SSBeadAlloc(SSX* ctx, int beadClass) { return allocBead(ctx, beadClass, SSedSizeFromClass(beadClass)); }
 
-EdTextBead* SSBeadAllocText(SSX* ctx, const char* text) {
-  // The suite's internal form of a text is its 8-bit form in this build.
-  const size_t n = std::strlen(text);
-  auto* b = static_cast<EdTextBead*>(allocBead(ctx, ED_TEXT, sizeof(EdTextBead) + n + 1));
-  if (b) std::memcpy(EdBeadText(b), text, n + 1);
-  return b;
-}
+EdTextBead* SSBeadAllocText(SSX* ctx, const char* text) { return beadWithText(ctx, text, true); }
 
 void SSFreeBeads(SSX* ctx, EdBead** array, int count) {
   for (int i = 1; i < count; ++i) {
@@ -582,7 +660,7 @@ int DumpWP(SSX* ctx, const char* path, const char* source, int sheet, int useRan
   const char savedSep = ctx->argSep;
   ctx->argSep = ',';
   const ArenaScope arena;
-  Builder b{ctx};
+  Builder b{ctx, {nullptr}, {}, {}};
   b.beads.reserve(size_t(ctx->doc->colorMap.count) + 20);
   SSInitWpPooledAttrs(ctx);
 

@@ -908,6 +908,12 @@ void ss_modify_scrollbar(GtkWidget* bar, double lower, double upper, double valu
     return;
   const bool onlyValue = a->lower == lower && a->upper == upper && a->page_size == pageSize &&
                          a->step_increment == step && a->page_increment == pageIncrement;
+  // Away from both ends, where the arrows keep their look, only the slider moves.
+  const double last = upper - pageSize;
+  const bool inside = onlyValue && a->value > lower && a->value < last && value > lower && value < last;
+  GtkRange* range = GTK_RANGE(bar);
+  gint oldStart = 0, oldEnd = 0;
+  if (inside) gtk_range_get_slider_range(range, &oldStart, &oldEnd);
   a->lower = lower;
   a->upper = upper;
   a->value = value;
@@ -918,6 +924,37 @@ void ss_modify_scrollbar(GtkWidget* bar, double lower, double upper, double valu
   // moved by a pixel (a one-row scroll of a long sheet mostly does not). Other
   // changes redraw the bar. The task hears neither: it listens to the user's moves
   // ("change-value"), not to the adjustment.
+  if (inside && bar->window) {
+    // The bar would draw itself whole once the slider moved by a pixel: trough,
+    // arrows and slider. Only the strip the slider left and the one it took change,
+    // so the bar hears the new value without its own handler and that strip alone is
+    // drawn again, to the same pixels.
+    g_signal_handlers_block_matched(a, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, range);
+    gtk_adjustment_value_changed(a);
+    g_signal_handlers_unblock_matched(a, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, range);
+    range->need_recalc = TRUE;
+    gint start = 0, end = 0;
+    gtk_range_get_slider_range(range, &start, &end);
+    // A bar not on the screen is drawn whole when it is shown again.
+    if ((start == oldStart && end == oldEnd) || !gtk_widget_is_drawable(bar)) return;
+    const int from = std::min(start, oldStart), to = std::max(end, oldEnd);
+    const GtkAllocation& at = bar->allocation;
+    const bool vertical = gtk_orientable_get_orientation(GTK_ORIENTABLE(bar)) == GTK_ORIENTATION_VERTICAL;
+    // The slider's ends are counted from the bar's own corner.
+    const GdkRectangle strip = vertical ? GdkRectangle{at.x, at.y + from, at.width, to - from}
+                                        : GdkRectangle{at.x + from, at.y, to - from, at.height};
+    // Drawn now, straight to the bar: an invalidated strip would be exposed through
+    // the whole frame, each of its widgets asked whether the strip meets it.
+    GdkEventExpose e{};
+    e.type = GDK_EXPOSE;
+    e.window = bar->window;
+    e.send_event = TRUE;
+    e.area = strip;
+    e.region = gdk_region_rectangle(&strip);
+    gtk_widget_send_expose(bar, reinterpret_cast<GdkEvent*>(&e));
+    gdk_region_destroy(e.region);
+    return;
+  }
   if (onlyValue) gtk_adjustment_value_changed(a);
   else gtk_adjustment_changed(a);
 }

@@ -2,7 +2,9 @@
 // inner area shrunk for labels and titles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "chart.h"
@@ -50,6 +52,40 @@ TEST(ChartCoord, ValuesMapIntoTheBody) {
   c.chart.horizontal = 1;
   y.max = 100, y.min = 0;
   EXPECT_EQ(c.at(1, 50), 600);
+}
+
+// The inline mapping the series builders call for every point takes the flat value and
+// category axes itself and hands the rest on: over every kind of axis, direction and
+// awkward value it gives the general mapping's pixel, and 0 for an axis the chart lacks.
+TEST(ChartCoord, InlineMappingMatchesTheGeneralOne) {
+  CoordChart c;
+  const double values[] = {-1e12, -3.5, 0, 0.49999999999999994, 1, 7.25, 33.333333333333336, 50, 99.99999999999999,
+                           100, 150, 1e12, std::numeric_limits<double>::infinity(), std::nan("")};
+  struct Range {
+    double min, max;
+  };
+  const Range ranges[] = {{0, 100}, {-7, 3}, {0.1, 0.7}, {5, 5}, {12345, 98765}};
+  for (const int dimension : {0, 1, 2})
+    for (const unsigned scale : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u})
+      for (const unsigned flags : {0u, 1u, 2u, 3u, 4u}) {  // reversed, horizontal, 3-D
+        ChartAxis& a = c.axes[dimension];
+        a.scale = scale, a.reversed = flags & 1;
+        c.chart.horizontal = (flags >> 1) & 1, c.chart.threeD = flags >> 2;
+        a.majorSpacing = 12.5, a.majorCount = 8, c.chart.bodyDepth = 400;
+        for (const Range& r : ranges) {
+          a.min = r.min, a.max = r.max;
+          for (const double v : values)
+            for (const int flag : {0, 1}) {
+              SCOPED_TRACE(testing::Message() << "dimension " << dimension << " scale " << scale << " flags " << flags
+                                              << " range " << r.min << ".." << r.max << " value " << v << " flag " << flag);
+              ASSERT_EQ(ch_get_coord(nullptr, &c.chart, dimension, 0, flag, v),
+                        ch_get_coord_other(nullptr, &c.chart, dimension, 0, flag, v));
+            }
+        }
+      }
+  for (const int missing : {-1, 1, 1 << 30}) EXPECT_EQ(ch_get_coord(nullptr, &c.chart, 1, missing, 0, 50), 0);
+  c.chart.yAxes = nullptr;
+  EXPECT_EQ(ch_get_coord(nullptr, &c.chart, 1, 0, 0, 50), 0);
 }
 
 TEST(ChartCoord, LogAxisAndNonPositiveValues) {

@@ -21,6 +21,7 @@
 #include "sheetdoc.h"
 #include "sheetstore.h"
 #include "objtable.h"
+#include "rowheight.h"
 #include "views.h"
 #include "ssobj.h"
 #include "tempfile.h"
@@ -146,6 +147,42 @@ TEST(DedirExport, RangeWithFontsColoursBordersShadesAndOverflow) {
                               "text red Red", "para left", "cell " + kCol + " right10d top10 bottom30/Blue shade1/Blue",
                               "text mid", "para centre", "cell " + kCol,
                               "para", "cell " + kCol + " last",
+                          }));
+}
+
+// Neighbouring cells of one look share their records, yet each keeps what sets it
+// apart from the cell before: its kind's alignment, its font, its column's width,
+// the borders of an empty position.
+TEST(DedirExport, CellsLikeTheOneBeforeKeepWhatSetsThemApart) {
+  Doc d;
+  d.typed(0, 0, "1");
+  d.typed(1, 0, "t");
+  d.typed(2, 0, "2");
+  d.typed(3, 0, "3");
+  d.typed(0, 1, "u");
+  CellObj* bold = d.typed(2, 1, "4");
+  FontRecord f = *SS_GET_CELL_FONT_INFO_CP(d.ctx, bold);
+  f.style = 1;
+  ssSetCellFont(d.ctx, bold, &f);
+  d.typed(3, 1, "5");
+  ASSERT_EQ(SetColWidth(d.ctx, 3, 20, 0), 1);
+  TempFile out("", "/tmp/ssdedirXXXXXX");
+  const Rng range{0, 1, 0, 0, 3, 0};
+  ASSERT_EQ(DumpWP(d.ctx, out.path.c_str(), "", 0, 1, &range), 0);
+  ReadBack back(out.path);
+  ASSERT_EQ(back.status, 0);
+  const std::string wide = std::to_string((20 * 7 + 3) * 1000 / 75);
+  EXPECT_EQ(back.table(), (std::vector<std::string>{
+                              "row",
+                              "text 1", "para right", "cell " + kCol,
+                              "text t", "para left", "cell " + kCol,
+                              "text 2", "para right", "cell " + kCol,
+                              "text 3", "para right", "cell " + wide + " last",
+                              "row",
+                              "text u", "para left", "cell " + kCol,
+                              "para", "cell " + kCol,
+                              "text 4 bold", "para right", "cell " + kCol,
+                              "text 5", "para right", "cell " + wide + " last",
                           }));
 }
 

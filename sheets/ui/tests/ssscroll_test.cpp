@@ -503,17 +503,25 @@ TEST(CellCallbacks, MacrosAndTheirArguments) {
   EXPECT_STREQ(member, anchor);
 }
 
+namespace {
+// The sheet's window, its used area ending at `last`, painted with its sliders set.
+bool windowUpTo(Sheet& t, const char* last) {
+  if (mkwindow(t.ctx, 3, "", 0) != 1) return false;
+  t.s.put(last, "last");
+  ComputeBounds(t.ctx);
+  PaintAll(t.ctx);
+  ssThumbsOutOfDate(t.ctx);
+  NewThumbs(t.ctx);
+  return true;
+}
+}  // namespace
+
 // The bars post scroll events instead of moving by themselves; a slider dragged to
 // its end shows one default column beyond the used area.
 TEST(ScrollBars, EventsAndTheSlidersEnd) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Sheet t;
-  ASSERT_EQ(mkwindow(t.ctx, 3, "", 0), 1);
-  t.s.put("T60", "last");
-  ComputeBounds(t.ctx);
-  PaintAll(t.ctx);
-  ssThumbsOutOfDate(t.ctx);
-  NewThumbs(t.ctx);
+  ASSERT_TRUE(windowUpTo(t, "T60"));
   SSFrame* f = ssFrame(t.ctx);
   GtkAdjustment* v = gtk_range_get_adjustment(GTK_RANGE(f->vscroll));
   GtkAdjustment* h = gtk_range_get_adjustment(GTK_RANGE(f->hscroll));
@@ -557,5 +565,50 @@ TEST(ScrollBars, EventsAndTheSlidersEnd) {
   // The sliders follow the window.
   NewThumbs(t.ctx);
   EXPECT_NEAR(h->value, end, SSxpixtomil(t.ctx, 200));
+  SSRemoveWindow(t.ctx);
+}
+
+// A scroll that moves the slider draws the bar again where the slider was and where
+// it went: after every one-row step the bar shows what drawing it whole shows, the
+// arrows at either end included.
+TEST(ScrollBars, AMovedSliderLooksAsTheWholeBarDrawnAgain) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Sheet t;
+  ASSERT_TRUE(windowUpTo(t, "A300"));
+  SSFrame* f = ssFrame(t.ctx);
+  GtkWidget* bar = f->vscroll;
+  auto picture = [&] {
+    KvSyncDisplay();
+    gdk_window_process_all_updates();
+    gdk_display_sync(gdk_display_get_default());
+    const GtkAllocation& a = bar->allocation;
+    GdkPixbuf* p = gdk_pixbuf_get_from_drawable(nullptr, bar->window, nullptr, a.x, a.y, 0, 0, a.width, a.height);
+    std::vector<unsigned char> bytes;
+    if (!p) return bytes;
+    const int stride = gdk_pixbuf_get_rowstride(p), row = a.width * gdk_pixbuf_get_n_channels(p);
+    for (int y = 0; y < a.height; ++y) {
+      const unsigned char* line = gdk_pixbuf_get_pixels(p) + size_t(y) * size_t(stride);
+      bytes.insert(bytes.end(), line, line + row);
+    }
+    g_object_unref(p);
+    return bytes;
+  };
+  GtkAdjustment* v = gtk_range_get_adjustment(GTK_RANGE(bar));
+  int moves = 0;
+  double last = v->value;
+  // Down from the top, then back up to it.
+  for (int step : {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}) {
+    ScrollRows(t.ctx, step);
+    NewThumbs(t.ctx);
+    const std::vector<unsigned char> shown = picture();
+    gtk_widget_queue_draw(bar);
+    const std::vector<unsigned char> whole = picture();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown == whole, true) << "after a step of " << step << " to " << v->value;
+    moves += v->value != last;
+    last = v->value;
+  }
+  EXPECT_EQ(v->value, 0);
+  EXPECT_GT(moves, 0);
   SSRemoveWindow(t.ctx);
 }
