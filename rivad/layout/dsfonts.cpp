@@ -33,6 +33,10 @@ int RuveNoSpellingLibrary = 0;
 
 namespace {
 
+// The editor's whitespace (WpIsWhitespace), asked for every character of a word
+// the lines are broken in, so kept inline.
+inline bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
 constexpr uint16_t kCompared = 0x1FF | WP_TF_HYPHENATE;
 
 bool sameSet(const WpTextAttrs& a, const WpTextAttrs& b) {
@@ -409,7 +413,7 @@ int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, int 
 }  // namespace
 
 bool FmIsWordSeparator(WPX* wp, int c) {
-  if (c == ' ' || c == '\t' || c == '\n') return true;
+  if (isBlank(c)) return true;
   if (wp->macroEditor && (c == '@' || c == '#' || c == '$')) return false;
   return c && std::strchr(".,!?\"'`</\\:;@#$%^&*()[]{}-=+", c);
 }
@@ -431,7 +435,7 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     WpGetWordBoundaries(wp, range, 0);
     return;
   }
-  auto space = [&](char c) { return WpIsWhitespace(wp, static_cast<unsigned char>(c)); };
+  auto space = [](char c) { return isBlank(static_cast<unsigned char>(c)); };
   if (space(t[at.offset])) {
     range->end = {at.bead, at.offset + 1};
     return;

@@ -74,22 +74,47 @@ bool tookNothing(const FmPage* page) {
 
 }  // namespace
 
-void FmLayOutPagesVertically(WPX* wp) {
+namespace {
+
+// Places the pages from `first` on below the pages before it. Those keep their
+// places: every change of a page's size places the pages from it on, so the pages
+// before `first` stand where a pass over all of them would put them, as long as
+// they were placed with the gap of now; otherwise all pages are placed again.
+void placePagesFrom(WPX* wp, int first) {
   int y = 0, widest = 0;
-  for (int i = 0; i < wp->numPages; ++i) {
+  if (first > 0 && first <= wp->numPages) {
+    const FmPage& prev = wp->pages[first - 1];
+    if (prev.placed && prev.placedGap == wp->pageGap) {
+      y = prev.y + prev.pageHeight;
+      widest = prev.placedWidest;
+    } else {
+      first = 0;
+    }
+  } else {
+    first = 0;
+  }
+  for (int i = first; i < wp->numPages; ++i) {
     FmPage& p = wp->pages[i];
+    if (i > 0) y += wp->pageGap;
     if (p.y != y) {
       p.flags |= FM_PAGE_MOVED;
       for (int r = 0; r < p.numRects; ++r) FmMoveRect(wp, &p.rects[r], p.rects[r].x, p.rects[r].y + y - p.y);
       p.flowY += y - p.y;
       p.y = y;
     }
-    y += p.pageHeight + (i + 1 < wp->numPages ? wp->pageGap : 0);
+    y += p.pageHeight;
     widest = std::max(widest, p.pageWidth);
+    p.placed = true;
+    p.placedGap = wp->pageGap;
+    p.placedWidest = widest;
   }
   wp->docHeight = y;
   wp->docWidth = widest;
 }
+
+}  // namespace
+
+void FmLayOutPagesVertically(WPX* wp) { placePagesFrom(wp, 0); }
 
 void FmSetPageSectionBead(WPX* wp, FmPage* page) {
   if (isClass(wp, page->sectionBead, ED_SECTION)) return;
@@ -152,7 +177,10 @@ void FmSetPageAttributes(WPX* wp, FmPage* page) {
   page->topMargin = s->topMargin;
   page->bottomMargin = s->bottomMargin;
   page->bindingMargin = s->bindingMargin;
-  if (page->y != y || page->pageWidth != oldW || page->pageHeight != oldH) FmLayOutPagesVertically(wp);
+  if (page->y != y || page->pageWidth != oldW || page->pageHeight != oldH) {
+    const bool inArray = wp->pages && page->pageNum >= 0 && page->pageNum < wp->numPages && &wp->pages[page->pageNum] == page;
+    placePagesFrom(wp, inArray ? page->pageNum : 0);
+  }
   FmSetPageFlowArea(wp, page);
 }
 

@@ -165,6 +165,11 @@ struct FmPage {
   int32_t numFootnoteRects, numEndDocRects, numBarRects, numFrameRects;
   int32_t numRects;
   FmRect* rects;
+  // Set when the page was placed below the pages before it: the gap between pages
+  // then and the widest page up to this one, so that a page added or resized moves
+  // only the pages from it on.
+  bool placed;
+  int32_t placedGap, placedWidest;
 };
 
 // Field readers.

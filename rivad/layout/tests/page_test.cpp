@@ -445,3 +445,35 @@ TEST_F(PageTest, EditsBeforeTheSectionGiveTheLayoutOfAFreshStart) {
     expectFreshLayout();
   }
 }
+
+TEST_F(PageTest, PagesStandOneBelowTheOtherWithTheGapBetween) {
+  readFlow(lines(60) + section("next_page landscape") + lines(40) + section("next_page") + lines(60));
+  const auto expectPlaces = [&](int gap, const char* when) {
+    SCOPED_TRACE(when);
+    int y = 0, widest = 0;
+    for (int p = 0; p < wp->numPages; ++p) {
+      if (p) y += gap;
+      EXPECT_EQ(wp->pages[p].y, y) << "page " << p;
+      EXPECT_EQ(FmFirstFlowRect(wp, &wp->pages[p])->y, y + 1440) << "page " << p;
+      y += wp->pages[p].pageHeight;
+      widest = std::max(widest, wp->pages[p].pageWidth);
+    }
+    EXPECT_EQ(wp->docHeight, y);
+    EXPECT_EQ(wp->docWidth, widest);
+  };
+  format();
+  ASSERT_GE(wp->numPages, 5);
+  ASSERT_TRUE(std::any_of(wp->pages, wp->pages + wp->numPages, [](const FmPage& p) { return p.pageHeight == 12240; }));
+  expectPlaces(0, "laid out without a gap");
+  // A gap set after the pages were placed moves every page once one is placed again.
+  wp->pageGap = 160;
+  FmSetPageAttributes(wp, &wp->pages[wp->numPages - 1]);
+  expectPlaces(160, "the last page placed again with a gap");
+  wp->pageGap = 0;
+  FmSetPageAttributes(wp, &wp->pages[2]);
+  expectPlaces(0, "a middle page placed again without it");
+  wp->pageGap = 240;
+  format();
+  expectPlaces(240, "laid out with a gap");
+  relay();
+}
