@@ -212,14 +212,17 @@ TEST_F(Printing, HeadersKeepTheSheetNumbersOfSkippedSheets) {
   h.headerCount = 1;
   h.headers = static_cast<HdrFtrEntry*>(gloc(ge, sizeof(HdrFtrEntry)));
   std::memset(static_cast<void*>(h.headers), 0, sizeof(HdrFtrEntry));
-  const char* field = "Sheet #p of #P";
+  const std::string path = (dir / "plan.gr").string();
+  ge->fileRec.path = static_cast<char*>(gloc(ge, path.size() + 1));
+  std::strcpy(ge->fileRec.path, path.c_str());
+  const char* field = "Sheet #p of #P in #f";
   HdrFtrSlot& slot = h.headers[0].slots[0];
   slot.text = static_cast<char*>(gloc(ge, std::strlen(field) + 1));
   std::strcpy(slot.text, field);
   slot.attr[0] = GetFontIndex(ge, "Times"), slot.attr[1] = 120000, slot.attr[2] = 1;
   ASSERT_EQ(print(0), 0) << error << ": " << message;
   const std::string words = text(1);
-  EXPECT_NE(words.find("Sheet 2 of 2"), std::string::npos) << words;
+  EXPECT_NE(words.find("Sheet 2 of 2 in plan.gr"), std::string::npos) << words;
 }
 
 TEST_F(Printing, HandoutsOfThreeAndSix) {
