@@ -12,6 +12,7 @@
 #include "gedoc.h"
 #include "gehooks.h"
 #include "getools.h"
+#include "imgtext.h"
 #include "kvtext.h"
 
 namespace {
@@ -190,7 +191,9 @@ int drawBoxText(GE* ge, thing* c, int f) {
     return 1;
   }
   if ((ge->textBoxPrefs & kFramesShown) && !(c->flags[1] & kThingShadowPass)) drawTextBounder(ge, c, 0);
-  if (!ge->shell) return 1;
+  // Without a window the text is drawn only into a print stream: a document printed
+  // with no window open keeps its text.
+  if (!ge->shell && !TmAmSE) return 1;
   Kvtext text{};
   tInitTextAttrs(ge, c, &text, (ge->renderFlags & kPlainDrawing) ? 1 : 0);
   const bool fields = c->kind == STXTBOX || (d && (d->flags & 0x02));

@@ -125,11 +125,21 @@ bool visibleOf(const int32_t* v, const InsetFit& fit, const int32_t* clip, int32
 
 // What a build step adds to the page's drawing: the build items as they stand at
 // the step, with or without the level the step adds, and where that item lies.
+// A pass draws the step's picture (before or after the level it adds), the picture
+// with the step's list shown whole, or the item before the step's as the show
+// leaves it, alone over the page.
+enum class BuildPass { Step, WholeList, PreviousOnly };
+
 struct BuildDraw {
   int step;
   bool withCurrent;
   bool hasBand;
   int32_t band[4];  // the current item's device box, x0, y0, x1, y1
+  BuildPass pass = BuildPass::Step;
+  bool currentIsList = false;
+  int firstStep = 0;     // the build level of the current item's first step
+  bool hasPrevious = false;
+  int32_t previous[4] = {};  // the device box of the item before, when it is another
 };
 
 void drawBuildItems(GE* ge, BuildDraw* build);
@@ -357,8 +367,8 @@ bool bottomOf(Kvtext* text, int32_t end, int32_t* bottom) {
 // build says) and, with the current one, that level too; any other item shows
 // only with the current one. The band that flies in (device x0, y0, x1, y1 in
 // *band, the item's box when it comes): a list's current level across the box,
-// from below the levels before it down to its own last row (the box's bottom for
-// the last level).
+// from below the levels above it down to its own last row (the box's bottom for
+// the lowest level), whichever way the list builds.
 void drawStep(GE* ge, thing* item, int subStep, bool withCurrent, int32_t* band) {
   const TemplateData* td = gePlaceholder(item);
   if (!listItem(td)) {
@@ -372,7 +382,7 @@ void drawStep(GE* ge, thing* item, int subStep, bool withCurrent, int32_t* band)
   int32_t s = 0, e = 0;
   int k = 0, n = 0;
   tGetIndicesForCurLevel(ge, level, td->build, subStep, &s, &e, &k, &n);
-  if (geDrawTextRecord(ge, td->part, level) && e > s && !(td->build->flags & kBuildReverse)) {
+  if (geDrawTextRecord(ge, td->part, level) && e > s) {
     int32_t top = band[1], bottom = band[3];
     if (bottomOf(level, s, &top)) top++;
     if (k < n) bottomOf(level, e, &bottom);
@@ -382,12 +392,26 @@ void drawStep(GE* ge, thing* item, int subStep, bool withCurrent, int32_t* band)
   gfree(ge, level);
 }
 
+void deviceBox(GE* ge, const thing* item, int32_t* box) {
+  const int32_t b[4] = {item->extent.left, item->extent.top, item->extent.right, item->extent.bottom};
+  std::memcpy(box, b, sizeof b);
+  vectToVp(ge, box);
+}
+
 void drawBuildItems(GE* ge, BuildDraw* build) {
   Page* page = geCurrentPage(ge);
   if (!page) return;
-  int subStep = 0;
+  int subStep = 0, previousSub = 0;
   thing* current = grGetThingFromSequenceList(ge, page, build->step, &subStep);
-  build->hasBand = false;
+  thing* previous = build->step >= 2 ? grGetThingFromSequenceList(ge, page, build->step - 1, &previousSub) : nullptr;
+  if (previous == current) previous = nullptr;
+  build->hasBand = build->hasPrevious = false;
+  build->currentIsList = current && listItem(gePlaceholder(current));
+  build->firstStep = build->step - subStep + 1;
+  if (build->pass == BuildPass::PreviousOnly) {
+    if (previous) drawBuilt(ge, previous);
+    return;
+  }
   for (int i = 0; i < page->buildCount; i++) {
     thing* item = page->buildList[i];
     if (!item) continue;
@@ -398,11 +422,15 @@ void drawBuildItems(GE* ge, BuildDraw* build) {
     }
     if (item != current) {
       drawBuilt(ge, item);
+      if (item == previous) deviceBox(ge, item, build->previous), build->hasPrevious = true;
       continue;
     }
-    int32_t box[4] = {item->extent.left, item->extent.top, item->extent.right, item->extent.bottom};
-    vectToVp(ge, box);
-    drawStep(ge, item, subStep, build->withCurrent, box);
+    int32_t box[4];
+    deviceBox(ge, item, box);
+    if (build->pass == BuildPass::WholeList)
+      drawPart(ge, item, 1);
+    else
+      drawStep(ge, item, subStep, build->withCurrent, box);
     std::memcpy(build->band, box, sizeof box);
     build->hasBand = true;
     break;
@@ -454,6 +482,27 @@ int geInsetCreateBuildImage(GE* ge, void* widget, const HostInsetData* inset, co
   if (create_final_pmap(widget, image) != 0) return 0;
   BuildDraw after{before.step, true, false, {}};
   drawPage(ge, widget, image->finalMap, &shifted, source, &after);
+  // A list's band is cut from the picture of the whole list, drawn on its first
+  // step and kept by the image for the steps after it.
+  if (!after.currentIsList) KvClearTxbxPmap(image);
+  if (after.currentIsList && (!image->txbxMap || image->txbxStep != after.firstStep) &&
+      create_txbx_pmap(widget, image, after.firstStep) == 0) {
+    BuildDraw whole{before.step, true, false, {}, BuildPass::WholeList};
+    drawPage(ge, widget, image->txbxMap, &shifted, source, &whole);
+  }
+  // The item before the step's, as the show leaves it, alone over the page.
+  if (after.hasPrevious) {
+    const int32_t* p = after.previous;
+    const int32_t rect[4] = {p[0] + image->x, p[1] + image->y, p[2] - p[0] + 1, p[3] - p[1] + 1};
+    if (create_dimbullet_pmap(widget, image, rect) == 0) {
+      HostInsetData onDim = shifted;
+      onDim.dest[0] -= image->dim[0] - image->x, onDim.dest[1] -= image->dim[1] - image->y;
+      onDim.clip[0] -= image->dim[0] - image->x, onDim.clip[1] -= image->dim[1] - image->y;
+      onDim.clear = true, onDim.border = 0;
+      BuildDraw dim{before.step, false, false, {}, BuildPass::PreviousOnly};
+      drawPage(ge, widget, image->dimMap, &onDim, source, &dim);
+    }
+  }
   if (after.hasBand) {
     const int32_t* b = after.band;
     const int32_t band[4] = {b[0] + rect[0], b[1] + rect[1], b[2] - b[0] + 1, b[3] - b[1] + 1};

@@ -54,12 +54,21 @@ int KvExtractInsetFromKEL(KelData value, HostInsetData* out);
 // A build step's image also holds the step's finished picture (finalMap, the
 // image's size) and the band of it that flies in: its pixmap and the rectangle it
 // lands on (x, y, width, height in device units, in the widget); none elsewhere.
+// A list's step also holds the picture with the whole list shown (txbxMap, the
+// image's size, made for the list's first step txbxStep and kept for its later
+// ones), the band cut from it; a step after another item holds that item as the
+// show leaves it (dimMap, of the item's rectangle dim: x, y, width, height in
+// device units, in the widget).
 struct KvInsetImage {
   void* pixmap;
   int32_t x, y, width, height;
   void* finalMap;
   void* flyinMap;
   int32_t flyin[4];
+  void* txbxMap;
+  int32_t txbxStep;
+  void* dimMap;
+  int32_t dim[4];
 };
 // The size and the position in its window of a widget, in pixels; 0, or 1 without
 // a realized widget (the outputs then 0).
@@ -76,13 +85,23 @@ int extractInsetImageFromDataPtr(KelData value, KvInsetImage* out);
 // The image's pixmap copied into the widget at the image's rectangle, the visible
 // part (x0, y0, x1, y1 in device units) only.
 void KvSlideshow(void* widget, const KvInsetImage* image, const int32_t* visible);
-// The step's finished picture and fly-in band let go of; the image itself stays.
+// The step's finished picture, fly-in band and dimmed item let go of; the image
+// itself and its whole list stay.
 void KvClearFinalPmap(KvInsetImage* image);
 // A pixmap of the image's size for its finished picture (finalMap): 0, or 1.
 int create_final_pmap(void* widget, KvInsetImage* image);
+// A pixmap of the image's size for the whole list of a step (txbxMap, txbxStep the
+// list's first step): 0, or 1.
+int create_txbx_pmap(void* widget, KvInsetImage* image, int32_t firstStep);
+void KvClearTxbxPmap(KvInsetImage* image);
+// A pixmap of the rectangle (x, y, width, height in device units within the widget,
+// cut to the image) for the item shown before the step (dimMap, dim): 0, or 1 for an
+// empty rectangle.
+int create_dimbullet_pmap(void* widget, KvInsetImage* image, const int32_t* rect);
 // The fly-in band of the finished picture: a pixmap of the band (x, y, width,
 // height in device units within the widget, cut to the image) copied from
-// finalMap: 0, or 1 without a finished picture or an empty band.
+// txbxMap when the image has one, else from finalMap: 0, or 1 without a finished
+// picture or an empty band.
 int create_flyin_pmap(void* widget, KvInsetImage* image, const int32_t* band);
 // The image's pixmap shown, the band flown in over it from below the image in
 // steps (more for a slower speed: 0 fast, 1 medium, 2 slow) and the finished

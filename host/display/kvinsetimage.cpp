@@ -54,7 +54,9 @@ int create_inset_image(void* widget, const int32_t* rect, KvInsetImage* out) {
   GdkPixmap* map = gdk_pixmap_new(w->window, width, height, -1);
   if (!map) return 1;
   live().insert(map);
-  *out = KvInsetImage{map, rect[0], rect[1], rect[2], rect[3], nullptr, nullptr, {}};
+  *out = KvInsetImage{};
+  out->pixmap = map;
+  out->x = rect[0], out->y = rect[1], out->width = rect[2], out->height = rect[3];
   return 0;
 }
 
@@ -82,15 +84,69 @@ GtkWidget* realized(void* widget) {
 }  // namespace
 
 void KvDestroyInsetImage(KvInsetImage* image) {
-  for (void* map : {image->pixmap, image->finalMap, image->flyinMap}) destroyMap(map);
+  for (void* map : {image->pixmap, image->finalMap, image->flyinMap, image->txbxMap, image->dimMap}) destroyMap(map);
   *image = KvInsetImage{};
 }
 
 void KvClearFinalPmap(KvInsetImage* image) {
   destroyMap(image->finalMap);
   destroyMap(image->flyinMap);
-  image->finalMap = image->flyinMap = nullptr;
+  destroyMap(image->dimMap);
+  image->finalMap = image->flyinMap = image->dimMap = nullptr;
   std::fill(std::begin(image->flyin), std::end(image->flyin), 0);
+  std::fill(std::begin(image->dim), std::end(image->dim), 0);
+}
+
+namespace {
+
+// A rectangle (x, y, width, height in device units within the widget) in the
+// image's pixels, cut to the image: false when nothing of it is left.
+bool withinImage(const KvInsetImage* image, const int32_t* r, int* out) {
+  const int ix = pixels(image->x), iy = pixels(image->y);
+  out[0] = std::max(pixels(r[0]), ix), out[1] = std::max(pixels(r[1]), iy);
+  out[2] = std::min(pixels(int64_t(r[0]) + r[2]), ix + pixels(image->width));
+  out[3] = std::min(pixels(int64_t(r[1]) + r[3]), iy + pixels(image->height));
+  return out[2] > out[0] && out[3] > out[1];
+}
+
+// Pixels (x0, y0, x1, y1) to device units (x, y, width, height), rounded up so that
+// each comes back to the same pixel.
+int32_t unitsOfPixels(int p) { return int32_t((int64_t(p) * 40 + 2) / 3); }
+
+void unitsOf(const int* p, int32_t* out) {
+  out[0] = unitsOfPixels(p[0]), out[1] = unitsOfPixels(p[1]);
+  out[2] = unitsOfPixels(p[2] - p[0]), out[3] = unitsOfPixels(p[3] - p[1]);
+}
+
+}  // namespace
+
+int create_txbx_pmap(void* widget, KvInsetImage* image, int32_t firstStep) {
+  GtkWidget* w = realized(widget);
+  if (!w || !image->pixmap) return 1;
+  destroyMap(image->txbxMap);
+  image->txbxMap = newMap(w, pixels(image->width), pixels(image->height));
+  image->txbxStep = image->txbxMap ? firstStep : 0;
+  return image->txbxMap ? 0 : 1;
+}
+
+void KvClearTxbxPmap(KvInsetImage* image) {
+  destroyMap(image->txbxMap);
+  image->txbxMap = nullptr;
+  image->txbxStep = 0;
+}
+
+int create_dimbullet_pmap(void* widget, KvInsetImage* image, const int32_t* rect) {
+  GtkWidget* w = realized(widget);
+  if (!w || !image->pixmap) return 1;
+  destroyMap(image->dimMap);
+  image->dimMap = nullptr;
+  std::fill(std::begin(image->dim), std::end(image->dim), 0);
+  int p[4];
+  if (!withinImage(image, rect, p)) return 1;
+  image->dimMap = newMap(w, p[2] - p[0], p[3] - p[1]);
+  if (!image->dimMap) return 1;
+  unitsOf(p, image->dim);
+  return 0;
 }
 
 int create_final_pmap(void* widget, KvInsetImage* image) {
@@ -104,21 +160,19 @@ int create_final_pmap(void* widget, KvInsetImage* image) {
 int create_flyin_pmap(void* widget, KvInsetImage* image, const int32_t* band) {
   GtkWidget* w = realized(widget);
   if (!w || !image->finalMap) return 1;
-  // The band in the image's pixels, cut to the image.
   const int ix = pixels(image->x), iy = pixels(image->y);
-  const int x0 = std::max(pixels(band[0]), ix), y0 = std::max(pixels(band[1]), iy);
-  const int x1 = std::min(pixels(int64_t(band[0]) + band[2]), ix + pixels(image->width));
-  const int y1 = std::min(pixels(int64_t(band[1]) + band[3]), iy + pixels(image->height));
-  if (x1 <= x0 || y1 <= y0) return 1;
+  int p[4];
+  if (!withinImage(image, band, p)) return 1;
   destroyMap(image->flyinMap);
-  GdkPixmap* map = newMap(w, x1 - x0, y1 - y0);
+  GdkPixmap* map = newMap(w, p[2] - p[0], p[3] - p[1]);
   image->flyinMap = map;
   if (!map) return 1;
+  // A list's band is cut from the picture of the whole list.
+  void* from = image->txbxMap ? image->txbxMap : image->finalMap;
   GdkGC* gc = gdk_gc_new(map);
-  gdk_draw_drawable(map, gc, GDK_DRAWABLE(image->finalMap), x0 - ix, y0 - iy, 0, 0, x1 - x0, y1 - y0);
+  gdk_draw_drawable(map, gc, GDK_DRAWABLE(from), p[0] - ix, p[1] - iy, 0, 0, p[2] - p[0], p[3] - p[1]);
   g_object_unref(gc);
-  image->flyin[0] = int32_t(int64_t(x0) * 40 / 3), image->flyin[1] = int32_t(int64_t(y0) * 40 / 3);
-  image->flyin[2] = int32_t(int64_t(x1 - x0) * 40 / 3), image->flyin[3] = int32_t(int64_t(y1 - y0) * 40 / 3);
+  unitsOf(p, image->flyin);
   return 0;
 }
 
@@ -138,6 +192,8 @@ int extractInsetImageFromDataPtr(KelData value, KvInsetImage* out) {
   // A step's pictures count only while they are there.
   if (!live().count(t.image.finalMap)) t.image.finalMap = nullptr;
   if (!live().count(t.image.flyinMap)) t.image.flyinMap = nullptr;
+  if (!live().count(t.image.txbxMap)) t.image.txbxMap = nullptr, t.image.txbxStep = 0;
+  if (!live().count(t.image.dimMap)) t.image.dimMap = nullptr;
   *out = t.image;
   return 0;
 }

@@ -139,6 +139,23 @@ class InsetScreen : public ::testing::Test {
     g_object_unref(b);
     return rgb;
   }
+  // The pixels of a rectangle of a pixmap, as 0xRRGGBB a row after another.
+  std::vector<unsigned> pixelsOf(void* pixmap, int x, int y, int w, int h) {
+    std::vector<unsigned> out;
+    GdkPixbuf* b = gdk_pixbuf_get_from_drawable(nullptr, GDK_DRAWABLE(pixmap),
+                                                gtk_widget_get_colormap(static_cast<GtkWidget*>(ge->workWidget)), x,
+                                                y, 0, 0, w, h);
+    if (!b) return out;
+    const guchar* p = gdk_pixbuf_get_pixels(b);
+    const int stride = gdk_pixbuf_get_rowstride(b), n = gdk_pixbuf_get_n_channels(b);
+    for (int r = 0; r < h; r++)
+      for (int c = 0; c < w; c++) {
+        const guchar* q = p + r * stride + c * n;
+        out.push_back(unsigned(q[0]) << 16 | unsigned(q[1]) << 8 | q[2]);
+      }
+    g_object_unref(b);
+    return out;
+  }
   unsigned rgbOf(int colour) {
     const NamedColor& c = ge->cmaps[0].entries[colour];
     return unsigned(KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255)) & 0xFFFFFF;
@@ -197,17 +214,32 @@ TEST_F(InsetScreen, BuildStepsLeaveTheirItemsAndEndWithTheFinishedPicture) {
   EXPECT_NEAR(px(image.flyin[0]), px(1700), 1);
   EXPECT_NEAR(px(image.flyin[1]), px(300), 1);
   EXPECT_NEAR(px(image.flyin[2]), px(1000), 2);
+  // The item before it, as the show leaves it, over its own rectangle; no list, so
+  // no picture of a whole list.
+  EXPECT_EQ(image.txbxMap, nullptr);
+  ASSERT_NE(image.dimMap, nullptr);
+  EXPECT_NEAR(px(image.dim[0]), px(300), 1);
+  EXPECT_NEAR(px(image.dim[1]), px(300), 1);
+  EXPECT_NEAR(px(image.dim[2]), px(1000), 2);
+  EXPECT_EQ(pixmapAt(image.dimMap, px(500), px(350)), rgbOf(kDim));
   // Played from the image alone, it ends with the finished picture too.
   GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);
   GERenderBuildInset(ge, ge->workWidget, &inset, &source, &image);
   const Picture played = grab("played");
   EXPECT_EQ(played.at(px(2200), px(650)), rgbOf(9));
   EXPECT_EQ(played.at(px(800), px(650)), rgbOf(kDim));
+  // Step 3 after the hidden item: its rectangle shows the page without it.
+  inset.buildLevel = 3;
+  ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &image), 0);
+  ASSERT_NE(image.dimMap, nullptr);
+  EXPECT_NEAR(px(image.dim[0]), px(1700), 1);
+  EXPECT_EQ(pixmapAt(image.dimMap, px(500), px(350)), paper);
   // Past the last step nothing flies, in the same image too.
   inset.buildLevel = 4;
   ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &image), 0);
   EXPECT_EQ(image.flyinMap, nullptr);
   EXPECT_EQ(image.finalMap, nullptr);
+  EXPECT_EQ(image.dimMap, nullptr);
   EXPECT_EQ(pixmapAt(image.pixmap, px(2200), px(650)), rgbOf(9));
   KvDestroyInsetImage(&image);
 }
@@ -389,6 +421,15 @@ TEST_F(InsetScreen, AListBuildsLevelByLevel) {
   };
   Ink steps[4];
   int32_t band[4][2] = {};  // the fly-in band's top and bottom, device units
+  // A pixmap's ink of the list's colour in rows y0 .. y1 (pixels).
+  auto textRows = [&](void* map, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, int(height * 3 / 40)); y++)
+      for (int x = 0; x < px(width); x++) n += pixmapAt(map, x, y) == rgbOf(5);
+    return n;
+  };
+  KvInsetImage kept{};  // one image for every step, as a show keeps it
+  void* whole = nullptr;
   for (int level = 1; level <= 3; level++) {
     inset.buildLevel = level;
     inset.given |= kGivenBuildLevel;
@@ -398,8 +439,26 @@ TEST_F(InsetScreen, AListBuildsLevelByLevel) {
     ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &image), 0);
     ASSERT_NE(image.flyinMap, nullptr) << level;
     band[level][0] = image.flyin[1], band[level][1] = image.flyin[1] + image.flyin[3];
+    // The band is cut from the picture of the whole list, made for its first step.
+    ASSERT_NE(image.txbxMap, nullptr) << level;
+    EXPECT_EQ(image.txbxStep, 1) << level;
+    EXPECT_EQ(image.dimMap, nullptr) << level << ": the step before is the same list";
+    int bw = 0, bh = 0;
+    gdk_drawable_get_size(GDK_DRAWABLE(image.flyinMap), &bw, &bh);
+    EXPECT_EQ(pixelsOf(image.flyinMap, 0, 0, bw, bh),
+              pixelsOf(image.txbxMap, px(image.flyin[0] - image.x), px(image.flyin[1] - image.y), bw, bh)) << level;
+    ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &kept), 0);
+    if (level == 1) whole = kept.txbxMap;
+    EXPECT_EQ(kept.txbxMap, whole) << level << ": the whole list is drawn once";
     KvDestroyInsetImage(&image);
   }
+  // The whole list holds the last level's rows while the first step's picture does not.
+  const int lastRows = px(band[3][0]) + 2, boxBottom = px(band[3][1]);
+  EXPECT_GT(textRows(whole, lastRows, boxBottom), 0);
+  inset.buildLevel = 1;
+  ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &kept), 0);
+  EXPECT_EQ(textRows(kept.finalMap, lastRows, boxBottom), 0);
+  KvDestroyInsetImage(&kept);
   // Each band holds its level alone: it starts where the one before ended.
   for (int level = 2; level <= 3; level++) {
     EXPECT_GT(band[level][0], band[level - 1][0]) << level;
@@ -411,6 +470,19 @@ TEST_F(InsetScreen, AListBuildsLevelByLevel) {
     EXPECT_GT(steps[level].text, 0) << level;
     EXPECT_GT(steps[level].dim, steps[level - 1].dim) << level << ": what was shown is dimmed";
     EXPECT_GT(steps[level].lowest, steps[level - 1].lowest) << level << ": each step shows a level further down";
+  }
+  // Built from the last level up, each step flies in the band of its own level.
+  td->build->flags |= kBuildReverse;
+  for (int step = 1; step <= 3; step++) {
+    SCOPED_TRACE("reverse step " + std::to_string(step));
+    inset.buildLevel = step;
+    KvInsetImage image{};
+    ASSERT_EQ(geInsetCreateBuildImage(ge, ge->workWidget, &inset, &source, &image), 0);
+    ASSERT_NE(image.flyinMap, nullptr);
+    const int level = 4 - step;
+    EXPECT_NEAR(image.flyin[1], band[level][0], 2 * 40 / 3);
+    EXPECT_NEAR(image.flyin[1] + image.flyin[3], band[level][1], 2 * 40 / 3);
+    KvDestroyInsetImage(&image);
   }
   RuveCorvexDir = keptSuite;
 }

@@ -212,14 +212,17 @@ TEST_F(Printing, HeadersKeepTheSheetNumbersOfSkippedSheets) {
   h.headerCount = 1;
   h.headers = static_cast<HdrFtrEntry*>(gloc(ge, sizeof(HdrFtrEntry)));
   std::memset(static_cast<void*>(h.headers), 0, sizeof(HdrFtrEntry));
-  const char* field = "Sheet #p of #P";
+  const std::string path = (dir / "plan.gr").string();
+  ge->fileRec.path = static_cast<char*>(gloc(ge, path.size() + 1));
+  std::strcpy(ge->fileRec.path, path.c_str());
+  const char* field = "Sheet #p of #P in #f";
   HdrFtrSlot& slot = h.headers[0].slots[0];
   slot.text = static_cast<char*>(gloc(ge, std::strlen(field) + 1));
   std::strcpy(slot.text, field);
   slot.attr[0] = GetFontIndex(ge, "Times"), slot.attr[1] = 120000, slot.attr[2] = 1;
   ASSERT_EQ(print(0), 0) << error << ": " << message;
   const std::string words = text(1);
-  EXPECT_NE(words.find("Sheet 2 of 2"), std::string::npos) << words;
+  EXPECT_NE(words.find("Sheet 2 of 2 in plan.gr"), std::string::npos) << words;
 }
 
 TEST_F(Printing, HandoutsOfThreeAndSix) {
@@ -421,4 +424,56 @@ TEST_F(Printing, TheOutlinePrintsFromTheSlideSorterAndTheSorterComesBack) {
   EXPECT_EQ(geMembers(&ge->viewList->group)->count, 30);
   EXPECT_EQ(ge->paintList, &ge->viewList->group);
   EXPECT_EQ(ge->tmpl->outlineText, nullptr);
+}
+
+TEST_F(Printing, NotesPagesHoldTheSlideAndItsNotes) {
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();  // the text engine draws the notes
+  make(2);
+  gfree(ge, ge->tmpl);
+  ge->tmpl = nullptr;
+  grCreateTemplate(ge);
+  ASSERT_NE(ge->tmpl, nullptr);
+  ASSERT_TRUE(ge->notesPrint && *ge->notesPrint);
+  setUp(ge->printInfo, 10000, 7500, 11000, 8500);
+  setUp(**ge->notesPrint, 8500, 11000, 8500, 11000);
+  ASSERT_GE(gAppendPage(ge), 0);
+  const int slide = ge->pageCount - 1;
+  layered(slide);
+  Page& page = ge->pages[slide];
+  ASSERT_NE(page.notes, nullptr);
+  // The slide black over its middle; its notes page holds its picture in the upper
+  // half and the notes text below.
+  rect(slide, 3000, 2500, 7000, 5000);
+  thing* const savedList = ge->paintList;
+  ge->paintList = page.notes;
+  thing* image = makeThing(ge, INSET, &ge->curAttr);
+  auto* in = static_cast<InsetData*>(image->data);
+  in->area = {1000, 1000, 7500, 5875};  // 6500 by 4875: the slide's 9000 by 6750 scaled down
+  in->flags = 3 << 6;                   // a page of this document
+  in->index = slide;
+  calcExtents(ge, image);
+  tAddToPaintList(ge, image, -1, 0);
+  ThingAttr a = ge->defAttr;
+  a.w[TA_FONT] = GetFontIndex(ge, "Times");
+  a.w[TA_SIZE] = 240000;
+  a.w[TA_FILL_FG] = 1, a.w[TA_FILL_PAT] = 1, a.w[TA_SHADOW_TYPE] = 0;
+  initAttrFlags(ge, &a);
+  CvtState st{};
+  st.textScale = st.vertFieldScale = 1;
+  // The set-ups print from the document's corner: the text placed there too.
+  const char notes[] = "Speak about the middle";
+  thing* box = CvtCreateTextObject(ge, &st, {1000 - ge->pageOriginX, 7000 - ge->pageOriginY}, &a, int(sizeof notes - 1), notes, 1, 0);
+  ASSERT_NE(box, nullptr);
+  tAddToPaintList(ge, box, -1, 0);
+  ge->paintList = savedList;
+  ASSERT_EQ(print(1, 0, slide + 1, slide + 1), 0) << error << ": " << message;
+  const std::vector<Sheet> s = sheets();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_NE(text(1).find("Speak about the middle"), std::string::npos) << text(1);
+  // The slide's rectangle in the picture's middle, nothing of it outside the picture.
+  EXPECT_TRUE(s[0].dark(px(1000 + 3250), px(1000 + 2437)));
+  EXPECT_FALSE(s[0].dark(px(4250), px(6500)));
 }
