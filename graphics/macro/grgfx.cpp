@@ -119,6 +119,17 @@ int GrFreeGFXbyUID(int id) {
   return code;
 }
 
+int GrDestroyGFXbyUID(int id) {
+  int position = -1;
+  GE* ge = nullptr;
+  const int code = GrRetrieveGFX(id, &position, &ge);
+  if (code == 0) {
+    GrFreeGFX(ge, position);
+    grFreeGraphic(ge);
+  }
+  return code;
+}
+
 GE* KvGetGFXfromPID(int task) {
   const intptr_t id = KvGetTaskData(task);
   return id ? KvGetGFXfromUID(int(id)) : nullptr;

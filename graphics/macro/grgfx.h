@@ -20,6 +20,8 @@ int GrRetrieveGFX(int id, int* position, GE** ge);
 // Takes the graphic at a position out of the table and frees it.
 int GrFreeGFX(GE* ge, int position);
 int GrFreeGFXbyUID(int id);
+// Empties the graphic and frees its record too: for a graphic no one else can hold.
+int GrDestroyGFXbyUID(int id);
 GE* KvGetGFXfromPID(int task);
 GE* KvGetGFXfromUID(int id);
 extern "C" int KvGetPIDfromGFX(int id);

@@ -143,7 +143,7 @@ void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, in
     madeId = GrCreateGFX(task, 0);
     icon = madeId > 0 ? KvGetGFXfromUID(madeId) : nullptr;
     if (!icon || grReadGEorPXFile(icon, path.c_str(), 1, 1, 0, nullptr, 0, 0, 0) != 0) {
-      if (madeId > 0) GrFreeGFXbyUID(madeId);
+      if (madeId > 0) GrDestroyGFXbyUID(madeId);
       return;
     }
   }
@@ -157,7 +157,7 @@ void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, in
   icon->curPage = page;
   const DisplayDevice device;
   GERenderInset(icon, widget, inset, &whole);
-  if (madeId > 0) GrFreeGFXbyUID(madeId);
+  if (madeId > 0) GrDestroyGFXbyUID(madeId);
 }
 
 int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inset, uintptr_t image) {

@@ -314,7 +314,7 @@ TEST_F(InsetScreen, AnObjectShownAsAnIconDrawsItsApplicationsIconDocument) {
   GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);
   GERenderInset(doc, widget, &direct, &whole);
   const Picture drawn = grab("icondirect");
-  GrFreeGFXbyUID(id);
+  GrDestroyGFXbyUID(id);
   EXPECT_TRUE(icon.rgb == drawn.rgb) << "the icon is its document, pixel for pixel";
   // It shows the icon's frame and not the graphic's own red box.
   size_t red = 0, dark = 0;
@@ -335,7 +335,7 @@ TEST_F(InsetScreen, AnObjectShownAsAnIconDrawsItsApplicationsIconDocument) {
     for (int x = 0; x < own.width; x++) ownRed += own.at(x, y) == rgbOf(9);
   EXPECT_GT(ownRed, 100u) << "the graphic's own box";
   for (KelData v : {value, plain, object, handle}) KvFreeData(v);
-  GrFreeGFXbyUID(shownId);
+  GrDestroyGFXbyUID(shownId);
   RuveCorvexDir = keptSuite;
   unlink(file.c_str());
   rmdir(dir);

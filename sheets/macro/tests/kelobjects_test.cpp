@@ -28,6 +28,7 @@
 #include "objdrag.h"
 #include "kelmenu.h"
 #include "kvmodules.h"
+#include "kvshlib.h"
 #include "startup.h"
 
 namespace {
@@ -48,6 +49,13 @@ struct TypedFile {
 
 class Objects : public SSCallTest {
 protected:
+  // The modules link the shared host, which is not this program's: a graphic one made
+  // here would be answered into the other host's result and left behind. These tests
+  // are of the sheet's own code; the programs' tests load the modules for real.
+  Objects() {
+    KvSetShlibPath(KV_SHLIB_GRAPHICS, "/nonexistent/libgraphics.so");
+    KvSetShlibPath(KV_SHLIB_WORDS, "/nonexistent/libwords.so");
+  }
   std::string run(int code, std::initializer_list<KelData> args) {
     if (call(code, args)) return show(result);
     return "error " + std::to_string(error.code) + " " + error.text + (error.path.empty() ? "" : "|" + error.path);
