@@ -236,6 +236,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   // The work area's events, motions with a button down among them, reach the task
   // once each, as host events.
   KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
+  KvTakeWorkAreaDragMotions(f.work);
   geSetupDrop(ge, f.work);
   ge->shell = f.shell;
   ge->workWidget = f.work;
