@@ -4,9 +4,10 @@
 // gdk_draw_rectangle in the same window and run (target: at most 3 times, under 1 ms
 // a motion); and zoom to fit with the redraw of a page of 10,000 things against
 // drawScreen alone (target: at most 1.2 times). Needs a display (DISPLAY, e.g. an
-// Xvfb).
+// Xvfb). With a file name, the window's pixels after the drag (its last band still
+// shown) are written there as a PPM, for comparing two builds.
 //
-//   geloop_bench [motions]
+//   geloop_bench [motions] [pixels.ppm]
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "geshell.h"
 #include "geviewport.h"
 #include "grgfx.h"
+#include "kvmsgq.h"
 #include "kvwindow.h"
 
 namespace {
@@ -45,6 +47,22 @@ GdkEvent* pointerEvent(GdkEventType type, GdkWindow* window, int x, int y, unsig
 void put(GdkEvent* e) {
   gdk_event_put(e);
   gdk_event_free(e);
+}
+
+void writePixels(GdkWindow* w, const char* path) {
+  int width = 0, height = 0;
+  gdk_drawable_get_size(w, &width, &height);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, w, nullptr, 0, 0, 0, 0, width, height);
+  FILE* f = shot ? std::fopen(path, "wb") : nullptr;
+  if (f) {
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    const guchar* px = gdk_pixbuf_get_pixels(shot);
+    const int stride = gdk_pixbuf_get_rowstride(shot), step = gdk_pixbuf_get_n_channels(shot);
+    for (int y = 0; y < height; y++)
+      for (int x = 0; x < width; x++) std::fwrite(px + y * stride + x * step, 1, 3, f);
+    std::fclose(f);
+  }
+  if (shot) g_object_unref(shot);
 }
 
 Point at(int i) { return {150 + (i * 7) % 400, 120 + (i * 13) % 300}; }
@@ -94,8 +112,11 @@ int main(int argc, char** argv) {
     put(pointerEvent(GDK_MOTION_NOTIFY, w, at(i).x, at(i).y, GDK_BUTTON1_MASK));
     geKernel(ge, &ev);
   }
+  // Whatever a motion left waiting is handled too, so that all of them are timed.
+  while (KvPendingMessages(ge->pid) || gdk_events_pending()) geKernel(ge, &ev);
   gdk_flush();
   const double loop = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (argc > 2) writePixels(w, argv[2]);
   put(pointerEvent(GDK_BUTTON_RELEASE, w, at(motions).x, at(motions).y, GDK_BUTTON1_MASK));
   geKernel(ge, &ev);
   // The same bands straight through GDK: the previous one erased, the new one drawn.

@@ -73,17 +73,6 @@ void toolChosen(void* data, int button) {
   markPrim(ge, button, 0);
 }
 
-// Motions with a button down go to the task as host events of their own kind.
-gboolean moved(GtkWidget*, GdkEventMotion* event, gpointer data) {
-  auto* ge = static_cast<GE*>(data);
-  KvXEvent e{};
-  e.type = KV_EV_MOTION;
-  e.x = int32_t(event->x), e.y = int32_t(event->y), e.state = int32_t(event->state);
-  KvSendMes(ge->pid, KV_MES_XEVENT, &e, sizeof e);
-  gdk_event_request_motions(event);
-  return FALSE;
-}
-
 void scrolled(GtkAdjustment* adjustment, gpointer data) {
   auto* ge = static_cast<GE*>(data);
   Frame* f = frameOf(ge);
@@ -244,9 +233,10 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   gtk_box_pack_start(GTK_BOX(bottom), f.status, TRUE, TRUE, 0);
   for (GtkWidget* bar : {f.hscroll, f.vscroll})
     g_signal_connect(gtk_range_get_adjustment(GTK_RANGE(bar)), "value-changed", G_CALLBACK(scrolled), ge);
+  // The work area's events, motions with a button down among them, reach the task
+  // once each, as host events.
   KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
-  gtk_widget_add_events(f.work, GDK_BUTTON_MOTION_MASK);
-  g_signal_connect(f.work, "motion-notify-event", G_CALLBACK(moved), ge);
+  KvTakeWorkAreaDragMotions(f.work);
   geSetupDrop(ge, f.work);
   ge->shell = f.shell;
   ge->workWidget = f.work;

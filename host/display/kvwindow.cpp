@@ -29,6 +29,9 @@ gboolean timeUp(gpointer fired) {
 void toolkitWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
   // A task that waits for input is no longer busy.
   KvClearBusyCursors();
+  // An event already waiting (a drag's next motion) is handled without setting a timer
+  // for the wait first.
+  if (g_main_context_iteration(nullptr, FALSE) && wake(arg)) return;
   bool fired = false;
   guint source = timeoutMs >= 0 ? g_timeout_add(guint(timeoutMs), timeUp, &fired) : 0;
   while (!fired && !wake(arg)) g_main_context_iteration(nullptr, TRUE);
@@ -37,6 +40,7 @@ void toolkitWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
 
 struct Target {
   int task, window;
+  bool dragMotions = false;  // motions with a button held skip the toolkit
 };
 
 void send(const Target* t, KvXEvent e) {
@@ -112,6 +116,27 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
   return e.type == KV_EV_KEY_PRESS || e.type == KV_EV_KEY_RELEASE;
 }
 
+// A drag's motion over a work area that takes them goes to its task straight: the
+// toolkit's own pass (a tooltip query up the widget tree, the motion signal through
+// every parent) costs several times the band the task draws for it. Under a grab (a
+// menu, a scroll bar's slider) the toolkit routes the motion as usual.
+void dispatch(GdkEvent* event, gpointer) {
+  constexpr unsigned kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+  if (event->type == GDK_MOTION_NOTIFY && (event->motion.state & kButtons) && event->motion.window &&
+      !gtk_grab_get_current()) {
+    gpointer widget = nullptr;
+    gdk_window_get_user_data(event->motion.window, &widget);
+    if (widget && GTK_IS_WIDGET(widget)) {
+      const auto* t = static_cast<const Target*>(g_object_get_data(G_OBJECT(widget), "kv-event-target"));
+      if (t && t->dragMotions) {
+        onEvent(GTK_WIDGET(widget), event, const_cast<Target*>(t));
+        return;
+      }
+    }
+  }
+  gtk_main_do_event(event);
+}
+
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
   send(static_cast<const Target*>(data), KvXEvent{KV_EV_DELETE, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   return TRUE;  // the task decides; the shell stays until it is destroyed
@@ -124,6 +149,7 @@ int KvDisplayOpen() {
     if (!gtk_init_check(nullptr, nullptr)) return 0;
     displayOpen = true;
     KvSetQueueWait(toolkitWait);
+    gdk_event_handler_set(dispatch, nullptr, nullptr);
   }
   return 1;
 }
@@ -177,6 +203,11 @@ void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window
                              "enter-notify-event", "leave-notify-event"})
     g_signal_connect(work, signal, G_CALLBACK(onEvent), t);
   if (shell) g_signal_connect(shell, "delete-event", G_CALLBACK(onDelete), t);
+}
+
+void KvTakeWorkAreaDragMotions(GtkWidget* work) {
+  if (auto* t = work ? static_cast<Target*>(g_object_get_data(G_OBJECT(work), "kv-event-target")) : nullptr)
+    t->dragMotions = true;
 }
 
 void KvSyncDisplay() {

@@ -54,6 +54,9 @@ GtkWidget* KVtAppCreateShell(const char* title, const char* className);
 // Sends the work area's X events to the task as messages of kind 200, with the host
 // window number; a deleted shell sends a KV_EV_DELETE event.
 void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window);
+// The work area's motions with a button held go to its task before the toolkit sees
+// them (no other handler of the work area's motions runs then); outside a grab only.
+void KvTakeWorkAreaDragMotions(GtkWidget* work);
 // The work area of the running task's host window of that number (the one given to
 // KvSetWorkAreaEvents), null when the task has none of that number.
 GtkWidget* WidgetOfWindow(int window);

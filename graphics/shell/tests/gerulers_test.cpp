@@ -23,7 +23,9 @@
 #include "kvbuiltins.h"
 #include "kvgewidgets.h"
 #include "kvgrhost.h"
+#include "kvmsgq.h"
 #include "kvruler.h"
+#include "kvwindow.h"
 #include "pxstate.h"
 #include "toolsfixture.h"
 #include "xserver.h"
@@ -157,6 +159,40 @@ class FrameWidgets : public Rulers {
   std::string command(const char* macro) { return std::to_string(WindowIdFromShellWidget(ge->shell)) + " " + macro; }
   std::string title;
 };
+
+// A drag's motion in the work area reaches the task once, as the work area's event;
+// while another widget holds the grab, it is that widget's and the task gets none.
+TEST_F(FrameWidgets, ADragMotionReachesTheTaskOnceAndNoneUnderAnotherGrab) {
+  GtkWidget* work = static_cast<GtkWidget*>(ge->workWidget);
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_realize(other);
+  for (const bool grabbed : {false, true}) {
+    SCOPED_TRACE(grabbed ? "grab elsewhere" : "no grab");
+    KvFlushMessages(ge->pid);
+    if (grabbed) gtk_grab_add(other);
+    GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+    e->motion.window = GDK_WINDOW(g_object_ref(work->window));
+    e->motion.x = 40, e->motion.y = 30, e->motion.state = GDK_BUTTON1_MASK;
+    gdk_event_put(e);
+    gdk_event_free(e);
+    KvSyncDisplay();
+    if (grabbed) gtk_grab_remove(other);
+    // The grab's own crossings may come too; the motions are counted.
+    std::vector<KvXEvent> motions;
+    int32_t kind = 0;
+    KvXEvent got{};
+    size_t length = 0;
+    while (KvTimedGetMessage(ge->pid, 0, &kind, &got, sizeof got, &length))
+      if (kind == KV_MES_XEVENT && got.type == KV_EV_MOTION) motions.push_back(got);
+    ASSERT_EQ(motions.size(), grabbed ? 0u : 1u);
+    if (grabbed) continue;
+    EXPECT_EQ(motions[0].window, 1);
+    EXPECT_EQ(motions[0].x, 40);
+    EXPECT_EQ(motions[0].y, 30);
+    EXPECT_EQ(motions[0].state & GDK_BUTTON1_MASK, GDK_BUTTON1_MASK);
+  }
+  gtk_widget_destroy(other);
+}
 
 TEST_F(FrameWidgets, ThePageBarShowsThePageAndSendsItsCommands) {
   GtkWidget* bar = geFrameWidget(ge, "pagebar");
