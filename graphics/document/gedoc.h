@@ -142,6 +142,11 @@ struct Template {
   OutlineSegment* segments;
   int32_t segmentCount;
   int32_t curSegment, curOffset;
+  // The character words a style command left at the outline cursor for the next
+  // characters typed there (while outlineTyping, at the outline index outlineTypingAt).
+  ThingAttr typingAttr;
+  bool outlineTyping;
+  int32_t outlineTypingAt;
   // The text box of the whole outline: member 0 of the outline view's group, which
   // owns it; null outside the view.
   thing* outlineText;
@@ -473,6 +478,7 @@ struct GE {
   int32_t pickAperture;
   int32_t dragDetailLimit;
   int32_t smoothPasses;
+  const char* startMacro;  // -M: run once the document is open; the task's own argument
   int32_t tool, chosenTool;
   int32_t libCount;  // library parts: tools 14 and up
   thing* lastMade;   // the thing made last by a tool
