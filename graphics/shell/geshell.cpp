@@ -298,6 +298,7 @@ void grParseArgs(GE* ge, int argc, char** argv) {
         break;
       }
       case 'L': f.flags |= 0x02; break;
+      case 'M': ge->startMacro = value; break;
       case 'N':
         setText(ge, f.displayName, value);
         f.modFlags |= kGeKnownByName;
