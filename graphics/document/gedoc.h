@@ -478,7 +478,6 @@ struct GE {
   int32_t pickAperture;
   int32_t dragDetailLimit;
   int32_t smoothPasses;
-  const char* startMacro;  // -M: run once the document is open; the task's own argument
   int32_t tool, chosenTool;
   int32_t libCount;  // library parts: tools 14 and up
   thing* lastMade;   // the thing made last by a tool
