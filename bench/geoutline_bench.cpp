@@ -1,7 +1,7 @@
 // Speed of the outline view: a presentation of 100 slides, each a title and three
 // list paragraphs, built as the outline view (segments, the outline text laid out,
 // the markers made and placed), beside the same outline text laid out by the text
-// engine alone, in the same run. Prints the best of five of each and the ratio
+// engine alone, in the same run, in turns. Prints the best of nine of each and the ratio
 // (target: at most 2).
 //
 //   geoutline_bench [slides]
@@ -51,14 +51,19 @@ int main(int argc, char** argv) {
   }
   unlink(name);
   ge->presView = 5;
-  const double view = bestOf(5, [&] { grUpdatePagelist(ge); });
+  grUpdatePagelist(ge);
   if (!ge->tmpl->outlineText) return 1;
-  const double engine = bestOf(5, [&] {
-    Kvtext k{};
-    tInitTextEdit(ge, ge->tmpl->outlineText, &k, 1, 0);
-    if (char* err = constructForPrint(&k)) freeErrString(err);
-    dkvtext(&k);
-  });
+  // The two are timed in turns, so that a busy machine slows both alike.
+  double view = 1e30, engine = 1e30;
+  for (int round = 0; round < 9; round++) {
+    view = std::min(view, bestOf(1, [&] { grUpdatePagelist(ge); }));
+    engine = std::min(engine, bestOf(1, [&] {
+      Kvtext k{};
+      tInitTextEdit(ge, ge->tmpl->outlineText, &k, 1, 0);
+      if (char* err = constructForPrint(&k)) freeErrString(err);
+      dkvtext(&k);
+    }));
+  }
   std::printf("outline view of %d slides (%d segments, %d characters): %.2f ms\n", ge->pageCount,
               ge->tmpl->segmentCount, ge->tmpl->segments[ge->tmpl->segmentCount - 1].end, view * 1e3);
   std::printf("the same text laid out by the text engine alone: %.2f ms\n", engine * 1e3);

@@ -119,13 +119,22 @@ char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
   bool any = false;
   Point pen{0, 0};
   const PerChar* pc = text->perChars;
+  // The run of each character, followed along instead of looked up from the start.
+  const TxAttr* run = nullptr;
+  const TxAttr* lastRun = text->runs && text->runCount > 0 ? text->runs + text->runCount - 1 : nullptr;
+  int runStart = 0;
   for (int i = first; i < first + count && i < text->length; i++) {
     const PerChar& r = pc[i];
     if (i != first || first == 0) {
       pen.x += r.penShift.x + r.spacing.x;
       pen.y += r.penShift.y + r.spacing.y;
     }
-    const TxAttr* run = kvtAttrAtPos(text, i);
+    if (!run) {
+      int off = 0;
+      run = attrSegAtPos(text, i, &off);
+      runStart = i - off;
+    }
+    while (run && run < lastRun && runStart + run->count <= i) runStart += run->count, ++run;
     if (run && run->indent && kvtHasBullet(text, run, i > 0 ? &pc[i - 1] : nullptr, i)) {
       int32_t b[4];
       kvtBulletRect(text, run, {text->pos.x + pen.x, text->pos.y + pen.y}, b);

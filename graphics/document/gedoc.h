@@ -142,6 +142,11 @@ struct Template {
   OutlineSegment* segments;
   int32_t segmentCount;
   int32_t curSegment, curOffset;
+  // The character words a style command left at the outline cursor for the next
+  // characters typed there (while outlineTyping, at the outline index outlineTypingAt).
+  ThingAttr typingAttr;
+  bool outlineTyping;
+  int32_t outlineTypingAt;
   // The text box of the whole outline: member 0 of the outline view's group, which
   // owns it; null outside the view.
   thing* outlineText;

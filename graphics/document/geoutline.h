@@ -133,6 +133,12 @@ std::string gOutlineSelectionString(GE* ge);
 // paragraphs it touches; the view is built again with the selection kept. 1, or 0
 // without segments.
 int geOutlineSetAttr(GE* ge, const ThingAttr* attr, int from, int to, int count);
+// A style command at the outline cursor without a selection: the record's character
+// words wait there for the characters typed next, which take them (a command after
+// another at the same place adds to it); a cursor moved, a click or a deletion drops
+// them. The waiting words at the cursor, null when there are none.
+void geOutlineSetTypingAttr(GE* ge, const ThingAttr* attr);
+const ThingAttr* geOutlineTypingAttr(const GE* ge);
 // The character words the slides' text of the outline range from..to has in common
 // (a cursor: the character before it) into the record, the others' flags cleared; 0
 // when the range holds no slide text.

@@ -58,6 +58,13 @@ Text textOf(thing* placeholder) {
   return s;
 }
 
+// The character words an attribute change in the outline gives the slides' text
+// (fills and colours, face, size and styles), and the paragraph words, which go to
+// whole paragraphs.
+constexpr int kCharWords[] = {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG, TA_LINE_PAT, TA_LINE_TYPE,
+                              TA_LINE_FG,  TA_LINE_BG,   TA_FONT,    TA_SIZE,    TA_UNDERLINE, TA_THRU,
+                              TA_BOLD,     TA_ITALICS,   TA_SHEAR,   TA_ANGLE,   TA_XYOFFS, TA_SUBSUP};
+
 // Undo steps of the outline: a text edit inside one placeholder keeps a copy of its
 // text box as it was (kind 2 typing, 3 deletion, 4 a level change); an edit that
 // changes slides leaves nothing to undo.
@@ -191,7 +198,10 @@ void writeRuns(GE* ge, thing* placeholder, const Text& s, const std::vector<Thin
 // the look of the character before them; a paragraph whose level changed, or a new
 // one, takes its level's record when the template has one, else the nearest old
 // run's look, else the title's.
-void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
+// A placeholder's text written again with the runs the edit kept; the characters
+// typed..typedEnd take the character words of typing when it is given.
+void setText(GE* ge, thing* placeholder, int kind, const Text& s, const ThingAttr* typing = nullptr,
+             size_t typed = 0, size_t typedEnd = 0) {
   Template* tm = ge->tmpl;
   const Styled old = styledOf(placeholder);
   const std::vector<int> oldLevels = levelsOf(old.chars), levels = levelsOf(s);
@@ -234,6 +244,9 @@ void setText(GE* ge, thing* placeholder, int kind, const Text& s) {
     for (size_t j = p; j < text && text < q; j++) attrs[j] = attrs[text];
     p = q;
   }
+  for (size_t j = typed; typing && j < typedEnd && j < s.size(); j++)
+    for (int w : kCharWords)
+      if (taIsSet(*typing, w)) taSet(attrs[j], w, typing->w[w]);
   writeRuns(ge, placeholder, s, attrs);
 }
 
@@ -507,6 +520,9 @@ int grOutlineInsertChars(GE* ge, int c, int index) {
     refresh(ge, splitTitle(ge, s, int(offset)));
     return 0;
   }
+  // What a style command left waiting at the cursor goes to what is typed there.
+  const ThingAttr* typing = geOutlineTypingAttr(ge);
+  if (typing && index != ge->textCursor[2]) typing = nullptr;
   Text ins(1, uint16_t(c));
   if (c == kBreak) {
     // The new paragraph keeps the level of the one it splits.
@@ -517,8 +533,10 @@ int grOutlineInsertChars(GE* ge, int c, int index) {
   }
   recordText(ge, seg.page, seg.placeholder, kUndoOutlineInsert);
   text.insert(offset, ins);
-  setText(ge, seg.placeholder, seg.kind, text);
+  setText(ge, seg.placeholder, seg.kind, text, c == kBreak ? nullptr : typing, offset, offset + ins.size());
   refresh(ge, targetOf(ge, s, int(offset + ins.size())));
+  // The attributes wait on at the cursor for the characters typed after.
+  if (typing) tm->outlineTypingAt = ge->textCursor[2];
   return 0;
 }
 
@@ -663,7 +681,9 @@ void geOutlineTypeChar(GE* ge, int c) {
 }
 
 void geOutlineDeleteKey(GE* ge, int code) {
-  if (!editable(ge) || deleteSelection(ge)) return;
+  if (!editable(ge)) return;
+  ge->tmpl->outlineTyping = false;
+  if (deleteSelection(ge)) return;
   const int at = ge->textCursor[2];
   if (code == 4) {
     if (at > 0) gOutlineDelete(ge, at - 1, 1);
@@ -674,6 +694,7 @@ void geOutlineDeleteKey(GE* ge, int code) {
 
 void geOutlineMoveCursor(GE* ge, int code) {
   if (!editable(ge)) return;
+  ge->tmpl->outlineTyping = false;
   const int at = ge->textCursor[2], n = outlineLength(ge);
   switch (code) {
     case 0: showCursor(ge, gOutlineIndexAbove(ge, at, 1)); break;
@@ -686,6 +707,7 @@ void geOutlineMoveCursor(GE* ge, int code) {
 
 void geOutlineClick(GE* ge, Point at) {
   if (!editable(ge)) return;
+  ge->tmpl->outlineTyping = false;
   const int index = gOutlineIndexAt(ge, at);
   if (index >= 0) showCursor(ge, index);
 }
@@ -1075,13 +1097,6 @@ int gOutlineMoveParagraphs(GE* ge, int step) {
 
 namespace {
 
-// The character words an attribute change in the outline gives the slides' text
-// (fills and colours, face, size and styles), and the paragraph words, which go to
-// whole paragraphs.
-constexpr int kCharWords[] = {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG, TA_LINE_PAT, TA_LINE_TYPE,
-                              TA_LINE_FG,  TA_LINE_BG,   TA_FONT,    TA_SIZE,    TA_UNDERLINE, TA_THRU,
-                              TA_BOLD,     TA_ITALICS,   TA_SHEAR,   TA_ANGLE,   TA_XYOFFS, TA_SUBSUP};
-
 bool liveText(const OutlineSegment& seg) { return seg.placeholder && !(seg.flags & (kSegFolded | kSegDead)); }
 
 // Character and paragraph words of a record on a range of a segment's text, clamped
@@ -1131,6 +1146,24 @@ int geOutlineSetAttr(GE* ge, const ThingAttr* attr, int from, int to, int count)
   ge->textCursor[2] = a, ge->textCursor[3] = b;
   geOutlineUpdateCursorInfo(ge, a);
   return 1;
+}
+
+void geOutlineSetTypingAttr(GE* ge, const ThingAttr* attr) {
+  if (!editable(ge) || !attr) return;
+  Template* tm = ge->tmpl;
+  // A second command at the same place adds to what the first left waiting.
+  if (!geOutlineTypingAttr(ge)) tm->typingAttr = ThingAttr{};
+  for (int w : kCharWords)
+    if (taIsSet(*attr, w)) taSet(tm->typingAttr, w, attr->w[w]);
+  tm->outlineTyping = true;
+  tm->outlineTypingAt = ge->textCursor[2];
+}
+
+const ThingAttr* geOutlineTypingAttr(const GE* ge) {
+  const Template* tm = ge->tmpl;
+  if (!tm || !tm->outlineTyping || ge->textCursor[2] != ge->textCursor[3] || tm->outlineTypingAt != ge->textCursor[2])
+    return nullptr;
+  return &tm->typingAttr;
 }
 
 int geGetOCharAttr(GE* ge, int from, int to, ThingAttr* out) {

@@ -590,9 +590,14 @@ void GetAttrsForKel(GE* ge, ThingAttr* out) {
     if (w != kVertical) out->w[w] = ge->curAttr.w[w];
   // In the outline view the characters come from the slides' text under the
   // selection.
-  if (outlineView(ge))
+  if (outlineView(ge)) {
     geGetOCharAttr(ge, std::min(ge->textCursor[2], ge->textCursor[3]), std::max(ge->textCursor[2], ge->textCursor[3]),
                    out);
+    // What waits at the cursor for the next characters is what they will be.
+    if (const ThingAttr* typing = geOutlineTypingAttr(ge))
+      for (int w = 0; w < TA_WORD_COUNT; w++)
+        if (taIsSet(*typing, w)) taSet(*out, w, typing->w[w]);
+  }
 }
 
 namespace {
@@ -645,6 +650,12 @@ void SetAttrsForKel(GE* ge, ThingAttr* r) {
     geOutlineSetAttr(ge, &only, from, to, to - from);
     if (ge->outlineEdit) grOResetLineSpace(ge, ge->outlineEdit->text);
     if (ge->shell) drawScreen(ge);
+    return;
+  }
+  if (outlineView(ge)) {
+    // A cursor in the outline: the characters typed next there take the attributes;
+    // the document's current ones stay.
+    geOutlineSetTypingAttr(ge, r);
     return;
   }
   bool marked = false;

@@ -298,6 +298,7 @@ void grParseArgs(GE* ge, int argc, char** argv) {
         break;
       }
       case 'L': f.flags |= 0x02; break;
+      case 'M': break;  // the start macro: grStartMacroArg
       case 'N':
         setText(ge, f.displayName, value);
         f.modFlags |= kGeKnownByName;
@@ -350,6 +351,16 @@ void grParseArgs(GE* ge, int argc, char** argv) {
     if (ge->newImageColumns <= 1) ge->newImageColumns = 10;
     ge->newImageDeep = ge->newImageDeep == 8 ? 1 : 0;
   }
+}
+
+const char* grStartMacroArg(int argc, char** argv) {
+  const char* macro = nullptr;
+  for (int i = 1; i < argc; i++) {
+    const char* word = argv[i];
+    if (!word || word[0] != '-' || word[1] != 'M') continue;
+    macro = word[2] ? word + 2 : i + 1 < argc ? argv[i + 1] : nullptr;
+  }
+  return macro;
 }
 
 void* getDrawableFromGEWorkWindow(GE* ge) { return ge->shell ? ge->workWidget : nullptr; }

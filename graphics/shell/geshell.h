@@ -70,6 +70,9 @@ void grDeviceInit(GE* ge);
 // counts the name too): file flags, names and paths, the document kind, the size of
 // a new pixel image, the menu bar and the window (see the shell's usage).
 void grParseArgs(GE* ge, int argc, char** argv);
+// The start macro of the task's words (-M name: run once the document is open), as
+// grParseArgs reads options; null without one.
+const char* grStartMacroArg(int argc, char** argv);
 // The drawable of the document's work window; null without a window.
 void* getDrawableFromGEWorkWindow(GE* ge);
 // Adds a grabbed image's colour map to the document (which takes its entries);

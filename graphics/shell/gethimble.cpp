@@ -163,6 +163,7 @@ extern "C" void GEthimble(int argc, char** argv) {
     ge->fileRec.modFlags |= 0x01;
     grExit(ge, 0);
   }
+  KelRunStartMacro(grStartMacroArg(argc, argv));
   if (ge->viewRectGiven || !ge->shell) grExit(ge, 0);
   if (ge->fileRec.flags & (0x02 | 0x04 | 0x10)) ge->textFlags &= uint8_t(~kGeAutosaveSet);
   ev.kind = 15;

@@ -66,6 +66,18 @@ int KelCallByName(const char* name, uintptr_t* result, int count, ...) {
   return status;
 }
 
+int KelRunStartMacro(const char* name) {
+  if (!name || !*name) return 0;
+  uintptr_t result = 0;
+  const int status = KelCallByName(name, &result, 0);
+  if (status != 0) {
+    const char* why = KvIsArray(KelData(result)) ? KvStrPtrFromArray(KelData(result), 0) : nullptr;
+    std::fprintf(stderr, "kvhost: the start macro %s failed (%d)%s%s\n", name, status, why ? ": " : "", why ? why : "");
+  }
+  KvFreeData(KelData(result));
+  return status;
+}
+
 namespace {
 struct ChildCall {
   const char* name = nullptr;

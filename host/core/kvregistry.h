@@ -16,6 +16,11 @@ KelInterpreter KelSetInterpreter(KelInterpreter interpreter);
 int KelCallByNameKelArgArray(const char* name, uintptr_t* result, uintptr_t args);
 // count arguments of type KelData (uintptr_t) follow; they stay the caller's.
 int KelCallByName(const char* name, uintptr_t* result, int count, ...);
+// Runs the start macro a task was given on its command line ("-M name"), once the
+// task's document is open: by name, without arguments, in the running task. Nothing
+// for a null or empty name; a failure is told on the standard error and the task
+// goes on. The call's status.
+int KelRunStartMacro(const char* name);
 // Whether the table holds the name (built-in or package function).
 bool KelRegistryHas(const char* name);
 // Runs the registry's function of the name with the argument array (borrowed) as a

@@ -26,6 +26,7 @@
 #include "dswindow.h"
 #include "fmmain.h"
 #include "fmrefs.h"
+#include "kvregistry.h"
 #include "kvfontsetup.h"
 #include "kvgrsvc.h"
 #include "kvwindow.h"
@@ -413,6 +414,7 @@ void WpReadCommandLine(WPX* wp, int argc, char** argv, WpStartInfo* info) {
         else
           info->readOnly = 1;
         break;
+      case 'M': a.startMacro = name(&i); break;
       case 'T':
         if (i + 1 < argc) a.title = argv[++i];
         break;
@@ -555,7 +557,9 @@ void runTask(CreateMain create, int argc, char** argv) {
   // show, hands the host its idle moment once and ends.
   const KvTaskIdleHook serving = KvSetTaskIdleHook(nullptr);
   KvSetTaskIdleHook(serving);
-  if (serving || a.batch || !WpRunWindowLoop || !WpShowTaskWindow(wp, &info)) {
+  const bool windowless = serving || a.batch || !WpRunWindowLoop || !WpShowTaskWindow(wp, &info);
+  KelRunStartMacro(a.startMacro.c_str());
+  if (windowless) {
     KvTaskIdle(THIMpid());
     if (WpServeQueuedMessages) WpServeQueuedMessages(wp);
     WpExit(wp, 0);

@@ -108,6 +108,7 @@ struct WpAppState {
   bool readFromFile = false;
   int docSource = 0;  // 0 file, 1 clipboard, 2 data buffer
   std::string path, trueName, title, iconTitle;
+  std::string startMacro;  // -M: run once the document is open
   WpReadInfo readInfo;
   bool readOnly = false;
   bool docReady = false, initializing = false;

@@ -814,6 +814,7 @@ struct SSX {
   char* iconTitle;
   char* viewText;
   char* dedirPath;             // -w: the Dedir document to write
+  const char* startMacro;      // -M: run once the document is open; the task's own argument
   char* localPath;             // -L: where the document with local links goes
   uint32_t docFlags;           // bit 0 the file is named and exists, bit 1 keep the host's title
   int32_t writable;            // the file and its directory may be written

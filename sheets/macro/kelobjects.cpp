@@ -911,8 +911,10 @@ KelData ssStartInsetObjMacro(KelData args) {
   constexpr const char* kMacro = "ss_start_inset_obj$";
   auto element = [&](int i) { return KvIsArray(args) && i < KvArraySize(args) ? KvArrayElement(args, i) : KV_NULL; };
   auto textAt = [&](int i) { return KvIsString(element(i)) ? std::string(KvStrPtrFromDataPtr(element(i))) : std::string(); };
-  const std::string file = textAt(2), title = textAt(4);
+  const std::string startMacro = textAt(0), file = textAt(2), title = textAt(4);
   if (file.empty()) KelStrAbort(4135, "no document to open", kMacro);
+  // The document's macro runs in the started task only while documents' macros may.
+  if (!startMacro.empty() && !KvSSDocumentMacros()) KelStrAbort(KEL_MACRO_REFUSED, "macro calls from documents are switched off", kMacro);
   const int docType = KvIsNumber(element(1)) ? KvIntFromDataPtr(element(1)) : 0;
   const KelData docArg = KvMakeIntData(docType);
   uintptr_t app = 0;
@@ -939,6 +941,8 @@ KelData ssStartInsetObjMacro(KelData args) {
   if (!main) KelStrAbort(KEL_NO_SUCH_FUNCTION, "no such function", kMacro);
   std::vector<std::string> words{module, appType == 3 ? "-f" : "-v", file};
   if (!title.empty()) words.insert(words.end(), {editor.titleOption, title});
+  // The started application runs it once the document is open.
+  if (!startMacro.empty()) words.insert(words.end(), {"-M", startMacro});
   const int sheetTask = KvCurSSTask() > 0 ? KvCurSSTask() : RuveMyPid();
   const KvTask* sheet = TaskInfo(sheetTask);
   if (!sheet) KelStrAbort(4135, "no task to open the document for", kMacro);

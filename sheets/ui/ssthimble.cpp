@@ -11,6 +11,8 @@
 
 #include "docbuiltins.h"
 #include "doclinks.h"
+#include "kvregistry.h"
+#include "ssmacro.h"
 #include "kvtaskcall.h"
 #include "dedirexp.h"
 #include "dumpread.h"
@@ -261,6 +263,7 @@ int SSinit(SSX* ctx, int argc, char** argv) {
           titled = true;
           break;
         }
+        case 'M': ctx->startMacro = value(); break;
         case 'V': ssSetTaskText(ctx, &ctx->viewText, cut(value()).c_str()); break;
         case 'W': {
           const char* v = value();
@@ -404,6 +407,17 @@ int SSShutDown(SSX* ctx) {
   return SSFreeSSXbyUID(uid);
 }
 
+namespace {
+
+// The start macro works on this task's document: its context is the current one.
+void runStartMacro(SSX* ctx) {
+  if (!ctx->startMacro || !*ctx->startMacro) return;
+  SetCurSSTask(ctx->task);
+  KelRunStartMacro(ctx->startMacro);
+}
+
+}  // namespace
+
 void SSthimble(int argc, char** argv) {
   KvMakeMeTopLevelTask(1);
   ssJVInstallNoteHooks();
@@ -427,11 +441,13 @@ void SSthimble(int argc, char** argv) {
       SSJavaNotifyNewSSTask(ctx);
       SSactionAll(ctx, SSJVWinActionNoter, nullptr);
     }
+    runStartMacro(ctx);
     ssRunEventLoop(ctx);
     SSJVCloseWindow(ctx);
     ssJVForget(ctx);
     SSRemoveWindow(ctx);
   } else {
+    runStartMacro(ctx);
     KvTaskIdle(task);  // the host serves what it has for a task without a window
   }
   AFTaskUnlockFile(docPath(ctx), ctx->task, ctx->readOnly);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -892,6 +893,56 @@ TEST_F(OutlineEditing, AStyleOnAnOutlineSelectionSetsTheSlidesText) {
   ASSERT_GE(t, 0);
   EXPECT_EQ(bolds(runsOf(back->tmpl->segments[t])), "T[itXle]");
   EXPECT_EQ(bolds(runsOf(back->tmpl->segments[t + 1])), "[yfir]st point|second");
+}
+
+// A style command at the outline cursor without a selection leaves the document's
+// current attributes alone: the characters typed next there take it, and those typed
+// after them too, until the cursor moves; a second command at the same place adds to
+// it, and bold given twice is bold taken back.
+TEST_F(OutlineEditing, AStyleAtTheOutlineCursorGoesToWhatIsTypedNext) {
+  load("Title\n\tfirst\n");
+  const ThingAttr current = ge->curAttr;
+  auto type = [&](const std::string& text) {
+    for (char c : text) geOutlineTypeChar(ge, c);
+  };
+  auto style = [&](int word, int32_t value) {
+    ThingAttr r{};
+    taSet(r, word, value);
+    SetAttrsForKel(ge, &r);
+  };
+  cursor(at(1, 0, 2));
+  style(TA_BOLD, 1);
+  style(TA_SIZE, 240000);
+  EXPECT_EQ(std::memcmp(&ge->curAttr, &current, sizeof current), 0) << "the document's current attributes stay";
+  ThingAttr read{};
+  GetAttrsForKel(ge, &read);
+  EXPECT_TRUE(taIsSet(read, TA_BOLD) && read.w[TA_BOLD] == 1) << "the cursor reads what waits there";
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])), "Title") << "nothing typed yet";
+  type("ab");
+  const auto runs = runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)]);
+  EXPECT_EQ(bolds(runs), "Ti[ab]tle");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1].attr.w[TA_SIZE], 240000) << "the size too";
+  EXPECT_NE(runs[0].attr.w[TA_SIZE], 240000);
+  // Moved away and back: typing there takes its neighbours' look again.
+  geOutlineMoveCursor(ge, 3);
+  geOutlineMoveCursor(ge, 1);
+  type("c");
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])), "Ti[abc]tle") << "after a bold character";
+  cursor(at(1, 1, 0));
+  type("d");
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0) + 1])), "dfirst");
+  // Bold flipped twice at the cursor: nothing waits, the next character is plain.
+  cursor(at(1, 0, 1));
+  flipTextAttribute(ge, 4);
+  flipTextAttribute(ge, 4);
+  type("e");
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0)])), "Tei[abc]tle");
+  cursor(at(1, 1, 5));
+  flipTextAttribute(ge, 4);
+  type("!");
+  EXPECT_EQ(bolds(runsOf(ge->tmpl->segments[segmentOf(ge, 1, 0) + 1])), "dfirs[!]t");
+  EXPECT_EQ(std::memcmp(&ge->curAttr, &current, sizeof current), 0);
 }
 
 // A record's face, size and styles on a range of a laid-out text, and only there; the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <gdk/gdk.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtk/gtk.h>
@@ -438,6 +439,14 @@ void withEmbeddedSheet(EvalSheet& s) {
   ssSetObjBuffer(s.ctx, o, inner.data(), inner.size());
 }
 
+// An embedded sheet whose document's task is to run the sheet's own "SS_EXIT@" once
+// its document is open.
+void withSelfClosingSheet(EvalSheet& s) {
+  withEmbeddedSheet(s);
+  SSObj* o = GetNamedObj(s.ctx, "Inner");
+  o->macro = ssObjStrCopy(s.ctx, "SS_EXIT@");
+}
+
 // The files in a folder.
 std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -550,6 +559,58 @@ TEST(ObjectsOnDisplay, ADoubleClickOpensTheDocumentInATaskOfItsOwn) {
   ASSERT_NE(start, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   EXPECT_NE(saved.substr(start, end - start).find("31415"), std::string::npos) << "the object's new bytes";
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// An object's macro is run by the task that opens its document, once the document is
+// open: a macro ending that task leaves no window of it and gives its working copy
+// back, while the sheet's own window goes on.
+TEST(ObjectsOnDisplay, TheOpenedDocumentsTaskRunsTheObjectsMacro) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  TempDir temps;
+  const char* savedTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = savedTmp ? savedTmp : "";
+  setenv("TMPDIR", temps.path().c_str(), 1);
+  worktask::Task t("", withSelfClosingSheet);
+  if (keptTmp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", keptTmp.c_str(), 1);
+  ASSERT_FALSE(t.window.empty());
+  const worktask::Box b2 = t.l.cell(1, 1);
+  {
+    // Opened (a working copy is made), then ended by the macro alone.
+    // The task lives a moment only: the folder's changes are watched from the click on.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, temps.path().c_str(), IN_CREATE | IN_DELETE), 0);
+    t.at(b2.x + b2.w / 2, b2.y + b2.h, "click --repeat 2 --delay 60 1");
+    bool made = false, gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      alignas(inotify_event) char events[4096];
+      const ssize_t n = read(watch, events, sizeof events);
+      if (n <= 0) {
+        usleep(50000);
+        continue;
+      }
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        made = made || (e->mask & IN_CREATE);
+        gone = made && (e->mask & IN_DELETE);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+    close(watch);
+    EXPECT_TRUE(made) << "the document was opened";
+    EXPECT_TRUE(gone) << "its task, ended by the macro, gave its working copy back";
+    EXPECT_TRUE(CommandOutput("xdotool search --onlyvisible --name 'book.ks->Inner' 2>/dev/null").empty());
+  }
+  // The sheet's own window goes on.
+  const worktask::Box f9 = t.l.cell(5, 8);
+  t.at(f9.x + 4, f9.y + 4, "click 1");
+  t.keys("2 7 Return");
+  EXPECT_NE(t.save().find("27"), std::string::npos);
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
