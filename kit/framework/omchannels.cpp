@@ -67,7 +67,7 @@ void Om_SetOutFile(int channel, const char* name) {
   if (channel == 1) {
     if (name && name[0]) f = openSideFile(name);
   } else {
-    f = tmpfile();
+    f = VdWorkFileBuffer(tmpfile());
   }
   if (!f) ReportError(VD_ERR_OPEN_DST);
   om.channels.files[slot] = f;
@@ -198,7 +198,7 @@ void Om_RemoveOutFile(int channel, const char* path) {
   struct stat made, named;
   bool ours = channel == 1 && path && path[0] && fstat(fileno(f), &made) == 0 && lstat(path, &named) == 0 &&
               madeHere(path, named) && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
-  fclose(f);
+  VdCloseWorkFile(f);
   om.channels.files[slot] = nullptr;
   if (ours) {
     unlink(path);

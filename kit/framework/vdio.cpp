@@ -554,12 +554,56 @@ FILE* CreateTempFile(char* name) {
     return nullptr;
   }
   copyPath(name, tmpl);
-  return f;
+  return VdWorkFileBuffer(f);
 }
 
 void DeleteTempFile(FILE* file, const char* name) {
-  if (file) fclose(file);
+  if (file) VdCloseWorkFile(file);
   if (name && *name) remove(name);
+}
+
+namespace {
+// The buffers lent to work files, by their stream. A stream closed without
+// VdCloseWorkFile keeps its place until its address comes back with a new
+// stream, which shows that the old one is gone; a full table lends no more.
+constexpr size_t kWorkBuffer = size_t(1) << 18;
+struct LentBuffer {
+  FILE* file = nullptr;
+  char* buffer = nullptr;
+};
+LentBuffer gLent[16];
+}  // namespace
+
+FILE* VdWorkFileBuffer(FILE* file) {
+  if (!file) return file;
+  LentBuffer* free_ = nullptr;
+  for (LentBuffer& l : gLent) {
+    if (l.file == file) {  // an earlier stream at this address was closed
+      std::free(l.buffer);
+      l = {};
+    }
+    if (!l.file && !free_) free_ = &l;
+  }
+  if (!free_) return file;
+  char* buffer = static_cast<char*>(std::malloc(kWorkBuffer));
+  if (!buffer) return file;
+  if (setvbuf(file, buffer, _IOFBF, kWorkBuffer) != 0) {
+    std::free(buffer);
+    return file;
+  }
+  *free_ = {file, buffer};
+  return file;
+}
+
+int VdCloseWorkFile(FILE* file) {
+  if (!file) return 0;
+  int r = fclose(file);
+  for (LentBuffer& l : gLent)
+    if (l.file == file) {
+      std::free(l.buffer);
+      l = {};
+    }
+  return r;
 }
 
 FILE* VdOpenRegular(const char* path, bool followLinks) {

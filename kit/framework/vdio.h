@@ -129,8 +129,16 @@ inline void PutOutBytes(const void* data, size_t length) {
 }
 
 // Temporary and side files. Name buffers hold kVdPathMax bytes.
+// The file comes with a work file's buffer (VdWorkFileBuffer).
 FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTempDir, "w+"
 void DeleteTempFile(FILE* file, const char* name);  // file: null when already closed
+// A file written through its stream in small pieces and copied on at the end (a
+// work file, an output channel) gets a buffer large enough that its bytes reach
+// the file in large blocks: small writes cost the kernel several times as much.
+// Returns file; a file that cannot have one keeps its own. VdCloseWorkFile closes
+// the file and gives the buffer back (fclose's result).
+FILE* VdWorkFileBuffer(FILE* file);
+int VdCloseWorkFile(FILE* file);
 FILE* VdFileOpen(char* name, const char* mode);
 // A file a document names, opened for reading only when it is a regular file: null
 // for a missing one, a device, a FIFO or a directory (and, unless links are followed,

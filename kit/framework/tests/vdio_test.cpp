@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "kit_test_util.h"
 #include "vdio.h"
@@ -294,6 +295,52 @@ TEST(SideFiles, DeleteTempFileClosesTheFileEvenWithoutAName) {
   DeleteTempFile(f, "");
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
   EXPECT_TRUE(std::filesystem::exists(d.file("t")));
+}
+
+// Work files written in small pieces reach their files in large blocks and read
+// back whole: more of them open at once than buffers are lent, closed in another
+// order, and one closed by fclose behind the framework's back, whose stream's
+// address later files take.
+TEST(SideFiles, WorkFilesKeepEveryByteThroughTheirBuffers) {
+  ScratchDir d;
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", d.path.c_str());
+  constexpr int kFiles = 20;
+  char names[kFiles][kVdPathMax];
+  FILE* files[kFiles];
+  for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(files[i] = CreateTempFile(names[i]));
+  std::string want[kFiles];
+  for (int piece = 0; piece < 60000; ++piece)
+    for (int i = 0; i < kFiles; ++i) {
+      std::string bytes = std::to_string(piece * kFiles + i) + (piece % 7 ? "," : "\n");
+      ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), files[i]), bytes.size());
+      want[i] += bytes;
+    }
+  struct stat st;
+  ASSERT_EQ(fstat(fileno(files[0]), &st), 0);
+  EXPECT_GT(st.st_size, 0);  // whole blocks of the lent buffer written so far
+  EXPECT_EQ(st.st_size % (1 << 18), 0);
+  EXPECT_LT(st.st_size, long(want[0].size()));
+  for (int i = kFiles; i-- > 0;) {
+    ASSERT_EQ(fflush(files[i]), 0);
+    EXPECT_EQ(readFile(names[i]), want[i]) << i;
+    if (i == 3) {
+      fclose(files[i]);  // its buffer stays lent until the address comes back
+      remove(names[i]);
+    } else {
+      DeleteTempFile(files[i], names[i]);
+    }
+  }
+  for (int round = 0; round < 40; ++round) {
+    char name[kVdPathMax];
+    FILE* f = CreateTempFile(name);
+    ASSERT_TRUE(f);
+    std::string bytes(300000, char('a' + round % 26));
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(fflush(f), 0);
+    EXPECT_EQ(readFile(name), bytes);
+    DeleteTempFile(f, name);
+  }
+  VdTempDir[0] = 0;
 }
 
 TEST(SideFiles, FileOpenFallsBackToTheSourceDirectory) {

@@ -195,6 +195,14 @@ void SetCurrentTabs();
 // Steps over text bytes to the next record's 00 (not read); false at the end
 // of the stream. `sawText` is set when bytes were stepped over.
 bool SkipToRecord(bool* sawText = nullptr);
+// The walks over the whole stream (the count of rasters, their conversion, toiff)
+// read a Unicode run themselves, so that one the end of the stream cuts off gives
+// error 4: the records behind such a run, rasters too, were taken as its
+// characters, and a document or TIFF files without them would pass for whole.
+// WalkRecord is GetControl for them; false on that error.
+void BeginWalk();
+bool WalkRecord();
+void EndWalk();
 
 // Text, records and the property stack (iwmain.cpp).
 void EndLine();

@@ -30,10 +30,11 @@ void CountGraphics() {
   long start = Itell();
   S.FirstFrame = -1;
   S.UnicodeBeforeFrame = false;
+  BeginWalk();
   while (!ErrType && SkipToRecord()) {
     const long at = Itell();
     GetIn();
-    GetControl();
+    if (!WalkRecord()) break;
     if (CCode1 == GRFILE) ++S.RasterCount;
     if (S.FirstFrame < 0) {
       if (CCode1 == VDUNICOD) S.UnicodeBeforeFrame = true;
@@ -41,6 +42,7 @@ void CountGraphics() {
     }
     if (CCode1 == PROGBLK) SkipControl();
   }
+  EndWalk();
   S.WalkEnd = Itell();
   S.WalkDone = Done;
   Done = 0;
@@ -463,6 +465,15 @@ void ProcessControl() {
 }
 
 }  // namespace
+
+void BeginWalk() { UnicodeFlag(UNI_DELIVER); }
+void EndWalk() { UnicodeFlag(0); }
+
+bool WalkRecord() {
+  GetControl();
+  while (VdUnicodeIn) GetUnicode();
+  return ErrType == 0;
+}
 
 bool SkipToRecord(bool* sawText) {
   for (;;) {

@@ -321,11 +321,16 @@ void EndSunWrite() {
     if (S.TypeResList[i].name[0]) PutTypeRes(S.TypeResList[i]);
   }
   FlushBody();
-  fflush(S.body);
-  rewind(S.body);
-  char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, S.body)) > 0) PutOutBytes(buf, n);
+  if (fflush(S.body) != 0) ReportError(VD_ERR_WRITE);
+  // The body goes from file to file where it can; what is left through the buffer.
+  long end = ftell(S.body);
+  long from = end > 0 ? CopyToOutFile(fileno(S.body), 0, end) : 0;
+  if (from < 0) from = 0;
+  if (from < end && fseek(S.body, from, SEEK_SET) == 0) {
+    char buf[1 << 16];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, S.body)) > 0) PutOutBytes(buf, n);
+  }
   fclose(S.body);
   S.body = nullptr;
   S.Column = 0;

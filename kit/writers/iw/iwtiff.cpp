@@ -347,13 +347,14 @@ int ExtractRasters() {
   if (ILast < 2 || InBuf[0] != kVifSignature[0] || InBuf[1] != kVifSignature[1] || InBuf[2] != kVifSignature[2])
     return ReportError(VD_ERR_TYPE);
   bool raster = false;
+  BeginWalk();
   int produced = 0, number = 0, failedCode = 0;
   std::string last, failed;
   while (!Done && !ErrType) {
     int c = GetIn();
     if (Done) break;
     if (c != 0) continue;
-    GetControl();
+    if (!WalkRecord()) break;
     if (CCode1 == FRAMPROP) raster = BControl == 2;
     if (CCode1 != GRFILE || !raster) continue;
     raster = false;
@@ -368,6 +369,7 @@ int ExtractRasters() {
     ++produced;
     last = tif;
   }
+  EndWalk();
   if (ErrType) return ErrType;
   std::string msg;
   unsigned long code = 0;

@@ -218,6 +218,57 @@ TEST(Toiw, RastersWhereTheCountFoundThem) {
   EXPECT_NE(readFile(d.file("last.iw")).find("(last__01.tif) GraphicFile"), std::string::npos);
 }
 
+// A Unicode run ("A", then U+2014, whose bytes hold no 00, then U+0100) before,
+// between and inside the text around the frames: its 00 bytes start no record, and
+// the rasters after it are converted as the ones before.
+TEST(Toiw, RastersAfterAUnicodeRun) {
+  if (!haveTools()) GTEST_SKIP() << "netpbm missing";
+  ScratchDir d;
+  makeFile(d.path, "a.ras", "pbmmake -g 40 20 | pnmtorast -standard");
+  makeFile(d.path, "b.ras", "pgmramp -lr 30 10 | pgmtoppm red-blue | pnmtorast -standard");
+  const std::string run = vifByte(0x16, 1) + le16('A') + le16(0x2014) + le16(0x0100) + le16(0);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"first", head() + para("x") + run + para("y") + rasterFrame("a.ras") + rasterFrame("b.ras")},
+      {"second", head() + para("x") + rasterFrame("a.ras") + run + para("y") + rasterFrame("b.ras")},
+  };
+  for (const auto& [name, stream] : cases) {
+    KitRun r = toiw(d, stream, "108", name + ".iw");
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    std::string stem = name + std::string(6 - name.size(), '_');
+    EXPECT_TRUE(tiffShowsRaster(d.path, stem + "01.tif", "a.ras")) << name;
+    EXPECT_TRUE(tiffShowsRaster(d.path, stem + "02.tif", "b.ras")) << name;
+    std::string doc = readFile(d.file(name + ".iw"));
+    EXPECT_TRUE(piecesInOrder(doc, {"<textstream_end>", "(" + stem + "01.tif) GraphicFile",
+                                    "(" + stem + "02.tif) GraphicFile", "pgscriptdone"}))
+        << name << doc;
+  }
+  // A run whose end is missing takes the frames behind it for characters: error 4
+  // and no document from either program, never a document without its rasters.
+  // A run ended by the stream's last two bytes is whole.
+  // The frame up to its raster's name, behind an odd byte where it would end the
+  // run with a 00 00 unit.
+  std::string tail = vifByte(0x50, 1) + vifByte(0x5E, 2) + rec16(0x52, 1) + vifString(0x5F, "a.ras");
+  for (size_t i = 0; i + 1 < tail.size(); i += 2)
+    if (tail[i] == 0 && tail[i + 1] == 0) {
+      tail = "B" + tail;
+      break;
+    }
+  for (size_t i = 0; i + 1 < tail.size(); i += 2) ASSERT_FALSE(tail[i] == 0 && tail[i + 1] == 0);
+  const std::string open = head() + para("x") + vifByte(0x16, 1) + le16('A') + tail;
+  for (const char* prog : {"toiw", "toiff"}) {
+    std::filesystem::remove(d.file("cut.x"));
+    writeFile(d.file("cut.vif"), open);
+    KitRun r = runKit(prog, {"cut.vif", "cut.x"}, d.path);
+    EXPECT_EQ(r.status, 4) << prog;
+    EXPECT_NE(r.err.find("error 4: problem while reading source file"), std::string::npos) << prog << r.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("cut.x"))) << prog;
+    EXPECT_FALSE(std::filesystem::exists(d.file("cut___01.tif"))) << prog;
+  }
+  KitRun r = toiw(d, head() + rasterFrame("a.ras") + para("x") + run, "108", "whole.iw");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(tiffShowsRaster(d.path, "whole_01.tif", "a.ras"));
+}
+
 TEST(Toiw, SideFilesOfTheChainMoveOthersAreCopied) {
   ScratchDir d;
   writeFile(d.file("vdimage.1"), "chain");
