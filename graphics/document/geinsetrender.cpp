@@ -254,12 +254,15 @@ void geRestoreOldState(GE* ge, const void* copy, bool zoomChanged) {
   if (zoomChanged) rezImages(ge);
 }
 
-int geInsetCreateImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
-                       KvInsetImage* image) {
-  if (!ge || !inset || !source || !widget || !image || degenerate(inset)) return 1;
+// The part of the inset's destination that shows, in `rect` (x, y, width, height), with
+// the image's pixmap made for it when it has none; false when nothing is to be drawn
+// (an empty source clears the area).
+static bool insetImageRect(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                           KvInsetImage* image, int32_t rect[4]) {
+  if (!ge || !inset || !source || !widget || !image || degenerate(inset)) return false;
   if (source->width < 1 || source->height < 1) {
     geClearInsetArea(ge, widget, inset);
-    return 1;
+    return false;
   }
   endEditing(ge);
   const InsetFit fit = geInsetFit(ge, inset, source);
@@ -269,9 +272,16 @@ int geInsetCreateImage(GE* ge, void* widget, const HostInsetData* inset, const I
                            inset->clip[1] + inset->clip[3] - 1};
   int32_t v[4], visible[4];
   centred(dest, inset, fit.width, fit.height, v);
-  if (!visibleOf(v, fit, clip, visible)) return 1;
-  const int32_t rect[4] = {visible[0], visible[1], visible[2] - visible[0] + 1, visible[3] - visible[1] + 1};
-  if (!image->pixmap && create_inset_image(widget, rect, image) != 0) return 1;
+  if (!visibleOf(v, fit, clip, visible)) return false;
+  rect[0] = visible[0], rect[1] = visible[1];
+  rect[2] = visible[2] - visible[0] + 1, rect[3] = visible[3] - visible[1] + 1;
+  return image->pixmap || create_inset_image(widget, rect, image) == 0;
+}
+
+int geInsetCreateImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
+                       KvInsetImage* image) {
+  int32_t rect[4];
+  if (!insetImageRect(ge, widget, inset, source, image, rect)) return 1;
   image->x = rect[0], image->y = rect[1], image->width = rect[2], image->height = rect[3];
   // The pixmap's corner is the visible part's: everything drawn shifted by it.
   HostInsetData shifted = *inset;
@@ -452,22 +462,8 @@ void regenerateBuilds(GE* ge, const HostInsetData* inset, const InsetSource* sou
 
 int geInsetCreateBuildImage(GE* ge, void* widget, const HostInsetData* inset, const InsetSource* source,
                             KvInsetImage* image) {
-  if (!ge || !inset || !source || !widget || !image || degenerate(inset)) return 1;
-  if (source->width < 1 || source->height < 1) {
-    geClearInsetArea(ge, widget, inset);
-    return 1;
-  }
-  endEditing(ge);
-  const InsetFit fit = geInsetFit(ge, inset, source);
-  const int32_t dest[4] = {inset->dest[0], inset->dest[1], inset->dest[0] + inset->dest[2] - 1,
-                           inset->dest[1] + inset->dest[3] - 1};
-  const int32_t clip[4] = {inset->clip[0], inset->clip[1], inset->clip[0] + inset->clip[2] - 1,
-                           inset->clip[1] + inset->clip[3] - 1};
-  int32_t v[4], visible[4];
-  centred(dest, inset, fit.width, fit.height, v);
-  if (!visibleOf(v, fit, clip, visible)) return 1;
-  const int32_t rect[4] = {visible[0], visible[1], visible[2] - visible[0] + 1, visible[3] - visible[1] + 1};
-  if (!image->pixmap && create_inset_image(widget, rect, image) != 0) return 1;
+  int32_t rect[4];
+  if (!insetImageRect(ge, widget, inset, source, image, rect)) return 1;
   // An image made for another step keeps nothing of it.
   KvClearFinalPmap(image);
   image->x = rect[0], image->y = rect[1], image->width = rect[2], image->height = rect[3];
