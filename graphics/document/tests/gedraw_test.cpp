@@ -15,6 +15,7 @@
 #include "geinset.h"
 #include "kvbuiltins.h"
 #include "kvinset.h"
+#include "gefilledbox.h"
 #include "geshell.h"
 #include "getools.h"
 #include "kvtaskmem.h"
@@ -68,15 +69,7 @@ class Drawing : public ::testing::Test {
     ThingAttr attr = ge->defAttr;
     attr.w[TA_FILL_FG] = fill;
     attr.w[TA_SHADOW_TYPE] = 0;
-    thing* t = makeThing(ge, kind, &attr);
-    initAttrFlags(ge, &t->attr);
-    const Point frame[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
-    t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
-    t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof frame)), nullptr};
-    std::memcpy(t->paths[0].pts, frame, sizeof frame);
-    t->npaths = 1;
-    calcExtents(ge, t);
-    return t;
+    return boxThing(ge, kind, attr, a, b);
   }
   thing* onPage(thing* t) {
     tAddToPaintList(ge, t, -1, 0);

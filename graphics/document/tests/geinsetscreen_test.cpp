@@ -38,6 +38,7 @@
 #include "kvtasks.h"
 #include "suitedirs.h"
 #include "xserver.h"
+#include "gefilledbox.h"
 #include "gepicture.h"
 
 // Last: Xlib's macros would clash with the names above.
@@ -83,24 +84,7 @@ class InsetScreen : public ::testing::Test {
       g_usleep(20000);
     }
   }
-  thing* rectangle(int x0, int y0, int x1, int y1, int colour) { return rectangleOf(ge, x0, y0, x1, y1, colour); }
-  static thing* rectangleOf(GE* ge, int x0, int y0, int x1, int y1, int colour) {
-    ThingAttr a = ge->defAttr;
-    a.w[TA_FILL_FG] = colour;
-    a.w[TA_FILL_TYPE] = 5;
-    a.w[TA_FILL_PAT] = 1000;
-    a.w[TA_SHADOW_TYPE] = 0;
-    thing* t = makeThing(ge, RECTANGLE, &a);
-    initAttrFlags(ge, &t->attr);
-    const int vx = ge->viewX, vy = ge->viewY;
-    const Point frame[5] = {{vx + x0, vy + y0}, {vx + x1, vy + y0}, {vx + x1, vy + y1}, {vx + x0, vy + y1}, {vx + x0, vy + y0}};
-    t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
-    t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof frame)), nullptr};
-    std::memcpy(t->paths[0].pts, frame, sizeof frame);
-    t->npaths = 1;
-    calcExtents(ge, t);
-    return t;
-  }
+  thing* rectangle(int x0, int y0, int x1, int y1, int colour) { return filledBox(ge, RECTANGLE, x0, y0, x1, y1, colour); }
   // A placeholder of the page holding a filled rectangle, built at its sequence
   // number and left by the show in a dim mode (0 as it is, 1 hidden, 2 in colour 12).
   thing* placeholder(int x0, int y0, int x1, int y1, int colour, int sequence, int dim) {
@@ -283,7 +267,7 @@ TEST_F(InsetScreen, AnObjectShownAsAnIconDrawsItsApplicationsIconDocument) {
   ASSERT_NE(shown, nullptr);
   reInitGe(shown);
   shown->viewX = ge->viewX, shown->viewY = ge->viewY;
-  tAddToPaintList(shown, rectangleOf(shown, 300, 300, 2300, 2000, 9), -1, 0);
+  tAddToPaintList(shown, filledBox(shown, RECTANGLE, 300, 300, 2300, 2000, 9), -1, 0);
   const KelData handle = KvMakeGFXData(shown);
   KelData object = KvMakeArray(2);
   object = KvAddIntToArray(object, 0, 2), object = KvAddDataToArray(object, 1, KvCopyData(handle));

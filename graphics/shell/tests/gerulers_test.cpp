@@ -125,6 +125,17 @@ class FrameWidgets : public Rulers {
     ASSERT_EQ(geCreateAppFrameWindow(ge, title.c_str(), 600, 400), 0);
     pump(300);
   }
+  // The pixel editor started on an 8 by 8 image of its own, and its start handled.
+  void startPixelEditor() {
+    CvtState st;
+    mlInit(ge, &st);
+    st.imgWidth = st.imgHeight = 8;
+    thing* image = CvtImageThing(ge, &st, 8, 0, 0);
+    mlCleanupCvt(ge, &st);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(initPixed(ge, image), 1);
+    pump(100);
+  }
   void TearDown() override {
     if (ge && ge->shell) geDestroyAppFrameWindow(ge);
     Rulers::TearDown();
@@ -266,14 +277,7 @@ TEST_F(FrameWidgets, RulersShowWithTheirFlagAndTakeMarginDrags) {
   xdo("mouseup 1");
   EXPECT_EQ(p->margins[1], 1000);
   // The pixel editor hides the rulers for its time and its end brings them back.
-  CvtState st;
-  mlInit(ge, &st);
-  st.imgWidth = st.imgHeight = 8;
-  thing* image = CvtImageThing(ge, &st, 8, 0, 0);
-  mlCleanupCvt(ge, &st);
-  ASSERT_NE(image, nullptr);
-  ASSERT_EQ(initPixed(ge, image), 1);
-  pump(100);
+  ASSERT_NO_FATAL_FAILURE(startPixelEditor());
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(h) || GTK_WIDGET_VISIBLE(v));
   EXPECT_TRUE(ge->controlsOnScreen & kGeShowRulers);
   PXshutDown(ge, ge->pxState, 0);
@@ -292,14 +296,7 @@ TEST_F(FrameWidgets, ThePixelEditorPutsThePageBarAndTheViewButtonsAsideForItsTim
   KvSetButtonBarButton(ge, 0);
   pump(100);
   ASSERT_TRUE(GTK_WIDGET_VISIBLE(pages) && GTK_WIDGET_VISIBLE(views));
-  CvtState st;
-  mlInit(ge, &st);
-  st.imgWidth = st.imgHeight = 8;
-  thing* image = CvtImageThing(ge, &st, 8, 0, 0);
-  mlCleanupCvt(ge, &st);
-  ASSERT_NE(image, nullptr);
-  ASSERT_EQ(initPixed(ge, image), 1);
-  pump(100);
+  ASSERT_NO_FATAL_FAILURE(startPixelEditor());
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(pages));
   EXPECT_FALSE(GTK_WIDGET_SENSITIVE(KvButtonBarButton(views, 1)));
   click(KvButtonBarButton(views, 1));

@@ -48,12 +48,16 @@ struct Task {
   int status = -1;
 };
 
-Task start(const std::string& display, const std::vector<std::string>& words) {
+// The graphics module run by the host with the words; with a log named, shown by a
+// remote client that writes what it is sent there.
+Task start(const std::string& display, const std::vector<std::string>& words, const std::string& remoteLog = "") {
   Task r;
   r.pid = fork();
   if (r.pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run", std::string(KV_LIB_DIR) + "/libgraphics.so"};
+    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run"};
+    if (!remoteLog.empty()) args.insert(args.end(), {"--remote", remoteLog});
+    args.push_back(std::string(KV_LIB_DIR) + "/libgraphics.so");
     args.insert(args.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -199,6 +203,16 @@ class GraphicsTask : public ::testing::Test {
     path = dir + "/drawing.kg";
     write(path, kDrawing);
   }
+  // The presentation fixture copied into the test's folder, with the suite's fonts
+  // and no user settings for the task that opens it.
+  std::string copyDeck() {
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+    setenv("HOME", "/nonexistent-home", 1);
+    const std::string deck = dir + "/deck.kg";
+    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+    return deck;
+  }
   kvtesting::PrivateXServer x;
   std::string dir, path;
 };
@@ -228,18 +242,7 @@ TEST_F(GraphicsTask, ThePageAndItsThingsAtTheirPixels) {
 // polyline with every attribute, the rectangle's in the client's pixels.
 TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
   const std::string log = dir + "/remote.log";
-  Task r;
-  r.pid = fork();
-  if (r.pid == 0) {
-    setenv("DISPLAY", x.display().c_str(), 1);
-    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run", "--remote", log,
-                                     std::string(KV_LIB_DIR) + "/libgraphics.so", "-v", path};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  Task r = start(x.display(), {"-v", path}, log);
   ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
   pause(500);
   stop(r);
@@ -882,13 +885,7 @@ TEST_F(GraphicsClipboard, PastedTextBecomesLinesOfEightyCharacters) {
 // A presentation run by a user: the outline button of the view buttons shows the
 // outline view, where typing goes into the slides, and the saved deck holds it.
 TEST_F(GraphicsTask, TheOutlineButtonShowsTheOutlineWhereTypingEditsTheSlides) {
-  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
-  setenv("HOME", "/nonexistent-home", 1);
-  const std::string deck = dir + "/deck.kg";
-  {
-    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
-    std::ofstream(deck, std::ios::binary) << in.rdbuf();
-  }
+  const std::string deck = copyDeck();
   Task r = start(x.display(), {"-a", "-v", deck});
   const std::string w = windowOf(x.display(), "deck.kg");
   ASSERT_FALSE(w.empty());
@@ -943,13 +940,7 @@ int scrollBarBottom(const Picture& p) {
 // bar and is painted to its new bottom at once, as a full repaint paints it, with
 // nothing of the bar's buttons left in the rows it gave up.
 TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
-  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
-  setenv("HOME", "/nonexistent-home", 1);
-  const std::string deck = dir + "/deck.kg";
-  {
-    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
-    std::ofstream(deck, std::ios::binary) << in.rdbuf();
-  }
+  const std::string deck = copyDeck();
   Task r = start(x.display(), {"-a", "-v", deck});
   const std::string w = windowOf(x.display(), "deck.kg");
   ASSERT_FALSE(w.empty());
@@ -987,25 +978,8 @@ TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
 // presentation's mode with view 5, then the outline's state) and drawn to the client:
 // fills and polylines follow the announcement.
 TEST_F(GraphicsTask, ARemoteClientIsToldOfTheOutlineViewAndSentItsDrawing) {
-  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
-  setenv("HOME", "/nonexistent-home", 1);
-  const std::string deck = dir + "/deck.kg", log = dir + "/remote.log";
-  {
-    std::ifstream in(KV_TEST_DATA "/deck.kg", std::ios::binary);
-    std::ofstream(deck, std::ios::binary) << in.rdbuf();
-  }
-  Task r;
-  r.pid = fork();
-  if (r.pid == 0) {
-    setenv("DISPLAY", x.display().c_str(), 1);
-    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run", "--remote", log,
-                                     std::string(KV_LIB_DIR) + "/libgraphics.so", "-a", "-v", deck};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  const std::string deck = copyDeck(), log = dir + "/remote.log";
+  Task r = start(x.display(), {"-a", "-v", deck}, log);
   const std::string w = windowOf(x.display(), "deck.kg");
   ASSERT_FALSE(w.empty());
   pause(500);

@@ -32,6 +32,7 @@
 #include "kvfontsetup.h"
 #include "kvgc.h"
 #include "xserver.h"
+#include "gefilledbox.h"
 #include "gepicture.h"
 
 // Last: Xlib's macros would clash with the names above.
@@ -98,23 +99,7 @@ class Screenshot : public ::testing::Test {
     tAddToPaintList(ge, t, -1, 0);
     return t;
   }
-  thing* make(int kind, int x0, int y0, int x1, int y1, int colour) {
-    ThingAttr a = ge->defAttr;
-    a.w[TA_FILL_FG] = colour;
-    a.w[TA_FILL_TYPE] = 5;
-    a.w[TA_FILL_PAT] = 1000;
-    a.w[TA_SHADOW_TYPE] = 0;
-    thing* t = makeThing(ge, kind, &a);
-    initAttrFlags(ge, &t->attr);
-    const int vx = ge->viewX, vy = ge->viewY;
-    const Point frame[5] = {{vx + x0, vy + y0}, {vx + x1, vy + y0}, {vx + x1, vy + y1}, {vx + x0, vy + y1}, {vx + x0, vy + y0}};
-    t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
-    t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof frame)), nullptr};
-    std::memcpy(t->paths[0].pts, frame, sizeof frame);
-    t->npaths = 1;
-    calcExtents(ge, t);
-    return t;
-  }
+  thing* make(int kind, int x0, int y0, int x1, int y1, int colour) { return filledBox(ge, kind, x0, y0, x1, y1, colour); }
   // The whole screen drawn and grabbed (kept as a PNG under the name for a look).
   Picture screen(const std::string& name) {
     drawScreen(ge);
