@@ -448,15 +448,20 @@ bool SoftLineEnd() {
   return false;
 }
 
-// The text bytes (20 to 7F but "&" and "#") and soft spaces at the read
-// position go out, a soft space as byte 31. Sixteen bytes at a time straight
-// into the output buffer (a block's bytes past the run land in its free part,
-// which later bytes overwrite); where the buffers are not placed for that, the
-// skeleton's run takes them.
-void TextRun() {
+// The character `first` goes out as WriteNormalChar would write it, then the
+// text bytes (20 to 7F but "&" and "#") and soft spaces at the read position, a
+// soft space as byte 31. Sixteen bytes at a time straight into the output
+// buffer (a block's bytes past the run land in its free part, which later bytes
+// overwrite); where the buffers are not placed for that, the skeleton's run
+// takes them.
+void TextRun(int first) {
 #if defined(__SSE2__)
-  if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize)
+  if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize || OWrite >= OLimit) {
+    WriteNormalChar(first);
     return void(DosPutSoftBlankRun("&#", 31));
+  }
+  OutBuf[OWrite++] = uint8_t(first);
+  S.IPos++;
   const long room = std::min({long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1, OLimit - OWrite - 1});
   const uint8_t* in = InBuf + IRead;
   uint8_t* out = OutBuf + OWrite;
@@ -488,6 +493,7 @@ void TextRun() {
   OldInSkip(n);
   S.IPos += int(n);
 #else
+  WriteNormalChar(first);
   DosPutSoftBlankRun("&#", 31);
 #endif
 }
@@ -510,8 +516,7 @@ void ProcessPara() {
   for (int r; !ErrType && (r = OldInNext()) >= 0;) {
     // Text and soft spaces, the most of a document, go out a run at a time.
     if (r == 0xA0) {
-      WriteNormalChar(31);
-      TextRun();
+      TextRun(31);
       continue;
     }
     if (r == 0x8D) {
@@ -576,8 +581,7 @@ void ProcessPara() {
       case '&': GetAmpersand(); break;
       default:
         if (c >= 0x20) {
-          WriteNormalChar(c);
-          TextRun();
+          TextRun(c);
         }
         break;
     }
