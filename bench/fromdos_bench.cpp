@@ -38,7 +38,8 @@ void generateWs(const std::string& path, size_t bytes) {
 }
 
 // XyWrite: paragraphs of words with bold and underline modes, a spacing command
-// and a hexadecimal character now and then.
+// and a hexadecimal character now and then, and the end-of-file mark (wps2text
+// takes a document as XyWrite only with it).
 void generateXy(const std::string& path, size_t bytes) {
   std::string body;
   body.reserve(bytes + 4096);
@@ -56,6 +57,7 @@ void generateXy(const std::string& path, size_t bytes) {
     }
     body += "\r\n";
   }
+  body += '\x1A';
   std::ofstream(path, std::ios::binary) << body;
 }
 
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
   generateWs(dir + "/in.ws", mb * 1000000);
   measure("WordStar", "fromws", bin, dir, "in.ws");
   generateXy(dir + "/in.xy", mb * 1000000);
-  measure("XyWrite", "fromxy", bin, dir, "in.xy", "wps2text", 1.0);
+  // wps2text reads a DOS document only when told its code page.
+  measure("XyWrite", "fromxy", bin, dir, "in.xy", "wps2text", 1.0, {"-e", "CP437"});
   std::filesystem::remove(dir + "/in.xy");
   generateDca(dir + "/in.rft", mb * 1000000);
   measure("DCA", "fromdca", bin, dir, "in.rft");

@@ -1,11 +1,12 @@
 // What the benches of the older readers share: a generator of words and the
-// run of a reader beside cat (and a peer program) on the same file: whole
-// processes, the best of three wall times, and the ratios.
+// run of a reader beside cat (and a peer program, with its options) on the
+// same file: whole processes, the best of three wall times, and the ratios.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "processtime.h"
 
@@ -22,10 +23,13 @@ struct Words {
 
 inline void measure(const std::string& label, const std::string& reader, const std::string& bin,
                     const std::string& dir, const std::string& file, const std::string& peerName = "",
-                    double peerAim = 1.0) {
+                    double peerAim = 1.0, const std::vector<std::string>& peerOptions = {}) {
   double mb = double(std::filesystem::file_size(dir + "/" + file)) / 1e6;
   std::printf("%s: %.1f MB\n", label.c_str(), mb);
-  Timing peer = peerName.empty() ? Timing{} : run({peerName, file}, dir);
+  std::vector<std::string> peerArgs{peerName};
+  peerArgs.insert(peerArgs.end(), peerOptions.begin(), peerOptions.end());
+  peerArgs.push_back(file);
+  Timing peer = peerName.empty() ? Timing{} : run(peerArgs, dir);
   Timing limit = run({"cat", file}, dir, "/dev/null", kCatRuns);
   Timing ours = run({bin + "/" + reader, file, "out.vif", "0"}, dir);
   for (const auto& [name, t] : {std::pair{peerName, peer}, {std::string("cat"), limit}, {reader, ours}})

@@ -140,6 +140,25 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// Translates the bytes from `from` up to `end` through `tab` into `out` up to
+// the first byte the table gives 0 for; the end of the run. Four bytes a step
+// while four are left, so the bound is checked once for them.
+const uint8_t* plainRun(const uint8_t* tab, const uint8_t* from, const uint8_t* end, uint8_t* out) {
+  for (; end - from >= 4; from += 4, out += 4) {
+    uint8_t a;
+    if ((a = tab[from[0]]) == 0) return from;
+    out[0] = a;
+    if ((a = tab[from[1]]) == 0) return from + 1;
+    out[1] = a;
+    if ((a = tab[from[2]]) == 0) return from + 2;
+    out[2] = a;
+    if ((a = tab[from[3]]) == 0) return from + 3;
+    out[3] = a;
+  }
+  for (uint8_t a; from < end && (a = tab[*from]) != 0; from++) *out++ = a;
+  return from;
+}
+
 void writeName(const char* name) {
   if (name[1] == 0) WriteNormalChar(uint8_t(name[0]));
   else PutSpecialC(name);
@@ -614,11 +633,11 @@ void ProcessText(long& i, long end) {
             room = VdOutRoom(size_t(cap));
           }
           if (room) {
-            uint8_t a;
-            if (!stop40)
-              while (j < i + cap && (a = tab[t[j]]) != 0) *room++ = a, j++;
-            else
-              while (j < i + cap && (a = tab[t[j]]) != 0 && t[j] != stop40) *room++ = a, j++;
+            if (!stop40) {
+              j = plainRun(tab, t + j, t + i + cap, room) - t;
+            } else {
+              for (uint8_t a; j < i + cap && (a = tab[t[j]]) != 0 && t[j] != stop40; j++) *room++ = a;
+            }
             OWrite -= cap - (j - i);
           } else {
             while (j < end && tab[t[j]] && t[j] != stop40) PutOut(tab[t[j++]]);

@@ -448,15 +448,20 @@ bool SoftLineEnd() {
   return false;
 }
 
-// The text bytes (20 to 7F but "&" and "#") and soft spaces at the read
-// position go out, a soft space as byte 31. Sixteen bytes at a time straight
-// into the output buffer (a block's bytes past the run land in its free part,
-// which later bytes overwrite); where the buffers are not placed for that, the
-// skeleton's run takes them.
-void TextRun() {
+// The character `first` goes out as WriteNormalChar would write it, then the
+// text bytes (20 to 7F but "&" and "#") and soft spaces at the read position, a
+// soft space as byte 31. Sixteen bytes at a time straight into the output
+// buffer (a block's bytes past the run land in its free part, which later bytes
+// overwrite); where the buffers are not placed for that, the skeleton's run
+// takes them.
+void textRunOnce(int first) {
 #if defined(__SSE2__)
-  if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize)
+  if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize || OWrite >= OLimit) {
+    WriteNormalChar(first);
     return void(DosPutSoftBlankRun("&#", 31));
+  }
+  OutBuf[OWrite++] = uint8_t(first);
+  S.IPos++;
   const long room = std::min({long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1, OLimit - OWrite - 1});
   const uint8_t* in = InBuf + IRead;
   uint8_t* out = OutBuf + OWrite;
@@ -488,8 +493,40 @@ void TextRun() {
   OldInSkip(n);
   S.IPos += int(n);
 #else
+  WriteNormalChar(first);
   DosPutSoftBlankRun("&#", 31);
 #endif
+}
+
+// The next byte while the paragraph loop's OldInNext would take it from the
+// buffer as it stands, else -1.
+int bufferedByte() {
+  return OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit ? InBuf[IRead] : -1;
+}
+
+// The character a byte read by the paragraph loop starts a text run with, or -1
+// for a byte the loop handles otherwise.
+int runStart(int r) {
+  if (r == 0xA0) return 31;
+  if (r < 0 || r == 0x8D || r == 0x8A) return -1;
+  const int c = r & 0x7F;
+  return c >= 0x20 && c != '#' && c != '&' ? c : -1;
+}
+
+// A text run from `first` (see textRunOnce); bold and underline toggles between
+// runs, the most common bytes that end one, are taken here as the paragraph
+// loop takes them, and the run goes on after them.
+void TextRun(int first) {
+  for (;;) {
+    textRunOnce(first);
+    const int t = bufferedByte() & 0x7F;
+    if (t != 0x02 && t != 0x04 && t != 0x13) return;
+    OldInSkip(1);
+    if (t == 0x13) PutUnderScore(!S.UnderScore);
+    else PutBold(!S.Bold);
+    if ((first = runStart(bufferedByte())) < 0) return;
+    OldInSkip(1);
+  }
 }
 
 void ProcessPara() {
@@ -510,8 +547,7 @@ void ProcessPara() {
   for (int r; !ErrType && (r = OldInNext()) >= 0;) {
     // Text and soft spaces, the most of a document, go out a run at a time.
     if (r == 0xA0) {
-      WriteNormalChar(31);
-      TextRun();
+      TextRun(31);
       continue;
     }
     if (r == 0x8D) {
@@ -576,8 +612,7 @@ void ProcessPara() {
       case '&': GetAmpersand(); break;
       default:
         if (c >= 0x20) {
-          WriteNormalChar(c);
-          TextRun();
+          TextRun(c);
         }
         break;
     }

@@ -276,8 +276,9 @@ void skipWhite() {
   }
 }
 // A word up to a blank (or, inside a stream command, a '>'), cut to 80 characters.
-std::string getToken(bool inCommand = false) {
-  std::string t;
+// The next word into t (emptied first).
+void readToken(std::string& t, bool inCommand) {
+  t.clear();
   const uint8_t stop = inCommand ? 2 : 1;
   for (;;) {
     if (inBuffer()) {
@@ -287,13 +288,18 @@ std::string getToken(bool inCommand = false) {
       while (at < limit && !(kWordEnd[InBuf[at]] & stop)) ++at;
       if (t.size() < kTokenMax) t.append(reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), kTokenMax - t.size()));
       IRead = at;
-      if (at < limit) return t;
+      if (at < limit) return;
     }
     int c = peekIn();
-    if (c < 0 || (kWordEnd[size_t(c)] & stop)) return t;
+    if (c < 0 || (kWordEnd[size_t(c)] & stop)) return;
     GetIn();
     if (t.size() < kTokenMax) t += char(c);
   }
+}
+std::string getToken(bool inCommand = false) {
+  std::string t;
+  readToken(t, inCommand);
+  return t;
 }
 
 // ---- Arguments ----
@@ -344,17 +350,20 @@ bool getArg(std::string& word, bool inCommand = false) {
     return true;
   }
   if (c < 0) return false;
-  std::string w = getToken(inCommand);
+  // The word is read in place; a number or a literal leaves it empty.
+  std::string& w = word;
+  readToken(w, inCommand);
   bool number = !w.empty() && ((w[0] >= '0' && w[0] <= '9') || (w[0] == '-' && w.size() > 1 && w[1] >= '0' && w[1] <= '9'));
   if (number) {
     pushNum(strtol(w.c_str(), nullptr, 10));
+    w.clear();
     return true;
   }
   if (isLitArg(w)) {
     push(Arg{2, literalValue(w), {}});
+    w.clear();
     return true;
   }
-  word = std::move(w);
   return false;
 }
 
@@ -369,6 +378,12 @@ Arg pop() {
   return a;
 }
 long popNum() {
+  // A number leaves the stack without its (empty) text being moved out.
+  if (!R.stack.empty() && R.stack.back().kind != 3) {
+    long v = R.stack.back().value;
+    R.stack.pop_back();
+    return v;
+  }
   Arg a = pop();
   if (a.kind == 3) return note("\nArgument to %s is string, not number.", R.op.c_str()), 0;
   return a.value;
