@@ -344,6 +344,58 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
 }
 
+// Where a line's statement stands one blank further in than the statement
+// holding it: "" or the first line out of place.
+std::string indentFault(const std::string& mif) {
+  int depth = 0;
+  size_t line = 0;
+  for (size_t at = 0; at < mif.size(); line++) {
+    size_t end = mif.find('\n', at);
+    if (end == std::string::npos) end = mif.size();
+    const std::string_view l(mif.data() + at, end - at);
+    const size_t blanks = std::min(l.find_first_not_of(' '), l.size());
+    if (blanks < l.size() && (l[blanks] == '<' || l[blanks] == '>') &&
+        int(blanks) != depth - (l[blanks] == '>' ? 1 : 0))
+      return "line " + std::to_string(line + 1) + ": " + std::string(l);
+    for (size_t i = blanks; i < l.size() && l[i] != '#'; i++) {
+      if (l[i] == '`')
+        while (++i < l.size() && l[i] != '\'') i += l[i] == '\\';
+      else depth += l[i] == '<' ? 1 : l[i] == '>' ? -1 : 0;
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+// A font change and a paragraph form met again, in a footnote (written straight
+// to the target, before the main flow), the body and table cells: each time
+// with its own fields, at its own depth.
+TEST(Tofr5, FontChangesAndParagraphFormsMetAgainKeepTheirFieldsAndDepth) {
+  const std::string on = vifByte(0x10, 2), off = vifByte(0x10, 0);
+  const std::string para = "plain " + on + "bold " + off + "plain\r";
+  std::string cells = vifRecord(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
+                      vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1);
+  for (int cell = 0; cell < 2; cell++) cells += vifByte(0x8C, 1) + para + vifByte(0x8C, 0);
+  cells += vifByte(0x8A, 0) + vifByte(0x89, 0);
+  const std::string note = vifRecord(0x90, twoBytes(1)) + vifByte(0x91, 1) + para + vifByte(0x91, 0);
+  Written w = toMif(kHead + para + para + cells + para + note + "after\r" + para);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(indentFault(w.mif), "");
+  const std::vector<std::string> change = {"<FWeight  `Bold'>", "<String  `bold '>", "<FWeight  `Regular'>",
+                                           "<String  `plain'>"};
+  std::vector<std::string> want;
+  for (int i = 0; i < 7; i++) want.insert(want.end(), change.begin(), change.end());
+  EXPECT_TRUE(piecesInOrder(w.mif, want));
+  // The cells' changes stand deeper than the body's.
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<TblBody", "\n         <FWeight  `Bold'>", "\n         <FWeight  `Regular'>",
+                                    "\n         <FWeight  `Bold'>", "<TFTag  `A'>", "\n    <FWeight  `Bold'>"}));
+  // Past the catalog only the cells' paragraphs take the cells' alignment.
+  size_t aligned = 0;
+  for (size_t at = w.mif.find("<Tbls"); (at = w.mif.find("<PgfCellAlignment  Middle>", at)) != std::string::npos; at++) aligned++;
+  EXPECT_EQ(aligned, 2u);
+}
+
 // A body paragraph written while the text stands in one column of a page of
 // two spans both ("StraddleNormalOnly"); paragraphs in the columns, in a
 // one-column document and in table cells stay "Normal", and the earlier
