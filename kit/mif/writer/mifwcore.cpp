@@ -1245,11 +1245,14 @@ void ProcessText() {
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).
     long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
-    long end = std::min(ILimit, ILast + 1);
+    // The first blank past the room ends the run at the latest: the run is
+    // looked for no further.
+    const long end = std::min(ILimit, ILast + 1);
     const uint8_t* p = InBuf + IRead;
-    size_t n = end > IRead ? VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, size_t(end - IRead)) : 0;
-    size_t from = size_t(std::clamp<long>(room, 0, long(n)));
+    size_t n = end > IRead ? size_t(end - IRead) : 0;
+    const size_t from = size_t(std::clamp<long>(room, 0, long(n)));
     if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
+    n = VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, n);
     PutOutRun(p, n);
     IRead += long(n);
   }
