@@ -1255,6 +1255,15 @@ void ProcessText() {
     n = VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, n);
     PutOutRun(p, n);
     IRead += long(n);
+    // A blank that passes the line's end with a character after it that goes
+    // out as it is: the blank ends the string and the character opens the next,
+    // here in one step (the character itself is taken as the loop goes on).
+    if (room > 0 && !InMarker && IRead + 1 < end && InBuf[IRead] == ' ' && Column + 1 > 65 - CommandLevel &&
+        VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead + 1])) {
+      PutOutCh(' ');
+      IRead++;
+      PutStringBreak();
+    }
   }
 }
 

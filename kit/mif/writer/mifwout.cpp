@@ -296,6 +296,25 @@ void EndCommand(std::string_view before) {
   LastChOut = '\n';
 }
 
+void PutStringBreak() {
+  static constexpr std::string_view kClose = "'>\n", kOpen = "<String  `";
+  const size_t indent = size_t(CommandLevel - 1), total = kClose.size() + indent + kOpen.size();
+  // At the top level the close names the end comment; a deep one takes the long way.
+  if (CommandLevel < 2 || total > kRunMax) {
+    EndCommand("'");
+    StartCommand("String", " `");
+    return;
+  }
+  uint8_t local[kRunMax + kSlack];
+  uint8_t* room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  memcpy(p, kClose.data(), kClose.size());
+  memcpy(putBlanks(p + kClose.size(), indent), kOpen.data(), kOpen.size());
+  if (!room) PutOutBytes(local, total);
+  Column = int(indent + kOpen.size());
+  LastChOut = '`';
+}
+
 void PutStringArg(const char* s) {
   // Most strings hold no '>': " `text'" in one run.
   if (s) {

@@ -63,6 +63,10 @@ void ResetEndComment();
 // statement.
 void StartCommand(std::string_view name, std::string_view after = {});
 void EndCommand(std::string_view before = {});
+// What EndCommand("'") and StartCommand("String", " `") write in turn, inside
+// a statement: the open String statement closed and the next opened on a line
+// of its own.
+void PutStringBreak();
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
