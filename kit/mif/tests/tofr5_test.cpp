@@ -396,6 +396,34 @@ TEST(Tofr5, FontChangesAndParagraphFormsMetAgainKeepTheirFieldsAndDepth) {
   EXPECT_EQ(aligned, 2u);
 }
 
+// Long lines break at the first blank past the line's end, whatever follows it
+// (a letter, a digit, a character written escaped, a quote), in the body and
+// deeper in a cell: every string but a paragraph's last ends in that blank.
+TEST(Tofr5, LongLinesBreakAtTheBlankPastTheLineEnd) {
+  std::string text;
+  for (const char* w : {"alpha", "9lives", "<tag>", "\"quoted\"", "`tick'", "back\\slash"})
+    for (int i = 0; i < 12; i++) text += std::string(w) + " ";
+  text += "end";
+  const std::string cell = vifRecord(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
+                           vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + text + "\r" +
+                           vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Written w = toMif(kHead + text + "\r" + cell);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(indentFault(w.mif), "");
+  size_t strings = 0, unbroken = 0;
+  for (const std::string& l : textLines(w.mif)) {
+    const size_t at = l.find("<String  `");
+    if (at == std::string::npos) continue;
+    strings++;
+    EXPECT_LE(l.size(), 80u) << l;
+    if (l.compare(l.size() - 3, 3, " '>") != 0) unbroken++;
+    else EXPECT_GT(l.size(), 55u) << l;  // not before the line's end
+  }
+  EXPECT_GT(strings, 20u);
+  EXPECT_EQ(unbroken, 2u);  // the body's last and the cell's
+}
+
 // A body paragraph written while the text stands in one column of a page of
 // two spans both ("StraddleNormalOnly"); paragraphs in the columns, in a
 // one-column document and in table cells stay "Normal", and the earlier
