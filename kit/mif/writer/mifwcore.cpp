@@ -942,6 +942,22 @@ void StoreHofCont(int kind) {
   SkipControl();
 }
 
+// The pending paragraph's stops before an alignment to the right margin added
+// one to them, given back once its Pgf statement is written.
+struct TabStops {
+  int n;
+  int x[kTabStops];
+  uint8_t type[kTabStops], leader[kTabStops];
+  void save(const Pgf& p) {
+    n = p.ntabs;
+    memcpy(x, p.tabX, sizeof x), memcpy(type, p.tabType, sizeof type), memcpy(leader, p.tabLeader, sizeof leader);
+  }
+  void restore(Pgf& p) const {
+    p.ntabs = n;
+    memcpy(p.tabX, x, sizeof x), memcpy(p.tabType, type, sizeof type), memcpy(p.tabLeader, leader, sizeof leader);
+  }
+} StopsBeforeLeader;
+
 // Space that empty lines leave before the next paragraph, in twips; a format
 // called that no paragraph has carried yet.
 int ExtraSpace = 0, NewForm = 0;
@@ -969,20 +985,14 @@ void StartPara() {
     PgfPend.cellAlignSet = 0;
   }
   LookAheadANumber();
-  // A stop the paragraph's alignment to the right margin adds is its own.
-  const Pgf beforeLeader = PgfPend;
   LookAheadParagraph();
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
   const Pgf& form = RetrievePgfDef(PgfPend.tag, 1);
   PutPgfDiff(PgfPend, form);
-  if (LeaderPos) {
-    PgfPend.ntabs = beforeLeader.ntabs;
-    memcpy(PgfPend.tabX, beforeLeader.tabX, sizeof PgfPend.tabX);
-    memcpy(PgfPend.tabType, beforeLeader.tabType, sizeof PgfPend.tabType);
-    memcpy(PgfPend.tabLeader, beforeLeader.tabLeader, sizeof PgfPend.tabLeader);
-  }
+  // A stop the paragraph's alignment to the right margin adds is its own.
+  if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
@@ -1490,6 +1500,7 @@ void LookAheadParagraph() {
       fill = BControl;
     } else if (code == ALIGNTYP && (BControl == 7 || BControl == 1) && !LeaderPos && !InTbl) {
       LeaderPos = std::max(1, TextWidth() - PgfPend.rind);
+      StopsBeforeLeader.save(PgfPend);
       PutLeaderStop(lastTab, LeaderPos, BControl == 7 ? fill : 0);
     } else if ((code >= TABLEFT && code <= TABSPECL) || code == TABALIGN || code == TABCOMMA) {
       lastTab = std::max(lastTab, SetThousValue(TabUnits));

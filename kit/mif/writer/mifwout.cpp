@@ -289,7 +289,7 @@ void EndCommand(std::string_view before) {
   uint8_t* p = room ? room : local;
   p = copyShort(putBlanks(p, indent), before.data(), before.size());
   *p++ = '>';
-  memcpy(p, mifCommands, comment);
+  if (comment) memcpy(p, mifCommands, comment);
   p[comment] = '\n';
   if (!room) PutOutBytes(local, total);
   Column = 0;
