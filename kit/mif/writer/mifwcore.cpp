@@ -1254,25 +1254,28 @@ void ProcessText() {
     // Spaces go with the run while a space's StartText would do nothing and
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).
-    long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
-    // The first blank past the room ends the run at the latest: the run is
-    // looked for no further.
-    const long end = std::min(ILimit, ILast + 1);
-    const uint8_t* p = InBuf + IRead;
-    size_t n = end > IRead ? size_t(end - IRead) : 0;
-    const size_t from = size_t(std::clamp<long>(room, 0, long(n)));
-    if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
-    n = VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, n);
-    PutOutRun(p, n);
-    IRead += long(n);
-    // A blank that passes the line's end with a character after it that goes
-    // out as it is: the blank ends the string and the character opens the next,
-    // here in one step (the character itself is taken as the loop goes on).
-    if (room > 0 && !InMarker && IRead + 1 < end && InBuf[IRead] == ' ' && Column + 1 > 65 - CommandLevel &&
-        VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead + 1])) {
+    for (;;) {
+      const long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
+      // The first blank past the room ends the run at the latest: the run is
+      // looked for no further.
+      const long end = std::min(ILimit, ILast + 1);
+      const uint8_t* p = InBuf + IRead;
+      size_t n = end > IRead ? size_t(end - IRead) : 0;
+      const size_t from = size_t(std::clamp<long>(room, 0, long(n)));
+      if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
+      n = VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, n);
+      PutOutRun(p, n);
+      IRead += long(n);
+      // A blank that passes the line's end with a character after it that goes
+      // out as it is: the blank ends the string and the character opens the
+      // next, here in one step, and the run goes on.
+      if (ErrType || !(room > 0 && !InMarker && IRead + 1 < end && InBuf[IRead] == ' ' && Column + 1 > 65 - CommandLevel &&
+            VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead + 1])))
+        break;
       PutOutCh(' ');
-      IRead++;
       PutStringBreak();
+      PutOutCh(InBuf[IRead + 1]);
+      IRead += 2;
     }
   }
 }
