@@ -367,16 +367,21 @@ std::string indentFault(const std::string& mif) {
   return "";
 }
 
+// A table of one row, a cell for each text, in two-inch columns.
+std::string oneRowTable(const std::vector<std::string>& texts) {
+  std::string t = vifRecord(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
+                  vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1);
+  for (const std::string& text : texts) t += vifByte(0x8C, 1) + text + vifByte(0x8C, 0);
+  return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
+}
+
 // A font change and a paragraph form met again, in a footnote (written straight
 // to the target, before the main flow), the body and table cells: each time
 // with its own fields, at its own depth.
 TEST(Tofr5, FontChangesAndParagraphFormsMetAgainKeepTheirFieldsAndDepth) {
   const std::string on = vifByte(0x10, 2), off = vifByte(0x10, 0);
   const std::string para = "plain " + on + "bold " + off + "plain\r";
-  std::string cells = vifRecord(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
-                      vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1);
-  for (int cell = 0; cell < 2; cell++) cells += vifByte(0x8C, 1) + para + vifByte(0x8C, 0);
-  cells += vifByte(0x8A, 0) + vifByte(0x89, 0);
+  const std::string cells = oneRowTable({para, para});
   const std::string note = vifRecord(0x90, twoBytes(1)) + vifByte(0x91, 1) + para + vifByte(0x91, 0);
   Written w = toMif(kHead + para + para + cells + para + note + "after\r" + para);
   ASSERT_EQ(w.status, 0) << w.err;
@@ -392,7 +397,8 @@ TEST(Tofr5, FontChangesAndParagraphFormsMetAgainKeepTheirFieldsAndDepth) {
                                     "\n         <FWeight  `Bold'>", "<TFTag  `A'>", "\n    <FWeight  `Bold'>"}));
   // Past the catalog only the cells' paragraphs take the cells' alignment.
   size_t aligned = 0;
-  for (size_t at = w.mif.find("<Tbls"); (at = w.mif.find("<PgfCellAlignment  Middle>", at)) != std::string::npos; at++) aligned++;
+  for (size_t at = w.mif.find("<Tbls"); (at = w.mif.find("<PgfCellAlignment  Middle>", at)) != std::string::npos; at++)
+    aligned++;
   EXPECT_EQ(aligned, 2u);
 }
 
@@ -404,10 +410,7 @@ TEST(Tofr5, LongLinesBreakAtTheBlankPastTheLineEnd) {
   for (const char* w : {"alpha", "9lives", "<tag>", "\"quoted\"", "`tick'", "back\\slash"})
     for (int i = 0; i < 12; i++) text += std::string(w) + " ";
   text += "end";
-  const std::string cell = vifRecord(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
-                           vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + text + "\r" +
-                           vifByte(0x8C, 0) + vifByte(0x8A, 0) + vifByte(0x89, 0);
-  Written w = toMif(kHead + text + "\r" + cell);
+  Written w = toMif(kHead + text + "\r" + oneRowTable({text + "\r"}));
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
   EXPECT_EQ(indentFault(w.mif), "");
