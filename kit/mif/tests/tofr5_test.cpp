@@ -344,6 +344,89 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
 }
 
+// Where a line's statement stands one blank further in than the statement
+// holding it: "" or the first line out of place.
+std::string indentFault(const std::string& mif) {
+  int depth = 0;
+  size_t line = 0;
+  for (size_t at = 0; at < mif.size(); line++) {
+    size_t end = mif.find('\n', at);
+    if (end == std::string::npos) end = mif.size();
+    const std::string_view l(mif.data() + at, end - at);
+    const size_t blanks = std::min(l.find_first_not_of(' '), l.size());
+    if (blanks < l.size() && (l[blanks] == '<' || l[blanks] == '>') &&
+        int(blanks) != depth - (l[blanks] == '>' ? 1 : 0))
+      return "line " + std::to_string(line + 1) + ": " + std::string(l);
+    for (size_t i = blanks; i < l.size() && l[i] != '#'; i++) {
+      if (l[i] == '`')
+        while (++i < l.size() && l[i] != '\'') i += l[i] == '\\';
+      else depth += l[i] == '<' ? 1 : l[i] == '>' ? -1 : 0;
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+// A table of one row, a cell for each text, in two-inch columns.
+std::string oneRowTable(const std::vector<std::string>& texts) {
+  std::string t = vifRecord(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
+                  vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1);
+  for (const std::string& text : texts) t += vifByte(0x8C, 1) + text + vifByte(0x8C, 0);
+  return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
+}
+
+// A font change and a paragraph form met again, in a footnote (written straight
+// to the target, before the main flow), the body and table cells: each time
+// with its own fields, at its own depth.
+TEST(Tofr5, FontChangesAndParagraphFormsMetAgainKeepTheirFieldsAndDepth) {
+  const std::string on = vifByte(0x10, 2), off = vifByte(0x10, 0);
+  const std::string para = "plain " + on + "bold " + off + "plain\r";
+  const std::string cells = oneRowTable({para, para});
+  const std::string note = vifRecord(0x90, twoBytes(1)) + vifByte(0x91, 1) + para + vifByte(0x91, 0);
+  Written w = toMif(kHead + para + para + cells + para + note + "after\r" + para);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(indentFault(w.mif), "");
+  const std::vector<std::string> change = {"<FWeight  `Bold'>", "<String  `bold '>", "<FWeight  `Regular'>",
+                                           "<String  `plain'>"};
+  std::vector<std::string> want;
+  for (int i = 0; i < 7; i++) want.insert(want.end(), change.begin(), change.end());
+  EXPECT_TRUE(piecesInOrder(w.mif, want));
+  // The cells' changes stand deeper than the body's.
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<TblBody", "\n         <FWeight  `Bold'>", "\n         <FWeight  `Regular'>",
+                                    "\n         <FWeight  `Bold'>", "<TFTag  `A'>", "\n    <FWeight  `Bold'>"}));
+  // Past the catalog only the cells' paragraphs take the cells' alignment.
+  size_t aligned = 0;
+  for (size_t at = w.mif.find("<Tbls"); (at = w.mif.find("<PgfCellAlignment  Middle>", at)) != std::string::npos; at++)
+    aligned++;
+  EXPECT_EQ(aligned, 2u);
+}
+
+// Long lines break at the first blank past the line's end, whatever follows it
+// (a letter, a digit, a character written escaped, a quote), in the body and
+// deeper in a cell: every string but a paragraph's last ends in that blank.
+TEST(Tofr5, LongLinesBreakAtTheBlankPastTheLineEnd) {
+  std::string text;
+  for (const char* w : {"alpha", "9lives", "<tag>", "\"quoted\"", "`tick'", "back\\slash"})
+    for (int i = 0; i < 12; i++) text += std::string(w) + " ";
+  text += "end";
+  Written w = toMif(kHead + text + "\r" + oneRowTable({text + "\r"}));
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(indentFault(w.mif), "");
+  size_t strings = 0, unbroken = 0;
+  for (const std::string& l : textLines(w.mif)) {
+    const size_t at = l.find("<String  `");
+    if (at == std::string::npos) continue;
+    strings++;
+    EXPECT_LE(l.size(), 80u) << l;
+    if (l.compare(l.size() - 3, 3, " '>") != 0) unbroken++;
+    else EXPECT_GT(l.size(), 55u) << l;  // not before the line's end
+  }
+  EXPECT_GT(strings, 20u);
+  EXPECT_EQ(unbroken, 2u);  // the body's last and the cell's
+}
+
 // A body paragraph written while the text stands in one column of a page of
 // two spans both ("StraddleNormalOnly"); paragraphs in the columns, in a
 // one-column document and in table cells stay "Normal", and the earlier

@@ -389,17 +389,48 @@ void PutFTag(const char* tag) {
   PutNamedArg("FTag", tag);
 }
 
+// The Font statements of font changes, by the fonts on either side.
+struct FontPair {
+  struct Of {
+    const Font &from, &to;
+  };
+  Font from, to;
+  bool operator==(const Of& o) const { return from == o.from && to == o.to; }
+  FontPair& operator=(const Of& o) { return from = o.from, to = o.to, *this; }
+};
+LinesKept<FontPair, 256> gFontDiffs;
+
+uint32_t FontHash(const Font& f) {
+  uint64_t family = 0;
+  memcpy(&family, f.family, sizeof family);
+  return uint32_t(f.size) + uint32_t(f.weight) * 3 + uint32_t(f.angle) * 5 + uint32_t(f.underline) * 7 +
+         uint32_t(f.strike) * 11 + uint32_t(f.script) * 13 + uint32_t(f.psIndex) * 17 + uint32_t(f.color[0]) * 19 +
+         uint32_t(f.tag[0]) * 23 + uint32_t(family ^ family >> 29);
+}
+
+// The Font statement that sets the font apart from ref, on a line of its own.
+void PutFontDiff(const Font& f, const Font& ref) {
+  gFontDiffs.put(FontPair::Of{ref, f}, (uint32_t(CommandLevel) * 31 + FontHash(ref)) * 31 + FontHash(f), [&] {
+    StartCommand("Font");
+    PutFTag("");
+    PutFontFields(f, &ref);
+    EndCommand();
+  });
+}
+
 void DescribeFontDiff() {
   EndString();
-  StartCommand("Font");
-  PutFTag("");
+  if (!inHyperLink) {
+    PutFontDiff(FntPend, FntCurr);
+    FntCurr = FntPend;
+    return;
+  }
   Font ref = FntCurr;
-  if (inHyperLink) memcpy(ref.color, FntPend.color, sizeof ref.color);  // the link stays blue
-  PutFontFields(FntPend, &ref);
-  EndCommand();
-  if (inHyperLink) memcpy(ref.color, FntCurr.color, sizeof ref.color);
+  memcpy(ref.color, FntPend.color, sizeof ref.color);  // the link stays blue
+  PutFontDiff(FntPend, ref);
+  memcpy(ref.color, FntCurr.color, sizeof ref.color);
   FntCurr = FntPend;
-  if (inHyperLink) memcpy(FntCurr.color, ref.color, sizeof ref.color);
+  memcpy(FntCurr.color, ref.color, sizeof ref.color);
 }
 
 // A called character format: its tag, and the fields in which the pending font
@@ -772,6 +803,15 @@ void ProcANum(int code) {
   }
 }
 
+// A body paragraph while the text stands in one column of a page of several
+// spans all of them; the earlier generation has no such style.
+bool Straddles() { return !Earlier && !InTbl && !InCell && !InHofFlow && PagCurr.columns > 1 && currPcols == 1; }
+
+bool SameTabs(const Pgf& p, const Pgf& q) {
+  return p.ntabs == q.ntabs && !memcmp(p.tabX, q.tabX, sizeof p.tabX) && !memcmp(p.tabType, q.tabType, sizeof p.tabType) &&
+         !memcmp(p.tabLeader, q.tabLeader, sizeof p.tabLeader);
+}
+
 // A paragraph format's statements in MIF's order: all of them (ref null, the
 // catalog), or only those in which the record differs from ref (a paragraph's
 // overrides); the autonumber and placement style are always stated.
@@ -817,19 +857,52 @@ void PutPgfFields(const Pgf& p, const Pgf* ref) {
   static const char* const kCellAligns[] = {"Top", "Bottom", "Middle"};
   if (!Earlier && (ref ? p.cellAlignSet : 1))
     PutKeyword("PgfCellAlignment", p.cellAlignSet ? kCellAligns[p.cellAlign % 3] : "Middle");
-  // A body paragraph while the text stands in one column of a page of several
-  // spans all of them; the earlier generation has no such style.
-  const bool straddles = !Earlier && !InTbl && !InCell && !InHofFlow && PagCurr.columns > 1 && currPcols == 1;
-  PutKeyword("PgfPlacementStyle", straddles ? "StraddleNormalOnly" : "Normal");
-  bool tabsSame = ref && p.ntabs == ref->ntabs && !memcmp(p.tabX, ref->tabX, sizeof p.tabX) &&
-                  !memcmp(p.tabType, ref->tabType, sizeof p.tabType) &&
-                  !memcmp(p.tabLeader, ref->tabLeader, sizeof p.tabLeader);
-  if (!tabsSame) {
+  PutKeyword("PgfPlacementStyle", Straddles() ? "StraddleNormalOnly" : "Normal");
+  if (!ref || !SameTabs(p, *ref)) {
     if (p.ntabs == 0) {
       PutNumArg("PgfNumTabs", 0);
     }
     PutTabStops(p);
   }
+}
+
+// What a paragraph's Pgf statement is made from when its tab stops are those of
+// its format and it starts no autonumber: the fields PutPgfFields compares, of
+// the paragraph and of its format, and whether it straddles.
+struct PgfDiff {
+  struct Fields {
+    int ind[3], align, placement, spBefore, spAfter, withPrev, withNext, blockSize, lineSpacing, leading, hyphenate,
+        hyphenMax, cellAlign, cellAlignSet;
+    explicit Fields(const Pgf& p)
+        : ind{p.leftIndent(), p.firstIndent(), p.rind}, align(p.align), placement(p.placement), spBefore(p.spBefore),
+          spAfter(p.spAfter), withPrev(p.withPrev), withNext(p.withNext), blockSize(p.blockSize),
+          lineSpacing(p.lineSpacing), leading(p.leading), hyphenate(p.hyphenate), hyphenMax(p.hyphenMax),
+          cellAlign(p.cellAlign), cellAlignSet(p.cellAlignSet) {}
+    Fields() = default;
+    bool operator==(const Fields&) const = default;
+    uint32_t hash() const {
+      uint32_t h = 0;
+      for (int v : {ind[0], ind[1], ind[2], align, placement, spBefore, spAfter, leading, cellAlign, cellAlignSet})
+        h = h * 31 + uint32_t(v);
+      return h;
+    }
+  };
+  Fields p, form;
+  bool straddles = false;
+  bool operator==(const PgfDiff&) const = default;
+};
+LinesKept<PgfDiff, 64> gPgfDiffs;
+
+// The paragraph's Pgf statement: what sets it apart from its format.
+void PutPgfDiff(const Pgf& p, const Pgf& form) {
+  auto make = [&] {
+    StartCommand("Pgf");
+    PutPgfFields(p, &form);
+    EndCommand();
+  };
+  if (AnumPending.set || !SameTabs(p, form)) return make();
+  const PgfDiff key{PgfDiff::Fields(p), PgfDiff::Fields(form), Straddles()};
+  gPgfDiffs.put(key, (uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.form.hash() + key.straddles, make);
 }
 
 // Page headers and footers: where the first contents of each kind start in the
@@ -869,6 +942,22 @@ void StoreHofCont(int kind) {
   SkipControl();
 }
 
+// The pending paragraph's stops before an alignment to the right margin added
+// one to them, given back once its Pgf statement is written.
+struct TabStops {
+  int n;
+  int x[kTabStops];
+  uint8_t type[kTabStops], leader[kTabStops];
+  void save(const Pgf& p) {
+    n = p.ntabs;
+    memcpy(x, p.tabX, sizeof x), memcpy(type, p.tabType, sizeof type), memcpy(leader, p.tabLeader, sizeof leader);
+  }
+  void restore(Pgf& p) const {
+    p.ntabs = n;
+    memcpy(p.tabX, x, sizeof x), memcpy(p.tabType, type, sizeof type), memcpy(p.tabLeader, leader, sizeof leader);
+  }
+} StopsBeforeLeader;
+
 // Space that empty lines leave before the next paragraph, in twips; a format
 // called that no paragraph has carried yet.
 int ExtraSpace = 0, NewForm = 0;
@@ -896,22 +985,14 @@ void StartPara() {
     PgfPend.cellAlignSet = 0;
   }
   LookAheadANumber();
-  // A stop the paragraph's alignment to the right margin adds is its own.
-  const Pgf beforeLeader = PgfPend;
   LookAheadParagraph();
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
   const Pgf& form = RetrievePgfDef(PgfPend.tag, 1);
-  StartCommand("Pgf");
-  PutPgfFields(PgfPend, &form);
-  EndCommand();
-  if (LeaderPos) {
-    PgfPend.ntabs = beforeLeader.ntabs;
-    memcpy(PgfPend.tabX, beforeLeader.tabX, sizeof PgfPend.tabX);
-    memcpy(PgfPend.tabType, beforeLeader.tabType, sizeof PgfPend.tabType);
-    memcpy(PgfPend.tabLeader, beforeLeader.tabLeader, sizeof PgfPend.tabLeader);
-  }
+  PutPgfDiff(PgfPend, form);
+  // A stop the paragraph's alignment to the right margin adds is its own.
+  if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
@@ -1173,14 +1254,29 @@ void ProcessText() {
     // Spaces go with the run while a space's StartText would do nothing and
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).
-    long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
-    long end = std::min(ILimit, ILast + 1);
-    const uint8_t* p = InBuf + IRead;
-    size_t n = end > IRead ? VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, size_t(end - IRead)) : 0;
-    size_t from = size_t(std::clamp<long>(room, 0, long(n)));
-    if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
-    PutOutRun(p, n);
-    IRead += long(n);
+    for (;;) {
+      const long room = InPara && InPLine && FontGen == FontGenSeen ? 65 - CommandLevel - Column : 0;
+      // The first blank past the room ends the run at the latest: the run is
+      // looked for no further.
+      const long end = std::min(ILimit, ILast + 1);
+      const uint8_t* p = InBuf + IRead;
+      size_t n = end > IRead ? size_t(end - IRead) : 0;
+      const size_t from = size_t(std::clamp<long>(room, 0, long(n)));
+      if (const void* space = memchr(p + from, ' ', n - from)) n = size_t(static_cast<const uint8_t*>(space) - p);
+      n = VdRunLength<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(p, n);
+      PutOutRun(p, n);
+      IRead += long(n);
+      // A blank that passes the line's end with a character after it that goes
+      // out as it is: the blank ends the string and the character opens the
+      // next, here in one step, and the run goes on.
+      if (ErrType || !(room > 0 && !InMarker && IRead + 1 < end && InBuf[IRead] == ' ' && Column + 1 > 65 - CommandLevel &&
+            VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead + 1])))
+        break;
+      PutOutCh(' ');
+      PutStringBreak();
+      PutOutCh(InBuf[IRead + 1]);
+      IRead += 2;
+    }
   }
 }
 
@@ -1407,6 +1503,7 @@ void LookAheadParagraph() {
       fill = BControl;
     } else if (code == ALIGNTYP && (BControl == 7 || BControl == 1) && !LeaderPos && !InTbl) {
       LeaderPos = std::max(1, TextWidth() - PgfPend.rind);
+      StopsBeforeLeader.save(PgfPend);
       PutLeaderStop(lastTab, LeaderPos, BControl == 7 ? fill : 0);
     } else if ((code >= TABLEFT && code <= TABSPECL) || code == TABALIGN || code == TABCOMMA) {
       lastTab = std::max(lastTab, SetThousValue(TabUnits));
@@ -3311,6 +3408,8 @@ void CopyTemp(long from, long to) {
 // One document per run; a process that runs the writer again (the fuzz target)
 // starts from the same state.
 void ResetState() {
+  gFontDiffs.forget();
+  gPgfDiffs.forget();
   DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
   InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;

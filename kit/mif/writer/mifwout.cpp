@@ -30,6 +30,7 @@ constexpr size_t kTempBuf = 1 << 16;
 constexpr size_t kSlack = 64;
 uint8_t TempBuf[kTempBuf + kSlack];
 size_t TempUsed = 0;
+unsigned TempFlushes = 0;  // times the buffer was emptied: a mark before one is void
 
 // n bytes from s to p, the end of p returned: inline fixed-size moves for the
 // short keywords and arguments of statements, which a call to memcpy costs more
@@ -55,6 +56,7 @@ inline uint8_t* copyShort(uint8_t* p, const void* src, size_t n) {
 void PutTempBytes(const void* s, size_t n) {
   if (TempUsed + n > kTempBuf) FlushTemp();
   if (n > kTempBuf) {
+    TempFlushes++;
     if (TempFile && fwrite(s, 1, n, TempFile) != n) ReportError(VD_ERR_WRITE);
     return;
   }
@@ -131,6 +133,17 @@ char* putDigits(char* p, uint64_t v) {
 void FlushTemp() {
   if (TempUsed && TempFile && fwrite(TempBuf, 1, TempUsed, TempFile) != TempUsed) ReportError(VD_ERR_WRITE);
   TempUsed = 0;
+  TempFlushes++;
+}
+
+TempPos TempMark(size_t n) {
+  if (TempUsed + n > kTempBuf) FlushTemp();
+  return {TempUsed, TempFlushes};
+}
+
+std::string_view TempSince(TempPos mark) {
+  if (mark.flushes != TempFlushes || mark.at > TempUsed) return {};
+  return {reinterpret_cast<const char*>(TempBuf) + mark.at, TempUsed - mark.at};
 }
 
 void SetOutStd() {
@@ -158,6 +171,11 @@ void PutOutRun(const uint8_t* s, size_t n) {
     PutTempBytes(s, n);
   LastChOut = s[n - 1];
   Column += int(n);
+}
+
+void PutOutLines(std::string_view lines) {
+  PutOutRun(reinterpret_cast<const uint8_t*>(lines.data()), lines.size());
+  Column = 0;
 }
 
 void PutLineEnd(int n) {
@@ -271,11 +289,30 @@ void EndCommand(std::string_view before) {
   uint8_t* p = room ? room : local;
   p = copyShort(putBlanks(p, indent), before.data(), before.size());
   *p++ = '>';
-  memcpy(p, mifCommands, comment);
+  if (comment) memcpy(p, mifCommands, comment);
   p[comment] = '\n';
   if (!room) PutOutBytes(local, total);
   Column = 0;
   LastChOut = '\n';
+}
+
+void PutStringBreak() {
+  static constexpr std::string_view kClose = "'>\n", kOpen = "<String  `";
+  const size_t indent = size_t(CommandLevel - 1), total = kClose.size() + indent + kOpen.size();
+  // At the top level the close names the end comment; a deep one takes the long way.
+  if (CommandLevel < 2 || total > kRunMax) {
+    EndCommand("'");
+    StartCommand("String", " `");
+    return;
+  }
+  uint8_t local[kRunMax + kSlack];
+  uint8_t* room = takeRoom(total);
+  uint8_t* p = room ? room : local;
+  memcpy(p, kClose.data(), kClose.size());
+  memcpy(putBlanks(p + kClose.size(), indent), kOpen.data(), kOpen.size());
+  if (!room) PutOutBytes(local, total);
+  Column = int(indent + kOpen.size());
+  LastChOut = '`';
 }
 
 void PutStringArg(const char* s) {

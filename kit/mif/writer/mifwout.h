@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace mifw {
@@ -40,6 +42,19 @@ void PutOutCh(int c);
 void PutOutString(const char* s);
 // n characters that need no escape, as they are.
 void PutOutRun(const uint8_t* s, size_t n);
+// Whole lines written before: the column restarts after them.
+void PutOutLines(std::string_view lines);
+// Where the next byte goes in the temporary file's buffer, with room for n bytes
+// after it (the buffer is written out first when they would not fit); TempSince
+// gives what was written to it from that mark on, or nothing when the buffer
+// has been written out since.
+struct TempPos {
+  size_t at;
+  unsigned flushes;
+};
+TempPos TempMark(size_t n);
+std::string_view TempSince(TempPos mark);
+
 // Exactly n newlines (none for n below 1); the column count restarts.
 void PutLineEnd(int n);
 void ResetEndComment();
@@ -48,6 +63,10 @@ void ResetEndComment();
 // statement.
 void StartCommand(std::string_view name, std::string_view after = {});
 void EndCommand(std::string_view before = {});
+// What EndCommand("'") and StartCommand("String", " `") write in turn, inside
+// a statement: the open String statement closed and the next opened on a line
+// of its own.
+void PutStringBreak();
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
@@ -72,5 +91,48 @@ void PutNumArg(std::string_view statement, int32_t v);
 void PutThousArg(std::string_view statement, int32_t v);
 void PutTwipsArg(std::string_view statement, int32_t t);
 void PutPtsArg(std::string_view statement, int32_t h);
+
+// Whole statements written lately, kept by what they were made from (a key,
+// hashed by the caller, that compares with and is set from what put is given)
+// and the depth they stand at: text switches
+// among a few fonts and paragraph forms over and over, and the statements of
+// each are made once and then copied. Put writes those met again and makes
+// (make() writes them from the line's start back to the same depth, and does
+// nothing else) and keeps the others; only what went to the temporary file's
+// buffer is kept, whole as it was written. Forget before each document.
+template <class Key, size_t Slots>
+class LinesKept {
+  static_assert(std::has_single_bit(Slots), "the slot is the hash's top bits");
+  static constexpr int kMaxLevel = 64;       // deeper statements are made every time
+  static constexpr size_t kRoom = 8192;      // more than the longest statements kept
+
+ public:
+  template <class Made, class Make>
+  void put(const Made& key, uint32_t hash, Make make) {
+    Slot& s = slots_[(hash * 2654435761u) >> (32 - std::countr_zero(Slots))];
+    const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
+    const bool known = s.level == CommandLevel && s.key == key;
+    if ((keep || known) && Column) PutLineEnd(1);  // what the first statement would write first
+    if (known) return PutOutLines(s.lines);
+    const TempPos mark = keep ? TempMark(kRoom) : TempPos{};
+    make();
+    if (!keep) return;
+    const std::string_view lines = TempSince(mark);
+    if (lines.empty()) return;
+    s.key = key, s.level = CommandLevel;
+    s.lines.assign(lines);
+  }
+  void forget() {
+    for (Slot& s : slots_) s.level = -1;
+  }
+
+ private:
+  struct Slot {
+    Key key{};
+    int level = -1;  // none kept
+    std::string lines;
+  };
+  Slot slots_[Slots];
+};
 
 }  // namespace mifw
