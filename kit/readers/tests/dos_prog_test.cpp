@@ -372,6 +372,72 @@ TEST(DosReaders, ChainsReadBack) {
   }
 }
 
+// The texts a listing or page marks with a look, in order: in a tocode listing
+// those between the record that turns it on and the one that turns it off; in a
+// page of wps2html those of the spans whose class has the look's style.
+std::vector<std::string> markedInListing(const std::string& listing, const std::string& on, const std::string& off) {
+  std::vector<std::string> out;
+  bool inside = false;
+  for (const std::string& l : textLines(listing)) {
+    if (l == on) {
+      inside = true;
+      out.emplace_back();
+    } else if (l == off) {
+      inside = false;
+    } else if (inside && !l.empty() && l[0] != '{') {
+      out.back() += l;
+    }
+  }
+  std::erase(out, std::string());
+  return out;
+}
+std::vector<std::string> markedInPage(const std::string& page, const std::string& style) {
+  std::vector<std::string> classes, out;
+  for (size_t at = 0; (at = page.find("\n.span", at)) != std::string::npos; at++) {
+    const size_t open = page.find('{', at), close = page.find('}', at);
+    if (page.substr(open, close - open).find(style) != std::string::npos)
+      classes.push_back(page.substr(at + 2, open - at - 3));
+  }
+  for (size_t at = 0; (at = page.find("<span class=\"", at)) != std::string::npos; at++) {
+    const size_t name = at + 13, end = page.find('"', name), text = page.find('>', end) + 1;
+    if (std::find(classes.begin(), classes.end(), page.substr(name, end - name)) != classes.end())
+      out.push_back(page.substr(text, page.find("</span>", text) - text));
+  }
+  return out;
+}
+
+// A XyWrite letter read by fromxy gives the paragraphs that libwps's wps2text
+// reads from it (with the DOS code page), and the words wps2html shows bold and
+// underlined are the ones the reader marks so.
+TEST(DosReaders, XyWriteAsWps2textReadsIt) {
+  KitChain ch({"fromxy", "cpagein", "tokv4"});
+  std::filesystem::copy_file(dataFile("letter.xy"), ch.d.file("letter.xy"));
+  KitRun peer = runProgram("/usr/bin/wps2text", {"-e", "CP437", "letter.xy"}, ch.d.path);
+  ASSERT_EQ(peer.status, 0) << peer.err;
+  KitRun kw = runKit("convdriver", {"-p", ch.mods, "-im", "fromxy", "-ic", "437", "-om", "tokv4", "-o", "out.kw",
+                                    "letter.xy"}, ch.d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+  ASSERT_EQ(runKit("plaindoc", {"-o", "-p", "out.kw", "out.txt"}, ch.d.path).status, 0);
+  // The suite's plain text is Latin-1, wps2text's UTF-8.
+  std::string text;
+  for (unsigned char c : readFile(ch.d.file("out.txt"))) {
+    if (c >= 0x80) text += char(0xC0 | c >> 6), c = 0x80 | (c & 0x3F);
+    text += char(c);
+  }
+  EXPECT_EQ(paras(text), paras(peer.out)) << text;
+
+  const DosRun ours = runReader("fromxy", "letter.xy", ch.d);
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  KitRun page = runProgram("/usr/bin/wps2html", {"-e", "CP437", "letter.xy"}, ch.d.path);
+  ASSERT_EQ(page.status, 0) << page.err;
+  const std::vector<std::string> bold = markedInPage(page.out, "font-weight: bold");
+  EXPECT_EQ(bold, (std::vector<std::string>{"bold words", "All bold."}));
+  EXPECT_EQ(markedInListing(ours.listing, "{FONTATTR = #2}", "{FONTATTR = #0}"), bold);
+  const std::vector<std::string> under = markedInPage(page.out, "text-decoration: underline");
+  EXPECT_EQ(under, (std::vector<std::string>{"underlined ones"}));
+  EXPECT_EQ(markedInListing(ours.listing, "{UNDERSCR = #1}", "{UNDERSCR = #0}"), under);
+}
+
 }  // namespace
 
 namespace {

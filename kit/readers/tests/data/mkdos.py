@@ -103,6 +103,17 @@ open('paper.xy', 'wb').write(
     b'The end.' + CRLF +
     b'Caf\xff82 \x9b5' + CRLF)   # code 130 written through FF, 9B as it is
 open('unix.xy', 'wb').write(b'one\ntwo\r\n')
+# A letter both this reader and other XyWrite readers take alike: paragraphs,
+# bold and underline modes, bytes above 127 as they are, and the DOS end-of-file
+# mark 1A after the last line.
+open('letter.xy', 'wb').write(
+    xy(b'LM 0') + xy(b'RM 65') + CRLF +
+    b'A plain first paragraph.' + CRLF +
+    b'Then ' + xy(b'MDBO') + b'bold words' + xy(b'MDNM') + b' and ' + xy(b'MDUL') + b'underlined ones' +
+    xy(b'MDNM') + b' in a line.' + CRLF +
+    xy(b'MDBO') + b'All bold.' + xy(b'MDNM') + CRLF +
+    b'Caf\x82 costs \x9b5.' + CRLF +
+    b'The end.' + CRLF + b'\x1a')
 
 # WordStar 2000: every code is 7F, a code byte, its data, 7F. The signature
 # code 7F 20 "WS2"; a ruler (5B) whose left margin byte (offset 65 from the
