@@ -55,7 +55,9 @@ void unread() {
   if (!Done && IRead > 0) --IRead;
 }
 
-bool white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Blank, tab, carriage return and line feed, as bits of one word.
+constexpr uint64_t kWhite = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
+bool white(int c) { return unsigned(c) <= ' ' && (kWhite >> c) & 1; }
 
 void skipWhite() {
   for (;;) {
@@ -483,9 +485,14 @@ struct NameIndex {
       if (slot.index < 0) return at;
       // The words hold the whole of a name up to sixteen bytes long.
       if (slot.length == n && slot.words.head == w.head && slot.words.tail == w.tail &&
-          (n <= 16 || memcmp(list[slot.index] + 8, name + 8, n - 16) == 0))
+          (n <= 16 || sameMiddle(list[slot.index], name, n)))
         return at;
     }
+  }
+  // The bytes of two names of n > 16 bytes between their first and last eight:
+  // out of the way of the short names most statements have.
+  [[gnu::noinline]] static bool sameMiddle(const char* a, const char* b, size_t n) {
+    return memcmp(a + 8, b + 8, n - 16) == 0;
   }
 };
 
@@ -513,6 +520,11 @@ NameIndex makeIndex(const char* const* list) {
   return x;
 }
 
+// The index of a table not among the recent ones, out of the look-up's way.
+[[gnu::noinline]] const NameIndex* indexOf(const char* const* list) {
+  return &PerTable<NameIndex>(list, makeIndex);
+}
+
 }  // namespace
 
 int CheckName(const char* const* list) {
@@ -522,7 +534,8 @@ int CheckName(const char* const* list) {
     const NameIndex* index;
   } recent[64];
   auto& r = recent[(reinterpret_cast<uintptr_t>(list) >> 3) * 0x9E3779B97F4A7C15ull >> 58];
-  if (r.list != list) r = {list, &PerTable<NameIndex>(list, makeIndex)};
+  if (r.list != list) [[unlikely]]
+    r = {list, indexOf(list)};
   const NameIndex& x = *r.index;
   if (x.slots.empty()) {
     for (int i = 0; list[i]; ++i)
