@@ -199,6 +199,32 @@ extern bool Earlier;
 inline constexpr int kEarlierNameMax = 78;  // characters kept of a name there
 extern const uint8_t NameChar[256];
 
+// What is found once for a statement table (the tables are fixed arrays), kept
+// by the table's address: make(names) the first time, the kept value after.
+// Past the room for tables the value is made at every call.
+template <class T, class Make>
+const T& PerTable(const char* const* names, Make make) {
+  constexpr size_t kSlots = 512;  // well above the number of tables
+  static struct Slot {
+    const char* const* names;
+    T value;
+  } slots[kSlots];
+  static size_t used = 0;
+  size_t i = size_t((reinterpret_cast<uintptr_t>(names) >> 3) * 0x9E3779B97F4A7C15ull >> 55);
+  for (size_t probes = 0; probes < kSlots; ++probes, i = (i + 1) % kSlots) {
+    Slot& s = slots[i];
+    if (s.names == names) return s.value;
+    if (!s.names) {
+      if (used + 1 >= kSlots) break;
+      ++used;
+      s.names = names;
+      return s.value = make(names);
+    }
+  }
+  static T spare;
+  return spare = make(names);
+}
+
 // Installs a group's table at the current level (and clears the next end handler).
 void Install(const char* const* names, const Proc* procs, Proc end);
 void FrameProcessor();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -33,6 +34,8 @@ bool Earlier = false;
 
 namespace {
 
+// The length of the name in NameBuf up to its first zero byte, as GetName left it.
+size_t gNameLength = 0;
 FILE* gWorkFile = nullptr;
 char gWorkName[kVdPathMax];
 FILE* gTarget = nullptr;
@@ -52,7 +55,9 @@ void unread() {
   if (!Done && IRead > 0) --IRead;
 }
 
-bool white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Blank, tab, carriage return and line feed, as bits of one word.
+constexpr uint64_t kWhite = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
+bool white(int c) { return unsigned(c) <= ' ' && (kWhite >> c) & 1; }
 
 void skipWhite() {
   for (;;) {
@@ -224,6 +229,14 @@ void Install(const char* const* names, const Proc* procs, Proc end) {
 void FrameProcessor() {
   int c = GetIn();
   if (Done) return;
+  if (white(c)) {
+    // The blanks between statements, and the statement after them in the same
+    // call: the loops that call here test nothing blanks change.
+    skipWhite();
+    if (Done || ErrType != 0) return;
+    c = GetIn();
+    if (Done) return;
+  }
   switch (c) {
     case '#':
       SkipLine();
@@ -299,27 +312,36 @@ void ProcessEndCommand() {
 
 namespace {
 
-// A name that lies whole in the input buffer, unquoted, with the byte that ends
-// it there too: taken at once (what the general way below would take); -1
-// otherwise, nothing taken but blanks before it.
+// A name that lies whole in the input buffer, with the byte that ends it there
+// too: taken at once (what the general way below would take); -1 otherwise,
+// nothing taken but blanks before it. A quoted name is taken so when no blank
+// lies inside it.
 int nameInBuffer() {
   if (Done || IRead < 0 || IRead >= ILimit) return -1;
   long i = IRead;
   const long limit = ILimit;
   while (i < limit && white(InBuf[i])) ++i;
   IRead = i;
-  if (i >= limit || InBuf[i] == '`') return -1;
-  const size_t avail = size_t(limit - i);
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + i, avail);
-  if (run == 0 || run == avail) return -1;
-  const uint8_t end = InBuf[i + long(run)];
-  const bool kept = end == ' ' || end == '\n' || end == '>';
+  if (i >= limit) return -1;
+  const bool quoted = InBuf[i] == '`';
+  const long from = i + (quoted ? 1 : 0);
+  const size_t avail = size_t(limit - from);
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + from, avail);
+  if (run == avail || (run == 0 && !quoted)) return -1;
+  const uint8_t end = InBuf[from + long(run)];
+  const bool kept = (end == ' ' && !quoted) || end == '\n' || end == '>';
   if (!kept && end != '\t' && end != '\r' && end != '\'') return -1;
   int n = int(std::min(run, size_t(kNameMax)));
-  memcpy(NameBuf, InBuf + i, size_t(n));
-  IRead = i + long(run) + (kept ? 0 : 1);
+  // A short name goes over in one fixed copy (the bytes after it are overwritten
+  // by its end below).
+  if (n <= 16 && from + 16 <= kVdBufSize)
+    memcpy(NameBuf, InBuf + from, 16);
+  else
+    memcpy(NameBuf, InBuf + from, size_t(n));
+  IRead = from + long(run) + (kept ? 0 : 1);
   if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
+  gNameLength = size_t(n);  // the run holds no zero byte
   return n;
 }
 
@@ -369,6 +391,7 @@ int GetName() {
   // The earlier generation keeps fewer characters; the rest is read all the same.
   if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
+  gNameLength = strlen(NameBuf);  // a zero byte read ends the name for the look-up
   return n;
 }
 
@@ -414,11 +437,112 @@ void FixName(char* dst, const char* src, size_t size) {
   if (size) dst[o] = 0;
 }
 
+namespace {
+
+uint64_t word8(const char* p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+
+// The first and the last eight bytes of a name of n bytes (n >= 8: they may
+// overlap), or its n bytes in the low end of the first word and a zero second
+// (bytes past the name's end left out: it may sit in a buffer with more behind
+// it, at least eight bytes readable from its start).
+struct NameWords {
+  uint64_t head, tail;
+};
+NameWords nameWords(const char* name, size_t n) {
+  uint64_t head = word8(name), tail = 0;
+  if (n < 8)
+    head &= (uint64_t(1) << (8 * n)) - 1;
+  else
+    tail = word8(name + n - 8);
+  return {head, tail};
+}
+
+// A statement table's names by hash, so that a statement's name is found with
+// one comparison rather than a walk through the table. A name given twice
+// keeps its first place.
+struct NameIndex {
+  struct Slot {
+    NameWords words{};
+    int16_t index = -1;  // in the table; -1 for an empty slot
+    uint8_t length = 0;
+  };
+  std::vector<Slot> slots;
+  size_t mask = 0;  // slots - 1
+  int shift = 64;   // the hash's top bits pick the slot
+
+  static size_t hash(const NameWords& w, size_t n) {
+    return size_t((w.head ^ (w.tail * 0xC2B2AE3D27D4EB4Full) ^ n) * 0x9E3779B97F4A7C15ull);
+  }
+  // The slot holding a name, or the empty slot where it would go.
+  size_t place(const char* const* list, const char* name, size_t n) const {
+    const NameWords w = nameWords(name, n);
+    for (size_t at = hash(w, n) >> shift;; at = (at + 1) & mask) {
+      const Slot& slot = slots[at];
+      if (slot.index < 0) return at;
+      // The words hold the whole of a name up to sixteen bytes long.
+      if (slot.length == n && slot.words.head == w.head && slot.words.tail == w.tail &&
+          (n <= 16 || sameMiddle(list[slot.index], name, n)))
+        return at;
+    }
+  }
+  // The bytes of two names of n > 16 bytes between their first and last eight:
+  // out of the way of the short names most statements have.
+  [[gnu::noinline]] static bool sameMiddle(const char* a, const char* b, size_t n) {
+    return memcmp(a + 8, b + 8, n - 16) == 0;
+  }
+};
+
+NameIndex makeIndex(const char* const* list) {
+  NameIndex x;
+  size_t count = 0;
+  while (list[count]) ++count;
+  if (count > 0x7FFF) return x;  // left to the walk
+  size_t size = 8;
+  while (size < 2 * count) size *= 2;
+  x.slots.resize(size);
+  x.mask = size - 1;
+  x.shift = 64 - std::countr_zero(size);
+  for (size_t i = 0; i < count; ++i) {
+    size_t n = strlen(list[i]);
+    if (n > kNameMax) continue;  // no name read is that long
+    char name[kNameMax + 8] = {};
+    memcpy(name, list[i], n);
+    NameIndex::Slot& slot = x.slots[x.place(list, name, n)];
+    if (slot.index >= 0) continue;
+    slot.words = nameWords(name, n);
+    slot.index = int16_t(i);
+    slot.length = uint8_t(n);
+  }
+  return x;
+}
+
+// The index of a table not among the recent ones, out of the look-up's way.
+[[gnu::noinline]] const NameIndex* indexOf(const char* const* list) {
+  return &PerTable<NameIndex>(list, makeIndex);
+}
+
+}  // namespace
+
 int CheckName(const char* const* list) {
-  for (int i = 0; list[i]; ++i)
-    if (list[i][0] == NameBuf[0] && (!NameBuf[0] || list[i][1] == NameBuf[1]) && strcmp(list[i], NameBuf) == 0)
-      return i;
-  return -1;
+  // Statements go back and forth between a few tables: their indexes at hand.
+  static struct {
+    const char* const* list;
+    const NameIndex* index;
+  } recent[64];
+  auto& r = recent[(reinterpret_cast<uintptr_t>(list) >> 3) * 0x9E3779B97F4A7C15ull >> 58];
+  if (r.list != list) [[unlikely]]
+    r = {list, indexOf(list)};
+  const NameIndex& x = *r.index;
+  if (x.slots.empty()) {
+    for (int i = 0; list[i]; ++i)
+      if (strcmp(list[i], NameBuf) == 0) return i;
+    return -1;
+  }
+  return x.slots[x.place(list, NameBuf, gNameLength)].index;
 }
 
 int GetStName(const char* const* list) {
@@ -440,7 +564,33 @@ inline void nestByte(int c, int& depth, bool& inString) {
 
 }  // namespace
 
+namespace {
+
+// The end of a statement that holds nothing more, or one plain string, within
+// the buffer: taken at once, IRead left on the '>' (what SkipCommand's way
+// would find). False when the statement has more in it.
+bool endsSoon() {
+  if (Done || ErrType != 0 || IRead < 0 || IRead >= ILimit) return false;
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && b[i] == ' ') ++i;
+  if (i < limit && b[i] == '>') {
+    IRead = i;
+    return true;
+  }
+  if (i + 1 >= limit || b[i] != '`') return false;
+  // Inside a string only its end, an escape and line ends count ('>' too).
+  const long end = i + 1 + long(VdStopLength<'\'', '>', '\\', '\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
+  if (end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
+  IRead = end + 1;
+  return true;
+}
+
+}  // namespace
+
 void SkipCommand() {
+  if (endsSoon()) return;
   int depth = 1;
   bool inString = false;
   bool lineStart = false;

@@ -216,7 +216,6 @@ enum TableMark : unsigned {
   kMarkCellLRuling = 32, kMarkTblHFFill = 64, kMarkNumPoints = 128,
 };
 struct TableMarks {
-  const char* const* names;
   int shape;  // the index of ShapeRect, -1 when the table has none
   unsigned marks;
 };
@@ -229,29 +228,13 @@ TableMarks marksFound(const char* const* names) {
                 {"PageAngle", kMarkPageAngle},   {"ImportObUpdater", kMarkUpdater},
                 {"RulingTag", kMarkRulingTag},   {"CellLRuling", kMarkCellLRuling},
                 {"TblHFFill", kMarkTblHFFill},   {"NumPoints", kMarkNumPoints}};
-  TableMarks t{names, indexIn(names, "ShapeRect"), 0};
+  TableMarks t{indexIn(names, "ShapeRect"), 0};
   for (const auto& m : kMarks)
     if (indexIn(names, m.name) >= 0) t.marks |= m.mark;
   return t;
 }
 
-const TableMarks& marksOf(const char* const* names) {
-  constexpr size_t kSlots = 512;  // well above the number of tables
-  static TableMarks slots[kSlots];
-  static size_t used = 0;
-  size_t i = size_t((reinterpret_cast<uintptr_t>(names) >> 3) * 0x9E3779B97F4A7C15ull >> 55);
-  for (size_t probes = 0; probes < kSlots; ++probes, i = (i + 1) % kSlots) {
-    TableMarks& t = slots[i];
-    if (t.names == names) return t;
-    if (!t.names) {
-      if (used + 1 >= kSlots) break;
-      ++used;
-      return t = marksFound(names);
-    }
-  }
-  static TableMarks spare;
-  return spare = marksFound(names);
-}
+const TableMarks& marksOf(const char* const* names) { return PerTable<TableMarks>(names, marksFound); }
 
 }  // namespace
 

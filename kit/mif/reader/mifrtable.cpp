@@ -496,13 +496,9 @@ const Proc TblCatProcs[] = {ProcTblForm};
 // Makes the catalog format of that tag the table's (an empty tag: the last one).
 void InitExtFmtFileData(const char* tag) {
   if (Earlier && !tag[0]) return;  // the earlier generation takes a named format only
-  tblHasFmt = false;
-  gTblFmt = TblFormat{};
-  gTblFmt.rec = defaultRecord();
-  if (gFormats.empty()) return;
   const TblFormat* found = nullptr;
   if (!tag[0]) {
-    found = &gFormats.back();
+    if (!gFormats.empty()) found = &gFormats.back();
   } else {
     for (const TblFormat& f : gFormats)
       if (strcmp(f.rec.tag, tag) == 0) {
@@ -510,9 +506,13 @@ void InitExtFmtFileData(const char* tag) {
         break;
       }
   }
-  if (!found) return;
-  gTblFmt = *found;
-  tblHasFmt = true;
+  tblHasFmt = found != nullptr;
+  if (found) {
+    gTblFmt = *found;
+    return;
+  }
+  gTblFmt = TblFormat{};
+  gTblFmt.rec = defaultRecord();
 }
 
 }  // namespace

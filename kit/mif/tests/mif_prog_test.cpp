@@ -661,6 +661,36 @@ INSTANTIATE_TEST_SUITE_P(
              "Nope"}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// Statement names looked up in a table, read plain, quoted and after blanks:
+// the first entry of the name, whatever its length (names of
+// up to eight bytes, of up to sixteen, and longer ones that differ only in
+// their middle), -1 for a name the table lacks.
+TEST(Fromfr5, NamesFoundInTheirTable) {
+  static const char* const kTable[] = {"",         "Pgf",       "PgfTag",   "Pgf",
+                                       "ABCDEFGH", "ABCDEFGHI", "TblColumnRuling",
+                                       "AAAAAAAAxAAAAAAAAA",    "AAAAAAAAyAAAAAAAAA", "Two words", nullptr};
+  const struct {
+    const char* input;
+    int index;
+  } rows[] = {
+      {"Pgf>", 1}, {"PgfTag 2>", 2}, {"ABCDEFGH>", 4}, {"ABCDEFGHI>", 5}, {"ABCDEFG>", -1},
+      {"TblColumnRuling>", 6}, {"AAAAAAAAyAAAAAAAAA>", 8}, {"AAAAAAAAzAAAAAAAAA>", -1}, {"`PgfTag'>", 2},
+      {"`'>", 0}, {"`Two words'>", 9}, {"  Pgf\n", 1}, {"PgfTa>", -1},
+  };
+  ScratchDir d;
+  for (const auto& r : rows) {
+    std::string name = d.file("in");
+    writeFile(name, r.input);
+    InFile = fopen(name.c_str(), "rb");
+    ASSERT_TRUE(InFile);
+    InitInBuf(256);
+    mifr::GetName();
+    EXPECT_EQ(mifr::CheckName(kTable), r.index) << r.input;
+    fclose(InFile);
+    InFile = nullptr;
+  }
+}
+
 // Rules meeting on one edge: the rule being written against its neighbour's.
 TEST(Fromfr5, CombineRules) {
   auto rule = [](const char* tag, int32_t width, int32_t lines, int32_t pattern = 17, uint32_t color = 0x42000000u) {
