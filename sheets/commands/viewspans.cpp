@@ -57,12 +57,34 @@ void titlesShown(SSX* ctx, uint32_t id, bool isRow, bool show, Test test) {
 
 }  // namespace
 
+namespace {
+
+// The view's pairs of one kind as they lie in its record, and their count.
+const int32_t* spansOf(const ViewObj* v, bool isRow, int* count) {
+  *count = isRow ? v->nRowSpans : v->nColSpans;
+  return isRow ? v->spans : v->spans + 2 * v->nRowSpans;
+}
+
+// Read straight from the record: a find asks this of every cell it passes.
+bool viewShows(SSX* ctx, uint32_t id, bool isRow, int line) {
+  const ViewObj* v = viewOf(ctx, id);
+  if (!v) return false;
+  int n = 0;
+  const int32_t* p = spansOf(v, isRow, &n);
+  for (int i = 0; i < n; ++i)
+    if (p[2 * i] >= 0 && line >= p[2 * i] && line <= p[2 * i + 1]) return true;
+  return false;
+}
+
+}  // namespace
+
 SpanList ssViewSpans(SSX* ctx, uint32_t id, bool isRow) {
   SpanList out;
   const ViewObj* v = viewOf(ctx, id);
   if (!v) return out;
-  const int32_t* p = isRow ? v->spans : v->spans + 2 * v->nRowSpans;
-  for (int i = 0, n = isRow ? v->nRowSpans : v->nColSpans; i < n; ++i) out.emplace_back(p[2 * i], p[2 * i + 1]);
+  int n = 0;
+  const int32_t* p = spansOf(v, isRow, &n);
+  for (int i = 0; i < n; ++i) out.emplace_back(p[2 * i], p[2 * i + 1]);
   return out;
 }
 
@@ -127,12 +149,6 @@ uint32_t currentView(SSX* ctx) { return ssGetCurView(ctx); }
 
 namespace {
 
-bool spanHolds(const SpanList& spans, int n) {
-  for (const auto& [a, b] : spans)
-    if (a >= 0 && n >= a && n <= b) return true;
-  return false;
-}
-
 int hideChecked(SSX* ctx, bool isRow, int first, int last) {
   const uint32_t view = currentView(ctx);
   if (!viewOf(ctx, view)) return 0;
@@ -193,8 +209,8 @@ int AnyHidden(SSX* ctx, int axis) {
   return spans.size() == 1 && spans[0].first == 0 && spans[0].second == boundOf(isRow) ? 0 : 1;
 }
 
-int RowVisible(SSX* ctx, int row, uint32_t viewId) { return spanHolds(ssViewSpans(ctx, viewId, true), row); }
-int ColVisible(SSX* ctx, int col, uint32_t viewId) { return spanHolds(ssViewSpans(ctx, viewId, false), col); }
+int RowVisible(SSX* ctx, int row, uint32_t viewId) { return viewShows(ctx, viewId, true, row); }
+int ColVisible(SSX* ctx, int col, uint32_t viewId) { return viewShows(ctx, viewId, false, col); }
 int CellVisible(SSX* ctx, const Coord* cell) {
   return RowVisible(ctx, cell->row, currentView(ctx)) && ColVisible(ctx, cell->col, currentView(ctx));
 }

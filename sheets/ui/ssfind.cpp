@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arrayform.h"
 #include "attrpool.h"
@@ -36,15 +37,49 @@ int globPrefix(SSX* ctx, int caseFlag, const char* text, const char* pattern) {
   return SSGlobStrCmp(ctx, &rec) ? rec.matched : -1;
 }
 
-}  // namespace
+// What a pass over the cells asks of each row and column, asked once a line: whether
+// the view shows it and whether it is a title.
+class LineLooks {
+ public:
+  LineLooks(SSX* ctx, const Rng& range)
+      : ctx_(ctx),
+        view_(ctx->curWin ? ctx->curWin->view : 0),
+        firstRow_(range.row1),
+        firstCol_(range.col1),
+        rows_(size_t(std::max(0, range.row2 - range.row1 + 1))),
+        cols_(size_t(std::max(0, range.col2 - range.col1 + 1))) {}
 
-int isCellReallyVisible(SSX* ctx, const Coord* cell, uint32_t viewId) {
-  if (!viewId && ctx->curWin) viewId = ctx->curWin->view;
-  return (RowVisible(ctx, cell->row, viewId) && ColVisible(ctx, cell->col, viewId)) ||
-         IsCellInTitleArea(ctx, cell, viewId);
-}
+  bool visible(const Coord& at) {
+    // A pass may start outside its range (a cursor past the document's last cell).
+    const int row = at.row - firstRow_, col = at.col - firstCol_;
+    if (row < 0 || col < 0 || size_t(row) >= rows_.size() || size_t(col) >= cols_.size())
+      return isCellReallyVisible(ctx_, &at, view_);
+    const uint8_t r = look(rows_, row, at.row, true);
+    const uint8_t c = look(cols_, col, at.col, false);
+    return ((r & c & kShown) != 0) || ((r | c) & kTitle) != 0;
+  }
 
-void getCellStr(SSX* ctx, char* out, uint32_t cellId, int kind, int displayed) {
+ private:
+  static constexpr uint8_t kKnown = 1, kShown = 2, kTitle = 4;
+
+  uint8_t look(std::vector<uint8_t>& lines, int index, int line, bool isRow) {
+    uint8_t& b = lines[size_t(index)];
+    if (!b) {
+      const bool shown = isRow ? RowVisible(ctx_, line, view_) : ColVisible(ctx_, line, view_);
+      const bool title = isRow ? IsTitleRow(ctx_, line, view_) : IsTitleCol(ctx_, line, view_);
+      b = uint8_t(kKnown | (shown ? kShown : 0) | (title ? kTitle : 0));
+    }
+    return b;
+  }
+
+  SSX* ctx_;
+  uint32_t view_;
+  int firstRow_, firstCol_;
+  std::vector<uint8_t> rows_, cols_;
+};
+
+// The cell's search text with the document's number symbols taken by the caller.
+void cellSearchText(SSX* ctx, const NumFmtSymbols& sym, char* out, uint32_t cellId, int kind, int displayed) {
   out[0] = 0;
   const CellObj* c = CellPtr(ctx, cellId);
   if (!c) return;
@@ -58,7 +93,7 @@ void getCellStr(SSX* ctx, char* out, uint32_t cellId, int kind, int displayed) {
       NewDspStr(ctx, cellId, c, -1, out, 0);
       return;
     }
-    FmtNumber(ssNumFmtSymbols(ctx->symbols), c->value, style == 4 ? 4 : 16, 15, out, SS_FIND_TEXT + 1, 0);
+    FmtNumber(sym, c->value, style == 4 ? 4 : 16, 15, out, SS_FIND_TEXT + 1, 0);
     return;
   }
   if (kind >= SS_KIND_TEXT && kind <= SS_KIND_ERROR) {
@@ -70,6 +105,52 @@ void getCellStr(SSX* ctx, char* out, uint32_t cellId, int kind, int displayed) {
     GetDspForm(ctx, c->content, text, c->col(), c->row, c->sheet());
     std::snprintf(out, SS_FIND_TEXT + 1, "%s", text);
   }
+}
+
+// replaceCellText with the number symbols taken once for a whole pass.
+int matchCell(SSX* ctx, const NumFmtSymbols& sym, int replace, uint32_t cellId, const char* pattern,
+              const char* replacement, int wholeCell, int caseFlag, const Coord* at, int displayed, int wildcards) {
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c || !ctx->curWin) return 0;
+  char text[SS_FIND_TEXT + 1];
+  cellSearchText(ctx, sym, text, cellId, c->kind, displayed);
+  bool match = false;
+  if (wholeCell) {
+    match = ssFullSearch(ctx, caseFlag, text, pattern, wildcards) == 0;
+    if (match && replace) std::snprintf(text, sizeof text, "%s", replacement);
+  } else {
+    int end = -1;
+    const int start = ssStrStr(ctx, caseFlag, text, pattern, wildcards, &end);
+    match = start >= 0;
+    if (match && replace) replaceText(ctx, text, start, end, pattern, replacement, caseFlag, wildcards);
+  }
+  if (!match) return 0;
+  ctx->curWin->openCell = *at;
+  if (replace) {
+    // A cell of an array formula is entered again as the whole array.
+    Rng array{};
+    if (selectRangeForArrayFormula(ctx, cellId, &array)) {
+      ctx->arrayEntry = 1;
+      ctx->arraySel = array;
+      ctx->curWin->openCell = Coord{array.row1, array.col1, array.sheet1};
+    }
+    LoadCell(ctx, text);
+    ctx->arrayEntry = 0;
+    ctx->curWin->openCell = *at;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int isCellReallyVisible(SSX* ctx, const Coord* cell, uint32_t viewId) {
+  if (!viewId && ctx->curWin) viewId = ctx->curWin->view;
+  return (RowVisible(ctx, cell->row, viewId) && ColVisible(ctx, cell->col, viewId)) ||
+         IsCellInTitleArea(ctx, cell, viewId);
+}
+
+void getCellStr(SSX* ctx, char* out, uint32_t cellId, int kind, int displayed) {
+  cellSearchText(ctx, ssNumFmtSymbols(ctx->symbols), out, cellId, kind, displayed);
 }
 
 int ssFullSearch(SSX* ctx, int caseFlag, const char* text, const char* pattern, int wildcards) {
@@ -142,35 +223,8 @@ int selectRangeForArrayFormula(SSX* ctx, uint32_t cellId, Rng* out) {
 
 int replaceCellText(SSX* ctx, int replace, uint32_t cellId, const char* pattern, const char* replacement,
                     int wholeCell, int caseFlag, const Coord* at, int displayed, int wildcards) {
-  const CellObj* c = CellPtr(ctx, cellId);
-  if (!c || !ctx->curWin) return 0;
-  char text[SS_FIND_TEXT + 1];
-  getCellStr(ctx, text, cellId, c->kind, displayed);
-  bool match = false;
-  if (wholeCell) {
-    match = ssFullSearch(ctx, caseFlag, text, pattern, wildcards) == 0;
-    if (match && replace) std::snprintf(text, sizeof text, "%s", replacement);
-  } else {
-    int end = -1;
-    const int start = ssStrStr(ctx, caseFlag, text, pattern, wildcards, &end);
-    match = start >= 0;
-    if (match && replace) replaceText(ctx, text, start, end, pattern, replacement, caseFlag, wildcards);
-  }
-  if (!match) return 0;
-  ctx->curWin->openCell = *at;
-  if (replace) {
-    // A cell of an array formula is entered again as the whole array.
-    Rng array{};
-    if (selectRangeForArrayFormula(ctx, cellId, &array)) {
-      ctx->arrayEntry = 1;
-      ctx->arraySel = array;
-      ctx->curWin->openCell = Coord{array.row1, array.col1, array.sheet1};
-    }
-    LoadCell(ctx, text);
-    ctx->arrayEntry = 0;
-    ctx->curWin->openCell = *at;
-  }
-  return 1;
+  return matchCell(ctx, ssNumFmtSymbols(ctx->symbols), replace, cellId, pattern, replacement, wholeCell, caseFlag, at,
+                   displayed, wildcards);
 }
 
 void ssMoveGetNextCell(const Rng* r, Coord* at, int rowOrder) {
@@ -239,6 +293,8 @@ int FindReplace(SSX* ctx, int kind, const Rng* given, const char* pattern, const
                           (range.sheet2 - range.sheet1 + 1);
   int done = 0;
   bool found = false;
+  const NumFmtSymbols sym = ssNumFmtSymbols(ctx->symbols);
+  LineLooks looks(ctx, range);
   for (long long visited = 0; visited < total; ++visited) {
     const bool sheetEmpty = at.sheet >= ctx->doc->nPlates || ctx->doc->plates[at.sheet].nCells == 0;
     // Sheets without cells and missing rows are passed over whole.
@@ -260,10 +316,10 @@ int FindReplace(SSX* ctx, int kind, const Rng* given, const char* pattern, const
       continue;
     }
     const uint32_t id = GetCell(ctx, at.col, at.row, at.sheet);
-    if (id && isCellReallyVisible(ctx, &at, 0)) {
+    if (id && looks.visible(at)) {
       w->openCell = at;
-      if (replaceCellText(ctx, kind == SS_REPLACE_ALL, id, pattern, replacement, wholeCell, caseFlag, &at, displayed,
-                          wildcards)) {
+      if (matchCell(ctx, sym, kind == SS_REPLACE_ALL, id, pattern, replacement, wholeCell, caseFlag, &at, displayed,
+                    wildcards)) {
         if (kind != SS_REPLACE_ALL) {
           found = true;
           break;

@@ -562,7 +562,8 @@ int DisplayLine(SSX* ctx, int r, int firstCol, int count, int force) {
   for (int c = c0; c < c1; ++c) {
     if (!dirty[size_t(c)]) continue;
     g.cellMap[base + size_t(c)] = map[size_t(c)];
-    if (!gs.cleared) fill(ctx, KvWhitePixel(), geo.x[size_t(c)], y, geo.w[size_t(c)], h);
+    // A repair drew its whole rectangle white first and draws under it as its clip.
+    if (!gs.cleared && !gs.repairing) fill(ctx, KvWhitePixel(), geo.x[size_t(c)], y, geo.w[size_t(c)], h);
     const CellObj* cell = ids[size_t(c)] ? CellPtr(ctx, ids[size_t(c)]) : nullptr;
     if (const ShadeRecord* shade = cell ? SS_GET_CELL_SHADES_CP(ctx, cell) : nullptr; shade && shade->pattern) {
       bordersGrid(ctx);

@@ -355,6 +355,30 @@ TEST(FindReplace, Cases) {
 // A result past 1096 characters leaves the cell as it was with error 20510; a range
 // without the cursor is searched from its first cell, one with it from the cell
 // after it round to it; hidden rows are passed over.
+// A title row leaves the scrolled area and is still searched; a hidden column is not,
+// in either order.
+TEST(FindReplace, TitlesAndHiddenColumns) {
+  Sheet t;
+  t.s.put("B2", "needle");
+  t.s.put("B7", "needle title");
+  t.s.put("D2", "needle column");
+  ComputeBounds(t.ctx);
+  const Rng row7{6, 6, 0, 0, SS_LAST_COL, 0};
+  SetRstTitles(t.ctx, &row7, 1);
+  ASSERT_FALSE(RowVisible(t.ctx, 6, t.win()->view));
+  ASSERT_EQ(HideCols(t.ctx, 3, 3), 1);
+  t.win()->openCell = Coord{0, 0, 0};
+  EXPECT_EQ(FindReplace(t.ctx, SS_FIND, nullptr, "title", "", 0, 0, 1, 0), 1);
+  EXPECT_EQ(t.win()->openCell.row, 6);
+  for (int rowOrder : {1, 0}) {
+    t.win()->openCell = Coord{0, 0, 0};
+    EXPECT_EQ(FindReplace(t.ctx, SS_FIND, nullptr, "column", "", 0, 0, rowOrder, 0), 0);
+    EXPECT_EQ(FindReplace(t.ctx, SS_FIND, nullptr, "needle", "", 0, 0, rowOrder, 0), 1);
+    EXPECT_EQ(t.win()->openCell.row, 1);
+    EXPECT_EQ(t.win()->openCell.col, 1);
+  }
+}
+
 TEST(FindReplace, LimitsRangesAndHiddenRows) {
   Sheet t;
   const std::string many(600, 'a');
