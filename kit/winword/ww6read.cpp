@@ -896,8 +896,9 @@ void findTabEnd(int64_t from, int64_t end) {
   int64_t room = ColTwips > 0 ? (int64_t(LastColumn) - IPos) / ColTwips : 0;
   int count = 0, decimal = 0;
   bool dot = false;
+  const uint8_t* text = gDoc.data() + D.fcMin;  // the story's range was checked before the walk
   for (int64_t k = from; k < end && count <= room; k++) {
-    int b = U8(D.fcMin + k);
+    int b = text[k];
     if (b >= 1 && b <= 13) {
       TabDataWid = count;
       TabDecimal = decimal;
