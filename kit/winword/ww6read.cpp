@@ -264,22 +264,27 @@ class RunTable {
   const Run* at(int64_t fc) {
     if (whole_) return runAt(all_, fc, hint_);
     // The last page that starts at or before fc holds the last run that does.
-    if (!holds(cur_, fc)) {
-      // A look ahead (a row's end) comes back to the page before: it is kept.
-      std::swap(cur_, prev_);
-      std::swap(runs_, prevRuns_);
-      std::swap(hint_, prevHint_);
-      if (!holds(cur_, fc)) {
+    // A few pages are kept: a look ahead (a row's end) and a note's story come
+    // back to the page they left.
+    if (!cur_ || !holds(cur_->page, fc)) {
+      cur_ = nullptr;
+      for (Slot& s : slots_)
+        if (holds(s.page, fc)) cur_ = &s;
+      if (!cur_) {
         auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
                                    [](int64_t v, const Page& pg) { return v < pg.from; });
         if (it == pages_.begin()) return nullptr;
-        cur_ = size_t(it - pages_.begin()) - 1;
-        runs_.clear();
-        pageRuns(pages_[cur_].pn, para_, runs_);
-        hint_ = 0;
+        cur_ = &slots_[0];
+        for (Slot& s : slots_)
+          if (s.used < cur_->used) cur_ = &s;
+        cur_->page = size_t(it - pages_.begin()) - 1;
+        cur_->runs.clear();
+        pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
+        cur_->hint = 0;
       }
+      cur_->used = ++clock_;
     }
-    return runAt(runs_, fc, hint_);
+    return runAt(cur_->runs, fc, cur_->hint);
   }
 
  private:
@@ -287,14 +292,22 @@ class RunTable {
     uint32_t from;  // the start of its first run
     int64_t pn;
   };
+  // A page's runs as read, and when they were last asked for.
+  struct Slot {
+    size_t page = size_t(-1);
+    std::vector<Run> runs;
+    size_t hint = 0;
+    uint64_t used = 0;
+  };
   bool holds(size_t k, int64_t fc) const {
     return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
   }
   bool para_ = false;
   std::vector<Page> pages_;
-  size_t cur_ = size_t(-1), prev_ = size_t(-1);  // the pages whose runs runs_ and prevRuns_ hold
-  std::vector<Run> runs_, prevRuns_;
-  size_t hint_ = 0, prevHint_ = 0;
+  Slot slots_[4];
+  Slot* cur_ = nullptr;
+  uint64_t clock_ = 0;
+  size_t hint_ = 0;
   bool whole_ = false;
   std::vector<Run> all_;
 };
