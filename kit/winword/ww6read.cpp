@@ -911,6 +911,12 @@ void findTabEnd(int64_t from, int64_t end) {
   bool dot = false;
   const uint8_t* text = gDoc.data() + D.fcMin;  // the story's range was checked before the walk
   for (int64_t k = from; k < end && count <= room; k++) {
+    // Printable bytes other than a full stop each count one: as many at once
+    // as the room takes.
+    const size_t run = VdRunLength<32, 127, '.'>(text + k, size_t(std::min(end - k, room - count + 1)));
+    count += int(run);
+    k += int64_t(run);
+    if (k == end || count > room) break;
     int b = text[k];
     if (b >= 1 && b <= 13) {
       TabDataWid = count;
