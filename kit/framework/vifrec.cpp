@@ -176,7 +176,7 @@ struct Writer {
   // A string: a one-character text carries a zero after it, an empty text is one
   // zero byte (or, in the reader build, no argument at all); lead >= 0 puts a byte
   // in front.
-  static void string(bool ext, int code, int lead, const char* text) {
+  [[gnu::always_inline]] static inline void string(bool ext, int code, int lead, const char* text) {
     int room = (ext ? 254 : 255) - (lead >= 0 ? 1 : 0);
     size_t len = std::min(text ? strlen(text) : 0, size_t(room));
     int n = int(len) + (lead >= 0 ? 1 : 0);
