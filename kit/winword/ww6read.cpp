@@ -121,6 +121,7 @@ struct Doc {
   int firstNote = 1;
   bool mirror = false;
   std::vector<int64_t> secCp;       // section starts, then the end
+  bool secSorted = false;           // secCp in ascending order
   std::vector<int64_t> secSepx;     // sepx offset of each section, -1 none
   std::vector<int64_t> ftnRefCp, ftnTxtCp, ednRefCp, ednTxtCp, hddCp;
   std::map<int64_t, int> fieldType;  // cp of a field begin (story-absolute) -> flt
@@ -790,7 +791,16 @@ struct Walk {
   Pap pap;
   Chp chp;
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
+  size_t sec = 0;         // the first section boundary at or after the walk's position
 };
+
+// The first section boundary at or after cp. The walk only goes forward, so
+// along boundaries in order it steps on from the one it found last.
+size_t sectionAtOrAfter(Walk& w, int64_t cp) {
+  if (!D.secSorted) return size_t(std::lower_bound(D.secCp.begin(), D.secCp.end(), cp) - D.secCp.begin());
+  while (w.sec < D.secCp.size() && D.secCp[w.sec] < cp) w.sec++;
+  return w.sec;
+}
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
@@ -832,6 +842,7 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   Walk w;
   w.story = story;
   w.end = to;
+  w.sec = size_t(std::lower_bound(D.secCp.begin(), D.secCp.end(), from) - D.secCp.begin());
   // Every few megabytes of text, the pages read so far are given back.
   constexpr int64_t kResidentText = int64_t(1) << 20;
   static int64_t sinceDrop = 0;
@@ -938,20 +949,22 @@ void putTab(int64_t from, int64_t end) {
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
+  // The section boundaries from cp on: the first at or after it, the first after it.
+  size_t secAt = 0, secAfter = 0;
   if (w.story == Story::Main) {
-    auto it = std::lower_bound(D.secCp.begin(), D.secCp.end(), cp);
-    if (it != D.secCp.end() && *it == cp && size_t(it - D.secCp.begin()) + 1 < D.secCp.size()) {
-      processSection(size_t(it - D.secCp.begin()), cp);
+    secAt = secAfter = sectionAtOrAfter(w, cp);
+    if (!D.secSorted) secAfter = size_t(std::upper_bound(D.secCp.begin(), D.secCp.end(), cp) - D.secCp.begin());
+    else
+      while (secAfter < D.secCp.size() && D.secCp[secAfter] <= cp) secAfter++;
+    if (secAt < D.secCp.size() && D.secCp[secAt] == cp && secAt + 1 < D.secCp.size()) {
+      processSection(secAt, cp);
       gFirstSection = false;
     }
   }
   if (fc >= w.paraEnd) paraStart(w, cp);
   if (fc >= w.chpEnd) runStart(w, cp);
   int64_t stop = std::min({w.end, w.paraEnd - D.fcMin, w.chpEnd - D.fcMin});
-  if (w.story == Story::Main) {
-    auto it = std::upper_bound(D.secCp.begin(), D.secCp.end(), cp);
-    if (it != D.secCp.end()) stop = std::min(stop, *it);
-  }
+  if (w.story == Story::Main && secAfter < D.secCp.size()) stop = std::min(stop, D.secCp[secAfter]);
   if (stop <= cp) stop = cp + 1;
   // At a paragraph start.
   if (CrFlag) {
@@ -1368,6 +1381,7 @@ void loadTables() {
   // A section table that does not start at 0 still starts the first section there.
   D.secCp[0] = 0;
   D.secCp.back() = std::max<int64_t>(D.secCp.back(), D.ccpText);
+  D.secSorted = std::is_sorted(D.secCp.begin(), D.secCp.end());
   auto refs = [](const Range& r, int cb, int64_t limit) {
     std::vector<int64_t> p = plcPositions(r, cb);
     if (!p.empty()) p.pop_back();
