@@ -351,7 +351,8 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   p.istd = istd;
   if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
   if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
-  if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
+  const Style* named = StyleAt(p.istd);
+  if (!named || named->name.empty()) p.istd = 0;
 }
 
 Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
@@ -1032,6 +1033,12 @@ int64_t convertRange(Walk& w, int64_t cp) {
         PutOutBytes(text + cp, size_t(k - cp));
         IPos = ipos;
         LastSpace = lastSpace;
+        // A span stops at a blank only past the line's end: the blank breaks
+        // the line, unless an aligned field ends at it first.
+        if (k < limit && text[k] == ' ' && !ErrType && !(TabType && TabEndPtr >= 0 && D.fcMin + k >= TabEndPtr)) {
+          SpaceOrCr();
+          k++;
+        }
         cp = k - 1;
         continue;
       }
