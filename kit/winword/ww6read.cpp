@@ -200,8 +200,9 @@ void eachPageRun(int64_t pn, bool para, Take take) {
     return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
                    uint32_t(fkp[at + 3]) << 24);
   };
-  for (int i = 0; i < count; i++) {
-    int64_t from = le32(4 * i), to = le32(4 * (i + 1));
+  // Each position ends one run and starts the next: it is read once.
+  for (int64_t i = 0, from = count ? le32(0) : 0, to; i < count; i++, from = to) {
+    to = le32(int(4 * (i + 1)));
     int off = fkp[4 * (count + 1) + entry * i];
     int64_t at = off ? page + 2 * off : -1;
     if (at >= page + 511) at = -1;
