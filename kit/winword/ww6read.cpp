@@ -242,6 +242,10 @@ class RunTable {
     if (pos.size() < 2) return;
     bool ordered = true;
     uint32_t last = 0;
+    // The pages read since they were last given back: how many, and the part of
+    // the stream they lie in.
+    size_t since = 0;
+    int64_t lo = INT64_MAX, hi = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
       bool first = true;
@@ -251,8 +255,16 @@ class RunTable {
         last = r.from;
       });
       // The pages are given back as they are read: each one read maps the
-      // stream's pages around it too, a few megabytes every few dozen.
-      if (i % 64 == 63) gDoc.dropResident();
+      // stream's pages around it too, a few megabytes every few dozen apart.
+      // Pages that lie together (as writers put them, after the text) map
+      // the same few: they are given back a megabyte of them at a time.
+      lo = std::min(lo, pn * 512);
+      hi = std::max(hi, pn * 512 + 512);
+      if (++since >= 2048 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
+        gDoc.dropResident();
+        since = 0;
+        lo = INT64_MAX, hi = 0;
+      }
     }
     if (ordered) return;
     // Out of order: every page's runs, sorted by their starts.
