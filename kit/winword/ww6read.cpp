@@ -215,12 +215,16 @@ void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
 
 // The run that holds fc among runs in order of their starts: the last that
 // starts at or before fc, when fc is before its end. The walk asks in text
-// order, so the run after the one found last is tried first.
+// order, so the run after the one found last is tried first, then that one
+// (at most one run of the page is the last to start at or before fc).
 const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
-  for (size_t k = hint; k < runs.size() && k < hint + 2; k++)
-    if (runs[k].from <= fc && fc < runs[k].to && (k + 1 == runs.size() || runs[k + 1].from > fc)) {
+  const Run* r = runs.data();
+  const size_t n = runs.size();
+  auto holds = [&](size_t k) { return r[k].from <= fc && fc < r[k].to && (k + 1 == n || r[k + 1].from > fc); };
+  for (size_t k : {hint + 1, hint})
+    if (k < n && holds(k)) {
       hint = k;
-      return &runs[k];
+      return r + k;
     }
   auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](int64_t v, const Run& r) { return v < r.from; });
   if (it == runs.begin()) return nullptr;
