@@ -395,26 +395,35 @@ void InitializeTabs() {
 }
 
 void SetTabs() {
-  // Most paragraphs write the tab table again: its records are made in one
-  // block and go to the output in one copy.
-  uint8_t rec[8 + kVdTabStops * 9 + 4];
-  size_t n = 0;
-  auto byteRecord = [&](int code, int value) {
-    rec[n] = 0, rec[n + 1] = uint8_t(code), rec[n + 2] = 1, rec[n + 3] = uint8_t(value);
-    n += 4;
-  };
-  byteRecord(TABCLR, 0);
-  byteRecord(TABDEF, 1);
-  for (int i = 1; i <= kVdTabStops; i++) {
-    const VdTabStop& t = TabArray[i];
-    if (t.pos <= 0) continue;
-    byteRecord(TABFILL, t.fill);
-    rec[n] = 0, rec[n + 1] = uint8_t(tabRecord(t.kind)), rec[n + 2] = 2;
-    rec[n + 3] = uint8_t(t.pos), rec[n + 4] = uint8_t(t.pos >> 8);
-    n += 5;
-    LastTab = i;
+  // Most paragraphs write the same tab table again: its records are made in one
+  // block, kept with the stops they were made from, and made again only when a
+  // stop differs.
+  static VdTabStop madeFrom[kVdTabStops + 1];
+  static uint8_t rec[8 + kVdTabStops * 9 + 4];
+  static size_t n = 0;
+  static int last = 0;  // the last stop set, 0 none
+  if (n == 0 || memcmp(madeFrom, TabArray, sizeof madeFrom) != 0) {
+    memcpy(madeFrom, TabArray, sizeof madeFrom);
+    n = 0;
+    last = 0;
+    auto byteRecord = [&](int code, int value) {
+      rec[n] = 0, rec[n + 1] = uint8_t(code), rec[n + 2] = 1, rec[n + 3] = uint8_t(value);
+      n += 4;
+    };
+    byteRecord(TABCLR, 0);
+    byteRecord(TABDEF, 1);
+    for (int i = 1; i <= kVdTabStops; i++) {
+      const VdTabStop& t = TabArray[i];
+      if (t.pos <= 0) continue;
+      byteRecord(TABFILL, t.fill);
+      rec[n] = 0, rec[n + 1] = uint8_t(tabRecord(t.kind)), rec[n + 2] = 2;
+      rec[n + 3] = uint8_t(t.pos), rec[n + 4] = uint8_t(t.pos >> 8);
+      n += 5;
+      last = i;
+    }
+    byteRecord(TABDEF, 0);
   }
-  byteRecord(TABDEF, 0);
+  if (last) LastTab = last;
   StopUnicode();
   PutOutBytes(rec, n);
 }

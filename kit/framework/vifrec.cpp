@@ -176,9 +176,13 @@ struct Writer {
   // A string: a one-character text carries a zero after it, an empty text is one
   // zero byte (or, in the reader build, no argument at all); lead >= 0 puts a byte
   // in front.
-  static void string(bool ext, int code, int lead, const char* text) {
+  [[gnu::always_inline]] static inline void string(bool ext, int code, int lead, const char* text) {
+    string(ext, code, lead, text, text ? strlen(text) : 0);
+  }
+  // The same for a text of a known length (no zero byte inside).
+  [[gnu::always_inline]] static inline void string(bool ext, int code, int lead, const char* text, size_t length) {
     int room = (ext ? 254 : 255) - (lead >= 0 ? 1 : 0);
-    size_t len = std::min(text ? strlen(text) : 0, size_t(room));
+    size_t len = std::min(length, size_t(room));
     int n = int(len) + (lead >= 0 ? 1 : 0);
     if (lead < 0 && len == 1) n++;
     if (len == 0 && !(lead < 0 && W::kEmptyStringHasNoArgument)) n++;
@@ -441,6 +445,7 @@ void PutControl(int code, int n, const void* bytes) { RW::raw(false, code, n, by
 void PutNumber(int code, unsigned value, int width) { RW::number(false, code, value, width); }
 void PutXYControl(int code, long x, long y) { RW::xy(false, code, x, y); }
 void PutSControl(int code, const char* text) { RW::string(false, code, -1, text); }
+void PutSControl(int code, const char* text, size_t length) { RW::string(false, code, -1, text, length); }
 void PutBSControl(int code, int value, const char* text) { RW::string(false, code, value & 0xFF, text); }
 void PutExtBControl(int code2, int value) { RW::number(true, code2, unsigned(value), 1); }
 void PutExtSControl(int code2, const char* text) { RW::string(true, code2, -1, text); }

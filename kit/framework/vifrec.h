@@ -135,6 +135,7 @@ inline void PutLControl(int code, long value) {
 }
 void PutXYControl(int code, long x, long y);
 void PutSControl(int code, const char* text);
+void PutSControl(int code, const char* text, size_t length);  // a text of known length, no zero inside
 void PutBSControl(int code, int value, const char* text);
 void PutExtBControl(int code2, int value);
 void PutExtSControl(int code2, const char* text);

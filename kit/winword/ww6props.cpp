@@ -752,7 +752,7 @@ void WriteChp(const Chp& c, bool force) {
   int font = c.font;
   CurFont = font;
   const std::string& name = FontName(font);
-  if (font < 60 && !name.empty()) vdrl::PutSControl(FONTNAME, name.c_str());
+  if (font < 60 && !name.empty()) vdrl::PutSControl(FONTNAME, name.data(), name.size());
   else vdrl::PutBControl(FONTNAME, font);
   WritePtSize(c.hps);
   // Bold, italic and strike are always written: each state is first set to the

@@ -121,6 +121,7 @@ struct Doc {
   int firstNote = 1;
   bool mirror = false;
   std::vector<int64_t> secCp;       // section starts, then the end
+  bool secSorted = false;           // secCp in ascending order
   std::vector<int64_t> secSepx;     // sepx offset of each section, -1 none
   std::vector<int64_t> ftnRefCp, ftnTxtCp, ednRefCp, ednTxtCp, hddCp;
   std::map<int64_t, int> fieldType;  // cp of a field begin (story-absolute) -> flt
@@ -199,8 +200,9 @@ void eachPageRun(int64_t pn, bool para, Take take) {
     return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
                    uint32_t(fkp[at + 3]) << 24);
   };
-  for (int i = 0; i < count; i++) {
-    int64_t from = le32(4 * i), to = le32(4 * (i + 1));
+  // Each position ends one run and starts the next: it is read once.
+  for (int64_t i = 0, from = count ? le32(0) : 0, to; i < count; i++, from = to) {
+    to = le32(int(4 * (i + 1)));
     int off = fkp[4 * (count + 1) + entry * i];
     int64_t at = off ? page + 2 * off : -1;
     if (at >= page + 511) at = -1;
@@ -213,12 +215,16 @@ void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
 
 // The run that holds fc among runs in order of their starts: the last that
 // starts at or before fc, when fc is before its end. The walk asks in text
-// order, so the run after the one found last is tried first.
+// order, so the run after the one found last is tried first, then that one
+// (at most one run of the page is the last to start at or before fc).
 const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
-  for (size_t k = hint; k < runs.size() && k < hint + 2; k++)
-    if (runs[k].from <= fc && fc < runs[k].to && (k + 1 == runs.size() || runs[k + 1].from > fc)) {
+  const Run* r = runs.data();
+  const size_t n = runs.size();
+  auto holds = [&](size_t k) { return r[k].from <= fc && fc < r[k].to && (k + 1 == n || r[k + 1].from > fc); };
+  for (size_t k : {hint + 1, hint})
+    if (k < n && holds(k)) {
       hint = k;
-      return &runs[k];
+      return r + k;
     }
   auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](int64_t v, const Run& r) { return v < r.from; });
   if (it == runs.begin()) return nullptr;
@@ -240,6 +246,10 @@ class RunTable {
     if (pos.size() < 2) return;
     bool ordered = true;
     uint32_t last = 0;
+    // The pages read since they were last given back: how many, and the part of
+    // the stream they lie in.
+    size_t since = 0;
+    int64_t lo = INT64_MAX, hi = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
       bool first = true;
@@ -249,8 +259,16 @@ class RunTable {
         last = r.from;
       });
       // The pages are given back as they are read: each one read maps the
-      // stream's pages around it too, a few megabytes every few dozen.
-      if (i % 64 == 63) gDoc.dropResident();
+      // stream's pages around it too, a few megabytes every few dozen apart.
+      // Pages that lie together (as writers put them, after the text) map
+      // the same few: they are given back a megabyte of them at a time.
+      lo = std::min(lo, pn * 512);
+      hi = std::max(hi, pn * 512 + 512);
+      if (++since >= 2048 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
+        gDoc.dropResident();
+        since = 0;
+        lo = INT64_MAX, hi = 0;
+      }
     }
     if (ordered) return;
     // Out of order: every page's runs, sorted by their starts.
@@ -264,22 +282,27 @@ class RunTable {
   const Run* at(int64_t fc) {
     if (whole_) return runAt(all_, fc, hint_);
     // The last page that starts at or before fc holds the last run that does.
-    if (!holds(cur_, fc)) {
-      // A look ahead (a row's end) comes back to the page before: it is kept.
-      std::swap(cur_, prev_);
-      std::swap(runs_, prevRuns_);
-      std::swap(hint_, prevHint_);
-      if (!holds(cur_, fc)) {
+    // A few pages are kept: a look ahead (a row's end) and a note's story come
+    // back to the page they left.
+    if (!cur_ || !holds(cur_->page, fc)) {
+      cur_ = nullptr;
+      for (Slot& s : slots_)
+        if (holds(s.page, fc)) cur_ = &s;
+      if (!cur_) {
         auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
                                    [](int64_t v, const Page& pg) { return v < pg.from; });
         if (it == pages_.begin()) return nullptr;
-        cur_ = size_t(it - pages_.begin()) - 1;
-        runs_.clear();
-        pageRuns(pages_[cur_].pn, para_, runs_);
-        hint_ = 0;
+        cur_ = &slots_[0];
+        for (Slot& s : slots_)
+          if (s.used < cur_->used) cur_ = &s;
+        cur_->page = size_t(it - pages_.begin()) - 1;
+        cur_->runs.clear();
+        pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
+        cur_->hint = 0;
       }
+      cur_->used = ++clock_;
     }
-    return runAt(runs_, fc, hint_);
+    return runAt(cur_->runs, fc, cur_->hint);
   }
 
  private:
@@ -287,14 +310,22 @@ class RunTable {
     uint32_t from;  // the start of its first run
     int64_t pn;
   };
+  // A page's runs as read, and when they were last asked for.
+  struct Slot {
+    size_t page = size_t(-1);
+    std::vector<Run> runs;
+    size_t hint = 0;
+    uint64_t used = 0;
+  };
   bool holds(size_t k, int64_t fc) const {
     return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
   }
   bool para_ = false;
   std::vector<Page> pages_;
-  size_t cur_ = size_t(-1), prev_ = size_t(-1);  // the pages whose runs runs_ and prevRuns_ hold
-  std::vector<Run> runs_, prevRuns_;
-  size_t hint_ = 0, prevHint_ = 0;
+  Slot slots_[4];
+  Slot* cur_ = nullptr;
+  uint64_t clock_ = 0;
+  size_t hint_ = 0;
   bool whole_ = false;
   std::vector<Run> all_;
 };
@@ -337,7 +368,8 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   p.istd = istd;
   if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
   if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
-  if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
+  const Style* named = StyleAt(p.istd);
+  if (!named || named->name.empty()) p.istd = 0;
 }
 
 Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
@@ -777,7 +809,16 @@ struct Walk {
   Pap pap;
   Chp chp;
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
+  size_t sec = 0;         // the first section boundary at or after the walk's position
 };
+
+// The first section boundary at or after cp. The walk only goes forward, so
+// along boundaries in order it steps on from the one it found last.
+size_t sectionAtOrAfter(Walk& w, int64_t cp) {
+  if (!D.secSorted) return size_t(std::lower_bound(D.secCp.begin(), D.secCp.end(), cp) - D.secCp.begin());
+  while (w.sec < D.secCp.size() && D.secCp[w.sec] < cp) w.sec++;
+  return w.sec;
+}
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
@@ -819,6 +860,7 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   Walk w;
   w.story = story;
   w.end = to;
+  w.sec = size_t(std::lower_bound(D.secCp.begin(), D.secCp.end(), from) - D.secCp.begin());
   // Every few megabytes of text, the pages read so far are given back.
   constexpr int64_t kResidentText = int64_t(1) << 20;
   static int64_t sinceDrop = 0;
@@ -896,8 +938,15 @@ void findTabEnd(int64_t from, int64_t end) {
   int64_t room = ColTwips > 0 ? (int64_t(LastColumn) - IPos) / ColTwips : 0;
   int count = 0, decimal = 0;
   bool dot = false;
+  const uint8_t* text = gDoc.data() + D.fcMin;  // the story's range was checked before the walk
   for (int64_t k = from; k < end && count <= room; k++) {
-    int b = U8(D.fcMin + k);
+    // Printable bytes other than a full stop each count one: as many at once
+    // as the room takes.
+    const size_t run = VdRunLength<32, 127, '.'>(text + k, size_t(std::min(end - k, room - count + 1)));
+    count += int(run);
+    k += int64_t(run);
+    if (k == end || count > room) break;
+    int b = text[k];
     if (b >= 1 && b <= 13) {
       TabDataWid = count;
       TabDecimal = decimal;
@@ -918,20 +967,22 @@ void putTab(int64_t from, int64_t end) {
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
+  // The section boundaries from cp on: the first at or after it, the first after it.
+  size_t secAt = 0, secAfter = 0;
   if (w.story == Story::Main) {
-    auto it = std::lower_bound(D.secCp.begin(), D.secCp.end(), cp);
-    if (it != D.secCp.end() && *it == cp && size_t(it - D.secCp.begin()) + 1 < D.secCp.size()) {
-      processSection(size_t(it - D.secCp.begin()), cp);
+    secAt = secAfter = sectionAtOrAfter(w, cp);
+    if (!D.secSorted) secAfter = size_t(std::upper_bound(D.secCp.begin(), D.secCp.end(), cp) - D.secCp.begin());
+    else
+      while (secAfter < D.secCp.size() && D.secCp[secAfter] <= cp) secAfter++;
+    if (secAt < D.secCp.size() && D.secCp[secAt] == cp && secAt + 1 < D.secCp.size()) {
+      processSection(secAt, cp);
       gFirstSection = false;
     }
   }
   if (fc >= w.paraEnd) paraStart(w, cp);
   if (fc >= w.chpEnd) runStart(w, cp);
   int64_t stop = std::min({w.end, w.paraEnd - D.fcMin, w.chpEnd - D.fcMin});
-  if (w.story == Story::Main) {
-    auto it = std::upper_bound(D.secCp.begin(), D.secCp.end(), cp);
-    if (it != D.secCp.end()) stop = std::min(stop, *it);
-  }
+  if (w.story == Story::Main && secAfter < D.secCp.size()) stop = std::min(stop, D.secCp[secAfter]);
   if (stop <= cp) stop = cp + 1;
   // At a paragraph start.
   if (CrFlag) {
@@ -999,6 +1050,12 @@ int64_t convertRange(Walk& w, int64_t cp) {
         PutOutBytes(text + cp, size_t(k - cp));
         IPos = ipos;
         LastSpace = lastSpace;
+        // A span stops at a blank only past the line's end: the blank breaks
+        // the line, unless an aligned field ends at it first.
+        if (k < limit && text[k] == ' ' && !ErrType && !(TabType && TabEndPtr >= 0 && D.fcMin + k >= TabEndPtr)) {
+          SpaceOrCr();
+          k++;
+        }
         cp = k - 1;
         continue;
       }
@@ -1348,6 +1405,7 @@ void loadTables() {
   // A section table that does not start at 0 still starts the first section there.
   D.secCp[0] = 0;
   D.secCp.back() = std::max<int64_t>(D.secCp.back(), D.ccpText);
+  D.secSorted = std::is_sorted(D.secCp.begin(), D.secCp.end());
   auto refs = [](const Range& r, int cb, int64_t limit) {
     std::vector<int64_t> p = plcPositions(r, cb);
     if (!p.empty()) p.pop_back();

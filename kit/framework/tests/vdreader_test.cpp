@@ -57,6 +57,27 @@ TEST(ReaderLibrary, DefaultTabsAndTabsBeyondTheLast) {
   EXPECT_EQ(out.take(), want);
 }
 
+// A table written again follows every stop changed since the last one.
+TEST(ReaderLibrary, TabsWrittenAgainAfterAStopChanges) {
+  ReaderOut out;
+  for (int i = 1; i <= 50; i++) TabArray[i] = {0, 0, 0};
+  TabArray[1] = {0, 720, TABLEFT};
+  SetTabs();
+  TabArray[1].fill = '.';
+  SetTabs();
+  TabArray[2] = {0, 1440, TABRIGHT};
+  SetTabs();
+  TabArray[2].pos = 0;
+  LastTab = 7;
+  SetTabs();
+  EXPECT_EQ(LastTab, 1);
+  const Bytes head = B({0, 0x79, 1, 0, 0, 0x78, 1, 1}), tail = B({0, 0x78, 1, 0});
+  const Bytes left = B({0, 0x70, 2, 720 & 0xFF, 720 >> 8});
+  EXPECT_EQ(out.take(), head + B({0, 0x77, 1, 0}) + left + tail + head + B({0, 0x77, 1, '.'}) + left + tail +
+                            head + B({0, 0x77, 1, '.'}) + left + B({0, 0x77, 1, 0, 0, 0x71, 2, 1440 & 0xFF, 1440 >> 8}) +
+                            tail + head + B({0, 0x77, 1, '.'}) + left + tail);
+}
+
 TEST(ReaderLibrary, SavedStatesAndUnicodeRuns) {
   ReaderOut out;
   Lindent = 720;
