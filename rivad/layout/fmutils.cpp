@@ -367,7 +367,8 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
 
 void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
-  if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
+  // A line still to be laid (as every line is when it is laid) never goes into the cache.
+  if (!(line->flags & FM_LINE_DIRTY) && wp->lineCache && wp->lineCache->on) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
   for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, &line->gobs[g]);
   releaseArray(wp, line->gobs);
