@@ -102,7 +102,7 @@ T* grownArray(WPX* wp, T* array, int old, size_t size) {
 }
 
 template <class T>
-T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
+[[gnu::noinline]] T* resizeAtMoving(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear) {
   const int old = count, now = old + n;
   if (now <= 0) {
     releaseArray(wp, array);
@@ -121,6 +121,19 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   }
   count = now;
   return array + at;
+}
+
+template <class T>
+T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
+  // Children added at the end of a block with room for them, as lines and gobs
+  // mostly are, only need clearing.
+  if (n > 0 && at == count && array && FmBlockSize(array) >= size_t(count + n) * sizeof(T)) {
+    T* added = array + at;
+    if (clear) std::memset(static_cast<void*>(added), 0, size_t(n) * sizeof(T));
+    count += n;
+    return added;
+  }
+  return resizeAtMoving(wp, array, count, at, n, clear);
 }
 
 // The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
@@ -905,7 +918,6 @@ int FmFootnoteEnded(WPX* wp, const FmRect* rect) {
 
 int FmRectIndex(const FmRect* r) { return r && r->page ? int(r - r->page->rects) : -1; }
 int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urects) : -1; }
-int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }
 
 void FmReleaseLayout(WPX* wp) {
   DsForgetPages(wp);
@@ -916,13 +928,8 @@ void FmReleaseLayout(WPX* wp) {
   FmFreeFontTable(wp);
 }
 
-FmPage* FmPrevPage(WPX* wp, const FmPage* page) {
-  if (!page || page->pageNum <= 0 || !wp->pages || page->pageNum > wp->numPages) return nullptr;
-  return &wp->pages[page->pageNum - 1];
-}
-
-EdDocumentStartBead* FmDocStartBead(WPX* wp) {
-  for (int i = 1; i < wp->numBeads; ++i)
+EdDocumentStartBead* FmDocStartBeadAfterFirst(WPX* wp) {
+  for (int i = 2; i < wp->numBeads; ++i)
     if (WpClassOf(wp, i) == ED_DOCUMENT_START) return WpBead<EdDocumentStartBead>(wp, i);
   return nullptr;
 }

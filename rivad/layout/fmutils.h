@@ -82,10 +82,19 @@ int FmSubdivideRectangle(WPX* wp, const FmRectangle* r, const FmRectangle* c, Fm
 void FmFrameToRectangle(WPX* wp, const FmRect* frameRect, FmRectangle* out);
 
 // The page before this one in the instance's page array, or none.
-FmPage* FmPrevPage(WPX* wp, const FmPage* page);
+inline FmPage* FmPrevPage(WPX* wp, const FmPage* page) {
+  if (!page || page->pageNum <= 0 || !wp->pages || page->pageNum > wp->numPages) return nullptr;
+  return &wp->pages[page->pageNum - 1];
+}
 
-// The document's start bead (its settings), or none.
-EdDocumentStartBead* FmDocStartBead(WPX* wp);
+// The document's start bead (its settings), or none; it is the first bead but in
+// a damaged document.
+EdDocumentStartBead* FmDocStartBeadAfterFirst(WPX* wp);
+inline EdDocumentStartBead* FmDocStartBead(WPX* wp) {
+  if (wp->numBeads > 1 && wp->beads[1]->beadClass == ED_DOCUMENT_START)
+    return static_cast<EdDocumentStartBead*>(wp->beads[1]);
+  return FmDocStartBeadAfterFirst(wp);
+}
 
 // Rect queries on one page.
 int FmFirstFlowRectIndex(WPX* wp, const FmPage* page);
@@ -113,4 +122,4 @@ int FmFootnoteEnded(WPX* wp, const FmRect* rect);
 // The index of a child in its parent's array.
 int FmRectIndex(const FmRect* rect);
 int FmURectIndex(const FmURect* urect);
-int FmLineIndex(const FmLine* line);
+inline int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }
