@@ -3,13 +3,15 @@
 // right, moving, rectangles and their clipping, and the rect queries of one page.
 #pragma once
 
+#include <malloc.h>
+
 #include "fmtypes.h"
 
 // Task-heap blocks of the instance's task.
 void* FmAlloc(WPX* wp, size_t size);
 void* FmResize(WPX* wp, void* block, size_t size);
 // The bytes a block from FmAlloc or FmResize can hold.
-size_t FmBlockSize(const void* block);
+inline size_t FmBlockSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 void FmFree(WPX* wp, void* block);
 char* FmStrdup(WPX* wp, const char* text);
 // A task block for a gob's text of at least size bytes, not cleared: one a cleaned
