@@ -663,6 +663,7 @@ struct WPX {
   FmPage* pages;
   int32_t numPages;
   int32_t pageGap;
+  int32_t pagesMovedFrom;  // pages before it carry no moved mark (0: any may)
   int32_t docHeight, docWidth;
   int32_t formatStopBead;
   FmWorkItem* workItems;

@@ -225,6 +225,9 @@ void FmFormatDoc(WPX* wp) {
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1 && WpPendingActionItems(wp).empty()) break;
     WpProcessAllActionItems(wp);
+    // The document stays as it is while the pages are laid out, so a paragraph
+    // that goes on to the next page keeps what its lines looked up.
+    const FmURectParaMemo memo(wp);
     for (int i = 0; i < wp->numPages; ++i)
       if (FmPageNeedsReformat(wp, &wp->pages[i], 0)) FmCleanAndFormatPage(wp, &wp->pages[i]);
   }

@@ -98,6 +98,7 @@ void placePagesFrom(WPX* wp, int first) {
     if (i > 0) y += wp->pageGap;
     if (p.y != y) {
       p.flags |= FM_PAGE_MOVED;
+      wp->pagesMovedFrom = std::min(wp->pagesMovedFrom, i);
       for (int r = 0; r < p.numRects; ++r) FmMoveRect(wp, &p.rects[r], p.rects[r].x, p.rects[r].y + y - p.y);
       p.flowY += y - p.y;
       p.y = y;
@@ -461,7 +462,9 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   if (status == FM_DOC_END && !notesGoOn) FmFreePages(wp, index + 1);
   else if (index == wp->numPages - 1) FmAddPage(wp);
   page = &wp->pages[index];
-  for (int i = 0; i < wp->numPages; ++i) wp->pages[i].flags &= uint8_t(~FM_PAGE_MOVED);
+  // Only the pages placed again since the last page laid out can carry the mark.
+  for (int i = std::max(wp->pagesMovedFrom, 0); i < wp->numPages; ++i) wp->pages[i].flags &= uint8_t(~FM_PAGE_MOVED);
+  wp->pagesMovedFrom = INT32_MAX;
   page->status &= uint8_t(~FM_PAGE_NEEDSFORMAT);
   page->flags &= uint8_t(~FM_PAGE_QUICKFORMATTED);
   wp->layoutChanged = true;

@@ -2,8 +2,6 @@
 // re-layout range. The range only grows until the formatter takes it.
 #include "fmrefs.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -216,7 +214,6 @@ void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
 void* FmAlloc(WPX* wp, size_t size) { return TaskCalloc(wp->task, 1, size ? size : 1); }
 void* FmResize(WPX* wp, void* block, size_t size) { return TaskRealloc(wp->task, block, size); }
 void FmFree(WPX* wp, void* block) { TaskFree(wp->task, block); }
-size_t FmBlockSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 char* FmStrdup(WPX* wp, const char* text) {
   if (!text) return nullptr;
   const size_t n = std::strlen(text) + 1;

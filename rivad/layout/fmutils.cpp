@@ -44,8 +44,7 @@ namespace {
 // task: a block another task has taken over is freed, never kept, and while the
 // heap check guards blocks nothing is kept.
 template <class T>
-FmSpareArrays* sparesFor(WPX* wp) {
-  FmFontTable* t = wp->fontTable;
+FmSpareArrays* sparesFor(FmFontTable* t) {
   if (!t) return nullptr;
   if constexpr (std::is_same_v<T, FmGob>) return &t->spareGobArrays;
   if constexpr (std::is_same_v<T, FmLine>) return &t->spareLineArrays;
@@ -55,14 +54,24 @@ FmSpareArrays* sparesFor(WPX* wp) {
 // The least number of children a child array grows to.
 constexpr size_t kLeastArray = 4;
 
+// What giving blocks back looks up once for all the blocks of a urect: where kept
+// blocks wait (none while the heap check guards blocks) and the task that must own
+// a block for it to be kept.
+struct Keeper {
+  FmFontTable* table;
+  int task;
+  explicit Keeper(WPX* wp)
+      : table(KvTaskMemGuards() ? nullptr : wp->fontTable), task(wp->task ? wp->task : kvRunningTask) {}
+};
+
 template <class T>
-void releaseArray(WPX* wp, T* array) {
+void releaseArray(WPX* wp, const Keeper& keep, T* array) {
   if (!array) return;
-  FmSpareArrays* spares = sparesFor<T>(wp);
+  FmSpareArrays* spares = sparesFor<T>(keep.table);
   // An array below the least a new one takes (a copy's, made to its size) would
   // only stand in the way of those looked at.
-  const size_t size = spares && spares->count < FmSpareArrays::kMax && !KvTaskMemGuards() ? FmBlockSize(array) : 0;
-  if (size >= kLeastArray * sizeof(T) && KvOwnerOfThisMemory(array) == (wp->task ? wp->task : kvRunningTask)) {
+  const size_t size = spares && spares->count < FmSpareArrays::kMax ? FmBlockSize(array) : 0;
+  if (size >= kLeastArray * sizeof(T) && KvOwnerOfThisMemory(array) == keep.task) {
     spares->sizes[spares->count] = size;
     spares->blocks[spares->count++] = array;
     return;
@@ -70,12 +79,17 @@ void releaseArray(WPX* wp, T* array) {
   FmFree(wp, array);
 }
 
+template <class T>
+void releaseArray(WPX* wp, T* array) {
+  if (array) releaseArray(wp, Keeper(wp), array);
+}
+
 // One of the latest kept arrays of at least `need` bytes, or none: only the last
 // few are looked at, so that an array growing past the size of those kept (most
 // are the size of a line's first gobs) does not look through them all.
 template <class T>
 T* takeSpareArray(WPX* wp, size_t need) {
-  FmSpareArrays* spares = sparesFor<T>(wp);
+  FmSpareArrays* spares = sparesFor<T>(wp->fontTable);
   if (!spares) return nullptr;
   constexpr int kLooked = 8;
   for (int i = spares->count - 1; i >= 0 && i >= spares->count - kLooked; --i) {
@@ -102,7 +116,7 @@ T* grownArray(WPX* wp, T* array, int old, size_t size) {
 }
 
 template <class T>
-T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
+[[gnu::noinline]] T* resizeAtMoving(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear) {
   const int old = count, now = old + n;
   if (now <= 0) {
     releaseArray(wp, array);
@@ -123,6 +137,19 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   return array + at;
 }
 
+template <class T>
+T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
+  // Children added at the end of a block with room for them, as lines and gobs
+  // mostly are, only need clearing.
+  if (n > 0 && at == count && array && FmBlockSize(array) >= size_t(count + n) * sizeof(T)) {
+    T* added = array + at;
+    if (clear) std::memset(static_cast<void*>(added), 0, size_t(n) * sizeof(T));
+    count += n;
+    return added;
+  }
+  return resizeAtMoving(wp, array, count, at, n, clear);
+}
+
 // The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
 // size is above them all.
 int textClassFor(size_t size) {
@@ -134,10 +161,10 @@ int textClassFor(size_t size) {
 // A cleaned gob's text waits, as a block of the instance's task, for the next
 // gob's text, under the same rules as the arrays above; blocks of odd sizes go back
 // to the heap.
-void releaseGobText(WPX* wp, char* text) {
+void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
   if (!text) return;
-  FmFontTable* t = wp->fontTable;
-  if (!t || KvTaskMemGuards()) {
+  FmFontTable* t = keep.table;
+  if (!t) {
     FmFree(wp, text);
     return;
   }
@@ -146,8 +173,7 @@ void releaseGobText(WPX* wp, char* text) {
   int k = -1;
   while (k + 1 < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << (k + 1)) <= usable) ++k;
   FmSpareTexts& s = t->spareTexts;
-  if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass ||
-      KvOwnerOfThisMemory(text) != (wp->task ? wp->task : kvRunningTask)) {
+  if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass || KvOwnerOfThisMemory(text) != keep.task) {
     FmFree(wp, text);
     return;
   }
@@ -343,8 +369,8 @@ namespace {
 
 // The blocks a gob owns, given back; most gobs own no more than their text, and
 // their empty fields are not handed to the heap.
-void releaseGobBlocks(WPX* wp, FmGob* gob) {
-  if (!gob->textBorrowed) releaseGobText(wp, gob->text);
+void releaseGobBlocks(WPX* wp, const Keeper& keep, FmGob* gob) {
+  if (!gob->textBorrowed) releaseGobText(wp, keep, gob->text);
   if (gob->misspells) FmFree(wp, gob->misspells);
   if (gob->tabStop) FmFree(wp, gob->tabStop);
   if (gob->dsPtr) FmFree(wp, gob->dsPtr);
@@ -354,7 +380,7 @@ void releaseGobBlocks(WPX* wp, FmGob* gob) {
 
 void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob) return;
-  releaseGobBlocks(wp, gob);
+  releaseGobBlocks(wp, Keeper(wp), gob);
   gob->text = nullptr;
   gob->textBorrowed = 0;
   gob->misspells = nullptr;
@@ -365,20 +391,32 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
   gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
 }
 
-void FmCleanLine(WPX* wp, FmLine* line) {
-  if (!line) return;
-  if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
+namespace {
+
+void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
+  // A line still to be laid (as every line is when it is laid) never goes into the cache.
+  if (!(line->flags & FM_LINE_DIRTY) && wp->lineCache && wp->lineCache->on) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
-  for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, &line->gobs[g]);
-  releaseArray(wp, line->gobs);
+  for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, keep, &line->gobs[g]);
+  releaseArray(wp, keep, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;
 }
 
+}  // namespace
+
+void FmCleanLine(WPX* wp, FmLine* line) {
+  if (!line) return;
+  // A line just made has nothing to give back.
+  if (!line->gobs && !line->numGobs && (line->flags & FM_LINE_DIRTY)) return;
+  cleanLine(wp, Keeper(wp), line);
+}
+
 void FmCleanURect(WPX* wp, FmURect* urect) {
   if (!urect) return;
-  for (int i = 0; i < urect->numLines; ++i) FmCleanLine(wp, &urect->lines[i]);
-  releaseArray(wp, urect->lines);
+  const Keeper keep(wp);
+  for (int i = 0; i < urect->numLines; ++i) cleanLine(wp, keep, &urect->lines[i]);
+  releaseArray(wp, keep, urect->lines);
   urect->lines = nullptr;
   urect->numLines = 0;
   urect->heightUsed = 0;
@@ -904,7 +942,6 @@ int FmFootnoteEnded(WPX* wp, const FmRect* rect) {
 
 int FmRectIndex(const FmRect* r) { return r && r->page ? int(r - r->page->rects) : -1; }
 int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urects) : -1; }
-int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }
 
 void FmReleaseLayout(WPX* wp) {
   DsForgetPages(wp);
@@ -915,13 +952,8 @@ void FmReleaseLayout(WPX* wp) {
   FmFreeFontTable(wp);
 }
 
-FmPage* FmPrevPage(WPX* wp, const FmPage* page) {
-  if (!page || page->pageNum <= 0 || !wp->pages || page->pageNum > wp->numPages) return nullptr;
-  return &wp->pages[page->pageNum - 1];
-}
-
-EdDocumentStartBead* FmDocStartBead(WPX* wp) {
-  for (int i = 1; i < wp->numBeads; ++i)
+EdDocumentStartBead* FmDocStartBeadAfterFirst(WPX* wp) {
+  for (int i = 2; i < wp->numBeads; ++i)
     if (WpClassOf(wp, i) == ED_DOCUMENT_START) return WpBead<EdDocumentStartBead>(wp, i);
   return nullptr;
 }

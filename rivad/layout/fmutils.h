@@ -3,13 +3,15 @@
 // right, moving, rectangles and their clipping, and the rect queries of one page.
 #pragma once
 
+#include <malloc.h>
+
 #include "fmtypes.h"
 
 // Task-heap blocks of the instance's task.
 void* FmAlloc(WPX* wp, size_t size);
 void* FmResize(WPX* wp, void* block, size_t size);
 // The bytes a block from FmAlloc or FmResize can hold.
-size_t FmBlockSize(const void* block);
+inline size_t FmBlockSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 void FmFree(WPX* wp, void* block);
 char* FmStrdup(WPX* wp, const char* text);
 // A task block for a gob's text of at least size bytes, not cleared: one a cleaned
@@ -82,10 +84,19 @@ int FmSubdivideRectangle(WPX* wp, const FmRectangle* r, const FmRectangle* c, Fm
 void FmFrameToRectangle(WPX* wp, const FmRect* frameRect, FmRectangle* out);
 
 // The page before this one in the instance's page array, or none.
-FmPage* FmPrevPage(WPX* wp, const FmPage* page);
+inline FmPage* FmPrevPage(WPX* wp, const FmPage* page) {
+  if (!page || page->pageNum <= 0 || !wp->pages || page->pageNum > wp->numPages) return nullptr;
+  return &wp->pages[page->pageNum - 1];
+}
 
-// The document's start bead (its settings), or none.
-EdDocumentStartBead* FmDocStartBead(WPX* wp);
+// The document's start bead (its settings), or none; it is the first bead but in
+// a damaged document.
+EdDocumentStartBead* FmDocStartBeadAfterFirst(WPX* wp);
+inline EdDocumentStartBead* FmDocStartBead(WPX* wp) {
+  if (wp->numBeads > 1 && wp->beads[1]->beadClass == ED_DOCUMENT_START)
+    return static_cast<EdDocumentStartBead*>(wp->beads[1]);
+  return FmDocStartBeadAfterFirst(wp);
+}
 
 // Rect queries on one page.
 int FmFirstFlowRectIndex(WPX* wp, const FmPage* page);
@@ -113,4 +124,4 @@ int FmFootnoteEnded(WPX* wp, const FmRect* rect);
 // The index of a child in its parent's array.
 int FmRectIndex(const FmRect* rect);
 int FmURectIndex(const FmURect* urect);
-int FmLineIndex(const FmLine* line);
+inline int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }

@@ -189,14 +189,6 @@ void freeCache(WPX* wp) {
 
 bool FmLineCacheOn(WPX* wp) { return wp->lineCache && wp->lineCache->on; }
 
-void FmActivateLineCache(WPX* wp) {
-  FmLineCache* c = cacheOf(wp);
-  c->on = true;
-  c->stamp = wp->nextBeadNum;
-  c->paraBead = 0;
-  c->frameParaBead = 0;
-}
-
 namespace {
 
 // Whether the last paragraph's attributes kept in the cache may be used.
@@ -209,6 +201,16 @@ bool urectMemoOn(WPX* wp, const FmLineCache* c) {
 }
 
 }  // namespace
+
+void FmActivateLineCache(WPX* wp) {
+  FmLineCache* c = cacheOf(wp);
+  c->on = true;
+  c->stamp = wp->nextBeadNum;
+  // Within a memo the document has not changed since the paragraph was looked up.
+  if (urectMemoOn(wp, c)) return;
+  c->paraBead = 0;
+  c->frameParaBead = 0;
+}
 
 FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   FmLineCache* c = cacheOf(wp);
@@ -398,6 +400,9 @@ int FmLineFromCache(WPX* wp, FmLine* line) {
   if (!readfromlinecache || !c || !c->buckets || !line->start.bead || FmLineKindOf(line) != FM_TEXT_LINE ||
       !line->urect || !line->urect->rect)
     return 0;
+  // An empty cache has nothing to give or to empty (most lines of a page are laid
+  // before any goes into it).
+  if (c->entries == 0) return 0;
   if (c->stamp != wp->nextBeadNum) {
     emptyCache(wp, c);
     return 0;

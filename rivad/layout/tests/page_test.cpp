@@ -477,3 +477,15 @@ TEST_F(PageTest, PagesStandOneBelowTheOtherWithTheGapBetween) {
   expectPlaces(240, "laid out with a gap");
   relay();
 }
+
+TEST_F(PageTest, LayingOutAPageTakesTheMovedMarkOffEveryPage) {
+  readFlow(lines(200));
+  format();
+  ASSERT_GE(wp->numPages, 4);
+  // A gap set after the pages were placed moves the pages from the one placed again.
+  wp->pageGap = 160;
+  FmSetPageAttributes(wp, &wp->pages[2]);
+  ASSERT_TRUE(wp->pages[wp->numPages - 1].flags & FM_PAGE_MOVED);
+  FmCleanAndFormatPage(wp, &wp->pages[0]);
+  for (int p = 0; p < wp->numPages; ++p) EXPECT_FALSE(wp->pages[p].flags & FM_PAGE_MOVED) << "page " << p;
+}
