@@ -239,6 +239,16 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
   const auto unitsOf = [table](char c) { return table[static_cast<unsigned char>(c)]; };
+  // What every piece takes from the first, with none of the first's own blocks.
+  FmGob model = *first;
+  model.line = line;
+  model.tabStop = nullptr;
+  model.misspells = nullptr;
+  model.numMisspells = 0;
+  model.dsPtr = nullptr;
+  model.dsWord = 0;
+  model.textBorrowed = shared ? 1 : 0;
+  const uint8_t flags = uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE);
   int to = n, taken = 0, j = cuts, i = n;
   int firstCut = n, spacesAfter = 0;
   while (j >= 1) {
@@ -250,28 +260,19 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
     while (i > 0 && t[i - 1] == ' ') spacesAfter += unitsOf(t[--i]);
     if (from == n) continue;  // the trailing run ends no piece of its own
     FmGob& piece = first[j];
-    piece = *first;
-    piece.line = line;
-    piece.tabStop = nullptr;
-    piece.misspells = nullptr;
-    piece.numMisspells = 0;
-    piece.dsPtr = nullptr;
-    piece.dsWord = 0;
+    piece = model;
     if (shared) {
       piece.text = t + from + j;
       std::memmove(piece.text, t + from, size_t(to - from));
-      piece.textBorrowed = 1;
     } else {
       piece.text = FmAllocGobText(wp, size_t(to - from + 1));
       std::memcpy(piece.text, t + from, size_t(to - from));
-      piece.textBorrowed = 0;
     }
     piece.text[to - from] = 0;
     piece.width = FmMilsOfUnits(units, sum);
     piece.start.offset = first->start.offset + from;
     piece.end.offset = first->start.offset + to;
-    piece.gobFlags = uint8_t((first->gobFlags & ~FM_GOB_STRETCHABLE) |
-                             (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
+    piece.gobFlags = uint8_t(flags | (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
     taken += piece.width;
     firstCut = from;
     to = from;

@@ -369,7 +369,11 @@ void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
   if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
-  for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, &line->gobs[g]);
+  // Most gobs of a justified line own nothing at all: they are passed over here.
+  for (int g = 0; g < line->numGobs; ++g) {
+    FmGob& gob = line->gobs[g];
+    if ((gob.text && !gob.textBorrowed) || gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, &gob);
+  }
   releaseArray(wp, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;
