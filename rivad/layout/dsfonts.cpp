@@ -444,9 +444,17 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
   while (t[e] && !space(t[e])) ++e;
   while (s > 0 && !space(t[s - 1])) --s;
   // A word at the bead's edge goes on into the next visible bead (or comes from the
-  // one before) unless that bead bounds words.
-  auto bounds = [&](int b) { return !b || WpWordBoundaryBead(wp, b); };
-  if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead))) || (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead)))) {
+  // one before) unless that bead bounds words, or is a text bead with a blank at
+  // that edge.
+  auto bounds = [&](int b, bool last) {
+    if (!b || WpWordBoundaryBead(wp, b)) return true;
+    if (WpClassOf(wp, b) != ED_TEXT) return false;
+    const char* o = EdBeadText(WpBead<EdTextBead>(wp, b));
+    const size_t n = std::strlen(o);
+    return n > 0 && isBlank(static_cast<unsigned char>(o[last ? n - 1 : 0]));
+  };
+  if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead), false)) ||
+      (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead), true))) {
     WpGetWordBoundaries(wp, range, 0);
     // A word that turns out to end within the bead all the same is the one found
     // again from any of its characters.
