@@ -217,6 +217,26 @@ SpaceRuns spaceRunsOf(const char* t, int n) {
 
 bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
 
+// memmove for the few characters of a word: every byte is read before any is
+// written, so the two may overlap.
+void moveShort(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memmove(to, from, n);
+  }
+}
+
 // Writes the pieces of the text gob `first` into the `cuts` slots after it: every
 // piece after the first starts at the end of a run of spaces, and a piece is
 // stretchable when a run of spaces ends it. The pieces' texts go into the first's
@@ -263,7 +283,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
     piece = model;
     if (shared) {
       piece.text = t + from + j;
-      std::memmove(piece.text, t + from, size_t(to - from));
+      moveShort(piece.text, t + from, size_t(to - from));
     } else {
       piece.text = FmAllocGobText(wp, size_t(to - from + 1));
       std::memcpy(piece.text, t + from, size_t(to - from));
