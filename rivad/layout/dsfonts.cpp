@@ -142,7 +142,8 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
 }
 
 // The metrics of an entry with its width table; the metrics are null without one.
-TableWidths dexWidths(WPX* wp, int dex) {
+// Asked for by every measure, so kept inline.
+[[gnu::always_inline]] inline TableWidths dexWidths(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
   if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false};
   return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0};
