@@ -98,6 +98,12 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
   int run = runFrom, i = from;
   if (widths.nonNegative()) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
+    for (; i + 8 <= length; i += 8) {
+      const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]) +
+                       widths(t[i + 4]) + widths(t[i + 5]) + widths(t[i + 6]) + widths(t[i + 7]);
+      if (next > width) break;
+      run = next;
+    }
     for (; i + 4 <= length; i += 4) {
       const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]);
       if (next > width) break;
