@@ -54,8 +54,6 @@ FmFontTable* tableOf(WPX* wp) {
   return wp->fontTable;
 }
 
-int toMils300(int v) { return (v * 10 + 2) / 3; }
-
 bool is300(const TargetFontMetrics* m) { return m && m->resolution == 300; }
 
 int charWidth(TargetFontMetrics* m, unsigned char c) {
@@ -82,7 +80,7 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
   if (!m || length < 1) return 0;
   int w = 0;
   for (int i = 0; i < length; ++i) w += widths(static_cast<unsigned char>(text[i]));
-  return is300(m) ? toMils300(w) : w;
+  return is300(m) ? FmMilsOf300(w) : w;
 }
 
 // A break goes before the first of a run of spaces and after a hyphen that breaks,
@@ -143,7 +141,7 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
   int at = 0;
   const int fit = hyphenBreaks ? fitLoop<true>(text, length, width, breakCount, &at, widths)
                                : fitLoop<false>(text, length, width, breakCount, &at, widths);
-  *breakWidth = is300(m) ? toMils300(at) : at;
+  *breakWidth = is300(m) ? FmMilsOf300(at) : at;
   return fit;
 }
 
@@ -345,8 +343,8 @@ int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent) {
   }
   int a = m->scaled->font->ascent, d = m->scaled->font->descent;
   if (is300(m)) {
-    a = toMils300(a);
-    d = toMils300(d);
+    a = FmMilsOf300(a);
+    d = FmMilsOf300(d);
   }
   if (ascent) *ascent = a;
   return a + d;
@@ -371,11 +369,6 @@ int FmWidthOfString(WPX* wp, const char* text, int length, int dex) {
 FmCharUnits FmCharUnitsOf(WPX* wp, int dex) {
   const TableWidths w = dexWidths(wp, dex);
   return {w.m ? w.table : nullptr, is300(w.m)};
-}
-
-int FmMilsOfUnits(const FmCharUnits& units, int sum) {
-  if (!units.table) return 0;
-  return units.in300 ? toMils300(sum) : sum;
 }
 
 int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead) {
