@@ -276,8 +276,10 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
     int sum = spacesAfter;
     while (i > 0 && t[i - 1] != ' ') sum += unitsOf(t[--i]);
     const int from = i;
-    spacesAfter = 0;
-    while (i > 0 && t[i - 1] == ' ') spacesAfter += unitsOf(t[--i]);
+    // A run's spaces are all alike.
+    const int runEnd = i;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    spacesAfter = (runEnd - i) * unitsOf(' ');
     if (from == n) continue;  // the trailing run ends no piece of its own
     FmGob& piece = first[j];
     piece = model;
