@@ -30,20 +30,36 @@ enum NameKind { kStyle, kGlossary, kLink, kColor, kDocVar, kTag, kEqn, kFont, kK
 
 NameNode** gTables[kKinds];
 
+// The stored copies handed out last, by kind. Most names asked for are the stored
+// copies themselves, taken from attribute records (a style chain is walked for
+// every paragraph laid out); since stored copies are never freed, a name at the
+// address of one is that one, and needs no hashing.
+constexpr int kRecent = 4;
+const char* gRecent[kKinds][kRecent];
+int gRecentNext[kKinds];
+
 const char* intern(WPX* wp, NameKind kind, const char* name) {
   if (!name) return nullptr;
+  for (const char* r : gRecent[kind])
+    if (r == name) return name;
   if (!gTables[kind])
     gTables[kind] = static_cast<NameNode**>(KvTaskPoolCallocate(0, 1010 * sizeof(NameNode*)));
   NameNode*& head = gTables[kind][WpStrHashVal(wp, name)];
-  for (NameNode* n = head; n; n = n->next)
-    if (std::strcmp(n->text, name) == 0) return n->text;
-  size_t len = std::strlen(name) + 1;
-  auto* node = static_cast<NameNode*>(KvTaskPoolAllocate(0, sizeof(NameNode)));
-  node->text = static_cast<char*>(KvTaskPoolAllocate(0, len));
-  std::memcpy(node->text, name, len);
-  node->next = head;
-  head = node;
-  return node->text;
+  const char* stored = nullptr;
+  for (NameNode* n = head; n && !stored; n = n->next)
+    if (std::strcmp(n->text, name) == 0) stored = n->text;
+  if (!stored) {
+    size_t len = std::strlen(name) + 1;
+    auto* node = static_cast<NameNode*>(KvTaskPoolAllocate(0, sizeof(NameNode)));
+    node->text = static_cast<char*>(KvTaskPoolAllocate(0, len));
+    std::memcpy(node->text, name, len);
+    node->next = head;
+    head = node;
+    stored = node->text;
+  }
+  gRecent[kind][gRecentNext[kind]] = stored;
+  gRecentNext[kind] = (gRecentNext[kind] + 1) % kRecent;
+  return stored;
 }
 
 bool empty(const char* s) { return !s || !*s; }

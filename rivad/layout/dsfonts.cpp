@@ -54,8 +54,6 @@ FmFontTable* tableOf(WPX* wp) {
   return wp->fontTable;
 }
 
-int toMils300(int v) { return (v * 10 + 2) / 3; }
-
 bool is300(const TargetFontMetrics* m) { return m && m->resolution == 300; }
 
 int charWidth(TargetFontMetrics* m, unsigned char c) {
@@ -82,7 +80,7 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
   if (!m || length < 1) return 0;
   int w = 0;
   for (int i = 0; i < length; ++i) w += widths(static_cast<unsigned char>(text[i]));
-  return is300(m) ? toMils300(w) : w;
+  return is300(m) ? FmMilsOf300(w) : w;
 }
 
 // A break goes before the first of a run of spaces and after a hyphen that breaks,
@@ -98,6 +96,12 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
   int run = runFrom, i = from;
   if (widths.nonNegative()) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
+    for (; i + 8 <= length; i += 8) {
+      const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]) +
+                       widths(t[i + 4]) + widths(t[i + 5]) + widths(t[i + 6]) + widths(t[i + 7]);
+      if (next > width) break;
+      run = next;
+    }
     for (; i + 4 <= length; i += 4) {
       const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]);
       if (next > width) break;
@@ -137,12 +141,13 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
   int at = 0;
   const int fit = hyphenBreaks ? fitLoop<true>(text, length, width, breakCount, &at, widths)
                                : fitLoop<false>(text, length, width, breakCount, &at, widths);
-  *breakWidth = is300(m) ? toMils300(at) : at;
+  *breakWidth = is300(m) ? FmMilsOf300(at) : at;
   return fit;
 }
 
 // The metrics of an entry with its width table; the metrics are null without one.
-TableWidths dexWidths(WPX* wp, int dex) {
+// Asked for by every measure, so kept inline.
+[[gnu::always_inline]] inline TableWidths dexWidths(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
   if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false};
   return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0};
@@ -338,8 +343,8 @@ int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent) {
   }
   int a = m->scaled->font->ascent, d = m->scaled->font->descent;
   if (is300(m)) {
-    a = toMils300(a);
-    d = toMils300(d);
+    a = FmMilsOf300(a);
+    d = FmMilsOf300(d);
   }
   if (ascent) *ascent = a;
   return a + d;
@@ -364,11 +369,6 @@ int FmWidthOfString(WPX* wp, const char* text, int length, int dex) {
 FmCharUnits FmCharUnitsOf(WPX* wp, int dex) {
   const TableWidths w = dexWidths(wp, dex);
   return {w.m ? w.table : nullptr, is300(w.m)};
-}
-
-int FmMilsOfUnits(const FmCharUnits& units, int sum) {
-  if (!units.table) return 0;
-  return units.in300 ? toMils300(sum) : sum;
 }
 
 int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead) {
@@ -444,9 +444,17 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
   while (t[e] && !space(t[e])) ++e;
   while (s > 0 && !space(t[s - 1])) --s;
   // A word at the bead's edge goes on into the next visible bead (or comes from the
-  // one before) unless that bead bounds words.
-  auto bounds = [&](int b) { return !b || WpWordBoundaryBead(wp, b); };
-  if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead))) || (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead)))) {
+  // one before) unless that bead bounds words, or is a text bead with a blank at
+  // that edge.
+  auto bounds = [&](int b, bool last) {
+    if (!b || WpWordBoundaryBead(wp, b)) return true;
+    if (WpClassOf(wp, b) != ED_TEXT) return false;
+    const char* o = EdBeadText(WpBead<EdTextBead>(wp, b));
+    const size_t n = std::strlen(o);
+    return n > 0 && isBlank(static_cast<unsigned char>(o[last ? n - 1 : 0]));
+  };
+  if ((!t[e] && !bounds(WpNextVisibleBead(wp, at.bead), false)) ||
+      (s == 0 && !bounds(WpPrevVisibleBead(wp, at.bead), true))) {
     WpGetWordBoundaries(wp, range, 0);
     // A word that turns out to end within the bead all the same is the one found
     // again from any of its characters.

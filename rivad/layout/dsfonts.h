@@ -93,7 +93,13 @@ struct FmCharUnits {
   bool in300;
 };
 FmCharUnits FmCharUnitsOf(WPX* wp, int dex);
-int FmMilsOfUnits(const FmCharUnits& units, int sum);
+// Units of the 300-dpi base fonts in mils.
+inline int FmMilsOf300(int v) { return (v * 10 + 2) / 3; }
+// Inline: justification measures every piece it cuts by it.
+inline int FmMilsOfUnits(const FmCharUnits& units, int sum) {
+  if (!units.table) return 0;
+  return units.in300 ? FmMilsOf300(sum) : sum;
+}
 int TmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, TargetFontMetrics* metrics,
                            int hyphenBreaks, int* breakCount, int* breakWidth);
 int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,

@@ -285,11 +285,17 @@ int FmFormatCellBorders(WPX* wp, FmLine* line, int cellEnd, const WpBorderAttrs*
 void FmFormatChangeBars(WPX* wp, FmLine* line) {
   bool inserted = false, deleted = false;
   const FmGob* ref = nullptr;
+  // The pieces of a justified line share their bead: its state is read once.
+  int lastBead = 0, lastState = 0;
   for (int i = line->numGobs - 1; i >= 0; --i) {
     const FmGob& g = line->gobs[i];
     const int b = g.start.bead;
     if (b < 1 || b >= wp->numBeads) continue;
-    const int state = (wp->beads[b]->flags & ED_CHANGE_MASK) >> ED_CHANGE_SHIFT;
+    if (b != lastBead) {
+      lastBead = b;
+      lastState = (wp->beads[b]->flags & ED_CHANGE_MASK) >> ED_CHANGE_SHIFT;
+    }
+    const int state = lastState;
     if (state == 0) continue;
     ref = &g;
     if (state == 3) {

@@ -217,6 +217,26 @@ SpaceRuns spaceRunsOf(const char* t, int n) {
 
 bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
 
+// memmove for the few characters of a word: every byte is read before any is
+// written, so the two may overlap.
+void moveShort(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    std::memmove(to, from, n);
+  }
+}
+
 // Writes the pieces of the text gob `first` into the `cuts` slots after it: every
 // piece after the first starts at the end of a run of spaces, and a piece is
 // stretchable when a run of spaces ends it. The pieces' texts go into the first's
@@ -239,6 +259,16 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
   const auto unitsOf = [table](char c) { return table[static_cast<unsigned char>(c)]; };
+  // What every piece takes from the first, with none of the first's own blocks.
+  FmGob model = *first;
+  model.line = line;
+  model.tabStop = nullptr;
+  model.misspells = nullptr;
+  model.numMisspells = 0;
+  model.dsPtr = nullptr;
+  model.dsWord = 0;
+  model.textBorrowed = shared ? 1 : 0;
+  const uint8_t flags = uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE);
   int to = n, taken = 0, j = cuts, i = n;
   int firstCut = n, spacesAfter = 0;
   while (j >= 1) {
@@ -246,32 +276,25 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
     int sum = spacesAfter;
     while (i > 0 && t[i - 1] != ' ') sum += unitsOf(t[--i]);
     const int from = i;
-    spacesAfter = 0;
-    while (i > 0 && t[i - 1] == ' ') spacesAfter += unitsOf(t[--i]);
+    // A run's spaces are all alike.
+    const int runEnd = i;
+    while (i > 0 && t[i - 1] == ' ') --i;
+    spacesAfter = (runEnd - i) * unitsOf(' ');
     if (from == n) continue;  // the trailing run ends no piece of its own
     FmGob& piece = first[j];
-    piece = *first;
-    piece.line = line;
-    piece.tabStop = nullptr;
-    piece.misspells = nullptr;
-    piece.numMisspells = 0;
-    piece.dsPtr = nullptr;
-    piece.dsWord = 0;
+    piece = model;
     if (shared) {
       piece.text = t + from + j;
-      std::memmove(piece.text, t + from, size_t(to - from));
-      piece.textBorrowed = 1;
+      moveShort(piece.text, t + from, size_t(to - from));
     } else {
       piece.text = FmAllocGobText(wp, size_t(to - from + 1));
       std::memcpy(piece.text, t + from, size_t(to - from));
-      piece.textBorrowed = 0;
     }
     piece.text[to - from] = 0;
     piece.width = FmMilsOfUnits(units, sum);
     piece.start.offset = first->start.offset + from;
     piece.end.offset = first->start.offset + to;
-    piece.gobFlags = uint8_t((first->gobFlags & ~FM_GOB_STRETCHABLE) |
-                             (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
+    piece.gobFlags = uint8_t(flags | (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
     taken += piece.width;
     firstCut = from;
     to = from;

@@ -397,7 +397,11 @@ void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
   // A line still to be laid (as every line is when it is laid) never goes into the cache.
   if (!(line->flags & FM_LINE_DIRTY) && wp->lineCache && wp->lineCache->on) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
-  for (int g = 0; g < line->numGobs; ++g) releaseGobBlocks(wp, keep, &line->gobs[g]);
+  // Most gobs of a justified line own nothing at all: they are passed over here.
+  for (int g = 0; g < line->numGobs; ++g) {
+    FmGob& gob = line->gobs[g];
+    if ((gob.text && !gob.textBorrowed) || gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
+  }
   releaseArray(wp, keep, line->gobs);
   line->gobs = nullptr;
   line->numGobs = 0;

@@ -185,6 +185,24 @@ void freeCache(WPX* wp) {
   wp->lineCache = nullptr;
 }
 
+void forgetParas(FmLineCache* c) {
+  c->paraBead = 0;
+  c->frameParaBead = 0;
+  for (int i = 0; i < FmLineCache::kParasKept; ++i) c->parasKept[i].keyed = c->framesKept[i].keyed = false;
+}
+
+// A paragraph bead's record; null for other beads.
+const WpParaRec* paraRecOf(WPX* wp, int para) {
+  return para >= 1 && para < wp->numBeads && WpClassOf(wp, para) == ED_PARAGRAPH
+             ? WpBead<EdParagraphBead>(wp, para)->attrs
+             : nullptr;
+}
+
+template <class T>
+bool sameBytes(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
 
 bool FmLineCacheOn(WPX* wp) { return wp->lineCache && wp->lineCache->on; }
@@ -208,8 +226,7 @@ void FmActivateLineCache(WPX* wp) {
   c->stamp = wp->nextBeadNum;
   // Within a memo the document has not changed since the paragraph was looked up.
   if (urectMemoOn(wp, c)) return;
-  c->paraBead = 0;
-  c->frameParaBead = 0;
+  forgetParas(c);
 }
 
 FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
@@ -217,8 +234,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   if (c->memoDepth++ > 0) return;
   c->memoStamp = wp->nextBeadNum;
   // What was kept before may come from another state of the document.
-  c->paraBead = 0;
-  c->frameParaBead = 0;
+  forgetParas(c);
   c->runBead = 0;
   c->runText = nullptr;
   c->wrapSpaces = -1;
@@ -302,8 +318,7 @@ FmURectParaMemo::~FmURectParaMemo() {
   FmLineCache* c = wp_->lineCache;
   if (!c || c->memoDepth == 0) return;
   if (--c->memoDepth > 0 || (c->on && c->stamp == wp_->nextBeadNum)) return;
-  c->paraBead = 0;
-  c->frameParaBead = 0;
+  forgetParas(c);
 }
 
 void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
@@ -314,11 +329,29 @@ void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* b
     return;
   }
   if (c->paraBead != para) {
-    c->paraAttrs = WpParaAttrs{};
-    WpResolveParaAttrs(wp, &c->paraAttrs, para);
-    c->borderFlags = 0;
-    c->borderAttrs = WpBorderAttrs{};
-    WpResolveBorderAttrs(wp, &c->borderAttrs, &c->borderFlags, para);
+    const WpParaRec* rec = paraRecOf(wp, para);
+    const FmLineCache::ParaKept* kept = nullptr;
+    for (int i = 0; rec && i < FmLineCache::kParasKept && !kept; ++i) {
+      const FmLineCache::ParaKept& k = c->parasKept[i];
+      if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
+        kept = &k;
+    }
+    if (kept) {
+      c->paraAttrs = kept->paraAttrs;
+      c->borderAttrs = kept->borderAttrs;
+      c->borderFlags = kept->borderFlags;
+    } else {
+      c->paraAttrs = WpParaAttrs{};
+      WpResolveParaAttrs(wp, &c->paraAttrs, para);
+      c->borderFlags = 0;
+      c->borderAttrs = WpBorderAttrs{};
+      WpResolveBorderAttrs(wp, &c->borderAttrs, &c->borderFlags, para);
+      if (rec) {
+        FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
+        c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
+        k = {true, rec->styleName, rec->para, rec->border, c->paraAttrs, c->borderAttrs, c->borderFlags};
+      }
+    }
     c->paraBead = para;
   }
   *pa = c->paraAttrs;
@@ -331,7 +364,21 @@ bool FmLineParaInFrame(WPX* wp, int para) {
   WpFrameAttrs fa;
   if (!paraMemoUsable(wp, c)) return WpResolveFrameAttrs(wp, &fa, para) != 0;
   if (c->frameParaBead != para) {
-    c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
+    const WpParaRec* rec = paraRecOf(wp, para);
+    const FmLineCache::FrameKept* kept = nullptr;
+    for (int i = 0; rec && i < FmLineCache::kParasKept && !kept; ++i) {
+      const FmLineCache::FrameKept& k = c->framesKept[i];
+      if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) kept = &k;
+    }
+    if (kept) {
+      c->frameParaIn = kept->in;
+    } else {
+      c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
+      if (rec) {
+        c->framesKept[c->nextFrameKept] = {true, c->frameParaIn, rec->styleName, rec->frame};
+        c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
+      }
+    }
     c->frameParaBead = para;
   }
   return c->frameParaIn;

@@ -88,12 +88,36 @@ struct FmLineCache {
   int32_t entries;  // lines added since the cache was last emptied
   // The last paragraph's resolved attributes, shared by its lines while the
   // document stays as it was when the cache was turned on.
+  // A paragraph bead's attributes come from its record's groups and its style
+  // chain alone, so other paragraph beads whose groups and style are the same
+  // share them too: the last few kept with what they were resolved from (keyed
+  // false when not a paragraph bead's), paraAttrs and the rest for paraBead.
+  struct ParaKept {
+    bool keyed;
+    const char* style;
+    WpParaGroup para;
+    WpBorderGroup border;
+    WpParaAttrs paraAttrs;
+    WpBorderAttrs borderAttrs;
+    uint32_t borderFlags;
+  };
+  struct FrameKept {
+    bool keyed;
+    bool in;
+    const char* style;
+    WpFrameGroup frame;
+  };
+  static constexpr int kParasKept = 4;
   int32_t paraBead;
   WpParaAttrs paraAttrs;
   WpBorderAttrs borderAttrs;
   uint32_t borderFlags;
+  ParaKept parasKept[kParasKept];
+  int32_t nextParaKept;
   int32_t frameParaBead;
   bool frameParaIn;
+  FrameKept framesKept[kParasKept];
+  int32_t nextFrameKept;
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;

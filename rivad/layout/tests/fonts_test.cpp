@@ -16,6 +16,7 @@
 #include "lingu.h"
 #include "wpbead.h"
 #include "wpread.h"
+#include "wptext.h"
 
 namespace {
 
@@ -111,6 +112,37 @@ TEST_F(LayoutTest, CharactersThatFitAndTheirBreak) {
     EXPECT_EQ(FmHowManyCharsFitWidth(wp, k.text, int(std::strlen(k.text)), k.width, dex, &count, &width), k.fit);
     EXPECT_EQ(count, k.breakCount);
     EXPECT_EQ(width, k.breakWidth);
+  }
+}
+
+// The layout's word test takes a word ending at a text bead's edge as ending there
+// when the neighbouring text bead has a blank at that edge; at every character it
+// answers as the editor's own word boundaries do.
+TEST_F(LayoutTest, WordsAtABeadsEdgeAreTheEditorsWords) {
+  const char* const splits[][2] = {
+      {"alpha beta ", "gamma delta"},  // the blank before the edge
+      {"alpha beta", " gamma delta"},  // the blank after it
+      {"alpha be", "ta gamma"},        // a word across the edge
+      {"alpha", "  "},                 // a bead of blanks only
+      {" ", "beta"},
+  };
+  for (const auto& split : splits) {
+    SCOPED_TRACE(std::string(split[0]) + "|" + split[1]);
+    readFlow("<text \"" + std::string(split[0]) + "\">\n<text \"" + split[1] + "\" bold>\n<para \"Normal\">\n");
+    for (int b = wp->flowStart + 1; b < wp->flowEnd; ++b) {
+      if (WpClassOf(wp, b) != ED_TEXT) continue;
+      const int n = int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, b))));
+      for (int o = 0; o < n; ++o) {
+        SCOPED_TRACE(std::to_string(b) + "," + std::to_string(o));
+        WpRange ours{{b, o}, {}}, editors{{b, o}, {}};
+        FmWordBoundaries(wp, &ours);
+        WpGetWordBoundaries(wp, &editors, 0);
+        EXPECT_EQ(ours.start.bead, editors.start.bead);
+        EXPECT_EQ(ours.start.offset, editors.start.offset);
+        EXPECT_EQ(ours.end.bead, editors.end.bead);
+        EXPECT_EQ(ours.end.offset, editors.end.offset);
+      }
+    }
   }
 }
 

@@ -310,3 +310,30 @@ TEST_F(LayoutTest, AlignedLinesAndTheirPilcrows) {
     WpCleanDocStruct(wp);
   }
 }
+
+// Paragraphs of alike records share their resolved attributes during a layout:
+// each first line still stands at its own paragraph's indent when more kinds of
+// paragraph follow one another than are kept, and when two differ only in style.
+TEST_F(LayoutTest, EachParagraphStandsAtItsOwnIndentAmongManyKinds) {
+  const int indents[] = {0, 100, 200, 300, 400, 500};
+  std::string flow;
+  std::vector<int> expected;
+  for (int round = 0; round < 2; ++round) {
+    for (int indent : indents) {
+      flow += "<text \"x\" " + std::string(kCourier) + ">\n<para \"Normal\" firstIndent:" + std::to_string(indent) + ">\n";
+      expected.push_back(indent);
+    }
+    flow += "<text \"x\" " + std::string(kCourier) + ">\n<para \"Wide\">\n";
+    expected.push_back(1000);
+    flow += "<text \"x\" " + std::string(kCourier) + ">\n<para \"Normal\">\n";
+    expected.push_back(0);
+  }
+  readFlow(flow, "<style \"Wide\" parent \"Normal\" firstIndent:1000 >\n");
+  const FmURect* u = layOut(5000);
+  ASSERT_EQ(u->numLines, int(expected.size()));
+  for (int i = 0; i < u->numLines; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(u->lines[i].numGobs, 0);
+    EXPECT_EQ(u->lines[i].gobs[0].x - u->x, expected[size_t(i)]);
+  }
+}
