@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "ilchars.h"
 #include "vdio.h"
 #include "vdscan.h"
+#include "vifrec.h"
 
 // Where the reader stands (il5State).
 enum Il5StateBit : uint32_t {
@@ -88,6 +90,35 @@ struct Il5PageProp {
   int32_t textAngle;
 };
 
+// Records that repeat (a class's tabs, a font's name): the bytes that make()
+// puts out are kept when all of them reach the output buffer in one piece, and
+// repeat() puts the kept bytes out again as those records would be. N bounds
+// what make() can write; an open Unicode run is closed first, as the first
+// record would close it.
+template <size_t N>
+struct Il5Records {
+  bool kept = false;
+  size_t used = 0;
+  uint8_t bytes[N];
+
+  template <class Make>
+  void make(Make write) {
+    if (VdUnicodeOut) VdStopUnicode();
+    const long before = OWrite;
+    // With room for N bytes below the limit, nothing in between flushes.
+    const bool roomy = !VdOutRedirect && before >= 0 && before + long(N) < OLimit && OLimit <= kVdBufSize;
+    write();
+    kept = roomy && OWrite >= before && size_t(OWrite - before) <= N;
+    if (!kept) return;
+    used = size_t(OWrite - before);
+    memcpy(bytes, OutBuf + before, used);
+  }
+  void repeat() const {
+    if (VdUnicodeOut) VdStopUnicode();
+    PutOutBytes(bytes, used);
+  }
+};
+
 struct Il5Font {
   char family[20];
   uint8_t size;
@@ -95,6 +126,7 @@ struct Il5Font {
   int32_t number;
   const char* vifName;  // the family as written, once known
   bool monospaced;      // known with vifName
+  Il5Records<3 + 24> nameRecord;  // the font's name as written
   int8_t symbol;        // the symbol family from 1, 0 none, -1 not yet known
 };
 

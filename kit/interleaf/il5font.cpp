@@ -51,8 +51,10 @@ double readStopNumber() {
 }  // namespace
 
 void Il5InitFonts() {
-  memset(FontList, 0, sizeof FontList);
-  for (Il5Font& f : FontList) f.symbol = -1;
+  for (Il5Font& f : FontList) {
+    f = Il5Font{};
+    f.symbol = -1;
+  }
   strcpy(FontList[0].family, "Classic");
   FontList[0].size = 10;
   FontsListed = 1;
@@ -268,7 +270,11 @@ void Iil5PutFontName() {
     font.vifName = vifFamily(f);
     font.monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
   }
-  PutSControl(FONTNAME, font.vifName);
+  if (font.nameRecord.kept) {
+    font.nameRecord.repeat();
+  } else {
+    font.nameRecord.make([&font] { PutSControl(FONTNAME, font.vifName); });
+  }
   Monospaced = font.monospaced;
 }
 
@@ -287,11 +293,42 @@ void Iil5PutSymbol(int c) {
   PutOut(c);
 }
 
-void Iil5PutFontProps() {
+namespace {
+// What the font records of a change are made from, packed in words. The font of
+// the text and the changes inside it take turns, each after another: the last
+// four sets of records are kept.
+struct FontPropsKey {
+  const Il5Font* font;
+  uint64_t attributes;  // the font's attribute and size, the attributes set now
+  uint64_t before;      // the attributes set before, the colour number
+  uint64_t colourMap;   // the colour map's edits and size
+  bool operator==(const FontPropsKey&) const = default;
+};
+struct FontPropsMemo {
+  FontPropsKey key;
+  Il5Records<8 * 7> records;
+};
+FontPropsMemo gFontProps[4];
+unsigned gFontPropsNext = 0;
+
+template <class... Bytes>
+uint64_t packBytes(Bytes... bytes) {
+  uint64_t word = 0;
+  ((word = word << 8 | uint8_t(bytes)), ...);
+  return word;
+}
+
+FontPropsKey fontPropsKey() {
+  return {CurrFontPtr,
+          packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, Script, Uline, Sthru, Rbars, prevFontAttr),
+          packBytes(prevScript, prevUline, prevSthru, prevRbars) << 32 | uint32_t(fntColor),
+          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax)};
+}
+
+void writeFontProps() {
   uint8_t attr = CurrFontPtr->attr;
   if (prevFontAttr != 0 && prevFontAttr != attr) PutBControl(FONTATTR, 0);
   PutBControl(FONTATTR, attr);
-  EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   PutIControl(FONTSIZE, CurrFontPtr->size * (smallCaps ? 80 : 100));
   if (Script || prevScript) PutBControl(SUPERSUB, Script);
   if (Uline || prevUline) PutBControl(UNDERSCR, Uline);
@@ -306,7 +343,23 @@ void Iil5PutFontProps() {
     PutBControl(BORDER, 13);
     PutLControl(COLOR, long(0x84FFFFFFu));
   }
-  prevFontAttr = attr;
+}
+}  // namespace
+
+void Iil5PutFontProps() {
+  const FontPropsKey key = fontPropsKey();
+  FontPropsMemo* memo = nullptr;
+  for (FontPropsMemo& m : gFontProps)
+    if (m.records.kept && m.key == key) memo = &m;
+  if (memo) {
+    memo->records.repeat();
+  } else {
+    memo = &gFontProps[gFontPropsNext++ % 4];
+    memo->key = key;
+    memo->records.make(writeFontProps);
+  }
+  EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
+  prevFontAttr = CurrFontPtr->attr;
   prevScript = Script;
   prevUline = Uline;
   prevSthru = Sthru;
@@ -381,7 +434,25 @@ void Iil5TabSort(Il5CompProp* p) {
       }
 }
 
-void Iil5PutTabDef() {
+namespace {
+// The tab definition written last and what it was made from: the components of
+// a class repeat their tabs, and most of a document is a few classes.
+struct TabDefMemo {
+  uint8_t kind[kIl5Tabs];
+  float pos[kIl5Tabs];
+  float left, width;
+  uint8_t decimalChar;
+  Il5Records<3 * 4 + kIl5Tabs * (4 + 5) + 4> records;
+};
+TabDefMemo gTabDef;
+
+bool tabDefMatches(const Il5CompProp& p) {
+  const TabDefMemo& m = gTabDef;
+  return m.records.kept && m.left == p.left && m.width == CurrPageProp.width && m.decimalChar == p.decimalChar &&
+         memcmp(m.kind, p.tabKind, sizeof m.kind) == 0 && memcmp(m.pos, p.tabPos, sizeof m.pos) == 0;
+}
+
+void writeTabDef() {
   const Il5CompProp& p = CurrCompProp;
   PutBControl(TABCLR, 0);
   PutBControl(TABDEF, 1);
@@ -398,6 +469,22 @@ void Iil5PutTabDef() {
     }
   }
   PutBControl(TABDEF, 0);
+}
+}  // namespace
+
+void Iil5PutTabDef() {
+  const Il5CompProp& p = CurrCompProp;
+  if (tabDefMatches(p)) {
+    gTabDef.records.repeat();
+    return;
+  }
+  TabDefMemo& m = gTabDef;
+  memcpy(m.kind, p.tabKind, sizeof m.kind);
+  memcpy(m.pos, p.tabPos, sizeof m.pos);
+  m.left = p.left;
+  m.width = CurrPageProp.width;
+  m.decimalChar = p.decimalChar;
+  m.records.make(writeTabDef);
 }
 
 void Iil5ProcessTab(int withLeader) {
