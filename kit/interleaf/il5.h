@@ -119,6 +119,31 @@ struct Il5Records {
   }
 };
 
+// The records last made for a few keys: put() repeats those of its key or makes
+// them anew in place of the oldest.
+template <class Key, size_t N, int Ways>
+struct Il5RecordsMemo {
+  struct Entry {
+    Key key;
+    Il5Records<N> records;
+  };
+  Entry entries[Ways];
+  unsigned next = 0;
+
+  template <class Make>
+  void put(const Key& key, Make make) {
+    for (Entry& e : entries) {
+      if (e.records.kept && e.key == key) {
+        e.records.repeat();
+        return;
+      }
+    }
+    Entry& e = entries[next++ % Ways];
+    e.key = key;
+    e.records.make(make);
+  }
+};
+
 struct Il5Font {
   char family[20];
   uint8_t size;

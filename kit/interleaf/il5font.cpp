@@ -304,12 +304,7 @@ struct FontPropsKey {
   uint64_t colourMap;   // the colour map's edits and size
   bool operator==(const FontPropsKey&) const = default;
 };
-struct FontPropsMemo {
-  FontPropsKey key;
-  Il5Records<8 * 7> records;
-};
-FontPropsMemo gFontProps[4];
-unsigned gFontPropsNext = 0;
+Il5RecordsMemo<FontPropsKey, 8 * 7, 4> gFontProps;
 
 template <class... Bytes>
 uint64_t packBytes(Bytes... bytes) {
@@ -347,17 +342,7 @@ void writeFontProps() {
 }  // namespace
 
 void Iil5PutFontProps() {
-  const FontPropsKey key = fontPropsKey();
-  FontPropsMemo* memo = nullptr;
-  for (FontPropsMemo& m : gFontProps)
-    if (m.records.kept && m.key == key) memo = &m;
-  if (memo) {
-    memo->records.repeat();
-  } else {
-    memo = &gFontProps[gFontPropsNext++ % 4];
-    memo->key = key;
-    memo->records.make(writeFontProps);
-  }
+  gFontProps.put(fontPropsKey(), writeFontProps);
   EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   prevFontAttr = CurrFontPtr->attr;
   prevScript = Script;
@@ -435,22 +420,17 @@ void Iil5TabSort(Il5CompProp* p) {
 }
 
 namespace {
-// The tab definition written last and what it was made from: the components of
-// a class repeat their tabs, and most of a document is a few classes.
-struct TabDefMemo {
+// What a tab definition is made from. The components of a class repeat its tabs,
+// and most of a document is a few classes: the last four definitions are kept.
+struct TabDefKey {
   uint8_t kind[kIl5Tabs];
   float pos[kIl5Tabs];
   float left, width;
-  uint8_t decimalChar;
-  Il5Records<3 * 4 + kIl5Tabs * (4 + 5) + 4> records;
+  uint32_t decimalChar;
+  bool operator==(const TabDefKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
 };
-TabDefMemo gTabDef;
-
-bool tabDefMatches(const Il5CompProp& p) {
-  const TabDefMemo& m = gTabDef;
-  return m.records.kept && m.left == p.left && m.width == CurrPageProp.width && m.decimalChar == p.decimalChar &&
-         memcmp(m.kind, p.tabKind, sizeof m.kind) == 0 && memcmp(m.pos, p.tabPos, sizeof m.pos) == 0;
-}
+static_assert(sizeof(TabDefKey) == kIl5Tabs * 5 + 12, "no padding between the compared bytes");
+Il5RecordsMemo<TabDefKey, 3 * 4 + kIl5Tabs * (4 + 5) + 4, 4> gTabDefs;
 
 void writeTabDef() {
   const Il5CompProp& p = CurrCompProp;
@@ -474,17 +454,13 @@ void writeTabDef() {
 
 void Iil5PutTabDef() {
   const Il5CompProp& p = CurrCompProp;
-  if (tabDefMatches(p)) {
-    gTabDef.records.repeat();
-    return;
-  }
-  TabDefMemo& m = gTabDef;
-  memcpy(m.kind, p.tabKind, sizeof m.kind);
-  memcpy(m.pos, p.tabPos, sizeof m.pos);
-  m.left = p.left;
-  m.width = CurrPageProp.width;
-  m.decimalChar = p.decimalChar;
-  m.records.make(writeTabDef);
+  TabDefKey key;
+  memcpy(key.kind, p.tabKind, sizeof key.kind);
+  memcpy(key.pos, p.tabPos, sizeof key.pos);
+  key.left = p.left;
+  key.width = CurrPageProp.width;
+  key.decimalChar = p.decimalChar;
+  gTabDefs.put(key, writeTabDef);
 }
 
 void Iil5ProcessTab(int withLeader) {

@@ -114,11 +114,12 @@ void skipQuoted() {
 
 // Most of a document is runs of plain characters: they go to the output whole.
 bool plainRun() {
-  if (Done || IRead < 0 || IRead >= ILimit || SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) ||
-      CurrCompProp.allCaps || CurrCompProp.smallCaps || AllCaps || smallCaps)
+  // Most calls come at a command or a line's end: the byte there decides first.
+  if (Done || IRead < 0 || IRead >= ILimit || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead])) return false;
+  if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
+      CurrCompProp.smallCaps || AllCaps || smallCaps)
     return false;
   size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
-  if (n == 0) return false;
   if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
   startPending();
   PutOutBytes(InBuf + IRead, n);
