@@ -272,6 +272,11 @@ int Iil5ClearProp() {
 
 void Iil5ClearCommand() {
   if (il5LastChar == '>') return;
+  // Most commands are read to their end already: the '>' is all that is left.
+  if (Il5Peek() == '>') {
+    Il5Get();
+    return;
+  }
   while (!Iil5ClearProp()) {
   }
   if (Il5Peek() == '>') Il5Get();
