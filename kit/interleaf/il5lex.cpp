@@ -84,6 +84,12 @@ constexpr int kUnitCount = int(sizeof kUnits / sizeof kUnits[0]);
 // 64-byte buffer holds (the digits past its 63rd character cut off), without the
 // formatted-output machinery.
 double roundToHundredths(double value) {
+  // Far from a half hundredth, the nearest whole number of hundredths is the one
+  // printed, and dividing it by 100 rounds as reading its text back does.
+  if (std::fabs(value) < 1e13) {
+    const double hundredths = std::nearbyint(value * 100);
+    if (std::fabs(std::fma(value, 100, -hundredths)) < 0.499) return hundredths / 100;
+  }
   char text[400];  // the longest double in fixed notation with two decimals fits
   char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
   if (end - text > 63) end = text + 63;
