@@ -522,7 +522,12 @@ int Iil5TabFldChars() {
   long at = Il5Tell();
   int n = 0;
   TabDecimChars = -1;
-  for (int c; (c = Il5Get()) >= 0;) {
+  for (int c;;) {
+    // The plain characters of the field are counted in one step.
+    const long from = IRead;
+    Il5SkipTo<'\t', '\n', '\r', '<', '.'>();
+    n += int(IRead - from);
+    if ((c = Il5Get()) < 0) break;
     if (c == '\t') break;
     if (c == '\n') {
       int d = Il5Peek();
