@@ -38,6 +38,30 @@ enum { cAutonum = 0, cFrame, cFJ, cHR, cSR = 8, cIndex, cBar, cRef, cSP, cTabDot
        cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cEndTable = 26,
        cPageHeader = 27, cLastFooter = 34 };
 
+// The command in NameBuf, as Iil5CheckName finds it in kCommands: looked for only
+// among the few commands that start with its first character.
+int findCommand() {
+  struct ByFirst {
+    int8_t index[128][8];  // at most seven commands share a first character
+    ByFirst() {
+      memset(index, -1, sizeof index);
+      for (int i = 0; i < kCommandCount; ++i) {
+        int8_t* slot = index[uint8_t(kCommands[i][0])];
+        while (*slot >= 0) ++slot;
+        *slot = int8_t(i);
+      }
+    }
+  };
+  static const ByFirst kByFirst;
+  const uint8_t first = uint8_t(NameBuf[0]);
+  if (first >= 128) return -1;
+  for (int8_t i : kByFirst.index[first]) {
+    if (i < 0) break;
+    if (strcmp(kCommands[i], NameBuf) == 0) return i;
+  }
+  return -1;
+}
+
 const char* const kDeclarations[] = {
     "OPS", "Document", "Page Number Stream", "Page", "Autonumber Stream", "Fonts",
     "Font Definitions", "Class Defaults", "Class", "Master Frame", "Master Diagramming Object",
@@ -617,7 +641,7 @@ void Iil5ProcessCommand() {
   Iil5SkipComma();
   // The older editions' reader traces each command at display level 2.
   if (il5Edition && Display >= 2) printf("Command %s.\n", NameBuf);
-  int index = quoted ? 255 : Iil5CheckName(kCommands, kCommandCount);
+  int index = quoted ? 255 : findCommand();
   if (il5Edition && inDeclarationsProper() && index >= cPageHeader && index <= cLastFooter) endDeclarations();
   if (inDeclarationsProper() && index != cFrame && index != cEndTable &&
       !(index >= cPageHeader && index <= cLastFooter)) {
