@@ -241,7 +241,18 @@ void Il5Seek(long position);
 // Whether the input continues with the word: it is then read, else the input is
 // left where it was.
 bool Il5TakeWord(const char* word);
-void Il5SkipWhite();
+void Il5SkipWhiteSlow();
+// Steps over spaces, tabs and line ends; most calls find none.
+inline void Il5SkipWhite() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    const uint8_t b = InBuf[IRead];
+    if (b != ' ' && b != '\t' && b != '\n' && b != '\r') {
+      il5LastEnded = false;  // as the look at the byte would
+      return;
+    }
+  }
+  Il5SkipWhiteSlow();
+}
 void Iil5GetName();
 void Iil5GetLitString();
 void Iil5GetPropName();

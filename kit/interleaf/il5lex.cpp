@@ -149,7 +149,7 @@ bool Il5TakeWord(const char* word) {
   return true;
 }
 
-void Il5SkipWhite() {
+void Il5SkipWhiteSlow() {
   while (isWhite(Il5Peek())) Il5Get();
 }
 
