@@ -361,7 +361,8 @@ void Iil5tblScanTable(long from, bool inRow = false) {
   bool ended = false, overfull = false;
   int scanRow = inRow ? 1 : 0, cell = 0, pendingSkip = 0;
   bool masterRow = false;
-  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+  // The text between the commands is passed at once.
+  for (int c; ErrType == 0 && (Il5SkipTo<'\\', '<'>(), (c = Il5Get()) >= 0);) {
     if (c == '\\') {
       Il5Get();
       continue;
