@@ -143,12 +143,18 @@ bool plainRun() {
   if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
       CurrCompProp.smallCaps || AllCaps || smallCaps)
     return false;
-  size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
   if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
   startPending();
-  PutOutBytes(InBuf + IRead, n);
-  IRead += long(n);
-  CharPos += double(n) * EnSpaceSize;
+  for (;;) {
+    const size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
+    PutOutBytes(InBuf + IRead, n);
+    IRead += long(n);
+    CharPos += double(n) * EnSpaceSize;
+    // A single line end with text after it writes and counts nothing: the text
+    // goes on.
+    if (IRead + 1 >= ILimit || InBuf[IRead] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead + 1])) break;
+    ++IRead;
+  }
   NLcount = 0;
   SkipNextTab = false;
   startingDoc = false;
