@@ -68,10 +68,13 @@ inline size_t VdRunLength(const uint8_t* p, size_t n) {
   return vd_scan::firstStop(
       p, n,
       [](vd_scan::Bytes x) {
-        // Below Lo or above Hi (8-bit bytes included), or an exception.
-        auto stop = (x < Lo) | (x > Hi);
-        ((stop |= (x == Except)), ...);
-        return vd_scan::Bytes(stop);
+        // Below Lo or above Hi (8-bit bytes included), or an exception. Taken as
+        // signed, the 8-bit bytes are below Lo too: one compare less.
+        using Signed = int8_t __attribute__((vector_size(16)));
+        auto stop = Hi == 0x7E ? vd_scan::Bytes((Signed(x) < int8_t(Lo)) | Signed(x == 0x7F))
+                               : vd_scan::Bytes((x < Lo) | (x > Hi));
+        ((stop |= vd_scan::Bytes(x == Except)), ...);
+        return stop;
       },
       [](uint8_t b) { return !VdInRun<Lo, Hi, Except...>(b); });
 }

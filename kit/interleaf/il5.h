@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "ilchars.h"
 #include "vdio.h"
 #include "vdscan.h"
+#include "vifrec.h"
 
 // Where the reader stands (il5State).
 enum Il5StateBit : uint32_t {
@@ -88,6 +90,60 @@ struct Il5PageProp {
   int32_t textAngle;
 };
 
+// Records that repeat (a class's tabs, a font's name): the bytes that make()
+// puts out are kept when all of them reach the output buffer in one piece, and
+// repeat() puts the kept bytes out again as those records would be. N bounds
+// what make() can write; an open Unicode run is closed first, as the first
+// record would close it.
+template <size_t N>
+struct Il5Records {
+  bool kept = false;
+  size_t used = 0;
+  uint8_t bytes[N];
+
+  template <class Make>
+  void make(Make write) {
+    if (VdUnicodeOut) VdStopUnicode();
+    const long before = OWrite;
+    // With room for N bytes below the limit, nothing in between flushes.
+    const bool roomy = !VdOutRedirect && before >= 0 && before + long(N) < OLimit && OLimit <= kVdBufSize;
+    write();
+    kept = roomy && OWrite >= before && size_t(OWrite - before) <= N;
+    if (!kept) return;
+    used = size_t(OWrite - before);
+    memcpy(bytes, OutBuf + before, used);
+  }
+  void repeat() const {
+    if (VdUnicodeOut) VdStopUnicode();
+    PutOutBytes(bytes, used);
+  }
+};
+
+// The records last made for a few keys: put() repeats those of its key or makes
+// them anew in place of the oldest.
+template <class Key, size_t N, int Ways>
+struct Il5RecordsMemo {
+  struct Entry {
+    Key key;
+    Il5Records<N> records;
+  };
+  Entry entries[Ways];
+  unsigned next = 0;
+
+  template <class Make>
+  void put(const Key& key, Make make) {
+    for (Entry& e : entries) {
+      if (e.records.kept && e.key == key) {
+        e.records.repeat();
+        return;
+      }
+    }
+    Entry& e = entries[next++ % Ways];
+    e.key = key;
+    e.records.make(make);
+  }
+};
+
 struct Il5Font {
   char family[20];
   uint8_t size;
@@ -95,6 +151,7 @@ struct Il5Font {
   int32_t number;
   const char* vifName;  // the family as written, once known
   bool monospaced;      // known with vifName
+  Il5Records<3 + 24> nameRecord;  // the font's name as written
   int8_t symbol;        // the symbol family from 1, 0 none, -1 not yet known
 };
 
@@ -184,7 +241,18 @@ void Il5Seek(long position);
 // Whether the input continues with the word: it is then read, else the input is
 // left where it was.
 bool Il5TakeWord(const char* word);
-void Il5SkipWhite();
+void Il5SkipWhiteSlow();
+// Steps over spaces, tabs and line ends; most calls find none.
+inline void Il5SkipWhite() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    const uint8_t b = InBuf[IRead];
+    if (b != ' ' && b != '\t' && b != '\n' && b != '\r') {
+      il5LastEnded = false;  // as the look at the byte would
+      return;
+    }
+  }
+  Il5SkipWhiteSlow();
+}
 void Iil5GetName();
 void Iil5GetLitString();
 void Iil5GetPropName();

@@ -536,20 +536,22 @@ void Iil5RestartComponent() {
   Iil5PutFontProps();
 }
 
-void Iil5DescribeComponent() {
+namespace {
+// Where a paragraph stands: in a table's cell, in the text, or in a table
+// outside its cells.
+enum class Place : uint8_t { kCell, kText, kTable };
+
+// The indents, breaks, spacing and hyphenation of a paragraph, from its
+// properties and its font's size.
+void writeMeasures(Place place, double size) {
   const Il5CompProp& p = CurrCompProp;
-  PutBControl(ALIGNTYP, p.align);
-  bool inCells = Il5Is(InTable) && Il5Is(InTextCell | InRow | InCellWithFrame);
-  if (inCells) {
+  if (place == Place::kCell) {
     PutIControl(LBLKIND, 0);
     PutIControl(PARAIND, 0);
     PutIControl(HANGIND, 0);
     PutIControl(RBLKIND, 0);
   } else {
-    bool single = Il5Is(ProcessingGraphics) || CurrPageProp.columns < 2 || p.straddle;
-    PutBControl(PCOLUMN, single ? 1 : CurrPageProp.columns);
-    if (!Il5Is(InTable)) {
-      Iil5PutTabDef();
+    if (place == Place::kText) {
       double l = p.left, f = p.first;
       bool counted = p.indentCount > 1;
       if (f < 0) {
@@ -576,13 +578,10 @@ void Iil5DescribeComponent() {
     PutBControl(PAGEPROP, p.breakAfter);
     PutBControl(PAGEPROP, p.breakBefore);
   }
-  FontNumber = p.font;
-  Iil5SetCurrentFont();
-  double size = CurrFontPtr ? CurrFontPtr->size : 10;
   double sum = spacing(p.lineSp, p.lineSpUnit, size, true);
   if (p.extraSp != 0) sum += spacing(p.extraSp, p.extraSpUnit, size, false);
   PutIControl(NORMLSPC, int(sum));
-  if (inCells) {
+  if (place == Place::kCell) {
     PutIControl(BEGBLSPC, 0);
     PutIControl(ENDBLSPC, 0);
   } else {
@@ -593,6 +592,38 @@ void Iil5DescribeComponent() {
   PutBControl(HYPHMAX, p.consecHyph);
   PutBControl(WIDOWLIM, p.widow);
   PutBControl(ORPHNLIM, p.orphan);
+}
+
+// What writeMeasures writes from. A document's paragraphs are of a few classes:
+// the records of the last four are kept.
+struct MeasuresKey {
+  float left, first, right, top, bottom, lineSp, extraSp, size;
+  uint8_t place, counted, lineSpUnit, extraSpUnit, breakWithin, breakAfter, breakBefore, hyph;
+  uint8_t consecHyph, widow, orphan, unused;
+  bool operator==(const MeasuresKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
+};
+static_assert(sizeof(MeasuresKey) == 8 * sizeof(float) + 12, "no padding between the compared bytes");
+Il5RecordsMemo<MeasuresKey, 14 * 5, 4> gMeasures;
+}  // namespace
+
+void Iil5DescribeComponent() {
+  const Il5CompProp& p = CurrCompProp;
+  PutBControl(ALIGNTYP, p.align);
+  bool inCells = Il5Is(InTable) && Il5Is(InTextCell | InRow | InCellWithFrame);
+  if (!inCells) {
+    bool single = Il5Is(ProcessingGraphics) || CurrPageProp.columns < 2 || p.straddle;
+    PutBControl(PCOLUMN, single ? 1 : CurrPageProp.columns);
+    if (!Il5Is(InTable)) Iil5PutTabDef();
+  }
+  FontNumber = p.font;
+  Iil5SetCurrentFont();
+  const Place place = inCells ? Place::kCell : Il5Is(InTable) ? Place::kTable : Place::kText;
+  const double size = CurrFontPtr ? CurrFontPtr->size : 10;
+  const MeasuresKey key{p.left,          p.first,         p.right,       p.top,         p.bottom,
+                        p.lineSp,        p.extraSp,       float(size),   uint8_t(place), p.indentCount > 1,
+                        p.lineSpUnit,    p.extraSpUnit,   p.breakWithin, p.breakAfter,  p.breakBefore,
+                        p.hyph,          p.consecHyph,    p.widow,       p.orphan,      0};
+  gMeasures.put(key, [place, size] { writeMeasures(place, size); });
   if (p.tocName[0]) PutBSControl(MARKTYPE, 1, p.tocName);
   Il5LoadAttributes(p);
 }

@@ -173,7 +173,8 @@ void restoreKind() {
 // the closing ')' or '>'.
 void SkipObj(int mode) {
   int depth = 1, c = 0;
-  while ((mode == 2 || depth > 0) && (c = Il5Get()) >= 0) {
+  // The bytes that change no depth are passed at once.
+  while ((mode == 2 || depth > 0) && (Il5SkipTo<'\\', '(', '<', ')', '>'>(), (c = Il5Get()) >= 0)) {
     if (c == '\\') {
       Il5Get();
     } else if (c == '(' || c == '<') {

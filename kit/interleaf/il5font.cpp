@@ -51,8 +51,10 @@ double readStopNumber() {
 }  // namespace
 
 void Il5InitFonts() {
-  memset(FontList, 0, sizeof FontList);
-  for (Il5Font& f : FontList) f.symbol = -1;
+  for (Il5Font& f : FontList) {
+    f = Il5Font{};
+    f.symbol = -1;
+  }
   strcpy(FontList[0].family, "Classic");
   FontList[0].size = 10;
   FontsListed = 1;
@@ -268,7 +270,11 @@ void Iil5PutFontName() {
     font.vifName = vifFamily(f);
     font.monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
   }
-  PutSControl(FONTNAME, font.vifName);
+  if (font.nameRecord.kept) {
+    font.nameRecord.repeat();
+  } else {
+    font.nameRecord.make([&font] { PutSControl(FONTNAME, font.vifName); });
+  }
   Monospaced = font.monospaced;
 }
 
@@ -287,11 +293,37 @@ void Iil5PutSymbol(int c) {
   PutOut(c);
 }
 
-void Iil5PutFontProps() {
+namespace {
+// What the font records of a change are made from, packed in words. The font of
+// the text and the changes inside it take turns, each after another: the last
+// four sets of records are kept.
+struct FontPropsKey {
+  const Il5Font* font;
+  uint64_t attributes;  // the font's attribute and size, the attributes set now
+  uint64_t before;      // the attributes set before, the colour number
+  uint64_t colourMap;   // the colour map's edits and size
+  bool operator==(const FontPropsKey&) const = default;
+};
+Il5RecordsMemo<FontPropsKey, 8 * 7, 4> gFontProps;
+
+template <class... Bytes>
+uint64_t packBytes(Bytes... bytes) {
+  uint64_t word = 0;
+  ((word = word << 8 | uint8_t(bytes)), ...);
+  return word;
+}
+
+FontPropsKey fontPropsKey() {
+  return {CurrFontPtr,
+          packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, Script, Uline, Sthru, Rbars, prevFontAttr),
+          packBytes(prevScript, prevUline, prevSthru, prevRbars) << 32 | uint32_t(fntColor),
+          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax)};
+}
+
+void writeFontProps() {
   uint8_t attr = CurrFontPtr->attr;
   if (prevFontAttr != 0 && prevFontAttr != attr) PutBControl(FONTATTR, 0);
   PutBControl(FONTATTR, attr);
-  EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   PutIControl(FONTSIZE, CurrFontPtr->size * (smallCaps ? 80 : 100));
   if (Script || prevScript) PutBControl(SUPERSUB, Script);
   if (Uline || prevUline) PutBControl(UNDERSCR, Uline);
@@ -306,7 +338,13 @@ void Iil5PutFontProps() {
     PutBControl(BORDER, 13);
     PutLControl(COLOR, long(0x84FFFFFFu));
   }
-  prevFontAttr = attr;
+}
+}  // namespace
+
+void Iil5PutFontProps() {
+  gFontProps.put(fontPropsKey(), writeFontProps);
+  EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
+  prevFontAttr = CurrFontPtr->attr;
   prevScript = Script;
   prevUline = Uline;
   prevSthru = Sthru;
@@ -381,7 +419,20 @@ void Iil5TabSort(Il5CompProp* p) {
       }
 }
 
-void Iil5PutTabDef() {
+namespace {
+// What a tab definition is made from. The components of a class repeat its tabs,
+// and most of a document is a few classes: the last four definitions are kept.
+struct TabDefKey {
+  uint8_t kind[kIl5Tabs];
+  float pos[kIl5Tabs];
+  float left, width;
+  uint32_t decimalChar;
+  bool operator==(const TabDefKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
+};
+static_assert(sizeof(TabDefKey) == kIl5Tabs * 5 + 12, "no padding between the compared bytes");
+Il5RecordsMemo<TabDefKey, 3 * 4 + kIl5Tabs * (4 + 5) + 4, 4> gTabDefs;
+
+void writeTabDef() {
   const Il5CompProp& p = CurrCompProp;
   PutBControl(TABCLR, 0);
   PutBControl(TABDEF, 1);
@@ -398,6 +449,18 @@ void Iil5PutTabDef() {
     }
   }
   PutBControl(TABDEF, 0);
+}
+}  // namespace
+
+void Iil5PutTabDef() {
+  const Il5CompProp& p = CurrCompProp;
+  TabDefKey key;
+  memcpy(key.kind, p.tabKind, sizeof key.kind);
+  memcpy(key.pos, p.tabPos, sizeof key.pos);
+  key.left = p.left;
+  key.width = CurrPageProp.width;
+  key.decimalChar = p.decimalChar;
+  gTabDefs.put(key, writeTabDef);
 }
 
 void Iil5ProcessTab(int withLeader) {
@@ -459,7 +522,12 @@ int Iil5TabFldChars() {
   long at = Il5Tell();
   int n = 0;
   TabDecimChars = -1;
-  for (int c; (c = Il5Get()) >= 0;) {
+  for (int c;;) {
+    // The plain characters of the field are counted in one step.
+    const long from = IRead;
+    Il5SkipTo<'\t', '\n', '\r', '<', '.'>();
+    n += int(IRead - from);
+    if ((c = Il5Get()) < 0) break;
     if (c == '\t') break;
     if (c == '\n') {
       int d = Il5Peek();

@@ -2,6 +2,7 @@
 // values, skipping of properties, commands and frame contents, measures and
 // their units.
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,24 @@ const Unit kUnits[] = {
     {"Ciceros:Didots", 2, 0.17853751}, {"units", 2, 1},      {"Units", 2, 1},
 };
 constexpr int kUnitCount = int(sizeof kUnits / sizeof kUnits[0]);
+
+// A measure as two decimals print it, read back: the value the text "%.2f" of a
+// 64-byte buffer holds (the digits past its 63rd character cut off), without the
+// formatted-output machinery.
+double roundToHundredths(double value) {
+  // Far from a half hundredth, the nearest whole number of hundredths is the one
+  // printed, and dividing it by 100 rounds as reading its text back does.
+  if (std::fabs(value) < 1e13) {
+    const double hundredths = std::nearbyint(value * 100);
+    if (std::fabs(std::fma(value, 100, -hundredths)) < 0.499) return hundredths / 100;
+  }
+  char text[400];  // the longest double in fixed notation with two decimals fits
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+  if (end - text > 63) end = text + 63;
+  double back = 0;
+  std::from_chars(text, end, back);
+  return back;
+}
 }  // namespace
 
 int Il5GetSlow() {
@@ -130,7 +149,7 @@ bool Il5TakeWord(const char* word) {
   return true;
 }
 
-void Il5SkipWhite() {
+void Il5SkipWhiteSlow() {
   while (isWhite(Il5Peek())) Il5Get();
 }
 
@@ -259,6 +278,11 @@ int Iil5ClearProp() {
 
 void Iil5ClearCommand() {
   if (il5LastChar == '>') return;
+  // Most commands are read to their end already: the '>' is all that is left.
+  if (Il5Peek() == '>') {
+    Il5Get();
+    return;
+  }
   while (!Iil5ClearProp()) {
   }
   if (Il5Peek() == '>') Il5Get();
@@ -345,9 +369,7 @@ double Iil5GetIlDouble(int kind) {
   }
   double value = GetDouble() * (id < 0 ? 1.0 : kUnits[id].factor);
   if (kind == 5) return value;
-  char text[64];
-  snprintf(text, sizeof text, "%.2f", value);
-  return strtod(text, nullptr);
+  return roundToHundredths(value);
 }
 
 bool Il5HasProperty(const char* const* names, int count) {

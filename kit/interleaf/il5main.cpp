@@ -38,6 +38,30 @@ enum { cAutonum = 0, cFrame, cFJ, cHR, cSR = 8, cIndex, cBar, cRef, cSP, cTabDot
        cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cEndTable = 26,
        cPageHeader = 27, cLastFooter = 34 };
 
+// The command in NameBuf, as Iil5CheckName finds it in kCommands: looked for only
+// among the few commands that start with its first character.
+int findCommand() {
+  struct ByFirst {
+    int8_t index[128][8];  // at most seven commands share a first character
+    ByFirst() {
+      memset(index, -1, sizeof index);
+      for (int i = 0; i < kCommandCount; ++i) {
+        int8_t* slot = index[uint8_t(kCommands[i][0])];
+        while (*slot >= 0) ++slot;
+        *slot = int8_t(i);
+      }
+    }
+  };
+  static const ByFirst kByFirst;
+  const uint8_t first = uint8_t(NameBuf[0]);
+  if (first >= 128) return -1;
+  for (int8_t i : kByFirst.index[first]) {
+    if (i < 0) break;
+    if (strcmp(kCommands[i], NameBuf) == 0) return i;
+  }
+  return -1;
+}
+
 const char* const kDeclarations[] = {
     "OPS", "Document", "Page Number Stream", "Page", "Autonumber Stream", "Fonts",
     "Font Definitions", "Class Defaults", "Class", "Master Frame", "Master Diagramming Object",
@@ -114,16 +138,23 @@ void skipQuoted() {
 
 // Most of a document is runs of plain characters: they go to the output whole.
 bool plainRun() {
-  if (Done || IRead < 0 || IRead >= ILimit || SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) ||
-      CurrCompProp.allCaps || CurrCompProp.smallCaps || AllCaps || smallCaps)
+  // Most calls come at a command or a line's end: the byte there decides first.
+  if (Done || IRead < 0 || IRead >= ILimit || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead])) return false;
+  if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
+      CurrCompProp.smallCaps || AllCaps || smallCaps)
     return false;
-  size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
-  if (n == 0) return false;
   if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
   startPending();
-  PutOutBytes(InBuf + IRead, n);
-  IRead += long(n);
-  CharPos += double(n) * EnSpaceSize;
+  for (;;) {
+    const size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
+    PutOutBytes(InBuf + IRead, n);
+    IRead += long(n);
+    CharPos += double(n) * EnSpaceSize;
+    // A single line end with text after it writes and counts nothing: the text
+    // goes on.
+    if (IRead + 1 >= ILimit || InBuf[IRead] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead + 1])) break;
+    ++IRead;
+  }
   NLcount = 0;
   SkipNextTab = false;
   startingDoc = false;
@@ -616,7 +647,7 @@ void Iil5ProcessCommand() {
   Iil5SkipComma();
   // The older editions' reader traces each command at display level 2.
   if (il5Edition && Display >= 2) printf("Command %s.\n", NameBuf);
-  int index = quoted ? 255 : Iil5CheckName(kCommands, kCommandCount);
+  int index = quoted ? 255 : findCommand();
   if (il5Edition && inDeclarationsProper() && index >= cPageHeader && index <= cLastFooter) endDeclarations();
   if (inDeclarationsProper() && index != cFrame && index != cEndTable &&
       !(index >= cPageHeader && index <= cLastFooter)) {

@@ -163,7 +163,7 @@ void readVisible(int32_t& field) {
   if (int b = Iil5GetBoolean(); b >= 0) field = b;
 }
 
-void PutOutRule(const Rule& r, int side) {
+void writeRule(const Rule& r, int side) {
   PutBControl(TBLRULE, 1);
   PutBControl(RULETYPE, side + 2);
   PutLControl(RULEDRAW, long(r.weight) * 8);
@@ -180,6 +180,22 @@ void PutOutRule(const Rule& r, int side) {
     PutLControl(COLOR, 0x4200000FL);
   }
   PutBControl(TBLRULE, 0);
+}
+
+// What a rule's records are made from. The cells of a table repeat a few rules:
+// the records of the last eight are kept.
+struct RuleKey {
+  Rule rule;
+  int32_t side, black;
+  uint32_t colourEdits;
+  int32_t colours;
+  bool operator==(const RuleKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
+};
+static_assert(sizeof(RuleKey) == 8 * sizeof(int32_t), "no padding between the compared bytes");
+Il5RecordsMemo<RuleKey, 9 * 7, 8> gRules;
+
+void PutOutRule(const Rule& r, int side) {
+  gRules.put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
 }
 
 void SetTblFmt(TableFmt* t) {
@@ -345,7 +361,8 @@ void Iil5tblScanTable(long from, bool inRow = false) {
   bool ended = false, overfull = false;
   int scanRow = inRow ? 1 : 0, cell = 0, pendingSkip = 0;
   bool masterRow = false;
-  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+  // The text between the commands is passed at once.
+  for (int c; ErrType == 0 && (Il5SkipTo<'\\', '<'>(), (c = Il5Get()) >= 0);) {
     if (c == '\\') {
       Il5Get();
       continue;

@@ -139,6 +139,12 @@ const Case kCases[] = {
      {"{TABRIGHT = 3000}", "x, y>z", "{TABRIGHT = 0}"}},
     // @~B@U: the negation stays on for the second letter, so underline goes off.
     {"NegationStaysOn", kFonts, "<F3@U>x<F3@~B@U>y\n", {"{UNDERSCR = #1}", "x", "{UNDERSCR = #0}", "y"}},
+    // Classes taking turns each bring their own tabs, and a font change after
+    // one with other attributes turns those off again.
+    {"ClassesTakingTurns", kFonts + "<!Class, \"a\", Left Tab = 1 inches>\n<!Class, \"b\", Left Tab = 2 inches>\n",
+     "<\"a\">x\n\n<\"b\">y\n\n<\"a\">z<F3@U>w<F3>v<F3@U>u\n",
+     {"{TABLEFT  = 1000}", "x", "{TABLEFT  = 2000}", "y", "{TABLEFT  = 1000}", "z", "{UNDERSCR = #1}", "w",
+      "{UNDERSCR = #0}", "v", "{UNDERSCR = #1}", "u"}},
     // F0 returns to the attributes the paragraph started with.
     {"FontZeroRestoresStart", kFonts + "<!Class, \"u\", Font = F3@U>\n", "<\"u\">a<F5>b<F0>c\n",
      {"{UNDERSCR = #1}", "a", "{UNDERSCR = #0}", "b", "{FONTNAME = \"Helvetica\"}", "{UNDERSCR = #1}", "c"}},
