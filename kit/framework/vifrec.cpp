@@ -236,9 +236,13 @@ void endRecord(int end) {
   if (used > end) memset(Control + end, 0, size_t(used - end));
   controlUsed = end;
 }
-}  // namespace
 
-void VifTakeRecord(const uint8_t* rec) {
+// A reader that read ahead puts its current record back into Control, zero behind
+// it, as it had saved it: the bytes in use are then that record's, which may reach
+// further than those of the last record read. Checked before each record.
+void notePutBackRecord() { controlUsed = std::max(controlUsed, 2 + Control[1]); }
+
+void takeRecord(const uint8_t* rec) {
   CCode2 = 0;
   CCode1 = rec[0];
   const int m = rec[1], end = 2 + m;
@@ -246,6 +250,12 @@ void VifTakeRecord(const uint8_t* rec) {
   endRecord(end);
   setViews(Control + 2, m);
   if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
+}
+}  // namespace
+
+void VifTakeRecord(const uint8_t* rec) {
+  notePutBackRecord();
+  takeRecord(rec);
 }
 
 namespace {
@@ -278,6 +288,7 @@ void takeShortRecord(const uint8_t* rec) {
 }  // namespace
 
 void GetControl() {
+  notePutBackRecord();
   // Nearly every record lies whole in the buffer: it is copied at once, as the
   // byte-wise reads below would.
   if (VifRecordHeld()) {
@@ -286,7 +297,7 @@ void GetControl() {
     if (rec[1] <= 6 && rec + 8 <= InBuf + kVdBufSize)
       takeShortRecord(rec);
     else
-      VifTakeRecord(rec);
+      takeRecord(rec);
     return;
   }
   CCode2 = 0;

@@ -78,6 +78,32 @@ TEST(GetControl, TruncatedRecordEndsTheInputWithoutReadingPastIt) {
   }
 }
 
+TEST(GetControl, RecordAfterALookAheadIsWhatTheStreamHolds) {
+  // A long current record is saved, the records after it are read ahead (the
+  // last of them short) and the saved one is put back, then reading goes on
+  // behind it. A later record shorter than the put-back one ends where it ends.
+  const Bytes head = B({0, 0x11, 40}) + Bytes(40, 'L');
+  const Bytes shortRec = B({0, 0x10, 1, 5}), mid = B({0, 0x11, 10, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+  for (const Bytes& after : {mid + shortRec, shortRec + mid}) {
+    SourceOf src(head + after + B({'z'}));
+    GetIn();
+    GetControl();
+    const long back = Itell();
+    uint8_t saved[kVifControlSize];
+    memcpy(saved, Control, sizeof saved);
+    while (GetIn() == 0) GetControl();
+    Iseek(back);
+    Done = 0;
+    memcpy(Control, saved, sizeof saved);
+    std::string text;
+    while (GetIn() == 0) {
+      GetControl();
+      if (CCode1 == 0x11) text = SControl;
+    }
+    EXPECT_EQ(text, "0123456789");
+  }
+}
+
 TEST(GetControl, RecordsAcrossBufferRefillsKeepTheirBytes) {
   // Records placed on every offset around the refill limit of the first block.
   Bytes data;
