@@ -19,8 +19,12 @@
 namespace {
 
 constexpr char kFormulas[] = R"PY(
+import math
 import sys
 import numpy as np
+
+# The angles' sines, cosines and tangents come from the C library, as the projection's
+# do: numpy's vector forms may round them otherwise on some processors (tan(45) to 1).
 
 def rad(a):  # whole degrees, clamped to a quarter turn whose ends are exact
     if a >= 90: return np.pi / 2
@@ -31,14 +35,14 @@ def tr(v): return np.trunc(v).astype(np.int64)
 
 def about_x(p, a, cy, cz):
     y, z = p[:, 1] - cy, p[:, 2] - cz
-    p[:, 1], p[:, 2] = tr(y * np.cos(a) + z * np.sin(a)) + cy, tr(z * np.cos(a) - y * np.sin(a)) + cz
+    p[:, 1], p[:, 2] = tr(y * math.cos(a) + z * math.sin(a)) + cy, tr(z * math.cos(a) - y * math.sin(a)) + cz
 
 def about_y(p, b, cx, cz):
     x, z = p[:, 0] - cx, p[:, 2] - cz
-    p[:, 0], p[:, 2] = tr(x * np.cos(b) - z * np.sin(b)) + cx, tr(z * np.cos(b) + x * np.sin(b)) + cz
+    p[:, 0], p[:, 2] = tr(x * math.cos(b) - z * math.sin(b)) + cx, tr(z * math.cos(b) + x * math.sin(b)) + cz
 
 def half(a, b): return int(np.trunc((a + b) * 0.5))
-def tand(d): return np.tan(d * np.pi / 180)
+def tand(d): return math.tan(d * np.pi / 180)
 
 def shear(p, v, r, e, z0):
     cx, cy, cz = half(v['l'], v['r']), half(v['t'], v['b']), half(v['n'], v['f'])
