@@ -441,9 +441,11 @@ TEST(EventLoop, BackgroundCalculationInSlices) {
   EXPECT_EQ(st.timeout, 0);  // background work runs at once
   // Every interrupted slice that calculated 500 cells or more shows the count left.
   // Slices of 2 ms instead of 250 make many slices of the chain; the sanitizer build
-  // calculates about a hundred times slower, so its slices are longer.
+  // calculates about a hundred times slower, so its slices are longer, yet short
+  // enough that the cells left after the chain's long first pieces (a slice each)
+  // take more than one.
 #if defined(__SANITIZE_ADDRESS__)
-  ssBackCalcSliceMs = 60;
+  ssBackCalcSliceMs = 20;
 #else
   ssBackCalcSliceMs = 2;
 #endif
