@@ -4,9 +4,11 @@
 // allocation costs a search and a header, and the blocks go back whole. Each block
 // counts the beads carved from it and not yet released and is freed when the count
 // falls to zero; released storage is not reused before that. Large blocks are
-// mapped on their own, aligned to the large page, and offered the large pages: a
-// read touches them from start to end, so one fault maps what would take five
-// hundred.
+// mapped on their own, aligned to the large page, and offered the large pages while
+// another large block is held: a read touches them from start to end, so one fault
+// maps what would take five hundred. The first large block held is left to small
+// pages: a fresh large page can stall its first touch for milliseconds while the
+// system gathers it, more than a document that fits one block saves by it.
 #include "wpslab.h"
 
 #include <sys/mman.h>
@@ -78,7 +80,7 @@ Block* blockOf(const void* p) {
 
 // Zero-filled storage for a block. A checked build keeps every block on the heap,
 // where the leak checker looks for the pointers beads hold.
-bool allocateBlock(Block* b, size_t size) {
+bool allocateBlock(Block* b, size_t size, bool largePages) {
   b->mapped = nullptr;
   b->mappedSize = 0;
   if (!WP_SLAB_CHECKED && size % kLargePage == 0) {
@@ -93,7 +95,7 @@ bool allocateBlock(Block* b, size_t size) {
       b->mapped = reinterpret_cast<void*>(start);
       b->mappedSize = size;
 #ifdef MADV_HUGEPAGE
-      madvise(b->mapped, size, MADV_HUGEPAGE);
+      if (largePages) madvise(b->mapped, size, MADV_HUGEPAGE);
 #endif
       b->begin = static_cast<char*>(b->mapped);
       b->end = b->begin + size;
@@ -121,8 +123,9 @@ static_assert(kGuard + kLargestBead <= kFirstBlock, "every bead fits a fresh blo
 
 bool startBlock(Slab& s) {
   size_t size = s.blocks.empty() ? kFirstBlock : kBlock;
+  const bool largeHeld = std::any_of(s.blocks.begin(), s.blocks.end(), [](const Block* x) { return x->mapped; });
   auto* b = new Block{};
-  if (!allocateBlock(b, size)) {
+  if (!allocateBlock(b, size, largeHeld)) {
     delete b;
     return false;
   }
