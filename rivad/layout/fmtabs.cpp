@@ -192,9 +192,9 @@ uint64_t spaceBits(const char* t) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// Where the pieces of a line's text gobs start, in one block kept for the next
-// lines: written in place, never cleared.
-struct PieceStarts {
+// Numbers written in place in one block kept for the next lines, never cleared:
+// where the pieces of a line's text gobs start, and a text's running widths.
+struct Scratch {
   std::unique_ptr<int32_t[]> block;
   size_t count = 0, capacity = 0;
   // Room for n more after the count.
@@ -214,7 +214,7 @@ struct PieceStarts {
 // is not a space after one that is: where they start is put on `starts`, which
 // then holds `cuts` more. Eight characters at a time where the bytes of a word run
 // up from its lowest.
-SpaceRuns spaceRunsOf(const char* t, int n, PieceStarts& starts) {
+SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
   SpaceRuns r;
   // A piece starts at most at every other character.
   int32_t* out = starts.room(size_t(n) / 2 + 1);
@@ -270,7 +270,7 @@ void moveShort(char* to, const char* from, size_t n) {
 // stretchable when a run of spaces ends it. The pieces' texts go into the first's
 // own block, grown once, each after the one before and its end mark; a first gob
 // whose text is not its own gives each piece a block of its own.
-void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts) {
+void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts, Scratch& sums) {
   const bool shared = !first->textBorrowed;
   // A block with room to spare keeps its place; while the heap check guards blocks
   // the room past the size asked for is the guard's.
@@ -280,11 +280,14 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   const bool endsInSpace = t[n - 1] == ' ';
   // The pieces from the back: the last one runs to the text's end. In the shared
   // block piece j moves j places on, behind the end marks of those before it, so
-  // moving from the back overwrites nothing not yet moved. Each piece is measured
-  // before it moves, its characters' units summed.
+  // moving from the back overwrites nothing not yet moved. Each piece's units are
+  // the difference of the text's running sums at its ends, taken before any moves.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
+  int32_t* upTo = sums.room(size_t(n) + 1);
+  upTo[0] = 0;
+  for (int k = 0; k < n; ++k) upTo[k + 1] = upTo[k] + table[static_cast<unsigned char>(t[k])];
   // What every piece takes from the first, with none of the first's own blocks.
   FmGob model = *first;
   model.line = line;
@@ -298,10 +301,6 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   int to = n, taken = 0;
   for (int j = cuts; j >= 1; --j) {
     const int from = starts[j - 1];
-    const auto unitsAt = [&](int k) { return table[static_cast<unsigned char>(t[k])]; };
-    int sum = 0, k = from;
-    for (; k + 4 <= to; k += 4) sum += unitsAt(k) + unitsAt(k + 1) + unitsAt(k + 2) + unitsAt(k + 3);
-    for (; k < to; ++k) sum += unitsAt(k);
     FmGob& piece = first[j];
     piece = model;
     if (shared) {
@@ -312,7 +311,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
       std::memcpy(piece.text, t + from, size_t(to - from));
     }
     piece.text[to - from] = 0;
-    piece.width = FmMilsOfUnits(units, sum);
+    piece.width = FmMilsOfUnits(units, upTo[to] - upTo[from]);
     piece.start.offset = first->start.offset + from;
     piece.end.offset = first->start.offset + to;
     piece.gobFlags = uint8_t(flags | (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
@@ -340,7 +339,7 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
     size_t firstStart;
   };
   static thread_local std::vector<Runs> kept;
-  static thread_local PieceStarts starts;
+  static thread_local Scratch starts, sums;
   kept.clear();
   starts.count = 0;
   int runs = 0, total = 0;
@@ -367,7 +366,7 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
     dst -= r.runs.cuts + 1;
     if (dst != i) line->gobs[dst] = line->gobs[i];
     FmGob* first = &line->gobs[dst];
-    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart);
+    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart, sums);
     if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
   }
   return runs;
@@ -378,12 +377,12 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
 int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
   if (index < 0 || index >= line->numGobs || !splittable(line->gobs[index])) return 0;
   const int n = textLength(line->gobs[index]);
-  PieceStarts starts;
+  Scratch starts, sums;
   const SpaceRuns r = spaceRunsOf(line->gobs[index].text, n, starts);
   if (r.runs == 0) return 0;
   if (r.cuts > 0) {
     FmInsertGobs(wp, line, index + 1, r.cuts);
-    writePieces(wp, line, &line->gobs[index], n, r.cuts, starts.block.get());
+    writePieces(wp, line, &line->gobs[index], n, r.cuts, starts.block.get(), sums);
   }
   line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
   return r.runs;
