@@ -286,8 +286,19 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
   int32_t* upTo = sums.room(size_t(n) + 1);
+  const auto unitsAt = [&](int k) { return table[static_cast<unsigned char>(t[k])]; };
+  int32_t run = 0;
   upTo[0] = 0;
-  for (int k = 0; k < n; ++k) upTo[k + 1] = upTo[k] + table[static_cast<unsigned char>(t[k])];
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const int32_t a = run + unitsAt(k), b = a + unitsAt(k + 1), c = b + unitsAt(k + 2);
+    run = c + unitsAt(k + 3);
+    upTo[k + 1] = a;
+    upTo[k + 2] = b;
+    upTo[k + 3] = c;
+    upTo[k + 4] = run;
+  }
+  for (; k < n; ++k) upTo[k + 1] = run += unitsAt(k);
   // What every piece takes from the first, with none of the first's own blocks.
   FmGob model = *first;
   model.line = line;
