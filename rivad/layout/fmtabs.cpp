@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "dsfonts.h"
 #include "fmline.h"
@@ -190,28 +192,54 @@ uint64_t spaceBits(const char* t) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
+// Numbers written in place in one block kept for the next lines, never cleared:
+// where the pieces of a line's text gobs start, and a text's running widths.
+struct Scratch {
+  std::unique_ptr<int32_t[]> block;
+  size_t count = 0, capacity = 0;
+  // Room for n more after the count.
+  int32_t* room(size_t n) {
+    if (count + n > capacity) {
+      capacity = std::max(2 * capacity, count + n + 256);
+      std::unique_ptr<int32_t[]> grown(new int32_t[capacity]);
+      if (count) std::memcpy(grown.get(), block.get(), count * sizeof(int32_t));
+      block = std::move(grown);
+    }
+    return block.get() + count;
+  }
+};
+
 // A run starts at a space after a character that is not one; only a run at the
-// text's end ends no piece. Eight characters at a time where the bytes of a word
-// run up from its lowest.
-SpaceRuns spaceRunsOf(const char* t, int n) {
+// text's end ends no piece. Each piece after the first starts at a character that
+// is not a space after one that is: where they start is put on `starts`, which
+// then holds `cuts` more. Eight characters at a time where the bytes of a word run
+// up from its lowest.
+SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
   SpaceRuns r;
+  // A piece starts at most at every other character.
+  int32_t* out = starts.room(size_t(n) / 2 + 1);
   bool after = false;  // the character before is a space
   int i = 0;
   if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kTops = 0x8080808080808080ull;
     for (; i + 8 <= n; i += 8) {
       const uint64_t spaces = spaceBits(t + i);
+      const uint64_t before = (spaces << 8) | (after ? 0x80u : 0u);
       // At most the top bit of each byte is set: the bytes' sum counts them.
-      const uint64_t starts = (spaces & ~((spaces << 8) | (after ? 0x80u : 0u))) >> 7;
-      r.runs += int((starts * 0x0101010101010101ull) >> 56);
+      r.runs += int((((spaces & ~before) >> 7) * 0x0101010101010101ull) >> 56);
+      for (uint64_t words = ~spaces & kTops & before; words; words &= words - 1)
+        *out++ = i + std::countr_zero(words) / 8;
       after = (spaces >> 63) != 0;
     }
   }
   for (; i < n; ++i) {
     const bool space = t[i] == ' ';
     if (space && !after) ++r.runs;
+    if (!space && after) *out++ = i;
     after = space;
   }
   r.cuts = r.runs - (n > 0 && t[n - 1] == ' ' ? 1 : 0);
+  starts.count += size_t(r.cuts);
   return r;
 }
 
@@ -237,12 +265,12 @@ void moveShort(char* to, const char* from, size_t n) {
   }
 }
 
-// Writes the pieces of the text gob `first` into the `cuts` slots after it: every
-// piece after the first starts at the end of a run of spaces, and a piece is
+// Writes the pieces of the text gob `first` into the `cuts` slots after it: piece
+// j starts at starts[j - 1] and runs to the next one's start, and a piece is
 // stretchable when a run of spaces ends it. The pieces' texts go into the first's
 // own block, grown once, each after the one before and its end mark; a first gob
 // whose text is not its own gives each piece a block of its own.
-void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
+void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts, Scratch& sums) {
   const bool shared = !first->textBorrowed;
   // A block with room to spare keeps its place; while the heap check guards blocks
   // the room past the size asked for is the guard's.
@@ -252,13 +280,25 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
   const bool endsInSpace = t[n - 1] == ' ';
   // The pieces from the back: the last one runs to the text's end. In the shared
   // block piece j moves j places on, behind the end marks of those before it, so
-  // moving from the back overwrites nothing not yet moved.
-  // Each piece is measured on the way: its characters' units are summed as they
-  // are passed, the spaces that end it while the piece after it is found.
+  // moving from the back overwrites nothing not yet moved. Each piece's units are
+  // the difference of the text's running sums at its ends, taken before any moves.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
-  const auto unitsOf = [table](char c) { return table[static_cast<unsigned char>(c)]; };
+  int32_t* upTo = sums.room(size_t(n) + 1);
+  const auto unitsAt = [&](int k) { return table[static_cast<unsigned char>(t[k])]; };
+  int32_t run = 0;
+  upTo[0] = 0;
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const int32_t a = run + unitsAt(k), b = a + unitsAt(k + 1), c = b + unitsAt(k + 2);
+    run = c + unitsAt(k + 3);
+    upTo[k + 1] = a;
+    upTo[k + 2] = b;
+    upTo[k + 3] = c;
+    upTo[k + 4] = run;
+  }
+  for (; k < n; ++k) upTo[k + 1] = run += unitsAt(k);
   // What every piece takes from the first, with none of the first's own blocks.
   FmGob model = *first;
   model.line = line;
@@ -269,18 +309,9 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
   model.dsWord = 0;
   model.textBorrowed = shared ? 1 : 0;
   const uint8_t flags = uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE);
-  int to = n, taken = 0, j = cuts, i = n;
-  int firstCut = n, spacesAfter = 0;
-  while (j >= 1) {
-    // Back over the piece's own characters to the end of the run before it.
-    int sum = spacesAfter;
-    while (i > 0 && t[i - 1] != ' ') sum += unitsOf(t[--i]);
-    const int from = i;
-    // A run's spaces are all alike.
-    const int runEnd = i;
-    while (i > 0 && t[i - 1] == ' ') --i;
-    spacesAfter = (runEnd - i) * unitsOf(' ');
-    if (from == n) continue;  // the trailing run ends no piece of its own
+  int to = n, taken = 0;
+  for (int j = cuts; j >= 1; --j) {
+    const int from = starts[j - 1];
     FmGob& piece = first[j];
     piece = model;
     if (shared) {
@@ -291,20 +322,18 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
       std::memcpy(piece.text, t + from, size_t(to - from));
     }
     piece.text[to - from] = 0;
-    piece.width = FmMilsOfUnits(units, sum);
+    piece.width = FmMilsOfUnits(units, upTo[to] - upTo[from]);
     piece.start.offset = first->start.offset + from;
     piece.end.offset = first->start.offset + to;
     piece.gobFlags = uint8_t(flags | (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
     taken += piece.width;
-    firstCut = from;
     to = from;
-    --j;
   }
-  first->text[firstCut] = 0;
+  first->text[to] = 0;
   first->width -= taken;
-  first->end.offset = first->start.offset + firstCut;
+  first->end.offset = first->start.offset + to;
   int x = first->x + first->width;
-  for (j = 1; j <= cuts; ++j) {
+  for (int j = 1; j <= cuts; ++j) {
     first[j].x = x;
     x += first[j].width;
   }
@@ -313,23 +342,26 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts) {
 // Splits every text gob from `from` on at its runs of spaces, as FmSplitGobAtSpace
 // does one, growing the line's array once for all the pieces. The number of runs.
 int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
-  // Each gob's text length and runs, kept from the count for the split when the
-  // line is not unusually long.
-  constexpr int kKept = 64;
+  // Each gob's text length, runs and where its pieces start, kept from the count
+  // for the split; the storage stays for the next lines.
   struct Runs {
     int length;
     SpaceRuns runs;
-  } kept[kKept];
-  auto runsOf = [&](int i) -> Runs {
-    const FmGob& g = line->gobs[i];
-    if (!splittable(g)) return {0, {}};
-    const int n = textLength(g);
-    return {n, spaceRunsOf(g.text, n)};
+    size_t firstStart;
   };
+  static thread_local std::vector<Runs> kept;
+  static thread_local Scratch starts, sums;
+  kept.clear();
+  starts.count = 0;
   int runs = 0, total = 0;
   for (int i = from; i < line->numGobs; ++i) {
-    const Runs r = runsOf(i);
-    if (i - from < kKept) kept[i - from] = r;
+    const FmGob& g = line->gobs[i];
+    Runs r{0, {}, starts.count};
+    if (splittable(g)) {
+      r.length = textLength(g);
+      r.runs = spaceRunsOf(g.text, r.length, starts);
+    }
+    kept.push_back(r);
     runs += r.runs.runs;
     total += r.runs.cuts;
   }
@@ -341,11 +373,11 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
   // destination is never below its source, so nothing unmoved is overwritten.
   int dst = old + total;
   for (int i = old - 1; i >= from; --i) {
-    const Runs r = i - from < kKept ? kept[i - from] : runsOf(i);
+    const Runs& r = kept[size_t(i - from)];
     dst -= r.runs.cuts + 1;
     if (dst != i) line->gobs[dst] = line->gobs[i];
     FmGob* first = &line->gobs[dst];
-    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts);
+    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart, sums);
     if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
   }
   return runs;
@@ -356,11 +388,12 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
 int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
   if (index < 0 || index >= line->numGobs || !splittable(line->gobs[index])) return 0;
   const int n = textLength(line->gobs[index]);
-  const SpaceRuns r = spaceRunsOf(line->gobs[index].text, n);
+  Scratch starts, sums;
+  const SpaceRuns r = spaceRunsOf(line->gobs[index].text, n, starts);
   if (r.runs == 0) return 0;
   if (r.cuts > 0) {
     FmInsertGobs(wp, line, index + 1, r.cuts);
-    writePieces(wp, line, &line->gobs[index], n, r.cuts);
+    writePieces(wp, line, &line->gobs[index], n, r.cuts, starts.block.get(), sums);
   }
   line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
   return r.runs;

@@ -139,6 +139,15 @@ template <class T>
 
 template <class T>
 T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true) {
+  // A line's first gobs (and a urect's first lines) mostly go into a kept array.
+  if (!array && n > 0) {
+    if (T* spare = takeSpareArray<T>(wp, std::max(size_t(n), kLeastArray) * sizeof(T))) {
+      array = spare;
+      if (clear) std::memset(static_cast<void*>(array), 0, size_t(n) * sizeof(T));
+      count = n;
+      return array;
+    }
+  }
   // Children added at the end of a block with room for them, as lines and gobs
   // mostly are, only need clearing.
   if (n > 0 && at == count && array && FmBlockSize(array) >= size_t(count + n) * sizeof(T)) {
