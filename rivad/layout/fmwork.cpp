@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fmborder.h"
 #include "fmutils.h"
 #include "ofruntime.h"
 #include "wpbead.h"
@@ -321,12 +322,22 @@ FmURectParaMemo::~FmURectParaMemo() {
   forgetParas(c);
 }
 
-void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
+namespace {
+
+void resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* out) {
+  *out = FmLineParaAttrs{};
+  WpResolveParaAttrs(wp, &out->pa, para);
+  WpResolveBorderAttrs(wp, &out->ba, &out->flags, para);
+  out->drawn = FmBorderDrawn(&out->ba, out->flags);
+}
+
+}  // namespace
+
+const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
   FmLineCache* c = wp->lineCache;
   if (!paraMemoUsable(wp, c)) {
-    WpResolveParaAttrs(wp, pa, para);
-    WpResolveBorderAttrs(wp, ba, flags, para);
-    return;
+    resolveLineParaAttrs(wp, para, own);
+    return own;
   }
   if (c->paraBead != para) {
     const WpParaRec* rec = paraRecOf(wp, para);
@@ -337,26 +348,18 @@ void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* b
         kept = &k;
     }
     if (kept) {
-      c->paraAttrs = kept->paraAttrs;
-      c->borderAttrs = kept->borderAttrs;
-      c->borderFlags = kept->borderFlags;
+      c->paraAttrs = kept->attrs;
     } else {
-      c->paraAttrs = WpParaAttrs{};
-      WpResolveParaAttrs(wp, &c->paraAttrs, para);
-      c->borderFlags = 0;
-      c->borderAttrs = WpBorderAttrs{};
-      WpResolveBorderAttrs(wp, &c->borderAttrs, &c->borderFlags, para);
+      resolveLineParaAttrs(wp, para, &c->paraAttrs);
       if (rec) {
         FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
         c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
-        k = {true, rec->styleName, rec->para, rec->border, c->paraAttrs, c->borderAttrs, c->borderFlags};
+        k = {true, rec->styleName, rec->para, rec->border, c->paraAttrs};
       }
     }
     c->paraBead = para;
   }
-  *pa = c->paraAttrs;
-  *ba = c->borderAttrs;
-  *flags = c->borderFlags;
+  return &c->paraAttrs;
 }
 
 bool FmLineParaInFrame(WPX* wp, int para) {

@@ -28,9 +28,18 @@ bool FmLineCacheOn(WPX* wp);
 int FmLineCacheIndexFromBead(WPX* wp, int bead);
 void FmAddLineToCache(WPX* wp, FmLine* line);
 int FmLineFromCache(WPX* wp, FmLine* line);
-// A paragraph's attributes and border attributes, resolved once per paragraph while
-// the cache is on or a urect is being laid out.
-void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags);
+// A paragraph's attributes and border attributes as its lines use them; drawn is
+// whether any border side or shading of them is drawn (FmBorderDrawn).
+struct FmLineParaAttrs {
+  WpParaAttrs pa;
+  WpBorderAttrs ba;
+  uint32_t flags;
+  bool drawn;
+};
+// The paragraph's attributes, resolved once per paragraph while the cache is on or
+// a urect is being laid out: the answer is the kept copy, valid until the next
+// call; otherwise they are resolved into own, which is answered.
+const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
 // Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
 // kept for the last paragraph as its attributes are.
 bool FmLineParaInFrame(WPX* wp, int para);
@@ -91,15 +100,13 @@ struct FmLineCache {
   // A paragraph bead's attributes come from its record's groups and its style
   // chain alone, so other paragraph beads whose groups and style are the same
   // share them too: the last few kept with what they were resolved from (keyed
-  // false when not a paragraph bead's), paraAttrs and the rest for paraBead.
+  // false when not a paragraph bead's), paraAttrs for paraBead.
   struct ParaKept {
     bool keyed;
     const char* style;
     WpParaGroup para;
     WpBorderGroup border;
-    WpParaAttrs paraAttrs;
-    WpBorderAttrs borderAttrs;
-    uint32_t borderFlags;
+    FmLineParaAttrs attrs;
   };
   struct FrameKept {
     bool keyed;
@@ -109,9 +116,7 @@ struct FmLineCache {
   };
   static constexpr int kParasKept = 4;
   int32_t paraBead;
-  WpParaAttrs paraAttrs;
-  WpBorderAttrs borderAttrs;
-  uint32_t borderFlags;
+  FmLineParaAttrs paraAttrs;
   ParaKept parasKept[kParasKept];
   int32_t nextParaKept;
   int32_t frameParaBead;
