@@ -174,8 +174,7 @@ void frameAnchors(Ctx& c) {
       if (isClass(wp, p, ED_SECTION) || isClass(wp, p, ED_PAGE_BREAK) || isClass(wp, p, ED_COLUMN_BREAK)) return;
       --p;
     }
-    WpFrameAttrs fa;
-    if (p <= 0 || p == seen || !WpResolveFrameAttrs(wp, &fa, p)) return;
+    if (p <= 0 || p == seen || !FmLineParaInFrame(wp, p)) return;
     FmGob* g = FmFormatFrameAnchorGob(wp, c.line, p, x);
     x -= g->width;
     seen = p;
@@ -533,8 +532,7 @@ int endState(Ctx& c, int b) {
           continue;
         }
         const int next = EdTrySearchForVisibleBead(wp, b + 1, ED_PARAGRAPH, 0, 0);
-        WpFrameAttrs fa;
-        if (next && WpResolveFrameAttrs(wp, &fa, next) && !EdSameFrameAttrs(wp, next, c.r->bead)) {
+        if (next && FmLineParaInFrame(wp, next) && !EdSameFrameAttrs(wp, next, c.r->bead)) {
           if (FmBeadIsFormatStopBead(wp, next)) return FM_STOP;
           FmAddFrameWorkItem(wp, line, next);
           queued = true;
