@@ -51,6 +51,8 @@ bool startsSection(WPX* wp, int b) {
   return next && !isClass(wp, next, ED_FLOW_END);
 }
 
+const FmLineParaAttrs kNoParaAttrs{};
+
 struct Ctx {
   WPX* wp;
   FmLine* line;
@@ -59,10 +61,10 @@ struct Ctx {
   int rectKind;
   bool quick;
   int para = 0;
-  // The paragraph's attributes: the memo's copy, or own when there is none.
-  FmLineParaAttrs own{};
-  const WpParaAttrs* pa = &own.pa;
-  const WpBorderAttrs* ba = &own.ba;
+  // The paragraph's attributes, kept by the memo or the line's own (none without a
+  // paragraph).
+  const WpParaAttrs* pa = &kNoParaAttrs.pa;
+  const WpBorderAttrs* ba = &kNoParaAttrs.ba;
   uint32_t bflags = 0;
   bool bordered = false;
   bool firstOfPara = false;
@@ -886,6 +888,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     return gIncrementalBackgroundFormat || gIncrementalQuickBackgroundFormat ? int(line->status) : int(FM_CONT);
   }
   Ctx c{wp, line, line->urect, line->urect->rect, FmRectKindOf(line->urect->rect), (line->flags & FM_LINE_QUICK) != 0};
+  FmLineParaAttrs own;  // filled only when the paragraph's attributes are not kept
   if (FmBeadIsFormatStopBead(wp, line->start.bead)) {
     c.r->stopBead = line->start.bead;
     FmCleanLine(wp, line);
@@ -926,7 +929,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   }
   c.anchorFrom = b - 1;
   if (c.para) {
-    const FmLineParaAttrs* lp = FmResolveLineParaAttrs(wp, c.para, &c.own);
+    const FmLineParaAttrs* lp = FmResolveLineParaAttrs(wp, c.para, &own);
     c.pa = &lp->pa;
     c.ba = &lp->ba;
     c.bflags = lp->flags;

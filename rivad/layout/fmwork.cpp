@@ -333,6 +333,46 @@ void resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* out) {
 
 }  // namespace
 
+namespace {
+
+// The attributes of a paragraph other than the last asked: those kept for an equal
+// paragraph, else resolved and kept.
+[[gnu::noinline]] const FmLineParaAttrs* keptLineParaAttrs(WPX* wp, FmLineCache* c, int para) {
+  const WpParaRec* rec = paraRecOf(wp, para);
+  if (!rec) {
+    resolveLineParaAttrs(wp, para, &c->paraAttrs);
+    return &c->paraAttrs;
+  }
+  for (const FmLineCache::ParaKept& k : c->parasKept)
+    if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
+      return &k.attrs;
+  FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
+  c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
+  k = {true, rec->styleName, rec->para, rec->border, {}};
+  resolveLineParaAttrs(wp, para, &k.attrs);
+  return &k.attrs;
+}
+
+[[gnu::noinline]] bool resolvedInFrame(WPX* wp, int para) {
+  WpFrameAttrs fa;
+  return WpResolveFrameAttrs(wp, &fa, para) != 0;
+}
+
+// Whether a paragraph other than the last asked lies in a frame: as kept for an
+// equal paragraph, else resolved and kept.
+[[gnu::noinline]] bool keptInFrame(WPX* wp, FmLineCache* c, int para) {
+  const WpParaRec* rec = paraRecOf(wp, para);
+  if (!rec) return resolvedInFrame(wp, para);
+  for (const FmLineCache::FrameKept& k : c->framesKept)
+    if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) return k.in;
+  const bool in = resolvedInFrame(wp, para);
+  c->framesKept[c->nextFrameKept] = {true, in, rec->styleName, rec->frame};
+  c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
+  return in;
+}
+
+}  // namespace
+
 const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
   FmLineCache* c = wp->lineCache;
   if (!paraMemoUsable(wp, c)) {
@@ -340,48 +380,17 @@ const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs
     return own;
   }
   if (c->paraBead != para) {
-    const WpParaRec* rec = paraRecOf(wp, para);
-    const FmLineCache::ParaKept* kept = nullptr;
-    for (int i = 0; rec && i < FmLineCache::kParasKept && !kept; ++i) {
-      const FmLineCache::ParaKept& k = c->parasKept[i];
-      if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
-        kept = &k;
-    }
-    if (kept) {
-      c->paraAttrs = kept->attrs;
-    } else {
-      resolveLineParaAttrs(wp, para, &c->paraAttrs);
-      if (rec) {
-        FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
-        c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
-        k = {true, rec->styleName, rec->para, rec->border, c->paraAttrs};
-      }
-    }
+    c->paraKeptAttrs = keptLineParaAttrs(wp, c, para);
     c->paraBead = para;
   }
-  return &c->paraAttrs;
+  return c->paraKeptAttrs;
 }
 
 bool FmLineParaInFrame(WPX* wp, int para) {
   FmLineCache* c = wp->lineCache;
-  WpFrameAttrs fa;
-  if (!paraMemoUsable(wp, c)) return WpResolveFrameAttrs(wp, &fa, para) != 0;
+  if (!paraMemoUsable(wp, c)) return resolvedInFrame(wp, para);
   if (c->frameParaBead != para) {
-    const WpParaRec* rec = paraRecOf(wp, para);
-    const FmLineCache::FrameKept* kept = nullptr;
-    for (int i = 0; rec && i < FmLineCache::kParasKept && !kept; ++i) {
-      const FmLineCache::FrameKept& k = c->framesKept[i];
-      if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) kept = &k;
-    }
-    if (kept) {
-      c->frameParaIn = kept->in;
-    } else {
-      c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
-      if (rec) {
-        c->framesKept[c->nextFrameKept] = {true, c->frameParaIn, rec->styleName, rec->frame};
-        c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
-      }
-    }
+    c->frameParaIn = keptInFrame(wp, c, para);
     c->frameParaBead = para;
   }
   return c->frameParaIn;

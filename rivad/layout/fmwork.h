@@ -100,7 +100,7 @@ struct FmLineCache {
   // A paragraph bead's attributes come from its record's groups and its style
   // chain alone, so other paragraph beads whose groups and style are the same
   // share them too: the last few kept with what they were resolved from (keyed
-  // false when not a paragraph bead's), paraAttrs for paraBead.
+  // false until used).
   struct ParaKept {
     bool keyed;
     const char* style;
@@ -116,7 +116,8 @@ struct FmLineCache {
   };
   static constexpr int kParasKept = 4;
   int32_t paraBead;
-  FmLineParaAttrs paraAttrs;
+  const FmLineParaAttrs* paraKeptAttrs;  // paraBead's: in parasKept, or paraAttrs
+  FmLineParaAttrs paraAttrs;             // those of a bead without a paragraph record
   ParaKept parasKept[kParasKept];
   int32_t nextParaKept;
   int32_t frameParaBead;
