@@ -170,6 +170,7 @@ const int* Wp21BasicSizes = k21Sizes;
 void FmFreeFontTable(WPX* wp) {
   FmFontTable* t = wp->fontTable;
   if (!t) return;
+  FmForgetTextAttrs(wp);
   FmFree(wp, t->attrs);
   FmFree(wp, t->screenFonts);
   FmFree(wp, t->generations);
@@ -310,8 +311,7 @@ int FmChooseAttrsForBead(WPX* wp, int bead, WpTextAttrs* out, int* dex) {
     if (dex) *dex = int(*slot);
     return b;
   }
-  WpResolveTextAttrs(wp, out, b);
-  const int d = WpFindAttsInTable(wp, out);
+  const int d = FmResolveBeadTextAttrs(wp, b, out);
   if (slot) *slot = uint32_t(d);
   if (dex) *dex = d;
   return b;

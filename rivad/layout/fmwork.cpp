@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsfonts.h"
 #include "fmborder.h"
 #include "fmutils.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpborder.h"
+#include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wptext.h"
@@ -189,7 +191,10 @@ void freeCache(WPX* wp) {
 void forgetParas(FmLineCache* c) {
   c->paraBead = 0;
   c->frameParaBead = 0;
-  for (int i = 0; i < FmLineCache::kParasKept; ++i) c->parasKept[i].keyed = c->framesKept[i].keyed = false;
+  for (int i = 0; i < FmLineCache::kParasKept; ++i) {
+    c->parasKept[i].keyed = c->framesKept[i].keyed = false;
+    c->textsKept[i].group = nullptr;
+  }
 }
 
 // A paragraph bead's record; null for other beads.
@@ -394,6 +399,36 @@ bool FmLineParaInFrame(WPX* wp, int para) {
     c->frameParaBead = para;
   }
   return c->frameParaIn;
+}
+
+int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out) {
+  FmLineCache* c = wp->lineCache;
+  const EdBead* b = bead >= 1 && bead < wp->numBeads ? wp->beads[bead] : nullptr;
+  const int cls = b ? b->beadClass : 0;
+  if (!urectMemoOn(wp, c) || (cls != ED_TEXT && cls != ED_ERROR && cls != ED_PARAGRAPH)) {
+    WpResolveTextAttrs(wp, out, bead);
+    return WpFindAttsInTable(wp, out);
+  }
+  // The style the resolution takes: the paragraph's own, or that of the paragraph
+  // the bead belongs to.
+  const int para = cls == ED_PARAGRAPH ? bead : EdSearchForBeadType(wp, bead, ED_PARAGRAPH);
+  const char* style = para ? WpBead<EdParagraphBead>(wp, para)->attrs->styleName : nullptr;
+  const WpTextGroup* group = WpBeadTextGroup(b);
+  for (const FmLineCache::TextKept& k : c->textsKept)
+    if (k.group == group && k.style == style) {
+      *out = k.attrs;
+      return k.dex;
+    }
+  WpResolveTextAttrs(wp, out, bead);
+  const int dex = WpFindAttsInTable(wp, out);
+  c->textsKept[c->nextTextKept] = {group, style, *out, dex};
+  c->nextTextKept = (c->nextTextKept + 1) % FmLineCache::kParasKept;
+  return dex;
+}
+
+void FmForgetTextAttrs(WPX* wp) {
+  if (!wp->lineCache) return;
+  for (FmLineCache::TextKept& k : wp->lineCache->textsKept) k.group = nullptr;
 }
 
 void FmDeactivateLineCache(WPX* wp) {

@@ -43,6 +43,12 @@ const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs
 // Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
 // kept for the last paragraph as its attributes are.
 bool FmLineParaInFrame(WPX* wp, int para);
+// A text, error or paragraph bead's resolved text attributes (WpResolveTextAttrs)
+// and their index in the font table (WpFindAttsInTable): kept while a urect is
+// laid out for the beads that share a record and a paragraph style.
+int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out);
+// Forgets the kept text attributes (their indexes leave with the font table).
+void FmForgetTextAttrs(WPX* wp);
 // The length of the text from a text bead's offset to its next tab, new line or
 // end, and whether "wpWrapSpaces" is set: while a urect is laid out each is found
 // once (a bead's run once for all its lines).
@@ -124,6 +130,17 @@ struct FmLineCache {
   bool frameParaIn;
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
+  // A bead's text attributes come from its record's text group and its paragraph's
+  // style alone: the last few resolved, with their font table index, while a urect
+  // is laid out (group null when unused).
+  struct TextKept {
+    const WpTextGroup* group;
+    const char* style;
+    WpTextAttrs attrs;
+    int32_t dex;
+  };
+  TextKept textsKept[kParasKept];
+  int32_t nextTextKept;
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;
