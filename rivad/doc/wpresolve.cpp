@@ -549,8 +549,4 @@ void WpGetLocalTextAttrsInBeadArray(WPX* wp, EdBead* const* array, WpTextAttrs* 
   for (int i = 0; array && array[i]; ++i) foldLocal(wp, array[i], first, out, flags);
 }
 
-int WpBeadClassHasTextAttrs(WPX*, int c) {
-  return c == ED_TEXT || c == ED_PARAGRAPH || c == ED_STYLE || c == ED_ERROR;
-}
-
 int WpBeadClassHasParaAttrs(WPX*, int c) { return c == ED_PARAGRAPH || c == ED_STYLE; }

@@ -266,16 +266,6 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
 
 void (*FmAttrsAddedHook)(WPX* wp, int dex) = nullptr;
 
-const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex) {
-  FmFontTable* t = wp->fontTable;
-  return t && dex >= 1 && dex < t->count ? &t->attrs[dex] : nullptr;
-}
-
-TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex) {
-  FmFontTable* t = wp->fontTable;
-  return t && dex >= 1 && dex < t->count ? t->metrics[dex] : nullptr;
-}
-
 void* DsGetFontFromAttrDex(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
   if (!t || dex < 1 || dex >= t->count) return nullptr;
