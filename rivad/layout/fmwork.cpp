@@ -110,7 +110,6 @@ void FmSetFormatStopBead(WPX* wp, int bead) {
   wp->formatStopBead = bead;
 }
 
-int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
 
 // ---------------------------------------------------------------------------
 // Line cache.
@@ -213,18 +212,8 @@ bool sameBytes(const T& a, const T& b) {
 
 bool FmLineCacheOn(WPX* wp) { return wp->lineCache && wp->lineCache->on; }
 
-namespace {
-
-// Whether the last paragraph's attributes kept in the cache may be used.
-bool paraMemoUsable(WPX* wp, const FmLineCache* c) {
-  return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
-}
-
-bool urectMemoOn(WPX* wp, const FmLineCache* c) {
-  return c && c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum;
-}
-
-}  // namespace
+using fmwork_detail::paraMemoUsable;
+using fmwork_detail::urectMemoOn;
 
 void FmActivateLineCache(WPX* wp) {
   FmLineCache* c = cacheOf(wp);
@@ -250,7 +239,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   c->paraFrom = 0;
 }
 
-int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
+int fmwork_detail::textRunLength(WPX* wp, int bead, const char* text, int offset) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
   // No tab or new line lies between an earlier offset of the bead and its run's end.
@@ -264,12 +253,7 @@ int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
   return n;
 }
 
-bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset) {
-  const FmLineCache* c = wp->lineCache;
-  return urectMemoOn(wp, c) && c->runBead == bead && c->runText == text && offset >= 0 && offset < c->runEnd;
-}
-
-bool FmWrapSpacesSet(WPX* wp) {
+bool fmwork_detail::wrapSpacesSet(WPX* wp) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
   if (memo && c->wrapSpaces >= 0) return c->wrapSpaces != 0;
@@ -279,7 +263,7 @@ bool FmWrapSpacesSet(WPX* wp) {
   return set;
 }
 
-int FmVisibleParaOf(WPX* wp, int bead) {
+int fmwork_detail::visibleParaOf(WPX* wp, int bead) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
   if (memo && c->paraFrom == bead && bead != 0) return c->paraOfFrom;
@@ -301,25 +285,6 @@ int FmDocLanguage(WPX* wp) {
   return language;
 }
 
-bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
-  const FmLineCache* c = wp->lineCache;
-  if (!urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||
-      offset >= c->wordEnd)
-    return false;
-  *start = c->wordStart;
-  *end = c->wordEnd;
-  return true;
-}
-
-void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end) {
-  FmLineCache* c = wp->lineCache;
-  if (!urectMemoOn(wp, c)) return;
-  c->wordBead = bead;
-  c->wordText = text;
-  c->wordStart = start;
-  c->wordEnd = end;
-}
-
 FmURectParaMemo::~FmURectParaMemo() {
   FmLineCache* c = wp_->lineCache;
   if (!c || c->memoDepth == 0) return;
@@ -329,7 +294,7 @@ FmURectParaMemo::~FmURectParaMemo() {
 
 namespace {
 
-void resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* out) {
+void resolveInto(WPX* wp, int para, FmLineParaAttrs* out) {
   *out = FmLineParaAttrs{};
   WpResolveParaAttrs(wp, &out->pa, para);
   WpResolveBorderAttrs(wp, &out->ba, &out->flags, para);
@@ -345,7 +310,7 @@ namespace {
 [[gnu::noinline]] const FmLineParaAttrs* keptLineParaAttrs(WPX* wp, FmLineCache* c, int para) {
   const WpParaRec* rec = paraRecOf(wp, para);
   if (!rec) {
-    resolveLineParaAttrs(wp, para, &c->paraAttrs);
+    resolveInto(wp, para, &c->paraAttrs);
     return &c->paraAttrs;
   }
   for (const FmLineCache::ParaKept& k : c->parasKept)
@@ -354,7 +319,7 @@ namespace {
   FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
   c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
   k = {true, rec->styleName, rec->para, rec->border, {}};
-  resolveLineParaAttrs(wp, para, &k.attrs);
+  resolveInto(wp, para, &k.attrs);
   return &k.attrs;
 }
 
@@ -378,10 +343,10 @@ namespace {
 
 }  // namespace
 
-const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
+const FmLineParaAttrs* fmwork_detail::resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
   FmLineCache* c = wp->lineCache;
   if (!paraMemoUsable(wp, c)) {
-    resolveLineParaAttrs(wp, para, own);
+    resolveInto(wp, para, own);
     return own;
   }
   if (c->paraBead != para) {
@@ -391,7 +356,7 @@ const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs
   return c->paraKeptAttrs;
 }
 
-bool FmLineParaInFrame(WPX* wp, int para) {
+bool fmwork_detail::lineParaInFrame(WPX* wp, int para) {
   FmLineCache* c = wp->lineCache;
   if (!paraMemoUsable(wp, c)) return resolvedInFrame(wp, para);
   if (c->frameParaBead != para) {

@@ -17,7 +17,7 @@ void FmClearAllWorkItems(WPX* wp);
 
 void FmResetFormatStopBead(WPX* wp);
 void FmSetFormatStopBead(WPX* wp, int bead);
-int FmBeadIsFormatStopBead(WPX* wp, int bead);
+inline int FmBeadIsFormatStopBead(WPX* wp, int bead);
 
 // Whether lines are read back from the cache (on by default).
 extern int readfromlinecache;
@@ -39,10 +39,10 @@ struct FmLineParaAttrs {
 // The paragraph's attributes, resolved once per paragraph while the cache is on or
 // a urect is being laid out: the answer is the kept copy, valid until the next
 // call; otherwise they are resolved into own, which is answered.
-const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
+inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
 // Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
 // kept for the last paragraph as its attributes are.
-bool FmLineParaInFrame(WPX* wp, int para);
+inline bool FmLineParaInFrame(WPX* wp, int para);
 // A text, error or paragraph bead's resolved text attributes (WpResolveTextAttrs)
 // and their index in the font table (WpFindAttsInTable): kept while a urect is
 // laid out for the beads that share a record and a paragraph style.
@@ -52,20 +52,20 @@ void FmForgetTextAttrs(WPX* wp);
 // The length of the text from a text bead's offset to its next tab, new line or
 // end, and whether "wpWrapSpaces" is set: while a urect is laid out each is found
 // once (a bead's run once for all its lines).
-int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
-bool FmWrapSpacesSet(WPX* wp);
+inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
+inline bool FmWrapSpacesSet(WPX* wp);
 // WpFindVerySafeVisibleParaBeadOfPara, asked once for the lines of a bead while a
 // urect is laid out.
-int FmVisibleParaOf(WPX* wp, int bead);
+inline int FmVisibleParaOf(WPX* wp, int bead);
 // The document's language for hyphenation, read once while a urect is laid out.
 int FmDocLanguage(WPX* wp);
 // The word of a text bead last found holding offset, kept while a urect is laid
 // out: false when none is known; the word found within one bead is remembered.
-bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
-void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end);
+inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
+inline void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end);
 // Whether the bead's text is known to go on past offset from the last run measured
 // (false when that is not known, not when it does not).
-bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset);
+inline bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset);
 // Held by the urect formatter while it lays out lines: the document does not
 // change meanwhile, so the lines of a paragraph share its resolved attributes
 // whether or not the cache is on.
@@ -159,3 +159,79 @@ struct FmLineCache {
   // The last bead whose visible paragraph bead was looked for, and that bead.
   int32_t paraFrom, paraOfFrom;
 };
+
+// The memos' fast paths, inline: the line formatter asks them for every line and
+// gob, the slow paths (Fm...Lookup) resolve and keep.
+namespace fmwork_detail {
+inline bool urectMemoOn(const WPX* wp, const FmLineCache* c) {
+  return c && c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum;
+}
+inline bool paraMemoUsable(const WPX* wp, const FmLineCache* c) {
+  return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
+}
+const FmLineParaAttrs* resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
+bool lineParaInFrame(WPX* wp, int para);
+int textRunLength(WPX* wp, int bead, const char* text, int offset);
+bool wrapSpacesSet(WPX* wp);
+int visibleParaOf(WPX* wp, int bead);
+}  // namespace fmwork_detail
+
+inline int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
+
+inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::paraMemoUsable(wp, c) && c->paraBead == para) return c->paraKeptAttrs;
+  return fmwork_detail::resolveLineParaAttrs(wp, para, own);
+}
+
+inline bool FmLineParaInFrame(WPX* wp, int para) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::paraMemoUsable(wp, c) && c->frameParaBead == para) return c->frameParaIn;
+  return fmwork_detail::lineParaInFrame(wp, para);
+}
+
+inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
+  const FmLineCache* c = wp->lineCache;
+  // No tab or new line lies between an earlier offset of the bead and its run's end.
+  if (fmwork_detail::urectMemoOn(wp, c) && c->runBead == bead && c->runText == text - offset && offset <= c->runEnd)
+    return c->runEnd - offset;
+  return fmwork_detail::textRunLength(wp, bead, text, offset);
+}
+
+inline bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset) {
+  const FmLineCache* c = wp->lineCache;
+  return fmwork_detail::urectMemoOn(wp, c) && c->runBead == bead && c->runText == text && offset >= 0 &&
+         offset < c->runEnd;
+}
+
+inline bool FmWrapSpacesSet(WPX* wp) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::urectMemoOn(wp, c) && c->wrapSpaces >= 0) return c->wrapSpaces != 0;
+  return fmwork_detail::wrapSpacesSet(wp);
+}
+
+inline int FmVisibleParaOf(WPX* wp, int bead) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::urectMemoOn(wp, c) && c->paraFrom == bead && bead != 0) return c->paraOfFrom;
+  return fmwork_detail::visibleParaOf(wp, bead);
+}
+
+inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
+  const FmLineCache* c = wp->lineCache;
+  if (!fmwork_detail::urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||
+      offset >= c->wordEnd)
+    return false;
+  *start = c->wordStart;
+  *end = c->wordEnd;
+  return true;
+}
+
+inline void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end) {
+  FmLineCache* c = wp->lineCache;
+  if (!fmwork_detail::urectMemoOn(wp, c)) return;
+  c->wordBead = bead;
+  c->wordText = text;
+  c->wordStart = start;
+  c->wordEnd = end;
+}
+
