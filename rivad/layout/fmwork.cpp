@@ -454,14 +454,11 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   line->gobs = nullptr;
 }
 
-int FmLineFromCache(WPX* wp, FmLine* line) {
+int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
   FmLineCache* c = wp->lineCache;
   if (!readfromlinecache || !c || !c->buckets || !line->start.bead || FmLineKindOf(line) != FM_TEXT_LINE ||
       !line->urect || !line->urect->rect)
     return 0;
-  // An empty cache has nothing to give or to empty (most lines of a page are laid
-  // before any goes into it).
-  if (c->entries == 0) return 0;
   if (c->stamp != wp->nextBeadNum) {
     emptyCache(wp, c);
     return 0;

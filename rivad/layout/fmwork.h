@@ -27,7 +27,7 @@ void FmCleanLineCache(WPX* wp);
 bool FmLineCacheOn(WPX* wp);
 int FmLineCacheIndexFromBead(WPX* wp, int bead);
 void FmAddLineToCache(WPX* wp, FmLine* line);
-int FmLineFromCache(WPX* wp, FmLine* line);
+inline int FmLineFromCache(WPX* wp, FmLine* line);
 // A paragraph's attributes and border attributes as its lines use them; drawn is
 // whether any border side or shading of them is drawn (FmBorderDrawn).
 struct FmLineParaAttrs {
@@ -171,12 +171,20 @@ inline bool paraMemoUsable(const WPX* wp, const FmLineCache* c) {
 }
 const FmLineParaAttrs* resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
 bool lineParaInFrame(WPX* wp, int para);
+int lineFromCache(WPX* wp, FmLine* line);
 int textRunLength(WPX* wp, int bead, const char* text, int offset);
 bool wrapSpacesSet(WPX* wp);
 int visibleParaOf(WPX* wp, int bead);
 }  // namespace fmwork_detail
 
 inline int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
+
+// An empty cache has nothing to give or to empty (most lines of a page are laid
+// before any goes into it).
+inline int FmLineFromCache(WPX* wp, FmLine* line) {
+  const FmLineCache* c = wp->lineCache;
+  return c && c->entries != 0 ? fmwork_detail::lineFromCache(wp, line) : 0;
+}
 
 inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
   const FmLineCache* c = wp->lineCache;
