@@ -4,6 +4,7 @@
 // (most recently used first) so that layout's per-bead queries skip the chain walk.
 #include "wpresolve.h"
 
+#include <array>
 #include <cstring>
 
 #include "ofruntime.h"
@@ -51,6 +52,21 @@ constexpr ParaWord kParaWords[] = {
     {WP_PM_LINESPACING, &WpParaAttrs::lineSpacing}, {WP_PM_HYPHZONE, &WpParaAttrs::hyphZone},
     {WP_PM_HYPHMINFRAG, &WpParaAttrs::hyphMinFrag},
 };
+
+// The flags of kTextBits, and by those of them set, the textFlags bits they keep.
+constexpr uint32_t kTextBitFlags = [] {
+  uint32_t all = 0;
+  for (const TextBits& t : kTextBits) all |= t.flag;
+  return all;
+}();
+static_assert(kTextBitFlags < 256);
+constexpr auto kOwnTextBits = [] {
+  std::array<uint16_t, 256> own{};
+  for (uint32_t set = 0; set < own.size(); ++set)
+    for (const TextBits& t : kTextBits)
+      if (set & t.flag) own[set] = uint16_t(own[set] | t.bits);
+  return own;
+}();
 
 bool lineGroupEqual(const WpParaAttrs& a, const WpParaAttrs& b) {
   return a.lineSpacingMode2 == b.lineSpacingMode2 &&
@@ -265,8 +281,8 @@ void WpClearStyleCache(WPX* wp) {
 }
 
 void WpMergeAttrs(WPX*, WpTextAttrs* out, uint32_t set, const WpTextAttrs* src) {
-  for (const TextBits& t : kTextBits)
-    if (!(set & t.flag)) out->textFlags = uint16_t((out->textFlags & ~t.bits) | (src->textFlags & t.bits));
+  const uint16_t own = kOwnTextBits[set & kTextBitFlags];
+  out->textFlags = uint16_t((out->textFlags & own) | (src->textFlags & ~own));
   if (!(set & WP_TM_POSITION)) out->position = src->position;
   if (!(set & WP_TM_COLOR)) out->color = src->color;
   if (!(set & WP_TM_FACE)) out->face = src->face;
@@ -531,10 +547,6 @@ void WpGetLocalTextAttrsInBeadArray(WPX* wp, EdBead* const* array, WpTextAttrs* 
   *flags = 0;
   bool first = true;
   for (int i = 0; array && array[i]; ++i) foldLocal(wp, array[i], first, out, flags);
-}
-
-int WpBeadClassHasTextAttrs(WPX*, int c) {
-  return c == ED_TEXT || c == ED_PARAGRAPH || c == ED_STYLE || c == ED_ERROR;
 }
 
 int WpBeadClassHasParaAttrs(WPX*, int c) { return c == ED_PARAGRAPH || c == ED_STYLE; }

@@ -83,7 +83,9 @@ void WpGetLocalTextAttrs(WPX* wp, WpRange range, WpTextAttrs* out, uint32_t* fla
 void WpGenericGetLocalTextAttrs(WPX* wp, WpRange range, WpTextAttrs* out, uint32_t* flags);
 void WpGetLocalTextAttrsInBeadArray(WPX* wp, EdBead* const* array, WpTextAttrs* out,
                                     uint32_t* flags);
-int WpBeadClassHasTextAttrs(WPX* wp, int beadClass);
+inline int WpBeadClassHasTextAttrs(WPX*, int c) {
+  return c == ED_TEXT || c == ED_PARAGRAPH || c == ED_STYLE || c == ED_ERROR;
+}
 int WpBeadClassHasParaAttrs(WPX* wp, int beadClass);
 
 // The text group of a TEXT, PARAGRAPH, STYLE or ERROR bead, else none.

@@ -170,6 +170,7 @@ const int* Wp21BasicSizes = k21Sizes;
 void FmFreeFontTable(WPX* wp) {
   FmFontTable* t = wp->fontTable;
   if (!t) return;
+  FmForgetTextAttrs(wp);
   FmFree(wp, t->attrs);
   FmFree(wp, t->screenFonts);
   FmFree(wp, t->generations);
@@ -265,16 +266,6 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
 
 void (*FmAttrsAddedHook)(WPX* wp, int dex) = nullptr;
 
-const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex) {
-  FmFontTable* t = wp->fontTable;
-  return t && dex >= 1 && dex < t->count ? &t->attrs[dex] : nullptr;
-}
-
-TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex) {
-  FmFontTable* t = wp->fontTable;
-  return t && dex >= 1 && dex < t->count ? t->metrics[dex] : nullptr;
-}
-
 void* DsGetFontFromAttrDex(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
   if (!t || dex < 1 || dex >= t->count) return nullptr;
@@ -310,8 +301,7 @@ int FmChooseAttrsForBead(WPX* wp, int bead, WpTextAttrs* out, int* dex) {
     if (dex) *dex = int(*slot);
     return b;
   }
-  WpResolveTextAttrs(wp, out, b);
-  const int d = WpFindAttsInTable(wp, out);
+  const int d = FmResolveBeadTextAttrs(wp, b, out);
   if (slot) *slot = uint32_t(d);
   if (dex) *dex = d;
   return b;

@@ -67,9 +67,16 @@ const char* DsGetFontNamePtr(WPX* wp, const char* face);
 int WpFindAttsInTable(WPX* wp, const WpTextAttrs* attrs);
 // Told of each entry the table gains (a remote client keeps a copy of the table).
 extern void (*FmAttrsAddedHook)(WPX* wp, int dex);
-const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex);
+// An entry's attributes and metrics, asked for every gob laid out.
+inline const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex) {
+  const FmFontTable* t = wp->fontTable;
+  return t && dex >= 1 && dex < t->count ? &t->attrs[dex] : nullptr;
+}
+inline TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex) {
+  const FmFontTable* t = wp->fontTable;
+  return t && dex >= 1 && dex < t->count ? t->metrics[dex] : nullptr;
+}
 TargetFontMetrics* DsTargetMetricsFromAttrs(WPX* wp, const WpTextAttrs* attrs);
-TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex);
 void* DsGetFontFromAttrs(WPX* wp, const WpTextAttrs* attrs);
 void* DsGetFontFromAttrDex(WPX* wp, int dex);
 void DsUpdateFontsInTable(WPX* wp);

@@ -141,12 +141,16 @@ int FmLineNeedsHorizontalBorderGob(WPX* wp, WpLoc, int bead, const WpParaAttrs* 
   return FmMergeBorderWithNextPara(wp, bead, pa, ba, flags);
 }
 
-int FmLineNeedsTopBorderMargin(WPX* wp, FmLine* line, const WpBorderAttrs* ba, uint32_t flags) {
-  // The tests of the attributes first: most paragraphs have no borders.
-  if (!(flags & (kLeft | kRight | kTop | kBottom | kHoriz | kShading))) return 0;
+bool FmBorderDrawn(const WpBorderAttrs* ba, uint32_t flags) {
+  if (!(flags & (kLeft | kRight | kTop | kBottom | kHoriz | kShading))) return false;
   bool any = (flags & kShading) && ba->shadingStyle != kNoShading;
   for (int s = WP_BORDER_LEFT; s <= WP_BORDER_HORIZ; ++s) any = any || ((flags & (1u << s)) && styled(ba, s));
-  if (!any) return 0;
+  return any;
+}
+
+int FmLineNeedsTopBorderMargin(WPX* wp, FmLine* line, const WpBorderAttrs* ba, uint32_t flags) {
+  // The tests of the attributes first: most paragraphs have no borders.
+  if (!FmBorderDrawn(ba, flags)) return 0;
   const int para = WpFindVerySafeVisibleParaBeadOfPara(wp, line->start.bead);
   if (!para || !firstLineOfPara(wp, line->start, para)) return 0;
   const int first = WpFindFirstBeadOfPara(wp, para);

@@ -25,6 +25,9 @@ FmGob* FmFormatBottomBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttr
                                uint32_t flags);
 FmGob* FmFormatHorizontalBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
                                    uint32_t flags);
+// Whether the border attributes draw any side or shading: without, no border gob
+// and no border margin is made.
+bool FmBorderDrawn(const WpBorderAttrs* ba, uint32_t flags);
 int FmLineNeedsTopBorderMargin(WPX* wp, FmLine* line, const WpBorderAttrs* ba, uint32_t flags);
 int FmMergeBorderWithPrevPara(WPX* wp, int para, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
 int FmMergeBorderWithNextPara(WPX* wp, int para, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);

@@ -51,6 +51,8 @@ bool startsSection(WPX* wp, int b) {
   return next && !isClass(wp, next, ED_FLOW_END);
 }
 
+const FmLineParaAttrs kNoParaAttrs{};
+
 struct Ctx {
   WPX* wp;
   FmLine* line;
@@ -59,9 +61,12 @@ struct Ctx {
   int rectKind;
   bool quick;
   int para = 0;
-  WpParaAttrs pa{};
-  WpBorderAttrs ba{};
+  // The paragraph's attributes, kept by the memo or the line's own (none without a
+  // paragraph).
+  const WpParaAttrs* pa = &kNoParaAttrs.pa;
+  const WpBorderAttrs* ba = &kNoParaAttrs.ba;
   uint32_t bflags = 0;
+  bool bordered = false;
   bool firstOfPara = false;
   int spaceBefore = 0, spaceAfter = 0;
   int available = 0;
@@ -130,27 +135,28 @@ bool movesOn(Ctx& c, const FmGob* g, int height) {
 }
 
 void paragraphBorders(Ctx& c) {
+  if (!c.bordered) return;
   WPX* wp = c.wp;
   const WpLoc at = c.line->start;
   int shading = -1;
-  if (FmLineNeedsShadingGob(wp, at, c.para, &c.pa, &c.ba, c.bflags)) {
-    shading = int(FmFormatShadingGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags) - c.line->gobs);
+  if (FmLineNeedsShadingGob(wp, at, c.para, c.pa, c.ba, c.bflags)) {
+    shading = int(FmFormatShadingGob(wp, c.line, c.para, c.pa, c.ba, c.bflags) - c.line->gobs);
   }
-  const bool top = FmLineNeedsTopBorderGob(wp, at, c.para, &c.pa, &c.ba, c.bflags);
-  if (top) FmFormatTopBorderGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags);
-  if (!top && (FmLineNeedsTopBorderMargin(wp, c.line, &c.ba, c.bflags) ||
-               (shading >= 0 && c.firstOfPara && !FmMergeBorderWithPrevPara(wp, c.para, &c.pa, &c.ba, c.bflags))))
+  const bool top = FmLineNeedsTopBorderGob(wp, at, c.para, c.pa, c.ba, c.bflags);
+  if (top) FmFormatTopBorderGob(wp, c.line, c.para, c.pa, c.ba, c.bflags);
+  if (!top && (FmLineNeedsTopBorderMargin(wp, c.line, c.ba, c.bflags) ||
+               (shading >= 0 && c.firstOfPara && !FmMergeBorderWithPrevPara(wp, c.para, c.pa, c.ba, c.bflags))))
     c.topMargin = true;
-  if (FmLineNeedsLeftBorderGob(wp, at, c.para, &c.pa, &c.ba, c.bflags)) {
-    FmGob* l = FmFormatLeftBorderGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags);
+  if (FmLineNeedsLeftBorderGob(wp, at, c.para, c.pa, c.ba, c.bflags)) {
+    FmGob* l = FmFormatLeftBorderGob(wp, c.line, c.para, c.pa, c.ba, c.bflags);
     if (shading == 0) {
       FmGob& s = c.line->gobs[0];
       s.width += s.x - l->x;
       s.x = l->x;
     }
   }
-  if (FmLineNeedsRightBorderGob(wp, at, c.para, &c.pa, &c.ba, c.bflags)) {
-    FmGob* r = FmFormatRightBorderGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags);
+  if (FmLineNeedsRightBorderGob(wp, at, c.para, c.pa, c.ba, c.bflags)) {
+    FmGob* r = FmFormatRightBorderGob(wp, c.line, c.para, c.pa, c.ba, c.bflags);
     if (shading == 0) c.line->gobs[0].width = r->x + r->width - c.line->gobs[0].x;
   }
 }
@@ -160,7 +166,7 @@ void paragraphBorders(Ctx& c) {
 void frameAnchors(Ctx& c) {
   WPX* wp = c.wp;
   if (!c.firstOfPara || c.rectKind == FM_FRAME_RECT || !FmBeadIsFirstOfParaForAnchor(wp, c.lineStartBead)) return;
-  int x = std::min(c.line->x + std::min(c.pa.leftIndent, c.pa.firstIndent), c.line->x);
+  int x = std::min(c.line->x + std::min(c.pa->leftIndent, c.pa->firstIndent), c.line->x);
   for (int i = 0; i < c.line->numGobs; ++i)
     if (c.line->gobs[i].kind == FM_LEFT_BRDR) x = std::min(x, c.line->gobs[i].x);
   int seen = 0;
@@ -170,8 +176,7 @@ void frameAnchors(Ctx& c) {
       if (isClass(wp, p, ED_SECTION) || isClass(wp, p, ED_PAGE_BREAK) || isClass(wp, p, ED_COLUMN_BREAK)) return;
       --p;
     }
-    WpFrameAttrs fa;
-    if (p <= 0 || p == seen || !WpResolveFrameAttrs(wp, &fa, p)) return;
+    if (p <= 0 || p == seen || !FmLineParaInFrame(wp, p)) return;
     FmGob* g = FmFormatFrameAnchorGob(wp, c.line, p, x);
     x -= g->width;
     seen = p;
@@ -189,16 +194,16 @@ void pilcrow(Ctx& c, int b) {
   g->revision = int32_t(wp->beads[b]->beadNum);
   g->start = {b, 0};
   g->end = {b, 1};
-  const int align = (c.pa.paraFlags & WP_PF_JUSTIFY) >> 3;
+  const int align = (c.pa->paraFlags & WP_PF_JUSTIFY) >> 3;
   g->width = align == 0 ? std::max(c.available, kFormatCharWidth) : kFormatCharWidth;
   c.formatCharWidth = g->width;
-  c.spaceAfter = c.pa.postParaSpacing;
+  c.spaceAfter = c.pa->postParaSpacing;
   const int pil = c.line->numGobs - 1;
   FmGob* border = nullptr;
-  if (FmLineNeedsHorizontalBorderGob(wp, c.line->start, c.para, &c.pa, &c.ba, c.bflags))
-    border = FmFormatHorizontalBorderGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags);
-  else if (FmLineNeedsBottomBorderGob(wp, c.line->start, c.para, &c.pa, &c.ba, c.bflags))
-    border = FmFormatBottomBorderGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags);
+  if (c.bordered && FmLineNeedsHorizontalBorderGob(wp, c.line->start, c.para, c.pa, c.ba, c.bflags))
+    border = FmFormatHorizontalBorderGob(wp, c.line, c.para, c.pa, c.ba, c.bflags);
+  else if (c.bordered && FmLineNeedsBottomBorderGob(wp, c.line->start, c.para, c.pa, c.ba, c.bflags))
+    border = FmFormatBottomBorderGob(wp, c.line, c.para, c.pa, c.ba, c.bflags);
   if (border) std::swap(c.line->gobs[pil], c.line->gobs[pil + 1]);
   if (flowLike(c.rectKind)) {
     const int next = WpNextVisibleBead(wp, b);
@@ -529,8 +534,7 @@ int endState(Ctx& c, int b) {
           continue;
         }
         const int next = EdTrySearchForVisibleBead(wp, b + 1, ED_PARAGRAPH, 0, 0);
-        WpFrameAttrs fa;
-        if (next && WpResolveFrameAttrs(wp, &fa, next) && !EdSameFrameAttrs(wp, next, c.r->bead)) {
+        if (next && FmLineParaInFrame(wp, next) && !EdSameFrameAttrs(wp, next, c.r->bead)) {
           if (FmBeadIsFormatStopBead(wp, next)) return FM_STOP;
           FmAddFrameWorkItem(wp, line, next);
           queued = true;
@@ -668,7 +672,7 @@ void verticalMetrics(Ctx& c) {
     D = std::max(D, c.eqnDescent);
   }
   const int s = c.spaceBefore, a = c.spaceAfter, t = top, b = bottom;
-  const int mode = c.pa.lineSpacingMode2, value = c.pa.lineSpacingCountHeight, lead = c.pa.lineSpacingSep;
+  const int mode = c.pa->lineSpacingMode2, value = c.pa->lineSpacingCountHeight, lead = c.pa->lineSpacingSep;
   int h;
   switch (mode) {
     case 4: h = std::max(value, A + D) + s + a + t + b; break;
@@ -694,10 +698,10 @@ void verticalMetrics(Ctx& c) {
     FmGob& g = line->gobs[i];
     switch (g.kind) {
       case FM_LEFT_BRDR: case FM_RIGHT_BRDR: case FM_SHADING: {
-        const bool mergedTop = c.firstOfPara && FmMergeBorderWithPrevPara(wp, c.para, &c.pa, &c.ba, c.bflags);
+        const bool mergedTop = c.firstOfPara && FmMergeBorderWithPrevPara(wp, c.para, c.pa, c.ba, c.bflags);
         g.y = c.topMargin || mergedTop ? line->y : line->y + s;
         g.height = h - a;
-        if (horiz || (endsPara && FmMergeBorderWithNextPara(wp, c.para, &c.pa, &c.ba, c.bflags))) g.height += a;
+        if (horiz || (endsPara && FmMergeBorderWithNextPara(wp, c.para, c.pa, c.ba, c.bflags))) g.height += a;
         continue;
       }
       case FM_TOP_BRDR: g.y = line->y + s; continue;
@@ -884,6 +888,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     return gIncrementalBackgroundFormat || gIncrementalQuickBackgroundFormat ? int(line->status) : int(FM_CONT);
   }
   Ctx c{wp, line, line->urect, line->urect->rect, FmRectKindOf(line->urect->rect), (line->flags & FM_LINE_QUICK) != 0};
+  FmLineParaAttrs own;  // filled only when the paragraph's attributes are not kept
   if (FmBeadIsFormatStopBead(wp, line->start.bead)) {
     c.r->stopBead = line->start.bead;
     FmCleanLine(wp, line);
@@ -923,14 +928,20 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
   }
   c.anchorFrom = b - 1;
-  if (c.para) FmResolveLineParaAttrs(wp, c.para, &c.pa, &c.ba, &c.bflags);
-  c.available = c.u->width - c.u->leftInset - c.u->rightInset - c.pa.rightIndent;
+  if (c.para) {
+    const FmLineParaAttrs* lp = FmResolveLineParaAttrs(wp, c.para, &own);
+    c.pa = &lp->pa;
+    c.ba = &lp->ba;
+    c.bflags = lp->flags;
+    c.bordered = lp->drawn;
+  }
+  c.available = c.u->width - c.u->leftInset - c.u->rightInset - c.pa->rightIndent;
   c.firstOfPara = c.para && offset == 0 && b == WpFindFirstBeadOfPara(wp, c.para);
   c.lineStartBead = b;
-  int indent = c.firstOfPara ? c.pa.firstIndent : c.pa.leftIndent;
-  if (c.firstOfPara) c.spaceBefore = c.pa.preParaSpacing;
-  if (c.pa.paraFlags & WP_PF_INDENTTOLEVEL) {
-    if (const EdDocumentStartBead* d = FmDocStartBead(wp)) indent += c.pa.level * d->levelIndent;
+  int indent = c.firstOfPara ? c.pa->firstIndent : c.pa->leftIndent;
+  if (c.firstOfPara) c.spaceBefore = c.pa->preParaSpacing;
+  if (c.pa->paraFlags & WP_PF_INDENTTOLEVEL) {
+    if (const EdDocumentStartBead* d = FmDocStartBead(wp)) indent += c.pa->level * d->levelIndent;
   }
   c.available -= indent;
   c.pen = indent;
@@ -1070,9 +1081,9 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   }
   verticalMetrics(c);
   c.pen -= c.formatCharWidth;
-  const int slack = (c.u->width - c.u->leftInset - c.u->rightInset - c.pa.rightIndent) - c.pen;
-  FmJustifyGobs(wp, line, &c.pa, slack);
-  FmSetFormatCharGobWidths(wp, line, &c.pa, std::max(c.available, 0));
+  const int slack = (c.u->width - c.u->leftInset - c.u->rightInset - c.pa->rightIndent) - c.pen;
+  FmJustifyGobs(wp, line, c.pa, slack);
+  FmSetFormatCharGobWidths(wp, line, c.pa, std::max(c.available, 0));
   FmFormatChangeBars(wp, line);
   if (!wp->showFieldMethods && line->numGobs) {
     bool onlyMarks = true;

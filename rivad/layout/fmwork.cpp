@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsfonts.h"
+#include "fmborder.h"
 #include "fmutils.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpborder.h"
+#include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wptext.h"
@@ -107,7 +110,6 @@ void FmSetFormatStopBead(WPX* wp, int bead) {
   wp->formatStopBead = bead;
 }
 
-int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
 
 // ---------------------------------------------------------------------------
 // Line cache.
@@ -188,7 +190,10 @@ void freeCache(WPX* wp) {
 void forgetParas(FmLineCache* c) {
   c->paraBead = 0;
   c->frameParaBead = 0;
-  for (int i = 0; i < FmLineCache::kParasKept; ++i) c->parasKept[i].keyed = c->framesKept[i].keyed = false;
+  for (int i = 0; i < FmLineCache::kParasKept; ++i) {
+    c->parasKept[i].keyed = c->framesKept[i].keyed = false;
+    c->textsKept[i].group = nullptr;
+  }
 }
 
 // A paragraph bead's record; null for other beads.
@@ -207,18 +212,8 @@ bool sameBytes(const T& a, const T& b) {
 
 bool FmLineCacheOn(WPX* wp) { return wp->lineCache && wp->lineCache->on; }
 
-namespace {
-
-// Whether the last paragraph's attributes kept in the cache may be used.
-bool paraMemoUsable(WPX* wp, const FmLineCache* c) {
-  return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
-}
-
-bool urectMemoOn(WPX* wp, const FmLineCache* c) {
-  return c && c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum;
-}
-
-}  // namespace
+using fmwork_detail::paraMemoUsable;
+using fmwork_detail::urectMemoOn;
 
 void FmActivateLineCache(WPX* wp) {
   FmLineCache* c = cacheOf(wp);
@@ -244,7 +239,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   c->paraFrom = 0;
 }
 
-int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
+int fmwork_detail::textRunLength(WPX* wp, int bead, const char* text, int offset) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
   // No tab or new line lies between an earlier offset of the bead and its run's end.
@@ -258,12 +253,7 @@ int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
   return n;
 }
 
-bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset) {
-  const FmLineCache* c = wp->lineCache;
-  return urectMemoOn(wp, c) && c->runBead == bead && c->runText == text && offset >= 0 && offset < c->runEnd;
-}
-
-bool FmWrapSpacesSet(WPX* wp) {
+bool fmwork_detail::wrapSpacesSet(WPX* wp) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
   if (memo && c->wrapSpaces >= 0) return c->wrapSpaces != 0;
@@ -273,7 +263,7 @@ bool FmWrapSpacesSet(WPX* wp) {
   return set;
 }
 
-int FmVisibleParaOf(WPX* wp, int bead) {
+int fmwork_detail::visibleParaOf(WPX* wp, int bead) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
   if (memo && c->paraFrom == bead && bead != 0) return c->paraOfFrom;
@@ -295,25 +285,6 @@ int FmDocLanguage(WPX* wp) {
   return language;
 }
 
-bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
-  const FmLineCache* c = wp->lineCache;
-  if (!urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||
-      offset >= c->wordEnd)
-    return false;
-  *start = c->wordStart;
-  *end = c->wordEnd;
-  return true;
-}
-
-void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end) {
-  FmLineCache* c = wp->lineCache;
-  if (!urectMemoOn(wp, c)) return;
-  c->wordBead = bead;
-  c->wordText = text;
-  c->wordStart = start;
-  c->wordEnd = end;
-}
-
 FmURectParaMemo::~FmURectParaMemo() {
   FmLineCache* c = wp_->lineCache;
   if (!c || c->memoDepth == 0) return;
@@ -321,67 +292,108 @@ FmURectParaMemo::~FmURectParaMemo() {
   forgetParas(c);
 }
 
-void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags) {
-  FmLineCache* c = wp->lineCache;
-  if (!paraMemoUsable(wp, c)) {
-    WpResolveParaAttrs(wp, pa, para);
-    WpResolveBorderAttrs(wp, ba, flags, para);
-    return;
-  }
-  if (c->paraBead != para) {
-    const WpParaRec* rec = paraRecOf(wp, para);
-    const FmLineCache::ParaKept* kept = nullptr;
-    for (int i = 0; rec && i < FmLineCache::kParasKept && !kept; ++i) {
-      const FmLineCache::ParaKept& k = c->parasKept[i];
-      if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
-        kept = &k;
-    }
-    if (kept) {
-      c->paraAttrs = kept->paraAttrs;
-      c->borderAttrs = kept->borderAttrs;
-      c->borderFlags = kept->borderFlags;
-    } else {
-      c->paraAttrs = WpParaAttrs{};
-      WpResolveParaAttrs(wp, &c->paraAttrs, para);
-      c->borderFlags = 0;
-      c->borderAttrs = WpBorderAttrs{};
-      WpResolveBorderAttrs(wp, &c->borderAttrs, &c->borderFlags, para);
-      if (rec) {
-        FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
-        c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
-        k = {true, rec->styleName, rec->para, rec->border, c->paraAttrs, c->borderAttrs, c->borderFlags};
-      }
-    }
-    c->paraBead = para;
-  }
-  *pa = c->paraAttrs;
-  *ba = c->borderAttrs;
-  *flags = c->borderFlags;
+namespace {
+
+void resolveInto(WPX* wp, int para, FmLineParaAttrs* out) {
+  *out = FmLineParaAttrs{};
+  WpResolveParaAttrs(wp, &out->pa, para);
+  WpResolveBorderAttrs(wp, &out->ba, &out->flags, para);
+  out->drawn = FmBorderDrawn(&out->ba, out->flags);
 }
 
-bool FmLineParaInFrame(WPX* wp, int para) {
-  FmLineCache* c = wp->lineCache;
+}  // namespace
+
+namespace {
+
+// The attributes of a paragraph other than the last asked: those kept for an equal
+// paragraph, else resolved and kept.
+[[gnu::noinline]] const FmLineParaAttrs* keptLineParaAttrs(WPX* wp, FmLineCache* c, int para) {
+  const WpParaRec* rec = paraRecOf(wp, para);
+  if (!rec) {
+    resolveInto(wp, para, &c->paraAttrs);
+    return &c->paraAttrs;
+  }
+  for (const FmLineCache::ParaKept& k : c->parasKept)
+    if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
+      return &k.attrs;
+  FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
+  c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
+  k = {true, rec->styleName, rec->para, rec->border, {}};
+  resolveInto(wp, para, &k.attrs);
+  return &k.attrs;
+}
+
+[[gnu::noinline]] bool resolvedInFrame(WPX* wp, int para) {
   WpFrameAttrs fa;
-  if (!paraMemoUsable(wp, c)) return WpResolveFrameAttrs(wp, &fa, para) != 0;
+  return WpResolveFrameAttrs(wp, &fa, para) != 0;
+}
+
+// Whether a paragraph other than the last asked lies in a frame: as kept for an
+// equal paragraph, else resolved and kept.
+[[gnu::noinline]] bool keptInFrame(WPX* wp, FmLineCache* c, int para) {
+  const WpParaRec* rec = paraRecOf(wp, para);
+  if (!rec) return resolvedInFrame(wp, para);
+  for (const FmLineCache::FrameKept& k : c->framesKept)
+    if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) return k.in;
+  const bool in = resolvedInFrame(wp, para);
+  c->framesKept[c->nextFrameKept] = {true, in, rec->styleName, rec->frame};
+  c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
+  return in;
+}
+
+}  // namespace
+
+const FmLineParaAttrs* fmwork_detail::resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
+  FmLineCache* c = wp->lineCache;
+  if (!paraMemoUsable(wp, c)) {
+    resolveInto(wp, para, own);
+    return own;
+  }
+  if (c->paraBead != para) {
+    c->paraKeptAttrs = keptLineParaAttrs(wp, c, para);
+    c->paraBead = para;
+  }
+  return c->paraKeptAttrs;
+}
+
+bool fmwork_detail::lineParaInFrame(WPX* wp, int para) {
+  FmLineCache* c = wp->lineCache;
+  if (!paraMemoUsable(wp, c)) return resolvedInFrame(wp, para);
   if (c->frameParaBead != para) {
-    const WpParaRec* rec = paraRecOf(wp, para);
-    const FmLineCache::FrameKept* kept = nullptr;
-    for (int i = 0; rec && i < FmLineCache::kParasKept && !kept; ++i) {
-      const FmLineCache::FrameKept& k = c->framesKept[i];
-      if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) kept = &k;
-    }
-    if (kept) {
-      c->frameParaIn = kept->in;
-    } else {
-      c->frameParaIn = WpResolveFrameAttrs(wp, &fa, para) != 0;
-      if (rec) {
-        c->framesKept[c->nextFrameKept] = {true, c->frameParaIn, rec->styleName, rec->frame};
-        c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
-      }
-    }
+    c->frameParaIn = keptInFrame(wp, c, para);
     c->frameParaBead = para;
   }
   return c->frameParaIn;
+}
+
+int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out) {
+  FmLineCache* c = wp->lineCache;
+  const EdBead* b = bead >= 1 && bead < wp->numBeads ? wp->beads[bead] : nullptr;
+  const int cls = b ? b->beadClass : 0;
+  if (!urectMemoOn(wp, c) || (cls != ED_TEXT && cls != ED_ERROR && cls != ED_PARAGRAPH)) {
+    WpResolveTextAttrs(wp, out, bead);
+    return WpFindAttsInTable(wp, out);
+  }
+  // The style the resolution takes: the paragraph's own, or that of the paragraph
+  // the bead belongs to.
+  const int para = cls == ED_PARAGRAPH ? bead : EdSearchForBeadType(wp, bead, ED_PARAGRAPH);
+  const char* style = para ? WpBead<EdParagraphBead>(wp, para)->attrs->styleName : nullptr;
+  const WpTextGroup* group = WpBeadTextGroup(b);
+  for (const FmLineCache::TextKept& k : c->textsKept)
+    if (k.group == group && k.style == style) {
+      *out = k.attrs;
+      return k.dex;
+    }
+  WpResolveTextAttrs(wp, out, bead);
+  const int dex = WpFindAttsInTable(wp, out);
+  c->textsKept[c->nextTextKept] = {group, style, *out, dex};
+  c->nextTextKept = (c->nextTextKept + 1) % FmLineCache::kParasKept;
+  return dex;
+}
+
+void FmForgetTextAttrs(WPX* wp) {
+  if (!wp->lineCache) return;
+  for (FmLineCache::TextKept& k : wp->lineCache->textsKept) k.group = nullptr;
 }
 
 void FmDeactivateLineCache(WPX* wp) {
@@ -442,14 +454,11 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   line->gobs = nullptr;
 }
 
-int FmLineFromCache(WPX* wp, FmLine* line) {
+int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
   FmLineCache* c = wp->lineCache;
   if (!readfromlinecache || !c || !c->buckets || !line->start.bead || FmLineKindOf(line) != FM_TEXT_LINE ||
       !line->urect || !line->urect->rect)
     return 0;
-  // An empty cache has nothing to give or to empty (most lines of a page are laid
-  // before any goes into it).
-  if (c->entries == 0) return 0;
   if (c->stamp != wp->nextBeadNum) {
     emptyCache(wp, c);
     return 0;

@@ -17,7 +17,7 @@ void FmClearAllWorkItems(WPX* wp);
 
 void FmResetFormatStopBead(WPX* wp);
 void FmSetFormatStopBead(WPX* wp, int bead);
-int FmBeadIsFormatStopBead(WPX* wp, int bead);
+inline int FmBeadIsFormatStopBead(WPX* wp, int bead);
 
 // Whether lines are read back from the cache (on by default).
 extern int readfromlinecache;
@@ -27,30 +27,45 @@ void FmCleanLineCache(WPX* wp);
 bool FmLineCacheOn(WPX* wp);
 int FmLineCacheIndexFromBead(WPX* wp, int bead);
 void FmAddLineToCache(WPX* wp, FmLine* line);
-int FmLineFromCache(WPX* wp, FmLine* line);
-// A paragraph's attributes and border attributes, resolved once per paragraph while
-// the cache is on or a urect is being laid out.
-void FmResolveLineParaAttrs(WPX* wp, int para, WpParaAttrs* pa, WpBorderAttrs* ba, uint32_t* flags);
+inline int FmLineFromCache(WPX* wp, FmLine* line);
+// A paragraph's attributes and border attributes as its lines use them; drawn is
+// whether any border side or shading of them is drawn (FmBorderDrawn).
+struct FmLineParaAttrs {
+  WpParaAttrs pa;
+  WpBorderAttrs ba;
+  uint32_t flags;
+  bool drawn;
+};
+// The paragraph's attributes, resolved once per paragraph while the cache is on or
+// a urect is being laid out: the answer is the kept copy, valid until the next
+// call; otherwise they are resolved into own, which is answered.
+inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
 // Whether the paragraph lies in a frame (WpResolveFrameAttrs), asked of every line;
 // kept for the last paragraph as its attributes are.
-bool FmLineParaInFrame(WPX* wp, int para);
+inline bool FmLineParaInFrame(WPX* wp, int para);
+// A text, error or paragraph bead's resolved text attributes (WpResolveTextAttrs)
+// and their index in the font table (WpFindAttsInTable): kept while a urect is
+// laid out for the beads that share a record and a paragraph style.
+int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out);
+// Forgets the kept text attributes (their indexes leave with the font table).
+void FmForgetTextAttrs(WPX* wp);
 // The length of the text from a text bead's offset to its next tab, new line or
 // end, and whether "wpWrapSpaces" is set: while a urect is laid out each is found
 // once (a bead's run once for all its lines).
-int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
-bool FmWrapSpacesSet(WPX* wp);
+inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
+inline bool FmWrapSpacesSet(WPX* wp);
 // WpFindVerySafeVisibleParaBeadOfPara, asked once for the lines of a bead while a
 // urect is laid out.
-int FmVisibleParaOf(WPX* wp, int bead);
+inline int FmVisibleParaOf(WPX* wp, int bead);
 // The document's language for hyphenation, read once while a urect is laid out.
 int FmDocLanguage(WPX* wp);
 // The word of a text bead last found holding offset, kept while a urect is laid
 // out: false when none is known; the word found within one bead is remembered.
-bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
-void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end);
+inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
+inline void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end);
 // Whether the bead's text is known to go on past offset from the last run measured
 // (false when that is not known, not when it does not).
-bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset);
+inline bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset);
 // Held by the urect formatter while it lays out lines: the document does not
 // change meanwhile, so the lines of a paragraph share its resolved attributes
 // whether or not the cache is on.
@@ -91,15 +106,13 @@ struct FmLineCache {
   // A paragraph bead's attributes come from its record's groups and its style
   // chain alone, so other paragraph beads whose groups and style are the same
   // share them too: the last few kept with what they were resolved from (keyed
-  // false when not a paragraph bead's), paraAttrs and the rest for paraBead.
+  // false until used).
   struct ParaKept {
     bool keyed;
     const char* style;
     WpParaGroup para;
     WpBorderGroup border;
-    WpParaAttrs paraAttrs;
-    WpBorderAttrs borderAttrs;
-    uint32_t borderFlags;
+    FmLineParaAttrs attrs;
   };
   struct FrameKept {
     bool keyed;
@@ -109,15 +122,25 @@ struct FmLineCache {
   };
   static constexpr int kParasKept = 4;
   int32_t paraBead;
-  WpParaAttrs paraAttrs;
-  WpBorderAttrs borderAttrs;
-  uint32_t borderFlags;
+  const FmLineParaAttrs* paraKeptAttrs;  // paraBead's: in parasKept, or paraAttrs
+  FmLineParaAttrs paraAttrs;             // those of a bead without a paragraph record
   ParaKept parasKept[kParasKept];
   int32_t nextParaKept;
   int32_t frameParaBead;
   bool frameParaIn;
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
+  // A bead's text attributes come from its record's text group and its paragraph's
+  // style alone: the last few resolved, with their font table index, while a urect
+  // is laid out (group null when unused).
+  struct TextKept {
+    const WpTextGroup* group;
+    const char* style;
+    WpTextAttrs attrs;
+    int32_t dex;
+  };
+  TextKept textsKept[kParasKept];
+  int32_t nextTextKept;
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;
@@ -136,3 +159,87 @@ struct FmLineCache {
   // The last bead whose visible paragraph bead was looked for, and that bead.
   int32_t paraFrom, paraOfFrom;
 };
+
+// The memos' fast paths, inline: the line formatter asks them for every line and
+// gob, the slow paths (Fm...Lookup) resolve and keep.
+namespace fmwork_detail {
+inline bool urectMemoOn(const WPX* wp, const FmLineCache* c) {
+  return c && c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum;
+}
+inline bool paraMemoUsable(const WPX* wp, const FmLineCache* c) {
+  return c && ((c->on && c->stamp == wp->nextBeadNum) || (c->memoDepth > 0 && c->memoStamp == wp->nextBeadNum));
+}
+const FmLineParaAttrs* resolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own);
+bool lineParaInFrame(WPX* wp, int para);
+int lineFromCache(WPX* wp, FmLine* line);
+int textRunLength(WPX* wp, int bead, const char* text, int offset);
+bool wrapSpacesSet(WPX* wp);
+int visibleParaOf(WPX* wp, int bead);
+}  // namespace fmwork_detail
+
+inline int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
+
+// An empty cache has nothing to give or to empty (most lines of a page are laid
+// before any goes into it).
+inline int FmLineFromCache(WPX* wp, FmLine* line) {
+  const FmLineCache* c = wp->lineCache;
+  return c && c->entries != 0 ? fmwork_detail::lineFromCache(wp, line) : 0;
+}
+
+inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLineParaAttrs* own) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::paraMemoUsable(wp, c) && c->paraBead == para) return c->paraKeptAttrs;
+  return fmwork_detail::resolveLineParaAttrs(wp, para, own);
+}
+
+inline bool FmLineParaInFrame(WPX* wp, int para) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::paraMemoUsable(wp, c) && c->frameParaBead == para) return c->frameParaIn;
+  return fmwork_detail::lineParaInFrame(wp, para);
+}
+
+inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
+  const FmLineCache* c = wp->lineCache;
+  // No tab or new line lies between an earlier offset of the bead and its run's end.
+  if (fmwork_detail::urectMemoOn(wp, c) && c->runBead == bead && c->runText == text - offset && offset <= c->runEnd)
+    return c->runEnd - offset;
+  return fmwork_detail::textRunLength(wp, bead, text, offset);
+}
+
+inline bool FmTextKnownPast(WPX* wp, int bead, const char* text, int offset) {
+  const FmLineCache* c = wp->lineCache;
+  return fmwork_detail::urectMemoOn(wp, c) && c->runBead == bead && c->runText == text && offset >= 0 &&
+         offset < c->runEnd;
+}
+
+inline bool FmWrapSpacesSet(WPX* wp) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::urectMemoOn(wp, c) && c->wrapSpaces >= 0) return c->wrapSpaces != 0;
+  return fmwork_detail::wrapSpacesSet(wp);
+}
+
+inline int FmVisibleParaOf(WPX* wp, int bead) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::urectMemoOn(wp, c) && c->paraFrom == bead && bead != 0) return c->paraOfFrom;
+  return fmwork_detail::visibleParaOf(wp, bead);
+}
+
+inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
+  const FmLineCache* c = wp->lineCache;
+  if (!fmwork_detail::urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||
+      offset >= c->wordEnd)
+    return false;
+  *start = c->wordStart;
+  *end = c->wordEnd;
+  return true;
+}
+
+inline void FmRememberWord(WPX* wp, int bead, const char* text, int start, int end) {
+  FmLineCache* c = wp->lineCache;
+  if (!fmwork_detail::urectMemoOn(wp, c)) return;
+  c->wordBead = bead;
+  c->wordText = text;
+  c->wordStart = start;
+  c->wordEnd = end;
+}
+

@@ -3,9 +3,12 @@
 
 #include <vector>
 
+#include "dsfonts.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpbead.h"
+#include "wpnames.h"
+#include "wpresolve.h"
 #include "layoutfixture.h"
 
 namespace {
@@ -150,4 +153,38 @@ TEST_F(LineCacheTest, WhatTheCacheRefuses) {
     FmDeactivateLineCache(wp);
     FmCleanLine(wp, l);
   }
+}
+
+// Beads of one attribute record resolve by their paragraph's style, and what a
+// layout kept is not what the next layout finds once the style has changed or the
+// font table has gone.
+TEST_F(LayoutTest, KeptTextAttributesFollowTheParagraphStyle) {
+  readFlow("<text \"one\">\n<para \"Normal\">\n<text \"two\">\n<para \"Big\">\n",
+           "<style \"Big\" parent \"Normal\" size:18 >\n");
+  std::vector<int> texts;
+  for (int b = 1; b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) texts.push_back(b);
+  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(WpBeadTextGroup(wp->beads[texts[0]]), WpBeadTextGroup(wp->beads[texts[1]]));
+  auto sizeOf = [&](int bead) {
+    WpTextAttrs a{};
+    const int dex = FmResolveBeadTextAttrs(wp, bead, &a);
+    const WpTextAttrs* kept = FmAttrsOfDex(wp, dex);
+    EXPECT_TRUE(kept && kept->size == a.size && kept->face == a.face);
+    return a.size;
+  };
+  {
+    const FmURectParaMemo memo(wp);
+    EXPECT_EQ(sizeOf(texts[0]), 12);
+    EXPECT_EQ(sizeOf(texts[1]), 18);
+    EXPECT_EQ(sizeOf(texts[0]), 12);
+    FmFreeFontTable(wp);
+    EXPECT_EQ(sizeOf(texts[1]), 18);
+  }
+  const int big = getStyleBeadGivenHashName(wp, WpStyleName(wp, "Big"));
+  ASSERT_GT(big, 0);
+  WpBead<EdStyleBead>(wp, big)->attrs->text.v.size = 24;
+  WpClearStyleCache(wp);
+  const FmURectParaMemo memo(wp);
+  EXPECT_EQ(sizeOf(texts[1]), 24);
 }
