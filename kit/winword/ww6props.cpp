@@ -735,63 +735,74 @@ void DefineStyles() {
 }
 
 // ---- Writers ----
-void WritePtSize(int hps) {
+namespace {
+// The size's state (the current size, the tab column width its font gives);
+// returns the size in hundredths of a point, 0 for none (nothing changes).
+int takePtSize(int hps) {
   int size = hps * 50;
-  if (size <= 0) return;
+  if (size <= 0) return 0;
   CurPtSize = size;
-  vdrl::PutIControl(FONTSIZE, size);
   const std::string& f = FontName(CurFont);
   const bool fixed = !f.empty() && (f[0] == 'L' || f[0] == 'C') &&
                      (f.compare(0, 4, "Line") == 0 || f.compare(0, 4, "Cour") == 0);
   TabColWid = (size / 1000) * (fixed ? 144 : 86);
   if (TabColWid <= 0) TabColWid = 86;
+  return size;
+}
+}  // namespace
+
+void WritePtSize(int hps) {
+  if (int size = takePtSize(hps)) vdrl::PutIControl(FONTSIZE, size);
 }
 
 void WriteChp(const Chp& c, bool force) {
   (void)force;
+  // A run's records go out as one block; the attribute states are set as the
+  // attribute writers would set them.
+  VdRecordBlock out;
   int font = c.font;
   CurFont = font;
   const std::string& name = FontName(font);
-  if (font < 60 && !name.empty()) vdrl::PutSControl(FONTNAME, name.data(), name.size());
-  else vdrl::PutBControl(FONTNAME, font);
-  WritePtSize(c.hps);
-  // Bold, italic and strike are always written: each state is first set to the
-  // opposite of the new value.
-  Bold = !c.bold;
-  PutBold(c.bold);
-  Italic = !c.italic;
-  PutItalic(c.italic);
-  StrikeOut = !c.strike;
-  PutStrike(c.strike ? 1 : 0);
+  if (font < 60 && !name.empty()) out.text(FONTNAME, name.data(), name.size());
+  else out.number(FONTNAME, uint32_t(font), 1);
+  if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
+  // Bold, italic and strike are always written, bold first: its record still
+  // carries the italic state of the run before.
+  out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
+  Bold = c.bold;
+  Italic = c.italic;
+  out.number(FONTATTR, (c.italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
+  StrikeOut = c.strike;
+  out.number(STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
   if (!StyleDef) {
     bool hidden = c.hidden || c.fldVanish;
     if (hidden && !gHiddenOpen) {
-      vdrl::PutBControl(HIDE_BLK, 2);
+      out.number(HIDE_BLK, 2, 1);
       gHiddenOpen = gHiddenSeen = true;
     } else if (!hidden && gHiddenOpen) {
-      vdrl::PutBControl(HIDE_BLK, 0);
+      out.number(HIDE_BLK, 0, 1);
       gHiddenOpen = false;
     }
   }
   if (!c.kul) {
-    vdrl::PutBControl(UNDERSCR, 0);
+    out.number(UNDERSCR, 0, 1);
     UnderScore = 0;
     gLastUnderKind = -1;
   } else {
     int kind = c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
     if (!(UnderScore && gLastUnderKind == kind)) {
       UnderLine = kind;
-      UnderScore = 0;
-      PutUnderScore(1);
+      UnderScore = 1;
+      out.number(UNDERSCR, uint32_t(kind), 1);
       gLastUnderKind = kind;
     }
   }
-  vdrl::PutLControl(COLOR, long(uint32_t(colorOf(c.ico)) | 0x44000000u));
+  out.number(COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
+  // The script is always written: 0 none, 2 superscript, 3 subscript.
   int script = c.iss == 1 ? 1 : c.iss == 2 ? 2 : 0;
-  if (script == 0) SuperScript = 1;
-  else if (script == 1) SuperScript = 0;
-  else SubScript = 0;
-  PutScript(script);
+  SuperScript = script == 1;
+  SubScript = script == 2;
+  out.number(SUPERSUB, script == 0 ? 0u : script == 1 ? 2u : 3u, 1);
 }
 
 bool HiddenOpen() { return gHiddenOpen; }
