@@ -120,7 +120,19 @@ const uint8_t* StreamData();
 bool LoadFonts(const Range& r);
 bool LoadStyles(const Range& r);
 void DefineStyles();
-const std::string& FontName(int ftc);
+// The document's fonts by number as its font table names them, with what the
+// writers ask of a name, found once when the name is set (SetFont).
+struct Font {
+  std::string name;
+  bool fixedPitch = false;  // a "Line..." or "Cour..." font: wider tab columns
+  bool symbol = false;      // a "Symbol", "Wing..." or "Zapf..." font: its characters are symbols
+};
+inline constexpr int kMaxFonts = 60;
+extern Font Fonts[kMaxFonts];
+extern const Font kNoFont;
+void SetFont(int ftc, std::string name);
+inline const Font& FontAt(int ftc) { return ftc >= 0 && ftc < kMaxFonts ? Fonts[ftc] : kNoFont; }
+inline const std::string& FontName(int ftc) { return FontAt(ftc).name; }
 int DefaultFont();
 const Style* StyleAt(int istd);
 

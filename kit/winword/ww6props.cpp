@@ -29,7 +29,6 @@ struct StyleLevel {
 StyleLevel gStyleLevels[9];
 
 
-constexpr int kMaxFonts = 60;
 constexpr int kFontNameMax = 39;
 constexpr int kMaxStyles = 125;   // Word 6 style slots
 constexpr int kMaxStyles2 = 256;  // Word 2 style codes
@@ -37,10 +36,8 @@ constexpr int kStyleNameMax = 24;
 constexpr int kPapSlot = 216;     // raw paragraph exceptions kept per style
 constexpr int kChpSlot = 18;      // raw character exceptions kept per style
 
-std::string gFonts[kMaxFonts];
 int gDefaultFont = 0;
 std::vector<Style> gStyles;
-const std::string kNoName;
 
 // Word colour index -> the kit's 16-colour scheme.
 constexpr int kColorMap[17] = {0, 0, 9, 11, 10, 13, 12, 14, 15, 1, 3, 2, 5, 4, 6, 8, 7};
@@ -68,14 +65,25 @@ bool gHiddenSeen = false;
 
 uint8_t U8(int64_t at);
 
-const std::string& FontName(int ftc) { return ftc >= 0 && ftc < kMaxFonts ? gFonts[ftc] : kNoName; }
+Font Fonts[kMaxFonts];
+const Font kNoFont;
+
+void SetFont(int ftc, std::string name) {
+  if (ftc < 0 || ftc >= kMaxFonts) return;
+  Font& f = Fonts[ftc];
+  f.name = std::move(name);
+  const std::string& n = f.name;
+  f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
+  f.symbol = n.compare(0, 6, "Symbol") == 0 || n.compare(0, 4, "Wing") == 0 || n.compare(0, 4, "Zapf") == 0;
+}
+
 int DefaultFont() { return gDefaultFont; }
 const Style* StyleAt(int istd) {
   return istd >= 0 && istd < int(gStyles.size()) ? &gStyles[size_t(istd)] : nullptr;
 }
 
 void ResetWriters() {
-  for (auto& f : gFonts) f.clear();
+  for (Font& f : Fonts) f = Font{};
   gDefaultFont = 0;
   gStyles.clear();
   gLastTabs.clear();
@@ -110,14 +118,14 @@ bool LoadFonts(const Range& r) {
       if (name.compare(0, 4, "ITC ") == 0) name.erase(0, 4);
       else if (name.compare(0, 3, "CG ") == 0) name.erase(0, 3);
     }
-    gFonts[n] = name;
+    SetFont(n, std::move(name));
     if (cb == 0 && Generation == Gen::Word2) break;
     at += cb + 1;
   }
   if (Generation == Gen::Word2) {
-    gFonts[0] = "Times";
-    gFonts[1] = "Symbol";
-    gFonts[2] = "Helvetica";
+    SetFont(0, "Times");
+    SetFont(1, "Symbol");
+    SetFont(2, "Helvetica");
   }
   return true;
 }
@@ -742,10 +750,7 @@ int takePtSize(int hps) {
   int size = hps * 50;
   if (size <= 0) return 0;
   CurPtSize = size;
-  const std::string& f = FontName(CurFont);
-  const bool fixed = !f.empty() && (f[0] == 'L' || f[0] == 'C') &&
-                     (f.compare(0, 4, "Line") == 0 || f.compare(0, 4, "Cour") == 0);
-  TabColWid = (size / 1000) * (fixed ? 144 : 86);
+  TabColWid = (size / 1000) * (FontAt(CurFont).fixedPitch ? 144 : 86);
   if (TabColWid <= 0) TabColWid = 86;
   return size;
 }
@@ -763,7 +768,7 @@ void WriteChp(const Chp& c, bool force) {
   int font = c.font;
   CurFont = font;
   const std::string& name = FontName(font);
-  if (font < 60 && !name.empty()) out.text(FONTNAME, name.data(), name.size());
+  if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
   else out.number(FONTNAME, uint32_t(font), 1);
   if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
   // Bold, italic and strike are always written, bold first: its record still

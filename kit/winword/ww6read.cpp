@@ -797,11 +797,6 @@ int64_t StreamSize() { return int64_t(gDoc.size()); }
 // ---- The text ----
 namespace {
 
-bool symbolFont(const std::string& f) {
-  if (f.empty() || (f[0] != 'S' && f[0] != 'W' && f[0] != 'Z')) return false;  // most names, at once
-  return f.compare(0, 6, "Symbol") == 0 || f.compare(0, 4, "Wing") == 0 || f.compare(0, 4, "Zapf") == 0;
-}
-
 struct Walk {
   Story story;
   int64_t end;
@@ -1007,8 +1002,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
         putTab(cp, w.end);
     }
   }
-  const std::string& font = FontName(CurFont);
-  bool symbolic = Generation == Gen::Word6 && symbolFont(font);
+  bool symbolic = Generation == Gen::Word6 && FontAt(CurFont).symbol;
   // Plain text goes out a span at a time: printable bytes, and blanks while the
   // line has room (the text range was checked against the stream before the walk).
   bool plain = !symbolic && !w.chp.caps && !w.chp.special && !(w.chp.hidden && w.chp.ico == 5) && !UnicodeOn;
