@@ -94,9 +94,11 @@ void StopUnicode();
 class VdRecordBlock {
  public:
   static constexpr size_t kMost = 320;  // the most bytes a block's records may take
-  VdRecordBlock() {
+  // most: what the records will take at most (up to kMost).
+  explicit VdRecordBlock(size_t most) {
     if (UnicodeStart) StopUnicode();
-    inBuffer_ = !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize && OWrite + long(kMost + 8) < OLimit;
+    inBuffer_ = !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize &&
+                OWrite + long(std::min(most, kMost) + 8) < OLimit;
     at_ = inBuffer_ ? OutBuf + OWrite : local_;
   }
   ~VdRecordBlock() {

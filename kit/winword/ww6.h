@@ -134,7 +134,11 @@ void SetFont(int ftc, std::string name);
 inline const Font& FontAt(int ftc) { return ftc >= 0 && ftc < kMaxFonts ? Fonts[ftc] : kNoFont; }
 inline const std::string& FontName(int ftc) { return FontAt(ftc).name; }
 int DefaultFont();
-const Style* StyleAt(int istd);
+// The style sheet by style number (filled by LoadStyles).
+extern std::vector<Style> Styles;
+inline const Style* StyleAt(int istd) {
+  return istd >= 0 && istd < int(Styles.size()) ? &Styles[size_t(istd)] : nullptr;
+}
 
 // Applying sprms (a grpprl of n bytes) on top of a starting record.
 void ApplyChpSprms(Chp& chp, const Chp& style, const uint8_t* p, int64_t n);

@@ -37,7 +37,6 @@ constexpr int kPapSlot = 216;     // raw paragraph exceptions kept per style
 constexpr int kChpSlot = 18;      // raw character exceptions kept per style
 
 int gDefaultFont = 0;
-std::vector<Style> gStyles;
 
 // Word colour index -> the kit's 16-colour scheme.
 constexpr int kColorMap[17] = {0, 0, 9, 11, 10, 13, 12, 14, 15, 1, 3, 2, 5, 4, 6, 8, 7};
@@ -78,14 +77,12 @@ void SetFont(int ftc, std::string name) {
 }
 
 int DefaultFont() { return gDefaultFont; }
-const Style* StyleAt(int istd) {
-  return istd >= 0 && istd < int(gStyles.size()) ? &gStyles[size_t(istd)] : nullptr;
-}
+std::vector<Style> Styles;
 
 void ResetWriters() {
   for (Font& f : Fonts) f = Font{};
   gDefaultFont = 0;
-  gStyles.clear();
+  Styles.clear();
   gLastTabs.clear();
   gLastPapSet = false;
   gLastUnderKind = -1;
@@ -498,7 +495,7 @@ bool loadStyles6(const Range& r) {
       continue;
     }
     (void)count;
-    Style& s = gStyles[size_t(istd)];
+    Style& s = Styles[size_t(istd)];
     int base = U16(std + 2) >> 4;
     s.base = base < kMaxStyles ? base : -1;
     int cupx = U16(std + 4) & 15;
@@ -574,7 +571,7 @@ bool loadStyles2(const Range& r) {
       int len = U8(p);
       int64_t data = p + 1;
       int64_t n = len == 0xFF || len == 0 ? 0 : std::min<int64_t>(len, listEnd - data);
-      each(gStyles[size_t(code)], len, data, n);
+      each(Styles[size_t(code)], len, data, n);
       p = data + n;
     }
     at = listEnd;
@@ -582,7 +579,7 @@ bool loadStyles2(const Range& r) {
   std::vector<bool> inSheet(size_t(kMaxStyles2), false);
   list([&](Style& s, int len, int64_t data, int64_t n) {
     s.paragraph = len != 0xFF;
-    inSheet[size_t(&s - gStyles.data())] = true;
+    inSheet[size_t(&s - Styles.data())] = true;
     for (int64_t k = 0; k < n && k < kStyleNameMax; k++) s.name += char(U8(data + k));
   });
   list([&](Style& s, int, int64_t data, int64_t n) { copyBytes(s.chpx, data, n, 12); });
@@ -594,11 +591,11 @@ bool loadStyles2(const Range& r) {
     for (int k = 0; p + 1 < listEnd; k++, p += 2) {
       int code = (k - standard) & 0xFF;
       int base = U8(p + 1);
-      gStyles[size_t(code)].base = base == 222 ? -1 : base;
+      Styles[size_t(code)].base = base == 222 ? -1 : base;
     }
   }
   for (int code = 0; code < kMaxStyles2; code++) {
-    Style& s = gStyles[size_t(code)];
+    Style& s = Styles[size_t(code)];
     if (s.name.empty() && (code == 0 || (inSheet[size_t(code)] && s.paragraph))) s.name = builtInName2(code);
     if (!s.name.empty()) s.paragraph = true;
   }
@@ -642,10 +639,10 @@ void ApplyChpx(Chp& c, const Chp& style, const uint8_t* p, int64_t n) {
 }
 
 bool LoadStyles(const Range& r) {
-  gStyles.assign(Generation == Gen::Word6 ? kMaxStyles : kMaxStyles2, Style{});
+  Styles.assign(Generation == Gen::Word6 ? kMaxStyles : kMaxStyles2, Style{});
   if (r.lcb <= 0) {
-    gStyles[0].name = "Normal";
-    gStyles[0].paragraph = true;
+    Styles[0].name = "Normal";
+    Styles[0].paragraph = true;
     return true;
   }
   if (!Within(r.fc, r.lcb)) return ReportError(VD_ERR_READ), false;
@@ -656,7 +653,7 @@ namespace {
 
 // A style's resolved properties on its base's.
 void resolve(int istd) {
-  Style& s = gStyles[size_t(istd)];
+  Style& s = Styles[size_t(istd)];
   const Style* b = s.base >= 0 && s.base != istd ? StyleAt(s.base) : nullptr;
   if (b) {
     s.pap = b->pap;
@@ -682,7 +679,7 @@ void resolve(int istd) {
 }
 
 void defineOne(int istd) {
-  Style& s = gStyles[size_t(istd)];
+  Style& s = Styles[size_t(istd)];
   resolve(istd);
   s.defined = true;
   vdrl::PutSControl(FORMDEF, s.name.c_str());
@@ -699,12 +696,12 @@ void defineOne(int istd) {
 
 void DefineStyles() {
   InStyleDefs = true;
-  int n = int(gStyles.size());
+  int n = int(Styles.size());
   std::vector<bool> done(size_t(n), false);
-  auto named = [&](int i) { return gStyles[size_t(i)].paragraph && !gStyles[size_t(i)].name.empty(); };
+  auto named = [&](int i) { return Styles[size_t(i)].paragraph && !Styles[size_t(i)].name.empty(); };
   bool left = false;
   for (int i = 0; i < n; i++) {
-    const Style& s = gStyles[size_t(i)];
+    const Style& s = Styles[size_t(i)];
     bool hasBase = s.base >= 0 && s.base != i && s.base < n;
     if (!named(i)) {
       done[size_t(i)] = true;
@@ -725,7 +722,7 @@ void DefineStyles() {
     bool progress = false;
     for (int i = 0; i < n; i++) {
       if (done[size_t(i)]) continue;
-      if (done[size_t(gStyles[size_t(i)].base)]) {
+      if (done[size_t(Styles[size_t(i)].base)]) {
         defineOne(i);
         done[size_t(i)] = true;
         progress = true;
@@ -764,10 +761,11 @@ void WriteChp(const Chp& c, bool force) {
   (void)force;
   // A run's records go out as one block; the attribute states are set as the
   // attribute writers would set them.
-  VdRecordBlock out;
   int font = c.font;
   CurFont = font;
   const std::string& name = FontName(font);
+  // The name's record and at most eight of four to seven bytes.
+  VdRecordBlock out(4 + std::min<size_t>(name.size(), 255) + 8 * 7);
   if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
   else out.number(FONTNAME, uint32_t(font), 1);
   if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
@@ -883,7 +881,7 @@ void writeBorders(const Pap& p) {
 void WritePap(const Pap& p, bool inStyle) {
   if (!inStyle && StylesWritten) {
     const Style* s = StyleAt(p.istd);
-    const char* name = s && !s->name.empty() ? s->name.c_str() : gStyles.empty() ? "Normal" : gStyles[0].name.c_str();
+    const char* name = s && !s->name.empty() ? s->name.c_str() : Styles.empty() ? "Normal" : Styles[0].name.c_str();
     vdrl::PutSControl(FORMCALL, name);
   }
   // Indents: the paragraph start writes their records.
