@@ -1021,7 +1021,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
       // the line may break.
       if (ColTwips >= 0 && ipos <= LastIPos) {
         const size_t left = size_t(limit - k);
-        const size_t room = ColTwips > 0 ? size_t((int64_t(LastIPos) - ipos) / ColTwips) : left;
+        // The room is at most 2^32 - 1 twips: it is divided in 32 bits, much the quicker.
+        const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
         const size_t window = std::min(left, room);
         size_t take = VdRunLength<32, 127>(text + k, window);
         const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
