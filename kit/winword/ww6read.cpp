@@ -217,7 +217,8 @@ void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
 // starts at or before fc, when fc is before its end. The walk asks in text
 // order, so the run after the one found last is tried first, then that one
 // (at most one run of the page is the last to start at or before fc).
-const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
+const Run* runSearched(const std::vector<Run>& runs, int64_t fc, size_t& hint);
+inline const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
   const Run* r = runs.data();
   const size_t n = runs.size();
   auto holds = [&](size_t k) { return r[k].from <= fc && fc < r[k].to && (k + 1 == n || r[k + 1].from > fc); };
@@ -226,6 +227,10 @@ const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
       hint = k;
       return r + k;
     }
+  return runSearched(runs, fc, hint);
+}
+// The same without the hint: the last run that starts at or before fc.
+[[gnu::noinline]] const Run* runSearched(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
   auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](int64_t v, const Run& r) { return v < r.from; });
   if (it == runs.begin()) return nullptr;
   --it;
@@ -284,24 +289,7 @@ class RunTable {
     // The last page that starts at or before fc holds the last run that does.
     // A few pages are kept: a look ahead (a row's end) and a note's story come
     // back to the page they left.
-    if (!cur_ || !holds(cur_->page, fc)) {
-      cur_ = nullptr;
-      for (Slot& s : slots_)
-        if (holds(s.page, fc)) cur_ = &s;
-      if (!cur_) {
-        auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
-                                   [](int64_t v, const Page& pg) { return v < pg.from; });
-        if (it == pages_.begin()) return nullptr;
-        cur_ = &slots_[0];
-        for (Slot& s : slots_)
-          if (s.used < cur_->used) cur_ = &s;
-        cur_->page = size_t(it - pages_.begin()) - 1;
-        cur_->runs.clear();
-        pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
-        cur_->hint = 0;
-      }
-      cur_->used = ++clock_;
-    }
+    if ((!cur_ || !holds(cur_->page, fc)) && !turnTo(fc)) return nullptr;
     return runAt(cur_->runs, fc, cur_->hint);
   }
 
@@ -319,6 +307,27 @@ class RunTable {
   };
   bool holds(size_t k, int64_t fc) const {
     return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
+  }
+  // Makes the page that holds fc the current one (read into the slot used
+  // longest ago unless one holds it); false when no page starts at or before fc.
+  [[gnu::noinline]] bool turnTo(int64_t fc) {
+    cur_ = nullptr;
+    for (Slot& s : slots_)
+      if (holds(s.page, fc)) cur_ = &s;
+    if (!cur_) {
+      auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
+                                 [](int64_t v, const Page& pg) { return v < pg.from; });
+      if (it == pages_.begin()) return false;
+      cur_ = &slots_[0];
+      for (Slot& s : slots_)
+        if (s.used < cur_->used) cur_ = &s;
+      cur_->page = size_t(it - pages_.begin()) - 1;
+      cur_->runs.clear();
+      pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
+      cur_->hint = 0;
+    }
+    cur_->used = ++clock_;
+    return true;
   }
   bool para_ = false;
   std::vector<Page> pages_;
