@@ -88,9 +88,9 @@ void PutChar(int byte);
 void StopUnicode();
 // Records written one after another as one block, checking the output buffer's
 // room once: they are made in the buffer itself where it has room for the most
-// they may take, else in a block of their own that goes out whole when the block
-// ends. An open run of the character writer is closed first, as each record
-// writer would close it. Nothing else may write while a block is open.
+// they may take, else in a spare block that goes out whole when the block ends.
+// An open run of the character writer is closed first, as each record writer
+// would close it. Nothing else may write while a block is open.
 class VdRecordBlock {
  public:
   static constexpr size_t kMost = 320;  // the most bytes a block's records may take
@@ -99,11 +99,11 @@ class VdRecordBlock {
     if (UnicodeStart) StopUnicode();
     inBuffer_ = !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize &&
                 OWrite + long(std::min(most, kMost) + 8) < OLimit;
-    at_ = inBuffer_ ? OutBuf + OWrite : local_;
+    at_ = inBuffer_ ? OutBuf + OWrite : spare_;
   }
   ~VdRecordBlock() {
     if (inBuffer_) OWrite = long(at_ - OutBuf);
-    else PutOutBytesAtLimit(local_, size_t(at_ - local_));
+    else PutOutBytesAtLimit(spare_, size_t(at_ - spare_));
   }
   VdRecordBlock(const VdRecordBlock&) = delete;
   VdRecordBlock& operator=(const VdRecordBlock&) = delete;
@@ -132,7 +132,9 @@ class VdRecordBlock {
  private:
   bool inBuffer_;
   uint8_t* at_;
-  uint8_t local_[kMost + 8];
+  // Outside the block object, so that the records' stores cannot be taken to
+  // change where the next one goes (blocks never nest).
+  static inline uint8_t spare_[kMost + 8];
 };
 
 // The name of the current font, which chooses the block of code points that a
