@@ -1022,47 +1022,62 @@ int64_t convertRange(Walk& w, int64_t cp) {
     if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
     if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
     if (plain && c >= 32 && c <= 127) {
-      int64_t limit = stop, k = cp;
+      int64_t limit = stop;
       if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
-      int ipos = IPos, lastSpace = LastSpace;
-      // The words and blanks that fit on the line go at once, up to their last
-      // blank (or all of them when the run ends first); the last blank is where
-      // the line may break.
-      if (ColTwips >= 0 && ipos <= LastIPos) {
-        const size_t left = size_t(limit - k);
-        // The room is at most 2^32 - 1 twips: it is divided in 32 bits, much the quicker.
-        const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
-        const size_t window = std::min(left, room);
-        size_t take = VdRunLength<32, 127>(text + k, window);
-        const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
-        if (take == window && window < left)
-          take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
-        if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
-        ipos += int(take) * ColTwips;
-        k += int64_t(take);
-      }
-      while (k < limit) {
-        size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
-        k += int64_t(word);
-        ipos += int(word) * ColTwips;
-        if (k == limit || text[k] != 32 || ipos > LastIPos) break;
-        ipos += ColTwips;
-        lastSpace = ipos;
-        k++;
-      }
-      if (k > cp) {
+      bool spanned = false;
+      // One span a line: after a line's breaking blank the next span starts
+      // at once, unless what follows is other than text or an aligned field
+      // ends there (no bookmark starts before limit).
+      for (;;) {
+        int64_t k = cp;
+        int ipos = IPos, lastSpace = LastSpace;
+        // The words and blanks that fit on the line go at once, up to their last
+        // blank (or all of them when the run ends first); the last blank is where
+        // the line may break.
+        if (ColTwips >= 0 && ipos <= LastIPos) {
+          const size_t left = size_t(limit - k);
+          // The room is at most 2^32 - 1 twips: it is divided in 32 bits, much the quicker.
+          const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
+          const size_t window = std::min(left, room);
+          size_t take = VdRunLength<32, 127>(text + k, window);
+          const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
+          if (take == window && window < left)
+            take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
+          if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
+          ipos += int(take) * ColTwips;
+          k += int64_t(take);
+        }
+        while (k < limit) {
+          size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
+          k += int64_t(word);
+          ipos += int(word) * ColTwips;
+          if (k == limit || text[k] != 32 || ipos > LastIPos) break;
+          ipos += ColTwips;
+          lastSpace = ipos;
+          k++;
+        }
+        if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
         PutOutBytes(text + cp, size_t(k - cp));
         IPos = ipos;
         LastSpace = lastSpace;
+        const auto fieldEnds = [&](int64_t at) { return TabType && TabEndPtr >= 0 && D.fcMin + at >= TabEndPtr; };
         // A span stops at a blank only past the line's end: the blank breaks
         // the line, unless an aligned field ends at it first.
-        if (k < limit && text[k] == ' ' && !ErrType && !(TabType && TabEndPtr >= 0 && D.fcMin + k >= TabEndPtr)) {
+        if (k < limit && text[k] == ' ' && !ErrType && !fieldEnds(k)) {
           SpaceOrCr();
           k++;
+          if (k < limit && !ErrType && text[k] >= 32 && text[k] <= 127 && !fieldEnds(k)) {
+            cp = k;
+            fc = D.fcMin + cp;
+            c = text[cp];
+            continue;
+          }
         }
         cp = k - 1;
-        continue;
+        spanned = true;
+        break;
       }
+      if (spanned) continue;
     }
     if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
       // Hidden magenta text in angle brackets is an HTML tag.
