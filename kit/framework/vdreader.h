@@ -6,7 +6,10 @@
 // and vifrec.h.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "vdio.h"
 #include "vifrec.h"
@@ -83,6 +86,57 @@ void FillInBuf();
 // The character writer.
 void PutChar(int byte);
 void StopUnicode();
+// Records written one after another as one block, checking the output buffer's
+// room once: they are made in the buffer itself where it has room for the most
+// they may take, else in a spare block that goes out whole when the block ends.
+// An open run of the character writer is closed first, as each record writer
+// would close it. Nothing else may write while a block is open.
+class VdRecordBlock {
+ public:
+  static constexpr size_t kMost = 320;  // the most bytes a block's records may take
+  // most: what the records will take at most (up to kMost).
+  explicit VdRecordBlock(size_t most) {
+    if (UnicodeStart) StopUnicode();
+    inBuffer_ = !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize &&
+                OWrite + long(std::min(most, kMost) + 8) < OLimit;
+    at_ = inBuffer_ ? OutBuf + OWrite : spare_;
+  }
+  ~VdRecordBlock() {
+    if (inBuffer_) OWrite = long(at_ - OutBuf);
+    else PutOutBytesAtLimit(spare_, size_t(at_ - spare_));
+  }
+  VdRecordBlock(const VdRecordBlock&) = delete;
+  VdRecordBlock& operator=(const VdRecordBlock&) = delete;
+  // As vdrl::PutBControl, PutIControl and PutLControl (width 1, 2, 4).
+  void number(int code, uint32_t value, int width) {
+    const uint64_t word = vifdetail::numberWord(code, value, width);
+    if constexpr (std::endian::native == std::endian::little) {
+      memcpy(at_, &word, 8);  // the bytes past the record are the next one's to cover
+    } else {
+      for (int i = 0; i < 3 + width; i++) at_[i] = uint8_t(word >> (8 * i));
+    }
+    at_ += 3 + width;
+  }
+  // As vdrl::PutSControl of a text of known length (no zero inside): a
+  // one-character text carries a zero after it, an empty one has no argument.
+  void text(int code, const char* s, size_t length) {
+    const size_t len = std::min<size_t>(length, 255);
+    at_[0] = 0;
+    at_[1] = uint8_t(code);
+    at_[2] = uint8_t(len == 1 ? 2 : len);
+    memcpy(at_ + 3, s, len);
+    at_ += 3 + len;
+    if (len == 1) *at_++ = 0;
+  }
+
+ private:
+  bool inBuffer_;
+  uint8_t* at_;
+  // Outside the block object, so that the records' stores cannot be taken to
+  // change where the next one goes (blocks never nest).
+  static inline uint8_t spare_[kMost + 8];
+};
+
 // The name of the current font, which chooses the block of code points that a
 // decorative symbol font's private-use characters map into (null: none).
 extern const char* UnicodeFontName;

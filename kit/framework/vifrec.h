@@ -74,11 +74,16 @@ void PutControl(int code, int n, const void* bytes);
 // word; everything else takes the writers' own path (VifPutNumber).
 void VifPutNumber(int code, unsigned value, int width);
 namespace vifdetail {
+// A record of one, two or four argument bytes as one little-endian word: 00, the
+// code, the width, then the value low byte first.
+inline uint64_t numberWord(int code, uint32_t value, int width) {
+  return uint64_t(uint8_t(code)) << 8 | uint64_t(width) << 16 |
+         uint64_t(width == 4 ? value : value & (width == 1 ? 0xFFu : 0xFFFFu)) << 24;
+}
 inline bool storeNumber(int code, uint32_t value, int width) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (VdOutRedirect || OWrite < 0 || OWrite + 8 >= OLimit) return false;
-  const uint64_t word = uint64_t(uint8_t(code)) << 8 | uint64_t(width) << 16 |
-                        uint64_t(width == 4 ? value : value & (width == 1 ? 0xFFu : 0xFFFFu)) << 24;
+  const uint64_t word = numberWord(code, value, width);
   memcpy(OutBuf + OWrite, &word, 8);  // the bytes past the record are the next one's to cover
   OWrite += 3 + width;
   return true;

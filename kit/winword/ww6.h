@@ -120,9 +120,25 @@ const uint8_t* StreamData();
 bool LoadFonts(const Range& r);
 bool LoadStyles(const Range& r);
 void DefineStyles();
-const std::string& FontName(int ftc);
+// The document's fonts by number as its font table names them, with what the
+// writers ask of a name, found once when the name is set (SetFont).
+struct Font {
+  std::string name;
+  bool fixedPitch = false;  // a "Line..." or "Cour..." font: wider tab columns
+  bool symbol = false;      // a "Symbol", "Wing..." or "Zapf..." font: its characters are symbols
+};
+inline constexpr int kMaxFonts = 60;
+extern Font Fonts[kMaxFonts];
+extern const Font kNoFont;
+void SetFont(int ftc, std::string name);
+inline const Font& FontAt(int ftc) { return ftc >= 0 && ftc < kMaxFonts ? Fonts[ftc] : kNoFont; }
+inline const std::string& FontName(int ftc) { return FontAt(ftc).name; }
 int DefaultFont();
-const Style* StyleAt(int istd);
+// The style sheet by style number (filled by LoadStyles).
+extern std::vector<Style> Styles;
+inline const Style* StyleAt(int istd) {
+  return istd >= 0 && istd < int(Styles.size()) ? &Styles[size_t(istd)] : nullptr;
+}
 
 // Applying sprms (a grpprl of n bytes) on top of a starting record.
 void ApplyChpSprms(Chp& chp, const Chp& style, const uint8_t* p, int64_t n);

@@ -29,7 +29,6 @@ struct StyleLevel {
 StyleLevel gStyleLevels[9];
 
 
-constexpr int kMaxFonts = 60;
 constexpr int kFontNameMax = 39;
 constexpr int kMaxStyles = 125;   // Word 6 style slots
 constexpr int kMaxStyles2 = 256;  // Word 2 style codes
@@ -37,10 +36,7 @@ constexpr int kStyleNameMax = 24;
 constexpr int kPapSlot = 216;     // raw paragraph exceptions kept per style
 constexpr int kChpSlot = 18;      // raw character exceptions kept per style
 
-std::string gFonts[kMaxFonts];
 int gDefaultFont = 0;
-std::vector<Style> gStyles;
-const std::string kNoName;
 
 // Word colour index -> the kit's 16-colour scheme.
 constexpr int kColorMap[17] = {0, 0, 9, 11, 10, 13, 12, 14, 15, 1, 3, 2, 5, 4, 6, 8, 7};
@@ -68,16 +64,25 @@ bool gHiddenSeen = false;
 
 uint8_t U8(int64_t at);
 
-const std::string& FontName(int ftc) { return ftc >= 0 && ftc < kMaxFonts ? gFonts[ftc] : kNoName; }
-int DefaultFont() { return gDefaultFont; }
-const Style* StyleAt(int istd) {
-  return istd >= 0 && istd < int(gStyles.size()) ? &gStyles[size_t(istd)] : nullptr;
+Font Fonts[kMaxFonts];
+const Font kNoFont;
+
+void SetFont(int ftc, std::string name) {
+  if (ftc < 0 || ftc >= kMaxFonts) return;
+  Font& f = Fonts[ftc];
+  f.name = std::move(name);
+  const std::string& n = f.name;
+  f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
+  f.symbol = n.compare(0, 6, "Symbol") == 0 || n.compare(0, 4, "Wing") == 0 || n.compare(0, 4, "Zapf") == 0;
 }
 
+int DefaultFont() { return gDefaultFont; }
+std::vector<Style> Styles;
+
 void ResetWriters() {
-  for (auto& f : gFonts) f.clear();
+  for (Font& f : Fonts) f = Font{};
   gDefaultFont = 0;
-  gStyles.clear();
+  Styles.clear();
   gLastTabs.clear();
   gLastPapSet = false;
   gLastUnderKind = -1;
@@ -110,14 +115,14 @@ bool LoadFonts(const Range& r) {
       if (name.compare(0, 4, "ITC ") == 0) name.erase(0, 4);
       else if (name.compare(0, 3, "CG ") == 0) name.erase(0, 3);
     }
-    gFonts[n] = name;
+    SetFont(n, std::move(name));
     if (cb == 0 && Generation == Gen::Word2) break;
     at += cb + 1;
   }
   if (Generation == Gen::Word2) {
-    gFonts[0] = "Times";
-    gFonts[1] = "Symbol";
-    gFonts[2] = "Helvetica";
+    SetFont(0, "Times");
+    SetFont(1, "Symbol");
+    SetFont(2, "Helvetica");
   }
   return true;
 }
@@ -490,7 +495,7 @@ bool loadStyles6(const Range& r) {
       continue;
     }
     (void)count;
-    Style& s = gStyles[size_t(istd)];
+    Style& s = Styles[size_t(istd)];
     int base = U16(std + 2) >> 4;
     s.base = base < kMaxStyles ? base : -1;
     int cupx = U16(std + 4) & 15;
@@ -566,7 +571,7 @@ bool loadStyles2(const Range& r) {
       int len = U8(p);
       int64_t data = p + 1;
       int64_t n = len == 0xFF || len == 0 ? 0 : std::min<int64_t>(len, listEnd - data);
-      each(gStyles[size_t(code)], len, data, n);
+      each(Styles[size_t(code)], len, data, n);
       p = data + n;
     }
     at = listEnd;
@@ -574,7 +579,7 @@ bool loadStyles2(const Range& r) {
   std::vector<bool> inSheet(size_t(kMaxStyles2), false);
   list([&](Style& s, int len, int64_t data, int64_t n) {
     s.paragraph = len != 0xFF;
-    inSheet[size_t(&s - gStyles.data())] = true;
+    inSheet[size_t(&s - Styles.data())] = true;
     for (int64_t k = 0; k < n && k < kStyleNameMax; k++) s.name += char(U8(data + k));
   });
   list([&](Style& s, int, int64_t data, int64_t n) { copyBytes(s.chpx, data, n, 12); });
@@ -586,11 +591,11 @@ bool loadStyles2(const Range& r) {
     for (int k = 0; p + 1 < listEnd; k++, p += 2) {
       int code = (k - standard) & 0xFF;
       int base = U8(p + 1);
-      gStyles[size_t(code)].base = base == 222 ? -1 : base;
+      Styles[size_t(code)].base = base == 222 ? -1 : base;
     }
   }
   for (int code = 0; code < kMaxStyles2; code++) {
-    Style& s = gStyles[size_t(code)];
+    Style& s = Styles[size_t(code)];
     if (s.name.empty() && (code == 0 || (inSheet[size_t(code)] && s.paragraph))) s.name = builtInName2(code);
     if (!s.name.empty()) s.paragraph = true;
   }
@@ -634,10 +639,10 @@ void ApplyChpx(Chp& c, const Chp& style, const uint8_t* p, int64_t n) {
 }
 
 bool LoadStyles(const Range& r) {
-  gStyles.assign(Generation == Gen::Word6 ? kMaxStyles : kMaxStyles2, Style{});
+  Styles.assign(Generation == Gen::Word6 ? kMaxStyles : kMaxStyles2, Style{});
   if (r.lcb <= 0) {
-    gStyles[0].name = "Normal";
-    gStyles[0].paragraph = true;
+    Styles[0].name = "Normal";
+    Styles[0].paragraph = true;
     return true;
   }
   if (!Within(r.fc, r.lcb)) return ReportError(VD_ERR_READ), false;
@@ -648,7 +653,7 @@ namespace {
 
 // A style's resolved properties on its base's.
 void resolve(int istd) {
-  Style& s = gStyles[size_t(istd)];
+  Style& s = Styles[size_t(istd)];
   const Style* b = s.base >= 0 && s.base != istd ? StyleAt(s.base) : nullptr;
   if (b) {
     s.pap = b->pap;
@@ -674,7 +679,7 @@ void resolve(int istd) {
 }
 
 void defineOne(int istd) {
-  Style& s = gStyles[size_t(istd)];
+  Style& s = Styles[size_t(istd)];
   resolve(istd);
   s.defined = true;
   vdrl::PutSControl(FORMDEF, s.name.c_str());
@@ -691,12 +696,12 @@ void defineOne(int istd) {
 
 void DefineStyles() {
   InStyleDefs = true;
-  int n = int(gStyles.size());
+  int n = int(Styles.size());
   std::vector<bool> done(size_t(n), false);
-  auto named = [&](int i) { return gStyles[size_t(i)].paragraph && !gStyles[size_t(i)].name.empty(); };
+  auto named = [&](int i) { return Styles[size_t(i)].paragraph && !Styles[size_t(i)].name.empty(); };
   bool left = false;
   for (int i = 0; i < n; i++) {
-    const Style& s = gStyles[size_t(i)];
+    const Style& s = Styles[size_t(i)];
     bool hasBase = s.base >= 0 && s.base != i && s.base < n;
     if (!named(i)) {
       done[size_t(i)] = true;
@@ -717,7 +722,7 @@ void DefineStyles() {
     bool progress = false;
     for (int i = 0; i < n; i++) {
       if (done[size_t(i)]) continue;
-      if (done[size_t(gStyles[size_t(i)].base)]) {
+      if (done[size_t(Styles[size_t(i)].base)]) {
         defineOne(i);
         done[size_t(i)] = true;
         progress = true;
@@ -735,63 +740,72 @@ void DefineStyles() {
 }
 
 // ---- Writers ----
-void WritePtSize(int hps) {
+namespace {
+// The size's state (the current size, the tab column width its font gives);
+// returns the size in hundredths of a point, 0 for none (nothing changes).
+int takePtSize(int hps) {
   int size = hps * 50;
-  if (size <= 0) return;
+  if (size <= 0) return 0;
   CurPtSize = size;
-  vdrl::PutIControl(FONTSIZE, size);
-  const std::string& f = FontName(CurFont);
-  const bool fixed = !f.empty() && (f[0] == 'L' || f[0] == 'C') &&
-                     (f.compare(0, 4, "Line") == 0 || f.compare(0, 4, "Cour") == 0);
-  TabColWid = (size / 1000) * (fixed ? 144 : 86);
+  TabColWid = (size / 1000) * (FontAt(CurFont).fixedPitch ? 144 : 86);
   if (TabColWid <= 0) TabColWid = 86;
+  return size;
+}
+}  // namespace
+
+void WritePtSize(int hps) {
+  if (int size = takePtSize(hps)) vdrl::PutIControl(FONTSIZE, size);
 }
 
 void WriteChp(const Chp& c, bool force) {
   (void)force;
+  // A run's records go out as one block; the attribute states are set as the
+  // attribute writers would set them.
   int font = c.font;
   CurFont = font;
   const std::string& name = FontName(font);
-  if (font < 60 && !name.empty()) vdrl::PutSControl(FONTNAME, name.data(), name.size());
-  else vdrl::PutBControl(FONTNAME, font);
-  WritePtSize(c.hps);
-  // Bold, italic and strike are always written: each state is first set to the
-  // opposite of the new value.
-  Bold = !c.bold;
-  PutBold(c.bold);
-  Italic = !c.italic;
-  PutItalic(c.italic);
-  StrikeOut = !c.strike;
-  PutStrike(c.strike ? 1 : 0);
+  // The name's record and at most eight of four to seven bytes.
+  VdRecordBlock out(4 + std::min<size_t>(name.size(), 255) + 8 * 7);
+  if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
+  else out.number(FONTNAME, uint32_t(font), 1);
+  if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
+  // Bold, italic and strike are always written, bold first: its record still
+  // carries the italic state of the run before.
+  out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
+  Bold = c.bold;
+  Italic = c.italic;
+  out.number(FONTATTR, (c.italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
+  StrikeOut = c.strike;
+  out.number(STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
   if (!StyleDef) {
     bool hidden = c.hidden || c.fldVanish;
     if (hidden && !gHiddenOpen) {
-      vdrl::PutBControl(HIDE_BLK, 2);
+      out.number(HIDE_BLK, 2, 1);
       gHiddenOpen = gHiddenSeen = true;
     } else if (!hidden && gHiddenOpen) {
-      vdrl::PutBControl(HIDE_BLK, 0);
+      out.number(HIDE_BLK, 0, 1);
       gHiddenOpen = false;
     }
   }
   if (!c.kul) {
-    vdrl::PutBControl(UNDERSCR, 0);
+    out.number(UNDERSCR, 0, 1);
     UnderScore = 0;
     gLastUnderKind = -1;
   } else {
     int kind = c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
     if (!(UnderScore && gLastUnderKind == kind)) {
       UnderLine = kind;
-      UnderScore = 0;
-      PutUnderScore(1);
+      UnderScore = 1;
+      out.number(UNDERSCR, uint32_t(kind), 1);
       gLastUnderKind = kind;
     }
   }
-  vdrl::PutLControl(COLOR, long(uint32_t(colorOf(c.ico)) | 0x44000000u));
+  out.number(COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
+  // The script is always written: 0 none, 2 superscript, 3 subscript.
   int script = c.iss == 1 ? 1 : c.iss == 2 ? 2 : 0;
-  if (script == 0) SuperScript = 1;
-  else if (script == 1) SuperScript = 0;
-  else SubScript = 0;
-  PutScript(script);
+  SuperScript = script == 1;
+  SubScript = script == 2;
+  out.number(SUPERSUB, script == 0 ? 0u : script == 1 ? 2u : 3u, 1);
 }
 
 bool HiddenOpen() { return gHiddenOpen; }
@@ -867,7 +881,7 @@ void writeBorders(const Pap& p) {
 void WritePap(const Pap& p, bool inStyle) {
   if (!inStyle && StylesWritten) {
     const Style* s = StyleAt(p.istd);
-    const char* name = s && !s->name.empty() ? s->name.c_str() : gStyles.empty() ? "Normal" : gStyles[0].name.c_str();
+    const char* name = s && !s->name.empty() ? s->name.c_str() : Styles.empty() ? "Normal" : Styles[0].name.c_str();
     vdrl::PutSControl(FORMCALL, name);
   }
   // Indents: the paragraph start writes their records.

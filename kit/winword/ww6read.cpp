@@ -217,7 +217,8 @@ void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
 // starts at or before fc, when fc is before its end. The walk asks in text
 // order, so the run after the one found last is tried first, then that one
 // (at most one run of the page is the last to start at or before fc).
-const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
+const Run* runSearched(const std::vector<Run>& runs, int64_t fc, size_t& hint);
+inline const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
   const Run* r = runs.data();
   const size_t n = runs.size();
   auto holds = [&](size_t k) { return r[k].from <= fc && fc < r[k].to && (k + 1 == n || r[k + 1].from > fc); };
@@ -226,6 +227,10 @@ const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
       hint = k;
       return r + k;
     }
+  return runSearched(runs, fc, hint);
+}
+// The same without the hint: the last run that starts at or before fc.
+[[gnu::noinline]] const Run* runSearched(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
   auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](int64_t v, const Run& r) { return v < r.from; });
   if (it == runs.begin()) return nullptr;
   --it;
@@ -284,24 +289,7 @@ class RunTable {
     // The last page that starts at or before fc holds the last run that does.
     // A few pages are kept: a look ahead (a row's end) and a note's story come
     // back to the page they left.
-    if (!cur_ || !holds(cur_->page, fc)) {
-      cur_ = nullptr;
-      for (Slot& s : slots_)
-        if (holds(s.page, fc)) cur_ = &s;
-      if (!cur_) {
-        auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
-                                   [](int64_t v, const Page& pg) { return v < pg.from; });
-        if (it == pages_.begin()) return nullptr;
-        cur_ = &slots_[0];
-        for (Slot& s : slots_)
-          if (s.used < cur_->used) cur_ = &s;
-        cur_->page = size_t(it - pages_.begin()) - 1;
-        cur_->runs.clear();
-        pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
-        cur_->hint = 0;
-      }
-      cur_->used = ++clock_;
-    }
+    if ((!cur_ || !holds(cur_->page, fc)) && !turnTo(fc)) return nullptr;
     return runAt(cur_->runs, fc, cur_->hint);
   }
 
@@ -319,6 +307,27 @@ class RunTable {
   };
   bool holds(size_t k, int64_t fc) const {
     return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
+  }
+  // Makes the page that holds fc the current one (read into the slot used
+  // longest ago unless one holds it); false when no page starts at or before fc.
+  [[gnu::noinline]] bool turnTo(int64_t fc) {
+    cur_ = nullptr;
+    for (Slot& s : slots_)
+      if (holds(s.page, fc)) cur_ = &s;
+    if (!cur_) {
+      auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
+                                 [](int64_t v, const Page& pg) { return v < pg.from; });
+      if (it == pages_.begin()) return false;
+      cur_ = &slots_[0];
+      for (Slot& s : slots_)
+        if (s.used < cur_->used) cur_ = &s;
+      cur_->page = size_t(it - pages_.begin()) - 1;
+      cur_->runs.clear();
+      pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
+      cur_->hint = 0;
+    }
+    cur_->used = ++clock_;
+    return true;
   }
   bool para_ = false;
   std::vector<Page> pages_;
@@ -797,11 +806,6 @@ int64_t StreamSize() { return int64_t(gDoc.size()); }
 // ---- The text ----
 namespace {
 
-bool symbolFont(const std::string& f) {
-  if (f.empty() || (f[0] != 'S' && f[0] != 'W' && f[0] != 'Z')) return false;  // most names, at once
-  return f.compare(0, 6, "Symbol") == 0 || f.compare(0, 4, "Wing") == 0 || f.compare(0, 4, "Zapf") == 0;
-}
-
 struct Walk {
   Story story;
   int64_t end;
@@ -1007,8 +1011,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
         putTab(cp, w.end);
     }
   }
-  const std::string& font = FontName(CurFont);
-  bool symbolic = Generation == Gen::Word6 && symbolFont(font);
+  bool symbolic = Generation == Gen::Word6 && FontAt(CurFont).symbol;
   // Plain text goes out a span at a time: printable bytes, and blanks while the
   // line has room (the text range was checked against the stream before the walk).
   bool plain = !symbolic && !w.chp.caps && !w.chp.special && !(w.chp.hidden && w.chp.ico == 5) && !UnicodeOn;
@@ -1019,46 +1022,62 @@ int64_t convertRange(Walk& w, int64_t cp) {
     if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
     if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
     if (plain && c >= 32 && c <= 127) {
-      int64_t limit = stop, k = cp;
+      int64_t limit = stop;
       if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
-      int ipos = IPos, lastSpace = LastSpace;
-      // The words and blanks that fit on the line go at once, up to their last
-      // blank (or all of them when the run ends first); the last blank is where
-      // the line may break.
-      if (ColTwips >= 0 && ipos <= LastIPos) {
-        const size_t left = size_t(limit - k);
-        const size_t room = ColTwips > 0 ? size_t((int64_t(LastIPos) - ipos) / ColTwips) : left;
-        const size_t window = std::min(left, room);
-        size_t take = VdRunLength<32, 127>(text + k, window);
-        const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
-        if (take == window && window < left)
-          take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
-        if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
-        ipos += int(take) * ColTwips;
-        k += int64_t(take);
-      }
-      while (k < limit) {
-        size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
-        k += int64_t(word);
-        ipos += int(word) * ColTwips;
-        if (k == limit || text[k] != 32 || ipos > LastIPos) break;
-        ipos += ColTwips;
-        lastSpace = ipos;
-        k++;
-      }
-      if (k > cp) {
+      bool spanned = false;
+      // One span a line: after a line's breaking blank the next span starts
+      // at once, unless what follows is other than text or an aligned field
+      // ends there (no bookmark starts before limit).
+      for (;;) {
+        int64_t k = cp;
+        int ipos = IPos, lastSpace = LastSpace;
+        // The words and blanks that fit on the line go at once, up to their last
+        // blank (or all of them when the run ends first); the last blank is where
+        // the line may break.
+        if (ColTwips >= 0 && ipos <= LastIPos) {
+          const size_t left = size_t(limit - k);
+          // The room is at most 2^32 - 1 twips: it is divided in 32 bits, much the quicker.
+          const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
+          const size_t window = std::min(left, room);
+          size_t take = VdRunLength<32, 127>(text + k, window);
+          const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
+          if (take == window && window < left)
+            take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
+          if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
+          ipos += int(take) * ColTwips;
+          k += int64_t(take);
+        }
+        while (k < limit) {
+          size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
+          k += int64_t(word);
+          ipos += int(word) * ColTwips;
+          if (k == limit || text[k] != 32 || ipos > LastIPos) break;
+          ipos += ColTwips;
+          lastSpace = ipos;
+          k++;
+        }
+        if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
         PutOutBytes(text + cp, size_t(k - cp));
         IPos = ipos;
         LastSpace = lastSpace;
+        const auto fieldEnds = [&](int64_t at) { return TabType && TabEndPtr >= 0 && D.fcMin + at >= TabEndPtr; };
         // A span stops at a blank only past the line's end: the blank breaks
         // the line, unless an aligned field ends at it first.
-        if (k < limit && text[k] == ' ' && !ErrType && !(TabType && TabEndPtr >= 0 && D.fcMin + k >= TabEndPtr)) {
+        if (k < limit && text[k] == ' ' && !ErrType && !fieldEnds(k)) {
           SpaceOrCr();
           k++;
+          if (k < limit && !ErrType && text[k] >= 32 && text[k] <= 127 && !fieldEnds(k)) {
+            cp = k;
+            fc = D.fcMin + cp;
+            c = text[cp];
+            continue;
+          }
         }
         cp = k - 1;
-        continue;
+        spanned = true;
+        break;
       }
+      if (spanned) continue;
     }
     if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
       // Hidden magenta text in angle brackets is an HTML tag.

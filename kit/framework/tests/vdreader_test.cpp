@@ -176,3 +176,46 @@ TEST(ReaderLibrary, UnicodeRunsAndSymbolFontBlocks) {
 }
 
 }  // namespace
+
+// Records written as one block are the bytes the record writers give one by
+// one: with a character run open, and wherever the block starts in the buffer
+// (in it, at its limit, in the spare block that goes out whole).
+TEST(ReaderLibrary, RecordBlockWritesWhatTheSingleWritersWrite) {
+  auto stream = [](bool asBlock, long fill, bool runOpen) {
+    ReaderOut out;
+    const Bytes filler(size_t(fill), 'x');
+    PutOutBytes(filler.data(), filler.size());
+    if (runOpen) {
+      UnicodeOn = 1;
+      UnicodeByte = 0x04;
+      PutChar(0x10);
+    }
+    if (asBlock) {
+      VdRecordBlock block(4 + 5 + 3 * 7);
+      block.text(FONTNAME, "Courier", 7);
+      block.number(FONTSIZE, 0x12345, 2);
+      block.number(FONTATTR, 0x1FF, 1);
+      block.number(COLOR, 0x44000007u, 4);
+      block.text(FONTNAME, "Z", 1);
+      block.text(FONTNAME, "", 0);
+    } else {
+      vdrl::PutSControl(FONTNAME, "Courier", 7);
+      vdrl::PutIControl(FONTSIZE, 0x12345);
+      vdrl::PutBControl(FONTATTR, 0x1FF);
+      vdrl::PutLControl(COLOR, long(0x44000007u));
+      vdrl::PutSControl(FONTNAME, "Z", 1);
+      vdrl::PutSControl(FONTNAME, "", 0);
+    }
+    UnicodeOn = 0;
+    EXPECT_EQ(UnicodeStart, 0);
+    return out.take();
+  };
+  const long limit = kVdBufSize - 1 - 260;
+  for (long fill : {0L, 100L, limit - 60, limit - 40, limit - 20, limit - 1, limit, limit + 5})
+    for (bool runOpen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "fill " << fill << (runOpen ? ", run open" : ""));
+      const Bytes want = stream(false, fill, runOpen);
+      EXPECT_EQ(stream(true, fill, runOpen), want);
+      EXPECT_EQ(want.size(), size_t(fill) + (runOpen ? 4 + 2 + 2 : 0) + 10 + 5 + 4 + 7 + 5 + 3);
+    }
+}
