@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +347,67 @@ int nameInBuffer() {
 }
 
 }  // namespace
+
+bool StartInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel >= kLevels) return false;
+  long i = IRead;
+  while (i < ILimit && white(InBuf[i])) ++i;
+  IRead = i;
+  if (i >= ILimit || InBuf[i] != '<') return false;
+  IRead = i + 1;
+  if (nameInBuffer() < 0) {
+    IRead = i;  // the name's blanks go back with the '<'
+    return false;
+  }
+  StartCommandPos = Bcount + i + 1;  // Itell() just after the '<'
+  ++CommandLevel;
+  return true;
+}
+
+bool EndInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0) return false;
+  long i = IRead;
+  while (i < ILimit && white(InBuf[i])) ++i;
+  IRead = i;
+  if (i >= ILimit || InBuf[i] != '>') return false;
+  IRead = i + 1;
+  ProcessEndCommand();
+  return true;
+}
+
+namespace {
+
+// The bytes a name's run takes: printable, but not '>', '\'' or '\\'.
+constexpr auto kNameBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x21; b <= 0x7E; ++b) t[size_t(b)] = b != '>' && b != '\'' && b != '\\';
+  return t;
+}();
+
+}  // namespace
+
+int ShortNameAt(long from, long* after) {
+  const long limit = ILimit;
+  if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
+  const long stop = std::min(limit, from + 17);
+  long j = from;
+  while (j < stop && kNameBytes[InBuf[j]]) ++j;
+  if (j >= limit || j == from || j - from > 16) return 0;
+  const uint8_t end = InBuf[j];
+  const bool kept = end == ' ' || end == '\n' || end == '>';
+  if (!kept && end != '\t' && end != '\r' && end != '\'') return 0;
+  *after = j + (kept ? 0 : 1);
+  return int(j - from);
+}
+
+void TakeShortName(long from, int n) {
+  if (from + 16 <= kVdBufSize)
+    memcpy(NameBuf, InBuf + from, 16);
+  else
+    memcpy(NameBuf, InBuf + from, size_t(n));
+  NameBuf[n] = 0;
+  gNameLength = size_t(n);
+}
 
 int GetName() {
   if (int n = nameInBuffer(); n >= 0) return n;

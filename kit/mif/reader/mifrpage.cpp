@@ -4,6 +4,7 @@
 // body-page pass converts page after page, each text rectangle bringing the
 // paragraphs of its segment, so that the text reaches the stream in page order.
 // With module option 2 the master pages follow the body pages.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -352,7 +353,49 @@ void markText() {
 }
 const char* const SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
 const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
-void ScanPLine() { Install(SLineCommands, SLineProcs, nullptr); }
+// A line's statement in SLineCommands by its name's n bytes at p (what
+// CheckName would find); -1 for any other.
+int lineCommand(const uint8_t* p, int n) {
+  constexpr int kCount = sizeof SLineProcs / sizeof SLineProcs[0];
+  static const auto lengths = [] {
+    std::array<int, kCount> l{};
+    for (int i = 0; i < kCount; ++i) l[size_t(i)] = int(strlen(SLineCommands[i]));
+    return l;
+  }();
+  for (int i = 0; i < kCount; ++i)
+    if (lengths[size_t(i)] == n && SLineCommands[i][0] == char(p[0]) && memcmp(SLineCommands[i], p, size_t(n)) == 0)
+      return i;
+  return -1;
+}
+
+// A line's statements in a loop of their own while they lie in the input
+// buffer, the top loop taking whatever is left (the line's end among it): the
+// text and the statements the scan passes over need no look-up and no call of
+// their own.
+void ScanPLine() {
+  Install(SLineCommands, SLineProcs, nullptr);
+  const unsigned level = CommandLevel;
+  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
+    long i = IRead;
+    while (i < ILimit && (InBuf[i] == ' ' || InBuf[i] == '\n' || InBuf[i] == '\t' || InBuf[i] == '\r')) ++i;
+    IRead = i;
+    long after = 0;
+    const int n = i < ILimit && InBuf[i] == '<' ? ShortNameAt(i + 1, &after) : 0;
+    if (n == 0) return;
+    const int k = lineCommand(InBuf + i + 1, n);
+    TakeShortName(i + 1, n);
+    StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
+    IRead = after;
+    ++CommandLevel;
+    if (k >= 0) {
+      SLineProcs[k]();
+    } else {
+      SkipCommand();
+    }
+    if (!EndInBuffer()) return;
+  }
+}
+
 const char* const SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
                                      nullptr};
 const Proc SParaProcs[] = {ScanPLine, ProcPgf, ProcPName, GetUnits, countTable, countFrame, ScanPTRect};
