@@ -651,6 +651,17 @@ bool endsSoon() {
 
 }  // namespace
 
+namespace {
+
+// The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
+constexpr auto kSkipBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
+  return t;
+}();
+
+}  // namespace
+
 void SkipCommand() {
   if (endsSoon()) return;
   int depth = 1;
@@ -665,7 +676,11 @@ void SkipCommand() {
       long i = IRead;
       bool slow = false;
       while (!slow) {
-        i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+        // Between nested statements the runs are short: their first bytes one by
+        // one, the rest of a long run sixteen at a time.
+        const long near = std::min(limit, i + 8);
+        while (i < near && kSkipBytes[b[i]]) ++i;
+        if (i == near) i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
         if (i >= limit) break;
         const uint8_t c = b[i++];
         switch (c) {
