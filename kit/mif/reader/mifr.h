@@ -68,19 +68,32 @@ struct AnumLevel {
   uint8_t display;
 };
 
-struct AnumRec {
+// A series' settings apart from its levels.
+struct AnumHead {
   uint8_t used, adopted;
   int32_t on, atEnd;
   uint8_t kind, restart, levels, level, deepest, prevLevel;
-  AnumLevel lv[kAnumLevels];
   char series[kTag + 4];
   char format[kTag];
+};
+
+// A series as it is numbered, with its levels.
+struct AnumRec : AnumHead {
+  AnumLevel lv[kAnumLevels];
+};
+
+// A paragraph format's series. Its levels (most of a series' size) are read
+// only for the series' definition, while the paragraph record is copied for
+// every paragraph: they are kept aside, by number (0: none set), as
+// StoreAnumLevels gives it.
+struct PgfAnum : AnumHead {
+  int32_t levelSet;
 };
 
 struct PgfRec {
   FontRec font;
   int32_t lindent, findent, rindent, spBefore, spAfter, leading, withPrev, withNext;
-  AnumRec anum;
+  PgfAnum anum;
   char numFont[kTag];
   char tag[kTag];
   uint8_t align, placement, lineSpacing, blockSize, hyphenate, hyphenLines;
@@ -401,9 +414,17 @@ void ProcAform();
 void ProcAval();
 void PutOutAnum();
 void WriteAnumDef(const AnumRec& a);
+void WriteAnumDef(const PgfAnum& a);
 bool AnumIsInList(const char* series);
 void InitializeAnums();
 void ClearAnumData(AnumRec& a);
+void ClearAnumData(PgfAnum& a);
+// The levels kept aside for a paragraph format's series, and its number for
+// them; the levels of a number, zero levels for 0 (or a number from an earlier
+// run); all given up with FreeAnumLevels.
+int32_t StoreAnumLevels(const AnumLevel (&lv)[kAnumLevels]);
+const AnumLevel* AnumLevels(int32_t set);
+void FreeAnumLevels();
 bool HasCounters(const char* format);
 
 // --- graphics (mifrgraph.cpp) ---------------------------------------------------

@@ -163,7 +163,7 @@ void endRun() {
     for (int i = 0; i < curAnum && aNumList[i]; ++i) WriteAnumDef(*aNumList[i]);
     for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
          e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL))) {
-      const AnumRec& a = e->pgf.anum;
+      const PgfAnum& a = e->pgf.anum;
       if (a.series[0] && a.kind == 2 && !AnumIsInList(a.series)) WriteAnumDef(a);
     }
     fflush(gWorkFile);
@@ -909,6 +909,7 @@ void FreeGlobals() {
     aNumList[i] = nullptr;
   }
   curAnum = 0;
+  FreeAnumLevels();
   FreeGrGlobals();
   FreeImportData();
   FreeTableGlobals();
