@@ -5,9 +5,11 @@
 // paragraphs of its segment, so that the text reaches the stream in page order.
 // With module option 2 the master pages follow the body pages.
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "mifr.h"
@@ -351,7 +353,7 @@ void markText() {
   if (gOpenSeg) gOpenSeg->hasText = 1;
   SkipCommand();
 }
-const char* const SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
+constexpr const char* SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
 const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
 // A line's statement in SLineCommands by its name's n bytes at p (what
 // CheckName would find); -1 for any other.
@@ -368,6 +370,42 @@ int lineCommand(const uint8_t* p, int n) {
   return -1;
 }
 
+// The names a line mostly holds, with the blank after them, as the eight bytes
+// that start with them: their length and their place in SLineCommands (-1 for
+// one that is not there).
+struct QuickName {
+  uint64_t mask, value;
+  int length, index;
+};
+constexpr QuickName quickName(const char* name) {
+  QuickName q{0, 0, 0, -1};
+  while (name[q.length]) ++q.length;
+  for (int i = 0; SLineCommands[i] && q.index < 0; ++i)
+    if (std::string_view(SLineCommands[i]) == name) q.index = i;
+  for (int j = 0; j <= q.length; ++j) {
+    q.value |= uint64_t(uint8_t(j < q.length ? name[j] : ' ')) << (8 * j);
+    q.mask |= uint64_t(0xFF) << (8 * j);
+  }
+  return q;
+}
+constexpr QuickName kQuickNames[] = {quickName("String"), quickName("Font"), quickName("Char"), quickName("AFrame"),
+                                     quickName("ATbl")};
+
+// A name of kQuickNames at p (eight bytes readable), as ShortNameAt and
+// lineCommand would find it.
+bool quickLineName(const uint8_t* p, int* n, int* k) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w;
+  memcpy(&w, p, 8);
+  for (const QuickName& q : kQuickNames)
+    if ((w & q.mask) == q.value) {
+      *n = q.length;
+      *k = q.index;
+      return true;
+    }
+  return false;
+}
+
 // A line's statements in a loop of their own while they lie in the input
 // buffer, the top loop taking whatever is left (the line's end among it): the
 // text and the statements the scan passes over need no look-up and no call of
@@ -380,9 +418,14 @@ void ScanPLine() {
     while (i < ILimit && (InBuf[i] == ' ' || InBuf[i] == '\n' || InBuf[i] == '\t' || InBuf[i] == '\r')) ++i;
     IRead = i;
     long after = 0;
-    const int n = i < ILimit && InBuf[i] == '<' ? ShortNameAt(i + 1, &after) : 0;
-    if (n == 0) return;
-    const int k = lineCommand(InBuf + i + 1, n);
+    int n = 0, k = -1;
+    if (i + 9 <= ILimit && InBuf[i] == '<' && quickLineName(InBuf + i + 1, &n, &k)) {
+      after = i + 1 + n;
+    } else {
+      n = i < ILimit && InBuf[i] == '<' ? ShortNameAt(i + 1, &after) : 0;
+      if (n == 0) return;
+      k = lineCommand(InBuf + i + 1, n);
+    }
     TakeShortName(i + 1, n);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
     IRead = after;
