@@ -353,85 +353,81 @@ void markText() {
   if (gOpenSeg) gOpenSeg->hasText = 1;
   SkipCommand();
 }
-constexpr const char* SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
-const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
-// A line's statement in SLineCommands by its name's n bytes at p (what
-// CheckName would find); -1 for any other.
-int lineCommand(const uint8_t* p, int n) {
-  constexpr int kCount = sizeof SLineProcs / sizeof SLineProcs[0];
-  static const auto lengths = [] {
-    std::array<int, kCount> l{};
-    for (int i = 0; i < kCount; ++i) l[size_t(i)] = int(strlen(SLineCommands[i]));
-    return l;
-  }();
-  for (int i = 0; i < kCount; ++i)
-    if (lengths[size_t(i)] == n && SLineCommands[i][0] == char(p[0]) && memcmp(SLineCommands[i], p, size_t(n)) == 0)
-      return i;
+// A statement of a group by its name's n bytes at p (what CheckName would
+// find in the group's table); -1 for any other.
+int commandIn(const char* const* names, const uint8_t* p, int n) {
+  for (int i = 0; names[i]; ++i)
+    if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
   return -1;
 }
 
-// The names a line mostly holds, with the blank after them, as the eight bytes
-// that start with them: their length and their place in SLineCommands (-1 for
-// one that is not there).
+// A name a group mostly holds, of at most eight bytes, as the bytes it starts
+// a word with: its length and its place in the group's table (-1 for one that
+// is not there).
 struct QuickName {
   uint64_t mask, value;
   int length, index;
 };
-constexpr QuickName quickName(const char* name) {
+constexpr QuickName quickName(const char* const* names, const char* name) {
   QuickName q{0, 0, 0, -1};
   while (name[q.length]) ++q.length;
-  for (int i = 0; SLineCommands[i] && q.index < 0; ++i)
-    if (std::string_view(SLineCommands[i]) == name) q.index = i;
-  for (int j = 0; j <= q.length; ++j) {
-    q.value |= uint64_t(uint8_t(j < q.length ? name[j] : ' ')) << (8 * j);
+  for (int i = 0; names[i] && q.index < 0; ++i)
+    if (std::string_view(names[i]) == name) q.index = i;
+  for (int j = 0; j < q.length; ++j) {
+    q.value |= uint64_t(uint8_t(name[j])) << (8 * j);
     q.mask |= uint64_t(0xFF) << (8 * j);
   }
   return q;
 }
-constexpr QuickName kQuickNames[] = {quickName("String"), quickName("Font"), quickName("Char"), quickName("AFrame"),
-                                     quickName("ATbl")};
 
-// A name of kQuickNames at p (eight bytes readable), as ShortNameAt and
-// lineCommand would find it.
-bool quickLineName(const uint8_t* p, int* n, int* k) {
+// One of the quick names at p (nine bytes readable) with the byte that ends it,
+// as ShortNameAt and commandIn would find it: its length, where GetName leaves
+// IRead after it (from p) and its place in the table.
+template <size_t N>
+bool quickNameAt(const QuickName (&quick)[N], const uint8_t* p, int* n, int* after, int* k) {
   if constexpr (std::endian::native != std::endian::little) return false;
   uint64_t w;
   memcpy(&w, p, 8);
-  for (const QuickName& q : kQuickNames)
-    if ((w & q.mask) == q.value) {
-      *n = q.length;
-      *k = q.index;
-      return true;
-    }
+  for (const QuickName& q : quick) {
+    if ((w & q.mask) != q.value) continue;
+    const uint8_t end = p[q.length];
+    const bool kept = end == ' ' || end == '\n' || end == '>';
+    if (!kept && end != '\t' && end != '\r' && end != '\'') continue;
+    *n = q.length;
+    *after = q.length + (kept ? 0 : 1);
+    *k = q.index;
+    return true;
+  }
   return false;
 }
 
-// A line's statements in a loop of their own while they lie in the input
-// buffer, the top loop taking whatever is left (the line's end among it): the
-// text and the statements the scan passes over need no look-up and no call of
-// their own.
-void ScanPLine() {
-  Install(SLineCommands, SLineProcs, nullptr);
+// A group's statements in a loop of their own while they lie in the input
+// buffer, the top loop taking whatever is left (the group's end among it): its
+// common names need no look-up, and the statements it holds no call of the
+// top loop. Only for a group whose look-up the earlier generation leaves alone.
+template <size_t N>
+void walkGroup(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
   const unsigned level = CommandLevel;
   while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
     long i = IRead;
     while (i < ILimit && (InBuf[i] == ' ' || InBuf[i] == '\n' || InBuf[i] == '\t' || InBuf[i] == '\r')) ++i;
     IRead = i;
+    if (i >= ILimit || InBuf[i] != '<') return;
     long after = 0;
-    int n = 0, k = -1;
-    if (i + 9 <= ILimit && InBuf[i] == '<' && quickLineName(InBuf + i + 1, &n, &k)) {
-      after = i + 1 + n;
+    int n = 0, k = -1, past = 0;
+    if (i + 10 <= ILimit && quickNameAt(quick, InBuf + i + 1, &n, &past, &k)) {
+      after = i + 1 + past;
     } else {
-      n = i < ILimit && InBuf[i] == '<' ? ShortNameAt(i + 1, &after) : 0;
+      n = ShortNameAt(i + 1, &after);
       if (n == 0) return;
-      k = lineCommand(InBuf + i + 1, n);
+      k = commandIn(names, InBuf + i + 1, n);
     }
     TakeShortName(i + 1, n);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
     IRead = after;
     ++CommandLevel;
     if (k >= 0) {
-      SLineProcs[k]();
+      procs[k]();
     } else {
       SkipCommand();
     }
@@ -439,9 +435,20 @@ void ScanPLine() {
   }
 }
 
-const char* const SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
-                                     nullptr};
+constexpr const char* SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
+const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
+constexpr QuickName kLineNames[] = {quickName(SLineCommands, "String"), quickName(SLineCommands, "Font"),
+                                    quickName(SLineCommands, "Char"), quickName(SLineCommands, "AFrame"),
+                                    quickName(SLineCommands, "ATbl")};
+void ScanPLine() {
+  Install(SLineCommands, SLineProcs, nullptr);
+  walkGroup(SLineCommands, SLineProcs, kLineNames);
+}
+
+constexpr const char* SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
+                                         nullptr};
 const Proc SParaProcs[] = {ScanPLine, ProcPgf, ProcPName, GetUnits, countTable, countFrame, ScanPTRect};
+constexpr QuickName kParaNames[] = {quickName(SParaCommands, "ParaLine"), quickName(SParaCommands, "PgfTag")};
 void ScanEndPara() {
   if (gOpenSeg) gOpenSeg->end = Itell();
 }
@@ -450,6 +457,7 @@ void ScanPara() {
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
   gParaHasText = false;
+  walkGroup(SParaCommands, SParaProcs, kParaNames);
 }
 
 const char* const SFNParaCommands[] = {"Pgf", "PgfTag", "Units", nullptr};
