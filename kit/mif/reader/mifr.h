@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -260,6 +261,35 @@ bool EndInBuffer();
 // it in NameBuf as GetName does.
 int ShortNameAt(long from, long* after);
 void TakeShortName(long from, int n);
+
+// A name a group mostly holds, of at most eight bytes, as the bytes it starts
+// a word with: its length and its place in the group's table (-1 for one that
+// is not there).
+struct QuickName {
+  uint64_t mask, value;
+  int length, index;
+};
+constexpr QuickName quickName(const char* const* names, const char* name) {
+  QuickName q{0, 0, 0, -1};
+  while (name[q.length]) ++q.length;
+  for (int i = 0; names[i] && q.index < 0; ++i)
+    if (std::string_view(names[i]) == name) q.index = i;
+  for (int j = 0; j < q.length; ++j) {
+    q.value |= uint64_t(uint8_t(name[j])) << (8 * j);
+    q.mask |= uint64_t(0xFF) << (8 * j);
+  }
+  return q;
+}
+// A group's statements (the group just installed) in a loop of their own
+// while they lie in the input buffer, the top loop taking whatever is left (the
+// group's end among it): its quick names need no look-up, and the statements
+// no call of the top loop. Only for a group whose look-up the earlier
+// generation leaves alone.
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
+template <size_t N>
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
+  WalkGroup(names, procs, quick, N);
+}
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);

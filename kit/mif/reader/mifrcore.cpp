@@ -409,6 +409,68 @@ void TakeShortName(long from, int n) {
   gNameLength = size_t(n);
 }
 
+namespace {
+
+// A statement of a group by its name's n bytes at p (what CheckName would
+// find in the group's table); -1 for any other.
+int commandIn(const char* const* names, const uint8_t* p, int n) {
+  for (int i = 0; names[i]; ++i)
+    if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
+  return -1;
+}
+
+// One of the quick names at p (nine bytes readable) with the byte that ends it,
+// as ShortNameAt and commandIn would find it: its length, where GetName leaves
+// IRead after it (from p) and its place in the table.
+bool quickNameAt(const QuickName* quick, size_t count, const uint8_t* p, int* n, int* after, int* k) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w;
+  memcpy(&w, p, 8);
+  for (size_t j = 0; j < count; ++j) {
+    const QuickName& q = quick[j];
+    if ((w & q.mask) != q.value) continue;
+    const uint8_t end = p[q.length];
+    const bool kept = end == ' ' || end == '\n' || end == '>';
+    if (!kept && end != '\t' && end != '\r' && end != '\'') continue;
+    *n = q.length;
+    *after = q.length + (kept ? 0 : 1);
+    *k = q.index;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+  const unsigned level = CommandLevel;
+  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
+    long i = IRead;
+    while (i < ILimit && white(InBuf[i])) ++i;
+    IRead = i;
+    if (i >= ILimit || InBuf[i] != '<') return;
+    long after = 0;
+    int n = 0, k = -1, past = 0;
+    if (i + 10 <= ILimit && quickNameAt(quick, count, InBuf + i + 1, &n, &past, &k)) {
+      after = i + 1 + past;
+    } else {
+      n = ShortNameAt(i + 1, &after);
+      if (n == 0) return;
+      k = commandIn(names, InBuf + i + 1, n);
+    }
+    TakeShortName(i + 1, n);
+    StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
+    IRead = after;
+    ++CommandLevel;
+    if (k >= 0 && procs[k]) {
+      procs[k]();
+    } else {
+      SkipCommand();
+    }
+    if (!EndInBuffer()) return;
+  }
+}
+
 int GetName() {
   if (int n = nameInBuffer(); n >= 0) return n;
   skipWhite();

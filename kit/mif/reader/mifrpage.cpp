@@ -4,12 +4,9 @@
 // body-page pass converts page after page, each text rectangle bringing the
 // paragraphs of its segment, so that the text reaches the stream in page order.
 // With module option 2 the master pages follow the body pages.
-#include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <unistd.h>
 
 #include "mifr.h"
@@ -353,88 +350,6 @@ void markText() {
   if (gOpenSeg) gOpenSeg->hasText = 1;
   SkipCommand();
 }
-// A statement of a group by its name's n bytes at p (what CheckName would
-// find in the group's table); -1 for any other.
-int commandIn(const char* const* names, const uint8_t* p, int n) {
-  for (int i = 0; names[i]; ++i)
-    if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
-  return -1;
-}
-
-// A name a group mostly holds, of at most eight bytes, as the bytes it starts
-// a word with: its length and its place in the group's table (-1 for one that
-// is not there).
-struct QuickName {
-  uint64_t mask, value;
-  int length, index;
-};
-constexpr QuickName quickName(const char* const* names, const char* name) {
-  QuickName q{0, 0, 0, -1};
-  while (name[q.length]) ++q.length;
-  for (int i = 0; names[i] && q.index < 0; ++i)
-    if (std::string_view(names[i]) == name) q.index = i;
-  for (int j = 0; j < q.length; ++j) {
-    q.value |= uint64_t(uint8_t(name[j])) << (8 * j);
-    q.mask |= uint64_t(0xFF) << (8 * j);
-  }
-  return q;
-}
-
-// One of the quick names at p (nine bytes readable) with the byte that ends it,
-// as ShortNameAt and commandIn would find it: its length, where GetName leaves
-// IRead after it (from p) and its place in the table.
-template <size_t N>
-bool quickNameAt(const QuickName (&quick)[N], const uint8_t* p, int* n, int* after, int* k) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  uint64_t w;
-  memcpy(&w, p, 8);
-  for (const QuickName& q : quick) {
-    if ((w & q.mask) != q.value) continue;
-    const uint8_t end = p[q.length];
-    const bool kept = end == ' ' || end == '\n' || end == '>';
-    if (!kept && end != '\t' && end != '\r' && end != '\'') continue;
-    *n = q.length;
-    *after = q.length + (kept ? 0 : 1);
-    *k = q.index;
-    return true;
-  }
-  return false;
-}
-
-// A group's statements in a loop of their own while they lie in the input
-// buffer, the top loop taking whatever is left (the group's end among it): its
-// common names need no look-up, and the statements it holds no call of the
-// top loop. Only for a group whose look-up the earlier generation leaves alone.
-template <size_t N>
-void walkGroup(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
-  const unsigned level = CommandLevel;
-  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
-    long i = IRead;
-    while (i < ILimit && (InBuf[i] == ' ' || InBuf[i] == '\n' || InBuf[i] == '\t' || InBuf[i] == '\r')) ++i;
-    IRead = i;
-    if (i >= ILimit || InBuf[i] != '<') return;
-    long after = 0;
-    int n = 0, k = -1, past = 0;
-    if (i + 10 <= ILimit && quickNameAt(quick, InBuf + i + 1, &n, &past, &k)) {
-      after = i + 1 + past;
-    } else {
-      n = ShortNameAt(i + 1, &after);
-      if (n == 0) return;
-      k = commandIn(names, InBuf + i + 1, n);
-    }
-    TakeShortName(i + 1, n);
-    StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
-    IRead = after;
-    ++CommandLevel;
-    if (k >= 0) {
-      procs[k]();
-    } else {
-      SkipCommand();
-    }
-    if (!EndInBuffer()) return;
-  }
-}
-
 constexpr const char* SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
 const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
 constexpr QuickName kLineNames[] = {quickName(SLineCommands, "String"), quickName(SLineCommands, "Font"),
@@ -442,7 +357,7 @@ constexpr QuickName kLineNames[] = {quickName(SLineCommands, "String"), quickNam
                                     quickName(SLineCommands, "ATbl")};
 void ScanPLine() {
   Install(SLineCommands, SLineProcs, nullptr);
-  walkGroup(SLineCommands, SLineProcs, kLineNames);
+  WalkGroup(SLineCommands, SLineProcs, kLineNames);
 }
 
 constexpr const char* SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
@@ -457,7 +372,7 @@ void ScanPara() {
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
   gParaHasText = false;
-  walkGroup(SParaCommands, SParaProcs, kParaNames);
+  WalkGroup(SParaCommands, SParaProcs, kParaNames);
 }
 
 const char* const SFNParaCommands[] = {"Pgf", "PgfTag", "Units", nullptr};

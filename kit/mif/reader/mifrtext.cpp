@@ -107,13 +107,6 @@ const Proc ParaProcs[] = {ProcLine, ProcPgf, ProcPName, ProcAval, GetUnits, skip
 const char* const PFNoteCommands[] = {"Para", "Font", nullptr};
 const Proc PFNoteProcs[] = {ProcPara, ProcFnt};
 
-void ProcLine() {
-  Install(LineCommands, LineProcs, nullptr);
-  if (frScanSideHead) return;
-  TabCount = 0;
-  ++ParaLines;
-}
-
 void ProcEndPara() {
   if (frScanSideHead) {
     Done = 1;  // the look-ahead ends with its paragraph
@@ -556,11 +549,27 @@ const Proc VarProcs[] = {ProcVarName};
 
 }  // namespace
 
-const char* const LineCommands[] = {"String", "Char", "Font", "FNote", "AFrame", "TextRectID", "Marker",
+constexpr const char* const LineCommands[] = {"String", "Char", "Font", "FNote", "AFrame", "TextRectID", "Marker",
                                     "Variable", "ATbl", "ObColor", "XRef", "XRefEnd", "Conditional", nullptr};
 const Proc LineProcs[] = {ProcString, ProcChar, ProcFnt, ProcPFNote, ProcPAFrame, skipIt, ProcMark,
                           ProcVar, ProcPATbl, skipIt, ProcXRef, ProcXRefEnd, skipIt};
 static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / sizeof LineCommands[0] - 1);
+
+namespace {
+
+constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName(LineCommands, "Font"),
+                                    quickName(LineCommands, "Char")};
+
+void ProcLine() {
+  Install(LineCommands, LineProcs, nullptr);
+  if (!frScanSideHead) {
+    TabCount = 0;
+    ++ParaLines;
+  }
+  WalkGroup(LineCommands, LineProcs, kLineNames);
+}
+
+}  // namespace
 
 const char* const FlowCommands[] = {"Para", "Units", "Font", "TextRectID", nullptr};
 const Proc FlowProcs[] = {ProcPara, GetUnits, ProcFnt, skipIt};
