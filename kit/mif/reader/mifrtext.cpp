@@ -101,7 +101,7 @@ void ProcXRef();
 void ProcXRefEnd();
 void ProcMark();
 void skipIt() { SkipCommand(); }
-const char* const ParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "PgfNumString", "Units", "PgfEndCond", nullptr};
+constexpr const char* const ParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "PgfNumString", "Units", "PgfEndCond", nullptr};
 const Proc ParaProcs[] = {ProcLine, ProcPgf, ProcPName, ProcAval, GetUnits, skipIt};
 
 const char* const PFNoteCommands[] = {"Para", "Font", nullptr};
@@ -663,6 +663,8 @@ void ProcPara() {
   ParaLines = 0;
   AnumVal[0] = 0;
   SaveParaFnt();
+  static constexpr QuickName kParaNames[] = {quickName(ParaCommands, "ParaLine"), quickName(ParaCommands, "PgfTag")};
+  WalkGroup(ParaCommands, ParaProcs, kParaNames);
 }
 
 void SaveParaFnt() {
