@@ -244,23 +244,6 @@ void Install(const char* const* names, const Proc* procs, Proc end);
 void FrameProcessor();
 void ProcessStartCommand();
 void ProcessEndCommand();
-// A loop of a group's own over its statements, for a group whose look-up the
-// earlier generation leaves alone: the next statement's start when it lies in
-// the input buffer (the blanks before it, its '<' and its name taken as the top
-// loop, ProcessStartCommand and GetName take them, the level entered); false,
-// only blanks taken, when the next byte is not '<' or the name does not lie
-// whole in the buffer.
-bool StartInBuffer();
-// The '>' that ends the current statement, taken as the top loop and
-// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
-// taken, otherwise.
-bool EndInBuffer();
-// A name of at most 16 bytes that starts at InBuf[from] and ends inside the
-// buffer, as GetName reads it there: its length and, in *after, where GetName
-// leaves IRead; 0, nothing changed, for any other name. TakeShortName puts
-// it in NameBuf as GetName does.
-int ShortNameAt(long from, long* after);
-void TakeShortName(long from, int n);
 
 // A name a group mostly holds, of at most eight bytes, as the bytes it starts
 // a word with: its length and its place in the group's table (-1 for one that

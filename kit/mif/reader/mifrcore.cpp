@@ -346,24 +346,9 @@ int nameInBuffer() {
   return n;
 }
 
-}  // namespace
-
-bool StartInBuffer() {
-  if (Done || ErrType != 0 || IRead < 0 || CommandLevel >= kLevels) return false;
-  long i = IRead;
-  while (i < ILimit && white(InBuf[i])) ++i;
-  IRead = i;
-  if (i >= ILimit || InBuf[i] != '<') return false;
-  IRead = i + 1;
-  if (nameInBuffer() < 0) {
-    IRead = i;  // the name's blanks go back with the '<'
-    return false;
-  }
-  StartCommandPos = Bcount + i + 1;  // Itell() just after the '<'
-  ++CommandLevel;
-  return true;
-}
-
+// The '>' that ends the current statement, taken as the top loop and
+// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
+// taken, otherwise.
 bool EndInBuffer() {
   if (Done || ErrType != 0 || IRead < 0) return false;
   long i = IRead;
@@ -375,8 +360,6 @@ bool EndInBuffer() {
   return true;
 }
 
-namespace {
-
 // The bytes a name's run takes: printable, but not '>', '\'' or '\\'.
 constexpr auto kNameBytes = [] {
   std::array<bool, 256> t{};
@@ -384,8 +367,10 @@ constexpr auto kNameBytes = [] {
   return t;
 }();
 
-}  // namespace
-
+// A name of at most 16 bytes that starts at InBuf[from] and ends inside the
+// buffer, as GetName reads it there: its length and, in *after, where GetName
+// leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
+// in NameBuf as GetName does.
 int ShortNameAt(long from, long* after) {
   const long limit = ILimit;
   if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
@@ -408,8 +393,6 @@ void TakeShortName(long from, int n) {
   NameBuf[n] = 0;
   gNameLength = size_t(n);
 }
-
-namespace {
 
 // A statement of a group by its name's n bytes at p (what CheckName would
 // find in the group's table); -1 for any other.
