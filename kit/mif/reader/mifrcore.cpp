@@ -356,7 +356,11 @@ bool EndInBuffer() {
   IRead = i;
   if (i >= ILimit || InBuf[i] != '>') return false;
   IRead = i + 1;
-  ProcessEndCommand();
+  // A statement without an end handler only leaves its level.
+  if (const unsigned level = CommandLevel; level < kLevels && !ProcEndFuncs[level])
+    CommandLevel = level - 1;
+  else
+    ProcessEndCommand();
   return true;
 }
 
