@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -68,19 +69,32 @@ struct AnumLevel {
   uint8_t display;
 };
 
-struct AnumRec {
+// A series' settings apart from its levels.
+struct AnumHead {
   uint8_t used, adopted;
   int32_t on, atEnd;
   uint8_t kind, restart, levels, level, deepest, prevLevel;
-  AnumLevel lv[kAnumLevels];
   char series[kTag + 4];
   char format[kTag];
+};
+
+// A series as it is numbered, with its levels.
+struct AnumRec : AnumHead {
+  AnumLevel lv[kAnumLevels];
+};
+
+// A paragraph format's series. Its levels (most of a series' size) are read
+// only for the series' definition, while the paragraph record is copied for
+// every paragraph: they are kept aside, by number (0: none set), as
+// StoreAnumLevels gives it.
+struct PgfAnum : AnumHead {
+  int32_t levelSet;
 };
 
 struct PgfRec {
   FontRec font;
   int32_t lindent, findent, rindent, spBefore, spAfter, leading, withPrev, withNext;
-  AnumRec anum;
+  PgfAnum anum;
   char numFont[kTag];
   char tag[kTag];
   uint8_t align, placement, lineSpacing, blockSize, hyphenate, hyphenLines;
@@ -230,6 +244,35 @@ void Install(const char* const* names, const Proc* procs, Proc end);
 void FrameProcessor();
 void ProcessStartCommand();
 void ProcessEndCommand();
+
+// A name a group mostly holds, of at most eight bytes, as the bytes it starts
+// a word with: its length and its place in the group's table (-1 for one that
+// is not there).
+struct QuickName {
+  uint64_t mask, value;
+  int length, index;
+};
+constexpr QuickName quickName(const char* const* names, const char* name) {
+  QuickName q{0, 0, 0, -1};
+  while (name[q.length]) ++q.length;
+  for (int i = 0; names[i] && q.index < 0; ++i)
+    if (std::string_view(names[i]) == name) q.index = i;
+  for (int j = 0; j < q.length; ++j) {
+    q.value |= uint64_t(uint8_t(name[j])) << (8 * j);
+    q.mask |= uint64_t(0xFF) << (8 * j);
+  }
+  return q;
+}
+// A group's statements (the group just installed) in a loop of their own
+// while they lie in the input buffer, the top loop taking whatever is left (the
+// group's end among it): its quick names need no look-up, and the statements
+// no call of the top loop. Only for a group whose look-up the earlier
+// generation leaves alone.
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
+template <size_t N>
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
+  WalkGroup(names, procs, quick, N);
+}
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);
@@ -384,9 +427,17 @@ void ProcAform();
 void ProcAval();
 void PutOutAnum();
 void WriteAnumDef(const AnumRec& a);
+void WriteAnumDef(const PgfAnum& a);
 bool AnumIsInList(const char* series);
 void InitializeAnums();
 void ClearAnumData(AnumRec& a);
+void ClearAnumData(PgfAnum& a);
+// The levels kept aside for a paragraph format's series, and its number for
+// them; the levels of a number, zero levels for 0 (or a number from an earlier
+// run); all given up with FreeAnumLevels.
+int32_t StoreAnumLevels(const AnumLevel (&lv)[kAnumLevels]);
+const AnumLevel* AnumLevels(int32_t set);
+void FreeAnumLevels();
 bool HasCounters(const char* format);
 
 // --- graphics (mifrgraph.cpp) ---------------------------------------------------

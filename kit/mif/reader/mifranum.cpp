@@ -3,9 +3,11 @@
 // paragraph a reference to its series and level with the number's text; formats
 // without counters (bullets, fixed labels) become plain text in the number's
 // character format.
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "mifr.h"
 #include "vdio.h"
@@ -286,15 +288,43 @@ bool HasCounters(const char* format) {
   return false;
 }
 
-void ClearAnumData(AnumRec& a) {
+namespace {
+
+void clearHead(AnumHead& a) {
   a.used = 0;
   a.restart = 0;
   a.level = 1;
   a.levels = 1;
   a.deepest = 0;
   a.prevLevel = 0;
+}
+
+std::vector<std::array<AnumLevel, kAnumLevels>> gLevelSets;  // set n at n - 1
+
+}  // namespace
+
+void ClearAnumData(AnumRec& a) {
+  clearHead(a);
   memset(a.lv, 0, sizeof a.lv);
 }
+
+void ClearAnumData(PgfAnum& a) {
+  clearHead(a);
+  a.levelSet = 0;
+}
+
+int32_t StoreAnumLevels(const AnumLevel (&lv)[kAnumLevels]) {
+  gLevelSets.emplace_back();
+  memcpy(gLevelSets.back().data(), lv, sizeof lv);
+  return int32_t(gLevelSets.size());
+}
+
+const AnumLevel* AnumLevels(int32_t set) {
+  static const AnumLevel kNone[kAnumLevels] = {};
+  return set > 0 && size_t(set) <= gLevelSets.size() ? gLevelSets[size_t(set) - 1].data() : kNone;
+}
+
+void FreeAnumLevels() { std::vector<std::array<AnumLevel, kAnumLevels>>().swap(gLevelSets); }
 
 void InitializeAnums() {
   for (int i = 0; i < curAnum; ++i)
@@ -323,7 +353,7 @@ void ProcApos() { PgfCurr.anum.atEnd = GetYesNo(); }
 
 void ProcAform() {
   GetName();
-  AnumRec& a = PgfCurr.anum;
+  PgfAnum& a = PgfCurr.anum;
   CopyStr(a.format, NameBuf, kTag);
   if (!InCatalog || !a.on) return;
   if (!HasCounters(a.format)) {
@@ -333,15 +363,19 @@ void ProcAform() {
   }
   a.kind = 2;
   seriesName(PgfCurr, a.series);
-  memset(a.lv, 0, sizeof a.lv);
-  a.levels = a.deepest = 0;
-  takeLevels(a, scanLevels(a.format));
-  a.used = a.adopted = 0;
+  // The series with its levels, made from none; the format keeps the levels aside.
+  AnumRec full{};
+  static_cast<AnumHead&>(full) = a;
+  full.levels = full.deepest = 0;
+  takeLevels(full, scanLevels(a.format));
+  full.used = full.adopted = 0;
+  static_cast<AnumHead&>(a) = full;
+  a.levelSet = StoreAnumLevels(full.lv);
   if (a.format[1] == ':') {
     if (AnumRec* slot = findSlot(a.series)) {
       takeLevels(*slot, scanLevels(a.format));
     } else {
-      newSlot(a);
+      newSlot(full);
     }
   }
 }
@@ -369,7 +403,7 @@ void ProcAval() {
 }
 
 void PutOutAnum() {
-  AnumRec& own = PgfCurr.anum;
+  PgfAnum& own = PgfCurr.anum;
   const char* f = own.format;
   if (!f[0]) return;
   if (!strpbrk(f, "naArR+=t") && strlen(f) < 3) return;
@@ -381,7 +415,8 @@ void PutOutAnum() {
   LevelScan s = scanLevels(f);
   AnumRec* slot = findSlot(own.series);
   if (!slot) {
-    AnumRec fresh = own;
+    AnumRec fresh{};
+    static_cast<AnumHead&>(fresh) = own;
     ClearAnumData(fresh);
     fresh.kind = 2;
     CopyStr(fresh.format, f, kTag);
@@ -427,6 +462,13 @@ void PutOutAnum() {
   }
   writeTrailing(v, end);
   EndHyperText();
+}
+
+void WriteAnumDef(const PgfAnum& a) {
+  AnumRec full;
+  static_cast<AnumHead&>(full) = a;
+  memcpy(full.lv, AnumLevels(a.levelSet), sizeof full.lv);
+  WriteAnumDef(full);
 }
 
 void WriteAnumDef(const AnumRec& a) {

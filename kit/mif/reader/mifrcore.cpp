@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -162,7 +163,7 @@ void endRun() {
     for (int i = 0; i < curAnum && aNumList[i]; ++i) WriteAnumDef(*aNumList[i]);
     for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
          e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL))) {
-      const AnumRec& a = e->pgf.anum;
+      const PgfAnum& a = e->pgf.anum;
       if (a.series[0] && a.kind == 2 && !AnumIsInList(a.series)) WriteAnumDef(a);
     }
     fflush(gWorkFile);
@@ -345,7 +346,117 @@ int nameInBuffer() {
   return n;
 }
 
+// The '>' that ends the current statement, taken as the top loop and
+// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
+// taken, otherwise.
+bool EndInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0) return false;
+  long i = IRead;
+  while (i < ILimit && white(InBuf[i])) ++i;
+  IRead = i;
+  if (i >= ILimit || InBuf[i] != '>') return false;
+  IRead = i + 1;
+  // A statement without an end handler only leaves its level.
+  if (const unsigned level = CommandLevel; level < kLevels && !ProcEndFuncs[level])
+    CommandLevel = level - 1;
+  else
+    ProcessEndCommand();
+  return true;
+}
+
+// The bytes a name's run takes: printable, but not '>', '\'' or '\\'.
+constexpr auto kNameBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x21; b <= 0x7E; ++b) t[size_t(b)] = b != '>' && b != '\'' && b != '\\';
+  return t;
+}();
+
+// A name of at most 16 bytes that starts at InBuf[from] and ends inside the
+// buffer, as GetName reads it there: its length and, in *after, where GetName
+// leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
+// in NameBuf as GetName does.
+int ShortNameAt(long from, long* after) {
+  const long limit = ILimit;
+  if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
+  const long stop = std::min(limit, from + 17);
+  long j = from;
+  while (j < stop && kNameBytes[InBuf[j]]) ++j;
+  if (j >= limit || j == from || j - from > 16) return 0;
+  const uint8_t end = InBuf[j];
+  const bool kept = end == ' ' || end == '\n' || end == '>';
+  if (!kept && end != '\t' && end != '\r' && end != '\'') return 0;
+  *after = j + (kept ? 0 : 1);
+  return int(j - from);
+}
+
+void TakeShortName(long from, int n) {
+  if (from + 16 <= kVdBufSize)
+    memcpy(NameBuf, InBuf + from, 16);
+  else
+    memcpy(NameBuf, InBuf + from, size_t(n));
+  NameBuf[n] = 0;
+  gNameLength = size_t(n);
+}
+
+// A statement of a group by its name's n bytes at p (what CheckName would
+// find in the group's table); -1 for any other.
+int commandIn(const char* const* names, const uint8_t* p, int n) {
+  for (int i = 0; names[i]; ++i)
+    if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
+  return -1;
+}
+
+// One of the quick names at p (nine bytes readable) with the byte that ends it,
+// as ShortNameAt and commandIn would find it: its length, where GetName leaves
+// IRead after it (from p) and its place in the table.
+bool quickNameAt(const QuickName* quick, size_t count, const uint8_t* p, int* n, int* after, int* k) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w;
+  memcpy(&w, p, 8);
+  for (size_t j = 0; j < count; ++j) {
+    const QuickName& q = quick[j];
+    if ((w & q.mask) != q.value) continue;
+    const uint8_t end = p[q.length];
+    const bool kept = end == ' ' || end == '\n' || end == '>';
+    if (!kept && end != '\t' && end != '\r' && end != '\'') continue;
+    *n = q.length;
+    *after = q.length + (kept ? 0 : 1);
+    *k = q.index;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+  const unsigned level = CommandLevel;
+  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
+    long i = IRead;
+    while (i < ILimit && white(InBuf[i])) ++i;
+    IRead = i;
+    if (i >= ILimit || InBuf[i] != '<') return;
+    long after = 0;
+    int n = 0, k = -1, past = 0;
+    if (i + 10 <= ILimit && quickNameAt(quick, count, InBuf + i + 1, &n, &past, &k)) {
+      after = i + 1 + past;
+    } else {
+      n = ShortNameAt(i + 1, &after);
+      if (n == 0) return;
+      k = commandIn(names, InBuf + i + 1, n);
+    }
+    TakeShortName(i + 1, n);
+    StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
+    IRead = after;
+    ++CommandLevel;
+    if (k >= 0 && procs[k]) {
+      procs[k]();
+    } else {
+      SkipCommand();
+    }
+    if (!EndInBuffer()) return;
+  }
+}
 
 int GetName() {
   if (int n = nameInBuffer(); n >= 0) return n;
@@ -589,6 +700,17 @@ bool endsSoon() {
 
 }  // namespace
 
+namespace {
+
+// The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
+constexpr auto kSkipBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
+  return t;
+}();
+
+}  // namespace
+
 void SkipCommand() {
   if (endsSoon()) return;
   int depth = 1;
@@ -603,7 +725,11 @@ void SkipCommand() {
       long i = IRead;
       bool slow = false;
       while (!slow) {
-        i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+        // Between nested statements the runs are short: their first bytes one by
+        // one, the rest of a long run sixteen at a time.
+        const long near = std::min(limit, i + 8);
+        while (i < near && kSkipBytes[b[i]]) ++i;
+        if (i == near) i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
         if (i >= limit) break;
         const uint8_t c = b[i++];
         switch (c) {
@@ -832,6 +958,7 @@ void FreeGlobals() {
     aNumList[i] = nullptr;
   }
   curAnum = 0;
+  FreeAnumLevels();
   FreeGrGlobals();
   FreeImportData();
   FreeTableGlobals();

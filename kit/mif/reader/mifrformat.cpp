@@ -420,7 +420,7 @@ void fontDefaults() {
 
 }  // namespace
 
-const char* const FntCommands[] = {"FFamily", "FVar", "FWeight", "FAngle", "FSize", "FUnderlining", "FStrike",
+constexpr const char* const FntCommands[] = {"FFamily", "FVar", "FWeight", "FAngle", "FSize", "FUnderlining", "FStrike",
                                    "FPosition", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern",
                                    "FPlain", "FBold", "FItalic", "FColor", "FCase", "FPostScriptName",
                                    "FPlatformName", "FTag", nullptr};
@@ -611,11 +611,14 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 }
 
 void ProcFnt() {
-  // The earlier generation starts no paragraph and calls no character format here.
+  // The earlier generation starts no paragraph and calls no character format
+  // here, and finds a font's statements in tables of its own.
   if (Earlier) return Install(FntCommands, FntProcs, ProcEndFnt);
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
   Install(FntCommands, FntProcs, ProcEndFnt);
+  static constexpr QuickName kFontNames[] = {quickName(FntCommands, "FTag")};
+  WalkGroup(FntCommands, FntProcs, kFontNames);
 }
 
 void ProcPFnt() {

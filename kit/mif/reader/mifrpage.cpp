@@ -350,12 +350,20 @@ void markText() {
   if (gOpenSeg) gOpenSeg->hasText = 1;
   SkipCommand();
 }
-const char* const SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
+constexpr const char* SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
 const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
-void ScanPLine() { Install(SLineCommands, SLineProcs, nullptr); }
-const char* const SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
-                                     nullptr};
+constexpr QuickName kLineNames[] = {quickName(SLineCommands, "String"), quickName(SLineCommands, "Font"),
+                                    quickName(SLineCommands, "Char"), quickName(SLineCommands, "AFrame"),
+                                    quickName(SLineCommands, "ATbl")};
+void ScanPLine() {
+  Install(SLineCommands, SLineProcs, nullptr);
+  WalkGroup(SLineCommands, SLineProcs, kLineNames);
+}
+
+constexpr const char* SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
+                                         nullptr};
 const Proc SParaProcs[] = {ScanPLine, ProcPgf, ProcPName, GetUnits, countTable, countFrame, ScanPTRect};
+constexpr QuickName kParaNames[] = {quickName(SParaCommands, "ParaLine"), quickName(SParaCommands, "PgfTag")};
 void ScanEndPara() {
   if (gOpenSeg) gOpenSeg->end = Itell();
 }
@@ -364,6 +372,7 @@ void ScanPara() {
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
   gParaHasText = false;
+  WalkGroup(SParaCommands, SParaProcs, kParaNames);
 }
 
 const char* const SFNParaCommands[] = {"Pgf", "PgfTag", "Units", nullptr};

@@ -101,18 +101,11 @@ void ProcXRef();
 void ProcXRefEnd();
 void ProcMark();
 void skipIt() { SkipCommand(); }
-const char* const ParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "PgfNumString", "Units", "PgfEndCond", nullptr};
+constexpr const char* const ParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "PgfNumString", "Units", "PgfEndCond", nullptr};
 const Proc ParaProcs[] = {ProcLine, ProcPgf, ProcPName, ProcAval, GetUnits, skipIt};
 
 const char* const PFNoteCommands[] = {"Para", "Font", nullptr};
 const Proc PFNoteProcs[] = {ProcPara, ProcFnt};
-
-void ProcLine() {
-  Install(LineCommands, LineProcs, nullptr);
-  if (frScanSideHead) return;
-  TabCount = 0;
-  ++ParaLines;
-}
 
 void ProcEndPara() {
   if (frScanSideHead) {
@@ -556,11 +549,27 @@ const Proc VarProcs[] = {ProcVarName};
 
 }  // namespace
 
-const char* const LineCommands[] = {"String", "Char", "Font", "FNote", "AFrame", "TextRectID", "Marker",
+constexpr const char* const LineCommands[] = {"String", "Char", "Font", "FNote", "AFrame", "TextRectID", "Marker",
                                     "Variable", "ATbl", "ObColor", "XRef", "XRefEnd", "Conditional", nullptr};
 const Proc LineProcs[] = {ProcString, ProcChar, ProcFnt, ProcPFNote, ProcPAFrame, skipIt, ProcMark,
                           ProcVar, ProcPATbl, skipIt, ProcXRef, ProcXRefEnd, skipIt};
 static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / sizeof LineCommands[0] - 1);
+
+namespace {
+
+constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName(LineCommands, "Font"),
+                                    quickName(LineCommands, "Char")};
+
+void ProcLine() {
+  Install(LineCommands, LineProcs, nullptr);
+  if (!frScanSideHead) {
+    TabCount = 0;
+    ++ParaLines;
+  }
+  WalkGroup(LineCommands, LineProcs, kLineNames);
+}
+
+}  // namespace
 
 const char* const FlowCommands[] = {"Para", "Units", "Font", "TextRectID", nullptr};
 const Proc FlowProcs[] = {ProcPara, GetUnits, ProcFnt, skipIt};
@@ -654,6 +663,8 @@ void ProcPara() {
   ParaLines = 0;
   AnumVal[0] = 0;
   SaveParaFnt();
+  static constexpr QuickName kParaNames[] = {quickName(ParaCommands, "ParaLine"), quickName(ParaCommands, "PgfTag")};
+  WalkGroup(ParaCommands, ParaProcs, kParaNames);
 }
 
 void SaveParaFnt() {
