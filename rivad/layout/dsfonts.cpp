@@ -37,6 +37,15 @@ namespace {
 // the lines are broken in, so kept inline.
 inline bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The characters a word's scan stops at: a blank, or the end of the text. One
+// look-up a character instead of four comparisons.
+struct WordStops {
+  bool stop[256] = {};
+  constexpr WordStops() { stop[0] = stop[uint8_t(' ')] = stop[uint8_t('\t')] = stop[uint8_t('\n')] = true; }
+};
+constexpr WordStops kWordStops;
+inline bool stopsWord(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
+
 constexpr uint16_t kCompared = 0x1FF | WP_TF_HYPHENATE;
 
 bool sameSet(const WpTextAttrs& a, const WpTextAttrs& b) {
@@ -377,12 +386,22 @@ int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, Target
   return howManyFit(text, length, width, m, hyphenBreaks, breakCount, breakWidth, MetricWidths{m});
 }
 
-int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
-                           int* breakWidth) {
+namespace {
+
+// How much of text fits in an entry's widths, its attributes telling whether a
+// hyphen breaks; inline for the fitting that has the widths at hand.
+inline int fitInEntry(WPX* wp, int dex, const TableWidths& w, const char* text, int length, int width, int* breakCount,
+                      int* breakWidth) {
   const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
   const int hyphenBreaks = a && (a->textFlags & WP_TF_HYPHENATE) ? 1 : 0;
-  const TableWidths w = dexWidths(wp, dex);
   return howManyFit(text, length, width, w.m, hyphenBreaks, breakCount, breakWidth, w);
+}
+
+}  // namespace
+
+int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
+                           int* breakWidth) {
+  return fitInEntry(wp, dex, dexWidths(wp, dex), text, length, width, breakCount, breakWidth);
 }
 
 namespace {
@@ -431,8 +450,8 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     return;
   }
   int e = at.offset + 1, s = at.offset;
-  while (t[e] && !space(t[e])) ++e;
-  while (s > 0 && !space(t[s - 1])) --s;
+  while (!stopsWord(t[e])) ++e;
+  while (s > 0 && !stopsWord(t[s - 1])) --s;
   // A word at the bead's edge goes on into the next visible bead (or comes from the
   // one before) unless that bead bounds words, or is a text bead with a blank at
   // that edge.
@@ -548,7 +567,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     return para;
   };
   int brk = 0, brkW = 0;
-  int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
+  int fit = fitInEntry(wp, dex, dexWidths(wp, dex), text, usable, width, &brk, &brkW);
   // The width of text[0, brk) as the scan summed it: the fitted text's width is
   // taken on from there instead of measuring its characters again.
   const int knownCount = brk, knownWidth = brkW;
@@ -600,10 +619,9 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   // The hyphen's width, measured only for a line that may take one.
   int hyphenWidth = -1;
   auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = FmWidthOfString(wp, "-", 1, dex)); };
-  const int method = docHyphMethod(wp);
   bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
                  ((wordAlone && brk == 0) ||
-                  (mayHyphenate && method != WP_HYPH_OFF && (attrs.textFlags & WP_TF_HYPHENATE)));
+                  (mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) && docHyphMethod(wp) != WP_HYPH_OFF));
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
@@ -662,7 +680,9 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     }
     *count = n;
   } else {
-    while (*count < usable && text[*count] == ' ') ++*count;
+    int n = *count;
+    while (n < usable && text[n] == ' ') ++n;
+    *count = n;
   }
   // The text ends at usable or at the tab or new line there, one past it.
   const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
@@ -683,11 +703,11 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   if (fittedWidth) {
     // Widths in printer units add up character by character; the 300-dpi ones are
     // rounded as a whole, so they are measured afresh, as is a prefix rewritten.
+    // Taken again: measuring the beads a word goes on into may have grown the table.
     const TableWidths w = dexWidths(wp, dex);
     const bool prefixKept = len >= knownCount && !(special == 16 && len - 1 < knownCount);
-    *fittedWidth = w.m && !is300(w.m) && prefixKept
-                       ? knownWidth + FmWidthOfString(wp, out + knownCount, len - knownCount, dex)
-                       : FmWidthOfString(wp, out, len, dex);
+    *fittedWidth = w.m && !is300(w.m) && prefixKept ? knownWidth + widthOf(out + knownCount, len - knownCount, w.m, w)
+                                                    : widthOf(out, len, w.m, w);
   }
   return out;
 }
