@@ -408,11 +408,10 @@ namespace {
 
 // As FmHowManyCharsFitWidth into a narrower width, taking up the scan at a break
 // that an earlier scan into a wider one found within the narrower width too.
-int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, int brk, int brkW, int* breakCount,
-                 int* breakWidth) {
-  const TableWidths w = dexWidths(wp, dex);
+int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, const TableWidths& w, int brk, int brkW,
+                 int* breakCount, int* breakWidth) {
   if (!w.m || is300(w.m) || length < 1 || brk < 0 || brk > length || brkW > width)
-    return FmHowManyCharsFitWidth(wp, text, length, width, dex, breakCount, breakWidth);
+    return fitInEntry(wp, dex, w, text, length, width, breakCount, breakWidth);
   const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
   *breakCount = *breakWidth = 0;
   return a && (a->textFlags & WP_TF_HYPHENATE) ? fitLoop<true>(text, length, width, breakCount, breakWidth, w, brk, brkW)
@@ -421,11 +420,31 @@ int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, int 
 
 }  // namespace
 
-bool FmIsWordSeparator(WPX* wp, int c) {
-  if (isBlank(c)) return true;
-  if (wp->macroEditor && (c == '@' || c == '#' || c == '$')) return false;
-  return c && std::strchr(".,!?\"'`</\\:;@#$%^&*()[]{}-=+", c);
+namespace {
+
+constexpr char kSeparatorChars[] = ".,!?\"'`</\\:;@#$%^&*()[]{}-=+";
+
+// The characters that separate words, blanks among them; the macro editor takes
+// '@', '#' and '$' into its words.
+struct Separators {
+  bool sep[256] = {};
+  constexpr Separators() {
+    for (const char* p = kSeparatorChars; *p; ++p) sep[uint8_t(*p)] = true;
+    sep[uint8_t(' ')] = sep[uint8_t('\t')] = sep[uint8_t('\n')] = true;
+  }
+};
+constexpr Separators kSeparators;
+
+// Asked for the characters at both ends of every word hyphenated, so kept inline.
+inline bool isSeparator(WPX* wp, int c) {
+  if (c < 0 || c > 255) return isBlank(c) || std::strchr(kSeparatorChars, c);
+  if (!kSeparators.sep[c]) return false;
+  return !(wp->macroEditor && (c == '@' || c == '#' || c == '$'));
 }
+
+}  // namespace
+
+bool FmIsWordSeparator(WPX* wp, int c) { return isSeparator(wp, c); }
 
 void FmWordBoundaries(WPX* wp, WpRange* range) {
   const WpLoc at = range->start;
@@ -509,8 +528,8 @@ struct Fit {
 bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   if (length <= 0 || length > kMaxHyphenWord) return false;
   int from = 0, to = length;
-  while (from < to && FmIsWordSeparator(wp, static_cast<unsigned char>(word[from]))) ++from;
-  while (to > from && FmIsWordSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
+  while (from < to && isSeparator(wp, static_cast<unsigned char>(word[from]))) ++from;
+  while (to > from && isSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
   for (int i = 0; i < length; ++i) out[i] = 0;
   if (to - from < 2) return false;
   const int language = FmDocLanguage(wp);
@@ -567,7 +586,8 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     return para;
   };
   int brk = 0, brkW = 0;
-  int fit = fitInEntry(wp, dex, dexWidths(wp, dex), text, usable, width, &brk, &brkW);
+  TableWidths widths = dexWidths(wp, dex);
+  int fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
   // The width of text[0, brk) as the scan summed it: the fitted text's width is
   // taken on from there instead of measuring its characters again.
   const int knownCount = brk, knownWidth = brkW;
@@ -599,6 +619,8 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
         const int n = b == last.bead ? last.offset + 1 : int(std::strlen(t));
         w += FmBeadWCharsWidth(wp, t, std::min(n, kMaxHyphenWord), b);
       }
+      // Measuring those beads may have grown the table the widths are in.
+      widths = dexWidths(wp, dex);
       if (w <= width) {
         decided = true;
       } else if (ws > 0) {
@@ -630,7 +652,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     if (tryHyph && width - hyphenW() < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
-      fitH = fitFromBreak(wp, text, usable, width - hyphenW(), dex, brk, brkW, &b2, &w2);
+      fitH = fitFromBreak(wp, text, usable, width - hyphenW(), dex, widths, brk, brkW, &b2, &w2);
       if (b2 < brk || (fitH > 0 && text[fitH - 1] == ' ')) tryHyph = false;
     }
   }
@@ -641,14 +663,21 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       const int minFrag = std::max(paraAttrs().hyphMinFrag, 1);
       if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
-        for (int pref = 5; pref >= 4 && !placed; --pref)
-          for (int i = fitH - 1 - ws; i >= 0; --i) {
-            if (i >= wordLen || WpHyphen.pub_sahypref(points[i]) != pref) continue;
-            *count = ws + i + 1;
-            placed = true;
-            special = WpHyphen.pub_sahyspcl(points[i]);
+        // The last point within the fit of the most preferred kind: of 5, else of 4.
+        int best = -1;
+        for (int i = std::min(fitH - 1 - ws, wordLen - 1); i >= 0; --i) {
+          const int pref = WpHyphen.pub_sahypref(points[i]);
+          if (pref == 5) {
+            best = i;
             break;
           }
+          if (pref == 4 && best < 0) best = i;
+        }
+        if (best >= 0) {
+          *count = ws + best + 1;
+          placed = true;
+          special = WpHyphen.pub_sahyspcl(points[best]);
+        }
       }
     }
   }
@@ -703,8 +732,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   if (fittedWidth) {
     // Widths in printer units add up character by character; the 300-dpi ones are
     // rounded as a whole, so they are measured afresh, as is a prefix rewritten.
-    // Taken again: measuring the beads a word goes on into may have grown the table.
-    const TableWidths w = dexWidths(wp, dex);
+    const TableWidths& w = widths;
     const bool prefixKept = len >= knownCount && !(special == 16 && len - 1 < knownCount);
     *fittedWidth = w.m && !is300(w.m) && prefixKept ? knownWidth + widthOf(out + knownCount, len - knownCount, w.m, w)
                                                     : widthOf(out, len, w.m, w);
