@@ -612,7 +612,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     if (last.bead == loc.bead && allFit) decided = true;
     if (!decided && multiBead && allFit) {
       // The word goes on in the next beads: it stays whole on this line when it fits.
-      int w = FmWidthOfString(wp, text, usable, dex);
+      int w = widthOf(text, usable, widths.m, widths);
       for (int b = loc.bead + 1; b <= last.bead && b < wp->numBeads && w <= width; ++b) {
         if (WpClassOf(wp, b) != ED_TEXT) continue;
         const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
@@ -640,7 +640,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
 
   // The hyphen's width, measured only for a line that may take one.
   int hyphenWidth = -1;
-  auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = FmWidthOfString(wp, "-", 1, dex)); };
+  auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = widthOf("-", 1, widths.m, widths)); };
   bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
                  ((wordAlone && brk == 0) ||
                   (mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) && docHyphMethod(wp) != WP_HYPH_OFF));
@@ -692,7 +692,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       // A word alone on its line without a point breaks where it fits with a hyphen.
       if (!fitH) {
         int b2, w2;
-        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW(), 0), dex, &b2, &w2);
+        fitH = fitInEntry(wp, dex, widths, text, usable, std::max(width - hyphenW(), 0), &b2, &w2);
       }
       *count = std::max(1, std::min(fitH, usable));
       if (*count > usable) *count = usable;
