@@ -37,6 +37,15 @@ namespace {
 // the lines are broken in, so kept inline.
 inline bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The characters a word's scan stops at: a blank, or the end of the text. One
+// look-up a character instead of four comparisons.
+struct WordStops {
+  bool stop[256] = {};
+  constexpr WordStops() { stop[0] = stop[uint8_t(' ')] = stop[uint8_t('\t')] = stop[uint8_t('\n')] = true; }
+};
+constexpr WordStops kWordStops;
+inline bool stopsWord(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
+
 constexpr uint16_t kCompared = 0x1FF | WP_TF_HYPHENATE;
 
 bool sameSet(const WpTextAttrs& a, const WpTextAttrs& b) {
@@ -377,23 +386,32 @@ int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, Target
   return howManyFit(text, length, width, m, hyphenBreaks, breakCount, breakWidth, MetricWidths{m});
 }
 
-int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
-                           int* breakWidth) {
+namespace {
+
+// How much of text fits in an entry's widths, its attributes telling whether a
+// hyphen breaks; inline for the fitting that has the widths at hand.
+inline int fitInEntry(WPX* wp, int dex, const TableWidths& w, const char* text, int length, int width, int* breakCount,
+                      int* breakWidth) {
   const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
   const int hyphenBreaks = a && (a->textFlags & WP_TF_HYPHENATE) ? 1 : 0;
-  const TableWidths w = dexWidths(wp, dex);
   return howManyFit(text, length, width, w.m, hyphenBreaks, breakCount, breakWidth, w);
+}
+
+}  // namespace
+
+int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
+                           int* breakWidth) {
+  return fitInEntry(wp, dex, dexWidths(wp, dex), text, length, width, breakCount, breakWidth);
 }
 
 namespace {
 
 // As FmHowManyCharsFitWidth into a narrower width, taking up the scan at a break
 // that an earlier scan into a wider one found within the narrower width too.
-int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, int brk, int brkW, int* breakCount,
-                 int* breakWidth) {
-  const TableWidths w = dexWidths(wp, dex);
+int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, const TableWidths& w, int brk, int brkW,
+                 int* breakCount, int* breakWidth) {
   if (!w.m || is300(w.m) || length < 1 || brk < 0 || brk > length || brkW > width)
-    return FmHowManyCharsFitWidth(wp, text, length, width, dex, breakCount, breakWidth);
+    return fitInEntry(wp, dex, w, text, length, width, breakCount, breakWidth);
   const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
   *breakCount = *breakWidth = 0;
   return a && (a->textFlags & WP_TF_HYPHENATE) ? fitLoop<true>(text, length, width, breakCount, breakWidth, w, brk, brkW)
@@ -402,11 +420,31 @@ int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, int 
 
 }  // namespace
 
-bool FmIsWordSeparator(WPX* wp, int c) {
-  if (isBlank(c)) return true;
-  if (wp->macroEditor && (c == '@' || c == '#' || c == '$')) return false;
-  return c && std::strchr(".,!?\"'`</\\:;@#$%^&*()[]{}-=+", c);
+namespace {
+
+constexpr char kSeparatorChars[] = ".,!?\"'`</\\:;@#$%^&*()[]{}-=+";
+
+// The characters that separate words, blanks among them; the macro editor takes
+// '@', '#' and '$' into its words.
+struct Separators {
+  bool sep[256] = {};
+  constexpr Separators() {
+    for (const char* p = kSeparatorChars; *p; ++p) sep[uint8_t(*p)] = true;
+    sep[uint8_t(' ')] = sep[uint8_t('\t')] = sep[uint8_t('\n')] = true;
+  }
+};
+constexpr Separators kSeparators;
+
+// Asked for the characters at both ends of every word hyphenated, so kept inline.
+inline bool isSeparator(WPX* wp, int c) {
+  if (c < 0 || c > 255) return isBlank(c) || std::strchr(kSeparatorChars, c);
+  if (!kSeparators.sep[c]) return false;
+  return !(wp->macroEditor && (c == '@' || c == '#' || c == '$'));
 }
+
+}  // namespace
+
+bool FmIsWordSeparator(WPX* wp, int c) { return isSeparator(wp, c); }
 
 void FmWordBoundaries(WPX* wp, WpRange* range) {
   const WpLoc at = range->start;
@@ -431,8 +469,8 @@ void FmWordBoundaries(WPX* wp, WpRange* range) {
     return;
   }
   int e = at.offset + 1, s = at.offset;
-  while (t[e] && !space(t[e])) ++e;
-  while (s > 0 && !space(t[s - 1])) --s;
+  while (!stopsWord(t[e])) ++e;
+  while (s > 0 && !stopsWord(t[s - 1])) --s;
   // A word at the bead's edge goes on into the next visible bead (or comes from the
   // one before) unless that bead bounds words, or is a text bead with a blank at
   // that edge.
@@ -490,8 +528,8 @@ struct Fit {
 bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
   if (length <= 0 || length > kMaxHyphenWord) return false;
   int from = 0, to = length;
-  while (from < to && FmIsWordSeparator(wp, static_cast<unsigned char>(word[from]))) ++from;
-  while (to > from && FmIsWordSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
+  while (from < to && isSeparator(wp, static_cast<unsigned char>(word[from]))) ++from;
+  while (to > from && isSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
   for (int i = 0; i < length; ++i) out[i] = 0;
   if (to - from < 2) return false;
   const int language = FmDocLanguage(wp);
@@ -548,7 +586,8 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     return para;
   };
   int brk = 0, brkW = 0;
-  int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
+  TableWidths widths = dexWidths(wp, dex);
+  int fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
   // The width of text[0, brk) as the scan summed it: the fitted text's width is
   // taken on from there instead of measuring its characters again.
   const int knownCount = brk, knownWidth = brkW;
@@ -573,13 +612,15 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     if (last.bead == loc.bead && allFit) decided = true;
     if (!decided && multiBead && allFit) {
       // The word goes on in the next beads: it stays whole on this line when it fits.
-      int w = FmWidthOfString(wp, text, usable, dex);
+      int w = widthOf(text, usable, widths.m, widths);
       for (int b = loc.bead + 1; b <= last.bead && b < wp->numBeads && w <= width; ++b) {
         if (WpClassOf(wp, b) != ED_TEXT) continue;
         const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
         const int n = b == last.bead ? last.offset + 1 : int(std::strlen(t));
         w += FmBeadWCharsWidth(wp, t, std::min(n, kMaxHyphenWord), b);
       }
+      // Measuring those beads may have grown the table the widths are in.
+      widths = dexWidths(wp, dex);
       if (w <= width) {
         decided = true;
       } else if (ws > 0) {
@@ -599,11 +640,10 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
 
   // The hyphen's width, measured only for a line that may take one.
   int hyphenWidth = -1;
-  auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = FmWidthOfString(wp, "-", 1, dex)); };
-  const int method = docHyphMethod(wp);
+  auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = widthOf("-", 1, widths.m, widths)); };
   bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
                  ((wordAlone && brk == 0) ||
-                  (mayHyphenate && method != WP_HYPH_OFF && (attrs.textFlags & WP_TF_HYPHENATE)));
+                  (mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) && docHyphMethod(wp) != WP_HYPH_OFF));
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
@@ -612,7 +652,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     if (tryHyph && width - hyphenW() < 1) tryHyph = false;
     if (tryHyph) {
       int b2 = 0, w2 = 0;
-      fitH = fitFromBreak(wp, text, usable, width - hyphenW(), dex, brk, brkW, &b2, &w2);
+      fitH = fitFromBreak(wp, text, usable, width - hyphenW(), dex, widths, brk, brkW, &b2, &w2);
       if (b2 < brk || (fitH > 0 && text[fitH - 1] == ' ')) tryHyph = false;
     }
   }
@@ -623,14 +663,21 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       const int minFrag = std::max(paraAttrs().hyphMinFrag, 1);
       if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
-        for (int pref = 5; pref >= 4 && !placed; --pref)
-          for (int i = fitH - 1 - ws; i >= 0; --i) {
-            if (i >= wordLen || WpHyphen.pub_sahypref(points[i]) != pref) continue;
-            *count = ws + i + 1;
-            placed = true;
-            special = WpHyphen.pub_sahyspcl(points[i]);
+        // The last point within the fit of the most preferred kind: of 5, else of 4.
+        int best = -1;
+        for (int i = std::min(fitH - 1 - ws, wordLen - 1); i >= 0; --i) {
+          const int pref = WpHyphen.pub_sahypref(points[i]);
+          if (pref == 5) {
+            best = i;
             break;
           }
+          if (pref == 4 && best < 0) best = i;
+        }
+        if (best >= 0) {
+          *count = ws + best + 1;
+          placed = true;
+          special = WpHyphen.pub_sahyspcl(points[best]);
+        }
       }
     }
   }
@@ -645,7 +692,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       // A word alone on its line without a point breaks where it fits with a hyphen.
       if (!fitH) {
         int b2, w2;
-        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW(), 0), dex, &b2, &w2);
+        fitH = fitInEntry(wp, dex, widths, text, usable, std::max(width - hyphenW(), 0), &b2, &w2);
       }
       *count = std::max(1, std::min(fitH, usable));
       if (*count > usable) *count = usable;
@@ -662,7 +709,9 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     }
     *count = n;
   } else {
-    while (*count < usable && text[*count] == ' ') ++*count;
+    int n = *count;
+    while (n < usable && text[n] == ' ') ++n;
+    *count = n;
   }
   // The text ends at usable or at the tab or new line there, one past it.
   const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
@@ -683,11 +732,10 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   if (fittedWidth) {
     // Widths in printer units add up character by character; the 300-dpi ones are
     // rounded as a whole, so they are measured afresh, as is a prefix rewritten.
-    const TableWidths w = dexWidths(wp, dex);
+    const TableWidths& w = widths;
     const bool prefixKept = len >= knownCount && !(special == 16 && len - 1 < knownCount);
-    *fittedWidth = w.m && !is300(w.m) && prefixKept
-                       ? knownWidth + FmWidthOfString(wp, out + knownCount, len - knownCount, dex)
-                       : FmWidthOfString(wp, out, len, dex);
+    *fittedWidth = w.m && !is300(w.m) && prefixKept ? knownWidth + widthOf(out + knownCount, len - knownCount, w.m, w)
+                                                    : widthOf(out, len, w.m, w);
   }
   return out;
 }

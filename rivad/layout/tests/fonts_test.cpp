@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "../../../sdk/tests/commandoutput.h"
@@ -144,6 +145,29 @@ TEST_F(LayoutTest, WordsAtABeadsEdgeAreTheEditorsWords) {
       }
     }
   }
+}
+
+// Word separators are the blanks and the punctuation; the macro editor keeps '@',
+// '#' and '$' inside its words, and no letter, digit, high character or the end
+// of a text separates.
+TEST_F(LayoutTest, WordSeparators) {
+  for (int c : {' ', '\t', '\n', '.', ',', '!', '?', '"', '\'', '`', '<', '/', '\\', ':', ';', '%', '^', '&', '*',
+                '(', ')', '[', ']', '{', '}', '-', '=', '+'}) {
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(FmIsWordSeparator(wp, c));
+  }
+  for (int c : std::initializer_list<int>{0, 'a', 'Z', '0', '_', '>', '~', '|', 0xE9, 0xFF, 256 + 'a'}) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(FmIsWordSeparator(wp, c));
+  }
+  for (int c : {'@', '#', '$'}) {
+    SCOPED_TRACE(c);
+    wp->macroEditor = false;
+    EXPECT_TRUE(FmIsWordSeparator(wp, c));
+    wp->macroEditor = true;
+    EXPECT_FALSE(FmIsWordSeparator(wp, c));
+  }
+  wp->macroEditor = false;
 }
 
 TEST(Hyphenation, PointsEqualPyphenOnTheSamePatterns) {
