@@ -1476,6 +1476,17 @@ void PutLeaderStop(int32_t from, int32_t pos, int fill) {
 // What the paragraph about to start holds further on, up to its end: a page
 // reference, and alignments to the right margin (with the leader character
 // the stream gave before them), which need a right stop in its format.
+// The records the paragraph look-ahead acts on; any other record lying whole in
+// the buffer is stepped over by its length, unread.
+constexpr std::array<bool, 256> kLookAheadCodes = [] {
+  std::array<bool, 256> t{};
+  for (int c : {PARSTART, FORMCALL, PAGBREAK, COLCONT, VDUNICOD, X_REF, ALEADER, ALIGNTYP, TABALIGN, TABCOMMA,
+                FRAMETYP, TBLOBJ, FTNCONT, HOFCONT, TABDEF, FORMDEF, PROGBLK})
+    t[size_t(c)] = true;
+  for (int c = TABLEFT; c <= TABSPECL; c++) t[size_t(c)] = true;
+  return t;
+}();
+
 void LookAheadParagraph() {
   pgfHasPgRef = LeaderPos = 0;
   const long back = Itell();
@@ -1491,6 +1502,10 @@ void LookAheadParagraph() {
     const int c = GetIn();
     if (Done || c == 13) break;
     if (c != 0) continue;
+    if (VifRecordHeld() && !kLookAheadCodes[InBuf[IRead]]) {
+      IRead += 2 + InBuf[IRead + 1];
+      continue;
+    }
     if (!VdReadRecord()) break;
     const int code = CCode1;
     if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
