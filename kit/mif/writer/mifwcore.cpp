@@ -54,12 +54,14 @@ int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishin
 int SkippedGroups = 0;  // groups of kinds this writer does not put out
 
 struct Font {
-  char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
-  char family[kFamilyMax + 1] = "Times";
+  // The fields that change most often come first: fonts that differ mostly
+  // differ there, and the byte compare stops early.
   int size = 1200;  // hundredths of a point
   int weight = 0, angle = 0, underline = 0, strike = 0, script = 0, changeBar = 0;
   int psIndex = 0;  // the family's plain face in PostScriptNames
+  char family[kFamilyMax + 1] = "Times";
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
+  char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
   // The names are kept zero-filled behind their end, so that the bytes compare.
   bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
   using Name = char[kColorTagMax + 4];
