@@ -5,6 +5,7 @@
 // at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -1493,7 +1494,10 @@ void LookAheadParagraph() {
   pgfHasPgRef = LeaderPos = 0;
   const long back = Itell();
   const int done = Done;
-  SavedRecord saved;
+  // The record in hand is saved only once a record is read: most paragraphs
+  // hold none the look-ahead reads.
+  const int unicodeIn = VdUnicodeIn;
+  std::optional<SavedRecord> saved;
   int fill = AlignFillCh;
   int32_t lastTab = 0;
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
@@ -1508,6 +1512,7 @@ void LookAheadParagraph() {
       IRead += 2 + InBuf[IRead + 1];
       continue;
     }
+    if (!saved) saved.emplace().unicodeIn = unicodeIn;
     if (!VdReadRecord()) break;
     const int code = CCode1;
     if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
@@ -1530,7 +1535,8 @@ void LookAheadParagraph() {
     }
   }
   if (Iseek(back) == 0) Done = done;
-  saved.restore();
+  if (saved) saved->restore();
+  else VdUnicodeIn = unicodeIn;
 }
 
 // The words before a page reference ("on page", "see page", ...) are the
