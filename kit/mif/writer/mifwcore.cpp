@@ -5,6 +5,7 @@
 // at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -54,12 +55,14 @@ int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishin
 int SkippedGroups = 0;  // groups of kinds this writer does not put out
 
 struct Font {
-  char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
-  char family[kFamilyMax + 1] = "Times";
+  // The fields that change most often come first: fonts that differ mostly
+  // differ there, and the byte compare stops early.
   int size = 1200;  // hundredths of a point
   int weight = 0, angle = 0, underline = 0, strike = 0, script = 0, changeBar = 0;
   int psIndex = 0;  // the family's plain face in PostScriptNames
+  char family[kFamilyMax + 1] = "Times";
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
+  char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
   // The names are kept zero-filled behind their end, so that the bytes compare.
   bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
   using Name = char[kColorTagMax + 4];
@@ -1476,11 +1479,25 @@ void PutLeaderStop(int32_t from, int32_t pos, int fill) {
 // What the paragraph about to start holds further on, up to its end: a page
 // reference, and alignments to the right margin (with the leader character
 // the stream gave before them), which need a right stop in its format.
+// The records the paragraph look-ahead acts on; any other record lying whole in
+// the buffer is stepped over by its length, unread.
+constexpr std::array<bool, 256> kLookAheadCodes = [] {
+  std::array<bool, 256> t{};
+  for (int c : {PARSTART, FORMCALL, PAGBREAK, COLCONT, VDUNICOD, X_REF, ALEADER, ALIGNTYP, TABALIGN, TABCOMMA,
+                FRAMETYP, TBLOBJ, FTNCONT, HOFCONT, TABDEF, FORMDEF, PROGBLK})
+    t[size_t(c)] = true;
+  for (int c = TABLEFT; c <= TABSPECL; c++) t[size_t(c)] = true;
+  return t;
+}();
+
 void LookAheadParagraph() {
   pgfHasPgRef = LeaderPos = 0;
   const long back = Itell();
   const int done = Done;
-  SavedRecord saved;
+  // The record in hand is saved only once a record is read: most paragraphs
+  // hold none the look-ahead reads.
+  const int unicodeIn = VdUnicodeIn;
+  std::optional<SavedRecord> saved;
   int fill = AlignFillCh;
   int32_t lastTab = 0;
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
@@ -1491,6 +1508,11 @@ void LookAheadParagraph() {
     const int c = GetIn();
     if (Done || c == 13) break;
     if (c != 0) continue;
+    if (VifRecordHeld() && !kLookAheadCodes[InBuf[IRead]]) {
+      IRead += 2 + InBuf[IRead + 1];
+      continue;
+    }
+    if (!saved) saved.emplace().unicodeIn = unicodeIn;
     if (!VdReadRecord()) break;
     const int code = CCode1;
     if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
@@ -1513,7 +1535,8 @@ void LookAheadParagraph() {
     }
   }
   if (Iseek(back) == 0) Done = done;
-  saved.restore();
+  if (saved) saved->restore();
+  else VdUnicodeIn = unicodeIn;
 }
 
 // The words before a page reference ("on page", "see page", ...) are the

@@ -111,7 +111,7 @@ class LinesKept {
   void put(const Made& key, uint32_t hash, Make make) {
     Slot& s = slots_[(hash * 2654435761u) >> (32 - std::countr_zero(Slots))];
     const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
-    const bool known = s.level == CommandLevel && s.key == key;
+    const bool known = s.level == CommandLevel && s.hash == hash && s.key == key;
     if ((keep || known) && Column) PutLineEnd(1);  // what the first statement would write first
     if (known) return PutOutLines(s.lines);
     const TempPos mark = keep ? TempMark(kRoom) : TempPos{};
@@ -119,7 +119,7 @@ class LinesKept {
     if (!keep) return;
     const std::string_view lines = TempSince(mark);
     if (lines.empty()) return;
-    s.key = key, s.level = CommandLevel;
+    s.key = key, s.level = CommandLevel, s.hash = hash;
     s.lines.assign(lines);
   }
   void forget() {
@@ -130,6 +130,7 @@ class LinesKept {
   struct Slot {
     Key key{};
     int level = -1;  // none kept
+    uint32_t hash = 0;  // the key's, compared before the key itself
     std::string lines;
   };
   Slot slots_[Slots];
