@@ -555,11 +555,22 @@ int LastBookmarkFlags() { return gBookmark > 0 ? D.bookmarks[gBookmark - 1].flag
 // A row is written when its first paragraph is reached: its definition comes
 // from the row-end paragraph further on, so that the table head, the row and
 // each cell's rules and shading stand before the cell text.
+// The row's definition made sound: boundaries in order, borders inherited,
+// merged runs counted.
+struct RowCells {
+  int left[32], right[32], merge[32];
+  uint16_t brc[32][4];
+};
+
 struct TableState {
   bool tableOpen = false, rowOpen = false, cellOpen = false, cellMark = false;
   int cell = 0;
   TableDef row, last;
   bool hasLast = false;
+  // The row's cells as decodeRow makes them from row and last, made once a row
+  // (each of its cells opens with them).
+  RowCells cells;
+  bool cellsMade = false;
 };
 TableState gTable;
 
@@ -571,21 +582,15 @@ int lineStyle(uint16_t b) {
 }
 
 void ruleGroup(int side, uint16_t b) {
-  vdrl::PutBControl(TBLRULE, 1);
-  vdrl::PutIControl(RULEDRAW, int((b & 7) * 6.25));
-  vdrl::PutBControl(RULETYPE, side + 2);
-  vdrl::PutBControl(RULETYPE, lineStyle(b));
-  vdrl::PutLControl(COLOR, 0x42000000L);
-  vdrl::PutBControl(PATTERN, 17);
-  vdrl::PutBControl(TBLRULE, 0);
+  VdRecordBlock out(7 * 7);
+  out.number(TBLRULE, 1, 1);
+  out.number(RULEDRAW, uint32_t(int((b & 7) * 6.25)), 2);
+  out.number(RULETYPE, uint32_t(side + 2), 1);
+  out.number(RULETYPE, uint32_t(lineStyle(b)), 1);
+  out.number(COLOR, 0x42000000u, 4);
+  out.number(PATTERN, 17, 1);
+  out.number(TBLRULE, 0, 1);
 }
-
-// The row's definition made sound: boundaries in order, borders inherited,
-// merged runs counted.
-struct RowCells {
-  int left[32], right[32], merge[32];
-  uint16_t brc[32][4];
-};
 
 RowCells decodeRow(const TableDef& t, const TableDef* prev) {
   RowCells r{};
@@ -615,7 +620,8 @@ RowCells decodeRow(const TableDef& t, const TableDef* prev) {
 
 void openCell() {
   const TableDef& t = gTable.row;
-  RowCells r = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr);
+  if (!gTable.cellsMade) gTable.cells = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr), gTable.cellsMade = true;
+  const RowCells& r = gTable.cells;
   int c = gTable.cell;
   if (gTable.cellOpen) {
     CloseHidden();
@@ -701,6 +707,8 @@ void startRow(int64_t fc, int64_t limit) {
   }
   vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
   gTable.row = def;
+  gTable.cells = r;
+  gTable.cellsMade = true;
   gTable.rowOpen = true;
   gTable.cellOpen = false;
   gTable.cell = 0;
@@ -720,6 +728,7 @@ void endRow() {
   vdrl::PutBControl(TBLPROP, 0);
   gTable.last = gTable.row;
   gTable.hasLast = true;
+  gTable.cellsMade = false;  // the next row's cells inherit from this one
   gTable.rowOpen = gTable.cellOpen = gTable.cellMark = false;
   CrFlag = 1;
   IPos = FirstColumn;
