@@ -289,7 +289,7 @@ class RunTable {
     // The last page that starts at or before fc holds the last run that does.
     // A few pages are kept: a look ahead (a row's end) and a note's story come
     // back to the page they left.
-    if ((!cur_ || !holds(cur_->page, fc)) && !turnTo(fc)) return nullptr;
+    if ((!cur_ || !cur_->holds(fc)) && !turnTo(fc)) return nullptr;
     return runAt(cur_->runs, fc, cur_->hint);
   }
 
@@ -304,16 +304,16 @@ class RunTable {
     std::vector<Run> runs;
     size_t hint = 0;
     uint64_t used = 0;
+    // The positions the page holds: from its first run's start to the next page's.
+    int64_t lo = 1, hi = 0;
+    bool holds(int64_t fc) const { return lo <= fc && fc < hi; }
   };
-  bool holds(size_t k, int64_t fc) const {
-    return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
-  }
   // Makes the page that holds fc the current one (read into the slot used
   // longest ago unless one holds it); false when no page starts at or before fc.
   [[gnu::noinline]] bool turnTo(int64_t fc) {
     cur_ = nullptr;
     for (Slot& s : slots_)
-      if (holds(s.page, fc)) cur_ = &s;
+      if (s.holds(fc)) cur_ = &s;
     if (!cur_) {
       auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
                                  [](int64_t v, const Page& pg) { return v < pg.from; });
@@ -322,6 +322,8 @@ class RunTable {
       for (Slot& s : slots_)
         if (s.used < cur_->used) cur_ = &s;
       cur_->page = size_t(it - pages_.begin()) - 1;
+      cur_->lo = pages_[cur_->page].from;
+      cur_->hi = it == pages_.end() ? INT64_MAX : int64_t(it->from);
       cur_->runs.clear();
       pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
       cur_->hint = 0;
