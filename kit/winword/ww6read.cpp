@@ -363,7 +363,7 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   *end = r->to;
   if (r->at < 0) return styled(nullptr);
   int64_t page = r->at - (r->at % 512);
-  int cw = U8(r->at);
+  int cw = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = 2 * int64_t(cw) + 1;
   if (Generation == Gen::Word2) n = 2 * int64_t(cw);
   if (r->at + n > page + 511) n = page + 511 - r->at;
@@ -394,7 +394,7 @@ Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
   *end = r->to;
   if (r->at < 0) return c;
   int64_t page = r->at - (r->at % 512);
-  int cb = U8(r->at);
+  int cb = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
   if (n > 0) ApplyChpx(c, s ? s->chp : Chp{}, gDoc.data() + r->at + 1, n);
   return c;
