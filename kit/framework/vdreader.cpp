@@ -146,20 +146,16 @@ void FillInBuf() {
   vdrl::GetIn();
 }
 
-void PutChar(int byte) {
-  if (UnicodeOn) {
-    if (UnicodeFont) {
-      vdrl::PutIControl(SPEC_UNI, UnicodeFont + (byte & 0xFF));
-    } else {
-      if (!UnicodeStart) {
-        vdrl::PutBControl(VDUNICOD, 1);
-        UnicodeStart = 1;
-      }
-      PutOut(byte & 0xFF);
-      PutOut(UnicodeByte & 0xFF);
-    }
+void PutUnicodeChar(int byte) {
+  if (UnicodeFont) {
+    vdrl::PutIControl(SPEC_UNI, UnicodeFont + (byte & 0xFF));
   } else {
+    if (!UnicodeStart) {
+      vdrl::PutBControl(VDUNICOD, 1);
+      UnicodeStart = 1;
+    }
     PutOut(byte & 0xFF);
+    PutOut(UnicodeByte & 0xFF);
   }
   IPos += ColTwips;
 }
@@ -346,14 +342,10 @@ void PutSoftCr(int blank) {
   if (!InColumn) resetTabState();
 }
 
-void SpaceOrCr() {
-  if (IPos > LastIPos) {
-    int carried = IPos - LastSpace + ColTwips;
-    PutSoftCr(1);
-    IPos += carried;
-  } else {
-    PutChar(' ');
-  }
+void BreakAtSpace() {
+  int carried = IPos - LastSpace + ColTwips;
+  PutSoftCr(1);
+  IPos += carried;
   LastSpace = IPos;
 }
 

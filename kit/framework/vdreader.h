@@ -83,8 +83,14 @@ void InitEsp();
 void* GetMalloc(long size);
 void FillInBuf();
 
-// The character writer.
-void PutChar(int byte);
+// The character writer: a byte goes straight into the output outside a Unicode
+// run (the common case, kept inline for the readers' text loops).
+void PutUnicodeChar(int byte);  // PutChar inside a Unicode run
+inline void PutChar(int byte) {
+  if (UnicodeOn) return PutUnicodeChar(byte);
+  PutOut(byte & 0xFF);
+  IPos += ColTwips;
+}
 void StopUnicode();
 // Records written one after another as one block, checking the output buffer's
 // room once: they are made in the buffer itself where it has room for the most
@@ -168,7 +174,13 @@ void KillIndents();
 void InitPara();
 void PutHardCr();
 void PutSoftCr(int blank);
-void SpaceOrCr();
+// A space, or a soft line break in its place past the line's last position.
+void BreakAtSpace();  // SpaceOrCr past the line's last position
+inline void SpaceOrCr() {
+  if (IPos > LastIPos) return BreakAtSpace();
+  PutChar(' ');
+  LastSpace = IPos;
+}
 void PutHardPage();
 void PutSoftPage();
 void StartHeadFoot(int kind);

@@ -289,7 +289,7 @@ class RunTable {
     // The last page that starts at or before fc holds the last run that does.
     // A few pages are kept: a look ahead (a row's end) and a note's story come
     // back to the page they left.
-    if ((!cur_ || !holds(cur_->page, fc)) && !turnTo(fc)) return nullptr;
+    if ((!cur_ || !cur_->holds(fc)) && !turnTo(fc)) return nullptr;
     return runAt(cur_->runs, fc, cur_->hint);
   }
 
@@ -304,16 +304,16 @@ class RunTable {
     std::vector<Run> runs;
     size_t hint = 0;
     uint64_t used = 0;
+    // The positions the page holds: from its first run's start to the next page's.
+    int64_t lo = 1, hi = 0;
+    bool holds(int64_t fc) const { return lo <= fc && fc < hi; }
   };
-  bool holds(size_t k, int64_t fc) const {
-    return k < pages_.size() && pages_[k].from <= fc && (k + 1 == pages_.size() || pages_[k + 1].from > fc);
-  }
   // Makes the page that holds fc the current one (read into the slot used
   // longest ago unless one holds it); false when no page starts at or before fc.
   [[gnu::noinline]] bool turnTo(int64_t fc) {
     cur_ = nullptr;
     for (Slot& s : slots_)
-      if (holds(s.page, fc)) cur_ = &s;
+      if (s.holds(fc)) cur_ = &s;
     if (!cur_) {
       auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
                                  [](int64_t v, const Page& pg) { return v < pg.from; });
@@ -322,6 +322,8 @@ class RunTable {
       for (Slot& s : slots_)
         if (s.used < cur_->used) cur_ = &s;
       cur_->page = size_t(it - pages_.begin()) - 1;
+      cur_->lo = pages_[cur_->page].from;
+      cur_->hi = it == pages_.end() ? INT64_MAX : int64_t(it->from);
       cur_->runs.clear();
       pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
       cur_->hint = 0;
@@ -361,7 +363,7 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   *end = r->to;
   if (r->at < 0) return styled(nullptr);
   int64_t page = r->at - (r->at % 512);
-  int cw = U8(r->at);
+  int cw = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = 2 * int64_t(cw) + 1;
   if (Generation == Gen::Word2) n = 2 * int64_t(cw);
   if (r->at + n > page + 511) n = page + 511 - r->at;
@@ -392,7 +394,7 @@ Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
   *end = r->to;
   if (r->at < 0) return c;
   int64_t page = r->at - (r->at % 512);
-  int cb = U8(r->at);
+  int cb = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
   if (n > 0) ApplyChpx(c, s ? s->chp : Chp{}, gDoc.data() + r->at + 1, n);
   return c;
@@ -555,11 +557,22 @@ int LastBookmarkFlags() { return gBookmark > 0 ? D.bookmarks[gBookmark - 1].flag
 // A row is written when its first paragraph is reached: its definition comes
 // from the row-end paragraph further on, so that the table head, the row and
 // each cell's rules and shading stand before the cell text.
+// The row's definition made sound: boundaries in order, borders inherited,
+// merged runs counted.
+struct RowCells {
+  int left[32], right[32], merge[32];
+  uint16_t brc[32][4];
+};
+
 struct TableState {
   bool tableOpen = false, rowOpen = false, cellOpen = false, cellMark = false;
   int cell = 0;
   TableDef row, last;
   bool hasLast = false;
+  // The row's cells as decodeRow makes them from row and last, made once a row
+  // (each of its cells opens with them).
+  RowCells cells;
+  bool cellsMade = false;
 };
 TableState gTable;
 
@@ -571,21 +584,15 @@ int lineStyle(uint16_t b) {
 }
 
 void ruleGroup(int side, uint16_t b) {
-  vdrl::PutBControl(TBLRULE, 1);
-  vdrl::PutIControl(RULEDRAW, int((b & 7) * 6.25));
-  vdrl::PutBControl(RULETYPE, side + 2);
-  vdrl::PutBControl(RULETYPE, lineStyle(b));
-  vdrl::PutLControl(COLOR, 0x42000000L);
-  vdrl::PutBControl(PATTERN, 17);
-  vdrl::PutBControl(TBLRULE, 0);
+  VdRecordBlock out(7 * 7);
+  out.number(TBLRULE, 1, 1);
+  out.number(RULEDRAW, uint32_t(int((b & 7) * 6.25)), 2);
+  out.number(RULETYPE, uint32_t(side + 2), 1);
+  out.number(RULETYPE, uint32_t(lineStyle(b)), 1);
+  out.number(COLOR, 0x42000000u, 4);
+  out.number(PATTERN, 17, 1);
+  out.number(TBLRULE, 0, 1);
 }
-
-// The row's definition made sound: boundaries in order, borders inherited,
-// merged runs counted.
-struct RowCells {
-  int left[32], right[32], merge[32];
-  uint16_t brc[32][4];
-};
 
 RowCells decodeRow(const TableDef& t, const TableDef* prev) {
   RowCells r{};
@@ -615,7 +622,8 @@ RowCells decodeRow(const TableDef& t, const TableDef* prev) {
 
 void openCell() {
   const TableDef& t = gTable.row;
-  RowCells r = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr);
+  if (!gTable.cellsMade) gTable.cells = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr), gTable.cellsMade = true;
+  const RowCells& r = gTable.cells;
   int c = gTable.cell;
   if (gTable.cellOpen) {
     CloseHidden();
@@ -701,6 +709,8 @@ void startRow(int64_t fc, int64_t limit) {
   }
   vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
   gTable.row = def;
+  gTable.cells = r;
+  gTable.cellsMade = true;
   gTable.rowOpen = true;
   gTable.cellOpen = false;
   gTable.cell = 0;
@@ -720,6 +730,7 @@ void endRow() {
   vdrl::PutBControl(TBLPROP, 0);
   gTable.last = gTable.row;
   gTable.hasLast = true;
+  gTable.cellsMade = false;  // the next row's cells inherit from this one
   gTable.rowOpen = gTable.cellOpen = gTable.cellMark = false;
   CrFlag = 1;
   IPos = FirstColumn;
