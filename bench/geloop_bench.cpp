@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "besttime.h"
@@ -21,6 +20,7 @@
 #include "gecreate.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "gefilledbox.h"
 #include "geframe.h"
 #include "geloop.h"
 #include "geshell.h"
@@ -72,16 +72,8 @@ thing* filledRect(GE* ge, int i) {
   a.w[TA_FILL_TYPE] = 5;
   a.w[TA_FILL_PAT] = 1000;
   a.w[TA_SHADOW_TYPE] = 0;
-  thing* t = makeThing(ge, RECTANGLE, &a);
-  initAttrFlags(ge, &t->attr);
   const int x = ge->pageOriginX + (i * 97) % 7000, y = ge->pageOriginY + (i * 61) % 9000;
-  const Point r[5] = {{x, y}, {x + 300, y}, {x + 300, y + 200}, {x, y + 200}, {x, y}};
-  t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
-  t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof r)), nullptr};
-  std::memcpy(t->paths[0].pts, r, sizeof r);
-  t->npaths = 1;
-  calcExtents(ge, t);
-  return t;
+  return boxThing(ge, RECTANGLE, a, {x, y}, {x + 300, y + 200});
 }
 
 }  // namespace
