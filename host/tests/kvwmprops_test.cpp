@@ -17,11 +17,17 @@
 #include "kvmsgq.h"
 #include "kvwindow.h"
 #include "kvwmprops.h"
+#include "xserver.h"
 
 namespace {
 
 class ShellTest : public ::testing::Test {
  protected:
+  // The pixels are read back from the windows, so no other test's window may cover
+  // them: a server of the process's own.
+  static void SetUpTestSuite() {
+    if (!gdk_display_get_default()) kvtesting::UseOwnDisplay();
+  }
   void SetUp() override {
     if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
       if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no X display";
