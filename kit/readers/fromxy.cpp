@@ -527,6 +527,13 @@ void ProcessPara() {
   if (S.CrFlag) InitPara();
   for (int b; !ErrType && (b = OldInLook()) >= 0;) {
     if (b == kOpen || b == kClose) return;
+    // Plain text, and a blank that ends no line, start a run that goes out
+    // whole (as each byte alone would).
+    if (b >= ' ' && b <= 0x7F && b != '~' && !S.TabType && (b != ' ' || S.IPos <= S.LastIPos)) {
+      const long before = here();
+      DosPutWords("~");
+      if (here() != before) continue;
+    }
     OldInNext();
     switch (b) {
       case 0x09: PutTab(); break;
