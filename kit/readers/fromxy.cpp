@@ -333,8 +333,10 @@ bool readCommand(Command& c) {
   const std::string_view all(text, size);
   // Two letters name a command; a header's or footer's takes a third (E, O).
   size_t w = 0;
-  while (w < all.size() && isAlpha(uint8_t(all[w])) && w < 2) w++;
-  for (size_t i = 0; i < w; i++) c.word[i] = upper(uint8_t(all[i]));
+  if (size > 0 && isAlpha(uint8_t(all[0]))) {
+    c.word[w++] = upper(uint8_t(all[0]));
+    if (size > 1 && isAlpha(uint8_t(all[1]))) c.word[w++] = upper(uint8_t(all[1]));
+  }
   if (w == 2 && c.word[0] == 'R' && (c.word[1] == 'H' || c.word[1] == 'F') && w < all.size() && strchr("EOeo", all[w]) &&
       all[w] && (w + 1 == all.size() || !isAlpha(uint8_t(all[w + 1]))))
     c.word[w] = upper(uint8_t(all[w])), w++;
