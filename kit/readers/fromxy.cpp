@@ -5,10 +5,15 @@
 #include "fromxy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dosread.h"
 #include "ilnumbers.h"
@@ -163,33 +168,48 @@ void lineEnds() {
   CancelAlignment();
 }
 
+// Two letters as one value, for a switch over commands and modes.
+constexpr int pair(char x, char y) { return uint8_t(x) << 8 | uint8_t(y); }
+
 void PutMD(std::string_view a) {
   // The mode's first two letters, compared as a pair.
   char m0 = 0, m1 = 0;
-  for (char c : a) {
-    if (!isAlpha(uint8_t(c))) continue;
-    if (!m0) m0 = upper(uint8_t(c));
-    else if (!m1) m1 = upper(uint8_t(c));
+  if (a.size() >= 2 && isAlpha(uint8_t(a[0])) && isAlpha(uint8_t(a[1]))) {
+    m0 = upper(uint8_t(a[0]));
+    m1 = upper(uint8_t(a[1]));
+  } else {
+    for (char c : a) {
+      if (!isAlpha(uint8_t(c))) continue;
+      if (!m0) m0 = upper(uint8_t(c));
+      else if (!m1) m1 = upper(uint8_t(c));
+    }
   }
-  auto m = [m0, m1](char x, char y) { return m0 == x && m1 == y; };
-  if (m('B', 'U')) {
-    PutBold(1);
-    PutUnderScore(1);
-  } else if (m('U', 'L') || m('F', 'U')) {
-    PutBold(0);
-    PutUnderScore(1);
-  } else if (m('B', 'O') || m('B', 'R') || m('S', 'O')) {
-    PutUnderScore(0);
-    PutBold(1);
-  } else if (m('S', 'U') || m('F', 'N')) {
-    PutScript(1);
-  } else if (m('S', 'D')) {
-    PutScript(2);
-  } else if (m('N', 'M')) {
-    PutBold(0);
-    PutUnderScore(0);
-    PutScript(0);
-    CancelAttributes();
+  switch (pair(m0, m1)) {
+    case pair('B', 'U'):
+      PutBold(1);
+      PutUnderScore(1);
+      break;
+    case pair('U', 'L'):
+    case pair('F', 'U'):
+      PutBold(0);
+      PutUnderScore(1);
+      break;
+    case pair('B', 'O'):
+    case pair('B', 'R'):
+    case pair('S', 'O'):
+      PutUnderScore(0);
+      PutBold(1);
+      break;
+    case pair('S', 'U'):
+    case pair('F', 'N'): PutScript(1); break;
+    case pair('S', 'D'): PutScript(2); break;
+    case pair('N', 'M'):
+      PutBold(0);
+      PutUnderScore(0);
+      PutScript(0);
+      CancelAttributes();
+      break;
+    default: break;
   }
 }
 
@@ -280,7 +300,8 @@ void PutFootnote() {
   DosStartNote(0);
 }
 
-// A command: its word in capitals and its arguments.
+// A command: its word in capitals and its arguments (in the input buffer, or
+// in text when the command was read byte by byte).
 struct Command {
   char text[kCommandMax];
   char word[4];
@@ -290,15 +311,24 @@ struct Command {
 // A command's word and arguments up to its AF; the AF is consumed.
 bool readCommand(Command& c) {
   size_t size = 0;
+  const char* text = c.text;
   if (OldInAvail() > kCommandMax + 2) {
-    // The whole command lies in the input buffer: read it there.
+    // The whole command lies in the input buffer: read it there, in place (the
+    // buffer holds it until the next read). AE and AF differ in the low bit.
     const uint8_t* run = OldInRunStart() + 1;  // after the AE
-    while (size < size_t(kCommandMax) && run[size] != kClose && run[size] != kOpen) size++;
+#if defined(__SSE2__)
+    // Most commands end within sixteen bytes: found in one compare.
+    const __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run)), _mm_set1_epi8(1));
+    const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(kClose)))));
+    size = ends ? size_t(std::countr_zero(ends)) : 16;
+    if (!ends)
+#endif
+      while (size < size_t(kCommandMax) && (run[size] | 1) != kClose) size++;
     if (run[size] != kClose) {
       OldInSkip(1);  // no end: the AE alone is dropped
       return false;
     }
-    memcpy(c.text, run, size);
+    text = reinterpret_cast<const char*>(run);
     OldInSkip(long(size) + 2);
   } else {
     long p = here() + 1;  // after the AE
@@ -312,11 +342,13 @@ bool readCommand(Command& c) {
     }
     DosSeek(p + 1);
   }
-  const std::string_view all(c.text, size);
+  const std::string_view all(text, size);
   // Two letters name a command; a header's or footer's takes a third (E, O).
   size_t w = 0;
-  while (w < all.size() && isAlpha(uint8_t(all[w])) && w < 2) w++;
-  for (size_t i = 0; i < w; i++) c.word[i] = upper(uint8_t(all[i]));
+  if (size > 0 && isAlpha(uint8_t(all[0]))) {
+    c.word[w++] = upper(uint8_t(all[0]));
+    if (size > 1 && isAlpha(uint8_t(all[1]))) c.word[w++] = upper(uint8_t(all[1]));
+  }
   if (w == 2 && c.word[0] == 'R' && (c.word[1] == 'H' || c.word[1] == 'F') && w < all.size() && strchr("EOeo", all[w]) &&
       all[w] && (w + 1 == all.size() || !isAlpha(uint8_t(all[w + 1]))))
     c.word[w] = upper(uint8_t(all[w])), w++;
@@ -324,9 +356,6 @@ bool readCommand(Command& c) {
   c.args = all.substr(w);
   return true;
 }
-
-// Two letters as one value, for a switch over commands.
-constexpr int pair(char x, char y) { return uint8_t(x) << 8 | uint8_t(y); }
 
 void Get174Code() {
   Command cmd;
@@ -512,6 +541,13 @@ void ProcessPara() {
   if (S.CrFlag) InitPara();
   for (int b; !ErrType && (b = OldInLook()) >= 0;) {
     if (b == kOpen || b == kClose) return;
+    // Plain text, and a blank that ends no line, start a run that goes out
+    // whole (as each byte alone would).
+    if (b >= ' ' && b <= 0x7F && b != '~' && !S.TabType && (b != ' ' || S.IPos <= S.LastIPos)) {
+      const long before = here();
+      DosPutWords("~");
+      if (here() != before) continue;
+    }
     OldInNext();
     switch (b) {
       case 0x09: PutTab(); break;
@@ -550,10 +586,16 @@ int XyReadInput() {
   S.StrikeChar = '-';
   for (int c = 8; c <= S.RtMargin && c < kOldColTabs; c += 8) S.TabArray[c] = {0, 1, TABLEFT, 0};
   SetTabs();
+  // Text and the commands within it in turn, until a paragraph ends: one call
+  // of the paragraph routine takes many commands.
   DosRead([] {
-    ProcessPara();
-    if (at(here()) == kOpen) Get174Code();
-    else if (at(here()) == kClose) Get175Code();
+    for (long before = -1; !ErrType && !DosEnd && !OldInAtEnd() && here() != before;) {
+      before = here();
+      ProcessPara();
+      if (at(here()) == kOpen) Get174Code();
+      else if (at(here()) == kClose) Get175Code();
+      else return;
+    }
   });
   if (S.Footnote) EndFootnote();
   if (S.Header || S.Footer) EndHeadFoot();
