@@ -83,6 +83,23 @@ class Printing : public ::testing::Test {
       ge->tmpl->curView = 1;
     }
   }
+  // The build's font suite, no user settings.
+  static void useSuiteFonts() {
+    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    setenv("HOME", "/nonexistent-home", 1);
+    ASSERT_EQ(KvHostFontSetup(), 1);
+  }
+  // A presentation with a real template, so that its slides have title and notes
+  // placeholders; the text engine draws their texts.
+  void presentationWithTemplate() {
+    ASSERT_NO_FATAL_FAILURE(useSuiteFonts());
+    geInstallEditorHooks();
+    make(2);
+    gfree(ge, ge->tmpl);
+    ge->tmpl = nullptr;
+    grCreateTemplate(ge);
+    ASSERT_NE(ge->tmpl, nullptr);
+  }
   // A page's one layer, printable.
   void layered(int page) {
     if (ge->pages[page].layerCount > 0) return;
@@ -201,9 +218,7 @@ TEST_F(Printing, APageTwiceThePrintableWidthPrintsTwoSheetsAndEmptySheetsAreSkip
 }
 
 TEST_F(Printing, HeadersKeepTheSheetNumbersOfSkippedSheets) {
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  setenv("HOME", "/nonexistent-home", 1);
-  ASSERT_EQ(KvHostFontSetup(), 1);
+  ASSERT_NO_FATAL_FAILURE(useSuiteFonts());
   make(0);
   setUp(ge->printInfo, 16000, 11000, 8500, 11000);
   rect(0, 7500 + 4000, 1000, 7500 + 6000, 3000);
@@ -383,16 +398,7 @@ TEST_F(Printing, ASpoolFileThatCannotBeMadeLeavesTheViewAsItWas) {
 }
 
 TEST_F(Printing, TheOutlinePrintsFromTheSlideSorterAndTheSorterComesBack) {
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  setenv("HOME", "/nonexistent-home", 1);
-  ASSERT_EQ(KvHostFontSetup(), 1);
-  geInstallEditorHooks();  // the text engine draws the outline's text
-  make(2);
-  // A real template, so that the slides have title placeholders to type into.
-  gfree(ge, ge->tmpl);
-  ge->tmpl = nullptr;
-  grCreateTemplate(ge);
-  ASSERT_NE(ge->tmpl, nullptr);
+  ASSERT_NO_FATAL_FAILURE(presentationWithTemplate());
   ASSERT_TRUE(ge->outlinePrint && *ge->outlinePrint);
   setUp(ge->printInfo, 10000, 7500, 11000, 8500);
   setUp(**ge->outlinePrint, 8500, 11000, 8500, 11000);
@@ -427,15 +433,7 @@ TEST_F(Printing, TheOutlinePrintsFromTheSlideSorterAndTheSorterComesBack) {
 }
 
 TEST_F(Printing, NotesPagesHoldTheSlideAndItsNotes) {
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  setenv("HOME", "/nonexistent-home", 1);
-  ASSERT_EQ(KvHostFontSetup(), 1);
-  geInstallEditorHooks();  // the text engine draws the notes
-  make(2);
-  gfree(ge, ge->tmpl);
-  ge->tmpl = nullptr;
-  grCreateTemplate(ge);
-  ASSERT_NE(ge->tmpl, nullptr);
+  ASSERT_NO_FATAL_FAILURE(presentationWithTemplate());
   ASSERT_TRUE(ge->notesPrint && *ge->notesPrint);
   setUp(ge->printInfo, 10000, 7500, 11000, 8500);
   setUp(**ge->notesPrint, 8500, 11000, 8500, 11000);
