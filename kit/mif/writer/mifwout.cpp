@@ -24,7 +24,10 @@ namespace {
 
 constexpr size_t kCommentHead = 10;  // "  #End of "
 
-constexpr size_t kTempBuf = 1 << 16;
+// The body reaches its work file in blocks of a megabyte: the kernel stores
+// large writes in large pages, and keeps, copies and frees them for a fraction
+// of what the same bytes in small writes cost.
+constexpr size_t kTempBuf = size_t(1) << 20;
 // Past the buffer's end a little room that a run's blanks may be copied over
 // in one fixed-size block (the bytes there are never written out).
 constexpr size_t kSlack = 64;
