@@ -488,14 +488,9 @@ long CopyToOutFile(int fd, long from, long end) {
   off_t out = ftello(OutFile);
   if (out < 0) return from;
   off_t in = from;
-  // Within the kernel first (no copy through this process); where it cannot
-  // (another file system, an older kernel), through a block of memory.
-  while (in < end) {
-    ssize_t n = copy_file_range(fd, &in, fileno(OutFile), &out, size_t(end - in), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    gTargetBytes += n;
-  }
+  // Through a block of a megabyte: the kernel's own file-to-file copy moves the
+  // bytes a pipe's worth at a time, in small pages, and costs it more than
+  // reading and writing the large block does.
   static uint8_t block[1 << 20];
   while (in < end) {
     ssize_t n = pread(fd, block, size_t(std::min<off_t>(end - in, off_t(sizeof block))), in);
