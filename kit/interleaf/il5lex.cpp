@@ -30,9 +30,13 @@ bool isNameStop(int c) { return c == ',' || c == '>' || c == '*' || c == '+' || 
 
 void readName(bool keepTrailing) {
   Il5SkipWhite();
-  int n = 0;
+  int n = Il5TakeName([](uint8_t b) {
+    return b == '"' ? Il5NameByte::kLeave : isNameStop(b) ? Il5NameByte::kStop : Il5NameByte::kKeep;
+  });
+  const bool taken = n >= 0;
+  if (!taken) n = 0;
   bool quoted = false;
-  for (int c; (c = Il5Get()) >= 0;) {
+  for (int c; !taken && (c = Il5Get()) >= 0;) {
     if (c == '"') {
       if (Il5Peek() == '"') {
         Il5Get();
@@ -158,9 +162,16 @@ void Iil5GetLitString() { readName(true); }
 
 void Iil5GetPropName() {
   Il5SkipWhite();
-  int n = 0;
   bool quoted = false;
-  for (int c; (c = Il5Get()) >= 0;) {
+  int n = Il5TakeName([&quoted](uint8_t b) {
+    if (b == '\\') return Il5NameByte::kLeave;
+    if (b == '"') quoted = !quoted;
+    if (!quoted && (b == ',' || b == '>')) return Il5NameByte::kStop;
+    return !quoted && b == '=' ? Il5NameByte::kTakeEnd : Il5NameByte::kKeep;
+  });
+  const bool taken = n >= 0;
+  if (!taken) n = 0, quoted = false;
+  for (int c; !taken && (c = Il5Get()) >= 0;) {
     if (c == '\\') {
       c = Il5Get();
       if (c < 0) break;
