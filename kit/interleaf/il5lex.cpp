@@ -349,7 +349,23 @@ long Iil5DoubToThous(double value) {
   return long(value < 0 ? value * 1000 - 0.5 : value * 1000 + 0.5);
 }
 
-long Il5GetInteger() { return GetInteger(); }
+long Il5GetInteger() {
+  // The number and the white space around its digits in the buffer are read in
+  // one pass; the buffer's limit among them leaves them to the byte-by-byte reading.
+  if (!Done && IRead >= 0) {
+    unsigned long v = 0;
+    for (long i = IRead; i < ILimit; ++i) {
+      const uint8_t c = InBuf[i];
+      if (c >= '0' && c <= '9') {
+        v = v * 10 + unsigned(c - '0');
+      } else if (c != ' ' && (c < '\t' || c > '\r')) {
+        IRead = i;
+        return long(v);
+      }
+    }
+  }
+  return GetInteger();
+}
 
 double Iil5GetIlDouble(int kind) {
   // The unit is the first word after the number; in a list of numbers ("0/0.5*4
