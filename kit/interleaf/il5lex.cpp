@@ -154,6 +154,14 @@ bool Il5TakeWord(const char* word) {
 }
 
 void Il5SkipWhiteSlow() {
+  // The white space in the buffer first, as reading it byte by byte would.
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    long i = IRead;
+    while (i < ILimit && isWhite(InBuf[i])) ++i;
+    if (i > IRead) il5LastChar = InBuf[i - 1];
+    IRead = i;
+    il5LastEnded = false;
+  }
   while (isWhite(Il5Peek())) Il5Get();
 }
 
