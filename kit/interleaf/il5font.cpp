@@ -295,8 +295,8 @@ void Iil5PutSymbol(int c) {
 
 namespace {
 // What the font records of a change are made from, packed in words. The font of
-// the text and the changes inside it take turns, each after another: the last
-// four sets of records are kept.
+// the text and the changes inside it take turns, each after another, in each of
+// a few classes: the last eight sets of records are kept.
 struct FontPropsKey {
   const Il5Font* font;
   uint64_t attributes;  // the font's attribute and size, the attributes set now
@@ -304,7 +304,7 @@ struct FontPropsKey {
   uint64_t colourMap;   // the colour map's edits and size
   bool operator==(const FontPropsKey&) const = default;
 };
-Il5RecordsMemo<FontPropsKey, 8 * 7, 4> gFontProps;
+Il5RecordsMemo<FontPropsKey, 8 * 7, 8> gFontProps;
 
 template <class... Bytes>
 uint64_t packBytes(Bytes... bytes) {
