@@ -390,9 +390,10 @@ void Iil5GetFontDescrip(Il5Font* font);
 void Iil5ProcessFont();
 void Iil5ProcessFontProps();
 void Iil5SetCurrentFont();
-void Iil5ProcessFontName();
+// The records of the current font: its name (unless it is a symbol font), then
+// its attribute, size, script, lines and colour as changed from the last ones.
+void Iil5PutFont();
 void Iil5PutFontName();
-void Iil5PutFontProps();
 void Iil5PutSymbol(int c);
 void Il5PutSymbolFamilyName();
 void Iil5SetTabs(Il5CompProp* prop, int kind);

@@ -515,14 +515,12 @@ void Iil5ProcessComponent(int index) {
 void Iil5StartComponent() {
   NewComp = false;
   if (Il5Is(InInlineComp)) {
-    Iil5ProcessFontName();
-    Iil5PutFontProps();
+    Iil5PutFont();
     return;
   }
   il5State |= InComponent;
   Iil5DescribeComponent();
-  Iil5ProcessFontName();
-  Iil5PutFontProps();
+  Iil5PutFont();
   PutBControl(PARSTART, 0);
   CharPos = CurrCompProp.left + CurrCompProp.first;
   StartCompProp = CurrCompProp;
@@ -532,8 +530,7 @@ void Iil5RestartComponent() {
   FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
   if (!Il5Is(InInlineComp)) Iil5DescribeComponent();
-  Iil5ProcessFontName();
-  Iil5PutFontProps();
+  Iil5PutFont();
 }
 
 namespace {

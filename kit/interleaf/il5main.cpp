@@ -204,8 +204,7 @@ void doFrame() {
     NewComp = true;
     il5State |= InComponent;
     Iil5DescribeComponent();
-    Iil5ProcessFontName();
-    Iil5PutFontProps();
+    Iil5PutFont();
     CharPos = CurrCompProp.left + CurrCompProp.first;
     StartCompProp = CurrCompProp;
   }
