@@ -30,7 +30,7 @@ bool isNameStop(int c) { return c == ',' || c == '>' || c == '*' || c == '+' || 
 
 void readName(bool keepTrailing) {
   Il5SkipWhite();
-  int n = Il5TakeName([](uint8_t b) {
+  int n = Il5TakeName<'"', ',', '>', '*', '+', '-'>([](uint8_t b) {
     return b == '"' ? Il5NameByte::kLeave : isNameStop(b) ? Il5NameByte::kStop : Il5NameByte::kKeep;
   });
   const bool taken = n >= 0;
@@ -171,7 +171,7 @@ void Iil5GetLitString() { readName(true); }
 void Iil5GetPropName() {
   Il5SkipWhite();
   bool quoted = false;
-  int n = Il5TakeName([&quoted](uint8_t b) {
+  int n = Il5TakeName<'\\', '"', ',', '>', '='>([&quoted](uint8_t b) {
     if (b == '\\') return Il5NameByte::kLeave;
     if (b == '"') quoted = !quoted;
     if (!quoted && (b == ',' || b == '>')) return Il5NameByte::kStop;

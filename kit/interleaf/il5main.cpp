@@ -627,7 +627,7 @@ void Iil5ProcessCommand() {
   {
     bool q = false;
     Il5SkipWhite();
-    int n = Il5TakeName([&q](uint8_t b) {
+    int n = Il5TakeName<'"', ',', '>'>([&q](uint8_t b) {
       if (b == '"') return q = !q, Il5NameByte::kDrop;
       return !q && (b == ',' || b == '>') ? Il5NameByte::kStop : Il5NameByte::kKeep;
     });
