@@ -233,6 +233,60 @@ inline void Il5SkipTo() {
   il5LastEnded = false;
   il5LastChar = InBuf[IRead - 1];
 }
+// A name read in one step when the buffer holds all of it: a byte that is none
+// of Specials nor a line end is the name's, and step(byte) tells what each of the
+// others is to it (and keeps any state of the caller's, such as quoting). When an
+// end comes before any kLeave and before the buffer's limit, the bytes kept go to
+// NameBuf (the first kIl5NameMax, line ends as spaces), the input stands as
+// reading the name byte by byte would leave it, and their count is returned;
+// else -1, and nothing is read.
+enum class Il5NameByte : uint8_t {
+  kKeep,     // a byte of the name
+  kDrop,     // read and left out (a quote that toggles quoting)
+  kStop,     // ends the name and is stepped back over (a ',' or '>')
+  kTakeEnd,  // ends the name and is read (a property name's '=')
+  kLeave,    // the name is left to the reading byte by byte
+};
+// A set of bytes told by one look-up.
+template <uint8_t... Specials>
+struct Il5ByteSet {
+  static constexpr struct Table {
+    bool in[256] = {};
+    constexpr Table() { ((in[Specials] = true), ...); }
+  } kTable{};
+};
+template <uint8_t... Specials, class Step>
+inline int Il5TakeName(Step step) {
+  if (Done || IRead < 0) return -1;
+  int n = 0;
+  for (long i = IRead; i < ILimit; ++i) {
+    const uint8_t b = InBuf[i];
+    if (!Il5ByteSet<'\r', '\n', Specials...>::kTable.in[b]) {
+      if (n < kIl5NameMax) NameBuf[n++] = char(b);
+      continue;
+    }
+    switch (step(b)) {
+      case Il5NameByte::kKeep:
+        if (n < kIl5NameMax) NameBuf[n++] = b == '\r' || b == '\n' ? ' ' : char(b);
+        break;
+      case Il5NameByte::kDrop:
+        break;
+      case Il5NameByte::kStop:
+        IRead = i;
+        il5LastEnded = false;
+        il5LastChar = -1;
+        return n;
+      case Il5NameByte::kTakeEnd:
+        IRead = i + 1;
+        il5LastEnded = false;
+        il5LastChar = b;
+        return n;
+      case Il5NameByte::kLeave:
+        return -1;
+    }
+  }
+  return -1;
+}
 bool Il5AtEnd();
 long Il5Tell();
 void Il5Seek(long position);
@@ -349,9 +403,10 @@ void Iil5GetFontDescrip(Il5Font* font);
 void Iil5ProcessFont();
 void Iil5ProcessFontProps();
 void Iil5SetCurrentFont();
-void Iil5ProcessFontName();
+// The records of the current font: its name (unless it is a symbol font), then
+// its attribute, size, script, lines and colour as changed from the last ones.
+void Iil5PutFont();
 void Iil5PutFontName();
-void Iil5PutFontProps();
 void Iil5PutSymbol(int c);
 void Il5PutSymbolFamilyName();
 void Iil5SetTabs(Il5CompProp* prop, int kind);

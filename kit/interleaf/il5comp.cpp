@@ -515,14 +515,12 @@ void Iil5ProcessComponent(int index) {
 void Iil5StartComponent() {
   NewComp = false;
   if (Il5Is(InInlineComp)) {
-    Iil5ProcessFontName();
-    Iil5PutFontProps();
+    Iil5PutFont();
     return;
   }
   il5State |= InComponent;
   Iil5DescribeComponent();
-  Iil5ProcessFontName();
-  Iil5PutFontProps();
+  Iil5PutFont();
   PutBControl(PARSTART, 0);
   CharPos = CurrCompProp.left + CurrCompProp.first;
   StartCompProp = CurrCompProp;
@@ -532,8 +530,7 @@ void Iil5RestartComponent() {
   FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
   if (!Il5Is(InInlineComp)) Iil5DescribeComponent();
-  Iil5ProcessFontName();
-  Iil5PutFontProps();
+  Iil5PutFont();
 }
 
 namespace {
@@ -594,8 +591,9 @@ void writeMeasures(Place place, double size) {
   PutBControl(ORPHNLIM, p.orphan);
 }
 
-// What writeMeasures writes from. A document's paragraphs are of a few classes:
-// the records of the last four are kept.
+// What writeMeasures writes from. A document's paragraphs are of a few classes,
+// in the text, in tables' cells and beside frames: the records of the last eight
+// are kept.
 struct MeasuresKey {
   float left, first, right, top, bottom, lineSp, extraSp, size;
   uint8_t place, counted, lineSpUnit, extraSpUnit, breakWithin, breakAfter, breakBefore, hyph;
@@ -603,7 +601,7 @@ struct MeasuresKey {
   bool operator==(const MeasuresKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
 };
 static_assert(sizeof(MeasuresKey) == 8 * sizeof(float) + 12, "no padding between the compared bytes");
-Il5RecordsMemo<MeasuresKey, 14 * 5, 4> gMeasures;
+Il5RecordsMemo<MeasuresKey, 14 * 5, 8> gMeasures;
 }  // namespace
 
 void Iil5DescribeComponent() {

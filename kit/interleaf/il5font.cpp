@@ -26,6 +26,7 @@ uint8_t prevUline, prevScript, prevSthru, prevRbars, prevFontAttr;
 bool Monospaced = false;
 double StartTabPos = 0, EndTabPos = 0;
 int TabDecimChars = 0;
+uint64_t gFontListStarts = 0;
 
 int thous(double v) { return int(Iil5DoubToThous(v)); }
 
@@ -51,6 +52,7 @@ double readStopNumber() {
 }  // namespace
 
 void Il5InitFonts() {
+  ++gFontListStarts;
   for (Il5Font& f : FontList) {
     f = Il5Font{};
     f.symbol = -1;
@@ -171,8 +173,7 @@ void Iil5ProcessFont() {
   }
   Iil5ClearCommand();
   Iil5SetCurrentFont();
-  Iil5ProcessFontName();
-  Iil5PutFontProps();
+  Iil5PutFont();
 }
 
 void Iil5ProcessFontProps() {
@@ -219,18 +220,6 @@ void Iil5ProcessFontProps() {
   }
 }
 
-void Iil5ProcessFontName() {
-  SymbolFontNamed = false;
-  Il5Font& font = *CurrFontPtr;
-  if (font.symbol < 0) {
-    font.symbol = 0;
-    for (int i = 0; i < kIlSymbolFamilies; ++i)
-      if (strcmp(font.family, kIlSymbolFamily[i].family) == 0) font.symbol = int8_t(i + 1);
-  }
-  SymbolFont = font.symbol;
-  if (!SymbolFont) Iil5PutFontName();
-}
-
 namespace {
 // The family a font entry is written as: the kit's name for the families it knows.
 const char* vifFamily(const char* f) {
@@ -263,18 +252,28 @@ const char* vifFamily(const char* f) {
 }
 }  // namespace
 
-void Iil5PutFontName() {
-  Il5Font& font = *CurrFontPtr;
-  if (!font.vifName) {
-    const char* f = font.family;
-    font.vifName = vifFamily(f);
-    font.monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
-  }
+namespace {
+// The family the font is written as, and whether it is monospaced, once known.
+void knowFamily(Il5Font& font) {
+  if (font.vifName) return;
+  const char* f = font.family;
+  font.vifName = vifFamily(f);
+  font.monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
+}
+
+void putNameRecords(Il5Font& font) {
   if (font.nameRecord.kept) {
     font.nameRecord.repeat();
   } else {
     font.nameRecord.make([&font] { PutSControl(FONTNAME, font.vifName); });
   }
+}
+}  // namespace
+
+void Iil5PutFontName() {
+  Il5Font& font = *CurrFontPtr;
+  knowFamily(font);
+  putNameRecords(font);
   Monospaced = font.monospaced;
 }
 
@@ -295,16 +294,17 @@ void Iil5PutSymbol(int c) {
 
 namespace {
 // What the font records of a change are made from, packed in words. The font of
-// the text and the changes inside it take turns, each after another: the last
-// four sets of records are kept.
+// the text and the changes inside it take turns, each after another, in each of
+// a few classes: the last eight sets of records are kept.
 struct FontPropsKey {
-  const Il5Font* font;
+  const Il5Font* font;  // its name's record too, unless it is a symbol font
   uint64_t attributes;  // the font's attribute and size, the attributes set now
   uint64_t before;      // the attributes set before, the colour number
   uint64_t colourMap;   // the colour map's edits and size
+  uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
   bool operator==(const FontPropsKey&) const = default;
 };
-Il5RecordsMemo<FontPropsKey, 8 * 7, 4> gFontProps;
+Il5RecordsMemo<FontPropsKey, 3 + 24 + 8 * 7, 8> gFontRecords;
 
 template <class... Bytes>
 uint64_t packBytes(Bytes... bytes) {
@@ -317,7 +317,7 @@ FontPropsKey fontPropsKey() {
   return {CurrFontPtr,
           packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, Script, Uline, Sthru, Rbars, prevFontAttr),
           packBytes(prevScript, prevUline, prevSthru, prevRbars) << 32 | uint32_t(fntColor),
-          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax)};
+          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListStarts};
 }
 
 void writeFontProps() {
@@ -341,8 +341,23 @@ void writeFontProps() {
 }
 }  // namespace
 
-void Iil5PutFontProps() {
-  gFontProps.put(fontPropsKey(), writeFontProps);
+void Iil5PutFont() {
+  SymbolFontNamed = false;
+  Il5Font& font = *CurrFontPtr;
+  if (font.symbol < 0) {
+    font.symbol = 0;
+    for (int i = 0; i < kIlSymbolFamilies; ++i)
+      if (strcmp(font.family, kIlSymbolFamily[i].family) == 0) font.symbol = int8_t(i + 1);
+  }
+  SymbolFont = font.symbol;
+  if (!SymbolFont) {
+    knowFamily(font);
+    Monospaced = font.monospaced;
+  }
+  gFontRecords.put(fontPropsKey(), [&font] {
+    if (!SymbolFont) putNameRecords(font);
+    writeFontProps();
+  });
   EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   prevFontAttr = CurrFontPtr->attr;
   prevScript = Script;

@@ -30,9 +30,13 @@ bool isNameStop(int c) { return c == ',' || c == '>' || c == '*' || c == '+' || 
 
 void readName(bool keepTrailing) {
   Il5SkipWhite();
-  int n = 0;
+  int n = Il5TakeName<'"', ',', '>', '*', '+', '-'>([](uint8_t b) {
+    return b == '"' ? Il5NameByte::kLeave : isNameStop(b) ? Il5NameByte::kStop : Il5NameByte::kKeep;
+  });
+  const bool taken = n >= 0;
+  if (!taken) n = 0;
   bool quoted = false;
-  for (int c; (c = Il5Get()) >= 0;) {
+  for (int c; !taken && (c = Il5Get()) >= 0;) {
     if (c == '"') {
       if (Il5Peek() == '"') {
         Il5Get();
@@ -150,6 +154,14 @@ bool Il5TakeWord(const char* word) {
 }
 
 void Il5SkipWhiteSlow() {
+  // The white space in the buffer first, as reading it byte by byte would.
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    long i = IRead;
+    while (i < ILimit && isWhite(InBuf[i])) ++i;
+    if (i > IRead) il5LastChar = InBuf[i - 1];
+    IRead = i;
+    il5LastEnded = false;
+  }
   while (isWhite(Il5Peek())) Il5Get();
 }
 
@@ -158,9 +170,16 @@ void Iil5GetLitString() { readName(true); }
 
 void Iil5GetPropName() {
   Il5SkipWhite();
-  int n = 0;
   bool quoted = false;
-  for (int c; (c = Il5Get()) >= 0;) {
+  int n = Il5TakeName<'\\', '"', ',', '>', '='>([&quoted](uint8_t b) {
+    if (b == '\\') return Il5NameByte::kLeave;
+    if (b == '"') quoted = !quoted;
+    if (!quoted && (b == ',' || b == '>')) return Il5NameByte::kStop;
+    return !quoted && b == '=' ? Il5NameByte::kTakeEnd : Il5NameByte::kKeep;
+  });
+  const bool taken = n >= 0;
+  if (!taken) n = 0, quoted = false;
+  for (int c; !taken && (c = Il5Get()) >= 0;) {
     if (c == '\\') {
       c = Il5Get();
       if (c < 0) break;
@@ -338,7 +357,23 @@ long Iil5DoubToThous(double value) {
   return long(value < 0 ? value * 1000 - 0.5 : value * 1000 + 0.5);
 }
 
-long Il5GetInteger() { return GetInteger(); }
+long Il5GetInteger() {
+  // The number and the white space around its digits in the buffer are read in
+  // one pass; the buffer's limit among them leaves them to the byte-by-byte reading.
+  if (!Done && IRead >= 0) {
+    unsigned long v = 0;
+    for (long i = IRead; i < ILimit; ++i) {
+      const uint8_t c = InBuf[i];
+      if (c >= '0' && c <= '9') {
+        v = v * 10 + unsigned(c - '0');
+      } else if (c != ' ' && (c < '\t' || c > '\r')) {
+        IRead = i;
+        return long(v);
+      }
+    }
+  }
+  return GetInteger();
+}
 
 double Iil5GetIlDouble(int kind) {
   // The unit is the first word after the number; in a list of numbers ("0/0.5*4

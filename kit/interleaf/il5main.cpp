@@ -204,8 +204,7 @@ void doFrame() {
     NewComp = true;
     il5State |= InComponent;
     Iil5DescribeComponent();
-    Iil5ProcessFontName();
-    Iil5PutFontProps();
+    Iil5PutFont();
     CharPos = CurrCompProp.left + CurrCompProp.first;
     StartCompProp = CurrCompProp;
   }
@@ -626,10 +625,15 @@ void Iil5ProcessCommand() {
     return;
   }
   {
-    int n = 0;
     bool q = false;
     Il5SkipWhite();
-    for (int ch; (ch = Il5Get()) >= 0;) {
+    int n = Il5TakeName<'"', ',', '>'>([&q](uint8_t b) {
+      if (b == '"') return q = !q, Il5NameByte::kDrop;
+      return !q && (b == ',' || b == '>') ? Il5NameByte::kStop : Il5NameByte::kKeep;
+    });
+    const bool taken = n >= 0;
+    if (!taken) n = 0, q = false;
+    for (int ch; !taken && (ch = Il5Get()) >= 0;) {
       if (ch == '"') {
         q = !q;
         continue;

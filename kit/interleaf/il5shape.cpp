@@ -74,7 +74,7 @@ double GetIlDouble() {
     break;
   }
   text[n] = 0;
-  return n ? atof(text) : 0;
+  return n ? VdNumberValue(text) : 0;
 }
 
 int32_t GetRoundThous() { return int32_t(floor(1000 * GetIlDouble() + 0.5)); }

@@ -37,9 +37,10 @@ const SymbolName kGraphSymFontNames[] = {{"symb", "Symbols"},   {"grk", "ThamesG
                                          {"mthb", "Math B"},    {"mthex", "Math Ext."},  {"symba", "Symbol_A"},
                                          {"symbb", "Symbol_B"}};
 
-void PutCallFont() {
+// The family written for the call-out font's name, which it may rename; sets the
+// symbol font's characters.
+const char* resolveCallFont() {
   CalloutFont& f = callFont;
-  if (!f.name[0]) strcpy(f.name, f.prefix[0] ? f.prefix : "Times");
   auto has = [&f](const char* text) { return strstr(f.name, text) != nullptr; };
   struct Rule {
     const char* first;
@@ -80,13 +81,38 @@ void PutCallFont() {
       }
     }
   }
-  if (!measuring()) PutSControl(FONTNAME, written);
   GraphSymbolFontLits = nullptr;
   for (const SymbolName& s : kGraphSymFontNames) {
     if (strcmp(f.name, s.shortName) != 0) continue;
     for (const IlSymbolFamily& fam : kIlSymbolFamily)
       if (strcmp(fam.family, s.family) == 0) GraphSymbolFontLits = fam.chars;
   }
+  return written;
+}
+
+void PutCallFont() {
+  CalloutFont& f = callFont;
+  if (!f.name[0]) strcpy(f.name, f.prefix[0] ? f.prefix : "Times");
+  // The call-outs of a document name a few fonts: the answer for the last name
+  // is kept.
+  struct Resolved {
+    bool known = false;
+    char name[sizeof f.name], renamed[sizeof f.name];
+    const char* written;
+    const IlCharName* lits;
+  };
+  static Resolved last;
+  if (last.known && strcmp(last.name, f.name) == 0) {
+    strcpy(f.name, last.renamed);
+    GraphSymbolFontLits = last.lits;
+  } else {
+    strcpy(last.name, f.name);
+    last.written = resolveCallFont();
+    strcpy(last.renamed, f.name);
+    last.lits = GraphSymbolFontLits;
+    last.known = true;
+  }
+  if (!measuring()) PutSControl(FONTNAME, last.written);
 }
 
 void PutCallCh(int c) {
