@@ -3,6 +3,7 @@
 // paragraphs, character runs, notes and header stories, each story converted
 // whole at its anchor.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -197,8 +198,10 @@ void eachPageRun(int64_t pn, bool para, Take take) {
   // The page lies in the stream (checked above): its entries are read in place.
   const uint8_t* fkp = gDoc.data() + page;
   auto le32 = [fkp](int at) {
-    return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
-                   uint32_t(fkp[at + 3]) << 24);
+    uint32_t v;
+    memcpy(&v, fkp + at, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return int64_t(v);
   };
   // Each position ends one run and starts the next: it is read once.
   for (int64_t i = 0, from = count ? le32(0) : 0, to; i < count; i++, from = to) {
