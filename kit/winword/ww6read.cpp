@@ -661,16 +661,53 @@ void endTable() {
   gTable.tableOpen = false;
 }
 
-// The row-end paragraph at or after fc: its table definition.
-bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
+// The paragraphs a row's look ahead read after its first, kept for the walk
+// that comes to them next (their storage is kept from row to row).
+struct AheadPara {
+  int64_t fc = 0, end = 0;
+  Pap pap;
+};
+constexpr size_t kMostAhead = 64;
+std::vector<AheadPara> gAhead;
+size_t gAheadCount = 0, gAheadNext = 0;
+
+// The properties of the paragraph at fc as the look ahead read them; false
+// when it did not.
+bool takeAhead(int64_t fc, int64_t* end, Pap& p) {
+  for (size_t k = gAheadNext; k < gAheadCount; k++)
+    if (gAhead[k].fc == fc) {
+      p = gAhead[k].pap;
+      *end = gAhead[k].end;
+      gAheadNext = k + 1;
+      return true;
+    }
+  return false;
+}
+
+// The row-end paragraph of the row whose first paragraph is first, at fc and
+// ending at end: its table definition.
+bool findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit, TableDef& def) {
+  gAheadCount = gAheadNext = 0;
   for (int guard = 0; fc < limit && guard < 100000; guard++) {
-    int64_t end = 0;
-    static Pap p;  // kept from row to row for its storage
-    papAt(fc, &end, p);
-    if (!p.inTable) return false;
-    if (p.rowEnd) {
-      def = p.table;
-      return p.hasTableDef;
+    static Pap scratch;  // past the paragraphs kept, for its storage
+    const Pap* p = &first;
+    if (guard > 0) {
+      if (gAheadCount < kMostAhead) {
+        if (gAhead.size() <= gAheadCount) gAhead.emplace_back();
+        AheadPara& a = gAhead[gAheadCount++];
+        papAt(fc, &end, a.pap);
+        a.fc = fc;
+        a.end = end;
+        p = &a.pap;
+      } else {
+        papAt(fc, &end, scratch);
+        p = &scratch;
+      }
+    }
+    if (!p->inTable) return false;
+    if (p->rowEnd) {
+      def = p->table;
+      return p->hasTableDef;
     }
     if (end <= fc) return false;
     fc = end;
@@ -678,9 +715,10 @@ bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
   return false;
 }
 
-void startRow(int64_t fc, int64_t limit) {
+// A row starts at its first paragraph (at fc, ending at end, with the properties p).
+void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
   TableDef def;
-  if (!findRowDef(fc, limit, def)) def = TableDef{};
+  if (!findRowDef(fc, end, p, limit, def)) def = TableDef{};
   if (def.cells > 32) {
     ReportError(VD_ERR_READ);
     return;
@@ -840,7 +878,7 @@ size_t sectionAtOrAfter(Walk& w, int64_t cp) {
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  papAt(fc, &w.paraEnd, w.pap);
+  if (!takeAhead(fc, &w.paraEnd, w.pap)) papAt(fc, &w.paraEnd, w.pap);
   if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
@@ -849,7 +887,7 @@ void paraStart(Walk& w, int64_t cp) {
       return;
     }
     if (w.pap.inTable) {
-      if (!gTable.rowOpen) startRow(fc, D.fcMin + w.end);
+      if (!gTable.rowOpen) startRow(fc, w.paraEnd, w.pap, D.fcMin + w.end);
       else if (gTable.cellMark) openCell();
       gTable.cellMark = false;
     } else if (gTable.tableOpen) {
@@ -1420,6 +1458,7 @@ bool textFits() {
 }
 
 void loadTables() {
+  gAheadCount = gAheadNext = 0;
   gChpRuns.load(D.bteChp, false);
   gPapRuns.load(D.btePap, true);
   // The formatting pages were all read to find their starts: the walk reads
