@@ -188,7 +188,8 @@ int64_t truePage(int64_t pn, int64_t first) {
 
 // The runs of one formatting page (an FKP), each given to take; its entries
 // are checked against its own 512 bytes, and a page outside the stream holds none.
-template <class Take>
+// Without exceptions, each run's is left -1 (only its positions are wanted).
+template <bool kExceptions = true, class Take>
 void eachPageRun(int64_t pn, bool para, Take take) {
   int64_t page = pn * 512;
   if (!Within(page, 512)) return;
@@ -206,10 +207,14 @@ void eachPageRun(int64_t pn, bool para, Take take) {
   // Each position ends one run and starts the next: it is read once.
   for (int64_t i = 0, from = count ? le32(0) : 0, to; i < count; i++, from = to) {
     to = le32(int(4 * (i + 1)));
-    int off = fkp[4 * (count + 1) + entry * i];
-    int64_t at = off ? page + 2 * off : -1;
-    if (at >= page + 511) at = -1;
-    if (to > from) take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
+    if (to <= from) continue;
+    int64_t at = -1;
+    if constexpr (kExceptions) {
+      int off = fkp[4 * (count + 1) + entry * i];
+      at = off ? page + 2 * off : -1;
+      if (at >= page + 511) at = -1;
+    }
+    take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
   }
 }
 void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
@@ -261,7 +266,7 @@ class RunTable {
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
       bool first = true;
-      eachPageRun(pn, para, [&](const Run& r) {
+      eachPageRun<false>(pn, para, [&](const Run& r) {
         if (first) pages_.push_back(Page{r.from, pn}), first = false;
         if (r.from < last) ordered = false;
         last = r.from;
