@@ -391,21 +391,21 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   if (!named || named->name.empty()) p.istd = 0;
 }
 
-Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
+// The properties of the character run at fc, made in c.
+void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
   const Style* s = StyleAt(pap.istd);
-  Chp c = s ? s->chp : Chp{};
+  c = s ? s->chp : Chp{};
   const Run* r = gChpRuns.at(fc);
   if (!r) {
     *end = fc + 1;
-    return c;
+    return;
   }
   *end = r->to;
-  if (r->at < 0) return c;
+  if (r->at < 0) return;
   int64_t page = r->at - (r->at % 512);
   int cb = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
   if (n > 0) ApplyChpx(c, s ? s->chp : Chp{}, gDoc.data() + r->at + 1, n);
-  return c;
 }
 
 // ---- Sections ----
@@ -908,7 +908,7 @@ void paraStart(Walk& w, int64_t cp) {
 
 void runStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  w.chp = chpAt(fc, w.pap, &w.chpEnd);
+  chpAt(fc, w.pap, &w.chpEnd, w.chp);
   WriteChp(w.chp, false);
 }
 
@@ -1190,7 +1190,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
           cp++;
           int64_t f = D.fcMin + cp;
           if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
-          if (f >= w.chpEnd && cp < w.end) w.chp = chpAt(f, w.pap, &w.chpEnd), WriteChp(w.chp, false);
+          if (f >= w.chpEnd && cp < w.end) chpAt(f, w.pap, &w.chpEnd, w.chp), WriteChp(w.chp, false);
         }
         return cp + 1;
       case 0x97: PutChar(12); break;
