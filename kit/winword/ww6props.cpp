@@ -910,9 +910,12 @@ void WritePap(const Pap& p, bool inStyle) {
     out.number(ALIGNTYP, uint32_t(Alignment), 1);
   }
   if (!p.inTable && (p.fill || p.pattern || p.borders)) writeBorders(p);
-  if (!gLastPapSet || !sameTabs(p.tabs, gLastTabs)) putNewTabs(p.tabs);
-  else if (StylesWritten && !inStyle) SetTabs();
-  gLastTabs = p.tabs;
+  if (!gLastPapSet || !sameTabs(p.tabs, gLastTabs)) {
+    putNewTabs(p.tabs);
+    gLastTabs = p.tabs;
+  } else if (StylesWritten && !inStyle) {
+    SetTabs();
+  }
   gLastPapSet = true;
 }
 
