@@ -543,12 +543,20 @@ void putNote(bool endnote) {
 
 int gStoryDepth = 0;
 size_t gBookmark = 0;  // the next bookmark to reach
+// Where it begins (none: past every position), for the text loop to test at
+// each span without going to the table.
+int64_t gBookmarkCp = INT64_MAX;
+void nextBookmark(size_t k) {
+  gBookmark = k;
+  gBookmarkCp = k < D.bookmarks.size() ? D.bookmarks[k].cp : INT64_MAX;
+}
 
 // The bookmarks that begin here become cross-reference targets; those the walk
 // passed over (inside a field, say) are left behind.
 void putBookmarks(int64_t cp) {
   while (gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) {
-    const Doc::Bookmark& b = D.bookmarks[gBookmark++];
+    const Doc::Bookmark& b = D.bookmarks[gBookmark];
+    nextBookmark(gBookmark + 1);
     if (b.cp < cp || b.name.empty()) continue;
     vdrl::PutSControl(X_REF, b.name.c_str());
     vdrl::PutBControl(X_REF, 1);
@@ -1077,10 +1085,10 @@ int64_t convertRange(Walk& w, int64_t cp) {
     fc = D.fcMin + cp;
     int c = text[cp];
     if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
-    if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
+    if (w.story == Story::Main && gBookmarkCp <= cp) putBookmarks(cp);
     if (plain && c >= 32 && c <= 127) {
       int64_t limit = stop;
-      if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
+      if (w.story == Story::Main) limit = std::min(limit, gBookmarkCp);
       bool spanned = false;
       // One span a line: after a line's breaking blank the next span starts
       // at once, unless what follows is other than text or an aligned field
@@ -1521,6 +1529,7 @@ void loadTables() {
     std::stable_sort(D.bookmarks.begin(), D.bookmarks.end(),
                      [](const Doc::Bookmark& a, const Doc::Bookmark& b) { return a.cp < b.cp; });
   }
+  nextBookmark(0);
   // Field types by the cp of their begin characters.
   auto fields = [](const Range& r, int64_t base) {
     std::vector<int64_t> p = plcPositions(r, 2);
@@ -1557,7 +1566,7 @@ int ReadWord(Gen gen) {
   gInColumns = false;
   gCrLfTwice = false;
   gStoryDepth = 0;
-  gBookmark = 0;
+  nextBookmark(0);
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;
