@@ -230,11 +230,8 @@ inline const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) 
   const Run* r = runs.data();
   const size_t n = runs.size();
   auto holds = [&](size_t k) { return r[k].from <= fc && fc < r[k].to && (k + 1 == n || r[k + 1].from > fc); };
-  for (size_t k : {hint + 1, hint})
-    if (k < n && holds(k)) {
-      hint = k;
-      return r + k;
-    }
+  if (hint + 1 < n && holds(hint + 1)) return r + ++hint;
+  if (hint < n && holds(hint)) return r + hint;
   return runSearched(runs, fc, hint);
 }
 // The same without the hint: the last run that starts at or before fc.
@@ -393,8 +390,10 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
 
 // The properties of the character run at fc, made in c.
 void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
+  static const Chp kNoStyle;
   const Style* s = StyleAt(pap.istd);
-  c = s ? s->chp : Chp{};
+  const Chp& style = s ? s->chp : kNoStyle;
+  c = style;
   const Run* r = gChpRuns.at(fc);
   if (!r) {
     *end = fc + 1;
@@ -405,7 +404,7 @@ void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
   int64_t page = r->at - (r->at % 512);
   int cb = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
-  if (n > 0) ApplyChpx(c, s ? s->chp : Chp{}, gDoc.data() + r->at + 1, n);
+  if (n > 0) ApplyChpx(c, style, gDoc.data() + r->at + 1, n);
 }
 
 // ---- Sections ----
