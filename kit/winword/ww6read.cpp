@@ -1049,7 +1049,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
   }
   if (fc >= w.paraEnd) paraStart(w, cp);
   if (fc >= w.chpEnd) runStart(w, cp);
-  int64_t stop = std::min({w.end, w.paraEnd - D.fcMin, w.chpEnd - D.fcMin});
+  int64_t stop = std::min(w.end, std::min(w.paraEnd, w.chpEnd) - D.fcMin);
   if (w.story == Story::Main && secAfter < D.secCp.size()) stop = std::min(stop, D.secCp[secAfter]);
   if (stop <= cp) stop = cp + 1;
   // At a paragraph start.
