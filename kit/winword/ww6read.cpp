@@ -186,27 +186,37 @@ int64_t truePage(int64_t pn, int64_t first) {
   return pn;
 }
 
-// The runs of one formatting page (an FKP), each given to take; its entries
-// are checked against its own 512 bytes, and a page outside the stream holds none.
-// Without exceptions, each run's is left -1 (only its positions are wanted).
+// A formatting page's (an FKP's) entries in place, checked against its own 512
+// bytes: null for a page outside the stream or one whose count of runs its
+// entries do not fit.
+const uint8_t* pageEntries(int64_t pn, bool para, int& count, int& entry) {
+  int64_t page = pn * 512;
+  if (!Within(page, 512)) return nullptr;
+  count = U8(page + 511);
+  entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
+  if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) return nullptr;
+  return gDoc.data() + page;  // the page lies in the stream (checked above)
+}
+// The page's position i (0 to its count).
+inline int64_t pagePosition(const uint8_t* fkp, int i) {
+  uint32_t v;
+  memcpy(&v, fkp + 4 * i, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return int64_t(v);
+}
+
+// The runs of one formatting page, each given to take; a page whose entries
+// do not fit it holds none. Without exceptions, each run's is left -1 (only
+// its positions are wanted).
 template <bool kExceptions = true, class Take>
 void eachPageRun(int64_t pn, bool para, Take take) {
-  int64_t page = pn * 512;
-  if (!Within(page, 512)) return;
-  int count = U8(page + 511);
-  int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
-  if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) return;
-  // The page lies in the stream (checked above): its entries are read in place.
-  const uint8_t* fkp = gDoc.data() + page;
-  auto le32 = [fkp](int at) {
-    uint32_t v;
-    memcpy(&v, fkp + at, 4);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-    return int64_t(v);
-  };
+  int count = 0, entry = 0;
+  const uint8_t* fkp = pageEntries(pn, para, count, entry);
+  if (!fkp) return;
+  const int64_t page = pn * 512;
   // Each position ends one run and starts the next: it is read once.
-  for (int64_t i = 0, from = count ? le32(0) : 0, to; i < count; i++, from = to) {
-    to = le32(int(4 * (i + 1)));
+  for (int64_t i = 0, from = count ? pagePosition(fkp, 0) : 0, to; i < count; i++, from = to) {
+    to = pagePosition(fkp, int(i + 1));
     if (to <= from) continue;
     int64_t at = -1;
     if constexpr (kExceptions) {
@@ -262,12 +272,26 @@ class RunTable {
     int64_t lo = INT64_MAX, hi = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
-      bool first = true;
-      eachPageRun<false>(pn, para, [&](const Run& r) {
-        if (first) pages_.push_back(Page{r.from, pn}), first = false;
-        if (r.from < last) ordered = false;
-        last = r.from;
-      });
+      int count = 0, entry = 0;
+      const uint8_t* fkp = pageEntries(pn, para, count, entry);
+      bool rising = fkp != nullptr;
+      for (int k = 0; rising && k < count; k++) rising = pagePosition(fkp, k + 1) > pagePosition(fkp, k);
+      if (rising && count > 0) {
+        // Positions rising all through the page, as writers make them: every
+        // run is taken, in order, and only the first can start before the
+        // last page's last.
+        const uint32_t first = uint32_t(pagePosition(fkp, 0));
+        pages_.push_back(Page{first, pn});
+        if (first < last) ordered = false;
+        last = uint32_t(pagePosition(fkp, count - 1));
+      } else if (!rising) {
+        bool first = true;
+        eachPageRun<false>(pn, para, [&](const Run& r) {
+          if (first) pages_.push_back(Page{r.from, pn}), first = false;
+          if (r.from < last) ordered = false;
+          last = r.from;
+        });
+      }
       // The pages are given back as they are read: each one read maps the
       // stream's pages around it too, a few megabytes every few dozen apart.
       // Pages that lie together (as writers put them, after the text) map
