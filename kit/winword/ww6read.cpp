@@ -189,7 +189,7 @@ int64_t truePage(int64_t pn, int64_t first) {
 // A formatting page's (an FKP's) entries in place, checked against its own 512
 // bytes: null for a page outside the stream or one whose count of runs its
 // entries do not fit.
-const uint8_t* pageEntries(int64_t pn, bool para, int& count, int& entry) {
+inline const uint8_t* pageEntries(int64_t pn, bool para, int& count, int& entry) {
   int64_t page = pn * 512;
   if (!Within(page, 512)) return nullptr;
   count = U8(page + 511);
