@@ -220,9 +220,9 @@ void eachPageRun(int64_t pn, bool para, Take take) {
     if (to <= from) continue;
     int64_t at = -1;
     if constexpr (kExceptions) {
+      // An offset counts words, at most 255: the exception starts in the page.
       int off = fkp[4 * (count + 1) + entry * i];
       at = off ? page + 2 * off : -1;
-      if (at >= page + 511) at = -1;
     }
     take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
   }
