@@ -879,10 +879,10 @@ void writeBorders(const Pap& p) {
 }  // namespace
 
 void WritePap(const Pap& p, bool inStyle) {
+  const char* name = nullptr;
   if (!inStyle && StylesWritten) {
     const Style* s = StyleAt(p.istd);
-    const char* name = s && !s->name.empty() ? s->name.c_str() : Styles.empty() ? "Normal" : Styles[0].name.c_str();
-    vdrl::PutSControl(FORMCALL, name);
+    name = s && !s->name.empty() ? s->name.c_str() : Styles.empty() ? "Normal" : Styles[0].name.c_str();
   }
   // Indents: the paragraph start writes their records.
   Rindent = p.dxaRight >= 0 && p.dxaRight < 32768 ? p.dxaRight : 0;
@@ -895,18 +895,27 @@ void WritePap(const Pap& p, bool inStyle) {
   int line = Generation == Gen::Word2 && p.dyaLine < 0 ? -p.dyaLine : p.dyaLine;
   if (line < 1) line = CurPtSize / 100 * 20;
   LineSpacing = line;
-  vdrl::PutIControl(NORMLSPC, line);
-  if (!p.inTable) {
-    vdrl::PutIControl(BEGBLSPC, p.dyaBefore);
-    vdrl::PutIControl(ENDBLSPC, p.dyaAfter);
-  }
   static constexpr int kAlign[4] = {0, 2, 1, 3};
   Alignment = kAlign[p.jc & 3];
-  vdrl::PutBControl(ALIGNTYP, Alignment);
+  {
+    // The style's name, the spacing and the alignment go out as one block.
+    const size_t length = name ? strlen(name) : 0;
+    VdRecordBlock out(4 + std::min<size_t>(length, 255) + 3 * 5 + 4);
+    if (name) out.text(FORMCALL, name, length);
+    out.number(NORMLSPC, uint32_t(line), 2);
+    if (!p.inTable) {
+      out.number(BEGBLSPC, uint32_t(p.dyaBefore), 2);
+      out.number(ENDBLSPC, uint32_t(p.dyaAfter), 2);
+    }
+    out.number(ALIGNTYP, uint32_t(Alignment), 1);
+  }
   if (!p.inTable && (p.fill || p.pattern || p.borders)) writeBorders(p);
-  if (!gLastPapSet || !sameTabs(p.tabs, gLastTabs)) putNewTabs(p.tabs);
-  else if (StylesWritten && !inStyle) SetTabs();
-  gLastTabs = p.tabs;
+  if (!gLastPapSet || !sameTabs(p.tabs, gLastTabs)) {
+    putNewTabs(p.tabs);
+    gLastTabs = p.tabs;
+  } else if (StylesWritten && !inStyle) {
+    SetTabs();
+  }
   gLastPapSet = true;
 }
 

@@ -3,6 +3,7 @@
 // paragraphs, character runs, notes and header stories, each story converted
 // whole at its anchor.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -185,28 +186,45 @@ int64_t truePage(int64_t pn, int64_t first) {
   return pn;
 }
 
-// The runs of one formatting page (an FKP), each given to take; its entries
-// are checked against its own 512 bytes, and a page outside the stream holds none.
-template <class Take>
-void eachPageRun(int64_t pn, bool para, Take take) {
+// A formatting page's (an FKP's) entries in place, checked against its own 512
+// bytes: null for a page outside the stream or one whose count of runs its
+// entries do not fit.
+inline const uint8_t* pageEntries(int64_t pn, bool para, int& count, int& entry) {
   int64_t page = pn * 512;
-  if (!Within(page, 512)) return;
-  int count = U8(page + 511);
-  int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
-  if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) return;
-  // The page lies in the stream (checked above): its entries are read in place.
-  const uint8_t* fkp = gDoc.data() + page;
-  auto le32 = [fkp](int at) {
-    return int64_t(uint32_t(fkp[at]) | uint32_t(fkp[at + 1]) << 8 | uint32_t(fkp[at + 2]) << 16 |
-                   uint32_t(fkp[at + 3]) << 24);
-  };
+  if (!Within(page, 512)) return nullptr;
+  count = U8(page + 511);
+  entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
+  if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) return nullptr;
+  return gDoc.data() + page;  // the page lies in the stream (checked above)
+}
+// The page's position i (0 to its count).
+inline int64_t pagePosition(const uint8_t* fkp, int i) {
+  uint32_t v;
+  memcpy(&v, fkp + 4 * i, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return int64_t(v);
+}
+
+// The runs of one formatting page, each given to take; a page whose entries
+// do not fit it holds none. Without exceptions, each run's is left -1 (only
+// its positions are wanted).
+template <bool kExceptions = true, class Take>
+void eachPageRun(int64_t pn, bool para, Take take) {
+  int count = 0, entry = 0;
+  const uint8_t* fkp = pageEntries(pn, para, count, entry);
+  if (!fkp) return;
+  const int64_t page = pn * 512;
   // Each position ends one run and starts the next: it is read once.
-  for (int64_t i = 0, from = count ? le32(0) : 0, to; i < count; i++, from = to) {
-    to = le32(int(4 * (i + 1)));
-    int off = fkp[4 * (count + 1) + entry * i];
-    int64_t at = off ? page + 2 * off : -1;
-    if (at >= page + 511) at = -1;
-    if (to > from) take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
+  for (int64_t i = 0, from = count ? pagePosition(fkp, 0) : 0, to; i < count; i++, from = to) {
+    to = pagePosition(fkp, int(i + 1));
+    if (to <= from) continue;
+    int64_t at = -1;
+    if constexpr (kExceptions) {
+      // An offset counts words, at most 255: the exception starts in the page.
+      int off = fkp[4 * (count + 1) + entry * i];
+      at = off ? page + 2 * off : -1;
+    }
+    take(Run{uint32_t(from), uint32_t(to), int32_t(at)});
   }
 }
 void pageRuns(int64_t pn, bool para, std::vector<Run>& out) {
@@ -222,11 +240,8 @@ inline const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) 
   const Run* r = runs.data();
   const size_t n = runs.size();
   auto holds = [&](size_t k) { return r[k].from <= fc && fc < r[k].to && (k + 1 == n || r[k + 1].from > fc); };
-  for (size_t k : {hint + 1, hint})
-    if (k < n && holds(k)) {
-      hint = k;
-      return r + k;
-    }
+  if (hint + 1 < n && holds(hint + 1)) return r + ++hint;
+  if (hint < n && holds(hint)) return r + hint;
   return runSearched(runs, fc, hint);
 }
 // The same without the hint: the last run that starts at or before fc.
@@ -257,12 +272,26 @@ class RunTable {
     int64_t lo = INT64_MAX, hi = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
       int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
-      bool first = true;
-      eachPageRun(pn, para, [&](const Run& r) {
-        if (first) pages_.push_back(Page{r.from, pn}), first = false;
-        if (r.from < last) ordered = false;
-        last = r.from;
-      });
+      int count = 0, entry = 0;
+      const uint8_t* fkp = pageEntries(pn, para, count, entry);
+      bool rising = fkp != nullptr;
+      for (int k = 0; rising && k < count; k++) rising = pagePosition(fkp, k + 1) > pagePosition(fkp, k);
+      if (rising && count > 0) {
+        // Positions rising all through the page, as writers make them: every
+        // run is taken, in order, and only the first can start before the
+        // last page's last.
+        const uint32_t first = uint32_t(pagePosition(fkp, 0));
+        pages_.push_back(Page{first, pn});
+        if (first < last) ordered = false;
+        last = uint32_t(pagePosition(fkp, count - 1));
+      } else if (!rising) {
+        bool first = true;
+        eachPageRun<false>(pn, para, [&](const Run& r) {
+          if (first) pages_.push_back(Page{r.from, pn}), first = false;
+          if (r.from < last) ordered = false;
+          last = r.from;
+        });
+      }
       // The pages are given back as they are read: each one read maps the
       // stream's pages around it too, a few megabytes every few dozen apart.
       // Pages that lie together (as writers put them, after the text) map
@@ -383,21 +412,23 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   if (!named || named->name.empty()) p.istd = 0;
 }
 
-Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
+// The properties of the character run at fc, made in c.
+void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
+  static const Chp kNoStyle;
   const Style* s = StyleAt(pap.istd);
-  Chp c = s ? s->chp : Chp{};
+  const Chp& style = s ? s->chp : kNoStyle;
+  c = style;
   const Run* r = gChpRuns.at(fc);
   if (!r) {
     *end = fc + 1;
-    return c;
+    return;
   }
   *end = r->to;
-  if (r->at < 0) return c;
+  if (r->at < 0) return;
   int64_t page = r->at - (r->at % 512);
   int cb = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
-  if (n > 0) ApplyChpx(c, s ? s->chp : Chp{}, gDoc.data() + r->at + 1, n);
-  return c;
+  if (n > 0) ApplyChpx(c, style, gDoc.data() + r->at + 1, n);
 }
 
 // ---- Sections ----
@@ -535,12 +566,20 @@ void putNote(bool endnote) {
 
 int gStoryDepth = 0;
 size_t gBookmark = 0;  // the next bookmark to reach
+// Where it begins (none: past every position), for the text loop to test at
+// each span without going to the table.
+int64_t gBookmarkCp = INT64_MAX;
+void nextBookmark(size_t k) {
+  gBookmark = k;
+  gBookmarkCp = k < D.bookmarks.size() ? D.bookmarks[k].cp : INT64_MAX;
+}
 
 // The bookmarks that begin here become cross-reference targets; those the walk
 // passed over (inside a field, say) are left behind.
 void putBookmarks(int64_t cp) {
   while (gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) {
-    const Doc::Bookmark& b = D.bookmarks[gBookmark++];
+    const Doc::Bookmark& b = D.bookmarks[gBookmark];
+    nextBookmark(gBookmark + 1);
     if (b.cp < cp || b.name.empty()) continue;
     vdrl::PutSControl(X_REF, b.name.c_str());
     vdrl::PutBControl(X_REF, 1);
@@ -658,16 +697,53 @@ void endTable() {
   gTable.tableOpen = false;
 }
 
-// The row-end paragraph at or after fc: its table definition.
-bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
+// The paragraphs a row's look ahead read after its first, kept for the walk
+// that comes to them next (their storage is kept from row to row).
+struct AheadPara {
+  int64_t fc = 0, end = 0;
+  Pap pap;
+};
+constexpr size_t kMostAhead = 64;
+std::vector<AheadPara> gAhead;
+size_t gAheadCount = 0, gAheadNext = 0;
+
+// The properties of the paragraph at fc as the look ahead read them; false
+// when it did not.
+bool takeAhead(int64_t fc, int64_t* end, Pap& p) {
+  for (size_t k = gAheadNext; k < gAheadCount; k++)
+    if (gAhead[k].fc == fc) {
+      p = gAhead[k].pap;
+      *end = gAhead[k].end;
+      gAheadNext = k + 1;
+      return true;
+    }
+  return false;
+}
+
+// The row-end paragraph of the row whose first paragraph is first, at fc and
+// ending at end: its table definition.
+bool findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit, TableDef& def) {
+  gAheadCount = gAheadNext = 0;
   for (int guard = 0; fc < limit && guard < 100000; guard++) {
-    int64_t end = 0;
-    static Pap p;  // kept from row to row for its storage
-    papAt(fc, &end, p);
-    if (!p.inTable) return false;
-    if (p.rowEnd) {
-      def = p.table;
-      return p.hasTableDef;
+    static Pap scratch;  // past the paragraphs kept, for its storage
+    const Pap* p = &first;
+    if (guard > 0) {
+      if (gAheadCount < kMostAhead) {
+        if (gAhead.size() <= gAheadCount) gAhead.emplace_back();
+        AheadPara& a = gAhead[gAheadCount++];
+        papAt(fc, &end, a.pap);
+        a.fc = fc;
+        a.end = end;
+        p = &a.pap;
+      } else {
+        papAt(fc, &end, scratch);
+        p = &scratch;
+      }
+    }
+    if (!p->inTable) return false;
+    if (p->rowEnd) {
+      def = p->table;
+      return p->hasTableDef;
     }
     if (end <= fc) return false;
     fc = end;
@@ -675,9 +751,10 @@ bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
   return false;
 }
 
-void startRow(int64_t fc, int64_t limit) {
+// A row starts at its first paragraph (at fc, ending at end, with the properties p).
+void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
   TableDef def;
-  if (!findRowDef(fc, limit, def)) def = TableDef{};
+  if (!findRowDef(fc, end, p, limit, def)) def = TableDef{};
   if (def.cells > 32) {
     ReportError(VD_ERR_READ);
     return;
@@ -837,7 +914,7 @@ size_t sectionAtOrAfter(Walk& w, int64_t cp) {
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  papAt(fc, &w.paraEnd, w.pap);
+  if (!takeAhead(fc, &w.paraEnd, w.pap)) papAt(fc, &w.paraEnd, w.pap);
   if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
@@ -846,7 +923,7 @@ void paraStart(Walk& w, int64_t cp) {
       return;
     }
     if (w.pap.inTable) {
-      if (!gTable.rowOpen) startRow(fc, D.fcMin + w.end);
+      if (!gTable.rowOpen) startRow(fc, w.paraEnd, w.pap, D.fcMin + w.end);
       else if (gTable.cellMark) openCell();
       gTable.cellMark = false;
     } else if (gTable.tableOpen) {
@@ -862,7 +939,7 @@ void paraStart(Walk& w, int64_t cp) {
 
 void runStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  w.chp = chpAt(fc, w.pap, &w.chpEnd);
+  chpAt(fc, w.pap, &w.chpEnd, w.chp);
   WriteChp(w.chp, false);
 }
 
@@ -996,7 +1073,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
   }
   if (fc >= w.paraEnd) paraStart(w, cp);
   if (fc >= w.chpEnd) runStart(w, cp);
-  int64_t stop = std::min({w.end, w.paraEnd - D.fcMin, w.chpEnd - D.fcMin});
+  int64_t stop = std::min(w.end, std::min(w.paraEnd, w.chpEnd) - D.fcMin);
   if (w.story == Story::Main && secAfter < D.secCp.size()) stop = std::min(stop, D.secCp[secAfter]);
   if (stop <= cp) stop = cp + 1;
   // At a paragraph start.
@@ -1031,10 +1108,10 @@ int64_t convertRange(Walk& w, int64_t cp) {
     fc = D.fcMin + cp;
     int c = text[cp];
     if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
-    if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
+    if (w.story == Story::Main && gBookmarkCp <= cp) putBookmarks(cp);
     if (plain && c >= 32 && c <= 127) {
       int64_t limit = stop;
-      if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
+      if (w.story == Story::Main) limit = std::min(limit, gBookmarkCp);
       bool spanned = false;
       // One span a line: after a line's breaking blank the next span starts
       // at once, unless what follows is other than text or an aligned field
@@ -1144,7 +1221,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
           cp++;
           int64_t f = D.fcMin + cp;
           if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
-          if (f >= w.chpEnd && cp < w.end) w.chp = chpAt(f, w.pap, &w.chpEnd), WriteChp(w.chp, false);
+          if (f >= w.chpEnd && cp < w.end) chpAt(f, w.pap, &w.chpEnd, w.chp), WriteChp(w.chp, false);
         }
         return cp + 1;
       case 0x97: PutChar(12); break;
@@ -1417,6 +1494,7 @@ bool textFits() {
 }
 
 void loadTables() {
+  gAheadCount = gAheadNext = 0;
   gChpRuns.load(D.bteChp, false);
   gPapRuns.load(D.btePap, true);
   // The formatting pages were all read to find their starts: the walk reads
@@ -1474,6 +1552,7 @@ void loadTables() {
     std::stable_sort(D.bookmarks.begin(), D.bookmarks.end(),
                      [](const Doc::Bookmark& a, const Doc::Bookmark& b) { return a.cp < b.cp; });
   }
+  nextBookmark(0);
   // Field types by the cp of their begin characters.
   auto fields = [](const Range& r, int64_t base) {
     std::vector<int64_t> p = plcPositions(r, 2);
@@ -1510,7 +1589,7 @@ int ReadWord(Gen gen) {
   gInColumns = false;
   gCrLfTwice = false;
   gStoryDepth = 0;
-  gBookmark = 0;
+  nextBookmark(0);
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;

@@ -503,6 +503,28 @@ const Edge kEdges[] = {
      },
      {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "cell", "{FTNCONT  = 1}", "in cell", "{FTNCONT  = #0}",
       "{TBLCELL  = #0}", "next", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "after"}},
+    {"CellParagraphsKeepTheirOwnLooks",
+     [](wwb::Doc& d) {
+       // The row is read ahead for its definition: each cell paragraph is still
+       // written with its own alignment, a cell of two paragraphs included, the
+       // second reached inside a merge field's result that is left out.
+       const wwb::Bytes inTable = sprm(24, {1});
+       d.para(0, inTable + sprm(5, {1}));
+       d.text("centred\x07");
+       d.para(0, inTable + sprm(5, {2}));
+       d.text("right\xabName");
+       d.end();
+       d.para(0, inTable + sprm(5, {3}));
+       d.text("\xbbjustified\x07");
+       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
+       wwb::Bytes tdef(1, char(190));
+       wwb::add16(tdef, uint32_t(def.size() + 1));
+       d.para(0, inTable + sprm(25, {1}) + tdef + def);
+       d.text("\x07");
+       d.line("after");
+     },
+     {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "{ALIGNTYP = #2}", "centred", "{TBLCELL  = #1}", "{ALIGNTYP = #1}",
+      "right", "{ALIGNTYP = #3}", "justified", "{TBLROW   = #0}", "{ALIGNTYP = #0}", "after"}},
     {"AutonumberFieldsDefineTheirStreamOnce",
      [](wwb::Doc& d) {
        d.para();
