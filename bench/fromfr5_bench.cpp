@@ -140,7 +140,7 @@ long compare(const std::string& bin, const std::string& dir, const char* what, i
   double size = double(std::filesystem::file_size(dir + "/in.mif")) / 1e6;
   std::printf("%s: %.1f MB\n", what, size);
   Timing cat = run({"/bin/cat", "in.mif"}, dir, "/dev/null", kCatRuns);
-  Timing ours = run({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir);
+  Timing ours = runWriting({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir, "out.vif");
   PrintTiming("cat", cat, size);
   PrintTiming(prog, ours, size);
   std::printf("  ratio %s / cat: %.1f\n", prog, ours.seconds / cat.seconds);

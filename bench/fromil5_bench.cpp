@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     double size = double(std::filesystem::file_size(dir + "/in.doc")) / 1e6;
     std::printf("Interleaf %s document: %.1f MB\n", older ? "7.0" : "8.0", size);
     Timing cat = run({"/bin/cat", "in.doc"}, dir, "/dev/null", kCatRuns);
-    Timing ours = run({bin + "/" + reader, "in.doc", "out.vif", "0"}, dir);
+    Timing ours = runWriting({bin + "/" + reader, "in.doc", "out.vif", "0"}, dir, "out.vif");
     line("cat", cat, size);
     line(reader, ours, size);
     std::printf("  ratio %s / cat: %.1f\n", reader, ours.seconds / cat.seconds);

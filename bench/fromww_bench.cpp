@@ -93,7 +93,7 @@ int measure(const std::string& dir, const std::string& bin, size_t bytes, bool w
   const char* reader = word2 ? "fromww" : "fromww6";
   std::printf("%s document: %.1f MB\n", word2 ? "Word 2" : "Word 6 compound", size);
   Timing cat = run({"/bin/cat", file}, dir, "/dev/null", kCatRuns);
-  Timing ours = run({bin + "/" + reader, file, "out.vif", "0"}, dir);
+  Timing ours = runWriting({bin + "/" + reader, file, "out.vif", "0"}, dir, "out.vif");
   Timing anti = run({"antiword", file}, dir);
   line("cat", cat, size);
   line(reader, ours, size);

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   double size = double(std::filesystem::file_size(dir + "/in.iw")) / 1e6;
   std::printf("PageScript document: %.1f MB\n", size);
   Timing cat = run({"/bin/cat", "in.iw"}, dir);
-  Timing ours = run({bin + "/fromiw", "in.iw", "out.vif", "0"}, dir);
+  Timing ours = runWriting({bin + "/fromiw", "in.iw", "out.vif", "0"}, dir, "out.vif");
   line("cat", cat, size);
   line("fromiw", ours, size);
   std::printf("  ratio fromiw / cat: %.1f (aim: at most 20)\n", ours.seconds / cat.seconds);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
 
   generateStream(dir + "/in.vif", mb * 1000000);
   size = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
-  Timing writer = run({bin + "/toiw", "in.vif", "out.iw", "0"}, dir);
+  Timing writer = runWriting({bin + "/toiw", "in.vif", "out.iw", "0"}, dir, "out.iw");
   double outSize = double(std::filesystem::file_size(dir + "/out.iw")) / 1e6;
   std::printf("Stream: %.1f MB, PageScript written: %.1f MB\n", size, outSize);
   cat = run({"/bin/cat", "out.iw"}, dir);

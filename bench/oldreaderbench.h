@@ -31,7 +31,7 @@ inline void measure(const std::string& label, const std::string& reader, const s
   peerArgs.push_back(file);
   Timing peer = peerName.empty() ? Timing{} : run(peerArgs, dir);
   Timing limit = run({"cat", file}, dir, "/dev/null", kCatRuns);
-  Timing ours = run({bin + "/" + reader, file, "out.vif", "0"}, dir);
+  Timing ours = runWriting({bin + "/" + reader, file, "out.vif", "0"}, dir, "out.vif");
   for (const auto& [name, t] : {std::pair{peerName, peer}, {std::string("cat"), limit}, {reader, ours}})
     if (!name.empty())
       std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", name.c_str(), t.seconds, mb / t.seconds,

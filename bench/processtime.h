@@ -53,17 +53,32 @@ inline Timing runOnce(const std::vector<std::string>& argv, const std::string& d
   return t;
 }
 
-// The best time of three runs (or of runs) in dir, and the largest peak memory of them.
-inline Timing run(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo = "/dev/null",
-                  int runs = 3) {
+// The best time of runs runs in dir, and the largest peak memory of them; a
+// non-empty output (a name in dir) is removed before each run.
+inline Timing bestRuns(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo, int runs,
+                       const std::string& output) {
   Timing best;
   for (int i = 0; i < runs; ++i) {
+    if (!output.empty()) unlink((dir + "/" + output).c_str());
     Timing t = runOnce(argv, dir, stdoutTo, false);
     best.status = t.status;
     best.seconds = std::min(best.seconds, t.seconds);
     best.peakKb = std::max(best.peakKb, t.peakKb);
   }
   return best;
+}
+
+// The best time of three runs (or of runs) in dir, and the largest peak memory of them.
+inline Timing run(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo = "/dev/null",
+                  int runs = 3) {
+  return bestRuns(argv, dir, stdoutTo, runs, "");
+}
+
+// The best of three runs of a program writing output (a name in dir): the file a
+// run leaves is removed before the next, so every run writes a new file, as the
+// first does, instead of also paying for freeing the last run's output.
+inline Timing runWriting(const std::vector<std::string>& argv, const std::string& dir, const std::string& output) {
+  return bestRuns(argv, dir, "/dev/null", 3, output);
 }
 
 // Runs of cat for a bench's limit: cat of a cached file takes a few milliseconds,

@@ -75,7 +75,7 @@ void generate(const std::string& path, size_t bytes) {
 // One writer on in.vif of dir beside cat of the MIF it writes, both printed.
 Timing writerBesideCat(const std::string& bin, const std::string& dir, const char* prog, const std::string& option,
                        const char* label, double size, int* status) {
-  Timing ours = run({bin + "/" + prog, "in.vif", "out.mif", "0", option}, dir);
+  Timing ours = runWriting({bin + "/" + prog, "in.vif", "out.mif", "0", option}, dir, "out.mif");
   const double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
   Timing cat = run({"/bin/cat", "out.mif"}, dir, "/dev/null", kCatRuns);
   std::printf("%sstream: %.1f MB, MIF written by %s: %.1f MB\n", label, size, prog, mif);
