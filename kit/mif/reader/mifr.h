@@ -273,6 +273,18 @@ template <size_t N>
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
   WalkGroup(names, procs, quick, N);
 }
+// The rest of the statement being read, taken in the input buffer as WalkGroup
+// and SkipCommand take it when each of its statements is skipped or has the
+// handler mark (skipped too: the caller acts for them all at once), IRead left
+// on the statement's '>': 1 when a statement of mark was met, else 0. -1, nothing
+// taken, where they would do anything else (a statement with another handler, a
+// line the top loop takes, the buffer's end).
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
+                      size_t count);
+template <size_t N>
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName (&quick)[N]) {
+  return SkipGroupInBuffer(names, procs, mark, quick, N);
+}
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);

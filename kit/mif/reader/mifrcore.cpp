@@ -375,7 +375,7 @@ constexpr auto kNameBytes = [] {
 // buffer, as GetName reads it there: its length and, in *after, where GetName
 // leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
 // in NameBuf as GetName does.
-int ShortNameAt(long from, long* after) {
+[[gnu::always_inline]] inline int ShortNameAt(long from, long* after) {
   const long limit = ILimit;
   if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
   const long stop = std::min(limit, from + 17);
@@ -398,9 +398,16 @@ void TakeShortName(long from, int n) {
   gNameLength = size_t(n);
 }
 
+// The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
+constexpr auto kSkipBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
+  return t;
+}();
+
 // A statement of a group by its name's n bytes at p (what CheckName would
 // find in the group's table); -1 for any other.
-int commandIn(const char* const* names, const uint8_t* p, int n) {
+[[gnu::always_inline]] inline int commandIn(const char* const* names, const uint8_t* p, int n) {
   for (int i = 0; names[i]; ++i)
     if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
   return -1;
@@ -409,7 +416,7 @@ int commandIn(const char* const* names, const uint8_t* p, int n) {
 // One of the quick names at p (nine bytes readable) with the byte that ends it,
 // as ShortNameAt and commandIn would find it: its length, where GetName leaves
 // IRead after it (from p) and its place in the table.
-bool quickNameAt(const QuickName* quick, size_t count, const uint8_t* p, int* n, int* after, int* k) {
+[[gnu::always_inline]] inline bool quickNameAt(const QuickName* quick, size_t count, const uint8_t* p, int* n, int* after, int* k) {
   if constexpr (std::endian::native != std::endian::little) return false;
   uint64_t w;
   memcpy(&w, p, 8);
@@ -456,6 +463,66 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     }
     if (!EndInBuffer()) return;
   }
+}
+
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
+                      size_t count) {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return -1;
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  bool marked = false;
+  for (;;) {
+    while (i < limit && white(b[i])) ++i;
+    if (i >= limit) return -1;
+    if (b[i] == '>') break;
+    if (b[i] != '<') return -1;
+    long after = 0;
+    int n = 0, k = -1, past = 0;
+    if (i + 10 <= limit && quickNameAt(quick, count, b + i + 1, &n, &past, &k)) {
+      after = i + 1 + past;
+    } else {
+      n = ShortNameAt(i + 1, &after);
+      if (n == 0) return -1;
+      k = commandIn(names, b + i + 1, n);
+    }
+    if (k >= 0 && procs[k]) {
+      if (procs[k] != mark) return -1;
+      marked = true;
+    }
+    // The statement's bytes as SkipCommand takes them: inside a string only its
+    // end, an escape, a line end and '>' count; outside, the runs are short.
+    i = after;
+    int depth = 1;
+    bool inString = false;
+    while (depth > 0) {
+      if (inString)
+        i += long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+      else
+        while (i < limit && kSkipBytes[b[i]]) ++i;
+      if (i >= limit) return -1;
+      switch (b[i++]) {
+        case '<': ++depth; break;
+        case '`': inString = true; break;
+        case '\'': inString = false; break;
+        case '>': --depth; break;
+        case '\\':
+          if (i >= limit) return -1;
+          ++i;
+          break;
+        case '\r':
+          if (i < limit && b[i] == '\n') ++i;
+          [[fallthrough]];
+        case '\n':  // the next line may be an inset's, left to the general way
+          if (i >= limit || b[i] == '=' || b[i] == '&') return -1;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  IRead = i;
+  return marked ? 1 : 0;
 }
 
 int GetName() {
@@ -697,17 +764,6 @@ bool endsSoon() {
   IRead = end + 1;
   return true;
 }
-
-}  // namespace
-
-namespace {
-
-// The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
-constexpr auto kSkipBytes = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
-  return t;
-}();
 
 }  // namespace
 
