@@ -33,6 +33,9 @@ namespace {
 
 bool gColorBlack = false;
 int gFntId = 0;
+// Counts the changes of the colour map: records written for a colour by name are
+// kept only while it stays the same.
+uint32_t gColorsChanged = 0;
 
 int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -44,7 +47,10 @@ const char* const ColorAttribList[] = {"ColorIsBlack", "ColorIsWhite", "ColorIsR
 
 // The earlier generation's map holds 255 colours.
 int colorLimit() { return Earlier ? 255 : kColors; }
-ColorEntry& colorSlot() { return frColorMap[colorCount < colorLimit() ? colorCount : colorLimit() - 1]; }
+ColorEntry& colorSlot() {
+  ++gColorsChanged;
+  return frColorMap[colorCount < colorLimit() ? colorCount : colorLimit() - 1];
+}
 
 void ProcColorTag() {
   GetName();
@@ -61,6 +67,7 @@ void ProcColorTint() { GetThous(); }
 void ProcColorTintBase() { GetName(); }
 
 void ProcEndColor() {
+  ++gColorsChanged;
   if (colorCount >= colorLimit() - 1) return;
   ColorEntry& e = frColorMap[colorCount];
   if (gColorBlack && strcmp(e.tag, "Black") != 0) {
@@ -84,6 +91,7 @@ const Proc ColorProcs[] = {ProcColorTag, ProcColorCyan, ProcColorMagenta, ProcCo
                            ProcColorAttribute, ProcColorTint, ProcColorTintBase};
 
 void ProcColor() {
+  ++gColorsChanged;
   gColorBlack = false;
   if (!colorsDefined) {
     colorsDefined = true;
@@ -476,6 +484,7 @@ void InitColors() {
   }
   colorCount = 8;
   colorsDefined = false;
+  ++gColorsChanged;
 }
 
 int RetrieveColor(const char* tag) {
@@ -483,6 +492,78 @@ int RetrieveColor(const char* tag) {
     if (strcmp(frColorMap[i].tag, tag) == 0) return i;
   return 0;
 }
+
+namespace {
+
+// --- records written again ---------------------------------------------------------
+// A font's and a paragraph format's records follow from the record and a few
+// settings: the bytes written for one are kept with what the write changed
+// besides, and copied again when the same record and settings come back. Only a
+// write that went into the output buffer whole is kept: the room taken is far
+// more than a format's records can be (their strings are cut at 255 bytes, their
+// stops at 40), and no redirection or Unicode run is open.
+constexpr long kKeptFormatMax = 2048;
+constexpr long kKeptFontMax = 512;
+
+long keepStart() {
+  return !VdOutRedirect && !VdUnicodeOut && OWrite >= 0 && OLimit <= kVdBufSize &&
+                 OLimit - OWrite > 2 * kKeptFormatMax
+             ? OWrite
+             : -1;
+}
+
+// The length of the bytes written since at when they can be kept, else -1.
+long keptLength(long at, long most) {
+  if (at < 0 || VdOutRedirect || VdUnicodeOut || OWrite < at || OWrite - at > most) return -1;
+  return OWrite - at;
+}
+
+bool canCopyKept() { return !VdOutRedirect && !VdUnicodeOut; }
+
+// The settings a font's records take besides the font, and the symbol switches
+// the write leaves.
+struct FontSettings {
+  uint32_t colors;
+  char defaultColor[kTag];
+  bool symbol, dingbats, wingdings;
+  void take() {
+    colors = gColorsChanged;
+    CopyStr(defaultColor, FntDefault.color, kTag);
+    symbol = SymbolFont, dingbats = Dingbats, wingdings = Wingdings;
+  }
+  bool same() const {
+    return colors == gColorsChanged && symbol == SymbolFont && dingbats == Dingbats && wingdings == Wingdings &&
+           strcmp(defaultColor, FntDefault.color) == 0;
+  }
+};
+
+template <size_t Max>
+struct KeptBytes {
+  long length;
+  uint8_t bytes[Max];
+  bool take(long at) {
+    long n = keptLength(at, long(Max));
+    if (n < 0) return false;
+    length = n;
+    memcpy(bytes, OutBuf + at, size_t(n));
+    return true;
+  }
+  void put() const { PutOutBytes(bytes, size_t(length)); }
+};
+
+struct KeptFont {
+  bool used;
+  FontRec font;
+  FontSettings before;
+  bool symbol, dingbats, wingdings;  // after the write
+  KeptBytes<kKeptFontMax> out;
+};
+KeptFont gKeptFonts[4];
+unsigned gKeptFontNext = 0;
+
+void writeFont();
+
+}  // namespace
 
 void PutTabDesc(const TabStopRec& t) {
   if (!t.type) return;
@@ -540,6 +621,29 @@ void PutTab() {
 
 void PutOutFont() {
   if (Earlier) return EarlierPutOutFont();
+  if (canCopyKept()) {
+    for (const KeptFont& k : gKeptFonts) {
+      if (!k.used || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same()) continue;
+      k.out.put();
+      SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
+      return;
+    }
+  }
+  KeptFont& k = gKeptFonts[gKeptFontNext];
+  k.used = false;
+  k.before.take();
+  memcpy(&k.font, &FntCurr, sizeof FntCurr);
+  const long at = keepStart();
+  writeFont();
+  if (k.out.take(at)) {
+    k.used = true;
+    k.symbol = SymbolFont, k.dingbats = Dingbats, k.wingdings = Wingdings;
+    gKeptFontNext = (gKeptFontNext + 1) % (sizeof gKeptFonts / sizeof gKeptFonts[0]);
+  }
+}
+
+namespace {
+void writeFont() {
   const FontRec& f = FntCurr;
   if (strcmp(f.family, "vd_Default_Font") != 0) {
     PutSControl(FONTNAME, f.family);
@@ -568,6 +672,7 @@ void PutOutFont() {
     PutLControl(COLOR, long(frColorMap[RetrieveColor(tag)].vif | 0x04000000u));
   }
 }
+}  // namespace
 
 FontEl* RetrieveFont(const char* tag) {
   if (!tag[0]) return nullptr;
@@ -736,8 +841,76 @@ void CloseCharFmt() {
   inCharFmt = false;
 }
 
+namespace {
+
+// The settings a paragraph format's records take besides the format, and the
+// switches the write leaves.
+struct FormatSettings {
+  int32_t page[kPagWords];
+  int32_t columns, gap;
+  bool formDef, frame, colDefined, colOpen;
+  FontSettings font;
+  void take() {
+    memcpy(page, PagCurr.w, sizeof page);
+    columns = TRcolCount, gap = TRcolGap;
+    formDef = inFormDef, frame = inFrame, colDefined = mifr::colDefined, colOpen = colTextOpen;
+    font.take();
+  }
+  bool same() const {
+    return columns == TRcolCount && gap == TRcolGap && formDef == inFormDef && frame == inFrame &&
+           colDefined == mifr::colDefined && colOpen == colTextOpen && font.same() &&
+           memcmp(page, PagCurr.w, sizeof page) == 0;
+  }
+};
+
+struct KeptFormat {
+  bool used;
+  PgfRec pgf;
+  FormatSettings before;
+  bool colOpen, symbol, dingbats, wingdings;  // after the write
+  KeptBytes<kKeptFormatMax> out;
+};
+KeptFormat gKeptFormats[4];
+unsigned gKeptFormatNext = 0;
+
+void writeFormat();
+
+}  // namespace
+
 void PutOutFormat() {
   if (frScanSideHead) return;
+  // A side head's shift writes more than the records.
+  const bool shifts = !inFormDef && !inFrame && sideheads;
+  if (!Earlier && !shifts) {
+    if (canCopyKept()) {
+      for (const KeptFormat& k : gKeptFormats) {
+        if (!k.used || memcmp(&k.pgf, &PgfCurr, sizeof PgfCurr) != 0 || !k.before.same()) continue;
+        k.out.put();
+        colTextOpen = k.colOpen;
+        SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
+        if (!inFrame && !inFormDef && PgfCurr.placement != 0 && PgfCurr.placement < 5) StoredPLines = 0;
+        return;
+      }
+    }
+    KeptFormat& k = gKeptFormats[gKeptFormatNext];
+    k.used = false;
+    k.before.take();
+    memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
+    const long at = keepStart();
+    writeFormat();
+    if (k.out.take(at)) {
+      k.used = true;
+      k.colOpen = colTextOpen;
+      k.symbol = SymbolFont, k.dingbats = Dingbats, k.wingdings = Wingdings;
+      gKeptFormatNext = (gKeptFormatNext + 1) % (sizeof gKeptFormats / sizeof gKeptFormats[0]);
+    }
+    return;
+  }
+  writeFormat();
+}
+
+namespace {
+void writeFormat() {
   PgfRec& p = PgfCurr;
   PutBControl(ALIGNTYP, p.align);
   // The earlier generation writes no column records with its formats.
@@ -806,6 +979,7 @@ void PutOutFormat() {
   memcpy(p.tabs, mifTabs, sizeof mifTabs);
   if (sideFrame) SideHeadFrame(p, shHeight, mifL);
 }
+}  // namespace
 
 void PutOutPageProps() {
   const int32_t* w = PagCurr.w;
