@@ -379,6 +379,8 @@ void PutOutFont();
 void ProcFnt();
 FontEl* AddFontToList(const FontRec& f);
 FontEl* RetrieveFont(const char* tag);
+// Forgets the formats RetrieveFont and GetPgfFromCat found last (their lists go).
+void ForgetFormatLookups();
 void ApplyCatToFont(const FontRec& cat, FontRec& f);
 PgfCatEl* GetPgfFromCat(const char* tag);
 void AddToPgfCat(const PgfRec& p);

@@ -1024,6 +1024,7 @@ void FreeGlobals() {
   frPagesLL = _LListDestroy(frPagesLL);
   ftNoteLL = _LListDestroy(ftNoteLL);
   frTRectLL = _LListDestroy(frTRectLL);
+  ForgetFormatLookups();
   frParaCatLL = _LListDestroy(frParaCatLL);
   variablesLL = _LListDestroy(variablesLL);
   frFramesLL = _LListDestroy(frFramesLL);

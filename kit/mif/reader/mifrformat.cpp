@@ -674,11 +674,22 @@ void writeFont() {
 }
 }  // namespace
 
+namespace {
+// The character format and the paragraph format found last: text names the same
+// few again and again. Formats are only added at the end of their lists and keep
+// their tags, so the one found first for a tag stays the first.
+FontEl* gLastFont = nullptr;
+PgfCatEl* gLastPgf = nullptr;
+}  // namespace
+
+void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = nullptr; }
+
 FontEl* RetrieveFont(const char* tag) {
   if (!tag[0]) return nullptr;
+  if (gLastFont && strcmp(gLastFont->font.tag, tag) == 0) return gLastFont;
   for (auto* f = static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
        f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
-    if (strcmp(f->font.tag, tag) == 0) return f;
+    if (strcmp(f->font.tag, tag) == 0) return gLastFont = f;
   return nullptr;
 }
 
@@ -704,13 +715,14 @@ FontEl* AddFontToList(const FontRec& font) {
 void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   memcpy(f.tag, cat.tag, kTag);
   if (cat.size != kNoSize) f.size = cat.size;
-  const uint8_t* from[] = {&cat.underline, &cat.overline, &cat.strike, &cat.changeBar, &cat.outline,
-                           &cat.shadow, &cat.pairKern, &cat.position, &cat.var, &cat.weight,
-                           &cat.angle, &cat.fcase, &cat.platform};
-  uint8_t* to[] = {&f.underline, &f.overline, &f.strike, &f.changeBar, &f.outline, &f.shadow, &f.pairKern,
-                   &f.position, &f.var, &f.weight, &f.angle, &f.fcase, &f.platform};
-  for (size_t i = 0; i < sizeof from / sizeof from[0]; ++i)
-    if (*from[i] < kNotGiven) *to[i] = *from[i];
+  auto given = [](uint8_t from, uint8_t& to) {
+    if (from < kNotGiven) to = from;
+  };
+  given(cat.underline, f.underline), given(cat.overline, f.overline), given(cat.strike, f.strike);
+  given(cat.changeBar, f.changeBar), given(cat.outline, f.outline), given(cat.shadow, f.shadow);
+  given(cat.pairKern, f.pairKern), given(cat.position, f.position), given(cat.var, f.var);
+  given(cat.weight, f.weight), given(cat.angle, f.angle), given(cat.fcase, f.fcase);
+  given(cat.platform, f.platform);
   if (cat.family[0]) CopyStr(f.family, cat.family, kTag);
   if (cat.color[0]) CopyStr(f.color, cat.color, kTag);
 }
@@ -758,9 +770,10 @@ void ProcEndPFnt() {
 }  // namespace
 
 PgfCatEl* GetPgfFromCat(const char* tag) {
+  if (gLastPgf && strncmp(gLastPgf->pgf.tag, tag, kTag) == 0) return gLastPgf;
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (strncmp(e->pgf.tag, tag, kTag) == 0) return e;
+    if (strncmp(e->pgf.tag, tag, kTag) == 0) return gLastPgf = e;
   return nullptr;
 }
 
