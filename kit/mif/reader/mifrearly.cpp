@@ -234,7 +234,16 @@ TableMarks marksFound(const char* const* names) {
   return t;
 }
 
-const TableMarks& marksOf(const char* const* names) { return PerTable<TableMarks>(names, marksFound); }
+const TableMarks& marksOf(const char* const* names) {
+  // Statements mostly come in runs of one table.
+  static const char* const* lastNames = nullptr;
+  static const TableMarks* last = nullptr;
+  if (names != lastNames || !last) {
+    last = &PerTable<TableMarks>(names, marksFound);
+    lastNames = names;
+  }
+  return *last;
+}
 
 }  // namespace
 
@@ -301,12 +310,11 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     *procs = one;
   };
   const char* n = NameBuf;
-  const TableMarks& t = marksOf(names);
   if (*index >= 0) {
     // ShapeRect of an object or a scan: which of the two rectangles counts.
     if (strcmp(n, "ShapeRect") == 0 && *procs && (*procs)[*index]) {
       gRectProc = (*procs)[*index];
-      if (!(t.marks & kMarkBRect)) use(ProcShapeRectE);
+      if (!(marksOf(names).marks & kMarkBRect)) use(ProcShapeRectE);
     }
     return;
   }
@@ -316,6 +324,7 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     if (strcmp(n, "Font") == 0) return use(ProcPFnt);
     return;
   }
+  const TableMarks& t = marksOf(names);
   const int shape = t.shape;
   if (shape >= 0) {
     const Proc own = *procs ? (*procs)[shape] : nullptr;

@@ -620,7 +620,6 @@ void PutTab() {
 }
 
 void PutOutFont() {
-  if (Earlier) return EarlierPutOutFont();
   if (canCopyKept()) {
     for (const KeptFont& k : gKeptFonts) {
       if (!k.used || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same()) continue;
@@ -634,7 +633,10 @@ void PutOutFont() {
   k.before.take();
   memcpy(&k.font, &FntCurr, sizeof FntCurr);
   const long at = keepStart();
-  writeFont();
+  if (Earlier)
+    EarlierPutOutFont();
+  else
+    writeFont();
   if (k.out.take(at)) {
     k.used = true;
     k.symbol = SymbolFont, k.dingbats = Dingbats, k.wingdings = Wingdings;
@@ -894,7 +896,7 @@ void PutOutFormat() {
   if (frScanSideHead) return;
   // A side head's shift writes more than the records.
   const bool shifts = !inFormDef && !inFrame && sideheads;
-  if (!Earlier && !shifts) {
+  if (!shifts) {
     if (canCopyKept()) {
       for (const KeptFormat& k : gKeptFormats) {
         if (!k.used || memcmp(&k.pgf, &PgfCurr, sizeof PgfCurr) != 0 || !k.before.same()) continue;
