@@ -492,7 +492,15 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
     }
     // The statement's bytes as SkipCommand takes them: inside a string only its
     // end, an escape, a line end and '>' count; outside, the runs are short.
+    // Most hold one string and end with it.
     i = after;
+    if (i + 1 < limit && b[i] == ' ' && b[i + 1] == '`') {
+      const long end = i + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 2, size_t(limit - i - 2)));
+      if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
+        i = end + 2;
+        continue;
+      }
+    }
     int depth = 1;
     bool inString = false;
     while (depth > 0) {
