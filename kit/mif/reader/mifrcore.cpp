@@ -371,6 +371,16 @@ constexpr auto kNameBytes = [] {
   return t;
 }();
 
+// How a byte after a name's run ends it, as GetName takes it: 1 left for what
+// follows (a blank, a line feed, '>'), 2 taken with the name (a tab, a carriage
+// return, an apostrophe), 0 not at all.
+constexpr auto kNameEnd = [] {
+  std::array<uint8_t, 256> t{};
+  t[' '] = t['\n'] = t['>'] = 1;
+  t['\t'] = t['\r'] = t['\''] = 2;
+  return t;
+}();
+
 // A name of at most 16 bytes that starts at InBuf[from] and ends inside the
 // buffer, as GetName reads it there: its length and, in *after, where GetName
 // leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
@@ -382,10 +392,9 @@ constexpr auto kNameBytes = [] {
   long j = from;
   while (j < stop && kNameBytes[InBuf[j]]) ++j;
   if (j >= limit || j == from || j - from > 16) return 0;
-  const uint8_t end = InBuf[j];
-  const bool kept = end == ' ' || end == '\n' || end == '>';
-  if (!kept && end != '\t' && end != '\r' && end != '\'') return 0;
-  *after = j + (kept ? 0 : 1);
+  const uint8_t how = kNameEnd[InBuf[j]];
+  if (!how) return 0;
+  *after = j + (how - 1);
   return int(j - from);
 }
 
@@ -423,11 +432,10 @@ constexpr auto kSkipBytes = [] {
   for (size_t j = 0; j < count; ++j) {
     const QuickName& q = quick[j];
     if ((w & q.mask) != q.value) continue;
-    const uint8_t end = p[q.length];
-    const bool kept = end == ' ' || end == '\n' || end == '>';
-    if (!kept && end != '\t' && end != '\r' && end != '\'') continue;
+    const uint8_t how = kNameEnd[p[q.length]];
+    if (!how) continue;
     *n = q.length;
-    *after = q.length + (kept ? 0 : 1);
+    *after = q.length + (how - 1);
     *k = q.index;
     return true;
   }
@@ -438,14 +446,17 @@ constexpr auto kSkipBytes = [] {
 
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
   const unsigned level = CommandLevel;
-  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
+  if (level + 1 >= kLevels) return;
+  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level) {
+    const uint8_t* const b = InBuf;
+    const long limit = ILimit;
     long i = IRead;
-    while (i < ILimit && white(InBuf[i])) ++i;
+    while (i < limit && white(b[i])) ++i;
     IRead = i;
-    if (i >= ILimit || InBuf[i] != '<') return;
+    if (i >= limit || b[i] != '<') return;
     long after = 0;
     int n = 0, k = -1, past = 0;
-    if (i + 10 <= ILimit && quickNameAt(quick, count, InBuf + i + 1, &n, &past, &k)) {
+    if (i + 10 <= limit && quickNameAt(quick, count, b + i + 1, &n, &past, &k)) {
       after = i + 1 + past;
     } else {
       n = ShortNameAt(i + 1, &after);

@@ -551,8 +551,17 @@ struct KeptBytes {
   void put() const { PutOutBytes(bytes, size_t(length)); }
 };
 
+// The first bytes of a font's tag, to tell most kept fonts apart without
+// comparing them whole.
+uint64_t tagHead(const FontRec& f) {
+  uint64_t w;
+  memcpy(&w, f.tag, sizeof w);
+  return w;
+}
+
 struct KeptFont {
   bool used;
+  uint64_t head;
   FontRec font;
   FontSettings before;
   bool symbol, dingbats, wingdings;  // after the write
@@ -621,8 +630,10 @@ void PutTab() {
 
 void PutOutFont() {
   if (canCopyKept()) {
+    const uint64_t head = tagHead(FntCurr);
     for (const KeptFont& k : gKeptFonts) {
-      if (!k.used || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same()) continue;
+      if (!k.used || k.head != head || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same())
+        continue;
       k.out.put();
       SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
       return;
@@ -632,6 +643,7 @@ void PutOutFont() {
   k.used = false;
   k.before.take();
   memcpy(&k.font, &FntCurr, sizeof FntCurr);
+  k.head = tagHead(FntCurr);
   const long at = keepStart();
   if (Earlier)
     EarlierPutOutFont();
