@@ -285,6 +285,10 @@ template <size_t N>
 int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName (&quick)[N]) {
   return SkipGroupInBuffer(names, procs, mark, quick, N);
 }
+// The '>' that ends the current statement, taken as the top loop and
+// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
+// taken, otherwise.
+bool EndInBuffer();
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);
@@ -318,6 +322,8 @@ bool ReadFromFile(FILE* f, long offset, void* data, size_t size);
 // generation; the dispatcher consults it for a name of that table.
 void EarlierLookup(const char* const* names, int* index, const Proc** procs);
 void EarlierFontCatalog();
+// A font's statements in the input buffer (WalkGroup) by this generation's table.
+void EarlierWalkFont();
 void EarlierFTag();
 void EarlierPutOutFont();
 // Applies a catalog character format to the current font at once (a format

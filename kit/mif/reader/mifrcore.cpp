@@ -346,23 +346,6 @@ int nameInBuffer() {
   return n;
 }
 
-// The '>' that ends the current statement, taken as the top loop and
-// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
-// taken, otherwise.
-bool EndInBuffer() {
-  if (Done || ErrType != 0 || IRead < 0) return false;
-  long i = IRead;
-  while (i < ILimit && white(InBuf[i])) ++i;
-  IRead = i;
-  if (i >= ILimit || InBuf[i] != '>') return false;
-  IRead = i + 1;
-  // A statement without an end handler only leaves its level.
-  if (const unsigned level = CommandLevel; level < kLevels && !ProcEndFuncs[level])
-    CommandLevel = level - 1;
-  else
-    ProcessEndCommand();
-  return true;
-}
 
 // The bytes a name's run takes: printable, but not '>', '\'' or '\\'.
 constexpr auto kNameBytes = [] {
@@ -444,6 +427,25 @@ constexpr auto kSkipBytes = [] {
 
 }  // namespace
 
+namespace {
+[[gnu::always_inline]] inline bool endInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0) return false;
+  long i = IRead;
+  while (i < ILimit && white(InBuf[i])) ++i;
+  IRead = i;
+  if (i >= ILimit || InBuf[i] != '>') return false;
+  IRead = i + 1;
+  // A statement without an end handler only leaves its level.
+  if (const unsigned level = CommandLevel; level < kLevels && !ProcEndFuncs[level])
+    CommandLevel = level - 1;
+  else
+    ProcessEndCommand();
+  return true;
+}
+}  // namespace
+
+bool EndInBuffer() { return endInBuffer(); }
+
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
@@ -472,7 +474,7 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     } else {
       SkipCommand();
     }
-    if (!EndInBuffer()) return;
+    if (!endInBuffer()) return;
   }
 }
 

@@ -112,11 +112,11 @@ Proc fntProc(const char* name) {
 
 // The font statements of the earlier generation: those of the later one that
 // it shares, its own, and in a catalog format read again (TFnt) without FTag.
-const char* const FntCommandsE[] = {
+constexpr const char* const FntCommandsE[] = {
     "FFamily", "FVar", "FWeight", "FAngle", "FPostScriptName", "FSize", "FUnderline", "FStrike", "FSupScript",
     "FSubScript", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern", "FPlain", "FBold", "FItalic",
     "FTag", "FSeparation", "FColor", "FDoubleUnderline", "FUnderlining", "FPosition", nullptr};
-const char* const TFntCommandsE[] = {
+constexpr const char* const TFntCommandsE[] = {
     "FFamily", "FVar", "FWeight", "FAngle", "FPostScriptName", "FSize", "FUnderline", "FStrike", "FSupScript",
     "FSubScript", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern", "FPlain", "FBold", "FItalic",
     "FSeparation", "FColor", "FDoubleUnderline", "FUnderlining", "FPosition", "FPlatformName", nullptr};
@@ -166,6 +166,12 @@ bool ProcFTEnt(const char* tag) {
     --CommandLevel;
     return false;
   }
+  // The entry's statements and its end, as the top loop would take them, while
+  // they lie in the buffer.
+  static constexpr QuickName kEntryNames[] = {quickName(TFntCommandsE, "FAngle"), quickName(TFntCommandsE, "FWeight"),
+                                              quickName(TFntCommandsE, "FFamily")};
+  WalkGroup(TFntCommandsE, gTFntProcsE, kEntryNames);
+  EndInBuffer();
   return true;
 }
 
@@ -295,6 +301,11 @@ void EarlierObjectStart(const char* const* names) {
     ObInverted = 0;
     ObSeparation = -1;
   }
+}
+
+void EarlierWalkFont() {
+  static constexpr QuickName kFontNames[] = {quickName(FntCommandsE, "FTag")};
+  WalkGroup(FntCommandsE, gFntProcsE, kFontNames);
 }
 
 void EarlierLookup(const char* const* names, int* index, const Proc** procs) {

@@ -744,7 +744,10 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 void ProcFnt() {
   // The earlier generation starts no paragraph and calls no character format
   // here, and finds a font's statements in tables of its own.
-  if (Earlier) return Install(FntCommands, FntProcs, ProcEndFnt);
+  if (Earlier) {
+    Install(FntCommands, FntProcs, ProcEndFnt);
+    return EarlierWalkFont();
+  }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
   Install(FntCommands, FntProcs, ProcEndFnt);
