@@ -400,8 +400,14 @@ constexpr auto kSkipBytes = [] {
 // A statement of a group by its name's n bytes at p (what CheckName would
 // find in the group's table); -1 for any other.
 [[gnu::always_inline]] inline int commandIn(const char* const* names, const uint8_t* p, int n) {
-  for (int i = 0; names[i]; ++i)
-    if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
+  // The name's bytes hold no zero byte: a table name that is shorter differs at
+  // its end.
+  for (int i = 0; names[i]; ++i) {
+    const char* t = names[i];
+    int j = 0;
+    while (j < n && t[j] == char(p[j])) ++j;
+    if (j == n && t[n] == 0) return i;
+  }
   return -1;
 }
 

@@ -168,8 +168,8 @@ bool ProcFTEnt(const char* tag) {
   }
   // The entry's statements and its end, as the top loop would take them, while
   // they lie in the buffer.
-  static constexpr QuickName kEntryNames[] = {quickName(TFntCommandsE, "FAngle"), quickName(TFntCommandsE, "FWeight"),
-                                              quickName(TFntCommandsE, "FFamily")};
+  static constexpr QuickName kEntryNames[] = {quickName(TFntCommandsE, "FTag"), quickName(TFntCommandsE, "FAngle"),
+                                              quickName(TFntCommandsE, "FWeight"), quickName(TFntCommandsE, "FFamily")};
   WalkGroup(TFntCommandsE, gTFntProcsE, kEntryNames);
   EndInBuffer();
   return true;
