@@ -886,15 +886,17 @@ struct FormatSettings {
     formDef = inFormDef, frame = inFrame, colDefined = mifr::colDefined, colOpen = colTextOpen;
     font.take();
   }
-  bool same() const {
+  // The switches alone, quick to compare; then the rest.
+  bool sameSwitches() const {
     return columns == TRcolCount && gap == TRcolGap && formDef == inFormDef && frame == inFrame &&
-           colDefined == mifr::colDefined && colOpen == colTextOpen && font.same() &&
-           memcmp(page, PagCurr.w, sizeof page) == 0;
+           colDefined == mifr::colDefined && colOpen == colTextOpen;
   }
+  bool sameRest() const { return font.same() && memcmp(page, PagCurr.w, sizeof page) == 0; }
 };
 
 struct KeptFormat {
   bool used;
+  uint64_t head;  // the first bytes of the format's tag
   PgfRec pgf;
   FormatSettings before;
   bool colOpen, symbol, dingbats, wingdings;  // after the write
@@ -913,8 +915,12 @@ void PutOutFormat() {
   const bool shifts = !inFormDef && !inFrame && sideheads;
   if (!shifts) {
     if (canCopyKept()) {
+      uint64_t head;
+      memcpy(&head, PgfCurr.tag, sizeof head);
       for (const KeptFormat& k : gKeptFormats) {
-        if (!k.used || memcmp(&k.pgf, &PgfCurr, sizeof PgfCurr) != 0 || !k.before.same()) continue;
+        if (!k.used || k.head != head || !k.before.sameSwitches() || memcmp(&k.pgf, &PgfCurr, sizeof PgfCurr) != 0 ||
+            !k.before.sameRest())
+          continue;
         k.out.put();
         colTextOpen = k.colOpen;
         SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
@@ -926,6 +932,7 @@ void PutOutFormat() {
     k.used = false;
     k.before.take();
     memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
+    memcpy(&k.head, PgfCurr.tag, sizeof k.head);
     const long at = keepStart();
     writeFormat();
     if (k.out.take(at)) {
