@@ -448,6 +448,26 @@ namespace {
     ProcessEndCommand();
   return true;
 }
+// The name of the statement whose '<' is b[i], read in the buffer as GetName
+// reads it: its length (0 for a name left to the general way), where GetName
+// leaves IRead after it, and its place in the group's table (-1 none).
+struct StatementName {
+  int length, index;
+  long after;
+};
+[[gnu::always_inline]] inline StatementName statementAt(const char* const* names, const QuickName* quick,
+                                                        size_t count, const uint8_t* b, long limit, long i) {
+  StatementName s{0, -1, 0};
+  int past = 0;
+  if (i + 10 <= limit && quickNameAt(quick, count, b + i + 1, &s.length, &past, &s.index)) {
+    s.after = i + 1 + past;
+    return s;
+  }
+  s.length = ShortNameAt(i + 1, &s.after);
+  if (s.length != 0) s.index = commandIn(names, b + i + 1, s.length);
+  return s;
+}
+
 }  // namespace
 
 bool EndInBuffer() { return endInBuffer(); }
@@ -462,20 +482,13 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     while (i < limit && white(b[i])) ++i;
     IRead = i;
     if (i >= limit || b[i] != '<') return;
-    long after = 0;
-    int n = 0, k = -1, past = 0;
-    if (i + 10 <= limit && quickNameAt(quick, count, b + i + 1, &n, &past, &k)) {
-      after = i + 1 + past;
-    } else {
-      n = ShortNameAt(i + 1, &after);
-      if (n == 0) return;
-      k = commandIn(names, InBuf + i + 1, n);
-    }
-    TakeShortName(i + 1, n);
+    const StatementName name = statementAt(names, quick, count, b, limit, i);
+    if (name.length == 0) return;
+    TakeShortName(i + 1, name.length);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
-    IRead = after;
+    IRead = name.after;
     ++CommandLevel;
-    if (k >= 0 && procs[k]) {
+    if (const int k = name.index; k >= 0 && procs[k]) {
       procs[k]();
     } else {
       SkipCommand();
@@ -496,19 +509,13 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
     if (i >= limit) return -1;
     if (b[i] == '>') break;
     if (b[i] != '<') return -1;
-    long after = 0;
-    int n = 0, k = -1, past = 0;
-    if (i + 10 <= limit && quickNameAt(quick, count, b + i + 1, &n, &past, &k)) {
-      after = i + 1 + past;
-    } else {
-      n = ShortNameAt(i + 1, &after);
-      if (n == 0) return -1;
-      k = commandIn(names, b + i + 1, n);
-    }
-    if (k >= 0 && procs[k]) {
+    const StatementName name = statementAt(names, quick, count, b, limit, i);
+    if (name.length == 0) return -1;
+    if (const int k = name.index; k >= 0 && procs[k]) {
       if (procs[k] != mark) return -1;
       marked = true;
     }
+    const long after = name.after;
     // The statement's bytes as SkipCommand takes them: inside a string only its
     // end, an escape, a line end and '>' count; outside, the runs are short.
     // Most hold one string and end with it.
