@@ -273,6 +273,22 @@ template <size_t N>
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
   WalkGroup(names, procs, quick, N);
 }
+// The rest of the statement being read, taken in the input buffer as WalkGroup
+// and SkipCommand take it when each of its statements is skipped or has the
+// handler mark (skipped too: the caller acts for them all at once), IRead left
+// on the statement's '>': 1 when a statement of mark was met, else 0. -1, nothing
+// taken, where they would do anything else (a statement with another handler, a
+// line the top loop takes, the buffer's end).
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
+                      size_t count);
+template <size_t N>
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName (&quick)[N]) {
+  return SkipGroupInBuffer(names, procs, mark, quick, N);
+}
+// The '>' that ends the current statement, taken as the top loop and
+// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
+// taken, otherwise.
+bool EndInBuffer();
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);
@@ -306,6 +322,8 @@ bool ReadFromFile(FILE* f, long offset, void* data, size_t size);
 // generation; the dispatcher consults it for a name of that table.
 void EarlierLookup(const char* const* names, int* index, const Proc** procs);
 void EarlierFontCatalog();
+// A font's statements in the input buffer (WalkGroup) by this generation's table.
+void EarlierWalkFont();
 void EarlierFTag();
 void EarlierPutOutFont();
 // Applies a catalog character format to the current font at once (a format
@@ -367,6 +385,8 @@ void PutOutFont();
 void ProcFnt();
 FontEl* AddFontToList(const FontRec& f);
 FontEl* RetrieveFont(const char* tag);
+// Forgets the formats RetrieveFont and GetPgfFromCat found last (their lists go).
+void ForgetFormatLookups();
 void ApplyCatToFont(const FontRec& cat, FontRec& f);
 PgfCatEl* GetPgfFromCat(const char* tag);
 void AddToPgfCat(const PgfRec& p);

@@ -346,10 +346,95 @@ int nameInBuffer() {
   return n;
 }
 
-// The '>' that ends the current statement, taken as the top loop and
-// ProcessEndCommand take it when it comes next in the buffer; false, only blanks
-// taken, otherwise.
-bool EndInBuffer() {
+
+// The bytes a name's run takes: printable, but not '>', '\'' or '\\'.
+constexpr auto kNameBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x21; b <= 0x7E; ++b) t[size_t(b)] = b != '>' && b != '\'' && b != '\\';
+  return t;
+}();
+
+// How a byte after a name's run ends it, as GetName takes it: 1 left for what
+// follows (a blank, a line feed, '>'), 2 taken with the name (a tab, a carriage
+// return, an apostrophe), 0 not at all.
+constexpr auto kNameEnd = [] {
+  std::array<uint8_t, 256> t{};
+  t[' '] = t['\n'] = t['>'] = 1;
+  t['\t'] = t['\r'] = t['\''] = 2;
+  return t;
+}();
+
+// A name of at most 16 bytes that starts at InBuf[from] and ends inside the
+// buffer, as GetName reads it there: its length and, in *after, where GetName
+// leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
+// in NameBuf as GetName does.
+[[gnu::always_inline]] inline int ShortNameAt(long from, long* after) {
+  const long limit = ILimit;
+  if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
+  const long stop = std::min(limit, from + 17);
+  long j = from;
+  while (j < stop && kNameBytes[InBuf[j]]) ++j;
+  if (j >= limit || j == from || j - from > 16) return 0;
+  const uint8_t how = kNameEnd[InBuf[j]];
+  if (!how) return 0;
+  *after = j + (how - 1);
+  return int(j - from);
+}
+
+void TakeShortName(long from, int n) {
+  if (from + 16 <= kVdBufSize)
+    memcpy(NameBuf, InBuf + from, 16);
+  else
+    memcpy(NameBuf, InBuf + from, size_t(n));
+  NameBuf[n] = 0;
+  gNameLength = size_t(n);
+}
+
+// The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
+constexpr auto kSkipBytes = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
+  return t;
+}();
+
+// A statement of a group by its name's n bytes at p (what CheckName would
+// find in the group's table); -1 for any other.
+[[gnu::always_inline]] inline int commandIn(const char* const* names, const uint8_t* p, int n) {
+  // The name's bytes hold no zero byte: a table name that is shorter differs at
+  // its end.
+  for (int i = 0; names[i]; ++i) {
+    const char* t = names[i];
+    int j = 0;
+    while (j < n && t[j] == char(p[j])) ++j;
+    if (j == n && t[n] == 0) return i;
+  }
+  return -1;
+}
+
+// One of the quick names at p (nine bytes readable) with the byte that ends it,
+// as ShortNameAt and commandIn would find it: its length, where GetName leaves
+// IRead after it (from p) and its place in the table.
+[[gnu::always_inline]] inline bool quickNameAt(const QuickName* quick, size_t count, const uint8_t* p, int* n, int* after, int* k) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t w;
+  memcpy(&w, p, 8);
+  for (size_t j = 0; j < count; ++j) {
+    const QuickName& q = quick[j];
+    if ((w & q.mask) != q.value) continue;
+    const uint8_t how = kNameEnd[p[q.length]];
+    if (!how) continue;
+    *n = q.length;
+    *after = q.length + (how - 1);
+    *k = q.index;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+[[gnu::always_inline]] inline bool endInBuffer() {
   if (Done || ErrType != 0 || IRead < 0) return false;
   long i = IRead;
   while (i < ILimit && white(InBuf[i])) ++i;
@@ -363,99 +448,115 @@ bool EndInBuffer() {
     ProcessEndCommand();
   return true;
 }
-
-// The bytes a name's run takes: printable, but not '>', '\'' or '\\'.
-constexpr auto kNameBytes = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0x21; b <= 0x7E; ++b) t[size_t(b)] = b != '>' && b != '\'' && b != '\\';
-  return t;
-}();
-
-// A name of at most 16 bytes that starts at InBuf[from] and ends inside the
-// buffer, as GetName reads it there: its length and, in *after, where GetName
-// leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
-// in NameBuf as GetName does.
-int ShortNameAt(long from, long* after) {
-  const long limit = ILimit;
-  if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
-  const long stop = std::min(limit, from + 17);
-  long j = from;
-  while (j < stop && kNameBytes[InBuf[j]]) ++j;
-  if (j >= limit || j == from || j - from > 16) return 0;
-  const uint8_t end = InBuf[j];
-  const bool kept = end == ' ' || end == '\n' || end == '>';
-  if (!kept && end != '\t' && end != '\r' && end != '\'') return 0;
-  *after = j + (kept ? 0 : 1);
-  return int(j - from);
-}
-
-void TakeShortName(long from, int n) {
-  if (from + 16 <= kVdBufSize)
-    memcpy(NameBuf, InBuf + from, 16);
-  else
-    memcpy(NameBuf, InBuf + from, size_t(n));
-  NameBuf[n] = 0;
-  gNameLength = size_t(n);
-}
-
-// A statement of a group by its name's n bytes at p (what CheckName would
-// find in the group's table); -1 for any other.
-int commandIn(const char* const* names, const uint8_t* p, int n) {
-  for (int i = 0; names[i]; ++i)
-    if (names[i][0] == char(p[0]) && strlen(names[i]) == size_t(n) && memcmp(names[i], p, size_t(n)) == 0) return i;
-  return -1;
-}
-
-// One of the quick names at p (nine bytes readable) with the byte that ends it,
-// as ShortNameAt and commandIn would find it: its length, where GetName leaves
-// IRead after it (from p) and its place in the table.
-bool quickNameAt(const QuickName* quick, size_t count, const uint8_t* p, int* n, int* after, int* k) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  uint64_t w;
-  memcpy(&w, p, 8);
-  for (size_t j = 0; j < count; ++j) {
-    const QuickName& q = quick[j];
-    if ((w & q.mask) != q.value) continue;
-    const uint8_t end = p[q.length];
-    const bool kept = end == ' ' || end == '\n' || end == '>';
-    if (!kept && end != '\t' && end != '\r' && end != '\'') continue;
-    *n = q.length;
-    *after = q.length + (kept ? 0 : 1);
-    *k = q.index;
-    return true;
+// The name of the statement whose '<' is b[i], read in the buffer as GetName
+// reads it: its length (0 for a name left to the general way), where GetName
+// leaves IRead after it, and its place in the group's table (-1 none).
+struct StatementName {
+  int length, index;
+  long after;
+};
+[[gnu::always_inline]] inline StatementName statementAt(const char* const* names, const QuickName* quick,
+                                                        size_t count, const uint8_t* b, long limit, long i) {
+  StatementName s{0, -1, 0};
+  int past = 0;
+  if (i + 10 <= limit && quickNameAt(quick, count, b + i + 1, &s.length, &past, &s.index)) {
+    s.after = i + 1 + past;
+    return s;
   }
-  return false;
+  s.length = ShortNameAt(i + 1, &s.after);
+  if (s.length != 0) s.index = commandIn(names, b + i + 1, s.length);
+  return s;
 }
 
 }  // namespace
 
+bool EndInBuffer() { return endInBuffer(); }
+
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
   const unsigned level = CommandLevel;
-  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level && level + 1 < kLevels) {
+  if (level + 1 >= kLevels) return;
+  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level) {
+    const uint8_t* const b = InBuf;
+    const long limit = ILimit;
     long i = IRead;
-    while (i < ILimit && white(InBuf[i])) ++i;
+    while (i < limit && white(b[i])) ++i;
     IRead = i;
-    if (i >= ILimit || InBuf[i] != '<') return;
-    long after = 0;
-    int n = 0, k = -1, past = 0;
-    if (i + 10 <= ILimit && quickNameAt(quick, count, InBuf + i + 1, &n, &past, &k)) {
-      after = i + 1 + past;
-    } else {
-      n = ShortNameAt(i + 1, &after);
-      if (n == 0) return;
-      k = commandIn(names, InBuf + i + 1, n);
-    }
-    TakeShortName(i + 1, n);
+    if (i >= limit || b[i] != '<') return;
+    const StatementName name = statementAt(names, quick, count, b, limit, i);
+    if (name.length == 0) return;
+    TakeShortName(i + 1, name.length);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
-    IRead = after;
+    IRead = name.after;
     ++CommandLevel;
-    if (k >= 0 && procs[k]) {
+    if (const int k = name.index; k >= 0 && procs[k]) {
       procs[k]();
     } else {
       SkipCommand();
     }
-    if (!EndInBuffer()) return;
+    if (!endInBuffer()) return;
   }
+}
+
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
+                      size_t count) {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return -1;
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  bool marked = false;
+  for (;;) {
+    while (i < limit && white(b[i])) ++i;
+    if (i >= limit) return -1;
+    if (b[i] == '>') break;
+    if (b[i] != '<') return -1;
+    const StatementName name = statementAt(names, quick, count, b, limit, i);
+    if (name.length == 0) return -1;
+    if (const int k = name.index; k >= 0 && procs[k]) {
+      if (procs[k] != mark) return -1;
+      marked = true;
+    }
+    const long after = name.after;
+    // The statement's bytes as SkipCommand takes them: inside a string only its
+    // end, an escape, a line end and '>' count; outside, the runs are short.
+    // Most hold one string and end with it.
+    i = after;
+    if (i + 1 < limit && b[i] == ' ' && b[i + 1] == '`') {
+      const long end = i + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 2, size_t(limit - i - 2)));
+      if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
+        i = end + 2;
+        continue;
+      }
+    }
+    int depth = 1;
+    bool inString = false;
+    while (depth > 0) {
+      if (inString)
+        i += long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+      else
+        while (i < limit && kSkipBytes[b[i]]) ++i;
+      if (i >= limit) return -1;
+      switch (b[i++]) {
+        case '<': ++depth; break;
+        case '`': inString = true; break;
+        case '\'': inString = false; break;
+        case '>': --depth; break;
+        case '\\':
+          if (i >= limit) return -1;
+          ++i;
+          break;
+        case '\r':
+          if (i < limit && b[i] == '\n') ++i;
+          [[fallthrough]];
+        case '\n':  // the next line may be an inset's, left to the general way
+          if (i >= limit || b[i] == '=' || b[i] == '&') return -1;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  IRead = i;
+  return marked ? 1 : 0;
 }
 
 int GetName() {
@@ -697,17 +798,6 @@ bool endsSoon() {
   IRead = end + 1;
   return true;
 }
-
-}  // namespace
-
-namespace {
-
-// The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
-constexpr auto kSkipBytes = [] {
-  std::array<bool, 256> t{};
-  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
-  return t;
-}();
 
 }  // namespace
 
@@ -968,6 +1058,7 @@ void FreeGlobals() {
   frPagesLL = _LListDestroy(frPagesLL);
   ftNoteLL = _LListDestroy(ftNoteLL);
   frTRectLL = _LListDestroy(frTRectLL);
+  ForgetFormatLookups();
   frParaCatLL = _LListDestroy(frParaCatLL);
   variablesLL = _LListDestroy(variablesLL);
   frFramesLL = _LListDestroy(frFramesLL);

@@ -112,11 +112,11 @@ Proc fntProc(const char* name) {
 
 // The font statements of the earlier generation: those of the later one that
 // it shares, its own, and in a catalog format read again (TFnt) without FTag.
-const char* const FntCommandsE[] = {
+constexpr const char* const FntCommandsE[] = {
     "FFamily", "FVar", "FWeight", "FAngle", "FPostScriptName", "FSize", "FUnderline", "FStrike", "FSupScript",
     "FSubScript", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern", "FPlain", "FBold", "FItalic",
     "FTag", "FSeparation", "FColor", "FDoubleUnderline", "FUnderlining", "FPosition", nullptr};
-const char* const TFntCommandsE[] = {
+constexpr const char* const TFntCommandsE[] = {
     "FFamily", "FVar", "FWeight", "FAngle", "FPostScriptName", "FSize", "FUnderline", "FStrike", "FSupScript",
     "FSubScript", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern", "FPlain", "FBold", "FItalic",
     "FSeparation", "FColor", "FDoubleUnderline", "FUnderlining", "FPosition", "FPlatformName", nullptr};
@@ -166,6 +166,12 @@ bool ProcFTEnt(const char* tag) {
     --CommandLevel;
     return false;
   }
+  // The entry's statements and its end, as the top loop would take them, while
+  // they lie in the buffer.
+  static constexpr QuickName kEntryNames[] = {quickName(TFntCommandsE, "FTag"), quickName(TFntCommandsE, "FAngle"),
+                                              quickName(TFntCommandsE, "FWeight"), quickName(TFntCommandsE, "FFamily")};
+  WalkGroup(TFntCommandsE, gTFntProcsE, kEntryNames);
+  EndInBuffer();
   return true;
 }
 
@@ -234,7 +240,16 @@ TableMarks marksFound(const char* const* names) {
   return t;
 }
 
-const TableMarks& marksOf(const char* const* names) { return PerTable<TableMarks>(names, marksFound); }
+const TableMarks& marksOf(const char* const* names) {
+  // Statements mostly come in runs of one table.
+  static const char* const* lastNames = nullptr;
+  static const TableMarks* last = nullptr;
+  if (names != lastNames || !last) {
+    last = &PerTable<TableMarks>(names, marksFound);
+    lastNames = names;
+  }
+  return *last;
+}
 
 }  // namespace
 
@@ -288,6 +303,11 @@ void EarlierObjectStart(const char* const* names) {
   }
 }
 
+void EarlierWalkFont() {
+  static constexpr QuickName kFontNames[] = {quickName(FntCommandsE, "FTag")};
+  WalkGroup(FntCommandsE, gFntProcsE, kFontNames);
+}
+
 void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
   static Proc one[1];
   if (names == FntCommands) {
@@ -301,12 +321,11 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     *procs = one;
   };
   const char* n = NameBuf;
-  const TableMarks& t = marksOf(names);
   if (*index >= 0) {
     // ShapeRect of an object or a scan: which of the two rectangles counts.
     if (strcmp(n, "ShapeRect") == 0 && *procs && (*procs)[*index]) {
       gRectProc = (*procs)[*index];
-      if (!(t.marks & kMarkBRect)) use(ProcShapeRectE);
+      if (!(marksOf(names).marks & kMarkBRect)) use(ProcShapeRectE);
     }
     return;
   }
@@ -316,6 +335,7 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
     if (strcmp(n, "Font") == 0) return use(ProcPFnt);
     return;
   }
+  const TableMarks& t = marksOf(names);
   const int shape = t.shape;
   if (shape >= 0) {
     const Proc own = *procs ? (*procs)[shape] : nullptr;

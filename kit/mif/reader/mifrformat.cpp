@@ -33,6 +33,9 @@ namespace {
 
 bool gColorBlack = false;
 int gFntId = 0;
+// Counts the changes of the colour map: records written for a colour by name are
+// kept only while it stays the same.
+uint32_t gColorsChanged = 0;
 
 int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -44,7 +47,10 @@ const char* const ColorAttribList[] = {"ColorIsBlack", "ColorIsWhite", "ColorIsR
 
 // The earlier generation's map holds 255 colours.
 int colorLimit() { return Earlier ? 255 : kColors; }
-ColorEntry& colorSlot() { return frColorMap[colorCount < colorLimit() ? colorCount : colorLimit() - 1]; }
+ColorEntry& colorSlot() {
+  ++gColorsChanged;
+  return frColorMap[colorCount < colorLimit() ? colorCount : colorLimit() - 1];
+}
 
 void ProcColorTag() {
   GetName();
@@ -61,6 +67,7 @@ void ProcColorTint() { GetThous(); }
 void ProcColorTintBase() { GetName(); }
 
 void ProcEndColor() {
+  ++gColorsChanged;
   if (colorCount >= colorLimit() - 1) return;
   ColorEntry& e = frColorMap[colorCount];
   if (gColorBlack && strcmp(e.tag, "Black") != 0) {
@@ -84,6 +91,7 @@ const Proc ColorProcs[] = {ProcColorTag, ProcColorCyan, ProcColorMagenta, ProcCo
                            ProcColorAttribute, ProcColorTint, ProcColorTintBase};
 
 void ProcColor() {
+  ++gColorsChanged;
   gColorBlack = false;
   if (!colorsDefined) {
     colorsDefined = true;
@@ -476,6 +484,7 @@ void InitColors() {
   }
   colorCount = 8;
   colorsDefined = false;
+  ++gColorsChanged;
 }
 
 int RetrieveColor(const char* tag) {
@@ -483,6 +492,87 @@ int RetrieveColor(const char* tag) {
     if (strcmp(frColorMap[i].tag, tag) == 0) return i;
   return 0;
 }
+
+namespace {
+
+// --- records written again ---------------------------------------------------------
+// A font's and a paragraph format's records follow from the record and a few
+// settings: the bytes written for one are kept with what the write changed
+// besides, and copied again when the same record and settings come back. Only a
+// write that went into the output buffer whole is kept: the room taken is far
+// more than a format's records can be (their strings are cut at 255 bytes, their
+// stops at 40), and no redirection or Unicode run is open.
+constexpr long kKeptFormatMax = 2048;
+constexpr long kKeptFontMax = 512;
+
+long keepStart() {
+  return !VdOutRedirect && !VdUnicodeOut && OWrite >= 0 && OLimit <= kVdBufSize &&
+                 OLimit - OWrite > 2 * kKeptFormatMax
+             ? OWrite
+             : -1;
+}
+
+// The length of the bytes written since at when they can be kept, else -1.
+long keptLength(long at, long most) {
+  if (at < 0 || VdOutRedirect || VdUnicodeOut || OWrite < at || OWrite - at > most) return -1;
+  return OWrite - at;
+}
+
+bool canCopyKept() { return !VdOutRedirect && !VdUnicodeOut; }
+
+// The settings a font's records take besides the font, and the symbol switches
+// the write leaves.
+struct FontSettings {
+  uint32_t colors;
+  char defaultColor[kTag];
+  bool symbol, dingbats, wingdings;
+  void take() {
+    colors = gColorsChanged;
+    CopyStr(defaultColor, FntDefault.color, kTag);
+    symbol = SymbolFont, dingbats = Dingbats, wingdings = Wingdings;
+  }
+  bool same() const {
+    return colors == gColorsChanged && symbol == SymbolFont && dingbats == Dingbats && wingdings == Wingdings &&
+           strcmp(defaultColor, FntDefault.color) == 0;
+  }
+};
+
+template <size_t Max>
+struct KeptBytes {
+  long length;
+  uint8_t bytes[Max];
+  bool take(long at) {
+    long n = keptLength(at, long(Max));
+    if (n < 0) return false;
+    length = n;
+    memcpy(bytes, OutBuf + at, size_t(n));
+    return true;
+  }
+  void put() const { PutOutBytes(bytes, size_t(length)); }
+};
+
+// The first bytes of a font's tag, to tell most kept fonts apart without
+// comparing them whole.
+uint64_t tagHead(const FontRec& f) {
+  uint64_t w;
+  memcpy(&w, f.tag, sizeof w);
+  return w;
+}
+
+struct KeptFont {
+  bool used;
+  uint64_t head;
+  FontRec font;
+  FontSettings before;
+  bool symbol, dingbats, wingdings;  // after the write
+  KeptBytes<kKeptFontMax> out;
+};
+KeptFont gKeptFonts[4];
+unsigned gKeptFontNext = 0;
+
+void writeFont();
+
+}  // namespace
 
 void PutTabDesc(const TabStopRec& t) {
   if (!t.type) return;
@@ -539,7 +629,35 @@ void PutTab() {
 }
 
 void PutOutFont() {
-  if (Earlier) return EarlierPutOutFont();
+  if (canCopyKept()) {
+    const uint64_t head = tagHead(FntCurr);
+    for (const KeptFont& k : gKeptFonts) {
+      if (!k.used || k.head != head || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same())
+        continue;
+      k.out.put();
+      SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
+      return;
+    }
+  }
+  KeptFont& k = gKeptFonts[gKeptFontNext];
+  k.used = false;
+  k.before.take();
+  memcpy(&k.font, &FntCurr, sizeof FntCurr);
+  k.head = tagHead(FntCurr);
+  const long at = keepStart();
+  if (Earlier)
+    EarlierPutOutFont();
+  else
+    writeFont();
+  if (k.out.take(at)) {
+    k.used = true;
+    k.symbol = SymbolFont, k.dingbats = Dingbats, k.wingdings = Wingdings;
+    gKeptFontNext = (gKeptFontNext + 1) % (sizeof gKeptFonts / sizeof gKeptFonts[0]);
+  }
+}
+
+namespace {
+void writeFont() {
   const FontRec& f = FntCurr;
   if (strcmp(f.family, "vd_Default_Font") != 0) {
     PutSControl(FONTNAME, f.family);
@@ -568,12 +686,24 @@ void PutOutFont() {
     PutLControl(COLOR, long(frColorMap[RetrieveColor(tag)].vif | 0x04000000u));
   }
 }
+}  // namespace
+
+namespace {
+// The character format and the paragraph format found last: text names the same
+// few again and again. Formats are only added at the end of their lists and keep
+// their tags, so the one found first for a tag stays the first.
+FontEl* gLastFont = nullptr;
+PgfCatEl* gLastPgf = nullptr;
+}  // namespace
+
+void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = nullptr; }
 
 FontEl* RetrieveFont(const char* tag) {
   if (!tag[0]) return nullptr;
+  if (gLastFont && strcmp(gLastFont->font.tag, tag) == 0) return gLastFont;
   for (auto* f = static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
        f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
-    if (strcmp(f->font.tag, tag) == 0) return f;
+    if (strcmp(f->font.tag, tag) == 0) return gLastFont = f;
   return nullptr;
 }
 
@@ -599,13 +729,14 @@ FontEl* AddFontToList(const FontRec& font) {
 void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   memcpy(f.tag, cat.tag, kTag);
   if (cat.size != kNoSize) f.size = cat.size;
-  const uint8_t* from[] = {&cat.underline, &cat.overline, &cat.strike, &cat.changeBar, &cat.outline,
-                           &cat.shadow, &cat.pairKern, &cat.position, &cat.var, &cat.weight,
-                           &cat.angle, &cat.fcase, &cat.platform};
-  uint8_t* to[] = {&f.underline, &f.overline, &f.strike, &f.changeBar, &f.outline, &f.shadow, &f.pairKern,
-                   &f.position, &f.var, &f.weight, &f.angle, &f.fcase, &f.platform};
-  for (size_t i = 0; i < sizeof from / sizeof from[0]; ++i)
-    if (*from[i] < kNotGiven) *to[i] = *from[i];
+  auto given = [](uint8_t from, uint8_t& to) {
+    if (from < kNotGiven) to = from;
+  };
+  given(cat.underline, f.underline), given(cat.overline, f.overline), given(cat.strike, f.strike);
+  given(cat.changeBar, f.changeBar), given(cat.outline, f.outline), given(cat.shadow, f.shadow);
+  given(cat.pairKern, f.pairKern), given(cat.position, f.position), given(cat.var, f.var);
+  given(cat.weight, f.weight), given(cat.angle, f.angle), given(cat.fcase, f.fcase);
+  given(cat.platform, f.platform);
   if (cat.family[0]) CopyStr(f.family, cat.family, kTag);
   if (cat.color[0]) CopyStr(f.color, cat.color, kTag);
 }
@@ -613,7 +744,10 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 void ProcFnt() {
   // The earlier generation starts no paragraph and calls no character format
   // here, and finds a font's statements in tables of its own.
-  if (Earlier) return Install(FntCommands, FntProcs, ProcEndFnt);
+  if (Earlier) {
+    Install(FntCommands, FntProcs, ProcEndFnt);
+    return EarlierWalkFont();
+  }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
   Install(FntCommands, FntProcs, ProcEndFnt);
@@ -653,9 +787,10 @@ void ProcEndPFnt() {
 }  // namespace
 
 PgfCatEl* GetPgfFromCat(const char* tag) {
+  if (gLastPgf && strncmp(gLastPgf->pgf.tag, tag, kTag) == 0) return gLastPgf;
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (strncmp(e->pgf.tag, tag, kTag) == 0) return e;
+    if (strncmp(e->pgf.tag, tag, kTag) == 0) return gLastPgf = e;
   return nullptr;
 }
 
@@ -736,8 +871,83 @@ void CloseCharFmt() {
   inCharFmt = false;
 }
 
+namespace {
+
+// The settings a paragraph format's records take besides the format, and the
+// switches the write leaves.
+struct FormatSettings {
+  int32_t page[kPagWords];
+  int32_t columns, gap;
+  bool formDef, frame, colDefined, colOpen;
+  FontSettings font;
+  void take() {
+    memcpy(page, PagCurr.w, sizeof page);
+    columns = TRcolCount, gap = TRcolGap;
+    formDef = inFormDef, frame = inFrame, colDefined = mifr::colDefined, colOpen = colTextOpen;
+    font.take();
+  }
+  // The switches alone, quick to compare; then the rest.
+  bool sameSwitches() const {
+    return columns == TRcolCount && gap == TRcolGap && formDef == inFormDef && frame == inFrame &&
+           colDefined == mifr::colDefined && colOpen == colTextOpen;
+  }
+  bool sameRest() const { return font.same() && memcmp(page, PagCurr.w, sizeof page) == 0; }
+};
+
+struct KeptFormat {
+  bool used;
+  uint64_t head;  // the first bytes of the format's tag
+  PgfRec pgf;
+  FormatSettings before;
+  bool colOpen, symbol, dingbats, wingdings;  // after the write
+  KeptBytes<kKeptFormatMax> out;
+};
+KeptFormat gKeptFormats[4];
+unsigned gKeptFormatNext = 0;
+
+void writeFormat();
+
+}  // namespace
+
 void PutOutFormat() {
   if (frScanSideHead) return;
+  // A side head's shift writes more than the records.
+  const bool shifts = !inFormDef && !inFrame && sideheads;
+  if (!shifts) {
+    if (canCopyKept()) {
+      uint64_t head;
+      memcpy(&head, PgfCurr.tag, sizeof head);
+      for (const KeptFormat& k : gKeptFormats) {
+        if (!k.used || k.head != head || !k.before.sameSwitches() || memcmp(&k.pgf, &PgfCurr, sizeof PgfCurr) != 0 ||
+            !k.before.sameRest())
+          continue;
+        k.out.put();
+        colTextOpen = k.colOpen;
+        SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
+        if (!inFrame && !inFormDef && PgfCurr.placement != 0 && PgfCurr.placement < 5) StoredPLines = 0;
+        return;
+      }
+    }
+    KeptFormat& k = gKeptFormats[gKeptFormatNext];
+    k.used = false;
+    k.before.take();
+    memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
+    memcpy(&k.head, PgfCurr.tag, sizeof k.head);
+    const long at = keepStart();
+    writeFormat();
+    if (k.out.take(at)) {
+      k.used = true;
+      k.colOpen = colTextOpen;
+      k.symbol = SymbolFont, k.dingbats = Dingbats, k.wingdings = Wingdings;
+      gKeptFormatNext = (gKeptFormatNext + 1) % (sizeof gKeptFormats / sizeof gKeptFormats[0]);
+    }
+    return;
+  }
+  writeFormat();
+}
+
+namespace {
+void writeFormat() {
   PgfRec& p = PgfCurr;
   PutBControl(ALIGNTYP, p.align);
   // The earlier generation writes no column records with its formats.
@@ -806,6 +1016,7 @@ void PutOutFormat() {
   memcpy(p.tabs, mifTabs, sizeof mifTabs);
   if (sideFrame) SideHeadFrame(p, shHeight, mifL);
 }
+}  // namespace
 
 void PutOutPageProps() {
   const int32_t* w = PagCurr.w;

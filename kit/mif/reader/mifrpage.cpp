@@ -357,6 +357,14 @@ constexpr QuickName kLineNames[] = {quickName(SLineCommands, "String"), quickNam
                                     quickName(SLineCommands, "ATbl")};
 void ScanPLine() {
   Install(SLineCommands, SLineProcs, nullptr);
+  // Most lines hold only text and font changes: read over at once.
+  if (const int text = SkipGroupInBuffer(SLineCommands, SLineProcs, markText, kLineNames); text >= 0) {
+    if (text) {
+      gParaHasText = true;
+      if (gOpenSeg) gOpenSeg->hasText = 1;
+    }
+    return;
+  }
   WalkGroup(SLineCommands, SLineProcs, kLineNames);
 }
 

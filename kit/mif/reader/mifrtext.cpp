@@ -684,6 +684,24 @@ void EndHyperText() {
 
 void ProcString() {
   if (!CheckParaStart()) return;
+  // Most strings are plain characters closed at once, whole in the buffer: their
+  // text goes out in one copy, the statement's '>' left for its end.
+  if (!FontInvisible() && plainFont() && !Done && IRead >= 0) {
+    const uint8_t* b = InBuf;
+    const long limit = ILimit;
+    long i = IRead;
+    while (i < limit && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) ++i;
+    if (i + 1 < limit && b[i] == '`') {
+      const long from = i + 1;
+      const long end = from + long(VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, size_t(limit - from)));
+      if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
+        if (end > from) PutOutBytes(b + from, size_t(end - from));
+        IRead = end + 1;
+        if (inHypText) EndHyperText();
+        return;
+      }
+    }
+  }
   for (int c; (c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\n';) GetIn();
   if (peek() == '`') GetIn();
   bool invisible = FontInvisible();

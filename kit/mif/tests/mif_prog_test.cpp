@@ -361,6 +361,23 @@ const Case kCases[] = {
       // The frame's side head: 1000 higher, its rectangle in the side head's own frame.
       "{FRAMETYP = \"sidehead\"}", "{GRSIZE   = X:1500, Y:1427}", "{GRPOINT  = X:100, Y:100}",
       "{GRPOINT  = X:600, Y:300}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "After"}},
+    // The same font and format written again after what they are written with
+    // changed: a colour the map gains between two formats of one font, and one
+    // format in a rectangle of one column, again, then in one of three.
+    {"SameFormatsInChangedSettings",
+     kHead + "<ColorCatalog <Color <ColorTag `Black'> <ColorBlack 100>>>\n" +
+         catalogFormat("a", "<PgfFont <FTag `'> <FColor `Teal'>>") +
+         "<ColorCatalog <Color <ColorTag `Teal'> <ColorCyan 100> <ColorYellow 40>>>\n" +
+         catalogFormat("b", "<PgfFont <FTag `'> <FColor `Teal'>>") +
+         "<Page <PageType BodyPage> <PageSize 8.5\" 11\">\n"
+         " <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 4\">>\n"
+         " <TextRect <ID 2> <ShapeRect 1\" 5\" 6.5\" 4\"> <TRNumColumns 3> <TRColumnGap 0.25\">>>\n"
+         "<TextFlow <Para <PgfTag `b'> <ParaLine <TextRectID 1> <String `one'>>>\n"
+         " <Para <PgfTag `b'> <ParaLine <String `two'>>>\n"
+         " <Para <PgfTag `b'> <ParaLine <TextRectID 2> <String `three'>>>>\n",
+     {"{FORMDEF  = \"a\"}", "{COLOR    = TEXT_ R00, G00, B00}", "{FORMDEF  = #0}", "{FORMDEF  = \"b\"}",
+      "{COLOR    = TEXT_ R00, Gff, B99}", "{FORMDEF  = #0}", "{FORMCALL = \"b\"}", "one", "{FORMCALL = \"b\"}",
+      "two", "{FORMCALL = \"b\"}", "{COLCONT  = #1}", "{PCOLUMN  = #3}", "{PGUTTER  = 250}", "three"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
