@@ -599,18 +599,28 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   bool wordStartsHere = true, multiBead = false;
 
   if (allFit && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) decided = true;
-  if (!decided && usable > 0) {
+  // The word at the end of the fit: what decides a text that fits whole, and what
+  // a text that does not may hyphenate; a text broken at a blank without
+  // hyphenating never needs it.
+  WpLoc last{};
+  bool wordFound = decided || usable <= 0;
+  auto findWord = [&] {
+    if (wordFound) return;
+    wordFound = true;
     const int at = std::clamp(allFit ? fit - 1 : fit, 0, usable - 1);
     WpRange word{{loc.bead, loc.offset + at}, {}};
     FmWordBoundaries(wp, &word);
     // The end moves back onto the word's last character.
-    const WpLoc last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
+    last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
     wordStartsHere = word.start.bead == loc.bead && word.start.offset >= loc.offset;
     ws = wordStartsHere ? word.start.offset - loc.offset : 0;
     we = last.bead == loc.bead ? std::min(last.offset - loc.offset, usable - 1) : usable - 1;
     multiBead = word.start.bead != last.bead;
-    if (last.bead == loc.bead && allFit) decided = true;
-    if (!decided && multiBead && allFit) {
+  };
+  if (allFit && !decided) {
+    findWord();
+    if (last.bead == loc.bead) decided = true;
+    if (!decided && multiBead) {
       // The word goes on in the next beads: it stays whole on this line when it fits.
       int w = widthOf(text, usable, widths.m, widths);
       for (int b = loc.bead + 1; b <= last.bead && b < wp->numBeads && w <= width; ++b) {
@@ -647,6 +657,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
+    if (tryHyph) findWord();
     if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
       tryHyph = false;
     if (tryHyph && width - hyphenW() < 1) tryHyph = false;
@@ -690,13 +701,14 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       *count = 0;
     } else {
       // A word alone on its line without a point breaks where it fits with a hyphen.
+      findWord();
       if (!fitH) {
         int b2, w2;
         fitH = fitInEntry(wp, dex, widths, text, usable, std::max(width - hyphenW(), 0), &b2, &w2);
       }
       *count = std::max(1, std::min(fitH, usable));
       if (*count > usable) *count = usable;
-      forced = !wp->macroEditor && !(text[*count - 1] == ' ') && wordLen > 1 && *count < usable;
+      forced = !wp->macroEditor && !(text[*count - 1] == ' ') && we - ws > 0 && *count < usable;
     }
   }
   // The spaces after the break stay on the line.

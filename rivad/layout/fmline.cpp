@@ -77,7 +77,10 @@ struct Ctx {
   int pendingTab = -1;
   int pendingTabPen = 0;
   bool wordAlone = false;
+  // The word the line starts with, found only when a later text bead of the line
+  // asks whether it still continues it (pending: word.start is where to look).
   WpRange word{};
+  bool wordPending = false;
   bool prevHyphenated = false;
   int stopBead = 0;  // where the loop stopped
   bool endSet = false;
@@ -287,14 +290,16 @@ bool textBead(Ctx& c, int b, int& offset) {
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(prev->text[std::strlen(prev->text) - 1])) &&
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(*t));
     }
-    c.word = {here, here};
-    FmWordBoundaries(wp, &c.word);
   } else {
     if (first && !FmWiderURectExists(wp, c.u, height)) {
       c.wordAlone = true;
       c.word = {here, here};
-      FmWordBoundaries(wp, &c.word);
+      c.wordPending = true;
     } else {
+      if (c.wordAlone && !c.prevHyphenated && c.wordPending) {
+        FmWordBoundaries(wp, &c.word);
+        c.wordPending = false;
+      }
       c.wordAlone = c.wordAlone && !c.prevHyphenated && WpLocLessOrEqualToLoc(wp, c.word.start, here) &&
                     WpLocLessThanLoc(wp, here, c.word.end);
     }
