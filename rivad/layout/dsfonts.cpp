@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "fmrefs.h"
 #include "fmutils.h"
@@ -75,14 +78,41 @@ struct MetricWidths {
   TargetFontMetrics* m;
   int operator()(unsigned char c) const { return charWidth(m, c); }
   bool nonNegative() const { return false; }
+  int ascii() const { return 0; }
 };
 struct TableWidths {
   TargetFontMetrics* m;
   const int32_t* table;
   bool noneNegative;
+  int asciiWidth;
   int operator()(unsigned char c) const { return table[c]; }
   bool nonNegative() const { return noneNegative; }
+  int ascii() const { return asciiWidth; }
 };
+
+// How many of the first n characters, from the first, are printable ASCII.
+int asciiPrefix(const char* text, int n) {
+  int k = 0;
+#ifdef __SSE2__
+  if (n >= 16) {
+    // 32 to 126 moved to -128 to -34, the signed bytes below -33.
+    const __m128i shift = _mm_set1_epi8(char(0x80 - 32)), limit = _mm_set1_epi8(-33);
+    auto outside = [&](int at) {
+      const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), shift);
+      return ~unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, limit))) & 0xFFFFu;
+    };
+    for (; k + 16 <= n; k += 16)
+      if (const unsigned out = outside(k)) return k + __builtin_ctz(out);
+    // The last block overlaps the one before it rather than leaving a tail.
+    if (k == n) return n;
+    const unsigned out = outside(n - 16);
+    return out ? n - 16 + __builtin_ctz(out) : n;
+  }
+#endif
+  for (; k < n; ++k)
+    if (static_cast<unsigned char>(text[k]) - 32u > 94u) break;
+  return k;
+}
 
 template <class Widths>
 int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
@@ -103,7 +133,18 @@ template <bool HyphenBreaks, class Widths>
 int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
             int runFrom = 0) {
   int run = runFrom, i = from;
-  if (widths.nonNegative()) {
+  // Characters of one width: as many as fit, and the one that does not, are
+  // counted when all of them have it; the scan goes on from the first other.
+  bool ended = false;
+  if (const int w = widths.ascii(); w > 0 && run <= width) {
+    const int room = (width - run) / w;
+    const int want = std::min(length - i, room + 1), same = asciiPrefix(text + i, want);
+    const int fits = std::min(same, room);
+    i += fits;
+    run += fits * w;
+    ended = same == want;
+  }
+  if (!ended && widths.nonNegative()) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     for (; i + 8 <= length; i += 8) {
       const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]) +
@@ -117,7 +158,7 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
       run = next;
     }
   }
-  for (; i < length; ++i) {
+  for (; !ended && i < length; ++i) {
     const int next = run + widths(static_cast<unsigned char>(text[i]));
     if (next > width) break;
     run = next;
@@ -158,8 +199,8 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
 // Asked for by every measure, so kept inline.
 [[gnu::always_inline]] inline TableWidths dexWidths(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
-  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false};
-  return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0};
+  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false, 0};
+  return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0, t->asciiWidth[dex]};
 }
 
 uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
@@ -186,6 +227,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
   FmFree(wp, t->widthsNonNegative);
+  FmFree(wp, t->asciiWidth);
   delete t->hyphenMemo;
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
@@ -250,6 +292,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
   t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
   t->widthsNonNegative = static_cast<uint8_t*>(FmResize(wp, t->widthsNonNegative, size_t(n)));
+  t->asciiWidth = static_cast<int32_t*>(FmResize(wp, t->asciiWidth, size_t(n) * sizeof(int32_t)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
@@ -257,6 +300,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
     t->generations[0] = 0;
     t->metrics[0] = nullptr;
     t->widthsNonNegative[0] = 0;
+    t->asciiWidth[0] = 0;
   }
   t->attrs[dex] = *a;
   t->attrs[dex].textFlags |= WP_TF_INTABLE;
@@ -268,6 +312,8 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
     t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
     if (t->widths[dex][c] < 0) t->widthsNonNegative[dex] = 0;
   }
+  const int32_t* w = t->widths[dex];
+  t->asciiWidth[dex] = std::all_of(w + 33, w + 127, [&](int32_t v) { return v == w[32]; }) && w[32] > 0 ? w[32] : 0;
   t->count = n;
   if (FmAttrsAddedHook) FmAttrsAddedHook(wp, dex);
   return dex;

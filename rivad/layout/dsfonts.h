@@ -50,6 +50,9 @@ struct FmFontTable {
   // Whether no width of an entry's table is below 0: fitting then sums a few
   // characters at a time, a sum that fits telling that each of its prefixes fits.
   uint8_t* widthsNonNegative;
+  // The one width all printable ASCII characters (32 to 126) have in an entry, as
+  // in a typewriter face, or 0: fitting a run of them then counts instead of sums.
+  int32_t* asciiWidth;
   FmHyphenMemo* hyphenMemo;
   // The gob arrays of cleaned lines and the line arrays of cleaned urects, kept for
   // those laid next: every line makes one and a justified line grows it, and a
