@@ -618,11 +618,27 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
                               dex);
 }
 
-char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
-                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex) {
-  *count = 0;
-  *hyphenated = 0;
-  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
+namespace {
+
+// Whether a word of the text may be hyphenated, as the document and the text's
+// attributes tell (a word alone on its line aside).
+bool mayHyphenateIn(WPX* wp, int mayHyphenate, const WpTextAttrs& attrs) {
+  return !wp->macroEditor && !RuveNoSpellingLibrary && mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) &&
+         docHyphMethod(wp) != WP_HYPH_OFF;
+}
+
+// What a fit leaves to decide: a text that fits whole but for the word at its end,
+// one that may be hyphenated, one without a break. The count placed, the fit as
+// the spaces after the break go by it, the hyphenation point's special kind, and
+// whether a hyphen is added.
+struct Placed {
+  int count, fit, special;
+  bool hyphen;
+};
+
+[[gnu::noinline]] Placed placeRest(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                                   const WpTextAttrs& attrs, int dex, TableWidths& widths, int usable, int fit, int brk,
+                                   int brkW) {
   // The paragraph's hyphenation settings, only when a word may be hyphenated.
   WpParaAttrs para{};
   bool paraKnown = false;
@@ -631,16 +647,11 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     paraKnown = true;
     return para;
   };
-  int brk = 0, brkW = 0;
-  TableWidths widths = dexWidths(wp, dex);
-  int fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
-  // The width of text[0, brk) as the scan summed it: the fitted text's width is
-  // taken on from there instead of measuring its characters again.
-  const int knownCount = brk, knownWidth = brkW;
   const bool allFit = fit == usable;
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
-  int special = 0;
+  int special = 0, placedCount = 0;
+  int* const count = &placedCount;
   int ws = 0, we = usable - 1;  // the word's first and last character in text
   bool wordStartsHere = true, multiBead = false;
 
@@ -697,9 +708,8 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   // The hyphen's width, measured only for a line that may take one.
   int hyphenWidth = -1;
   auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = widthOf("-", 1, widths.m, widths)); };
-  bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
-                 ((wordAlone && brk == 0) ||
-                  (mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) && docHyphMethod(wp) != WP_HYPH_OFF));
+  bool tryHyph = !decided && ((!wp->macroEditor && !RuveNoSpellingLibrary && wordAlone && brk == 0) ||
+                               mayHyphenateIn(wp, mayHyphenate, attrs));
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
@@ -757,6 +767,37 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       forced = !wp->macroEditor && !(text[*count - 1] == ' ') && we - ws > 0 && *count < usable;
     }
   }
+  return {*count, fit, special, placed || forced};
+}
+
+}  // namespace
+
+char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex) {
+  *hyphenated = 0;
+  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
+  int brk = 0, brkW = 0;
+  TableWidths widths = dexWidths(wp, dex);
+  int fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
+  // The width of text[0, brk) as the scan summed it: the fitted text's width is
+  // taken on from there instead of measuring its characters again.
+  const int knownCount = brk, knownWidth = brkW;
+  // Most texts fit whole up to a blank or a hyphen, or break at a blank with no
+  // word to hyphenate there: the overflow at the break itself, just after a space,
+  // or hyphenation off.
+  int special = 0;
+  bool addHyphen = false;
+  if (fit == usable && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) {
+    *count = fit;
+  } else if (fit < usable && brk > 0 && (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs))) {
+    *count = brk;
+  } else {
+    const Placed p = placeRest(wp, text, width, loc, wordAlone, mayHyphenate, attrs, dex, widths, usable, fit, brk, brkW);
+    *count = p.count;
+    fit = p.fit;
+    special = p.special;
+    addHyphen = p.hyphen;
+  }
   // The spaces after the break stay on the line.
   if (FmWrapSpacesSet(wp)) {
     int n = *count, firstFit = fit;
@@ -782,7 +823,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   out[n + 1] = 0;
   int len = n;
   if (special == 16 && len) out[len - 1] = 'k';
-  if ((placed || forced) && special != 112 && len && out[len - 1] != ' ') {
+  if (addHyphen && special != 112 && len && out[len - 1] != ' ') {
     out[len++] = '-';
     *hyphenated = 1;
   }
