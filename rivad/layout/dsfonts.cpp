@@ -228,6 +228,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->widths);
   FmFree(wp, t->widthsNonNegative);
   FmFree(wp, t->asciiWidth);
+  FmFree(wp, t->heights);
   delete t->hyphenMemo;
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
@@ -293,6 +294,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
   t->widthsNonNegative = static_cast<uint8_t*>(FmResize(wp, t->widthsNonNegative, size_t(n)));
   t->asciiWidth = static_cast<int32_t*>(FmResize(wp, t->asciiWidth, size_t(n) * sizeof(int32_t)));
+  t->heights = static_cast<int32_t(*)[2]>(FmResize(wp, t->heights, size_t(n) * sizeof(*t->heights)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
@@ -301,6 +303,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
     t->metrics[0] = nullptr;
     t->widthsNonNegative[0] = 0;
     t->asciiWidth[0] = 0;
+    t->heights[0][0] = t->heights[0][1] = 0;
   }
   t->attrs[dex] = *a;
   t->attrs[dex].textFlags |= WP_TF_INTABLE;
@@ -312,6 +315,7 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
     t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
     if (t->widths[dex][c] < 0) t->widthsNonNegative[dex] = 0;
   }
+  t->heights[dex][0] = FmMetricsFontHeight(t->metrics[dex], &t->heights[dex][1]);
   const int32_t* w = t->widths[dex];
   t->asciiWidth[dex] = std::all_of(w + 33, w + 127, [&](int32_t v) { return v == w[32]; }) && w[32] > 0 ? w[32] : 0;
   t->count = n;
@@ -380,8 +384,7 @@ int FmAttrsForFormatterEvalFields(WPX* wp, int bead, WpTextAttrs* out, int* dex)
 // ---------------------------------------------------------------------------
 // Heights and widths.
 
-int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent) {
-  TargetFontMetrics* m = dex >= 1 ? DsTargetMetricsFromDex(wp, dex) : DsTargetMetricsFromAttrs(wp, attrs);
+int FmMetricsFontHeight(const TargetFontMetrics* m, int* ascent) {
   if (!m || !m->scaled || !m->scaled->font) {
     if (ascent) *ascent = 0;
     return 0;

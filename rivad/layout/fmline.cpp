@@ -276,10 +276,13 @@ bool textBead(Ctx& c, int b, int& offset) {
     first = FmGobIsBorderKind(k) || k == FM_FRAME_ANCH || FmGobIsFieldChar(k);
   }
   const WpLoc here{b, offset};
-  // The bead's attributes and font height, for the word test, the fitting and the gob.
-  WpTextAttrs attrs;
-  int dex = 0, ascent = 0;
-  FmChooseAttrsForBead(wp, b, &attrs, &dex);
+  // The bead's attributes and font height, for the word test, the fitting and the
+  // gob: the index the bead keeps is read in place, as FmChooseAttrsForBead reads it.
+  WpTextAttrs own;
+  int dex = int(WpBead<EdTextBead>(wp, b)->word), ascent = 0;
+  const WpTextAttrs* kept = FmAttrsOfDex(wp, dex);
+  if (!kept) FmChooseAttrsForBead(wp, b, &own, &dex);
+  const WpTextAttrs& attrs = kept ? *kept : own;
   const int height = FmFontHeight(wp, &attrs, dex, &ascent);
   if (c.quick) {
     const FmGob* prev = lastGob(c);
