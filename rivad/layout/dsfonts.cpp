@@ -455,16 +455,24 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
 
 namespace {
 
-// As FmHowManyCharsFitWidth into a narrower width, taking up the scan at a break
-// that an earlier scan into a wider one found within the narrower width too.
+// As FmHowManyCharsFitWidth into a narrower width, taking up the scan at the break
+// that an earlier scan into a wider one found, when it lies within the narrower
+// width too. No break lies past it up to the wider fit, so the narrower fit, which
+// ends within the wider one, breaks there too: only the characters after it are
+// measured, once.
 int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, const TableWidths& w, int brk, int brkW,
                  int* breakCount, int* breakWidth) {
   if (!w.m || is300(w.m) || length < 1 || brk < 0 || brk > length || brkW > width)
     return fitInEntry(wp, dex, w, text, length, width, breakCount, breakWidth);
-  const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
-  *breakCount = *breakWidth = 0;
-  return a && (a->textFlags & WP_TF_HYPHENATE) ? fitLoop<true>(text, length, width, breakCount, breakWidth, w, brk, brkW)
-                                                : fitLoop<false>(text, length, width, breakCount, breakWidth, w, brk, brkW);
+  int i = brk, run = brkW;
+  for (; i < length; ++i) {
+    const int next = run + w(static_cast<unsigned char>(text[i]));
+    if (next > width) break;
+    run = next;
+  }
+  *breakCount = i == length ? length : brk;
+  *breakWidth = i == length ? run : brkW;
+  return i;
 }
 
 }  // namespace
