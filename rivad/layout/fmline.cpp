@@ -749,13 +749,6 @@ void verticalMetrics(Ctx& c) {
 
 // ---------------------------------------------------------------------------
 
-void FmDirtyLine(WPX*, FmLine* line, int on) {
-  if (on) line->flags |= FM_LINE_DIRTY;
-  else line->flags &= uint8_t(~FM_LINE_DIRTY);
-}
-
-int FmLineIsDirty(WPX*, const FmLine* line) { return line->flags & FM_LINE_DIRTY ? 1 : 0; }
-
 int FmSetLineStart(WPX* wp, FmLine* line) {
   FmURect* u = line->urect;
   if (!u) return 0;
@@ -910,7 +903,8 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     FmDirtyLine(wp, line, 0);
     return line->status;
   }
-  FmCleanLine(wp, line);
+  // A line just made (dirty, with no gobs) has nothing to clean.
+  if (line->gobs || line->numGobs) FmCleanLine(wp, line);
   FmDirtyLine(wp, line, 0);
   line->flags &= uint8_t(~FM_LINE_QUEUED);
   line->end = line->start;
