@@ -651,19 +651,17 @@ void verticalMetrics(Ctx& c) {
     }
     if (FmGobIsBorderKind(g.kind)) continue;
     if (FmGobIsFormatChar(g.kind) && content) continue;
-    bool blank = !g.text;
-    if (!blank) {
+    if (g.kind == FM_TEXT) {
       const char* p = g.text;
-      while (*p == ' ') ++p;
-      blank = !*p;
+      while (p && *p == ' ') ++p;
+      if (!p || !*p) {
+        text = true;
+        As = std::max(As, g.ascent);
+        Ds = std::max(Ds, g.height - g.ascent);
+        continue;
+      }
+      content = true;
     }
-    if (g.kind == FM_TEXT && blank) {
-      text = true;
-      As = std::max(As, g.ascent);
-      Ds = std::max(Ds, g.height - g.ascent);
-      continue;
-    }
-    if (g.kind == FM_TEXT) content = true;
     raised = true;
     A = std::max(A, g.ascent);
     D = std::max(D, g.height - g.ascent);
@@ -737,12 +735,12 @@ void verticalMetrics(Ctx& c) {
     else g.y = line->y + h - b - a - (A + D);
     if (g.kind == FM_TEXT) {
       const WpTextAttrs* at = FmAttrsOfDex(wp, g.attrDex);
-      if (at) g.ascent -= at->position * 1000 / 72;
+      if (at && at->position) g.ascent -= at->position * 1000 / 72;
     }
     sum += g.ascent + g.y - line->y;
     ++n;
   }
-  line->baseline = n ? uint16_t(std::clamp<long>(sum / n, 0, 65534)) : FM_NO_BASELINE;
+  line->baseline = n ? uint16_t(std::clamp<long>(n == 1 ? sum : sum / n, 0, 65534)) : FM_NO_BASELINE;
 }
 
 }  // namespace
