@@ -662,7 +662,7 @@ struct Placed {
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
   int special = 0, placedCount = 0;
-  int* const count = &placedCount;
+  int* const count = &placedCount;  // the count placed, answered in the result
   int ws = 0, we = usable - 1;  // the word's first and last character in text
   bool wordStartsHere = true, multiBead = false;
 
@@ -800,10 +800,12 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   bool addHyphen = false;
   if (fit == usable && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) {
     *count = fit;
-  } else if (fit < usable && brk > 0 && (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs))) {
+  } else if (fit < usable && brk > 0 &&
+             (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs))) {
     *count = brk;
   } else {
-    const Placed p = placeRest(wp, text, width, loc, wordAlone, mayHyphenate, attrs, dex, widths, usable, fit, brk, brkW);
+    const Placed p =
+        placeRest(wp, text, width, loc, wordAlone, mayHyphenate, attrs, dex, widths, usable, fit, brk, brkW);
     *count = p.count;
     fit = p.fit;
     special = p.special;
