@@ -789,7 +789,13 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
   int brk = 0, brkW = 0;
   TableWidths widths = dexWidths(wp, dex);
-  int fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
+  // Measures in printer units need no conversion: the scan is taken straight.
+  int fit = 0;
+  if (widths.m && !is300(widths.m) && usable > 0)
+    fit = attrs.textFlags & WP_TF_HYPHENATE ? fitLoop<true>(text, usable, width, &brk, &brkW, widths)
+                                            : fitLoop<false>(text, usable, width, &brk, &brkW, widths);
+  else
+    fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
   // The width of text[0, brk) as the scan summed it: the fitted text's width is
   // taken on from there instead of measuring its characters again.
   const int knownCount = brk, knownWidth = brkW;
