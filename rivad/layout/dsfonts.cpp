@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "fmrefs.h"
 #include "fmutils.h"
@@ -75,14 +78,41 @@ struct MetricWidths {
   TargetFontMetrics* m;
   int operator()(unsigned char c) const { return charWidth(m, c); }
   bool nonNegative() const { return false; }
+  int ascii() const { return 0; }
 };
 struct TableWidths {
   TargetFontMetrics* m;
   const int32_t* table;
   bool noneNegative;
+  int asciiWidth;
   int operator()(unsigned char c) const { return table[c]; }
   bool nonNegative() const { return noneNegative; }
+  int ascii() const { return asciiWidth; }
 };
+
+// How many of the first n characters, from the first, are printable ASCII.
+int asciiPrefix(const char* text, int n) {
+  int k = 0;
+#ifdef __SSE2__
+  if (n >= 16) {
+    // 32 to 126 moved to -128 to -34, the signed bytes below -33.
+    const __m128i shift = _mm_set1_epi8(char(0x80 - 32)), limit = _mm_set1_epi8(-33);
+    auto outside = [&](int at) {
+      const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), shift);
+      return ~unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, limit))) & 0xFFFFu;
+    };
+    for (; k + 16 <= n; k += 16)
+      if (const unsigned out = outside(k)) return k + __builtin_ctz(out);
+    // The last block overlaps the one before it rather than leaving a tail.
+    if (k == n) return n;
+    const unsigned out = outside(n - 16);
+    return out ? n - 16 + __builtin_ctz(out) : n;
+  }
+#endif
+  for (; k < n; ++k)
+    if (static_cast<unsigned char>(text[k]) - 32u > 94u) break;
+  return k;
+}
 
 template <class Widths>
 int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
@@ -103,7 +133,18 @@ template <bool HyphenBreaks, class Widths>
 int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
             int runFrom = 0) {
   int run = runFrom, i = from;
-  if (widths.nonNegative()) {
+  // Characters of one width: as many as fit, and the one that does not, are
+  // counted when all of them have it; the scan goes on from the first other.
+  bool ended = false;
+  if (const int w = widths.ascii(); w > 0 && run <= width) {
+    const int room = (width - run) / w;
+    const int want = std::min(length - i, room + 1), same = asciiPrefix(text + i, want);
+    const int fits = std::min(same, room);
+    i += fits;
+    run += fits * w;
+    ended = same == want;
+  }
+  if (!ended && widths.nonNegative()) {
     const auto* t = reinterpret_cast<const unsigned char*>(text);
     for (; i + 8 <= length; i += 8) {
       const int next = run + widths(t[i]) + widths(t[i + 1]) + widths(t[i + 2]) + widths(t[i + 3]) +
@@ -117,7 +158,7 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
       run = next;
     }
   }
-  for (; i < length; ++i) {
+  for (; !ended && i < length; ++i) {
     const int next = run + widths(static_cast<unsigned char>(text[i]));
     if (next > width) break;
     run = next;
@@ -158,8 +199,8 @@ int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, in
 // Asked for by every measure, so kept inline.
 [[gnu::always_inline]] inline TableWidths dexWidths(WPX* wp, int dex) {
   FmFontTable* t = wp->fontTable;
-  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false};
-  return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0};
+  if (!t || dex < 1 || dex >= t->count || !t->metrics[dex]) return {nullptr, nullptr, false, 0};
+  return {t->metrics[dex], t->widths[dex], t->widthsNonNegative[dex] != 0, t->asciiWidth[dex]};
 }
 
 uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
@@ -186,6 +227,8 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->metrics);
   FmFree(wp, t->widths);
   FmFree(wp, t->widthsNonNegative);
+  FmFree(wp, t->asciiWidth);
+  FmFree(wp, t->heights);
   delete t->hyphenMemo;
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
@@ -250,6 +293,8 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
   t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
   t->widths = static_cast<int32_t(*)[256]>(FmResize(wp, t->widths, size_t(n) * sizeof(*t->widths)));
   t->widthsNonNegative = static_cast<uint8_t*>(FmResize(wp, t->widthsNonNegative, size_t(n)));
+  t->asciiWidth = static_cast<int32_t*>(FmResize(wp, t->asciiWidth, size_t(n) * sizeof(int32_t)));
+  t->heights = static_cast<int32_t(*)[2]>(FmResize(wp, t->heights, size_t(n) * sizeof(*t->heights)));
   const int dex = t->count;
   if (dex == 1) {
     t->attrs[0] = {};
@@ -257,6 +302,8 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
     t->generations[0] = 0;
     t->metrics[0] = nullptr;
     t->widthsNonNegative[0] = 0;
+    t->asciiWidth[0] = 0;
+    t->heights[0][0] = t->heights[0][1] = 0;
   }
   t->attrs[dex] = *a;
   t->attrs[dex].textFlags |= WP_TF_INTABLE;
@@ -268,6 +315,9 @@ int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
     t->widths[dex][c] = t->metrics[dex] ? charWidth(t->metrics[dex], uint8_t(c)) : 0;
     if (t->widths[dex][c] < 0) t->widthsNonNegative[dex] = 0;
   }
+  t->heights[dex][0] = FmMetricsFontHeight(t->metrics[dex], &t->heights[dex][1]);
+  const int32_t* w = t->widths[dex];
+  t->asciiWidth[dex] = std::all_of(w + 33, w + 127, [&](int32_t v) { return v == w[32]; }) && w[32] > 0 ? w[32] : 0;
   t->count = n;
   if (FmAttrsAddedHook) FmAttrsAddedHook(wp, dex);
   return dex;
@@ -334,8 +384,7 @@ int FmAttrsForFormatterEvalFields(WPX* wp, int bead, WpTextAttrs* out, int* dex)
 // ---------------------------------------------------------------------------
 // Heights and widths.
 
-int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent) {
-  TargetFontMetrics* m = dex >= 1 ? DsTargetMetricsFromDex(wp, dex) : DsTargetMetricsFromAttrs(wp, attrs);
+int FmMetricsFontHeight(const TargetFontMetrics* m, int* ascent) {
   if (!m || !m->scaled || !m->scaled->font) {
     if (ascent) *ascent = 0;
     return 0;
@@ -406,16 +455,24 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
 
 namespace {
 
-// As FmHowManyCharsFitWidth into a narrower width, taking up the scan at a break
-// that an earlier scan into a wider one found within the narrower width too.
+// As FmHowManyCharsFitWidth into a narrower width, taking up the scan at the break
+// that an earlier scan into a wider one found, when it lies within the narrower
+// width too. No break lies past it up to the wider fit, so the narrower fit, which
+// ends within the wider one, breaks there too: only the characters after it are
+// measured, once.
 int fitFromBreak(WPX* wp, const char* text, int length, int width, int dex, const TableWidths& w, int brk, int brkW,
                  int* breakCount, int* breakWidth) {
   if (!w.m || is300(w.m) || length < 1 || brk < 0 || brk > length || brkW > width)
     return fitInEntry(wp, dex, w, text, length, width, breakCount, breakWidth);
-  const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
-  *breakCount = *breakWidth = 0;
-  return a && (a->textFlags & WP_TF_HYPHENATE) ? fitLoop<true>(text, length, width, breakCount, breakWidth, w, brk, brkW)
-                                                : fitLoop<false>(text, length, width, breakCount, breakWidth, w, brk, brkW);
+  int i = brk, run = brkW;
+  for (; i < length; ++i) {
+    const int next = run + w(static_cast<unsigned char>(text[i]));
+    if (next > width) break;
+    run = next;
+  }
+  *breakCount = i == length ? length : brk;
+  *breakWidth = i == length ? run : brkW;
+  return i;
 }
 
 }  // namespace
@@ -572,11 +629,27 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
                               dex);
 }
 
-char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
-                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex) {
-  *count = 0;
-  *hyphenated = 0;
-  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
+namespace {
+
+// Whether a word of the text may be hyphenated, as the document and the text's
+// attributes tell (a word alone on its line aside).
+bool mayHyphenateIn(WPX* wp, int mayHyphenate, const WpTextAttrs& attrs) {
+  return !wp->macroEditor && !RuveNoSpellingLibrary && mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) &&
+         docHyphMethod(wp) != WP_HYPH_OFF;
+}
+
+// What a fit leaves to decide: a text that fits whole but for the word at its end,
+// one that may be hyphenated, one without a break. The count placed, the fit as
+// the spaces after the break go by it, the hyphenation point's special kind, and
+// whether a hyphen is added.
+struct Placed {
+  int count, fit, special;
+  bool hyphen;
+};
+
+[[gnu::noinline]] Placed placeRest(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                                   const WpTextAttrs& attrs, int dex, TableWidths& widths, int usable, int fit, int brk,
+                                   int brkW) {
   // The paragraph's hyphenation settings, only when a word may be hyphenated.
   WpParaAttrs para{};
   bool paraKnown = false;
@@ -585,32 +658,37 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
     paraKnown = true;
     return para;
   };
-  int brk = 0, brkW = 0;
-  TableWidths widths = dexWidths(wp, dex);
-  int fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
-  // The width of text[0, brk) as the scan summed it: the fitted text's width is
-  // taken on from there instead of measuring its characters again.
-  const int knownCount = brk, knownWidth = brkW;
   const bool allFit = fit == usable;
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
-  int special = 0;
+  int special = 0, placedCount = 0;
+  int* const count = &placedCount;  // the count placed, answered in the result
   int ws = 0, we = usable - 1;  // the word's first and last character in text
   bool wordStartsHere = true, multiBead = false;
 
   if (allFit && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) decided = true;
-  if (!decided && usable > 0) {
+  // The word at the end of the fit: what decides a text that fits whole, and what
+  // a text that does not may hyphenate; a text broken at a blank without
+  // hyphenating never needs it.
+  WpLoc last{};
+  bool wordFound = decided || usable <= 0;
+  auto findWord = [&] {
+    if (wordFound) return;
+    wordFound = true;
     const int at = std::clamp(allFit ? fit - 1 : fit, 0, usable - 1);
     WpRange word{{loc.bead, loc.offset + at}, {}};
     FmWordBoundaries(wp, &word);
     // The end moves back onto the word's last character.
-    const WpLoc last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
+    last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
     wordStartsHere = word.start.bead == loc.bead && word.start.offset >= loc.offset;
     ws = wordStartsHere ? word.start.offset - loc.offset : 0;
     we = last.bead == loc.bead ? std::min(last.offset - loc.offset, usable - 1) : usable - 1;
     multiBead = word.start.bead != last.bead;
-    if (last.bead == loc.bead && allFit) decided = true;
-    if (!decided && multiBead && allFit) {
+  };
+  if (allFit && !decided) {
+    findWord();
+    if (last.bead == loc.bead) decided = true;
+    if (!decided && multiBead) {
       // The word goes on in the next beads: it stays whole on this line when it fits.
       int w = widthOf(text, usable, widths.m, widths);
       for (int b = loc.bead + 1; b <= last.bead && b < wp->numBeads && w <= width; ++b) {
@@ -641,12 +719,12 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   // The hyphen's width, measured only for a line that may take one.
   int hyphenWidth = -1;
   auto hyphenW = [&] { return hyphenWidth >= 0 ? hyphenWidth : (hyphenWidth = widthOf("-", 1, widths.m, widths)); };
-  bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
-                 ((wordAlone && brk == 0) ||
-                  (mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) && docHyphMethod(wp) != WP_HYPH_OFF));
+  bool tryHyph = !decided && ((!wp->macroEditor && !RuveNoSpellingLibrary && wordAlone && brk == 0) ||
+                               mayHyphenateIn(wp, mayHyphenate, attrs));
   int fitH = 0;
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
+    if (tryHyph) findWord();
     if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
       tryHyph = false;
     if (tryHyph && width - hyphenW() < 1) tryHyph = false;
@@ -690,14 +768,54 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
       *count = 0;
     } else {
       // A word alone on its line without a point breaks where it fits with a hyphen.
+      findWord();
       if (!fitH) {
         int b2, w2;
         fitH = fitInEntry(wp, dex, widths, text, usable, std::max(width - hyphenW(), 0), &b2, &w2);
       }
       *count = std::max(1, std::min(fitH, usable));
       if (*count > usable) *count = usable;
-      forced = !wp->macroEditor && !(text[*count - 1] == ' ') && wordLen > 1 && *count < usable;
+      forced = !wp->macroEditor && !(text[*count - 1] == ' ') && we - ws > 0 && *count < usable;
     }
+  }
+  return {*count, fit, special, placed || forced};
+}
+
+}  // namespace
+
+char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                           int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex) {
+  *hyphenated = 0;
+  const int usable = FmTextRunLength(wp, loc.bead, text, loc.offset);
+  int brk = 0, brkW = 0;
+  TableWidths widths = dexWidths(wp, dex);
+  // Measures in printer units need no conversion: the scan is taken straight.
+  int fit = 0;
+  if (widths.m && !is300(widths.m) && usable > 0)
+    fit = attrs.textFlags & WP_TF_HYPHENATE ? fitLoop<true>(text, usable, width, &brk, &brkW, widths)
+                                            : fitLoop<false>(text, usable, width, &brk, &brkW, widths);
+  else
+    fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
+  // The width of text[0, brk) as the scan summed it: the fitted text's width is
+  // taken on from there instead of measuring its characters again.
+  const int knownCount = brk, knownWidth = brkW;
+  // Most texts fit whole up to a blank or a hyphen, or break at a blank with no
+  // word to hyphenate there: the overflow at the break itself, just after a space,
+  // or hyphenation off.
+  int special = 0;
+  bool addHyphen = false;
+  if (fit == usable && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) {
+    *count = fit;
+  } else if (fit < usable && brk > 0 &&
+             (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs))) {
+    *count = brk;
+  } else {
+    const Placed p =
+        placeRest(wp, text, width, loc, wordAlone, mayHyphenate, attrs, dex, widths, usable, fit, brk, brkW);
+    *count = p.count;
+    fit = p.fit;
+    special = p.special;
+    addHyphen = p.hyphen;
   }
   // The spaces after the break stay on the line.
   if (FmWrapSpacesSet(wp)) {
@@ -724,7 +842,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   out[n + 1] = 0;
   int len = n;
   if (special == 16 && len) out[len - 1] = 'k';
-  if ((placed || forced) && special != 112 && len && out[len - 1] != ' ') {
+  if (addHyphen && special != 112 && len && out[len - 1] != ' ') {
     out[len++] = '-';
     *hyphenated = 1;
   }

@@ -50,6 +50,12 @@ struct FmFontTable {
   // Whether no width of an entry's table is below 0: fitting then sums a few
   // characters at a time, a sum that fits telling that each of its prefixes fits.
   uint8_t* widthsNonNegative;
+  // The one width all printable ASCII characters (32 to 126) have in an entry, as
+  // in a typewriter face, or 0: fitting a run of them then counts instead of sums.
+  int32_t* asciiWidth;
+  // Each entry's font height and ascent in mils (FmFontHeight), taken once: asked
+  // for every gob.
+  int32_t (*heights)[2];
   FmHyphenMemo* hyphenMemo;
   // The gob arrays of cleaned lines and the line arrays of cleaned urects, kept for
   // those laid next: every line makes one and a justified line grows it, and a
@@ -86,7 +92,16 @@ int FmAttrsForFormatterEvalFields(WPX* wp, int bead, WpTextAttrs* out, int* dex)
 // Forgets the indexes cached in the beads of a range (their attributes changed).
 void FmForgetBeadAttrDex(WPX* wp, int first, int last);
 
-int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent);
+// A font's height and ascent in mils; 0 without metrics.
+int FmMetricsFontHeight(const TargetFontMetrics* metrics, int* ascent);
+// The height of an entry (dex at least 1) or else of the attributes' font.
+inline int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent) {
+  if (dex < 1) return FmMetricsFontHeight(DsTargetMetricsFromAttrs(wp, attrs), ascent);
+  const FmFontTable* t = wp->fontTable;
+  const bool in = t && dex < t->count;
+  if (ascent) *ascent = in ? t->heights[dex][1] : 0;
+  return in ? t->heights[dex][0] : 0;
+}
 int FmBeadFontHeight(WPX* wp, int bead, int* ascent);
 int TmWidthOfString(WPX* wp, const char* text, int length, TargetFontMetrics* metrics);
 int FmWidthOfString(WPX* wp, const char* text, int length, int dex);

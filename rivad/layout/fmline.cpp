@@ -77,7 +77,10 @@ struct Ctx {
   int pendingTab = -1;
   int pendingTabPen = 0;
   bool wordAlone = false;
+  // The word the line starts with, found only when a later text bead of the line
+  // asks whether it still continues it (pending: word.start is where to look).
   WpRange word{};
+  bool wordPending = false;
   bool prevHyphenated = false;
   int stopBead = 0;  // where the loop stopped
   bool endSet = false;
@@ -273,10 +276,13 @@ bool textBead(Ctx& c, int b, int& offset) {
     first = FmGobIsBorderKind(k) || k == FM_FRAME_ANCH || FmGobIsFieldChar(k);
   }
   const WpLoc here{b, offset};
-  // The bead's attributes and font height, for the word test, the fitting and the gob.
-  WpTextAttrs attrs;
-  int dex = 0, ascent = 0;
-  FmChooseAttrsForBead(wp, b, &attrs, &dex);
+  // The bead's attributes and font height, for the word test, the fitting and the
+  // gob: the index the bead keeps is read in place, as FmChooseAttrsForBead reads it.
+  WpTextAttrs own;
+  int dex = int(WpBead<EdTextBead>(wp, b)->word), ascent = 0;
+  const WpTextAttrs* kept = FmAttrsOfDex(wp, dex);
+  if (!kept) FmChooseAttrsForBead(wp, b, &own, &dex);
+  const WpTextAttrs& attrs = kept ? *kept : own;
   const int height = FmFontHeight(wp, &attrs, dex, &ascent);
   if (c.quick) {
     const FmGob* prev = lastGob(c);
@@ -287,14 +293,16 @@ bool textBead(Ctx& c, int b, int& offset) {
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(prev->text[std::strlen(prev->text) - 1])) &&
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(*t));
     }
-    c.word = {here, here};
-    FmWordBoundaries(wp, &c.word);
   } else {
     if (first && !FmWiderURectExists(wp, c.u, height)) {
       c.wordAlone = true;
       c.word = {here, here};
-      FmWordBoundaries(wp, &c.word);
+      c.wordPending = true;
     } else {
+      if (c.wordAlone && !c.prevHyphenated && c.wordPending) {
+        FmWordBoundaries(wp, &c.word);
+        c.wordPending = false;
+      }
       c.wordAlone = c.wordAlone && !c.prevHyphenated && WpLocLessOrEqualToLoc(wp, c.word.start, here) &&
                     WpLocLessThanLoc(wp, here, c.word.end);
     }
@@ -643,19 +651,17 @@ void verticalMetrics(Ctx& c) {
     }
     if (FmGobIsBorderKind(g.kind)) continue;
     if (FmGobIsFormatChar(g.kind) && content) continue;
-    bool blank = !g.text;
-    if (!blank) {
+    if (g.kind == FM_TEXT) {
       const char* p = g.text;
-      while (*p == ' ') ++p;
-      blank = !*p;
+      while (p && *p == ' ') ++p;
+      if (!p || !*p) {
+        text = true;
+        As = std::max(As, g.ascent);
+        Ds = std::max(Ds, g.height - g.ascent);
+        continue;
+      }
+      content = true;
     }
-    if (g.kind == FM_TEXT && blank) {
-      text = true;
-      As = std::max(As, g.ascent);
-      Ds = std::max(Ds, g.height - g.ascent);
-      continue;
-    }
-    if (g.kind == FM_TEXT) content = true;
     raised = true;
     A = std::max(A, g.ascent);
     D = std::max(D, g.height - g.ascent);
@@ -729,24 +735,17 @@ void verticalMetrics(Ctx& c) {
     else g.y = line->y + h - b - a - (A + D);
     if (g.kind == FM_TEXT) {
       const WpTextAttrs* at = FmAttrsOfDex(wp, g.attrDex);
-      if (at) g.ascent -= at->position * 1000 / 72;
+      if (at && at->position) g.ascent -= at->position * 1000 / 72;
     }
     sum += g.ascent + g.y - line->y;
     ++n;
   }
-  line->baseline = n ? uint16_t(std::clamp<long>(sum / n, 0, 65534)) : FM_NO_BASELINE;
+  line->baseline = n ? uint16_t(std::clamp<long>(n == 1 ? sum : sum / n, 0, 65534)) : FM_NO_BASELINE;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-
-void FmDirtyLine(WPX*, FmLine* line, int on) {
-  if (on) line->flags |= FM_LINE_DIRTY;
-  else line->flags &= uint8_t(~FM_LINE_DIRTY);
-}
-
-int FmLineIsDirty(WPX*, const FmLine* line) { return line->flags & FM_LINE_DIRTY ? 1 : 0; }
 
 int FmSetLineStart(WPX* wp, FmLine* line) {
   FmURect* u = line->urect;
@@ -902,7 +901,8 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     FmDirtyLine(wp, line, 0);
     return line->status;
   }
-  FmCleanLine(wp, line);
+  // A line just made (dirty, with no gobs) has nothing to clean.
+  if (line->gobs || line->numGobs) FmCleanLine(wp, line);
   FmDirtyLine(wp, line, 0);
   line->flags &= uint8_t(~FM_LINE_QUEUED);
   line->end = line->start;

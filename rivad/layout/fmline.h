@@ -7,8 +7,12 @@
 
 int FmFormatLine(WPX* wp, FmLine* line);
 int FmSetLineStart(WPX* wp, FmLine* line);
-void FmDirtyLine(WPX* wp, FmLine* line, int on);
-int FmLineIsDirty(WPX* wp, const FmLine* line);
+// Inline: every line laid is marked clean.
+inline void FmDirtyLine(WPX*, FmLine* line, int on) {
+  if (on) line->flags |= FM_LINE_DIRTY;
+  else line->flags &= uint8_t(~FM_LINE_DIRTY);
+}
+inline int FmLineIsDirty(WPX*, const FmLine* line) { return line->flags & FM_LINE_DIRTY ? 1 : 0; }
 void FmAddFootnoteWorkItem(WPX* wp, FmLine* line, int fieldBead);
 void FmAddFrameWorkItem(WPX* wp, FmLine* line, int paraBead);
 void FmFormatBreakGob(WPX* wp, FmGob* gob, int bead, int width);

@@ -187,13 +187,16 @@ void freeCache(WPX* wp) {
   wp->lineCache = nullptr;
 }
 
+void forgetTexts(FmLineCache* c) {
+  for (FmLineCache::TextKept& k : c->textsKept) k.group = nullptr;
+  c->textsKeptCount = 0;
+}
+
 void forgetParas(FmLineCache* c) {
   c->paraBead = 0;
   c->frameParaBead = 0;
-  for (int i = 0; i < FmLineCache::kParasKept; ++i) {
-    c->parasKept[i].keyed = c->framesKept[i].keyed = false;
-    c->textsKept[i].group = nullptr;
-  }
+  for (int i = 0; i < FmLineCache::kParasKept; ++i) c->parasKept[i].keyed = c->framesKept[i].keyed = false;
+  forgetTexts(c);
 }
 
 // A paragraph bead's record; null for other beads.
@@ -379,21 +382,31 @@ int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out) {
   const int para = cls == ED_PARAGRAPH ? bead : EdSearchForBeadType(wp, bead, ED_PARAGRAPH);
   const char* style = para ? WpBead<EdParagraphBead>(wp, para)->attrs->styleName : nullptr;
   const WpTextGroup* group = WpBeadTextGroup(b);
-  for (const FmLineCache::TextKept& k : c->textsKept)
+  const uint64_t key = (reinterpret_cast<uintptr_t>(group) ^ (reinterpret_cast<uintptr_t>(style) * 31)) *
+                       0x9E3779B97F4A7C15ull;
+  static_assert(FmLineCache::kTextsKept == 32, "the first slot is the key's top five bits");
+  int i = int(key >> 59);
+  for (; c->textsKept[i].group; i = (i + 1) % FmLineCache::kTextsKept) {
+    const FmLineCache::TextKept& k = c->textsKept[i];
     if (k.group == group && k.style == style) {
       *out = k.attrs;
       return k.dex;
     }
+  }
   WpResolveTextAttrs(wp, out, bead);
   const int dex = WpFindAttsInTable(wp, out);
-  c->textsKept[c->nextTextKept] = {group, style, *out, dex};
-  c->nextTextKept = (c->nextTextKept + 1) % FmLineCache::kParasKept;
+  if (c->textsKeptCount >= FmLineCache::kTextsKept * 3 / 4) {
+    forgetTexts(c);
+    i = int(key >> 59);
+  }
+  c->textsKept[i] = {group, style, *out, dex};
+  ++c->textsKeptCount;
   return dex;
 }
 
 void FmForgetTextAttrs(WPX* wp) {
   if (!wp->lineCache) return;
-  for (FmLineCache::TextKept& k : wp->lineCache->textsKept) k.group = nullptr;
+  forgetTexts(wp->lineCache);
 }
 
 void FmDeactivateLineCache(WPX* wp) {

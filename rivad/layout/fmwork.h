@@ -131,16 +131,19 @@ struct FmLineCache {
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
   // A bead's text attributes come from its record's text group and its paragraph's
-  // style alone: the last few resolved, with their font table index, while a urect
-  // is laid out (group null when unused).
+  // style alone: those resolved, with their font table index, while a urect is laid
+  // out, open-addressed by the group and the style (group null when unused), and
+  // all forgotten when three quarters are used. A page alternates among more pairs
+  // than paragraphs (a few styles times a few looks).
   struct TextKept {
     const WpTextGroup* group;
     const char* style;
     WpTextAttrs attrs;
     int32_t dex;
   };
-  TextKept textsKept[kParasKept];
-  int32_t nextTextKept;
+  static constexpr int kTextsKept = 32;
+  TextKept textsKept[kTextsKept];
+  int32_t textsKeptCount;
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;

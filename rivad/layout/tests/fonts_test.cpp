@@ -106,6 +106,13 @@ TEST_F(LayoutTest, CharactersThatFitAndTheirBreak) {
       {"abc-def", 350, 3, 0, 0},          // a hyphen that does not fit breaks nothing
       {"a-b cd-ef", 750, 7, 7, 700},      // the last hyphen that fits, after a space
       {"", 450, 0, 0, 0},
+      // Longer texts, counted in blocks of characters of the face's one width,
+      // with a character of another kind before the end, at the end and past it.
+      {"abcdefghij klmnopqrstuvwxyz", 1850, 18, 10, 1000},
+      {"abcdefghij kl\xe9nopqrstuvwxyz", 1850, 18, 10, 1000},
+      {"abcdefghij klmnopq\xe9stuvwxyz", 1850, 18, 10, 1000},
+      {"abcdefghij klmnopqrstuv\x01xyz", 1850, 18, 10, 1000},
+      {"abcdefghijklmnopqrst", 2000, 20, 20, 2000},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

@@ -1,6 +1,8 @@
 // Work items, the format stop bead and the line cache.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "dsfonts.h"
@@ -187,4 +189,28 @@ TEST_F(LayoutTest, KeptTextAttributesFollowTheParagraphStyle) {
   WpClearStyleCache(wp);
   const FmURectParaMemo memo(wp);
   EXPECT_EQ(sizeOf(texts[1]), 24);
+}
+
+// More looks than the kept attributes hold at once, asked for in turn and again
+// while one urect is laid out: each bead answers its own, whatever was kept or
+// forgotten meanwhile.
+TEST_F(LayoutTest, ManyKeptTextAttributesEachAnswerTheirOwn) {
+  std::string flow;
+  for (int size = 6; size < 46; ++size)
+    flow += "<text \"s" + std::to_string(size) + "\" size:" + std::to_string(size) + " >\n<para \"Normal\">\n";
+  readFlow(flow);
+  std::vector<std::pair<int, int>> texts;  // bead and its size
+  for (int b = 1; b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) texts.push_back({b, std::atoi(EdBeadText(WpBead<EdTextBead>(wp, b)) + 1)});
+  ASSERT_EQ(texts.size(), 40u);
+  const FmURectParaMemo memo(wp);
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < texts.size(); i += round + 1) {
+      WpTextAttrs a{};
+      const int dex = FmResolveBeadTextAttrs(wp, texts[i].first, &a);
+      EXPECT_EQ(a.size, texts[i].second) << "round " << round;
+      const WpTextAttrs* kept = FmAttrsOfDex(wp, dex);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_EQ(kept->size, texts[i].second);
+    }
 }
