@@ -10,8 +10,13 @@
 
 namespace {
 
-std::map<const SSX*, GdkGC*>& gcs() {
-  static std::map<const SSX*, GdkGC*> m;
+struct WindowGCs {
+  GdkGC* drawing = nullptr;
+  GdkGC* copying = nullptr;
+};
+
+std::map<const SSX*, WindowGCs>& gcs() {
+  static std::map<const SSX*, WindowGCs> m;
   return m;
 }
 
@@ -42,7 +47,7 @@ int GetDashedPatternOffset(SSX* ctx, int position, int vertical) { return patter
 int GetDottedPatternOffset(SSX* ctx, int position, int vertical) { return patternOffset(ctx, position, vertical, 2); }
 
 GdkGC* SSDrawingGC(SSX* ctx, GdkDrawable* on) {
-  GdkGC*& gc = gcs()[ctx];
+  GdkGC*& gc = gcs()[ctx].drawing;
   if (!gc && on) {
     gc = gdk_gc_new(on);
     setForeground(gc, KvBlackPixel());
@@ -51,6 +56,12 @@ GdkGC* SSDrawingGC(SSX* ctx, GdkDrawable* on) {
     gdk_gc_set_background(gc, &bg);
     gdk_gc_set_exposures(gc, TRUE);
   }
+  return gc;
+}
+
+GdkGC* SSCopyingGC(SSX* ctx, GdkDrawable* on) {
+  GdkGC*& gc = gcs()[ctx].copying;
+  if (!gc && on) gc = gdk_gc_new(on);
   return gc;
 }
 
@@ -71,6 +82,7 @@ void ResetXORMode(SSX* ctx) {
 void SSFreeGCs(SSX* ctx) {
   auto it = gcs().find(ctx);
   if (it == gcs().end()) return;
-  if (it->second) g_object_unref(it->second);
+  if (it->second.drawing) g_object_unref(it->second.drawing);
+  if (it->second.copying) g_object_unref(it->second.copying);
   gcs().erase(it);
 }

@@ -20,6 +20,9 @@ int GetDottedPatternOffset(SSX* ctx, int position, int vertical);
 // The window's drawing GC on the drawable (made on first use) and its modes: XOR
 // draws with the foreground XOR the background pixel, so drawing twice restores.
 GdkGC* SSDrawingGC(SSX* ctx, GdkDrawable* on);
+// The GC the window's scrolls copy its picture with: the toolkit's defaults, never
+// changed, made once for the window.
+GdkGC* SSCopyingGC(SSX* ctx, GdkDrawable* on);
 void SetXORMode(SSX* ctx);
 void ResetXORMode(SSX* ctx);
 void SSFreeGCs(SSX* ctx);

@@ -24,6 +24,7 @@
 #include "rowcol.h"
 #include "sheetstore.h"
 #include "ssframe.h"
+#include "ssgc.h"
 #include "ssgrid.h"
 #include "ssloop.h"
 #include "ssregions.h"
@@ -682,19 +683,27 @@ void ShiftScreenCols(SSX* ctx, int n) {
   }
 }
 
+namespace {
+
+// The copy, the most work of a scroll for the server, is sent at once: the server
+// moves the picture while the band that came into view is worked out here.
+void startCopy(GdkDrawable* d) { gdk_display_flush(gdk_drawable_get_display(d)); }
+
+}  // namespace
+
 void SSUpDownScroll(SSX* ctx, int pixels, int dir) {
   GdkDrawable* d = ssGridDrawable(ctx);
   const SSGridView& g = ssGridView(ctx);
   if (!d || pixels <= 0) return;
   const int top = g.gridTop + titleRowsHeight(ctx), height = g.workHeight - top - pixels;
   if (height <= 0) return;
-  GdkGC* gc = gdk_gc_new(d);
+  GdkGC* gc = SSCopyingGC(ctx, d);
   // The row titles move with their rows: the copy spans the whole width.
   if (dir == 1)
     gdk_draw_drawable(d, gc, d, 0, top + pixels, 0, top, g.workWidth, height);
   else
     gdk_draw_drawable(d, gc, d, 0, top, 0, top + pixels, g.workWidth, height);
-  g_object_unref(gc);
+  startCopy(d);
 }
 
 void SSLeftRightScroll(SSX* ctx, int pixels, int dir) {
@@ -703,13 +712,13 @@ void SSLeftRightScroll(SSX* ctx, int pixels, int dir) {
   if (!d || pixels <= 0) return;
   const int left = g.gridLeft + titleColsWidth(ctx), width = g.workWidth - left - pixels;
   if (width <= 0) return;
-  GdkGC* gc = gdk_gc_new(d);
+  GdkGC* gc = SSCopyingGC(ctx, d);
   // The column titles move with their columns: the copy spans the whole height.
   if (dir == 1)
     gdk_draw_drawable(d, gc, d, left + pixels, 0, left, 0, width, g.workHeight);
   else
     gdk_draw_drawable(d, gc, d, left, 0, left + pixels, 0, width, g.workHeight);
-  g_object_unref(gc);
+  startCopy(d);
 }
 
 namespace {

@@ -1146,6 +1146,26 @@ TEST(FastScrolling, OnlyTheNewBandIsPainted) {
   }
 }
 
+// The GC a scroll copies with goes with its window: a window opened again for the
+// same sheet scrolls by copying its own picture.
+TEST(FastScrolling, AWindowOpenedAgainScrollsByCopying) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  std::unique_ptr<Window> w = filledWindow(10);
+  SSX* ctx = w->s.ctx;
+  const SSGridView& g = ssGridView(ctx);
+  const int width = g.workWidth, height = g.workHeight;
+  ScrollRows(ctx, 1);
+  SSRemoveWindow(ctx);
+  ASSERT_TRUE(mkwindow(ctx, 3, "", 0));
+  ssSetWorkAreaSize(ctx, width, height);
+  PaintAll(ctx);
+  for (int n : {1, -1}) {
+    ScrollRows(ctx, n);
+    EXPECT_EQ(ssScrollStats(ctx).bandRows, 1) << n;
+    EXPECT_EQ(repaintUnlikeAFullPaint(ctx), 0u) << n;
+  }
+}
+
 // Frozen title rows and columns stay where they are while the rest scrolls.
 TEST(FastScrolling, FrozenTitlesNeverMove) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
