@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // True for a byte in [Lo, Hi] that is none of Except.
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
@@ -17,13 +20,21 @@ constexpr bool VdInRun(uint8_t b) {
 namespace vd_scan {
 using Bytes = uint8_t __attribute__((vector_size(16)));
 
-// The first lane of the first `lanes` of a block's mask that is set; `lanes` when none.
+// The first lane of the first `lanes` (8 or 16) of a block's mask that is set;
+// `lanes` when none.
 inline size_t firstSet(Bytes mask, size_t lanes) {
+#ifdef __SSE2__
+  // One bit a lane, the lane's top bit: every lane of a mask is all ones or zero.
+  unsigned bits = unsigned(_mm_movemask_epi8((__m128i)mask));
+  if (lanes < 16) bits &= (1u << lanes) - 1;
+  return bits ? size_t(std::countr_zero(bits)) : lanes;
+#else
   uint64_t half[2];
   memcpy(half, &mask, 16);
   if (half[0]) return size_t(std::countr_zero(half[0])) / 8;
   if (lanes > 8 && half[1]) return 8 + size_t(std::countr_zero(half[1])) / 8;
   return lanes;
+#endif
 }
 
 // The first of the n bytes at p that stops: stops(block) sets the lanes of a block
