@@ -88,6 +88,7 @@ long long gTargetBytes = 0;  // written to the target so far
 // target kept in memory to be written in place at the end has no file for it.
 bool gTargetHasFile = false;
 bool gTargetWriteFailed = false;  // a straight write failed (the stream knows nothing of it)
+bool gTargetStreamBehind = false;  // straight writes moved the file on behind its stream's back
 
 // Opens the target named `name`: 0, or the errno of the failure.
 int openTarget(const char* name) {
@@ -102,6 +103,7 @@ int openTarget(const char* name) {
   gTargetBytes = 0;
   gTargetHasFile = (gTarget.fd >= 0 || gTarget.direct) && fileno(OutFile) >= 0;
   gTargetWriteFailed = false;
+  gTargetStreamBehind = false;
   return 0;
 }
 
@@ -292,7 +294,6 @@ void writeWaiting() {
     ReportError(VD_ERR_WRITE);
   } else {
     int fd = fileno(f);
-    off_t at = ftello(f);
     size_t done = 0;
     while (done < n) {
       ssize_t w = write(fd, gOutArea + done, n - done);
@@ -305,9 +306,7 @@ void writeWaiting() {
       ReportError(VD_ERR_WRITE);
       gTargetWriteFailed = true;
     }
-    // The stream keeps its own idea of the file's position (ftell): it is told
-    // where the file is now.
-    if (at >= 0) fseeko(f, at + off_t(done), SEEK_SET);
+    if (done) gTargetStreamBehind = true;
   }
   memmove(gOutArea, OutBuf, size_t(std::clamp(OWrite, 0L, kVdBufSize)));
   OutBuf = gOutArea;
@@ -399,7 +398,16 @@ size_t WriteOutFile(const void* data, size_t length) {
     ReportError(VD_ERR_WRITE);
     return 0;
   }
-  if (toTarget()) writeWaiting();
+  if (toTarget()) {
+    writeWaiting();
+    // The stream may keep its own idea of the file's position: before it writes,
+    // it is told where the file is now.
+    if (gTargetStreamBehind) {
+      off_t at = lseek(fileno(OutFile), 0, SEEK_CUR);
+      if (at >= 0) fseeko(OutFile, at, SEEK_SET);
+      gTargetStreamBehind = false;
+    }
+  }
   size_t n = fwrite(data, 1, length, OutFile);
   gTargetBytes += (long long)n;
   if (n != length) ReportError(VD_ERR_WRITE);
@@ -574,6 +582,7 @@ long CopyToOutFile(int fd, long from, long end) {
     gTargetBytes += w;
   }
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
+  if (toTarget()) gTargetStreamBehind = false;
   return long(in);
 }
 
