@@ -286,6 +286,19 @@ TEST(Numbers, TextParsersLeaveTheTerminatorUnread) {
   EXPECT_EQ(GetIn(), 'q');
 }
 
+// A number whose digits run across the buffer's limit (a refill inside it) or up
+// to the end of the source reads as one.
+TEST(Numbers, IntegerAcrossARefillOrAtTheEnd) {
+  for (size_t lead : {size_t(16120), size_t(16126), size_t(16127), size_t(40000)}) {
+    SCOPED_TRACE(lead);
+    std::string text = std::string(lead, 'a') + " 9 87654321";
+    SourceOf src(Bytes(text.begin(), text.end()));
+    while (Itell() < long(lead)) GetIn();
+    EXPECT_EQ(GetInteger(), 987654321);
+    EXPECT_TRUE(Done);
+  }
+}
+
 TEST(Paths, DirectoryBaseAndSequencedNames) {
   char buf[kVdPathMax];
   GetPathFileName(buf, "/d/e/doc.out");
