@@ -36,12 +36,14 @@ long InPtrList[kVdPtrSlots] = {kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos,
 FILE* OutFile = nullptr;
 namespace {
 // The bytes a flush takes from the output buffer wait in front of it in one area
-// and go to the run's target in blocks of kOutBlock with one write each, straight
-// from where they were made: no copy through the C library's buffer, and no
-// move of the kept bytes at every flush. The area has room for a block, the
-// flush that passes it and the buffer itself.
+// and go to the run's target in whole blocks of kOutBlock with one write each,
+// straight from where they were made: they are not copied through the C
+// library's buffer, and only what passed a block's end moves at a write. Whole
+// blocks keep the file's pages whole at each write, as that buffer's writes
+// did: a write that begins or ends inside a page costs the kernel more. The area
+// has room for a block, the flush that passes it and the buffer itself.
 constexpr long kOutBlock = 1 << 17;
-alignas(64) uint8_t gOutArea[kOutBlock + 2 * kVdBufSize];
+alignas(4096) uint8_t gOutArea[kOutBlock + 2 * kVdBufSize];
 }  // namespace
 uint8_t* OutBuf = gOutArea;
 long OWrite = 0;
@@ -284,10 +286,12 @@ void putNumberT(unsigned long value, int bytes) {
 size_t waiting() { return size_t(OutBuf - gOutArea); }
 bool toTarget() { return gTargetOpen && OutFile == gTarget.stream; }
 
-// Writes the bytes waiting for the target, after any its stream holds, and moves
-// the buffer back to the start of the area.
-void writeWaiting() {
+// Writes the bytes waiting for the target (whole: the whole blocks of them),
+// after any its stream holds; what is left moves to the start of the area with
+// the buffer.
+void writeWaiting(bool whole = false) {
   size_t n = waiting();
+  if (whole) n -= n % size_t(kOutBlock);
   if (n == 0) return;
   FILE* f = gTarget.stream;
   if (fflush(f) != 0) {
@@ -308,8 +312,9 @@ void writeWaiting() {
     }
     if (done) gTargetStreamBehind = true;
   }
-  memmove(gOutArea, OutBuf, size_t(std::clamp(OWrite, 0L, kVdBufSize)));
-  OutBuf = gOutArea;
+  size_t rest = waiting() - n;
+  memmove(gOutArea, gOutArea + n, rest + size_t(std::clamp(OWrite, 0L, kVdBufSize)));
+  OutBuf = gOutArea + rest;
 }
 
 // Writes n bytes from the start of OutBuf and keeps the rest. For the run's
@@ -326,7 +331,7 @@ void flushFront(long n) {
   OWrite -= n;
   for (long& p : OutPtrList)
     if (p != kVdNoPos) p = p - n >= 0 ? p - n : kVdNoPos;
-  if (wait && waiting() > size_t(kOutBlock)) writeWaiting();
+  if (wait && waiting() > size_t(kOutBlock)) writeWaiting(true);
 }
 
 void putFileByte(FILE* file, int byte) {
