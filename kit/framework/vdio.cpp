@@ -34,7 +34,18 @@ long Bcount = 0;
 long InPtrList[kVdPtrSlots] = {kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos};
 
 FILE* OutFile = nullptr;
-uint8_t OutBuf[kVdBufSize];
+namespace {
+// The bytes a flush takes from the output buffer wait in front of it in one area
+// and go to the run's target in whole blocks of kOutBlock with one write each,
+// straight from where they were made: they are not copied through the C
+// library's buffer, and only what passed a block's end moves at a write. Whole
+// blocks keep the file's pages whole at each write, as that buffer's writes
+// did: a write that begins or ends inside a page costs the kernel more. The area
+// has room for a block, the flush that passes it and the buffer itself.
+constexpr long kOutBlock = 1 << 17;
+alignas(4096) uint8_t gOutArea[kOutBlock + 2 * kVdBufSize];
+}  // namespace
+uint8_t* OutBuf = gOutArea;
 long OWrite = 0;
 long OWrap = 260;
 long OLimit = kVdBufSize - 1 - 260;
@@ -75,6 +86,11 @@ bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
 KvSafeWriter gTarget;
 bool gTargetOpen = false;
 long long gTargetBytes = 0;  // written to the target so far
+// The output buffer's bytes go to the target's file straight (writeWaiting): a
+// target kept in memory to be written in place at the end has no file for it.
+bool gTargetHasFile = false;
+bool gTargetWriteFailed = false;  // a straight write failed (the stream knows nothing of it)
+bool gTargetStreamBehind = false;  // straight writes moved the file on behind its stream's back
 
 // Opens the target named `name`: 0, or the errno of the failure.
 int openTarget(const char* name) {
@@ -87,6 +103,9 @@ int openTarget(const char* name) {
   OutFile = gTarget.stream;
   gTargetOpen = true;
   gTargetBytes = 0;
+  gTargetHasFile = (gTarget.fd >= 0 || gTarget.direct) && fileno(OutFile) >= 0;
+  gTargetWriteFailed = false;
+  gTargetStreamBehind = false;
   return 0;
 }
 
@@ -95,7 +114,11 @@ int openTarget(const char* name) {
 // the stream whole, with its fonts as they were.
 void closeTarget() {
   gTargetOpen = false;
-  if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && (gTargetBytes > 0 || gTarget.direct)) {
+  if (gTargetWriteFailed) {
+    // As the stream's own failed write would: the commit fails.
+    KvSafeAbort(&gTarget);
+    ReportError(VD_ERR_WRITE);
+  } else if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && (gTargetBytes > 0 || gTarget.direct)) {
     KvReplaceResult r = KvSafeCommit(&gTarget);
     if (r.stage != KV_REPLACE_OK) ReportError(VD_ERR_WRITE);
   } else {
@@ -259,14 +282,56 @@ void putNumberT(unsigned long value, int bytes) {
   }
 }
 
-// Writes n bytes from the start of OutBuf and keeps the rest.
+// Bytes waiting in front of OutBuf for the target.
+size_t waiting() { return size_t(OutBuf - gOutArea); }
+bool toTarget() { return gTargetOpen && OutFile == gTarget.stream; }
+
+// Writes the bytes waiting for the target (whole: the whole blocks of them),
+// after any its stream holds; what is left moves to the start of the area with
+// the buffer.
+void writeWaiting(bool whole = false) {
+  size_t n = waiting();
+  if (whole) n -= n % size_t(kOutBlock);
+  if (n == 0) return;
+  FILE* f = gTarget.stream;
+  if (fflush(f) != 0) {
+    ReportError(VD_ERR_WRITE);
+  } else {
+    int fd = fileno(f);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t w = write(fd, gOutArea + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += size_t(w);
+    }
+    gTargetBytes += (long long)done;
+    if (done != n) {
+      ReportError(VD_ERR_WRITE);
+      gTargetWriteFailed = true;
+    }
+    if (done) gTargetStreamBehind = true;
+  }
+  size_t rest = waiting() - n;
+  memmove(gOutArea, gOutArea + n, rest + size_t(std::clamp(OWrite, 0L, kVdBufSize)));
+  OutBuf = gOutArea + rest;
+}
+
+// Writes n bytes from the start of OutBuf and keeps the rest. For the run's
+// target they only wait, the buffer moving on past them.
 void flushFront(long n) {
   if (n <= 0) return;
-  WriteOutFile(OutBuf, size_t(n));
-  memmove(OutBuf, OutBuf + n, size_t(OWrite - n));
+  bool wait = gTargetHasFile && toTarget();
+  if (wait) {
+    OutBuf += n;
+  } else {
+    WriteOutFile(OutBuf, size_t(n));
+    memmove(OutBuf, OutBuf + n, size_t(OWrite - n));
+  }
   OWrite -= n;
   for (long& p : OutPtrList)
     if (p != kVdNoPos) p = p - n >= 0 ? p - n : kVdNoPos;
+  if (wait && waiting() > size_t(kOutBlock)) writeWaiting(true);
 }
 
 void putFileByte(FILE* file, int byte) {
@@ -299,6 +364,7 @@ int InitIn() {
 
 int InitOut() {
   if (gTargetOpen) {  // a target that a run left open stays as it was
+    writeWaiting();
     gTargetOpen = false;
     KvSafeAbort(&gTarget);
     OutFile = nullptr;
@@ -337,6 +403,16 @@ size_t WriteOutFile(const void* data, size_t length) {
     ReportError(VD_ERR_WRITE);
     return 0;
   }
+  if (toTarget()) {
+    writeWaiting();
+    // The stream may keep its own idea of the file's position: before it writes,
+    // it is told where the file is now.
+    if (gTargetStreamBehind) {
+      off_t at = lseek(fileno(OutFile), 0, SEEK_CUR);
+      if (at >= 0) fseeko(OutFile, at, SEEK_SET);
+      gTargetStreamBehind = false;
+    }
+  }
   size_t n = fwrite(data, 1, length, OutFile);
   gTargetBytes += (long long)n;
   if (n != length) ReportError(VD_ERR_WRITE);
@@ -346,9 +422,10 @@ size_t WriteOutFile(const void* data, size_t length) {
 void EndOut() {
   // Bytes buffered before a redirection was turned on still belong to the target.
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  if (gTargetOpen) writeWaiting();
   if (OutFile) {
     if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);
-    if (gTargetOpen && OutFile == gTarget.stream)
+    if (toTarget())
       closeTarget();
     else if (!isStd(OutFile) && fclose(OutFile) != 0)
       ReportError(VD_ERR_CLOSE_DST);
@@ -484,6 +561,7 @@ long CopyToOutFile(int fd, long from, long end) {
   if (end < 0) end = long(st.st_size);
   if (end <= from) return from;
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  if (toTarget()) writeWaiting();
   if (fflush(OutFile) != 0) return ReportError(VD_ERR_WRITE), from;
   off_t out = ftello(OutFile);
   if (out < 0) return from;
@@ -504,6 +582,7 @@ long CopyToOutFile(int fd, long from, long end) {
     gTargetBytes += w;
   }
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
+  if (toTarget()) gTargetStreamBehind = false;
   return long(in);
 }
 

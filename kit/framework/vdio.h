@@ -28,9 +28,11 @@ extern int Done;               // the source is exhausted; GetIn then returns 26
 extern long Bcount;            // source offset of InBuf[0]: Itell() == Bcount + IRead
 extern long InPtrList[kVdPtrSlots];
 
-// Output side.
+// Output side. The bytes a flush takes from OutBuf reach the run's target at the
+// next WriteOutFile, CopyToOutFile or EndOut at the latest (other files at once):
+// code that seeks in the target itself writes through those first.
 extern FILE* OutFile;          // the open target (stdout when OutFileName is null/empty)
-extern uint8_t OutBuf[kVdBufSize];
+extern uint8_t* OutBuf;        // kVdBufSize bytes (a window that moves on at a flush)
 extern long OWrite;            // next free position
 extern long OLimit;            // kVdBufSize - 1 - OWrap; passing it flushes
 extern long OWrap;             // bytes kept back after a flush; 260 until set

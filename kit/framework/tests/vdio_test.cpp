@@ -142,6 +142,60 @@ TEST(OutputBuffer, KeepsTheReserveForPatchingAndWritesAllAtTheEnd) {
   EXPECT_EQ(got[19999], 19999 & 0xFF);
 }
 
+// Bytes the buffer has flushed may still wait for the target's file: whatever
+// else writes to the target (the file's own writes, a copy from a file) comes
+// after them, and the stream knows where the file ends.
+TEST(OutputBuffer, FlushedBytesKeepTheirPlaceBeforeOtherWritesToTheTarget) {
+  ScratchDir d;
+  std::string copied = d.file("copied");
+  writeFile(copied, std::string(70000, 'c'));
+  Bytes want;
+  auto put = [&](size_t n, int salt) {
+    for (size_t i = 0; i < n; i++) {
+      PutOut(int((i * 7 + salt) & 0xFF));
+      want.push_back(uint8_t((i * 7 + salt) & 0xFF));
+    }
+  };
+  TargetOf out;
+  put(200000, 1);
+  // The file's own writes pass the bytes the buffer still holds; a seek of the
+  // writer's own comes after them as well.
+  auto direct = [&](const char* text) {
+    WriteOutFile(text, strlen(text));
+    want.insert(want.end() - OWrite, text, text + strlen(text));
+    EXPECT_EQ(ftello(OutFile), off_t(want.size()) - OWrite);
+  };
+  direct("direct");
+  ASSERT_EQ(fseeko(OutFile, 0, SEEK_END), 0);
+  put(200000, 2);
+  direct("again");
+  ASSERT_EQ(fseeko(OutFile, 0, SEEK_CUR), 0);
+  direct("and again");
+  int fd = open(copied.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(CopyToOutFile(fd, 0, -1), 70000);
+  close(fd);
+  want.insert(want.end(), 70000, 'c');
+  put(150000, 3);
+  EXPECT_EQ(out.take(), want);
+  EXPECT_EQ(ErrType, 0);
+}
+
+TEST(OutputBuffer, ATargetThatTakesNoBytesIsError5) {
+  ErrType = 0;
+  Done = 0;
+  OWrite = 0;
+  OutFileName = "/dev/full";
+  InitOut();
+  InitOutBuf(260);
+  for (int i = 0; i < 200000; i++) PutOut(i);
+  EXPECT_EQ(ErrType, VD_ERR_WRITE);  // before the end: the first blocks already failed
+  EndOut();
+  EXPECT_EQ(ErrType, VD_ERR_WRITE);
+  ErrType = 0;
+  OutFileName = nullptr;
+}
+
 TEST(OutputBuffer, EmptyTargetIsDeleted) {
   TargetOf out;
   std::string name = out.name;
@@ -230,6 +284,19 @@ TEST(Numbers, TextParsersLeaveTheTerminatorUnread) {
   EXPECT_DOUBLE_EQ(GetDouble(), -2.25);
   SkipWhite();
   EXPECT_EQ(GetIn(), 'q');
+}
+
+// A number whose digits run across the buffer's limit (a refill inside it) or up
+// to the end of the source reads as one.
+TEST(Numbers, IntegerAcrossARefillOrAtTheEnd) {
+  for (size_t lead : {size_t(16120), size_t(16126), size_t(16127), size_t(40000)}) {
+    SCOPED_TRACE(lead);
+    std::string text = std::string(lead, 'a') + " 9 87654321";
+    SourceOf src(Bytes(text.begin(), text.end()));
+    while (Itell() < long(lead)) GetIn();
+    EXPECT_EQ(GetInteger(), 987654321);
+    EXPECT_TRUE(Done);
+  }
 }
 
 TEST(Paths, DirectoryBaseAndSequencedNames) {
