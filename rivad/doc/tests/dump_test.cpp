@@ -105,8 +105,8 @@ TEST(InstanceDump, OneLinePerInstanceOfTheTable) {
     WpxDumpInfo();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "There are no wpP structures\n");
   }
-  static WPX* first = WpAllocGlobalStuct(7, 1);
-  static WPX* second = WpAllocGlobalStuct(8, 1);
+  WPX* first = WpAllocGlobalStuct(7, 1);
+  WPX* second = WpAllocGlobalStuct(8, 1);
   WPX* unlisted = WpAllocGlobalStuct(9, 0);
   EXPECT_GT(first->uid, 0);
   EXPECT_EQ(second->uid, first->uid + 1);
@@ -130,6 +130,10 @@ TEST(InstanceDump, OneLinePerInstanceOfTheTable) {
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), WpNumWPX());
   EXPECT_EQ(all.find("uid: -1"), std::string::npos);
   TaskFree(9, unlisted);
+  // Freed here: nothing in this program ends their tasks' instances with the
+  // tasks, and a later test ends every task, which frees the tasks' memory.
+  WpFreeGlobalStruct(first);
+  WpFreeGlobalStruct(second);
 }
 
 TEST(InstanceDump, MacroValuesNameListedInstancesByUniqueId) {
