@@ -187,6 +187,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->widths);
   FmFree(wp, t->widthsNonNegative);
   delete t->hyphenMemo;
+  FmLetGoGobChunk(wp);
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
   for (int k = 0; k < FmSpareTexts::kClasses; ++k) {

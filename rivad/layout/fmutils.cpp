@@ -159,6 +159,184 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   return resizeAtMoving(wp, array, count, at, n, clear);
 }
 
+// The gob store. The gob arrays of the lines of urects are cut one after another
+// from large chunks instead of taking a heap block each: a line's array is cut in
+// a few instructions and mostly grows in place, the line laid last being its
+// chunk's last cut, and giving it back frees nothing. A chunk counts the arrays
+// cut from it: when the last comes back the font table's current chunk starts
+// again from its beginning, any other is freed. The line cache takes over a
+// line's array with the line, holding its chunk. Lines outside urects (and every
+// line while the heap check guards blocks, so that it sees each array) take heap
+// blocks as before.
+}  // namespace
+
+struct FmGobChunk {
+  int32_t live;  // arrays cut and not given back
+  int32_t task;  // the task owning the chunk's block
+  bool current;  // the font table's chunk, which new arrays are cut from
+  size_t used;   // bytes cut from the room after this header
+  size_t room;
+};
+
+namespace {
+
+// Before each array in a chunk: its chunk and how many gobs it holds.
+struct StoredArray {
+  FmGobChunk* chunk;
+  size_t capacity;
+};
+static_assert(sizeof(FmGobChunk) % alignof(FmGob) == 0 && sizeof(StoredArray) % alignof(FmGob) == 0);
+
+// Room for the gob arrays of a few pages of plain lines.
+constexpr size_t kChunkRoom = 64 * 1024 - sizeof(FmGobChunk) - 64;
+
+char* chunkRoom(FmGobChunk* c) { return reinterpret_cast<char*>(c + 1); }
+const char* chunkRoom(const FmGobChunk* c) { return reinterpret_cast<const char*>(c + 1); }
+StoredArray* storedOf(FmGob* array) { return reinterpret_cast<StoredArray*>(array) - 1; }
+constexpr size_t storedBytes(size_t gobs) { return sizeof(StoredArray) + gobs * sizeof(FmGob); }
+bool storeServes(WPX* wp, const FmLine* line) { return line->urect && wp->fontTable && !KvTaskMemGuards(); }
+
+void letGo(WPX* wp, FmGobChunk* c) {
+  c->current = false;
+  if (c->live == 0) FmFree(wp, c);
+}
+
+int taskOf(WPX* wp) { return wp->task ? wp->task : kvRunningTask; }
+
+// The current chunk when it has `need` bytes left for the instance's task, or none.
+FmGobChunk* chunkWithRoom(WPX* wp, size_t need) {
+  FmGobChunk* c = wp->fontTable->gobChunk;
+  return c && c->room - c->used >= need && c->task == taskOf(wp) ? c : nullptr;
+}
+
+StoredArray* cut(FmGobChunk* c, size_t capacity) {
+  auto* s = reinterpret_cast<StoredArray*>(chunkRoom(c) + c->used);
+  s->chunk = c;
+  s->capacity = capacity;
+  c->used += storedBytes(capacity);
+  ++c->live;
+  return s;
+}
+
+// An array of `capacity` gobs, not cleared, cut from the current chunk or from a
+// new one when that has no room left or belongs to another task.
+FmGob* storeTake(WPX* wp, size_t capacity) {
+  const size_t need = storedBytes(capacity);
+  FmGobChunk* c = chunkWithRoom(wp, need);
+  if (!c) {
+    FmFontTable* t = wp->fontTable;
+    if (t->gobChunk) letGo(wp, t->gobChunk);
+    const size_t room = std::max(kChunkRoom, need);
+    c = static_cast<FmGobChunk*>(FmResize(wp, nullptr, sizeof(FmGobChunk) + room));
+    *c = FmGobChunk{0, taskOf(wp), true, 0, room};
+    t->gobChunk = c;
+  }
+  return reinterpret_cast<FmGob*>(cut(c, capacity) + 1);
+}
+
+// Whether the last cut of the current chunk is this array and the chunk has
+// `more` bytes left for it to grow into.
+bool growsInPlace(const StoredArray* s, const FmGob* array, size_t more) {
+  const FmGobChunk* c = s->chunk;
+  return c->current && reinterpret_cast<const char*>(array + s->capacity) == chunkRoom(c) + c->used &&
+         c->room - c->used >= more;
+}
+
+// One cleared gob after the line's last, without a call, when the line's stored
+// array has room or grows in place, or when the line's first gob is cut from the
+// current chunk; otherwise none.
+[[gnu::always_inline]] inline FmGob* appendedStoredGob(WPX* wp, FmLine* line) {
+  FmGob* array = line->gobs;
+  const int old = line->numGobs;
+  if (array) {
+    if (!line->gobsInStore) return nullptr;
+    StoredArray* s = storedOf(array);
+    if (s->capacity <= size_t(old)) {
+      if (!growsInPlace(s, array, sizeof(FmGob))) return nullptr;
+      s->chunk->used += sizeof(FmGob);
+      ++s->capacity;
+    }
+  } else {
+    if (!line->urect || !wp->fontTable || KvTaskMemGuards()) return nullptr;
+    FmGobChunk* c = chunkWithRoom(wp, storedBytes(1));
+    if (!c) return nullptr;
+    array = reinterpret_cast<FmGob*>(cut(c, 1) + 1);
+    line->gobs = array;
+    line->gobsInStore = 1;
+  }
+  FmGob* g = array + old;
+  *g = FmGob{};
+  g->line = line;
+  line->numGobs = old + 1;
+  return g;
+}
+
+void storeGive(WPX* wp, FmGob* array) {
+  StoredArray* s = storedOf(array);
+  FmGobChunk* c = s->chunk;
+  // The last cut goes back to the room: a line laid again, or the page's last.
+  if (reinterpret_cast<char*>(array + s->capacity) == chunkRoom(c) + c->used) c->used -= storedBytes(s->capacity);
+  if (--c->live > 0) return;
+  if (c->current) c->used = 0;
+  else FmFree(wp, c);
+}
+
+// The line's stored array with room for `now` gobs: grown in place when it is its
+// chunk's last cut and the chunk has room, else moved to a new cut (or a heap
+// block, when the store no longer serves the line).
+FmGob* storedGrown(WPX* wp, FmLine* line, size_t now) {
+  FmGob* array = line->gobs;
+  StoredArray* s = storedOf(array);
+  const size_t more = (now - s->capacity) * sizeof(FmGob);
+  if (growsInPlace(s, array, more)) {
+    s->chunk->used += more;
+    s->capacity = now;
+    return array;
+  }
+  const size_t old = size_t(line->numGobs), capacity = std::max(now, old + old / 2);
+  FmGob* moved;
+  if (storeServes(wp, line)) {
+    moved = storeTake(wp, capacity);
+  } else {
+    moved = static_cast<FmGob*>(FmResize(wp, nullptr, capacity * sizeof(FmGob)));
+    line->gobsInStore = 0;
+  }
+  std::memcpy(static_cast<void*>(moved), array, old * sizeof(FmGob));
+  storeGive(wp, array);
+  return moved;
+}
+
+// Room for n gobs at `at` in the line's array, those from `at` on moved up; the
+// new ones cleared when asked. The first of them.
+FmGob* openGobs(WPX* wp, FmLine* line, int at, int n, bool clear) {
+  if (!line->gobsInStore && (line->gobs || !storeServes(wp, line)))
+    return resizeAt(wp, line->gobs, line->numGobs, at, n, clear);
+  const int old = line->numGobs;
+  const size_t now = size_t(old + n);
+  FmGob* array = line->gobs;
+  if (!array) {
+    array = storeTake(wp, now);
+    line->gobsInStore = 1;
+  } else if (storedOf(array)->capacity < now) {
+    array = storedGrown(wp, line, now);
+  }
+  if (old > at) std::memmove(static_cast<void*>(array + at + n), array + at, size_t(old - at) * sizeof(FmGob));
+  if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(FmGob));
+  line->gobs = array;
+  line->numGobs = int32_t(now);
+  return array + at;
+}
+
+void releaseGobArray(WPX* wp, const Keeper& keep, FmLine* line) {
+  if (line->gobsInStore) {
+    if (line->gobs) storeGive(wp, line->gobs);
+  } else {
+    releaseArray(wp, keep, line->gobs);
+  }
+  line->gobs = nullptr;
+  line->gobsInStore = 0;
+}
+
 // The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
 // size is above them all.
 int textClassFor(size_t size) {
@@ -324,6 +502,7 @@ void FmCopyLine(WPX* wp, const FmLine* src, FmLine* dst) {
   FmURect* back = dst->urect;
   *dst = *src;
   dst->urect = back;
+  dst->gobsInStore = 0;
   dst->gobs = src->numGobs ? static_cast<FmGob*>(FmAlloc(wp, size_t(src->numGobs) * sizeof(FmGob))) : nullptr;
   for (int g = 0; g < src->numGobs; ++g) copyGob(wp, src->gobs[g], dst->gobs[g], dst);
 }
@@ -411,12 +590,22 @@ void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
     FmGob& gob = line->gobs[g];
     if ((gob.text && !gob.textBorrowed) || gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
   }
-  releaseArray(wp, keep, line->gobs);
-  line->gobs = nullptr;
+  releaseGobArray(wp, keep, line);
   line->numGobs = 0;
 }
 
 }  // namespace
+
+void FmReleaseGobArray(WPX* wp, FmLine* line) {
+  if (line && line->gobs) releaseGobArray(wp, Keeper(wp), line);
+}
+
+void FmLetGoGobChunk(WPX* wp) {
+  FmFontTable* t = wp->fontTable;
+  if (!t || !t->gobChunk) return;
+  letGo(wp, t->gobChunk);
+  t->gobChunk = nullptr;
+}
 
 void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
@@ -564,8 +753,10 @@ FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
 FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
   if (!line || n < 1) return nullptr;
   at = std::clamp(at, 0, int(line->numGobs));
+  if (n == 1 && at == line->numGobs)
+    if (FmGob* g = appendedStoredGob(wp, line)) return g;
   const FmGob* before = line->gobs;
-  FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n);
+  FmGob* first = openGobs(wp, line, at, n, true);
   gobBackPtrs(line, line->gobs == before ? at : 0);
   return first;
 }
@@ -574,7 +765,7 @@ FmGob* FmAppendGobsUncleared(WPX* wp, FmLine* line, int n) {
   if (!line || n < 1) return nullptr;
   const FmGob* before = line->gobs;
   const int at = line->numGobs;
-  FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n, false);
+  FmGob* first = openGobs(wp, line, at, n, false);
   if (line->gobs != before) gobBackPtrs(line, 0);
   return first;
 }
@@ -615,7 +806,15 @@ void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n) {
 void FmDestroyGobs(WPX* wp, FmLine* line, int at, int n) {
   if (!line || n < 1 || at < 0 || at + n > line->numGobs) return;
   for (int i = at; i < at + n; ++i) FmCleanGob(wp, &line->gobs[i]);
-  resizeAt(wp, line->gobs, line->numGobs, at, -n);
+  if (!line->gobsInStore) {
+    resizeAt(wp, line->gobs, line->numGobs, at, -n);
+  } else if (line->numGobs == n) {
+    releaseGobArray(wp, Keeper(wp), line);
+    line->numGobs = 0;
+  } else {
+    std::memmove(static_cast<void*>(line->gobs + at), line->gobs + at + n, size_t(line->numGobs - at - n) * sizeof(FmGob));
+    line->numGobs -= n;
+  }
   gobBackPtrs(line, at);
 }
 
