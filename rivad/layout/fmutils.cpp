@@ -4,6 +4,7 @@
 #include "fmutils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -339,10 +340,11 @@ void releaseGobArray(WPX* wp, const Keeper& keep, FmLine* line) {
 
 // The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
 // size is above them all.
+static_assert(std::has_single_bit(FmSpareTexts::kSmallest));
+constexpr int kSmallestShift = std::countr_zero(FmSpareTexts::kSmallest);
 int textClassFor(size_t size) {
-  int k = 0;
-  while (k < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << k) < size) ++k;
-  return k;
+  const int k = int(std::bit_width((std::max(size, size_t(1)) - 1) >> kSmallestShift));
+  return std::min(k, FmSpareTexts::kClasses);
 }
 
 // A cleaned gob's text waits, as a block of the instance's task, for the next
@@ -357,8 +359,7 @@ void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
   }
   // The largest class the block holds.
   const size_t usable = FmBlockSize(text);
-  int k = -1;
-  while (k + 1 < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << (k + 1)) <= usable) ++k;
+  const int k = std::min(int(std::bit_width(usable >> kSmallestShift)) - 1, FmSpareTexts::kClasses - 1);
   FmSpareTexts& s = t->spareTexts;
   if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass || KvOwnerOfThisMemory(text) != keep.task) {
     FmFree(wp, text);
@@ -744,6 +745,15 @@ FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n) {
 FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
   if (!urect || n < 1) return nullptr;
   at = std::clamp(at, 0, int(urect->numLines));
+  // One line after the last in a block with room for it, as a urect's lines are
+  // laid: nothing moves.
+  if (n == 1 && at == urect->numLines && urect->lines && FmBlockSize(urect->lines) >= size_t(at + 1) * sizeof(FmLine)) {
+    FmLine* l = urect->lines + at;
+    *l = FmLine{};
+    l->urect = urect;
+    urect->numLines = at + 1;
+    return l;
+  }
   const FmLine* before = urect->lines;
   FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
   lineBackPtrs(urect, urect->lines == before ? at : 0);
