@@ -310,8 +310,10 @@ FmGob* storedGrown(WPX* wp, FmLine* line, size_t now) {
 // Room for n gobs at `at` in the line's array, those from `at` on moved up; the
 // new ones cleared when asked. The first of them.
 FmGob* openGobs(WPX* wp, FmLine* line, int at, int n, bool clear) {
-  if (!line->gobsInStore && (line->gobs || !storeServes(wp, line)))
+  if (line->gobs ? !line->gobsInStore : !storeServes(wp, line)) {
+    line->gobsInStore = 0;
     return resizeAt(wp, line->gobs, line->numGobs, at, n, clear);
+  }
   const int old = line->numGobs;
   const size_t now = size_t(old + n);
   FmGob* array = line->gobs;
