@@ -352,23 +352,27 @@ int textClassFor(size_t size) {
 // A cleaned gob's text waits, as a block of the instance's task, for the next
 // gob's text, under the same rules as the arrays above; blocks of odd sizes go back
 // to the heap.
-void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
+[[gnu::noinline]] void keepFirstGobText(WPX* wp, FmSpareTexts& s, int k, char* text) {
+  s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
+  s.blocks[k][s.count[k]++] = text;
+}
+
+// Inline where lines are cleaned: most gobs own their text and nothing else.
+inline void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
   if (!text) return;
   FmFontTable* t = keep.table;
-  if (!t) {
-    FmFree(wp, text);
-    return;
+  if (t) {
+    // The largest class the block holds.
+    const size_t usable = FmBlockSize(text);
+    const int k = std::min(int(std::bit_width(usable >> kSmallestShift)) - 1, FmSpareTexts::kClasses - 1);
+    FmSpareTexts& s = t->spareTexts;
+    if (k >= 0 && s.count[k] < FmSpareTexts::kMaxPerClass && KvOwnerOfThisMemory(text) == keep.task) {
+      if (s.blocks[k]) s.blocks[k][s.count[k]++] = text;
+      else keepFirstGobText(wp, s, k, text);
+      return;
+    }
   }
-  // The largest class the block holds.
-  const size_t usable = FmBlockSize(text);
-  const int k = std::min(int(std::bit_width(usable >> kSmallestShift)) - 1, FmSpareTexts::kClasses - 1);
-  FmSpareTexts& s = t->spareTexts;
-  if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass || KvOwnerOfThisMemory(text) != keep.task) {
-    FmFree(wp, text);
-    return;
-  }
-  if (!s.blocks[k]) s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
-  s.blocks[k][s.count[k]++] = text;
+  FmFree(wp, text);
 }
 
 void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
@@ -591,7 +595,8 @@ void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
   // Most gobs of a justified line own nothing at all: they are passed over here.
   for (int g = 0; g < line->numGobs; ++g) {
     FmGob& gob = line->gobs[g];
-    if ((gob.text && !gob.textBorrowed) || gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
+    if (gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
+    else if (!gob.textBorrowed) releaseGobText(wp, keep, gob.text);
   }
   releaseGobArray(wp, keep, line);
   line->numGobs = 0;
