@@ -749,33 +749,48 @@ FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n) {
   return first;
 }
 
-FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
-  if (!urect || n < 1) return nullptr;
+namespace {
+
+// The general cases of inserting, out of line so that the common ones below take
+// few registers.
+[[gnu::noinline]] FmLine* insertLines(WPX* wp, FmURect* urect, int at, int n) {
   at = std::clamp(at, 0, int(urect->numLines));
-  // One line after the last in a block with room for it, as a urect's lines are
-  // laid: nothing moves.
-  if (n == 1 && at == urect->numLines && urect->lines && FmBlockSize(urect->lines) >= size_t(at + 1) * sizeof(FmLine)) {
-    FmLine* l = urect->lines + at;
-    *l = FmLine{};
-    l->urect = urect;
-    urect->numLines = at + 1;
-    return l;
-  }
   const FmLine* before = urect->lines;
   FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
   lineBackPtrs(urect, urect->lines == before ? at : 0);
   return first;
 }
 
-FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
-  if (!line || n < 1) return nullptr;
+[[gnu::noinline]] FmGob* insertGobs(WPX* wp, FmLine* line, int at, int n) {
   at = std::clamp(at, 0, int(line->numGobs));
-  if (n == 1 && at == line->numGobs)
-    if (FmGob* g = appendedStoredGob(wp, line)) return g;
   const FmGob* before = line->gobs;
   FmGob* first = openGobs(wp, line, at, n, true);
   gobBackPtrs(line, line->gobs == before ? at : 0);
   return first;
+}
+
+}  // namespace
+
+FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
+  if (!urect || n < 1) return nullptr;
+  // One line after the last in a block with room for it, as a urect's lines are
+  // laid: nothing moves.
+  const int old = urect->numLines;
+  if (n == 1 && at >= old && urect->lines && FmBlockSize(urect->lines) >= size_t(old + 1) * sizeof(FmLine)) {
+    FmLine* l = urect->lines + old;
+    *l = FmLine{};
+    l->urect = urect;
+    urect->numLines = old + 1;
+    return l;
+  }
+  return insertLines(wp, urect, at, n);
+}
+
+FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
+  if (!line || n < 1) return nullptr;
+  if (n == 1 && at >= line->numGobs)
+    if (FmGob* g = appendedStoredGob(wp, line)) return g;
+  return insertGobs(wp, line, at, n);
 }
 
 FmGob* FmAppendGobsUncleared(WPX* wp, FmLine* line, int n) {
