@@ -168,7 +168,7 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
 // again from its beginning, any other is freed. The line cache takes over a
 // line's array with the line, holding its chunk. Lines outside urects (and every
 // line while the heap check guards blocks, so that it sees each array) take heap
-// blocks as before.
+// blocks of their own.
 }  // namespace
 
 struct FmGobChunk {
@@ -588,7 +588,8 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
 
 namespace {
 
-void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
+// Inline in the urect's loop, where every line of a page goes.
+[[gnu::always_inline]] inline void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
   // A line still to be laid (as every line is when it is laid) never goes into the cache.
   if (!(line->flags & FM_LINE_DIRTY) && wp->lineCache && wp->lineCache->on) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
