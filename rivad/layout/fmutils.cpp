@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "fmmain.h"
 #include "fmpage.h"
@@ -50,6 +53,23 @@ FmSpareArrays* sparesFor(FmFontTable* t) {
   if constexpr (std::is_same_v<T, FmGob>) return &t->spareGobArrays;
   if constexpr (std::is_same_v<T, FmLine>) return &t->spareLineArrays;
   return nullptr;
+}
+
+// Clears one record with sixteen-byte stores: the string instruction the compiler
+// picks for a record of this size is slow to start, and every line and gob laid
+// is cleared once.
+template <class T>
+[[gnu::always_inline]] inline void clearRecord(T* record) {
+#ifdef __SSE2__
+  auto* bytes = reinterpret_cast<unsigned char*>(record);
+  constexpr size_t kWhole = sizeof(T) / 16;
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 16
+  for (size_t i = 0; i < kWhole; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16 * i), zero);
+  if constexpr (sizeof(T) % 16 != 0) std::memset(bytes + 16 * kWhole, 0, sizeof(T) % 16);
+#else
+  std::memset(static_cast<void*>(record), 0, sizeof(T));
+#endif
 }
 
 // The least number of children a child array grows to.
@@ -266,7 +286,7 @@ bool growsInPlace(const StoredArray* s, const FmGob* array, size_t more) {
     line->gobsInStore = 1;
   }
   FmGob* g = array + old;
-  *g = FmGob{};
+  clearRecord(g);
   g->line = line;
   line->numGobs = old + 1;
   return g;
@@ -779,7 +799,7 @@ FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
   const int old = urect->numLines;
   if (n == 1 && at >= old && urect->lines && FmBlockSize(urect->lines) >= size_t(old + 1) * sizeof(FmLine)) {
     FmLine* l = urect->lines + old;
-    *l = FmLine{};
+    clearRecord(l);
     l->urect = urect;
     urect->numLines = old + 1;
     return l;
