@@ -208,8 +208,11 @@ struct StoredArray {
 };
 static_assert(sizeof(FmGobChunk) % alignof(FmGob) == 0 && sizeof(StoredArray) % alignof(FmGob) == 0);
 
-// Room for the gob arrays of a few pages of plain lines.
-constexpr size_t kChunkRoom = 64 * 1024 - sizeof(FmGobChunk) - 64;
+// Room for the gob arrays of a page of plain lines or a few justified ones: a
+// small chunk empties soon after the lines cut from it go, and a later one takes
+// its memory while the processor's cache still holds it, where the lines the line
+// cache keeps would hold a large one, and the lines cut after them fresh memory.
+constexpr size_t kChunkRoom = 16 * 1024 - sizeof(FmGobChunk) - 64;
 
 char* chunkRoom(FmGobChunk* c) { return reinterpret_cast<char*>(c + 1); }
 const char* chunkRoom(const FmGobChunk* c) { return reinterpret_cast<const char*>(c + 1); }
