@@ -230,6 +230,7 @@ void FmFreeFontTable(WPX* wp) {
   FmFree(wp, t->asciiWidth);
   FmFree(wp, t->heights);
   delete t->hyphenMemo;
+  FmLetGoGobChunk(wp);
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
   for (int k = 0; k < FmSpareTexts::kClasses; ++k) {

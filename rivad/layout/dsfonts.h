@@ -62,6 +62,7 @@ struct FmFontTable {
   // urect grows its array line by line, page after page. Freed with the table.
   FmSpareArrays spareGobArrays, spareLineArrays;
   FmSpareTexts spareTexts;
+  FmGobChunk* gobChunk;  // the chunk lines' gob arrays are cut from (fmutils)
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;

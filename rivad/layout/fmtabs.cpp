@@ -308,7 +308,11 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   model.dsPtr = nullptr;
   model.dsWord = 0;
   model.textBorrowed = shared ? 1 : 0;
-  const uint8_t flags = uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE);
+  // Every piece but the last ends in a run of spaces.
+  model.gobFlags = uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
+  // Each piece stands where the pieces after it, taken from the first's right
+  // edge, leave it.
+  const int right = first->x + first->width, offset = first->start.offset;
   int to = n, taken = 0;
   for (int j = cuts; j >= 1; --j) {
     const int from = starts[j - 1];
@@ -323,20 +327,16 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
     }
     piece.text[to - from] = 0;
     piece.width = FmMilsOfUnits(units, upTo[to] - upTo[from]);
-    piece.start.offset = first->start.offset + from;
-    piece.end.offset = first->start.offset + to;
-    piece.gobFlags = uint8_t(flags | (j < cuts || endsInSpace ? FM_GOB_STRETCHABLE : 0));
+    piece.start.offset = offset + from;
+    piece.end.offset = offset + to;
     taken += piece.width;
+    piece.x = right - taken;
     to = from;
   }
+  if (!endsInSpace) first[cuts].gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
   first->text[to] = 0;
   first->width -= taken;
-  first->end.offset = first->start.offset + to;
-  int x = first->x + first->width;
-  for (int j = 1; j <= cuts; ++j) {
-    first[j].x = x;
-    x += first[j].width;
-  }
+  first->end.offset = offset + to;
 }
 
 // Splits every text gob from `from` on at its runs of spaces, as FmSplitGobAtSpace

@@ -35,6 +35,7 @@ struct FmPage;
 struct FmRect;
 struct FmURect;
 struct FmLine;
+struct FmGobChunk;
 
 // A rectangle: x, y, width, height.
 struct FmRectangle {
@@ -82,6 +83,9 @@ constexpr uint16_t FM_NO_BASELINE = 65535;
 struct FmLine {
   FmURect* urect;
   uint8_t flags;
+  // The gob array lies in a chunk of the instance's gob store instead of a block
+  // of its own (fmutils); copies of a line take blocks of their own.
+  uint8_t gobsInStore;
   uint16_t status;
   uint16_t baseline;
   int32_t x, y, height;

@@ -209,7 +209,6 @@ int FmFormatURect(WPX* wp, FmURect* u) {
     }
   }
   u->endStatus = status;
-  if (u->lines) FmUpdateLineBackPtrs(wp, u);
   FmDirtyURect(wp, u, 0);
   return status;
 }

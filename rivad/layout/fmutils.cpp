@@ -4,8 +4,12 @@
 #include "fmutils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "fmmain.h"
 #include "fmpage.h"
@@ -49,6 +53,23 @@ FmSpareArrays* sparesFor(FmFontTable* t) {
   if constexpr (std::is_same_v<T, FmGob>) return &t->spareGobArrays;
   if constexpr (std::is_same_v<T, FmLine>) return &t->spareLineArrays;
   return nullptr;
+}
+
+// Clears one record with sixteen-byte stores: the string instruction the compiler
+// picks for a record of this size is slow to start, and every line and gob laid
+// is cleared once.
+template <class T>
+[[gnu::always_inline]] inline void clearRecord(T* record) {
+#ifdef __SSE2__
+  auto* bytes = reinterpret_cast<unsigned char*>(record);
+  constexpr size_t kWhole = sizeof(T) / 16;
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 16
+  for (size_t i = 0; i < kWhole; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16 * i), zero);
+  if constexpr (sizeof(T) % 16 != 0) std::memset(bytes + 16 * kWhole, 0, sizeof(T) % 16);
+#else
+  std::memset(static_cast<void*>(record), 0, sizeof(T));
+#endif
 }
 
 // The least number of children a child array grows to.
@@ -159,35 +180,222 @@ T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n, bool clear = true
   return resizeAtMoving(wp, array, count, at, n, clear);
 }
 
+// The gob store. The gob arrays of the lines of urects are cut one after another
+// from large chunks instead of taking a heap block each: a line's array is cut in
+// a few instructions and mostly grows in place, the line laid last being its
+// chunk's last cut, and giving it back frees nothing. A chunk counts the arrays
+// cut from it: when the last comes back the font table's current chunk starts
+// again from its beginning, any other is freed. The line cache takes over a
+// line's array with the line, holding its chunk. Lines outside urects (and every
+// line while the heap check guards blocks, so that it sees each array) take heap
+// blocks of their own.
+}  // namespace
+
+struct FmGobChunk {
+  int32_t live;  // arrays cut and not given back
+  int32_t task;  // the task owning the chunk's block
+  bool current;  // the font table's chunk, which new arrays are cut from
+  size_t used;   // bytes cut from the room after this header
+  size_t room;
+};
+
+namespace {
+
+// Before each array in a chunk: its chunk and how many gobs it holds.
+struct StoredArray {
+  FmGobChunk* chunk;
+  size_t capacity;
+};
+static_assert(sizeof(FmGobChunk) % alignof(FmGob) == 0 && sizeof(StoredArray) % alignof(FmGob) == 0);
+
+// Room for the gob arrays of a page of plain lines or a few justified ones: a
+// small chunk empties soon after the lines cut from it go, and a later one takes
+// its memory while the processor's cache still holds it, where the lines the line
+// cache keeps would hold a large one, and the lines cut after them fresh memory.
+constexpr size_t kChunkRoom = 16 * 1024 - sizeof(FmGobChunk) - 64;
+
+char* chunkRoom(FmGobChunk* c) { return reinterpret_cast<char*>(c + 1); }
+const char* chunkRoom(const FmGobChunk* c) { return reinterpret_cast<const char*>(c + 1); }
+StoredArray* storedOf(FmGob* array) { return reinterpret_cast<StoredArray*>(array) - 1; }
+constexpr size_t storedBytes(size_t gobs) { return sizeof(StoredArray) + gobs * sizeof(FmGob); }
+bool storeServes(WPX* wp, const FmLine* line) { return line->urect && wp->fontTable && !KvTaskMemGuards(); }
+
+void letGo(WPX* wp, FmGobChunk* c) {
+  c->current = false;
+  if (c->live == 0) FmFree(wp, c);
+}
+
+int taskOf(WPX* wp) { return wp->task ? wp->task : kvRunningTask; }
+
+// The current chunk when it has `need` bytes left for the instance's task, or none.
+FmGobChunk* chunkWithRoom(WPX* wp, size_t need) {
+  FmGobChunk* c = wp->fontTable->gobChunk;
+  return c && c->room - c->used >= need && c->task == taskOf(wp) ? c : nullptr;
+}
+
+StoredArray* cut(FmGobChunk* c, size_t capacity) {
+  auto* s = reinterpret_cast<StoredArray*>(chunkRoom(c) + c->used);
+  s->chunk = c;
+  s->capacity = capacity;
+  c->used += storedBytes(capacity);
+  ++c->live;
+  return s;
+}
+
+// An array of `capacity` gobs, not cleared, cut from the current chunk or from a
+// new one when that has no room left or belongs to another task.
+FmGob* storeTake(WPX* wp, size_t capacity) {
+  const size_t need = storedBytes(capacity);
+  FmGobChunk* c = chunkWithRoom(wp, need);
+  if (!c) {
+    FmFontTable* t = wp->fontTable;
+    if (t->gobChunk) letGo(wp, t->gobChunk);
+    const size_t room = std::max(kChunkRoom, need);
+    c = static_cast<FmGobChunk*>(FmResize(wp, nullptr, sizeof(FmGobChunk) + room));
+    *c = FmGobChunk{0, taskOf(wp), true, 0, room};
+    t->gobChunk = c;
+  }
+  return reinterpret_cast<FmGob*>(cut(c, capacity) + 1);
+}
+
+// Whether the last cut of the current chunk is this array and the chunk has
+// `more` bytes left for it to grow into.
+bool growsInPlace(const StoredArray* s, const FmGob* array, size_t more) {
+  const FmGobChunk* c = s->chunk;
+  return c->current && reinterpret_cast<const char*>(array + s->capacity) == chunkRoom(c) + c->used &&
+         c->room - c->used >= more;
+}
+
+// One cleared gob after the line's last, without a call, when the line's stored
+// array has room or grows in place, or when the line's first gob is cut from the
+// current chunk; otherwise none.
+[[gnu::always_inline]] inline FmGob* appendedStoredGob(WPX* wp, FmLine* line) {
+  FmGob* array = line->gobs;
+  const int old = line->numGobs;
+  if (array) {
+    if (!line->gobsInStore) return nullptr;
+    StoredArray* s = storedOf(array);
+    if (s->capacity <= size_t(old)) {
+      if (!growsInPlace(s, array, sizeof(FmGob))) return nullptr;
+      s->chunk->used += sizeof(FmGob);
+      ++s->capacity;
+    }
+  } else {
+    if (!line->urect || !wp->fontTable || KvTaskMemGuards()) return nullptr;
+    FmGobChunk* c = chunkWithRoom(wp, storedBytes(1));
+    if (!c) return nullptr;
+    array = reinterpret_cast<FmGob*>(cut(c, 1) + 1);
+    line->gobs = array;
+    line->gobsInStore = 1;
+  }
+  FmGob* g = array + old;
+  clearRecord(g);
+  g->line = line;
+  line->numGobs = old + 1;
+  return g;
+}
+
+void storeGive(WPX* wp, FmGob* array) {
+  StoredArray* s = storedOf(array);
+  FmGobChunk* c = s->chunk;
+  // The last cut goes back to the room: a line laid again, or the page's last.
+  if (reinterpret_cast<char*>(array + s->capacity) == chunkRoom(c) + c->used) c->used -= storedBytes(s->capacity);
+  if (--c->live > 0) return;
+  if (c->current) c->used = 0;
+  else FmFree(wp, c);
+}
+
+// The line's stored array with room for `now` gobs: grown in place when it is its
+// chunk's last cut and the chunk has room, else moved to a new cut (or a heap
+// block, when the store no longer serves the line).
+FmGob* storedGrown(WPX* wp, FmLine* line, size_t now) {
+  FmGob* array = line->gobs;
+  StoredArray* s = storedOf(array);
+  const size_t more = (now - s->capacity) * sizeof(FmGob);
+  if (growsInPlace(s, array, more)) {
+    s->chunk->used += more;
+    s->capacity = now;
+    return array;
+  }
+  const size_t old = size_t(line->numGobs), capacity = std::max(now, old + old / 2);
+  FmGob* moved;
+  if (storeServes(wp, line)) {
+    moved = storeTake(wp, capacity);
+  } else {
+    moved = static_cast<FmGob*>(FmResize(wp, nullptr, capacity * sizeof(FmGob)));
+    line->gobsInStore = 0;
+  }
+  std::memcpy(static_cast<void*>(moved), array, old * sizeof(FmGob));
+  storeGive(wp, array);
+  return moved;
+}
+
+// Room for n gobs at `at` in the line's array, those from `at` on moved up; the
+// new ones cleared when asked. The first of them.
+FmGob* openGobs(WPX* wp, FmLine* line, int at, int n, bool clear) {
+  if (line->gobs ? !line->gobsInStore : !storeServes(wp, line)) {
+    line->gobsInStore = 0;
+    return resizeAt(wp, line->gobs, line->numGobs, at, n, clear);
+  }
+  const int old = line->numGobs;
+  const size_t now = size_t(old + n);
+  FmGob* array = line->gobs;
+  if (!array) {
+    array = storeTake(wp, now);
+    line->gobsInStore = 1;
+  } else if (storedOf(array)->capacity < now) {
+    array = storedGrown(wp, line, now);
+  }
+  if (old > at) std::memmove(static_cast<void*>(array + at + n), array + at, size_t(old - at) * sizeof(FmGob));
+  if (clear) std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(FmGob));
+  line->gobs = array;
+  line->numGobs = int32_t(now);
+  return array + at;
+}
+
+void releaseGobArray(WPX* wp, const Keeper& keep, FmLine* line) {
+  if (line->gobsInStore) {
+    if (line->gobs) storeGive(wp, line->gobs);
+  } else {
+    releaseArray(wp, keep, line->gobs);
+  }
+  line->gobs = nullptr;
+  line->gobsInStore = 0;
+}
+
 // The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
 // size is above them all.
+static_assert(std::has_single_bit(FmSpareTexts::kSmallest));
+constexpr int kSmallestShift = std::countr_zero(FmSpareTexts::kSmallest);
 int textClassFor(size_t size) {
-  int k = 0;
-  while (k < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << k) < size) ++k;
-  return k;
+  const int k = int(std::bit_width((std::max(size, size_t(1)) - 1) >> kSmallestShift));
+  return std::min(k, FmSpareTexts::kClasses);
 }
 
 // A cleaned gob's text waits, as a block of the instance's task, for the next
 // gob's text, under the same rules as the arrays above; blocks of odd sizes go back
 // to the heap.
-void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
+[[gnu::noinline]] void keepFirstGobText(WPX* wp, FmSpareTexts& s, int k, char* text) {
+  s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
+  s.blocks[k][s.count[k]++] = text;
+}
+
+// Inline where lines are cleaned: most gobs own their text and nothing else.
+inline void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
   if (!text) return;
   FmFontTable* t = keep.table;
-  if (!t) {
-    FmFree(wp, text);
-    return;
+  if (t) {
+    // The largest class the block holds.
+    const size_t usable = FmBlockSize(text);
+    const int k = std::min(int(std::bit_width(usable >> kSmallestShift)) - 1, FmSpareTexts::kClasses - 1);
+    FmSpareTexts& s = t->spareTexts;
+    if (k >= 0 && s.count[k] < FmSpareTexts::kMaxPerClass && KvOwnerOfThisMemory(text) == keep.task) {
+      if (s.blocks[k]) s.blocks[k][s.count[k]++] = text;
+      else keepFirstGobText(wp, s, k, text);
+      return;
+    }
   }
-  // The largest class the block holds.
-  const size_t usable = FmBlockSize(text);
-  int k = -1;
-  while (k + 1 < FmSpareTexts::kClasses && (FmSpareTexts::kSmallest << (k + 1)) <= usable) ++k;
-  FmSpareTexts& s = t->spareTexts;
-  if (k < 0 || s.count[k] >= FmSpareTexts::kMaxPerClass || KvOwnerOfThisMemory(text) != keep.task) {
-    FmFree(wp, text);
-    return;
-  }
-  if (!s.blocks[k]) s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
-  s.blocks[k][s.count[k]++] = text;
+  FmFree(wp, text);
 }
 
 void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
@@ -324,6 +532,7 @@ void FmCopyLine(WPX* wp, const FmLine* src, FmLine* dst) {
   FmURect* back = dst->urect;
   *dst = *src;
   dst->urect = back;
+  dst->gobsInStore = 0;
   dst->gobs = src->numGobs ? static_cast<FmGob*>(FmAlloc(wp, size_t(src->numGobs) * sizeof(FmGob))) : nullptr;
   for (int g = 0; g < src->numGobs; ++g) copyGob(wp, src->gobs[g], dst->gobs[g], dst);
 }
@@ -402,21 +611,33 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
 
 namespace {
 
-void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
+// Inline in the urect's loop, where every line of a page goes.
+[[gnu::always_inline]] inline void cleanLine(WPX* wp, const Keeper& keep, FmLine* line) {
   // A line still to be laid (as every line is when it is laid) never goes into the cache.
   if (!(line->flags & FM_LINE_DIRTY) && wp->lineCache && wp->lineCache->on) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
   // Most gobs of a justified line own nothing at all: they are passed over here.
   for (int g = 0; g < line->numGobs; ++g) {
     FmGob& gob = line->gobs[g];
-    if ((gob.text && !gob.textBorrowed) || gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
+    if (gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
+    else if (!gob.textBorrowed) releaseGobText(wp, keep, gob.text);
   }
-  releaseArray(wp, keep, line->gobs);
-  line->gobs = nullptr;
+  releaseGobArray(wp, keep, line);
   line->numGobs = 0;
 }
 
 }  // namespace
+
+void FmReleaseGobArray(WPX* wp, FmLine* line) {
+  if (line && line->gobs) releaseGobArray(wp, Keeper(wp), line);
+}
+
+void FmLetGoGobChunk(WPX* wp) {
+  FmFontTable* t = wp->fontTable;
+  if (!t || !t->gobChunk) return;
+  letGo(wp, t->gobChunk);
+  t->gobChunk = nullptr;
+}
 
 void FmCleanLine(WPX* wp, FmLine* line) {
   if (!line) return;
@@ -552,8 +773,11 @@ FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n) {
   return first;
 }
 
-FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
-  if (!urect || n < 1) return nullptr;
+namespace {
+
+// The general cases of inserting, out of line so that the common ones below take
+// few registers.
+[[gnu::noinline]] FmLine* insertLines(WPX* wp, FmURect* urect, int at, int n) {
   at = std::clamp(at, 0, int(urect->numLines));
   const FmLine* before = urect->lines;
   FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
@@ -561,20 +785,43 @@ FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
   return first;
 }
 
-FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
-  if (!line || n < 1) return nullptr;
+[[gnu::noinline]] FmGob* insertGobs(WPX* wp, FmLine* line, int at, int n) {
   at = std::clamp(at, 0, int(line->numGobs));
   const FmGob* before = line->gobs;
-  FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n);
+  FmGob* first = openGobs(wp, line, at, n, true);
   gobBackPtrs(line, line->gobs == before ? at : 0);
   return first;
+}
+
+}  // namespace
+
+FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
+  if (!urect || n < 1) return nullptr;
+  // One line after the last in a block with room for it, as a urect's lines are
+  // laid: nothing moves.
+  const int old = urect->numLines;
+  if (n == 1 && at >= old && urect->lines && FmBlockSize(urect->lines) >= size_t(old + 1) * sizeof(FmLine)) {
+    FmLine* l = urect->lines + old;
+    clearRecord(l);
+    l->urect = urect;
+    urect->numLines = old + 1;
+    return l;
+  }
+  return insertLines(wp, urect, at, n);
+}
+
+FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
+  if (!line || n < 1) return nullptr;
+  if (n == 1 && at >= line->numGobs)
+    if (FmGob* g = appendedStoredGob(wp, line)) return g;
+  return insertGobs(wp, line, at, n);
 }
 
 FmGob* FmAppendGobsUncleared(WPX* wp, FmLine* line, int n) {
   if (!line || n < 1) return nullptr;
   const FmGob* before = line->gobs;
   const int at = line->numGobs;
-  FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n, false);
+  FmGob* first = openGobs(wp, line, at, n, false);
   if (line->gobs != before) gobBackPtrs(line, 0);
   return first;
 }
@@ -615,7 +862,15 @@ void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n) {
 void FmDestroyGobs(WPX* wp, FmLine* line, int at, int n) {
   if (!line || n < 1 || at < 0 || at + n > line->numGobs) return;
   for (int i = at; i < at + n; ++i) FmCleanGob(wp, &line->gobs[i]);
-  resizeAt(wp, line->gobs, line->numGobs, at, -n);
+  if (!line->gobsInStore) {
+    resizeAt(wp, line->gobs, line->numGobs, at, -n);
+  } else if (line->numGobs == n) {
+    releaseGobArray(wp, Keeper(wp), line);
+    line->numGobs = 0;
+  } else {
+    std::memmove(static_cast<void*>(line->gobs + at), line->gobs + at + n, size_t(line->numGobs - at - n) * sizeof(FmGob));
+    line->numGobs -= n;
+  }
   gobBackPtrs(line, at);
 }
 

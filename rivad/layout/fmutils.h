@@ -36,6 +36,11 @@ void FmCleanURect(WPX* wp, FmURect* urect);
 void FmCleanLine(WPX* wp, FmLine* line);
 void FmCleanGob(WPX* wp, FmGob* gob);
 void FmCleanMisspellInfo(WPX* wp, FmGob* gob);
+// A line's gob array given back, its gobs left as they are.
+void FmReleaseGobArray(WPX* wp, FmLine* line);
+// The font table lets go of the chunk new gob arrays are cut from, which goes
+// with the last array cut from it.
+void FmLetGoGobChunk(WPX* wp);
 // The instance's whole layout and its caches, when the document goes.
 void FmReleaseLayout(WPX* wp);
 

@@ -165,8 +165,7 @@ void emptyCache(WPX* wp, FmLineCache* c) {
     const int n = i == c->blocksUsed - 1 ? c->usedInBlock : kEntriesPerBlock;
     for (FmLineCacheEntry* e = c->blocks[i]; e < c->blocks[i] + n; ++e) {
       for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
-      FmFree(wp, e->line.gobs);
-      e->line.gobs = nullptr;
+      FmReleaseGobArray(wp, &e->line);
       e->line.numGobs = 0;
       const int b = FmLineCacheIndexFromBead(wp, e->line.start.bead);
       if (b >= 0 && b < c->numBuckets) c->buckets[b] = nullptr;
@@ -465,6 +464,7 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   c->buckets[b] = e;
   line->numGobs = 0;
   line->gobs = nullptr;
+  line->gobsInStore = 0;
 }
 
 int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {

@@ -2,10 +2,13 @@
 // kinds, deep copies and their release, rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dsfonts.h"
 #include "fmutils.h"
+#include "fmwork.h"
 #include "kvtaskmem.h"
 #include "layoutfixture.h"
 
@@ -154,6 +157,39 @@ TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
   EXPECT_EQ(KvOwnerOfThisMemory(last), kTask);
   FmFreeFontTable(wp);
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
+}
+
+// The gob arrays of a urect's lines share their storage: the lines the cache holds
+// keep their gobs while lines of another width are laid around them, and through
+// the font table going.
+TEST_F(LayoutTest, LinesTheCacheHoldsKeepTheirGobsWhileOthersAreLaid) {
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += "some words in a line ";
+  readFlow("<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n");
+  // Each line's texts and the place of each gob.
+  const auto shape = [&](const FmURect* u) {
+    std::string s;
+    for (int l = 0; l < u->numLines; ++l) {
+      for (int g = 0; g < u->lines[l].numGobs; ++g) {
+        const FmGob& gob = u->lines[l].gobs[g];
+        s += std::to_string(gob.x) + ":" + (gob.text ? gob.text : "-") + "|";
+      }
+      s += "\n";
+    }
+    return s;
+  };
+  const std::string wide = shape(layOut(4000));
+  const std::string narrow = shape(layOut(2500));
+  ASSERT_GT(std::count(wide.begin(), wide.end(), '\n'), 10);
+  FmActivateLineCache(wp);
+  layOut(4000);
+  EXPECT_EQ(shape(layOut(2500)), narrow);  // the wide lines wait in the cache
+  EXPECT_EQ(shape(layOut(4000)), wide);    // and come back as they were
+  FmFreeFontTable(wp);
+  EXPECT_EQ(shape(layOut(2500)), narrow);
+  EXPECT_EQ(shape(layOut(4000)), wide);
+  FmDeactivateLineCache(wp);
+  EXPECT_EQ(shape(layOut(2500)), narrow);
 }
 
 TEST_F(LayoutTest, ACopiedLineOwnsItsDuplicates) {
