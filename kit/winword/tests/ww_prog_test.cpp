@@ -212,6 +212,28 @@ wwb::Bytes numbered(int level, int nfc, int text) {
   return wwb::Bytes(1, char(12)) + char(52) + anld + sprm(13, {level});
 }
 
+// A row of one cell whose paragraphs, more of them than a row's look ahead
+// keeps, cycle through three alignments; and what the listing holds in order.
+void longCell(wwb::Doc& d, int paragraphs) {
+  for (int i = 0; i < paragraphs; i++) {
+    d.para(0, sprm(24, {1}) + sprm(5, {i % 3 + 1}));
+    d.text("p" + std::to_string(i) + (i + 1 == paragraphs ? "\x07" : "\r"));
+  }
+  wwb::Bytes def = wwb::Bytes(1, 1) + wwb::Bytes("\0\0\xa0\x05", 4) + wwb::Bytes(10, '\0');
+  wwb::Bytes tdef(1, char(190));
+  wwb::add16(tdef, uint32_t(def.size() + 1));
+  d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def);
+  d.text("\x07");
+  d.line("after");
+}
+std::vector<std::string> longCellListing(int paragraphs) {
+  static const char* const kAlign[] = {"{ALIGNTYP = #2}", "{ALIGNTYP = #1}", "{ALIGNTYP = #3}"};
+  std::vector<std::string> want = {"{TBLOBJ   = #1}", "{TBLROW   = #1}"};
+  for (int i = 0; i < paragraphs; i++) want.insert(want.end(), {kAlign[i % 3], "p" + std::to_string(i) + "\n"});
+  want.insert(want.end(), {"{TBLROW   = #0}", "after"});
+  return want;
+}
+
 // One edge case: the document, the status, the pieces the listing holds in order
 // and a piece it must not hold.
 struct Edge {
@@ -525,6 +547,7 @@ const Edge kEdges[] = {
      },
      {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "{ALIGNTYP = #2}", "centred", "{TBLCELL  = #1}", "{ALIGNTYP = #1}",
       "right", "{ALIGNTYP = #3}", "justified", "{TBLROW   = #0}", "{ALIGNTYP = #0}", "after"}},
+    {"ACellOfManyParagraphsKeepsTheirLooks", [](wwb::Doc& d) { longCell(d, 70); }, longCellListing(70)},
     {"AutonumberFieldsDefineTheirStreamOnce",
      [](wwb::Doc& d) {
        d.para();
