@@ -1,8 +1,11 @@
-// fromil5's reader run twice in one process, as the fuzz targets run it: what it
-// keeps of the records it wrote (fonts, tabs, measures) belongs to the document
-// it was read from, and a second document with other fonts in the same places of
-// the font list gets its own.
+// fromil5's reader run in this process: twice, as the fuzz targets run it (what
+// it keeps of the records it wrote, fonts, tabs, measures, belongs to the
+// document it was read from, and a second document with other fonts in the same
+// places of the font list gets its own), and over documents whose every byte in
+// turn meets the end of the input buffer's first fill.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "il5.h"
 #include "kit_test_util.h"
@@ -39,6 +42,33 @@ TEST(Fromil5Reread, SecondDocumentNamesItsOwnFonts) {
   const std::string second = readHere(withFont("Courier"));
   EXPECT_NE(second.find("Courier"), std::string::npos);
   EXPECT_EQ(second.find("Helvetica"), std::string::npos);
+}
+
+// Names, quoted names, numbers, property names and white space are read in one
+// pass while the buffer holds them whole and byte by byte across its refill:
+// blanks before the declarations move each byte of the document in turn to the
+// buffer's limit, and the stream stays that of the document without them.
+TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
+  const std::string quoted =
+      "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F3 = Helvetica 12 Bold>\n"
+      "<!Class, \"cap \"\"x\"\"\", Font = F3, Left Margin = 0.25 inches, \"Odd=\\,Name\" = 3>\n"
+      "<!End Declarations>\n<\"cap \"\"x\"\"\">Title <F3@U>bold<F0>  12345\n\n"
+      "<\"cap \"\"x\"\"\", Left Margin = 1.5 inches>More   text\t<Tab.>tab\n\n";
+  // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
+  // blanks after the end make the source longer than the buffer.
+  constexpr long kLimit = kVdBufSize - 1 - 1024;
+  const std::string after(2048, ' ');
+  for (const std::string& doc : {readFile(std::string(KV_IL_DATA) + "/report.doc"),
+                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted}) {
+    const size_t head = doc.find('\n') + 1;
+    const std::string plain = readHere(doc + after);
+    ASSERT_GT(plain.size(), 100u);
+    for (long at = 0; at + head < doc.size(); ++at) {
+      const std::string blanks(size_t(kLimit - long(head) - at), ' ');
+      ASSERT_EQ(readHere(doc.substr(0, head) + blanks + doc.substr(head) + after), plain)
+          << "byte " << at << " after the first line at the limit: " << doc.substr(head + size_t(at), 20);
+    }
+  }
 }
 
 }  // namespace

@@ -212,6 +212,36 @@ wwb::Bytes numbered(int level, int nfc, int text) {
   return wwb::Bytes(1, char(12)) + char(52) + anld + sprm(13, {level});
 }
 
+// The row-end paragraph of a row of two cells, 1 and 1.5 inches wide, with
+// further properties after its definition.
+void endRowOfTwo(wwb::Doc& d, const wwb::Bytes& more = "") {
+  wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
+  wwb::Bytes tdef(1, char(190));
+  wwb::add16(tdef, uint32_t(def.size() + 1));
+  d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def + more);
+  d.text("\x07");
+}
+
+// A row whose first cell holds more paragraphs than a row's look ahead keeps,
+// cycling through three alignments, and what the listing holds in order.
+void longCell(wwb::Doc& d, int paragraphs) {
+  for (int i = 0; i < paragraphs; i++) {
+    d.para(0, sprm(24, {1}) + sprm(5, {i % 3 + 1}));
+    d.text("p" + std::to_string(i) + (i + 1 == paragraphs ? "\x07" : "\r"));
+  }
+  d.para(0, sprm(24, {1}));
+  d.text("last\x07");
+  endRowOfTwo(d);
+  d.line("after");
+}
+std::vector<std::string> longCellListing(int paragraphs) {
+  static const char* const kAlign[] = {"{ALIGNTYP = #2}", "{ALIGNTYP = #1}", "{ALIGNTYP = #3}"};
+  std::vector<std::string> want = {"{TBLOBJ   = #1}", "{TBLROW   = #1}"};
+  for (int i = 0; i < paragraphs; i++) want.insert(want.end(), {kAlign[i % 3], "p" + std::to_string(i) + "\n"});
+  want.insert(want.end(), {"last", "{TBLROW   = #0}", "after"});
+  return want;
+}
+
 // One edge case: the document, the status, the pieces the listing holds in order
 // and a piece it must not hold.
 struct Edge {
@@ -477,11 +507,7 @@ const Edge kEdges[] = {
        d.text("body\x07");
        d.para(0, sprm(24, {1}));
        d.text("cell\x07");
-       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
-       wwb::Bytes tdef(1, char(190));
-       wwb::add16(tdef, uint32_t(def.size() + 1));
-       d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def + shd);
-       d.text("\x07");
+       endRowOfTwo(d, shd);
      },
      {"{TBLPROP  = #5}", "{TBLROW   = #1}", "{TBLHIGH  = 500}", "{TBLPROP  = #4}", "head", "{TBLPROP  = #7}",
       "{TBLROW   = #1}", "{TBLFILL  = #1}\n{COLOR    = FILL_ index = 008}\n{COLOR    = BKRND index = 015}\n{PATTERN  = #15}",
@@ -494,11 +520,7 @@ const Edge kEdges[] = {
        d.text("\x07");
        d.para(0, sprm(24, {1}));
        d.text("next\x07");
-       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
-       wwb::Bytes tdef(1, char(190));
-       wwb::add16(tdef, uint32_t(def.size() + 1));
-       d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def);
-       d.text("\x07");
+       endRowOfTwo(d);
        d.line("after");
      },
      {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "cell", "{FTNCONT  = 1}", "in cell", "{FTNCONT  = #0}",
@@ -516,15 +538,12 @@ const Edge kEdges[] = {
        d.end();
        d.para(0, inTable + sprm(5, {3}));
        d.text("\xbbjustified\x07");
-       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
-       wwb::Bytes tdef(1, char(190));
-       wwb::add16(tdef, uint32_t(def.size() + 1));
-       d.para(0, inTable + sprm(25, {1}) + tdef + def);
-       d.text("\x07");
+       endRowOfTwo(d);
        d.line("after");
      },
      {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "{ALIGNTYP = #2}", "centred", "{TBLCELL  = #1}", "{ALIGNTYP = #1}",
       "right", "{ALIGNTYP = #3}", "justified", "{TBLROW   = #0}", "{ALIGNTYP = #0}", "after"}},
+    {"ACellOfManyParagraphsKeepsTheirLooks", [](wwb::Doc& d) { longCell(d, 70); }, longCellListing(70)},
     {"AutonumberFieldsDefineTheirStreamOnce",
      [](wwb::Doc& d) {
        d.para();
