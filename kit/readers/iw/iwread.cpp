@@ -738,7 +738,9 @@ void popRuler(ParaRes& p) {
 void processTextStream(bool footnote);
 
 void doStreamOperation(const std::string& w) {
-  R.op = w;
+  // Only the messages name the operator, and they show only with a display
+  // level: the name is kept for them alone.
+  if (Display) R.op = w;
   // Asked for every stream command, down a long list of names: the length is
   // compared first, in place.
   const std::string_view v = w;
@@ -1000,8 +1002,16 @@ void processTextStream(bool footnote) {
       long from = IRead, at = IRead, limit = ILimit;
       const uint8_t* in = InBuf;
       at = plainRunEnd(in, at, limit);
+      // A lone line end between plain runs ends no paragraph and writes
+      // nothing: the run goes on after it.
+      while (at + 1 < limit && in[at] == '\n' && kPlain[in[at + 1]]) {
+        PutOutBytes(in + from, size_t(at - from));
+        R.st.hpos += int32_t(at - from) * R.st.charWidth;
+        from = at + 1;
+        at = plainRunEnd(in, from, limit);
+      }
       IRead = at;
-      PutOutBytes(InBuf + from, size_t(at - from));
+      PutOutBytes(in + from, size_t(at - from));
       R.st.hpos += int32_t(at - from) * R.st.charWidth;
       lineEnds = 0;
       continue;
