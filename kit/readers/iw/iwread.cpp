@@ -261,7 +261,7 @@ constexpr auto kWordEnd = [] {
 }();
 // Whether the bytes from the read position lie in the buffer (else GetIn refills).
 bool inBuffer() { return !Done && IRead >= 0 && IRead < ILimit; }
-void skipWhite() {
+void skipBlanks() {
   for (;;) {
     if (inBuffer()) {
       long at = IRead;
@@ -274,6 +274,11 @@ void skipWhite() {
     if (c < 0 || !isBlank(c)) return;
     GetIn();
   }
+}
+// Mostly there is no blank to skip: that is answered inline.
+inline void skipWhite() {
+  if (inBuffer() && !isBlank(InBuf[IRead])) return;
+  skipBlanks();
 }
 // A word up to a blank (or, inside a stream command, a '>'), cut to 80 characters.
 // The next word into t (emptied first).
