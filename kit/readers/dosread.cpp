@@ -248,23 +248,24 @@ bool putLine(const Stops& st, long room) {
   if (st.scan && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize) {
     uint8_t* out = OutBuf + OWrite;
     const long blocks = std::min(room, OLimit - OWrite - 1);
-    // As signed bytes, those below 20 and those from 80 on are all below 20.
-    const __m128i blank = _mm_set1_epi8(0x20), e0 = st.e0, e1 = st.e1;
-    auto stopMask = [&](__m128i a) {
-      __m128i m = _mm_or_si128(_mm_cmplt_epi8(a, blank), _mm_cmpeq_epi8(a, e0));
-      if constexpr (TwoExtras) m = _mm_or_si128(m, _mm_cmpeq_epi8(a, e1));
-      return unsigned(_mm_movemask_epi8(m));
+    // As signed bytes, the text bytes 20 to 7F are those above 1F: a stop is
+    // a byte that is no text byte or is one of the extras.
+    const __m128i blank = _mm_set1_epi8(0x20), below = _mm_set1_epi8(0x1F), e0 = st.e0, e1 = st.e1;
+    auto textMask = [&](__m128i a) {
+      __m128i extra = _mm_cmpeq_epi8(a, e0);
+      if constexpr (TwoExtras) extra = _mm_or_si128(extra, _mm_cmpeq_epi8(a, e1));
+      return unsigned(_mm_movemask_epi8(_mm_andnot_si128(extra, _mm_cmpgt_epi8(a, below))));
     };
     for (; n + 32 <= blocks; n += 32) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n + 16));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), a);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 16), b);
-      const uint32_t stopBits = stopMask(a) | stopMask(b) << 16;
+      const uint32_t stopBits = ~(textMask(a) | textMask(b) << 16);
       const uint32_t blankBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
                                  unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 16;
       const long lim = late - n;
-      const uint32_t lateBits = lim < 0 ? blankBits : lim >= 31 ? 0 : blankBits & ~((2u << lim) - 1);
+      const uint32_t lateBits = lim >= 31 ? 0 : lim < 0 ? blankBits : blankBits & (~1u << lim);
       const uint32_t ends = stopBits | lateBits;
       if (!ends) {
         if (blankBits) lastBlank = n + (31 - std::countl_zero(blankBits));
