@@ -282,9 +282,8 @@ inline void skipWhite() {
 }
 // A word up to a blank (or, inside a stream command, a '>'), cut to 80 characters.
 // The next word into t (emptied first).
-void readToken(std::string& t, bool inCommand) {
+void readTokenOn(std::string& t, uint8_t stop) {
   t.clear();
-  const uint8_t stop = inCommand ? 2 : 1;
   for (;;) {
     if (inBuffer()) {
       // The word's bytes taken from the buffer in one piece.
@@ -301,6 +300,22 @@ void readToken(std::string& t, bool inCommand) {
     if (t.size() < kTokenMax) t += char(c);
   }
 }
+inline void readToken(std::string& t, bool inCommand) {
+  const uint8_t stop = inCommand ? 2 : 1;
+  if (inBuffer()) {
+    // Mostly the whole word lies in the buffer: taken in one piece inline.
+    const long from = IRead, limit = ILimit;
+    long at = from;
+    while (at < limit && !(kWordEnd[InBuf[at]] & stop)) ++at;
+    if (at < limit) {
+      t.clear();
+      t.append(reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), size_t(kTokenMax)));
+      IRead = at;
+      return;
+    }
+  }
+  readTokenOn(t, stop);
+}
 std::string getToken(bool inCommand = false) {
   std::string t;
   readToken(t, inCommand);
@@ -313,7 +328,14 @@ void push(Arg a) {
   if (int(R.stack.size()) >= kStackMax - 1) return note("\nOut of argument stack space.");
   R.stack.push_back(std::move(a));
 }
-void pushNum(long v) { push(Arg{1, v, {}}); }
+// A number or a literal's value, made in its place on the stack.
+void pushValue(int kind, long v) {
+  if (int(R.stack.size()) >= kStackMax - 1) return note("\nOut of argument stack space.");
+  Arg& a = R.stack.emplace_back();
+  a.kind = kind;
+  a.value = v;
+}
+void pushNum(long v) { pushValue(1, v); }
 
 bool isLitArg(const std::string& w) {
   if (w.empty() || w[0] < 'A' || w[0] > 'Z') return false;
@@ -365,7 +387,7 @@ bool getArg(std::string& word, bool inCommand = false) {
     return true;
   }
   if (isLitArg(w)) {
-    push(Arg{2, literalValue(w), {}});
+    pushValue(2, literalValue(w));
     w.clear();
     return true;
   }
