@@ -361,19 +361,24 @@ bool readCommand(Command& c) {
   return true;
 }
 
+// The commonest command, a mode of two letters (MD BO) at the read position,
+// taken where it lies as the general reading would take it; false, with
+// nothing read, for any other.
+bool takeMode() {
+  if (OldInAvail() <= 6) return false;
+  const uint8_t* r = OldInRunStart();
+  if (r[0] != kOpen || (r[1] | 0x20) != 'm' || (r[2] | 0x20) != 'd' || !isAlpha(r[3]) || !isAlpha(r[4]) ||
+      r[5] != kClose)
+    return false;
+  OldInSkip(6);
+  putMode(upper(r[3]), upper(r[4]));
+  return true;
+}
+
 void Get174Code() {
   Command cmd;
   while (!ErrType && at(here()) == kOpen) {
-    // The commonest command, a mode of two letters (MD BO), taken where it
-    // lies as the general reading below would take it.
-    if (OldInAvail() > 6) {
-      const uint8_t* r = OldInRunStart();
-      if (r[0] == kOpen && (r[1] | 0x20) == 'm' && (r[2] | 0x20) == 'd' && isAlpha(r[3]) && isAlpha(r[4]) && r[5] == kClose) {
-        OldInSkip(6);
-        putMode(upper(r[3]), upper(r[4]));
-        continue;
-      }
-    }
+    if (takeMode()) continue;
     if (!readCommand(cmd)) continue;
     const std::string_view word = cmd.name, a = cmd.args;
     // The command's first two letters, looked up as a pair.
@@ -555,6 +560,9 @@ void ProcessPara() {
   if (S.CrFlag) InitPara();
   for (int b; !ErrType && (b = OldInLook()) >= 0;) {
     if (b == kOpen) {
+      // A mode that no other command follows changes no paragraph state: the
+      // text goes on at once (no paragraph start is due after it).
+      if (!S.CrFlag && OldInAvail() > 7 && OldInRunStart()[6] != kOpen && takeMode()) continue;
       // The commands within the text are taken here, as the paragraph loop
       // would take them before calling again.
       Get174Code();
