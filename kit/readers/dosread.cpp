@@ -166,60 +166,36 @@ const Stops& stopsOf(const char* stops) {
 
 // Soft: a byte from 80 on that the run takes in too (-1 none), written as
 // `as` in its place.
-template <bool Blanks, int Soft = -1>
+template <int Soft = -1>
 long putRun(const char* stops, uint8_t as = 0) {
   if (Done || ErrType || IRead < 0) return 0;
-  const Stops& st = stopsOf<Blanks, Soft>(stops);
+  const Stops& st = stopsOf<false, Soft>(stops);
   const bool* stop = st.stop;
   long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
   const uint8_t* run = OldInRunStart();
   if (room <= 0 || stop[run[0]]) return 0;
   long n = 0;
-  int ipos = vdcol::S.IPos;
-  const int lastIPos = vdcol::S.LastIPos;
-  int lastSpace = vdcol::S.LastSpace;
   bool ended = false;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: the first stop, or blank that would end the
-  // line, ends the run there; the bytes short of a whole block go on one by
-  // one. As signed bytes, those below 20 and those from 80 on are all below 20.
+  // Sixteen bytes at a time: the first stop ends the run there; the bytes
+  // short of a whole block go on one by one. As signed bytes, those below 20
+  // and those from 80 on are all below 20.
   if (st.scan) {
     const __m128i blank = _mm_set1_epi8(0x20), e0 = st.e0, e1 = st.e1, soft = _mm_set1_epi8(char(Soft));
-    for (; n + 16 <= room; n += 16, ipos += 16) {
+    for (; n + 16 <= room; n += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
       __m128i low = _mm_cmplt_epi8(a, blank);
       if constexpr (Soft >= 0) low = _mm_andnot_si128(_mm_cmpeq_epi8(a, soft), low);
-      const unsigned stopBits =
-          unsigned(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(a, e0), _mm_cmpeq_epi8(a, e1)))));
-      const unsigned blankBits = Blanks ? unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) : 0;
-      // Blanks past this index would go beyond the line's last position.
-      const int lim = lastIPos - ipos;
-      const unsigned late = lim < 0 ? blankBits : lim >= 15 ? 0 : blankBits & ~((2u << lim) - 1);
-      const unsigned ends = stopBits | late;
-      const int end = ends ? std::countr_zero(ends) : 16;
-      if (const unsigned used = end < 16 ? blankBits & ((1u << end) - 1) : blankBits)
-        lastSpace = ipos + (31 - std::countl_zero(used)) + 1;
-      if (end < 16) {
-        n += end;
-        ipos += end;
+      if (const unsigned stopBits = unsigned(
+              _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(a, e0), _mm_cmpeq_epi8(a, e1)))))) {
+        n += std::countr_zero(stopBits);
         ended = true;
         break;
       }
     }
   }
 #endif
-  while (!ended && n < room) {
-    uint8_t c = run[n];
-    if (Blanks && c == ' ') {
-      if (ipos > lastIPos) break;
-      n++;
-      lastSpace = ++ipos;
-      continue;
-    }
-    if (stop[c]) break;
-    n++;
-    ipos++;
-  }
+  while (!ended && n < room && !stop[run[n]]) n++;
   if (n <= 0) return 0;
   if constexpr (Soft >= 0) {
     // The run goes into the output buffer with each soft byte replaced.
@@ -248,16 +224,101 @@ long putRun(const char* stops, uint8_t as = 0) {
     PutOutBytes(run, size_t(n));
   }
   OldInSkip(n);
-  vdcol::S.IPos = ipos;
-  if (Blanks) vdcol::S.LastSpace = lastSpace;
+  vdcol::S.IPos += int(n);
   return n;
+}
+
+// One line's part of a word run: from the read position up to the first stop,
+// the first blank that would end the line, or the end of what the buffer holds.
+// Whole blocks of 32 are copied into the output buffer as they are scanned,
+// while both buffers hold them (the block past the run's end lands in the
+// output buffer's free part, which later bytes overwrite); the rest goes out
+// through PutOutBytes. The column and the line's last blank move on; true when
+// a blank that ends the line is next.
+template <bool TwoExtras>
+bool putLine(const Stops& st, long room) {
+  const uint8_t* run = OldInRunStart();
+  const int ipos = vdcol::S.IPos;
+  // A blank at a run index past this one goes beyond the line's last position.
+  const long late = long(vdcol::S.LastIPos) - ipos;
+  long lastBlank = -1;  // run index of the last blank taken
+  long n = 0, copied = 0;
+  bool lineEnd = false, ended = false;
+#if defined(__SSE2__)
+  if (st.scan && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize) {
+    uint8_t* out = OutBuf + OWrite;
+    const long blocks = std::min(room, OLimit - OWrite - 1);
+    // As signed bytes, the text bytes 20 to 7F are those above 1F: a stop is
+    // a byte that is no text byte or is one of the extras.
+    const __m128i blank = _mm_set1_epi8(0x20), below = _mm_set1_epi8(0x1F), e0 = st.e0, e1 = st.e1;
+    auto textMask = [&](__m128i a) {
+      __m128i extra = _mm_cmpeq_epi8(a, e0);
+      if constexpr (TwoExtras) extra = _mm_or_si128(extra, _mm_cmpeq_epi8(a, e1));
+      return unsigned(_mm_movemask_epi8(_mm_andnot_si128(extra, _mm_cmpgt_epi8(a, below))));
+    };
+    for (; n + 32 <= blocks; n += 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 16), b);
+      const uint32_t stopBits = ~(textMask(a) | textMask(b) << 16);
+      const uint32_t blankBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
+                                 unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 16;
+      const long lim = late - n;
+      const uint32_t lateBits = lim >= 31 ? 0 : lim < 0 ? blankBits : blankBits & (~1u << lim);
+      const uint32_t ends = stopBits | lateBits;
+      if (!ends) {
+        if (blankBits) lastBlank = n + (31 - std::countl_zero(blankBits));
+        continue;
+      }
+      const int end = std::countr_zero(ends);
+      if (const uint32_t used = blankBits & ((1u << end) - 1)) lastBlank = n + (31 - std::countl_zero(used));
+      lineEnd = !(stopBits >> end & 1);
+      n += end;
+      ended = true;
+      break;
+    }
+    copied = n;
+  }
+#endif
+  for (; !ended && n < room; n++) {
+    const uint8_t c = run[n];
+    if (c == ' ') {
+      if (n > late) {
+        lineEnd = true;
+        break;
+      }
+      lastBlank = n;
+      continue;
+    }
+    if (st.stop[c]) break;
+  }
+  if (n <= 0) return lineEnd;
+  OWrite += copied;
+  if (n > copied) PutOutBytes(run + copied, size_t(n - copied));
+  OldInSkip(n);
+  vdcol::S.IPos = ipos + int(n);
+  if (lastBlank >= 0) vdcol::S.LastSpace = ipos + int(lastBlank) + 1;
+  return lineEnd;
 }
 
 }  // namespace
 
-void DosPutRun(const char* stops) { putRun<false>(stops); }
-void DosPutWords(const char* stops) { putRun<true>(stops); }
-long DosPutSoftBlankRun(const char* stops, uint8_t as) { return putRun<false, 0xA0>(stops, as); }
+void DosPutRun(const char* stops) { putRun(stops); }
+
+void DosPutWords(const char* stops) {
+  const Stops& st = stopsOf<true, -1>(stops);
+  // A blank that ends a line takes the soft return SpaceOrCr writes, and the
+  // run goes on on the next line.
+  while (!Done && !ErrType && IRead >= 0) {
+    const long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
+    if (room <= 0 || st.stop[OldInRunStart()[0]]) return;
+    if (!(st.extra[1] ? putLine<true>(st, room) : putLine<false>(st, room))) return;
+    OldInSkip(1);
+    vdcol::SpaceOrCr();
+  }
+}
+long DosPutSoftBlankRun(const char* stops, uint8_t as) { return putRun<0xA0>(stops, as); }
 
 void DosTwoLineIndents(int (*count)(long& p), bool (*lineEnd)(int), bool (*continues)(int)) {
   using namespace vdcol;

@@ -68,9 +68,8 @@ void DosPutRun(const char* stops);
 // `as`; the count of bytes it took.
 long DosPutSoftBlankRun(const char* stops, uint8_t as);
 
-// As DosPutRun, and blanks within the run go out as SpaceOrCr writes them
-// while no soft return is due (the run stops before a blank that would end
-// the line).
+// As DosPutRun, and blanks within the run go out as SpaceOrCr writes them: a
+// blank that would end the line takes its soft return, and the run goes on.
 void DosPutWords(const char* stops);
 
 // Indents from indent units (blanks, indent codes) counted by `count`: those

@@ -171,19 +171,8 @@ void lineEnds() {
 // Two letters as one value, for a switch over commands and modes.
 constexpr int pair(char x, char y) { return uint8_t(x) << 8 | uint8_t(y); }
 
-void PutMD(std::string_view a) {
-  // The mode's first two letters, compared as a pair.
-  char m0 = 0, m1 = 0;
-  if (a.size() >= 2 && isAlpha(uint8_t(a[0])) && isAlpha(uint8_t(a[1]))) {
-    m0 = upper(uint8_t(a[0]));
-    m1 = upper(uint8_t(a[1]));
-  } else {
-    for (char c : a) {
-      if (!isAlpha(uint8_t(c))) continue;
-      if (!m0) m0 = upper(uint8_t(c));
-      else if (!m1) m1 = upper(uint8_t(c));
-    }
-  }
+// A mode by its first two letters in capitals.
+void putMode(char m0, char m1) {
   switch (pair(m0, m1)) {
     case pair('B', 'U'):
       PutBold(1);
@@ -211,6 +200,21 @@ void PutMD(std::string_view a) {
       break;
     default: break;
   }
+}
+
+void PutMD(std::string_view a) {
+  char m0 = 0, m1 = 0;
+  if (a.size() >= 2 && isAlpha(uint8_t(a[0])) && isAlpha(uint8_t(a[1]))) {
+    m0 = upper(uint8_t(a[0]));
+    m1 = upper(uint8_t(a[1]));
+  } else {
+    for (char c : a) {
+      if (!isAlpha(uint8_t(c))) continue;
+      if (!m0) m0 = upper(uint8_t(c));
+      else if (!m1) m1 = upper(uint8_t(c));
+    }
+  }
+  putMode(m0, m1);
 }
 
 // A level's value in its style: arabic, roman or a letter.
@@ -357,9 +361,24 @@ bool readCommand(Command& c) {
   return true;
 }
 
+// The commonest command, a mode of two letters (MD BO) at the read position,
+// taken where it lies as the general reading would take it; false, with
+// nothing read, for any other.
+bool takeMode() {
+  if (OldInAvail() <= 6) return false;
+  const uint8_t* r = OldInRunStart();
+  if (r[0] != kOpen || (r[1] | 0x20) != 'm' || (r[2] | 0x20) != 'd' || !isAlpha(r[3]) || !isAlpha(r[4]) ||
+      r[5] != kClose)
+    return false;
+  OldInSkip(6);
+  putMode(upper(r[3]), upper(r[4]));
+  return true;
+}
+
 void Get174Code() {
   Command cmd;
   while (!ErrType && at(here()) == kOpen) {
+    if (takeMode()) continue;
     if (!readCommand(cmd)) continue;
     const std::string_view word = cmd.name, a = cmd.args;
     // The command's first two letters, looked up as a pair.
@@ -540,7 +559,21 @@ void Put255() {
 void ProcessPara() {
   if (S.CrFlag) InitPara();
   for (int b; !ErrType && (b = OldInLook()) >= 0;) {
-    if (b == kOpen || b == kClose) return;
+    if (b == kOpen) {
+      // A mode that no other command follows changes no paragraph state: the
+      // text goes on at once (no paragraph start is due after it).
+      if (!S.CrFlag && OldInAvail() > 7 && OldInRunStart()[6] != kOpen && takeMode()) continue;
+      // The commands within the text are taken here, as the paragraph loop
+      // would take them before calling again.
+      Get174Code();
+      if (ErrType || DosEnd) return;
+      if (S.CrFlag) {
+        if (OldInAtEnd()) return;
+        InitPara();
+      }
+      continue;
+    }
+    if (b == kClose) return;
     // Plain text, and a blank that ends no line, start a run that goes out
     // whole (as each byte alone would).
     if (b >= ' ' && b <= 0x7F && b != '~' && !S.TabType && (b != ' ' || S.IPos <= S.LastIPos)) {

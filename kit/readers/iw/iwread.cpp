@@ -261,7 +261,7 @@ constexpr auto kWordEnd = [] {
 }();
 // Whether the bytes from the read position lie in the buffer (else GetIn refills).
 bool inBuffer() { return !Done && IRead >= 0 && IRead < ILimit; }
-void skipWhite() {
+void skipBlanks() {
   for (;;) {
     if (inBuffer()) {
       long at = IRead;
@@ -275,11 +275,15 @@ void skipWhite() {
     GetIn();
   }
 }
+// Mostly there is no blank to skip: that is answered inline.
+inline void skipWhite() {
+  if (inBuffer() && !isBlank(InBuf[IRead])) return;
+  skipBlanks();
+}
 // A word up to a blank (or, inside a stream command, a '>'), cut to 80 characters.
 // The next word into t (emptied first).
-void readToken(std::string& t, bool inCommand) {
+void readTokenOn(std::string& t, uint8_t stop) {
   t.clear();
-  const uint8_t stop = inCommand ? 2 : 1;
   for (;;) {
     if (inBuffer()) {
       // The word's bytes taken from the buffer in one piece.
@@ -296,6 +300,22 @@ void readToken(std::string& t, bool inCommand) {
     if (t.size() < kTokenMax) t += char(c);
   }
 }
+inline void readToken(std::string& t, bool inCommand) {
+  const uint8_t stop = inCommand ? 2 : 1;
+  if (inBuffer()) {
+    // Mostly the whole word lies in the buffer: taken in one piece inline.
+    const long from = IRead, limit = ILimit;
+    long at = from;
+    while (at < limit && !(kWordEnd[InBuf[at]] & stop)) ++at;
+    if (at < limit) {
+      t.clear();
+      t.append(reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), size_t(kTokenMax)));
+      IRead = at;
+      return;
+    }
+  }
+  readTokenOn(t, stop);
+}
 std::string getToken(bool inCommand = false) {
   std::string t;
   readToken(t, inCommand);
@@ -308,7 +328,14 @@ void push(Arg a) {
   if (int(R.stack.size()) >= kStackMax - 1) return note("\nOut of argument stack space.");
   R.stack.push_back(std::move(a));
 }
-void pushNum(long v) { push(Arg{1, v, {}}); }
+// A number or a literal's value, made in its place on the stack.
+void pushValue(int kind, long v) {
+  if (int(R.stack.size()) >= kStackMax - 1) return note("\nOut of argument stack space.");
+  Arg& a = R.stack.emplace_back();
+  a.kind = kind;
+  a.value = v;
+}
+void pushNum(long v) { pushValue(1, v); }
 
 bool isLitArg(const std::string& w) {
   if (w.empty() || w[0] < 'A' || w[0] > 'Z') return false;
@@ -360,7 +387,7 @@ bool getArg(std::string& word, bool inCommand = false) {
     return true;
   }
   if (isLitArg(w)) {
-    push(Arg{2, literalValue(w), {}});
+    pushValue(2, literalValue(w));
     w.clear();
     return true;
   }
@@ -738,7 +765,9 @@ void popRuler(ParaRes& p) {
 void processTextStream(bool footnote);
 
 void doStreamOperation(const std::string& w) {
-  R.op = w;
+  // Only the messages name the operator, and they show only with a display
+  // level: the name is kept for them alone.
+  if (Display) R.op = w;
   // Asked for every stream command, down a long list of names: the length is
   // compared first, in place.
   const std::string_view v = w;
@@ -1000,8 +1029,16 @@ void processTextStream(bool footnote) {
       long from = IRead, at = IRead, limit = ILimit;
       const uint8_t* in = InBuf;
       at = plainRunEnd(in, at, limit);
+      // A lone line end between plain runs ends no paragraph and writes
+      // nothing: the run goes on after it.
+      while (at + 1 < limit && in[at] == '\n' && kPlain[in[at + 1]]) {
+        PutOutBytes(in + from, size_t(at - from));
+        R.st.hpos += int32_t(at - from) * R.st.charWidth;
+        from = at + 1;
+        at = plainRunEnd(in, from, limit);
+      }
       IRead = at;
-      PutOutBytes(InBuf + from, size_t(at - from));
+      PutOutBytes(in + from, size_t(at - from));
       R.st.hpos += int32_t(at - from) * R.st.charWidth;
       lineEnds = 0;
       continue;

@@ -55,7 +55,14 @@ void OutBytes(const char* s, size_t n) {
 }
 void OutStr(const char* s) { OutBytes(s, strlen(s)); }
 void OutCh(int c) {
-  char b = char(c);
+  const char b = char(c);
+  // One byte into the body, the commonest call, without a search for a line end.
+  if (S.toBody && S.body) {
+    S.Column = b == '\n' ? 0 : S.Column + 1;
+    S.bodyBuf.push_back(b);
+    if (S.bodyBuf.size() >= kBodyBlock) FlushBody();
+    return;
+  }
   OutBytes(&b, 1);
 }
 
