@@ -186,9 +186,10 @@ bool ProcFTEnt(const char* tag) {
     gFTEntReturn = Itell();
     FntPrev = FntCurr;
     FntCurr = e->after;
-    CommandLevel = level + 1;
-    Install(TFntCommandsE, gTFntProcsE, nullptr);
-    CommandLevel = level;
+    // Install's tables at the entry's level (they name no object), its end done.
+    CommandNames[level + 1] = TFntCommandsE;
+    ProcFuncs[level + 1] = gTFntProcsE;
+    ProcEndFuncs[level + 1] = ProcEndFuncs[level + 2] = nullptr;
     memcpy(NameBuf, e->name, sizeof NameBuf);
     StartCommandPos = e->commandPos;
     return true;
