@@ -100,6 +100,7 @@ struct PgfRec {
   uint8_t align, placement, lineSpacing, blockSize, hyphenate, hyphenLines;
   int32_t tabCount;
   TabStopRec tabs[kTabStops];
+  // Copied and compared field by field past the stops in use (copyRecord).
   uint8_t cellAlign;
   int32_t placementStyle;
 };

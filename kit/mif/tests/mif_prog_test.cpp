@@ -384,6 +384,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
 
 // A name is cut at 118 characters and its rest read over (the listing wraps
 // long strings: the stream itself is looked at).
+// Formats of three stops and of one, taken in turn, and one stop moved by a
+// paragraph's own Pgf: each format call lists its own stops and no other, a
+// moved stop is written where it moved, the format after it as before.
+TEST(Fromfr5, TabStopsOfEachFormatOnly) {
+  auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
+  const std::string cat = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
+                          stopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " + stopAt("4") + ">>\n";
+  auto tagged = [](const char* tag, const std::string& inner = "") {
+    return std::string("<Para <PgfTag `") + tag + "'> " + inner + "<ParaLine <String `" + tag + "'>>>\n";
+  };
+  Listing l = listDoc(onePage(tagged("Three") + tagged("One") + tagged("Three") +
+                                  tagged("One", "<Pgf " + stopAt("5") + "> ") + tagged("One"),
+                              cat));
+  ASSERT_EQ(l.status, 0) << l.err;
+  // Each format's and paragraph's stops after the header's and footer's: the
+  // records from TABDEF #1 to TABDEF #0.
+  std::vector<std::string> stops;
+  for (size_t at = l.text.find("{FORMDEF  = \"Three\"}"); (at = l.text.find("{TABDEF   = #1}", at)) != std::string::npos; ++at) {
+    const size_t end = l.text.find("{TABDEF   = #0}", at);
+    std::string found;
+    for (size_t s = l.text.find("{TABLEFT", at); s < end; s = l.text.find("{TABLEFT", s + 1))
+      found += l.text.substr(s + 12, l.text.find('}', s) - s - 12) + " ";
+    stops.push_back(found);
+  }
+  const std::vector<std::string> formats = {"1000 2000 3000 ", "4000 "};
+  const std::vector<std::string> paras = {"1000 2000 3000 ", "4000 ", "1000 2000 3000 ", "5000 ", "4000 "};
+  std::vector<std::string> want = formats;
+  want.insert(want.end(), paras.begin(), paras.end());
+  EXPECT_EQ(stops, want) << l.text;
+}
+
 TEST(Fromfr5, LongNameCut) {
   ScratchDir d;
   writeFile(d.file("in.mif"), kHead + catalogFormat(std::string(118, 'n') + "TAIL", "<PgfBlockSize 4>"));
