@@ -847,24 +847,23 @@ void ProcEndPgf() { TabCount = 0; }
 
 namespace {
 
-// A paragraph record's tab stops past its count are never read (a stop is
-// written whole before the count takes it in): a record is copied and compared
-// without them. The bytes up to the stops in use, then the fields after the
-// stops one by one.
+// The bytes of a paragraph record up to the end of its stops in use, then the
+// fields after the stops one by one.
 size_t usedPart(const PgfRec& p) {
   const TabStopRec* end = p.tabs + std::clamp<int32_t>(p.tabCount, 0, kTabStops);
   return size_t(reinterpret_cast<const char*>(end) - reinterpret_cast<const char*>(&p));
-}
-void copyRecord(PgfRec& to, const PgfRec& from) {
-  memcpy(&to, &from, usedPart(from));
-  to.cellAlign = from.cellAlign;
-  to.placementStyle = from.placementStyle;
 }
 bool sameRecord(const PgfRec& a, const PgfRec& b) {
   return a.cellAlign == b.cellAlign && a.placementStyle == b.placementStyle && memcmp(&a, &b, usedPart(a)) == 0;
 }
 
 }  // namespace
+
+void CopyPgfRecord(PgfRec& to, const PgfRec& from) {
+  memcpy(&to, &from, usedPart(from));
+  to.cellAlign = from.cellAlign;
+  to.placementStyle = from.placementStyle;
+}
 
 void ProcPName() {
   GetName();
@@ -873,7 +872,7 @@ void ProcPName() {
     if (InCatalog) return;
     UsingFormat = true;
     if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-      copyRecord(PgfCurr, cat->pgf);
+      CopyPgfRecord(PgfCurr, cat->pgf);
     } else {
       for (unsigned l = CommandLevel + 1; l-- > 0;) {
         if (l < kLevels && ProcFuncs[l] == PgfProcs) {
