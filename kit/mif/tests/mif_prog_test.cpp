@@ -250,6 +250,13 @@ const Case kCases[] = {
      kHead + catalogFormat("a", "<PgfFont <FTag `'> <FSize 11.97 pt>>") +
          catalogFormat("b", "<PgfFont <FTag `'> <FSize 11.98 pt>>"),
      {"{FORMDEF  = \"a\"}", "{FONTSIZE = 1197}", "{FORMDEF  = \"b\"}", "{FONTSIZE = 1200}"}},
+    // Each unit, with and without a blank before it, a quoted measure, none, and
+    // blanks and line ends between a number and its inch mark.
+    {"UnitsAfterNumbers",
+     rindents({"2.54 cm", "25.4mm", "6 pc", "72 pt", "`2\"'", "3", "-1.5\"", "10 dd", "1 cc", "1\t\"", "2 \n \""}),
+     {"{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 2000}",
+      "{RBLKIND  = 3000}", "{RBLKIND  = -1500}", "{RBLKIND  = 148}", "{RBLKIND  = 178}", "{RBLKIND  = 1000}",
+      "{RBLKIND  = 2000}"}},
     // Ucm: a bare 2.54 is one inch; an explicit unit wins.
     {"UnitsStatement", kHead + "<Units Ucm>\n" + rindents({"2.54", "0.5\""}).substr(kHead.size()),
      {"{RBLKIND  = 1000}", "{RBLKIND  = 500}"}},
