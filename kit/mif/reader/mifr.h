@@ -100,6 +100,7 @@ struct PgfRec {
   uint8_t align, placement, lineSpacing, blockSize, hyphenate, hyphenLines;
   int32_t tabCount;
   TabStopRec tabs[kTabStops];
+  // Copied and compared field by field past the stops in use (CopyPgfRecord).
   uint8_t cellAlign;
   int32_t placementStyle;
 };
@@ -389,6 +390,10 @@ FontEl* RetrieveFont(const char* tag);
 void ForgetFormatLookups();
 void ApplyCatToFont(const FontRec& cat, FontRec& f);
 PgfCatEl* GetPgfFromCat(const char* tag);
+// A paragraph record's tab stops past its count are never read (a stop is
+// written whole before the count takes it in): a record is copied, and a kept
+// one compared, without them.
+void CopyPgfRecord(PgfRec& to, const PgfRec& from);
 void AddToPgfCat(const PgfRec& p);
 void PutOutPageProps();
 void ProcPFnt();

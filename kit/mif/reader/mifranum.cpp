@@ -106,6 +106,19 @@ void seriesName(const PgfRec& p, char* out) {
     snprintf(out, kTag + 4, "AN_%.110s", p.tag);
 }
 
+// The levels of the format scanned last: paragraphs of one format come in runs.
+const LevelScan& levelsOf(const char* format) {
+  static LevelScan last;
+  static char lastFormat[kTag + 1];
+  static bool known = false;
+  if (!known || strcmp(lastFormat, format) != 0) {
+    last = scanLevels(format);
+    CopyStr(lastFormat, format, sizeof lastFormat);
+    known = strlen(format) < sizeof lastFormat;
+  }
+  return last;
+}
+
 // Takes the scan into a series record: the counting level and the levels up to
 // the deepest, where the record has no symbol yet.
 void takeLevels(AnumRec& a, const LevelScan& s) {
@@ -412,7 +425,7 @@ void PutOutAnum() {
     return;
   }
   if (!own.series[0]) seriesName(PgfCurr, own.series);
-  LevelScan s = scanLevels(f);
+  const LevelScan& s = levelsOf(f);
   AnumRec* slot = findSlot(own.series);
   if (!slot) {
     AnumRec fresh{};

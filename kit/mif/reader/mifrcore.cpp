@@ -951,6 +951,9 @@ int32_t SnapPoints(int32_t v) {
 
 namespace {
 
+// The units after a number by their numbers ('"' too for inches).
+constexpr char kUnits[][3] = {"in", "cm", "mm", "pc", "pt", "dd", "cc"};
+
 // The unit after a measurement: 0 inch ... 6 cicero, -1 none (the current Units).
 int readUnit() {
   skipWhite();
@@ -959,8 +962,6 @@ int readUnit() {
     GetIn();
     return 0;
   }
-  static const char* const kUnits[] = {"in", "cm", "mm", "pc", "pt", "dd", "cc"};
-  static const int kIndex[] = {0, 1, 2, 3, 4, 5, 6};
   if (c < 'a' || c > 'z') return -1;
   long at = Itell();
   char two[3] = {char(GetIn()), 0, 0};
@@ -972,14 +973,54 @@ int readUnit() {
   }
   two[1] = char(d);
   for (int i = 0; i < 7; ++i)
-    if (strcmp(two, kUnits[i]) == 0) return kIndex[i];
+    if (strcmp(two, kUnits[i]) == 0) return i;
   Iseek(at);
   return -1;
 }
 
 bool gCloseAfterNumber = false;  // the measure's '>' came right after its digits
 
+// A measure that lies whole in the buffer, with the byte after it: read there
+// as the general way below reads it (its number, the unit, a closing quote);
+// false, nothing taken, otherwise.
+bool measureInBuffer(double* value, int* unit) {
+  if (Done || IRead < 0) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && white(b[i])) ++i;
+  if (i < limit && b[i] == '`') ++i;
+  while (i < limit && isspace(b[i])) ++i;
+  char text[20];
+  size_t n = 0;
+  while (n < 19 && i < limit && (isdigit(b[i]) || b[i] == '.' || b[i] == '-')) text[n++] = char(b[i++]);
+  if (i >= limit) return false;
+  text[n] = 0;
+  const bool close = b[i] == '>';
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  int u = -1;
+  if (b[i] == '"') {
+    u = 0;
+    ++i;
+  } else if (b[i] >= 'a' && b[i] <= 'z') {
+    if (i + 1 >= limit) return false;
+    for (int k = 0; k < 7 && u < 0; ++k)
+      if (b[i] == kUnits[k][0] && b[i + 1] == kUnits[k][1]) u = k;
+    if (u >= 0) i += 2;
+  }
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  if (b[i] == '\'') ++i;
+  IRead = i;
+  *value = n ? VdNumberValue(text) : 0.0;
+  gCloseAfterNumber = close;
+  *unit = u;
+  return true;
+}
+
 double readMeasure(int* unit) {
+  if (double v; measureInBuffer(&v, unit)) return v;
   skipWhite();
   if (peek() == '`') GetIn();
   double v = GetDouble();

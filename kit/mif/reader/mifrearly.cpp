@@ -6,6 +6,7 @@
 // the statements a table holds besides its own in that generation.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "mifr.h"
 #include "vdio.h"
@@ -150,18 +151,56 @@ void ProcEndFTEnt() {
   if (Iseek(gFTEntReturn) != 0) return;
 }
 
+// What reading a catalog entry again did to a font: the entry's statements set
+// fields of the current font from their values alone, so the same entry (known
+// by where it lies in the file) read from the same font gives the same font.
+// A few are kept, the oldest given up first.
+struct FontEffect {
+  long position = -1;
+  FontRec before, after;
+  char name[kNameMax + 2];  // the last name the entry's statements read
+  long commandPos;
+};
+FontEffect gFontEffects[4];
+unsigned gFontEffectNext = 0;
+
+FontEffect* knownEffect(long position) {
+  for (FontEffect& e : gFontEffects)
+    if (e.position == position && memcmp(&e.before, &FntCurr, sizeof FntCurr) == 0) return &e;
+  return nullptr;
+}
+
 // Applies a catalog format: the input moves to the entry's Font contents and the
 // top loop reads them again into the current font, one level deeper; the end of
 // that Font statement brings the input back.
 bool ProcFTEnt(const char* tag) {
   int i = findCat(tag);
   if (i < 0 || gFTEntActive || CommandLevel + 2 >= kLevels) return false;
+  const long position = gFntCat[i].position;
+  const unsigned level = CommandLevel;
+  // Inside the catalog a family statement fills the catalog's slot instead of
+  // the font: no effect is kept or taken there.
+  const bool keep = !gInCatalog;
+  if (FontEffect* e = keep ? knownEffect(position) : nullptr) {
+    // The state the entry's reading and its end leave.
+    gFTEntReturn = Itell();
+    FntPrev = FntCurr;
+    FntCurr = e->after;
+    // Install's tables at the entry's level (they name no object), its end done.
+    CommandNames[level + 1] = TFntCommandsE;
+    ProcFuncs[level + 1] = gTFntProcsE;
+    ProcEndFuncs[level + 1] = ProcEndFuncs[level + 2] = nullptr;
+    memcpy(NameBuf, e->name, sizeof NameBuf);
+    StartCommandPos = e->commandPos;
+    return true;
+  }
+  const FontRec before = FntCurr;
   gFTEntReturn = Itell();
   FntPrev = FntCurr;
   ++CommandLevel;
   Install(TFntCommandsE, gTFntProcsE, ProcEndFTEnt);
   gFTEntActive = true;
-  if (Iseek(gFntCat[i].position) != 0) {
+  if (Iseek(position) != 0) {
     gFTEntActive = false;
     --CommandLevel;
     return false;
@@ -172,6 +211,15 @@ bool ProcFTEnt(const char* tag) {
                                               quickName(TFntCommandsE, "FWeight"), quickName(TFntCommandsE, "FFamily")};
   WalkGroup(TFntCommandsE, gTFntProcsE, kEntryNames);
   EndInBuffer();
+  // Read whole and back where it was named: the effect is kept.
+  if (keep && !gFTEntActive && !Done && ErrType == 0 && CommandLevel == level) {
+    FontEffect& e = gFontEffects[gFontEffectNext++ % std::size(gFontEffects)];
+    e.position = position;
+    e.before = before;
+    e.after = FntCurr;
+    memcpy(e.name, NameBuf, sizeof NameBuf);
+    e.commandPos = StartCommandPos;
+  }
   return true;
 }
 
@@ -256,6 +304,7 @@ const TableMarks& marksOf(const char* const* names) {
 void ResetEarlier() {
   gFntCatsDefined = 0;
   gInCatalog = gFTEntActive = false;
+  for (FontEffect& e : gFontEffects) e.position = -1;  // another input's places
   BRectTaken = ShapeRectTaken = false;
   ObInverted = 0;
   ObSeparation = -1;

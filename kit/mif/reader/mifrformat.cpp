@@ -1,6 +1,7 @@
 // The MIF reader's catalogs and formats: the colour catalog, tab stops, fonts
 // and character formats, the paragraph catalog and paragraph formats, and the
 // document's page set-up; with the main statement table.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -844,6 +845,26 @@ void ProcPgf() {
 
 void ProcEndPgf() { TabCount = 0; }
 
+namespace {
+
+// The bytes of a paragraph record up to the end of its stops in use, then the
+// fields after the stops one by one.
+size_t usedPart(const PgfRec& p) {
+  const TabStopRec* end = p.tabs + std::clamp<int32_t>(p.tabCount, 0, kTabStops);
+  return size_t(reinterpret_cast<const char*>(end) - reinterpret_cast<const char*>(&p));
+}
+bool sameRecord(const PgfRec& a, const PgfRec& b) {
+  return a.cellAlign == b.cellAlign && a.placementStyle == b.placementStyle && memcmp(&a, &b, usedPart(a)) == 0;
+}
+
+}  // namespace
+
+void CopyPgfRecord(PgfRec& to, const PgfRec& from) {
+  memcpy(&to, &from, usedPart(from));
+  to.cellAlign = from.cellAlign;
+  to.placementStyle = from.placementStyle;
+}
+
 void ProcPName() {
   GetName();
   if (NameBuf[0]) {
@@ -851,7 +872,7 @@ void ProcPName() {
     if (InCatalog) return;
     UsingFormat = true;
     if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-      PgfCurr = cat->pgf;
+      CopyPgfRecord(PgfCurr, cat->pgf);
     } else {
       for (unsigned l = CommandLevel + 1; l-- > 0;) {
         if (l < kLevels && ProcFuncs[l] == PgfProcs) {
@@ -918,7 +939,7 @@ void PutOutFormat() {
       uint64_t head;
       memcpy(&head, PgfCurr.tag, sizeof head);
       for (const KeptFormat& k : gKeptFormats) {
-        if (!k.used || k.head != head || !k.before.sameSwitches() || memcmp(&k.pgf, &PgfCurr, sizeof PgfCurr) != 0 ||
+        if (!k.used || k.head != head || !k.before.sameSwitches() || !sameRecord(k.pgf, PgfCurr) ||
             !k.before.sameRest())
           continue;
         k.out.put();

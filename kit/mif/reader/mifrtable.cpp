@@ -707,7 +707,7 @@ void InitTblColFmt() {
   }
   // A part without a format of its own starts from the text's format at the table.
   const bool own = b && b->set;
-  PgfCurr = own ? b->pgf : gTbl.text.pgf;
+  CopyPgfRecord(PgfCurr, own ? b->pgf : gTbl.text.pgf);
   FntCurr = own ? b->font : gTbl.text.cur;
 }
 

@@ -103,6 +103,32 @@ TEST(Fromfr, CatalogFormatReadAgainWhereApplied) {
   EXPECT_EQ(l.text.find("CFMT"), std::string::npos);
 }
 
+// The same catalog format applied from different fonts: each use starts from
+// the font in hand, also when that font comes back after another; a second
+// entry of the same tag later in the catalog does not change what it gives.
+TEST(Fromfr, CatalogFormatAppliedFromEachFont) {
+  const std::string cat =
+      "<FontCatalog <Font <FTag `Slant'> <FAngle `Italic'>> <Font <FTag `Bold'> <FWeight `Bold'>>"
+      " <Font <FTag `Slant'> <FFamily `Symbol'>>>\n";
+  Listing l = listOld(oldPage(
+      "3.00",
+      line("<Font <FFamily `Courier'> <FTag `Slant'>> <String `one'>"
+           " <Font <FFamily `Helvetica'> <FAngle `Regular'> <FTag `Slant'>> <String `two'>"
+           " <Font <FFamily `Courier'> <FAngle `Regular'> <FTag `Slant'>> <String `three'>"
+           " <Font <FFamily `Courier'> <FAngle `Regular'> <FSize 14> <FTag `Slant'>> <String `four'>"
+           " <Font <FFamily `Courier'> <FAngle `Regular'> <FTag `Bold'>> <String `five'>"),
+      cat));
+  ASSERT_EQ(l.status, 0) << l.err;
+  const std::string body = after(l.text, "{PARSTART");
+  EXPECT_TRUE(holdsInOrder(body, {"{FONTNAME = \"Courier\"}", "{FONTATTR = #1}", "one",
+                                  "{FONTNAME = \"Helvetica\"}", "{FONTATTR = #1}", "two",
+                                  "{FONTNAME = \"Courier\"}", "{FONTATTR = #1}", "three",
+                                  "{FONTNAME = \"Courier\"}", "{FONTSIZE = 1400}", "{FONTATTR = #1}", "four",
+                                  "{FONTNAME = \"Courier\"}", "{FONTATTR = #2}", "five"}))
+      << body;
+  EXPECT_EQ(l.text.find("Symbol"), std::string::npos);
+}
+
 // A character format named inside a user variable's definition is read from
 // the catalog there; the rest of the definition and the text go on after it.
 TEST(Fromfr, VariableDefinitionAppliesCatalogFormat) {

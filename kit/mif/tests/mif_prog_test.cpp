@@ -250,6 +250,13 @@ const Case kCases[] = {
      kHead + catalogFormat("a", "<PgfFont <FTag `'> <FSize 11.97 pt>>") +
          catalogFormat("b", "<PgfFont <FTag `'> <FSize 11.98 pt>>"),
      {"{FORMDEF  = \"a\"}", "{FONTSIZE = 1197}", "{FORMDEF  = \"b\"}", "{FONTSIZE = 1200}"}},
+    // Each unit, with and without a blank before it, a quoted measure, none, and
+    // blanks and line ends between a number and its inch mark.
+    {"UnitsAfterNumbers",
+     rindents({"2.54 cm", "25.4mm", "6 pc", "72 pt", "`2\"'", "3", "-1.5\"", "10 dd", "1 cc", "1\t\"", "2 \n \""}),
+     {"{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 2000}",
+      "{RBLKIND  = 3000}", "{RBLKIND  = -1500}", "{RBLKIND  = 148}", "{RBLKIND  = 178}", "{RBLKIND  = 1000}",
+      "{RBLKIND  = 2000}"}},
     // Ucm: a bare 2.54 is one inch; an explicit unit wins.
     {"UnitsStatement", kHead + "<Units Ucm>\n" + rindents({"2.54", "0.5\""}).substr(kHead.size()),
      {"{RBLKIND  = 1000}", "{RBLKIND  = 500}"}},
@@ -384,6 +391,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
 
 // A name is cut at 118 characters and its rest read over (the listing wraps
 // long strings: the stream itself is looked at).
+// Formats of three stops and of one, taken in turn, and one stop moved by a
+// paragraph's own Pgf: each format call lists its own stops and no other, a
+// moved stop is written where it moved, the format after it as before.
+TEST(Fromfr5, TabStopsOfEachFormatOnly) {
+  auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
+  const std::string cat = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
+                          stopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " + stopAt("4") + ">>\n";
+  auto tagged = [](const char* tag, const std::string& inner = "") {
+    return std::string("<Para <PgfTag `") + tag + "'> " + inner + "<ParaLine <String `" + tag + "'>>>\n";
+  };
+  Listing l = listDoc(onePage(tagged("Three") + tagged("One") + tagged("Three") +
+                                  tagged("One", "<Pgf " + stopAt("5") + "> ") + tagged("One"),
+                              cat));
+  ASSERT_EQ(l.status, 0) << l.err;
+  // Each format's and paragraph's stops after the header's and footer's: the
+  // records from TABDEF #1 to TABDEF #0.
+  std::vector<std::string> stops;
+  for (size_t at = l.text.find("{FORMDEF  = \"Three\"}"); (at = l.text.find("{TABDEF   = #1}", at)) != std::string::npos; ++at) {
+    const size_t end = l.text.find("{TABDEF   = #0}", at);
+    std::string found;
+    for (size_t s = l.text.find("{TABLEFT", at); s < end; s = l.text.find("{TABLEFT", s + 1))
+      found += l.text.substr(s + 12, l.text.find('}', s) - s - 12) + " ";
+    stops.push_back(found);
+  }
+  const std::vector<std::string> formats = {"1000 2000 3000 ", "4000 "};
+  const std::vector<std::string> paras = {"1000 2000 3000 ", "4000 ", "1000 2000 3000 ", "5000 ", "4000 "};
+  std::vector<std::string> want = formats;
+  want.insert(want.end(), paras.begin(), paras.end());
+  EXPECT_EQ(stops, want) << l.text;
+}
+
 TEST(Fromfr5, LongNameCut) {
   ScratchDir d;
   writeFile(d.file("in.mif"), kHead + catalogFormat(std::string(118, 'n') + "TAIL", "<PgfBlockSize 4>"));
