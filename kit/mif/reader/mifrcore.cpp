@@ -962,7 +962,7 @@ int readUnit() {
     GetIn();
     return 0;
   }
-  if (c < 'a' || c > 'z') return -1;
+  if (!isalpha(c)) return -1;
   long at = Itell();
   char two[3] = {char(GetIn()), 0, 0};
   int d = GetIn();
@@ -975,6 +975,10 @@ int readUnit() {
   for (int i = 0; i < 7; ++i)
     if (strcmp(two, kUnits[i]) == 0) return i;
   Iseek(at);
+  // A word that is no unit goes with the number: left there, it would be taken
+  // for stray text and its line skipped, '>' and all, and every statement after
+  // it would close one level too deep.
+  while (isalpha(peek())) GetIn();
   return -1;
 }
 
@@ -1003,11 +1007,16 @@ bool measureInBuffer(double* value, int* unit) {
   if (b[i] == '"') {
     u = 0;
     ++i;
-  } else if (b[i] >= 'a' && b[i] <= 'z') {
+  } else if (isalpha(b[i])) {
     if (i + 1 >= limit) return false;
     for (int k = 0; k < 7 && u < 0; ++k)
       if (b[i] == kUnits[k][0] && b[i + 1] == kUnits[k][1]) u = k;
-    if (u >= 0) i += 2;
+    if (u >= 0) {
+      i += 2;
+    } else {
+      while (i < limit && isalpha(b[i])) ++i;
+      if (i >= limit) return false;
+    }
   }
   while (i < limit && white(b[i])) ++i;
   if (i >= limit) return false;

@@ -257,6 +257,10 @@ const Case kCases[] = {
      {"{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}", "{RBLKIND  = 2000}",
       "{RBLKIND  = 3000}", "{RBLKIND  = -1500}", "{RBLKIND  = 148}", "{RBLKIND  = 178}", "{RBLKIND  = 1000}",
       "{RBLKIND  = 2000}"}},
+    // A word after a number that is no unit goes with the number (the measure in
+    // the document's units), and the statements after it keep their levels.
+    {"AWordThatIsNoUnitGoesWithItsNumber", rindents({"1 zz", "2ZZ", "3 point", "4"}),
+     {"{RBLKIND  = 1000}", "{RBLKIND  = 2000}", "{RBLKIND  = 3000}", "{RBLKIND  = 4000}"}},
     // Ucm: a bare 2.54 is one inch; an explicit unit wins.
     {"UnitsStatement", kHead + "<Units Ucm>\n" + rindents({"2.54", "0.5\""}).substr(kHead.size()),
      {"{RBLKIND  = 1000}", "{RBLKIND  = 500}"}},
