@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -112,6 +111,44 @@ bool isStreamSymbol(const std::string& w) {
   static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
   return names.count(w) != 0;
 }
+
+// Names to values, by open addressing on a cheap hash of a name's length and
+// three of its bytes: built once, asked for every literal word. The first of
+// equal names counts.
+template <class V, size_t Slots>
+class NameTable {
+  static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+
+ public:
+  void add(std::string_view name, V value) {
+    size_t i = slotOf(name);
+    for (; slots_[i].used; i = (i + 1) & (Slots - 1))
+      if (slots_[i].name == name) return;
+    slots_[i] = Slot{name, value, true};
+  }
+  const V* find(std::string_view name) const {
+    for (size_t i = slotOf(name); slots_[i].used; i = (i + 1) & (Slots - 1))
+      if (slots_[i].name.size() == name.size() && memcmp(slots_[i].name.data(), name.data(), name.size()) == 0)
+        return &slots_[i].value;
+    return nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::string_view name;
+    V value{};
+    bool used = false;
+  };
+  static size_t slotOf(std::string_view n) {
+    if (n.empty()) return 0;
+    const size_t len = n.size();
+    uint32_t h = uint32_t(len) * 0x45D9F3Bu ^ uint8_t(n[0]) * 0x9E3779B1u ^ uint8_t(n[len - 1]) * 0x85EBCA6Bu ^
+                 uint8_t(n[len / 2]) * 0xC2B2AE35u;
+    h ^= h >> 15;
+    return h & (Slots - 1);
+  }
+  std::array<Slot, Slots> slots_{};
+};
 
 struct Literal {
   const char* name;
@@ -345,12 +382,12 @@ bool isLitArg(const std::string& w) {
 }
 
 long literalValue(const std::string& w) {
-  static const std::unordered_map<std::string_view, long> values = [] {
-    std::unordered_map<std::string_view, long> m;
-    for (const Literal* l = kLiterals; l->name; ++l) m.emplace(l->name, l->value);  // the first one counts
+  static const NameTable<long, 512> values = [] {
+    NameTable<long, 512> m;
+    for (const Literal* l = kLiterals; l->name; ++l) m.add(l->name, l->value);
     return m;
   }();
-  if (auto it = values.find(w); it != values.end()) return it->second;
+  if (const long* v = values.find(w)) return *v;
   note("\nUnknown literal: %s.", w.c_str());
   return 0;
 }
