@@ -392,6 +392,17 @@ long literalValue(const std::string& w) {
   return 0;
 }
 
+// A number word's value as strtol gives it; up to eighteen digits, which
+// cannot overflow, are read here.
+long decimalValue(const std::string& w) {
+  const size_t from = w[0] == '-' ? 1 : 0;
+  size_t at = from;
+  long v = 0;
+  for (; at < w.size() && at - from < 18 && w[at] >= '0' && w[at] <= '9'; ++at) v = v * 10 + (w[at] - '0');
+  if (at < w.size() && w[at] >= '0' && w[at] <= '9') return strtol(w.c_str(), nullptr, 10);
+  return from ? -v : v;
+}
+
 // Reads an argument when the next token is one; false when it is a word,
 // which is then left in `word` (empty at the end of the input).
 bool getArg(std::string& word, bool inCommand = false) {
@@ -419,7 +430,7 @@ bool getArg(std::string& word, bool inCommand = false) {
   readToken(w, inCommand);
   bool number = !w.empty() && ((w[0] >= '0' && w[0] <= '9') || (w[0] == '-' && w.size() > 1 && w[1] >= '0' && w[1] <= '9'));
   if (number) {
-    pushNum(strtol(w.c_str(), nullptr, 10));
+    pushNum(decimalValue(w));
     w.clear();
     return true;
   }
