@@ -107,14 +107,10 @@ bool isKnownOperator(const std::string& op) {
   static const std::unordered_set<std::string_view> names(std::begin(kOperators), std::end(kOperators));
   return names.count(op) != 0;
 }
-bool isStreamSymbol(const std::string& w) {
-  static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
-  return names.count(w) != 0;
-}
 
 // Names to values, by open addressing on a cheap hash of a name's length and
-// three of its bytes: built once, asked for every literal word. The first of
-// equal names counts.
+// three of its bytes: built once, asked for every literal and symbol word. The
+// first of equal names counts.
 template <class V, size_t Slots>
 class NameTable {
   static_assert((Slots & (Slots - 1)) == 0, "a power of two");
@@ -149,6 +145,15 @@ class NameTable {
   }
   std::array<Slot, Slots> slots_{};
 };
+
+bool isStreamSymbol(const std::string& w) {
+  static const NameTable<bool, 1024> names = [] {
+    NameTable<bool, 1024> t;
+    for (const char* n : kStreamSymbols) t.add(n, true);
+    return t;
+  }();
+  return names.find(w) != nullptr;
+}
 
 struct Literal {
   const char* name;
