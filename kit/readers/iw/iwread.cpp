@@ -379,22 +379,22 @@ void pushValue(int kind, long v) {
 }
 void pushNum(long v) { pushValue(1, v); }
 
-bool isLitArg(const std::string& w) {
+// A literal's value, when the word is one: a capital, then no small letters.
+// The known ones are looked up first; none of their names has a small letter,
+// so only an unknown word is scanned.
+bool literalValue(const std::string& w, long& value) {
   if (w.empty() || w[0] < 'A' || w[0] > 'Z') return false;
-  for (char c : w)
-    if (c >= 'a' && c <= 'z') return false;
-  return true;
-}
-
-long literalValue(const std::string& w) {
   static const NameTable<long, 512> values = [] {
     NameTable<long, 512> m;
     for (const Literal* l = kLiterals; l->name; ++l) m.add(l->name, l->value);
     return m;
   }();
-  if (const long* v = values.find(w)) return *v;
+  if (const long* v = values.find(w)) return value = *v, true;
+  for (char c : w)
+    if (c >= 'a' && c <= 'z') return false;
   note("\nUnknown literal: %s.", w.c_str());
-  return 0;
+  value = 0;
+  return true;
 }
 
 // A number word's value as strtol gives it; up to eighteen digits, which
@@ -439,8 +439,8 @@ bool getArg(std::string& word, bool inCommand = false) {
     w.clear();
     return true;
   }
-  if (isLitArg(w)) {
-    pushValue(2, literalValue(w));
+  if (long v; literalValue(w, v)) {
+    pushValue(2, v);
     w.clear();
     return true;
   }
