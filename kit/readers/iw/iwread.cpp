@@ -301,6 +301,24 @@ constexpr auto kWordEnd = [] {
   for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t((isBlank(c) ? 3 : 0) | (c == '<' || c == '>' ? 2 : 0));
   return t;
 }();
+// Where the word from `at` ends (`stop` as for kWordEnd): sixteen bytes at a
+// time while they lie in the buffer.
+inline long wordEnd(const uint8_t* in, long at, long limit, uint8_t stop) {
+#ifdef __SSE2__
+  if (limit - at >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    end = _mm_or_si128(end, _mm_cmpeq_epi8(v, _mm_set1_epi8('\f')));
+    if (stop & 2)
+      end = _mm_or_si128(end, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    if (const int mask = _mm_movemask_epi8(end)) return at + __builtin_ctz(unsigned(mask));
+    at += 16;
+  }
+#endif
+  while (at < limit && !(kWordEnd[in[at]] & stop)) ++at;
+  return at;
+}
 // Whether the bytes from the read position lie in the buffer (else GetIn refills).
 bool inBuffer() { return !Done && IRead >= 0 && IRead < ILimit; }
 void skipBlanks() {
@@ -348,7 +366,7 @@ inline void readToken(std::string& t, bool inCommand) {
     // Mostly the whole word lies in the buffer: taken in one piece inline.
     const long from = IRead, limit = ILimit;
     long at = from;
-    while (at < limit && !(kWordEnd[InBuf[at]] & stop)) ++at;
+    at = wordEnd(InBuf, at, limit, stop);
     if (at < limit) {
       t.clear();
       t.append(reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), size_t(kTokenMax)));
