@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -108,9 +107,52 @@ bool isKnownOperator(const std::string& op) {
   static const std::unordered_set<std::string_view> names(std::begin(kOperators), std::end(kOperators));
   return names.count(op) != 0;
 }
+
+// Names to values, by open addressing on a cheap hash of a name's length and
+// three of its bytes: built once, asked for every literal and symbol word. The
+// first of equal names counts.
+template <class V, size_t Slots>
+class NameTable {
+  static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+
+ public:
+  void add(std::string_view name, V value) {
+    size_t i = slotOf(name);
+    for (; slots_[i].used; i = (i + 1) & (Slots - 1))
+      if (slots_[i].name == name) return;
+    slots_[i] = Slot{name, value, true};
+  }
+  const V* find(std::string_view name) const {
+    for (size_t i = slotOf(name); slots_[i].used; i = (i + 1) & (Slots - 1))
+      if (slots_[i].name.size() == name.size() && memcmp(slots_[i].name.data(), name.data(), name.size()) == 0)
+        return &slots_[i].value;
+    return nullptr;
+  }
+
+ private:
+  struct Slot {
+    std::string_view name;
+    V value{};
+    bool used = false;
+  };
+  static size_t slotOf(std::string_view n) {
+    if (n.empty()) return 0;
+    const size_t len = n.size();
+    uint32_t h = uint32_t(len) * 0x45D9F3Bu ^ uint8_t(n[0]) * 0x9E3779B1u ^ uint8_t(n[len - 1]) * 0x85EBCA6Bu ^
+                 uint8_t(n[len / 2]) * 0xC2B2AE35u;
+    h ^= h >> 15;
+    return h & (Slots - 1);
+  }
+  std::array<Slot, Slots> slots_{};
+};
+
 bool isStreamSymbol(const std::string& w) {
-  static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
-  return names.count(w) != 0;
+  static const NameTable<bool, 1024> names = [] {
+    NameTable<bool, 1024> t;
+    for (const char* n : kStreamSymbols) t.add(n, true);
+    return t;
+  }();
+  return names.find(w) != nullptr;
 }
 
 struct Literal {
@@ -259,6 +301,24 @@ constexpr auto kWordEnd = [] {
   for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t((isBlank(c) ? 3 : 0) | (c == '<' || c == '>' ? 2 : 0));
   return t;
 }();
+// Where the word from `at` ends (`stop` as for kWordEnd): sixteen bytes at a
+// time while they lie in the buffer.
+inline long wordEnd(const uint8_t* in, long at, long limit, uint8_t stop) {
+#ifdef __SSE2__
+  if (limit - at >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    end = _mm_or_si128(end, _mm_cmpeq_epi8(v, _mm_set1_epi8('\f')));
+    if (stop & 2)
+      end = _mm_or_si128(end, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    if (const int mask = _mm_movemask_epi8(end)) return at + __builtin_ctz(unsigned(mask));
+    at += 16;
+  }
+#endif
+  while (at < limit && !(kWordEnd[in[at]] & stop)) ++at;
+  return at;
+}
 // Whether the bytes from the read position lie in the buffer (else GetIn refills).
 bool inBuffer() { return !Done && IRead >= 0 && IRead < ILimit; }
 void skipBlanks() {
@@ -306,7 +366,7 @@ inline void readToken(std::string& t, bool inCommand) {
     // Mostly the whole word lies in the buffer: taken in one piece inline.
     const long from = IRead, limit = ILimit;
     long at = from;
-    while (at < limit && !(kWordEnd[InBuf[at]] & stop)) ++at;
+    at = wordEnd(InBuf, at, limit, stop);
     if (at < limit) {
       t.clear();
       t.append(reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), size_t(kTokenMax)));
@@ -337,22 +397,33 @@ void pushValue(int kind, long v) {
 }
 void pushNum(long v) { pushValue(1, v); }
 
-bool isLitArg(const std::string& w) {
+// A literal's value, when the word is one: a capital, then no small letters.
+// The known ones are looked up first; none of their names has a small letter,
+// so only an unknown word is scanned.
+bool literalValue(const std::string& w, long& value) {
   if (w.empty() || w[0] < 'A' || w[0] > 'Z') return false;
+  static const NameTable<long, 512> values = [] {
+    NameTable<long, 512> m;
+    for (const Literal* l = kLiterals; l->name; ++l) m.add(l->name, l->value);
+    return m;
+  }();
+  if (const long* v = values.find(w)) return value = *v, true;
   for (char c : w)
     if (c >= 'a' && c <= 'z') return false;
+  note("\nUnknown literal: %s.", w.c_str());
+  value = 0;
   return true;
 }
 
-long literalValue(const std::string& w) {
-  static const std::unordered_map<std::string_view, long> values = [] {
-    std::unordered_map<std::string_view, long> m;
-    for (const Literal* l = kLiterals; l->name; ++l) m.emplace(l->name, l->value);  // the first one counts
-    return m;
-  }();
-  if (auto it = values.find(w); it != values.end()) return it->second;
-  note("\nUnknown literal: %s.", w.c_str());
-  return 0;
+// A number word's value as strtol gives it; up to eighteen digits, which
+// cannot overflow, are read here.
+long decimalValue(const std::string& w) {
+  const size_t from = w[0] == '-' ? 1 : 0;
+  size_t at = from;
+  long v = 0;
+  for (; at < w.size() && at - from < 18 && w[at] >= '0' && w[at] <= '9'; ++at) v = v * 10 + (w[at] - '0');
+  if (at < w.size() && w[at] >= '0' && w[at] <= '9') return strtol(w.c_str(), nullptr, 10);
+  return from ? -v : v;
 }
 
 // Reads an argument when the next token is one; false when it is a word,
@@ -382,12 +453,12 @@ bool getArg(std::string& word, bool inCommand = false) {
   readToken(w, inCommand);
   bool number = !w.empty() && ((w[0] >= '0' && w[0] <= '9') || (w[0] == '-' && w.size() > 1 && w[1] >= '0' && w[1] <= '9'));
   if (number) {
-    pushNum(strtol(w.c_str(), nullptr, 10));
+    pushNum(decimalValue(w));
     w.clear();
     return true;
   }
-  if (isLitArg(w)) {
-    pushValue(2, literalValue(w));
+  if (long v; literalValue(w, v)) {
+    pushValue(2, v);
     w.clear();
     return true;
   }

@@ -72,6 +72,27 @@ TEST(Fromiw, TextStreamsAndResources) {
   EXPECT_NE(data.listing.find("{FILENAME = \"merge.dat\"}"), std::string::npos) << data.listing;
 }
 
+TEST(Fromiw, NumberWordsKeepTheirValue) {
+  // Written back by the number command: long numbers hold, past the range
+  // they stop at the largest, and a number ends at its first non-digit.
+  struct Case {
+    const char *word, *text;
+  } cases[] = {{"-0", "0"},
+               {"007", "7"},
+               {"-42", "-42"},
+               {"12abc", "12"},
+               {"123456789012345678", "123456789012345678"},
+               {"1234567890123456789", "1234567890123456789"},
+               {"-1234567890123456789", "-1234567890123456789"},
+               {"99999999999999999999", "9223372036854775807"}};
+  for (const Case& c : cases) {
+    ScratchDir d;
+    Read r = fromiw(d, doc(14, "", std::string("<*default>x<") + c.word + " n.>y"));
+    ASSERT_EQ(r.run.status, 0) << r.run.err;
+    EXPECT_NE(r.listing.find(std::string("x") + c.text + "y"), std::string::npos) << c.word << "\n" << r.listing;
+  }
+}
+
 TEST(Fromiw, AReEnteredFootnoteStreamGivesBackTheText) {
   // The stream re-enters the operators for its footnote; after the note's end
   // the text goes on in the state it had, its type described again.
