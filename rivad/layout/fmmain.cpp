@@ -29,6 +29,7 @@ enum Variant { kA, kB, kC, kE };
 // Dirties what of the rect the change touches; whether the walk must stop (a line
 // or, with its contents dropped, the rect lies wholly after the change).
 bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool* stop) {
+  if (inRange(r->start.bead, first, last) || inRange(r->plainStartBead, first, last)) r->plainStartBead = 0;
   if (r->bead && inRange(r->bead, first, last)) FmDirtyRect(wp, r, 1);
   if (!FmRectDirty(r) && FmTestAndDirty(wp, first, last, r->start, r->end)) FmDirtyRect(wp, r, 1);
   for (int i = 0; i < r->numURects; ++i) {

@@ -134,6 +134,9 @@ struct FmRect {
   WpLoc start, end;
   int32_t headingRowBead;
   int32_t numURects;
+  // The start bead last found in no table row, 0 when not known: only an edit of
+  // that bead can put it in one, and the edit lets go of it.
+  int32_t plainStartBead;
   FmURect* urects;
   int32_t numColumns;
   int32_t column;

@@ -499,6 +499,7 @@ void FmCopyRects(WPX* wp, const FmPage* src, FmPage* dst) {
   for (int i = 0; i < src->numRects; ++i) {
     dst->rects[i] = src->rects[i];
     dst->rects[i].page = dst;
+    dst->rects[i].plainStartBead = 0;
     dst->rects[i].urects = nullptr;
     dst->rects[i].numURects = 0;
     FmCopyURects(wp, &src->rects[i], &dst->rects[i]);
