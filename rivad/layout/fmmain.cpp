@@ -29,6 +29,7 @@ enum Variant { kA, kB, kC, kE };
 // Dirties what of the rect the change touches; whether the walk must stop (a line
 // or, with its contents dropped, the rect lies wholly after the change).
 bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool* stop) {
+  if (inRange(r->start.bead, first, last) || inRange(r->plainStartBead, first, last)) r->plainStartBead = 0;
   if (r->bead && inRange(r->bead, first, last)) FmDirtyRect(wp, r, 1);
   if (!FmRectDirty(r) && FmTestAndDirty(wp, first, last, r->start, r->end)) FmDirtyRect(wp, r, 1);
   for (int i = 0; i < r->numURects; ++i) {
@@ -85,21 +86,30 @@ int FmInvalidatePageB(WPX* wp, FmPage* p, int f, int l, int* c) { return invalid
 int FmInvalidatePageC(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kC); }
 int FmInvalidatePageE(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kE); }
 
-int FmInvalidatePage(WPX* wp, FmPage* page, int first, int last, int* cont) {
+namespace {
+
+// Which rects of a page a change of beads first..last can touch: the same for
+// every page, so a walk over the pages works it out once.
+Variant variantFor(WPX* wp, int first, int last) {
   const int flowEnd = wp->flowEnd;
-  int dirt = 0;
-  if (first <= flowEnd && flowEnd < last) {
-    dirt = FmInvalidatePageE(wp, page, first, last, cont);
-  } else {
-    bool heading = false;
-    for (int b = std::max(first, 1); b <= last && b < wp->numBeads && !heading; ++b)
-      heading = WpBeadInRow(wp, b) && WpBeadInHeadingRow(wp, b);
-    if (first <= flowEnd) dirt = heading ? FmInvalidatePageB(wp, page, first, last, cont)
-                                         : FmInvalidatePageA(wp, page, first, last, cont);
-    else dirt = FmInvalidatePageC(wp, page, first, last, cont);
-  }
+  if (first <= flowEnd && flowEnd < last) return kE;
+  if (first > flowEnd) return kC;
+  bool heading = false;
+  for (int b = std::max(first, 1); b <= last && b < wp->numBeads && !heading; ++b)
+    heading = WpBeadInRow(wp, b) && WpBeadInHeadingRow(wp, b);
+  return heading ? kB : kA;
+}
+
+int invalidatePage(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v) {
+  const int dirt = invalidate(wp, page, first, last, cont, v);
   if (dirt) page->sectionBead = 0;
   return dirt;
+}
+
+}  // namespace
+
+int FmInvalidatePage(WPX* wp, FmPage* page, int first, int last, int* cont) {
+  return invalidatePage(wp, page, first, last, cont, variantFor(wp, first, last));
 }
 
 namespace {
@@ -160,9 +170,10 @@ void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   if (wp->dirtyLast == 0) return;
   const int first = wp->dirtyFirst, last = wp->dirtyLast;
   wp->dirtyFirst = wp->dirtyLast = 0;
+  const Variant v = variantFor(wp, first, last);
   for (int i = 0; i < wp->numPages; ++i) {
     int cont = 1;
-    if (FmInvalidatePage(wp, &wp->pages[i], first, last, &cont)) {
+    if (invalidatePage(wp, &wp->pages[i], first, last, &cont, v)) {
       wp->layoutChanged = true;
       invalidatePrevPage(wp, &wp->pages[i], first);
     }
@@ -191,8 +202,9 @@ int FmPageNeedsReformat(WPX* wp, FmPage* page, int checkLines) {
     }
   }
   // A footnote continued from the previous page must go on where it stopped.
+  // Footnote rects come first on a page, and most pages have none.
   if (FmPage* prev = FmPrevPage(wp, page)) {
-    for (int i = 0; i < prev->numRects; ++i) {
+    for (int i = 0; i < prev->numFootnoteRects; ++i) {
       FmRect* pr = &prev->rects[i];
       if (FmRectKindOf(pr) != FM_FOOTNOTE_RECT) continue;
       if (FmRectDirty(pr)) return 1;

@@ -94,8 +94,10 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
     case FM_FLOW_RECT:
       start = flowRectStart(wp, r);
       // A table that goes on from the rect before repeats its heading rows.
-      if (!(r->flags2 & FM_RECT2_NOHEADINGROWS) && WpBeadInRow(wp, start.bead) && !WpBeadInHeadingRow(wp, start.bead))
-        heading = WpGetFirstHeadingRow(wp, start.bead);
+      if ((r->flags2 & FM_RECT2_NOHEADINGROWS) || (start.bead == r->plainStartBead && start.bead == r->start.bead))
+        break;
+      if (!WpBeadInRow(wp, start.bead)) r->plainStartBead = start.bead;
+      else if (!WpBeadInHeadingRow(wp, start.bead)) heading = WpGetFirstHeadingRow(wp, start.bead);
       break;
     case FM_HEADER_RECT: case FM_FOOTER_RECT: case FM_BAR_RECT:
       if (inArray(wp, r->bead)) start = {r->bead + 1, 0};

@@ -71,6 +71,7 @@ void shiftPages(WPX* wp, FmPage* pages, int count, int n, int index, int markers
       shiftBead(r.stopBead, n, index);
       shiftBead(r.flowStartBead, n, index);
       shiftBead(r.headingRowBead, n, index);
+      shiftBead(r.plainStartBead, n, index);
       shiftStart(r.start, n, index);
       shiftEnd(r.end, n, index, 0);
       bool dirty = !r.start.bead || !r.end.bead || (owned && !r.bead && !r.stopBead);

@@ -126,20 +126,24 @@ constexpr uint8_t FM_RECT_KIND = 7u, FM_RECT_DIRTY = 1u << 3, FM_RECT_WRAP_SHIFT
 constexpr uint8_t FM_RECT2_BALANCING = 1u << 0, FM_RECT2_NOHEADINGROWS = 1u << 1;
 
 struct FmRect {
+  // What the driver reads of every rect it walks, together at the front.
   FmPage* page;
   uint8_t flags;
   uint8_t flags2;
+  int32_t bead;
+  WpLoc start, end;
+  int32_t headingRowBead;
+  int32_t numURects;
+  // The start bead last found in no table row, 0 when not known: only an edit of
+  // that bead can put it in one, and the edit lets go of it.
+  int32_t plainStartBead;
+  FmURect* urects;
   int32_t numColumns;
   int32_t column;
   int32_t stopBead;
-  int32_t bead;
   int32_t x, y, width, height;
-  int32_t headingRowBead;
   int32_t flowStartBead;  // display fill-in
   int32_t dsWord;
-  WpLoc start, end;
-  int32_t numURects;
-  FmURect* urects;
 };
 
 // Page flag and status bits.
@@ -153,6 +157,10 @@ struct FmPage {
   int32_t pageNum;
   uint8_t flags;
   uint8_t status;
+  // Read of every page the driver walks, so kept beside the status.
+  int32_t numFootnoteRects, numEndDocRects, numBarRects, numFrameRects;
+  int32_t numRects;
+  FmRect* rects;
   int32_t userPageNum;
   int32_t leftMargin, rightMargin;
   int32_t topMargin, bottomMargin, bindingMargin;
@@ -166,9 +174,6 @@ struct FmPage {
   int32_t dsWords[3];
   void* dsRegions;
   void* dsBorders;
-  int32_t numFootnoteRects, numEndDocRects, numBarRects, numFrameRects;
-  int32_t numRects;
-  FmRect* rects;
   // Set when the page was placed below the pages before it: the gap between pages
   // then and the widest page up to this one, so that a page added or resized moves
   // only the pages from it on.

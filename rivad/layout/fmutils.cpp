@@ -499,6 +499,7 @@ void FmCopyRects(WPX* wp, const FmPage* src, FmPage* dst) {
   for (int i = 0; i < src->numRects; ++i) {
     dst->rects[i] = src->rects[i];
     dst->rects[i].page = dst;
+    dst->rects[i].plainStartBead = 0;
     dst->rects[i].urects = nullptr;
     dst->rects[i].numURects = 0;
     FmCopyURects(wp, &src->rects[i], &dst->rects[i]);
@@ -1052,14 +1053,8 @@ int FmFirstFlowRectIndex(WPX*, const FmPage* p) {
          (FmPageHasFooter(p) ? 1 : 0);
 }
 
-int FmLastFlowRectIndex(WPX*, const FmPage* p) { return p ? p->numRects - 1 : -1; }
-
 FmRect* FmFirstFlowRect(WPX* wp, FmPage* p) {
   return validPage(p) ? rectAt(p, FmFirstFlowRectIndex(wp, p), FM_FLOW_RECT) : nullptr;
-}
-
-FmRect* FmLastFlowRect(WPX* wp, FmPage* p) {
-  return validPage(p) ? rectAt(p, FmLastFlowRectIndex(wp, p), FM_FLOW_RECT) : nullptr;
 }
 
 FmRect* FmHeaderRect(WPX*, FmPage* p) {
@@ -1208,8 +1203,6 @@ int FmFootnoteEnded(WPX* wp, const FmRect* rect) {
   }
 }
 
-int FmRectIndex(const FmRect* r) { return r && r->page ? int(r - r->page->rects) : -1; }
-int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urects) : -1; }
 
 void FmReleaseLayout(WPX* wp) {
   DsForgetPages(wp);

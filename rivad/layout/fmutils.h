@@ -105,9 +105,14 @@ inline EdDocumentStartBead* FmDocStartBead(WPX* wp) {
 
 // Rect queries on one page.
 int FmFirstFlowRectIndex(WPX* wp, const FmPage* page);
-int FmLastFlowRectIndex(WPX* wp, const FmPage* page);
+inline int FmLastFlowRectIndex(WPX*, const FmPage* p) { return p ? p->numRects - 1 : -1; }
 FmRect* FmFirstFlowRect(WPX* wp, FmPage* page);
-FmRect* FmLastFlowRect(WPX* wp, FmPage* page);
+// Inline: the driver asks it of every page it walks.
+inline FmRect* FmLastFlowRect(WPX*, FmPage* p) {
+  if (!p || p->numRects <= 0) return nullptr;
+  FmRect* r = &p->rects[p->numRects - 1];
+  return FmRectKindOf(r) == FM_FLOW_RECT ? r : nullptr;
+}
 FmRect* FmHeaderRect(WPX* wp, FmPage* page);
 FmRect* FmFooterRect(WPX* wp, FmPage* page);
 FmRect* FmFirstFootnoteRect(WPX* wp, FmPage* page);
@@ -127,6 +132,6 @@ FmRect* FmLastMainFlowFrameRect(WPX* wp, FmPage* page);
 int FmFootnoteInFlowRect(WPX* wp, FmPage* page, int bead);
 int FmFootnoteEnded(WPX* wp, const FmRect* rect);
 // The index of a child in its parent's array.
-int FmRectIndex(const FmRect* rect);
-int FmURectIndex(const FmURect* urect);
+inline int FmRectIndex(const FmRect* r) { return r && r->page ? int(r - r->page->rects) : -1; }
+inline int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urects) : -1; }
 inline int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }

@@ -416,6 +416,33 @@ TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
   }
 }
 
+// A page's flow rect keeps that its start bead is in no table row while it starts
+// there: the bead it keeps follows inserts and deletes, and a change of the bead
+// itself lets go of it.
+TEST_F(PageTest, TheStartBeadKnownOutsideTablesFollowsItsBead) {
+  readFlow(para("a") + "<page_break>\n" + para("b") + para("c"));
+  format();
+  ASSERT_EQ(wp->numPages, 2);
+  FmRect* r = FmFirstFlowRect(wp, &wp->pages[1]);
+  const int start = r->start.bead;
+  EXPECT_EQ(r->plainStartBead, start);
+  FmShiftPageRefs(wp, wp->pages, wp->numPages, 2, 1, 0);
+  EXPECT_EQ(r->start.bead, start + 2);
+  EXPECT_EQ(r->plainStartBead, start + 2);
+  FmShiftPageRefs(wp, wp->pages, wp->numPages, -2, 3, 0);
+  EXPECT_EQ(r->plainStartBead, start);
+  // A change on the page before leaves it; one of the bead itself does not.
+  FmBeadsChanged(wp, 1, start - 1);
+  FmInvalidateRectsBasedOnDirty(wp);
+  EXPECT_EQ(r->plainStartBead, start);
+  FmBeadsChanged(wp, start, start);
+  FmInvalidateRectsBasedOnDirty(wp);
+  EXPECT_EQ(r->plainStartBead, 0);
+  FmFormatDoc(wp);
+  EXPECT_EQ(FmFirstFlowRect(wp, &wp->pages[1])->plainStartBead, start);
+  expectFreshLayout();
+}
+
 // Edits that move the section a page was looked up from: the section found last
 // follows the beads, so a fresh layout finds the page's section again.
 TEST_F(PageTest, EditsBeforeTheSectionGiveTheLayoutOfAFreshStart) {
