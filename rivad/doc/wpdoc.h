@@ -781,6 +781,10 @@ struct WPX {
   // Other applications' instances this one uses (embedded and linked documents).
   WpInstanceCacheEntry* instanceCache;
   int32_t numInstanceCache;
+  // The layout's pages its driver found needing nothing since (rivad/layout), by
+  // index: the last bead each such page's flow refers to, 0 for the others.
+  int32_t* settledPages;
+  int32_t settledCapacity;
 };
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "fmmain.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "dsfonts.h"
 #include "fmline.h"
@@ -153,6 +154,51 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
 
 void FmInvalidatePrevPageIfNecessary(WPX* wp, FmPage* page) { invalidatePrevPage(wp, page, 0); }
 
+namespace {
+
+// A page the driver checked and found needing nothing stays so until its own
+// records or the page before change, all of which forget it (FmForgetSettledPage),
+// unless its check also asks the document: rects other than flow, header and
+// footer rects, a flow start looked up among table rows, repeated heading rows,
+// notes going on from the page before. For the others: the last bead its flow
+// rects and their urects refer to, which is all an edit's invalidation compares.
+int settledRef(WPX* wp, FmPage* page) {
+  if (const FmPage* prev = FmPrevPage(wp, page); prev && prev->numFootnoteRects) return 0;
+  int ref = 1;
+  for (int i = 0; i < page->numRects; ++i) {
+    const FmRect& r = page->rects[i];
+    const int kind = FmRectKindOf(&r);
+    const bool flow = kind == FM_FLOW_RECT;
+    if (!flow && kind != FM_HEADER_RECT && kind != FM_FOOTER_RECT) return 0;
+    if (flow) {
+      if (r.plainStartBead != r.start.bead && (r.plainStartBead || !(r.flags2 & FM_RECT2_NOHEADINGROWS))) return 0;
+      ref = std::max({ref, r.start.bead, r.end.bead, r.plainStartBead, r.bead});
+    }
+    for (int k = 0; k < r.numURects; ++k) {
+      const FmURect& u = r.urects[k];
+      if (u.flags & FM_URECT_HEADING) return 0;
+      if (flow) ref = std::max({ref, u.start.bead, u.end.bead});
+    }
+  }
+  return ref;
+}
+
+int settledRefOf(const WPX* wp, int index) { return index < wp->settledCapacity ? wp->settledPages[index] : 0; }
+
+void settle(WPX* wp, int index) {
+  const int ref = settledRef(wp, &wp->pages[index]);
+  if (!ref) return;
+  if (index >= wp->settledCapacity) {
+    const int had = wp->settledCapacity, n = std::max({index + 1, had * 2, 64});
+    wp->settledPages = static_cast<int32_t*>(FmResize(wp, wp->settledPages, size_t(n) * sizeof(int32_t)));
+    std::fill(wp->settledPages + had, wp->settledPages + n, 0);
+    wp->settledCapacity = n;
+  }
+  wp->settledPages[index] = ref;
+}
+
+}  // namespace
+
 void FmEditListsAndCaches(WPX* wp, int first, int last) {
   if (!first || !last) return;
   for (int i = wp->numWorkItems - 1; i >= 0; --i)
@@ -171,7 +217,12 @@ void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   const int first = wp->dirtyFirst, last = wp->dirtyLast;
   wp->dirtyFirst = wp->dirtyLast = 0;
   const Variant v = variantFor(wp, first, last);
+  // Of a settled page whose flow refers to no bead from first on, the change meets
+  // nothing: such a page has only flow rects where a change of the main flow looks.
+  const bool passSettled = v == kA || v == kB;
   for (int i = 0; i < wp->numPages; ++i) {
+    if (const int ref = settledRefOf(wp, i); passSettled && ref && ref < first) continue;
+    FmForgetSettledPage(wp, i);
     int cont = 1;
     if (invalidatePage(wp, &wp->pages[i], first, last, &cont, v)) {
       wp->layoutChanged = true;
@@ -234,15 +285,30 @@ void FmInit(WPX* wp) {
 }
 
 void FmFormatDoc(WPX* wp) {
+  std::vector<int> laid;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1 && WpPendingActionItems(wp).empty()) break;
     WpProcessAllActionItems(wp);
     // The document stays as it is while the pages are laid out, so a paragraph
     // that goes on to the next page keeps what its lines looked up.
     const FmURectParaMemo memo(wp);
-    for (int i = 0; i < wp->numPages; ++i)
-      if (FmPageNeedsReformat(wp, &wp->pages[i], 0)) FmCleanAndFormatPage(wp, &wp->pages[i]);
+    for (int i = 0; i < wp->numPages; ++i) {
+      // The pending change goes into the records first, as a page's check takes it.
+      if (wp->dirtyLast) FmInvalidateRectsBasedOnDirty(wp);
+      if (settledRefOf(wp, i)) continue;
+      if (!FmPageNeedsReformat(wp, &wp->pages[i], 0)) {
+        settle(wp, i);
+        continue;
+      }
+      FmCleanAndFormatPage(wp, &wp->pages[i]);
+      laid.push_back(i);
+    }
   }
+  // The pages laid out are checked as the next walk would check them first, so
+  // that it passes them by.
+  if (!wp->dirtyLast)
+    for (const int i : laid)
+      if (i < wp->numPages && !settledRefOf(wp, i) && !FmPageNeedsReformat(wp, &wp->pages[i], 0)) settle(wp, i);
   wp->layoutChanged = false;
 }
 

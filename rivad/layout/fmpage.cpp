@@ -246,6 +246,7 @@ FmPage* FmAddPage(WPX* wp) {
   wp->pages[n] = FmPage{};
   wp->pages[n].pageNum = n;
   wp->numPages = n + 1;
+  FmForgetSettledPage(wp, n);
   if (wp->pages != before)
     for (int i = 0; i < n; ++i)
       for (int r = 0; r < wp->pages[i].numRects; ++r) wp->pages[i].rects[r].page = &wp->pages[i];
@@ -260,7 +261,10 @@ FmPage* FmAddPage(WPX* wp) {
 void FmFreePages(WPX* wp, int first) {
   first = std::max(first, 0);
   if (first >= wp->numPages) return;
-  for (int i = first; i < wp->numPages; ++i) FmCleanPage(wp, &wp->pages[i]);
+  for (int i = first; i < wp->numPages; ++i) {
+    FmCleanPage(wp, &wp->pages[i]);
+    FmForgetSettledPage(wp, i);
+  }
   wp->numPages = first;
   if (first == 0) {
     FmFree(wp, wp->pages);
@@ -395,6 +399,7 @@ void FmAddNewFooterRect(WPX* wp, FmPage* page, int bead) {
 
 int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   const int index = pageIndex(wp, page);
+  FmForgetSettledPageAndNext(wp, index);
   FmActivateLineCache(wp);
   page->sectionBead = 0;
   FmCleanPage(wp, page);

@@ -125,6 +125,8 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
   } else {
     FmInvalidateRectsBasedOnDirty(wp);
   }
+  // The page's lines and ranges change here without the driver.
+  FmForgetSettledPageAndNext(wp, q.page);
   FmPage* page = &wp->pages[q.page];
   FmPage* copy = DsDisplayPage(wp, q.page);
   if (q.rect >= page->numRects || q.rect >= copy->numRects) return false;
@@ -341,6 +343,7 @@ bool endsAsItsKind(WPX* wp, const FmRect* r) {
 // The rects of one place's page whose dirty marks quick formatting may have made
 // unnecessary: the place's own rect, or all flow rects of the page.
 void adjustPage(WPX* wp, const FmQuickLocation& q) {
+  FmForgetSettledPageAndNext(wp, q.page);
   FmPage* page = &wp->pages[q.page];
   if (q.rect >= page->numRects) return;
   int first = q.rect, last = q.rect;
@@ -522,6 +525,7 @@ void FmIncrementalQuickFormat(WPX* wp, int mode, int typedCount, int maxLines) {
 int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine*) {
   FmURect* u = line->urect;
   FmRect* r = u->rect;
+  FmForgetSettledPageOf(wp, r->page);
   const int excess = line->y + line->height - u->y - u->height;
   if (excess < 1) return 1;
   // Only a table row can grow for it; anything else stays for the full formatter.

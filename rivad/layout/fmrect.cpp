@@ -76,8 +76,9 @@ bool FmBreakingStatus(int st) {
   }
 }
 
-void FmDirtyRect(WPX*, FmRect* r, int on) {
+void FmDirtyRect(WPX* wp, FmRect* r, int on) {
   if (on) {
+    FmForgetSettledPageOf(wp, r->page);
     r->flags |= FM_RECT_DIRTY;
     r->flags2 &= uint8_t(~FM_RECT2_NOHEADINGROWS);
   } else {
@@ -419,6 +420,11 @@ int formatURects(WPX* wp, FmRect* r) {
 int FmFormatRect(WPX* wp, FmRect* r) {
   if (!FmSetRectStart(wp, r)) throw WpAssertion(XLT("FmFormatRect: could not verify rect start"));
   if (!FmRectDirty(r)) return isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_CONT;
+  // The page after starts where this one's flow ends.
+  if (r->page) {
+    FmForgetSettledPageOf(wp, r->page);
+    FmForgetSettledPageOf(wp, r->page + 1);
+  }
   const int heading = r->headingRowBead;
   int status = FM_MORE;
   if (r->height <= 0) {

@@ -139,6 +139,9 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index) {
   }
   // The pending changed range is applied to the layout before its indexes move.
   if (FmInvalidateHook) FmInvalidateHook(wp);
+  // Starts and ends move by different rules, and the rects dirtied here are not
+  // told one by one.
+  FmForgetSettledPages(wp);
   int markers = 0;
   if (n > 0 && inserted)
     while (markers < n && inserted[markers] && inserted[markers]->beadClass == ED_MARKER) ++markers;
@@ -161,6 +164,7 @@ int FmInvalidateFormatContents(WPX* wp, WpLoc a, WpLoc b) {
   if (a.bead < 1 || b.bead < 1) return 0;
   const WpLoc lo = WpLocLessThanLoc(wp, a, b) ? a : b, hi = WpLocLessThanLoc(wp, a, b) ? b : a;
   FmBeadsChanged(wp, lo.bead, hi.bead);
+  FmForgetSettledPages(wp);
   auto meets = [&](WpLoc s, WpLoc e) { return s.bead && e.bead && WpLocLessOrEqualToLoc(wp, lo, e) && WpLocLessOrEqualToLoc(wp, s, hi); };
   for (int p = 0; p < wp->numPages; ++p)
     for (int i = 0; i < wp->pages[p].numRects; ++i) {

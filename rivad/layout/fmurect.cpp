@@ -60,9 +60,13 @@ bool sectionQueued(WPX* wp, int bead) {
 
 }  // namespace
 
-void FmDirtyURect(WPX*, FmURect* u, int on) {
-  if (on) u->flags |= FM_URECT_DIRTY;
-  else u->flags &= uint8_t(~FM_URECT_DIRTY);
+void FmDirtyURect(WPX* wp, FmURect* u, int on) {
+  if (!on) {
+    u->flags &= uint8_t(~FM_URECT_DIRTY);
+    return;
+  }
+  if (u->rect) FmForgetSettledPageOf(wp, u->rect->page);
+  u->flags |= FM_URECT_DIRTY;
 }
 
 void FmDirtyURectLines(WPX* wp, FmURect* u, int on) {
@@ -92,7 +96,7 @@ int FmSetURectStart(WPX* wp, FmURect* u) {
   if (!start.bead) return 0;
   if (start.bead != u->start.bead || start.offset != u->start.offset) {
     u->start = start;
-    u->flags |= FM_URECT_DIRTY;
+    FmDirtyURect(wp, u, 1);
   }
   return 1;
 }

@@ -94,6 +94,24 @@ inline FmPage* FmPrevPage(WPX* wp, const FmPage* page) {
   return &wp->pages[page->pageNum - 1];
 }
 
+// Pages the driver found needing nothing are passed by its walks unread (fmmain):
+// whatever may change what the check of a page answers forgets that page.
+inline void FmForgetSettledPage(WPX* wp, int index) {
+  if (index >= 0 && index < wp->settledCapacity) wp->settledPages[index] = 0;
+}
+// A page of the instance's array; a copy of one, which the driver never checks,
+// is passed over.
+inline void FmForgetSettledPageOf(WPX* wp, const FmPage* page) {
+  const uintptr_t at = uintptr_t(page) - uintptr_t(wp->pages);
+  if (at < uintptr_t(wp->numPages) * sizeof(FmPage)) FmForgetSettledPage(wp, int(at / sizeof(FmPage)));
+}
+void FmForgetSettledPages(WPX* wp);
+// The page and the one after it, whose start follows from it.
+inline void FmForgetSettledPageAndNext(WPX* wp, int index) {
+  FmForgetSettledPage(wp, index);
+  FmForgetSettledPage(wp, index + 1);
+}
+
 // The document's start bead (its settings), or none; it is the first bead but in
 // a damaged document.
 EdDocumentStartBead* FmDocStartBeadAfterFirst(WPX* wp);
