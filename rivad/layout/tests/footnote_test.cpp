@@ -131,6 +131,28 @@ TEST_F(FootnoteTest, EditsAboveANoteGiveTheLayoutOfAFreshStart) {
   });
 }
 
+// Above a note and in its body, one edit after another with only the driver
+// between: the note's continuation follows.
+TEST_F(FootnoteTest, EditsInTurnAboveAndInANoteGiveTheLayoutOfAFreshStart) {
+  const char* text = "a longer line of text that wraps onto a second line of the page and on";
+  auto inNote = [](WPX* w) {
+    int b = w->flowEnd + 1;
+    while (b < w->numBeads && WpClassOf(w, b) != ED_TEXT) ++b;
+    w->selStart = w->selEnd = {b, 2};
+    WpInsertText(w, "a longer line of text that wraps onto a second line of the note and on and on");
+  };
+  expectEditsInTurnAsFresh(
+      [&] {
+        readFlow(lines(40) + ref("fn1") + lines(60) + ref("fn2") + lines(20), kBars, "", body("fn1", 12) + body("fn2", 2));
+      },
+      {
+          {"above the first note", [&](WPX* w) { typeOnPage(w, 0, text); }},
+          {"in the first note", inNote},
+          {"a character above the second note", [](WPX* w) { typeOnPage(w, 1, "x"); }},
+          {"in the first note again", inNote},
+      });
+}
+
 TEST_F(FootnoteTest, EndOfDocumentNotesFollowTheLastLine) {
   struct Case {
     const char* name;

@@ -249,6 +249,29 @@ TEST_F(PageTest, DeletesGiveTheLayoutOfAFreshStart) {
   }
 }
 
+// Edits that move text across pages, one after another with only the driver
+// between them: the pages it found needing nothing, which it passes by, are laid
+// out again once an edit moves them.
+TEST_F(PageTest, EditsInTurnGiveTheLayoutOfAFreshStart) {
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += "a much longer insertion that wraps onto another line of the page and more ";
+  auto firstOf = [](WPX* w, int cls) {
+    for (int b = w->flowStart; b < w->flowEnd; ++b)
+      if (WpClassOf(w, b) == cls) return b;
+    return 0;
+  };
+  expectEditsInTurnAsFresh([&] { readFlow(lines(60) + words(200) + lines(60) + "<page_break>\n" + lines(90)); },
+                           {
+                               {"many lines typed on page 2", [&](WPX* w) { typeOnPage(w, 1, many.c_str()); }},
+                               {"a character typed on page 2", [](WPX* w) { typeOnPage(w, 1, "x"); }},
+                               {"many paragraphs deleted on page 1",
+                                [](WPX* w) { edDeleteSomeBeads(w, FmFirstFlowRect(w, &w->pages[0])->start.bead + 4, 40); }},
+                               {"the page break", [&](WPX* w) { edDeleteSomeBeads(w, firstOf(w, ED_PAGE_BREAK), 1); }},
+                               {"a character typed on the last page", [](WPX* w) { typeOnPage(w, w->numPages - 1, "x"); }},
+                               {"many lines typed on page 1", [&](WPX* w) { typeOnPage(w, 0, many.c_str()); }},
+                           });
+}
+
 TEST_F(PageTest, AFormattingErrorEndsTheOperationWithItsMessage) {
   readFlow(para("a"));
   FmInit(wp);

@@ -99,6 +99,18 @@ TEST_F(TableTest, EditsInATableGiveTheLayoutOfAFreshStart) {
   });
 }
 
+// Cells that grow on later pages, one after another with only the driver between:
+// the rows moved on repeat their heading where they go.
+TEST_F(TableTest, EditsInTurnInATableGiveTheLayoutOfAFreshStart) {
+  const char* text = "a longer text that wraps in a cell of three thousand mils onto more lines";
+  expectEditsInTurnAsFresh([&] { readFlow(lines(10) + row("h1a", "h1b", "heading") + rows(120) + lines(5)); },
+                           {
+                               {"a cell on page 2", [&](WPX* w) { typeOnPage(w, 1, text); }},
+                               {"a cell on page 3", [&](WPX* w) { typeOnPage(w, 2, text); }},
+                               {"a character on page 2", [](WPX* w) { typeOnPage(w, 1, "x"); }},
+                           });
+}
+
 TEST_F(TableTest, HeadingRowsNeverStandAloneAtTheFootOfAPage) {
   // Lines fill page 1 but for about two rows: the heading row fits, its first data
   // row does not, so both go on to page 2.
