@@ -185,6 +185,15 @@ int settledRef(WPX* wp, FmPage* page) {
 
 int settledRefOf(const WPX* wp, int index) { return index < wp->settledCapacity ? wp->settledPages[index] : 0; }
 
+// The first page from `from` on that is not settled with a last bead before
+// `below`, or the number of pages: a run of them is passed by in one loop.
+int firstUnsettled(const WPX* wp, int from, int below = INT32_MAX) {
+  const int n = std::min(wp->numPages, wp->settledCapacity);
+  const int32_t* refs = wp->settledPages;
+  while (from < n && refs[from] && refs[from] < below) ++from;
+  return std::min(from, int(wp->numPages));
+}
+
 void settle(WPX* wp, int index) {
   const int ref = settledRef(wp, &wp->pages[index]);
   if (!ref) return;
@@ -221,7 +230,7 @@ void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   // nothing: such a page has only flow rects where a change of the main flow looks.
   const bool passSettled = v == kA || v == kB;
   for (int i = 0; i < wp->numPages; ++i) {
-    if (const int ref = settledRefOf(wp, i); passSettled && ref && ref < first) continue;
+    if (passSettled && (i = firstUnsettled(wp, i, first)) == wp->numPages) break;
     FmForgetSettledPage(wp, i);
     int cont = 1;
     if (invalidatePage(wp, &wp->pages[i], first, last, &cont, v)) {
@@ -295,7 +304,7 @@ void FmFormatDoc(WPX* wp) {
     for (int i = 0; i < wp->numPages; ++i) {
       // The pending change goes into the records first, as a page's check takes it.
       if (wp->dirtyLast) FmInvalidateRectsBasedOnDirty(wp);
-      if (settledRefOf(wp, i)) continue;
+      if ((i = firstUnsettled(wp, i)) == wp->numPages) break;
       if (!FmPageNeedsReformat(wp, &wp->pages[i], 0)) {
         settle(wp, i);
         continue;
