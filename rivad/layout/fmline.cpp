@@ -1082,9 +1082,12 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   verticalMetrics(c);
   c.pen -= c.formatCharWidth;
   const int slack = (c.u->width - c.u->leftInset - c.u->rightInset - c.pa->rightIndent) - c.pen;
+  // Justification cuts gobs into pieces of the same beads: whether one is marked as
+  // changed is asked of the fewer gobs before it.
+  const bool changed = FmLineHasChangedGob(wp, line);
   FmJustifyGobs(wp, line, c.pa, slack);
   FmSetFormatCharGobWidths(wp, line, c.pa, std::max(c.available, 0));
-  FmFormatChangeBars(wp, line);
+  if (changed) FmFormatChangeBars(wp, line);
   if (!wp->showFieldMethods && line->numGobs) {
     bool onlyMarks = true;
     for (int i = 0; i < line->numGobs && onlyMarks; ++i) {
