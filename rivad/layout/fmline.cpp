@@ -1082,11 +1082,13 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   verticalMetrics(c);
   c.pen -= c.formatCharWidth;
   const int slack = (c.u->width - c.u->leftInset - c.u->rightInset - c.pa->rightIndent) - c.pen;
-  // Justification cuts gobs into pieces of the same beads: whether one is marked as
-  // changed is asked of the fewer gobs before it.
+  // Justification cuts gobs into pieces that take their gob's bead and marks:
+  // whether one is marked as changed, and the marks, are settled on the fewer gobs
+  // before it, and only format characters are left to place after it.
   const bool changed = FmLineHasChangedGob(wp, line);
+  const bool formatChars = FmSettleFormatCharMarks(line);
   FmJustifyGobs(wp, line, c.pa, slack);
-  FmSetFormatCharGobWidths(wp, line, c.pa, std::max(c.available, 0));
+  if (formatChars) FmSetFormatCharGobWidths(wp, line, c.pa, std::max(c.available, 0));
   if (changed) FmFormatChangeBars(wp, line);
   if (!wp->showFieldMethods && line->numGobs) {
     bool onlyMarks = true;

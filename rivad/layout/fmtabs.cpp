@@ -435,12 +435,25 @@ void FmJustifyGobs(WPX* wp, FmLine* line, const WpParaAttrs* para, int slack) {
   }
 }
 
-void FmSetFormatCharGobWidths(WPX*, FmLine* line, const WpParaAttrs* para, int available) {
+namespace {
+
+// Marks every gob's format-character width settled; the first format character's
+// index, -1 for none.
+int settleFormatMarks(FmLine* line) {
   int firstFormat = -1;
   for (int i = 0; i < line->numGobs; ++i) {
     line->gobs[i].displayMark = -1;
     if (firstFormat < 0 && FmGobIsFormatChar(line->gobs[i].kind)) firstFormat = i;
   }
+  return firstFormat;
+}
+
+}  // namespace
+
+bool FmSettleFormatCharMarks(FmLine* line) { return settleFormatMarks(line) >= 0; }
+
+void FmSetFormatCharGobWidths(WPX*, FmLine* line, const WpParaAttrs* para, int available) {
+  const int firstFormat = settleFormatMarks(line);
   if (firstFormat < 0) return;
   const int align = (para->paraFlags & WP_PF_JUSTIFY) >> 3;
   int rest = align == 1 ? 0 : align == 2 ? available / 2 : available;
