@@ -301,7 +301,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
     FmGob& piece = first[j];
     int32_t sum = 0;
     for (int k = from; k < to; ++k) sum += table[bytes[k]];
-    piece = model;
+    std::memcpy(static_cast<void*>(&piece), &model, sizeof model);
     if (shared) {
       piece.text = t + from + j;
       moveShort(piece.text, t + from, size_t(to - from));
