@@ -216,13 +216,25 @@ SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
   int i = 0;
 #ifdef __SSE2__
   const __m128i blank = _mm_set1_epi8(' ');
+  const auto spacesAt = [&](int at) {
+    return unsigned(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at)), blank)));
+  };
   for (; i + 16 <= n; i += 16) {
-    const unsigned spaces = unsigned(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)), blank)));
+    const unsigned spaces = spacesAt(i);
     const unsigned before = (spaces << 1) | (after ? 1u : 0u);  // bit k: the character before k is a space
     for (unsigned words = ~spaces & before & 0xFFFFu; words; words &= words - 1)
       *out++ = i + std::countr_zero(words);
     after = (spaces >> 15) != 0;
+  }
+  // The last block overlaps the one before it rather than leaving a tail; what the
+  // loop saw, its first character among it, is masked off.
+  if (i < n && n > 16) {
+    const int at = n - 16;
+    const unsigned spaces = spacesAt(at), before = spaces << 1;
+    for (unsigned words = ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu; words; words &= words - 1)
+      *out++ = at + std::countr_zero(words);
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
