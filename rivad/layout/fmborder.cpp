@@ -286,6 +286,23 @@ int FmFormatCellBorders(WPX* wp, FmLine* line, int cellEnd, const WpBorderAttrs*
   return 0;
 }
 
+namespace {
+
+int changeStateOf(WPX* wp, int bead) { return (wp->beads[bead]->flags & ED_CHANGE_MASK) >> ED_CHANGE_SHIFT; }
+
+}  // namespace
+
+bool FmLineHasChangedGob(WPX* wp, const FmLine* line) {
+  int lastBead = 0;
+  for (int i = 0; i < line->numGobs; ++i) {
+    const int b = line->gobs[i].start.bead;
+    if (b == lastBead || b < 1 || b >= wp->numBeads) continue;
+    lastBead = b;
+    if (changeStateOf(wp, b) != 0) return true;
+  }
+  return false;
+}
+
 void FmFormatChangeBars(WPX* wp, FmLine* line) {
   bool inserted = false, deleted = false;
   const FmGob* ref = nullptr;
@@ -297,7 +314,7 @@ void FmFormatChangeBars(WPX* wp, FmLine* line) {
     if (b < 1 || b >= wp->numBeads) continue;
     if (b != lastBead) {
       lastBead = b;
-      lastState = (wp->beads[b]->flags & ED_CHANGE_MASK) >> ED_CHANGE_SHIFT;
+      lastState = changeStateOf(wp, b);
     }
     const int state = lastState;
     if (state == 0) continue;

@@ -32,4 +32,7 @@ int FmLineNeedsTopBorderMargin(WPX* wp, FmLine* line, const WpBorderAttrs* ba, u
 int FmMergeBorderWithPrevPara(WPX* wp, int para, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
 int FmMergeBorderWithNextPara(WPX* wp, int para, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
 int FmFormatCellBorders(WPX* wp, FmLine* line, int cellEnd, const WpBorderAttrs* ba, uint32_t flags);
+// Whether a gob of the line stands for a bead marked as changed: only such a line
+// takes a change bar.
+bool FmLineHasChangedGob(WPX* wp, const FmLine* line);
 void FmFormatChangeBars(WPX* wp, FmLine* line);

@@ -886,21 +886,26 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     if (isClass(wp, line->end.bead, ED_FLOW_END)) return FM_DOC_END;
     return gIncrementalBackgroundFormat || gIncrementalQuickBackgroundFormat ? int(line->status) : int(FM_CONT);
   }
-  Ctx c{wp, line, line->urect, line->urect->rect, FmRectKindOf(line->urect->rect), (line->flags & FM_LINE_QUICK) != 0};
-  FmLineParaAttrs own;  // filled only when the paragraph's attributes are not kept
+  FmRect* const rect = line->urect->rect;
   if (FmBeadIsFormatStopBead(wp, line->start.bead)) {
-    c.r->stopBead = line->start.bead;
+    rect->stopBead = line->start.bead;
     FmCleanLine(wp, line);
     FmDirtyLine(wp, line, 0);
     line->end = line->start;
     line->status = FM_STOP;
     return FM_STOP;
   }
-  if (c.rectKind == FM_FRAME_RECT) EdGetFrameBounds(wp, c.r->bead, &c.frameFirst, &c.frameLast);
+  int frameFirst = 0, frameLast = 0;
+  if (FmRectKindOf(rect) == FM_FRAME_RECT) EdGetFrameBounds(wp, rect->bead, &frameFirst, &frameLast);
   if (FmLineFromCache(wp, line)) {
     FmDirtyLine(wp, line, 0);
     return line->status;
   }
+  // Only a line laid here takes the context: one from the cache goes without.
+  Ctx c{wp, line, line->urect, rect, FmRectKindOf(rect), (line->flags & FM_LINE_QUICK) != 0};
+  c.frameFirst = frameFirst;
+  c.frameLast = frameLast;
+  FmLineParaAttrs own;  // filled only when the paragraph's attributes are not kept
   // A line just made (dirty, with no gobs) has nothing to clean.
   if (line->gobs || line->numGobs) FmCleanLine(wp, line);
   FmDirtyLine(wp, line, 0);
@@ -1082,9 +1087,14 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   verticalMetrics(c);
   c.pen -= c.formatCharWidth;
   const int slack = (c.u->width - c.u->leftInset - c.u->rightInset - c.pa->rightIndent) - c.pen;
+  // Justification cuts gobs into pieces that take their gob's bead and marks:
+  // whether one is marked as changed, and the marks, are settled on the fewer gobs
+  // before it, and only format characters are left to place after it.
+  const bool changed = FmLineHasChangedGob(wp, line);
+  const bool formatChars = FmSettleFormatCharMarks(line);
   FmJustifyGobs(wp, line, c.pa, slack);
-  FmSetFormatCharGobWidths(wp, line, c.pa, std::max(c.available, 0));
-  FmFormatChangeBars(wp, line);
+  if (formatChars) FmSetFormatCharGobWidths(wp, line, c.pa, std::max(c.available, 0));
+  if (changed) FmFormatChangeBars(wp, line);
   if (!wp->showFieldMethods && line->numGobs) {
     bool onlyMarks = true;
     for (int i = 0; i < line->numGobs && onlyMarks; ++i) {

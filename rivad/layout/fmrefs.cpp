@@ -218,7 +218,7 @@ void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
 // model frees use them too, so they live beside the model's services.
 void* FmAlloc(WPX* wp, size_t size) { return TaskCalloc(wp->task, 1, size ? size : 1); }
 void* FmResize(WPX* wp, void* block, size_t size) { return TaskRealloc(wp->task, block, size); }
-void FmFree(WPX* wp, void* block) { TaskFree(wp->task, block); }
+void FmFreeBlock(WPX* wp, void* block) { TaskFree(wp->task, block); }
 char* FmStrdup(WPX* wp, const char* text) {
   if (!text) return nullptr;
   const size_t n = std::strlen(text) + 1;

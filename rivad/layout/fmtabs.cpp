@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "dsfonts.h"
 #include "fmline.h"
@@ -183,17 +186,8 @@ struct SpaceRuns {
   int runs = 0, cuts = 0;
 };
 
-// The spaces among eight characters, as the top bit of each of their bytes.
-uint64_t spaceBits(const char* t) {
-  uint64_t v;
-  std::memcpy(&v, t, sizeof v);
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t x = v ^ 0x2020202020202020ull;  // a space's byte becomes 0
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
 // Numbers written in place in one block kept for the next lines, never cleared:
-// where the pieces of a line's text gobs start, and a text's running widths.
+// where the pieces of a line's text gobs start.
 struct Scratch {
   std::unique_ptr<int32_t[]> block;
   size_t count = 0, capacity = 0;
@@ -209,36 +203,48 @@ struct Scratch {
   }
 };
 
-// A run starts at a space after a character that is not one; only a run at the
-// text's end ends no piece. Each piece after the first starts at a character that
-// is not a space after one that is: where they start is put on `starts`, which
-// then holds `cuts` more. Eight characters at a time where the bytes of a word run
-// up from its lowest.
+// Each piece after the first starts at a character that is not a space after one
+// that is: where they start is put on `starts`, which then holds `cuts` more.
+// Every run of spaces is followed by such a start but for a run at the text's end,
+// which ends no piece, so the runs are the cuts and that one. Sixteen characters
+// at a time where the machine compares them so.
 SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
-  SpaceRuns r;
   // A piece starts at most at every other character.
-  int32_t* out = starts.room(size_t(n) / 2 + 1);
+  int32_t* const begin = starts.room(size_t(n) / 2 + 1);
+  int32_t* out = begin;
   bool after = false;  // the character before is a space
   int i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kTops = 0x8080808080808080ull;
-    for (; i + 8 <= n; i += 8) {
-      const uint64_t spaces = spaceBits(t + i);
-      const uint64_t before = (spaces << 8) | (after ? 0x80u : 0u);
-      // At most the top bit of each byte is set: the bytes' sum counts them.
-      r.runs += int((((spaces & ~before) >> 7) * 0x0101010101010101ull) >> 56);
-      for (uint64_t words = ~spaces & kTops & before; words; words &= words - 1)
-        *out++ = i + std::countr_zero(words) / 8;
-      after = (spaces >> 63) != 0;
-    }
+#ifdef __SSE2__
+  const __m128i blank = _mm_set1_epi8(' ');
+  const auto spacesAt = [&](int at) {
+    return unsigned(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at)), blank)));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const unsigned spaces = spacesAt(i);
+    const unsigned before = (spaces << 1) | (after ? 1u : 0u);  // bit k: the character before k is a space
+    for (unsigned words = ~spaces & before & 0xFFFFu; words; words &= words - 1)
+      *out++ = i + std::countr_zero(words);
+    after = (spaces >> 15) != 0;
   }
+  // The last block overlaps the one before it rather than leaving a tail; what the
+  // loop saw, its first character among it, is masked off.
+  if (i < n && n > 16) {
+    const int at = n - 16;
+    const unsigned spaces = spacesAt(at), before = spaces << 1;
+    for (unsigned words = ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu; words; words &= words - 1)
+      *out++ = at + std::countr_zero(words);
+    i = n;
+  }
+#endif
   for (; i < n; ++i) {
     const bool space = t[i] == ' ';
-    if (space && !after) ++r.runs;
     if (!space && after) *out++ = i;
     after = space;
   }
-  r.cuts = r.runs - (n > 0 && t[n - 1] == ' ' ? 1 : 0);
+  SpaceRuns r;
+  r.cuts = int(out - begin);
+  r.runs = r.cuts + (n > 0 && t[n - 1] == ' ' ? 1 : 0);
   starts.count += size_t(r.cuts);
   return r;
 }
@@ -270,7 +276,7 @@ void moveShort(char* to, const char* from, size_t n) {
 // stretchable when a run of spaces ends it. The pieces' texts go into the first's
 // own block, grown once, each after the one before and its end mark; a first gob
 // whose text is not its own gives each piece a block of its own.
-void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts, Scratch& sums) {
+void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts) {
   const bool shared = !first->textBorrowed;
   // A block with room to spare keeps its place; while the heap check guards blocks
   // the room past the size asked for is the guard's.
@@ -280,25 +286,13 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   const bool endsInSpace = t[n - 1] == ' ';
   // The pieces from the back: the last one runs to the text's end. In the shared
   // block piece j moves j places on, behind the end marks of those before it, so
-  // moving from the back overwrites nothing not yet moved. Each piece's units are
-  // the difference of the text's running sums at its ends, taken before any moves.
+  // moving from the back overwrites nothing not yet moved, nor anything of the
+  // pieces before it: each piece's units are summed from its characters where they
+  // were before it moves.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
-  int32_t* upTo = sums.room(size_t(n) + 1);
-  const auto unitsAt = [&](int k) { return table[static_cast<unsigned char>(t[k])]; };
-  int32_t run = 0;
-  upTo[0] = 0;
-  int k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const int32_t a = run + unitsAt(k), b = a + unitsAt(k + 1), c = b + unitsAt(k + 2);
-    run = c + unitsAt(k + 3);
-    upTo[k + 1] = a;
-    upTo[k + 2] = b;
-    upTo[k + 3] = c;
-    upTo[k + 4] = run;
-  }
-  for (; k < n; ++k) upTo[k + 1] = run += unitsAt(k);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(t);
   // What every piece takes from the first, with none of the first's own blocks.
   FmGob model = *first;
   model.line = line;
@@ -317,7 +311,9 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   for (int j = cuts; j >= 1; --j) {
     const int from = starts[j - 1];
     FmGob& piece = first[j];
-    piece = model;
+    int32_t sum = 0;
+    for (int k = from; k < to; ++k) sum += table[bytes[k]];
+    std::memcpy(static_cast<void*>(&piece), &model, sizeof model);
     if (shared) {
       piece.text = t + from + j;
       moveShort(piece.text, t + from, size_t(to - from));
@@ -326,7 +322,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
       std::memcpy(piece.text, t + from, size_t(to - from));
     }
     piece.text[to - from] = 0;
-    piece.width = FmMilsOfUnits(units, upTo[to] - upTo[from]);
+    piece.width = FmMilsOfUnits(units, sum);
     piece.start.offset = offset + from;
     piece.end.offset = offset + to;
     taken += piece.width;
@@ -350,7 +346,7 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
     size_t firstStart;
   };
   static thread_local std::vector<Runs> kept;
-  static thread_local Scratch starts, sums;
+  static thread_local Scratch starts;
   kept.clear();
   starts.count = 0;
   int runs = 0, total = 0;
@@ -377,7 +373,7 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
     dst -= r.runs.cuts + 1;
     if (dst != i) line->gobs[dst] = line->gobs[i];
     FmGob* first = &line->gobs[dst];
-    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart, sums);
+    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart);
     if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
   }
   return runs;
@@ -388,12 +384,12 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
 int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
   if (index < 0 || index >= line->numGobs || !splittable(line->gobs[index])) return 0;
   const int n = textLength(line->gobs[index]);
-  Scratch starts, sums;
+  Scratch starts;
   const SpaceRuns r = spaceRunsOf(line->gobs[index].text, n, starts);
   if (r.runs == 0) return 0;
   if (r.cuts > 0) {
     FmInsertGobs(wp, line, index + 1, r.cuts);
-    writePieces(wp, line, &line->gobs[index], n, r.cuts, starts.block.get(), sums);
+    writePieces(wp, line, &line->gobs[index], n, r.cuts, starts.block.get());
   }
   line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
   return r.runs;
@@ -451,12 +447,25 @@ void FmJustifyGobs(WPX* wp, FmLine* line, const WpParaAttrs* para, int slack) {
   }
 }
 
-void FmSetFormatCharGobWidths(WPX*, FmLine* line, const WpParaAttrs* para, int available) {
+namespace {
+
+// Marks every gob's format-character width settled; the first format character's
+// index, -1 for none.
+int settleFormatMarks(FmLine* line) {
   int firstFormat = -1;
   for (int i = 0; i < line->numGobs; ++i) {
     line->gobs[i].displayMark = -1;
     if (firstFormat < 0 && FmGobIsFormatChar(line->gobs[i].kind)) firstFormat = i;
   }
+  return firstFormat;
+}
+
+}  // namespace
+
+bool FmSettleFormatCharMarks(FmLine* line) { return settleFormatMarks(line) >= 0; }
+
+void FmSetFormatCharGobWidths(WPX*, FmLine* line, const WpParaAttrs* para, int available) {
+  const int firstFormat = settleFormatMarks(line);
   if (firstFormat < 0) return;
   const int align = (para->paraFlags & WP_PF_JUSTIFY) >> 3;
   int rest = align == 1 ? 0 : align == 2 ? available / 2 : available;

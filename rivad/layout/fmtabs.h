@@ -15,3 +15,6 @@ int FmWidthOfTrailingSpaces(WPX* wp, FmLine* line, int alignment, int* count, Fm
 void FmSplitTrailingSpacesFromGob(WPX* wp, FmGob* gob);
 int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index);
 void FmSetFormatCharGobWidths(WPX* wp, FmLine* line, const WpParaAttrs* para, int available);
+// The marks FmSetFormatCharGobWidths sets on every gob, alone: whether the line
+// holds a format character, whose width is still to be set.
+bool FmSettleFormatCharMarks(FmLine* line);

@@ -12,7 +12,12 @@ void* FmAlloc(WPX* wp, size_t size);
 void* FmResize(WPX* wp, void* block, size_t size);
 // The bytes a block from FmAlloc or FmResize can hold.
 inline size_t FmBlockSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
-void FmFree(WPX* wp, void* block);
+void FmFreeBlock(WPX* wp, void* block);
+// Inline: most of the blocks a gob may own are none, and lines taken from the cache
+// ask for each of their gobs.
+inline void FmFree(WPX* wp, void* block) {
+  if (block) FmFreeBlock(wp, block);
+}
 char* FmStrdup(WPX* wp, const char* text);
 // A task block for a gob's text of at least size bytes, not cleared: one a cleaned
 // gob gave back, or a new one. FmCleanGob gives a gob's own text back.

@@ -174,6 +174,13 @@ TEST_F(LayoutTest, FullJustificationPiecesKeepTheirTexts) {
       {" aa", {" ", "aa"}},
       {"aa  ", {"aa  "}},
       {"a b c d e ", {"a ", "b ", "c ", "d ", "e "}},
+      // Texts of sixteen characters and more: words starting at the edges of the
+      // sixteens they are looked at in, the last of which overlaps the one before.
+      {"abcdefghijklmn opqrs", {"abcdefghijklmn ", "opqrs"}},
+      {"abcdefghijklmno pqrstuvwxyzabcdef gh", {"abcdefghijklmno ", "pqrstuvwxyzabcdef ", "gh"}},
+      {"a234567890123456789012345678901 b", {"a234567890123456789012345678901 ", "b"}},
+      {"   abcdefghijklmnopq", {"   ", "abcdefghijklmnopq"}},
+      {"abcdefghijklmnopqrstuvwxyz      ", {"abcdefghijklmnopqrstuvwxyz      "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
