@@ -181,6 +181,21 @@ TEST(OutputBuffer, FlushedBytesKeepTheirPlaceBeforeOtherWritesToTheTarget) {
   EXPECT_EQ(ErrType, 0);
 }
 
+// The target's blocks are set aside ahead of its writes; those the output did not
+// fill are given back at its end, so the file holds no more than its bytes.
+TEST(OutputBuffer, BlocksSetAsideAheadAreGivenBack) {
+  TargetOf out;
+  const size_t n = 3 * 1024 * 1024 + 12345;
+  for (size_t i = 0; i < n; i++) PutOut(int(i % 253));
+  Bytes got = out.take();
+  ASSERT_EQ(got.size(), n);
+  EXPECT_EQ(got[n - 1], (n - 1) % 253);
+  struct stat st;
+  ASSERT_EQ(stat(out.name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, off_t(n));
+  EXPECT_LE(off_t(st.st_blocks) * 512, off_t(n) + 65536);
+}
+
 TEST(OutputBuffer, ATargetThatTakesNoBytesIsError5) {
   ErrType = 0;
   Done = 0;
