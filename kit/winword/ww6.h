@@ -126,6 +126,10 @@ struct Font {
   std::string name;
   bool fixedPitch = false;  // a "Line..." or "Cour..." font: wider tab columns
   bool symbol = false;      // a "Symbol", "Wing..." or "Zapf..." font: its characters are symbols
+  // Its name's record as a run writes it, made when the name is set: none
+  // (length 0) for a name too long for it.
+  uint8_t record[48] = {};
+  uint8_t recordLength = 0;
 };
 inline constexpr int kMaxFonts = 60;
 extern Font Fonts[kMaxFonts];

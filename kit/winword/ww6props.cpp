@@ -74,6 +74,21 @@ void SetFont(int ftc, std::string name) {
   const std::string& n = f.name;
   f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
   f.symbol = n.compare(0, 6, "Symbol") == 0 || n.compare(0, 4, "Wing") == 0 || n.compare(0, 4, "Zapf") == 0;
+  // As VdRecordBlock::text writes it, or a number record for no name.
+  f.recordLength = 0;
+  if (n.empty()) {
+    const uint8_t made[4] = {0, uint8_t(FONTNAME), 1, uint8_t(ftc)};
+    memcpy(f.record, made, 4);
+    f.recordLength = 4;
+  } else if (n.size() + 4 <= sizeof f.record) {
+    const size_t len = n.size();
+    f.record[0] = 0;
+    f.record[1] = uint8_t(FONTNAME);
+    f.record[2] = uint8_t(len == 1 ? 2 : len);
+    memcpy(f.record + 3, n.data(), len);
+    f.record[3 + len] = 0;
+    f.recordLength = uint8_t(3 + len + (len == 1 ? 1 : 0));
+  }
 }
 
 int DefaultFont() { return gDefaultFont; }
@@ -763,10 +778,12 @@ void WriteChp(const Chp& c, bool force) {
   // attribute writers would set them.
   int font = c.font;
   CurFont = font;
-  const std::string& name = FontName(font);
+  const Font& f = FontAt(font);
+  const std::string& name = f.name;
   // The name's record and at most eight of four to seven bytes.
-  VdRecordBlock out(4 + std::min<size_t>(name.size(), 255) + 8 * 7);
-  if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
+  VdRecordBlock out(std::max(sizeof f.record, 4 + std::min<size_t>(name.size(), 255)) + 8 * 7);
+  if (f.recordLength) out.bytes(f.record, f.recordLength);
+  else if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
   else out.number(FONTNAME, uint32_t(font), 1);
   if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
   // Bold, italic and strike are always written, bold first: its record still
