@@ -758,18 +758,19 @@ void DefineStyles() {
 namespace {
 // The size's state (the current size, the tab column width its font gives);
 // returns the size in hundredths of a point, 0 for none (nothing changes).
-int takePtSize(int hps) {
+// font is the current font.
+int takePtSize(int hps, const Font& font) {
   int size = hps * 50;
   if (size <= 0) return 0;
   CurPtSize = size;
-  TabColWid = (size / 1000) * (FontAt(CurFont).fixedPitch ? 144 : 86);
+  TabColWid = (size / 1000) * (font.fixedPitch ? 144 : 86);
   if (TabColWid <= 0) TabColWid = 86;
   return size;
 }
 }  // namespace
 
 void WritePtSize(int hps) {
-  if (int size = takePtSize(hps)) vdrl::PutIControl(FONTSIZE, size);
+  if (int size = takePtSize(hps, FontAt(CurFont))) vdrl::PutIControl(FONTSIZE, size);
 }
 
 void WriteChp(const Chp& c, bool force) {
@@ -785,7 +786,7 @@ void WriteChp(const Chp& c, bool force) {
   if (f.recordLength) out.bytes(f.record, f.recordLength);
   else if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
   else out.number(FONTNAME, uint32_t(font), 1);
-  if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
+  if (int size = takePtSize(c.hps, f)) out.number(FONTSIZE, uint32_t(size), 2);
   // Bold, italic and strike are always written, bold first: its record still
   // carries the italic state of the run before.
   out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
