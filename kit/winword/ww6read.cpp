@@ -1061,7 +1061,10 @@ int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   // The section boundaries from cp on: the first at or after it, the first after it.
   size_t secAt = 0, secAfter = 0;
-  if (w.story == Story::Main) {
+  if (w.story == Story::Main && D.secSorted && (w.sec == D.secCp.size() || cp < D.secCp[w.sec])) {
+    // Before the next boundary, as the walk mostly is: none starts here.
+    secAt = secAfter = w.sec;
+  } else if (w.story == Story::Main) {
     secAt = secAfter = sectionAtOrAfter(w, cp);
     if (!D.secSorted) secAfter = size_t(std::upper_bound(D.secCp.begin(), D.secCp.end(), cp) - D.secCp.begin());
     else
