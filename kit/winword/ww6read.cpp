@@ -1056,6 +1056,24 @@ void putTab(int64_t from, int64_t end) {
   WriteTab();
 }
 
+// The last blank of the n bytes at p, null for none. A line's last blank is
+// mostly among its last sixteen bytes: they are tested as one block (with bytes
+// before p, when the stream holds them, left out) before the rest is searched.
+const uint8_t* lastBlank(const uint8_t* p, size_t n) {
+#if defined(__SSE2__)
+  if (n > 0 && (p - gDoc.data()) + int64_t(n) >= 16) {
+    __m128i x;
+    memcpy(&x, p + n - 16, 16);
+    unsigned lanes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
+    if (n < 16) lanes &= 0xFFFFu << (16 - n);
+    if (lanes) return p + n - 16 + (std::bit_width(lanes) - 1);
+    if (n <= 16) return nullptr;
+    n -= 16;
+  }
+#endif
+  return static_cast<const uint8_t*>(memrchr(p, ' ', n));
+}
+
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
@@ -1131,10 +1149,10 @@ int64_t convertRange(Walk& w, int64_t cp) {
           const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
           const size_t window = std::min(left, room);
           size_t take = VdRunLength<32, 127>(text + k, window);
-          const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
+          const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
           if (take == window && window < left)
-            take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
-          if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
+            take = blank ? size_t(blank - (text + k)) + 1 : 0;
+          if (blank && take) lastSpace = ipos + int(blank - (text + k) + 1) * ColTwips;
           ipos += int(take) * ColTwips;
           k += int64_t(take);
         }
