@@ -235,7 +235,7 @@ void applyTabs(Pap& pap, const uint8_t* p, int64_t n) {
 
 // A table row definition: the cell count, its boundaries and 10-byte descriptors.
 void applyTableDef(Pap& pap, const uint8_t* p, int64_t n) {
-  TableDef& t = pap.table;
+  TableDef& t = pap.tableToSet();
   TableDef keep = t;  // the row properties of other sprms stay
   t = TableDef{};
   t.height = keep.height;
@@ -385,10 +385,10 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
           case 20: pap.dyaLine = left > 2 ? sle16(p + i + 1) : 0; len = 5; break;
           case 43: pap.brc[5] = uint16_t(left > 2 ? le16(p + i + 1) : 0); break;
           case 44: case 50: case 51: case 119: case 185: len = 2; break;
-          case 186: pap.table.header = op(1) != 0; len = 2; break;
+          case 186: pap.tableToSet().header = op(1) != 0; len = 2; break;
           case 189: {
             int v = left > 2 ? sle16(p + i + 1) : 0;
-            pap.table.height = (v < 0 ? -v : v) / 144 * 100;
+            pap.tableToSet().height = (v < 0 ? -v : v) / 144 * 100;
             break;
           }
           case 187: len = 13; break;
@@ -396,7 +396,7 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
           case 191:
             len = op(1) + 2;
             for (int k = 0; k < 32 && 2 + 2 * k + 1 < std::min<int64_t>(len, left); k++)
-              pap.table.shd[k] = uint16_t(le16(p + i + 2 + 2 * k));
+              pap.tableToSet().shd[k] = uint16_t(le16(p + i + 2 + 2 * k));
             break;
           case 192: len = 5; break;
           default: break;

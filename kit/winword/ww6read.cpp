@@ -742,7 +742,7 @@ bool findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit, TableD
     }
     if (!p->inTable) return false;
     if (p->rowEnd) {
-      def = p->table;
+      def = p->table();
       return p->hasTableDef;
     }
     if (end <= fc) return false;
