@@ -1356,10 +1356,15 @@ bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) 
   const uint32_t first = u32(found + 0x74);
   const size_t start = offsetOf(first), count = (length + sector - 1) / sector;
   if (!start || n - start < count * sector) return false;
+  // Each sector of the chain names the next, the last the end: the entries are
+  // read along each FAT sector that holds them, the sector found once.
   uint32_t s = first;
-  for (size_t i = 1; i < count; ++i, ++s)
-    if (next(s) != s + 1) return false;
-  if (next(s) != kEnd) return false;
+  for (size_t i = 0; i < count;) {
+    const size_t o = offsetOf(fatSector(s / perSector));
+    if (!o) return false;
+    for (size_t k = s % perSector; k < perSector && i < count; ++k, ++i, ++s)
+      if (u32(o + 4 * k) != (i + 1 < count ? s + 1 : kEnd)) return false;
+  }
   *at = start;
   *size = length;
   return true;
