@@ -134,6 +134,14 @@ class VdRecordBlock {
     at_ += 3 + len;
     if (len == 1) *at_++ = 0;
   }
+  // Records made before, length bytes of them, copied as one block of N bytes
+  // (the bytes past length are the next record's to cover; most counts N).
+  template <size_t N>
+  void bytes(const uint8_t (&made)[N], size_t length) {
+    static_assert(N <= kMost);
+    memcpy(at_, made, N);
+    at_ += std::min(length, N);
+  }
 
  private:
   bool inBuffer_;

@@ -79,10 +79,12 @@ inline size_t VdRunLength(const uint8_t* p, size_t n) {
       p, n,
       [](vd_scan::Bytes x) {
         // Below Lo or above Hi (8-bit bytes included), or an exception. Taken as
-        // signed, the 8-bit bytes are below Lo too: one compare less.
+        // signed, the 8-bit bytes are below Lo too: a run up to 7F is one compare,
+        // one up to 7E one more.
         using Signed = int8_t __attribute__((vector_size(16)));
-        auto stop = Hi == 0x7E ? vd_scan::Bytes((Signed(x) < int8_t(Lo)) | Signed(x == 0x7F))
-                               : vd_scan::Bytes((x < Lo) | (x > Hi));
+        auto stop = Hi == 0x7F   ? vd_scan::Bytes(Signed(x) < int8_t(Lo))
+                    : Hi == 0x7E ? vd_scan::Bytes((Signed(x) < int8_t(Lo)) | Signed(x == 0x7F))
+                                 : vd_scan::Bytes((x < Lo) | (x > Hi));
         ((stop |= vd_scan::Bytes(x == Except)), ...);
         return stop;
       },

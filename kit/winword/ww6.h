@@ -45,7 +45,8 @@ struct TableDef {
 };
 
 // A paragraph's properties: one is copied from its style for every paragraph,
-// so the fixed ones are kept together and copied as one block.
+// so the fixed ones are kept together and copied as one block; the row
+// definition, most of their bytes, only when either paragraph holds one.
 struct PapFixed {
   int istd = 0;
   int jc = 0;
@@ -58,7 +59,6 @@ struct PapFixed {
   uint16_t brc[6] = {};  // top, left, bottom, right, between, bar
   bool borders = false;
   bool hasTableDef = false;
-  TableDef table;
   int dxaAbs = 0, dyaAbs = 0;  // a positioned paragraph's offsets (0: not positioned)
   int pcVert = 0, pcHorz = 0;  // their references: margin, page, text or column
   bool wrap = false;
@@ -68,6 +68,26 @@ struct PapFixed {
 
 struct Pap : PapFixed {
   std::vector<Tab> tabs;
+
+  Pap() = default;
+  Pap(const Pap&) = default;
+  Pap& operator=(const Pap& o) {
+    if (this == &o) return *this;
+    static_cast<PapFixed&>(*this) = o;
+    if (tableSet_ || o.tableSet_) table_ = o.table_, tableSet_ = o.tableSet_;
+    tabs = o.tabs;
+    return *this;
+  }
+  const TableDef& table() const { return table_; }
+  // The row definition to change: from then on it is copied with the rest.
+  TableDef& tableToSet() {
+    tableSet_ = true;
+    return table_;
+  }
+
+ private:
+  TableDef table_;
+  bool tableSet_ = false;  // false: table_ is TableDef{}
 };
 
 struct Sep {
@@ -126,6 +146,10 @@ struct Font {
   std::string name;
   bool fixedPitch = false;  // a "Line..." or "Cour..." font: wider tab columns
   bool symbol = false;      // a "Symbol", "Wing..." or "Zapf..." font: its characters are symbols
+  // Its name's record as a run writes it, made when the name is set: none
+  // (length 0) for a name too long for it.
+  uint8_t record[48] = {};
+  uint8_t recordLength = 0;
 };
 inline constexpr int kMaxFonts = 60;
 extern Font Fonts[kMaxFonts];

@@ -74,6 +74,21 @@ void SetFont(int ftc, std::string name) {
   const std::string& n = f.name;
   f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
   f.symbol = n.compare(0, 6, "Symbol") == 0 || n.compare(0, 4, "Wing") == 0 || n.compare(0, 4, "Zapf") == 0;
+  // As VdRecordBlock::text writes it, or a number record for no name.
+  f.recordLength = 0;
+  if (n.empty()) {
+    const uint8_t made[4] = {0, uint8_t(FONTNAME), 1, uint8_t(ftc)};
+    memcpy(f.record, made, 4);
+    f.recordLength = 4;
+  } else if (n.size() + 4 <= sizeof f.record) {
+    const size_t len = n.size();
+    f.record[0] = 0;
+    f.record[1] = uint8_t(FONTNAME);
+    f.record[2] = uint8_t(len == 1 ? 2 : len);
+    memcpy(f.record + 3, n.data(), len);
+    f.record[3 + len] = 0;
+    f.recordLength = uint8_t(3 + len + (len == 1 ? 1 : 0));
+  }
 }
 
 int DefaultFont() { return gDefaultFont; }
@@ -220,7 +235,7 @@ void applyTabs(Pap& pap, const uint8_t* p, int64_t n) {
 
 // A table row definition: the cell count, its boundaries and 10-byte descriptors.
 void applyTableDef(Pap& pap, const uint8_t* p, int64_t n) {
-  TableDef& t = pap.table;
+  TableDef& t = pap.tableToSet();
   TableDef keep = t;  // the row properties of other sprms stay
   t = TableDef{};
   t.height = keep.height;
@@ -370,10 +385,10 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
           case 20: pap.dyaLine = left > 2 ? sle16(p + i + 1) : 0; len = 5; break;
           case 43: pap.brc[5] = uint16_t(left > 2 ? le16(p + i + 1) : 0); break;
           case 44: case 50: case 51: case 119: case 185: len = 2; break;
-          case 186: pap.table.header = op(1) != 0; len = 2; break;
+          case 186: pap.tableToSet().header = op(1) != 0; len = 2; break;
           case 189: {
             int v = left > 2 ? sle16(p + i + 1) : 0;
-            pap.table.height = (v < 0 ? -v : v) / 144 * 100;
+            pap.tableToSet().height = (v < 0 ? -v : v) / 144 * 100;
             break;
           }
           case 187: len = 13; break;
@@ -381,7 +396,7 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
           case 191:
             len = op(1) + 2;
             for (int k = 0; k < 32 && 2 + 2 * k + 1 < std::min<int64_t>(len, left); k++)
-              pap.table.shd[k] = uint16_t(le16(p + i + 2 + 2 * k));
+              pap.tableToSet().shd[k] = uint16_t(le16(p + i + 2 + 2 * k));
             break;
           case 192: len = 5; break;
           default: break;
@@ -743,18 +758,19 @@ void DefineStyles() {
 namespace {
 // The size's state (the current size, the tab column width its font gives);
 // returns the size in hundredths of a point, 0 for none (nothing changes).
-int takePtSize(int hps) {
+// font is the current font.
+int takePtSize(int hps, const Font& font) {
   int size = hps * 50;
   if (size <= 0) return 0;
   CurPtSize = size;
-  TabColWid = (size / 1000) * (FontAt(CurFont).fixedPitch ? 144 : 86);
+  TabColWid = (size / 1000) * (font.fixedPitch ? 144 : 86);
   if (TabColWid <= 0) TabColWid = 86;
   return size;
 }
 }  // namespace
 
 void WritePtSize(int hps) {
-  if (int size = takePtSize(hps)) vdrl::PutIControl(FONTSIZE, size);
+  if (int size = takePtSize(hps, FontAt(CurFont))) vdrl::PutIControl(FONTSIZE, size);
 }
 
 void WriteChp(const Chp& c, bool force) {
@@ -763,12 +779,14 @@ void WriteChp(const Chp& c, bool force) {
   // attribute writers would set them.
   int font = c.font;
   CurFont = font;
-  const std::string& name = FontName(font);
+  const Font& f = FontAt(font);
+  const std::string& name = f.name;
   // The name's record and at most eight of four to seven bytes.
-  VdRecordBlock out(4 + std::min<size_t>(name.size(), 255) + 8 * 7);
-  if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
+  VdRecordBlock out(std::max(sizeof f.record, 4 + std::min<size_t>(name.size(), 255)) + 8 * 7);
+  if (f.recordLength) out.bytes(f.record, f.recordLength);
+  else if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
   else out.number(FONTNAME, uint32_t(font), 1);
-  if (int size = takePtSize(c.hps)) out.number(FONTSIZE, uint32_t(size), 2);
+  if (int size = takePtSize(c.hps, f)) out.number(FONTSIZE, uint32_t(size), 2);
   // Bold, italic and strike are always written, bold first: its record still
   // carries the italic state of the run before.
   out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);

@@ -742,7 +742,7 @@ bool findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit, TableD
     }
     if (!p->inTable) return false;
     if (p->rowEnd) {
-      def = p->table;
+      def = p->table();
       return p->hasTableDef;
     }
     if (end <= fc) return false;
@@ -1056,12 +1056,33 @@ void putTab(int64_t from, int64_t end) {
   WriteTab();
 }
 
+// The last blank of the n bytes at p, null for none. A line's last blank is
+// mostly among its last sixteen bytes: they are tested as one block (with bytes
+// before p, when the stream holds them, left out) before the rest is searched.
+const uint8_t* lastBlank(const uint8_t* p, size_t n) {
+#if defined(__SSE2__)
+  if (n > 0 && (p - gDoc.data()) + int64_t(n) >= 16) {
+    __m128i x;
+    memcpy(&x, p + n - 16, 16);
+    unsigned lanes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
+    if (n < 16) lanes &= 0xFFFFu << (16 - n);
+    if (lanes) return p + n - 16 + (std::bit_width(lanes) - 1);
+    if (n <= 16) return nullptr;
+    n -= 16;
+  }
+#endif
+  return static_cast<const uint8_t*>(memrchr(p, ' ', n));
+}
+
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   // The section boundaries from cp on: the first at or after it, the first after it.
   size_t secAt = 0, secAfter = 0;
-  if (w.story == Story::Main) {
+  if (w.story == Story::Main && D.secSorted && (w.sec == D.secCp.size() || cp < D.secCp[w.sec])) {
+    // Before the next boundary, as the walk mostly is: none starts here.
+    secAt = secAfter = w.sec;
+  } else if (w.story == Story::Main) {
     secAt = secAfter = sectionAtOrAfter(w, cp);
     if (!D.secSorted) secAfter = size_t(std::upper_bound(D.secCp.begin(), D.secCp.end(), cp) - D.secCp.begin());
     else
@@ -1128,10 +1149,10 @@ int64_t convertRange(Walk& w, int64_t cp) {
           const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
           const size_t window = std::min(left, room);
           size_t take = VdRunLength<32, 127>(text + k, window);
-          const void* blank = take ? memrchr(text + k, ' ', take) : nullptr;
+          const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
           if (take == window && window < left)
-            take = blank ? size_t(static_cast<const uint8_t*>(blank) - (text + k)) + 1 : 0;
-          if (blank && take) lastSpace = ipos + int(static_cast<const uint8_t*>(blank) - (text + k) + 1) * ColTwips;
+            take = blank ? size_t(blank - (text + k)) + 1 : 0;
+          if (blank && take) lastSpace = ipos + int(blank - (text + k) + 1) * ColTwips;
           ipos += int(take) * ColTwips;
           k += int64_t(take);
         }
@@ -1335,10 +1356,15 @@ bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) 
   const uint32_t first = u32(found + 0x74);
   const size_t start = offsetOf(first), count = (length + sector - 1) / sector;
   if (!start || n - start < count * sector) return false;
+  // Each sector of the chain names the next, the last the end: the entries are
+  // read along each FAT sector that holds them, the sector found once.
   uint32_t s = first;
-  for (size_t i = 1; i < count; ++i, ++s)
-    if (next(s) != s + 1) return false;
-  if (next(s) != kEnd) return false;
+  for (size_t i = 0; i < count;) {
+    const size_t o = offsetOf(fatSector(s / perSector));
+    if (!o) return false;
+    for (size_t k = s % perSector; k < perSector && i < count; ++k, ++i, ++s)
+      if (u32(o + 4 * k) != (i + 1 < count ? s + 1 : kEnd)) return false;
+  }
   *at = start;
   *size = length;
   return true;
