@@ -527,6 +527,19 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
         continue;
       }
     }
+    // Many others hold one statement of one string (a font change naming its
+    // format): `<Name <Inner `...'>>`.
+    if (i + 2 < limit && b[i] == ' ' && b[i + 1] == '<') {
+      long j = i + 2;
+      while (j < limit && b[j] != ' ' && kSkipBytes[b[j]]) ++j;
+      if (j + 1 < limit && b[j] == ' ' && b[j + 1] == '`') {
+        const long end = j + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + j + 2, size_t(limit - j - 2)));
+        if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') {
+          i = end + 3;
+          continue;
+        }
+      }
+    }
     int depth = 1;
     bool inString = false;
     while (depth > 0) {
