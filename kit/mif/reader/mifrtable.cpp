@@ -196,7 +196,9 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
     a.pattern = b.pattern;
 }
 
-void PutRule(int side) {
+namespace {
+
+void writeRule(int side) {
   const RuleRec& r = CurrRule;
   if (r.tag[0] || Earlier)
     PutSControl(TBLRULE, r.tag);
@@ -208,6 +210,43 @@ void PutRule(int side) {
   PutIControl(PATTERN, r.pattern);
   PutIControl(RULETYPE, r.lines);
   PutBControl(TBLRULE, 0);
+}
+
+// A rule group's records follow from the rule and its side alone, and a table
+// writes a few of them over and over for its cells: the groups written last
+// for each side are kept and copied again.
+struct KeptRule {
+  bool used;
+  int side;
+  RuleRec rule;
+  KeptBytes<256> out;
+};
+KeptRule gKeptRules[4][4];  // by side (2 to 5) modulo 4
+unsigned gKeptRuleNext[4];
+
+bool sameRule(const RuleRec& a, const RuleRec& b) {
+  return a.width == b.width && a.color == b.color && a.pattern == b.pattern && a.lines == b.lines &&
+         strcmp(a.tag, b.tag) == 0;
+}
+
+}  // namespace
+
+void PutRule(int side) {
+  const RuleRec& r = CurrRule;
+  KeptRule* kept = gKeptRules[side & 3];
+  if (CanCopyKept())
+    for (int i = 0; i < 4; ++i)
+      if (kept[i].used && kept[i].side == side && sameRule(kept[i].rule, r)) return kept[i].out.put();
+  KeptRule& k = kept[gKeptRuleNext[side & 3]];
+  k.used = false;
+  const long at = KeepStart();
+  writeRule(side);
+  if (k.out.take(at)) {
+    k.used = true;
+    k.side = side;
+    k.rule = r;
+    gKeptRuleNext[side & 3] = (gKeptRuleNext[side & 3] + 1) % 4;
+  }
 }
 
 void ProcRulCat() {
@@ -1288,6 +1327,9 @@ void ProcPATbl() {
 void ProcBTbl() { openTable(nullptr, -1); }
 
 void FreeTableGlobals() {
+  // The groups kept are the run's: the next may be of the other generation.
+  for (auto& side : gKeptRules)
+    for (KeptRule& k : side) k.used = false;
   tblRules.clear();
   TblRuls = 0;
   systemRules = inRulCat = false;
