@@ -974,6 +974,9 @@ void ProcCellContent() {
   InTblCell = true;
   TextStarted = false;
   Install(FlowCommands, FlowProcs, ProcEndCellContent);
+  // The cell's paragraphs in the buffer, as a row's cells and a cell's statements
+  // (the earlier generation's look-up needs the top loop).
+  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, nullptr, 0);
 }
 
 const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
@@ -1104,6 +1107,7 @@ void ProcTblCell() {
   UsingFormat = true;
   ParaStarting = true;
   Install(CellCommands, CellProcs, ProcEndTblCell);
+  if (!Earlier) WalkGroup(CellCommands, CellProcs, nullptr, 0);
 }
 
 // --- rows and parts ---
@@ -1134,7 +1138,7 @@ void ProcRowPlace() {
 }
 void skipValue() { SkipCommand(); }
 
-const char* const RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
+constexpr const char* RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
                                    "RowMaxHeight", "RowPlacement", nullptr};
 const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, ProcRowHeight, ProcRowMin, ProcRowMax, ProcRowPlace};
 
@@ -1178,6 +1182,8 @@ void ProcTblRow() {
         break;
       }
   Install(RowCommands, RowProcs, ProcEndTblRow);
+  static constexpr QuickName kRowNames[] = {quickName(RowCommands, "Cell")};
+  if (!Earlier) WalkGroup(RowCommands, RowProcs, kRowNames);
 }
 
 const char* const TblPartCommands[] = {"Row", nullptr};
