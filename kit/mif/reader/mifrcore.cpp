@@ -628,6 +628,8 @@ int GetName() {
 }
 
 void FixName(char* dst, const char* src, size_t size) {
+  // Most names hold no escape: they are copied as they stand.
+  if (!strchr(src, '\\')) return CopyStr(dst, src, size);
   size_t o = 0;
   auto put = [&](char c) {
     if (o + 1 < size) dst[o++] = c;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "mifr.h"
@@ -579,6 +581,7 @@ struct TableRec {
   std::vector<RowInfo> rows;
 };
 std::vector<TableRec> gTables;
+std::unordered_map<int32_t, size_t> gTableAt;  // the first table of an ID, by its place
 TableRec gScan;
 int gScanPart = 0;
 
@@ -601,6 +604,7 @@ void ScanEndTblRow() {
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
   gScan.rows.push_back({StartCommandPos, -1, gScanPart, 0, {}});
+  gScan.rows.back().cells.reserve(4);  // most rows have a few cells
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
@@ -612,7 +616,10 @@ const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr}
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
 
 void ScanEndTbl() {
-  if (gScan.id != 0) gTables.push_back(gScan);
+  // The next table's scan starts from an empty record.
+  if (gScan.id == 0) return;
+  gTableAt.emplace(gScan.id, gTables.size());
+  gTables.push_back(std::move(gScan));
 }
 void ScanTbl() {
   Install(TblSCommands, TblSProcs, ScanEndTbl);
@@ -1315,13 +1322,9 @@ void ProcPATbl() {
     return;
   }
   if (frScanSideHead) return;
-  const TableRec* rec = nullptr;
-  for (const TableRec& t : gTables)
-    if (t.id == id) {
-      rec = &t;
-      break;
-    }
-  if (!rec) return;
+  const auto at = gTableAt.find(id);
+  if (at == gTableAt.end()) return;
+  const TableRec* rec = &gTables[at->second];
   long back = Itell();
   ++CommandLevel;
   openTable(rec, back);
@@ -1342,6 +1345,7 @@ void FreeTableGlobals() {
   memset(&TblRCurr, 0, sizeof TblRCurr);
   gFormats.clear();
   gTables.clear();
+  gTableAt.clear();
   tblHasFmt = inTblFmt = InTblCat = inFmtOverride = false;
   InTable = TableStarted = InTblCell = InHF = false;
 }
