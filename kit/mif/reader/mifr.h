@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "vdio.h"
 #include "vdlist.h"
+#include "vifrec.h"
 
 namespace mifr {
 
@@ -346,6 +349,39 @@ extern int ObSeparation;  // the object's colour separation number, -1 when not 
 uint32_t EarlierObjectColor(bool none, uint32_t kind);
 // The text object of a text rectangle in a frame, in the earlier generation.
 void EarlierTextRectInFrame();
+
+// --- records written again (mifrformat.cpp) -------------------------------------
+// Records that follow from a few values alone (a font's, a paragraph format's, a
+// rule's) are written once and their bytes kept, to be copied again when the same
+// values come back. Only a write that went into the output buffer whole is kept:
+// the room it needs is far less than KeepStart asks for, and no redirection or
+// Unicode run is open.
+inline constexpr long kKeptWriteMax = 2048;  // the most bytes a kept write takes
+// Where a write to be kept starts in the output buffer; -1 when it cannot be kept.
+inline long KeepStart() {
+  return !VdOutRedirect && !VdUnicodeOut && OWrite >= 0 && OLimit <= kVdBufSize && OLimit - OWrite > 2 * kKeptWriteMax
+             ? OWrite
+             : -1;
+}
+// The length of the bytes written since at when they can be kept, else -1.
+inline long KeptLength(long at, long most) {
+  if (at < 0 || VdOutRedirect || VdUnicodeOut || OWrite < at || OWrite - at > most) return -1;
+  return OWrite - at;
+}
+inline bool CanCopyKept() { return !VdOutRedirect && !VdUnicodeOut; }
+template <size_t Max>
+struct KeptBytes {
+  long length;
+  uint8_t bytes[Max];
+  bool take(long at) {
+    long n = KeptLength(at, long(Max));
+    if (n < 0) return false;
+    length = n;
+    memcpy(bytes, OutBuf + at, size_t(n));
+    return true;
+  }
+  void put() const { PutOutBytes(bytes, size_t(length)); }
+};
 
 // --- formats (mifrformat.cpp) ---------------------------------------------------
 extern PgfRec PgfCurr, PgfDefault;

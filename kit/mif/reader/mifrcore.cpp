@@ -433,6 +433,10 @@ constexpr auto kSkipBytes = [] {
 
 }  // namespace
 
+// The place in list of the name of n bytes at InBuf[from] (at most sixteen, no
+// zero byte among them), by the table's hash.
+int IndexInBuffer(const char* const* list, long from, int n);
+
 namespace {
 [[gnu::always_inline]] inline bool endInBuffer() {
   if (Done || ErrType != 0 || IRead < 0) return false;
@@ -455,6 +459,9 @@ struct StatementName {
   int length, index;
   long after;
 };
+// hashed: a name that is no quick one is looked up by hash (for a walk, whose
+// tables are long), else by comparing the table's names in turn.
+template <bool hashed>
 [[gnu::always_inline]] inline StatementName statementAt(const char* const* names, const QuickName* quick,
                                                         size_t count, const uint8_t* b, long limit, long i) {
   StatementName s{0, -1, 0};
@@ -464,7 +471,7 @@ struct StatementName {
     return s;
   }
   s.length = ShortNameAt(i + 1, &s.after);
-  if (s.length != 0) s.index = commandIn(names, b + i + 1, s.length);
+  if (s.length != 0) s.index = hashed ? IndexInBuffer(names, i + 1, s.length) : commandIn(names, b + i + 1, s.length);
   return s;
 }
 
@@ -482,7 +489,7 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     while (i < limit && white(b[i])) ++i;
     IRead = i;
     if (i >= limit || b[i] != '<') return;
-    const StatementName name = statementAt(names, quick, count, b, limit, i);
+    const StatementName name = statementAt<true>(names, quick, count, b, limit, i);
     if (name.length == 0) return;
     TakeShortName(i + 1, name.length);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
@@ -509,7 +516,7 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
     if (i >= limit) return -1;
     if (b[i] == '>') break;
     if (b[i] != '<') return -1;
-    const StatementName name = statementAt(names, quick, count, b, limit, i);
+    const StatementName name = statementAt<false>(names, quick, count, b, limit, i);
     if (name.length == 0) return -1;
     if (const int k = name.index; k >= 0 && procs[k]) {
       if (procs[k] != mark) return -1;
@@ -525,6 +532,19 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
       if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
         i = end + 2;
         continue;
+      }
+    }
+    // Many others hold one statement of one string (a font change naming its
+    // format): `<Name <Inner `...'>>`.
+    if (i + 2 < limit && b[i] == ' ' && b[i + 1] == '<') {
+      long j = i + 2;
+      while (j < limit && b[j] != ' ' && kSkipBytes[b[j]]) ++j;
+      if (j + 1 < limit && b[j] == ' ' && b[j + 1] == '`') {
+        const long end = j + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + j + 2, size_t(limit - j - 2)));
+        if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') {
+          i = end + 3;
+          continue;
+        }
       }
     }
     int depth = 1;
@@ -608,6 +628,8 @@ int GetName() {
 }
 
 void FixName(char* dst, const char* src, size_t size) {
+  // Most names hold no escape: they are copied as they stand.
+  if (!strchr(src, '\\')) return CopyStr(dst, src, size);
   size_t o = 0;
   auto put = [&](char c) {
     if (o + 1 < size) dst[o++] = c;
@@ -739,7 +761,11 @@ NameIndex makeIndex(const char* const* list) {
 
 }  // namespace
 
-int CheckName(const char* const* list) {
+namespace {
+
+// The place in list of the name of n bytes at name (no zero byte among them,
+// at least eight bytes readable from its start), or -1.
+int indexIn(const char* const* list, const char* name, size_t n) {
   // Statements go back and forth between a few tables: their indexes at hand.
   static struct {
     const char* const* list;
@@ -751,10 +777,19 @@ int CheckName(const char* const* list) {
   const NameIndex& x = *r.index;
   if (x.slots.empty()) {
     for (int i = 0; list[i]; ++i)
-      if (strcmp(list[i], NameBuf) == 0) return i;
+      if (strncmp(list[i], name, n) == 0 && list[i][n] == 0) return i;
     return -1;
   }
-  return x.slots[x.place(list, NameBuf, gNameLength)].index;
+  return x.slots[x.place(list, name, n)].index;
+}
+
+}  // namespace
+
+int CheckName(const char* const* list) { return indexIn(list, NameBuf, gNameLength); }
+
+int IndexInBuffer(const char* const* list, long from, int n) {
+  return from + 8 <= kVdBufSize ? indexIn(list, reinterpret_cast<const char*>(InBuf + from), size_t(n))
+                                : commandIn(list, InBuf + from, n);
 }
 
 int GetStName(const char* const* list) {

@@ -499,27 +499,9 @@ namespace {
 // --- records written again ---------------------------------------------------------
 // A font's and a paragraph format's records follow from the record and a few
 // settings: the bytes written for one are kept with what the write changed
-// besides, and copied again when the same record and settings come back. Only a
-// write that went into the output buffer whole is kept: the room taken is far
-// more than a format's records can be (their strings are cut at 255 bytes, their
-// stops at 40), and no redirection or Unicode run is open.
-constexpr long kKeptFormatMax = 2048;
+// besides, and copied again when the same record and settings come back.
+constexpr long kKeptFormatMax = kKeptWriteMax;
 constexpr long kKeptFontMax = 512;
-
-long keepStart() {
-  return !VdOutRedirect && !VdUnicodeOut && OWrite >= 0 && OLimit <= kVdBufSize &&
-                 OLimit - OWrite > 2 * kKeptFormatMax
-             ? OWrite
-             : -1;
-}
-
-// The length of the bytes written since at when they can be kept, else -1.
-long keptLength(long at, long most) {
-  if (at < 0 || VdOutRedirect || VdUnicodeOut || OWrite < at || OWrite - at > most) return -1;
-  return OWrite - at;
-}
-
-bool canCopyKept() { return !VdOutRedirect && !VdUnicodeOut; }
 
 // The settings a font's records take besides the font, and the symbol switches
 // the write leaves.
@@ -536,20 +518,6 @@ struct FontSettings {
     return colors == gColorsChanged && symbol == SymbolFont && dingbats == Dingbats && wingdings == Wingdings &&
            strcmp(defaultColor, FntDefault.color) == 0;
   }
-};
-
-template <size_t Max>
-struct KeptBytes {
-  long length;
-  uint8_t bytes[Max];
-  bool take(long at) {
-    long n = keptLength(at, long(Max));
-    if (n < 0) return false;
-    length = n;
-    memcpy(bytes, OutBuf + at, size_t(n));
-    return true;
-  }
-  void put() const { PutOutBytes(bytes, size_t(length)); }
 };
 
 // The first bytes of a font's tag, to tell most kept fonts apart without
@@ -630,7 +598,7 @@ void PutTab() {
 }
 
 void PutOutFont() {
-  if (canCopyKept()) {
+  if (CanCopyKept()) {
     const uint64_t head = tagHead(FntCurr);
     for (const KeptFont& k : gKeptFonts) {
       if (!k.used || k.head != head || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same())
@@ -645,7 +613,7 @@ void PutOutFont() {
   k.before.take();
   memcpy(&k.font, &FntCurr, sizeof FntCurr);
   k.head = tagHead(FntCurr);
-  const long at = keepStart();
+  const long at = KeepStart();
   if (Earlier)
     EarlierPutOutFont();
   else
@@ -935,7 +903,7 @@ void PutOutFormat() {
   // A side head's shift writes more than the records.
   const bool shifts = !inFormDef && !inFrame && sideheads;
   if (!shifts) {
-    if (canCopyKept()) {
+    if (CanCopyKept()) {
       uint64_t head;
       memcpy(&head, PgfCurr.tag, sizeof head);
       for (const KeptFormat& k : gKeptFormats) {
@@ -954,7 +922,7 @@ void PutOutFormat() {
     k.before.take();
     memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
     memcpy(&k.head, PgfCurr.tag, sizeof k.head);
-    const long at = keepStart();
+    const long at = KeepStart();
     writeFormat();
     if (k.out.take(at)) {
       k.used = true;

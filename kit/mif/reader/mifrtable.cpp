@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "mifr.h"
@@ -196,7 +198,9 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
     a.pattern = b.pattern;
 }
 
-void PutRule(int side) {
+namespace {
+
+void writeRule(int side) {
   const RuleRec& r = CurrRule;
   if (r.tag[0] || Earlier)
     PutSControl(TBLRULE, r.tag);
@@ -208,6 +212,43 @@ void PutRule(int side) {
   PutIControl(PATTERN, r.pattern);
   PutIControl(RULETYPE, r.lines);
   PutBControl(TBLRULE, 0);
+}
+
+// A rule group's records follow from the rule and its side alone, and a table
+// writes a few of them over and over for its cells: the groups written last
+// for each side are kept and copied again.
+struct KeptRule {
+  bool used;
+  int side;
+  RuleRec rule;
+  KeptBytes<256> out;
+};
+KeptRule gKeptRules[4][4];  // by side (2 to 5) modulo 4
+unsigned gKeptRuleNext[4];
+
+bool sameRule(const RuleRec& a, const RuleRec& b) {
+  return a.width == b.width && a.color == b.color && a.pattern == b.pattern && a.lines == b.lines &&
+         strcmp(a.tag, b.tag) == 0;
+}
+
+}  // namespace
+
+void PutRule(int side) {
+  const RuleRec& r = CurrRule;
+  KeptRule* kept = gKeptRules[side & 3];
+  if (CanCopyKept())
+    for (int i = 0; i < 4; ++i)
+      if (kept[i].used && kept[i].side == side && sameRule(kept[i].rule, r)) return kept[i].out.put();
+  KeptRule& k = kept[gKeptRuleNext[side & 3]];
+  k.used = false;
+  const long at = KeepStart();
+  writeRule(side);
+  if (k.out.take(at)) {
+    k.used = true;
+    k.side = side;
+    k.rule = r;
+    gKeptRuleNext[side & 3] = (gKeptRuleNext[side & 3] + 1) % 4;
+  }
 }
 
 void ProcRulCat() {
@@ -540,6 +581,7 @@ struct TableRec {
   std::vector<RowInfo> rows;
 };
 std::vector<TableRec> gTables;
+std::unordered_map<int32_t, size_t> gTableAt;  // the first table of an ID, by its place
 TableRec gScan;
 int gScanPart = 0;
 
@@ -562,6 +604,7 @@ void ScanEndTblRow() {
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
   gScan.rows.push_back({StartCommandPos, -1, gScanPart, 0, {}});
+  gScan.rows.back().cells.reserve(4);  // most rows have a few cells
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
@@ -573,7 +616,10 @@ const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr}
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
 
 void ScanEndTbl() {
-  if (gScan.id != 0) gTables.push_back(gScan);
+  // The next table's scan starts from an empty record.
+  if (gScan.id == 0) return;
+  gTableAt.emplace(gScan.id, gTables.size());
+  gTables.push_back(std::move(gScan));
 }
 void ScanTbl() {
   Install(TblSCommands, TblSProcs, ScanEndTbl);
@@ -935,6 +981,9 @@ void ProcCellContent() {
   InTblCell = true;
   TextStarted = false;
   Install(FlowCommands, FlowProcs, ProcEndCellContent);
+  // The cell's paragraphs in the buffer, as a row's cells and a cell's statements
+  // (the earlier generation's look-up needs the top loop).
+  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, nullptr, 0);
 }
 
 const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
@@ -1065,6 +1114,7 @@ void ProcTblCell() {
   UsingFormat = true;
   ParaStarting = true;
   Install(CellCommands, CellProcs, ProcEndTblCell);
+  if (!Earlier) WalkGroup(CellCommands, CellProcs, nullptr, 0);
 }
 
 // --- rows and parts ---
@@ -1095,7 +1145,7 @@ void ProcRowPlace() {
 }
 void skipValue() { SkipCommand(); }
 
-const char* const RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
+constexpr const char* RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
                                    "RowMaxHeight", "RowPlacement", nullptr};
 const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, ProcRowHeight, ProcRowMin, ProcRowMax, ProcRowPlace};
 
@@ -1139,6 +1189,8 @@ void ProcTblRow() {
         break;
       }
   Install(RowCommands, RowProcs, ProcEndTblRow);
+  static constexpr QuickName kRowNames[] = {quickName(RowCommands, "Cell")};
+  if (!Earlier) WalkGroup(RowCommands, RowProcs, kRowNames);
 }
 
 const char* const TblPartCommands[] = {"Row", nullptr};
@@ -1270,13 +1322,9 @@ void ProcPATbl() {
     return;
   }
   if (frScanSideHead) return;
-  const TableRec* rec = nullptr;
-  for (const TableRec& t : gTables)
-    if (t.id == id) {
-      rec = &t;
-      break;
-    }
-  if (!rec) return;
+  const auto at = gTableAt.find(id);
+  if (at == gTableAt.end()) return;
+  const TableRec* rec = &gTables[at->second];
   long back = Itell();
   ++CommandLevel;
   openTable(rec, back);
@@ -1288,12 +1336,16 @@ void ProcPATbl() {
 void ProcBTbl() { openTable(nullptr, -1); }
 
 void FreeTableGlobals() {
+  // The groups kept are the run's: the next may be of the other generation.
+  for (auto& side : gKeptRules)
+    for (KeptRule& k : side) k.used = false;
   tblRules.clear();
   TblRuls = 0;
   systemRules = inRulCat = false;
   memset(&TblRCurr, 0, sizeof TblRCurr);
   gFormats.clear();
   gTables.clear();
+  gTableAt.clear();
   tblHasFmt = inTblFmt = InTblCat = inFmtOverride = false;
   InTable = TableStarted = InTblCell = InHF = false;
 }

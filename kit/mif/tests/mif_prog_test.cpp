@@ -672,6 +672,17 @@ INSTANTIATE_TEST_SUITE_P(
                       cell("") + ">>"),
              {"{TBLRULE  = \"Double\"}", "{RULETYPE = 5}", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
               "{TBLRULE  = \"Double\"}", "{RULETYPE = 3}", "{RULEDRAW = 4}", "{RULETYPE = 8}"}},
+        // A wider single right rule widens the neighbour's left rule, which keeps
+        // the column ruling's name; the cell after takes the ruling's own width.
+        Case{"NeighbourWidensRuleOfSameName",
+             oneTable("<TblNumColumns 3> <TblFormat <TblColumnRuling `Narrow'>> <TblBody <Row " +
+                          cell("<CellRRuling `Wide'>") + cell("") + cell("") + ">>",
+                      "<RulingCatalog <Ruling <RulingTag `Narrow'> <RulingPenWidth 0.01\"> <RulingPen 0>"
+                      " <RulingLines 1>>\n <Ruling <RulingTag `Wide'> <RulingPenWidth 0.03\"> <RulingPen 0>"
+                      " <RulingLines 1>>>\n"),
+             {"{TBLCELL  = #1}", "{TBLRULE  = \"Narrow\"}", "{RULETYPE = 3}", "{RULEDRAW = 12}", "{TBLCELL  = #0}",
+              "{TBLCELL  = #1}", "{TBLRULE  = \"Narrow\"}", "{RULETYPE = 3}", "{RULEDRAW = 36}", "{TBLCELL  = #0}",
+              "{TBLCELL  = #1}", "{TBLRULE  = \"Narrow\"}", "{RULETYPE = 3}", "{RULEDRAW = 12}"}},
         // A heading cell keeps its own fill but not its own colour.
         Case{"HeadingCellKeepsFillNotColour",
              oneTable("<TblH <Row " + cell("<CellFill 0> <CellColor `Red'>") + ">>"),
