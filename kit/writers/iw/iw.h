@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace iw {
@@ -192,9 +193,19 @@ void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
 
-// Steps over text bytes to the next record's 00 (not read); false at the end
-// of the stream. `sawText` is set when bytes were stepped over.
-bool SkipToRecord(bool* sawText = nullptr);
+// The codes of the records a walk over the stream looks at.
+struct RecordCodes {
+  bool wanted[256] = {};
+  constexpr RecordCodes(std::initializer_list<int> codes) {
+    for (int c : codes) wanted[c & 0xFF] = true;
+  }
+};
+// Steps over text bytes to the 00 of the next record whose code is wanted (not
+// read); false at the end of the stream. `sawText` is set when text bytes were
+// stepped over. Records of other codes are stepped over as GetControl would
+// read them; one that does not lie whole in the buffer, an extended one and
+// one that opens a Unicode run are left to GetControl.
+bool SkipToRecordOf(const RecordCodes& codes, bool* sawText = nullptr);
 // The walks over the whole stream (the count of rasters, their conversion, toiff)
 // read a Unicode run themselves, so that one the end of the stream cuts off gives
 // error 4: the records behind such a run, rasters too, were taken as its

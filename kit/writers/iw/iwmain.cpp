@@ -31,7 +31,8 @@ void CountGraphics() {
   S.FirstFrame = -1;
   S.UnicodeBeforeFrame = false;
   BeginWalk();
-  while (!ErrType && SkipToRecord()) {
+  static constexpr RecordCodes kCounted{GRFILE, FRAMETYP, PROGBLK};
+  while (!ErrType && SkipToRecordOf(kCounted)) {
     const long at = Itell();
     GetIn();
     if (!WalkRecord()) break;
@@ -475,15 +476,21 @@ bool WalkRecord() {
   return ErrType == 0;
 }
 
-bool SkipToRecord(bool* sawText) {
+bool SkipToRecordOf(const RecordCodes& codes, bool* sawText) {
   for (;;) {
     if (Done) return false;
     if (IRead >= 0 && IRead < ILimit) {
-      const void* z = memchr(InBuf + IRead, 0, size_t(ILimit - IRead));
-      long at = z ? long(static_cast<const uint8_t*>(z) - InBuf) : ILimit;
+      const long at = IRead + long(VdStopLength<0>(InBuf + IRead, size_t(ILimit - IRead)));
       if (at > IRead && sawText) *sawText = true;
       IRead = at;
-      if (z) return true;
+      if (at == ILimit) continue;
+      // A record that GetControl would take at once (VifRecordHeld with its code
+      // at `code`) and that is not looked at is stepped over here.
+      const long code = at + 1;
+      if (code + 2 > ILimit || InBuf[code] == VIF_EXTENDED || codes.wanted[InBuf[code]] ||
+          InBuf[code] == VDUNICOD || code + 2 + InBuf[code + 1] > (IDone ? ILast : ILast + 1))
+        return true;
+      IRead = code + 2 + InBuf[code + 1];
       continue;
     }
     int c = GetIn();  // at the buffer's limit: refills

@@ -168,9 +168,12 @@ void CheckTabUsage() {
   long start = Itell();
   int savedFill = S.TabFillCh;
   int firstLine = 1;
+  static constexpr RecordCodes kLooked{PAGBREAK, PARSTART, FORMCALL, SPECIALC, FRAMETYP, FTNCONT,  TABDEF,
+                                       HOFCONT,  FORMDEF,  MACRODEF, PROGBLK,  TABFILL,  LTXTIND,  TABLEFT,
+                                       TABRIGHT, TABCENTR, TABJUST,  TABDECIM, TABSPECL, TABALIGN};
   while (!ErrType) {
     bool text = false;
-    bool more = SkipToRecord(&text);
+    bool more = SkipToRecordOf(kLooked, &text);
     if (text) firstLine = 0;
     if (!more) break;
     GetIn();
