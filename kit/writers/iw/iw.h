@@ -8,8 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "vdio.h"
 
 namespace iw {
 
@@ -62,7 +67,10 @@ struct IwState {
 
   // Output.
   FILE* body = nullptr;  // the body's temporary file while it is written
-  std::string bodyBuf;   // body bytes not yet in that file
+  // Body bytes not yet in that file: the first bodyLen bytes of a block of
+  // kBodyBlock + kBodySlack, flushed once kBodyBlock are held.
+  std::vector<char> bodyBuf;
+  size_t bodyLen = 0;
   int toBody = 0;
   int Column = 0;
 
@@ -118,20 +126,67 @@ struct IwState {
 
 extern IwState S;
 
-// Output primitives (iwout.cpp).
+// Output primitives (iwout.cpp). Most of the body is made of short pieces, so
+// the way into the body's buffer is inline.
 inline constexpr size_t kBodyBlock = size_t(1) << 20;
-void OutBytes(const char* s, size_t n);
+inline constexpr size_t kBodySlack = size_t(1) << 15;  // more than a text run takes at once
 void FlushBody();  // the buffered body bytes to the body's file
-void OutStr(const char* s);
-void OutCh(int c);
-void PutLineEnd(int n);
+void PutBodyBytes(const char* s, size_t n);  // a piece longer than the slack
+inline void BodyBytes(const char* s, size_t n) {
+  if (n > kBodySlack) return PutBodyBytes(s, n);
+  memcpy(S.bodyBuf.data() + S.bodyLen, s, n);
+  S.bodyLen += n;
+  if (S.bodyLen >= kBodyBlock) FlushBody();
+}
+inline void OutBytes(const char* s, size_t n) {
+  size_t i = n;
+  while (i > 0 && s[i - 1] != '\n') --i;
+  S.Column = i ? int(n - i) : S.Column + int(n);
+  if (S.toBody && S.body) BodyBytes(s, n);
+  else PutOutBytes(s, n);
+}
+inline void OutStr(const char* s) { OutBytes(s, strlen(s)); }
+inline void OutCh(int c) {
+  const char b = char(c);
+  S.Column = b == '\n' ? 0 : S.Column + 1;
+  if (S.toBody && S.body) {
+    S.bodyBuf[S.bodyLen++] = b;
+    if (S.bodyLen >= kBodyBlock) FlushBody();
+  } else {
+    PutOut(uint8_t(b));
+  }
+}
+// A word of the program's own, with no line end in it, and the byte after it;
+// the commands' words are such, and most of them known when compiled.
+inline void OutWord(std::string_view w, char after) {
+  if (S.toBody && S.body && w.size() < kBodySlack) {
+    char* to = S.bodyBuf.data() + S.bodyLen;
+    memcpy(to, w.data(), w.size());
+    to[w.size()] = after;
+    S.bodyLen += w.size() + 1;
+    S.Column += int(w.size()) + 1;
+    if (S.bodyLen >= kBodyBlock) FlushBody();
+    return;
+  }
+  OutBytes(w.data(), w.size());
+  OutCh(after);
+}
+inline void PutLineEnd(int n) {
+  while (n-- > 0) OutCh('\n');
+}
 void PutSpace();
-void PutOperator(const char* name);
+inline void PutOperator(std::string_view name) { OutWord(name, ' '); }
 void PutNumOperand(long v);
 void PutStrOperand(const char* s);
 void PutLiteral(const struct Literal* table, long v);
-void StartStreamCommand();
-void EndStreamCommand(const char* name);
+inline void StartStreamCommand() {
+  if (S.Column > 65) PutLineEnd(1);
+  OutCh('<');
+}
+inline void EndStreamCommand(std::string_view name) {
+  OutWord(name, '>');
+  if (S.Column >= 66) PutLineEnd(1);
+}
 void PutStreamString(const char* s);
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);

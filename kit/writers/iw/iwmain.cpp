@@ -255,25 +255,29 @@ void ProcessText() {
       long from = IRead, at = IRead, limit = ILimit;
       const uint8_t* in = InBuf;
       int col = S.Column;
-      std::string& out = S.bodyBuf;
       // The bytes up to each line break go over in one piece: the run of plain
       // characters and blanks is found sixteen bytes at a time, and the line
-      // breaks after its first blank that reaches column 66.
+      // breaks after its first blank that reaches column 66. The run lies in
+      // the input buffer, so the body's slack holds it with its line ends.
+      static_assert(kVdBufSize + kVdBufSize / 2 < kBodySlack);
+      char* out = S.bodyBuf.data() + S.bodyLen;
       const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
       while (at < run) {
         const long first = at + std::max(0L, 65L - col);
         const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;
         const long end = blank ? long(static_cast<const uint8_t*>(blank) - in) + 1 : run;
-        out.append(reinterpret_cast<const char*>(in + at), size_t(end - at));
+        memcpy(out, in + at, size_t(end - at));
+        out += end - at;
         col += int(end - at);
         at = end;
-        if (blank) out.push_back('\n'), col = 0;
+        if (blank) *out++ = '\n', col = 0;
       }
+      S.bodyLen = size_t(out - S.bodyBuf.data());
       IRead = at;
       S.Column = col;
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
-      if (out.size() >= kBodyBlock) FlushBody();
+      if (S.bodyLen >= kBodyBlock) FlushBody();
       continue;
     }
     int c = GetIn();

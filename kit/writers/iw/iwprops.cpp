@@ -18,13 +18,13 @@ TypeRes& curT() { return S.TypeResList[0]; }
 const ParaRes& inUse() { return S.ParaResList[S.ParaResPtr]; }
 const TypeRes& inUseT() { return S.TypeResList[S.TypeResPtr]; }
 
-void revert(const char* flag, const char* op) {
+void revert(std::string_view flag, std::string_view op) {
   StartStreamCommand();
   PutOperator(flag);
   EndStreamCommand(op);
 }
 
-void numCommand(long v, const char* mode, const char* op) {
+void numCommand(long v, const char* mode, std::string_view op) {
   StartStreamCommand();
   PutNumOperand(v);
   if (mode) PutOperator(mode);

@@ -252,6 +252,8 @@ void InitSunWrite() {
     ReportError(VD_ERR_OPEN_DST);
     return;
   }
+  S.bodyBuf.resize(kBodyBlock + kBodySlack);
+  S.bodyLen = 0;
   S.misc.charWidth = S.ColSize = 100;
   S.version = ArgC > 4 && ArgV[4] && *ArgV[4] ? atoi(ArgV[4]) : 14;
   int v = S.version;
