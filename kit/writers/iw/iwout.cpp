@@ -56,16 +56,15 @@ void PutNumOperand(long v) {
   // Written for every measure of the text: the digits are made here, as
   // "%ld " makes them.
   char b[24];
-  char* p = b + sizeof b;
-  *--p = 0;
-  *--p = ' ';
+  char* const end = b + sizeof b;
+  char* p = end;
   unsigned long m = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
   do {
     *--p = char('0' + m % 10);
     m /= 10;
   } while (m);
   if (v < 0) *--p = '-';
-  OutStr(p);
+  OutWord(std::string_view(p, size_t(end - p)), ' ');
 }
 
 void PutStrOperand(const char* s) {
