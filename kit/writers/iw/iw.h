@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "vdio.h"
+#include "vdscan.h"
+#include "vif.h"
 
 namespace iw {
 
@@ -23,6 +25,28 @@ inline constexpr int kResSlots = 200;
 inline constexpr int kTabSlots = 50;
 inline constexpr int kMaxResUsed = 24;
 inline constexpr int kSaveLevels = 6;
+
+// A set of record codes: those a walk over the stream looks at.
+struct RecordCodes {
+  bool wanted[256] = {};
+  constexpr RecordCodes(std::initializer_list<int> codes) {
+    for (int c : codes) wanted[c & 0xFF] = true;
+  }
+  constexpr RecordCodes operator|(const RecordCodes& o) const {
+    RecordCodes r{};
+    for (int i = 0; i < 256; ++i) r.wanted[i] = wanted[i] || o.wanted[i];
+    return r;
+  }
+};
+
+// The tab look-ahead at a paragraph's start reads up to one of the records it
+// ends at. Only text and special characters, which end its first line, come
+// before the first record that can change what it finds: a tab stop, a text
+// indent, a tab's fill, a group it steps over or a Unicode run.
+inline constexpr RecordCodes kTabLookEnds{PAGBREAK, PARSTART, FORMCALL};
+inline constexpr RecordCodes kTabLookMatters{TABLEFT, TABRIGHT, TABCENTR, TABJUST,  TABDECIM, TABSPECL,
+                                             TABALIGN, LTXTIND, TABFILL,  TABDEF,   HOFCONT,  FORMDEF,
+                                             MACRODEF, PROGBLK, FRAMETYP, FTNCONT,  VDUNICOD};
 
 struct IwTab {
   int32_t pos = 0, kind = 0, leader = 0, decimal = '.';
@@ -93,6 +117,16 @@ struct IwState {
   bool UnicodeBeforeFrame = false;
   long WalkEnd = 0;
   int WalkDone = 0;
+  // What the count saw each paragraph's tab look-ahead meet, in the order of
+  // the paragraphs: from where the paragraph starts, the first record that
+  // matters (-1 when the look-ahead ends before one) and whether text or a
+  // special character comes before it. The look-ahead starts there.
+  struct ParaAhead {
+    long start, matter;
+    bool textBefore;
+  };
+  std::vector<ParaAhead> ParaAheads;
+  size_t ParaAheadNext = 0;
   int Monospaced = 0;
 
   // Resources.
@@ -248,19 +282,44 @@ void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
 
-// The codes of the records a walk over the stream looks at.
-struct RecordCodes {
-  bool wanted[256] = {};
-  constexpr RecordCodes(std::initializer_list<int> codes) {
-    for (int c : codes) wanted[c & 0xFF] = true;
-  }
-};
 // Steps over text bytes to the 00 of the next record whose code is wanted (not
 // read); false at the end of the stream. `sawText` is set when text bytes were
 // stepped over. Records of other codes are stepped over as GetControl would
-// read them; one that does not lie whole in the buffer, an extended one and
-// one that opens a Unicode run are left to GetControl.
-bool SkipToRecordOf(const RecordCodes& codes, bool* sawText = nullptr);
+// read them, each told to note(code, where it starts and where it ends in the
+// source); one that does not lie whole in the buffer, an extended one and one
+// that opens a Unicode run are left to GetControl.
+template <class Note>
+bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
+  for (;;) {
+    if (Done) return false;
+    if (IRead >= 0 && IRead < ILimit) {
+      const long at = IRead + long(VdStopLength<0>(InBuf + IRead, size_t(ILimit - IRead)));
+      if (at > IRead && sawText) *sawText = true;
+      IRead = at;
+      if (at == ILimit) continue;
+      // A record that GetControl would take at once (VifRecordHeld with its
+      // code at `code`) and that is not wanted is stepped over here.
+      const long code = at + 1;
+      if (code + 2 > ILimit) return true;
+      const uint8_t c = InBuf[code];
+      const long end = code + 2 + InBuf[code + 1];
+      if (c == VIF_EXTENDED || codes.wanted[c] || c == VDUNICOD || end > (IDone ? ILast : ILast + 1)) return true;
+      note(c, Bcount + at, Bcount + end);
+      IRead = end;
+      continue;
+    }
+    int c = GetIn();  // at the buffer's limit: refills
+    if (Done) return false;
+    if (c == 0) {
+      IRead--;
+      return true;
+    }
+    if (sawText) *sawText = true;
+  }
+}
+inline bool SkipToRecordOf(const RecordCodes& codes, bool* sawText = nullptr) {
+  return SkipToRecordOf(codes, sawText, [](uint8_t, long, long) {});
+}
 // The walks over the whole stream (the count of rasters, their conversion, toiff)
 // read a Unicode run themselves, so that one the end of the stream cuts off gives
 // error 4: the records behind such a run, rasters too, were taken as its

@@ -32,10 +32,24 @@ void CountGraphics() {
   S.UnicodeBeforeFrame = false;
   BeginWalk();
   static constexpr RecordCodes kCounted{GRFILE, FRAMETYP, PROGBLK};
-  while (!ErrType && SkipToRecordOf(kCounted)) {
+  // The tab look-ahead of the paragraph that is open (start -1: none), as
+  // CheckTabUsage will go over it.
+  IwState::ParaAhead para{-1, -1, false};
+  bool text = false;
+  auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
+    if (para.start >= 0) {
+      para.textBefore = para.textBefore || text || code == SPECIALC;
+      if (kTabLookMatters.wanted[code]) para.matter = at;
+      if (kTabLookMatters.wanted[code] || kTabLookEnds.wanted[code]) S.ParaAheads.push_back(para), para.start = -1;
+    }
+    text = false;
+    if (code == PARSTART) para = {end, -1, false};
+  };
+  while (!ErrType && SkipToRecordOf(kCounted, &text, follow)) {
     const long at = Itell();
     GetIn();
     if (!WalkRecord()) break;
+    follow(CCode1, at, Itell());
     if (CCode1 == GRFILE) ++S.RasterCount;
     if (S.FirstFrame < 0) {
       if (CCode1 == VDUNICOD) S.UnicodeBeforeFrame = true;
@@ -478,33 +492,6 @@ bool WalkRecord() {
   GetControl();
   while (VdUnicodeIn) GetUnicode();
   return ErrType == 0;
-}
-
-bool SkipToRecordOf(const RecordCodes& codes, bool* sawText) {
-  for (;;) {
-    if (Done) return false;
-    if (IRead >= 0 && IRead < ILimit) {
-      const long at = IRead + long(VdStopLength<0>(InBuf + IRead, size_t(ILimit - IRead)));
-      if (at > IRead && sawText) *sawText = true;
-      IRead = at;
-      if (at == ILimit) continue;
-      // A record that GetControl would take at once (VifRecordHeld with its code
-      // at `code`) and that is not looked at is stepped over here.
-      const long code = at + 1;
-      if (code + 2 > ILimit || InBuf[code] == VIF_EXTENDED || codes.wanted[InBuf[code]] ||
-          InBuf[code] == VDUNICOD || code + 2 + InBuf[code + 1] > (IDone ? ILast : ILast + 1))
-        return true;
-      IRead = code + 2 + InBuf[code + 1];
-      continue;
-    }
-    int c = GetIn();  // at the buffer's limit: refills
-    if (Done) return false;
-    if (c == 0) {
-      IRead--;
-      return true;
-    }
-    if (sawText) *sawText = true;
-  }
 }
 
 void EndLine() {

@@ -168,9 +168,18 @@ void CheckTabUsage() {
   long start = Itell();
   int savedFill = S.TabFillCh;
   int firstLine = 1;
-  static constexpr RecordCodes kLooked{PAGBREAK, PARSTART, FORMCALL, SPECIALC, FRAMETYP, FTNCONT,  TABDEF,
-                                       HOFCONT,  FORMDEF,  MACRODEF, PROGBLK,  TABFILL,  LTXTIND,  TABLEFT,
-                                       TABRIGHT, TABCENTR, TABJUST,  TABDECIM, TABSPECL, TABALIGN};
+  // Where the count saw this look-ahead go: up to its end with nothing to
+  // find, or over text and special characters alone to the first record that
+  // matters, where it starts.
+  const std::vector<IwState::ParaAhead>& ahead = S.ParaAheads;
+  while (S.ParaAheadNext < ahead.size() && ahead[S.ParaAheadNext].start < start) ++S.ParaAheadNext;
+  if (S.ParaAheadNext < ahead.size() && ahead[S.ParaAheadNext].start == start) {
+    const IwState::ParaAhead& a = ahead[S.ParaAheadNext];
+    if (a.matter < 0) return;
+    if (a.textBefore) firstLine = 0;
+    Iseek(a.matter);
+  }
+  static constexpr RecordCodes kLooked = RecordCodes{SPECIALC} | kTabLookEnds | kTabLookMatters;
   while (!ErrType) {
     bool text = false;
     bool more = SkipToRecordOf(kLooked, &text);
