@@ -529,7 +529,9 @@ void StartText() {
   S.TextStarted = 1;
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
-  if (memcmp(&p, &c, sizeof p) == 0) return;
+  // The size and the attributes are what changes most often: a change in
+  // them answers without comparing all the bytes.
+  if (p.size == c.size && p.attr == c.attr && memcmp(&p, &c, sizeof p) == 0) return;
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
