@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -269,12 +273,41 @@ void ProcessText() {
       long from = IRead, at = IRead, limit = ILimit;
       const uint8_t* in = InBuf;
       int col = S.Column;
-      // The bytes up to each line break go over in one piece: the run of plain
-      // characters and blanks is found sixteen bytes at a time, and the line
-      // breaks after its first blank that reaches column 66. The run lies in
-      // the input buffer, so the body's slack holds it with its line ends.
-      static_assert(kVdBufSize + kVdBufSize / 2 < kBodySlack);
+      // The run of plain characters and blanks is copied into the body sixteen
+      // bytes at a time as it is scanned (the bytes past its end land in the
+      // body's free part, which later bytes overwrite), and the line breaks
+      // after its first blank that reaches column 66; the last bytes, fewer
+      // than sixteen, go over up to each line break in one piece. The run lies
+      // in the input buffer, so the body's slack holds it with its line ends.
+      static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
       char* out = S.bodyBuf.data() + S.bodyLen;
+#ifdef __SSE2__
+      const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
+                    gt = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
+      while (limit - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        // Below a blank (8-bit bytes too, as signed bytes), DEL, '<', '>' and '.' end the run.
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
+                                          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                                       _mm_cmpeq_epi8(v, dot)));
+        const unsigned stops = unsigned(_mm_movemask_epi8(stop));
+        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, below)));
+        const int late = std::max(0, 65 - col);  // the first lane whose blank ends the line
+        const unsigned ends = stops | (late >= 16 ? 0u : blanks & (0xFFFFu << late));
+        if (!ends) {
+          at += 16, out += 16, col += 16;
+          continue;
+        }
+        const int k = std::countr_zero(ends);
+        if (stops >> k & 1) {
+          at += k, out += k, col += k;
+          break;
+        }
+        at += k + 1, out += k + 1;
+        *out++ = '\n', col = 0;
+      }
+#endif
       const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
       while (at < run) {
         const long first = at + std::max(0L, 65L - col);
