@@ -293,19 +293,30 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
   for (;;) {
     if (Done) return false;
     if (IRead >= 0 && IRead < ILimit) {
-      const long at = IRead + long(VdStopLength<0>(InBuf + IRead, size_t(ILimit - IRead)));
-      if (at > IRead && sawText) *sawText = true;
+      const uint8_t* const in = InBuf;
+      const long limit = ILimit, held = IDone ? ILast : ILast + 1;
+      long at = IRead;
+      do {
+        const long text = at;
+        at += long(VdStopLength<0>(in + at, size_t(limit - at)));
+        if (at > text && sawText) *sawText = true;
+        if (at == limit) break;
+        // A record that GetControl would take at once (VifRecordHeld with its
+        // code at `code`) and that is not wanted is stepped over here.
+        const long code = at + 1;
+        if (code + 2 <= limit) {
+          const uint8_t c = in[code];
+          const long end = code + 2 + in[code + 1];
+          if (c != VIF_EXTENDED && !codes.wanted[c] && c != VDUNICOD && end <= held) {
+            note(c, Bcount + at, Bcount + end);
+            at = end;
+            continue;
+          }
+        }
+        IRead = at;
+        return true;
+      } while (at < limit);
       IRead = at;
-      if (at == ILimit) continue;
-      // A record that GetControl would take at once (VifRecordHeld with its
-      // code at `code`) and that is not wanted is stepped over here.
-      const long code = at + 1;
-      if (code + 2 > ILimit) return true;
-      const uint8_t c = InBuf[code];
-      const long end = code + 2 + InBuf[code + 1];
-      if (c == VIF_EXTENDED || codes.wanted[c] || c == VDUNICOD || end > (IDone ? ILast : ILast + 1)) return true;
-      note(c, Bcount + at, Bcount + end);
-      IRead = end;
       continue;
     }
     int c = GetIn();  // at the buffer's limit: refills
