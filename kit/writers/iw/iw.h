@@ -42,11 +42,13 @@ struct RecordCodes {
 // The tab look-ahead at a paragraph's start reads up to one of the records it
 // ends at. Only text and special characters, which end its first line, come
 // before the first record that can change what it finds: a tab stop, a text
-// indent, a tab's fill, a group it steps over or a Unicode run.
+// indent or a tab's fill, or a group it steps over or a Unicode run (behind
+// which it may not see the records as a plain walk over them does).
 inline constexpr RecordCodes kTabLookEnds{PAGBREAK, PARSTART, FORMCALL};
-inline constexpr RecordCodes kTabLookMatters{TABLEFT, TABRIGHT, TABCENTR, TABJUST,  TABDECIM, TABSPECL,
-                                             TABALIGN, LTXTIND, TABFILL,  TABDEF,   HOFCONT,  FORMDEF,
-                                             MACRODEF, PROGBLK, FRAMETYP, FTNCONT,  VDUNICOD};
+inline constexpr RecordCodes kTabLookStops{TABLEFT, TABRIGHT, TABCENTR, TABJUST, TABDECIM,
+                                           TABSPECL, TABALIGN, LTXTIND, TABFILL};
+inline constexpr RecordCodes kTabLookGroups{TABDEF, HOFCONT, FORMDEF, MACRODEF, PROGBLK, FRAMETYP, FTNCONT, VDUNICOD};
+inline constexpr RecordCodes kTabLookMatters = kTabLookStops | kTabLookGroups;
 
 struct IwTab {
   int32_t pos = 0, kind = 0, leader = 0, decimal = '.';
@@ -120,9 +122,11 @@ struct IwState {
   // What the count saw each paragraph's tab look-ahead meet, in the order of
   // the paragraphs: from where the paragraph starts, the first record that
   // matters (-1 when the look-ahead ends before one) and whether text or a
-  // special character comes before it. The look-ahead starts there.
+  // special character comes before it, and where the last of its tab records
+  // ends (-1 when a group or a Unicode run comes on the way). The look-ahead
+  // starts at the first and stops behind the last.
   struct ParaAhead {
-    long start, matter;
+    long start, matter, last;
     bool textBefore;
   };
   std::vector<ParaAhead> ParaAheads;

@@ -38,16 +38,20 @@ void CountGraphics() {
   static constexpr RecordCodes kCounted{GRFILE, FRAMETYP, PROGBLK};
   // The tab look-ahead of the paragraph that is open (start -1: none), as
   // CheckTabUsage will go over it.
-  IwState::ParaAhead para{-1, -1, false};
+  IwState::ParaAhead para{-1, -1, 0, false};
   bool text = false;
   auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
     if (para.start >= 0) {
-      para.textBefore = para.textBefore || text || code == SPECIALC;
-      if (kTabLookMatters.wanted[code]) para.matter = at;
-      if (kTabLookMatters.wanted[code] || kTabLookEnds.wanted[code]) S.ParaAheads.push_back(para), para.start = -1;
+      if (para.matter < 0) {
+        para.textBefore = para.textBefore || text || code == SPECIALC;
+        if (kTabLookMatters.wanted[code]) para.matter = at;
+      }
+      if (kTabLookGroups.wanted[code]) para.last = -1;
+      else if (kTabLookStops.wanted[code] && para.last >= 0) para.last = end;
+      if (kTabLookEnds.wanted[code]) S.ParaAheads.push_back(para), para.start = -1;
     }
     text = false;
-    if (code == PARSTART) para = {end, -1, false};
+    if (code == PARSTART) para = {end, -1, 0, false};
   };
   while (!ErrType && SkipToRecordOf(kCounted, &text, follow)) {
     const long at = Itell();

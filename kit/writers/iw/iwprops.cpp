@@ -170,17 +170,20 @@ void CheckTabUsage() {
   int firstLine = 1;
   // Where the count saw this look-ahead go: up to its end with nothing to
   // find, or over text and special characters alone to the first record that
-  // matters, where it starts.
+  // matters, where it starts, and on to the end of its last tab record, where
+  // nothing is left to find.
+  long last = -1;
   const std::vector<IwState::ParaAhead>& ahead = S.ParaAheads;
   while (S.ParaAheadNext < ahead.size() && ahead[S.ParaAheadNext].start < start) ++S.ParaAheadNext;
   if (S.ParaAheadNext < ahead.size() && ahead[S.ParaAheadNext].start == start) {
     const IwState::ParaAhead& a = ahead[S.ParaAheadNext];
     if (a.matter < 0) return;
     if (a.textBefore) firstLine = 0;
+    last = a.last;
     Iseek(a.matter);
   }
   static constexpr RecordCodes kLooked = RecordCodes{SPECIALC} | kTabLookEnds | kTabLookMatters;
-  while (!ErrType) {
+  while (!ErrType && (last < 0 || Itell() < last)) {
     bool text = false;
     bool more = SkipToRecordOf(kLooked, &text);
     if (text) firstLine = 0;
