@@ -146,7 +146,7 @@ class NameTable {
   std::array<Slot, Slots> slots_{};
 };
 
-bool isStreamSymbol(const std::string& w) {
+bool isStreamSymbol(std::string_view w) {
   static const NameTable<bool, 1024> names = [] {
     NameTable<bool, 1024> t;
     for (const char* n : kStreamSymbols) t.add(n, true);
@@ -376,6 +376,21 @@ inline void readToken(std::string& t, bool inCommand) {
   }
   readTokenOn(t, stop);
 }
+// The next word as readToken reads it, seen where it lies in the input buffer
+// when it lies there whole (else in `spill`): valid until the input is read on.
+inline std::string_view readWord(std::string& spill, bool inCommand) {
+  const uint8_t stop = inCommand ? 2 : 1;
+  if (inBuffer()) {
+    const long from = IRead, limit = ILimit;
+    const long at = wordEnd(InBuf, from, limit, stop);
+    if (at < limit) {
+      IRead = at;
+      return {reinterpret_cast<const char*>(InBuf + from), std::min(size_t(at - from), size_t(kTokenMax))};
+    }
+  }
+  readTokenOn(spill, stop);
+  return spill;
+}
 std::string getToken(bool inCommand = false) {
   std::string t;
   readToken(t, inCommand);
@@ -400,7 +415,7 @@ void pushNum(long v) { pushValue(1, v); }
 // A literal's value, when the word is one: a capital, then no small letters.
 // The known ones are looked up first; none of their names has a small letter,
 // so only an unknown word is scanned.
-bool literalValue(const std::string& w, long& value) {
+bool literalValue(std::string_view w, long& value) {
   if (w.empty() || w[0] < 'A' || w[0] > 'Z') return false;
   static const NameTable<long, 512> values = [] {
     NameTable<long, 512> m;
@@ -410,26 +425,27 @@ bool literalValue(const std::string& w, long& value) {
   if (const long* v = values.find(w)) return value = *v, true;
   for (char c : w)
     if (c >= 'a' && c <= 'z') return false;
-  note("\nUnknown literal: %s.", w.c_str());
+  note("\nUnknown literal: %s.", std::string(w).c_str());
   value = 0;
   return true;
 }
 
 // A number word's value as strtol gives it; up to eighteen digits, which
 // cannot overflow, are read here.
-long decimalValue(const std::string& w) {
+long decimalValue(std::string_view w) {
   const size_t from = w[0] == '-' ? 1 : 0;
   size_t at = from;
   long v = 0;
   for (; at < w.size() && at - from < 18 && w[at] >= '0' && w[at] <= '9'; ++at) v = v * 10 + (w[at] - '0');
-  if (at < w.size() && w[at] >= '0' && w[at] <= '9') return strtol(w.c_str(), nullptr, 10);
+  if (at < w.size() && w[at] >= '0' && w[at] <= '9') return strtol(std::string(w).c_str(), nullptr, 10);
   return from ? -v : v;
 }
 
 // Reads an argument when the next token is one; false when it is a word,
-// which is then left in `word` (empty at the end of the input).
-bool getArg(std::string& word, bool inCommand = false) {
-  word.clear();
+// which is then left in `word` (empty at the end of the input), seen as
+// readWord sees it.
+bool getArg(std::string_view& word, bool inCommand = false) {
+  word = {};
   int c = peekIn();
   if (c == '(') {
     GetIn();
@@ -449,20 +465,25 @@ bool getArg(std::string& word, bool inCommand = false) {
   }
   if (c < 0) return false;
   // The word is read in place; a number or a literal leaves it empty.
-  std::string& w = word;
-  readToken(w, inCommand);
+  static std::string spill;
+  const std::string_view w = readWord(spill, inCommand);
   bool number = !w.empty() && ((w[0] >= '0' && w[0] <= '9') || (w[0] == '-' && w.size() > 1 && w[1] >= '0' && w[1] <= '9'));
   if (number) {
     pushNum(decimalValue(w));
-    w.clear();
     return true;
   }
   if (long v; literalValue(w, v)) {
     pushValue(2, v);
-    w.clear();
     return true;
   }
+  word = w;
   return false;
+}
+bool getArg(std::string& word, bool inCommand = false) {
+  std::string_view w;
+  const bool arg = getArg(w, inCommand);
+  word.assign(w);
+  return arg;
 }
 
 Arg pop() {
@@ -835,7 +856,7 @@ void popRuler(ParaRes& p) {
 
 void processTextStream(bool footnote);
 
-void doStreamOperation(const std::string& w) {
+void doStreamOperation(std::string_view w) {
   // Only the messages name the operator, and they show only with a display
   // level: the name is kept for them alone.
   if (Display) R.op = w;
@@ -1019,8 +1040,9 @@ void doStreamOperation(const std::string& w) {
     R.commandEnded = true;
     return;
   } else {
-    if (isStreamSymbol(w)) return special(w.c_str());
-    note("\nUnknown operator or symbol \"%s\" with %d argument(s).", w.c_str(), long(R.stack.size()));
+    const std::string name(w);
+    if (isStreamSymbol(w)) return special(name.c_str());
+    note("\nUnknown operator or symbol \"%s\" with %d argument(s).", name.c_str(), long(R.stack.size()));
   }
   clearStack();
 }
@@ -1044,7 +1066,7 @@ void processStreamCommand() {
       getToken(true);
       continue;
     }
-    std::string w;
+    std::string_view w;
     if (getArg(w, true)) continue;
     if (w.empty()) {
       GetIn();  // a stray '<'
@@ -1088,6 +1110,41 @@ long plainRunEnd(const uint8_t* in, long at, long limit) {
   return at;
 }
 
+// Copies the run of plain characters at `at`, with the lone line ends inside
+// it left out, into the output buffer while sixteen bytes at a time fit in
+// both buffers: the source bytes it took, all of them plain or lone line ends.
+long copyPlainRun(const uint8_t* in, long at, long limit) {
+#ifdef __SSE2__
+  if (VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize) return 0;
+  uint8_t* const out = OutBuf + OWrite;
+  const long room = OLimit - OWrite - 1;
+  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
+                dot = _mm_set1_epi8('.');
+  long from = at, put = 0;
+  while (limit - at >= 16 && room - put >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + put), v);
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(space, v), _mm_cmpeq_epi8(v, del)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, dot)));
+    const int mask = _mm_movemask_epi8(stop);
+    if (!mask) {
+      at += 16, put += 16;
+      continue;
+    }
+    const int k = __builtin_ctz(unsigned(mask));
+    at += k, put += k;
+    if (!(at + 1 < limit && in[at] == '\n' && kPlain[in[at + 1]])) break;
+    ++at;  // a lone line end: the run goes on after it
+  }
+  OWrite += put;
+  R.st.hpos += int32_t(put) * R.st.charWidth;
+  return at - from;
+#else
+  (void)in, (void)at, (void)limit;
+  return 0;
+#endif
+}
+
 void processTextStream(bool footnote) {
   skipWhite();
   if (Display > 2) printf(footnote ? "\nFootnote text stream at %ld. " : "\nText stream at %ld. ", Itell());
@@ -1097,8 +1154,14 @@ void processTextStream(bool footnote) {
   while (!Done && !ErrType && !R.streamEnded) {
     // A run of plain characters in a text face goes out in one piece.
     if (R.st.inPara && !R.st.face && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
-      long from = IRead, at = IRead, limit = ILimit;
+      long at = IRead;
+      const long limit = ILimit;
       const uint8_t* in = InBuf;
+      // While both buffers hold them, blocks of sixteen go into the output
+      // buffer as they are scanned (the bytes past the run's end land in its
+      // free part, which later bytes overwrite).
+      at += copyPlainRun(in, at, limit);
+      long from = at;
       at = plainRunEnd(in, at, limit);
       // A lone line end between plain runs ends no paragraph and writes
       // nothing: the run goes on after it.

@@ -8,7 +8,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "vdio.h"
+#include "vdscan.h"
+#include "vif.h"
 
 namespace iw {
 
@@ -17,6 +25,30 @@ inline constexpr int kResSlots = 200;
 inline constexpr int kTabSlots = 50;
 inline constexpr int kMaxResUsed = 24;
 inline constexpr int kSaveLevels = 6;
+
+// A set of record codes: those a walk over the stream looks at.
+struct RecordCodes {
+  bool wanted[256] = {};
+  constexpr RecordCodes(std::initializer_list<int> codes) {
+    for (int c : codes) wanted[c & 0xFF] = true;
+  }
+  constexpr RecordCodes operator|(const RecordCodes& o) const {
+    RecordCodes r{};
+    for (int i = 0; i < 256; ++i) r.wanted[i] = wanted[i] || o.wanted[i];
+    return r;
+  }
+};
+
+// The tab look-ahead at a paragraph's start reads up to one of the records it
+// ends at. Only text and special characters, which end its first line, come
+// before the first record that can change what it finds: a tab stop, a text
+// indent or a tab's fill, or a group it steps over or a Unicode run (behind
+// which it may not see the records as a plain walk over them does).
+inline constexpr RecordCodes kTabLookEnds{PAGBREAK, PARSTART, FORMCALL};
+inline constexpr RecordCodes kTabLookStops{TABLEFT, TABRIGHT, TABCENTR, TABJUST, TABDECIM,
+                                           TABSPECL, TABALIGN, LTXTIND, TABFILL};
+inline constexpr RecordCodes kTabLookGroups{TABDEF, HOFCONT, FORMDEF, MACRODEF, PROGBLK, FRAMETYP, FTNCONT, VDUNICOD};
+inline constexpr RecordCodes kTabLookMatters = kTabLookStops | kTabLookGroups;
 
 struct IwTab {
   int32_t pos = 0, kind = 0, leader = 0, decimal = '.';
@@ -61,7 +93,10 @@ struct IwState {
 
   // Output.
   FILE* body = nullptr;  // the body's temporary file while it is written
-  std::string bodyBuf;   // body bytes not yet in that file
+  // Body bytes not yet in that file: the first bodyLen bytes of a block of
+  // kBodyBlock + kBodySlack, flushed once kBodyBlock are held.
+  std::vector<char> bodyBuf;
+  size_t bodyLen = 0;
   int toBody = 0;
   int Column = 0;
 
@@ -84,6 +119,18 @@ struct IwState {
   bool UnicodeBeforeFrame = false;
   long WalkEnd = 0;
   int WalkDone = 0;
+  // What the count saw each paragraph's tab look-ahead meet, in the order of
+  // the paragraphs: from where the paragraph starts, the first record that
+  // matters (-1 when the look-ahead ends before one) and whether text or a
+  // special character comes before it, and where the last of its tab records
+  // ends (-1 when a group or a Unicode run comes on the way). The look-ahead
+  // starts at the first and stops behind the last.
+  struct ParaAhead {
+    long start, matter, last;
+    bool textBefore;
+  };
+  std::vector<ParaAhead> ParaAheads;
+  size_t ParaAheadNext = 0;
   int Monospaced = 0;
 
   // Resources.
@@ -117,20 +164,67 @@ struct IwState {
 
 extern IwState S;
 
-// Output primitives (iwout.cpp).
+// Output primitives (iwout.cpp). Most of the body is made of short pieces, so
+// the way into the body's buffer is inline.
 inline constexpr size_t kBodyBlock = size_t(1) << 20;
-void OutBytes(const char* s, size_t n);
+inline constexpr size_t kBodySlack = size_t(1) << 15;  // more than a text run takes at once
 void FlushBody();  // the buffered body bytes to the body's file
-void OutStr(const char* s);
-void OutCh(int c);
-void PutLineEnd(int n);
+void PutBodyBytes(const char* s, size_t n);  // a piece longer than the slack
+inline void BodyBytes(const char* s, size_t n) {
+  if (n > kBodySlack) return PutBodyBytes(s, n);
+  memcpy(S.bodyBuf.data() + S.bodyLen, s, n);
+  S.bodyLen += n;
+  if (S.bodyLen >= kBodyBlock) FlushBody();
+}
+inline void OutBytes(const char* s, size_t n) {
+  size_t i = n;
+  while (i > 0 && s[i - 1] != '\n') --i;
+  S.Column = i ? int(n - i) : S.Column + int(n);
+  if (S.toBody && S.body) BodyBytes(s, n);
+  else PutOutBytes(s, n);
+}
+inline void OutStr(const char* s) { OutBytes(s, strlen(s)); }
+inline void OutCh(int c) {
+  const char b = char(c);
+  S.Column = b == '\n' ? 0 : S.Column + 1;
+  if (S.toBody && S.body) {
+    S.bodyBuf[S.bodyLen++] = b;
+    if (S.bodyLen >= kBodyBlock) FlushBody();
+  } else {
+    PutOut(uint8_t(b));
+  }
+}
+// A word of the program's own, with no line end in it, and the byte after it;
+// the commands' words are such, and most of them known when compiled.
+inline void OutWord(std::string_view w, char after) {
+  if (S.toBody && S.body && w.size() < kBodySlack) {
+    char* to = S.bodyBuf.data() + S.bodyLen;
+    memcpy(to, w.data(), w.size());
+    to[w.size()] = after;
+    S.bodyLen += w.size() + 1;
+    S.Column += int(w.size()) + 1;
+    if (S.bodyLen >= kBodyBlock) FlushBody();
+    return;
+  }
+  OutBytes(w.data(), w.size());
+  OutCh(after);
+}
+inline void PutLineEnd(int n) {
+  while (n-- > 0) OutCh('\n');
+}
 void PutSpace();
-void PutOperator(const char* name);
+inline void PutOperator(std::string_view name) { OutWord(name, ' '); }
 void PutNumOperand(long v);
 void PutStrOperand(const char* s);
 void PutLiteral(const struct Literal* table, long v);
-void StartStreamCommand();
-void EndStreamCommand(const char* name);
+inline void StartStreamCommand() {
+  if (S.Column > 65) PutLineEnd(1);
+  OutCh('<');
+}
+inline void EndStreamCommand(std::string_view name) {
+  OutWord(name, '>');
+  if (S.Column >= 66) PutLineEnd(1);
+}
 void PutStreamString(const char* s);
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
@@ -192,9 +286,55 @@ void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
 
-// Steps over text bytes to the next record's 00 (not read); false at the end
-// of the stream. `sawText` is set when bytes were stepped over.
-bool SkipToRecord(bool* sawText = nullptr);
+// Steps over text bytes to the 00 of the next record whose code is wanted (not
+// read); false at the end of the stream. `sawText` is set when text bytes were
+// stepped over. Records of other codes are stepped over as GetControl would
+// read them, each told to note(code, where it starts and where it ends in the
+// source); one that does not lie whole in the buffer, an extended one and one
+// that opens a Unicode run are left to GetControl.
+template <class Note>
+bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
+  for (;;) {
+    if (Done) return false;
+    if (IRead >= 0 && IRead < ILimit) {
+      const uint8_t* const in = InBuf;
+      const long limit = ILimit, held = IDone ? ILast : ILast + 1;
+      long at = IRead;
+      do {
+        const long text = at;
+        at += long(VdStopLength<0>(in + at, size_t(limit - at)));
+        if (at > text && sawText) *sawText = true;
+        if (at == limit) break;
+        // A record that GetControl would take at once (VifRecordHeld with its
+        // code at `code`) and that is not wanted is stepped over here.
+        const long code = at + 1;
+        if (code + 2 <= limit) {
+          const uint8_t c = in[code];
+          const long end = code + 2 + in[code + 1];
+          if (c != VIF_EXTENDED && !codes.wanted[c] && c != VDUNICOD && end <= held) {
+            note(c, Bcount + at, Bcount + end);
+            at = end;
+            continue;
+          }
+        }
+        IRead = at;
+        return true;
+      } while (at < limit);
+      IRead = at;
+      continue;
+    }
+    int c = GetIn();  // at the buffer's limit: refills
+    if (Done) return false;
+    if (c == 0) {
+      IRead--;
+      return true;
+    }
+    if (sawText) *sawText = true;
+  }
+}
+inline bool SkipToRecordOf(const RecordCodes& codes, bool* sawText = nullptr) {
+  return SkipToRecordOf(codes, sawText, [](uint8_t, long, long) {});
+}
 // The walks over the whole stream (the count of rasters, their conversion, toiff)
 // read a Unicode run themselves, so that one the end of the stream cuts off gives
 // error 4: the records behind such a run, rasters too, were taken as its

@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -31,10 +35,29 @@ void CountGraphics() {
   S.FirstFrame = -1;
   S.UnicodeBeforeFrame = false;
   BeginWalk();
-  while (!ErrType && SkipToRecord()) {
+  static constexpr RecordCodes kCounted{GRFILE, FRAMETYP, PROGBLK};
+  // The tab look-ahead of the paragraph that is open (start -1: none), as
+  // CheckTabUsage will go over it.
+  IwState::ParaAhead para{-1, -1, 0, false};
+  bool text = false;
+  auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
+    if (para.start >= 0) {
+      if (para.matter < 0) {
+        para.textBefore = para.textBefore || text || code == SPECIALC;
+        if (kTabLookMatters.wanted[code]) para.matter = at;
+      }
+      if (kTabLookGroups.wanted[code]) para.last = -1;
+      else if (kTabLookStops.wanted[code] && para.last >= 0) para.last = end;
+      if (kTabLookEnds.wanted[code]) S.ParaAheads.push_back(para), para.start = -1;
+    }
+    text = false;
+    if (code == PARSTART) para = {end, -1, 0, false};
+  };
+  while (!ErrType && SkipToRecordOf(kCounted, &text, follow)) {
     const long at = Itell();
     GetIn();
     if (!WalkRecord()) break;
+    follow(CCode1, at, Itell());
     if (CCode1 == GRFILE) ++S.RasterCount;
     if (S.FirstFrame < 0) {
       if (CCode1 == VDUNICOD) S.UnicodeBeforeFrame = true;
@@ -254,25 +277,58 @@ void ProcessText() {
       long from = IRead, at = IRead, limit = ILimit;
       const uint8_t* in = InBuf;
       int col = S.Column;
-      std::string& out = S.bodyBuf;
-      // The bytes up to each line break go over in one piece: the run of plain
-      // characters and blanks is found sixteen bytes at a time, and the line
-      // breaks after its first blank that reaches column 66.
+      // The run of plain characters and blanks is copied into the body sixteen
+      // bytes at a time as it is scanned (the bytes past its end land in the
+      // body's free part, which later bytes overwrite), and the line breaks
+      // after its first blank that reaches column 66; the last bytes, fewer
+      // than sixteen, go over up to each line break in one piece. The run lies
+      // in the input buffer, so the body's slack holds it with its line ends.
+      static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
+      char* out = S.bodyBuf.data() + S.bodyLen;
+#ifdef __SSE2__
+      const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
+                    gt = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
+      while (limit - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        // Below a blank (8-bit bytes too, as signed bytes), DEL, '<', '>' and '.' end the run.
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
+                                          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                                       _mm_cmpeq_epi8(v, dot)));
+        const unsigned stops = unsigned(_mm_movemask_epi8(stop));
+        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, below)));
+        const int late = std::max(0, 65 - col);  // the first lane whose blank ends the line
+        const unsigned ends = stops | (late >= 16 ? 0u : blanks & (0xFFFFu << late));
+        if (!ends) {
+          at += 16, out += 16, col += 16;
+          continue;
+        }
+        const int k = std::countr_zero(ends);
+        if (stops >> k & 1) {
+          at += k, out += k, col += k;
+          break;
+        }
+        at += k + 1, out += k + 1;
+        *out++ = '\n', col = 0;
+      }
+#endif
       const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
       while (at < run) {
         const long first = at + std::max(0L, 65L - col);
         const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;
         const long end = blank ? long(static_cast<const uint8_t*>(blank) - in) + 1 : run;
-        out.append(reinterpret_cast<const char*>(in + at), size_t(end - at));
+        memcpy(out, in + at, size_t(end - at));
+        out += end - at;
         col += int(end - at);
         at = end;
-        if (blank) out.push_back('\n'), col = 0;
+        if (blank) *out++ = '\n', col = 0;
       }
+      S.bodyLen = size_t(out - S.bodyBuf.data());
       IRead = at;
       S.Column = col;
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
-      if (out.size() >= kBodyBlock) FlushBody();
+      if (S.bodyLen >= kBodyBlock) FlushBody();
       continue;
     }
     int c = GetIn();
@@ -473,27 +529,6 @@ bool WalkRecord() {
   GetControl();
   while (VdUnicodeIn) GetUnicode();
   return ErrType == 0;
-}
-
-bool SkipToRecord(bool* sawText) {
-  for (;;) {
-    if (Done) return false;
-    if (IRead >= 0 && IRead < ILimit) {
-      const void* z = memchr(InBuf + IRead, 0, size_t(ILimit - IRead));
-      long at = z ? long(static_cast<const uint8_t*>(z) - InBuf) : ILimit;
-      if (at > IRead && sawText) *sawText = true;
-      IRead = at;
-      if (z) return true;
-      continue;
-    }
-    int c = GetIn();  // at the buffer's limit: refills
-    if (Done) return false;
-    if (c == 0) {
-      IRead--;
-      return true;
-    }
-    if (sawText) *sawText = true;
-  }
 }
 
 void EndLine() {

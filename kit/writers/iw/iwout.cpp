@@ -37,37 +37,14 @@ const char* LiteralName(const Literal* table, long v) {
 }
 
 void FlushBody() {
-  if (S.bodyBuf.empty()) return;
-  if (S.body && fwrite(S.bodyBuf.data(), 1, S.bodyBuf.size(), S.body) != S.bodyBuf.size()) ReportError(VD_ERR_WRITE);
-  S.bodyBuf.clear();
+  if (S.bodyLen == 0) return;
+  if (S.body && fwrite(S.bodyBuf.data(), 1, S.bodyLen, S.body) != S.bodyLen) ReportError(VD_ERR_WRITE);
+  S.bodyLen = 0;
 }
 
-void OutBytes(const char* s, size_t n) {
-  size_t i = n;
-  while (i > 0 && s[i - 1] != '\n') --i;
-  S.Column = i ? int(n - i) : S.Column + int(n);
-  if (S.toBody && S.body) {
-    S.bodyBuf.append(s, n);
-    if (S.bodyBuf.size() >= kBodyBlock) FlushBody();
-  } else {
-    PutOutBytes(s, n);
-  }
-}
-void OutStr(const char* s) { OutBytes(s, strlen(s)); }
-void OutCh(int c) {
-  const char b = char(c);
-  // One byte into the body, the commonest call, without a search for a line end.
-  if (S.toBody && S.body) {
-    S.Column = b == '\n' ? 0 : S.Column + 1;
-    S.bodyBuf.push_back(b);
-    if (S.bodyBuf.size() >= kBodyBlock) FlushBody();
-    return;
-  }
-  OutBytes(&b, 1);
-}
-
-void PutLineEnd(int n) {
-  while (n-- > 0) OutCh('\n');
+void PutBodyBytes(const char* s, size_t n) {
+  FlushBody();
+  if (S.body && fwrite(s, 1, n, S.body) != n) ReportError(VD_ERR_WRITE);
 }
 
 void PutSpace() {
@@ -75,25 +52,19 @@ void PutSpace() {
   if (S.Column >= 66) PutLineEnd(1);
 }
 
-void PutOperator(const char* name) {
-  OutStr(name);
-  OutCh(' ');
-}
-
 void PutNumOperand(long v) {
   // Written for every measure of the text: the digits are made here, as
   // "%ld " makes them.
   char b[24];
-  char* p = b + sizeof b;
-  *--p = 0;
-  *--p = ' ';
+  char* const end = b + sizeof b;
+  char* p = end;
   unsigned long m = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
   do {
     *--p = char('0' + m % 10);
     m /= 10;
   } while (m);
   if (v < 0) *--p = '-';
-  OutStr(p);
+  OutWord(std::string_view(p, size_t(end - p)), ' ');
 }
 
 void PutStrOperand(const char* s) {
@@ -105,17 +76,6 @@ void PutStrOperand(const char* s) {
 void PutLiteral(const Literal* table, long v) {
   if (const char* n = LiteralName(table, v)) return PutOperator(n);
   PutNumOperand(v);
-}
-
-void StartStreamCommand() {
-  if (S.Column > 65) PutLineEnd(1);
-  OutCh('<');
-}
-
-void EndStreamCommand(const char* name) {
-  if (name) OutStr(name);
-  OutCh('>');
-  if (S.Column >= 66) PutLineEnd(1);
 }
 
 void PutStreamString(const char* s) {

@@ -18,13 +18,13 @@ TypeRes& curT() { return S.TypeResList[0]; }
 const ParaRes& inUse() { return S.ParaResList[S.ParaResPtr]; }
 const TypeRes& inUseT() { return S.TypeResList[S.TypeResPtr]; }
 
-void revert(const char* flag, const char* op) {
+// A revert command, its flag and operator given as one word.
+void revert(std::string_view flagAndOp) {
   StartStreamCommand();
-  PutOperator(flag);
-  EndStreamCommand(op);
+  EndStreamCommand(flagAndOp);
 }
 
-void numCommand(long v, const char* mode, const char* op) {
+void numCommand(long v, const char* mode, std::string_view op) {
   StartStreamCommand();
   PutNumOperand(v);
   if (mode) PutOperator(mode);
@@ -66,7 +66,7 @@ bool sameTabs(const ParaRes& a, const ParaRes& b) {
 
 void putAlignCode(int v) {
   if (v == inUse().align)
-    revert("ALIGN", "para_rev");
+    revert("ALIGN para_rev");
   else {
     StartStreamCommand();
     PutOperator(v == 3 ? "JUSTIFYLEFT" : LiteralName(AlignLiterals, v));
@@ -77,7 +77,7 @@ void putAlignCode(int v) {
 
 void putLeaderCh(int v) {
   if (v == inUse().leaderCh)
-    revert("LEADERCH", "para_rev");
+    revert("LEADERCH para_rev");
   else
     numCommand(v, nullptr, "LeaderChar");
   cur().leaderCh = v;
@@ -85,7 +85,7 @@ void putLeaderCh(int v) {
 
 void putSizeCode(int v) {
   if (v == inUseT().size)
-    revert("SIZE", "type_rev");
+    revert("SIZE type_rev");
   else
     numCommand(v, nullptr, "cs");
   curT().size = v;
@@ -94,7 +94,7 @@ void putSizeCode(int v) {
 
 void putFaceCode(const char* f) {
   if (strcmp(f, inUseT().face) == 0)
-    revert("FAMILY", "type_rev");
+    revert("FAMILY type_rev");
   else {
     StartStreamCommand();
     PutStrOperand(f);
@@ -110,12 +110,12 @@ void putAttrCode(int v) {
   if (S.IWrite) {
     if (v <= 3) {
       if (v == was)
-        revert("BO", "type_rev"), revert("IT", "type_rev");
+        revert("BO type_rev"), revert("IT type_rev");
       else
         numCommand(v >= 2, nullptr, "bo"), numCommand(v & 1, nullptr, "it");
     }
   } else if (v == was) {
-    revert("FAMATTR", "type_rev");
+    revert("FAMATTR type_rev");
   } else {
     StartStreamCommand();
     PutLiteral(StreamAttrLits, v);
@@ -129,7 +129,7 @@ int underOf(const TypeRes& t) { return t.dunder ? 2 : t.under ? 1 : 0; }
 
 void putScriptCode(int v) {
   if (v == scriptOf(inUseT()))
-    revert("SCRIPT", "type_rev");
+    revert("SCRIPT type_rev");
   else {
     StartStreamCommand();
     PutLiteral(ScriptLiterals, v);
@@ -140,7 +140,7 @@ void putScriptCode(int v) {
 
 void putUSCode(int v) {
   if (v == underOf(inUseT()))
-    revert("UNDERLINE", "type_rev");
+    revert("UNDERLINE type_rev");
   else {
     StartStreamCommand();
     PutLiteral(UnderScoreLits, v);
@@ -151,7 +151,7 @@ void putUSCode(int v) {
 
 void putSOCode(int v) {
   if (v == inUseT().strike)
-    revert("STRIKE", "type_rev");
+    revert("STRIKE type_rev");
   else {
     StartStreamCommand();
     PutLiteral(MiscLiterals, v);
@@ -168,9 +168,24 @@ void CheckTabUsage() {
   long start = Itell();
   int savedFill = S.TabFillCh;
   int firstLine = 1;
-  while (!ErrType) {
+  // Where the count saw this look-ahead go: up to its end with nothing to
+  // find, or over text and special characters alone to the first record that
+  // matters, where it starts, and on to the end of its last tab record, where
+  // nothing is left to find.
+  long last = -1;
+  const std::vector<IwState::ParaAhead>& ahead = S.ParaAheads;
+  while (S.ParaAheadNext < ahead.size() && ahead[S.ParaAheadNext].start < start) ++S.ParaAheadNext;
+  if (S.ParaAheadNext < ahead.size() && ahead[S.ParaAheadNext].start == start) {
+    const IwState::ParaAhead& a = ahead[S.ParaAheadNext];
+    if (a.matter < 0) return;
+    if (a.textBefore) firstLine = 0;
+    last = a.last;
+    Iseek(a.matter);
+  }
+  static constexpr RecordCodes kLooked = RecordCodes{SPECIALC} | kTabLookEnds | kTabLookMatters;
+  while (!ErrType && (last < 0 || Itell() < last)) {
     bool text = false;
-    bool more = SkipToRecord(&text);
+    bool more = SkipToRecordOf(kLooked, &text);
     if (text) firstLine = 0;
     if (!more) break;
     GetIn();
@@ -291,7 +306,7 @@ void PutOutEndSpacing(int32_t t) { S.ParaResPend.after = (t + 10) / 20, S.ParaRe
 
 void PutSpacingCode(int32_t v) {
   if (v == inUse().lead && inUse().leadMode == 1)
-    revert("LEAD", "para_rev");
+    revert("LEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "cl");
   cur().lead = v, cur().leadMode = 1;
@@ -300,7 +315,7 @@ void PutSpacingCode(int32_t v) {
 void PutBegSpacingCode(int32_t v) {
   v = largeSpace(v);
   if (v > 0 && v == inUse().before)
-    revert("BEGINPARALEAD", "para_rev");
+    revert("BEGINPARALEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "bpl");
   cur().before = v, cur().beforeMode = 1;
@@ -309,7 +324,7 @@ void PutBegSpacingCode(int32_t v) {
 void PutEndSpacingCode(int32_t v) {
   v = largeSpace(v);
   if (v == inUse().after)
-    revert("PARALEAD", "para_rev");
+    revert("PARALEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "epl");
   cur().after = v, cur().afterMode = 1;
@@ -475,7 +490,7 @@ void PutRulerCode() {
   int32_t L = S.misc.lOff, R = S.misc.rOff;
   bool same = sameTabs(p, r) && (S.IWrite || (p.right == r.right && p.left == r.left && p.first == r.first));
   if (same) {
-    revert("RULER", "para_rev");
+    revert("RULER para_rev");
     if (Display >= 2) {
       printf("  Currently %d tabs starting at %d.\n", int(cur().tabCount), int(cur().tabs[0].pos));
       printf("  Requested %d tabs starting at %d.\n", int(p.tabCount), int(p.tabs[0].pos));
@@ -517,7 +532,9 @@ void StartText() {
   S.TextStarted = 1;
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
-  if (memcmp(&p, &c, sizeof p) == 0) return;
+  // The size and the attributes are what changes most often: a change in
+  // them answers without comparing all the bytes.
+  if (p.size == c.size && p.attr == c.attr && memcmp(&p, &c, sizeof p) == 0) return;
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 #include "iw.h"
 #include "iwsymbols.h"
@@ -159,14 +159,10 @@ void endIfColumn() {
 }  // namespace
 
 bool IsStreamSymbol(const char* name) {
-  // Looked up for every special character of the text: the names are sorted
-  // once and halved.
-  static const std::vector<std::string_view> sorted = [] {
-    std::vector<std::string_view> v(std::begin(kStreamSymbols), std::end(kStreamSymbols));
-    std::sort(v.begin(), v.end());
-    return v;
-  }();
-  return std::binary_search(sorted.begin(), sorted.end(), std::string_view(name));
+  // Looked up for every special character of the text: the names are hashed
+  // once.
+  static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
+  return names.count(std::string_view(name)) != 0;
 }
 
 const char* const kTPEndDef[] = {
@@ -252,6 +248,8 @@ void InitSunWrite() {
     ReportError(VD_ERR_OPEN_DST);
     return;
   }
+  S.bodyBuf.resize(kBodyBlock + kBodySlack);
+  S.bodyLen = 0;
   S.misc.charWidth = S.ColSize = 100;
   S.version = ArgC > 4 && ArgV[4] && *ArgV[4] ? atoi(ArgV[4]) : 14;
   int v = S.version;

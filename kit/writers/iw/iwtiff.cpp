@@ -324,7 +324,8 @@ void DoGraphics() {
     Iseek(S.FirstFrame >= 0 ? S.FirstFrame : S.WalkEnd);
     if (S.FirstFrame < 0) Done = S.WalkDone;
   }
-  while (!ErrType && SkipToRecord()) {
+  static constexpr RecordCodes kLooked{PROGBLK, FRAMETYP};
+  while (!ErrType && SkipToRecordOf(kLooked)) {
     GetIn();
     GetControl();
     if (CCode1 == PROGBLK) SkipControl();

@@ -140,6 +140,25 @@ TEST(Toiw, SpacingRulersAndTabs) {
   EXPECT_NE(b.find("c<tab>d e"), std::string::npos) << b;
 }
 
+TEST(Toiw, EachParagraphLooksAheadForItsOwnTabs) {
+  // One after another: no tab records; a stop after text; a fill and a stop
+  // before any text; a stop inside a hanging indent after text, then before
+  // it (only that one moves the first line); two stops with text and a fill
+  // between them.
+  ScratchDir d;
+  const std::string start = vifByte(0xD6, 0);
+  std::string s = head() + para("a") + start + "b " + rec16(0x70, 3000) + "c\r" + start + vifByte(0x77, '.') +
+                  rec16(0x70, 4000) + "d\r" + rec16(0x43, 1440) + start + "e" + rec16(0x70, 720) + "f\r" + start +
+                  rec16(0x70, 720) + "g\r" + start + "h" + rec16(0x70, 5000) + "i" + vifByte(0x77, '-') +
+                  rec16(0x71, 6000) + "j\r";
+  ASSERT_EQ(toiw(d, s).status, 0);
+  std::string b = body(readFile(d.file("memo.iw")));
+  EXPECT_TRUE(piecesInOrder(b, {"<*default><@default>a\n", " 0 TAB_LEFT 3000 1 ", "ruler>\nb ", " 46 TAB_LEFT 4000 1 ",
+                                "ruler>\n<tab>", "<0 1440 0 0 TAB_LEFT", "ruler>\ne<tab>f", "<0 1440 720 0 TAB_LEFT",
+                                "ruler>\ng", " TAB_LEFT 3560 1 ", " 45 TAB_RIGHT 4560 1 ", "ruler>\nh"}))
+      << b;
+}
+
 TEST(Toiw, RevertedRulerWritesOnlyTheRevertCommand) {
   ScratchDir d;
   std::string s = head() + vifByte(0x78, 1) + rec16(0x71, 3000) + vifByte(0x78, 0) + para("a") + vifByte(0x78, 1);
