@@ -513,13 +513,33 @@ int runStart(int r) {
   return c >= 0x20 && c != '#' && c != '&' ? c : -1;
 }
 
+// Whether a soft return (8D 0A) at the read position leads straight on to more
+// text: the byte after it, in the buffer as it stands, starts a run and is no
+// dot command, blank, tab sequence or further soft return, so that the line end
+// takes nothing but its soft return (outside headers and footers, where dot
+// commands are looked for at every line).
+bool softLineGoesOn() {
+  if (S.Header || S.Footer || OldInPos + 2 >= OldInEnd || IRead + 2 >= ILimit || InBuf[IRead + 1] != 0x0A) return false;
+  const int next = InBuf[IRead + 2];
+  return next != 0x8D && low7(next) != '.' && low7(next) != ' ' && runStart(next) >= 0;
+}
+
 // A text run from `first` (see textRunOnce); bold and underline toggles between
-// runs, the most common bytes that end one, are taken here as the paragraph
-// loop takes them, and the run goes on after them.
+// runs and soft returns within a paragraph, the most common bytes that end one,
+// are taken here as the paragraph loop takes them, and the run goes on after
+// them.
 void TextRun(int first) {
   for (;;) {
     textRunOnce(first);
-    const int t = bufferedByte() & 0x7F;
+    const int r = bufferedByte();
+    if (r == 0x8D && softLineGoesOn()) {
+      PutSoftCr(0);
+      if (ErrType) return;
+      first = runStart(InBuf[IRead + 2]);
+      OldInSkip(3);
+      continue;
+    }
+    const int t = r & 0x7F;
     if (t != 0x02 && t != 0x04 && t != 0x13) return;
     OldInSkip(1);
     if (t == 0x13) PutUnderScore(!S.UnderScore);
