@@ -168,6 +168,19 @@ __m128i commonBytes(__m128i x, unsigned& other) {
                       _mm_and_si128(blank, _mm_set1_epi8(0x20)));
 }
 
+// As commonBytes for blocks of small letters and blanks alone, most of text,
+// in fewer steps.
+__m128i smallLetters(__m128i x, unsigned& other) {
+  const __m128i row1 = inRange(x, 0x81, 9), row2 = inRange(x, 0x91, 9), row3 = inRange(x, 0xA2, 8);
+  const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(0x40));
+  const __m128i offset =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_or_si128(row1, blank), _mm_set1_epi8(0x20)),
+                                _mm_and_si128(row2, _mm_set1_epi8(0x27))),
+                   _mm_and_si128(row3, _mm_set1_epi8(0x2F)));
+  other = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(row1, row2), _mm_or_si128(row3, blank)))) & 0xFFFF;
+  return _mm_sub_epi8(x, offset);
+}
+
 // Translates the bytes from `from` up to `end` into `out` up to the first byte
 // that is not plain ASCII; the end of the run. Sixteen bytes a step while
 // sixteen are left; a step stops before a byte other than a blank, letter or
@@ -175,9 +188,12 @@ __m128i commonBytes(__m128i x, unsigned& other) {
 // its bytes lies in the room the caller gives back).
 const uint8_t* plainRun(const uint8_t* from, const uint8_t* end, uint8_t* out) {
   while (end - from >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     unsigned other;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     commonBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), other));
+    __m128i made = smallLetters(x, other);
+    // A block the run ends in needs no more than its small letters.
+    if (other && kPlain.ascii[from[__builtin_ctz(other)]]) made = commonBytes(x, other);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), made);
     if (!other) {
       from += 16, out += 16;
       continue;
