@@ -448,17 +448,24 @@ bool SoftLineEnd() {
   return false;
 }
 
+// The next byte while the paragraph loop's OldInNext would take it from the
+// buffer as it stands, else -1.
+int bufferedByte() {
+  return OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit ? InBuf[IRead] : -1;
+}
+
 // The character `first` goes out as WriteNormalChar would write it, then the
 // text bytes (20 to 7F but "&" and "#") and soft spaces at the read position, a
 // soft space as byte 31. Sixteen bytes at a time straight into the output
 // buffer (a block's bytes past the run land in its free part, which later bytes
 // overwrite); where the buffers are not placed for that, the skeleton's run
-// takes them.
-void textRunOnce(int first) {
+// takes them. The byte after the run, as bufferedByte gives it.
+int textRunOnce(int first) {
 #if defined(__SSE2__)
   if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize || OWrite >= OLimit) {
     WriteNormalChar(first);
-    return void(DosPutSoftBlankRun("&#", 31));
+    DosPutSoftBlankRun("&#", 31);
+    return bufferedByte();
   }
   OutBuf[OWrite++] = uint8_t(first);
   S.IPos++;
@@ -488,38 +495,55 @@ void textRunOnce(int first) {
     else if (c < 0x20 || c > 0x7F || c == '&' || c == '#') break;
     else out[n] = c;
   }
-  if (n <= 0) return;
+  if (n <= 0) return bufferedByte();
   OWrite += n;
   OldInSkip(n);
   S.IPos += int(n);
+  // A run stays short of the input buffer's limit and the end of the source,
+  // so the byte after it is there.
+  return in[n];
 #else
   WriteNormalChar(first);
   DosPutSoftBlankRun("&#", 31);
+  return bufferedByte();
 #endif
-}
-
-// The next byte while the paragraph loop's OldInNext would take it from the
-// buffer as it stands, else -1.
-int bufferedByte() {
-  return OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0 && IRead < ILimit ? InBuf[IRead] : -1;
 }
 
 // The character a byte read by the paragraph loop starts a text run with, or -1
 // for a byte the loop handles otherwise.
-int runStart(int r) {
+inline int runStart(int r) {
   if (r == 0xA0) return 31;
   if (r < 0 || r == 0x8D || r == 0x8A) return -1;
   const int c = r & 0x7F;
   return c >= 0x20 && c != '#' && c != '&' ? c : -1;
 }
 
+// Whether a soft return (8D 0A) at the read position leads straight on to more
+// text: the byte after it, in the buffer as it stands, starts a run and is no
+// dot command, blank, tab sequence or further soft return, so that the line end
+// takes nothing but its soft return (outside headers and footers, where dot
+// commands are looked for at every line).
+bool softLineGoesOn() {
+  if (S.Header || S.Footer || OldInPos + 2 >= OldInEnd || IRead + 2 >= ILimit || InBuf[IRead + 1] != 0x0A) return false;
+  const int next = InBuf[IRead + 2];
+  return next != 0x8D && low7(next) != '.' && low7(next) != ' ' && runStart(next) >= 0;
+}
+
 // A text run from `first` (see textRunOnce); bold and underline toggles between
-// runs, the most common bytes that end one, are taken here as the paragraph
-// loop takes them, and the run goes on after them.
+// runs and soft returns within a paragraph, the most common bytes that end one,
+// are taken here as the paragraph loop takes them, and the run goes on after
+// them.
 void TextRun(int first) {
   for (;;) {
-    textRunOnce(first);
-    const int t = bufferedByte() & 0x7F;
+    const int r = textRunOnce(first);
+    if (r == 0x8D && softLineGoesOn()) {
+      PutSoftCr(0);
+      if (ErrType) return;
+      first = runStart(InBuf[IRead + 2]);
+      OldInSkip(3);
+      continue;
+    }
+    const int t = r & 0x7F;
     if (t != 0x02 && t != 0x04 && t != 0x13) return;
     OldInSkip(1);
     if (t == 0x13) PutUnderScore(!S.UnderScore);

@@ -201,8 +201,9 @@ TEST(DosReaders, FixtureListings) {
       // end the paragraph, one after "-" joins without a blank; tabs to a
       // left and a centre stop, and a tab before text wider than the line
       // writes no tab record; a footnote reference with an empty note; a
-      // merge name; a centred line; the page number; page ends; nothing after
-      // the end-of-document field.
+      // merge name; a centred line; the page number; page ends; every letter,
+      // capital and digit in long runs; nothing after the end-of-document
+      // field.
       {"fromdca", "memo.rft",
        {"{TMARGIN  = 1440}", "{LMARGIN  = 1440}", "{RMARGIN  = 10800}", "{TABLEFT  = #10}", "{TABCENTR = #30}",
         "{TABRIGHT = #50}", "{HOFDEF   = #1}", "Running head", "{HOFCONT  = #0}", "Plain text", "{FONTATTR = #2}",
@@ -212,7 +213,8 @@ TEST(DosReaders, FixtureListings) {
         "{TABWIDTH = #0}", "{TABLEFT  = #10}", "left", "{TABWIDTH = #1}", "{TABCENTR = #30}", "12",
         "{CR$$$$$$}", "{PARSTART = #0}", std::string(78, 'x'), "xx", "Note", "{FTNREFER = 1}", "{FTNCONT  = 1}",
         "{FTNCONT  = #0}", " and", "{DATABASE = \"NAME\"}", "{ALIGNTYP = #2}", "{PARSTART = #0}", "Centred",
-        "{ALIGNTYP = #0}", "Page", "{MERGTYPE = #0}", "{PAGSOFT  = #0}", "Soft page", "{PAGBREAK = #0}", "Hard page"},
+        "{ALIGNTYP = #0}", "Page", "{MERGTYPE = #0}", "{PAGSOFT  = #0}", "Soft page", "{PAGBREAK = #0}", "Hard page",
+        "The quick brown fox jumps over the lazy dog.", "PACK MY BOX WITH FIVE DOZEN LIQUOR JUGS 0123456789"},
        {"after the end"}},
       // The text unit found through the header block's table; the master
       // format at DisplayWrite's offsets (font 86: pitch 120, justified, then

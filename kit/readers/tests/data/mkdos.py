@@ -358,7 +358,10 @@ dca_text = (
     b'\x05' + e('x' * 80) + b'\x06' +                     # too wide: no tab
     e('Note') + ctl(0xD9, 0x85) + e(' and ') + ctl(0xD9, 0x82, bytes([6, 7]) + e('NAME')) + b'\x06' +
     ctl(0xD4, 0x0F, bytes([1])) + e('Centred') + b'\x06' +
-    e('Page ') + ctl(0xD4, 0x47) + b'\x0c' + e('Soft page') + b'\x06' + b'\x3a' + e('Hard page') + b'\x06')
+    e('Page ') + ctl(0xD4, 0x47) + b'\x0c' + e('Soft page') + b'\x06' + b'\x3a' + e('Hard page') + b'\x06' +
+    # every small letter, capital and digit in runs longer than sixteen bytes
+    e('The quick brown fox jumps over the lazy dog.') + b'\x06' +
+    e('PACK MY BOX WITH FIVE DOZEN LIQUOR JUGS 0123456789') + b'\x06')
 dca = (sf(0xE1, 0x03) + struct.pack('>H', 5 + len(master)) + b'\xe2\x01\x00' + master +
        sf(0xE5, 0x01, b'\0\x01\xe0') +                   # a margin placement, stepped over
        sf(0xE1, 0x04, bytes([0xF0] * 6)) +                # the document body
