@@ -1204,10 +1204,6 @@ int FmFootnoteEnded(WPX* wp, const FmRect* rect) {
 }
 
 
-void FmForgetSettledPages(WPX* wp) {
-  if (wp->settledPages) std::memset(wp->settledPages, 0, size_t(wp->settledCapacity) * sizeof(int32_t));
-}
-
 void FmReleaseLayout(WPX* wp) {
   FmFree(wp, wp->settledPages);
   wp->settledPages = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <malloc.h>
+#include <cstring>
 
 #include "fmtypes.h"
 
@@ -110,7 +111,11 @@ inline void FmForgetSettledPageOf(WPX* wp, const FmPage* page) {
   const uintptr_t at = uintptr_t(page) - uintptr_t(wp->pages);
   if (at < uintptr_t(wp->numPages) * sizeof(FmPage)) FmForgetSettledPage(wp, int(at / sizeof(FmPage)));
 }
-void FmForgetSettledPages(WPX* wp);
+// Inline: the converters' layout reaches it through the references, which must
+// not pull the editor's page release (and its display) in with this file.
+inline void FmForgetSettledPages(WPX* wp) {
+  if (wp->settledPages) std::memset(wp->settledPages, 0, size_t(wp->settledCapacity) * sizeof(int32_t));
+}
 // The page and the one after it, whose start follows from it.
 inline void FmForgetSettledPageAndNext(WPX* wp, int index) {
   FmForgetSettledPage(wp, index);
