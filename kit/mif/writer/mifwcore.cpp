@@ -5,7 +5,7 @@
 // at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -1495,9 +1495,10 @@ void LookAheadParagraph() {
   const long back = Itell();
   const int done = Done;
   // The record in hand is saved only once a record is read: most paragraphs
-  // hold none the look-ahead reads.
+  // hold none the look-ahead reads, and its room is not even cleared for them.
   const int unicodeIn = VdUnicodeIn;
-  std::optional<SavedRecord> saved;
+  alignas(SavedRecord) unsigned char savedRoom[sizeof(SavedRecord)];
+  SavedRecord* saved = nullptr;
   int fill = AlignFillCh;
   int32_t lastTab = 0;
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
@@ -1512,7 +1513,7 @@ void LookAheadParagraph() {
       IRead += 2 + InBuf[IRead + 1];
       continue;
     }
-    if (!saved) saved.emplace().unicodeIn = unicodeIn;
+    if (!saved) saved = new (savedRoom) SavedRecord, saved->unicodeIn = unicodeIn;
     if (!VdReadRecord()) break;
     const int code = CCode1;
     if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
