@@ -201,13 +201,38 @@ int peekIn() {
   return InBuf[IRead];
 }
 
-// Fills the buffer from source offset start (the file is already positioned).
-void readBlockAt(long start) {
-  size_t n = InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0;
+// The buffer now holds n bytes read from source offset start.
+void blockReadAt(long start, size_t n) {
   long oldBase = Bcount;
   Bcount = start;
   ILast = long(n) - 1;
   FixInPtrs(Bcount - oldBase);
+}
+
+// Fills the buffer from source offset start (the file is already positioned).
+void readBlockAt(long start) { blockReadAt(start, InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0); }
+
+// VdReadFarSeeksStraight: the source it was turned on for, a regular file.
+FILE* gStraightOf = nullptr;
+
+// Fills the buffer from source offset start of the file straight, as readBlockAt
+// after a seek to start would; false when that cannot be done (the caller then
+// reads through the stream). The stream is placed after the bytes read only when
+// it is read next: a seek of its own would read its larger block at once.
+bool readBlockStraightAt(long start) {
+  if (!InFile || InFile != gStraightOf) return false;
+  const int fd = fileno(InFile);
+  size_t got = 0;
+  while (got < size_t(kVdBufSize)) {
+    ssize_t n = pread(fd, InBuf + got, size_t(kVdBufSize) - got, off_t(start) + off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;  // the stream's own read says what failed
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  blockReadAt(start, got);
+  gInFileBehind = true;
+  return true;
 }
 
 template <class B>
@@ -255,8 +280,10 @@ int iseekT(long position) {
   gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
   clearerr(InFile);
-  if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
-  readBlockAt(start);
+  if (!readBlockStraightAt(start)) {
+    if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
+    readBlockAt(start);
+  }
   IRead = position - start;
   SetILim();
   return ErrType;
@@ -350,6 +377,7 @@ void copyPath(char* dst, const char* src) { snprintf(dst, kVdPathMax, "%s", src 
 
 int InitIn() {
   dropKeptBlocks();
+  gStraightOf = nullptr;
   if (InFile && !isStd(InFile)) fclose(InFile);
   InFile = nullptr;
   if (!InFileName || !*InFileName) {
@@ -489,6 +517,13 @@ int Iseek(long position) { return iseekT<FrameBuild>(position); }
 void VdKeepInBlocks(bool on) {
   gKeepBlocks = on;
   dropKeptBlocks();
+}
+
+void VdReadFarSeeksStraight(bool on) {
+  struct stat st;
+  gStraightOf = on && InFile && fileno(InFile) >= 0 && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode)
+                    ? InFile
+                    : nullptr;
 }
 
 void SetInPtr(int slot) { InPtrList[slotOf(slot)] = IRead; }

@@ -2,6 +2,7 @@
 // side-file names and the number helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -115,6 +116,39 @@ TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
     VdKeepInBlocks(false);
   }
 }
+// Far seeks that read their block past the stream, forward and back, give the
+// same bytes as reading through it: a refill after one, a read of the file's
+// own after one, and the end of the source come from where the block ended.
+TEST(InputBuffer, StraightFarSeeksReadAsTheStreamDoes) {
+  Bytes data = pattern(400000);
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader);
+    SourceOf src(data);
+    VdReadFarSeeksStraight(true);
+    auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
+    auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
+    for (long at : {300017L, 40000L, 41000L, 200000L, 5L, 399990L, 150000L}) {
+      SCOPED_TRACE(at);
+      ASSERT_EQ(seek(at), 0);
+      const long n = std::min(40000L, long(data.size()) - at - 1);  // past a refill where the source allows
+      for (long i = 0; i < n; ++i) ASSERT_EQ(next(), data[size_t(at + i)]) << i;
+    }
+    ASSERT_EQ(seek(100000), 0);
+    uint8_t after[64];
+    ASSERT_EQ(ReadInFile(after, sizeof after), sizeof after);
+    EXPECT_EQ(Bytes(after, after + sizeof after), Bytes(&data[size_t(Bcount + ILast + 1)], &data[size_t(Bcount + ILast + 1 + 64)]));
+    ASSERT_EQ(seek(390000), 0);
+    Bytes rest;
+    while (!Done) {
+      int c = next();
+      if (Done) break;
+      rest.push_back(uint8_t(c));
+    }
+    EXPECT_EQ(rest, Bytes(data.begin() + 390000, data.end() - 1));
+    VdReadFarSeeksStraight(false);
+  }
+}
+
 TEST(InputBuffer, StandardInputIsBufferedToo) {
   ScratchDir d;
   std::string name = d.file("in");
