@@ -3534,6 +3534,9 @@ void EndFrame() {
   const long end = ftell(TempFile);
   const int mainFlowEmpty = firstFlow;
   const int level = CommandLevel;
+  // What is written from here on is read again from the stream, group by group:
+  // the groups lie apart, and each is read by itself.
+  VdReadFarSeeksStraight(true);
   // The tables are written behind the body; the catalogs of their rulings and
   // formats come before them in the file.
   CommandLevel = 0;
@@ -3631,6 +3634,7 @@ int ReadInput(int generation) {
   ReadLoop();
   Done = 0;
   if (ErrType == 0) EndFrame();
+  VdReadFarSeeksStraight(false);
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
