@@ -144,11 +144,14 @@ unsigned long gBlockClock = 0;
 // was taken back): the next read from it places it first.
 bool gInFileBehind = false;
 
-void placeInFile() {
+// The stream placed at source offset at, where it belongs (it is behind).
+void placeInFileAt(long at) {
   if (!gInFileBehind || !InFile) return;
   gInFileBehind = false;
-  if (fseek(InFile, Bcount + ILast + 1, SEEK_SET) != 0) ReportError(VD_ERR_READ);
+  if (fseek(InFile, at, SEEK_SET) != 0) ReportError(VD_ERR_READ);
 }
+
+void placeInFile() { placeInFileAt(Bcount + ILast + 1); }
 
 void dropKeptBlocks() {
   for (KeptBlock& k : gKept) k = KeptBlock{};
@@ -212,25 +215,26 @@ void blockReadAt(long start, size_t n) {
 // Fills the buffer from source offset start (the file is already positioned).
 void readBlockAt(long start) { blockReadAt(start, InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0); }
 
-// VdReadFarSeeksStraight: the source it was turned on for, a regular file.
+// VdReadInStraight: the source it was turned on for, a regular file.
 FILE* gStraightOf = nullptr;
 
-// Fills the buffer from source offset start of the file straight, as readBlockAt
-// after a seek to start would; false when that cannot be done (the caller then
-// reads through the stream). The stream is placed after the bytes read only when
-// it is read next: a seek of its own would read its larger block at once.
-bool readBlockStraightAt(long start) {
+// Up to want bytes of the source from offset at into to, straight from the file
+// when reading so is on: false when it is not, or the file failed (the caller
+// then reads through the stream, whose own read says what failed). The stream
+// is placed after the bytes only when it is read next: a seek of its own would
+// read its larger block at once.
+bool readStraight(uint8_t* to, size_t want, long at, size_t* got) {
   if (!InFile || InFile != gStraightOf) return false;
   const int fd = fileno(InFile);
-  size_t got = 0;
-  while (got < size_t(kVdBufSize)) {
-    ssize_t n = pread(fd, InBuf + got, size_t(kVdBufSize) - got, off_t(start) + off_t(got));
+  size_t have = 0;
+  while (have < want) {
+    ssize_t n = pread(fd, to + have, want - have, off_t(at) + off_t(have));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;  // the stream's own read says what failed
+    if (n < 0) return false;
     if (n == 0) break;
-    got += size_t(n);
+    have += size_t(n);
   }
-  blockReadAt(start, got);
+  *got = have;
   gInFileBehind = true;
   return true;
 }
@@ -280,7 +284,9 @@ int iseekT(long position) {
   gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
   clearerr(InFile);
-  if (!readBlockStraightAt(start)) {
+  if (size_t got; readStraight(InBuf, size_t(kVdBufSize), start, &got)) {
+    blockReadAt(start, got);
+  } else {
     if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
     readBlockAt(start);
   }
@@ -500,12 +506,15 @@ void RefillBuf() {
   // The byte at the limit and the IWrap - 1 bytes before it stay readable.
   long keepFrom = std::clamp(ILimit - IWrap + 1, 0L, ILast + 1);
   long kept = ILast + 1 - keepFrom;
-  placeInFile();
   memmove(InBuf, InBuf + keepFrom, size_t(kept));
   Bcount += keepFrom;
   IRead -= keepFrom;
   FixInPtrs(keepFrom);
-  size_t n = InFile ? fread(InBuf + kept, 1, size_t(kVdBufSize - kept), InFile) : 0;
+  size_t n = 0;
+  if (!readStraight(InBuf + kept, size_t(kVdBufSize - kept), Bcount + kept, &n)) {
+    placeInFileAt(Bcount + kept);
+    n = InFile ? fread(InBuf + kept, 1, size_t(kVdBufSize - kept), InFile) : 0;
+  }
   ILast = kept + long(n) - 1;
   SetILim();
 }
@@ -519,7 +528,7 @@ void VdKeepInBlocks(bool on) {
   dropKeptBlocks();
 }
 
-void VdReadFarSeeksStraight(bool on) {
+void VdReadInStraight(bool on) {
   struct stat st;
   gStraightOf = on && InFile && fileno(InFile) >= 0 && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode)
                     ? InFile

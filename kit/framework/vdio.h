@@ -69,14 +69,14 @@ int Iseek(long position);    // returns ErrType; does not clear Done
 // seek into one of them takes it back without reading the file again. InitInBuf
 // and InitIn give the kept buffers up; off by default.
 void VdKeepInBlocks(bool on);
-// For a reader that goes over a regular file source once more from place to
-// place, places far apart (a writer's passes over the groups it set aside): a far
-// Iseek reads just the input buffer's block from the file, not the C library's
-// larger block around it, which the next place would leave mostly unread. The
-// buffer ends as reading through the stream leaves it; the stream itself is
-// placed only when the buffer's functions (RefillBuf, ReadInFile) read it next,
-// so no one else reads it meanwhile. Off by default; InitIn turns it off.
-void VdReadFarSeeksStraight(bool on);
+// For a reader of a regular file source: the input buffer's blocks are read from
+// the file straight, past the C library's buffer, and a far Iseek reads just its
+// block, not the library's larger block around it (which a reader that goes
+// over places far apart once more would leave mostly unread). The buffer ends
+// as reading through the stream leaves it; the stream itself is placed only
+// when it is read through next (ReadInFile), so no one else reads it meanwhile.
+// Off by default; InitIn turns it off.
+void VdReadInStraight(bool on);
 void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
 long GetInPtr(int slot);     // kVdNoPos when it left the buffer
 void FixInPtrs(long shift);

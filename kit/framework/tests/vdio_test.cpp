@@ -116,18 +116,18 @@ TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
     VdKeepInBlocks(false);
   }
 }
-// Far seeks that read their block past the stream, forward and back, give the
-// same bytes as reading through it: a refill after one, a read of the file's
-// own after one, and the end of the source come from where the block ended.
-TEST(InputBuffer, StraightFarSeeksReadAsTheStreamDoes) {
+// Blocks read past the stream, at refills and far seeks forward and back, give
+// the same bytes as reading through it: a refill after a seek, a read of the
+// file's own after one, and the end of the source come from where the block ended.
+TEST(InputBuffer, StraightReadsReadAsTheStreamDoes) {
   Bytes data = pattern(400000);
   for (bool reader : {false, true}) {
     SCOPED_TRACE(reader);
     SourceOf src(data);
-    VdReadFarSeeksStraight(true);
+    VdReadInStraight(true);
     auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
     auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
-    for (long at : {300017L, 40000L, 41000L, 200000L, 5L, 399990L, 150000L}) {
+    for (long at : {0L, 300017L, 40000L, 41000L, 200000L, 5L, 399990L, 150000L}) {
       SCOPED_TRACE(at);
       ASSERT_EQ(seek(at), 0);
       const long n = std::min(40000L, long(data.size()) - at - 1);  // past a refill where the source allows
@@ -145,7 +145,7 @@ TEST(InputBuffer, StraightFarSeeksReadAsTheStreamDoes) {
       rest.push_back(uint8_t(c));
     }
     EXPECT_EQ(rest, Bytes(data.begin() + 390000, data.end() - 1));
-    VdReadFarSeeksStraight(false);
+    VdReadInStraight(false);
   }
 }
 
