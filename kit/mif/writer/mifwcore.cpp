@@ -3534,9 +3534,6 @@ void EndFrame() {
   const long end = ftell(TempFile);
   const int mainFlowEmpty = firstFlow;
   const int level = CommandLevel;
-  // What is written from here on is read again from the stream, group by group:
-  // the groups lie apart, and each is read by itself.
-  VdReadFarSeeksStraight(true);
   // The tables are written behind the body; the catalogs of their rulings and
   // formats come before them in the file.
   CommandLevel = 0;
@@ -3629,12 +3626,15 @@ int ReadInput(int generation) {
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
+  // The stream is read once through and then again group by group, the groups
+  // (tables, frames, notes, flows) apart: each read takes just what it needs.
+  VdReadInStraight(true);
   UnicodeFlag(UNI_DELIVER);
   InitFrame();
   ReadLoop();
   Done = 0;
   if (ErrType == 0) EndFrame();
-  VdReadFarSeeksStraight(false);
+  VdReadInStraight(false);
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
