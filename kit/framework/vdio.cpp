@@ -610,6 +610,10 @@ long CopyToOutFile(int fd, long from, long end) {
   off_t out = ftello(OutFile);
   if (out < 0) return from;
   off_t in = from;
+  // The target's blocks for the whole copy are set aside at once (a hint: a file
+  // system that cannot does without): a write into blocks the file has costs the
+  // kernel much less than one whose blocks it finds and reserves page by page.
+  (void)fallocate(fileno(OutFile), FALLOC_FL_KEEP_SIZE, out, off_t(end) - in);
   // Through a block of a megabyte: the kernel's own file-to-file copy moves the
   // bytes a pipe's worth at a time, in small pages, and costs it more than
   // reading and writing the large block does.
