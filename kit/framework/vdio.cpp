@@ -529,8 +529,11 @@ void VdKeepInBlocks(bool on) {
 }
 
 void VdReadInStraight(bool on) {
+  // Standard input is read where it stands: a file handed over there may be
+  // open at any place, which the buffer's offsets do not count.
   struct stat st;
-  gStraightOf = on && InFile && fileno(InFile) >= 0 && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode)
+  gStraightOf = on && InFile && !isStd(InFile) && fileno(InFile) >= 0 && fstat(fileno(InFile), &st) == 0 &&
+                        S_ISREG(st.st_mode)
                     ? InFile
                     : nullptr;
 }

@@ -167,6 +167,24 @@ TEST(InputBuffer, StandardInputIsBufferedToo) {
   EXPECT_EQ(std::string(got.begin(), got.end()), "hello");
 }
 
+// A file handed over on standard input is read from where it stands, also when
+// straight reads are asked for: they would count from the file's start.
+TEST(InputBuffer, StandardInputOpenInsideAFileReadsOnFromThere) {
+  ScratchDir d;
+  const std::string name = d.file("in");
+  const Bytes data = pattern(60000);
+  writeFile(name, std::string(data.begin(), data.end()));
+  ASSERT_TRUE(freopen(name.c_str(), "r", stdin));
+  ASSERT_EQ(fseek(stdin, 100, SEEK_SET), 0);
+  ErrType = 0;
+  InFileName = nullptr;
+  InitIn();
+  InitInBuf(256);
+  VdReadInStraight(true);
+  EXPECT_EQ(drain(), Bytes(data.begin() + 100, data.end()));  // past refills
+  VdReadInStraight(false);
+}
+
 TEST(OutputBuffer, KeepsTheReserveForPatchingAndWritesAllAtTheEnd) {
   TargetOf out;
   InitOutBuf(1024);
