@@ -3566,6 +3566,7 @@ void EndFrame() {
   CommandLevel = 0;
   PutOutTables();
   FlushTemp();
+  ReleaseTempReserve();
   const long tablesEnd = ftell(TempFile);
   SetOutStd();
   CommandLevel = 0;

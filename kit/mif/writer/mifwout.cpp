@@ -2,6 +2,7 @@
 #include "mifwout.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,6 +79,18 @@ void reserveAhead(size_t n) {
   const off_t step = std::max(std::min(at, kReserveStep), off_t(n));
   gReservedEnd = fallocate(fd, FALLOC_FL_KEEP_SIZE, at, step) == 0 ? at + step : std::numeric_limits<off_t>::max();
 }
+
+}  // namespace
+
+void ReleaseTempReserve() {
+  if (!TempFile || TempFile != gReservedOf || gReservedEnd == std::numeric_limits<off_t>::max()) return;
+  const int fd = fileno(TempFile);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && gReservedEnd > st.st_size) (void)ftruncate(fd, st.st_size);
+  gReservedOf = nullptr;
+}
+
+namespace {
 
 // n bytes straight to the temporary file.
 void writeTemp(const void* s, size_t n) {
