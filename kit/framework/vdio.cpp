@@ -179,11 +179,14 @@ unsigned long gBlockClock = 0;
 // was taken back): the next read from it places it first.
 bool gInFileBehind = false;
 
-void placeInFile() {
+// The stream placed at source offset at, where it belongs (it is behind).
+void placeInFileAt(long at) {
   if (!gInFileBehind || !InFile) return;
   gInFileBehind = false;
-  if (fseek(InFile, Bcount + ILast + 1, SEEK_SET) != 0) ReportError(VD_ERR_READ);
+  if (fseek(InFile, at, SEEK_SET) != 0) ReportError(VD_ERR_READ);
 }
+
+void placeInFile() { placeInFileAt(Bcount + ILast + 1); }
 
 void dropKeptBlocks() {
   for (KeptBlock& k : gKept) k = KeptBlock{};
@@ -236,13 +239,39 @@ int peekIn() {
   return InBuf[IRead];
 }
 
-// Fills the buffer from source offset start (the file is already positioned).
-void readBlockAt(long start) {
-  size_t n = InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0;
+// The buffer now holds n bytes read from source offset start.
+void blockReadAt(long start, size_t n) {
   long oldBase = Bcount;
   Bcount = start;
   ILast = long(n) - 1;
   FixInPtrs(Bcount - oldBase);
+}
+
+// Fills the buffer from source offset start (the file is already positioned).
+void readBlockAt(long start) { blockReadAt(start, InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0); }
+
+// VdReadInStraight: the source it was turned on for, a regular file.
+FILE* gStraightOf = nullptr;
+
+// Up to want bytes of the source from offset at into to, straight from the file
+// when reading so is on: false when it is not, or the file failed (the caller
+// then reads through the stream, whose own read says what failed). The stream
+// is placed after the bytes only when it is read next: a seek of its own would
+// read its larger block at once.
+bool readStraight(uint8_t* to, size_t want, long at, size_t* got) {
+  if (!InFile || InFile != gStraightOf) return false;
+  const int fd = fileno(InFile);
+  size_t have = 0;
+  while (have < want) {
+    ssize_t n = pread(fd, to + have, want - have, off_t(at) + off_t(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += size_t(n);
+  }
+  *got = have;
+  gInFileBehind = true;
+  return true;
 }
 
 template <class B>
@@ -290,8 +319,12 @@ int iseekT(long position) {
   gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
   clearerr(InFile);
-  if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
-  readBlockAt(start);
+  if (size_t got; readStraight(InBuf, size_t(kVdBufSize), start, &got)) {
+    blockReadAt(start, got);
+  } else {
+    if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
+    readBlockAt(start);
+  }
   IRead = position - start;
   SetILim();
   return ErrType;
@@ -386,6 +419,7 @@ void copyPath(char* dst, const char* src) { snprintf(dst, kVdPathMax, "%s", src 
 
 int InitIn() {
   dropKeptBlocks();
+  gStraightOf = nullptr;
   if (InFile && !isStd(InFile)) fclose(InFile);
   InFile = nullptr;
   if (!InFileName || !*InFileName) {
@@ -508,12 +542,15 @@ void RefillBuf() {
   // The byte at the limit and the IWrap - 1 bytes before it stay readable.
   long keepFrom = std::clamp(ILimit - IWrap + 1, 0L, ILast + 1);
   long kept = ILast + 1 - keepFrom;
-  placeInFile();
   memmove(InBuf, InBuf + keepFrom, size_t(kept));
   Bcount += keepFrom;
   IRead -= keepFrom;
   FixInPtrs(keepFrom);
-  size_t n = InFile ? fread(InBuf + kept, 1, size_t(kVdBufSize - kept), InFile) : 0;
+  size_t n = 0;
+  if (!readStraight(InBuf + kept, size_t(kVdBufSize - kept), Bcount + kept, &n)) {
+    placeInFileAt(Bcount + kept);
+    n = InFile ? fread(InBuf + kept, 1, size_t(kVdBufSize - kept), InFile) : 0;
+  }
   ILast = kept + long(n) - 1;
   SetILim();
 }
@@ -525,6 +562,16 @@ int Iseek(long position) { return iseekT<FrameBuild>(position); }
 void VdKeepInBlocks(bool on) {
   gKeepBlocks = on;
   dropKeptBlocks();
+}
+
+void VdReadInStraight(bool on) {
+  // Standard input is read where it stands: a file handed over there may be
+  // open at any place, which the buffer's offsets do not count.
+  struct stat st;
+  gStraightOf = on && InFile && !isStd(InFile) && fileno(InFile) >= 0 && fstat(fileno(InFile), &st) == 0 &&
+                        S_ISREG(st.st_mode)
+                    ? InFile
+                    : nullptr;
 }
 
 void SetInPtr(int slot) { InPtrList[slotOf(slot)] = IRead; }
@@ -602,6 +649,10 @@ long CopyToOutFile(int fd, long from, long end) {
   off_t out = ftello(OutFile);
   if (out < 0) return from;
   off_t in = from;
+  // The target's blocks for the whole copy are set aside at once (a hint: a file
+  // system that cannot does without): a write into blocks the file has costs the
+  // kernel much less than one whose blocks it finds and reserves page by page.
+  (void)fallocate(fileno(OutFile), FALLOC_FL_KEEP_SIZE, out, off_t(end) - in);
   // Through a block of a megabyte: the kernel's own file-to-file copy moves the
   // bytes a pipe's worth at a time, in small pages, and costs it more than
   // reading and writing the large block does.

@@ -69,6 +69,15 @@ int Iseek(long position);    // returns ErrType; does not clear Done
 // seek into one of them takes it back without reading the file again. InitInBuf
 // and InitIn give the kept buffers up; off by default.
 void VdKeepInBlocks(bool on);
+// For a reader of a regular file source named on the command line (standard
+// input is read as before): the input buffer's blocks are read from the file
+// straight, past the C library's buffer, and a far Iseek reads just its block,
+// not the library's larger block around it (which a reader that goes over
+// places far apart once more would leave mostly unread). The buffer ends as
+// reading through the stream leaves it; the stream itself is placed only when
+// it is read through next (ReadInFile), so no one else reads it meanwhile.
+// Off by default; InitIn turns it off.
+void VdReadInStraight(bool on);
 void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
 long GetInPtr(int slot);     // kVdNoPos when it left the buffer
 void FixInPtrs(long shift);

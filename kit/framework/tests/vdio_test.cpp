@@ -2,6 +2,7 @@
 // side-file names and the number helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,18 +76,40 @@ TEST(InputBuffer, SeekBackInsideAndOutsideTheBuffer) {
 }
 
 
+// A source of pattern(400000) read in both builds with a way of reading turned on
+// (turn) for the test: check(next, seek) with GetIn and Iseek of the build.
+template <class Check>
+void readBothBuilds(void (*turn)(bool), Check check) {
+  for (bool reader : {false, true}) {
+    SCOPED_TRACE(reader);
+    SourceOf src(pattern(400000));
+    turn(true);
+    auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
+    auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
+    check(next, seek);
+    turn(false);
+  }
+}
+
+// What next hands out until the end of the source (the last byte comes with Done).
+template <class Next>
+Bytes restOfSource(Next next) {
+  Bytes rest;
+  while (!Done) {
+    int c = next();
+    if (Done) break;
+    rest.push_back(uint8_t(c));
+  }
+  return rest;
+}
+
 // A reader that jumps between regions of its source, as fromfr5 does between
 // its flow, frames, pages and notes: the kept buffers give the same bytes, saved
 // positions and refills as reading the file again, more regions than there are
 // buffers included, in both builds.
 TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
-  Bytes data = pattern(400000);
-  for (bool reader : {false, true}) {
-    SCOPED_TRACE(reader);
-    SourceOf src(data);
-    VdKeepInBlocks(true);
-    auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
-    auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
+  const Bytes data = pattern(400000);
+  readBothBuilds(VdKeepInBlocks, [&data](auto next, auto seek) {
     long at[12];
     for (int r = 0; r < 12; ++r) at[r] = 30000L * r + 17;
     for (int round = 0; round < 3; ++round) {
@@ -105,16 +128,32 @@ TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
     }
     // Back to a kept block and on to the end of the source.
     ASSERT_EQ(seek(at[11]), 0);
-    Bytes rest;
-    while (!Done) {
-      int c = next();
-      if (Done) break;
-      rest.push_back(uint8_t(c));
-    }
-    EXPECT_EQ(rest, Bytes(data.begin() + at[11], data.end() - 1));
-    VdKeepInBlocks(false);
-  }
+    EXPECT_EQ(restOfSource(next), Bytes(data.begin() + at[11], data.end() - 1));
+  });
 }
+
+// Blocks read past the stream, at refills and far seeks forward and back, give
+// the same bytes as reading through it: a refill after a seek, a read of the
+// file's own after one, and the end of the source come from where the block ended.
+TEST(InputBuffer, StraightReadsReadAsTheStreamDoes) {
+  const Bytes data = pattern(400000);
+  readBothBuilds(VdReadInStraight, [&data](auto next, auto seek) {
+    for (long at : {0L, 300017L, 40000L, 41000L, 200000L, 5L, 399990L, 150000L}) {
+      SCOPED_TRACE(at);
+      ASSERT_EQ(seek(at), 0);
+      const long n = std::min(40000L, long(data.size()) - at - 1);  // past a refill where the source allows
+      for (long i = 0; i < n; ++i) ASSERT_EQ(next(), data[size_t(at + i)]) << i;
+    }
+    ASSERT_EQ(seek(100000), 0);
+    uint8_t after[64];
+    ASSERT_EQ(ReadInFile(after, sizeof after), sizeof after);
+    const size_t end = size_t(Bcount + ILast + 1);
+    EXPECT_EQ(Bytes(after, after + sizeof after), Bytes(&data[end], &data[end + sizeof after]));
+    ASSERT_EQ(seek(390000), 0);
+    EXPECT_EQ(restOfSource(next), Bytes(data.begin() + 390000, data.end() - 1));
+  });
+}
+
 TEST(InputBuffer, StandardInputIsBufferedToo) {
   ScratchDir d;
   std::string name = d.file("in");
@@ -126,6 +165,24 @@ TEST(InputBuffer, StandardInputIsBufferedToo) {
   InitInBuf(256);
   Bytes got = drain();
   EXPECT_EQ(std::string(got.begin(), got.end()), "hello");
+}
+
+// A file handed over on standard input is read from where it stands, also when
+// straight reads are asked for: they would count from the file's start.
+TEST(InputBuffer, StandardInputOpenInsideAFileReadsOnFromThere) {
+  ScratchDir d;
+  const std::string name = d.file("in");
+  const Bytes data = pattern(60000);
+  writeFile(name, std::string(data.begin(), data.end()));
+  ASSERT_TRUE(freopen(name.c_str(), "r", stdin));
+  ASSERT_EQ(fseek(stdin, 100, SEEK_SET), 0);
+  ErrType = 0;
+  InFileName = nullptr;
+  InitIn();
+  InitInBuf(256);
+  VdReadInStraight(true);
+  EXPECT_EQ(drain(), Bytes(data.begin() + 100, data.end()));  // past refills
+  VdReadInStraight(false);
 }
 
 TEST(OutputBuffer, KeepsTheReserveForPatchingAndWritesAllAtTheEnd) {

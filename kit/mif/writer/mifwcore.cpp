@@ -5,10 +5,11 @@
 // at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,10 @@
 #include "vdunits.h"
 #include "vif.h"
 #include "vifrec.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mifw {
 
@@ -63,15 +68,37 @@ struct Font {
   char family[kFamilyMax + 1] = "Times";
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
-  // The names are kept zero-filled behind their end, so that the bytes compare.
-  bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  // The names are kept zero-filled behind their end, so that the bytes compare:
+  // a name whose first sixteen bytes are the other's and hold its end (nearly
+  // every name) is the other's, and its zeros behind the end are not compared.
+  bool operator==(const Font& o) const {
+#if defined(__SSE2__)
+    const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
+    return sameBlock(a, b) && sameBlock(a + 16, b + 16) && sameName(family, o.family, sizeof family) &&
+           sameName(color, o.color, sizeof color) && sameName(tag, o.tag, sizeof tag);
+#else
+    return memcmp(this, &o, sizeof o) == 0;
+#endif
+  }
   using Name = char[kColorTagMax + 4];
+#if defined(__SSE2__)
+  static __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static bool sameBlock(const void* a, const void* b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), load16(b))) == 0xFFFF;
+  }
+  static bool sameName(const char* a, const char* b, size_t size) {
+    const __m128i x = load16(a);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, load16(b))) != 0xFFFF) return false;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0 || memcmp(a + 16, b + 16, size - 16) == 0;
+  }
+#endif
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
     if (size) memcpy(dst, name, strnlen(name, size - 1));
   }
 };
 static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
+static_assert(offsetof(Font, family) == 32, "the fields before the names are two blocks of sixteen bytes");
 Font FntDefault, FntCurr, FntPend;
 // Moves on whenever the pending or current font may have changed (after every
 // record); the fonts are compared again only then.
@@ -1495,9 +1522,10 @@ void LookAheadParagraph() {
   const long back = Itell();
   const int done = Done;
   // The record in hand is saved only once a record is read: most paragraphs
-  // hold none the look-ahead reads.
+  // hold none the look-ahead reads, and its room is not even cleared for them.
   const int unicodeIn = VdUnicodeIn;
-  std::optional<SavedRecord> saved;
+  alignas(SavedRecord) unsigned char savedRoom[sizeof(SavedRecord)];
+  SavedRecord* saved = nullptr;
   int fill = AlignFillCh;
   int32_t lastTab = 0;
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
@@ -1512,7 +1540,7 @@ void LookAheadParagraph() {
       IRead += 2 + InBuf[IRead + 1];
       continue;
     }
-    if (!saved) saved.emplace().unicodeIn = unicodeIn;
+    if (!saved) saved = new (savedRoom) SavedRecord, saved->unicodeIn = unicodeIn;
     if (!VdReadRecord()) break;
     const int code = CCode1;
     if (code == PARSTART || code == FORMCALL || code == PAGBREAK || code == COLCONT) break;
@@ -3538,6 +3566,7 @@ void EndFrame() {
   CommandLevel = 0;
   PutOutTables();
   FlushTemp();
+  ReleaseTempReserve();
   const long tablesEnd = ftell(TempFile);
   SetOutStd();
   CommandLevel = 0;
@@ -3625,11 +3654,15 @@ int ReadInput(int generation) {
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
+  // The stream is read once through and then again group by group, the groups
+  // (tables, frames, notes, flows) apart: each read takes just what it needs.
+  VdReadInStraight(true);
   UnicodeFlag(UNI_DELIVER);
   InitFrame();
   ReadLoop();
   Done = 0;
   if (ErrType == 0) EndFrame();
+  VdReadInStraight(false);
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;

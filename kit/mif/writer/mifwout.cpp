@@ -1,8 +1,13 @@
 // The MIF writers' output layer: see mifwout.h.
 #include "mifwout.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "vdio.h"
@@ -56,11 +61,48 @@ inline uint8_t* copyShort(uint8_t* p, const void* src, size_t n) {
   return p + n;
 }
 
+// The temporary file's blocks are set aside ahead of its writes, as many as it
+// has already up to a large step at a time (a hint: a file system that cannot
+// does without): a write into blocks the file has costs the kernel much less
+// than one whose blocks it finds and reserves page by page. The file and how
+// far it has them.
+constexpr off_t kReserveStep = off_t(16) << 20;
+FILE* gReservedOf = nullptr;
+off_t gReservedEnd = 0;
+
+void reserveAhead(size_t n) {
+  const int fd = TempFile ? fileno(TempFile) : -1;
+  if (fd < 0) return;
+  if (TempFile != gReservedOf) gReservedOf = TempFile, gReservedEnd = 0;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at < 0 || at + off_t(n) <= gReservedEnd) return;
+  const off_t step = std::max(std::min(at, kReserveStep), off_t(n));
+  gReservedEnd = fallocate(fd, FALLOC_FL_KEEP_SIZE, at, step) == 0 ? at + step : std::numeric_limits<off_t>::max();
+}
+
+}  // namespace
+
+void ReleaseTempReserve() {
+  if (!TempFile || TempFile != gReservedOf || gReservedEnd == std::numeric_limits<off_t>::max()) return;
+  const int fd = fileno(TempFile);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && gReservedEnd > st.st_size) (void)ftruncate(fd, st.st_size);
+  gReservedOf = nullptr;
+}
+
+namespace {
+
+// n bytes straight to the temporary file.
+void writeTemp(const void* s, size_t n) {
+  reserveAhead(n);
+  if (fwrite(s, 1, n, TempFile) != n) ReportError(VD_ERR_WRITE);
+}
+
 void PutTempBytes(const void* s, size_t n) {
   if (TempUsed + n > kTempBuf) FlushTemp();
   if (n > kTempBuf) {
     TempFlushes++;
-    if (TempFile && fwrite(s, 1, n, TempFile) != n) ReportError(VD_ERR_WRITE);
+    if (TempFile) writeTemp(s, n);
     return;
   }
   memcpy(TempBuf + TempUsed, s, n);
@@ -134,7 +176,7 @@ char* putDigits(char* p, uint64_t v) {
 }  // namespace
 
 void FlushTemp() {
-  if (TempUsed && TempFile && fwrite(TempBuf, 1, TempUsed, TempFile) != TempUsed) ReportError(VD_ERR_WRITE);
+  if (TempUsed && TempFile) writeTemp(TempBuf, TempUsed);
   TempUsed = 0;
   TempFlushes++;
 }

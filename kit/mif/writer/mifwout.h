@@ -36,6 +36,9 @@ extern int TabColSize;
 // Output to the temporary file is buffered: FlushTemp writes it out (before the
 // file's position is taken or the file is read). SetOutStd flushes as well.
 void FlushTemp();
+// Gives back the blocks set aside for the temporary file past what it holds,
+// once it is written: the target, written next, may need them.
+void ReleaseTempReserve();
 void SetOutStd();
 void SetOutTemp();
 void PutOutCh(int c);
