@@ -195,7 +195,6 @@ void forgetParas(FmLineCache* c) {
   c->paraBead = 0;
   c->frameParaBead = 0;
   for (int i = 0; i < FmLineCache::kParasKept; ++i) c->parasKept[i].keyed = c->framesKept[i].keyed = false;
-  forgetTexts(c);
 }
 
 // A paragraph bead's record; null for other beads.
@@ -381,6 +380,13 @@ int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out) {
   const int para = cls == ED_PARAGRAPH ? bead : EdSearchForBeadType(wp, bead, ED_PARAGRAPH);
   const char* style = para ? WpBead<EdParagraphBead>(wp, para)->attrs->styleName : nullptr;
   const WpTextGroup* group = WpBeadTextGroup(b);
+  if (c->textsChangeCount != wp->changeCount || c->textsBeadNum != wp->nextBeadNum ||
+      c->textsStyleClears != wp->styleCacheClears) {
+    forgetTexts(c);
+    c->textsChangeCount = wp->changeCount;
+    c->textsBeadNum = wp->nextBeadNum;
+    c->textsStyleClears = wp->styleCacheClears;
+  }
   const uint64_t key = (reinterpret_cast<uintptr_t>(group) ^ (reinterpret_cast<uintptr_t>(style) * 31)) *
                        0x9E3779B97F4A7C15ull;
   static_assert(FmLineCache::kTextsKept == 32, "the first slot is the key's top five bits");

@@ -131,10 +131,14 @@ struct FmLineCache {
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
   // A bead's text attributes come from its record's text group and its paragraph's
-  // style alone: those resolved, with their font table index, while a urect is laid
+  // style alone: those resolved, with their font table index, while urects are laid
   // out, open-addressed by the group and the style (group null when unused), and
   // all forgotten when three quarters are used. A page alternates among more pairs
-  // than paragraphs (a few styles times a few looks).
+  // than paragraphs (a few styles times a few looks). They are kept from one urect
+  // and one layout to the next while the document's edit count and bead stamp stay
+  // what they were when they were resolved and the style cache is not cleared: an
+  // edit of a bead's looks counts, a change of a style clears the cache, and the
+  // pooled records their keys point to live until one of them happens.
   struct TextKept {
     const WpTextGroup* group;
     const char* style;
@@ -144,6 +148,7 @@ struct FmLineCache {
   static constexpr int kTextsKept = 32;
   TextKept textsKept[kTextsKept];
   int32_t textsKeptCount;
+  uint32_t textsChangeCount, textsBeadNum, textsStyleClears;
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;

@@ -10,6 +10,7 @@
 #include "fmwork.h"
 #include "wpbead.h"
 #include "wpnames.h"
+#include "wpput.h"
 #include "wpresolve.h"
 #include "layoutfixture.h"
 
@@ -189,6 +190,26 @@ TEST_F(LayoutTest, KeptTextAttributesFollowTheParagraphStyle) {
   WpClearStyleCache(wp);
   const FmURectParaMemo memo(wp);
   EXPECT_EQ(sizeOf(texts[1]), 24);
+}
+
+// What urects kept is not what the next one finds once an edit changed a bead's
+// looks, even where its record stays where it was, keyed as before.
+TEST_F(LayoutTest, KeptTextAttributesFollowAnEditOfTheBeadsLooks) {
+  readFlow("<text \"one\" size:10 >\n<para \"Normal\">\n");
+  int text = 0;
+  for (int b = 1; b < wp->numBeads && !text; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) text = b;
+  ASSERT_GT(text, 0);
+  auto sizeOf = [&] {
+    const FmURectParaMemo memo(wp);
+    WpTextAttrs a{};
+    FmResolveBeadTextAttrs(wp, text, &a);
+    return a.size;
+  };
+  EXPECT_EQ(sizeOf(), 10);
+  WpBead<EdTextBead>(wp, text)->attrs->text.v.size = 20;
+  edEditBeads(wp, text, text, ED_EDIT_CHANGE);
+  EXPECT_EQ(sizeOf(), 20);
 }
 
 // More looks than the kept attributes hold at once, asked for in turn and again
