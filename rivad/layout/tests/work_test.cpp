@@ -192,6 +192,29 @@ TEST_F(LayoutTest, KeptTextAttributesFollowTheParagraphStyle) {
   EXPECT_EQ(sizeOf(texts[1]), 24);
 }
 
+// A paragraph's attributes kept while one urect is laid out are not what the next
+// urect finds once its style has changed.
+TEST_F(LayoutTest, KeptParagraphAttributesFollowTheStyle) {
+  readFlow("<text \"one\">\n<para \"Big\">\n", "<style \"Big\" parent \"Normal\" size:18 >\n");
+  int para = 0;
+  for (int b = 1; b < wp->numBeads && !para; ++b)
+    if (WpClassOf(wp, b) == ED_PARAGRAPH) para = b;
+  ASSERT_GT(para, 0);
+  auto indentOf = [&] {
+    const FmURectParaMemo memo(wp);
+    FmLineParaAttrs own;
+    return FmResolveLineParaAttrs(wp, para, &own)->pa.leftIndent;
+  };
+  const int before = indentOf();
+  const int big = getStyleBeadGivenHashName(wp, WpStyleName(wp, "Big"));
+  ASSERT_GT(big, 0);
+  WpParaGroup& group = WpBead<EdStyleBead>(wp, big)->attrs->para;
+  group.v.leftIndent = before + 777;
+  group.paraMask |= WP_PM_LEFTINDENT;
+  WpClearStyleCache(wp);
+  EXPECT_EQ(indentOf(), before + 777);
+}
+
 // What urects kept is not what the next one finds once an edit changed a bead's
 // looks, even where its record stays where it was, keyed as before.
 TEST_F(LayoutTest, KeptTextAttributesFollowAnEditOfTheBeadsLooks) {
