@@ -22,6 +22,13 @@ std::vector<std::pair<int, int>> queue(WPX* wp) {
   return q;
 }
 
+// The first bead of a class; 0 for none.
+int firstOfClass(WPX* wp, int cls) {
+  for (int b = 1; b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == cls) return b;
+  return 0;
+}
+
 }  // namespace
 
 TEST_F(LayoutTest, WorkItemsKeepBeadOrderWithinAKind) {
@@ -196,9 +203,7 @@ TEST_F(LayoutTest, KeptTextAttributesFollowTheParagraphStyle) {
 // urect finds once its style has changed.
 TEST_F(LayoutTest, KeptParagraphAttributesFollowTheStyle) {
   readFlow("<text \"one\">\n<para \"Big\">\n", "<style \"Big\" parent \"Normal\" size:18 >\n");
-  int para = 0;
-  for (int b = 1; b < wp->numBeads && !para; ++b)
-    if (WpClassOf(wp, b) == ED_PARAGRAPH) para = b;
+  const int para = firstOfClass(wp, ED_PARAGRAPH);
   ASSERT_GT(para, 0);
   auto indentOf = [&] {
     const FmURectParaMemo memo(wp);
@@ -219,9 +224,7 @@ TEST_F(LayoutTest, KeptParagraphAttributesFollowTheStyle) {
 // looks, even where its record stays where it was, keyed as before.
 TEST_F(LayoutTest, KeptTextAttributesFollowAnEditOfTheBeadsLooks) {
   readFlow("<text \"one\" size:10 >\n<para \"Normal\">\n");
-  int text = 0;
-  for (int b = 1; b < wp->numBeads && !text; ++b)
-    if (WpClassOf(wp, b) == ED_TEXT) text = b;
+  const int text = firstOfClass(wp, ED_TEXT);
   ASSERT_GT(text, 0);
   auto sizeOf = [&] {
     const FmURectParaMemo memo(wp);
