@@ -636,6 +636,7 @@ struct WPX {
 
   // Attribute resolution.
   WpStyleInfo* styleCache;
+  uint32_t styleCacheClears;  // counts the clears of styleCache: a style may have changed
   uint32_t typingFlags;
   WpTextAttrs typingAttrs;
   WpRange selTextAttrsKey;

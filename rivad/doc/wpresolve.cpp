@@ -276,6 +276,7 @@ void WpClearStyleCache(WPX* wp) {
     e = next;
   }
   wp->styleCache = nullptr;
+  ++wp->styleCacheClears;
   wp->colorMemoName = nullptr;
   wp->colorMemoBead = 0;
 }

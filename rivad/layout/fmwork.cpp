@@ -191,11 +191,25 @@ void forgetTexts(FmLineCache* c) {
   c->textsKeptCount = 0;
 }
 
-void forgetParas(FmLineCache* c) {
+// The last paragraph asked, whose bead may be another's in another state of the
+// document.
+void forgetLastParas(FmLineCache* c) {
   c->paraBead = 0;
   c->frameParaBead = 0;
+}
+
+// Forgets what was kept for paragraphs and texts once the document has changed
+// since it was kept.
+void forgetKeptOnChange(WPX* wp, FmLineCache* c) {
+  if (c->keptChangeCount == wp->changeCount && c->keptBeadNum == wp->nextBeadNum &&
+      c->keptStyleClears == wp->styleCacheClears)
+    return;
+  forgetLastParas(c);
   for (int i = 0; i < FmLineCache::kParasKept; ++i) c->parasKept[i].keyed = c->framesKept[i].keyed = false;
   forgetTexts(c);
+  c->keptChangeCount = wp->changeCount;
+  c->keptBeadNum = wp->nextBeadNum;
+  c->keptStyleClears = wp->styleCacheClears;
 }
 
 // A paragraph bead's record; null for other beads.
@@ -223,7 +237,7 @@ void FmActivateLineCache(WPX* wp) {
   c->stamp = wp->nextBeadNum;
   // Within a memo the document has not changed since the paragraph was looked up.
   if (urectMemoOn(wp, c)) return;
-  forgetParas(c);
+  forgetLastParas(c);
 }
 
 FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
@@ -231,7 +245,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   if (c->memoDepth++ > 0) return;
   c->memoStamp = wp->nextBeadNum;
   // What was kept before may come from another state of the document.
-  forgetParas(c);
+  forgetLastParas(c);
   c->runBead = 0;
   c->runText = nullptr;
   c->wrapSpaces = -1;
@@ -291,7 +305,7 @@ FmURectParaMemo::~FmURectParaMemo() {
   FmLineCache* c = wp_->lineCache;
   if (!c || c->memoDepth == 0) return;
   if (--c->memoDepth > 0 || (c->on && c->stamp == wp_->nextBeadNum)) return;
-  forgetParas(c);
+  forgetLastParas(c);
 }
 
 namespace {
@@ -310,6 +324,7 @@ namespace {
 // The attributes of a paragraph other than the last asked: those kept for an equal
 // paragraph, else resolved and kept.
 [[gnu::noinline]] const FmLineParaAttrs* keptLineParaAttrs(WPX* wp, FmLineCache* c, int para) {
+  forgetKeptOnChange(wp, c);
   const WpParaRec* rec = paraRecOf(wp, para);
   if (!rec) {
     resolveInto(wp, para, &c->paraAttrs);
@@ -333,6 +348,7 @@ namespace {
 // Whether a paragraph other than the last asked lies in a frame: as kept for an
 // equal paragraph, else resolved and kept.
 [[gnu::noinline]] bool keptInFrame(WPX* wp, FmLineCache* c, int para) {
+  forgetKeptOnChange(wp, c);
   const WpParaRec* rec = paraRecOf(wp, para);
   if (!rec) return resolvedInFrame(wp, para);
   for (const FmLineCache::FrameKept& k : c->framesKept)
@@ -381,6 +397,7 @@ int FmResolveBeadTextAttrs(WPX* wp, int bead, WpTextAttrs* out) {
   const int para = cls == ED_PARAGRAPH ? bead : EdSearchForBeadType(wp, bead, ED_PARAGRAPH);
   const char* style = para ? WpBead<EdParagraphBead>(wp, para)->attrs->styleName : nullptr;
   const WpTextGroup* group = WpBeadTextGroup(b);
+  forgetKeptOnChange(wp, c);
   const uint64_t key = (reinterpret_cast<uintptr_t>(group) ^ (reinterpret_cast<uintptr_t>(style) * 31)) *
                        0x9E3779B97F4A7C15ull;
   static_assert(FmLineCache::kTextsKept == 32, "the first slot is the key's top five bits");

@@ -106,7 +106,11 @@ struct FmLineCache {
   // A paragraph bead's attributes come from its record's groups and its style
   // chain alone, so other paragraph beads whose groups and style are the same
   // share them too: the last few kept with what they were resolved from (keyed
-  // false until used).
+  // false until used). Those kept, and the text attributes below, outlive a urect
+  // and a layout while the document's edit count and bead stamp stay what they were
+  // when they were kept and the style cache is not cleared: an edit of a bead's
+  // looks counts, a change of a style clears the cache, and the pooled records and
+  // names their keys point to live until one of them happens.
   struct ParaKept {
     bool keyed;
     const char* style;
@@ -131,7 +135,7 @@ struct FmLineCache {
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
   // A bead's text attributes come from its record's text group and its paragraph's
-  // style alone: those resolved, with their font table index, while a urect is laid
+  // style alone: those resolved, with their font table index, while urects are laid
   // out, open-addressed by the group and the style (group null when unused), and
   // all forgotten when three quarters are used. A page alternates among more pairs
   // than paragraphs (a few styles times a few looks).
@@ -144,6 +148,8 @@ struct FmLineCache {
   static constexpr int kTextsKept = 32;
   TextKept textsKept[kTextsKept];
   int32_t textsKeptCount;
+  // The document's counts when the paragraphs and texts kept were first kept.
+  uint32_t keptChangeCount, keptBeadNum, keptStyleClears;
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;

@@ -10,6 +10,7 @@
 #include "fmwork.h"
 #include "wpbead.h"
 #include "wpnames.h"
+#include "wpput.h"
 #include "wpresolve.h"
 #include "layoutfixture.h"
 
@@ -19,6 +20,13 @@ std::vector<std::pair<int, int>> queue(WPX* wp) {
   std::vector<std::pair<int, int>> q;
   for (int i = 0; i < wp->numWorkItems; ++i) q.push_back({wp->workItems[i].kind, wp->workItems[i].bead});
   return q;
+}
+
+// The first bead of a class; 0 for none.
+int firstOfClass(WPX* wp, int cls) {
+  for (int b = 1; b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == cls) return b;
+  return 0;
 }
 
 }  // namespace
@@ -189,6 +197,45 @@ TEST_F(LayoutTest, KeptTextAttributesFollowTheParagraphStyle) {
   WpClearStyleCache(wp);
   const FmURectParaMemo memo(wp);
   EXPECT_EQ(sizeOf(texts[1]), 24);
+}
+
+// A paragraph's attributes kept while one urect is laid out are not what the next
+// urect finds once its style has changed.
+TEST_F(LayoutTest, KeptParagraphAttributesFollowTheStyle) {
+  readFlow("<text \"one\">\n<para \"Big\">\n", "<style \"Big\" parent \"Normal\" size:18 >\n");
+  const int para = firstOfClass(wp, ED_PARAGRAPH);
+  ASSERT_GT(para, 0);
+  auto indentOf = [&] {
+    const FmURectParaMemo memo(wp);
+    FmLineParaAttrs own;
+    return FmResolveLineParaAttrs(wp, para, &own)->pa.leftIndent;
+  };
+  const int before = indentOf();
+  const int big = getStyleBeadGivenHashName(wp, WpStyleName(wp, "Big"));
+  ASSERT_GT(big, 0);
+  WpParaGroup& group = WpBead<EdStyleBead>(wp, big)->attrs->para;
+  group.v.leftIndent = before + 777;
+  group.paraMask |= WP_PM_LEFTINDENT;
+  WpClearStyleCache(wp);
+  EXPECT_EQ(indentOf(), before + 777);
+}
+
+// What urects kept is not what the next one finds once an edit changed a bead's
+// looks, even where its record stays where it was, keyed as before.
+TEST_F(LayoutTest, KeptTextAttributesFollowAnEditOfTheBeadsLooks) {
+  readFlow("<text \"one\" size:10 >\n<para \"Normal\">\n");
+  const int text = firstOfClass(wp, ED_TEXT);
+  ASSERT_GT(text, 0);
+  auto sizeOf = [&] {
+    const FmURectParaMemo memo(wp);
+    WpTextAttrs a{};
+    FmResolveBeadTextAttrs(wp, text, &a);
+    return a.size;
+  };
+  EXPECT_EQ(sizeOf(), 10);
+  WpBead<EdTextBead>(wp, text)->attrs->text.v.size = 20;
+  edEditBeads(wp, text, text, ED_EDIT_CHANGE);
+  EXPECT_EQ(sizeOf(), 20);
 }
 
 // More looks than the kept attributes hold at once, asked for in turn and again
