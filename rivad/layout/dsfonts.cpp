@@ -655,7 +655,7 @@ struct Placed {
   WpParaAttrs para{};
   bool paraKnown = false;
   auto paraAttrs = [&]() -> const WpParaAttrs& {
-    if (!paraKnown) WpResolveParaAttrs(wp, &para, loc.bead);
+    if (!paraKnown) WpResolveParaAttrs(wp, &para, WpFindParaBeadOfPara(wp, loc.bead));
     paraKnown = true;
     return para;
   };

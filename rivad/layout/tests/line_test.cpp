@@ -86,15 +86,31 @@ TEST_F(LayoutTest, ALongWordAloneBreaksWhereItFits) {
   EXPECT_EQ(texts[1], std::string(26, 'x'));
 }
 
-TEST_F(LayoutTest, HyphenationBreaksAtAPatternPoint) {
-  // "representative" (re-p-re-sen-ta-tive) cannot fit after the first words.
-  readFlow(para("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll representative", kCourier));
-  FmURect* u = layOut(6500);
-  const auto texts = lineTexts(u);
-  ASSERT_EQ(texts.size(), 2u);
-  // 60 characters, then "rep" and the hyphen fill 64 of the 65; "repre-" would not fit.
-  EXPECT_EQ(texts[0], "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll rep-");
-  EXPECT_EQ(texts[1], "resentative");
+TEST_F(LayoutTest, HyphenationBreaksAtAPatternPointOutsideTheParagraphsZone) {
+  // "representative" (re-p-re-sen-ta-tive) cannot fit after the first words. The
+  // paragraph's hyphenation zone (750 mils by default) keeps a word whole when the
+  // gap the plain break leaves is no wider.
+  struct Case {
+    const char* text;
+    const char *first, *second;
+  } cases[] = {
+      // A gap of 10 characters (1000 mils): "represen" and the hyphen fill 64 of
+      // the 65; "representa-" would not fit.
+      {"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk representative",
+       "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk represen-", "tative"},
+      // A gap of 5 characters (500 mils) lies inside the zone: no hyphen.
+      {"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll representative",
+       "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll ", "representative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    readFlow(para(c.text, kCourier));
+    FmURect* u = layOut(6500);
+    const auto texts = lineTexts(u);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], c.first);
+    EXPECT_EQ(texts[1], c.second);
+  }
 }
 
 TEST_F(LayoutTest, TabsGoToTheNextDefaultStop) {
