@@ -40,7 +40,8 @@ inline size_t firstSet(Bytes mask, size_t lanes) {
 // that stop, stopsByte(byte) tests one. Whole blocks first; the bytes after them,
 // when there are at least eight, as one more block that ends at the last byte and
 // overlaps bytes already passed (none of which stops), so that no byte past p + n
-// is read and few are tested one by one.
+// is read and few are tested one by one. Fewer than sixteen bytes are taken as two
+// overlapping halves of eight or of four, and only the last three one by one.
 template <class Stops, class StopsByte>
 inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stopsByte) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -61,6 +62,13 @@ inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stops
       if (size_t k = firstSet(stops(x), 8); k < 8) return k;
       memcpy(&x, p + n - 8, 8);
       return n - 8 + firstSet(stops(x), 8);
+    }
+    if (n >= 4) {
+      x = Bytes{};
+      memcpy(&x, p, 4);
+      if (size_t k = firstSet(stops(x), 4); k < 4) return k;
+      memcpy(&x, p + n - 4, 4);
+      return n - 4 + firstSet(stops(x), 4);
     }
   }
   size_t at = 0;
