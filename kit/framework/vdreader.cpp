@@ -344,8 +344,9 @@ void PutHardCr() {
     if (UnderScore) b.number(UNDERSCR, 0, 1);
     b.byte(VIF_PARAEND);
     if (UnderScore) b.number(UNDERSCR, uint32_t(UnderLine), 1);
-    for (const IndentRecord& r : kIndentRecords)
-      if (IndentFlag[r.flag]) b.number(r.code, 0, 1);
+    if (IndentFlag[1] | IndentFlag[2] | IndentFlag[3] | IndentFlag[4] | IndentFlag[5])
+      for (const IndentRecord& r : kIndentRecords)
+        if (IndentFlag[r.flag]) b.number(r.code, 0, 1);
     b.number(LNEGIND, 0, 1);
   }
   IPos = FirstColumn;
