@@ -147,7 +147,7 @@ bool takeWordsDirect() {
     // The word and its blank; a short one as one fixed-size copy, which may write
     // past the new end of the output buffer but not past the buffer.
     long n = len + 1;
-    if (!VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize && n < OLimit - OWrite) {
+    if (VdOutFits(n)) {
       if (n <= 16 && OWrite + 16 <= kVdBufSize && at + 16 <= kVdBufSize)
         memcpy(OutBuf + OWrite, InBuf + at, 16);
       else

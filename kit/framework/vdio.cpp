@@ -52,6 +52,7 @@ long OLimit = kVdBufSize - 1 - 260;
 long OutPtrList[kVdPtrSlots] = {kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos};
 int VdEndian = 0;
 FILE* VdOutRedirect = nullptr;
+long VdOutEnd = kVdBufSize - 1 - 260;
 
 namespace {
 
@@ -334,6 +335,7 @@ template <class B>
 void initOutBufT(long wrap) {
   OWrap = clampWrap(wrap, 260);
   OLimit = kVdBufSize - 1 - OWrap;
+  VdOutEnd = VdOutRedirect ? 0 : OLimit;
   if constexpr (B::kReader) {
     OWrite = 0;
     for (long& p : OutPtrList) p = kVdNoPos;
@@ -605,8 +607,8 @@ void PutOutBytesAtLimit(const void* data, size_t length) {
   while (length > 0) {
     // The bytes that fit below the limit go in one copy; the byte that reaches
     // it takes PutOut's own path (flush, redirection).
-    if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize) {
-      size_t n = std::min(length, size_t(OLimit - OWrite));
+    if (VdOutFits(0)) {
+      size_t n = std::min(length, size_t(VdOutEnd - OWrite));
       memcpy(OutBuf + OWrite, p, n);
       OWrite += long(n);
       p += n;
@@ -678,9 +680,11 @@ long GetOutPtr(int slot) { return OutPtrList[slotOf(slot)]; }
 
 int SendOutputTo(int id, FILE* file) {
   VdOutRedirect = nullptr;
+  VdOutEnd = OLimit;
   if (id == 0) return 0;
   if (!file || fileno(file) < 0) return -1;
   VdOutRedirect = file;
+  VdOutEnd = 0;
   return 0;
 }
 

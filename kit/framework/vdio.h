@@ -41,6 +41,13 @@ extern long OutPtrList[kVdPtrSlots];
 // framework sets), anything else high byte first.
 extern int VdEndian;
 extern FILE* VdOutRedirect;    // SendOutputTo's file: output bypasses the buffer
+// The limit the inline writers check, so that one compare tells them the buffer
+// takes their bytes: OLimit while output goes into the buffer, 0 while it is
+// redirected. OLimit and VdOutRedirect change only through InitOutBuf and
+// SendOutputTo, which keep it with them.
+extern long VdOutEnd;
+// Whether n more bytes (a small count) fit in the buffer below its limit.
+inline bool VdOutFits(long n) { return OWrite >= 0 && OWrite + n < VdOutEnd; }
 
 // Files.
 int InitIn();        // opens InFileName "r"; error 2
@@ -112,7 +119,7 @@ inline int GetIn() {
 }
 
 inline void PutOut(int byte) {
-  if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize) {
+  if (size_t(OWrite) < size_t(VdOutEnd)) {  // a negative OWrite is no index either
     OutBuf[OWrite++] = uint8_t(byte);
     return;
   }
@@ -122,8 +129,7 @@ inline void PutOut(int byte) {
 // Room for length bytes in the output buffer below its limit, taken for the
 // caller to fill; null when the bytes have to take PutOutBytes's own path.
 inline uint8_t* VdOutRoom(size_t length) {
-  if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize &&
-      length < size_t(OLimit - OWrite)) {
+  if (size_t(OWrite) < size_t(VdOutEnd) && length < size_t(VdOutEnd - OWrite)) {
     uint8_t* room = OutBuf + OWrite;
     OWrite += long(length);
     return room;

@@ -284,55 +284,74 @@ void InitPara() {
   IPos = FirstColumn;
   TabPtr = TabIPos = 0;
   EndPos = LastColumn;
+  // Every paragraph start writes at least one record, so the block closes an
+  // open run where the first record would have.
+  VdRecordBlock b(64);
   if (StyleDef)
-    for (uint8_t code : {LBLKIND, LNEGIND, HANGIND, PARAIND, RBLKIND}) vdrl::PutBControl(code, 0);
+    for (uint8_t code : {LBLKIND, LNEGIND, HANGIND, PARAIND, RBLKIND}) b.number(code, 0, 1);
   if (Hindent <= Lindent) {
     int diff = Lindent - Hindent;
     if (diff > FirstColumn) {
-      vdrl::PutBControl(LNEGIND, 0);
-      vdrl::PutIControl(LBLKIND, diff);
+      b.number(LNEGIND, 0, 1);
+      b.number(LBLKIND, uint32_t(diff), 2);
       IndentFlag[1] = 1;
       IPos = diff;
     }
   } else {
-    vdrl::PutBControl(LBLKIND, 0);
-    vdrl::PutIControl(LNEGIND, Hindent - Lindent);
+    b.number(LBLKIND, 0, 1);
+    b.number(LNEGIND, uint32_t(Hindent - Lindent), 2);
     IPos += Lindent - Hindent;
   }
   if (Hindent) {
-    vdrl::PutIControl(HANGIND, Lindent);
+    b.number(HANGIND, uint32_t(Lindent), 2);
     IndentFlag[2] = 1;
   }
   if (Pindent) {
-    vdrl::PutIControl(PARAIND, Pindent);
+    b.number(PARAIND, uint32_t(Pindent), 2);
     IndentFlag[3] = 1;
     IPos = Pindent;
   }
   if (Rindent) {
-    vdrl::PutIControl(RBLKIND, Rindent);
+    b.number(RBLKIND, uint32_t(Rindent), 2);
     IndentFlag[4] = 1;
     EndPos -= Rindent;
   }
   if (!StyleDef) {
-    vdrl::PutIControl(PCOLUMN, InColumn ? Page.columns : 1);
-    if (InColumn) vdrl::PutIControl(PGUTTER, Gutter);
-    vdrl::PutBControl(PARSTART, 0);
+    b.number(PCOLUMN, uint32_t(InColumn ? Page.columns : 1), 2);
+    if (InColumn) b.number(PGUTTER, uint32_t(Gutter), 2);
+    b.number(PARSTART, 0, 1);
   }
   CrFlag = SoftCr = 0;
   LastIPos = EndPos;
 }
 
 void PutHardCr() {
-  if (TabType) EndTab();
-  bool underlined = UnderScore;
-  if (underlined) PutUnderScore(0);
-  PutChar(VIF_PARAEND);
-  if (underlined) PutUnderScore(1);
+  if (TabType || UnicodeOn || UnicodeStart) {
+    // An open tab field, or a mark that goes into a Unicode run, or text bytes
+    // of a run still open: each piece its own way, the run closed where the
+    // first record closes it.
+    if (TabType) EndTab();
+    bool underlined = UnderScore;
+    if (underlined) PutUnderScore(0);
+    PutChar(VIF_PARAEND);
+    if (underlined) PutUnderScore(1);
+    closeOpenIndents();
+    vdrl::PutBControl(LNEGIND, 0);
+  } else {
+    // The common end of a paragraph: its mark and the records around it as one
+    // block.
+    VdRecordBlock b(40);
+    if (UnderScore) b.number(UNDERSCR, 0, 1);
+    b.byte(VIF_PARAEND);
+    if (UnderScore) b.number(UNDERSCR, uint32_t(UnderLine), 1);
+    if (IndentFlag[1] | IndentFlag[2] | IndentFlag[3] | IndentFlag[4] | IndentFlag[5])
+      for (const IndentRecord& r : kIndentRecords)
+        if (IndentFlag[r.flag]) b.number(r.code, 0, 1);
+    b.number(LNEGIND, 0, 1);
+  }
   IPos = FirstColumn;
   if (!InColumn) resetTabState();
   CrFlag = 1;
-  closeOpenIndents();
-  vdrl::PutBControl(LNEGIND, 0);
 }
 
 void PutSoftCr(int blank) {
@@ -343,10 +362,15 @@ void PutSoftCr(int blank) {
 }
 
 void BreakAtSpace() {
-  int carried = IPos - LastSpace + ColTwips;
-  PutSoftCr(1);
-  IPos += carried;
+  // PutSoftCr(1) with the carried word's width added: the blank's own step is
+  // overwritten by the line's start.
+  const int carried = IPos - LastSpace + ColTwips;
+  if (UnicodeOn) PutUnicodeChar(' ');
+  else PutOut(' ');
+  IPos = leftStart() + carried;
   LastSpace = IPos;
+  SoftCr = 1;
+  if (!InColumn) resetTabState();
 }
 
 void PutHardPage() {
@@ -433,7 +457,8 @@ void PadOutTabs(int stop) {
 }
 
 int FindNextTab() {
-  for (int i = TabPtr + 1; i <= std::min(LastTab, kVdTabStops); i++) {
+  const int last = std::min(LastTab, kVdTabStops);
+  for (int i = TabPtr + 1; i <= last; i++) {
     if (TabArray[i].pos == 0) return 0;
     if (TabArray[i].pos > IPos) return i;
   }
@@ -463,9 +488,12 @@ void WriteTab() {
     TabType = TABLEFT;
     TabEndPtr = -1;
   }
-  vdrl::PutBControl(TABFILL, t.fill);
-  vdrl::PutIControl(TABWIDTH, width * ColTwips);
-  vdrl::PutIControl(kind, t.pos);
+  {
+    VdRecordBlock b(16);
+    b.number(TABFILL, uint32_t(t.fill), 1);
+    b.number(TABWIDTH, uint32_t(width * ColTwips), 2);
+    b.number(kind, uint32_t(t.pos), 2);
+  }
   IPos -= width * ColTwips;
 }
 
@@ -474,8 +502,11 @@ void CheckTabEnd() {
 }
 
 void EndTab() {
-  if (TabType) vdrl::PutBControl(tabRecord(TabType), 0);
-  vdrl::PutBControl(TABFILL, 0);
+  {
+    VdRecordBlock b(8);
+    if (TabType) b.number(tabRecord(TabType), 0, 1);
+    b.number(TABFILL, 0, 1);
+  }
   TabType = 0;
   TabEndPtr = -1;
 }

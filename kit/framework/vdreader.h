@@ -103,8 +103,7 @@ class VdRecordBlock {
   // most: what the records will take at most (up to kMost).
   explicit VdRecordBlock(size_t most) {
     if (UnicodeStart) StopUnicode();
-    inBuffer_ = !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize &&
-                OWrite + long(std::min(most, kMost) + 8) < OLimit;
+    inBuffer_ = VdOutFits(long(std::min(most, kMost) + 8));
     at_ = inBuffer_ ? OutBuf + OWrite : spare_;
   }
   ~VdRecordBlock() {
@@ -134,6 +133,8 @@ class VdRecordBlock {
     at_ += 3 + len;
     if (len == 1) *at_++ = 0;
   }
+  // A text byte among the records (outside a Unicode run).
+  void byte(int value) { *at_++ = uint8_t(value); }
   // Records made before, length bytes of them, copied as one block of N bytes
   // (the bytes past length are the next record's to cover; most counts N).
   template <size_t N>

@@ -36,11 +36,23 @@ inline size_t firstSet(Bytes mask, size_t lanes) {
 #endif
 }
 
+// The first of the n bytes at p that stops, for Half <= n < 2 * Half: the first
+// Half bytes, then the last Half as a block that overlaps them.
+template <size_t Half, class Stops>
+inline size_t firstStopInHalves(const uint8_t* p, size_t n, Stops stops) {
+  Bytes x{};
+  memcpy(&x, p, Half);
+  if (size_t k = firstSet(stops(x), Half); k < Half) return k;
+  memcpy(&x, p + n - Half, Half);
+  return n - Half + firstSet(stops(x), Half);
+}
+
 // The first of the n bytes at p that stops: stops(block) sets the lanes of a block
 // that stop, stopsByte(byte) tests one. Whole blocks first; the bytes after them,
 // when there are at least eight, as one more block that ends at the last byte and
 // overlaps bytes already passed (none of which stops), so that no byte past p + n
-// is read and few are tested one by one.
+// is read and few are tested one by one. Fewer than sixteen bytes are taken as two
+// overlapping halves of eight or of four, and only the last three one by one.
 template <class Stops, class StopsByte>
 inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stopsByte) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -55,13 +67,8 @@ inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stops
       memcpy(&x, p + n - 16, 16);
       return n - 16 + firstSet(stops(x), 16);
     }
-    if (n >= 8) {
-      x = Bytes{};
-      memcpy(&x, p, 8);
-      if (size_t k = firstSet(stops(x), 8); k < 8) return k;
-      memcpy(&x, p + n - 8, 8);
-      return n - 8 + firstSet(stops(x), 8);
-    }
+    if (n >= 8) return firstStopInHalves<8>(p, n, stops);
+    if (n >= 4) return firstStopInHalves<4>(p, n, stops);
   }
   size_t at = 0;
   while (at < n && !stopsByte(p[at])) ++at;

@@ -157,8 +157,7 @@ struct Writer {
     size_t n = size_t(k + width);
     // Where the buffer has room, the whole word is stored and the bytes past
     // the record are left for the next one to cover.
-    if (!VdOutRedirect && OWrite >= 0 && OWrite + long(n) < OLimit && OLimit <= kVdBufSize &&
-        OWrite + 8 <= kVdBufSize) {
+    if (VdOutFits(long(n)) && OWrite + 8 <= kVdBufSize) {
       memcpy(OutBuf + OWrite, rec, 8);
       OWrite += long(n);
     } else {

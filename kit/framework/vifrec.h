@@ -82,7 +82,7 @@ inline uint64_t numberWord(int code, uint32_t value, int width) {
 }
 inline bool storeNumber(int code, uint32_t value, int width) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (VdOutRedirect || OWrite < 0 || OWrite + 8 >= OLimit) return false;
+  if (!VdOutFits(8)) return false;
   const uint64_t word = numberWord(code, value, width);
   memcpy(OutBuf + OWrite, &word, 8);  // the bytes past the record are the next one's to cover
   OWrite += 3 + width;

@@ -11,6 +11,8 @@
 
 #include "kit_test_util.h"
 #include "vdio.h"
+#include "vdreader.h"
+#include "vifrec.h"
 
 namespace {
 
@@ -293,6 +295,44 @@ TEST(OutputBuffer, BytesBufferedBeforeARedirectionReachTheTarget) {
   fclose(side);
   EXPECT_EQ(got, B({'a', 'b'}));
   EXPECT_EQ(readFile(sideName), "c");
+}
+
+// The inline writers tell the buffer's room from one limit that a redirection
+// and its end move: each kind of write follows both.
+TEST(OutputBuffer, InlineWritersFollowARedirectionAndItsEnd) {
+  ScratchDir d;
+  std::string sideName = d.file("side");
+  FILE* side = fopen(sideName.c_str(), "w+");
+  ASSERT_TRUE(side);
+  auto eachWriter = [](char c) {
+    PutOut(c);
+    PutOutBytes("xy", 2);
+    PutBControl(FONTATTR, 2);
+    vdrl::PutIControl(LNEGIND, 0x0102);
+    VdRecordBlock block(8);
+    block.number(TABFILL, '.', 1);
+  };
+  Bytes got;
+  {
+    TargetOf out;
+    eachWriter('a');
+    ASSERT_EQ(SendOutputTo(1, side), 0);
+    eachWriter('b');
+    SendOutputTo(0, nullptr);
+    EXPECT_EQ(SendOutputTo(1, nullptr), -1);  // refused: the buffer stays the output
+    eachWriter('c');
+    got = out.take();
+  }
+  fclose(side);
+  auto written = [](char c) {
+    return B({uint8_t(c), 'x', 'y', 0, FONTATTR, 1, 2, 0, LNEGIND, 2, 2, 1, 0, TABFILL, 1, '.'});
+  };
+  Bytes both = written('a');
+  Bytes after = written('c');
+  both.insert(both.end(), after.begin(), after.end());
+  EXPECT_EQ(got, both);
+  Bytes redirected = written('b');
+  EXPECT_EQ(readFile(sideName), std::string(redirected.begin(), redirected.end()));
 }
 
 TEST(OutputBuffer, NumbersInByteOrder) {
