@@ -177,8 +177,7 @@ TEST(Targets, EveryKindOfTargetForEveryProgram) {
 }
 
 // A target that cannot take the whole output: /dev/full, and a file past the size
-// the run may write (the program started with a file-size limit, its signal
-// ignored, so that the write fails). The run ends with the write error; the
+// the run may write (the program started with a file-size limit). The run ends with the write error; the
 // device stays a device, a new name gets no file and an existing file keeps its
 // content, and no temporary file or block set aside is left. A pipe on standard
 // output, named /dev/stdout, takes the whole output.
@@ -186,7 +185,7 @@ TEST(Targets, FullTargetsFailWithTheWriteErrorAndAPipeTakesAll) {
   std::string big = vifHead() + vifByte(0xD6, 0) + "Hellotarget\r";
   for (int i = 0; i < 3000; ++i) big += "a paragraph of words long enough that the output is far larger than the limit\r";
   auto limited = [](const Place& pl, const Prog& p, const std::string& target) {
-    std::vector<std::string> args = {"-c", "ulimit -f 128 && trap '' XFSZ && exec \"$0\" \"$@\"", binDir() + "/" + p.name,
+    std::vector<std::string> args = {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", binDir() + "/" + p.name,
                                      "big.vif", target, "1"};
     if (*p.option) args.push_back(p.option);
     return runProgram("/bin/sh", args, pl.d.path, {"TMPDIR=" + pl.tmp});
