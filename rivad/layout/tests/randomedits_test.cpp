@@ -273,9 +273,8 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
   }
 }
 
-// Known fault, kept as its reproduction: in the plain document the driver keeps a
-// page end that a page break put in at step 49 of seed 1 no longer makes, with or
-// without the settled pages.
-TEST_F(RandomEditsTest, DISABLED_InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
+// The plain document's keep-with-next run moves whole to a page; a page break put
+// into the run lets its start flow back.
+TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   run(1, 100, 0, false, true);
 }
