@@ -283,7 +283,17 @@ int locate(const std::string& target, std::string* path, struct stat* old, bool*
   *path = target;
   if (const int err = followLinks(path)) return err;
   *exists = stat(path->c_str(), old) == 0;
-  return *exists || errno == ENOENT ? 0 : errno;
+  if (*exists || errno != ENOENT) return *exists ? 0 : errno;
+  // A link whose text names no path but that the kernel follows (/dev/stdout on a
+  // pipe) reaches what the target's own name opens; only something other than a
+  // regular file is written so, as it is written in place.
+  struct stat reached;
+  if (stat(target.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+    *path = target;
+    *old = reached;
+    *exists = true;
+  }
+  return 0;
 }
 
 KvReplaceResult replace(const std::string& target, mode_t mode, const Content& c,

@@ -330,6 +330,10 @@ void CleanCmdLine() { clearArgs(); }
 void SetUpError() {
   signal(SIGTERM, onTerminate);
   signal(SIGINT, onTerminate);
+  // A write past the file-size limit then fails as a full disk's does: the run
+  // reports its write error and removes its unfinished target, where the signal
+  // would end it with the unfinished file left.
+  signal(SIGXFSZ, SIG_IGN);
   if (Display <= 1) {
     signal(SIGSEGV, onFatal);
     signal(SIGFPE, onFatal);

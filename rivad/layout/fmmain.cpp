@@ -16,7 +16,9 @@
 #include "fmwork.h"
 #include "wpbead.h"
 #include "wpmarks.h"
+#include "wpnav.h"
 #include "wppara.h"
+#include "wpresolve.h"
 #include "wptable.h"
 
 namespace {
@@ -115,6 +117,20 @@ int FmInvalidatePage(WPX* wp, FmPage* page, int first, int last, int* cont) {
 
 namespace {
 
+// The paragraph mark that ends the run of paragraphs kept with the next that
+// starts with the paragraph of mark `para`: the run went on to the page as a
+// whole, so a change anywhere in it may let it flow back.
+int keptRunEnd(WPX* wp, int para) {
+  for (;;) {
+    WpParaAttrs pa{};
+    WpResolveParaAttrs(wp, &pa, para);
+    if (!(pa.paraFlags & WP_PF_KEEPWITH)) return para;
+    const int next = EdTrySearchForVisibleBead(wp, para + 1, ED_PARAGRAPH, 0, 0);
+    if (!next || next > wp->flowEnd) return para;
+    para = next;
+  }
+}
+
 // changedFrom: the first changed bead, 0 when not known.
 void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmPage* prev = FmPrevPage(wp, page);
@@ -122,11 +138,18 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
   if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
-  // With its contents dropped the page goes by its first paragraph: text may
-  // flow back when the change begins before that paragraph ends.
+  const int para = first->start.bead ? WpFindParaBeadOfPara(wp, first->start.bead) : 0;
+  // With its contents dropped the page goes by its first paragraph, and the run
+  // kept with the next that it starts: text may flow back when the change begins
+  // before they end.
   if (!first->numURects) {
-    const int para = first->start.bead ? WpFindParaBeadOfPara(wp, first->start.bead) : 0;
-    if (!changedFrom || !para || changedFrom <= para) FmDirtyRect(wp, prevLast, 1);
+    if (!changedFrom || !para || changedFrom <= keptRunEnd(wp, para)) FmDirtyRect(wp, prevLast, 1);
+    return;
+  }
+  // A change in that run past the page's first paragraph dirties none of the
+  // lines looked at below.
+  if (changedFrom > para && para && changedFrom <= keptRunEnd(wp, para)) {
+    FmDirtyRect(wp, prevLast, 1);
     return;
   }
   if (FmURectIsCell(&first->urects[0])) {

@@ -176,6 +176,50 @@ TEST(Targets, EveryKindOfTargetForEveryProgram) {
   }
 }
 
+// A target that cannot take the whole output: /dev/full, and a file past the size
+// the run may write (the program started with a file-size limit). The run ends with the write error; the
+// device stays a device, a new name gets no file and an existing file keeps its
+// content, and no temporary file or block set aside is left. A pipe on standard
+// output, named /dev/stdout, takes the whole output.
+TEST(Targets, FullTargetsFailWithTheWriteErrorAndAPipeTakesAll) {
+  std::string big = vifHead() + vifByte(0xD6, 0) + "Hellotarget\r";
+  for (int i = 0; i < 3000; ++i) big += "a paragraph of words long enough that the output is far larger than the limit\r";
+  auto limited = [](const Place& pl, const Prog& p, const std::string& target) {
+    std::vector<std::string> args = {"-c", "ulimit -f 128 && exec \"$0\" \"$@\"", binDir() + "/" + p.name,
+                                     "big.vif", target, "1"};
+    if (*p.option) args.push_back(p.option);
+    return runProgram("/bin/sh", args, pl.d.path, {"TMPDIR=" + pl.tmp});
+  };
+  for (const Prog& p : kProgs) {
+    SCOPED_TRACE(p.name);
+    Place pl;
+    writeFile(pl.d.file("big.vif"), big);
+    KitRun full = pl.run(p, "big.vif", "/dev/full");
+    EXPECT_NE(full.status, 0);
+    EXPECT_NE(full.err.find("problem while writing target file"), std::string::npos) << full.err;
+    EXPECT_TRUE(S_ISCHR(statOf("/dev/full").st_mode));
+
+    KitRun fresh = limited(pl, p, "new.out");
+    EXPECT_NE(fresh.status, 0);
+    EXPECT_NE(fresh.err.find("problem while writing target file"), std::string::npos) << fresh.err;
+    writeFile(pl.d.file("old.out"), "old");
+    KitRun old = limited(pl, p, "old.out");
+    EXPECT_NE(old.status, 0);
+    EXPECT_NE(old.err.find("problem while writing target file"), std::string::npos) << old.err;
+    EXPECT_EQ(readFile(pl.d.file("old.out")), "old");
+    EXPECT_EQ(pl.files(), (Names{"big.vif", "in.vif", "old.out"}));
+    EXPECT_EQ(dirNames(pl.tmp), Names{});
+
+    std::vector<std::string> args = {"-c", "\"$0\" \"$@\" | cat", binDir() + "/" + p.name, "big.vif", "/dev/stdout", "1"};
+    if (*p.option) args.push_back(p.option);
+    KitRun piped = runProgram("/bin/sh", args, pl.d.path, {"TMPDIR=" + pl.tmp});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(wrote(piped.out));
+    EXPECT_GT(piped.out.size(), 128u * 1024);
+    EXPECT_EQ(pl.files(), (Names{"big.vif", "in.vif", "old.out"}));
+  }
+}
+
 // A run that writes nothing leaves an existing target as it was and makes no file
 // for a new name (the skeleton's program copying an empty source).
 TEST(Targets, EmptyResultCreatesAndReplacesNothing) {

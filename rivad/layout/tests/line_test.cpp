@@ -11,6 +11,7 @@
 #include "fmtabs.h"
 #include "fmutils.h"
 #include "layoutfixture.h"
+#include "wpbead.h"
 
 namespace {
 
@@ -359,4 +360,43 @@ TEST_F(LayoutTest, EachParagraphStandsAtItsOwnIndentAmongManyKinds) {
     ASSERT_GT(u->lines[i].numGobs, 0);
     EXPECT_EQ(u->lines[i].gobs[0].x - u->x, expected[size_t(i)]);
   }
+}
+
+// A change bar goes in the margin of every line of a changed justified paragraph,
+// and leaves the line's text where it stands without it: tabs, the pieces the
+// slack is shared among, and the pilcrow of the last line.
+TEST_F(LayoutTest, ChangeBarsOnJustifiedLinesMoveNothing) {
+  std::string text = "a~b";
+  for (int i = 0; i < 40; ++i) text += " w" + std::to_string(i) + (i % 9 == 4 ? "~t" : "");
+  auto layout = [&](int state, int* bars) {
+    TearDown();
+    SetUp();
+    readFlow("<text \"" + text + "\" " + kCourier + ">\n<para \"Normal\" justifyFull>\n");
+    tabsFor('~');
+    for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT) wp->beads[b]->flags |= uint16_t(state << ED_CHANGE_SHIFT);
+    const FmURect* u = layOut(6500);
+    std::vector<std::string> out;
+    *bars = 0;
+    for (int i = 0; i < u->numLines; ++i) {
+      std::string s;
+      for (int g = 0; g < u->lines[i].numGobs; ++g) {
+        const FmGob& gob = u->lines[i].gobs[g];
+        if (gob.kind == FM_CHNG_ADD) {
+          ++*bars;
+          continue;
+        }
+        s += std::to_string(gob.kind) + "@" + std::to_string(gob.x) + "+" + std::to_string(gob.width) + ":" +
+             (gob.text ? gob.text : "") + " ";
+      }
+      out.push_back(s);
+    }
+    return out;
+  };
+  int bars = 0;
+  const std::vector<std::string> plain = layout(0, &bars);
+  ASSERT_GE(plain.size(), 3u);
+  EXPECT_EQ(bars, 0);
+  EXPECT_EQ(layout(1, &bars), plain);
+  EXPECT_EQ(bars, int(plain.size()));
 }

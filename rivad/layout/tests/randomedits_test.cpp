@@ -1,0 +1,280 @@
+// Random edits, each followed by the driver alone, against a twin laid out from
+// scratch after every edit: the driver's settled pages must never hide a change.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "fmmain.h"
+#include "dspages.h"
+#include "fmpagenum.h"
+#include "fmquick.h"
+#include "fmutils.h"
+#include "pagefixture.h"
+#include "wpapply.h"
+#include "wpbead.h"
+#include "wpdelete.h"
+#include "wpinsert.h"
+#include "wpput.h"
+#include "wpundo.h"
+
+namespace {
+
+std::string lines(int n, const std::string& prefix, const std::string& attrs = "") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += para(prefix + std::to_string(i), attrs);
+  return s;
+}
+
+std::string wrapping(int words, const std::string& attrs = "") {
+  std::string t;
+  for (int i = 0; i < words; ++i) t += "word" + std::to_string(i) + " ";
+  return para(t, attrs);
+}
+
+std::string row(const std::string& a, const std::string& b, const std::string& attrs = "") {
+  return "<row_start " + attrs + ">\n" + para(a) + "<cell_end width:3000>\n" + para(b) +
+         "<cell_end width:3000 lastCellInRow>\n";
+}
+
+std::string ref(const std::string& name) {
+  return "<text \"see\">\n<start_field fieldType:4 botPage footnote \"" + name +
+         "\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
+}
+
+std::string section(int columns) {
+  return "<section next_page columns:" + std::to_string(columns) +
+         " gutterWidth:500 pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+         "bottomMargin:1440 oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\">\n";
+}
+
+// Two sections of two and one columns, a table whose heading row repeats, a framed
+// paragraph, notes, page breaks, a chain kept with the next, and long paragraphs;
+// the plain one has only the first note, the chain, the paragraphs and the last
+// break.
+std::string flow(bool plain) {
+  std::string keep;
+  for (int i = 0; i < 4; ++i) keep += "<text \"kept " + std::to_string(i) + "\">\n<para \"Normal\" keepWith>\n";
+  std::string rows;
+  for (int i = 0; i < 40; ++i) rows += row("r" + std::to_string(i) + "a", "r" + std::to_string(i) + "b");
+  const std::string frame = plain ? "" : "<text \"framed\">\n<para \"Normal\" xpos:0 ypos:0 width:2000>\n";
+  const std::string table = plain ? "" : section(2) + row("h1a", "h1b", "heading") + rows;
+  return lines(20, "a ") + ref("fn1") + wrapping(120) + frame + lines(30, "b ") + table + lines(8, "c ") + keep +
+         lines(30, "d ") + (plain ? "" : "<page_break>\n" + ref("fn2")) + wrapping(200) + "<page_break>\n" +
+         lines(40, "e ");
+}
+
+const std::string kBars =
+    "<start_glossary \"FootnoteBar@\">\n<text \"----\">\n<para \"Normal\">\n<end_glossary>\n"
+    "<start_glossary \"FootnoteContBar@\">\n<text \"---- continued\">\n<para \"Normal\">\n<end_glossary>\n";
+const std::string kAfterFlow =
+    "<start_footnote \"fn1\">\n" + lines(30, "fn1 note ") + "<end_footnote>\n"
+    "<start_footnote \"fn2\">\n" + lines(3, "fn2 note ") + "<end_footnote>\n"
+    "<start_hdrftr \"_KV_HF_H\">\n<text \"heading of the page\">\n<para \"Normal\">\n<end_hdrftr>\n"
+    "<start_hdrftr \"_KV_HF_F\">\n<text \"foot of the page\">\n<para \"Normal\">\n<end_hdrftr>\n";
+
+// Every page, rect, urect, line and gob, one per line. A page's section is asked
+// for: the page keeps it only once something has.
+std::string layoutOf(WPX* w) {
+  std::ostringstream s;
+  auto loc = [&](WpLoc l) { s << ' ' << l.bead << '.' << l.offset; };
+  for (int p = 0; p < w->numPages; ++p) {
+    FmPage& page = w->pages[p];
+    s << "page " << p << " y " << page.y << " user " << page.userPageNum << " section " << FmSectionForPage(w, &page)
+      << '\n';
+    for (int r = 0; r < page.numRects; ++r) {
+      const FmRect& rect = page.rects[r];
+      s << " rect " << int(FmRectKindOf(&rect)) << ' ' << rect.x << ',' << rect.y << ' ' << rect.width << 'x'
+        << rect.height << " col " << rect.column;
+      loc(rect.start);
+      loc(rect.end);
+      s << '\n';
+      for (int u = 0; u < rect.numURects; ++u) {
+        const FmURect& ur = rect.urects[u];
+        s << "  urect " << ur.x << ',' << ur.y << ' ' << ur.width << 'x' << ur.height << " used " << ur.heightUsed;
+        loc(ur.start);
+        loc(ur.end);
+        s << '\n';
+        for (int l = 0; l < ur.numLines; ++l) {
+          const FmLine& line = ur.lines[l];
+          s << "   line " << line.x << ',' << line.y << " h " << line.height << " base " << line.baseline;
+          loc(line.start);
+          loc(line.end);
+          for (int g = 0; g < line.numGobs; ++g) {
+            const FmGob& gob = line.gobs[g];
+            s << " [" << int(gob.kind) << ' ' << gob.x << '+' << gob.width;
+            if (gob.text) s << " '" << gob.text << '\'';
+            s << ']';
+          }
+          s << '\n';
+        }
+      }
+    }
+  }
+  return s.str();
+}
+
+int textLength(const WPX* w, int bead) { return int(std::strlen(EdBeadText(WpBead<EdTextBead>(w, bead)))); }
+
+}  // namespace
+
+class RandomEditsTest : public PageTest {
+protected:
+  struct Twin {
+    WPX* w = WpAllocGlobalStuct(0, 0);
+    ~Twin() { WpFreeGlobalStruct(w); }
+  };
+
+  // A random bead of the class, 0 when there is none.
+  static int anyOf(const WPX* w, std::mt19937& rng, int cls, bool inFlow) {
+    // The footnote separators before the flow are not edited here.
+    const int lo = w->flowStart + 1, hi = inFlow ? w->flowEnd : w->numBeads;
+    const int from = lo + int(rng() % unsigned(hi - lo));
+    for (int i = 0; i < hi - lo; ++i) {
+      const int b = lo + (from - lo + i) % (hi - lo);
+      if (WpClassOf(w, b) == cls) return b;
+    }
+    return 0;
+  }
+  // A place in a text bead: anywhere (a cell, a note, a header), or next to a page break.
+  static WpLoc textPlace(const WPX* w, std::mt19937& rng) {
+    if (rng() % 3 == 0) {
+      if (const int brk = anyOf(w, rng, ED_PAGE_BREAK, true)) {
+        if (WpClassOf(w, brk + 1) == ED_TEXT) return {brk + 1, 0};
+        if (brk > 2 && WpClassOf(w, brk - 2) == ED_TEXT) return {brk - 2, textLength(w, brk - 2)};
+      }
+    }
+    const int b = anyOf(w, rng, ED_TEXT, rng() % 2 == 0);
+    return {b, b ? int(rng() % unsigned(textLength(w, b) + 1)) : 0};
+  }
+
+  // One random edit, its choices drawn from rng on the instance given; the twin is
+  // given the same draws (its beads are the same).
+  static std::string edit(WPX* w, std::mt19937 rng, bool quick) {
+    const WpLoc at = textPlace(w, rng);
+    if (!at.bead) return "nothing";
+    static const char* texts[] = {"x", "typed words ", "a much longer insertion that wraps onto another line "
+                                  "of the page and more of it, and more of it again to wrap twice "};
+    switch (rng() % 9) {
+      case 0:
+      case 1: {
+        const char* t = texts[rng() % 3];
+        w->selStart = w->selEnd = at;
+        if (quick) FmSetQuickFormatLocation(w);
+        WpInsertText(w, t);
+        if (quick) {
+          w->selStart = w->selEnd = {at.bead, at.offset + int(std::strlen(t))};
+          FmQuickFormat(w, 0);
+        }
+        return "insert text";
+      }
+      case 2: {
+        // A few characters up to many beads.
+        WpRange range{at, at};
+        const bool inFlow = at.bead > w->flowStart && at.bead < w->flowEnd;
+        if (rng() % 2 || !inFlow) {
+          range.end.offset = std::min(textLength(w, at.bead), at.offset + 1 + int(rng() % 6));
+        } else {
+          range.end = {std::min(w->flowEnd - 1, at.bead + 1 + int(rng() % 12)), 0};
+        }
+        EdLegalDelete(w, &range);
+        return "delete";
+      }
+      case 3: {
+        WpLoc after{};
+        EdInsertParagraph(w, at, &after);
+        return "new paragraph";
+      }
+      case 4: {
+        if (at.bead <= w->flowStart || at.bead >= w->flowEnd || EdInTable(w->beads[at.bead])) return "nothing";
+        w->selStart = w->selEnd = at;
+        EdPageBreakBead model{};
+        WpInsertPageBreak(w, &model);
+        return "page break";
+      }
+      case 5: {
+        const int brk = anyOf(w, rng, ED_PAGE_BREAK, true);
+        if (brk) edDeleteSomeBeads(w, brk, 1);
+        return "page break deleted";
+      }
+      case 6: {
+        const int sect = anyOf(w, rng, ED_SECTION, true);
+        if (!sect || at.bead <= w->flowStart || at.bead >= w->flowEnd || rng() % 2) {
+          if (sect && sect != w->flowEnd - 1) edDeleteSomeBeads(w, sect, 1);
+          return "section deleted";
+        }
+        auto* copy = static_cast<EdSectionBead*>(edCopyBead(w, w->beads[sect]));
+        copy->columns = 1 + int(rng() % 3);
+        WpInsertSectionBead(w, copy, &at);
+        return "section";
+      }
+      case 7: {
+        w->selStart = w->selEnd = at;
+        WpParaAttrs v{};
+        v.preParaSpacing = int(rng() % 4) * 240;
+        v.postParaSpacing = int(rng() % 3) * 120;
+        v.paraFlags = rng() % 2 ? WP_PF_KEEPWITH : 0;
+        WpApplyParaAttrs(w, WP_PM_PRESPACING | WP_PM_POSTSPACING | WP_PM_KEEPWITH, &v);
+        return "paragraph spacing";
+      }
+      default:
+        WpUndo(w);
+        return "undo";
+    }
+  }
+
+  // The first pages are shown (their contents kept and compared), the others not.
+  void run(unsigned seed, int steps, int shown, bool quick, bool plain = false) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Twin twin;
+    for (int i = 0; i < 2; ++i) {
+      readFlow(flow(plain), kBars, "", kAfterFlow);
+      FmDocStartBead(wp)->allowWidowOrphan = false;
+      std::swap(wp, twin.w);
+    }
+    for (int p = 0; p < shown; ++p) {
+      FmPageOnScreen(wp, p, true);
+      FmPageOnScreen(twin.w, p, true);
+    }
+    format();
+    FmInit(twin.w);
+    FmFormatDoc(twin.w);
+    std::mt19937 rng(seed);
+    for (int step = 0; step < steps; ++step) {
+      const unsigned draw = rng();
+      const std::string what = edit(wp, std::mt19937(draw), quick);
+      edit(twin.w, std::mt19937(draw), false);
+      SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+      ASSERT_EQ(wp->numBeads, twin.w->numBeads);
+      FmInit(twin.w);
+      FmFormatDoc(twin.w);
+      FmFormatDoc(wp);
+      ASSERT_EQ(layoutOf(wp), layoutOf(twin.w));
+    }
+  }
+};
+
+TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    TearDown();
+    SetUp();
+    run(seed, 100, seed == 1 ? 0 : 40, false);
+  }
+}
+
+TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshStart) {
+  for (unsigned seed : {11u, 12u}) {
+    TearDown();
+    SetUp();
+    run(seed, 100, 3, true);
+  }
+}
+
+// The plain document's keep-with-next run moves whole to a page; a page break put
+// into the run lets its start flow back.
+TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
+  run(1, 100, 0, false, true);
+}
