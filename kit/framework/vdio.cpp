@@ -77,7 +77,12 @@ long clampWrap(long wrap, long fallback) {
 constexpr size_t kStdioBuffer = 1 << 17;
 char gInStdio[kStdioBuffer], gOutStdio[kStdioBuffer];
 
-bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
+// The stream an unnamed target goes to in place of standard output; its owner
+// closes it, as standard output is never closed by a run.
+FILE* gStdoutTarget = nullptr;
+bool gStdoutTargetNamed = false;
+
+bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr || (f && f == gStdoutTarget); }
 
 // The run's target, written as the suite saves a file: a file that is not a regular
 // one (a device, a FIFO) is written directly and never removed; a regular file, or a
@@ -434,6 +439,11 @@ int InitIn() {
   return ErrType;
 }
 
+void VdSetStdoutTarget(FILE* stream, bool named) {
+  gStdoutTarget = stream;
+  gStdoutTargetNamed = stream && named;
+}
+
 int InitOut() {
   if (gTargetOpen) {  // a target that a run left open stays as it was
     writeWaiting();
@@ -441,8 +451,8 @@ int InitOut() {
     KvSafeAbort(&gTarget);
     OutFile = nullptr;
   }
-  if (!OutFileName || !*OutFileName) {
-    OutFile = stdout;
+  if (!OutFileName || !*OutFileName || gStdoutTargetNamed) {
+    OutFile = gStdoutTarget ? gStdoutTarget : stdout;
     return ErrType;
   }
   if (openTarget(OutFileName) == 0) {

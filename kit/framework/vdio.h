@@ -55,6 +55,9 @@ int InitIn();        // opens InFileName "r"; error 2
 // that is not a regular one is written directly; the output for a regular file or a
 // new name goes to a new file beside it, which replaces the target at EndOut.
 int InitOut();
+// The stream an unnamed target is written to: standard output unless set (null
+// sets it back); named: the named target is that same file, written there too.
+void VdSetStdoutTarget(FILE* stream, bool named);
 size_t ReadInFile(void* buffer, size_t length);   // 0 at the end or on error (error 4)
 int SeekInFile(long offset, int skip);            // absolute seek; fseek's result
 size_t WriteOutFile(const void* data, size_t length);  // short write: error 5

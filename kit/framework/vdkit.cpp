@@ -349,6 +349,53 @@ void ExitNow(int status) {
 // The conversion body of the current run (VdMain's hook).
 static int (*gReadInput)() = nullptr;
 
+namespace {
+
+// A document written to standard output must not take the run's messages in:
+// while the run writes it there, the messages (printed to standard output
+// everywhere) go to standard error, and the document to the file standard output
+// was. A target named by a path to that same file (/dev/stdout) is written the
+// same way.
+class StdoutTarget {
+ public:
+  StdoutTarget() {
+    struct stat named, out;
+    const bool unnamed = !OutFileName || !*OutFileName;
+    if (!unnamed && !(stat(OutFileName, &named) == 0 && fstat(1, &out) == 0 && named.st_dev == out.st_dev &&
+                      named.st_ino == out.st_ino))
+      return;
+    fflush(stdout);
+    const int doc = dup(1);
+    if (doc < 0) return;
+    saved_ = dup(1);
+    FILE* stream = saved_ >= 0 ? fdopen(doc, "w") : nullptr;
+    if (!stream || dup2(2, 1) < 0) {
+      if (stream) fclose(stream); else close(doc);
+      if (saved_ >= 0) close(saved_);
+      saved_ = -1;
+      return;
+    }
+    stream_ = stream;
+    VdSetStdoutTarget(stream, !unnamed);
+  }
+  ~StdoutTarget() {
+    if (saved_ < 0) return;
+    VdSetStdoutTarget(nullptr, false);
+    fclose(stream_);
+    fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+  }
+  StdoutTarget(const StdoutTarget&) = delete;
+  StdoutTarget& operator=(const StdoutTarget&) = delete;
+
+ private:
+  int saved_ = -1;
+  FILE* stream_ = nullptr;
+};
+
+}  // namespace
+
 int tmain() {
   if (Display != 0)
     printf("\nTranslating from %s to %s.\n", nameOr(InFileName, "stdin"), nameOr(OutFileName, "stdout"));
@@ -394,10 +441,13 @@ int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
   SetUpError();
   if (ErrLock && access(kVdErrLockFile, F_OK) == 0) ReportError(VD_ERR_LOCKED);
   gReadInput = readInput;
-  if (ErrType == 0) tmain();
-  CreateErrMsgFile(0, nullptr, nullptr);
-  fflush(stdout);
-  reportRun();
+  {
+    StdoutTarget toStdout;
+    if (ErrType == 0) tmain();
+    CreateErrMsgFile(0, nullptr, nullptr);
+    fflush(stdout);
+    reportRun();
+  }
   status = ErrType;
   CleanCmdLine();
   return status;

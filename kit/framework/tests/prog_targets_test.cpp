@@ -220,6 +220,32 @@ TEST(Targets, FullTargetsFailWithTheWriteErrorAndAPipeTakesAll) {
   }
 }
 
+// With its messages on, a program writing its document to standard output (no
+// target name, or /dev/stdout) puts none of them into it: they go to standard
+// error, and the document begins and ends as a named target's does.
+TEST(Targets, ADocumentOnStandardOutputTakesNoMessages) {
+  for (const Prog& p : kProgs) {
+    SCOPED_TRACE(p.name);
+    Place pl;
+    KitRun named = pl.run(p, "in.vif", "named.out");
+    ASSERT_EQ(named.status, 0) << named.err;
+    const std::string want = readFile(pl.d.file("named.out"));
+    ASSERT_TRUE(wrote(want));
+    ASSERT_GT(want.size(), 8u);
+    for (const char* target : {"", "/dev/stdout"}) {
+      SCOPED_TRACE(target);
+      KitRun r = pl.run(p, "in.vif", target);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(wrote(r.out));
+      EXPECT_EQ(r.out.find("Translating"), std::string::npos);
+      EXPECT_EQ(r.out.find("finished."), std::string::npos);
+      EXPECT_EQ(r.out.substr(0, 8), want.substr(0, 8));
+      EXPECT_EQ(r.out.substr(r.out.size() - 8), want.substr(want.size() - 8));
+      EXPECT_NE(r.err.find("Translating from in.vif to"), std::string::npos) << r.err;
+    }
+  }
+}
+
 // A run that writes nothing leaves an existing target as it was and makes no file
 // for a new name (the skeleton's program copying an empty source).
 TEST(Targets, EmptyResultCreatesAndReplacesNothing) {
