@@ -68,7 +68,9 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
     }
     bool stop = false;
     if (invalidateRect(wp, r, first, last, &stop)) any = true;
-    if (stop && v == kA) {
+    // Only the flow rects follow the beads in order: a frame drawn first may end
+    // after the change while the flow rects after it still hold the changed lines.
+    if (stop && v == kA && kind == FM_FLOW_RECT) {
       *cont = 0;
       break;
     }
