@@ -331,3 +331,24 @@ TEST_F(OneEditTest, SpacingOfAParagraphGoingOnInTheNextColumnOrPage) {
       });
     }
 }
+
+// The separator's glossary lies before the flow; each page with a note shows it.
+TEST_F(OneEditTest, TheNoteSeparatorsTextOnEveryPageWithANote) {
+  std::string text, notes;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "fn" + std::to_string(i);
+    text += lines(40, "p" + std::to_string(i) + " ") + ::ref(name);
+    notes += "<start_footnote \"" + name + "\">\n" + lines(2, "note ") + "<end_footnote>\n";
+  }
+  for (int shown : {0, 8}) {
+    SCOPED_TRACE("pages shown " + std::to_string(shown));
+    TearDown();
+    SetUp();
+    expectEditAsFresh(text, kBars, notes, shown, [](WPX* w) {
+      int b = 1;
+      while (WpClassOf(w, b) != ED_TEXT) ++b;
+      w->selStart = w->selEnd = {b, 0};
+      WpInsertText(w, "the separator grown ");
+    });
+  }
+}
