@@ -68,7 +68,9 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
     }
     bool stop = false;
     if (invalidateRect(wp, r, first, last, &stop)) any = true;
-    if (stop && v == kA) {
+    // Only the flow rects follow the beads in order: a frame drawn first may end
+    // after the change while the flow rects after it still hold the changed lines.
+    if (stop && v == kA && kind == FM_FLOW_RECT) {
       *cont = 0;
       break;
     }
@@ -92,11 +94,13 @@ int FmInvalidatePageE(WPX* wp, FmPage* p, int f, int l, int* c) { return invalid
 namespace {
 
 // Which rects of a page a change of beads first..last can touch: the same for
-// every page, so a walk over the pages works it out once.
+// every page, so a walk over the pages works it out once. What lies before the
+// flow (the note separators) is shown on every page that has it, as what follows
+// the flow is.
 Variant variantFor(WPX* wp, int first, int last) {
-  const int flowEnd = wp->flowEnd;
-  if (first <= flowEnd && flowEnd < last) return kE;
-  if (first > flowEnd) return kC;
+  const int flowStart = wp->flowStart, flowEnd = wp->flowEnd;
+  if ((first <= flowEnd && flowEnd < last) || (first < flowStart && flowStart <= last)) return kE;
+  if (first > flowEnd || last < flowStart) return kC;
   bool heading = false;
   for (int b = std::max(first, 1); b <= last && b < wp->numBeads && !heading; ++b)
     heading = WpBeadInRow(wp, b) && WpBeadInHeadingRow(wp, b);

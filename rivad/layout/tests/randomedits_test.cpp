@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -277,4 +278,77 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
 // into the run lets its start flow back.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   run(1, 100, 0, false, true);
+}
+
+namespace {
+
+// A frame of two paragraphs: it is drawn before the flow on its page, and its
+// second line lies after a change of the paragraph before the frame.
+const std::string kTwoFramed = "<text \"framed\">\n<para \"Normal\" xpos:0 ypos:0 width:2000>\n"
+                               "<text \"framed too\">\n<para \"Normal\" xpos:0 ypos:0 width:2000>\n";
+
+}  // namespace
+
+// One edit made to a document and its twin: the driver alone on the first, the
+// twin laid out from scratch.
+class OneEditTest : public RandomEditsTest {
+protected:
+  void expectEditAsFresh(const std::string& flowText, const std::string& before, const std::string& after,
+                         int shown, const std::function<void(WPX*)>& change) {
+    Twin twin;
+    for (int i = 0; i < 2; ++i) {
+      readFlow(flowText, before, "", after);
+      for (int p = 0; p < shown; ++p) FmPageOnScreen(wp, p, true);
+      format();
+      std::swap(wp, twin.w);
+    }
+    change(wp);
+    FmFormatDoc(wp);
+    change(twin.w);
+    FmInit(twin.w);
+    FmFormatDoc(twin.w);
+    EXPECT_EQ(layoutOf(wp), layoutOf(twin.w));
+  }
+};
+
+// The long paragraph goes on from the first column to the second on the page of
+// the frame, or from the second column to the next page's first.
+TEST_F(OneEditTest, SpacingOfAParagraphGoingOnInTheNextColumnOrPage) {
+  for (int before : {50, 108})
+    for (int shown : {1, 8}) {
+      SCOPED_TRACE(std::to_string(before) + " paragraphs before, pages shown " + std::to_string(shown));
+      TearDown();
+      SetUp();
+      const std::string text = lines(before, "a ") + wrapping(120) + kTwoFramed + lines(80, "b ") + section(2);
+      expectEditAsFresh(text, "", "", shown, [](WPX* w) {
+        int b = w->flowStart;
+        while (WpClassOf(w, b) != ED_TEXT || std::strncmp(EdBeadText(WpBead<EdTextBead>(w, b)), "word0 ", 6)) ++b;
+        w->selStart = w->selEnd = {b, 3};
+        WpParaAttrs v{};
+        v.preParaSpacing = 480;
+        v.postParaSpacing = 360;
+        WpApplyParaAttrs(w, WP_PM_PRESPACING | WP_PM_POSTSPACING, &v);
+      });
+    }
+}
+
+// The separator's glossary lies before the flow; each page with a note shows it.
+TEST_F(OneEditTest, TheNoteSeparatorsTextOnEveryPageWithANote) {
+  std::string text, notes;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "fn" + std::to_string(i);
+    text += lines(40, "p" + std::to_string(i) + " ") + ::ref(name);
+    notes += "<start_footnote \"" + name + "\">\n" + lines(2, "note ") + "<end_footnote>\n";
+  }
+  for (int shown : {0, 8}) {
+    SCOPED_TRACE("pages shown " + std::to_string(shown));
+    TearDown();
+    SetUp();
+    expectEditAsFresh(text, kBars, notes, shown, [](WPX* w) {
+      int b = 1;
+      while (WpClassOf(w, b) != ED_TEXT) ++b;
+      w->selStart = w->selEnd = {b, 0};
+      WpInsertText(w, "the separator grown ");
+    });
+  }
 }
