@@ -276,8 +276,9 @@ protected:
 };
 
 TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  // Seed 17 deletes from a cell into the next row.
-  for (unsigned seed : {1u, 2u, 3u, 17u}) {
+  // Seed 17 deletes from a cell into the next row; seed 308 gives the frame a
+  // second paragraph mark, which queued the frame a second time.
+  for (unsigned seed : {1u, 2u, 3u, 17u, 308u}) {
     TearDown();
     SetUp();
     run(seed, 100, seed == 1 ? 0 : 40, false);
