@@ -421,10 +421,18 @@ void cellRule(WPX* wp, WpRange* r) {
     WpFindBeadsOfRow(wp, cs, &first, &last);
     if (first) r->start = {first, 0};
   }
-  if (ce && WpClassOf(wp, ce) == ED_CELL_END && !(WpBead<EdCellEndBead>(wp, ce)->cellFlags & 0x80u)) {
+  // An end on the row's last CELL_END is the row's end already; an end before it
+  // in the last cell still leaves the cell end behind.
+  if (ce && WpClassOf(wp, ce) == ED_CELL_END &&
+      !(r->end.bead == ce && (WpBead<EdCellEndBead>(wp, ce)->cellFlags & ED_CELL_LASTINROW))) {
     int first = 0, last = 0;
     WpFindBeadsOfRow(wp, ce, &first, &last);
     if (last) r->end = endOf(wp, last);
+  }
+  // A row's start without its cells is no part of a legal range.
+  if (WpClassOf(wp, r->end.bead) == ED_ROW_START) {
+    r->end = endOf(wp, r->end.bead - 1);
+    if (WpLocLessThanLoc(wp, r->end, r->start)) r->end = r->start;
   }
 }
 

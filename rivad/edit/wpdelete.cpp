@@ -216,7 +216,10 @@ void WpProtectLastParaInCell(WPX* wp, WpRange* r) {
       break;
     }
   if (!para) WPAsserter(kFile, __LINE__);
-  if (para < r->start.bead || WpLocLessOrEqualToLoc(wp, r->end, {para, 0}) || atParagraphStart(wp, r->start))
+  // Whole paragraphs may go, the last one too, while a paragraph mark in front of
+  // them stays in the cell.
+  if (para < r->start.bead || WpLocLessOrEqualToLoc(wp, r->end, {para, 0}) ||
+      (atParagraphStart(wp, r->start) && isClass(wp, beadBefore(wp, r->start), ED_PARAGRAPH)))
     return;
   // A mark inside the value of a field that begins in the range: keeping the mark
   // would cut the field, which first gives way to its value.

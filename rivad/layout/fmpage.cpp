@@ -397,6 +397,24 @@ void FmAddNewFooterRect(WPX* wp, FmPage* page, int bead) {
   if (r->y < page->flowY + page->flowHeight) FmAddNewFlowRect(wp, page);
 }
 
+namespace {
+
+// A frame is placed once: each of its paragraph marks queues it, and so does the
+// line before it again on each pass.
+bool frameOnPage(WPX* wp, const FmPage* page, int para) {
+  int first = 0, last = 0, placedFirst = 0, placedLast = 0;
+  if (!EdGetFrameBounds(wp, para, &first, &last)) return false;
+  for (int i = 0; i < page->numRects; ++i) {
+    const FmRect& r = page->rects[i];
+    if (FmRectKindOf(&r) == FM_FRAME_RECT && EdGetFrameBounds(wp, r.bead, &placedFirst, &placedLast) &&
+        placedFirst == first)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   const int index = pageIndex(wp, page);
   FmForgetSettledPageAndNext(wp, index);
@@ -426,7 +444,7 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
     // the line before it queues it on every pass.
     bool placed = false;
     for (FmWorkItem w{}; !placed && FmGetWorkItem(wp, &w, 1);) {
-      if (std::find(gone.begin(), gone.end(), w.bead) != gone.end()) continue;
+      if (std::find(gone.begin(), gone.end(), w.bead) != gone.end() || frameOnPage(wp, page, w.bead)) continue;
       placed = FmAddNewFrameRect(wp, page, w.bead);
       if (!placed) gone.push_back(w.bead);
     }

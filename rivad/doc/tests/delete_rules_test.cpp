@@ -100,6 +100,25 @@ TEST_F(DeleteTest, ACellKeepsItsLastParagraphMark) {
   EXPECT_EQ(structureProblems(), "");
 }
 
+// A cell emptied from its first bead keeps its mark; after a mark in the cell the
+// last paragraph goes whole.
+TEST_F(DeleteTest, ACellEmptiedFromItsStartKeepsItsMark) {
+  int at = wp->flowStart + 1;
+  cellRow(at, {"abc", "de"});
+  WpRange r{{at + 1, 0}, {at + 2, 1}};
+  EdLegalDelete(wp, &r);
+  EXPECT_EQ(flowTexts(), "de");
+  EXPECT_EQ(WpClassOf(wp, at + 1), ED_PARAGRAPH);
+  EXPECT_EQ(WpClassOf(wp, at + 2), ED_CELL_END);
+  edInsertBead(wp, at + 1, bead(ED_PARAGRAPH));
+  edInsertBead(wp, at + 2, text("x"));
+  r = {{at + 2, 0}, {at + 3, 1}};  // "x" and the cell's last mark, after the first mark
+  EdLegalDelete(wp, &r);
+  EXPECT_EQ(WpClassOf(wp, at + 1), ED_PARAGRAPH);
+  EXPECT_EQ(WpClassOf(wp, at + 2), ED_CELL_END);
+  EXPECT_EQ(structureProblems(), "");
+}
+
 // The cell's mark inside a field that the range begins before: the field gives
 // way to its value, as an undo step of its own, and the mark stays.
 TEST_F(DeleteTest, ACellsMarkInAFieldValueUnfieldsTheField) {

@@ -271,6 +271,29 @@ TEST_F(FormLegalize, CellsAndRowsAndTheMainFlowTag) {
   EXPECT_EQ(str(tag->loc), str({rowAt, 0}));
 }
 
+// A range from one cell into another ends at the row's end: from before the last
+// cell's end, and from a row's start (which goes with its cells or not at all).
+TEST_F(FormLegalize, ARangeOverCellsEndsAtTheEndOfARow) {
+  wp->formMode = false;
+  const int row2 = after;
+  insert(row2, row({"d", "e"}));
+  const WpLoc rowEnd{ceC, edBeadEnd(wp, ceC)};
+  struct Case {
+    const char* what;
+    WpLoc start, end;
+  } cases[] = {
+      {"into the last cell", {a, 0}, {c, 1}},
+      {"onto the next row's start", {b, 0}, {row2, 1}},
+      {"up to the first text of the next row", {a, 0}, {row2 + 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    legalize(k.start, k.end);
+    EXPECT_EQ(str(wp->selStart), str({rowAt, 0}));
+    EXPECT_EQ(str(wp->selEnd), str(rowEnd));
+  }
+}
+
 // Where the cursor may stand by bead class; a field's split and end by the codes
 // shown.
 TEST_F(Legalize, WhereTheCursorMayStand) {

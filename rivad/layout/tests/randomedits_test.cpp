@@ -17,8 +17,10 @@
 #include "pagefixture.h"
 #include "wpapply.h"
 #include "wpbead.h"
+#include "wpcursor.h"
 #include "wpdelete.h"
 #include "wpinsert.h"
+#include "wplegal.h"
 #include "wpput.h"
 #include "wpundo.h"
 
@@ -118,6 +120,16 @@ std::string layoutOf(WPX* w) {
   return s.str();
 }
 
+// The legality check's report lines, empty for a well-formed document.
+std::string legalityReport(WPX* w) {
+  char** lines = nullptr;
+  WpCheckDocumentLegality(w, 0, true, 0, nullptr, nullptr, &lines);
+  std::string s;
+  for (char** l = lines; l && *l; ++l) s += *l;
+  WpFreeLegalityLines(w, lines);
+  return s;
+}
+
 int textLength(const WPX* w, int bead) { return int(std::strlen(EdBeadText(WpBead<EdTextBead>(w, bead)))); }
 
 }  // namespace
@@ -181,7 +193,12 @@ protected:
         } else {
           range.end = {std::min(w->flowEnd - 1, at.bead + 1 + int(rng() % 12)), 0};
         }
-        EdLegalDelete(w, &range);
+        // Deleted as the user's selection is: made legal first, which takes in
+        // whole rows of a table it reaches into.
+        w->selStart = range.start;
+        w->selEnd = range.end;
+        WpDirectedLegalizeCursor(w, 0, 0);
+        WpDelete(w);
         return "delete";
       }
       case 3: {
@@ -250,6 +267,7 @@ protected:
       edit(twin.w, std::mt19937(draw), false);
       SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
       ASSERT_EQ(wp->numBeads, twin.w->numBeads);
+      ASSERT_EQ(legalityReport(wp), "");
       FmInit(twin.w);
       FmFormatDoc(twin.w);
       FmFormatDoc(wp);
@@ -259,7 +277,9 @@ protected:
 };
 
 TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  for (unsigned seed : {1u, 2u, 3u}) {
+  // Seed 17 deletes from a cell into the next row; seed 308 gives the frame a
+  // second paragraph mark, which queued the frame a second time.
+  for (unsigned seed : {1u, 2u, 3u, 17u, 308u}) {
     TearDown();
     SetUp();
     run(seed, 100, seed == 1 ? 0 : 40, false);
