@@ -13,7 +13,9 @@
 // and over would measure the grabs (a megabyte each, a millisecond and more) and the
 // task's requests queued behind them. Each result is checked by one grab afterwards:
 // the key changed the picture, the redraw gave back the one before. ratio = key /
-// redraw (target <= 0.2), and the key's median in ms (target < 16).
+// redraw (target <= 0.2), and the key's median in ms (target < 16). Beside them a
+// bare client's answer to a key press (one rectangle filled), timed the same way:
+// bare_ratio, its ratio to the same redraw, is the least the key's can be here.
 #include <benchmark/benchmark.h>
 
 #include "gpldoc.h"
@@ -184,6 +186,57 @@ void FirstPaint(benchmark::State& state) {
 }
 BENCHMARK(FirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The least any client shows on this server: one that answers each key press by
+// filling a small rectangle in a window of the work area's size, timed as the
+// editor's key is (median of 30). Its ratio to the editor's full redraw is the
+// lowest the key's ratio can come to here.
+double bareClientKey(Bench& b, int damageEvent) {
+  const Window w = XCreateSimpleWindow(b.dpy, DefaultRootWindow(b.dpy), 0, 0, 600, 450, 0, 0, 0xffffff);
+  XMapRaised(b.dpy, w);
+  XSync(b.dpy, False);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Display* c = XOpenDisplay(b.server.display().c_str());
+    if (!c) _exit(1);
+    XSelectInput(c, w, KeyPressMask);
+    GC gc = XCreateGC(c, w, 0, nullptr);
+    XSync(c, False);
+    for (int n = 0;; ++n) {
+      XEvent e;
+      XNextEvent(c, &e);
+      if (e.type != KeyPress) continue;
+      XSetForeground(c, gc, n & 1 ? 0 : 0xff0000);
+      XFillRectangle(c, w, gc, 58 + n % 50 * 8, 72, 7, 12);
+      XFlush(c);
+    }
+  }
+  usleep(300000);  // the client's selection in place
+  XSetInputFocus(b.dpy, w, RevertToParent, CurrentTime);
+  XDamageCreate(b.dpy, w, XDamageReportRawRectangles);
+  const KeyCode x = XKeysymToKeycode(b.dpy, XK_x);
+  std::vector<double> keys;
+  for (int i = 0; i < 30 && pid > 0; ++i) {
+    usleep(600000);  // as idle as the editor is before each of its keys
+    XSync(b.dpy, False);
+    while (XPending(b.dpy)) {
+      XEvent e;
+      XNextEvent(b.dpy, &e);
+    }
+    const auto t = Clock::now();
+    XTestFakeKeyEvent(b.dpy, x, True, 0);
+    XTestFakeKeyEvent(b.dpy, x, False, 0);
+    XFlush(b.dpy);
+    keys.push_back(lastDamage(b.dpy, damageEvent, t));
+  }
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  XDestroyWindow(b.dpy, w);
+  XSync(b.dpy, False);
+  return median(keys);
+}
+
 void KeyToLine(benchmark::State& state) {
   Bench b;
   int damageEvent = 0, damageError = 0;
@@ -238,10 +291,12 @@ void KeyToLine(benchmark::State& state) {
   }
   Bench::stop(pid);
   if (wrong) state.SkipWithError("a key left the picture as it was, or a redraw did not give it back");
-  const double key = median(keys), full = median(redraws);
+  const double key = median(keys), full = median(redraws), bare = bareClientKey(b, damageEvent);
   state.counters["key_ms"] = key * 1000;
   state.counters["redraw_ms"] = full * 1000;
   state.counters["ratio"] = full > 0 ? key / full : -1;
+  state.counters["bare_client_ms"] = bare * 1000;
+  state.counters["bare_ratio"] = full > 0 ? bare / full : -1;
 }
 BENCHMARK(KeyToLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
