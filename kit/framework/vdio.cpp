@@ -97,38 +97,9 @@ long long gTargetBytes = 0;  // written to the target so far
 bool gTargetHasFile = false;
 bool gTargetWriteFailed = false;  // a straight write failed (the stream knows nothing of it)
 bool gTargetStreamBehind = false;  // straight writes moved the file on behind its stream's back
-// The target's blocks are set aside ahead of its writes up to this offset: a
-// write into blocks the file already has costs the kernel much less than one
-// whose blocks it must find and reserve page by page. Blocks past the end that
-// the output does not fill are given back when the target is closed; none is
-// set aside for a device or a FIFO, and none after the file system refused.
-long long gTargetReserved = 0;
-bool gTargetReserving = false;
-constexpr long long kReserveStep = 16LL << 20;
-
-// Gives back the target's blocks past its end.
-void trimReserve(int fd) {
-  struct stat st;
-  if (gTargetReserved > 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)ftruncate(fd, st.st_size);
-  gTargetReserved = 0;
-}
-
-// Sets blocks aside for the target's next n bytes when they go past those set
-// aside. A refusal (a file system without it, or too little space for the step)
-// gives back what was set aside, so the writes themselves get every free block.
-void reserveFor(int fd, size_t n) {
-  const long long end = gTargetBytes + (long long)n;
-  if (!gTargetReserving || end <= gTargetReserved) return;
-  const long long from = gTargetReserved;
-  const long long step = std::clamp(gTargetReserved, 1LL << 20, kReserveStep);
-  const long long to = std::max(end, from + step);
-  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(to - from)) == 0) {
-    gTargetReserved = to;
-  } else {
-    gTargetReserving = false;
-    trimReserve(fd);
-  }
-}
+// The target's blocks set aside ahead of its writes; none for a device or a
+// FIFO. Those the output does not fill are given back when it is closed.
+VdReserve gTargetReserve;
 
 // Opens the target named `name`: 0, or the errno of the failure.
 int openTarget(const char* name) {
@@ -144,8 +115,8 @@ int openTarget(const char* name) {
   gTargetHasFile = (gTarget.fd >= 0 || gTarget.direct) && fileno(OutFile) >= 0;
   gTargetWriteFailed = false;
   gTargetStreamBehind = false;
-  gTargetReserved = 0;
-  gTargetReserving = gTargetHasFile && !gTarget.direct;
+  gTargetReserve = VdReserve{};
+  gTargetReserve.off = !gTargetHasFile || gTarget.direct;
   return 0;
 }
 
@@ -154,7 +125,7 @@ int openTarget(const char* name) {
 // the stream whole, with its fonts as they were.
 void closeTarget() {
   gTargetOpen = false;
-  if (gTargetHasFile) trimReserve(fileno(gTarget.stream));
+  if (gTargetHasFile) VdReleaseReserve(&gTargetReserve, fileno(gTarget.stream));
   if (gTargetWriteFailed) {
     // As the stream's own failed write would: the commit fails.
     KvSafeAbort(&gTarget);
@@ -373,7 +344,8 @@ void writeWaiting(bool whole = false) {
     ReportError(VD_ERR_WRITE);
   } else {
     int fd = fileno(f);
-    if (whole) reserveFor(fd, n);  // the output goes on: more comes after these blocks
+    // The output goes on: more comes after these blocks.
+    if (whole) VdReserveFor(&gTargetReserve, fd, gTargetBytes + (long long)n);
     size_t done = 0;
     while (done < n) {
       ssize_t w = write(fd, gOutArea + done, n - done);
@@ -437,6 +409,25 @@ int InitIn() {
     setvbuf(InFile, gInStdio, _IOFBF, kStdioBuffer);
   }
   return ErrType;
+}
+
+void VdReserveFor(VdReserve* r, int fd, long long end) {
+  if (r->off || fd < 0 || end <= r->end) return;
+  const long long step = std::clamp(r->end, 1LL << 20, 16LL << 20);
+  const long long to = std::max(end, r->end + step);
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, off_t(r->end), off_t(to - r->end)) == 0) {
+    r->end = to;
+  } else {
+    VdReleaseReserve(r, fd);
+    r->off = true;
+  }
+}
+
+void VdReleaseReserve(VdReserve* r, int fd) {
+  struct stat st;
+  if (r->end > 0 && fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && r->end > st.st_size)
+    (void)ftruncate(fd, st.st_size);
+  r->end = 0;
 }
 
 void VdSetStdoutTarget(FILE* stream, bool named) {

@@ -55,6 +55,19 @@ int InitIn();        // opens InFileName "r"; error 2
 // that is not a regular one is written directly; the output for a regular file or a
 // new name goes to a new file beside it, which replaces the target at EndOut.
 int InitOut();
+// Blocks of a file set aside ahead of its writes: a write into blocks the file
+// already has costs the kernel much less than one whose blocks it must find and
+// reserve page by page. VdReserveFor sets aside at least up to offset end, a step
+// ahead (as much as the file holds, from a megabyte up to 16 MB); a refusal (a
+// file system without it, or too little space for the step) gives back what was
+// set aside and ends the setting aside, so the writes themselves get every free
+// block. VdReleaseReserve gives back the blocks past the file's end.
+struct VdReserve {
+  long long end = 0;  // set aside up to here
+  bool off = false;   // refused once: no more
+};
+void VdReserveFor(VdReserve* r, int fd, long long end);
+void VdReleaseReserve(VdReserve* r, int fd);
 // The stream an unnamed target is written to: standard output unless set (null
 // sets it back); named: the named target is that same file, written there too.
 void VdSetStdoutTarget(FILE* stream, bool named);

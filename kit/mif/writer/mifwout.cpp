@@ -1,13 +1,10 @@
 // The MIF writers' output layer: see mifwout.h.
 #include "mifwout.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "vdio.h"
@@ -61,32 +58,23 @@ inline uint8_t* copyShort(uint8_t* p, const void* src, size_t n) {
   return p + n;
 }
 
-// The temporary file's blocks are set aside ahead of its writes, as many as it
-// has already up to a large step at a time (a hint: a file system that cannot
-// does without): a write into blocks the file has costs the kernel much less
-// than one whose blocks it finds and reserves page by page. The file and how
-// far it has them.
-constexpr off_t kReserveStep = off_t(16) << 20;
+// The temporary file's blocks set aside ahead of its writes (for the file they
+// were set aside in).
 FILE* gReservedOf = nullptr;
-off_t gReservedEnd = 0;
+VdReserve gTempReserve;
 
 void reserveAhead(size_t n) {
   const int fd = TempFile ? fileno(TempFile) : -1;
   if (fd < 0) return;
-  if (TempFile != gReservedOf) gReservedOf = TempFile, gReservedEnd = 0;
+  if (TempFile != gReservedOf) gReservedOf = TempFile, gTempReserve = VdReserve{};
   const off_t at = lseek(fd, 0, SEEK_CUR);
-  if (at < 0 || at + off_t(n) <= gReservedEnd) return;
-  const off_t step = std::max(std::min(at, kReserveStep), off_t(n));
-  gReservedEnd = fallocate(fd, FALLOC_FL_KEEP_SIZE, at, step) == 0 ? at + step : std::numeric_limits<off_t>::max();
+  if (at >= 0) VdReserveFor(&gTempReserve, fd, (long long)at + (long long)n);
 }
 
 }  // namespace
 
 void ReleaseTempReserve() {
-  if (!TempFile || TempFile != gReservedOf || gReservedEnd == std::numeric_limits<off_t>::max()) return;
-  const int fd = fileno(TempFile);
-  struct stat st;
-  if (fd >= 0 && fstat(fd, &st) == 0 && gReservedEnd > st.st_size) (void)ftruncate(fd, st.st_size);
+  if (TempFile && TempFile == gReservedOf) VdReleaseReserve(&gTempReserve, fileno(TempFile));
   gReservedOf = nullptr;
 }
 
