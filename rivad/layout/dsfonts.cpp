@@ -124,15 +124,12 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
 
 // A break goes before the first of a run of spaces and after a hyphen that breaks,
 // and after the last character when all fit.
-// The scan may start at a break an earlier scan of the same text found, with the
-// run up to it: what comes before a break never changes what follows it.
 // The widths are summed up to the first character that does not fit without
 // looking at what the characters are; the break is then found walking back from
 // there, over the last word or so, and its run is the sum less what lies past it.
 template <bool HyphenBreaks, class Widths>
-int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths, int from = 0,
-            int runFrom = 0) {
-  int run = runFrom, i = from;
+int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
+  int run = 0, i = 0;
   // Characters of one width: as many as fit, and the one that does not, are
   // counted when all of them have it; the scan goes on from the first other.
   bool ended = false;
@@ -168,11 +165,11 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
     *breakRun = run;
     return length;
   }
-  // The last break at or before i: the first space of a run (a run the scan starts
-  // inside counts from its start), or just after a hyphen; the scan's start else.
+  // The last break at or before i: the first space of a run, or just after a
+  // hyphen; the text's start else.
   int k = i, at = run;
   for (;; --k) {
-    if (k == from) break;
+    if (k == 0) break;
     if (text[k] == ' ' && text[k - 1] != ' ') break;
     if (HyphenBreaks && text[k - 1] == '-') break;
     at -= widths(static_cast<unsigned char>(text[k - 1]));
@@ -793,8 +790,7 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   // Measures in printer units need no conversion: the scan is taken straight.
   int fit = 0;
   if (widths.m && !is300(widths.m) && usable > 0)
-    fit = attrs.textFlags & WP_TF_HYPHENATE ? fitLoop<true>(text, usable, width, &brk, &brkW, widths)
-                                            : fitLoop<false>(text, usable, width, &brk, &brkW, widths);
+    fit = howManyFit(text, usable, width, widths.m, attrs.textFlags & WP_TF_HYPHENATE, &brk, &brkW, widths);
   else
     fit = fitInEntry(wp, dex, widths, text, usable, width, &brk, &brkW);
   // The width of text[0, brk) as the scan summed it: the fitted text's width is

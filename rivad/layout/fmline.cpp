@@ -740,7 +740,7 @@ void verticalMetrics(Ctx& c) {
     sum += g.ascent + g.y - line->y;
     ++n;
   }
-  line->baseline = n ? uint16_t(std::clamp<long>(n == 1 ? sum : sum / n, 0, 65534)) : FM_NO_BASELINE;
+  line->baseline = n ? uint16_t(std::clamp<long>(sum / n, 0, 65534)) : FM_NO_BASELINE;
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 #include <cstring>
 
 #include "fmtypes.h"
+#include "kvtaskmem.h"
 
 // Task-heap blocks of the instance's task.
 void* FmAlloc(WPX* wp, size_t size);
 void* FmResize(WPX* wp, void* block, size_t size);
 // The bytes a block from FmAlloc or FmResize can hold.
-inline size_t FmBlockSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
+// Under the heap check the room past the size asked for holds the block's guard
+// bytes: then no block has room to grow in place.
+inline size_t FmBlockSize(const void* block) {
+  return block && !KvTaskMemGuards() ? malloc_usable_size(const_cast<void*>(block)) : 0;
+}
 void FmFreeBlock(WPX* wp, void* block);
 // Inline: most of the blocks a gob may own are none, and lines taken from the cache
 // ask for each of their gobs.
