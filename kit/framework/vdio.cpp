@@ -655,7 +655,12 @@ long CopyToOutFile(int fd, long from, long end) {
   // The target's blocks for the whole copy are set aside at once (a hint: a file
   // system that cannot does without): a write into blocks the file has costs the
   // kernel much less than one whose blocks it finds and reserves page by page.
-  (void)fallocate(fileno(OutFile), FALLOC_FL_KEEP_SIZE, out, off_t(end) - in);
+  // Set aside for the target they are given back with the target's others when
+  // the copy comes out shorter.
+  if (toTarget())
+    VdReserveFor(&gTargetReserve, fileno(OutFile), (long long)out + (long long)(off_t(end) - in));
+  else
+    (void)fallocate(fileno(OutFile), FALLOC_FL_KEEP_SIZE, out, off_t(end) - in);
   // Through a block of a megabyte: the kernel's own file-to-file copy moves the
   // bytes a pipe's worth at a time, in small pages, and costs it more than
   // reading and writing the large block does.

@@ -393,8 +393,6 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A name is cut at 118 characters and its rest read over (the listing wraps
-// long strings: the stream itself is looked at).
 // Formats of three stops and of one, taken in turn, and one stop moved by a
 // paragraph's own Pgf: each format call lists its own stops and no other, a
 // moved stop is written where it moved, the format after it as before.
@@ -426,6 +424,8 @@ TEST(Fromfr5, TabStopsOfEachFormatOnly) {
   EXPECT_EQ(stops, want) << l.text;
 }
 
+// A name is cut at 118 characters and its rest read over (the listing wraps
+// long strings: the stream itself is looked at).
 TEST(Fromfr5, LongNameCut) {
   ScratchDir d;
   writeFile(d.file("in.mif"), kHead + catalogFormat(std::string(118, 'n') + "TAIL", "<PgfBlockSize 4>"));

@@ -116,10 +116,13 @@ class NameTable {
   static_assert((Slots & (Slots - 1)) == 0, "a power of two");
 
  public:
+  // The table is built from fixed lists: one that outgrows it is a fault of the
+  // build, and a free slot must stay for a look-up to end at.
   void add(std::string_view name, V value) {
     size_t i = slotOf(name);
     for (; slots_[i].used; i = (i + 1) & (Slots - 1))
       if (slots_[i].name == name) return;
+    if (++count_ >= Slots / 2) std::abort();
     slots_[i] = Slot{name, value, true};
   }
   const V* find(std::string_view name) const {
@@ -144,6 +147,7 @@ class NameTable {
     return h & (Slots - 1);
   }
   std::array<Slot, Slots> slots_{};
+  size_t count_ = 0;
 };
 
 bool isStreamSymbol(std::string_view w) {

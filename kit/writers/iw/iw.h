@@ -45,8 +45,9 @@ struct RecordCodes {
 // indent or a tab's fill, or a group it steps over or a Unicode run (behind
 // which it may not see the records as a plain walk over them does).
 inline constexpr RecordCodes kTabLookEnds{PAGBREAK, PARSTART, FORMCALL};
-inline constexpr RecordCodes kTabLookStops{TABLEFT, TABRIGHT, TABCENTR, TABJUST, TABDECIM,
-                                           TABSPECL, TABALIGN, LTXTIND, TABFILL};
+// The tab stop records (IsTabRecord).
+inline constexpr RecordCodes kTabRecords{TABLEFT, TABRIGHT, TABCENTR, TABJUST, TABDECIM, TABSPECL, TABALIGN};
+inline constexpr RecordCodes kTabLookStops = kTabRecords | RecordCodes{LTXTIND, TABFILL};
 inline constexpr RecordCodes kTabLookGroups{TABDEF, HOFCONT, FORMDEF, MACRODEF, PROGBLK, FRAMETYP, FTNCONT, VDUNICOD};
 inline constexpr RecordCodes kTabLookMatters = kTabLookStops | kTabLookGroups;
 
@@ -254,7 +255,8 @@ extern const char* const kTPEndDef[];
 extern const char* const kIWTPEndDef[];
 
 // Properties in the text stream (iwprops.cpp).
-bool IsTabRecord(int code);  // a tab stop record: TABLEFT to TABSPECL, TABALIGN
+// TABLEFT to TABSPECL, TABALIGN.
+inline bool IsTabRecord(int code) { return code >= 0 && code < 256 && kTabRecords.wanted[code]; }
 int32_t SetTwipsValue(int unit);
 int32_t FixTabVal(int32_t v);
 void PutOutSpacing(int32_t twips);

@@ -264,10 +264,6 @@ void putTabs(int32_t target) {
 
 }  // namespace
 
-bool IsTabRecord(int code) {
-  return (code >= TABLEFT && code <= TABSPECL) || code == TABALIGN;
-}
-
 int32_t SetTwipsValue(int unit) {
   int32_t v = LControl;
   switch (unit) {
