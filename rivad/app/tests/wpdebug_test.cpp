@@ -40,6 +40,8 @@
 #include "wpput.h"
 #include "wptop.h"
 #include "wputils.h"
+// Last: the X headers' macros would spoil the headers above.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -461,7 +463,10 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   EXPECT_EQ(logText(panel), expected);
   // The picture, for the eye: six rows of buttons and the log beside them.
   const std::string png = ::testing::TempDir() + "wpdebug_panel_" + std::to_string(getpid()) + ".png";
-  sh("DISPLAY=" + std::string(display) + " xwd -silent -name '" + title + "' | xwdtopnm | pnmtopng > '" + png + "'");
+  // By the window's id: a search by name walks every window of the display, and
+  // one that another test program closes meanwhile fails it.
+  sh("DISPLAY=" + std::string(display) + " xwd -silent -id " + std::to_string(GDK_WINDOW_XID(shell->window)) +
+     " | xwdtopnm | pnmtopng > '" + png + "'");
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   // Leaving (agreed to) hides the panel again; entering empties its log.
   gPromptAnswer = 1;
