@@ -289,6 +289,21 @@ template <size_t N>
 int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName (&quick)[N]) {
   return SkipGroupInBuffer(names, procs, mark, quick, N);
 }
+// The statement whose '<' is InBuf[i], its name read there as WalkGroup reads
+// it: its place in names (-1 for none) and, in after, where the rest of it
+// starts; false for a name WalkGroup leaves to the top loop. Nothing is taken.
+// The quick names are looked at first, as WalkGroup looks at them.
+bool StatementInBuffer(const char* const* names, const QuickName* quick, size_t count, long i, int* index,
+                       long* after);
+template <size_t N>
+bool StatementInBuffer(const char* const* names, const QuickName (&quick)[N], long i, int* index, long* after) {
+  return StatementInBuffer(names, quick, N, i, index, after);
+}
+// The rest of a statement from InBuf[i] on (just past its name) read over in
+// the buffer as SkipCommand reads it: the position just past its '>'; -1 where
+// it does not end inside the buffer or SkipCommand would read it byte by byte.
+// Nothing is taken.
+long SkipRestInBuffer(long i);
 // The '>' that ends the current statement, taken as the top loop and
 // ProcessEndCommand take it when it comes next in the buffer; false, only blanks
 // taken, otherwise.

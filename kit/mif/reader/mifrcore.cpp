@@ -397,6 +397,54 @@ constexpr auto kSkipBytes = [] {
   return t;
 }();
 
+// A statement's bytes from b[i] on, read as SkipCommand reads them, from the
+// nesting depth and string state given (a bracket inside a string opens
+// nothing; a '>' closes in and out of one): where the walk stopped, just past
+// the '>' that closes depth 0 (closed set), at the limit, or at a byte the
+// byte-wise way must take, which is where it lies: an escape whose escaped byte
+// lies past the limit, a line end before the limit or before a line that may
+// be an inset's.
+long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& inString, bool& closed) {
+  closed = false;
+  for (;;) {
+    if (inString) {
+      // Inside a string only its end, an escape, a line end and '>' count.
+      i += long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+    } else {
+      // Between nested statements the runs are short: their first bytes one by
+      // one, the rest of a long run sixteen at a time.
+      const long near = std::min(limit, i + 8);
+      while (i < near && kSkipBytes[b[i]]) ++i;
+      if (i == near) i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+    }
+    if (i >= limit) return i;
+    const long at = i;
+    switch (b[i++]) {
+      case '<': ++depth; break;  // outside a string: inside, it is no stop
+      case '`': inString = true; break;
+      case '\'': inString = false; break;
+      case '>':
+        if (--depth == 0) {
+          closed = true;
+          return i;
+        }
+        break;
+      case '\\':
+        if (i >= limit) return at;
+        ++i;
+        break;
+      case '\r':
+        if (i < limit && b[i] == '\n') ++i;
+        [[fallthrough]];
+      case '\n':
+        if (i >= limit || b[i] == '=' || b[i] == '&') return at;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 // A statement of a group by its name's n bytes at p (what CheckName would
 // find in the group's table); -1 for any other.
 [[gnu::always_inline]] inline int commandIn(const char* const* names, const uint8_t* p, int n) {
@@ -504,6 +552,40 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
   }
 }
 
+bool StatementInBuffer(const char* const* names, const QuickName* quick, size_t count, long i, int* index,
+                       long* after) {
+  if (Done || i < 0 || i >= ILimit || InBuf[i] != '<') return false;
+  const StatementName name = statementAt<true>(names, quick, count, InBuf, ILimit, i);
+  *index = name.index;
+  *after = name.after;
+  return name.length != 0;
+}
+
+long SkipRestInBuffer(long i) {
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  if (Done || i < 0 || i >= limit) return -1;
+  // Most statements skipped hold one string and end with it.
+  if (i + 1 < limit && b[i] == ' ' && b[i + 1] == '`') {
+    const long end = i + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 2, size_t(limit - i - 2)));
+    if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') return end + 2;
+  }
+  // Many others hold one statement of one string (a font change naming its
+  // format): `<Name <Inner `...'>>`.
+  if (i + 2 < limit && b[i] == ' ' && b[i + 1] == '<') {
+    long j = i + 2;
+    while (j < limit && b[j] != ' ' && kSkipBytes[b[j]]) ++j;
+    if (j + 1 < limit && b[j] == ' ' && b[j + 1] == '`') {
+      const long end = j + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + j + 2, size_t(limit - j - 2)));
+      if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') return end + 3;
+    }
+  }
+  int depth = 1;
+  bool inString = false, closed = false;
+  i = walkNesting(b, i, limit, depth, inString, closed);
+  return closed ? i : -1;
+}
+
 int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
                       size_t count) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return -1;
@@ -522,58 +604,8 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
       if (procs[k] != mark) return -1;
       marked = true;
     }
-    const long after = name.after;
-    // The statement's bytes as SkipCommand takes them: inside a string only its
-    // end, an escape, a line end and '>' count; outside, the runs are short.
-    // Most hold one string and end with it.
-    i = after;
-    if (i + 1 < limit && b[i] == ' ' && b[i + 1] == '`') {
-      const long end = i + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 2, size_t(limit - i - 2)));
-      if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
-        i = end + 2;
-        continue;
-      }
-    }
-    // Many others hold one statement of one string (a font change naming its
-    // format): `<Name <Inner `...'>>`.
-    if (i + 2 < limit && b[i] == ' ' && b[i + 1] == '<') {
-      long j = i + 2;
-      while (j < limit && b[j] != ' ' && kSkipBytes[b[j]]) ++j;
-      if (j + 1 < limit && b[j] == ' ' && b[j + 1] == '`') {
-        const long end = j + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + j + 2, size_t(limit - j - 2)));
-        if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') {
-          i = end + 3;
-          continue;
-        }
-      }
-    }
-    int depth = 1;
-    bool inString = false;
-    while (depth > 0) {
-      if (inString)
-        i += long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
-      else
-        while (i < limit && kSkipBytes[b[i]]) ++i;
-      if (i >= limit) return -1;
-      switch (b[i++]) {
-        case '<': ++depth; break;
-        case '`': inString = true; break;
-        case '\'': inString = false; break;
-        case '>': --depth; break;
-        case '\\':
-          if (i >= limit) return -1;
-          ++i;
-          break;
-        case '\r':
-          if (i < limit && b[i] == '\n') ++i;
-          [[fallthrough]];
-        case '\n':  // the next line may be an inset's, left to the general way
-          if (i >= limit || b[i] == '=' || b[i] == '&') return -1;
-          break;
-        default:
-          break;
-      }
-    }
+    i = SkipRestInBuffer(name.after);
+    if (i < 0) return -1;
   }
   IRead = i;
   return marked ? 1 : 0;
@@ -845,51 +877,14 @@ void SkipCommand() {
     // The bytes the buffer holds, read there: the way below takes one byte at a
     // time where the buffer ends or a line starts.
     if (!lineStart && IRead >= 0 && IRead < ILimit) {
-      const uint8_t* b = InBuf;
-      const long limit = ILimit;
-      long i = IRead;
-      bool slow = false;
-      while (!slow) {
-        // Between nested statements the runs are short: their first bytes one by
-        // one, the rest of a long run sixteen at a time.
-        const long near = std::min(limit, i + 8);
-        while (i < near && kSkipBytes[b[i]]) ++i;
-        if (i == near) i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
-        if (i >= limit) break;
-        const uint8_t c = b[i++];
-        switch (c) {
-          case '<':
-          case '`':
-          case '\'':
-            nestByte(c, depth, inString);
-            break;
-          case '>':
-            if (--depth == 0) {
-              IRead = i - 1;  // left for the statement's end
-              return;
-            }
-            break;
-          case '\\':
-            if (i < limit) ++i;
-            else slow = true, --i;  // the escaped byte lies past the buffer
-            break;
-          case '\n':
-            // The next line's first byte: an inset line is read over below.
-            if (i < limit && b[i] != '=' && b[i] != '&') break;
-            slow = true, --i;
-            break;
-          case '\r':
-            if (i < limit && b[i] == '\n') ++i;
-            if (i < limit && b[i] != '=' && b[i] != '&') break;
-            // Back to the line end, for the way below to take it again.
-            slow = true, i = b[i - 1] == '\n' && i >= 2 && b[i - 2] == '\r' ? i - 2 : i - 1;
-            break;
-          default:
-            break;
-        }
+      bool closed = false;
+      const long i = walkNesting(InBuf, IRead, ILimit, depth, inString, closed);
+      if (closed) {
+        IRead = i - 1;  // left for the statement's end
+        return;
       }
       IRead = i;
-      if (!slow) continue;
+      if (i >= ILimit) continue;
     }
     if (!lineStart) {
       if (size_t avail = held()) {
