@@ -4,6 +4,7 @@
 // body-page pass converts page after page, each text rectangle bringing the
 // paragraphs of its segment, so that the text reaches the stream in page order.
 // With module option 2 the master pages follow the body pages.
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vifrec.h"
 
 namespace mifr {
@@ -345,9 +347,12 @@ void countTable() {
 }
 void ScanFnt() { Install(FntCommands, FntProcs, nullptr); }
 
-void markText() {
+void noteText() {
   gParaHasText = true;
   if (gOpenSeg) gOpenSeg->hasText = 1;
+}
+void markText() {
+  noteText();
   SkipCommand();
 }
 constexpr const char* SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
@@ -359,10 +364,7 @@ void ScanPLine() {
   Install(SLineCommands, SLineProcs, nullptr);
   // Most lines hold only text and font changes: read over at once.
   if (const int text = SkipGroupInBuffer(SLineCommands, SLineProcs, markText, kLineNames); text >= 0) {
-    if (text) {
-      gParaHasText = true;
-      if (gOpenSeg) gOpenSeg->hasText = 1;
-    }
+    if (text) noteText();
     return;
   }
   WalkGroup(SLineCommands, SLineProcs, kLineNames);
@@ -375,11 +377,220 @@ constexpr QuickName kParaNames[] = {quickName(SParaCommands, "ParaLine"), quickN
 void ScanEndPara() {
   if (gOpenSeg) gOpenSeg->end = Itell();
 }
+
+// The end of a number statement's rest from InBuf[i] as GetInt and the end of
+// its statement read it, when it holds no more than blanks and a few digits:
+// the position of its '>', else -1.
+long numberEnd(long i) {
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (i < limit && blank(b[i])) ++i;
+  const long digits = i;
+  while (i < limit && b[i] >= '0' && b[i] <= '9') ++i;
+  if (i == digits || i - digits > 9) return -1;
+  while (i < limit && blank(b[i])) ++i;
+  return i < limit && b[i] == '>' ? i : -1;
+}
+
+// The end of a PgfTag's rest from InBuf[i] when it holds one quoted name that
+// GetName reads whole up to its closing quote (no escape, tab, line end or
+// '>' in it) and then only blanks: the position of the statement's '>', else -1.
+long tagEnd(long i) {
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (i < limit && blank(b[i])) ++i;
+  if (i >= limit || b[i] != '`') return -1;
+  i = i + 1 + long(VdStopLength<'\'', '\\', '\t', '\r', '\n', '>'>(b + i + 1, size_t(limit - i - 1)));
+  if (i >= limit || b[i] != '\'') return -1;
+  ++i;
+  while (i < limit && blank(b[i])) ++i;
+  return i < limit && b[i] == '>' ? i : -1;
+}
+
+// What the scan does with a statement of a line or a paragraph, by its place
+// in the table after a place for the names the table lacks: reads it over,
+// notes text, counts a table or a frame, takes a text rectangle's ID; the
+// others go to the general way (ParaLine and PgfTag are taken apart).
+enum ScanAct : uint8_t { kActSkip, kActText, kActTable, kActFrame, kActRect, kActOther };
+constexpr ScanAct kLineKinds[] = {kActSkip, kActRect, kActTable, kActFrame, kActText, kActText, kActText};
+static_assert(sizeof kLineKinds == sizeof SLineCommands / sizeof SLineCommands[0]);
+constexpr ScanAct kParaKinds[] = {kActOther, kActOther, kActOther, kActOther, kActTable, kActFrame, kActRect};
+static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0] - 1);
+
+// A paragraph read over in the input buffer where it lies there whole and
+// holds only what most paragraphs hold: lines of text and font changes, its
+// format's tag, text rectangle IDs, anchored frames and tables. Its bytes are
+// walked once, the statements the scan acts on noted; then the handlers act in
+// the order of their statements, as the walk through the dispatcher would
+// have them act, and IRead is left on the paragraph's '>'. False, nothing
+// taken, for any other paragraph: the general way reads it.
+uint64_t word(const uint8_t* p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+// Statement starts as the eight bytes a word holds (low byte first): "<String "
+// (its name and the blank that ends it), "<ParaLin" (its last letter follows,
+// then a blank or a line end), "<PgfTag " and "<Font " (the mask's six bytes).
+constexpr uint64_t wordOf(const char* t) {
+  uint64_t w = 0;
+  for (int j = 0; j < 8 && t[j]; ++j) w |= uint64_t(uint8_t(t[j])) << (8 * j);
+  return w;
+}
+constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = wordOf("<ParaLin"),
+                   kPgfTagWord = wordOf("<PgfTag "), kFontWord = wordOf("<Font "), kFontMask = 0xFFFFFFFFFFFFull;
+
+bool scanParaInBuffer() {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const unsigned level = CommandLevel;  // the paragraph's statements open a level deeper
+  if (Done || ErrType != 0 || IRead < 0 || level + 3 >= kLevels) return false;
+  // A tag that the catalog lacks makes a paragraph format open below close
+  // with its end handler: left to the general way.
+  for (unsigned l = 0; l <= level + 1; ++l)
+    if (ProcFuncs[l] == PgfProcs) return false;
+  enum Kind : uint8_t { kLine, kText, kTag, kRect, kFrame, kTable };
+  struct Event {
+    Kind kind;
+    unsigned level;
+    long at;
+  };
+  constexpr int kMost = 32;
+  Event events[kMost];
+  int count = 0;
+  auto add = [&](Kind kind, unsigned at_level, long at) {
+    if (kind == kText && count > 0 && events[count - 1].kind == kText) return true;
+    if (count == kMost) return false;
+    events[count++] = {kind, at_level, at};
+    return true;
+  };
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  // A statement of a line or of the paragraph that the scan acts on (-1 when
+  // it only reads it over): its rest from after, the position past it or -1.
+  auto take = [&](ScanAct k, unsigned at_level, long after) -> long {
+    switch (k) {
+      case kActRect:
+      case kActFrame: {
+        const long end = numberEnd(after);
+        if (end < 0 || !add(k == kActRect ? kRect : kFrame, at_level, after)) return -1;
+        return end + 1;
+      }
+      case kActTable:
+        if (!add(kTable, at_level, after)) return -1;
+        break;
+      case kActText:
+        if (!add(kText, at_level, after)) return -1;
+        break;
+      default:
+        break;
+    }
+    return SkipRestInBuffer(after);
+  };
+  bool lined = false;
+  long i = IRead;
+  for (;;) {
+    while (i < limit && blank(b[i])) ++i;
+    if (i >= limit) return false;
+    if (b[i] == '>') break;
+    int k;
+    long after;
+    if (i + 9 < limit && word(b + i) == kParaLineWord && b[i + 8] == 'e' && (b[i + 9] == ' ' || b[i + 9] == '\n')) {
+      k = 0, after = i + 9;
+    } else if (i + 8 < limit && word(b + i) == kPgfTagWord) {
+      k = 2, after = i + 7;
+    } else if (!StatementInBuffer(SParaCommands, kParaNames, i, &k, &after)) {
+      return false;
+    }
+    if (k == 0) {  // ParaLine
+      if (!lined && !add(kLine, level + 1, after)) return false;
+      lined = true;
+      i = after;
+      for (;;) {
+        while (i < limit && blank(b[i])) ++i;
+        if (i >= limit) return false;
+        if (b[i] == '>') {
+          ++i;
+          break;
+        }
+        // Most of a line: strings, each closed at once, and font changes.
+        if (i + 9 < limit && word(b + i) == kStringWord && b[i + 8] == '`') {
+          const long end = i + 9 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 9, size_t(limit - i - 9)));
+          if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
+            if (!add(kText, level + 2, i + 7)) return false;
+            i = end + 2;
+            continue;
+          }
+        }
+        int m;
+        long rest;
+        if (i + 8 < limit && (word(b + i) & kFontMask) == kFontWord) {
+          m = -1, rest = i + 5;  // no statement of the scan's
+        } else if (!StatementInBuffer(SLineCommands, kLineNames, i, &m, &rest)) {
+          return false;
+        }
+        i = take(kLineKinds[m + 1], level + 2, rest);
+        if (i < 0) return false;
+      }
+      continue;
+    }
+    if (k == 2) {  // PgfTag
+      const long end = tagEnd(after);
+      if (end < 0 || !add(kTag, level + 1, after)) return false;
+      i = end + 1;
+      continue;
+    }
+    if (k < 0) {
+      i = SkipRestInBuffer(after);
+      if (i < 0) return false;
+      continue;
+    }
+    if (kParaKinds[k] == kActOther) return false;  // Pgf, Units
+    i = take(kParaKinds[k], level + 1, after);
+    if (i < 0) return false;
+  }
+  const long end = i;
+  for (int e = 0; e < count; ++e) {
+    const Event& v = events[e];
+    switch (v.kind) {
+      case kLine:
+        CommandLevel = v.level;
+        Install(SLineCommands, SLineProcs, nullptr);
+        break;
+      case kText:
+        noteText();
+        break;
+      case kTag:
+        CommandLevel = v.level;
+        IRead = v.at;
+        ProcPName();
+        break;
+      case kRect:
+        CommandLevel = v.level;
+        IRead = v.at;
+        ScanPTRect();
+        break;
+      case kFrame:
+        if (gOpenSeg) ++gOpenSeg->frames;
+        break;
+      case kTable:
+        if (gOpenSeg) ++gOpenSeg->tables;
+        break;
+    }
+  }
+  CommandLevel = level;
+  IRead = end;
+  return true;
+}
+
 void ScanPara() {
   Install(SParaCommands, SParaProcs, ScanEndPara);
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
   gParaHasText = false;
+  if (scanParaInBuffer()) return;
   WalkGroup(SParaCommands, SParaProcs, kParaNames);
 }
 
