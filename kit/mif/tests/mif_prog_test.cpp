@@ -436,6 +436,70 @@ TEST(Fromfr5, LongNameCut) {
   EXPECT_NE(vif.find(std::string("\0\x6b\x01\x04", 4)), std::string::npos);  // WIDOWLIM 4
 }
 
+// Paragraphs are read over in the input buffer where they lie whole in it, else
+// statement by statement: the stream is the same wherever the buffer's ends
+// fall. A comment line of growing length moves each paragraph shape (tags the
+// catalog has and lacks, a format of its own, rectangle IDs at both levels,
+// frames, tables, strings with brackets and escapes, odd names, a comment and an
+// inset line inside, a stray word, an open string) across a buffer's end, in
+// the scan and in the body pass.
+TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
+  // The first flow: a segment per text rectangle of the first page (7 with a
+  // frame anchored, 8 of one paragraph of text alone) and one on the second (9).
+  const std::string flow =
+      "<TextFlow\n"
+      " <Notes <FNote <ID 3> <Para <PgfTag `Note'> <ParaLine <String `A note.'>>>>>\n"
+      " <Para <PgfTag `Heading'> <ParaLine <TextRectID 7> <String `Title'>>>\n"
+      " <Para <PgfTag `Missing'> <ParaLine <String `unknown tag'>>>\n"
+      " <Para <PgfTag `Body'> <Pgf <PgfLIndent 1.0\"> <PgfTag `Missing'>> <ParaLine <String `own format'>>>\n"
+      " <Para <PgfTag Body> <ParaLine <String `unquoted tag'>>>\n"
+      " <Para <PgfTag `Bo\\xd5 dy'> <ParaLine <String `escaped tag'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <String `frame '> <AFrame 1> <String `after'>> <ParaLine <FNote 3>"
+      " <Char Tab>>>\n"
+      " <Para <PgfTag `Body'> # comment\n  <ParaLine <String `comment before'>>>\n"
+      " <Para <PgfTag `Body'>\n=Inset line\n  <ParaLine <String `inset'>>>\n"
+      " <Para <PgfTag `Note'> <ParaLine <String `two '> <Font <FTag `Emphasis'>> <String `tags'>>"
+      " <PgfTag `Body'> <ParaLine <Font <FTag `'>> <String `tab\tinside'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <String `esc \\' quote'> <ATbl 4>>>\n"
+      " <Para <PgfTag `Body'> <TextRectID 8> <ParaLine <String `para level rect'>>>\n"
+      " <Para <ParaLine <TextRectID   9  > <String `page two'>>>\n"
+      " <Para <PgfTag `Heading'> <ParaLine <String `last of the first'>>>\n"
+      ">\n"
+      // The second flow: paragraphs that break the nesting.
+      "<TextFlow\n"
+      " <Para <ParaLine <TextRectID 10> <String `flow two'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <String `stray'> x>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <Foo<Bar 1>> <String `odd name'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <AFrame 1 junk> <String `odd frame'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <String `a > inside'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <String `open>\n>\n";
+  // The first page has an object of its own and short rectangles: it is a page
+  // of text only for the frame anchored in rectangle 7.
+  const std::string before =
+      kHead +
+      "<PgfCatalog <Pgf <PgfTag `Body'> <PgfNumTabs 1> <TabStop <TSX 1.0\"> <TSType Left>>>\n"
+      " <Pgf <PgfTag `Heading'> <PgfAutoNum Yes> <PgfNumFormat `H:<n+\\>. '>> <Pgf <PgfTag `Note'>>>\n"
+      "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>>>\n"
+      "<AFrames <Frame <ID 1> <ShapeRect 0\" 0\" 3\" 1\"> <FrameType Below>"
+      " <Rectangle <ShapeRect 0.1\" 0.1\" 1\" 0.5\">>>>\n"
+      "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 0.5\">>"
+      " <TextRect <ID 8> <ShapeRect 1\" 2\" 6.5\" 0.4\">> <Rectangle <ShapeRect 1\" 8\" 1\" 1\">>>\n"
+      "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 9> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+      "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 10> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+  auto stream = [&](size_t pad) {
+    ScratchDir d;
+    writeFile(d.file("in.mif"), before + "#" + std::string(pad, 'x') + "\n" + flow);
+    KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+    return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+  };
+  const std::string plain = stream(0);
+  for (const char* text : {"Title", "after", "tags", "para level rect", "page two"})
+    ASSERT_NE(plain.find(text), std::string::npos) << text;
+  // The first buffer's limit lies some 15 KB in: the flow crosses it step by step.
+  const size_t first = 15360 - 1024 - before.size();
+  for (size_t pad = first; pad < first + flow.size() + 1024; pad += 23) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;
