@@ -243,6 +243,11 @@ const T& PerTable(const char* const* names, Make make) {
   return spare = make(names);
 }
 
+// Blank, tab, carriage return and line feed: what the lexer reads over between
+// tokens (its bits in one word).
+inline constexpr uint64_t kBlankBits = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
+inline bool IsBlank(int c) { return unsigned(c) <= ' ' && (kBlankBits >> c) & 1; }
+
 // Installs a group's table at the current level (and clears the next end handler).
 void Install(const char* const* names, const Proc* procs, Proc end);
 void FrameProcessor();

@@ -56,9 +56,7 @@ void unread() {
   if (!Done && IRead > 0) --IRead;
 }
 
-// Blank, tab, carriage return and line feed, as bits of one word.
-constexpr uint64_t kWhite = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
-bool white(int c) { return unsigned(c) <= ' ' && (kWhite >> c) & 1; }
+bool white(int c) { return IsBlank(c); }
 
 void skipWhite() {
   for (;;) {

@@ -384,12 +384,11 @@ void ScanEndPara() {
 long numberEnd(long i) {
   const uint8_t* b = InBuf;
   const long limit = ILimit;
-  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (i < limit && blank(b[i])) ++i;
+  while (i < limit && IsBlank(b[i])) ++i;
   const long digits = i;
   while (i < limit && b[i] >= '0' && b[i] <= '9') ++i;
   if (i == digits || i - digits > 9) return -1;
-  while (i < limit && blank(b[i])) ++i;
+  while (i < limit && IsBlank(b[i])) ++i;
   return i < limit && b[i] == '>' ? i : -1;
 }
 
@@ -399,13 +398,12 @@ long numberEnd(long i) {
 long tagEnd(long i) {
   const uint8_t* b = InBuf;
   const long limit = ILimit;
-  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (i < limit && blank(b[i])) ++i;
+  while (i < limit && IsBlank(b[i])) ++i;
   if (i >= limit || b[i] != '`') return -1;
   i = i + 1 + long(VdStopLength<'\'', '\\', '\t', '\r', '\n', '>'>(b + i + 1, size_t(limit - i - 1)));
   if (i >= limit || b[i] != '\'') return -1;
   ++i;
-  while (i < limit && blank(b[i])) ++i;
+  while (i < limit && IsBlank(b[i])) ++i;
   return i < limit && b[i] == '>' ? i : -1;
 }
 
@@ -433,14 +431,16 @@ uint64_t word(const uint8_t* p) {
 }
 // Statement starts as the eight bytes a word holds (low byte first): "<String "
 // (its name and the blank that ends it), "<ParaLin" (its last letter follows,
-// then a blank or a line end), "<PgfTag " and "<Font " (the mask's six bytes).
+// then a blank or a line end), "<PgfTag ", "<Font " (the mask's six bytes)
+// and "<Font <F" (a font change, "Tag `" after it).
 constexpr uint64_t wordOf(const char* t) {
   uint64_t w = 0;
   for (int j = 0; j < 8 && t[j]; ++j) w |= uint64_t(uint8_t(t[j])) << (8 * j);
   return w;
 }
 constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = wordOf("<ParaLin"),
-                   kPgfTagWord = wordOf("<PgfTag "), kFontWord = wordOf("<Font "), kFontMask = 0xFFFFFFFFFFFFull;
+                   kPgfTagWord = wordOf("<PgfTag "), kFontWord = wordOf("<Font "), kFontMask = 0xFFFFFFFFFFFFull,
+                   kFontTagWord = wordOf("<Font <F");
 
 bool scanParaInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return false;
@@ -467,7 +467,6 @@ bool scanParaInBuffer() {
   };
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  auto blank = [](uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   // A statement of a line or of the paragraph that the scan acts on (-1 when
   // it only reads it over): its rest from after, the position past it or -1.
   auto take = [&](ScanAct k, unsigned at_level, long after) -> long {
@@ -492,7 +491,7 @@ bool scanParaInBuffer() {
   bool lined = false;
   long i = IRead;
   for (;;) {
-    while (i < limit && blank(b[i])) ++i;
+    while (i < limit && IsBlank(b[i])) ++i;
     if (i >= limit) return false;
     if (b[i] == '>') break;
     int k;
@@ -509,7 +508,7 @@ bool scanParaInBuffer() {
       lined = true;
       i = after;
       for (;;) {
-        while (i < limit && blank(b[i])) ++i;
+        while (i < limit && IsBlank(b[i])) ++i;
         if (i >= limit) return false;
         if (b[i] == '>') {
           ++i;
@@ -521,6 +520,15 @@ bool scanParaInBuffer() {
           if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
             if (!add(kText, level + 2, i + 7)) return false;
             i = end + 2;
+            continue;
+          }
+        }
+        // A font change naming its format: `<Font <FTag `...'>>`, no statement
+        // of the scan's.
+        if (i + 13 < limit && word(b + i) == kFontTagWord && memcmp(b + i + 8, "Tag `", 5) == 0) {
+          const long end = i + 13 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 13, size_t(limit - i - 13)));
+          if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') {
+            i = end + 3;
             continue;
           }
         }
