@@ -115,7 +115,7 @@ inline size_t VdRunLength(const uint8_t* p, size_t n) {
 // end (never past n) are written too. Most runs are a few blocks long, and one
 // pass over them costs less than a scan and a copy.
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
-inline size_t VdCopyRun(const uint8_t* p, size_t n, uint8_t* to) {
+[[gnu::always_inline]] inline size_t VdCopyRun(const uint8_t* p, size_t n, uint8_t* to) {
   constexpr vd_scan::RunStops<Lo, Hi, Except...> stops;
   if (std::endian::native == std::endian::little && n >= 16)
     return vd_scan::firstStop(p, n, stops, stops, [to](size_t at, vd_scan::Bytes x) { memcpy(to + at, &x, 16); });
