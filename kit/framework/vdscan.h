@@ -53,18 +53,25 @@ inline size_t firstStopInHalves(const uint8_t* p, size_t n, Stops stops) {
 // overlaps bytes already passed (none of which stops), so that no byte past p + n
 // is read and few are tested one by one. Fewer than sixteen bytes are taken as two
 // overlapping halves of eight or of four, and only the last three one by one.
-template <class Stops, class StopsByte>
-inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stopsByte) {
+// Each block of sixteen is handed to seen(offset, block) before its stops are
+// looked for.
+struct NotSeen {
+  void operator()(size_t, Bytes) const {}
+};
+template <class Stops, class StopsByte, class Seen = NotSeen>
+inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stopsByte, Seen seen = {}) {
   if constexpr (std::endian::native == std::endian::little) {
     Bytes x;
     if (n >= 16) {
       size_t at = 0;
       for (; at + 16 <= n; at += 16) {
         memcpy(&x, p + at, 16);
+        seen(at, x);
         if (size_t k = firstSet(stops(x), 16); k < 16) return at + k;
       }
       if (at == n) return n;
       memcpy(&x, p + n - 16, 16);
+      seen(n - 16, x);
       return n - 16 + firstSet(stops(x), 16);
     }
     if (n >= 8) return firstStopInHalves<8>(p, n, stops);
@@ -74,6 +81,24 @@ inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stops
   while (at < n && !stopsByte(p[at])) ++at;
   return at;
 }
+
+// The bytes that end a run of VdInRun<Lo, Hi, Except...>, a block's lanes or one
+// byte: below Lo or above Hi (8-bit bytes included), or an exception.
+template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
+struct RunStops {
+  static_assert(Lo >= 1 && Lo <= Hi && Hi <= 127, "7-bit bounds");
+  Bytes operator()(Bytes x) const {
+    // Taken as signed, the 8-bit bytes are below Lo too: a run up to 7F is one
+    // compare, one up to 7E one more.
+    using Signed = int8_t __attribute__((vector_size(16)));
+    auto stop = Hi == 0x7F   ? Bytes(Signed(x) < int8_t(Lo))
+                : Hi == 0x7E ? Bytes((Signed(x) < int8_t(Lo)) | Signed(x == 0x7F))
+                             : Bytes((x < Lo) | (x > Hi));
+    ((stop |= Bytes(x == Except)), ...);
+    return stop;
+  }
+  bool operator()(uint8_t b) const { return !VdInRun<Lo, Hi, Except...>(b); }
+};
 }  // namespace vd_scan
 
 // The length of the leading run of the n bytes at p that VdInRun takes, sixteen
@@ -81,21 +106,22 @@ inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stops
 // fails ends the run.
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
 inline size_t VdRunLength(const uint8_t* p, size_t n) {
-  static_assert(Lo >= 1 && Lo <= Hi && Hi <= 127, "7-bit bounds");
-  return vd_scan::firstStop(
-      p, n,
-      [](vd_scan::Bytes x) {
-        // Below Lo or above Hi (8-bit bytes included), or an exception. Taken as
-        // signed, the 8-bit bytes are below Lo too: a run up to 7F is one compare,
-        // one up to 7E one more.
-        using Signed = int8_t __attribute__((vector_size(16)));
-        auto stop = Hi == 0x7F   ? vd_scan::Bytes(Signed(x) < int8_t(Lo))
-                    : Hi == 0x7E ? vd_scan::Bytes((Signed(x) < int8_t(Lo)) | Signed(x == 0x7F))
-                                 : vd_scan::Bytes((x < Lo) | (x > Hi));
-        ((stop |= vd_scan::Bytes(x == Except)), ...);
-        return stop;
-      },
-      [](uint8_t b) { return !VdInRun<Lo, Hi, Except...>(b); });
+  constexpr vd_scan::RunStops<Lo, Hi, Except...> stops;
+  return vd_scan::firstStop(p, n, stops, stops);
+}
+
+// As VdRunLength, the run copied to `to` on the way: each block of sixteen is
+// stored whole before its stops are looked for, so bytes of `to` past the run's
+// end (never past n) are written too. Most runs are a few blocks long, and one
+// pass over them costs less than a scan and a copy.
+template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
+[[gnu::always_inline]] inline size_t VdCopyRun(const uint8_t* p, size_t n, uint8_t* to) {
+  constexpr vd_scan::RunStops<Lo, Hi, Except...> stops;
+  if (std::endian::native == std::endian::little && n >= 16)
+    return vd_scan::firstStop(p, n, stops, stops, [to](size_t at, vd_scan::Bytes x) { memcpy(to + at, &x, 16); });
+  const size_t length = VdRunLength<Lo, Hi, Except...>(p, n);
+  memcpy(to, p, length);
+  return length;
 }
 
 // The length of the leading run of the n bytes at p that are none of Stops,

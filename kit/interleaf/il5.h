@@ -99,7 +99,7 @@ template <size_t N>
 struct Il5Records {
   bool kept = false;
   size_t used = 0;
-  uint8_t bytes[N];
+  uint8_t bytes[N] = {};
 
   template <class Make>
   void make(Make write) {
@@ -115,6 +115,15 @@ struct Il5Records {
   }
   void repeat() const {
     if (VdUnicodeOut) VdStopUnicode();
+    // A few blocks of records go out as one copy of a known length, the bytes
+    // past those kept included: the output moves on over the kept ones only.
+    if constexpr (N <= 128) {
+      if (uint8_t* room = VdOutRoom(N)) {
+        memcpy(room, bytes, N);
+        OWrite -= long(N - used);
+        return;
+      }
+    }
     PutOutBytes(bytes, used);
   }
 };

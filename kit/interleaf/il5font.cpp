@@ -2,7 +2,9 @@
 // changes and their attribute codes as font records, the symbol families' named
 // characters, tab lists as tab definitions and tabs in the text as tab fields
 // placed by an estimate of the text's position.
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <utility>
 #include <cstring>
 
@@ -435,16 +437,20 @@ void Iil5TabSort(Il5CompProp* p) {
 }
 
 namespace {
-// What a tab definition is made from. The components of a class repeat its tabs,
-// and most of a document is a few classes: the last four definitions are kept.
+// What a tab definition is made from: the stops up to the first free one, which
+// ends the definition. The components of a class repeat its tabs, and most of a
+// document is a few classes: the last four definitions are kept.
 struct TabDefKey {
-  uint8_t kind[kIl5Tabs];
-  float pos[kIl5Tabs];
   float left, width;
   uint32_t decimalChar;
-  bool operator==(const TabDefKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  uint32_t used;
+  uint8_t kind[kIl5Tabs];
+  float pos[kIl5Tabs];
+  bool operator==(const TabDefKey& o) const {
+    return memcmp(this, &o, offsetof(TabDefKey, kind)) == 0 && memcmp(kind, o.kind, used) == 0 &&
+           memcmp(pos, o.pos, used * sizeof *pos) == 0;
+  }
 };
-static_assert(sizeof(TabDefKey) == kIl5Tabs * 5 + 12, "no padding between the compared bytes");
 Il5RecordsMemo<TabDefKey, 3 * 4 + kIl5Tabs * (4 + 5) + 4, 4> gTabDefs;
 
 void writeTabDef() {
@@ -470,11 +476,12 @@ void writeTabDef() {
 void Iil5PutTabDef() {
   const Il5CompProp& p = CurrCompProp;
   TabDefKey key;
-  memcpy(key.kind, p.tabKind, sizeof key.kind);
-  memcpy(key.pos, p.tabPos, sizeof key.pos);
   key.left = p.left;
   key.width = CurrPageProp.width;
   key.decimalChar = p.decimalChar;
+  key.used = uint32_t(std::find(p.tabKind, p.tabKind + kIl5Tabs, 0) - p.tabKind);
+  memcpy(key.kind, p.tabKind, key.used);
+  memcpy(key.pos, p.tabPos, key.used * sizeof *key.pos);
   gTabDefs.put(key, writeTabDef);
 }
 

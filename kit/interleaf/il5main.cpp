@@ -1,6 +1,7 @@
 // The Interleaf reader's entry: identification of the file, the stream head,
 // the declarations and text loops, the dispatcher of commands and declarations,
 // special characters and the closing of what is open at the end.
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <cstdio>
@@ -146,8 +147,22 @@ bool plainRun() {
   if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
   startPending();
   for (;;) {
-    const size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
-    PutOutBytes(InBuf + IRead, n);
+    const uint8_t* from = InBuf + IRead;
+    const size_t have = size_t(ILimit - IRead);
+    // The run goes to the output buffer as it is found, as far as the buffer has
+    // room; what is left past that takes the way that flushes.
+    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+    const size_t direct = std::min(have, room);
+    size_t n = 0;
+    if (direct) {
+      n = VdCopyRun<0x20, 0x7E, '<', '.'>(from, direct, OutBuf + OWrite);
+      OWrite += long(n);
+    }
+    if (n == direct && n < have) {
+      const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(from + n, have - n);
+      PutOutBytes(from + n, rest);
+      n += rest;
+    }
     IRead += long(n);
     CharPos += double(n) * EnSpaceSize;
     // A single line end with text after it writes and counts nothing: the text

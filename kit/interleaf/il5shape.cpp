@@ -60,12 +60,42 @@ int colorIndex(int32_t number, int none) {
 double GetIlDouble() {
   char text[20];
   int n = 0;
+  auto numeric = [](int c) { return isdigit(c) || c == '.' || c == '-'; };
+  auto white = [](int c) { return c == '\r' || c == '\n' || c == '\t' || c == ' '; };
+  // The number and the white space about it read in place when the buffer holds
+  // them up to the byte that ends them, as the reading byte by byte below would.
+  if (!Done && IRead >= 0) {
+    int last = il5LastChar;
+    for (long i = IRead; i < ILimit;) {
+      const uint8_t c = InBuf[i];
+      if (numeric(c)) {
+        if (n < 19) text[n++] = char(c);
+        last = c;
+        ++i;
+        continue;
+      }
+      if (white(c)) {
+        while (i < ILimit && white(InBuf[i])) ++i;
+        last = InBuf[i - 1];
+        if (i == ILimit) break;
+        if (n == 0) continue;
+      } else {
+        last = -1;  // the byte read and stepped back over
+      }
+      IRead = i;
+      il5LastEnded = false;
+      il5LastChar = last;
+      text[n] = 0;
+      return n ? VdNumberValue(text) : 0;
+    }
+    n = 0;
+  }
   for (int c; (c = Il5Get()) >= 0;) {
-    if (isdigit(c) || c == '.' || c == '-') {
+    if (numeric(c)) {
       if (n < 19) text[n++] = char(c);
       continue;
     }
-    if (c == '\r' || c == '\n' || c == '\t' || c == ' ') {
+    if (white(c)) {
       Il5SkipWhite();
       if (n > 0) break;
       continue;

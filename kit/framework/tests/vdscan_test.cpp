@@ -56,6 +56,12 @@ TEST(VdRunLength, EndsAtTheFirstByteOutsideTheRunAtEveryOffsetAndLength) {
       EXPECT_EQ((VdRunLength<' ', 0x7E, '"', '-'>(p, k)), slow(from, k, text7));
       EXPECT_EQ((VdRunLength<32, 127, '"', '\\', '^'>(p, k)), slow(from, k, plain));
       EXPECT_EQ((VdRunLength<'!', '!'>(p, k)), slow(from, k, [](uint8_t b) { return b == '!'; }));
+      // The copying scan finds the same run, copies it, and writes nothing past k.
+      std::string to(k + 16, '#');
+      const size_t run = VdCopyRun<' ', 0x7E, '"', '-'>(p, k, reinterpret_cast<uint8_t*>(to.data()));
+      EXPECT_EQ(run, slow(from, k, text7));
+      EXPECT_EQ(to.substr(0, run), text.substr(from, run));
+      EXPECT_EQ(to.substr(k), std::string(16, '#'));
     }
   }
 }
