@@ -204,6 +204,10 @@ void SetLastCol();
 // Tabs.
 void InitializeTabs();
 void SetTabs();
+// SetTabs for a reader that has not written TabArray itself since its last
+// SetTabs: when the library has not changed the stops either, its records go
+// out again without the stops compared.
+void SetTabsAgain();
 void PadOutTabs(int stop);
 int FindNextTab();
 void WriteTab();
