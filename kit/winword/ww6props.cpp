@@ -922,7 +922,7 @@ void WritePap(const Pap& p, bool inStyle) {
     putNewTabs(p.tabs);
     gLastTabs = p.tabs;
   } else if (StylesWritten && !inStyle) {
-    SetTabs();
+    SetTabsAgain();  // the reader sets stops only in putNewTabs, which ends with SetTabs
   }
   gLastPapSet = true;
 }
