@@ -405,25 +405,48 @@ void EndHeadFoot() {
 
 void SetLastCol() { LastColumn = Page.rmargin - Page.lmargin - Rindent; }
 
+namespace {
+// The library's own changes of the tab stops (set-up, padding, a restore),
+// counted: SetTabsAgain tells from the count that none came since SetTabs.
+unsigned gTabsMoved = 0;
+// Most paragraphs write the same tab table again: its records are made in one
+// block, kept with the stops they were made from, and made again only when a
+// stop differs; gTabsMadeAt is the count of the library's changes when the
+// stops last were those.
+VdTabStop gTabsMadeFrom[kVdTabStops + 1];
+uint8_t gTabRecords[8 + kVdTabStops * 9 + 4];
+size_t gTabRecordsLength = 0;
+int gTabsLast = 0;  // the last stop set, 0 none
+unsigned gTabsMadeAt = 0;
+
+void putTabRecords() {
+  if (gTabsLast) LastTab = gTabsLast;
+  StopUnicode();
+  PutOutBytes(gTabRecords, gTabRecordsLength);
+}
+}  // namespace
+
 void InitializeTabs() {
   for (int i = 1; i <= kVdTabStops; i++) TabArray[i] = {0, 720 * i, TABLEFT};
+  ++gTabsMoved;
   TabPtr = TabType = 0;
 }
 
+void SetTabsAgain() {
+  if (gTabRecordsLength == 0 || gTabsMadeAt != gTabsMoved) return SetTabs();
+  putTabRecords();
+}
+
 void SetTabs() {
-  // Most paragraphs write the same tab table again: its records are made in one
-  // block, kept with the stops they were made from, and made again only when a
-  // stop differs.
-  static VdTabStop madeFrom[kVdTabStops + 1];
-  static uint8_t rec[8 + kVdTabStops * 9 + 4];
-  static size_t n = 0;
-  static int last = 0;  // the last stop set, 0 none
-  if (n == 0 || memcmp(madeFrom, TabArray, sizeof madeFrom) != 0) {
-    memcpy(madeFrom, TabArray, sizeof madeFrom);
+  size_t& n = gTabRecordsLength;
+  gTabsMadeAt = gTabsMoved;
+  if (n == 0 || memcmp(gTabsMadeFrom, TabArray, sizeof gTabsMadeFrom) != 0) {
+    memcpy(gTabsMadeFrom, TabArray, sizeof gTabsMadeFrom);
     n = 0;
-    last = 0;
+    gTabsLast = 0;
     auto byteRecord = [&](int code, int value) {
-      rec[n] = 0, rec[n + 1] = uint8_t(code), rec[n + 2] = 1, rec[n + 3] = uint8_t(value);
+      gTabRecords[n] = 0, gTabRecords[n + 1] = uint8_t(code), gTabRecords[n + 2] = 1;
+      gTabRecords[n + 3] = uint8_t(value);
       n += 4;
     };
     byteRecord(TABCLR, 0);
@@ -432,20 +455,20 @@ void SetTabs() {
       const VdTabStop& t = TabArray[i];
       if (t.pos <= 0) continue;
       byteRecord(TABFILL, t.fill);
-      rec[n] = 0, rec[n + 1] = uint8_t(tabRecord(t.kind)), rec[n + 2] = 2;
-      rec[n + 3] = uint8_t(t.pos), rec[n + 4] = uint8_t(t.pos >> 8);
+      uint8_t* r = gTabRecords + n;
+      r[0] = 0, r[1] = uint8_t(tabRecord(t.kind)), r[2] = 2;
+      r[3] = uint8_t(t.pos), r[4] = uint8_t(t.pos >> 8);
       n += 5;
-      last = i;
+      gTabsLast = i;
     }
     byteRecord(TABDEF, 0);
   }
-  if (last) LastTab = last;
-  StopUnicode();
-  PutOutBytes(rec, n);
+  putTabRecords();
 }
 
 void PadOutTabs(int stop) {
   if (stop < 1 || stop > kVdTabStops) return;
+  ++gTabsMoved;
   int prev = stop > 1 ? TabArray[stop - 1].pos : 0;
   int pos = (prev / 720 + 1) * 720;
   TabArray[stop] = {0, pos, TABLEFT};
@@ -597,6 +620,7 @@ void RestoreFlags() {
   RestoreAttributes();
   RestoreMargins();
   std::copy(std::begin(s->tabs), std::end(s->tabs), TabArray);
+  ++gTabsMoved;
   RestoreAlignment();
   RestoreIndents();
   UnicodeOn = s->unicodeOn, UnicodeStart = s->unicodeStart, UnicodeByte = s->unicodeByte;

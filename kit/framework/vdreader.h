@@ -113,25 +113,30 @@ class VdRecordBlock {
   VdRecordBlock(const VdRecordBlock&) = delete;
   VdRecordBlock& operator=(const VdRecordBlock&) = delete;
   // As vdrl::PutBControl, PutIControl and PutLControl (width 1, 2, 4).
-  void number(int code, uint32_t value, int width) {
-    const uint64_t word = vifdetail::numberWord(code, value, width);
-    if constexpr (std::endian::native == std::endian::little) {
-      memcpy(at_, &word, 8);  // the bytes past the record are the next one's to cover
-    } else {
-      for (int i = 0; i < 3 + width; i++) at_[i] = uint8_t(word >> (8 * i));
-    }
-    at_ += 3 + width;
-  }
+  void number(int code, uint32_t value, int width) { at_ += makeNumber(at_, code, value, width); }
   // As vdrl::PutSControl of a text of known length (no zero inside): a
   // one-character text carries a zero after it, an empty one has no argument.
-  void text(int code, const char* s, size_t length) {
+  void text(int code, const char* s, size_t length) { at_ += makeText(at_, code, s, length); }
+  // The same records made at at, for records kept to be copied in later (a
+  // font's name): the bytes a record takes. A number's store covers 8 bytes.
+  static size_t makeNumber(uint8_t* at, int code, uint32_t value, int width) {
+    const uint64_t word = vifdetail::numberWord(code, value, width);
+    if constexpr (std::endian::native == std::endian::little) {
+      memcpy(at, &word, 8);  // the bytes past the record are the next one's to cover
+    } else {
+      for (int i = 0; i < 3 + width; i++) at[i] = uint8_t(word >> (8 * i));
+    }
+    return size_t(3 + width);
+  }
+  static size_t makeText(uint8_t* at, int code, const char* s, size_t length) {
     const size_t len = std::min<size_t>(length, 255);
-    at_[0] = 0;
-    at_[1] = uint8_t(code);
-    at_[2] = uint8_t(len == 1 ? 2 : len);
-    memcpy(at_ + 3, s, len);
-    at_ += 3 + len;
-    if (len == 1) *at_++ = 0;
+    at[0] = 0;
+    at[1] = uint8_t(code);
+    at[2] = uint8_t(len == 1 ? 2 : len);
+    memcpy(at + 3, s, len);
+    if (len != 1) return 3 + len;
+    at[4] = 0;
+    return 5;
   }
   // A text byte among the records (outside a Unicode run).
   void byte(int value) { *at_++ = uint8_t(value); }
@@ -199,6 +204,10 @@ void SetLastCol();
 // Tabs.
 void InitializeTabs();
 void SetTabs();
+// SetTabs for a reader that has not written TabArray itself since its last
+// SetTabs: when the library has not changed the stops either, its records go
+// out again without the stops compared.
+void SetTabsAgain();
 void PadOutTabs(int stop);
 int FindNextTab();
 void WriteTab();

@@ -74,21 +74,11 @@ void SetFont(int ftc, std::string name) {
   const std::string& n = f.name;
   f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
   f.symbol = n.compare(0, 6, "Symbol") == 0 || n.compare(0, 4, "Wing") == 0 || n.compare(0, 4, "Zapf") == 0;
-  // As VdRecordBlock::text writes it, or a number record for no name.
+  // As a run's block writes it, or a number record for no name.
   f.recordLength = 0;
-  if (n.empty()) {
-    const uint8_t made[4] = {0, uint8_t(FONTNAME), 1, uint8_t(ftc)};
-    memcpy(f.record, made, 4);
-    f.recordLength = 4;
-  } else if (n.size() + 4 <= sizeof f.record) {
-    const size_t len = n.size();
-    f.record[0] = 0;
-    f.record[1] = uint8_t(FONTNAME);
-    f.record[2] = uint8_t(len == 1 ? 2 : len);
-    memcpy(f.record + 3, n.data(), len);
-    f.record[3 + len] = 0;
-    f.recordLength = uint8_t(3 + len + (len == 1 ? 1 : 0));
-  }
+  if (n.empty()) f.recordLength = uint8_t(VdRecordBlock::makeNumber(f.record, FONTNAME, uint32_t(ftc), 1));
+  else if (n.size() + 4 <= sizeof f.record)
+    f.recordLength = uint8_t(VdRecordBlock::makeText(f.record, FONTNAME, n.data(), n.size()));
 }
 
 int DefaultFont() { return gDefaultFont; }
@@ -932,7 +922,7 @@ void WritePap(const Pap& p, bool inStyle) {
     putNewTabs(p.tabs);
     gLastTabs = p.tabs;
   } else if (StylesWritten && !inStyle) {
-    SetTabs();
+    SetTabsAgain();  // the reader sets stops only in putNewTabs, which ends with SetTabs
   }
   gLastPapSet = true;
 }

@@ -78,6 +78,30 @@ TEST(ReaderLibrary, TabsWrittenAgainAfterAStopChanges) {
                             tail + head + B({0, 0x77, 1, '.'}) + left + tail);
 }
 
+// A table written again without its stops compared follows the library's own
+// changes of them (padding, the defaults, a restore): it is what SetTabs writes.
+TEST(ReaderLibrary, TabsWrittenAgainFollowTheLibrarysChanges) {
+  auto steps = [](void (*put)()) {
+    ReaderOut out;
+    for (int i = 1; i <= 50; i++) TabArray[i] = {0, 0, 0};
+    TabArray[1] = {0, 720, TABLEFT};
+    SetTabs();
+    put();
+    PadOutTabs(2);
+    put();
+    SaveFlags();
+    InitializeTabs();
+    put();
+    RestoreFlags();
+    put();
+    return out.take();
+  };
+  const Bytes compared = steps(SetTabs);
+  EXPECT_EQ(steps(SetTabsAgain), compared);
+  const Bytes second = B({0, 0x77, 1, 0, 0, 0x70, 2, 1440 & 0xFF, 1440 >> 8});
+  EXPECT_NE(compared.find(second), Bytes::npos);
+}
+
 TEST(ReaderLibrary, SavedStatesAndUnicodeRuns) {
   ReaderOut out;
   Lindent = 720;
