@@ -649,13 +649,7 @@ struct Placed {
                                    const WpTextAttrs& attrs, int dex, TableWidths& widths, int usable, int fit, int brk,
                                    int brkW) {
   // The paragraph's hyphenation settings, only when a word may be hyphenated.
-  WpParaAttrs para{};
-  bool paraKnown = false;
-  auto paraAttrs = [&]() -> const WpParaAttrs& {
-    if (!paraKnown) WpResolveParaAttrs(wp, &para, WpFindParaBeadOfPara(wp, loc.bead));
-    paraKnown = true;
-    return para;
-  };
+  auto paraAttrs = [&] { return FmBeadParaHyphenation(wp, loc.bead); };
   const bool allFit = fit == usable;
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
@@ -723,7 +717,7 @@ struct Placed {
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
     if (tryHyph) findWord();
-    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
+    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().zone)
       tryHyph = false;
     if (tryHyph && width - hyphenW() < 1) tryHyph = false;
     if (tryHyph) {
@@ -736,7 +730,7 @@ struct Placed {
   if (tryHyph && !multiBead && wordLen > 0 && wordLen <= kMaxHyphenWord) {
     unsigned char points[kMaxHyphenWord];
     if (hyphenPoints(wp, text + ws, wordLen, points)) {
-      const int minFrag = std::max(paraAttrs().hyphMinFrag, 1);
+      const int minFrag = std::max(paraAttrs().minFrag, 1);
       if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
         // The last point within the fit of the most preferred kind: of 5, else of 4.
@@ -798,13 +792,15 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   const int knownCount = brk, knownWidth = brkW;
   // Most texts fit whole up to a blank or a hyphen, or break at a blank with no
   // word to hyphenate there: the overflow at the break itself, just after a space,
-  // or hyphenation off.
+  // hyphenation off, or a break at a space leaving no more than the paragraph's
+  // hyphenation zone (the word after that space starts in this text).
   int special = 0;
   bool addHyphen = false;
   if (fit == usable && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) {
     *count = fit;
   } else if (fit < usable && brk > 0 &&
-             (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs))) {
+             (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs) ||
+              (text[brk] == ' ' && width - brkW <= FmBeadParaHyphenation(wp, loc.bead).zone))) {
     *count = brk;
   } else {
     const Placed p =

@@ -253,6 +253,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   c->wordText = nullptr;
   c->language = 0;
   c->paraFrom = 0;
+  c->hyphBead = 0;
 }
 
 int fmwork_detail::textRunLength(WPX* wp, int bead, const char* text, int offset) {
@@ -289,6 +290,25 @@ int fmwork_detail::visibleParaOf(WPX* wp, int bead) {
     c->paraOfFrom = para;
   }
   return para;
+}
+
+FmParaHyphenation fmwork_detail::beadParaHyphenation(WPX* wp, int bead) {
+  FmLineCache* c = wp->lineCache;
+  const int para = WpFindParaBeadOfPara(wp, bead);
+  FmParaHyphenation h{};
+  // Most often the paragraph whose attributes the line holds.
+  if (paraMemoUsable(wp, c) && para != 0 && c->paraBead == para) {
+    h = {c->paraKeptAttrs->pa.hyphZone, c->paraKeptAttrs->pa.hyphMinFrag};
+  } else {
+    WpParaAttrs pa{};
+    WpResolveParaAttrs(wp, &pa, para);
+    h = {pa.hyphZone, pa.hyphMinFrag};
+  }
+  if (urectMemoOn(wp, c)) {
+    c->hyphBead = bead;
+    c->hyph = h;
+  }
+  return h;
 }
 
 int FmDocLanguage(WPX* wp) {

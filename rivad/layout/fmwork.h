@@ -59,6 +59,13 @@ inline bool FmWrapSpacesSet(WPX* wp);
 inline int FmVisibleParaOf(WPX* wp, int bead);
 // The document's language for hyphenation, read once while a urect is laid out.
 int FmDocLanguage(WPX* wp);
+// The hyphenation zone and least fragment of the paragraph a text bead lies in
+// (WpFindParaBeadOfPara), asked at a line's end: found once for the lines of a bead
+// while a urect is laid out.
+struct FmParaHyphenation {
+  int32_t zone, minFrag;
+};
+inline FmParaHyphenation FmBeadParaHyphenation(WPX* wp, int bead);
 // The word of a text bead last found holding offset, kept while a urect is laid
 // out: false when none is known; the word found within one bead is remembered.
 inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
@@ -167,6 +174,9 @@ struct FmLineCache {
   int32_t language;
   // The last bead whose visible paragraph bead was looked for, and that bead.
   int32_t paraFrom, paraOfFrom;
+  // The last text bead whose paragraph's hyphenation was asked, and that.
+  int32_t hyphBead;
+  FmParaHyphenation hyph;
 };
 
 // The memos' fast paths, inline: the line formatter asks them for every line and
@@ -184,6 +194,7 @@ int lineFromCache(WPX* wp, FmLine* line);
 int textRunLength(WPX* wp, int bead, const char* text, int offset);
 bool wrapSpacesSet(WPX* wp);
 int visibleParaOf(WPX* wp, int bead);
+FmParaHyphenation beadParaHyphenation(WPX* wp, int bead);
 }  // namespace fmwork_detail
 
 inline int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
@@ -233,6 +244,11 @@ inline int FmVisibleParaOf(WPX* wp, int bead) {
   return fmwork_detail::visibleParaOf(wp, bead);
 }
 
+inline FmParaHyphenation FmBeadParaHyphenation(WPX* wp, int bead) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::urectMemoOn(wp, c) && c->hyphBead == bead && bead != 0) return c->hyph;
+  return fmwork_detail::beadParaHyphenation(wp, bead);
+}
 inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
   const FmLineCache* c = wp->lineCache;
   if (!fmwork_detail::urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||
