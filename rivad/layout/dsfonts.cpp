@@ -128,7 +128,7 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
 // looking at what the characters are; the break is then found walking back from
 // there, over the last word or so, and its run is the sum less what lies past it.
 template <bool HyphenBreaks, class Widths>
-int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
+[[gnu::always_inline]] inline int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
   int run = 0, i = 0;
   // Characters of one width: as many as fit, and the one that does not, are
   // counted when all of them have it; the scan goes on from the first other.
@@ -180,7 +180,7 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
 }
 
 template <class Widths>
-int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks, int* breakCount,
+[[gnu::always_inline]] inline int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks, int* breakCount,
                int* breakWidth, Widths widths) {
   *breakCount = *breakWidth = 0;
   if (!m || length < 1) return 0;
