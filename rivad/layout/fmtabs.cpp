@@ -208,7 +208,7 @@ struct Scratch {
 // Every run of spaces is followed by such a start but for a run at the text's end,
 // which ends no piece, so the runs are the cuts and that one. Sixteen characters
 // at a time where the machine compares them so.
-SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
+[[gnu::always_inline]] inline SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
   // A piece starts at most at every other character.
   int32_t* const begin = starts.room(size_t(n) / 2 + 1);
   int32_t* out = begin;
