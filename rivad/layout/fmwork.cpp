@@ -140,14 +140,14 @@ FmLineCacheEntry* poolAllocate(WPX* wp, FmLineCache* c) {
     ++c->blocksUsed;
     c->usedInBlock = 0;
   }
-  FmLineCacheEntry* e = &c->blocks[c->blocksUsed - 1][c->usedInBlock++];
-  std::memset(static_cast<void*>(e), 0, sizeof *e);
-  return e;
+  // Every field is written by the one caller, which fills the entry.
+  return &c->blocks[c->blocksUsed - 1][c->usedInBlock++];
 }
 
 int textWidthOf(const FmURect* u) { return u->width - u->leftInset - u->rightInset; }
 
-bool hasGobKind(const FmLine* l, bool (*test)(int)) {
+template <class Test>
+bool hasGobKind(const FmLine* l, Test test) {
   for (int g = 0; g < l->numGobs; ++g)
     if (test(l->gobs[g].kind)) return true;
   return false;
@@ -465,10 +465,9 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   if (FmLineKindOf(line) != FM_TEXT_LINE || !line->urect || !line->urect->rect) return;
   if ((line->flags & FM_LINE_QUEUED) || stopBeadWithin(wp, line)) return;
   if (line->status == FM_STOP || line->status == FM_ROW_STRT) return;
-  if (hasGobKind(line, FmGobIsBorderKind)) return;
-  // Formatting a line that anchors a frame or refers to a note queues their work,
-  // which a line from the cache would not.
-  if (hasGobKind(line, [](int k) { return k == FM_FRAME_ANCH; })) return;
+  // Nor a line with borders; nor one that anchors a frame or refers to a note,
+  // whose formatting queues their work, which a line from the cache would not.
+  if (hasGobKind(line, [](int k) { return FmGobIsBorderKind(k) || k == FM_FRAME_ANCH; })) return;
   for (int b = line->start.bead; b < line->end.bead && b < wp->numBeads; ++b)
     if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 4) return;
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
@@ -525,7 +524,7 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
         ((cached.flags ^ line->flags) & FM_LINE_NOHYPH) || stopBeadWithin(wp, &cached))
       continue;
     // A picture's size depends on where its line stands.
-    if (hasGobKind(&cached, [](int k) { return k == FM_BITMAP; }) && cached.y != line->y) return 0;
+    if (cached.y != line->y && hasGobKind(&cached, [](int k) { return k == FM_BITMAP; })) return 0;
     // The entry's gobs move into the line (as a copy would leave them) and the entry
     // leaves the cache; the line goes back into it when it is cleaned again.
     const int x = line->x, y = line->y;
