@@ -351,11 +351,12 @@ namespace {
     return &c->paraAttrs;
   }
   for (const FmLineCache::ParaKept& k : c->parasKept)
-    if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
+    if (k.keyed && (k.rec == rec || (k.style == rec->styleName && sameBytes(k.para, rec->para) &&
+                                     sameBytes(k.border, rec->border))))
       return &k.attrs;
   FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
   c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
-  k = {true, rec->styleName, rec->para, rec->border, {}};
+  k = {true, rec->styleName, rec->para, rec->border, {}, rec};
   resolveInto(wp, para, &k.attrs);
   return &k.attrs;
 }
@@ -372,9 +373,9 @@ namespace {
   const WpParaRec* rec = paraRecOf(wp, para);
   if (!rec) return resolvedInFrame(wp, para);
   for (const FmLineCache::FrameKept& k : c->framesKept)
-    if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) return k.in;
+    if (k.keyed && (k.rec == rec || (k.style == rec->styleName && sameBytes(k.frame, rec->frame)))) return k.in;
   const bool in = resolvedInFrame(wp, para);
-  c->framesKept[c->nextFrameKept] = {true, in, rec->styleName, rec->frame};
+  c->framesKept[c->nextFrameKept] = {true, in, rec->styleName, rec->frame, rec};
   c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
   return in;
 }

@@ -118,18 +118,23 @@ struct FmLineCache {
   // when they were kept and the style cache is not cleared: an edit of a bead's
   // looks counts, a change of a style clears the cache, and the pooled records and
   // names their keys point to live until one of them happens.
+  // Each kept with the record it was first kept for: pooled records are shared by
+  // the paragraphs whose looks are equal, so that one is found without comparing
+  // the groups.
   struct ParaKept {
     bool keyed;
     const char* style;
     WpParaGroup para;
     WpBorderGroup border;
     FmLineParaAttrs attrs;
+    const WpParaRec* rec;
   };
   struct FrameKept {
     bool keyed;
     bool in;
     const char* style;
     WpFrameGroup frame;
+    const WpParaRec* rec;
   };
   static constexpr int kParasKept = 4;
   int32_t paraBead;

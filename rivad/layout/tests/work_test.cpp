@@ -220,6 +220,25 @@ TEST_F(LayoutTest, KeptParagraphAttributesFollowTheStyle) {
   EXPECT_EQ(indentOf(), before + 777);
 }
 
+// A paragraph's attributes kept for its record are not what the next urect finds
+// once an edit changed the looks in that same record.
+TEST_F(LayoutTest, KeptParagraphAttributesFollowAnEditInTheirRecord) {
+  readFlow("<text \"one\">\n<para \"Normal\">\n");
+  const int para = firstOfClass(wp, ED_PARAGRAPH);
+  ASSERT_GT(para, 0);
+  auto indentOf = [&] {
+    const FmURectParaMemo memo(wp);
+    FmLineParaAttrs own;
+    return FmResolveLineParaAttrs(wp, para, &own)->pa.leftIndent;
+  };
+  const int before = indentOf();
+  WpParaGroup& group = WpBead<EdParagraphBead>(wp, para)->attrs->para;
+  group.v.leftIndent = before + 555;
+  group.paraMask |= WP_PM_LEFTINDENT;
+  edEditBeads(wp, para, para, ED_EDIT_CHANGE);
+  EXPECT_EQ(indentOf(), before + 555);
+}
+
 // What urects kept is not what the next one finds once an edit changed a bead's
 // looks, even where its record stays where it was, keyed as before.
 TEST_F(LayoutTest, KeptTextAttributesFollowAnEditOfTheBeadsLooks) {
