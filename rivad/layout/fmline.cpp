@@ -542,6 +542,8 @@ int endState(Ctx& c, int b) {
           continue;
         }
         const int next = EdTrySearchForVisibleBead(wp, b + 1, ED_PARAGRAPH, 0, 0);
+        // The next line, which most often starts there, looks for the same.
+        FmFoundVisiblePara(wp, b + 1, next);
         if (next && FmLineParaInFrame(wp, next) && !EdSameFrameAttrs(wp, next, c.r->bead)) {
           if (FmBeadIsFormatStopBead(wp, next)) return FM_STOP;
           FmAddFrameWorkItem(wp, line, next);

@@ -55,8 +55,10 @@ void FmForgetTextAttrs(WPX* wp);
 inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
 inline bool FmWrapSpacesSet(WPX* wp);
 // WpFindVerySafeVisibleParaBeadOfPara, asked once for the lines of a bead while a
-// urect is laid out.
+// urect is laid out; a paragraph that the forward search for a visible paragraph
+// bead found from a bead (which is then the answer) can be told it beforehand.
 inline int FmVisibleParaOf(WPX* wp, int bead);
+inline void FmFoundVisiblePara(WPX* wp, int bead, int para);
 // The document's language for hyphenation, read once while a urect is laid out.
 int FmDocLanguage(WPX* wp);
 // The hyphenation zone and least fragment of the paragraph a text bead lies in
@@ -253,6 +255,12 @@ inline FmParaHyphenation FmBeadParaHyphenation(WPX* wp, int bead) {
   const FmLineCache* c = wp->lineCache;
   if (fmwork_detail::urectMemoOn(wp, c) && c->hyphBead == bead && bead != 0) return c->hyph;
   return fmwork_detail::beadParaHyphenation(wp, bead);
+}
+inline void FmFoundVisiblePara(WPX* wp, int bead, int para) {
+  FmLineCache* c = wp->lineCache;
+  if (!fmwork_detail::urectMemoOn(wp, c) || bead == 0 || para == 0) return;
+  c->paraFrom = bead;
+  c->paraOfFrom = para;
 }
 inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
   const FmLineCache* c = wp->lineCache;
