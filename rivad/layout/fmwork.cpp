@@ -195,7 +195,7 @@ void forgetTexts(FmLineCache* c) {
 // document.
 void forgetLastParas(FmLineCache* c) {
   c->paraBead = 0;
-  c->frameParaBead = 0;
+  c->frameParaBead = c->frameParaBefore = 0;
 }
 
 // Forgets what was kept for paragraphs and texts once the document has changed
@@ -398,10 +398,12 @@ const FmLineParaAttrs* fmwork_detail::resolveLineParaAttrs(WPX* wp, int para, Fm
 bool fmwork_detail::lineParaInFrame(WPX* wp, int para) {
   FmLineCache* c = wp->lineCache;
   if (!paraMemoUsable(wp, c)) return resolvedInFrame(wp, para);
-  if (c->frameParaBead != para) {
-    c->frameParaIn = keptInFrame(wp, c, para);
-    c->frameParaBead = para;
-  }
+  if (c->frameParaBead == para) return c->frameParaIn;
+  if (c->frameParaBefore == para) return c->frameParaBeforeIn;
+  c->frameParaBefore = c->frameParaBead;
+  c->frameParaBeforeIn = c->frameParaIn;
+  c->frameParaIn = keptInFrame(wp, c, para);
+  c->frameParaBead = para;
   return c->frameParaIn;
 }
 

@@ -144,8 +144,10 @@ struct FmLineCache {
   FmLineParaAttrs paraAttrs;             // those of a bead without a paragraph record
   ParaKept parasKept[kParasKept];
   int32_t nextParaKept;
-  int32_t frameParaBead;
-  bool frameParaIn;
+  // The last two paragraphs asked whether they lie in a frame, the last first: a
+  // paragraph's first line asks for the one before it too.
+  int32_t frameParaBead, frameParaBefore;
+  bool frameParaIn, frameParaBeforeIn;
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
   // A bead's text attributes come from its record's text group and its paragraph's
@@ -222,6 +224,7 @@ inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLinePa
 inline bool FmLineParaInFrame(WPX* wp, int para) {
   const FmLineCache* c = wp->lineCache;
   if (fmwork_detail::paraMemoUsable(wp, c) && c->frameParaBead == para) return c->frameParaIn;
+  if (fmwork_detail::paraMemoUsable(wp, c) && c->frameParaBefore == para) return c->frameParaBeforeIn;
   return fmwork_detail::lineParaInFrame(wp, para);
 }
 
