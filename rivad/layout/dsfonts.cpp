@@ -557,7 +557,7 @@ namespace {
 
 constexpr int kMaxHyphenWord = 32;
 
-int docHyphMethod(WPX* wp) {
+inline int docHyphMethod(WPX* wp) {
   const EdDocumentStartBead* d = FmDocStartBead(wp);
   return d ? d->hyphMethod : 0;
 }
@@ -631,7 +631,7 @@ namespace {
 
 // Whether a word of the text may be hyphenated, as the document and the text's
 // attributes tell (a word alone on its line aside).
-bool mayHyphenateIn(WPX* wp, int mayHyphenate, const WpTextAttrs& attrs) {
+inline bool mayHyphenateIn(WPX* wp, int mayHyphenate, const WpTextAttrs& attrs) {
   return !wp->macroEditor && !RuveNoSpellingLibrary && mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) &&
          docHyphMethod(wp) != WP_HYPH_OFF;
 }
