@@ -26,9 +26,14 @@ namespace {
 
 constexpr int kDefaultTabStep = 500;
 
+// Borders and shading stay where they are, and frame anchors too when a line is
+// aligned: one bit a kind, as every gob of a justified line is asked.
+constexpr uint64_t kBorderKinds = (uint64_t(1) << (FM_SHADING + 1)) - (uint64_t(1) << FM_LEFT_BRDR);
+constexpr uint64_t kAlignedStaying = kBorderKinds | (uint64_t(1) << FM_FRAME_ANCH);
+
 bool movable(const FmGob& g, bool forAlignment) {
-  if (FmGobIsBorderKind(g.kind)) return false;
-  return !(forAlignment && g.kind == FM_FRAME_ANCH);
+  const uint64_t staying = forAlignment ? kAlignedStaying : kBorderKinds;
+  return g.kind >= 64 || ((staying >> g.kind) & 1) == 0;
 }
 
 int textLength(const FmGob& g) { return g.text ? int(std::strlen(g.text)) : 0; }
