@@ -128,7 +128,7 @@ int widthOf(const char* text, int length, TargetFontMetrics* m, Widths widths) {
 // looking at what the characters are; the break is then found walking back from
 // there, over the last word or so, and its run is the sum less what lies past it.
 template <bool HyphenBreaks, class Widths>
-int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
+[[gnu::always_inline]] inline int fitLoop(const char* text, int length, int width, int* breakCount, int* breakRun, Widths widths) {
   int run = 0, i = 0;
   // Characters of one width: as many as fit, and the one that does not, are
   // counted when all of them have it; the scan goes on from the first other.
@@ -180,7 +180,7 @@ int fitLoop(const char* text, int length, int width, int* breakCount, int* break
 }
 
 template <class Widths>
-int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks, int* breakCount,
+[[gnu::always_inline]] inline int howManyFit(const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks, int* breakCount,
                int* breakWidth, Widths widths) {
   *breakCount = *breakWidth = 0;
   if (!m || length < 1) return 0;
@@ -557,7 +557,7 @@ namespace {
 
 constexpr int kMaxHyphenWord = 32;
 
-int docHyphMethod(WPX* wp) {
+inline int docHyphMethod(WPX* wp) {
   const EdDocumentStartBead* d = FmDocStartBead(wp);
   return d ? d->hyphMethod : 0;
 }
@@ -631,7 +631,7 @@ namespace {
 
 // Whether a word of the text may be hyphenated, as the document and the text's
 // attributes tell (a word alone on its line aside).
-bool mayHyphenateIn(WPX* wp, int mayHyphenate, const WpTextAttrs& attrs) {
+inline bool mayHyphenateIn(WPX* wp, int mayHyphenate, const WpTextAttrs& attrs) {
   return !wp->macroEditor && !RuveNoSpellingLibrary && mayHyphenate && (attrs.textFlags & WP_TF_HYPHENATE) &&
          docHyphMethod(wp) != WP_HYPH_OFF;
 }
@@ -649,13 +649,7 @@ struct Placed {
                                    const WpTextAttrs& attrs, int dex, TableWidths& widths, int usable, int fit, int brk,
                                    int brkW) {
   // The paragraph's hyphenation settings, only when a word may be hyphenated.
-  WpParaAttrs para{};
-  bool paraKnown = false;
-  auto paraAttrs = [&]() -> const WpParaAttrs& {
-    if (!paraKnown) WpResolveParaAttrs(wp, &para, WpFindParaBeadOfPara(wp, loc.bead));
-    paraKnown = true;
-    return para;
-  };
+  auto paraAttrs = [&] { return FmBeadParaHyphenation(wp, loc.bead); };
   const bool allFit = fit == usable;
   bool decided = false;  // the count stays the fit
   bool placed = false, forced = false;
@@ -723,7 +717,7 @@ struct Placed {
   if (tryHyph) {
     if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
     if (tryHyph) findWord();
-    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().hyphZone)
+    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= paraAttrs().zone)
       tryHyph = false;
     if (tryHyph && width - hyphenW() < 1) tryHyph = false;
     if (tryHyph) {
@@ -736,7 +730,7 @@ struct Placed {
   if (tryHyph && !multiBead && wordLen > 0 && wordLen <= kMaxHyphenWord) {
     unsigned char points[kMaxHyphenWord];
     if (hyphenPoints(wp, text + ws, wordLen, points)) {
-      const int minFrag = std::max(paraAttrs().hyphMinFrag, 1);
+      const int minFrag = std::max(paraAttrs().minFrag, 1);
       if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
         for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
         // The last point within the fit of the most preferred kind: of 5, else of 4.
@@ -798,13 +792,15 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   const int knownCount = brk, knownWidth = brkW;
   // Most texts fit whole up to a blank or a hyphen, or break at a blank with no
   // word to hyphenate there: the overflow at the break itself, just after a space,
-  // or hyphenation off.
+  // hyphenation off, or a break at a space leaving no more than the paragraph's
+  // hyphenation zone (the word after that space starts in this text).
   int special = 0;
   bool addHyphen = false;
   if (fit == usable && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) {
     *count = fit;
   } else if (fit < usable && brk > 0 &&
-             (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs))) {
+             (fit == brk || text[fit - 1] == ' ' || !mayHyphenateIn(wp, mayHyphenate, attrs) ||
+              (text[brk] == ' ' && width - brkW <= FmBeadParaHyphenation(wp, loc.bead).zone))) {
     *count = brk;
   } else {
     const Placed p =

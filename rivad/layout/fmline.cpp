@@ -221,6 +221,23 @@ void pilcrow(Ctx& c, int b) {
   }
 }
 
+// Whether bead b starts paragraph para (WpFindFirstBeadOfPara). Most often b is a
+// text bead right after the paragraph bead before, with no paragraph, field or
+// paragraph stopper up to para: the walks of that answer pass over those beads one
+// by one, and b is the first.
+bool startsParagraph(WPX* wp, int b, int para) {
+  if (b >= 2 && para > b && WpClassOf(wp, b) == ED_TEXT && WpClassOf(wp, b - 1) == ED_PARAGRAPH) {
+    int i = b + 1;
+    for (; i < para; ++i) {
+      const int k = WpClassOf(wp, i);
+      if (k == ED_PARAGRAPH || k == ED_FIELD_START || k == ED_FIELD_SPLIT || k == ED_FIELD_END || WpIsParaStopper(k))
+        break;
+    }
+    if (i == para) return true;
+  }
+  return b == WpFindFirstBeadOfPara(wp, para);
+}
+
 // One text bead from the current offset; false when the line ends.
 bool textBead(Ctx& c, int b, int& offset) {
   WPX* wp = c.wp;
@@ -542,6 +559,8 @@ int endState(Ctx& c, int b) {
           continue;
         }
         const int next = EdTrySearchForVisibleBead(wp, b + 1, ED_PARAGRAPH, 0, 0);
+        // The next line, which most often starts there, looks for the same.
+        FmFoundVisiblePara(wp, b + 1, next);
         if (next && FmLineParaInFrame(wp, next) && !EdSameFrameAttrs(wp, next, c.r->bead)) {
           if (FmBeadIsFormatStopBead(wp, next)) return FM_STOP;
           FmAddFrameWorkItem(wp, line, next);
@@ -941,7 +960,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
     c.bordered = lp->drawn;
   }
   c.available = c.u->width - c.u->leftInset - c.u->rightInset - c.pa->rightIndent;
-  c.firstOfPara = c.para && offset == 0 && b == WpFindFirstBeadOfPara(wp, c.para);
+  c.firstOfPara = c.para && offset == 0 && startsParagraph(wp, b, c.para);
   c.lineStartBead = b;
   int indent = c.firstOfPara ? c.pa->firstIndent : c.pa->leftIndent;
   if (c.firstOfPara) c.spaceBefore = c.pa->preParaSpacing;

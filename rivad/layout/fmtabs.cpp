@@ -26,9 +26,14 @@ namespace {
 
 constexpr int kDefaultTabStep = 500;
 
+// Borders and shading stay where they are, and frame anchors too when a line is
+// aligned: one bit a kind, as every gob of a justified line is asked.
+constexpr uint64_t kBorderKinds = (uint64_t(1) << (FM_SHADING + 1)) - (uint64_t(1) << FM_LEFT_BRDR);
+constexpr uint64_t kAlignedStaying = kBorderKinds | (uint64_t(1) << FM_FRAME_ANCH);
+
 bool movable(const FmGob& g, bool forAlignment) {
-  if (FmGobIsBorderKind(g.kind)) return false;
-  return !(forAlignment && g.kind == FM_FRAME_ANCH);
+  const uint64_t staying = forAlignment ? kAlignedStaying : kBorderKinds;
+  return g.kind >= 64 || ((staying >> g.kind) & 1) == 0;
 }
 
 int textLength(const FmGob& g) { return g.text ? int(std::strlen(g.text)) : 0; }
@@ -208,7 +213,7 @@ struct Scratch {
 // Every run of spaces is followed by such a start but for a run at the text's end,
 // which ends no piece, so the runs are the cuts and that one. Sixteen characters
 // at a time where the machine compares them so.
-SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
+[[gnu::always_inline]] inline SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
   // A piece starts at most at every other character.
   int32_t* const begin = starts.room(size_t(n) / 2 + 1);
   int32_t* out = begin;

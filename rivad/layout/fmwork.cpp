@@ -140,14 +140,14 @@ FmLineCacheEntry* poolAllocate(WPX* wp, FmLineCache* c) {
     ++c->blocksUsed;
     c->usedInBlock = 0;
   }
-  FmLineCacheEntry* e = &c->blocks[c->blocksUsed - 1][c->usedInBlock++];
-  std::memset(static_cast<void*>(e), 0, sizeof *e);
-  return e;
+  // Every field is written by the one caller, which fills the entry.
+  return &c->blocks[c->blocksUsed - 1][c->usedInBlock++];
 }
 
 int textWidthOf(const FmURect* u) { return u->width - u->leftInset - u->rightInset; }
 
-bool hasGobKind(const FmLine* l, bool (*test)(int)) {
+template <class Test>
+bool hasGobKind(const FmLine* l, Test test) {
   for (int g = 0; g < l->numGobs; ++g)
     if (test(l->gobs[g].kind)) return true;
   return false;
@@ -195,7 +195,7 @@ void forgetTexts(FmLineCache* c) {
 // document.
 void forgetLastParas(FmLineCache* c) {
   c->paraBead = 0;
-  c->frameParaBead = 0;
+  c->frameParaBead = c->frameParaBefore = 0;
 }
 
 // Forgets what was kept for paragraphs and texts once the document has changed
@@ -253,6 +253,7 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
   c->wordText = nullptr;
   c->language = 0;
   c->paraFrom = 0;
+  c->hyphBead = 0;
 }
 
 int fmwork_detail::textRunLength(WPX* wp, int bead, const char* text, int offset) {
@@ -289,6 +290,25 @@ int fmwork_detail::visibleParaOf(WPX* wp, int bead) {
     c->paraOfFrom = para;
   }
   return para;
+}
+
+FmParaHyphenation fmwork_detail::beadParaHyphenation(WPX* wp, int bead) {
+  FmLineCache* c = wp->lineCache;
+  const int para = WpFindParaBeadOfPara(wp, bead);
+  FmParaHyphenation h{};
+  // Most often the paragraph whose attributes the line holds.
+  if (paraMemoUsable(wp, c) && para != 0 && c->paraBead == para) {
+    h = {c->paraKeptAttrs->pa.hyphZone, c->paraKeptAttrs->pa.hyphMinFrag};
+  } else {
+    WpParaAttrs pa{};
+    WpResolveParaAttrs(wp, &pa, para);
+    h = {pa.hyphZone, pa.hyphMinFrag};
+  }
+  if (urectMemoOn(wp, c)) {
+    c->hyphBead = bead;
+    c->hyph = h;
+  }
+  return h;
 }
 
 int FmDocLanguage(WPX* wp) {
@@ -331,11 +351,12 @@ namespace {
     return &c->paraAttrs;
   }
   for (const FmLineCache::ParaKept& k : c->parasKept)
-    if (k.keyed && k.style == rec->styleName && sameBytes(k.para, rec->para) && sameBytes(k.border, rec->border))
+    if (k.keyed && (k.rec == rec || (k.style == rec->styleName && sameBytes(k.para, rec->para) &&
+                                     sameBytes(k.border, rec->border))))
       return &k.attrs;
   FmLineCache::ParaKept& k = c->parasKept[c->nextParaKept];
   c->nextParaKept = (c->nextParaKept + 1) % FmLineCache::kParasKept;
-  k = {true, rec->styleName, rec->para, rec->border, {}};
+  k = {true, rec->styleName, rec->para, rec->border, {}, rec};
   resolveInto(wp, para, &k.attrs);
   return &k.attrs;
 }
@@ -352,9 +373,9 @@ namespace {
   const WpParaRec* rec = paraRecOf(wp, para);
   if (!rec) return resolvedInFrame(wp, para);
   for (const FmLineCache::FrameKept& k : c->framesKept)
-    if (k.keyed && k.style == rec->styleName && sameBytes(k.frame, rec->frame)) return k.in;
+    if (k.keyed && (k.rec == rec || (k.style == rec->styleName && sameBytes(k.frame, rec->frame)))) return k.in;
   const bool in = resolvedInFrame(wp, para);
-  c->framesKept[c->nextFrameKept] = {true, in, rec->styleName, rec->frame};
+  c->framesKept[c->nextFrameKept] = {true, in, rec->styleName, rec->frame, rec};
   c->nextFrameKept = (c->nextFrameKept + 1) % FmLineCache::kParasKept;
   return in;
 }
@@ -377,10 +398,12 @@ const FmLineParaAttrs* fmwork_detail::resolveLineParaAttrs(WPX* wp, int para, Fm
 bool fmwork_detail::lineParaInFrame(WPX* wp, int para) {
   FmLineCache* c = wp->lineCache;
   if (!paraMemoUsable(wp, c)) return resolvedInFrame(wp, para);
-  if (c->frameParaBead != para) {
-    c->frameParaIn = keptInFrame(wp, c, para);
-    c->frameParaBead = para;
-  }
+  if (c->frameParaBead == para) return c->frameParaIn;
+  if (c->frameParaBefore == para) return c->frameParaBeforeIn;
+  c->frameParaBefore = c->frameParaBead;
+  c->frameParaBeforeIn = c->frameParaIn;
+  c->frameParaIn = keptInFrame(wp, c, para);
+  c->frameParaBead = para;
   return c->frameParaIn;
 }
 
@@ -445,10 +468,9 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   if (FmLineKindOf(line) != FM_TEXT_LINE || !line->urect || !line->urect->rect) return;
   if ((line->flags & FM_LINE_QUEUED) || stopBeadWithin(wp, line)) return;
   if (line->status == FM_STOP || line->status == FM_ROW_STRT) return;
-  if (hasGobKind(line, FmGobIsBorderKind)) return;
-  // Formatting a line that anchors a frame or refers to a note queues their work,
-  // which a line from the cache would not.
-  if (hasGobKind(line, [](int k) { return k == FM_FRAME_ANCH; })) return;
+  // Nor a line with borders; nor one that anchors a frame or refers to a note,
+  // whose formatting queues their work, which a line from the cache would not.
+  if (hasGobKind(line, [](int k) { return FmGobIsBorderKind(k) || k == FM_FRAME_ANCH; })) return;
   for (int b = line->start.bead; b < line->end.bead && b < wp->numBeads; ++b)
     if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 4) return;
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
@@ -505,7 +527,7 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
         ((cached.flags ^ line->flags) & FM_LINE_NOHYPH) || stopBeadWithin(wp, &cached))
       continue;
     // A picture's size depends on where its line stands.
-    if (hasGobKind(&cached, [](int k) { return k == FM_BITMAP; }) && cached.y != line->y) return 0;
+    if (cached.y != line->y && hasGobKind(&cached, [](int k) { return k == FM_BITMAP; })) return 0;
     // The entry's gobs move into the line (as a copy would leave them) and the entry
     // leaves the cache; the line goes back into it when it is cleaned again.
     const int x = line->x, y = line->y;

@@ -55,10 +55,19 @@ void FmForgetTextAttrs(WPX* wp);
 inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset);
 inline bool FmWrapSpacesSet(WPX* wp);
 // WpFindVerySafeVisibleParaBeadOfPara, asked once for the lines of a bead while a
-// urect is laid out.
+// urect is laid out; a paragraph that the forward search for a visible paragraph
+// bead found from a bead (which is then the answer) can be told it beforehand.
 inline int FmVisibleParaOf(WPX* wp, int bead);
+inline void FmFoundVisiblePara(WPX* wp, int bead, int para);
 // The document's language for hyphenation, read once while a urect is laid out.
 int FmDocLanguage(WPX* wp);
+// The hyphenation zone and least fragment of the paragraph a text bead lies in
+// (WpFindParaBeadOfPara), asked at a line's end: found once for the lines of a bead
+// while a urect is laid out.
+struct FmParaHyphenation {
+  int32_t zone, minFrag;
+};
+inline FmParaHyphenation FmBeadParaHyphenation(WPX* wp, int bead);
 // The word of a text bead last found holding offset, kept while a urect is laid
 // out: false when none is known; the word found within one bead is remembered.
 inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end);
@@ -111,18 +120,23 @@ struct FmLineCache {
   // when they were kept and the style cache is not cleared: an edit of a bead's
   // looks counts, a change of a style clears the cache, and the pooled records and
   // names their keys point to live until one of them happens.
+  // Each kept with the record it was first kept for: pooled records are shared by
+  // the paragraphs whose looks are equal, so that one is found without comparing
+  // the groups.
   struct ParaKept {
     bool keyed;
     const char* style;
     WpParaGroup para;
     WpBorderGroup border;
     FmLineParaAttrs attrs;
+    const WpParaRec* rec;
   };
   struct FrameKept {
     bool keyed;
     bool in;
     const char* style;
     WpFrameGroup frame;
+    const WpParaRec* rec;
   };
   static constexpr int kParasKept = 4;
   int32_t paraBead;
@@ -130,8 +144,10 @@ struct FmLineCache {
   FmLineParaAttrs paraAttrs;             // those of a bead without a paragraph record
   ParaKept parasKept[kParasKept];
   int32_t nextParaKept;
-  int32_t frameParaBead;
-  bool frameParaIn;
+  // The last two paragraphs asked whether they lie in a frame, the last first: a
+  // paragraph's first line asks for the one before it too.
+  int32_t frameParaBead, frameParaBefore;
+  bool frameParaIn, frameParaBeforeIn;
   FrameKept framesKept[kParasKept];
   int32_t nextFrameKept;
   // A bead's text attributes come from its record's text group and its paragraph's
@@ -167,6 +183,9 @@ struct FmLineCache {
   int32_t language;
   // The last bead whose visible paragraph bead was looked for, and that bead.
   int32_t paraFrom, paraOfFrom;
+  // The last text bead whose paragraph's hyphenation was asked, and that.
+  int32_t hyphBead;
+  FmParaHyphenation hyph;
 };
 
 // The memos' fast paths, inline: the line formatter asks them for every line and
@@ -184,6 +203,7 @@ int lineFromCache(WPX* wp, FmLine* line);
 int textRunLength(WPX* wp, int bead, const char* text, int offset);
 bool wrapSpacesSet(WPX* wp);
 int visibleParaOf(WPX* wp, int bead);
+FmParaHyphenation beadParaHyphenation(WPX* wp, int bead);
 }  // namespace fmwork_detail
 
 inline int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
@@ -204,6 +224,7 @@ inline const FmLineParaAttrs* FmResolveLineParaAttrs(WPX* wp, int para, FmLinePa
 inline bool FmLineParaInFrame(WPX* wp, int para) {
   const FmLineCache* c = wp->lineCache;
   if (fmwork_detail::paraMemoUsable(wp, c) && c->frameParaBead == para) return c->frameParaIn;
+  if (fmwork_detail::paraMemoUsable(wp, c) && c->frameParaBefore == para) return c->frameParaBeforeIn;
   return fmwork_detail::lineParaInFrame(wp, para);
 }
 
@@ -233,6 +254,17 @@ inline int FmVisibleParaOf(WPX* wp, int bead) {
   return fmwork_detail::visibleParaOf(wp, bead);
 }
 
+inline FmParaHyphenation FmBeadParaHyphenation(WPX* wp, int bead) {
+  const FmLineCache* c = wp->lineCache;
+  if (fmwork_detail::urectMemoOn(wp, c) && c->hyphBead == bead && bead != 0) return c->hyph;
+  return fmwork_detail::beadParaHyphenation(wp, bead);
+}
+inline void FmFoundVisiblePara(WPX* wp, int bead, int para) {
+  FmLineCache* c = wp->lineCache;
+  if (!fmwork_detail::urectMemoOn(wp, c) || bead == 0 || para == 0) return;
+  c->paraFrom = bead;
+  c->paraOfFrom = para;
+}
 inline bool FmKnownWord(WPX* wp, int bead, const char* text, int offset, int* start, int* end) {
   const FmLineCache* c = wp->lineCache;
   if (!fmwork_detail::urectMemoOn(wp, c) || c->wordBead != bead || c->wordText != text || offset < c->wordStart ||

@@ -114,6 +114,23 @@ TEST_F(LayoutTest, HyphenationBreaksAtAPatternPointOutsideTheParagraphsZone) {
   }
 }
 
+TEST_F(LayoutTest, EachParagraphOfAUrectHyphenatesByItsOwnZone) {
+  // The 500-mil gap lies outside a 400-mil zone and inside the default 750: in one
+  // urect the paragraphs alternate, each hyphenating as its own zone tells.
+  const std::string text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll representative";
+  auto zoned = [&](const char* zone) {
+    return "<text \"" + text + "\" " + kCourier + ">\n<para \"Normal\" " + zone + ">\n";
+  };
+  readFlow(zoned("hyphZone:400") + zoned("") + zoned("hyphZone:400") + zoned(""));
+  FmURect* u = layOut(6500);
+  const auto texts = lineTexts(u);
+  ASSERT_EQ(texts.size(), 8u);
+  for (int p = 0; p < 4; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(texts[size_t(2 * p)].back(), p % 2 ? ' ' : '-');
+  }
+}
+
 TEST_F(LayoutTest, TabsGoToTheNextDefaultStop) {
   // A tab at 500 goes to 1000; one at 0 goes to 500.
   readFlow(para("abcde~x", kCourier) + para("~y", kCourier));

@@ -29,6 +29,18 @@ int firstOfClass(WPX* wp, int cls) {
   return 0;
 }
 
+// The left indent a urect being laid out finds for the paragraph.
+int keptLeftIndent(WPX* wp, int para) {
+  const FmURectParaMemo memo(wp);
+  FmLineParaAttrs own;
+  return FmResolveLineParaAttrs(wp, para, &own)->pa.leftIndent;
+}
+
+void setLeftIndent(WpParaGroup& group, int indent) {
+  group.v.leftIndent = indent;
+  group.paraMask |= WP_PM_LEFTINDENT;
+}
+
 }  // namespace
 
 TEST_F(LayoutTest, WorkItemsKeepBeadOrderWithinAKind) {
@@ -205,19 +217,24 @@ TEST_F(LayoutTest, KeptParagraphAttributesFollowTheStyle) {
   readFlow("<text \"one\">\n<para \"Big\">\n", "<style \"Big\" parent \"Normal\" size:18 >\n");
   const int para = firstOfClass(wp, ED_PARAGRAPH);
   ASSERT_GT(para, 0);
-  auto indentOf = [&] {
-    const FmURectParaMemo memo(wp);
-    FmLineParaAttrs own;
-    return FmResolveLineParaAttrs(wp, para, &own)->pa.leftIndent;
-  };
-  const int before = indentOf();
+  const int before = keptLeftIndent(wp, para);
   const int big = getStyleBeadGivenHashName(wp, WpStyleName(wp, "Big"));
   ASSERT_GT(big, 0);
-  WpParaGroup& group = WpBead<EdStyleBead>(wp, big)->attrs->para;
-  group.v.leftIndent = before + 777;
-  group.paraMask |= WP_PM_LEFTINDENT;
+  setLeftIndent(WpBead<EdStyleBead>(wp, big)->attrs->para, before + 777);
   WpClearStyleCache(wp);
-  EXPECT_EQ(indentOf(), before + 777);
+  EXPECT_EQ(keptLeftIndent(wp, para), before + 777);
+}
+
+// A paragraph's attributes kept for its record are not what the next urect finds
+// once an edit changed the looks in that same record.
+TEST_F(LayoutTest, KeptParagraphAttributesFollowAnEditInTheirRecord) {
+  readFlow("<text \"one\">\n<para \"Normal\">\n");
+  const int para = firstOfClass(wp, ED_PARAGRAPH);
+  ASSERT_GT(para, 0);
+  const int before = keptLeftIndent(wp, para);
+  setLeftIndent(WpBead<EdParagraphBead>(wp, para)->attrs->para, before + 555);
+  edEditBeads(wp, para, para, ED_EDIT_CHANGE);
+  EXPECT_EQ(keptLeftIndent(wp, para), before + 555);
 }
 
 // What urects kept is not what the next one finds once an edit changed a bead's
