@@ -272,19 +272,21 @@ void ProcessText() {
   for (;;) {
     // A run of plain characters and blanks goes straight into the body, the
     // line broken after a blank at column 66 as PutSpace breaks it.
-    if (!Done && S.toBody && S.body && IRead >= 0 && IRead < ILimit &&
+    if (!Done && S.toBody && IRead >= 0 && IRead < ILimit &&
         (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
-      long from = IRead, at = IRead, limit = ILimit;
+      // At most a block's worth at a time: a mapped source is one block as long
+      // as the file.
+      long from = IRead, at = IRead, limit = std::min(ILimit, IRead + kVdBufSize);
       const uint8_t* in = InBuf;
       int col = S.Column;
       // The run of plain characters and blanks is copied into the body sixteen
       // bytes at a time as it is scanned (the bytes past its end land in the
       // body's free part, which later bytes overwrite), and the line breaks
       // after its first blank that reaches column 66; the last bytes, fewer
-      // than sixteen, go over up to each line break in one piece. The run lies
-      // in the input buffer, so the body's slack holds it with its line ends.
+      // than sixteen, go over up to each line break in one piece. The piece is
+      // at most a block, so the body's slack holds it with its line ends.
       static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
-      char* out = S.bodyBuf.data() + S.bodyLen;
+      char* out = S.bodyBuf + S.bodyLen;
 #ifdef __SSE2__
       const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
                     gt = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
@@ -323,12 +325,12 @@ void ProcessText() {
         at = end;
         if (blank) *out++ = '\n', col = 0;
       }
-      S.bodyLen = size_t(out - S.bodyBuf.data());
+      S.bodyLen = size_t(out - S.bodyBuf);
       IRead = at;
       S.Column = col;
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
-      if (S.bodyLen >= kBodyBlock) FlushBody();
+      if (S.bodyLen >= S.bodyAt) FlushBody();
       continue;
     }
     int c = GetIn();
@@ -603,6 +605,9 @@ int ReadInput() {
   if (ILast < 2 || InBuf[0] != kVifSignature[0] || InBuf[1] != kVifSignature[1] || InBuf[2] != kVifSignature[2])
     return ReportError(VD_ERR_TYPE);
   long start = Itell();
+  // The stream is read three times over (the count, the conversion, the
+  // rasters) and its paragraphs' starts again by the tab look-ahead.
+  VdMapIn(true);
   CountGraphics();
   InitSunWrite();
   if (ErrType) return ErrType;

@@ -243,12 +243,7 @@ void PutTypeRes(const TypeRes& t) {
 }
 
 void InitSunWrite() {
-  S.body = tmpfile();
-  if (!S.body) {
-    ReportError(VD_ERR_OPEN_DST);
-    return;
-  }
-  S.bodyBuf.resize(kBodyBlock + kBodySlack);
+  S.bodyBuf = BodyArea(&S.bodyAt);
   S.bodyLen = 0;
   S.misc.charWidth = S.ColSize = 100;
   S.version = ArgC > 4 && ArgV[4] && *ArgV[4] ? atoi(ArgV[4]) : 14;
@@ -306,7 +301,7 @@ void InitSunWrite() {
 }
 
 void EndSunWrite() {
-  if (!S.body) return;
+  if (!S.toBody) return;
   S.StartingCol = 0;
   EndPara();
   S.toBody = 0;
@@ -318,19 +313,24 @@ void EndSunWrite() {
     if (S.ParaResList[i].name[0]) PutParaRes(S.ParaResList[i]);
     if (S.TypeResList[i].name[0]) PutTypeRes(S.TypeResList[i]);
   }
-  FlushBody();
-  if (fflush(S.body) != 0) ReportError(VD_ERR_WRITE);
-  // The body goes from file to file where it can; what is left through the buffer.
-  long end = ftell(S.body);
-  long from = end > 0 ? CopyToOutFile(fileno(S.body), 0, end) : 0;
-  if (from < 0) from = 0;
-  if (from < end && fseek(S.body, from, SEEK_SET) == 0) {
-    char buf[1 << 16];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, S.body)) > 0) PutOutBytes(buf, n);
+  if (!S.body) {
+    PutOutBlock(S.bodyBuf, S.bodyLen);
+  } else {
+    FlushBody();
+    if (fflush(S.body) != 0) ReportError(VD_ERR_WRITE);
+    // The body goes from file to file where it can; what is left through the buffer.
+    long end = ftell(S.body);
+    long from = end > 0 ? CopyToOutFile(fileno(S.body), 0, end) : 0;
+    if (from < 0) from = 0;
+    if (from < end && fseek(S.body, from, SEEK_SET) == 0) {
+      char buf[1 << 16];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, S.body)) > 0) PutOutBytes(buf, n);
+    }
+    fclose(S.body);
+    S.body = nullptr;
   }
-  fclose(S.body);
-  S.body = nullptr;
+  S.bodyLen = 0;
   S.Column = 0;
   StartStreamCommand();
   EndStreamCommand("textstream_end");
