@@ -17,6 +17,7 @@
 #include "vdio.h"
 #include "vdscan.h"
 #include "vif.h"
+#include "vifrec.h"
 
 namespace iw {
 
@@ -314,17 +315,14 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
         at += long(VdStopLength<0>(in + at, size_t(limit - at)));
         if (at > text && sawText) *sawText = true;
         if (at == limit) break;
-        // A record that GetControl would take at once (VifRecordHeld with its
-        // code at `code`) and that is not wanted is stepped over here.
+        // A record that GetControl would take at once and that is not wanted
+        // is stepped over here.
         const long code = at + 1;
-        if (code + 2 <= limit) {
-          const uint8_t c = in[code];
+        if (VifRecordHeldIn(in, code, limit, held) && !codes.wanted[in[code]] && in[code] != VDUNICOD) {
           const long end = code + 2 + in[code + 1];
-          if (c != VIF_EXTENDED && !codes.wanted[c] && c != VDUNICOD && end <= held) {
-            note(c, Bcount + at, Bcount + end);
-            at = end;
-            continue;
-          }
+          note(in[code], Bcount + at, Bcount + end);
+          at = end;
+          continue;
         }
         IRead = at;
         return true;
