@@ -258,7 +258,6 @@ void UseFormat(const char* raw);
 void UseParaRes(int index);
 void UseTypeRes(int index);
 void FixFormatName(const char* raw, char* out);
-bool IsStreamSymbol(const char* name);
 extern const char* const kTPEndDef[];
 extern const char* const kIWTPEndDef[];
 

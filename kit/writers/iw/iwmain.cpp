@@ -15,6 +15,7 @@
 #include <string>
 
 #include "iw.h"
+#include "iwsymbols.h"
 #include "vdglyphs.h"
 #include "vdio.h"
 #include "vdscan.h"

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string_view>
-#include <unordered_set>
 
 #include "iw.h"
-#include "iwsymbols.h"
 #include "vdio.h"
 
 namespace iw {
@@ -157,13 +154,6 @@ void endIfColumn() {
 }
 
 }  // namespace
-
-bool IsStreamSymbol(const char* name) {
-  // Looked up for every special character of the text: the names are hashed
-  // once.
-  static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
-  return names.count(std::string_view(name)) != 0;
-}
 
 const char* const kTPEndDef[] = {
     "POLY_OBJECT POLY_LOOPLINKED |  DefPolyType 1 DefLineWidth 4 DefLineMode ",
