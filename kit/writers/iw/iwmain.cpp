@@ -289,19 +289,25 @@ void ProcessText() {
       static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
       char* out = S.bodyBuf + S.bodyLen;
 #ifdef __SSE2__
-      const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
-                    gt = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
+      const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20), past = _mm_set1_epi8(0x21),
+                    angle = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
       while (limit - at >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        // Below a blank (8-bit bytes too, as signed bytes), DEL, '<', '>' and '.' end the run.
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
-                                          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+        // Below a blank, DEL and the 8-bit bytes end the run: one more than
+        // each of them is below 0x21 as a signed byte (DEL's wraps round to
+        // -128), a blank's is not. So do '<' and '>' (one compare: they differ
+        // in bit 1 alone) and '.'.
+        const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(v, one), past),
+                                          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), angle),
                                                        _mm_cmpeq_epi8(v, dot)));
         const unsigned stops = unsigned(_mm_movemask_epi8(stop));
-        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, below)));
-        const int late = std::max(0, 65 - col);  // the first lane whose blank ends the line
-        const unsigned ends = stops | (late >= 16 ? 0u : blanks & (0xFFFFu << late));
+        // The first lane whose blank ends the line (at column 65 or later): a
+        // block that ends before it stops at its stop lanes alone.
+        const int late = 65 - col;
+        const unsigned ends =
+            late >= 16 ? stops
+                       : stops | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & (0xFFFFu << std::max(0, late)));
         if (!ends) {
           at += 16, out += 16, col += 16;
           continue;
