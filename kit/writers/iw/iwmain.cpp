@@ -288,6 +288,7 @@ void ProcessText() {
       // at most a block, so the body's slack holds it with its line ends.
       static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
       char* out = S.bodyBuf + S.bodyLen;
+      bool stopped = false;  // at a stop byte: the run ends there
 #ifdef __SSE2__
       const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20), past = _mm_set1_epi8(0x21),
                     angle = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
@@ -315,13 +316,14 @@ void ProcessText() {
         const int k = std::countr_zero(ends);
         if (stops >> k & 1) {
           at += k, out += k, col += k;
+          stopped = true;
           break;
         }
         at += k + 1, out += k + 1;
         *out++ = '\n', col = 0;
       }
 #endif
-      const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+      const long run = stopped ? at : at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
       while (at < run) {
         const long first = at + std::max(0L, 65L - col);
         const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;

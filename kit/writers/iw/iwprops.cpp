@@ -552,8 +552,9 @@ void StartText() {
     PutSpacingCode(S.ParaResPend.lead);
   if (strcmp(p.face, c.face) != 0) putFaceCode(p.face);
   if (p.attr != c.attr) putAttrCode(p.attr);
-  if (scriptOf(p) != scriptOf(c)) putScriptCode(scriptOf(p));
-  if (underOf(p) != underOf(c)) putUSCode(underOf(p));
+  // Equal flags give equal modes: those are only told apart when a flag differs.
+  if ((p.super != c.super || p.sub != c.sub) && scriptOf(p) != scriptOf(c)) putScriptCode(scriptOf(p));
+  if ((p.under != c.under || p.dunder != c.dunder) && underOf(p) != underOf(c)) putUSCode(underOf(p));
   if (p.strike != c.strike) putSOCode(p.strike);
   p = c;
 }
