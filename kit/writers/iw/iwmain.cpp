@@ -40,6 +40,9 @@ void CountGraphics() {
   // The tab look-ahead of the paragraph that is open (start -1: none), as
   // CheckTabUsage will go over it.
   IwState::ParaAhead para{-1, -1, 0, false};
+  // About a paragraph to every few hundred bytes of a source the buffer holds
+  // whole: the notes are not moved again and again as they grow.
+  S.ParaAheads.reserve(size_t(InBufLen) / 256);
   bool text = false;
   auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
     if (para.start >= 0) {
@@ -614,8 +617,9 @@ int ReadInput() {
   if (ILast < 2 || InBuf[0] != kVifSignature[0] || InBuf[1] != kVifSignature[1] || InBuf[2] != kVifSignature[2])
     return ReportError(VD_ERR_TYPE);
   long start = Itell();
-  // The stream is read three times over (the count, the conversion, the
-  // rasters) and its paragraphs' starts again by the tab look-ahead.
+  // The stream is read twice over (the count and the conversion), from its
+  // first frame on once more for the rasters, and at each paragraph's start
+  // again by the tab look-ahead.
   VdMapIn(true);
   CountGraphics();
   InitSunWrite();
