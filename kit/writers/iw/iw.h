@@ -136,6 +136,16 @@ struct IwState {
   };
   std::vector<ParaAhead> ParaAheads;
   size_t ParaAheadNext = 0;
+  // The last format call: its name as the stream gave it and as it was made,
+  // and the resources it found (0 none) while the tables held `top` of them.
+  // The stored resources' names never change and the tables only grow, so a
+  // call of the same name finds the same ones while they hold as many.
+  struct FormatCall {
+    bool held = false;  // raw holds the name (one that fits)
+    char raw[256];
+    char name[kNameMax + 1];
+    int paraTop = 0, typeTop = 0, para = 0, type = 0;
+  } LastCall{};
   int Monospaced = 0;
 
   // Resources.

@@ -385,18 +385,35 @@ void EndFormat() {
 }
 
 void UseFormat(const char* raw) {
-  char name[kNameMax + 1];
-  FixFormatName(raw, name);
+  // Most calls name the format of the call before them (every paragraph
+  // calls its format).
+  IwState::FormatCall& last = S.LastCall;
+  const size_t n = strlen(raw);
+  if (!(last.held && n < sizeof last.raw && memcmp(last.raw, raw, n + 1) == 0)) {
+    FixFormatName(raw, last.name);
+    last.held = n < sizeof last.raw;
+    if (last.held) memcpy(last.raw, raw, n + 1);
+    last.paraTop = last.typeTop = 0;  // none found yet
+  }
+  const char* name = last.name;
+  auto para = [&last] {
+    if (last.paraTop != S.ParaResTop) last.para = MatchParaRes(), last.paraTop = S.ParaResTop;
+    return last.para;
+  };
+  auto type = [&last] {
+    if (last.typeTop != S.TypeResTop) last.type = MatchTypeRes(), last.typeTop = S.TypeResTop;
+    return last.type;
+  };
   int kind = formKind(name);
   if (kind == 1) {
     copyName(S.ParaResPend.name, name);
-    if (int i = MatchParaRes()) UseParaRes(i);
+    if (int i = para()) UseParaRes(i);
   } else if (kind == 2) {
     copyName(S.TypeResPend.name, name);
-    if (int i = MatchTypeRes()) UseTypeRes(i);
+    if (int i = type()) UseTypeRes(i);
   } else {
     NameFormat(name);
-    int pi = MatchParaRes(), ti = MatchTypeRes();
+    int pi = para(), ti = type();
     if (pi && ti) UseParaRes(pi), UseTypeRes(ti);
   }
 }
