@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -24,6 +25,7 @@ constexpr int kInBlocks = 8;
 uint8_t gInBlocks[kInBlocks][kVdBufSize];
 }  // namespace
 uint8_t* InBuf = gInBlocks[0];
+long InBufLen = kVdBufSize;
 long IRead = 0;
 long ILast = -1;
 long ILimit = -1;
@@ -165,6 +167,25 @@ void placeInFileAt(long at) {
 
 void placeInFile() { placeInFileAt(Bcount + ILast + 1); }
 
+// VdMapIn: the source mapped whole in place of the buffer's blocks (null when
+// it is not) and the mapping's length. A larger source is read block by block.
+uint8_t* gMapped = nullptr;
+size_t gMappedLen = 0;
+constexpr off_t kMapMost = off_t(64) << 20;
+
+// Gives the mapping up: the current block is empty at source offset 0 (the
+// positions stay those of the source), for the caller to read the block it needs.
+void unmapIn() {
+  if (!gMapped) return;
+  munmap(gMapped, gMappedLen);
+  gMapped = nullptr;
+  gMappedLen = 0;
+  InBuf = gInBlocks[gCurBlock];
+  InBufLen = kVdBufSize;
+  ILast = ILimit = -1;
+  IDone = 0;
+}
+
 void dropKeptBlocks() {
   for (KeptBlock& k : gKept) k = KeptBlock{};
   gInFileBehind = false;
@@ -251,6 +272,23 @@ bool readStraight(uint8_t* to, size_t want, long at, size_t* got) {
   return true;
 }
 
+// Reads the block that holds position, with IWrap bytes before it where the
+// source has them, and places IRead on it.
+int readBlockAround(long position) {
+  gInFileBehind = false;
+  long start = position >= IWrap ? position - IWrap : 0;
+  clearerr(InFile);
+  if (size_t got; readStraight(InBuf, size_t(kVdBufSize), start, &got)) {
+    blockReadAt(start, got);
+  } else {
+    if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
+    readBlockAt(start);
+  }
+  IRead = position - start;
+  SetILim();
+  return ErrType;
+}
+
 template <class B>
 int getInT() {
   if (Done) {
@@ -286,6 +324,7 @@ int iseekT(long position) {
     }
     return ErrType;
   }
+  unmapIn();  // a position outside the mapped source reads as outside a block
   if (gKeepBlocks && keepAndFind(position) >= 0) {
     IRead = position - Bcount;
     if constexpr (B::kReader) {
@@ -293,18 +332,7 @@ int iseekT(long position) {
     }
     return ErrType;
   }
-  gInFileBehind = false;
-  long start = position >= IWrap ? position - IWrap : 0;
-  clearerr(InFile);
-  if (size_t got; readStraight(InBuf, size_t(kVdBufSize), start, &got)) {
-    blockReadAt(start, got);
-  } else {
-    if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
-    readBlockAt(start);
-  }
-  IRead = position - start;
-  SetILim();
-  return ErrType;
+  return readBlockAround(position);
 }
 
 template <class B>
@@ -332,34 +360,39 @@ void putNumberT(unsigned long value, int bytes) {
 size_t waiting() { return size_t(OutBuf - gOutArea); }
 bool toTarget() { return gTargetOpen && OutFile == gTarget.stream; }
 
-// Writes the bytes waiting for the target (whole: the whole blocks of them),
-// after any its stream holds; what is left moves to the start of the area with
-// the buffer.
+// Writes n bytes from p to the target's file straight, after any its stream
+// holds; more: the output goes on after them, so their blocks and a step ahead
+// are set aside first.
+void writeTarget(const uint8_t* p, size_t n, bool more) {
+  FILE* f = gTarget.stream;
+  if (fflush(f) != 0) {
+    ReportError(VD_ERR_WRITE);
+    return;
+  }
+  int fd = fileno(f);
+  if (more) VdReserveFor(&gTargetReserve, fd, gTargetBytes + (long long)n);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+  gTargetBytes += (long long)done;
+  if (done != n) {
+    ReportError(VD_ERR_WRITE);
+    gTargetWriteFailed = true;
+  }
+  if (done) gTargetStreamBehind = true;
+}
+
+// Writes the bytes waiting for the target (whole: the whole blocks of them);
+// what is left moves to the start of the area with the buffer.
 void writeWaiting(bool whole = false) {
   size_t n = waiting();
   if (whole) n -= n % size_t(kOutBlock);
   if (n == 0) return;
-  FILE* f = gTarget.stream;
-  if (fflush(f) != 0) {
-    ReportError(VD_ERR_WRITE);
-  } else {
-    int fd = fileno(f);
-    // The output goes on: more comes after these blocks.
-    if (whole) VdReserveFor(&gTargetReserve, fd, gTargetBytes + (long long)n);
-    size_t done = 0;
-    while (done < n) {
-      ssize_t w = write(fd, gOutArea + done, n - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      done += size_t(w);
-    }
-    gTargetBytes += (long long)done;
-    if (done != n) {
-      ReportError(VD_ERR_WRITE);
-      gTargetWriteFailed = true;
-    }
-    if (done) gTargetStreamBehind = true;
-  }
+  writeTarget(gOutArea, n, whole);
   size_t rest = waiting() - n;
   memmove(gOutArea, gOutArea + n, rest + size_t(std::clamp(OWrite, 0L, kVdBufSize)));
   OutBuf = gOutArea + rest;
@@ -397,6 +430,7 @@ void copyPath(char* dst, const char* src) { snprintf(dst, kVdPathMax, "%s", src 
 // Files.
 
 int InitIn() {
+  unmapIn();
   dropKeptBlocks();
   gStraightOf = nullptr;
   if (InFile && !isStd(InFile)) fclose(InFile);
@@ -505,6 +539,7 @@ void EndOut() {
     OutFile = nullptr;
   }
   if (InFile) {
+    unmapIn();
     if (!isStd(InFile) && fclose(InFile) != 0) ReportError(VD_ERR_CLOSE_SRC);
     InFile = nullptr;
   }
@@ -513,6 +548,7 @@ void EndOut() {
 // Input buffer.
 
 void InitInBuf(long wrap) {
+  unmapIn();
   dropKeptBlocks();
   gCurBlock = 0;
   InBuf = gInBlocks[0];
@@ -575,6 +611,37 @@ void VdReadInStraight(bool on) {
                         S_ISREG(st.st_mode)
                     ? InFile
                     : nullptr;
+}
+
+void VdMapIn(bool on) {
+  if (!on) {
+    if (!gMapped) return;
+    const long position = Itell();
+    unmapIn();
+    readBlockAround(position);
+    return;
+  }
+  // Standard input is read where it stands (as for straight reads); a source
+  // the buffer holds whole needs no mapping.
+  struct stat st;
+  if (gMapped || (IDone && Bcount == 0) || !InFile || isStd(InFile) || fileno(InFile) < 0 || fstat(fileno(InFile), &st) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_size > kMapMost)
+    return;
+  // Read only: populating a writable private mapping would copy every page.
+  void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(InFile), 0);
+  if (m == MAP_FAILED) return;
+  gMapped = static_cast<uint8_t*>(m);
+  gMappedLen = size_t(st.st_size);
+  const long oldBase = Bcount;
+  InBuf = gMapped;
+  InBufLen = long(gMappedLen);
+  Bcount = 0;
+  IRead += oldBase;
+  ILast = ILimit = long(gMappedLen) - 1;
+  IDone = 1;
+  FixInPtrs(-oldBase);
+  // The stream is placed when it is read next.
+  gInFileBehind = true;
 }
 
 void SetInPtr(int slot) { InPtrList[slotOf(slot)] = IRead; }
@@ -679,6 +746,16 @@ long CopyToOutFile(int fd, long from, long end) {
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
   if (toTarget()) gTargetStreamBehind = false;
   return long(in);
+}
+
+void PutOutBlock(const void* data, size_t length) {
+  bool live = false;
+  for (long p : OutPtrList) live = live || p != kVdNoPos;
+  if (VdOutRedirect || !gTargetHasFile || !toTarget() || live || length < size_t(kOutBlock))
+    return PutOutBytes(data, length);
+  if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  writeWaiting();
+  writeTarget(static_cast<const uint8_t*>(data), length, true);
 }
 
 void SetOutPtr(int slot) { OutPtrList[slotOf(slot)] = OWrite; }

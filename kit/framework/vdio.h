@@ -18,7 +18,8 @@ inline constexpr long kVdNoPos = -1;  // a remembered position that left the buf
 
 // Input side. Positions are indices into InBuf.
 extern FILE* InFile;           // the open source (stdin when InFileName is null/empty)
-extern uint8_t* InBuf;         // kVdBufSize bytes: one of the kept blocks (VdKeepInBlocks)
+extern uint8_t* InBuf;         // kVdBufSize bytes: one of the kept blocks (VdKeepInBlocks), or the mapped source
+extern long InBufLen;          // the bytes InBuf's memory holds: kVdBufSize, or the mapped source's length
 extern long IRead;             // next byte to hand out
 extern long ILast;             // last valid byte (-1 when the buffer is empty)
 extern long ILimit;            // last position GetIn hands out before it refills
@@ -101,6 +102,15 @@ void VdKeepInBlocks(bool on);
 // it is read through next (ReadInFile), so no one else reads it meanwhile.
 // Off by default; InitIn turns it off.
 void VdReadInStraight(bool on);
+// For a program that reads a regular file source (standard input is read as
+// before) through more than once: the source, up to 64 MB, is mapped whole and
+// InBuf is the mapping, one block from the source's start to its end, in
+// which every seek lands and which is never refilled: the passes read the file's
+// pages where the kernel holds them, with no copy and no system call a block.
+// A larger source, or one whose mapping fails, is read block by block. Off
+// (the blocks read again at the position) by VdMapIn(false), InitInBuf, InitIn
+// and EndOut, and by a seek outside the source.
+void VdMapIn(bool on);
 void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
 long GetInPtr(int slot);     // kVdNoPos when it left the buffer
 void FixInPtrs(long shift);
@@ -118,6 +128,10 @@ void WriteOutBuf();
 // copy nothing (output redirected or to a pipe, a saved output position live);
 // the caller writes the rest its own way.
 long CopyToOutFile(int fd, long from, long end);
+// PutOutBytes of a large block held in memory: for the run's target file,
+// written from where it lies after the output buffered so far, in one write
+// into blocks set aside for it (no saved output position may be live then).
+void PutOutBlock(const void* data, size_t length);
 void SetOutPtr(int slot);
 long GetOutPtr(int slot);
 int SendOutputTo(int id, FILE* file);  // id 0 ends the redirection

@@ -293,7 +293,7 @@ void GetControl() {
   if (VifRecordHeld()) {
     const uint8_t* rec = InBuf + IRead;
     IRead += 2 + rec[1];
-    if (rec[1] <= 6 && rec + 8 <= InBuf + kVdBufSize)
+    if (rec[1] <= 6 && rec + 8 <= InBuf + InBufLen)
       takeShortRecord(rec);
     else
       takeRecord(rec);

@@ -47,12 +47,18 @@ bool VifGroupNests(uint8_t code, bool extended);
 
 // Reading.
 void GetControl();
+// Whether the record whose code is at position code of buf lies whole in it,
+// its code and length before limit and its end at most held, and is not
+// extended: VifRecordHeld at a position, for a walk that keeps the buffer's
+// limits to hand.
+inline bool VifRecordHeldIn(const uint8_t* buf, long code, long limit, long held) {
+  return code + 2 <= limit && buf[code] != VIF_EXTENDED && code + 2 + buf[code + 1] <= held;
+}
 // Whether the next record (its code at IRead) lies whole in the buffer, before its
 // limit and not at the end of the source, and is not extended: GetControl then
 // takes it at once, and a reader may step over it.
 inline bool VifRecordHeld() {
-  return !Done && IRead >= 0 && IRead + 2 <= ILimit && InBuf[IRead] != VIF_EXTENDED &&
-         IRead + 2 + InBuf[IRead + 1] <= (IDone ? ILast : ILast + 1);
+  return !Done && IRead >= 0 && VifRecordHeldIn(InBuf, IRead, ILimit, IDone ? ILast : ILast + 1);
 }
 // Takes the record at rec (code, length, argument; not extended) as GetControl
 // would have read it.

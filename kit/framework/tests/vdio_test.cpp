@@ -156,6 +156,40 @@ TEST(InputBuffer, StraightReadsReadAsTheStreamDoes) {
   });
 }
 
+// A source mapped whole gives the bytes, seeks, saved positions and end that
+// its blocks give, in both builds; given up midway, or by a seek past its end,
+// the blocks read on from the same place.
+TEST(InputBuffer, MappedSourceReadsAsItsBlocksDo) {
+  const Bytes data = pattern(400000);
+  readBothBuilds(VdMapIn, [&data](auto next, auto seek) {
+    ASSERT_EQ(InBufLen, long(data.size()));
+    for (long at : {300017L, 40000L, 5L, 399990L, 150000L}) {
+      SCOPED_TRACE(at);
+      ASSERT_EQ(seek(at), 0);
+      const long n = std::min(40000L, long(data.size()) - at - 1);
+      for (long i = 0; i < n; ++i) ASSERT_EQ(next(), data[size_t(at + i)]) << i;
+    }
+    EXPECT_EQ(restOfSource(next), Bytes(data.begin() + 190000, data.end() - 1));
+    Done = 0;
+    ASSERT_EQ(seek(100000), 0);
+    SetInPtr(1);
+    for (int i = 0; i < 50; ++i) next();
+    VdMapIn(false);
+    EXPECT_EQ(InBufLen, kVdBufSize);
+    EXPECT_EQ(Itell(), 100050);
+    ASSERT_NE(GetInPtr(1), kVdNoPos);
+    EXPECT_EQ(InBuf[GetInPtr(1)], data[100000]);
+    EXPECT_EQ(restOfSource(next), Bytes(data.begin() + 100050, data.end() - 1));
+    Done = 0;
+    VdMapIn(true);
+    ASSERT_EQ(InBufLen, long(data.size()));
+    ASSERT_EQ(seek(long(data.size()) + 10), 0);
+    EXPECT_EQ(InBufLen, kVdBufSize);
+    ASSERT_EQ(seek(7), 0);
+    EXPECT_EQ(next(), data[7]);
+  });
+}
+
 TEST(InputBuffer, StandardInputIsBufferedToo) {
   ScratchDir d;
   std::string name = d.file("in");
@@ -170,7 +204,8 @@ TEST(InputBuffer, StandardInputIsBufferedToo) {
 }
 
 // A file handed over on standard input is read from where it stands, also when
-// straight reads are asked for: they would count from the file's start.
+// straight reads or a mapping are asked for: they would count from the file's
+// start.
 TEST(InputBuffer, StandardInputOpenInsideAFileReadsOnFromThere) {
   ScratchDir d;
   const std::string name = d.file("in");
@@ -183,6 +218,8 @@ TEST(InputBuffer, StandardInputOpenInsideAFileReadsOnFromThere) {
   InitIn();
   InitInBuf(256);
   VdReadInStraight(true);
+  VdMapIn(true);
+  EXPECT_EQ(InBufLen, kVdBufSize);
   EXPECT_EQ(drain(), Bytes(data.begin() + 100, data.end()));  // past refills
   VdReadInStraight(false);
 }
@@ -202,8 +239,8 @@ TEST(OutputBuffer, KeepsTheReserveForPatchingAndWritesAllAtTheEnd) {
 }
 
 // Bytes the buffer has flushed may still wait for the target's file: whatever
-// else writes to the target (the file's own writes, a copy from a file) comes
-// after them, and the stream knows where the file ends.
+// else writes to the target (the file's own writes, a copy from a file, a block
+// from memory) comes after them, and the stream knows where the file ends.
 TEST(OutputBuffer, FlushedBytesKeepTheirPlaceBeforeOtherWritesToTheTarget) {
   ScratchDir d;
   std::string copied = d.file("copied");
@@ -235,7 +272,12 @@ TEST(OutputBuffer, FlushedBytesKeepTheirPlaceBeforeOtherWritesToTheTarget) {
   EXPECT_EQ(CopyToOutFile(fd, 0, -1), 70000);
   close(fd);
   want.insert(want.end(), 70000, 'c');
-  put(150000, 3);
+  put(100000, 3);
+  const Bytes block = pattern(300000);
+  PutOutBlock(block.data(), block.size());
+  want.insert(want.end(), block.begin(), block.end());
+  direct("after the block");
+  put(150000, 4);
   EXPECT_EQ(out.take(), want);
   EXPECT_EQ(ErrType, 0);
 }

@@ -26,7 +26,8 @@ namespace fromiw {
 
 namespace {
 
-using iw::kStreamSymbols;
+using iw::IsStreamSymbol;
+using iw::NameTable;
 
 constexpr int kStackMax = 800, kHeapMax = 2048, kTokenMax = 80, kResMax = 200, kPolyResMax = 9, kTabMax = 50;
 constexpr int kPictMax = 2000, kPointMax = 16000, kStateMax = 5;
@@ -106,57 +107,6 @@ const char* const kOperators[] = {
 bool isKnownOperator(const std::string& op) {
   static const std::unordered_set<std::string_view> names(std::begin(kOperators), std::end(kOperators));
   return names.count(op) != 0;
-}
-
-// Names to values, by open addressing on a cheap hash of a name's length and
-// three of its bytes: built once, asked for every literal and symbol word. The
-// first of equal names counts.
-template <class V, size_t Slots>
-class NameTable {
-  static_assert((Slots & (Slots - 1)) == 0, "a power of two");
-
- public:
-  // The table is built from fixed lists: one that outgrows it is a fault of the
-  // build, and a free slot must stay for a look-up to end at.
-  void add(std::string_view name, V value) {
-    size_t i = slotOf(name);
-    for (; slots_[i].used; i = (i + 1) & (Slots - 1))
-      if (slots_[i].name == name) return;
-    if (++count_ >= Slots / 2) std::abort();
-    slots_[i] = Slot{name, value, true};
-  }
-  const V* find(std::string_view name) const {
-    for (size_t i = slotOf(name); slots_[i].used; i = (i + 1) & (Slots - 1))
-      if (slots_[i].name.size() == name.size() && memcmp(slots_[i].name.data(), name.data(), name.size()) == 0)
-        return &slots_[i].value;
-    return nullptr;
-  }
-
- private:
-  struct Slot {
-    std::string_view name;
-    V value{};
-    bool used = false;
-  };
-  static size_t slotOf(std::string_view n) {
-    if (n.empty()) return 0;
-    const size_t len = n.size();
-    uint32_t h = uint32_t(len) * 0x45D9F3Bu ^ uint8_t(n[0]) * 0x9E3779B1u ^ uint8_t(n[len - 1]) * 0x85EBCA6Bu ^
-                 uint8_t(n[len / 2]) * 0xC2B2AE35u;
-    h ^= h >> 15;
-    return h & (Slots - 1);
-  }
-  std::array<Slot, Slots> slots_{};
-  size_t count_ = 0;
-};
-
-bool isStreamSymbol(std::string_view w) {
-  static const NameTable<bool, 1024> names = [] {
-    NameTable<bool, 1024> t;
-    for (const char* n : kStreamSymbols) t.add(n, true);
-    return t;
-  }();
-  return names.find(w) != nullptr;
 }
 
 struct Literal {
@@ -792,7 +742,7 @@ int32_t textWidthAhead(bool decimal) {
       for (int d; (d = GetIn()), !Done && d != '>';)
         if (w.size() < kTokenMax) w += char(d);
       if (w == "tab" || w == "eop" || w == "textstream_end") break;
-      if (isStreamSymbol(w)) ++chars;
+      if (IsStreamSymbol(w)) ++chars;
       continue;
     }
     if (decimal && c == '.') break;
@@ -1045,7 +995,7 @@ void doStreamOperation(std::string_view w) {
     return;
   } else {
     const std::string name(w);
-    if (isStreamSymbol(w)) return special(name.c_str());
+    if (IsStreamSymbol(w)) return special(name.c_str());
     note("\nUnknown operator or symbol \"%s\" with %d argument(s).", name.c_str(), long(R.stack.size()));
   }
   clearStack();
@@ -1096,17 +1046,23 @@ constexpr auto kPlain = [] {
   return t;
 }();
 
+#ifdef __SSE2__
+// The lanes of sixteen text bytes that end a plain run, as a mask: below a
+// blank (and every byte from 0x80, negative as a signed byte), DEL, '<' and '.'.
+inline int plainStops(__m128i v) {
+  const __m128i stop =
+      _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x20), v), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+  return _mm_movemask_epi8(stop);
+}
+#endif
+
 // Where the run of plain characters from `at` ends: sixteen bytes at a time.
 long plainRunEnd(const uint8_t* in, long at, long limit) {
 #ifdef __SSE2__
-  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
-                dot = _mm_set1_epi8('.');
   while (limit - at >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    // Below a blank (and every byte from 0x80, negative as a signed byte), DEL, '<' and '.'.
-    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(space, v), _mm_cmpeq_epi8(v, del)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, dot)));
-    if (const int mask = _mm_movemask_epi8(stop)) return at + __builtin_ctz(unsigned(mask));
+    if (const int mask = plainStops(v)) return at + __builtin_ctz(unsigned(mask));
     at += 16;
   }
 #endif
@@ -1122,15 +1078,11 @@ long copyPlainRun(const uint8_t* in, long at, long limit) {
   if (VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize) return 0;
   uint8_t* const out = OutBuf + OWrite;
   const long room = OLimit - OWrite - 1;
-  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
-                dot = _mm_set1_epi8('.');
   long from = at, put = 0;
   while (limit - at >= 16 && room - put >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + put), v);
-    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(space, v), _mm_cmpeq_epi8(v, del)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, dot)));
-    const int mask = _mm_movemask_epi8(stop);
+    const int mask = plainStops(v);
     if (!mask) {
       at += 16, put += 16;
       continue;

@@ -17,6 +17,7 @@
 #include "vdio.h"
 #include "vdscan.h"
 #include "vif.h"
+#include "vifrec.h"
 
 namespace iw {
 
@@ -92,13 +93,16 @@ struct IwState {
   int faceCount = 0;
   const char* Dingname = "zapfdingbats";
 
-  // Output.
-  FILE* body = nullptr;  // the body's temporary file while it is written
-  // Body bytes not yet in that file: the first bodyLen bytes of a block of
-  // kBodyBlock + kBodySlack, flushed once kBodyBlock are held.
-  std::vector<char> bodyBuf;
-  size_t bodyLen = 0;
-  int toBody = 0;
+  // Output. The body is gathered in memory, up to kBodyHeld bytes, and written
+  // to the target behind the resources that it makes known; a larger body goes
+  // on through a temporary file.
+  FILE* body = nullptr;  // that file, once the body outgrew memory
+  // Body bytes not yet written: the first bodyLen bytes of a block of bodyAt +
+  // kBodySlack, flushed once bodyAt are held (kBodyHeld, or kBodyBlock for the
+  // file).
+  char* bodyBuf = nullptr;
+  size_t bodyLen = 0, bodyAt = 0;
+  int toBody = 0;  // the body is being written
   int Column = 0;
 
   // Units and state of 39.130.
@@ -132,6 +136,16 @@ struct IwState {
   };
   std::vector<ParaAhead> ParaAheads;
   size_t ParaAheadNext = 0;
+  // The last format call: its name as the stream gave it and as it was made,
+  // and the resources it found (0 none) while the tables held `top` of them.
+  // The stored resources' names never change and the tables only grow, so a
+  // call of the same name finds the same ones while they hold as many.
+  struct FormatCall {
+    bool held = false;  // raw holds the name (one that fits)
+    char raw[256];
+    char name[kNameMax + 1];
+    int paraTop = 0, typeTop = 0, para = 0, type = 0;
+  } LastCall{};
   int Monospaced = 0;
 
   // Resources.
@@ -167,30 +181,34 @@ extern IwState S;
 
 // Output primitives (iwout.cpp). Most of the body is made of short pieces, so
 // the way into the body's buffer is inline.
+inline constexpr size_t kBodyHeld = size_t(64) << 20;
 inline constexpr size_t kBodyBlock = size_t(1) << 20;
 inline constexpr size_t kBodySlack = size_t(1) << 15;  // more than a text run takes at once
-void FlushBody();  // the buffered body bytes to the body's file
+// The block the body is gathered in, and how much of it is held before a flush:
+// kBodyHeld, or kBodyBlock when no memory is set aside for more.
+char* BodyArea(size_t* flushAt);
+void FlushBody();  // the buffered body bytes to the body's file (made the first time)
 void PutBodyBytes(const char* s, size_t n);  // a piece longer than the slack
 inline void BodyBytes(const char* s, size_t n) {
   if (n > kBodySlack) return PutBodyBytes(s, n);
-  memcpy(S.bodyBuf.data() + S.bodyLen, s, n);
+  memcpy(S.bodyBuf + S.bodyLen, s, n);
   S.bodyLen += n;
-  if (S.bodyLen >= kBodyBlock) FlushBody();
+  if (S.bodyLen >= S.bodyAt) FlushBody();
 }
 inline void OutBytes(const char* s, size_t n) {
   size_t i = n;
   while (i > 0 && s[i - 1] != '\n') --i;
   S.Column = i ? int(n - i) : S.Column + int(n);
-  if (S.toBody && S.body) BodyBytes(s, n);
+  if (S.toBody) BodyBytes(s, n);
   else PutOutBytes(s, n);
 }
 inline void OutStr(const char* s) { OutBytes(s, strlen(s)); }
 inline void OutCh(int c) {
   const char b = char(c);
   S.Column = b == '\n' ? 0 : S.Column + 1;
-  if (S.toBody && S.body) {
+  if (S.toBody) {
     S.bodyBuf[S.bodyLen++] = b;
-    if (S.bodyLen >= kBodyBlock) FlushBody();
+    if (S.bodyLen >= S.bodyAt) FlushBody();
   } else {
     PutOut(uint8_t(b));
   }
@@ -198,13 +216,13 @@ inline void OutCh(int c) {
 // A word of the program's own, with no line end in it, and the byte after it;
 // the commands' words are such, and most of them known when compiled.
 inline void OutWord(std::string_view w, char after) {
-  if (S.toBody && S.body && w.size() < kBodySlack) {
-    char* to = S.bodyBuf.data() + S.bodyLen;
+  if (S.toBody && w.size() < kBodySlack) {
+    char* to = S.bodyBuf + S.bodyLen;
     memcpy(to, w.data(), w.size());
     to[w.size()] = after;
     S.bodyLen += w.size() + 1;
     S.Column += int(w.size()) + 1;
-    if (S.bodyLen >= kBodyBlock) FlushBody();
+    if (S.bodyLen >= S.bodyAt) FlushBody();
     return;
   }
   OutBytes(w.data(), w.size());
@@ -250,7 +268,6 @@ void UseFormat(const char* raw);
 void UseParaRes(int index);
 void UseTypeRes(int index);
 void FixFormatName(const char* raw, char* out);
-bool IsStreamSymbol(const char* name);
 extern const char* const kTPEndDef[];
 extern const char* const kIWTPEndDef[];
 
@@ -307,17 +324,14 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
         at += long(VdStopLength<0>(in + at, size_t(limit - at)));
         if (at > text && sawText) *sawText = true;
         if (at == limit) break;
-        // A record that GetControl would take at once (VifRecordHeld with its
-        // code at `code`) and that is not wanted is stepped over here.
+        // A record that GetControl would take at once and that is not wanted
+        // is stepped over here.
         const long code = at + 1;
-        if (code + 2 <= limit) {
-          const uint8_t c = in[code];
+        if (VifRecordHeldIn(in, code, limit, held) && !codes.wanted[in[code]] && in[code] != VDUNICOD) {
           const long end = code + 2 + in[code + 1];
-          if (c != VIF_EXTENDED && !codes.wanted[c] && c != VDUNICOD && end <= held) {
-            note(c, Bcount + at, Bcount + end);
-            at = end;
-            continue;
-          }
+          note(in[code], Bcount + at, Bcount + end);
+          at = end;
+          continue;
         }
         IRead = at;
         return true;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "iw.h"
+#include "iwsymbols.h"
 #include "vdglyphs.h"
 #include "vdio.h"
 #include "vdscan.h"
@@ -39,6 +40,9 @@ void CountGraphics() {
   // The tab look-ahead of the paragraph that is open (start -1: none), as
   // CheckTabUsage will go over it.
   IwState::ParaAhead para{-1, -1, 0, false};
+  // About a paragraph to every few hundred bytes of a source the buffer holds
+  // whole: the notes are not moved again and again as they grow.
+  S.ParaAheads.reserve(size_t(InBufLen) / 256);
   bool text = false;
   auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
     if (para.start >= 0) {
@@ -272,33 +276,42 @@ void ProcessText() {
   for (;;) {
     // A run of plain characters and blanks goes straight into the body, the
     // line broken after a blank at column 66 as PutSpace breaks it.
-    if (!Done && S.toBody && S.body && IRead >= 0 && IRead < ILimit &&
+    if (!Done && S.toBody && IRead >= 0 && IRead < ILimit &&
         (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
-      long from = IRead, at = IRead, limit = ILimit;
+      // At most a block's worth at a time: a mapped source is one block as long
+      // as the file.
+      long from = IRead, at = IRead, limit = std::min(ILimit, IRead + kVdBufSize);
       const uint8_t* in = InBuf;
       int col = S.Column;
       // The run of plain characters and blanks is copied into the body sixteen
       // bytes at a time as it is scanned (the bytes past its end land in the
       // body's free part, which later bytes overwrite), and the line breaks
       // after its first blank that reaches column 66; the last bytes, fewer
-      // than sixteen, go over up to each line break in one piece. The run lies
-      // in the input buffer, so the body's slack holds it with its line ends.
+      // than sixteen, go over up to each line break in one piece. The piece is
+      // at most a block, so the body's slack holds it with its line ends.
       static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
-      char* out = S.bodyBuf.data() + S.bodyLen;
+      char* out = S.bodyBuf + S.bodyLen;
+      bool stopped = false;  // at a stop byte: the run ends there
 #ifdef __SSE2__
-      const __m128i below = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), lt = _mm_set1_epi8('<'),
-                    gt = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
+      const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20), past = _mm_set1_epi8(0x21),
+                    angle = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
       while (limit - at >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        // Below a blank (8-bit bytes too, as signed bytes), DEL, '<', '>' and '.' end the run.
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del)),
-                                          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+        // Below a blank, DEL and the 8-bit bytes end the run: one more than
+        // each of them is below 0x21 as a signed byte (DEL's wraps round to
+        // -128), a blank's is not. So do '<' and '>' (one compare: they differ
+        // in bit 1 alone) and '.'.
+        const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(v, one), past),
+                                          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), angle),
                                                        _mm_cmpeq_epi8(v, dot)));
         const unsigned stops = unsigned(_mm_movemask_epi8(stop));
-        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, below)));
-        const int late = std::max(0, 65 - col);  // the first lane whose blank ends the line
-        const unsigned ends = stops | (late >= 16 ? 0u : blanks & (0xFFFFu << late));
+        // The first lane whose blank ends the line (at column 65 or later): a
+        // block that ends before it stops at its stop lanes alone.
+        const int late = 65 - col;
+        const unsigned ends =
+            late >= 16 ? stops
+                       : stops | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & (0xFFFFu << std::max(0, late)));
         if (!ends) {
           at += 16, out += 16, col += 16;
           continue;
@@ -306,13 +319,14 @@ void ProcessText() {
         const int k = std::countr_zero(ends);
         if (stops >> k & 1) {
           at += k, out += k, col += k;
+          stopped = true;
           break;
         }
         at += k + 1, out += k + 1;
         *out++ = '\n', col = 0;
       }
 #endif
-      const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+      const long run = stopped ? at : at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
       while (at < run) {
         const long first = at + std::max(0L, 65L - col);
         const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;
@@ -323,12 +337,12 @@ void ProcessText() {
         at = end;
         if (blank) *out++ = '\n', col = 0;
       }
-      S.bodyLen = size_t(out - S.bodyBuf.data());
+      S.bodyLen = size_t(out - S.bodyBuf);
       IRead = at;
       S.Column = col;
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
-      if (S.bodyLen >= kBodyBlock) FlushBody();
+      if (S.bodyLen >= S.bodyAt) FlushBody();
       continue;
     }
     int c = GetIn();
@@ -603,6 +617,10 @@ int ReadInput() {
   if (ILast < 2 || InBuf[0] != kVifSignature[0] || InBuf[1] != kVifSignature[1] || InBuf[2] != kVifSignature[2])
     return ReportError(VD_ERR_TYPE);
   long start = Itell();
+  // The stream is read twice over (the count and the conversion), from its
+  // first frame on once more for the rasters, and at each paragraph's start
+  // again by the tab look-ahead.
+  VdMapIn(true);
   CountGraphics();
   InitSunWrite();
   if (ErrType) return ErrType;

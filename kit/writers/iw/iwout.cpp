@@ -1,6 +1,9 @@
 // The writer's output layer: statements go to the target or, while the body is
 // written, to its temporary file; every character counts towards the column so
 // that lines are broken near column 66.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "iw.h"
@@ -36,15 +39,41 @@ const char* LiteralName(const Literal* table, long v) {
   return nullptr;
 }
 
+char* BodyArea(size_t* flushAt) {
+  // Set aside once for the process, without memory behind it: the pages are
+  // taken as the body reaches them, large ones where the system has them.
+  static char* const area = [] {
+    const size_t n = kBodyHeld + kBodySlack;
+    void* m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return static_cast<char*>(nullptr);
+    madvise(m, n, MADV_HUGEPAGE);
+    return static_cast<char*>(m);
+  }();
+  static std::vector<char> block;
+  if (area) {
+    *flushAt = kBodyHeld;
+    return area;
+  }
+  block.resize(kBodyBlock + kBodySlack);
+  *flushAt = kBodyBlock;
+  return block.data();
+}
+
 void FlushBody() {
   if (S.bodyLen == 0) return;
-  if (S.body && fwrite(S.bodyBuf.data(), 1, S.bodyLen, S.body) != S.bodyLen) ReportError(VD_ERR_WRITE);
+  if (!S.body) {
+    S.body = tmpfile();
+    S.bodyAt = kBodyBlock;
+  }
+  if (!S.body)
+    ReportError(VD_ERR_OPEN_DST);
+  else if (fwrite(S.bodyBuf, 1, S.bodyLen, S.body) != S.bodyLen)
+    ReportError(VD_ERR_WRITE);
   S.bodyLen = 0;
 }
 
 void PutBodyBytes(const char* s, size_t n) {
-  FlushBody();
-  if (S.body && fwrite(s, 1, n, S.body) != n) ReportError(VD_ERR_WRITE);
+  for (size_t k; n > 0; s += k, n -= k) BodyBytes(s, k = std::min(n, kBodySlack));
 }
 
 void PutSpace() {

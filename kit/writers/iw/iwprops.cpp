@@ -2,7 +2,11 @@
 // either as an explicit stream command or, when it equals the value of the
 // resource in use, as the revert command that names the property. Record 0 of
 // each resource table always holds what the stream has in effect.
+#include <cstddef>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "iw.h"
 #include "vdio.h"
@@ -56,11 +60,23 @@ int32_t largeSpace(int32_t v) {
 
 bool sameTabs(const ParaRes& a, const ParaRes& b) {
   if (a.tabCount != b.tabCount) return false;
+#ifdef __SSE2__
+  // A tab's four fields in one compare: its decimal character, the last,
+  // counts only where the dialect writes it.
+  static_assert(sizeof(IwTab) == 16 && offsetof(IwTab, decimal) == 12);
+  const unsigned want = S.TabDec ? 0xFFFFu : 0x0FFFu;
+  for (int i = 0; i < a.tabCount; ++i) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&a.tabs[i]));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.tabs[i]));
+    if ((unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(x, y))) & want) != want) return false;
+  }
+#else
   for (int i = 0; i < a.tabCount; ++i) {
     const IwTab &x = a.tabs[i], &y = b.tabs[i];
     if (x.pos != y.pos || x.kind != y.kind || x.leader != y.leader || (S.TabDec && x.decimal != y.decimal))
       return false;
   }
+#endif
   return true;
 }
 
@@ -536,8 +552,9 @@ void StartText() {
     PutSpacingCode(S.ParaResPend.lead);
   if (strcmp(p.face, c.face) != 0) putFaceCode(p.face);
   if (p.attr != c.attr) putAttrCode(p.attr);
-  if (scriptOf(p) != scriptOf(c)) putScriptCode(scriptOf(p));
-  if (underOf(p) != underOf(c)) putUSCode(underOf(p));
+  // Equal flags give equal modes: those are only told apart when a flag differs.
+  if ((p.super != c.super || p.sub != c.sub) && scriptOf(p) != scriptOf(c)) putScriptCode(scriptOf(p));
+  if ((p.under != c.under || p.dunder != c.dunder) && underOf(p) != underOf(c)) putUSCode(underOf(p));
   if (p.strike != c.strike) putSOCode(p.strike);
   p = c;
 }

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string_view>
-#include <unordered_set>
 
 #include "iw.h"
-#include "iwsymbols.h"
 #include "vdio.h"
 
 namespace iw {
@@ -158,13 +155,6 @@ void endIfColumn() {
 
 }  // namespace
 
-bool IsStreamSymbol(const char* name) {
-  // Looked up for every special character of the text: the names are hashed
-  // once.
-  static const std::unordered_set<std::string_view> names(std::begin(kStreamSymbols), std::end(kStreamSymbols));
-  return names.count(std::string_view(name)) != 0;
-}
-
 const char* const kTPEndDef[] = {
     "POLY_OBJECT POLY_LOOPLINKED |  DefPolyType 1 DefLineWidth 4 DefLineMode ",
     "65535 DefPenColor 65535 DefFillColor 1 DefIG 0 DefMasterRef ",
@@ -243,12 +233,7 @@ void PutTypeRes(const TypeRes& t) {
 }
 
 void InitSunWrite() {
-  S.body = tmpfile();
-  if (!S.body) {
-    ReportError(VD_ERR_OPEN_DST);
-    return;
-  }
-  S.bodyBuf.resize(kBodyBlock + kBodySlack);
+  S.bodyBuf = BodyArea(&S.bodyAt);
   S.bodyLen = 0;
   S.misc.charWidth = S.ColSize = 100;
   S.version = ArgC > 4 && ArgV[4] && *ArgV[4] ? atoi(ArgV[4]) : 14;
@@ -306,7 +291,7 @@ void InitSunWrite() {
 }
 
 void EndSunWrite() {
-  if (!S.body) return;
+  if (!S.toBody) return;
   S.StartingCol = 0;
   EndPara();
   S.toBody = 0;
@@ -318,19 +303,24 @@ void EndSunWrite() {
     if (S.ParaResList[i].name[0]) PutParaRes(S.ParaResList[i]);
     if (S.TypeResList[i].name[0]) PutTypeRes(S.TypeResList[i]);
   }
-  FlushBody();
-  if (fflush(S.body) != 0) ReportError(VD_ERR_WRITE);
-  // The body goes from file to file where it can; what is left through the buffer.
-  long end = ftell(S.body);
-  long from = end > 0 ? CopyToOutFile(fileno(S.body), 0, end) : 0;
-  if (from < 0) from = 0;
-  if (from < end && fseek(S.body, from, SEEK_SET) == 0) {
-    char buf[1 << 16];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, S.body)) > 0) PutOutBytes(buf, n);
+  if (!S.body) {
+    PutOutBlock(S.bodyBuf, S.bodyLen);
+  } else {
+    FlushBody();
+    if (fflush(S.body) != 0) ReportError(VD_ERR_WRITE);
+    // The body goes from file to file where it can; what is left through the buffer.
+    long end = ftell(S.body);
+    long from = end > 0 ? CopyToOutFile(fileno(S.body), 0, end) : 0;
+    if (from < 0) from = 0;
+    if (from < end && fseek(S.body, from, SEEK_SET) == 0) {
+      char buf[1 << 16];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, S.body)) > 0) PutOutBytes(buf, n);
+    }
+    fclose(S.body);
+    S.body = nullptr;
   }
-  fclose(S.body);
-  S.body = nullptr;
+  S.bodyLen = 0;
   S.Column = 0;
   StartStreamCommand();
   EndStreamCommand("textstream_end");
@@ -395,18 +385,35 @@ void EndFormat() {
 }
 
 void UseFormat(const char* raw) {
-  char name[kNameMax + 1];
-  FixFormatName(raw, name);
+  // Most calls name the format of the call before them (every paragraph
+  // calls its format).
+  IwState::FormatCall& last = S.LastCall;
+  const size_t n = strlen(raw);
+  if (!(last.held && n < sizeof last.raw && memcmp(last.raw, raw, n + 1) == 0)) {
+    FixFormatName(raw, last.name);
+    last.held = n < sizeof last.raw;
+    if (last.held) memcpy(last.raw, raw, n + 1);
+    last.paraTop = last.typeTop = 0;  // none found yet
+  }
+  const char* name = last.name;
+  auto para = [&last] {
+    if (last.paraTop != S.ParaResTop) last.para = MatchParaRes(), last.paraTop = S.ParaResTop;
+    return last.para;
+  };
+  auto type = [&last] {
+    if (last.typeTop != S.TypeResTop) last.type = MatchTypeRes(), last.typeTop = S.TypeResTop;
+    return last.type;
+  };
   int kind = formKind(name);
   if (kind == 1) {
     copyName(S.ParaResPend.name, name);
-    if (int i = MatchParaRes()) UseParaRes(i);
+    if (int i = para()) UseParaRes(i);
   } else if (kind == 2) {
     copyName(S.TypeResPend.name, name);
-    if (int i = MatchTypeRes()) UseTypeRes(i);
+    if (int i = type()) UseTypeRes(i);
   } else {
     NameFormat(name);
-    int pi = MatchParaRes(), ti = MatchTypeRes();
+    int pi = para(), ti = type();
     if (pi && ti) UseParaRes(pi), UseTypeRes(ti);
   }
 }

@@ -182,6 +182,20 @@ TEST(Toiw, FormatsBecomeResources) {
   EXPECT_NE(body(doc).find("<*Head_1_><@Head_1_>"), std::string::npos) << doc;
 }
 
+// A call of a format not yet defined finds nothing; the same call right after
+// the definition finds it, and so does one after a call of another name.
+TEST(Toiw, AFormatCalledAgainAfterItsDefinitionIsFound) {
+  ScratchDir d;
+  auto call = [](const char* name) { return vifString(0xE1, name); };
+  std::string s = head() + call("*late") + para("before") + vifString(0xE0, "\x01*late") + rec16(0x12, 1800) +
+                  vifByte(0xE0, 0) + call("*late") + para("after") + call("*other") + para("between") +
+                  call("*late") + para("again");
+  ASSERT_EQ(toiw(d, s).status, 0);
+  std::string b = body(readFile(d.file("memo.iw")));
+  EXPECT_GT(b.find("<*late>"), b.find("before")) << b;
+  EXPECT_TRUE(piecesInOrder(b, {"before", "<*late>", "after", "between", "<*late>again"})) << b;
+}
+
 TEST(Toiw, TheTwentyFifthResourceFallsBackToCodes) {
   ScratchDir d;
   std::string s = head();
