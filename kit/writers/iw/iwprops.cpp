@@ -285,10 +285,10 @@ int32_t SetTwipsValue(int unit) {
   switch (unit) {
     case 0:
     case 9: return int32_t(BControl) * S.ColSize;
-    case 1: return v * 12 / 5;
+    case 1: return int32_t(int64_t(v) * 12 / 5);
     case 2: return int32_t(int64_t(v) * 1440 / 1000);
     case 7: return v;
-    case 12: return v * 6 / 5;
+    case 12: return int32_t(int64_t(v) * 6 / 5);
     default: return 0;
   }
 }
