@@ -1281,6 +1281,14 @@ void ProcessText() {
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
+    // The body's lines go to the work file's buffer in one pass over their text;
+    // out of a quotation a double quote goes as it is there, as it would below.
+    if (OutToTemp && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
+        CommandLevel <= 64) {
+      const long end = std::min(ILimit, ILast + 1);
+      if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
+      continue;
+    }
     // Spaces go with the run while a space's StartText would do nothing and
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).

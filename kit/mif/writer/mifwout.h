@@ -70,6 +70,15 @@ void EndCommand(std::string_view before = {});
 // a statement: the open String statement closed and the next opened on a line
 // of its own.
 void PutStringBreak();
+// Text of an open String statement on a line of a paragraph, taken from the n
+// bytes at p into the temporary file's buffer (output must go there, at a depth
+// of 2 to 64): runs MIF takes as they are, each up to the first blank at or past
+// the line's room of lineMax columns, and where such a blank has a character
+// after it that goes out as it is, the blank, a new String statement and that
+// character, and the next run; with quotes set a double quote goes as it is too.
+// Returns the bytes taken: the text stops at a byte that needs more (a record,
+// an escape) or where a blank is written otherwise.
+size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
