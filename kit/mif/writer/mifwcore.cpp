@@ -319,13 +319,13 @@ void StartPLine() {
 
 void StartString() {
   if (InString) return;
-  StartCommand("String", " `");
+  StartStringStatement();
   InString = 1;
 }
 
 void EndString() {
   if (!InString) return;
-  EndCommand("'");
+  EndStringStatement();
   InString = 0;
 }
 

@@ -330,13 +330,40 @@ void EndCommand(std::string_view before) {
   LastChOut = '\n';
 }
 
+void StartStringStatement() {
+  static constexpr std::string_view kOpen = "<String  `";
+  // Inside a statement no end comment is named; a deep one takes the long way.
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kOpen.size();
+  uint8_t* room = CommandLevel >= 1 && indent <= kSlack ? takeRoom(total) : nullptr;
+  if (!room) return StartCommand("String", " `");
+  if (lineEnd) *room++ = '\n';
+  memcpy(putBlanks(room, indent), kOpen.data(), kOpen.size());
+  CommandLevel++;
+  Column = int(indent + kOpen.size());
+  LastChOut = '`';
+}
+
+void EndStringStatement() {
+  // Inside a statement no end comment is named.
+  if (CommandLevel >= 2) {
+    if (uint8_t* room = takeRoom(3)) {
+      memcpy(room, "'>\n", 3);
+      CommandLevel--;
+      Column = 0;
+      LastChOut = '\n';
+      return;
+    }
+  }
+  EndCommand("'");
+}
+
 void PutStringBreak() {
   static constexpr std::string_view kClose = "'>\n", kOpen = "<String  `";
   const size_t indent = size_t(CommandLevel - 1), total = kClose.size() + indent + kOpen.size();
   // At the top level the close names the end comment; a deep one takes the long way.
   if (CommandLevel < 2 || total > kRunMax) {
-    EndCommand("'");
-    StartCommand("String", " `");
+    EndStringStatement();
+    StartStringStatement();
     return;
   }
   uint8_t local[kRunMax + kSlack];

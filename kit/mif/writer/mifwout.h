@@ -66,6 +66,10 @@ void ResetEndComment();
 // statement.
 void StartCommand(std::string_view name, std::string_view after = {});
 void EndCommand(std::string_view before = {});
+// What StartCommand("String", " `") and EndCommand("'") write: a String
+// statement opened for text and closed after it.
+void StartStringStatement();
+void EndStringStatement();
 // What EndCommand("'") and StartCommand("String", " `") write in turn, inside
 // a statement: the open String statement closed and the next opened on a line
 // of its own.
