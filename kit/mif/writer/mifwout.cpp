@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -380,31 +381,39 @@ namespace {
 
 // Whether a text byte goes into a String statement as it stands.
 constexpr bool plainText(uint8_t b) { return VdInRun<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(b); }
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; b++) t[size_t(b)] = plainText(uint8_t(b));
+  return t;
+}();
 
 // The first of the m bytes at p that is no plain text (a double quote is when
-// quotes is set), or a blank at or past offset from; m when none. The bytes before it are copied to out (16 at a time
-// while they are found: no byte past out + m is written, none past p + m read).
+// quotes is set), or a blank at or past offset from; m when none. The bytes
+// before it are copied to out (16 at a time while they are found: no byte past
+// out + m is written, none past p + m read).
 inline size_t copyRun(const uint8_t* p, size_t m, size_t from, bool quotes, uint8_t* out) {
 #if defined(__SSE2__)
   if (m >= 16) {
     const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8(quotes ? 0 : '"'),
                   apostrophe = _mm_set1_epi8('\''), less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'),
                   backslash = _mm_set1_epi8('\\'), grave = _mm_set1_epi8('`');
+    // Lanes at or past the first that may stop at a blank: 16 - k zeros, then ones.
+    alignas(16) static constexpr uint8_t kFrom[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     // The lanes of a block that stop: below the blank (8-bit bytes taken as
     // signed are too), DEL, one of the escaped, or a blank at or past from.
     auto stops = [&](size_t at) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), x);
+      const size_t before = from > at ? std::min<size_t>(from - at, 16) : 0;
+      const __m128i blanks = _mm_and_si128(_mm_cmpeq_epi8(x, space),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFrom + 16 - before)));
       const __m128i a = _mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, del));
       const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, apostrophe));
       const __m128i c = _mm_or_si128(_mm_cmpeq_epi8(x, less), _mm_cmpeq_epi8(x, greater));
       const __m128i d = _mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmpeq_epi8(x, grave));
-      unsigned bits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))));
-      if (at < from) {
-        const unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space)));
-        return bits | (from - at >= 16 ? 0u : blanks & (0xFFFFu << (from - at)));
-      }
-      return bits | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space)));
+      return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), blanks)));
     };
     size_t at = 0;
     for (; at + 16 <= m; at += 16)
@@ -418,33 +427,32 @@ inline size_t copyRun(const uint8_t* p, size_t m, size_t from, bool quotes, uint
   }
 #endif
   size_t j = 0;
-  for (; j < m && (plainText(p[j]) || (quotes && p[j] == '"')) && !(p[j] == ' ' && j >= from); j++) out[j] = p[j];
+  for (; j < m && (kPlainText[p[j]] || (quotes && p[j] == '"')) && !(p[j] == ' ' && j >= from); j++) out[j] = p[j];
   return j;
 }
 
 }  // namespace
 
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes) {
-  // A run is looked at a few kilobytes at a time: the buffer keeps room for it
-  // and a break behind it.
-  constexpr size_t kChunk = 4096;
   static constexpr std::string_view kBreak = "'>\n", kOpen = "<String  `";
   size_t i = 0;
   for (;;) {
+    // Room for the rest of the text and a break behind it (the text is no more
+    // than an input buffer's).
+    if (TempUsed + (n - i) + size_t(CommandLevel) + 14 > kTempBuf) {
+      FlushTemp();
+      if (ErrType) return i;
+    }
     const long room = lineMax - CommandLevel - Column;
-    const size_t left = n - i, m = std::min(left, kChunk);
-    if (TempUsed + m + size_t(CommandLevel) + 14 > kTempBuf) FlushTemp();
-    if (ErrType) return i;
-    const size_t j = copyRun(p + i, m, size_t(std::max(room, 0L)), quotes, TempBuf + TempUsed);
+    const size_t j = copyRun(p + i, n - i, size_t(std::max(room, 0L)), quotes, TempBuf + TempUsed);
     TempUsed += j;
     Column += int(j);
     if (j) LastChOut = p[i + j - 1];
     i += j;
-    if (j == m && m < left) continue;  // the run goes on past the part looked at
     // A blank that passes the line's end with a plain character after it: the
     // blank, the String statement closed and the next opened, the character.
     if (!(room > 0 && i + 1 < n && p[i] == ' ' && Column + 1 > lineMax - CommandLevel && p[i + 1] != ' ' &&
-          plainText(p[i + 1])))
+          kPlainText[p[i + 1]]))
       return i;
     uint8_t* q = TempBuf + TempUsed;
     const size_t indent = size_t(CommandLevel - 1);

@@ -75,8 +75,8 @@ void EndStringStatement();
 // of its own.
 void PutStringBreak();
 // Text of an open String statement on a line of a paragraph, taken from the n
-// bytes at p into the temporary file's buffer (output must go there, at a depth
-// of 2 to 64): runs MIF takes as they are, each up to the first blank at or past
+// bytes at p (no more than an input buffer's) into the temporary file's buffer
+// (output must go there, at a depth of 2 to 64): runs MIF takes as they are, each up to the first blank at or past
 // the line's room of lineMax columns, and where such a blank has a character
 // after it that goes out as it is, the blank, a new String statement and that
 // character, and the next run; with quotes set a double quote goes as it is too.
