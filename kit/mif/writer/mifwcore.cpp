@@ -1276,19 +1276,31 @@ void ProcessText() {
     if (pgfHasPgRef && IRead >= 0 && IRead <= ILast && strchr("oOtsS", InBuf[IRead]) && InBuf[IRead] != 0 &&
         DropPageWord() > 0)
       continue;
-    if (!WriteTextChar(GetIn())) break;
+    // The body's lines go to the work file's buffer in one pass over their text;
+    // out of a quotation a double quote goes as it is there, as it would below.
+    auto bodyRun = [] {
+      if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
+            CommandLevel <= 64 && IRead >= 0))
+        return false;
+      const long end = std::min(ILimit, ILast + 1);
+      if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
+      return true;
+    };
+    // A character that goes out as it is, in a paragraph begun, opens the
+    // string and sets the font as any text does, and then goes with its run.
+    if (InPara && !pgfHasPgRef && IRead >= 0 && IRead < ILimit && IRead <= ILast &&
+        VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead])) {
+      StartText();
+      if (bodyRun()) continue;
+      PutOutCh(InBuf[IRead++]);
+    } else if (!WriteTextChar(GetIn())) {
+      break;
+    }
     if (pgfHasPgRef) continue;  // byte by byte while the words may come
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
-    // The body's lines go to the work file's buffer in one pass over their text;
-    // out of a quotation a double quote goes as it is there, as it would below.
-    if (OutToTemp && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
-        CommandLevel <= 64) {
-      const long end = std::min(ILimit, ILast + 1);
-      if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
-      continue;
-    }
+    if (bodyRun()) continue;
     // Spaces go with the run while a space's StartText would do nothing and
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).
