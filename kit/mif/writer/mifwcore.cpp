@@ -909,17 +909,23 @@ struct PgfDiff {
           lineSpacing(p.lineSpacing), leading(p.leading), hyphenate(p.hyphenate), hyphenMax(p.hyphenMax),
           cellAlign(p.cellAlign), cellAlignSet(p.cellAlignSet) {}
     Fields() = default;
-    bool operator==(const Fields&) const = default;
+    // The fields are compared and hashed as the bytes they are, eight at a time.
+    bool operator==(const Fields& o) const { return memcmp(this, &o, sizeof o) == 0; }
     uint32_t hash() const {
-      uint32_t h = 0;
-      for (int v : {ind[0], ind[1], ind[2], align, placement, spBefore, spAfter, leading, cellAlign, cellAlignSet})
-        h = h * 31 + uint32_t(v);
-      return h;
+      const char* b = reinterpret_cast<const char*>(this);
+      uint64_t h = uint32_t(cellAlignSet);
+      for (size_t at = 0; at + 8 <= sizeof *this; at += 8) {
+        uint64_t w;
+        memcpy(&w, b + at, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15u;
+      }
+      return uint32_t(h >> 32);
     }
   };
+  static_assert(std::has_unique_object_representations_v<Fields>, "fields compare byte by byte");
   Fields p, form;
   bool straddles = false;
-  bool operator==(const PgfDiff&) const = default;
+  bool operator==(const PgfDiff& o) const { return p == o.p && form == o.form && straddles == o.straddles; }
 };
 LinesKept<PgfDiff, 64> gPgfDiffs;
 
