@@ -71,11 +71,17 @@ struct Font {
   // The names are kept zero-filled behind their end, so that the bytes compare:
   // a name whose first sixteen bytes are the other's and hold its end (nearly
   // every name) is the other's, and its zeros behind the end are not compared.
+  // The five blocks are compared together: fonts compared are mostly equal.
   bool operator==(const Font& o) const {
 #if defined(__SSE2__)
     const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
-    return sameBlock(a, b) && sameBlock(a + 16, b + 16) && sameName(family, o.family, sizeof family) &&
-           sameName(color, o.color, sizeof color) && sameName(tag, o.tag, sizeof tag);
+    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
+    const __m128i blocks = _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
+                                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)),
+                                                       same(tag, o.tag)));
+    if (_mm_movemask_epi8(blocks) != 0xFFFF) return false;
+    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
+           restSame(tag, o.tag, sizeof tag);
 #else
     return memcmp(this, &o, sizeof o) == 0;
 #endif
@@ -83,13 +89,10 @@ struct Font {
   using Name = char[kColorTagMax + 4];
 #if defined(__SSE2__)
   static __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-  static bool sameBlock(const void* a, const void* b) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), load16(b))) == 0xFFFF;
-  }
-  static bool sameName(const char* a, const char* b, size_t size) {
-    const __m128i x = load16(a);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, load16(b))) != 0xFFFF) return false;
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0 || memcmp(a + 16, b + 16, size - 16) == 0;
+  // Of two names whose first sixteen bytes are the same, the rest.
+  static bool restSame(const char* a, const char* b, size_t size) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), _mm_setzero_si128())) != 0 ||
+           memcmp(a + 16, b + 16, size - 16) == 0;
   }
 #endif
   static void setName(char* dst, size_t size, const char* name) {
@@ -428,19 +431,23 @@ struct FontPair {
   bool operator==(const Of& o) const { return from == o.from && to == o.to; }
   FontPair& operator=(const Of& o) { return from = o.from, to = o.to, *this; }
 };
-LinesKept<FontPair, 256> gFontDiffs;
+LinesKept<FontPair, 1024> gFontDiffs;
 
 uint32_t FontHash(const Font& f) {
-  uint64_t family = 0;
-  memcpy(&family, f.family, sizeof family);
-  return uint32_t(f.size) + uint32_t(f.weight) * 3 + uint32_t(f.angle) * 5 + uint32_t(f.underline) * 7 +
-         uint32_t(f.strike) * 11 + uint32_t(f.script) * 13 + uint32_t(f.psIndex) * 17 + uint32_t(f.color[0]) * 19 +
-         uint32_t(f.tag[0]) * 23 + uint32_t(family ^ family >> 29);
+  // The fields and the first eight bytes of each name, folded a word at a time.
+  uint64_t w[7];
+  memcpy(w, &f, 32);
+  memcpy(w + 4, f.family, 8);
+  memcpy(w + 5, f.color, 8);
+  memcpy(w + 6, f.tag, 8);
+  uint64_t h = 0;
+  for (uint64_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15u;
+  return uint32_t(h >> 32);
 }
 
 // The Font statement that sets the font apart from ref, on a line of its own.
 void PutFontDiff(const Font& f, const Font& ref) {
-  gFontDiffs.put(FontPair::Of{ref, f}, (uint32_t(CommandLevel) * 31 + FontHash(ref)) * 31 + FontHash(f), [&] {
+  gFontDiffs.put(FontPair::Of{ref, f}, (FontHash(ref) * 0x9E3779B1u ^ FontHash(f)) + uint32_t(CommandLevel), [&] {
     StartCommand("Font");
     PutFTag("");
     PutFontFields(f, &ref);
