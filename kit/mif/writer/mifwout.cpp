@@ -10,6 +10,9 @@
 
 #include "vdio.h"
 #include "vdscan.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "vifrec.h"
 
 namespace mifw {
@@ -387,85 +390,43 @@ constexpr std::array<bool, 256> kPlainText = [] {
   return t;
 }();
 
-// The first of the m bytes at p that is no plain text (a double quote is when
-// quotes is set), or a blank at or past offset from; m when none. The bytes
-// before it are copied to out (16 at a time while they are found: no byte past
-// out + m is written, none past p + m read).
-inline size_t copyRun(const uint8_t* p, size_t m, size_t from, bool quotes, uint8_t* out) {
+// The text runs for blocks of sixteen bytes, and where the processor has them
+// of thirty-two: a line's string is mostly one block or two.
+namespace narrow {
+constexpr size_t kLanes = 16;
+using Vec = uint8_t __attribute__((vector_size(kLanes)));
 #if defined(__SSE2__)
-  if (m >= 16) {
-    const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8(quotes ? 0 : '"'),
-                  apostrophe = _mm_set1_epi8('\''), less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'),
-                  backslash = _mm_set1_epi8('\\'), grave = _mm_set1_epi8('`');
-    // Lanes at or past the first that may stop at a blank: 16 - k zeros, then ones.
-    alignas(16) static constexpr uint8_t kFrom[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    // The lanes of a block that stop: below the blank (8-bit bytes taken as
-    // signed are too), DEL, one of the escaped, or a blank at or past from.
-    auto stops = [&](size_t at) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), x);
-      const size_t before = from > at ? std::min<size_t>(from - at, 16) : 0;
-      const __m128i blanks = _mm_and_si128(_mm_cmpeq_epi8(x, space),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFrom + 16 - before)));
-      const __m128i a = _mm_or_si128(_mm_cmplt_epi8(x, space), _mm_cmpeq_epi8(x, del));
-      const __m128i b = _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, apostrophe));
-      const __m128i c = _mm_or_si128(_mm_cmpeq_epi8(x, less), _mm_cmpeq_epi8(x, greater));
-      const __m128i d = _mm_or_si128(_mm_cmpeq_epi8(x, backslash), _mm_cmpeq_epi8(x, grave));
-      return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), blanks)));
-    };
-    size_t at = 0;
-    for (; at + 16 <= m; at += 16)
-      if (unsigned bits = stops(at)) return at + size_t(std::countr_zero(bits));
-    if (at == m) return m;
-    // The last bytes as a block ending at the last byte: the lanes before at
-    // stopped nowhere before and do not now.
-    at = m - 16;
-    const unsigned bits = stops(at);
-    return bits ? at + size_t(std::countr_zero(bits)) : m;
-  }
-#endif
-  size_t j = 0;
-  for (; j < m && (kPlainText[p[j]] || (quotes && p[j] == '"')) && !(p[j] == ' ' && j >= from); j++) out[j] = p[j];
-  return j;
+inline unsigned laneBits(Vec v) { return unsigned(_mm_movemask_epi8(__m128i(v))); }
+#else
+inline unsigned laneBits(Vec v) {
+  unsigned bits = 0;
+  for (size_t i = 0; i < kLanes; i++) bits |= unsigned(v[i] >> 7) << i;
+  return bits;
 }
+#endif
+#include "mifwruns.inc"
+}  // namespace narrow
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+constexpr size_t kLanes = 32;
+using Vec = uint8_t __attribute__((vector_size(kLanes)));
+inline unsigned laneBits(Vec v) { return unsigned(_mm256_movemask_epi8(__m256i(v))); }
+#include "mifwruns.inc"
+}  // namespace wide
+#pragma GCC pop_options
+const bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
 
 }  // namespace
 
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes) {
-  static constexpr std::string_view kBreak = "'>\n", kOpen = "<String  `";
-  size_t i = 0;
-  for (;;) {
-    // Room for the rest of the text and a break behind it (the text is no more
-    // than an input buffer's).
-    if (TempUsed + (n - i) + size_t(CommandLevel) + 14 > kTempBuf) {
-      FlushTemp();
-      if (ErrType) return i;
-    }
-    const long room = lineMax - CommandLevel - Column;
-    const size_t j = copyRun(p + i, n - i, size_t(std::max(room, 0L)), quotes, TempBuf + TempUsed);
-    TempUsed += j;
-    Column += int(j);
-    if (j) LastChOut = p[i + j - 1];
-    i += j;
-    // A blank that passes the line's end with a plain character after it: the
-    // blank, the String statement closed and the next opened, the character.
-    if (!(room > 0 && i + 1 < n && p[i] == ' ' && Column + 1 > lineMax - CommandLevel && p[i + 1] != ' ' &&
-          kPlainText[p[i + 1]]))
-      return i;
-    uint8_t* q = TempBuf + TempUsed;
-    const size_t indent = size_t(CommandLevel - 1);
-    q[0] = ' ';
-    memcpy(q + 1, kBreak.data(), kBreak.size());
-    q = putBlanks(q + 1 + kBreak.size(), indent);
-    memcpy(q, kOpen.data(), kOpen.size());
-    q[kOpen.size()] = p[i + 1];
-    TempUsed += 1 + kBreak.size() + indent + kOpen.size() + 1;
-    Column = int(indent + kOpen.size() + 1);
-    LastChOut = p[i + 1];
-    i += 2;
-  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (gWideRuns) return wide::putStringRuns(p, n, lineMax, quotes);
+#endif
+  return narrow::putStringRuns(p, n, lineMax, quotes);
 }
 
 void PutStringArg(const char* s) {
