@@ -434,15 +434,15 @@ struct FontPair {
 LinesKept<FontPair, 1024> gFontDiffs;
 
 uint32_t FontHash(const Font& f) {
-  // The fields and the first eight bytes of each name, folded a word at a time.
+  // The fields and the first eight bytes of each name, a word each, shifted
+  // apart, added and mixed once.
   uint64_t w[7];
   memcpy(w, &f, 32);
   memcpy(w + 4, f.family, 8);
   memcpy(w + 5, f.color, 8);
   memcpy(w + 6, f.tag, 8);
-  uint64_t h = 0;
-  for (uint64_t x : w) h = (h ^ x) * 0x9E3779B97F4A7C15u;
-  return uint32_t(h >> 32);
+  const uint64_t h = (w[0] ^ w[1] << 1) + (w[2] ^ w[3] << 3) + (w[4] ^ w[5] << 5) + (w[6] << 7);
+  return uint32_t((h * 0x9E3779B97F4A7C15u) >> 32);
 }
 
 // The Font statement that sets the font apart from ref, on a line of its own.
