@@ -844,10 +844,12 @@ void ProcANum(int code) {
 // spans all of them; the earlier generation has no such style.
 bool Straddles() { return !Earlier && !InTbl && !InCell && !InHofFlow && PagCurr.columns > 1 && currPcols == 1; }
 
-bool SameTabs(const Pgf& p, const Pgf& q) {
-  return p.ntabs == q.ntabs && !memcmp(p.tabX, q.tabX, sizeof p.tabX) && !memcmp(p.tabType, q.tabType, sizeof p.tabType) &&
-         !memcmp(p.tabLeader, q.tabLeader, sizeof p.tabLeader);
-}
+// The stops' three tables lie one after the other: one compare takes them all.
+constexpr size_t kTabTables = offsetof(Pgf, tabLeader) + sizeof(Pgf::tabLeader) - offsetof(Pgf, tabX);
+static_assert(offsetof(Pgf, tabType) == offsetof(Pgf, tabX) + sizeof(Pgf::tabX) &&
+                  offsetof(Pgf, tabLeader) == offsetof(Pgf, tabType) + sizeof(Pgf::tabType),
+              "the stops' tables follow each other");
+bool SameTabs(const Pgf& p, const Pgf& q) { return p.ntabs == q.ntabs && !memcmp(p.tabX, q.tabX, kTabTables); }
 
 // A paragraph format's statements in MIF's order: all of them (ref null, the
 // catalog), or only those in which the record differs from ref (a paragraph's
