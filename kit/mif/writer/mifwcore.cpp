@@ -1567,7 +1567,7 @@ void LookAheadParagraph() {
   }
   while (!Done && ErrType == 0) {
     // Text bytes other than the paragraph's end are passed over in runs.
-    if (IRead >= 0 && IRead < ILimit) IRead += long(VdStopLength<0, 13>(InBuf + IRead, size_t(ILimit - IRead)));
+    if (IRead >= 0 && IRead < ILimit) IRead += long(ParaTextLength(InBuf + IRead, size_t(ILimit - IRead)));
     const int c = GetIn();
     if (Done || c == 13) break;
     if (c != 0) continue;

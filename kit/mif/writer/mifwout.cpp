@@ -422,6 +422,13 @@ const bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 }  // namespace
 
+size_t ParaTextLength(const uint8_t* p, size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (gWideRuns) return wide::paraTextLength(p, n);
+#endif
+  return narrow::paraTextLength(p, n);
+}
+
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (gWideRuns) return wide::putStringRuns(p, n, lineMax, quotes);

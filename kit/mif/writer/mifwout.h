@@ -83,6 +83,9 @@ void PutStringBreak();
 // Returns the bytes taken: the text stops at a byte that needs more (a record,
 // an escape) or where a blank is written otherwise.
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
+// How many of the n bytes at p come before the first 0 or 13 (a record or the
+// paragraph's end): the text a look-ahead passes over.
+size_t ParaTextLength(const uint8_t* p, size_t n);
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
