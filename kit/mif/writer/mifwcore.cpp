@@ -1566,8 +1566,23 @@ void LookAheadParagraph() {
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
   }
   while (!Done && ErrType == 0) {
-    // Text bytes other than the paragraph's end are passed over in runs.
-    if (IRead >= 0 && IRead < ILimit) IRead += long(ParaTextLength(InBuf + IRead, size_t(ILimit - IRead)));
+    // Text bytes other than the paragraph's end are passed over in runs, and
+    // the records it does not act on that lie whole in the buffer with them,
+    // by their length: what the loop below does with them, without its checks.
+    if (!Done && IRead >= 0) {
+      const uint8_t* buf = InBuf;
+      const long limit = ILimit, held = IDone ? ILast : ILast + 1;
+      long at = IRead;
+      while (at < limit) {
+        at += long(ParaTextLength(buf + at, size_t(limit - at)));
+        const long code = at + 1;
+        if (at >= limit || buf[at] != 0 || code + 2 > limit || buf[code] == VIF_EXTENDED ||
+            code + 2 + buf[code + 1] > held || kLookAheadCodes[buf[code]])
+          break;
+        at = code + 2 + buf[code + 1];
+      }
+      IRead = at;
+    }
     const int c = GetIn();
     if (Done || c == 13) break;
     if (c != 0) continue;
