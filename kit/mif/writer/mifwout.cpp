@@ -395,6 +395,22 @@ constexpr std::array<bool, 256> kPlainText = [] {
 namespace narrow {
 constexpr size_t kLanes = 16;
 using Vec = uint8_t __attribute__((vector_size(kLanes)));
+// A block's lanes below the blank (8-bit bytes taken as signed are too), DEL
+// or one of the escaped, each by a compare.
+struct TextStops {
+  using Signed = int8_t __attribute__((vector_size(kLanes)));
+  static Vec splat(uint8_t c) {
+    Vec v;
+    memset(&v, c, kLanes);
+    return v;
+  }
+  Vec quote;
+  explicit TextStops(bool quotes) : quote(splat(quotes ? 0 : '"')) {}
+  Vec operator()(Vec x) const {
+    return Vec(Signed(x) < Signed(splat(' '))) | Vec(x == splat(0x7F)) | Vec(x == quote) | Vec(x == splat('\'')) |
+           Vec(x == splat('<')) | Vec(x == splat('>')) | Vec(x == splat('\\')) | Vec(x == splat('`'));
+  }
+};
 #if defined(__SSE2__)
 inline unsigned laneBits(Vec v) { return unsigned(_mm_movemask_epi8(__m128i(v))); }
 #else
@@ -414,6 +430,44 @@ namespace wide {
 constexpr size_t kLanes = 32;
 using Vec = uint8_t __attribute__((vector_size(kLanes)));
 inline unsigned laneBits(Vec v) { return unsigned(_mm256_movemask_epi8(__m256i(v))); }
+// A block's lanes that are no plain text, by two table look-ups, one by each
+// half of the byte: a set bit of both tables' entries is a class of stops (bit
+// 0 below the blank or 8-bit, 1 DEL, 2 the double quote, 3 the apostrophe, 4
+// the angle brackets, 5 the backslash, 6 the grave accent).
+struct TextStops {
+  // The tables by the high half, without the double quote's class and with it,
+  // and by the low half; each twice, once for each half of a block.
+  static constexpr auto kHigh = [] {
+    std::array<std::array<uint8_t, 32>, 2> t{};
+    for (size_t i = 0; i < 32; i++) {
+      const size_t n = i % 16;
+      t[0][i] = uint8_t((n < 2 || n >= 8 ? 1 : 0) | (n == 7 ? 2 : 0) | (n == 2 ? 8 : 0) | (n == 3 ? 16 : 0) |
+                        (n == 5 ? 32 : 0) | (n == 6 ? 64 : 0));
+      t[1][i] = uint8_t(t[0][i] | (n == 2 ? 4 : 0));
+    }
+    return t;
+  }();
+  static constexpr auto kLow = [] {
+    std::array<uint8_t, 32> t{};
+    for (size_t i = 0; i < 32; i++) {
+      const size_t n = i % 16;
+      t[i] = uint8_t(1 | (n == 15 ? 2 : 0) | (n == 2 ? 4 : 0) | (n == 7 ? 8 : 0) | (n == 12 || n == 14 ? 16 : 0) |
+                     (n == 12 ? 32 : 0) | (n == 0 ? 64 : 0));
+    }
+    return t;
+  }();
+  __m256i high, low;
+  explicit TextStops(bool quotes)
+      : high(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHigh[quotes ? 0 : 1].data()))),
+        low(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLow.data()))) {}
+  Vec operator()(Vec v) const {
+    const __m256i x = __m256i(v), nibble = _mm256_set1_epi8(0x0F);
+    const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const __m256i lo = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
+    const __m256i plain = _mm256_cmpeq_epi8(_mm256_and_si256(hi, lo), _mm256_setzero_si256());
+    return Vec(_mm256_xor_si256(plain, _mm256_set1_epi8(-1)));
+  }
+};
 #include "mifwruns.inc"
 }  // namespace wide
 #pragma GCC pop_options
