@@ -76,12 +76,13 @@ void EndStringStatement();
 void PutStringBreak();
 // Text of an open String statement on a line of a paragraph, taken from the n
 // bytes at p (no more than an input buffer's) into the temporary file's buffer
-// (output must go there, at a depth of 2 to 64): runs MIF takes as they are, each up to the first blank at or past
-// the line's room of lineMax columns, and where such a blank has a character
-// after it that goes out as it is, the blank, a new String statement and that
-// character, and the next run; with quotes set a double quote goes as it is too.
-// Returns the bytes taken: the text stops at a byte that needs more (a record,
-// an escape) or where a blank is written otherwise.
+// (output must go there, at a depth of 2 to 64): runs MIF takes as they are,
+// each up to the first blank at or past the line's room of lineMax columns, and
+// where such a blank has a character after it that goes out as it is, the
+// blank, a new String statement and that character, and the next run; with
+// quotes set a double quote goes as it is too. Returns the bytes taken: the
+// text stops at a byte that needs more (a record, an escape) or where a blank
+// is written otherwise.
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
 // How many of the n bytes at p come before the first 0 or 13 (a record or the
 // paragraph's end): the text a look-ahead passes over.
