@@ -427,6 +427,56 @@ TEST(Tofr5, LongLinesBreakAtTheBlankPastTheLineEnd) {
   EXPECT_EQ(unbroken, 2u);  // the body's last and the cell's
 }
 
+// Where a line's String statement ends, byte for byte: at the first blank past
+// the line's end, whatever the characters around it (double quotes in and out
+// of a quotation, inch marks, a word longer than the line), in the body and one
+// level deeper in a table cell.
+TEST(Tofr5, StringsEndAtTheFirstBlankPastTheLineEnd) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+  };
+  const std::string words = repeat(" \"quoted\" words 1999\" and \"so\" on ", 3);
+  struct Case {
+    std::string text;
+    bool inCell;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"xxxxx" + words, false,
+       {"   <String  `xxxxx \"quoted\" words 1999\" and \"so\" on  \"quoted\" '>",
+        "   <String  `words 1999\" and \"so\" on  \"quoted\" words 1999\" and '>", "   <String  `\"so\" on '>"}},
+      {std::string(27, 'x') + words, false,
+       {"   <String  `" + std::string(27, 'x') + " \"quoted\" words 1999\" '>",
+        "   <String  `and \"so\" on  \"quoted\" words 1999\" and \"so\" on  \"quoted\" '>",
+        "   <String  `words 1999\" and \"so\" on '>"}},
+      {"xxxxxxxxxx a word then \"quoted\" and 1999\" apart, \x04inside \"marks\" here 12\" it is \"so\" and \"more\" words "
+       "to the end",
+       false,
+       {"   <String  `xxxxxxxxxx a word then \"quoted\" and 1999\" apart, '>",
+        "   <String  `\\xd2 inside \\xd3 marks\" here 12\" it is \"so\" and \"more\" '>",
+        "   <String  `words to the end'>"}},
+      {std::string(50, 'y') + " " + std::string(90, 'z') + " end", false,
+       {"   <String  `" + std::string(50, 'y') + " '>", "   <String  `" + std::string(90, 'z') + " '>",
+        "   <String  `end'>"}},
+      {"xxxxx" + words, true,
+       {"        <String  `xxxxx \"quoted\" words 1999\" and \"so\" on '>",
+        "        <String  ` \"quoted\" words 1999\" and \"so\" on  \"quoted\" '>",
+        "        <String  `words 1999\" and \"so\" on '>"}},
+  };
+  for (const Case& c : cases) {
+    Written w = toMif(kHead + (c.inCell ? "Body\r" + oneRowTable({c.text + "\r"}) : c.text + "\r"));
+    ASSERT_EQ(w.status, 0) << w.err;
+    const size_t from = w.mif.find(c.inCell ? "<Tbls" : "<TFTag  `A'>");
+    const size_t to = c.inCell ? w.mif.find("<Page") : w.mif.size();
+    ASSERT_NE(from, std::string::npos);
+    std::vector<std::string> strings;
+    for (const std::string& l : textLines(w.mif.substr(from, to - from)))
+      if (l.find("<String  `") != std::string::npos) strings.push_back(l);
+    EXPECT_EQ(strings, c.want) << c.text;
+  }
+}
+
 // A body paragraph written while the text stands in one column of a page of
 // two spans both ("StraddleNormalOnly"); paragraphs in the columns, in a
 // one-column document and in table cells stay "Normal", and the earlier

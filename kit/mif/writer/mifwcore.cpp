@@ -71,11 +71,17 @@ struct Font {
   // The names are kept zero-filled behind their end, so that the bytes compare:
   // a name whose first sixteen bytes are the other's and hold its end (nearly
   // every name) is the other's, and its zeros behind the end are not compared.
+  // The five blocks are compared together: fonts compared are mostly equal.
   bool operator==(const Font& o) const {
 #if defined(__SSE2__)
     const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
-    return sameBlock(a, b) && sameBlock(a + 16, b + 16) && sameName(family, o.family, sizeof family) &&
-           sameName(color, o.color, sizeof color) && sameName(tag, o.tag, sizeof tag);
+    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
+    const __m128i blocks = _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
+                                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)),
+                                                       same(tag, o.tag)));
+    if (_mm_movemask_epi8(blocks) != 0xFFFF) return false;
+    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
+           restSame(tag, o.tag, sizeof tag);
 #else
     return memcmp(this, &o, sizeof o) == 0;
 #endif
@@ -83,13 +89,10 @@ struct Font {
   using Name = char[kColorTagMax + 4];
 #if defined(__SSE2__)
   static __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-  static bool sameBlock(const void* a, const void* b) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), load16(b))) == 0xFFFF;
-  }
-  static bool sameName(const char* a, const char* b, size_t size) {
-    const __m128i x = load16(a);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, load16(b))) != 0xFFFF) return false;
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0 || memcmp(a + 16, b + 16, size - 16) == 0;
+  // Of two names whose first sixteen bytes are the same, the rest.
+  static bool restSame(const char* a, const char* b, size_t size) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), _mm_setzero_si128())) != 0 ||
+           memcmp(a + 16, b + 16, size - 16) == 0;
   }
 #endif
   static void setName(char* dst, size_t size, const char* name) {
@@ -319,13 +322,13 @@ void StartPLine() {
 
 void StartString() {
   if (InString) return;
-  StartCommand("String", " `");
+  StartStringStatement();
   InString = 1;
 }
 
 void EndString() {
   if (!InString) return;
-  EndCommand("'");
+  EndStringStatement();
   InString = 0;
 }
 
@@ -428,19 +431,23 @@ struct FontPair {
   bool operator==(const Of& o) const { return from == o.from && to == o.to; }
   FontPair& operator=(const Of& o) { return from = o.from, to = o.to, *this; }
 };
-LinesKept<FontPair, 256> gFontDiffs;
+LinesKept<FontPair, 1024> gFontDiffs;
 
 uint32_t FontHash(const Font& f) {
-  uint64_t family = 0;
-  memcpy(&family, f.family, sizeof family);
-  return uint32_t(f.size) + uint32_t(f.weight) * 3 + uint32_t(f.angle) * 5 + uint32_t(f.underline) * 7 +
-         uint32_t(f.strike) * 11 + uint32_t(f.script) * 13 + uint32_t(f.psIndex) * 17 + uint32_t(f.color[0]) * 19 +
-         uint32_t(f.tag[0]) * 23 + uint32_t(family ^ family >> 29);
+  // The fields and the first eight bytes of each name, a word each, shifted
+  // apart, added and mixed once.
+  uint64_t w[7];
+  memcpy(w, &f, 32);
+  memcpy(w + 4, f.family, 8);
+  memcpy(w + 5, f.color, 8);
+  memcpy(w + 6, f.tag, 8);
+  const uint64_t h = (w[0] ^ w[1] << 1) + (w[2] ^ w[3] << 3) + (w[4] ^ w[5] << 5) + (w[6] << 7);
+  return uint32_t((h * 0x9E3779B97F4A7C15u) >> 32);
 }
 
 // The Font statement that sets the font apart from ref, on a line of its own.
 void PutFontDiff(const Font& f, const Font& ref) {
-  gFontDiffs.put(FontPair::Of{ref, f}, (uint32_t(CommandLevel) * 31 + FontHash(ref)) * 31 + FontHash(f), [&] {
+  gFontDiffs.put(FontPair::Of{ref, f}, (FontHash(ref) * 0x9E3779B1u ^ FontHash(f)) + uint32_t(CommandLevel), [&] {
     StartCommand("Font");
     PutFTag("");
     PutFontFields(f, &ref);
@@ -837,10 +844,12 @@ void ProcANum(int code) {
 // spans all of them; the earlier generation has no such style.
 bool Straddles() { return !Earlier && !InTbl && !InCell && !InHofFlow && PagCurr.columns > 1 && currPcols == 1; }
 
-bool SameTabs(const Pgf& p, const Pgf& q) {
-  return p.ntabs == q.ntabs && !memcmp(p.tabX, q.tabX, sizeof p.tabX) && !memcmp(p.tabType, q.tabType, sizeof p.tabType) &&
-         !memcmp(p.tabLeader, q.tabLeader, sizeof p.tabLeader);
-}
+// The stops' three tables lie one after the other: one compare takes them all.
+constexpr size_t kTabTables = offsetof(Pgf, tabLeader) + sizeof(Pgf::tabLeader) - offsetof(Pgf, tabX);
+static_assert(offsetof(Pgf, tabType) == offsetof(Pgf, tabX) + sizeof(Pgf::tabX) &&
+                  offsetof(Pgf, tabLeader) == offsetof(Pgf, tabType) + sizeof(Pgf::tabType),
+              "the stops' tables follow each other");
+bool SameTabs(const Pgf& p, const Pgf& q) { return p.ntabs == q.ntabs && !memcmp(p.tabX, q.tabX, kTabTables); }
 
 // A paragraph format's statements in MIF's order: all of them (ref null, the
 // catalog), or only those in which the record differs from ref (a paragraph's
@@ -909,17 +918,23 @@ struct PgfDiff {
           lineSpacing(p.lineSpacing), leading(p.leading), hyphenate(p.hyphenate), hyphenMax(p.hyphenMax),
           cellAlign(p.cellAlign), cellAlignSet(p.cellAlignSet) {}
     Fields() = default;
-    bool operator==(const Fields&) const = default;
+    // The fields are compared and hashed as the bytes they are, eight at a time.
+    bool operator==(const Fields& o) const { return memcmp(this, &o, sizeof o) == 0; }
     uint32_t hash() const {
-      uint32_t h = 0;
-      for (int v : {ind[0], ind[1], ind[2], align, placement, spBefore, spAfter, leading, cellAlign, cellAlignSet})
-        h = h * 31 + uint32_t(v);
-      return h;
+      const char* b = reinterpret_cast<const char*>(this);
+      uint64_t h = uint32_t(cellAlignSet);
+      for (size_t at = 0; at + 8 <= sizeof *this; at += 8) {
+        uint64_t w;
+        memcpy(&w, b + at, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15u;
+      }
+      return uint32_t(h >> 32);
     }
   };
+  static_assert(std::has_unique_object_representations_v<Fields>, "fields compare byte by byte");
   Fields p, form;
   bool straddles = false;
-  bool operator==(const PgfDiff&) const = default;
+  bool operator==(const PgfDiff& o) const { return p == o.p && form == o.form && straddles == o.straddles; }
 };
 LinesKept<PgfDiff, 64> gPgfDiffs;
 
@@ -1276,11 +1291,31 @@ void ProcessText() {
     if (pgfHasPgRef && IRead >= 0 && IRead <= ILast && strchr("oOtsS", InBuf[IRead]) && InBuf[IRead] != 0 &&
         DropPageWord() > 0)
       continue;
-    if (!WriteTextChar(GetIn())) break;
+    // The body's lines go to the work file's buffer in one pass over their text;
+    // out of a quotation a double quote goes as it is there, as it would below.
+    auto bodyRun = [] {
+      if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
+            CommandLevel <= 64 && IRead >= 0))
+        return false;
+      const long end = std::min(ILimit, ILast + 1);
+      if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
+      return true;
+    };
+    // A character that goes out as it is, in a paragraph begun, opens the
+    // string and sets the font as any text does, and then goes with its run.
+    if (InPara && !pgfHasPgRef && IRead >= 0 && IRead < ILimit && IRead <= ILast &&
+        VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead])) {
+      StartText();
+      if (bodyRun()) continue;
+      PutOutCh(InBuf[IRead++]);
+    } else if (!WriteTextChar(GetIn())) {
+      break;
+    }
     if (pgfHasPgRef) continue;  // byte by byte while the words may come
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
+    if (bodyRun()) continue;
     // Spaces go with the run while a space's StartText would do nothing and
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).
@@ -1531,8 +1566,23 @@ void LookAheadParagraph() {
   while (VdUnicodeIn && VdReadUnicode() > 0) {  // the rest of a run the paragraph starts in
   }
   while (!Done && ErrType == 0) {
-    // Text bytes other than the paragraph's end are passed over in runs.
-    if (IRead >= 0 && IRead < ILimit) IRead += long(VdStopLength<0, 13>(InBuf + IRead, size_t(ILimit - IRead)));
+    // Text bytes other than the paragraph's end are passed over in runs, and
+    // the records it does not act on that lie whole in the buffer with them,
+    // by their length: what the loop below does with them, without its checks.
+    if (!Done && IRead >= 0) {
+      const uint8_t* buf = InBuf;
+      const long limit = ILimit, held = IDone ? ILast : ILast + 1;
+      long at = IRead;
+      while (at < limit) {
+        at += long(ParaTextLength(buf + at, size_t(limit - at)));
+        const long code = at + 1;
+        if (at >= limit || buf[at] != 0 || code + 2 > limit || buf[code] == VIF_EXTENDED ||
+            code + 2 + buf[code + 1] > held || kLookAheadCodes[buf[code]])
+          break;
+        at = code + 2 + buf[code + 1];
+      }
+      IRead = at;
+    }
     const int c = GetIn();
     if (Done || c == 13) break;
     if (c != 0) continue;

@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "vdio.h"
+#include "vdscan.h"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "vifrec.h"
 
 namespace mifw {
@@ -329,13 +334,40 @@ void EndCommand(std::string_view before) {
   LastChOut = '\n';
 }
 
+void StartStringStatement() {
+  static constexpr std::string_view kOpen = "<String  `";
+  // Inside a statement no end comment is named; a deep one takes the long way.
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kOpen.size();
+  uint8_t* room = CommandLevel >= 1 && indent <= kSlack ? takeRoom(total) : nullptr;
+  if (!room) return StartCommand("String", " `");
+  if (lineEnd) *room++ = '\n';
+  memcpy(putBlanks(room, indent), kOpen.data(), kOpen.size());
+  CommandLevel++;
+  Column = int(indent + kOpen.size());
+  LastChOut = '`';
+}
+
+void EndStringStatement() {
+  // Inside a statement no end comment is named.
+  if (CommandLevel >= 2) {
+    if (uint8_t* room = takeRoom(3)) {
+      memcpy(room, "'>\n", 3);
+      CommandLevel--;
+      Column = 0;
+      LastChOut = '\n';
+      return;
+    }
+  }
+  EndCommand("'");
+}
+
 void PutStringBreak() {
   static constexpr std::string_view kClose = "'>\n", kOpen = "<String  `";
   const size_t indent = size_t(CommandLevel - 1), total = kClose.size() + indent + kOpen.size();
   // At the top level the close names the end comment; a deep one takes the long way.
   if (CommandLevel < 2 || total > kRunMax) {
-    EndCommand("'");
-    StartCommand("String", " `");
+    EndStringStatement();
+    StartStringStatement();
     return;
   }
   uint8_t local[kRunMax + kSlack];
@@ -346,6 +378,116 @@ void PutStringBreak() {
   if (!room) PutOutBytes(local, total);
   Column = int(indent + kOpen.size());
   LastChOut = '`';
+}
+
+namespace {
+
+// Whether a text byte goes into a String statement as it stands.
+constexpr bool plainText(uint8_t b) { return VdInRun<0x20, 0x7E, '"', '\'', '<', '>', '\\', '`'>(b); }
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; b++) t[size_t(b)] = plainText(uint8_t(b));
+  return t;
+}();
+
+// The text runs for blocks of sixteen bytes, and where the processor has them
+// of thirty-two: a line's string is mostly one block or two.
+namespace narrow {
+constexpr size_t kLanes = 16;
+using Vec = uint8_t __attribute__((vector_size(kLanes)));
+// A block's lanes below the blank (8-bit bytes taken as signed are too), DEL
+// or one of the escaped, each by a compare.
+struct TextStops {
+  using Signed = int8_t __attribute__((vector_size(kLanes)));
+  static Vec splat(uint8_t c) {
+    Vec v;
+    memset(&v, c, kLanes);
+    return v;
+  }
+  Vec quote;
+  explicit TextStops(bool quotes) : quote(splat(quotes ? 0 : '"')) {}
+  Vec operator()(Vec x) const {
+    return Vec(Signed(x) < Signed(splat(' '))) | Vec(x == splat(0x7F)) | Vec(x == quote) | Vec(x == splat('\'')) |
+           Vec(x == splat('<')) | Vec(x == splat('>')) | Vec(x == splat('\\')) | Vec(x == splat('`'));
+  }
+};
+#if defined(__SSE2__)
+inline unsigned laneBits(Vec v) { return unsigned(_mm_movemask_epi8(__m128i(v))); }
+#else
+inline unsigned laneBits(Vec v) {
+  unsigned bits = 0;
+  for (size_t i = 0; i < kLanes; i++) bits |= unsigned(v[i] >> 7) << i;
+  return bits;
+}
+#endif
+#include "mifwruns.inc"
+}  // namespace narrow
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+constexpr size_t kLanes = 32;
+using Vec = uint8_t __attribute__((vector_size(kLanes)));
+inline unsigned laneBits(Vec v) { return unsigned(_mm256_movemask_epi8(__m256i(v))); }
+// A block's lanes that are no plain text, by two table look-ups, one by each
+// half of the byte: a set bit of both tables' entries is a class of stops (bit
+// 0 below the blank or 8-bit, 1 DEL, 2 the double quote, 3 the apostrophe, 4
+// the angle brackets, 5 the backslash, 6 the grave accent).
+struct TextStops {
+  // The tables by the high half, without the double quote's class and with it,
+  // and by the low half; each twice, once for each half of a block.
+  static constexpr auto kHigh = [] {
+    std::array<std::array<uint8_t, 32>, 2> t{};
+    for (size_t i = 0; i < 32; i++) {
+      const size_t n = i % 16;
+      t[0][i] = uint8_t((n < 2 || n >= 8 ? 1 : 0) | (n == 7 ? 2 : 0) | (n == 2 ? 8 : 0) | (n == 3 ? 16 : 0) |
+                        (n == 5 ? 32 : 0) | (n == 6 ? 64 : 0));
+      t[1][i] = uint8_t(t[0][i] | (n == 2 ? 4 : 0));
+    }
+    return t;
+  }();
+  static constexpr auto kLow = [] {
+    std::array<uint8_t, 32> t{};
+    for (size_t i = 0; i < 32; i++) {
+      const size_t n = i % 16;
+      t[i] = uint8_t(1 | (n == 15 ? 2 : 0) | (n == 2 ? 4 : 0) | (n == 7 ? 8 : 0) | (n == 12 || n == 14 ? 16 : 0) |
+                     (n == 12 ? 32 : 0) | (n == 0 ? 64 : 0));
+    }
+    return t;
+  }();
+  __m256i high, low;
+  explicit TextStops(bool quotes)
+      : high(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kHigh[quotes ? 0 : 1].data()))),
+        low(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLow.data()))) {}
+  Vec operator()(Vec v) const {
+    const __m256i x = __m256i(v), nibble = _mm256_set1_epi8(0x0F);
+    const __m256i hi = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const __m256i lo = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
+    const __m256i plain = _mm256_cmpeq_epi8(_mm256_and_si256(hi, lo), _mm256_setzero_si256());
+    return Vec(_mm256_xor_si256(plain, _mm256_set1_epi8(-1)));
+  }
+};
+#include "mifwruns.inc"
+}  // namespace wide
+#pragma GCC pop_options
+const bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+}  // namespace
+
+size_t ParaTextLength(const uint8_t* p, size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (gWideRuns) return wide::paraTextLength(p, n);
+#endif
+  return narrow::paraTextLength(p, n);
+}
+
+size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (gWideRuns) return wide::putStringRuns(p, n, lineMax, quotes);
+#endif
+  return narrow::putStringRuns(p, n, lineMax, quotes);
 }
 
 void PutStringArg(const char* s) {

@@ -66,10 +66,27 @@ void ResetEndComment();
 // statement.
 void StartCommand(std::string_view name, std::string_view after = {});
 void EndCommand(std::string_view before = {});
+// What StartCommand("String", " `") and EndCommand("'") write: a String
+// statement opened for text and closed after it.
+void StartStringStatement();
+void EndStringStatement();
 // What EndCommand("'") and StartCommand("String", " `") write in turn, inside
 // a statement: the open String statement closed and the next opened on a line
 // of its own.
 void PutStringBreak();
+// Text of an open String statement on a line of a paragraph, taken from the n
+// bytes at p (no more than an input buffer's) into the temporary file's buffer
+// (output must go there, at a depth of 2 to 64): runs MIF takes as they are,
+// each up to the first blank at or past the line's room of lineMax columns, and
+// where such a blank has a character after it that goes out as it is, the
+// blank, a new String statement and that character, and the next run; with
+// quotes set a double quote goes as it is too. Returns the bytes taken: the
+// text stops at a byte that needs more (a record, an escape) or where a blank
+// is written otherwise.
+size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
+// How many of the n bytes at p come before the first 0 or 13 (a record or the
+// paragraph's end): the text a look-ahead passes over.
+size_t ParaTextLength(const uint8_t* p, size_t n);
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
