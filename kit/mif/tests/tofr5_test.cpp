@@ -4,6 +4,7 @@
 // syntax and is read back by fromfr5, whose stream libwpd and tocode show.
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,42 @@ TEST(Tofr5, StringsEndAtTheFirstBlankPastTheLineEnd) {
       if (l.find("<String  `") != std::string::npos) strings.push_back(l);
     EXPECT_EQ(strings, c.want) << c.text;
   }
+}
+
+// The text runs are scanned sixteen or thirty-two bytes a step by what the
+// processor has; both widths take and write the same from any text: runs of
+// every kind of byte around the blocks' edges, with the line's end anywhere.
+TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
+  if (!mifw::gWideRuns) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
+  static const char kBytes[] = "ab Z9  \"'<>\\`\x04\x7f\xe9\xff\r\0-";
+  std::mt19937 rng(5);
+  struct Run {
+    size_t took, textLength;
+    std::string written;
+    int column, last;
+    bool operator==(const Run&) const = default;
+  };
+  for (int t = 0; t < 4000; t++) {
+    std::vector<uint8_t> text(rng() % 150);
+    const bool plainMostly = rng() % 2;
+    for (uint8_t& b : text)
+      b = plainMostly && rng() % 8 ? uint8_t('a' + rng() % 26) : uint8_t(kBytes[rng() % (sizeof kBytes - 1)]);
+    const int lineMax = 30 + int(rng() % 60), column = int(rng() % 40);
+    const bool quotes = rng() % 2;
+    Run got[2];
+    for (bool wide : {false, true}) {
+      mifw::gWideRuns = wide;
+      mifw::CommandLevel = 3, mifw::Column = column, mifw::LastChOut = 0;
+      const mifw::TempPos mark = mifw::TempMark(4096);
+      const size_t took = mifw::PutStringRuns(text.data(), text.size(), lineMax, quotes);
+      got[wide] = {took, mifw::ParaTextLength(text.data(), text.size()), std::string(mifw::TempSince(mark)),
+                   mifw::Column, mifw::LastChOut};
+    }
+    mifw::gWideRuns = true;
+    ASSERT_TRUE(got[0] == got[1]) << "case " << t << ": took " << got[0].took << " and " << got[1].took << ", wrote \""
+                                  << got[0].written << "\" and \"" << got[1].written << '"';
+  }
+  mifw::FlushTemp();
 }
 
 // A body paragraph written while the text stands in one column of a page of

@@ -471,10 +471,15 @@ struct TextStops {
 #include "mifwruns.inc"
 }  // namespace wide
 #pragma GCC pop_options
-const bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#else
+bool gWideRuns = false;
+#endif
 
 size_t ParaTextLength(const uint8_t* p, size_t n) {
 #if defined(__x86_64__) && defined(__GNUC__)

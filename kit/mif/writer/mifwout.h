@@ -84,6 +84,9 @@ void PutStringBreak();
 // text stops at a byte that needs more (a record, an escape) or where a blank
 // is written otherwise.
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
+// Whether PutStringRuns and ParaTextLength take thirty-two bytes a step: set at
+// start-up where the processor has the instructions for it, sixteen otherwise.
+extern bool gWideRuns;
 // How many of the n bytes at p come before the first 0 or 13 (a record or the
 // paragraph's end): the text a look-ahead passes over.
 size_t ParaTextLength(const uint8_t* p, size_t n);
