@@ -296,8 +296,8 @@ void Iil5PutSymbol(int c) {
 
 namespace {
 // The font of the text and the changes inside it take turns, each after another,
-// in each of a few classes: the last eight sets of records are kept.
-Il5RecordsMemo<Il5FontKey, kIl5FontRecordBytes, 8> gFontRecords;
+// in each of a few classes: the last four sets of records of each font are kept.
+Il5RecordsMemo<Il5FontKey, kIl5FontRecordBytes, 4> gFontRecords[kIl5Fonts];
 
 template <class... Bytes>
 uint64_t packBytes(Bytes... bytes) {
@@ -351,7 +351,7 @@ Il5FontKey Iil5ReadyFont() {
 }
 
 void Iil5PutFontRecords(const Il5FontKey& key) {
-  gFontRecords.put(key, [] {
+  gFontRecords[CurrFontPtr - FontList].put(key, [] {
     if (!SymbolFont) putNameRecords(*CurrFontPtr);
     writeFontProps();
   });
