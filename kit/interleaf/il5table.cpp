@@ -182,8 +182,8 @@ void writeRule(const Rule& r, int side) {
   PutBControl(TBLRULE, 0);
 }
 
-// What a rule's records are made from. The cells of a table repeat a few rules:
-// the records of the last eight are kept.
+// What a rule's records are made from. The cells of a table repeat a few rules
+// on each side: the records of the last four of each side are kept.
 struct RuleKey {
   Rule rule;
   int32_t side, black;
@@ -192,10 +192,10 @@ struct RuleKey {
   bool operator==(const RuleKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
 };
 static_assert(sizeof(RuleKey) == 8 * sizeof(int32_t), "no padding between the compared bytes");
-Il5RecordsMemo<RuleKey, 9 * 7, 8> gRules;
+Il5RecordsMemo<RuleKey, 9 * 7, 4> gRules[4];
 
 void PutOutRule(const Rule& r, int side) {
-  gRules.put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
+  gRules[side & 3].put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
 }
 
 void SetTblFmt(TableFmt* t) {
