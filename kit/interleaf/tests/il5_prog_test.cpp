@@ -408,6 +408,14 @@ const Case kCases[] = {
      {"{LBLKIND  = 1000}", "{PARSTART = #0}", "a", "{LBLKIND  = 1000}", "b", "{UNDERSCR = #1}", "u",
       "{LBLKIND  = 1000}", "{UNDERSCR = #0}", "{PARSTART = #0}", "c", "{LBLKIND  = 2000}", "d",
       "{LBLKIND  = 1000}", "e", "{LBLKIND  = 0}", "x", "{LBLKIND  = 1000}", "y", "{LBLKIND  = 3000}", "f"}},
+    // So do a cell's: a column's cell with a rule, alignment or pattern of its
+    // own between plain ones.
+    {"CellDescriptionsFollowTheirCells", "",
+     "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n"
+     "<Cell, Top Ruling Weight = 3, Vertical Alignment = Bottom>c\n<Cell, Pattern = 3>d\n<Row>\n"
+     "<Cell>e\n<Cell>f\n<End Table>\n",
+     {"a", "b", "{RULEDRAW = 24L}", "{ALIGNTYP = #5}", "c", "{PATTERN  = #11}", "d", "{PATTERN  = #0}",
+      "{RULEDRAW = 8L}", "{ALIGNTYP = #4}", "e", "{PATTERN  = #0}", "f"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
