@@ -618,9 +618,10 @@ void writeDescription() {
 
 // The records a paragraph starts with: its description, its font's and the
 // start. They are made from its properties whole, where it stands, the page's
-// columns and width and its font's key, and kept for each of a few classes and
-// places: a class redefined, changed for one paragraph or by a font change, or
-// another font state before it, makes them anew.
+// columns and width and its font's key, and kept twice for each of a few classes
+// and places (a class follows its own paragraphs and others, which leave another
+// font state): a class redefined, changed for one paragraph or by a font change,
+// or another font state before it, makes them anew.
 constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
 struct ParagraphStart {
   Il5CompProp prop;
@@ -635,7 +636,11 @@ struct ParagraphStart {
            width == CurrPageProp.width && memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
   }
 };
-ParagraphStart gParagraphStarts[16];
+struct ParagraphStarts {
+  ParagraphStart ways[2];
+  unsigned next = 0;
+};
+ParagraphStarts gParagraphStarts[16];
 
 void putParagraphStart() {
   setParagraphFont();
@@ -643,10 +648,13 @@ void putParagraphStart() {
   const Il5FontKey font = Iil5ReadyFont();
   const uint32_t states = il5State & kPlaceStates;
   const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
-  ParagraphStart& kept = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
-  if (kept.madeFrom(font, states)) {
-    kept.records.repeat();
+  ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
+  if (slot.ways[0].madeFrom(font, states)) {
+    slot.ways[0].records.repeat();
+  } else if (slot.ways[1].madeFrom(font, states)) {
+    slot.ways[1].records.repeat();
   } else {
+    ParagraphStart& kept = slot.ways[slot.next++ % 2];
     kept.prop = CurrCompProp;
     kept.font = font;
     kept.width = CurrPageProp.width;
