@@ -112,7 +112,32 @@ int Il5FindClass(const char* name) {
   return -1;
 }
 
+namespace {
+// A class's call goes out for each of its paragraphs: the record is kept for each
+// of a few classes, for the class list it was made from (a class keeps its name
+// until the list is freed).
+struct ClassCall {
+  int index = -1;
+  unsigned list = 0;
+  Il5Records<3 + kIl5NameMax + 1> records;
+};
+ClassCall gClassCalls[8];
+unsigned gClassLists = 0;
+
+void putClassCall(int index) {
+  ClassCall& call = gClassCalls[unsigned(index) % 8];
+  if (call.records.kept && call.index == index && call.list == gClassLists) {
+    call.records.repeat();
+    return;
+  }
+  call.index = index;
+  call.list = gClassLists;
+  call.records.make([] { PutSControl(FORMCALL, CompName); });
+}
+}  // namespace
+
 void Iil5FreeComponents() {
+  ++gClassLists;
   for (int i = 1; i < CompsListed; ++i) {
     free(CompProp[i]);
     free(ComponentList[i]);
@@ -508,7 +533,7 @@ void Iil5ProcessComponent(int index) {
   if (isInline) {
     PutXSControl(CFMTCALL, CompName);
   } else {
-    PutSControl(FORMCALL, CompName);
+    putClassCall(index);
   }
 }
 
