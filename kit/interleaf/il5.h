@@ -415,6 +415,23 @@ void Iil5SetCurrentFont();
 // The records of the current font: its name (unless it is a symbol font), then
 // its attribute, size, script, lines and colour as changed from the last ones.
 void Iil5PutFont();
+// Iil5PutFont in its three steps, for a caller that keeps the records with its
+// own: the font's family and symbol set are known and the key of its records
+// returned; the records are put; the attributes put become the last ones.
+struct Il5FontKey {
+  const Il5Font* font;  // its name's record too, unless it is a symbol font
+  uint64_t attributes;  // the font's attribute and size, the attributes set now
+  uint64_t before;      // the attributes set before, the colour number
+  uint64_t colourMap;   // the colour map's edits and size
+  uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
+  bool operator==(const Il5FontKey&) const = default;
+};
+Il5FontKey Iil5ReadyFont();
+void Iil5PutFontRecords(const Il5FontKey& key);
+void Iil5FontPut();
+// What a font's records and a tab definition write at most.
+inline constexpr size_t kIl5FontRecordBytes = 3 + 24 + 8 * 7;
+inline constexpr size_t kIl5TabDefBytes = 3 * 4 + kIl5Tabs * (4 + 5) + 4;
 void Iil5PutFontName();
 void Iil5PutSymbol(int c);
 void Il5PutSymbolFamilyName();

@@ -112,7 +112,32 @@ int Il5FindClass(const char* name) {
   return -1;
 }
 
+namespace {
+// A class's call goes out for each of its paragraphs: the record is kept for each
+// of a few classes, for the class list it was made from (a class keeps its name
+// until the list is freed).
+struct ClassCall {
+  int index = -1;
+  unsigned list = 0;
+  Il5Records<3 + kIl5NameMax + 1> records;
+};
+ClassCall gClassCalls[8];
+unsigned gClassLists = 0;
+
+void putClassCall(int index) {
+  ClassCall& call = gClassCalls[unsigned(index) % 8];
+  if (call.records.kept && call.index == index && call.list == gClassLists) {
+    call.records.repeat();
+    return;
+  }
+  call.index = index;
+  call.list = gClassLists;
+  call.records.make([] { PutSControl(FORMCALL, CompName); });
+}
+}  // namespace
+
 void Iil5FreeComponents() {
+  ++gClassLists;
   for (int i = 1; i < CompsListed; ++i) {
     free(CompProp[i]);
     free(ComponentList[i]);
@@ -508,22 +533,8 @@ void Iil5ProcessComponent(int index) {
   if (isInline) {
     PutXSControl(CFMTCALL, CompName);
   } else {
-    PutSControl(FORMCALL, CompName);
+    putClassCall(index);
   }
-}
-
-void Iil5StartComponent() {
-  NewComp = false;
-  if (Il5Is(InInlineComp)) {
-    Iil5PutFont();
-    return;
-  }
-  il5State |= InComponent;
-  Iil5DescribeComponent();
-  Iil5PutFont();
-  PutBControl(PARSTART, 0);
-  CharPos = CurrCompProp.left + CurrCompProp.first;
-  StartCompProp = CurrCompProp;
 }
 
 void Iil5RestartComponent() {
@@ -601,10 +612,17 @@ struct MeasuresKey {
   bool operator==(const MeasuresKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
 };
 static_assert(sizeof(MeasuresKey) == 8 * sizeof(float) + 12, "no padding between the compared bytes");
-Il5RecordsMemo<MeasuresKey, 14 * 5, 8> gMeasures;
-}  // namespace
+constexpr size_t kMeasuresBytes = 14 * 5;
+Il5RecordsMemo<MeasuresKey, kMeasuresBytes, 8> gMeasures;
 
-void Iil5DescribeComponent() {
+// The paragraph's font is its class's.
+void setParagraphFont() {
+  FontNumber = CurrCompProp.font;
+  Iil5SetCurrentFont();
+}
+
+// The records that describe a paragraph, its font set.
+void writeDescription() {
   const Il5CompProp& p = CurrCompProp;
   PutBControl(ALIGNTYP, p.align);
   bool inCells = Il5Is(InTable) && Il5Is(InTextCell | InRow | InCellWithFrame);
@@ -613,8 +631,6 @@ void Iil5DescribeComponent() {
     PutBControl(PCOLUMN, single ? 1 : CurrPageProp.columns);
     if (!Il5Is(InTable)) Iil5PutTabDef();
   }
-  FontNumber = p.font;
-  Iil5SetCurrentFont();
   const Place place = inCells ? Place::kCell : Il5Is(InTable) ? Place::kTable : Place::kText;
   const double size = CurrFontPtr ? CurrFontPtr->size : 10;
   const MeasuresKey key{p.left,          p.first,         p.right,       p.top,         p.bottom,
@@ -623,7 +639,78 @@ void Iil5DescribeComponent() {
                         p.hyph,          p.consecHyph,    p.widow,       p.orphan,      0};
   gMeasures.put(key, [place, size] { writeMeasures(place, size); });
   if (p.tocName[0]) PutBSControl(MARKTYPE, 1, p.tocName);
-  Il5LoadAttributes(p);
+}
+
+// The records a paragraph starts with: its description, its font's and the
+// start. They are made from its properties whole, where it stands, the page's
+// columns and width and its font's key, and kept twice for each of a few classes
+// and places (a class follows its own paragraphs and others, which leave another
+// font state): a class redefined, changed for one paragraph or by a font change,
+// or another font state before it, makes them anew.
+constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
+struct ParagraphStart {
+  Il5CompProp prop;
+  Il5FontKey font;
+  float width;
+  uint32_t states, columns;
+  Il5Records<4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof prop.tocName + kIl5FontRecordBytes + 4>
+      records;
+
+  bool madeFrom(const Il5FontKey& key, uint32_t nowStates) const {
+    return records.kept && states == nowStates && font == key && columns == CurrPageProp.columns &&
+           width == CurrPageProp.width && memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+  }
+};
+struct ParagraphStarts {
+  ParagraphStart ways[2];
+  unsigned next = 0;
+};
+ParagraphStarts gParagraphStarts[16];
+
+void putParagraphStart() {
+  setParagraphFont();
+  Il5LoadAttributes(CurrCompProp);
+  const Il5FontKey font = Iil5ReadyFont();
+  const uint32_t states = il5State & kPlaceStates;
+  const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
+  ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
+  if (slot.ways[0].madeFrom(font, states)) {
+    slot.ways[0].records.repeat();
+  } else if (slot.ways[1].madeFrom(font, states)) {
+    slot.ways[1].records.repeat();
+  } else {
+    ParagraphStart& kept = slot.ways[slot.next++ % 2];
+    kept.prop = CurrCompProp;
+    kept.font = font;
+    kept.width = CurrPageProp.width;
+    kept.states = states;
+    kept.columns = CurrPageProp.columns;
+    kept.records.make([&font] {
+      writeDescription();
+      Iil5PutFontRecords(font);
+      PutBControl(PARSTART, 0);
+    });
+  }
+  Iil5FontPut();
+}
+}  // namespace
+
+void Iil5StartComponent() {
+  NewComp = false;
+  if (Il5Is(InInlineComp)) {
+    Iil5PutFont();
+    return;
+  }
+  il5State |= InComponent;
+  putParagraphStart();
+  CharPos = CurrCompProp.left + CurrCompProp.first;
+  StartCompProp = CurrCompProp;
+}
+
+void Iil5DescribeComponent() {
+  setParagraphFont();
+  writeDescription();
+  Il5LoadAttributes(CurrCompProp);
 }
 
 void Iil5EndComponent() {

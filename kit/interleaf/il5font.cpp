@@ -295,18 +295,9 @@ void Iil5PutSymbol(int c) {
 }
 
 namespace {
-// What the font records of a change are made from, packed in words. The font of
-// the text and the changes inside it take turns, each after another, in each of
-// a few classes: the last eight sets of records are kept.
-struct FontPropsKey {
-  const Il5Font* font;  // its name's record too, unless it is a symbol font
-  uint64_t attributes;  // the font's attribute and size, the attributes set now
-  uint64_t before;      // the attributes set before, the colour number
-  uint64_t colourMap;   // the colour map's edits and size
-  uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
-  bool operator==(const FontPropsKey&) const = default;
-};
-Il5RecordsMemo<FontPropsKey, 3 + 24 + 8 * 7, 8> gFontRecords;
+// The font of the text and the changes inside it take turns, each after another,
+// in each of a few classes: the last four sets of records of each font are kept.
+Il5RecordsMemo<Il5FontKey, kIl5FontRecordBytes, 4> gFontRecords[kIl5Fonts];
 
 template <class... Bytes>
 uint64_t packBytes(Bytes... bytes) {
@@ -315,7 +306,7 @@ uint64_t packBytes(Bytes... bytes) {
   return word;
 }
 
-FontPropsKey fontPropsKey() {
+Il5FontKey fontKey() {
   return {CurrFontPtr,
           packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, Script, Uline, Sthru, Rbars, prevFontAttr),
           packBytes(prevScript, prevUline, prevSthru, prevRbars) << 32 | uint32_t(fntColor),
@@ -343,7 +334,7 @@ void writeFontProps() {
 }
 }  // namespace
 
-void Iil5PutFont() {
+Il5FontKey Iil5ReadyFont() {
   SymbolFontNamed = false;
   Il5Font& font = *CurrFontPtr;
   if (font.symbol < 0) {
@@ -356,16 +347,28 @@ void Iil5PutFont() {
     knowFamily(font);
     Monospaced = font.monospaced;
   }
-  gFontRecords.put(fontPropsKey(), [&font] {
-    if (!SymbolFont) putNameRecords(font);
+  return fontKey();
+}
+
+void Iil5PutFontRecords(const Il5FontKey& key) {
+  gFontRecords[CurrFontPtr - FontList].put(key, [] {
+    if (!SymbolFont) putNameRecords(*CurrFontPtr);
     writeFontProps();
   });
+}
+
+void Iil5FontPut() {
   EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   prevFontAttr = CurrFontPtr->attr;
   prevScript = Script;
   prevUline = Uline;
   prevSthru = Sthru;
   prevRbars = Rbars;
+}
+
+void Iil5PutFont() {
+  Iil5PutFontRecords(Iil5ReadyFont());
+  Iil5FontPut();
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
@@ -451,7 +454,7 @@ struct TabDefKey {
            memcmp(pos, o.pos, used * sizeof *pos) == 0;
   }
 };
-Il5RecordsMemo<TabDefKey, 3 * 4 + kIl5Tabs * (4 + 5) + 4, 4> gTabDefs;
+Il5RecordsMemo<TabDefKey, kIl5TabDefBytes, 4> gTabDefs;
 
 void writeTabDef() {
   const Il5CompProp& p = CurrCompProp;

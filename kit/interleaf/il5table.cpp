@@ -182,8 +182,8 @@ void writeRule(const Rule& r, int side) {
   PutBControl(TBLRULE, 0);
 }
 
-// What a rule's records are made from. The cells of a table repeat a few rules:
-// the records of the last eight are kept.
+// What a rule's records are made from. The cells of a table repeat a few rules
+// on each side: the records of the last four of each side are kept.
 struct RuleKey {
   Rule rule;
   int32_t side, black;
@@ -192,10 +192,10 @@ struct RuleKey {
   bool operator==(const RuleKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
 };
 static_assert(sizeof(RuleKey) == 8 * sizeof(int32_t), "no padding between the compared bytes");
-Il5RecordsMemo<RuleKey, 9 * 7, 8> gRules;
+Il5RecordsMemo<RuleKey, 9 * 7, 4> gRules[4];
 
 void PutOutRule(const Rule& r, int side) {
-  gRules.put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
+  gRules[side & 3].put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
 }
 
 void SetTblFmt(TableFmt* t) {
@@ -739,6 +739,44 @@ void ProcCellProps(bool frame) {
   if (vStraddle == 2 && noRegions) ++il5Unconverted;
 }
 
+// What the records of a cell's description are made from, its fill on: the
+// fill, the rules in the order they go out, the straddles and alignment, and the
+// colour map the rules' colours come from. The cells of a column repeat them:
+// the last two of each of a few columns are kept.
+struct CellRecords {
+  uint32_t color;
+  int32_t pattern, xPattern;
+  int32_t count;  // of the rules
+  Rule rules[4];
+  int32_t sides[4];
+  int32_t verStrad, stradCol, horStrad, align, cellBreak;
+  int32_t black;
+  uint32_t colourEdits;
+  int32_t colours;
+  void rule(const Rule& r, int side) {
+    rules[count] = r;
+    sides[count++] = side;
+  }
+  bool operator==(const CellRecords& o) const { return memcmp(this, &o, sizeof o) == 0; }
+};
+static_assert(sizeof(CellRecords) == 32 * sizeof(int32_t), "no padding between the compared bytes");
+constexpr unsigned kCellSlots = 8;
+Il5RecordsMemo<CellRecords, (5 + 4 * 9 + 5) * 7, 2> gCells[kCellSlots];
+
+void writeCell(const CellRecords& plan) {
+  PutBControl(TBLFILL, 1);
+  PutLControl(COLOR, long(plan.color));
+  PutBControl(PATTERN, plan.pattern);
+  PutXBControl(XFPATTRN, plan.xPattern);
+  PutBControl(TBLFILL, 0);
+  for (int i = 0; i < plan.count; ++i) PutOutRule(plan.rules[i], plan.sides[i]);
+  PutBControl(VERSTRAD, plan.verStrad);
+  PutBControl(STRADCOL, plan.stradCol);
+  PutIControl(HORSTRAD, plan.horStrad);
+  PutBControl(ALIGNTYP, plan.align);
+  if (plan.cellBreak) PutBControl(CELBREAK, 0);
+}
+
 void putCellDescription(bool frame) {
   TableFmt* t = CurrTblFmt;
   const Straddle e = entry(RowCount, ColumnCount);
@@ -762,30 +800,29 @@ void putCellDescription(bool frame) {
     PutBControl(ALIGNTYP, cellAlign);
     return;
   }
-  PutBControl(TBLFILL, 1);
+  CellRecords plan{};
   const Il5Color* c = rgbMax > 0 ? Il5FindColor(cellColor) : nullptr;
   int pattern = cellPattern, xPattern = xCellPattern;
   if (c) {
-    PutLControl(COLOR, long(0x81000000L | Il5ColorRgb(*c)));
+    plan.color = 0x81000000u | Il5ColorRgb(*c);
     if (!frame && colorGiven && !patternGiven) pattern = 17, xPattern = 0;
     if (pattern == 17) pattern = c->pattern;
   } else {
-    PutLControl(COLOR, 0x81FFFFFFL);
+    plan.color = 0x81FFFFFFu;
   }
-  PutBControl(PATTERN, pattern);
-  PutXBControl(XFPATTRN, xPattern);
-  PutBControl(TBLFILL, 0);
+  plan.pattern = pattern;
+  plan.xPattern = xPattern;
   if (inReplay() && !replayOffset) columnsLeft = hStraddle - 1;
 
   bool heading = Il5Is(InHeader), footing = Il5Is(InFooter);
   if (frame) {
     if (!t->rowBorder) topRule.visible = 0;
-    if (RowCount != 0 || rescanned) PutOutRule(topRule, 0);
-    if (ColumnCount != 0) PutOutRule(leftRule, 1);
+    if (RowCount != 0 || rescanned) plan.rule(topRule, 0);
+    if (ColumnCount != 0) plan.rule(leftRule, 1);
   } else {
     if (heading || footing) {
       if (t->rowBorder) {
-        PutOutRule(heading ? t->heading : t->footing, 2);
+        plan.rule(heading ? t->heading : t->footing, 2);
       } else {
         topRule.visible = 0;
       }
@@ -795,20 +832,25 @@ void putCellDescription(bool frame) {
       topRule.visible = 0;
     }
     if (!t->prevRowBorder && t->rowBorder) topRule = t->border[0];
-    PutOutRule(topRule, 0);
+    plan.rule(topRule, 0);
     if (!t->rowBorder && !t->prevRowBorder) {
-      if (ColumnCount + hStraddle >= t->columns) PutOutRule({0, 0, 0, leftRule.color}, 3);
+      if (ColumnCount + hStraddle >= t->columns) plan.rule({0, 0, 0, leftRule.color}, 3);
       if (ColumnCount == 0) leftRule.visible = 0;
     }
-    PutOutRule(leftRule, 1);
+    plan.rule(leftRule, 1);
   }
+  const unsigned slot = unsigned(ColumnCount) % kCellSlots;
   if (ColumnCount > t->columns - 1) ColumnCount = t->columns - 1;
-  PutBControl(VERSTRAD, e.v ? e.v : 1);
-  PutBControl(STRADCOL, e.v > 1 ? 1 : hStraddle);
-  PutIControl(HORSTRAD, hStraddle);
-  PutBControl(ALIGNTYP, cellAlign);
+  plan.verStrad = e.v ? e.v : 1;
+  plan.stradCol = e.v > 1 ? 1 : hStraddle;
+  plan.horStrad = hStraddle;
+  plan.align = cellAlign;
+  plan.cellBreak = cellBreak;
+  plan.black = rgbBlackIndex;
+  plan.colourEdits = rgbMapEdits;
+  plan.colours = rgbMax;
+  gCells[slot].put(plan, [&plan] { writeCell(plan); });
   if (cellBreak) {
-    PutBControl(CELBREAK, 0);
     NewComp = false;
     il5State &= ~uint32_t(InComponent);
     tblCellContents = false;

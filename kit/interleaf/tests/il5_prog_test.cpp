@@ -397,6 +397,25 @@ const Case kCases[] = {
      {"{TBLCELL  = #1}", "{VERSTRAD = #2}", "{STRADCOL = #1}", "{HORSTRAD = 2}", "ab", "{TBLCELL  = #0}",
       "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "c", "{CELBREAK = #0}", "f", "{TBLCELL  = #0}",
       "{TBLROW   = #0}", "{TBLROW   = #1}", "g"}},
+    // The records a paragraph of a class starts with follow what they are made
+    // from each time: the class's own after an override of it, the underline
+    // turned off after a paragraph that ended underlined, the measures of a cell
+    // and then of the text again, and the class as redefined.
+    {"ParagraphStartsFollowTheirClass", kFonts + "<!Class, \"c\", Left Margin = 1 inches>\n",
+     "<\"c\">a\n\n<\"c\">b<F5@U>u\n\n<\"c\">c\n\n<\"c\", Left Margin = 2 inches>d\n\n<\"c\">e\n\n"
+     "<Table, Columns = 1>\n<Row>\n<Cell><\"c\">x\n<End Table>\n\n<\"c\">y\n\n"
+     "<!Class, \"c\", Left Margin = 3 inches>\n<\"c\">f\n",
+     {"{LBLKIND  = 1000}", "{PARSTART = #0}", "a", "{LBLKIND  = 1000}", "b", "{UNDERSCR = #1}", "u",
+      "{LBLKIND  = 1000}", "{UNDERSCR = #0}", "{PARSTART = #0}", "c", "{LBLKIND  = 2000}", "d",
+      "{LBLKIND  = 1000}", "e", "{LBLKIND  = 0}", "x", "{LBLKIND  = 1000}", "y", "{LBLKIND  = 3000}", "f"}},
+    // So do a cell's: a column's cell with a rule, alignment or pattern of its
+    // own between plain ones.
+    {"CellDescriptionsFollowTheirCells", "",
+     "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n"
+     "<Cell, Top Ruling Weight = 3, Vertical Alignment = Bottom>c\n<Cell, Pattern = 3>d\n<Row>\n"
+     "<Cell>e\n<Cell>f\n<End Table>\n",
+     {"a", "b", "{RULEDRAW = 24L}", "{ALIGNTYP = #5}", "c", "{PATTERN  = #11}", "d", "{PATTERN  = #0}",
+      "{RULEDRAW = 8L}", "{ALIGNTYP = #4}", "e", "{PATTERN  = #0}", "f"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
