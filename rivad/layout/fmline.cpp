@@ -103,6 +103,16 @@ FmGob* lastGob(Ctx& c) { return c.line->numGobs ? &c.line->gobs[c.line->numGobs 
 void dropLastGob(Ctx& c) { FmDestroyGobs(c.wp, c.line, c.line->numGobs - 1, 1); }
 
 void setDex(Ctx& c, FmGob* g, int bead) {
+  // A paragraph bead's kept index, as a text bead's, is read in place: the
+  // attributes it keeps need no copy.
+  if (isClass(c.wp, bead, ED_PARAGRAPH)) {
+    const int dex = int(WpBead<EdParagraphBead>(c.wp, bead)->word);
+    if (const WpTextAttrs* kept = FmAttrsOfDex(c.wp, dex)) {
+      g->attrDex = dex;
+      g->height = FmFontHeight(c.wp, kept, dex, &g->ascent);
+      return;
+    }
+  }
   WpTextAttrs a;
   FmChooseAttrsForBead(c.wp, bead, &a, &g->attrDex);
   g->height = FmFontHeight(c.wp, &a, g->attrDex, &g->ascent);
