@@ -103,6 +103,16 @@ FmGob* lastGob(Ctx& c) { return c.line->numGobs ? &c.line->gobs[c.line->numGobs 
 void dropLastGob(Ctx& c) { FmDestroyGobs(c.wp, c.line, c.line->numGobs - 1, 1); }
 
 void setDex(Ctx& c, FmGob* g, int bead) {
+  // A paragraph bead's kept index, as a text bead's, is read in place: the
+  // attributes it keeps need no copy.
+  if (isClass(c.wp, bead, ED_PARAGRAPH)) {
+    const int dex = int(WpBead<EdParagraphBead>(c.wp, bead)->word);
+    if (const WpTextAttrs* kept = FmAttrsOfDex(c.wp, dex)) {
+      g->attrDex = dex;
+      g->height = FmFontHeight(c.wp, kept, dex, &g->ascent);
+      return;
+    }
+  }
   WpTextAttrs a;
   FmChooseAttrsForBead(c.wp, bead, &a, &g->attrDex);
   g->height = FmFontHeight(c.wp, &a, g->attrDex, &g->ascent);
@@ -655,21 +665,7 @@ void verticalMetrics(Ctx& c) {
   bool content = false, text = false, horiz = false, raised = false;
   for (int i = 0; i < line->numGobs; ++i) {
     const FmGob& g = line->gobs[i];
-    switch (g.kind) {
-      case FM_BITMAP: case FM_EQN:
-        if (g.kind == FM_EQN && g.eqnCode != -1) continue;
-        content = raised = true;
-        A = std::max(A, g.ascent);
-        D = std::max(D, g.height - g.ascent);
-        continue;
-      case FM_TOP_BRDR: top = std::max(c.topMargin ? top : 0, g.height); continue;
-      case FM_BOTTOM_BRDR: bottom = g.height; continue;
-      case FM_HORIZ_BRDR: bottom = g.height; horiz = true; continue;
-      case FM_FRAME_ANCH: continue;
-      default: break;
-    }
-    if (FmGobIsBorderKind(g.kind)) continue;
-    if (FmGobIsFormatChar(g.kind) && content) continue;
+    // Text, nearly every gob here, first.
     if (g.kind == FM_TEXT) {
       const char* p = g.text;
       while (p && *p == ' ') ++p;
@@ -680,6 +676,22 @@ void verticalMetrics(Ctx& c) {
         continue;
       }
       content = true;
+    } else {
+      switch (g.kind) {
+        case FM_BITMAP: case FM_EQN:
+          if (g.kind == FM_EQN && g.eqnCode != -1) continue;
+          content = raised = true;
+          A = std::max(A, g.ascent);
+          D = std::max(D, g.height - g.ascent);
+          continue;
+        case FM_TOP_BRDR: top = std::max(c.topMargin ? top : 0, g.height); continue;
+        case FM_BOTTOM_BRDR: bottom = g.height; continue;
+        case FM_HORIZ_BRDR: bottom = g.height; horiz = true; continue;
+        case FM_FRAME_ANCH: continue;
+        default: break;
+      }
+      if (FmGobIsBorderKind(g.kind)) continue;
+      if (FmGobIsFormatChar(g.kind) && content) continue;
     }
     raised = true;
     A = std::max(A, g.ascent);
@@ -719,6 +731,11 @@ void verticalMetrics(Ctx& c) {
   long sum = 0;
   int n = 0;
   const bool endsPara = line->numGobs && line->gobs[line->numGobs - 1].kind == FM_PILCRO;
+  // Where every gob that rises with the line stands: the same for all of them.
+  const int gobY = mode == 6                ? line->y + s + t
+                   : mode == 5 && havePrev ? prevBaselineY + value - A
+                                           : line->y + h - b - a - (A + D);
+  const FmFontTable* fonts = wp->fontTable;
   for (int i = 0; i < line->numGobs; ++i) {
     FmGob& g = line->gobs[i];
     switch (g.kind) {
@@ -749,14 +766,11 @@ void verticalMetrics(Ctx& c) {
         g.height = A + D;
         break;
     }
-    if (mode == 6) g.y = line->y + s + t;
-    else if (mode == 5 && havePrev) g.y = prevBaselineY + value - A;
-    else g.y = line->y + h - b - a - (A + D);
-    if (g.kind == FM_TEXT) {
-      const WpTextAttrs* at = FmAttrsOfDex(wp, g.attrDex);
-      if (at && at->position) g.ascent -= at->position * 1000 / 72;
+    g.y = gobY;
+    if (g.kind == FM_TEXT && fonts && g.attrDex >= 1 && g.attrDex < fonts->count) {
+      if (const int position = fonts->attrs[g.attrDex].position) g.ascent -= position * 1000 / 72;
     }
-    sum += g.ascent + g.y - line->y;
+    sum += g.ascent + gobY - line->y;
     ++n;
   }
   line->baseline = n ? uint16_t(std::clamp<long>(sum / n, 0, 65534)) : FM_NO_BASELINE;

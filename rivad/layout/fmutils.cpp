@@ -620,7 +620,10 @@ namespace {
   // Most gobs of a justified line own nothing at all: they are passed over here.
   for (int g = 0; g < line->numGobs; ++g) {
     FmGob& gob = line->gobs[g];
-    if (gob.misspells || gob.tabStop || gob.dsPtr) releaseGobBlocks(wp, keep, &gob);
+    // One test for the three blocks most gobs lack.
+    if (reinterpret_cast<uintptr_t>(gob.misspells) | reinterpret_cast<uintptr_t>(gob.tabStop) |
+        reinterpret_cast<uintptr_t>(gob.dsPtr))
+      releaseGobBlocks(wp, keep, &gob);
     else if (!gob.textBorrowed) releaseGobText(wp, keep, gob.text);
   }
   releaseGobArray(wp, keep, line);

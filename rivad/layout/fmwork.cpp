@@ -306,6 +306,7 @@ FmParaHyphenation fmwork_detail::beadParaHyphenation(WPX* wp, int bead) {
   }
   if (urectMemoOn(wp, c)) {
     c->hyphBead = bead;
+    c->hyphPara = para ? para : bead;
     c->hyph = h;
   }
   return h;

@@ -183,8 +183,10 @@ struct FmLineCache {
   int32_t language;
   // The last bead whose visible paragraph bead was looked for, and that bead.
   int32_t paraFrom, paraOfFrom;
-  // The last text bead whose paragraph's hyphenation was asked, and that.
-  int32_t hyphBead;
+  // The last text bead whose paragraph's hyphenation was asked, the paragraph bead
+  // found from it (the bead itself when none was) and the hyphenation: every bead
+  // from the one to the other finds the same paragraph.
+  int32_t hyphBead, hyphPara;
   FmParaHyphenation hyph;
 };
 
@@ -256,7 +258,8 @@ inline int FmVisibleParaOf(WPX* wp, int bead) {
 
 inline FmParaHyphenation FmBeadParaHyphenation(WPX* wp, int bead) {
   const FmLineCache* c = wp->lineCache;
-  if (fmwork_detail::urectMemoOn(wp, c) && c->hyphBead == bead && bead != 0) return c->hyph;
+  if (fmwork_detail::urectMemoOn(wp, c) && bead >= c->hyphBead && bead <= c->hyphPara && c->hyphBead != 0)
+    return c->hyph;
   return fmwork_detail::beadParaHyphenation(wp, bead);
 }
 inline void FmFoundVisiblePara(WPX* wp, int bead, int para) {
