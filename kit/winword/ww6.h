@@ -170,6 +170,26 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle);
 void ApplySepSprms(Sep& sep, const uint8_t* p, int64_t n);
 
 // Writers.
+// A run's look: its character properties and the records that write them, those
+// that hang on the properties alone made once for all the runs of that look; the
+// records that hang on what the run before left (the italic bit of the first
+// attribute record, the hidden block, the underline) are made as it is written.
+struct ChpLook {
+  Chp chp;
+  int size = 0;       // the FONTSIZE value, 0 none
+  int tabColWid = 0;  // the tab column width that size gives in its font
+  int underKind = 0;  // the UNDERSCR kind, 0 none
+  bool hidden = false;  // the run is hidden (or a field's hidden part)
+  uint16_t most = 0;    // the most bytes its records take
+  // The font name's and the size's records; length 0 when the name's record is
+  // too long to be kept here (it is then made from the name).
+  uint8_t headLength = 0;
+  uint8_t head[64] = {};
+  uint8_t attrs[8] = {};  // the second attribute record, then the strike record
+  uint8_t tail[16] = {};  // the colour and the script records, 11 bytes
+};
+void MakeChpLook(const Chp& chp, ChpLook& look);
+void WriteChpLook(const ChpLook& look);
 void WriteChp(const Chp& chp, bool force);
 void WritePap(const Pap& pap, bool inStyle);
 void WritePtSize(int hps);

@@ -746,74 +746,99 @@ void DefineStyles() {
 
 // ---- Writers ----
 namespace {
-// The size's state (the current size, the tab column width its font gives);
-// returns the size in hundredths of a point, 0 for none (nothing changes).
-// font is the current font.
-int takePtSize(int hps, const Font& font) {
-  int size = hps * 50;
-  if (size <= 0) return 0;
-  CurPtSize = size;
-  TabColWid = (size / 1000) * (font.fixedPitch ? 144 : 86);
-  if (TabColWid <= 0) TabColWid = 86;
-  return size;
+// The size's state for a run in font (the size in hundredths of a point and the
+// tab column width it gives); false for none (nothing changes).
+bool sizeOf(int hps, const Font& font, int& size, int& tabColWid) {
+  size = hps * 50;
+  if (size <= 0) return false;
+  tabColWid = (size / 1000) * (font.fixedPitch ? 144 : 86);
+  if (tabColWid <= 0) tabColWid = 86;
+  return true;
 }
 }  // namespace
 
 void WritePtSize(int hps) {
-  if (int size = takePtSize(hps, FontAt(CurFont))) vdrl::PutIControl(FONTSIZE, size);
+  int size = 0, tabColWid = 0;
+  if (!sizeOf(hps, FontAt(CurFont), size, tabColWid)) return;
+  CurPtSize = size;
+  TabColWid = tabColWid;
+  vdrl::PutIControl(FONTSIZE, size);
 }
 
-void WriteChp(const Chp& c, bool force) {
-  (void)force;
+void MakeChpLook(const Chp& c, ChpLook& k) {
+  k.chp = c;
+  const Font& f = FontAt(c.font);
+  if (!sizeOf(c.hps, f, k.size, k.tabColWid)) k.size = k.tabColWid = 0;
+  k.headLength = 0;
+  if (f.recordLength) {
+    memcpy(k.head, f.record, f.recordLength);
+    size_t n = f.recordLength;
+    if (k.size) n += VdRecordBlock::makeNumber(k.head + n, FONTSIZE, uint32_t(k.size), 2);
+    k.headLength = uint8_t(n);
+  }
+  VdRecordBlock::makeNumber(k.attrs, FONTATTR, (c.italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
+  VdRecordBlock::makeNumber(k.attrs + 4, STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
+  k.underKind = !c.kul ? 0 : c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
+  k.hidden = c.hidden || c.fldVanish;
+  // The kept records (or the name's and the size's), and at most five of four
+  // to seven bytes.
+  k.most = uint16_t(k.headLength ? sizeof k.head + 40 : 4 + std::min<size_t>(f.name.size(), 255) + 48);
+  const size_t colour = VdRecordBlock::makeNumber(k.tail, COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
+  // The script is always written: 0 none, 2 superscript, 3 subscript.
+  VdRecordBlock::makeNumber(k.tail + colour, SUPERSUB, c.iss == 1 ? 2u : c.iss == 2 ? 3u : 0u, 1);
+}
+
+void WriteChpLook(const ChpLook& k) {
   // A run's records go out as one block; the attribute states are set as the
   // attribute writers would set them.
-  int font = c.font;
-  CurFont = font;
-  const Font& f = FontAt(font);
-  const std::string& name = f.name;
-  // The name's record and at most eight of four to seven bytes.
-  VdRecordBlock out(std::max(sizeof f.record, 4 + std::min<size_t>(name.size(), 255)) + 8 * 7);
-  if (f.recordLength) out.bytes(f.record, f.recordLength);
-  else if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
-  else out.number(FONTNAME, uint32_t(font), 1);
-  if (int size = takePtSize(c.hps, f)) out.number(FONTSIZE, uint32_t(size), 2);
+  const Chp& c = k.chp;
+  CurFont = c.font;
+  if (k.size) CurPtSize = k.size, TabColWid = k.tabColWid;
+  VdRecordBlock out(k.most);
+  if (k.headLength) {
+    out.bytes(k.head, k.headLength);
+  } else {
+    const std::string& name = FontName(c.font);
+    if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
+    else out.number(FONTNAME, uint32_t(c.font), 1);
+    if (k.size) out.number(FONTSIZE, uint32_t(k.size), 2);
+  }
   // Bold, italic and strike are always written, bold first: its record still
   // carries the italic state of the run before.
   out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
+  out.bytes(k.attrs, sizeof k.attrs);
   Bold = c.bold;
   Italic = c.italic;
-  out.number(FONTATTR, (c.italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
   StrikeOut = c.strike;
-  out.number(STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
   if (!StyleDef) {
-    bool hidden = c.hidden || c.fldVanish;
-    if (hidden && !gHiddenOpen) {
+    if (k.hidden && !gHiddenOpen) {
       out.number(HIDE_BLK, 2, 1);
       gHiddenOpen = gHiddenSeen = true;
-    } else if (!hidden && gHiddenOpen) {
+    } else if (!k.hidden && gHiddenOpen) {
       out.number(HIDE_BLK, 0, 1);
       gHiddenOpen = false;
     }
   }
-  if (!c.kul) {
+  if (!k.underKind) {
     out.number(UNDERSCR, 0, 1);
     UnderScore = 0;
     gLastUnderKind = -1;
-  } else {
-    int kind = c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
-    if (!(UnderScore && gLastUnderKind == kind)) {
-      UnderLine = kind;
-      UnderScore = 1;
-      out.number(UNDERSCR, uint32_t(kind), 1);
-      gLastUnderKind = kind;
-    }
+  } else if (!(UnderScore && gLastUnderKind == k.underKind)) {
+    UnderLine = k.underKind;
+    UnderScore = 1;
+    out.number(UNDERSCR, uint32_t(k.underKind), 1);
+    gLastUnderKind = k.underKind;
   }
-  out.number(COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
-  // The script is always written: 0 none, 2 superscript, 3 subscript.
-  int script = c.iss == 1 ? 1 : c.iss == 2 ? 2 : 0;
-  SuperScript = script == 1;
-  SubScript = script == 2;
-  out.number(SUPERSUB, script == 0 ? 0u : script == 1 ? 2u : 3u, 1);
+  out.bytes(k.tail, 11);
+  SuperScript = c.iss == 1;
+  SubScript = c.iss == 2;
+}
+
+void WriteChp(const Chp& c, bool force) {
+  (void)force;
+  ChpLook look;
+  MakeChpLook(c, look);
+  WriteChpLook(look);
 }
 
 bool HiddenOpen() { return gHiddenOpen; }
