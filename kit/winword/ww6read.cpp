@@ -1134,6 +1134,21 @@ const uint8_t* lastBlank(const uint8_t* p, size_t n) {
   return static_cast<const uint8_t*>(memrchr(p, ' ', n));
 }
 
+// n / d for 32-bit numbers by a multiply with d's reciprocal, kept for the last
+// d asked for (a line's room is divided by the same column width line after
+// line, and a division costs many times a multiply): with m = 2^64 / d rounded
+// up, m's error times n stays below 2^64, so the product's top word is exact.
+uint32_t divideBy(uint32_t n, uint32_t d) {
+  static uint32_t divisor = 1;
+  static uint64_t reciprocal = 0;  // none for 1
+  if (d != divisor) {
+    divisor = d;
+    reciprocal = d > 1 ? ~uint64_t(0) / d + 1 : 0;
+  }
+  if (d <= 1) return n;
+  return uint32_t((static_cast<unsigned __int128>(n) * reciprocal) >> 64);
+}
+
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
@@ -1205,8 +1220,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
         // the line may break.
         if (ColTwips >= 0 && ipos <= LastIPos) {
           const size_t left = size_t(limit - k);
-          // The room is at most 2^32 - 1 twips: it is divided in 32 bits, much the quicker.
-          const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
+          // The room is at most 2^32 - 1 twips: it is divided in 32 bits.
+          const size_t room = ColTwips > 0 ? size_t(divideBy(uint32_t(int64_t(LastIPos) - ipos), uint32_t(ColTwips))) : left;
           const size_t window = std::min(left, room);
           size_t take = VdRunLength<32, 127>(text + k, window);
           const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
