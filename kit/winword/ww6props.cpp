@@ -767,69 +767,87 @@ void WritePtSize(int hps) {
 
 void MakeChpLook(const Chp& c, ChpLook& k) {
   k.chp = c;
-  const Font& f = FontAt(c.font);
-  if (!sizeOf(c.hps, f, k.size, k.tabColWid)) k.size = k.tabColWid = 0;
-  k.headLength = 0;
-  if (f.recordLength) {
-    memcpy(k.head, f.record, f.recordLength);
-    size_t n = f.recordLength;
-    if (k.size) n += VdRecordBlock::makeNumber(k.head + n, FONTSIZE, uint32_t(k.size), 2);
-    k.headLength = uint8_t(n);
-  }
-  VdRecordBlock::makeNumber(k.attrs, FONTATTR, (c.italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
-  VdRecordBlock::makeNumber(k.attrs + 4, STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
+  if (!sizeOf(c.hps, FontAt(c.font), k.size, k.tabColWid)) k.size = k.tabColWid = 0;
   k.underKind = !c.kul ? 0 : c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
   k.hidden = c.hidden || c.fldVanish;
-  // The kept records (or the name's and the size's), and at most five of four
-  // to seven bytes.
-  k.most = uint16_t(k.headLength ? sizeof k.head + 40 : 4 + std::min<size_t>(f.name.size(), 255) + 48);
-  const size_t colour = VdRecordBlock::makeNumber(k.tail, COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
-  // The script is always written: 0 none, 2 superscript, 3 subscript.
-  VdRecordBlock::makeNumber(k.tail + colour, SUPERSUB, c.iss == 1 ? 2u : c.iss == 2 ? 3u : 0u, 1);
+  k.state = ~0u;
 }
 
-void WriteChpLook(const ChpLook& k) {
-  // A run's records go out as one block; the attribute states are set as the
-  // attribute writers would set them.
+namespace {
+// The state a run's records hang on: a format definition, an open hidden block,
+// and an underline of the run's kind already on.
+enum : unsigned { kInStyleDef = 1, kHiddenBefore = 2, kUnderlineOn = 4 };
+
+// The records of look k for that state, made in its bytes.
+void makeRecords(ChpLook& k, unsigned state) {
   const Chp& c = k.chp;
+  const Font& f = FontAt(c.font);
+  uint8_t* at = k.made;
+  if (f.recordLength) {
+    memcpy(at, f.record, f.recordLength);
+    at += f.recordLength;
+  } else if (!f.name.empty()) {
+    at += VdRecordBlock::makeText(at, FONTNAME, f.name.data(), f.name.size());
+  } else {
+    at += VdRecordBlock::makeNumber(at, FONTNAME, uint32_t(c.font), 1);
+  }
+  if (k.size) at += VdRecordBlock::makeNumber(at, FONTSIZE, uint32_t(k.size), 2);
+  // Bold, italic and strike are always written, bold first: its record still
+  // carries the italic state of the run before (set as it goes out).
+  const uint32_t bold = c.bold ? 2u : 0u;
+  k.attrAt = size_t(at - k.made) + 3;
+  at += VdRecordBlock::makeNumber(at, FONTATTR, bold, 1);
+  at += VdRecordBlock::makeNumber(at, FONTATTR, (c.italic ? 1u : 0u) | bold, 1);
+  at += VdRecordBlock::makeNumber(at, STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
+  if (!(state & kInStyleDef)) {
+    if (k.hidden && !(state & kHiddenBefore)) at += VdRecordBlock::makeNumber(at, HIDE_BLK, 2, 1);
+    else if (!k.hidden && (state & kHiddenBefore)) at += VdRecordBlock::makeNumber(at, HIDE_BLK, 0, 1);
+  }
+  if (!k.underKind) at += VdRecordBlock::makeNumber(at, UNDERSCR, 0, 1);
+  else if (!(state & kUnderlineOn)) at += VdRecordBlock::makeNumber(at, UNDERSCR, uint32_t(k.underKind), 1);
+  at += VdRecordBlock::makeNumber(at, COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
+  // The script is always written: 0 none, 2 superscript, 3 subscript.
+  at += VdRecordBlock::makeNumber(at, SUPERSUB, c.iss == 1 ? 2u : c.iss == 2 ? 3u : 0u, 1);
+  k.madeLength = size_t(at - k.made);
+  k.state = state;
+}
+}  // namespace
+
+void WriteChpLook(ChpLook& k) {
+  const Chp& c = k.chp;
+  const bool underlineOn = k.underKind && UnderScore && gLastUnderKind == k.underKind;
+  const unsigned state =
+      (StyleDef ? kInStyleDef : 0u) | (gHiddenOpen ? kHiddenBefore : 0u) | (underlineOn ? kUnderlineOn : 0u);
+  if (state != k.state) makeRecords(k, state);
+  k.made[k.attrAt] = uint8_t((Italic ? 1 : 0) | (c.bold ? 2 : 0));
+  // The records go out as one block, as a record writer would write them: an
+  // open Unicode run closed first. Most take a fixed copy.
+  if (UnicodeStart) StopUnicode();
+  constexpr size_t kShort = 96;
+  if (k.madeLength <= kShort && VdOutFits(long(kShort))) {
+    memcpy(OutBuf + OWrite, k.made, kShort);  // the bytes past the records are the next ones' to cover
+    OWrite += long(k.madeLength);
+  } else {
+    PutOutBytes(k.made, k.madeLength);
+  }
+  // The attribute states, as the attribute writers would set them.
   CurFont = c.font;
   if (k.size) CurPtSize = k.size, TabColWid = k.tabColWid;
-  VdRecordBlock out(k.most);
-  if (k.headLength) {
-    out.bytes(k.head, k.headLength);
-  } else {
-    const std::string& name = FontName(c.font);
-    if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
-    else out.number(FONTNAME, uint32_t(c.font), 1);
-    if (k.size) out.number(FONTSIZE, uint32_t(k.size), 2);
-  }
-  // Bold, italic and strike are always written, bold first: its record still
-  // carries the italic state of the run before.
-  out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
-  out.bytes(k.attrs, sizeof k.attrs);
   Bold = c.bold;
   Italic = c.italic;
   StrikeOut = c.strike;
   if (!StyleDef) {
-    if (k.hidden && !gHiddenOpen) {
-      out.number(HIDE_BLK, 2, 1);
-      gHiddenOpen = gHiddenSeen = true;
-    } else if (!k.hidden && gHiddenOpen) {
-      out.number(HIDE_BLK, 0, 1);
-      gHiddenOpen = false;
-    }
+    if (k.hidden && !gHiddenOpen) gHiddenOpen = gHiddenSeen = true;
+    else if (!k.hidden && gHiddenOpen) gHiddenOpen = false;
   }
   if (!k.underKind) {
-    out.number(UNDERSCR, 0, 1);
     UnderScore = 0;
     gLastUnderKind = -1;
-  } else if (!(UnderScore && gLastUnderKind == k.underKind)) {
+  } else if (!underlineOn) {
     UnderLine = k.underKind;
     UnderScore = 1;
-    out.number(UNDERSCR, uint32_t(k.underKind), 1);
     gLastUnderKind = k.underKind;
   }
-  out.bytes(k.tail, 11);
   SuperScript = c.iss == 1;
   SubScript = c.iss == 2;
 }

@@ -468,7 +468,7 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
 }
 
 // The look of the character run at fc.
-const ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
+ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Run* r = gChpRuns.at(fc);
   *end = r ? int64_t(r->to) : fc + 1;
   LookKey key;
@@ -998,7 +998,7 @@ void paraStart(Walk& w, int64_t cp) {
 
 void runStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  const ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
+  ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
   w.chp = look.chp;
   WriteChpLook(look);
 }

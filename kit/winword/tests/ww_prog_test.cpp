@@ -308,6 +308,18 @@ const Edge kEdges[] = {
       "bold again", "{FONTATTR = #2}\n{FONTATTR = #3}\n{STRIKOUT = #45}\n{UNDERSCR = #1}\n{COLOR    = TEXT_ index = 012}",
       "long", "{FONTATTR = #2}\n{FONTATTR = #3}\n{STRIKOUT = #0}\n{UNDERSCR = #0}\n{COLOR    = TEXT_ index = 000}",
       "short"}},
+    {"UnderlineOfTheSameKindIsWrittenOnceAndAgainAfterPlainText",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("u1", sprm(94, {1}));
+       d.text("u2", sprm(94, {1}));
+       d.text("p");
+       d.text("u3", sprm(94, {1}));
+       d.end();
+     },
+     {"{UNDERSCR = #1}\n{COLOR    = TEXT_ index = 000}\n{SUPERSUB = #0}", "u1",
+      "{STRIKOUT = #0}\n{COLOR    = TEXT_ index = 000}\n{SUPERSUB = #0}\nu2", "{UNDERSCR = #0}", "p",
+      "{UNDERSCR = #1}\n{COLOR    = TEXT_ index = 000}\n{SUPERSUB = #0}\nu3"}},
     {"ColourAfterUnderlineKeepsIt",
      [](wwb::Doc& d) { d.line("red", 0, "", sprm(94, {1}) + sprm(98, {6})); },
      {"{UNDERSCR = #1}", "{COLOR    = TEXT_ index = 012}", "red"}},
