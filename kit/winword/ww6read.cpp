@@ -313,7 +313,8 @@ class RunTable {
     whole_ = true;
   }
 
-  const Run* at(int64_t fc) {
+  // Asked at every run and paragraph: inline in each of its few callers.
+  [[gnu::always_inline]] const Run* at(int64_t fc) {
     if (whole_) return runAt(all_, fc, hint_);
     // The last page that starts at or before fc holds the last run that does.
     // A few pages are kept: a look ahead (a row's end) and a note's story come
