@@ -170,6 +170,26 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle);
 void ApplySepSprms(Sep& sep, const uint8_t* p, int64_t n);
 
 // Writers.
+// A run's look: its character properties, and its records as the state the run
+// before left asks for them (the hidden block and the underline hang on it),
+// made again only when that state is another than the one they were made for;
+// the italic bit of the first attribute record, which hangs on the run before
+// too, is set in them as they go out.
+struct ChpLook {
+  Chp chp;
+  int size = 0;         // the FONTSIZE value, 0 none
+  int tabColWid = 0;    // the tab column width that size gives in its font
+  int underKind = 0;    // the UNDERSCR kind, 0 none
+  bool hidden = false;  // the run is hidden (or a field's hidden part)
+  unsigned state = ~0u;  // the state made is for (none yet)
+  size_t madeLength = 0;
+  size_t attrAt = 0;  // the value byte of the first attribute record
+  // At most a font name's record, the size's and eight more of up to seven
+  // bytes, and the last one's store of eight.
+  uint8_t made[304];
+};
+void MakeChpLook(const Chp& chp, ChpLook& look);
+void WriteChpLook(ChpLook& look);
 void WriteChp(const Chp& chp, bool force);
 void WritePap(const Pap& pap, bool inStyle);
 void WritePtSize(int hps);

@@ -746,74 +746,117 @@ void DefineStyles() {
 
 // ---- Writers ----
 namespace {
-// The size's state (the current size, the tab column width its font gives);
-// returns the size in hundredths of a point, 0 for none (nothing changes).
-// font is the current font.
-int takePtSize(int hps, const Font& font) {
-  int size = hps * 50;
-  if (size <= 0) return 0;
-  CurPtSize = size;
-  TabColWid = (size / 1000) * (font.fixedPitch ? 144 : 86);
-  if (TabColWid <= 0) TabColWid = 86;
-  return size;
+// The size's state for a run in font (the size in hundredths of a point and the
+// tab column width it gives); false for none (nothing changes).
+bool sizeOf(int hps, const Font& font, int& size, int& tabColWid) {
+  size = hps * 50;
+  if (size <= 0) return false;
+  tabColWid = (size / 1000) * (font.fixedPitch ? 144 : 86);
+  if (tabColWid <= 0) tabColWid = 86;
+  return true;
 }
 }  // namespace
 
 void WritePtSize(int hps) {
-  if (int size = takePtSize(hps, FontAt(CurFont))) vdrl::PutIControl(FONTSIZE, size);
+  int size = 0, tabColWid = 0;
+  if (!sizeOf(hps, FontAt(CurFont), size, tabColWid)) return;
+  CurPtSize = size;
+  TabColWid = tabColWid;
+  vdrl::PutIControl(FONTSIZE, size);
+}
+
+void MakeChpLook(const Chp& c, ChpLook& k) {
+  k.chp = c;
+  if (!sizeOf(c.hps, FontAt(c.font), k.size, k.tabColWid)) k.size = k.tabColWid = 0;
+  k.underKind = !c.kul ? 0 : c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
+  k.hidden = c.hidden || c.fldVanish;
+  k.state = ~0u;
+}
+
+namespace {
+// The state a run's records hang on: a format definition, an open hidden block,
+// and an underline of the run's kind already on.
+enum : unsigned { kInStyleDef = 1, kHiddenBefore = 2, kUnderlineOn = 4 };
+
+// The records of look k for that state, made in its bytes.
+void makeRecords(ChpLook& k, unsigned state) {
+  const Chp& c = k.chp;
+  const Font& f = FontAt(c.font);
+  uint8_t* at = k.made;
+  if (f.recordLength) {
+    memcpy(at, f.record, f.recordLength);
+    at += f.recordLength;
+  } else if (!f.name.empty()) {
+    at += VdRecordBlock::makeText(at, FONTNAME, f.name.data(), f.name.size());
+  } else {
+    at += VdRecordBlock::makeNumber(at, FONTNAME, uint32_t(c.font), 1);
+  }
+  if (k.size) at += VdRecordBlock::makeNumber(at, FONTSIZE, uint32_t(k.size), 2);
+  // Bold, italic and strike are always written, bold first: its record still
+  // carries the italic state of the run before (set as it goes out).
+  const uint32_t bold = c.bold ? 2u : 0u;
+  k.attrAt = size_t(at - k.made) + 3;
+  at += VdRecordBlock::makeNumber(at, FONTATTR, bold, 1);
+  at += VdRecordBlock::makeNumber(at, FONTATTR, (c.italic ? 1u : 0u) | bold, 1);
+  at += VdRecordBlock::makeNumber(at, STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
+  if (!(state & kInStyleDef)) {
+    if (k.hidden && !(state & kHiddenBefore)) at += VdRecordBlock::makeNumber(at, HIDE_BLK, 2, 1);
+    else if (!k.hidden && (state & kHiddenBefore)) at += VdRecordBlock::makeNumber(at, HIDE_BLK, 0, 1);
+  }
+  if (!k.underKind) at += VdRecordBlock::makeNumber(at, UNDERSCR, 0, 1);
+  else if (!(state & kUnderlineOn)) at += VdRecordBlock::makeNumber(at, UNDERSCR, uint32_t(k.underKind), 1);
+  at += VdRecordBlock::makeNumber(at, COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
+  // The script is always written: 0 none, 2 superscript, 3 subscript.
+  at += VdRecordBlock::makeNumber(at, SUPERSUB, c.iss == 1 ? 2u : c.iss == 2 ? 3u : 0u, 1);
+  k.madeLength = size_t(at - k.made);
+  k.state = state;
+}
+}  // namespace
+
+void WriteChpLook(ChpLook& k) {
+  const Chp& c = k.chp;
+  const bool underlineOn = k.underKind && UnderScore && gLastUnderKind == k.underKind;
+  const unsigned state =
+      (StyleDef ? kInStyleDef : 0u) | (gHiddenOpen ? kHiddenBefore : 0u) | (underlineOn ? kUnderlineOn : 0u);
+  if (state != k.state) makeRecords(k, state);
+  k.made[k.attrAt] = uint8_t((Italic ? 1 : 0) | (c.bold ? 2 : 0));
+  // The records go out as one block, as a record writer would write them: an
+  // open Unicode run closed first. Most take a fixed copy.
+  if (UnicodeStart) StopUnicode();
+  constexpr size_t kShort = 96;
+  if (k.madeLength <= kShort && VdOutFits(long(kShort))) {
+    memcpy(OutBuf + OWrite, k.made, kShort);  // the bytes past the records are the next ones' to cover
+    OWrite += long(k.madeLength);
+  } else {
+    PutOutBytes(k.made, k.madeLength);
+  }
+  // The attribute states, as the attribute writers would set them.
+  CurFont = c.font;
+  if (k.size) CurPtSize = k.size, TabColWid = k.tabColWid;
+  Bold = c.bold;
+  Italic = c.italic;
+  StrikeOut = c.strike;
+  if (!StyleDef) {
+    if (k.hidden && !gHiddenOpen) gHiddenOpen = gHiddenSeen = true;
+    else if (!k.hidden && gHiddenOpen) gHiddenOpen = false;
+  }
+  if (!k.underKind) {
+    UnderScore = 0;
+    gLastUnderKind = -1;
+  } else if (!underlineOn) {
+    UnderLine = k.underKind;
+    UnderScore = 1;
+    gLastUnderKind = k.underKind;
+  }
+  SuperScript = c.iss == 1;
+  SubScript = c.iss == 2;
 }
 
 void WriteChp(const Chp& c, bool force) {
   (void)force;
-  // A run's records go out as one block; the attribute states are set as the
-  // attribute writers would set them.
-  int font = c.font;
-  CurFont = font;
-  const Font& f = FontAt(font);
-  const std::string& name = f.name;
-  // The name's record and at most eight of four to seven bytes.
-  VdRecordBlock out(std::max(sizeof f.record, 4 + std::min<size_t>(name.size(), 255)) + 8 * 7);
-  if (f.recordLength) out.bytes(f.record, f.recordLength);
-  else if (!name.empty()) out.text(FONTNAME, name.data(), name.size());
-  else out.number(FONTNAME, uint32_t(font), 1);
-  if (int size = takePtSize(c.hps, f)) out.number(FONTSIZE, uint32_t(size), 2);
-  // Bold, italic and strike are always written, bold first: its record still
-  // carries the italic state of the run before.
-  out.number(FONTATTR, (Italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
-  Bold = c.bold;
-  Italic = c.italic;
-  out.number(FONTATTR, (c.italic ? 1u : 0u) | (c.bold ? 2u : 0u), 1);
-  StrikeOut = c.strike;
-  out.number(STRIKOUT, c.strike ? uint32_t(StrikeChar) : 0u, 1);
-  if (!StyleDef) {
-    bool hidden = c.hidden || c.fldVanish;
-    if (hidden && !gHiddenOpen) {
-      out.number(HIDE_BLK, 2, 1);
-      gHiddenOpen = gHiddenSeen = true;
-    } else if (!hidden && gHiddenOpen) {
-      out.number(HIDE_BLK, 0, 1);
-      gHiddenOpen = false;
-    }
-  }
-  if (!c.kul) {
-    out.number(UNDERSCR, 0, 1);
-    UnderScore = 0;
-    gLastUnderKind = -1;
-  } else {
-    int kind = c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
-    if (!(UnderScore && gLastUnderKind == kind)) {
-      UnderLine = kind;
-      UnderScore = 1;
-      out.number(UNDERSCR, uint32_t(kind), 1);
-      gLastUnderKind = kind;
-    }
-  }
-  out.number(COLOR, uint32_t(colorOf(c.ico)) | 0x44000000u, 4);
-  // The script is always written: 0 none, 2 superscript, 3 subscript.
-  int script = c.iss == 1 ? 1 : c.iss == 2 ? 2 : 0;
-  SuperScript = script == 1;
-  SubScript = script == 2;
-  out.number(SUPERSUB, script == 0 ? 0u : script == 1 ? 2u : 3u, 1);
+  ChpLook look;
+  MakeChpLook(c, look);
+  WriteChpLook(look);
 }
 
 bool HiddenOpen() { return gHiddenOpen; }

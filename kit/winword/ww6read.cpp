@@ -313,7 +313,8 @@ class RunTable {
     whole_ = true;
   }
 
-  const Run* at(int64_t fc) {
+  // Asked at every run and paragraph: inline in each of its few callers.
+  [[gnu::always_inline]] const Run* at(int64_t fc) {
     if (whole_) return runAt(all_, fc, hint_);
     // The last page that starts at or before fc holds the last run that does.
     // A few pages are kept: a look ahead (a row's end) and a note's story come
@@ -412,23 +413,82 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   if (!named || named->name.empty()) p.istd = 0;
 }
 
-// The properties of the character run at fc, made in c.
-void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
+// The properties of the character run r (null: none holds the position) of a
+// paragraph, made in c.
+void chpOf(const Run* r, const Pap& pap, Chp& c) {
   static const Chp kNoStyle;
   const Style* s = StyleAt(pap.istd);
   const Chp& style = s ? s->chp : kNoStyle;
   c = style;
-  const Run* r = gChpRuns.at(fc);
-  if (!r) {
-    *end = fc + 1;
-    return;
-  }
-  *end = r->to;
-  if (r->at < 0) return;
+  if (!r || r->at < 0) return;
   int64_t page = r->at - (r->at % 512);
   int cb = gDoc.data()[r->at];  // a run lies in its page, in the stream
   int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
   if (n > 0) ApplyChpx(c, style, gDoc.data() + r->at + 1, n);
+}
+
+// The properties of the character run at fc, made in c.
+void chpAt(int64_t fc, const Pap& pap, int64_t* end, Chp& c) {
+  const Run* r = gChpRuns.at(fc);
+  *end = r ? int64_t(r->to) : fc + 1;
+  chpOf(r, pap, c);
+}
+
+// The looks of the runs met, by their exceptions and the paragraph's style: the
+// same exceptions over the same style give the same look. A slot is made again
+// when another look takes it; exceptions longer than a key holds are not kept.
+struct LookKey {
+  uint64_t word[2] = {};  // the length, then the exceptions' bytes; the rest zero
+  int istd = 0;
+  bool operator==(const LookKey&) const = default;
+};
+struct LookSlot {
+  bool made = false;
+  LookKey key;
+  ChpLook look;
+};
+LookSlot gLooks[64];
+ChpLook gLongLook;  // the look of a run whose exceptions are not kept
+
+// The key of run r's exceptions (null: none holds the position), false when
+// they are too long for one.
+bool lookKey(const Run* r, int istd, LookKey& key) {
+  key.istd = istd;
+  if (!r || r->at < 0) return true;
+  // As chpOf takes them: at most up to the page's count byte.
+  const int64_t page = r->at - (r->at % 512);
+  const uint8_t* x = gDoc.data() + r->at;
+  const int64_t n = std::min<int64_t>(x[0], page + 511 - (r->at + 1));
+  if (n <= 0) return true;
+  if (n >= int64_t(sizeof key.word)) return false;
+  uint8_t bytes[sizeof key.word] = {};
+  bytes[0] = uint8_t(n);
+  memcpy(bytes + 1, x + 1, size_t(n));  // n bytes after the length lie in the page
+  memcpy(key.word, bytes, sizeof bytes);
+  return true;
+}
+
+// The look of the character run at fc.
+ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
+  const Run* r = gChpRuns.at(fc);
+  *end = r ? int64_t(r->to) : fc + 1;
+  LookKey key;
+  if (!lookKey(r, pap.istd, key)) {
+    Chp c;
+    chpOf(r, pap, c);
+    MakeChpLook(c, gLongLook);
+    return gLongLook;
+  }
+  const uint64_t h = (key.word[0] * 0x9E3779B97F4A7C15u) ^ (key.word[1] * 0xC2B2AE3D27D4EB4Fu) ^ uint64_t(key.istd);
+  LookSlot& s = gLooks[(h ^ h >> 29) & 63];
+  if (!s.made || !(s.key == key)) {
+    Chp c;
+    chpOf(r, pap, c);
+    MakeChpLook(c, s.look);
+    s.key = key;
+    s.made = true;
+  }
+  return s.look;
 }
 
 // ---- Sections ----
@@ -939,8 +999,9 @@ void paraStart(Walk& w, int64_t cp) {
 
 void runStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  chpAt(fc, w.pap, &w.chpEnd, w.chp);
-  WriteChp(w.chp, false);
+  ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
+  w.chp = look.chp;
+  WriteChpLook(look);
 }
 
 int64_t convertRange(Walk& w, int64_t cp);
@@ -1074,6 +1135,21 @@ const uint8_t* lastBlank(const uint8_t* p, size_t n) {
   return static_cast<const uint8_t*>(memrchr(p, ' ', n));
 }
 
+// n / d for 32-bit numbers by a multiply with d's reciprocal, kept for the last
+// d asked for (a line's room is divided by the same column width line after
+// line, and a division costs many times a multiply): with m = 2^64 / d rounded
+// up, m's error times n stays below 2^64, so the product's top word is exact.
+uint32_t divideBy(uint32_t n, uint32_t d) {
+  static uint32_t divisor = 1;
+  static uint64_t reciprocal = 0;  // none for 1
+  if (d != divisor) {
+    divisor = d;
+    reciprocal = d > 1 ? ~uint64_t(0) / d + 1 : 0;
+  }
+  if (d <= 1) return n;
+  return uint32_t((static_cast<unsigned __int128>(n) * reciprocal) >> 64);
+}
+
 // Converts from cp up to the next boundary; returns the position reached.
 int64_t convertRange(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
@@ -1145,8 +1221,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
         // the line may break.
         if (ColTwips >= 0 && ipos <= LastIPos) {
           const size_t left = size_t(limit - k);
-          // The room is at most 2^32 - 1 twips: it is divided in 32 bits, much the quicker.
-          const size_t room = ColTwips > 0 ? size_t(uint32_t(int64_t(LastIPos) - ipos) / uint32_t(ColTwips)) : left;
+          // The room is at most 2^32 - 1 twips: it is divided in 32 bits.
+          const size_t room = ColTwips > 0 ? size_t(divideBy(uint32_t(int64_t(LastIPos) - ipos), uint32_t(ColTwips))) : left;
           const size_t window = std::min(left, room);
           size_t take = VdRunLength<32, 127>(text + k, window);
           const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
@@ -1616,6 +1692,7 @@ int ReadWord(Gen gen) {
   gCrLfTwice = false;
   gStoryDepth = 0;
   nextBookmark(0);
+  for (LookSlot& s : gLooks) s.made = false;  // another document's
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;

@@ -292,6 +292,34 @@ const Edge kEdges[] = {
        d.line("plain", 1, "", sprm(85, {129}));
      },
      {"{FORMCALL = \"Strong\"}", "{FONTATTR = #0}", "plain"}},
+    {"SameExceptionsOverOtherStylesOrLongerGiveTheirOwnLook",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("Strong", 0, sprm(85, {1})));
+       d.line("bolder", 0, "", sprm(85, {129}));
+       d.line("plainer", 1, "", sprm(85, {129}));
+       d.line("bold again", 0, "", sprm(85, {129}));
+       // Sixteen bytes of exceptions, more than a look's key holds.
+       d.line("long", 0, "", sprm(85, {129}) + sprm(86, {1}) + sprm(87, {1}) + sprm(98, {6}) + sprm(94, {1}) +
+                               sprm(90, {0}) + sprm(91, {0}) + sprm(92, {0}));
+       d.line("short", 0, "", sprm(85, {129}) + sprm(86, {1}));
+     },
+     {"{FORMCALL = \"Normal\"}", "{FONTATTR = #2}\n{FONTATTR = #2}", "bolder", "{FORMCALL = \"Strong\"}",
+      "{FONTATTR = #0}\n{FONTATTR = #0}", "plainer", "{FORMCALL = \"Normal\"}", "{FONTATTR = #2}\n{FONTATTR = #2}",
+      "bold again", "{FONTATTR = #2}\n{FONTATTR = #3}\n{STRIKOUT = #45}\n{UNDERSCR = #1}\n{COLOR    = TEXT_ index = 012}",
+      "long", "{FONTATTR = #2}\n{FONTATTR = #3}\n{STRIKOUT = #0}\n{UNDERSCR = #0}\n{COLOR    = TEXT_ index = 000}",
+      "short"}},
+    {"UnderlineOfTheSameKindIsWrittenOnceAndAgainAfterPlainText",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("u1", sprm(94, {1}));
+       d.text("u2", sprm(94, {1}));
+       d.text("p");
+       d.text("u3", sprm(94, {1}));
+       d.end();
+     },
+     {"{UNDERSCR = #1}\n{COLOR    = TEXT_ index = 000}\n{SUPERSUB = #0}", "u1",
+      "{STRIKOUT = #0}\n{COLOR    = TEXT_ index = 000}\n{SUPERSUB = #0}\nu2", "{UNDERSCR = #0}", "p",
+      "{UNDERSCR = #1}\n{COLOR    = TEXT_ index = 000}\n{SUPERSUB = #0}\nu3"}},
     {"ColourAfterUnderlineKeepsIt",
      [](wwb::Doc& d) { d.line("red", 0, "", sprm(94, {1}) + sprm(98, {6})); },
      {"{UNDERSCR = #1}", "{COLOR    = TEXT_ index = 012}", "red"}},
