@@ -528,6 +528,9 @@ int endState(Ctx& c, int b) {
   FmLine* line = c.line;
   bool queued = false;
   for (int guard = 0; inArray(wp, b) && guard < wp->numBeads; ++guard) {
+    // A frame's line takes nothing after the frame's last bead, such as the break
+    // and the empty paragraph the flow goes on with.
+    if (c.rectKind == FM_FRAME_RECT && c.frameLast && b > c.frameLast) return FM_FRM_END;
     switch (WpClassOf(wp, b)) {
       case ED_PARAGRAPH: {
         if (c.rectKind == FM_FRAME_RECT) {

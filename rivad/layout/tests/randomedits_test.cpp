@@ -277,9 +277,11 @@ protected:
 };
 
 TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  // Seed 17 deletes from a cell into the next row; seed 308 gives the frame a
-  // second paragraph mark, which queued the frame a second time.
-  for (unsigned seed : {1u, 2u, 3u, 17u, 308u}) {
+  // Seed 17 deletes from a cell into the next row; seed 140 leaves the frame
+  // before a page break and an empty paragraph, which the frame's line took in;
+  // seed 308 gives the frame a second paragraph mark, which queued the frame a
+  // second time.
+  for (unsigned seed : {1u, 2u, 3u, 17u, 140u, 308u}) {
     TearDown();
     SetUp();
     run(seed, 100, seed == 1 ? 0 : 40, false);
