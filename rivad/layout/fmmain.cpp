@@ -30,10 +30,13 @@ bool inRange(int b, int first, int last) { return b >= first && b <= last; }
 enum Variant { kA, kB, kC, kE };
 
 // Dirties what of the rect the change touches; whether the walk must stop (a line
-// or, with its contents dropped, the rect lies wholly after the change).
-bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool* stop) {
+// or, with its contents dropped, the rect lies wholly after the change). A change
+// of heading rows reaches a rect that repeats them even with its contents (their
+// copies) dropped.
+bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool headingChange, bool* stop) {
   if (inRange(r->start.bead, first, last) || inRange(r->plainStartBead, first, last)) r->plainStartBead = 0;
   if (r->bead && inRange(r->bead, first, last)) FmDirtyRect(wp, r, 1);
+  if (headingChange && r->headingRowBead && r->headingRowBead <= last && first < r->start.bead) FmDirtyRect(wp, r, 1);
   if (!FmRectDirty(r) && FmTestAndDirty(wp, first, last, r->start, r->end)) FmDirtyRect(wp, r, 1);
   for (int i = 0; i < r->numURects; ++i) {
     FmURect* u = &r->urects[i];
@@ -67,7 +70,7 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
       if (kind == FM_FRAME_RECT && r->bead <= wp->flowEnd) continue;
     }
     bool stop = false;
-    if (invalidateRect(wp, r, first, last, &stop)) any = true;
+    if (invalidateRect(wp, r, first, last, v == kB, &stop)) any = true;
     // Only the flow rects follow the beads in order: a frame drawn first may end
     // after the change while the flow rects after it still hold the changed lines.
     if (stop && v == kA && kind == FM_FLOW_RECT) {

@@ -279,12 +279,17 @@ protected:
 TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // Seed 17 deletes from a cell into the next row; seed 140 leaves the frame
   // before a page break and an empty paragraph, which the frame's line took in;
-  // seed 308 gives the frame a second paragraph mark, which queued the frame a
-  // second time.
-  for (unsigned seed : {1u, 2u, 3u, 17u, 140u, 308u}) {
+  // seed 146 splits a heading row's cell, whose copy on a page not shown kept its
+  // height; seed 308 gives the frame a second paragraph mark, which queued the
+  // frame a second time.
+  const struct {
+    unsigned seed;
+    int shown;
+  } runs[] = {{1, 0}, {2, 40}, {3, 40}, {17, 40}, {140, 40}, {146, 0}, {308, 40}};
+  for (const auto& r : runs) {
     TearDown();
     SetUp();
-    run(seed, 100, seed == 1 ? 0 : 40, false);
+    run(r.seed, 100, r.shown, false);
   }
 }
 
