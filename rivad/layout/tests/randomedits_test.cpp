@@ -294,7 +294,9 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
 }
 
 TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshStart) {
-  for (unsigned seed : {11u, 12u}) {
+  // Seed 44 types a long text into a column's last paragraph but one, whose
+  // second line takes the place of the column's last line.
+  for (unsigned seed : {11u, 12u, 44u}) {
     TearDown();
     SetUp();
     run(seed, 100, 3, true);
