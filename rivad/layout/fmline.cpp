@@ -782,12 +782,15 @@ void FmAddFootnoteWorkItem(WPX* wp, FmLine* line, int fieldBead) {
 }
 
 void FmAddFrameWorkItem(WPX* wp, FmLine* line, int paraBead) {
+  // The line meets a frame even when it does not queue it here (the frame is
+  // placed already): taken from the cache into a page laid out afresh, it would
+  // leave the frame out.
+  line->flags |= FM_LINE_QUEUED;
   FmRect* r = line->urect ? line->urect->rect : nullptr;
   if ((line->flags & FM_LINE_QUICK) || (r && (r->flags2 & FM_RECT2_BALANCING))) return;
   if (r && r->page && FmFrameRectFromBead(wp, r->page, paraBead)) return;
   FmWorkItem w{1, paraBead};
   FmAddWorkItem(wp, &w);
-  line->flags |= FM_LINE_QUEUED;
 }
 
 void FmFormatBreakGob(WPX* wp, FmGob* gob, int bead, int width) {

@@ -280,16 +280,18 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // Seed 17 deletes from a cell into the next row; seed 140 leaves the frame
   // before a page break and an empty paragraph, which the frame's line took in;
   // seed 146 splits a heading row's cell, whose copy on a page not shown kept its
-  // height; seed 308 gives the frame a second paragraph mark, which queued the
-  // frame a second time.
+  // height; seed 196 empties the frame, whose page, laid out again at its 104th
+  // edit, took the line before the frame from the cache; seed 308 gives the frame
+  // a second paragraph mark, which queued the frame a second time.
   const struct {
     unsigned seed;
-    int shown;
-  } runs[] = {{1, 0}, {2, 40}, {3, 40}, {17, 40}, {140, 40}, {146, 0}, {308, 40}};
+    int steps, shown;
+  } runs[] = {{1, 100, 0},    {2, 100, 40},  {3, 100, 40},   {17, 100, 40},
+              {140, 100, 40}, {146, 100, 0}, {196, 110, 40}, {308, 100, 40}};
   for (const auto& r : runs) {
     TearDown();
     SetUp();
-    run(r.seed, 100, r.shown, false);
+    run(r.seed, r.steps, r.shown, false);
   }
 }
 
