@@ -297,11 +297,16 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
 
 TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshStart) {
   // Seed 44 types a long text into a column's last paragraph but one, whose
-  // second line takes the place of the column's last line.
-  for (unsigned seed : {11u, 12u, 44u}) {
+  // second line takes the place of the column's last line; seed 188 types on a
+  // page shown but not laid out again since beads were put before it.
+  const struct {
+    unsigned seed;
+    int shown;
+  } runs[] = {{11, 3}, {12, 3}, {44, 3}, {188, 40}};
+  for (const auto& r : runs) {
     TearDown();
     SetUp();
-    run(seed, 100, 3, true);
+    run(r.seed, 100, r.shown, true);
   }
 }
 
