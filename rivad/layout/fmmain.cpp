@@ -251,9 +251,31 @@ void FmEditListsAndCaches(WPX* wp, int first, int last) {
   if (wp->headingRowCache) FmClearHeadingRowInfoCache(wp);
 }
 
+namespace {
+
+// Beads a paragraph's first line passes by: its first bead is the first other one.
+bool passedAtParaStart(int cls) {
+  return cls == ED_PAGE_BREAK || cls == ED_COLUMN_BREAK || cls == ED_SECTION || cls == ED_FIELD_END;
+}
+
+// The changed range's last bead, or the bead after the breaks that follow it in
+// its paragraph: a change before them can make the line they lead to the
+// paragraph's first, which takes its space before, or a line no longer so. The
+// breaks after a paragraph mark lead the next paragraph, which the change of the
+// mark leaves as it was.
+int throughBreaksAfter(WPX* wp, int last) {
+  if (!inArray(wp, last) || WpClassOf(wp, last) == ED_PARAGRAPH) return last;
+  bool passed = passedAtParaStart(WpClassOf(wp, last));
+  int b = last + 1;
+  for (; inArray(wp, b) && passedAtParaStart(WpClassOf(wp, b)); ++b) passed = true;
+  return passed && inArray(wp, b) && !WpIsParaStopper(WpClassOf(wp, b)) ? b : last;
+}
+
+}  // namespace
+
 void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   if (wp->dirtyLast == 0) return;
-  const int first = wp->dirtyFirst, last = wp->dirtyLast;
+  const int first = wp->dirtyFirst, last = throughBreaksAfter(wp, wp->dirtyLast);
   wp->dirtyFirst = wp->dirtyLast = 0;
   const Variant v = variantFor(wp, first, last);
   // Of a settled page whose flow refers to no bead from first on, the change meets

@@ -368,6 +368,29 @@ TEST_F(OneEditTest, SpacingOfAParagraphGoingOnInTheNextColumnOrPage) {
     }
 }
 
+// A paragraph that begins with a page break takes its space before on the line
+// after it: deleting what stood before the break, or typing there, moves the
+// paragraph's first line to another page.
+TEST_F(OneEditTest, TextBeforeThePageBreakThatBeginsAParagraph) {
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed before the break" : "deleted before the break");
+    TearDown();
+    SetUp();
+    const std::string text = lines(5, "a ") + (typed ? "" : "<text \"x\">\n") + "<page_break>\n<text \"y\">\n" +
+                             "<para \"Normal\" preParaSpacing:720>\n" + lines(5, "b ");
+    expectEditAsFresh(text, "", "", 2, [typed](WPX* w) {
+      int b = w->flowStart;
+      while (WpClassOf(w, b) != ED_PAGE_BREAK) ++b;
+      if (typed) {
+        w->selStart = w->selEnd = {b, 0};
+        WpInsertText(w, "z");
+      } else {
+        edDeleteSomeBeads(w, b - 1, 1);
+      }
+    });
+  }
+}
+
 // The separator's glossary lies before the flow; each page with a note shows it.
 TEST_F(OneEditTest, TheNoteSeparatorsTextOnEveryPageWithANote) {
   std::string text, notes;
