@@ -57,6 +57,12 @@ bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool headingChange,
   return FmRectDirty(r);
 }
 
+// A flow's stop at a note's reference, or at the row that holds one.
+bool stopsBeforeNote(WPX* wp, int stop) {
+  if (isClass(wp, stop, ED_ROW_START)) return true;
+  return isClass(wp, stop, ED_FIELD_START) && WpBead<EdFieldStartBead>(wp, stop)->fieldType == 4;
+}
+
 int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v) {
   *cont = 1;
   bool any = false;
@@ -66,7 +72,15 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
     if (v == kA || v == kB) {
       if (kind != FM_FLOW_RECT && !(kind == FM_FRAME_RECT && r->bead <= wp->flowEnd)) continue;
     } else if (v == kC) {
-      if (kind == FM_FLOW_RECT) break;
+      if (kind == FM_FLOW_RECT) {
+        // A flow stopped before a note's reference, the note not fitting below it,
+        // may take the reference once the note has changed.
+        if (stopsBeforeNote(wp, r->stopBead)) {
+          FmDirtyRect(wp, r, 1);
+          any = true;
+        }
+        continue;
+      }
       if (kind == FM_FRAME_RECT && r->bead <= wp->flowEnd) continue;
     }
     bool stop = false;

@@ -311,9 +311,14 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
 }
 
 // The plain document's keep-with-next run moves whole to a page; a page break put
-// into the run lets its start flow back.
+// into the run lets its start flow back. Seed 719 changes the spacing in the note,
+// which then fits below its reference on the page that had stopped before it.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  run(1, 100, 0, false, true);
+  for (unsigned seed : {1u, 719u}) {
+    TearDown();
+    SetUp();
+    run(seed, 100, 0, false, true);
+  }
 }
 
 namespace {
