@@ -152,6 +152,19 @@ int keptRunEnd(WPX* wp, int para) {
   }
 }
 
+// The paragraph of the bead, or, when that is a frame's, the first paragraph after
+// the frames there: the one that anchors them, with which they go to a page.
+int flowParaFrom(WPX* wp, int bead) {
+  int para = WpFindParaBeadOfPara(wp, bead);
+  WpFrameAttrs fa{};
+  for (int guard = 0; para && guard < wp->numBeads && WpResolveFrameAttrs(wp, &fa, para); ++guard) {
+    int frameFirst = 0, frameLast = 0;
+    if (!EdGetFrameBounds(wp, para, &frameFirst, &frameLast) || frameLast + 1 >= wp->flowEnd) break;
+    para = EdTrySearchForVisibleBead(wp, frameLast + 1, ED_PARAGRAPH, 0, 0);
+  }
+  return para;
+}
+
 // changedFrom: the first changed bead, 0 when not known.
 void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmPage* prev = FmPrevPage(wp, page);
@@ -159,7 +172,7 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
   if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
-  const int para = first->start.bead ? WpFindParaBeadOfPara(wp, first->start.bead) : 0;
+  const int para = first->start.bead ? flowParaFrom(wp, first->start.bead) : 0;
   // With its contents dropped the page goes by its first paragraph, and the run
   // kept with the next that it starts: text may flow back when the change begins
   // before they end.

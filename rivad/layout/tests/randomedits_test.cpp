@@ -282,12 +282,14 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // seed 146 splits a heading row's cell, whose copy on a page not shown kept its
   // height; seed 196 empties the frame, whose page, laid out again at its 104th
   // edit, took the line before the frame from the cache; seed 308 gives the frame
-  // a second paragraph mark, which queued the frame a second time.
+  // a second paragraph mark, which queued the frame a second time; seed 530 types,
+  // at its 421st edit, in a run kept with the next that follows the frame at a
+  // page's start.
   const struct {
     unsigned seed;
     int steps, shown;
-  } runs[] = {{1, 100, 0},    {2, 100, 40},  {3, 100, 40},   {17, 100, 40},
-              {140, 100, 40}, {146, 100, 0}, {196, 110, 40}, {308, 100, 40}};
+  } runs[] = {{1, 100, 0},   {2, 100, 40},   {3, 100, 40},   {17, 100, 40}, {140, 100, 40},
+              {146, 100, 0}, {196, 110, 40}, {308, 100, 40}, {530, 421, 0}};
   for (const auto& r : runs) {
     TearDown();
     SetUp();
