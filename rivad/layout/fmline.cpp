@@ -527,6 +527,7 @@ int endState(Ctx& c, int b) {
   WPX* wp = c.wp;
   FmLine* line = c.line;
   bool queued = false;
+  const int from = b;
   for (int guard = 0; inArray(wp, b) && guard < wp->numBeads; ++guard) {
     // A frame's line takes nothing after the frame's last bead, such as the break
     // and the empty paragraph the flow goes on with.
@@ -534,6 +535,9 @@ int endState(Ctx& c, int b) {
     switch (WpClassOf(wp, b)) {
       case ED_PARAGRAPH: {
         if (c.rectKind == FM_FRAME_RECT) {
+          // A paragraph after the breaks that follow the line's own mark has a
+          // line of its own, as when a line starts at the breaks.
+          if (b != from) return FM_MORE;
           endAt(c, {b + 1, 0});
           if (isClass(wp, b + 1, ED_PARAGRAPH)) return FM_MORE;
           b = b + 1;

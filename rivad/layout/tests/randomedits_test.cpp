@@ -299,16 +299,18 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
 
 TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshStart) {
   // Seed 44 types a long text into a column's last paragraph but one, whose
-  // second line takes the place of the column's last line; seed 188 types on a
-  // page shown but not laid out again since beads were put before it.
+  // second line takes the place of the column's last line; seed 45 leaves the
+  // frame, at its 560th edit, with a page break between two of its paragraph
+  // marks; seed 188 types on a page shown but not laid out again since beads were
+  // put before it.
   const struct {
     unsigned seed;
-    int shown;
-  } runs[] = {{11, 3}, {12, 3}, {44, 3}, {188, 40}};
+    int steps, shown;
+  } runs[] = {{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}};
   for (const auto& r : runs) {
     TearDown();
     SetUp();
-    run(r.seed, 100, r.shown, true);
+    run(r.seed, r.steps, r.shown, true);
   }
 }
 
