@@ -100,7 +100,14 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
 int FmTestAndDirty(WPX* wp, int first, int last, WpLoc start, WpLoc end) {
   if (end.bead < first || start.bead > last) return 0;
   if (end.bead != first || end.offset != 0) return 1;
-  return isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK);
+  if (isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK))
+    return 1;
+  // What ends where the changed bead starts, wrapped there inside its paragraph,
+  // may take what the bead now begins with.
+  if (!inArray(wp, first - 1)) return 0;
+  const int before = WpClassOf(wp, first - 1);
+  return !(before == ED_PARAGRAPH || before == ED_PAGE_BREAK || before == ED_SECTION || before == ED_COLUMN_BREAK ||
+           WpIsParaStopper(before));
 }
 
 int FmInvalidatePageA(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kA); }

@@ -284,12 +284,13 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // edit, took the line before the frame from the cache; seed 308 gives the frame
   // a second paragraph mark, which queued the frame a second time; seed 530 types,
   // at its 421st edit, in a run kept with the next that follows the frame at a
-  // page's start.
+  // page's start; seed 1729 deletes, at its 906th edit, the start of a text bead
+  // where the line before it wrapped.
   const struct {
     unsigned seed;
     int steps, shown;
   } runs[] = {{1, 100, 0},   {2, 100, 40},   {3, 100, 40},   {17, 100, 40}, {140, 100, 40},
-              {146, 100, 0}, {196, 110, 40}, {308, 100, 40}, {530, 421, 0}};
+              {146, 100, 0}, {196, 110, 40}, {308, 100, 40}, {530, 421, 0}, {1729, 906, 40}};
   for (const auto& r : runs) {
     TearDown();
     SetUp();
