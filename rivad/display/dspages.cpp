@@ -6,6 +6,7 @@
 #include "dscoords.h"
 #include "dsmain.h"
 #include "dsupdate.h"
+#include "fmrefs.h"
 #include "fmutils.h"
 
 namespace {
@@ -29,12 +30,21 @@ void dropCopy(WPX* wp, FmPage* copy) {
   delete copy;
 }
 
+// A copy keeps the layout's bead references as the beads move: a page not laid out
+// again after an edit before it is still the copy's.
+void shiftCopies(WPX* wp, int n, int index, int markers) {
+  auto s = screens().find(wp);
+  if (s == screens().end()) return;
+  for (auto& [num, copy] : s->second.copies) FmShiftPageRefs(wp, copy, 1, n, index, markers);
+}
+
 }  // namespace
 
 void FmPageOnScreen(WPX* wp, int n, bool on) {
   Screen& s = screens()[wp];
   auto it = s.copies.find(n);
   if (on && it == s.copies.end()) {
+    FmShiftScreenCopiesHook = shiftCopies;
     auto* copy = new FmPage{};
     if (n >= 0 && n < wp->numPages) FmCopyPage(wp, &wp->pages[n], copy);
     copy->pageNum = n;

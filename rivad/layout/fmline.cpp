@@ -554,10 +554,17 @@ int endState(Ctx& c, int b) {
   WPX* wp = c.wp;
   FmLine* line = c.line;
   bool queued = false;
+  const int from = b;
   for (int guard = 0; inArray(wp, b) && guard < wp->numBeads; ++guard) {
+    // A frame's line takes nothing after the frame's last bead, such as the break
+    // and the empty paragraph the flow goes on with.
+    if (c.rectKind == FM_FRAME_RECT && c.frameLast && b > c.frameLast) return FM_FRM_END;
     switch (WpClassOf(wp, b)) {
       case ED_PARAGRAPH: {
         if (c.rectKind == FM_FRAME_RECT) {
+          // A paragraph after the breaks that follow the line's own mark has a
+          // line of its own, as when a line starts at the breaks.
+          if (b != from) return FM_MORE;
           endAt(c, {b + 1, 0});
           if (isClass(wp, b + 1, ED_PARAGRAPH)) return FM_MORE;
           b = b + 1;
@@ -812,12 +819,15 @@ void FmAddFootnoteWorkItem(WPX* wp, FmLine* line, int fieldBead) {
 }
 
 void FmAddFrameWorkItem(WPX* wp, FmLine* line, int paraBead) {
+  // The line meets a frame even when it does not queue it here (the frame is
+  // placed already): taken from the cache into a page laid out afresh, it would
+  // leave the frame out.
+  line->flags |= FM_LINE_QUEUED;
   FmRect* r = line->urect ? line->urect->rect : nullptr;
   if ((line->flags & FM_LINE_QUICK) || (r && (r->flags2 & FM_RECT2_BALANCING))) return;
   if (r && r->page && FmFrameRectFromBead(wp, r->page, paraBead)) return;
   FmWorkItem w{1, paraBead};
   FmAddWorkItem(wp, &w);
-  line->flags |= FM_LINE_QUEUED;
 }
 
 void FmFormatBreakGob(WPX* wp, FmGob* gob, int bead, int width) {

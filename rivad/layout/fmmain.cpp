@@ -30,10 +30,13 @@ bool inRange(int b, int first, int last) { return b >= first && b <= last; }
 enum Variant { kA, kB, kC, kE };
 
 // Dirties what of the rect the change touches; whether the walk must stop (a line
-// or, with its contents dropped, the rect lies wholly after the change).
-bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool* stop) {
+// or, with its contents dropped, the rect lies wholly after the change). A change
+// of heading rows reaches a rect that repeats them even with its contents (their
+// copies) dropped.
+bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool headingChange, bool* stop) {
   if (inRange(r->start.bead, first, last) || inRange(r->plainStartBead, first, last)) r->plainStartBead = 0;
   if (r->bead && inRange(r->bead, first, last)) FmDirtyRect(wp, r, 1);
+  if (headingChange && r->headingRowBead && r->headingRowBead <= last && first < r->start.bead) FmDirtyRect(wp, r, 1);
   if (!FmRectDirty(r) && FmTestAndDirty(wp, first, last, r->start, r->end)) FmDirtyRect(wp, r, 1);
   for (int i = 0; i < r->numURects; ++i) {
     FmURect* u = &r->urects[i];
@@ -54,6 +57,12 @@ bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool* stop) {
   return FmRectDirty(r);
 }
 
+// A flow's stop at a note's reference, or at the row that holds one.
+bool stopsBeforeNote(WPX* wp, int stop) {
+  if (isClass(wp, stop, ED_ROW_START)) return true;
+  return isClass(wp, stop, ED_FIELD_START) && WpBead<EdFieldStartBead>(wp, stop)->fieldType == 4;
+}
+
 int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v) {
   *cont = 1;
   bool any = false;
@@ -63,11 +72,19 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
     if (v == kA || v == kB) {
       if (kind != FM_FLOW_RECT && !(kind == FM_FRAME_RECT && r->bead <= wp->flowEnd)) continue;
     } else if (v == kC) {
-      if (kind == FM_FLOW_RECT) break;
+      if (kind == FM_FLOW_RECT) {
+        // A flow stopped before a note's reference, the note not fitting below it,
+        // may take the reference once the note has changed.
+        if (stopsBeforeNote(wp, r->stopBead)) {
+          FmDirtyRect(wp, r, 1);
+          any = true;
+        }
+        continue;
+      }
       if (kind == FM_FRAME_RECT && r->bead <= wp->flowEnd) continue;
     }
     bool stop = false;
-    if (invalidateRect(wp, r, first, last, &stop)) any = true;
+    if (invalidateRect(wp, r, first, last, v == kB, &stop)) any = true;
     // Only the flow rects follow the beads in order: a frame drawn first may end
     // after the change while the flow rects after it still hold the changed lines.
     if (stop && v == kA && kind == FM_FLOW_RECT) {
@@ -83,7 +100,14 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
 int FmTestAndDirty(WPX* wp, int first, int last, WpLoc start, WpLoc end) {
   if (end.bead < first || start.bead > last) return 0;
   if (end.bead != first || end.offset != 0) return 1;
-  return isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK);
+  if (isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK))
+    return 1;
+  // What ends where the changed bead starts, wrapped there inside its paragraph,
+  // may take what the bead now begins with.
+  if (!inArray(wp, first - 1)) return 0;
+  const int before = WpClassOf(wp, first - 1);
+  return !(before == ED_PARAGRAPH || before == ED_PAGE_BREAK || before == ED_SECTION || before == ED_COLUMN_BREAK ||
+           WpIsParaStopper(before));
 }
 
 int FmInvalidatePageA(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kA); }
@@ -135,6 +159,19 @@ int keptRunEnd(WPX* wp, int para) {
   }
 }
 
+// The paragraph of the bead, or, when that is a frame's, the first paragraph after
+// the frames there: the one that anchors them, with which they go to a page.
+int flowParaFrom(WPX* wp, int bead) {
+  int para = WpFindParaBeadOfPara(wp, bead);
+  WpFrameAttrs fa{};
+  for (int guard = 0; para && guard < wp->numBeads && WpResolveFrameAttrs(wp, &fa, para); ++guard) {
+    int frameFirst = 0, frameLast = 0;
+    if (!EdGetFrameBounds(wp, para, &frameFirst, &frameLast) || frameLast + 1 >= wp->flowEnd) break;
+    para = EdTrySearchForVisibleBead(wp, frameLast + 1, ED_PARAGRAPH, 0, 0);
+  }
+  return para;
+}
+
 // changedFrom: the first changed bead, 0 when not known.
 void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmPage* prev = FmPrevPage(wp, page);
@@ -142,7 +179,7 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
   if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
-  const int para = first->start.bead ? WpFindParaBeadOfPara(wp, first->start.bead) : 0;
+  const int para = first->start.bead ? flowParaFrom(wp, first->start.bead) : 0;
   // With its contents dropped the page goes by its first paragraph, and the run
   // kept with the next that it starts: text may flow back when the change begins
   // before they end.
@@ -248,9 +285,31 @@ void FmEditListsAndCaches(WPX* wp, int first, int last) {
   if (wp->headingRowCache) FmClearHeadingRowInfoCache(wp);
 }
 
+namespace {
+
+// Beads a paragraph's first line passes by: its first bead is the first other one.
+bool passedAtParaStart(int cls) {
+  return cls == ED_PAGE_BREAK || cls == ED_COLUMN_BREAK || cls == ED_SECTION || cls == ED_FIELD_END;
+}
+
+// The changed range's last bead, or the bead after the breaks that follow it in
+// its paragraph: a change before them can make the line they lead to the
+// paragraph's first, which takes its space before, or a line no longer so. The
+// breaks after a paragraph mark lead the next paragraph, which the change of the
+// mark leaves as it was.
+int throughBreaksAfter(WPX* wp, int last) {
+  if (!inArray(wp, last) || WpClassOf(wp, last) == ED_PARAGRAPH) return last;
+  bool passed = passedAtParaStart(WpClassOf(wp, last));
+  int b = last + 1;
+  for (; inArray(wp, b) && passedAtParaStart(WpClassOf(wp, b)); ++b) passed = true;
+  return passed && inArray(wp, b) && !WpIsParaStopper(WpClassOf(wp, b)) ? b : last;
+}
+
+}  // namespace
+
 void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   if (wp->dirtyLast == 0) return;
-  const int first = wp->dirtyFirst, last = wp->dirtyLast;
+  const int first = wp->dirtyFirst, last = throughBreaksAfter(wp, wp->dirtyLast);
   wp->dirtyFirst = wp->dirtyLast = 0;
   const Variant v = variantFor(wp, first, last);
   // Of a settled page whose flow refers to no bead from first on, the change meets

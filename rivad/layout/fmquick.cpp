@@ -295,10 +295,13 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
 bool isClassAt(WPX* wp, int b, int cls) { return b >= 1 && b < wp->numBeads && WpClassOf(wp, b) == cls; }
 
 // A dirty urect whose lines are all clean and stand one below the other from its
-// top, filling the height it uses, and (a cell) whose last line ends at its cell's
-// end, needs no formatting.
+// top, filling the height it uses, and whose last line ends where the urect did
+// (a cell's at its cell's end), needs no formatting. A last line that now ends
+// earlier left what followed it to no line, though it may fit the room below.
 bool urectSettled(WPX* wp, FmURect* u) {
   if (u->numLines < 1) return false;
+  const WpLoc tail = u->lines[u->numLines - 1].end;
+  if (tail.bead != u->end.bead || tail.offset != u->end.offset) return false;
   if (FmURectIsCell(u)) {
     const FmLine& last = u->lines[u->numLines - 1];
     if (!last.end.bead || !last.start.bead) return false;

@@ -146,10 +146,12 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index) {
   if (n > 0 && inserted)
     while (markers < n && inserted[markers] && inserted[markers]->beadClass == ED_MARKER) ++markers;
   shiftPages(wp, wp->pages, wp->numPages, n, index, markers, true);
+  if (FmShiftScreenCopiesHook) FmShiftScreenCopiesHook(wp, n, index, markers);
   if (FmShiftDisplayRefsHook) FmShiftDisplayRefsHook(wp, n, index, markers);
 }
 
 void (*FmShiftDisplayRefsHook)(WPX* wp, int n, int index, int markers) = nullptr;
+void (*FmShiftScreenCopiesHook)(WPX* wp, int n, int index, int markers) = nullptr;
 
 void FmShiftPageRefs(WPX* wp, FmPage* pages, int count, int n, int index, int markers) {
   shiftPages(wp, pages, count, n, index, markers, false);

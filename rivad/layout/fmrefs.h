@@ -13,6 +13,10 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index);
 // its copies with the layout's.
 void FmShiftPageRefs(WPX* wp, FmPage* pages, int count, int n, int index, int markers);
 extern void (*FmShiftDisplayRefsHook)(WPX* wp, int n, int index, int markers);
+// The hook that shifts the layout's copies of the pages on the screen, which quick
+// formatting finds the cursor's line in and re-lays by the layout's indexes:
+// installed with the first copy.
+extern void (*FmShiftScreenCopiesHook)(WPX* wp, int n, int index, int markers);
 void FmBeadsChanged(WPX* wp, int first, int last);
 void FmClearHeadingRowInfoCache(WPX* wp);
 // Quick incremental background formatting: edits tell the layout what they changed

@@ -179,6 +179,29 @@ TEST_F(FrameTest, EditsAroundAFrameGiveTheLayoutOfAFreshStart) {
   });
 }
 
+// A frame holds its paragraphs only: what follows them, a row or a break and an
+// empty paragraph, is laid out in the flow and leaves the frame one line high.
+TEST_F(FrameTest, AFrameEndsAfterItsLastParagraph) {
+  const std::string after[] = {"<row_start>\n" + para("cell", kCourier) + "<cell_end width:2000 lastCellInRow>\n",
+                               "<page_break>\n<para \"Normal\">\n"};
+  for (const std::string& next : after) {
+    SCOPED_TRACE(next);
+    TearDown();
+    SetUp();
+    readFlow(lines(1) + framed("Note", "xpos:0 ypos:0 width:2000") + next + lines(3));
+    format();
+    ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[0]), 1);
+    FmRect* f = frameOn(0);
+    ASSERT_NE(f, nullptr);
+    int first = 0, last = 0;
+    ASSERT_TRUE(EdGetFrameBounds(wp, f->bead, &first, &last));
+    EXPECT_EQ(f->end.bead, last + 1);
+    ASSERT_EQ(f->numURects, 1);
+    ASSERT_EQ(f->urects[0].numLines, 1);
+    EXPECT_EQ(f->height, FmFirstFlowRect(wp, &wp->pages[0])->urects[0].lines[0].height);
+  }
+}
+
 // Two frames in a row whose anchor leaves the page once they are placed: the page
 // goes without them instead of placing and dropping them for ever.
 TEST_F(FrameTest, FramesWhoseAnchorLeavesThePageAreNotPlacedAgain) {

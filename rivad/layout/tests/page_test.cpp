@@ -454,8 +454,10 @@ TEST_F(PageTest, TheStartBeadKnownOutsideTablesFollowsItsBead) {
   EXPECT_EQ(r->plainStartBead, start + 2);
   FmShiftPageRefs(wp, wp->pages, wp->numPages, -2, 3, 0);
   EXPECT_EQ(r->plainStartBead, start);
-  // A change on the page before leaves it; one of the bead itself does not.
-  FmBeadsChanged(wp, 1, start - 1);
+  // A change on the page before leaves it; one of the bead itself does not. (One
+  // that reaches the break before the bead reaches the bead too: what stood before
+  // the break in the bead's paragraph may be gone.)
+  FmBeadsChanged(wp, 1, start - 2);
   FmInvalidateRectsBasedOnDirty(wp);
   EXPECT_EQ(r->plainStartBead, start);
   FmBeadsChanged(wp, start, start);

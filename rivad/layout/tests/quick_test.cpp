@@ -146,6 +146,28 @@ TEST_F(QuickTest, AfterAPilcrowReLayingStartsAtTheCursorsLine) {
   repairAndCompare();
 }
 
+// The copy of a page on the screen refers to the beads the page does after an edit
+// moves them, before anything is laid out again: quick formatting finds the
+// cursor's line in the copy and re-lays the page's line of the same index.
+TEST_F(QuickTest, ACopyOnTheScreenFollowsTheBeadsAnEditMoves) {
+  show(lines(120));
+  ASSERT_GT(wp->numPages, 1);
+  WpLoc after{};
+  EdInsertParagraph(wp, {beadStarting("line 5"), 2}, &after);
+  auto ranges = [](const FmPage& page) {
+    std::vector<int> out;
+    for (int r = 0; r < page.numRects; ++r)
+      for (int u = 0; u < page.rects[r].numURects; ++u)
+        for (int l = 0; l < page.rects[r].urects[u].numLines; ++l) {
+          const FmLine& line = page.rects[r].urects[u].lines[l];
+          out.insert(out.end(), {line.start.bead, line.start.offset, line.end.bead, line.end.offset});
+        }
+    return out;
+  };
+  ASSERT_FALSE(ranges(wp->pages[1]).empty());
+  EXPECT_EQ(ranges(*DsDisplayPage(wp, 1)), ranges(wp->pages[1]));
+}
+
 TEST_F(QuickTest, PlacesThatCannotBeReLaidAreSkipped) {
   show(lines(10));
   const int bead = beadStarting("line 5");

@@ -277,27 +277,53 @@ protected:
 };
 
 TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  // Seed 17 deletes from a cell into the next row; seed 308 gives the frame a
-  // second paragraph mark, which queued the frame a second time.
-  for (unsigned seed : {1u, 2u, 3u, 17u, 308u}) {
+  // Seed 17 deletes from a cell into the next row; seed 140 leaves the frame
+  // before a page break and an empty paragraph, which the frame's line took in;
+  // seed 146 splits a heading row's cell, whose copy on a page not shown kept its
+  // height; seed 196 empties the frame, whose page, laid out again at its 104th
+  // edit, took the line before the frame from the cache; seed 308 gives the frame
+  // a second paragraph mark, which queued the frame a second time; seed 530 types,
+  // at its 421st edit, in a run kept with the next that follows the frame at a
+  // page's start; seed 1729 deletes, at its 906th edit, the start of a text bead
+  // where the line before it wrapped.
+  const struct {
+    unsigned seed;
+    int steps, shown;
+  } runs[] = {{1, 100, 0},   {2, 100, 40},   {3, 100, 40},   {17, 100, 40}, {140, 100, 40},
+              {146, 100, 0}, {196, 110, 40}, {308, 100, 40}, {530, 421, 0}, {1729, 906, 40}};
+  for (const auto& r : runs) {
     TearDown();
     SetUp();
-    run(seed, 100, seed == 1 ? 0 : 40, false);
+    run(r.seed, r.steps, r.shown, false);
   }
 }
 
 TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshStart) {
-  for (unsigned seed : {11u, 12u}) {
+  // Seed 44 types a long text into a column's last paragraph but one, whose
+  // second line takes the place of the column's last line; seed 45 leaves the
+  // frame, at its 560th edit, with a page break between two of its paragraph
+  // marks; seed 188 types on a page shown but not laid out again since beads were
+  // put before it.
+  const struct {
+    unsigned seed;
+    int steps, shown;
+  } runs[] = {{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}};
+  for (const auto& r : runs) {
     TearDown();
     SetUp();
-    run(seed, 100, 3, true);
+    run(r.seed, r.steps, r.shown, true);
   }
 }
 
 // The plain document's keep-with-next run moves whole to a page; a page break put
-// into the run lets its start flow back.
+// into the run lets its start flow back. Seed 719 changes the spacing in the note,
+// which then fits below its reference on the page that had stopped before it.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  run(1, 100, 0, false, true);
+  for (unsigned seed : {1u, 719u}) {
+    TearDown();
+    SetUp();
+    run(seed, 100, 0, false, true);
+  }
 }
 
 namespace {
@@ -350,6 +376,29 @@ TEST_F(OneEditTest, SpacingOfAParagraphGoingOnInTheNextColumnOrPage) {
         WpApplyParaAttrs(w, WP_PM_PRESPACING | WP_PM_POSTSPACING, &v);
       });
     }
+}
+
+// A paragraph that begins with a page break takes its space before on the line
+// after it: deleting what stood before the break, or typing there, moves the
+// paragraph's first line to another page.
+TEST_F(OneEditTest, TextBeforeThePageBreakThatBeginsAParagraph) {
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed before the break" : "deleted before the break");
+    TearDown();
+    SetUp();
+    const std::string text = lines(5, "a ") + (typed ? "" : "<text \"x\">\n") + "<page_break>\n<text \"y\">\n" +
+                             "<para \"Normal\" preParaSpacing:720>\n" + lines(5, "b ");
+    expectEditAsFresh(text, "", "", 2, [typed](WPX* w) {
+      int b = w->flowStart;
+      while (WpClassOf(w, b) != ED_PAGE_BREAK) ++b;
+      if (typed) {
+        w->selStart = w->selEnd = {b, 0};
+        WpInsertText(w, "z");
+      } else {
+        edDeleteSomeBeads(w, b - 1, 1);
+      }
+    });
+  }
 }
 
 // The separator's glossary lies before the flow; each page with a note shows it.
