@@ -172,6 +172,10 @@ void ApplySepSprms(Sep& sep, const uint8_t* p, int64_t n);
 // Writers.
 void WriteChp(const Chp& chp, bool force);
 void WritePap(const Pap& pap, bool inStyle);
+// The tab stops in effect were set back (a story's end restores those of the
+// paragraph it lies in): the next paragraph writes its own stops, for the ones
+// written last need not be those in effect.
+void TabsSetBack();
 void WritePtSize(int hps);
 void WriteTab();
 void PutSpecialChar(int code);
