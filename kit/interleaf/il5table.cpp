@@ -901,7 +901,9 @@ void ProcTableCell() {
   putCellDescription(true);
   if (Il5Is(SkipContent)) return;
   float width = 0;
-  for (int i = ColumnCount; i < ColumnCount + hStraddle && i < kColumns; ++i) width += CurrTblFmt->width[i];
+  // A table of no columns leaves the cell before the first: it spans none.
+  for (int i = std::max(ColumnCount, 0); i < ColumnCount + hStraddle && i < kColumns; ++i)
+    width += CurrTblFmt->width[i];
   CurrFrameProp.width = width;
   PutBControl(PARSTART, 0);
   NewComp = false;

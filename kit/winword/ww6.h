@@ -192,6 +192,10 @@ void MakeChpLook(const Chp& chp, ChpLook& look);
 void WriteChpLook(ChpLook& look);
 void WriteChp(const Chp& chp, bool force);
 void WritePap(const Pap& pap, bool inStyle);
+// The tab stops in effect were set back (a story's end restores those of the
+// paragraph it lies in): the next paragraph writes its own stops, for the ones
+// written last need not be those in effect.
+void TabsSetBack();
 void WritePtSize(int hps);
 void WriteTab();
 void PutSpecialChar(int code);

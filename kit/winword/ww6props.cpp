@@ -929,6 +929,8 @@ void writeBorders(const Pap& p) {
 
 }  // namespace
 
+void TabsSetBack() { gLastPapSet = false; }
+
 void WritePap(const Pap& p, bool inStyle) {
   const char* name = nullptr;
   if (!inStyle && StylesWritten) {

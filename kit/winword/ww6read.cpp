@@ -594,6 +594,7 @@ void putHeadControl(int kind, int usage) {
       convertStory(from, to, Story::Header);
       Header = 0;
       RestoreFlags();
+      TabsSetBack();
     }
   }
   vdrl::PutBControl(HOFCONT, 0);
@@ -619,6 +620,7 @@ void putNote(bool endnote) {
       convertStory(from, to, endnote ? Story::Endnote : Story::Footnote);
       Footnote = 0;
       RestoreFlags();
+      TabsSetBack();
     }
   }
   vdrl::PutBControl(FTNCONT, 0);

@@ -350,6 +350,12 @@ const Case kCases[] = {
      "<Cell>h2\n<Row>\n<Cell, Vertical Alignment = Bottom>b\n<End Table>\n",
      {"{TBLPROP  = #5}", "h1", "{TBLROW   = #0}", "{TBLROW   = #1}", "h2", "{TBLPROP  = #0}", "{TBLPROP  = #7}",
       "{TBLROW   = #1}", "{HORSTRAD = 1}", "{ALIGNTYP = #5}", "b", "{TBLPROP  = #0}", "{TBLOBJ   = #0}"}},
+    // A table of no columns: its cell takes no column's width, even with a
+    // frame in it.
+    {"TableOfNoColumns", "",
+     "<Table, Columns = 0>\n<Cell>a\n<Frame, Name = \"f\", Height = 0.5 inches, Diagram = V11, (g9,1,0)>\n"
+     "<End Table>\nafter\n",
+     {"{TBLCELL  = #1}", "a", "{TBLCELL  = #0}", "{TBLOBJ   = #0}", "after"}},
     // An indented table moves the left margin for its time.
     {"IndentedTable", "", "<Table, Left Margin = 0.5 inches>\n<Row>\n<Cell>a\n<End Table>\n",
      {"{LMARGIN  = 1900}", "{TBLOBJ   = #1}", "a", "{TBLOBJ   = #0}", "{LMARGIN  = 1400}"}},

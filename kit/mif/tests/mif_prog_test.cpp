@@ -441,8 +441,9 @@ TEST(Fromfr5, LongNameCut) {
 // fall. A comment line of growing length moves each paragraph shape (tags the
 // catalog has and lacks, a format of its own, rectangle IDs at both levels,
 // frames, tables, strings with brackets and escapes, odd names, a comment and an
-// inset line inside, a stray word, an open string) across a buffer's end, in
-// the scan and in the body pass.
+// inset line inside, a stray word, an open string, a tag of the longest kept,
+// lines without strings, tabs and line ends as blanks, unknown groups nested)
+// across a buffer's end, in the scan and in the body pass.
 TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
   // The first flow: a segment per text rectangle of the first page (7 with a
   // frame anchored, 8 of one paragraph of text alone) and one on the second (9).
@@ -463,6 +464,9 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
       " <Para <PgfTag `Body'> <ParaLine <String `esc \\' quote'> <ATbl 4>>>\n"
       " <Para <PgfTag `Body'> <TextRectID 8> <ParaLine <String `para level rect'>>>\n"
       " <Para <ParaLine <TextRectID   9  > <String `page two'>>>\n"
+      " <Para <PgfTag `" + std::string(117, 'T') + "'> <ParaLine>\n\t<ParaLine\r\n<String `# no comment'>\t<Char Tab>"
+      " <Variable <VariableName `v'>>>>\n"
+      " <Para <Foo <Bar <Baz `x'>> 1> <ParaLine <Conditional <InCondition `c'>> <String `nested unknown'>>>\n"
       " <Para <PgfTag `Heading'> <ParaLine <String `last of the first'>>>\n"
       ">\n"
       // The second flow: paragraphs that break the nesting.
@@ -493,7 +497,7 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
     return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
   };
   const std::string plain = stream(0);
-  for (const char* text : {"Title", "after", "tags", "para level rect", "page two"})
+  for (const char* text : {"Title", "after", "tags", "para level rect", "page two", "no comment", "nested unknown"})
     ASSERT_NE(plain.find(text), std::string::npos) << text;
   // The first buffer's limit lies some 15 KB in: the flow crosses it step by step.
   const size_t first = 15360 - 1024 - before.size();

@@ -623,6 +623,25 @@ TEST_P(Edges, Listing) {
 INSTANTIATE_TEST_SUITE_P(Fromww6, Edges, ::testing::ValuesIn(kEdges),
                          [](const ::testing::TestParamInfo<Edge>& i) { return std::string(i.param.name); });
 
+// A note's paragraph writes its own tab stops, and the note's end sets the
+// paragraph's back: a paragraph after it with the same stops as the note's
+// writes them, not the ones the note's end set back.
+TEST(Fromww6, TabStopsAfterANoteAreTheParagraphsOwn) {
+  wwb::Doc d;
+  d.para(0, sprm(15, {6, 0, 1, 0xE8, 0x03, 0}));  // a stop at 1000
+  d.text("a\tb");
+  d.note("note");
+  d.end();
+  d.line("after\tc");
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t noteEnd = r.listing.find("{FTNCONT  = #0}");
+  ASSERT_NE(noteEnd, std::string::npos) << r.listing;
+  const std::string rest = r.listing.substr(noteEnd);
+  EXPECT_EQ(rest.find("{TABLEFT  = 1000}"), std::string::npos) << rest;
+  EXPECT_TRUE(inOrder(rest, {"{TABDEF   = #1}", "{TABLEFT  = 720}", "{TABDEF   = #0}", "after", "c"}));
+}
+
 // Stories longer than 64 KB and a note after 16 MB of text: each whole, in place.
 TEST(Fromww6, LongStoriesStayWholeInPlace) {
   wwb::Doc d;
