@@ -758,6 +758,13 @@ void PutOutBlock(const void* data, size_t length) {
   writeTarget(static_cast<const uint8_t*>(data), length, true);
 }
 
+uint8_t* VdSetAsideArea(size_t bytes) {
+  void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  madvise(m, bytes, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(m);
+}
+
 void SetOutPtr(int slot) { OutPtrList[slotOf(slot)] = OWrite; }
 long GetOutPtr(int slot) { return OutPtrList[slotOf(slot)]; }
 

@@ -132,6 +132,11 @@ long CopyToOutFile(int fd, long from, long end);
 // written from where it lies after the output buffered so far, in one write
 // into blocks set aside for it (no saved output position may be live then).
 void PutOutBlock(const void* data, size_t length);
+// Room for a large block that a program gathers from its start (to go out with
+// PutOutBlock), set aside without memory behind it: the pages are taken as the
+// bytes reach them, large ones where the system has them. Null when it cannot
+// be had.
+uint8_t* VdSetAsideArea(size_t bytes);
 void SetOutPtr(int slot);
 long GetOutPtr(int slot);
 int SendOutputTo(int id, FILE* file);  // id 0 ends the redirection

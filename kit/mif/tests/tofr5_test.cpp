@@ -109,6 +109,50 @@ TEST(Tofr5Out, UnitConversion) {
   EXPECT_EQ(mifw::SetThousValue(0), 500);
 }
 
+// The body's first 64 MB stay in memory and the rest goes to its file: what was
+// written comes back whole and in order, over a piece that passes the bound in
+// one go, a range that begins in memory and ends in the file, and the hidden
+// flow's file taken in between (whose bytes stay its own).
+TEST(Tofr5Out, BodyHeldInMemoryAndPastItComesBackWhole) {
+  TargetOf out;
+  ASSERT_TRUE(mifw::OpenBodyTemp());
+  FILE* body = mifw::TempFile;
+  FILE* side = tmpfile();
+  ASSERT_TRUE(side);
+  mifw::SetOutTemp();
+  std::string want, sideWant;
+  auto put = [](std::string* to, const std::string& s) {
+    mifw::PutOutLines(s);
+    *to += s;
+  };
+  for (int n = 0; want.size() < (size_t(66) << 20); n++) {
+    std::string line = std::to_string(n) + std::string(900 + n % 97, char('a' + n % 26)) + "\n";
+    if (n == 30000) {
+      mifw::UseTempFile(side);
+      put(&sideWant, "hidden " + line);
+      mifw::UseTempFile(body);
+    }
+    if (want.size() > (size_t(63) << 20) && want.size() < (size_t(64) << 20)) line = std::string(3 << 20, 'x') + "\n";
+    put(&want, line);
+  }
+  mifw::SetOutStd();
+  const long size = mifw::TempSize();
+  ASSERT_EQ(size, long(want.size()));
+  const long cut = 40L << 20;
+  mifw::CopyTemp(cut, size);
+  mifw::CopyTemp(0, cut);
+  mifw::UseTempFile(side);
+  EXPECT_EQ(mifw::TempSize(), long(sideWant.size()));
+  mifw::UseTempFile(body);
+  mifw::CloseTemp();
+  fclose(side);
+  const Bytes got = out.take();
+  EXPECT_EQ(ErrType, 0);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + (size - cut), want.begin() + cut));
+  EXPECT_TRUE(std::equal(got.begin() + (size - cut), got.end(), want.begin()));
+}
+
 TEST(Tofr5Out, ColourTags) {
   mifw::ResetColors();
   char tag[mifw::kColorTagMax + 1];

@@ -1297,7 +1297,9 @@ void ProcessText() {
       if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
             CommandLevel <= 64 && IRead >= 0))
         return false;
-      const long end = std::min(ILimit, ILast + 1);
+      // At most a block's worth at a time: a mapped source is one block as long
+      // as the file.
+      const long end = std::min({ILimit, ILast + 1, IRead + kVdBufSize});
       if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
       return true;
     };
@@ -2171,9 +2173,8 @@ bool ToSideFile() {
     conditFP = CreateTempFile(conditFile);
     if (!conditFP) return ReportError(VD_ERR_OPEN_DST), false;
   }
-  FlushTemp();
   HiddenBody = {TempFile, OutToTemp, CommandLevel, Column, InPara, InPLine, InString, InDQuote, firstFlow, FntCurr};
-  TempFile = conditFP;
+  UseTempFile(conditFP);
   SetOutTemp();
   CommandLevel = 0;
   Column = 0;
@@ -2191,8 +2192,7 @@ bool ToSideFile() {
 }
 
 void BackToBody() {
-  FlushTemp();
-  TempFile = HiddenBody.temp;
+  UseTempFile(HiddenBody.temp);
   if (!HiddenBody.outToTemp) SetOutStd();
   CommandLevel = HiddenBody.level, Column = HiddenBody.column;
   InPara = HiddenBody.inPara, InPLine = HiddenBody.inPLine, InString = HiddenBody.inString;
@@ -3474,36 +3474,20 @@ void PutOutTFlows() {
   Done = 0;
 }
 
-void CopyTemp(long from, long to);
-
 // The hidden flow behind the other flows; its TextFlow is closed behind it.
 void CopyConditionFile() {
   if (!conditFP) return;
   FILE* temp = TempFile;
-  TempFile = conditFP;
+  UseTempFile(conditFP);
   if (fseek(conditFP, 0, SEEK_END) == 0) CopyTemp(0, ftell(conditFP));
   else ReportError(VD_ERR_WRITE);
-  TempFile = temp;
+  UseTempFile(temp);
   DeleteTempFile(conditFP, conditFile);
   conditFP = nullptr;
   if (ErrType) return;
   CommandLevel = 1;
   Column = 0;
   EndCommand();
-}
-
-void CopyTemp(long from, long to) {
-  if (fflush(TempFile) != 0) return (void)ReportError(VD_ERR_WRITE);
-  from = std::max(from, CopyToOutFile(fileno(TempFile), from, to));  // file to file where it can
-  if (fseek(TempFile, from, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
-  char buf[16384];
-  long left = to - from;
-  while (left > 0 && ErrType == 0) {
-    size_t n = fread(buf, 1, size_t(std::min<long>(left, sizeof buf)), TempFile);
-    if (n == 0) return (void)ReportError(VD_ERR_WRITE);
-    PutOutBytes(buf, n);
-    left -= long(n);
-  }
 }
 
 // One document per run; a process that runs the writer again (the fuzz target)
@@ -3563,11 +3547,7 @@ void ResetState() {
 
 void InitFrame() {
   ResetState();
-  TempFile = tmpfile();
-  if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
-  // The writer gathers its output in a buffer of its own: the file's would
-  // only copy it once more.
-  setvbuf(TempFile, nullptr, _IONBF, 0);
+  if (!OpenBodyTemp()) return (void)ReportError(VD_ERR_OPEN_DST);
   const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
   FrameVer = 553;
   EndComments = !Earlier;
@@ -3607,17 +3587,15 @@ void EndFrame() {
   Finishing = 1;
   EndPara();
   while (CommandLevel > 1) EndCommand();
-  FlushTemp();
-  const long end = ftell(TempFile);
+  const long end = TempSize();
   const int mainFlowEmpty = firstFlow;
   const int level = CommandLevel;
   // The tables are written behind the body; the catalogs of their rulings and
   // formats come before them in the file.
   CommandLevel = 0;
   PutOutTables();
-  FlushTemp();
+  const long tablesEnd = TempSize();
   ReleaseTempReserve();
-  const long tablesEnd = ftell(TempFile);
   SetOutStd();
   CommandLevel = 0;
   PutLineEnd(1);
@@ -3659,8 +3637,7 @@ void EndFrame() {
   if (ErrType) return;
   PutOutString("# End of MIFFile");
   PutLineEnd(1);
-  fclose(TempFile);
-  TempFile = nullptr;
+  CloseTemp();
 }
 
 }  // namespace
@@ -3705,8 +3682,11 @@ int ReadInput(int generation) {
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
   // The stream is read once through and then again group by group, the groups
-  // (tables, frames, notes, flows) apart: each read takes just what it needs.
+  // (tables, frames, notes, flows) apart, and at each paragraph's start by the
+  // look-ahead: a file source is mapped whole, where it can be, so that none of
+  // those reads costs a copy; otherwise each read takes just what it needs.
   VdReadInStraight(true);
+  VdMapIn(true);
   UnicodeFlag(UNI_DELIVER);
   InitFrame();
   ReadLoop();
@@ -3716,7 +3696,7 @@ int ReadInput(int generation) {
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
-  if (TempFile) fclose(TempFile), TempFile = nullptr;
+  CloseTemp();
   if (conditFP) DeleteTempFile(conditFP, conditFile), conditFP = nullptr;
   // What the MIF does not hold is said at every trace level: the chain's
   // driver runs its modules quiet.

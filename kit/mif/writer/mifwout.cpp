@@ -38,9 +38,30 @@ constexpr size_t kTempBuf = size_t(1) << 20;
 // Past the buffer's end a little room that a run's blanks may be copied over
 // in one fixed-size block (the bytes there are never written out).
 constexpr size_t kSlack = 64;
-uint8_t TempBuf[kTempBuf + kSlack];
+uint8_t TempBlock[kTempBuf + kSlack];
+// The body's first kTempHeld bytes stay in memory, in an area set aside once
+// for the process, and go to the target from there: only what passes them
+// makes the trip through the work file and back. The memory a document takes
+// is bounded by it, however long the document.
+constexpr size_t kTempHeld = size_t(64) << 20;
+// Where the bytes for the temporary file gather: the block, or the held area
+// while the body's file is the temporary file and the area has room; what
+// TempBuf takes before it is written out (or, held, before the rest goes to
+// the file).
+uint8_t* TempBuf = TempBlock;
+size_t TempRoom = kTempBuf;
 size_t TempUsed = 0;
 unsigned TempFlushes = 0;  // times the buffer was emptied: a mark before one is void
+// The file whose first bytes are held (none when the area could not be had),
+// the bytes held while another file is the temporary file, and whether the
+// area is full (the file takes the bytes after them).
+FILE* gHeldOf = nullptr;
+size_t gHeldLen = 0;
+bool gHeldFull = false;
+uint8_t* heldArea() {
+  static uint8_t* const area = VdSetAsideArea(kTempHeld + kSlack);
+  return area;
+}
 
 // n bytes from s to p, the end of p returned: inline fixed-size moves for the
 // short keywords and arguments of statements, which a call to memcpy costs more
@@ -91,9 +112,20 @@ void writeTemp(const void* s, size_t n) {
   if (fwrite(s, 1, n, TempFile) != n) ReportError(VD_ERR_WRITE);
 }
 
+// Room in TempBuf: the block written out, or the held area closed, the bytes
+// after it going to the file through the block.
+void makeRoom() {
+  if (TempBuf == TempBlock) return FlushTemp();
+  gHeldLen = TempUsed, gHeldFull = true;
+  TempBuf = TempBlock, TempRoom = kTempBuf, TempUsed = 0;
+  TempFlushes++;
+}
+
+size_t heldLen() { return TempBuf == TempBlock ? gHeldLen : TempUsed; }
+
 void PutTempBytes(const void* s, size_t n) {
-  if (TempUsed + n > kTempBuf) FlushTemp();
-  if (n > kTempBuf) {
+  if (TempUsed + n > TempRoom) makeRoom();
+  if (TempUsed + n > TempRoom) {
     TempFlushes++;
     if (TempFile) writeTemp(s, n);
     return;
@@ -103,7 +135,7 @@ void PutTempBytes(const void* s, size_t n) {
 }
 
 void PutTempCh(int c) {
-  if (TempUsed == kTempBuf) FlushTemp();
+  if (TempUsed == TempRoom) makeRoom();
   TempBuf[TempUsed++] = uint8_t(c);
 }
 
@@ -126,7 +158,7 @@ inline uint8_t* takeRoom(size_t n) {
     if (room) OWrite -= long(kSlack);
     return room;
   }
-  if (TempUsed + n > kTempBuf) FlushTemp();
+  if (TempUsed + n > TempRoom) makeRoom();
   uint8_t* room = TempBuf + TempUsed;
   TempUsed += n;
   return room;
@@ -169,13 +201,77 @@ char* putDigits(char* p, uint64_t v) {
 }  // namespace
 
 void FlushTemp() {
+  TempFlushes++;
+  if (TempBuf != TempBlock) return;  // held: the bytes are where they belong
   if (TempUsed && TempFile) writeTemp(TempBuf, TempUsed);
   TempUsed = 0;
+}
+
+bool OpenBodyTemp() {
+  FILE* f = tmpfile();
+  if (!f) return false;
+  // The writer gathers its output in a buffer of its own: the file's would
+  // only copy it once more.
+  setvbuf(f, nullptr, _IONBF, 0);
+  gHeldOf = heldArea() ? f : nullptr;
+  gHeldLen = 0, gHeldFull = false;
+  UseTempFile(f);
+  return true;
+}
+
+void UseTempFile(FILE* f) {
+  FlushTemp();
+  if (TempBuf != TempBlock) gHeldLen = TempUsed;
+  TempFile = f;
+  const bool held = f && f == gHeldOf && !gHeldFull;
+  TempBuf = held ? heldArea() : TempBlock;
+  TempRoom = held ? kTempHeld : kTempBuf;
+  TempUsed = held ? gHeldLen : 0;
+}
+
+long TempSize() {
+  FlushTemp();
+  const long at = TempFile ? ftell(TempFile) : 0;
+  return at >= 0 && TempFile && TempFile == gHeldOf ? long(heldLen()) + at : at;
+}
+
+void CopyTemp(long from, long to) {
+  // The held bytes from memory; those past them lie in the file from its start.
+  long base = 0;
+  if (TempFile && TempFile == gHeldOf) {
+    base = long(heldLen());
+    if (from < base && from < to) {
+      const long upto = std::min(to, base);
+      PutOutBlock(heldArea() + from, size_t(upto - from));
+      from = upto;
+    }
+    if (from >= to) return;
+  }
+  if (fflush(TempFile) != 0) return (void)ReportError(VD_ERR_WRITE);
+  long at = from - base;
+  const long end = to - base;
+  at = std::max(at, CopyToOutFile(fileno(TempFile), at, end));  // file to file where it can
+  if (fseek(TempFile, at, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
+  char buf[16384];
+  long left = end - at;
+  while (left > 0 && ErrType == 0) {
+    size_t n = fread(buf, 1, size_t(std::min<long>(left, sizeof buf)), TempFile);
+    if (n == 0) return (void)ReportError(VD_ERR_WRITE);
+    PutOutBytes(buf, n);
+    left -= long(n);
+  }
+}
+
+void CloseTemp() {
+  if (TempFile) fclose(TempFile);
+  TempFile = gHeldOf = nullptr;
+  gHeldLen = 0, gHeldFull = false;
+  TempBuf = TempBlock, TempRoom = kTempBuf, TempUsed = 0;
   TempFlushes++;
 }
 
 TempPos TempMark(size_t n) {
-  if (TempUsed + n > kTempBuf) FlushTemp();
+  if (TempUsed + n > TempRoom) makeRoom();
   return {TempUsed, TempFlushes};
 }
 

@@ -36,6 +36,20 @@ extern int TabColSize;
 // Output to the temporary file is buffered: FlushTemp writes it out (before the
 // file's position is taken or the file is read). SetOutStd flushes as well.
 void FlushTemp();
+// The body's temporary file, made for a document: the first 64 MB written to
+// it are held in memory and only the bytes past them reach the file. It is
+// made the temporary file; false when it cannot be made.
+bool OpenBodyTemp();
+// Makes f the temporary file, the output buffered so far written to the one it
+// was for.
+void UseTempFile(FILE* f);
+// How many bytes have been written to the temporary file (held ones included).
+long TempSize();
+// Bytes from to to of what was written to the temporary file, to the target.
+void CopyTemp(long from, long to);
+// Closes the temporary file (output not yet written is dropped) and gives up
+// what the body held: the next document starts afresh.
+void CloseTemp();
 // Gives back the blocks set aside for the temporary file past what it holds,
 // once it is written: the target, written next, may need them.
 void ReleaseTempReserve();
