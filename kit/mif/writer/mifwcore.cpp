@@ -1297,9 +1297,7 @@ void ProcessText() {
       if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
             CommandLevel <= 64 && IRead >= 0))
         return false;
-      // At most a block's worth at a time: a mapped source is one block as long
-      // as the file.
-      const long end = std::min({ILimit, ILast + 1, IRead + kVdBufSize});
+      const long end = std::min(ILimit, ILast + 1);
       if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
       return true;
     };
@@ -3682,11 +3680,8 @@ int ReadInput(int generation) {
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
   // The stream is read once through and then again group by group, the groups
-  // (tables, frames, notes, flows) apart, and at each paragraph's start by the
-  // look-ahead: a file source is mapped whole, where it can be, so that none of
-  // those reads costs a copy; otherwise each read takes just what it needs.
+  // (tables, frames, notes, flows) apart: each read takes just what it needs.
   VdReadInStraight(true);
-  VdMapIn(true);
   UnicodeFlag(UNI_DELIVER);
   InitFrame();
   ReadLoop();
