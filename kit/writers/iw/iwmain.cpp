@@ -98,6 +98,7 @@ void PutSpecial(int code) {
   char b[80];
   if (isDingbats(S.TypeResPend.face)) {
     memcpy(S.TypeResList[0].face, S.TypeResPend.face, sizeof S.TypeResPend.face);
+    NoteTypeChange();
     StartText();
     snprintf(b, sizeof b, "(%s) %d specialsymbol", S.TypeResPend.face, code);
   } else {
@@ -148,8 +149,10 @@ void PutSpecString(const char* name) {
       memcpy(kept, p.face, sizeof kept);
       const char* f = isSymbol(S.TypeResList[0].face) ? S.FaceList[4] : S.TypeResList[0].face;
       snprintf(p.face, sizeof p.face, "%s", f);
+      NoteTypeChange();
       StartText();
       memcpy(p.face, kept, sizeof kept);
+      NoteTypeChange();
     }
     PutStreamString(name);
   } else if (int code = dingbatCode(name); code >= 0) {
@@ -586,6 +589,7 @@ void EndLine() {
 void SaveProperties(int sw) {
   if (S.PropsSaved >= kSaveLevels) return;
   IwState::Saved& s = S.SavedProps[S.PropsSaved++];
+  NoteTypeChange();
   s.doc = S.DocPend, s.type = S.TypeResPend, s.para = S.ParaResPend, s.misc = S.misc;
   if (sw) {
     if (S.InParagraph) EndPara();
@@ -597,6 +601,7 @@ void RestoreProperties(int sw) {
   if (S.PropsSaved == 0) return;
   if (sw == 1 && S.InParagraph) EndPara();
   IwState::Saved& s = S.SavedProps[--S.PropsSaved];
+  NoteTypeChange();
   S.DocPend = s.doc, S.misc = s.misc;
   S.ParaResPend = s.para;
   S.TypeResPend = s.type;
