@@ -284,21 +284,11 @@ void takeShortRecord(const uint8_t* rec) {
   SControl = reinterpret_cast<const char*>(Control + 2);
   if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
 }
-}  // namespace
 
-void GetControl() {
-  notePutBackRecord();
-  // Nearly every record lies whole in the buffer: it is copied at once, as the
-  // byte-wise reads below would.
-  if (VifRecordHeld()) {
-    const uint8_t* rec = InBuf + IRead;
-    IRead += 2 + rec[1];
-    if (rec[1] <= 6 && rec + 8 <= InBuf + InBufLen)
-      takeShortRecord(rec);
-    else
-      takeRecord(rec);
-    return;
-  }
+// A record read byte by byte: one that is extended, reaches past the buffer's
+// limit or may reach past the end of the source. Kept out of GetControl, whose
+// way for a record held whole then saves and restores few registers.
+[[gnu::noinline]] void readRecordBytes() {
   CCode2 = 0;
   uint8_t code = 0, n = 0;
   bool ok = recordByte(code) && recordByte(n);
@@ -318,6 +308,23 @@ void GetControl() {
   endRecord(end);
   setViews(Control + start, ok ? m : 0);
   if (code == VDUNICOD && n >= 1) PreProcessUC();
+}
+}  // namespace
+
+void GetControl() {
+  notePutBackRecord();
+  // Nearly every record lies whole in the buffer: it is copied at once, as the
+  // byte-wise reads would.
+  if (VifRecordHeld()) {
+    const uint8_t* rec = InBuf + IRead;
+    IRead += 2 + rec[1];
+    if (rec[1] <= 6 && rec + 8 <= InBuf + InBufLen)
+      takeShortRecord(rec);
+    else
+      takeRecord(rec);
+    return;
+  }
+  readRecordBytes();
 }
 
 long SkipControl() {
