@@ -31,7 +31,20 @@ void advance(int widths = 1) {
   S.misc.lineHasText = 1;
 }
 
-void CountGraphics() {
+// What a record's code is to the tab look-ahead, a bit for each of its sets:
+// the count tells a record's part from one look-up.
+enum : uint8_t { kLookMatters = 1, kLookGroup = 2, kLookStop = 4, kLookEnd = 8 };
+constexpr std::array<uint8_t, 256> kLookParts = [] {
+  std::array<uint8_t, 256> parts{};
+  for (int c = 0; c < 256; ++c)
+    parts[size_t(c)] = uint8_t((kTabLookMatters.wanted[c] ? kLookMatters : 0) | (kTabLookGroups.wanted[c] ? kLookGroup : 0) |
+                               (kTabLookStops.wanted[c] ? kLookStop : 0) | (kTabLookEnds.wanted[c] ? kLookEnd : 0));
+  return parts;
+}();
+
+// Kept out of ReadInput: inlined there, it costs the conversion's loop more
+// than the call.
+[[gnu::noinline]] void CountGraphics() {
   long start = Itell();
   S.FirstFrame = -1;
   S.UnicodeBeforeFrame = false;
@@ -45,14 +58,15 @@ void CountGraphics() {
   S.ParaAheads.reserve(size_t(InBufLen) / 256);
   bool text = false;
   auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
+    const uint8_t part = kLookParts[code];
     if (para.start >= 0) {
       if (para.matter < 0) {
         para.textBefore = para.textBefore || text || code == SPECIALC;
-        if (kTabLookMatters.wanted[code]) para.matter = at;
+        if (part & kLookMatters) para.matter = at;
       }
-      if (kTabLookGroups.wanted[code]) para.last = -1;
-      else if (kTabLookStops.wanted[code] && para.last >= 0) para.last = end;
-      if (kTabLookEnds.wanted[code]) S.ParaAheads.push_back(para), para.start = -1;
+      if (part & kLookGroup) para.last = -1;
+      else if ((part & kLookStop) && para.last >= 0) para.last = end;
+      if (part & kLookEnd) S.ParaAheads.push_back(para), para.start = -1;
     }
     text = false;
     if (code == PARSTART) para = {end, -1, 0, false};
