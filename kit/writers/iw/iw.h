@@ -222,15 +222,17 @@ inline void OutCh(int c) {
 }
 // A word of the program's own, with no line end in it, and the byte after it;
 // the commands' words are such, and most of them known when compiled.
+// The n bytes of a word already in the body's free part, and the byte after it.
+inline void TakeBodyWord(size_t n, char after) {
+  S.bodyBuf[S.bodyLen + n] = after;
+  S.bodyLen += n + 1;
+  S.Column += int(n) + 1;
+  if (S.bodyLen >= S.bodyAt) FlushBody();
+}
 inline void OutWord(std::string_view w, char after) {
   if (S.toBody && w.size() < kBodySlack) {
-    char* to = S.bodyBuf + S.bodyLen;
-    memcpy(to, w.data(), w.size());
-    to[w.size()] = after;
-    S.bodyLen += w.size() + 1;
-    S.Column += int(w.size()) + 1;
-    if (S.bodyLen >= S.bodyAt) FlushBody();
-    return;
+    memcpy(S.bodyBuf + S.bodyLen, w.data(), w.size());
+    return TakeBodyWord(w.size(), after);
   }
   OutBytes(w.data(), w.size());
   OutCh(after);
@@ -255,9 +257,18 @@ void PutStreamString(const char* s);
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
 
+// A name and its value; a table of them ends with an empty one. Each name is
+// held at the start of a block of sixteen bytes, which goes into the body whole.
 struct Literal {
-  const char* name;
-  long value;
+  char name[16] = {};
+  uint8_t length = 0;
+  long value = 0;
+  constexpr Literal() = default;
+  template <size_t N>
+  constexpr Literal(const char (&n)[N], long v) : length(uint8_t(N - 1)), value(v) {
+    static_assert(N <= sizeof name, "a name that fits its block");
+    for (size_t i = 0; i < N; ++i) name[i] = n[i];
+  }
 };
 extern const Literal MiscLiterals[], SetSizeLits[], AlignLiterals[], TabLiterals[], DefLeadLiterals[],
     StreamNormLeadLits[], DefAttrLiterals[], StreamAttrLits[], ScriptLiterals[], UnderScoreLits[],
