@@ -153,8 +153,9 @@ struct IwState {
   TypeRes TypeResList[kResSlots], TypeResPend;
   // Whether the pending type may differ from record 0: cleared once a text run's
   // start made them equal, set by everything that writes either of them (most
-  // text runs start with nothing changed since the one before).
-  bool TypeMayDiffer = true;
+  // text runs start with nothing changed since the one before); and whether
+  // their faces may, which most changes leave alone.
+  bool TypeMayDiffer = true, FaceMayDiffer = true;
   int ParaResPtr = 1, TypeResPtr = 1;
   unsigned char ResUsed[kResSlots][2] = {};
   int TotalResUsed = 1, ParaResNum = 1, TypeResNum = 1;
@@ -183,8 +184,13 @@ struct IwState {
 
 extern IwState S;
 
-// The pending type or record 0 of the type table was written, or may have been.
-inline void NoteTypeChange() { S.TypeMayDiffer = true; }
+// The pending type or record 0 of the type table was written, or may have been:
+// a field of the pending type other than its face, set through its setter, or
+// anything.
+inline void NoteTypeChange(bool face = true) {
+  S.TypeMayDiffer = true;
+  S.FaceMayDiffer = S.FaceMayDiffer || face;
+}
 
 // Output primitives (iwout.cpp). Most of the body is made of short pieces, so
 // the way into the body's buffer is inline.

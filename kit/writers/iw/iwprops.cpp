@@ -379,10 +379,10 @@ void PutOutSize(long v) {
   if (pts <= 3) pts = 4;
   if (pts > 72) pts = 72;
   S.TypeResPend.size = int32_t(pts);
-  NoteTypeChange();
+  NoteTypeChange(false);
 }
 
-void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteTypeChange(); }
+void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteTypeChange(false); }
 
 void PutOutFace(const char* name) {
   struct FaceLit {
@@ -425,14 +425,14 @@ void PutOutFace(const char* name) {
 
 void PutOutScript(int v) {
   S.TypeResPend.super = v == 1 || v == 2, S.TypeResPend.sub = v == 3;
-  NoteTypeChange();
+  NoteTypeChange(false);
 }
 void PutUnderscore(int v) {
   if (v > 2) v = 2;
   S.TypeResPend.under = v > 0, S.TypeResPend.dunder = v > 1;
-  NoteTypeChange();
+  NoteTypeChange(false);
 }
-void PutStrikeout(int v) { S.TypeResPend.strike = v > 0, NoteTypeChange(); }
+void PutStrikeout(int v) { S.TypeResPend.strike = v > 0, NoteTypeChange(false); }
 
 void SetLeftIndents() {
   ParaRes& p = S.ParaResPend;
@@ -549,7 +549,8 @@ void StartText() {
   S.StartingPara = 0;
   S.TextStarted = 1;
   if (!S.TypeMayDiffer) return;
-  S.TypeMayDiffer = false;  // equal on the way out
+  const bool face = S.FaceMayDiffer;
+  S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
   // The size and the attributes are what changes most often: a change in
@@ -558,7 +559,7 @@ void StartText() {
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
-  if (strcmp(p.face, c.face) != 0) putFaceCode(p.face);
+  if (face && strcmp(p.face, c.face) != 0) putFaceCode(p.face);
   if (p.attr != c.attr) putAttrCode(p.attr);
   // Equal flags give equal modes: those are only told apart when a flag differs.
   if ((p.super != c.super || p.sub != c.sub) && scriptOf(p) != scriptOf(c)) putScriptCode(scriptOf(p));
