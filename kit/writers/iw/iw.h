@@ -345,7 +345,8 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
       long at = IRead;
       do {
         const long text = at;
-        at += long(VdStopLength<0>(in + at, size_t(limit - at)));
+        const void* zero = memchr(in + at, 0, size_t(limit - at));
+        at = zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
         if (at > text && sawText) *sawText = true;
         if (at == limit) break;
         // A record that GetControl would take at once and that is not wanted
