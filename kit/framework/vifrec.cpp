@@ -262,6 +262,8 @@ namespace {
 // the buffer: taken as one word, the bytes past the record cleared in it, and
 // the views read from the same word.
 void takeShortRecord(const uint8_t* rec) {
+  // Cleared first: little is then kept across the call.
+  if (controlUsed > 8) memset(Control + 8, 0, size_t(controlUsed - 8));
   uint64_t w;
   memcpy(&w, rec, 8);
   if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
@@ -274,7 +276,6 @@ void takeShortRecord(const uint8_t* rec) {
   } else {
     for (int i = 0; i < 8; i++) Control[i] = uint8_t(w >> (8 * i));
   }
-  if (controlUsed > 8) memset(Control + 8, 0, size_t(controlUsed - 8));
   controlUsed = end;
   const uint64_t args = w >> 16;
   BControl = uint8_t(args);
