@@ -360,6 +360,8 @@ void ProcessText() {
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
       if (S.bodyLen >= S.bodyAt) FlushBody();
+      // Most runs end at the start of a record or of a paragraph.
+      if (stopped && (in[at] == 0 || in[at] == 13)) return;
       continue;
     }
     int c = GetIn();
