@@ -226,8 +226,6 @@ inline void OutCh(int c) {
     PutOut(uint8_t(b));
   }
 }
-// A word of the program's own, with no line end in it, and the byte after it;
-// the commands' words are such, and most of them known when compiled.
 // The n bytes of a word already in the body's free part, and the byte after it.
 inline void TakeBodyWord(size_t n, char after) {
   S.bodyBuf[S.bodyLen + n] = after;
@@ -235,7 +233,10 @@ inline void TakeBodyWord(size_t n, char after) {
   S.Column += int(n) + 1;
   if (S.bodyLen >= S.bodyAt) FlushBody();
 }
-inline void OutWord(std::string_view w, char after) {
+// A word of the program's own, with no line end in it, and the byte after it;
+// the commands' words are such, and most of them known when compiled: inlined,
+// such a word is copied as a known number of bytes.
+[[gnu::always_inline]] inline void OutWord(std::string_view w, char after) {
   if (S.toBody && w.size() < kBodySlack) {
     memcpy(S.bodyBuf + S.bodyLen, w.data(), w.size());
     return TakeBodyWord(w.size(), after);
