@@ -262,6 +262,8 @@ namespace {
 // the buffer: taken as one word, the bytes past the record cleared in it, and
 // the views read from the same word.
 void takeShortRecord(const uint8_t* rec) {
+  // Cleared first: little is then kept across the call.
+  if (controlUsed > 8) memset(Control + 8, 0, size_t(controlUsed - 8));
   uint64_t w;
   memcpy(&w, rec, 8);
   if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
@@ -274,7 +276,6 @@ void takeShortRecord(const uint8_t* rec) {
   } else {
     for (int i = 0; i < 8; i++) Control[i] = uint8_t(w >> (8 * i));
   }
-  if (controlUsed > 8) memset(Control + 8, 0, size_t(controlUsed - 8));
   controlUsed = end;
   const uint64_t args = w >> 16;
   BControl = uint8_t(args);
@@ -284,21 +285,11 @@ void takeShortRecord(const uint8_t* rec) {
   SControl = reinterpret_cast<const char*>(Control + 2);
   if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
 }
-}  // namespace
 
-void GetControl() {
-  notePutBackRecord();
-  // Nearly every record lies whole in the buffer: it is copied at once, as the
-  // byte-wise reads below would.
-  if (VifRecordHeld()) {
-    const uint8_t* rec = InBuf + IRead;
-    IRead += 2 + rec[1];
-    if (rec[1] <= 6 && rec + 8 <= InBuf + InBufLen)
-      takeShortRecord(rec);
-    else
-      takeRecord(rec);
-    return;
-  }
+// A record read byte by byte: one that is extended, reaches past the buffer's
+// limit or may reach past the end of the source. Kept out of GetControl, whose
+// way for a record held whole then saves and restores few registers.
+[[gnu::noinline]] void readRecordBytes() {
   CCode2 = 0;
   uint8_t code = 0, n = 0;
   bool ok = recordByte(code) && recordByte(n);
@@ -318,6 +309,23 @@ void GetControl() {
   endRecord(end);
   setViews(Control + start, ok ? m : 0);
   if (code == VDUNICOD && n >= 1) PreProcessUC();
+}
+}  // namespace
+
+void GetControl() {
+  notePutBackRecord();
+  // Nearly every record lies whole in the buffer: it is copied at once, as the
+  // byte-wise reads would.
+  if (VifRecordHeld()) {
+    const uint8_t* rec = InBuf + IRead;
+    IRead += 2 + rec[1];
+    if (rec[1] <= 6 && rec + 8 <= InBuf + InBufLen)
+      takeShortRecord(rec);
+    else
+      takeRecord(rec);
+    return;
+  }
+  readRecordBytes();
 }
 
 long SkipControl() {

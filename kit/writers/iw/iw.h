@@ -151,6 +151,11 @@ struct IwState {
   // Resources.
   ParaRes ParaResList[kResSlots], ParaResPend;
   TypeRes TypeResList[kResSlots], TypeResPend;
+  // Whether the pending type may differ from record 0: cleared once a text run's
+  // start made them equal, set by everything that writes either of them (most
+  // text runs start with nothing changed since the one before); and whether
+  // their faces may, which most changes leave alone.
+  bool TypeMayDiffer = true, FaceMayDiffer = true;
   int ParaResPtr = 1, TypeResPtr = 1;
   unsigned char ResUsed[kResSlots][2] = {};
   int TotalResUsed = 1, ParaResNum = 1, TypeResNum = 1;
@@ -178,6 +183,14 @@ struct IwState {
 };
 
 extern IwState S;
+
+// The pending type or record 0 of the type table was written, or may have been:
+// a field of the pending type other than its face, set through its setter, or
+// anything.
+inline void NoteTypeChange(bool face = true) {
+  S.TypeMayDiffer = true;
+  S.FaceMayDiffer = S.FaceMayDiffer || face;
+}
 
 // Output primitives (iwout.cpp). Most of the body is made of short pieces, so
 // the way into the body's buffer is inline.
@@ -213,17 +226,20 @@ inline void OutCh(int c) {
     PutOut(uint8_t(b));
   }
 }
+// The n bytes of a word already in the body's free part, and the byte after it.
+inline void TakeBodyWord(size_t n, char after) {
+  S.bodyBuf[S.bodyLen + n] = after;
+  S.bodyLen += n + 1;
+  S.Column += int(n) + 1;
+  if (S.bodyLen >= S.bodyAt) FlushBody();
+}
 // A word of the program's own, with no line end in it, and the byte after it;
-// the commands' words are such, and most of them known when compiled.
-inline void OutWord(std::string_view w, char after) {
+// the commands' words are such, and most of them known when compiled: inlined,
+// such a word is copied as a known number of bytes.
+[[gnu::always_inline]] inline void OutWord(std::string_view w, char after) {
   if (S.toBody && w.size() < kBodySlack) {
-    char* to = S.bodyBuf + S.bodyLen;
-    memcpy(to, w.data(), w.size());
-    to[w.size()] = after;
-    S.bodyLen += w.size() + 1;
-    S.Column += int(w.size()) + 1;
-    if (S.bodyLen >= S.bodyAt) FlushBody();
-    return;
+    memcpy(S.bodyBuf + S.bodyLen, w.data(), w.size());
+    return TakeBodyWord(w.size(), after);
   }
   OutBytes(w.data(), w.size());
   OutCh(after);
@@ -248,9 +264,18 @@ void PutStreamString(const char* s);
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
 
+// A name and its value; a table of them ends with an empty one. Each name is
+// held at the start of a block of sixteen bytes, which goes into the body whole.
 struct Literal {
-  const char* name;
-  long value;
+  char name[16] = {};
+  uint8_t length = 0;
+  long value = 0;
+  constexpr Literal() = default;
+  template <size_t N>
+  constexpr Literal(const char (&n)[N], long v) : length(uint8_t(N - 1)), value(v) {
+    static_assert(N <= sizeof name, "a name that fits its block");
+    for (size_t i = 0; i < N; ++i) name[i] = n[i];
+  }
 };
 extern const Literal MiscLiterals[], SetSizeLits[], AlignLiterals[], TabLiterals[], DefLeadLiterals[],
     StreamNormLeadLits[], DefAttrLiterals[], StreamAttrLits[], ScriptLiterals[], UnderScoreLits[],
@@ -321,7 +346,8 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
       long at = IRead;
       do {
         const long text = at;
-        at += long(VdStopLength<0>(in + at, size_t(limit - at)));
+        const void* zero = memchr(in + at, 0, size_t(limit - at));
+        at = zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
         if (at > text && sawText) *sawText = true;
         if (at == limit) break;
         // A record that GetControl would take at once and that is not wanted

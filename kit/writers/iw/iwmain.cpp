@@ -31,7 +31,20 @@ void advance(int widths = 1) {
   S.misc.lineHasText = 1;
 }
 
-void CountGraphics() {
+// What a record's code is to the tab look-ahead, a bit for each of its sets:
+// the count tells a record's part from one look-up.
+enum : uint8_t { kLookMatters = 1, kLookGroup = 2, kLookStop = 4, kLookEnd = 8 };
+constexpr std::array<uint8_t, 256> kLookParts = [] {
+  std::array<uint8_t, 256> parts{};
+  for (int c = 0; c < 256; ++c)
+    parts[size_t(c)] = uint8_t((kTabLookMatters.wanted[c] ? kLookMatters : 0) | (kTabLookGroups.wanted[c] ? kLookGroup : 0) |
+                               (kTabLookStops.wanted[c] ? kLookStop : 0) | (kTabLookEnds.wanted[c] ? kLookEnd : 0));
+  return parts;
+}();
+
+// Kept out of ReadInput: inlined there, it costs the conversion's loop more
+// than the call.
+[[gnu::noinline]] void CountGraphics() {
   long start = Itell();
   S.FirstFrame = -1;
   S.UnicodeBeforeFrame = false;
@@ -45,14 +58,15 @@ void CountGraphics() {
   S.ParaAheads.reserve(size_t(InBufLen) / 256);
   bool text = false;
   auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
+    const uint8_t part = kLookParts[code];
     if (para.start >= 0) {
       if (para.matter < 0) {
         para.textBefore = para.textBefore || text || code == SPECIALC;
-        if (kTabLookMatters.wanted[code]) para.matter = at;
+        if (part & kLookMatters) para.matter = at;
       }
-      if (kTabLookGroups.wanted[code]) para.last = -1;
-      else if (kTabLookStops.wanted[code] && para.last >= 0) para.last = end;
-      if (kTabLookEnds.wanted[code]) S.ParaAheads.push_back(para), para.start = -1;
+      if (part & kLookGroup) para.last = -1;
+      else if ((part & kLookStop) && para.last >= 0) para.last = end;
+      if (part & kLookEnd) S.ParaAheads.push_back(para), para.start = -1;
     }
     text = false;
     if (code == PARSTART) para = {end, -1, 0, false};
@@ -98,6 +112,7 @@ void PutSpecial(int code) {
   char b[80];
   if (isDingbats(S.TypeResPend.face)) {
     memcpy(S.TypeResList[0].face, S.TypeResPend.face, sizeof S.TypeResPend.face);
+    NoteTypeChange();
     StartText();
     snprintf(b, sizeof b, "(%s) %d specialsymbol", S.TypeResPend.face, code);
   } else {
@@ -148,8 +163,10 @@ void PutSpecString(const char* name) {
       memcpy(kept, p.face, sizeof kept);
       const char* f = isSymbol(S.TypeResList[0].face) ? S.FaceList[4] : S.TypeResList[0].face;
       snprintf(p.face, sizeof p.face, "%s", f);
+      NoteTypeChange();
       StartText();
       memcpy(p.face, kept, sizeof kept);
+      NoteTypeChange();
     }
     PutStreamString(name);
   } else if (int code = dingbatCode(name); code >= 0) {
@@ -343,6 +360,8 @@ void ProcessText() {
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
       if (S.bodyLen >= S.bodyAt) FlushBody();
+      // Most runs end at the start of a record or of a paragraph.
+      if (stopped && (in[at] == 0 || in[at] == 13)) return;
       continue;
     }
     int c = GetIn();
@@ -586,6 +605,7 @@ void EndLine() {
 void SaveProperties(int sw) {
   if (S.PropsSaved >= kSaveLevels) return;
   IwState::Saved& s = S.SavedProps[S.PropsSaved++];
+  NoteTypeChange();
   s.doc = S.DocPend, s.type = S.TypeResPend, s.para = S.ParaResPend, s.misc = S.misc;
   if (sw) {
     if (S.InParagraph) EndPara();
@@ -597,6 +617,7 @@ void RestoreProperties(int sw) {
   if (S.PropsSaved == 0) return;
   if (sw == 1 && S.InParagraph) EndPara();
   IwState::Saved& s = S.SavedProps[--S.PropsSaved];
+  NoteTypeChange();
   S.DocPend = s.doc, S.misc = s.misc;
   S.ParaResPend = s.para;
   S.TypeResPend = s.type;

@@ -13,30 +13,37 @@ namespace iw {
 
 IwState S;
 
-const Literal MiscLiterals[] = {{"OFF", 0}, {"ON", 1}, {"FALSE", 0}, {"TRUE", 1}, {"TRANSPARENT", -1}, {nullptr, 0}};
-const Literal SetSizeLits[] = {{"USE_POINTSIZE", 0}, {nullptr, 0}};
+const Literal MiscLiterals[] = {{"OFF", 0}, {"ON", 1}, {"FALSE", 0}, {"TRUE", 1}, {"TRANSPARENT", -1}, {}};
+const Literal SetSizeLits[] = {{"USE_POINTSIZE", 0}, {}};
 const Literal AlignLiterals[] = {{"LEFT", 0},         {"RIGHT", 1},         {"CENTER", 2},
                                  {"JUSTIFYLEFT", 3},  {"JUSTIFY", 3},       {"JUSTIFYRIGHT", 5},
-                                 {"JUSTIFYCENTER", 6}, {"JUSTIFYMIDDLE", 7}, {nullptr, 0}};
-const Literal TabLiterals[] = {{"TAB_LEFT", 0}, {"TAB_RIGHT", 1}, {"TAB_CENTER", 2}, {"TAB_DECIMAL", 4}, {nullptr, 0}};
-const Literal DefLeadLiterals[] = {{"ABSOLUTE", 1}, {"INCREMENTAL", 2}, {"PROPORTIONAL", 3}, {nullptr, 0}};
-const Literal StreamNormLeadLits[] = {{"ABSLEAD", 1}, {"INCLEAD", 2}, {"PROPLEAD", 3}, {nullptr, 0}};
-const Literal DefAttrLiterals[] = {{"MEDIUM", 0}, {"ITALIC", 1}, {"BOLD", 2}, {"BOLDITALIC", 3}, {nullptr, 0}};
-const Literal StreamAttrLits[] = {{"medium", 0}, {"italic", 1}, {"bold", 2}, {"bolditalic", 3}, {nullptr, 0}};
-const Literal ScriptLiterals[] = {{"NORMAL", 0}, {"SUB", 3}, {"SUPER", 2}, {nullptr, 0}};
-const Literal UnderScoreLits[] = {{"OFF", 0}, {"SINGLE", 1}, {"DOUBLE", 2}, {nullptr, 0}};
+                                 {"JUSTIFYCENTER", 6}, {"JUSTIFYMIDDLE", 7}, {}};
+const Literal TabLiterals[] = {{"TAB_LEFT", 0}, {"TAB_RIGHT", 1}, {"TAB_CENTER", 2}, {"TAB_DECIMAL", 4}, {}};
+const Literal DefLeadLiterals[] = {{"ABSOLUTE", 1}, {"INCREMENTAL", 2}, {"PROPORTIONAL", 3}, {}};
+const Literal StreamNormLeadLits[] = {{"ABSLEAD", 1}, {"INCLEAD", 2}, {"PROPLEAD", 3}, {}};
+const Literal DefAttrLiterals[] = {{"MEDIUM", 0}, {"ITALIC", 1}, {"BOLD", 2}, {"BOLDITALIC", 3}, {}};
+const Literal StreamAttrLits[] = {{"medium", 0}, {"italic", 1}, {"bold", 2}, {"bolditalic", 3}, {}};
+const Literal ScriptLiterals[] = {{"NORMAL", 0}, {"SUB", 3}, {"SUPER", 2}, {}};
+const Literal UnderScoreLits[] = {{"OFF", 0}, {"SINGLE", 1}, {"DOUBLE", 2}, {}};
 const Literal PolyTypeLits[] = {{"LOCKED_OBJECT", 32768}, {"ANCHORED_OBJECT", 16384}, {"ANCHORED", 16384},
                                 {"COLUMN_OBJECT", 8192},  {"COLUMN", 8192},           {"LOCKED_CONTENTS", 4096},
                                 {"POLY_OBJECT", 256},     {"RULE_OBJECT", 512},       {"GUIDE_OBJECT", 1024},
                                 {"LIST_OBJECT", 2048},    {"POLY_EMPTY", 0},          {"POLY_SERVANT", 1},
                                 {"POLY_LOOPLINKED", 2},   {"POLY_TEXT", 3},           {"POLY_PAINT", 20},
                                 {"POLY_DRAW", 21},        {"POLY_EPS", 22},           {"POLY_TIFF", 23},
-                                {nullptr, 0}};
+                                {}};
+
+namespace {
+const Literal* findLiteral(const Literal* table, long v) {
+  for (; table->length; ++table)
+    if (table->value == v) return table;
+  return nullptr;
+}
+}  // namespace
 
 const char* LiteralName(const Literal* table, long v) {
-  for (; table->name; ++table)
-    if (table->value == v) return table->name;
-  return nullptr;
+  const Literal* l = findLiteral(table, v);
+  return l ? l->name : nullptr;
 }
 
 char* BodyArea(size_t* flushAt) {
@@ -103,8 +110,11 @@ void PutStrOperand(const char* s) {
 }
 
 void PutLiteral(const Literal* table, long v) {
-  if (const char* n = LiteralName(table, v)) return PutOperator(n);
-  PutNumOperand(v);
+  const Literal* l = findLiteral(table, v);
+  if (!l) return PutNumOperand(v);
+  if (!S.toBody) return PutOperator({l->name, l->length});
+  memcpy(S.bodyBuf + S.bodyLen, l->name, sizeof l->name);
+  TakeBodyWord(l->length, ' ');
 }
 
 void PutStreamString(const char* s) {

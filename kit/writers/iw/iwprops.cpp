@@ -379,9 +379,10 @@ void PutOutSize(long v) {
   if (pts <= 3) pts = 4;
   if (pts > 72) pts = 72;
   S.TypeResPend.size = int32_t(pts);
+  NoteTypeChange(false);
 }
 
-void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v; }
+void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteTypeChange(false); }
 
 void PutOutFace(const char* name) {
   struct FaceLit {
@@ -402,6 +403,7 @@ void PutOutFace(const char* name) {
       {"Helvetica Narrow", 7}, {"Zapf Chancery", 8}, {"Zapf Dingbats", 10}, {"Symbol", 9}, {"Symbol_A", 9},
       {"Greek", 9}, {"Symbol_B", 10}, {nullptr, 4}};
   char* face = S.TypeResPend.face;
+  NoteTypeChange();
   auto set = [&](const char* f) { snprintf(face, kNameMax + 1, "%.40s", f); };
   if (name[0] && !name[1]) return set(S.FaceList[(unsigned char)name[0] % (S.IWrite ? 8 : 10)]);
   for (int i = 0; i < 11; ++i)
@@ -421,12 +423,16 @@ void PutOutFace(const char* name) {
   set(S.FaceList[4]);
 }
 
-void PutOutScript(int v) { S.TypeResPend.super = v == 1 || v == 2, S.TypeResPend.sub = v == 3; }
+void PutOutScript(int v) {
+  S.TypeResPend.super = v == 1 || v == 2, S.TypeResPend.sub = v == 3;
+  NoteTypeChange(false);
+}
 void PutUnderscore(int v) {
   if (v > 2) v = 2;
   S.TypeResPend.under = v > 0, S.TypeResPend.dunder = v > 1;
+  NoteTypeChange(false);
 }
-void PutStrikeout(int v) { S.TypeResPend.strike = v > 0; }
+void PutStrikeout(int v) { S.TypeResPend.strike = v > 0, NoteTypeChange(false); }
 
 void SetLeftIndents() {
   ParaRes& p = S.ParaResPend;
@@ -542,6 +548,9 @@ void StartText() {
   S.FormatCalled = 0;
   S.StartingPara = 0;
   S.TextStarted = 1;
+  if (!S.TypeMayDiffer) return;
+  const bool face = S.FaceMayDiffer;
+  S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
   // The size and the attributes are what changes most often: a change in
@@ -550,7 +559,7 @@ void StartText() {
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
-  if (strcmp(p.face, c.face) != 0) putFaceCode(p.face);
+  if (face && strcmp(p.face, c.face) != 0) putFaceCode(p.face);
   if (p.attr != c.attr) putAttrCode(p.attr);
   // Equal flags give equal modes: those are only told apart when a flag differs.
   if ((p.super != c.super || p.sub != c.sub) && scriptOf(p) != scriptOf(c)) putScriptCode(scriptOf(p));

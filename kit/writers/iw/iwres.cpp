@@ -266,6 +266,7 @@ void InitSunWrite() {
   PutLineEnd(1);
   S.ParaResList[1] = S.ParaResPend = p;
   S.TypeResList[1] = S.TypeResPend = t;
+  NoteTypeChange();
   S.ParaResTop = std::max(S.ParaResTop, 2);
   S.TypeResTop = std::max(S.TypeResTop, 2);
   S.TotalResUsed = 1;
@@ -356,6 +357,7 @@ void NameFormat(const char* name) {
 }  // namespace
 
 void BeginFormat(const char* raw) {
+  NoteTypeChange();
   if (S.InFormat) EndFormat();
   FixFormatName(raw, S.FormatName);
   S.FormType = formKind(S.FormatName);
@@ -373,6 +375,7 @@ void BeginFormat(const char* raw) {
 
 void EndFormat() {
   if (!S.InFormat) return;
+  NoteTypeChange();  // a resource made unnamed is named
   if (S.FormType == 1) {
     if (!MatchParaRes()) MakeParaRes();
   } else if (S.FormType == 2) {
@@ -388,6 +391,7 @@ void UseFormat(const char* raw) {
   // Most calls name the format of the call before them (every paragraph
   // calls its format).
   IwState::FormatCall& last = S.LastCall;
+  NoteTypeChange();
   const size_t n = strlen(raw);
   if (!(last.held && n < sizeof last.raw && memcmp(last.raw, raw, n + 1) == 0)) {
     FixFormatName(raw, last.name);
@@ -434,6 +438,7 @@ void UseParaRes(int i) {
 
 void UseTypeRes(int i) {
   const TypeRes& r = S.TypeResList[i];
+  NoteTypeChange();
   if (!claimSlot(i, 0, r.name, "type")) {
     S.TypeResPend = r;
     return;

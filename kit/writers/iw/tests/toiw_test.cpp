@@ -95,6 +95,33 @@ TEST(Toiw, SizesFacesAndAttributes) {
   }
 }
 
+// A text run writes every type change since the run before: one set back to
+// the value written, one that a frame's end restores (a face among them, behind
+// a change of another field), and faces that a named or numbered character
+// changes for its own sake.
+TEST(Toiw, TextRunsWriteEveryTypeChange) {
+  struct Case {
+    std::string records, want;
+  } cases[] = {
+      {rec16(0x12, 1400) + "a" + rec16(0x12, 1000) + "b", "<14 cs>a<SIZE type_rev>b"},
+      {rec16(0x12, 1400) + "a" + vifByte(0x50, 1) + rec16(0x12, 1800) + "b" + vifByte(0x50, 0) + "c",
+       "<14 cs>a<18 cs>b<14 cs>c"},
+      {vifString(0x11, "Symbol") + "a" + vifByte(0x50, 1) + vifString(0x11, "Courier") + "b" + vifByte(0x10, 2) +
+           "c" + vifByte(0x50, 0) + "d",
+       "<(symbol) cf>a<(courier) cf>b<bold cfa>c<(symbol) cf>\n<FAMATTR type_rev>d"},
+      {vifString(0x11, "Symbol") + "a" + vifString(0xD1, "alpha") + "b",
+       "<(symbol) cf>a<(palatino) cf><alpha><(symbol) cf>\nb"},
+      {vifString(0x11, "Zapf Dingbats") + "a" + vifByte(0xD1, 65) + "b",
+       "<(zapfdingbats) cf>a<(zapfdingbats) 65 specialsymbol>\nb\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ASSERT_EQ(toiw(d, head() + para(c.records)).status, 0);
+    std::string b = body(readFile(d.file("memo.iw")));
+    EXPECT_NE(b.find("<@default>" + c.want), std::string::npos) << c.want << "\n" << b;
+  }
+}
+
 TEST(Toiw, NamedAndNumberedCharacters) {
   struct Case {
     std::string records, version, want;
