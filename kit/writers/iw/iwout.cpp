@@ -1,7 +1,6 @@
 // The writer's output layer: statements go to the target or, while the body is
 // written, to its temporary file; every character counts towards the column so
 // that lines are broken near column 66.
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -49,13 +48,7 @@ const char* LiteralName(const Literal* table, long v) {
 char* BodyArea(size_t* flushAt) {
   // Set aside once for the process, without memory behind it: the pages are
   // taken as the body reaches them, large ones where the system has them.
-  static char* const area = [] {
-    const size_t n = kBodyHeld + kBodySlack;
-    void* m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (m == MAP_FAILED) return static_cast<char*>(nullptr);
-    madvise(m, n, MADV_HUGEPAGE);
-    return static_cast<char*>(m);
-  }();
+  static char* const area = reinterpret_cast<char*>(VdSetAsideArea(kBodyHeld + kBodySlack));
   static std::vector<char> block;
   if (area) {
     *flushAt = kBodyHeld;
