@@ -626,10 +626,7 @@ void PutParStart() {
   TextStarted = true;
   bodyTextWritten = true;
   if (UsingFormat) {
-    char tag[kTag];
-    FixName(tag, PgfCurr.tag, kTag);
-    PutSControl(FORMCALL, tag);
-    PutOutFormat();
+    PutFormatCall();
     UsingFormat = false;
   }
   if (!ParaStarting) return;
