@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "mifr.h"
 #include "vdio.h"
@@ -665,9 +666,10 @@ namespace {
 // their tags, so the one found first for a tag stays the first.
 FontEl* gLastFont = nullptr;
 PgfCatEl* gLastPgf = nullptr;
+PgfCatEl* gOtherPgf = nullptr;  // the one found before it
 }  // namespace
 
-void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = nullptr; }
+void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = gOtherPgf = nullptr; }
 
 FontEl* RetrieveFont(const char* tag) {
   if (!tag[0]) return nullptr;
@@ -760,9 +762,17 @@ void ProcEndPFnt() {
 
 PgfCatEl* GetPgfFromCat(const char* tag) {
   if (gLastPgf && strncmp(gLastPgf->pgf.tag, tag, kTag) == 0) return gLastPgf;
+  // Text takes turns between two formats most often (a heading and its body).
+  if (gOtherPgf && strncmp(gOtherPgf->pgf.tag, tag, kTag) == 0) {
+    std::swap(gLastPgf, gOtherPgf);
+    return gLastPgf;
+  }
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (strncmp(e->pgf.tag, tag, kTag) == 0) return gLastPgf = e;
+    if (strncmp(e->pgf.tag, tag, kTag) == 0) {
+      gOtherPgf = gLastPgf;
+      return gLastPgf = e;
+    }
   return nullptr;
 }
 
