@@ -433,6 +433,8 @@ int RetrieveColor(const char* tag);
 void DefineStartFormats();
 void ProcEndCPgf();
 void PutOutFormat();
+// The call of the current format (FORMCALL with its tag), then its records.
+void PutFormatCall();
 // Ends an open character format (CFMTCALL 0).
 void CloseCharFmt();
 void PutOutTabs();

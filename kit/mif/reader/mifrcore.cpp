@@ -484,19 +484,22 @@ long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& i
 int IndexInBuffer(const char* const* list, long from, int n);
 
 namespace {
-[[gnu::always_inline]] inline bool endInBuffer() {
-  if (Done || ErrType != 0 || IRead < 0) return false;
+// The end taken: 0 not, 1 by leaving the level alone (nothing else changed),
+// 2 by the end handler's call.
+[[gnu::always_inline]] inline int endInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0) return 0;
   long i = IRead;
   while (i < ILimit && white(InBuf[i])) ++i;
   IRead = i;
-  if (i >= ILimit || InBuf[i] != '>') return false;
+  if (i >= ILimit || InBuf[i] != '>') return 0;
   IRead = i + 1;
   // A statement without an end handler only leaves its level.
-  if (const unsigned level = CommandLevel; level < kLevels && !ProcEndFuncs[level])
+  if (const unsigned level = CommandLevel; level < kLevels && !ProcEndFuncs[level]) {
     CommandLevel = level - 1;
-  else
-    ProcessEndCommand();
-  return true;
+    return 1;
+  }
+  ProcessEndCommand();
+  return 2;
 }
 // The name of the statement whose '<' is b[i], read in the buffer as GetName
 // reads it: its length (0 for a name left to the general way), where GetName
@@ -523,12 +526,13 @@ template <bool hashed>
 
 }  // namespace
 
-bool EndInBuffer() { return endInBuffer(); }
+bool EndInBuffer() { return endInBuffer() != 0; }
 
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
-  while (!Done && ErrType == 0 && IRead >= 0 && CommandLevel == level) {
+  if (Done || ErrType != 0 || IRead < 0) return;
+  while (CommandLevel == level) {
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
     long i = IRead;
@@ -546,7 +550,9 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     } else {
       SkipCommand();
     }
-    if (!endInBuffer()) return;
+    // An end without a handler changes nothing the loop looks at but the level.
+    const int ended = endInBuffer();
+    if (ended == 0 || (ended == 2 && (Done || ErrType != 0 || IRead < 0))) return;
   }
 }
 

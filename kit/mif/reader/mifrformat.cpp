@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "mifr.h"
 #include "vdio.h"
@@ -219,12 +220,14 @@ void ProcFTag() {
   if (Earlier) return EarlierFTag();
   GetName();
   if (NameBuf[0]) {
-    CopyStr(FntCurr.tag, NameBuf, kTag);
+    FontEl* cat = inFntCat ? nullptr : RetrieveFont(NameBuf);
+    // A format found gives the font its whole tag below.
+    if (!cat) CopyStr(FntCurr.tag, NameBuf, kTag);
     if (inFntCat) {
       prevChFmt[0] = 0;
       return;
     }
-    if (FontEl* cat = RetrieveFont(NameBuf)) {
+    if (cat) {
       if (!ParaStarting && !flowScanning && strcmp(prevChFmt, NameBuf) != 0) {
         PutXSControl(CFMTCALL, NameBuf);
         CopyStr(prevChFmt, NameBuf, kTag);
@@ -663,9 +666,10 @@ namespace {
 // their tags, so the one found first for a tag stays the first.
 FontEl* gLastFont = nullptr;
 PgfCatEl* gLastPgf = nullptr;
+PgfCatEl* gOtherPgf = nullptr;  // the one found before it
 }  // namespace
 
-void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = nullptr; }
+void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = gOtherPgf = nullptr; }
 
 FontEl* RetrieveFont(const char* tag) {
   if (!tag[0]) return nullptr;
@@ -706,8 +710,9 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   given(cat.pairKern, f.pairKern), given(cat.position, f.position), given(cat.var, f.var);
   given(cat.weight, f.weight), given(cat.angle, f.angle), given(cat.fcase, f.fcase);
   given(cat.platform, f.platform);
-  if (cat.family[0]) CopyStr(f.family, cat.family, kTag);
-  if (cat.color[0]) CopyStr(f.color, cat.color, kTag);
+  // Whole fields in one fixed copy each: the bytes after a name's end are never read as text.
+  if (cat.family[0]) memcpy(f.family, cat.family, kTag);
+  if (cat.color[0]) memcpy(f.color, cat.color, kTag);
 }
 
 void ProcFnt() {
@@ -757,9 +762,17 @@ void ProcEndPFnt() {
 
 PgfCatEl* GetPgfFromCat(const char* tag) {
   if (gLastPgf && strncmp(gLastPgf->pgf.tag, tag, kTag) == 0) return gLastPgf;
+  // Text takes turns between two formats most often (a heading and its body).
+  if (gOtherPgf && strncmp(gOtherPgf->pgf.tag, tag, kTag) == 0) {
+    std::swap(gLastPgf, gOtherPgf);
+    return gLastPgf;
+  }
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (strncmp(e->pgf.tag, tag, kTag) == 0) return gLastPgf = e;
+    if (strncmp(e->pgf.tag, tag, kTag) == 0) {
+      gOtherPgf = gLastPgf;
+      return gLastPgf = e;
+    }
   return nullptr;
 }
 
@@ -793,8 +806,7 @@ void ProcEndCPgf() {
   inFormDef = false;
   PutBControl(FORMDEF, 0);
   if (!InCatalog && !flowScanning && paraComLevel) {
-    PutSControl(FORMCALL, tag);
-    PutOutFormat();
+    PutFormatCall();
     UsingFormat = false;
     paraComLevel = 0;
   }
@@ -836,10 +848,12 @@ void CopyPgfRecord(PgfRec& to, const PgfRec& from) {
 void ProcPName() {
   GetName();
   if (NameBuf[0]) {
-    CopyStr(PgfCurr.tag, NameBuf, kTag);
+    PgfCatEl* cat = InCatalog ? nullptr : GetPgfFromCat(NameBuf);
+    // A format found gives the record its whole tag below.
+    if (!cat) CopyStr(PgfCurr.tag, NameBuf, kTag);
     if (InCatalog) return;
     UsingFormat = true;
-    if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
+    if (cat) {
       CopyPgfRecord(PgfCurr, cat->pgf);
     } else {
       for (unsigned l = CommandLevel + 1; l-- > 0;) {
@@ -888,6 +902,7 @@ struct KeptFormat {
   uint64_t head;  // the first bytes of the format's tag
   PgfRec pgf;
   FormatSettings before;
+  bool call;                                  // the bytes begin with the format's call
   bool colOpen, symbol, dingbats, wingdings;  // after the write
   KeptBytes<kKeptFormatMax> out;
 };
@@ -895,11 +910,26 @@ KeptFormat gKeptFormats[4];
 unsigned gKeptFormatNext = 0;
 
 void writeFormat();
+void putFormat(bool call);
 
 }  // namespace
 
-void PutOutFormat() {
-  if (frScanSideHead) return;
+void PutOutFormat() { putFormat(false); }
+void PutFormatCall() { putFormat(true); }
+
+namespace {
+// The format's records, after its call (FORMCALL and its tag) when call is set:
+// the call goes with them into the bytes kept, as the tag is in the record compared.
+void putFormat(bool call) {
+  auto writeCall = [] {
+    char tag[kTag];
+    FixName(tag, PgfCurr.tag, kTag);
+    PutSControl(FORMCALL, tag);
+  };
+  if (frScanSideHead) {
+    if (call) writeCall();
+    return;
+  }
   // A side head's shift writes more than the records.
   const bool shifts = !inFormDef && !inFrame && sideheads;
   if (!shifts) {
@@ -907,7 +937,7 @@ void PutOutFormat() {
       uint64_t head;
       memcpy(&head, PgfCurr.tag, sizeof head);
       for (const KeptFormat& k : gKeptFormats) {
-        if (!k.used || k.head != head || !k.before.sameSwitches() || !sameRecord(k.pgf, PgfCurr) ||
+        if (!k.used || k.head != head || k.call != call || !k.before.sameSwitches() || !sameRecord(k.pgf, PgfCurr) ||
             !k.before.sameRest())
           continue;
         k.out.put();
@@ -922,7 +952,9 @@ void PutOutFormat() {
     k.before.take();
     memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
     memcpy(&k.head, PgfCurr.tag, sizeof k.head);
+    k.call = call;
     const long at = KeepStart();
+    if (call) writeCall();
     writeFormat();
     if (k.out.take(at)) {
       k.used = true;
@@ -932,8 +964,10 @@ void PutOutFormat() {
     }
     return;
   }
+  if (call) writeCall();
   writeFormat();
 }
+}  // namespace
 
 namespace {
 void writeFormat() {

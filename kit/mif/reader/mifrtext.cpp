@@ -616,7 +616,7 @@ bool CheckParaStart() {
     shFormat |= 1;
     return false;
   }
-  PutHofMargins();
+  if (startingHOF) PutHofMargins();
   PutParStart();
   return true;
 }
@@ -626,10 +626,7 @@ void PutParStart() {
   TextStarted = true;
   bodyTextWritten = true;
   if (UsingFormat) {
-    char tag[kTag];
-    FixName(tag, PgfCurr.tag, kTag);
-    PutSControl(FORMCALL, tag);
-    PutOutFormat();
+    PutFormatCall();
     UsingFormat = false;
   }
   if (!ParaStarting) return;
@@ -690,7 +687,7 @@ void ProcString() {
     const uint8_t* b = InBuf;
     const long limit = ILimit;
     long i = IRead;
-    while (i < limit && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) ++i;
+    while (i < limit && IsBlank(b[i])) ++i;
     if (i + 1 < limit && b[i] == '`') {
       const long from = i + 1;
       const long end = from + long(VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, size_t(limit - from)));

@@ -389,6 +389,18 @@ const Case kCases[] = {
      {"{FORMDEF  = \"a\"}", "{COLOR    = TEXT_ R00, G00, B00}", "{FORMDEF  = #0}", "{FORMDEF  = \"b\"}",
       "{COLOR    = TEXT_ R00, Gff, B99}", "{FORMDEF  = #0}", "{FORMCALL = \"b\"}", "one", "{FORMCALL = \"b\"}",
       "two", "{FORMCALL = \"b\"}", "{COLCONT  = #1}", "{PCOLUMN  = #3}", "{PGUTTER  = 250}", "three"}},
+    // Two formats alike but for the end of their tags, and one of them changed
+    // by a paragraph's own Pgf: each paragraph calls its own format, the changed
+    // one with its change, the one after it as before.
+    {"FormatCallsOfLikeFormats",
+     onePage("<Para <PgfTag `Sections1'> <ParaLine <String `a'>>>\n<Para <PgfTag `Sections2'> <ParaLine <String `b'>>>\n"
+             "<Para <PgfTag `Sections1'> <Pgf <PgfAlignment Center>> <ParaLine <String `c'>>>\n"
+             "<Para <PgfTag `Sections1'> <ParaLine <String `d'>>>\n<Para <PgfTag `Sections2'> <ParaLine <String `e'>>>\n",
+             "<PgfCatalog <Pgf <PgfTag `Sections1'> <PgfAlignment Right>>\n"
+             " <Pgf <PgfTag `Sections2'> <PgfAlignment Right>>>\n"),
+     {"{FORMCALL = \"Sections1\"}", "{ALIGNTYP = #1}", "a", "{FORMCALL = \"Sections2\"}", "{ALIGNTYP = #1}", "b",
+      "{FORMCALL = \"Sections1\"}", "{ALIGNTYP = #2}", "c", "{FORMCALL = \"Sections1\"}", "{ALIGNTYP = #1}", "d",
+      "{FORMCALL = \"Sections2\"}", "{ALIGNTYP = #1}", "e"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
