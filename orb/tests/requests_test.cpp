@@ -1,12 +1,14 @@
 // Calls against the omniORB Echo server: every kind of argument and result,
 // exceptions, one-way and deferred calls, connection sharing, buffer growth and
 // location forwarding, and replies of a scripted peer that break the protocol.
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 
 #include "corbaobj.h"
 #include "kvhostsvc.h"
@@ -231,10 +233,16 @@ TEST_F(Calls, OnewayCallsGetNoReply) {
     note->writer()->write_string("hello");
     note->send_oneway();
   }
-  Call after = call("notes");
-  after->invoke();
+  // The peer may hand requests of one connection to several of its threads, so
+  // a two-way call can overtake the oneway ones sent before it: ask until all
+  // three have arrived.
   int32_t last = 0;
-  *after >> last;
+  for (int tries = 0; tries < 500 && last != first + 3; tries++) {
+    if (tries) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Call after = call("notes");
+    after->invoke();
+    *after >> last;
+  }
   EXPECT_EQ(last, first + 3);
 }
 

@@ -9,6 +9,7 @@
 // minor code 7.
 #include <omniORB4/CORBA.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -112,7 +113,7 @@ public:
   }
 
 private:
-  CORBA::Long notes_ = 0;
+  std::atomic<CORBA::Long> notes_{0};  // oneway notes may arrive on several threads at once
   CORBA::Long level_ = 0;
 };
 
