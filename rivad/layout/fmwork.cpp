@@ -164,8 +164,10 @@ void emptyCache(WPX* wp, FmLineCache* c) {
   for (int i = 0; i < c->blocksUsed; ++i) {
     const int n = i == c->blocksUsed - 1 ? c->usedInBlock : kEntriesPerBlock;
     for (FmLineCacheEntry* e = c->blocks[i]; e < c->blocks[i] + n; ++e) {
-      for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
-      FmReleaseGobArray(wp, &e->line);
+      if (e->line.gobs) {
+        for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
+        FmReleaseGobArray(wp, &e->line);
+      }
       e->line.numGobs = 0;
       const int b = FmLineCacheIndexFromBead(wp, e->line.start.bead);
       if (b >= 0 && b < c->numBuckets) c->buckets[b] = nullptr;
@@ -460,8 +462,6 @@ void FmCleanLineCache(WPX* wp) {
   if (wp->lineCache->on) emptyCache(wp, wp->lineCache);
   else freeCache(wp);
 }
-
-int FmLineCacheIndexFromBead(WPX*, int bead) { return bead / 10; }
 
 void FmAddLineToCache(WPX* wp, FmLine* line) {
   FmLineCache* c = wp->lineCache;

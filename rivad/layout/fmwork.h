@@ -25,7 +25,7 @@ void FmActivateLineCache(WPX* wp);
 void FmDeactivateLineCache(WPX* wp);
 void FmCleanLineCache(WPX* wp);
 bool FmLineCacheOn(WPX* wp);
-int FmLineCacheIndexFromBead(WPX* wp, int bead);
+inline int FmLineCacheIndexFromBead(WPX*, int bead) { return bead / 10; }
 void FmAddLineToCache(WPX* wp, FmLine* line);
 inline int FmLineFromCache(WPX* wp, FmLine* line);
 // A paragraph's attributes and border attributes as its lines use them; drawn is
