@@ -643,12 +643,7 @@ void FmLetGoGobChunk(WPX* wp) {
   t->gobChunk = nullptr;
 }
 
-void FmCleanLine(WPX* wp, FmLine* line) {
-  if (!line) return;
-  // A line just made has nothing to give back.
-  if (!line->gobs && !line->numGobs && (line->flags & FM_LINE_DIRTY)) return;
-  cleanLine(wp, Keeper(wp), line);
-}
+void FmCleanHeldLine(WPX* wp, FmLine* line) { cleanLine(wp, Keeper(wp), line); }
 
 void FmCleanURect(WPX* wp, FmURect* urect) {
   if (!urect) return;

@@ -44,7 +44,12 @@ void FmCleanAllRects(WPX* wp, FmPage* page);
 void FmDestroyAllPages(WPX* wp, FmPage** pages, int32_t* numPages);
 void FmCleanRect(WPX* wp, FmRect* rect);
 void FmCleanURect(WPX* wp, FmURect* urect);
-void FmCleanLine(WPX* wp, FmLine* line);
+// Cleans a line that holds gobs or is laid out; FmCleanLine asks first, inline:
+// a line just made (dirty, with no gobs) has nothing to give back.
+void FmCleanHeldLine(WPX* wp, FmLine* line);
+inline void FmCleanLine(WPX* wp, FmLine* line) {
+  if (line && (line->gobs || line->numGobs || !(line->flags & FM_LINE_DIRTY))) FmCleanHeldLine(wp, line);
+}
 void FmCleanGob(WPX* wp, FmGob* gob);
 void FmCleanMisspellInfo(WPX* wp, FmGob* gob);
 // A line's gob array given back, its gobs left as they are.

@@ -539,21 +539,21 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
     const int dx = x - cached.x, dy = y - cached.y;
     line->x = x;
     line->y = y;
-    for (int g = 0; g < line->numGobs; ++g) {
-      FmGob& gob = line->gobs[g];
-      gob.line = line;
-      gob.x += dx;
-      gob.y += dy;
-      if (gob.numMisspells <= 0 || !gob.misspells) {
-        FmFree(wp, gob.misspells);
-        gob.misspells = nullptr;
-        gob.numMisspells = 0;
-        gob.spellWord = 0;
+    // The array's bounds held apart: a block freed in the loop leaves them as they are.
+    for (FmGob *gob = line->gobs, *end = gob + line->numGobs; gob < end; ++gob) {
+      gob->line = line;
+      gob->x += dx;
+      gob->y += dy;
+      if (gob->numMisspells <= 0 || !gob->misspells) {
+        FmFree(wp, gob->misspells);
+        gob->misspells = nullptr;
+        gob->numMisspells = 0;
+        gob->spellWord = 0;
       }
-      FmFree(wp, gob.dsPtr);
-      gob.dsWord = 0;
-      gob.dsPtr = nullptr;
-      gob.gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+      FmFree(wp, gob->dsPtr);
+      gob->dsWord = 0;
+      gob->dsPtr = nullptr;
+      gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
     }
     e->line.numGobs = 0;
     e->line.gobs = nullptr;
