@@ -175,6 +175,7 @@ void emptyCache(WPX* wp, FmLineCache* c) {
   }
   c->blocksUsed = c->usedInBlock = 0;
   c->entries = 0;
+  c->lastAdded = c->likelyNext = nullptr;
 }
 
 // Gives back the cache's storage.
@@ -501,7 +502,13 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   e->line = *line;
   e->line.urect = nullptr;
   e->next = c->buckets[b];
+  e->prev = nullptr;
+  if (e->next) e->next->prev = e;
   c->buckets[b] = e;
+  e->added = nullptr;
+  e->kept = true;
+  if (c->lastAdded) c->lastAdded->added = e;
+  c->lastAdded = e;
   line->numGobs = 0;
   line->gobs = nullptr;
   line->gobsInStore = 0;
@@ -520,45 +527,55 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
   if (b >= c->numBuckets) return 0;
   const FmURect* u = line->urect;
   const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u), uf = u->flags & FM_URECT_HEADING;
-  for (FmLineCacheEntry** link = &c->buckets[b]; *link; link = &(*link)->next) {
-    FmLineCacheEntry* e = *link;
+  // An entry's key (all but the heading flag and the stop bead) is never cached
+  // twice, so at most one entry answers, wherever it is looked for.
+  const auto answers = [&](const FmLineCacheEntry* e) {
     const FmLine& cached = e->line;
-    if (cached.start.bead != line->start.bead || cached.start.offset != line->start.offset || e->textWidth != width ||
-        e->rectKind != rk || e->urectKind != uk || e->urectFlag != uf ||
-        ((cached.flags ^ line->flags) & FM_LINE_NOHYPH) || stopBeadWithin(wp, &cached))
-      continue;
-    // A picture's size depends on where its line stands.
-    if (cached.y != line->y && hasGobKind(&cached, [](int k) { return k == FM_BITMAP; })) return 0;
-    // The entry's gobs move into the line (as a copy would leave them) and the entry
-    // leaves the cache; the line goes back into it when it is cleaned again.
-    const int x = line->x, y = line->y;
-    FmCleanLine(wp, line);
-    FmURect* back = line->urect;
-    *line = cached;
-    line->urect = back;
-    const int dx = x - cached.x, dy = y - cached.y;
-    line->x = x;
-    line->y = y;
-    // The array's bounds held apart: a block freed in the loop leaves them as they are.
-    for (FmGob *gob = line->gobs, *end = gob + line->numGobs; gob < end; ++gob) {
-      gob->line = line;
-      gob->x += dx;
-      gob->y += dy;
-      if (gob->numMisspells <= 0 || !gob->misspells) {
-        FmFree(wp, gob->misspells);
-        gob->misspells = nullptr;
-        gob->numMisspells = 0;
-        gob->spellWord = 0;
-      }
-      FmFree(wp, gob->dsPtr);
-      gob->dsWord = 0;
-      gob->dsPtr = nullptr;
-      gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
-    }
-    e->line.numGobs = 0;
-    e->line.gobs = nullptr;
-    *link = e->next;
-    return 1;
+    return cached.start.bead == line->start.bead && cached.start.offset == line->start.offset &&
+           e->textWidth == width && e->rectKind == rk && e->urectKind == uk && e->urectFlag == uf &&
+           !((cached.flags ^ line->flags) & FM_LINE_NOHYPH) && !stopBeadWithin(wp, &cached);
+  };
+  FmLineCacheEntry* e = c->likelyNext;
+  if (!e || !e->kept || !answers(e)) {
+    e = c->buckets[b];
+    while (e && !answers(e)) e = e->next;
   }
-  return 0;
+  if (!e) return 0;
+  const FmLine& cached = e->line;
+  // A picture's size depends on where its line stands.
+  if (cached.y != line->y && hasGobKind(&cached, [](int k) { return k == FM_BITMAP; })) return 0;
+  // The entry's gobs move into the line (as a copy would leave them) and the entry
+  // leaves the cache; the line goes back into it when it is cleaned again.
+  const int x = line->x, y = line->y;
+  FmCleanLine(wp, line);
+  FmURect* back = line->urect;
+  *line = cached;
+  line->urect = back;
+  const int dx = x - cached.x, dy = y - cached.y;
+  line->x = x;
+  line->y = y;
+  // The array's bounds held apart: a block freed in the loop leaves them as they are.
+  for (FmGob *gob = line->gobs, *end = gob + line->numGobs; gob < end; ++gob) {
+    gob->line = line;
+    gob->x += dx;
+    gob->y += dy;
+    if (gob->numMisspells <= 0 || !gob->misspells) {
+      FmFree(wp, gob->misspells);
+      gob->misspells = nullptr;
+      gob->numMisspells = 0;
+      gob->spellWord = 0;
+    }
+    FmFree(wp, gob->dsPtr);
+    gob->dsWord = 0;
+    gob->dsPtr = nullptr;
+    gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+  }
+  e->line.numGobs = 0;
+  e->line.gobs = nullptr;
+  if (e->prev) e->prev->next = e->next;
+  else c->buckets[b] = e->next;
+  if (e->next) e->next->prev = e->prev;
+  e->kept = false;
+  c->likelyNext = e->added;
+  return 1;
 }

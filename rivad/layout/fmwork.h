@@ -92,6 +92,9 @@ class FmURectParaMemo {
 // The cache's inside, for its dump.
 struct FmLineCacheEntry {
   FmLineCacheEntry* next;
+  FmLineCacheEntry* prev;   // in the bucket; null for its first entry
+  FmLineCacheEntry* added;  // the entry added next, taken back or not
+  bool kept;                // not yet taken back by a line
   int32_t textWidth;
   int32_t rectKind;
   int32_t urectKind;
@@ -110,6 +113,10 @@ struct FmLineCache {
   int32_t blocksUsed;  // the blocks holding entries, the last one usedInBlock of them
   int32_t usedInBlock;
   int32_t entries;  // lines added since the cache was last emptied
+  // Lines mostly come back in the order they went in: the entry added after the
+  // one a line last took is tried before its bucket is searched.
+  FmLineCacheEntry* lastAdded;
+  FmLineCacheEntry* likelyNext;
   // The last paragraph's resolved attributes, shared by its lines while the
   // document stays as it was when the cache was turned on.
   // A paragraph bead's attributes come from its record's groups and its style

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,53 @@ TEST_F(LineCacheTest, TurningTheCacheOffForgetsItsLinesAndTheNextPageFillsItAgai
     FmDeactivateLineCache(wp);
     FmActivateLineCache(wp);
   }
+}
+
+// Lines of one bucket taken back in any order each find their own entry, never
+// one taken already nor one of a page before.
+TEST_F(LineCacheTest, LinesOfOneBucketComeBackInAnyOrder) {
+  FmInsertLines(wp, urect, 1, 2);
+  FmLine* lines = page.rects[0].urects[0].lines;
+  const WpLoc starts[] = {{12, 0}, {12, 2}, {13, 0}};
+  const char* texts[] = {"ab", "c", "def"};
+  auto fill = [&] {
+    for (int i = 0; i < 3; ++i) {
+      FmLine* l = &lines[i];
+      l->start = starts[i];
+      l->end = i < 2 ? starts[i + 1] : WpLoc{14, 0};
+      l->status = FM_MORE;
+      FmInsertGobs(wp, l, 0, 1)->text = FmStrdup(wp, texts[i]);
+    }
+  };
+  // 1: the line's own, 0: none, -1: another's.
+  auto takeBack = [&](int i) {
+    FmLine* l = &lines[i];
+    l->flags |= FM_LINE_DIRTY;  // its gobs given back, not cached
+    FmCleanLine(wp, l);
+    l->start = starts[i];
+    if (!FmLineFromCache(wp, l)) return 0;
+    return l->numGobs == 1 && std::strcmp(l->gobs[0].text, texts[i]) == 0 ? 1 : -1;
+  };
+  FmActivateLineCache(wp);
+  fill();
+  for (int i = 0; i < 3; ++i) FmCleanLine(wp, &lines[i]);
+  EXPECT_EQ(takeBack(1), 1);
+  EXPECT_EQ(takeBack(0), 1);
+  EXPECT_EQ(takeBack(1), 0) << "taken already";
+  EXPECT_EQ(takeBack(2), 1);
+  FmDeactivateLineCache(wp);
+
+  FmActivateLineCache(wp);
+  for (int i = 0; i < 3; ++i) FmCleanLine(wp, &lines[i]);
+  fill();
+  for (int i = 0; i < 3; ++i) FmCleanLine(wp, &lines[i]);
+  EXPECT_EQ(takeBack(0), 1);
+  FmDeactivateLineCache(wp);
+  FmActivateLineCache(wp);
+  fill();
+  FmCleanLine(wp, &lines[2]);
+  EXPECT_EQ(takeBack(1), 0) << "left by the page before";
+  EXPECT_EQ(takeBack(2), 1);
 }
 
 TEST_F(LineCacheTest, WhatTheCacheRefuses) {
