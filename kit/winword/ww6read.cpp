@@ -695,8 +695,8 @@ void ruleGroup(int side, uint16_t b) {
   out.number(TBLRULE, 0, 1);
 }
 
-RowCells decodeRow(const TableDef& t, const TableDef* prev) {
-  RowCells r{};
+void decodeRow(const TableDef& t, const TableDef* prev, RowCells& r) {
+  r = RowCells{};
   int first = -1;
   for (int i = 0; i < t.cells; i++) {
     r.left[i] = std::max(0, t.bound[i]);
@@ -718,12 +718,11 @@ RowCells decodeRow(const TableDef& t, const TableDef* prev) {
       first = -1;
     }
   }
-  return r;
 }
 
 void openCell() {
   const TableDef& t = gTable.row;
-  if (!gTable.cellsMade) gTable.cells = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr), gTable.cellsMade = true;
+  if (!gTable.cellsMade) decodeRow(t, gTable.hasLast ? &gTable.last : nullptr, gTable.cells), gTable.cellsMade = true;
   const RowCells& r = gTable.cells;
   int c = gTable.cell;
   if (gTable.cellOpen) {
@@ -783,8 +782,9 @@ bool takeAhead(int64_t fc, int64_t* end, Pap& p) {
 }
 
 // The row-end paragraph of the row whose first paragraph is first, at fc and
-// ending at end: its table definition.
-bool findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit, TableDef& def) {
+// ending at end: its table definition, where the paragraph's properties are
+// kept (until the next look ahead); null when it has none.
+const TableDef* findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit) {
   gAheadCount = gAheadNext = 0;
   for (int guard = 0; fc < limit && guard < 100000; guard++) {
     static Pap scratch;  // past the paragraphs kept, for its storage
@@ -802,26 +802,27 @@ bool findRowDef(int64_t fc, int64_t end, const Pap& first, int64_t limit, TableD
         p = &scratch;
       }
     }
-    if (!p->inTable) return false;
-    if (p->rowEnd) {
-      def = p->table();
-      return p->hasTableDef;
-    }
-    if (end <= fc) return false;
+    if (!p->inTable) return nullptr;
+    if (p->rowEnd) return p->hasTableDef ? &p->table() : nullptr;
+    if (end <= fc) return nullptr;
     fc = end;
   }
-  return false;
+  return nullptr;
 }
 
 // A row starts at its first paragraph (at fc, ending at end, with the properties p).
 void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
-  TableDef def;
-  if (!findRowDef(fc, end, p, limit, def)) def = TableDef{};
+  static const TableDef kNoDef;
+  const TableDef* found = findRowDef(fc, end, p, limit);
+  const TableDef& def = found ? *found : kNoDef;
   if (def.cells > 32) {
     ReportError(VD_ERR_READ);
     return;
   }
-  RowCells r = decodeRow(def, gTable.hasLast ? &gTable.last : nullptr);
+  // The cells are made where the row keeps them (from def and the row before,
+  // neither of which they overlap).
+  decodeRow(def, gTable.hasLast ? &gTable.last : nullptr, gTable.cells);
+  const RowCells& r = gTable.cells;
   bool same = gTable.tableOpen && gTable.hasLast && def.cells == gTable.last.cells;
   for (int i = 0; same && i < def.cells; i++)
     if (std::max(0, def.bound[i]) != std::max(0, gTable.last.bound[i])) same = false;
@@ -848,7 +849,6 @@ void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
   }
   vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
   gTable.row = def;
-  gTable.cells = r;
   gTable.cellsMade = true;
   gTable.rowOpen = true;
   gTable.cellOpen = false;
