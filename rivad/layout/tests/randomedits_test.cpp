@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -244,6 +245,19 @@ protected:
     }
   }
 
+  struct Run {
+    unsigned seed;
+    int steps, shown;
+  };
+  // Each run on a document of its own.
+  void runEach(std::initializer_list<Run> runs, bool quick, bool plain = false) {
+    for (const Run& r : runs) {
+      TearDown();
+      SetUp();
+      run(r.seed, r.steps, r.shown, quick, plain);
+    }
+  }
+
   // The first pages are shown (their contents kept and compared), the others not.
   void run(unsigned seed, int steps, int shown, bool quick, bool plain = false) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -286,16 +300,17 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // at its 421st edit, in a run kept with the next that follows the frame at a
   // page's start; seed 1729 deletes, at its 906th edit, the start of a text bead
   // where the line before it wrapped.
-  const struct {
-    unsigned seed;
-    int steps, shown;
-  } runs[] = {{1, 100, 0},   {2, 100, 40},   {3, 100, 40},   {17, 100, 40}, {140, 100, 40},
-              {146, 100, 0}, {196, 110, 40}, {308, 100, 40}, {530, 421, 0}, {1729, 906, 40}};
-  for (const auto& r : runs) {
-    TearDown();
-    SetUp();
-    run(r.seed, r.steps, r.shown, false);
-  }
+  runEach({{1, 100, 0},
+           {2, 100, 40},
+           {3, 100, 40},
+           {17, 100, 40},
+           {140, 100, 40},
+           {146, 100, 0},
+           {196, 110, 40},
+           {308, 100, 40},
+           {530, 421, 0},
+           {1729, 906, 40}},
+          false);
 }
 
 TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshStart) {
@@ -304,26 +319,14 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
   // frame, at its 560th edit, with a page break between two of its paragraph
   // marks; seed 188 types on a page shown but not laid out again since beads were
   // put before it.
-  const struct {
-    unsigned seed;
-    int steps, shown;
-  } runs[] = {{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}};
-  for (const auto& r : runs) {
-    TearDown();
-    SetUp();
-    run(r.seed, r.steps, r.shown, true);
-  }
+  runEach({{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}}, true);
 }
 
 // The plain document's keep-with-next run moves whole to a page; a page break put
 // into the run lets its start flow back. Seed 719 changes the spacing in the note,
 // which then fits below its reference on the page that had stopped before it.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  for (unsigned seed : {1u, 719u}) {
-    TearDown();
-    SetUp();
-    run(seed, 100, 0, false, true);
-  }
+  runEach({{1, 100, 0}, {719, 100, 0}}, false, true);
 }
 
 namespace {
