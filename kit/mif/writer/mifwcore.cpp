@@ -3624,7 +3624,7 @@ void EndFrame() {
   PutArgText("TFAutoConnect", " Yes");
   if (!Earlier) Ofr5hfCreateTOClist();
   if (firstFlow) PutEmptyFlowPara(1);
-  CopyTemp(0, end);
+  CopyTemp(0, end, true);
   if (ErrType) return;
   CommandLevel = level;
   Column = 0;

@@ -1,6 +1,8 @@
 // The MIF writers' output layer: see mifwout.h.
 #include "mifwout.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +46,9 @@ uint8_t TempBlock[kTempBuf + kSlack];
 // makes the trip through the work file and back. The memory a document takes
 // is bounded by it, however long the document.
 constexpr size_t kTempHeld = size_t(64) << 20;
+// The final copy of the body goes out in steps of this many bytes, each
+// step's memory or file blocks given back once written.
+constexpr long kDropStep = long(4) << 20;
 // Where the bytes for the temporary file gather: the block, or the held area
 // while the body's file is the temporary file and the area has room; what
 // TempBuf takes before it is written out (or, held, before the rest goes to
@@ -235,22 +240,20 @@ long TempSize() {
   return at >= 0 && TempFile && TempFile == gHeldOf ? long(heldLen()) + at : at;
 }
 
-void CopyTemp(long from, long to) {
-  // The held bytes from memory; those past them lie in the file from its start.
-  long base = 0;
-  if (TempFile && TempFile == gHeldOf) {
-    base = long(heldLen());
-    if (from < base && from < to) {
-      const long upto = std::min(to, base);
-      PutOutBlock(heldArea() + from, size_t(upto - from));
-      from = upto;
-    }
-    if (from >= to) return;
-  }
+namespace {
+
+// The bytes from to to of the temporary file past the held ones (base) to the
+// target; with drop, each block's pages are given back once it is out.
+void copyFileBytes(long base, long from, long to, bool drop) {
   if (fflush(TempFile) != 0) return (void)ReportError(VD_ERR_WRITE);
+  const int fd = fileno(TempFile);
   long at = from - base;
   const long end = to - base;
-  at = std::max(at, CopyToOutFile(fileno(TempFile), at, end));  // file to file where it can
+  for (long done = at; at < end; done = at) {
+    at = std::max(at, CopyToOutFile(fd, at, drop ? std::min(end, at + kDropStep) : end));  // file to file where it can
+    if (at == done) break;
+    if (drop) (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, done, at - done);
+  }
   if (fseek(TempFile, at, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
   char buf[16384];
   long left = end - at;
@@ -260,6 +263,32 @@ void CopyTemp(long from, long to) {
     PutOutBytes(buf, n);
     left -= long(n);
   }
+}
+
+}  // namespace
+
+void CopyTemp(long from, long to, bool last) {
+  // The held bytes from memory; those past them lie in the file from its start.
+  long base = 0;
+  if (TempFile && TempFile == gHeldOf) {
+    base = long(heldLen());
+    if (from < base && from < to) {
+      const long upto = std::min(to, base);
+      const long page = sysconf(_SC_PAGESIZE);
+      for (long at = from; at < upto;) {
+        const long next = last ? std::min(upto, at + kDropStep) : upto;
+        PutOutBlock(heldArea() + at, size_t(next - at));
+        // The whole pages written are given back: the target's next blocks
+        // take them in place of memory the system has to find and clear.
+        const long first = (at + page - 1) / page * page, past = next / page * page;
+        if (last && past > first) (void)madvise(heldArea() + first, size_t(past - first), MADV_DONTNEED);
+        at = next;
+      }
+      from = upto;
+    }
+    if (from >= to) return;
+  }
+  copyFileBytes(base, from, to, last);
 }
 
 void CloseTemp() {

@@ -45,8 +45,10 @@ bool OpenBodyTemp();
 void UseTempFile(FILE* f);
 // How many bytes have been written to the temporary file (held ones included).
 long TempSize();
-// Bytes from to to of what was written to the temporary file, to the target.
-void CopyTemp(long from, long to);
+// Bytes from to to of what was written to the temporary file, to the target;
+// last: they are not wanted again, and what held them is given back as they
+// go out.
+void CopyTemp(long from, long to, bool last = false);
 // Closes the temporary file (output not yet written is dropped) and gives up
 // what the body held: the next document starts afresh.
 void CloseTemp();
