@@ -112,7 +112,9 @@ TEST(Tofr5Out, UnitConversion) {
 // The body's first 64 MB stay in memory and the rest goes to its file: what was
 // written comes back whole and in order, over a piece that passes the bound in
 // one go, a range that begins in memory and ends in the file, and the hidden
-// flow's file taken in between (whose bytes stay its own).
+// flow's file taken in between (whose bytes stay its own). That range is the
+// last copy of its bytes, from inside a page: what held them is given back as
+// they go out, and the bytes before it, copied after, are still whole.
 TEST(Tofr5Out, BodyHeldInMemoryAndPastItComesBackWhole) {
   TargetOf out;
   ASSERT_TRUE(mifw::OpenBodyTemp());
@@ -138,8 +140,8 @@ TEST(Tofr5Out, BodyHeldInMemoryAndPastItComesBackWhole) {
   mifw::SetOutStd();
   const long size = mifw::TempSize();
   ASSERT_EQ(size, long(want.size()));
-  const long cut = 40L << 20;
-  mifw::CopyTemp(cut, size);
+  const long cut = (40L << 20) + 12345;
+  mifw::CopyTemp(cut, size, true);
   mifw::CopyTemp(0, cut);
   mifw::UseTempFile(side);
   EXPECT_EQ(mifw::TempSize(), long(sideWant.size()));
