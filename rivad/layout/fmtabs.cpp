@@ -321,8 +321,16 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   for (int j = cuts; j >= 1; --j) {
     const int from = starts[j - 1];
     FmGob& piece = first[j];
-    int32_t sum = 0;
-    for (int k = from; k < to; ++k) sum += table[bytes[k]];
+    // Four characters a step once the odd ones are taken: a piece is mostly a
+    // short word and its space.
+    const unsigned char* c = bytes + from;
+    const unsigned char* const end = bytes + to;
+    int32_t sum = (to - from) & 1 ? table[*c++] : 0;
+    if ((to - from) & 2) {
+      sum += table[c[0]] + table[c[1]];
+      c += 2;
+    }
+    for (; c != end; c += 4) sum += table[c[0]] + table[c[1]] + table[c[2]] + table[c[3]];
     std::memcpy(static_cast<void*>(&piece), &model, sizeof model);
     if (shared) {
       piece.text = t + from + j;
