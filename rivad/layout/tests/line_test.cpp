@@ -253,6 +253,66 @@ TEST_F(LayoutTest, FullJustificationPiecesKeepTheirTexts) {
   }
 }
 
+TEST_F(LayoutTest, FullJustificationPassesByTrailingSpaces) {
+  // Gobs laid side by side in Courier 12 (100 mils a character); a null text is a
+  // right border 50 wide. The trailing spaces, over one gob or more, neither widen
+  // nor take a share, and a line's first gob of spaces alone is never passed by.
+  readFlow(para("ab", kCourier));
+  FmURect* u = layOut(6500);
+  FmLine* l = &u->lines[0];
+  struct Piece {
+    const char* text;
+    int x, width;
+  };
+  struct Case {
+    std::vector<const char*> gobs;
+    int slack;
+    std::vector<Piece> pieces;
+  };
+  const std::vector<Case> cases = {
+      {{"a b ", "c"}, 7, {{"a ", 0, 204}, {"b ", 204, 203}, {"c", 407, 100}}},
+      {{"aa bb"}, 10, {{"aa ", 0, 310}, {"bb", 310, 200}}},
+      {{"aa bb ", "  "}, 10, {{"aa ", 0, 610}, {"bb ", 610, 300}, {"  ", 910, 200}}},
+      {{"a b ", nullptr}, 10, {{"a ", 0, 310}, {"b ", 310, 200}, {nullptr, 400, 50}}},
+      {{"  ", "  "}, 11, {{"  ", 0, 206}, {"  ", 206, 200}}},
+      {{"aa "}, 10, {{"aa ", 0, 300}}},
+      {{"aa ", "  "}, 10, {{"aa ", 0, 300}, {"  ", 300, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.gobs[0]) + "|" + (c.gobs.size() > 1 && c.gobs[1] ? c.gobs[1] : ""));
+    FmDestroyGobs(wp, l, 0, l->numGobs);
+    int x = 0;
+    for (const char* text : c.gobs) {
+      FmGob* g = FmInsertGobs(wp, l, l->numGobs, 1);
+      g->x = x;
+      if (!text) {
+        g->kind = FM_RIGHT_BRDR;
+        g->width = 50;
+        continue;
+      }
+      const int n = int(std::strlen(text));
+      g->kind = FM_TEXT;
+      g->text = FmStrdup(wp, text);
+      g->attrDex = 1;
+      g->width = FmWidthOfString(wp, text, n, 1);
+      g->start = {1, 0};
+      g->end = {1, n};
+      x += g->width;
+    }
+    WpParaAttrs pa{};
+    pa.paraFlags = 3 << 3;  // full
+    FmJustifyGobs(wp, l, &pa, c.slack);
+    ASSERT_EQ(l->numGobs, int(c.pieces.size()));
+    for (int i = 0; i < l->numGobs; ++i) {
+      const FmGob& g = l->gobs[i];
+      EXPECT_EQ(g.text ? std::string(g.text) : "", c.pieces[i].text ? c.pieces[i].text : "") << i;
+      EXPECT_EQ(g.x, c.pieces[i].x) << i;
+      EXPECT_EQ(g.width, c.pieces[i].width) << i;
+      EXPECT_EQ(g.gobFlags & FM_GOB_STRETCHABLE, 0) << i;
+    }
+  }
+}
+
 TEST_F(LayoutTest, FullJustificationSparesTheLastLine) {
   std::string words;
   for (int i = 0; i < 16; ++i) words += "abc ";
