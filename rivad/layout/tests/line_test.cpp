@@ -148,9 +148,7 @@ TEST_F(LayoutTest, TabsGoToTheNextDefaultStop) {
 
 TEST_F(LayoutTest, RightCentreAndDecimalTabs) {
   // A right tab followed by text wider than its distance gets width 0.
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   FmGob* tab = FmInsertGobs(wp, l, 0, 3);
   tab[0].kind = FM_RIGHT_TAB;
   tab[0].width = 300;
@@ -172,9 +170,7 @@ TEST_F(LayoutTest, RightCentreAndDecimalTabs) {
 }
 
 TEST_F(LayoutTest, FullJustificationSharesTheSlackAmongSpaces) {
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   FmDestroyGobs(wp, l, 0, l->numGobs);
   FmGob* g = FmInsertGobs(wp, l, 0, 1);
   g->kind = FM_TEXT;
@@ -196,9 +192,7 @@ TEST_F(LayoutTest, FullJustificationSharesTheSlackAmongSpaces) {
 }
 
 TEST_F(LayoutTest, FullJustificationPiecesKeepTheirTexts) {
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   struct Case {
     const char* text;
     std::vector<std::string> pieces;
@@ -257,9 +251,7 @@ TEST_F(LayoutTest, FullJustificationPassesByTrailingSpaces) {
   // Gobs laid side by side in Courier 12 (100 mils a character); a null text is a
   // right border 50 wide. The trailing spaces, over one gob or more, neither widen
   // nor take a share, and a line's first gob of spaces alone is never passed by.
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   struct Piece {
     const char* text;
     int x, width;
