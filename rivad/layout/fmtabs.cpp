@@ -281,12 +281,33 @@ void moveShort(char* to, const char* from, size_t n) {
   }
 }
 
+// Full justification's spread of a line's room, written into the pieces as they
+// are cut, from the back: each stretchable gob widens by `each` (the first of the
+// line by what does not divide evenly too), and a gob moves by what those before
+// it widen, which is all the widening less what it and those after it took.
+struct Stretch {
+  int each = 0, rest = 0;
+  int stretchable = 0;  // the gobs to widen
+  int all = 0;          // what they widen together
+  int seen = 0, widened = 0;
+  // Widens a stretchable gob; its move then follows from what is widened.
+  void widen(FmGob& g) {
+    const int add = ++seen == stretchable ? each + rest : each;
+    g.width += add;
+    widened += add;
+  }
+  int move() const { return all - widened; }
+};
+
 // Writes the pieces of the text gob `first` into the `cuts` slots after it: piece
 // j starts at starts[j - 1] and runs to the next one's start, and a piece is
-// stretchable when a run of spaces ends it. The pieces' texts go into the first's
-// own block, grown once, each after the one before and its end mark; a first gob
-// whose text is not its own gives each piece a block of its own.
-void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts) {
+// stretchable when a run of spaces ends it, but for a last piece holding the
+// line's trailing spaces. The pieces' texts go into the first's own block, grown
+// once, each after the one before and its end mark; a first gob whose text is not
+// its own gives each piece a block of its own. With a stretch the pieces are
+// widened and moved as they are written, and left unmarked.
+void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int32_t* starts,
+                 bool trailingLast = false, Stretch* stretch = nullptr) {
   const bool shared = !first->textBorrowed;
   // A block with room to spare keeps its place; while the heap check guards blocks
   // the room past the size asked for is the guard's.
@@ -313,7 +334,14 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   model.dsWord = 0;
   model.textBorrowed = shared ? 1 : 0;
   // Every piece but the last ends in a run of spaces.
-  model.gobFlags = uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
+  model.gobFlags = stretch ? uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE)
+                           : uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
+  // What a stretchable piece widens by: none of them is the line's first
+  // stretchable gob, which is this text's first piece at the latest. Without a
+  // stretch nothing widens or moves.
+  const bool lastStretches = endsInSpace && !trailingLast;
+  const int each = stretch ? stretch->each : 0, lastAdd = lastStretches ? each : 0;
+  int move = stretch ? stretch->move() : 0;
   // Each piece stands where the pieces after it, taken from the first's right
   // edge, leave it.
   const int right = first->x + first->width, offset = first->start.offset;
@@ -321,8 +349,16 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   for (int j = cuts; j >= 1; --j) {
     const int from = starts[j - 1];
     FmGob& piece = first[j];
-    int32_t sum = 0;
-    for (int k = from; k < to; ++k) sum += table[bytes[k]];
+    // Four characters a step once the odd ones are taken: a piece is mostly a
+    // short word and its space.
+    const unsigned char* c = bytes + from;
+    const unsigned char* const end = bytes + to;
+    int32_t sum = (to - from) & 1 ? table[*c++] : 0;
+    if ((to - from) & 2) {
+      sum += table[c[0]] + table[c[1]];
+      c += 2;
+    }
+    for (; c != end; c += 4) sum += table[c[0]] + table[c[1]] + table[c[2]] + table[c[3]];
     std::memcpy(static_cast<void*>(&piece), &model, sizeof model);
     if (shared) {
       piece.text = t + from + j;
@@ -332,37 +368,49 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
       std::memcpy(piece.text, t + from, size_t(to - from));
     }
     piece.text[to - from] = 0;
-    piece.width = FmMilsOfUnits(units, sum);
+    const int width = FmMilsOfUnits(units, sum), add = j < cuts ? each : lastAdd;
     piece.start.offset = offset + from;
     piece.end.offset = offset + to;
-    taken += piece.width;
-    piece.x = right - taken;
+    taken += width;
+    move -= add;
+    piece.width = width + add;
+    piece.x = right - taken + move;
     to = from;
   }
   if (!endsInSpace) first[cuts].gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+  if (stretch) {
+    stretch->seen += cuts - 1 + (lastStretches ? 1 : 0);
+    stretch->widened = stretch->all - move;
+  }
   first->text[to] = 0;
   first->width -= taken;
   first->end.offset = offset + to;
 }
 
-// Splits every text gob from `from` on at its runs of spaces, as FmSplitGobAtSpace
-// does one, growing the line's array once for all the pieces. The number of runs.
-int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
+// Fully justifies the gobs from `from` on: splits every text gob at its runs of
+// spaces, as FmSplitGobAtSpace does one, growing the line's array once for all the
+// pieces, and spreads the slack and the width of the line's trailing spaces over
+// the pieces a run of spaces ends, the first taking what does not divide evenly.
+// The trailing spaces are found before the split, as the last piece of a gob ends
+// as the gob does, so the pieces are widened and moved as they are written.
+void justifyAtSpaces(WPX* wp, FmLine* line, int from, int slack) {
   // Each gob's text length, runs and where its pieces start, kept from the count
   // for the split; the storage stays for the next lines.
   struct Runs {
     int length;
     SpaceRuns runs;
     size_t firstStart;
+    bool trailing;  // its last piece holds trailing spaces of the line
   };
   static thread_local std::vector<Runs> kept;
   static thread_local Scratch starts;
   kept.clear();
   starts.count = 0;
   int runs = 0, total = 0;
+  Stretch st;
   for (int i = from; i < line->numGobs; ++i) {
     const FmGob& g = line->gobs[i];
-    Runs r{0, {}, starts.count};
+    Runs r{0, {}, starts.count, false};
     if (splittable(g)) {
       r.length = textLength(g);
       r.runs = spaceRunsOf(g.text, r.length, starts);
@@ -370,8 +418,41 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
     kept.push_back(r);
     runs += r.runs.runs;
     total += r.runs.cuts;
+    // A split gob's runs each end a stretchable piece; another keeps its mark.
+    if (movable(g, true))
+      st.stretchable += r.runs.runs > 0 ? r.runs.runs : (g.gobFlags & FM_GOB_STRETCHABLE) ? 1 : 0;
   }
-  if (runs == 0) return 0;
+  if (runs == 0) return;
+  // The line's trailing spaces, as FmWidthOfTrailingSpaces finds them on the
+  // split line: the last piece of each gob they end is passed by.
+  int count = 0, spaces = 0;
+  for (int i = line->numGobs - 1; i >= from; --i) {
+    const FmGob& g = line->gobs[i];
+    if (FmGobIsBorderKind(g.kind) || g.kind == FM_FRAME_ANCH) continue;
+    if (g.kind != FM_TEXT) break;
+    Runs& r = kept[size_t(i - from)];
+    const int n = r.length;
+    if (n == 0) continue;
+    int k = 0;
+    while (k < n && g.text[n - 1 - k] == ' ') ++k;
+    if (k == 0) break;
+    if (k == n && i == 0) {
+      count = spaces = 0;
+      break;
+    }
+    r.trailing = true;
+    --st.stretchable;
+    ++count;
+    spaces += FmWidthOfString(wp, g.text + n - k, k, g.attrDex);
+    if (k < n) break;
+  }
+  const int shift = slack + spaces, shared = runs - count;
+  Stretch* stretch = shared >= 1 ? &st : nullptr;
+  if (stretch) {
+    st.each = shift / shared;
+    st.rest = shift - shared * st.each;
+    st.all = st.stretchable > 0 ? st.stretchable * st.each + st.rest : 0;
+  }
   const int old = line->numGobs;
   // Every new slot is written below, by a moved gob or a piece.
   if (total > 0) FmAppendGobsUncleared(wp, line, total);
@@ -383,10 +464,17 @@ int splitGobsAtSpaces(WPX* wp, FmLine* line, int from) {
     dst -= r.runs.cuts + 1;
     if (dst != i) line->gobs[dst] = line->gobs[i];
     FmGob* first = &line->gobs[dst];
-    if (r.runs.cuts > 0) writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart);
+    if (r.runs.cuts > 0)
+      writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart, r.trailing, stretch);
     if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;
+    if (r.trailing) first[r.runs.cuts].gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+    if (!stretch || !movable(*first, true)) continue;
+    if (first->gobFlags & FM_GOB_STRETCHABLE) {
+      st.widen(*first);
+      first->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+    }
+    first->x += st.move();
   }
-  return runs;
 }
 
 }  // namespace
@@ -435,26 +523,7 @@ void FmJustifyGobs(WPX* wp, FmLine* line, const WpParaAttrs* para, int slack) {
     return;
   }
   if (hasFormat || (lastTab >= 0 && line->gobs[lastTab].kind != FM_LEFT_TAB)) return;
-  const int runs = splitGobsAtSpaces(wp, line, from);
-  if (runs == 0) return;
-  const int shift = slack + FmWidthOfTrailingSpaces(wp, line, align, &count, &trailing);
-  const int n = runs - count;
-  if (n < 1) return;
-  const int each = shift / n;
-  int rest = shift - n * each;
-  int offset = 0;
-  for (int i = from; i < line->numGobs; ++i) {
-    FmGob& g = line->gobs[i];
-    if (!movable(g, true)) continue;
-    g.x += offset;
-    if (g.gobFlags & FM_GOB_STRETCHABLE) {
-      const int add = each + rest;
-      rest = 0;
-      g.width += add;
-      offset += add;
-      g.gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
-    }
-  }
+  justifyAtSpaces(wp, line, from, slack);
 }
 
 namespace {

@@ -618,13 +618,13 @@ namespace {
   if (!(line->flags & FM_LINE_DIRTY) && wp->lineCache && wp->lineCache->on) FmAddLineToCache(wp, line);
   // The array goes too, so its gobs give back their blocks without being reset.
   // Most gobs of a justified line own nothing at all: they are passed over here.
-  for (int g = 0; g < line->numGobs; ++g) {
-    FmGob& gob = line->gobs[g];
+  // Giving blocks back leaves the line's array as it is: its bounds are read once.
+  for (FmGob *gob = line->gobs, *end = gob + line->numGobs; gob != end; ++gob) {
     // One test for the three blocks most gobs lack.
-    if (reinterpret_cast<uintptr_t>(gob.misspells) | reinterpret_cast<uintptr_t>(gob.tabStop) |
-        reinterpret_cast<uintptr_t>(gob.dsPtr))
-      releaseGobBlocks(wp, keep, &gob);
-    else if (!gob.textBorrowed) releaseGobText(wp, keep, gob.text);
+    if (reinterpret_cast<uintptr_t>(gob->misspells) | reinterpret_cast<uintptr_t>(gob->tabStop) |
+        reinterpret_cast<uintptr_t>(gob->dsPtr))
+      releaseGobBlocks(wp, keep, gob);
+    else if (!gob->textBorrowed) releaseGobText(wp, keep, gob->text);
   }
   releaseGobArray(wp, keep, line);
   line->numGobs = 0;

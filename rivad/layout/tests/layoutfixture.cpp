@@ -56,6 +56,11 @@ std::string para(const std::string& text, const std::string& attrs) {
   return "<text \"" + text + "\" " + attrs + ">\n<para \"Normal\">\n";
 }
 
+FmLine* LayoutTest::firstLineOf(const std::string& flow, int width) {
+  readFlow(flow);
+  return &layOut(width)->lines[0];
+}
+
 FmURect* LayoutTest::layOut(int width, int height, int* status) {
   if (!wp->pages) {
     wp->pages = static_cast<FmPage*>(FmAlloc(wp, sizeof(FmPage)));

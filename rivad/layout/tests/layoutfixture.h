@@ -27,6 +27,9 @@ protected:
   // One letter page whose flow rect holds one urect of the width and height, from
   // the first bead of the flow, formatted; its end state in *status.
   FmURect* layOut(int width, int height = 100000000, int* status = nullptr);
+  // The first line of the flow read and laid out in a urect of the width, for
+  // gobs put in by hand.
+  FmLine* firstLineOf(const std::string& flow, int width);
   // The texts of the urect's lines, one per line, each gob's text joined.
   std::vector<std::string> lineTexts(const FmURect* u) const;
   void tabsFor(char marker, char c = '\t');

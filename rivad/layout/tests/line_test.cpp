@@ -148,9 +148,7 @@ TEST_F(LayoutTest, TabsGoToTheNextDefaultStop) {
 
 TEST_F(LayoutTest, RightCentreAndDecimalTabs) {
   // A right tab followed by text wider than its distance gets width 0.
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   FmGob* tab = FmInsertGobs(wp, l, 0, 3);
   tab[0].kind = FM_RIGHT_TAB;
   tab[0].width = 300;
@@ -172,9 +170,7 @@ TEST_F(LayoutTest, RightCentreAndDecimalTabs) {
 }
 
 TEST_F(LayoutTest, FullJustificationSharesTheSlackAmongSpaces) {
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   FmDestroyGobs(wp, l, 0, l->numGobs);
   FmGob* g = FmInsertGobs(wp, l, 0, 1);
   g->kind = FM_TEXT;
@@ -196,9 +192,7 @@ TEST_F(LayoutTest, FullJustificationSharesTheSlackAmongSpaces) {
 }
 
 TEST_F(LayoutTest, FullJustificationPiecesKeepTheirTexts) {
-  readFlow(para("ab", kCourier));
-  FmURect* u = layOut(6500);
-  FmLine* l = &u->lines[0];
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
   struct Case {
     const char* text;
     std::vector<std::string> pieces;
@@ -250,6 +244,64 @@ TEST_F(LayoutTest, FullJustificationPiecesKeepTheirTexts) {
     FmSplitTrailingSpacesFromGob(wp, &copy.gobs[copy.numGobs - 1]);
     FmSplitGobAtSpace(wp, &copy, 0);
     FmCleanLine(wp, &copy);
+  }
+}
+
+TEST_F(LayoutTest, FullJustificationPassesByTrailingSpaces) {
+  // Gobs laid side by side in Courier 12 (100 mils a character); a null text is a
+  // right border 50 wide. The trailing spaces, over one gob or more, neither widen
+  // nor take a share, and a line's first gob of spaces alone is never passed by.
+  FmLine* l = firstLineOf(para("ab", kCourier), 6500);
+  struct Piece {
+    const char* text;
+    int x, width;
+  };
+  struct Case {
+    std::vector<const char*> gobs;
+    int slack;
+    std::vector<Piece> pieces;
+  };
+  const std::vector<Case> cases = {
+      {{"a b ", "c"}, 7, {{"a ", 0, 204}, {"b ", 204, 203}, {"c", 407, 100}}},
+      {{"aa bb"}, 10, {{"aa ", 0, 310}, {"bb", 310, 200}}},
+      {{"aa bb ", "  "}, 10, {{"aa ", 0, 610}, {"bb ", 610, 300}, {"  ", 910, 200}}},
+      {{"a b ", nullptr}, 10, {{"a ", 0, 310}, {"b ", 310, 200}, {nullptr, 400, 50}}},
+      {{"  ", "  "}, 11, {{"  ", 0, 206}, {"  ", 206, 200}}},
+      {{"aa "}, 10, {{"aa ", 0, 300}}},
+      {{"aa ", "  "}, 10, {{"aa ", 0, 300}, {"  ", 300, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.gobs[0]) + "|" + (c.gobs.size() > 1 && c.gobs[1] ? c.gobs[1] : ""));
+    FmDestroyGobs(wp, l, 0, l->numGobs);
+    int x = 0;
+    for (const char* text : c.gobs) {
+      FmGob* g = FmInsertGobs(wp, l, l->numGobs, 1);
+      g->x = x;
+      if (!text) {
+        g->kind = FM_RIGHT_BRDR;
+        g->width = 50;
+        continue;
+      }
+      const int n = int(std::strlen(text));
+      g->kind = FM_TEXT;
+      g->text = FmStrdup(wp, text);
+      g->attrDex = 1;
+      g->width = FmWidthOfString(wp, text, n, 1);
+      g->start = {1, 0};
+      g->end = {1, n};
+      x += g->width;
+    }
+    WpParaAttrs pa{};
+    pa.paraFlags = 3 << 3;  // full
+    FmJustifyGobs(wp, l, &pa, c.slack);
+    ASSERT_EQ(l->numGobs, int(c.pieces.size()));
+    for (int i = 0; i < l->numGobs; ++i) {
+      const FmGob& g = l->gobs[i];
+      EXPECT_EQ(g.text ? std::string(g.text) : "", c.pieces[i].text ? c.pieces[i].text : "") << i;
+      EXPECT_EQ(g.x, c.pieces[i].x) << i;
+      EXPECT_EQ(g.width, c.pieces[i].width) << i;
+      EXPECT_EQ(g.gobFlags & FM_GOB_STRETCHABLE, 0) << i;
+    }
   }
 }
 
