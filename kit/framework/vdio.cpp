@@ -1028,10 +1028,16 @@ int VdBinarySearch(const char* key, const char* const* strings, int count) {
 
 long VdABS(long value) { return value < 0 ? -value : value; }
 
+namespace {
+// White space as the C locale's isspace tells it (a space, or a tab up to a
+// carriage return), without a call a byte.
+inline bool cWhite(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
 unsigned long GetULong() {
   unsigned long v = 0;
   for (int c; (c = peekIn()) >= 0;) {
-    if (isspace(c)) {
+    if (cWhite(c)) {
       GetIn();
     } else if (isdigit(c)) {
       v = v * 10 + unsigned(c - '0');
@@ -1085,7 +1091,7 @@ double GetDouble() {
 }
 
 void SkipWhite() {
-  while (peekIn() >= 0 && isspace(peekIn())) GetIn();
+  while (cWhite(peekIn())) GetIn();
 }
 
 uint8_t* VdReallocU8(uint8_t* data, size_t used, size_t size, uint8_t* flags, FILE** spill) {

@@ -191,7 +191,19 @@ extern Il5Font FontList[kIl5Fonts];
 extern int FontsListed;
 extern int FontNumber, DefFontNumber;
 extern Il5Font* CurrFontPtr;
-extern uint8_t Uline, Script, Sthru, Rbars, AllCaps, smallCaps;
+// The attributes the text is set in now, side by side: the font records' key
+// takes the first five in one load, and the attributes written last are kept
+// from the first four in one copy.
+struct Il5TextAttributes {
+  uint8_t uline, script, sthru, rbars, smallCaps, allCaps;
+};
+extern Il5TextAttributes il5Attrs;
+inline uint8_t& Uline = il5Attrs.uline;
+inline uint8_t& Script = il5Attrs.script;
+inline uint8_t& Sthru = il5Attrs.sthru;
+inline uint8_t& Rbars = il5Attrs.rbars;
+inline uint8_t& smallCaps = il5Attrs.smallCaps;
+inline uint8_t& AllCaps = il5Attrs.allCaps;
 extern int32_t fntColor;
 extern int SymbolFont;  // 0, or the position from 1 of the current symbol family
 extern bool SymbolFontNamed;

@@ -16,7 +16,7 @@ Il5Font FontList[kIl5Fonts];
 int FontsListed = 1;
 int FontNumber = 0, DefFontNumber = 0;
 Il5Font* CurrFontPtr = &FontList[0];
-uint8_t Uline, Script, Sthru, Rbars, AllCaps, smallCaps;
+Il5TextAttributes il5Attrs;
 int32_t fntColor = 7;
 int SymbolFont = 0;
 bool SymbolFontNamed = false;
@@ -24,7 +24,12 @@ bool NewTabs = false;
 int TabPending = 0;
 
 namespace {
-uint8_t prevUline, prevScript, prevSthru, prevRbars, prevFontAttr;
+// The underline, script, strike-through and revision bars written last, in the
+// order of il5Attrs's first four.
+struct {
+  uint8_t uline, script, sthru, rbars;
+} lastAttrs;
+uint8_t prevFontAttr;
 bool Monospaced = false;
 double StartTabPos = 0, EndTabPos = 0;
 int TabDecimChars = 0;
@@ -64,8 +69,9 @@ void Il5InitFonts() {
   FontsListed = 1;
   FontNumber = DefFontNumber = 0;
   CurrFontPtr = &FontList[0];
-  Uline = Script = Sthru = Rbars = AllCaps = smallCaps = 0;
-  prevUline = prevScript = prevSthru = prevRbars = prevFontAttr = 0;
+  il5Attrs = {};
+  lastAttrs = {};
+  prevFontAttr = 0;
   SymbolFont = 0;
   SymbolFontNamed = false;
   Monospaced = false;
@@ -73,7 +79,7 @@ void Il5InitFonts() {
   TabPending = 0;
 }
 
-void Il5ClearAttributes() { Uline = Script = Sthru = Rbars = AllCaps = smallCaps = 0; }
+void Il5ClearAttributes() { il5Attrs = {}; }
 
 void Il5LoadAttributes(const Il5CompProp& p) {
   Uline = p.uline;
@@ -180,7 +186,7 @@ void Iil5ProcessFont() {
 
 void Iil5ProcessFontProps() {
   fntColor = rgbBlackIndex;
-  Uline = Script = Sthru = Rbars = AllCaps = smallCaps = 0;
+  il5Attrs = {};
   bool negate = false;
   while (Il5Peek() == '@') {
     Il5Get();
@@ -306,10 +312,18 @@ uint64_t packBytes(Bytes... bytes) {
   return word;
 }
 
+// Four bytes side by side in one word (in the machine's order: a key needs
+// only that different bytes make different words).
+uint32_t fourBytes(const void* from) {
+  uint32_t word;
+  memcpy(&word, from, sizeof word);
+  return word;
+}
+
 Il5FontKey fontKey() {
   return {CurrFontPtr,
-          packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, Script, Uline, Sthru, Rbars, prevFontAttr),
-          packBytes(prevScript, prevUline, prevSthru, prevRbars) << 32 | uint32_t(fntColor),
+          packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
+          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor),
           uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListStarts};
 }
 
@@ -318,10 +332,10 @@ void writeFontProps() {
   if (prevFontAttr != 0 && prevFontAttr != attr) PutBControl(FONTATTR, 0);
   PutBControl(FONTATTR, attr);
   PutIControl(FONTSIZE, CurrFontPtr->size * (smallCaps ? 80 : 100));
-  if (Script || prevScript) PutBControl(SUPERSUB, Script);
-  if (Uline || prevUline) PutBControl(UNDERSCR, Uline);
-  if (Sthru || prevSthru) PutBControl(STRIKOUT, Sthru);
-  if (Rbars || prevRbars) PutBControl(MARKINS, Rbars);
+  if (Script || lastAttrs.script) PutBControl(SUPERSUB, Script);
+  if (Uline || lastAttrs.uline) PutBControl(UNDERSCR, Uline);
+  if (Sthru || lastAttrs.sthru) PutBControl(STRIKOUT, Sthru);
+  if (Rbars || lastAttrs.rbars) PutBControl(MARKINS, Rbars);
   if (fntColor != 0) {
     PutBControl(BORDER, 17);
     const Il5Color* entry = Il5FindColor(fntColor);
@@ -360,10 +374,8 @@ void Iil5PutFontRecords(const Il5FontKey& key) {
 void Iil5FontPut() {
   EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   prevFontAttr = CurrFontPtr->attr;
-  prevScript = Script;
-  prevUline = Uline;
-  prevSthru = Sthru;
-  prevRbars = Rbars;
+  static_assert(sizeof lastAttrs == 4 && offsetof(Il5TextAttributes, rbars) == 3);
+  memcpy(&lastAttrs, &il5Attrs, sizeof lastAttrs);
 }
 
 void Iil5PutFont() {

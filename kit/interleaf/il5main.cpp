@@ -346,6 +346,10 @@ int Iil5ReadInput() {
     gStop = false;
     gSrPending = false;
     Il5InitDiagrams();
+    // The text is read through once, with the tables, captions and diagrams
+    // looked ahead into and read again: a source file of up to 64 MB is read in
+    // place, with no copy and no call a block, and no look-ahead leaves it.
+    VdMapIn(true);
   }
   while (Il5Is(InDeclarations) && !gStop && ErrType == 0) {
     int c = Il5Get();

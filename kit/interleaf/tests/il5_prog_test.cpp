@@ -145,6 +145,14 @@ const Case kCases[] = {
      "<\"a\">x\n\n<\"b\">y\n\n<\"a\">z<F3@U>w<F3>v<F3@U>u\n",
      {"{TABLEFT  = 1000}", "x", "{TABLEFT  = 2000}", "y", "{TABLEFT  = 1000}", "z", "{UNDERSCR = #1}", "w",
       "{UNDERSCR = #0}", "v", "{UNDERSCR = #1}", "u"}},
+    // One font taking turns with attribute sets: each change writes its own
+    // attributes (small capitals as a smaller size) and turns off the one the
+    // change before set, also where it comes back to the plain set after another.
+    {"FontChangesFollowTheirAttributes", kFonts,
+     "<F3>x<F3@U>a<F3>b<F3@S>c<F3>d<F3>y<F3@X>z<F3@R>r<F3>w<F3@T>t<F3>v\n",
+     {"x", "{UNDERSCR = #1}", "a", "{UNDERSCR = #0}", "b", "{STRIKOUT = #1}", "c", "{STRIKOUT = #0}", "d",
+      "{FONTSIZE = 1200}", "y", "{FONTSIZE = 960}", "Z", "{FONTSIZE = 1200}", "{MARKINS  = #1}", "r",
+      "{MARKINS  = #0}", "w", "{SUPERSUB = #2}", "t", "{SUPERSUB = #0}", "v"}},
     // F0 returns to the attributes the paragraph started with.
     {"FontZeroRestoresStart", kFonts + "<!Class, \"u\", Font = F3@U>\n", "<\"u\">a<F5>b<F0>c\n",
      {"{UNDERSCR = #1}", "a", "{UNDERSCR = #0}", "b", "{FONTNAME = \"Helvetica\"}", "{UNDERSCR = #1}", "c"}},
