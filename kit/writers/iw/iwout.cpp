@@ -46,8 +46,8 @@ const char* LiteralName(const Literal* table, long v) {
 }
 
 char* BodyBlock() {
-  static std::vector<char> block(kBodyBlock + kBodySlack);
-  return block.data();
+  static char block[kBodyBlock + kBodySlack];
+  return block;
 }
 
 void FlushBody() {
