@@ -93,13 +93,21 @@ struct IwState {
   int faceCount = 0;
   const char* Dingname = "zapfdingbats";
 
-  // Output. The body is gathered in memory, up to kBodyHeld bytes, and written
-  // to the target behind the resources that it makes known; a larger body goes
-  // on through a temporary file.
-  FILE* body = nullptr;  // that file, once the body outgrew memory
+  // Output. The body comes behind the resources, which the body's format
+  // definitions make: it is held until they are known, in memory up to
+  // kBodyHeld bytes and on through a temporary file past that, and from there on
+  // goes to the target as it is made. They are known once the conversion has
+  // passed the last record that can change what they are written as (a format's
+  // definition, a margin, a restore of the properties; ResourcesFixedAt, where
+  // the count saw it end), while the stored ones are few enough to be written
+  // whatever the body calls; otherwise at the body's end.
+  long ResourcesFixedAt = 0;  // -1: known only at the end
+  bool BodyOut = false;       // the resources are written: the body goes to the target
+  FILE* body = nullptr;       // that file, once the held body outgrew memory
   // Body bytes not yet written: the first bodyLen bytes of a block of bodyAt +
-  // kBodySlack, flushed once bodyAt are held (kBodyHeld, or kBodyBlock for the
-  // file).
+  // kBodySlack, flushed once bodyAt are there (kBodyHeld in the area that holds
+  // the body, kBodyBlock in the block it starts in and that feeds the file or
+  // the target).
   char* bodyBuf = nullptr;
   size_t bodyLen = 0, bodyAt = 0;
   int toBody = 0;  // the body is being written
@@ -197,10 +205,11 @@ inline void NoteTypeChange(bool face = true) {
 inline constexpr size_t kBodyHeld = size_t(64) << 20;
 inline constexpr size_t kBodyBlock = size_t(1) << 20;
 inline constexpr size_t kBodySlack = size_t(1) << 15;  // more than a text run takes at once
-// The block the body is gathered in, and how much of it is held before a flush:
-// kBodyHeld, or kBodyBlock when no memory is set aside for more.
-char* BodyArea(size_t* flushAt);
-void FlushBody();  // the buffered body bytes to the body's file (made the first time)
+char* BodyBlock();  // the block of kBodyBlock + kBodySlack bytes the body starts in
+// The buffered body bytes on: to the target once the resources are out, else
+// into the area that holds the body while it has room, else to the body's file
+// (made the first time).
+void FlushBody();
 void PutBodyBytes(const char* s, size_t n);  // a piece longer than the slack
 inline void BodyBytes(const char* s, size_t n) {
   if (n > kBodySlack) return PutBodyBytes(s, n);
@@ -285,6 +294,12 @@ const char* LiteralName(const Literal* table, long v);  // null when no pair has
 // Dialects, prologue and resources (iwres.cpp).
 void InitSunWrite();
 void EndSunWrite();
+// The resources and the body held so far to the target, the body from then on
+// as it is made: once the conversion, at pos, has passed ResourcesFixedAt.
+void WriteResourcesAhead();
+inline void ResourcesKnownAt(long pos) {
+  if (!S.BodyOut && S.ResourcesFixedAt >= 0 && pos >= S.ResourcesFixedAt) WriteResourcesAhead();
+}
 void PutParaRes(const ParaRes& p);
 void PutTypeRes(const TypeRes& t);
 void BeginFormat(const char* raw);

@@ -31,14 +31,21 @@ void advance(int widths = 1) {
   S.misc.lineHasText = 1;
 }
 
-// What a record's code is to the tab look-ahead, a bit for each of its sets:
-// the count tells a record's part from one look-up.
-enum : uint8_t { kLookMatters = 1, kLookGroup = 2, kLookStop = 4, kLookEnd = 8 };
+// The records that can change what the stored resources are written as: a
+// format's definition makes them, the margins move their indents and tabs, and
+// so does a restore of the properties, which brings back the margins saved.
+inline constexpr RecordCodes kResourceChanges{FORMDEF, LMARGIN, RMARGIN, FRAMETYP, CALLOUT, FTNCONT};
+
+// What a record's code is to the tab look-ahead, a bit for each of its sets,
+// and whether it changes the resources: the count tells a record's part from
+// one look-up.
+enum : uint8_t { kLookMatters = 1, kLookGroup = 2, kLookStop = 4, kLookEnd = 8, kResChange = 16 };
 constexpr std::array<uint8_t, 256> kLookParts = [] {
   std::array<uint8_t, 256> parts{};
   for (int c = 0; c < 256; ++c)
     parts[size_t(c)] = uint8_t((kTabLookMatters.wanted[c] ? kLookMatters : 0) | (kTabLookGroups.wanted[c] ? kLookGroup : 0) |
-                               (kTabLookStops.wanted[c] ? kLookStop : 0) | (kTabLookEnds.wanted[c] ? kLookEnd : 0));
+                               (kTabLookStops.wanted[c] ? kLookStop : 0) | (kTabLookEnds.wanted[c] ? kLookEnd : 0) |
+                               (kResourceChanges.wanted[c] ? kResChange : 0));
   return parts;
 }();
 
@@ -57,8 +64,11 @@ constexpr std::array<uint8_t, 256> kLookParts = [] {
   // whole: the notes are not moved again and again as they grow.
   S.ParaAheads.reserve(size_t(InBufLen) / 256);
   bool text = false;
-  auto follow = [&para, &text](uint8_t code, long at, long end) __attribute__((always_inline)) {
+  long changed = 0;  // where the last record that changes the resources ends
+  bool unicode = false;
+  auto follow = [&para, &text, &changed](uint8_t code, long at, long end) __attribute__((always_inline)) {
     const uint8_t part = kLookParts[code];
+    if (part & kResChange) changed = end;
     if (para.start >= 0) {
       if (para.matter < 0) {
         para.textBefore = para.textBefore || text || code == SPECIALC;
@@ -77,6 +87,9 @@ constexpr std::array<uint8_t, 256> kLookParts = [] {
     if (!WalkRecord()) break;
     follow(CCode1, at, Itell());
     if (CCode1 == GRFILE) ++S.RasterCount;
+    // Behind a Unicode run the conversion may not meet the records where the
+    // walk does.
+    if (CCode1 == VDUNICOD) unicode = true;
     if (S.FirstFrame < 0) {
       if (CCode1 == VDUNICOD) S.UnicodeBeforeFrame = true;
       else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) S.FirstFrame = at;
@@ -84,6 +97,7 @@ constexpr std::array<uint8_t, 256> kLookParts = [] {
     if (CCode1 == PROGBLK) SkipControl();
   }
   EndWalk();
+  S.ResourcesFixedAt = unicode ? -1 : changed;
   S.WalkEnd = Itell();
   S.WalkDone = Done;
   Done = 0;
@@ -645,14 +659,16 @@ int ReadInput() {
   CountGraphics();
   InitSunWrite();
   if (ErrType) return ErrType;
+  ResourcesKnownAt(Itell());
   while (!Done && !ErrType) {
     int c = GetIn();
     if (Done) break;
     if (c == 0)
       ProcessControl();
-    else if (c == 13)
+    else if (c == 13) {
       EndPara();
-    else {
+      ResourcesKnownAt(Itell());
+    } else {
       IRead--;
       ProcessText();
     }

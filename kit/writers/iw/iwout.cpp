@@ -45,22 +45,28 @@ const char* LiteralName(const Literal* table, long v) {
   return l ? l->name : nullptr;
 }
 
-char* BodyArea(size_t* flushAt) {
-  // Set aside once for the process, without memory behind it: the pages are
-  // taken as the body reaches them, large ones where the system has them.
-  static char* const area = reinterpret_cast<char*>(VdSetAsideArea(kBodyHeld + kBodySlack));
-  static std::vector<char> block;
-  if (area) {
-    *flushAt = kBodyHeld;
-    return area;
-  }
-  block.resize(kBodyBlock + kBodySlack);
-  *flushAt = kBodyBlock;
-  return block.data();
+char* BodyBlock() {
+  static char block[kBodyBlock + kBodySlack];
+  return block;
 }
 
 void FlushBody() {
   if (S.bodyLen == 0) return;
+  if (S.BodyOut) {
+    PutOutBlock(S.bodyBuf, S.bodyLen);
+    S.bodyLen = 0;
+    return;
+  }
+  // Set aside once for the process, without memory behind it: the pages are
+  // taken as the body reaches them, large ones where the system has them. Most
+  // bodies go out before they outgrow the block, and never touch it.
+  static char* const area = reinterpret_cast<char*>(VdSetAsideArea(kBodyHeld + kBodySlack));
+  if (area && !S.body && S.bodyBuf != area) {
+    memcpy(area, S.bodyBuf, S.bodyLen);
+    S.bodyBuf = area;
+    S.bodyAt = kBodyHeld;
+    return;
+  }
   if (!S.body) {
     S.body = tmpfile();
     S.bodyAt = kBodyBlock;

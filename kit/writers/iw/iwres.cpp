@@ -233,7 +233,8 @@ void PutTypeRes(const TypeRes& t) {
 }
 
 void InitSunWrite() {
-  S.bodyBuf = BodyArea(&S.bodyAt);
+  S.bodyBuf = BodyBlock();
+  S.bodyAt = kBodyBlock;
   S.bodyLen = 0;
   S.misc.charWidth = S.ColSize = 100;
   S.version = ArgC > 4 && ArgV[4] && *ArgV[4] ? atoi(ArgV[4]) : 14;
@@ -291,12 +292,11 @@ void InitSunWrite() {
   ++S.ObjectID;
 }
 
-void EndSunWrite() {
-  if (!S.toBody) return;
-  S.StartingCol = 0;
-  EndPara();
-  S.toBody = 0;
-  S.Column = 0;
+namespace {
+
+// The stored resources from slot 2 on: each one in use, and others while the
+// document's count of resources allows.
+void putStoredResources() {
   for (int i = 2; i < kResSlots; ++i) {
     bool write = S.ResUsed[i][0] || S.ResUsed[i][1];
     if (!write && S.TotalResUsed <= kMaxResUsed - 1) write = true, ++S.TotalResUsed;
@@ -304,6 +304,10 @@ void EndSunWrite() {
     if (S.ParaResList[i].name[0]) PutParaRes(S.ParaResList[i]);
     if (S.TypeResList[i].name[0]) PutTypeRes(S.TypeResList[i]);
   }
+}
+
+// The body held so far to the target behind what it has.
+void putHeldBody() {
   if (!S.body) {
     PutOutBlock(S.bodyBuf, S.bodyLen);
   } else {
@@ -322,6 +326,38 @@ void EndSunWrite() {
     S.body = nullptr;
   }
   S.bodyLen = 0;
+}
+
+}  // namespace
+
+void WriteResourcesAhead() {
+  // With no more stored than the count allows, every one is written at the end,
+  // whichever the body calls; with more, only the end knows which.
+  if (std::max(S.ParaResTop, S.TypeResTop) > kMaxResUsed + 1) {
+    S.ResourcesFixedAt = -1;
+    return;
+  }
+  const int column = S.Column, counted = S.TotalResUsed;
+  S.toBody = 0;
+  S.Column = 0;
+  putStoredResources();
+  S.TotalResUsed = counted;  // the calls still to come count from where they were
+  putHeldBody();
+  S.toBody = 1;
+  S.Column = column;
+  S.BodyOut = true;
+  S.bodyBuf = BodyBlock();
+  S.bodyAt = kBodyBlock;
+}
+
+void EndSunWrite() {
+  if (!S.toBody) return;
+  S.StartingCol = 0;
+  EndPara();
+  S.toBody = 0;
+  S.Column = 0;
+  if (!S.BodyOut) putStoredResources();
+  putHeldBody();
   S.Column = 0;
   StartStreamCommand();
   EndStreamCommand("textstream_end");

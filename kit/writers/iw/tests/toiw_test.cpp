@@ -234,9 +234,52 @@ TEST(Toiw, TheTwentyFifthResourceFallsBackToCodes) {
   KitRun r = toiw(d, s);
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("SunWrite para resource limit exceeded by *p23, not saved."), std::string::npos) << r.out;
-  std::string b = body(readFile(d.file("memo.iw")));
+  std::string doc = readFile(d.file("memo.iw")), b = body(doc);
   EXPECT_NE(b.find("<*p22>"), std::string::npos);
   EXPECT_EQ(b.find("<*p23>"), std::string::npos) << b;
+  // Stored but never used, with the count reached: not written; called the
+  // other way round, the last ones stored are those written.
+  EXPECT_NE(doc.find("(*p22) DefParaResource"), std::string::npos);
+  EXPECT_EQ(doc.find("(*p25) DefParaResource"), std::string::npos);
+  std::string reversed = s.substr(0, s.find(vifString(0xE1, "*p0")));
+  for (int i = 25; i >= 0; --i) reversed += vifString(0xE1, "*p" + std::to_string(i)) + para("t");
+  ASSERT_EQ(toiw(d, reversed).status, 0);
+  doc = readFile(d.file("memo.iw"));
+  EXPECT_NE(doc.find("(*p25) DefParaResource"), std::string::npos);
+  EXPECT_EQ(doc.find("(*p0) DefParaResource"), std::string::npos);
+}
+
+// The resources come before the body but are written as the whole body leaves
+// them: a margin, a frame's end that restores one, or a definition that comes
+// behind a long body (past the first megabyte) shows in them.
+TEST(Toiw, ResourcesAreWrittenAsTheWholeBodyLeavesThem) {
+  std::string text;
+  for (int i = 0; i < 15000; ++i) text += vifString(0xE1, "*body") + para("words of a long body, paragraph after paragraph");
+  const std::string defined = vifString(0xE0, "\x01*body") + vifByte(0xE0, 0) + text;
+  const std::string margin = rec16(0x64, 2880);  // 1440 past the default
+  struct Case {
+    const char* what;
+    std::string stream;
+    std::vector<std::string> resources;
+  } cases[] = {
+      {"a margin behind the body", defined + margin + para("end"),
+       {"1440 DefLeftIndent 0 DefRightIndent 1440 DefFirstIndent", "(*body) DefParaResource"}},
+      {"a frame's end restoring the margin", margin + defined + vifByte(0x50, 1) + rec16(0x64, 1440) + para("in") +
+           vifByte(0x50, 0) + para("end"),
+       {"1440 DefLeftIndent 0 DefRightIndent 1440 DefFirstIndent", "(*body) DefParaResource"}},
+      {"a definition behind the body", defined + vifString(0xE0, "\x01*late") + vifByte(0xE0, 0) + para("end"),
+       {"(*body) DefParaResource", "(*late) DefParaResource"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ASSERT_EQ(toiw(d, head() + c.stream).status, 0) << c.what;
+    std::string doc = readFile(d.file("memo.iw"));
+    std::string resources = doc.substr(0, doc.find("asciitextstream"));
+    std::vector<std::string> want{"(*default) DefParaResource"};
+    want.insert(want.end(), c.resources.begin(), c.resources.end());
+    EXPECT_TRUE(piecesInOrder(resources, want)) << c.what;
+    EXPECT_TRUE(piecesInOrder(body(doc), {"<*body>words", "end"})) << c.what;
+  }
 }
 
 TEST(Toiw, RastersBecomeTiffObjects) {
