@@ -770,6 +770,7 @@ void MakeChpLook(const Chp& c, ChpLook& k) {
   if (!sizeOf(c.hps, FontAt(c.font), k.size, k.tabColWid)) k.size = k.tabColWid = 0;
   k.underKind = !c.kul ? 0 : c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
   k.hidden = c.hidden || c.fldVanish;
+  k.plain = PlainChp(c);
   k.state = ~0u;
 }
 

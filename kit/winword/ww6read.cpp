@@ -962,6 +962,7 @@ struct Walk {
   int64_t paraEnd = -1, chpEnd = -1;
   Pap pap;
   Chp chp;
+  bool plainChp = true;   // PlainChp(chp), kept with it
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
   size_t sec = 0;         // the first section boundary at or after the walk's position
 };
@@ -1003,6 +1004,7 @@ void runStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
   w.chp = look.chp;
+  w.plainChp = look.plain;
   WriteChpLook(look);
 }
 
@@ -1201,7 +1203,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
   bool symbolic = Generation == Gen::Word6 && FontAt(CurFont).symbol;
   // Plain text goes out a span at a time: printable bytes, and blanks while the
   // line has room (the text range was checked against the stream before the walk).
-  bool plain = !symbolic && !w.chp.caps && !w.chp.special && !(w.chp.hidden && w.chp.ico == 5) && !UnicodeOn;
+  bool plain = w.plainChp && !symbolic && !UnicodeOn;
   const uint8_t* text = gDoc.data() + D.fcMin;
   for (; cp < stop && !ErrType; cp++) {
     fc = D.fcMin + cp;
@@ -1320,7 +1322,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
           cp++;
           int64_t f = D.fcMin + cp;
           if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
-          if (f >= w.chpEnd && cp < w.end) chpAt(f, w.pap, &w.chpEnd, w.chp), WriteChp(w.chp, false);
+          if (f >= w.chpEnd && cp < w.end)
+            chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp, false);
         }
         return cp + 1;
       case 0x97: PutChar(12); break;
