@@ -461,6 +461,21 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
   const int64_t n = std::min<int64_t>(x[0], page + 511 - (r->at + 1));
   if (n <= 0) return true;
   if (n >= int64_t(sizeof key.word)) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Where the key's 16 bytes lie in the page, its words are loaded whole and
+    // cut to the length byte and the n bytes after it (words read back from
+    // bytes stored one by one wait for the stores).
+    if (r->at + int64_t(sizeof key.word) <= page + 512) {
+      uint64_t w[2];
+      memcpy(w, x, sizeof w);
+      const unsigned bits = 8 * unsigned(n + 1);  // 16 to 128
+      if (bits < 64) w[0] &= (uint64_t(1) << bits) - 1;
+      w[1] = bits <= 64 ? 0 : bits < 128 ? w[1] & ((uint64_t(1) << (bits - 64)) - 1) : w[1];
+      key.word[0] = (w[0] & ~uint64_t(0xFF)) | uint64_t(n);
+      key.word[1] = w[1];
+      return true;
+    }
+  }
   uint8_t bytes[sizeof key.word] = {};
   bytes[0] = uint8_t(n);
   memcpy(bytes + 1, x + 1, size_t(n));  // n bytes after the length lie in the page
