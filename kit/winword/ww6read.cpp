@@ -357,6 +357,13 @@ class RunTable {
       cur_->runs.clear();
       pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
       cur_->hint = 0;
+      // The walk comes to the next page after this one's runs: its bytes are
+      // asked for now, to be at hand by then.
+      if (cur_->page + 1 < pages_.size()) {
+        const int64_t next = pages_[cur_->page + 1].pn * 512;
+        if (Within(next, 512))
+          for (int line = 0; line < 512; line += 64) __builtin_prefetch(gDoc.data() + next + line);
+      }
     }
     cur_->used = ++clock_;
     return true;
