@@ -345,15 +345,22 @@ class RunTable {
     for (Slot& s : slots_)
       if (s.holds(fc)) cur_ = &s;
     if (!cur_) {
-      auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
-                                 [](int64_t v, const Page& pg) { return v < pg.from; });
-      if (it == pages_.begin()) return false;
+      // The last page that starts at or before fc: mostly the one after the
+      // page read last, as the walk goes on in text order.
+      size_t q = next_;
+      if (!(q < pages_.size() && pages_[q].from <= fc && (q + 1 == pages_.size() || pages_[q + 1].from > fc))) {
+        auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
+                                   [](int64_t v, const Page& pg) { return v < pg.from; });
+        if (it == pages_.begin()) return false;
+        q = size_t(it - pages_.begin()) - 1;
+      }
+      next_ = q + 1;
       cur_ = &slots_[0];
       for (Slot& s : slots_)
         if (s.used < cur_->used) cur_ = &s;
-      cur_->page = size_t(it - pages_.begin()) - 1;
-      cur_->lo = pages_[cur_->page].from;
-      cur_->hi = it == pages_.end() ? INT64_MAX : int64_t(it->from);
+      cur_->page = q;
+      cur_->lo = pages_[q].from;
+      cur_->hi = q + 1 == pages_.size() ? INT64_MAX : int64_t(pages_[q + 1].from);
       cur_->runs.clear();
       pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
       cur_->hint = 0;
@@ -373,6 +380,7 @@ class RunTable {
   Slot slots_[4];
   Slot* cur_ = nullptr;
   uint64_t clock_ = 0;
+  size_t next_ = 0;  // the page after the one read last
   size_t hint_ = 0;
   bool whole_ = false;
   std::vector<Run> all_;
