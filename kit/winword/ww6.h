@@ -181,6 +181,7 @@ struct ChpLook {
   int tabColWid = 0;    // the tab column width that size gives in its font
   int underKind = 0;    // the UNDERSCR kind, 0 none
   bool hidden = false;  // the run is hidden (or a field's hidden part)
+  bool plain = true;    // its printable bytes may go out as spans (see PlainChp)
   unsigned state = ~0u;  // the state made is for (none yet)
   size_t madeLength = 0;
   size_t attrAt = 0;  // the value byte of the first attribute record
@@ -188,6 +189,9 @@ struct ChpLook {
   // bytes, and the last one's store of eight.
   uint8_t made[304];
 };
+// Whether a run of these properties writes its printable bytes as they are: not
+// capitals, special characters or an HTML tag's hidden magenta text.
+inline bool PlainChp(const Chp& c) { return !c.caps && !c.special && !(c.hidden && c.ico == 5); }
 void MakeChpLook(const Chp& chp, ChpLook& look);
 void WriteChpLook(ChpLook& look);
 void WriteChp(const Chp& chp, bool force);

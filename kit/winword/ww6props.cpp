@@ -770,6 +770,7 @@ void MakeChpLook(const Chp& c, ChpLook& k) {
   if (!sizeOf(c.hps, FontAt(c.font), k.size, k.tabColWid)) k.size = k.tabColWid = 0;
   k.underKind = !c.kul ? 0 : c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
   k.hidden = c.hidden || c.fldVanish;
+  k.plain = PlainChp(c);
   k.state = ~0u;
 }
 
@@ -819,15 +820,19 @@ void WriteChpLook(ChpLook& k) {
   const unsigned state =
       (StyleDef ? kInStyleDef : 0u) | (gHiddenOpen ? kHiddenBefore : 0u) | (underlineOn ? kUnderlineOn : 0u);
   if (state != k.state) makeRecords(k, state);
-  k.made[k.attrAt] = uint8_t((Italic ? 1 : 0) | (c.bold ? 2 : 0));
+  const uint8_t attr = uint8_t((Italic ? 1 : 0) | (c.bold ? 2 : 0));
   // The records go out as one block, as a record writer would write them: an
-  // open Unicode run closed first. Most take a fixed copy.
+  // open Unicode run closed first. Most take a fixed copy, the attribute byte
+  // set in the copy after it (a copy read over a byte just stored waits for it).
   if (UnicodeStart) StopUnicode();
   constexpr size_t kShort = 96;
   if (k.madeLength <= kShort && VdOutFits(long(kShort))) {
-    memcpy(OutBuf + OWrite, k.made, kShort);  // the bytes past the records are the next ones' to cover
+    uint8_t* out = OutBuf + OWrite;
+    memcpy(out, k.made, kShort);  // the bytes past the records are the next ones' to cover
+    out[k.attrAt] = attr;
     OWrite += long(k.madeLength);
   } else {
+    k.made[k.attrAt] = attr;
     PutOutBytes(k.made, k.madeLength);
   }
   // The attribute states, as the attribute writers would set them.

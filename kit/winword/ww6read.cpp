@@ -345,18 +345,32 @@ class RunTable {
     for (Slot& s : slots_)
       if (s.holds(fc)) cur_ = &s;
     if (!cur_) {
-      auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
-                                 [](int64_t v, const Page& pg) { return v < pg.from; });
-      if (it == pages_.begin()) return false;
+      // The last page that starts at or before fc: mostly the one after the
+      // page read last, as the walk goes on in text order.
+      size_t q = next_;
+      if (!(q < pages_.size() && pages_[q].from <= fc && (q + 1 == pages_.size() || pages_[q + 1].from > fc))) {
+        auto it = std::upper_bound(pages_.begin(), pages_.end(), fc,
+                                   [](int64_t v, const Page& pg) { return v < pg.from; });
+        if (it == pages_.begin()) return false;
+        q = size_t(it - pages_.begin()) - 1;
+      }
+      next_ = q + 1;
       cur_ = &slots_[0];
       for (Slot& s : slots_)
         if (s.used < cur_->used) cur_ = &s;
-      cur_->page = size_t(it - pages_.begin()) - 1;
-      cur_->lo = pages_[cur_->page].from;
-      cur_->hi = it == pages_.end() ? INT64_MAX : int64_t(it->from);
+      cur_->page = q;
+      cur_->lo = pages_[q].from;
+      cur_->hi = q + 1 == pages_.size() ? INT64_MAX : int64_t(pages_[q + 1].from);
       cur_->runs.clear();
       pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
       cur_->hint = 0;
+      // The walk comes to the next page after this one's runs: its bytes are
+      // asked for now, to be at hand by then.
+      if (cur_->page + 1 < pages_.size()) {
+        const int64_t next = pages_[cur_->page + 1].pn * 512;
+        if (Within(next, 512))
+          for (int line = 0; line < 512; line += 64) __builtin_prefetch(gDoc.data() + next + line);
+      }
     }
     cur_->used = ++clock_;
     return true;
@@ -366,6 +380,7 @@ class RunTable {
   Slot slots_[4];
   Slot* cur_ = nullptr;
   uint64_t clock_ = 0;
+  size_t next_ = 0;  // the page after the one read last
   size_t hint_ = 0;
   bool whole_ = false;
   std::vector<Run> all_;
@@ -461,6 +476,21 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
   const int64_t n = std::min<int64_t>(x[0], page + 511 - (r->at + 1));
   if (n <= 0) return true;
   if (n >= int64_t(sizeof key.word)) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Where the key's 16 bytes lie in the page, its words are loaded whole and
+    // cut to the length byte and the n bytes after it (words read back from
+    // bytes stored one by one wait for the stores).
+    if (r->at + int64_t(sizeof key.word) <= page + 512) {
+      uint64_t w[2];
+      memcpy(w, x, sizeof w);
+      const unsigned bits = 8 * unsigned(n + 1);  // 16 to 128
+      if (bits < 64) w[0] &= (uint64_t(1) << bits) - 1;
+      w[1] = bits <= 64 ? 0 : bits < 128 ? w[1] & ((uint64_t(1) << (bits - 64)) - 1) : w[1];
+      key.word[0] = (w[0] & ~uint64_t(0xFF)) | uint64_t(n);
+      key.word[1] = w[1];
+      return true;
+    }
+  }
   uint8_t bytes[sizeof key.word] = {};
   bytes[0] = uint8_t(n);
   memcpy(bytes + 1, x + 1, size_t(n));  // n bytes after the length lie in the page
@@ -962,6 +992,7 @@ struct Walk {
   int64_t paraEnd = -1, chpEnd = -1;
   Pap pap;
   Chp chp;
+  bool plainChp = true;   // PlainChp(chp), kept with it
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
   size_t sec = 0;         // the first section boundary at or after the walk's position
 };
@@ -1003,6 +1034,7 @@ void runStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
   w.chp = look.chp;
+  w.plainChp = look.plain;
   WriteChpLook(look);
 }
 
@@ -1201,7 +1233,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
   bool symbolic = Generation == Gen::Word6 && FontAt(CurFont).symbol;
   // Plain text goes out a span at a time: printable bytes, and blanks while the
   // line has room (the text range was checked against the stream before the walk).
-  bool plain = !symbolic && !w.chp.caps && !w.chp.special && !(w.chp.hidden && w.chp.ico == 5) && !UnicodeOn;
+  bool plain = w.plainChp && !symbolic && !UnicodeOn;
   const uint8_t* text = gDoc.data() + D.fcMin;
   for (; cp < stop && !ErrType; cp++) {
     fc = D.fcMin + cp;
@@ -1320,7 +1352,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
           cp++;
           int64_t f = D.fcMin + cp;
           if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
-          if (f >= w.chpEnd && cp < w.end) chpAt(f, w.pap, &w.chpEnd, w.chp), WriteChp(w.chp, false);
+          if (f >= w.chpEnd && cp < w.end)
+            chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp, false);
         }
         return cp + 1;
       case 0x97: PutChar(12); break;
