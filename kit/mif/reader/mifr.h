@@ -313,6 +313,12 @@ long SkipRestInBuffer(long i);
 // ProcessEndCommand take it when it comes next in the buffer; false, only blanks
 // taken, otherwise.
 bool EndInBuffer();
+// A statement of one quoted name, `head` then the name and "'>" (head from its
+// '<' to the opening quote, the name a plain run), lying whole in the buffer at
+// the read position: read as WalkGroup and GetName read it, take called with the
+// name in NameBuf as the statement's handler is after its GetName, and its end
+// taken. False, nothing taken but blanks, for any other.
+bool QuotedStatementInBuffer(std::string_view head, Proc take);
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);
