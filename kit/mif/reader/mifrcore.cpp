@@ -528,6 +528,12 @@ template <bool hashed>
 
 bool EndInBuffer() { return endInBuffer() != 0; }
 
+void WalkInstalled() {
+  const unsigned level = CommandLevel;
+  if (Earlier || level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
+  WalkGroup(CommandNames[level], ProcFuncs[level], nullptr, 0);
+}
+
 bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
