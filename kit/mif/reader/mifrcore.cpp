@@ -1194,6 +1194,9 @@ int readBody() {
   }
   while (ErrType == 0) {
     FrameProcessor();
+    // The statements that follow at the level reached, by the group walk while
+    // they lie in the buffer.
+    WalkInstalled();
     if (!Done) continue;
     if (mastersDone) break;
     ProcBodyPage();

@@ -1312,6 +1312,7 @@ void ProcPAFrame() {
 void ScanAFrames() {
   Install(AFrameCommands, AFrameProcs, nullptr);
   FntCurr = FntDefault;
+  WalkInstalled();
 }
 
 void ProcTextRect() {
@@ -1322,6 +1323,7 @@ void ProcTextRect() {
   if (!inFrame) marginsPending = false;
   skipTRect = false;
   Angle = 0;
+  WalkInstalled();
 }
 
 void ProcTextLine() {
