@@ -1192,11 +1192,12 @@ int readBody() {
     DefineStartFormats();
     Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
   }
+  // The statements that follow at the level reached, by the group walk while
+  // they lie in the buffer (this generation's tables only).
+  const bool walk = !Earlier;
   while (ErrType == 0) {
     FrameProcessor();
-    // The statements that follow at the level reached, by the group walk while
-    // they lie in the buffer.
-    WalkInstalled();
+    if (walk) WalkInstalled();
     if (!Done) continue;
     if (mastersDone) break;
     ProcBodyPage();
