@@ -34,6 +34,14 @@ Listing listFixture(const std::string& name) { return listDoc(readFile(std::stri
 
 const std::string kHead = "<MIFFile 5.00>\n";
 
+// The document through fromfr5 alone: its status, then its stream.
+std::string streamOf(const std::string& doc) {
+  ScratchDir d;
+  writeFile(d.file("in.mif"), doc);
+  KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+  return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+}
+
 // A body page with one text rectangle (ID 1, 6.5 by 9 inches) and a flow that
 // fills it with the given paragraphs.
 std::string onePage(const std::string& paras, const std::string& before = "") {
@@ -502,12 +510,7 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
       " <TextRect <ID 8> <ShapeRect 1\" 2\" 6.5\" 0.4\">> <Rectangle <ShapeRect 1\" 8\" 1\" 1\">>>\n"
       "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 9> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
       "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 10> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
-  auto stream = [&](size_t pad) {
-    ScratchDir d;
-    writeFile(d.file("in.mif"), before + "#" + std::string(pad, 'x') + "\n" + flow);
-    KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
-    return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
-  };
+  auto stream = [&](size_t pad) { return streamOf(before + "#" + std::string(pad, 'x') + "\n" + flow); };
   const std::string plain = stream(0);
   for (const char* text : {"Title", "after", "tags", "para level rect", "page two", "no comment", "nested unknown"})
     ASSERT_NE(plain.find(text), std::string::npos) << text;
@@ -544,12 +547,7 @@ TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
       " <Para <ParaLine <TextRectID 8> <String `second rectangle'>>>\n"
       ">\n";
   const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n";
-  auto stream = [&](size_t pad) {
-    ScratchDir d;
-    writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + frames + pages);
-    KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
-    return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
-  };
+  auto stream = [&](size_t pad) { return streamOf(head + "#" + std::string(pad, 'x') + "\n" + frames + pages); };
   const std::string plain = stream(0);
   for (const char* text : {"label", "after", "second rectangle", "A note."})
     ASSERT_NE(plain.find(text), std::string::npos) << text;
@@ -563,29 +561,25 @@ TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
 // and inside it, to a format and back to the paragraph's font.
 TEST(Fromfr5, FontChangeReadInOneStepAsWrittenOtherwise) {
   auto stream = [](const std::string& emphasis, const std::string& back) {
-    ScratchDir d;
-    const std::string doc = onePage("<Para <PgfTag `Body'> <ParaLine " + emphasis + " <String `start'> " + back +
-                                        " <String `plain'> " + emphasis + " <String `inside'>>>\n"
-                                        "<Para <PgfTag `Body'> <ParaLine <String `next'> " + back + emphasis +
-                                        " <String `twice'> " + back + ">>\n",
-                                    "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'>"
-                                    " <FSize 11 pt>>>>\n<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>"
-                                    " <FSize 9 pt>> <Font <FTag `Code'> <FFamily `Courier'>>>\n");
-    writeFile(d.file("in.mif"), doc);
-    KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
-    return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+    const std::string catalogs =
+        "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
+        "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'> <FSize 9 pt>> <Font <FTag `Code'>"
+        " <FFamily `Courier'>>>\n";
+    return streamOf(onePage("<Para <PgfTag `Body'> <ParaLine " + emphasis + " <String `start'> " + back +
+                                " <String `plain'> " + emphasis + " <String `inside'>>>\n"
+                                "<Para <PgfTag `Body'> <ParaLine <String `next'> " + back + emphasis +
+                                " <String `twice'> " + back + ">>\n",
+                            catalogs));
   };
   const std::string oneStep = stream("<Font <FTag `Emphasis'>>", "<Font <FTag `'>>");
   ASSERT_NE(oneStep.find("twice"), std::string::npos);
-  const struct {
-    const char* emphasis;
-    const char* back;
-  } kOtherwise[] = {
+  // Each: the change to the format, then the change back.
+  const std::pair<const char*, const char*> kOtherwise[] = {
       {"<Font <FTag `Emphasis'> >", "<Font <FTag `'> >"},
       {"<Font\n <FTag Emphasis>>", "<Font <FTag `'>\n>"},
       {"<Font <FTag `Emphasis'>\t>", "<Font\t<FTag `'>>"},
   };
-  for (const auto& c : kOtherwise) EXPECT_EQ(stream(c.emphasis, c.back), oneStep) << c.emphasis;
+  for (const auto& [emphasis, back] : kOtherwise) EXPECT_EQ(stream(emphasis, back), oneStep) << emphasis;
   // A change to another format reads differently: the test tells them apart.
   EXPECT_NE(stream("<Font <FTag `Code'>>", "<Font <FTag `'>>"), oneStep);
 }
