@@ -313,6 +313,16 @@ long SkipRestInBuffer(long i);
 // ProcessEndCommand take it when it comes next in the buffer; false, only blanks
 // taken, otherwise.
 bool EndInBuffer();
+// A statement of one quoted name, `head` then the name and "'>" (head from its
+// '<' to the opening quote, the name a plain run), lying whole in the buffer at
+// the read position: read as WalkGroup and GetName read it, take called with the
+// name in NameBuf as the statement's handler is after its GetName, and its end
+// taken. False, nothing taken but blanks, for any other.
+bool QuotedStatementInBuffer(std::string_view head, Proc take);
+// For a handler that has installed its statement's table, as its last step: the
+// statements that follow in the buffer read by WalkGroup with that table, as the
+// top loop would read them (this generation's tables only).
+void WalkInstalled();
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
 int CheckName(const char* const* list);

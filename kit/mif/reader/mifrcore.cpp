@@ -528,6 +528,40 @@ template <bool hashed>
 
 bool EndInBuffer() { return endInBuffer() != 0; }
 
+void WalkInstalled() {
+  const unsigned level = CommandLevel;
+  if (Earlier || level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
+  WalkGroup(CommandNames[level], ProcFuncs[level], nullptr, 0);
+}
+
+bool QuotedStatementInBuffer(std::string_view head, Proc take) {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && white(b[i])) ++i;
+  IRead = i;
+  const long from = i + long(head.size());
+  if (from >= limit || memcmp(b + i, head.data(), head.size()) != 0) return false;
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const long end = from + long(run);
+  const int most = Earlier ? kEarlierNameMax : kNameMax;
+  if (run > size_t(most) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
+  const int n = int(run);
+  if (n <= 16 && from + 16 <= kVdBufSize)
+    memcpy(NameBuf, b + from, 16);
+  else
+    memcpy(NameBuf, b + from, size_t(n));
+  NameBuf[n] = 0;
+  gNameLength = size_t(n);
+  StartCommandPos = Bcount + i + 1;
+  IRead = end + 1;
+  ++CommandLevel;
+  take();
+  endInBuffer();
+  return true;
+}
+
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
@@ -1158,8 +1192,12 @@ int readBody() {
     DefineStartFormats();
     Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
   }
+  // The statements that follow at the level reached, by the group walk while
+  // they lie in the buffer (this generation's tables only).
+  const bool walk = !Earlier;
   while (ErrType == 0) {
     FrameProcessor();
+    if (walk) WalkInstalled();
     if (!Done) continue;
     if (mastersDone) break;
     ProcBodyPage();

@@ -216,9 +216,8 @@ void ProcFPlatform() {
   FntCurr.platform = NameBuf[0] == 'W' ? 1 : 0;
 }
 
-void ProcFTag() {
-  if (Earlier) return EarlierFTag();
-  GetName();
+// A font's tag, read into NameBuf.
+void fontTag() {
   if (NameBuf[0]) {
     FontEl* cat = inFntCat ? nullptr : RetrieveFont(NameBuf);
     // A format found gives the font its whole tag below.
@@ -260,6 +259,12 @@ void ProcFTag() {
   } else {
     prevChFmt[0] = 0;
   }
+}
+
+void ProcFTag() {
+  if (Earlier) return EarlierFTag();
+  GetName();
+  fontTag();
 }
 
 void skipValue() { SkipCommand(); }
@@ -725,6 +730,8 @@ void ProcFnt() {
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
   Install(FntCommands, FntProcs, ProcEndFnt);
+  // Most changes name their format alone.
+  QuotedStatementInBuffer("<FTag `", fontTag);
   static constexpr QuickName kFontNames[] = {quickName(FntCommands, "FTag")};
   WalkGroup(FntCommands, FntProcs, kFontNames);
 }

@@ -697,7 +697,10 @@ const Proc AFrameSProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, 
                              skipIt, GetUnits, skipIt, skipIt};
 
 void ScanFrame() { Install(SFrameCommands, SFrameProcs, nullptr); }
-void ScanGraph() { Install(SGraphCommands, SGraphProcs, nullptr); }
+void ScanGraph() {
+  Install(SGraphCommands, SGraphProcs, nullptr);
+  WalkInstalled();
+}
 void ScanTLine() { SkipCommand(); }
 
 int gScanUnits = 0;
@@ -734,6 +737,7 @@ void ScanAFrame() {
   FrameCurr.pageType = curPageType;
   FrameCurr.font = FntCurr;
   ObjectID = 0;
+  WalkInstalled();
 }
 
 }  // namespace
@@ -1213,7 +1217,9 @@ void DropStartingFrame() {
   Units = gFrameSavedUnits[k < kFrameDepth + 2 ? k : 0];
 }
 
-void ProcFrame() {
+namespace {
+// A frame's start; its statements are read by the caller.
+void openFrame() {
   writePendingStart();
   if (FrameDepth >= kFrameDepth) {
     ScanFrame();
@@ -1230,6 +1236,12 @@ void ProcFrame() {
   FrameCurr.pen = FrameCurr.penWidth = FrameCurr.fill = 0;
   FrameCurr.lineStyle = 0;
   FrameCurr.color[0] = 0;
+}
+}  // namespace
+
+void ProcFrame() {
+  openFrame();
+  WalkInstalled();
 }
 
 void ProcBFrame() {
@@ -1293,13 +1305,14 @@ void ProcPAFrame() {
   FrameLeft = FrameTop = 0;
   Iseek(rec.position);
   Done = 0;
-  ProcFrame();
+  openFrame();
   if (inHypText) EndHyperText();
 }
 
 void ScanAFrames() {
   Install(AFrameCommands, AFrameProcs, nullptr);
   FntCurr = FntDefault;
+  WalkInstalled();
 }
 
 void ProcTextRect() {
@@ -1310,6 +1323,7 @@ void ProcTextRect() {
   if (!inFrame) marginsPending = false;
   skipTRect = false;
   Angle = 0;
+  WalkInstalled();
 }
 
 void ProcTextLine() {
@@ -1334,6 +1348,7 @@ void startObject(const char* const* names, const Proc* procs, Proc end, bool str
   writePendingStart();
   if (straight) Angle = 0;
   Install(names, procs, end);
+  WalkInstalled();
 }
 }  // namespace
 
@@ -1351,6 +1366,7 @@ void startPoly(Proc start, Proc end) {
   gTurning = false;
   ArrowBaseNeeded = false;
   croppingObj = false;
+  WalkInstalled();
 }
 void ProcPolygon() { startPoly(ProcStartPolygon, ProcEndPolygon); }
 void ProcPolyLine() { startPoly(ProcStartPolyLine, ProcEndPolyLine); }

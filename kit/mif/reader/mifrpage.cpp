@@ -604,7 +604,10 @@ void ScanPara() {
 
 const char* const SFNParaCommands[] = {"Pgf", "PgfTag", "Units", nullptr};
 const Proc SFNParaProcs[] = {ProcPgf, ProcPName, GetUnits};
-void ScanFNPara() { Install(SFNParaCommands, SFNParaProcs, nullptr); }
+void ScanFNPara() {
+  Install(SFNParaCommands, SFNParaProcs, nullptr);
+  WalkInstalled();
+}
 void ScanFNID() {
   gNote.id = GetInt();
   if (!ftNoteLL) ftNoteLL = _LList();
@@ -635,10 +638,14 @@ void ScanFNote() {
   gNote.position = Itell();
   gNoteData.pgf = PgfCurr;
   gNoteData.font = FntCurr;
+  WalkInstalled();
 }
 const char* const SNotesCommands[] = {"FNote", nullptr};
 const Proc SNotesProcs[] = {ScanFNote};
-void ScanNotes() { Install(SNotesCommands, SNotesProcs, nullptr); }
+void ScanNotes() {
+  Install(SNotesCommands, SNotesProcs, nullptr);
+  WalkInstalled();
+}
 
 const char* const ShPlaceList[] = {"Left", "Right", "Inside", "Outside", nullptr};
 void ScanTFSideheads() { gFlowSideheads = GetYesNo(); }
@@ -1360,6 +1367,7 @@ void ProcPage() {
   gPageTagNumber = 0;
   gOrientation = 0;
   FrameLeft = FrameTop = 0;
+  WalkInstalled();
 }
 
 void ScanTRect() {
@@ -1375,6 +1383,7 @@ void ScanTRect() {
   gTRect.pageType = curPageType;
   gTRect.pageTag = gPageTagNumber;
   Install(TRectSCommands, TRectSProcs, ScanEndTRect);
+  WalkInstalled();
 }
 
 void ScanTFlow() {
@@ -1383,6 +1392,7 @@ void ScanTFlow() {
   gParaPos = 0;
   gOpenSeg = nullptr;
   gFlowSideheads = gFlowShPlace = gFlowShWidth = gFlowShGap = 0;
+  WalkInstalled();
 }
 
 void ProcBodyPage() {

@@ -34,6 +34,14 @@ Listing listFixture(const std::string& name) { return listDoc(readFile(std::stri
 
 const std::string kHead = "<MIFFile 5.00>\n";
 
+// The document through fromfr5 alone: its status, then its stream.
+std::string streamOf(const std::string& doc) {
+  ScratchDir d;
+  writeFile(d.file("in.mif"), doc);
+  KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+  return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+}
+
 // A body page with one text rectangle (ID 1, 6.5 by 9 inches) and a flow that
 // fills it with the given paragraphs.
 std::string onePage(const std::string& paras, const std::string& before = "") {
@@ -502,18 +510,78 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
       " <TextRect <ID 8> <ShapeRect 1\" 2\" 6.5\" 0.4\">> <Rectangle <ShapeRect 1\" 8\" 1\" 1\">>>\n"
       "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 9> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
       "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 10> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
-  auto stream = [&](size_t pad) {
-    ScratchDir d;
-    writeFile(d.file("in.mif"), before + "#" + std::string(pad, 'x') + "\n" + flow);
-    KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
-    return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
-  };
+  auto stream = [&](size_t pad) { return streamOf(before + "#" + std::string(pad, 'x') + "\n" + flow); };
   const std::string plain = stream(0);
   for (const char* text : {"Title", "after", "tags", "para level rect", "page two", "no comment", "nested unknown"})
     ASSERT_NE(plain.find(text), std::string::npos) << text;
   // The first buffer's limit lies some 15 KB in: the flow crosses it step by step.
   const size_t first = 15360 - 1024 - before.size();
   for (size_t pad = first; pad < first + flow.size() + 1024; pad += 23) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
+// Frames with nested frames, groups and objects, a page's rectangles and
+// objects, and notes read alike wherever the buffer's end falls among them.
+TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
+  const std::string frames =
+      "<AFrames\n"
+      " <Frame <ID 1> <Pen 15> <Fill 15> <ShapeRect 0\" 0\" 3\" 2\"> <FrameType Below>\n"
+      "  <Rectangle <GroupID 5> <Pen 0> <Fill 7> <ShapeRect 0.1\" 0.1\" 1\" 0.5\">>\n"
+      "  <Ellipse <GroupID 5> <Pen 0> <ShapeRect 1.2\" 0.1\" 0.5\" 0.5\">> <Group <ID 5>>\n"
+      "  <Frame <ID 2> <ShapeRect 0.5\" 0.5\" 2\" 1\"> # comment\n"
+      "   <PolyLine <Pen 0> <HeadCap ArrowHead> <NumPoints 3> <Point 0.1\" 0.9\"> <Point 1.5\" 0.7\">"
+      " <Point 1.9\" 0.9\">>\n"
+      "   <Arc <ArcRect 0.1\" 0.1\" 1\" 1\"> <ArcTheta 0> <ArcDTheta 90>>\n"
+      "   <Frame <ID 3> <ShapeRect 0\" 0\" 1\" 0.5\"> <Polygon <NumPoints 3> <Point 0\" 0\"> <Point 1\" 0\">"
+      " <Point 0.5\" 0.5\">> <LongUnknownStatementName `x'>>>\n"
+      "  <TextLine <TLOrigin 0.2\" 1.8\"> <Font <FTag `'> <FSize 9 pt>> <String `label'>>\n"
+      " >\n"
+      ">\n";
+  const std::string pages =
+      "<Page <PageType BodyPage> <PageNum `1'> <PageSize 8.5\" 11\">\n"
+      " <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 4\">> <TextRect <ID 8> <ShapeRect 1\" 5.5\" 6.5\" 4\">>\n"
+      " <Rectangle <Pen 0> <ShapeRect 1\" 10\" 6.5\" 0.2\">> <Frame <ID 9> <ShapeRect 7\" 1\" 1\" 1\">"
+      " <Ellipse <ShapeRect 0\" 0\" 1\" 1\">>>>\n"
+      "<TextFlow\n"
+      " <Notes <FNote <ID 3> <Para <PgfTag `Body'> <ParaLine <String `A note.'>>>>>\n"
+      " <Para <ParaLine <TextRectID 7> <String `before '> <AFrame 1> <String `after'> <FNote 3>>>\n"
+      " <Para <ParaLine <TextRectID 8> <String `second rectangle'>>>\n"
+      ">\n";
+  const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n";
+  auto stream = [&](size_t pad) { return streamOf(head + "#" + std::string(pad, 'x') + "\n" + frames + pages); };
+  const std::string plain = stream(0);
+  for (const char* text : {"label", "after", "second rectangle", "A note."})
+    ASSERT_NE(plain.find(text), std::string::npos) << text;
+  const std::string body = frames + pages;
+  const size_t first = 15360 - 1024 - head.size();
+  for (size_t pad = first; pad < first + body.size() + 1024; pad += 19) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
+// A font change naming its format alone is read in one step: it gives the
+// stream that the same change written otherwise gives, at a paragraph's start
+// and inside it, to a format and back to the paragraph's font.
+TEST(Fromfr5, FontChangeReadInOneStepAsWrittenOtherwise) {
+  auto stream = [](const std::string& emphasis, const std::string& back) {
+    const std::string catalogs =
+        "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
+        "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'> <FSize 9 pt>> <Font <FTag `Code'>"
+        " <FFamily `Courier'>>>\n";
+    return streamOf(onePage("<Para <PgfTag `Body'> <ParaLine " + emphasis + " <String `start'> " + back +
+                                " <String `plain'> " + emphasis + " <String `inside'>>>\n"
+                                "<Para <PgfTag `Body'> <ParaLine <String `next'> " + back + emphasis +
+                                " <String `twice'> " + back + ">>\n",
+                            catalogs));
+  };
+  const std::string oneStep = stream("<Font <FTag `Emphasis'>>", "<Font <FTag `'>>");
+  ASSERT_NE(oneStep.find("twice"), std::string::npos);
+  // Each: the change to the format, then the change back.
+  const std::pair<const char*, const char*> kOtherwise[] = {
+      {"<Font <FTag `Emphasis'> >", "<Font <FTag `'> >"},
+      {"<Font\n <FTag Emphasis>>", "<Font <FTag `'>\n>"},
+      {"<Font <FTag `Emphasis'>\t>", "<Font\t<FTag `'>>"},
+  };
+  for (const auto& [emphasis, back] : kOtherwise) EXPECT_EQ(stream(emphasis, back), oneStep) << emphasis;
+  // A change to another format reads differently: the test tells them apart.
+  EXPECT_NE(stream("<Font <FTag `Code'>>", "<Font <FTag `'>>"), oneStep);
 }
 
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
