@@ -568,64 +568,93 @@ void ProcTblCat() {
 namespace {
 
 // A row as the scan saw it: where it starts (after its '<') and ends (after its
-// '>'), its part, its largest CellRows, and where each of its cells starts.
+// '>'), its part, its largest CellRows, and where its cells' starts lie in
+// gCells. The rows of all tables lie in one list and their cells in another,
+// each table's and each row's in one stretch, so that the scan makes no list of
+// its own for each table or row.
 struct RowInfo {
   long position, end;
   int part;
   int32_t straddle;
-  std::vector<long> cells;
+  size_t firstCell, cellCount;
 };
 struct TableRec {
   int32_t id;
   long position;
-  std::vector<RowInfo> rows;
+  size_t firstRow, rowCount;
 };
 std::vector<TableRec> gTables;
+std::vector<RowInfo> gRows;
+std::vector<long> gCells;
 std::unordered_map<int32_t, size_t> gTableAt;  // the first table of an ID, by its place
 TableRec gScan;
 int gScanPart = 0;
 
+RowInfo& rowOf(const TableRec& t, size_t row) { return gRows[t.firstRow + row]; }
+long cellOf(const RowInfo& r, size_t col) { return gCells[r.firstCell + col]; }
+// The row the scan reads now, nullptr before the table's first.
+RowInfo* scanRow() { return gScan.rowCount ? &rowOf(gScan, gScan.rowCount - 1) : nullptr; }
+
 void ScanTblID() { gScan.id = GetInt(); }
 void ScanCellRows() {
   int32_t v = GetInt();
-  if (!gScan.rows.empty() && v > gScan.rows.back().straddle) gScan.rows.back().straddle = v;
+  if (RowInfo* r = scanRow(); r && v > r->straddle) r->straddle = v;
 }
 const char* const TblSCellCommands[] = {"CellRows", nullptr};
 const Proc TblSCellProcs[] = {ScanCellRows};
+constexpr QuickName kSCellNames[] = {quickName(TblSCellCommands, "CellRows")};
 void ScanTblCell() {
   Install(TblSCellCommands, TblSCellProcs, nullptr);
-  if (!gScan.rows.empty()) gScan.rows.back().cells.push_back(StartCommandPos);
+  if (RowInfo* r = scanRow()) {
+    gCells.push_back(StartCommandPos);
+    ++r->cellCount;
+  }
+  if (Earlier) return;
+  // Most cells hold no CellRows: read over at once.
+  if (SkipGroupInBuffer(TblSCellCommands, TblSCellProcs, nullptr, kSCellNames) >= 0) return;
+  WalkGroup(TblSCellCommands, TblSCellProcs, kSCellNames);
 }
 const char* const TblSRowCommands[] = {"Cell", nullptr};
 const Proc TblSRowProcs[] = {ScanTblCell};
+constexpr QuickName kSRowNames[] = {quickName(TblSRowCommands, "Cell")};
 void ScanEndTblRow() {
-  if (!gScan.rows.empty()) gScan.rows.back().end = Itell();
+  if (RowInfo* r = scanRow()) r->end = Itell();
 }
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
-  gScan.rows.push_back({StartCommandPos, -1, gScanPart, 0, {}});
-  gScan.rows.back().cells.reserve(4);  // most rows have a few cells
+  gRows.push_back({StartCommandPos, -1, gScanPart, 0, gCells.size(), 0});
+  ++gScan.rowCount;
+  if (!Earlier) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
+constexpr QuickName kSPartNames[] = {quickName(TblPartCommandsS, "Row")};
 void ScanTblPart() {
   Install(TblPartCommandsS, TblSPartProcs, nullptr);
   ++gScanPart;
+  if (!Earlier) WalkGroup(TblPartCommandsS, TblSPartProcs, kSPartNames);
 }
 const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
+constexpr QuickName kSTblNames[] = {quickName(TblSCommands, "TblID"), quickName(TblSCommands, "TblBody"),
+                                    quickName(TblSCommands, "TblH"), quickName(TblSCommands, "TblF")};
 
 void ScanEndTbl() {
   // The next table's scan starts from an empty record.
   if (gScan.id == 0) return;
   gTableAt.emplace(gScan.id, gTables.size());
-  gTables.push_back(std::move(gScan));
+  gTables.push_back(gScan);
+  gScan.rowCount = 0;  // its rows are the table's now
 }
 void ScanTbl() {
   Install(TblSCommands, TblSProcs, ScanEndTbl);
-  gScan = TableRec{};
-  gScan.position = Itell();
+  // The rows of a table the scan left unfinished or without an ID are dropped.
+  const size_t kept = gTables.empty() ? 0 : gTables.back().firstRow + gTables.back().rowCount;
+  gCells.resize(kept < gRows.size() ? gRows[kept].firstCell : gCells.size());
+  gRows.resize(kept);
+  gScan = TableRec{0, Itell(), kept, 0};
   gScanPart = 0;
+  if (!Earlier) WalkGroup(TblSCommands, TblSProcs, kSTblNames);
 }
 const char* const TblsCommands[] = {"Tbl", nullptr};
 const Proc TblsProcs[] = {ScanTbl};
@@ -996,8 +1025,8 @@ static_assert(sizeof CellProcs / sizeof CellProcs[0] == sizeof CellCommands / si
 // Reads the cell of this column in the given row as a segment of the cell
 // being ended; false when that row has no such cell.
 bool readAheadCell(int row) {
-  const std::vector<RowInfo>& rows = gTbl.rec->rows;
-  if (size_t(currentCol) >= rows[size_t(row)].cells.size()) return false;
+  const RowInfo& info = rowOf(*gTbl.rec, size_t(row));
+  if (size_t(currentCol) >= info.cellCount) return false;
   furthestRow = row > furthestRow ? row : furthestRow;
   unsigned level = CommandLevel;
   const char* const* names[3];
@@ -1010,7 +1039,7 @@ bool readAheadCell(int row) {
   }
   CommandLevel = level - 1;  // the row's level, where its cells are statements
   readingAhead = true;
-  Iseek(rows[size_t(row)].cells[size_t(currentCol)] - 1);
+  Iseek(cellOf(info, size_t(currentCol)) - 1);
   Done = 0;
   while (!Done && ErrType == 0 && CommandLevel >= level - 1 && CommandLevel < kLevels) FrameProcessor();
   readingAhead = false;
@@ -1030,17 +1059,18 @@ void collectStraddledCells() {
   if (!gTbl.rec || rowIndex < 0 || rowStrad <= 1 || CommandLevel + 3 > kLevels || CommandLevel < 1) return;
   int32_t m = cellRowsGiven && cellVstrad > 0 ? cellVstrad : 1;
   if (rowStrad - m <= 0) return;
-  const std::vector<RowInfo>& rows = gTbl.rec->rows;
+  const TableRec& t = *gTbl.rec;
+  const int part = rowOf(t, size_t(rowIndex)).part;
   long back = Itell();
   for (int32_t k = m; k < rowStrad && ErrType == 0; ++k) {
     size_t row = size_t(rowIndex) + size_t(k);
-    if (row >= rows.size() || rows[row].part != rows[size_t(rowIndex)].part) break;
+    if (row >= t.rowCount || rowOf(t, row).part != part) break;
     readAheadCell(int(row));
   }
   // Rows the cell covers itself are consumed as well.
   for (int32_t k = 1; k < m && k < rowStrad; ++k) {
     size_t row = size_t(rowIndex) + size_t(k);
-    if (row < rows.size() && rows[row].part == rows[size_t(rowIndex)].part && int(row) > furthestRow)
+    if (row < t.rowCount && rowOf(t, row).part == part && int(row) > furthestRow)
       furthestRow = int(row);
   }
   Iseek(back);
@@ -1156,8 +1186,8 @@ void ProcEndTblRow() {
   }
   PutBControl(TBLROW, 0);
   // The rows whose cells went into this one are not read again.
-  if (gTbl.rec && furthestRow > rowIndex && gTbl.rec->rows[size_t(furthestRow)].end > Itell()) {
-    Iseek(gTbl.rec->rows[size_t(furthestRow)].end);
+  if (gTbl.rec && furthestRow > rowIndex && rowOf(*gTbl.rec, size_t(furthestRow)).end > Itell()) {
+    Iseek(rowOf(*gTbl.rec, size_t(furthestRow)).end);
     Done = 0;
   }
   straddleOn = false;
@@ -1182,10 +1212,10 @@ void ProcTblRow() {
   rowStrad = 0;
   rowIndex = furthestRow = -1;
   if (gTbl.rec)
-    for (size_t i = 0; i < gTbl.rec->rows.size(); ++i)
-      if (gTbl.rec->rows[i].position == StartCommandPos) {
+    for (size_t i = 0; i < gTbl.rec->rowCount; ++i)
+      if (const RowInfo& row = rowOf(*gTbl.rec, i); row.position == StartCommandPos) {
         rowIndex = int(i);
-        rowStrad = gTbl.rec->rows[i].straddle;
+        rowStrad = row.straddle;
         break;
       }
   Install(RowCommands, RowProcs, ProcEndTblRow);
@@ -1345,6 +1375,9 @@ void FreeTableGlobals() {
   memset(&TblRCurr, 0, sizeof TblRCurr);
   gFormats.clear();
   gTables.clear();
+  gRows.clear();
+  gCells.clear();
+  gScan = TableRec{};
   gTableAt.clear();
   tblHasFmt = inTblFmt = InTblCat = inFmtOverride = false;
   InTable = TableStarted = InTblCell = InHF = false;
