@@ -695,7 +695,12 @@ int32_t CellFill = -1;
 uint32_t CellColor = 0;
 bool CellFilled = false, CellColored = false;
 bool firstBodyRow = false;  // the first body row after a heading
-RuleRec prevBotRul[kRuleCols], prevRightRul, prevRRPend, prevBRPend, gNoRule;
+RuleRec prevRightRul, prevRRPend, prevBRPend, gNoRule;
+// The bottom rule memory by column. Setting every column at once (at each
+// table, its top and its separator) sets only the rule they all take and a new
+// round: a column takes that rule when it is next looked at.
+RuleRec prevBotRul[kRuleCols], gBotAll;
+unsigned gBotRound = 0, gBotRoundOf[kRuleCols];
 
 const RuleRec& ruleAt(int32_t i) {
   if (i >= 0 && size_t(i) < tblRules.size()) return tblRules[size_t(i)];
@@ -704,13 +709,24 @@ const RuleRec& ruleAt(int32_t i) {
 // The rule memory of a column; the spare record beyond the memory's columns.
 RuleRec& botRule(int col) {
   static RuleRec spare;
-  if (col >= 0 && col < kRuleCols) return prevBotRul[col];
+  if (col >= 0 && col < kRuleCols) {
+    if (gBotRoundOf[col] != gBotRound) {
+      gBotRoundOf[col] = gBotRound;
+      prevBotRul[col] = gBotAll;
+    }
+    return prevBotRul[col];
+  }
   MakeRuleTransparent(spare);
   return spare;
 }
-void setAllBot(int32_t ruling) {
-  for (RuleRec& r : prevBotRul) r = ruleAt(ruling);
+void setAllBotTo(const RuleRec& r) {
+  gBotAll = r;
+  // A round number coming back to one a column still holds would leave it its
+  // own rule: every column takes the rule now instead.
+  if (++gBotRound == 0)
+    for (int col = 0; col < kRuleCols; ++col) gBotRoundOf[col] = 0, prevBotRul[col] = gBotAll;
 }
+void setAllBot(int32_t ruling) { setAllBotTo(ruleAt(ruling)); }
 
 void putText(const char* text) {
   for (const char* p = text; *p; ++p) PutOutText(static_cast<unsigned char>(*p));
@@ -1012,7 +1028,8 @@ void ProcCellContent() {
   Install(FlowCommands, FlowProcs, ProcEndCellContent);
   // The cell's paragraphs in the buffer, as a row's cells and a cell's statements
   // (the earlier generation's look-up needs the top loop).
-  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, nullptr, 0);
+  static const QuickName kFlowNames[] = {quickName(FlowCommands, "Para")};
+  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, kFlowNames);
 }
 
 const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
@@ -1312,7 +1329,7 @@ void openTable(const TableRec* rec, long textPos) {
   RowCount = 0;
   curColTyp = kBody;
   MakeRuleTransparent(gNoRule);
-  for (RuleRec& r : prevBotRul) MakeRuleTransparent(r);
+  setAllBotTo(gNoRule);
   CheckParaStart();
   gTbl.rec = rec;
   gTbl.textPos = textPos;
