@@ -629,10 +629,85 @@ void ScanTblRow() {
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
 constexpr QuickName kSPartNames[] = {quickName(TblPartCommandsS, "Row")};
+// A part's rows and cells noted in the input buffer as the walks of ScanTblRow
+// and ScanTblCell note them, without their calls, when every statement lies
+// whole in the buffer with a name those walks read there and each CellRows
+// holds a plain count: true with IRead on the part's '>'. False,
+// nothing noted or taken, for any other part.
+bool scanPartInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 4 >= kLevels) return false;
+  const size_t rows = gRows.size(), cells = gCells.size(), count = gScan.rowCount;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  // The statements of one group up to its '>', i left past it; take is given
+  // each one's place in names and where its rest starts, and leaves i past it.
+  auto group = [&](const char* const* names, const QuickName* quick, size_t n, auto&& take) {
+    for (;;) {
+      while (i < limit && IsBlank(b[i])) ++i;
+      if (i >= limit) return false;
+      if (b[i] == '>') {
+        ++i;
+        return true;
+      }
+      int k;
+      long after;
+      // A cell's content, the statement met most, is no statement of the groups'.
+      if (i + 13 <= limit && memcmp(b + i + 1, "CellContent", 11) == 0 && b[i + 12] == ' ') {
+        k = -1;
+        after = i + 12;
+      } else if (!StatementInBuffer(names, quick, n, i, &k, &after)) {
+        return false;
+      }
+      if (!take(k, after)) return false;
+    }
+  };
+  auto skip = [&](long after) { return (i = SkipRestInBuffer(after)) >= 0; };
+  auto cell = [&](int k, long after) {
+    if (k < 0) return skip(after);
+    // CellRows: a plain count of up to six digits, as GetInt reads it.
+    long j = after;
+    while (j < limit && IsBlank(b[j])) ++j;
+    int32_t v = 0;
+    const long digits = j;
+    while (j < limit && j - digits < 6 && b[j] >= '0' && b[j] <= '9') v = v * 10 + (b[j++] - '0');
+    if (j == digits) return false;
+    while (j < limit && IsBlank(b[j])) ++j;
+    if (j >= limit || b[j] != '>') return false;
+    if (v > gRows.back().straddle) gRows.back().straddle = v;
+    i = j + 1;
+    return true;
+  };
+  auto row = [&](int k, long after) {
+    if (k < 0) return skip(after);
+    gCells.push_back(Bcount + i + 1);
+    ++gRows.back().cellCount;
+    i = after;
+    return group(TblSCellCommands, kSCellNames, std::size(kSCellNames), cell);
+  };
+  auto part = [&](int k, long after) {
+    if (k < 0) return skip(after);
+    gRows.push_back({Bcount + i + 1, -1, gScanPart, 0, gCells.size(), 0});
+    ++gScan.rowCount;
+    i = after;
+    if (!group(TblSRowCommands, kSRowNames, std::size(kSRowNames), row)) return false;
+    gRows.back().end = Bcount + i;
+    return true;
+  };
+  if (!group(TblPartCommandsS, kSPartNames, std::size(kSPartNames), part)) {
+    gRows.resize(rows);
+    gCells.resize(cells);
+    gScan.rowCount = count;
+    return false;
+  }
+  IRead = i - 1;  // left for the part's end
+  return true;
+}
+
 void ScanTblPart() {
   Install(TblPartCommandsS, TblSPartProcs, nullptr);
   ++gScanPart;
-  if (!Earlier) WalkGroup(TblPartCommandsS, TblSPartProcs, kSPartNames);
+  if (!Earlier && !scanPartInBuffer()) WalkGroup(TblPartCommandsS, TblSPartProcs, kSPartNames);
 }
 const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
