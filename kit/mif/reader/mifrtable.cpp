@@ -568,64 +568,168 @@ void ProcTblCat() {
 namespace {
 
 // A row as the scan saw it: where it starts (after its '<') and ends (after its
-// '>'), its part, its largest CellRows, and where each of its cells starts.
+// '>'), its part, its largest CellRows, and where its cells' starts lie in
+// gCells. The rows of all tables lie in one list and their cells in another,
+// each table's and each row's in one stretch, so that the scan makes no list of
+// its own for each table or row.
 struct RowInfo {
   long position, end;
   int part;
   int32_t straddle;
-  std::vector<long> cells;
+  size_t firstCell, cellCount;
 };
 struct TableRec {
   int32_t id;
   long position;
-  std::vector<RowInfo> rows;
+  size_t firstRow, rowCount;
 };
 std::vector<TableRec> gTables;
+std::vector<RowInfo> gRows;
+std::vector<long> gCells;
 std::unordered_map<int32_t, size_t> gTableAt;  // the first table of an ID, by its place
 TableRec gScan;
 int gScanPart = 0;
 
+RowInfo& rowOf(const TableRec& t, size_t row) { return gRows[t.firstRow + row]; }
+long cellOf(const RowInfo& r, size_t col) { return gCells[r.firstCell + col]; }
+// The row the scan reads now, nullptr before the table's first.
+RowInfo* scanRow() { return gScan.rowCount ? &rowOf(gScan, gScan.rowCount - 1) : nullptr; }
+
 void ScanTblID() { gScan.id = GetInt(); }
 void ScanCellRows() {
   int32_t v = GetInt();
-  if (!gScan.rows.empty() && v > gScan.rows.back().straddle) gScan.rows.back().straddle = v;
+  if (RowInfo* r = scanRow(); r && v > r->straddle) r->straddle = v;
 }
 const char* const TblSCellCommands[] = {"CellRows", nullptr};
 const Proc TblSCellProcs[] = {ScanCellRows};
+constexpr QuickName kSCellNames[] = {quickName(TblSCellCommands, "CellRows")};
 void ScanTblCell() {
   Install(TblSCellCommands, TblSCellProcs, nullptr);
-  if (!gScan.rows.empty()) gScan.rows.back().cells.push_back(StartCommandPos);
+  if (RowInfo* r = scanRow()) {
+    gCells.push_back(StartCommandPos);
+    ++r->cellCount;
+  }
+  if (Earlier) return;
+  // Most cells hold no CellRows: read over at once.
+  if (SkipGroupInBuffer(TblSCellCommands, TblSCellProcs, nullptr, kSCellNames) >= 0) return;
+  WalkGroup(TblSCellCommands, TblSCellProcs, kSCellNames);
 }
 const char* const TblSRowCommands[] = {"Cell", nullptr};
 const Proc TblSRowProcs[] = {ScanTblCell};
+constexpr QuickName kSRowNames[] = {quickName(TblSRowCommands, "Cell")};
 void ScanEndTblRow() {
-  if (!gScan.rows.empty()) gScan.rows.back().end = Itell();
+  if (RowInfo* r = scanRow()) r->end = Itell();
 }
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
-  gScan.rows.push_back({StartCommandPos, -1, gScanPart, 0, {}});
-  gScan.rows.back().cells.reserve(4);  // most rows have a few cells
+  gRows.push_back({StartCommandPos, -1, gScanPart, 0, gCells.size(), 0});
+  ++gScan.rowCount;
+  if (!Earlier) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
+constexpr QuickName kSPartNames[] = {quickName(TblPartCommandsS, "Row")};
+// A part's rows and cells noted in the input buffer as the walks of ScanTblRow
+// and ScanTblCell note them, without their calls, when every statement lies
+// whole in the buffer with a name those walks read there and each CellRows
+// holds a plain count: true with IRead on the part's '>'. False,
+// nothing noted or taken, for any other part.
+bool scanPartInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 4 >= kLevels) return false;
+  const size_t rows = gRows.size(), cells = gCells.size(), count = gScan.rowCount;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  // The statements of one group up to its '>', i left past it; take is given
+  // each one's place in names and where its rest starts, and leaves i past it.
+  auto group = [&](const char* const* names, const QuickName* quick, size_t n, auto&& take) {
+    for (;;) {
+      while (i < limit && IsBlank(b[i])) ++i;
+      if (i >= limit) return false;
+      if (b[i] == '>') {
+        ++i;
+        return true;
+      }
+      int k;
+      long after;
+      // A cell's content, the statement met most, is no statement of the groups'.
+      if (i + 13 <= limit && memcmp(b + i + 1, "CellContent", 11) == 0 && b[i + 12] == ' ') {
+        k = -1;
+        after = i + 12;
+      } else if (!StatementInBuffer(names, quick, n, i, &k, &after)) {
+        return false;
+      }
+      if (!take(k, after)) return false;
+    }
+  };
+  auto skip = [&](long after) { return (i = SkipRestInBuffer(after)) >= 0; };
+  auto cell = [&](int k, long after) {
+    if (k < 0) return skip(after);
+    // CellRows: a plain count of up to six digits, as GetInt reads it.
+    long j = after;
+    while (j < limit && IsBlank(b[j])) ++j;
+    int32_t v = 0;
+    const long digits = j;
+    while (j < limit && j - digits < 6 && b[j] >= '0' && b[j] <= '9') v = v * 10 + (b[j++] - '0');
+    if (j == digits) return false;
+    while (j < limit && IsBlank(b[j])) ++j;
+    if (j >= limit || b[j] != '>') return false;
+    if (v > gRows.back().straddle) gRows.back().straddle = v;
+    i = j + 1;
+    return true;
+  };
+  auto row = [&](int k, long after) {
+    if (k < 0) return skip(after);
+    gCells.push_back(Bcount + i + 1);
+    ++gRows.back().cellCount;
+    i = after;
+    return group(TblSCellCommands, kSCellNames, std::size(kSCellNames), cell);
+  };
+  auto part = [&](int k, long after) {
+    if (k < 0) return skip(after);
+    gRows.push_back({Bcount + i + 1, -1, gScanPart, 0, gCells.size(), 0});
+    ++gScan.rowCount;
+    i = after;
+    if (!group(TblSRowCommands, kSRowNames, std::size(kSRowNames), row)) return false;
+    gRows.back().end = Bcount + i;
+    return true;
+  };
+  if (!group(TblPartCommandsS, kSPartNames, std::size(kSPartNames), part)) {
+    gRows.resize(rows);
+    gCells.resize(cells);
+    gScan.rowCount = count;
+    return false;
+  }
+  IRead = i - 1;  // left for the part's end
+  return true;
+}
+
 void ScanTblPart() {
   Install(TblPartCommandsS, TblSPartProcs, nullptr);
   ++gScanPart;
+  if (!Earlier && !scanPartInBuffer()) WalkGroup(TblPartCommandsS, TblSPartProcs, kSPartNames);
 }
 const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
+constexpr QuickName kSTblNames[] = {quickName(TblSCommands, "TblID"), quickName(TblSCommands, "TblBody"),
+                                    quickName(TblSCommands, "TblH"), quickName(TblSCommands, "TblF")};
 
 void ScanEndTbl() {
   // The next table's scan starts from an empty record.
   if (gScan.id == 0) return;
   gTableAt.emplace(gScan.id, gTables.size());
-  gTables.push_back(std::move(gScan));
+  gTables.push_back(gScan);
+  gScan.rowCount = 0;  // its rows are the table's now
 }
 void ScanTbl() {
   Install(TblSCommands, TblSProcs, ScanEndTbl);
-  gScan = TableRec{};
-  gScan.position = Itell();
+  // The rows of a table the scan left unfinished or without an ID are dropped.
+  const size_t kept = gTables.empty() ? 0 : gTables.back().firstRow + gTables.back().rowCount;
+  gCells.resize(kept < gRows.size() ? gRows[kept].firstCell : gCells.size());
+  gRows.resize(kept);
+  gScan = TableRec{0, Itell(), kept, 0};
   gScanPart = 0;
+  if (!Earlier) WalkGroup(TblSCommands, TblSProcs, kSTblNames);
 }
 const char* const TblsCommands[] = {"Tbl", nullptr};
 const Proc TblsProcs[] = {ScanTbl};
@@ -666,7 +770,12 @@ int32_t CellFill = -1;
 uint32_t CellColor = 0;
 bool CellFilled = false, CellColored = false;
 bool firstBodyRow = false;  // the first body row after a heading
-RuleRec prevBotRul[kRuleCols], prevRightRul, prevRRPend, prevBRPend, gNoRule;
+RuleRec prevRightRul, prevRRPend, prevBRPend, gNoRule;
+// The bottom rule memory by column. Setting every column at once (at each
+// table, its top and its separator) sets only the rule they all take and a new
+// round: a column takes that rule when it is next looked at.
+RuleRec prevBotRul[kRuleCols], gBotAll;
+unsigned gBotRound = 0, gBotRoundOf[kRuleCols];
 
 const RuleRec& ruleAt(int32_t i) {
   if (i >= 0 && size_t(i) < tblRules.size()) return tblRules[size_t(i)];
@@ -675,13 +784,24 @@ const RuleRec& ruleAt(int32_t i) {
 // The rule memory of a column; the spare record beyond the memory's columns.
 RuleRec& botRule(int col) {
   static RuleRec spare;
-  if (col >= 0 && col < kRuleCols) return prevBotRul[col];
+  if (col >= 0 && col < kRuleCols) {
+    if (gBotRoundOf[col] != gBotRound) {
+      gBotRoundOf[col] = gBotRound;
+      prevBotRul[col] = gBotAll;
+    }
+    return prevBotRul[col];
+  }
   MakeRuleTransparent(spare);
   return spare;
 }
-void setAllBot(int32_t ruling) {
-  for (RuleRec& r : prevBotRul) r = ruleAt(ruling);
+void setAllBotTo(const RuleRec& r) {
+  gBotAll = r;
+  // A round number coming back to one a column still holds would leave it its
+  // own rule: every column takes the rule now instead.
+  if (++gBotRound == 0)
+    for (int col = 0; col < kRuleCols; ++col) gBotRoundOf[col] = 0, prevBotRul[col] = gBotAll;
 }
+void setAllBot(int32_t ruling) { setAllBotTo(ruleAt(ruling)); }
 
 void putText(const char* text) {
   for (const char* p = text; *p; ++p) PutOutText(static_cast<unsigned char>(*p));
@@ -983,7 +1103,8 @@ void ProcCellContent() {
   Install(FlowCommands, FlowProcs, ProcEndCellContent);
   // The cell's paragraphs in the buffer, as a row's cells and a cell's statements
   // (the earlier generation's look-up needs the top loop).
-  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, nullptr, 0);
+  static const QuickName kFlowNames[] = {quickName(FlowCommands, "Para")};
+  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, kFlowNames);
 }
 
 const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
@@ -996,8 +1117,8 @@ static_assert(sizeof CellProcs / sizeof CellProcs[0] == sizeof CellCommands / si
 // Reads the cell of this column in the given row as a segment of the cell
 // being ended; false when that row has no such cell.
 bool readAheadCell(int row) {
-  const std::vector<RowInfo>& rows = gTbl.rec->rows;
-  if (size_t(currentCol) >= rows[size_t(row)].cells.size()) return false;
+  const RowInfo& info = rowOf(*gTbl.rec, size_t(row));
+  if (size_t(currentCol) >= info.cellCount) return false;
   furthestRow = row > furthestRow ? row : furthestRow;
   unsigned level = CommandLevel;
   const char* const* names[3];
@@ -1010,7 +1131,7 @@ bool readAheadCell(int row) {
   }
   CommandLevel = level - 1;  // the row's level, where its cells are statements
   readingAhead = true;
-  Iseek(rows[size_t(row)].cells[size_t(currentCol)] - 1);
+  Iseek(cellOf(info, size_t(currentCol)) - 1);
   Done = 0;
   while (!Done && ErrType == 0 && CommandLevel >= level - 1 && CommandLevel < kLevels) FrameProcessor();
   readingAhead = false;
@@ -1030,17 +1151,18 @@ void collectStraddledCells() {
   if (!gTbl.rec || rowIndex < 0 || rowStrad <= 1 || CommandLevel + 3 > kLevels || CommandLevel < 1) return;
   int32_t m = cellRowsGiven && cellVstrad > 0 ? cellVstrad : 1;
   if (rowStrad - m <= 0) return;
-  const std::vector<RowInfo>& rows = gTbl.rec->rows;
+  const TableRec& t = *gTbl.rec;
+  const int part = rowOf(t, size_t(rowIndex)).part;
   long back = Itell();
   for (int32_t k = m; k < rowStrad && ErrType == 0; ++k) {
     size_t row = size_t(rowIndex) + size_t(k);
-    if (row >= rows.size() || rows[row].part != rows[size_t(rowIndex)].part) break;
+    if (row >= t.rowCount || rowOf(t, row).part != part) break;
     readAheadCell(int(row));
   }
   // Rows the cell covers itself are consumed as well.
   for (int32_t k = 1; k < m && k < rowStrad; ++k) {
     size_t row = size_t(rowIndex) + size_t(k);
-    if (row < rows.size() && rows[row].part == rows[size_t(rowIndex)].part && int(row) > furthestRow)
+    if (row < t.rowCount && rowOf(t, row).part == part && int(row) > furthestRow)
       furthestRow = int(row);
   }
   Iseek(back);
@@ -1156,8 +1278,8 @@ void ProcEndTblRow() {
   }
   PutBControl(TBLROW, 0);
   // The rows whose cells went into this one are not read again.
-  if (gTbl.rec && furthestRow > rowIndex && gTbl.rec->rows[size_t(furthestRow)].end > Itell()) {
-    Iseek(gTbl.rec->rows[size_t(furthestRow)].end);
+  if (gTbl.rec && furthestRow > rowIndex && rowOf(*gTbl.rec, size_t(furthestRow)).end > Itell()) {
+    Iseek(rowOf(*gTbl.rec, size_t(furthestRow)).end);
     Done = 0;
   }
   straddleOn = false;
@@ -1182,10 +1304,10 @@ void ProcTblRow() {
   rowStrad = 0;
   rowIndex = furthestRow = -1;
   if (gTbl.rec)
-    for (size_t i = 0; i < gTbl.rec->rows.size(); ++i)
-      if (gTbl.rec->rows[i].position == StartCommandPos) {
+    for (size_t i = 0; i < gTbl.rec->rowCount; ++i)
+      if (const RowInfo& row = rowOf(*gTbl.rec, i); row.position == StartCommandPos) {
         rowIndex = int(i);
-        rowStrad = gTbl.rec->rows[i].straddle;
+        rowStrad = row.straddle;
         break;
       }
   Install(RowCommands, RowProcs, ProcEndTblRow);
@@ -1282,7 +1404,7 @@ void openTable(const TableRec* rec, long textPos) {
   RowCount = 0;
   curColTyp = kBody;
   MakeRuleTransparent(gNoRule);
-  for (RuleRec& r : prevBotRul) MakeRuleTransparent(r);
+  setAllBotTo(gNoRule);
   CheckParaStart();
   gTbl.rec = rec;
   gTbl.textPos = textPos;
@@ -1345,6 +1467,9 @@ void FreeTableGlobals() {
   memset(&TblRCurr, 0, sizeof TblRCurr);
   gFormats.clear();
   gTables.clear();
+  gRows.clear();
+  gCells.clear();
+  gScan = TableRec{};
   gTableAt.clear();
   tblHasFmt = inTblFmt = InTblCat = inFmtOverride = false;
   InTable = TableStarted = InTblCell = InHF = false;

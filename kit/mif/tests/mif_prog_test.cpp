@@ -805,6 +805,37 @@ std::string cellText(const std::string& inner, const std::string& text) {
 std::string cell(const std::string& inner) { return cellText(inner, "t"); }
 std::string cellText(const std::string& text) { return cellText("", text); }
 
+// A table's rows and cells are noted by the scan in the input buffer where a
+// part lies whole in it and its straddle counts are plain numbers, else
+// statement by statement: the straddles come out the same for counts written
+// either way and wherever the buffer's ends fall.
+TEST(Fromfr5, StraddlesReadAlikeWhereverTheBufferEnds) {
+  // Three columns with CellRows 3, 2 and none, the count spelled as given.
+  auto tables = [](const std::string& three, const std::string& two) {
+    std::string tbls = "<Tbls\n";
+    for (int id = 1; id <= 3; ++id)
+      tbls += " <Tbl <TblID " + std::to_string(id) + "> <TblNumColumns 3> <TblBody\n  <Row <Cell <CellRows " + three +
+              "> <CellContent>> <Cell <CellRows " + two + "> <CellContent <Para <ParaLine <String `B1'>>>>> " +
+              cellText("C1") + ">\n  <Row <Cell> <Cell>" + cellText("C2") + ">\n  <Row <Cell> " + cellText("B3") +
+              cellText("C3") + ">>>\n";
+    return tbls + ">\n";
+  };
+  auto stream = [](const std::string& tbls, size_t pad) {
+    ScratchDir d;
+    writeFile(d.file("in.mif"), kHead + "#" + std::string(pad, 'x') + "\n" + tbls +
+                                    onePage(para("x", "<ATbl 1> <ATbl 2> <ATbl 3>")).substr(kHead.size()));
+    KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+    return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+  };
+  const std::string plain = stream(tables("3", "2"), 0);
+  ASSERT_NE(plain.find("B3"), std::string::npos);
+  for (const auto& [three, two] : {std::pair{"3.0", "2"}, {" 3 ", "\n2"}, {"3", "2 <X 1>"}, {"0003", "2"}})
+    EXPECT_EQ(stream(tables(three, two), 0), plain) << three << "/" << two;
+  const std::string tbls = tables("3", "2");
+  const size_t first = 15360 - 1024 - kHead.size();
+  for (size_t pad = first; pad < first + tbls.size() + 1024; pad += 29) EXPECT_EQ(stream(tbls, pad), plain) << pad;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, Syntax,
     ::testing::Values(
