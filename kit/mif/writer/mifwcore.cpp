@@ -2310,7 +2310,7 @@ void Ofr5WriteConditionCat() {
 // the end from the stream, its cells' contents through the text writer.
 struct TableRec {
   char tag[kTagArea + 16];
-  long position;
+  long position, end;  // end: past its closing record, 0 while unknown
   int lind, rind, align, spBefore, spAfter, titlePlacement;
   Font font;
   char pgfTag[kTagArea + 1];
@@ -2436,6 +2436,7 @@ void PutTableRef() {
   EndString();
   PutNumArg("ATbl", kTableIdBase + n);
   SkipTable();
+  TableList[size_t(n)].end = Itell();
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -2612,7 +2613,7 @@ void ReadTableInput(int n) {
     part = p;
     rowsInPart = 0;
   };
-  if (Iseek(t.position) != 0) return;
+  if (IseekFor(t.position, t.end) != 0) return;
   Done = 0;
   // Text belongs to the cells and is written with them; a nested table is
   // written as the text of its cells inside the cell.
