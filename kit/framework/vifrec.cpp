@@ -36,15 +36,6 @@ long nextRecordStart() {
   return Itell();
 }
 
-// Passes over the text bytes before the next record that GetIn would hand out
-// from the buffer below its limit: the skipping loops take such a byte, find
-// it starts no record and drop it, which changes nothing but the position.
-void passText() {
-  if (Done || IRead < 0 || IRead >= ILimit) return;
-  const void* zero = memchr(InBuf + IRead, 0, size_t(ILimit - IRead));
-  IRead = zero ? long(static_cast<const uint8_t*>(zero) - InBuf) : ILimit;
-}
-
 bool sameCode(uint8_t code, bool extended) {
   bool ext = CCode1 == VIF_EXTENDED;
   return ext == extended && (ext ? CCode2 : CCode1) == code;
@@ -349,9 +340,11 @@ long SkipControl() {
   uint8_t code = ext ? CCode2 : CCode1;
   bool nests = VifGroupNests(code, ext);
   while (!Done && ErrType == 0) {
-    passText();
     long at = nextRecordStart();
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     result = at >= 0 ? at : Itell() - 1;
     GetControl();
     if (!sameCode(code, ext)) continue;
@@ -367,9 +360,11 @@ long SkipToCtrlArg(int code, int code2, long value, const char* text) {
   gUniWord = 0;
   long result = Itell();
   while (!Done && ErrType == 0) {
-    passText();
     long at = nextRecordStart();
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     result = at >= 0 ? at : Itell() - 1;
     GetControl();
     bool match = code == VIF_EXTENDED ? CCode1 == VIF_EXTENDED && CCode2 == code2
