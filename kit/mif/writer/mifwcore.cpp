@@ -1832,7 +1832,10 @@ std::string Ofr5ParsePathname(const std::string& path) {
 // The group up to the end record of code is passed over.
 void SkipToEnd(int code) {
   while (!Done && ErrType == 0) {
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     if (Done || !VdReadRecord()) break;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
@@ -2349,7 +2352,10 @@ template <class F>
 void ForEachTableRecord(F f) {
   int depth = 1;
   while (depth > 0 && !Done && ErrType == 0) {
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     if (Done || !VdReadRecord()) break;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
@@ -2389,7 +2395,10 @@ void AddTblList() {
   int32_t widths[kMaxTableCols] = {};
   int col = 0;
   while (!Done && ErrType == 0) {
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     if (Done || !VdReadRecord()) break;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
