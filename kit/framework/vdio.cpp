@@ -272,20 +272,43 @@ bool readStraight(uint8_t* to, size_t want, long at, size_t* got) {
   return true;
 }
 
+// The buffer's limits after a fill that asked for a block of asked bytes from
+// Bcount: fewer bytes than asked is the source's end.
+long setILimFor(long asked) {
+  if (InFile && ferror(InFile)) ReportError(VD_ERR_READ);
+  if (ILast + 1 < asked || ErrType || !InFile || feof(InFile)) {
+    IDone = 1;
+    ILimit = ILast;
+  } else {
+    IDone = 0;
+    ILimit = asked - 1 - IWrap;
+  }
+  return ILimit;
+}
+
 // Reads the block that holds position, with IWrap bytes before it where the
-// source has them, and places IRead on it.
-int readBlockAround(long position) {
+// source has them, and places IRead on it. A straight read asks only for the
+// bytes up to end (with room for the wrap reserve past them, to a page's end)
+// where they are fewer than a block: end <= position asks for a whole block.
+int readBlockAround(long position, long end = 0) {
   gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
+  long asked = kVdBufSize;
+  if (end > position) {
+    constexpr long kPage = 4096;
+    const long to = (end + IWrap + kPage) / kPage * kPage;
+    asked = std::min(asked, to - start);
+  }
   clearerr(InFile);
-  if (size_t got; readStraight(InBuf, size_t(kVdBufSize), start, &got)) {
+  if (size_t got; readStraight(InBuf, size_t(asked), start, &got)) {
     blockReadAt(start, got);
   } else {
+    asked = kVdBufSize;
     if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
     readBlockAt(start);
   }
   IRead = position - start;
-  SetILim();
+  setILimFor(asked);
   return ErrType;
 }
 
@@ -312,7 +335,7 @@ int getInT() {
 }
 
 template <class B>
-int iseekT(long position) {
+int iseekT(long position, long end = 0) {
   if (position < 0 || !InFile) return ReportError(VD_ERR_READ);
   long idx = position - Bcount;
   if (idx >= 0 && idx <= ILast) {
@@ -332,7 +355,7 @@ int iseekT(long position) {
     }
     return ErrType;
   }
-  return readBlockAround(position);
+  return readBlockAround(position, end);
 }
 
 template <class B>
@@ -563,17 +586,7 @@ void InitInBuf(long wrap) {
   SetILim();
 }
 
-long SetILim() {
-  if (InFile && ferror(InFile)) ReportError(VD_ERR_READ);
-  if (ILast + 1 < kVdBufSize || ErrType || !InFile || feof(InFile)) {
-    IDone = 1;
-    ILimit = ILast;
-  } else {
-    IDone = 0;
-    ILimit = kVdBufSize - 1 - IWrap;
-  }
-  return ILimit;
-}
+long SetILim() { return setILimFor(kVdBufSize); }
 
 int GetInAtLimit() { return getInT<FrameBuild>(); }
 
@@ -597,6 +610,7 @@ void RefillBuf() {
 long Itell() { return Bcount + IRead; }
 
 int Iseek(long position) { return iseekT<FrameBuild>(position); }
+int IseekFor(long position, long end) { return iseekT<FrameBuild>(position, end); }
 
 void VdKeepInBlocks(bool on) {
   gKeepBlocks = on;

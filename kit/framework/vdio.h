@@ -88,6 +88,11 @@ int GetInAtLimit();          // GetIn's path at the buffer's limit or after the 
 void RefillBuf();
 long Itell();                // source offset of the byte at IRead
 int Iseek(long position);    // returns ErrType; does not clear Done
+// Iseek for a reader that goes over the bytes from position up to end and then
+// elsewhere: a block read straight (VdReadInStraight) holds no more than them
+// and the wrap reserve past them where that is less than a block; reading on
+// past them refills as usual.
+int IseekFor(long position, long end);
 // For a reader that seeks back and forth over a file source: the buffers a far
 // Iseek leaves are kept (a few, the least recently used given up first), and a
 // seek into one of them takes it back without reading the file again. InitInBuf

@@ -341,7 +341,10 @@ long SkipControl() {
   bool nests = VifGroupNests(code, ext);
   while (!Done && ErrType == 0) {
     long at = nextRecordStart();
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     result = at >= 0 ? at : Itell() - 1;
     GetControl();
     if (!sameCode(code, ext)) continue;
@@ -358,7 +361,10 @@ long SkipToCtrlArg(int code, int code2, long value, const char* text) {
   long result = Itell();
   while (!Done && ErrType == 0) {
     long at = nextRecordStart();
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     result = at >= 0 ? at : Itell() - 1;
     GetControl();
     bool match = code == VIF_EXTENDED ? CCode1 == VIF_EXTENDED && CCode2 == code2

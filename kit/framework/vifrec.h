@@ -63,6 +63,15 @@ inline bool VifRecordHeld() {
 // Takes the record at rec (code, length, argument; not extended) as GetControl
 // would have read it.
 void VifTakeRecord(const uint8_t* rec);
+// Passes over the text bytes before the next record that GetIn would hand out
+// from the buffer below its limit: a loop that takes such bytes one by one,
+// finds each starts no record and drops it, changes nothing but the position,
+// and may call this after the first of them.
+inline void VifPassText() {
+  if (Done || IRead < 0 || IRead >= ILimit) return;
+  const void* zero = memchr(InBuf + IRead, 0, size_t(ILimit - IRead));
+  IRead = zero ? long(static_cast<const uint8_t*>(zero) - InBuf) : ILimit;
+}
 long SkipControl();
 long SkipToCtrlArg(int code, int code2, long value, const char* text);
 // Whether a record of the code belongs to a table's rows or to text, never to the

@@ -156,6 +156,32 @@ TEST(InputBuffer, StraightReadsReadAsTheStreamDoes) {
   });
 }
 
+// A seek that names where the reader stops reads a block of no more than those
+// bytes and the wrap reserve, yet its last byte is not the source's end:
+// reading on past the named end refills and goes through to the source's true
+// end, which a block asked for past it still finds (the last byte with Done).
+TEST(InputBuffer, SeekForAFewBytesReadsOnPastThem) {
+  const Bytes data = pattern(400000);
+  SourceOf src(data);
+  VdReadInStraight(true);
+  for (long at : {200000L, 5L, 99000L}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(IseekFor(at, at + 1500), 0);
+    EXPECT_LT(ILast + 1, kVdBufSize);
+    EXPECT_EQ(IDone, 0);
+    EXPECT_GE(Bcount + ILimit, at + 1500);
+    for (long i = 0; i < 40000; ++i) ASSERT_EQ(GetIn(), data[size_t(at + i)]) << i;
+    EXPECT_EQ(Done, 0);
+  }
+  ASSERT_EQ(IseekFor(399000, 399500), 0);
+  EXPECT_EQ(restOfSource([] { return GetIn(); }), Bytes(data.begin() + 399000, data.end() - 1));
+  Done = 0;
+  ASSERT_EQ(IseekFor(398000, 398010), 0);  // the short block reaches the source's end
+  EXPECT_EQ(IDone, 1);
+  EXPECT_EQ(Bcount + ILast + 1, long(data.size()));
+  VdReadInStraight(false);
+}
+
 // A source mapped whole gives the bytes, seeks, saved positions and end that
 // its blocks give, in both builds; given up midway, or by a seek past its end,
 // the blocks read on from the same place.

@@ -171,6 +171,16 @@ TEST(SkipControl, NestingCodesAndFlatCodes) {
   EXPECT_EQ(skipFirstGroup(cap), std::make_pair(9L, int('e')));
   // A zero record skips nothing.
   EXPECT_EQ(skipFirstGroup(B({0, 0x50, 1, 0, 'q'})), std::make_pair(4L, int('q')));
+  // Text past the buffer's limit, with a record at the limit and one right
+  // after a refill, is passed over to the same end.
+  for (size_t text : {size_t(40000), size_t(kVdBufSize - 1 - 256 - 4), size_t(kVdBufSize - 256 - 4)}) {
+    SCOPED_TRACE(text);
+    Bytes big = B({0, 0x50, 1, 1});
+    big.insert(big.end(), text, 'x');
+    Bytes tail = B({0, 0x11, 1, 7, 'y', 0, 0x50, 1, 0, 'd'});
+    big.insert(big.end(), tail.begin(), tail.end());
+    EXPECT_EQ(skipFirstGroup(big), std::make_pair(long(4 + text + 5), int('d')));
+  }
 }
 
 TEST(SkipControl, UnicodeRunsInsideAreSkippedAndEndIsTolerated) {

@@ -1832,7 +1832,10 @@ std::string Ofr5ParsePathname(const std::string& path) {
 // The group up to the end record of code is passed over.
 void SkipToEnd(int code) {
   while (!Done && ErrType == 0) {
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     if (Done || !VdReadRecord()) break;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
@@ -2310,7 +2313,7 @@ void Ofr5WriteConditionCat() {
 // the end from the stream, its cells' contents through the text writer.
 struct TableRec {
   char tag[kTagArea + 16];
-  long position;
+  long position, end;  // end: past its closing record, 0 while unknown
   int lind, rind, align, spBefore, spAfter, titlePlacement;
   Font font;
   char pgfTag[kTagArea + 1];
@@ -2349,7 +2352,10 @@ template <class F>
 void ForEachTableRecord(F f) {
   int depth = 1;
   while (depth > 0 && !Done && ErrType == 0) {
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     if (Done || !VdReadRecord()) break;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
@@ -2389,7 +2395,10 @@ void AddTblList() {
   int32_t widths[kMaxTableCols] = {};
   int col = 0;
   while (!Done && ErrType == 0) {
-    if (GetIn() != 0) continue;
+    if (GetIn() != 0) {
+      VifPassText();
+      continue;
+    }
     if (Done || !VdReadRecord()) break;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
@@ -2436,6 +2445,7 @@ void PutTableRef() {
   EndString();
   PutNumArg("ATbl", kTableIdBase + n);
   SkipTable();
+  TableList[size_t(n)].end = Itell();
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -2612,7 +2622,7 @@ void ReadTableInput(int n) {
     part = p;
     rowsInPart = 0;
   };
-  if (Iseek(t.position) != 0) return;
+  if (IseekFor(t.position, t.end) != 0) return;
   Done = 0;
   // Text belongs to the cells and is written with them; a nested table is
   // written as the text of its cells inside the cell.

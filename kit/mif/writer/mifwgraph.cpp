@@ -186,7 +186,10 @@ bool nextRecord() {
   while (!Done && ErrType == 0) {
     const int c = GetIn();
     if (Done) break;
-    if (c != 0) continue;
+    if (c != 0) {
+      VifPassText();
+      continue;
+    }
     if (!VdReadRecord()) return false;
     if (CCode1 == VDUNICOD) {
       while (VdReadUnicode() > 0) {
