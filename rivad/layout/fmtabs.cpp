@@ -362,12 +362,30 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // The pieces from the back: the last one runs to the text's end. In the shared
   // block piece j moves j places on, behind the end marks of those before it, so
   // moving from the back overwrites nothing not yet moved, nor anything of the
-  // pieces before it: each piece's units are summed from its characters where they
-  // were before it moves.
+  // pieces before it.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(t);
+  // The running sums of the units of the characters from the second piece on, taken
+  // before any piece moves, in one pass: a piece's units are the difference of the
+  // sums at its ends, with no step that depends on its length.
+  static thread_local Scratch sums;
+  const int lo = starts[0], m = n - lo;
+  int32_t* const below = sums.room(size_t(m) + 1) - lo;  // below[k]: the units of [lo, k)
+  {
+    const auto* c = reinterpret_cast<const unsigned char*>(t + lo);
+    int32_t* out = below + lo + 1;
+    int32_t run = 0;
+    out[-1] = 0;
+    int k = 0;
+    for (; k + 4 <= m; k += 4) {
+      out[k] = run += table[c[k]];
+      out[k + 1] = run += table[c[k + 1]];
+      out[k + 2] = run += table[c[k + 2]];
+      out[k + 3] = run += table[c[k + 3]];
+    }
+    for (; k < m; ++k) out[k] = run += table[c[k]];
+  }
   // What every piece takes from the first, with none of the first's own blocks.
   FmGob kept = *first;
   kept.line = line;
@@ -398,16 +416,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
     for (int j = cuts; j >= 1; --j) {
       const int from = starts[j - 1];
       FmGob& piece = first[j];
-      // Four characters a step once the odd ones are taken: a piece is mostly a
-      // short word and its space.
-      const unsigned char* c = bytes + from;
-      const unsigned char* const end = bytes + to;
-      int32_t sum = (to - from) & 1 ? table[*c++] : 0;
-      if ((to - from) & 2) {
-        sum += table[c[0]] + table[c[1]];
-        c += 2;
-      }
-      for (; c != end; c += 4) sum += table[c[0]] + table[c[1]] + table[c[2]] + table[c[3]];
+      const int32_t sum = below[to] - below[from];
       held.writeTo(piece);
       if constexpr (decltype(inBlock)::value) {
         piece.text = t + from + j;
