@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -256,9 +257,10 @@ struct Scratch {
 
 bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
 
-// memmove for the few characters of a word: every byte is read before any is
-// written, so the two may overlap.
-void moveShort(char* to, const char* from, size_t n) {
+// memmove for the few characters of a word, taken without a call: every byte is
+// read before any is written, so the two may overlap. A longer run moves from the
+// back eight bytes at a time, which a destination past its source allows.
+[[gnu::always_inline]] inline void moveShort(char* to, const char* from, size_t n) {
   if (n >= 8 && n <= 16) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);
@@ -276,10 +278,52 @@ void moveShort(char* to, const char* from, size_t n) {
     to[0] = first;
     to[n / 2] = middle;
     to[n - 1] = last;
-  } else {
-    std::memmove(to, from, n);
+  } else if (n > 16) {
+    uint64_t head, word;
+    std::memcpy(&head, from, 8);
+    for (size_t k = n - 8; k > 0; k = k > 8 ? k - 8 : 0) {
+      std::memcpy(&word, from + k, 8);
+      std::memcpy(to + k, &word, 8);
+    }
+    std::memcpy(to, &head, 8);
   }
 }
+
+// A gob record held in registers where the machine has enough of them, written
+// whole into every piece cut from one gob: the record is stored from them, not
+// copied from memory again for each piece. One register a block, each named, as
+// the compiler keeps an array of them in memory.
+class GobModel {
+#ifdef __SSE2__
+  static_assert(sizeof(FmGob) == 160, "a gob is ten 16-byte blocks");
+  __m128i b0_, b1_, b2_, b3_, b4_, b5_, b6_, b7_, b8_, b9_;
+  static __m128i at(const FmGob& g, int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g) + k); }
+  static void put(FmGob& g, int k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&g) + k, v); }
+
+ public:
+  explicit GobModel(const FmGob& g)
+      : b0_(at(g, 0)), b1_(at(g, 1)), b2_(at(g, 2)), b3_(at(g, 3)), b4_(at(g, 4)), b5_(at(g, 5)), b6_(at(g, 6)),
+        b7_(at(g, 7)), b8_(at(g, 8)), b9_(at(g, 9)) {}
+  void writeTo(FmGob& g) const {
+    put(g, 0, b0_);
+    put(g, 1, b1_);
+    put(g, 2, b2_);
+    put(g, 3, b3_);
+    put(g, 4, b4_);
+    put(g, 5, b5_);
+    put(g, 6, b6_);
+    put(g, 7, b7_);
+    put(g, 8, b8_);
+    put(g, 9, b9_);
+  }
+#else
+  FmGob gob_;
+
+ public:
+  explicit GobModel(const FmGob& g) : gob_(g) {}
+  void writeTo(FmGob& g) const { std::memcpy(static_cast<void*>(&g), &gob_, sizeof gob_); }
+#endif
+};
 
 // Full justification's spread of a line's room, written into the pieces as they
 // are cut, from the back: each stretchable gob widens by `each` (the first of the
@@ -318,24 +362,43 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // The pieces from the back: the last one runs to the text's end. In the shared
   // block piece j moves j places on, behind the end marks of those before it, so
   // moving from the back overwrites nothing not yet moved, nor anything of the
-  // pieces before it: each piece's units are summed from its characters where they
-  // were before it moves.
+  // pieces before it.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(t);
+  // The running sums of the units of the characters from the second piece on, taken
+  // before any piece moves, in one pass: a piece's units are the difference of the
+  // sums at its ends, with no step that depends on its length.
+  static thread_local Scratch sums;
+  const int lo = starts[0], m = n - lo;
+  int32_t* const below = sums.room(size_t(m) + 1) - lo;  // below[k]: the units of [lo, k)
+  {
+    const auto* c = reinterpret_cast<const unsigned char*>(t + lo);
+    int32_t* out = below + lo + 1;
+    int32_t run = 0;
+    out[-1] = 0;
+    int k = 0;
+    for (; k + 4 <= m; k += 4) {
+      out[k] = run += table[c[k]];
+      out[k + 1] = run += table[c[k + 1]];
+      out[k + 2] = run += table[c[k + 2]];
+      out[k + 3] = run += table[c[k + 3]];
+    }
+    for (; k < m; ++k) out[k] = run += table[c[k]];
+  }
   // What every piece takes from the first, with none of the first's own blocks.
-  FmGob model = *first;
-  model.line = line;
-  model.tabStop = nullptr;
-  model.misspells = nullptr;
-  model.numMisspells = 0;
-  model.dsPtr = nullptr;
-  model.dsWord = 0;
-  model.textBorrowed = shared ? 1 : 0;
+  FmGob kept = *first;
+  kept.line = line;
+  kept.tabStop = nullptr;
+  kept.misspells = nullptr;
+  kept.numMisspells = 0;
+  kept.dsPtr = nullptr;
+  kept.dsWord = 0;
+  kept.textBorrowed = shared ? 1 : 0;
   // Every piece but the last ends in a run of spaces.
-  model.gobFlags = stretch ? uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE)
-                           : uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
+  kept.gobFlags = stretch ? uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE)
+                          : uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
+  const GobModel model(kept);
   // What a stretchable piece widens by: none of them is the line's first
   // stretchable gob, which is this text's first piece at the latest. Without a
   // stretch nothing widens or moves.
@@ -346,37 +409,38 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // edge, leave it.
   const int right = first->x + first->width, offset = first->start.offset;
   int to = n, taken = 0;
-  for (int j = cuts; j >= 1; --j) {
-    const int from = starts[j - 1];
-    FmGob& piece = first[j];
-    // Four characters a step once the odd ones are taken: a piece is mostly a
-    // short word and its space.
-    const unsigned char* c = bytes + from;
-    const unsigned char* const end = bytes + to;
-    int32_t sum = (to - from) & 1 ? table[*c++] : 0;
-    if ((to - from) & 2) {
-      sum += table[c[0]] + table[c[1]];
-      c += 2;
+  // The pieces of a text in its first's block are cut without a call, so that the
+  // model stays in registers; texts of their own each take a block.
+  auto cut = [&](auto inBlock) {
+    const GobModel held = model;
+    for (int j = cuts; j >= 1; --j) {
+      const int from = starts[j - 1];
+      FmGob& piece = first[j];
+      const int32_t sum = below[to] - below[from];
+      held.writeTo(piece);
+      if constexpr (decltype(inBlock)::value) {
+        piece.text = t + from + j;
+        moveShort(piece.text, t + from, size_t(to - from));
+      } else {
+        piece.text = FmAllocGobText(wp, size_t(to - from + 1));
+        std::memcpy(piece.text, t + from, size_t(to - from));
+      }
+      piece.text[to - from] = 0;
+      // Without a table every unit is none: the sum is 0 and so is the width.
+      const int width = units.in300 ? FmMilsOf300(sum) : sum, add = j < cuts ? each : lastAdd;
+      piece.start.offset = offset + from;
+      piece.end.offset = offset + to;
+      taken += width;
+      move -= add;
+      piece.width = width + add;
+      piece.x = right - taken + move;
+      to = from;
     }
-    for (; c != end; c += 4) sum += table[c[0]] + table[c[1]] + table[c[2]] + table[c[3]];
-    std::memcpy(static_cast<void*>(&piece), &model, sizeof model);
-    if (shared) {
-      piece.text = t + from + j;
-      moveShort(piece.text, t + from, size_t(to - from));
-    } else {
-      piece.text = FmAllocGobText(wp, size_t(to - from + 1));
-      std::memcpy(piece.text, t + from, size_t(to - from));
-    }
-    piece.text[to - from] = 0;
-    const int width = FmMilsOfUnits(units, sum), add = j < cuts ? each : lastAdd;
-    piece.start.offset = offset + from;
-    piece.end.offset = offset + to;
-    taken += width;
-    move -= add;
-    piece.width = width + add;
-    piece.x = right - taken + move;
-    to = from;
-  }
+  };
+  if (shared)
+    cut(std::true_type{});
+  else
+    cut(std::false_type{});
   if (!endsInSpace) first[cuts].gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
   if (stretch) {
     stretch->seen += cuts - 1 + (lastStretches ? 1 : 0);
