@@ -330,7 +330,19 @@ inline void Il5SkipWhite() {
 }
 void Iil5GetName();
 void Iil5GetLitString();
-void Iil5GetPropName();
+void Il5ReadPropName();
+// A property's name, up to its '=' (read) or a ',' or '>' (left), its spaces
+// trimmed, and the white space after it. A command of no properties, at its
+// '>', gives the empty name at once.
+inline void Iil5GetPropName() {
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
+    NameBuf[0] = 0;
+    il5LastEnded = false;
+    il5LastChar = -1;
+    return;
+  }
+  Il5ReadPropName();
+}
 void Iil5SkipComma();
 int Iil5CheckName(const char* const* list, int count);
 // As Iil5CheckName, a '*' in an entry standing for a number, which is left in

@@ -168,7 +168,7 @@ void Il5SkipWhiteSlow() {
 void Iil5GetName() { readName(false); }
 void Iil5GetLitString() { readName(true); }
 
-void Iil5GetPropName() {
+void Il5ReadPropName() {
   Il5SkipWhite();
   bool quoted = false;
   int n = Il5TakeName<'\\', '"', ',', '>', '='>([&quoted](uint8_t b) {

@@ -442,13 +442,6 @@ void Iil5tblScanTable(long from, bool inRow = false) {
     int r = scanRow - 1;
     bool vertical = false, numeric = false;
     while (ErrType == 0) {
-      if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
-        // No properties (most cells): the empty name reading them would give.
-        NameBuf[0] = 0;
-        il5LastEnded = false;
-        il5LastChar = -1;
-        break;
-      }
       Iil5GetPropName();
       if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
       if (frame && strcmp(NameBuf, "Diagram") == 0) break;
