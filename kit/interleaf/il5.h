@@ -343,7 +343,26 @@ inline void Iil5GetPropName() {
   }
   Il5ReadPropName();
 }
-void Iil5SkipComma();
+void Il5SkipCommaSlow();
+// Steps over white space, a ',' and white space; most calls find a byte of the
+// next value or a ',' with one there after it.
+inline void Iil5SkipComma() {
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit) {
+    auto white = [](uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; };
+    const uint8_t b = InBuf[IRead];
+    if (b == ',' && !white(InBuf[IRead + 1])) {
+      ++IRead;
+      il5LastEnded = false;
+      il5LastChar = ',';
+      return;
+    }
+    if (b != ',' && !white(b)) {
+      il5LastEnded = false;
+      return;
+    }
+  }
+  Il5SkipCommaSlow();
+}
 int Iil5CheckName(const char* const* list, int count);
 // As Iil5CheckName, a '*' in an entry standing for a number, which is left in
 // CheckNameNumber ("Column 2 Width" matches "Column * Width" with 2).

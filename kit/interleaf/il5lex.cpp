@@ -198,7 +198,7 @@ void Il5ReadPropName() {
   Il5SkipWhite();
 }
 
-void Iil5SkipComma() {
+void Il5SkipCommaSlow() {
   Il5SkipWhite();
   if (Il5Peek() == ',') Il5Get();
   Il5SkipWhite();
