@@ -370,7 +370,19 @@ int Iil5CheckNameID(const char* const* list, int count);
 extern int CheckNameNumber;
 int Iil5GetBoolean();  // the boolean in NameBuf: 0, 1, or -1 when it is none
 int Iil5ClearProp();
-void Iil5ClearCommand();
+void Il5ClearCommandSlow();
+// Reads the rest of a command to its '>'. Most commands are read to their end
+// already: the '>' is read or all that is left.
+inline void Iil5ClearCommand() {
+  if (il5LastChar == '>') return;
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
+    ++IRead;
+    il5LastEnded = false;
+    il5LastChar = '>';
+    return;
+  }
+  Il5ClearCommandSlow();
+}
 int Iil5ClearFrameCont();
 void Iil5SkipToDeclaration();
 // A measure in inches. Kind 5 is a line spacing (its unit kept in uLineSp);

@@ -295,9 +295,8 @@ int Iil5ClearProp() {
   return 1;
 }
 
-void Iil5ClearCommand() {
+void Il5ClearCommandSlow() {
   if (il5LastChar == '>') return;
-  // Most commands are read to their end already: the '>' is all that is left.
   if (Il5Peek() == '>') {
     Il5Get();
     return;
