@@ -233,7 +233,16 @@ inline int Il5Get() {
   }
   return Il5GetSlow();
 }
-void Il5Unget();
+// Steps back over the byte read last.
+inline void Il5Unget() {
+  if (il5LastEnded) {
+    Done = 0;
+  } else if (IRead > 0) {
+    --IRead;
+  }
+  il5LastEnded = false;
+  il5LastChar = -1;
+}
 int Il5PeekSlow();
 // The next byte without reading it (-1 at the end).
 inline int Il5Peek() {

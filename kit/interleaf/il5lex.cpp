@@ -112,16 +112,6 @@ int Il5GetSlow() {
   return c;
 }
 
-void Il5Unget() {
-  if (il5LastEnded) {
-    Done = 0;
-  } else if (IRead > 0) {
-    --IRead;
-  }
-  il5LastEnded = false;
-  il5LastChar = -1;
-}
-
 int Il5PeekSlow() {
   int last = il5LastChar;
   int c = Il5Get();
