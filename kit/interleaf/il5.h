@@ -401,7 +401,20 @@ double Iil5GetIlDouble(int kind);
 extern double il5ColumnShare;
 int Iil5GetUnitsID(const char* text);
 long Iil5DoubToThous(double value);
-long Il5GetInteger();
+// An unsigned number, with the white space among and after its digits.
+long Il5GetIntegerSlow();
+inline long Il5GetInteger() {
+  // Most numbers are one digit with the byte after it no digit nor white space.
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit) {
+    const unsigned digit = unsigned(InBuf[IRead]) - '0';
+    const uint8_t next = InBuf[IRead + 1];
+    if (digit <= 9 && unsigned(next) - '0' > 9 && next != ' ' && (next < '\t' || next > '\r')) {
+      ++IRead;
+      return long(digit);
+    }
+  }
+  return Il5GetIntegerSlow();
+}
 // Whether the property list of the command at the input holds a property of one
 // of the names; the input is left where it was.
 bool Il5HasProperty(const char* const* names, int count);

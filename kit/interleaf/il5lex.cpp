@@ -346,7 +346,7 @@ long Iil5DoubToThous(double value) {
   return long(value < 0 ? value * 1000 - 0.5 : value * 1000 + 0.5);
 }
 
-long Il5GetInteger() {
+long Il5GetIntegerSlow() {
   // The number and the white space around its digits in the buffer are read in
   // one pass; the buffer's limit among them leaves them to the byte-by-byte reading.
   if (!Done && IRead >= 0) {
