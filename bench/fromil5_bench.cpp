@@ -59,8 +59,8 @@ void generate(const std::string& path, size_t bytes, bool older) {
     doc += "<Frame, Name = \"fig\", Placement = At Anchor, Width = 3 inches, Height = 2 inches,\n";
     doc += older ? "\tDiagram = V6,\n(g9,1,0\n (p8,1,0,7,0,1,(g9,1,0 (v6,1,0,0.2,0.2,2.8,0.2,7,0,1,1)\n"
                    " (v6,2,0,0.2,0.2,0.2,1.8,7,0,1,1)))\n (t14,3,0,1,1,0,0,0,0,0,,Caption text))>\n\n"
-                 : "\tDiagram = V11,\n(g9,1,0\n (p7,1,7,0,1,0,0,1,1,1,1,(g9,1,0 (v4,1,0,0.2,0.2,2.8,0.2,0,7)\n"
-                   " (v4,2,0,0.2,0.2,0.2,1.8,0,7)))\n (t14,3,0,1,1,0,7,0,\"Caption text\"))>\n\n";
+                 : "\tDiagram = V11,\n(g9,1,0\n (p8,1,0,0,7,0,1,(g9,1,0 (v7,1,0,0,0.2,0.2,2.8,0.2,7,0,1,1)\n"
+                   " (v7,2,0,0,0.2,0.2,0.2,1.8,7,0,1,1)))\n (t14,3,0,0,1,1,0,0,0,0,0,,Caption text))>\n\n";
   }
   std::ofstream(path, std::ios::binary) << doc;
 }

@@ -233,7 +233,16 @@ inline int Il5Get() {
   }
   return Il5GetSlow();
 }
-void Il5Unget();
+// Steps back over the byte read last.
+inline void Il5Unget() {
+  if (il5LastEnded) {
+    Done = 0;
+  } else if (IRead > 0) {
+    --IRead;
+  }
+  il5LastEnded = false;
+  il5LastChar = -1;
+}
 int Il5PeekSlow();
 // The next byte without reading it (-1 at the end).
 inline int Il5Peek() {
@@ -330,8 +339,39 @@ inline void Il5SkipWhite() {
 }
 void Iil5GetName();
 void Iil5GetLitString();
-void Iil5GetPropName();
-void Iil5SkipComma();
+void Il5ReadPropName();
+// A property's name, up to its '=' (read) or a ',' or '>' (left), its spaces
+// trimmed, and the white space after it. A command of no properties, at its
+// '>', gives the empty name at once.
+inline void Iil5GetPropName() {
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
+    NameBuf[0] = 0;
+    il5LastEnded = false;
+    il5LastChar = -1;
+    return;
+  }
+  Il5ReadPropName();
+}
+void Il5SkipCommaSlow();
+// Steps over white space, a ',' and white space; most calls find a byte of the
+// next value or a ',' with one there after it.
+inline void Iil5SkipComma() {
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit) {
+    auto white = [](uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; };
+    const uint8_t b = InBuf[IRead];
+    if (b == ',' && !white(InBuf[IRead + 1])) {
+      ++IRead;
+      il5LastEnded = false;
+      il5LastChar = ',';
+      return;
+    }
+    if (b != ',' && !white(b)) {
+      il5LastEnded = false;
+      return;
+    }
+  }
+  Il5SkipCommaSlow();
+}
 int Iil5CheckName(const char* const* list, int count);
 // As Iil5CheckName, a '*' in an entry standing for a number, which is left in
 // CheckNameNumber ("Column 2 Width" matches "Column * Width" with 2).
@@ -339,7 +379,19 @@ int Iil5CheckNameID(const char* const* list, int count);
 extern int CheckNameNumber;
 int Iil5GetBoolean();  // the boolean in NameBuf: 0, 1, or -1 when it is none
 int Iil5ClearProp();
-void Iil5ClearCommand();
+void Il5ClearCommandSlow();
+// Reads the rest of a command to its '>'. Most commands are read to their end
+// already: the '>' is read or all that is left.
+inline void Iil5ClearCommand() {
+  if (il5LastChar == '>') return;
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
+    ++IRead;
+    il5LastEnded = false;
+    il5LastChar = '>';
+    return;
+  }
+  Il5ClearCommandSlow();
+}
 int Iil5ClearFrameCont();
 void Iil5SkipToDeclaration();
 // A measure in inches. Kind 5 is a line spacing (its unit kept in uLineSp);
@@ -349,7 +401,20 @@ double Iil5GetIlDouble(int kind);
 extern double il5ColumnShare;
 int Iil5GetUnitsID(const char* text);
 long Iil5DoubToThous(double value);
-long Il5GetInteger();
+// An unsigned number, with the white space among and after its digits.
+long Il5GetIntegerSlow();
+inline long Il5GetInteger() {
+  // Most numbers are one digit with the byte after it no digit nor white space.
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit) {
+    const unsigned digit = unsigned(InBuf[IRead]) - '0';
+    const uint8_t next = InBuf[IRead + 1];
+    if (digit <= 9 && unsigned(next) - '0' > 9 && next != ' ' && (next < '\t' || next > '\r')) {
+      ++IRead;
+      return long(digit);
+    }
+  }
+  return Il5GetIntegerSlow();
+}
 // Whether the property list of the command at the input holds a property of one
 // of the names; the input is left where it was.
 bool Il5HasProperty(const char* const* names, int count);

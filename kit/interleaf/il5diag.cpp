@@ -229,10 +229,57 @@ void Iil5grCheckScanPt(int32_t x, int32_t y) {
 }
 
 namespace {
+// Whether a text string's text is empty, its arguments read in the buffer as the
+// reading byte by byte below reads them: 1 or 0, or -1 when the buffer ends first.
+int textStringEmptyInPlace() {
+  if (Done || IRead < 0) return -1;
+  const uint8_t* const in = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  // An argument passed up to the '(', ')', ',' or '>' after it, which is left.
+  auto skipArg = [&] {
+    for (; i < limit; ++i) {
+      const uint8_t b = in[i];
+      if (b == '\\') {
+        ++i;
+      } else if (b == '(' || b == ')' || b == ',' || b == '>') {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int count = 0; i < limit;) {
+    const uint8_t c = in[i++];
+    if (c == '(' || c == '>') return 1;
+    if (c == '\\') {
+      ++i;
+      continue;
+    }
+    if (c != ',') continue;
+    while (i < limit && (in[i] == ' ' || in[i] == '\t' || in[i] == '\n' || in[i] == '\r')) ++i;
+    if (++count > argLimit(kText)) return 1;
+    if (textArgOf(kText, count) == 12) {
+      while (i < limit && (in[i] == '\r' || in[i] == '\n' || in[i] == ' ')) ++i;
+      if (i >= limit) return -1;
+      return in[i] == ')' || in[i] == ',' || in[i] == '>' ? 1 : 0;
+    }
+    if (!skipArg()) return -1;
+  }
+  return -1;
+}
+
 // Whether the text object whose letter and version were just read holds no text.
 int IsGrTextEmpty(int kind) {
   long at = Il5Tell();
   clearSortTable();
+  if (kind == kText && ErrType == 0) {
+    const int empty = textStringEmptyInPlace();
+    if (empty >= 0) {
+      Il5Seek(at);
+      ArgCount = 0;
+      return empty;
+    }
+  }
   bool empty = true;
   int count = 0;
   bool scanning = true;

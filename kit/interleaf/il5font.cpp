@@ -3,6 +3,7 @@
 // characters, tab lists as tab definitions and tabs in the text as tab fields
 // placed by an estimate of the text's position.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <utility>
@@ -24,6 +25,24 @@ bool NewTabs = false;
 int TabPending = 0;
 
 namespace {
+// The list's entry for each font number below kNumbered, the first listed with
+// it, or -1; kept as the list is filled (its only writers are Il5InitFonts and
+// Iil5DefineFonts), so that a font change finds its font without a scan.
+constexpr int kNumbered = 256;
+// As the list stands before it is filled: the default font alone, number 0.
+constexpr std::array<int16_t, kNumbered> defaultFontsOfNumbers() {
+  std::array<int16_t, kNumbered> fonts{};
+  fonts.fill(-1);
+  fonts[0] = 0;
+  return fonts;
+}
+std::array<int16_t, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
+
+void listFont(int index) {
+  const int32_t number = FontList[index].number;
+  if (number >= 0 && number < kNumbered && gFontOfNumber[number] < 0) gFontOfNumber[number] = int16_t(index);
+}
+
 // The underline, script, strike-through and revision bars written last, in the
 // order of il5Attrs's first four.
 struct {
@@ -67,6 +86,7 @@ void Il5InitFonts() {
   strcpy(FontList[0].family, "Classic");
   FontList[0].size = 10;
   FontsListed = 1;
+  gFontOfNumber = defaultFontsOfNumbers();
   FontNumber = DefFontNumber = 0;
   CurrFontPtr = &FontList[0];
   il5Attrs = {};
@@ -114,7 +134,7 @@ void Iil5DefineFonts() {
     Il5SkipWhite();
     if (Il5Peek() != '=') break;
     Il5Get();
-    ++FontsListed;
+    listFont(FontsListed++);
     Il5SkipWhite();
     Iil5GetFontDescrip(&f);
     Iil5SkipComma();
@@ -157,6 +177,16 @@ void Iil5GetFontDescrip(Il5Font* f) {
 }
 
 void Iil5SetCurrentFont() {
+  if (FontNumber >= 0 && FontNumber < kNumbered) {
+    const int index = gFontOfNumber[FontNumber];
+    if (index >= 0) {
+      CurrFontPtr = &FontList[index];
+    } else {
+      FontNumber = 0;
+      CurrFontPtr = &FontList[0];
+    }
+    return;
+  }
   CurrFontPtr = nullptr;
   for (int i = 0; i < FontsListed; ++i) {
     if (FontList[i].number == FontNumber) {

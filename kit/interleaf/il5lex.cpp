@@ -112,16 +112,6 @@ int Il5GetSlow() {
   return c;
 }
 
-void Il5Unget() {
-  if (il5LastEnded) {
-    Done = 0;
-  } else if (IRead > 0) {
-    --IRead;
-  }
-  il5LastEnded = false;
-  il5LastChar = -1;
-}
-
 int Il5PeekSlow() {
   int last = il5LastChar;
   int c = Il5Get();
@@ -168,7 +158,7 @@ void Il5SkipWhiteSlow() {
 void Iil5GetName() { readName(false); }
 void Iil5GetLitString() { readName(true); }
 
-void Iil5GetPropName() {
+void Il5ReadPropName() {
   Il5SkipWhite();
   bool quoted = false;
   int n = Il5TakeName<'\\', '"', ',', '>', '='>([&quoted](uint8_t b) {
@@ -198,7 +188,7 @@ void Iil5GetPropName() {
   Il5SkipWhite();
 }
 
-void Iil5SkipComma() {
+void Il5SkipCommaSlow() {
   Il5SkipWhite();
   if (Il5Peek() == ',') Il5Get();
   Il5SkipWhite();
@@ -295,9 +285,8 @@ int Iil5ClearProp() {
   return 1;
 }
 
-void Iil5ClearCommand() {
+void Il5ClearCommandSlow() {
   if (il5LastChar == '>') return;
-  // Most commands are read to their end already: the '>' is all that is left.
   if (Il5Peek() == '>') {
     Il5Get();
     return;
@@ -357,7 +346,7 @@ long Iil5DoubToThous(double value) {
   return long(value < 0 ? value * 1000 - 0.5 : value * 1000 + 0.5);
 }
 
-long Il5GetInteger() {
+long Il5GetIntegerSlow() {
   // The number and the white space around its digits in the buffer are read in
   // one pass; the buffer's limit among them leaves them to the byte-by-byte reading.
   if (!Done && IRead >= 0) {

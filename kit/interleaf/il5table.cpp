@@ -348,6 +348,51 @@ void PutTableStart() {
   il5State &= ~uint32_t(InTextCell | InRow | InCellWithFrame | InVStraddle | SkipContent);
 }
 
+// The commands the look-ahead scan tells apart.
+enum class ScanName { kOther, kEndTable, kRow, kMasterRow, kFrame, kCell };
+
+ScanName scanNameOf(const char* name) {
+  if (strcmp(name, "End Table") == 0) return ScanName::kEndTable;
+  if (strcmp(name, "Row") == 0 || strcmp(name, "row") == 0) return ScanName::kRow;
+  if (strcmp(name, "Master Row") == 0) return ScanName::kMasterRow;
+  if (strcmp(name, "Frame") == 0) return ScanName::kFrame;
+  if (strcmp(name, "Cell") == 0) return ScanName::kCell;
+  return ScanName::kOther;
+}
+
+// Whether the input holds the word with a ',' or '>' right after it, which is
+// then read as Iil5GetName would read it, NameBuf holding the word.
+template <size_t N>
+bool takeScanWord(const char (&word)[N]) {
+  constexpr long kLength = long(N) - 1;
+  if (IRead + kLength >= ILimit) return false;
+  const uint8_t* at = InBuf + IRead;
+  if ((at[kLength] != ',' && at[kLength] != '>') || memcmp(at, word, kLength) != 0) return false;
+  memcpy(NameBuf, word, N);
+  IRead += kLength;
+  il5LastEnded = false;
+  il5LastChar = -1;
+  return true;
+}
+
+// A command's name as the scan reads it: one of its names followed at once by
+// a ',' or '>' is taken where it stands, any other read whole.
+ScanName readScanName() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    switch (InBuf[IRead]) {
+      case 'C': if (takeScanWord("Cell")) return ScanName::kCell; break;
+      case 'R': if (takeScanWord("Row")) return ScanName::kRow; break;
+      case 'r': if (takeScanWord("row")) return ScanName::kRow; break;
+      case 'E': if (takeScanWord("End Table")) return ScanName::kEndTable; break;
+      case 'M': if (takeScanWord("Master Row")) return ScanName::kMasterRow; break;
+      case 'F': if (takeScanWord("Frame")) return ScanName::kFrame; break;
+      default: break;
+    }
+  }
+  Iil5GetName();
+  return scanNameOf(NameBuf);
+}
+
 // The look-ahead scan from the "Table" command (or from inside a row, which is
 // then the matrix's first) to its "End Table": the straddle matrix of the rows'
 // cells. The input returns where it was.
@@ -374,25 +419,25 @@ void Iil5tblScanTable(long from, bool inRow = false) {
       continue;
     }
     if (d == '!' || d == '"' || d == '#') continue;
-    Iil5GetName();
+    const ScanName name = readScanName();
     Iil5SkipComma();
-    if (strcmp(NameBuf, "End Table") == 0) {
+    if (name == ScanName::kEndTable) {
       ended = true;
       break;
     }
-    if (strcmp(NameBuf, "Row") == 0 || strcmp(NameBuf, "row") == 0) {
+    if (name == ScanName::kRow) {
       if (cell > columns) overfull = true;
       masterRow = false;
       cell = pendingSkip = 0;
       if (++scanRow > 198) break;
       continue;
     }
-    if (strcmp(NameBuf, "Master Row") == 0) {
+    if (name == ScanName::kMasterRow) {
       masterRow = true;
       continue;
     }
-    bool frame = strcmp(NameBuf, "Frame") == 0;
-    if (masterRow || scanRow == 0 || (!frame && strcmp(NameBuf, "Cell") != 0)) continue;
+    bool frame = name == ScanName::kFrame;
+    if (masterRow || scanRow == 0 || (!frame && name != ScanName::kCell)) continue;
     ++cell;
     int r = scanRow - 1;
     bool vertical = false, numeric = false;

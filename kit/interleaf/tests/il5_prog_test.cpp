@@ -71,6 +71,15 @@ const Case kCases[] = {
       "{COLOR    = TEXT_ R00, G00, B00}", "b", "{ALIGNTYP = #3}", " c"}},
     {"DeclaredFontIsWritten", kFonts, "<F3>x\n",
      {"{FONTNAME = \"Helvetica\"}", "{FONTATTR = #3}", "{FONTSIZE = 1200}", "x"}},
+    // Of a number declared twice the first font counts; a second declaration adds
+    // to the list; an undeclared number is the default font, a large one is found.
+    {"FontNumbersAcrossDeclarations",
+     "<!Fonts, F3 = Helvetica 12, F3 = Courier 10>\n<!Fonts, F9 = Palatino 14, F300 = Swiss 8>\n",
+     "<F3>a<F9>b<F4>c<F300>d<F9>e\n",
+     {"{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 1200}", "a", "{FONTNAME = \"Palatino\"}", "{FONTSIZE = 1400}", "b",
+      "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 800}", "d",
+      "{FONTNAME = \"Palatino\"}", "e"},
+     "{FONTNAME = \"Courier\"}"},
     // Two hex digits, four when the first is 0; e9 has a name, 0101 is a thin space.
     // White space between the digits is skipped; an unknown code is a '?'.
     {"SpecialCharacters", "", "<#e9><#0101><#41><#4 1><#10>\n", {"{SPECIALC = \"eacute\"}", "{th$$$$$$}AA?"}},
