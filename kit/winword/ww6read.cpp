@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "stg.h"
@@ -58,6 +59,7 @@ class Stream {
     if (m == MAP_FAILED) return false;
     map_ = m;
     mapLen_ = size_t(st.st_size);
+    splitMapping();
     p_ = static_cast<const uint8_t*>(m);
     n_ = mapLen_;
     return true;
@@ -84,6 +86,19 @@ class Stream {
   void narrow(size_t k, size_t n) {
     p_ += k;
     n_ = n;
+  }
+  // The mapping cut into windows the kernel keeps apart (every other one is
+  // advised against huge pages, so neighbours differ and are not merged): a
+  // touch maps at most the rest of its window, however large the pieces the
+  // page cache holds the file in, so what the walk keeps resident between two
+  // drops does not grow with the file. A window takes at least 256 KB, and
+  // more in a file so long that there would be over 4096 of them.
+  void splitMapping() {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_t window = std::max<size_t>(size_t(256) << 10, mapLen_ / 4096);
+    window = (window + page - 1) / page * page;
+    for (size_t at = window; at < mapLen_; at += 2 * window)
+      madvise(static_cast<uint8_t*>(map_) + at, std::min(window, mapLen_ - at), MADV_NOHUGEPAGE);
   }
   void clear() {
     if (map_) munmap(map_, mapLen_);
@@ -293,12 +308,13 @@ class RunTable {
         });
       }
       // The pages are given back as they are read: each one read maps the
-      // stream's pages around it too, a few megabytes every few dozen apart.
-      // Pages that lie together (as writers put them, after the text) map
-      // the same few: they are given back a megabyte of them at a time.
+      // stream's pages around it too, up to a window's worth, and in a file
+      // past 32 MB the page's number is first tried 32 MB lower. Pages that
+      // lie together (as writers put them, after the text) map the same few
+      // windows: they are given back half a megabyte of them at a time.
       lo = std::min(lo, pn * 512);
       hi = std::max(hi, pn * 512 + 512);
-      if (++since >= 2048 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
+      if (++since >= 1024 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
         gDoc.dropResident();
         since = 0;
         lo = INT64_MAX, hi = 0;
