@@ -296,13 +296,13 @@ class RunTable {
         // run is taken, in order, and only the first can start before the
         // last page's last.
         const uint32_t first = uint32_t(pagePosition(fkp, 0));
-        pages_.push_back(Page{first, pn});
+        pages_.push_back(Page{first, pn, true});
         if (first < last) ordered = false;
         last = uint32_t(pagePosition(fkp, count - 1));
       } else if (!rising) {
         bool first = true;
         eachPageRun<false>(pn, para, [&](const Run& r) {
-          if (first) pages_.push_back(Page{r.from, pn}), first = false;
+          if (first) pages_.push_back(Page{r.from, pn, false}), first = false;
           if (r.from < last) ordered = false;
           last = r.from;
         });
@@ -336,6 +336,7 @@ class RunTable {
     // A few pages are kept: a look ahead (a row's end) and a note's story come
     // back to the page they left.
     if ((!cur_ || !cur_->holds(fc)) && !turnTo(fc)) return nullptr;
+    if (cur_->fkp) return inPage(*cur_, fc);
     return runAt(cur_->runs, fc, cur_->hint);
   }
 
@@ -343,10 +344,15 @@ class RunTable {
   struct Page {
     uint32_t from;  // the start of its first run
     int64_t pn;
+    bool rising;  // its positions rise all through it, its entries fit it, it holds runs
   };
-  // A page's runs as read, and when they were last asked for.
+  // A page's runs, and when they were last asked for. A rising page's runs are
+  // read from its bytes in place (each position is one run's end and the
+  // next's start, none empty); another's are read out, its empty runs left out.
   struct Slot {
     size_t page = size_t(-1);
+    const uint8_t* fkp = nullptr;  // a rising page's bytes, else null
+    int count = 0, entry = 0;
     std::vector<Run> runs;
     size_t hint = 0;
     uint64_t used = 0;
@@ -378,7 +384,9 @@ class RunTable {
       cur_->lo = pages_[q].from;
       cur_->hi = q + 1 == pages_.size() ? INT64_MAX : int64_t(pages_[q + 1].from);
       cur_->runs.clear();
-      pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
+      cur_->fkp = nullptr;
+      if (pages_[q].rising) cur_->fkp = pageEntries(pages_[q].pn, para_, cur_->count, cur_->entry);
+      else pageRuns(pages_[q].pn, para_, cur_->runs);
       cur_->hint = 0;
       // The walk comes to the next page after this one's runs: its bytes are
       // asked for now, to be at hand by then.
@@ -391,6 +399,42 @@ class RunTable {
     cur_->used = ++clock_;
     return true;
   }
+  // The run of rising page s that holds fc, as runAt finds it among the runs
+  // read out: the run after the one found last tried first, then the others.
+  // It is kept in found_ until the next ask.
+  [[gnu::always_inline]] const Run* inPage(Slot& s, int64_t fc) {
+    const size_t k = s.hint + 1;
+    if (k < size_t(s.count)) {
+      const int64_t from = pagePosition(s.fkp, int(k)), to = pagePosition(s.fkp, int(k + 1));
+      if (from <= fc && fc < to) return pageRun(s, s.hint = k, from, to);
+    }
+    return inPageSearched(s, fc);
+  }
+  // The same for the run found last, then the last to start at or before fc.
+  [[gnu::noinline]] const Run* inPageSearched(Slot& s, int64_t fc) {
+    const uint8_t* fkp = s.fkp;
+    size_t k = s.hint;
+    if (!(k < size_t(s.count) && pagePosition(fkp, int(k)) <= fc && fc < pagePosition(fkp, int(k + 1)))) {
+      // The last of the first count positions (the runs' starts) at or before fc.
+      size_t lo = 0, len = size_t(s.count);
+      while (len > 0) {
+        const size_t half = len / 2;
+        if (pagePosition(fkp, int(lo + half)) <= fc) lo += half + 1, len -= half + 1;
+        else len = half;
+      }
+      if (lo == 0) return nullptr;
+      k = s.hint = lo - 1;
+      if (fc >= pagePosition(fkp, int(k + 1))) return nullptr;
+    }
+    return pageRun(s, k, pagePosition(fkp, int(k)), pagePosition(fkp, int(k + 1)));
+  }
+  // Run k of rising page s, from and to its positions.
+  const Run* pageRun(const Slot& s, size_t k, int64_t from, int64_t to) {
+    // An offset counts words, at most 255: the exception starts in the page.
+    const int off = s.fkp[4 * (size_t(s.count) + 1) + size_t(s.entry) * k];
+    found_ = Run{uint32_t(from), uint32_t(to), int32_t(off ? (s.fkp - gDoc.data()) + 2 * off : -1)};
+    return &found_;
+  }
   bool para_ = false;
   std::vector<Page> pages_;
   Slot slots_[4];
@@ -398,6 +442,7 @@ class RunTable {
   uint64_t clock_ = 0;
   size_t next_ = 0;  // the page after the one read last
   size_t hint_ = 0;
+  Run found_{};
   bool whole_ = false;
   std::vector<Run> all_;
 };
