@@ -82,23 +82,34 @@ class Stream {
   void dropResident() {
     if (map_) madvise(map_, mapLen_, MADV_DONTNEED);
   }
+  // The same for the pages that hold [from, to) of the stream and the window
+  // before: a drop costs for each window in its range, so the walk gives back
+  // what it read, not the whole file each time. (The first byte read after
+  // the last drop mapped its window again whole, the part before from too.)
+  void dropResident(int64_t from, int64_t to) {
+    if (!map_ || from >= to) return;
+    from -= int64_t(kWindow);
+    static const uintptr_t kPage = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(map_), end = base + mapLen_;
+    const uintptr_t lo = std::max(base, (reinterpret_cast<uintptr_t>(p_) + uintptr_t(std::max<int64_t>(from, 0))) & ~(kPage - 1));
+    const uintptr_t hi = std::min(end, reinterpret_cast<uintptr_t>(p_) + uintptr_t(std::min<int64_t>(to, int64_t(n_))));
+    if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+  }
   // The view narrowed to n bytes from k (the caller checked both against size()).
   void narrow(size_t k, size_t n) {
     p_ += k;
     n_ = n;
   }
-  // The mapping cut into windows the kernel keeps apart (every other one is
-  // advised against huge pages, so neighbours differ and are not merged): a
-  // touch maps at most the rest of its window, however large the pieces the
-  // page cache holds the file in, so what the walk keeps resident between two
-  // drops does not grow with the file. A window takes at least 256 KB, and
-  // more in a file so long that there would be over 4096 of them.
+  // The mapping cut into windows of a megabyte that the kernel keeps apart
+  // (every other one is advised against huge pages, so neighbours differ and
+  // are not merged): a touch maps at most the rest of its window, however large
+  // the pieces the page cache holds the file in, so what the walk keeps
+  // resident between two drops does not grow with the file. (Smaller windows
+  // keep less resident but cost more to cut and to drop, a few for each.)
+  static constexpr size_t kWindow = size_t(1) << 20;
   void splitMapping() {
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    size_t window = std::max<size_t>(size_t(256) << 10, mapLen_ / 4096);
-    window = (window + page - 1) / page * page;
-    for (size_t at = window; at < mapLen_; at += 2 * window)
-      madvise(static_cast<uint8_t*>(map_) + at, std::min(window, mapLen_ - at), MADV_NOHUGEPAGE);
+    for (size_t at = kWindow; at < mapLen_; at += 2 * kWindow)
+      madvise(static_cast<uint8_t*>(map_) + at, std::min(kWindow, mapLen_ - at), MADV_NOHUGEPAGE);
   }
   void clear() {
     if (map_) munmap(map_, mapLen_);
@@ -279,14 +290,19 @@ class RunTable {
     para_ = para;
     std::vector<int64_t> pos = plcPositions(bte, 2);
     if (pos.size() < 2) return;
+    pages_.reserve(pos.size() - 1);
     bool ordered = true;
     uint32_t last = 0;
     // The pages read since they were last given back: how many, and the part of
     // the stream they lie in.
     size_t since = 0;
     int64_t lo = INT64_MAX, hi = 0;
+    // Where each page was tried first: its number as written (the page found
+    // lies a multiple of 32 MB above it in a long file).
+    int64_t probeLo = INT64_MAX, probeHi = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
-      int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
+      const int64_t written = U16(plcData(bte, 2, int64_t(i)));
+      int64_t pn = truePage(written, pos[i]);
       int count = 0, entry = 0;
       const uint8_t* fkp = pageEntries(pn, para, count, entry);
       bool rising = fkp != nullptr;
@@ -296,13 +312,13 @@ class RunTable {
         // run is taken, in order, and only the first can start before the
         // last page's last.
         const uint32_t first = uint32_t(pagePosition(fkp, 0));
-        pages_.push_back(Page{first, pn, true});
+        pages_.push_back(Page{first, uint32_t(pn), true});
         if (first < last) ordered = false;
         last = uint32_t(pagePosition(fkp, count - 1));
       } else if (!rising) {
         bool first = true;
         eachPageRun<false>(pn, para, [&](const Run& r) {
-          if (first) pages_.push_back(Page{r.from, pn, false}), first = false;
+          if (first) pages_.push_back(Page{r.from, uint32_t(pn), false}), first = false;
           if (r.from < last) ordered = false;
           last = r.from;
         });
@@ -314,10 +330,13 @@ class RunTable {
       // windows: they are given back half a megabyte of them at a time.
       lo = std::min(lo, pn * 512);
       hi = std::max(hi, pn * 512 + 512);
+      probeLo = std::min(probeLo, written * 512);
+      probeHi = std::max(probeHi, written * 512 + 512);
       if (++since >= 1024 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
-        gDoc.dropResident();
+        gDoc.dropResident(lo, hi);
+        if (probeHi > probeLo && (probeHi <= lo || probeLo >= hi)) gDoc.dropResident(probeLo, probeHi);
         since = 0;
-        lo = INT64_MAX, hi = 0;
+        lo = probeLo = INT64_MAX, hi = probeHi = 0;
       }
     }
     if (ordered) return;
@@ -327,6 +346,12 @@ class RunTable {
     const auto byFrom = [](const Run& a, const Run& b) { return a.from < b.from; };
     std::stable_sort(all_.begin(), all_.end(), byFrom);
     whole_ = true;
+  }
+
+  // The pages read since the last call given back.
+  void dropRead() {
+    gDoc.dropResident(readLo_, readHi_);
+    readLo_ = INT64_MAX, readHi_ = 0;
   }
 
   // Asked at every run and paragraph: inline in each of its few callers.
@@ -343,7 +368,7 @@ class RunTable {
  private:
   struct Page {
     uint32_t from;  // the start of its first run
-    int64_t pn;
+    uint32_t pn;    // a page in the stream, or a number as written (16 bits)
     bool rising;  // its positions rise all through it, its entries fit it, it holds runs
   };
   // A page's runs, and when they were last asked for. A rising page's runs are
@@ -383,6 +408,8 @@ class RunTable {
       cur_->page = q;
       cur_->lo = pages_[q].from;
       cur_->hi = q + 1 == pages_.size() ? INT64_MAX : int64_t(pages_[q + 1].from);
+      readLo_ = std::min(readLo_, int64_t(pages_[q].pn) * 512);
+      readHi_ = std::max(readHi_, int64_t(pages_[q].pn) * 512 + 512);
       cur_->runs.clear();
       cur_->fkp = nullptr;
       if (pages_[q].rising) cur_->fkp = pageEntries(pages_[q].pn, para_, cur_->count, cur_->entry);
@@ -391,7 +418,7 @@ class RunTable {
       // The walk comes to the next page after this one's runs: its bytes are
       // asked for now, to be at hand by then.
       if (cur_->page + 1 < pages_.size()) {
-        const int64_t next = pages_[cur_->page + 1].pn * 512;
+        const int64_t next = int64_t(pages_[cur_->page + 1].pn) * 512;
         if (Within(next, 512))
           for (int line = 0; line < 512; line += 64) __builtin_prefetch(gDoc.data() + next + line);
       }
@@ -443,6 +470,7 @@ class RunTable {
   size_t next_ = 0;  // the page after the one read last
   size_t hint_ = 0;
   Run found_{};
+  int64_t readLo_ = INT64_MAX, readHi_ = 0;  // the part of the stream the pages read lie in
   bool whole_ = false;
   std::vector<Run> all_;
 };
@@ -1109,14 +1137,26 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   w.story = story;
   w.end = to;
   w.sec = size_t(std::lower_bound(D.secCp.begin(), D.secCp.end(), from) - D.secCp.begin());
-  // Every few megabytes of text, the pages read so far are given back.
+  // Every megabyte of text, the pages read for it are given back: the text
+  // this walk went over since, and the formatting pages read. What else was
+  // read (a note's text from a walk of its own, the tables) goes at every
+  // 32nd time, when the whole stream is given back.
   constexpr int64_t kResidentText = int64_t(1) << 20;
   static int64_t sinceDrop = 0;
+  static unsigned drops = 0;
+  int64_t walked = from;  // the start of the text walked since the last drop
   for (int64_t cp = from; cp < to && !ErrType;) {
     const int64_t next = convertRange(w, cp);
     sinceDrop += next - cp;
     if (sinceDrop >= kResidentText) {
-      gDoc.dropResident();
+      if (++drops % 32 == 0) {
+        gDoc.dropResident();
+      } else {
+        gDoc.dropResident(D.fcMin + walked, D.fcMin + next);
+        gChpRuns.dropRead();
+        gPapRuns.dropRead();
+      }
+      walked = next;
       sinceDrop = 0;
     }
     cp = next;
