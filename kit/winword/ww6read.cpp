@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "stg.h"
@@ -58,6 +59,7 @@ class Stream {
     if (m == MAP_FAILED) return false;
     map_ = m;
     mapLen_ = size_t(st.st_size);
+    splitMapping();
     p_ = static_cast<const uint8_t*>(m);
     n_ = mapLen_;
     return true;
@@ -80,10 +82,34 @@ class Stream {
   void dropResident() {
     if (map_) madvise(map_, mapLen_, MADV_DONTNEED);
   }
+  // The same for the pages that hold [from, to) of the stream and the window
+  // before: a drop costs for each window in its range, so the walk gives back
+  // what it read, not the whole file each time. (The first byte read after
+  // the last drop mapped its window again whole, the part before from too.)
+  void dropResident(int64_t from, int64_t to) {
+    if (!map_ || from >= to) return;
+    from -= int64_t(kWindow);
+    static const uintptr_t kPage = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(map_), end = base + mapLen_;
+    const uintptr_t lo = std::max(base, (reinterpret_cast<uintptr_t>(p_) + uintptr_t(std::max<int64_t>(from, 0))) & ~(kPage - 1));
+    const uintptr_t hi = std::min(end, reinterpret_cast<uintptr_t>(p_) + uintptr_t(std::min<int64_t>(to, int64_t(n_))));
+    if (lo < hi) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+  }
   // The view narrowed to n bytes from k (the caller checked both against size()).
   void narrow(size_t k, size_t n) {
     p_ += k;
     n_ = n;
+  }
+  // The mapping cut into windows of a megabyte that the kernel keeps apart
+  // (every other one is advised against huge pages, so neighbours differ and
+  // are not merged): a touch maps at most the rest of its window, however large
+  // the pieces the page cache holds the file in, so what the walk keeps
+  // resident between two drops does not grow with the file. (Smaller windows
+  // keep less resident but cost more to cut and to drop, a few for each.)
+  static constexpr size_t kWindow = size_t(1) << 20;
+  void splitMapping() {
+    for (size_t at = kWindow; at < mapLen_; at += 2 * kWindow)
+      madvise(static_cast<uint8_t*>(map_) + at, std::min(kWindow, mapLen_ - at), MADV_NOHUGEPAGE);
   }
   void clear() {
     if (map_) munmap(map_, mapLen_);
@@ -264,14 +290,19 @@ class RunTable {
     para_ = para;
     std::vector<int64_t> pos = plcPositions(bte, 2);
     if (pos.size() < 2) return;
+    pages_.reserve(pos.size() - 1);
     bool ordered = true;
     uint32_t last = 0;
     // The pages read since they were last given back: how many, and the part of
     // the stream they lie in.
     size_t since = 0;
     int64_t lo = INT64_MAX, hi = 0;
+    // Where each page was tried first: its number as written (the page found
+    // lies a multiple of 32 MB above it in a long file).
+    int64_t probeLo = INT64_MAX, probeHi = 0;
     for (size_t i = 0; i + 1 < pos.size(); i++) {
-      int64_t pn = truePage(U16(plcData(bte, 2, int64_t(i))), pos[i]);
+      const int64_t written = U16(plcData(bte, 2, int64_t(i)));
+      int64_t pn = truePage(written, pos[i]);
       int count = 0, entry = 0;
       const uint8_t* fkp = pageEntries(pn, para, count, entry);
       bool rising = fkp != nullptr;
@@ -281,27 +312,31 @@ class RunTable {
         // run is taken, in order, and only the first can start before the
         // last page's last.
         const uint32_t first = uint32_t(pagePosition(fkp, 0));
-        pages_.push_back(Page{first, pn});
+        pages_.push_back(Page{first, uint32_t(pn), true});
         if (first < last) ordered = false;
         last = uint32_t(pagePosition(fkp, count - 1));
       } else if (!rising) {
         bool first = true;
         eachPageRun<false>(pn, para, [&](const Run& r) {
-          if (first) pages_.push_back(Page{r.from, pn}), first = false;
+          if (first) pages_.push_back(Page{r.from, uint32_t(pn), false}), first = false;
           if (r.from < last) ordered = false;
           last = r.from;
         });
       }
       // The pages are given back as they are read: each one read maps the
-      // stream's pages around it too, a few megabytes every few dozen apart.
-      // Pages that lie together (as writers put them, after the text) map
-      // the same few: they are given back a megabyte of them at a time.
+      // stream's pages around it too, up to a window's worth, and in a file
+      // past 32 MB the page's number is first tried 32 MB lower. Pages that
+      // lie together (as writers put them, after the text) map the same few
+      // windows: they are given back half a megabyte of them at a time.
       lo = std::min(lo, pn * 512);
       hi = std::max(hi, pn * 512 + 512);
-      if (++since >= 2048 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
-        gDoc.dropResident();
+      probeLo = std::min(probeLo, written * 512);
+      probeHi = std::max(probeHi, written * 512 + 512);
+      if (++since >= 1024 || (since >= 64 && hi - lo > (int64_t(1) << 20))) {
+        gDoc.dropResident(lo, hi);
+        if (probeHi > probeLo && (probeHi <= lo || probeLo >= hi)) gDoc.dropResident(probeLo, probeHi);
         since = 0;
-        lo = INT64_MAX, hi = 0;
+        lo = probeLo = INT64_MAX, hi = probeHi = 0;
       }
     }
     if (ordered) return;
@@ -313,6 +348,12 @@ class RunTable {
     whole_ = true;
   }
 
+  // The pages read since the last call given back.
+  void dropRead() {
+    gDoc.dropResident(readLo_, readHi_);
+    readLo_ = INT64_MAX, readHi_ = 0;
+  }
+
   // Asked at every run and paragraph: inline in each of its few callers.
   [[gnu::always_inline]] const Run* at(int64_t fc) {
     if (whole_) return runAt(all_, fc, hint_);
@@ -320,17 +361,23 @@ class RunTable {
     // A few pages are kept: a look ahead (a row's end) and a note's story come
     // back to the page they left.
     if ((!cur_ || !cur_->holds(fc)) && !turnTo(fc)) return nullptr;
+    if (cur_->fkp) return inPage(*cur_, fc);
     return runAt(cur_->runs, fc, cur_->hint);
   }
 
  private:
   struct Page {
     uint32_t from;  // the start of its first run
-    int64_t pn;
+    uint32_t pn;    // a page in the stream, or a number as written (16 bits)
+    bool rising;  // its positions rise all through it, its entries fit it, it holds runs
   };
-  // A page's runs as read, and when they were last asked for.
+  // A page's runs, and when they were last asked for. A rising page's runs are
+  // read from its bytes in place (each position is one run's end and the
+  // next's start, none empty); another's are read out, its empty runs left out.
   struct Slot {
     size_t page = size_t(-1);
+    const uint8_t* fkp = nullptr;  // a rising page's bytes, else null
+    int count = 0, entry = 0;
     std::vector<Run> runs;
     size_t hint = 0;
     uint64_t used = 0;
@@ -361,19 +408,59 @@ class RunTable {
       cur_->page = q;
       cur_->lo = pages_[q].from;
       cur_->hi = q + 1 == pages_.size() ? INT64_MAX : int64_t(pages_[q + 1].from);
+      readLo_ = std::min(readLo_, int64_t(pages_[q].pn) * 512);
+      readHi_ = std::max(readHi_, int64_t(pages_[q].pn) * 512 + 512);
       cur_->runs.clear();
-      pageRuns(pages_[cur_->page].pn, para_, cur_->runs);
+      cur_->fkp = nullptr;
+      if (pages_[q].rising) cur_->fkp = pageEntries(pages_[q].pn, para_, cur_->count, cur_->entry);
+      else pageRuns(pages_[q].pn, para_, cur_->runs);
       cur_->hint = 0;
       // The walk comes to the next page after this one's runs: its bytes are
       // asked for now, to be at hand by then.
       if (cur_->page + 1 < pages_.size()) {
-        const int64_t next = pages_[cur_->page + 1].pn * 512;
+        const int64_t next = int64_t(pages_[cur_->page + 1].pn) * 512;
         if (Within(next, 512))
           for (int line = 0; line < 512; line += 64) __builtin_prefetch(gDoc.data() + next + line);
       }
     }
     cur_->used = ++clock_;
     return true;
+  }
+  // The run of rising page s that holds fc, as runAt finds it among the runs
+  // read out: the run after the one found last tried first, then the others.
+  // It is kept in found_ until the next ask.
+  [[gnu::always_inline]] const Run* inPage(Slot& s, int64_t fc) {
+    const size_t k = s.hint + 1;
+    if (k < size_t(s.count)) {
+      const int64_t from = pagePosition(s.fkp, int(k)), to = pagePosition(s.fkp, int(k + 1));
+      if (from <= fc && fc < to) return pageRun(s, s.hint = k, from, to);
+    }
+    return inPageSearched(s, fc);
+  }
+  // The same for the run found last, then the last to start at or before fc.
+  [[gnu::noinline]] const Run* inPageSearched(Slot& s, int64_t fc) {
+    const uint8_t* fkp = s.fkp;
+    size_t k = s.hint;
+    if (!(k < size_t(s.count) && pagePosition(fkp, int(k)) <= fc && fc < pagePosition(fkp, int(k + 1)))) {
+      // The last of the first count positions (the runs' starts) at or before fc.
+      size_t lo = 0, len = size_t(s.count);
+      while (len > 0) {
+        const size_t half = len / 2;
+        if (pagePosition(fkp, int(lo + half)) <= fc) lo += half + 1, len -= half + 1;
+        else len = half;
+      }
+      if (lo == 0) return nullptr;
+      k = s.hint = lo - 1;
+      if (fc >= pagePosition(fkp, int(k + 1))) return nullptr;
+    }
+    return pageRun(s, k, pagePosition(fkp, int(k)), pagePosition(fkp, int(k + 1)));
+  }
+  // Run k of rising page s, from and to its positions.
+  const Run* pageRun(const Slot& s, size_t k, int64_t from, int64_t to) {
+    // An offset counts words, at most 255: the exception starts in the page.
+    const int off = s.fkp[4 * (size_t(s.count) + 1) + size_t(s.entry) * k];
+    found_ = Run{uint32_t(from), uint32_t(to), int32_t(off ? (s.fkp - gDoc.data()) + 2 * off : -1)};
+    return &found_;
   }
   bool para_ = false;
   std::vector<Page> pages_;
@@ -382,6 +469,8 @@ class RunTable {
   uint64_t clock_ = 0;
   size_t next_ = 0;  // the page after the one read last
   size_t hint_ = 0;
+  Run found_{};
+  int64_t readLo_ = INT64_MAX, readHi_ = 0;  // the part of the stream the pages read lie in
   bool whole_ = false;
   std::vector<Run> all_;
 };
@@ -1048,14 +1137,26 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   w.story = story;
   w.end = to;
   w.sec = size_t(std::lower_bound(D.secCp.begin(), D.secCp.end(), from) - D.secCp.begin());
-  // Every few megabytes of text, the pages read so far are given back.
+  // Every megabyte of text, the pages read for it are given back: the text
+  // this walk went over since, and the formatting pages read. What else was
+  // read (a note's text from a walk of its own, the tables) goes at every
+  // 32nd time, when the whole stream is given back.
   constexpr int64_t kResidentText = int64_t(1) << 20;
   static int64_t sinceDrop = 0;
+  static unsigned drops = 0;
+  int64_t walked = from;  // the start of the text walked since the last drop
   for (int64_t cp = from; cp < to && !ErrType;) {
     const int64_t next = convertRange(w, cp);
     sinceDrop += next - cp;
     if (sinceDrop >= kResidentText) {
-      gDoc.dropResident();
+      if (++drops % 32 == 0) {
+        gDoc.dropResident();
+      } else {
+        gDoc.dropResident(D.fcMin + walked, D.fcMin + next);
+        gChpRuns.dropRead();
+        gPapRuns.dropRead();
+      }
+      walked = next;
       sinceDrop = 0;
     }
     cp = next;
