@@ -4,6 +4,7 @@
 #include "fmmain.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "dsfonts.h"
@@ -49,7 +50,7 @@ bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool headingChange,
         *stop = true;
         break;
       }
-      if (line->end.bead >= first && !FmLineIsDirty(wp, line) && FmTestAndDirty(wp, first, last, line->start, line->end))
+      if (!FmLineIsDirty(wp, line) && FmTestAndDirty(wp, first, last, line->start, line->end))
         FmDirtyLine(wp, line, 1);
     }
   }
@@ -95,10 +96,25 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
   return any;
 }
 
+// Whether what follows a line's end, up to the changed text bead, is text with no
+// space: the word the line wrapped before then runs on into that bead, and the
+// change may have made it short enough to fit on the line.
+bool wordRunsInto(WPX* wp, WpLoc end, int first) {
+  if (!isClass(wp, first, ED_TEXT)) return false;
+  for (int b = end.bead; b < first; ++b) {
+    if (!isClass(wp, b, ED_TEXT)) return false;
+    const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
+    if (b == end.bead) t += std::min(std::strlen(t), size_t(std::max(end.offset, 0)));
+    if (std::strchr(t, ' ')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int FmTestAndDirty(WPX* wp, int first, int last, WpLoc start, WpLoc end) {
-  if (end.bead < first || start.bead > last) return 0;
+  if (start.bead > last) return 0;
+  if (end.bead < first) return wordRunsInto(wp, end, first);
   if (end.bead != first || end.offset != 0) return 1;
   if (isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK))
     return 1;

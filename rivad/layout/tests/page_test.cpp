@@ -439,6 +439,30 @@ TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
   }
 }
 
+// A line that wrapped inside a word running on from its last text into the changed
+// text bead is touched: the change may let the word fit on it.
+TEST_F(PageTest, ALineEndingInAWordThatRunsIntoTheChangedBead) {
+  readFlow("<text \"one two tw\">\n<text \"o\">\n<text \"three four\">\n<para \"Normal\">\n");
+  int text = 0;
+  for (int b = wp->flowStart; b < wp->flowEnd && !text; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) text = b;
+  ASSERT_TRUE(text && WpClassOf(wp, text + 2) == ED_TEXT && WpClassOf(wp, text + 3) == ED_PARAGRAPH);
+  struct Case {
+    const char* name;
+    int first;
+    WpLoc end;
+    int touched;
+  };
+  const Case cases[] = {
+      {"inside the word", text + 2, {text, 8}, 1},
+      {"at the end of the text before", text + 1, {text, 10}, 1},
+      {"the word ending before the changed bead", text + 2, {text, 4}, 0},
+      {"the changed bead no text", text + 3, {text + 2, 6}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FmTestAndDirty(wp, c.first, c.first, {text, 0}, c.end), c.touched) << c.name;
+}
+
 // A page's flow rect keeps that its start bead is in no table row while it starts
 // there: the bead it keeps follows inserts and deletes, and a change of the bead
 // itself lets go of it.

@@ -299,7 +299,8 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // a second paragraph mark, which queued the frame a second time; seed 530 types,
   // at its 421st edit, in a run kept with the next that follows the frame at a
   // page's start; seed 1729 deletes, at its 906th edit, the start of a text bead
-  // where the line before it wrapped.
+  // where the line before it wrapped; seed 244 types, at its 811th edit, inside a
+  // word that the line before wrapped at its start in the text bead before.
   runEach({{1, 100, 0},
            {2, 100, 40},
            {3, 100, 40},
@@ -309,7 +310,8 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
            {196, 110, 40},
            {308, 100, 40},
            {530, 421, 0},
-           {1729, 906, 40}},
+           {1729, 906, 40},
+           {244, 811, 3}},
           false);
 }
 
