@@ -96,12 +96,22 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
   return any;
 }
 
+bool isBreak(int cls) { return cls == ED_PAGE_BREAK || cls == ED_SECTION || cls == ED_COLUMN_BREAK; }
+
+// A frame's lines run on over a break, which ends no line there.
+bool breakInFrame(WPX* wp, int b) {
+  int first = 0, last = 0;
+  return EdGetFrameBounds(wp, b, &first, &last);
+}
+
 // Whether what follows a line's end, up to the changed text bead, is text with no
-// space: the word the line wrapped before then runs on into that bead, and the
-// change may have made it short enough to fit on the line.
+// space (or a break a frame runs on over): the word the line wrapped before then
+// runs on into that bead, and the change may have made it short enough to fit on
+// the line.
 bool wordRunsInto(WPX* wp, WpLoc end, int first) {
   if (!isClass(wp, first, ED_TEXT)) return false;
   for (int b = end.bead; b < first; ++b) {
+    if (inArray(wp, b) && isBreak(WpClassOf(wp, b)) && breakInFrame(wp, b)) continue;
     if (!isClass(wp, b, ED_TEXT)) return false;
     const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
     if (b == end.bead) t += std::min(std::strlen(t), size_t(std::max(end.offset, 0)));
@@ -116,14 +126,13 @@ int FmTestAndDirty(WPX* wp, int first, int last, WpLoc start, WpLoc end) {
   if (start.bead > last) return 0;
   if (end.bead < first) return wordRunsInto(wp, end, first);
   if (end.bead != first || end.offset != 0) return 1;
-  if (isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK))
-    return 1;
+  if (inArray(wp, first) && isBreak(WpClassOf(wp, first))) return 1;
   // What ends where the changed bead starts, wrapped there inside its paragraph,
   // may take what the bead now begins with.
   if (!inArray(wp, first - 1)) return 0;
   const int before = WpClassOf(wp, first - 1);
-  return !(before == ED_PARAGRAPH || before == ED_PAGE_BREAK || before == ED_SECTION || before == ED_COLUMN_BREAK ||
-           WpIsParaStopper(before));
+  if (isBreak(before)) return breakInFrame(wp, first - 1);
+  return !(before == ED_PARAGRAPH || WpIsParaStopper(before));
 }
 
 int FmInvalidatePageA(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kA); }

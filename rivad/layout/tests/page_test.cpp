@@ -463,6 +463,24 @@ TEST_F(PageTest, ALineEndingInAWordThatRunsIntoTheChangedBead) {
     EXPECT_EQ(FmTestAndDirty(wp, c.first, c.first, {text, 0}, c.end), c.touched) << c.name;
 }
 
+// A frame's line runs on over a page break: what ends after the break is touched by
+// a change of the text after it, which the line may take; a flow's line ends there.
+TEST_F(PageTest, ALineEndingAfterAPageBreakInAFrame) {
+  readFlow("<text \"framed\">\n<page_break>\n<text \"on\">\n<para \"Normal\" xpos:0 ypos:0 width:2000>\n"
+           "<text \"flow\">\n<page_break>\n<text \"on\">\n<para \"Normal\">\n");
+  std::vector<int> breaks;
+  for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+    if (WpClassOf(wp, b) == ED_PAGE_BREAK) breaks.push_back(b);
+  ASSERT_EQ(breaks.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const int after = breaks[i] + 1;
+    ASSERT_EQ(WpClassOf(wp, after), ED_TEXT);
+    EXPECT_EQ(FmTestAndDirty(wp, after, after, {breaks[i] - 1, 0}, {after, 0}), i == 0) << i;
+    // Ending before the break, inside the word the break runs on from.
+    EXPECT_EQ(FmTestAndDirty(wp, after, after, {breaks[i] - 1, 0}, {breaks[i] - 1, 1}), i == 0) << i;
+  }
+}
+
 // A page's flow rect keeps that its start bead is in no table row while it starts
 // there: the bead it keeps follows inserts and deletes, and a change of the bead
 // itself lets go of it.

@@ -300,7 +300,9 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // at its 421st edit, in a run kept with the next that follows the frame at a
   // page's start; seed 1729 deletes, at its 906th edit, the start of a text bead
   // where the line before it wrapped; seed 244 types, at its 811th edit, inside a
-  // word that the line before wrapped at its start in the text bead before.
+  // word that the line before wrapped at its start in the text bead before; seed
+  // 1337 types, at its 832nd edit, right after a page break inside the frame,
+  // where the frame's line had wrapped.
   runEach({{1, 100, 0},
            {2, 100, 40},
            {3, 100, 40},
@@ -311,7 +313,8 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
            {308, 100, 40},
            {530, 421, 0},
            {1729, 906, 40},
-           {244, 811, 3}},
+           {244, 811, 3},
+           {1337, 832, 40}},
           false);
 }
 
