@@ -204,6 +204,14 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
   if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
+  // A page stopped before a note's reference or a frame's anchor on this page may
+  // take it once the paragraph there, or the run kept with the next that it
+  // starts, has changed.
+  const int stop = prevLast->stopBead;
+  if (stop > 0 && changedFrom && changedFrom <= keptRunEnd(wp, flowParaFrom(wp, stop))) {
+    FmDirtyRect(wp, prevLast, 1);
+    return;
+  }
   const int para = first->start.bead ? flowParaFrom(wp, first->start.bead) : 0;
   // With its contents dropped the page goes by its first paragraph, and the run
   // kept with the next that it starts: text may flow back when the change begins

@@ -302,7 +302,9 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // where the line before it wrapped; seed 244 types, at its 811th edit, inside a
   // word that the line before wrapped at its start in the text bead before; seed
   // 1337 types, at its 832nd edit, right after a page break inside the frame,
-  // where the frame's line had wrapped.
+  // where the frame's line had wrapped; seed 101 deletes, at its 566th edit, a page
+  // break in the run kept with the next that begins with the note's reference the
+  // page before stopped at.
   runEach({{1, 100, 0},
            {2, 100, 40},
            {3, 100, 40},
@@ -314,7 +316,8 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
            {530, 421, 0},
            {1729, 906, 40},
            {244, 811, 3},
-           {1337, 832, 40}},
+           {1337, 832, 40},
+           {101, 566, 0}},
           false);
 }
 
