@@ -203,7 +203,7 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   if (!prev) return;
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
-  if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
+  if (!prevLast || FmRectDirty(prevLast) || !first) return;
   // A page stopped before a note's reference or a frame's anchor on this page may
   // take it once the paragraph there, or the run kept with the next that it
   // starts, has changed.
@@ -213,17 +213,19 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
     return;
   }
   const int para = first->start.bead ? flowParaFrom(wp, first->start.bead) : 0;
+  // A change in the page's first paragraph, or in the run kept with the next that
+  // it starts, may let text flow back: also from a later column, the first flow
+  // rect untouched.
+  if (para && changedFrom >= first->start.bead && changedFrom <= keptRunEnd(wp, para)) {
+    FmDirtyRect(wp, prevLast, 1);
+    return;
+  }
+  if (!FmRectDirty(first)) return;
   // With its contents dropped the page goes by its first paragraph, and the run
   // kept with the next that it starts: text may flow back when the change begins
   // before they end.
   if (!first->numURects) {
     if (!changedFrom || !para || changedFrom <= keptRunEnd(wp, para)) FmDirtyRect(wp, prevLast, 1);
-    return;
-  }
-  // A change in that run past the page's first paragraph dirties none of the
-  // lines looked at below.
-  if (changedFrom > para && para && changedFrom <= keptRunEnd(wp, para)) {
-    FmDirtyRect(wp, prevLast, 1);
     return;
   }
   if (FmURectIsCell(&first->urects[0])) {

@@ -332,9 +332,12 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
 
 // The plain document's keep-with-next run moves whole to a page; a page break put
 // into the run lets its start flow back. Seed 719 changes the spacing in the note,
-// which then fits below its reference on the page that had stopped before it.
+// which then fits below its reference on the page that had stopped before it; seed
+// 1658 puts, at its 632nd edit, a page break into the run, in the second column of
+// the page it went on to; seed 1585 does so at its 995th edit in the run's first
+// paragraph, which goes on from the first column.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  runEach({{1, 100, 0}, {719, 100, 0}}, false, true);
+  runEach({{1, 100, 0}, {719, 100, 0}, {1658, 632, 0}, {1585, 995, 0}}, false, true);
 }
 
 namespace {
