@@ -316,8 +316,10 @@ bool textBead(Ctx& c, int b, int& offset) {
     if (first) {
       c.wordAlone = true;
     } else {
+      // The text before is the line's word only when it holds no separator at all.
       c.wordAlone = c.wordAlone && prev && prev->kind == FM_TEXT && prev->text && *prev->text &&
-                    !FmIsWordSeparator(wp, static_cast<unsigned char>(prev->text[std::strlen(prev->text) - 1])) &&
+                    std::none_of(prev->text, prev->text + std::strlen(prev->text),
+                                 [&](char ch) { return FmIsWordSeparator(wp, static_cast<unsigned char>(ch)); }) &&
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(*t));
     }
   } else {

@@ -326,8 +326,9 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
   // second line takes the place of the column's last line; seed 45 leaves the
   // frame, at its 560th edit, with a page break between two of its paragraph
   // marks; seed 188 types on a page shown but not laid out again since beads were
-  // put before it.
-  runEach({{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}}, true);
+  // put before it; seed 1036 types, at its 504th edit, in the frame's line whose
+  // second text goes on with the word the first ended with, after many words.
+  runEach({{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}, {1036, 504, 40}}, true);
 }
 
 // The plain document's keep-with-next run moves whole to a page; a page break put
