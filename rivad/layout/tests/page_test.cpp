@@ -43,6 +43,14 @@ std::string words(int n) {
   return para(t);
 }
 
+// A change of beads first..last and whether it touches a record spanning start..end.
+struct TouchCase {
+  const char* name;
+  int first, last;
+  WpLoc start, end;
+  int touched;
+};
+
 }  // namespace
 
 
@@ -397,6 +405,16 @@ TEST_F(PageTest, HeadersAndFootersTakeTheirPlaceOnEveryPage) {
   }
 }
 
+namespace {
+
+// Each case's answer from the test of a change against a record.
+template <size_t N>
+void expectTouchedIn(WPX* wp, const TouchCase (&cases)[N]) {
+  for (const TouchCase& c : cases) EXPECT_EQ(FmTestAndDirty(wp, c.first, c.last, c.start, c.end), c.touched) << c.name;
+}
+
+}  // namespace
+
 TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
   readFlow(para("a") + "<page_break>\n" + para("b") + para("c"));
   int pageBreak = 0, text = 0;
@@ -405,20 +423,14 @@ TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
     if (!text && WpClassOf(wp, b) == ED_TEXT) text = b;
   }
   ASSERT_TRUE(pageBreak && text);
-  struct Case {
-    const char* name;
-    int first, last;
-    WpLoc start, end;
-    int touched;
-  };
-  const Case cases[] = {
+  const TouchCase cases[] = {
       {"ends where a page break changes", pageBreak, pageBreak, {text, 0}, {pageBreak, 0}, 1},
       {"ends where a text bead changes", text, text, {1, 0}, {text, 0}, 0},
       {"ends inside the changed bead", text, text, {1, 0}, {text, 1}, 1},
       {"wholly before", text + 1, text + 2, {1, 0}, {text, 3}, 0},
       {"wholly after", 1, text - 1, {text, 0}, {text + 1, 0}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FmTestAndDirty(wp, c.first, c.last, c.start, c.end), c.touched) << c.name;
+  expectTouchedIn(wp, cases);
   wp->dirtyFirst = wp->dirtyLast = 0;
   FmBeadsChanged(wp, 5, 9);
   FmBeadsChanged(wp, 2, 4);
@@ -447,20 +459,13 @@ TEST_F(PageTest, ALineEndingInAWordThatRunsIntoTheChangedBead) {
   for (int b = wp->flowStart; b < wp->flowEnd && !text; ++b)
     if (WpClassOf(wp, b) == ED_TEXT) text = b;
   ASSERT_TRUE(text && WpClassOf(wp, text + 2) == ED_TEXT && WpClassOf(wp, text + 3) == ED_PARAGRAPH);
-  struct Case {
-    const char* name;
-    int first;
-    WpLoc end;
-    int touched;
+  const TouchCase cases[] = {
+      {"inside the word", text + 2, text + 2, {text, 0}, {text, 8}, 1},
+      {"at the end of the text before", text + 1, text + 1, {text, 0}, {text, 10}, 1},
+      {"the word ending before the changed bead", text + 2, text + 2, {text, 0}, {text, 4}, 0},
+      {"the changed bead no text", text + 3, text + 3, {text, 0}, {text + 2, 6}, 0},
   };
-  const Case cases[] = {
-      {"inside the word", text + 2, {text, 8}, 1},
-      {"at the end of the text before", text + 1, {text, 10}, 1},
-      {"the word ending before the changed bead", text + 2, {text, 4}, 0},
-      {"the changed bead no text", text + 3, {text + 2, 6}, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(FmTestAndDirty(wp, c.first, c.first, {text, 0}, c.end), c.touched) << c.name;
+  expectTouchedIn(wp, cases);
 }
 
 // A frame's line runs on over a page break: what ends after the break is touched by
