@@ -104,20 +104,43 @@ bool breakInFrame(WPX* wp, int b) {
   return EdGetFrameBounds(wp, b, &first, &last);
 }
 
-// Whether what follows a line's end, up to the changed text bead, is text with no
-// space (or a break a frame runs on over): the word the line wrapped before then
-// runs on into that bead, and the change may have made it short enough to fit on
-// the line.
+// A field's marks stand inside a word, as a note's reference does after its text.
+bool fieldMark(int cls) { return cls == ED_FIELD_START || cls == ED_FIELD_SPLIT || cls == ED_FIELD_END; }
+
+// Whether the change at bead first may lie inside a word: a text or a field's mark.
+bool changeInWord(WPX* wp, int first) {
+  return inArray(wp, first) && (WpClassOf(wp, first) == ED_TEXT || fieldMark(WpClassOf(wp, first)));
+}
+
+// Whether a word runs on over bead b from the offset on: a text with no space
+// there, a field's mark, or a break a frame runs on over.
+bool runsOn(WPX* wp, int b, int offset) {
+  if (!inArray(wp, b)) return false;
+  const int cls = WpClassOf(wp, b);
+  if (fieldMark(cls)) return true;
+  if (isBreak(cls)) return breakInFrame(wp, b);
+  if (cls != ED_TEXT) return false;
+  const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
+  return !std::strchr(t + std::min(std::strlen(t), size_t(std::max(offset, 0))), ' ');
+}
+
+// Whether the word the line wrapped before, after its end, runs on into the
+// changed bead: the change may have made it short enough to fit on the line.
 bool wordRunsInto(WPX* wp, WpLoc end, int first) {
-  if (!isClass(wp, first, ED_TEXT)) return false;
-  for (int b = end.bead; b < first; ++b) {
-    if (inArray(wp, b) && isBreak(WpClassOf(wp, b)) && breakInFrame(wp, b)) continue;
-    if (!isClass(wp, b, ED_TEXT)) return false;
-    const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
-    if (b == end.bead) t += std::min(std::strlen(t), size_t(std::max(end.offset, 0)));
-    if (std::strchr(t, ' ')) return false;
-  }
+  if (!changeInWord(wp, first)) return false;
+  for (int b = end.bead; b < first; ++b)
+    if (!runsOn(wp, b, b == end.bead ? end.offset : 0)) return false;
   return true;
+}
+
+// The first bead a line that a change from `first` on touches may end in: one
+// ending inside the word that runs on into the change is touched too.
+int wordReachFrom(WPX* wp, int first) {
+  if (!changeInWord(wp, first)) return first;
+  int b = first;
+  while (runsOn(wp, b - 1, 0)) --b;
+  // The word starts inside the text before, where such a line may end.
+  return isClass(wp, b - 1, ED_TEXT) ? b - 1 : b;
 }
 
 }  // namespace
@@ -347,11 +370,13 @@ void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   const int first = wp->dirtyFirst, last = throughBreaksAfter(wp, wp->dirtyLast);
   wp->dirtyFirst = wp->dirtyLast = 0;
   const Variant v = variantFor(wp, first, last);
-  // Of a settled page whose flow refers to no bead from first on, the change meets
-  // nothing: such a page has only flow rects where a change of the main flow looks.
+  // Of a settled page whose flow refers to no bead from first on, or from the start
+  // of the word that runs on into the change, the change meets nothing: such a page
+  // has only flow rects where a change of the main flow looks.
   const bool passSettled = v == kA || v == kB;
+  const int reach = passSettled ? wordReachFrom(wp, first) : first;
   for (int i = 0; i < wp->numPages; ++i) {
-    if (passSettled && (i = firstUnsettled(wp, i, first)) == wp->numPages) break;
+    if (passSettled && (i = firstUnsettled(wp, i, reach)) == wp->numPages) break;
     FmForgetSettledPage(wp, i);
     int cont = 1;
     if (invalidatePage(wp, &wp->pages[i], first, last, &cont, v)) {

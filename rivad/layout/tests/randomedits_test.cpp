@@ -304,7 +304,9 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // 1337 types, at its 832nd edit, right after a page break inside the frame,
   // where the frame's line had wrapped; seed 101 deletes, at its 566th edit, a page
   // break in the run kept with the next that begins with the note's reference the
-  // page before stopped at.
+  // page before stopped at; seed 1488 deletes, at its 961st edit, the value of the
+  // note's reference that the word before it runs on into, on the page after a
+  // page already laid out.
   runEach({{1, 100, 0},
            {2, 100, 40},
            {3, 100, 40},
@@ -317,7 +319,8 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
            {1729, 906, 40},
            {244, 811, 3},
            {1337, 832, 40},
-           {101, 566, 0}},
+           {101, 566, 0},
+           {1488, 961, 40}},
           false);
 }
 
