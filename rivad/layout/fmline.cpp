@@ -316,8 +316,10 @@ bool textBead(Ctx& c, int b, int& offset) {
     if (first) {
       c.wordAlone = true;
     } else {
+      // The text before is the line's word only when it holds no separator at all.
       c.wordAlone = c.wordAlone && prev && prev->kind == FM_TEXT && prev->text && *prev->text &&
-                    !FmIsWordSeparator(wp, static_cast<unsigned char>(prev->text[std::strlen(prev->text) - 1])) &&
+                    std::none_of(prev->text, prev->text + std::strlen(prev->text),
+                                 [&](char ch) { return FmIsWordSeparator(wp, static_cast<unsigned char>(ch)); }) &&
                     !FmIsWordSeparator(wp, static_cast<unsigned char>(*t));
     }
   } else {
@@ -553,7 +555,7 @@ void equation(Ctx& c, int b) {
 int endState(Ctx& c, int b) {
   WPX* wp = c.wp;
   FmLine* line = c.line;
-  bool queued = false;
+  bool queued = false, pastMark = false;
   const int from = b;
   for (int guard = 0; inArray(wp, b) && guard < wp->numBeads; ++guard) {
     // A frame's line takes nothing after the frame's last bead, such as the break
@@ -561,6 +563,7 @@ int endState(Ctx& c, int b) {
     if (c.rectKind == FM_FRAME_RECT && c.frameLast && b > c.frameLast) return FM_FRM_END;
     switch (WpClassOf(wp, b)) {
       case ED_PARAGRAPH: {
+        pastMark = true;
         if (c.rectKind == FM_FRAME_RECT) {
           // A paragraph after the breaks that follow the line's own mark has a
           // line of its own, as when a line starts at the breaks.
@@ -632,6 +635,9 @@ int endState(Ctx& c, int b) {
         return FM_ROW_STRT;
       case ED_FIELD_START:
         if (WpBead<EdFieldStartBead>(wp, b)->fieldType == 4 && FmBeadIsFormatStopBead(wp, b)) {
+          // A reference after the line's own paragraph mark begins the next line,
+          // which goes on with its note; this one stays.
+          if (pastMark) return FM_STOP;
           FmCleanLine(wp, line);
           line->end = line->start;
           return FM_STOP;

@@ -4,6 +4,7 @@
 #include "fmmain.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "dsfonts.h"
@@ -49,7 +50,7 @@ bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool headingChange,
         *stop = true;
         break;
       }
-      if (line->end.bead >= first && !FmLineIsDirty(wp, line) && FmTestAndDirty(wp, first, last, line->start, line->end))
+      if (!FmLineIsDirty(wp, line) && FmTestAndDirty(wp, first, last, line->start, line->end))
         FmDirtyLine(wp, line, 1);
     }
   }
@@ -95,19 +96,66 @@ int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v)
   return any;
 }
 
+bool isBreak(int cls) { return cls == ED_PAGE_BREAK || cls == ED_SECTION || cls == ED_COLUMN_BREAK; }
+
+// A frame's lines run on over a break, which ends no line there.
+bool breakInFrame(WPX* wp, int b) {
+  int first = 0, last = 0;
+  return EdGetFrameBounds(wp, b, &first, &last);
+}
+
+// A field's marks stand inside a word, as a note's reference does after its text.
+bool fieldMark(int cls) { return cls == ED_FIELD_START || cls == ED_FIELD_SPLIT || cls == ED_FIELD_END; }
+
+// Whether the change at bead first may lie inside a word: a text or a field's mark.
+bool changeInWord(WPX* wp, int first) {
+  return inArray(wp, first) && (WpClassOf(wp, first) == ED_TEXT || fieldMark(WpClassOf(wp, first)));
+}
+
+// Whether a word runs on over bead b from the offset on: a text with no space
+// there, a field's mark, or a break a frame runs on over.
+bool runsOn(WPX* wp, int b, int offset) {
+  if (!inArray(wp, b)) return false;
+  const int cls = WpClassOf(wp, b);
+  if (fieldMark(cls)) return true;
+  if (isBreak(cls)) return breakInFrame(wp, b);
+  if (cls != ED_TEXT) return false;
+  const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
+  return !std::strchr(t + std::min(std::strlen(t), size_t(std::max(offset, 0))), ' ');
+}
+
+// Whether the word the line wrapped before, after its end, runs on into the
+// changed bead: the change may have made it short enough to fit on the line.
+bool wordRunsInto(WPX* wp, WpLoc end, int first) {
+  if (!changeInWord(wp, first)) return false;
+  for (int b = end.bead; b < first; ++b)
+    if (!runsOn(wp, b, b == end.bead ? end.offset : 0)) return false;
+  return true;
+}
+
+// The first bead a line that a change from `first` on touches may end in: one
+// ending inside the word that runs on into the change is touched too.
+int wordReachFrom(WPX* wp, int first) {
+  if (!changeInWord(wp, first)) return first;
+  int b = first;
+  while (runsOn(wp, b - 1, 0)) --b;
+  // The word starts inside the text before, where such a line may end.
+  return isClass(wp, b - 1, ED_TEXT) ? b - 1 : b;
+}
+
 }  // namespace
 
 int FmTestAndDirty(WPX* wp, int first, int last, WpLoc start, WpLoc end) {
-  if (end.bead < first || start.bead > last) return 0;
+  if (start.bead > last) return 0;
+  if (end.bead < first) return wordRunsInto(wp, end, first);
   if (end.bead != first || end.offset != 0) return 1;
-  if (isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK))
-    return 1;
+  if (inArray(wp, first) && isBreak(WpClassOf(wp, first))) return 1;
   // What ends where the changed bead starts, wrapped there inside its paragraph,
   // may take what the bead now begins with.
   if (!inArray(wp, first - 1)) return 0;
   const int before = WpClassOf(wp, first - 1);
-  return !(before == ED_PARAGRAPH || before == ED_PAGE_BREAK || before == ED_SECTION || before == ED_COLUMN_BREAK ||
-           WpIsParaStopper(before));
+  if (isBreak(before)) return breakInFrame(wp, first - 1);
+  return !(before == ED_PARAGRAPH || WpIsParaStopper(before));
 }
 
 int FmInvalidatePageA(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kA); }
@@ -178,19 +226,29 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   if (!prev) return;
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
-  if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
+  if (!prevLast || FmRectDirty(prevLast) || !first) return;
+  // A page stopped before a note's reference or a frame's anchor on this page may
+  // take it once the paragraph there, or the run kept with the next that it
+  // starts, has changed.
+  const int stop = prevLast->stopBead;
+  if (stop > 0 && changedFrom && changedFrom <= keptRunEnd(wp, flowParaFrom(wp, stop))) {
+    FmDirtyRect(wp, prevLast, 1);
+    return;
+  }
   const int para = first->start.bead ? flowParaFrom(wp, first->start.bead) : 0;
+  // A change in the page's first paragraph, or in the run kept with the next that
+  // it starts, may let text flow back: also from a later column, the first flow
+  // rect untouched.
+  if (para && changedFrom >= first->start.bead && changedFrom <= keptRunEnd(wp, para)) {
+    FmDirtyRect(wp, prevLast, 1);
+    return;
+  }
+  if (!FmRectDirty(first)) return;
   // With its contents dropped the page goes by its first paragraph, and the run
   // kept with the next that it starts: text may flow back when the change begins
   // before they end.
   if (!first->numURects) {
     if (!changedFrom || !para || changedFrom <= keptRunEnd(wp, para)) FmDirtyRect(wp, prevLast, 1);
-    return;
-  }
-  // A change in that run past the page's first paragraph dirties none of the
-  // lines looked at below.
-  if (changedFrom > para && para && changedFrom <= keptRunEnd(wp, para)) {
-    FmDirtyRect(wp, prevLast, 1);
     return;
   }
   if (FmURectIsCell(&first->urects[0])) {
@@ -312,11 +370,13 @@ void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   const int first = wp->dirtyFirst, last = throughBreaksAfter(wp, wp->dirtyLast);
   wp->dirtyFirst = wp->dirtyLast = 0;
   const Variant v = variantFor(wp, first, last);
-  // Of a settled page whose flow refers to no bead from first on, the change meets
-  // nothing: such a page has only flow rects where a change of the main flow looks.
+  // Of a settled page whose flow refers to no bead from first on, or from the start
+  // of the word that runs on into the change, the change meets nothing: such a page
+  // has only flow rects where a change of the main flow looks.
   const bool passSettled = v == kA || v == kB;
+  const int reach = passSettled ? wordReachFrom(wp, first) : first;
   for (int i = 0; i < wp->numPages; ++i) {
-    if (passSettled && (i = firstUnsettled(wp, i, first)) == wp->numPages) break;
+    if (passSettled && (i = firstUnsettled(wp, i, reach)) == wp->numPages) break;
     FmForgetSettledPage(wp, i);
     int cont = 1;
     if (invalidatePage(wp, &wp->pages[i], first, last, &cont, v)) {

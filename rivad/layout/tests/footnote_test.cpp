@@ -19,8 +19,9 @@ std::string lines(int n, const std::string& prefix = "line ") {
   return s;
 }
 
-std::string ref(const std::string& name, const char* kind = "botPage") {
-  return "<text \"see\">\n<start_field fieldType:4 " + std::string(kind) + " footnote \"" + name + "\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
+// see: the text before the reference in its paragraph, none when empty.
+std::string ref(const std::string& name, const char* kind = "botPage", const std::string& see = "see") {
+  return (see.empty() ? "" : "<text \"" + see + "\">\n") + "<start_field fieldType:4 " + std::string(kind) + " footnote \"" + name + "\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
 }
 
 std::string body(const std::string& name, int n) {
@@ -116,6 +117,24 @@ TEST_F(FootnoteTest, NotesAtTheFootOfThePage) {
       }
     }
   }
+}
+
+// A reference that begins its paragraph goes on to the next page with its note
+// alone: the paragraph before, ended by its mark, keeps its last line.
+TEST_F(FootnoteTest, AReferenceBeginningItsParagraphGoesOnWithoutTheLineBefore) {
+  readFlow(lines(1));
+  format();
+  relay();
+  const int perPage = 12960 / FmFirstFlowRect(wp, &wp->pages[0])->urects[0].lines[0].height;
+  TearDown();
+  SetUp();
+  readFlow(lines(perPage - 1) + ref("fn1", "botPage", "") + lines(60), kBars, "", body("fn1", 3));
+  format();
+  relay();
+  ASSERT_GE(wp->numPages, 2);
+  EXPECT_EQ(pageOfBead(field()), 1);
+  EXPECT_EQ(FmLastFlowRect(wp, &wp->pages[0])->end.bead, field());
+  EXPECT_EQ(noteLines(1), 3);
 }
 
 TEST_F(FootnoteTest, EditsAboveANoteGiveTheLayoutOfAFreshStart) {

@@ -43,6 +43,14 @@ std::string words(int n) {
   return para(t);
 }
 
+// A change of beads first..last and whether it touches a record spanning start..end.
+struct TouchCase {
+  const char* name;
+  int first, last;
+  WpLoc start, end;
+  int touched;
+};
+
 }  // namespace
 
 
@@ -397,6 +405,16 @@ TEST_F(PageTest, HeadersAndFootersTakeTheirPlaceOnEveryPage) {
   }
 }
 
+namespace {
+
+// Each case's answer from the test of a change against a record.
+template <size_t N>
+void expectTouchedIn(WPX* wp, const TouchCase (&cases)[N]) {
+  for (const TouchCase& c : cases) EXPECT_EQ(FmTestAndDirty(wp, c.first, c.last, c.start, c.end), c.touched) << c.name;
+}
+
+}  // namespace
+
 TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
   readFlow(para("a") + "<page_break>\n" + para("b") + para("c"));
   int pageBreak = 0, text = 0;
@@ -405,20 +423,14 @@ TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
     if (!text && WpClassOf(wp, b) == ED_TEXT) text = b;
   }
   ASSERT_TRUE(pageBreak && text);
-  struct Case {
-    const char* name;
-    int first, last;
-    WpLoc start, end;
-    int touched;
-  };
-  const Case cases[] = {
+  const TouchCase cases[] = {
       {"ends where a page break changes", pageBreak, pageBreak, {text, 0}, {pageBreak, 0}, 1},
       {"ends where a text bead changes", text, text, {1, 0}, {text, 0}, 0},
       {"ends inside the changed bead", text, text, {1, 0}, {text, 1}, 1},
       {"wholly before", text + 1, text + 2, {1, 0}, {text, 3}, 0},
       {"wholly after", 1, text - 1, {text, 0}, {text + 1, 0}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FmTestAndDirty(wp, c.first, c.last, c.start, c.end), c.touched) << c.name;
+  expectTouchedIn(wp, cases);
   wp->dirtyFirst = wp->dirtyLast = 0;
   FmBeadsChanged(wp, 5, 9);
   FmBeadsChanged(wp, 2, 4);
@@ -436,6 +448,41 @@ TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
     FmBeadsChanged(wp, changed, changed);
     EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[1], 0), 1);
     EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[0], 0), para == 0 ? 1 : 0);
+  }
+}
+
+// A line that wrapped inside a word running on from its last text into the changed
+// text bead is touched: the change may let the word fit on it.
+TEST_F(PageTest, ALineEndingInAWordThatRunsIntoTheChangedBead) {
+  readFlow("<text \"one two tw\">\n<text \"o\">\n<text \"three four\">\n<para \"Normal\">\n");
+  int text = 0;
+  for (int b = wp->flowStart; b < wp->flowEnd && !text; ++b)
+    if (WpClassOf(wp, b) == ED_TEXT) text = b;
+  ASSERT_TRUE(text && WpClassOf(wp, text + 2) == ED_TEXT && WpClassOf(wp, text + 3) == ED_PARAGRAPH);
+  const TouchCase cases[] = {
+      {"inside the word", text + 2, text + 2, {text, 0}, {text, 8}, 1},
+      {"at the end of the text before", text + 1, text + 1, {text, 0}, {text, 10}, 1},
+      {"the word ending before the changed bead", text + 2, text + 2, {text, 0}, {text, 4}, 0},
+      {"the changed bead no text", text + 3, text + 3, {text, 0}, {text + 2, 6}, 0},
+  };
+  expectTouchedIn(wp, cases);
+}
+
+// A frame's line runs on over a page break: what ends after the break is touched by
+// a change of the text after it, which the line may take; a flow's line ends there.
+TEST_F(PageTest, ALineEndingAfterAPageBreakInAFrame) {
+  readFlow("<text \"framed\">\n<page_break>\n<text \"on\">\n<para \"Normal\" xpos:0 ypos:0 width:2000>\n"
+           "<text \"flow\">\n<page_break>\n<text \"on\">\n<para \"Normal\">\n");
+  std::vector<int> breaks;
+  for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+    if (WpClassOf(wp, b) == ED_PAGE_BREAK) breaks.push_back(b);
+  ASSERT_EQ(breaks.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const int after = breaks[i] + 1;
+    ASSERT_EQ(WpClassOf(wp, after), ED_TEXT);
+    EXPECT_EQ(FmTestAndDirty(wp, after, after, {breaks[i] - 1, 0}, {after, 0}), i == 0) << i;
+    // Ending before the break, inside the word the break runs on from.
+    EXPECT_EQ(FmTestAndDirty(wp, after, after, {breaks[i] - 1, 0}, {breaks[i] - 1, 1}), i == 0) << i;
   }
 }
 

@@ -299,7 +299,14 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
   // a second paragraph mark, which queued the frame a second time; seed 530 types,
   // at its 421st edit, in a run kept with the next that follows the frame at a
   // page's start; seed 1729 deletes, at its 906th edit, the start of a text bead
-  // where the line before it wrapped.
+  // where the line before it wrapped; seed 244 types, at its 811th edit, inside a
+  // word that the line before wrapped at its start in the text bead before; seed
+  // 1337 types, at its 832nd edit, right after a page break inside the frame,
+  // where the frame's line had wrapped; seed 101 deletes, at its 566th edit, a page
+  // break in the run kept with the next that begins with the note's reference the
+  // page before stopped at; seed 1488 deletes, at its 961st edit, the value of the
+  // note's reference that the word before it runs on into, on the page after a
+  // page already laid out.
   runEach({{1, 100, 0},
            {2, 100, 40},
            {3, 100, 40},
@@ -309,7 +316,11 @@ TEST_F(RandomEditsTest, TheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
            {196, 110, 40},
            {308, 100, 40},
            {530, 421, 0},
-           {1729, 906, 40}},
+           {1729, 906, 40},
+           {244, 811, 3},
+           {1337, 832, 40},
+           {101, 566, 0},
+           {1488, 961, 40}},
           false);
 }
 
@@ -318,15 +329,19 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
   // second line takes the place of the column's last line; seed 45 leaves the
   // frame, at its 560th edit, with a page break between two of its paragraph
   // marks; seed 188 types on a page shown but not laid out again since beads were
-  // put before it.
-  runEach({{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}}, true);
+  // put before it; seed 1036 types, at its 504th edit, in the frame's line whose
+  // second text goes on with the word the first ended with, after many words.
+  runEach({{11, 100, 3}, {12, 100, 3}, {44, 100, 3}, {45, 560, 3}, {188, 100, 40}, {1036, 504, 40}}, true);
 }
 
 // The plain document's keep-with-next run moves whole to a page; a page break put
 // into the run lets its start flow back. Seed 719 changes the spacing in the note,
-// which then fits below its reference on the page that had stopped before it.
+// which then fits below its reference on the page that had stopped before it; seed
+// 1658 puts, at its 632nd edit, a page break into the run, in the second column of
+// the page it went on to; seed 1585 does so at its 995th edit in the run's first
+// paragraph, which goes on from the first column.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  runEach({{1, 100, 0}, {719, 100, 0}}, false, true);
+  runEach({{1, 100, 0}, {719, 100, 0}, {1658, 632, 0}, {1585, 995, 0}}, false, true);
 }
 
 namespace {
