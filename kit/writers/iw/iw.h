@@ -265,7 +265,9 @@ inline void StartStreamCommand() {
   if (S.Column > 65) PutLineEnd(1);
   OutCh('<');
 }
-inline void EndStreamCommand(std::string_view name) {
+// Inlined, so that a command's name, known when compiled, is copied as its
+// known number of bytes.
+[[gnu::always_inline]] inline void EndStreamCommand(std::string_view name) {
   OutWord(name, '>');
   if (S.Column >= 66) PutLineEnd(1);
 }

@@ -22,13 +22,14 @@ TypeRes& curT() { return S.TypeResList[0]; }
 const ParaRes& inUse() { return S.ParaResList[S.ParaResPtr]; }
 const TypeRes& inUseT() { return S.TypeResList[S.TypeResPtr]; }
 
-// A revert command, its flag and operator given as one word.
-void revert(std::string_view flagAndOp) {
+// A revert command, its flag and operator given as one word (inlined, as
+// EndStreamCommand is).
+[[gnu::always_inline]] inline void revert(std::string_view flagAndOp) {
   StartStreamCommand();
   EndStreamCommand(flagAndOp);
 }
 
-void numCommand(long v, const char* mode, std::string_view op) {
+[[gnu::always_inline]] inline void numCommand(long v, const char* mode, std::string_view op) {
   StartStreamCommand();
   PutNumOperand(v);
   if (mode) PutOperator(mode);
