@@ -413,7 +413,27 @@ void ProcessText() {
 
 int32_t twips(int unit) { return SetTwipsValue(unit); }
 
+// The records that set the type, the most frequent of all, and a paragraph's
+// start, whose case reads nothing of its record, are taken straight from the
+// buffer when they lie whole in it. Every case reads what GetControl leaves of
+// a record right after its own read, so none needs it of these.
+bool takeTypeOrPara() {
+  if (!VifRecordHeld()) return false;
+  const uint8_t* rec = InBuf + IRead;
+  const int code = rec[0], m = rec[1];
+  if (code != FONTATTR && code != FONTSIZE && code != PARSTART) return false;
+  IRead += 2 + m;
+  if (Display >= 2) printf("Control %.2x.\n", code);
+  // The first argument byte, and the first two low byte first, as GetControl
+  // gives them.
+  if (code == FONTATTR) PutOutAttr(m >= 1 ? rec[2] : 0);
+  else if (code == FONTSIZE) PutOutSize(int16_t(m == 0 ? 0 : m == 1 ? rec[2] : rec[2] | rec[3] << 8));
+  else StartPara();
+  return true;
+}
+
 void ProcessControl() {
+  if (takeTypeOrPara()) return;
   GetControl();
   if (Display >= 2) printf("Control %.2x.\n", CCode1);
   int b = BControl;

@@ -75,6 +75,10 @@ TEST(Toiw, SizesFacesAndAttributes) {
       {rec16(0x12, 80), "", "<4 cs>"},
       {rec16(0x12, 9000), "", "<72 cs>"},
       {vifByte(0x01, 1) + rec16(0x12, 1400), "", "<@default>x"},  // font unit 1: no change
+      // In sizes of 1200 / n: a size of one byte, its text right behind it, and
+      // one of four bytes, whose first two are the size.
+      {vifByte(0x01, 6) + vifRecord(0x12, "\x64"), "", "<12 cs>"},
+      {vifByte(0x01, 6) + vifRecord(0x12, std::string("\x64\x00\x01\x00", 4)), "", "<12 cs>"},
       {vifString(0x11, "ITC Bookman"), "", "<(souvenir) cf>"},
       {vifString(0x11, "Arial"), "", "<(palatino) cf>"},
       {vifString(0x11, "Arial"), "108", "<(Palatino) cf>"},
