@@ -6,6 +6,7 @@
 // pointing to TIFF files beside the document. toiff only writes the TIFF files.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "vdio.h"
 #include "vdscan.h"
@@ -347,6 +351,23 @@ void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
 
+// The first 00 from at on, before limit (limit when none). Records come close
+// together as often as not (a type change around a word, a paragraph's start
+// behind its format call): the first sixteen bytes are looked at inline, and
+// only a longer gap goes to the library.
+inline long NextZero(const uint8_t* in, long at, long limit) {
+#ifdef __SSE2__
+  if (limit - at >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    if (m) return at + std::countr_zero(m);
+    at += 16;
+  }
+#endif
+  const void* zero = memchr(in + at, 0, size_t(limit - at));
+  return zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
+}
+
 // Steps over text bytes to the 00 of the next record whose code is wanted (not
 // read); false at the end of the stream. `sawText` is set when text bytes were
 // stepped over. Records of other codes are stepped over as GetControl would
@@ -363,8 +384,7 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
       long at = IRead;
       do {
         const long text = at;
-        const void* zero = memchr(in + at, 0, size_t(limit - at));
-        at = zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
+        at = NextZero(in, at, limit);
         if (at > text && sawText) *sawText = true;
         if (at == limit) break;
         // A record that GetControl would take at once and that is not wanted
