@@ -174,6 +174,10 @@ struct IwState {
   // One past the highest slot of each list that holds a resource: slots are
   // filled and never emptied, so the lookups stop there.
   int ParaResTop = 1, TypeResTop = 1;
+  // How many leading entries of a tab array may differ from a default entry,
+  // in any tab array there is: the arrays are copied that far, and compared
+  // whole. Every stop is set below the count of its array, which this follows.
+  int TabsUsed = 0;
 
   // Property stack.
   struct Saved {

@@ -2,8 +2,10 @@
 // either as an explicit stream command or, when it equals the value of the
 // resource in use, as the revert command that names the property. Record 0 of
 // each resource table always holds what the stream has in effect.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -58,6 +60,9 @@ int32_t largeSpace(int32_t v) {
   }
   return v > 72 ? 72 : v;
 }
+
+// The entries of a tab array that may differ from a default one.
+void copyTabs(IwTab* to, const IwTab* from) { memcpy(to, from, sizeof(IwTab) * size_t(S.TabsUsed)); }
 
 bool sameTabs(const ParaRes& a, const ParaRes& b) {
   if (a.tabCount != b.tabCount) return false;
@@ -469,6 +474,7 @@ void PutTabDef(int code, int32_t pos) {
   memmove(&p.tabs[at + 1], &p.tabs[at], sizeof(IwTab) * size_t(n - at));
   p.tabs[at] = IwTab{pos, kind, S.TabFillCh, S.TabDec ? dec : '.'};
   p.tabCount = n + 1;
+  S.TabsUsed = std::max(S.TabsUsed, p.tabCount);
 }
 
 void EndPendingTab() {
@@ -500,7 +506,7 @@ void PutOutLTextInd(int32_t t) {
 
 void SetCurrentTabs() {
   cur().tabCount = S.ParaResPend.tabCount;
-  memcpy(cur().tabs, S.ParaResPend.tabs, sizeof cur().tabs);
+  copyTabs(cur().tabs, S.ParaResPend.tabs);
 }
 
 void PutRulerCode() {
@@ -578,11 +584,11 @@ void StartPara() {
   ParaRes& p = S.ParaResPend;
   if (S.misc.savedTabsChanged) {
     p.tabCount = S.misc.savedTabCount;
-    memcpy(p.tabs, S.misc.savedTabs, sizeof p.tabs);
+    copyTabs(p.tabs, S.misc.savedTabs);
     S.misc.savedTabsChanged = 0;
   } else {
     S.misc.savedTabCount = p.tabCount;
-    memcpy(S.misc.savedTabs, p.tabs, sizeof p.tabs);
+    copyTabs(S.misc.savedTabs, p.tabs);
   }
   CheckTabUsage();
   if (p.align != cur().align) putAlignCode(p.align);
@@ -608,10 +614,11 @@ void StartPara() {
   S.InParagraph = 1;
   S.StartingPara = 1;
   int32_t after = p.after, afterMode = p.afterMode;
-  char name[kNameMax + 1];
-  memcpy(name, p.name, sizeof name);
-  p = cur();
-  memcpy(p.name, name, sizeof name);
+  // All but the name, the tabs as far as any is used.
+  static_assert(std::is_trivially_copyable_v<ParaRes> && offsetof(ParaRes, name) == 0);
+  constexpr size_t kPastName = offsetof(ParaRes, align);
+  memcpy(reinterpret_cast<char*>(&p) + kPastName, reinterpret_cast<const char*>(&cur()) + kPastName,
+         offsetof(ParaRes, tabs) + sizeof(IwTab) * size_t(S.TabsUsed) - kPastName);
   p.after = after, p.afterMode = afterMode;
   S.misc.hpos = S.misc.lOff + cur().first;
 }

@@ -190,6 +190,19 @@ TEST(Toiw, EachParagraphLooksAheadForItsOwnTabs) {
       << b;
 }
 
+// A stop past the nine of the defaults, in two paragraphs: the ruler is
+// written once, and each tab to it steps over every stop on the way.
+TEST(Toiw, AStopPastTheDefaultsIsKeptFromParagraphToParagraph) {
+  ScratchDir d;
+  const std::string start = vifByte(0xD6, 0);
+  ASSERT_EQ(toiw(d, head() + start + "a" + rec16(0x70, 12000) + "b\r" + start + "c" + rec16(0x70, 12000) + "d\r").status,
+            0);
+  std::string b = body(readFile(d.file("memo.iw")));
+  std::string tabs;
+  for (int i = 0; i < 9; ++i) tabs += "<tab>";
+  EXPECT_TRUE(piecesInOrder(b, {" 10800 1 0 TAB_LEFT 12000 1 ", "ruler>\na" + tabs + "b\n\nc" + tabs + "d"})) << b;
+}
+
 TEST(Toiw, RevertedRulerWritesOnlyTheRevertCommand) {
   ScratchDir d;
   std::string s = head() + vifByte(0x78, 1) + rec16(0x71, 3000) + vifByte(0x78, 0) + para("a") + vifByte(0x78, 1);
