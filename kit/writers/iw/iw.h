@@ -166,8 +166,10 @@ struct IwState {
   // Whether the pending type may differ from record 0: cleared once a text run's
   // start made them equal, set by everything that writes either of them (most
   // text runs start with nothing changed since the one before); and whether
-  // their faces may, which most changes leave alone.
-  bool TypeMayDiffer = true, FaceMayDiffer = true;
+  // their faces may, which most changes leave alone; and whether, while they
+  // may differ, they can do so in the size and the attributes alone (the
+  // changes that come most often set nothing else).
+  bool TypeMayDiffer = true, FaceMayDiffer = true, SizeOrAttrOnly = false;
   int ParaResPtr = 1, TypeResPtr = 1;
   unsigned char ResUsed[kResSlots][2] = {};
   int TotalResUsed = 1, ParaResNum = 1, TypeResNum = 1;
@@ -206,6 +208,12 @@ extern IwState S;
 inline void NoteTypeChange(bool face = true) {
   S.TypeMayDiffer = true;
   S.FaceMayDiffer = S.FaceMayDiffer || face;
+  S.SizeOrAttrOnly = false;
+}
+// The pending type's size or attributes were set, and nothing else.
+inline void NoteSizeOrAttr() {
+  S.SizeOrAttrOnly = S.SizeOrAttrOnly || !S.TypeMayDiffer;
+  S.TypeMayDiffer = true;
 }
 
 // Output primitives (iwout.cpp). Most of the body is made of short pieces, so

@@ -385,10 +385,10 @@ void PutOutSize(long v) {
   if (pts <= 3) pts = 4;
   if (pts > 72) pts = 72;
   S.TypeResPend.size = int32_t(pts);
-  NoteTypeChange(false);
+  NoteSizeOrAttr();
 }
 
-void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteTypeChange(false); }
+void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteSizeOrAttr(); }
 
 void PutOutFace(const char* name) {
   struct FaceLit {
@@ -556,16 +556,21 @@ void StartText() {
   S.StartingPara = 0;
   S.TextStarted = 1;
   if (!S.TypeMayDiffer) return;
-  const bool face = S.FaceMayDiffer;
+  const bool face = S.FaceMayDiffer, sizeOrAttrOnly = S.SizeOrAttrOnly;
   S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
   // The size and the attributes are what changes most often: a change in
-  // them answers without comparing all the bytes.
-  if (p.size == c.size && p.attr == c.attr && memcmp(&p, &c, sizeof p) == 0) return;
+  // them answers without comparing all the bytes, and when nothing else was
+  // set, the commands for them make the two equal.
+  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || memcmp(&p, &c, sizeof p) == 0)) return;
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
+  if (sizeOrAttrOnly) {
+    if (p.attr != c.attr) putAttrCode(p.attr);
+    return;
+  }
   if (face && strcmp(p.face, c.face) != 0) putFaceCode(p.face);
   if (p.attr != c.attr) putAttrCode(p.attr);
   // Equal flags give equal modes: those are only told apart when a flag differs.

@@ -88,6 +88,9 @@ TEST(Toiw, SizesFacesAndAttributes) {
       {vifByte(0x10, 3), "", "<bolditalic cfa>"},
       {vifByte(0x10, 2), "108", "<1 bo><0 it>"},
       {vifByte(0x30, 3), "", "<SUB script>"},
+      // A size with another change, either before the other.
+      {vifByte(0x30, 3) + rec16(0x12, 1400), "", "<14 cs><SUB script>"},
+      {rec16(0x12, 1400) + vifByte(0x30, 3), "", "<14 cs><SUB script>"},
       {vifByte(0xB0, 2), "", "<DOUBLE underline>"},
       {vifByte(0xB1, 1), "", "<ON st>"},
   };
