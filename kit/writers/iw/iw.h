@@ -241,30 +241,48 @@ inline void OutBytes(const char* s, size_t n) {
   else PutOutBytes(s, n);
 }
 inline void OutStr(const char* s) { OutBytes(s, strlen(s)); }
-inline void OutCh(int c) {
-  const char b = char(c);
-  S.Column = b == '\n' ? 0 : S.Column + 1;
-  if (S.toBody) {
-    S.bodyBuf[S.bodyLen++] = b;
-    if (S.bodyLen >= S.bodyAt) FlushBody();
-  } else {
-    PutOut(uint8_t(b));
+// The body's free part, its length and its column, read once before bytes go
+// into it (a store through its pointer could be one into the state, so each
+// would be read again after every byte), and set again behind them.
+struct BodyEnd {
+  char* out = S.bodyBuf + S.bodyLen;
+  int col = S.Column;
+  void put(char b) {
+    *out++ = b;
+    col = b == '\n' ? 0 : col + 1;
   }
+  void close() {
+    S.bodyLen = size_t(out - S.bodyBuf);
+    S.Column = col;
+    if (S.bodyLen >= S.bodyAt) FlushBody();
+  }
+};
+inline void OutCh(int c) {
+  if (S.toBody) {
+    BodyEnd e;
+    e.put(char(c));
+    return e.close();
+  }
+  S.Column = c == '\n' ? 0 : S.Column + 1;
+  PutOut(uint8_t(c));
 }
 // The n bytes of a word already in the body's free part, and the byte after it.
 inline void TakeBodyWord(size_t n, char after) {
-  S.bodyBuf[S.bodyLen + n] = after;
-  S.bodyLen += n + 1;
-  S.Column += int(n) + 1;
-  if (S.bodyLen >= S.bodyAt) FlushBody();
+  BodyEnd e;
+  e.out += n, e.col += int(n);
+  e.put(after);
+  e.close();
 }
 // A word of the program's own, with no line end in it, and the byte after it;
 // the commands' words are such, and most of them known when compiled: inlined,
 // such a word is copied as a known number of bytes.
 [[gnu::always_inline]] inline void OutWord(std::string_view w, char after) {
   if (S.toBody && w.size() < kBodySlack) {
-    memcpy(S.bodyBuf + S.bodyLen, w.data(), w.size());
-    return TakeBodyWord(w.size(), after);
+    BodyEnd e;
+    memcpy(e.out, w.data(), w.size());
+    e.out += w.size(), e.col += int(w.size());
+    e.put(after);
+    return e.close();
   }
   OutBytes(w.data(), w.size());
   OutCh(after);
@@ -278,14 +296,43 @@ void PutNumOperand(long v);
 void PutStrOperand(const char* s);
 void PutLiteral(const struct Literal* table, long v);
 inline void StartStreamCommand() {
+  if (S.toBody) {
+    BodyEnd e;
+    if (e.col > 65) e.put('\n');
+    e.put('<');
+    return e.close();
+  }
   if (S.Column > 65) PutLineEnd(1);
   OutCh('<');
 }
 // Inlined, so that a command's name, known when compiled, is copied as its
 // known number of bytes.
 [[gnu::always_inline]] inline void EndStreamCommand(std::string_view name) {
+  if (S.toBody && name.size() < kBodySlack - 2) {
+    BodyEnd e;
+    memcpy(e.out, name.data(), name.size());
+    e.out += name.size(), e.col += int(name.size());
+    e.put('>');
+    if (e.col >= 66) e.put('\n');
+    return e.close();
+  }
   OutWord(name, '>');
   if (S.Column >= 66) PutLineEnd(1);
+}
+// A command of one word: the two above in one.
+[[gnu::always_inline]] inline void PutCommand(std::string_view word) {
+  if (S.toBody && word.size() < kBodySlack - 4) {
+    BodyEnd e;
+    if (e.col > 65) e.put('\n');
+    e.put('<');
+    memcpy(e.out, word.data(), word.size());
+    e.out += word.size(), e.col += int(word.size());
+    e.put('>');
+    if (e.col >= 66) e.put('\n');
+    return e.close();
+  }
+  StartStreamCommand();
+  EndStreamCommand(word);
 }
 void PutStreamString(const char* s);
 void PutQuotedString(const char* s);

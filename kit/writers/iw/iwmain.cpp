@@ -610,8 +610,7 @@ void EndLine() {
   }
   EndPendingTab();
   if (S.IWrite) {
-    StartStreamCommand();
-    EndStreamCommand("eop");
+    PutCommand("eop");
     if (S.Column != 0) PutLineEnd(1);
     PutLineEnd(1);
   } else {

@@ -24,13 +24,6 @@ TypeRes& curT() { return S.TypeResList[0]; }
 const ParaRes& inUse() { return S.ParaResList[S.ParaResPtr]; }
 const TypeRes& inUseT() { return S.TypeResList[S.TypeResPtr]; }
 
-// A revert command, its flag and operator given as one word (inlined, as
-// EndStreamCommand is).
-[[gnu::always_inline]] inline void revert(std::string_view flagAndOp) {
-  StartStreamCommand();
-  EndStreamCommand(flagAndOp);
-}
-
 [[gnu::always_inline]] inline void numCommand(long v, const char* mode, std::string_view op) {
   StartStreamCommand();
   PutNumOperand(v);
@@ -40,8 +33,7 @@ const TypeRes& inUseT() { return S.TypeResList[S.TypeResPtr]; }
 
 void blankLine() {
   if (S.IWrite) {
-    StartStreamCommand();
-    EndStreamCommand("eop");
+    PutCommand("eop");
     PutLineEnd(1);
   } else {
     PutLineEnd(2);
@@ -88,7 +80,7 @@ bool sameTabs(const ParaRes& a, const ParaRes& b) {
 
 void putAlignCode(int v) {
   if (v == inUse().align)
-    revert("ALIGN para_rev");
+    PutCommand("ALIGN para_rev");
   else {
     StartStreamCommand();
     PutOperator(v == 3 ? "JUSTIFYLEFT" : LiteralName(AlignLiterals, v));
@@ -99,7 +91,7 @@ void putAlignCode(int v) {
 
 void putLeaderCh(int v) {
   if (v == inUse().leaderCh)
-    revert("LEADERCH para_rev");
+    PutCommand("LEADERCH para_rev");
   else
     numCommand(v, nullptr, "LeaderChar");
   cur().leaderCh = v;
@@ -107,7 +99,7 @@ void putLeaderCh(int v) {
 
 void putSizeCode(int v) {
   if (v == inUseT().size)
-    revert("SIZE type_rev");
+    PutCommand("SIZE type_rev");
   else
     numCommand(v, nullptr, "cs");
   curT().size = v;
@@ -116,7 +108,7 @@ void putSizeCode(int v) {
 
 void putFaceCode(const char* f) {
   if (strcmp(f, inUseT().face) == 0)
-    revert("FAMILY type_rev");
+    PutCommand("FAMILY type_rev");
   else {
     StartStreamCommand();
     PutStrOperand(f);
@@ -132,12 +124,12 @@ void putAttrCode(int v) {
   if (S.IWrite) {
     if (v <= 3) {
       if (v == was)
-        revert("BO type_rev"), revert("IT type_rev");
+        PutCommand("BO type_rev"), PutCommand("IT type_rev");
       else
         numCommand(v >= 2, nullptr, "bo"), numCommand(v & 1, nullptr, "it");
     }
   } else if (v == was) {
-    revert("FAMATTR type_rev");
+    PutCommand("FAMATTR type_rev");
   } else {
     StartStreamCommand();
     PutLiteral(StreamAttrLits, v);
@@ -151,7 +143,7 @@ int underOf(const TypeRes& t) { return t.dunder ? 2 : t.under ? 1 : 0; }
 
 void putScriptCode(int v) {
   if (v == scriptOf(inUseT()))
-    revert("SCRIPT type_rev");
+    PutCommand("SCRIPT type_rev");
   else {
     StartStreamCommand();
     PutLiteral(ScriptLiterals, v);
@@ -162,7 +154,7 @@ void putScriptCode(int v) {
 
 void putUSCode(int v) {
   if (v == underOf(inUseT()))
-    revert("UNDERLINE type_rev");
+    PutCommand("UNDERLINE type_rev");
   else {
     StartStreamCommand();
     PutLiteral(UnderScoreLits, v);
@@ -173,7 +165,7 @@ void putUSCode(int v) {
 
 void putSOCode(int v) {
   if (v == inUseT().strike)
-    revert("STRIKE type_rev");
+    PutCommand("STRIKE type_rev");
   else {
     StartStreamCommand();
     PutLiteral(MiscLiterals, v);
@@ -324,7 +316,7 @@ void PutOutEndSpacing(int32_t t) { S.ParaResPend.after = (t + 10) / 20, S.ParaRe
 
 void PutSpacingCode(int32_t v) {
   if (v == inUse().lead && inUse().leadMode == 1)
-    revert("LEAD para_rev");
+    PutCommand("LEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "cl");
   cur().lead = v, cur().leadMode = 1;
@@ -333,7 +325,7 @@ void PutSpacingCode(int32_t v) {
 void PutBegSpacingCode(int32_t v) {
   v = largeSpace(v);
   if (v > 0 && v == inUse().before)
-    revert("BEGINPARALEAD para_rev");
+    PutCommand("BEGINPARALEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "bpl");
   cur().before = v, cur().beforeMode = 1;
@@ -342,7 +334,7 @@ void PutBegSpacingCode(int32_t v) {
 void PutEndSpacingCode(int32_t v) {
   v = largeSpace(v);
   if (v == inUse().after)
-    revert("PARALEAD para_rev");
+    PutCommand("PARALEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "epl");
   cur().after = v, cur().afterMode = 1;
@@ -515,7 +507,7 @@ void PutRulerCode() {
   int32_t L = S.misc.lOff, R = S.misc.rOff;
   bool same = sameTabs(p, r) && (S.IWrite || (p.right == r.right && p.left == r.left && p.first == r.first));
   if (same) {
-    revert("RULER para_rev");
+    PutCommand("RULER para_rev");
     if (Display >= 2) {
       printf("  Currently %d tabs starting at %d.\n", int(cur().tabCount), int(cur().tabs[0].pos));
       printf("  Requested %d tabs starting at %d.\n", int(p.tabCount), int(p.tabs[0].pos));

@@ -360,8 +360,7 @@ void EndSunWrite() {
   if (!S.BodyOut) putStoredResources();
   putHeldBody();
   S.Column = 0;
-  StartStreamCommand();
-  EndStreamCommand("textstream_end");
+  PutCommand("textstream_end");
   PutLineEnd(1);
 }
 
