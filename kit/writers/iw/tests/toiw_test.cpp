@@ -111,6 +111,9 @@ TEST(Toiw, TextRunsWriteEveryTypeChange) {
     std::string records, want;
   } cases[] = {
       {rec16(0x12, 1400) + "a" + rec16(0x12, 1000) + "b", "<14 cs>a<SIZE type_rev>b"},
+      // Between words of a longer run, as most type changes come.
+      {"some words " + vifByte(0x10, 2) + "bold" + vifByte(0x10, 0) + " and more words",
+       "some words <bold cfa>bold<FAMATTR type_rev> and \nmore words"},
       {rec16(0x12, 1400) + "a" + vifByte(0x50, 1) + rec16(0x12, 1800) + "b" + vifByte(0x50, 0) + "c",
        "<14 cs>a<18 cs>b<14 cs>c"},
       {vifString(0x11, "Symbol") + "a" + vifByte(0x50, 1) + vifString(0x11, "Courier") + "b" + vifByte(0x10, 2) +
