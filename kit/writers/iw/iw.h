@@ -6,6 +6,7 @@
 // pointing to TIFF files beside the document. toiff only writes the TIFF files.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "vdio.h"
 #include "vdscan.h"
@@ -162,14 +166,20 @@ struct IwState {
   // Whether the pending type may differ from record 0: cleared once a text run's
   // start made them equal, set by everything that writes either of them (most
   // text runs start with nothing changed since the one before); and whether
-  // their faces may, which most changes leave alone.
-  bool TypeMayDiffer = true, FaceMayDiffer = true;
+  // their faces may, which most changes leave alone; and whether, while they
+  // may differ, they can do so in the size and the attributes alone (the
+  // changes that come most often set nothing else).
+  bool TypeMayDiffer = true, FaceMayDiffer = true, SizeOrAttrOnly = false;
   int ParaResPtr = 1, TypeResPtr = 1;
   unsigned char ResUsed[kResSlots][2] = {};
   int TotalResUsed = 1, ParaResNum = 1, TypeResNum = 1;
   // One past the highest slot of each list that holds a resource: slots are
   // filled and never emptied, so the lookups stop there.
   int ParaResTop = 1, TypeResTop = 1;
+  // How many leading entries of a tab array may differ from a default entry,
+  // in any tab array there is: the arrays are copied that far, and compared
+  // whole. Every stop is set below the count of its array, which this follows.
+  int TabsUsed = 0;
 
   // Property stack.
   struct Saved {
@@ -198,6 +208,12 @@ extern IwState S;
 inline void NoteTypeChange(bool face = true) {
   S.TypeMayDiffer = true;
   S.FaceMayDiffer = S.FaceMayDiffer || face;
+  S.SizeOrAttrOnly = false;
+}
+// The pending type's size or attributes were set, and nothing else.
+inline void NoteSizeOrAttr() {
+  S.SizeOrAttrOnly = S.SizeOrAttrOnly || !S.TypeMayDiffer;
+  S.TypeMayDiffer = true;
 }
 
 // Output primitives (iwout.cpp). Most of the body is made of short pieces, so
@@ -225,30 +241,48 @@ inline void OutBytes(const char* s, size_t n) {
   else PutOutBytes(s, n);
 }
 inline void OutStr(const char* s) { OutBytes(s, strlen(s)); }
-inline void OutCh(int c) {
-  const char b = char(c);
-  S.Column = b == '\n' ? 0 : S.Column + 1;
-  if (S.toBody) {
-    S.bodyBuf[S.bodyLen++] = b;
-    if (S.bodyLen >= S.bodyAt) FlushBody();
-  } else {
-    PutOut(uint8_t(b));
+// The body's free part, its length and its column, read once before bytes go
+// into it (a store through its pointer could be one into the state, so each
+// would be read again after every byte), and set again behind them.
+struct BodyEnd {
+  char* out = S.bodyBuf + S.bodyLen;
+  int col = S.Column;
+  void put(char b) {
+    *out++ = b;
+    col = b == '\n' ? 0 : col + 1;
   }
+  void close() {
+    S.bodyLen = size_t(out - S.bodyBuf);
+    S.Column = col;
+    if (S.bodyLen >= S.bodyAt) FlushBody();
+  }
+};
+inline void OutCh(int c) {
+  if (S.toBody) {
+    BodyEnd e;
+    e.put(char(c));
+    return e.close();
+  }
+  S.Column = c == '\n' ? 0 : S.Column + 1;
+  PutOut(uint8_t(c));
 }
 // The n bytes of a word already in the body's free part, and the byte after it.
 inline void TakeBodyWord(size_t n, char after) {
-  S.bodyBuf[S.bodyLen + n] = after;
-  S.bodyLen += n + 1;
-  S.Column += int(n) + 1;
-  if (S.bodyLen >= S.bodyAt) FlushBody();
+  BodyEnd e;
+  e.out += n, e.col += int(n);
+  e.put(after);
+  e.close();
 }
 // A word of the program's own, with no line end in it, and the byte after it;
 // the commands' words are such, and most of them known when compiled: inlined,
 // such a word is copied as a known number of bytes.
 [[gnu::always_inline]] inline void OutWord(std::string_view w, char after) {
   if (S.toBody && w.size() < kBodySlack) {
-    memcpy(S.bodyBuf + S.bodyLen, w.data(), w.size());
-    return TakeBodyWord(w.size(), after);
+    BodyEnd e;
+    memcpy(e.out, w.data(), w.size());
+    e.out += w.size(), e.col += int(w.size());
+    e.put(after);
+    return e.close();
   }
   OutBytes(w.data(), w.size());
   OutCh(after);
@@ -262,12 +296,43 @@ void PutNumOperand(long v);
 void PutStrOperand(const char* s);
 void PutLiteral(const struct Literal* table, long v);
 inline void StartStreamCommand() {
+  if (S.toBody) {
+    BodyEnd e;
+    if (e.col > 65) e.put('\n');
+    e.put('<');
+    return e.close();
+  }
   if (S.Column > 65) PutLineEnd(1);
   OutCh('<');
 }
-inline void EndStreamCommand(std::string_view name) {
+// Inlined, so that a command's name, known when compiled, is copied as its
+// known number of bytes.
+[[gnu::always_inline]] inline void EndStreamCommand(std::string_view name) {
+  if (S.toBody && name.size() < kBodySlack - 2) {
+    BodyEnd e;
+    memcpy(e.out, name.data(), name.size());
+    e.out += name.size(), e.col += int(name.size());
+    e.put('>');
+    if (e.col >= 66) e.put('\n');
+    return e.close();
+  }
   OutWord(name, '>');
   if (S.Column >= 66) PutLineEnd(1);
+}
+// A command of one word: the two above in one.
+[[gnu::always_inline]] inline void PutCommand(std::string_view word) {
+  if (S.toBody && word.size() < kBodySlack - 4) {
+    BodyEnd e;
+    if (e.col > 65) e.put('\n');
+    e.put('<');
+    memcpy(e.out, word.data(), word.size());
+    e.out += word.size(), e.col += int(word.size());
+    e.put('>');
+    if (e.col >= 66) e.put('\n');
+    return e.close();
+  }
+  StartStreamCommand();
+  EndStreamCommand(word);
 }
 void PutStreamString(const char* s);
 void PutQuotedString(const char* s);
@@ -345,6 +410,23 @@ void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
 
+// The first 00 from at on, before limit (limit when none). Records come close
+// together as often as not (a type change around a word, a paragraph's start
+// behind its format call): the first sixteen bytes are looked at inline, and
+// only a longer gap goes to the library.
+inline long NextZero(const uint8_t* in, long at, long limit) {
+#ifdef __SSE2__
+  if (limit - at >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    if (m) return at + std::countr_zero(m);
+    at += 16;
+  }
+#endif
+  const void* zero = memchr(in + at, 0, size_t(limit - at));
+  return zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
+}
+
 // Steps over text bytes to the 00 of the next record whose code is wanted (not
 // read); false at the end of the stream. `sawText` is set when text bytes were
 // stepped over. Records of other codes are stepped over as GetControl would
@@ -361,8 +443,7 @@ bool SkipToRecordOf(const RecordCodes& codes, bool* sawText, Note&& note) {
       long at = IRead;
       do {
         const long text = at;
-        const void* zero = memchr(in + at, 0, size_t(limit - at));
-        at = zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
+        at = NextZero(in, at, limit);
         if (at > text && sawText) *sawText = true;
         if (at == limit) break;
         // A record that GetControl would take at once and that is not wanted

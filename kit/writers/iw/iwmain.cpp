@@ -299,6 +299,25 @@ void PlaceSideFile(const char* path) {
   }
 }
 
+// The records that set the type, the most frequent of all, and a paragraph's
+// start, whose case reads nothing of its record, are taken straight from the
+// buffer when they lie whole in it. Every case reads what GetControl leaves of
+// a record right after its own read, so none needs it of these.
+[[gnu::always_inline]] inline bool takeTypeOrPara(bool para = true) {
+  if (!VifRecordHeld()) return false;
+  const uint8_t* rec = InBuf + IRead;
+  const int code = rec[0], m = rec[1];
+  if (code != FONTATTR && code != FONTSIZE && (!para || code != PARSTART)) return false;
+  IRead += 2 + m;
+  if (Display >= 2) printf("Control %.2x.\n", code);
+  // The first argument byte, and the first two low byte first, as GetControl
+  // gives them.
+  if (code == FONTATTR) PutOutAttr(m >= 1 ? rec[2] : 0);
+  else if (code == FONTSIZE) PutOutSize(int16_t(m == 0 ? 0 : m == 1 ? rec[2] : rec[2] | rec[3] << 8));
+  else StartPara();
+  return true;
+}
+
 // Whether a text byte is written as it stands and needs nothing else.
 constexpr bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
 
@@ -374,8 +393,21 @@ void ProcessText() {
       S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
       S.misc.lineHasText = 1;
       if (S.bodyLen >= S.bodyAt) FlushBody();
-      // Most runs end at the start of a record or of a paragraph.
-      if (stopped && (in[at] == 0 || in[at] == 13)) return;
+      // Most runs end at the start of a record or of a paragraph. A type
+      // change between two words is taken here, and the run goes on behind it
+      // as the conversion's loop would go on.
+      if (stopped && in[at] == 0) {
+        if (at + 1 >= limit || (in[at + 1] != FONTATTR && in[at + 1] != FONTSIZE)) return;
+        IRead = at + 1;
+        if (!takeTypeOrPara(false)) {
+          IRead = at;
+          return;
+        }
+        if (ErrType || Done || IRead >= ILimit || InBuf[IRead] == 0 || InBuf[IRead] == 13) return;
+        StartText();
+        continue;
+      }
+      if (stopped && in[at] == 13) return;
       continue;
     }
     int c = GetIn();
@@ -414,6 +446,7 @@ void ProcessText() {
 int32_t twips(int unit) { return SetTwipsValue(unit); }
 
 void ProcessControl() {
+  if (takeTypeOrPara()) return;
   GetControl();
   if (Display >= 2) printf("Control %.2x.\n", CCode1);
   int b = BControl;
@@ -590,8 +623,7 @@ void EndLine() {
   }
   EndPendingTab();
   if (S.IWrite) {
-    StartStreamCommand();
-    EndStreamCommand("eop");
+    PutCommand("eop");
     if (S.Column != 0) PutLineEnd(1);
     PutLineEnd(1);
   } else {

@@ -90,8 +90,11 @@ void PutSpace() {
 void PutNumOperand(long v) {
   // Written for every measure of the text: the digits are made here, as
   // "%ld " makes them.
-  char b[24];
-  char* const end = b + sizeof b;
+  // The digits end in the middle of the buffer, so that the body takes as many
+  // bytes as the longest number has, a known count, whatever this one's.
+  constexpr size_t kLongest = 24;
+  char b[2 * kLongest];
+  char* const end = b + kLongest;
   char* p = end;
   unsigned long m = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
   do {
@@ -99,7 +102,10 @@ void PutNumOperand(long v) {
     m /= 10;
   } while (m);
   if (v < 0) *--p = '-';
-  OutWord(std::string_view(p, size_t(end - p)), ' ');
+  const size_t n = size_t(end - p);
+  if (!S.toBody) return OutWord(std::string_view(p, n), ' ');
+  memcpy(S.bodyBuf + S.bodyLen, p, kLongest);
+  TakeBodyWord(n, ' ');
 }
 
 void PutStrOperand(const char* s) {
@@ -117,9 +123,21 @@ void PutLiteral(const Literal* table, long v) {
 }
 
 void PutStreamString(const char* s) {
+  const size_t n = strlen(s);
+  if (S.toBody && n < kBodySlack - 3) {
+    BodyEnd e;
+    if (e.col > 65) e.put('\n');
+    e.put('<');
+    memcpy(e.out, s, n);
+    e.out += n;
+    const void* line = memrchr(s, '\n', n);
+    e.col = line ? int(s + n - static_cast<const char*>(line)) - 1 : e.col + int(n);
+    e.put('>');
+    return e.close();
+  }
   if (S.Column > 65) PutLineEnd(1);
   OutCh('<');
-  OutStr(s);
+  OutBytes(s, n);
   OutCh('>');
 }
 

@@ -2,8 +2,10 @@
 // either as an explicit stream command or, when it equals the value of the
 // resource in use, as the revert command that names the property. Record 0 of
 // each resource table always holds what the stream has in effect.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -22,13 +24,7 @@ TypeRes& curT() { return S.TypeResList[0]; }
 const ParaRes& inUse() { return S.ParaResList[S.ParaResPtr]; }
 const TypeRes& inUseT() { return S.TypeResList[S.TypeResPtr]; }
 
-// A revert command, its flag and operator given as one word.
-void revert(std::string_view flagAndOp) {
-  StartStreamCommand();
-  EndStreamCommand(flagAndOp);
-}
-
-void numCommand(long v, const char* mode, std::string_view op) {
+[[gnu::always_inline]] inline void numCommand(long v, const char* mode, std::string_view op) {
   StartStreamCommand();
   PutNumOperand(v);
   if (mode) PutOperator(mode);
@@ -37,8 +33,7 @@ void numCommand(long v, const char* mode, std::string_view op) {
 
 void blankLine() {
   if (S.IWrite) {
-    StartStreamCommand();
-    EndStreamCommand("eop");
+    PutCommand("eop");
     PutLineEnd(1);
   } else {
     PutLineEnd(2);
@@ -57,6 +52,9 @@ int32_t largeSpace(int32_t v) {
   }
   return v > 72 ? 72 : v;
 }
+
+// The entries of a tab array that may differ from a default one.
+void copyTabs(IwTab* to, const IwTab* from) { memcpy(to, from, sizeof(IwTab) * size_t(S.TabsUsed)); }
 
 bool sameTabs(const ParaRes& a, const ParaRes& b) {
   if (a.tabCount != b.tabCount) return false;
@@ -82,7 +80,7 @@ bool sameTabs(const ParaRes& a, const ParaRes& b) {
 
 void putAlignCode(int v) {
   if (v == inUse().align)
-    revert("ALIGN para_rev");
+    PutCommand("ALIGN para_rev");
   else {
     StartStreamCommand();
     PutOperator(v == 3 ? "JUSTIFYLEFT" : LiteralName(AlignLiterals, v));
@@ -93,7 +91,7 @@ void putAlignCode(int v) {
 
 void putLeaderCh(int v) {
   if (v == inUse().leaderCh)
-    revert("LEADERCH para_rev");
+    PutCommand("LEADERCH para_rev");
   else
     numCommand(v, nullptr, "LeaderChar");
   cur().leaderCh = v;
@@ -101,7 +99,7 @@ void putLeaderCh(int v) {
 
 void putSizeCode(int v) {
   if (v == inUseT().size)
-    revert("SIZE type_rev");
+    PutCommand("SIZE type_rev");
   else
     numCommand(v, nullptr, "cs");
   curT().size = v;
@@ -110,7 +108,7 @@ void putSizeCode(int v) {
 
 void putFaceCode(const char* f) {
   if (strcmp(f, inUseT().face) == 0)
-    revert("FAMILY type_rev");
+    PutCommand("FAMILY type_rev");
   else {
     StartStreamCommand();
     PutStrOperand(f);
@@ -126,12 +124,12 @@ void putAttrCode(int v) {
   if (S.IWrite) {
     if (v <= 3) {
       if (v == was)
-        revert("BO type_rev"), revert("IT type_rev");
+        PutCommand("BO type_rev"), PutCommand("IT type_rev");
       else
         numCommand(v >= 2, nullptr, "bo"), numCommand(v & 1, nullptr, "it");
     }
   } else if (v == was) {
-    revert("FAMATTR type_rev");
+    PutCommand("FAMATTR type_rev");
   } else {
     StartStreamCommand();
     PutLiteral(StreamAttrLits, v);
@@ -145,7 +143,7 @@ int underOf(const TypeRes& t) { return t.dunder ? 2 : t.under ? 1 : 0; }
 
 void putScriptCode(int v) {
   if (v == scriptOf(inUseT()))
-    revert("SCRIPT type_rev");
+    PutCommand("SCRIPT type_rev");
   else {
     StartStreamCommand();
     PutLiteral(ScriptLiterals, v);
@@ -156,7 +154,7 @@ void putScriptCode(int v) {
 
 void putUSCode(int v) {
   if (v == underOf(inUseT()))
-    revert("UNDERLINE type_rev");
+    PutCommand("UNDERLINE type_rev");
   else {
     StartStreamCommand();
     PutLiteral(UnderScoreLits, v);
@@ -167,7 +165,7 @@ void putUSCode(int v) {
 
 void putSOCode(int v) {
   if (v == inUseT().strike)
-    revert("STRIKE type_rev");
+    PutCommand("STRIKE type_rev");
   else {
     StartStreamCommand();
     PutLiteral(MiscLiterals, v);
@@ -318,7 +316,7 @@ void PutOutEndSpacing(int32_t t) { S.ParaResPend.after = (t + 10) / 20, S.ParaRe
 
 void PutSpacingCode(int32_t v) {
   if (v == inUse().lead && inUse().leadMode == 1)
-    revert("LEAD para_rev");
+    PutCommand("LEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "cl");
   cur().lead = v, cur().leadMode = 1;
@@ -327,7 +325,7 @@ void PutSpacingCode(int32_t v) {
 void PutBegSpacingCode(int32_t v) {
   v = largeSpace(v);
   if (v > 0 && v == inUse().before)
-    revert("BEGINPARALEAD para_rev");
+    PutCommand("BEGINPARALEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "bpl");
   cur().before = v, cur().beforeMode = 1;
@@ -336,7 +334,7 @@ void PutBegSpacingCode(int32_t v) {
 void PutEndSpacingCode(int32_t v) {
   v = largeSpace(v);
   if (v == inUse().after)
-    revert("PARALEAD para_rev");
+    PutCommand("PARALEAD para_rev");
   else
     numCommand(v, "ABSLEAD", "epl");
   cur().after = v, cur().afterMode = 1;
@@ -379,10 +377,10 @@ void PutOutSize(long v) {
   if (pts <= 3) pts = 4;
   if (pts > 72) pts = 72;
   S.TypeResPend.size = int32_t(pts);
-  NoteTypeChange(false);
+  NoteSizeOrAttr();
 }
 
-void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteTypeChange(false); }
+void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteSizeOrAttr(); }
 
 void PutOutFace(const char* name) {
   struct FaceLit {
@@ -468,6 +466,7 @@ void PutTabDef(int code, int32_t pos) {
   memmove(&p.tabs[at + 1], &p.tabs[at], sizeof(IwTab) * size_t(n - at));
   p.tabs[at] = IwTab{pos, kind, S.TabFillCh, S.TabDec ? dec : '.'};
   p.tabCount = n + 1;
+  S.TabsUsed = std::max(S.TabsUsed, p.tabCount);
 }
 
 void EndPendingTab() {
@@ -499,7 +498,7 @@ void PutOutLTextInd(int32_t t) {
 
 void SetCurrentTabs() {
   cur().tabCount = S.ParaResPend.tabCount;
-  memcpy(cur().tabs, S.ParaResPend.tabs, sizeof cur().tabs);
+  copyTabs(cur().tabs, S.ParaResPend.tabs);
 }
 
 void PutRulerCode() {
@@ -508,7 +507,7 @@ void PutRulerCode() {
   int32_t L = S.misc.lOff, R = S.misc.rOff;
   bool same = sameTabs(p, r) && (S.IWrite || (p.right == r.right && p.left == r.left && p.first == r.first));
   if (same) {
-    revert("RULER para_rev");
+    PutCommand("RULER para_rev");
     if (Display >= 2) {
       printf("  Currently %d tabs starting at %d.\n", int(cur().tabCount), int(cur().tabs[0].pos));
       printf("  Requested %d tabs starting at %d.\n", int(p.tabCount), int(p.tabs[0].pos));
@@ -549,16 +548,21 @@ void StartText() {
   S.StartingPara = 0;
   S.TextStarted = 1;
   if (!S.TypeMayDiffer) return;
-  const bool face = S.FaceMayDiffer;
+  const bool face = S.FaceMayDiffer, sizeOrAttrOnly = S.SizeOrAttrOnly;
   S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
   // The size and the attributes are what changes most often: a change in
-  // them answers without comparing all the bytes.
-  if (p.size == c.size && p.attr == c.attr && memcmp(&p, &c, sizeof p) == 0) return;
+  // them answers without comparing all the bytes, and when nothing else was
+  // set, the commands for them make the two equal.
+  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || memcmp(&p, &c, sizeof p) == 0)) return;
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
+  if (sizeOrAttrOnly) {
+    if (p.attr != c.attr) putAttrCode(p.attr);
+    return;
+  }
   if (face && strcmp(p.face, c.face) != 0) putFaceCode(p.face);
   if (p.attr != c.attr) putAttrCode(p.attr);
   // Equal flags give equal modes: those are only told apart when a flag differs.
@@ -577,11 +581,11 @@ void StartPara() {
   ParaRes& p = S.ParaResPend;
   if (S.misc.savedTabsChanged) {
     p.tabCount = S.misc.savedTabCount;
-    memcpy(p.tabs, S.misc.savedTabs, sizeof p.tabs);
+    copyTabs(p.tabs, S.misc.savedTabs);
     S.misc.savedTabsChanged = 0;
   } else {
     S.misc.savedTabCount = p.tabCount;
-    memcpy(S.misc.savedTabs, p.tabs, sizeof p.tabs);
+    copyTabs(S.misc.savedTabs, p.tabs);
   }
   CheckTabUsage();
   if (p.align != cur().align) putAlignCode(p.align);
@@ -607,10 +611,11 @@ void StartPara() {
   S.InParagraph = 1;
   S.StartingPara = 1;
   int32_t after = p.after, afterMode = p.afterMode;
-  char name[kNameMax + 1];
-  memcpy(name, p.name, sizeof name);
-  p = cur();
-  memcpy(p.name, name, sizeof name);
+  // All but the name, the tabs as far as any is used.
+  static_assert(std::is_trivially_copyable_v<ParaRes> && offsetof(ParaRes, name) == 0);
+  constexpr size_t kPastName = offsetof(ParaRes, align);
+  memcpy(reinterpret_cast<char*>(&p) + kPastName, reinterpret_cast<const char*>(&cur()) + kPastName,
+         offsetof(ParaRes, tabs) + sizeof(IwTab) * size_t(S.TabsUsed) - kPastName);
   p.after = after, p.afterMode = afterMode;
   S.misc.hpos = S.misc.lOff + cur().first;
 }

@@ -256,6 +256,7 @@ void InitSunWrite() {
   const int32_t stops[] = {0, 720, 2160, 3600, 5040, 6480, 7920, 9360, 10800};
   p.tabCount = 9;
   for (int i = 0; i < 9; ++i) p.tabs[i] = IwTab{stops[i], 0, 0, '.'};
+  S.TabsUsed = std::max(S.TabsUsed, p.tabCount);
   TypeRes& t = S.TypeResList[0];
   t = TypeRes{};
   copyName(t.name, "@default");
@@ -359,8 +360,7 @@ void EndSunWrite() {
   if (!S.BodyOut) putStoredResources();
   putHeldBody();
   S.Column = 0;
-  StartStreamCommand();
-  EndStreamCommand("textstream_end");
+  PutCommand("textstream_end");
   PutLineEnd(1);
 }
 

@@ -75,6 +75,10 @@ TEST(Toiw, SizesFacesAndAttributes) {
       {rec16(0x12, 80), "", "<4 cs>"},
       {rec16(0x12, 9000), "", "<72 cs>"},
       {vifByte(0x01, 1) + rec16(0x12, 1400), "", "<@default>x"},  // font unit 1: no change
+      // In sizes of 1200 / n: a size of one byte, its text right behind it, and
+      // one of four bytes, whose first two are the size.
+      {vifByte(0x01, 6) + vifRecord(0x12, "\x64"), "", "<12 cs>"},
+      {vifByte(0x01, 6) + vifRecord(0x12, std::string("\x64\x00\x01\x00", 4)), "", "<12 cs>"},
       {vifString(0x11, "ITC Bookman"), "", "<(souvenir) cf>"},
       {vifString(0x11, "Arial"), "", "<(palatino) cf>"},
       {vifString(0x11, "Arial"), "108", "<(Palatino) cf>"},
@@ -84,6 +88,9 @@ TEST(Toiw, SizesFacesAndAttributes) {
       {vifByte(0x10, 3), "", "<bolditalic cfa>"},
       {vifByte(0x10, 2), "108", "<1 bo><0 it>"},
       {vifByte(0x30, 3), "", "<SUB script>"},
+      // A size with another change, either before the other.
+      {vifByte(0x30, 3) + rec16(0x12, 1400), "", "<14 cs><SUB script>"},
+      {rec16(0x12, 1400) + vifByte(0x30, 3), "", "<14 cs><SUB script>"},
       {vifByte(0xB0, 2), "", "<DOUBLE underline>"},
       {vifByte(0xB1, 1), "", "<ON st>"},
   };
@@ -104,6 +111,9 @@ TEST(Toiw, TextRunsWriteEveryTypeChange) {
     std::string records, want;
   } cases[] = {
       {rec16(0x12, 1400) + "a" + rec16(0x12, 1000) + "b", "<14 cs>a<SIZE type_rev>b"},
+      // Between words of a longer run, as most type changes come.
+      {"some words " + vifByte(0x10, 2) + "bold" + vifByte(0x10, 0) + " and more words",
+       "some words <bold cfa>bold<FAMATTR type_rev> and \nmore words"},
       {rec16(0x12, 1400) + "a" + vifByte(0x50, 1) + rec16(0x12, 1800) + "b" + vifByte(0x50, 0) + "c",
        "<14 cs>a<18 cs>b<14 cs>c"},
       {vifString(0x11, "Symbol") + "a" + vifByte(0x50, 1) + vifString(0x11, "Courier") + "b" + vifByte(0x10, 2) +
@@ -184,6 +194,19 @@ TEST(Toiw, EachParagraphLooksAheadForItsOwnTabs) {
                                 "ruler>\n<tab>", "<0 1440 0 0 TAB_LEFT", "ruler>\ne<tab>f", "<0 1440 720 0 TAB_LEFT",
                                 "ruler>\ng", " TAB_LEFT 3560 1 ", " 45 TAB_RIGHT 4560 1 ", "ruler>\nh"}))
       << b;
+}
+
+// A stop past the nine of the defaults, in two paragraphs: the ruler is
+// written once, and each tab to it steps over every stop on the way.
+TEST(Toiw, AStopPastTheDefaultsIsKeptFromParagraphToParagraph) {
+  ScratchDir d;
+  const std::string start = vifByte(0xD6, 0);
+  ASSERT_EQ(toiw(d, head() + start + "a" + rec16(0x70, 12000) + "b\r" + start + "c" + rec16(0x70, 12000) + "d\r").status,
+            0);
+  std::string b = body(readFile(d.file("memo.iw")));
+  std::string tabs;
+  for (int i = 0; i < 9; ++i) tabs += "<tab>";
+  EXPECT_TRUE(piecesInOrder(b, {" 10800 1 0 TAB_LEFT 12000 1 ", "ruler>\na" + tabs + "b\n\nc" + tabs + "d"})) << b;
 }
 
 TEST(Toiw, RevertedRulerWritesOnlyTheRevertCommand) {
