@@ -395,6 +395,26 @@ constexpr auto kSkipBytes = [] {
   return t;
 }();
 
+// Where the run from b[i] on ends at a byte that stops (stops tests a block),
+// before limit: most runs a skip meets are short (a name and its blank, a
+// short string), their end in one block of sixteen tested in place; a longer
+// run goes on with the kit's scan, by the stop bytes given (none: the run
+// stops of stops themselves).
+template <uint8_t... StopBytes, class Stops>
+[[gnu::always_inline]] inline long runEnd(const uint8_t* b, long i, long limit, Stops stops) {
+  auto rest = [&](long from) {
+    if constexpr (sizeof...(StopBytes) > 0)
+      return from + long(VdStopLength<StopBytes...>(b + from, size_t(limit - from)));
+    else
+      return from + long(vd_scan::firstStop(b + from, size_t(limit - from), stops, stops));
+  };
+  if (i + 16 > limit) return rest(i);
+  vd_scan::Bytes x;
+  memcpy(&x, b + i, 16);
+  const size_t k = vd_scan::firstSet(stops(x), 16);
+  return k < 16 ? i + long(k) : rest(i + 16);
+}
+
 // A statement's bytes from b[i] on, read as SkipCommand reads them, from the
 // nesting depth and string state given (a bracket inside a string opens
 // nothing; a '>' closes in and out of one): where the walk stopped, just past
@@ -407,13 +427,13 @@ long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& i
   for (;;) {
     if (inString) {
       // Inside a string only its end, an escape, a line end and '>' count.
-      i += long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
-    } else {
-      // Between nested statements the runs are short: their first bytes one by
-      // one, the rest of a long run sixteen at a time.
-      const long near = std::min(limit, i + 8);
-      while (i < near && kSkipBytes[b[i]]) ++i;
-      if (i == near) i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+      i = runEnd<'>', '\'', '\\', '\n', '\r'>(b, i, limit, [](vd_scan::Bytes x) {
+        return vd_scan::Bytes((x == '>') | (x == '\'') | (x == '\\') | (x == '\n') | (x == '\r'));
+      });
+    } else if (i < limit && kSkipBytes[b[i]]) {
+      // Between nested statements (a byte that stops at once, a bracket after
+      // a bracket, is not looked at twice).
+      i = runEnd<>(b, i, limit, vd_scan::RunStops<0x20, 0x7E, '<', '>', '\\', '`', '\''>{});
     }
     if (i >= limit) return i;
     const long at = i;
