@@ -369,10 +369,19 @@ constexpr auto kNameEnd = [] {
 [[gnu::always_inline]] inline int ShortNameAt(long from, long* after) {
   const long limit = ILimit;
   if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
-  const long stop = std::min(limit, from + 17);
   long j = from;
-  while (j < stop && kNameBytes[InBuf[j]]) ++j;
-  if (j >= limit || j == from || j - from > 16) return 0;
+  if (from + 17 <= limit) {
+    // The name's bytes tested at once, the byte after them when it has sixteen.
+    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
+    vd_scan::Bytes x;
+    memcpy(&x, InBuf + from, 16);
+    j += long(vd_scan::firstSet(stops(x), 16));
+    if (j - from == 16 && kNameBytes[InBuf[j]]) return 0;
+  } else {
+    while (j < limit && j - from <= 16 && kNameBytes[InBuf[j]]) ++j;
+    if (j >= limit || j - from > 16) return 0;
+  }
+  if (j == from) return 0;
   const uint8_t how = kNameEnd[InBuf[j]];
   if (!how) return 0;
   *after = j + (how - 1);
