@@ -434,7 +434,42 @@ template <uint8_t... StopBytes, class Stops>
 long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& inString, bool& closed) {
   closed = false;
   for (;;) {
-    if (inString) {
+    if (std::endian::native == std::endian::little && i + 16 <= limit) {
+      // A whole block: every byte in it that may count is found at once, and the
+      // brackets and quotes are taken from it in turn (most statements skipped
+      // are a few names and strings, no block of theirs without a stop); an
+      // escape or a line end goes to the byte's own way below, the walk going
+      // on from after it.
+      vd_scan::Bytes x;
+      memcpy(&x, b + i, 16);
+      unsigned bits = vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') |
+                                                       (x == '\\') | (x == '\n') | (x == '\r')));
+      long odd = -1;
+      for (; bits; bits &= bits - 1) {
+        const long at = i + std::countr_zero(bits);
+        const uint8_t c = b[at];
+        if (c == '<') {
+          if (!inString) ++depth;  // inside a string a bracket opens nothing
+        } else if (c == '`') {
+          inString = true;
+        } else if (c == '\'') {
+          inString = false;
+        } else if (c == '>') {
+          if (--depth == 0) {
+            closed = true;
+            return at + 1;
+          }
+        } else {
+          odd = at;
+          break;
+        }
+      }
+      if (odd < 0) {
+        i += 16;
+        continue;
+      }
+      i = odd;
+    } else if (inString) {
       // Inside a string only its end, an escape, a line end and '>' count.
       i = runEnd<'>', '\'', '\\', '\n', '\r'>(b, i, limit, [](vd_scan::Bytes x) {
         return vd_scan::Bytes((x == '>') | (x == '\'') | (x == '\\') | (x == '\n') | (x == '\r'));
@@ -632,21 +667,6 @@ long SkipRestInBuffer(long i) {
   const uint8_t* b = InBuf;
   const long limit = ILimit;
   if (Done || i < 0 || i >= limit) return -1;
-  // Most statements skipped hold one string and end with it.
-  if (i + 1 < limit && b[i] == ' ' && b[i + 1] == '`') {
-    const long end = i + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 2, size_t(limit - i - 2)));
-    if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') return end + 2;
-  }
-  // Many others hold one statement of one string (a font change naming its
-  // format): `<Name <Inner `...'>>`.
-  if (i + 2 < limit && b[i] == ' ' && b[i + 1] == '<') {
-    long j = i + 2;
-    while (j < limit && b[j] != ' ' && kSkipBytes[b[j]]) ++j;
-    if (j + 1 < limit && b[j] == ' ' && b[j + 1] == '`') {
-      const long end = j + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + j + 2, size_t(limit - j - 2)));
-      if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') return end + 3;
-    }
-  }
   int depth = 1;
   bool inString = false, closed = false;
   i = walkNesting(b, i, limit, depth, inString, closed);
