@@ -21,11 +21,24 @@ constexpr bool VdInRun(uint8_t b) {
 namespace vd_scan {
 using Bytes = uint8_t __attribute__((vector_size(16)));
 
+// The lanes of a block's mask that are set (every bit of a lane the same), one
+// bit each, lane 0 the lowest: a scan that acts on several bytes of a block
+// takes them from it in turn.
+inline unsigned laneBits(Bytes mask) {
+#if defined(__SSE2__)
+  // The top bit of each lane, in one instruction.
+  return unsigned(_mm_movemask_epi8(__m128i(mask)));
+#else
+  unsigned bits = 0;
+  for (unsigned lane = 0; lane < 16; ++lane) bits |= unsigned(mask[lane] >> 7) << lane;
+  return bits;
+#endif
+}
+
 // The first lane of the first `lanes` of a block's mask that is set; `lanes` when none.
 inline size_t firstSet(Bytes mask, size_t lanes) {
 #if defined(__SSE2__)
-  // The top bit of each lane, in one instruction.
-  const unsigned bits = unsigned(_mm_movemask_epi8(__m128i(mask))) & ((1u << lanes) - 1);
+  const unsigned bits = laneBits(mask) & ((1u << lanes) - 1);
   return bits ? size_t(std::countr_zero(bits)) : lanes;
 #else
   uint64_t half[2];

@@ -66,4 +66,16 @@ TEST(VdRunLength, EndsAtTheFirstByteOutsideTheRunAtEveryOffsetAndLength) {
   }
 }
 
+TEST(VdScanLaneBits, OneBitForEachLaneThatMatches) {
+  // Matches at the first and the last lane, side by side and alone.
+  const char* text = "<ab<<cdef>gh<ij<";
+  vd_scan::Bytes x;
+  memcpy(&x, text, 16);
+  unsigned want = 0;
+  for (unsigned lane = 0; lane < 16; ++lane)
+    if (text[lane] == '<') want |= 1u << lane;
+  EXPECT_EQ(vd_scan::laneBits(vd_scan::Bytes(x == '<')), want);
+  EXPECT_EQ(vd_scan::laneBits(vd_scan::Bytes(x == '#')), 0u);
+}
+
 }  // namespace

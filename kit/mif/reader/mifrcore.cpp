@@ -369,10 +369,19 @@ constexpr auto kNameEnd = [] {
 [[gnu::always_inline]] inline int ShortNameAt(long from, long* after) {
   const long limit = ILimit;
   if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
-  const long stop = std::min(limit, from + 17);
   long j = from;
-  while (j < stop && kNameBytes[InBuf[j]]) ++j;
-  if (j >= limit || j == from || j - from > 16) return 0;
+  if (from + 17 <= limit) {
+    // The name's bytes tested at once, the byte after them when it has sixteen.
+    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
+    vd_scan::Bytes x;
+    memcpy(&x, InBuf + from, 16);
+    j += long(vd_scan::firstSet(stops(x), 16));
+    if (j - from == 16 && kNameBytes[InBuf[j]]) return 0;
+  } else {
+    while (j < limit && j - from <= 16 && kNameBytes[InBuf[j]]) ++j;
+    if (j >= limit || j - from > 16) return 0;
+  }
+  if (j == from) return 0;
   const uint8_t how = kNameEnd[InBuf[j]];
   if (!how) return 0;
   *after = j + (how - 1);
@@ -395,6 +404,26 @@ constexpr auto kSkipBytes = [] {
   return t;
 }();
 
+// Where the run from b[i] on ends at a byte that stops (stops tests a block),
+// before limit: most runs a skip meets are short (a name and its blank, a
+// short string), their end in one block of sixteen tested in place; a longer
+// run goes on with the kit's scan, by the stop bytes given (none: the run
+// stops of stops themselves).
+template <uint8_t... StopBytes, class Stops>
+[[gnu::always_inline]] inline long runEnd(const uint8_t* b, long i, long limit, Stops stops) {
+  auto rest = [&](long from) {
+    if constexpr (sizeof...(StopBytes) > 0)
+      return from + long(VdStopLength<StopBytes...>(b + from, size_t(limit - from)));
+    else
+      return from + long(vd_scan::firstStop(b + from, size_t(limit - from), stops, stops));
+  };
+  if (i + 16 > limit) return rest(i);
+  vd_scan::Bytes x;
+  memcpy(&x, b + i, 16);
+  const size_t k = vd_scan::firstSet(stops(x), 16);
+  return k < 16 ? i + long(k) : rest(i + 16);
+}
+
 // A statement's bytes from b[i] on, read as SkipCommand reads them, from the
 // nesting depth and string state given (a bracket inside a string opens
 // nothing; a '>' closes in and out of one): where the walk stopped, just past
@@ -405,15 +434,50 @@ constexpr auto kSkipBytes = [] {
 long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& inString, bool& closed) {
   closed = false;
   for (;;) {
-    if (inString) {
+    if (std::endian::native == std::endian::little && i + 16 <= limit) {
+      // A whole block: every byte in it that may count is found at once, and the
+      // brackets and quotes are taken from it in turn (most statements skipped
+      // are a few names and strings, no block of theirs without a stop); an
+      // escape or a line end goes to the byte's own way below, the walk going
+      // on from after it.
+      vd_scan::Bytes x;
+      memcpy(&x, b + i, 16);
+      unsigned bits = vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') |
+                                                       (x == '\\') | (x == '\n') | (x == '\r')));
+      long odd = -1;
+      for (; bits; bits &= bits - 1) {
+        const long at = i + std::countr_zero(bits);
+        const uint8_t c = b[at];
+        if (c == '<') {
+          if (!inString) ++depth;  // inside a string a bracket opens nothing
+        } else if (c == '`') {
+          inString = true;
+        } else if (c == '\'') {
+          inString = false;
+        } else if (c == '>') {
+          if (--depth == 0) {
+            closed = true;
+            return at + 1;
+          }
+        } else {
+          odd = at;
+          break;
+        }
+      }
+      if (odd < 0) {
+        i += 16;
+        continue;
+      }
+      i = odd;
+    } else if (inString) {
       // Inside a string only its end, an escape, a line end and '>' count.
-      i += long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
-    } else {
-      // Between nested statements the runs are short: their first bytes one by
-      // one, the rest of a long run sixteen at a time.
-      const long near = std::min(limit, i + 8);
-      while (i < near && kSkipBytes[b[i]]) ++i;
-      if (i == near) i += long(VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(b + i, size_t(limit - i)));
+      i = runEnd<'>', '\'', '\\', '\n', '\r'>(b, i, limit, [](vd_scan::Bytes x) {
+        return vd_scan::Bytes((x == '>') | (x == '\'') | (x == '\\') | (x == '\n') | (x == '\r'));
+      });
+    } else if (i < limit && kSkipBytes[b[i]]) {
+      // Between nested statements (a byte that stops at once, a bracket after
+      // a bracket, is not looked at twice).
+      i = runEnd<>(b, i, limit, vd_scan::RunStops<0x20, 0x7E, '<', '>', '\\', '`', '\''>{});
     }
     if (i >= limit) return i;
     const long at = i;
@@ -603,21 +667,6 @@ long SkipRestInBuffer(long i) {
   const uint8_t* b = InBuf;
   const long limit = ILimit;
   if (Done || i < 0 || i >= limit) return -1;
-  // Most statements skipped hold one string and end with it.
-  if (i + 1 < limit && b[i] == ' ' && b[i + 1] == '`') {
-    const long end = i + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 2, size_t(limit - i - 2)));
-    if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') return end + 2;
-  }
-  // Many others hold one statement of one string (a font change naming its
-  // format): `<Name <Inner `...'>>`.
-  if (i + 2 < limit && b[i] == ' ' && b[i + 1] == '<') {
-    long j = i + 2;
-    while (j < limit && b[j] != ' ' && kSkipBytes[b[j]]) ++j;
-    if (j + 1 < limit && b[j] == ' ' && b[j + 1] == '`') {
-      const long end = j + 2 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + j + 2, size_t(limit - j - 2)));
-      if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') return end + 3;
-    }
-  }
   int depth = 1;
   bool inString = false, closed = false;
   i = walkNesting(b, i, limit, depth, inString, closed);

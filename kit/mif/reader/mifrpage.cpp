@@ -442,7 +442,7 @@ constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = wordOf("<Pa
                    kPgfTagWord = wordOf("<PgfTag "), kFontWord = wordOf("<Font "), kFontMask = 0xFFFFFFFFFFFFull,
                    kFontTagWord = wordOf("<Font <F");
 
-bool scanParaInBuffer() {
+[[gnu::flatten]] bool scanParaInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return false;
   const unsigned level = CommandLevel;  // the paragraph's statements open a level deeper
   if (Done || ErrType != 0 || IRead < 0 || level + 3 >= kLevels) return false;

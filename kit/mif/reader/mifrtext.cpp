@@ -679,7 +679,7 @@ void EndHyperText() {
   inHypText = false;
 }
 
-void ProcString() {
+[[gnu::flatten]] void ProcString() {
   if (!CheckParaStart()) return;
   // Most strings are plain characters closed at once, whole in the buffer: their
   // text goes out in one copy, the statement's '>' left for its end.
@@ -690,9 +690,21 @@ void ProcString() {
     while (i < limit && IsBlank(b[i])) ++i;
     if (i + 1 < limit && b[i] == '`') {
       const long from = i + 1;
-      const long end = from + long(VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, size_t(limit - from)));
+      const size_t have = size_t(limit - from);
+      // The text goes to the output buffer as it is found, where the buffer has
+      // room for it (it counts there once the string's end is seen); else it is
+      // found first and put after.
+      const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+      const size_t direct = std::min(have, room);
+      size_t run = direct ? VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + from, direct, OutBuf + OWrite) : 0;
+      const bool copied = run < direct;
+      if (!copied) run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, have);
+      const long end = from + long(run);
       if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
-        if (end > from) PutOutBytes(b + from, size_t(end - from));
+        if (copied)
+          OWrite += long(run);
+        else if (run)
+          PutOutBytes(b + from, run);
         IRead = end + 1;
         if (inHypText) EndHyperText();
         return;

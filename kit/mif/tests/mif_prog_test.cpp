@@ -519,6 +519,36 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
   for (size_t pad = first; pad < first + flow.size() + 1024; pad += 23) EXPECT_EQ(stream(pad), plain) << pad;
 }
 
+// A statement the reader does not know is read over to the '>' that closes it:
+// brackets and quotes inside its strings open nothing, an escaped quote or
+// backslash ends no string, a '>' ends a string and the statement with it, and
+// what follows is read, in a paragraph and in its lines, in the scan and in the
+// body pass, wherever the buffer's end falls (every byte of them at its end in
+// turn: an escape and its byte, a string and the blocks of a long one).
+TEST(Fromfr5, UnknownStatementsReadOverToTheirEnd) {
+  const std::string flow =
+      "<TextFlow\n"
+      " <Para <ParaLine <TextRectID 7> <String `first'>>>\n"
+      " <Para <PgfTag `Body'> <Unknown <X `a<b'> `c'> <ParaLine <String `kept zero'>>\n"
+      "  <ParaLine <Unknown `a < b ` c'> <String `kept one'>>\n"
+      "  <ParaLine <Unknown <Inner `esc \\' quote < and \\\\'> <String `hidden'>> <String `kept two'>>\n"
+      "  <ParaLine <LongerUnknownStatementName `" + std::string(40, 'w') + "<" + std::string(30, 'v') +
+      "'\t`caf\xe9'> <String `kept three'>>\n"
+      "  <ParaLine <Unknown `open > <String `kept four'>>>\n"
+      ">\n";
+  const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" +
+                           "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+  auto stream = [&](size_t pad) { return streamOf(head + "#" + std::string(pad, 'x') + "\n" + flow); };
+  const std::string plain = stream(0);
+  for (const char* text : {"kept zero", "kept one", "kept two", "kept three", "kept four"})
+    EXPECT_NE(plain.find(text), std::string::npos) << text;
+  EXPECT_EQ(plain.find("hidden"), std::string::npos);
+  // The first buffer's limit lies some 15 KB in: the flow's start is moved from
+  // before it to past it a byte at a time.
+  const size_t limitAt = 15359 - head.size() - 2;
+  for (size_t pad = limitAt - flow.size() - 8; pad < limitAt + 8; ++pad) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
 // Frames with nested frames, groups and objects, a page's rectangles and
 // objects, and notes read alike wherever the buffer's end falls among them.
 TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
