@@ -59,7 +59,12 @@ int GetLineCount() {
   return v == 0 ? 6 : v == 1 ? 7 : v == 2 ? 8 : v;
 }
 
+// Counts the changes of the rulings (and of the rule a position past them
+// reads), so that a rule known by its position is known to be the same.
+uint64_t gRulesEpoch = 0;
+
 void appendRule(const RuleRec& r) {
+  ++gRulesEpoch;
   if (!systemRules && CheckNameIn(StandardRules + 1, r.tag)) systemRules = true;
   tblRules.push_back(r);
   ++TblRuls;
@@ -73,6 +78,7 @@ void ProcRulingTag() {
   for (size_t i = 0; i < tblRules.size(); ++i) {
     if (strcmp(tblRules[i].tag, TblRCurr.tag) == 0) {
       tblRules.erase(tblRules.begin() + long(i));
+      ++gRulesEpoch;
       break;
     }
   }
@@ -796,6 +802,18 @@ uint32_t CellColor = 0;
 bool CellFilled = false, CellColored = false;
 bool firstBodyRow = false;  // the first body row after a heading
 RuleRec prevRightRul, prevRRPend, prevBRPend, gNoRule;
+// Where a rule came from, when that is known: a ruling by its position (ruleAt),
+// the transparent rule, or none (for the rule a cell's left side combines).
+constexpr int32_t kFromTransparent = -1, kFromNone = -2, kFromUnknown = INT32_MIN;
+int32_t fromRuling(int32_t ruling) { return ruling >= 0 ? ruling : kFromTransparent; }
+// Where prevRightRul came from, as long as the rulings have not changed since.
+struct RuleFrom {
+  int32_t from = kFromUnknown;
+  uint64_t epoch = 0;
+  void note(int32_t f) { from = f, epoch = gRulesEpoch; }
+  int32_t known() const { return epoch == gRulesEpoch ? from : kFromUnknown; }
+};
+RuleFrom prevRightFrom;
 // The bottom rule memory by column. Setting every column at once (at each
 // table, its top and its separator) sets only the rule they all take and a new
 // round: a column takes that rule when it is next looked at.
@@ -873,6 +891,7 @@ void StartTable() {
   PutIControl(ENDBLSPC, r.spAfter);
   putRuling(r.lRul, 3);
   prevRightRul = CurrRule;
+  prevRightFrom.note(fromRuling(r.lRul));
   putRuling(r.bRul, 4);
   putRuling(r.rRul, 5);
   putRuling(r.tRul, 2);
@@ -1035,10 +1054,26 @@ void startCellContent() {
   int written = 0, missed = 0;
   RuleRec missedRule[4];
   static const int kSide[4] = {3, 2, 5, 4};
-  auto rule = [&](int slot) {
+  // The rule of a slot made from the rules a and b (kFromNone for none) at the
+  // rulings' epoch finds the group found for it last, if that is kept yet,
+  // without comparing the rule.
+  struct Memo {
+    int32_t a = kFromUnknown, b = kFromUnknown;
+    uint64_t epoch = 0, serial = 0;
+    const KeptRule* kept = nullptr;
+  };
+  static Memo memo[4];
+  auto rule = [&](int slot, int32_t a = kFromUnknown, int32_t b = kFromNone) {
     written |= 1 << slot;
     if (!keeping) return PutRule(kSide[slot]);
-    found[slot] = findKeptRule(kSide[slot]);
+    Memo& m = memo[slot];
+    const bool known = a != kFromUnknown && b != kFromUnknown;
+    if (known && m.a == a && m.b == b && m.epoch == gRulesEpoch && m.kept->used && m.kept->serial == m.serial) {
+      found[slot] = m.kept;
+    } else {
+      found[slot] = findKeptRule(kSide[slot]);
+      if (found[slot] && known) m = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
+    }
     if (found[slot]) {
       key.rules[slot] = found[slot]->serial;
     } else {
@@ -1056,7 +1091,7 @@ void startCellContent() {
     } else {
       CurrRule = prevRightRul;
     }
-    rule(0);
+    rule(0, r.colRul >= 0 ? r.colRul : kFromNone, prevRightFrom.known());
   }
   if (!(cellRulDefined & 2)) {
     if (!InHF) {
@@ -1079,14 +1114,14 @@ void startCellContent() {
     rule(1);
   }
   if (cellRulDefined & 4) {
-    if (!strad) prevRightRul = prevRRPend;
+    if (!strad) prevRightRul = prevRRPend, prevRightFrom.note(kFromUnknown);
   } else {
     if (r.colRul >= 0)
       CurrRule = ruleAt(r.colRul);
     else
       MakeRuleTransparent(CurrRule);
-    if (!strad) prevRightRul = CurrRule;
-    if (!Earlier) rule(2);  // the earlier generation writes left and top rules only
+    if (!strad) prevRightRul = CurrRule, prevRightFrom.note(fromRuling(r.colRul));
+    if (!Earlier) rule(2, fromRuling(r.colRul));  // the earlier generation writes left and top rules only
   }
   RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
   if (cellRulDefined & 8) {
@@ -1097,7 +1132,7 @@ void startCellContent() {
       CurrRule = ruleAt(ruling);
     else
       MakeRuleTransparent(CurrRule);
-    if (!Earlier) rule(3);
+    if (!Earlier) rule(3, fromRuling(ruling));
     keep = CurrRule;
   }
   stradDefined = true;
@@ -1417,6 +1452,7 @@ void ProcTblRow() {
     prevRightRul = ruleAt(r.lRul);
   else
     MakeRuleTransparent(prevRightRul);
+  prevRightFrom.note(fromRuling(r.lRul));
   MakeRuleTransparent(prevRRPend);
   rowStrad = 0;
   rowIndex = furthestRow = -1;
@@ -1521,6 +1557,7 @@ void openTable(const TableRec* rec, long textPos) {
   RowCount = 0;
   curColTyp = kBody;
   MakeRuleTransparent(gNoRule);
+  ++gRulesEpoch;
   setAllBotTo(gNoRule);
   CheckParaStart();
   gTbl.rec = rec;
@@ -1579,6 +1616,7 @@ void FreeTableGlobals() {
   for (auto& side : gKeptRules)
     for (KeptRule& k : side) k.used = false;
   tblRules.clear();
+  ++gRulesEpoch;
   TblRuls = 0;
   systemRules = inRulCat = false;
   memset(&TblRCurr, 0, sizeof TblRCurr);

@@ -927,6 +927,8 @@ TEST(Fromfr5, CellStartsReadAloneAsAfterOthers) {
       "<TblFormat <TblColumnRuling `Thin'> <TblBodyRowRuling `Thin'>> " + body,
       // The same cells under another format's rulings.
       "<TblFormat <TblColumnRuling `Thick'> <TblBodyRowRuling `Double'> <TblLRuling `Medium'>> " + body,
+      // A row's first left rule is the table's double one, the next the column's.
+      "<TblFormat <TblColumnRuling `Thin'> <TblLRuling `Double'>> " + body,
       "<TblFormat <TblColumnRuling `Thin'> <TblBodyRowRuling `Thin'>> <TblBody " +
           rows(cell("<CellLRuling `Thick'> <CellBRuling `Double'>"), cell("<CellFill 3> <CellColor `Red'>")) + ">",
       "<TblFormat <TblColumnRuling `Thin'>> <TblBody <Row " + cell("<CellColumns 2>") + "<Cell>> <Row " +
