@@ -860,11 +860,15 @@ void PutTblColDefinitions() {
   }
 }
 
-void putRuling(int32_t ruling, int side) {
+// The rule of a ruling by its position; transparent for none (-1).
+void setRule(RuleRec& to, int32_t ruling) {
   if (ruling < 0)
-    MakeRuleTransparent(CurrRule);
+    MakeRuleTransparent(to);
   else
-    CurrRule = ruleAt(ruling);
+    to = ruleAt(ruling);
+}
+void putRuling(int32_t ruling, int side) {
+  setRule(CurrRule, ruling);
   PutRule(side);
 }
 
@@ -1015,8 +1019,10 @@ struct CellStartKey {
   uint32_t color;
   int32_t straddle;  // the STRADCOL and HORSTRAD count; -1 for none written
   uint32_t flags;    // kNoVerStrad | kCellBreak
-  bool operator==(const CellStartKey&) const = default;
+  // Its fields leave no padding: the bytes compare as the fields would.
+  bool operator==(const CellStartKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
 };
+static_assert(sizeof(CellStartKey) == 4 * 8 + 4 * 4);
 constexpr uint32_t kNoVerStrad = 1, kCellBreak = 2;
 struct KeptCellStart {
   bool used;
@@ -1056,21 +1062,25 @@ void startCellContent() {
   static const int kSide[4] = {3, 2, 5, 4};
   // The rule of a slot made from the rules a and b (kFromNone for none) at the
   // rulings' epoch finds the group found for it last, if that is kept yet,
-  // without comparing the rule.
+  // without comparing the rule, or making it: make sets CurrRule to it.
   struct Memo {
     int32_t a = kFromUnknown, b = kFromUnknown;
     uint64_t epoch = 0, serial = 0;
     const KeptRule* kept = nullptr;
   };
   static Memo memo[4];
-  auto rule = [&](int slot, int32_t a = kFromUnknown, int32_t b = kFromNone) {
+  auto rule = [&](int slot, int32_t a, int32_t b, auto&& make) {
     written |= 1 << slot;
-    if (!keeping) return PutRule(kSide[slot]);
+    if (!keeping) {
+      make();
+      return PutRule(kSide[slot]);
+    }
     Memo& m = memo[slot];
     const bool known = a != kFromUnknown && b != kFromUnknown;
     if (known && m.a == a && m.b == b && m.epoch == gRulesEpoch && m.kept->used && m.kept->serial == m.serial) {
       found[slot] = m.kept;
     } else {
+      make();
       found[slot] = findKeptRule(kSide[slot]);
       if (found[slot] && known) m = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
     }
@@ -1085,13 +1095,14 @@ void startCellContent() {
   bool strad = straddleOn && stradDefined;
   RuleRec& bot = botRule(currentCol);
   if (!(cellRulDefined & 1)) {
-    if (r.colRul >= 0) {
-      CurrRule = ruleAt(r.colRul);
-      CombineRules(CurrRule, prevRightRul);
-    } else {
-      CurrRule = prevRightRul;
-    }
-    rule(0, r.colRul >= 0 ? r.colRul : kFromNone, prevRightFrom.known());
+    rule(0, r.colRul >= 0 ? r.colRul : kFromNone, prevRightFrom.known(), [&] {
+      if (r.colRul >= 0) {
+        CurrRule = ruleAt(r.colRul);
+        CombineRules(CurrRule, prevRightRul);
+      } else {
+        CurrRule = prevRightRul;
+      }
+    });
   }
   if (!(cellRulDefined & 2)) {
     if (!InHF) {
@@ -1111,29 +1122,22 @@ void startCellContent() {
     } else {
       MakeRuleTransparent(CurrRule);
     }
-    rule(1);
+    rule(1, kFromUnknown, kFromNone, [] {});  // CurrRule is made above: bot goes with it
   }
   if (cellRulDefined & 4) {
     if (!strad) prevRightRul = prevRRPend, prevRightFrom.note(kFromUnknown);
   } else {
-    if (r.colRul >= 0)
-      CurrRule = ruleAt(r.colRul);
-    else
-      MakeRuleTransparent(CurrRule);
-    if (!strad) prevRightRul = CurrRule, prevRightFrom.note(fromRuling(r.colRul));
-    if (!Earlier) rule(2, fromRuling(r.colRul));  // the earlier generation writes left and top rules only
+    if (!strad) setRule(prevRightRul, r.colRul), prevRightFrom.note(fromRuling(r.colRul));
+    // The earlier generation writes left and top rules only.
+    if (!Earlier) rule(2, fromRuling(r.colRul), kFromNone, [&] { setRule(CurrRule, r.colRul); });
   }
   RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
   if (cellRulDefined & 8) {
     keep = prevBRPend;
   } else {
     int32_t ruling = InHF ? r.sepRul : r.rowRul;
-    if (ruling >= 0)
-      CurrRule = ruleAt(ruling);
-    else
-      MakeRuleTransparent(CurrRule);
-    if (!Earlier) rule(3, fromRuling(ruling));
-    keep = CurrRule;
+    setRule(keep, ruling);
+    if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep; });
   }
   stradDefined = true;
   const Shading shading = cellShading();
