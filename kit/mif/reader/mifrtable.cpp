@@ -1196,7 +1196,7 @@ bool cellRuling(RuleRec& out) {
   return true;
 }
 void ProcCellLRule() {
-  RuleRec r;
+  RuleRec r{};  // all its bytes set: a rule's tag is compared in whole words
   if (!cellRuling(r)) return;
   CurrRule = r;
   CombineRules(CurrRule, prevRightRul);
@@ -1204,7 +1204,7 @@ void ProcCellLRule() {
   cellRulDefined |= 1;
 }
 void ProcCellTRule() {
-  RuleRec r;
+  RuleRec r{};
   if (!cellRuling(r)) return;
   CurrRule = r;
   CombineRules(CurrRule, botRule(currentCol));
@@ -1212,7 +1212,7 @@ void ProcCellTRule() {
   cellRulDefined |= 2;
 }
 void sideRule(RuleRec& pend, int side, int bit) {
-  RuleRec r;
+  RuleRec r{};
   if (!cellRuling(r)) return;
   pend = r;
   if (!Earlier && (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0)) {
