@@ -59,7 +59,12 @@ int GetLineCount() {
   return v == 0 ? 6 : v == 1 ? 7 : v == 2 ? 8 : v;
 }
 
+// Counts the changes of the rulings (and of the rule a position past them
+// reads), so that a rule known by its position is known to be the same.
+uint64_t gRulesEpoch = 0;
+
 void appendRule(const RuleRec& r) {
+  ++gRulesEpoch;
   if (!systemRules && CheckNameIn(StandardRules + 1, r.tag)) systemRules = true;
   tblRules.push_back(r);
   ++TblRuls;
@@ -73,6 +78,7 @@ void ProcRulingTag() {
   for (size_t i = 0; i < tblRules.size(); ++i) {
     if (strcmp(tblRules[i].tag, TblRCurr.tag) == 0) {
       tblRules.erase(tblRules.begin() + long(i));
+      ++gRulesEpoch;
       break;
     }
   }
@@ -220,35 +226,60 @@ void writeRule(int side) {
 struct KeptRule {
   bool used;
   int side;
+  uint64_t serial;  // tells a cell's start block which group it holds
   RuleRec rule;
   KeptBytes<256> out;
 };
 KeptRule gKeptRules[4][4];  // by side (2 to 5) modulo 4
 unsigned gKeptRuleNext[4];
+uint64_t gKeptRuleSerial = 0;
 
+// Rule tags are short: equal first 16 bytes holding the end of a tag tell
+// equal tags without a call (the bytes after a tag's end are any).
+bool sameTag(const char* a, const char* b) {
+  static_assert(kTag >= 16);
+  uint64_t a0, a1, b0, b1;
+  memcpy(&a0, a, 8), memcpy(&a1, a + 8, 8), memcpy(&b0, b, 8), memcpy(&b1, b + 8, 8);
+  auto hasZero = [](uint64_t v) { return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0; };
+  if (a0 == b0 && a1 == b1 && (hasZero(a0) || hasZero(a1))) return true;
+  return strcmp(a, b) == 0;
+}
 bool sameRule(const RuleRec& a, const RuleRec& b) {
   return a.width == b.width && a.color == b.color && a.pattern == b.pattern && a.lines == b.lines &&
-         strcmp(a.tag, b.tag) == 0;
+         sameTag(a.tag, b.tag);
+}
+
+// The group kept for CurrRule on a side, or null.
+const KeptRule* findKeptRule(int side) {
+  if (!CanCopyKept()) return nullptr;
+  const RuleRec& r = CurrRule;
+  KeptRule* kept = gKeptRules[side & 3];
+  for (int i = 0; i < 4; ++i)
+    if (kept[i].used && kept[i].side == side && sameRule(kept[i].rule, r)) return &kept[i];
+  return nullptr;
+}
+
+// Writes CurrRule's group on a side and keeps it: the serial it is kept by, 0
+// when it could not be kept.
+uint64_t writeKeptRule(int side) {
+  KeptRule& k = gKeptRules[side & 3][gKeptRuleNext[side & 3]];
+  k.used = false;
+  const long at = KeepStart();
+  writeRule(side);
+  if (!k.out.take(at)) return 0;
+  k.used = true;
+  k.side = side;
+  k.serial = ++gKeptRuleSerial;
+  k.rule = CurrRule;
+  gKeptRuleNext[side & 3] = (gKeptRuleNext[side & 3] + 1) % 4;
+  return k.serial;
 }
 
 }  // namespace
 
 void PutRule(int side) {
-  const RuleRec& r = CurrRule;
-  KeptRule* kept = gKeptRules[side & 3];
-  if (CanCopyKept())
-    for (int i = 0; i < 4; ++i)
-      if (kept[i].used && kept[i].side == side && sameRule(kept[i].rule, r)) return kept[i].out.put();
-  KeptRule& k = kept[gKeptRuleNext[side & 3]];
-  k.used = false;
-  const long at = KeepStart();
-  writeRule(side);
-  if (k.out.take(at)) {
-    k.used = true;
-    k.side = side;
-    k.rule = r;
-    gKeptRuleNext[side & 3] = (gKeptRuleNext[side & 3] + 1) % 4;
-  }
+  if (const KeptRule* k = findKeptRule(side)) return k->out.put();
+  writeKeptRule(side);
 }
 
 void ProcRulCat() {
@@ -771,6 +802,18 @@ uint32_t CellColor = 0;
 bool CellFilled = false, CellColored = false;
 bool firstBodyRow = false;  // the first body row after a heading
 RuleRec prevRightRul, prevRRPend, prevBRPend, gNoRule;
+// Where a rule came from, when that is known: a ruling by its position (ruleAt),
+// the transparent rule, or none (for the rule a cell's left side combines).
+constexpr int32_t kFromTransparent = -1, kFromNone = -2, kFromUnknown = INT32_MIN;
+int32_t fromRuling(int32_t ruling) { return ruling >= 0 ? ruling : kFromTransparent; }
+// Where prevRightRul came from, as long as the rulings have not changed since.
+struct RuleFrom {
+  int32_t from = kFromUnknown;
+  uint64_t epoch = 0;
+  void note(int32_t f) { from = f, epoch = gRulesEpoch; }
+  int32_t known() const { return epoch == gRulesEpoch ? from : kFromUnknown; }
+};
+RuleFrom prevRightFrom;
 // The bottom rule memory by column. Setting every column at once (at each
 // table, its top and its separator) sets only the rule they all take and a new
 // round: a column takes that rule when it is next looked at.
@@ -817,11 +860,15 @@ void PutTblColDefinitions() {
   }
 }
 
-void putRuling(int32_t ruling, int side) {
+// The rule of a ruling by its position; transparent for none (-1).
+void setRule(RuleRec& to, int32_t ruling) {
   if (ruling < 0)
-    MakeRuleTransparent(CurrRule);
+    MakeRuleTransparent(to);
   else
-    CurrRule = ruleAt(ruling);
+    to = ruleAt(ruling);
+}
+void putRuling(int32_t ruling, int side) {
+  setRule(CurrRule, ruling);
   PutRule(side);
 }
 
@@ -848,6 +895,7 @@ void StartTable() {
   PutIControl(ENDBLSPC, r.spAfter);
   putRuling(r.lRul, 3);
   prevRightRul = CurrRule;
+  prevRightFrom.note(fromRuling(r.lRul));
   putRuling(r.bRul, 4);
   putRuling(r.rRul, 5);
   putRuling(r.tRul, 2);
@@ -908,7 +956,12 @@ void ProcTblColW() {
 
 // --- cells ---
 
-void PutOutShading() {
+// The fill pattern (-1 for none) and colour a cell's fill records write.
+struct Shading {
+  int32_t fill;
+  uint32_t color;
+};
+Shading cellShading() {
   const TblFmtRec& r = gTblFmt.rec;
   int32_t f = -1;
   uint32_t c = 0x81FFFFFFu;
@@ -938,35 +991,118 @@ void PutOutShading() {
   }
   if (CellFilled) f = CellFill;
   if (CellColored && ownColor) c = CellColor;
+  CellFilled = CellColored = false;
+  // A colour the format leaves unset (-1) is no colour either.
+  return {f >= 0 && f <= 20 ? f : -1, c != kUnset && (c & 0x1F000000u) ? c : 0x81FFFFFFu};
+}
+void putShading(Shading s) {
   PutBControl(TBLFILL, 1);
-  if (f >= 0 && f <= 20) {
-    PutIControl(PATTERN, f);
-    PutXBControl(XFPATTRN, patToXPatMap[f]);
+  if (s.fill >= 0) {
+    PutIControl(PATTERN, s.fill);
+    PutXBControl(XFPATTRN, patToXPatMap[s.fill]);
   } else {
     PutIControl(PATTERN, 0);
     PutXBControl(XFPATTRN, 13);
   }
-  // A colour the format leaves unset (-1) is no colour either.
-  PutLControl(COLOR, long(c != kUnset && (c & 0x1F000000u) ? c : 0x81FFFFFFu));
+  PutLControl(COLOR, long(s.color));
   PutBControl(TBLFILL, 0);
-  CellFilled = CellColored = false;
+}
+
+// A cell's start (its rule groups, fill and straddle records) follows from the
+// rule groups it writes, told by the serials they are kept by, its fill and its
+// straddle values alone. Tables repeat a few such starts over and over: each is
+// written once and its bytes kept, to be copied again when the same start
+// comes back.
+struct CellStartKey {
+  uint64_t rules[4];  // by slot (left, top, right, bottom); 0 for none written
+  int32_t fill;
+  uint32_t color;
+  int32_t straddle;  // the STRADCOL and HORSTRAD count; -1 for none written
+  uint32_t flags;    // kNoVerStrad | kCellBreak
+  // Its fields leave no padding: the bytes compare as the fields would.
+  bool operator==(const CellStartKey& o) const { return memcmp(this, &o, sizeof o) == 0; }
+};
+static_assert(sizeof(CellStartKey) == 4 * 8 + 4 * 4);
+constexpr uint32_t kNoVerStrad = 1, kCellBreak = 2;
+struct KeptCellStart {
+  bool used;
+  CellStartKey key;
+  KeptBytes<1024> out;
+};
+constexpr size_t kCellStarts = 64;
+KeptCellStart gCellStarts[kCellStarts];
+
+KeptCellStart& cellStartFor(const CellStartKey& k) {
+  // Serials are small numbers given in turn: a few shifts spread them.
+  uint64_t h = k.rules[0] ^ k.rules[1] << 2 ^ k.rules[2] << 4 ^ k.rules[3] << 6;
+  h ^= uint64_t(uint32_t(k.fill)) * 5 ^ k.color ^ k.color >> 13 ^ uint64_t(uint32_t(k.straddle)) << 3 ^ k.flags;
+  return gCellStarts[(h ^ h >> 6) % kCellStarts];
+}
+
+void putCellStraddles(const CellStartKey& k) {
+  if (k.straddle >= 0) {
+    PutIControl(STRADCOL, k.straddle);
+    PutIControl(HORSTRAD, k.straddle);
+  }
+  if (k.flags & kNoVerStrad) PutIControl(VERSTRAD, 0);
+  if (k.flags & kCellBreak) PutBControl(CELBREAK, 0);
 }
 
 // The rules, fill and straddle records of a cell, once, where its content starts.
 void startCellContent() {
   if (cellContentStarted) return;
   cellContentStarted = true;
+  // With the output redirected nothing is kept: each rule group is written as
+  // it is found. Else a slot notes the kept group of its rule, or the rule.
+  const bool keeping = CanCopyKept();
+  CellStartKey key{};
+  const KeptRule* found[4] = {};
+  int written = 0, missed = 0;
+  RuleRec missedRule[4];
+  static const int kSide[4] = {3, 2, 5, 4};
+  // The rule of a slot made from the rules a and b (kFromNone for none) at the
+  // rulings' epoch finds the group found for it last, if that is kept yet,
+  // without comparing the rule, or making it: make sets CurrRule to it.
+  struct Memo {
+    int32_t a = kFromUnknown, b = kFromUnknown;
+    uint64_t epoch = 0, serial = 0;
+    const KeptRule* kept = nullptr;
+  };
+  static Memo memo[4];
+  auto rule = [&](int slot, int32_t a, int32_t b, auto&& make) {
+    written |= 1 << slot;
+    if (!keeping) {
+      make();
+      return PutRule(kSide[slot]);
+    }
+    Memo& m = memo[slot];
+    const bool known = a != kFromUnknown && b != kFromUnknown;
+    if (known && m.a == a && m.b == b && m.epoch == gRulesEpoch && m.kept->used && m.kept->serial == m.serial) {
+      found[slot] = m.kept;
+    } else {
+      make();
+      found[slot] = findKeptRule(kSide[slot]);
+      if (found[slot] && known) m = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
+    }
+    if (found[slot]) {
+      key.rules[slot] = found[slot]->serial;
+    } else {
+      missed |= 1 << slot;
+      missedRule[slot] = CurrRule;
+    }
+  };
   const TblFmtRec& r = gTblFmt.rec;
   bool strad = straddleOn && stradDefined;
   RuleRec& bot = botRule(currentCol);
   if (!(cellRulDefined & 1)) {
-    if (r.colRul >= 0) {
-      CurrRule = ruleAt(r.colRul);
-      CombineRules(CurrRule, prevRightRul);
-    } else {
-      CurrRule = prevRightRul;
-    }
-    PutRule(3);
+    rule(0, r.colRul >= 0 ? r.colRul : kFromNone, prevRightFrom.known(), [&] {
+      if (r.colRul >= 0) {
+        CurrRule = ruleAt(r.colRul);
+        CombineRules(CurrRule, prevRightRul);
+      } else {
+        CurrRule = prevRightRul;
+      }
+    });
   }
   if (!(cellRulDefined & 2)) {
     if (!InHF) {
@@ -986,39 +1122,59 @@ void startCellContent() {
     } else {
       MakeRuleTransparent(CurrRule);
     }
-    PutRule(2);
+    rule(1, kFromUnknown, kFromNone, [] {});  // CurrRule is made above: bot goes with it
   }
   if (cellRulDefined & 4) {
-    if (!strad) prevRightRul = prevRRPend;
+    if (!strad) prevRightRul = prevRRPend, prevRightFrom.note(kFromUnknown);
   } else {
-    if (r.colRul >= 0)
-      CurrRule = ruleAt(r.colRul);
-    else
-      MakeRuleTransparent(CurrRule);
-    if (!strad) prevRightRul = CurrRule;
-    if (!Earlier) PutRule(5);  // the earlier generation writes left and top rules only
+    if (!strad) setRule(prevRightRul, r.colRul), prevRightFrom.note(fromRuling(r.colRul));
+    // The earlier generation writes left and top rules only.
+    if (!Earlier) rule(2, fromRuling(r.colRul), kFromNone, [&] { setRule(CurrRule, r.colRul); });
   }
   RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
   if (cellRulDefined & 8) {
     keep = prevBRPend;
   } else {
     int32_t ruling = InHF ? r.sepRul : r.rowRul;
-    if (ruling >= 0)
-      CurrRule = ruleAt(ruling);
-    else
-      MakeRuleTransparent(CurrRule);
-    if (!Earlier) PutRule(4);
-    keep = CurrRule;
+    setRule(keep, ruling);
+    if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep; });
   }
   stradDefined = true;
-  PutOutShading();
-  if (Earlier) return;  // its straddles are told by CellColumns alone
-  if (cellStraddle == 0 || (cellStraddle > 1 && rowStrad > 1 && cellVstrad >= rowStrad)) {
-    PutIControl(STRADCOL, cellStraddle);
-    PutIControl(HORSTRAD, cellStraddle);
+  const Shading shading = cellShading();
+  key.fill = shading.fill;
+  key.color = shading.color;
+  key.straddle = -1;
+  // The earlier generation's straddles are told by CellColumns alone.
+  if (!Earlier) {
+    if (cellStraddle == 0 || (cellStraddle > 1 && rowStrad > 1 && cellVstrad >= rowStrad)) key.straddle = cellStraddle;
+    key.flags = (cellRowsGiven ? 0 : kNoVerStrad) | (readingAhead ? kCellBreak : 0);
   }
-  if (!cellRowsGiven) PutIControl(VERSTRAD, 0);
-  if (readingAhead) PutBControl(CELBREAK, 0);
+  if (!keeping) {
+    putShading(shading);
+    return putCellStraddles(key);
+  }
+  KeptCellStart* kept = missed ? nullptr : &cellStartFor(key);
+  if (kept && kept->used && kept->key == key) return kept->out.put();
+  // Written in full: the rule groups not kept yet are written and kept now.
+  const long at = KeepStart();
+  const RuleRec last = CurrRule;
+  for (int slot = 0; slot < 4; ++slot) {
+    if (!(written & 1 << slot)) continue;
+    if (found[slot]) {
+      found[slot]->out.put();
+    } else {
+      CurrRule = missedRule[slot];
+      key.rules[slot] = writeKeptRule(kSide[slot]);
+    }
+  }
+  CurrRule = last;
+  putShading(shading);
+  putCellStraddles(key);
+  for (int slot = 0; slot < 4; ++slot)
+    if (written & 1 << slot && key.rules[slot] == 0) return;  // a group that could not be kept
+  KeptCellStart& k = cellStartFor(key);
+  k.used = k.out.take(at);
+  k.key = key;
 }
 
 void ProcCellFill() {
@@ -1040,7 +1196,7 @@ bool cellRuling(RuleRec& out) {
   return true;
 }
 void ProcCellLRule() {
-  RuleRec r;
+  RuleRec r{};  // all its bytes set: a rule's tag is compared in whole words
   if (!cellRuling(r)) return;
   CurrRule = r;
   CombineRules(CurrRule, prevRightRul);
@@ -1048,7 +1204,7 @@ void ProcCellLRule() {
   cellRulDefined |= 1;
 }
 void ProcCellTRule() {
-  RuleRec r;
+  RuleRec r{};
   if (!cellRuling(r)) return;
   CurrRule = r;
   CombineRules(CurrRule, botRule(currentCol));
@@ -1056,7 +1212,7 @@ void ProcCellTRule() {
   cellRulDefined |= 2;
 }
 void sideRule(RuleRec& pend, int side, int bit) {
-  RuleRec r;
+  RuleRec r{};
   if (!cellRuling(r)) return;
   pend = r;
   if (!Earlier && (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0)) {
@@ -1300,6 +1456,7 @@ void ProcTblRow() {
     prevRightRul = ruleAt(r.lRul);
   else
     MakeRuleTransparent(prevRightRul);
+  prevRightFrom.note(fromRuling(r.lRul));
   MakeRuleTransparent(prevRRPend);
   rowStrad = 0;
   rowIndex = furthestRow = -1;
@@ -1404,6 +1561,7 @@ void openTable(const TableRec* rec, long textPos) {
   RowCount = 0;
   curColTyp = kBody;
   MakeRuleTransparent(gNoRule);
+  ++gRulesEpoch;
   setAllBotTo(gNoRule);
   CheckParaStart();
   gTbl.rec = rec;
@@ -1462,6 +1620,7 @@ void FreeTableGlobals() {
   for (auto& side : gKeptRules)
     for (KeptRule& k : side) k.used = false;
   tblRules.clear();
+  ++gRulesEpoch;
   TblRuls = 0;
   systemRules = inRulCat = false;
   memset(&TblRCurr, 0, sizeof TblRCurr);

@@ -944,6 +944,54 @@ INSTANTIATE_TEST_SUITE_P(
 // the first entry of the name, whatever its length (names of
 // up to eight bytes, of up to sixteen, and longer ones that differ only in
 // their middle), -1 for a name the table lacks.
+// A cell's start records are kept and copied when the same start comes back:
+// each table reads the same after tables whose cells began otherwise (another
+// format's rulings for the same cells, a cell's own rule or fill, straddles, a
+// heading row, shading periods) as it does alone.
+TEST(Fromfr5, CellStartsReadAloneAsAfterOthers) {
+  auto rows = [](const std::string& first, const std::string& second) {
+    return "<Row " + first + cell("") + "> <Row " + second + cell("") + ">";
+  };
+  const std::string body = "<TblBody " + rows(cell(""), cell("")) + ">";
+  const std::vector<std::string> tables = {
+      "<TblFormat <TblColumnRuling `Thin'> <TblBodyRowRuling `Thin'>> " + body,
+      // The same cells under another format's rulings.
+      "<TblFormat <TblColumnRuling `Thick'> <TblBodyRowRuling `Double'> <TblLRuling `Medium'>> " + body,
+      // A row's first left rule is the table's double one, the next the column's.
+      "<TblFormat <TblColumnRuling `Thin'> <TblLRuling `Double'>> " + body,
+      "<TblFormat <TblColumnRuling `Thin'> <TblBodyRowRuling `Thin'>> <TblBody " +
+          rows(cell("<CellLRuling `Thick'> <CellBRuling `Double'>"), cell("<CellFill 3> <CellColor `Red'>")) + ">",
+      "<TblFormat <TblColumnRuling `Thin'>> <TblBody <Row " + cell("<CellColumns 2>") + "<Cell>> <Row " +
+          cell("<CellRows 2>") + cell("") + "> <Row <Cell> " + cell("") + ">>",
+      "<TblFormat <TblHFFill 4> <TblSeparatorRuling `Double'>> <TblH " + rows(cell(""), cell("")) + "> " + body,
+      "<TblFormat <TblShadePeriod 1> <TblBodyFill 7> <TblAltShadePeriod 2> <TblXFill 4>> <TblBody " +
+          rows(cell(""), cell("")) + rows(cell(""), cell("")) + rows(cell(""), cell("")) + ">",
+      "<TblFormat <TblShadeByColumn Yes> <TblShadePeriod 1> <TblBodyFill 2>> " + body,
+  };
+  // The records of the first table a listing holds, from its start to its end.
+  auto firstTable = [](const std::string& text, size_t from) {
+    size_t start = text.find("{TBLOBJ", from), end = text.find("{TBLOBJ   = #0}", start);
+    return start == std::string::npos || end == std::string::npos ? std::string() : text.substr(start, end - start);
+  };
+  std::string tbls, refs;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const std::string id = std::to_string(i + 1);
+    tbls += " <Tbl <TblID " + id + "> <TblNumColumns 2> " + tables[i] + ">\n";
+    refs += "<ATbl " + id + "> ";
+  }
+  const Listing all = listDoc(onePage(para("x", refs), "<Tbls\n" + tbls + ">\n"));
+  ASSERT_EQ(all.status, 0) << all.err;
+  size_t at = 0;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const Listing alone = listDoc(oneTable(tables[i]));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const std::string want = firstTable(alone.text, 0), got = firstTable(all.text, at);
+    ASSERT_FALSE(want.empty()) << i;
+    EXPECT_EQ(got, want) << "table " << i + 1;
+    at = all.text.find("{TBLOBJ   = #0}", all.text.find("{TBLOBJ", at)) + 1;
+  }
+}
+
 TEST(Fromfr5, NamesFoundInTheirTable) {
   static const char* const kTable[] = {"",         "Pgf",       "PgfTag",   "Pgf",
                                        "ABCDEFGH", "ABCDEFGHI", "TblColumnRuling",
