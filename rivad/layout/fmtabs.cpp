@@ -214,9 +214,37 @@ struct Scratch {
 // Every run of spaces is followed by such a start but for a run at the text's end,
 // which ends no piece, so the runs are the cuts and that one. Sixteen characters
 // at a time where the machine compares them so.
+#ifdef __SSE2__
+// The places of the set bits of every four, in order, and how many they are.
+struct NibbleStarts {
+  alignas(16) int32_t at[16][4] = {};
+  int count[16] = {};
+  constexpr NibbleStarts() {
+    for (int m = 0; m < 16; ++m)
+      for (int k = 0; k < 4; ++k)
+        if (m >> k & 1) at[m][count[m]++] = k;
+  }
+};
+constexpr NibbleStarts kNibbleStarts;
+
+// Puts the places of the set bits of sixteen, from `base` on, four bits a step:
+// each step stores all four of its places and goes on by as many as it holds, so
+// no step depends on how many starts there are. Writes up to four past the last.
+[[gnu::always_inline]] inline int32_t* putStarts(int32_t* out, unsigned bits, int base) {
+  for (int q = 0; q < 4; ++q) {
+    const unsigned m = (bits >> (4 * q)) & 15u;
+    const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleStarts.at[m]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(at, _mm_set1_epi32(base + 4 * q)));
+    out += kNibbleStarts.count[m];
+  }
+  return out;
+}
+#endif
+
 [[gnu::always_inline]] inline SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
-  // A piece starts at most at every other character.
-  int32_t* const begin = starts.room(size_t(n) / 2 + 1);
+  // A piece starts at most at every other character; the room past that is for
+  // the places written beyond the last.
+  int32_t* const begin = starts.room(size_t(n) / 2 + 5);
   int32_t* out = begin;
   bool after = false;  // the character before is a space
   int i = 0;
@@ -229,8 +257,7 @@ struct Scratch {
   for (; i + 16 <= n; i += 16) {
     const unsigned spaces = spacesAt(i);
     const unsigned before = (spaces << 1) | (after ? 1u : 0u);  // bit k: the character before k is a space
-    for (unsigned words = ~spaces & before & 0xFFFFu; words; words &= words - 1)
-      *out++ = i + std::countr_zero(words);
+    out = putStarts(out, ~spaces & before & 0xFFFFu, i);
     after = (spaces >> 15) != 0;
   }
   // The last block overlaps the one before it rather than leaving a tail; what the
@@ -238,8 +265,7 @@ struct Scratch {
   if (i < n && n > 16) {
     const int at = n - 16;
     const unsigned spaces = spacesAt(at), before = spaces << 1;
-    for (unsigned words = ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu; words; words &= words - 1)
-      *out++ = at + std::countr_zero(words);
+    out = putStarts(out, ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu, at);
     i = n;
   }
 #endif
