@@ -381,14 +381,18 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   const bool shared = !first->textBorrowed;
   // A block with room to spare keeps its place; while the heap check guards blocks
   // the room past the size asked for is the guard's.
-  if (shared && (KvTaskMemGuards() || FmBlockSize(first->text) < size_t(n + cuts + 1)))
-    first->text = static_cast<char*>(FmResize(wp, first->text, size_t(n + cuts + 1)));
+  const int lo = starts[0], m = n - lo;
+  const size_t need = size_t(n) + 1 + size_t(m) + size_t(cuts);
+  if (shared && (KvTaskMemGuards() || FmBlockSize(first->text) < need))
+    first->text = static_cast<char*>(FmResize(wp, first->text, need));
   char* t = first->text;
   const bool endsInSpace = t[n - 1] == ' ';
-  // The pieces from the back: the last one runs to the text's end. In the shared
-  // block piece j moves j places on, behind the end marks of those before it, so
-  // moving from the back overwrites nothing not yet moved, nor anything of the
-  // pieces before it.
+  // In the shared block the pieces' texts follow the text and its end mark, each
+  // after the one before and its own: piece j starts j - 1 places past where it
+  // started in the text, counted from the text's end mark. As no piece lies where
+  // a text is read from, a piece written from the back moves the sixteen bytes
+  // that end with it in one step, whatever its length, once the pieces before it
+  // take that much room; what it writes over of theirs is written after it.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
@@ -396,7 +400,6 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // before any piece moves, in one pass: a piece's units are the difference of the
   // sums at its ends, with no step that depends on its length.
   static thread_local Scratch sums;
-  const int lo = starts[0], m = n - lo;
   int32_t* const below = sums.room(size_t(m) + 1) - lo;  // below[k]: the units of [lo, k)
   {
     const auto* c = reinterpret_cast<const unsigned char*>(t + lo);
@@ -445,8 +448,12 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
       const int32_t sum = below[to] - below[from];
       held.writeTo(piece);
       if constexpr (decltype(inBlock)::value) {
-        piece.text = t + from + j;
-        moveShort(piece.text, t + from, size_t(to - from));
+        const int len = to - from;
+        piece.text = t + (n - lo) + from + j;
+        if (len <= 16 && to >= 16 && from - lo + j - 1 + len >= 16)
+          std::memcpy(piece.text + len - 16, t + to - 16, 16);
+        else
+          moveShort(piece.text, t + from, size_t(len));
       } else {
         piece.text = FmAllocGobText(wp, size_t(to - from + 1));
         std::memcpy(piece.text, t + from, size_t(to - from));
