@@ -826,11 +826,11 @@ char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int 
   }
   // The text ends at usable or at the tab or new line there, one past it.
   const int n = std::min(*count + (special == 32 ? 1 : 0), usable + (text[usable] ? 1 : 0));
-  // One block for the gob's text and the hyphen it may take, with room for the end
-  // marks of the pieces justification may split it into (one a run of spaces, and
-  // a run of spaces follows at most every other character); what it holds is all
-  // written, so it need not be cleared first.
-  char* out = FmAllocGobText(wp, size_t(n) + 2 + size_t(n + 1) / 2);
+  // One block for the gob's text and the hyphen it may take, with room for the
+  // pieces justification may split it into after it, each with its end mark (a
+  // piece ends with a run of spaces, which follows at most every other character);
+  // what it holds is all written, so it need not be cleared first.
+  char* out = FmAllocGobText(wp, 2 * size_t(n) + 4 + size_t(n + 2) / 2);
   std::memcpy(out, text, size_t(n));
   out[n + 1] = 0;
   int len = n;

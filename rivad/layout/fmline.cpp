@@ -298,10 +298,7 @@ bool textBead(Ctx& c, int b, int& offset) {
   }
   // Word-alone: a word that starts the line (or continues the one that did).
   bool first = true;
-  for (int i = 0; i < c.line->numGobs && first; ++i) {
-    const int k = c.line->gobs[i].kind;
-    first = FmGobIsBorderKind(k) || k == FM_FRAME_ANCH || FmGobIsFieldChar(k);
-  }
+  for (int i = 0; i < c.line->numGobs && first; ++i) first = FmGobIsMarkOnly(c.line->gobs[i].kind);
   const WpLoc here{b, offset};
   // The bead's attributes and font height, for the word test, the fitting and the
   // gob: the index the bead keeps is read in place, as FmChooseAttrsForBead reads it.
@@ -1146,10 +1143,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   if (changed) FmFormatChangeBars(wp, line);
   if (!wp->showFieldMethods && line->numGobs) {
     bool onlyMarks = true;
-    for (int i = 0; i < line->numGobs && onlyMarks; ++i) {
-      const int k = line->gobs[i].kind;
-      onlyMarks = FmGobIsBorderKind(k) || FmGobIsFieldChar(k) || k == FM_FRAME_ANCH;
-    }
+    for (int i = 0; i < line->numGobs && onlyMarks; ++i) onlyMarks = FmGobIsMarkOnly(line->gobs[i].kind);
     if (onlyMarks) {
       for (int i = line->numGobs - 1; i >= 0; --i)
         if (FmGobIsBorderKind(line->gobs[i].kind)) FmDestroyGobs(wp, line, i, 1);

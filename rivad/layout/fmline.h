@@ -24,6 +24,14 @@ inline bool FmGobIsFormatChar(int kind) {
   return kind == FM_PILCRO || kind == FM_PAGE_BRK || kind == FM_SECT_BRK || kind == FM_COLUMN_BRK || kind == FM_NEWLINE;
 }
 inline bool FmGobIsFieldChar(int kind) { return kind >= FM_FLD_STRT && kind <= FM_FLD_END; }
+// Borders, shading, frame anchors and field marks: gobs that give a line no
+// material of its own. One bit of a mask, so a walk over a line's gobs takes no
+// branch on which of them a gob is.
+inline bool FmGobIsMarkOnly(int kind) {
+  constexpr uint32_t kMarks = ((1u << (FM_SHADING + 1)) - (1u << FM_LEFT_BRDR)) | (1u << FM_FRAME_ANCH) |
+                              ((1u << (FM_FLD_END + 1)) - (1u << FM_FLD_STRT));
+  return unsigned(kind) < 32 && ((kMarks >> kind) & 1u);
+}
 inline bool FmGobIsTab(int kind) { return kind >= FM_LEFT_TAB && kind <= FM_DECIMAL_TAB; }
 int FmLineHasHyphenation(WPX* wp, const FmLine* line);
 int FmBeadIsFirstOfParaForAnchor(WPX* wp, int bead);

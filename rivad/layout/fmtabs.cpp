@@ -214,9 +214,37 @@ struct Scratch {
 // Every run of spaces is followed by such a start but for a run at the text's end,
 // which ends no piece, so the runs are the cuts and that one. Sixteen characters
 // at a time where the machine compares them so.
+#ifdef __SSE2__
+// The places of the set bits of every four, in order, and how many they are.
+struct NibbleStarts {
+  alignas(16) int32_t at[16][4] = {};
+  int count[16] = {};
+  constexpr NibbleStarts() {
+    for (int m = 0; m < 16; ++m)
+      for (int k = 0; k < 4; ++k)
+        if (m >> k & 1) at[m][count[m]++] = k;
+  }
+};
+constexpr NibbleStarts kNibbleStarts;
+
+// Puts the places of the set bits of sixteen, from `base` on, four bits a step:
+// each step stores all four of its places and goes on by as many as it holds, so
+// no step depends on how many starts there are. Writes up to four past the last.
+[[gnu::always_inline]] inline int32_t* putStarts(int32_t* out, unsigned bits, int base) {
+  for (int q = 0; q < 4; ++q) {
+    const unsigned m = (bits >> (4 * q)) & 15u;
+    const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleStarts.at[m]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(at, _mm_set1_epi32(base + 4 * q)));
+    out += kNibbleStarts.count[m];
+  }
+  return out;
+}
+#endif
+
 [[gnu::always_inline]] inline SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
-  // A piece starts at most at every other character.
-  int32_t* const begin = starts.room(size_t(n) / 2 + 1);
+  // A piece starts at most at every other character; the room past that is for
+  // the places written beyond the last.
+  int32_t* const begin = starts.room(size_t(n) / 2 + 5);
   int32_t* out = begin;
   bool after = false;  // the character before is a space
   int i = 0;
@@ -229,8 +257,7 @@ struct Scratch {
   for (; i + 16 <= n; i += 16) {
     const unsigned spaces = spacesAt(i);
     const unsigned before = (spaces << 1) | (after ? 1u : 0u);  // bit k: the character before k is a space
-    for (unsigned words = ~spaces & before & 0xFFFFu; words; words &= words - 1)
-      *out++ = i + std::countr_zero(words);
+    out = putStarts(out, ~spaces & before & 0xFFFFu, i);
     after = (spaces >> 15) != 0;
   }
   // The last block overlaps the one before it rather than leaving a tail; what the
@@ -238,8 +265,7 @@ struct Scratch {
   if (i < n && n > 16) {
     const int at = n - 16;
     const unsigned spaces = spacesAt(at), before = spaces << 1;
-    for (unsigned words = ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu; words; words &= words - 1)
-      *out++ = at + std::countr_zero(words);
+    out = putStarts(out, ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu, at);
     i = n;
   }
 #endif
@@ -355,14 +381,18 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   const bool shared = !first->textBorrowed;
   // A block with room to spare keeps its place; while the heap check guards blocks
   // the room past the size asked for is the guard's.
-  if (shared && (KvTaskMemGuards() || FmBlockSize(first->text) < size_t(n + cuts + 1)))
-    first->text = static_cast<char*>(FmResize(wp, first->text, size_t(n + cuts + 1)));
+  const int lo = starts[0], m = n - lo;
+  const size_t need = size_t(n) + 1 + size_t(m) + size_t(cuts);
+  if (shared && (KvTaskMemGuards() || FmBlockSize(first->text) < need))
+    first->text = static_cast<char*>(FmResize(wp, first->text, need));
   char* t = first->text;
   const bool endsInSpace = t[n - 1] == ' ';
-  // The pieces from the back: the last one runs to the text's end. In the shared
-  // block piece j moves j places on, behind the end marks of those before it, so
-  // moving from the back overwrites nothing not yet moved, nor anything of the
-  // pieces before it.
+  // In the shared block the pieces' texts follow the text and its end mark, each
+  // after the one before and its own: piece j starts j - 1 places past where it
+  // started in the text, counted from the text's end mark. As no piece lies where
+  // a text is read from, a piece written from the back moves the sixteen bytes
+  // that end with it in one step, whatever its length, once the pieces before it
+  // take that much room; what it writes over of theirs is written after it.
   static constexpr int32_t kNoUnits[256] = {};
   const FmCharUnits units = FmCharUnitsOf(wp, first->attrDex);
   const int32_t* table = units.table ? units.table : kNoUnits;
@@ -370,7 +400,6 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // before any piece moves, in one pass: a piece's units are the difference of the
   // sums at its ends, with no step that depends on its length.
   static thread_local Scratch sums;
-  const int lo = starts[0], m = n - lo;
   int32_t* const below = sums.room(size_t(m) + 1) - lo;  // below[k]: the units of [lo, k)
   {
     const auto* c = reinterpret_cast<const unsigned char*>(t + lo);
@@ -419,8 +448,12 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
       const int32_t sum = below[to] - below[from];
       held.writeTo(piece);
       if constexpr (decltype(inBlock)::value) {
-        piece.text = t + from + j;
-        moveShort(piece.text, t + from, size_t(to - from));
+        const int len = to - from;
+        piece.text = t + (n - lo) + from + j;
+        if (len <= 16 && to >= 16 && from - lo + j - 1 + len >= 16)
+          std::memcpy(piece.text + len - 16, t + to - 16, 16);
+        else
+          moveShort(piece.text, t + from, size_t(len));
       } else {
         piece.text = FmAllocGobText(wp, size_t(to - from + 1));
         std::memcpy(piece.text, t + from, size_t(to - from));
