@@ -936,18 +936,51 @@ struct PgfDiff {
   bool straddles = false;
   bool operator==(const PgfDiff& o) const { return p == o.p && form == o.form && straddles == o.straddles; }
 };
-LinesKept<PgfDiff, 64> gPgfDiffs;
+// A paragraph's opening statements are made from its Pgf statement's fields
+// and its tag.
+struct ParaHead {
+  struct Of {
+    const PgfDiff& pgf;
+    const char* tag;
+  };
+  PgfDiff pgf;
+  char tag[kTagArea + 1] = "";
+  bool operator==(const Of& o) const { return pgf == o.pgf && !strcmp(tag, o.tag); }
+  ParaHead& operator=(const Of& o) {
+    pgf = o.pgf;
+    snprintf(tag, sizeof tag, "%s", o.tag);
+    return *this;
+  }
+  // The tag's first eight bytes up to its end: the rest of the tag's area may
+  // hold anything.
+  static uint32_t tagHash(const char* tag) {
+    uint64_t w;
+    memcpy(&w, tag, 8);
+    const uint64_t zeros = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
+    if (zeros) w &= (zeros & -zeros) - 1;
+    return uint32_t((w * 0x9E3779B97F4A7C15u) >> 32);
+  }
+};
+static_assert(sizeof(Pgf::tag) == sizeof(ParaHead::tag), "a paragraph's tag fits the key whole");
+LinesKept<ParaHead, 64> gParaHeads;
 
-// The paragraph's Pgf statement: what sets it apart from its format.
-void PutPgfDiff(const Pgf& p, const Pgf& form) {
+// A paragraph's opening: the Para statement, its tag, the Pgf statement that
+// sets it apart from its format, and its first line's statement left open.
+void PutParaHead(const Pgf& p, const Pgf& form) {
   auto make = [&] {
+    StartCommand("Para");
+    PutPgfTag(p.tag);
     StartCommand("Pgf");
     PutPgfFields(p, &form);
     EndCommand();
+    if (!InPLine) StartCommand("ParaLine");
   };
-  if (AnumPending.set || !SameTabs(p, form)) return make();
+  if (InPLine || AnumPending.set || !SameTabs(p, form)) return make();
   const PgfDiff key{PgfDiff::Fields(p), PgfDiff::Fields(form), Straddles()};
-  gPgfDiffs.put(key, (uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.form.hash() + key.straddles, make);
+  gParaHeads.put(ParaHead::Of{key, p.tag},
+                 ((uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.form.hash() + key.straddles) * 31 +
+                     ParaHead::tagHash(p.tag),
+                 make);
 }
 
 // Page headers and footers: where the first contents of each kind start in the
@@ -1031,19 +1064,16 @@ void StartPara() {
   }
   LookAheadANumber();
   LookAheadParagraph();
-  StartCommand("Para");
-  PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
   const Pgf& form = RetrievePgfDef(PgfPend.tag, 1);
-  PutPgfDiff(PgfPend, form);
+  PutParaHead(PgfPend, form);
   // A stop the paragraph's alignment to the right margin adds is its own.
   if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
   // The format's font is the paragraph's; the running font is stated against it.
   FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
   PgfPend.spBefore = spBefore;
-  InPara = 1;
-  StartPLine();
+  InPara = InPLine = 1;
   if (docTFlowID) {
     PutNumArg("TextRectID", docTFlowID);
     docTFlowID = 0;
@@ -1059,10 +1089,9 @@ void EndPara() {
   pgfHasPgRef = LeaderPos = 0;
   if (!InPara) return;
   CloseMarker();
-  EndString();
-  if (InPLine) EndCommand();
-  EndCommand();
-  InPLine = InPara = InDQuote = 0;
+  // The string, the line and the paragraph closed in one run.
+  EndCommands((InString != 0) + (InPLine != 0) + 1, InString ? "'" : "");
+  InString = InPLine = InPara = InDQuote = 0;
 }
 
 // A paragraph end in the text. Without a paragraph it is an empty line, whose
@@ -3502,7 +3531,7 @@ void CopyConditionFile() {
 // starts from the same state.
 void ResetState() {
   gFontDiffs.forget();
-  gPgfDiffs.forget();
+  gParaHeads.forget();
   DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
   InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;

@@ -169,14 +169,21 @@ inline uint8_t* takeRoom(size_t n) {
   return room;
 }
 
-// n blanks at p (the kSlack bytes after them may be written over).
-inline uint8_t* putBlanks(uint8_t* p, size_t n) {
+// n blanks at p, no more than kSlack (the kSlack bytes from p may be written
+// over).
+inline uint8_t* putFewBlanks(uint8_t* p, size_t n) {
   static const uint8_t kBlanks[kSlack] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  if (n <= kSlack) memcpy(p, kBlanks, kSlack);
-  else memset(p, ' ', n);
+  memcpy(p, kBlanks, kSlack);
+  return p + n;
+}
+
+// n blanks at p (the kSlack bytes after them may be written over).
+inline uint8_t* putBlanks(uint8_t* p, size_t n) {
+  if (n <= kSlack) return putFewBlanks(p, n);
+  memset(p, ' ', n);
   return p + n;
 }
 
@@ -455,6 +462,32 @@ void EndCommand(std::string_view before) {
   if (comment) memcpy(p, mifCommands, comment);
   p[comment] = '\n';
   if (!room) PutOutBytes(local, total);
+  Column = 0;
+  LastChOut = '\n';
+}
+
+void EndCommands(int n, std::string_view before) {
+  // Inside a statement no end comment is named; a deep one, or one with a long
+  // close, takes the long way.
+  const int level = CommandLevel;
+  if (n <= 0) return;
+  auto longWay = [&] {
+    EndCommand(before);
+    while (--n > 0) EndCommand();
+  };
+  if (level - n < 1 || level > int(kSlack) || before.size() > kSlack) return longWay();
+  const size_t first = Column == 0 && before.empty() ? size_t(level - 1) : 0;
+  // The indents of the closes after the first, level - 2 down to level - n.
+  const size_t rest = size_t(n - 1) * size_t(2 * level - n - 2) / 2;
+  uint8_t* p = takeRoom(before.size() + first + rest + 2 * size_t(n));
+  if (!p) return longWay();
+  p = copyShort(putFewBlanks(p, first), before.data(), before.size());
+  p[0] = '>', p[1] = '\n';
+  for (int k = 2; k <= n; k++) {
+    p = putFewBlanks(p + 2, size_t(level - k));
+    p[0] = '>', p[1] = '\n';
+  }
+  CommandLevel = level - n;
   Column = 0;
   LastChOut = '\n';
 }

@@ -82,6 +82,9 @@ void ResetEndComment();
 // statement.
 void StartCommand(std::string_view name, std::string_view after = {});
 void EndCommand(std::string_view before = {});
+// What EndCommand(before) and then n - 1 times EndCommand() write: n statements
+// closed.
+void EndCommands(int n, std::string_view before = {});
 // What StartCommand("String", " `") and EndCommand("'") write: a String
 // statement opened for text and closed after it.
 void StartStringStatement();
@@ -136,9 +139,10 @@ void PutPtsArg(std::string_view statement, int32_t h);
 // and the depth they stand at: text switches
 // among a few fonts and paragraph forms over and over, and the statements of
 // each are made once and then copied. Put writes those met again and makes
-// (make() writes them from the line's start back to the same depth, and does
-// nothing else) and keeps the others; only what went to the temporary file's
-// buffer is kept, whole as it was written. Forget before each document.
+// (make() writes them from the line's start, and does nothing else; the
+// statements it leaves open and the column it ends at come back with the
+// copy) and keeps the others; only what went to the temporary file's buffer is
+// kept, whole as it was written. Forget before each document.
 template <class Key, size_t Slots>
 class LinesKept {
   static_assert(std::has_single_bit(Slots), "the slot is the hash's top bits");
@@ -152,13 +156,19 @@ class LinesKept {
     const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
     const bool known = s.level == CommandLevel && s.hash == hash && s.key == key;
     if ((keep || known) && Column) PutLineEnd(1);  // what the first statement would write first
-    if (known) return PutOutLines(s.lines);
+    if (known) {
+      PutOutLines(s.lines);
+      CommandLevel = s.levelAfter, Column = s.columnAfter;
+      return;
+    }
+    const int level = CommandLevel;
     const TempPos mark = keep ? TempMark(kRoom) : TempPos{};
     make();
     if (!keep) return;
     const std::string_view lines = TempSince(mark);
     if (lines.empty()) return;
-    s.key = key, s.level = CommandLevel, s.hash = hash;
+    s.key = key, s.level = level, s.hash = hash;
+    s.levelAfter = CommandLevel, s.columnAfter = Column;
     s.lines.assign(lines);
   }
   void forget() {
@@ -170,6 +180,7 @@ class LinesKept {
     Key key{};
     int level = -1;  // none kept
     uint32_t hash = 0;  // the key's, compared before the key itself
+    int levelAfter = 0, columnAfter = 0;  // where make() left the output
     std::string lines;
   };
   Slot slots_[Slots];
