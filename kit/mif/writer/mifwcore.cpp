@@ -95,6 +95,27 @@ struct Font {
            memcmp(a + 16, b + 16, size - 16) == 0;
   }
 #endif
+  // What *this = o does. A name that ends in its first sixteen bytes here and
+  // in o has only zeros behind them in both, and only those bytes are copied.
+  void assign(const Font& o) {
+#if defined(__SSE2__)
+    memcpy(this, &o, 32);
+    copyName(family, o.family, sizeof family);
+    copyName(color, o.color, sizeof color);
+    copyName(tag, o.tag, sizeof tag);
+#else
+    *this = o;
+#endif
+  }
+#if defined(__SSE2__)
+  static void copyName(char* dst, const char* src, size_t size) {
+    const __m128i s = load16(src), zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) && _mm_movemask_epi8(_mm_cmpeq_epi8(load16(dst), zero)))
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
+    else
+      memcpy(dst, src, size);
+  }
+#endif
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
     if (size) memcpy(dst, name, strnlen(name, size - 1));
@@ -459,7 +480,7 @@ void DescribeFontDiff() {
   EndString();
   if (!inHyperLink) {
     PutFontDiff(FntPend, FntCurr);
-    FntCurr = FntPend;
+    FntCurr.assign(FntPend);
     return;
   }
   Font ref = FntCurr;
@@ -1070,7 +1091,7 @@ void StartPara() {
   // A stop the paragraph's alignment to the right margin adds is its own.
   if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
   // The format's font is the paragraph's; the running font is stated against it.
-  FntCurr = form.font;
+  FntCurr.assign(form.font);
   PgfPend.placement = 0;  // a break is carried by one paragraph only
   PgfPend.spBefore = spBefore;
   InPara = InPLine = 1;
