@@ -840,6 +840,14 @@ void PutNumArg(std::string_view statement, int32_t v) {
 
 void PutThousArg(std::string_view statement, int32_t v) { putStatement(statement, thousText(v), {}, {}); }
 
+void PutThousPairArg(std::string_view statement, int32_t a, int32_t b) {
+  // The first text is copied out: the second may take its place in the table.
+  char first[24];
+  const std::string_view t = thousText(a);
+  copyShort(reinterpret_cast<uint8_t*>(first), t.data(), t.size());
+  putStatement(statement, std::string_view(first, t.size()), thousText(b), {});
+}
+
 void PutTwipsArg(std::string_view statement, int32_t t) {
   char b[40];
   putStatement(statement, std::string_view(b, size_t(formatTwips(b, t) - b)), {}, {});

@@ -131,6 +131,8 @@ void PutArgText(std::string_view name, std::string_view text);
 void PutNamedArg(std::string_view statement, std::string_view name);
 void PutNumArg(std::string_view statement, int32_t v);
 void PutThousArg(std::string_view statement, int32_t v);
+// Two measures in inches, as a point's statement has them.
+void PutThousPairArg(std::string_view statement, int32_t a, int32_t b);
 void PutTwipsArg(std::string_view statement, int32_t t);
 void PutPtsArg(std::string_view statement, int32_t h);
 
