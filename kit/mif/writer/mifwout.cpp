@@ -344,7 +344,14 @@ void PutOutRun(const uint8_t* s, size_t n) {
 }
 
 void PutOutLines(std::string_view lines) {
-  PutOutRun(reinterpret_cast<const uint8_t*>(lines.data()), lines.size());
+  const size_t n = lines.size();
+  if (OutToTemp && n && TempUsed + n <= TempRoom) {
+    memcpy(TempBuf + TempUsed, lines.data(), n);
+    TempUsed += n;
+    LastChOut = uint8_t(lines.back());
+  } else {
+    PutOutRun(reinterpret_cast<const uint8_t*>(lines.data()), n);
+  }
   Column = 0;
 }
 

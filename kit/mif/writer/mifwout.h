@@ -155,14 +155,26 @@ class LinesKept {
   template <class Made, class Make>
   void put(const Made& key, uint32_t hash, Make make) {
     Slot& s = slots_[(hash * 2654435761u) >> (32 - std::countr_zero(Slots))];
-    const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
-    const bool known = s.level == CommandLevel && s.hash == hash && s.key == key;
-    if ((keep || known) && Column) PutLineEnd(1);  // what the first statement would write first
-    if (known) {
+    if (s.level == CommandLevel && s.hash == hash && s.key == key) {
+      if (Column) PutLineEnd(1);  // what the first statement would write first
       PutOutLines(s.lines);
       CommandLevel = s.levelAfter, Column = s.columnAfter;
       return;
     }
+    made(s, key, hash, make);
+  }
+  void forget() {
+    for (Slot& s : slots_) s.level = -1;
+  }
+
+ private:
+  struct Slot;
+  // The statements not met before, made and kept: out of line, the copy of
+  // those met again is only a few steps.
+  template <class Made, class Make>
+  [[gnu::noinline]] void made(Slot& s, const Made& key, uint32_t hash, Make& make) {
+    const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
+    if (keep && Column) PutLineEnd(1);
     const int level = CommandLevel;
     const TempPos mark = keep ? TempMark(kRoom) : TempPos{};
     make();
@@ -173,11 +185,6 @@ class LinesKept {
     s.levelAfter = CommandLevel, s.columnAfter = Column;
     s.lines.assign(lines);
   }
-  void forget() {
-    for (Slot& s : slots_) s.level = -1;
-  }
-
- private:
   struct Slot {
     Key key{};
     int level = -1;  // none kept
