@@ -473,21 +473,26 @@ void EndCommand(std::string_view before) {
   LastChOut = '\n';
 }
 
+namespace {
+
+[[gnu::noinline]] void endEach(int n, std::string_view before) {
+  EndCommand(before);
+  while (--n > 0) EndCommand();
+}
+
+}  // namespace
+
 void EndCommands(int n, std::string_view before) {
   // Inside a statement no end comment is named; a deep one, or one with a long
   // close, takes the long way.
   const int level = CommandLevel;
   if (n <= 0) return;
-  auto longWay = [&] {
-    EndCommand(before);
-    while (--n > 0) EndCommand();
-  };
-  if (level - n < 1 || level > int(kSlack) || before.size() > kSlack) return longWay();
+  if (level - n < 1 || level > int(kSlack) || before.size() > kSlack) return endEach(n, before);
   const size_t first = Column == 0 && before.empty() ? size_t(level - 1) : 0;
   // The indents of the closes after the first, level - 2 down to level - n.
   const size_t rest = size_t(n - 1) * size_t(2 * level - n - 2) / 2;
   uint8_t* p = takeRoom(before.size() + first + rest + 2 * size_t(n));
-  if (!p) return longWay();
+  if (!p) return endEach(n, before);
   p = copyShort(putFewBlanks(p, first), before.data(), before.size());
   p[0] = '>', p[1] = '\n';
   for (int k = 2; k <= n; k++) {
@@ -766,16 +771,23 @@ int32_t ptsToTwips(int32_t h) { return int32_t((int64_t(h) + 2) / 5); }
 struct ThousText {
   int32_t v;
   uint8_t len;
-  char text[15];  // the longest: ` -2147483.648"`
+  // The longest is ` -2147483.648"`; the area is a block of sixteen bytes,
+  // which may be copied whole.
+  char text[16];
 };
 ThousText gThousTexts[512];
 
-std::string_view thousText(int32_t v) {
+const ThousText& thousEntry(int32_t v) {
   ThousText& t = gThousTexts[(uint32_t(v) * 2654435761u) >> 23];
   if (t.v != v || v == 0) {
     t.len = uint8_t(formatThous(t.text, v) - t.text);
     t.v = v;
   }
+  return t;
+}
+
+std::string_view thousText(int32_t v) {
+  const ThousText& t = thousEntry(v);
   return {t.text, t.len};
 }
 
@@ -849,10 +861,29 @@ void PutThousArg(std::string_view statement, int32_t v) { putStatement(statement
 
 void PutThousPairArg(std::string_view statement, int32_t a, int32_t b) {
   // The first text is copied out: the second may take its place in the table.
-  char first[24];
-  const std::string_view t = thousText(a);
-  copyShort(reinterpret_cast<uint8_t*>(first), t.data(), t.size());
-  putStatement(statement, std::string_view(first, t.size()), thousText(b), {});
+  char first[16];
+  const ThousText& x = thousEntry(a);
+  memcpy(first, x.text, sizeof first);
+  const size_t firstLen = x.len;
+  const ThousText& y = thousEntry(b);
+  // "<name  a b>" on a line of its own in room taken for it, the texts copied
+  // a block each (the slack behind the room takes what passes them); a
+  // top-level, deep or long one the way of any statement.
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel);
+  const size_t total = lineEnd + indent + statement.size() + firstLen + y.len + 4;
+  uint8_t* p = CommandLevel > 0 && indent <= kSlack && total <= kRunMax ? takeRoom(total) : nullptr;
+  if (!p) return putStatement(statement, std::string_view(first, firstLen), std::string_view(y.text, y.len), {});
+  if (lineEnd) *p++ = '\n';
+  p = putFewBlanks(p, indent);
+  *p++ = '<';
+  p = copyShort(p, statement.data(), statement.size());
+  *p++ = ' ';
+  memcpy(p, first, sizeof first);
+  memcpy(p + firstLen, y.text, sizeof y.text);
+  p += firstLen + y.len;
+  p[0] = '>', p[1] = '\n';
+  Column = 0;
+  LastChOut = '\n';
 }
 
 void PutTwipsArg(std::string_view statement, int32_t t) {
