@@ -777,12 +777,15 @@ struct ThousText {
 };
 ThousText gThousTexts[512];
 
-const ThousText& thousEntry(int32_t v) {
+// A value's text made into its slot, out of line: most are met before.
+[[gnu::noinline]] void makeThousEntry(ThousText& t, int32_t v) {
+  t.len = uint8_t(formatThous(t.text, v) - t.text);
+  t.v = v;
+}
+
+inline const ThousText& thousEntry(int32_t v) {
   ThousText& t = gThousTexts[(uint32_t(v) * 2654435761u) >> 23];
-  if (t.v != v || v == 0) {
-    t.len = uint8_t(formatThous(t.text, v) - t.text);
-    t.v = v;
-  }
+  if (t.v != v || v == 0) makeThousEntry(t, v);
   return t;
 }
 
