@@ -454,7 +454,7 @@ struct FontPair {
 };
 LinesKept<FontPair, 1024> gFontDiffs;
 
-uint32_t FontHash(const Font& f) {
+[[gnu::always_inline]] inline uint32_t FontHash(const Font& f) {
   // The fields and the first eight bytes of each name, a word each, shifted
   // apart, added and mixed once.
   uint64_t w[7];
@@ -998,9 +998,9 @@ void PutParaHead(const Pgf& p, const Pgf& form) {
   };
   if (InPLine || AnumPending.set || !SameTabs(p, form)) return make();
   const PgfDiff key{PgfDiff::Fields(p), PgfDiff::Fields(form), Straddles()};
+  // The format is the tag's (the key holds its fields all the same).
   gParaHeads.put(ParaHead::Of{key, p.tag},
-                 ((uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.form.hash() + key.straddles) * 31 +
-                     ParaHead::tagHash(p.tag),
+                 ((uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.straddles) * 31 + ParaHead::tagHash(p.tag),
                  make);
 }
 
