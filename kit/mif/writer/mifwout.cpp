@@ -504,17 +504,39 @@ void EndCommands(int n, std::string_view before) {
   LastChOut = '\n';
 }
 
-void StartStringStatement() {
-  static constexpr std::string_view kOpen = "<String  `";
-  // Inside a statement no end comment is named; a deep one takes the long way.
-  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kOpen.size();
+namespace {
+
+constexpr std::string_view kStringOpen = "<String  `";
+
+// The String statement opened at p, in room taken for it (and the slack
+// behind it): a line end first when the line has begun, then the indent.
+inline void openStringAt(uint8_t* p, size_t lineEnd, size_t indent) {
+  p[0] = '\n';  // written over by what follows when the line is new
+  memcpy(putFewBlanks(p + lineEnd, indent), kStringOpen.data(), kStringOpen.size());
+  CommandLevel++;
+  Column = int(indent + kStringOpen.size());
+  LastChOut = '`';
+}
+
+// The way of a String statement to the target, or to the temporary file's
+// buffer without room for it; a deep one takes the long way.
+[[gnu::noinline]] void startStringInRoom() {
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kStringOpen.size();
   uint8_t* room = CommandLevel >= 1 && indent <= kSlack ? takeRoom(total) : nullptr;
   if (!room) return StartCommand("String", " `");
-  if (lineEnd) *room++ = '\n';
-  memcpy(putBlanks(room, indent), kOpen.data(), kOpen.size());
-  CommandLevel++;
-  Column = int(indent + kOpen.size());
-  LastChOut = '`';
+  openStringAt(room, lineEnd, indent);
+}
+
+}  // namespace
+
+void StartStringStatement() {
+  // In the temporary file's buffer with room for it, inside a statement (no
+  // end comment is named), the statement opened without a call.
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kStringOpen.size();
+  if (!OutToTemp || CommandLevel < 1 || indent > kSlack || TempUsed + total > TempRoom) return startStringInRoom();
+  uint8_t* p = TempBuf + TempUsed;
+  TempUsed += total;
+  openStringAt(p, lineEnd, indent);
 }
 
 void EndStringStatement() {
