@@ -449,6 +449,20 @@ TEST(Tofr5, FontChangesAndParagraphFormsMetAgainKeepTheirFieldsAndDepth) {
   EXPECT_EQ(aligned, 2u);
 }
 
+// Paragraphs alike but for their formats' tags, called in turn (the tags alike
+// in their first eight bytes): each paragraph names its own.
+TEST(Tofr5, ParagraphsAlikeButForTheirTagsNameTheirOwn) {
+  std::string vif = kHead;
+  for (const char* tag : {"Formats A", "Formats B", "Formats A", "Formats B", "Formats"})
+    vif += vifString(0xE1, tag) + "text\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  const std::string body = w.mif.substr(w.mif.find("<TFTag  `A'>"));
+  EXPECT_TRUE(holdsInOrder(body, {"  <PgfTag  `Formats A'>", "  <PgfTag  `Formats B'>", "  <PgfTag  `Formats A'>",
+                                  "  <PgfTag  `Formats B'>", "  <PgfTag  `Formats'>"}))
+      << body;
+}
+
 // Long lines break at the first blank past the line's end, whatever follows it
 // (a letter, a digit, a character written escaped, a quote), in the body and
 // deeper in a cell: every string but a paragraph's last ends in that blank.

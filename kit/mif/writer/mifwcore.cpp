@@ -95,6 +95,27 @@ struct Font {
            memcmp(a + 16, b + 16, size - 16) == 0;
   }
 #endif
+  // What *this = o does. A name that ends in its first sixteen bytes here and
+  // in o has only zeros behind them in both, and only those bytes are copied.
+  void assign(const Font& o) {
+#if defined(__SSE2__)
+    memcpy(this, &o, 32);
+    copyName(family, o.family, sizeof family);
+    copyName(color, o.color, sizeof color);
+    copyName(tag, o.tag, sizeof tag);
+#else
+    *this = o;
+#endif
+  }
+#if defined(__SSE2__)
+  static void copyName(char* dst, const char* src, size_t size) {
+    const __m128i s = load16(src), zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) && _mm_movemask_epi8(_mm_cmpeq_epi8(load16(dst), zero)))
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
+    else
+      memcpy(dst, src, size);
+  }
+#endif
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
     if (size) memcpy(dst, name, strnlen(name, size - 1));
@@ -433,7 +454,7 @@ struct FontPair {
 };
 LinesKept<FontPair, 1024> gFontDiffs;
 
-uint32_t FontHash(const Font& f) {
+[[gnu::always_inline]] inline uint32_t FontHash(const Font& f) {
   // The fields and the first eight bytes of each name, a word each, shifted
   // apart, added and mixed once.
   uint64_t w[7];
@@ -459,7 +480,7 @@ void DescribeFontDiff() {
   EndString();
   if (!inHyperLink) {
     PutFontDiff(FntPend, FntCurr);
-    FntCurr = FntPend;
+    FntCurr.assign(FntPend);
     return;
   }
   Font ref = FntCurr;
@@ -936,18 +957,51 @@ struct PgfDiff {
   bool straddles = false;
   bool operator==(const PgfDiff& o) const { return p == o.p && form == o.form && straddles == o.straddles; }
 };
-LinesKept<PgfDiff, 64> gPgfDiffs;
+// A paragraph's opening statements are made from its Pgf statement's fields
+// and its tag.
+struct ParaHead {
+  struct Of {
+    const PgfDiff& pgf;
+    const char* tag;
+  };
+  PgfDiff pgf;
+  char tag[kTagArea + 1] = "";
+  bool operator==(const Of& o) const { return pgf == o.pgf && !strcmp(tag, o.tag); }
+  ParaHead& operator=(const Of& o) {
+    pgf = o.pgf;
+    snprintf(tag, sizeof tag, "%s", o.tag);
+    return *this;
+  }
+  // The tag's first eight bytes up to its end: the rest of the tag's area may
+  // hold anything.
+  static uint32_t tagHash(const char* tag) {
+    uint64_t w;
+    memcpy(&w, tag, 8);
+    const uint64_t zeros = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
+    if (zeros) w &= (zeros & -zeros) - 1;
+    return uint32_t((w * 0x9E3779B97F4A7C15u) >> 32);
+  }
+};
+static_assert(sizeof(Pgf::tag) == sizeof(ParaHead::tag), "a paragraph's tag fits the key whole");
+LinesKept<ParaHead, 64> gParaHeads;
 
-// The paragraph's Pgf statement: what sets it apart from its format.
-void PutPgfDiff(const Pgf& p, const Pgf& form) {
+// A paragraph's opening: the Para statement, its tag, the Pgf statement that
+// sets it apart from its format, and its first line's statement left open.
+void PutParaHead(const Pgf& p, const Pgf& form) {
   auto make = [&] {
+    StartCommand("Para");
+    PutPgfTag(p.tag);
     StartCommand("Pgf");
     PutPgfFields(p, &form);
     EndCommand();
+    if (!InPLine) StartCommand("ParaLine");
   };
-  if (AnumPending.set || !SameTabs(p, form)) return make();
+  if (InPLine || AnumPending.set || !SameTabs(p, form)) return make();
   const PgfDiff key{PgfDiff::Fields(p), PgfDiff::Fields(form), Straddles()};
-  gPgfDiffs.put(key, (uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.form.hash() + key.straddles, make);
+  // The format is the tag's (the key holds its fields all the same).
+  gParaHeads.put(ParaHead::Of{key, p.tag},
+                 ((uint32_t(CommandLevel) * 31 + key.p.hash()) * 31 + key.straddles) * 31 + ParaHead::tagHash(p.tag),
+                 make);
 }
 
 // Page headers and footers: where the first contents of each kind start in the
@@ -1031,19 +1085,16 @@ void StartPara() {
   }
   LookAheadANumber();
   LookAheadParagraph();
-  StartCommand("Para");
-  PutPgfTag(PgfPend.tag);
   SetLeading(PgfPend, FntPend);
   const Pgf& form = RetrievePgfDef(PgfPend.tag, 1);
-  PutPgfDiff(PgfPend, form);
+  PutParaHead(PgfPend, form);
   // A stop the paragraph's alignment to the right margin adds is its own.
   if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
   // The format's font is the paragraph's; the running font is stated against it.
-  FntCurr = form.font;
+  FntCurr.assign(form.font);
   PgfPend.placement = 0;  // a break is carried by one paragraph only
   PgfPend.spBefore = spBefore;
-  InPara = 1;
-  StartPLine();
+  InPara = InPLine = 1;
   if (docTFlowID) {
     PutNumArg("TextRectID", docTFlowID);
     docTFlowID = 0;
@@ -1059,10 +1110,9 @@ void EndPara() {
   pgfHasPgRef = LeaderPos = 0;
   if (!InPara) return;
   CloseMarker();
-  EndString();
-  if (InPLine) EndCommand();
-  EndCommand();
-  InPLine = InPara = InDQuote = 0;
+  // The string, the line and the paragraph closed in one run.
+  EndCommands((InString != 0) + (InPLine != 0) + 1, InString ? "'" : "");
+  InString = InPLine = InPara = InDQuote = 0;
 }
 
 // A paragraph end in the text. Without a paragraph it is an empty line, whose
@@ -3502,7 +3552,7 @@ void CopyConditionFile() {
 // starts from the same state.
 void ResetState() {
   gFontDiffs.forget();
-  gPgfDiffs.forget();
+  gParaHeads.forget();
   DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
   InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;

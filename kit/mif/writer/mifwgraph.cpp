@@ -405,11 +405,7 @@ void describeStart() {
 // The point count first: MIF's readers size the shape from it.
 void putPoints(const std::vector<Pt>& pts) {
   PutNumArg("NumPoints", int32_t(pts.size()));
-  for (const Pt& p : pts) {
-    StartCommand("Point");
-    putPoint(p.x, p.y);
-    EndCommand();
-  }
+  for (const Pt& p : pts) PutThousPairArg("Point", clamp32(int64_t(p.x) + S.xoff), clamp32(int64_t(p.y) + S.yoff));
 }
 
 // Opens the statement, writes the common properties and the geometry f; a

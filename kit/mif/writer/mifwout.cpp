@@ -169,14 +169,21 @@ inline uint8_t* takeRoom(size_t n) {
   return room;
 }
 
-// n blanks at p (the kSlack bytes after them may be written over).
-inline uint8_t* putBlanks(uint8_t* p, size_t n) {
+// n blanks at p, no more than kSlack (the kSlack bytes from p may be written
+// over).
+inline uint8_t* putFewBlanks(uint8_t* p, size_t n) {
   static const uint8_t kBlanks[kSlack] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  if (n <= kSlack) memcpy(p, kBlanks, kSlack);
-  else memset(p, ' ', n);
+  memcpy(p, kBlanks, kSlack);
+  return p + n;
+}
+
+// n blanks at p (the kSlack bytes after them may be written over).
+inline uint8_t* putBlanks(uint8_t* p, size_t n) {
+  if (n <= kSlack) return putFewBlanks(p, n);
+  memset(p, ' ', n);
   return p + n;
 }
 
@@ -337,7 +344,14 @@ void PutOutRun(const uint8_t* s, size_t n) {
 }
 
 void PutOutLines(std::string_view lines) {
-  PutOutRun(reinterpret_cast<const uint8_t*>(lines.data()), lines.size());
+  const size_t n = lines.size();
+  if (OutToTemp && n && TempUsed + n <= TempRoom) {
+    memcpy(TempBuf + TempUsed, lines.data(), n);
+    TempUsed += n;
+    LastChOut = uint8_t(lines.back());
+  } else {
+    PutOutRun(reinterpret_cast<const uint8_t*>(lines.data()), n);
+  }
   Column = 0;
 }
 
@@ -459,17 +473,70 @@ void EndCommand(std::string_view before) {
   LastChOut = '\n';
 }
 
-void StartStringStatement() {
-  static constexpr std::string_view kOpen = "<String  `";
-  // Inside a statement no end comment is named; a deep one takes the long way.
-  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kOpen.size();
+namespace {
+
+[[gnu::noinline]] void endEach(int n, std::string_view before) {
+  EndCommand(before);
+  while (--n > 0) EndCommand();
+}
+
+}  // namespace
+
+void EndCommands(int n, std::string_view before) {
+  // Inside a statement no end comment is named; a deep one, or one with a long
+  // close, takes the long way.
+  const int level = CommandLevel;
+  if (n <= 0) return;
+  if (level - n < 1 || level > int(kSlack) || before.size() > kSlack) return endEach(n, before);
+  const size_t first = Column == 0 && before.empty() ? size_t(level - 1) : 0;
+  // The indents of the closes after the first, level - 2 down to level - n.
+  const size_t rest = size_t(n - 1) * size_t(2 * level - n - 2) / 2;
+  uint8_t* p = takeRoom(before.size() + first + rest + 2 * size_t(n));
+  if (!p) return endEach(n, before);
+  p = copyShort(putFewBlanks(p, first), before.data(), before.size());
+  p[0] = '>', p[1] = '\n';
+  for (int k = 2; k <= n; k++) {
+    p = putFewBlanks(p + 2, size_t(level - k));
+    p[0] = '>', p[1] = '\n';
+  }
+  CommandLevel = level - n;
+  Column = 0;
+  LastChOut = '\n';
+}
+
+namespace {
+
+constexpr std::string_view kStringOpen = "<String  `";
+
+// The String statement opened at p, in room taken for it (and the slack
+// behind it): a line end first when the line has begun, then the indent.
+inline void openStringAt(uint8_t* p, size_t lineEnd, size_t indent) {
+  p[0] = '\n';  // written over by what follows when the line is new
+  memcpy(putFewBlanks(p + lineEnd, indent), kStringOpen.data(), kStringOpen.size());
+  CommandLevel++;
+  Column = int(indent + kStringOpen.size());
+  LastChOut = '`';
+}
+
+// The way of a String statement to the target, or to the temporary file's
+// buffer without room for it; a deep one takes the long way.
+[[gnu::noinline]] void startStringInRoom() {
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kStringOpen.size();
   uint8_t* room = CommandLevel >= 1 && indent <= kSlack ? takeRoom(total) : nullptr;
   if (!room) return StartCommand("String", " `");
-  if (lineEnd) *room++ = '\n';
-  memcpy(putBlanks(room, indent), kOpen.data(), kOpen.size());
-  CommandLevel++;
-  Column = int(indent + kOpen.size());
-  LastChOut = '`';
+  openStringAt(room, lineEnd, indent);
+}
+
+}  // namespace
+
+void StartStringStatement() {
+  // In the temporary file's buffer with room for it, inside a statement (no
+  // end comment is named), the statement opened without a call.
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel), total = lineEnd + indent + kStringOpen.size();
+  if (!OutToTemp || CommandLevel < 1 || indent > kSlack || TempUsed + total > TempRoom) return startStringInRoom();
+  uint8_t* p = TempBuf + TempUsed;
+  TempUsed += total;
+  openStringAt(p, lineEnd, indent);
 }
 
 void EndStringStatement() {
@@ -726,16 +793,26 @@ int32_t ptsToTwips(int32_t h) { return int32_t((int64_t(h) + 2) / 5); }
 struct ThousText {
   int32_t v;
   uint8_t len;
-  char text[15];  // the longest: ` -2147483.648"`
+  // The longest is ` -2147483.648"`; the area is a block of sixteen bytes,
+  // which may be copied whole.
+  char text[16];
 };
 ThousText gThousTexts[512];
 
-std::string_view thousText(int32_t v) {
+// A value's text made into its slot, out of line: most are met before.
+[[gnu::noinline]] void makeThousEntry(ThousText& t, int32_t v) {
+  t.len = uint8_t(formatThous(t.text, v) - t.text);
+  t.v = v;
+}
+
+inline const ThousText& thousEntry(int32_t v) {
   ThousText& t = gThousTexts[(uint32_t(v) * 2654435761u) >> 23];
-  if (t.v != v || v == 0) {
-    t.len = uint8_t(formatThous(t.text, v) - t.text);
-    t.v = v;
-  }
+  if (t.v != v || v == 0) makeThousEntry(t, v);
+  return t;
+}
+
+std::string_view thousText(int32_t v) {
+  const ThousText& t = thousEntry(v);
   return {t.text, t.len};
 }
 
@@ -806,6 +883,33 @@ void PutNumArg(std::string_view statement, int32_t v) {
 }
 
 void PutThousArg(std::string_view statement, int32_t v) { putStatement(statement, thousText(v), {}, {}); }
+
+void PutThousPairArg(std::string_view statement, int32_t a, int32_t b) {
+  // The first text is copied out: the second may take its place in the table.
+  char first[16];
+  const ThousText& x = thousEntry(a);
+  memcpy(first, x.text, sizeof first);
+  const size_t firstLen = x.len;
+  const ThousText& y = thousEntry(b);
+  // "<name  a b>" on a line of its own in room taken for it, the texts copied
+  // a block each (the slack behind the room takes what passes them); a
+  // top-level, deep or long one the way of any statement.
+  const size_t lineEnd = Column != 0, indent = size_t(CommandLevel);
+  const size_t total = lineEnd + indent + statement.size() + firstLen + y.len + 4;
+  uint8_t* p = CommandLevel > 0 && indent <= kSlack && total <= kRunMax ? takeRoom(total) : nullptr;
+  if (!p) return putStatement(statement, std::string_view(first, firstLen), std::string_view(y.text, y.len), {});
+  if (lineEnd) *p++ = '\n';
+  p = putFewBlanks(p, indent);
+  *p++ = '<';
+  p = copyShort(p, statement.data(), statement.size());
+  *p++ = ' ';
+  memcpy(p, first, sizeof first);
+  memcpy(p + firstLen, y.text, sizeof y.text);
+  p += firstLen + y.len;
+  p[0] = '>', p[1] = '\n';
+  Column = 0;
+  LastChOut = '\n';
+}
 
 void PutTwipsArg(std::string_view statement, int32_t t) {
   char b[40];

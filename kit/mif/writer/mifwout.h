@@ -82,6 +82,9 @@ void ResetEndComment();
 // statement.
 void StartCommand(std::string_view name, std::string_view after = {});
 void EndCommand(std::string_view before = {});
+// What EndCommand(before) and then n - 1 times EndCommand() write: n statements
+// closed.
+void EndCommands(int n, std::string_view before = {});
 // What StartCommand("String", " `") and EndCommand("'") write: a String
 // statement opened for text and closed after it.
 void StartStringStatement();
@@ -128,6 +131,8 @@ void PutArgText(std::string_view name, std::string_view text);
 void PutNamedArg(std::string_view statement, std::string_view name);
 void PutNumArg(std::string_view statement, int32_t v);
 void PutThousArg(std::string_view statement, int32_t v);
+// Two measures in inches, as a point's statement has them.
+void PutThousPairArg(std::string_view statement, int32_t a, int32_t b);
 void PutTwipsArg(std::string_view statement, int32_t t);
 void PutPtsArg(std::string_view statement, int32_t h);
 
@@ -136,9 +141,10 @@ void PutPtsArg(std::string_view statement, int32_t h);
 // and the depth they stand at: text switches
 // among a few fonts and paragraph forms over and over, and the statements of
 // each are made once and then copied. Put writes those met again and makes
-// (make() writes them from the line's start back to the same depth, and does
-// nothing else) and keeps the others; only what went to the temporary file's
-// buffer is kept, whole as it was written. Forget before each document.
+// (make() writes them from the line's start, and does nothing else; the
+// statements it leaves open and the column it ends at come back with the
+// copy) and keeps the others; only what went to the temporary file's buffer is
+// kept, whole as it was written. Forget before each document.
 template <class Key, size_t Slots>
 class LinesKept {
   static_assert(std::has_single_bit(Slots), "the slot is the hash's top bits");
@@ -149,27 +155,41 @@ class LinesKept {
   template <class Made, class Make>
   void put(const Made& key, uint32_t hash, Make make) {
     Slot& s = slots_[(hash * 2654435761u) >> (32 - std::countr_zero(Slots))];
-    const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
-    const bool known = s.level == CommandLevel && s.hash == hash && s.key == key;
-    if ((keep || known) && Column) PutLineEnd(1);  // what the first statement would write first
-    if (known) return PutOutLines(s.lines);
-    const TempPos mark = keep ? TempMark(kRoom) : TempPos{};
-    make();
-    if (!keep) return;
-    const std::string_view lines = TempSince(mark);
-    if (lines.empty()) return;
-    s.key = key, s.level = CommandLevel, s.hash = hash;
-    s.lines.assign(lines);
+    if (s.level == CommandLevel && s.hash == hash && s.key == key) {
+      if (Column) PutLineEnd(1);  // what the first statement would write first
+      PutOutLines(s.lines);
+      CommandLevel = s.levelAfter, Column = s.columnAfter;
+      return;
+    }
+    made(s, key, hash, make);
   }
   void forget() {
     for (Slot& s : slots_) s.level = -1;
   }
 
  private:
+  struct Slot;
+  // The statements not met before, made and kept: out of line, the copy of
+  // those met again is only a few steps.
+  template <class Made, class Make>
+  [[gnu::noinline]] void made(Slot& s, const Made& key, uint32_t hash, Make& make) {
+    const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
+    if (keep && Column) PutLineEnd(1);
+    const int level = CommandLevel;
+    const TempPos mark = keep ? TempMark(kRoom) : TempPos{};
+    make();
+    if (!keep) return;
+    const std::string_view lines = TempSince(mark);
+    if (lines.empty()) return;
+    s.key = key, s.level = level, s.hash = hash;
+    s.levelAfter = CommandLevel, s.columnAfter = Column;
+    s.lines.assign(lines);
+  }
   struct Slot {
     Key key{};
     int level = -1;  // none kept
     uint32_t hash = 0;  // the key's, compared before the key itself
+    int levelAfter = 0, columnAfter = 0;  // where make() left the output
     std::string lines;
   };
   Slot slots_[Slots];
