@@ -1082,6 +1082,7 @@ struct Walk {
   Pap pap;
   Chp chp;
   bool plainChp = true;   // PlainChp(chp), kept with it
+  bool symbolic = false;  // the look of the run started last has a symbol font
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
   size_t sec = 0;         // the first section boundary at or after the walk's position
 };
@@ -1124,6 +1125,7 @@ void runStart(Walk& w, int64_t cp) {
   ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
   w.chp = look.chp;
   w.plainChp = look.plain;
+  w.symbolic = look.symbolic;
   WriteChpLook(look);
 }
 
@@ -1346,7 +1348,9 @@ int64_t convertRange(Walk& w, int64_t cp) {
           putTab(cp, w.end);
       }
     }
-    bool symbolic = Generation == Gen::Word6 && FontAt(CurFont).symbol;
+    // A run just started has its look's font; text after another boundary
+    // has the font written last.
+    const bool symbolic = newRun ? w.symbolic : Generation == Gen::Word6 && FontAt(CurFont).symbol;
     // Plain text goes out a span at a time: printable bytes, and blanks while the
     // line has room (the text range was checked against the stream before the walk).
     bool plain = w.plainChp && !symbolic && !UnicodeOn;

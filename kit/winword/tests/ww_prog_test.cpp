@@ -809,9 +809,15 @@ TEST(Fromww6, RunsOfAParagraphKeepTheirLooksWhateverEndsThem) {
     word(d);
     d.end();
   }
-  // A note just before a paragraph's mark: the mark follows the note's end
-  // with no paragraph start between them.
+  // A run in a symbol font between plain ones: its letters are named, the
+  // next run's are text again.
   d.para();
+  word(d);
+  d.text("a", sprm(93, {1, 0}));
+  want.insert(want.end(), {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"});
+  word(d);
+  // A note just before the paragraph's mark: the mark follows the note's end
+  // with no paragraph start between them.
   word(d);
   d.note("last note");
   d.end();
