@@ -553,6 +553,15 @@ struct LookSlot {
 };
 LookSlot gLooks[64];
 ChpLook gLongLook;  // the look of a run whose exceptions are not kept
+uint64_t gLooksMade = 0;  // how many times a slot was made
+// The slot of the last run without exceptions (most of a document's runs): such
+// a run's look is its paragraph style's, taken again from there for the same
+// style while no slot was made since.
+struct BareLook {
+  LookSlot* slot = nullptr;
+  int istd = 0;
+  uint64_t made = 0;
+} gBareLook;
 
 // The key of run r's exceptions (null: none holds the position), false when
 // they are too long for one.
@@ -591,6 +600,8 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
 ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Run* r = gChpRuns.at(fc);
   *end = r ? int64_t(r->to) : fc + 1;
+  const bool bare = !r || r->at < 0;
+  if (bare && gBareLook.slot && gBareLook.istd == pap.istd && gBareLook.made == gLooksMade) return gBareLook.slot->look;
   LookKey key;
   if (!lookKey(r, pap.istd, key)) {
     Chp c;
@@ -606,7 +617,9 @@ ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
     MakeChpLook(c, s.look);
     s.key = key;
     s.made = true;
+    ++gLooksMade;
   }
+  if (bare) gBareLook = BareLook{&s, pap.istd, gLooksMade};
   return s.look;
 }
 
@@ -1854,6 +1867,7 @@ int ReadWord(Gen gen) {
   gStoryDepth = 0;
   nextBookmark(0);
   for (LookSlot& s : gLooks) s.made = false;  // another document's
+  gBareLook = BareLook{};
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;

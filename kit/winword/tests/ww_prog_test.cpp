@@ -834,6 +834,29 @@ TEST(Fromww6, RunsOfAParagraphKeepTheirLooksWhateverEndsThem) {
   }
 }
 
+// A run without exceptions has its paragraph style's look, kept from the last
+// such run while no other look was made: among runs of more sizes than looks
+// are kept, and in paragraphs of two styles, each plain run keeps its own.
+TEST(Fromww6, RunsWithoutExceptionsKeepTheirStylesLook) {
+  wwb::Doc d;
+  d.styles.push_back(style("Strong", 0, sprm(85, {1})));
+  std::vector<std::string> want;
+  for (int i = 0; i < 100; i++) {
+    const std::string attr = i % 2 ? "{FONTATTR = #2}" : "{FONTATTR = #0}", n = std::to_string(i);
+    d.para(i % 2);
+    d.text("p" + n + " ");
+    d.text("s" + n + " ", sprm16(99, 30 + i));  // a size of its own
+    d.text("q" + n + " ");
+    d.end();
+    const std::string size = "{FONTSIZE = " + std::to_string(50 * (30 + i)) + "}";
+    want.insert(want.end(),
+                {"{FONTSIZE = 1200}", attr, "p" + n + " ", size, "s" + n + " ", "{FONTSIZE = 1200}", attr, "q" + n + " "});
+  }
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, want));
+}
+
 // Damaged documents: cut, with lying FIB fields, with broken formatting pages or
 // container chains. Every run ends with one of the kit's codes, never a fault.
 TEST(Fromww6, BadInputEndsWithAnErrorCode) {
