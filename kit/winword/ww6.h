@@ -182,6 +182,7 @@ struct ChpLook {
   int underKind = 0;    // the UNDERSCR kind, 0 none
   bool hidden = false;  // the run is hidden (or a field's hidden part)
   bool plain = true;    // its printable bytes may go out as spans (see PlainChp)
+  bool symbolic = false;  // its font is a symbol font (Word 6): bytes go out as special characters
   unsigned state = ~0u;  // the state made is for (none yet)
   size_t madeLength = 0;
   size_t attrAt = 0;  // the value byte of the first attribute record

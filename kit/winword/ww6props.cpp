@@ -771,6 +771,7 @@ void MakeChpLook(const Chp& c, ChpLook& k) {
   k.underKind = !c.kul ? 0 : c.kul == 3 ? 2 : c.kul == 4 ? 3 : 1;
   k.hidden = c.hidden || c.fldVanish;
   k.plain = PlainChp(c);
+  k.symbolic = Generation == Gen::Word6 && FontAt(c.font).symbol;
   k.state = ~0u;
 }
 

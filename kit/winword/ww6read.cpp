@@ -553,6 +553,15 @@ struct LookSlot {
 };
 LookSlot gLooks[64];
 ChpLook gLongLook;  // the look of a run whose exceptions are not kept
+uint64_t gLooksMade = 0;  // how many times a slot was made
+// The slot of the last run without exceptions (most of a document's runs): such
+// a run's look is its paragraph style's, taken again from there for the same
+// style while no slot was made since.
+struct BareLook {
+  LookSlot* slot = nullptr;
+  int istd = 0;
+  uint64_t made = 0;
+} gBareLook;
 
 // The key of run r's exceptions (null: none holds the position), false when
 // they are too long for one.
@@ -591,6 +600,8 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
 ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Run* r = gChpRuns.at(fc);
   *end = r ? int64_t(r->to) : fc + 1;
+  const bool bare = !r || r->at < 0;
+  if (bare && gBareLook.slot && gBareLook.istd == pap.istd && gBareLook.made == gLooksMade) return gBareLook.slot->look;
   LookKey key;
   if (!lookKey(r, pap.istd, key)) {
     Chp c;
@@ -606,7 +617,9 @@ ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
     MakeChpLook(c, s.look);
     s.key = key;
     s.made = true;
+    ++gLooksMade;
   }
+  if (bare) gBareLook = BareLook{&s, pap.istd, gLooksMade};
   return s.look;
 }
 
@@ -1082,6 +1095,7 @@ struct Walk {
   Pap pap;
   Chp chp;
   bool plainChp = true;   // PlainChp(chp), kept with it
+  bool symbolic = false;  // the look of the run started last has a symbol font
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
   size_t sec = 0;         // the first section boundary at or after the walk's position
 };
@@ -1124,6 +1138,7 @@ void runStart(Walk& w, int64_t cp) {
   ChpLook& look = lookAt(fc, w.pap, &w.chpEnd);
   w.chp = look.chp;
   w.plainChp = look.plain;
+  w.symbolic = look.symbolic;
   WriteChpLook(look);
 }
 
@@ -1304,192 +1319,215 @@ int64_t convertRange(Walk& w, int64_t cp) {
     }
   }
   if (fc >= w.paraEnd) paraStart(w, cp);
-  if (fc >= w.chpEnd) runStart(w, cp);
-  int64_t stop = std::min(w.end, std::min(w.paraEnd, w.chpEnd) - D.fcMin);
-  if (w.story == Story::Main && secAfter < D.secCp.size()) stop = std::min(stop, D.secCp[secAfter]);
-  if (stop <= cp) stop = cp + 1;
-  // At a paragraph start.
-  if (CrFlag) {
-    int next = U8(fc);
-    if (w.skipPara) {
-      CrFlag = 0;
-    } else if (w.pap.inTable) {
-      vdrl::PutBControl(PARSTART, 0);
-      CrFlag = 0;
-    } else if (Generation == Gen::Word6 && w.story != Story::Header && (w.pap.dxaAbs || w.pap.dyaAbs) &&
-               !w.chp.special && !gFrameOpen) {
-      putParaFrame(w.pap, w.chp);
-      if (next == 13 || next == 7) CrFlag = 0;
-      else InitPara();
-    } else if (next == 13 || next == 7 || (Generation == Gen::Word2 && next == 13 && U8(fc + 1) == 7)) {
-      CrFlag = 0;
-    } else {
-      InitPara();
-      // An outline-numbered paragraph starts with its number and a tab.
-      if (Generation == Gen::Word6 && w.story == Story::Main &&
-          (w.pap.lvl >= 1 && w.pap.lvl <= 9 ? PutOutlineNumber(w.pap.lvl) : PutParaNumber(w.pap)))
-        putTab(cp, w.end);
-    }
+  // The runs of one paragraph go out in one pass: where a run ends inside its
+  // paragraph, with nothing else starting there, the next is started at the
+  // top of the pass (see its end) and its text goes on in the same loop.
+  int64_t paraStop = std::min(w.end, w.paraEnd - D.fcMin);
+  if (w.story == Story::Main && secAfter < D.secCp.size()) paraStop = std::min(paraStop, D.secCp[secAfter]);
+  // Where a pass stops taking runs: the paragraph's end, the walk's, the next
+  // section boundary (none where a boundary lies at the start or the boundaries
+  // are out of order), and a bounded stretch of text, so that the walk's drops
+  // of what it read come as often as range by range.
+  constexpr int64_t kPassText = int64_t(1) << 16;
+  int64_t passEnd = std::min(std::min(w.end, w.paraEnd - D.fcMin), cp + kPassText);
+  if (w.story == Story::Main) {
+    if (!D.secSorted) passEnd = cp;
+    else if (w.sec < D.secCp.size()) passEnd = std::min(passEnd, D.secCp[w.sec]);
   }
-  bool symbolic = Generation == Gen::Word6 && FontAt(CurFont).symbol;
-  // Plain text goes out a span at a time: printable bytes, and blanks while the
-  // line has room (the text range was checked against the stream before the walk).
-  bool plain = w.plainChp && !symbolic && !UnicodeOn;
-  const uint8_t* text = gDoc.data() + D.fcMin;
-  for (; cp < stop && !ErrType; cp++) {
-    fc = D.fcMin + cp;
-    int c = text[cp];
-    if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
-    if (w.story == Story::Main && gBookmarkCp <= cp) putBookmarks(cp);
-    if (plain && c >= 32 && c <= 127) {
-      int64_t limit = stop;
-      if (w.story == Story::Main) limit = std::min(limit, gBookmarkCp);
-      bool spanned = false;
-      // One span a line: after a line's breaking blank the next span starts
-      // at once, unless what follows is other than text or an aligned field
-      // ends there (no bookmark starts before limit).
-      for (;;) {
-        int64_t k = cp;
-        int ipos = IPos, lastSpace = LastSpace;
-        // The words and blanks that fit on the line go at once, up to their last
-        // blank (or all of them when the run ends first); the last blank is where
-        // the line may break.
-        if (ColTwips >= 0 && ipos <= LastIPos) {
-          const size_t left = size_t(limit - k);
-          // The room is at most 2^32 - 1 twips: it is divided in 32 bits.
-          const size_t room = ColTwips > 0 ? size_t(divideBy(uint32_t(int64_t(LastIPos) - ipos), uint32_t(ColTwips))) : left;
-          const size_t window = std::min(left, room);
-          size_t take = VdRunLength<32, 127>(text + k, window);
-          const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
-          if (take == window && window < left)
-            take = blank ? size_t(blank - (text + k)) + 1 : 0;
-          if (blank && take) lastSpace = ipos + int(blank - (text + k) + 1) * ColTwips;
-          ipos += int(take) * ColTwips;
-          k += int64_t(take);
-        }
-        while (k < limit) {
-          size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
-          k += int64_t(word);
-          ipos += int(word) * ColTwips;
-          if (k == limit || text[k] != 32 || ipos > LastIPos) break;
-          ipos += ColTwips;
-          lastSpace = ipos;
-          k++;
-        }
-        if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
-        PutOutBytes(text + cp, size_t(k - cp));
-        IPos = ipos;
-        LastSpace = lastSpace;
-        const auto fieldEnds = [&](int64_t at) { return TabType && TabEndPtr >= 0 && D.fcMin + at >= TabEndPtr; };
-        // A span stops at a blank only past the line's end: the blank breaks
-        // the line, unless an aligned field ends at it first.
-        if (k < limit && text[k] == ' ' && !ErrType && !fieldEnds(k)) {
-          SpaceOrCr();
-          k++;
-          if (k < limit && !ErrType && text[k] >= 32 && text[k] <= 127 && !fieldEnds(k)) {
-            cp = k;
-            fc = D.fcMin + cp;
-            c = text[cp];
-            continue;
+  for (bool newRun = fc >= w.chpEnd;; newRun = true) {
+    if (newRun) runStart(w, cp);
+    int64_t stop = std::min(paraStop, w.chpEnd - D.fcMin);
+    if (stop <= cp) stop = cp + 1;
+    // At a paragraph start.
+    if (CrFlag) {
+      int next = U8(fc);
+      if (w.skipPara) {
+        CrFlag = 0;
+      } else if (w.pap.inTable) {
+        vdrl::PutBControl(PARSTART, 0);
+        CrFlag = 0;
+      } else if (Generation == Gen::Word6 && w.story != Story::Header && (w.pap.dxaAbs || w.pap.dyaAbs) &&
+                 !w.chp.special && !gFrameOpen) {
+        putParaFrame(w.pap, w.chp);
+        if (next == 13 || next == 7) CrFlag = 0;
+        else InitPara();
+      } else if (next == 13 || next == 7 || (Generation == Gen::Word2 && next == 13 && U8(fc + 1) == 7)) {
+        CrFlag = 0;
+      } else {
+        InitPara();
+        // An outline-numbered paragraph starts with its number and a tab.
+        if (Generation == Gen::Word6 && w.story == Story::Main &&
+            (w.pap.lvl >= 1 && w.pap.lvl <= 9 ? PutOutlineNumber(w.pap.lvl) : PutParaNumber(w.pap)))
+          putTab(cp, w.end);
+      }
+    }
+    // A run just started has its look's font; text after another boundary
+    // has the font written last.
+    const bool symbolic = newRun ? w.symbolic : Generation == Gen::Word6 && FontAt(CurFont).symbol;
+    // Plain text goes out a span at a time: printable bytes, and blanks while the
+    // line has room (the text range was checked against the stream before the walk).
+    bool plain = w.plainChp && !symbolic && !UnicodeOn;
+    const uint8_t* text = gDoc.data() + D.fcMin;
+    for (; cp < stop && !ErrType; cp++) {
+      fc = D.fcMin + cp;
+      int c = text[cp];
+      if (TabType && TabEndPtr >= 0 && fc >= TabEndPtr) EndTab();  // the aligned field ends here
+      if (w.story == Story::Main && gBookmarkCp <= cp) putBookmarks(cp);
+      if (plain && c >= 32 && c <= 127) {
+        int64_t limit = stop;
+        if (w.story == Story::Main) limit = std::min(limit, gBookmarkCp);
+        bool spanned = false;
+        // One span a line: after a line's breaking blank the next span starts
+        // at once, unless what follows is other than text or an aligned field
+        // ends there (no bookmark starts before limit).
+        for (;;) {
+          int64_t k = cp;
+          int ipos = IPos, lastSpace = LastSpace;
+          // The words and blanks that fit on the line go at once, up to their last
+          // blank (or all of them when the run ends first); the last blank is where
+          // the line may break.
+          if (ColTwips >= 0 && ipos <= LastIPos) {
+            const size_t left = size_t(limit - k);
+            // The room is at most 2^32 - 1 twips: it is divided in 32 bits.
+            const size_t room = ColTwips > 0 ? size_t(divideBy(uint32_t(int64_t(LastIPos) - ipos), uint32_t(ColTwips))) : left;
+            const size_t window = std::min(left, room);
+            size_t take = VdRunLength<32, 127>(text + k, window);
+            const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
+            if (take == window && window < left)
+              take = blank ? size_t(blank - (text + k)) + 1 : 0;
+            if (blank && take) lastSpace = ipos + int(blank - (text + k) + 1) * ColTwips;
+            ipos += int(take) * ColTwips;
+            k += int64_t(take);
           }
-        }
-        cp = k - 1;
-        spanned = true;
-        break;
-      }
-      if (spanned) continue;
-    }
-    if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
-      // Hidden magenta text in angle brackets is an HTML tag.
-      std::string tag;
-      for (; cp < w.end && tag.size() < 255; cp++) {
-        tag += char(U8(D.fcMin + cp));
-        if (tag.back() == '>') break;
-      }
-      vdrl::PutSControl(HTML_TAG, tag.c_str());
-      return cp + 1;
-    }
-    if (w.chp.caps && c >= 'a' && c <= 'z') c -= 32;
-    if (c == 19 && (w.chp.special || Generation == Gen::Word2)) {
-      int64_t after = ProcessField(cp, w.end, w.story);
-      w.chpEnd = -1;  // the run after the field is written again
-      if (after > w.paraEnd - D.fcMin) w.paraEnd = -1;
-      return std::max(after, cp + 1);
-    }
-    if (w.chp.special && Generation == Gen::Word6) {
-      if (c <= 40) putSpecialRun(w, cp, c);
-      continue;
-    }
-    if (w.chp.special && Generation == Gen::Word2 && (c == 2 || c == 1)) {
-      putSpecialRun(w, cp, c);
-      continue;
-    }
-    if (c >= 33 && c <= 127) {
-      if (symbolic) PutSpecialChar(c);
-      else PutChar(c);
-      continue;
-    }
-    switch (c) {
-      case 32: SpaceOrCr(); break;
-      case 13:
-        if (Generation == Gen::Word2) {
-          // Word 2 ends a paragraph with 13 10: two 13s in a row are no Word 2 text.
-          if (w.story != Story::Header && cp + 1 < w.end && text[cp + 1] == 13) ReportError(VD_ERR_TYPE);
+          while (k < limit) {
+            size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
+            k += int64_t(word);
+            ipos += int(word) * ColTwips;
+            if (k == limit || text[k] != 32 || ipos > LastIPos) break;
+            ipos += ColTwips;
+            lastSpace = ipos;
+            k++;
+          }
+          if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
+          PutOutBytes(text + cp, size_t(k - cp));
+          IPos = ipos;
+          LastSpace = lastSpace;
+          const auto fieldEnds = [&](int64_t at) { return TabType && TabEndPtr >= 0 && D.fcMin + at >= TabEndPtr; };
+          // A span stops at a blank only past the line's end: the blank breaks
+          // the line, unless an aligned field ends at it first.
+          if (k < limit && text[k] == ' ' && !ErrType && !fieldEnds(k)) {
+            SpaceOrCr();
+            k++;
+            if (k < limit && !ErrType && text[k] >= 32 && text[k] <= 127 && !fieldEnds(k)) {
+              cp = k;
+              fc = D.fcMin + cp;
+              c = text[cp];
+              continue;
+            }
+          }
+          cp = k - 1;
+          spanned = true;
           break;
         }
-        PutHardCr();
-        if (cp + 1 < stop) {
-          vdrl::PutBControl(PARSTART, 0);
-          CrFlag = 0;
+        if (spanned) continue;
+      }
+      if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
+        // Hidden magenta text in angle brackets is an HTML tag.
+        std::string tag;
+        for (; cp < w.end && tag.size() < 255; cp++) {
+          tag += char(U8(D.fcMin + cp));
+          if (tag.back() == '>') break;
         }
-        break;
-      case 10:
-        if (Generation == Gen::Word2) PutHardCr();
-        break;
-      case 0xAB:
-        // A merge field's result («name»): everything up to the next 0xBB is
-        // left out; the boundaries inside are still taken.
-        while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
-          cp++;
-          int64_t f = D.fcMin + cp;
-          if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
-          if (f >= w.chpEnd && cp < w.end)
-            chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp, false);
-        }
+        vdrl::PutSControl(HTML_TAG, tag.c_str());
         return cp + 1;
-      case 0x97: PutChar(12); break;
-      case 9: putTab(cp + 1, w.end); break;
-      case 11:
-        PutOut(10);
-        IPos = Lindent ? Lindent : FirstColumn;
-        TabPtr = TabIPos = 0;
-        break;
-      case 12:
-        if (!std::binary_search(D.secCp.begin(), D.secCp.end(), cp + 1) || w.story != Story::Main) {
-          PutHardPage();
-          InitPara();
-        }
-        break;
-      case 30: PutChar(30); break;
-      case 31: PutOut(29); break;
-      case 0xA0: PutChar(31); break;
-      case 7:
-        CrFlag = 1;
-        if (!w.skipPara) gTable.cellMark = true;
-        break;
-      case 0: case 14: case 19: case 20: case 21: break;
-      default:
-        if (c >= 0x80) {
-          // Quotation marks of the Macintosh character set.
-          if (w.chp.mac && c >= 0xD2 && c <= 0xD5) c = "\x93\x94\x91\x92"[c - 0xD2] & 0xFF;
-          PutSpecialChar(c);
-        } else if ((c >= 1 && c <= 6) || c == 8 || (c >= 15 && c <= 18) || (c >= 22 && c <= 29)) {
-          PutSpecialChar(c);
-        }
-        break;
+      }
+      if (w.chp.caps && c >= 'a' && c <= 'z') c -= 32;
+      if (c == 19 && (w.chp.special || Generation == Gen::Word2)) {
+        int64_t after = ProcessField(cp, w.end, w.story);
+        w.chpEnd = -1;  // the run after the field is written again
+        if (after > w.paraEnd - D.fcMin) w.paraEnd = -1;
+        return std::max(after, cp + 1);
+      }
+      if (w.chp.special && Generation == Gen::Word6) {
+        if (c <= 40) putSpecialRun(w, cp, c);
+        continue;
+      }
+      if (w.chp.special && Generation == Gen::Word2 && (c == 2 || c == 1)) {
+        putSpecialRun(w, cp, c);
+        continue;
+      }
+      if (c >= 33 && c <= 127) {
+        if (symbolic) PutSpecialChar(c);
+        else PutChar(c);
+        continue;
+      }
+      switch (c) {
+        case 32: SpaceOrCr(); break;
+        case 13:
+          if (Generation == Gen::Word2) {
+            // Word 2 ends a paragraph with 13 10: two 13s in a row are no Word 2 text.
+            if (w.story != Story::Header && cp + 1 < w.end && text[cp + 1] == 13) ReportError(VD_ERR_TYPE);
+            break;
+          }
+          PutHardCr();
+          if (cp + 1 < stop) {
+            vdrl::PutBControl(PARSTART, 0);
+            CrFlag = 0;
+          }
+          break;
+        case 10:
+          if (Generation == Gen::Word2) PutHardCr();
+          break;
+        case 0xAB:
+          // A merge field's result («name»): everything up to the next 0xBB is
+          // left out; the boundaries inside are still taken.
+          while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
+            cp++;
+            int64_t f = D.fcMin + cp;
+            if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
+            if (f >= w.chpEnd && cp < w.end)
+              chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp, false);
+          }
+          return cp + 1;
+        case 0x97: PutChar(12); break;
+        case 9: putTab(cp + 1, w.end); break;
+        case 11:
+          PutOut(10);
+          IPos = Lindent ? Lindent : FirstColumn;
+          TabPtr = TabIPos = 0;
+          break;
+        case 12:
+          if (!std::binary_search(D.secCp.begin(), D.secCp.end(), cp + 1) || w.story != Story::Main) {
+            PutHardPage();
+            InitPara();
+          }
+          break;
+        case 30: PutChar(30); break;
+        case 31: PutOut(29); break;
+        case 0xA0: PutChar(31); break;
+        case 7:
+          CrFlag = 1;
+          if (!w.skipPara) gTable.cellMark = true;
+          break;
+        case 0: case 14: case 19: case 20: case 21: break;
+        default:
+          if (c >= 0x80) {
+            // Quotation marks of the Macintosh character set.
+            if (w.chp.mac && c >= 0xD2 && c <= 0xD5) c = "\x93\x94\x91\x92"[c - 0xD2] & 0xFF;
+            PutSpecialChar(c);
+          } else if ((c >= 1 && c <= 6) || c == 8 || (c >= 15 && c <= 18) || (c >= 22 && c <= 29)) {
+            PutSpecialChar(c);
+          }
+          break;
+      }
     }
+    // The pass goes on to the next run only where a range's start would do no
+    // more than the pass does (start the run, and what a paragraph's start
+    // left pending writes): the run ends before the pass's end. A field, a
+    // merge field's result or a tag leaves the pass from inside the loop.
+    fc = D.fcMin + cp;
+    if (ErrType || cp >= passEnd || fc != w.chpEnd) return cp;
   }
-  return cp;
 }
 
 // ---- File check ----
@@ -1829,6 +1867,7 @@ int ReadWord(Gen gen) {
   gStoryDepth = 0;
   nextBookmark(0);
   for (LookSlot& s : gLooks) s.made = false;  // another document's
+  gBareLook = BareLook{};
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;

@@ -774,6 +774,89 @@ TEST(Fromww6, FormattingPagesInAnyOrder) {
   EXPECT_NE(twice.find("line 399"), std::string::npos);
 }
 
+// A paragraph's runs are read in one pass up to what ends it or starts inside
+// it: the looks of runs that follow each other in a paragraph (many, over the
+// ends of formatting pages), and of those after a field, a note, a section
+// break and a paragraph's end, are each their own and the text comes once.
+TEST(Fromww6, RunsOfAParagraphKeepTheirLooksWhateverEndsThem) {
+  wwb::Doc d;
+  const wwb::Bytes bold = sprm(85, {1});
+  std::vector<std::string> want;
+  int n = 0;
+  // A word of its own look: bold at every third word, else plain.
+  auto word = [&](wwb::Doc& doc) {
+    const bool b = n % 3 == 1;
+    const std::string w = "w" + std::to_string(n++) + " ";
+    doc.text(w, b ? bold : wwb::Bytes());
+    want.push_back(b ? "{FONTATTR = #2}" : "{FONTATTR = #0}");
+    want.push_back(w);
+  };
+  d.para();
+  for (int i = 0; i < 300; i++) word(d);  // more runs than a formatting page holds
+  d.end();
+  for (int k = 0; k < 4; k++) {
+    d.para();
+    word(d);
+    word(d);
+    switch (k) {
+      case 0: d.field(33, " PAGE ", "1"), want.push_back("{MERGTYPE = #0}"); break;
+      case 1: d.note("the note"), want.insert(want.end(), {"the note", "{FTNCONT  = #0}"}); break;
+      case 2: d.section(sprm(142, {2})), want.push_back("{SECTION  = #1}"); break;
+      case 3: d.end(), d.para(); break;  // the paragraph's end after a run
+    }
+    word(d);
+    if (k == 1) want.insert(want.end() - 1, "{PARSTART = #0}");  // the text after a note starts as a paragraph does
+    word(d);
+    d.end();
+  }
+  // A run in a symbol font between plain ones: its letters are named, the
+  // next run's are text again.
+  d.para();
+  word(d);
+  d.text("a", sprm(93, {1, 0}));
+  want.insert(want.end(), {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"});
+  word(d);
+  // A note just before the paragraph's mark: the mark follows the note's end
+  // with no paragraph start between them.
+  word(d);
+  d.note("last note");
+  d.end();
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, want));
+  const size_t noteEnd = r.listing.find("{FTNCONT  = #0}", r.listing.find("last note"));
+  ASSERT_NE(noteEnd, std::string::npos);
+  const std::string tail = r.listing.substr(noteEnd, r.listing.find("{CR$$$$$$}", noteEnd) - noteEnd);
+  EXPECT_EQ(tail.find("{PARSTART"), std::string::npos) << tail;
+  for (int i = 0; i < n; i++) {
+    const std::string w = "w" + std::to_string(i) + " ";
+    EXPECT_EQ(r.listing.find(w, r.listing.find(w) + 1), std::string::npos) << w << " twice";
+  }
+}
+
+// A run without exceptions has its paragraph style's look, kept from the last
+// such run while no other look was made: among runs of more sizes than looks
+// are kept, and in paragraphs of two styles, each plain run keeps its own.
+TEST(Fromww6, RunsWithoutExceptionsKeepTheirStylesLook) {
+  wwb::Doc d;
+  d.styles.push_back(style("Strong", 0, sprm(85, {1})));
+  std::vector<std::string> want;
+  for (int i = 0; i < 100; i++) {
+    const std::string attr = i % 2 ? "{FONTATTR = #2}" : "{FONTATTR = #0}", n = std::to_string(i);
+    d.para(i % 2);
+    d.text("p" + n + " ");
+    d.text("s" + n + " ", sprm16(99, 30 + i));  // a size of its own
+    d.text("q" + n + " ");
+    d.end();
+    const std::string size = "{FONTSIZE = " + std::to_string(50 * (30 + i)) + "}";
+    want.insert(want.end(),
+                {"{FONTSIZE = 1200}", attr, "p" + n + " ", size, "s" + n + " ", "{FONTSIZE = 1200}", attr, "q" + n + " "});
+  }
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, want));
+}
+
 // Damaged documents: cut, with lying FIB fields, with broken formatting pages or
 // container chains. Every run ends with one of the kit's codes, never a fault.
 TEST(Fromww6, BadInputEndsWithAnErrorCode) {
