@@ -376,9 +376,9 @@ void writeFontProps() {
     PutLControl(COLOR, long(0x84FFFFFFu));
   }
 }
-}  // namespace
 
-Il5FontKey Iil5ReadyFont() {
+// The steps of Iil5PutFont, made one body where it puts a font's records.
+[[gnu::always_inline]] inline Il5FontKey readyFont() {
   SymbolFontNamed = false;
   Il5Font& font = *CurrFontPtr;
   if (font.symbol < 0) {
@@ -394,23 +394,28 @@ Il5FontKey Iil5ReadyFont() {
   return fontKey();
 }
 
-void Iil5PutFontRecords(const Il5FontKey& key) {
+[[gnu::always_inline]] inline void putFontRecords(const Il5FontKey& key) {
   gFontRecords[CurrFontPtr - FontList].put(key, [] {
     if (!SymbolFont) putNameRecords(*CurrFontPtr);
     writeFontProps();
   });
 }
 
-void Iil5FontPut() {
+[[gnu::always_inline]] inline void fontPut() {
   EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   prevFontAttr = CurrFontPtr->attr;
   static_assert(sizeof lastAttrs == 4 && offsetof(Il5TextAttributes, rbars) == 3);
   memcpy(&lastAttrs, &il5Attrs, sizeof lastAttrs);
 }
+}  // namespace
+
+Il5FontKey Iil5ReadyFont() { return readyFont(); }
+void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
+void Iil5FontPut() { fontPut(); }
 
 void Iil5PutFont() {
-  Iil5PutFontRecords(Iil5ReadyFont());
-  Iil5FontPut();
+  putFontRecords(readyFont());
+  fontPut();
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
