@@ -495,10 +495,11 @@ void Iil5PutFont();
 // Iil5PutFont in its three steps, for a caller that keeps the records with its
 // own: the font's family and symbol set are known and the key of its records
 // returned; the records are put; the attributes put become the last ones.
+// The words that tell keys apart most often come first, as they are compared.
 struct Il5FontKey {
-  const Il5Font* font;  // its name's record too, unless it is a symbol font
   uint64_t attributes;  // the font's attribute and size, the attributes set now
   uint64_t before;      // the attributes set before, the colour number
+  const Il5Font* font;  // its name's record too, unless it is a symbol font
   uint64_t colourMap;   // the colour map's edits and size
   uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
   bool operator==(const Il5FontKey&) const = default;

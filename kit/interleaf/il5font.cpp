@@ -350,10 +350,9 @@ uint32_t fourBytes(const void* from) {
   return word;
 }
 
-Il5FontKey fontKey() {
-  return {CurrFontPtr,
-          packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
-          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor),
+[[gnu::always_inline]] inline Il5FontKey fontKey() {
+  return {packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
+          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor), CurrFontPtr,
           uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListStarts};
 }
 
