@@ -140,7 +140,7 @@ struct Il5RecordsMemo {
   unsigned next = 0;
 
   template <class Make>
-  void put(const Key& key, Make make) {
+  [[gnu::always_inline]] void put(const Key& key, Make make) {
     for (Entry& e : entries) {
       if (e.records.kept && e.key == key) {
         e.records.repeat();
