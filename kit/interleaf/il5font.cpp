@@ -176,7 +176,9 @@ void Iil5GetFontDescrip(Il5Font* f) {
   f->family[n] = 0;
 }
 
-void Iil5SetCurrentFont() {
+namespace {
+// The bodies of the steps of a font change, made one with it.
+[[gnu::always_inline]] inline void setCurrentFont() {
   if (FontNumber >= 0 && FontNumber < kNumbered) {
     const int index = gFontOfNumber[FontNumber];
     if (index >= 0) {
@@ -200,21 +202,7 @@ void Iil5SetCurrentFont() {
   }
 }
 
-void Iil5ProcessFont() {
-  FontNumber = int(Il5GetInteger());
-  if (FontNumber != 0) {
-    Iil5ProcessFontProps();
-    Il5StoreAttributes(&CurrCompProp);
-  } else {
-    FontNumber = CurrCompProp.font;
-    Il5LoadAttributes(StartCompProp);
-  }
-  Iil5ClearCommand();
-  Iil5SetCurrentFont();
-  Iil5PutFont();
-}
-
-void Iil5ProcessFontProps() {
+[[gnu::always_inline]] inline void fontProps() {
   fntColor = rgbBlackIndex;
   il5Attrs = {};
   bool negate = false;
@@ -257,6 +245,10 @@ void Iil5ProcessFontProps() {
     }
   }
 }
+}  // namespace
+
+void Iil5SetCurrentFont() { setCurrentFont(); }
+void Iil5ProcessFontProps() { fontProps(); }
 
 namespace {
 // The family a font entry is written as: the kit's name for the families it knows.
@@ -406,15 +398,31 @@ void writeFontProps() {
   static_assert(sizeof lastAttrs == 4 && offsetof(Il5TextAttributes, rbars) == 3);
   memcpy(&lastAttrs, &il5Attrs, sizeof lastAttrs);
 }
+
+[[gnu::always_inline]] inline void putFont() {
+  putFontRecords(readyFont());
+  fontPut();
+}
 }  // namespace
 
 Il5FontKey Iil5ReadyFont() { return readyFont(); }
 void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
 void Iil5FontPut() { fontPut(); }
 
-void Iil5PutFont() {
-  putFontRecords(readyFont());
-  fontPut();
+void Iil5PutFont() { putFont(); }
+
+void Iil5ProcessFont() {
+  FontNumber = int(Il5GetInteger());
+  if (FontNumber != 0) {
+    fontProps();
+    Il5StoreAttributes(&CurrCompProp);
+  } else {
+    FontNumber = CurrCompProp.font;
+    Il5LoadAttributes(StartCompProp);
+  }
+  Iil5ClearCommand();
+  setCurrentFont();
+  putFont();
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
