@@ -172,9 +172,14 @@ struct Writer {
     uint8_t* inBuffer = VdOutRoom(total);
     uint8_t* rec = inBuffer ? inBuffer : local;
     uint8_t* b = rec + head(rec, ext, code, 8);
-    for (int i = 0; i < 4; i++) {
-      b[i] = uint8_t(static_cast<unsigned long>(x) >> (8 * i));
-      b[4 + i] = uint8_t(static_cast<unsigned long>(y) >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t xy[2] = {uint32_t(x), uint32_t(y)};  // each low byte first
+      memcpy(b, xy, 8);
+    } else {
+      for (int i = 0; i < 4; i++) {
+        b[i] = uint8_t(static_cast<unsigned long>(x) >> (8 * i));
+        b[4 + i] = uint8_t(static_cast<unsigned long>(y) >> (8 * i));
+      }
     }
     if (!inBuffer) PutOutBytesAtLimit(local, total);
   }
