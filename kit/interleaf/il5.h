@@ -318,7 +318,8 @@ inline int Il5TakeName(Step step) {
   return -1;
 }
 bool Il5AtEnd();
-long Il5Tell();
+// The source offset of the next byte (past the last once the input is exhausted).
+inline long Il5Tell() { return Bcount + IRead + (Done ? 1 : 0); }
 void Il5Seek(long position);
 
 // Lexical helpers.

@@ -122,8 +122,6 @@ int Il5PeekSlow() {
 
 bool Il5AtEnd() { return Il5Peek() < 0; }
 
-long Il5Tell() { return Done ? Itell() + 1 : Itell(); }
-
 void Il5Seek(long position) {
   Done = 0;
   il5LastEnded = false;
