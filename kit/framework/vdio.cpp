@@ -1066,11 +1066,7 @@ unsigned long GetULong() {
 long GetInteger() { return static_cast<long>(GetULong()); }
 
 double VdNumberValue(const char* text) {
-  // A sign, at most 15 digits and a point make an integer that a double holds
-  // exactly, divided once by a power of ten that it holds exactly too: the
-  // quotient is the correctly rounded value, as strtod's is.
-  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // A sign, at most 15 digits and a point are worked out directly.
   const char* p = text;
   bool negative = *p == '-';
   if (negative) ++p;
@@ -1088,8 +1084,7 @@ double VdNumberValue(const char* text) {
     }
   }
   if (count == 0 || count > 15) return strtod(text, nullptr);
-  double v = double(digits) / kTens[decimals > 0 ? decimals : 0];
-  return negative ? -v : v;
+  return VdDecimalValue(digits, decimals > 0 ? decimals : 0, negative);
 }
 
 double GetDouble() {

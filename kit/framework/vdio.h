@@ -244,6 +244,17 @@ double GetDouble();
 // strtod's value of a number's text, worked out directly for the short decimals
 // that documents hold.
 double VdNumberValue(const char* text);
+// VdNumberValue's value of a short decimal given by its digits as one integer (at
+// most 15 of them), the count of those after the point and its sign.
+inline double VdDecimalValue(uint64_t digits, int decimals, bool negative) {
+  // An integer that a double holds exactly, divided once by a power of ten that
+  // it holds exactly too: the quotient is the correctly rounded value, as
+  // strtod's is.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double v = double(digits) / kTens[decimals];
+  return negative ? -v : v;
+}
 void SkipWhite();
 
 // Growable byte buffer that parks its data in a spill file when memory is short.

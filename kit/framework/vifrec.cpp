@@ -165,12 +165,23 @@ struct Writer {
     }
   }
   static void xy(bool ext, int code, long x, long y) {
-    uint8_t b[8];
-    for (int i = 0; i < 4; i++) {
-      b[i] = uint8_t(static_cast<unsigned long>(x) >> (8 * i));
-      b[4 + i] = uint8_t(static_cast<unsigned long>(y) >> (8 * i));
+    W::closeRun();
+    // Made in the output buffer itself where it has the room.
+    uint8_t local[4 + 8];
+    const size_t total = size_t((ext ? 4 : 3) + 8);
+    uint8_t* inBuffer = VdOutRoom(total);
+    uint8_t* rec = inBuffer ? inBuffer : local;
+    uint8_t* b = rec + head(rec, ext, code, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t xy[2] = {uint32_t(x), uint32_t(y)};  // each low byte first
+      memcpy(b, xy, 8);
+    } else {
+      for (int i = 0; i < 4; i++) {
+        b[i] = uint8_t(static_cast<unsigned long>(x) >> (8 * i));
+        b[4 + i] = uint8_t(static_cast<unsigned long>(y) >> (8 * i));
+      }
     }
-    raw(ext, code, 8, b);
+    if (!inBuffer) PutOutBytesAtLimit(local, total);
   }
   // A string: a one-character text carries a zero after it, an empty text is one
   // zero byte (or, in the reader build, no argument at all); lead >= 0 puts a byte

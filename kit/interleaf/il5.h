@@ -140,7 +140,7 @@ struct Il5RecordsMemo {
   unsigned next = 0;
 
   template <class Make>
-  void put(const Key& key, Make make) {
+  [[gnu::always_inline]] void put(const Key& key, Make make) {
     for (Entry& e : entries) {
       if (e.records.kept && e.key == key) {
         e.records.repeat();
@@ -318,7 +318,8 @@ inline int Il5TakeName(Step step) {
   return -1;
 }
 bool Il5AtEnd();
-long Il5Tell();
+// The source offset of the next byte (past the last once the input is exhausted).
+inline long Il5Tell() { return Bcount + IRead + (Done ? 1 : 0); }
 void Il5Seek(long position);
 
 // Lexical helpers.
@@ -495,10 +496,11 @@ void Iil5PutFont();
 // Iil5PutFont in its three steps, for a caller that keeps the records with its
 // own: the font's family and symbol set are known and the key of its records
 // returned; the records are put; the attributes put become the last ones.
+// The words that tell keys apart most often come first, as they are compared.
 struct Il5FontKey {
-  const Il5Font* font;  // its name's record too, unless it is a symbol font
   uint64_t attributes;  // the font's attribute and size, the attributes set now
   uint64_t before;      // the attributes set before, the colour number
+  const Il5Font* font;  // its name's record too, unless it is a symbol font
   uint64_t colourMap;   // the colour map's edits and size
   uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
   bool operator==(const Il5FontKey&) const = default;

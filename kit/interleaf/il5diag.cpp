@@ -523,7 +523,7 @@ void NextArg() {
   bool measuring = Il5Is(SkipContent);
   if (CurrObjType == kDataList || CurrObjType == kData) {
     if (ArgCount == 1) {
-      PlotCount = long(GetULong());
+      PlotCount = Il5GetInteger();
       if (Il5Is(InImage)) Il5ImageListCount(PlotCount);
     } else if (ArgCount == 2 && Il5Is(InPlotPoints)) {
       PutPlotPoints();
@@ -544,10 +544,10 @@ void NextArg() {
   if (ArgCount == 1) {
     if (Il5Is(lineSegment)) {
       il5State &= ~uint32_t(lineSegment);
-      GetULong();
+      Il5GetInteger();
       return;
     }
-    CurrZ = long(GetULong());
+    CurrZ = Il5GetInteger();
     if (CurrZ < LastZ && !SortErr && !measuring) {
       if (ObjPosNum <= kSortEntries - 2 && ObjectPos >= 0) {
         ObjectData[ObjPosNum++] = {CurrZ, ObjectPos};
@@ -562,7 +562,7 @@ void NextArg() {
     Il5SkipWhite();
     bool negative = Il5Peek() == '-';
     if (negative) Il5Get();
-    long programValue = long(GetULong());
+    long programValue = Il5GetInteger();
     if (negative) programValue = -programValue;
     if (!measuring && CurrObjType != kPolygon) PutLControl(PROGSPEC, programValue);
     if (CurrObjType == kGroup) {

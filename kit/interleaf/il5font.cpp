@@ -176,7 +176,9 @@ void Iil5GetFontDescrip(Il5Font* f) {
   f->family[n] = 0;
 }
 
-void Iil5SetCurrentFont() {
+namespace {
+// The bodies of the steps of a font change, made one with it.
+[[gnu::always_inline]] inline void setCurrentFont() {
   if (FontNumber >= 0 && FontNumber < kNumbered) {
     const int index = gFontOfNumber[FontNumber];
     if (index >= 0) {
@@ -200,21 +202,7 @@ void Iil5SetCurrentFont() {
   }
 }
 
-void Iil5ProcessFont() {
-  FontNumber = int(Il5GetInteger());
-  if (FontNumber != 0) {
-    Iil5ProcessFontProps();
-    Il5StoreAttributes(&CurrCompProp);
-  } else {
-    FontNumber = CurrCompProp.font;
-    Il5LoadAttributes(StartCompProp);
-  }
-  Iil5ClearCommand();
-  Iil5SetCurrentFont();
-  Iil5PutFont();
-}
-
-void Iil5ProcessFontProps() {
+[[gnu::always_inline]] inline void fontProps() {
   fntColor = rgbBlackIndex;
   il5Attrs = {};
   bool negate = false;
@@ -257,6 +245,10 @@ void Iil5ProcessFontProps() {
     }
   }
 }
+}  // namespace
+
+void Iil5SetCurrentFont() { setCurrentFont(); }
+void Iil5ProcessFontProps() { fontProps(); }
 
 namespace {
 // The family a font entry is written as: the kit's name for the families it knows.
@@ -350,10 +342,9 @@ uint32_t fourBytes(const void* from) {
   return word;
 }
 
-Il5FontKey fontKey() {
-  return {CurrFontPtr,
-          packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
-          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor),
+[[gnu::always_inline]] inline Il5FontKey fontKey() {
+  return {packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
+          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor), CurrFontPtr,
           uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListStarts};
 }
 
@@ -376,9 +367,9 @@ void writeFontProps() {
     PutLControl(COLOR, long(0x84FFFFFFu));
   }
 }
-}  // namespace
 
-Il5FontKey Iil5ReadyFont() {
+// The steps of Iil5PutFont, made one body where it puts a font's records.
+[[gnu::always_inline]] inline Il5FontKey readyFont() {
   SymbolFontNamed = false;
   Il5Font& font = *CurrFontPtr;
   if (font.symbol < 0) {
@@ -394,23 +385,44 @@ Il5FontKey Iil5ReadyFont() {
   return fontKey();
 }
 
-void Iil5PutFontRecords(const Il5FontKey& key) {
+[[gnu::always_inline]] inline void putFontRecords(const Il5FontKey& key) {
   gFontRecords[CurrFontPtr - FontList].put(key, [] {
     if (!SymbolFont) putNameRecords(*CurrFontPtr);
     writeFontProps();
   });
 }
 
-void Iil5FontPut() {
+[[gnu::always_inline]] inline void fontPut() {
   EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
   prevFontAttr = CurrFontPtr->attr;
   static_assert(sizeof lastAttrs == 4 && offsetof(Il5TextAttributes, rbars) == 3);
   memcpy(&lastAttrs, &il5Attrs, sizeof lastAttrs);
 }
 
-void Iil5PutFont() {
-  Iil5PutFontRecords(Iil5ReadyFont());
-  Iil5FontPut();
+[[gnu::always_inline]] inline void putFont() {
+  putFontRecords(readyFont());
+  fontPut();
+}
+}  // namespace
+
+Il5FontKey Iil5ReadyFont() { return readyFont(); }
+void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
+void Iil5FontPut() { fontPut(); }
+
+void Iil5PutFont() { putFont(); }
+
+void Iil5ProcessFont() {
+  FontNumber = int(Il5GetInteger());
+  if (FontNumber != 0) {
+    fontProps();
+    Il5StoreAttributes(&CurrCompProp);
+  } else {
+    FontNumber = CurrCompProp.font;
+    Il5LoadAttributes(StartCompProp);
+  }
+  Iil5ClearCommand();
+  setCurrentFont();
+  putFont();
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {

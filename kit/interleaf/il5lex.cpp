@@ -122,8 +122,6 @@ int Il5PeekSlow() {
 
 bool Il5AtEnd() { return Il5Peek() < 0; }
 
-long Il5Tell() { return Done ? Itell() + 1 : Itell(); }
-
 void Il5Seek(long position) {
   Done = 0;
   il5LastEnded = false;
@@ -364,34 +362,85 @@ long Il5GetIntegerSlow() {
   return GetInteger();
 }
 
+namespace {
+// The unit word of a measure (see Iil5GetIlDouble) found in the buffer without
+// moving the input: false when the buffer ends before the scan would.
+bool unitInPlace(char* unit) {
+  if (Done || IRead < 0 || !InFile) return false;
+  long i = IRead;
+  for (; i < ILimit && InBuf[i] != ',' && InBuf[i] != '>'; ++i) {
+    if (!isalpha(InBuf[i])) continue;
+    unit[0] = char(InBuf[i]);
+    for (int k = 1; k < 15; ++k) {
+      if (i + k >= ILimit) return false;
+      const uint8_t u = InBuf[i + k];
+      if (!(isalpha(u) || u == ':')) break;
+      unit[k] = char(u);
+    }
+    return true;
+  }
+  return i < ILimit;
+}
+
+// GetDouble in the buffer, where it holds the number and the byte after it.
+bool doubleInPlace(double* value) {
+  if (Done || IRead < 0) return false;
+  long i = IRead;
+  while (i < ILimit && (InBuf[i] == ' ' || (InBuf[i] >= '\t' && InBuf[i] <= '\r'))) ++i;
+  const long start = i;
+  auto numeric = [](uint8_t c) { return isdigit(c) || c == '.' || c == '-'; };
+  while (i - start < 19 && i < ILimit && numeric(InBuf[i])) ++i;
+  if (i - start < 19 && i >= ILimit) return false;
+  char text[20];
+  const size_t n = size_t(i - start);
+  memcpy(text, InBuf + start, n);
+  text[n] = 0;
+  IRead = i;
+  *value = n ? VdNumberValue(text) : 0.0;
+  return true;
+}
+
+double ilDouble() {
+  double value;
+  return doubleInPlace(&value) ? value : GetDouble();
+}
+}  // namespace
+
 double Iil5GetIlDouble(int kind) {
   // The unit is the first word after the number; in a list of numbers ("0/0.5*4
   // inches") it applies to each of them.
-  long at = Il5Tell();
   char unit[16] = {};
-  for (int c; (c = Il5Get()) >= 0 && c != ',' && c != '>';) {
-    if (isalpha(c)) {
-      unit[0] = char(c);
-      for (int i = 1; i < 15; ++i) {
-        int u = Il5Get();
-        if (u < 0 || !(isalpha(u) || u == ':')) break;
-        unit[i] = char(u);
+  if (unitInPlace(unit)) {
+    // As the scan byte by byte and the step back to the number leave the input.
+    il5LastEnded = false;
+    il5LastChar = IRead > 0 && IRead - 1 <= ILast ? InBuf[IRead - 1] : -1;
+  } else {
+    memset(unit, 0, sizeof unit);
+    long at = Il5Tell();
+    for (int c; (c = Il5Get()) >= 0 && c != ',' && c != '>';) {
+      if (isalpha(c)) {
+        unit[0] = char(c);
+        for (int i = 1; i < 15; ++i) {
+          int u = Il5Get();
+          if (u < 0 || !(isalpha(u) || u == ':')) break;
+          unit[i] = char(u);
+        }
+        break;
       }
-      break;
     }
+    Il5Seek(at);
   }
-  Il5Seek(at);
-  if (!unit[0]) return GetDouble();
+  if (!unit[0]) return ilDouble();
   int id = Iil5GetUnitsID(unit);
   if (kind == 5) uLineSp = id < 0 ? 0 : id;
   if (kind == 8) {
     il5ColumnShare = 0;
     if (strcmp(unit, "units") == 0 || strcmp(unit, "Units") == 0) {
-      il5ColumnShare = GetDouble();
+      il5ColumnShare = ilDouble();
       return 0;
     }
   }
-  double value = GetDouble() * (id < 0 ? 1.0 : kUnits[id].factor);
+  double value = ilDouble() * (id < 0 ? 1.0 : kUnits[id].factor);
   if (kind == 5) return value;
   return roundToHundredths(value);
 }

@@ -459,9 +459,10 @@ int Iil5ReadHexNum() {
       ++digits;
       continue;
     }
-    if (c < 0 || !isxdigit(c)) break;
+    // A hex digit's value without a call a byte.
+    const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+    if (d < 0) break;
     Il5Get();
-    int d = isdigit(c) ? c - '0' : tolower(c) - 'a' + 10;
     if (digits == 0 && d == 0) want = 4;
     value = value * 16 + d;
     ++digits;

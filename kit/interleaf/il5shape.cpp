@@ -4,6 +4,7 @@
 // transparency and line values into fill and border records, and the number
 // readers of the graphics syntax. In the measuring pass the readers widen the
 // drawing's extent instead of writing points.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -63,32 +64,47 @@ double GetIlDouble() {
   auto numeric = [](int c) { return isdigit(c) || c == '.' || c == '-'; };
   auto white = [](int c) { return c == '\r' || c == '\n' || c == '\t' || c == ' '; };
   // The number and the white space about it read in place when the buffer holds
-  // them up to the byte that ends them, as the reading byte by byte below would.
+  // them up to the byte that ends them, as the reading byte by byte below would;
+  // a sign, digits and a point, the usual shape, have their value worked out on
+  // the way.
   if (!Done && IRead >= 0) {
-    int last = il5LastChar;
-    for (long i = IRead; i < ILimit;) {
+    long i = IRead;
+    while (i < ILimit && white(InBuf[i])) ++i;
+    const long start = i;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    bool plain = true;
+    for (; i < ILimit; ++i) {
       const uint8_t c = InBuf[i];
-      if (numeric(c)) {
-        if (n < 19) text[n++] = char(c);
-        last = c;
-        ++i;
-        continue;
-      }
-      if (white(c)) {
-        while (i < ILimit && white(InBuf[i])) ++i;
-        last = InBuf[i - 1];
-        if (i == ILimit) break;
-        if (n == 0) continue;
+      if (unsigned(c - '0') <= 9) {
+        digits = digits * 10 + unsigned(c - '0');
+        ++count;
+        decimals += decimals >= 0;
+      } else if (c == '.') {
+        plain = plain && decimals < 0;
+        decimals = 0;
+      } else if (c == '-') {
+        plain = plain && i == start;
       } else {
-        last = -1;  // the byte read and stepped back over
+        break;
       }
+    }
+    const long end = i;
+    int last = -1;  // a byte that ends the number is read and stepped back over
+    if (i < ILimit && white(InBuf[i])) {
+      while (i < ILimit && white(InBuf[i])) ++i;
+      last = InBuf[i - 1];
+    }
+    if (i < ILimit) {
       IRead = i;
       il5LastEnded = false;
       il5LastChar = last;
+      if (plain && count > 0 && count <= 15) return VdDecimalValue(digits, decimals > 0 ? decimals : 0, InBuf[start] == '-');
+      n = int(std::min(end - start, 19L));
+      memcpy(text, InBuf + start, size_t(n));
       text[n] = 0;
       return n ? VdNumberValue(text) : 0;
     }
-    n = 0;
   }
   for (int c; (c = Il5Get()) >= 0;) {
     if (numeric(c)) {

@@ -71,4 +71,27 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
   }
 }
 
+// A frame cut short anywhere in its measures or its diagram reads as with a
+// blank after the cut: the numbers, units and separators read in place at the
+// end of the input hold all their bytes.
+TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
+  const std::string doc =
+      "<!OPS, Version = 8.0>\n<!End Declarations>\n"
+      "<Frame, Name = \"o\", Width = 3.25 inches, Height = 12 cm, Diagram = V11,\n(g9, 12 ,-3,\n"
+      " (v7,12,-3,0, 1.25 ,-0.5,+2,3.,.5,7,0,-1.5e2,1),\n (v7,,,,,,,,,,,),\n"
+      " (v7,2 ,0,0,--1,1.2.3,12345678901234567890,0.0000000000000001,-0,7,0,1,1),\n"
+      " (p8,3,0,0,1,7,0,(v7,1,0,0,0.1,-.1,1e1,1-2,7,0,0.25,0)),\n"
+      " (e9,4,0,0,1,1,2,1.5,1,2,7,0,1,7,0,1,0),\n"
+      " (a9,5,0,0,1,3,1.5,3,2,2.7071,2.7071,2,3,1.5,3,2,3,0,7,127,7,0,1,0),\n"
+      " (S14,6,0,0,1,1,1,7,127,2,0.5,0,7,0,1,1,1,0.5,7,0,1,1,C),\n"
+      " (z5,7,0,0,7,0,1,2,1,1,1.5,1,0.5,1,4,7,0,1,1,2,2,2.5,2,1.5,2,0,7,0,1,1),\n"
+      " (V9,8,0,0,0,0,0,0,0,0,(X0,8,0000000000000000)),\n"
+      " (t14,9,0,0, 1.5 , 0.25 ,1,1,0,-45,,helv10,text))>\n";
+  // Up to the frame's closing '>': a blank after that is text.
+  for (size_t cut = doc.find("Width"); cut <= doc.rfind('>'); ++cut) {
+    const std::string head = doc.substr(0, cut);
+    ASSERT_EQ(readHere(head), readHere(head + " ")) << "cut after: " << doc.substr(cut > 20 ? cut - 20 : 0, 20);
+  }
+}
+
 }  // namespace
