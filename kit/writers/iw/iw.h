@@ -156,6 +156,10 @@ struct IwState {
     bool held = false;  // raw holds the name (one that fits)
     char raw[256];
     char name[kNameMax + 1];
+    // The names a call of a plain format gives the pending resources, each as
+    // its first `lead` bytes and their end.
+    char paraName[kNameMax + 1], typeName[kNameMax + 1];
+    size_t lead = 0;
     int paraTop = 0, typeTop = 0, para = 0, type = 0;
   } LastCall{};
   int Monospaced = 0;
@@ -335,6 +339,7 @@ inline void StartStreamCommand() {
   EndStreamCommand(word);
 }
 void PutStreamString(const char* s);
+void PutStreamName(const char (&name)[kNameMax + 1]);  // a resource's name: PutStreamString of it
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
 

@@ -130,6 +130,10 @@ void putAttrCode(int v) {
     }
   } else if (v == was) {
     PutCommand("FAMATTR type_rev");
+  } else if (v >= 0 && v <= 3) {
+    // The command whole, as its literal and name would make it.
+    static constexpr std::string_view kAttr[] = {"medium cfa", "italic cfa", "bold cfa", "bolditalic cfa"};
+    PutCommand(kAttr[v]);
   } else {
     StartStreamCommand();
     PutLiteral(StreamAttrLits, v);
@@ -574,8 +578,8 @@ void StartText() {
 
 void StartPara() {
   if (!S.TextStarted && !S.FormatCalled) {
-    PutStreamString(inUse().name);
-    PutStreamString(inUseT().name);
+    PutStreamName(inUse().name);
+    PutStreamName(inUseT().name);
   }
   S.StartingCol = 0;
   ParaRes& p = S.ParaResPend;

@@ -2,9 +2,11 @@
 // document's named styles), format definitions and calls, and the end of the
 // body.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "iw.h"
 #include "vdio.h"
@@ -431,6 +433,9 @@ void UseFormat(const char* raw) {
   const size_t n = strlen(raw);
   if (!(last.held && n < sizeof last.raw && memcmp(last.raw, raw, n + 1) == 0)) {
     FixFormatName(raw, last.name);
+    leadName(last.paraName, '*', last.name);
+    leadName(last.typeName, '@', last.name);
+    last.lead = strlen(last.paraName);
     last.held = n < sizeof last.raw;
     if (last.held) memcpy(last.raw, raw, n + 1);
     last.paraTop = last.typeTop = 0;  // none found yet
@@ -452,7 +457,9 @@ void UseFormat(const char* raw) {
     copyName(S.TypeResPend.name, name);
     if (int i = type()) UseTypeRes(i);
   } else {
-    NameFormat(name);
+    // As NameFormat names them.
+    memcpy(S.ParaResPend.name, last.paraName, last.lead + 1);
+    memcpy(S.TypeResPend.name, last.typeName, last.lead + 1);
     int pi = para(), ti = type();
     if (pi && ti) UseParaRes(pi), UseTypeRes(ti);
   }
@@ -465,8 +472,10 @@ void UseParaRes(int i) {
     return;
   }
   S.ParaResPtr = i;
-  S.ParaResList[0] = r;
-  PutStreamString(r.name);
+  // The tab entries past the ones in use are default in both.
+  static_assert(std::is_trivially_copyable_v<ParaRes>);
+  memcpy(&S.ParaResList[0], &r, offsetof(ParaRes, tabs) + sizeof(IwTab) * size_t(S.TabsUsed));
+  PutStreamName(r.name);
   S.misc.savedTabsChanged = 0;
   S.FormatCalled = 1;
   if (Display >= 2) printf("Using para resource %s.\n", r.name);
@@ -481,7 +490,7 @@ void UseTypeRes(int i) {
   }
   S.TypeResPtr = i;
   S.TypeResList[0] = r;
-  PutStreamString(r.name);
+  PutStreamName(r.name);
   S.FormatCalled = 1;
   S.Monospaced = S.TypeResPend.face[0] && strcmp(S.TypeResPend.face + 1, "ourier") == 0;
   SetColTwips();
