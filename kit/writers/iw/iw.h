@@ -339,7 +339,14 @@ inline void StartStreamCommand() {
   EndStreamCommand(word);
 }
 void PutStreamString(const char* s);
-void PutStreamName(const char (&name)[kNameMax + 1]);  // a resource's name: PutStreamString of it
+// PutStreamString of a name of which kStreamHeld bytes can be read, whatever
+// its length: a resource's name in its array, a record's string argument.
+inline constexpr size_t kStreamHeld = 32;
+void PutStreamHeld(const char* name);
+inline void PutStreamName(const char (&name)[kNameMax + 1]) {
+  static_assert(sizeof name >= kStreamHeld);
+  PutStreamHeld(name);
+}
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
 
@@ -360,6 +367,19 @@ extern const Literal MiscLiterals[], SetSizeLits[], AlignLiterals[], TabLiterals
     StreamNormLeadLits[], DefAttrLiterals[], StreamAttrLits[], ScriptLiterals[], UnderScoreLits[],
     PolyTypeLits[];
 const char* LiteralName(const Literal* table, long v);  // null when no pair has v
+// A command of one word held in a literal's block: PutCommand of it, the
+// block going into the body whole.
+inline void PutCommandLiteral(const Literal& l) {
+  if (!S.toBody) return PutCommand({l.name, l.length});
+  BodyEnd e;
+  if (e.col > 65) e.put('\n');
+  e.put('<');
+  memcpy(e.out, l.name, sizeof l.name);
+  e.out += l.length, e.col += l.length;
+  e.put('>');
+  if (e.col >= 66) e.put('\n');
+  e.close();
+}
 
 // Dialects, prologue and resources (iwres.cpp).
 void InitSunWrite();

@@ -145,17 +145,17 @@ void PutStreamString(const char* s) {
   OutCh('>');
 }
 
-void PutStreamName(const char (&name)[kNameMax + 1]) {
+void PutStreamHeld(const char* name) {
 #ifdef __SSE2__
   if (S.toBody) {
-    // The array goes into the body's free part whole (the bytes past the
-    // name's end land where later bytes overwrite them); its end and its last
-    // line end are found sixteen bytes at a time.
-    static_assert(sizeof name >= 32);
+    // The first kStreamHeld bytes go into the body's free part whole (the
+    // bytes past the name's end land where later bytes overwrite them); its
+    // end and its last line end are found sixteen bytes at a time.
+    static_assert(kStreamHeld == 32);
     BodyEnd e;
     if (e.col > 65) e.put('\n');
     e.put('<');
-    memcpy(e.out, name, sizeof name);
+    memcpy(e.out, name, kStreamHeld);
     int n = -1, line = -1;
     for (int at = 0; at < 32 && n < 0; at += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at));
@@ -164,11 +164,8 @@ void PutStreamName(const char (&name)[kNameMax + 1]) {
       if (zero) n = at + std::countr_zero(zero), ends &= (1u << (n - at)) - 1;
       if (ends) line = at + 31 - std::countl_zero(ends);
     }
-    if (n < 0) {
-      n = int(strnlen(name, sizeof name));
-      const void* last = memrchr(name, '\n', size_t(n));
-      if (last) line = int(static_cast<const char*>(last) - name);
-    }
+    // Longer: the way of any string (nothing is in the body before close).
+    if (n < 0) return PutStreamString(name);
     e.out += n;
     e.col = line >= 0 ? n - 1 - line : e.col + n;
     e.put('>');

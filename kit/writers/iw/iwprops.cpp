@@ -132,8 +132,8 @@ void putAttrCode(int v) {
     PutCommand("FAMATTR type_rev");
   } else if (v >= 0 && v <= 3) {
     // The command whole, as its literal and name would make it.
-    static constexpr std::string_view kAttr[] = {"medium cfa", "italic cfa", "bold cfa", "bolditalic cfa"};
-    PutCommand(kAttr[v]);
+    static constexpr Literal kAttr[] = {{"medium cfa", 0}, {"italic cfa", 1}, {"bold cfa", 2}, {"bolditalic cfa", 3}};
+    PutCommandLiteral(kAttr[v]);
   } else {
     StartStreamCommand();
     PutLiteral(StreamAttrLits, v);
@@ -179,6 +179,25 @@ void putSOCode(int v) {
 }
 
 void putTabs(int32_t target);
+
+// memcmp(&a, &b, sizeof a) == 0, sixteen bytes at a time inline: the type is
+// compared at the start of nearly every paragraph.
+template <class T> bool sameBytes(const T& a, const T& b) {
+#ifdef __SSE2__
+  static_assert(sizeof(T) >= 16 && std::is_trivially_copyable_v<T>);
+  const char* x = reinterpret_cast<const char*>(&a);
+  const char* y = reinterpret_cast<const char*>(&b);
+  auto eq = [x, y](size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + at)));
+  };
+  __m128i all = eq(sizeof(T) - 16);
+  for (size_t at = 0; at + 16 < sizeof(T); at += 16) all = _mm_and_si128(all, eq(at));
+  return _mm_movemask_epi8(all) == 0xFFFF;
+#else
+  return memcmp(&a, &b, sizeof a) == 0;
+#endif
+}
 
 // Tab look-ahead over the first line of a paragraph: tab records that come
 // before any text decide the paragraph's stops.
@@ -559,7 +578,7 @@ void StartText() {
   // The size and the attributes are what changes most often: a change in
   // them answers without comparing all the bytes, and when nothing else was
   // set, the commands for them make the two equal.
-  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || memcmp(&p, &c, sizeof p) == 0)) return;
+  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || sameBytes(p, c))) return;
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
