@@ -394,7 +394,7 @@ void PutParaRes(const ParaRes& p);
 void PutTypeRes(const TypeRes& t);
 void BeginFormat(const char* raw);
 void EndFormat();
-void UseFormat(const char* raw);
+void UseFormat(const char* raw);  // a record's argument: kStreamHeld bytes of it can be read
 void UseParaRes(int index);
 void UseTypeRes(int index);
 void FixFormatName(const char* raw, char* out);

@@ -62,12 +62,15 @@ bool sameTabs(const ParaRes& a, const ParaRes& b) {
   // A tab's four fields in one compare: its decimal character, the last,
   // counts only where the dialect writes it.
   static_assert(sizeof(IwTab) == 16 && offsetof(IwTab, decimal) == 12);
+  // The lanes of all of them in one: most arrays compared are equal.
   const unsigned want = S.TabDec ? 0xFFFFu : 0x0FFFu;
+  __m128i all = _mm_set1_epi8(-1);
   for (int i = 0; i < a.tabCount; ++i) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&a.tabs[i]));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.tabs[i]));
-    if ((unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(x, y))) & want) != want) return false;
+    all = _mm_and_si128(all, _mm_cmpeq_epi32(x, y));
   }
+  if ((unsigned(_mm_movemask_epi8(all)) & want) != want) return false;
 #else
   for (int i = 0; i < a.tabCount; ++i) {
     const IwTab &x = a.tabs[i], &y = b.tabs[i];
