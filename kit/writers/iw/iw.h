@@ -156,6 +156,10 @@ struct IwState {
     bool held = false;  // raw holds the name (one that fits)
     char raw[256];
     char name[kNameMax + 1];
+    // The names a call of a plain format gives the pending resources, each as
+    // its first `lead` bytes and their end.
+    char paraName[kNameMax + 1], typeName[kNameMax + 1];
+    size_t lead = 0;
     int paraTop = 0, typeTop = 0, para = 0, type = 0;
   } LastCall{};
   int Monospaced = 0;
@@ -335,6 +339,14 @@ inline void StartStreamCommand() {
   EndStreamCommand(word);
 }
 void PutStreamString(const char* s);
+// PutStreamString of a name of which kStreamHeld bytes can be read, whatever
+// its length: a resource's name in its array, a record's string argument.
+inline constexpr size_t kStreamHeld = 32;
+void PutStreamHeld(const char* name);
+inline void PutStreamName(const char (&name)[kNameMax + 1]) {
+  static_assert(sizeof name >= kStreamHeld);
+  PutStreamHeld(name);
+}
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
 
@@ -355,6 +367,19 @@ extern const Literal MiscLiterals[], SetSizeLits[], AlignLiterals[], TabLiterals
     StreamNormLeadLits[], DefAttrLiterals[], StreamAttrLits[], ScriptLiterals[], UnderScoreLits[],
     PolyTypeLits[];
 const char* LiteralName(const Literal* table, long v);  // null when no pair has v
+// A command of one word held in a literal's block: PutCommand of it, the
+// block going into the body whole.
+inline void PutCommandLiteral(const Literal& l) {
+  if (!S.toBody) return PutCommand({l.name, l.length});
+  BodyEnd e;
+  if (e.col > 65) e.put('\n');
+  e.put('<');
+  memcpy(e.out, l.name, sizeof l.name);
+  e.out += l.length, e.col += l.length;
+  e.put('>');
+  if (e.col >= 66) e.put('\n');
+  e.close();
+}
 
 // Dialects, prologue and resources (iwres.cpp).
 void InitSunWrite();
@@ -369,7 +394,7 @@ void PutParaRes(const ParaRes& p);
 void PutTypeRes(const TypeRes& t);
 void BeginFormat(const char* raw);
 void EndFormat();
-void UseFormat(const char* raw);
+void UseFormat(const char* raw);  // a record's argument: kStreamHeld bytes of it can be read
 void UseParaRes(int index);
 void UseTypeRes(int index);
 void FixFormatName(const char* raw, char* out);

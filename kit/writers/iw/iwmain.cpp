@@ -119,7 +119,8 @@ void EndPage() {
 }
 
 bool isDingbats(const char* face) { return strlen(face) >= 12 && strncmp(face + 5, "ingbats", 7) == 0; }
-bool isSymbol(const char* face) { return strlen(face) >= 6 && strncmp(face + 1, "ymbol", 5) == 0; }
+// Of at least six bytes, the second to sixth "ymbol".
+bool isSymbol(const char* face) { return face[0] && memcmp(face + 1, "ymbol", 5) == 0; }
 
 void PutSpecial(int code) {
   if (S.Column > 65) PutLineEnd(1);
@@ -168,6 +169,7 @@ int dingbatCode(const char* n) {
   return -1;
 }
 
+// The name is a record's argument: kStreamHeld bytes of it can be read.
 void PutSpecString(const char* name) {
   char b[300];
   if (IsStreamSymbol(name)) {
@@ -182,7 +184,7 @@ void PutSpecString(const char* name) {
       memcpy(p.face, kept, sizeof kept);
       NoteTypeChange();
     }
-    PutStreamString(name);
+    PutStreamHeld(name);
   } else if (int code = dingbatCode(name); code >= 0) {
     StartText();
     snprintf(b, sizeof b, "(%s) %d specialsymbol", S.Dingname, code);

@@ -246,6 +246,38 @@ TEST(Toiw, AFormatCalledAgainAfterItsDefinitionIsFound) {
   EXPECT_TRUE(piecesInOrder(b, {"before", "<*late>", "after", "between", "<*late>again"})) << b;
 }
 
+// A format's name is written as it stands, a line end in it too: the text
+// behind it breaks its line at the first blank from column 65 on, counted from
+// the name's last line end, in a short name and in one past 32 bytes. Names
+// alike in their first 32 bytes are still told apart.
+TEST(Toiw, FormatNamesWithLineEndsAndLongNames) {
+  const std::string alike(33, 'L');
+  struct Case {
+    std::string name;
+    size_t column;  // behind the type resource's name
+  } cases[] = {{"Head\nTwo", 4}, {alike + "\nAB", 3}, {"N", 8}};
+  std::string odd, even;  // blanks at the odd bytes, at the even ones
+  for (int i = 0; i < 50; ++i) odd += "a ", even += " a";
+  for (const Case& c : cases)
+    for (const std::string& text : {odd, even}) {
+      ScratchDir d;
+      const std::string s = head() + vifString(0xE0, "\x01" + c.name) + vifByte(0xE0, 0) + vifString(0xE1, c.name) +
+                            para(text) + vifString(0xE0, "\x01" + alike + "x") + rec16(0x12, 1800) + vifByte(0xE0, 0) +
+                            vifString(0xE1, alike + "x") + para("x") + vifString(0xE1, alike + "y") + para("y") +
+                            vifString(0xE1, alike + "x") + para("z");
+      ASSERT_EQ(toiw(d, s).status, 0);
+      std::string b = body(readFile(d.file("memo.iw")));
+      const std::string called = "<*" + c.name + "><@" + c.name + ">";
+      // The first blank at column 65 or later.
+      size_t blank = 65 - c.column;
+      if (text[blank] != ' ') ++blank;
+      EXPECT_NE(b.find(called + text.substr(0, blank + 1) + "\n" + text.substr(blank + 1, 4)), std::string::npos)
+          << c.name << "\n" << b;
+      EXPECT_TRUE(piecesInOrder(b, {"<*" + alike + "x>", "x", "y", "<*" + alike + "x>", "z"})) << b;
+      EXPECT_EQ(b.find("<*" + alike + "y>"), std::string::npos) << b;  // never defined
+    }
+}
+
 TEST(Toiw, TheTwentyFifthResourceFallsBackToCodes) {
   ScratchDir d;
   std::string s = head();
