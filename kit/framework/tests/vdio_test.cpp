@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -464,6 +465,33 @@ TEST(Numbers, TextParsersLeaveTheTerminatorUnread) {
   EXPECT_DOUBLE_EQ(GetDouble(), -2.25);
   SkipWhite();
   EXPECT_EQ(GetIn(), 'q');
+}
+
+// The number and white-space readers pass over the bytes the C locale calls
+// white space (a space, a tab up to a carriage return) and stop at every other.
+TEST(Numbers, WhiteSpaceIsTheCLocalesOwn) {
+  std::string text;
+  for (int b = 0; b < 256; ++b)
+    if (b < '0' || b > '9') text += std::string("1") + char(b) + "2" + char(b) + "q" + char(b) + "r";
+  SourceOf src(Bytes(text.begin(), text.end()));
+  for (int b = 0; b < 256; ++b) {
+    if (b >= '0' && b <= '9') continue;
+    SCOPED_TRACE(b);
+    if (isspace(b)) {
+      ASSERT_EQ(GetInteger(), 12);
+      ASSERT_EQ(GetIn(), 'q');
+    } else {
+      ASSERT_EQ(GetInteger(), 1);
+      ASSERT_EQ(GetIn(), b);
+      ASSERT_EQ(GetInteger(), 2);
+      ASSERT_EQ(GetIn(), b);
+      ASSERT_EQ(GetIn(), 'q');
+      SkipWhite();
+      ASSERT_EQ(GetIn(), b);
+    }
+    SkipWhite();
+    ASSERT_EQ(GetIn(), 'r');
+  }
 }
 
 // A number whose digits run across the buffer's limit (a refill inside it) or up

@@ -864,6 +864,13 @@ TEST(Fromfr5, StraddlesReadAlikeWhereverTheBufferEnds) {
   const std::string tbls = tables("3", "2");
   const size_t first = 15360 - 1024 - kHead.size();
   for (size_t pad = first; pad < first + tbls.size() + 1024; pad += 29) EXPECT_EQ(stream(tbls, pad), plain) << pad;
+  // Counts spelled with a sign, a fraction, more digits or an exponent read the
+  // same with the part whole in the buffer as across its end.
+  for (const char* odd : {"+3", "-3", "2.5", "0000003", "99999999999", "1e2"}) {
+    const std::string t = tables(odd, "2"), whole = stream(t, 0);
+    for (size_t pad = first; pad < first + t.size() + 1024; pad += 97)
+      EXPECT_EQ(stream(t, pad), whole) << odd << " " << pad;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -305,8 +305,9 @@ TEST(Toiw, TheTwentyFifthResourceFallsBackToCodes) {
 }
 
 // The resources come before the body but are written as the whole body leaves
-// them: a margin, a frame's end that restores one, or a definition that comes
-// behind a long body (past the first megabyte) shows in them.
+// them: a margin, a frame's, a callout's or a note's end that restores one, or
+// a definition that comes behind a long body (past the first megabyte) shows in
+// them.
 TEST(Toiw, ResourcesAreWrittenAsTheWholeBodyLeavesThem) {
   std::string text;
   for (int i = 0; i < 15000; ++i) text += vifString(0xE1, "*body") + para("words of a long body, paragraph after paragraph");
@@ -321,6 +322,12 @@ TEST(Toiw, ResourcesAreWrittenAsTheWholeBodyLeavesThem) {
        {"1440 DefLeftIndent 0 DefRightIndent 1440 DefFirstIndent", "(*body) DefParaResource"}},
       {"a frame's end restoring the margin", margin + defined + vifByte(0x50, 1) + rec16(0x64, 1440) + para("in") +
            vifByte(0x50, 0) + para("end"),
+       {"1440 DefLeftIndent 0 DefRightIndent 1440 DefFirstIndent", "(*body) DefParaResource"}},
+      {"a callout's end restoring the margin", margin + defined + vifByte(0x53, 1) + rec16(0x64, 1440) + para("in") +
+           vifByte(0x53, 0) + para("end"),
+       {"1440 DefLeftIndent 0 DefRightIndent 1440 DefFirstIndent", "(*body) DefParaResource"}},
+      {"a note's end restoring the margin", margin + defined + vifByte(0x91, 1) + rec16(0x64, 1440) + para("in") +
+           vifByte(0x91, 0) + para("end"),
        {"1440 DefLeftIndent 0 DefRightIndent 1440 DefFirstIndent", "(*body) DefParaResource"}},
       {"a definition behind the body", defined + vifString(0xE0, "\x01*late") + vifByte(0xE0, 0) + para("end"),
        {"(*body) DefParaResource", "(*late) DefParaResource"}},
