@@ -208,11 +208,13 @@ struct StoredArray {
 };
 static_assert(sizeof(FmGobChunk) % alignof(FmGob) == 0 && sizeof(StoredArray) % alignof(FmGob) == 0);
 
-// Room for the gob arrays of a page of plain lines or a few justified ones: a
-// small chunk empties soon after the lines cut from it go, and a later one takes
-// its memory while the processor's cache still holds it, where the lines the line
-// cache keeps would hold a large one, and the lines cut after them fresh memory.
-constexpr size_t kChunkRoom = 16 * 1024 - sizeof(FmGobChunk) - 64;
+// Room for the gob arrays of a page of plain lines or several justified ones: a
+// line growing past its chunk's end is copied whole into the next chunk, so a
+// chunk holds a few lines' pieces; yet a small chunk empties soon after the lines
+// cut from it go, and a later one takes its memory while the processor's cache
+// still holds it, where the lines the line cache keeps would hold a large one,
+// and the lines cut after them fresh memory.
+constexpr size_t kChunkRoom = 32 * 1024 - sizeof(FmGobChunk) - 64;
 
 char* chunkRoom(FmGobChunk* c) { return reinterpret_cast<char*>(c + 1); }
 const char* chunkRoom(const FmGobChunk* c) { return reinterpret_cast<const char*>(c + 1); }
