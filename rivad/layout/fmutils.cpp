@@ -105,23 +105,26 @@ void releaseArray(WPX* wp, T* array) {
   if (array) releaseArray(wp, Keeper(wp), array);
 }
 
-// One of the latest kept arrays of at least `need` bytes, or none: only the last
-// few are looked at, so that an array growing past the size of those kept (most
-// are the size of a line's first gobs) does not look through them all.
+// The largest of the latest kept arrays, when it holds `need` bytes, or none:
+// only the last few are looked at, so that an array growing past the size of
+// those kept (most are the size of a line's first gobs) does not look through
+// them all. The largest, because an array that grows moves, and a urect's lines
+// moving have every gob's back pointer rewritten: a page's urect taking the
+// array of the short one laid last on the page before grew it several times.
 template <class T>
 T* takeSpareArray(WPX* wp, size_t need) {
   FmSpareArrays* spares = sparesFor<T>(wp->fontTable);
   if (!spares) return nullptr;
   constexpr int kLooked = 8;
-  for (int i = spares->count - 1; i >= 0 && i >= spares->count - kLooked; --i) {
-    if (spares->sizes[i] < need) continue;
-    void* block = spares->blocks[i];
-    --spares->count;
-    spares->blocks[i] = spares->blocks[spares->count];
-    spares->sizes[i] = spares->sizes[spares->count];
-    return static_cast<T*>(block);
-  }
-  return nullptr;
+  int best = -1;
+  for (int i = spares->count - 1; i >= 0 && i >= spares->count - kLooked; --i)
+    if (spares->sizes[i] >= need && (best < 0 || spares->sizes[i] > spares->sizes[best])) best = i;
+  if (best < 0) return nullptr;
+  void* block = spares->blocks[best];
+  --spares->count;
+  spares->blocks[best] = spares->blocks[spares->count];
+  spares->sizes[best] = spares->sizes[spares->count];
+  return static_cast<T*>(block);
 }
 
 template <class T>
@@ -208,11 +211,13 @@ struct StoredArray {
 };
 static_assert(sizeof(FmGobChunk) % alignof(FmGob) == 0 && sizeof(StoredArray) % alignof(FmGob) == 0);
 
-// Room for the gob arrays of a page of plain lines or a few justified ones: a
-// small chunk empties soon after the lines cut from it go, and a later one takes
-// its memory while the processor's cache still holds it, where the lines the line
-// cache keeps would hold a large one, and the lines cut after them fresh memory.
-constexpr size_t kChunkRoom = 16 * 1024 - sizeof(FmGobChunk) - 64;
+// Room for the gob arrays of a page of plain lines or several justified ones: a
+// line growing past its chunk's end is copied whole into the next chunk, so a
+// chunk holds a few lines' pieces; yet a small chunk empties soon after the lines
+// cut from it go, and a later one takes its memory while the processor's cache
+// still holds it, where the lines the line cache keeps would hold a large one,
+// and the lines cut after them fresh memory.
+constexpr size_t kChunkRoom = 32 * 1024 - sizeof(FmGobChunk) - 64;
 
 char* chunkRoom(FmGobChunk* c) { return reinterpret_cast<char*>(c + 1); }
 const char* chunkRoom(const FmGobChunk* c) { return reinterpret_cast<const char*>(c + 1); }
