@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "mifr.h"
@@ -38,6 +39,8 @@ namespace {
 // The length of the name in NameBuf up to its first zero byte, as GetName left it.
 size_t gNameLength = 0;
 FILE* gWorkFile = nullptr;
+// The body is copied from the work file to the target in steps of this size.
+constexpr long kWorkCopyStep = long(1) << 20;
 char gWorkName[kVdPathMax];
 FILE* gTarget = nullptr;
 
@@ -166,7 +169,16 @@ void endRun() {
     }
     fflush(gWorkFile);
     long end = ftell(gWorkFile);
-    long from = CopyToOutFile(fileno(gWorkFile), 0, end);
+    // A step at a time, each step's blocks of the work file given back once it is
+    // out: the target's next blocks take the pages just freed instead of memory
+    // the system has to find and clear, and no page cache is left to drop at the end.
+    const int fd = fileno(gWorkFile);
+    long from = 0;
+    for (long done = 0; from < end; done = from) {
+      from = CopyToOutFile(fd, from, std::min(end, from + kWorkCopyStep));
+      if (from == done) break;
+      (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, done, from - done);
+    }
     if (from < end && fseek(gWorkFile, from, SEEK_SET) == 0) {
       uint8_t block[8192];
       for (size_t n; ErrType == 0 && (n = fread(block, 1, sizeof block, gWorkFile)) > 0;)
