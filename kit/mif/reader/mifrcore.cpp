@@ -206,6 +206,8 @@ void CopyStr(char* dst, const char* src, size_t size) {
   dst[n] = 0;
 }
 
+void CopyName(char* dst) { memcpy(dst, NameBuf, gNameLength + 1); }
+
 void ReportMessage(int code, const char* text) {
   CreateErrMsgFile(static_cast<unsigned long>(code), text, InFileName);
   if (ErrType == 0) ReportError(VD_ERR_MSGFILE);
