@@ -134,6 +134,7 @@ void initRead() {
   }
   gTarget = OutFile;
   OutFile = gWorkFile;
+  VdWriteStraight(gWorkFile);
 }
 
 // The state of a run, as a new run starts it.
@@ -160,6 +161,7 @@ void endRun() {
     if (colTextOpen && !Earlier) PutBControl(COLCONT, 0), colTextOpen = false;
     PutOut(VIF_PARAEND);
     flushAll();
+    VdWriteStraight(nullptr);
     OutFile = gTarget;
     for (int i = 0; i < curAnum && aNumList[i]; ++i) WriteAnumDef(*aNumList[i]);
     for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
@@ -185,6 +187,7 @@ void endRun() {
         PutOutBytes(block, n);
     }
   }
+  if (gWorkFile && OutFile == gWorkFile) VdWriteStraight(nullptr);
   if (gTarget) OutFile = gTarget;
   if (gWorkFile) DeleteTempFile(gWorkFile, gWorkName);
   gWorkFile = nullptr;
