@@ -383,6 +383,41 @@ void putNumberT(unsigned long value, int bytes) {
 size_t waiting() { return size_t(OutBuf - gOutArea); }
 bool toTarget() { return gTargetOpen && OutFile == gTarget.stream; }
 
+// A work file that takes the output buffer's flushes as the target does
+// (VdWriteStraight); behind: its stream's idea of the file's position is old.
+FILE* gStraightOut = nullptr;
+bool gStraightBehind = false;
+bool toStraight() { return gStraightOut && OutFile == gStraightOut; }
+
+// Writes n bytes from p to fd: the bytes written.
+size_t writeAll(int fd, const uint8_t* p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += size_t(w);
+  }
+  return done;
+}
+
+// Writes n bytes from p to the straight work file, after any its stream holds.
+void writeStraight(const uint8_t* p, size_t n) {
+  if (fflush(gStraightOut) != 0) return (void)ReportError(VD_ERR_WRITE);
+  const size_t done = writeAll(fileno(gStraightOut), p, n);
+  if (done != n) ReportError(VD_ERR_WRITE);
+  if (done) gStraightBehind = true;
+}
+
+// The straight work file's stream told where the file is now, before it is used.
+void catchUpStraight() {
+  if (gStraightOut && gStraightBehind) {
+    off_t at = lseek(fileno(gStraightOut), 0, SEEK_CUR);
+    if (at < 0 || fseeko(gStraightOut, at, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
+  }
+  gStraightBehind = false;
+}
+
 // Writes n bytes from p to the target's file straight, after any its stream
 // holds; more: the output goes on after them, so their blocks and a step ahead
 // are set aside first.
@@ -394,13 +429,7 @@ void writeTarget(const uint8_t* p, size_t n, bool more) {
   }
   int fd = fileno(f);
   if (more) VdReserveFor(&gTargetReserve, fd, gTargetBytes + (long long)n);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = write(fd, p + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += size_t(w);
-  }
+  const size_t done = writeAll(fd, p, n);
   gTargetBytes += (long long)done;
   if (done != n) {
     ReportError(VD_ERR_WRITE);
@@ -415,7 +444,10 @@ void writeWaiting(bool whole = false) {
   size_t n = waiting();
   if (whole) n -= n % size_t(kOutBlock);
   if (n == 0) return;
-  writeTarget(gOutArea, n, whole);
+  if (toStraight())
+    writeStraight(gOutArea, n);
+  else
+    writeTarget(gOutArea, n, whole);
   size_t rest = waiting() - n;
   memmove(gOutArea, gOutArea + n, rest + size_t(std::clamp(OWrite, 0L, kVdBufSize)));
   OutBuf = gOutArea + rest;
@@ -425,7 +457,7 @@ void writeWaiting(bool whole = false) {
 // target they only wait, the buffer moving on past them.
 void flushFront(long n) {
   if (n <= 0) return;
-  bool wait = gTargetHasFile && toTarget();
+  bool wait = (gTargetHasFile && toTarget()) || toStraight();
   if (wait) {
     OutBuf += n;
   } else {
@@ -542,6 +574,9 @@ size_t WriteOutFile(const void* data, size_t length) {
       if (at >= 0) fseeko(OutFile, at, SEEK_SET);
       gTargetStreamBehind = false;
     }
+  } else if (toStraight()) {
+    writeWaiting();
+    catchUpStraight();
   }
   size_t n = fwrite(data, 1, length, OutFile);
   gTargetBytes += (long long)n;
@@ -717,6 +752,15 @@ void WriteOutBuf() {
   flushFront(n);
 }
 
+void VdWriteStraight(FILE* file) {
+  // What waits goes out first: to the straight file that ends, or to the target
+  // (its bytes wait while another file is OutFile).
+  writeWaiting();
+  catchUpStraight();
+  gStraightOut = file && fileno(file) >= 0 ? file : nullptr;
+  if (gStraightOut && fflush(gStraightOut) != 0) ReportError(VD_ERR_WRITE);
+}
+
 long CopyToOutFile(int fd, long from, long end) {
   // A saved position still in the buffer may yet be patched: the buffer then
   // stays, and the bytes go through it.
@@ -728,7 +772,8 @@ long CopyToOutFile(int fd, long from, long end) {
   if (end < 0) end = long(st.st_size);
   if (end <= from) return from;
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
-  if (toTarget()) writeWaiting();
+  if (toTarget() || toStraight()) writeWaiting();
+  catchUpStraight();
   if (fflush(OutFile) != 0) return ReportError(VD_ERR_WRITE), from;
   off_t out = ftello(OutFile);
   if (out < 0) return from;

@@ -195,6 +195,12 @@ void DeleteTempFile(FILE* file, const char* name);  // file: null when already c
 // Returns file; a file that cannot have one keeps its own. VdCloseWorkFile closes
 // the file and gives the buffer back (fclose's result).
 FILE* VdWorkFileBuffer(FILE* file);
+// The output buffer's flushes to file, a work file that is OutFile from now on,
+// go to it as they go to the target: in large blocks straight from the buffer,
+// not through its stream's buffer. VdWriteStraight(nullptr), called while the
+// file is still OutFile and before it changes, writes what waits and leaves
+// the file's stream at its end.
+void VdWriteStraight(FILE* file);
 int VdCloseWorkFile(FILE* file);
 FILE* VdFileOpen(char* name, const char* mode);
 // A file a document names, opened for reading only when it is a regular file: null

@@ -309,6 +309,55 @@ TEST(OutputBuffer, FlushedBytesKeepTheirPlaceBeforeOtherWritesToTheTarget) {
   EXPECT_EQ(ErrType, 0);
 }
 
+// A work file written straight between two stretches of the target: the bytes
+// that waited for the target before it reach the target, none of the work file's
+// do, and the work file's stream knows its end (its own writes land there).
+TEST(OutputBuffer, AStraightWorkFileTakesOnlyItsOwnBytes) {
+  ScratchDir d;
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", d.path.c_str());
+  char name[kVdPathMax];
+  FILE* work = CreateTempFile(name);
+  ASSERT_TRUE(work);
+  Bytes target, body;
+  auto put = [](Bytes& to, size_t n, int salt) {
+    for (size_t i = 0; i < n; i++) {
+      PutOut(int((i * 13 + salt) & 0xFF));
+      to.push_back(uint8_t((i * 13 + salt) & 0xFF));
+    }
+  };
+  auto flush = [] {
+    int done = Done;
+    Done = 1;
+    WriteOutBuf();
+    Done = done;
+  };
+  TargetOf out;
+  put(target, 70000, 1);  // flushed, waiting for the target
+  flush();
+  FILE* targetFile = OutFile;
+  OutFile = work;
+  VdWriteStraight(work);
+  put(body, 400000, 2);
+  WriteOutFile("direct", 6);
+  body.insert(body.end() - OWrite, {'d', 'i', 'r', 'e', 'c', 't'});
+  put(body, 100000, 3);
+  flush();
+  VdWriteStraight(nullptr);
+  OutFile = targetFile;
+  ASSERT_EQ(fflush(work), 0);
+  EXPECT_EQ(ftell(work), long(body.size()));
+  ASSERT_GE(fputs("end", work), 0);
+  body.insert(body.end(), {'e', 'n', 'd'});
+  put(target, 50000, 4);
+  EXPECT_EQ(out.take(), target);
+  ASSERT_EQ(fflush(work), 0);
+  std::string got = readFile(name);
+  EXPECT_EQ(Bytes(got.begin(), got.end()), body);
+  DeleteTempFile(work, name);
+  VdTempDir[0] = 0;
+  EXPECT_EQ(ErrType, 0);
+}
+
 // The target's blocks are set aside ahead of its writes; those the output did not
 // fill are given back at its end, so the file holds no more than its bytes.
 TEST(OutputBuffer, BlocksSetAsideAheadAreGivenBack) {

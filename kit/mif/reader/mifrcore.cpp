@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "mifr.h"
@@ -38,6 +39,8 @@ namespace {
 // The length of the name in NameBuf up to its first zero byte, as GetName left it.
 size_t gNameLength = 0;
 FILE* gWorkFile = nullptr;
+// The body is copied from the work file to the target in steps of this size.
+constexpr long kWorkCopyStep = long(1) << 20;
 char gWorkName[kVdPathMax];
 FILE* gTarget = nullptr;
 
@@ -131,6 +134,7 @@ void initRead() {
   }
   gTarget = OutFile;
   OutFile = gWorkFile;
+  VdWriteStraight(gWorkFile);
 }
 
 // The state of a run, as a new run starts it.
@@ -157,6 +161,7 @@ void endRun() {
     if (colTextOpen && !Earlier) PutBControl(COLCONT, 0), colTextOpen = false;
     PutOut(VIF_PARAEND);
     flushAll();
+    VdWriteStraight(nullptr);
     OutFile = gTarget;
     for (int i = 0; i < curAnum && aNumList[i]; ++i) WriteAnumDef(*aNumList[i]);
     for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
@@ -166,13 +171,23 @@ void endRun() {
     }
     fflush(gWorkFile);
     long end = ftell(gWorkFile);
-    long from = CopyToOutFile(fileno(gWorkFile), 0, end);
+    // A step at a time, each step's blocks of the work file given back once it is
+    // out: the target's next blocks take the pages just freed instead of memory
+    // the system has to find and clear, and no page cache is left to drop at the end.
+    const int fd = fileno(gWorkFile);
+    long from = 0;
+    for (long done = 0; from < end; done = from) {
+      from = CopyToOutFile(fd, from, std::min(end, from + kWorkCopyStep));
+      if (from == done) break;
+      (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, done, from - done);
+    }
     if (from < end && fseek(gWorkFile, from, SEEK_SET) == 0) {
       uint8_t block[8192];
       for (size_t n; ErrType == 0 && (n = fread(block, 1, sizeof block, gWorkFile)) > 0;)
         PutOutBytes(block, n);
     }
   }
+  if (gWorkFile && OutFile == gWorkFile) VdWriteStraight(nullptr);
   if (gTarget) OutFile = gTarget;
   if (gWorkFile) DeleteTempFile(gWorkFile, gWorkName);
   gWorkFile = nullptr;
@@ -193,6 +208,8 @@ void CopyStr(char* dst, const char* src, size_t size) {
   memmove(dst, src, n);
   dst[n] = 0;
 }
+
+void CopyName(char* dst) { memcpy(dst, NameBuf, gNameLength + 1); }
 
 void ReportMessage(int code, const char* text) {
   CreateErrMsgFile(static_cast<unsigned long>(code), text, InFileName);

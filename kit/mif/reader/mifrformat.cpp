@@ -221,7 +221,7 @@ void fontTag() {
   if (NameBuf[0]) {
     FontEl* cat = inFntCat ? nullptr : RetrieveFont(NameBuf);
     // A format found gives the font its whole tag below.
-    if (!cat) CopyStr(FntCurr.tag, NameBuf, kTag);
+    if (!cat) CopyName(FntCurr.tag);
     if (inFntCat) {
       prevChFmt[0] = 0;
       return;
@@ -229,7 +229,7 @@ void fontTag() {
     if (cat) {
       if (!ParaStarting && !flowScanning && strcmp(prevChFmt, NameBuf) != 0) {
         PutXSControl(CFMTCALL, NameBuf);
-        CopyStr(prevChFmt, NameBuf, kTag);
+        CopyName(prevChFmt);
         inCharFmt = true;
       }
       ApplyCatToFont(cat->font, FntCurr);
@@ -237,7 +237,7 @@ void fontTag() {
     } else if (!FntPrev.tag[0] && !FntPrev.family[0]) {
       prevChFmt[0] = 0;
     } else {
-      CopyStr(FntPrev.tag, NameBuf, kTag);
+      CopyName(FntPrev.tag);
       FntCurr = FntPrev;
       prevChFmt[0] = 0;
     }
