@@ -597,7 +597,7 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
 }
 
 // The look of the character run at fc.
-ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
+[[gnu::always_inline]] inline ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Run* r = gChpRuns.at(fc);
   *end = r ? int64_t(r->to) : fc + 1;
   const bool bare = !r || r->at < 0;
@@ -1315,6 +1315,18 @@ size_t printableRun(const uint8_t* p, size_t n, const uint8_t*& blank) {
             : at   ? static_cast<const uint8_t*>(memrchr(p, ' ', at))
                    : nullptr;
     return stops ? at + size_t(std::countr_zero(stops)) : n;
+  }
+  if (n > 0 && (p - gDoc.data()) + int64_t(n) >= 16) {
+    // Fewer than sixteen: the block that ends at n, the stream's bytes before p left out.
+    const __m128i space = _mm_set1_epi8(' ');
+    __m128i x;
+    memcpy(&x, p + n - 16, 16);
+    const unsigned mine = 0xFFFFu << (16 - n);
+    const unsigned stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space))) & mine;
+    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space))) & mine;
+    if (stops) blanks &= (stops & (0u - stops)) - 1;
+    blank = blanks ? p + n - 16 + (std::bit_width(blanks) - 1) : nullptr;
+    return stops ? size_t(std::countr_zero(stops)) - (16 - n) : n;
   }
 #endif
   const size_t take = VdRunLength<32, 127>(p, n);
