@@ -597,7 +597,7 @@ bool lookKey(const Run* r, int istd, LookKey& key) {
 }
 
 // The look of the character run at fc.
-ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
+[[gnu::always_inline]] inline ChpLook& lookAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Run* r = gChpRuns.at(fc);
   *end = r ? int64_t(r->to) : fc + 1;
   const bool bare = !r || r->at < 0;
@@ -1285,6 +1285,55 @@ const uint8_t* lastBlank(const uint8_t* p, size_t n) {
   return static_cast<const uint8_t*>(memrchr(p, ' ', n));
 }
 
+// The length of the leading run of printable bytes (32 to 127) of the n bytes at
+// p, with its last blank in blank (null for none). The block the run ends in is
+// searched for the blank while it is held from the test, the bytes before it only
+// when it has none.
+size_t printableRun(const uint8_t* p, size_t n, const uint8_t*& blank) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i space = _mm_set1_epi8(' ');  // below it, and the 8-bit bytes (signed), stop
+    size_t at = 0;
+    __m128i x;
+    unsigned stops;
+    for (;;) {
+      memcpy(&x, p + at, 16);
+      if ((stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space)))) != 0) break;
+      if (at + 32 > n) {
+        // The last block ends at n and overlaps bytes already passed.
+        if (at + 16 == n) break;
+        at = n - 16;
+        memcpy(&x, p + at, 16);
+        stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space)));
+        break;
+      }
+      at += 16;
+    }
+    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space)));
+    if (stops) blanks &= (stops & (0u - stops)) - 1;
+    blank = blanks ? p + at + (std::bit_width(blanks) - 1)
+            : at   ? static_cast<const uint8_t*>(memrchr(p, ' ', at))
+                   : nullptr;
+    return stops ? at + size_t(std::countr_zero(stops)) : n;
+  }
+  if (n > 0 && (p - gDoc.data()) + int64_t(n) >= 16) {
+    // Fewer than sixteen: the block that ends at n, the stream's bytes before p left out.
+    const __m128i space = _mm_set1_epi8(' ');
+    __m128i x;
+    memcpy(&x, p + n - 16, 16);
+    const unsigned mine = 0xFFFFu << (16 - n);
+    const unsigned stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space))) & mine;
+    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space))) & mine;
+    if (stops) blanks &= (stops & (0u - stops)) - 1;
+    blank = blanks ? p + n - 16 + (std::bit_width(blanks) - 1) : nullptr;
+    return stops ? size_t(std::countr_zero(stops)) - (16 - n) : n;
+  }
+#endif
+  const size_t take = VdRunLength<32, 127>(p, n);
+  blank = take ? lastBlank(p, take) : nullptr;
+  return take;
+}
+
 // n / d for 32-bit numbers by a multiply with d's reciprocal, kept for the last
 // d asked for (a line's room is divided by the same column width line after
 // line, and a division costs many times a multiply): with m = 2^64 / d rounded
@@ -1391,8 +1440,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
             // The room is at most 2^32 - 1 twips: it is divided in 32 bits.
             const size_t room = ColTwips > 0 ? size_t(divideBy(uint32_t(int64_t(LastIPos) - ipos), uint32_t(ColTwips))) : left;
             const size_t window = std::min(left, room);
-            size_t take = VdRunLength<32, 127>(text + k, window);
-            const uint8_t* blank = take ? lastBlank(text + k, take) : nullptr;
+            const uint8_t* blank;
+            size_t take = printableRun(text + k, window, blank);
             if (take == window && window < left)
               take = blank ? size_t(blank - (text + k)) + 1 : 0;
             if (blank && take) lastSpace = ipos + int(blank - (text + k) + 1) * ColTwips;
