@@ -138,9 +138,8 @@ void skipQuoted() {
 }
 
 // Most of a document is runs of plain characters: they go to the output whole.
+// The byte at the position, in the buffer, is the run's first.
 bool plainRun() {
-  // Most calls come at a command or a line's end: the byte there decides first.
-  if (Done || IRead < 0 || IRead >= ILimit || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead])) return false;
   if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
       CurrCompProp.smallCaps || AllCaps || smallCaps)
     return false;
@@ -237,8 +236,18 @@ void doFrame() {
 
 void textLoop() {
   while (!gStop && ErrType == 0) {
-    if (plainRun()) continue;
-    int c = Il5Get();
+    // Most bytes here start a run, or are a command's or a line's end: the byte
+    // decides, and is read as Il5Get would when it starts no run.
+    int c;
+    if (!Done && IRead >= 0 && IRead < ILimit) {
+      const uint8_t b = InBuf[IRead];
+      if (VdInRun<0x20, 0x7E, '<', '.'>(b) && plainRun()) continue;
+      ++IRead;
+      il5LastEnded = false;
+      c = il5LastChar = b;
+    } else {
+      c = Il5GetSlow();
+    }
     if (c < 0) break;
     if (Il5Is(InMasterTable | InMasterRow) && c != '<') {
       if (c == '\\') Il5Get();
@@ -448,25 +457,27 @@ void Iil5PutParaEnd() {
 
 int Iil5ReadHexNum() {
   int value = 0, digits = 0, want = 2;
+  Il5Cursor in;
   while (digits < want) {
-    int c = Il5Peek();
+    int c = in.peek();
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      Il5Get();
+      in.get();
       continue;
     }
     if (c == 0) {
-      Il5Get();
+      in.get();
       ++digits;
       continue;
     }
     // A hex digit's value without a call a byte.
     const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
     if (d < 0) break;
-    Il5Get();
+    in.get();
     if (digits == 0 && d == 0) want = 4;
     value = value * 16 + d;
     ++digits;
   }
+  in.put();
   return value;
 }
 
