@@ -587,55 +587,75 @@ void Iil5ProcessDeclaration() {
 void Iil5ProcessCommand() {
   bool marked = gSrPending;
   gSrPending = false;
-  int c = Il5Get();
-  if (c < 0) return;
-  bool skip = Il5Is(SkipContent);
-  if (c == '!') {
-    if (!skip) {
-      Iil5ProcessDeclaration();
+  // A named command, the most of them, is told from its first two bytes while
+  // they are in the buffer and read by name from its first: the input stands as
+  // reading the byte and stepping back would leave it.
+  int c;
+  bool named = false;
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit) {
+    c = InBuf[IRead];
+    const uint8_t next = InBuf[IRead + 1];
+    il5LastEnded = false;
+    named = c != '!' && c != '#' && c != '<' && !(c == '"' && next == '|') && !(c == 'F' && isdigit(next));
+    if (named) {
+      il5LastChar = -1;
     } else {
-      Iil5ClearCommand();
+      ++IRead;
+      il5LastChar = c;
     }
-    return;
+  } else {
+    c = Il5Get();
+    if (c < 0) return;
   }
-  if (c == '"' && Il5Peek() == '|') {
-    skipQuoted();
-    Iil5ClearCommand();
-    if (!skip && (!Il5Is(InDeclarations) || inHOF)) il5State |= InPrefixComp;
-    return;
-  }
-  if (c == '#') {
-    if (skip || inDeclarationsProper()) {
-      Iil5ClearCommand();
+  bool skip = Il5Is(SkipContent);
+  if (!named) {
+    if (c == '!') {
+      if (!skip) {
+        Iil5ProcessDeclaration();
+      } else {
+        Iil5ClearCommand();
+      }
       return;
     }
-    startPending();
-    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
-    Iil5ProcessSpecChar();
-    startingDoc = false;
-    return;
-  }
-  if (c == '<') {
-    if (skip || (!inHOF && (Il5Is(InDeclarations) || inTableOutsideCell()))) return;
-    startPending();
-    PutOut('<');
-    CharPos += EnSpaceSize;
-    return;
-  }
-  if (c == 'F' && isdigit(Il5Peek())) {
-    if (skip) {
+    if (c == '"' && Il5Peek() == '|') {
+      skipQuoted();
       Iil5ClearCommand();
+      if (!skip && (!Il5Is(InDeclarations) || inHOF)) il5State |= InPrefixComp;
       return;
     }
-    if (inDeclarationsProper()) {
-      Iil5ClearCommand();
+    if (c == '#') {
+      if (skip || inDeclarationsProper()) {
+        Iil5ClearCommand();
+        return;
+      }
+      startPending();
+      if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+      Iil5ProcessSpecChar();
+      startingDoc = false;
       return;
     }
-    startPending();
-    Iil5ProcessFont();
-    return;
+    if (c == '<') {
+      if (skip || (!inHOF && (Il5Is(InDeclarations) || inTableOutsideCell()))) return;
+      startPending();
+      PutOut('<');
+      CharPos += EnSpaceSize;
+      return;
+    }
+    if (c == 'F' && isdigit(Il5Peek())) {
+      if (skip) {
+        Iil5ClearCommand();
+        return;
+      }
+      if (inDeclarationsProper()) {
+        Iil5ClearCommand();
+        return;
+      }
+      startPending();
+      Iil5ProcessFont();
+      return;
+    }
+    Il5Unget();
   }
-  Il5Unget();
   bool quoted = c == '"';
   long commandAt = Il5Tell() - 1;  // its '<'
   if (quoted && captionPos && !inCaption && commandAt == captionPos && capEndPos > captionPos) {
