@@ -145,9 +145,16 @@ bool plainRun() {
     return false;
   if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
   startPending();
+  // The position and the column in locals: the output's bytes are stored through
+  // a byte pointer, which could be any of the globals to the compiler.
+  const uint8_t* const buf = InBuf;
+  const long limit = ILimit;
+  long at = IRead;
+  double column = CharPos;
+  const double en = EnSpaceSize;
   for (;;) {
-    const uint8_t* from = InBuf + IRead;
-    const size_t have = size_t(ILimit - IRead);
+    const uint8_t* from = buf + at;
+    const size_t have = size_t(limit - at);
     // The run goes to the output buffer as it is found, as far as the buffer has
     // room; what is left past that takes the way that flushes.
     const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
@@ -162,13 +169,15 @@ bool plainRun() {
       PutOutBytes(from + n, rest);
       n += rest;
     }
-    IRead += long(n);
-    CharPos += double(n) * EnSpaceSize;
+    at += long(n);
+    column += double(n) * en;
     // A single line end with text after it writes and counts nothing: the text
     // goes on.
-    if (IRead + 1 >= ILimit || InBuf[IRead] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead + 1])) break;
-    ++IRead;
+    if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
+    ++at;
   }
+  IRead = at;
+  CharPos = column;
   NLcount = 0;
   SkipNextTab = false;
   startingDoc = false;
