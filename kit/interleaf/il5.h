@@ -252,6 +252,68 @@ inline int Il5Peek() {
   }
   return Il5PeekSlow();
 }
+// Reads as Il5Get and Il5Peek do, from a position held in locals: a command
+// read byte by byte stores the position and the last byte once, at put(), in
+// place of at every byte. Nothing else may read the input between the cursor's
+// making and its put(); at the buffer's end it hands over to Il5Get and takes
+// the position up again.
+class Il5Cursor {
+ public:
+  Il5Cursor() { take(); }
+  int get() {
+    if (p_ < end_) {
+      touched_ = true;
+      return last_ = *p_++;
+    }
+    put();
+    const int c = Il5Get();
+    take();
+    return c;
+  }
+  int peek() {
+    if (p_ < end_) {
+      touched_ = true;
+      return *p_;
+    }
+    put();
+    const int c = Il5Peek();
+    take();
+    return c;
+  }
+  // As Il5SkipTo.
+  template <uint8_t... Stops>
+  void skipTo() {
+    if (p_ >= end_) return;
+    const size_t n = VdStopLength<Stops...>(p_, size_t(end_ - p_));
+    if (!n) return;
+    p_ += n;
+    touched_ = true;
+    last_ = p_[-1];
+  }
+  // Stores the position and the last byte back.
+  void put() const {
+    if (!touched_) return;
+    IRead = p_ - InBuf;
+    il5LastEnded = false;
+    il5LastChar = last_;
+  }
+
+ private:
+  void take() {
+    touched_ = false;
+    last_ = il5LastChar;
+    if (!Done && IRead >= 0 && IRead < ILimit) {
+      p_ = InBuf + IRead;
+      end_ = InBuf + ILimit;
+    } else {
+      p_ = end_ = nullptr;
+    }
+  }
+  const uint8_t* p_;
+  const uint8_t* end_;
+  int last_;
+  bool touched_;
+};
 // Steps over the bytes in the buffer up to the first of Stops, as reading them
 // one by one with Il5Get would.
 template <uint8_t... Stops>
@@ -289,15 +351,20 @@ template <uint8_t... Specials, class Step>
 inline int Il5TakeName(Step step) {
   if (Done || IRead < 0) return -1;
   int n = 0;
-  for (long i = IRead; i < ILimit; ++i) {
-    const uint8_t b = InBuf[i];
+  // In locals: the name's bytes are stored through a char pointer, which could
+  // be any of the input's globals to the compiler.
+  const uint8_t* const buf = InBuf;
+  const long limit = ILimit;
+  char* const name = NameBuf;
+  for (long i = IRead; i < limit; ++i) {
+    const uint8_t b = buf[i];
     if (!Il5ByteSet<'\r', '\n', Specials...>::kTable.in[b]) {
-      if (n < kIl5NameMax) NameBuf[n++] = char(b);
+      if (n < kIl5NameMax) name[n++] = char(b);
       continue;
     }
     switch (step(b)) {
       case Il5NameByte::kKeep:
-        if (n < kIl5NameMax) NameBuf[n++] = b == '\r' || b == '\n' ? ' ' : char(b);
+        if (n < kIl5NameMax) name[n++] = b == '\r' || b == '\n' ? ' ' : char(b);
         break;
       case Il5NameByte::kDrop:
         break;

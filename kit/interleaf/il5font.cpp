@@ -206,12 +206,13 @@ namespace {
   fntColor = rgbBlackIndex;
   il5Attrs = {};
   bool negate = false;
-  while (Il5Peek() == '@') {
-    Il5Get();
-    int c = Il5Get();
+  Il5Cursor in;
+  while (in.peek() == '@') {
+    in.get();
+    int c = in.get();
     if (c == '~') {
       negate = true;
-      c = Il5Get();
+      c = in.get();
     }
     if (c < 0) break;
     uint8_t on = negate ? 0 : 1;
@@ -220,9 +221,9 @@ namespace {
       case 'B': Script = negate ? 0 : 3; break;
       case 'C': AllCaps = on; break;
       case 'D': Uline = negate ? 0 : 2; break;
-      case 'F': case 'H': while (isdigit(Il5Peek())) Il5Get(); break;
-      case 'K': Il5Get(); break;
-      case 'L': Il5Get(), Il5Get(); break;
+      case 'F': case 'H': while (isdigit(in.peek())) in.get(); break;
+      case 'K': in.get(); break;
+      case 'L': in.get(), in.get(); break;
       case 'O': Uline = negate ? 0 : 4; break;
       case 'R': Rbars = on; break;
       case 'S': Sthru = on; break;
@@ -230,20 +231,21 @@ namespace {
       case 'U': Uline = negate ? 0 : 1; break;
       case 'Z': {
         int32_t v = 0;
-        while (isdigit(Il5Peek())) v = v * 10 + (Il5Get() - '0');
+        while (isdigit(in.peek())) v = v * 10 + (in.get() - '0');
         fntColor = v;
         break;
       }
       case 'i':
-        if (Il5Peek() == '*') {
-          Il5Get();
+        if (in.peek() == '*') {
+          in.get();
         } else {
-          for (int d; (d = Il5Peek()) >= 0 && d != '@' && d != ',' && d != '>';) Il5Get();
+          for (int d; (d = in.peek()) >= 0 && d != '@' && d != ',' && d != '>';) in.get();
         }
         break;
       default: break;
     }
   }
+  in.put();
 }
 }  // namespace
 

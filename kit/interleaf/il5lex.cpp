@@ -299,14 +299,15 @@ int Iil5ClearFrameCont() {
   // bracket, so quotes count only inside an object.
   int level = 0, parens = 0;
   bool quoted = false;
+  Il5Cursor in;
   for (int c; ErrType == 0;) {
     // The bytes that change nothing in the state the scan is in are passed at once.
-    if (quoted) Il5SkipTo<'\\', '"'>();
-    else if (parens > 0) Il5SkipTo<'\\', '"', '(', ')'>();
-    else Il5SkipTo<'\\', '(', ')', '<', '>'>();
-    if ((c = Il5Get()) < 0) break;
+    if (quoted) in.skipTo<'\\', '"'>();
+    else if (parens > 0) in.skipTo<'\\', '"', '(', ')'>();
+    else in.skipTo<'\\', '(', ')', '<', '>'>();
+    if ((c = in.get()) < 0) break;
     if (c == '\\') {
-      Il5Get();
+      in.get();
     } else if (parens > 0 && c == '"') {
       quoted = !quoted;
     } else if (quoted) {
@@ -318,8 +319,8 @@ int Iil5ClearFrameCont() {
     } else if (parens > 0) {
       continue;
     } else if (c == '<') {
-      if (Il5Peek() == '<') {
-        Il5Get();
+      if (in.peek() == '<') {
+        in.get();
       } else {
         ++level;
       }
@@ -328,6 +329,7 @@ int Iil5ClearFrameCont() {
       --level;
     }
   }
+  in.put();
   return 1;
 }
 

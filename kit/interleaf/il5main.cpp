@@ -138,17 +138,23 @@ void skipQuoted() {
 }
 
 // Most of a document is runs of plain characters: they go to the output whole.
+// The byte at the position, in the buffer, is the run's first.
 bool plainRun() {
-  // Most calls come at a command or a line's end: the byte there decides first.
-  if (Done || IRead < 0 || IRead >= ILimit || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead])) return false;
   if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
       CurrCompProp.smallCaps || AllCaps || smallCaps)
     return false;
   if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
   startPending();
+  // The position and the column in locals: the output's bytes are stored through
+  // a byte pointer, which could be any of the globals to the compiler.
+  const uint8_t* const buf = InBuf;
+  const long limit = ILimit;
+  long at = IRead;
+  double column = CharPos;
+  const double en = EnSpaceSize;
   for (;;) {
-    const uint8_t* from = InBuf + IRead;
-    const size_t have = size_t(ILimit - IRead);
+    const uint8_t* from = buf + at;
+    const size_t have = size_t(limit - at);
     // The run goes to the output buffer as it is found, as far as the buffer has
     // room; what is left past that takes the way that flushes.
     const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
@@ -163,13 +169,15 @@ bool plainRun() {
       PutOutBytes(from + n, rest);
       n += rest;
     }
-    IRead += long(n);
-    CharPos += double(n) * EnSpaceSize;
+    at += long(n);
+    column += double(n) * en;
     // A single line end with text after it writes and counts nothing: the text
     // goes on.
-    if (IRead + 1 >= ILimit || InBuf[IRead] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead + 1])) break;
-    ++IRead;
+    if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
+    ++at;
   }
+  IRead = at;
+  CharPos = column;
   NLcount = 0;
   SkipNextTab = false;
   startingDoc = false;
@@ -237,8 +245,18 @@ void doFrame() {
 
 void textLoop() {
   while (!gStop && ErrType == 0) {
-    if (plainRun()) continue;
-    int c = Il5Get();
+    // Most bytes here start a run, or are a command's or a line's end: the byte
+    // decides, and is read as Il5Get would when it starts no run.
+    int c;
+    if (!Done && IRead >= 0 && IRead < ILimit) {
+      const uint8_t b = InBuf[IRead];
+      if (VdInRun<0x20, 0x7E, '<', '.'>(b) && plainRun()) continue;
+      ++IRead;
+      il5LastEnded = false;
+      c = il5LastChar = b;
+    } else {
+      c = Il5GetSlow();
+    }
     if (c < 0) break;
     if (Il5Is(InMasterTable | InMasterRow) && c != '<') {
       if (c == '\\') Il5Get();
@@ -448,25 +466,27 @@ void Iil5PutParaEnd() {
 
 int Iil5ReadHexNum() {
   int value = 0, digits = 0, want = 2;
+  Il5Cursor in;
   while (digits < want) {
-    int c = Il5Peek();
+    int c = in.peek();
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      Il5Get();
+      in.get();
       continue;
     }
     if (c == 0) {
-      Il5Get();
+      in.get();
       ++digits;
       continue;
     }
     // A hex digit's value without a call a byte.
     const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
     if (d < 0) break;
-    Il5Get();
+    in.get();
     if (digits == 0 && d == 0) want = 4;
     value = value * 16 + d;
     ++digits;
   }
+  in.put();
   return value;
 }
 
@@ -576,55 +596,75 @@ void Iil5ProcessDeclaration() {
 void Iil5ProcessCommand() {
   bool marked = gSrPending;
   gSrPending = false;
-  int c = Il5Get();
-  if (c < 0) return;
-  bool skip = Il5Is(SkipContent);
-  if (c == '!') {
-    if (!skip) {
-      Iil5ProcessDeclaration();
+  // A named command, the most of them, is told from its first two bytes while
+  // they are in the buffer and read by name from its first: the input stands as
+  // reading the byte and stepping back would leave it.
+  int c;
+  bool named = false;
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit) {
+    c = InBuf[IRead];
+    const uint8_t next = InBuf[IRead + 1];
+    il5LastEnded = false;
+    named = c != '!' && c != '#' && c != '<' && !(c == '"' && next == '|') && !(c == 'F' && isdigit(next));
+    if (named) {
+      il5LastChar = -1;
     } else {
-      Iil5ClearCommand();
+      ++IRead;
+      il5LastChar = c;
     }
-    return;
+  } else {
+    c = Il5Get();
+    if (c < 0) return;
   }
-  if (c == '"' && Il5Peek() == '|') {
-    skipQuoted();
-    Iil5ClearCommand();
-    if (!skip && (!Il5Is(InDeclarations) || inHOF)) il5State |= InPrefixComp;
-    return;
-  }
-  if (c == '#') {
-    if (skip || inDeclarationsProper()) {
-      Iil5ClearCommand();
+  bool skip = Il5Is(SkipContent);
+  if (!named) {
+    if (c == '!') {
+      if (!skip) {
+        Iil5ProcessDeclaration();
+      } else {
+        Iil5ClearCommand();
+      }
       return;
     }
-    startPending();
-    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
-    Iil5ProcessSpecChar();
-    startingDoc = false;
-    return;
-  }
-  if (c == '<') {
-    if (skip || (!inHOF && (Il5Is(InDeclarations) || inTableOutsideCell()))) return;
-    startPending();
-    PutOut('<');
-    CharPos += EnSpaceSize;
-    return;
-  }
-  if (c == 'F' && isdigit(Il5Peek())) {
-    if (skip) {
+    if (c == '"' && Il5Peek() == '|') {
+      skipQuoted();
       Iil5ClearCommand();
+      if (!skip && (!Il5Is(InDeclarations) || inHOF)) il5State |= InPrefixComp;
       return;
     }
-    if (inDeclarationsProper()) {
-      Iil5ClearCommand();
+    if (c == '#') {
+      if (skip || inDeclarationsProper()) {
+        Iil5ClearCommand();
+        return;
+      }
+      startPending();
+      if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+      Iil5ProcessSpecChar();
+      startingDoc = false;
       return;
     }
-    startPending();
-    Iil5ProcessFont();
-    return;
+    if (c == '<') {
+      if (skip || (!inHOF && (Il5Is(InDeclarations) || inTableOutsideCell()))) return;
+      startPending();
+      PutOut('<');
+      CharPos += EnSpaceSize;
+      return;
+    }
+    if (c == 'F' && isdigit(Il5Peek())) {
+      if (skip) {
+        Iil5ClearCommand();
+        return;
+      }
+      if (inDeclarationsProper()) {
+        Iil5ClearCommand();
+        return;
+      }
+      startPending();
+      Iil5ProcessFont();
+      return;
+    }
+    Il5Unget();
   }
-  Il5Unget();
   bool quoted = c == '"';
   long commandAt = Il5Tell() - 1;  // its '<'
   if (quoted && captionPos && !inCaption && commandAt == captionPos && capEndPos > captionPos) {
