@@ -395,19 +395,6 @@ void PutOutAlign(int type) {
   PutStreamString("li");
 }
 
-void PutOutSize(long v) {
-  long pts;
-  if (S.FontUnits == 4) pts = v / 100;
-  else if (S.FontUnits == 6) pts = v ? 1200 / v : 0;
-  else return;
-  if (pts <= 3) pts = 4;
-  if (pts > 72) pts = 72;
-  S.TypeResPend.size = int32_t(pts);
-  NoteSizeOrAttr();
-}
-
-void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteSizeOrAttr(); }
-
 void PutOutFace(const char* name) {
   struct FaceLit {
     const char* name;
@@ -569,11 +556,7 @@ void PutRulerCode() {
   SetCurrentTabs();
 }
 
-void StartText() {
-  S.FormatCalled = 0;
-  S.StartingPara = 0;
-  S.TextStarted = 1;
-  if (!S.TypeMayDiffer) return;
+void PutTypeChange() {
   const bool face = S.FaceMayDiffer, sizeOrAttrOnly = S.SizeOrAttrOnly;
   S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
   TypeRes& p = S.TypeResPend;
