@@ -301,22 +301,28 @@ void PlaceSideFile(const char* path) {
   }
 }
 
+// Sets the pending type from the size or attribute record whose code is at
+// rec: the first argument byte, and the first two low byte first, as
+// GetControl gives them.
+[[gnu::always_inline]] inline void takeType(const uint8_t* rec) {
+  const int m = rec[1];
+  if (rec[0] == FONTATTR) PutOutAttr(m >= 1 ? rec[2] : 0);
+  else PutOutSize(int16_t(m == 0 ? 0 : m == 1 ? rec[2] : rec[2] | rec[3] << 8));
+}
+
 // The records that set the type, the most frequent of all, and a paragraph's
 // start, whose case reads nothing of its record, are taken straight from the
 // buffer when they lie whole in it. Every case reads what GetControl leaves of
 // a record right after its own read, so none needs it of these.
-[[gnu::always_inline]] inline bool takeTypeOrPara(bool para = true) {
+[[gnu::always_inline]] inline bool takeTypeOrPara() {
   if (!VifRecordHeld()) return false;
   const uint8_t* rec = InBuf + IRead;
-  const int code = rec[0], m = rec[1];
-  if (code != FONTATTR && code != FONTSIZE && (!para || code != PARSTART)) return false;
-  IRead += 2 + m;
+  const int code = rec[0];
+  if (code != FONTATTR && code != FONTSIZE && code != PARSTART) return false;
+  IRead += 2 + rec[1];
   if (Display >= 2) printf("Control %.2x.\n", code);
-  // The first argument byte, and the first two low byte first, as GetControl
-  // gives them.
-  if (code == FONTATTR) PutOutAttr(m >= 1 ? rec[2] : 0);
-  else if (code == FONTSIZE) PutOutSize(int16_t(m == 0 ? 0 : m == 1 ? rec[2] : rec[2] | rec[3] << 8));
-  else StartPara();
+  if (code == PARSTART) StartPara();
+  else takeType(rec);
   return true;
 }
 
@@ -403,17 +409,23 @@ void ProcessText() {
         // change between two words is taken here, and the run goes on behind it
         // as the conversion's loop would go on.
         if (stopped && in[at] == 0) {
-          if (at + 1 >= limit || (in[at + 1] != FONTATTR && in[at + 1] != FONTSIZE)) return;
-          IRead = at + 1;
-          if (!takeTypeOrPara(false)) {
-            IRead = at;
+          // Nothing in the run reads the source, so it is not done; of the
+          // record, only whether it lies whole in the buffer is still open.
+          const long code = at + 1;
+          if (code >= limit || (in[code] != FONTATTR && in[code] != FONTSIZE) ||
+              !VifRecordHeldIn(in, code, ILimit, IDone ? ILast : ILast + 1))
             return;
-          }
-          if (ErrType || Done || IRead >= ILimit || InBuf[IRead] == 0 || InBuf[IRead] == 13) return;
+          const long next = code + 2 + in[code + 1];
+          IRead = next;
+          if (Display >= 2) printf("Control %.2x.\n", in[code]);
+          takeType(in + code);
+          if (ErrType || next >= ILimit) return;
+          const uint8_t b = in[next];
+          if (b == 0 || b == 13) return;
           StartText();
-          // Done, the position and the limit are as checked above: the next
-          // segment starts here when its first byte is text for the body.
-          if (S.toBody && (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) continue;
+          // The next segment starts here when its first byte is text for the
+          // body: the type's commands change no more than the body.
+          if (S.toBody && (plainText(b) || b == ' ')) continue;
           break;
         }
         if (stopped && in[at] == 13) return;
