@@ -422,7 +422,10 @@ void ProcessText() {
           if (ErrType || next >= ILimit) return;
           const uint8_t b = in[next];
           if (b == 0 || b == 13) return;
-          StartText();
+          // The text's start at this call's top set what StartText sets but
+          // the type, and only records of a paragraph or a format, which end
+          // the run, change that again: the type is all that is left of it.
+          if (S.TypeMayDiffer) PutTypeChange();
           // The next segment starts here when its first byte is text for the
           // body: the type's commands change no more than the body.
           if (S.toBody && (plainText(b) || b == ' ')) continue;
