@@ -326,16 +326,21 @@ void PlaceSideFile(const char* path) {
   return true;
 }
 
-// Whether a text byte is written as it stands and needs nothing else.
-constexpr bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
+// Whether a byte starts a run of text: a blank, or a byte written as it
+// stands and needing nothing else. Asked at every segment's start, so kept as
+// a table.
+constexpr std::array<bool, 256> kRunStart = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[size_t(c)] = c != '<' && c != '>' && c != '.';
+  return t;
+}();
 
 void ProcessText() {
   StartText();
   for (;;) {
     // A run of plain characters and blanks goes straight into the body, the
     // line broken after a blank at column 66 as PutSpace breaks it.
-    if (!Done && S.toBody && IRead >= 0 && IRead < ILimit &&
-        (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
+    if (!Done && S.toBody && IRead >= 0 && IRead < ILimit && kRunStart[InBuf[IRead]]) {
       // Each pass is one segment of the run: a type change between two words
       // ends one and, when text follows it, starts the next one here.
       for (;;) {
@@ -428,7 +433,7 @@ void ProcessText() {
           if (S.TypeMayDiffer) PutTypeChange();
           // The next segment starts here when its first byte is text for the
           // body: the type's commands change no more than the body.
-          if (S.toBody && (plainText(b) || b == ' ')) continue;
+          if (S.toBody && kRunStart[b]) continue;
           break;
         }
         if (stopped && in[at] == 13) return;
