@@ -410,8 +410,19 @@ void PutOutSpacing(int32_t twips);
 void PutOutBegSpacing(int32_t twips);
 void PutOutEndSpacing(int32_t twips);
 void PutOutAlign(int type);
-void PutOutSize(long v);
-void PutOutAttr(int v);
+// The size and the attributes are set at nearly every type change inside a
+// run of text, so their setters are inline.
+inline void PutOutSize(long v) {
+  long pts;
+  if (S.FontUnits == 4) pts = v / 100;
+  else if (S.FontUnits == 6) pts = v ? 1200 / v : 0;
+  else return;
+  if (pts <= 3) pts = 4;
+  if (pts > 72) pts = 72;
+  S.TypeResPend.size = int32_t(pts);
+  NoteSizeOrAttr();
+}
+inline void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteSizeOrAttr(); }
 void PutOutFace(const char* name);
 void PutOutScript(int v);
 void PutUnderscore(int v);
@@ -424,7 +435,16 @@ void PutTabStream(int32_t twips);
 void EndPendingTab();
 void StartPara();
 void EndPara();
-void StartText();
+// Writes the commands that make the type in effect the pending one.
+void PutTypeChange();
+// Text starts: the type is written first when it may differ from the one in
+// effect. Most text starts find it unchanged, so that is decided inline.
+inline void StartText() {
+  S.FormatCalled = 0;
+  S.StartingPara = 0;
+  S.TextStarted = 1;
+  if (S.TypeMayDiffer) PutTypeChange();
+}
 void PutRulerCode();
 void PutSpacingCode(int32_t v);
 void PutBegSpacingCode(int32_t v);

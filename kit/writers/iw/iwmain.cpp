@@ -301,115 +301,144 @@ void PlaceSideFile(const char* path) {
   }
 }
 
+// Sets the pending type from the size or attribute record whose code is at
+// rec: the first argument byte, and the first two low byte first, as
+// GetControl gives them.
+[[gnu::always_inline]] inline void takeType(const uint8_t* rec) {
+  const int m = rec[1];
+  if (rec[0] == FONTATTR) PutOutAttr(m >= 1 ? rec[2] : 0);
+  else PutOutSize(int16_t(m == 0 ? 0 : m == 1 ? rec[2] : rec[2] | rec[3] << 8));
+}
+
 // The records that set the type, the most frequent of all, and a paragraph's
 // start, whose case reads nothing of its record, are taken straight from the
 // buffer when they lie whole in it. Every case reads what GetControl leaves of
 // a record right after its own read, so none needs it of these.
-[[gnu::always_inline]] inline bool takeTypeOrPara(bool para = true) {
+[[gnu::always_inline]] inline bool takeTypeOrPara() {
   if (!VifRecordHeld()) return false;
   const uint8_t* rec = InBuf + IRead;
-  const int code = rec[0], m = rec[1];
-  if (code != FONTATTR && code != FONTSIZE && (!para || code != PARSTART)) return false;
-  IRead += 2 + m;
+  const int code = rec[0];
+  if (code != FONTATTR && code != FONTSIZE && code != PARSTART) return false;
+  IRead += 2 + rec[1];
   if (Display >= 2) printf("Control %.2x.\n", code);
-  // The first argument byte, and the first two low byte first, as GetControl
-  // gives them.
-  if (code == FONTATTR) PutOutAttr(m >= 1 ? rec[2] : 0);
-  else if (code == FONTSIZE) PutOutSize(int16_t(m == 0 ? 0 : m == 1 ? rec[2] : rec[2] | rec[3] << 8));
-  else StartPara();
+  if (code == PARSTART) StartPara();
+  else takeType(rec);
   return true;
 }
 
-// Whether a text byte is written as it stands and needs nothing else.
-constexpr bool plainText(int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '.'; }
+// Whether a byte starts a run of text: a blank, or a byte written as it
+// stands and needing nothing else. Asked at every segment's start, so kept as
+// a table.
+constexpr std::array<bool, 256> kRunStart = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[size_t(c)] = c != '<' && c != '>' && c != '.';
+  return t;
+}();
 
 void ProcessText() {
   StartText();
   for (;;) {
     // A run of plain characters and blanks goes straight into the body, the
     // line broken after a blank at column 66 as PutSpace breaks it.
-    if (!Done && S.toBody && IRead >= 0 && IRead < ILimit &&
-        (plainText(InBuf[IRead]) || InBuf[IRead] == ' ')) {
-      // At most a block's worth at a time: a mapped source is one block as long
-      // as the file.
-      long from = IRead, at = IRead, limit = std::min(ILimit, IRead + kVdBufSize);
-      const uint8_t* in = InBuf;
-      int col = S.Column;
-      // The run of plain characters and blanks is copied into the body sixteen
-      // bytes at a time as it is scanned (the bytes past its end land in the
-      // body's free part, which later bytes overwrite), and the line breaks
-      // after its first blank that reaches column 66; the last bytes, fewer
-      // than sixteen, go over up to each line break in one piece. The piece is
-      // at most a block, so the body's slack holds it with its line ends.
-      static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
-      char* out = S.bodyBuf + S.bodyLen;
-      bool stopped = false;  // at a stop byte: the run ends there
+    if (!Done && S.toBody && IRead >= 0 && IRead < ILimit && kRunStart[InBuf[IRead]]) {
+      // Each pass is one segment of the run: a type change between two words
+      // ends one and, when text follows it, starts the next one here.
+      for (;;) {
+        // At most a block's worth at a time: a mapped source is one block as long
+        // as the file.
+        long from = IRead, at = IRead, limit = std::min(ILimit, IRead + kVdBufSize);
+        const uint8_t* in = InBuf;
+        int col = S.Column;
+        // The run of plain characters and blanks is copied into the body sixteen
+        // bytes at a time as it is scanned (the bytes past its end land in the
+        // body's free part, which later bytes overwrite), and the line breaks
+        // after its first blank that reaches column 66; the last bytes, fewer
+        // than sixteen, go over up to each line break in one piece. The piece is
+        // at most a block, so the body's slack holds it with its line ends.
+        static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
+        char* out = S.bodyBuf + S.bodyLen;
+        bool stopped = false;  // at a stop byte: the run ends there
 #ifdef __SSE2__
-      const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20), past = _mm_set1_epi8(0x21),
-                    angle = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
-      while (limit - at >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-        // Below a blank, DEL and the 8-bit bytes end the run: one more than
-        // each of them is below 0x21 as a signed byte (DEL's wraps round to
-        // -128), a blank's is not. So do '<' and '>' (one compare: they differ
-        // in bit 1 alone) and '.'.
-        const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(v, one), past),
-                                          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), angle),
-                                                       _mm_cmpeq_epi8(v, dot)));
-        const unsigned stops = unsigned(_mm_movemask_epi8(stop));
-        // The first lane whose blank ends the line (at column 65 or later): a
-        // block that ends before it stops at its stop lanes alone.
-        const int late = 65 - col;
-        const unsigned ends =
-            late >= 16 ? stops
-                       : stops | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & (0xFFFFu << std::max(0, late)));
-        if (!ends) {
-          at += 16, out += 16, col += 16;
-          continue;
+        const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20), past = _mm_set1_epi8(0x21),
+                      angle = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
+        while (limit - at >= 16) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+          // Below a blank, DEL and the 8-bit bytes end the run: one more than
+          // each of them is below 0x21 as a signed byte (DEL's wraps round to
+          // -128), a blank's is not. So do '<' and '>' (one compare: they differ
+          // in bit 1 alone) and '.'.
+          const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(v, one), past),
+                                            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), angle),
+                                                         _mm_cmpeq_epi8(v, dot)));
+          const unsigned stops = unsigned(_mm_movemask_epi8(stop));
+          // The first lane whose blank ends the line (at column 65 or later): a
+          // block that ends before it stops at its stop lanes alone.
+          const int late = 65 - col;
+          const unsigned ends =
+              late >= 16 ? stops
+                         : stops | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) &
+                                    (0xFFFFu << std::max(0, late)));
+          if (!ends) {
+            at += 16, out += 16, col += 16;
+            continue;
+          }
+          const int k = std::countr_zero(ends);
+          if (stops >> k & 1) {
+            at += k, out += k, col += k;
+            stopped = true;
+            break;
+          }
+          at += k + 1, out += k + 1;
+          *out++ = '\n', col = 0;
         }
-        const int k = std::countr_zero(ends);
-        if (stops >> k & 1) {
-          at += k, out += k, col += k;
-          stopped = true;
+#endif
+        const long run = stopped ? at : at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+        while (at < run) {
+          const long first = at + std::max(0L, 65L - col);
+          const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;
+          const long end = blank ? long(static_cast<const uint8_t*>(blank) - in) + 1 : run;
+          memcpy(out, in + at, size_t(end - at));
+          out += end - at;
+          col += int(end - at);
+          at = end;
+          if (blank) *out++ = '\n', col = 0;
+        }
+        S.bodyLen = size_t(out - S.bodyBuf);
+        IRead = at;
+        S.Column = col;
+        S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
+        S.misc.lineHasText = 1;
+        if (S.bodyLen >= S.bodyAt) FlushBody();
+        // Most runs end at the start of a record or of a paragraph. A type
+        // change between two words is taken here, and the run goes on behind it
+        // as the conversion's loop would go on.
+        if (stopped && in[at] == 0) {
+          // Nothing in the run reads the source, so it is not done; of the
+          // record, only whether it lies whole in the buffer is still open.
+          const long code = at + 1;
+          if (code >= limit || (in[code] != FONTATTR && in[code] != FONTSIZE) ||
+              !VifRecordHeldIn(in, code, ILimit, IDone ? ILast : ILast + 1))
+            return;
+          const long next = code + 2 + in[code + 1];
+          IRead = next;
+          if (Display >= 2) printf("Control %.2x.\n", in[code]);
+          takeType(in + code);
+          if (ErrType || next >= ILimit) return;
+          const uint8_t b = in[next];
+          if (b == 0 || b == 13) return;
+          // The text's start at this call's top set what StartText sets but
+          // the type, and only records of a paragraph or a format, which end
+          // the run, change that again: the type is all that is left of it.
+          if (S.TypeMayDiffer) PutTypeChange();
+          // The next segment starts here when its first byte is text for the
+          // body: the type's commands change no more than the body.
+          if (S.toBody && kRunStart[b]) continue;
           break;
         }
-        at += k + 1, out += k + 1;
-        *out++ = '\n', col = 0;
+        if (stopped && in[at] == 13) return;
+        break;
       }
-#endif
-      const long run = stopped ? at : at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
-      while (at < run) {
-        const long first = at + std::max(0L, 65L - col);
-        const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;
-        const long end = blank ? long(static_cast<const uint8_t*>(blank) - in) + 1 : run;
-        memcpy(out, in + at, size_t(end - at));
-        out += end - at;
-        col += int(end - at);
-        at = end;
-        if (blank) *out++ = '\n', col = 0;
-      }
-      S.bodyLen = size_t(out - S.bodyBuf);
-      IRead = at;
-      S.Column = col;
-      S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
-      S.misc.lineHasText = 1;
-      if (S.bodyLen >= S.bodyAt) FlushBody();
-      // Most runs end at the start of a record or of a paragraph. A type
-      // change between two words is taken here, and the run goes on behind it
-      // as the conversion's loop would go on.
-      if (stopped && in[at] == 0) {
-        if (at + 1 >= limit || (in[at + 1] != FONTATTR && in[at + 1] != FONTSIZE)) return;
-        IRead = at + 1;
-        if (!takeTypeOrPara(false)) {
-          IRead = at;
-          return;
-        }
-        if (ErrType || Done || IRead >= ILimit || InBuf[IRead] == 0 || InBuf[IRead] == 13) return;
-        StartText();
-        continue;
-      }
-      if (stopped && in[at] == 13) return;
       continue;
     }
     int c = GetIn();

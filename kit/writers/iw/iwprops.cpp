@@ -395,19 +395,6 @@ void PutOutAlign(int type) {
   PutStreamString("li");
 }
 
-void PutOutSize(long v) {
-  long pts;
-  if (S.FontUnits == 4) pts = v / 100;
-  else if (S.FontUnits == 6) pts = v ? 1200 / v : 0;
-  else return;
-  if (pts <= 3) pts = 4;
-  if (pts > 72) pts = 72;
-  S.TypeResPend.size = int32_t(pts);
-  NoteSizeOrAttr();
-}
-
-void PutOutAttr(int v) { S.TypeResPend.attr = v > 3 ? 0 : v, NoteSizeOrAttr(); }
-
 void PutOutFace(const char* name) {
   struct FaceLit {
     const char* name;
@@ -569,19 +556,13 @@ void PutRulerCode() {
   SetCurrentTabs();
 }
 
-void StartText() {
-  S.FormatCalled = 0;
-  S.StartingPara = 0;
-  S.TextStarted = 1;
-  if (!S.TypeMayDiffer) return;
-  const bool face = S.FaceMayDiffer, sizeOrAttrOnly = S.SizeOrAttrOnly;
-  S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
+namespace {
+
+// The commands for a pending type that differs from the one in effect in more
+// than its attributes, or whose spacing is to be written with it.
+[[gnu::noinline]] void putTypeDiff(bool face, bool sizeOrAttrOnly) {
   TypeRes& p = S.TypeResPend;
   TypeRes& c = curT();
-  // The size and the attributes are what changes most often: a change in
-  // them answers without comparing all the bytes, and when nothing else was
-  // set, the commands for them make the two equal.
-  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || sameBytes(p, c))) return;
   if (p.size != c.size) putSizeCode(p.size);
   if (S.ParaResPend.lead != cur().lead || S.ParaResPend.leadMode != cur().leadMode)
     PutSpacingCode(S.ParaResPend.lead);
@@ -596,6 +577,24 @@ void StartText() {
   if ((p.under != c.under || p.dunder != c.dunder) && underOf(p) != underOf(c)) putUSCode(underOf(p));
   if (p.strike != c.strike) putSOCode(p.strike);
   p = c;
+}
+
+}  // namespace
+
+void PutTypeChange() {
+  const bool face = S.FaceMayDiffer, sizeOrAttrOnly = S.SizeOrAttrOnly;
+  S.TypeMayDiffer = S.FaceMayDiffer = false;  // equal on the way out
+  const TypeRes& p = S.TypeResPend;
+  const TypeRes& c = curT();
+  // The size and the attributes are what changes most often: a change in
+  // them answers without comparing all the bytes, and when nothing else was
+  // set, the commands for them make the two equal. The attributes alone,
+  // the most frequent change of all, are written here, the rest apart.
+  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || sameBytes(p, c))) return;
+  if (sizeOrAttrOnly && p.size == c.size && S.ParaResPend.lead == cur().lead &&
+      S.ParaResPend.leadMode == cur().leadMode)
+    return putAttrCode(p.attr);
+  putTypeDiff(face, sizeOrAttrOnly);
 }
 
 void StartPara() {

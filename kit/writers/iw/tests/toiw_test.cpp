@@ -114,6 +114,17 @@ TEST(Toiw, TextRunsWriteEveryTypeChange) {
       // Between words of a longer run, as most type changes come.
       {"some words " + vifByte(0x10, 2) + "bold" + vifByte(0x10, 0) + " and more words",
        "some words <bold cfa>bold<FAMATTR type_rev> and \nmore words"},
+      // Behind the change, what ends a run: a character written as a name, a
+      // stop written as itself, a character of its own, another record, the
+      // paragraph's end.
+      {"one " + vifByte(0x10, 2) + "<two>" + vifByte(0x10, 0) + ". three",
+       "one <bold cfa><la>two<ra><FAMATTR type_rev>. three"},
+      {"one " + vifByte(0x10, 2) + ".two" + vifByte(0x10, 0) + " three", "one <bold cfa>.two<FAMATTR type_rev> three"},
+      {"one " + vifByte(0x10, 2) + "\x0Btwo" + vifByte(0x10, 0) + " three",
+       "one <bold cfa><endash>two<FAMATTR type_rev> three"},
+      {"one " + vifByte(0x10, 2) + rec16(0x12, 1400) + "two" + vifByte(0x10, 0) + " three",
+       "one <14 cs><bold cfa>two<FAMATTR type_rev> three"},
+      {"one two " + vifByte(0x10, 2), "one two <bold cfa>\n"},
       {rec16(0x12, 1400) + "a" + vifByte(0x50, 1) + rec16(0x12, 1800) + "b" + vifByte(0x50, 0) + "c",
        "<14 cs>a<18 cs>b<14 cs>c"},
       {vifString(0x11, "Symbol") + "a" + vifByte(0x50, 1) + vifString(0x11, "Courier") + "b" + vifByte(0x10, 2) +
