@@ -3736,6 +3736,9 @@ int GraphAddTextFlow(long position) {
 
 int ReadInput(int generation) {
   Earlier = generation == kEarlierGeneration;
+  // The body is read through in one run with the look-ahead close behind: large
+  // blocks take it in fewer reads. The far seeks read only what they need.
+  VdSetInBlock(kVdInBlockMost);
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
@@ -3748,6 +3751,7 @@ int ReadInput(int generation) {
   Done = 0;
   if (ErrType == 0) EndFrame();
   VdReadInStraight(false);
+  VdSetInBlock(kVdBufSize);
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
