@@ -1601,6 +1601,12 @@ constexpr std::array<bool, 256> kLookAheadCodes = [] {
   for (int c = TABLEFT; c <= TABSPECL; c++) t[size_t(c)] = true;
   return t;
 }();
+// Where the pass over the text stops: those records and the extended ones.
+constexpr std::array<bool, 256> kLookAheadStops = [] {
+  std::array<bool, 256> t = kLookAheadCodes;
+  t[VIF_EXTENDED] = true;
+  return t;
+}();
 
 void LookAheadParagraph() {
   pgfHasPgRef = LeaderPos = 0;
@@ -1619,19 +1625,10 @@ void LookAheadParagraph() {
     // Text bytes other than the paragraph's end are passed over in runs, and
     // the records it does not act on that lie whole in the buffer with them,
     // by their length: what the loop below does with them, without its checks.
-    if (!Done && IRead >= 0) {
-      const uint8_t* buf = InBuf;
-      const long limit = ILimit, held = IDone ? ILast : ILast + 1;
-      long at = IRead;
-      while (at < limit) {
-        at += long(ParaTextLength(buf + at, size_t(limit - at)));
-        const long code = at + 1;
-        if (at >= limit || buf[at] != 0 || code + 2 > limit || buf[code] == VIF_EXTENDED ||
-            code + 2 + buf[code + 1] > held || kLookAheadCodes[buf[code]])
-          break;
-        at = code + 2 + buf[code + 1];
-      }
-      IRead = at;
+    if (!Done && IRead >= 0 && IRead < ILimit) {
+      const long held = IDone ? ILast : ILast + 1;
+      IRead += long(
+          ParaLookAheadSpan(InBuf + IRead, size_t(ILimit - IRead), size_t(held - IRead), kLookAheadStops.data()));
     }
     const int c = GetIn();
     if (Done || c == 13) break;
