@@ -23,6 +23,11 @@ namespace {
 // VdKeepInBlocks.
 constexpr int kInBlocks = 8;
 uint8_t gInBlocks[kInBlocks][kVdBufSize];
+// VdSetInBlock's larger block, in the place of the first of them: its pages are
+// taken only by a program that reads blocks of that size.
+alignas(4096) uint8_t gLargeBlock[kVdInBlockMost];
+long gInBlockAsked = kVdBufSize;  // VdSetInBlock's size, taken at InitInBuf
+long gInBlock = kVdBufSize;       // the first block's size in this run
 }  // namespace
 uint8_t* InBuf = gInBlocks[0];
 long InBufLen = kVdBufSize;
@@ -152,6 +157,12 @@ struct KeptBlock {
 KeptBlock gKept[kInBlocks];
 int gCurBlock = 0;
 bool gKeepBlocks = false;
+
+// Block b's memory; its size goes to InBufLen.
+uint8_t* setBlock(int b) {
+  InBufLen = b == 0 ? gInBlock : kVdBufSize;
+  return InBuf = b == 0 && gInBlock > kVdBufSize ? gLargeBlock : gInBlocks[b];
+}
 FILE* gKeptOf = nullptr;  // the source the kept buffers were read from
 unsigned long gBlockClock = 0;
 // The file is not yet placed after the current buffer's bytes (a kept buffer
@@ -180,8 +191,7 @@ void unmapIn() {
   munmap(gMapped, gMappedLen);
   gMapped = nullptr;
   gMappedLen = 0;
-  InBuf = gInBlocks[gCurBlock];
-  InBufLen = kVdBufSize;
+  setBlock(gCurBlock);
   ILast = ILimit = -1;
   IDone = 0;
 }
@@ -196,7 +206,7 @@ void dropKeptBlocks() {
 void useBlock(int b) {
   long oldBase = Bcount;
   gCurBlock = b;
-  InBuf = gInBlocks[b];
+  setBlock(b);
   Bcount = gKept[b].base;
   ILast = gKept[b].last;
   ILimit = gKept[b].limit;
@@ -227,7 +237,7 @@ int keepAndFind(long position) {
   // The read fixes the saved positions against the new block.
   gCurBlock = spare >= 0 ? spare : gCurBlock;
   gKept[gCurBlock] = KeptBlock{};
-  InBuf = gInBlocks[gCurBlock];
+  setBlock(gCurBlock);
   return -1;
 }
 
@@ -246,7 +256,7 @@ void blockReadAt(long start, size_t n) {
 }
 
 // Fills the buffer from source offset start (the file is already positioned).
-void readBlockAt(long start) { blockReadAt(start, InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0); }
+void readBlockAt(long start) { blockReadAt(start, InFile ? fread(InBuf, 1, size_t(InBufLen), InFile) : 0); }
 
 // VdReadInStraight: the source it was turned on for, a regular file.
 FILE* gStraightOf = nullptr;
@@ -293,7 +303,7 @@ long setILimFor(long asked) {
 int readBlockAround(long position, long end = 0) {
   gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
-  long asked = kVdBufSize;
+  long asked = InBufLen;
   if (end > position) {
     constexpr long kPage = 4096;
     const long to = (end + IWrap + kPage) / kPage * kPage;
@@ -303,7 +313,7 @@ int readBlockAround(long position, long end = 0) {
   if (size_t got; readStraight(InBuf, size_t(asked), start, &got)) {
     blockReadAt(start, got);
   } else {
-    asked = kVdBufSize;
+    asked = InBufLen;
     if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
     readBlockAt(start);
   }
@@ -609,19 +619,22 @@ void InitInBuf(long wrap) {
   unmapIn();
   dropKeptBlocks();
   gCurBlock = 0;
-  InBuf = gInBlocks[0];
+  gInBlock = gInBlockAsked;
+  setBlock(0);
   IWrap = clampWrap(wrap, 256);
   Done = 0;
   IRead = 0;
   for (long& p : InPtrList) p = kVdNoPos;
   if (InFile && !isStd(InFile)) fseek(InFile, 0, SEEK_SET);
   Bcount = 0;
-  size_t n = InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0;
+  size_t n = InFile ? fread(InBuf, 1, size_t(InBufLen), InFile) : 0;
   ILast = long(n) - 1;
   SetILim();
 }
 
-long SetILim() { return setILimFor(kVdBufSize); }
+void VdSetInBlock(long bytes) { gInBlockAsked = std::clamp(bytes, kVdBufSize, kVdInBlockMost); }
+
+long SetILim() { return setILimFor(InBufLen); }
 
 int GetInAtLimit() { return getInT<FrameBuild>(); }
 
@@ -634,9 +647,9 @@ void RefillBuf() {
   IRead -= keepFrom;
   FixInPtrs(keepFrom);
   size_t n = 0;
-  if (!readStraight(InBuf + kept, size_t(kVdBufSize - kept), Bcount + kept, &n)) {
+  if (!readStraight(InBuf + kept, size_t(InBufLen - kept), Bcount + kept, &n)) {
     placeInFileAt(Bcount + kept);
-    n = InFile ? fread(InBuf + kept, 1, size_t(kVdBufSize - kept), InFile) : 0;
+    n = InFile ? fread(InBuf + kept, 1, size_t(InBufLen - kept), InFile) : 0;
   }
   ILast = kept + long(n) - 1;
   SetILim();

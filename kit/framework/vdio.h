@@ -13,13 +13,14 @@
 #include "vdkit.h"
 
 inline constexpr long kVdBufSize = 16384;
+inline constexpr long kVdInBlockMost = 1 << 17;  // VdSetInBlock's largest block
 inline constexpr int kVdPtrSlots = 6;
 inline constexpr long kVdNoPos = -1;  // a remembered position that left the buffer
 
 // Input side. Positions are indices into InBuf.
 extern FILE* InFile;           // the open source (stdin when InFileName is null/empty)
-extern uint8_t* InBuf;         // kVdBufSize bytes: one of the kept blocks (VdKeepInBlocks), or the mapped source
-extern long InBufLen;          // the bytes InBuf's memory holds: kVdBufSize, or the mapped source's length
+extern uint8_t* InBuf;         // InBufLen bytes: one of the kept blocks (VdKeepInBlocks), or the mapped source
+extern long InBufLen;          // the bytes InBuf's memory holds: kVdBufSize (or VdSetInBlock's size), or the mapped source's length
 extern long IRead;             // next byte to hand out
 extern long ILast;             // last valid byte (-1 when the buffer is empty)
 extern long ILimit;            // last position GetIn hands out before it refills
@@ -82,6 +83,12 @@ void EndOut();
 
 // Input buffer.
 void InitInBuf(long wrap);   // reads the first block of the source (from its start)
+// The size of the input's block for a program that reads its source through
+// in long runs: from the next InitInBuf the buffer reads blocks of that many
+// bytes (kVdBufSize up to kVdInBlockMost), each read a larger one with fewer
+// calls. kVdBufSize, the default, sets it back. The blocks kept for
+// VdKeepInBlocks past the first stay kVdBufSize bytes.
+void VdSetInBlock(long bytes);
 long SetILim();
 // GetIn (inline, below): the next byte, 26 once Done is set.
 int GetInAtLimit();          // GetIn's path at the buffer's limit or after the end

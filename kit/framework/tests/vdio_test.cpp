@@ -157,6 +157,50 @@ TEST(InputBuffer, StraightReadsReadAsTheStreamDoes) {
   });
 }
 
+// A program's larger block gives every byte, refill, seek and end that the
+// plain blocks give, in both builds, read straight or through the stream, with
+// kept blocks beside it: sizes about the large block's edges, far seeks back and
+// on, and a seek that names its end reading no more than it needs. Set back, the
+// next source reads plain blocks again.
+TEST(InputBuffer, LargerBlockReadsAsThePlainOnesDo) {
+  VdSetInBlock(kVdInBlockMost);
+  for (size_t n : {size_t(kVdInBlockMost - 1), size_t(kVdInBlockMost), size_t(kVdInBlockMost + 1), size_t(400000)}) {
+    for (bool straight : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << " " << straight);
+      const Bytes data = pattern(n);
+      SourceOf src(data);
+      EXPECT_EQ(InBufLen, kVdInBlockMost);
+      VdReadInStraight(straight);
+      EXPECT_EQ(drain(), data);
+      for (bool reader : {false, true}) {
+        auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
+        auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
+        VdKeepInBlocks(reader);
+        for (long at : {long(n) - 300000, 5L, long(n) / 2, 140000L, long(n) - 20000}) {
+          if (at < 0 || at >= long(n)) continue;
+          Done = 0;
+          ASSERT_EQ(seek(at), 0);
+          const long count = std::min(long(n) - at - 1, 2 * kVdInBlockMost);
+          for (long i = 0; i < count; ++i) ASSERT_EQ(next(), data[size_t(at + i)]) << at << " " << i;
+        }
+        VdKeepInBlocks(false);
+      }
+      Done = 0;
+      ASSERT_EQ(Iseek(long(n) - 10), 0);
+      ASSERT_EQ(IseekFor(5000, 6000), 0);
+      if (straight && n > size_t(2 * kVdInBlockMost)) {
+        EXPECT_LT(ILast + 1, kVdBufSize);
+      }
+      EXPECT_EQ(restOfSource([] { return GetIn(); }), Bytes(data.begin() + 5000, data.end() - 1));
+      VdReadInStraight(false);
+    }
+  }
+  VdSetInBlock(kVdBufSize);
+  SourceOf plain(pattern(200000));
+  EXPECT_EQ(InBufLen, kVdBufSize);
+  EXPECT_EQ(ILast + 1, kVdBufSize);
+}
+
 // A seek that names where the reader stops reads a block of no more than those
 // bytes and the wrap reserve, yet its last byte is not the source's end:
 // reading on past the named end refills and goes through to the source's true

@@ -2,6 +2,7 @@
 // units), and the program run through the driver on hand-made streams and on
 // streams of the kit's readers; every MIF it writes passes a checker of MIF's
 // syntax and is read back by fromfr5, whose stream libwpd and tocode show.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -17,6 +18,7 @@
 #include "rasterpixels.h"
 #include "wp6build.h"
 #include "wp6run.h"
+#include "vdio.h"
 #include "vifrec.h"
 
 namespace {
@@ -538,12 +540,30 @@ TEST(Tofr5, StringsEndAtTheFirstBlankPastTheLineEnd) {
   }
 }
 
-// The text runs are scanned sixteen or thirty-two bytes a step by what the
-// processor has; both widths take and write the same from any text: runs of
-// every kind of byte around the blocks' edges, with the line's end anywhere.
+// The text runs and the look-ahead's pass are scanned sixteen or thirty-two
+// bytes a step by what the processor has; both widths take and write the same
+// from any text: runs of every kind of byte around the blocks' edges, with the
+// line's end anywhere, and the pass stops where a byte at a time would.
 TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
   if (!mifw::gWideRuns) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
-  static const char kBytes[] = "ab Z9  \"'<>\\`\x04\x7f\xe9\xff\r\0-";
+  static const char kBytes[] = "ab Z9  \"'<>\\`\x04\x7f\xe9\xff\r\0-\0\x01";
+  std::array<bool, 256> stops{};
+  stops['Z'] = stops[0xFF] = true;
+  // The pass a byte at a time: text up to a 13, records whole below held with
+  // no stopping code, their head below n.
+  auto span = [&stops](const std::vector<uint8_t>& p, size_t n, size_t held) {
+    size_t at = 0;
+    while (at < n) {
+      if (p[at] == 13) break;
+      if (p[at] != 0) {
+        at++;
+        continue;
+      }
+      if (at + 3 > n || stops[p[at + 1]] || at + 3 + p[at + 2] > held) break;
+      at += 3 + p[at + 2];
+    }
+    return at;
+  };
   std::mt19937 rng(5);
   struct Run {
     size_t took, textLength;
@@ -558,15 +578,17 @@ TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
       b = plainMostly && rng() % 8 ? uint8_t('a' + rng() % 26) : uint8_t(kBytes[rng() % (sizeof kBytes - 1)]);
     const int lineMax = 30 + int(rng() % 60), column = int(rng() % 40);
     const bool quotes = rng() % 2;
+    const size_t held = text.size(), n = held - (held ? rng() % (held / 4 + 1) : 0);
     Run got[2];
     for (bool wide : {false, true}) {
       mifw::gWideRuns = wide;
       mifw::CommandLevel = 3, mifw::Column = column, mifw::LastChOut = 0;
       const mifw::TempPos mark = mifw::TempMark(4096);
       const size_t took = mifw::PutStringRuns(text.data(), text.size(), lineMax, quotes);
-      got[wide] = {took, mifw::ParaTextLength(text.data(), text.size()), std::string(mifw::TempSince(mark)),
-                   mifw::Column, mifw::LastChOut};
+      got[wide] = {took, mifw::ParaLookAheadSpan(text.data(), n, held, stops.data()),
+                   std::string(mifw::TempSince(mark)), mifw::Column, mifw::LastChOut};
     }
+    ASSERT_EQ(got[0].textLength, span(text, n, held)) << "case " << t;
     mifw::gWideRuns = true;
     ASSERT_TRUE(got[0] == got[1]) << "case " << t << ": took " << got[0].took << " and " << got[1].took << ", wrote \""
                                   << got[0].written << "\" and \"" << got[1].written << '"';
@@ -1614,6 +1636,37 @@ TEST(Tofr5, RightMarginAlignmentWithLeader) {
       << first;
   EXPECT_EQ(first.find("<TSX  1\">"), std::string::npos);
   EXPECT_NE(body.substr(body.find("`Chapter'")).find("<PgfNumTabs  2>"), std::string::npos);
+}
+
+// What the look-ahead finds further on in a paragraph, a leader's alignment to
+// the right margin and a page reference, is found as well where the paragraph
+// crosses the end of a block the writer reads: the paragraph is written the
+// same wherever the edge falls.
+TEST(Tofr5, ParagraphsAcrossTheSourceBlocksEdgesWriteAlike) {
+  const std::string ref = vifString(0x49, "Intro") + vifByte(0x49, 2) + vifByte(0x49, 13) + vifByte(0x4A, 1) + "page 4" +
+                          vifByte(0x4A, 0) + vifByte(0x49, 0);
+  const std::string para = "Chapter" + vifByte(0x4E, '.') + vifByte(0x4F, 7) + "12 and more, see page " + ref + ".\r";
+  // The MIF of the paragraph whose text begins with "Chapter".
+  auto written = [&para](size_t before) {
+    std::string vif = kHead;
+    while (vif.size() + 200 < before) vif += std::string(150, 'w') + " plain\r";
+    vif += std::string(before > vif.size() ? before - vif.size() : 0, 'v') + "\r" + para + "Plain\r";
+    // Straight into the writer: the paragraph lies where it was put.
+    ScratchDir d;
+    writeFile(d.file("in.vif"), vif);
+    EXPECT_EQ(runKit("tofr5", {"in.vif", "out.mif", "0", "553"}, d.path).status, 0);
+    const std::string mif = readFile(d.file("out.mif"));
+    EXPECT_EQ(mifFault(mif), "");
+    const size_t text = mif.find("`Chapter'"), start = mif.rfind("<Para ", text);
+    return text == std::string::npos ? std::string("(none)") : mif.substr(start, mif.find("<Para ", text) - start);
+  };
+  const std::string alone = written(1000);
+  EXPECT_NE(alone.find("<TSLeaderStr  `.'>"), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("see page"), std::string::npos) << alone;
+  // The refill comes up to a kilobyte before the block's end (its wrap
+  // reserve): the paragraph starts at every twentieth byte before it.
+  for (size_t edge : {size_t(kVdBufSize), size_t(kVdInBlockMost)})
+    for (long d = -1100; d <= 0; d += 20) EXPECT_EQ(written(size_t(long(edge) + d)), alone) << edge << " " << d;
 }
 
 // ---- Anchored frames ----------------------------------------------------------------------

@@ -1601,6 +1601,12 @@ constexpr std::array<bool, 256> kLookAheadCodes = [] {
   for (int c = TABLEFT; c <= TABSPECL; c++) t[size_t(c)] = true;
   return t;
 }();
+// Where the pass over the text stops: those records and the extended ones.
+constexpr std::array<bool, 256> kLookAheadStops = [] {
+  std::array<bool, 256> t = kLookAheadCodes;
+  t[VIF_EXTENDED] = true;
+  return t;
+}();
 
 void LookAheadParagraph() {
   pgfHasPgRef = LeaderPos = 0;
@@ -1619,19 +1625,10 @@ void LookAheadParagraph() {
     // Text bytes other than the paragraph's end are passed over in runs, and
     // the records it does not act on that lie whole in the buffer with them,
     // by their length: what the loop below does with them, without its checks.
-    if (!Done && IRead >= 0) {
-      const uint8_t* buf = InBuf;
-      const long limit = ILimit, held = IDone ? ILast : ILast + 1;
-      long at = IRead;
-      while (at < limit) {
-        at += long(ParaTextLength(buf + at, size_t(limit - at)));
-        const long code = at + 1;
-        if (at >= limit || buf[at] != 0 || code + 2 > limit || buf[code] == VIF_EXTENDED ||
-            code + 2 + buf[code + 1] > held || kLookAheadCodes[buf[code]])
-          break;
-        at = code + 2 + buf[code + 1];
-      }
-      IRead = at;
+    if (!Done && IRead >= 0 && IRead < ILimit) {
+      const long held = IDone ? ILast : ILast + 1;
+      IRead += long(
+          ParaLookAheadSpan(InBuf + IRead, size_t(ILimit - IRead), size_t(held - IRead), kLookAheadStops.data()));
     }
     const int c = GetIn();
     if (Done || c == 13) break;
@@ -3736,6 +3733,9 @@ int GraphAddTextFlow(long position) {
 
 int ReadInput(int generation) {
   Earlier = generation == kEarlierGeneration;
+  // The body is read through in one run with the look-ahead close behind: large
+  // blocks take it in fewer reads. The far seeks read only what they need.
+  VdSetInBlock(kVdInBlockMost);
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
@@ -3748,6 +3748,7 @@ int ReadInput(int generation) {
   Done = 0;
   if (ErrType == 0) EndFrame();
   VdReadInStraight(false);
+  VdSetInBlock(kVdBufSize);
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;

@@ -673,11 +673,11 @@ bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 bool gWideRuns = false;
 #endif
 
-size_t ParaTextLength(const uint8_t* p, size_t n) {
+size_t ParaLookAheadSpan(const uint8_t* p, size_t n, size_t held, const bool* stops) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (gWideRuns) return wide::paraTextLength(p, n);
+  if (gWideRuns) return wide::paraLookAheadSpan(p, n, held, stops);
 #endif
-  return narrow::paraTextLength(p, n);
+  return narrow::paraLookAheadSpan(p, n, held, stops);
 }
 
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes) {

@@ -103,12 +103,15 @@ void PutStringBreak();
 // text stops at a byte that needs more (a record, an escape) or where a blank
 // is written otherwise.
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
-// Whether PutStringRuns and ParaTextLength take thirty-two bytes a step: set at
+// Whether PutStringRuns and ParaLookAheadSpan take thirty-two bytes a step: set at
 // start-up where the processor has the instructions for it, sixteen otherwise.
 extern bool gWideRuns;
-// How many of the n bytes at p come before the first 0 or 13 (a record or the
-// paragraph's end): the text a look-ahead passes over.
-size_t ParaTextLength(const uint8_t* p, size_t n);
+// How far a look-ahead over the n bytes at p passes (the bytes from p on up to
+// held lie in the buffer): over text up to the first 13 (the paragraph's end),
+// and over records that lie whole below held, whose code is none of stops
+// (256 entries) and whose code and length lie below n. Where it stops, at a 13,
+// at such a record's 0 or at n; past n where a record it passed ends there.
+size_t ParaLookAheadSpan(const uint8_t* p, size_t n, size_t held, const bool* stops);
 // " `s'" with a backslash before every greater-than sign.
 void PutStringArg(const char* s);
 // One character of a String statement with MIF's escapes; others dropped.
