@@ -183,6 +183,8 @@ struct ChpLook {
   bool hidden = false;  // the run is hidden (or a field's hidden part)
   bool plain = true;    // its printable bytes may go out as spans (see PlainChp)
   bool symbolic = false;  // its font is a symbol font (Word 6): bytes go out as special characters
+  uint8_t boldAttr = 0;  // bold's bit in the attribute records' value
+  bool superscript = false, subscript = false;
   unsigned state = ~0u;  // the state made is for (none yet)
   size_t madeLength = 0;
   size_t attrAt = 0;  // the value byte of the first attribute record

@@ -772,6 +772,9 @@ void MakeChpLook(const Chp& c, ChpLook& k) {
   k.hidden = c.hidden || c.fldVanish;
   k.plain = PlainChp(c);
   k.symbolic = Generation == Gen::Word6 && FontAt(c.font).symbol;
+  k.boldAttr = c.bold ? 2 : 0;
+  k.superscript = c.iss == 1;
+  k.subscript = c.iss == 2;
   k.state = ~0u;
 }
 
@@ -815,47 +818,70 @@ void makeRecords(ChpLook& k, unsigned state) {
 }
 }  // namespace
 
-void WriteChpLook(ChpLook& k) {
+namespace {
+// The attribute states after look k's records for state went out, as the
+// attribute writers would set them.
+inline void setChpStates(const ChpLook& k, unsigned state) {
   const Chp& c = k.chp;
-  const bool underlineOn = k.underKind && UnderScore && gLastUnderKind == k.underKind;
-  const unsigned state =
-      (StyleDef ? kInStyleDef : 0u) | (gHiddenOpen ? kHiddenBefore : 0u) | (underlineOn ? kUnderlineOn : 0u);
+  CurFont = c.font;
+  if (k.size) CurPtSize = k.size, TabColWid = k.tabColWid;
+  Bold = c.bold;
+  Italic = c.italic;
+  StrikeOut = c.strike;
+  if (!(state & kInStyleDef)) {
+    if (k.hidden && !(state & kHiddenBefore)) gHiddenOpen = gHiddenSeen = true;
+    else if (!k.hidden && (state & kHiddenBefore)) gHiddenOpen = false;
+  }
+  if (!k.underKind) {
+    UnderScore = 0;
+    gLastUnderKind = -1;
+  } else if (!(state & kUnderlineOn)) {
+    UnderLine = k.underKind;
+    UnderScore = 1;
+    gLastUnderKind = k.underKind;
+  }
+  SuperScript = k.superscript;
+  SubScript = k.subscript;
+}
+
+constexpr size_t kShortLook = 96;
+
+// A look whose records are to be made for this state, after an open Unicode
+// run, or not taking the fixed copy.
+[[gnu::noinline]] void writeChpLookAnew(ChpLook& k, unsigned state, uint8_t attr) {
   if (state != k.state) makeRecords(k, state);
-  const uint8_t attr = uint8_t((Italic ? 1 : 0) | (c.bold ? 2 : 0));
-  // The records go out as one block, as a record writer would write them: an
-  // open Unicode run closed first. Most take a fixed copy, the attribute byte
-  // set in the copy after it (a copy read over a byte just stored waits for it).
   if (UnicodeStart) StopUnicode();
-  constexpr size_t kShort = 96;
-  if (k.madeLength <= kShort && VdOutFits(long(kShort))) {
+  if (k.madeLength <= kShortLook && VdOutFits(long(kShortLook))) {
     uint8_t* out = OutBuf + OWrite;
-    memcpy(out, k.made, kShort);  // the bytes past the records are the next ones' to cover
+    memcpy(out, k.made, kShortLook);
     out[k.attrAt] = attr;
     OWrite += long(k.madeLength);
   } else {
     k.made[k.attrAt] = attr;
     PutOutBytes(k.made, k.madeLength);
   }
-  // The attribute states, as the attribute writers would set them.
-  CurFont = c.font;
-  if (k.size) CurPtSize = k.size, TabColWid = k.tabColWid;
-  Bold = c.bold;
-  Italic = c.italic;
-  StrikeOut = c.strike;
-  if (!StyleDef) {
-    if (k.hidden && !gHiddenOpen) gHiddenOpen = gHiddenSeen = true;
-    else if (!k.hidden && gHiddenOpen) gHiddenOpen = false;
-  }
-  if (!k.underKind) {
-    UnderScore = 0;
-    gLastUnderKind = -1;
-  } else if (!underlineOn) {
-    UnderLine = k.underKind;
-    UnderScore = 1;
-    gLastUnderKind = k.underKind;
-  }
-  SuperScript = c.iss == 1;
-  SubScript = c.iss == 2;
+  setChpStates(k, state);
+}
+}  // namespace
+
+void WriteChpLook(ChpLook& k) {
+  const bool underlineOn = k.underKind && UnderScore && gLastUnderKind == k.underKind;
+  const unsigned state =
+      (StyleDef ? kInStyleDef : 0u) | (gHiddenOpen ? kHiddenBefore : 0u) | (underlineOn ? kUnderlineOn : 0u);
+  const uint8_t attr = uint8_t((Italic ? 1 : 0) | k.boldAttr);
+  // The records go out as one block, as a record writer would write them: an
+  // open Unicode run closed first. Most take a fixed copy of records made for
+  // the state before, the attribute byte set in the copy after it (a copy read
+  // over a byte just stored waits for it); the bytes past the records are the
+  // next ones' to cover. Anything else is done out of line, so that this path
+  // calls nothing.
+  if (state != k.state || UnicodeStart || k.madeLength > kShortLook || !VdOutFits(long(kShortLook))) [[unlikely]]
+    return writeChpLookAnew(k, state, attr);
+  uint8_t* out = OutBuf + OWrite;
+  memcpy(out, k.made, kShortLook);
+  out[k.attrAt] = attr;
+  OWrite += long(k.madeLength);
+  setChpStates(k, state);
 }
 
 void WriteChp(const Chp& c, bool force) {
