@@ -782,6 +782,10 @@ namespace {
 // The state a run's records hang on: a format definition, an open hidden block,
 // and an underline of the run's kind already on.
 enum : unsigned { kInStyleDef = 1, kHiddenBefore = 2, kUnderlineOn = 4 };
+// Kept with the state of a look whose records are too long for the fixed copy,
+// so that no state asked for matches it.
+constexpr unsigned kLongRecords = 8;
+constexpr size_t kShortLook = 96;
 
 // The records of look k for that state, made in its bytes.
 void makeRecords(ChpLook& k, unsigned state) {
@@ -814,7 +818,7 @@ void makeRecords(ChpLook& k, unsigned state) {
   // The script is always written: 0 none, 2 superscript, 3 subscript.
   at += VdRecordBlock::makeNumber(at, SUPERSUB, c.iss == 1 ? 2u : c.iss == 2 ? 3u : 0u, 1);
   k.madeLength = size_t(at - k.made);
-  k.state = state;
+  k.state = state | (k.madeLength > kShortLook ? kLongRecords : 0u);
 }
 }  // namespace
 
@@ -844,18 +848,23 @@ inline void setChpStates(const ChpLook& k, unsigned state) {
   SubScript = k.subscript;
 }
 
-constexpr size_t kShortLook = 96;
+// Look k's records as one fixed copy, the attribute byte set in the copy after
+// it (a copy read over a byte just stored waits for it); the bytes past the
+// records are the next ones' to cover.
+inline void copyLook(const ChpLook& k, uint8_t attr) {
+  uint8_t* out = OutBuf + OWrite;
+  memcpy(out, k.made, kShortLook);
+  out[k.attrAt] = attr;
+  OWrite += long(k.madeLength);
+}
 
 // A look whose records are to be made for this state, after an open Unicode
 // run, or not taking the fixed copy.
 [[gnu::noinline]] void writeChpLookAnew(ChpLook& k, unsigned state, uint8_t attr) {
-  if (state != k.state) makeRecords(k, state);
+  if (state != (k.state & ~kLongRecords)) makeRecords(k, state);
   if (UnicodeStart) StopUnicode();
   if (k.madeLength <= kShortLook && VdOutFits(long(kShortLook))) {
-    uint8_t* out = OutBuf + OWrite;
-    memcpy(out, k.made, kShortLook);
-    out[k.attrAt] = attr;
-    OWrite += long(k.madeLength);
+    copyLook(k, attr);
   } else {
     k.made[k.attrAt] = attr;
     PutOutBytes(k.made, k.madeLength);
@@ -871,16 +880,11 @@ void WriteChpLook(ChpLook& k) {
   const uint8_t attr = uint8_t((Italic ? 1 : 0) | k.boldAttr);
   // The records go out as one block, as a record writer would write them: an
   // open Unicode run closed first. Most take a fixed copy of records made for
-  // the state before, the attribute byte set in the copy after it (a copy read
-  // over a byte just stored waits for it); the bytes past the records are the
-  // next ones' to cover. Anything else is done out of line, so that this path
+  // the state before; anything else is done out of line, so that this path
   // calls nothing.
-  if (state != k.state || UnicodeStart || k.madeLength > kShortLook || !VdOutFits(long(kShortLook))) [[unlikely]]
+  if (state != k.state || UnicodeStart || !VdOutFits(long(kShortLook))) [[unlikely]]
     return writeChpLookAnew(k, state, attr);
-  uint8_t* out = OutBuf + OWrite;
-  memcpy(out, k.made, kShortLook);
-  out[k.attrAt] = attr;
-  OWrite += long(k.madeLength);
+  copyLook(k, attr);
   setChpStates(k, state);
 }
 

@@ -834,6 +834,39 @@ TEST(Fromww6, RunsOfAParagraphKeepTheirLooksWhateverEndsThem) {
   }
 }
 
+// Runs of one look (a long name, every attribute) after runs of another and
+// after itself: each run's first attribute record carries the italic state of
+// the run before, the second its own.
+TEST(Fromww6, RunsOfOneLookCarryTheItalicBefore) {
+  wwb::Doc d;
+  d.fonts = {"Times", std::string(50, 'x')};
+  const wwb::Bytes look = sprm(93, {1, 0}) + sprm(94, {3}) + sprm(98, {6}) + sprm16(99, 28);
+  const wwb::Bytes italic = look + sprm(86, {1});
+  d.para();
+  d.text("i1 ", italic);
+  d.text("p1 ", look);
+  d.text("i2 ", italic);
+  d.text("i3 ", italic);
+  d.text("p2 ", look);
+  d.text("p3 ", look);
+  d.end();
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::pair<const char*, const char*> kWant[] = {
+      {"i1 ", "#0 #1"}, {"p1 ", "#1 #0"}, {"i2 ", "#0 #1"}, {"i3 ", "#1 #1"}, {"p2 ", "#1 #0"}, {"p3 ", "#0 #0"}};
+  size_t from = 0;
+  for (const auto& [text, attrs] : kWant) {
+    const size_t at = r.listing.find(text, from);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::vector<std::string> got;  // the values of the records since the run before
+    for (size_t f = r.listing.find("{FONTATTR = ", from); f < at; f = r.listing.find("{FONTATTR = ", f + 1))
+      got.push_back(r.listing.substr(f + 12, r.listing.find('}', f) - f - 12));
+    ASSERT_GE(got.size(), 2u) << text;
+    EXPECT_EQ(got[got.size() - 2] + " " + got.back(), attrs) << text;
+    from = at;
+  }
+}
+
 // A run without exceptions has its paragraph style's look, kept from the last
 // such run while no other look was made: among runs of more sizes than looks
 // are kept, and in paragraphs of two styles, each plain run keeps its own.
