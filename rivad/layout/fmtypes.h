@@ -49,6 +49,12 @@ constexpr uint8_t FM_GOB_MOVED_BORDER = 1u << 0, FM_GOB_ENTRY_TEXT = 1u << 2,
 
 struct FmGob {
   FmLine* line;
+  // The blocks a gob may own and whether its text is its own lie together, ahead of
+  // the rest: cleaning a page reads only these of every gob.
+  WpTabStop* tabStop;  // owned copy, tab gobs only
+  char* text;          // owned unless textBorrowed, or none
+  int32_t* misspells;  // two words per mark, owned
+  void* dsPtr;         // the display's: never taken over by a copy
   uint8_t kind;
   uint8_t gobFlags;
   // The text lies in the block of an earlier text gob of the line that it was
@@ -64,14 +70,10 @@ struct FmGob {
   int32_t displayMark; // set to -1 when format-character widths are settled
   int32_t metricSpare[10];
   WpLoc start, end;
-  WpTabStop* tabStop;  // owned copy, tab gobs only
-  char* text;          // owned unless textBorrowed, or none
   int32_t spellWord;
   int32_t numMisspells;
-  int32_t* misspells;  // two words per mark, owned
   // The display's: never taken over by a copy.
   int32_t dsWord;
-  void* dsPtr;
 };
 
 // Line flag bits.
