@@ -197,7 +197,7 @@ struct ChpLook {
 inline bool PlainChp(const Chp& c) { return !c.caps && !c.special && !(c.hidden && c.ico == 5); }
 void MakeChpLook(const Chp& chp, ChpLook& look);
 void WriteChpLook(ChpLook& look);
-void WriteChp(const Chp& chp, bool force);
+void WriteChp(const Chp& chp);
 void WritePap(const Pap& pap, bool inStyle);
 // The tab stops in effect were set back (a story's end restores those of the
 // paragraph it lies in): the next paragraph writes its own stops, for the ones

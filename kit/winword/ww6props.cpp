@@ -690,7 +690,7 @@ void defineOne(int istd) {
   vdrl::PutSControl(FORMDEF, s.name.c_str());
   StyleDef = 1;
   WritePap(s.pap, true);
-  WriteChp(s.chp, true);
+  WriteChp(s.chp);
   InitPara();
   vdrl::PutBControl(FORMDEF, 0);
   StyleDef = 0;
@@ -888,8 +888,7 @@ void WriteChpLook(ChpLook& k) {
   setChpStates(k, state);
 }
 
-void WriteChp(const Chp& c, bool force) {
-  (void)force;
+void WriteChp(const Chp& c) {
   ChpLook look;
   MakeChpLook(c, look);
   WriteChpLook(look);

@@ -1072,7 +1072,7 @@ void putParaFrame(const Pap& p, const Chp& chp) {
   vdrl::PutBControl(CALLOUT, 2);
   vdrl::PutBControl(HYPHMODE, box ? 1 : 0);
   vdrl::PutBControl(ALIGNTYP, 0);
-  WriteChp(chp, true);
+  WriteChp(chp);
   gFrameOpen = true;
 }
 
@@ -1535,7 +1535,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
             int64_t f = D.fcMin + cp;
             if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
             if (f >= w.chpEnd && cp < w.end)
-              chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp, false);
+              chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp);
           }
           return cp + 1;
         case 0x97: PutChar(12); break;
@@ -1958,7 +1958,7 @@ int ReadWord(Gen gen) {
   if (ErrType) return ErrType;
   if (const Style* s = StyleAt(0)) {
     WritePap(s->pap, false);
-    WriteChp(s->chp, true);
+    WriteChp(s->chp);
   }
   CrFlag = 1;
   ConvertText(0, D.ccpText, Story::Main);
