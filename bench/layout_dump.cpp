@@ -27,7 +27,6 @@ void gob(const FmLine* line, const FmGob& g) {
   std::printf("      G%s k=%d f=%d eqn=%d rev=%d %d,%d %dx%d asc=%d xw=%d attr=%d mark=%d", g.line == line ? "" : " BADPARENT",
               g.kind, g.gobFlags, g.eqnCode, g.revision, g.x, g.y, g.width, g.height, g.ascent, g.extraWidth, g.attrDex,
               g.displayMark);
-  for (int v : g.metricSpare) std::printf(" %d", v);
   loc("s", g.start);
   loc("e", g.end);
   if (g.tabStop)

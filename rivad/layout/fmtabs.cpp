@@ -321,15 +321,14 @@ bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
 // the compiler keeps an array of them in memory.
 class GobModel {
 #ifdef __SSE2__
-  static_assert(sizeof(FmGob) == 152, "a gob is nine 16-byte blocks and a word");
-  __m128i b0_, b1_, b2_, b3_, b4_, b5_, b6_, b7_, b8_, w9_;
+  static_assert(sizeof(FmGob) == 112, "a gob is seven 16-byte blocks");
+  __m128i b0_, b1_, b2_, b3_, b4_, b5_, b6_;
   static __m128i at(const FmGob& g, int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g) + k); }
   static void put(FmGob& g, int k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&g) + k, v); }
 
  public:
   explicit GobModel(const FmGob& g)
-      : b0_(at(g, 0)), b1_(at(g, 1)), b2_(at(g, 2)), b3_(at(g, 3)), b4_(at(g, 4)), b5_(at(g, 5)), b6_(at(g, 6)),
-        b7_(at(g, 7)), b8_(at(g, 8)), w9_(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&g) + 9)) {}
+      : b0_(at(g, 0)), b1_(at(g, 1)), b2_(at(g, 2)), b3_(at(g, 3)), b4_(at(g, 4)), b5_(at(g, 5)), b6_(at(g, 6)) {}
   void writeTo(FmGob& g) const {
     put(g, 0, b0_);
     put(g, 1, b1_);
@@ -338,9 +337,6 @@ class GobModel {
     put(g, 4, b4_);
     put(g, 5, b5_);
     put(g, 6, b6_);
-    put(g, 7, b7_);
-    put(g, 8, b8_);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&g) + 9, w9_);
   }
 #else
   FmGob gob_;

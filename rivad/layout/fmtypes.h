@@ -68,7 +68,6 @@ struct FmGob {
   int32_t extraWidth;  // added to reach a field's minimum width
   int32_t attrDex;     // font-table index
   int32_t displayMark; // set to -1 when format-character widths are settled
-  int32_t metricSpare[10];
   WpLoc start, end;
   int32_t spellWord;
   int32_t numMisspells;

@@ -209,7 +209,11 @@ struct StoredArray {
   FmGobChunk* chunk;
   size_t capacity;
 };
-static_assert(sizeof(FmGobChunk) % alignof(FmGob) == 0 && sizeof(StoredArray) % alignof(FmGob) == 0);
+// A chunk's block comes from malloc, sixteen-byte aligned; with its header, each
+// array's header and each gob a whole number of sixteen-byte blocks, every gob cut
+// from a chunk starts on such a boundary and none of its sixteen-byte stores
+// crosses a cache line.
+static_assert(sizeof(FmGobChunk) % 16 == 0 && sizeof(StoredArray) % 16 == 0 && sizeof(FmGob) % 16 == 0);
 
 // Room for the gob arrays of a page of plain lines or several justified ones: a
 // line growing past its chunk's end is copied whole into the next chunk, so a
