@@ -231,6 +231,25 @@ inline int64_t pagePosition(const uint8_t* fkp, int i) {
   return int64_t(v);
 }
 
+// Whether the page's positions 0 to count rise all through it. Every page of a
+// bin table is tested when the table is loaded: four pairs are compared at a
+// time (as unsigned numbers, their top bits flipped for the signed compare).
+bool positionsRise(const uint8_t* fkp, int count) {
+  int k = 0;
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+  for (; k + 4 <= count; k += 4) {
+    __m128i a, b;
+    memcpy(&a, fkp + 4 * k, 16);
+    memcpy(&b, fkp + 4 * k + 4, 16);
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_xor_si128(b, flip), _mm_xor_si128(a, flip))) != 0xFFFF) return false;
+  }
+#endif
+  for (; k < count; k++)
+    if (pagePosition(fkp, k + 1) <= pagePosition(fkp, k)) return false;
+  return true;
+}
+
 // The runs of one formatting page, each given to take; a page whose entries
 // do not fit it holds none. Without exceptions, each run's is left -1 (only
 // its positions are wanted).
@@ -305,8 +324,7 @@ class RunTable {
       int64_t pn = truePage(written, pos[i]);
       int count = 0, entry = 0;
       const uint8_t* fkp = pageEntries(pn, para, count, entry);
-      bool rising = fkp != nullptr;
-      for (int k = 0; rising && k < count; k++) rising = pagePosition(fkp, k + 1) > pagePosition(fkp, k);
+      const bool rising = fkp != nullptr && positionsRise(fkp, count);
       if (rising && count > 0) {
         // Positions rising all through the page, as writers make them: every
         // run is taken, in order, and only the first can start before the
