@@ -818,7 +818,12 @@ struct RowCells {
 struct TableState {
   bool tableOpen = false, rowOpen = false, cellOpen = false, cellMark = false;
   int cell = 0;
-  TableDef row, last;
+  // The open row's definition and the last row's, in two slots that change
+  // places when a row ends (not copied from one to the other).
+  TableDef defs[2];
+  int rowSlot = 0;
+  TableDef& row() { return defs[rowSlot]; }
+  TableDef& last() { return defs[rowSlot ^ 1]; }
   bool hasLast = false;
   // The row's cells as decodeRow makes them from row and last, made once a row
   // (each of its cells opens with them).
@@ -837,7 +842,7 @@ int lineStyle(uint16_t b) {
 void ruleGroup(int side, uint16_t b) {
   VdRecordBlock out(7 * 7);
   out.number(TBLRULE, 1, 1);
-  out.number(RULEDRAW, uint32_t(int((b & 7) * 6.25)), 2);
+  out.number(RULEDRAW, uint32_t((b & 7) * 25 / 4), 2);  // 6.25 a unit, the fraction dropped
   out.number(RULETYPE, uint32_t(side + 2), 1);
   out.number(RULETYPE, uint32_t(lineStyle(b)), 1);
   out.number(COLOR, 0x42000000u, 4);
@@ -845,10 +850,11 @@ void ruleGroup(int side, uint16_t b) {
   out.number(TBLRULE, 0, 1);
 }
 
+// Only the row's own cells are made: no one reads those past them.
 void decodeRow(const TableDef& t, const TableDef* prev, RowCells& r) {
-  r = RowCells{};
   int first = -1;
   for (int i = 0; i < t.cells; i++) {
+    r.merge[i] = 0;
     r.left[i] = std::max(0, t.bound[i]);
     r.right[i] = std::max(r.left[i], t.bound[i + 1]);
     uint16_t top = t.brc[i][0];
@@ -871,8 +877,8 @@ void decodeRow(const TableDef& t, const TableDef* prev, RowCells& r) {
 }
 
 void openCell() {
-  const TableDef& t = gTable.row;
-  if (!gTable.cellsMade) decodeRow(t, gTable.hasLast ? &gTable.last : nullptr, gTable.cells), gTable.cellsMade = true;
+  const TableDef& t = gTable.row();
+  if (!gTable.cellsMade) decodeRow(t, gTable.hasLast ? &gTable.last() : nullptr, gTable.cells), gTable.cellsMade = true;
   const RowCells& r = gTable.cells;
   int c = gTable.cell;
   if (gTable.cellOpen) {
@@ -971,11 +977,12 @@ void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
   }
   // The cells are made where the row keeps them (from def and the row before,
   // neither of which they overlap).
-  decodeRow(def, gTable.hasLast ? &gTable.last : nullptr, gTable.cells);
+  decodeRow(def, gTable.hasLast ? &gTable.last() : nullptr, gTable.cells);
   const RowCells& r = gTable.cells;
-  bool same = gTable.tableOpen && gTable.hasLast && def.cells == gTable.last.cells;
+  const TableDef& last = gTable.last();
+  bool same = gTable.tableOpen && gTable.hasLast && def.cells == last.cells;
   for (int i = 0; same && i < def.cells; i++)
-    if (std::max(0, def.bound[i]) != std::max(0, gTable.last.bound[i])) same = false;
+    if (std::max(0, def.bound[i]) != std::max(0, last.bound[i])) same = false;
   if (!same) {
     endTable();
     vdrl::PutBControl(ALIGNTYP, 0);
@@ -998,7 +1005,7 @@ void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
     }
   }
   vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
-  gTable.row = def;
+  gTable.row() = def;
   gTable.cellsMade = true;
   gTable.rowOpen = true;
   gTable.cellOpen = false;
@@ -1017,7 +1024,7 @@ void endRow() {
   if (gTable.cellOpen) vdrl::PutBControl(TBLCELL, 0);
   vdrl::PutBControl(TBLROW, 0);
   vdrl::PutBControl(TBLPROP, 0);
-  gTable.last = gTable.row;
+  gTable.rowSlot ^= 1;  // the row is the last one now
   gTable.hasLast = true;
   gTable.cellsMade = false;  // the next row's cells inherit from this one
   gTable.rowOpen = gTable.cellOpen = gTable.cellMark = false;
