@@ -496,8 +496,13 @@ RunTable gChpRuns, gPapRuns;
 
 // ---- Properties of a position ----
 // The properties of the paragraph at fc, made in p (whose storage is used
-// again: a paragraph's properties are large, and one is read for each).
-void papAt(int64_t fc, int64_t* end, Pap& p) {
+// again: a paragraph's properties are large, and one is read for each). With
+// bare, the style whose properties p holds as a paragraph of it without sprms
+// has them (-1 none): such a paragraph of that style leaves p as it is, most
+// paragraphs following one of their own style.
+void papAt(int64_t fc, int64_t* end, Pap& p, int* bare = nullptr) {
+  const int held = bare ? *bare : -1;
+  if (bare) *bare = -1;
   const Run* r = gPapRuns.at(fc);
   // The style's properties are copied once, from the style the PAPX names
   // (the first style when it names none there is).
@@ -527,12 +532,18 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   const bool word6 = Generation == Gen::Word6;
   int istd = word6 ? (size > 2 ? px[1] | px[2] << 8 : 0) : size > 1 ? px[1] : 0;
   if (word6 && istd >= 125) istd = 0;
+  const int64_t head = word6 ? 3 : 8;
+  const bool sprms = word6 ? size > 3 : size > 8 && px[8];
+  if (!sprms && istd == held) {
+    *bare = istd;
+    return;
+  }
   styled(StyleAt(istd));
   p.istd = istd;
-  if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
-  if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
+  if (sprms) ApplyPapSprms(p, px + head, size - head, false);
   const Style* named = StyleAt(p.istd);
   if (!named || named->name.empty()) p.istd = 0;
+  if (bare && !sprms) *bare = istd;
 }
 
 // The properties of the character run r (null: none holds the position) of a
@@ -1122,6 +1133,7 @@ struct Walk {
   bool plainChp = true;   // PlainChp(chp), kept with it
   bool symbolic = false;  // the look of the run started last has a symbol font
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
+  int bareStyle = -1;     // pap is this style's as a paragraph without sprms has it (papAt)
   size_t sec = 0;         // the first section boundary at or after the walk's position
 };
 
@@ -1135,7 +1147,8 @@ size_t sectionAtOrAfter(Walk& w, int64_t cp) {
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  if (!takeAhead(fc, &w.paraEnd, w.pap)) papAt(fc, &w.paraEnd, w.pap);
+  if (takeAhead(fc, &w.paraEnd, w.pap)) w.bareStyle = -1;
+  else papAt(fc, &w.paraEnd, w.pap, &w.bareStyle);
   if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
@@ -1558,7 +1571,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
           while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
             cp++;
             int64_t f = D.fcMin + cp;
-            if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
+            if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap, &w.bareStyle), WritePap(w.pap, false), w.chpEnd = -1;
             if (f >= w.chpEnd && cp < w.end)
               chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp);
           }
