@@ -1323,6 +1323,20 @@ const uint8_t* lastBlank(const uint8_t* p, size_t n) {
   return static_cast<const uint8_t*>(memrchr(p, ' ', n));
 }
 
+// The n bytes of a line's span at p out. Most spans are shorter than a block of
+// 64: such a span goes as one fixed copy of the block when the buffer has room
+// for it below its limit and the stream holds it (the bytes past the span are
+// the next ones' to cover), not through a copy of its own length.
+inline void putSpan(const uint8_t* p, size_t n) {
+  constexpr size_t kBlock = 64;
+  if (n <= kBlock && VdOutFits(long(kBlock)) && size_t(gDoc.data() + gDoc.size() - p) >= kBlock) {
+    memcpy(OutBuf + OWrite, p, kBlock);
+    OWrite += long(n);
+    return;
+  }
+  PutOutBytes(p, n);
+}
+
 // The length of the leading run of printable bytes (32 to 127) of the n bytes at
 // p, with its last blank in blank (null for none). The block the run ends in is
 // searched for the blank while it is held from the test, the bytes before it only
@@ -1496,7 +1510,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
             k++;
           }
           if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
-          PutOutBytes(text + cp, size_t(k - cp));
+          putSpan(text + cp, size_t(k - cp));
           IPos = ipos;
           LastSpace = lastSpace;
           const auto fieldEnds = [&](int64_t at) { return TabType && TabEndPtr >= 0 && D.fcMin + at >= TabEndPtr; };
