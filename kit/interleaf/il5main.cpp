@@ -137,51 +137,126 @@ void skipQuoted() {
   }
 }
 
-// Most of a document is runs of plain characters: they go to the output whole.
-// The byte at the position, in the buffer, is the run's first.
-bool plainRun() {
-  if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
-      CurrCompProp.smallCaps || AllCaps || smallCaps)
-    return false;
-  if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
-  startPending();
-  // The position and the column in locals: the output's bytes are stored through
-  // a byte pointer, which could be any of the globals to the compiler.
+// Whether a run of plain characters can go to the output whole.
+bool runsPlain() {
+  return !(SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
+           CurrCompProp.smallCaps || AllCaps || smallCaps);
+}
+
+// The commands that stand most often inside a paragraph's text, a line end before
+// them, and the tab, taken at the position where a run stopped, as the text loop
+// and the command reader would take them: true when one was, and the input stands
+// after it. Only the forms these readers would take with nothing else to decide
+// are taken here; anything else is left to them.
+bool inTextStep() {
+  if (Done || IRead < 0 || IRead >= ILimit || !runsPlain()) return false;
   const uint8_t* const buf = InBuf;
   const long limit = ILimit;
   long at = IRead;
-  double column = CharPos;
-  const double en = EnSpaceSize;
-  for (;;) {
-    const uint8_t* from = buf + at;
-    const size_t have = size_t(limit - at);
-    // The run goes to the output buffer as it is found, as far as the buffer has
-    // room; what is left past that takes the way that flushes.
-    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-    const size_t direct = std::min(have, room);
-    size_t n = 0;
-    if (direct) {
-      n = VdCopyRun<0x20, 0x7E, '<', '.'>(from, direct, OutBuf + OWrite);
-      OWrite += long(n);
-    }
-    if (n == direct && n < have) {
-      const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(from + n, have - n);
-      PutOutBytes(from + n, rest);
-      n += rest;
-    }
-    at += long(n);
-    column += double(n) * en;
-    // A single line end with text after it writes and counts nothing: the text
-    // goes on.
-    if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
+  // A single line end counts one, as the text loop counts it; the command after
+  // it clears the count.
+  bool lineEnd = false;
+  if (buf[at] == '\n' && at + 1 < limit && buf[at + 1] != '\n') {
+    lineEnd = true;
     ++at;
   }
-  IRead = at;
-  CharPos = column;
+  auto readLineEnd = [&] {
+    if (!lineEnd) return;
+    il5LastChar = '\n';
+    if (!inTableOutsideCell()) NLcount = 1;
+  };
+  il5LastEnded = false;
+  if (buf[at] == '\t') {
+    readLineEnd();
+    IRead = at + 1;
+    il5LastChar = '\t';
+    Iil5ProcessTab(0);
+    NLcount = 0;
+    return true;
+  }
+  if (buf[at] != '<' || at + 2 >= limit || inDeclarationsProper()) {
+    if (!lineEnd) return false;
+    IRead = at;
+    readLineEnd();
+    return true;
+  }
+  const uint8_t first = buf[at + 1];
+  if (first == 'F' && isdigit(buf[at + 2])) {
+    readLineEnd();
+    gSrPending = false;
+    IRead = at + 2;
+    il5LastChar = 'F';
+    startPending();
+    Iil5ProcessFont();
+  } else if (first == '#') {
+    readLineEnd();
+    gSrPending = false;
+    IRead = at + 2;
+    il5LastChar = '#';
+    startPending();
+    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+    Iil5ProcessSpecChar();
+    startingDoc = false;
+  } else {
+    if (!lineEnd) return false;
+    IRead = at;
+    readLineEnd();
+    return true;
+  }
   NLcount = 0;
-  SkipNextTab = false;
-  startingDoc = false;
   return true;
+}
+
+// Most of a document is runs of plain characters: they go to the output whole,
+// and so do the commands between them that inTextStep takes.
+// The byte at the position, in the buffer, is the run's first.
+bool plainRun() {
+  if (!runsPlain()) return false;
+  for (;;) {
+    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+    startPending();
+    // The position and the column in locals: the output's bytes are stored through
+    // a byte pointer, which could be any of the globals to the compiler.
+    const uint8_t* const buf = InBuf;
+    const long limit = ILimit;
+    long at = IRead;
+    double column = CharPos;
+    const double en = EnSpaceSize;
+    for (;;) {
+      const uint8_t* from = buf + at;
+      const size_t have = size_t(limit - at);
+      // The run goes to the output buffer as it is found, as far as the buffer has
+      // room; what is left past that takes the way that flushes.
+      const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+      const size_t direct = std::min(have, room);
+      size_t n = 0;
+      if (direct) {
+        n = VdCopyRun<0x20, 0x7E, '<', '.'>(from, direct, OutBuf + OWrite);
+        OWrite += long(n);
+      }
+      if (n == direct && n < have) {
+        const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(from + n, have - n);
+        PutOutBytes(from + n, rest);
+        n += rest;
+      }
+      at += long(n);
+      column += double(n) * en;
+      // A single line end with text after it writes and counts nothing: the text
+      // goes on.
+      if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
+      ++at;
+    }
+    IRead = at;
+    CharPos = column;
+    NLcount = 0;
+    SkipNextTab = false;
+    startingDoc = false;
+    // The commands after the run, while the text loop would go on at once.
+    do {
+      if (!inTextStep() || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
+    } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
+    if (!runsPlain()) return true;
+  }
 }
 
 // A frame in the text: the paragraph it stands in is described first, and

@@ -45,7 +45,8 @@ TEST(Fromil5Reread, SecondDocumentNamesItsOwnFonts) {
 }
 
 // Names, quoted names, numbers, property names and white space are read in one
-// pass while the buffer holds them whole and byte by byte across its refill:
+// pass while the buffer holds them whole and byte by byte across its refill, and
+// so are the commands inside a paragraph's text:
 // blanks before the declarations move each byte of the document in turn to the
 // buffer's limit, and the stream stays that of the document without them.
 TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
@@ -54,12 +55,21 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<!Class, \"cap \"\"x\"\"\", Font = F3, Left Margin = 0.25 inches, \"Odd=\\,Name\" = 3>\n"
       "<!End Declarations>\n<\"cap \"\"x\"\"\">Title <F3@U>bold<F0>  12345\n\n"
       "<\"cap \"\"x\"\"\", Left Margin = 1.5 inches>More   text\t<Tab.>tab\n\n";
+  // Font changes, special characters, tabs and line ends before them, taken with
+  // the text around them; a symbol font and capitals, an unknown command, a mark
+  // and a font change cut by the end of its paragraph, a special character cut by
+  // the end of the input.
+  const std::string inText =
+      "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10, F7 = Symbols 10>\n"
+      "<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!End Declarations>\n"
+      "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
+      "<Tab.>y <Unknown>z\n<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
   // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
   // blanks after the end make the source longer than the buffer.
   constexpr long kLimit = kVdBufSize - 1 - 1024;
   const std::string after(2048, ' ');
   for (const std::string& doc : {readFile(std::string(KV_IL_DATA) + "/report.doc"),
-                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted}) {
+                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted, inText}) {
     const size_t head = doc.find('\n') + 1;
     const std::string plain = readHere(doc + after);
     ASSERT_GT(plain.size(), 100u);
