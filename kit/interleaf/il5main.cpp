@@ -143,13 +143,23 @@ bool runsPlain() {
            CurrCompProp.smallCaps || AllCaps || smallCaps);
 }
 
-// The commands that stand most often inside a paragraph's text, a line end before
-// them, and the tab, taken at the position where a run stopped, as the text loop
+// The position of the '>' of a tab command at `at` ("<Tab>", or one with a leader:
+// "<Tab.>", "<Tab->", "<Tab_>"), or 0 when none stands there whole in the buffer.
+long tabCommandEnd(const uint8_t* buf, long at, long limit) {
+  if (at + 5 >= limit || memcmp(buf + at + 1, "Tab", 3) != 0) return 0;
+  const uint8_t k = buf[at + 4];
+  if (k == '>') return at + 4;
+  return (k == '.' || k == '-' || k == '_') && buf[at + 5] == '>' ? at + 5 : 0;
+}
+
+// The commands that stand most often inside a paragraph's text (font changes,
+// special characters, tab commands), a line end before them, and the tab, taken at the position where a run stopped, as the text loop
 // and the command reader would take them: true when one was, and the input stands
 // after it. Only the forms these readers would take with nothing else to decide
 // are taken here; anything else is left to them.
 bool inTextStep() {
-  if (Done || IRead < 0 || IRead >= ILimit || !runsPlain()) return false;
+  // As the text loop and the command reader decide, whatever the font.
+  if (Done || IRead < 0 || IRead >= ILimit || Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
   const uint8_t* const buf = InBuf;
   const long limit = ILimit;
   long at = IRead;
@@ -197,6 +207,17 @@ bool inTextStep() {
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
     Iil5ProcessSpecChar();
     startingDoc = false;
+  } else if (const long end = tabCommandEnd(buf, at, limit); end > 0 && !(il5Edition && Display >= 2)) {
+    // As the command reader leaves a tab's name: in NameBuf, the input at its '>'.
+    readLineEnd();
+    gSrPending = false;
+    const size_t n = size_t(end - at - 1);
+    memcpy(NameBuf, buf + at + 1, n);
+    NameBuf[n] = 0;
+    IRead = end;
+    il5LastChar = -1;
+    Iil5ProcessTab(n > 3);
+    Iil5ClearCommand();
   } else {
     if (!lineEnd) return false;
     IRead = at;

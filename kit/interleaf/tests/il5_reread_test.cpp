@@ -55,15 +55,15 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<!Class, \"cap \"\"x\"\"\", Font = F3, Left Margin = 0.25 inches, \"Odd=\\,Name\" = 3>\n"
       "<!End Declarations>\n<\"cap \"\"x\"\"\">Title <F3@U>bold<F0>  12345\n\n"
       "<\"cap \"\"x\"\"\", Left Margin = 1.5 inches>More   text\t<Tab.>tab\n\n";
-  // Font changes, special characters, tabs and line ends before them, taken with
-  // the text around them; a symbol font and capitals, an unknown command, a mark
+  // Font changes, special characters, tabs, tab commands and line ends before
+  // them, taken with the text around them; a symbol font and capitals, an unknown command, a mark
   // and a font change cut by the end of its paragraph, a special character cut by
   // the end of the input.
   const std::string inText =
       "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10, F7 = Symbols 10>\n"
       "<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!End Declarations>\n"
       "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
-      "<Tab.>y <Unknown>z\n<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
+      "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
   // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
   // blanks after the end make the source longer than the buffer.
   constexpr long kLimit = kVdBufSize - 1 - 1024;
@@ -101,6 +101,21 @@ TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
   for (size_t cut = doc.find("Width"); cut <= doc.rfind('>'); ++cut) {
     const std::string head = doc.substr(0, cut);
     ASSERT_EQ(readHere(head), readHere(head + " ")) << "cut after: " << doc.substr(cut > 20 ? cut - 20 : 0, 20);
+  }
+}
+
+// A tab command right after text, or after a line end, reads as the same command
+// with a blank after its '<', which the command reader steps over.
+TEST(Fromil5Reread, TabCommandAfterTextReadsAsSpelledWithABlank) {
+  const std::string head =
+      "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n"
+      "<!End Declarations>\n<\"p\">";
+  for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>"}) {
+    for (const char* before : {"one", "one\n", "one\t", "<F0>"}) {
+      const std::string text = std::string(before) + "<" + tab + "two<" + tab + "\nthree\n\n";
+      const std::string spaced = std::string(before) + "< " + tab + "two< " + tab + "\nthree\n\n";
+      EXPECT_EQ(readHere(head + text), readHere(head + spaced)) << text;
+    }
   }
 }
 
