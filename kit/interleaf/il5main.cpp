@@ -36,7 +36,7 @@ const char* const kCommands[] = {
     "Right Page Footer", "Left Page Footer"};
 constexpr int kCommandCount = int(sizeof kCommands / sizeof kCommands[0]);
 enum { cAutonum = 0, cFrame, cFJ, cHR, cSR = 8, cIndex, cBar, cRef, cSP, cTabDot = 14, cTabDash,
-       cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cEndTable = 26,
+       cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cRow = 24, cCell, cEndTable,
        cPageHeader = 27, cLastFooter = 34 };
 
 // The command in NameBuf, as Iil5CheckName finds it in kCommands: looked for only
@@ -143,19 +143,32 @@ bool runsPlain() {
            CurrCompProp.smallCaps || AllCaps || smallCaps);
 }
 
-// The position of the '>' of a tab command at `at` ("<Tab>", or one with a leader:
-// "<Tab.>", "<Tab->", "<Tab_>"), or 0 when none stands there whole in the buffer.
-long tabCommandEnd(const uint8_t* buf, long at, long limit) {
-  if (at + 5 >= limit || memcmp(buf + at + 1, "Tab", 3) != 0) return 0;
-  const uint8_t k = buf[at + 4];
-  if (k == '>') return at + 4;
-  return (k == '.' || k == '-' || k == '_') && buf[at + 5] == '>' ? at + 5 : 0;
+// The short named commands that stand between the runs of a paragraph's or a
+// cell's text: a tab ("<Tab>", or one with a leader: "<Tab.>", "<Tab->",
+// "<Tab_>"), a row and a cell with no properties. The command at `at` when it is
+// one of them whole in the buffer, its '>' in `end`; else -1.
+int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
+  if (at + 5 >= limit) return -1;
+  const uint8_t* const name = buf + at + 1;
+  if (memcmp(name, "Tab", 3) == 0) {
+    end = at + 4;
+    switch (name[3]) {
+      case '>': return cTab;
+      case '.': ++end; return buf[end] == '>' ? cTabDot : -1;
+      case '-': ++end; return buf[end] == '>' ? cTabDash : -1;
+      case '_': ++end; return buf[end] == '>' ? cTabUnder : -1;
+      default: return -1;
+    }
+  }
+  if (memcmp(name, "Row>", 4) == 0) return end = at + 4, cRow;
+  if (at + 6 < limit && memcmp(name, "Cell>", 5) == 0) return end = at + 5, cCell;
+  return -1;
 }
 
 // The commands that stand most often inside a paragraph's text (font changes,
-// special characters, tab commands), a line end before them, and the tab, taken at the position where a run stopped, as the text loop
-// and the command reader would take them: true when one was, and the input stands
-// after it. Only the forms these readers would take with nothing else to decide
+// special characters, the short commands above), a line end before them, and the
+// tab, taken at the position where a run stopped, as the text loop and the
+// command reader would take them: true when one was, and the input stands after it. Only the forms these readers would take with nothing else to decide
 // are taken here; anything else is left to them.
 bool inTextStep() {
   // As the text loop and the command reader decide, whatever the font.
@@ -191,6 +204,7 @@ bool inTextStep() {
     return true;
   }
   const uint8_t first = buf[at + 1];
+  long end = 0;
   if (first == 'F' && isdigit(buf[at + 2])) {
     readLineEnd();
     gSrPending = false;
@@ -207,8 +221,8 @@ bool inTextStep() {
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
     Iil5ProcessSpecChar();
     startingDoc = false;
-  } else if (const long end = tabCommandEnd(buf, at, limit); end > 0 && !(il5Edition && Display >= 2)) {
-    // As the command reader leaves a tab's name: in NameBuf, the input at its '>'.
+  } else if (const int index = shortCommand(buf, at, limit, end); index >= 0 && !(il5Edition && Display >= 2) && !(inCaption && index >= cTable)) {
+    // As the command reader leaves a name: in NameBuf, the input at its '>'.
     readLineEnd();
     gSrPending = false;
     const size_t n = size_t(end - at - 1);
@@ -216,8 +230,14 @@ bool inTextStep() {
     NameBuf[n] = 0;
     IRead = end;
     il5LastChar = -1;
-    Iil5ProcessTab(n > 3);
-    Iil5ClearCommand();
+    if (index < cTable) {
+      Iil5ProcessTab(index != cTab);
+      Iil5ClearCommand();
+    } else {
+      startingDoc = false;
+      // The input moved back to a command to read it again is left there.
+      if (Iil5tblProcessTable(index) != 2) Iil5ClearCommand();
+    }
   } else {
     if (!lineEnd) return false;
     IRead = at;
@@ -261,7 +281,7 @@ bool plainRun() {
         n += rest;
       }
       at += long(n);
-      column += double(n) * en;
+      column += double(long(n)) * en;  // as a signed count: one conversion
       // A single line end with text after it writes and counts nothing: the text
       // goes on.
       if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;

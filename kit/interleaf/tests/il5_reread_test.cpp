@@ -104,19 +104,29 @@ TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
   }
 }
 
-// A tab command right after text, or after a line end, reads as the same command
-// with a blank after its '<', which the command reader steps over.
-TEST(Fromil5Reread, TabCommandAfterTextReadsAsSpelledWithABlank) {
+// A tab, row or cell command right after text, or after a line end, reads as the
+// command spelled so that the command reader takes it the long way: a tab with a
+// blank after its '<', a row or a cell with a ',' before its '>'.
+TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
   const std::string head =
       "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n"
       "<!End Declarations>\n<\"p\">";
+  auto spelled = [](std::string doc, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = doc.find(from, at)) != std::string::npos; at += to.size()) doc.replace(at, from.size(), to);
+    return doc;
+  };
   for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>"}) {
     for (const char* before : {"one", "one\n", "one\t", "<F0>"}) {
-      const std::string text = std::string(before) + "<" + tab + "two<" + tab + "\nthree\n\n";
-      const std::string spaced = std::string(before) + "< " + tab + "two< " + tab + "\nthree\n\n";
-      EXPECT_EQ(readHere(head + text), readHere(head + spaced)) << text;
+      const std::string text = head + before + "<" + tab + "two<" + tab + "\nthree\n\n";
+      EXPECT_EQ(readHere(text), readHere(spelled(text, "<Tab", "< Tab"))) << text;
     }
   }
+  const std::string table =
+      head + "text\n\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b<F0>x<Cell>\n<Row><Cell>c\n"
+             "<Cell>d\t<Tab.>e<Cell>\n\n<Row>\n<Cell>\n<Cell>f\n<End Table>\nafter\n\n";
+  // Vertical straddles read rows again from the region's start.
+  for (const std::string& doc : {table, readFile(std::string(KV_IL_DATA) + "/straddles.doc")})
+    EXPECT_EQ(readHere(doc), readHere(spelled(spelled(doc, "<Cell>", "<Cell,>"), "<Row>", "<Row,>"))) << doc;
 }
 
 }  // namespace
