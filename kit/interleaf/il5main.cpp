@@ -166,9 +166,10 @@ int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
 }
 
 // The commands that stand most often inside a paragraph's text (font changes,
-// special characters, the short commands above), a line end before them, and the
-// tab, taken at the position where a run stopped, as the text loop and the
-// command reader would take them: true when one was, and the input stands after it. Only the forms these readers would take with nothing else to decide
+// special characters, the short commands above), a line end before them, the tab
+// and the point, taken at the position where a run stopped, as the text loop and
+// the command reader would take them: true when one was, and the input stands
+// after it. Only the forms these readers would take with nothing else to decide
 // are taken here; anything else is left to them.
 bool inTextStep() {
   // As the text loop and the command reader decide, whatever the font.
@@ -198,6 +199,15 @@ bool inTextStep() {
     return true;
   }
   if (buf[at] != '<' || at + 2 >= limit || inDeclarationsProper()) {
+    if (buf[at] == '.') {
+      // A decimal point, or a character of the text.
+      readLineEnd();
+      IRead = at + 1;
+      il5LastChar = '.';
+      Il5SetDecimalPoint();
+      putTextChar('.');
+      return true;
+    }
     if (!lineEnd) return false;
     IRead = at;
     readLineEnd();
