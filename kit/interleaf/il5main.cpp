@@ -165,6 +165,35 @@ int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
   return -1;
 }
 
+// A line end read in the text: the second of two in a row ends the paragraph.
+void textLineEnd() {
+  if (Il5Is(SkipContent) || inTableOutsideCell()) return;
+  if (++NLcount < 2) return;
+  if (Il5Is(InComponent)) {
+    if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
+    Iil5EndComponent();
+  } else if (NewComp) {
+    il5CompEmpty = true;
+    return;
+  }
+  if (!Il5Is(InTable) || Il5Is(InTextCell | InCellWithFrame)) NewComp = true;
+  NLcount = 0;
+  SkipNextTab = false;
+}
+
+// The '>' of a class's command at `at` that names the class alone, in quotes,
+// with none of the bytes that the command reader takes apart in the name; else 0.
+long classCommandEnd(const uint8_t* buf, long at, long limit) {
+  long i = at + 2;
+  if (i < limit && buf[i] == '|') return 0;
+  for (; i < limit; ++i) {
+    const uint8_t b = buf[i];
+    if (b == '"') return i + 1 < limit && buf[i + 1] == '>' ? i + 1 : 0;
+    if (b == ',' || b == '>' || b == '\r' || b == '\n') return 0;
+  }
+  return 0;
+}
+
 // The commands that stand most often inside a paragraph's text (font changes,
 // special characters, the short commands above), a line end before them, the tab
 // and the point, taken at the position where a run stopped, as the text loop and
@@ -177,19 +206,25 @@ bool inTextStep() {
   const uint8_t* const buf = InBuf;
   const long limit = ILimit;
   long at = IRead;
-  // A single line end counts one, as the text loop counts it; the command after
-  // it clears the count.
+  // A line end is read as the text loop reads it, alone when another follows,
+  // else with what comes after it.
+  il5LastEnded = false;
   bool lineEnd = false;
-  if (buf[at] == '\n' && at + 1 < limit && buf[at + 1] != '\n') {
+  if (buf[at] == '\n' && at + 1 < limit) {
+    if (buf[at + 1] == '\n') {
+      IRead = at + 1;
+      il5LastChar = '\n';
+      textLineEnd();
+      return true;
+    }
     lineEnd = true;
     ++at;
   }
   auto readLineEnd = [&] {
     if (!lineEnd) return;
     il5LastChar = '\n';
-    if (!inTableOutsideCell()) NLcount = 1;
+    textLineEnd();
   };
-  il5LastEnded = false;
   if (buf[at] == '\t') {
     readLineEnd();
     IRead = at + 1;
@@ -231,7 +266,26 @@ bool inTextStep() {
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
     Iil5ProcessSpecChar();
     startingDoc = false;
-  } else if (const int index = shortCommand(buf, at, limit, end); index >= 0 && !(il5Edition && Display >= 2) && !(inCaption && index >= cTable)) {
+  } else if (first == '"' && (end = classCommandEnd(buf, at, limit)) != 0 && !(il5Edition && Display >= 2) &&
+             !inCaption && !(captionPos && Bcount + at == captionPos && capEndPos > captionPos) &&
+             !inTableOutsideCell()) {
+    // As the command reader takes a class's name: the quotes dropped, the blanks
+    // at its end trimmed.
+    readLineEnd();
+    gSrPending = false;
+    int n = int(std::min(end - 1 - (at + 2), long(kIl5NameMax)));
+    memcpy(NameBuf, buf + at + 2, size_t(n));
+    while (n > 0 && NameBuf[n - 1] == ' ') --n;
+    NameBuf[n] = 0;
+    IRead = end;
+    il5LastChar = -1;
+    if (const int cls = Il5FindClass(NameBuf); cls >= 0) {
+      Iil5ProcessComponent(cls);
+    } else {
+      Iil5ClearCommand();
+    }
+  } else if (const int index = shortCommand(buf, at, limit, end);
+             index >= 0 && !(il5Edition && Display >= 2) && !(inCaption && index >= cTable)) {
     // As the command reader leaves a name: in NameBuf, the input at its '>'.
     readLineEnd();
     gSrPending = false;
@@ -398,18 +452,7 @@ void textLoop() {
         NLcount = 0;
         break;
       case '\n':
-        if (Il5Is(SkipContent) || inTableOutsideCell()) break;
-        if (++NLcount < 2) break;
-        if (Il5Is(InComponent)) {
-          if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
-          Iil5EndComponent();
-        } else if (NewComp) {
-          il5CompEmpty = true;
-          continue;
-        }
-        if (!Il5Is(InTable) || Il5Is(InTextCell | InCellWithFrame)) NewComp = true;
-        NLcount = 0;
-        SkipNextTab = false;
+        textLineEnd();
         break;
       case '<':
         Iil5ProcessCommand();

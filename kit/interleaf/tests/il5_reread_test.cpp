@@ -63,7 +63,8 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10, F7 = Symbols 10>\n"
       "<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!End Declarations>\n"
       "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
-      "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
+      "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n"
+      "<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
   // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
   // blanks after the end make the source longer than the buffer.
   constexpr long kLimit = kVdBufSize - 1 - 1024;
@@ -104,15 +105,17 @@ TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
   }
 }
 
-// A tab, row or cell command right after text, or after a line end, reads as the
-// command spelled so that the command reader takes it the long way: a tab with a
-// blank after its '<', a row or a cell with a ',' before its '>'.
+// A tab, row, cell or class command right after text, or after line ends, reads
+// as the command spelled so that the command reader takes it the long way: a tab
+// with a blank after its '<', a row or a cell with a ',' before its '>', a class
+// with a blank after its closing quote.
 TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
   const std::string head =
       "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n"
       "<!End Declarations>\n<\"p\">";
   auto spelled = [](std::string doc, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = doc.find(from, at)) != std::string::npos; at += to.size()) doc.replace(at, from.size(), to);
+    for (size_t at = 0; (at = doc.find(from, at)) != std::string::npos; at += to.size())
+      doc.replace(at, from.size(), to);
     return doc;
   };
   for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>"}) {
@@ -124,6 +127,13 @@ TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
   const std::string table =
       head + "text\n\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b<F0>x<Cell>\n<Row><Cell>c\n"
              "<Cell>d\t<Tab.>e<Cell>\n\n<Row>\n<Cell>\n<Cell>f\n<End Table>\nafter\n\n";
+  // Classes after one line end and after several, unknown, with blanks to trim,
+  // an empty paragraph, in a table's cell and outside its cells.
+  const std::string classes =
+      head +
+      "one\n\n<\"p\">two\n\n\n\n<\"q\">unknown\n\n<\"p  \">three\n<\"p\">four.\n\n<\"p\">\n\n<\"p\">five\n\n"
+      "<Table, Columns = 1>\n<Row>stray\n<\"p\">outside\n<Cell>in\n\n<\"p\">cell\n<End Table>\n\n<\"p\">six\n\n";
+  EXPECT_EQ(readHere(classes), readHere(spelled(classes, "\">", "\" >")));
   // Vertical straddles read rows again from the region's start.
   for (const std::string& doc : {table, readFile(std::string(KV_IL_DATA) + "/straddles.doc")})
     EXPECT_EQ(readHere(doc), readHere(spelled(spelled(doc, "<Cell>", "<Cell,>"), "<Row>", "<Row,>"))) << doc;
