@@ -699,6 +699,9 @@ const Proc AFrameSProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, 
 void ScanFrame() { Install(SFrameCommands, SFrameProcs, nullptr); }
 void ScanGraph() {
   Install(SGraphCommands, SGraphProcs, nullptr);
+  // Every statement of an object is read over here: all at once where they lie
+  // in the buffer.
+  if (!Earlier && SkipGroupInBuffer(SGraphCommands, SGraphProcs, skipIt, nullptr, 0) >= 0) return;
   WalkInstalled();
 }
 void ScanTLine() { SkipCommand(); }
