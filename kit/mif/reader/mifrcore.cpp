@@ -419,6 +419,8 @@ constexpr auto kNameEnd = [] {
   return int(j - from);
 }
 
+}  // namespace
+
 void TakeShortName(long from, int n) {
   if (from + 16 <= kVdBufSize)
     memcpy(NameBuf, InBuf + from, 16);
@@ -427,6 +429,8 @@ void TakeShortName(long from, int n) {
   NameBuf[n] = 0;
   gNameLength = size_t(n);
 }
+
+namespace {
 
 // The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
 constexpr auto kSkipBytes = [] {
