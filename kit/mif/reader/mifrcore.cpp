@@ -154,6 +154,8 @@ void resetState() {
   gWorkFile = nullptr;
   gTarget = nullptr;
   ResetPageState();
+  // Nothing found in an earlier run's catalogs is taken in this one.
+  ForgetFormatLookups();
 }
 
 void endRun() {
