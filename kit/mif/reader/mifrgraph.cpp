@@ -696,7 +696,10 @@ const Proc AFrameSProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, 
                              ScanGraph, ScanGraph, ScanGraph, ScanGraph, ScanTLine, ScanTRect, skipIt,
                              skipIt, GetUnits, skipIt, skipIt};
 
-void ScanFrame() { Install(SFrameCommands, SFrameProcs, nullptr); }
+void ScanFrame() {
+  Install(SFrameCommands, SFrameProcs, nullptr);
+  WalkInstalled();
+}
 void ScanGraph() {
   Install(SGraphCommands, SGraphProcs, nullptr);
   // Every statement of an object is read over here: all at once where they lie
