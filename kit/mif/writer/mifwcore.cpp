@@ -2381,7 +2381,7 @@ struct TableCopies {
 
   uint8_t* take(long n) {
     if (used + n > kTableCopyBlock) {
-      blocks.push_back(std::make_unique<uint8_t[]>(size_t(kTableCopyBlock)));
+      blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t(kTableCopyBlock)));
       used = 0;
     }
     uint8_t* p = blocks.back().get() + used;
