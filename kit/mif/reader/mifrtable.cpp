@@ -814,10 +814,15 @@ struct RuleFrom {
   int32_t known() const { return epoch == gRulesEpoch ? from : kFromUnknown; }
 };
 RuleFrom prevRightFrom;
-// The bottom rule memory by column. Setting every column at once (at each
-// table, its top and its separator) sets only the rule they all take and a new
-// round: a column takes that rule when it is next looked at.
-RuleRec prevBotRul[kRuleCols], gBotAll;
+// The bottom rule memory by column, with where each rule came from. Setting
+// every column at once (at each table, its top and its separator) sets only
+// the rule they all take and a new round: a column takes that rule when it is
+// next looked at.
+struct BotRule {
+  RuleRec rule;
+  RuleFrom from;
+};
+BotRule prevBotRul[kRuleCols], gBotAll;
 unsigned gBotRound = 0, gBotRoundOf[kRuleCols];
 
 const RuleRec& ruleAt(int32_t i) {
@@ -825,8 +830,8 @@ const RuleRec& ruleAt(int32_t i) {
   return gNoRule;
 }
 // The rule memory of a column; the spare record beyond the memory's columns.
-RuleRec& botRule(int col) {
-  static RuleRec spare;
+BotRule& botRule(int col) {
+  static BotRule spare;
   if (col >= 0 && col < kRuleCols) {
     if (gBotRoundOf[col] != gBotRound) {
       gBotRoundOf[col] = gBotRound;
@@ -834,17 +839,19 @@ RuleRec& botRule(int col) {
     }
     return prevBotRul[col];
   }
-  MakeRuleTransparent(spare);
+  MakeRuleTransparent(spare.rule);
+  spare.from.note(kFromTransparent);
   return spare;
 }
-void setAllBotTo(const RuleRec& r) {
-  gBotAll = r;
+void setAllBotTo(const RuleRec& r, int32_t from) {
+  gBotAll.rule = r;
+  gBotAll.from.note(from);
   // A round number coming back to one a column still holds would leave it its
   // own rule: every column takes the rule now instead.
   if (++gBotRound == 0)
     for (int col = 0; col < kRuleCols; ++col) gBotRoundOf[col] = 0, prevBotRul[col] = gBotAll;
 }
-void setAllBot(int32_t ruling) { setAllBotTo(ruleAt(ruling)); }
+void setAllBot(int32_t ruling) { setAllBotTo(ruleAt(ruling), ruling); }
 
 void putText(const char* text) {
   for (const char* p = text; *p; ++p) PutOutText(static_cast<unsigned char>(*p));
@@ -1093,7 +1100,7 @@ void startCellContent() {
   };
   const TblFmtRec& r = gTblFmt.rec;
   bool strad = straddleOn && stradDefined;
-  RuleRec& bot = botRule(currentCol);
+  BotRule& bot = botRule(currentCol);
   if (!(cellRulDefined & 1)) {
     rule(0, r.colRul >= 0 ? r.colRul : kFromNone, prevRightFrom.known(), [&] {
       if (r.colRul >= 0) {
@@ -1105,24 +1112,35 @@ void startCellContent() {
     });
   }
   if (!(cellRulDefined & 2)) {
+    // The top rule: a ruling (the bottom memory takes it too), the bottom
+    // memory, the row ruling combined with it, or none.
+    auto setBot = [&bot](int32_t ruling) {
+      bot.rule = ruleAt(ruling);
+      bot.from.note(ruling);
+    };
+    auto ruling = [&](int32_t i) { rule(1, i, kFromNone, [i] { CurrRule = ruleAt(i); }); };
+    auto none = [&] { rule(1, kFromTransparent, kFromNone, [] { MakeRuleTransparent(CurrRule); }); };
     if (!InHF) {
       if (firstBodyRow && Earlier && r.sepRul >= 0) {
-        CurrRule = bot = ruleAt(r.sepRul);  // the separator ruling itself
+        setBot(r.sepRul);  // the separator ruling itself
+        ruling(r.sepRul);
       } else if (firstBodyRow) {
-        CurrRule = bot;
+        rule(1, kFromNone, bot.from.known(), [&] { CurrRule = bot.rule; });
       } else if (r.rowRul >= 0) {
-        CurrRule = ruleAt(r.rowRul);
-        CombineRules(CurrRule, bot);
-        bot = ruleAt(r.rowRul);
+        rule(1, r.rowRul, bot.from.known(), [&] {
+          CurrRule = ruleAt(r.rowRul);
+          CombineRules(CurrRule, bot.rule);
+        });
+        setBot(r.rowRul);
       } else {
-        MakeRuleTransparent(CurrRule);
+        none();
       }
     } else if (RowCount == 0 && r.tRul >= 0) {
-      CurrRule = bot = ruleAt(r.tRul);
+      setBot(r.tRul);
+      ruling(r.tRul);
     } else {
-      MakeRuleTransparent(CurrRule);
+      none();
     }
-    rule(1, kFromUnknown, kFromNone, [] {});  // CurrRule is made above: bot goes with it
   }
   if (cellRulDefined & 4) {
     if (!strad) prevRightRul = prevRRPend, prevRightFrom.note(kFromUnknown);
@@ -1131,13 +1149,15 @@ void startCellContent() {
     // The earlier generation writes left and top rules only.
     if (!Earlier) rule(2, fromRuling(r.colRul), kFromNone, [&] { setRule(CurrRule, r.colRul); });
   }
-  RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
+  BotRule& keep = strad ? botRule(currentCol - 1) : bot;
   if (cellRulDefined & 8) {
-    keep = prevBRPend;
+    keep.rule = prevBRPend;
+    keep.from.note(kFromUnknown);
   } else {
     int32_t ruling = InHF ? r.sepRul : r.rowRul;
-    setRule(keep, ruling);
-    if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep; });
+    setRule(keep.rule, ruling);
+    keep.from.note(fromRuling(ruling));
+    if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep.rule; });
   }
   stradDefined = true;
   const Shading shading = cellShading();
@@ -1207,7 +1227,7 @@ void ProcCellTRule() {
   RuleRec r{};
   if (!cellRuling(r)) return;
   CurrRule = r;
-  CombineRules(CurrRule, botRule(currentCol));
+  CombineRules(CurrRule, botRule(currentCol).rule);
   PutRule(2);
   cellRulDefined |= 2;
 }
@@ -1562,7 +1582,7 @@ void openTable(const TableRec* rec, long textPos) {
   curColTyp = kBody;
   MakeRuleTransparent(gNoRule);
   ++gRulesEpoch;
-  setAllBotTo(gNoRule);
+  setAllBotTo(gNoRule, kFromTransparent);
   CheckParaStart();
   gTbl.rec = rec;
   gTbl.textPos = textPos;
