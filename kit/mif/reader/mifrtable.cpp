@@ -651,29 +651,42 @@ constexpr QuickName kSRowNames[] = {quickName(TblSRowCommands, "Cell")};
 void ScanEndTblRow() {
   if (RowInfo* r = scanRow()) r->end = Itell();
 }
+bool scanRowInBuffer();
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
   gRows.push_back({StartCommandPos, -1, gScanPart, 0, gCells.size(), 0});
   ++gScan.rowCount;
-  if (!Earlier) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
+  if (!Earlier && !scanRowInBuffer()) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
 constexpr QuickName kSPartNames[] = {quickName(TblPartCommandsS, "Row")};
-// A part's rows and cells noted in the input buffer as the walks of ScanTblRow
-// and ScanTblCell note them, without their calls, when every statement lies
-// whole in the buffer with a name those walks read there and each CellRows
-// holds a plain count: true with IRead on the part's '>'. False,
-// nothing noted or taken, for any other part.
-bool scanPartInBuffer() {
-  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 4 >= kLevels) return false;
-  const size_t rows = gRows.size(), cells = gCells.size(), count = gScan.rowCount;
+
+// A table part's rows and a row's cells noted in the input buffer as the walks
+// of ScanTblRow and ScanTblCell note them, without their calls, where every
+// statement lies whole in the buffer with a name those walks read there and
+// each CellRows holds a plain count.
+struct BufferScan {
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
   long i = IRead;
-  // The statements of one group up to its '>', i left past it; take is given
-  // each one's place in names and where its rest starts, and leaves i past it.
-  auto group = [&](const char* const* names, const QuickName* quick, size_t n, auto&& take) {
+
+  // Whether the statement at b[i] is the one of that name with a blank or its
+  // end after it, as the walks read it; its rest starts at *after.
+  bool named(std::string_view name, long* after) const {
+    const long end = i + 1 + long(name.size());
+    if (end >= limit || memcmp(b + i + 1, name.data(), name.size()) != 0) return false;
+    if (b[end] != ' ' && b[end] != '>' && b[end] != '\n') return false;
+    *after = end;
+    return true;
+  }
+  bool skip(long after) { return (i = SkipRestInBuffer(after)) >= 0; }
+  // The statements of one group up to its '>', i left past it: the one named
+  // first (its place k 0) or another of names (k its place, -1 for none) given
+  // to take with where its rest starts, take leaving i past it. False where a
+  // statement is none the walks read in the buffer, i on its '<'.
+  template <class Take>
+  bool group(std::string_view first, const char* const* names, const QuickName* quick, size_t n, Take&& take) {
     for (;;) {
       while (i < limit && IsBlank(b[i])) ++i;
       if (i >= limit) return false;
@@ -681,22 +694,20 @@ bool scanPartInBuffer() {
         ++i;
         return true;
       }
-      int k;
+      int k = 0;
       long after;
-      // A cell's content, the statement met most, is no statement of the groups'.
-      if (i + 13 <= limit && memcmp(b + i + 1, "CellContent", 11) == 0 && b[i + 12] == ' ') {
+      // A cell's content, the statement met most in a cell, is no statement of the groups'.
+      if (named(first, &after)) {
+      } else if (named("CellContent", &after)) {
         k = -1;
-        after = i + 12;
       } else if (!StatementInBuffer(names, quick, n, i, &k, &after)) {
         return false;
       }
       if (!take(k, after)) return false;
     }
-  };
-  auto skip = [&](long after) { return (i = SkipRestInBuffer(after)) >= 0; };
-  auto cell = [&](int k, long after) {
-    if (k < 0) return skip(after);
-    // CellRows: a plain count of up to six digits, as GetInt reads it.
+  }
+  bool cellRows(long after) {
+    // A plain count of up to six digits, as GetInt reads it.
     long j = after;
     while (j < limit && IsBlank(b[j])) ++j;
     int32_t v = 0;
@@ -708,30 +719,71 @@ bool scanPartInBuffer() {
     if (v > gRows.back().straddle) gRows.back().straddle = v;
     i = j + 1;
     return true;
-  };
-  auto row = [&](int k, long after) {
-    if (k < 0) return skip(after);
-    gCells.push_back(Bcount + i + 1);
-    ++gRows.back().cellCount;
-    i = after;
-    return group(TblSCellCommands, kSCellNames, std::size(kSCellNames), cell);
-  };
-  auto part = [&](int k, long after) {
-    if (k < 0) return skip(after);
-    gRows.push_back({Bcount + i + 1, -1, gScanPart, 0, gCells.size(), 0});
-    ++gScan.rowCount;
-    i = after;
-    if (!group(TblSRowCommands, kSRowNames, std::size(kSRowNames), row)) return false;
-    gRows.back().end = Bcount + i;
-    return true;
-  };
-  if (!group(TblPartCommandsS, kSPartNames, std::size(kSPartNames), part)) {
-    gRows.resize(rows);
+  }
+  // The cells of the last row noted, up to its '>'; false with its cells and
+  // straddle as they were.
+  bool row() {
+    RowInfo& r = gRows.back();
+    const size_t cells = gCells.size(), count = r.cellCount;
+    const int32_t straddle = r.straddle;
+    auto cell = [&](int k, long after) { return k < 0 ? skip(after) : cellRows(after); };
+    auto statement = [&](int k, long after) {
+      if (k < 0) return skip(after);
+      gCells.push_back(Bcount + i + 1);
+      ++gRows.back().cellCount;
+      i = after;
+      return group("CellRows", TblSCellCommands, kSCellNames, std::size(kSCellNames), cell);
+    };
+    if (group("Cell", TblSRowCommands, kSRowNames, std::size(kSRowNames), statement)) return true;
     gCells.resize(cells);
-    gScan.rowCount = count;
+    r.cellCount = count;
+    r.straddle = straddle;
     return false;
   }
-  IRead = i - 1;  // left for the part's end
+};
+
+bool scanReady() { return !Done && ErrType == 0 && IRead >= 0 && CommandLevel + 4 < kLevels; }
+
+// The cells of the row just started, up to its end: true with IRead on the
+// row's '>'. False, nothing noted or taken, for a row not so.
+bool scanRowInBuffer() {
+  if (!scanReady()) return false;
+  BufferScan s;
+  if (!s.row()) return false;
+  IRead = s.i - 1;  // left for the row's end
+  return true;
+}
+
+// The rows of a part up to its end: true with IRead on the part's '>'. False
+// from the first statement not so on, the rows before it noted and taken.
+bool scanPartInBuffer() {
+  if (!scanReady()) return false;
+  BufferScan s;
+  auto statement = [&](int k, long after) {
+    if (k < 0) return s.skip(after);
+    gRows.push_back({Bcount + s.i + 1, -1, gScanPart, 0, gCells.size(), 0});
+    ++gScan.rowCount;
+    s.i = after;
+    if (!s.row()) {
+      gRows.pop_back();
+      --gScan.rowCount;
+      return false;
+    }
+    gRows.back().end = Bcount + s.i;
+    return true;
+  };
+  // Where a statement is not read so, the walk goes on from its '<'.
+  auto fromStart = [&](int k, long after) {
+    const long at = s.i;
+    if (statement(k, after)) return true;
+    s.i = at;
+    return false;
+  };
+  if (!s.group("Row", TblPartCommandsS, kSPartNames, std::size(kSPartNames), fromStart)) {
+    IRead = s.i;
+    return false;
+  }
+  IRead = s.i - 1;  // left for the part's end
   return true;
 }
 
