@@ -118,10 +118,29 @@ int findRule(const char* tag) {
 // The ruling named by the statement's value; -2 for an empty name, -1 for an unknown one.
 int readRuling() {
   if (!systemRules) LoadDefaultRules();
-  GetName();
+  const size_t n = size_t(GetName());
+  // Tables name the same few rulings over and over: the last few names read
+  // keep what they found while the rulings stay as they are.
+  struct Found {
+    uint64_t epoch;
+    size_t length;
+    char name[32];
+    int ruling;
+  };
+  static Found found[4];
+  static unsigned next = 0;
+  if (n < sizeof found[0].name)
+    for (const Found& f : found)
+      if (f.epoch == gRulesEpoch && f.length == n && memcmp(f.name, NameBuf, n) == 0) return f.ruling;
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
-  return tag[0] ? findRule(tag) : -2;
+  const int ruling = tag[0] ? findRule(tag) : -2;
+  if (n < sizeof found[0].name) {
+    Found& f = found[next++ % 4];
+    f = {gRulesEpoch, n, {}, ruling};
+    memcpy(f.name, NameBuf, n);
+  }
+  return ruling;
 }
 
 }  // namespace
@@ -164,7 +183,8 @@ void LoadDefaultRules() {
 }
 
 void MakeRuleTransparent(RuleRec& r) {
-  CopyStr(r.tag, "Transparent", kTag);
+  static_assert(kTag >= sizeof "Transparent");
+  memcpy(r.tag, "Transparent", sizeof "Transparent");
   r.lines = 6;
   r.width = 0;
   r.color = 0x4200000Fu;
@@ -176,7 +196,7 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
   if (a.pattern == 0) {
     a.lines = b.lines;
     a.width = b.width;
-    CopyStr(a.tag, b.tag, kTag);
+    memcpy(a.tag, b.tag, kTag);  // the tag and whatever bytes follow its end
     a.color = b.color;
     a.pattern = b.pattern;
     return;
@@ -184,7 +204,7 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
   auto take = [&a, &b](int lines) {
     a.lines = lines;
     a.width = b.width;
-    CopyStr(a.tag, b.tag, kTag);
+    memcpy(a.tag, b.tag, kTag);
   };
   if (b.lines == 8) {
     take(8);
