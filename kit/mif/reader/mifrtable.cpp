@@ -1652,8 +1652,12 @@ void openTable(const TableRec* rec, long textPos) {
   tblHasHdr = tblRowsProcessed = trailingTitle = false;
   RowCount = 0;
   curColTyp = kBody;
-  MakeRuleTransparent(gNoRule);
-  ++gRulesEpoch;
+  // The rule of a ruling past the list is set once: the rules known by
+  // position stay known from table to table.
+  if (memcmp(gNoRule.tag, "Transparent", sizeof "Transparent") != 0) {
+    MakeRuleTransparent(gNoRule);
+    ++gRulesEpoch;
+  }
   setAllBotTo(gNoRule, kFromTransparent);
   CheckParaStart();
   gTbl.rec = rec;
