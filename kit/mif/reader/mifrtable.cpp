@@ -370,7 +370,16 @@ struct TblFormat {
 
 std::vector<TblFormat> gFormats;  // the catalog's, in definition order
 TblFormat gEdit;                  // the format being read
-TblFormat gTblFmt;                // the current table's format
+TblFormat gTblFmt;                // the current table's own format
+// The current table's format: a catalog one by its place in the list (it is
+// not copied: the list's formats stay as they are read), or -1 for its own.
+long gCatFmt = -1;
+const TblFormat& curFmt() { return gCatFmt >= 0 ? gFormats[size_t(gCatFmt)] : gTblFmt; }
+// The table's own format, from the catalog one it has so far.
+TblFormat& ownFmt() {
+  if (gCatFmt >= 0) gTblFmt = gFormats[size_t(gCatFmt)], gCatFmt = -1;
+  return gTblFmt;
+}
 bool tblHasFmt = false;
 bool inTblFmt = false, InTblCat = false, inFmtOverride = false;
 int ColumnCount = 0;
@@ -398,7 +407,7 @@ TblFmtRec catalogDefault() {
   return r;
 }
 
-TblFmtRec& Rec() { return inTblFmt ? gEdit.rec : gTblFmt.rec; }
+TblFmtRec& Rec() { return inTblFmt ? gEdit.rec : ownFmt().rec; }
 
 ColBlocks* colBlocks(TblFormat& f, int col) {
   if (col < 0 || col >= kRuleCols) return nullptr;
@@ -546,6 +555,14 @@ static_assert(sizeof TblFormProcs / sizeof TblFormProcs[0] == sizeof TblFormComm
 
 TextFormats gFmtText;  // the formats around a table format, put back at its end
 
+// The table's format the default one: no blocks of its own set.
+void resetFormat() {
+  gCatFmt = -1;
+  gTblFmt.rec = defaultRecord();
+  gTblFmt.title.set = false;
+  gTblFmt.cols.clear();
+}
+
 void ProcEndTblForm() {
   TblFmtRec& r = gEdit.rec;
   if (int32_t(gEdit.cols.size()) > r.columns) r.columns = int32_t(gEdit.cols.size());
@@ -553,6 +570,7 @@ void ProcEndTblForm() {
     gFormats.push_back(gEdit);
   } else {
     gTblFmt = gEdit;  // the table's own format, or its override of the catalog's
+    gCatFmt = -1;
     tblHasFmt = true;
   }
   inTblFmt = inFmtOverride = false;
@@ -568,11 +586,8 @@ void ProcTblForm() {
     gEdit.rec = catalogDefault();
   } else {
     inFmtOverride = tblHasFmt;
-    if (!tblHasFmt) {
-      gTblFmt = TblFormat{};
-      gTblFmt.rec = defaultRecord();
-    }
-    gEdit = gTblFmt;
+    if (!tblHasFmt) resetFormat();
+    gEdit = curFmt();
   }
   ColumnCount = 0;
   inTblFmt = true;
@@ -588,23 +603,18 @@ const Proc TblCatProcs[] = {ProcTblForm};
 // Makes the catalog format of that tag the table's (an empty tag: the last one).
 void InitExtFmtFileData(const char* tag) {
   if (Earlier && !tag[0]) return;  // the earlier generation takes a named format only
-  const TblFormat* found = nullptr;
+  long found = -1;
   if (!tag[0]) {
-    if (!gFormats.empty()) found = &gFormats.back();
+    found = long(gFormats.size()) - 1;
   } else {
-    for (const TblFormat& f : gFormats)
-      if (strcmp(f.rec.tag, tag) == 0) {
-        found = &f;
-        break;
-      }
+    for (size_t i = 0; i < gFormats.size() && found < 0; ++i)
+      if (strcmp(gFormats[i].rec.tag, tag) == 0) found = long(i);
   }
-  tblHasFmt = found != nullptr;
-  if (found) {
-    gTblFmt = *found;
-    return;
-  }
-  gTblFmt = TblFormat{};
-  gTblFmt.rec = defaultRecord();
+  tblHasFmt = found >= 0;
+  if (found >= 0)
+    gCatFmt = found;
+  else
+    resetFormat();
 }
 
 }  // namespace
@@ -930,7 +940,7 @@ void putText(const char* text) {
 }
 
 void PutTblColDefinitions() {
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   TblColNum = 1;
   for (int i = 0; i < r.widthCount && i < kTblWidths && r.widths[i]; ++i) {
     PutIControl(TBLCOL, TblColNum++);
@@ -953,7 +963,7 @@ void putRuling(int32_t ruling, int side) {
 
 void StartTable() {
   if (TableStarted) return;
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   static const int kTblBreak[] = {-1, -1, 0, 0, 2, 1};
   if (r.placement >= 2 && r.placement <= 5) PutBControl(PAGBREAK, kTblBreak[r.placement]);
   gTbl.colText = colTextOpen;
@@ -994,9 +1004,9 @@ void closeTable() {
 void InitTblColFmt() {
   const Block* b = nullptr;
   if (tblHasFmt && curColTyp == kTitle) {
-    b = &gTblFmt.title;
-  } else if (tblHasFmt && currentCol >= 0 && size_t(currentCol) < gTblFmt.cols.size()) {
-    b = &gTblFmt.cols[size_t(currentCol)].part[curColTyp];
+    b = &curFmt().title;
+  } else if (tblHasFmt && currentCol >= 0 && size_t(currentCol) < curFmt().cols.size()) {
+    b = &curFmt().cols[size_t(currentCol)].part[curColTyp];
   }
   // A part without a format of its own starts from the text's format at the table.
   const bool own = b && b->set;
@@ -1010,7 +1020,7 @@ void ProcTblTag() {
   FixName(gTblTag, NameBuf, kTag);
   tblHasHdr = trailingTitle = tblRowsProcessed = false;
   InitExtFmtFileData(gTblTag);
-  if (gTblFmt.rec.tRul >= 0) setAllBot(gTblFmt.rec.tRul);
+  if (curFmt().rec.tRul >= 0) setAllBot(curFmt().rec.tRul);
 }
 void ProcTblNCol() {
   int32_t n = GetInt();
@@ -1041,7 +1051,7 @@ struct Shading {
   uint32_t color;
 };
 Shading cellShading() {
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   int32_t f = -1;
   uint32_t c = 0x81FFFFFFu;
   bool ownColor = true;
@@ -1170,7 +1180,7 @@ void startCellContent() {
       missedRule[slot] = CurrRule;
     }
   };
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   bool strad = straddleOn && stradDefined;
   BotRule& bot = botRule(currentCol);
   if (!(cellRulDefined & 1)) {
@@ -1541,7 +1551,7 @@ void ProcTblRow() {
   rowMin = rowMax = 0;
   nextColumn = currentCol = 0;
   straddleOn = false;
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   firstBodyRow = !InHF && tblHasHdr && RowCount == 0;
   if (firstBodyRow && r.sepRul >= 0) setAllBot(r.sepRul);
   if (r.lRul >= 0)
@@ -1645,8 +1655,7 @@ void openTable(const TableRec* rec, long textPos) {
   Install(TblCommands, TblProcs, ProcEndTbl);
   InTable = true;
   tblHasFmt = false;
-  gTblFmt = TblFormat{};
-  gTblFmt.rec = defaultRecord();
+  resetFormat();
   gTblTag[0] = 0;
   TableStarted = tblClosed = widthsWritten = false;
   tblHasHdr = tblRowsProcessed = trailingTitle = false;
@@ -1721,6 +1730,7 @@ void FreeTableGlobals() {
   systemRules = inRulCat = false;
   memset(&TblRCurr, 0, sizeof TblRCurr);
   gFormats.clear();
+  gCatFmt = -1;
   gTables.clear();
   gRows.clear();
   gCells.clear();
