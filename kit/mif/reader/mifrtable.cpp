@@ -703,9 +703,10 @@ struct BufferScan {
 
   // Whether the statement at b[i] is the one of that name with a blank or its
   // end after it, as the walks read it; its rest starts at *after.
-  bool named(std::string_view name, long* after) const {
-    const long end = i + 1 + long(name.size());
-    if (end >= limit || memcmp(b + i + 1, name.data(), name.size()) != 0) return false;
+  template <size_t N>
+  bool named(const char (&name)[N], long* after) const {
+    const long end = i + long(N);  // past the '<' and the name's N - 1 bytes
+    if (end >= limit || memcmp(b + i + 1, name, N - 1) != 0) return false;
     if (b[end] != ' ' && b[end] != '>' && b[end] != '\n') return false;
     *after = end;
     return true;
@@ -715,8 +716,8 @@ struct BufferScan {
   // first (its place k 0) or another of names (k its place, -1 for none) given
   // to take with where its rest starts, take leaving i past it. False where a
   // statement is none the walks read in the buffer, i on its '<'.
-  template <class Take>
-  bool group(std::string_view first, const char* const* names, const QuickName* quick, size_t n, Take&& take) {
+  template <size_t N, class Take>
+  bool group(const char (&first)[N], const char* const* names, const QuickName* quick, size_t n, Take&& take) {
     for (;;) {
       while (i < limit && IsBlank(b[i])) ++i;
       if (i >= limit) return false;
