@@ -957,6 +957,13 @@ void setRule(RuleRec& to, int32_t ruling) {
   else
     to = ruleAt(ruling);
 }
+// A rule memory set to the rule of a ruling as setRule sets it, noted as
+// coming from there: the record is left alone when it holds that rule already.
+void setRuleFrom(RuleRec& to, RuleFrom& from, int32_t ruling) {
+  const int32_t f = fromRuling(ruling);
+  if (from.known() != f) setRule(to, ruling);
+  from.note(f);
+}
 void putRuling(int32_t ruling, int side) {
   setRule(CurrRule, ruling);
   PutRule(side);
@@ -1197,10 +1204,7 @@ void startCellContent() {
   if (!(cellRulDefined & 2)) {
     // The top rule: a ruling (the bottom memory takes it too), the bottom
     // memory, the row ruling combined with it, or none.
-    auto setBot = [&bot](int32_t ruling) {
-      bot.rule = ruleAt(ruling);
-      bot.from.note(ruling);
-    };
+    auto setBot = [&bot](int32_t ruling) { setRuleFrom(bot.rule, bot.from, ruling); };
     auto ruling = [&](int32_t i) { rule(1, i, kFromNone, [i] { CurrRule = ruleAt(i); }); };
     auto none = [&] { rule(1, kFromTransparent, kFromNone, [] { MakeRuleTransparent(CurrRule); }); };
     if (!InHF) {
@@ -1228,7 +1232,7 @@ void startCellContent() {
   if (cellRulDefined & 4) {
     if (!strad) prevRightRul = prevRRPend, prevRightFrom.note(kFromUnknown);
   } else {
-    if (!strad) setRule(prevRightRul, r.colRul), prevRightFrom.note(fromRuling(r.colRul));
+    if (!strad) setRuleFrom(prevRightRul, prevRightFrom, r.colRul);
     // The earlier generation writes left and top rules only.
     if (!Earlier) rule(2, fromRuling(r.colRul), kFromNone, [&] { setRule(CurrRule, r.colRul); });
   }
@@ -1238,8 +1242,7 @@ void startCellContent() {
     keep.from.note(kFromUnknown);
   } else {
     int32_t ruling = InHF ? r.sepRul : r.rowRul;
-    setRule(keep.rule, ruling);
-    keep.from.note(fromRuling(ruling));
+    setRuleFrom(keep.rule, keep.from, ruling);
     if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep.rule; });
   }
   stradDefined = true;
