@@ -1357,16 +1357,21 @@ void ProcCellRows() {
 }
 void ProcCellAng() { PutIControl(GRROTATE, GetInt()); }
 
+// The paragraphs of a cell or title just installed, in the buffer, as a row's
+// cells and a cell's statements (the earlier generation's look-up needs the
+// top loop).
+void walkFlow() {
+  static const QuickName kFlowNames[] = {quickName(FlowCommands, "Para")};
+  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, kFlowNames);
+}
+
 void ProcEndCellContent() { InTblCell = false; }
 void ProcCellContent() {
   startCellContent();
   InTblCell = true;
   TextStarted = false;
   Install(FlowCommands, FlowProcs, ProcEndCellContent);
-  // The cell's paragraphs in the buffer, as a row's cells and a cell's statements
-  // (the earlier generation's look-up needs the top loop).
-  static const QuickName kFlowNames[] = {quickName(FlowCommands, "Para")};
-  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, kFlowNames);
+  walkFlow();
 }
 
 const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
@@ -1578,7 +1583,7 @@ void ProcTblRow() {
   if (!Earlier) WalkGroup(RowCommands, RowProcs, kRowNames);
 }
 
-const char* const TblPartCommands[] = {"Row", nullptr};
+constexpr const char* TblPartCommands[] = {"Row", nullptr};
 const Proc TblPartProcs[] = {ProcTblRow};
 void ProcEndTblPart() {
   PutBControl(TBLPROP, 0);
@@ -1589,6 +1594,9 @@ void startPart(int prop, int part) {
   PutBControl(TBLPROP, prop);
   curColTyp = part;
   Install(TblPartCommands, TblPartProcs, ProcEndTblPart);
+  // The part's rows in the buffer, as a row's cells.
+  static constexpr QuickName kPartNames[] = {quickName(TblPartCommands, "Row")};
+  if (!Earlier) WalkGroup(TblPartCommands, TblPartProcs, kPartNames);
 }
 void ProcTblHead() {
   tblHasHdr = InHF = true;
@@ -1626,6 +1634,7 @@ void ProcTblTitleContent() {
   UsingFormat = true;
   TextStarted = false;
   Install(FlowCommands, FlowProcs, ProcEndTblTitle);
+  walkFlow();
 }
 const char* const TblTitleCommands[] = {"TblTitleContent", nullptr};
 const Proc TblTitleProcs[] = {ProcTblTitleContent};
