@@ -1640,8 +1640,8 @@ const char* const TblTitleCommands[] = {"TblTitleContent", nullptr};
 const Proc TblTitleProcs[] = {ProcTblTitleContent};
 void ProcTblTitle() { Install(TblTitleCommands, TblTitleProcs, nullptr); }
 
-const char* const TblCommands[] = {"TblID", "TblTag", "TblFormat", "TblNumColumns", "TblColumnWidth",
-                                   "TblTitle", "TblH", "TblBody", "TblF", nullptr};
+constexpr const char* TblCommands[] = {"TblID", "TblTag", "TblFormat", "TblNumColumns", "TblColumnWidth",
+                                       "TblTitle", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblProcs[] = {ProcTblID, ProcTblTag, ProcTblForm, ProcTblNCol, ProcTblColW,
                          ProcTblTitle, ProcTblHead, ProcTblBody, ProcTblFoot};
 static_assert(sizeof TblProcs / sizeof TblProcs[0] == sizeof TblCommands / sizeof TblCommands[0] - 1);
@@ -1729,6 +1729,12 @@ void ProcPATbl() {
   Iseek(rec->position);
   Done = 0;
   if (inHypText) EndHyperText();
+  // The table's statements in the buffer, as its parts' rows; the text goes on
+  // after its end.
+  static constexpr QuickName kTblNames[] = {quickName(TblCommands, "TblID"), quickName(TblCommands, "TblTag"),
+                                            quickName(TblCommands, "TblBody"), quickName(TblCommands, "TblH"),
+                                            quickName(TblCommands, "TblTitle"), quickName(TblCommands, "TblF")};
+  if (!Earlier) WalkGroup(TblCommands, TblProcs, kTblNames);
 }
 
 void ProcBTbl() { openTable(nullptr, -1); }
