@@ -1383,6 +1383,7 @@ static_assert(sizeof CellProcs / sizeof CellProcs[0] == sizeof CellCommands / si
 
 // Reads the cell of this column in the given row as a segment of the cell
 // being ended; false when that row has no such cell.
+void walkRowCells();
 bool readAheadCell(int row) {
   const RowInfo& info = rowOf(*gTbl.rec, size_t(row));
   if (size_t(currentCol) >= info.cellCount) return false;
@@ -1400,6 +1401,7 @@ bool readAheadCell(int row) {
   readingAhead = true;
   Iseek(cellOf(info, size_t(currentCol)) - 1);
   Done = 0;
+  walkRowCells();
   while (!Done && ErrType == 0 && CommandLevel >= level - 1 && CommandLevel < kLevels) FrameProcessor();
   readingAhead = false;
   Done = 0;
@@ -1537,6 +1539,14 @@ void skipValue() { SkipCommand(); }
 constexpr const char* RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
                                    "RowMaxHeight", "RowPlacement", nullptr};
 const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, ProcRowHeight, ProcRowMin, ProcRowMax, ProcRowPlace};
+constexpr QuickName kRowNames[] = {quickName(RowCommands, "Cell")};
+// The cells of the row installed at the level reached, in the buffer (the
+// earlier generation's look-up needs the top loop).
+void walkRowCells() {
+  const unsigned level = CommandLevel;
+  if (Earlier || level >= kLevels || CommandNames[level] != RowCommands || ProcFuncs[level] != RowProcs) return;
+  WalkGroup(RowCommands, RowProcs, kRowNames);
+}
 
 void ProcEndTblRow() {
   if (readingAhead) {
@@ -1579,8 +1589,7 @@ void ProcTblRow() {
         break;
       }
   Install(RowCommands, RowProcs, ProcEndTblRow);
-  static constexpr QuickName kRowNames[] = {quickName(RowCommands, "Cell")};
-  if (!Earlier) WalkGroup(RowCommands, RowProcs, kRowNames);
+  walkRowCells();
 }
 
 constexpr const char* TblPartCommands[] = {"Row", nullptr};
