@@ -1647,7 +1647,10 @@ void ProcTblTitleContent() {
 }
 const char* const TblTitleCommands[] = {"TblTitleContent", nullptr};
 const Proc TblTitleProcs[] = {ProcTblTitleContent};
-void ProcTblTitle() { Install(TblTitleCommands, TblTitleProcs, nullptr); }
+void ProcTblTitle() {
+  Install(TblTitleCommands, TblTitleProcs, nullptr);
+  if (!Earlier) WalkGroup(TblTitleCommands, TblTitleProcs, nullptr, 0);
+}
 
 constexpr const char* TblCommands[] = {"TblID", "TblTag", "TblFormat", "TblNumColumns", "TblColumnWidth",
                                        "TblTitle", "TblH", "TblBody", "TblF", nullptr};
