@@ -1158,28 +1158,35 @@ void startCellContent() {
   RuleRec missedRule[4];
   static const int kSide[4] = {3, 2, 5, 4};
   // The rule of a slot made from the rules a and b (kFromNone for none) at the
-  // rulings' epoch finds the group found for it last, if that is kept yet,
-  // without comparing the rule, or making it: make sets CurrRule to it.
+  // rulings' epoch finds the group found for it the last two times it was
+  // made from them, if that is kept yet, without comparing the rule, or making
+  // it: make sets CurrRule to it.
   struct Memo {
     int32_t a = kFromUnknown, b = kFromUnknown;
     uint64_t epoch = 0, serial = 0;
     const KeptRule* kept = nullptr;
+    bool holds(int32_t a2, int32_t b2) const {
+      return a == a2 && b == b2 && epoch == gRulesEpoch && kept->used && kept->serial == serial;
+    }
   };
-  static Memo memo[4];
+  static Memo memo[4][2];  // by slot, the one found last first
   auto rule = [&](int slot, int32_t a, int32_t b, auto&& make) {
     written |= 1 << slot;
     if (!keeping) {
       make();
       return PutRule(kSide[slot]);
     }
-    Memo& m = memo[slot];
+    Memo* m = memo[slot];
     const bool known = a != kFromUnknown && b != kFromUnknown;
-    if (known && m.a == a && m.b == b && m.epoch == gRulesEpoch && m.kept->used && m.kept->serial == m.serial) {
-      found[slot] = m.kept;
+    if (known && m[0].holds(a, b)) {
+      found[slot] = m[0].kept;
+    } else if (known && m[1].holds(a, b)) {
+      found[slot] = m[1].kept;
+      std::swap(m[0], m[1]);
     } else {
       make();
       found[slot] = findKeptRule(kSide[slot]);
-      if (found[slot] && known) m = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
+      if (found[slot] && known) m[1] = m[0], m[0] = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
     }
     if (found[slot]) {
       key.rules[slot] = found[slot]->serial;
