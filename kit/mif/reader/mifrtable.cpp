@@ -913,18 +913,20 @@ const RuleRec& ruleAt(int32_t i) {
   return gNoRule;
 }
 // The rule memory of a column; the spare record beyond the memory's columns.
-BotRule& botRule(int col) {
+BotRule& spareBotRule() {
   static BotRule spare;
-  if (col >= 0 && col < kRuleCols) {
-    if (gBotRoundOf[col] != gBotRound) {
-      gBotRoundOf[col] = gBotRound;
-      prevBotRul[col] = gBotAll;
-    }
-    return prevBotRul[col];
-  }
   MakeRuleTransparent(spare.rule);
   spare.from.note(kFromTransparent);
   return spare;
+}
+inline BotRule& botRule(int col) {
+  if (col < 0 || col >= kRuleCols) [[unlikely]]
+    return spareBotRule();
+  if (gBotRoundOf[col] != gBotRound) [[unlikely]] {
+    gBotRoundOf[col] = gBotRound;
+    prevBotRul[col] = gBotAll;
+  }
+  return prevBotRul[col];
 }
 void setAllBotTo(const RuleRec& r, int32_t from) {
   gBotAll.rule = r;
