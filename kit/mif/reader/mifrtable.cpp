@@ -1327,11 +1327,10 @@ void ProcCellTRule() {
   cellRulDefined |= 2;
 }
 void sideRule(RuleRec& pend, int side, int bit) {
-  RuleRec r{};
-  if (!cellRuling(r)) return;
-  pend = r;
-  if (!Earlier && (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0)) {
-    CurrRule = r;
+  // The pending rules' bytes are all set from the start, as a cell's own rule's.
+  if (!cellRuling(pend)) return;
+  if (!Earlier && (strcmp(pend.tag, "Transparent") != 0 || pend.pattern != 0)) {
+    CurrRule = pend;
     PutRule(side);
   }
   cellRulDefined |= bit;
