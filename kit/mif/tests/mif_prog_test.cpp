@@ -1010,7 +1010,12 @@ TEST(Fromfr5, CellStartsReadAloneAsAfterOthers) {
       "<TblFormat <TblShadePeriod 1> <TblBodyFill 7> <TblAltShadePeriod 2> <TblXFill 4>> <TblBody " +
           rows(cell(""), cell("")) + rows(cell(""), cell("")) + rows(cell(""), cell("")) + ">",
       "<TblFormat <TblShadeByColumn Yes> <TblShadePeriod 1> <TblBodyFill 2>> " + body,
+      // A catalog format changed for one table only, then as the catalog has it.
+      "<TblTag `Cat'> <TblFormat <TblColumnRuling `Thick'> <TblBodyRowRuling `Double'>> " + body,
+      "<TblTag `Cat'> " + body,
   };
+  const std::string catalog =
+      "<TblCatalog <TblFormat <TblTag `Cat'> <TblColumnRuling `Thin'> <TblBodyRowRuling `Medium'>>>\n";
   // The records of the first table a listing holds, from its start to its end.
   auto firstTable = [](const std::string& text, size_t from) {
     size_t start = text.find("{TBLOBJ", from), end = text.find("{TBLOBJ   = #0}", start);
@@ -1022,11 +1027,11 @@ TEST(Fromfr5, CellStartsReadAloneAsAfterOthers) {
     tbls += " <Tbl <TblID " + id + "> <TblNumColumns 2> " + tables[i] + ">\n";
     refs += "<ATbl " + id + "> ";
   }
-  const Listing all = listDoc(onePage(para("x", refs), "<Tbls\n" + tbls + ">\n"));
+  const Listing all = listDoc(onePage(para("x", refs), catalog + "<Tbls\n" + tbls + ">\n"));
   ASSERT_EQ(all.status, 0) << all.err;
   size_t at = 0;
   for (size_t i = 0; i < tables.size(); ++i) {
-    const Listing alone = listDoc(oneTable(tables[i]));
+    const Listing alone = listDoc(oneTable(tables[i], catalog));
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::string want = firstTable(alone.text, 0), got = firstTable(all.text, at);
     ASSERT_FALSE(want.empty()) << i;
