@@ -7,6 +7,7 @@
 // breaks. A look-ahead scan finds the straddles, and the region's rows are read
 // again for each further column from a replay offset.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -393,6 +394,51 @@ ScanName readScanName() {
   return scanNameOf(NameBuf);
 }
 
+// Whether the buffer holds the table from the input on up to its "<End Table>"
+// with no "Straddle" among its bytes, and nothing there that the scan below
+// could read otherwise than as plain commands and text: no escape, quote,
+// bracket or comment, no command within a command, no name of the end spelled
+// another way, and fewer commands than the rows it takes. Such a table's straddle
+// matrix stays clear, and nothing reads whether its regions are followed.
+bool noStraddlesAhead() {
+  if (Done || IRead < 0 || IRead >= ILimit || ErrType != 0) return false;
+  const uint8_t* const in = InBuf;
+  const size_t limit = size_t(ILimit);
+  constexpr size_t kEnd = sizeof "End Table" - 1;
+  bool inCommand = false;
+  int commands = 0;
+  // A block's stop bytes taken in turn; the last bytes, short of a block, are
+  // left to the scan.
+  for (size_t base = size_t(IRead); base + 16 <= limit; base += 16) {
+    vd_scan::Bytes x;
+    memcpy(&x, in + base, 16);
+    unsigned stops = vd_scan::laneBits(vd_scan::Bytes((x == '\\') | (x == '"') | (x == '(') | (x == '-') | (x == '<') |
+                                                      (x == '>') | (x == 'S')));
+    for (; stops; stops &= stops - 1) {
+      const size_t i = base + size_t(std::countr_zero(stops));
+      const uint8_t c = in[i];
+      if (c == '>') {
+        inCommand = false;
+      } else if (c == '<') {
+        if (inCommand || ++commands > 198 || i + 1 + kEnd >= limit) return false;
+        const uint8_t* name = in + i + 1;
+        // White space, a control byte or a second '<' may read otherwise.
+        if (name[0] <= ' ' || name[0] == '<') return false;
+        if (name[0] == 'E' && name[1] == 'n' && name[2] == 'd')
+          return memcmp(name, "End Table", kEnd) == 0 && (name[kEnd] == '>' || name[kEnd] == ',');
+        inCommand = true;
+      } else if (c == '-') {
+        if (i + 1 >= limit || in[i + 1] == '-') return false;
+      } else if (c == 'S') {
+        if (limit - i < 8 || memcmp(in + i, "Straddle", 8) == 0) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
 // The look-ahead scan from the "Table" command (or from inside a row, which is
 // then the matrix's first) to its "End Table": the straddle matrix of the rows'
 // cells. The input returns where it was.
@@ -402,6 +448,14 @@ void Iil5tblScanTable(long from, bool inRow = false) {
   clearMatrix();
   Il5Seek(from);
   Iil5ClearCommand();
+  if (noStraddlesAhead()) {
+    // Left as the scan would leave them.
+    memcpy(NameBuf, "End Table", sizeof "End Table");
+    noRegions = false;
+    Il5Seek(at);
+    il5State = state;
+    return;
+  }
   int columns = CurrTblFmt ? std::min<int>(CurrTblFmt->columns, kColumns) : kColumns;
   bool ended = false, overfull = false;
   int scanRow = inRow ? 1 : 0, cell = 0, pendingSkip = 0;
