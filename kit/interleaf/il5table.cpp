@@ -128,6 +128,32 @@ int32_t GetColor() { return int32_t(Il5GetInteger()); }
 // The name a table or row command may begin with; a command that begins with a
 // property has none.
 void readOptionalName() {
+  if (!Done && IRead >= 0) {
+    // The bytes up to the '=', ',' or '>' that decides looked at in the buffer,
+    // the input left as the step back to where they begin leaves it.
+    const long start = IRead;
+    bool quoted = false;
+    for (long i = start; i < ILimit; ++i) {
+      const uint8_t b = InBuf[i];
+      if (b == '"') quoted = !quoted;
+      if (quoted || (b != '=' && b != ',' && b != '>')) continue;
+      il5LastEnded = false;
+      if (b == '>' && i == start && i + 1 < ILimit) {
+        // The empty name at the command's end, its comma none.
+        NameBuf[0] = 0;
+        il5LastChar = -1;
+        return;
+      }
+      il5LastChar = start > 0 && start - 1 <= ILast ? InBuf[start - 1] : -1;
+      if (b == '=') {
+        NameBuf[0] = 0;
+        return;
+      }
+      Iil5GetName();
+      Iil5SkipComma();
+      return;
+    }
+  }
   long at = Il5Tell();
   bool quoted = false;
   for (int c; (c = Il5Get()) >= 0;) {
