@@ -877,26 +877,30 @@ int IsFrameEmpty() {
   clearSortTable();
   bool found = false;
   int depth = 0;
-  for (int c; !found && ErrType == 0 && (c = Il5Get()) >= 0;) {
+  // The bytes between those that tell are passed at once, through a cursor the
+  // readers of a version and an object take over from; the input goes back to
+  // where it was at the end.
+  Il5Cursor in;
+  for (int c; !found && ErrType == 0 && (in.skipTo<'\\', '(', ')', '>', 'V'>(), (c = in.get()) >= 0);) {
     if (c == '>') break;
     if (c == '\\') {
-      Il5Get();
+      in.get();
     } else if (c == ')') {
       --depth;
     } else if (c == 'V' && depth <= 0) {
       depth = 0;
+      in.put();
       long version = Il5GetInteger();
+      in = Il5Cursor();
       grOld = il5Edition && (version == 4 || version == 6) ? int(version) : 0;
       if (il5Edition ? grOld == 0 : version != 11) break;
     } else if (c == '(') {
       if (++depth < 2) continue;
+      in.put();
       Il5SkipWhite();
       int kind = kindOf(Il5Get());
-      if (kind == 11) continue;
-      if (kind == kText || kind == kTextBlock) {
-        if (accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind)) continue;
-      }
-      found = true;
+      found = kind != 11 && !((kind == kText || kind == kTextBlock) && accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind));
+      in = Il5Cursor();
     }
   }
   GrLevel = level;
