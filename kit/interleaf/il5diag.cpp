@@ -111,9 +111,17 @@ struct MasterFrame {
 MasterFrame mstrFrames[kMasters];
 int mstrFrCount = 0;
 
+// The kind of each byte's letter in one look-up.
+constexpr struct KindOfByte {
+  uint8_t kind[256];
+  constexpr KindOfByte() : kind() {
+    for (uint8_t& k : kind) k = kUnknownKind;
+    for (int i = 0; i < kKinds; ++i) kind[uint8_t(kLetters[i])] = uint8_t(i);
+  }
+} kKindOfByte;
+
 int kindOf(int letter) {
-  const char* at = letter > 0 ? strchr(kLetters, letter) : nullptr;
-  int kind = at ? int(at - kLetters) : kUnknownKind;
+  int kind = letter >= 0 && letter < 256 ? int(kKindOfByte.kind[letter]) : int(kUnknownKind);
   return grOld && kind >= kOldKinds ? kUnknownKind : kind;
 }
 
