@@ -206,6 +206,22 @@ void SkipObj(int mode) {
 }
 
 void SkipArg() {
+  // In the buffer while it holds the argument up to the byte after it, left as
+  // the step back over that byte leaves the input.
+  if (!Done && IRead >= 0 && ErrType == 0) {
+    const uint8_t* const in = InBuf;
+    for (long i = IRead; i < ILimit; ++i) {
+      const uint8_t b = in[i];
+      if (b == '\\') {
+        ++i;
+      } else if (b == '(' || b == ')' || b == ',' || b == '>') {
+        IRead = i;
+        il5LastEnded = false;
+        il5LastChar = -1;
+        return;
+      }
+    }
+  }
   for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
     if (c == '\\') {
       Il5Get();
