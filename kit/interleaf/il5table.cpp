@@ -433,25 +433,45 @@ bool noStraddlesAhead() {
   constexpr size_t kEnd = sizeof "End Table" - 1;
   bool inCommand = false;
   int commands = 0;
-  // A block's stop bytes taken in turn; the last bytes, short of a block, are
-  // left to the scan.
+  // The command whose '<' is at i: 1 at the table's end, -1 where the table is
+  // not plain, 0 for another.
+  auto command = [&](size_t i) {
+    if (++commands > 198 || i + 1 + kEnd >= limit) return -1;
+    const uint8_t* name = in + i + 1;
+    // White space, a control byte or a second '<' may read otherwise.
+    if (name[0] <= ' ' || name[0] == '<') return -1;
+    if (name[0] == 'E' && name[1] == 'n' && name[2] == 'd')
+      return memcmp(name, "End Table", kEnd) == 0 && (name[kEnd] == '>' || name[kEnd] == ',') ? 1 : -1;
+    return 0;
+  };
+  // A block at a time; the last bytes, short of a block, are left to the scan.
   for (size_t base = size_t(IRead); base + 16 <= limit; base += 16) {
     vd_scan::Bytes x;
     memcpy(&x, in + base, 16);
-    unsigned stops = vd_scan::laneBits(vd_scan::Bytes((x == '\\') | (x == '"') | (x == '(') | (x == '-') | (x == '<') |
-                                                      (x == '>') | (x == 'S')));
-    for (; stops; stops &= stops - 1) {
+    const unsigned opens = vd_scan::laneBits(vd_scan::Bytes(x == '<'));
+    unsigned closes = vd_scan::laneBits(vd_scan::Bytes(x == '>'));
+    const unsigned others =
+        vd_scan::laneBits(vd_scan::Bytes((x == '\\') | (x == '"') | (x == '(') | (x == '-') | (x == 'S')));
+    if (!others) {
+      // Only commands: each '<' after another has a '>' between them.
+      for (unsigned m = opens; m; m &= m - 1) {
+        const unsigned before = (1u << std::countr_zero(m)) - 1;
+        if (inCommand && !(closes & before)) return false;
+        if (const int r = command(base + size_t(std::countr_zero(m)))) return r > 0;
+        inCommand = true;
+        closes &= ~before;
+      }
+      if (closes) inCommand = false;
+      continue;
+    }
+    for (unsigned stops = opens | closes | others; stops; stops &= stops - 1) {
       const size_t i = base + size_t(std::countr_zero(stops));
       const uint8_t c = in[i];
       if (c == '>') {
         inCommand = false;
       } else if (c == '<') {
-        if (inCommand || ++commands > 198 || i + 1 + kEnd >= limit) return false;
-        const uint8_t* name = in + i + 1;
-        // White space, a control byte or a second '<' may read otherwise.
-        if (name[0] <= ' ' || name[0] == '<') return false;
-        if (name[0] == 'E' && name[1] == 'n' && name[2] == 'd')
-          return memcmp(name, "End Table", kEnd) == 0 && (name[kEnd] == '>' || name[kEnd] == ',');
+        if (inCommand) return false;
+        if (const int r = command(i)) return r > 0;
         inCommand = true;
       } else if (c == '-') {
         if (i + 1 >= limit || in[i + 1] == '-') return false;
