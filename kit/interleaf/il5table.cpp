@@ -611,7 +611,10 @@ void ProcTableStart() {
 // The carriage returns and line feeds written last, taken back: a cell's text
 // ends without them.
 void takeBackBreaks() {
-  while (OWrite > 0 && (OutBuf[OWrite - 1] == '\r' || OutBuf[OWrite - 1] == '\n')) --OWrite;
+  const uint8_t* const out = OutBuf;
+  long w = OWrite;
+  while (w > 0 && (out[w - 1] == '\r' || out[w - 1] == '\n')) --w;
+  OWrite = w;
 }
 
 void closeRow() {
