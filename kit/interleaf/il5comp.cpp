@@ -106,6 +106,18 @@ void Il5InitComponents() {
   uLineSp = 0;
 }
 
+void Il5KeepStartAttributes() {
+  const Il5CompProp& p = CurrCompProp;
+  Il5CompProp& start = StartCompProp;
+  start.uline = p.uline;
+  start.script = p.script;
+  start.sthru = p.sthru;
+  start.rbars = p.rbars;
+  start.allCaps = p.allCaps;
+  start.color = p.color;
+  start.smallCaps = p.smallCaps;
+}
+
 int Il5FindClass(const char* name) {
   for (int i = 0; i < CompsListed; ++i)
     if (ComponentList[i][0] == name[0] && strcmp(ComponentList[i], name) == 0) return i;
@@ -704,7 +716,7 @@ void Iil5StartComponent() {
   il5State |= InComponent;
   putParagraphStart();
   CharPos = CurrCompProp.left + CurrCompProp.first;
-  StartCompProp = CurrCompProp;
+  Il5KeepStartAttributes();
 }
 
 void Iil5DescribeComponent() {

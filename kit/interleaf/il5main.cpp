@@ -409,7 +409,7 @@ void doFrame() {
     Iil5DescribeComponent();
     Iil5PutFont();
     CharPos = CurrCompProp.left + CurrCompProp.first;
-    StartCompProp = CurrCompProp;
+    Il5KeepStartAttributes();
   }
   Il5CompProp saved = CurrCompProp;
   int font = FontNumber;
