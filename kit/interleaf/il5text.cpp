@@ -8,6 +8,7 @@
 
 #include "il5.h"
 #include "vdio.h"
+#include "vdscan.h"
 #include "vifrec.h"
 
 namespace {
@@ -211,7 +212,24 @@ void PutCalloutText() {
     SkipObj(0);
     return;
   }
-  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+  for (int c; ErrType == 0;) {
+    // The characters that go out as they are (or are only counted), in a run that
+    // the buffer holds, at once.
+    if (!Done && IRead >= 0 && IRead < ILimit && (measuring() || !GraphSymbolFontLits)) {
+      const size_t n = VdRunLength<0x21, 0x7E, ')', '>', ',', '\\'>(InBuf + IRead, size_t(ILimit - IRead));
+      if (n) {
+        if (measuring()) {
+          txtStrChars += long(n);
+        } else {
+          PutOutBytes(InBuf + IRead, n);
+        }
+        IRead += long(n);
+        il5LastEnded = false;
+        il5LastChar = InBuf[IRead - 1];
+        if (ErrType != 0) break;
+      }
+    }
+    if ((c = Il5Get()) < 0) break;
     if (c == '\r' || c == '\n' || c == ' ') continue;
     if (c == ')' || c == '>') {
       Il5Unget();
