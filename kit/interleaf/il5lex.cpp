@@ -225,6 +225,15 @@ int Iil5GetBoolean() {
 }
 
 int Iil5ClearProp() {
+  // Most values are read up to their comma: it and the white space after it end
+  // the property at once.
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == ',') {
+    ++IRead;
+    il5LastEnded = false;
+    il5LastChar = ',';
+    Il5SkipWhite();
+    return 0;
+  }
   int level = 0;
   bool quoted = false, comment = false;
   for (int c; Il5SkipTo<'"', '\\', ',', '-', '<', '>'>(), (c = Il5Get()) >= 0;) {
