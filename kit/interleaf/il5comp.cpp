@@ -660,17 +660,34 @@ void writeDescription() {
 // font state): a class redefined, changed for one paragraph or by a font change,
 // or another font state before it, makes them anew.
 constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
-struct ParagraphStart {
+constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof(Il5CompProp::tocName);
+
+// What a paragraph's description is made from besides its font: its properties
+// whole, where it stands, the page's columns and width.
+struct DescribedFrom {
   Il5CompProp prop;
-  Il5FontKey font;
   float width;
   uint32_t states, columns;
-  Il5Records<4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof prop.tocName + kIl5FontRecordBytes + 4>
-      records;
+
+  void take(uint32_t nowStates) {
+    prop = CurrCompProp;
+    width = CurrPageProp.width;
+    states = nowStates;
+    columns = CurrPageProp.columns;
+  }
+  bool same(uint32_t nowStates) const {
+    return states == nowStates && columns == CurrPageProp.columns && width == CurrPageProp.width &&
+           memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+  }
+};
+
+struct ParagraphStart {
+  DescribedFrom from;
+  Il5FontKey font;
+  Il5Records<kDescriptionBytes + kIl5FontRecordBytes + 4> records;
 
   bool madeFrom(const Il5FontKey& key, uint32_t nowStates) const {
-    return records.kept && states == nowStates && font == key && columns == CurrPageProp.columns &&
-           width == CurrPageProp.width && memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+    return records.kept && font == key && from.same(nowStates);
   }
 };
 struct ParagraphStarts {
@@ -692,11 +709,8 @@ void putParagraphStart() {
     slot.ways[1].records.repeat();
   } else {
     ParagraphStart& kept = slot.ways[slot.next++ % 2];
-    kept.prop = CurrCompProp;
+    kept.from.take(states);
     kept.font = font;
-    kept.width = CurrPageProp.width;
-    kept.states = states;
-    kept.columns = CurrPageProp.columns;
     kept.records.make([&font] {
       writeDescription();
       Iil5PutFontRecords(font);
@@ -704,6 +718,32 @@ void putParagraphStart() {
     });
   }
   Iil5FontPut();
+}
+
+// A paragraph is described again where a frame stands in it, before the frame and
+// after it: the descriptions of the last four are kept, by what they are made from
+// and the size of the font they are made with.
+struct Description {
+  DescribedFrom from;
+  int size;
+  Il5Records<kDescriptionBytes> records;
+};
+Description gDescriptions[4];
+unsigned gNextDescription = 0;
+
+void putDescription() {
+  const uint32_t states = il5State & kPlaceStates;
+  const int size = CurrFontPtr ? CurrFontPtr->size : 10;
+  for (const Description& d : gDescriptions) {
+    if (d.records.kept && d.size == size && d.from.same(states)) {
+      d.records.repeat();
+      return;
+    }
+  }
+  Description& d = gDescriptions[gNextDescription++ % 4];
+  d.from.take(states);
+  d.size = size;
+  d.records.make(writeDescription);
 }
 }  // namespace
 
@@ -721,7 +761,7 @@ void Iil5StartComponent() {
 
 void Iil5DescribeComponent() {
   setParagraphFont();
-  writeDescription();
+  putDescription();
   Il5LoadAttributes(CurrCompProp);
 }
 
