@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 
 #include "il5.h"
@@ -107,15 +108,11 @@ void Il5InitComponents() {
 }
 
 void Il5KeepStartAttributes() {
-  const Il5CompProp& p = CurrCompProp;
-  Il5CompProp& start = StartCompProp;
-  start.uline = p.uline;
-  start.script = p.script;
-  start.sthru = p.sthru;
-  start.rbars = p.rbars;
-  start.allCaps = p.allCaps;
-  start.color = p.color;
-  start.smallCaps = p.smallCaps;
+  // The attributes end the properties, from the underline to the small capitals.
+  constexpr size_t from = offsetof(Il5CompProp, uline), to = offsetof(Il5CompProp, smallCaps) + 1;
+  static_assert(to == sizeof(Il5CompProp) || to + alignof(Il5CompProp) > sizeof(Il5CompProp));
+  memcpy(reinterpret_cast<char*>(&StartCompProp) + from, reinterpret_cast<const char*>(&CurrCompProp) + from,
+         to - from);
 }
 
 int Il5FindClass(const char* name) {
