@@ -374,18 +374,21 @@ long Il5GetIntegerSlow() {
 }
 
 namespace {
+// A letter as the C locale's isalpha takes it, without the call.
+bool isLetter(int c) { return unsigned((c | 0x20) - 'a') < 26; }
+
 // The unit word of a measure (see Iil5GetIlDouble) found in the buffer without
 // moving the input: false when the buffer ends before the scan would.
 bool unitInPlace(char* unit) {
   if (Done || IRead < 0 || !InFile) return false;
   long i = IRead;
   for (; i < ILimit && InBuf[i] != ',' && InBuf[i] != '>'; ++i) {
-    if (!isalpha(InBuf[i])) continue;
+    if (!isLetter(InBuf[i])) continue;
     unit[0] = char(InBuf[i]);
     for (int k = 1; k < 15; ++k) {
       if (i + k >= ILimit) return false;
       const uint8_t u = InBuf[i + k];
-      if (!(isalpha(u) || u == ':')) break;
+      if (!(isLetter(u) || u == ':')) break;
       unit[k] = char(u);
     }
     return true;
@@ -429,11 +432,11 @@ double Iil5GetIlDouble(int kind) {
     memset(unit, 0, sizeof unit);
     long at = Il5Tell();
     for (int c; (c = Il5Get()) >= 0 && c != ',' && c != '>';) {
-      if (isalpha(c)) {
+      if (isLetter(c)) {
         unit[0] = char(c);
         for (int i = 1; i < 15; ++i) {
           int u = Il5Get();
-          if (u < 0 || !(isalpha(u) || u == ':')) break;
+          if (u < 0 || !(isLetter(u) || u == ':')) break;
           unit[i] = char(u);
         }
         break;
