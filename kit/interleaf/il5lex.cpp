@@ -18,7 +18,7 @@ namespace {
 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void trimTrailing(int& n, bool tabsToo) {
+[[gnu::always_inline]] inline void trimTrailing(int& n, bool tabsToo) {
   while (n > 0 && (NameBuf[n - 1] == ' ' || (tabsToo && isWhite(NameBuf[n - 1])))) --n;
   NameBuf[n] = 0;
 }
@@ -144,11 +144,14 @@ bool Il5TakeWord(const char* word) {
 void Il5SkipWhiteSlow() {
   // The white space in the buffer first, as reading it byte by byte would.
   if (!Done && IRead >= 0 && IRead < ILimit) {
+    const uint8_t* const buf = InBuf;
+    const long limit = ILimit;
     long i = IRead;
-    while (i < ILimit && isWhite(InBuf[i])) ++i;
-    if (i > IRead) il5LastChar = InBuf[i - 1];
+    while (i < limit && isWhite(buf[i])) ++i;
+    if (i > IRead) il5LastChar = buf[i - 1];
     IRead = i;
     il5LastEnded = false;
+    if (i < limit) return;  // at a byte of no white space, as a look at it would leave the input
   }
   while (isWhite(Il5Peek())) Il5Get();
 }
