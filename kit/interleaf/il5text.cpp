@@ -8,6 +8,7 @@
 
 #include "il5.h"
 #include "vdio.h"
+#include "vdscan.h"
 #include "vifrec.h"
 
 namespace {
