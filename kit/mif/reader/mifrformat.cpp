@@ -216,6 +216,19 @@ void ProcFPlatform() {
   FntCurr.platform = NameBuf[0] == 'W' ? 1 : 0;
 }
 
+// A character format of the catalog, with the bytes of its call once written:
+// they follow from its tag alone, which a format keeps.
+struct CatFont : FontEl {
+  KeptBytes<4 + kNameMax + 2> call;  // length 0 until kept
+};
+
+void putFormatCall(CatFont& f) {
+  if (f.call.length > 0 && CanCopyKept()) return f.call.put();
+  const long at = KeepStart();
+  PutXSControl(CFMTCALL, f.font.tag);
+  if (!f.call.take(at)) f.call.length = 0;
+}
+
 // A font's tag, read into NameBuf.
 void fontTag() {
   if (NameBuf[0]) {
@@ -228,7 +241,7 @@ void fontTag() {
     }
     if (cat) {
       if (!ParaStarting && !flowScanning && strcmp(prevChFmt, NameBuf) != 0) {
-        PutXSControl(CFMTCALL, NameBuf);
+        putFormatCall(*static_cast<CatFont*>(cat));
         CopyName(prevChFmt);
         inCharFmt = true;
       }
@@ -696,7 +709,7 @@ FontEl* AddFontToList(const FontRec& font) {
     PutXBControl(CFMTDEF, 0);
     FntCurr = saved;
   }
-  auto* e = static_cast<FontEl*>(calloc(1, sizeof(FontEl)));
+  auto* e = static_cast<CatFont*>(calloc(1, sizeof(CatFont)));
   if (!e) return nullptr;
   e->font = font;
   _LinkSetID(e, kIdFont);
@@ -720,6 +733,27 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   if (cat.color[0]) memcpy(f.color, cat.color, kTag);
 }
 
+namespace {
+// A change whose end comes next in the buffer: the font is written here, as its
+// end handler would, and the end is left to the caller as one without a handler,
+// which the group walks pass over without a call.
+bool fontEndsHere(unsigned level) {
+  if (CommandLevel != level || Done || ErrType != 0 || IRead < 0) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && IsBlank(b[i])) ++i;
+  if (i >= limit || b[i] != '>') return false;
+  IRead = i;
+  ProcEndFuncs[level] = nullptr;
+  const bool was = InEndHandler;
+  InEndHandler = true;
+  PutOutFont();
+  InEndHandler = was;
+  return true;
+}
+}  // namespace
+
 void ProcFnt() {
   // The earlier generation starts no paragraph and calls no character format
   // here, and finds a font's statements in tables of its own.
@@ -729,9 +763,10 @@ void ProcFnt() {
   }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
+  const unsigned level = CommandLevel;
   Install(FntCommands, FntProcs, ProcEndFnt);
   // Most changes name their format alone.
-  QuotedStatementInBuffer("<FTag `", fontTag);
+  if (QuotedStatementInBuffer("<FTag `", fontTag) && fontEndsHere(level)) return;
   static constexpr QuickName kFontNames[] = {quickName(FntCommands, "FTag")};
   WalkGroup(FntCommands, FntProcs, kFontNames);
 }
