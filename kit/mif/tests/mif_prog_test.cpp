@@ -614,6 +614,31 @@ TEST(Fromfr5, FontChangeReadInOneStepAsWrittenOtherwise) {
   EXPECT_NE(stream("<Font <FTag `Code'>>", "<Font <FTag `'>>"), oneStep);
 }
 
+// A character format's call is written again for each change that names it:
+// formats taking turns, one named twice in the catalog, names of one and of more
+// than sixteen characters, each call naming its own format.
+TEST(Fromfr5, FormatCallsNameTheirOwnFormatEachTime) {
+  const std::string catalog =
+      "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `Code'> <FFamily `Courier'>>"
+      " <Font <FTag `Emphasis'> <FWeight `Bold'>> <Font <FTag `E'> <FStrike Yes>>"
+      " <Font <FTag `A_character_format_of_a_long_name'> <FSize 9 pt>>>\n";
+  const char* const kOrder[] = {"Emphasis", "Code", "Emphasis", "", "E", "A_character_format_of_a_long_name",
+                                "Code", "E", "Emphasis"};
+  std::string line;
+  for (int i = 0; const char* tag : kOrder)
+    line += "<Font <FTag `" + std::string(tag) + "'>> <String `w" + std::to_string(i++) + "'> ";
+  Listing l = listDoc(onePage("<Para <ParaLine " + line + ">>\n", catalog));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::vector<std::string> expected;
+  for (int i = 0; const char* tag : kOrder) {
+    if (*tag) expected.push_back("{CFMTCALL = \"" + std::string(tag) + "\"}");
+    expected.push_back("w" + std::to_string(i++));
+  }
+  EXPECT_TRUE(holdsInOrder(l.text, expected)) << l.text;
+  EXPECT_EQ(countOf(l.text, "{CFMTCALL = \"Emphasis\"}"), 3u);
+  EXPECT_EQ(countOf(l.text, "{CFMTCALL = \"E\"}"), 2u);
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;
