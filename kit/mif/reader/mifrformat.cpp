@@ -2,6 +2,7 @@
 // and character formats, the paragraph catalog and paragraph formats, and the
 // document's page set-up; with the main statement table.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -723,9 +724,16 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   auto given = [](uint8_t from, uint8_t& to) {
     if (from < kNotGiven) to = from;
   };
-  given(cat.underline, f.underline), given(cat.overline, f.overline), given(cat.strike, f.strike);
-  given(cat.changeBar, f.changeBar), given(cat.outline, f.outline), given(cat.shadow, f.shadow);
-  given(cat.pairKern, f.pairKern), given(cat.position, f.position), given(cat.var, f.var);
+  // The eight switches after the size in one step: each the format gives.
+  static_assert(offsetof(FontRec, position) == offsetof(FontRec, underline) + 7, "eight switches in a row");
+  using Eight = uint8_t __attribute__((vector_size(8)));
+  Eight from, to;
+  memcpy(&from, &cat.underline, sizeof from);
+  memcpy(&to, &f.underline, sizeof to);
+  const Eight left = Eight(from == kNotGiven);
+  to = (to & left) | (from & ~left);
+  memcpy(&f.underline, &to, sizeof to);
+  given(cat.var, f.var);
   given(cat.weight, f.weight), given(cat.angle, f.angle), given(cat.fcase, f.fcase);
   given(cat.platform, f.platform);
   // Whole fields in one fixed copy each: the bytes after a name's end are never read as text.
