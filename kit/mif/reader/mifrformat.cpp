@@ -550,6 +550,13 @@ uint64_t tagHead(const FontRec& f) {
   return w;
 }
 
+// Whether two fonts write the same records: the records name no tag, so the
+// fields after it are compared.
+bool sameWritten(const FontRec& a, const FontRec& b) {
+  static_assert(offsetof(FontRec, tag) == 0 && offsetof(FontRec, size) == kTag, "the tag first");
+  return memcmp(&a.size, &b.size, sizeof(FontRec) - kTag) == 0;
+}
+
 struct KeptFont {
   bool used;
   uint64_t head;
@@ -623,7 +630,7 @@ void PutOutFont() {
   if (CanCopyKept()) {
     const uint64_t head = tagHead(FntCurr);
     for (const KeptFont& k : gKeptFonts) {
-      if (!k.used || k.head != head || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same())
+      if (!k.used || k.head != head || !sameWritten(k.font, FntCurr) || !k.before.same())
         continue;
       k.out.put();
       SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
