@@ -639,6 +639,27 @@ TEST(Fromfr5, FormatCallsNameTheirOwnFormatEachTime) {
   EXPECT_EQ(countOf(l.text, "{CFMTCALL = \"E\"}"), 2u);
 }
 
+// Formats alike but for their tags write the same font records, and a format
+// leaving the angle out keeps the one before: each change's records follow from
+// the font it makes, whichever change wrote them first.
+TEST(Fromfr5, FontRecordsFollowTheFontEachChangeMakes) {
+  const std::string catalog =
+      "<FontCatalog <Font <FTag `Code'> <FFamily `Courier'>> <Font <FTag `Code2'> <FFamily `Courier'>>"
+      " <Font <FTag `Emphasis'> <FAngle `Italic'>>>\n";
+  Listing l = listDoc(onePage("<Para <ParaLine <Font <FTag `Code'>> <String `a'> <Font <FTag `Code2'>> <String `b'>"
+                              " <Font <FTag `Emphasis'>> <String `c'> <Font <FTag `Code2'>> <String `d'>"
+                              " <Font <FTag `'>> <String `e'>>>\n",
+                              catalog));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(
+      l.text, {"{CFMTCALL = \"Code\"}", "{FONTNAME = \"Courier\"}", "{FONTATTR = #0}", "a",
+               "{CFMTCALL = \"Code2\"}", "{FONTNAME = \"Courier\"}", "{FONTATTR = #0}", "b",
+               "{CFMTCALL = \"Emphasis\"}", "{FONTATTR = #1}", "c", "{CFMTCALL = \"Code2\"}",
+               "{FONTNAME = \"Courier\"}", "{FONTATTR = #1}", "d", "{CFMTCALL = #0}", "{FONTNAME = \"Times\"}",
+               "{FONTATTR = #0}", "e"}))
+      << l.text;
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;
