@@ -206,6 +206,7 @@ extern const Proc* ProcFuncs[kLevels];
 extern Proc ProcEndFuncs[kLevels];
 extern unsigned CommandLevel;
 extern char NameBuf[kNameMax + 2];
+extern size_t gNameLength;  // of the name in NameBuf up to its first zero byte, as GetName left it
 extern int Units;
 extern int FrameVer;
 extern bool OwnWriter;

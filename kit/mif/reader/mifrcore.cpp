@@ -33,11 +33,10 @@ bool OwnWriter = false;
 bool InEndHandler = false;
 long StartCommandPos = 0;
 bool Earlier = false;
+size_t gNameLength = 0;
 
 namespace {
 
-// The length of the name in NameBuf up to its first zero byte, as GetName left it.
-size_t gNameLength = 0;
 FILE* gWorkFile = nullptr;
 // The body is copied from the work file to the target in steps of this size.
 constexpr long kWorkCopyStep = long(1) << 20;

@@ -10,6 +10,7 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vdunits.h"
 #include "vifrec.h"
 
@@ -749,17 +750,43 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 }
 
 namespace {
-// A change whose end comes next in the buffer: the font is written here, as its
-// end handler would, and the end is left to the caller as one without a handler,
-// which the group walks pass over without a call.
-bool fontEndsHere(unsigned level) {
-  if (CommandLevel != level || Done || ErrType != 0 || IRead < 0) return false;
+// A change naming its format alone, its tag and its end whole in the buffer: the
+// tag is taken as the group walk would take it, the font written as the end
+// handler would, and the end left to the caller as one without a handler, which
+// the group walks pass over without a call.
+bool tagAloneInBuffer(unsigned level) {
+  if (Done || ErrType != 0 || IRead < 0 || level + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
   long i = IRead;
   while (i < limit && IsBlank(b[i])) ++i;
-  if (i >= limit || b[i] != '>') return false;
-  IRead = i;
+  const long from = i + 7;
+  if (from >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const long end = from + long(run);
+  if (run > size_t(kNameMax) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
+  long close = end + 2;
+  while (close < limit && IsBlank(b[close])) ++close;
+  if (close >= limit || b[close] != '>') return false;
+  const int n = int(run);
+  if (n <= 16 && from + 16 <= kVdBufSize)
+    memcpy(NameBuf, b + from, 16);
+  else
+    memcpy(NameBuf, b + from, size_t(n));
+  NameBuf[n] = 0;
+  gNameLength = size_t(n);
+  StartCommandPos = Bcount + i + 1;
+  // The group's tables, as Install leaves them.
+  CommandNames[level] = FntCommands;
+  ProcFuncs[level] = FntProcs;
+  ProcEndFuncs[level] = ProcEndFnt;
+  ProcEndFuncs[level + 1] = nullptr;
+  IRead = end + 1;
+  CommandLevel = level + 1;
+  fontTag();
+  if (Done || ErrType != 0) return true;
+  IRead = close;
+  CommandLevel = level;
   ProcEndFuncs[level] = nullptr;
   const bool was = InEndHandler;
   InEndHandler = true;
@@ -778,10 +805,10 @@ void ProcFnt() {
   }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   CloseCharFmt();
-  const unsigned level = CommandLevel;
-  Install(FntCommands, FntProcs, ProcEndFnt);
   // Most changes name their format alone.
-  if (QuotedStatementInBuffer("<FTag `", fontTag) && fontEndsHere(level)) return;
+  if (tagAloneInBuffer(CommandLevel)) return;
+  Install(FntCommands, FntProcs, ProcEndFnt);
+  QuotedStatementInBuffer("<FTag `", fontTag);
   static constexpr QuickName kFontNames[] = {quickName(FntCommands, "FTag")};
   WalkGroup(FntCommands, FntProcs, kFontNames);
 }

@@ -660,6 +660,30 @@ TEST(Fromfr5, FontRecordsFollowTheFontEachChangeMakes) {
       << l.text;
 }
 
+// Font changes wherever the buffer's end falls, every byte of them at its end in
+// turn: a change read whole in the buffer and one read on after a refill give the
+// same stream.
+TEST(Fromfr5, FontChangesCutAtTheBufferEndReadAsWhole) {
+  const std::string before =
+      kHead + "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `A_format_name_of_twenty'>"
+              " <FFamily `Courier'>>>\n<Page <PageType BodyPage> <PageSize 8.5\" 11\">"
+              " <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+  const std::string changes =
+      " <Font <FTag `Emphasis'>> <String `b'>"
+      " <Font <FTag `'>  > <String `c'> <Font <FTag `A_format_name_of_twenty'>\n> <String `d'>"
+      " <Font <FTag `Emphasis'> <FWeight `Bold'>> <String `e'>>>\n";
+  // The padding moves the changes in both passes; what follows them keeps the
+  // buffer's end from being the file's.
+  auto stream = [&](size_t pad) {
+    return streamOf(before + "<TextFlow <Para <ParaLine <TextRectID 1> <String `a'>\n#" + std::string(pad, 'x') +
+                    "\n" + changes + "#" + std::string(20000, 'y') + "\n<Para <ParaLine <String `z'>>>\n>\n");
+  };
+  const std::string plain = stream(0);
+  for (const char* text : {"Emphasis", "A_format_name_of_twenty", "e"}) ASSERT_NE(plain.find(text), std::string::npos);
+  const size_t first = 15360 - 1024 - before.size();
+  for (size_t pad = first; pad < first + changes.size() + 1024; ++pad) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;
