@@ -627,13 +627,7 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   const long end = from + long(run);
   const int most = Earlier ? kEarlierNameMax : kNameMax;
   if (run > size_t(most) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
-  const int n = int(run);
-  if (n <= 16 && from + 16 <= kVdBufSize)
-    memcpy(NameBuf, b + from, 16);
-  else
-    memcpy(NameBuf, b + from, size_t(n));
-  NameBuf[n] = 0;
-  gNameLength = size_t(n);
+  TakeNameInBuffer(from, int(run));
   StartCommandPos = Bcount + i + 1;
   IRead = end + 1;
   ++CommandLevel;

@@ -768,13 +768,7 @@ bool tagAloneInBuffer(unsigned level) {
   long close = end + 2;
   while (close < limit && IsBlank(b[close])) ++close;
   if (close >= limit || b[close] != '>') return false;
-  const int n = int(run);
-  if (n <= 16 && from + 16 <= kVdBufSize)
-    memcpy(NameBuf, b + from, 16);
-  else
-    memcpy(NameBuf, b + from, size_t(n));
-  NameBuf[n] = 0;
-  gNameLength = size_t(n);
+  TakeNameInBuffer(from, int(run));
   StartCommandPos = Bcount + i + 1;
   // The group's tables, as Install leaves them.
   CommandNames[level] = FntCommands;
