@@ -750,6 +750,16 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 }
 
 namespace {
+// The font group's tables at level (below the last), as Install leaves them: the
+// table names no object, so the earlier generation has no object's switches to
+// reset for it.
+void installFont(unsigned level) {
+  CommandNames[level] = FntCommands;
+  ProcFuncs[level] = FntProcs;
+  ProcEndFuncs[level] = ProcEndFnt;
+  ProcEndFuncs[level + 1] = nullptr;
+}
+
 // A change naming its format alone, its tag and its end whole in the buffer: the
 // tag is taken as the group walk would take it, the font written as the end
 // handler would, and the end left to the caller as one without a handler, which
@@ -770,11 +780,7 @@ bool tagAloneInBuffer(unsigned level) {
   if (close >= limit || b[close] != '>') return false;
   TakeNameInBuffer(from, int(run));
   StartCommandPos = Bcount + i + 1;
-  // The group's tables, as Install leaves them.
-  CommandNames[level] = FntCommands;
-  ProcFuncs[level] = FntProcs;
-  ProcEndFuncs[level] = ProcEndFnt;
-  ProcEndFuncs[level + 1] = nullptr;
+  installFont(level);
   IRead = end + 1;
   CommandLevel = level + 1;
   fontTag();
@@ -794,7 +800,10 @@ void ProcFnt() {
   // The earlier generation starts no paragraph and calls no character format
   // here, and finds a font's statements in tables of its own.
   if (Earlier) {
-    Install(FntCommands, FntProcs, ProcEndFnt);
+    if (CommandLevel + 1 < kLevels)
+      installFont(CommandLevel);
+    else
+      Install(FntCommands, FntProcs, ProcEndFnt);
     return EarlierWalkFont();
   }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
