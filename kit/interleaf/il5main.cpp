@@ -36,7 +36,7 @@ const char* const kCommands[] = {
     "Right Page Footer", "Left Page Footer"};
 constexpr int kCommandCount = int(sizeof kCommands / sizeof kCommands[0]);
 enum { cAutonum = 0, cFrame, cFJ, cHR, cSR = 8, cIndex, cBar, cRef, cSP, cTabDot = 14, cTabDash,
-       cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cEndTable = 26,
+       cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cRow = 24, cCell, cEndTable,
        cPageHeader = 27, cLastFooter = 34 };
 
 // The command in NameBuf, as Iil5CheckName finds it in kCommands: looked for only
@@ -137,51 +137,231 @@ void skipQuoted() {
   }
 }
 
-// Most of a document is runs of plain characters: they go to the output whole.
-// The byte at the position, in the buffer, is the run's first.
-bool plainRun() {
-  if (SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
-      CurrCompProp.smallCaps || AllCaps || smallCaps)
-    return false;
-  if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
-  startPending();
-  // The position and the column in locals: the output's bytes are stored through
-  // a byte pointer, which could be any of the globals to the compiler.
+// Whether a run of plain characters can go to the output whole.
+bool runsPlain() {
+  return !(SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
+           CurrCompProp.smallCaps || AllCaps || smallCaps);
+}
+
+// The short named commands that stand between the runs of a paragraph's or a
+// cell's text: a tab ("<Tab>", or one with a leader: "<Tab.>", "<Tab->",
+// "<Tab_>"), a row and a cell with no properties. The command at `at` when it is
+// one of them whole in the buffer, its '>' in `end`; else -1.
+int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
+  if (at + 5 >= limit) return -1;
+  const uint8_t* const name = buf + at + 1;
+  if (memcmp(name, "Tab", 3) == 0) {
+    end = at + 4;
+    switch (name[3]) {
+      case '>': return cTab;
+      case '.': ++end; return buf[end] == '>' ? cTabDot : -1;
+      case '-': ++end; return buf[end] == '>' ? cTabDash : -1;
+      case '_': ++end; return buf[end] == '>' ? cTabUnder : -1;
+      default: return -1;
+    }
+  }
+  if (memcmp(name, "Row>", 4) == 0) return end = at + 4, cRow;
+  if (at + 6 < limit && memcmp(name, "Cell>", 5) == 0) return end = at + 5, cCell;
+  return -1;
+}
+
+// A line end read in the text: the second of two in a row ends the paragraph.
+void textLineEnd() {
+  if (Il5Is(SkipContent) || inTableOutsideCell()) return;
+  if (++NLcount < 2) return;
+  if (Il5Is(InComponent)) {
+    if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
+    Iil5EndComponent();
+  } else if (NewComp) {
+    il5CompEmpty = true;
+    return;
+  }
+  if (!Il5Is(InTable) || Il5Is(InTextCell | InCellWithFrame)) NewComp = true;
+  NLcount = 0;
+  SkipNextTab = false;
+}
+
+// The '>' of a class's command at `at` that names the class alone, in quotes,
+// with none of the bytes that the command reader takes apart in the name; else 0.
+long classCommandEnd(const uint8_t* buf, long at, long limit) {
+  long i = at + 2;
+  if (i < limit && buf[i] == '|') return 0;
+  for (; i < limit; ++i) {
+    const uint8_t b = buf[i];
+    if (b == '"') return i + 1 < limit && buf[i + 1] == '>' ? i + 1 : 0;
+    if (b == ',' || b == '>' || b == '\r' || b == '\n') return 0;
+  }
+  return 0;
+}
+
+// The commands that stand most often inside a paragraph's text (font changes,
+// special characters, the short commands above), a line end before them, the tab
+// and the point, taken at the position where a run stopped, as the text loop and
+// the command reader would take them: true when one was, and the input stands
+// after it. Only the forms these readers would take with nothing else to decide
+// are taken here; anything else is left to them.
+bool inTextStep() {
+  // As the text loop and the command reader decide, whatever the font.
+  if (Done || IRead < 0 || IRead >= ILimit || Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
   const uint8_t* const buf = InBuf;
   const long limit = ILimit;
   long at = IRead;
-  double column = CharPos;
-  const double en = EnSpaceSize;
-  for (;;) {
-    const uint8_t* from = buf + at;
-    const size_t have = size_t(limit - at);
-    // The run goes to the output buffer as it is found, as far as the buffer has
-    // room; what is left past that takes the way that flushes.
-    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-    const size_t direct = std::min(have, room);
-    size_t n = 0;
-    if (direct) {
-      n = VdCopyRun<0x20, 0x7E, '<', '.'>(from, direct, OutBuf + OWrite);
-      OWrite += long(n);
+  // A line end is read as the text loop reads it, alone when another follows,
+  // else with what comes after it.
+  il5LastEnded = false;
+  bool lineEnd = false;
+  if (buf[at] == '\n' && at + 1 < limit) {
+    if (buf[at + 1] == '\n') {
+      IRead = at + 1;
+      il5LastChar = '\n';
+      textLineEnd();
+      return true;
     }
-    if (n == direct && n < have) {
-      const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(from + n, have - n);
-      PutOutBytes(from + n, rest);
-      n += rest;
-    }
-    at += long(n);
-    column += double(n) * en;
-    // A single line end with text after it writes and counts nothing: the text
-    // goes on.
-    if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
+    lineEnd = true;
     ++at;
   }
-  IRead = at;
-  CharPos = column;
+  auto readLineEnd = [&] {
+    if (!lineEnd) return;
+    il5LastChar = '\n';
+    textLineEnd();
+  };
+  if (buf[at] == '\t') {
+    readLineEnd();
+    IRead = at + 1;
+    il5LastChar = '\t';
+    Iil5ProcessTab(0);
+    NLcount = 0;
+    return true;
+  }
+  if (buf[at] != '<' || at + 2 >= limit || inDeclarationsProper()) {
+    if (buf[at] == '.') {
+      // A decimal point, or a character of the text.
+      readLineEnd();
+      IRead = at + 1;
+      il5LastChar = '.';
+      Il5SetDecimalPoint();
+      putTextChar('.');
+      return true;
+    }
+    if (!lineEnd) return false;
+    IRead = at;
+    readLineEnd();
+    return true;
+  }
+  const uint8_t first = buf[at + 1];
+  long end = 0;
+  if (first == 'F' && isdigit(buf[at + 2])) {
+    readLineEnd();
+    gSrPending = false;
+    IRead = at + 2;
+    il5LastChar = 'F';
+    startPending();
+    Iil5ProcessFont();
+  } else if (first == '#') {
+    readLineEnd();
+    gSrPending = false;
+    IRead = at + 2;
+    il5LastChar = '#';
+    startPending();
+    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+    Iil5ProcessSpecChar();
+    startingDoc = false;
+  } else if (first == '"' && (end = classCommandEnd(buf, at, limit)) != 0 && !(il5Edition && Display >= 2) &&
+             !inCaption && !(captionPos && Bcount + at == captionPos && capEndPos > captionPos) &&
+             !inTableOutsideCell()) {
+    // As the command reader takes a class's name: the quotes dropped, the blanks
+    // at its end trimmed.
+    readLineEnd();
+    gSrPending = false;
+    int n = int(std::min(end - 1 - (at + 2), long(kIl5NameMax)));
+    memcpy(NameBuf, buf + at + 2, size_t(n));
+    while (n > 0 && NameBuf[n - 1] == ' ') --n;
+    NameBuf[n] = 0;
+    IRead = end;
+    il5LastChar = -1;
+    if (const int cls = Il5FindClass(NameBuf); cls >= 0) {
+      Iil5ProcessComponent(cls);
+    } else {
+      Iil5ClearCommand();
+    }
+  } else if (const int index = shortCommand(buf, at, limit, end);
+             index >= 0 && !(il5Edition && Display >= 2) && !(inCaption && index >= cTable)) {
+    // As the command reader leaves a name: in NameBuf, the input at its '>'.
+    readLineEnd();
+    gSrPending = false;
+    const size_t n = size_t(end - at - 1);
+    memcpy(NameBuf, buf + at + 1, n);
+    NameBuf[n] = 0;
+    IRead = end;
+    il5LastChar = -1;
+    if (index < cTable) {
+      Iil5ProcessTab(index != cTab);
+      Iil5ClearCommand();
+    } else {
+      startingDoc = false;
+      // The input moved back to a command to read it again is left there.
+      if (Iil5tblProcessTable(index) != 2) Iil5ClearCommand();
+    }
+  } else {
+    if (!lineEnd) return false;
+    IRead = at;
+    readLineEnd();
+    return true;
+  }
   NLcount = 0;
-  SkipNextTab = false;
-  startingDoc = false;
   return true;
+}
+
+// Most of a document is runs of plain characters: they go to the output whole,
+// and so do the commands between them that inTextStep takes.
+// The byte at the position, in the buffer, is the run's first.
+bool plainRun() {
+  if (!runsPlain()) return false;
+  for (;;) {
+    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+    startPending();
+    // The position and the column in locals: the output's bytes are stored through
+    // a byte pointer, which could be any of the globals to the compiler.
+    const uint8_t* const buf = InBuf;
+    const long limit = ILimit;
+    long at = IRead;
+    double column = CharPos;
+    const double en = EnSpaceSize;
+    for (;;) {
+      const uint8_t* from = buf + at;
+      const size_t have = size_t(limit - at);
+      // The run goes to the output buffer as it is found, as far as the buffer has
+      // room; what is left past that takes the way that flushes.
+      const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+      const size_t direct = std::min(have, room);
+      size_t n = 0;
+      if (direct) {
+        n = VdCopyRun<0x20, 0x7E, '<', '.'>(from, direct, OutBuf + OWrite);
+        OWrite += long(n);
+      }
+      if (n == direct && n < have) {
+        const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(from + n, have - n);
+        PutOutBytes(from + n, rest);
+        n += rest;
+      }
+      at += long(n);
+      column += double(long(n)) * en;  // as a signed count: one conversion
+      // A single line end with text after it writes and counts nothing: the text
+      // goes on.
+      if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
+      ++at;
+    }
+    IRead = at;
+    CharPos = column;
+    NLcount = 0;
+    SkipNextTab = false;
+    startingDoc = false;
+    // The commands after the run, while the text loop would go on at once.
+    do {
+      if (!inTextStep() || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
+    } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
+    if (!runsPlain()) return true;
+  }
 }
 
 // A frame in the text: the paragraph it stands in is described first, and
@@ -272,18 +452,7 @@ void textLoop() {
         NLcount = 0;
         break;
       case '\n':
-        if (Il5Is(SkipContent) || inTableOutsideCell()) break;
-        if (++NLcount < 2) break;
-        if (Il5Is(InComponent)) {
-          if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
-          Iil5EndComponent();
-        } else if (NewComp) {
-          il5CompEmpty = true;
-          continue;
-        }
-        if (!Il5Is(InTable) || Il5Is(InTextCell | InCellWithFrame)) NewComp = true;
-        NLcount = 0;
-        SkipNextTab = false;
+        textLineEnd();
         break;
       case '<':
         Iil5ProcessCommand();

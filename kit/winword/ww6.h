@@ -74,20 +74,22 @@ struct Pap : PapFixed {
   Pap& operator=(const Pap& o) {
     if (this == &o) return *this;
     static_cast<PapFixed&>(*this) = o;
-    if (tableSet_ || o.tableSet_) table_ = o.table_, tableSet_ = o.tableSet_;
+    if (o.tableSet_) table_ = o.table_;
+    tableSet_ = o.tableSet_;
     tabs = o.tabs;
     return *this;
   }
-  const TableDef& table() const { return table_; }
+  const TableDef& table() const { return tableSet_ ? table_ : kNoTable; }
   // The row definition to change: from then on it is copied with the rest.
   TableDef& tableToSet() {
-    tableSet_ = true;
+    if (!tableSet_) table_ = TableDef{}, tableSet_ = true;
     return table_;
   }
 
  private:
+  static inline const TableDef kNoTable{};
   TableDef table_;
-  bool tableSet_ = false;  // false: table_ is TableDef{}
+  bool tableSet_ = false;  // false: the definition is TableDef{}, whatever table_ holds
 };
 
 struct Sep {

@@ -226,11 +226,15 @@ void applyTabs(Pap& pap, const uint8_t* p, int64_t n) {
 // A table row definition: the cell count, its boundaries and 10-byte descriptors.
 void applyTableDef(Pap& pap, const uint8_t* p, int64_t n) {
   TableDef& t = pap.tableToSet();
-  TableDef keep = t;  // the row properties of other sprms stay
+  // The row properties of other sprms stay.
+  const int height = t.height;
+  const bool header = t.header;
+  uint16_t shd[32];
+  memcpy(shd, t.shd, sizeof shd);
   t = TableDef{};
-  t.height = keep.height;
-  t.header = keep.header;
-  memcpy(t.shd, keep.shd, sizeof t.shd);
+  t.height = height;
+  t.header = header;
+  memcpy(t.shd, shd, sizeof t.shd);
   pap.hasTableDef = true;
   if (n < 1) return;
   int cells = p[0];

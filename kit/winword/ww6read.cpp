@@ -231,6 +231,25 @@ inline int64_t pagePosition(const uint8_t* fkp, int i) {
   return int64_t(v);
 }
 
+// Whether the page's positions 0 to count rise all through it. Every page of a
+// bin table is tested when the table is loaded: four pairs are compared at a
+// time (as unsigned numbers, their top bits flipped for the signed compare).
+bool positionsRise(const uint8_t* fkp, int count) {
+  int k = 0;
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
+  for (; k + 4 <= count; k += 4) {
+    __m128i a, b;
+    memcpy(&a, fkp + 4 * k, 16);
+    memcpy(&b, fkp + 4 * k + 4, 16);
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_xor_si128(b, flip), _mm_xor_si128(a, flip))) != 0xFFFF) return false;
+  }
+#endif
+  for (; k < count; k++)
+    if (pagePosition(fkp, k + 1) <= pagePosition(fkp, k)) return false;
+  return true;
+}
+
 // The runs of one formatting page, each given to take; a page whose entries
 // do not fit it holds none. Without exceptions, each run's is left -1 (only
 // its positions are wanted).
@@ -305,8 +324,7 @@ class RunTable {
       int64_t pn = truePage(written, pos[i]);
       int count = 0, entry = 0;
       const uint8_t* fkp = pageEntries(pn, para, count, entry);
-      bool rising = fkp != nullptr;
-      for (int k = 0; rising && k < count; k++) rising = pagePosition(fkp, k + 1) > pagePosition(fkp, k);
+      const bool rising = fkp != nullptr && positionsRise(fkp, count);
       if (rising && count > 0) {
         // Positions rising all through the page, as writers make them: every
         // run is taken, in order, and only the first can start before the
@@ -478,8 +496,13 @@ RunTable gChpRuns, gPapRuns;
 
 // ---- Properties of a position ----
 // The properties of the paragraph at fc, made in p (whose storage is used
-// again: a paragraph's properties are large, and one is read for each).
-void papAt(int64_t fc, int64_t* end, Pap& p) {
+// again: a paragraph's properties are large, and one is read for each). With
+// bare, the style whose properties p holds as a paragraph of it without sprms
+// has them (-1 none): such a paragraph of that style leaves p as it is, most
+// paragraphs following one of their own style.
+void papAt(int64_t fc, int64_t* end, Pap& p, int* bare = nullptr) {
+  const int held = bare ? *bare : -1;
+  if (bare) *bare = -1;
   const Run* r = gPapRuns.at(fc);
   // The style's properties are copied once, from the style the PAPX names
   // (the first style when it names none there is).
@@ -509,12 +532,18 @@ void papAt(int64_t fc, int64_t* end, Pap& p) {
   const bool word6 = Generation == Gen::Word6;
   int istd = word6 ? (size > 2 ? px[1] | px[2] << 8 : 0) : size > 1 ? px[1] : 0;
   if (word6 && istd >= 125) istd = 0;
+  const int64_t head = word6 ? 3 : 8;
+  const bool sprms = word6 ? size > 3 : size > 8 && px[8];
+  if (!sprms && istd == held) {
+    *bare = istd;
+    return;
+  }
   styled(StyleAt(istd));
   p.istd = istd;
-  if (word6 && size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
-  if (!word6 && size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
+  if (sprms) ApplyPapSprms(p, px + head, size - head, false);
   const Style* named = StyleAt(p.istd);
   if (!named || named->name.empty()) p.istd = 0;
+  if (bare && !sprms) *bare = istd;
 }
 
 // The properties of the character run r (null: none holds the position) of a
@@ -800,7 +829,12 @@ struct RowCells {
 struct TableState {
   bool tableOpen = false, rowOpen = false, cellOpen = false, cellMark = false;
   int cell = 0;
-  TableDef row, last;
+  // The open row's definition and the last row's, in two slots that change
+  // places when a row ends (not copied from one to the other).
+  TableDef defs[2];
+  int rowSlot = 0;
+  TableDef& row() { return defs[rowSlot]; }
+  TableDef& last() { return defs[rowSlot ^ 1]; }
   bool hasLast = false;
   // The row's cells as decodeRow makes them from row and last, made once a row
   // (each of its cells opens with them).
@@ -819,7 +853,7 @@ int lineStyle(uint16_t b) {
 void ruleGroup(int side, uint16_t b) {
   VdRecordBlock out(7 * 7);
   out.number(TBLRULE, 1, 1);
-  out.number(RULEDRAW, uint32_t(int((b & 7) * 6.25)), 2);
+  out.number(RULEDRAW, uint32_t((b & 7) * 25 / 4), 2);  // 6.25 a unit, the fraction dropped
   out.number(RULETYPE, uint32_t(side + 2), 1);
   out.number(RULETYPE, uint32_t(lineStyle(b)), 1);
   out.number(COLOR, 0x42000000u, 4);
@@ -827,10 +861,11 @@ void ruleGroup(int side, uint16_t b) {
   out.number(TBLRULE, 0, 1);
 }
 
+// Only the row's own cells are made: no one reads those past them.
 void decodeRow(const TableDef& t, const TableDef* prev, RowCells& r) {
-  r = RowCells{};
   int first = -1;
   for (int i = 0; i < t.cells; i++) {
+    r.merge[i] = 0;
     r.left[i] = std::max(0, t.bound[i]);
     r.right[i] = std::max(r.left[i], t.bound[i + 1]);
     uint16_t top = t.brc[i][0];
@@ -853,8 +888,8 @@ void decodeRow(const TableDef& t, const TableDef* prev, RowCells& r) {
 }
 
 void openCell() {
-  const TableDef& t = gTable.row;
-  if (!gTable.cellsMade) decodeRow(t, gTable.hasLast ? &gTable.last : nullptr, gTable.cells), gTable.cellsMade = true;
+  const TableDef& t = gTable.row();
+  if (!gTable.cellsMade) decodeRow(t, gTable.hasLast ? &gTable.last() : nullptr, gTable.cells), gTable.cellsMade = true;
   const RowCells& r = gTable.cells;
   int c = gTable.cell;
   if (gTable.cellOpen) {
@@ -953,11 +988,12 @@ void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
   }
   // The cells are made where the row keeps them (from def and the row before,
   // neither of which they overlap).
-  decodeRow(def, gTable.hasLast ? &gTable.last : nullptr, gTable.cells);
+  decodeRow(def, gTable.hasLast ? &gTable.last() : nullptr, gTable.cells);
   const RowCells& r = gTable.cells;
-  bool same = gTable.tableOpen && gTable.hasLast && def.cells == gTable.last.cells;
+  const TableDef& last = gTable.last();
+  bool same = gTable.tableOpen && gTable.hasLast && def.cells == last.cells;
   for (int i = 0; same && i < def.cells; i++)
-    if (std::max(0, def.bound[i]) != std::max(0, gTable.last.bound[i])) same = false;
+    if (std::max(0, def.bound[i]) != std::max(0, last.bound[i])) same = false;
   if (!same) {
     endTable();
     vdrl::PutBControl(ALIGNTYP, 0);
@@ -980,7 +1016,7 @@ void startRow(int64_t fc, int64_t end, const Pap& p, int64_t limit) {
     }
   }
   vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
-  gTable.row = def;
+  gTable.row() = def;
   gTable.cellsMade = true;
   gTable.rowOpen = true;
   gTable.cellOpen = false;
@@ -999,7 +1035,7 @@ void endRow() {
   if (gTable.cellOpen) vdrl::PutBControl(TBLCELL, 0);
   vdrl::PutBControl(TBLROW, 0);
   vdrl::PutBControl(TBLPROP, 0);
-  gTable.last = gTable.row;
+  gTable.rowSlot ^= 1;  // the row is the last one now
   gTable.hasLast = true;
   gTable.cellsMade = false;  // the next row's cells inherit from this one
   gTable.rowOpen = gTable.cellOpen = gTable.cellMark = false;
@@ -1097,6 +1133,7 @@ struct Walk {
   bool plainChp = true;   // PlainChp(chp), kept with it
   bool symbolic = false;  // the look of the run started last has a symbol font
   bool skipPara = false;  // a row-end paragraph: its mark ends the row
+  int bareStyle = -1;     // pap is this style's as a paragraph without sprms has it (papAt)
   size_t sec = 0;         // the first section boundary at or after the walk's position
 };
 
@@ -1110,7 +1147,8 @@ size_t sectionAtOrAfter(Walk& w, int64_t cp) {
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
-  if (!takeAhead(fc, &w.paraEnd, w.pap)) papAt(fc, &w.paraEnd, w.pap);
+  if (takeAhead(fc, &w.paraEnd, w.pap)) w.bareStyle = -1;
+  else papAt(fc, &w.paraEnd, w.pap, &w.bareStyle);
   if (w.story != Story::Header) {
     if (w.pap.inTable && w.pap.rowEnd) {
       endRow();
@@ -1283,6 +1321,20 @@ const uint8_t* lastBlank(const uint8_t* p, size_t n) {
   }
 #endif
   return static_cast<const uint8_t*>(memrchr(p, ' ', n));
+}
+
+// The n bytes of a line's span at p out. Most spans are shorter than a block of
+// 64: such a span goes as one fixed copy of the block when the buffer has room
+// for it below its limit and the stream holds it (the bytes past the span are
+// the next ones' to cover), not through a copy of its own length.
+inline void putSpan(const uint8_t* p, size_t n) {
+  constexpr size_t kBlock = 64;
+  if (n <= kBlock && VdOutFits(long(kBlock)) && size_t(gDoc.data() + gDoc.size() - p) >= kBlock) {
+    memcpy(OutBuf + OWrite, p, kBlock);
+    OWrite += long(n);
+    return;
+  }
+  PutOutBytes(p, n);
 }
 
 // The length of the leading run of printable bytes (32 to 127) of the n bytes at
@@ -1458,7 +1510,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
             k++;
           }
           if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
-          PutOutBytes(text + cp, size_t(k - cp));
+          putSpan(text + cp, size_t(k - cp));
           IPos = ipos;
           LastSpace = lastSpace;
           const auto fieldEnds = [&](int64_t at) { return TabType && TabEndPtr >= 0 && D.fcMin + at >= TabEndPtr; };
@@ -1533,7 +1585,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
           while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
             cp++;
             int64_t f = D.fcMin + cp;
-            if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap), WritePap(w.pap, false), w.chpEnd = -1;
+            if (f >= w.paraEnd && cp < w.end) papAt(f, &w.paraEnd, w.pap, &w.bareStyle), WritePap(w.pap, false), w.chpEnd = -1;
             if (f >= w.chpEnd && cp < w.end)
               chpAt(f, w.pap, &w.chpEnd, w.chp), w.plainChp = PlainChp(w.chp), WriteChp(w.chp);
           }

@@ -45,7 +45,8 @@ TEST(Fromil5Reread, SecondDocumentNamesItsOwnFonts) {
 }
 
 // Names, quoted names, numbers, property names and white space are read in one
-// pass while the buffer holds them whole and byte by byte across its refill:
+// pass while the buffer holds them whole and byte by byte across its refill, and
+// so are the commands inside a paragraph's text:
 // blanks before the declarations move each byte of the document in turn to the
 // buffer's limit, and the stream stays that of the document without them.
 TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
@@ -54,12 +55,22 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<!Class, \"cap \"\"x\"\"\", Font = F3, Left Margin = 0.25 inches, \"Odd=\\,Name\" = 3>\n"
       "<!End Declarations>\n<\"cap \"\"x\"\"\">Title <F3@U>bold<F0>  12345\n\n"
       "<\"cap \"\"x\"\"\", Left Margin = 1.5 inches>More   text\t<Tab.>tab\n\n";
+  // Font changes, special characters, tabs, tab commands and line ends before
+  // them, taken with the text around them; a symbol font and capitals, an unknown command, a mark
+  // and a font change cut by the end of its paragraph, a special character cut by
+  // the end of the input.
+  const std::string inText =
+      "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10, F7 = Symbols 10>\n"
+      "<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!End Declarations>\n"
+      "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
+      "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n"
+      "<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
   // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
   // blanks after the end make the source longer than the buffer.
   constexpr long kLimit = kVdBufSize - 1 - 1024;
   const std::string after(2048, ' ');
   for (const std::string& doc : {readFile(std::string(KV_IL_DATA) + "/report.doc"),
-                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted}) {
+                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted, inText}) {
     const size_t head = doc.find('\n') + 1;
     const std::string plain = readHere(doc + after);
     ASSERT_GT(plain.size(), 100u);
@@ -92,6 +103,40 @@ TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
     const std::string head = doc.substr(0, cut);
     ASSERT_EQ(readHere(head), readHere(head + " ")) << "cut after: " << doc.substr(cut > 20 ? cut - 20 : 0, 20);
   }
+}
+
+// A tab, row, cell or class command right after text, or after line ends, reads
+// as the command spelled so that the command reader takes it the long way: a tab
+// with a blank after its '<', a row or a cell with a ',' before its '>', a class
+// with a blank after its closing quote.
+TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
+  const std::string head =
+      "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n"
+      "<!End Declarations>\n<\"p\">";
+  auto spelled = [](std::string doc, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = doc.find(from, at)) != std::string::npos; at += to.size())
+      doc.replace(at, from.size(), to);
+    return doc;
+  };
+  for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>"}) {
+    for (const char* before : {"one", "one\n", "one\t", "<F0>"}) {
+      const std::string text = head + before + "<" + tab + "two<" + tab + "\nthree\n\n";
+      EXPECT_EQ(readHere(text), readHere(spelled(text, "<Tab", "< Tab"))) << text;
+    }
+  }
+  const std::string table =
+      head + "text\n\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b<F0>x<Cell>\n<Row><Cell>c\n"
+             "<Cell>d\t<Tab.>e<Cell>\n\n<Row>\n<Cell>\n<Cell>f\n<End Table>\nafter\n\n";
+  // Classes after one line end and after several, unknown, with blanks to trim,
+  // an empty paragraph, in a table's cell and outside its cells.
+  const std::string classes =
+      head +
+      "one\n\n<\"p\">two\n\n\n\n<\"q\">unknown\n\n<\"p  \">three\n<\"p\">four.\n\n<\"p\">\n\n<\"p\">five\n\n"
+      "<Table, Columns = 1>\n<Row>stray\n<\"p\">outside\n<Cell>in\n\n<\"p\">cell\n<End Table>\n\n<\"p\">six\n\n";
+  EXPECT_EQ(readHere(classes), readHere(spelled(classes, "\">", "\" >")));
+  // Vertical straddles read rows again from the region's start.
+  for (const std::string& doc : {table, readFile(std::string(KV_IL_DATA) + "/straddles.doc")})
+    EXPECT_EQ(readHere(doc), readHere(spelled(spelled(doc, "<Cell>", "<Cell,>"), "<Row>", "<Row,>"))) << doc;
 }
 
 }  // namespace

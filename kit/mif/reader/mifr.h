@@ -355,6 +355,8 @@ int32_t SnapPoints(int32_t v);
 void CopyStr(char* dst, const char* src, size_t size);
 // The name GetName read, with its end, into a field of kTag bytes (its length is known).
 void CopyName(char* dst);
+// Takes the name of n bytes (at most sixteen) at InBuf[from] as GetName would have read it.
+void TakeShortName(long from, int n);
 // An error with a message in the report file (error type 24 for the run).
 void ReportMessage(int code, const char* text);
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

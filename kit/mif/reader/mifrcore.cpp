@@ -153,6 +153,8 @@ void resetState() {
   gWorkFile = nullptr;
   gTarget = nullptr;
   ResetPageState();
+  // Nothing found in an earlier run's catalogs is taken in this one.
+  ForgetFormatLookups();
 }
 
 void endRun() {
@@ -327,6 +329,20 @@ void ProcessEndCommand() {
 
 namespace {
 
+// The length of a name's run at p, avail bytes readable there (what
+// VdRunLength finds): most names end within sixteen bytes, told by one block
+// tested in place.
+[[gnu::always_inline]] inline size_t nameRun(const uint8_t* p, size_t avail) {
+  if (std::endian::native == std::endian::little && avail >= 16) {
+    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
+    vd_scan::Bytes x;
+    memcpy(&x, p, 16);
+    if (const size_t k = vd_scan::firstSet(stops(x), 16); k < 16) return k;
+    return 16 + VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p + 16, avail - 16);
+  }
+  return VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p, avail);
+}
+
 // A name that lies whole in the input buffer, with the byte that ends it there
 // too: taken at once (what the general way below would take); -1 otherwise,
 // nothing taken but blanks before it. A quoted name is taken so when no blank
@@ -341,7 +357,7 @@ int nameInBuffer() {
   const bool quoted = InBuf[i] == '`';
   const long from = i + (quoted ? 1 : 0);
   const size_t avail = size_t(limit - from);
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + from, avail);
+  const size_t run = nameRun(InBuf + from, avail);
   if (run == avail || (run == 0 && !quoted)) return -1;
   const uint8_t end = InBuf[from + long(run)];
   const bool kept = (end == ' ' && !quoted) || end == '\n' || end == '>';
@@ -404,6 +420,8 @@ constexpr auto kNameEnd = [] {
   return int(j - from);
 }
 
+}  // namespace
+
 void TakeShortName(long from, int n) {
   if (from + 16 <= kVdBufSize)
     memcpy(NameBuf, InBuf + from, 16);
@@ -412,6 +430,8 @@ void TakeShortName(long from, int n) {
   NameBuf[n] = 0;
   gNameLength = size_t(n);
 }
+
+namespace {
 
 // The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
 constexpr auto kSkipBytes = [] {
@@ -622,8 +642,18 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   while (i < limit && white(b[i])) ++i;
   IRead = i;
   const long from = i + long(head.size());
-  if (from >= limit || memcmp(b + i, head.data(), head.size()) != 0) return false;
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  if (from >= limit) return false;
+  if (std::endian::native == std::endian::little && head.size() <= 8 && i + 8 <= limit) {
+    // A head of a word or less (as most are) is compared in one.
+    uint64_t at, want = 0;
+    memcpy(&at, b + i, 8);
+    memcpy(&want, head.data(), head.size());
+    const uint64_t mask = head.size() == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * head.size())) - 1;
+    if ((at & mask) != want) return false;
+  } else if (memcmp(b + i, head.data(), head.size()) != 0) {
+    return false;
+  }
+  const size_t run = nameRun(b + from, size_t(limit - from));
   const long end = from + long(run);
   const int most = Earlier ? kEarlierNameMax : kNameMax;
   if (run > size_t(most) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;

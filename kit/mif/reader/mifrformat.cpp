@@ -311,7 +311,11 @@ void ProcFCat() {
   if (!frFontsLL) frFontsLL = _LList();
 }
 
-void ProcEndFnt() { PutOutFont(); }
+void keepFontChange();
+void ProcEndFnt() {
+  PutOutFont();
+  keepFontChange();
+}
 
 void ProcEndPFnt();
 
@@ -569,6 +573,130 @@ struct KeptFont {
 KeptFont gKeptFonts[4];
 unsigned gKeptFontNext = 0;
 
+// A font change that only names its format, `<Font <FTag `name'>>`, follows from
+// the name and a few states: for a format's name the font it starts from and
+// the character format called last, for no name the font it goes back to; and
+// the character format open and the settings a font's records take. What it
+// writes and leaves is kept, to be taken again when the same name comes with
+// the same states. Only a name the character catalog holds is kept (a format
+// found once is always found, the same), and no name only when there is a font
+// to go back to.
+struct FontChange {
+  bool used;
+  int length;
+  char name[17];
+  bool inCharFmt;
+  FontRec from;  // the font it starts from, or goes back to
+  FontSettings before;
+  char chFmt[kTag];
+  // What it leaves.
+  FontRec font;
+  char chFmtAfter[kTag];
+  bool inCharFmtAfter, symbol, dingbats, wingdings;
+  KeptBytes<kKeptFontMax> out;
+};
+FontChange gFontChanges[4];
+unsigned gFontChangeNext = 0;
+// The change being kept: its slot, where its bytes start in the output buffer
+// and where its '>' lies in the source.
+FontChange* gKeeping = nullptr;
+long gKeepingAt = -1, gKeepingEnd = -1;
+
+// A font change's rest whole in the buffer as `<FTag `name'>` and its '>',
+// blanks between, the name of at most sixteen bytes read at once as the
+// change's quoted statement takes it: where its FTag starts, the name's start
+// and length, and where the change's '>' lies.
+struct ChangeShape {
+  long tag, from, close;
+  int length;
+};
+bool changeShape(ChangeShape* c) {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && IsBlank(b[i])) ++i;
+  if (i + 7 >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
+  const long from = i + 7;
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const long end = from + long(run);
+  if (run > 16 || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
+  long j = end + 2;
+  while (j < limit && IsBlank(b[j])) ++j;
+  if (j >= limit || b[j] != '>') return false;
+  *c = {i, from, j, int(run)};
+  return true;
+}
+
+// A change's '>' after a change taken again: nothing is left to do there.
+void endKeptChange() {}
+
+// The font change at IRead taken again when it is kept for these states
+// (true); else it is noted to be kept when this change has the shape, and
+// false.
+bool takeKeptChange() {
+  gKeeping = nullptr;
+  if (inPgfFnt || inFntCat || inPgfCat || inTextLineText || ParaStarting || flowScanning || !CanCopyKept())
+    return false;
+  ChangeShape shape;
+  if (!changeShape(&shape)) return false;
+  const uint8_t* name = InBuf + shape.from;
+  const bool named = shape.length > 0;
+  if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
+  const FontRec& from = named ? FntCurr : FntPrev;
+  for (FontChange& c : gFontChanges) {
+    if (!c.used || c.length != shape.length || memcmp(c.name, name, size_t(shape.length)) != 0 ||
+        c.inCharFmt != inCharFmt || !c.before.same() || (named && strcmp(c.chFmt, prevChFmt) != 0) ||
+        memcmp(&c.from, &from, sizeof from) != 0)
+      continue;
+    c.out.put();
+    memcpy(&FntCurr, &c.font, sizeof FntCurr);
+    if (named)
+      memcpy(prevChFmt, c.chFmtAfter, strlen(c.chFmtAfter) + 1);
+    else
+      prevChFmt[0] = 0;
+    inCharFmt = c.inCharFmtAfter;
+    SymbolFont = c.symbol, Dingbats = c.dingbats, Wingdings = c.wingdings;
+    // As the change's statements leave it: its tag's name read, the change's
+    // '>' next.
+    TakeShortName(shape.from, shape.length);
+    StartCommandPos = Bcount + shape.tag + 1;
+    Install(FntCommands, FntProcs, endKeptChange);
+    IRead = shape.close;
+    return true;
+  }
+  FontChange& c = gFontChanges[gFontChangeNext];
+  c.used = false;
+  c.length = shape.length;
+  memcpy(c.name, name, size_t(shape.length));
+  c.name[shape.length] = 0;
+  if (named && !RetrieveFont(c.name)) return false;
+  const long at = KeepStart();
+  if (at < 0) return false;
+  c.inCharFmt = inCharFmt;
+  memcpy(&c.from, &from, sizeof from);
+  c.before.take();
+  CopyStr(c.chFmt, prevChFmt, kTag);
+  gKeeping = &c;
+  gKeepingAt = at;
+  gKeepingEnd = Bcount + shape.close;
+  return false;
+}
+
+// At a font change's end: the change noted is kept when it ended where it was
+// seen to end, its bytes whole in the output buffer.
+void keepFontChange() {
+  FontChange* c = gKeeping;
+  gKeeping = nullptr;
+  if (!c || ErrType != 0 || Itell() != gKeepingEnd + 1 || !c->out.take(gKeepingAt)) return;
+  memcpy(&c->font, &FntCurr, sizeof FntCurr);
+  CopyStr(c->chFmtAfter, prevChFmt, kTag);
+  c->inCharFmtAfter = inCharFmt;
+  c->symbol = SymbolFont, c->dingbats = Dingbats, c->wingdings = Wingdings;
+  c->used = true;
+  gFontChangeNext = (gFontChangeNext + 1) % (sizeof gFontChanges / sizeof gFontChanges[0]);
+}
+
 void writeFont();
 
 }  // namespace
@@ -696,7 +824,12 @@ PgfCatEl* gLastPgf = nullptr;
 PgfCatEl* gOtherPgf = nullptr;  // the one found before it
 }  // namespace
 
-void ForgetFormatLookups() { gLastFont = nullptr, gLastPgf = gOtherPgf = nullptr; }
+void ForgetFormatLookups() {
+  gLastFont = nullptr, gLastPgf = gOtherPgf = nullptr;
+  // The changes kept name formats of the catalogs going.
+  for (FontChange& c : gFontChanges) c.used = false;
+  gKeeping = nullptr;
+}
 
 FontEl* RetrieveFont(const char* tag) {
   if (!tag[0]) return nullptr;
@@ -785,13 +918,15 @@ bool tagAloneInBuffer(unsigned level) {
   CommandLevel = level + 1;
   fontTag();
   if (Done || ErrType != 0) return true;
-  IRead = close;
+  // The end handler, run as after the change's '>'; the '>' is left to the caller.
+  IRead = close + 1;
   CommandLevel = level;
   ProcEndFuncs[level] = nullptr;
   const bool was = InEndHandler;
   InEndHandler = true;
-  PutOutFont();
+  ProcEndFnt();
   InEndHandler = was;
+  IRead = close;
   return true;
 }
 }  // namespace
@@ -807,6 +942,7 @@ void ProcFnt() {
     return EarlierWalkFont();
   }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
+  if (takeKeptChange()) return;
   CloseCharFmt();
   // Most changes name their format alone.
   if (tagAloneInBuffer(CommandLevel)) return;

@@ -696,9 +696,15 @@ const Proc AFrameSProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, 
                              ScanGraph, ScanGraph, ScanGraph, ScanGraph, ScanTLine, ScanTRect, skipIt,
                              skipIt, GetUnits, skipIt, skipIt};
 
-void ScanFrame() { Install(SFrameCommands, SFrameProcs, nullptr); }
+void ScanFrame() {
+  Install(SFrameCommands, SFrameProcs, nullptr);
+  WalkInstalled();
+}
 void ScanGraph() {
   Install(SGraphCommands, SGraphProcs, nullptr);
+  // Every statement of an object is read over here: all at once where they lie
+  // in the buffer.
+  if (!Earlier && SkipGroupInBuffer(SGraphCommands, SGraphProcs, skipIt, nullptr, 0) >= 0) return;
   WalkInstalled();
 }
 void ScanTLine() { SkipCommand(); }

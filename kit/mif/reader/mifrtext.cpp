@@ -598,6 +598,7 @@ void ProcVar() {
     return;
   }
   Install(VarCommands, VarProcs, nullptr);
+  WalkInstalled();
 }
 
 TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }

@@ -684,6 +684,42 @@ TEST(Fromfr5, FontChangesCutAtTheBufferEndReadAsWhole) {
   for (size_t pad = first; pad < first + changes.size() + 1024; ++pad) EXPECT_EQ(stream(pad), plain) << pad;
 }
 
+// A font change met again with other states writes what those states give: the
+// same change from another paragraph font, after the same format's call (none
+// again) and after that call was closed, to a symbol font and back, to a format
+// the catalog lacks; each as the changes written in a form read otherwise (a
+// comment before their end) write it. The format the catalog lacks goes back to
+// the paragraph's font, whatever font it comes from.
+TEST(Fromfr5, FontChangesMetAgainFollowTheirStates) {
+  auto stream = [](bool otherwise) {
+    auto f = [&](const std::string& tag) {
+      return "<Font <FTag `" + tag + (otherwise ? "'> # read otherwise\n >" : "'>>");
+    };
+    auto p = [&](const std::string& tag, const std::vector<std::string>& items) {
+      std::string line;
+      for (const std::string& s : items) line += (s.size() > 1 ? s : "<String `" + s + "'>") + " ";
+      return "<Para <PgfTag `" + tag + "'> <ParaLine " + line + ">>\n";
+    };
+    const std::string catalogs =
+        "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>\n"
+        " <Pgf <PgfTag `B'> <PgfFont <FTag `'> <FFamily `Helvetica'> <FSize 14 pt>>>\n"
+        " <Pgf <PgfTag `P'> <PgfFont <FTag `E'> <FFamily `Times'> <FAngle `Italic'>>>>\n"
+        "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `S'> <FFamily `Symbol'>>"
+        " <Font <FTag `C'> <FFamily `Courier'> <FColor `Red'>> <Font <FTag `K'> <FFamily `Courier'> <FSize 10 pt>>>\n";
+    return streamOf(onePage(p("A", {"a", f("E"), "b", f(""), "c", f("E"), "d", f(""), "e"}) +
+                                p("B", {"a", f("E"), "b", f(""), "c"}) +
+                                p("P", {"a", f("E"), "b", f("E"), "c", f("E"), "d"}) +
+                                p("A", {"a", f("E"), f("E"), "b", f("C"), "c", f(""), "d"}) +
+                                p("A", {f("S"), "a", f(""), "b", f("S"), "c", f(""), "d"}) +
+                                p("B", {"x", f("C"), "y", f("U"), "u", f(""), "v", f("U"), "w"}) +
+                                p("A", {"a", f("K"), "b", f("U"), "c"}) + p("B", {"a", f("K"), "b", f("U"), "c"}),
+                            catalogs));
+  };
+  const std::string once = stream(false);
+  ASSERT_NE(once.find("Courier"), std::string::npos);
+  EXPECT_EQ(stream(true), once);
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;

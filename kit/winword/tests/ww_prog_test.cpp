@@ -571,6 +571,30 @@ const Edge kEdges[] = {
      },
      {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "{ALIGNTYP = #2}", "centred", "{TBLCELL  = #1}", "{ALIGNTYP = #1}",
       "right", "{ALIGNTYP = #3}", "justified", "{TBLROW   = #0}", "{ALIGNTYP = #0}", "after"}},
+    // Paragraphs of one style without sprms, after one with its own spacing, after a
+    // row end (read ahead), after a row and after another style's: each has its
+    // style's properties.
+    {"ParagraphsOfAStyleAfterOthersHaveTheirStyles",
+     [](wwb::Doc& d) {
+       const int spaced = int(d.styles.size()), cell = spaced + 1;
+       d.styles.push_back(style("Spaced", 0, "", sprm16(21, 120)));
+       d.styles.push_back(style("Cell", 0, "", sprm(24, {1})));  // in a table
+       d.line("pOne");
+       d.line("pTwo", 0, sprm16(21, 360));
+       d.line("pThree");
+       d.line("pFour");
+       for (const char* text : {"cOne\x07", "cTwo\x07"}) {
+         d.para(cell);
+         d.text(text);
+         endRowOfTwo(d);
+       }
+       d.line("pAfter");
+       d.line("pFive", spaced);
+       d.line("pSix");
+     },
+     {"{BEGBLSPC = 0}", "pOne", "{BEGBLSPC = 360}", "pTwo", "{BEGBLSPC = 0}", "pThree", "{BEGBLSPC = 0}", "pFour",
+      "{TBLOBJ   = #1}", "{TBLROW   = #1}", "cOne", "{TBLROW   = #0}", "{TBLROW   = #1}", "cTwo", "{TBLROW   = #0}",
+      "{TBLOBJ   = #0}", "{BEGBLSPC = 0}", "pAfter", "{BEGBLSPC = 120}", "pFive", "{BEGBLSPC = 0}", "pSix"}},
     {"ACellOfManyParagraphsKeepsTheirLooks", [](wwb::Doc& d) { longCell(d, 70); }, longCellListing(70)},
     {"AutonumberFieldsDefineTheirStreamOnce",
      [](wwb::Doc& d) {
