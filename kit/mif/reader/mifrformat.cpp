@@ -628,8 +628,26 @@ bool changeShape(ChangeShape* c) {
   return true;
 }
 
-// A change's '>' after a change taken again: nothing is left to do there.
-void endKeptChange() {}
+// The font group's tables at level (below the last), as Install leaves them: the
+// table names no object, so the earlier generation has no object's switches to
+// reset for it.
+void installFont(unsigned level) {
+  CommandNames[level] = FntCommands;
+  ProcFuncs[level] = FntProcs;
+  ProcEndFuncs[level] = ProcEndFnt;
+  ProcEndFuncs[level + 1] = nullptr;
+}
+
+// Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):
+// one block compared where the buffer holds sixteen bytes there.
+bool sameShortName(const char* kept, long from, int n) {
+  if (from + 16 > kVdBufSize) return memcmp(kept, InBuf + from, size_t(n)) == 0;
+  vd_scan::Bytes x, y;
+  memcpy(&x, kept, 16);
+  memcpy(&y, InBuf + from, 16);
+  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
+  return (differ & ((1u << n) - 1)) == 0;
+}
 
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
@@ -645,7 +663,7 @@ bool takeKeptChange() {
   if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
   const FontRec& from = named ? FntCurr : FntPrev;
   for (FontChange& c : gFontChanges) {
-    if (!c.used || c.length != shape.length || memcmp(c.name, name, size_t(shape.length)) != 0 ||
+    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
         c.inCharFmt != inCharFmt || !c.before.same() || (named && strcmp(c.chFmt, prevChFmt) != 0) ||
         memcmp(&c.from, &from, sizeof from) != 0)
       continue;
@@ -661,7 +679,9 @@ bool takeKeptChange() {
     // '>' next.
     TakeShortName(shape.from, shape.length);
     StartCommandPos = Bcount + shape.tag + 1;
-    Install(FntCommands, FntProcs, endKeptChange);
+    // The group's tables with no end handler: a walk passes over its '>' at once.
+    installFont(CommandLevel);
+    ProcEndFuncs[CommandLevel] = nullptr;
     IRead = shape.close;
     return true;
   }
@@ -883,16 +903,6 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
 }
 
 namespace {
-// The font group's tables at level (below the last), as Install leaves them: the
-// table names no object, so the earlier generation has no object's switches to
-// reset for it.
-void installFont(unsigned level) {
-  CommandNames[level] = FntCommands;
-  ProcFuncs[level] = FntProcs;
-  ProcEndFuncs[level] = ProcEndFnt;
-  ProcEndFuncs[level + 1] = nullptr;
-}
-
 // A change naming its format alone, its tag and its end whole in the buffer: the
 // tag is taken as the group walk would take it, the font written as the end
 // handler would, and the end left to the caller as one without a handler, which
