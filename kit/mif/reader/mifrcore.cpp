@@ -33,11 +33,10 @@ bool OwnWriter = false;
 bool InEndHandler = false;
 long StartCommandPos = 0;
 bool Earlier = false;
+size_t gNameLength = 0;
 
 namespace {
 
-// The length of the name in NameBuf up to its first zero byte, as GetName left it.
-size_t gNameLength = 0;
 FILE* gWorkFile = nullptr;
 // The body is copied from the work file to the target in steps of this size.
 constexpr long kWorkCopyStep = long(1) << 20;
@@ -658,13 +657,7 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   const long end = from + long(run);
   const int most = Earlier ? kEarlierNameMax : kNameMax;
   if (run > size_t(most) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
-  const int n = int(run);
-  if (n <= 16 && from + 16 <= kVdBufSize)
-    memcpy(NameBuf, b + from, 16);
-  else
-    memcpy(NameBuf, b + from, size_t(n));
-  NameBuf[n] = 0;
-  gNameLength = size_t(n);
+  TakeNameInBuffer(from, int(run));
   StartCommandPos = Bcount + i + 1;
   IRead = end + 1;
   ++CommandLevel;
