@@ -16,6 +16,22 @@ function(kv_add_library target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# kv_link_runtime_in(<programs>...): conversion programs, each run as a process of
+# its own per file, take the C++ library and the compiler's support library linked
+# in: a start binds none of their symbols. The shared C++ library every program
+# names first leaves the folder's linker flags too (it would still be loaded): the
+# flags a folder ends with are those of all its programs, so call this after the
+# folder's tests' subfolders are added, which keep it. A macro for that reason.
+# Not under the sanitizers, whose runtime takes the shared library.
+macro(kv_link_runtime_in)
+  if(NOT KV_SANITIZE)
+    string(REPLACE "${KV_CXX_LIBRARY_FIRST}" "" CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS}")
+    foreach(kv_program ${ARGN})
+      target_link_options(${kv_program} PRIVATE -static-libstdc++ -static-libgcc)
+    endforeach()
+  endif()
+endmacro()
+
 # kv_add_tests(<target> SOURCES <files>... LIBS <libs>...): the test program of a
 # library, registered test by test with CTest. Tests find their fixtures through
 # KV_TEST_DATA (the tests/data folder beside them) and built programs through
