@@ -598,6 +598,31 @@ TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
   mifw::FlushTemp();
 }
 
+// Statements kept by the key they were made from: two keys of one slot met by
+// turns are both kept, and a third of that slot put among them, each put
+// writes its own key's statements, never another's.
+TEST(Tofr5, KeptStatementsOfKeysSharingASlot) {
+  static mifw::LinesKept<int, 4> kept;
+  kept.forget();
+  const int outToTemp = mifw::OutToTemp;
+  mifw::OutToTemp = 1, mifw::CommandLevel = 2, mifw::Column = 0;
+  int makes = 0;
+  auto put = [&](int key) {
+    const mifw::TempPos mark = mifw::TempMark(64);
+    kept.put(key, 7, [&] {
+      makes++;
+      mifw::PutOutLines("<K" + std::to_string(key) + ">\n");
+    });
+    return std::string(mifw::TempSince(mark));
+  };
+  for (int key : {1, 2, 1, 2, 1, 2}) EXPECT_EQ(put(key), "<K" + std::to_string(key) + ">\n");
+  EXPECT_EQ(makes, 2);
+  for (int key : {3, 1, 2, 3, 3, 2, 1, 1, 3})
+    EXPECT_EQ(put(key), "<K" + std::to_string(key) + ">\n") << "after " << makes << " made";
+  mifw::FlushTemp();
+  mifw::OutToTemp = outToTemp;
+}
+
 // A body paragraph written while the text stands in one column of a page of
 // two spans both ("StraddleNormalOnly"); paragraphs in the columns, in a
 // one-column document and in table cells stay "Normal", and the earlier

@@ -157,14 +157,10 @@ class LinesKept {
  public:
   template <class Made, class Make>
   void put(const Made& key, uint32_t hash, Make make) {
-    Slot& s = slots_[(hash * 2654435761u) >> (32 - std::countr_zero(Slots))];
-    if (s.level == CommandLevel && s.hash == hash && s.key == key) {
-      if (Column) PutLineEnd(1);  // what the first statement would write first
-      PutOutLines(s.lines);
-      CommandLevel = s.levelAfter, Column = s.columnAfter;
-      return;
-    }
-    made(s, key, hash, make);
+    const size_t at = (hash * 2654435761u) >> (32 - std::countr_zero(Slots));
+    const Slot& s = slots_[at];
+    if (s.holds(key, hash)) return copy(s);
+    missed(at, key, hash, make);
   }
   void forget() {
     for (Slot& s : slots_) s.level = -1;
@@ -172,10 +168,24 @@ class LinesKept {
 
  private:
   struct Slot;
-  // The statements not met before, made and kept: out of line, the copy of
-  // those met again is only a few steps.
+  static void copy(const Slot& s) {
+    if (Column) PutLineEnd(1);  // what the first statement would write first
+    PutOutLines(s.lines);
+    CommandLevel = s.levelAfter, Column = s.columnAfter;
+  }
+  // A key not in its slot may be in the slot's neighbour, so that two keys of
+  // one slot met by turns do not put each other out: out of line, the copy of
+  // those in their own slot is only a few steps. A key in neither goes into
+  // its own slot while that is empty, else into the neighbour.
   template <class Made, class Make>
-  [[gnu::noinline]] void made(Slot& s, const Made& key, uint32_t hash, Make& make) {
+  [[gnu::noinline]] void missed(size_t at, const Made& key, uint32_t hash, Make& make) {
+    const Slot& other = slots_[at ^ 1];
+    if (other.holds(key, hash)) return copy(other);
+    made(slots_[slots_[at].level < 0 ? at : at ^ 1], key, hash, make);
+  }
+  // The statements not met before, made and kept.
+  template <class Made, class Make>
+  void made(Slot& s, const Made& key, uint32_t hash, Make& make) {
     const bool keep = OutToTemp && CommandLevel >= 1 && CommandLevel <= kMaxLevel;
     if (keep && Column) PutLineEnd(1);
     const int level = CommandLevel;
@@ -194,6 +204,8 @@ class LinesKept {
     uint32_t hash = 0;  // the key's, compared before the key itself
     int levelAfter = 0, columnAfter = 0;  // where make() left the output
     std::string lines;
+    template <class Made>
+    bool holds(const Made& k, uint32_t h) const { return level == CommandLevel && hash == h && key == k; }
   };
   Slot slots_[Slots];
 };
