@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../display/tests/screendisplay.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
 #include "kvsched.h"
@@ -68,6 +69,9 @@ inline int gTaskPid = -1;
 
 // The word processor's task on the document; the probe runs in its idle moment.
 inline int runWp(const std::string& doc, std::function<void(WPX*)> probe) {
+  // Reading the document connects the toolkit to the display, for the clipboard: the
+  // one the screen tests of this program draw on.
+  UseScreenTestDisplay();
   KvTask host;
   host.name = "host";
   if (!TaskInfo(0)) KvTaskStart(host, -1);

@@ -22,9 +22,9 @@
 #include "fmmain.h"
 #include "kvfontsetup.h"
 #include "kvwindow.h"
+#include "screendisplay.h"
 #include "suitedirs.h"
 #include "wpbead.h"
-#include "xserver.h"
 
 struct Rgb {
   int r, g, b;
@@ -64,9 +64,7 @@ class ScreenTest : public LayoutTest {
 
   static void SetUpTestSuite() {
     if (std::getenv("DISPLAY") && !gdk_display_get_default()) {
-      // Kept to the end of the process: GDK stays connected to it once opened.
-      static kvtesting::PrivateXServer server({"-screen", "0", "1400x1000x24"});
-      if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+      UseScreenTestDisplay();
       RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
       setenv("HOME", "/nonexistent-home", 1);
       KvDisplayOpen();
