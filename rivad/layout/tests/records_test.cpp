@@ -48,6 +48,13 @@ class AsTask {
   int saved_;
 };
 
+// A justified paragraph of the phrase thirty times over.
+std::string justifiedFlow(const std::string& phrase) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += phrase;
+  return "<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n";
+}
+
 }  // namespace
 
 TEST_F(LayoutTest, InsertingRectsRewritesEveryBackPointerBelow) {
@@ -174,11 +181,9 @@ TEST_F(LayoutTest, GobTextsAreCutFromTheStoreAndKeepTheirChunk) {
 // text only; and once the copies and the page are cleaned and the font table is
 // gone, no block of the task is left.
 TEST_F(LayoutTest, GobTextsLiveAsLongAsTheirGobs) {
-  std::string words;
-  for (int i = 0; i < 30; ++i) words += "some words\tin a line ";
-  readFlow("<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n");
-  layOut(4000);
   constexpr int kTask = 4741;
+  readFlow(justifiedFlow("some words\tin a line "));
+  layOut(4000);  // the page and its arrays, made before the task's blocks are counted
   const AsTask as(wp, kTask);
   FmURect* u = layOut(4000);
   const std::vector<std::string> laid = lineTexts(u);
@@ -208,9 +213,7 @@ TEST_F(LayoutTest, GobTextsLiveAsLongAsTheirGobs) {
 // back every block of the line: one a piece took after it was laid, a gob's put in
 // among the pieces or after the last piece was taken out, and a copy's texts.
 TEST_F(LayoutTest, CleaningPassesOverPiecesYetGivesBackEveryBlock) {
-  std::string words;
-  for (int i = 0; i < 30; ++i) words += "some words in a line ";
-  readFlow("<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n");
+  readFlow(justifiedFlow("some words in a line "));
   layOut(4000);
   constexpr int kTask = 4731;
   const AsTask as(wp, kTask);
