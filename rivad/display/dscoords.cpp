@@ -156,7 +156,7 @@ void DsConvertLineCoords(WPX* wp, FmLine* line) {
 void DsFormatTabLeader(WPX* wp, FmGob* gob) {
   if (!isTab(gob->kind) || !gob->tabStop || !gob->tabStop->leader[0] || gob->start.bead <= 0) return;
   if (gob->width < 1) {
-    FmFree(wp, gob->text);
+    FmFreeGobText(wp, gob->text);
     gob->text = nullptr;
     return;
   }
@@ -175,7 +175,7 @@ void DsFormatTabLeader(WPX* wp, FmGob* gob) {
       if (text.empty() && pos != start) offset = DsMilsToPixX(wp, pos) - gob->x;
       text += leader[i];
     }
-  FmFree(wp, gob->text);
+  FmFreeGobText(wp, gob->text);
   gob->text = text.empty() ? nullptr : FmStrdup(wp, text.c_str());
   if (offset >= 0) DsGobExtraOf(wp, gob)->textOffset = offset;
 }

@@ -230,10 +230,6 @@ void FmFreeFontTable(WPX* wp) {
   FmLetGoGobChunk(wp);
   for (const FmSpareArrays* spares : {&t->spareGobArrays, &t->spareLineArrays})
     for (int i = 0; i < spares->count; ++i) FmFree(wp, spares->blocks[i]);
-  for (int k = 0; k < FmSpareTexts::kClasses; ++k) {
-    for (int i = 0; i < t->spareTexts.count[k]; ++i) FmFree(wp, t->spareTexts.blocks[k][i]);
-    FmFree(wp, t->spareTexts.blocks[k]);
-  }
   FmFree(wp, t);
   wp->fontTable = nullptr;
 }
@@ -623,8 +619,11 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
   WpTextAttrs attrs;
   int dex = 0;
   FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
-  return FmBeadTextFitWidthIn(wp, text, width, loc, wordAlone, mayHyphenate, count, hyphenated, fittedWidth, attrs,
-                              dex);
+  char* fitted = FmBeadTextFitWidthIn(wp, text, width, loc, wordAlone, mayHyphenate, count, hyphenated, fittedWidth,
+                                      attrs, dex);
+  char* own = FmStrdup(wp, fitted);
+  FmFreeGobText(wp, fitted);
+  return own;
 }
 
 namespace {

@@ -29,15 +29,6 @@ struct FmSpareArrays {
   int32_t count;
 };
 
-// Blocks of cleaned gobs' texts, kept for the texts of the gobs laid next, in
-// classes by the bytes they hold: each fitted piece of text takes a block.
-struct FmSpareTexts {
-  static constexpr int kClasses = 5, kMaxPerClass = 512;
-  static constexpr size_t kSmallest = 32;  // class k holds kSmallest << k bytes
-  void** blocks[kClasses];
-  int32_t count[kClasses];
-};
-
 struct FmFontTable {
   int32_t count;  // entries + 1; index 0 is never used
   WpTextAttrs* attrs;
@@ -61,8 +52,8 @@ struct FmFontTable {
   // those laid next: every line makes one and a justified line grows it, and a
   // urect grows its array line by line, page after page. Freed with the table.
   FmSpareArrays spareGobArrays, spareLineArrays;
-  FmSpareTexts spareTexts;
-  FmGobChunk* gobChunk;  // the chunk lines' gob arrays are cut from (fmutils)
+  FmGobChunk* gobChunk;   // the chunk lines' gob arrays are cut from (fmutils)
+  FmGobChunk* textChunk;  // the chunk gobs' texts are cut from (fmutils)
 };
 // The stored copy of a set carries this style bit.
 constexpr uint16_t WP_TF_INTABLE = 1u << 9;
@@ -132,7 +123,8 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
 // when asked the string's width in the bead's face (FmWidthOfString's answer).
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
                          int* count, int* hyphenated, int* fittedWidth = nullptr);
-// The same in the bead's attributes and index, as FmChooseAttrsForBead gave them.
+// The same in the bead's attributes and index, as FmChooseAttrsForBead gave them,
+// as a gob's text (FmAllocGobText) with room for justification's pieces.
 char* FmBeadTextFitWidthIn(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
                            int* count, int* hyphenated, int* fittedWidth, const WpTextAttrs& attrs, int dex);
 int WpIs21BaseSet(WPX* wp, const char* face, int size);

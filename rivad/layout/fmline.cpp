@@ -338,7 +338,7 @@ bool textBead(Ctx& c, int b, int& offset) {
                                       (c.line->flags & FM_LINE_NOHYPH) ? 0 : 1, &count, &hyphenated, &fittedWidth,
                                       attrs, dex);
   if (count == 0 && *t) {
-    FmFree(wp, fitted);
+    FmFreeGobText(wp, fitted);
     endAt(c, here);
     return false;
   }

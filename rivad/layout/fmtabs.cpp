@@ -380,8 +380,8 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // the room past the size asked for is the guard's.
   const int lo = starts[0], m = n - lo;
   const size_t need = size_t(n) + 1 + size_t(m) + size_t(cuts);
-  if (shared && (KvTaskMemGuards() || FmBlockSize(first->text) < need))
-    first->text = static_cast<char*>(FmResize(wp, first->text, need));
+  if (shared && (KvTaskMemGuards() || FmGobTextRoom(first->text) < need))
+    first->text = FmGrowGobText(wp, first->text, need);
   char* t = first->text;
   const bool endsInSpace = t[n - 1] == ' ';
   // In the shared block the pieces' texts follow the text and its end mark, each

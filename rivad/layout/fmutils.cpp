@@ -236,10 +236,20 @@ void letGo(WPX* wp, FmGobChunk* c) {
 
 int taskOf(WPX* wp) { return wp->task ? wp->task : kvRunningTask; }
 
-// The current chunk when it has `need` bytes left for the instance's task, or none.
-FmGobChunk* chunkWithRoom(WPX* wp, size_t need) {
-  FmGobChunk* c = wp->fontTable->gobChunk;
+// The chunk when it has `need` bytes left for the instance's task, or none.
+FmGobChunk* withRoom(WPX* wp, FmGobChunk* c, size_t need) {
   return c && c->room - c->used >= need && c->task == taskOf(wp) ? c : nullptr;
+}
+FmGobChunk* chunkWithRoom(WPX* wp, size_t need) { return withRoom(wp, wp->fontTable->gobChunk, need); }
+
+// A new current chunk of `room` bytes at least in place of the current one of
+// `slot`, its cuts starting `first` bytes into its room.
+FmGobChunk* freshChunk(WPX* wp, FmGobChunk*& slot, size_t room, size_t first) {
+  if (slot) letGo(wp, slot);
+  auto* c = static_cast<FmGobChunk*>(FmResize(wp, nullptr, sizeof(FmGobChunk) + room));
+  *c = FmGobChunk{0, taskOf(wp), true, first, room};
+  slot = c;
+  return c;
 }
 
 StoredArray* cut(FmGobChunk* c, size_t capacity) {
@@ -256,14 +266,7 @@ StoredArray* cut(FmGobChunk* c, size_t capacity) {
 FmGob* storeTake(WPX* wp, size_t capacity) {
   const size_t need = storedBytes(capacity);
   FmGobChunk* c = chunkWithRoom(wp, need);
-  if (!c) {
-    FmFontTable* t = wp->fontTable;
-    if (t->gobChunk) letGo(wp, t->gobChunk);
-    const size_t room = std::max(kChunkRoom, need);
-    c = static_cast<FmGobChunk*>(FmResize(wp, nullptr, sizeof(FmGobChunk) + room));
-    *c = FmGobChunk{0, taskOf(wp), true, 0, room};
-    t->gobChunk = c;
-  }
+  if (!c) c = freshChunk(wp, wp->fontTable->gobChunk, std::max(kChunkRoom, need), 0);
   return reinterpret_cast<FmGob*>(cut(c, capacity) + 1);
 }
 
@@ -372,39 +375,50 @@ void releaseGobArray(WPX* wp, const Keeper& keep, FmLine* line) {
   line->gobsInStore = 0;
 }
 
-// The class of gob texts whose blocks hold `size` bytes at least; kClasses when the
-// size is above them all.
-static_assert(std::has_single_bit(FmSpareTexts::kSmallest));
-constexpr int kSmallestShift = std::countr_zero(FmSpareTexts::kSmallest);
-int textClassFor(size_t size) {
-  const int k = int(std::bit_width((std::max(size, size_t(1)) - 1) >> kSmallestShift));
-  return std::min(k, FmSpareTexts::kClasses);
+// The text store. Gobs' texts are cut one after another from chunks as the gob
+// arrays are, instead of taking a heap block each: a text is cut in a few
+// instructions, the texts of a page lie together, and giving one back frees
+// nothing and looks nothing up. A text is told from a heap block by its address:
+// each lies eight bytes past a sixteen-byte boundary, where the heap puts none.
+// The chunk counts its texts as the gob store's chunks count arrays. Texts too
+// long for the store, and every text while the heap check guards blocks (so that
+// it sees each), take heap blocks of their own.
+static_assert(alignof(std::max_align_t) >= 16, "heap blocks start on sixteen-byte boundaries");
+constexpr size_t kTextFirst = 8;           // the first text's header, in a chunk's room
+constexpr size_t kLargestStoredText = 512;  // bytes
+constexpr size_t kTextChunkRoom = kChunkRoom;
+
+bool isStoredText(const char* text) { return reinterpret_cast<uintptr_t>(text) & 8; }
+StoredArray* storedOf(char* text) { return reinterpret_cast<StoredArray*>(text) - 1; }
+// A text's header and room, a whole number of sixteen-byte blocks.
+constexpr size_t textCapacity(size_t size) { return (std::max(size, size_t(1)) + 15) & ~size_t(15); }
+
+char* takeText(WPX* wp, FmFontTable* t, size_t size) {
+  const size_t capacity = textCapacity(size), need = sizeof(StoredArray) + capacity;
+  FmGobChunk* c = withRoom(wp, t->textChunk, need);
+  if (!c) c = freshChunk(wp, t->textChunk, kTextChunkRoom, kTextFirst);
+  auto* s = reinterpret_cast<StoredArray*>(chunkRoom(c) + c->used);
+  s->chunk = c;
+  s->capacity = capacity;
+  c->used += need;
+  ++c->live;
+  return reinterpret_cast<char*>(s + 1);
 }
 
-// A cleaned gob's text waits, as a block of the instance's task, for the next
-// gob's text, under the same rules as the arrays above; blocks of odd sizes go back
-// to the heap.
-[[gnu::noinline]] void keepFirstGobText(WPX* wp, FmSpareTexts& s, int k, char* text) {
-  s.blocks[k] = static_cast<void**>(FmAlloc(wp, FmSpareTexts::kMaxPerClass * sizeof(void*)));
-  s.blocks[k][s.count[k]++] = text;
+void giveText(WPX* wp, char* text) {
+  StoredArray* s = storedOf(text);
+  FmGobChunk* c = s->chunk;
+  // The last cut goes back to the room: a fitted text its gob did not take.
+  if (text + s->capacity == chunkRoom(c) + c->used) c->used -= sizeof(StoredArray) + s->capacity;
+  if (--c->live > 0) return;
+  if (c->current) c->used = kTextFirst;
+  else FmFree(wp, c);
 }
 
 // Inline where lines are cleaned: most gobs own their text and nothing else.
-inline void releaseGobText(WPX* wp, const Keeper& keep, char* text) {
-  if (!text) return;
-  FmFontTable* t = keep.table;
-  if (t) {
-    // The largest class the block holds.
-    const size_t usable = FmBlockSize(text);
-    const int k = std::min(int(std::bit_width(usable >> kSmallestShift)) - 1, FmSpareTexts::kClasses - 1);
-    FmSpareTexts& s = t->spareTexts;
-    if (k >= 0 && s.count[k] < FmSpareTexts::kMaxPerClass && KvOwnerOfThisMemory(text) == keep.task) {
-      if (s.blocks[k]) s.blocks[k][s.count[k]++] = text;
-      else keepFirstGobText(wp, s, k, text);
-      return;
-    }
-  }
-  FmFree(wp, text);
+inline void releaseGobText(WPX* wp, char* text) {
+  if (isStoredText(text)) giveText(wp, text);
+  else FmFree(wp, text);
 }
 
 void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
@@ -577,14 +591,29 @@ void FmCleanMisspellInfo(WPX* wp, FmGob* gob) {
 }
 
 char* FmAllocGobText(WPX* wp, size_t size) {
-  const int k = textClassFor(size);
   FmFontTable* t = wp->fontTable;
-  if (!t || k >= FmSpareTexts::kClasses || KvTaskMemGuards())
+  if (!t || size > kLargestStoredText || KvTaskMemGuards())
     return static_cast<char*>(FmResize(wp, nullptr, size ? size : 1));
-  FmSpareTexts& s = t->spareTexts;
-  if (s.count[k] > 0) return static_cast<char*>(s.blocks[k][--s.count[k]]);
-  // A new block takes its class's size, so that it serves any text of the class.
-  return static_cast<char*>(FmResize(wp, nullptr, FmSpareTexts::kSmallest << k));
+  return takeText(wp, t, size);
+}
+
+size_t FmGobTextRoom(const char* text) {
+  if (!text) return 0;
+  return isStoredText(text) ? storedOf(const_cast<char*>(text))->capacity : FmBlockSize(text);
+}
+
+char* FmGrowGobText(WPX* wp, char* text, size_t size) {
+  if (!text || !isStoredText(text)) return static_cast<char*>(FmResize(wp, text, size));
+  const size_t had = storedOf(text)->capacity;
+  if (had >= size) return text;
+  char* grown = FmAllocGobText(wp, size);
+  std::memcpy(grown, text, had);
+  giveText(wp, text);
+  return grown;
+}
+
+void FmFreeGobText(WPX* wp, char* text) {
+  if (text) releaseGobText(wp, text);
 }
 
 char* FmGobTextDup(WPX* wp, const char* text) {
@@ -599,8 +628,8 @@ namespace {
 
 // The blocks a gob owns, given back; most gobs own no more than their text, and
 // their empty fields are not handed to the heap.
-void releaseGobBlocks(WPX* wp, const Keeper& keep, FmGob* gob) {
-  if (!gob->textBorrowed) releaseGobText(wp, keep, gob->text);
+void releaseGobBlocks(WPX* wp, FmGob* gob) {
+  if (!gob->textBorrowed && gob->text) releaseGobText(wp, gob->text);
   if (gob->misspells) FmFree(wp, gob->misspells);
   if (gob->tabStop) FmFree(wp, gob->tabStop);
   if (gob->dsPtr) FmFree(wp, gob->dsPtr);
@@ -610,7 +639,7 @@ void releaseGobBlocks(WPX* wp, const Keeper& keep, FmGob* gob) {
 
 void FmCleanGob(WPX* wp, FmGob* gob) {
   if (!gob) return;
-  releaseGobBlocks(wp, Keeper(wp), gob);
+  releaseGobBlocks(wp, gob);
   gob->text = nullptr;
   gob->textBorrowed = 0;
   gob->piecesAfter = 0;
@@ -636,8 +665,8 @@ namespace {
     // One test for the three blocks most gobs lack.
     if (reinterpret_cast<uintptr_t>(gob->misspells) | reinterpret_cast<uintptr_t>(gob->tabStop) |
         reinterpret_cast<uintptr_t>(gob->dsPtr))
-      releaseGobBlocks(wp, keep, gob);
-    else if (!gob->textBorrowed) releaseGobText(wp, keep, gob->text);
+      releaseGobBlocks(wp, gob);
+    else if (!gob->textBorrowed && gob->text) releaseGobText(wp, gob->text);
   }
   releaseGobArray(wp, keep, line);
   line->numGobs = 0;
@@ -651,9 +680,11 @@ void FmReleaseGobArray(WPX* wp, FmLine* line) {
 
 void FmLetGoGobChunk(WPX* wp) {
   FmFontTable* t = wp->fontTable;
-  if (!t || !t->gobChunk) return;
-  letGo(wp, t->gobChunk);
-  t->gobChunk = nullptr;
+  if (!t) return;
+  for (FmGobChunk** slot : {&t->gobChunk, &t->textChunk}) {
+    if (*slot) letGo(wp, *slot);
+    *slot = nullptr;
+  }
 }
 
 void FmCleanHeldLine(WPX* wp, FmLine* line) { cleanLine(wp, Keeper(wp), line); }

@@ -25,10 +25,16 @@ inline void FmFree(WPX* wp, void* block) {
   if (block) FmFreeBlock(wp, block);
 }
 char* FmStrdup(WPX* wp, const char* text);
-// A task block for a gob's text of at least size bytes, not cleared: one a cleaned
-// gob gave back, or a new one. FmCleanGob gives a gob's own text back.
+// Room for a gob's text of at least size bytes, not cleared: cut from the
+// instance's text store, or a task block. FmCleanGob gives a gob's own text back;
+// any other that frees, grows or measures one goes through these calls.
 char* FmAllocGobText(WPX* wp, size_t size);
 char* FmGobTextDup(WPX* wp, const char* text);
+void FmFreeGobText(WPX* wp, char* text);
+// The bytes a gob's text can hold.
+size_t FmGobTextRoom(const char* text);
+// The text with room for size bytes, moved with all it held when it had less.
+char* FmGrowGobText(WPX* wp, char* text, size_t size);
 
 // Copying (deep; the destination's contents are released first).
 void FmCopyPage(WPX* wp, const FmPage* src, FmPage* dst);
@@ -60,8 +66,8 @@ void FmGobTakesBlocks(FmGob* gob);
 void FmCleanMisspellInfo(WPX* wp, FmGob* gob);
 // A line's gob array given back, its gobs left as they are.
 void FmReleaseGobArray(WPX* wp, FmLine* line);
-// The font table lets go of the chunk new gob arrays are cut from, which goes
-// with the last array cut from it.
+// The font table lets go of the chunks new gob arrays and texts are cut from,
+// each of which goes with the last array or text cut from it.
 void FmLetGoGobChunk(WPX* wp);
 // The instance's whole layout and its caches, when the document goes.
 void FmReleaseLayout(WPX* wp);

@@ -146,10 +146,12 @@ FmLineCacheEntry* poolAllocate(WPX* wp, FmLineCache* c) {
 
 int textWidthOf(const FmURect* u) { return u->width - u->leftInset - u->rightInset; }
 
+// The pieces of a split text after its gob (FmGob::piecesAfter) are of its kind:
+// they are passed over.
 template <class Test>
 bool hasGobKind(const FmLine* l, Test test) {
-  for (int g = 0; g < l->numGobs; ++g)
-    if (test(l->gobs[g].kind)) return true;
+  for (const FmGob *g = l->gobs, *end = g + l->numGobs; g < end; g += 1 + g->piecesAfter)
+    if (test(g->kind)) return true;
   return false;
 }
 

@@ -92,6 +92,8 @@ TEST_F(LeaderTest, LeadersRepeatWholeOnThePageGridAndUnderscoresStayLines) {
   gob.start = {bead, 0};
   gob.x = 101;
   gob.width = 200;
+  // The leader takes the place of a text the layout gave the gob.
+  gob.text = FmGobTextDup(wp, "laid");
   DsFormatTabLeader(wp, &gob);
   ASSERT_NE(gob.text, nullptr);
   const int dash = DsBeadWCharsMilWidth(wp, "-", 1, bead), dot = DsBeadWCharsMilWidth(wp, ".", 1, bead);
@@ -106,7 +108,7 @@ TEST_F(LeaderTest, LeadersRepeatWholeOnThePageGridAndUnderscoresStayLines) {
   for (size_t i = 0; i < text.size(); ++i) end += (firstIndex + i) % 2 ? dot : dash;
   EXPECT_LT(end, start + width);
   EXPECT_GE(end + ((firstIndex + text.size()) % 2 ? dot : dash), start + width);
-  FmFree(wp, gob.text);
+  FmFreeGobText(wp, gob.text);
   FmFree(wp, gob.dsPtr);
   gob.text = nullptr;
   gob.dsPtr = nullptr;

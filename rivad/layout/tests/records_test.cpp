@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dsfonts.h"
 #include "fmutils.h"
@@ -46,6 +47,13 @@ class AsTask {
   WPX* wp_;
   int saved_;
 };
+
+// A justified paragraph of the phrase thirty times over.
+std::string justifiedFlow(const std::string& phrase) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += phrase;
+  return "<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n";
+}
 
 }  // namespace
 
@@ -122,41 +130,81 @@ TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
 }
 
-// A cleaned gob's text block serves the next gob's text of the same task and size;
-// a text another task has taken over, and any text while the heap check guards
-// blocks, goes back to the heap; the kept ones go with the font table.
-TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
+// Gobs' texts are cut from the store, not task blocks of their own: a text given
+// back as the store's last cut is the next one's room, and one grown past its room
+// moves with what it held; a text too long for the store, and any text while the
+// heap check guards blocks, takes a block of its own; a text held when the font
+// table goes keeps its chunk until it is given back.
+TEST_F(LayoutTest, GobTextsAreCutFromTheStoreAndKeepTheirChunk) {
   readFlow(para("one line"));
   layOut(6500);
   ASSERT_NE(wp->fontTable, nullptr);
-  constexpr int kTask = 4721, kOther = 4722;
+  constexpr int kTask = 4721;
   const AsTask as(wp, kTask);
-  FmGob a{}, b{}, c{};
+  FmGob a{}, b{}, c{}, d{};
   a.text = FmGobTextDup(wp, "first");
-  const char* kept = a.text;
+  const char* cut = a.text;
+  EXPECT_EQ(KvOwnerOfThisMemory(cut), 0);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 1u);  // the chunk
   FmCleanGob(wp, &a);
   EXPECT_EQ(a.text, nullptr);
-  EXPECT_EQ(KvOwnerOfThisMemory(kept), kTask);  // kept, not freed
   b.text = FmGobTextDup(wp, "again");
-  EXPECT_EQ(b.text, kept);
+  EXPECT_EQ(b.text, cut);
+  const size_t room = FmGobTextRoom(b.text);
+  EXPECT_GE(room, 6u);
+  EXPECT_EQ(FmGrowGobText(wp, b.text, room), b.text);
+  b.text = FmGrowGobText(wp, b.text, room + 1);
+  EXPECT_NE(b.text, cut);
   EXPECT_STREQ(b.text, "again");
-  // A longer text takes a block of its own.
-  const std::string longer(200, 'w');
+  EXPECT_GE(FmGobTextRoom(b.text), room + 1);
+  const std::string longer(600, 'w');
   c.text = FmGobTextDup(wp, longer.c_str());
-  EXPECT_NE(c.text, kept);
-  EXPECT_GE(FmBlockSize(c.text), longer.size() + 1);
-  KvReallocToAnotherTask(c.text, kOther);
-  FmCleanGob(wp, &c);
-  EXPECT_EQ(KvTaskBlockCount(kOther), 0u);
+  EXPECT_EQ(KvOwnerOfThisMemory(c.text), kTask);
+  EXPECT_GE(FmGobTextRoom(c.text), longer.size() + 1);
   KvSetTaskMemGuards(true);
-  FmCleanGob(wp, &b);
-  KvSetTaskMemGuards(false);
-  EXPECT_EQ(KvOwnerOfThisMemory(kept), 0);  // freed
-  FmGob d{};
-  d.text = FmGobTextDup(wp, "kept");
-  const char* last = d.text;
+  d.text = FmGobTextDup(wp, "guarded");
+  EXPECT_EQ(KvOwnerOfThisMemory(d.text), kTask);
   FmCleanGob(wp, &d);
-  EXPECT_EQ(KvOwnerOfThisMemory(last), kTask);
+  FmCleanGob(wp, &c);
+  KvSetTaskMemGuards(false);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 1u);
+  FmFreeFontTable(wp);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 1u);
+  EXPECT_STREQ(b.text, "again");
+  FmCleanGob(wp, &b);
+  EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
+}
+
+// Each gob's text lives as long as its gob: the copies of a page's lines read
+// what was laid after the lines are laid again, where the texts cut take the room
+// the old ones gave back; a gob put in and taken out again gives back its own
+// text only; and once the copies and the page are cleaned and the font table is
+// gone, no block of the task is left.
+TEST_F(LayoutTest, GobTextsLiveAsLongAsTheirGobs) {
+  constexpr int kTask = 4741;
+  readFlow(justifiedFlow("some words\tin a line "));
+  layOut(4000);  // the page and its arrays, made before the task's blocks are counted
+  const AsTask as(wp, kTask);
+  FmURect* u = layOut(4000);
+  const std::vector<std::string> laid = lineTexts(u);
+  ASSERT_GT(laid.size(), 3u);
+  std::vector<FmLine> copies(size_t(u->numLines));
+  for (int l = 0; l < u->numLines; ++l) FmCopyLine(wp, &u->lines[l], &copies[size_t(l)]);
+  for (int l = 0; l < u->numLines; l += 2) {
+    FmLine* line = &u->lines[l];
+    FmGob* g = FmInsertGobs(wp, line, 1, 1);
+    g->kind = FM_TEXT;
+    g->text = FmGobTextDup(wp, "put in");
+    FmDestroyGobs(wp, line, 1, 1);
+  }
+  u = layOut(4000);
+  EXPECT_EQ(lineTexts(u), laid);
+  FmURect held{};
+  held.lines = copies.data();
+  held.numLines = int32_t(copies.size());
+  EXPECT_EQ(lineTexts(&held), laid);
+  for (FmLine& copy : copies) FmCleanLine(wp, &copy);
+  FmCleanPage(wp, &wp->pages[0]);
   FmFreeFontTable(wp);
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
 }
@@ -165,9 +213,7 @@ TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
 // back every block of the line: one a piece took after it was laid, a gob's put in
 // among the pieces or after the last piece was taken out, and a copy's texts.
 TEST_F(LayoutTest, CleaningPassesOverPiecesYetGivesBackEveryBlock) {
-  std::string words;
-  for (int i = 0; i < 30; ++i) words += "some words in a line ";
-  readFlow("<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n");
+  readFlow(justifiedFlow("some words in a line "));
   layOut(4000);
   constexpr int kTask = 4731;
   const AsTask as(wp, kTask);
