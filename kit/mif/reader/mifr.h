@@ -206,6 +206,7 @@ extern const Proc* ProcFuncs[kLevels];
 extern Proc ProcEndFuncs[kLevels];
 extern unsigned CommandLevel;
 extern char NameBuf[kNameMax + 2];
+extern size_t NameLength;  // of the name in NameBuf up to its first zero byte, as GetName left it
 extern int Units;
 extern int FrameVer;
 extern bool OwnWriter;
@@ -363,7 +364,14 @@ void CopyStr(char* dst, const char* src, size_t size);
 // The name GetName read, with its end, into a field of kTag bytes (its length is known).
 void CopyName(char* dst);
 // Takes the name of n bytes (at most sixteen) at InBuf[from] as GetName would have read it.
-void TakeShortName(long from, int n);
+inline void TakeShortName(long from, int n) {
+  if (from + 16 <= kVdBufSize)
+    memcpy(NameBuf, InBuf + from, 16);
+  else
+    memcpy(NameBuf, InBuf + from, size_t(n));
+  NameBuf[n] = 0;
+  NameLength = size_t(n);
+}
 // An error with a message in the report file (error type 24 for the run).
 void ReportMessage(int code, const char* text);
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -34,10 +34,9 @@ bool InEndHandler = false;
 long StartCommandPos = 0;
 bool Earlier = false;
 
-namespace {
+size_t NameLength = 0;
 
-// The length of the name in NameBuf up to its first zero byte, as GetName left it.
-size_t gNameLength = 0;
+namespace {
 FILE* gWorkFile = nullptr;
 // The body is copied from the work file to the target in steps of this size.
 constexpr long kWorkCopyStep = long(1) << 20;
@@ -211,7 +210,7 @@ void CopyStr(char* dst, const char* src, size_t size) {
   dst[n] = 0;
 }
 
-void CopyName(char* dst) { memcpy(dst, NameBuf, gNameLength + 1); }
+void CopyName(char* dst) { memcpy(dst, NameBuf, NameLength + 1); }
 
 void ReportMessage(int code, const char* text) {
   CreateErrMsgFile(static_cast<unsigned long>(code), text, InFileName);
@@ -373,7 +372,7 @@ int nameInBuffer() {
   IRead = from + long(run) + (kept ? 0 : 1);
   if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
-  gNameLength = size_t(n);  // the run holds no zero byte
+  NameLength = size_t(n);  // the run holds no zero byte
   return n;
 }
 
@@ -420,19 +419,6 @@ constexpr auto kNameEnd = [] {
   *after = j + (how - 1);
   return int(j - from);
 }
-
-}  // namespace
-
-void TakeShortName(long from, int n) {
-  if (from + 16 <= kVdBufSize)
-    memcpy(NameBuf, InBuf + from, 16);
-  else
-    memcpy(NameBuf, InBuf + from, size_t(n));
-  NameBuf[n] = 0;
-  gNameLength = size_t(n);
-}
-
-namespace {
 
 // The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
 constexpr auto kSkipBytes = [] {
@@ -671,7 +657,7 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   else
     memcpy(NameBuf, b + from, size_t(n));
   NameBuf[n] = 0;
-  gNameLength = size_t(n);
+  NameLength = size_t(n);
   StartCommandPos = Bcount + i + 1;
   IRead = end + 1;
   ++CommandLevel;
@@ -796,7 +782,7 @@ int GetName() {
   // The earlier generation keeps fewer characters; the rest is read all the same.
   if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
-  gNameLength = strlen(NameBuf);  // a zero byte read ends the name for the look-up
+  NameLength = strlen(NameBuf);  // a zero byte read ends the name for the look-up
   return n;
 }
 
@@ -958,7 +944,7 @@ int indexIn(const char* const* list, const char* name, size_t n) {
 
 }  // namespace
 
-int CheckName(const char* const* list) { return indexIn(list, NameBuf, gNameLength); }
+int CheckName(const char* const* list) { return indexIn(list, NameBuf, NameLength); }
 
 int IndexInBuffer(const char* const* list, long from, int n) {
   return from + 8 <= kVdBufSize ? indexIn(list, reinterpret_cast<const char*>(InBuf + from), size_t(n))
