@@ -600,9 +600,11 @@ bool readLinesInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
   if (frScanSideHead || level + 1 >= kLevels) return true;
+  // Whether the read is known to go on (a statement just ended at once).
+  bool known = false;
   for (;;) {
-    if (CommandLevel != level) return false;
-    if (Done || ErrType != 0 || IRead < 0) return true;
+    if (!known && (Done || ErrType != 0 || IRead < 0)) return true;
+    known = false;
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
     long i = IRead;
@@ -636,11 +638,12 @@ bool readLinesInBuffer() {
       ProcChar();
     // Most statements end at once and have no end handler: they only leave
     // their level.
-    if (const unsigned at = CommandLevel; !Done && ErrType == 0 && IRead >= 0 && IRead < ILimit &&
-                                          InBuf[IRead] == '>' && at < kLevels && !ProcEndFuncs[at]) {
+    if (CommandLevel == level + 1 && !Done && ErrType == 0 && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' &&
+        !ProcEndFuncs[level + 1]) {
       ++IRead;
-      CommandLevel = at - 1;
-    } else if (!EndInBuffer()) {
+      CommandLevel = level;
+      known = true;
+    } else if (!EndInBuffer() || CommandLevel != level) {
       return false;
     }
   }
