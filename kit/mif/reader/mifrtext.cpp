@@ -594,8 +594,9 @@ bool nextLineInBuffer(unsigned level, const uint8_t* b, long i, long limit) {
 // but without the look-up and the call through the table, and a line's end
 // with the paragraph's next line after it. Anything else (another statement, a
 // name ended otherwise, a comment, the buffer's end) is left where it starts
-// for the walk: true then; false where the walk would stop too (a statement's
-// end not found in the buffer, the level changed by an end handler).
+// for the walk: true then; false where the walk would stop too (the line's
+// end, a statement's end not found in the buffer, the level changed by an end
+// handler).
 bool readLinesInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
@@ -612,7 +613,8 @@ bool readLinesInBuffer() {
     IRead = i;
     if (i + 10 > limit) return true;
     if (b[i] == '>') {
-      if (!nextLineInBuffer(level, b, i, limit)) return true;
+      // The walk would leave the line's end to its caller too.
+      if (!nextLineInBuffer(level, b, i, limit)) return false;
       continue;
     }
     const uint64_t w = word(b + i);
