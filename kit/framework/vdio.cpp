@@ -660,6 +660,34 @@ long Itell() { return Bcount + IRead; }
 int Iseek(long position) { return iseekT<FrameBuild>(position); }
 int IseekFor(long position, long end) { return iseekT<FrameBuild>(position, end); }
 
+namespace {
+// Whether IseekFor may take n bytes from a copy as a straight read of them.
+bool copyServes(long n) { return InFile && InFile == gStraightOf && !gMapped && !gKeepBlocks && n > 0 && n <= InBufLen; }
+}  // namespace
+
+int IseekFor(long position, long end, const uint8_t* copy, long from, long n) {
+  const long idx = position - Bcount;
+  if (ErrType || !copyServes(n) || position < from || position >= from + n || (idx >= 0 && idx <= ILast))
+    return iseekT<FrameBuild>(position, end);
+  // As a straight read of the bytes leaves the buffer, but with its limit at
+  // their end: the source goes on after them (VdCopyHeld saw the byte after).
+  clearerr(InFile);
+  memcpy(InBuf, copy, size_t(n));
+  blockReadAt(from, size_t(n));
+  gInFileBehind = true;
+  IRead = position - from;
+  IDone = 0;
+  ILimit = ILast + 1;
+  return ErrType;
+}
+
+bool VdCopyHeld(long from, long n, uint8_t* to) {
+  const long idx = from - Bcount;
+  if (!copyServes(n) || idx < 0 || idx + n > ILast) return false;
+  memcpy(to, InBuf + idx, size_t(n));
+  return true;
+}
+
 void VdKeepInBlocks(bool on) {
   gKeepBlocks = on;
   dropKeptBlocks();

@@ -100,6 +100,20 @@ int Iseek(long position);    // returns ErrType; does not clear Done
 // and the wrap reserve past them where that is less than a block; reading on
 // past them refills as usual.
 int IseekFor(long position, long end);
+// For a reader that goes over a stretch of a regular file source again later
+// and keeps a copy of its bytes (VdCopyHeld) rather than read them back:
+// IseekFor with the n bytes of the source from offset from, which hold
+// position, taken from copy in place of the file. The buffer holds just them
+// and hands them all out before it refills from the file, as usual, past them;
+// the seek moves no further data, so a reader that stays inside them costs no
+// read at all. Where the buffer cannot take them so (the source not read
+// straight, mapped, kept blocks, more than a block, position outside them) it
+// is IseekFor itself.
+int IseekFor(long position, long end, const uint8_t* copy, long from, long n);
+// Copies the n bytes of the source from offset from into to when the buffer
+// holds them and the byte after them, for IseekFor to take them back; false
+// (nothing copied) when it does not or IseekFor could not take them.
+bool VdCopyHeld(long from, long n, uint8_t* to);
 // For a reader that seeks back and forth over a file source: the buffers a far
 // Iseek leaves are kept (a few, the least recently used given up first), and a
 // seek into one of them takes it back without reading the file again. InitInBuf

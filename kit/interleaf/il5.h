@@ -178,6 +178,9 @@ extern double CharPos, MaxPos, EnSpaceSize;
 extern bool inHOF;
 
 extern Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+// A paragraph's start keeps the attributes it starts in, which a change to font 0
+// returns to: they are all of StartCompProp that is read.
+void Il5KeepStartAttributes();
 extern const Il5CompProp InitCompProp;
 extern Il5CompProp* CompProp[kIl5Classes];
 extern char* ComponentList[kIl5Classes];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 
 #include "il5.h"
@@ -104,6 +105,14 @@ void Il5InitComponents() {
   CurrCompProp = StartCompProp = gParagraph;
   strcpy(CompName, gParagraphName);
   uLineSp = 0;
+}
+
+void Il5KeepStartAttributes() {
+  // The attributes end the properties, from the underline to the small capitals.
+  constexpr size_t from = offsetof(Il5CompProp, uline), to = offsetof(Il5CompProp, smallCaps) + 1;
+  static_assert(to == sizeof(Il5CompProp) || to + alignof(Il5CompProp) > sizeof(Il5CompProp));
+  memcpy(reinterpret_cast<char*>(&StartCompProp) + from, reinterpret_cast<const char*>(&CurrCompProp) + from,
+         to - from);
 }
 
 int Il5FindClass(const char* name) {
@@ -648,17 +657,34 @@ void writeDescription() {
 // font state): a class redefined, changed for one paragraph or by a font change,
 // or another font state before it, makes them anew.
 constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
-struct ParagraphStart {
+constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof(Il5CompProp::tocName);
+
+// What a paragraph's description is made from besides its font: its properties
+// whole, where it stands, the page's columns and width.
+struct DescribedFrom {
   Il5CompProp prop;
-  Il5FontKey font;
   float width;
   uint32_t states, columns;
-  Il5Records<4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof prop.tocName + kIl5FontRecordBytes + 4>
-      records;
+
+  void take(uint32_t nowStates) {
+    prop = CurrCompProp;
+    width = CurrPageProp.width;
+    states = nowStates;
+    columns = CurrPageProp.columns;
+  }
+  bool same(uint32_t nowStates) const {
+    return states == nowStates && columns == CurrPageProp.columns && width == CurrPageProp.width &&
+           memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+  }
+};
+
+struct ParagraphStart {
+  DescribedFrom from;
+  Il5FontKey font;
+  Il5Records<kDescriptionBytes + kIl5FontRecordBytes + 4> records;
 
   bool madeFrom(const Il5FontKey& key, uint32_t nowStates) const {
-    return records.kept && states == nowStates && font == key && columns == CurrPageProp.columns &&
-           width == CurrPageProp.width && memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+    return records.kept && font == key && from.same(nowStates);
   }
 };
 struct ParagraphStarts {
@@ -680,11 +706,8 @@ void putParagraphStart() {
     slot.ways[1].records.repeat();
   } else {
     ParagraphStart& kept = slot.ways[slot.next++ % 2];
-    kept.prop = CurrCompProp;
+    kept.from.take(states);
     kept.font = font;
-    kept.width = CurrPageProp.width;
-    kept.states = states;
-    kept.columns = CurrPageProp.columns;
     kept.records.make([&font] {
       writeDescription();
       Iil5PutFontRecords(font);
@@ -692,6 +715,32 @@ void putParagraphStart() {
     });
   }
   Iil5FontPut();
+}
+
+// A paragraph is described again where a frame stands in it, before the frame and
+// after it: the descriptions of the last four are kept, by what they are made from
+// and the size of the font they are made with.
+struct Description {
+  DescribedFrom from;
+  int size;
+  Il5Records<kDescriptionBytes> records;
+};
+Description gDescriptions[4];
+unsigned gNextDescription = 0;
+
+void putDescription() {
+  const uint32_t states = il5State & kPlaceStates;
+  const int size = CurrFontPtr ? CurrFontPtr->size : 10;
+  for (const Description& d : gDescriptions) {
+    if (d.records.kept && d.size == size && d.from.same(states)) {
+      d.records.repeat();
+      return;
+    }
+  }
+  Description& d = gDescriptions[gNextDescription++ % 4];
+  d.from.take(states);
+  d.size = size;
+  d.records.make(writeDescription);
 }
 }  // namespace
 
@@ -704,12 +753,12 @@ void Iil5StartComponent() {
   il5State |= InComponent;
   putParagraphStart();
   CharPos = CurrCompProp.left + CurrCompProp.first;
-  StartCompProp = CurrCompProp;
+  Il5KeepStartAttributes();
 }
 
 void Iil5DescribeComponent() {
   setParagraphFont();
-  writeDescription();
+  putDescription();
   Il5LoadAttributes(CurrCompProp);
 }
 

@@ -111,9 +111,17 @@ struct MasterFrame {
 MasterFrame mstrFrames[kMasters];
 int mstrFrCount = 0;
 
+// The kind of each byte's letter in one look-up.
+constexpr struct KindOfByte {
+  uint8_t kind[256];
+  constexpr KindOfByte() : kind() {
+    for (uint8_t& k : kind) k = kUnknownKind;
+    for (int i = 0; i < kKinds; ++i) kind[uint8_t(kLetters[i])] = uint8_t(i);
+  }
+} kKindOfByte;
+
 int kindOf(int letter) {
-  const char* at = letter > 0 ? strchr(kLetters, letter) : nullptr;
-  int kind = at ? int(at - kLetters) : kUnknownKind;
+  int kind = letter >= 0 && letter < 256 ? int(kKindOfByte.kind[letter]) : int(kUnknownKind);
   return grOld && kind >= kOldKinds ? kUnknownKind : kind;
 }
 
@@ -198,6 +206,22 @@ void SkipObj(int mode) {
 }
 
 void SkipArg() {
+  // In the buffer while it holds the argument up to the byte after it, left as
+  // the step back over that byte leaves the input.
+  if (!Done && IRead >= 0 && ErrType == 0) {
+    const uint8_t* const in = InBuf;
+    for (long i = IRead; i < ILimit; ++i) {
+      const uint8_t b = in[i];
+      if (b == '\\') {
+        ++i;
+      } else if (b == '(' || b == ')' || b == ',' || b == '>') {
+        IRead = i;
+        il5LastEnded = false;
+        il5LastChar = -1;
+        return;
+      }
+    }
+  }
   for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
     if (c == '\\') {
       Il5Get();
@@ -877,26 +901,30 @@ int IsFrameEmpty() {
   clearSortTable();
   bool found = false;
   int depth = 0;
-  for (int c; !found && ErrType == 0 && (c = Il5Get()) >= 0;) {
+  // The bytes between those that tell are passed at once, through a cursor the
+  // readers of a version and an object take over from; the input goes back to
+  // where it was at the end.
+  Il5Cursor in;
+  for (int c; !found && ErrType == 0 && (in.skipTo<'\\', '(', ')', '>', 'V'>(), (c = in.get()) >= 0);) {
     if (c == '>') break;
     if (c == '\\') {
-      Il5Get();
+      in.get();
     } else if (c == ')') {
       --depth;
     } else if (c == 'V' && depth <= 0) {
       depth = 0;
+      in.put();
       long version = Il5GetInteger();
+      in = Il5Cursor();
       grOld = il5Edition && (version == 4 || version == 6) ? int(version) : 0;
       if (il5Edition ? grOld == 0 : version != 11) break;
     } else if (c == '(') {
       if (++depth < 2) continue;
+      in.put();
       Il5SkipWhite();
       int kind = kindOf(Il5Get());
-      if (kind == 11) continue;
-      if (kind == kText || kind == kTextBlock) {
-        if (accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind)) continue;
-      }
-      found = true;
+      found = kind != 11 && !((kind == kText || kind == kTextBlock) && accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind));
+      in = Il5Cursor();
     }
   }
   GrLevel = level;

@@ -18,7 +18,7 @@ namespace {
 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void trimTrailing(int& n, bool tabsToo) {
+[[gnu::always_inline]] inline void trimTrailing(int& n, bool tabsToo) {
   while (n > 0 && (NameBuf[n - 1] == ' ' || (tabsToo && isWhite(NameBuf[n - 1])))) --n;
   NameBuf[n] = 0;
 }
@@ -144,11 +144,14 @@ bool Il5TakeWord(const char* word) {
 void Il5SkipWhiteSlow() {
   // The white space in the buffer first, as reading it byte by byte would.
   if (!Done && IRead >= 0 && IRead < ILimit) {
+    const uint8_t* const buf = InBuf;
+    const long limit = ILimit;
     long i = IRead;
-    while (i < ILimit && isWhite(InBuf[i])) ++i;
-    if (i > IRead) il5LastChar = InBuf[i - 1];
+    while (i < limit && isWhite(buf[i])) ++i;
+    if (i > IRead) il5LastChar = buf[i - 1];
     IRead = i;
     il5LastEnded = false;
+    if (i < limit) return;  // at a byte of no white space, as a look at it would leave the input
   }
   while (isWhite(Il5Peek())) Il5Get();
 }
@@ -225,6 +228,15 @@ int Iil5GetBoolean() {
 }
 
 int Iil5ClearProp() {
+  // Most values are read up to their comma: it and the white space after it end
+  // the property at once.
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == ',') {
+    ++IRead;
+    il5LastEnded = false;
+    il5LastChar = ',';
+    Il5SkipWhite();
+    return 0;
+  }
   int level = 0;
   bool quoted = false, comment = false;
   for (int c; Il5SkipTo<'"', '\\', ',', '-', '<', '>'>(), (c = Il5Get()) >= 0;) {
@@ -365,18 +377,21 @@ long Il5GetIntegerSlow() {
 }
 
 namespace {
+// A letter as the C locale's isalpha takes it, without the call.
+bool isLetter(int c) { return unsigned((c | 0x20) - 'a') < 26; }
+
 // The unit word of a measure (see Iil5GetIlDouble) found in the buffer without
 // moving the input: false when the buffer ends before the scan would.
 bool unitInPlace(char* unit) {
   if (Done || IRead < 0 || !InFile) return false;
   long i = IRead;
   for (; i < ILimit && InBuf[i] != ',' && InBuf[i] != '>'; ++i) {
-    if (!isalpha(InBuf[i])) continue;
+    if (!isLetter(InBuf[i])) continue;
     unit[0] = char(InBuf[i]);
     for (int k = 1; k < 15; ++k) {
       if (i + k >= ILimit) return false;
       const uint8_t u = InBuf[i + k];
-      if (!(isalpha(u) || u == ':')) break;
+      if (!(isLetter(u) || u == ':')) break;
       unit[k] = char(u);
     }
     return true;
@@ -420,11 +435,11 @@ double Iil5GetIlDouble(int kind) {
     memset(unit, 0, sizeof unit);
     long at = Il5Tell();
     for (int c; (c = Il5Get()) >= 0 && c != ',' && c != '>';) {
-      if (isalpha(c)) {
+      if (isLetter(c)) {
         unit[0] = char(c);
         for (int i = 1; i < 15; ++i) {
           int u = Il5Get();
-          if (u < 0 || !(isalpha(u) || u == ':')) break;
+          if (u < 0 || !(isLetter(u) || u == ':')) break;
           unit[i] = char(u);
         }
         break;

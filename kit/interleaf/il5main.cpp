@@ -409,7 +409,7 @@ void doFrame() {
     Iil5DescribeComponent();
     Iil5PutFont();
     CharPos = CurrCompProp.left + CurrCompProp.first;
-    StartCompProp = CurrCompProp;
+    Il5KeepStartAttributes();
   }
   Il5CompProp saved = CurrCompProp;
   int font = FontNumber;
@@ -634,6 +634,20 @@ void Iil5PutParaEnd() {
 }
 
 int Iil5ReadHexNum() {
+  // Two hex digits, the first not 0, and a byte after them in the buffer, as most
+  // codes are written: as the loop below reads them.
+  if (!Done && IRead >= 0 && IRead + 2 < ILimit) {
+    auto hex = [](int c) {
+      return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+    };
+    const int high = hex(InBuf[IRead]), low = hex(InBuf[IRead + 1]);
+    if (high > 0 && low >= 0) {
+      il5LastChar = InBuf[IRead + 1];
+      il5LastEnded = false;
+      IRead += 2;
+      return high * 16 + low;
+    }
+  }
   int value = 0, digits = 0, want = 2;
   Il5Cursor in;
   while (digits < want) {
@@ -674,12 +688,21 @@ void HexToVIF(int code) {
     case 0x10A: PutOut('-'); return;
     default: break;
   }
+  // The names are constant: the record of each code below 256 is kept once made.
+  static Il5Records<3 + 32> kept[256];
+  Il5Records<3 + 32>* record = code >= 0 && code < 256 ? &kept[code] : nullptr;
+  if (record && record->kept) {
+    record->repeat();
+    return;
+  }
   const char* name = GetSymbolName(code, kIlHighPSChars);
   if (!name) name = GetSymbolName(code, kIlCenturyChars);
-  if (name) {
-    PutSControl(SPECIALC, name);
-  } else {
+  if (!name) {
     PutOut('?');
+  } else if (record) {
+    record->make([name] { PutSControl(SPECIALC, name); });
+  } else {
+    PutSControl(SPECIALC, name);
   }
 }
 

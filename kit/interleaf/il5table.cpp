@@ -7,6 +7,7 @@
 // breaks. A look-ahead scan finds the straddles, and the region's rows are read
 // again for each further column from a replay offset.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -127,6 +128,32 @@ int32_t GetColor() { return int32_t(Il5GetInteger()); }
 // The name a table or row command may begin with; a command that begins with a
 // property has none.
 void readOptionalName() {
+  if (!Done && IRead >= 0) {
+    // The bytes up to the '=', ',' or '>' that decides looked at in the buffer,
+    // the input left as the step back to where they begin leaves it.
+    const long start = IRead;
+    bool quoted = false;
+    for (long i = start; i < ILimit; ++i) {
+      const uint8_t b = InBuf[i];
+      if (b == '"') quoted = !quoted;
+      if (quoted || (b != '=' && b != ',' && b != '>')) continue;
+      il5LastEnded = false;
+      if (b == '>' && i == start && i + 1 < ILimit) {
+        // The empty name at the command's end, its comma none.
+        NameBuf[0] = 0;
+        il5LastChar = -1;
+        return;
+      }
+      il5LastChar = start > 0 && start - 1 <= ILast ? InBuf[start - 1] : -1;
+      if (b == '=') {
+        NameBuf[0] = 0;
+        return;
+      }
+      Iil5GetName();
+      Iil5SkipComma();
+      return;
+    }
+  }
   long at = Il5Tell();
   bool quoted = false;
   for (int c; (c = Il5Get()) >= 0;) {
@@ -393,6 +420,71 @@ ScanName readScanName() {
   return scanNameOf(NameBuf);
 }
 
+// Whether the buffer holds the table from the input on up to its "<End Table>"
+// with no "Straddle" among its bytes, and nothing there that the scan below
+// could read otherwise than as plain commands and text: no escape, quote,
+// bracket or comment, no command within a command, no name of the end spelled
+// another way, and fewer commands than the rows it takes. Such a table's straddle
+// matrix stays clear, and nothing reads whether its regions are followed.
+bool noStraddlesAhead() {
+  if (Done || IRead < 0 || IRead >= ILimit || ErrType != 0) return false;
+  const uint8_t* const in = InBuf;
+  const size_t limit = size_t(ILimit);
+  constexpr size_t kEnd = sizeof "End Table" - 1;
+  bool inCommand = false;
+  int commands = 0;
+  // The command whose '<' is at i: 1 at the table's end, -1 where the table is
+  // not plain, 0 for another.
+  auto command = [&](size_t i) {
+    if (++commands > 198 || i + 1 + kEnd >= limit) return -1;
+    const uint8_t* name = in + i + 1;
+    // White space, a control byte or a second '<' may read otherwise.
+    if (name[0] <= ' ' || name[0] == '<') return -1;
+    if (name[0] == 'E' && name[1] == 'n' && name[2] == 'd')
+      return memcmp(name, "End Table", kEnd) == 0 && (name[kEnd] == '>' || name[kEnd] == ',') ? 1 : -1;
+    return 0;
+  };
+  // A block at a time; the last bytes, short of a block, are left to the scan.
+  for (size_t base = size_t(IRead); base + 16 <= limit; base += 16) {
+    vd_scan::Bytes x;
+    memcpy(&x, in + base, 16);
+    const unsigned opens = vd_scan::laneBits(vd_scan::Bytes(x == '<'));
+    unsigned closes = vd_scan::laneBits(vd_scan::Bytes(x == '>'));
+    const unsigned others =
+        vd_scan::laneBits(vd_scan::Bytes((x == '\\') | (x == '"') | (x == '(') | (x == '-') | (x == 'S')));
+    if (!others) {
+      // Only commands: each '<' after another has a '>' between them.
+      for (unsigned m = opens; m; m &= m - 1) {
+        const unsigned before = (1u << std::countr_zero(m)) - 1;
+        if (inCommand && !(closes & before)) return false;
+        if (const int r = command(base + size_t(std::countr_zero(m)))) return r > 0;
+        inCommand = true;
+        closes &= ~before;
+      }
+      if (closes) inCommand = false;
+      continue;
+    }
+    for (unsigned stops = opens | closes | others; stops; stops &= stops - 1) {
+      const size_t i = base + size_t(std::countr_zero(stops));
+      const uint8_t c = in[i];
+      if (c == '>') {
+        inCommand = false;
+      } else if (c == '<') {
+        if (inCommand) return false;
+        if (const int r = command(i)) return r > 0;
+        inCommand = true;
+      } else if (c == '-') {
+        if (i + 1 >= limit || in[i + 1] == '-') return false;
+      } else if (c == 'S') {
+        if (limit - i < 8 || memcmp(in + i, "Straddle", 8) == 0) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
 // The look-ahead scan from the "Table" command (or from inside a row, which is
 // then the matrix's first) to its "End Table": the straddle matrix of the rows'
 // cells. The input returns where it was.
@@ -402,6 +494,14 @@ void Iil5tblScanTable(long from, bool inRow = false) {
   clearMatrix();
   Il5Seek(from);
   Iil5ClearCommand();
+  if (noStraddlesAhead()) {
+    // Left as the scan would leave them.
+    memcpy(NameBuf, "End Table", sizeof "End Table");
+    noRegions = false;
+    Il5Seek(at);
+    il5State = state;
+    return;
+  }
   int columns = CurrTblFmt ? std::min<int>(CurrTblFmt->columns, kColumns) : kColumns;
   bool ended = false, overfull = false;
   int scanRow = inRow ? 1 : 0, cell = 0, pendingSkip = 0;
@@ -511,7 +611,10 @@ void ProcTableStart() {
 // The carriage returns and line feeds written last, taken back: a cell's text
 // ends without them.
 void takeBackBreaks() {
-  while (OWrite > 0 && (OutBuf[OWrite - 1] == '\r' || OutBuf[OWrite - 1] == '\n')) --OWrite;
+  const uint8_t* const out = OutBuf;
+  long w = OWrite;
+  while (w > 0 && (out[w - 1] == '\r' || out[w - 1] == '\n')) --w;
+  OWrite = w;
 }
 
 void closeRow() {

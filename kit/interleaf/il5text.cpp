@@ -8,6 +8,7 @@
 
 #include "il5.h"
 #include "vdio.h"
+#include "vdscan.h"
 #include "vifrec.h"
 
 namespace {
@@ -199,6 +200,25 @@ void PutCalloutFont() {
   }
 }
 
+// The text's printable characters and the blanks it drops, taken where the
+// buffer holds them as reading them one by one would take them: each goes out as
+// itself while no symbol font names the characters.
+void putPlainCallChars() {
+  if (measuring() || GraphSymbolFontLits || Done || IRead < 0) return;
+  const uint8_t* const in = InBuf;
+  long i = IRead;
+  for (; i < ILimit && ErrType == 0; ++i) {
+    const uint8_t b = in[i];
+    if (b == ' ' || b == '\r' || b == '\n') continue;
+    if (b < 0x21 || b > 0x7E || b == ',' || b == ')' || b == '>' || b == '\\') break;
+    PutOut(b);
+  }
+  if (i == IRead) return;
+  IRead = i;
+  il5LastEnded = false;
+  il5LastChar = in[i - 1];
+}
+
 void PutCalloutText() {
   if (measuring()) {
     txtStrChars = 0;
@@ -211,7 +231,7 @@ void PutCalloutText() {
     SkipObj(0);
     return;
   }
-  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+  for (int c; ErrType == 0 && (putPlainCallChars(), ErrType == 0) && (c = Il5Get()) >= 0;) {
     if (c == '\r' || c == '\n' || c == ' ') continue;
     if (c == ')' || c == '>') {
       Il5Unget();

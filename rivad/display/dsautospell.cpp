@@ -119,6 +119,7 @@ void DsAddMisspellingToGob(WPX* wp, FmGob* gob, int first, int last) {
     auto* grown = static_cast<int32_t*>(FmAlloc(wp, size_t(gob->numMisspells + 4) * 2 * sizeof(int32_t)));
     if (gob->misspells) std::memcpy(grown, gob->misspells, size_t(gob->numMisspells) * 2 * sizeof(int32_t));
     FmFree(wp, gob->misspells);
+    FmGobTakesBlocks(gob);
     gob->misspells = grown;
   }
   gob->misspells[2 * gob->numMisspells] = first;

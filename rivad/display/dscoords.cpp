@@ -23,7 +23,10 @@ DsGobExtra* DsGobExtraOf(WPX* wp, FmGob* gob, int runs) {
   if (e && runs <= have) return e;
   const size_t size = sizeof(DsGobExtra) + size_t(runs) * sizeof(DsSubRun);
   e = static_cast<DsGobExtra*>(e ? FmResize(wp, e, size) : FmAlloc(wp, size));
-  if (!gob->dsPtr) std::memset(e, 0, size);
+  if (!gob->dsPtr) {
+    std::memset(e, 0, size);
+    FmGobTakesBlocks(gob);
+  }
   gob->dsPtr = e;
   return e;
 }

@@ -55,6 +55,7 @@ int splitGob(WPX* wp, FmLine* line, int i, int keep) {
   b.line = line;
   b.text = FmGobTextDup(wp, a.text + keep);
   b.textBorrowed = 0;
+  b.piecesAfter = 0;
   b.tabStop = nullptr;
   b.misspells = nullptr;
   b.numMisspells = 0;
@@ -420,6 +421,7 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   kept.dsPtr = nullptr;
   kept.dsWord = 0;
   kept.textBorrowed = shared ? 1 : 0;
+  kept.piecesAfter = 0;
   // Every piece but the last ends in a run of spaces.
   kept.gobFlags = stretch ? uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE)
                           : uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
@@ -466,10 +468,12 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
       to = from;
     }
   };
-  if (shared)
+  if (shared) {
     cut(std::true_type{});
-  else
+    first->piecesAfter = uint8_t(std::min(cuts, 255));
+  } else {
     cut(std::false_type{});
+  }
   if (!endsInSpace) first[cuts].gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
   if (stretch) {
     stretch->seen += cuts - 1 + (lastStretches ? 1 : 0);
@@ -547,6 +551,8 @@ void justifyAtSpaces(WPX* wp, FmLine* line, int from, int slack) {
     st.all = st.stretchable > 0 ? st.stretchable * st.each + st.rest : 0;
   }
   const int old = line->numGobs;
+  // The gobs from `from` on move, and each counts the pieces cut from it now.
+  FmEndPiecesAt(line, from);
   // Every new slot is written below, by a moved gob or a piece.
   if (total > 0) FmAppendGobsUncleared(wp, line, total);
   // From the back, each gob moves up by the pieces of the gobs before it; a
@@ -557,6 +563,7 @@ void justifyAtSpaces(WPX* wp, FmLine* line, int from, int slack) {
     dst -= r.runs.cuts + 1;
     if (dst != i) line->gobs[dst] = line->gobs[i];
     FmGob* first = &line->gobs[dst];
+    first->piecesAfter = 0;
     if (r.runs.cuts > 0)
       writePieces(wp, line, first, r.length, r.runs.cuts, starts.block.get() + r.firstStart, r.trailing, stretch);
     if (r.runs.runs > 0) first->gobFlags |= FM_GOB_STRETCHABLE;

@@ -60,6 +60,11 @@ struct FmGob {
   // The text lies in the block of an earlier text gob of the line that it was
   // split from, which frees it: set only by the justification's split.
   uint8_t textBorrowed;
+  // How many of the gobs right after this one are pieces of its text that own
+  // nothing (255 at most): cleaning the line passes over them. Justification sets
+  // it; a gob put in or taken out among them, or one of them taking a block of its
+  // own (FmGobTakesBlocks), ends the run before it.
+  uint8_t piecesAfter;
   int32_t eqnCode;  // -1: the one gob of a whole equation
   int32_t revision;
   int32_t x, y, width, height;

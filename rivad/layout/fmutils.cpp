@@ -412,6 +412,7 @@ void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
   d.line = line;
   d.text = FmGobTextDup(wp, s.text);
   d.textBorrowed = 0;
+  d.piecesAfter = 0;
   if (s.tabStop) {
     d.tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
     *d.tabStop = *s.tabStop;
@@ -556,6 +557,7 @@ void FmCopySpellInfo(WPX* wp, const FmLine* src, FmLine* dst) {
     if (!s.text || !d.text) return;
     FmCleanMisspellInfo(wp, &d);
     if (s.numMisspells > 0) {
+      FmGobTakesBlocks(&d);
       d.misspells = static_cast<int32_t*>(FmAlloc(wp, size_t(s.numMisspells) * 2 * sizeof(int32_t)));
       std::memcpy(d.misspells, s.misspells, size_t(s.numMisspells) * 2 * sizeof(int32_t));
       d.numMisspells = s.numMisspells;
@@ -611,6 +613,7 @@ void FmCleanGob(WPX* wp, FmGob* gob) {
   releaseGobBlocks(wp, Keeper(wp), gob);
   gob->text = nullptr;
   gob->textBorrowed = 0;
+  gob->piecesAfter = 0;
   gob->misspells = nullptr;
   gob->numMisspells = 0;
   gob->tabStop = nullptr;
@@ -628,7 +631,8 @@ namespace {
   // The array goes too, so its gobs give back their blocks without being reset.
   // Most gobs of a justified line own nothing at all: they are passed over here.
   // Giving blocks back leaves the line's array as it is: its bounds are read once.
-  for (FmGob *gob = line->gobs, *end = gob + line->numGobs; gob != end; ++gob) {
+  // The pieces that borrow a gob's text are passed over unread (FmGob::piecesAfter).
+  for (FmGob *gob = line->gobs, *end = gob + line->numGobs; gob < end; gob += 1 + gob->piecesAfter) {
     // One test for the three blocks most gobs lack.
     if (reinterpret_cast<uintptr_t>(gob->misspells) | reinterpret_cast<uintptr_t>(gob->tabStop) |
         reinterpret_cast<uintptr_t>(gob->dsPtr))
@@ -795,6 +799,7 @@ namespace {
 
 [[gnu::noinline]] FmGob* insertGobs(WPX* wp, FmLine* line, int at, int n) {
   at = std::clamp(at, 0, int(line->numGobs));
+  FmEndPiecesAt(line, at);
   const FmGob* before = line->gobs;
   FmGob* first = openGobs(wp, line, at, n, true);
   gobBackPtrs(line, line->gobs == before ? at : 0);
@@ -816,6 +821,24 @@ FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
     return l;
   }
   return insertLines(wp, urect, at, n);
+}
+
+void FmEndPiecesAt(FmLine* line, int at) {
+  // The run's first is the nearest gob before `at` that owns its text: every gob
+  // of a run borrows it.
+  for (int i = std::min(at, int(line->numGobs)) - 1; i >= 0; --i) {
+    FmGob& g = line->gobs[i];
+    if (g.textBorrowed) continue;
+    if (i + g.piecesAfter >= at) g.piecesAfter = uint8_t(at - 1 - i);
+    return;
+  }
+}
+
+void FmGobTakesBlocks(FmGob* gob) {
+  if (!gob || !gob->textBorrowed || !gob->line) return;
+  FmLine* line = gob->line;
+  const ptrdiff_t i = gob - line->gobs;
+  if (i >= 0 && i < line->numGobs) FmEndPiecesAt(line, int(i));
 }
 
 FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
@@ -869,6 +892,7 @@ void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n) {
 
 void FmDestroyGobs(WPX* wp, FmLine* line, int at, int n) {
   if (!line || n < 1 || at < 0 || at + n > line->numGobs) return;
+  FmEndPiecesAt(line, at);
   for (int i = at; i < at + n; ++i) FmCleanGob(wp, &line->gobs[i]);
   if (!line->gobsInStore) {
     resizeAt(wp, line->gobs, line->numGobs, at, -n);

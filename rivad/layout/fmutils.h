@@ -51,6 +51,12 @@ inline void FmCleanLine(WPX* wp, FmLine* line) {
   if (line && (line->gobs || line->numGobs || !(line->flags & FM_LINE_DIRTY))) FmCleanHeldLine(wp, line);
 }
 void FmCleanGob(WPX* wp, FmGob* gob);
+// The gobs of the line from `at` on stop being passed over as pieces of the text
+// of a gob before them (FmGob::piecesAfter).
+void FmEndPiecesAt(FmLine* line, int at);
+// Before a gob of a line takes a block of its own after it was laid (the
+// display's, misspelling marks): cleaning the line then gives the block back.
+void FmGobTakesBlocks(FmGob* gob);
 void FmCleanMisspellInfo(WPX* wp, FmGob* gob);
 // A line's gob array given back, its gobs left as they are.
 void FmReleaseGobArray(WPX* wp, FmLine* line);

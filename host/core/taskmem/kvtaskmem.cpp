@@ -15,6 +15,7 @@
 #include <vector>
 
 int kvRunningTask = 0;
+bool kvTaskMemGuardsOn = false;
 
 namespace {
 
@@ -137,7 +138,6 @@ void remember(void* block, int task) {
 constexpr size_t kGuardBytes = 16;
 constexpr unsigned char kGuard[kGuardBytes] = {0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F, 0xFE,
                                                0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F, 0xFE};
-bool gGuards = false;
 
 // The size asked for of each guarded task block; the top bit marks a block whose
 // damage was reported. Made on first use and never destroyed, like the owner table.
@@ -147,11 +147,13 @@ std::unordered_map<const void*, uint64_t>& guarded() {
 }
 constexpr uint64_t kReported = uint64_t(1) << 63;
 
-size_t withGuard(size_t size) { return gGuards && size <= SIZE_MAX - kGuardBytes ? size + kGuardBytes : size; }
+size_t withGuard(size_t size) {
+  return kvTaskMemGuardsOn && size <= SIZE_MAX - kGuardBytes ? size + kGuardBytes : size;
+}
 
 // Puts the guard past the size asked for; only blocks a task owns are checked.
 void guard(void* block, size_t size, int task) {
-  if (!gGuards || !block || task == 0 || size > SIZE_MAX - kGuardBytes) return;
+  if (!kvTaskMemGuardsOn || !block || task == 0 || size > SIZE_MAX - kGuardBytes) return;
   std::memcpy(static_cast<unsigned char*>(block) + size, kGuard, kGuardBytes);
   guarded()[block] = size;
 }
@@ -164,8 +166,7 @@ void unguard(const void* block) {
 
 }  // namespace
 
-void KvSetTaskMemGuards(bool on) { gGuards = on; }
-bool KvTaskMemGuards() { return gGuards; }
+void KvSetTaskMemGuards(bool on) { kvTaskMemGuardsOn = on; }
 
 int KvTaskMemCheck(int task) {
   int damaged = 0;
@@ -198,7 +199,7 @@ void* TaskCalloc(int task, size_t count, size_t size) {
   if (count == 0) count = 1;
   if (size == 0) size = 1;
   void* block = nullptr;
-  if (gGuards && owner != 0 && count <= (SIZE_MAX - kGuardBytes) / size) {
+  if (kvTaskMemGuardsOn && owner != 0 && count <= (SIZE_MAX - kGuardBytes) / size) {
     block = std::calloc(1, count * size + kGuardBytes);
     guard(block, count * size, owner);
   } else {

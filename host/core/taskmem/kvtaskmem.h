@@ -39,7 +39,10 @@ size_t KvTaskBlockCount(int task);
 // pattern was written over was written past its end. Blocks made while guards were
 // off are not checked.
 void KvSetTaskMemGuards(bool on);
-bool KvTaskMemGuards();
+// Whether guards are on; set only through KvSetTaskMemGuards. Inline, since the
+// layout asks for every line and text it keeps or gives back.
+extern bool kvTaskMemGuardsOn;
+inline bool KvTaskMemGuards() { return kvTaskMemGuardsOn; }
 // Checks the guards of the task's blocks (0: of every task): the number of damaged
 // blocks. Each damaged block is reported once on standard error.
 int KvTaskMemCheck(int task);

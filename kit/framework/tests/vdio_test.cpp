@@ -227,6 +227,56 @@ TEST(InputBuffer, SeekForAFewBytesReadsOnPastThem) {
   VdReadInStraight(false);
 }
 
+// A copy of bytes the buffer held comes back in place of a read of them: a
+// copy altered behind the buffer's back shows that its bytes, not the file's,
+// are handed out, then reading on past them refills from the file, and a seek
+// back inside them stays in them. No copy is made of bytes that end the source
+// or left the buffer, nor of a source read through its stream; a seek with a
+// copy there, or with none, reads the file.
+TEST(InputBuffer, SeekForACopyTakesItsBytesInsteadOfTheFiles) {
+  VdSetInBlock(kVdInBlockMost);
+  const Bytes data = pattern(400000);
+  SourceOf src(data, 1024);
+  VdReadInStraight(true);
+  Bytes copy(3000, 0);
+  EXPECT_FALSE(VdCopyHeld(kVdInBlockMost - 100, 3000, copy.data()));  // past the block
+  ASSERT_TRUE(VdCopyHeld(60000, 3000, copy.data()));
+  EXPECT_EQ(copy, Bytes(data.begin() + 60000, data.begin() + 63000));
+  copy[10] ^= 0xFF;
+  copy[2999] ^= 0xFF;
+  ASSERT_EQ(Iseek(300000), 0);
+  ASSERT_EQ(IseekFor(60005, 63000, copy.data(), 60000, 3000), 0);
+  EXPECT_EQ(Itell(), 60005);
+  Bytes expect(copy.begin() + 5, copy.end());
+  expect.insert(expect.end(), data.begin() + 63000, data.begin() + 300000);
+  Bytes got;
+  for (size_t i = 0; i < expect.size(); ++i) got.push_back(uint8_t(GetIn()));
+  EXPECT_EQ(got, expect);
+  EXPECT_EQ(Done, 0);
+  ASSERT_EQ(IseekFor(60000, 63000, copy.data(), 60000, 3000), 0);
+  ASSERT_EQ(Iseek(60010), 0);
+  EXPECT_EQ(GetIn(), copy[10]);
+  ASSERT_EQ(Iseek(61000), 0);
+  EXPECT_EQ(restOfSource([] { return GetIn(); }),
+            [&] {
+              Bytes b(copy.begin() + 1000, copy.end());
+              b.insert(b.end(), data.begin() + 63000, data.end() - 1);
+              return b;
+            }());
+  // The source's last block: bytes up to its end are not copied.
+  EXPECT_FALSE(VdCopyHeld(long(data.size()) - 3000, 3000, copy.data()));
+  EXPECT_TRUE(VdCopyHeld(long(data.size()) - 3000, 2999, copy.data()));
+  Done = 0;
+  ASSERT_EQ(IseekFor(1000, 1500, nullptr, 1000, 0), 0);
+  EXPECT_EQ(GetIn(), data[1000]);
+  VdReadInStraight(false);
+  EXPECT_FALSE(VdCopyHeld(1000, 100, copy.data()));
+  copy.assign(100, 0);
+  ASSERT_EQ(IseekFor(200000, 200100, copy.data(), 200000, 100), 0);
+  EXPECT_EQ(GetIn(), data[200000]);
+  VdSetInBlock(kVdBufSize);
+}
+
 // A source mapped whole gives the bytes, seeks, saved positions and end that
 // its blocks give, in both builds; given up midway, or by a seek past its end,
 // the blocks read on from the same place.

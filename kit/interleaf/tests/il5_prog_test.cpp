@@ -28,6 +28,7 @@ Listing listDoc(const std::string& doc) {
 const std::string kHead = "<!OPS, Version = 8.0>\n";
 const std::string kFonts =
     "<!Fonts, F3 = Helvetica 12 Bold Italic, F5 = Swiss Narrow 10, F7 = Symbols 10>\n";
+const std::string kFrame = "<Frame, Name = \"f\", Placement = At Anchor, Width = 1 inches, Height = 1 inches>\n";
 
 TEST(Fromil5, StreamHeadComesFirst) {
   Listing l = listDoc(kHead + "<!End Declarations>\nText\n");
@@ -431,6 +432,18 @@ const Case kCases[] = {
      {"{LBLKIND  = 1000}", "{PARSTART = #0}", "a", "{LBLKIND  = 1000}", "b", "{UNDERSCR = #1}", "u",
       "{LBLKIND  = 1000}", "{UNDERSCR = #0}", "{PARSTART = #0}", "c", "{LBLKIND  = 2000}", "d",
       "{LBLKIND  = 1000}", "e", "{LBLKIND  = 0}", "x", "{LBLKIND  = 1000}", "y", "{LBLKIND  = 3000}", "f"}},
+    // So does the description of a paragraph that a frame starts, before the frame
+    // and again after it: the class's own, an override of it, and another class
+    // whose font's size changes the spacing, each time.
+    {"FrameParagraphsFollowTheirClass",
+     kFonts + "<!Class, \"c\", Left Margin = 1 inches, Line Spacing = 2 lines>\n"
+              "<!Class, \"d\", Font = F3, Left Margin = 1 inches, Line Spacing = 2 lines>\n",
+     "<\"c\">" + kFrame + "a\n\n<\"c\", Left Margin = 2 inches>" + kFrame + "b\n\n<\"d\">" + kFrame +
+         "c\n\n<\"c\">" + kFrame + "e\n",
+     {"{LBLKIND  = 1000}", "{NORMLSPC = 400}", "{PARSTART = #0}", "{LBLKIND  = 1000}", "{NORMLSPC = 400}", "a",
+      "{LBLKIND  = 2000}", "{NORMLSPC = 400}", "{PARSTART = #0}", "{LBLKIND  = 2000}", "{NORMLSPC = 400}", "b",
+      "{LBLKIND  = 1000}", "{NORMLSPC = 480}", "{PARSTART = #0}", "{LBLKIND  = 1000}", "{NORMLSPC = 480}", "c",
+      "{LBLKIND  = 1000}", "{NORMLSPC = 400}", "{PARSTART = #0}", "{LBLKIND  = 1000}", "{NORMLSPC = 400}", "e"}},
     // So do a cell's: a column's cell with a rule, alignment or pattern of its
     // own between plain ones.
     {"CellDescriptionsFollowTheirCells", "",

@@ -139,4 +139,19 @@ TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
     EXPECT_EQ(readHere(doc), readHere(spelled(spelled(doc, "<Cell>", "<Cell,>"), "<Row>", "<Row,>"))) << doc;
 }
 
+// A table's look-ahead finds its vertical straddles past anything that holds
+// "<End Table>" without ending the table: a cell's ignored property with it in
+// quotes, escaped or nested reads as the cell without it.
+TEST(Fromil5Reread, FalseTableEndsHideNoStraddle) {
+  auto doc = [](const std::string& first) {
+    return "<!OPS, Version = 8.0>\n<!End Declarations>\n<Table, Columns = 2>\n<Row>\n" + first +
+           "a\n<Cell>b\n<Row>\n<Cell>c\n<Cell, Straddle = Vertical>\n<Row>\n<Cell>e\n<Cell>f\n<End Table>\n";
+  };
+  const std::string plain = readHere(doc("<Cell>"));
+  for (const char* first : {"<Cell, Note = \"<End Table>\">", "<Cell, Note = x\\<End Table>", "<Cell, Note = (<End Table>)>",
+                            "<Cell, Note = <End Table>>"}) {
+    EXPECT_EQ(readHere(doc(first)), plain) << first;
+  }
+}
+
 }  // namespace

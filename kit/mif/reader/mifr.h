@@ -206,12 +206,22 @@ extern const Proc* ProcFuncs[kLevels];
 extern Proc ProcEndFuncs[kLevels];
 extern unsigned CommandLevel;
 extern char NameBuf[kNameMax + 2];
-extern size_t NameLength;  // of the name in NameBuf up to its first zero byte, as GetName left it
+extern size_t gNameLength;  // of the name in NameBuf up to its first zero byte, as GetName left it
 extern int Units;
 extern int FrameVer;
 extern bool OwnWriter;
 extern bool InEndHandler;
 extern long StartCommandPos;  // just after the '<' of the statement being opened
+// Takes the n bytes at InBuf[from] (no zero byte among them, n at most kNameMax)
+// into NameBuf as the name GetName would leave there.
+inline void TakeNameInBuffer(long from, int n) {
+  if (n <= 16 && from + 16 <= kVdBufSize)
+    memcpy(NameBuf, InBuf + from, 16);
+  else
+    memcpy(NameBuf, InBuf + from, size_t(n));
+  NameBuf[n] = 0;
+  gNameLength = size_t(n);
+}
 // The earlier generation of the format (versions before 5.00, fromfr): the same
 // handlers with that generation's limits and its differing branches.
 extern bool Earlier;
@@ -364,14 +374,7 @@ void CopyStr(char* dst, const char* src, size_t size);
 // The name GetName read, with its end, into a field of kTag bytes (its length is known).
 void CopyName(char* dst);
 // Takes the name of n bytes (at most sixteen) at InBuf[from] as GetName would have read it.
-inline void TakeShortName(long from, int n) {
-  if (from + 16 <= kVdBufSize)
-    memcpy(NameBuf, InBuf + from, 16);
-  else
-    memcpy(NameBuf, InBuf + from, size_t(n));
-  NameBuf[n] = 0;
-  NameLength = size_t(n);
-}
+inline void TakeShortName(long from, int n) { TakeNameInBuffer(from, n); }
 // An error with a message in the report file (error type 24 for the run).
 void ReportMessage(int code, const char* text);
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

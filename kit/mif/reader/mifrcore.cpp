@@ -33,10 +33,10 @@ bool OwnWriter = false;
 bool InEndHandler = false;
 long StartCommandPos = 0;
 bool Earlier = false;
-
-size_t NameLength = 0;
+size_t gNameLength = 0;
 
 namespace {
+
 FILE* gWorkFile = nullptr;
 // The body is copied from the work file to the target in steps of this size.
 constexpr long kWorkCopyStep = long(1) << 20;
@@ -210,7 +210,7 @@ void CopyStr(char* dst, const char* src, size_t size) {
   dst[n] = 0;
 }
 
-void CopyName(char* dst) { memcpy(dst, NameBuf, NameLength + 1); }
+void CopyName(char* dst) { memcpy(dst, NameBuf, gNameLength + 1); }
 
 void ReportMessage(int code, const char* text) {
   CreateErrMsgFile(static_cast<unsigned long>(code), text, InFileName);
@@ -372,7 +372,7 @@ int nameInBuffer() {
   IRead = from + long(run) + (kept ? 0 : 1);
   if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
-  NameLength = size_t(n);  // the run holds no zero byte
+  gNameLength = size_t(n);  // the run holds no zero byte
   return n;
 }
 
@@ -651,13 +651,7 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   const long end = from + long(run);
   const int most = Earlier ? kEarlierNameMax : kNameMax;
   if (run > size_t(most) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
-  const int n = int(run);
-  if (n <= 16 && from + 16 <= kVdBufSize)
-    memcpy(NameBuf, b + from, 16);
-  else
-    memcpy(NameBuf, b + from, size_t(n));
-  NameBuf[n] = 0;
-  NameLength = size_t(n);
+  TakeNameInBuffer(from, int(run));
   StartCommandPos = Bcount + i + 1;
   IRead = end + 1;
   ++CommandLevel;
@@ -782,7 +776,7 @@ int GetName() {
   // The earlier generation keeps fewer characters; the rest is read all the same.
   if (Earlier && n > kEarlierNameMax) n = kEarlierNameMax;
   NameBuf[n] = 0;
-  NameLength = strlen(NameBuf);  // a zero byte read ends the name for the look-up
+  gNameLength = strlen(NameBuf);  // a zero byte read ends the name for the look-up
   return n;
 }
 
@@ -944,7 +938,7 @@ int indexIn(const char* const* list, const char* name, size_t n) {
 
 }  // namespace
 
-int CheckName(const char* const* list) { return indexIn(list, NameBuf, NameLength); }
+int CheckName(const char* const* list) { return indexIn(list, NameBuf, gNameLength); }
 
 int IndexInBuffer(const char* const* list, long from, int n) {
   return from + 8 <= kVdBufSize ? indexIn(list, reinterpret_cast<const char*>(InBuf + from), size_t(n))

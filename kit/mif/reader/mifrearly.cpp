@@ -456,8 +456,8 @@ void EarlierFTag() {
   GetName();
   if (NameBuf[0]) {
     char tag[kTag];
-    CopyStr(tag, NameBuf, kTag);
-    CopyStr(FntCurr.tag, tag, kTag);
+    CopyName(tag);
+    CopyName(FntCurr.tag);
     if (ProcFTEnt(tag)) return;
     FntCurr = FntPrev;
     return;

@@ -2,6 +2,7 @@
 // and character formats, the paragraph catalog and paragraph formats, and the
 // document's page set-up; with the main statement table.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -217,6 +218,19 @@ void ProcFPlatform() {
   FntCurr.platform = NameBuf[0] == 'W' ? 1 : 0;
 }
 
+// A character format of the catalog, with the bytes of its call once written:
+// they follow from its tag alone, which a format keeps.
+struct CatFont : FontEl {
+  KeptBytes<4 + kNameMax + 2> call;  // length 0 until kept
+};
+
+void putFormatCall(CatFont& f) {
+  if (f.call.length > 0 && CanCopyKept()) return f.call.put();
+  const long at = KeepStart();
+  PutXSControl(CFMTCALL, f.font.tag);
+  if (!f.call.take(at)) f.call.length = 0;
+}
+
 // A font's tag, read into NameBuf.
 void fontTag() {
   if (NameBuf[0]) {
@@ -229,7 +243,7 @@ void fontTag() {
     }
     if (cat) {
       if (!ParaStarting && !flowScanning && strcmp(prevChFmt, NameBuf) != 0) {
-        PutXSControl(CFMTCALL, NameBuf);
+        putFormatCall(*static_cast<CatFont*>(cat));
         CopyName(prevChFmt);
         inCharFmt = true;
       }
@@ -541,6 +555,13 @@ uint64_t tagHead(const FontRec& f) {
   return w;
 }
 
+// Whether two fonts write the same records: the records name no tag, so the
+// fields after it are compared.
+bool sameWritten(const FontRec& a, const FontRec& b) {
+  static_assert(offsetof(FontRec, tag) == 0 && offsetof(FontRec, size) == kTag, "the tag first");
+  return memcmp(&a.size, &b.size, sizeof(FontRec) - kTag) == 0;
+}
+
 struct KeptFont {
   bool used;
   uint64_t head;
@@ -607,8 +628,26 @@ bool changeShape(ChangeShape* c) {
   return true;
 }
 
-// A change's '>' after a change taken again: nothing is left to do there.
-void endKeptChange() {}
+// The font group's tables at level (below the last), as Install leaves them: the
+// table names no object, so the earlier generation has no object's switches to
+// reset for it.
+void installFont(unsigned level) {
+  CommandNames[level] = FntCommands;
+  ProcFuncs[level] = FntProcs;
+  ProcEndFuncs[level] = ProcEndFnt;
+  ProcEndFuncs[level + 1] = nullptr;
+}
+
+// Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):
+// one block compared where the buffer holds sixteen bytes there.
+bool sameShortName(const char* kept, long from, int n) {
+  if (from + 16 > kVdBufSize) return memcmp(kept, InBuf + from, size_t(n)) == 0;
+  vd_scan::Bytes x, y;
+  memcpy(&x, kept, 16);
+  memcpy(&y, InBuf + from, 16);
+  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
+  return (differ & ((1u << n) - 1)) == 0;
+}
 
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
@@ -624,7 +663,7 @@ bool takeKeptChange() {
   if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
   const FontRec& from = named ? FntCurr : FntPrev;
   for (FontChange& c : gFontChanges) {
-    if (!c.used || c.length != shape.length || memcmp(c.name, name, size_t(shape.length)) != 0 ||
+    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
         c.inCharFmt != inCharFmt || !c.before.same() || (named && strcmp(c.chFmt, prevChFmt) != 0) ||
         memcmp(&c.from, &from, sizeof from) != 0)
       continue;
@@ -640,7 +679,9 @@ bool takeKeptChange() {
     // '>' next.
     TakeShortName(shape.from, shape.length);
     StartCommandPos = Bcount + shape.tag + 1;
-    Install(FntCommands, FntProcs, endKeptChange);
+    // The group's tables with no end handler: a walk passes over its '>' at once.
+    installFont(CommandLevel);
+    ProcEndFuncs[CommandLevel] = nullptr;
     IRead = shape.close;
     return true;
   }
@@ -738,7 +779,7 @@ void PutOutFont() {
   if (CanCopyKept()) {
     const uint64_t head = tagHead(FntCurr);
     for (const KeptFont& k : gKeptFonts) {
-      if (!k.used || k.head != head || memcmp(&k.font, &FntCurr, sizeof FntCurr) != 0 || !k.before.same())
+      if (!k.used || k.head != head || !sameWritten(k.font, FntCurr) || !k.before.same())
         continue;
       k.out.put();
       SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
@@ -830,7 +871,7 @@ FontEl* AddFontToList(const FontRec& font) {
     PutXBControl(CFMTDEF, 0);
     FntCurr = saved;
   }
-  auto* e = static_cast<FontEl*>(calloc(1, sizeof(FontEl)));
+  auto* e = static_cast<CatFont*>(calloc(1, sizeof(CatFont)));
   if (!e) return nullptr;
   e->font = font;
   _LinkSetID(e, kIdFont);
@@ -844,9 +885,16 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   auto given = [](uint8_t from, uint8_t& to) {
     if (from < kNotGiven) to = from;
   };
-  given(cat.underline, f.underline), given(cat.overline, f.overline), given(cat.strike, f.strike);
-  given(cat.changeBar, f.changeBar), given(cat.outline, f.outline), given(cat.shadow, f.shadow);
-  given(cat.pairKern, f.pairKern), given(cat.position, f.position), given(cat.var, f.var);
+  // The eight switches after the size in one step: each the format gives.
+  static_assert(offsetof(FontRec, position) == offsetof(FontRec, underline) + 7, "eight switches in a row");
+  using Eight = uint8_t __attribute__((vector_size(8)));
+  Eight from, to;
+  memcpy(&from, &cat.underline, sizeof from);
+  memcpy(&to, &f.underline, sizeof to);
+  const Eight left = Eight(from == kNotGiven);
+  to = (to & left) | (from & ~left);
+  memcpy(&f.underline, &to, sizeof to);
+  given(cat.var, f.var);
   given(cat.weight, f.weight), given(cat.angle, f.angle), given(cat.fcase, f.fcase);
   given(cat.platform, f.platform);
   // Whole fields in one fixed copy each: the bytes after a name's end are never read as text.
@@ -854,18 +902,61 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   if (cat.color[0]) memcpy(f.color, cat.color, kTag);
 }
 
+namespace {
+// A change naming its format alone, its tag and its end whole in the buffer: the
+// tag is taken as the group walk would take it, the font written as the end
+// handler would, and the end left to the caller as one without a handler, which
+// the group walks pass over without a call.
+bool tagAloneInBuffer(unsigned level) {
+  if (Done || ErrType != 0 || IRead < 0 || level + 1 >= kLevels) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && IsBlank(b[i])) ++i;
+  const long from = i + 7;
+  if (from >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
+  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const long end = from + long(run);
+  if (run > size_t(kNameMax) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
+  long close = end + 2;
+  while (close < limit && IsBlank(b[close])) ++close;
+  if (close >= limit || b[close] != '>') return false;
+  TakeNameInBuffer(from, int(run));
+  StartCommandPos = Bcount + i + 1;
+  installFont(level);
+  IRead = end + 1;
+  CommandLevel = level + 1;
+  fontTag();
+  if (Done || ErrType != 0) return true;
+  // The end handler, run as after the change's '>'; the '>' is left to the caller.
+  IRead = close + 1;
+  CommandLevel = level;
+  ProcEndFuncs[level] = nullptr;
+  const bool was = InEndHandler;
+  InEndHandler = true;
+  ProcEndFnt();
+  InEndHandler = was;
+  IRead = close;
+  return true;
+}
+}  // namespace
+
 void ProcFnt() {
   // The earlier generation starts no paragraph and calls no character format
   // here, and finds a font's statements in tables of its own.
   if (Earlier) {
-    Install(FntCommands, FntProcs, ProcEndFnt);
+    if (CommandLevel + 1 < kLevels)
+      installFont(CommandLevel);
+    else
+      Install(FntCommands, FntProcs, ProcEndFnt);
     return EarlierWalkFont();
   }
   if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
   if (takeKeptChange()) return;
   CloseCharFmt();
-  Install(FntCommands, FntProcs, ProcEndFnt);
   // Most changes name their format alone.
+  if (tagAloneInBuffer(CommandLevel)) return;
+  Install(FntCommands, FntProcs, ProcEndFnt);
   QuotedStatementInBuffer("<FTag `", fontTag);
   static constexpr QuickName kFontNames[] = {quickName(FntCommands, "FTag")};
   WalkGroup(FntCommands, FntProcs, kFontNames);

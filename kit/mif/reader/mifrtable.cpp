@@ -118,10 +118,29 @@ int findRule(const char* tag) {
 // The ruling named by the statement's value; -2 for an empty name, -1 for an unknown one.
 int readRuling() {
   if (!systemRules) LoadDefaultRules();
-  GetName();
+  const size_t n = size_t(GetName());
+  // Tables name the same few rulings over and over: the last few names read
+  // keep what they found while the rulings stay as they are.
+  struct Found {
+    uint64_t epoch;
+    size_t length;
+    char name[32];
+    int ruling;
+  };
+  static Found found[4];
+  static unsigned next = 0;
+  if (n < sizeof found[0].name)
+    for (const Found& f : found)
+      if (f.epoch == gRulesEpoch && f.length == n && memcmp(f.name, NameBuf, n) == 0) return f.ruling;
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
-  return tag[0] ? findRule(tag) : -2;
+  const int ruling = tag[0] ? findRule(tag) : -2;
+  if (n < sizeof found[0].name) {
+    Found& f = found[next++ % 4];
+    f = {gRulesEpoch, n, {}, ruling};
+    memcpy(f.name, NameBuf, n);
+  }
+  return ruling;
 }
 
 }  // namespace
@@ -164,7 +183,8 @@ void LoadDefaultRules() {
 }
 
 void MakeRuleTransparent(RuleRec& r) {
-  CopyStr(r.tag, "Transparent", kTag);
+  static_assert(kTag >= sizeof "Transparent");
+  memcpy(r.tag, "Transparent", sizeof "Transparent");
   r.lines = 6;
   r.width = 0;
   r.color = 0x4200000Fu;
@@ -176,7 +196,7 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
   if (a.pattern == 0) {
     a.lines = b.lines;
     a.width = b.width;
-    CopyStr(a.tag, b.tag, kTag);
+    memcpy(a.tag, b.tag, kTag);  // the tag and whatever bytes follow its end
     a.color = b.color;
     a.pattern = b.pattern;
     return;
@@ -184,7 +204,7 @@ void CombineRules(RuleRec& a, const RuleRec& b) {
   auto take = [&a, &b](int lines) {
     a.lines = lines;
     a.width = b.width;
-    CopyStr(a.tag, b.tag, kTag);
+    memcpy(a.tag, b.tag, kTag);
   };
   if (b.lines == 8) {
     take(8);
@@ -350,7 +370,16 @@ struct TblFormat {
 
 std::vector<TblFormat> gFormats;  // the catalog's, in definition order
 TblFormat gEdit;                  // the format being read
-TblFormat gTblFmt;                // the current table's format
+TblFormat gTblFmt;                // the current table's own format
+// The current table's format: a catalog one by its place in the list (it is
+// not copied: the list's formats stay as they are read), or -1 for its own.
+long gCatFmt = -1;
+const TblFormat& curFmt() { return gCatFmt >= 0 ? gFormats[size_t(gCatFmt)] : gTblFmt; }
+// The table's own format, from the catalog one it has so far.
+TblFormat& ownFmt() {
+  if (gCatFmt >= 0) gTblFmt = gFormats[size_t(gCatFmt)], gCatFmt = -1;
+  return gTblFmt;
+}
 bool tblHasFmt = false;
 bool inTblFmt = false, InTblCat = false, inFmtOverride = false;
 int ColumnCount = 0;
@@ -378,7 +407,7 @@ TblFmtRec catalogDefault() {
   return r;
 }
 
-TblFmtRec& Rec() { return inTblFmt ? gEdit.rec : gTblFmt.rec; }
+TblFmtRec& Rec() { return inTblFmt ? gEdit.rec : ownFmt().rec; }
 
 ColBlocks* colBlocks(TblFormat& f, int col) {
   if (col < 0 || col >= kRuleCols) return nullptr;
@@ -526,6 +555,14 @@ static_assert(sizeof TblFormProcs / sizeof TblFormProcs[0] == sizeof TblFormComm
 
 TextFormats gFmtText;  // the formats around a table format, put back at its end
 
+// The table's format the default one: no blocks of its own set.
+void resetFormat() {
+  gCatFmt = -1;
+  gTblFmt.rec = defaultRecord();
+  gTblFmt.title.set = false;
+  gTblFmt.cols.clear();
+}
+
 void ProcEndTblForm() {
   TblFmtRec& r = gEdit.rec;
   if (int32_t(gEdit.cols.size()) > r.columns) r.columns = int32_t(gEdit.cols.size());
@@ -533,6 +570,7 @@ void ProcEndTblForm() {
     gFormats.push_back(gEdit);
   } else {
     gTblFmt = gEdit;  // the table's own format, or its override of the catalog's
+    gCatFmt = -1;
     tblHasFmt = true;
   }
   inTblFmt = inFmtOverride = false;
@@ -548,11 +586,8 @@ void ProcTblForm() {
     gEdit.rec = catalogDefault();
   } else {
     inFmtOverride = tblHasFmt;
-    if (!tblHasFmt) {
-      gTblFmt = TblFormat{};
-      gTblFmt.rec = defaultRecord();
-    }
-    gEdit = gTblFmt;
+    if (!tblHasFmt) resetFormat();
+    gEdit = curFmt();
   }
   ColumnCount = 0;
   inTblFmt = true;
@@ -568,23 +603,18 @@ const Proc TblCatProcs[] = {ProcTblForm};
 // Makes the catalog format of that tag the table's (an empty tag: the last one).
 void InitExtFmtFileData(const char* tag) {
   if (Earlier && !tag[0]) return;  // the earlier generation takes a named format only
-  const TblFormat* found = nullptr;
+  long found = -1;
   if (!tag[0]) {
-    if (!gFormats.empty()) found = &gFormats.back();
+    found = long(gFormats.size()) - 1;
   } else {
-    for (const TblFormat& f : gFormats)
-      if (strcmp(f.rec.tag, tag) == 0) {
-        found = &f;
-        break;
-      }
+    for (size_t i = 0; i < gFormats.size() && found < 0; ++i)
+      if (strcmp(gFormats[i].rec.tag, tag) == 0) found = long(i);
   }
-  tblHasFmt = found != nullptr;
-  if (found) {
-    gTblFmt = *found;
-    return;
-  }
-  gTblFmt = TblFormat{};
-  gTblFmt.rec = defaultRecord();
+  tblHasFmt = found >= 0;
+  if (found >= 0)
+    gCatFmt = found;
+  else
+    resetFormat();
 }
 
 }  // namespace
@@ -651,29 +681,43 @@ constexpr QuickName kSRowNames[] = {quickName(TblSRowCommands, "Cell")};
 void ScanEndTblRow() {
   if (RowInfo* r = scanRow()) r->end = Itell();
 }
+bool scanRowInBuffer();
 void ScanTblRow() {
   Install(TblSRowCommands, TblSRowProcs, ScanEndTblRow);
   gRows.push_back({StartCommandPos, -1, gScanPart, 0, gCells.size(), 0});
   ++gScan.rowCount;
-  if (!Earlier) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
+  if (!Earlier && !scanRowInBuffer()) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
 }
 const char* const TblPartCommandsS[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
 constexpr QuickName kSPartNames[] = {quickName(TblPartCommandsS, "Row")};
-// A part's rows and cells noted in the input buffer as the walks of ScanTblRow
-// and ScanTblCell note them, without their calls, when every statement lies
-// whole in the buffer with a name those walks read there and each CellRows
-// holds a plain count: true with IRead on the part's '>'. False,
-// nothing noted or taken, for any other part.
-bool scanPartInBuffer() {
-  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 4 >= kLevels) return false;
-  const size_t rows = gRows.size(), cells = gCells.size(), count = gScan.rowCount;
+
+// A table part's rows and a row's cells noted in the input buffer as the walks
+// of ScanTblRow and ScanTblCell note them, without their calls, where every
+// statement lies whole in the buffer with a name those walks read there and
+// each CellRows holds a plain count.
+struct BufferScan {
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
   long i = IRead;
-  // The statements of one group up to its '>', i left past it; take is given
-  // each one's place in names and where its rest starts, and leaves i past it.
-  auto group = [&](const char* const* names, const QuickName* quick, size_t n, auto&& take) {
+
+  // Whether the statement at b[i] is the one of that name with a blank or its
+  // end after it, as the walks read it; its rest starts at *after.
+  template <size_t N>
+  bool named(const char (&name)[N], long* after) const {
+    const long end = i + long(N);  // past the '<' and the name's N - 1 bytes
+    if (end >= limit || memcmp(b + i + 1, name, N - 1) != 0) return false;
+    if (b[end] != ' ' && b[end] != '>' && b[end] != '\n') return false;
+    *after = end;
+    return true;
+  }
+  bool skip(long after) { return (i = SkipRestInBuffer(after)) >= 0; }
+  // The statements of one group up to its '>', i left past it: the one named
+  // first (its place k 0) or another of names (k its place, -1 for none) given
+  // to take with where its rest starts, take leaving i past it. False where a
+  // statement is none the walks read in the buffer, i on its '<'.
+  template <size_t N, class Take>
+  bool group(const char (&first)[N], const char* const* names, const QuickName* quick, size_t n, Take&& take) {
     for (;;) {
       while (i < limit && IsBlank(b[i])) ++i;
       if (i >= limit) return false;
@@ -681,22 +725,20 @@ bool scanPartInBuffer() {
         ++i;
         return true;
       }
-      int k;
+      int k = 0;
       long after;
-      // A cell's content, the statement met most, is no statement of the groups'.
-      if (i + 13 <= limit && memcmp(b + i + 1, "CellContent", 11) == 0 && b[i + 12] == ' ') {
+      // A cell's content, the statement met most in a cell, is no statement of the groups'.
+      if (named(first, &after)) {
+      } else if (named("CellContent", &after)) {
         k = -1;
-        after = i + 12;
       } else if (!StatementInBuffer(names, quick, n, i, &k, &after)) {
         return false;
       }
       if (!take(k, after)) return false;
     }
-  };
-  auto skip = [&](long after) { return (i = SkipRestInBuffer(after)) >= 0; };
-  auto cell = [&](int k, long after) {
-    if (k < 0) return skip(after);
-    // CellRows: a plain count of up to six digits, as GetInt reads it.
+  }
+  bool cellRows(long after) {
+    // A plain count of up to six digits, as GetInt reads it.
     long j = after;
     while (j < limit && IsBlank(b[j])) ++j;
     int32_t v = 0;
@@ -708,30 +750,71 @@ bool scanPartInBuffer() {
     if (v > gRows.back().straddle) gRows.back().straddle = v;
     i = j + 1;
     return true;
-  };
-  auto row = [&](int k, long after) {
-    if (k < 0) return skip(after);
-    gCells.push_back(Bcount + i + 1);
-    ++gRows.back().cellCount;
-    i = after;
-    return group(TblSCellCommands, kSCellNames, std::size(kSCellNames), cell);
-  };
-  auto part = [&](int k, long after) {
-    if (k < 0) return skip(after);
-    gRows.push_back({Bcount + i + 1, -1, gScanPart, 0, gCells.size(), 0});
-    ++gScan.rowCount;
-    i = after;
-    if (!group(TblSRowCommands, kSRowNames, std::size(kSRowNames), row)) return false;
-    gRows.back().end = Bcount + i;
-    return true;
-  };
-  if (!group(TblPartCommandsS, kSPartNames, std::size(kSPartNames), part)) {
-    gRows.resize(rows);
+  }
+  // The cells of the last row noted, up to its '>'; false with its cells and
+  // straddle as they were.
+  bool row() {
+    RowInfo& r = gRows.back();
+    const size_t cells = gCells.size(), count = r.cellCount;
+    const int32_t straddle = r.straddle;
+    auto cell = [&](int k, long after) { return k < 0 ? skip(after) : cellRows(after); };
+    auto statement = [&](int k, long after) {
+      if (k < 0) return skip(after);
+      gCells.push_back(Bcount + i + 1);
+      ++gRows.back().cellCount;
+      i = after;
+      return group("CellRows", TblSCellCommands, kSCellNames, std::size(kSCellNames), cell);
+    };
+    if (group("Cell", TblSRowCommands, kSRowNames, std::size(kSRowNames), statement)) return true;
     gCells.resize(cells);
-    gScan.rowCount = count;
+    r.cellCount = count;
+    r.straddle = straddle;
     return false;
   }
-  IRead = i - 1;  // left for the part's end
+};
+
+bool scanReady() { return !Done && ErrType == 0 && IRead >= 0 && CommandLevel + 4 < kLevels; }
+
+// The cells of the row just started, up to its end: true with IRead on the
+// row's '>'. False, nothing noted or taken, for a row not so.
+bool scanRowInBuffer() {
+  if (!scanReady()) return false;
+  BufferScan s;
+  if (!s.row()) return false;
+  IRead = s.i - 1;  // left for the row's end
+  return true;
+}
+
+// The rows of a part up to its end: true with IRead on the part's '>'. False
+// from the first statement not so on, the rows before it noted and taken.
+bool scanPartInBuffer() {
+  if (!scanReady()) return false;
+  BufferScan s;
+  auto statement = [&](int k, long after) {
+    if (k < 0) return s.skip(after);
+    gRows.push_back({Bcount + s.i + 1, -1, gScanPart, 0, gCells.size(), 0});
+    ++gScan.rowCount;
+    s.i = after;
+    if (!s.row()) {
+      gRows.pop_back();
+      --gScan.rowCount;
+      return false;
+    }
+    gRows.back().end = Bcount + s.i;
+    return true;
+  };
+  // Where a statement is not read so, the walk goes on from its '<'.
+  auto fromStart = [&](int k, long after) {
+    const long at = s.i;
+    if (statement(k, after)) return true;
+    s.i = at;
+    return false;
+  };
+  if (!s.group("Row", TblPartCommandsS, kSPartNames, std::size(kSPartNames), fromStart)) {
+    IRead = s.i;
+    return false;
+  }
+  IRead = s.i - 1;  // left for the part's end
   return true;
 }
 
@@ -814,10 +897,15 @@ struct RuleFrom {
   int32_t known() const { return epoch == gRulesEpoch ? from : kFromUnknown; }
 };
 RuleFrom prevRightFrom;
-// The bottom rule memory by column. Setting every column at once (at each
-// table, its top and its separator) sets only the rule they all take and a new
-// round: a column takes that rule when it is next looked at.
-RuleRec prevBotRul[kRuleCols], gBotAll;
+// The bottom rule memory by column, with where each rule came from. Setting
+// every column at once (at each table, its top and its separator) sets only
+// the rule they all take and a new round: a column takes that rule when it is
+// next looked at.
+struct BotRule {
+  RuleRec rule;
+  RuleFrom from;
+};
+BotRule prevBotRul[kRuleCols], gBotAll;
 unsigned gBotRound = 0, gBotRoundOf[kRuleCols];
 
 const RuleRec& ruleAt(int32_t i) {
@@ -825,33 +913,37 @@ const RuleRec& ruleAt(int32_t i) {
   return gNoRule;
 }
 // The rule memory of a column; the spare record beyond the memory's columns.
-RuleRec& botRule(int col) {
-  static RuleRec spare;
-  if (col >= 0 && col < kRuleCols) {
-    if (gBotRoundOf[col] != gBotRound) {
-      gBotRoundOf[col] = gBotRound;
-      prevBotRul[col] = gBotAll;
-    }
-    return prevBotRul[col];
-  }
-  MakeRuleTransparent(spare);
+BotRule& spareBotRule() {
+  static BotRule spare;
+  MakeRuleTransparent(spare.rule);
+  spare.from.note(kFromTransparent);
   return spare;
 }
-void setAllBotTo(const RuleRec& r) {
-  gBotAll = r;
+inline BotRule& botRule(int col) {
+  if (col < 0 || col >= kRuleCols) [[unlikely]]
+    return spareBotRule();
+  if (gBotRoundOf[col] != gBotRound) [[unlikely]] {
+    gBotRoundOf[col] = gBotRound;
+    prevBotRul[col] = gBotAll;
+  }
+  return prevBotRul[col];
+}
+void setAllBotTo(const RuleRec& r, int32_t from) {
+  gBotAll.rule = r;
+  gBotAll.from.note(from);
   // A round number coming back to one a column still holds would leave it its
   // own rule: every column takes the rule now instead.
   if (++gBotRound == 0)
     for (int col = 0; col < kRuleCols; ++col) gBotRoundOf[col] = 0, prevBotRul[col] = gBotAll;
 }
-void setAllBot(int32_t ruling) { setAllBotTo(ruleAt(ruling)); }
+void setAllBot(int32_t ruling) { setAllBotTo(ruleAt(ruling), ruling); }
 
 void putText(const char* text) {
   for (const char* p = text; *p; ++p) PutOutText(static_cast<unsigned char>(*p));
 }
 
 void PutTblColDefinitions() {
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   TblColNum = 1;
   for (int i = 0; i < r.widthCount && i < kTblWidths && r.widths[i]; ++i) {
     PutIControl(TBLCOL, TblColNum++);
@@ -867,6 +959,13 @@ void setRule(RuleRec& to, int32_t ruling) {
   else
     to = ruleAt(ruling);
 }
+// A rule memory set to the rule of a ruling as setRule sets it, noted as
+// coming from there: the record is left alone when it holds that rule already.
+void setRuleFrom(RuleRec& to, RuleFrom& from, int32_t ruling) {
+  const int32_t f = fromRuling(ruling);
+  if (from.known() != f) setRule(to, ruling);
+  from.note(f);
+}
 void putRuling(int32_t ruling, int side) {
   setRule(CurrRule, ruling);
   PutRule(side);
@@ -874,7 +973,7 @@ void putRuling(int32_t ruling, int side) {
 
 void StartTable() {
   if (TableStarted) return;
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   static const int kTblBreak[] = {-1, -1, 0, 0, 2, 1};
   if (r.placement >= 2 && r.placement <= 5) PutBControl(PAGBREAK, kTblBreak[r.placement]);
   gTbl.colText = colTextOpen;
@@ -915,9 +1014,9 @@ void closeTable() {
 void InitTblColFmt() {
   const Block* b = nullptr;
   if (tblHasFmt && curColTyp == kTitle) {
-    b = &gTblFmt.title;
-  } else if (tblHasFmt && currentCol >= 0 && size_t(currentCol) < gTblFmt.cols.size()) {
-    b = &gTblFmt.cols[size_t(currentCol)].part[curColTyp];
+    b = &curFmt().title;
+  } else if (tblHasFmt && currentCol >= 0 && size_t(currentCol) < curFmt().cols.size()) {
+    b = &curFmt().cols[size_t(currentCol)].part[curColTyp];
   }
   // A part without a format of its own starts from the text's format at the table.
   const bool own = b && b->set;
@@ -931,7 +1030,7 @@ void ProcTblTag() {
   FixName(gTblTag, NameBuf, kTag);
   tblHasHdr = trailingTitle = tblRowsProcessed = false;
   InitExtFmtFileData(gTblTag);
-  if (gTblFmt.rec.tRul >= 0) setAllBot(gTblFmt.rec.tRul);
+  if (curFmt().rec.tRul >= 0) setAllBot(curFmt().rec.tRul);
 }
 void ProcTblNCol() {
   int32_t n = GetInt();
@@ -962,7 +1061,7 @@ struct Shading {
   uint32_t color;
 };
 Shading cellShading() {
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   int32_t f = -1;
   uint32_t c = 0x81FFFFFFu;
   bool ownColor = true;
@@ -1061,28 +1160,35 @@ void startCellContent() {
   RuleRec missedRule[4];
   static const int kSide[4] = {3, 2, 5, 4};
   // The rule of a slot made from the rules a and b (kFromNone for none) at the
-  // rulings' epoch finds the group found for it last, if that is kept yet,
-  // without comparing the rule, or making it: make sets CurrRule to it.
+  // rulings' epoch finds the group found for it the last two times it was
+  // made from them, if that is kept yet, without comparing the rule, or making
+  // it: make sets CurrRule to it.
   struct Memo {
     int32_t a = kFromUnknown, b = kFromUnknown;
     uint64_t epoch = 0, serial = 0;
     const KeptRule* kept = nullptr;
+    bool holds(int32_t a2, int32_t b2) const {
+      return a == a2 && b == b2 && epoch == gRulesEpoch && kept->used && kept->serial == serial;
+    }
   };
-  static Memo memo[4];
+  static Memo memo[4][2];  // by slot, the one found last first
   auto rule = [&](int slot, int32_t a, int32_t b, auto&& make) {
     written |= 1 << slot;
     if (!keeping) {
       make();
       return PutRule(kSide[slot]);
     }
-    Memo& m = memo[slot];
+    Memo* m = memo[slot];
     const bool known = a != kFromUnknown && b != kFromUnknown;
-    if (known && m.a == a && m.b == b && m.epoch == gRulesEpoch && m.kept->used && m.kept->serial == m.serial) {
-      found[slot] = m.kept;
+    if (known && m[0].holds(a, b)) {
+      found[slot] = m[0].kept;
+    } else if (known && m[1].holds(a, b)) {
+      found[slot] = m[1].kept;
+      std::swap(m[0], m[1]);
     } else {
       make();
       found[slot] = findKeptRule(kSide[slot]);
-      if (found[slot] && known) m = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
+      if (found[slot] && known) m[1] = m[0], m[0] = Memo{a, b, gRulesEpoch, found[slot]->serial, found[slot]};
     }
     if (found[slot]) {
       key.rules[slot] = found[slot]->serial;
@@ -1091,9 +1197,9 @@ void startCellContent() {
       missedRule[slot] = CurrRule;
     }
   };
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   bool strad = straddleOn && stradDefined;
-  RuleRec& bot = botRule(currentCol);
+  BotRule& bot = botRule(currentCol);
   if (!(cellRulDefined & 1)) {
     rule(0, r.colRul >= 0 ? r.colRul : kFromNone, prevRightFrom.known(), [&] {
       if (r.colRul >= 0) {
@@ -1105,39 +1211,48 @@ void startCellContent() {
     });
   }
   if (!(cellRulDefined & 2)) {
+    // The top rule: a ruling (the bottom memory takes it too), the bottom
+    // memory, the row ruling combined with it, or none.
+    auto setBot = [&bot](int32_t ruling) { setRuleFrom(bot.rule, bot.from, ruling); };
+    auto ruling = [&](int32_t i) { rule(1, i, kFromNone, [i] { CurrRule = ruleAt(i); }); };
+    auto none = [&] { rule(1, kFromTransparent, kFromNone, [] { MakeRuleTransparent(CurrRule); }); };
     if (!InHF) {
       if (firstBodyRow && Earlier && r.sepRul >= 0) {
-        CurrRule = bot = ruleAt(r.sepRul);  // the separator ruling itself
+        setBot(r.sepRul);  // the separator ruling itself
+        ruling(r.sepRul);
       } else if (firstBodyRow) {
-        CurrRule = bot;
+        rule(1, kFromNone, bot.from.known(), [&] { CurrRule = bot.rule; });
       } else if (r.rowRul >= 0) {
-        CurrRule = ruleAt(r.rowRul);
-        CombineRules(CurrRule, bot);
-        bot = ruleAt(r.rowRul);
+        rule(1, r.rowRul, bot.from.known(), [&] {
+          CurrRule = ruleAt(r.rowRul);
+          CombineRules(CurrRule, bot.rule);
+        });
+        setBot(r.rowRul);
       } else {
-        MakeRuleTransparent(CurrRule);
+        none();
       }
     } else if (RowCount == 0 && r.tRul >= 0) {
-      CurrRule = bot = ruleAt(r.tRul);
+      setBot(r.tRul);
+      ruling(r.tRul);
     } else {
-      MakeRuleTransparent(CurrRule);
+      none();
     }
-    rule(1, kFromUnknown, kFromNone, [] {});  // CurrRule is made above: bot goes with it
   }
   if (cellRulDefined & 4) {
     if (!strad) prevRightRul = prevRRPend, prevRightFrom.note(kFromUnknown);
   } else {
-    if (!strad) setRule(prevRightRul, r.colRul), prevRightFrom.note(fromRuling(r.colRul));
+    if (!strad) setRuleFrom(prevRightRul, prevRightFrom, r.colRul);
     // The earlier generation writes left and top rules only.
     if (!Earlier) rule(2, fromRuling(r.colRul), kFromNone, [&] { setRule(CurrRule, r.colRul); });
   }
-  RuleRec& keep = strad ? botRule(currentCol - 1) : bot;
+  BotRule& keep = strad ? botRule(currentCol - 1) : bot;
   if (cellRulDefined & 8) {
-    keep = prevBRPend;
+    keep.rule = prevBRPend;
+    keep.from.note(kFromUnknown);
   } else {
     int32_t ruling = InHF ? r.sepRul : r.rowRul;
-    setRule(keep, ruling);
-    if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep; });
+    setRuleFrom(keep.rule, keep.from, ruling);
+    if (!Earlier) rule(3, fromRuling(ruling), kFromNone, [&] { CurrRule = keep.rule; });
   }
   stradDefined = true;
   const Shading shading = cellShading();
@@ -1207,16 +1322,15 @@ void ProcCellTRule() {
   RuleRec r{};
   if (!cellRuling(r)) return;
   CurrRule = r;
-  CombineRules(CurrRule, botRule(currentCol));
+  CombineRules(CurrRule, botRule(currentCol).rule);
   PutRule(2);
   cellRulDefined |= 2;
 }
 void sideRule(RuleRec& pend, int side, int bit) {
-  RuleRec r{};
-  if (!cellRuling(r)) return;
-  pend = r;
-  if (!Earlier && (strcmp(r.tag, "Transparent") != 0 || r.pattern != 0)) {
-    CurrRule = r;
+  // The pending rules' bytes are all set from the start, as a cell's own rule's.
+  if (!cellRuling(pend)) return;
+  if (!Earlier && (strcmp(pend.tag, "Transparent") != 0 || pend.pattern != 0)) {
+    CurrRule = pend;
     PutRule(side);
   }
   cellRulDefined |= bit;
@@ -1251,16 +1365,21 @@ void ProcCellRows() {
 }
 void ProcCellAng() { PutIControl(GRROTATE, GetInt()); }
 
+// The paragraphs of a cell or title just installed, in the buffer, as a row's
+// cells and a cell's statements (the earlier generation's look-up needs the
+// top loop).
+void walkFlow() {
+  static const QuickName kFlowNames[] = {quickName(FlowCommands, "Para")};
+  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, kFlowNames);
+}
+
 void ProcEndCellContent() { InTblCell = false; }
 void ProcCellContent() {
   startCellContent();
   InTblCell = true;
   TextStarted = false;
   Install(FlowCommands, FlowProcs, ProcEndCellContent);
-  // The cell's paragraphs in the buffer, as a row's cells and a cell's statements
-  // (the earlier generation's look-up needs the top loop).
-  static const QuickName kFlowNames[] = {quickName(FlowCommands, "Para")};
-  if (!Earlier) WalkGroup(FlowCommands, FlowProcs, kFlowNames);
+  walkFlow();
 }
 
 const char* const CellCommands[] = {"CellFill", "CellColor", "CellLRuling", "CellBRuling", "CellTRuling",
@@ -1272,6 +1391,7 @@ static_assert(sizeof CellProcs / sizeof CellProcs[0] == sizeof CellCommands / si
 
 // Reads the cell of this column in the given row as a segment of the cell
 // being ended; false when that row has no such cell.
+void walkRowCells();
 bool readAheadCell(int row) {
   const RowInfo& info = rowOf(*gTbl.rec, size_t(row));
   if (size_t(currentCol) >= info.cellCount) return false;
@@ -1289,6 +1409,7 @@ bool readAheadCell(int row) {
   readingAhead = true;
   Iseek(cellOf(info, size_t(currentCol)) - 1);
   Done = 0;
+  walkRowCells();
   while (!Done && ErrType == 0 && CommandLevel >= level - 1 && CommandLevel < kLevels) FrameProcessor();
   readingAhead = false;
   Done = 0;
@@ -1426,6 +1547,14 @@ void skipValue() { SkipCommand(); }
 constexpr const char* RowCommands[] = {"Cell", "RowWithNext", "RowWithPrev", "RowHeight", "RowMinHeight",
                                    "RowMaxHeight", "RowPlacement", nullptr};
 const Proc RowProcs[] = {ProcTblCell, skipValue, skipValue, ProcRowHeight, ProcRowMin, ProcRowMax, ProcRowPlace};
+constexpr QuickName kRowNames[] = {quickName(RowCommands, "Cell")};
+// The cells of the row installed at the level reached, in the buffer (the
+// earlier generation's look-up needs the top loop).
+void walkRowCells() {
+  const unsigned level = CommandLevel;
+  if (Earlier || level >= kLevels || CommandNames[level] != RowCommands || ProcFuncs[level] != RowProcs) return;
+  WalkGroup(RowCommands, RowProcs, kRowNames);
+}
 
 void ProcEndTblRow() {
   if (readingAhead) {
@@ -1449,7 +1578,7 @@ void ProcTblRow() {
   rowMin = rowMax = 0;
   nextColumn = currentCol = 0;
   straddleOn = false;
-  const TblFmtRec& r = gTblFmt.rec;
+  const TblFmtRec& r = curFmt().rec;
   firstBodyRow = !InHF && tblHasHdr && RowCount == 0;
   if (firstBodyRow && r.sepRul >= 0) setAllBot(r.sepRul);
   if (r.lRul >= 0)
@@ -1468,11 +1597,10 @@ void ProcTblRow() {
         break;
       }
   Install(RowCommands, RowProcs, ProcEndTblRow);
-  static constexpr QuickName kRowNames[] = {quickName(RowCommands, "Cell")};
-  if (!Earlier) WalkGroup(RowCommands, RowProcs, kRowNames);
+  walkRowCells();
 }
 
-const char* const TblPartCommands[] = {"Row", nullptr};
+constexpr const char* TblPartCommands[] = {"Row", nullptr};
 const Proc TblPartProcs[] = {ProcTblRow};
 void ProcEndTblPart() {
   PutBControl(TBLPROP, 0);
@@ -1483,6 +1611,9 @@ void startPart(int prop, int part) {
   PutBControl(TBLPROP, prop);
   curColTyp = part;
   Install(TblPartCommands, TblPartProcs, ProcEndTblPart);
+  // The part's rows in the buffer, as a row's cells.
+  static constexpr QuickName kPartNames[] = {quickName(TblPartCommands, "Row")};
+  if (!Earlier) WalkGroup(TblPartCommands, TblPartProcs, kPartNames);
 }
 void ProcTblHead() {
   tblHasHdr = InHF = true;
@@ -1520,13 +1651,17 @@ void ProcTblTitleContent() {
   UsingFormat = true;
   TextStarted = false;
   Install(FlowCommands, FlowProcs, ProcEndTblTitle);
+  walkFlow();
 }
 const char* const TblTitleCommands[] = {"TblTitleContent", nullptr};
 const Proc TblTitleProcs[] = {ProcTblTitleContent};
-void ProcTblTitle() { Install(TblTitleCommands, TblTitleProcs, nullptr); }
+void ProcTblTitle() {
+  Install(TblTitleCommands, TblTitleProcs, nullptr);
+  if (!Earlier) WalkGroup(TblTitleCommands, TblTitleProcs, nullptr, 0);
+}
 
-const char* const TblCommands[] = {"TblID", "TblTag", "TblFormat", "TblNumColumns", "TblColumnWidth",
-                                   "TblTitle", "TblH", "TblBody", "TblF", nullptr};
+constexpr const char* TblCommands[] = {"TblID", "TblTag", "TblFormat", "TblNumColumns", "TblColumnWidth",
+                                       "TblTitle", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblProcs[] = {ProcTblID, ProcTblTag, ProcTblForm, ProcTblNCol, ProcTblColW,
                          ProcTblTitle, ProcTblHead, ProcTblBody, ProcTblFoot};
 static_assert(sizeof TblProcs / sizeof TblProcs[0] == sizeof TblCommands / sizeof TblCommands[0] - 1);
@@ -1553,16 +1688,19 @@ void openTable(const TableRec* rec, long textPos) {
   Install(TblCommands, TblProcs, ProcEndTbl);
   InTable = true;
   tblHasFmt = false;
-  gTblFmt = TblFormat{};
-  gTblFmt.rec = defaultRecord();
+  resetFormat();
   gTblTag[0] = 0;
   TableStarted = tblClosed = widthsWritten = false;
   tblHasHdr = tblRowsProcessed = trailingTitle = false;
   RowCount = 0;
   curColTyp = kBody;
-  MakeRuleTransparent(gNoRule);
-  ++gRulesEpoch;
-  setAllBotTo(gNoRule);
+  // The rule of a ruling past the list is set once: the rules known by
+  // position stay known from table to table.
+  if (memcmp(gNoRule.tag, "Transparent", sizeof "Transparent") != 0) {
+    MakeRuleTransparent(gNoRule);
+    ++gRulesEpoch;
+  }
+  setAllBotTo(gNoRule, kFromTransparent);
   CheckParaStart();
   gTbl.rec = rec;
   gTbl.textPos = textPos;
@@ -1611,6 +1749,12 @@ void ProcPATbl() {
   Iseek(rec->position);
   Done = 0;
   if (inHypText) EndHyperText();
+  // The table's statements in the buffer, as its parts' rows; the text goes on
+  // after its end.
+  static constexpr QuickName kTblNames[] = {quickName(TblCommands, "TblID"), quickName(TblCommands, "TblTag"),
+                                            quickName(TblCommands, "TblBody"), quickName(TblCommands, "TblH"),
+                                            quickName(TblCommands, "TblTitle"), quickName(TblCommands, "TblF")};
+  if (!Earlier) WalkGroup(TblCommands, TblProcs, kTblNames);
 }
 
 void ProcBTbl() { openTable(nullptr, -1); }
@@ -1625,6 +1769,7 @@ void FreeTableGlobals() {
   systemRules = inRulCat = false;
   memset(&TblRCurr, 0, sizeof TblRCurr);
   gFormats.clear();
+  gCatFmt = -1;
   gTables.clear();
   gRows.clear();
   gCells.clear();

@@ -673,6 +673,76 @@ TEST(Fromfr5, FontChangeReadInOneStepAsWrittenOtherwise) {
   EXPECT_NE(stream("<Font <FTag `Code'>>", "<Font <FTag `'>>"), oneStep);
 }
 
+// A character format's call is written again for each change that names it:
+// formats taking turns, one named twice in the catalog, names of one and of more
+// than sixteen characters, each call naming its own format.
+TEST(Fromfr5, FormatCallsNameTheirOwnFormatEachTime) {
+  const std::string catalog =
+      "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `Code'> <FFamily `Courier'>>"
+      " <Font <FTag `Emphasis'> <FWeight `Bold'>> <Font <FTag `E'> <FStrike Yes>>"
+      " <Font <FTag `A_character_format_of_a_long_name'> <FSize 9 pt>>>\n";
+  const char* const kOrder[] = {"Emphasis", "Code", "Emphasis", "", "E", "A_character_format_of_a_long_name",
+                                "Code", "E", "Emphasis"};
+  std::string line;
+  for (int i = 0; const char* tag : kOrder)
+    line += "<Font <FTag `" + std::string(tag) + "'>> <String `w" + std::to_string(i++) + "'> ";
+  Listing l = listDoc(onePage("<Para <ParaLine " + line + ">>\n", catalog));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::vector<std::string> expected;
+  for (int i = 0; const char* tag : kOrder) {
+    if (*tag) expected.push_back("{CFMTCALL = \"" + std::string(tag) + "\"}");
+    expected.push_back("w" + std::to_string(i++));
+  }
+  EXPECT_TRUE(holdsInOrder(l.text, expected)) << l.text;
+  EXPECT_EQ(countOf(l.text, "{CFMTCALL = \"Emphasis\"}"), 3u);
+  EXPECT_EQ(countOf(l.text, "{CFMTCALL = \"E\"}"), 2u);
+}
+
+// Formats alike but for their tags write the same font records, and a format
+// leaving the angle out keeps the one before: each change's records follow from
+// the font it makes, whichever change wrote them first.
+TEST(Fromfr5, FontRecordsFollowTheFontEachChangeMakes) {
+  const std::string catalog =
+      "<FontCatalog <Font <FTag `Code'> <FFamily `Courier'>> <Font <FTag `Code2'> <FFamily `Courier'>>"
+      " <Font <FTag `Emphasis'> <FAngle `Italic'>>>\n";
+  Listing l = listDoc(onePage("<Para <ParaLine <Font <FTag `Code'>> <String `a'> <Font <FTag `Code2'>> <String `b'>"
+                              " <Font <FTag `Emphasis'>> <String `c'> <Font <FTag `Code2'>> <String `d'>"
+                              " <Font <FTag `'>> <String `e'>>>\n",
+                              catalog));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(
+      l.text, {"{CFMTCALL = \"Code\"}", "{FONTNAME = \"Courier\"}", "{FONTATTR = #0}", "a",
+               "{CFMTCALL = \"Code2\"}", "{FONTNAME = \"Courier\"}", "{FONTATTR = #0}", "b",
+               "{CFMTCALL = \"Emphasis\"}", "{FONTATTR = #1}", "c", "{CFMTCALL = \"Code2\"}",
+               "{FONTNAME = \"Courier\"}", "{FONTATTR = #1}", "d", "{CFMTCALL = #0}", "{FONTNAME = \"Times\"}",
+               "{FONTATTR = #0}", "e"}))
+      << l.text;
+}
+
+// Font changes wherever the buffer's end falls, every byte of them at its end in
+// turn: a change read whole in the buffer and one read on after a refill give the
+// same stream.
+TEST(Fromfr5, FontChangesCutAtTheBufferEndReadAsWhole) {
+  const std::string before =
+      kHead + "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `A_format_name_of_twenty'>"
+              " <FFamily `Courier'>>>\n<Page <PageType BodyPage> <PageSize 8.5\" 11\">"
+              " <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+  const std::string changes =
+      " <Font <FTag `Emphasis'>> <String `b'>"
+      " <Font <FTag `'>  > <String `c'> <Font <FTag `A_format_name_of_twenty'>\n> <String `d'>"
+      " <Font <FTag `Emphasis'> <FWeight `Bold'>> <String `e'>>>\n";
+  // The padding moves the changes in both passes; what follows them keeps the
+  // buffer's end from being the file's.
+  auto stream = [&](size_t pad) {
+    return streamOf(before + "<TextFlow <Para <ParaLine <TextRectID 1> <String `a'>\n#" + std::string(pad, 'x') +
+                    "\n" + changes + "#" + std::string(20000, 'y') + "\n<Para <ParaLine <String `z'>>>\n>\n");
+  };
+  const std::string plain = stream(0);
+  for (const char* text : {"Emphasis", "A_format_name_of_twenty", "e"}) ASSERT_NE(plain.find(text), std::string::npos);
+  const size_t first = 15360 - 1024 - before.size();
+  for (size_t pad = first; pad < first + changes.size() + 1024; ++pad) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
 // A font change met again with other states writes what those states give: the
 // same change from another paragraph font, after the same format's call (none
 // again) and after that call was closed, to a symbol font and back, to a format
@@ -1069,7 +1139,12 @@ TEST(Fromfr5, CellStartsReadAloneAsAfterOthers) {
       "<TblFormat <TblShadePeriod 1> <TblBodyFill 7> <TblAltShadePeriod 2> <TblXFill 4>> <TblBody " +
           rows(cell(""), cell("")) + rows(cell(""), cell("")) + rows(cell(""), cell("")) + ">",
       "<TblFormat <TblShadeByColumn Yes> <TblShadePeriod 1> <TblBodyFill 2>> " + body,
+      // A catalog format changed for one table only, then as the catalog has it.
+      "<TblTag `Cat'> <TblFormat <TblColumnRuling `Thick'> <TblBodyRowRuling `Double'>> " + body,
+      "<TblTag `Cat'> " + body,
   };
+  const std::string catalog =
+      "<TblCatalog <TblFormat <TblTag `Cat'> <TblColumnRuling `Thin'> <TblBodyRowRuling `Medium'>>>\n";
   // The records of the first table a listing holds, from its start to its end.
   auto firstTable = [](const std::string& text, size_t from) {
     size_t start = text.find("{TBLOBJ", from), end = text.find("{TBLOBJ   = #0}", start);
@@ -1081,11 +1156,11 @@ TEST(Fromfr5, CellStartsReadAloneAsAfterOthers) {
     tbls += " <Tbl <TblID " + id + "> <TblNumColumns 2> " + tables[i] + ">\n";
     refs += "<ATbl " + id + "> ";
   }
-  const Listing all = listDoc(onePage(para("x", refs), "<Tbls\n" + tbls + ">\n"));
+  const Listing all = listDoc(onePage(para("x", refs), catalog + "<Tbls\n" + tbls + ">\n"));
   ASSERT_EQ(all.status, 0) << all.err;
   size_t at = 0;
   for (size_t i = 0; i < tables.size(); ++i) {
-    const Listing alone = listDoc(oneTable(tables[i]));
+    const Listing alone = listDoc(oneTable(tables[i], catalog));
     ASSERT_EQ(alone.status, 0) << alone.err;
     const std::string want = firstTable(alone.text, 0), got = firstTable(all.text, at);
     ASSERT_FALSE(want.empty()) << i;

@@ -2,7 +2,9 @@
 // units), and the program run through the driver on hand-made streams and on
 // streams of the kit's readers; every MIF it writes passes a checker of MIF's
 // syntax and is read back by fromfr5, whose stream libwpd and tocode show.
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -1667,6 +1669,75 @@ TEST(Tofr5, ParagraphsAcrossTheSourceBlocksEdgesWriteAlike) {
   // reserve): the paragraph starts at every twentieth byte before it.
   for (size_t edge : {size_t(kVdBufSize), size_t(kVdInBlockMost)})
     for (long d = -1100; d <= 0; d += 20) EXPECT_EQ(written(size_t(long(edge) + d)), alone) << edge << " " << d;
+}
+
+// The tables are written at the end from the bytes the first pass kept of them
+// or, where it kept none (a table longer than the copies take, one crossing a
+// block's edge, a stream cut inside one), read back from the source: each
+// table is written as the first one is but for its own number and text,
+// wherever it lies and however many tables were kept before it.
+TEST(Tofr5, TablesWriteAlikeFromTheirCopiesOrTheSource) {
+  constexpr int kTables = 120;
+  auto number = [](int i) {
+    char s[8];
+    snprintf(s, sizeof s, "%03d", i);
+    return std::string(s);
+  };
+  auto cell = [](const std::string& text) { return vifByte(0x8C, 1) + text + "\r" + vifByte(0x8C, 0); };
+  auto table = [&](int i, const std::string& long_text) {
+    const std::string t = "t" + number(i);
+    return vifString(0x89, "Grid") + vifRecord(0x8B, twoBytes(1)) + vifRecord(0x86, twoBytes(2000)) +
+           vifRecord(0x8B, twoBytes(0)) + vifByte(0x8A, 1) + cell(t + "c0") + cell(t + "c1") + vifByte(0x8A, 0) +
+           vifByte(0x8A, 1) + cell(long_text + t) + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  };
+  const std::string tail = table(kTables, std::string(1400, 'x'));
+  std::string vif = kHead;
+  // The first block's refill comes a kilobyte (its wrap reserve) before its end.
+  const size_t firstRefill = size_t(kVdInBlockMost) - 1 - 1024;
+  for (int i = 0; i < kTables; i++) {
+    if (i == 40) vif += std::string(firstRefill - 1200 - vif.size(), 'p') + "\r";
+    vif += std::string(size_t(i * 337 % 1500), 'w') + " before\r";
+    vif += table(i, i == 60 ? std::string(20000, 'y') : std::string(1400, 'x'));
+  }
+  vif += "After\r";
+  // Tbl statement i of a MIF.
+  auto tbl = [](const std::string& mif, int i) {
+    const size_t id = mif.find("<TblID  " + std::to_string(4000 + i) + ">");
+    if (id == std::string::npos) return std::string("(none)");
+    const size_t start = mif.rfind("<Tbl ", id), next = mif.find("<Tbl ", id);
+    // Up to the next table or the end of them all (the list's own closing).
+    std::string s = mif.substr(start, (next == std::string::npos ? mif.rfind(">", mif.find("#End of Tbls", id)) : next) - start);
+    return s.substr(0, s.find_last_not_of(" \n") + 1);
+  };
+  auto expectAlike = [&](const std::string& mif, int tables) {
+    const std::string first = tbl(mif, 0);
+    ASSERT_NE(first.find("`t000c1'"), std::string::npos) << first;
+    for (int i = 1; i < tables; i++) {
+      if (i == 60) continue;
+      std::string want = first;
+      for (auto [from, to] : std::initializer_list<std::pair<std::string, std::string>>{
+               {"<TblID  4000>", "<TblID  " + std::to_string(4000 + i) + ">"},
+               {"`Grid0'", "`Grid" + std::to_string(i) + "'"},
+               {"t000", "t" + number(i)}})
+        for (size_t at = 0; (at = want.find(from, at)) != std::string::npos; at += to.size()) want.replace(at, from.size(), to);
+      ASSERT_EQ(tbl(mif, i), want) << i;
+    }
+    const std::string big = tbl(mif, 60);
+    EXPECT_EQ(std::count(big.begin(), big.end(), 'y') - std::count(first.begin(), first.end(), 'y'), 20000);
+    EXPECT_TRUE(piecesInOrder(big, {"`t060c0'", "`t060c1'", "t060'"})) << big.substr(0, 2000);
+  };
+  ScratchDir d;
+  writeFile(d.file("in.vif"), vif);
+  KitRun r = runKit("tofr5", {"in.vif", "out.mif", "0", "553"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string mif = readFile(d.file("out.mif"));
+  EXPECT_EQ(mifFault(mif), "");
+  expectAlike(mif, kTables);
+  // Cut inside a last table: the tables before it are written as ever.
+  writeFile(d.file("in.vif"), vif + tail.substr(0, tail.size() / 2));
+  r = runKit("tofr5", {"in.vif", "out.mif", "0", "553"}, d.path);
+  ASSERT_LT(r.status, 128);
+  if (r.status == 0) expectAlike(readFile(d.file("out.mif")), kTables);
 }
 
 // ---- Anchored frames ----------------------------------------------------------------------

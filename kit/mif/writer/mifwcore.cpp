@@ -5,6 +5,7 @@
 // at the end (mifwgraph.cpp).
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -2364,8 +2365,32 @@ struct TableRec {
   int lind, rind, align, spBefore, spAfter, titlePlacement;
   Font font;
   char pgfTag[kTagArea + 1];
+  // The table's bytes as the first pass met them, for the pass that writes it
+  // (null: read back from the source).
+  const uint8_t* copy;
+  long copyLen;
 };
 std::vector<TableRec> TableList;
+// The tables' copies, in blocks that stay where they are while more are added.
+// A table longer than kTableCopyMost is read back from the source instead.
+constexpr long kTableCopyMost = 16384;
+constexpr long kTableCopyBlock = 1 << 16;
+struct TableCopies {
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  long used = kTableCopyBlock;  // in the last block
+
+  uint8_t* take(long n) {
+    if (used + n > kTableCopyBlock) {
+      blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(size_t(kTableCopyBlock)));
+      used = 0;
+    }
+    uint8_t* p = blocks.back().get() + used;
+    used += n;
+    return p;
+  }
+  void giveBack(long n) { used -= n; }
+  void clear() { *this = TableCopies{}; }
+} TableCopy;
 constexpr int kTableIdBase = 4000;
 constexpr int kMaxTableCols = 40;    // widths the look-ahead keeps
 constexpr int kMaxColWidths = 200;   // widths of one table's columns
@@ -2492,7 +2517,16 @@ void PutTableRef() {
   EndString();
   PutNumArg("ATbl", kTableIdBase + n);
   SkipTable();
-  TableList[size_t(n)].end = Itell();
+  TableRec& t = TableList[size_t(n)];
+  t.end = Itell();
+  const long len = t.end - t.position;
+  if (Done || ErrType || len > kTableCopyMost) return;
+  uint8_t* copy = TableCopy.take(len);
+  if (VdCopyHeld(t.position, len, copy)) {
+    t.copy = copy, t.copyLen = len;
+  } else {
+    TableCopy.giveBack(len);
+  }
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -2669,7 +2703,7 @@ void ReadTableInput(int n) {
     part = p;
     rowsInPart = 0;
   };
-  if (IseekFor(t.position, t.end) != 0) return;
+  if (IseekFor(t.position, t.end, t.copy, t.position, t.copy ? t.copyLen : 0) != 0) return;
   Done = 0;
   // Text belongs to the cells and is written with them; a nested table is
   // written as the text of its cells inside the cell.
@@ -3581,6 +3615,7 @@ void ResetState() {
   AnumTakenUntil = -1;
   AnumPending = {};
   TableList.clear();
+  TableCopy.clear();
   TblRuleList.clear();
   TblBorder.clear();
   TblForm.clear();

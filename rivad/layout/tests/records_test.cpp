@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "dsfonts.h"
@@ -157,6 +159,85 @@ TEST_F(LayoutTest, GobTextsKeptForTheNextGobsStayTheTasksOwn) {
   EXPECT_EQ(KvOwnerOfThisMemory(last), kTask);
   FmFreeFontTable(wp);
   EXPECT_EQ(KvTaskBlockCount(kTask), 0u);
+}
+
+// Cleaning a justified line passes over the pieces that borrow a text, yet gives
+// back every block of the line: one a piece took after it was laid, a gob's put in
+// among the pieces or after the last piece was taken out, and a copy's texts.
+TEST_F(LayoutTest, CleaningPassesOverPiecesYetGivesBackEveryBlock) {
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "some words in a line ";
+  readFlow("<text \"" + words + "end\">\n<para \"Normal\" justifyFull>\n");
+  layOut(4000);
+  constexpr int kTask = 4731;
+  const AsTask as(wp, kTask);
+  const auto ownedText = [&](FmGob* g) {
+    g->kind = FM_TEXT;
+    g->text = FmStrdup(wp, "x");
+  };
+  const auto copied = [&](FmLine* line, int piece, bool misspelled) {
+    FmLine copy{};
+    FmCopyLine(wp, line, &copy);
+    if (misspelled) {
+      FmGob& c = copy.gobs[piece];
+      c.misspells = static_cast<int32_t*>(FmAlloc(wp, 2 * sizeof(int32_t)));
+      c.numMisspells = 1;
+      FmCopySpellInfo(wp, &copy, line);
+    }
+    FmCleanLine(wp, &copy);
+  };
+  // Each change to a line whose gob `first` heads a run of pieces reaching its end.
+  const struct Case {
+    const char* name;
+    std::function<void(FmLine*, int)> change;
+  } cases[] = {
+      {"a piece's misspelling marks",
+       [&](FmLine* l, int first) {
+         FmGob* g = &l->gobs[first + 2];
+         FmGobTakesBlocks(g);
+         g->misspells = static_cast<int32_t*>(FmAlloc(wp, 2 * sizeof(int32_t)));
+         g->numMisspells = 1;
+       }},
+      {"a piece's display block",
+       [&](FmLine* l, int first) {
+         FmGob* g = &l->gobs[first + 1];
+         FmGobTakesBlocks(g);
+         g->dsPtr = FmAlloc(wp, 16);
+       }},
+      {"a gob put in among the pieces", [&](FmLine* l, int first) { ownedText(FmInsertGobs(wp, l, first + 2, 1)); }},
+      {"the last piece out, a gob after",
+       [&](FmLine* l, int) {
+         FmDestroyGobs(wp, l, l->numGobs - 1, 1);
+         ownedText(FmInsertGobs(wp, l, l->numGobs, 1));
+       }},
+      {"a copy of the line", [&](FmLine* l, int first) { copied(l, first + 1, false); }},
+      {"misspellings copied onto a piece", [&](FmLine* l, int first) { copied(l, first + 1, true); }},
+  };
+  // The task's blocks left once the urect is cleaned and the font table gone.
+  const auto left = [&](const std::function<void(FmLine*, int)>& change) -> size_t {
+    FmURect* u = layOut(4000);
+    // A line ending in a run of pieces.
+    FmLine* line = nullptr;
+    int first = -1;
+    for (int l = 0; l < u->numLines && !line; ++l) {
+      FmLine& candidate = u->lines[l];
+      for (int g = 0; g < candidate.numGobs; ++g)
+        if (candidate.gobs[g].piecesAfter >= 3 && g + candidate.gobs[g].piecesAfter == candidate.numGobs - 1) {
+          line = &candidate;
+          first = g;
+        }
+    }
+    if (!line) return SIZE_MAX;
+    change(line, first);
+    FmCleanURect(wp, u);
+    FmFreeFontTable(wp);
+    return KvTaskBlockCount(kTask);
+  };
+  for (const Case& c : cases) {
+    const size_t unchanged = left([](FmLine*, int) {});
+    ASSERT_NE(unchanged, SIZE_MAX);
+    EXPECT_EQ(left(c.change), unchanged) << c.name;
+  }
 }
 
 // The gob arrays of a urect's lines share their storage: the lines the cache holds
