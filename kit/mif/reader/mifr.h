@@ -259,6 +259,24 @@ const T& PerTable(const char* const* names, Make make) {
 inline constexpr uint64_t kBlankBits = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
 inline bool IsBlank(int c) { return unsigned(c) <= ' ' && (kBlankBits >> c) & 1; }
 
+// Eight bytes at p as a word (low byte first), and the word of a text of at
+// most eight bytes, to compare statement starts in one.
+inline uint64_t word(const uint8_t* p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+constexpr uint64_t wordOf(const char* t) {
+  uint64_t w = 0;
+  for (int j = 0; j < 8 && t[j]; ++j) w |= uint64_t(uint8_t(t[j])) << (8 * j);
+  return w;
+}
+// "<String " (its name and the blank that ends it), "<ParaLin" (its last
+// letter follows, then a blank or a line end), and "<Font " and "<Char " (the
+// mask's six bytes).
+inline constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = wordOf("<ParaLin"),
+                          kFontWord = wordOf("<Font "), kCharWord = wordOf("<Char "), kSixMask = 0xFFFFFFFFFFFFull;
+
 // Installs a group's table at the current level (and clears the next end handler).
 void Install(const char* const* names, const Proc* procs, Proc end);
 void FrameProcessor();
@@ -356,7 +374,7 @@ void CopyStr(char* dst, const char* src, size_t size);
 // The name GetName read, with its end, into a field of kTag bytes (its length is known).
 void CopyName(char* dst);
 // Takes the name of n bytes (at most sixteen) at InBuf[from] as GetName would have read it.
-void TakeShortName(long from, int n);
+inline void TakeShortName(long from, int n) { TakeNameInBuffer(from, n); }
 // An error with a message in the report file (error type 24 for the run).
 void ReportMessage(int code, const char* text);
 void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -420,19 +420,6 @@ constexpr auto kNameEnd = [] {
   return int(j - from);
 }
 
-}  // namespace
-
-void TakeShortName(long from, int n) {
-  if (from + 16 <= kVdBufSize)
-    memcpy(NameBuf, InBuf + from, 16);
-  else
-    memcpy(NameBuf, InBuf + from, size_t(n));
-  NameBuf[n] = 0;
-  gNameLength = size_t(n);
-}
-
-namespace {
-
 // The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
 constexpr auto kSkipBytes = [] {
   std::array<bool, 256> t{};
@@ -631,7 +618,14 @@ bool EndInBuffer() { return endInBuffer() != 0; }
 void WalkInstalled() {
   const unsigned level = CommandLevel;
   if (Earlier || level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
-  WalkGroup(CommandNames[level], ProcFuncs[level], nullptr, 0);
+  // A table's first name, where a word holds it, is looked at before the
+  // look-up: most tables list first what their groups mostly hold.
+  const char* const* names = CommandNames[level];
+  const QuickName& first = PerTable<QuickName>(names, [](const char* const* n) {
+    const size_t length = strlen(n[0] ? n[0] : "");
+    return length >= 1 && length <= 8 ? quickName(n, n[0]) : QuickName{0, 0, 0, -1};
+  });
+  WalkGroup(names, ProcFuncs[level], &first, first.index < 0 ? 0 : 1);
 }
 
 bool QuotedStatementInBuffer(std::string_view head, Proc take) {

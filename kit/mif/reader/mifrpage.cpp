@@ -424,23 +424,9 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // the order of their statements, as the walk through the dispatcher would
 // have them act, and IRead is left on the paragraph's '>'. False, nothing
 // taken, for any other paragraph: the general way reads it.
-uint64_t word(const uint8_t* p) {
-  uint64_t w;
-  memcpy(&w, p, 8);
-  return w;
-}
-// Statement starts as the eight bytes a word holds (low byte first): "<String "
-// (its name and the blank that ends it), "<ParaLin" (its last letter follows,
-// then a blank or a line end), "<PgfTag ", "<Font " (the mask's six bytes)
+// Statement starts as the eight bytes a word holds (low byte first): "<PgfTag "
 // and "<Font <F" (a font change, "Tag `" after it).
-constexpr uint64_t wordOf(const char* t) {
-  uint64_t w = 0;
-  for (int j = 0; j < 8 && t[j]; ++j) w |= uint64_t(uint8_t(t[j])) << (8 * j);
-  return w;
-}
-constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = wordOf("<ParaLin"),
-                   kPgfTagWord = wordOf("<PgfTag "), kFontWord = wordOf("<Font "), kFontMask = 0xFFFFFFFFFFFFull,
-                   kFontTagWord = wordOf("<Font <F");
+constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Font <F");
 
 [[gnu::flatten]] bool scanParaInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return false;
@@ -534,7 +520,7 @@ constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = wordOf("<Pa
         }
         int m;
         long rest;
-        if (i + 8 < limit && (word(b + i) & kFontMask) == kFontWord) {
+        if (i + 8 < limit && (word(b + i) & kSixMask) == kFontWord) {
           m = -1, rest = i + 5;  // no statement of the scan's
         } else if (!StatementInBuffer(SLineCommands, kLineNames, i, &m, &rest)) {
           return false;

@@ -2,6 +2,7 @@
 // (MIF's character set turned into bytes or named characters), footnotes,
 // cross-references, markers (index entries, hypertext links, reference
 // targets) and variables.
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -560,13 +561,99 @@ namespace {
 constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName(LineCommands, "Font"),
                                     quickName(LineCommands, "Char")};
 
-void ProcLine() {
+void startLine() {
   Install(LineCommands, LineProcs, nullptr);
   if (!frScanSideHead) {
     TabCount = 0;
     ++ParaLines;
   }
-  WalkGroup(LineCommands, LineProcs, kLineNames);
+}
+
+// At the '>' of the line whose statements open at level, b[i]: the line ended
+// and the paragraph's next line started as the paragraph's walk and ProcLine
+// would do it, where that line's start lies in the buffer and nothing but
+// blanks comes between; false, nothing taken, otherwise.
+bool nextLineInBuffer(unsigned level, const uint8_t* b, long i, long limit) {
+  if (level < 1 || ProcEndFuncs[level] || CommandNames[level - 1] != ParaCommands ||
+      ProcFuncs[level - 1] != ParaProcs)
+    return false;
+  long j = i + 1;
+  while (j < limit && IsBlank(b[j])) ++j;
+  if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
+    return false;
+  TakeShortName(j + 1, 8);
+  StartCommandPos = Bcount + j + 1;
+  IRead = j + 9;
+  startLine();
+  return true;
+}
+
+// A paragraph's lines read by a loop of their own while their statements lie
+// in the input buffer: strings, font changes and characters, each taken as the
+// walk takes it (its name, where it starts, its level, its handler, its end)
+// but without the look-up and the call through the table, and a line's end
+// with the paragraph's next line after it. Anything else (another statement, a
+// name ended otherwise, a comment, the buffer's end) is left where it starts
+// for the walk: true then; false where the walk would stop too (the line's
+// end, a statement's end not found in the buffer, the level changed by an end
+// handler).
+bool readLinesInBuffer() {
+  if constexpr (std::endian::native != std::endian::little) return true;
+  const unsigned level = CommandLevel;
+  if (frScanSideHead || level + 1 >= kLevels) return true;
+  // Whether the read is known to go on (a statement just ended at once).
+  bool known = false;
+  for (;;) {
+    if (!known && (Done || ErrType != 0 || IRead < 0)) return true;
+    known = false;
+    const uint8_t* const b = InBuf;
+    const long limit = ILimit;
+    long i = IRead;
+    while (i < limit && IsBlank(b[i])) ++i;
+    IRead = i;
+    if (i + 10 > limit) return true;
+    if (b[i] == '>') {
+      // The walk would leave the line's end to its caller too.
+      if (!nextLineInBuffer(level, b, i, limit)) return false;
+      continue;
+    }
+    const uint64_t w = word(b + i);
+    Proc take;
+    int n = 4;
+    if (w == kStringWord)
+      take = ProcString, n = 6;
+    else if ((w & kSixMask) == kFontWord)
+      take = ProcFnt;
+    else if ((w & kSixMask) == kCharWord)
+      take = ProcChar;
+    else
+      return true;
+    TakeShortName(i + 1, n);
+    StartCommandPos = Bcount + i + 1;
+    IRead = i + 1 + n;
+    CommandLevel = level + 1;
+    if (take == ProcString)
+      ProcString();
+    else if (take == ProcFnt)
+      ProcFnt();
+    else
+      ProcChar();
+    // Most statements end at once and have no end handler: they only leave
+    // their level.
+    if (CommandLevel == level + 1 && !Done && ErrType == 0 && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' &&
+        !ProcEndFuncs[level + 1]) {
+      ++IRead;
+      CommandLevel = level;
+      known = true;
+    } else if (!EndInBuffer() || CommandLevel != level) {
+      return false;
+    }
+  }
+}
+
+void ProcLine() {
+  startLine();
+  if (readLinesInBuffer()) WalkGroup(LineCommands, LineProcs, kLineNames);
 }
 
 }  // namespace

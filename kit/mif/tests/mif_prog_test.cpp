@@ -549,6 +549,65 @@ TEST(Fromfr5, UnknownStatementsReadOverToTheirEnd) {
   for (size_t pad = limitAt - flow.size() - 8; pad < limitAt + 8; ++pad) EXPECT_EQ(stream(pad), plain) << pad;
 }
 
+// A paragraph's lines give the same stream whether their statements follow
+// one another or a comment ends each one (which leaves every statement after it
+// to the top loop): strings plain, escaped, spaced oddly, ended by a tab or a
+// line end, holding a bracket or left open, font changes by tag and by
+// properties, characters, rectangle IDs, variables, notes, markers, unknown
+// statements, empty lines and a paragraph of lines without text, in both generations, wherever the buffer's end
+// falls among them (every byte of the flow in turn).
+TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
+  const std::vector<std::vector<std::string>> paras = {
+      {"<TextRectID 1>", "<String `plain'>", "<String `esc \\' \\Q \\\\ \\t tab \\x8e  hex'>",
+       "<Font <FTag `Emphasis'>>", "<String  `two blanks'>", "<Char Tab>", "|", "<String\n`line end'>", "<Char Tab>",
+       "<Font <FWeight `Bold'> <FSize 12 pt>>", "<String\t`tab ended'>", "<Char HardSpace >",
+       "<Font <FTag `'>>", "<String `a<b'>"},
+      {"<String `before the note '>", "<FNote 3>", "<Unknown `x'> <Char  EmDash>", "|", "|",
+       "<Variable <VariableName `Product'>>", "<String `open>", "<Marker <MType 2> <MText `idx'>>",
+       "<Font <FTag `Emphasis'> # inside\n>", "<String `last'>"},
+      {"<Char Tab>", "<Font <FTag `Code'>>", "<String `" + std::string(60, 'w') + "'>", "|",
+       "<String `'>", "<Font <FTag `'>>"},
+      {"|", "<Font <FTag `Code'>>", "|", "|"},
+      {"<String `after lines without text'>"},
+  };
+  // Each paragraph's statements in lines ("|" starts a new one), joined by sep.
+  auto flowOf = [&](const std::string& sep) {
+    std::string flow = "<TextFlow\n <Notes <FNote <ID 3> <Para <ParaLine <String `A note.'>>>>>\n";
+    for (const auto& p : paras) {
+      flow += " <Para <PgfTag `Body'> <ParaLine ";
+      for (const std::string& st : p) flow += st == "|" ? ">" + sep + "<ParaLine " : st + sep;
+      flow += ">>\n";
+    }
+    return flow + ">\n";
+  };
+  const std::string catalogs =
+      "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
+      "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `Code'> <FFamily `Courier'>>>\n"
+      "<VariableFormats <VariableFormat <VariableName `Product'> <VariableDef `Dedir'>>>\n";
+  const std::string loop = flowOf(" "), walked = flowOf(" # walk\n  ");
+  for (const char* prog : {"fromfr5", "fromfr"}) {
+    const bool earlier = std::string(prog) == "fromfr";
+    const std::string head = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + catalogs +
+                             "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> " +
+                             (earlier ? "<BRect" : "<ShapeRect") + " 1\" 1\" 6.5\" 9\">>>\n";
+    auto stream = [&](const std::string& flow, size_t pad) {
+      ScratchDir d;
+      writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + flow);
+      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
+      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+    };
+    const std::string want = stream(walked, 0);
+    for (const char* text : {"plain", "two blanks", "line end", "tab ended", "a<b", "last", "open", "A note."})
+      EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
+    EXPECT_EQ(stream(loop, 0), want) << prog;
+    // The first buffer's limit lies some 15 KB in: the flow's start is moved from
+    // before it to past it a byte at a time.
+    const size_t limitAt = 15359 - head.size() - 2;
+    for (size_t pad = limitAt - loop.size() - 8; pad < limitAt + 8; ++pad)
+      EXPECT_EQ(stream(loop, pad), want) << prog << " " << pad;
+  }
+}
+
 // Frames with nested frames, groups and objects, a page's rectangles and
 // objects, and notes read alike wherever the buffer's end falls among them.
 TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
