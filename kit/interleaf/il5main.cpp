@@ -199,10 +199,10 @@ long classCommandEnd(const uint8_t* buf, long at, long limit) {
 // and the point, taken at the position where a run stopped, as the text loop and
 // the command reader would take them: true when one was, and the input stands
 // after it. Only the forms these readers would take with nothing else to decide
-// are taken here; anything else is left to them.
+// are taken here; anything else is left to them. The position is in the buffer.
 bool inTextStep() {
   // As the text loop and the command reader decide, whatever the font.
-  if (Done || IRead < 0 || IRead >= ILimit || Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
+  if (Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
   const uint8_t* const buf = InBuf;
   const long limit = ILimit;
   long at = IRead;
@@ -356,7 +356,9 @@ bool plainRun() {
     NLcount = 0;
     SkipNextTab = false;
     startingDoc = false;
-    // The commands after the run, while the text loop would go on at once.
+    // The commands after the run, while the text loop would go on at once; the
+    // position is tested once for each step, as the step needs and the next byte too.
+    if (Done || IRead < 0 || IRead >= ILimit) return true;
     do {
       if (!inTextStep() || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
     } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
