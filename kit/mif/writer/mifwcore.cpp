@@ -1344,20 +1344,26 @@ void ProcessText() {
       continue;
     // The body's lines go to the work file's buffer in one pass over their text;
     // out of a quotation a double quote goes as it is there, as it would below.
+    // A run that stops at a record's 0 ends the text there, as the 0 read
+    // next would.
+    enum class Run { none, taken, atRecord };
     auto bodyRun = [] {
       if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
             CommandLevel <= 64 && IRead >= 0))
-        return false;
+        return Run::none;
       const long end = std::min(ILimit, ILast + 1);
       if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
-      return true;
+      return IRead < end && InBuf[IRead] == 0 ? Run::atRecord : Run::taken;
     };
     // A character that goes out as it is, in a paragraph begun, opens the
     // string and sets the font as any text does, and then goes with its run.
     if (InPara && !pgfHasPgRef && IRead >= 0 && IRead < ILimit && IRead <= ILast &&
         VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead])) {
       StartText();
-      if (bodyRun()) continue;
+      if (const Run run = bodyRun(); run != Run::none) {
+        if (run == Run::atRecord) return;
+        continue;
+      }
       PutOutCh(InBuf[IRead++]);
     } else if (!WriteTextChar(GetIn())) {
       break;
@@ -1366,7 +1372,10 @@ void ProcessText() {
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
-    if (bodyRun()) continue;
+    if (const Run run = bodyRun(); run != Run::none) {
+      if (run == Run::atRecord) return;
+      continue;
+    }
     // Spaces go with the run while a space's StartText would do nothing and
     // the line has room for it (the space that passes the line's end closes
     // the string, and a changed font is written at the next text).
