@@ -155,6 +155,13 @@ bool hasGobKind(const FmLine* l, Test test) {
   return false;
 }
 
+// A line's bucket is told by where it starts, bead and offset both: the lines of
+// one paragraph start in few beads, and a bucket of its own for each keeps the
+// chain a new line is checked against short.
+int bucketOf(const FmLineCache* c, WpLoc start) {
+  return int((uint32_t(start.bead) * 0x9E3779B1u + uint32_t(start.offset) * 0x85EBCA77u) >> 7) & (c->numBuckets - 1);
+}
+
 bool stopBeadWithin(WPX* wp, const FmLine* l) {
   return wp->formatStopBead && wp->formatStopBead >= l->start.bead && wp->formatStopBead <= l->end.bead;
 }
@@ -171,8 +178,7 @@ void emptyCache(WPX* wp, FmLineCache* c) {
         FmReleaseGobArray(wp, &e->line);
       }
       e->line.numGobs = 0;
-      const int b = FmLineCacheIndexFromBead(wp, e->line.start.bead);
-      if (b >= 0 && b < c->numBuckets) c->buckets[b] = nullptr;
+      c->buckets[bucketOf(c, e->line.start)] = nullptr;
     }
   }
   c->blocksUsed = c->usedInBlock = 0;
@@ -480,15 +486,15 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
   // The first line after an empty sizes the buckets to the document.
   if (c->entries == 0) {
-    const int n = (wp->numBeads - 1) / 10 + 1;
+    int n = 1;
+    while (n < (wp->numBeads - 1) / 10 + 1) n *= 2;
     if (n != c->numBuckets) {
       FmFree(wp, c->buckets);
       c->buckets = static_cast<FmLineCacheEntry**>(FmAlloc(wp, size_t(n) * sizeof(void*)));
       c->numBuckets = n;
     }
   }
-  const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
-  if (b >= c->numBuckets) return;
+  const int b = bucketOf(c, line->start);
   const FmURect* u = line->urect;
   const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u);
   for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next)
@@ -525,8 +531,7 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
     emptyCache(wp, c);
     return 0;
   }
-  const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
-  if (b >= c->numBuckets) return 0;
+  const int b = bucketOf(c, line->start);
   const FmURect* u = line->urect;
   const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u), uf = u->flags & FM_URECT_HEADING;
   // An entry's key (all but the heading flag and the stop bead) is never cached
