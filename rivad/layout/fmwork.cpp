@@ -162,6 +162,20 @@ int bucketOf(const FmLineCache* c, WpLoc start) {
   return int((uint32_t(start.bead) * 0x9E3779B1u + uint32_t(start.offset) * 0x85EBCA77u) >> 7) & (c->numBuckets - 1);
 }
 
+// A gob taken back from the cache keeps its misspellings only when it has marks;
+// the display's state it never keeps.
+void dropMisspellsAndDisplayState(WPX* wp, FmGob* gob) {
+  if (gob->numMisspells <= 0 || !gob->misspells) {
+    FmFree(wp, gob->misspells);
+    gob->misspells = nullptr;
+    gob->numMisspells = 0;
+    gob->spellWord = 0;
+  }
+  FmFree(wp, gob->dsPtr);
+  gob->dsWord = 0;
+  gob->dsPtr = nullptr;
+}
+
 bool stopBeadWithin(WPX* wp, const FmLine* l) {
   return wp->formatStopBead && wp->formatStopBead >= l->start.bead && wp->formatStopBead <= l->end.bead;
 }
@@ -566,15 +580,14 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
     gob->line = line;
     gob->x += dx;
     gob->y += dy;
-    if (gob->numMisspells <= 0 || !gob->misspells) {
-      FmFree(wp, gob->misspells);
-      gob->misspells = nullptr;
-      gob->numMisspells = 0;
+    // One test for the two blocks most gobs lack.
+    if (reinterpret_cast<uintptr_t>(gob->misspells) | reinterpret_cast<uintptr_t>(gob->dsPtr)) {
+      dropMisspellsAndDisplayState(wp, gob);
+    } else {
       gob->spellWord = 0;
+      gob->numMisspells = 0;
+      gob->dsWord = 0;
     }
-    FmFree(wp, gob->dsPtr);
-    gob->dsWord = 0;
-    gob->dsPtr = nullptr;
     gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
   }
   e->line.numGobs = 0;
