@@ -182,11 +182,13 @@ bool stopBeadWithin(WPX* wp, const FmLine* l) {
 
 // Empties the cache but leaves its on flag and stamp, and keeps its buckets and
 // blocks for the next lines: every page laid out fills and empties it. Entries a
-// line took back hold no gobs.
+// line took back hold no gobs and have left their buckets, which only entries
+// still kept can head: they are passed over.
 void emptyCache(WPX* wp, FmLineCache* c) {
   for (int i = 0; i < c->blocksUsed; ++i) {
     const int n = i == c->blocksUsed - 1 ? c->usedInBlock : kEntriesPerBlock;
     for (FmLineCacheEntry* e = c->blocks[i]; e < c->blocks[i] + n; ++e) {
+      if (!e->kept) continue;
       if (e->line.gobs) {
         for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
         FmReleaseGobArray(wp, &e->line);
