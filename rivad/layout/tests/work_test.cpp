@@ -131,17 +131,19 @@ TEST_F(LineCacheTest, ACleanedLineComesBackAtAnotherPlace) {
 // A gob taken back keeps its misspellings only while it has marks, and never the
 // display's state.
 TEST_F(LineCacheTest, AGobTakenBackKeepsOnlyMarkedMisspellings) {
+  // What the gob holds (a misspellings block, its marks, the display's state) and
+  // whether its misspellings come back.
   struct Case {
     const char* what;
-    bool misspells, display;
+    bool misspells;
     int marks;
-    bool kept;
+    bool display, kept;
   } cases[] = {
-      {"marks", true, false, 1, true},
-      {"marks and the display's state", true, true, 1, true},
-      {"a block without marks", true, false, 0, false},
-      {"marks counted without a block", false, false, 1, false},
-      {"the display's state alone", false, true, 0, false},
+      {"marks", true, 1, false, true},
+      {"marks and the display's state", true, 1, true, true},
+      {"a block without marks", true, 0, false, false},
+      {"marks counted without a block", false, 1, false, false},
+      {"the display's state alone", false, 0, true, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
