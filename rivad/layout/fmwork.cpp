@@ -155,24 +155,46 @@ bool hasGobKind(const FmLine* l, Test test) {
   return false;
 }
 
+// A line's bucket is told by where it starts, bead and offset both: the lines of
+// one paragraph start in few beads, and a bucket of its own for each keeps the
+// chain a new line is checked against short.
+int bucketOf(const FmLineCache* c, WpLoc start) {
+  return int((uint32_t(start.bead) * 0x9E3779B1u + uint32_t(start.offset) * 0x85EBCA77u) >> 7) & (c->numBuckets - 1);
+}
+
+// A gob taken back from the cache keeps its misspellings only when it has marks;
+// the display's state it never keeps.
+void dropMisspellsAndDisplayState(WPX* wp, FmGob* gob) {
+  if (gob->numMisspells <= 0 || !gob->misspells) {
+    FmFree(wp, gob->misspells);
+    gob->misspells = nullptr;
+    gob->numMisspells = 0;
+    gob->spellWord = 0;
+  }
+  FmFree(wp, gob->dsPtr);
+  gob->dsWord = 0;
+  gob->dsPtr = nullptr;
+}
+
 bool stopBeadWithin(WPX* wp, const FmLine* l) {
   return wp->formatStopBead && wp->formatStopBead >= l->start.bead && wp->formatStopBead <= l->end.bead;
 }
 
 // Empties the cache but leaves its on flag and stamp, and keeps its buckets and
 // blocks for the next lines: every page laid out fills and empties it. Entries a
-// line took back hold no gobs.
+// line took back hold no gobs and have left their buckets, which only entries
+// still kept can head: they are passed over.
 void emptyCache(WPX* wp, FmLineCache* c) {
   for (int i = 0; i < c->blocksUsed; ++i) {
     const int n = i == c->blocksUsed - 1 ? c->usedInBlock : kEntriesPerBlock;
     for (FmLineCacheEntry* e = c->blocks[i]; e < c->blocks[i] + n; ++e) {
+      if (!e->kept) continue;
       if (e->line.gobs) {
         for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
         FmReleaseGobArray(wp, &e->line);
       }
       e->line.numGobs = 0;
-      const int b = FmLineCacheIndexFromBead(wp, e->line.start.bead);
-      if (b >= 0 && b < c->numBuckets) c->buckets[b] = nullptr;
+      c->buckets[bucketOf(c, e->line.start)] = nullptr;
     }
   }
   c->blocksUsed = c->usedInBlock = 0;
@@ -480,15 +502,15 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
   // The first line after an empty sizes the buckets to the document.
   if (c->entries == 0) {
-    const int n = (wp->numBeads - 1) / 10 + 1;
+    int n = 1;
+    while (n < (wp->numBeads - 1) / 10 + 1) n *= 2;
     if (n != c->numBuckets) {
       FmFree(wp, c->buckets);
       c->buckets = static_cast<FmLineCacheEntry**>(FmAlloc(wp, size_t(n) * sizeof(void*)));
       c->numBuckets = n;
     }
   }
-  const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
-  if (b >= c->numBuckets) return;
+  const int b = bucketOf(c, line->start);
   const FmURect* u = line->urect;
   const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u);
   for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next)
@@ -525,8 +547,7 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
     emptyCache(wp, c);
     return 0;
   }
-  const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
-  if (b >= c->numBuckets) return 0;
+  const int b = bucketOf(c, line->start);
   const FmURect* u = line->urect;
   const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u), uf = u->flags & FM_URECT_HEADING;
   // An entry's key (all but the heading flag and the stop bead) is never cached
@@ -561,15 +582,14 @@ int fmwork_detail::lineFromCache(WPX* wp, FmLine* line) {
     gob->line = line;
     gob->x += dx;
     gob->y += dy;
-    if (gob->numMisspells <= 0 || !gob->misspells) {
-      FmFree(wp, gob->misspells);
-      gob->misspells = nullptr;
-      gob->numMisspells = 0;
+    // One test for the two blocks most gobs lack.
+    if (reinterpret_cast<uintptr_t>(gob->misspells) | reinterpret_cast<uintptr_t>(gob->dsPtr)) {
+      dropMisspellsAndDisplayState(wp, gob);
+    } else {
       gob->spellWord = 0;
+      gob->numMisspells = 0;
+      gob->dsWord = 0;
     }
-    FmFree(wp, gob->dsPtr);
-    gob->dsWord = 0;
-    gob->dsPtr = nullptr;
     gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
   }
   e->line.numGobs = 0;

@@ -25,7 +25,6 @@ void FmActivateLineCache(WPX* wp);
 void FmDeactivateLineCache(WPX* wp);
 void FmCleanLineCache(WPX* wp);
 bool FmLineCacheOn(WPX* wp);
-inline int FmLineCacheIndexFromBead(WPX*, int bead) { return bead / 10; }
 void FmAddLineToCache(WPX* wp, FmLine* line);
 inline int FmLineFromCache(WPX* wp, FmLine* line);
 // A paragraph's attributes and border attributes as its lines use them; drawn is
@@ -106,7 +105,7 @@ struct FmLineCacheEntry {
 struct FmLineCache {
   bool on;
   uint32_t stamp;
-  int32_t numBuckets;
+  int32_t numBuckets;  // a power of two
   FmLineCacheEntry** buckets;
   FmLineCacheEntry** blocks;  // the pool's blocks of entries, kept while the layout lasts
   int32_t numBlocks;

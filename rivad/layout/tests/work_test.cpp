@@ -128,6 +128,47 @@ TEST_F(LineCacheTest, ACleanedLineComesBackAtAnotherPlace) {
   EXPECT_EQ(l->end.bead, 14);
 }
 
+// A gob taken back keeps its misspellings only while it has marks, and never the
+// display's state.
+TEST_F(LineCacheTest, AGobTakenBackKeepsOnlyMarkedMisspellings) {
+  // What the gob holds (a misspellings block, its marks, the display's state) and
+  // whether its misspellings come back.
+  struct Case {
+    const char* what;
+    bool misspells;
+    int marks;
+    bool display, kept;
+  } cases[] = {
+      {"marks", true, 1, false, true},
+      {"marks and the display's state", true, 1, true, true},
+      {"a block without marks", true, 0, false, false},
+      {"marks counted without a block", false, 1, false, false},
+      {"the display's state alone", false, 0, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FmActivateLineCache(wp);
+    FmLine* l = line();
+    FmGob* g = &l->gobs[0];
+    if (k.misspells) g->misspells = static_cast<int32_t*>(FmAlloc(wp, 2 * sizeof(int32_t)));
+    g->numMisspells = k.marks;
+    g->spellWord = 7;
+    if (k.display) g->dsPtr = FmAlloc(wp, 16);
+    g->dsWord = 9;
+    FmCleanLine(wp, l);
+    l->start = {12, 0};
+    ASSERT_EQ(FmLineFromCache(wp, l), 1);
+    g = &l->gobs[0];
+    EXPECT_EQ(g->misspells != nullptr, k.kept);
+    EXPECT_EQ(g->numMisspells, k.kept ? k.marks : 0);
+    EXPECT_EQ(g->spellWord, k.kept ? 7 : 0);
+    EXPECT_EQ(g->dsPtr, nullptr);
+    EXPECT_EQ(g->dsWord, 0);
+    FmDeactivateLineCache(wp);
+    FmCleanLine(wp, l);
+  }
+}
+
 // The cache keeps its storage from page to page: what a page left in it is gone
 // when it is turned on again, and what the next page puts in comes back.
 TEST_F(LineCacheTest, TurningTheCacheOffForgetsItsLinesAndTheNextPageFillsItAgain) {
