@@ -18,7 +18,12 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vifrec.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mifr {
 
@@ -27,7 +32,7 @@ namespace {
 constexpr int kEntries = 8;
 constexpr size_t kLineMax = 254;  // bytes one data line may decode to
 constexpr size_t kEpsiBuf = 336;  // the EPSI line buffer, line ends included
-constexpr size_t kPiece = 4096;   // raster bytes written at a time
+constexpr size_t kPiece = 1 << 16;  // raster bytes written at a time
 
 enum Facet { kNone, kRaster, kEpsi, kIncluded };
 
@@ -309,6 +314,31 @@ bool rasterByte(uint8_t b) {
   return I.facet == kRaster && ErrType == 0;
 }
 
+// The raster bytes b[0, n) as rasterByte takes them one by one: the pixels of a
+// plain raster go to the held piece whole. False to stop the line.
+bool rasterBytes(const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n;) {
+    Entry* e = curEntry();
+    if (I.state != 3 || I.encoded || !e || ErrType != 0) {
+      if (!rasterByte(b[i++])) return false;
+      continue;
+    }
+    const size_t take = std::min(n - i, kPiece);
+    const size_t at = I.out.size();
+    I.out.resize(at + take);
+    uint8_t* to = I.out.data() + at;
+    if (e->depth == 1) {
+      for (size_t k = 0; k < take; ++k) to[k] = uint8_t(~b[i + k]);
+    } else {
+      memcpy(to, b + i, take);
+    }
+    e->length += uint32_t(take);
+    i += take;
+    if (I.out.size() >= kPiece && !flushOut()) return false;
+  }
+  return I.facet == kRaster && ErrType == 0;
+}
+
 void rasterEnd() {
   Entry* e = curEntry();
   if (I.facet != kRaster || !e) return;
@@ -404,9 +434,76 @@ void epsiEnd() {
 
 // --- included facets (TIFF, GIF, ... copied as they are) ----------------------------
 
+int hexValue(int x) {
+  return x >= '0' && x <= '9' ? x - '0' : (x | 32) >= 'a' && (x | 32) <= 'f' ? (x | 32) - 'a' + 10 : -1;
+}
+
+// The hexadecimal digits of a raster facet's line held in the buffer, decoded
+// sixteen a block: p[0, n) holds no line end and no backslash. A byte that is no
+// digit is passed over, and so is a digit whose partner is none; a last digit
+// whose partner lies past n is left. Returns the bytes taken, into out, the
+// decoded bytes' count in *made.
+size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
+  size_t i = 0, o = 0;
+#if defined(__SSE2__)
+  const __m128i nine = _mm_set1_epi8('9' + 1), zero = _mm_set1_epi8('0' - 1);
+  const __m128i f = _mm_set1_epi8('f' + 1), a = _mm_set1_epi8('a' - 1), lower = _mm_set1_epi8(32);
+  const __m128i low = _mm_set1_epi16(0xFF);
+  while (i + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // The bytes are 7-bit here only when the compares taken as signed hold.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, nine));
+    const __m128i l = _mm_or_si128(x, lower);
+    const __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(l, a), _mm_cmplt_epi8(l, f));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, alpha)) != 0xFFFF) break;
+    // '0' -> 0 for the digits, 'a' - 10 -> 0 for the letters.
+    const __m128i v = _mm_sub_epi8(_mm_or_si128(_mm_and_si128(digit, x), _mm_andnot_si128(digit, l)),
+                                   _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
+                                                _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
+    const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(pairs, pairs));
+    i += 16, o += 8;
+  }
+#endif
+  while (i < n) {
+    const int hi = hexValue(p[i]);
+    if (hi < 0) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) break;
+    const int lo = hexValue(p[i + 1]);
+    if (lo < 0) {
+      ++i;
+      continue;
+    }
+    out[o++] = uint8_t(hi * 16 + lo);
+    i += 2;
+  }
+  *made = o;
+  return i;
+}
+
+// The stretch of a raster facet's hexadecimal line the buffer holds, decoded a
+// block at a time; false when the facet stopped the line.
+bool rasterHexInBuffer() {
+  uint8_t bytes[kLineMax + 16];
+  while (I.facet == kRaster && I.hex && ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit) {
+    const uint8_t* p = InBuf + IRead;
+    const size_t n = std::min(VdStopLength<'\n', '\r', '\\'>(p, size_t(ILimit - IRead)), 2 * kLineMax);
+    size_t made = 0;
+    const size_t taken = decodeHexRun(p, n, bytes, &made);
+    IRead += long(taken);
+    if (made && !rasterBytes(bytes, made)) return false;
+    if (taken < 2 * kLineMax) break;  // the run's end: what follows is the byte way's
+  }
+  return true;
+}
+
 void importData() {
   std::string line;
   for (;;) {
+    if (I.facet == kRaster && I.hex && !rasterHexInBuffer()) return;
     int c = peekByte();
     if (c < 0 || c == '\n' || c == '\r') break;
     GetIn();
@@ -417,10 +514,9 @@ void importData() {
     }
     if (I.hex) {
       int d = peekByte();
-      auto val = [](int x) { return x >= '0' && x <= '9' ? x - '0' : (x | 32) >= 'a' && (x | 32) <= 'f' ? (x | 32) - 'a' + 10 : -1; };
-      if (d < 0 || d == '\n' || d == '\r' || val(c) < 0 || val(d) < 0) continue;
+      if (d < 0 || d == '\n' || d == '\r' || hexValue(c) < 0 || hexValue(d) < 0) continue;
       GetIn();
-      c = val(c) * 16 + val(d);
+      c = hexValue(c) * 16 + hexValue(d);
     }
     if (I.facet == kRaster) {
       // Raster bytes go on as they come, written a piece at a time.
