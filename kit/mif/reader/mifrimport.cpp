@@ -18,7 +18,6 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
-#include "vdscan.h"
 #include "vifrec.h"
 
 #if defined(__SSE2__)
@@ -324,13 +323,10 @@ bool rasterBytes(const uint8_t* b, size_t n) {
       continue;
     }
     const size_t take = std::min(n - i, kPiece);
-    const size_t at = I.out.size();
-    I.out.resize(at + take);
-    uint8_t* to = I.out.data() + at;
     if (e->depth == 1) {
-      for (size_t k = 0; k < take; ++k) to[k] = uint8_t(~b[i + k]);
+      for (size_t k = 0; k < take; ++k) I.out.push_back(uint8_t(~b[i + k]));
     } else {
-      memcpy(to, b + i, take);
+      I.out.insert(I.out.end(), b + i, b + i + take);
     }
     e->length += uint32_t(take);
     i += take;
@@ -438,47 +434,58 @@ int hexValue(int x) {
   return x >= '0' && x <= '9' ? x - '0' : (x | 32) >= 'a' && (x | 32) <= 'f' ? (x | 32) - 'a' + 10 : -1;
 }
 
-// The hexadecimal digits of a raster facet's line held in the buffer, decoded
-// sixteen a block: p[0, n) holds no line end and no backslash. A byte that is no
-// digit is passed over, and so is a digit whose partner is none; a last digit
-// whose partner lies past n is left. Returns the bytes taken, into out, the
-// decoded bytes' count in *made.
+constexpr size_t kHexRun = 8192;  // digits decoded at a time
+
+bool lineStop(uint8_t c) { return c == '\n' || c == '\r' || c == '\\'; }
+
+// The hexadecimal digits of a raster facet's line from p on, at most n bytes of
+// it, decoded sixteen a block (a block of digits alone; any other goes the way of
+// one byte at a time): a byte that is no digit is passed over, and so is a digit
+// whose partner is none. The line's end, a backslash or a last digit whose
+// partner lies past n stops. Returns the bytes taken; the decoded ones go to
+// out, their count to *made.
 size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
   size_t i = 0, o = 0;
+  for (;;) {
 #if defined(__SSE2__)
-  const __m128i nine = _mm_set1_epi8('9' + 1), zero = _mm_set1_epi8('0' - 1);
-  const __m128i f = _mm_set1_epi8('f' + 1), a = _mm_set1_epi8('a' - 1), lower = _mm_set1_epi8(32);
-  const __m128i low = _mm_set1_epi16(0xFF);
-  while (i + 16 <= n) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // The bytes are 7-bit here only when the compares taken as signed hold.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, nine));
-    const __m128i l = _mm_or_si128(x, lower);
-    const __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(l, a), _mm_cmplt_epi8(l, f));
-    if (_mm_movemask_epi8(_mm_or_si128(digit, alpha)) != 0xFFFF) break;
-    // '0' -> 0 for the digits, 'a' - 10 -> 0 for the letters.
-    const __m128i v = _mm_sub_epi8(_mm_or_si128(_mm_and_si128(digit, x), _mm_andnot_si128(digit, l)),
-                                   _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
-                                                _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
-    const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(pairs, pairs));
-    i += 16, o += 8;
-  }
+    const __m128i nine = _mm_set1_epi8('9' + 1), zero = _mm_set1_epi8('0' - 1);
+    const __m128i f = _mm_set1_epi8('f' + 1), a = _mm_set1_epi8('a' - 1), lower = _mm_set1_epi8(32);
+    const __m128i low = _mm_set1_epi16(0xFF);
+    while (i + 16 <= n) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      // Compared as signed, the 8-bit bytes fall below both ranges.
+      const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, nine));
+      const __m128i l = _mm_or_si128(x, lower);
+      const __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(l, a), _mm_cmplt_epi8(l, f));
+      if (_mm_movemask_epi8(_mm_or_si128(digit, alpha)) != 0xFFFF) break;
+      // '0' -> 0 for the digits, 'a' - 10 -> 0 for the letters.
+      const __m128i v = _mm_sub_epi8(_mm_or_si128(_mm_and_si128(digit, x), _mm_andnot_si128(digit, l)),
+                                     _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
+                                                  _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
+      const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(pairs, pairs));
+      i += 16, o += 8;
+    }
 #endif
-  while (i < n) {
-    const int hi = hexValue(p[i]);
-    if (hi < 0) {
-      ++i;
-      continue;
+    // A block that holds anything but digits, one byte at a time.
+    const size_t upto = std::min(n, i + 16);
+    while (i < upto) {
+      if (lineStop(p[i])) break;
+      const int hi = hexValue(p[i]);
+      if (hi < 0) {
+        ++i;
+        continue;
+      }
+      if (i + 1 >= n) break;
+      const int lo = hexValue(p[i + 1]);
+      if (lo < 0) {
+        ++i;
+        continue;
+      }
+      out[o++] = uint8_t(hi * 16 + lo);
+      i += 2;
     }
-    if (i + 1 >= n) break;
-    const int lo = hexValue(p[i + 1]);
-    if (lo < 0) {
-      ++i;
-      continue;
-    }
-    out[o++] = uint8_t(hi * 16 + lo);
-    i += 2;
+    if (i < upto || i >= n) break;
   }
   *made = o;
   return i;
@@ -487,15 +494,14 @@ size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
 // The stretch of a raster facet's hexadecimal line the buffer holds, decoded a
 // block at a time; false when the facet stopped the line.
 bool rasterHexInBuffer() {
-  uint8_t bytes[kLineMax + 16];
+  uint8_t bytes[kHexRun / 2 + 16];
   while (I.facet == kRaster && I.hex && ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit) {
-    const uint8_t* p = InBuf + IRead;
-    const size_t n = std::min(VdStopLength<'\n', '\r', '\\'>(p, size_t(ILimit - IRead)), 2 * kLineMax);
+    const size_t n = std::min(size_t(ILimit - IRead), kHexRun);
     size_t made = 0;
-    const size_t taken = decodeHexRun(p, n, bytes, &made);
+    const size_t taken = decodeHexRun(InBuf + IRead, n, bytes, &made);
     IRead += long(taken);
     if (made && !rasterBytes(bytes, made)) return false;
-    if (taken < 2 * kLineMax) break;  // the run's end: what follows is the byte way's
+    if (taken < n) break;  // the run's end: what follows is the byte way's
   }
   return true;
 }
