@@ -166,13 +166,28 @@ void generateTables(const std::string& path, int tables) {
       << "<AFrames\n" << frames << ">\n<Tbls\n" << tbls << ">\n" << pages << "<TextFlow\n" << flow << ">\n# End of MIFFile\n";
 }
 
+// The side files of the insets a run wrote beside its output: each run begins
+// without them, so that every run writes its pictures under the first numbers as
+// a run on its own does (a reader never replaces a side file that exists).
+void removeSideFiles(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().rfind("vdimage.", 0) == 0) std::filesystem::remove(entry.path());
+}
+
 // cat and a reader on one document; the peak memory of the reader.
 long compare(const std::string& bin, const std::string& dir, const char* what, int* status,
              const char* prog = "fromfr5") {
   double size = double(std::filesystem::file_size(dir + "/in.mif")) / 1e6;
   std::printf("%s: %.1f MB\n", what, size);
   Timing cat = run({"/bin/cat", "in.mif"}, dir, "/dev/null", kCatRuns);
-  Timing ours = runWriting({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir, "out.vif");
+  Timing ours;
+  for (int i = 0; i < 3; ++i) {
+    removeSideFiles(dir);
+    const Timing one = bestRuns({bin + "/" + prog, "in.mif", "out.vif", "0"}, dir, "/dev/null", 1, "out.vif");
+    ours.seconds = std::min(ours.seconds, one.seconds);
+    ours.peakKb = std::max(ours.peakKb, one.peakKb);
+    if (one.status) ours.status = one.status;
+  }
   PrintTiming("cat", cat, size);
   PrintTiming(prog, ours, size);
   std::printf("  ratio %s / cat: %.1f\n", prog, ours.seconds / cat.seconds);
