@@ -491,17 +491,25 @@ size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
   return i;
 }
 
-// The stretch of a raster facet's hexadecimal line the buffer holds, decoded a
-// block at a time; false when the facet stopped the line.
+// The stretch of a raster facet's hexadecimal lines the buffer holds, decoded a
+// block at a time; false when the facet stopped the line. A line's end, the
+// blanks after it and the next data line's '&' are passed over here: the
+// statement reader does nothing else between two data lines.
 bool rasterHexInBuffer() {
   uint8_t bytes[kHexRun / 2 + 16];
   while (I.facet == kRaster && I.hex && ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit) {
-    const size_t n = std::min(size_t(ILimit - IRead), kHexRun);
+    const uint8_t* p = InBuf + IRead;
+    const size_t held = size_t(ILimit - IRead), n = std::min(held, kHexRun);
     size_t made = 0;
-    const size_t taken = decodeHexRun(InBuf + IRead, n, bytes, &made);
+    const size_t taken = decodeHexRun(p, n, bytes, &made);
     IRead += long(taken);
     if (made && !rasterBytes(bytes, made)) return false;
-    if (taken < n) break;  // the run's end: what follows is the byte way's
+    if (taken == n) continue;
+    if (p[taken] != '\n' && p[taken] != '\r') break;  // what follows is the byte way's
+    size_t next = taken;
+    while (next < held && IsBlank(p[next])) ++next;
+    if (next >= held || p[next] != '&') break;
+    IRead += long(next + 1 - taken);
   }
   return true;
 }

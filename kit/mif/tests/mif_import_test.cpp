@@ -284,8 +284,8 @@ TEST(Fromfr5Import, RasterHexLinesCutAnywhere) {
       EXPECT_EQ(readFile(d.file("vdimage.1")), ras) << pad << " " << data.substr(0, 40);
     }
   }
-  // Odd and stray digits, a short and a long last line, an image cut short: the
-  // length word counts the pixels that came.
+  // Odd and stray digits, what lies between lines, a short and a long last line,
+  // an image cut short: the length word counts the pixels that came.
   const std::string head = "&" + hex.substr(0, 64) + "\n";
   const struct {
     const char* name;
@@ -297,6 +297,9 @@ TEST(Fromfr5Import, RasterHexLinesCutAnywhere) {
        "\x01\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15"},
       {"hex off and on inside a run", "&0102030405060708\\x41\\x090A0B0C0D0E0F1011\n",
        "\x01\x02\x03\x04\x05\x06\x07\x08" "41\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11"},
+      {"blanks and CR LF between lines", "&0102\r\n\r\n   &0304\n\t&05\n", "\x01\x02\x03\x04\x05"},
+      {"a comment between lines", "&0102\n# note\n&0304\n", "\x01\x02\x03\x04"},
+      {"the facet's end right after a line", "&0102\n=EndInset\n&0304\n", "\x01\x02"},
       {"short last line", "&" + std::string(64, 'f') + "\n&7\n", std::string(32, '\xFF')},
       {"long last line", "&" + std::string(600, 'e') + "\n", std::string(300, '\xEE')},
   };
