@@ -436,80 +436,87 @@ int hexValue(int x) {
 
 constexpr size_t kHexRun = 8192;  // digits decoded at a time
 
-bool lineStop(uint8_t c) { return c == '\n' || c == '\r' || c == '\\'; }
-
-// The hexadecimal digits of a raster facet's line from p on, at most n bytes of
-// it, decoded sixteen a block (a block of digits alone; any other goes the way of
-// one byte at a time): a byte that is no digit is passed over, and so is a digit
-// whose partner is none. The line's end, a backslash or a last digit whose
-// partner lies past n stops. Returns the bytes taken; the decoded ones go to
-// out, their count to *made.
+// The hexadecimal digits of a raster facet's lines from p on, at most n bytes of
+// them, decoded sixteen a block (a block of digits alone; any other goes the way
+// of one byte at a time): a byte that is no digit is passed over, and so is a
+// digit whose partner is none. A line's end, the blanks after it and the next
+// data line's '&' are passed over too (the statement reader does nothing else
+// between two data lines). A backslash, a line's end before anything else, or a
+// last digit whose partner lies past n stops. Returns the bytes taken; the
+// decoded ones go to out, their count to *made.
 size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
   size_t i = 0, o = 0;
   for (;;) {
 #if defined(__SSE2__)
-    const __m128i nine = _mm_set1_epi8('9' + 1), zero = _mm_set1_epi8('0' - 1);
-    const __m128i f = _mm_set1_epi8('f' + 1), a = _mm_set1_epi8('a' - 1), lower = _mm_set1_epi8(32);
+    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), ten = _mm_set1_epi8(10);
+    const __m128i c0 = _mm_set1_epi8('0'), ca = _mm_set1_epi8('a'), lower = _mm_set1_epi8(32);
     const __m128i low = _mm_set1_epi16(0xFF);
     while (i + 16 <= n) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      // Compared as signed, the 8-bit bytes fall below both ranges.
-      const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, zero), _mm_cmplt_epi8(x, nine));
-      const __m128i l = _mm_or_si128(x, lower);
-      const __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(l, a), _mm_cmplt_epi8(l, f));
-      if (_mm_movemask_epi8(_mm_or_si128(digit, alpha)) != 0xFFFF) break;
-      // '0' -> 0 for the digits, 'a' - 10 -> 0 for the letters.
-      const __m128i v = _mm_sub_epi8(_mm_or_si128(_mm_and_si128(digit, x), _mm_andnot_si128(digit, l)),
-                                     _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
-                                                  _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
+      // A digit's value d = x - '0' is at most 9, a letter's e = (x | 32) - 'a' at
+      // most 5 (both unsigned); a digit's e and a letter's d are larger than 15.
+      const __m128i d = _mm_sub_epi8(x, c0), e = _mm_sub_epi8(_mm_or_si128(x, lower), ca);
+      const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d), _mm_cmpeq_epi8(_mm_min_epu8(e, five), e));
+      if (_mm_movemask_epi8(ok) != 0xFFFF) break;
+      const __m128i v = _mm_min_epu8(d, _mm_add_epi8(e, ten));
       const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(pairs, pairs));
       i += 16, o += 8;
     }
 #endif
-    // A block that holds anything but digits, one byte at a time.
+    // A block that holds anything but digits, one byte at a time up to the first
+    // byte that is none (the blocks go on after it).
     const size_t upto = std::min(n, i + 16);
+    bool stopped = false;
     while (i < upto) {
-      if (lineStop(p[i])) break;
+      if (p[i] == '\n' || p[i] == '\r') {
+        size_t next = i;
+        while (next < n && IsBlank(p[next])) ++next;
+        if (next >= n || p[next] != '&') {
+          stopped = true;
+          break;
+        }
+        i = next + 1;
+        break;
+      }
+      if (p[i] == '\\') {
+        stopped = true;
+        break;
+      }
       const int hi = hexValue(p[i]);
       if (hi < 0) {
         ++i;
-        continue;
+        break;
       }
-      if (i + 1 >= n) break;
+      if (i + 1 >= n) {
+        stopped = true;
+        break;
+      }
       const int lo = hexValue(p[i + 1]);
       if (lo < 0) {
         ++i;
-        continue;
+        break;
       }
       out[o++] = uint8_t(hi * 16 + lo);
       i += 2;
     }
-    if (i < upto || i >= n) break;
+    if (stopped || i >= n) break;
   }
   *made = o;
   return i;
 }
 
 // The stretch of a raster facet's hexadecimal lines the buffer holds, decoded a
-// block at a time; false when the facet stopped the line. A line's end, the
-// blanks after it and the next data line's '&' are passed over here: the
-// statement reader does nothing else between two data lines.
+// block at a time; false when the facet stopped the line.
 bool rasterHexInBuffer() {
   uint8_t bytes[kHexRun / 2 + 16];
   while (I.facet == kRaster && I.hex && ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit) {
-    const uint8_t* p = InBuf + IRead;
-    const size_t held = size_t(ILimit - IRead), n = std::min(held, kHexRun);
+    const size_t n = std::min(size_t(ILimit - IRead), kHexRun);
     size_t made = 0;
-    const size_t taken = decodeHexRun(p, n, bytes, &made);
+    const size_t taken = decodeHexRun(InBuf + IRead, n, bytes, &made);
     IRead += long(taken);
     if (made && !rasterBytes(bytes, made)) return false;
-    if (taken == n) continue;
-    if (p[taken] != '\n' && p[taken] != '\r') break;  // what follows is the byte way's
-    size_t next = taken;
-    while (next < held && IsBlank(p[next])) ++next;
-    if (next >= held || p[next] != '&') break;
-    IRead += long(next + 1 - taken);
+    if (taken < n) break;  // what follows is the byte way's
   }
   return true;
 }
