@@ -1017,6 +1017,7 @@ void SkipCommand() {
     int c = GetIn();
     if (Done) break;
     if (lineStart && (c == '=' || c == '&')) {
+      if (size_t avail = held()) IRead += long(VdStopLength<'\n', '\r'>(InBuf + IRead, avail));
       while (!Done && c != '\n' && c != '\r') c = GetIn();
       if (Done) break;
     }

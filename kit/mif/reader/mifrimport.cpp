@@ -20,6 +20,10 @@
 #include "vdkit.h"
 #include "vifrec.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mifr {
 
 namespace {
@@ -27,7 +31,7 @@ namespace {
 constexpr int kEntries = 8;
 constexpr size_t kLineMax = 254;  // bytes one data line may decode to
 constexpr size_t kEpsiBuf = 336;  // the EPSI line buffer, line ends included
-constexpr size_t kPiece = 4096;   // raster bytes written at a time
+constexpr size_t kPiece = 1 << 16;  // raster bytes written at a time
 
 enum Facet { kNone, kRaster, kEpsi, kIncluded };
 
@@ -309,6 +313,28 @@ bool rasterByte(uint8_t b) {
   return I.facet == kRaster && ErrType == 0;
 }
 
+// The raster bytes b[0, n) as rasterByte takes them one by one: the pixels of a
+// plain raster go to the held piece whole. False to stop the line.
+bool rasterBytes(const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n;) {
+    Entry* e = curEntry();
+    if (I.state != 3 || I.encoded || !e || ErrType != 0) {
+      if (!rasterByte(b[i++])) return false;
+      continue;
+    }
+    const size_t take = std::min(n - i, kPiece);
+    if (e->depth == 1) {
+      for (size_t k = 0; k < take; ++k) I.out.push_back(uint8_t(~b[i + k]));
+    } else {
+      I.out.insert(I.out.end(), b + i, b + i + take);
+    }
+    e->length += uint32_t(take);
+    i += take;
+    if (I.out.size() >= kPiece && !flushOut()) return false;
+  }
+  return I.facet == kRaster && ErrType == 0;
+}
+
 void rasterEnd() {
   Entry* e = curEntry();
   if (I.facet != kRaster || !e) return;
@@ -404,9 +430,101 @@ void epsiEnd() {
 
 // --- included facets (TIFF, GIF, ... copied as they are) ----------------------------
 
+int hexValue(int x) {
+  return x >= '0' && x <= '9' ? x - '0' : (x | 32) >= 'a' && (x | 32) <= 'f' ? (x | 32) - 'a' + 10 : -1;
+}
+
+constexpr size_t kHexRun = 8192;  // digits decoded at a time
+
+// The hexadecimal digits of a raster facet's lines from p on, at most n bytes of
+// them, decoded sixteen a block (a block of digits alone; any other goes the way
+// of one byte at a time): a byte that is no digit is passed over, and so is a
+// digit whose partner is none. A line's end, the blanks after it and the next
+// data line's '&' are passed over too (the statement reader does nothing else
+// between two data lines). A backslash, a line's end before anything else, or a
+// last digit whose partner lies past n stops. Returns the bytes taken; the
+// decoded ones go to out, their count to *made.
+size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
+  size_t i = 0, o = 0;
+  for (;;) {
+#if defined(__SSE2__)
+    const __m128i nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5), ten = _mm_set1_epi8(10);
+    const __m128i c0 = _mm_set1_epi8('0'), ca = _mm_set1_epi8('a'), lower = _mm_set1_epi8(32);
+    const __m128i low = _mm_set1_epi16(0xFF);
+    while (i + 16 <= n) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      // A digit's value d = x - '0' is at most 9, a letter's e = (x | 32) - 'a' at
+      // most 5 (both unsigned); a digit's e and a letter's d are larger than 15.
+      const __m128i d = _mm_sub_epi8(x, c0), e = _mm_sub_epi8(_mm_or_si128(x, lower), ca);
+      const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d), _mm_cmpeq_epi8(_mm_min_epu8(e, five), e));
+      if (_mm_movemask_epi8(ok) != 0xFFFF) break;
+      const __m128i v = _mm_min_epu8(d, _mm_add_epi8(e, ten));
+      const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(pairs, pairs));
+      i += 16, o += 8;
+    }
+#endif
+    // A block that holds anything but digits, one byte at a time up to the first
+    // byte that is none (the blocks go on after it).
+    const size_t upto = std::min(n, i + 16);
+    bool stopped = false;
+    while (i < upto) {
+      if (p[i] == '\n' || p[i] == '\r') {
+        size_t next = i;
+        while (next < n && IsBlank(p[next])) ++next;
+        if (next >= n || p[next] != '&') {
+          stopped = true;
+          break;
+        }
+        i = next + 1;
+        break;
+      }
+      if (p[i] == '\\') {
+        stopped = true;
+        break;
+      }
+      const int hi = hexValue(p[i]);
+      if (hi < 0) {
+        ++i;
+        break;
+      }
+      if (i + 1 >= n) {
+        stopped = true;
+        break;
+      }
+      const int lo = hexValue(p[i + 1]);
+      if (lo < 0) {
+        ++i;
+        break;
+      }
+      out[o++] = uint8_t(hi * 16 + lo);
+      i += 2;
+    }
+    if (stopped || i >= n) break;
+  }
+  *made = o;
+  return i;
+}
+
+// The stretch of a raster facet's hexadecimal lines the buffer holds, decoded a
+// block at a time; false when the facet stopped the line.
+bool rasterHexInBuffer() {
+  uint8_t bytes[kHexRun / 2 + 16];
+  while (I.facet == kRaster && I.hex && ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit) {
+    const size_t n = std::min(size_t(ILimit - IRead), kHexRun);
+    size_t made = 0;
+    const size_t taken = decodeHexRun(InBuf + IRead, n, bytes, &made);
+    IRead += long(taken);
+    if (made && !rasterBytes(bytes, made)) return false;
+    if (taken < n) break;  // what follows is the byte way's
+  }
+  return true;
+}
+
 void importData() {
   std::string line;
   for (;;) {
+    if (I.facet == kRaster && I.hex && !rasterHexInBuffer()) return;
     int c = peekByte();
     if (c < 0 || c == '\n' || c == '\r') break;
     GetIn();
@@ -417,10 +535,9 @@ void importData() {
     }
     if (I.hex) {
       int d = peekByte();
-      auto val = [](int x) { return x >= '0' && x <= '9' ? x - '0' : (x | 32) >= 'a' && (x | 32) <= 'f' ? (x | 32) - 'a' + 10 : -1; };
-      if (d < 0 || d == '\n' || d == '\r' || val(c) < 0 || val(d) < 0) continue;
+      if (d < 0 || d == '\n' || d == '\r' || hexValue(c) < 0 || hexValue(d) < 0) continue;
       GetIn();
-      c = val(c) * 16 + val(d);
+      c = hexValue(c) * 16 + hexValue(d);
     }
     if (I.facet == kRaster) {
       // Raster bytes go on as they come, written a piece at a time.

@@ -249,6 +249,70 @@ TEST(Fromfr5Import, HexLinesAndBadRasters) {
   EXPECT_EQ(readFile(d.file("vdimage.1")), "ABCD");
 }
 
+// A plain raster's data lines of any length, cut anywhere by the input buffer:
+// the pixels come out whole; a digit whose partner is no digit or the line's
+// end is dropped, a byte that is no digit passed over.
+TEST(Fromfr5Import, RasterHexLinesCutAnywhere) {
+  auto header = [](uint32_t w, uint32_t h, uint32_t len) {
+    std::string s;
+    for (uint32_t v : {0x59A66A95u, w, h, 8u, len, 1u, 0u, 0u})
+      for (int sh = 24; sh >= 0; sh -= 8) s += char((v >> sh) & 0xFF);
+    return s;
+  };
+  std::string pixels;
+  for (int i = 0; i < 128 * 128; ++i) pixels += char(i * 7 + i / 128);
+  const std::string ras = header(128, 128, uint32_t(pixels.size())) + pixels;
+  std::string hex;
+  for (char b : ras) hex += "0123456789abcdef"[uint8_t(b) >> 4], hex += "0123456789ABCDEF"[uint8_t(b) & 15];
+  // Lines of the given lengths in turn (in digits; even, so that no digit is lost).
+  auto lines = [&](const std::vector<size_t>& lengths) {
+    std::string s;
+    for (size_t at = 0, k = 0; at < hex.size(); ++k) {
+      const size_t n = lengths[k % lengths.size()];
+      s += "&" + hex.substr(at, n) + "\n";
+      at += n;
+    }
+    return s;
+  };
+  // 32 kB of digits: the 16 kB buffer ends inside some line for every padding.
+  for (size_t pad : {0, 1, 7, 16, 33}) {
+    for (const std::string& data : {lines({64}), lines({2, 14, 16, 18, 30, 34, 126}), lines({510, 1000, 4})}) {
+      ScratchDir d;
+      std::string doc = frameDoc("=FrameImage\n&%v\n&\\x\n" + data + "&\\x\n=EndInset\n");
+      doc.insert(doc.find('\n') + 1, "#" + std::string(pad, 'p') + "\n");
+      ASSERT_EQ(fromfr5(d, doc).status, 0) << pad;
+      EXPECT_EQ(readFile(d.file("vdimage.1")), ras) << pad << " " << data.substr(0, 40);
+    }
+  }
+  // Odd and stray digits, what lies between lines, a short and a long last line,
+  // an image cut short: the length word counts the pixels that came.
+  const std::string head = "&" + hex.substr(0, 64) + "\n";
+  const struct {
+    const char* name;
+    std::string data, pixels;
+  } cases[] = {
+      {"odd line ends drop a digit", "&0102030405060708090A0B0C0D0E0F101\n&1112\n", "\x01\x02\x03\x04\x05\x06\x07\x08"
+       "\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12"},
+      {"stray bytes in a block", "&01g2 0304\x8e" "0506\t0708090A0B0C0D0E0F1011121314 15\n",
+       "\x01\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15"},
+      {"hex off and on inside a run", "&0102030405060708\\x41\\x090A0B0C0D0E0F1011\n",
+       "\x01\x02\x03\x04\x05\x06\x07\x08" "41\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11"},
+      {"blanks and CR LF between lines", "&0102\r\n\r\n   &0304\n\t&05\n", "\x01\x02\x03\x04\x05"},
+      {"a comment between lines", "&0102\n# note\n&0304\n", "\x01\x02\x03\x04"},
+      {"the facet's end right after a line", "&0102\n=EndInset\n&0304\n", "\x01\x02"},
+      {"short last line", "&" + std::string(64, 'f') + "\n&7\n", std::string(32, '\xFF')},
+      {"long last line", "&" + std::string(600, 'e') + "\n", std::string(300, '\xEE')},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    ASSERT_EQ(fromfr5(d, frameDoc("=FrameImage\n&%v\n&\\x\n" + head + c.data + "&\\x\n=EndInset\n")).status, 0)
+        << c.name;
+    std::string want = ras.substr(0, 32) + c.pixels;
+    want.replace(16, 4, header(0, 0, uint32_t(c.pixels.size())).substr(16, 4));
+    EXPECT_EQ(readFile(d.file("vdimage.1")), want) << c.name;
+  }
+}
+
 TEST(Fromfr5Import, PathnamesOfReferences) {
   const struct {
     const char* source;
