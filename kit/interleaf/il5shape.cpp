@@ -58,6 +58,16 @@ int colorIndex(int32_t number, int none) {
 }
 }  // namespace
 
+namespace {
+// A digit of a short decimal: its digits as one integer, their count and the
+// count of those after the point (-1 before a point).
+void takeDigit(uint8_t c, uint64_t& digits, int& count, int& decimals) {
+  digits = digits * 10 + unsigned(c - '0');
+  ++count;
+  decimals += decimals >= 0;
+}
+}  // namespace
+
 double GetIlDouble() {
   char text[20];
   int n = 0;
@@ -77,9 +87,7 @@ double GetIlDouble() {
     for (; i < ILimit; ++i) {
       const uint8_t c = InBuf[i];
       if (unsigned(c - '0') <= 9) {
-        digits = digits * 10 + unsigned(c - '0');
-        ++count;
-        decimals += decimals >= 0;
+        takeDigit(c, digits, count, decimals);
       } else if (c == '.') {
         plain = plain && decimals < 0;
         decimals = 0;
@@ -328,9 +336,7 @@ bool measureAt(const uint8_t* in, long& i, long limit, double& value) {
   for (; i < limit; ++i) {
     const uint8_t c = in[i];
     if (unsigned(c - '0') <= 9) {
-      digits = digits * 10 + unsigned(c - '0');
-      ++count;
-      decimals += decimals >= 0;
+      takeDigit(c, digits, count, decimals);
     } else if (c == '.' && decimals < 0) {
       decimals = 0;
     } else {
@@ -348,9 +354,11 @@ int Il5LineArgsInPlace() {
   const uint8_t* const in = InBuf;
   const long limit = ILimit;
   long i = IRead;
-  long n[kLineArgs + 1] = {};
-  double d[kLineArgs + 1] = {};
-  long ends[kLineArgs + 1] = {};
+  // The values by argument number: integers in n, measures in d.
+  long n[kLineArgs + 1];
+  double d[kLineArgs + 1];
+  long ends[kLineArgs + 1];
+#pragma GCC unroll 11
   for (int arg = 1; arg <= kLineArgs; ++arg) {
     if (arg > 1) {
       if (i >= limit || in[i] != ',') return 0;
@@ -388,7 +396,10 @@ int Il5LineArgsInPlace() {
   Yval = roundThous(d[7]);
   point(Xval, Yval);
   if (stopped(7)) return 7;
-  for (int kind = 1; kind <= 4; ++kind) setEdge(kind, n[7 + kind], d[7 + kind]);
+  setEdge(1, n[8], 0);
+  setEdge(2, n[9], 0);
+  setEdge(3, 0, d[10]);
+  setEdge(4, n[11], 0);
   putEdgeRecords();
   IRead = i;
   il5LastEnded = false;
