@@ -701,6 +701,11 @@ void Il5ResetFill();
 bool Il5FillArg(int arg, int first);
 bool Il5EdgeArg(int arg, int first);
 void ProcessLineArg(int arg);
+// A line's arguments after the ',' just read, all in one pass over the buffer
+// when they have their usual shape and the buffer holds them up to the ')' that
+// ends the line, which is left: the number of arguments read, 0 when none were
+// (the input is then where it was).
+int Il5LineArgsInPlace();
 void ProcessPolyArg(int arg);
 void ProcessEllipseArg(int arg);
 void ProcessVectorArg(int arg);

@@ -661,6 +661,12 @@ bool graphicLoop() {
         EndingObj();
         break;
       case ',':
+        if (CurrObjType == kLine && ArgCount == 0 && !grOld && Il5Is(lineSegment)) {
+          if (int read = Il5LineArgsInPlace()) {
+            ArgCount = read;
+            break;
+          }
+        }
         NextArg();
         break;
       case 'V':

@@ -58,6 +58,16 @@ int colorIndex(int32_t number, int none) {
 }
 }  // namespace
 
+namespace {
+// A digit of a short decimal: its digits as one integer, their count and the
+// count of those after the point (-1 before a point).
+void takeDigit(uint8_t c, uint64_t& digits, int& count, int& decimals) {
+  digits = digits * 10 + unsigned(c - '0');
+  ++count;
+  decimals += decimals >= 0;
+}
+}  // namespace
+
 double GetIlDouble() {
   char text[20];
   int n = 0;
@@ -77,9 +87,7 @@ double GetIlDouble() {
     for (; i < ILimit; ++i) {
       const uint8_t c = InBuf[i];
       if (unsigned(c - '0') <= 9) {
-        digits = digits * 10 + unsigned(c - '0');
-        ++count;
-        decimals += decimals >= 0;
+        takeDigit(c, digits, count, decimals);
       } else if (c == '.') {
         plain = plain && decimals < 0;
         decimals = 0;
@@ -123,7 +131,11 @@ double GetIlDouble() {
   return n ? VdNumberValue(text) : 0;
 }
 
-int32_t GetRoundThous() { return int32_t(floor(1000 * GetIlDouble() + 0.5)); }
+namespace {
+int32_t roundThous(double v) { return int32_t(floor(1000 * v + 0.5)); }
+}  // namespace
+
+int32_t GetRoundThous() { return roundThous(GetIlDouble()); }
 
 uint32_t GetXLong() {
   uint32_t value = 0;
@@ -206,6 +218,39 @@ void PutOldBorder(int step, int factor) {
   }
 }
 
+namespace {
+// An edge value (kinds 1, 2 and 4 an integer, kind 3 the width) kept for the
+// edge's records.
+void setEdge(int kind, long n, double width) {
+  switch (kind) {
+    case 1: lineCMYK = colorIndex(int32_t(n), 7); break;
+    case 2: transparentLine = n == 127; break;
+    case 3:
+      lineWidth = long(100 * width);
+      if (lineWidth == 0) lineWidth = 100;
+      break;
+    default: linePattern = styleLineProp(n); break;
+  }
+}
+
+void putEdgeRecords() {
+  PutBControl(LINEPROP, linePattern >= 8 && linePattern <= 23 ? linePattern : 8);
+  if (Il5ObjectLetter() == 6 || Il5ObjectLetter() == 7) transparentLine = false;
+  if (transparentLine) {
+    PutLControl(GRTHICK, 0);
+    PutBControl(BORDER, 0);
+    PutXBControl(XLPATTRN, 13);
+    PutLControl(COLOR, long(0x82FFFFFFu));
+  } else {
+    const Il5Color& c = rgbMap[lineCMYK];
+    PutLControl(GRTHICK, lineWidth / 12);
+    PutBControl(BORDER, c.pattern != 0 && c.pattern != 13 ? 17 : 13);
+    PutXBControl(XLPATTRN, 0);
+    PutLControl(COLOR, long(0x82000000u | Il5ColorRgb(c)));
+  }
+}
+}  // namespace
+
 void PutEdge(int kind) {
   if (measuring()) {
     if (kind == 3) {
@@ -215,31 +260,12 @@ void PutEdge(int kind) {
     }
     return;
   }
-  switch (kind) {
-    case 1: lineCMYK = colorIndex(int32_t(Il5GetInteger()), 7); break;
-    case 2: transparentLine = Il5GetInteger() == 127; break;
-    case 3:
-      lineWidth = long(100 * GetIlDouble());
-      if (lineWidth == 0) lineWidth = 100;
-      break;
-    case 4: linePattern = styleLineProp(Il5GetInteger()); break;
-    default: {
-      PutBControl(LINEPROP, linePattern >= 8 && linePattern <= 23 ? linePattern : 8);
-      if (Il5ObjectLetter() == 6 || Il5ObjectLetter() == 7) transparentLine = false;
-      if (transparentLine) {
-        PutLControl(GRTHICK, 0);
-        PutBControl(BORDER, 0);
-        PutXBControl(XLPATTRN, 13);
-        PutLControl(COLOR, long(0x82FFFFFFu));
-      } else {
-        const Il5Color& c = rgbMap[lineCMYK];
-        PutLControl(GRTHICK, lineWidth / 12);
-        PutBControl(BORDER, c.pattern != 0 && c.pattern != 13 ? 17 : 13);
-        PutXBControl(XLPATTRN, 0);
-        PutLControl(COLOR, long(0x82000000u | Il5ColorRgb(c)));
-      }
-      break;
-    }
+  if (kind == 5) {
+    putEdgeRecords();
+  } else if (kind == 3) {
+    setEdge(kind, 0, GetIlDouble());
+  } else {
+    setEdge(kind, Il5GetInteger(), 0);
   }
 }
 
@@ -279,6 +305,106 @@ void ProcessLineArg(int arg) {
       if (!Il5EdgeArg(arg, 8)) SkipArg();
       break;
   }
+}
+
+
+namespace {
+constexpr int kLineArgs = 11;
+
+bool blank(uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\r'; }
+
+// A number of a line's argument list read in place: an integer is digits (the
+// program value may have a minus before them), a measure a short decimal as
+// GetIlDouble works out at once. False for any other shape, which is left to
+// the readers byte by byte.
+bool integerAt(const uint8_t* in, long& i, long limit, bool sign, long& value) {
+  const bool negative = sign && i < limit && in[i] == '-';
+  if (negative) ++i;
+  const long start = i;
+  unsigned long v = 0;
+  for (; i < limit && unsigned(in[i] - '0') <= 9; ++i) v = v * 10 + unsigned(in[i] - '0');
+  if (i == start || i - start > 9) return false;
+  value = negative ? -long(v) : long(v);
+  return true;
+}
+
+bool measureAt(const uint8_t* in, long& i, long limit, double& value) {
+  const bool negative = i < limit && in[i] == '-';
+  if (negative) ++i;
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; i < limit; ++i) {
+    const uint8_t c = in[i];
+    if (unsigned(c - '0') <= 9) {
+      takeDigit(c, digits, count, decimals);
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || count > 15) return false;
+  value = VdDecimalValue(digits, decimals > 0 ? decimals : 0, negative);
+  return true;
+}
+}  // namespace
+
+int Il5LineArgsInPlace() {
+  if (Done || IRead < 0 || measuring()) return 0;
+  const uint8_t* const in = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  // The values by argument number: integers in n, measures in d.
+  long n[kLineArgs + 1];
+  double d[kLineArgs + 1];
+  long ends[kLineArgs + 1];
+#pragma GCC unroll 11
+  for (int arg = 1; arg <= kLineArgs; ++arg) {
+    if (arg > 1) {
+      if (i >= limit || in[i] != ',') return 0;
+      ++i;
+    }
+    while (i < limit && blank(in[i])) ++i;
+    bool read = true;
+    switch (arg) {
+      case 3:
+        // Passed over as SkipArg passes it.
+        while (i < limit && in[i] != '\\' && in[i] != '(' && in[i] != ')' && in[i] != ',' && in[i] != '>') ++i;
+        break;
+      case 4: case 5: case 6: case 7: case 10: read = measureAt(in, i, limit, d[arg]); break;
+      default: read = integerAt(in, i, limit, arg == 2, n[arg]); break;
+    }
+    if (!read) return 0;
+    ends[arg] = i;
+  }
+  if (i >= limit || in[i] != ')') return 0;
+  // An error in writing ends the reading after the argument that wrote, as it
+  // ends the object loop.
+  auto stopped = [&](int arg) {
+    if (ErrType == 0) return false;
+    IRead = ends[arg];
+    return true;
+  };
+  il5State &= ~uint32_t(lineSegment);
+  PutLControl(PROGSPEC, n[2]);
+  if (stopped(2)) return 2;
+  Xbase = roundThous(d[4]);
+  Ybase = roundThous(d[5]);
+  point(Xbase, Ybase);
+  if (stopped(5)) return 5;
+  Xval = roundThous(d[6]);
+  Yval = roundThous(d[7]);
+  point(Xval, Yval);
+  if (stopped(7)) return 7;
+  setEdge(1, n[8], 0);
+  setEdge(2, n[9], 0);
+  setEdge(3, 0, d[10]);
+  setEdge(4, n[11], 0);
+  putEdgeRecords();
+  IRead = i;
+  il5LastEnded = false;
+  il5LastChar = -1;
+  return kLineArgs;
 }
 
 void ProcessPolyArg(int arg) {

@@ -105,6 +105,32 @@ TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
   }
 }
 
+// A line reads as with a blank before the ')' that ends it, which leaves its
+// arguments to the readers byte by byte: lines of the usual shape, with blanks,
+// signs where their readers take none, measures of odd shapes, arguments missing
+// or past the last, an escaped byte, a nested object; in a frame of a size and in
+// one measured for it.
+TEST(Fromil5Reread, LinesReadAsWithABlankBeforeTheirEnd) {
+  for (const char* line :
+       {"(v7,1,0,0,0.2,0.2,2.8,0.2,7,0,1,1)", "(v7,2,-3,x y,-.5,1.,2.25,0,3,127,1.5,4)",
+        "(v7, 1, 5 ,0,\n0.2,\t0.2,2.8,0.2,7,0,1,1)", "(v7,1,0,0,0.2 ,1,2,2,7,0,1,1)", "(v7,1,0,0,1.2.3,1,2,2,7,0,1,1)",
+        "(v7,1,0,0,1,1234567890123456,2,2,7,0,1,1)", "(v7,1,0,0,1,-1-2,2,2,7,0,1,1)", "(v7,1,0,0,-,1,2,2,7,0,1,1)",
+        "(v7,-1,0,0,1,1,2,2,7,0,1,1)", "(v7,1,0,0,1,1,2,2,-7,0,-1,-3)", "(v7,1,0,0,1,1,2,2,12,127,0,3)",
+        "(v7,1,1234567890,0,1,1,2,2,7,0,1,1)", "(v7,1,0,0,1,2,3,4,7,0,1,1,9)", "(v7,1,0,0,1,2,3,4,7,0,1)",
+        "(v7,1,0,0,1,2,3,4,7,0,,1)", "(v7,1,0,0\\,0,1,1,2,2,7,0,1,1)", "(v7,1,0,0,1,1,2,2,7,0,1,1(g9,1,0))",
+        "(v7,1,-0,0,1,1,2,2,7,0,1e1,1)"}) {
+    const std::string text = line;
+    const std::string spelled = text.substr(0, text.size() - 1) + " )";
+    for (const char* size : {"Width = 3 inches, Height = 2 inches, ", ""}) {
+      auto doc = [&](const std::string& l) {
+        return "<!OPS, Version = 8.0>\n<!End Declarations>\n<Frame, Name = \"l\", " + std::string(size) +
+               "Diagram = V11,\n(g9,1,0\n " + l + "\n (v7,2,0,0,0.2,0.2,0.2,1.8,7,0,1,1))>\n";
+      };
+      EXPECT_EQ(readHere(doc(text)), readHere(doc(spelled))) << line << " " << size;
+    }
+  }
+}
+
 // A tab, row, cell or class command right after text, or after line ends, reads
 // as the command spelled so that the command reader takes it the long way: a tab
 // with a blank after its '<', a row or a cell with a ',' before its '>', a class
