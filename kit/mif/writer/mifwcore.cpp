@@ -1346,10 +1346,13 @@ void ProcessText() {
     // out of a quotation a double quote goes as it is there, as it would below.
     // A run that stops at a record's 0 ends the text there, as the 0 read
     // next would.
+    // Right after StartText the paragraph, its line and the string are open,
+    // no marker is and the font is stated, whatever way it went: then only
+    // what it leaves as it found it is tested.
     enum class Run { none, taken, atRecord };
-    auto bodyRun = [] {
-      if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
-            CommandLevel <= 64 && IRead >= 0))
+    auto bodyRun = [](bool textStarted) {
+      if (!(OutToTemp && CommandLevel >= 2 && CommandLevel <= 64 && IRead >= 0 &&
+            (textStarted || (InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker))))
         return Run::none;
       const long end = std::min(ILimit, ILast + 1);
       if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
@@ -1360,7 +1363,7 @@ void ProcessText() {
     if (InPara && !pgfHasPgRef && IRead >= 0 && IRead < ILimit && IRead <= ILast &&
         VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead])) {
       StartText();
-      if (const Run run = bodyRun(); run != Run::none) {
+      if (const Run run = bodyRun(true); run != Run::none) {
         if (run == Run::atRecord) return;
         continue;
       }
@@ -1372,7 +1375,7 @@ void ProcessText() {
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
-    if (const Run run = bodyRun(); run != Run::none) {
+    if (const Run run = bodyRun(false); run != Run::none) {
       if (run == Run::atRecord) return;
       continue;
     }
