@@ -75,14 +75,7 @@ struct Font {
   // The five blocks are compared together: fonts compared are mostly equal.
   bool operator==(const Font& o) const {
 #if defined(__SSE2__)
-    const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
-    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
-    const __m128i blocks = _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
-                                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)),
-                                                       same(tag, o.tag)));
-    if (_mm_movemask_epi8(blocks) != 0xFFFF) return false;
-    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
-           restSame(tag, o.tag, sizeof tag);
+    return _mm_movemask_epi8(sameBlocks(o)) == 0xFFFF && restSame(o);
 #else
     return memcmp(this, &o, sizeof o) == 0;
 #endif
@@ -90,6 +83,24 @@ struct Font {
   using Name = char[kColorTagMax + 4];
 #if defined(__SSE2__)
   static __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  // The lanes in which the five blocks are all the same as o's.
+  __m128i sameBlocks(const Font& o) const {
+    const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
+    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
+    return _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
+                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)), same(tag, o.tag)));
+  }
+  // Of a font whose five blocks are o's, whether the names' rest is too.
+  bool restSame(const Font& o) const {
+    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
+           restSame(tag, o.tag, sizeof tag);
+  }
+  // Whether every name ends in its first sixteen bytes.
+  bool shortNames() const {
+    const __m128i zero = _mm_setzero_si128();
+    auto ends = [&](const char* n) { return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(n), zero)) != 0; };
+    return ends(family) && ends(color) && ends(tag);
+  }
   // Of two names whose first sixteen bytes are the same, the rest.
   static bool restSame(const char* a, const char* b, size_t size) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), _mm_setzero_si128())) != 0 ||
@@ -450,8 +461,23 @@ struct FontPair {
     const Font &from, &to;
   };
   Font from, to;
+#if defined(__SSE2__)
+  // Every name of both ends in its first sixteen bytes: a pair whose blocks
+  // are these is this one, as the bytes behind a name's end are zeros.
+  bool shortNames = false;
+  bool operator==(const Of& o) const {
+    return _mm_movemask_epi8(_mm_and_si128(from.sameBlocks(o.from), to.sameBlocks(o.to))) == 0xFFFF &&
+           (shortNames || (from.restSame(o.from) && to.restSame(o.to)));
+  }
+  FontPair& operator=(const Of& o) {
+    from = o.from, to = o.to;
+    shortNames = from.shortNames() && to.shortNames();
+    return *this;
+  }
+#else
   bool operator==(const Of& o) const { return from == o.from && to == o.to; }
   FontPair& operator=(const Of& o) { return from = o.from, to = o.to, *this; }
+#endif
 };
 LinesKept<FontPair, 1024> gFontDiffs;
 
