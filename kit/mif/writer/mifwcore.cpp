@@ -484,12 +484,16 @@ LinesKept<FontPair, 1024> gFontDiffs;
 [[gnu::always_inline]] inline uint32_t FontHash(const Font& f) {
   // The fields and the first eight bytes of each name, a word each, shifted
   // apart, added and mixed once.
-  uint64_t w[7];
-  memcpy(w, &f, 32);
-  memcpy(w + 4, f.family, 8);
-  memcpy(w + 5, f.color, 8);
-  memcpy(w + 6, f.tag, 8);
-  const uint64_t h = (w[0] ^ w[1] << 1) + (w[2] ^ w[3] << 3) + (w[4] ^ w[5] << 5) + (w[6] << 7);
+  // Each word is read on its own: gathered in an array first, they would go
+  // through the stack.
+  auto word = [](const void* p) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
+  };
+  const char* const fields = reinterpret_cast<const char*>(&f);
+  const uint64_t h = (word(fields) ^ word(fields + 8) << 1) + (word(fields + 16) ^ word(fields + 24) << 3) +
+                     (word(f.family) ^ word(f.color) << 5) + (word(f.tag) << 7);
   return uint32_t((h * 0x9E3779B97F4A7C15u) >> 32);
 }
 
