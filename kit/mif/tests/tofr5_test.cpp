@@ -467,6 +467,23 @@ TEST(Tofr5, ParagraphsAlikeButForTheirTagsNameTheirOwn) {
       << body;
 }
 
+// Font changes between families alike in their first sixteen bytes, met in
+// turn: each names its own family.
+TEST(Tofr5, FontChangesBetweenLongFamiliesAlikeNameTheirOwn) {
+  const char* const kFamilies[] = {"Garamond Condensed Light", "Garamond Condensed Heavy", "Garamond Condensed Light",
+                                   "Garamond Condensed Heavy", "Garamond Condensed Light"};
+  std::string vif = kHead + vifByte(0xD6, 0);
+  std::vector<std::string> want;
+  for (const char* family : kFamilies) {
+    vif += vifString(0x11, family) + "word ";
+    want.push_back(std::string("<FFamily  `") + family + "'>");
+    want.push_back("<String  `word '>");
+  }
+  Written w = toMif(vif + "\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_TRUE(piecesInOrder(w.mif.substr(w.mif.find("<TextFlow")), want)) << w.mif;
+}
+
 // Long lines break at the first blank past the line's end, whatever follows it
 // (a letter, a digit, a character written escaped, a quote), in the body and
 // deeper in a cell: every string but a paragraph's last ends in that blank.

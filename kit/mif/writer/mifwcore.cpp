@@ -75,14 +75,7 @@ struct Font {
   // The five blocks are compared together: fonts compared are mostly equal.
   bool operator==(const Font& o) const {
 #if defined(__SSE2__)
-    const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
-    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
-    const __m128i blocks = _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
-                                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)),
-                                                       same(tag, o.tag)));
-    if (_mm_movemask_epi8(blocks) != 0xFFFF) return false;
-    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
-           restSame(tag, o.tag, sizeof tag);
+    return _mm_movemask_epi8(sameBlocks(o)) == 0xFFFF && restSame(o);
 #else
     return memcmp(this, &o, sizeof o) == 0;
 #endif
@@ -90,6 +83,24 @@ struct Font {
   using Name = char[kColorTagMax + 4];
 #if defined(__SSE2__)
   static __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  // The lanes in which the five blocks are all the same as o's.
+  __m128i sameBlocks(const Font& o) const {
+    const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
+    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
+    return _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
+                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)), same(tag, o.tag)));
+  }
+  // Of a font whose five blocks are o's, whether the names' rest is too.
+  bool restSame(const Font& o) const {
+    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
+           restSame(tag, o.tag, sizeof tag);
+  }
+  // Whether every name ends in its first sixteen bytes.
+  bool shortNames() const {
+    const __m128i zero = _mm_setzero_si128();
+    auto ends = [&](const char* n) { return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(n), zero)) != 0; };
+    return ends(family) && ends(color) && ends(tag);
+  }
   // Of two names whose first sixteen bytes are the same, the rest.
   static bool restSame(const char* a, const char* b, size_t size) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), _mm_setzero_si128())) != 0 ||
@@ -450,20 +461,39 @@ struct FontPair {
     const Font &from, &to;
   };
   Font from, to;
+#if defined(__SSE2__)
+  // Every name of both ends in its first sixteen bytes: a pair whose blocks
+  // are these is this one, as the bytes behind a name's end are zeros.
+  bool shortNames = false;
+  bool operator==(const Of& o) const {
+    return _mm_movemask_epi8(_mm_and_si128(from.sameBlocks(o.from), to.sameBlocks(o.to))) == 0xFFFF &&
+           (shortNames || (from.restSame(o.from) && to.restSame(o.to)));
+  }
+  FontPair& operator=(const Of& o) {
+    from = o.from, to = o.to;
+    shortNames = from.shortNames() && to.shortNames();
+    return *this;
+  }
+#else
   bool operator==(const Of& o) const { return from == o.from && to == o.to; }
   FontPair& operator=(const Of& o) { return from = o.from, to = o.to, *this; }
+#endif
 };
 LinesKept<FontPair, 1024> gFontDiffs;
 
 [[gnu::always_inline]] inline uint32_t FontHash(const Font& f) {
   // The fields and the first eight bytes of each name, a word each, shifted
   // apart, added and mixed once.
-  uint64_t w[7];
-  memcpy(w, &f, 32);
-  memcpy(w + 4, f.family, 8);
-  memcpy(w + 5, f.color, 8);
-  memcpy(w + 6, f.tag, 8);
-  const uint64_t h = (w[0] ^ w[1] << 1) + (w[2] ^ w[3] << 3) + (w[4] ^ w[5] << 5) + (w[6] << 7);
+  // Each word is read on its own: gathered in an array first, they would go
+  // through the stack.
+  auto word = [](const void* p) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    return w;
+  };
+  const char* const fields = reinterpret_cast<const char*>(&f);
+  const uint64_t h = (word(fields) ^ word(fields + 8) << 1) + (word(fields + 16) ^ word(fields + 24) << 3) +
+                     (word(f.family) ^ word(f.color) << 5) + (word(f.tag) << 7);
   return uint32_t((h * 0x9E3779B97F4A7C15u) >> 32);
 }
 
@@ -1346,10 +1376,13 @@ void ProcessText() {
     // out of a quotation a double quote goes as it is there, as it would below.
     // A run that stops at a record's 0 ends the text there, as the 0 read
     // next would.
+    // Right after StartText the paragraph, its line and the string are open,
+    // no marker is and the font is stated, whatever way it went: then only
+    // what it leaves as it found it is tested.
     enum class Run { none, taken, atRecord };
-    auto bodyRun = [] {
-      if (!(OutToTemp && InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker && CommandLevel >= 2 &&
-            CommandLevel <= 64 && IRead >= 0))
+    auto bodyRun = [](bool textStarted) {
+      if (!(OutToTemp && CommandLevel >= 2 && CommandLevel <= 64 && IRead >= 0 &&
+            (textStarted || (InString && InPara && InPLine && FontGen == FontGenSeen && !InMarker))))
         return Run::none;
       const long end = std::min(ILimit, ILast + 1);
       if (end > IRead) IRead += long(PutStringRuns(InBuf + IRead, size_t(end - IRead), 65, !InDQuote));
@@ -1360,7 +1393,7 @@ void ProcessText() {
     if (InPara && !pgfHasPgRef && IRead >= 0 && IRead < ILimit && IRead <= ILast &&
         VdInRun<0x21, 0x7E, '"', '\'', '<', '>', '\\', '`'>(InBuf[IRead])) {
       StartText();
-      if (const Run run = bodyRun(); run != Run::none) {
+      if (const Run run = bodyRun(true); run != Run::none) {
         if (run == Run::atRecord) return;
         continue;
       }
@@ -1372,7 +1405,7 @@ void ProcessText() {
     // After a character has opened the string and set the font, the
     // characters MIF takes into a string as they are go out as one run.
     if (!InString || IRead < 0) continue;
-    if (const Run run = bodyRun(); run != Run::none) {
+    if (const Run run = bodyRun(false); run != Run::none) {
       if (run == Run::atRecord) return;
       continue;
     }
