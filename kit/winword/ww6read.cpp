@@ -1386,6 +1386,23 @@ size_t printableRun(const uint8_t* p, size_t n, const uint8_t*& blank) {
   return take;
 }
 
+// The length of the word at p that runs on past a line's end: the bytes up to
+// the first blank, byte outside 32 to 127, or n. Such a word mostly ends within
+// sixteen bytes, tested as one block where the stream holds them.
+inline size_t crossingWord(const uint8_t* p, size_t n) {
+#if defined(__SSE2__)
+  if (size_t(gDoc.data() + gDoc.size() - p) >= 16) {
+    __m128i x;
+    memcpy(&x, p, 16);
+    const __m128i space = _mm_set1_epi8(' ');
+    const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(space, _mm_set1_epi8(1)), x)));
+    const unsigned within = 0xFFFFu << std::min<size_t>(n, 16);
+    if (const unsigned bits = (ends | within) & 0xFFFFu) return size_t(std::countr_zero(bits));
+  }
+#endif
+  return VdRunLength<33, 127>(p, n);
+}
+
 // n / d for 32-bit numbers by a multiply with d's reciprocal, kept for the last
 // d asked for (a line's room is divided by the same column width line after
 // line, and a division costs many times a multiply): with m = 2^64 / d rounded
@@ -1484,9 +1501,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
         for (;;) {
           int64_t k = cp;
           int ipos = IPos, lastSpace = LastSpace;
-          // The words and blanks that fit on the line go at once, up to their last
-          // blank (or all of them when the run ends first); the last blank is where
-          // the line may break.
+          // The words and blanks that fit on the line go at once with the word that
+          // crosses its end; the last blank is where the line may break.
           if (ColTwips >= 0 && ipos <= LastIPos) {
             const size_t left = size_t(limit - k);
             // The room is at most 2^32 - 1 twips: it is divided in 32 bits.
@@ -1494,20 +1510,28 @@ int64_t convertRange(Walk& w, int64_t cp) {
             const size_t window = std::min(left, room);
             const uint8_t* blank;
             size_t take = printableRun(text + k, window, blank);
-            if (take == window && window < left)
-              take = blank ? size_t(blank - (text + k)) + 1 : 0;
             if (blank && take) lastSpace = ipos + int(blank - (text + k) + 1) * ColTwips;
+            if (take == window && window < left) {
+              // The line is full: a blank right at its end still goes (the last
+              // byte before it fits), and the word after the last blank that goes
+              // crosses the line's end and goes whole, up to the byte after it.
+              const size_t at = window + (text[k + int64_t(window)] == ' ');
+              if (at > window) lastSpace = ipos + int(at) * ColTwips;
+              take = at + crossingWord(text + k + int64_t(at), left - at);
+            }
             ipos += int(take) * ColTwips;
             k += int64_t(take);
-          }
-          while (k < limit) {
-            size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
-            k += int64_t(word);
-            ipos += int(word) * ColTwips;
-            if (k == limit || text[k] != 32 || ipos > LastIPos) break;
-            ipos += ColTwips;
-            lastSpace = ipos;
-            k++;
+          } else {
+            // Past the line's end already, or columns of negative width: word by word.
+            while (k < limit) {
+              size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
+              k += int64_t(word);
+              ipos += int(word) * ColTwips;
+              if (k == limit || text[k] != 32 || ipos > LastIPos) break;
+              ipos += ColTwips;
+              lastSpace = ipos;
+              k++;
+            }
           }
           if (k == cp) break;  // nothing here goes as a span: the byte's own case takes it
           putSpan(text + cp, size_t(k - cp));
