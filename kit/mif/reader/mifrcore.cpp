@@ -1063,7 +1063,40 @@ int32_t Saturate(double v) {
   return int32_t(v);
 }
 
+namespace {
+
+// An integer of at most nine digits that lies whole in the buffer, with its
+// decimals and the white after them: read there as GetInt reads it; false,
+// nothing taken, otherwise.
+bool intInBuffer(int32_t* value) {
+  if (Done || IRead < 0) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  const bool negative = b[i] == '-';
+  if (negative) ++i;
+  const long start = i;
+  int32_t v = 0;
+  while (i < limit && i - start < 9 && b[i] >= '0' && b[i] <= '9') v = v * 10 + (b[i++] - '0');
+  if (i >= limit || (b[i] >= '0' && b[i] <= '9')) return false;
+  if (negative) v = -v;
+  if (b[i] == '.' || b[i] == ',') {
+    if (++i < limit && b[i] >= '5' && b[i] <= '9') ++v;
+    while (i < limit && b[i] >= '0' && b[i] <= '9') ++i;
+  }
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  IRead = i;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
 int32_t GetInt() {
+  if (int32_t v; intInBuffer(&v)) return v;
   skipWhite();
   char text[81];
   int n = 0;
