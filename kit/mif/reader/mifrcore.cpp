@@ -1064,7 +1064,40 @@ int32_t Saturate(double v) {
   return int32_t(v);
 }
 
+namespace {
+
+// An integer of at most nine digits that lies whole in the buffer, with its
+// decimals and the white after them: read there as GetInt reads it; false,
+// nothing taken, otherwise.
+bool intInBuffer(int32_t* value) {
+  if (Done || IRead < 0) return false;
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  const bool negative = b[i] == '-';
+  if (negative) ++i;
+  const long start = i;
+  int32_t v = 0;
+  while (i < limit && i - start < 9 && b[i] >= '0' && b[i] <= '9') v = v * 10 + (b[i++] - '0');
+  if (i >= limit || (b[i] >= '0' && b[i] <= '9')) return false;
+  if (negative) v = -v;
+  if (b[i] == '.' || b[i] == ',') {
+    if (++i < limit && b[i] >= '5' && b[i] <= '9') ++v;
+    while (i < limit && b[i] >= '0' && b[i] <= '9') ++i;
+  }
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  IRead = i;
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
 int32_t GetInt() {
+  if (int32_t v; intInBuffer(&v)) return v;
   skipWhite();
   char text[81];
   int n = 0;
@@ -1146,10 +1179,28 @@ bool measureInBuffer(double* value, int* unit) {
   long i = IRead;
   while (i < limit && white(b[i])) ++i;
   if (i < limit && b[i] == '`') ++i;
-  while (i < limit && isspace(b[i])) ++i;
+  // isspace as the C locale has it, without the call.
+  while (i < limit && (b[i] == ' ' || (b[i] >= '\t' && b[i] <= '\r'))) ++i;
+  // The number is worked out as its bytes are taken; the text is converted
+  // only where it is not a sign, up to 15 digits and a point.
   char text[20];
   size_t n = 0;
-  while (n < 19 && i < limit && (isdigit(b[i]) || b[i] == '.' || b[i] == '-')) text[n++] = char(b[i++]);
+  uint64_t digits = 0;
+  int count = 0, decimals = -1;
+  bool plain = true;
+  for (uint8_t c; n < 19 && i < limit && (unsigned(c = b[i]) - '0' < 10u || c == '.' || c == '-');) {
+    ++i;
+    if (unsigned(c) - '0' < 10u) {
+      digits = digits * 10 + uint64_t(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c != '-' || n != 0) {
+      plain = false;
+    }
+    text[n++] = char(c);
+  }
   if (i >= limit) return false;
   text[n] = 0;
   const bool close = b[i] == '>';
@@ -1174,7 +1225,10 @@ bool measureInBuffer(double* value, int* unit) {
   if (i >= limit) return false;
   if (b[i] == '\'') ++i;
   IRead = i;
-  *value = n ? VdNumberValue(text) : 0.0;
+  if (plain && count > 0 && count <= 15)
+    *value = VdDecimalValue(digits, decimals > 0 ? decimals : 0, text[0] == '-');
+  else
+    *value = n ? VdNumberValue(text) : 0.0;
   gCloseAfterNumber = close;
   *unit = u;
   return true;

@@ -2,6 +2,7 @@
 // and character formats, the paragraph catalog and paragraph formats, and the
 // document's page set-up; with the main statement table.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -1009,6 +1010,37 @@ PgfCatEl* GetPgfFromCat(const char* tag) {
   return nullptr;
 }
 
+namespace {
+
+// Whether a format's tag is the name GetName left, told by its known length:
+// the first eight bytes in one word, the end of a short name among them.
+bool tagIsName(const PgfCatEl* e) {
+  if (!e) return false;
+  const size_t len = gNameLength;
+  uint64_t tag, name;
+  memcpy(&tag, e->pgf.tag, 8);
+  memcpy(&name, NameBuf, 8);
+  static_assert(std::endian::native == std::endian::little, "the first byte is the word's lowest");
+  if (len < 7) {
+    const uint64_t mask = (uint64_t(1) << (8 * (len + 1))) - 1;  // the name and its zero byte
+    return ((tag ^ name) & mask) == 0;
+  }
+  return tag == name && memcmp(e->pgf.tag + 8, NameBuf + 8, len - 7) == 0;
+}
+
+// The format named by NameBuf; a repeat of one of the two last found is told
+// without the catalog's walk or a string compare.
+PgfCatEl* pgfNamed() {
+  if (tagIsName(gLastPgf)) return gLastPgf;
+  if (tagIsName(gOtherPgf)) {
+    std::swap(gLastPgf, gOtherPgf);
+    return gLastPgf;
+  }
+  return GetPgfFromCat(NameBuf);
+}
+
+}  // namespace
+
 void AddToPgfCat(const PgfRec& p) {
   if (!frParaCatLL) frParaCatLL = _LList();
   if (!Earlier && (strcmp(p.tag, "Header") == 0 || strcmp(p.tag, "Footer") == 0)) {
@@ -1081,7 +1113,7 @@ void CopyPgfRecord(PgfRec& to, const PgfRec& from) {
 void ProcPName() {
   GetName();
   if (NameBuf[0]) {
-    PgfCatEl* cat = InCatalog ? nullptr : GetPgfFromCat(NameBuf);
+    PgfCatEl* cat = InCatalog ? nullptr : pgfNamed();
     // A format found gives the record its whole tag below.
     if (!cat) CopyStr(PgfCurr.tag, NameBuf, kTag);
     if (InCatalog) return;

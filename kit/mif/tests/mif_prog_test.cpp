@@ -409,6 +409,21 @@ const Case kCases[] = {
      {"{FORMCALL = \"Sections1\"}", "{ALIGNTYP = #1}", "a", "{FORMCALL = \"Sections2\"}", "{ALIGNTYP = #1}", "b",
       "{FORMCALL = \"Sections1\"}", "{ALIGNTYP = #2}", "c", "{FORMCALL = \"Sections1\"}", "{ALIGNTYP = #1}", "d",
       "{FORMCALL = \"Sections2\"}", "{ALIGNTYP = #1}", "e"}},
+    // Tags that begin one another, shorter and longer than eight bytes, taken in
+    // turn, and one not in the catalog that begins them all: each paragraph
+    // calls its own format, the unknown one by its name alone.
+    {"FormatCallsOfTagsBeginningOneAnother",
+     onePage("<Para <PgfTag `Heading'> <ParaLine <String `a'>>>\n<Para <PgfTag `Heading1'> <ParaLine <String `b'>>>\n"
+             "<Para <PgfTag `Heading'> <ParaLine <String `c'>>>\n<Para <PgfTag `Heading12'> <ParaLine <String `d'>>>\n"
+             "<Para <PgfTag `Heading1'> <ParaLine <String `e'>>>\n<Para <PgfTag `Head'> <ParaLine <String `f'>>>\n"
+             "<Para <PgfTag `Heading'> <ParaLine <String `g'>>>\n<Para <PgfTag `Headin'> <ParaLine <String `h'>>>\n",
+             "<PgfCatalog <Pgf <PgfTag `Head'> <PgfAlignment Center>>\n"
+             " <Pgf <PgfTag `Heading'> <PgfAlignment Right>>\n <Pgf <PgfTag `Heading1'> <PgfAlignment Center>>\n"
+             " <Pgf <PgfTag `Heading12'> <PgfAlignment Right>>>\n"),
+     {"{FORMCALL = \"Heading\"}", "{ALIGNTYP = #1}", "a", "{FORMCALL = \"Heading1\"}", "{ALIGNTYP = #2}", "b",
+      "{FORMCALL = \"Heading\"}", "{ALIGNTYP = #1}", "c", "{FORMCALL = \"Heading12\"}", "{ALIGNTYP = #1}", "d",
+      "{FORMCALL = \"Heading1\"}", "{ALIGNTYP = #2}", "e", "{FORMCALL = \"Head\"}", "{ALIGNTYP = #2}", "f",
+      "{FORMCALL = \"Heading\"}", "{ALIGNTYP = #1}", "g", "{FORMCALL = \"Headin\"}", "h"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
