@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "kvsafefile.h"
+#include "vifrec.h"
 
 FILE* InFile = nullptr;
 namespace {
@@ -498,6 +499,8 @@ int InitIn() {
   unmapIn();
   dropKeptBlocks();
   gStraightOf = nullptr;
+  // A new source starts outside any Unicode run, whatever the last one ended in.
+  VdUnicodeIn = 0;
   if (InFile && !isStd(InFile)) fclose(InFile);
   InFile = nullptr;
   if (!InFileName || !*InFileName) {

@@ -13,6 +13,8 @@
 #include "kit_test_util.h"
 #include "vdio.h"
 #include "vdreader.h"
+#include "vdstream.h"
+#include "vif.h"
 #include "vifrec.h"
 
 namespace {
@@ -275,6 +277,19 @@ TEST(InputBuffer, SeekForACopyTakesItsBytesInsteadOfTheFiles) {
   ASSERT_EQ(IseekFor(200000, 200100, copy.data(), 200000, 100), 0);
   EXPECT_EQ(GetIn(), data[200000]);
   VdSetInBlock(kVdBufSize);
+}
+
+// A conversion can end inside a Unicode run (its source cut off there); the next
+// source opened in the same process starts outside any run, so its own records
+// read as records and a run in it reads its own characters.
+TEST(InputBuffer, ANewSourceStartsOutsideAUnicodeRun) {
+  VdUnicodeIn = 1;  // as a writer's look-ahead leaves it when its source ends inside a run
+  SourceOf next(Bytes{'B', 0x00, PARSTART, 1, 0});
+  EXPECT_EQ(VdReadUnicode(), 0);
+  EXPECT_EQ(GetIn(), 'B');
+  EXPECT_EQ(GetIn(), 0);
+  EXPECT_TRUE(VdReadRecord());
+  EXPECT_EQ(ErrType, 0);
 }
 
 // A source mapped whole gives the bytes, seeks, saved positions and end that
