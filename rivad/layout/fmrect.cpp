@@ -331,7 +331,7 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
   auto takeLastLine = [&] {
     if (!copied) {
       shells.assign(r->urects, r->urects + r->numURects);
-      for (FmURect& u : shells) u.lines = nullptr;
+      for (FmURect& u : shells) FmSetURectLines(&u, nullptr);
     }
     copied = true;
     if (const FmLine* last = FmLastLineInRect(wp, r)) {
@@ -360,7 +360,7 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
       u.rect = &copy;
       const int want = u.numLines;
       u.numLines = 0;
-      if (want > 0) u.lines = static_cast<FmLine*>(FmAlloc(wp, size_t(want) * sizeof(FmLine)));
+      FmSetURectLines(&u, want > 0 ? static_cast<FmLine*>(FmAlloc(wp, size_t(want) * sizeof(FmLine))) : nullptr);
       for (int k = 0; k < want && next > 0; ++k) {
         u.lines[u.numLines] = taken[--next];
         taken[next] = FmLine{};

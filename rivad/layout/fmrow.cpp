@@ -294,7 +294,7 @@ FmURect* FmReplicateUrects(WPX* wp, FmURect* after, FmURect* urects, int y, int 
   std::vector<FmURect> copies(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     copies[i] = urects[i];
-    copies[i].lines = nullptr;
+    FmSetURectLines(&copies[i], nullptr);
     copies[i].numLines = 0;
     FmCopyLines(wp, &urects[i], &copies[i]);
   }

@@ -124,6 +124,9 @@ struct FmURect {
   int32_t numLines;
   int32_t endStatus;
   FmLine* lines;
+  // The lines `lines` has room for, read when a line is added at the end; kept
+  // by whatever sets `lines` to a block (a urect without lines may hold any).
+  int32_t linesRoom;
 };
 
 // Rect flag bits.

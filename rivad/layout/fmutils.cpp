@@ -536,7 +536,7 @@ void FmCopyURects(WPX* wp, const FmRect* src, FmRect* dst) {
   for (int i = 0; i < src->numURects; ++i) {
     dst->urects[i] = src->urects[i];
     dst->urects[i].rect = dst;
-    dst->urects[i].lines = nullptr;
+    FmSetURectLines(&dst->urects[i], nullptr);
     dst->urects[i].numLines = 0;
     FmCopyLines(wp, &src->urects[i], &dst->urects[i]);
   }
@@ -544,7 +544,7 @@ void FmCopyURects(WPX* wp, const FmRect* src, FmRect* dst) {
 
 void FmCopyLines(WPX* wp, const FmURect* src, FmURect* dst) {
   dst->numLines = src->numLines;
-  dst->lines = src->numLines ? static_cast<FmLine*>(FmAlloc(wp, size_t(src->numLines) * sizeof(FmLine))) : nullptr;
+  FmSetURectLines(dst, src->numLines ? static_cast<FmLine*>(FmAlloc(wp, size_t(src->numLines) * sizeof(FmLine))) : nullptr);
   for (int i = 0; i < src->numLines; ++i) {
     dst->lines[i].urect = dst;
     FmCopyLine(wp, &src->lines[i], &dst->lines[i]);
@@ -694,7 +694,7 @@ void FmCleanURect(WPX* wp, FmURect* urect) {
   const Keeper keep(wp);
   for (int i = 0; i < urect->numLines; ++i) cleanLine(wp, keep, &urect->lines[i]);
   releaseArray(wp, keep, urect->lines);
-  urect->lines = nullptr;
+  FmSetURectLines(urect, nullptr);
   urect->numLines = 0;
   urect->heightUsed = 0;
 }
@@ -824,6 +824,7 @@ namespace {
   at = std::clamp(at, 0, int(urect->numLines));
   const FmLine* before = urect->lines;
   FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
+  FmSetURectLines(urect, urect->lines);  // it may have grown in place
   lineBackPtrs(urect, urect->lines == before ? at : 0);
   return first;
 }
@@ -844,7 +845,7 @@ FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
   // One line after the last in a block with room for it, as a urect's lines are
   // laid: nothing moves.
   const int old = urect->numLines;
-  if (n == 1 && at >= old && urect->lines && FmBlockSize(urect->lines) >= size_t(old + 1) * sizeof(FmLine)) {
+  if (n == 1 && at >= old && urect->lines && urect->linesRoom > old) {
     FmLine* l = urect->lines + old;
     clearRecord(l);
     l->urect = urect;
@@ -918,6 +919,7 @@ void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n) {
   if (!urect || n < 1 || at < 0 || at + n > urect->numLines) return;
   for (int i = at; i < at + n; ++i) FmCleanLine(wp, &urect->lines[i]);
   resizeAt(wp, urect->lines, urect->numLines, at, -n);
+  if (!urect->lines) FmSetURectLines(urect, nullptr);
   if (urect->lines) lineBackPtrs(urect, at);
 }
 

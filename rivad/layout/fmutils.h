@@ -18,6 +18,12 @@ void* FmResize(WPX* wp, void* block, size_t size);
 inline size_t FmBlockSize(const void* block) {
   return block && !KvTaskMemGuards() ? malloc_usable_size(const_cast<void*>(block)) : 0;
 }
+// Sets a urect's lines to a block from FmAlloc or FmResize (or none) with the
+// room it has.
+inline void FmSetURectLines(FmURect* urect, FmLine* lines) {
+  urect->lines = lines;
+  urect->linesRoom = int32_t(FmBlockSize(lines) / sizeof(FmLine));
+}
 void FmFreeBlock(WPX* wp, void* block);
 // Inline: most of the blocks a gob may own are none, and lines taken from the cache
 // ask for each of their gobs.

@@ -103,6 +103,57 @@ TEST_F(LayoutTest, DestroyingTheLastGobFreesTheArray) {
   EXPECT_EQ(line.gobs, nullptr);
 }
 
+// However a urect's lines were last set (copied with its rect, cleaned for reuse,
+// emptied or cut short), the lines then added at its end one by one fit in the
+// block they go into and point back at it.
+TEST_F(LayoutTest, LinesAddedAfterAUrectsLinesWereSetFitTheirBlock) {
+  auto fits = [](const FmURect& u) {
+    if (u.numLines == 0) return true;
+    if (u.linesRoom < u.numLines || size_t(u.linesRoom) * sizeof(FmLine) > FmBlockSize(u.lines)) return false;
+    for (int l = 0; l < u.numLines; ++l)
+      if (u.lines[l].urect != &u) return false;
+    return true;
+  };
+  auto append = [&](FmURect* u, int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_NE(FmInsertLines(wp, u, u->numLines, 1), nullptr);
+      ASSERT_TRUE(fits(*u)) << u->numLines << " lines";
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<FmURect*(FmRect&, FmRect&)> set;  // from the full rect, into the spare one
+  };
+  const Case cases[] = {
+    {"copied with its rect",
+     [&](FmRect& full, FmRect& copy) {
+       FmDestroyLines(wp, &full.urects[0], 3, full.urects[0].numLines - 3);
+       FmCopyURects(wp, &full, &copy);
+       return &copy.urects[0];
+     }},
+    {"cleaned and reused", [&](FmRect& full, FmRect&) { FmCleanURect(wp, &full.urects[0]); return &full.urects[0]; }},
+    {"emptied",
+     [&](FmRect& full, FmRect&) {
+       FmDestroyLines(wp, &full.urects[0], 0, full.urects[0].numLines);
+       return &full.urects[0];
+     }},
+    {"cut short",
+     [&](FmRect& full, FmRect&) {
+       FmDestroyLines(wp, &full.urects[0], 1, full.urects[0].numLines - 1);
+       return &full.urects[0];
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmRect full{}, copy{};
+    FmInsertURects(wp, &full, 0, 1);
+    append(&full.urects[0], 300);
+    append(c.set(full, copy), 400);
+    FmCleanRect(wp, &full);
+    FmCleanRect(wp, &copy);
+  }
+}
+
 // A cleaned line's gob array goes to the next line of the same task, never one
 // another task has taken over, and the kept arrays go with the font table.
 TEST_F(LayoutTest, GobArraysKeptForTheNextLinesStayTheTasksOwn) {
