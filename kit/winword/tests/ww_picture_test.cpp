@@ -12,6 +12,7 @@
 #include "commandoutput.h"
 #include "kit_test_util.h"
 #include "prog_util.h"
+#include "ww6.h"
 #include "wwbuild.h"
 #include "wwcompound.h"
 #include "wwpicbuild.h"
@@ -418,6 +419,50 @@ TEST(Pictures, TextBecomesCallouts) {
     Wmf w;
     c.records(w);
     EXPECT_TRUE(inOrder(listOf(pic(w.build())), c.want));
+  }
+}
+
+// The reader run in this process over in.doc into out.vif, its side files
+// beside it: the stream, and the folder emptied of the run's files after.
+std::string convertInProcess(const ScratchDir& d, ww::Gen gen) {
+  std::string in = d.file("in.doc"), out = d.file("out.vif");
+  VdResetState();
+  Display = 0;
+  Done = 0;
+  TransType = 'I';
+  InFileName = in.c_str();
+  OutFileName = out.c_str();
+  EXPECT_EQ(InitIn(), 0);
+  EXPECT_EQ(InitOut(), 0);
+  EXPECT_EQ(ww::ReadWord(gen), 0);
+  EndOut();
+  if (InFile && InFile != stdin) fclose(InFile);
+  InFile = nullptr;
+  OutFile = nullptr;
+  InFileName = OutFileName = nullptr;
+  std::string stream = readFile(out);
+  for (const auto& e : std::filesystem::directory_iterator(d.path))
+    if (e.path().filename() != "in.doc") std::filesystem::remove(e.path());
+  return stream;
+}
+
+// A second document in one process converts as in a fresh one: its side files
+// are numbered from 1 again, and no pen or text look of the pictures before
+// holds.
+TEST(Pictures, EachConversionInAProcessStartsAfresh) {
+  Wmf w;
+  w.rec(0x020B, {0, 0}).rec(0x020C, {7200, 14400});
+  font(w, -1440, 700, 1, 1, 0);
+  w.rec(0x012D, {0}).rec(0x02FA, {0, 20, 0, 0xFF, 0}).rec(0x012D, {1});
+  w.rec(0x0521, {2, 'a' | 'b' << 8, 1000, 0}).rec(0x041B, {600, 1200, 100, 200});
+  for (bool word2 : {false, true}) {
+    SCOPED_TRACE(word2 ? "Word 2" : "Word 6");
+    ScratchDir d;
+    writeFile(d.file("in.doc"), withPicture(pic(w.build()), "after", word2).build());
+    ww::Gen gen = word2 ? ww::Gen::Word2 : ww::Gen::Word6;
+    std::string first = convertInProcess(d, gen);
+    EXPECT_NE(first.find("vdimage.1"), std::string::npos);
+    EXPECT_EQ(convertInProcess(d, gen), first);
   }
 }
 
