@@ -422,30 +422,6 @@ TEST(Pictures, TextBecomesCallouts) {
   }
 }
 
-// The reader run in this process over in.doc into out.vif, its side files
-// beside it: the stream, and the folder emptied of the run's files after.
-std::string convertInProcess(const ScratchDir& d, ww::Gen gen) {
-  std::string in = d.file("in.doc"), out = d.file("out.vif");
-  VdResetState();
-  Display = 0;
-  Done = 0;
-  TransType = 'I';
-  InFileName = in.c_str();
-  OutFileName = out.c_str();
-  EXPECT_EQ(InitIn(), 0);
-  EXPECT_EQ(InitOut(), 0);
-  EXPECT_EQ(ww::ReadWord(gen), 0);
-  EndOut();
-  if (InFile && InFile != stdin) fclose(InFile);
-  InFile = nullptr;
-  OutFile = nullptr;
-  InFileName = OutFileName = nullptr;
-  std::string stream = readFile(out);
-  for (const auto& e : std::filesystem::directory_iterator(d.path))
-    if (e.path().filename() != "in.doc") std::filesystem::remove(e.path());
-  return stream;
-}
-
 // A second document in one process converts as in a fresh one: its side files
 // are numbered from 1 again, and no pen or text look of the pictures before
 // holds.
@@ -458,11 +434,12 @@ TEST(Pictures, EachConversionInAProcessStartsAfresh) {
   for (bool word2 : {false, true}) {
     SCOPED_TRACE(word2 ? "Word 2" : "Word 6");
     ScratchDir d;
-    writeFile(d.file("in.doc"), withPicture(pic(w.build()), "after", word2).build());
-    ww::Gen gen = word2 ? ww::Gen::Word2 : ww::Gen::Word6;
-    std::string first = convertInProcess(d, gen);
-    EXPECT_NE(first.find("vdimage.1"), std::string::npos);
-    EXPECT_EQ(convertInProcess(d, gen), first);
+    const std::string doc = withPicture(pic(w.build()), "after", word2).build();
+    auto read = [&] { return ww::ReadWord(word2 ? ww::Gen::Word2 : ww::Gen::Word6); };
+    HereRun first = ConvertHere(d, doc, read);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_NE(first.stream.find("vdimage.1"), std::string::npos);
+    EXPECT_EQ(ConvertHere(d, doc, read).stream, first.stream);
   }
 }
 
