@@ -27,6 +27,11 @@ void OldInStart(long keep) {
   InitInBuf(keep);
   struct stat st;
   gFileSize = InFile && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode) ? long(st.st_size) : LONG_MAX;
+  // A source that is no regular file and ended within the first block (an empty
+  // pipe, /dev/null) has that size: the readers' look-ups past it then find no
+  // byte, as in a file of those bytes, instead of seeking on a stream whose reads
+  // give nothing.
+  if (gFileSize == LONG_MAX && IDone) gFileSize = ILast + 1;
   gSize = gFileSize;
   gPos = 0;
   gEnd = false;

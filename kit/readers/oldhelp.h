@@ -17,7 +17,8 @@
 #include "vdolder.h"
 
 // The source as the older readers read it. OldInStart sets up the framework's
-// input buffer with a keep reserve and learns the file's size.
+// input buffer with a keep reserve and learns the file's size (of a source that
+// is no regular file only when it ends within the first block).
 void OldInStart(long keep);
 long OldInSize();
 // Moves the read position; a position outside the file puts it at the end.

@@ -1940,6 +1940,24 @@ int finishBitmap() {
 
 }  // namespace
 
+void ResetPictures() {
+  resetPicture();
+  gIn = Window{};
+  gMap = Map{};
+  gObjects.clear();
+  gPen = Pen{};
+  gBrush = Brush{};
+  gBkMode = 2;
+  gText = gTextLast = TextState{};
+  gBorder = Border{};
+  gCur = Pt{};
+  // Side files are numbered afresh beside this run's target.
+  gTargetPathSet = false;
+  gRasterId = 0;
+  if (gRaster.file) fclose(gRaster.file);  // a run that ended inside a bitmap
+  gRaster = Raster{};
+}
+
 int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
   resetPicture();
   gIn = Window{data, int64_t(size), 0, false};

@@ -1983,6 +1983,7 @@ int ReadWord(Gen gen) {
   D = Doc{};
   ResetWriters();
   ResetFields();
+  ResetPictures();
   gNote = 1;
   gFtnNext = gEdnNext = gHdrNext = 0;
   gHdrDefs = 0;

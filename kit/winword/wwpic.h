@@ -21,6 +21,10 @@ struct PicPlace {
   bool isChar = true;  // the picture stands in the text as a character
 };
 
+// A conversion starts: no state of an earlier document's pictures holds, and
+// side files are numbered from the first again.
+void ResetPictures();
+
 // Converts the picture whose PIC record starts at data (size bytes up to the end
 // of what may be read). Returns the kit error type: 0, or 4 when the picture
 // cannot be read or converted (nothing of the frame is then left open).

@@ -42,6 +42,40 @@ struct ScratchDir {
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
+// A reader's conversion run in this process, as its fuzz target runs it: doc
+// becomes in.doc in dir, `read` converts it into out.vif; the stream and the
+// status (of opening the files, else of `read`). Every other file the run left
+// in dir (side files) is removed.
+struct HereRun {
+  int status;
+  std::string stream;
+};
+template <class Read>
+HereRun ConvertHere(const ScratchDir& dir, const std::string& doc, Read read) {
+  const std::string in = dir.file("in.doc"), out = dir.file("out.vif");
+  writeFile(in, doc);
+  VdResetState();
+  Display = 0;
+  Done = 0;
+  TransType = 'I';
+  InFileName = in.c_str();
+  OutFileName = out.c_str();
+  int status = InitIn();
+  if (!status) status = InitOut();
+  if (!status) {
+    status = read();
+    EndOut();
+  }
+  if (InFile && InFile != stdin) fclose(InFile);
+  InFile = nullptr;
+  OutFile = nullptr;
+  InFileName = OutFileName = nullptr;
+  HereRun r{status, readFile(out)};
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    if (e.path().filename() != "in.doc") std::filesystem::remove_all(e.path());
+  return r;
+}
+
 // The source side: the bytes become the source file and the input buffer is set
 // up on it with the given wrap reserve.
 struct SourceOf {

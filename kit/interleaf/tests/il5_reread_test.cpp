@@ -15,20 +15,9 @@ namespace {
 // The stream the reader writes for the document, read in this process.
 std::string readHere(const std::string& doc) {
   ScratchDir d;
-  const std::string in = d.file("in.doc"), out = d.file("out.vif");
-  writeFile(in, doc);
-  VdResetState();
-  Display = 0;
-  Done = 0;
-  TransType = 'I';
-  InFileName = in.c_str();
-  OutFileName = out.c_str();
-  EXPECT_EQ(InitIn(), 0);
-  EXPECT_EQ(InitOut(), 0);
-  EXPECT_EQ(Iil5ReadInput(), 0);
-  EndOut();
-  InFileName = OutFileName = nullptr;
-  return readFile(out);
+  HereRun r = ConvertHere(d, doc, Iil5ReadInput);
+  EXPECT_EQ(r.status, 0);
+  return r.stream;
 }
 
 std::string withFont(const std::string& family) {

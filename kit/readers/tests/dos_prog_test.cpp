@@ -303,6 +303,33 @@ TEST(DosReaders, BadInput) {
   }
 }
 
+// Standard input that is empty (a pipe, /dev/null) or cut after a few bytes
+// reads as a file of the same bytes does: the same status and error, never a
+// hang (the timeout's 124).
+TEST(DosReaders, StandardInputAsFile) {
+  ScratchDir d;
+  std::string head = readFile(dataFile("notes.le")).substr(0, 100);
+  writeFile(d.file("head"), head);
+  writeFile(d.file("empty"), "");
+  auto errorLine = [](const std::string& err) {
+    size_t at = err.find("error");
+    return at == std::string::npos ? std::string() : err.substr(at, err.find('\n', at) - at);
+  };
+  // The file, and the shell's feed of the same bytes to the reader (@).
+  const std::pair<std::string, std::string> sources[] = {
+      {"empty", ": | @"}, {"empty", "@ < /dev/null"}, {"head", "cat head | @"}};
+  for (const auto& [reader, prog] : kProgram) {
+    for (const auto& [file, feed] : sources) {
+      KitRun asFile = runKit(reader, {file, "out.vif"}, d.path);
+      std::string cmd = feed;
+      cmd.replace(cmd.find('@'), 1, "timeout 5 " + binDir() + "/" + reader + " > /dev/null");
+      KitRun piped = runProgram("/bin/sh", {"-c", cmd}, d.path);
+      EXPECT_EQ(piped.status, asFile.status) << reader << " " << cmd;
+      EXPECT_EQ(errorLine(piped.err), errorLine(asFile.out + asFile.err)) << reader << " " << cmd;
+    }
+  }
+}
+
 // The paragraphs of a text, blanks (no-break ones too) squeezed and trailing
 // ones cut, page breaks and empty paragraphs left out.
 std::vector<std::string> paras(std::string text) {

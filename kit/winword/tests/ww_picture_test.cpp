@@ -12,6 +12,7 @@
 #include "commandoutput.h"
 #include "kit_test_util.h"
 #include "prog_util.h"
+#include "ww6.h"
 #include "wwbuild.h"
 #include "wwcompound.h"
 #include "wwpicbuild.h"
@@ -418,6 +419,27 @@ TEST(Pictures, TextBecomesCallouts) {
     Wmf w;
     c.records(w);
     EXPECT_TRUE(inOrder(listOf(pic(w.build())), c.want));
+  }
+}
+
+// A second document in one process converts as in a fresh one: its side files
+// are numbered from 1 again, and no pen or text look of the pictures before
+// holds.
+TEST(Pictures, EachConversionInAProcessStartsAfresh) {
+  Wmf w;
+  w.rec(0x020B, {0, 0}).rec(0x020C, {7200, 14400});
+  font(w, -1440, 700, 1, 1, 0);
+  w.rec(0x012D, {0}).rec(0x02FA, {0, 20, 0, 0xFF, 0}).rec(0x012D, {1});
+  w.rec(0x0521, {2, 'a' | 'b' << 8, 1000, 0}).rec(0x041B, {600, 1200, 100, 200});
+  for (bool word2 : {false, true}) {
+    SCOPED_TRACE(word2 ? "Word 2" : "Word 6");
+    ScratchDir d;
+    const std::string doc = withPicture(pic(w.build()), "after", word2).build();
+    auto read = [&] { return ww::ReadWord(word2 ? ww::Gen::Word2 : ww::Gen::Word6); };
+    HereRun first = ConvertHere(d, doc, read);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_NE(first.stream.find("vdimage.1"), std::string::npos);
+    EXPECT_EQ(ConvertHere(d, doc, read).stream, first.stream);
   }
 }
 
