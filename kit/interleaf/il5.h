@@ -695,6 +695,7 @@ void ProcessArc3Arg(int arg);
 void ProcessPoly3Arg(int arg);
 void ProcessEllipse3Arg(int arg);
 void Il5ResetFill();
+void Il5InitShapes();
 // The fill (colour, transparency, pattern) and edge (colour, transparency,
 // width, pattern) arguments of a shape from the given first argument, each
 // followed by its records; false for another argument.
@@ -731,6 +732,7 @@ const char* Il5TargetDir();
 // consumes; true when it did.
 void Il5StartEpsi();
 void Il5EndEpsi();
+void Il5InitTexts();
 void ProcessEpsiArg(int arg);
 bool ProcessEpsiPS(bool hexList);
 // Images: their start (the object's version) and end, the header arguments of

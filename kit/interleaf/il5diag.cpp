@@ -830,6 +830,14 @@ void Il5InitDiagrams() {
   GrLevel = 0;
   memset(ObjTypeStack, 0, sizeof ObjTypeStack);
   resetPreviousStates();
+  // A drawing's scan may meet arguments before its first object: they go to the
+  // kind and count of a fresh start, not to those the last document ended with.
+  ArgCount = CurrObjType = ObjLetterType = 0;
+  CurrZ = 0;
+  polyNest = 0;
+  ObjectPos = 0;
+  skipGrText = false;
+  grOld = 0;
   GraphicsErrors = 0;
   SortErr = false;
   clearSortTable();
@@ -839,6 +847,8 @@ void Il5InitDiagrams() {
   il5Unconverted = 0;
   kArgLimits[kImage] = 44;
   Il5InitImages();
+  Il5InitShapes();
+  Il5InitTexts();
 }
 
 void Il5CloseDataList() {

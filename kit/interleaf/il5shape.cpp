@@ -205,6 +205,31 @@ bool oldArc = false;
 long oldArcTexture = 0, oldArcStyle = 0;
 }  // namespace
 
+// What one object leaves for the next, the fill, the edge and the geometry read
+// last, starts from the same values in every document a process converts.
+void Il5InitShapes() {
+  PlotCount = 0;
+  Xbase = Ybase = Xval = Yval = 0;
+  CenterX = CenterY = RadiusX = RadiusY = 0;
+  CentX = CentY = 0;
+  RotAngle = 0;
+  arcIsLine = arcIsCircle = false;
+  arcError = segmentsLeft = bezFlags = 0;
+  vertexX = vertexY = nextX = nextY = previousX = previousY = 0;
+  vertexCount = 0;
+  cmykIndex = 0;
+  fillPattern = 0;
+  xFillPattern = 13;
+  transparentFill = transparentLine = false;
+  lineCMYK = 7;
+  lineWidth = 100;
+  linePattern = 8;
+  oldBorderTexture = 17;
+  oldBorderThickness = 8;
+  oldArc = false;
+  oldArcTexture = oldArcStyle = 0;
+}
+
 void PutOldBorder(int step, int factor) {
   long v = Il5GetInteger();
   if (step == 1) {

@@ -475,8 +475,12 @@ void ProcessTextDoc4Arg(int arg) {
   }
 }
 
+// The page width a version-4 block gave last, which its right margin is taken from.
+namespace {
+int32_t blockPageWidth = 0;
+}  // namespace
+
 void ProcessTextDoc3Arg(int arg) {
-  static int32_t width = 0;
   auto value = [] { return int(GetRoundThous()); };
   if (measuring()) {
     if (arg == 4) {
@@ -490,8 +494,8 @@ void ProcessTextDoc3Arg(int arg) {
     case 3: ProcessTextDoc4Arg(4); break;
     case 4: ProcessTextDoc4Arg(5); break;
     case 5:
-      width = value();
-      PutIControl(PAGEWIDE, width);
+      blockPageWidth = value();
+      PutIControl(PAGEWIDE, blockPageWidth);
       break;
     case 6: {
       int n = int(Il5GetInteger());
@@ -512,7 +516,7 @@ void ProcessTextDoc3Arg(int arg) {
     case 14: PutIControl(TMARGIN, value()); break;
     case 15: PutIControl(BMARGIN, value()); break;
     case 16: PutIControl(LMARGIN, value()); break;
-    case 17: PutIControl(RMARGIN, width - value()); break;
+    case 17: PutIControl(RMARGIN, blockPageWidth - value()); break;
     case 18: PutBControl(VERTPROP, Il5GetInteger() == 1 ? 1 : 2); break;
     case 19: PutBControl(VERTPROP, Il5GetInteger() == 1 ? 3 : 4); break;
     case 20: PutLControl(VERTSTRC, long(Il5GetInteger())); break;
@@ -531,14 +535,18 @@ void ProcessTextDoc3Arg(int arg) {
   }
 }
 
+// The target's folder, looked up at the first side file of a conversion.
+namespace {
+char targetDir[kVdPathMax];
+bool haveTargetDir = false;
+}  // namespace
+
 const char* Il5TargetDir() {
-  static char dir[kVdPathMax];
-  static bool haveDir = false;
-  if (!haveDir) {
-    VdGetTargetPath(dir);
-    haveDir = true;
+  if (!haveTargetDir) {
+    VdGetTargetPath(targetDir);
+    haveTargetDir = true;
   }
-  return dir;
+  return targetDir;
 }
 
 // EPSI objects: the bounds, the preview polygon (read over) and the PostScript
@@ -567,6 +575,25 @@ void Il5StartEpsi() {
 }
 
 void Il5EndEpsi() { CloseEpsiFile(); }
+
+// A conversion's side files go beside its own target and are numbered from the
+// first; its call-outs and blocks start from the defaults, not from what the
+// last document in the process left.
+void Il5InitTexts() {
+  haveTargetDir = false;
+  CloseEpsiFile();
+  EpsiNum = 0;
+  epsiOpened = false;
+  callFont = {};
+  strRotate = 0;
+  TextTexture = 13;
+  txtStrChars = 0;
+  textX = textY = 0;
+  GraphSymbolFontLits = nullptr;
+  inEquation = false;
+  blockW = blockH = 0;
+  blockPageWidth = 0;
+}
 
 void ProcessEpsiArg(int arg) {
   if (arg < 4 || arg > 9) {

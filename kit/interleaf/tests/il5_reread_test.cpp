@@ -4,11 +4,16 @@
 // places of the font list gets its own), and over documents whose every byte in
 // turn meets the end of the input buffer's first fill.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "il5.h"
 #include "kit_test_util.h"
+#include "prog_util.h"
 
 namespace {
 
@@ -166,6 +171,59 @@ TEST(Fromil5Reread, FalseTableEndsHideNoStraddle) {
   for (const char* first : {"<Cell, Note = \"<End Table>\">", "<Cell, Note = x\\<End Table>", "<Cell, Note = (<End Table>)>",
                             "<Cell, Note = <End Table>>"}) {
     EXPECT_EQ(readHere(doc(first)), plain) << first;
+  }
+}
+
+// The files a conversion of the document leaves in a folder of its own, by name,
+// run in this process or as the program; the target is named as the program is
+// given it, relative to the folder, and so are the side files the stream names.
+using Files = std::map<std::string, std::string>;
+Files convertIn(const std::string& doc, bool asProgram) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), doc);
+  if (asProgram) {
+    KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  } else {
+    const std::string back = std::filesystem::current_path();
+    EXPECT_EQ(chdir(d.path.c_str()), 0);
+    VdResetState();
+    Display = 0;
+    Done = 0;
+    TransType = 'I';
+    InFileName = "in.doc";
+    OutFileName = "out.vif";
+    EXPECT_EQ(InitIn(), 0);
+    EXPECT_EQ(InitOut(), 0);
+    EXPECT_EQ(Iil5ReadInput(), 0);
+    EndOut();
+    InFileName = OutFileName = nullptr;
+    EXPECT_EQ(chdir(back.c_str()), 0);
+  }
+  Files files;
+  for (const auto& e : std::filesystem::directory_iterator(d.path))
+    files[e.path().filename().string()] = readFile(e.path().string());
+  return files;
+}
+
+// Each document converted in this process after each of the others reads as the
+// program reads it alone: a drawing scanned before its first object starts from
+// a fresh object, not the last one of the document before; side files are
+// numbered from the first and go beside the target of their own conversion.
+TEST(Fromil5Reread, EachConversionInAProcessReadsAsTheProgram) {
+  const std::vector<std::string> docs = {
+      "<!OPS, Version = 8.0>\n<!End Declarations>\n"
+      "<Frame, Name = \"s\", Width = Contents, Height = Contents, Diagram = V11,\n"
+      "<Frame, Name = \"t\", Width = 3 inches, Height = 2 inches, Diagram = V11,\n"
+      " (p8,2,0,0,1,7,0,\n(g9,1,0,\n<End Text>)))>\n",
+      readFile(std::string(KV_IL_DATA) + "/drawing.doc"), readFile(std::string(KV_IL_DATA) + "/images.doc")};
+  std::vector<Files> alone;
+  for (const std::string& doc : docs) alone.push_back(convertIn(doc, true));
+  for (size_t before = 0; before < docs.size(); ++before) {
+    for (size_t i = 0; i < docs.size(); ++i) {
+      convertIn(docs[before], false);
+      EXPECT_EQ(convertIn(docs[i], false), alone[i]) << "document " << i << " after document " << before;
+    }
   }
 }
 
