@@ -4,7 +4,6 @@
 #include "fmutils.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 #ifdef __SSE2__
