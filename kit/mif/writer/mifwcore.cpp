@@ -3814,6 +3814,9 @@ int ReadInput(int generation) {
   // blocks take it in fewer reads. The far seeks read only what they need.
   VdSetInBlock(kVdInBlockMost);
   InitInBuf(1024);
+  // The buffer took its block size: the next source, in this process too, starts
+  // with the plain one whichever way this run ends.
+  VdSetInBlock(kVdBufSize);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
   // The stream is read once through and then again group by group, the groups
@@ -3825,7 +3828,6 @@ int ReadInput(int generation) {
   Done = 0;
   if (ErrType == 0) EndFrame();
   VdReadInStraight(false);
-  VdSetInBlock(kVdBufSize);
   // A run that stopped while writing to the hidden flow's side file: the body's
   // file is the one set aside; the side file is deleted below, once.
   if (TempFile && TempFile == conditFP) TempFile = HiddenBody.temp != conditFP ? HiddenBody.temp : nullptr;
