@@ -147,6 +147,8 @@ struct Doc {
   int dopHdrBits = 0;
   int firstNote = 1;
   bool mirror = false;
+  int64_t textSinceDrop = 0;  // text walked since the pages read for it were given back
+  unsigned drops = 0;         // how many times they were
   std::vector<int64_t> secCp;       // section starts, then the end
   bool secSorted = false;           // secCp in ascending order
   std::vector<int64_t> secSepx;     // sepx offset of each section, -1 none
@@ -1195,14 +1197,12 @@ void ConvertText(int64_t from, int64_t to, Story story) {
   // read (a note's text from a walk of its own, the tables) goes at every
   // 32nd time, when the whole stream is given back.
   constexpr int64_t kResidentText = int64_t(1) << 20;
-  static int64_t sinceDrop = 0;
-  static unsigned drops = 0;
   int64_t walked = from;  // the start of the text walked since the last drop
   for (int64_t cp = from; cp < to && !ErrType;) {
     const int64_t next = convertRange(w, cp);
-    sinceDrop += next - cp;
-    if (sinceDrop >= kResidentText) {
-      if (++drops % 32 == 0) {
+    D.textSinceDrop += next - cp;
+    if (D.textSinceDrop >= kResidentText) {
+      if (++D.drops % 32 == 0) {
         gDoc.dropResident();
       } else {
         gDoc.dropResident(D.fcMin + walked, D.fcMin + next);
@@ -1210,7 +1210,7 @@ void ConvertText(int64_t from, int64_t to, Story story) {
         gPapRuns.dropRead();
       }
       walked = next;
-      sinceDrop = 0;
+      D.textSinceDrop = 0;
     }
     cp = next;
   }
