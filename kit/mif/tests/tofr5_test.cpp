@@ -1778,8 +1778,11 @@ TEST(Tofr5, TablesWriteAlikeFromTheirCopiesOrTheSource) {
   // Cut inside a last table: the tables before it are written as ever.
   writeFile(d.file("in.vif"), vif + tail.substr(0, tail.size() / 2));
   r = runKit("tofr5", {"in.vif", "out.mif", "0", "553"}, d.path);
-  ASSERT_LT(r.status, 128);
-  if (r.status == 0) expectAlike(readFile(d.file("out.mif")), kTables);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string cut = readFile(d.file("out.mif"));
+  expectAlike(cut, kTables);
+  // The cut table keeps what the stream still holds of it: its first row whole.
+  EXPECT_TRUE(piecesInOrder(tbl(cut, kTables), {"`t120c0'", "`t120c1'"})) << tbl(cut, kTables);
 }
 
 // ---- Anchored frames ----------------------------------------------------------------------
