@@ -688,9 +688,10 @@ void ScanTblRow() {
   ++gScan.rowCount;
   if (!Earlier && !scanRowInBuffer()) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
 }
-const char* const TblPartCommandsS[] = {"Row", nullptr};
+// A table part holds rows alone, in the scan and in the body pass.
+const char* const TblPartCommands[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
-constexpr QuickName kSPartNames[] = {quickName(TblPartCommandsS, "Row")};
+constexpr QuickName kPartNames[] = {quickName(TblPartCommands, "Row")};
 
 // A table part's rows and a row's cells noted in the input buffer as the walks
 // of ScanTblRow and ScanTblCell note them, without their calls, where every
@@ -810,7 +811,7 @@ bool scanPartInBuffer() {
     s.i = at;
     return false;
   };
-  if (!s.group("Row", TblPartCommandsS, kSPartNames, std::size(kSPartNames), fromStart)) {
+  if (!s.group("Row", TblPartCommands, kPartNames, std::size(kPartNames), fromStart)) {
     IRead = s.i;
     return false;
   }
@@ -819,9 +820,9 @@ bool scanPartInBuffer() {
 }
 
 void ScanTblPart() {
-  Install(TblPartCommandsS, TblSPartProcs, nullptr);
+  Install(TblPartCommands, TblSPartProcs, nullptr);
   ++gScanPart;
-  if (!Earlier && !scanPartInBuffer()) WalkGroup(TblPartCommandsS, TblSPartProcs, kSPartNames);
+  if (!Earlier && !scanPartInBuffer()) WalkGroup(TblPartCommands, TblSPartProcs, kPartNames);
 }
 const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
@@ -1600,7 +1601,6 @@ void ProcTblRow() {
   walkRowCells();
 }
 
-constexpr const char* TblPartCommands[] = {"Row", nullptr};
 const Proc TblPartProcs[] = {ProcTblRow};
 void ProcEndTblPart() {
   PutBControl(TBLPROP, 0);
@@ -1612,7 +1612,6 @@ void startPart(int prop, int part) {
   curColTyp = part;
   Install(TblPartCommands, TblPartProcs, ProcEndTblPart);
   // The part's rows in the buffer, as a row's cells.
-  static constexpr QuickName kPartNames[] = {quickName(TblPartCommands, "Row")};
   if (!Earlier) WalkGroup(TblPartCommands, TblPartProcs, kPartNames);
 }
 void ProcTblHead() {
