@@ -572,7 +572,7 @@ struct Il5FontKey {
   uint64_t before;      // the attributes set before, the colour number
   const Il5Font* font;  // its name's record too, unless it is a symbol font
   uint64_t colourMap;   // the colour map's edits and size
-  uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
+  uint64_t fontList;    // the font list's changes: a new list reuses the fonts' places
   bool operator==(const Il5FontKey&) const = default;
 };
 Il5FontKey Iil5ReadyFont();

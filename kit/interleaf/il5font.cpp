@@ -38,21 +38,35 @@ constexpr std::array<int16_t, kNumbered> defaultFontsOfNumbers() {
 }
 std::array<int16_t, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
 
+// Counts the changes of the font list: its starts and each font listed.
+uint32_t gFontListEdits = 0;
+
 void listFont(int index) {
   const int32_t number = FontList[index].number;
+  ++gFontListEdits;
   if (number >= 0 && number < kNumbered && gFontOfNumber[number] < 0) gFontOfNumber[number] = int16_t(index);
 }
 
-// The underline, script, strike-through and revision bars written last, in the
-// order of il5Attrs's first four.
-struct {
-  uint8_t uline, script, sthru, rbars;
-} lastAttrs;
-uint8_t prevFontAttr;
-bool Monospaced = false;
+// What the font records written last leave to the next ones: the font's
+// attribute, the underline, script, strike-through and revision bars (in the
+// order of il5Attrs's first four), and whether the font is monospaced (a symbol
+// font keeps the answer of the one before). Side by side, so that a font change
+// compares them as one word.
+struct LastPut {
+  uint8_t fontAttr;
+  struct {
+    uint8_t uline, script, sthru, rbars;
+  } attrs;
+  bool monospaced;
+  uint8_t unused[2];
+};
+static_assert(sizeof(LastPut) == sizeof(uint64_t));
+LastPut gLast{};
+uint8_t& prevFontAttr = gLast.fontAttr;
+auto& lastAttrs = gLast.attrs;
+bool& Monospaced = gLast.monospaced;
 double StartTabPos = 0, EndTabPos = 0;
 int TabDecimChars = 0;
-uint64_t gFontListStarts = 0;
 
 int thous(double v) { return int(Iil5DoubToThous(v)); }
 
@@ -78,7 +92,7 @@ double readStopNumber() {
 }  // namespace
 
 void Il5InitFonts() {
-  ++gFontListStarts;
+  ++gFontListEdits;
   for (Il5Font& f : FontList) {
     f = Il5Font{};
     f.symbol = -1;
@@ -90,11 +104,9 @@ void Il5InitFonts() {
   FontNumber = DefFontNumber = 0;
   CurrFontPtr = &FontList[0];
   il5Attrs = {};
-  lastAttrs = {};
-  prevFontAttr = 0;
+  gLast = {};
   SymbolFont = 0;
   SymbolFontNamed = false;
-  Monospaced = false;
   EnSpaceSize = 10 * 0.0069;
   TabPending = 0;
 }
@@ -347,7 +359,7 @@ uint32_t fourBytes(const void* from) {
 [[gnu::always_inline]] inline Il5FontKey fontKey() {
   return {packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
           uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor), CurrFontPtr,
-          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListStarts};
+          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListEdits};
 }
 
 void writeFontProps() {
@@ -413,18 +425,138 @@ void Iil5FontPut() { fontPut(); }
 
 void Iil5PutFont() { putFont(); }
 
-void Iil5ProcessFont() {
+namespace {
+// A font change the text meets again from the same state: the bench's pairs of a
+// word's font and the return to font 0, a class's changes in each paragraph. What
+// the change did the first time (its records, the state it left) is kept with
+// what it read, and done again at once while all of that is the same: its text up
+// to its '>' (8 bytes at most), the last records' state, the font list's and the
+// colour map's changes, and the black (a numbered font) or the paragraph's start
+// and class font (font 0).
+struct FontChange {
+  uint64_t text = 1, mask = 0;  // the text's bytes under the mask; 1 matches nothing
+  uint64_t last = 0;            // gLast as the change found it
+  uint64_t from[2] = {};
+  uint64_t colours = 0;
+  bool zero = false;  // a change to font 0
+  long length = 0;
+  // What it left.
+  int fontNumber = 0;
+  Il5TextAttributes attrs{};
+  int32_t color = 0;
+  Il5Font* font = nullptr;
+  int symbol = 0;
+  double enSpace = 0;
+  uint64_t lastAfter = 0;
+  Il5Records<kIl5FontRecordBytes> records;
+};
+FontChange gFontChanges[32];
+
+uint64_t word(const void* from) {
+  uint64_t w;
+  memcpy(&w, from, sizeof w);
+  return w;
+}
+
+uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
+
+// What the attributes of a change are made from besides its text.
+[[gnu::always_inline]] inline void changeReads(bool zero, uint64_t (&from)[2]) {
+  if (zero) {
+    const Il5CompProp& p = StartCompProp;
+    static_assert(offsetof(Il5CompProp, rbars) == offsetof(Il5CompProp, uline) + 3);
+    from[0] = fourBytes(&p.uline) | uint64_t(p.allCaps) << 32 | uint64_t(p.smallCaps) << 40 |
+              uint64_t(uint16_t(CurrCompProp.font)) << 48;
+    from[1] = uint32_t(p.color) | uint64_t(gFontListEdits) << 32;
+  } else {
+    from[0] = uint32_t(rgbBlackIndex) | uint64_t(gFontListEdits) << 32;
+    from[1] = 0;
+  }
+}
+
+FontChange& changeSlot(uint64_t text, uint64_t last) {
+  const uint32_t h = uint32_t(uint16_t(text)) * 0x9E3779B1u ^ uint32_t(last ^ last >> 32) * 0x85EBCA6Bu;
+  return gFontChanges[h >> 27];
+}
+
+// The change read and done step by step; kept in the slot (when given) if it read
+// no byte past its text and its records went out in one piece.
+[[gnu::noinline]] void changeFontAnew(FontChange* slot, uint64_t window, uint64_t last) {
+  const long start = IRead, buffer = Bcount;
+  const int errors = ErrType;
   FontNumber = int(Il5GetInteger());
-  if (FontNumber != 0) {
+  const bool zero = FontNumber == 0;
+  if (!zero) {
     fontProps();
     Il5StoreAttributes(&CurrCompProp);
   } else {
     FontNumber = CurrCompProp.font;
     Il5LoadAttributes(StartCompProp);
   }
+  // Its '>' next and taken by the look at it alone: nothing past it was read.
+  const bool plainEnd = !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' && il5LastChar != '>';
   Iil5ClearCommand();
   setCurrentFont();
-  putFont();
+  const Il5FontKey key = readyFont();
+  const long length = IRead - start;
+  if (!slot || !plainEnd || Bcount != buffer || ErrType != errors || length > 8) {
+    putFontRecords(key);
+    fontPut();
+    return;
+  }
+  FontChange& e = *slot;
+  e.records.make([&key] { putFontRecords(key); });
+  fontPut();
+  if (!e.records.kept) {
+    e.text = 1;
+    return;
+  }
+  uint8_t mask[8] = {};
+  memset(mask, 0xFF, size_t(length));
+  e.mask = word(mask);
+  e.text = window & e.mask;
+  e.last = last;
+  changeReads(zero, e.from);
+  e.colours = colourMapWord();
+  e.zero = zero;
+  e.length = length;
+  e.fontNumber = FontNumber;
+  e.attrs = il5Attrs;
+  e.color = fntColor;
+  e.font = CurrFontPtr;
+  e.symbol = SymbolFont;
+  e.enSpace = EnSpaceSize;
+  e.lastAfter = word(&gLast);
+}
+}  // namespace
+
+void Iil5ProcessFont() {
+  const uint64_t last = word(&gLast);
+  if (Done || IRead < 0 || IRead + 8 > ILimit || il5LastChar == '>') {
+    changeFontAnew(nullptr, 0, last);
+    return;
+  }
+  const uint64_t window = word(InBuf + IRead);
+  FontChange& e = changeSlot(window, last);
+  uint64_t from[2];
+  if ((window & e.mask) != e.text || e.last != last || e.colours != colourMapWord() ||
+      (changeReads(e.zero, from), from[0] != e.from[0] || from[1] != e.from[1])) {
+    changeFontAnew(&e, window, last);
+    return;
+  }
+  IRead += e.length;
+  il5LastEnded = false;
+  il5LastChar = '>';
+  FontNumber = e.fontNumber;
+  il5Attrs = e.attrs;
+  fntColor = e.color;
+  if (!e.zero) Il5StoreAttributes(&CurrCompProp);
+  CurrFontPtr = e.font;
+  SymbolFontNamed = false;
+  SymbolFont = e.symbol;
+  e.records.repeat();
+  EnSpaceSize = e.enSpace;
+  memcpy(&gLast, &e.lastAfter, sizeof gLast);
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
