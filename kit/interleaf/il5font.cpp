@@ -26,25 +26,27 @@ int TabPending = 0;
 
 namespace {
 // The list's entry for each font number below kNumbered, the first listed with
-// it, or -1; kept as the list is filled (its only writers are Il5InitFonts and
+// it, or null; kept as the list is filled (its only writers are Il5InitFonts and
 // Iil5DefineFonts), so that a font change finds its font without a scan.
 constexpr int kNumbered = 256;
 // As the list stands before it is filled: the default font alone, number 0.
-constexpr std::array<int16_t, kNumbered> defaultFontsOfNumbers() {
-  std::array<int16_t, kNumbered> fonts{};
-  fonts.fill(-1);
-  fonts[0] = 0;
+constexpr std::array<Il5Font*, kNumbered> defaultFontsOfNumbers() {
+  std::array<Il5Font*, kNumbered> fonts{};
+  fonts[0] = &FontList[0];
   return fonts;
 }
-std::array<int16_t, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
+std::array<Il5Font*, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
 
 // Counts the changes of the font list: its starts and each font listed.
 uint32_t gFontListEdits = 0;
 
+void forgetFontChanges();
+
 void listFont(int index) {
+  forgetFontChanges();
   const int32_t number = FontList[index].number;
   ++gFontListEdits;
-  if (number >= 0 && number < kNumbered && gFontOfNumber[number] < 0) gFontOfNumber[number] = int16_t(index);
+  if (number >= 0 && number < kNumbered && !gFontOfNumber[number]) gFontOfNumber[number] = &FontList[index];
 }
 
 // What the font records written last leave to the next ones: the font's
@@ -93,6 +95,7 @@ double readStopNumber() {
 
 void Il5InitFonts() {
   ++gFontListEdits;
+  forgetFontChanges();
   for (Il5Font& f : FontList) {
     f = Il5Font{};
     f.symbol = -1;
@@ -192,9 +195,8 @@ namespace {
 // The bodies of the steps of a font change, made one with it.
 [[gnu::always_inline]] inline void setCurrentFont() {
   if (FontNumber >= 0 && FontNumber < kNumbered) {
-    const int index = gFontOfNumber[FontNumber];
-    if (index >= 0) {
-      CurrFontPtr = &FontList[index];
+    if (Il5Font* font = gFontOfNumber[FontNumber]) {
+      CurrFontPtr = font;
     } else {
       FontNumber = 0;
       CurrFontPtr = &FontList[0];
@@ -383,19 +385,23 @@ void writeFontProps() {
 }
 
 // The steps of Iil5PutFont, made one body where it puts a font's records.
-[[gnu::always_inline]] inline Il5FontKey readyFont() {
-  SymbolFontNamed = false;
-  Il5Font& font = *CurrFontPtr;
+// The font's symbol family and, for another font, its family as written, the
+// first time the font is put.
+[[gnu::noinline]] void learnFont(Il5Font& font) {
   if (font.symbol < 0) {
     font.symbol = 0;
     for (int i = 0; i < kIlSymbolFamilies; ++i)
       if (strcmp(font.family, kIlSymbolFamily[i].family) == 0) font.symbol = int8_t(i + 1);
   }
+  if (!font.symbol) knowFamily(font);
+}
+
+[[gnu::always_inline]] inline Il5FontKey readyFont() {
+  SymbolFontNamed = false;
+  Il5Font& font = *CurrFontPtr;
+  if (font.symbol < 0 || (!font.symbol && !font.vifName)) learnFont(font);
   SymbolFont = font.symbol;
-  if (!SymbolFont) {
-    knowFamily(font);
-    Monospaced = font.monospaced;
-  }
+  if (!SymbolFont) Monospaced = font.monospaced;
   return fontKey();
 }
 
@@ -430,10 +436,10 @@ namespace {
 // word's font and the return to font 0, a class's changes in each paragraph. What
 // the change did the first time (its records, the state it left) is kept with
 // what it read, and done again at once while all of that is the same: its text up
-// to its '>' (8 bytes at most), the last records' state, the font list's and the
-// colour map's changes, and the black (a numbered font) or the paragraph's start
-// and class font (font 0).
-struct FontChange {
+// to its '>' (8 bytes at most), the last records' state, the colour map's changes,
+// and the black (a numbered font) or the paragraph's start and class font (font
+// 0). A change of the font list forgets them all.
+struct alignas(256) FontChange {
   uint64_t text = 1, mask = 0;  // the text's bytes under the mask; 1 matches nothing
   uint64_t last = 0;            // gLast as the change found it
   uint64_t from[2] = {};
@@ -452,6 +458,10 @@ struct FontChange {
 };
 FontChange gFontChanges[32];
 
+void forgetFontChanges() {
+  for (FontChange& e : gFontChanges) e.text = 1;
+}
+
 uint64_t word(const void* from) {
   uint64_t w;
   memcpy(&w, from, sizeof w);
@@ -460,16 +470,21 @@ uint64_t word(const void* from) {
 
 uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
 
-// What the attributes of a change are made from besides its text.
+// What the attributes of a change are made from besides its text: the black, or
+// for font 0 the paragraph's starting attributes and colour (ten bytes side by
+// side) and its class's font.
 [[gnu::always_inline]] inline void changeReads(bool zero, uint64_t (&from)[2]) {
   if (zero) {
-    const Il5CompProp& p = StartCompProp;
-    static_assert(offsetof(Il5CompProp, rbars) == offsetof(Il5CompProp, uline) + 3);
-    from[0] = fourBytes(&p.uline) | uint64_t(p.allCaps) << 32 | uint64_t(p.smallCaps) << 40 |
-              uint64_t(uint16_t(CurrCompProp.font)) << 48;
-    from[1] = uint32_t(p.color) | uint64_t(gFontListEdits) << 32;
+    constexpr size_t at = offsetof(Il5CompProp, uline);
+    static_assert(offsetof(Il5CompProp, allCaps) == at + 4 && offsetof(Il5CompProp, color) == at + 5 &&
+                  offsetof(Il5CompProp, smallCaps) == at + 9);
+    const auto* start = reinterpret_cast<const unsigned char*>(&StartCompProp) + at;
+    uint16_t rest;
+    memcpy(&rest, start + 8, sizeof rest);
+    from[0] = word(start);
+    from[1] = rest | uint64_t(uint16_t(CurrCompProp.font)) << 16;
   } else {
-    from[0] = uint32_t(rgbBlackIndex) | uint64_t(gFontListEdits) << 32;
+    from[0] = uint32_t(rgbBlackIndex);
     from[1] = 0;
   }
 }
@@ -478,6 +493,8 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   const uint32_t h = uint32_t(uint16_t(text)) * 0x9E3779B1u ^ uint32_t(last ^ last >> 32) * 0x85EBCA6Bu;
   return gFontChanges[h >> 27];
 }
+
+[[gnu::noinline]] void repeatRecords(const Il5Records<kIl5FontRecordBytes>& records) { records.repeat(); }
 
 // The change read and done step by step; kept in the slot (when given) if it read
 // no byte past its text and its records went out in one piece.
@@ -544,6 +561,7 @@ void Iil5ProcessFont() {
     changeFontAnew(&e, window, last);
     return;
   }
+  // The state first: nothing is left to keep across the records' put.
   IRead += e.length;
   il5LastEnded = false;
   il5LastChar = '>';
@@ -554,9 +572,18 @@ void Iil5ProcessFont() {
   CurrFontPtr = e.font;
   SymbolFontNamed = false;
   SymbolFont = e.symbol;
-  e.records.repeat();
   EnSpaceSize = e.enSpace;
   memcpy(&gLast, &e.lastAfter, sizeof gLast);
+  // As repeat() puts them, its other paths left to a call of their own.
+  constexpr size_t n = kIl5FontRecordBytes;
+  if (!VdUnicodeOut) {
+    if (uint8_t* room = VdOutRoom(n)) {
+      memcpy(room, e.records.bytes, n);
+      OWrite -= long(n - e.records.used);
+      return;
+    }
+  }
+  repeatRecords(e.records);
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
@@ -703,9 +730,15 @@ void Iil5PutNextTab(int leader) {
     lineEnd();
     return;
   }
-  int stop = -1;
-  for (int i = 0; i < kIl5Tabs && p.tabKind[i]; ++i)
-    if (p.left + p.tabPos[i] > CharPos + 0.001 && (stop < 0 || p.tabPos[i] < p.tabPos[stop])) stop = i;
+  // The nearest stop past the text, the first of those at one place: the first
+  // past it, then any of the rest before that (a sorted list has none, and each
+  // of its stops costs one comparison).
+  const double past = CharPos + 0.001;
+  int stop = 0;
+  while (stop < kIl5Tabs && p.tabKind[stop] && !(p.left + p.tabPos[stop] > past)) ++stop;
+  if (stop == kIl5Tabs || !p.tabKind[stop]) stop = -1;
+  for (int i = stop + 1; stop >= 0 && i < kIl5Tabs && p.tabKind[i]; ++i)
+    if (p.tabPos[i] < p.tabPos[stop] && p.left + p.tabPos[i] > past) stop = i;
   if (stop < 0 || p.tabPos[stop] > right) {
     lineEnd();
     return;
