@@ -343,25 +343,26 @@ namespace {
 // in each of a few classes: the last four sets of records of each font are kept.
 Il5RecordsMemo<Il5FontKey, kIl5FontRecordBytes, 4> gFontRecords[kIl5Fonts];
 
-template <class... Bytes>
-uint64_t packBytes(Bytes... bytes) {
-  uint64_t word = 0;
-  ((word = word << 8 | uint8_t(bytes)), ...);
-  return word;
-}
-
-// Four bytes side by side in one word (in the machine's order: a key needs
-// only that different bytes make different words).
+// Four or eight bytes side by side in one word (in the machine's order: a key
+// needs only that different bytes make different words).
 uint32_t fourBytes(const void* from) {
   uint32_t word;
   memcpy(&word, from, sizeof word);
   return word;
 }
+uint64_t word(const void* from) {
+  uint64_t w;
+  memcpy(&w, from, sizeof w);
+  return w;
+}
 
+uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
+
+// The font's size and attribute go with its place while the list is the same.
 [[gnu::always_inline]] inline Il5FontKey fontKey() {
-  return {packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
-          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor), CurrFontPtr,
-          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListEdits};
+  static_assert(offsetof(LastPut, unused) == 6);
+  return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, word(&gLast) | uint64_t(smallCaps) << 48,
+          CurrFontPtr, colourMapWord(), gFontListEdits};
 }
 
 void writeFontProps() {
@@ -462,13 +463,6 @@ void forgetFontChanges() {
   for (FontChange& e : gFontChanges) e.text = 1;
 }
 
-uint64_t word(const void* from) {
-  uint64_t w;
-  memcpy(&w, from, sizeof w);
-  return w;
-}
-
-uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
 
 // What the attributes of a change are made from besides its text: the black, or
 // for font 0 the paragraph's starting attributes and colour (ten bytes side by
@@ -763,10 +757,80 @@ void Iil5PutNextTab(int leader) {
   EndTabPos = at;
 }
 
+namespace {
+const char* const kFieldEnds[] = {"HR", "SR", "Index", "|", "Ref"};
+
+// Whether a command's name ends a tab field: its name in NameBuf.
+bool endsField() { return Iil5CheckName(kFieldEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0; }
+
+// The field's characters counted in the buffer, as the reading byte by byte
+// below counts them (NameBuf and TabDecimChars as it leaves them, the input at
+// the byte after the last it reads); false, with nothing of the input read, when
+// the buffer ends first or a command needs more than the look at its '>'.
+bool fieldInPlace(int& count) {
+  if (Done || IRead < 0 || IRead >= ILimit) return false;
+  const uint8_t* p = InBuf + IRead;
+  const uint8_t* const end = InBuf + ILimit;
+  int n = 0;
+  TabDecimChars = -1;
+  for (;;) {
+    const size_t plain = VdStopLength<'\t', '\n', '\r', '<', '.'>(p, size_t(end - p));
+    n += int(plain);
+    p += plain;
+    if (p == end) return false;
+    const int c = *p++;
+    if (c == '\t') break;
+    if (c == '\n') {
+      if (p == end) return false;
+      if (*p == '\r' && ++p == end) return false;
+      if (*p == '\n') break;
+      continue;
+    }
+    if (c == '\r') continue;
+    if (c == '<') {
+      if (p == end) return false;
+      if (*p == '<') {
+        ++p;
+        ++n;
+        continue;
+      }
+      if (*p == '#') {
+        // A special character: up to its '>' when nothing before it is one that
+        // the reading of a property's value stops at.
+        p += VdStopLength<'"', '\\', ',', '-', '<', '>'>(p, size_t(end - p));
+        if (p == end || *p != '>') return false;
+        ++p;
+        ++n;
+        continue;
+      }
+      int m = 0;
+      while (p < end && *p != ',' && *p != '>' && m < kIl5NameMax) NameBuf[m++] = char(*p++);
+      NameBuf[m] = 0;
+      if (p == end || *p != '>') return false;
+      ++p;
+      if (strcmp(NameBuf, "FBI") == 0) ++n;
+      if (endsField()) break;
+      continue;
+    }
+    if (TabDecimChars < 0) TabDecimChars = n;  // a '.'
+    ++n;
+  }
+  if (TabDecimChars < 0) TabDecimChars = n;
+  IRead = p - InBuf;
+  il5LastEnded = false;
+  il5LastChar = p[-1];
+  count = n;
+  return true;
+}
+}  // namespace
+
 int Iil5TabFldChars() {
-  static const char* const kEnds[] = {"HR", "SR", "Index", "|", "Ref"};
   long at = Il5Tell();
   int n = 0;
+  if (fieldInPlace(n)) {
+    Il5Seek(at);
+    return n;
+  }
   TabDecimChars = -1;
   for (int c;;) {
     // The plain characters of the field are counted in one step.
@@ -796,7 +860,7 @@ int Iil5TabFldChars() {
       int m = 0;
       for (int d; (d = Il5Peek()) >= 0 && d != ',' && d != '>' && m < kIl5NameMax;) NameBuf[m++] = char(Il5Get());
       NameBuf[m] = 0;
-      bool stops = Iil5CheckName(kEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0;
+      bool stops = endsField();
       if (strcmp(NameBuf, "FBI") == 0) ++n;
       Iil5ClearCommand();
       if (stops) break;
