@@ -568,11 +568,11 @@ void Iil5PutFont();
 // returned; the records are put; the attributes put become the last ones.
 // The words that tell keys apart most often come first, as they are compared.
 struct Il5FontKey {
-  uint64_t attributes;  // the font's attribute and size, the attributes set now
-  uint64_t before;      // the attributes set before, the colour number
-  const Il5Font* font;  // its name's record too, unless it is a symbol font
+  uint64_t attributes;  // the attributes set now, the colour number
+  uint64_t before;      // what the records put last left, small capitals
+  const Il5Font* font;  // its size, attribute and name's record
   uint64_t colourMap;   // the colour map's edits and size
-  uint64_t fontList;    // the font list's starts: a new list reuses the fonts' places
+  uint64_t fontList;    // the font list's changes: a new list reuses the fonts' places
   bool operator==(const Il5FontKey&) const = default;
 };
 Il5FontKey Iil5ReadyFont();

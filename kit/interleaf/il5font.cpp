@@ -26,33 +26,49 @@ int TabPending = 0;
 
 namespace {
 // The list's entry for each font number below kNumbered, the first listed with
-// it, or -1; kept as the list is filled (its only writers are Il5InitFonts and
+// it, or null; kept as the list is filled (its only writers are Il5InitFonts and
 // Iil5DefineFonts), so that a font change finds its font without a scan.
 constexpr int kNumbered = 256;
 // As the list stands before it is filled: the default font alone, number 0.
-constexpr std::array<int16_t, kNumbered> defaultFontsOfNumbers() {
-  std::array<int16_t, kNumbered> fonts{};
-  fonts.fill(-1);
-  fonts[0] = 0;
+constexpr std::array<Il5Font*, kNumbered> defaultFontsOfNumbers() {
+  std::array<Il5Font*, kNumbered> fonts{};
+  fonts[0] = &FontList[0];
   return fonts;
 }
-std::array<int16_t, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
+std::array<Il5Font*, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
+
+// Counts the changes of the font list: its starts and each font listed.
+uint32_t gFontListEdits = 0;
+
+void forgetFontChanges();
 
 void listFont(int index) {
+  forgetFontChanges();
   const int32_t number = FontList[index].number;
-  if (number >= 0 && number < kNumbered && gFontOfNumber[number] < 0) gFontOfNumber[number] = int16_t(index);
+  ++gFontListEdits;
+  if (number >= 0 && number < kNumbered && !gFontOfNumber[number]) gFontOfNumber[number] = &FontList[index];
 }
 
-// The underline, script, strike-through and revision bars written last, in the
-// order of il5Attrs's first four.
-struct {
-  uint8_t uline, script, sthru, rbars;
-} lastAttrs;
-uint8_t prevFontAttr;
-bool Monospaced = false;
+// What the font records written last leave to the next ones: the font's
+// attribute, the underline, script, strike-through and revision bars (in the
+// order of il5Attrs's first four), and whether the font is monospaced (a symbol
+// font keeps the answer of the one before). Side by side, so that a font change
+// compares them as one word.
+struct LastPut {
+  uint8_t fontAttr;
+  struct {
+    uint8_t uline, script, sthru, rbars;
+  } attrs;
+  bool monospaced;
+  uint8_t unused[2];
+};
+static_assert(sizeof(LastPut) == sizeof(uint64_t));
+LastPut gLast{};
+uint8_t& prevFontAttr = gLast.fontAttr;
+auto& lastAttrs = gLast.attrs;
+bool& Monospaced = gLast.monospaced;
 double StartTabPos = 0, EndTabPos = 0;
 int TabDecimChars = 0;
-uint64_t gFontListStarts = 0;
 
 int thous(double v) { return int(Iil5DoubToThous(v)); }
 
@@ -78,7 +94,8 @@ double readStopNumber() {
 }  // namespace
 
 void Il5InitFonts() {
-  ++gFontListStarts;
+  ++gFontListEdits;
+  forgetFontChanges();
   for (Il5Font& f : FontList) {
     f = Il5Font{};
     f.symbol = -1;
@@ -90,11 +107,9 @@ void Il5InitFonts() {
   FontNumber = DefFontNumber = 0;
   CurrFontPtr = &FontList[0];
   il5Attrs = {};
-  lastAttrs = {};
-  prevFontAttr = 0;
+  gLast = {};
   SymbolFont = 0;
   SymbolFontNamed = false;
-  Monospaced = false;
   EnSpaceSize = 10 * 0.0069;
   TabPending = 0;
 }
@@ -180,9 +195,8 @@ namespace {
 // The bodies of the steps of a font change, made one with it.
 [[gnu::always_inline]] inline void setCurrentFont() {
   if (FontNumber >= 0 && FontNumber < kNumbered) {
-    const int index = gFontOfNumber[FontNumber];
-    if (index >= 0) {
-      CurrFontPtr = &FontList[index];
+    if (Il5Font* font = gFontOfNumber[FontNumber]) {
+      CurrFontPtr = font;
     } else {
       FontNumber = 0;
       CurrFontPtr = &FontList[0];
@@ -329,25 +343,26 @@ namespace {
 // in each of a few classes: the last four sets of records of each font are kept.
 Il5RecordsMemo<Il5FontKey, kIl5FontRecordBytes, 4> gFontRecords[kIl5Fonts];
 
-template <class... Bytes>
-uint64_t packBytes(Bytes... bytes) {
-  uint64_t word = 0;
-  ((word = word << 8 | uint8_t(bytes)), ...);
-  return word;
-}
-
-// Four bytes side by side in one word (in the machine's order: a key needs
-// only that different bytes make different words).
+// Four or eight bytes side by side in one word (in the machine's order: a key
+// needs only that different bytes make different words).
 uint32_t fourBytes(const void* from) {
   uint32_t word;
   memcpy(&word, from, sizeof word);
   return word;
 }
+uint64_t word(const void* from) {
+  uint64_t w;
+  memcpy(&w, from, sizeof w);
+  return w;
+}
 
+uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
+
+// The font's size and attribute go with its place while the list is the same.
 [[gnu::always_inline]] inline Il5FontKey fontKey() {
-  return {packBytes(CurrFontPtr->attr, CurrFontPtr->size, smallCaps, prevFontAttr) << 32 | fourBytes(&il5Attrs),
-          uint64_t(fourBytes(&lastAttrs)) << 32 | uint32_t(fntColor), CurrFontPtr,
-          uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax), gFontListStarts};
+  static_assert(offsetof(LastPut, unused) == 6);
+  return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, word(&gLast) | uint64_t(smallCaps) << 48,
+          CurrFontPtr, colourMapWord(), gFontListEdits};
 }
 
 void writeFontProps() {
@@ -371,19 +386,23 @@ void writeFontProps() {
 }
 
 // The steps of Iil5PutFont, made one body where it puts a font's records.
-[[gnu::always_inline]] inline Il5FontKey readyFont() {
-  SymbolFontNamed = false;
-  Il5Font& font = *CurrFontPtr;
+// The font's symbol family and, for another font, its family as written, the
+// first time the font is put.
+[[gnu::noinline]] void learnFont(Il5Font& font) {
   if (font.symbol < 0) {
     font.symbol = 0;
     for (int i = 0; i < kIlSymbolFamilies; ++i)
       if (strcmp(font.family, kIlSymbolFamily[i].family) == 0) font.symbol = int8_t(i + 1);
   }
+  if (!font.symbol) knowFamily(font);
+}
+
+[[gnu::always_inline]] inline Il5FontKey readyFont() {
+  SymbolFontNamed = false;
+  Il5Font& font = *CurrFontPtr;
+  if (font.symbol < 0 || (!font.symbol && !font.vifName)) learnFont(font);
   SymbolFont = font.symbol;
-  if (!SymbolFont) {
-    knowFamily(font);
-    Monospaced = font.monospaced;
-  }
+  if (!SymbolFont) Monospaced = font.monospaced;
   return fontKey();
 }
 
@@ -413,18 +432,152 @@ void Iil5FontPut() { fontPut(); }
 
 void Iil5PutFont() { putFont(); }
 
-void Iil5ProcessFont() {
+namespace {
+// A font change the text meets again from the same state: the bench's pairs of a
+// word's font and the return to font 0, a class's changes in each paragraph. What
+// the change did the first time (its records, the state it left) is kept with
+// what it read, and done again at once while all of that is the same: its text up
+// to its '>' (8 bytes at most), the last records' state, the colour map's changes,
+// and the black (a numbered font) or the paragraph's start and class font (font
+// 0). A change of the font list forgets them all.
+struct alignas(256) FontChange {
+  uint64_t text = 1, mask = 0;  // the text's bytes under the mask; 1 matches nothing
+  uint64_t last = 0;            // gLast as the change found it
+  uint64_t from[2] = {};
+  uint64_t colours = 0;
+  bool zero = false;  // a change to font 0
+  long length = 0;
+  // What it left.
+  int fontNumber = 0;
+  Il5TextAttributes attrs{};
+  int32_t color = 0;
+  Il5Font* font = nullptr;
+  int symbol = 0;
+  double enSpace = 0;
+  uint64_t lastAfter = 0;
+  Il5Records<kIl5FontRecordBytes> records;
+};
+FontChange gFontChanges[32];
+
+void forgetFontChanges() {
+  for (FontChange& e : gFontChanges) e.text = 1;
+}
+
+
+// What the attributes of a change are made from besides its text: the black, or
+// for font 0 the paragraph's starting attributes and colour (ten bytes side by
+// side) and its class's font.
+[[gnu::always_inline]] inline void changeReads(bool zero, uint64_t (&from)[2]) {
+  if (zero) {
+    constexpr size_t at = offsetof(Il5CompProp, uline);
+    static_assert(offsetof(Il5CompProp, allCaps) == at + 4 && offsetof(Il5CompProp, color) == at + 5 &&
+                  offsetof(Il5CompProp, smallCaps) == at + 9);
+    const auto* start = reinterpret_cast<const unsigned char*>(&StartCompProp) + at;
+    uint16_t rest;
+    memcpy(&rest, start + 8, sizeof rest);
+    from[0] = word(start);
+    from[1] = rest | uint64_t(uint16_t(CurrCompProp.font)) << 16;
+  } else {
+    from[0] = uint32_t(rgbBlackIndex);
+    from[1] = 0;
+  }
+}
+
+FontChange& changeSlot(uint64_t text, uint64_t last) {
+  const uint32_t h = uint32_t(uint16_t(text)) * 0x9E3779B1u ^ uint32_t(last ^ last >> 32) * 0x85EBCA6Bu;
+  return gFontChanges[h >> 27];
+}
+
+[[gnu::noinline]] void repeatRecords(const Il5Records<kIl5FontRecordBytes>& records) { records.repeat(); }
+
+// The change read and done step by step; kept in the slot (when given) if it read
+// no byte past its text and its records went out in one piece.
+[[gnu::noinline]] void changeFontAnew(FontChange* slot, uint64_t window, uint64_t last) {
+  const long start = IRead, buffer = Bcount;
+  const int errors = ErrType;
   FontNumber = int(Il5GetInteger());
-  if (FontNumber != 0) {
+  const bool zero = FontNumber == 0;
+  if (!zero) {
     fontProps();
     Il5StoreAttributes(&CurrCompProp);
   } else {
     FontNumber = CurrCompProp.font;
     Il5LoadAttributes(StartCompProp);
   }
+  // Its '>' next and taken by the look at it alone: nothing past it was read.
+  const bool plainEnd = !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' && il5LastChar != '>';
   Iil5ClearCommand();
   setCurrentFont();
-  putFont();
+  const Il5FontKey key = readyFont();
+  const long length = IRead - start;
+  if (!slot || !plainEnd || Bcount != buffer || ErrType != errors || length > 8) {
+    putFontRecords(key);
+    fontPut();
+    return;
+  }
+  FontChange& e = *slot;
+  e.records.make([&key] { putFontRecords(key); });
+  fontPut();
+  if (!e.records.kept) {
+    e.text = 1;
+    return;
+  }
+  uint8_t mask[8] = {};
+  memset(mask, 0xFF, size_t(length));
+  e.mask = word(mask);
+  e.text = window & e.mask;
+  e.last = last;
+  changeReads(zero, e.from);
+  e.colours = colourMapWord();
+  e.zero = zero;
+  e.length = length;
+  e.fontNumber = FontNumber;
+  e.attrs = il5Attrs;
+  e.color = fntColor;
+  e.font = CurrFontPtr;
+  e.symbol = SymbolFont;
+  e.enSpace = EnSpaceSize;
+  e.lastAfter = word(&gLast);
+}
+}  // namespace
+
+void Iil5ProcessFont() {
+  const uint64_t last = word(&gLast);
+  if (Done || IRead < 0 || IRead + 8 > ILimit || il5LastChar == '>') {
+    changeFontAnew(nullptr, 0, last);
+    return;
+  }
+  const uint64_t window = word(InBuf + IRead);
+  FontChange& e = changeSlot(window, last);
+  uint64_t from[2];
+  if ((window & e.mask) != e.text || e.last != last || e.colours != colourMapWord() ||
+      (changeReads(e.zero, from), from[0] != e.from[0] || from[1] != e.from[1])) {
+    changeFontAnew(&e, window, last);
+    return;
+  }
+  // The state first: nothing is left to keep across the records' put.
+  IRead += e.length;
+  il5LastEnded = false;
+  il5LastChar = '>';
+  FontNumber = e.fontNumber;
+  il5Attrs = e.attrs;
+  fntColor = e.color;
+  if (!e.zero) Il5StoreAttributes(&CurrCompProp);
+  CurrFontPtr = e.font;
+  SymbolFontNamed = false;
+  SymbolFont = e.symbol;
+  EnSpaceSize = e.enSpace;
+  memcpy(&gLast, &e.lastAfter, sizeof gLast);
+  // As repeat() puts them, its other paths left to a call of their own.
+  constexpr size_t n = kIl5FontRecordBytes;
+  if (!VdUnicodeOut) {
+    if (uint8_t* room = VdOutRoom(n)) {
+      memcpy(room, e.records.bytes, n);
+      OWrite -= long(n - e.records.used);
+      return;
+    }
+  }
+  repeatRecords(e.records);
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
@@ -571,9 +724,15 @@ void Iil5PutNextTab(int leader) {
     lineEnd();
     return;
   }
-  int stop = -1;
-  for (int i = 0; i < kIl5Tabs && p.tabKind[i]; ++i)
-    if (p.left + p.tabPos[i] > CharPos + 0.001 && (stop < 0 || p.tabPos[i] < p.tabPos[stop])) stop = i;
+  // The nearest stop past the text, the first of those at one place: the first
+  // past it, then any of the rest before that (a sorted list has none, and each
+  // of its stops costs one comparison).
+  const double past = CharPos + 0.001;
+  int stop = 0;
+  while (stop < kIl5Tabs && p.tabKind[stop] && !(p.left + p.tabPos[stop] > past)) ++stop;
+  if (stop == kIl5Tabs || !p.tabKind[stop]) stop = -1;
+  for (int i = stop + 1; stop >= 0 && i < kIl5Tabs && p.tabKind[i]; ++i)
+    if (p.tabPos[i] < p.tabPos[stop] && p.left + p.tabPos[i] > past) stop = i;
   if (stop < 0 || p.tabPos[stop] > right) {
     lineEnd();
     return;
@@ -598,10 +757,80 @@ void Iil5PutNextTab(int leader) {
   EndTabPos = at;
 }
 
+namespace {
+const char* const kFieldEnds[] = {"HR", "SR", "Index", "|", "Ref"};
+
+// Whether a command's name ends a tab field: its name in NameBuf.
+bool endsField() { return Iil5CheckName(kFieldEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0; }
+
+// The field's characters counted in the buffer, as the reading byte by byte
+// below counts them (NameBuf and TabDecimChars as it leaves them, the input at
+// the byte after the last it reads); false, with nothing of the input read, when
+// the buffer ends first or a command needs more than the look at its '>'.
+bool fieldInPlace(int& count) {
+  if (Done || IRead < 0 || IRead >= ILimit) return false;
+  const uint8_t* p = InBuf + IRead;
+  const uint8_t* const end = InBuf + ILimit;
+  int n = 0;
+  TabDecimChars = -1;
+  for (;;) {
+    const size_t plain = VdStopLength<'\t', '\n', '\r', '<', '.'>(p, size_t(end - p));
+    n += int(plain);
+    p += plain;
+    if (p == end) return false;
+    const int c = *p++;
+    if (c == '\t') break;
+    if (c == '\n') {
+      if (p == end) return false;
+      if (*p == '\r' && ++p == end) return false;
+      if (*p == '\n') break;
+      continue;
+    }
+    if (c == '\r') continue;
+    if (c == '<') {
+      if (p == end) return false;
+      if (*p == '<') {
+        ++p;
+        ++n;
+        continue;
+      }
+      if (*p == '#') {
+        // A special character: up to its '>' when nothing before it is one that
+        // the reading of a property's value stops at.
+        p += VdStopLength<'"', '\\', ',', '-', '<', '>'>(p, size_t(end - p));
+        if (p == end || *p != '>') return false;
+        ++p;
+        ++n;
+        continue;
+      }
+      int m = 0;
+      while (p < end && *p != ',' && *p != '>' && m < kIl5NameMax) NameBuf[m++] = char(*p++);
+      NameBuf[m] = 0;
+      if (p == end || *p != '>') return false;
+      ++p;
+      if (strcmp(NameBuf, "FBI") == 0) ++n;
+      if (endsField()) break;
+      continue;
+    }
+    if (TabDecimChars < 0) TabDecimChars = n;  // a '.'
+    ++n;
+  }
+  if (TabDecimChars < 0) TabDecimChars = n;
+  IRead = p - InBuf;
+  il5LastEnded = false;
+  il5LastChar = p[-1];
+  count = n;
+  return true;
+}
+}  // namespace
+
 int Iil5TabFldChars() {
-  static const char* const kEnds[] = {"HR", "SR", "Index", "|", "Ref"};
   long at = Il5Tell();
   int n = 0;
+  if (fieldInPlace(n)) {
+    Il5Seek(at);
+    return n;
+  }
   TabDecimChars = -1;
   for (int c;;) {
     // The plain characters of the field are counted in one step.
@@ -631,7 +860,7 @@ int Iil5TabFldChars() {
       int m = 0;
       for (int d; (d = Il5Peek()) >= 0 && d != ',' && d != '>' && m < kIl5NameMax;) NameBuf[m++] = char(Il5Get());
       NameBuf[m] = 0;
-      bool stops = Iil5CheckName(kEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0;
+      bool stops = endsField();
       if (strcmp(NameBuf, "FBI") == 0) ++n;
       Iil5ClearCommand();
       if (stops) break;

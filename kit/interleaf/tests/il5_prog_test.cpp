@@ -166,6 +166,19 @@ const Case kCases[] = {
     // F0 returns to the attributes the paragraph started with.
     {"FontZeroRestoresStart", kFonts + "<!Class, \"u\", Font = F3@U>\n", "<\"u\">a<F5>b<F0>c\n",
      {"{UNDERSCR = #1}", "a", "{UNDERSCR = #0}", "b", "{FONTNAME = \"Helvetica\"}", "{UNDERSCR = #1}", "c"}},
+    // A change met again writes what its own state asks for, not what it wrote
+    // the first time: F0 after the same F5 in classes of other fonts; F3@U after
+    // a plain F3, then after F5 in superscript, which it turns off; a symbol font
+    // (spaces of no width of their own) after a monospaced font, then after
+    // another, as the right tab's field width shows.
+    {"FontZeroInAnotherClass", kFonts + "<!Class, \"u\", Font = F3@U>\n<!Class, \"p\", Font = F5@Z7>\n",
+     "<\"u\">a<F5>b<F0>c\n\n<\"p\">d<F5>e<F0>f and on\n",
+     {"b", "{FONTNAME = \"Helvetica\"}", "{UNDERSCR = #1}", "c", "e", "{FONTNAME = \"HelveticaNarrow\"}", "f and on"}},
+    {"FontChangeAfterOtherAttributes", kFonts, "<F3>i<F3@U>j<F5@B>g<F3@U>h and on\n",
+     {"i", "{UNDERSCR = #1}", "j", "{SUPERSUB = #3}", "g", "{SUPERSUB = #0}", "{UNDERSCR = #1}", "h and on"}},
+    {"SymbolFontAfterAnotherSpacing",
+     "<!Fonts, F5 = Courier 10, F7 = Symbols 10, F9 = Times 10>\n<!Class, \"r\", Right Tab = 5 inches>\n",
+     "<\"r\"><F5>a<F7>b<Tab>cccc\n\n<\"r\"><F9>d<F7>e<Tab>ffff\n", {"{TABWIDTH = 420}", "{TABWIDTH = 345}"}},
     // A symbol family's characters are named; one without a name brings the family
     // name once.
     {"SymbolFamily", kFonts, "<F7>~MN\n",
