@@ -490,6 +490,7 @@ FontEl* RetrieveFont(const char* tag);
 // Forgets the formats RetrieveFont and GetPgfFromCat found last (their lists go).
 void ForgetFormatLookups();
 void ApplyCatToFont(const FontRec& cat, FontRec& f);
+// The catalog format of a tag (a field of kTag bytes), or null.
 PgfCatEl* GetPgfFromCat(const char* tag);
 // A paragraph record's tab stops past its count are never read (a stop is
 // written whole before the count takes it in): a record is copied, and a kept
@@ -526,6 +527,9 @@ TextFormats SaveTextFormats();
 // Puts them back; the text goes on in its paragraph.
 void RestoreTextFormats(const TextFormats& t);
 bool CheckParaStart();
+// Whether the text goes on in its paragraph with nothing due, which
+// CheckParaStart only marks: told inline by a caller not built with it.
+inline bool TextGoesOn();
 void PutParStart();
 void ProcPara();
 void ProcString();
@@ -780,5 +784,11 @@ inline bool HofFrameForm() { return ((inHdr | inFtr) & 4) != 0; }
 inline bool HofScreening() { return screenObjs && HofFrameForm(); }
 // The band of a header or footer frame: 0 to 3000 from the frame's top.
 inline bool OutsideHofBand(int32_t top, int32_t high) { return top < 0 || int64_t(top) + high > 3000; }
+
+inline bool TextGoesOn() {
+  if (frScanSideHead || startingHOF || inTextLineText || UsingFormat || ParaStarting) return false;
+  TextStarted = bodyTextWritten = true;
+  return true;
+}
 
 }  // namespace mifr

@@ -975,7 +975,7 @@ void ProcFnt() {
       Install(FntCommands, FntProcs, ProcEndFnt);
     return EarlierWalkFont();
   }
-  if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
+  if (!inPgfFnt && !inFntCat && !TextGoesOn() && !CheckParaStart()) return;
   if (takeKeptChange()) return;
   CloseCharFmt();
   // Most changes name their format alone.
@@ -1017,16 +1017,32 @@ void ProcEndPFnt() {
 }
 }  // namespace
 
+namespace {
+// Whether two tag fields of kTag bytes hold the same tag (as strncmp over kTag
+// bytes tells): a tag ending in the first sixteen bytes told by one block.
+bool sameTag(const char* a, const char* b) {
+  vd_scan::Bytes x, y;
+  memcpy(&x, a, 16);
+  memcpy(&y, b, 16);
+  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
+  if (const unsigned ends = vd_scan::laneBits(vd_scan::Bytes(x == 0))) {
+    const unsigned upTo = (2u << std::countr_zero(ends)) - 1;  // the tag and its zero byte
+    return (differ & upTo) == 0;
+  }
+  return differ == 0 && strncmp(a + 16, b + 16, kTag - 16) == 0;
+}
+}  // namespace
+
 PgfCatEl* GetPgfFromCat(const char* tag) {
-  if (gLastPgf && strncmp(gLastPgf->pgf.tag, tag, kTag) == 0) return gLastPgf;
+  if (gLastPgf && sameTag(gLastPgf->pgf.tag, tag)) return gLastPgf;
   // Text takes turns between two formats most often (a heading and its body).
-  if (gOtherPgf && strncmp(gOtherPgf->pgf.tag, tag, kTag) == 0) {
+  if (gOtherPgf && sameTag(gOtherPgf->pgf.tag, tag)) {
     std::swap(gLastPgf, gOtherPgf);
     return gLastPgf;
   }
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (strncmp(e->pgf.tag, tag, kTag) == 0) {
+    if (sameTag(e->pgf.tag, tag)) {
       gOtherPgf = gLastPgf;
       return gLastPgf = e;
     }
