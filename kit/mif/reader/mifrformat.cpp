@@ -623,7 +623,7 @@ bool changeShape(ChangeShape* c) {
   while (i < limit && IsBlank(b[i])) ++i;
   if (i + 7 >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
   const long from = i + 7;
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const size_t run = NameRun(b + from, size_t(limit - from));
   const long end = from + long(run);
   if (run > 16 || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
   long j = end + 2;
@@ -939,7 +939,7 @@ bool tagAloneInBuffer(unsigned level) {
   while (i < limit && IsBlank(b[i])) ++i;
   const long from = i + 7;
   if (from >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const size_t run = NameRun(b + from, size_t(limit - from));
   const long end = from + long(run);
   if (run > size_t(kNameMax) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
   long close = end + 2;
