@@ -5,6 +5,7 @@
 // process-wide; ReadInput sets it all up anew and FreeGlobals releases it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "vdio.h"
+#include "vdscan.h"
 #include "vdlist.h"
 #include "vifrec.h"
 
@@ -214,6 +216,19 @@ extern bool InEndHandler;
 extern long StartCommandPos;  // just after the '<' of the statement being opened
 // Takes the n bytes at InBuf[from] (no zero byte among them, n at most kNameMax)
 // into NameBuf as the name GetName would leave there.
+// The length of a name's run at p, avail bytes readable there (what
+// VdRunLength finds): most names end within sixteen bytes, told by one block
+// tested in place.
+[[gnu::always_inline]] inline size_t NameRun(const uint8_t* p, size_t avail) {
+  if (std::endian::native == std::endian::little && avail >= 16) {
+    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
+    vd_scan::Bytes x;
+    memcpy(&x, p, 16);
+    if (const size_t k = vd_scan::firstSet(stops(x), 16); k < 16) return k;
+    return 16 + VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p + 16, avail - 16);
+  }
+  return VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p, avail);
+}
 inline void TakeNameInBuffer(long from, int n) {
   if (n <= 16 && from + 16 <= kVdBufSize)
     memcpy(NameBuf, InBuf + from, 16);
@@ -278,7 +293,7 @@ inline constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = word
                           kFontWord = wordOf("<Font "), kCharWord = wordOf("<Char "), kSixMask = 0xFFFFFFFFFFFFull;
 
 // Installs a group's table at the current level (and clears the next end handler).
-void Install(const char* const* names, const Proc* procs, Proc end);
+inline void Install(const char* const* names, const Proc* procs, Proc end);
 void FrameProcessor();
 void ProcessStartCommand();
 void ProcessEndCommand();
@@ -490,6 +505,7 @@ FontEl* RetrieveFont(const char* tag);
 // Forgets the formats RetrieveFont and GetPgfFromCat found last (their lists go).
 void ForgetFormatLookups();
 void ApplyCatToFont(const FontRec& cat, FontRec& f);
+// The catalog format of a tag (a field of kTag bytes), or null.
 PgfCatEl* GetPgfFromCat(const char* tag);
 // A paragraph record's tab stops past its count are never read (a stop is
 // written whole before the count takes it in): a record is copied, and a kept
@@ -526,6 +542,9 @@ TextFormats SaveTextFormats();
 // Puts them back; the text goes on in its paragraph.
 void RestoreTextFormats(const TextFormats& t);
 bool CheckParaStart();
+// Whether the text goes on in its paragraph with nothing due, which
+// CheckParaStart only marks: told inline by a caller not built with it.
+inline bool TextGoesOn();
 void PutParStart();
 void ProcPara();
 void ProcString();
@@ -780,5 +799,22 @@ inline bool HofFrameForm() { return ((inHdr | inFtr) & 4) != 0; }
 inline bool HofScreening() { return screenObjs && HofFrameForm(); }
 // The band of a header or footer frame: 0 to 3000 from the frame's top.
 inline bool OutsideHofBand(int32_t top, int32_t high) { return top < 0 || int64_t(top) + high > 3000; }
+
+// Inline: every group's statement installs its table, most of them few words.
+inline void Install(const char* const* names, const Proc* procs, Proc end) {
+  if (CommandLevel >= kLevels) return;
+  CommandNames[CommandLevel] = names;
+  ProcFuncs[CommandLevel] = procs;
+  if (Earlier) [[unlikely]]
+    EarlierObjectStart(names);
+  ProcEndFuncs[CommandLevel] = end;
+  if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
+}
+
+inline bool TextGoesOn() {
+  if (frScanSideHead || startingHOF || inTextLineText || UsingFormat || ParaStarting) return false;
+  TextStarted = bodyTextWritten = true;
+  return true;
+}
 
 }  // namespace mifr

@@ -233,16 +233,6 @@ bool ReadFromFile(FILE* f, long offset, void* data, size_t size) {
   return f && fseek(f, offset, SEEK_SET) == 0 && fread(data, 1, size, f) == size;
 }
 
-void Install(const char* const* names, const Proc* procs, Proc end) {
-  if (CommandLevel >= kLevels) return;
-  CommandNames[CommandLevel] = names;
-  ProcFuncs[CommandLevel] = procs;
-  if (Earlier) [[unlikely]]
-    EarlierObjectStart(names);
-  ProcEndFuncs[CommandLevel] = end;
-  if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
-}
-
 void FrameProcessor() {
   int c = GetIn();
   if (Done) return;
@@ -329,20 +319,6 @@ void ProcessEndCommand() {
 
 namespace {
 
-// The length of a name's run at p, avail bytes readable there (what
-// VdRunLength finds): most names end within sixteen bytes, told by one block
-// tested in place.
-[[gnu::always_inline]] inline size_t nameRun(const uint8_t* p, size_t avail) {
-  if (std::endian::native == std::endian::little && avail >= 16) {
-    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
-    vd_scan::Bytes x;
-    memcpy(&x, p, 16);
-    if (const size_t k = vd_scan::firstSet(stops(x), 16); k < 16) return k;
-    return 16 + VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p + 16, avail - 16);
-  }
-  return VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p, avail);
-}
-
 // A name that lies whole in the input buffer, with the byte that ends it there
 // too: taken at once (what the general way below would take); -1 otherwise,
 // nothing taken but blanks before it. A quoted name is taken so when no blank
@@ -357,7 +333,7 @@ int nameInBuffer() {
   const bool quoted = InBuf[i] == '`';
   const long from = i + (quoted ? 1 : 0);
   const size_t avail = size_t(limit - from);
-  const size_t run = nameRun(InBuf + from, avail);
+  const size_t run = NameRun(InBuf + from, avail);
   if (run == avail || (run == 0 && !quoted)) return -1;
   const uint8_t end = InBuf[from + long(run)];
   const bool kept = (end == ' ' && !quoted) || end == '\n' || end == '>';
@@ -647,7 +623,7 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   } else if (memcmp(b + i, head.data(), head.size()) != 0) {
     return false;
   }
-  const size_t run = nameRun(b + from, size_t(limit - from));
+  const size_t run = NameRun(b + from, size_t(limit - from));
   const long end = from + long(run);
   const int most = Earlier ? kEarlierNameMax : kNameMax;
   if (run > size_t(most) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;

@@ -38,8 +38,9 @@ namespace {
 
 bool gColorBlack = false;
 int gFntId = 0;
-// Counts the changes of the colour map: records written for a colour by name are
-// kept only while it stays the same.
+// Counts the changes of the colour map and of the default font's colour: records
+// written for a colour by name are kept only while both stay the same. Whatever
+// sets FntDefault.color counts it here.
 uint32_t gColorsChanged = 0;
 
 int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
@@ -444,6 +445,7 @@ void ProcDoc() { Install(DocCommands, DocProcs, PutOutDoc); }
 
 void fontDefaults() {
   memset(&FntDefault, 0, sizeof FntDefault);
+  ++gColorsChanged;  // the default colour set afresh
   CopyStr(FntDefault.tag, "vd_Default_Font", kTag);
   FntDefault.size = 1200;
   CopyStr(FntDefault.family, "Times", kTag);
@@ -535,16 +537,13 @@ constexpr long kKeptFontMax = 512;
 // the write leaves.
 struct FontSettings {
   uint32_t colors;
-  char defaultColor[kTag];
   bool symbol, dingbats, wingdings;
   void take() {
     colors = gColorsChanged;
-    CopyStr(defaultColor, FntDefault.color, kTag);
     symbol = SymbolFont, dingbats = Dingbats, wingdings = Wingdings;
   }
   bool same() const {
-    return colors == gColorsChanged && symbol == SymbolFont && dingbats == Dingbats && wingdings == Wingdings &&
-           strcmp(defaultColor, FntDefault.color) == 0;
+    return colors == gColorsChanged && symbol == SymbolFont && dingbats == Dingbats && wingdings == Wingdings;
   }
 };
 
@@ -582,6 +581,9 @@ unsigned gKeptFontNext = 0;
 // the same states. Only a name the character catalog holds is kept (a format
 // found once is always found, the same), and no name only when there is a font
 // to go back to.
+// A name's tag is the format's whole, a return's the font's it goes back to: so
+// neither follows from the tag of the font it starts from, which is not
+// compared.
 struct FontChange {
   bool used;
   int length;
@@ -590,9 +592,11 @@ struct FontChange {
   FontRec from;  // the font it starts from, or goes back to
   FontSettings before;
   char chFmt[kTag];
+  int chFmtLength;
   // What it leaves.
-  FontRec font;
+  FontRec font;  // for a name (a return leaves the font it goes back to)
   char chFmtAfter[kTag];
+  int chFmtAfterLength;
   bool inCharFmtAfter, symbol, dingbats, wingdings;
   KeptBytes<kKeptFontMax> out;
 };
@@ -619,7 +623,7 @@ bool changeShape(ChangeShape* c) {
   while (i < limit && IsBlank(b[i])) ++i;
   if (i + 7 >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
   const long from = i + 7;
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const size_t run = NameRun(b + from, size_t(limit - from));
   const long end = from + long(run);
   if (run > 16 || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
   long j = end + 2;
@@ -639,15 +643,27 @@ void installFont(unsigned level) {
   ProcEndFuncs[level + 1] = nullptr;
 }
 
+// Whether the first n bytes (n at most sixteen) of the sixteen at a and b are the
+// same, in one block.
+bool sameHead(const void* a, const void* b, int n) {
+  vd_scan::Bytes x, y;
+  memcpy(&x, a, 16);
+  memcpy(&y, b, 16);
+  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
+  return (differ & ((1u << n) - 1)) == 0;
+}
+
 // Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):
 // one block compared where the buffer holds sixteen bytes there.
 bool sameShortName(const char* kept, long from, int n) {
   if (from + 16 > kVdBufSize) return memcmp(kept, InBuf + from, size_t(n)) == 0;
-  vd_scan::Bytes x, y;
-  memcpy(&x, kept, 16);
-  memcpy(&y, InBuf + from, 16);
-  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
-  return (differ & ((1u << n) - 1)) == 0;
+  return sameHead(kept, InBuf + from, n);
+}
+
+// Whether a name of n bytes kept at a (its zero byte after it, kTag bytes there)
+// is the name at b.
+bool sameName(const char* a, int n, const char* b) {
+  return n < 16 ? sameHead(a, b, n + 1) : memcmp(a, b, size_t(n) + 1) == 0;
 }
 
 // The font change at IRead taken again when it is kept for these states
@@ -665,15 +681,20 @@ bool takeKeptChange() {
   const FontRec& from = named ? FntCurr : FntPrev;
   for (FontChange& c : gFontChanges) {
     if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.inCharFmt != inCharFmt || !c.before.same() || (named && strcmp(c.chFmt, prevChFmt) != 0) ||
-        memcmp(&c.from, &from, sizeof from) != 0)
+        c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)) ||
+        !sameWritten(c.from, from))
       continue;
     c.out.put();
-    memcpy(&FntCurr, &c.font, sizeof FntCurr);
-    if (named)
-      memcpy(prevChFmt, c.chFmtAfter, strlen(c.chFmtAfter) + 1);
-    else
+    if (named) {
+      memcpy(&FntCurr, &c.font, sizeof FntCurr);
+      if (c.chFmtAfterLength < 16)
+        memcpy(prevChFmt, c.chFmtAfter, 16);
+      else
+        memcpy(prevChFmt, c.chFmtAfter, size_t(c.chFmtAfterLength) + 1);
+    } else {
+      memcpy(&FntCurr, &FntPrev, sizeof FntCurr);
       prevChFmt[0] = 0;
+    }
     inCharFmt = c.inCharFmtAfter;
     SymbolFont = c.symbol, Dingbats = c.dingbats, Wingdings = c.wingdings;
     // As the change's statements leave it: its tag's name read, the change's
@@ -698,6 +719,7 @@ bool takeKeptChange() {
   memcpy(&c.from, &from, sizeof from);
   c.before.take();
   CopyStr(c.chFmt, prevChFmt, kTag);
+  c.chFmtLength = int(strlen(c.chFmt));
   gKeeping = &c;
   gKeepingAt = at;
   gKeepingEnd = Bcount + shape.close;
@@ -712,6 +734,7 @@ void keepFontChange() {
   if (!c || ErrType != 0 || Itell() != gKeepingEnd + 1 || !c->out.take(gKeepingAt)) return;
   memcpy(&c->font, &FntCurr, sizeof FntCurr);
   CopyStr(c->chFmtAfter, prevChFmt, kTag);
+  c->chFmtAfterLength = int(strlen(c->chFmtAfter));
   c->inCharFmtAfter = inCharFmt;
   c->symbol = SymbolFont, c->dingbats = Dingbats, c->wingdings = Wingdings;
   c->used = true;
@@ -916,7 +939,7 @@ bool tagAloneInBuffer(unsigned level) {
   while (i < limit && IsBlank(b[i])) ++i;
   const long from = i + 7;
   if (from >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
-  const size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(b + from, size_t(limit - from));
+  const size_t run = NameRun(b + from, size_t(limit - from));
   const long end = from + long(run);
   if (run > size_t(kNameMax) || end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
   long close = end + 2;
@@ -952,7 +975,7 @@ void ProcFnt() {
       Install(FntCommands, FntProcs, ProcEndFnt);
     return EarlierWalkFont();
   }
-  if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
+  if (!inPgfFnt && !inFntCat && !TextGoesOn() && !CheckParaStart()) return;
   if (takeKeptChange()) return;
   CloseCharFmt();
   // Most changes name their format alone.
@@ -994,16 +1017,32 @@ void ProcEndPFnt() {
 }
 }  // namespace
 
+namespace {
+// Whether two tag fields of kTag bytes hold the same tag (as strncmp over kTag
+// bytes tells): a tag ending in the first sixteen bytes told by one block.
+bool sameTag(const char* a, const char* b) {
+  vd_scan::Bytes x, y;
+  memcpy(&x, a, 16);
+  memcpy(&y, b, 16);
+  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
+  if (const unsigned ends = vd_scan::laneBits(vd_scan::Bytes(x == 0))) {
+    const unsigned upTo = (2u << std::countr_zero(ends)) - 1;  // the tag and its zero byte
+    return (differ & upTo) == 0;
+  }
+  return differ == 0 && strncmp(a + 16, b + 16, kTag - 16) == 0;
+}
+}  // namespace
+
 PgfCatEl* GetPgfFromCat(const char* tag) {
-  if (gLastPgf && strncmp(gLastPgf->pgf.tag, tag, kTag) == 0) return gLastPgf;
+  if (gLastPgf && sameTag(gLastPgf->pgf.tag, tag)) return gLastPgf;
   // Text takes turns between two formats most often (a heading and its body).
-  if (gOtherPgf && strncmp(gOtherPgf->pgf.tag, tag, kTag) == 0) {
+  if (gOtherPgf && sameTag(gOtherPgf->pgf.tag, tag)) {
     std::swap(gLastPgf, gOtherPgf);
     return gLastPgf;
   }
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (strncmp(e->pgf.tag, tag, kTag) == 0) {
+    if (sameTag(e->pgf.tag, tag)) {
       gOtherPgf = gLastPgf;
       return gLastPgf = e;
     }

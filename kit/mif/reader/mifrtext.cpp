@@ -96,6 +96,7 @@ bool plainFont() { return !SymbolFont && !Dingbats && !Wingdings && FntCurr.fcas
 
 // ParaLine and the statements of a paragraph.
 void ProcLine();
+bool plainStringInBuffer();
 void ProcEndPara();
 void ProcPFNote();
 void ProcXRef();
@@ -632,6 +633,13 @@ bool readLinesInBuffer() {
     StartCommandPos = Bcount + i + 1;
     IRead = i + 1 + n;
     CommandLevel = level + 1;
+    // A plain string closed at once, the text going on: taken and ended here.
+    if (take == ProcString && TextGoesOn() && plainStringInBuffer() && ErrType == 0 && !ProcEndFuncs[level + 1]) {
+      ++IRead;
+      CommandLevel = level;
+      known = true;
+      continue;
+    }
     if (take == ProcString)
       ProcString();
     else if (take == ProcFnt)
@@ -767,38 +775,41 @@ void EndHyperText() {
   inHypText = false;
 }
 
+namespace {
+// Most strings are plain characters closed at once, whole in the buffer: their
+// text goes out in one copy, the statement's '>' (in the buffer) left for its
+// end; true then, else nothing taken.
+bool plainStringInBuffer() {
+  if (FontInvisible() || !plainFont() || Done || IRead < 0) return false;
+  const uint8_t* b = InBuf;
+  const long limit = ILimit;
+  long i = IRead;
+  while (i < limit && IsBlank(b[i])) ++i;
+  if (i + 1 >= limit || b[i] != '`') return false;
+  const long from = i + 1;
+  const size_t have = size_t(limit - from);
+  // The text goes to the output buffer as it is found, where the buffer has
+  // room for it (it counts there once the string's end is seen); else it is
+  // found first and put after.
+  const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+  const size_t direct = std::min(have, room);
+  size_t run = direct ? VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + from, direct, OutBuf + OWrite) : 0;
+  const bool copied = run < direct;
+  if (!copied) run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, have);
+  const long end = from + long(run);
+  if (end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
+  if (copied)
+    OWrite += long(run);
+  else if (run)
+    PutOutBytes(b + from, run);
+  IRead = end + 1;
+  if (inHypText) EndHyperText();
+  return true;
+}
+}  // namespace
+
 [[gnu::flatten]] void ProcString() {
-  if (!CheckParaStart()) return;
-  // Most strings are plain characters closed at once, whole in the buffer: their
-  // text goes out in one copy, the statement's '>' left for its end.
-  if (!FontInvisible() && plainFont() && !Done && IRead >= 0) {
-    const uint8_t* b = InBuf;
-    const long limit = ILimit;
-    long i = IRead;
-    while (i < limit && IsBlank(b[i])) ++i;
-    if (i + 1 < limit && b[i] == '`') {
-      const long from = i + 1;
-      const size_t have = size_t(limit - from);
-      // The text goes to the output buffer as it is found, where the buffer has
-      // room for it (it counts there once the string's end is seen); else it is
-      // found first and put after.
-      const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-      const size_t direct = std::min(have, room);
-      size_t run = direct ? VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + from, direct, OutBuf + OWrite) : 0;
-      const bool copied = run < direct;
-      if (!copied) run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, have);
-      const long end = from + long(run);
-      if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
-        if (copied)
-          OWrite += long(run);
-        else if (run)
-          PutOutBytes(b + from, run);
-        IRead = end + 1;
-        if (inHypText) EndHyperText();
-        return;
-      }
-    }
-  }
+  if (!CheckParaStart() || plainStringInBuffer()) return;
   for (int c; (c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\n';) GetIn();
   if (peek() == '`') GetIn();
   bool invisible = FontInvisible();

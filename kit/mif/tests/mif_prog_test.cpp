@@ -794,6 +794,41 @@ TEST(Fromfr5, FontChangesMetAgainFollowTheirStates) {
   EXPECT_EQ(stream(true), once);
 }
 
+// A change met again from a paragraph font that differs in one field, or in its
+// tag alone, writes what that font gives: each field of the fonts in turn, the
+// changes read at once and in a form read otherwise giving the same stream.
+TEST(Fromfr5, FontChangesMetAgainFollowEachFieldOfTheirFont) {
+  // The tag alone first: the stream the others differ from.
+  const char* const kFields[] = {"",                    "<FSize 14 pt>",     "<FUnderlining FSingle>",
+                                 "<FOverline Yes>",     "<FStrike Yes>",     "<FChangeBar Yes>",
+                                 "<FPosition FSuperscript>", "<FFamily `Courier'>", "<FWeight `Bold'>",
+                                 "<FAngle `Oblique'>",  "<FColor `Red'>",    "<FCase FUpperCase>"};
+  std::string alike;
+  for (const char* field : kFields) {
+    auto stream = [&](bool otherwise) {
+      auto f = [&](const std::string& tag) {
+        return "<Font <FTag `" + tag + (otherwise ? "'> # read otherwise\n >" : "'>>");
+      };
+      auto p = [&](const std::string& tag) {
+        return "<Para <PgfTag `" + tag + "'> <ParaLine <String `a'> " + f("E") + " <String `b'> " + f("") +
+               " <String `c'> " + f("K") + " <String `d'>>>\n";
+      };
+      const std::string font = "<FTag `'> <FFamily `Times'> <FSize 11 pt>";
+      const std::string catalogs = "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont " + font + ">>\n" +
+                                   " <Pgf <PgfTag `B'> <PgfFont " + font + " " + field + ">>>\n" +
+                                   "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `K'> <FSize 9 pt>>>\n";
+      return streamOf(onePage(p("A") + p("B") + p("A") + p("B"), catalogs));
+    };
+    const std::string once = stream(false);
+    if (!*field) alike = once;
+    // The field shows in the stream (the tag alone does not).
+    if (*field) {
+      EXPECT_NE(once, alike) << field;
+    }
+    EXPECT_EQ(stream(true), once) << field;
+  }
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;
