@@ -215,7 +215,7 @@ extern long StartCommandPos;  // just after the '<' of the statement being opene
 // Takes the n bytes at InBuf[from] (no zero byte among them, n at most kNameMax)
 // into NameBuf as the name GetName would leave there.
 inline void TakeNameInBuffer(long from, int n) {
-  if (n <= 16 && from + 16 <= kVdBufSize)
+  if (n <= 16 && from + 16 <= InBufLen)
     memcpy(NameBuf, InBuf + from, 16);
   else
     memcpy(NameBuf, InBuf + from, size_t(n));

@@ -642,7 +642,7 @@ void installFont(unsigned level) {
 // Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):
 // one block compared where the buffer holds sixteen bytes there.
 bool sameShortName(const char* kept, long from, int n) {
-  if (from + 16 > kVdBufSize) return memcmp(kept, InBuf + from, size_t(n)) == 0;
+  if (from + 16 > InBufLen) return memcmp(kept, InBuf + from, size_t(n)) == 0;
   vd_scan::Bytes x, y;
   memcpy(&x, kept, 16);
   memcpy(&y, InBuf + from, 16);
