@@ -24,11 +24,12 @@ namespace {
 // VdKeepInBlocks.
 constexpr int kInBlocks = 8;
 uint8_t gInBlocks[kInBlocks][kVdBufSize];
-// VdSetInBlock's larger block, in the place of the first of them: its pages are
-// taken only by a program that reads blocks of that size.
-alignas(4096) uint8_t gLargeBlock[kVdInBlockMost];
+// VdSetInBlock's larger blocks, in the place of them: their pages are taken
+// only by a program that reads blocks of that size, and only as many of them as
+// it keeps.
+alignas(4096) uint8_t gLargeBlocks[kInBlocks][kVdInBlockMost];
 long gInBlockAsked = kVdBufSize;  // VdSetInBlock's size, taken at InitInBuf
-long gInBlock = kVdBufSize;       // the first block's size in this run
+long gInBlock = kVdBufSize;       // the blocks' size in this run
 }  // namespace
 uint8_t* InBuf = gInBlocks[0];
 long InBufLen = kVdBufSize;
@@ -161,8 +162,8 @@ bool gKeepBlocks = false;
 
 // Block b's memory; its size goes to InBufLen.
 uint8_t* setBlock(int b) {
-  InBufLen = b == 0 ? gInBlock : kVdBufSize;
-  return InBuf = b == 0 && gInBlock > kVdBufSize ? gLargeBlock : gInBlocks[b];
+  InBufLen = gInBlock;
+  return InBuf = gInBlock > kVdBufSize ? gLargeBlocks[b] : gInBlocks[b];
 }
 FILE* gKeptOf = nullptr;  // the source the kept buffers were read from
 unsigned long gBlockClock = 0;

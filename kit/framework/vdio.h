@@ -87,7 +87,7 @@ void InitInBuf(long wrap);   // reads the first block of the source (from its st
 // in long runs: from the next InitInBuf the buffer reads blocks of that many
 // bytes (kVdBufSize up to kVdInBlockMost), each read a larger one with fewer
 // calls. kVdBufSize, the default, sets it back. The blocks kept for
-// VdKeepInBlocks past the first stay kVdBufSize bytes.
+// VdKeepInBlocks are of that size too.
 void VdSetInBlock(long bytes);
 long SetILim();
 // GetIn (inline, below): the next byte, 26 once Done is set.

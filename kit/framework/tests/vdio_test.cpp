@@ -81,13 +81,13 @@ TEST(InputBuffer, SeekBackInsideAndOutsideTheBuffer) {
 }
 
 
-// A source of pattern(400000) read in both builds with a way of reading turned on
+// A source of pattern(size) read in both builds with a way of reading turned on
 // (turn) for the test: check(next, seek) with GetIn and Iseek of the build.
 template <class Check>
-void readBothBuilds(void (*turn)(bool), Check check) {
+void readBothBuilds(void (*turn)(bool), Check check, size_t size = 400000) {
   for (bool reader : {false, true}) {
     SCOPED_TRACE(reader);
-    SourceOf src(pattern(400000));
+    SourceOf src(pattern(size));
     turn(true);
     auto next = [reader] { return reader ? vdrl::GetIn() : GetIn(); };
     auto seek = [reader](long at) { return reader ? vdrl::Iseek(at) : Iseek(at); };
@@ -111,30 +111,43 @@ Bytes restOfSource(Next next) {
 // A reader that jumps between regions of its source, as fromfr5 does between
 // its flow, frames, pages and notes: the kept buffers give the same bytes, saved
 // positions and refills as reading the file again, more regions than there are
-// buffers included, in both builds.
+// buffers included, in both builds, with plain blocks and with a program's
+// larger ones read straight from the file.
 TEST(InputBuffer, KeptBlocksReadAsTheFileDoes) {
-  const Bytes data = pattern(400000);
-  readBothBuilds(VdKeepInBlocks, [&data](auto next, auto seek) {
-    long at[12];
-    for (int r = 0; r < 12; ++r) at[r] = 30000L * r + 17;
-    for (int round = 0; round < 3; ++round) {
-      for (int r = 0; r < 12; ++r) {
-        int region = (r * 5 + round) % 12;  // an order that is not the buffers'
-        ASSERT_EQ(seek(at[region]), 0);
-        SetInPtr(1);
-        // Past the buffer's limit, so that it refills after a jump back.
-        for (int i = 0; i < 9000; ++i) ASSERT_EQ(next(), data[size_t(at[region] + i)]) << region << " " << i;
-        long p = GetInPtr(1);
-        if (p != kVdNoPos) {
-          EXPECT_EQ(InBuf[p], data[size_t(at[region])]);
-        }
-        at[region] = Itell();
-      }
-    }
-    // Back to a kept block and on to the end of the source.
-    ASSERT_EQ(seek(at[11]), 0);
-    EXPECT_EQ(restOfSource(next), Bytes(data.begin() + at[11], data.end() - 1));
-  });
+  for (long block : {kVdBufSize, kVdInBlockMost}) {
+    SCOPED_TRACE(block);
+    const bool large = block > kVdBufSize;
+    const long spacing = block * 15 / 8, run = block * 9 / 16;
+    const Bytes data = pattern(size_t(25 * block));
+    VdSetInBlock(block);
+    auto keep = large ? +[](bool on) { VdKeepInBlocks(on), VdReadInStraight(on); } : +[](bool on) { VdKeepInBlocks(on); };
+    readBothBuilds(
+        keep,
+        [&](auto next, auto seek) {
+          EXPECT_EQ(InBufLen, block);
+          long at[12];
+          for (int r = 0; r < 12; ++r) at[r] = spacing * r + 17;
+          for (int round = 0; round < 3; ++round) {
+            for (int r = 0; r < 12; ++r) {
+              int region = (r * 5 + round) % 12;  // an order that is not the buffers'
+              ASSERT_EQ(seek(at[region]), 0);
+              SetInPtr(1);
+              // Past the buffer's limit, so that it refills after a jump back.
+              for (long i = 0; i < run; ++i) ASSERT_EQ(next(), data[size_t(at[region] + i)]) << region << " " << i;
+              long p = GetInPtr(1);
+              if (p != kVdNoPos) {
+                EXPECT_EQ(InBuf[p], data[size_t(at[region])]);
+              }
+              at[region] = Itell();
+            }
+          }
+          // Back to a kept block and on to the end of the source.
+          ASSERT_EQ(seek(at[11]), 0);
+          EXPECT_EQ(restOfSource(next), Bytes(data.begin() + at[11], data.end() - 1));
+        },
+        data.size());
+  }
+  VdSetInBlock(kVdBufSize);
 }
 
 // Blocks read past the stream, at refills and far seeks forward and back, give

@@ -230,7 +230,7 @@ extern long StartCommandPos;  // just after the '<' of the statement being opene
   return VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p, avail);
 }
 inline void TakeNameInBuffer(long from, int n) {
-  if (n <= 16 && from + 16 <= kVdBufSize)
+  if (n <= 16 && from + 16 <= InBufLen)
     memcpy(NameBuf, InBuf + from, 16);
   else
     memcpy(NameBuf, InBuf + from, size_t(n));

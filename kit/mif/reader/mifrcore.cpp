@@ -341,7 +341,7 @@ int nameInBuffer() {
   int n = int(std::min(run, size_t(kNameMax)));
   // A short name goes over in one fixed copy (the bytes after it are overwritten
   // by its end below).
-  if (n <= 16 && from + 16 <= kVdBufSize)
+  if (n <= 16 && from + 16 <= InBufLen)
     memcpy(NameBuf, InBuf + from, 16);
   else
     memcpy(NameBuf, InBuf + from, size_t(n));
@@ -727,7 +727,7 @@ int GetName() {
       size_t take = std::min(run, size_t(kNameMax - n));
       // A short name goes over in one fixed copy; the bytes after it are the
       // next run's or lie past the name's end.
-      if (take <= 16 && n + 16 <= int(sizeof NameBuf) && IRead + 16 <= kVdBufSize)
+      if (take <= 16 && n + 16 <= int(sizeof NameBuf) && IRead + 16 <= InBufLen)
         memcpy(NameBuf + n, InBuf + IRead, 16);
       else
         memcpy(NameBuf + n, InBuf + IRead, take);
@@ -917,8 +917,8 @@ int indexIn(const char* const* list, const char* name, size_t n) {
 int CheckName(const char* const* list) { return indexIn(list, NameBuf, gNameLength); }
 
 int IndexInBuffer(const char* const* list, long from, int n) {
-  return from + 8 <= kVdBufSize ? indexIn(list, reinterpret_cast<const char*>(InBuf + from), size_t(n))
-                                : commandIn(list, InBuf + from, n);
+  return from + 8 <= InBufLen ? indexIn(list, reinterpret_cast<const char*>(InBuf + from), size_t(n))
+                              : commandIn(list, InBuf + from, n);
 }
 
 int GetStName(const char* const* list) {
@@ -1319,6 +1319,7 @@ int readBody() {
   }
   endRun();
   VdKeepInBlocks(false);
+  VdReadInStraight(false);
   return ErrType;
 }
 
@@ -1357,9 +1358,16 @@ int ReadInput(bool earlier) {
   moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
   // The reader seeks back and forth between pages, flows, frames and notes: a
   // read-ahead beneath the input buffer would be thrown away at every seek, and
-  // the buffers it leaves are kept for the way back.
+  // the buffers it leaves are kept for the way back. Between those seeks it
+  // reads on in long runs: large blocks take them in fewer reads, each read at
+  // its place in the file without a seek of the stream first.
   if (InFile && InFile != stdin) setvbuf(InFile, nullptr, _IONBF, 0);
+  VdSetInBlock(kVdInBlockMost);
   InitInBuf(1024);
+  // The buffer took its block size: the next source, in this process too, starts
+  // with the plain one whichever way this run ends.
+  VdSetInBlock(kVdBufSize);
+  VdReadInStraight(true);
   InitOutBuf(1024);
   if (earlier) return readEarlier();
   if (startsWith("<MIFFile ")) {

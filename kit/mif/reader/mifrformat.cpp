@@ -656,7 +656,7 @@ bool sameHead(const void* a, const void* b, int n) {
 // Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):
 // one block compared where the buffer holds sixteen bytes there.
 bool sameShortName(const char* kept, long from, int n) {
-  if (from + 16 > kVdBufSize) return memcmp(kept, InBuf + from, size_t(n)) == 0;
+  if (from + 16 > InBufLen) return memcmp(kept, InBuf + from, size_t(n)) == 0;
   return sameHead(kept, InBuf + from, n);
 }
 
