@@ -1,6 +1,7 @@
 // The Interleaf reader's document, page and component definitions: the page
 // records, the component classes as format definitions, and each paragraph as a
 // format call with its own description.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "il5.h"
+#include "vdscan.h"
 #include "vdio.h"
 #include "vifrec.h"
 
@@ -659,22 +661,52 @@ void writeDescription() {
 constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
 constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof(Il5CompProp::tocName);
 
-// What a paragraph's description is made from besides its font: its properties
-// whole, where it stands, the page's columns and width.
+// Whether the n >= 16 bytes at a and b are the same, sixteen at a time: the last
+// block overlaps the one before it where n is no multiple of 16.
+[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  auto block = [](const uint8_t* p) {
+    vd_scan::Bytes v;
+    memcpy(&v, p, sizeof v);
+    return v;
+  };
+  vd_scan::Bytes diff = block(x + n - 16) ^ block(y + n - 16);
+  for (size_t i = 0; i + 16 < n; i += 16) diff |= block(x + i) ^ block(y + i);
+  return vd_scan::laneBits(vd_scan::Bytes(diff == 0)) == 0xFFFF;
+}
+
+// What a paragraph's description is made from besides its font: its properties,
+// where it stands, the page's columns and width. Of the properties the tab stops
+// past the first free one go in no record, nor any stop in a table: the
+// properties are compared from their start up to the last stop set (to the tabs
+// in a table), and from the contents name to their end.
 struct DescribedFrom {
   Il5CompProp prop;
   float width;
   uint32_t states, columns;
+  uint32_t head;  // the bytes compared from the start
+
+  static constexpr size_t kTail = offsetof(Il5CompProp, tocName);
+  static_assert(offsetof(Il5CompProp, tabKind) >= 16 && offsetof(Il5CompProp, tabPos) > kIl5Tabs &&
+                offsetof(Il5CompProp, tabPos) + sizeof(Il5CompProp::tabPos) == kTail &&
+                sizeof(Il5CompProp) - kTail >= 16);
 
   void take(uint32_t nowStates) {
     prop = CurrCompProp;
     width = CurrPageProp.width;
     states = nowStates;
     columns = CurrPageProp.columns;
+    // Equal kinds up to the last stop make the number of stops set the same.
+    const size_t used = size_t(std::find(prop.tabKind, prop.tabKind + kIl5Tabs, 0) - prop.tabKind);
+    head = uint32_t(nowStates & InTable ? offsetof(Il5CompProp, tabKind)
+                                        : offsetof(Il5CompProp, tabPos) + sizeof(float) * used);
   }
   bool same(uint32_t nowStates) const {
     return states == nowStates && columns == CurrPageProp.columns && width == CurrPageProp.width &&
-           memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+           sameBytes(&prop, &CurrCompProp, head) &&
+           sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
+                     sizeof prop - kTail);
   }
 };
 
