@@ -87,7 +87,6 @@ Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
 Il5CompProp* CompProp[kIl5Classes];
 char* ComponentList[kIl5Classes];
 int CompsListed = 0, CurrentComp = 0, prevInComp = 0;
-char CompName[kIl5NameMax + 1];
 Il5PageProp CurrPageProp;
 int uLineSp = 0;
 
@@ -105,7 +104,6 @@ void Il5InitComponents() {
   DefCompProp.indentCount = 1;
   DefCompProp.straddle = 0;
   CurrCompProp = StartCompProp = gParagraph;
-  strcpy(CompName, gParagraphName);
   uLineSp = 0;
 }
 
@@ -143,7 +141,7 @@ void putClassCall(int index) {
   }
   call.index = index;
   call.list = gClassLists;
-  call.records.make([] { PutSControl(FORMCALL, CompName); });
+  call.records.make([index] { PutSControl(FORMCALL, ComponentList[index]); });
 }
 }  // namespace
 
@@ -354,11 +352,8 @@ void Iil5DefineComponent() {
   }
   Il5CompProp saved = CurrCompProp;
   int savedComp = CurrentComp;
-  char savedName[kIl5NameMax + 1];
-  strcpy(savedName, CompName);
   CurrentComp = cls;
   CurrCompProp = *prop;
-  strcpy(CompName, ComponentList[cls]);
   Iil5RestartComponent();
   if (sub) {
     PutXBControl(CFMTDEF, 0);
@@ -367,7 +362,6 @@ void Iil5DefineComponent() {
   }
   CurrCompProp = saved;
   CurrentComp = savedComp;
-  strcpy(CompName, savedName);
   FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
   il5State &= ~uint32_t(InInlineComp);
@@ -529,7 +523,6 @@ void Iil5ProcessComponent(int index) {
   CurrentComp = index;
   Il5ClearAttributes();
   CurrCompProp = *CompProp[index];
-  strcpy(CompName, ComponentList[index]);
   if (hasProps) {
     Iil5ProcessCompProps(&CurrCompProp);
     if (Il5Peek() != '<') Iil5ClearCommand();
@@ -542,7 +535,7 @@ void Iil5ProcessComponent(int index) {
   DefFontNumber = FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
   if (isInline) {
-    PutXSControl(CFMTCALL, CompName);
+    PutXSControl(CFMTCALL, ComponentList[index]);
   } else {
     putClassCall(index);
   }
