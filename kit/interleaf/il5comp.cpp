@@ -665,6 +665,7 @@ constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 
     return v;
   };
   vd_scan::Bytes diff = block(x + n - 16) ^ block(y + n - 16);
+#pragma GCC unroll 4
   for (size_t i = 0; i + 16 < n; i += 16) diff |= block(x + i) ^ block(y + i);
   return vd_scan::laneBits(vd_scan::Bytes(diff == 0)) == 0xFFFF;
 }
