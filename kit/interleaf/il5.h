@@ -185,7 +185,6 @@ extern const Il5CompProp InitCompProp;
 extern Il5CompProp* CompProp[kIl5Classes];
 extern char* ComponentList[kIl5Classes];
 extern int CompsListed, CurrentComp, prevInComp;
-extern char CompName[kIl5NameMax + 1];
 extern Il5PageProp CurrPageProp;
 extern const Il5PageProp DefPageProp;
 extern int uLineSp;

@@ -1,6 +1,7 @@
 // The Interleaf reader's document, page and component definitions: the page
 // records, the component classes as format definitions, and each paragraph as a
 // format call with its own description.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "il5.h"
+#include "vdscan.h"
 #include "vdio.h"
 #include "vifrec.h"
 
@@ -85,7 +87,6 @@ Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
 Il5CompProp* CompProp[kIl5Classes];
 char* ComponentList[kIl5Classes];
 int CompsListed = 0, CurrentComp = 0, prevInComp = 0;
-char CompName[kIl5NameMax + 1];
 Il5PageProp CurrPageProp;
 int uLineSp = 0;
 
@@ -103,7 +104,6 @@ void Il5InitComponents() {
   DefCompProp.indentCount = 1;
   DefCompProp.straddle = 0;
   CurrCompProp = StartCompProp = gParagraph;
-  strcpy(CompName, gParagraphName);
   uLineSp = 0;
 }
 
@@ -141,7 +141,7 @@ void putClassCall(int index) {
   }
   call.index = index;
   call.list = gClassLists;
-  call.records.make([] { PutSControl(FORMCALL, CompName); });
+  call.records.make([index] { PutSControl(FORMCALL, ComponentList[index]); });
 }
 }  // namespace
 
@@ -352,11 +352,8 @@ void Iil5DefineComponent() {
   }
   Il5CompProp saved = CurrCompProp;
   int savedComp = CurrentComp;
-  char savedName[kIl5NameMax + 1];
-  strcpy(savedName, CompName);
   CurrentComp = cls;
   CurrCompProp = *prop;
-  strcpy(CompName, ComponentList[cls]);
   Iil5RestartComponent();
   if (sub) {
     PutXBControl(CFMTDEF, 0);
@@ -365,7 +362,6 @@ void Iil5DefineComponent() {
   }
   CurrCompProp = saved;
   CurrentComp = savedComp;
-  strcpy(CompName, savedName);
   FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
   il5State &= ~uint32_t(InInlineComp);
@@ -527,7 +523,6 @@ void Iil5ProcessComponent(int index) {
   CurrentComp = index;
   Il5ClearAttributes();
   CurrCompProp = *CompProp[index];
-  strcpy(CompName, ComponentList[index]);
   if (hasProps) {
     Iil5ProcessCompProps(&CurrCompProp);
     if (Il5Peek() != '<') Iil5ClearCommand();
@@ -540,7 +535,7 @@ void Iil5ProcessComponent(int index) {
   DefFontNumber = FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
   if (isInline) {
-    PutXSControl(CFMTCALL, CompName);
+    PutXSControl(CFMTCALL, ComponentList[index]);
   } else {
     putClassCall(index);
   }
@@ -659,22 +654,53 @@ void writeDescription() {
 constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
 constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof(Il5CompProp::tocName);
 
-// What a paragraph's description is made from besides its font: its properties
-// whole, where it stands, the page's columns and width.
+// Whether the n >= 16 bytes at a and b are the same, sixteen at a time: the last
+// block overlaps the one before it where n is no multiple of 16.
+[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  auto block = [](const uint8_t* p) {
+    vd_scan::Bytes v;
+    memcpy(&v, p, sizeof v);
+    return v;
+  };
+  vd_scan::Bytes diff = block(x + n - 16) ^ block(y + n - 16);
+#pragma GCC unroll 4
+  for (size_t i = 0; i + 16 < n; i += 16) diff |= block(x + i) ^ block(y + i);
+  return vd_scan::laneBits(vd_scan::Bytes(diff == 0)) == 0xFFFF;
+}
+
+// What a paragraph's description is made from besides its font: its properties,
+// where it stands, the page's columns and width. Of the properties the tab stops
+// past the first free one go in no record, nor any stop in a table: the
+// properties are compared from their start up to the last stop set (to the tabs
+// in a table), and from the contents name to their end.
 struct DescribedFrom {
   Il5CompProp prop;
   float width;
   uint32_t states, columns;
+  uint32_t head;  // the bytes compared from the start
+
+  static constexpr size_t kTail = offsetof(Il5CompProp, tocName);
+  static_assert(offsetof(Il5CompProp, tabKind) >= 16 && offsetof(Il5CompProp, tabPos) > kIl5Tabs &&
+                offsetof(Il5CompProp, tabPos) + sizeof(Il5CompProp::tabPos) == kTail &&
+                sizeof(Il5CompProp) - kTail >= 16);
 
   void take(uint32_t nowStates) {
     prop = CurrCompProp;
     width = CurrPageProp.width;
     states = nowStates;
     columns = CurrPageProp.columns;
+    // Equal kinds up to the last stop make the number of stops set the same.
+    const size_t used = size_t(std::find(prop.tabKind, prop.tabKind + kIl5Tabs, 0) - prop.tabKind);
+    head = uint32_t(nowStates & InTable ? offsetof(Il5CompProp, tabKind)
+                                        : offsetof(Il5CompProp, tabPos) + sizeof(float) * used);
   }
   bool same(uint32_t nowStates) const {
     return states == nowStates && columns == CurrPageProp.columns && width == CurrPageProp.width &&
-           memcmp(&prop, &CurrCompProp, sizeof prop) == 0;
+           sameBytes(&prop, &CurrCompProp, head) &&
+           sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
+                     sizeof prop - kTail);
   }
 };
 

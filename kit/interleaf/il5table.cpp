@@ -233,6 +233,18 @@ void SetTblFmt(TableFmt* t) {
   t->heading = t->footing = RuleDefault;
 }
 
+// A table property's index. The names without a column's number are told as the
+// other commands' names are, by their first byte and then whole; those with one
+// through the look-up that reads the number. No name without a number starts as
+// one with a number does, so a name found whole is the one the number look-up
+// would find.
+int tablePropIndex() {
+  constexpr int count = int(sizeof kTableProps / sizeof kTableProps[0]);
+  const int i = Iil5CheckName(kTableProps, count);
+  if (i >= 0 && !strchr(kTableProps[i], '*')) return i;
+  return Iil5CheckNameID(kTableProps, count);
+}
+
 void ProcTableProps() {
   if (noTable()) return;
   TableFmt* t = CurrTblFmt;
@@ -240,7 +252,7 @@ void ProcTableProps() {
   while (ErrType == 0) {
     Iil5GetPropName();
     if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
-    int index = Iil5CheckNameID(kTableProps, int(sizeof kTableProps / sizeof kTableProps[0]));
+    int index = tablePropIndex();
     switch (index) {
       case 4: t->top = float(Iil5GetIlDouble(0)); break;
       case 5: t->bottom = float(Iil5GetIlDouble(0)); break;

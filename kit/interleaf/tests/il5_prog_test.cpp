@@ -445,6 +445,15 @@ const Case kCases[] = {
      {"{LBLKIND  = 1000}", "{PARSTART = #0}", "a", "{LBLKIND  = 1000}", "b", "{UNDERSCR = #1}", "u",
       "{LBLKIND  = 1000}", "{UNDERSCR = #0}", "{PARSTART = #0}", "c", "{LBLKIND  = 2000}", "d",
       "{LBLKIND  = 1000}", "e", "{LBLKIND  = 0}", "x", "{LBLKIND  = 1000}", "y", "{LBLKIND  = 3000}", "f"}},
+    // And from each part of the properties: the last tab stop set, a control after
+    // the stops, and the alignment of a paragraph in a cell.
+    {"ParagraphStartsFollowTheirStopsAndControls", "<!Class, \"t\", Left Tab = 1/2 inches>\n",
+     "<\"t\">a\n\n<\"t\", Left Tab = 1/3 inches>b\n\n<\"t\">c\n\n<\"t\", Widow Control = 4>d\n\n<\"t\">e\n\n"
+     "<Table, Columns = 1>\n<Row>\n<Cell><\"t\">x\n<Row>\n<Cell><\"t\", Alignment = Center>y\n<Row>\n"
+     "<Cell><\"t\">z\n<End Table>\n",
+     {"{TABLEFT  = 2000}", "{WIDOWLIM = #2}", "a", "{TABLEFT  = 3000}", "b", "{TABLEFT  = 2000}", "c",
+      "{WIDOWLIM = #4}", "d", "{WIDOWLIM = #2}", "e", "{ALIGNTYP = #0}", "x", "{ALIGNTYP = #2}", "y",
+      "{ALIGNTYP = #0}", "z"}},
     // So does the description of a paragraph that a frame starts, before the frame
     // and again after it: the class's own, an override of it, and another class
     // whose font's size changes the spacing, each time.
