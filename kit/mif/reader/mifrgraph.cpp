@@ -1403,19 +1403,33 @@ void ProcTextLine() {
 }
 
 namespace {
+// What objects mostly hold, told without the look-up.
+constexpr QuickName kRectNames[] = {quickName(RectCommands, "Pen"), quickName(RectCommands, "Fill")};
+constexpr QuickName kArcNames[] = {quickName(ArcCommands, "Pen"), quickName(ArcCommands, "Fill")};
+constexpr QuickName kPolyNames[] = {quickName(PolyCommands, "Point"), quickName(PolyCommands, "Pen"),
+                                    quickName(PolyCommands, "Fill")};
+
+// The statements of the group just installed, walked with its quick names.
+template <size_t N>
+void walkObject(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
+  if (!Earlier) WalkGroup(names, procs, quick);
+}
+
 // An object statement: the frame's pending start first, then its table.
-void startObject(const char* const* names, const Proc* procs, Proc end, bool straight) {
+template <size_t N>
+void startObject(const char* const* names, const Proc* procs, const QuickName (&quick)[N], Proc end,
+                 bool straight) {
   writePendingStart();
   if (straight) Angle = 0;
   Install(names, procs, end);
-  WalkInstalled();
+  walkObject(names, procs, quick);
 }
 }  // namespace
 
-void ProcArc() { startObject(ArcCommands, ArcProcs, ProcEndArc, true); }
-void ProcEllipse() { startObject(RectCommands, RectProcs, ProcEndEllipse, false); }
-void ProcRectangle() { startObject(RectCommands, RectProcs, ProcEndRectangle, true); }
-void ProcRoundRect() { startObject(RectCommands, RectProcs, ProcEndRoundRect, true); }
+void ProcArc() { startObject(ArcCommands, ArcProcs, kArcNames, ProcEndArc, true); }
+void ProcEllipse() { startObject(RectCommands, RectProcs, kRectNames, ProcEndEllipse, false); }
+void ProcRectangle() { startObject(RectCommands, RectProcs, kRectNames, ProcEndRectangle, true); }
+void ProcRoundRect() { startObject(RectCommands, RectProcs, kRectNames, ProcEndRoundRect, true); }
 void startPoly(Proc start, Proc end) {
   writePendingStart();
   Install(PolyCommands, PolyProcs, end);
@@ -1426,7 +1440,7 @@ void startPoly(Proc start, Proc end) {
   gTurning = false;
   ArrowBaseNeeded = false;
   croppingObj = false;
-  WalkInstalled();
+  walkObject(PolyCommands, PolyProcs, kPolyNames);
 }
 void ProcPolygon() { startPoly(ProcStartPolygon, ProcEndPolygon); }
 void ProcPolyLine() { startPoly(ProcStartPolyLine, ProcEndPolyLine); }
