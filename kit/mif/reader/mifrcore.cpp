@@ -1078,10 +1078,10 @@ bool intInBuffer(int32_t* value) {
   if (i >= limit) return false;
   const bool negative = b[i] == '-';
   if (negative) ++i;
-  const long start = i;
+  const long most = std::min(limit, i + 9);  // nine digits at most
   int32_t v = 0;
-  while (i < limit && i - start < 9 && b[i] >= '0' && b[i] <= '9') v = v * 10 + (b[i++] - '0');
-  if (i >= limit || (b[i] >= '0' && b[i] <= '9')) return false;
+  while (i < most && unsigned(b[i]) - '0' < 10u) v = v * 10 + (b[i++] - '0');
+  if (i >= limit || unsigned(b[i]) - '0' < 10u) return false;
   if (negative) v = -v;
   if (b[i] == '.' || b[i] == ',') {
     if (++i < limit && b[i] >= '5' && b[i] <= '9') ++v;
@@ -1094,10 +1094,8 @@ bool intInBuffer(int32_t* value) {
   return true;
 }
 
-}  // namespace
-
-int32_t GetInt() {
-  if (int32_t v; intInBuffer(&v)) return v;
+// GetInt's way for any integer that intInBuffer leaves.
+[[gnu::noinline]] int32_t readInt() {
   skipWhite();
   char text[81];
   int n = 0;
@@ -1116,6 +1114,13 @@ int32_t GetInt() {
   }
   skipWhite();
   return full ? 0 : v;
+}
+
+}  // namespace
+
+int32_t GetInt() {
+  if (int32_t v; intInBuffer(&v)) return v;
+  return readInt();
 }
 
 int32_t SnapThous(int32_t v) {
@@ -1346,13 +1351,20 @@ bool thousInBuffer(int32_t* value) {
 
 }  // namespace
 
-int32_t GetThous() {
-  if (int32_t v; thousInBuffer(&v)) return SnapThous(v);
+namespace {
+// GetThous's way for any measure that thousInBuffer leaves.
+[[gnu::noinline]] int32_t readThous() {
   int unit;
   double v = readMeasure(&unit);
   if (unit < 0) unit = Units;
   if (gExactThous && (unit == 0 || unsigned(unit) >= 7u)) return SnapThous(gThousValue);
   return SnapThous(floorMeasure(v * thousFactor(unit)));
+}
+}  // namespace
+
+int32_t GetThous() {
+  if (int32_t v; thousInBuffer(&v)) return SnapThous(v);
+  return readThous();
 }
 
 int32_t GetPoints() {
