@@ -1066,16 +1066,23 @@ int32_t Saturate(double v) {
 
 namespace {
 
+// Where the blanks before a number end in the buffer, from IRead on; -1 when
+// the input is done.
+inline long numberStart() {
+  if (Done || IRead < 0) return -1;
+  long i = IRead;
+  while (i < ILimit && white(InBuf[i])) ++i;
+  return i;
+}
+
 // An integer of at most nine digits that lies whole in the buffer, with its
 // decimals and the white after them: read there as GetInt reads it; false,
 // nothing taken, otherwise.
 bool intInBuffer(int32_t* value) {
-  if (Done || IRead < 0) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && white(b[i])) ++i;
-  if (i >= limit) return false;
+  long i = numberStart();
+  if (i < 0 || i >= limit) return false;
   const bool negative = b[i] == '-';
   if (negative) ++i;
   const long most = std::min(limit, i + 9);  // nine digits at most
@@ -1302,21 +1309,16 @@ double pointsFactor(int unit) {
 
 int32_t floorMeasure(double v) { return Saturate(std::floor(v + 1e-7)); }
 
-}  // namespace
-
-namespace {
-
 // The commonest measure in thousandths of an inch, lying whole in the buffer:
 // a sign, digits and up to three decimals, in inches or in the units in force
 // when they are inches, the blanks after it taken too; false, nothing taken,
 // for any other (read by readMeasure's way).
 bool thousInBuffer(int32_t* value) {
-  if (Done || IRead < 0) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && white(b[i])) ++i;
-  if (i + 12 >= limit) return false;  // room for the longest number taken here and the byte after it
+  const long i0 = numberStart();
+  if (i0 < 0 || i0 + 12 >= limit) return false;
+  long i = i0;  // room for the longest number taken here and the byte after it
   const bool negative = b[i] == '-';
   if (negative) ++i;
   const long start = i;
