@@ -1042,22 +1042,29 @@ int32_t Saturate(double v) {
 
 namespace {
 
+// Where the blanks before a number end in the buffer, from IRead on; -1 when
+// the input is done.
+inline long numberStart() {
+  if (Done || IRead < 0) return -1;
+  long i = IRead;
+  while (i < ILimit && white(InBuf[i])) ++i;
+  return i;
+}
+
 // An integer of at most nine digits that lies whole in the buffer, with its
 // decimals and the white after them: read there as GetInt reads it; false,
 // nothing taken, otherwise.
 bool intInBuffer(int32_t* value) {
-  if (Done || IRead < 0) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && white(b[i])) ++i;
-  if (i >= limit) return false;
+  long i = numberStart();
+  if (i < 0 || i >= limit) return false;
   const bool negative = b[i] == '-';
   if (negative) ++i;
-  const long start = i;
+  const long most = std::min(limit, i + 9);  // nine digits at most
   int32_t v = 0;
-  while (i < limit && i - start < 9 && b[i] >= '0' && b[i] <= '9') v = v * 10 + (b[i++] - '0');
-  if (i >= limit || (b[i] >= '0' && b[i] <= '9')) return false;
+  while (i < most && unsigned(b[i]) - '0' < 10u) v = v * 10 + (b[i++] - '0');
+  if (i >= limit || unsigned(b[i]) - '0' < 10u) return false;
   if (negative) v = -v;
   if (b[i] == '.' || b[i] == ',') {
     if (++i < limit && b[i] >= '5' && b[i] <= '9') ++v;
@@ -1070,10 +1077,8 @@ bool intInBuffer(int32_t* value) {
   return true;
 }
 
-}  // namespace
-
-int32_t GetInt() {
-  if (int32_t v; intInBuffer(&v)) return v;
+// GetInt's way for any integer that intInBuffer leaves.
+[[gnu::noinline]] int32_t readInt() {
   skipWhite();
   char text[81];
   int n = 0;
@@ -1092,6 +1097,13 @@ int32_t GetInt() {
   }
   skipWhite();
   return full ? 0 : v;
+}
+
+}  // namespace
+
+int32_t GetInt() {
+  if (int32_t v; intInBuffer(&v)) return v;
+  return readInt();
 }
 
 int32_t SnapThous(int32_t v) {
@@ -1144,6 +1156,13 @@ int readUnit() {
 }
 
 bool gCloseAfterNumber = false;  // the measure's '>' came right after its digits
+// The measure last read as a whole number of thousandths of an inch when its
+// unit is the inch: a plain decimal of at most three places and a small
+// value, which the product in doubles gives exactly.
+bool gExactThous = false;
+int32_t gThousValue = 0;
+
+constexpr bool isDigit(uint8_t c) { return unsigned(c) - '0' < 10u; }
 
 // A measure that lies whole in the buffer, with the byte after it: read there
 // as the general way below reads it (its number, the unit, a closing quote);
@@ -1157,28 +1176,48 @@ bool measureInBuffer(double* value, int* unit) {
   if (i < limit && b[i] == '`') ++i;
   // isspace as the C locale has it, without the call.
   while (i < limit && (b[i] == ' ' || (b[i] >= '\t' && b[i] <= '\r'))) ++i;
-  // The number is worked out as its bytes are taken; the text is converted
-  // only where it is not a sign, up to 15 digits and a point.
-  char text[20];
-  size_t n = 0;
+  // Most numbers are a sign, a few digits and a point: worked out as their
+  // bytes are taken, the text converted only where they are something else.
   uint64_t digits = 0;
   int count = 0, decimals = -1;
-  bool plain = true;
-  for (uint8_t c; n < 19 && i < limit && (unsigned(c = b[i]) - '0' < 10u || c == '.' || c == '-');) {
-    ++i;
-    if (unsigned(c) - '0' < 10u) {
-      digits = digits * 10 + uint64_t(c - '0');
-      ++count;
-      if (decimals >= 0) ++decimals;
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else if (c != '-' || n != 0) {
-      plain = false;
+  bool plain = true, negative = false;
+  char text[20];
+  text[0] = 0;
+  long j = i;
+  if (j < limit && b[j] == '-') negative = true, ++j;
+  for (; j < limit && count < 15 && isDigit(b[j]); ++j, ++count) digits = digits * 10 + uint64_t(b[j] - '0');
+  if (j < limit && b[j] == '.') {
+    decimals = 0;
+    for (++j; j < limit && count < 15 && isDigit(b[j]); ++j, ++count, ++decimals)
+      digits = digits * 10 + uint64_t(b[j] - '0');
+  }
+  if (j < limit && (isDigit(b[j]) || b[j] == '.' || b[j] == '-')) {
+    // Another sign, point or a sixteenth digit: the text, up to 19 bytes.
+    size_t n = 0;
+    digits = 0, count = 0, decimals = -1;
+    for (uint8_t c; n < 19 && i < limit && (isDigit(c = b[i]) || c == '.' || c == '-');) {
+      ++i;
+      if (isDigit(c)) {
+        digits = digits * 10 + uint64_t(c - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else if (c != '-' || n != 0) {
+        plain = false;
+      }
+      text[n++] = char(c);
     }
-    text[n++] = char(c);
+    text[n] = 0;
+    negative = text[0] == '-';
+  } else {
+    if (count == 0) {  // a lone sign or point: its text, as it is
+      memcpy(text, b + i, size_t(j - i));
+      text[j - i] = 0;
+    }
+    i = j;
   }
   if (i >= limit) return false;
-  text[n] = 0;
   const bool close = b[i] == '>';
   while (i < limit && white(b[i])) ++i;
   if (i >= limit) return false;
@@ -1201,16 +1240,27 @@ bool measureInBuffer(double* value, int* unit) {
   if (i >= limit) return false;
   if (b[i] == '\'') ++i;
   IRead = i;
-  if (plain && count > 0 && count <= 15)
-    *value = VdDecimalValue(digits, decimals > 0 ? decimals : 0, text[0] == '-');
-  else
-    *value = n ? VdNumberValue(text) : 0.0;
+  const int places = decimals > 0 ? decimals : 0;
+  if (plain && count > 0 && count <= 15) {
+    *value = VdDecimalValue(digits, places, negative);
+    // Below 2^22 thousandths the double product is within 1e-9 of the whole
+    // number, which the floor with its 1e-7 gives back.
+    static constexpr uint64_t kScale[] = {1000, 100, 10, 1};
+    if (places <= 3 && digits <= (uint64_t(1) << 22) / kScale[places]) {
+      const int32_t v = int32_t(digits * kScale[places]);
+      gExactThous = true;
+      gThousValue = negative ? -v : v;
+    }
+  } else {
+    *value = text[0] ? VdNumberValue(text) : 0.0;
+  }
   gCloseAfterNumber = close;
   *unit = u;
   return true;
 }
 
 double readMeasure(int* unit) {
+  gExactThous = false;
   if (double v; measureInBuffer(&v, unit)) return v;
   skipWhite();
   if (peek() == '`') GetIn();
@@ -1235,13 +1285,64 @@ double pointsFactor(int unit) {
 
 int32_t floorMeasure(double v) { return Saturate(std::floor(v + 1e-7)); }
 
+// The commonest measure in thousandths of an inch, lying whole in the buffer:
+// a sign, digits and up to three decimals, in inches or in the units in force
+// when they are inches, the blanks after it taken too; false, nothing taken,
+// for any other (read by readMeasure's way).
+bool thousInBuffer(int32_t* value) {
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  const long i0 = numberStart();
+  if (i0 < 0 || i0 + 12 >= limit) return false;
+  long i = i0;  // room for the longest number taken here and the byte after it
+  const bool negative = b[i] == '-';
+  if (negative) ++i;
+  const long start = i;
+  uint32_t digits = 0;
+  while (isDigit(b[i]) && i - start < 7) digits = digits * 10 + uint32_t(b[i++] - '0');
+  if (i == start) return false;
+  uint32_t scale = 1000;
+  if (b[i] == '.') {
+    ++i;
+    for (; isDigit(b[i]) && scale > 1; scale /= 10) digits = digits * 10 + uint32_t(b[i++] - '0');
+  }
+  if (isDigit(b[i]) || b[i] == '.' || b[i] == '-') return false;
+  const uint64_t thous = uint64_t(digits) * scale;
+  if (thous > (uint64_t(1) << 22)) return false;
+  const bool close = b[i] == '>';
+  if (b[i] == '"') {
+    ++i;
+  } else {
+    // No unit: the units in force must be inches (or none the factors know).
+    if (Units != 0 && unsigned(Units) < 7u) return false;
+    while (i < limit && white(b[i])) ++i;
+    if (i >= limit || b[i] == '"' || b[i] == '`' || isalpha(b[i])) return false;
+  }
+  while (i < limit && white(b[i])) ++i;
+  if (i >= limit) return false;
+  if (b[i] == '\'') ++i;
+  IRead = i;
+  gCloseAfterNumber = close;
+  *value = negative ? -int32_t(thous) : int32_t(thous);
+  return true;
+}
+
 }  // namespace
 
-int32_t GetThous() {
+namespace {
+// GetThous's way for any measure that thousInBuffer leaves.
+[[gnu::noinline]] int32_t readThous() {
   int unit;
   double v = readMeasure(&unit);
   if (unit < 0) unit = Units;
+  if (gExactThous && (unit == 0 || unsigned(unit) >= 7u)) return SnapThous(gThousValue);
   return SnapThous(floorMeasure(v * thousFactor(unit)));
+}
+}  // namespace
+
+int32_t GetThous() {
+  if (int32_t v; thousInBuffer(&v)) return SnapThous(v);
+  return readThous();
 }
 
 int32_t GetPoints() {

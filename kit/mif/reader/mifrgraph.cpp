@@ -700,11 +700,15 @@ void ScanFrame() {
   Install(SFrameCommands, SFrameProcs, nullptr);
   WalkInstalled();
 }
+// Every statement of an object is read over while frames are listed, whatever
+// its name: the object is read over in the buffer without looking its
+// statements up (by an empty table, where each is skipped as unknown).
+const char* const NoCommands[] = {nullptr};
+bool skipObjectInBuffer() { return SkipGroupInBuffer(NoCommands, SGraphProcs, skipIt, nullptr, 0) >= 0; }
+
 void ScanGraph() {
   Install(SGraphCommands, SGraphProcs, nullptr);
-  // Every statement of an object is read over here: all at once where they lie
-  // in the buffer.
-  if (!Earlier && SkipGroupInBuffer(SGraphCommands, SGraphProcs, skipIt, nullptr, 0) >= 0) return;
+  if (!Earlier && skipObjectInBuffer()) return;
   WalkInstalled();
 }
 void ScanTLine() { SkipCommand(); }
@@ -735,6 +739,56 @@ void ScanEndAFrame() {
   }
 }
 
+constexpr QuickName kAFrameNames[] = {quickName(AFrameSCommands, "Pen"), quickName(AFrameSCommands, "Fill"),
+                                      quickName(AFrameSCommands, "ID")};
+
+// A listed frame's statements read in the buffer while they lie there whole,
+// as the walk reads them: the ID taken, what is read over skipped at once (an
+// object with all its statements), the walk going on from the first statement
+// that does more (a frame or text rectangle inside, a change of units) or is
+// not whole in the buffer. False when the ID's statement is left to the top
+// loop, which then takes all that follows.
+bool scanFrameInBuffer() {
+  if (Earlier || CommandLevel + 1 >= kLevels) return true;
+  for (;;) {
+    if (Done || ErrType != 0 || IRead < 0) return true;
+    long i = IRead;
+    while (i < ILimit && IsBlank(InBuf[i])) ++i;
+    IRead = i;
+    int k;
+    long after;
+    if (!StatementInBuffer(AFrameSCommands, kAFrameNames, i, &k, &after)) return true;
+    const Proc proc = k >= 0 ? AFrameSProcs[k] : skipIt;
+    if (proc == ProcID) {
+      TakeShortName(i + 1, 2);
+      StartCommandPos = Bcount + i + 1;
+      IRead = after;
+      ++CommandLevel;
+      ProcID();
+      if (!EndInBuffer()) return false;
+      continue;
+    }
+    long end;
+    if (proc == ScanGraph) {
+      IRead = after;
+      if (!skipObjectInBuffer()) {
+        IRead = i;
+        return true;
+      }
+      end = IRead + 1;
+    } else if (proc == skipIt || proc == ScanTLine) {
+      end = SkipRestInBuffer(after);
+    } else {
+      return true;
+    }
+    if (end < 0) {
+      IRead = i;
+      return true;
+    }
+    IRead = end;
+  }
+}
+
 void ScanAFrame() {
   Install(AFrameSCommands, AFrameSProcs, ScanEndAFrame);
   gScanUnits = Units;
@@ -743,7 +797,7 @@ void ScanAFrame() {
   FrameCurr.pageType = curPageType;
   FrameCurr.font = FntCurr;
   ObjectID = 0;
-  WalkInstalled();
+  if (scanFrameInBuffer()) WalkInstalled();
 }
 
 }  // namespace
@@ -1349,19 +1403,33 @@ void ProcTextLine() {
 }
 
 namespace {
+// What objects mostly hold, told without the look-up.
+constexpr QuickName kRectNames[] = {quickName(RectCommands, "Pen"), quickName(RectCommands, "Fill")};
+constexpr QuickName kArcNames[] = {quickName(ArcCommands, "Pen"), quickName(ArcCommands, "Fill")};
+constexpr QuickName kPolyNames[] = {quickName(PolyCommands, "Point"), quickName(PolyCommands, "Pen"),
+                                    quickName(PolyCommands, "Fill")};
+
+// The statements of the group just installed, walked with its quick names.
+template <size_t N>
+void walkObject(const char* const* names, const Proc* procs, const QuickName (&quick)[N]) {
+  if (!Earlier) WalkGroup(names, procs, quick);
+}
+
 // An object statement: the frame's pending start first, then its table.
-void startObject(const char* const* names, const Proc* procs, Proc end, bool straight) {
+template <size_t N>
+void startObject(const char* const* names, const Proc* procs, const QuickName (&quick)[N], Proc end,
+                 bool straight) {
   writePendingStart();
   if (straight) Angle = 0;
   Install(names, procs, end);
-  WalkInstalled();
+  walkObject(names, procs, quick);
 }
 }  // namespace
 
-void ProcArc() { startObject(ArcCommands, ArcProcs, ProcEndArc, true); }
-void ProcEllipse() { startObject(RectCommands, RectProcs, ProcEndEllipse, false); }
-void ProcRectangle() { startObject(RectCommands, RectProcs, ProcEndRectangle, true); }
-void ProcRoundRect() { startObject(RectCommands, RectProcs, ProcEndRoundRect, true); }
+void ProcArc() { startObject(ArcCommands, ArcProcs, kArcNames, ProcEndArc, true); }
+void ProcEllipse() { startObject(RectCommands, RectProcs, kRectNames, ProcEndEllipse, false); }
+void ProcRectangle() { startObject(RectCommands, RectProcs, kRectNames, ProcEndRectangle, true); }
+void ProcRoundRect() { startObject(RectCommands, RectProcs, kRectNames, ProcEndRoundRect, true); }
 void startPoly(Proc start, Proc end) {
   writePendingStart();
   Install(PolyCommands, PolyProcs, end);
@@ -1372,7 +1440,7 @@ void startPoly(Proc start, Proc end) {
   gTurning = false;
   ArrowBaseNeeded = false;
   croppingObj = false;
-  WalkInstalled();
+  walkObject(PolyCommands, PolyProcs, kPolyNames);
 }
 void ProcPolygon() { startPoly(ProcStartPolygon, ProcEndPolygon); }
 void ProcPolyLine() { startPoly(ProcStartPolyLine, ProcEndPolyLine); }

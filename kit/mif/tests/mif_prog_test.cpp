@@ -660,6 +660,49 @@ TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
   for (size_t pad = first; pad < first + body.size() + 1024; pad += 19) EXPECT_EQ(stream(pad), plain) << pad;
 }
 
+// Measures and integers of every form read alike lying whole in the buffer or
+// across its end, in both generations; the first rectangle's values as given.
+TEST(Fromfr5, NumbersReadAlikeWhereverTheBufferEnds) {
+  const std::string objects =
+      "  <Rectangle <Pen 2.5> <Fill -3> <ShapeRect 0.1\" 0.25\" 1.2345\" 4194.305\">>\n"
+      "  <Rectangle <Pen 123456789> <Fill 7,6> <ShapeRect `1.5\"' .5 in 12 mm 2.5cm>>\n"
+      "  <Ellipse <Pen 1234567890123> <ShapeRect 7. 3 pt 4194.304\" -0.0005\">>\n"
+      "  <Units Ucm> <Rectangle <ShapeRect 1 2.5 0.001 12345678\">> <Units Uin>\n"
+      "  <PolyLine <Point 1 2> <Point 0.0015\" -7\"> <Point - 1.2.3> <Point 1e1\" 2 zz>>\n";
+  for (const char* prog : {"fromfr5", "fromfr"}) {
+    const bool earlier = std::string(prog) == "fromfr";
+    const std::string rect = earlier ? "<BRect" : "<ShapeRect";
+    std::string frames = "<AFrames <Frame <ID 1> <Pen 15> " + rect + " 0\" 0\" 3\" 2\"> <FrameType Below>\n" +
+                         objects + " >\n>\n";
+    for (size_t at = 0; earlier && (at = frames.find("<ShapeRect", at)) != std::string::npos;)
+      frames.replace(at, 10, rect);
+    const std::string head = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) +
+                             "<PgfCatalog <Pgf <PgfTag `Body'>>>\n";
+    const std::string rest = "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> " + rect +
+                             " 1\" 1\" 6.5\" 9\">>>\n<TextFlow <Para <ParaLine <TextRectID 1> <String `x'>"
+                             " <AFrame 1>>>>\n";
+    auto stream = [&](size_t pad) {
+      ScratchDir d;
+      writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + frames + rest);
+      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
+      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+    };
+    const std::string whole = stream(0);
+    const size_t limitAt = 15359 - head.size() - 2;
+    for (size_t pad = limitAt - frames.size() - 8; pad < limitAt + 8; ++pad)
+      EXPECT_EQ(stream(pad), whole) << prog << " " << pad;
+  }
+  Listing l = listDoc(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n<AFrames <Frame <ID 1> <Pen 15> <ShapeRect 0\" 0\" 3\" 2\">"
+                      " <FrameType Below>\n" + objects.substr(0, objects.find('\n')) + ">>\n"
+                      "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+                      "<TextFlow <Para <ParaLine <TextRectID 1> <String `x'> <AFrame 1>>>>\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  // 1.2345 inches is 1234 thousandths; 4194.305 inches keeps its 4194305.
+  EXPECT_TRUE(holdsInOrder(l.text, {"{GRPOINT  = X:100, Y:250}", "{GRPOINT  = X:1334, Y:250}",
+                                    "{GRPOINT  = X:1334, Y:4194555}"}))
+      << l.text;
+}
+
 // A font change naming its format alone is read in one step: it gives the
 // stream that the same change written otherwise gives, at a paragraph's start
 // and inside it, to a format and back to the paragraph's font.
