@@ -673,6 +673,19 @@ int Il5GraphicsErrors();
 // The scanner's services to the shape readers.
 void SkipObj(int mode);
 void SkipArg();
+// Where the argument from i ends in the buffer: at the first '(', ')', ',' or '>'
+// that no backslash escapes, or at limit (or past it) when the buffer ends first.
+inline long Il5ArgEnd(const uint8_t* in, long i, long limit) {
+  for (; i < limit; ++i) {
+    const uint8_t b = in[i];
+    if (b == '\\') {
+      ++i;
+    } else if (b == '(' || b == ')' || b == ',' || b == '>') {
+      return i;
+    }
+  }
+  return i;
+}
 int Il5ObjectLetter();  // the kind of the object letter read last
 void Il5RefuseObject();  // the open object is skipped whole and counted as refused
 void Iil5grWritePoint(int32_t x, int32_t y);
@@ -705,8 +718,9 @@ void ProcessLineArg(int arg);
 // A line's arguments after the ',' just read, all in one pass over the buffer
 // when they have their usual shape and the buffer holds them up to the ')' that
 // ends the line, which is left: the number of arguments read, 0 when none were
-// (the input is then where it was).
-int Il5LineArgsInPlace();
+// (the input is then where it was). Without the reserved third argument of
+// graphics version 11 the count is the line's own, one less.
+int Il5LineArgsInPlace(bool reservedThird);
 void ProcessPolyArg(int arg);
 void ProcessEllipseArg(int arg);
 void ProcessVectorArg(int arg);
