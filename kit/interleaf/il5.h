@@ -645,6 +645,9 @@ extern int il5Unconverted;
 
 void Iil5DoFrame();
 void Iil5DoFrameProps(Il5FrameProp* frame);
+// The reading of frame properties kept from the last frame is dropped (a new
+// conversion).
+void Il5ForgetFrameProps();
 void Iil5AnalyzeFrAlignments(Il5FrameProp* frame);
 // A header or footer command (kind 0 to 7 in the order of the commands); the
 // input stands after the command's name and comma.
@@ -667,6 +670,7 @@ int Iil5grRetrieveMstrFrame(Il5FrameProp* frame);
 void Iil5grSetMstrFrameReturn(int index, long offset);
 void Iil5grGoToMstrFrame(int index);
 void Iil5grReturnFromMstrFrame(int index);
+int Il5MasterFrames();  // how many master frames are defined
 void Il5InitDiagrams();
 // Objects of a graphics version or kind the reader does not know, refused so far.
 int Il5GraphicsErrors();

@@ -827,6 +827,7 @@ void Il5InitDiagrams() {
   clearSortTable();
   mstrFrCount = 0;
   currMstrFr = -1;
+  Il5ForgetFrameProps();
   FootNum = 0;
   il5Unconverted = 0;
   kArgLimits[kImage] = 44;
@@ -1044,6 +1045,8 @@ void Iil5DefMstrFrame() {
   Iil5ClearFrameCont();
   Il5RestoreFrameMargins();
 }
+
+int Il5MasterFrames() { return mstrFrCount; }
 
 int Iil5grRetrieveMstrFrame(Il5FrameProp* f) {
   for (int i = 0; i < mstrFrCount; ++i) {
