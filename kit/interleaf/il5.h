@@ -532,6 +532,11 @@ void Iil5ProcessExit();
 void Iil5ProcessCommand();
 void Iil5ProcessDeclaration();
 void Iil5ProcessSpecChar();
+// A hexadecimal digit's value, -1 for any other byte (and for -1).
+inline int Il5HexValue(int c) {
+  const int lower = c | 0x20;
+  return c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
 int Iil5ReadHexNum();
 void HexToVIF(int code);
 void Iil5PutParaEnd();

@@ -147,13 +147,14 @@ uint32_t GetXLong() {
       Il5Get();
       continue;
     }
-    if (!isxdigit(c)) {
+    const int digit = Il5HexValue(c);
+    if (digit < 0) {
       il5State &= ~uint32_t(InPlotData);
       PlotCount = 0;
       return value;
     }
     Il5Get();
-    value = value * 16 + uint32_t(isdigit(c) ? c - '0' : tolower(c) - 'a' + 10);
+    value = value * 16 + uint32_t(digit);
     ++digits;
   }
   PlotCount -= digits / 2;

@@ -179,21 +179,22 @@ TEST(Fromil, Version6LinesReadAsWithABlankBeforeTheirEnd) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     return readFile(d.file("out.vif"));
   };
-  for (const char* line :
+  // All in one drawing, each after the one before: the plain lines and the lines
+  // with the blank.
+  std::string lines, spelled;
+  for (const std::string line :
        {"(v6,1,0,0.2,0.2,2.8,0.2,7,0,1,1)", "(v6,2,-3,-.5,1.,2.25,0,3,127,1.5,4)", "(v6, 1, 5 ,\n0.2,\t0.2,2.8,0.2,7,0,1,1)",
         "(v6,1,0,0.2 ,1,2,2,7,0,1,1)", "(v6,1,0,1,2,3,4,7,0,1,1,9)", "(v6,1,0,1,2,3,4,7,0,1)", "(v6,1,0,1,2,3,4,7,0,,1)",
         "(v6,1,0,1,1,2,2,7,0,1,1(g9,1,0))", "(v6,1,0,1,1,2,2,-7,0,-1,-3)", "(v6,1,0,0\\,0,1,1,2,2,7,0,1,1)"}) {
-    const std::string text = line;
-    const std::string spelled = text.substr(0, text.size() - 1) + " )";
-    for (const char* size : {"Width = 3 inches, Height = 2 inches, ", ""}) {
-      auto doc = [&](const std::string& l) {
-        return "<!OPS, Version = 7.0>\n\n<\"p\">before<Frame, Name = \"l\", " + std::string(size) +
-               "Diagram = V6,\n(g9,1,0\n " + l + "\n (v6,2,0,0.2,0.2,0.2,1.8,7,0,1,1))>\nafter\n";
-      };
-      const std::string plain = stream(doc(text));
-      EXPECT_NE(plain.find("after"), std::string::npos) << line;
-      EXPECT_EQ(plain, stream(doc(spelled))) << line << " " << size;
-    }
+    lines += " " + line + "\n";
+    spelled += " " + line.substr(0, line.size() - 1) + " )\n";
+  }
+  for (const char* size : {"Width = 3 inches, Height = 2 inches, ", ""}) {
+    const std::string head = "<!OPS, Version = 7.0>\n\n<\"p\">before<Frame, Name = \"l\", " + std::string(size) +
+                             "Diagram = V6,\n(g9,1,0\n";
+    const std::string plain = stream(head + lines + ")>\nafter\n");
+    EXPECT_NE(plain.find("after"), std::string::npos) << size;
+    EXPECT_EQ(plain, stream(head + spelled + ")>\nafter\n")) << size;
   }
 }
 
