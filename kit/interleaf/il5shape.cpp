@@ -357,20 +357,21 @@ bool integerAt(const uint8_t* in, long& i, long limit, bool sign, long& value) {
 bool measureAt(const uint8_t* in, long& i, long limit, double& value) {
   const bool negative = i < limit && in[i] == '-';
   if (negative) ++i;
+  // The digits before the point and after it, as one integer.
   uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (; i < limit; ++i) {
-    const uint8_t c = in[i];
-    if (unsigned(c - '0') <= 9) {
-      takeDigit(c, digits, count, decimals);
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  auto run = [&] {
+    const long from = i;
+    for (unsigned d; i < limit && (d = unsigned(in[i] - '0')) <= 9; ++i) digits = digits * 10 + d;
+    return int(i - from);
+  };
+  int count = run(), decimals = 0;
+  if (i < limit && in[i] == '.') {
+    ++i;
+    decimals = run();
+    count += decimals;
   }
   if (count == 0 || count > 15) return false;
-  value = VdDecimalValue(digits, decimals > 0 ? decimals : 0, negative);
+  value = VdDecimalValue(digits, decimals, negative);
   return true;
 }
 }  // namespace
