@@ -531,6 +531,11 @@ void Iil5ProcessExit();
 void Iil5ProcessCommand();
 void Iil5ProcessDeclaration();
 void Iil5ProcessSpecChar();
+// A hexadecimal digit's value, -1 for any other byte (and for -1).
+inline int Il5HexValue(int c) {
+  const int lower = c | 0x20;
+  return c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
 int Iil5ReadHexNum();
 void HexToVIF(int code);
 void Iil5PutParaEnd();
@@ -644,6 +649,9 @@ extern int il5Unconverted;
 
 void Iil5DoFrame();
 void Iil5DoFrameProps(Il5FrameProp* frame);
+// The reading of frame properties kept from the last frame is dropped (a new
+// conversion).
+void Il5ForgetFrameProps();
 void Iil5AnalyzeFrAlignments(Il5FrameProp* frame);
 // A header or footer command (kind 0 to 7 in the order of the commands); the
 // input stands after the command's name and comma.
@@ -666,12 +674,26 @@ int Iil5grRetrieveMstrFrame(Il5FrameProp* frame);
 void Iil5grSetMstrFrameReturn(int index, long offset);
 void Iil5grGoToMstrFrame(int index);
 void Iil5grReturnFromMstrFrame(int index);
+int Il5MasterFrames();  // how many master frames are defined
 void Il5InitDiagrams();
 // Objects of a graphics version or kind the reader does not know, refused so far.
 int Il5GraphicsErrors();
 // The scanner's services to the shape readers.
 void SkipObj(int mode);
 void SkipArg();
+// Where the argument from i ends in the buffer: at the first '(', ')', ',' or '>'
+// that no backslash escapes, or at limit (or past it) when the buffer ends first.
+inline long Il5ArgEnd(const uint8_t* in, long i, long limit) {
+  for (; i < limit; ++i) {
+    const uint8_t b = in[i];
+    if (b == '\\') {
+      ++i;
+    } else if (b == '(' || b == ')' || b == ',' || b == '>') {
+      return i;
+    }
+  }
+  return i;
+}
 int Il5ObjectLetter();  // the kind of the object letter read last
 void Il5RefuseObject();  // the open object is skipped whole and counted as refused
 void Iil5grWritePoint(int32_t x, int32_t y);
@@ -704,8 +726,9 @@ void ProcessLineArg(int arg);
 // A line's arguments after the ',' just read, all in one pass over the buffer
 // when they have their usual shape and the buffer holds them up to the ')' that
 // ends the line, which is left: the number of arguments read, 0 when none were
-// (the input is then where it was).
-int Il5LineArgsInPlace();
+// (the input is then where it was). Without the reserved third argument of
+// graphics version 11 the count is the line's own, one less.
+int Il5LineArgsInPlace(bool reservedThird);
 void ProcessPolyArg(int arg);
 void ProcessEllipseArg(int arg);
 void ProcessVectorArg(int arg);

@@ -439,7 +439,7 @@ void Iil5ReadPatDefs() {
     Il5SkipWhite();
     int sum = 0;
     for (; (c = Il5Peek()) >= 0 && c != ',' && c != '>'; Il5Get())
-      if (isxdigit(c)) sum += isdigit(c) ? c - '0' : tolower(c) - 'a' + 10;
+      if (Il5HexValue(c) >= 0) sum += Il5HexValue(c);
     if (number >= 12 && xPatCount < kIl5Patterns) {
       static const int kLimits[] = {79, 209, 339, 469, 599, 729, 859};
       static const uint8_t kShades[] = {10, 7, 6, 5, 4, 3, 2};

@@ -209,17 +209,12 @@ void SkipArg() {
   // In the buffer while it holds the argument up to the byte after it, left as
   // the step back over that byte leaves the input.
   if (!Done && IRead >= 0 && ErrType == 0) {
-    const uint8_t* const in = InBuf;
-    for (long i = IRead; i < ILimit; ++i) {
-      const uint8_t b = in[i];
-      if (b == '\\') {
-        ++i;
-      } else if (b == '(' || b == ')' || b == ',' || b == '>') {
-        IRead = i;
-        il5LastEnded = false;
-        il5LastChar = -1;
-        return;
-      }
+    const long end = Il5ArgEnd(InBuf, IRead, ILimit);
+    if (end < ILimit) {
+      IRead = end;
+      il5LastEnded = false;
+      il5LastChar = -1;
+      return;
     }
   }
   for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
@@ -260,18 +255,6 @@ int textStringEmptyInPlace() {
   const uint8_t* const in = InBuf;
   const long limit = ILimit;
   long i = IRead;
-  // An argument passed up to the '(', ')', ',' or '>' after it, which is left.
-  auto skipArg = [&] {
-    for (; i < limit; ++i) {
-      const uint8_t b = in[i];
-      if (b == '\\') {
-        ++i;
-      } else if (b == '(' || b == ')' || b == ',' || b == '>') {
-        return true;
-      }
-    }
-    return false;
-  };
   for (int count = 0; i < limit;) {
     const uint8_t c = in[i++];
     if (c == '(' || c == '>') return 1;
@@ -287,7 +270,8 @@ int textStringEmptyInPlace() {
       if (i >= limit) return -1;
       return in[i] == ')' || in[i] == ',' || in[i] == '>' ? 1 : 0;
     }
-    if (!skipArg()) return -1;
+    // Passed up to the '(', ')', ',' or '>' after it, which is left.
+    if ((i = Il5ArgEnd(in, i, limit)) >= limit) return -1;
   }
   return -1;
 }
@@ -661,8 +645,8 @@ bool graphicLoop() {
         EndingObj();
         break;
       case ',':
-        if (CurrObjType == kLine && ArgCount == 0 && !grOld && Il5Is(lineSegment)) {
-          if (int read = Il5LineArgsInPlace()) {
+        if (CurrObjType == kLine && ArgCount == 0 && grOld != 4 && Il5Is(lineSegment)) {
+          if (int read = Il5LineArgsInPlace(!grOld)) {
             ArgCount = read;
             break;
           }
@@ -843,6 +827,7 @@ void Il5InitDiagrams() {
   clearSortTable();
   mstrFrCount = 0;
   currMstrFr = -1;
+  Il5ForgetFrameProps();
   FootNum = 0;
   il5Unconverted = 0;
   kArgLimits[kImage] = 44;
@@ -1060,6 +1045,8 @@ void Iil5DefMstrFrame() {
   Iil5ClearFrameCont();
   Il5RestoreFrameMargins();
 }
+
+int Il5MasterFrames() { return mstrFrCount; }
 
 int Iil5grRetrieveMstrFrame(Il5FrameProp* f) {
   for (int i = 0; i < mstrFrCount; ++i) {

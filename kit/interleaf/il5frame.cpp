@@ -43,6 +43,10 @@ enum { szContents, szColumn, szPage, szPageNoMargins, szPageBoth, szPageLeft, sz
        szPageInner, szPageOuter, szPageTop, szPageBottom, szLeftMargin, szRightMargin,
        szInnerMargin, szOuterMargin, szTopMargin, szBottomMargin, szGutter };
 
+// Cleared by a property that writes records or moves the page's margins: the
+// reading of such a frame's properties is not kept.
+bool propsPlain = true;
+
 // The VIF header or footer kind of the eight commands.
 const uint8_t kHOFmap[8] = {1, 7, 5, 3, 2, 8, 6, 4};
 
@@ -118,6 +122,7 @@ void readHeight(Il5FrameProp* f) {
     if (!master && f->height > p.height - p.top - p.bottom) {
       fitMargins(f->height, p.height, p.top, p.bottom);
       putTopBottom();
+      propsPlain = false;
     }
     return;
   }
@@ -131,6 +136,7 @@ void readHeight(Il5FrameProp* f) {
       if (!master) {
         p.top = p.bottom = 0.25f;
         putTopBottom();
+        propsPlain = false;
       }
       f->height = p.height - 0.5f;
       break;
@@ -152,6 +158,7 @@ void readWidth(Il5FrameProp* f) {
     f->width = float(Iil5GetIlDouble(0));
     if (!master && f->width > p.width - p.left - p.right) {
       fitMargins(f->width, p.width, p.left, p.right);
+      propsPlain = false;
     }
     return;
   }
@@ -175,6 +182,7 @@ void readWidth(Il5FrameProp* f) {
         if (!master) {
           f->hAlign = 2;
           if (f->width == 0) p.left = p.right = 0.1f;
+          propsPlain = false;
         }
         f->width = p.width - 0.2f;
         break;
@@ -197,7 +205,34 @@ void readWidth(Il5FrameProp* f) {
   f->width = float(sizeModifiers(f->width));
 }
 
+// The reading of the last frame's properties up to its diagram, kept while it
+// wrote nothing, moved no margin and found no master frame: a frame whose bytes
+// up to the same point, and the one after them, are the same, read in the same
+// state (a table's, the page's, the master frames), takes what it made at once.
+// Documents repeat the properties of their figures.
+struct KeptProps {
+  bool valid = false;
+  uint8_t bytes[256];
+  size_t length;  // the bytes read; the one after them is compared too
+  bool table;
+  float keptWidth;
+  Il5PageProp page;
+  int masters;
+  Il5FrameProp frame;
+  long numberingAt;  // from the start, when numbered
+  bool named;        // a name was read: no master frame has it
+  char name[kIl5NameMax + 1];
+  int lastChar;
+};
+KeptProps keptProps;
+
+bool sameState(const KeptProps& k, bool table, float keptWidth) {
+  return k.table == table && (!table || memcmp(&k.keptWidth, &keptWidth, sizeof keptWidth) == 0) &&
+         k.masters == Il5MasterFrames() && memcmp(&k.page, &CurrPageProp, sizeof k.page) == 0;
+}
 }  // namespace
+
+void Il5ForgetFrameProps() { keptProps.valid = false; }
 
 Il5FrameProp CurrFrameProp;
 const Il5FrameProp DefFrameProp = makeDefFrame();
@@ -252,24 +287,16 @@ void Il5RestoreFrameMargins() {
   }
 }
 
-void Iil5DoFrameProps(Il5FrameProp* f) {
-  bool table = Il5Is(InTable);
-  float keptWidth = f->width;
-  *f = DefFrameProp;
-  if (table) f->placement = kPlAtAnchor;
-  prevLMarg = CurrPageProp.left;
-  prevRMarg = CurrPageProp.right;
-  prevTMarg = CurrPageProp.top;
-  prevBMarg = CurrPageProp.bottom;
-  f->height = f->width = 0;
-  f->heightFromContents = f->widthFromContents = f->repeating = 0;
-  if (table) f->width = keptWidth;
+namespace {
+// The property loop: true when it ended at the diagram.
+bool readFrameProps(Il5FrameProp* f, bool& named) {
   bool diagram = false;
   while (ErrType == 0) {
     Iil5GetPropName();
     if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
     switch (Iil5CheckName(kFrameProps, int(sizeof kFrameProps / sizeof kFrameProps[0]))) {
       case pName: {
+        named = true;
         Iil5GetName();
         size_t n = strnlen(NameBuf, sizeof f->name - 1);
         memcpy(f->name, NameBuf, n);
@@ -338,6 +365,12 @@ void Iil5DoFrameProps(Il5FrameProp* f) {
     }
     if (diagram || Iil5ClearProp()) break;
   }
+  return diagram;
+}
+
+// What follows the properties: the paragraph a frame starts, the jump to a shared
+// drawing, the margins.
+void finishFrameProps(Il5FrameProp* f) {
   if (!Il5Is(InMasterFrame | InTable)) {
     if ((NewComp && !Il5Is(InInlineComp)) || !Il5Is(InComponent)) {
       NewComp = false;
@@ -357,6 +390,59 @@ void Iil5DoFrameProps(Il5FrameProp* f) {
     putLeftRight();
   }
 }
+}  // namespace
+
+void Iil5DoFrameProps(Il5FrameProp* f) {
+  bool table = Il5Is(InTable);
+  float keptWidth = f->width;
+  *f = DefFrameProp;
+  if (table) f->placement = kPlAtAnchor;
+  prevLMarg = CurrPageProp.left;
+  prevRMarg = CurrPageProp.right;
+  prevTMarg = CurrPageProp.top;
+  prevBMarg = CurrPageProp.bottom;
+  f->height = f->width = 0;
+  f->heightFromContents = f->widthFromContents = f->repeating = 0;
+  if (table) f->width = keptWidth;
+  const bool master = Il5Is(InMasterFrame);
+  const bool inBuffer = !Done && IRead >= 0 && ErrType == 0 && !master;
+  const long start = IRead, fill = Bcount;
+  if (inBuffer && keptProps.valid && start + long(keptProps.length) < ILimit && sameState(keptProps, table, keptWidth) &&
+      memcmp(InBuf + start, keptProps.bytes, keptProps.length + 1) == 0) {
+    const long at = Il5Tell();
+    *f = keptProps.frame;
+    f->diagramOffset = at + long(keptProps.length);
+    if (f->numbered) f->numberingOffset = at + keptProps.numberingAt;
+    if (keptProps.named) currMstrFr = -1;
+    strcpy(NameBuf, keptProps.name);
+    IRead = start + long(keptProps.length);
+    il5LastEnded = false;
+    il5LastChar = keptProps.lastChar;
+  } else {
+    propsPlain = true;
+    bool named = false;
+    const bool diagram = readFrameProps(f, named);
+    const size_t length = size_t(IRead - start);
+    if (inBuffer && diagram && propsPlain && ErrType == 0 && !Done && Bcount == fill && IRead < ILimit &&
+        length < sizeof keptProps.bytes && currMstrFr < 0) {
+      KeptProps& k = keptProps;
+      k.valid = true;
+      memcpy(k.bytes, InBuf + start, length + 1);
+      k.length = length;
+      k.table = table;
+      k.keptWidth = keptWidth;
+      k.page = CurrPageProp;
+      k.masters = Il5MasterFrames();
+      k.frame = *f;
+      k.numberingAt = f->numberingOffset - (Il5Tell() - long(length));
+      k.named = named;
+      strcpy(k.name, NameBuf);
+      k.lastChar = il5LastChar;
+    }
+  }
+  finishFrameProps(f);
+}
+
 
 void Iil5DoFrame() {
   Iil5DoFrameProps(&CurrFrameProp);

@@ -639,10 +639,7 @@ int Iil5ReadHexNum() {
   // Two hex digits, the first not 0, and a byte after them in the buffer, as most
   // codes are written: as the loop below reads them.
   if (!Done && IRead >= 0 && IRead + 2 < ILimit) {
-    auto hex = [](int c) {
-      return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
-    };
-    const int high = hex(InBuf[IRead]), low = hex(InBuf[IRead + 1]);
+    const int high = Il5HexValue(InBuf[IRead]), low = Il5HexValue(InBuf[IRead + 1]);
     if (high > 0 && low >= 0) {
       il5LastChar = InBuf[IRead + 1];
       il5LastEnded = false;
@@ -663,8 +660,7 @@ int Iil5ReadHexNum() {
       ++digits;
       continue;
     }
-    // A hex digit's value without a call a byte.
-    const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+    const int d = Il5HexValue(c);
     if (d < 0) break;
     in.get();
     if (digits == 0 && d == 0) want = 4;

@@ -147,13 +147,14 @@ uint32_t GetXLong() {
       Il5Get();
       continue;
     }
-    if (!isxdigit(c)) {
+    const int digit = Il5HexValue(c);
+    if (digit < 0) {
       il5State &= ~uint32_t(InPlotData);
       PlotCount = 0;
       return value;
     }
     Il5Get();
-    value = value * 16 + uint32_t(isdigit(c) ? c - '0' : tolower(c) - 'a' + 10);
+    value = value * 16 + uint32_t(digit);
     ++digits;
   }
   PlotCount -= digits / 2;
@@ -356,35 +357,40 @@ bool integerAt(const uint8_t* in, long& i, long limit, bool sign, long& value) {
 bool measureAt(const uint8_t* in, long& i, long limit, double& value) {
   const bool negative = i < limit && in[i] == '-';
   if (negative) ++i;
+  // The digits before the point and after it, as one integer.
   uint64_t digits = 0;
-  int count = 0, decimals = -1;
-  for (; i < limit; ++i) {
-    const uint8_t c = in[i];
-    if (unsigned(c - '0') <= 9) {
-      takeDigit(c, digits, count, decimals);
-    } else if (c == '.' && decimals < 0) {
-      decimals = 0;
-    } else {
-      break;
-    }
+  auto run = [&] {
+    const long from = i;
+    for (unsigned d; i < limit && (d = unsigned(in[i] - '0')) <= 9; ++i) digits = digits * 10 + d;
+    return int(i - from);
+  };
+  int count = run(), decimals = 0;
+  if (i < limit && in[i] == '.') {
+    ++i;
+    decimals = run();
+    count += decimals;
   }
   if (count == 0 || count > 15) return false;
-  value = VdDecimalValue(digits, decimals > 0 ? decimals : 0, negative);
+  value = VdDecimalValue(digits, decimals, negative);
   return true;
 }
 }  // namespace
 
-int Il5LineArgsInPlace() {
+int Il5LineArgsInPlace(bool reservedThird) {
   if (Done || IRead < 0 || measuring()) return 0;
   const uint8_t* const in = InBuf;
   const long limit = ILimit;
   long i = IRead;
-  // The values by argument number: integers in n, measures in d.
+  // The values by argument number as version 11 counts them: integers in n,
+  // measures in d. Without the reserved third argument the line's own numbers
+  // from the fourth are one less.
   long n[kLineArgs + 1];
   double d[kLineArgs + 1];
   long ends[kLineArgs + 1];
+  auto own = [reservedThird](int arg) { return reservedThird || arg < 3 ? arg : arg - 1; };
 #pragma GCC unroll 11
   for (int arg = 1; arg <= kLineArgs; ++arg) {
+    if (arg == 3 && !reservedThird) continue;
     if (arg > 1) {
       if (i >= limit || in[i] != ',') return 0;
       ++i;
@@ -392,10 +398,7 @@ int Il5LineArgsInPlace() {
     while (i < limit && blank(in[i])) ++i;
     bool read = true;
     switch (arg) {
-      case 3:
-        // Passed over as SkipArg passes it.
-        while (i < limit && in[i] != '\\' && in[i] != '(' && in[i] != ')' && in[i] != ',' && in[i] != '>') ++i;
-        break;
+      case 3: i = Il5ArgEnd(in, i, limit); break;  // passed over as SkipArg passes it
       case 4: case 5: case 6: case 7: case 10: read = measureAt(in, i, limit, d[arg]); break;
       default: read = integerAt(in, i, limit, arg == 2, n[arg]); break;
     }
@@ -416,11 +419,11 @@ int Il5LineArgsInPlace() {
   Xbase = roundThous(d[4]);
   Ybase = roundThous(d[5]);
   point(Xbase, Ybase);
-  if (stopped(5)) return 5;
+  if (stopped(5)) return own(5);
   Xval = roundThous(d[6]);
   Yval = roundThous(d[7]);
   point(Xval, Yval);
-  if (stopped(7)) return 7;
+  if (stopped(7)) return own(7);
   setEdge(1, n[8], 0);
   setEdge(2, n[9], 0);
   setEdge(3, 0, d[10]);
@@ -429,7 +432,7 @@ int Il5LineArgsInPlace() {
   IRead = i;
   il5LastEnded = false;
   il5LastChar = -1;
-  return kLineArgs;
+  return own(kLineArgs);
 }
 
 void ProcessPolyArg(int arg) {

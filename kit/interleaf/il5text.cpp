@@ -618,10 +618,7 @@ bool ProcessEpsiPS(bool hexList) {
   if (PlotCount == 2) {
     Il5SkipWhite();
     if (hexList) {
-      for (int i = 0; i < 4 && isxdigit(Il5Peek()); ++i) {
-        int c = Il5Get();
-        n = n * 16 + (isdigit(c) ? c - '0' : tolower(c) - 'a' + 10);
-      }
+      for (int i = 0; i < 4 && Il5HexValue(Il5Peek()) >= 0; ++i) n = n * 16 + Il5HexValue(Il5Get());
     } else {
       n = Il5GetInteger();
     }

@@ -99,6 +99,37 @@ TEST(Fromil5Reread, FrameCutAnywhereReadsAsWithABlankAfter) {
   }
 }
 
+// Frames whose properties repeat those of the frame before, byte for byte, read
+// as when each frame's are spelled its own way (more blanks after its first '='
+// than the frame before has): frames of the usual kind, higher and wider than
+// the page's text and as high as the page with its margins as they are (their
+// margins written each time), of
+// a master frame's name, in a table's cells and then outside them, around a
+// change of the page.
+TEST(Fromil5Reread, RepeatedFramePropertiesReadAsSpelledApart) {
+  const std::string diagram = "Diagram = V11,\n(g9,1,0\n (v7,1,0,0,0.2,0.2,2.8,0.2,7,0,1,1))>";
+  const std::string plain = "<Frame, Name = \"fig\", Placement = At Anchor, Width = 3 inches, Height = 2 inches, " + diagram;
+  const std::string big = "<Frame, Name = \"big\", Placement = Following Text, Width = 10 Inches, Height = 12 Inches, " + diagram;
+  const std::string page = "<Frame, Name = \"pg\", Width = 2 inches, Height = Page, " + diagram;
+  const std::string wide = "<Frame, Name = \"pw\", Width = Page, Height = 1 inches, " + diagram;
+  const std::string column = "<Frame, Name = \"col\", Width = Column, Height = 1 inches, " + diagram;
+  const std::string logo = "<Frame, Name = \"logo\", Width = 2 inches, " + diagram;
+  const std::string cell = "<Frame, Name = \"cell\", Height = 1 inches, " + diagram;
+  std::string doc =
+      "<!OPS, Version = 8.0>\n<!Page, Top Margin = 0.25 Inches, Bottom Margin = 0.25 Inches>\n"
+      "<!Master Frame, Name = \"logo\", Placement = At Anchor, Width = 1 Inches, "
+      "Height = 1 Inches, Diagram = V11, (g9,1,0, (g9,2,3))>\n<!End Declarations>\n";
+  for (const std::string* frame : {&plain, &big, &page, &wide, &column, &logo})
+    doc += "one" + *frame + "two" + *frame + "\n\n<Frame, Name = \"x\", Diagram = V11,\n(g9,1,0)>three" + *frame + "\n\n";
+  doc += "<Table, Columns = 2>\n<Row>\n<Cell>" + cell + "\n<Cell>" + cell + "\n<End Table>\nafter" + cell + "\n\n";
+  doc += "before" + column + "\n\n<!Page, Width = 11 Inches, Left Margin = 2 Inches>\n\nwide" + column + "\n\n";
+  std::string apart = doc;
+  std::string blanks;
+  for (size_t at = 0; (at = apart.find("<Frame, Name =", at)) != std::string::npos; at += 14 + blanks.size())
+    apart.insert(at + 14, blanks += " ");
+  EXPECT_EQ(readHere(doc), readHere(apart));
+}
+
 // A line reads as with a blank before the ')' that ends it, which leaves its
 // arguments to the readers byte by byte: lines of the usual shape, with blanks,
 // signs where their readers take none, measures of odd shapes, arguments missing

@@ -167,6 +167,37 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
   }
 }
 
+// A line of graphics version 6 reads as with a blank before the ')' that ends
+// it, which leaves its arguments to the readers byte by byte: lines of the usual
+// shape, with blanks, signs where their readers take none, arguments missing or
+// past the last, a nested object; in a frame of a size and in one measured for it.
+TEST(Fromil, Version6LinesReadAsWithABlankBeforeTheirEnd) {
+  auto stream = [](const std::string& doc) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), doc);
+    KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    return readFile(d.file("out.vif"));
+  };
+  // All in one drawing, each after the one before: the plain lines and the lines
+  // with the blank.
+  std::string lines, spelled;
+  for (const std::string line :
+       {"(v6,1,0,0.2,0.2,2.8,0.2,7,0,1,1)", "(v6,2,-3,-.5,1.,2.25,0,3,127,1.5,4)", "(v6, 1, 5 ,\n0.2,\t0.2,2.8,0.2,7,0,1,1)",
+        "(v6,1,0,0.2 ,1,2,2,7,0,1,1)", "(v6,1,0,1,2,3,4,7,0,1,1,9)", "(v6,1,0,1,2,3,4,7,0,1)", "(v6,1,0,1,2,3,4,7,0,,1)",
+        "(v6,1,0,1,1,2,2,7,0,1,1(g9,1,0))", "(v6,1,0,1,1,2,2,-7,0,-1,-3)", "(v6,1,0,0\\,0,1,1,2,2,7,0,1,1)"}) {
+    lines += " " + line + "\n";
+    spelled += " " + line.substr(0, line.size() - 1) + " )\n";
+  }
+  for (const char* size : {"Width = 3 inches, Height = 2 inches, ", ""}) {
+    const std::string head = "<!OPS, Version = 7.0>\n\n<\"p\">before<Frame, Name = \"l\", " + std::string(size) +
+                             "Diagram = V6,\n(g9,1,0\n";
+    const std::string plain = stream(head + lines + ")>\nafter\n");
+    EXPECT_NE(plain.find("after"), std::string::npos) << size;
+    EXPECT_EQ(plain, stream(head + spelled + ")>\nafter\n")) << size;
+  }
+}
+
 // Versions 8 and later, and versions not of the form digit, point, digit, are
 // refused with their messages (the kit's status 24); a document that does not
 // start with the header is of another type. A header without a version is read.
