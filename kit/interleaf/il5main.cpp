@@ -394,7 +394,8 @@ bool plainRun() {
     startingDoc = false;
     // The commands after the run, while the text loop would go on at once; the
     // position is tested once for each step, as the step needs and the next byte too.
-    if (Done || IRead < 0 || IRead >= ILimit) return true;
+    // The run left it in the buffer, at its end at most.
+    if (Done || in == end) return true;
     do {
       if (!inTextStep() || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
     } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
