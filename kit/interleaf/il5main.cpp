@@ -290,8 +290,10 @@ bool inTextStep() {
     // As the command reader leaves a name: in NameBuf, the input at its '>'.
     readLineEnd();
     gSrPending = false;
+    // The names are three or four bytes, and the four after the '<' are in the
+    // buffer: one fixed copy, the byte past a short name overwritten by the end.
     const size_t n = size_t(end - at - 1);
-    memcpy(NameBuf, buf + at + 1, n);
+    memcpy(NameBuf, buf + at + 1, 4);
     NameBuf[n] = 0;
     IRead = end;
     il5LastChar = -1;
