@@ -332,15 +332,17 @@ bool plainRun() {
     const double en = EnSpaceSize;
     // A single line end with text after it writes and counts nothing: the text
     // goes on.
-    auto joins = [end](const uint8_t* at) {
-      return at + 1 < end && *at == '\n' && VdInRun<0x20, 0x7E, '<', '.'>(at[1]);
+    // (The buffer holds the run's first byte, so its last byte is in it.)
+    auto joins = [last = end - 1](const uint8_t* at) {
+      return at < last && *at == '\n' && VdInRun<0x20, 0x7E, '<', '.'>(at[1]);
     };
     for (;;) {
       // The run goes to the output buffer as it is found, as far as the buffer has
       // room; what is left past that takes the way that flushes.
       const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
       const size_t direct = std::min(size_t(end - in), room);
-      uint8_t* const to = OutBuf + OWrite;
+      // With no room the output's position may be no index: nothing is stored then.
+      uint8_t* const to = OutBuf + (direct ? OWrite : 0);
       uint8_t* put = to;
       const uint8_t* runStart = in;
       const uint8_t* const directEnd = in + direct;
