@@ -49,25 +49,42 @@ inline size_t firstSet(Bytes mask, size_t lanes) {
 #endif
 }
 
+// The lanes of a block that stop, one bit each: from stops.bits(block) where the
+// stops give their bits at once, else from the lanes of their mask.
+template <class Stops>
+inline unsigned stopBits(const Stops& stops, Bytes x) {
+  if constexpr (requires { stops.bits(x); }) {
+    return stops.bits(x);
+  } else {
+    return laneBits(stops(x));
+  }
+}
+
+// The first of the lanes that are set in bits, of the first `lanes`; `lanes` when none.
+inline size_t firstBit(unsigned bits, size_t lanes) {
+  bits &= (1u << lanes) - 1;
+  return bits ? size_t(std::countr_zero(bits)) : lanes;
+}
+
 // The first of the n bytes at p that stops, for Half <= n < 2 * Half: the first
 // Half bytes, then the last Half as a block that overlaps them.
 template <size_t Half, class Stops>
 inline size_t firstStopInHalves(const uint8_t* p, size_t n, Stops stops) {
   Bytes x{};
   memcpy(&x, p, Half);
-  if (size_t k = firstSet(stops(x), Half); k < Half) return k;
+  if (size_t k = firstBit(stopBits(stops, x), Half); k < Half) return k;
   memcpy(&x, p + n - Half, Half);
-  return n - Half + firstSet(stops(x), Half);
+  return n - Half + firstBit(stopBits(stops, x), Half);
 }
 
 // The first of the n bytes at p that stops: stops(block) sets the lanes of a block
-// that stop, stopsByte(byte) tests one. Whole blocks first; the bytes after them,
-// when there are at least eight, as one more block that ends at the last byte and
-// overlaps bytes already passed (none of which stops), so that no byte past p + n
-// is read and few are tested one by one. Fewer than sixteen bytes are taken as two
-// overlapping halves of eight or of four, and only the last three one by one.
-// Each block of sixteen is handed to seen(offset, block) before its stops are
-// looked for.
+// that stop (or stops.bits(block) gives them as bits), stopsByte(byte) tests one.
+// Whole blocks first; the bytes after them, when there are at least eight, as one
+// more block that ends at the last byte and overlaps bytes already passed (none of
+// which stops), so that no byte past p + n is read and few are tested one by one.
+// Fewer than sixteen bytes are taken as two overlapping halves of eight or of four,
+// and only the last three one by one. Each block of sixteen is handed to
+// seen(offset, block) before its stops are looked for.
 struct NotSeen {
   void operator()(size_t, Bytes) const {}
 };
@@ -76,16 +93,18 @@ inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stops
   if constexpr (std::endian::native == std::endian::little) {
     Bytes x;
     if (n >= 16) {
+      const size_t last = n - 16;  // the offset of the last whole block
       size_t at = 0;
-      for (; at + 16 <= n; at += 16) {
+      do {
         memcpy(&x, p + at, 16);
         seen(at, x);
-        if (size_t k = firstSet(stops(x), 16); k < 16) return at + k;
-      }
+        if (const unsigned bits = stopBits(stops, x)) return at + size_t(std::countr_zero(bits));
+        at += 16;
+      } while (at <= last);
       if (at == n) return n;
       memcpy(&x, p + n - 16, 16);
       seen(n - 16, x);
-      return n - 16 + firstSet(stops(x), 16);
+      return n - 16 + firstBit(stopBits(stops, x), 16);
     }
     if (n >= 8) return firstStopInHalves<8>(p, n, stops);
     if (n >= 4) return firstStopInHalves<4>(p, n, stops);
@@ -100,16 +119,24 @@ inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stops
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
 struct RunStops {
   static_assert(Lo >= 1 && Lo <= Hi && Hi <= 127, "7-bit bounds");
-  Bytes operator()(Bytes x) const {
-    // Taken as signed, the 8-bit bytes are below Lo too: a run up to 7F is one
-    // compare, one up to 7E one more.
+  // The lanes in the run: moved up by 7F - Hi, the bytes of the run are the top
+  // ones of the signed bytes, and all others (8-bit ones and those that wrap
+  // included) are below them, so one add and one compare tell them.
+  Bytes inRun(Bytes x) const {
     using Signed = int8_t __attribute__((vector_size(16)));
-    auto stop = Hi == 0x7F   ? Bytes(Signed(x) < int8_t(Lo))
-                : Hi == 0x7E ? Bytes((Signed(x) < int8_t(Lo)) | Signed(x == 0x7F))
-                             : Bytes((x < Lo) | (x > Hi));
-    ((stop |= Bytes(x == Except)), ...);
-    return stop;
+    constexpr uint8_t shift = 0x7F - Hi;
+    Bytes in = Bytes(Signed(x + shift) > int8_t(Lo + shift - 1));
+    if constexpr (sizeof...(Except) > 0) {
+      Bytes except{};
+      ((except |= Bytes(x == Except)), ...);
+      in &= ~except;
+    }
+    return in;
   }
+  Bytes operator()(Bytes x) const { return ~inRun(x); }
+  // The lanes that stop as bits: the run's lanes' bits turned over, with no mask
+  // of the stops made first.
+  unsigned bits(Bytes x) const { return laneBits(inRun(x)) ^ 0xFFFFu; }
   bool operator()(uint8_t b) const { return !VdInRun<Lo, Hi, Except...>(b); }
 };
 }  // namespace vd_scan

@@ -2,6 +2,7 @@
 // the declarations and text loops, the dispatcher of commands and declarations,
 // special characters and the closing of what is open at the end.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <initializer_list>
 #include <cstdio>
@@ -289,8 +290,10 @@ bool inTextStep() {
     // As the command reader leaves a name: in NameBuf, the input at its '>'.
     readLineEnd();
     gSrPending = false;
+    // The names are three or four bytes, and the four after the '<' are in the
+    // buffer: one fixed copy, the byte past a short name overwritten by the end.
     const size_t n = size_t(end - at - 1);
-    memcpy(NameBuf, buf + at + 1, n);
+    memcpy(NameBuf, buf + at + 1, 4);
     NameBuf[n] = 0;
     IRead = end;
     il5LastChar = -1;
@@ -323,42 +326,80 @@ bool plainRun() {
     // The position and the column in locals: the output's bytes are stored through
     // a byte pointer, which could be any of the globals to the compiler.
     const uint8_t* const buf = InBuf;
-    const long limit = ILimit;
-    long at = IRead;
+    const uint8_t* const end = buf + ILimit;
+    const uint8_t* in = buf + IRead;
     double column = CharPos;
     const double en = EnSpaceSize;
+    // A single line end with text after it writes and counts nothing: the text
+    // goes on.
+    // (The buffer holds the run's first byte, so its last byte is in it.)
+    auto joins = [last = end - 1](const uint8_t* at) {
+      return at < last && *at == '\n' && VdInRun<0x20, 0x7E, '<', '.'>(at[1]);
+    };
     for (;;) {
-      const uint8_t* from = buf + at;
-      const size_t have = size_t(limit - at);
       // The run goes to the output buffer as it is found, as far as the buffer has
       // room; what is left past that takes the way that flushes.
       const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-      const size_t direct = std::min(have, room);
-      size_t n = 0;
-      if (direct) {
-        n = VdCopyRun<0x20, 0x7E, '<', '.'>(from, direct, OutBuf + OWrite);
-        OWrite += long(n);
+      const size_t direct = std::min(size_t(end - in), room);
+      // With no room the output's position may be no index: nothing is stored then.
+      uint8_t* const to = OutBuf + (direct ? OWrite : 0);
+      uint8_t* put = to;
+      const uint8_t* runStart = in;
+      const uint8_t* const directEnd = in + direct;
+      if (direct >= 16) {
+        // Whole blocks copied as they are scanned, a line end that joins passed
+        // over within the scan: the bytes after it are stored one place back. The
+        // output is never ahead of the input, so no byte goes past the room.
+        constexpr vd_scan::RunStops<0x20, 0x7E, '<', '.'> stops;
+        const uint8_t* const lastBlock = directEnd - 16;
+        bool stopped = false;
+        do {
+          vd_scan::Bytes x;
+          memcpy(&x, in, 16);
+          memcpy(put, &x, 16);
+          if (const unsigned bits = stops.bits(x)) {
+            const size_t k = size_t(std::countr_zero(bits));
+            in += k;
+            put += k;
+            if (!joins(in)) {
+              stopped = true;
+              break;
+            }
+            column += double(in - runStart) * en;  // as a signed count: one conversion
+            runStart = ++in;
+            continue;
+          }
+          in += 16;
+          put += 16;
+        } while (in <= lastBlock);
+        if (stopped) {
+          OWrite += put - to;
+          column += double(in - runStart) * en;
+          break;
+        }
       }
-      if (n == direct && n < have) {
-        const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(from + n, have - n);
-        PutOutBytes(from + n, rest);
-        n += rest;
+      // The bytes left before the room's end, and the run past it.
+      const size_t tail = VdCopyRun<0x20, 0x7E, '<', '.'>(in, size_t(directEnd - in), put);
+      in += tail;
+      OWrite += put + tail - to;
+      if (in == directEnd && in < end) {
+        const size_t rest = VdRunLength<0x20, 0x7E, '<', '.'>(in, size_t(end - in));
+        PutOutBytes(in, rest);
+        in += rest;
       }
-      at += long(n);
-      column += double(long(n)) * en;  // as a signed count: one conversion
-      // A single line end with text after it writes and counts nothing: the text
-      // goes on.
-      if (at + 1 >= limit || buf[at] != '\n' || !VdInRun<0x20, 0x7E, '<', '.'>(buf[at + 1])) break;
-      ++at;
+      column += double(in - runStart) * en;
+      if (!joins(in)) break;
+      ++in;
     }
-    IRead = at;
+    IRead = in - buf;
     CharPos = column;
     NLcount = 0;
     SkipNextTab = false;
     startingDoc = false;
     // The commands after the run, while the text loop would go on at once; the
     // position is tested once for each step, as the step needs and the next byte too.
-    if (Done || IRead < 0 || IRead >= ILimit) return true;
+    // The run left it in the buffer, at its end at most.
+    if (Done || in == end) return true;
     do {
       if (!inTextStep() || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
     } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));

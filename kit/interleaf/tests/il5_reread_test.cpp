@@ -190,6 +190,26 @@ TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
     EXPECT_EQ(readHere(doc), readHere(spelled(spelled(doc, "<Cell>", "<Cell,>"), "<Row>", "<Row,>"))) << doc;
 }
 
+// A single line end between two bytes of text is passed over as if it were not
+// there, wherever it stands in the run: after lines of every length up to
+// several blocks, with the run started at each offset, and before the last byte
+// of the input.
+TEST(Fromil5Reread, SingleLineEndsInTextReadAsAbsent) {
+  const std::string head = "<!OPS, Version = 8.0>\n<!Class, \"p\">\n<!End Declarations>\n<\"p\">";
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN";
+  std::string joined, flat;
+  for (size_t n = 1; n <= 40; ++n) {
+    joined += (n > 1 ? "\n" : "") + letters.substr(0, n);
+    flat += letters.substr(0, n);
+  }
+  for (size_t lead = 0; lead < 16; ++lead) {
+    const std::string start = head + std::string(lead, 'x');
+    EXPECT_EQ(readHere(start + joined + "\nnext <F0>a\nb\n\n"), readHere(start + flat + "\nnext <F0>ab\n\n"))
+        << lead;
+  }
+  EXPECT_EQ(readHere(head + joined + "z"), readHere(head + flat + "z"));
+}
+
 // A table's look-ahead finds its vertical straddles past anything that holds
 // "<End Table>" without ending the table: a cell's ignored property with it in
 // quotes, escaped or nested reads as the cell without it.
