@@ -386,6 +386,11 @@ void ScanEndPara() {
   if (i + 16 <= limit) {
     if (b[i] > ' ') return i;
     if (b[i + 1] > ' ' && IsBlank(b[i])) return i + 1;
+    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent
+      long j = i + 2;
+      while (j < i + 16 && b[j] == ' ') ++j;
+      if (j < i + 16 && b[j] > ' ') return j;
+    }
     vd_scan::Bytes x;
     memcpy(&x, b + i, 16);
     const unsigned blank = vd_scan::laneBits(vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r')));
