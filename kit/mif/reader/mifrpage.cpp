@@ -4,6 +4,7 @@
 // body-page pass converts page after page, each text rectangle bringing the
 // paragraphs of its segment, so that the text reaches the stream in page order.
 // With module option 2 the master pages follow the body pages.
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -378,6 +379,28 @@ void ScanEndPara() {
   if (gOpenSeg) gOpenSeg->end = Itell();
 }
 
+// The first byte from b[i] on that is no blank. Statements are mostly parted
+// by one blank or none, lines by a line end and an indent: those told by a
+// byte or two, the longer runs sixteen bytes at a time.
+[[gnu::always_inline]] inline long pastBlanks(const uint8_t* b, long i, const long limit) {
+  if (i + 16 <= limit) {
+    if (b[i] > ' ') return i;
+    if (b[i + 1] > ' ' && IsBlank(b[i])) return i + 1;
+    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent
+      long j = i + 2;
+      while (j < i + 16 && b[j] == ' ') ++j;
+      if (j < i + 16 && b[j] > ' ') return j;
+    }
+    vd_scan::Bytes x;
+    memcpy(&x, b + i, 16);
+    const unsigned blank = vd_scan::laneBits(vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r')));
+    if (blank != 0xFFFF) return i + std::countr_one(blank);
+    i += 16;
+  }
+  while (i < limit && IsBlank(b[i])) ++i;
+  return i;
+}
+
 // The end of a number statement's rest from InBuf[i] as GetInt and the end of
 // its statement read it, when it holds no more than blanks and a few digits:
 // the position of its '>', else -1.
@@ -394,17 +417,95 @@ long numberEnd(long i) {
 
 // The end of a PgfTag's rest from InBuf[i] when it holds one quoted name that
 // GetName reads whole up to its closing quote (no escape, tab, line end or
-// '>' in it) and then only blanks: the position of the statement's '>', else -1.
-long tagEnd(long i) {
+// '>' in it) and then only blanks: the position of the statement's '>', else -1;
+// the name's bytes from *from, *length of them.
+long tagEnd(long i, long* from, int* length) {
   const uint8_t* b = InBuf;
   const long limit = ILimit;
   while (i < limit && IsBlank(b[i])) ++i;
   if (i >= limit || b[i] != '`') return -1;
+  *from = i + 1;
   i = i + 1 + long(VdStopLength<'\'', '\\', '\t', '\r', '\n', '>'>(b + i + 1, size_t(limit - i - 1)));
   if (i >= limit || b[i] != '\'') return -1;
+  *length = int(std::min<long>(i - *from, INT32_MAX));
   ++i;
   while (i < limit && IsBlank(b[i])) ++i;
   return i < limit && b[i] == '>' ? i : -1;
+}
+
+// The end of a string statement's rest from its body at b[i] where no '<'
+// lies in it (its quotes then change nothing the statement's walk counts, and
+// the first '>' it does not escape ends it) nor a line end: the position past
+// that '>', else -1.
+long stringEnd(const uint8_t* b, long i, const long limit) {
+  // The bytes looked at: '<' and '>' (one compare takes both), escapes, and
+  // with the line ends (one compare takes them) the other control bytes and
+  // the 8-bit ones, which are passed over.
+  using Signed = int8_t __attribute__((vector_size(16)));
+  auto stops = [](vd_scan::Bytes x) {
+    return vd_scan::laneBits(vd_scan::Bytes(((x | 2) == '>') | (x == '\\') | vd_scan::Bytes(Signed(x) < 14)));
+  };
+  for (;;) {
+    unsigned long bits = 0;
+    for (; i + 32 <= limit; i += 32) {
+      vd_scan::Bytes x, y;
+      memcpy(&x, b + i, 16);
+      memcpy(&y, b + i + 16, 16);
+      if ((bits = stops(x) | stops(y) << 16)) break;
+    }
+    if (bits) {
+      i += std::countr_zero(bits);
+    } else {
+      i += long(VdStopLength<'<', '>', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+    }
+    if (i >= limit) return -1;
+    switch (b[i]) {
+      case '>':
+        return i + 1;
+      case '\\':
+        if (i + 1 >= limit) return -1;
+        i += 2;  // the escaped byte, whatever it is
+        break;
+      case '<':
+      case '\n':
+      case '\r':
+        return -1;
+      default:
+        ++i;
+        break;
+    }
+  }
+}
+
+// The bytes of a character's name that its statement's walk passes over alike.
+constexpr auto kCharNameBytes = [] {
+  std::array<bool, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = t[size_t(c + 'a' - 'A')] = true;
+  return t;
+}();
+
+// The tag the paragraphs read in the buffer took last, and the name GetName
+// left for it. Taking a tag sets the paragraph's format and font from it alone,
+// so taking it again changes nothing while nothing else ran in between: while
+// the paragraphs follow one another with only blanks between them (the end of
+// the last one is kept to tell).
+struct KeptTag {
+  long end = -1;    // the source offset past the '>' of the paragraph read last
+  int length = -1;  // of bytes; -1 none kept
+  char bytes[64];
+  size_t nameLength;
+  char name[kNameMax + 2];
+};
+KeptTag gKeptTag;
+
+// Whether the paragraph whose '<' lies at the source offset at follows the one
+// read in the buffer last, only blanks between them.
+bool followsKept(long at) {
+  const long end = gKeptTag.end;
+  if (end < Bcount || end > at) return false;
+  for (long i = end - Bcount; i < at - Bcount; ++i)
+    if (!IsBlank(InBuf[i])) return false;
+  return true;
 }
 
 // What the scan does with a statement of a line or a paragraph, by its place
@@ -422,8 +523,10 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // format's tag, text rectangle IDs, anchored frames and tables. Its bytes are
 // walked once, the statements the scan acts on noted; then the handlers act in
 // the order of their statements, as the walk through the dispatcher would
-// have them act, and IRead is left on the paragraph's '>'. False, nothing
-// taken, for any other paragraph: the general way reads it.
+// have them act, and IRead is left on the paragraph's '>'. False for any
+// other paragraph: the general way reads it from IRead, which is left on the
+// first of its statements that the walk here did not take whole (the ones
+// before it taken as above).
 // Statement starts as the eight bytes a word holds (low byte first): "<PgfTag "
 // and "<Font <F" (a font change, "Tag `" after it).
 constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Font <F");
@@ -441,14 +544,18 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
     Kind kind;
     unsigned level;
     long at;
+    long from;  // a tag's bytes, length of them
+    int length;
   };
   constexpr int kMost = 32;
   Event events[kMost];
   int count = 0;
+  bool textLast = false;  // the last event noted is text
   auto add = [&](Kind kind, unsigned at_level, long at) {
-    if (kind == kText && count > 0 && events[count - 1].kind == kText) return true;
+    if (kind == kText && textLast) return true;
     if (count == kMost) return false;
-    events[count++] = {kind, at_level, at};
+    events[count++] = {kind, at_level, at, 0, 0};
+    textLast = kind == kText;
     return true;
   };
   const uint8_t* const b = InBuf;
@@ -474,11 +581,70 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
     }
     return SkipRestInBuffer(after);
   };
+  // The handlers of the first `upto` statements noted act.
+  auto act = [&](int upto) {
+    if (!followsKept(gParaPos)) gKeptTag.length = -1;
+    for (int e = 0; e < upto; ++e) {
+      const Event& v = events[e];
+      switch (v.kind) {
+        case kLine:
+          CommandLevel = v.level;
+          Install(SLineCommands, SLineProcs, nullptr);
+          break;
+        case kText:
+          noteText();
+          break;
+        case kTag:
+          if (v.length == gKeptTag.length && memcmp(b + v.from, gKeptTag.bytes, size_t(v.length)) == 0) {
+            memcpy(NameBuf, gKeptTag.name, gKeptTag.nameLength + 1);
+            gNameLength = gKeptTag.nameLength;
+            break;
+          }
+          CommandLevel = v.level;
+          IRead = v.at;
+          ProcPName();
+          if (v.length < int(sizeof gKeptTag.bytes) && gNameLength <= kNameMax) {
+            gKeptTag.length = v.length;
+            memcpy(gKeptTag.bytes, b + v.from, size_t(v.length));
+            gKeptTag.nameLength = gNameLength;
+            memcpy(gKeptTag.name, NameBuf, gNameLength + 1);
+          } else {
+            gKeptTag.length = -1;
+          }
+          break;
+        case kRect:
+          CommandLevel = v.level;
+          IRead = v.at;
+          ScanPTRect();
+          break;
+        case kFrame:
+          if (gOpenSeg) ++gOpenSeg->frames;
+          break;
+        case kTable:
+          if (gOpenSeg) ++gOpenSeg->tables;
+          break;
+      }
+    }
+    CommandLevel = level;
+  };
+  // Where the paragraph holds what the general way must read (or the buffer
+  // ends in it), the statements of the paragraph before the one that holds it
+  // are taken as read here and the general way reads on from it.
+  int done = 0;
+  long doneAt = IRead;
+  auto bail = [&] {
+    if (done == 0) return false;
+    act(done);
+    gKeptTag.length = -1;  // the general way may take formats
+    IRead = doneAt;
+    return false;
+  };
   bool lined = false;
   long i = IRead;
   for (;;) {
-    while (i < limit && IsBlank(b[i])) ++i;
-    if (i >= limit) return false;
+    done = count, doneAt = i;
+    i = pastBlanks(b, i, limit);
+    if (i >= limit) return bail();
     if (b[i] == '>') break;
     int k;
     long after;
@@ -487,25 +653,24 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
     } else if (i + 8 < limit && word(b + i) == kPgfTagWord) {
       k = 2, after = i + 7;
     } else if (!StatementInBuffer(SParaCommands, kParaNames, i, &k, &after)) {
-      return false;
+      return bail();
     }
     if (k == 0) {  // ParaLine
-      if (!lined && !add(kLine, level + 1, after)) return false;
+      if (!lined && !add(kLine, level + 1, after)) return bail();
       lined = true;
       i = after;
       for (;;) {
-        while (i < limit && IsBlank(b[i])) ++i;
-        if (i >= limit) return false;
+        i = pastBlanks(b, i, limit);
+        if (i >= limit) return bail();
         if (b[i] == '>') {
           ++i;
           break;
         }
         // Most of a line: strings, each closed at once, and font changes.
         if (i + 9 < limit && word(b + i) == kStringWord && b[i + 8] == '`') {
-          const long end = i + 9 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 9, size_t(limit - i - 9)));
-          if (end + 1 < limit && b[end] == '\'' && b[end + 1] == '>') {
-            if (!add(kText, level + 2, i + 7)) return false;
-            i = end + 2;
+          if (const long end = stringEnd(b, i + 9, limit); end > 0) {
+            if (!add(kText, level + 2, i + 7)) return bail();
+            i = end;
             continue;
           }
         }
@@ -518,62 +683,49 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
             continue;
           }
         }
+        // A character by its name: `<Char Tab>`.
+        if (i + 8 < limit && (word(b + i) & kSixMask) == kCharWord) {
+          long end = i + 6;
+          while (end < limit && kCharNameBytes[b[end]]) ++end;
+          if (end > i + 6 && end < limit && b[end] == '>') {
+            if (!add(kText, level + 2, i + 5)) return bail();
+            i = end + 1;
+            continue;
+          }
+        }
         int m;
         long rest;
         if (i + 8 < limit && (word(b + i) & kSixMask) == kFontWord) {
           m = -1, rest = i + 5;  // no statement of the scan's
         } else if (!StatementInBuffer(SLineCommands, kLineNames, i, &m, &rest)) {
-          return false;
+          return bail();
         }
         i = take(kLineKinds[m + 1], level + 2, rest);
-        if (i < 0) return false;
+        if (i < 0) return bail();
       }
       continue;
     }
     if (k == 2) {  // PgfTag
-      const long end = tagEnd(after);
-      if (end < 0 || !add(kTag, level + 1, after)) return false;
+      long from;
+      int length;
+      const long end = tagEnd(after, &from, &length);
+      if (end < 0 || !add(kTag, level + 1, after)) return bail();
+      events[count - 1].from = from, events[count - 1].length = length;
       i = end + 1;
       continue;
     }
     if (k < 0) {
       i = SkipRestInBuffer(after);
-      if (i < 0) return false;
+      if (i < 0) return bail();
       continue;
     }
-    if (kParaKinds[k] == kActOther) return false;  // Pgf, Units
+    if (kParaKinds[k] == kActOther) return bail();  // Pgf, Units
     i = take(kParaKinds[k], level + 1, after);
-    if (i < 0) return false;
+    if (i < 0) return bail();
   }
   const long end = i;
-  for (int e = 0; e < count; ++e) {
-    const Event& v = events[e];
-    switch (v.kind) {
-      case kLine:
-        CommandLevel = v.level;
-        Install(SLineCommands, SLineProcs, nullptr);
-        break;
-      case kText:
-        noteText();
-        break;
-      case kTag:
-        CommandLevel = v.level;
-        IRead = v.at;
-        ProcPName();
-        break;
-      case kRect:
-        CommandLevel = v.level;
-        IRead = v.at;
-        ScanPTRect();
-        break;
-      case kFrame:
-        if (gOpenSeg) ++gOpenSeg->frames;
-        break;
-      case kTable:
-        if (gOpenSeg) ++gOpenSeg->tables;
-        break;
-    }
-  }
+  act(count);
+  gKeptTag.end = Bcount + end + 1;
   CommandLevel = level;
   IRead = end;
   return true;
@@ -1377,6 +1529,7 @@ void ScanTFlow() {
   Install(SFlowCommands, SFlowProcs, ScanEndFlow);
   gParaPos = 0;
   gOpenSeg = nullptr;
+  gKeptTag.length = -1;
   gFlowSideheads = gFlowShPlace = gFlowShWidth = gFlowShGap = 0;
   WalkInstalled();
 }
@@ -1455,6 +1608,7 @@ void ResetPageState() {
   ResetGrState();
   memset(&tempPage, 0, sizeof tempPage);
   pageDefining = marginsPending = textRectScan = flowScanning = mastersDone = false;
+  gKeptTag = KeptTag{};
   inBpRect = colTextOpen = colDefined = bodyColsInForce = false;
   topCand = botCand = 0;
   PagesProcessed = 0;

@@ -623,6 +623,61 @@ TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
   }
 }
 
+// Paragraphs that take the tag the one before took give the stream they give
+// read one by one by the statements' walk, whatever ran between them: a font
+// change, notes with formats of their own, a paragraph of its own settings;
+// the notes after each take the format and font left then.
+TEST(Fromfr5, TagTakenAgainFollowsWhatRanBetween) {
+  const std::vector<std::string> flow = {
+      "<PgfTag `Body'> <ParaLine <String `one'>>",
+      "<Font <FTag `Emphasis'>>",
+      "<PgfTag `Body'> <ParaLine <String `two'> <FNote 1> <FNote 2> <FNote 3>>",
+      "<Notes <FNote <ID 1> <Para <ParaLine <String `first note'>>>>>",
+      "<Notes <FNote <ID 2> <Para <PgfTag `Note'> <ParaLine <String `second note'>>>>>",
+      "<PgfTag `Body'> <ParaLine <String `three'>>",
+      "<Notes <FNote <ID 3> <Para <ParaLine <String `third note'>>>>>",
+      "<PgfTag `Body'> <Pgf <PgfFont <FSize 20 pt>>> <ParaLine <String `four'>>",
+      "<PgfTag `Body'> <ParaLine <String `five'> <FNote 4>>",
+      "<Notes <FNote <ID 4> <Para <ParaLine <String `fourth note'>>>>>",
+  };
+  const std::string catalogs =
+      "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>"
+      " <Pgf <PgfTag `Note'> <PgfFont <FTag `'> <FFamily `Courier'> <FSize 8 pt>>>>\n"
+      "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'> <FSize 9 pt>>>\n";
+  // Each paragraph read in one step, or (a comment after its start) by the walk.
+  auto stream = [&](const std::string& start) {
+    std::string paras;
+    for (const std::string& st : flow) paras += (st[0] == '<' && st[1] != 'P' ? st : start + st + ">") + "\n";
+    return streamOf(onePage(paras, catalogs));
+  };
+  const std::string walked = stream("<Para # walk\n ");
+  for (const char* text : {"five", "first note", "second note", "third note", "fourth note"})
+    EXPECT_NE(walked.find(text), std::string::npos) << text;
+  EXPECT_EQ(stream("<Para "), walked);
+}
+
+// A paragraph whose later statements the general way must read (a comment
+// among them leaves them to it) gives the stream it gives read whole in one
+// step: what its earlier statements hold still counts, a text rectangle's
+// change, a frame anchored, its text.
+TEST(Fromfr5, ParagraphReadPartlyInOneStepAsWhole) {
+  auto stream = [](const std::string& cut) {
+    return streamOf(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n"
+                    "<AFrames <Frame <ID 1> <ShapeRect 0\" 0\" 1\" 1\"> <Ellipse <ShapeRect 0\" 0\" 1\" 1\">>>>\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 4\">>>\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 8> <ShapeRect 1\" 1\" 6.5\" 4\">>>\n"
+                    "<TextFlow\n"
+                    " <Para <ParaLine <TextRectID 7> <String `first'>>>\n"
+                    " <Para <PgfTag `Body'> <ParaLine <String `before'>> <ParaLine <TextRectID 8> <String `moved'>>" +
+                    cut + " <ParaLine <String `after'>>>\n"
+                    " <Para <ParaLine <AFrame 1>>" + cut + " <ParaLine <String `'>>>\n"
+                    ">\n");
+  };
+  const std::string whole = stream("");
+  for (const char* text : {"first", "moved", "after"}) EXPECT_NE(whole.find(text), std::string::npos) << text;
+  EXPECT_EQ(stream(" # the general way from here\n"), whole);
+}
+
 // Frames with nested frames, groups and objects, a page's rectangles and
 // objects, and notes read alike wherever the buffer's end falls among them.
 TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
