@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "mif_test_util.h"
 #include "processtime.h"
 
 namespace {
@@ -99,22 +100,14 @@ void generate(const std::string& path, size_t bytes) {
 // Anchored frame id holding an imported 256 x 256 8-bit grey raster (standard
 // type, no colour map) as a facet of hexadecimal lines of 32 bytes each.
 std::string rasterFrame(int id) {
-  static const char* const digits = "0123456789ABCDEF";
   constexpr uint32_t kSide = 256;
   std::string ras;
   for (uint32_t v : {0x59A66A95u, kSide, kSide, 8u, kSide * kSide, 1u, 0u, 0u})
     for (int sh = 24; sh >= 0; sh -= 8) ras += char((v >> sh) & 0xFF);
   for (uint32_t y = 0; y < kSide; ++y)
     for (uint32_t x = 0; x < kSide; ++x) ras += char(((x ^ uint32_t(id >> 8)) + y + uint32_t(id)) & 0xFF);
-  std::string s = " <Frame <ID " + std::to_string(id) + "> <ShapeRect 0\" 0\" 3\" 3\"> <FrameType Below>\n"
-                  "  <ImportObject <ShapeRect 0.5\" 0.5\" 2\" 2\">\n=FrameImage\n&%v\n&\\x\n";
-  for (size_t i = 0; i < ras.size(); i += 32) {
-    s += '&';
-    for (size_t j = i; j < std::min(ras.size(), i + 32); ++j)
-      s += digits[uint8_t(ras[j]) >> 4], s += digits[uint8_t(ras[j]) & 15];
-    s += '\n';
-  }
-  return s + "&\\x\n=EndInset\n  >\n >\n";
+  return " <Frame <ID " + std::to_string(id) + "> <ShapeRect 0\" 0\" 3\" 3\"> <FrameType Below>\n"
+         "  <ImportObject <ShapeRect 0.5\" 0.5\" 2\" 2\">\n" + hexFacet("FrameImage", ras) + "=EndInset\n  >\n >\n";
 }
 
 // Tables of three columns, ten to a body page; an inset in the paragraph

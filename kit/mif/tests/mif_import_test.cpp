@@ -36,19 +36,6 @@ std::string frameDoc(const std::string& object) {
          "<TextFlow <Para <ParaLine <TextRectID 7> <String `Picture:'> <AFrame 1>>>>\n";
 }
 
-// A facet holding bytes as hexadecimal data lines of 32 bytes each.
-std::string hexFacet(const std::string& name, const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string s = "=" + name + "\n&%v\n&\\x\n";
-  for (size_t i = 0; i < bytes.size(); i += 32) {
-    s += "&";
-    for (size_t j = i; j < std::min(bytes.size(), i + 32); ++j)
-      s += digits[uint8_t(bytes[j]) >> 4], s += digits[uint8_t(bytes[j]) & 15];
-    s += "\n";
-  }
-  return s + "&\\x\n";
-}
-
 // The document as in.mif, named to the program as source (a full path puts the
 // source's directory in front of linked names).
 Read fromfr5(const ScratchDir& d, const std::string& doc, const std::string& source = "in.mif") {
