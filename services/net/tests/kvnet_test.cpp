@@ -364,11 +364,18 @@ TEST_F(KvNet, FreshSocketPathsDoNotExist) {
       // A path that exists already is skipped.
       int n = std::atoi(path.c_str() + 10);
       std::string next = "/tmp/.kvsc" + std::to_string(n + 1);
-      WriteFile(next, "");
+      // Only a file this test made is removed afterwards: another program's
+      // socket of that name stays.
+      bool made = access(next.c_str(), F_OK) != 0;
+      if (made) WriteFile(next, "");
       Reply skip;
       Ask(KVNET_GET_SOCKET, KV_NULL, skip);
-      EXPECT_EQ(std::string(KvStrFromDataPtr(skip.value)), "/tmp/.kvsc" + std::to_string(n + 2));
-      unlink(next.c_str());
+      // Other daemons running beside this test may hold later numbers, so the
+      // answer is any number past the one taken, not necessarily the next.
+      std::string skipped = KvStrFromDataPtr(skip.value);
+      ASSERT_EQ(skipped.rfind("/tmp/.kvsc", 0), 0u);
+      EXPECT_GT(std::atoi(skipped.c_str() + 10), n + 1);
+      if (made) unlink(next.c_str());
     }
   }
 }
