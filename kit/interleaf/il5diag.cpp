@@ -49,6 +49,8 @@ int GraphicsErrors = 0;
 long LastZ = 0, CurrZ = 0;
 int polyNest = 0;
 bool skipGrText = false;
+// Cleared by an object of a kind whose reading a kept drawing does not stand for.
+bool drawingPlain = false;
 
 // Depth sort. An object drawn below the one before it (a smaller depth) is
 // entered with the offset of its records from the diagram's start in the output
@@ -371,6 +373,7 @@ void StartingObj() {
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
   CurrObjType = kind;
   ObjectPos = outRel();
+  if (kind != kGroup && kind != kLine && kind != kPolygon && kind != kText) drawingPlain = false;
   switch (kind) {
     case kGroup:
       if (!measuring) PutBControl(GROUPTYP, 1);
@@ -828,6 +831,7 @@ void Il5InitDiagrams() {
   mstrFrCount = 0;
   currMstrFr = -1;
   Il5ForgetFrameProps();
+  Il5ForgetDrawing();
   FootNum = 0;
   il5Unconverted = 0;
   kArgLimits[kImage] = 44;
@@ -861,6 +865,114 @@ void Iil5grWriteCaption() {
   inCaption = false;
 }
 
+namespace {
+// The drawing read last, kept while its reading was plain: groups, polygon
+// groups, lines and text strings, without a backslash, a caption, a refused
+// object or a loss, its bytes in the buffer from its version through the byte
+// after its closing '>' and its records in the output buffer. A drawing of the
+// same bytes read in the same state (the reader's flags, what the object, shape
+// and text readers left, the colour map and patterns, the frame's origin) puts
+// the same records and leaves the same state: it takes them at once. Documents
+// repeat their figures.
+struct DrawingState {
+  uint32_t flags;
+  int argCount, objType, letterType, grOld, polyNest, sortEntries, lastEntryLevel, imageArgs;
+  long lastZ, currZ, objectPos, sortEnd, plotCount;
+  bool skipGrText, sortErr;
+  int32_t minX, minY;
+  const Il5Edition* edition;
+  unsigned colourEdits;
+  int colours, xPatterns;
+  uint8_t patternMap[12], xPatternMap[kIl5Patterns];
+};
+
+DrawingState drawingState() {
+  DrawingState d;
+  memset(&d, 0, sizeof d);  // compared whole
+  d.flags = il5State;
+  d.argCount = ArgCount, d.objType = CurrObjType, d.letterType = ObjLetterType, d.grOld = grOld;
+  d.polyNest = polyNest, d.sortEntries = ObjPosNum, d.lastEntryLevel = lastEntryLevel;
+  d.imageArgs = kArgLimits[kImage];
+  d.lastZ = LastZ, d.currZ = CurrZ, d.objectPos = ObjectPos, d.sortEnd = sortEnd, d.plotCount = PlotCount;
+  d.skipGrText = skipGrText, d.sortErr = SortErr;
+  d.minX = CurrFrameProp.minX, d.minY = CurrFrameProp.minY;
+  d.edition = il5Edition;
+  d.colourEdits = rgbMapEdits, d.colours = rgbMax, d.xPatterns = xPatCount;
+  memcpy(d.patternMap, patternMap, sizeof d.patternMap);
+  memcpy(d.xPatternMap, xPatternMap, sizeof d.xPatternMap);
+  return d;
+}
+
+void setDrawingState(const DrawingState& d) {
+  il5State = d.flags;
+  ArgCount = d.argCount, CurrObjType = d.objType, ObjLetterType = d.letterType, grOld = d.grOld;
+  polyNest = d.polyNest, ObjPosNum = d.sortEntries, lastEntryLevel = d.lastEntryLevel;
+  LastZ = d.lastZ, CurrZ = d.currZ, ObjectPos = d.objectPos, sortEnd = d.sortEnd, PlotCount = d.plotCount;
+  skipGrText = d.skipGrText, SortErr = d.sortErr;
+}
+
+// The shape and text readers' state.
+struct ReaderStates {
+  std::vector<uint8_t> bytes;
+  void take() {
+    const Il5StateBytes shapes = Il5ShapeState(), texts = Il5TextState();
+    bytes.assign(shapes.data, shapes.data + shapes.size);
+    bytes.insert(bytes.end(), texts.data, texts.data + texts.size);
+  }
+  bool same() const {
+    const Il5StateBytes shapes = Il5ShapeState(), texts = Il5TextState();
+    return bytes.size() == shapes.size + texts.size && memcmp(bytes.data(), shapes.data, shapes.size) == 0 &&
+           memcmp(bytes.data() + shapes.size, texts.data, texts.size) == 0;
+  }
+  void put() const {
+    const Il5StateBytes shapes = Il5ShapeState(), texts = Il5TextState();
+    memcpy(shapes.data, bytes.data(), shapes.size);
+    memcpy(texts.data, bytes.data() + shapes.size, texts.size);
+  }
+};
+
+struct KeptDrawing {
+  bool valid = false;
+  std::vector<uint8_t> bytes, records;
+  DrawingState before, after;
+  ReaderStates readersBefore, readersAfter;
+};
+KeptDrawing keptDrawing;
+constexpr size_t kKeptDrawingBytes = 1 << 14;
+
+// Whether a drawing from the input may be kept, or taken from the one kept.
+bool drawingKeepable() {
+  return !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == 'V' && ErrType == 0 && captionPos == 0 &&
+         !Il5Is(SkipContent) && !VdOutRedirect && !VdUnicodeOut && OWrite >= 0;
+}
+
+bool takeKeptDrawing() {
+  const KeptDrawing& k = keptDrawing;
+  if (!k.valid || !drawingKeepable()) return false;
+  const long n = long(k.bytes.size());
+  if (n > ILimit - IRead || !VdOutFits(long(k.records.size()) + 64) ||
+      memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0)
+    return false;
+  const DrawingState now = drawingState();
+  if (memcmp(&now, &k.before, sizeof now) != 0 || !k.readersBefore.same()) return false;
+  PutOutBytes(k.records.data(), k.records.size());
+  setDrawingState(k.after);
+  k.readersAfter.put();
+  Il5NewDiagramImages(false);
+  GrLevel = 0;
+  ObjTypeStack[0] = 0;
+  resetPreviousStates();
+  OutPtrList[kDiagramSlot] = kVdNoPos;
+  // At the closing '>', as stepping back over it leaves the input.
+  IRead += n - 2;
+  il5LastEnded = false;
+  il5LastChar = -1;
+  return true;
+}
+}  // namespace
+
+void Il5ForgetDrawing() { keptDrawing.valid = false; }
+
 void Iil5grProcessGraphic() {
   grCaption = false;
   Il5NewDiagramImages(true);
@@ -868,13 +980,36 @@ void Iil5grProcessGraphic() {
   polyNest = 0;
   PlotCount = 0;
   SetOutPtr(kDiagramSlot);
+  if (takeKeptDrawing()) return;
+  KeptDrawing& k = keptDrawing;
+  const bool keepable = drawingKeepable();
+  const long start = IRead, fill = Bcount;
+  const int errors = GraphicsErrors, unconverted = il5Unconverted;
+  if (keepable) {
+    k.valid = false;
+    k.before = drawingState();
+    k.readersBefore.take();
+    drawingPlain = true;
+  }
   bool closed = graphicLoop();
+  const long slot = GetOutPtr(kDiagramSlot);
   if (closed) {
     il5State &= ~uint32_t(ProcessingGraphics);
     SortObjects();
   } else {
     OutPtrList[kDiagramSlot] = kVdNoPos;
   }
+  if (keepable && closed && drawingPlain && ErrType == 0 && !Done && Bcount == fill && IRead + 1 < ILimit &&
+      InBuf[IRead] == '>' && errors == GraphicsErrors && unconverted == il5Unconverted && !grCaption &&
+      !VdUnicodeOut && slot != kVdNoPos && OWrite >= slot && size_t(OWrite - slot) <= kKeptDrawingBytes &&
+      size_t(IRead + 2 - start) <= kKeptDrawingBytes && !memchr(InBuf + start, '\\', size_t(IRead - start))) {
+    k.bytes.assign(InBuf + start, InBuf + IRead + 2);
+    k.records.assign(OutBuf + slot, OutBuf + OWrite);
+    k.after = drawingState();
+    k.readersAfter.take();
+    k.valid = true;
+  }
+  drawingPlain = false;
 }
 
 void Iil5grScanFrame() {
