@@ -463,6 +463,10 @@ inline void Iil5ClearCommand() {
   Il5ClearCommandSlow();
 }
 int Iil5ClearFrameCont();
+// Passes a frame's contents as Iil5ClearFrameCont does; the frame passed last is
+// passed at once where the input holds its bytes again (documents repeat their
+// figures).
+void Il5PassFrame();
 void Iil5SkipToDeclaration();
 // A measure in inches. Kind 5 is a line spacing (its unit kept in uLineSp);
 // kind 8 a table column's width, whose share in "units" goes to il5ColumnShare
