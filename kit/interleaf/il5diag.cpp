@@ -931,11 +931,23 @@ struct ReaderStates {
   }
 };
 
+// What the emptiness test of a drawing learnt: where it began, the graphics
+// version it read, whether it read a text string's arguments (and so left the
+// argument count at 0), and whether the drawing was empty.
+struct EmptinessTest {
+  long at = -1;
+  int grOld;
+  bool text, empty;
+};
+EmptinessTest lastTest;
+
 struct KeptDrawing {
   bool valid = false;
   std::vector<uint8_t> bytes, records;
   DrawingState before, after;
   ReaderStates readersBefore, readersAfter;
+  bool tested;  // its emptiness test, which found it not empty, is test
+  EmptinessTest test;
 };
 KeptDrawing keptDrawing;
 constexpr size_t kKeptDrawingBytes = 1 << 14;
@@ -971,7 +983,10 @@ bool takeKeptDrawing() {
 }
 }  // namespace
 
-void Il5ForgetDrawing() { keptDrawing.valid = false; }
+void Il5ForgetDrawing() {
+  keptDrawing.valid = false;
+  lastTest.at = -1;
+}
 
 void Iil5grProcessGraphic() {
   grCaption = false;
@@ -983,7 +998,7 @@ void Iil5grProcessGraphic() {
   if (takeKeptDrawing()) return;
   KeptDrawing& k = keptDrawing;
   const bool keepable = drawingKeepable();
-  const long start = IRead, fill = Bcount;
+  const long start = IRead, fill = Bcount, startAt = Il5Tell();
   const int errors = GraphicsErrors, unconverted = il5Unconverted;
   if (keepable) {
     k.valid = false;
@@ -1007,6 +1022,8 @@ void Iil5grProcessGraphic() {
     k.records.assign(OutBuf + slot, OutBuf + OWrite);
     k.after = drawingState();
     k.readersAfter.take();
+    k.tested = lastTest.at == startAt && !lastTest.empty;
+    k.test = lastTest;
     k.valid = true;
   }
   drawingPlain = false;
@@ -1035,7 +1052,7 @@ int IsFrameEmpty() {
   long at = Il5Tell();
   int level = GrLevel;
   clearSortTable();
-  bool found = false;
+  bool found = false, readText = false;
   int depth = 0;
   // The bytes between those that tell are passed at once, through a cursor the
   // readers of a version and an object take over from; the input goes back to
@@ -1059,14 +1076,35 @@ int IsFrameEmpty() {
       in.put();
       Il5SkipWhite();
       int kind = kindOf(Il5Get());
-      found = kind != 11 && !((kind == kText || kind == kTextBlock) && accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind));
+      const bool text = (kind == kText || kind == kTextBlock) && accepted(kind, Il5GetInteger());
+      found = kind != 11 && !(text && IsGrTextEmpty(kind));
+      readText = readText || text;
       in = Il5Cursor();
     }
   }
   GrLevel = level;
   Il5Seek(at);
+  lastTest = {at, grOld, readText, !found};
   return found ? 0 : 1;
 }
+
+namespace {
+// The emptiness test of a drawing whose bytes are those of the drawing kept,
+// which it found not empty: it leaves what it left then.
+bool keptDrawingTested() {
+  const KeptDrawing& k = keptDrawing;
+  if (!k.valid || !k.tested || Done || IRead < 0 || ErrType != 0 || k.before.edition != il5Edition) return false;
+  const long n = long(k.bytes.size());
+  if (n > ILimit - IRead || memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0) return false;
+  clearSortTable();
+  grOld = k.test.grOld;
+  if (k.test.text) ArgCount = 0;
+  lastTest = k.test;
+  lastTest.at = Il5Tell();
+  Il5Seek(lastTest.at);
+  return true;
+}
+}  // namespace
 
 void Iil5DoDiagram() {
   Il5FrameProp& f = CurrFrameProp;
@@ -1074,7 +1112,7 @@ void Iil5DoDiagram() {
   f.minX = f.minY = 0;
   bool nested = Il5Is(ProcessingGraphics);
   if (!nested) {
-    if (IsFrameEmpty()) {
+    if (!keptDrawingTested() && IsFrameEmpty()) {
       if (f.shared && currMstrFr >= 0) {
         Iil5grReturnFromMstrFrame(currMstrFr);
         currMstrFr = -1;
