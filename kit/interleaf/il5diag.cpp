@@ -983,11 +983,6 @@ bool takeKeptDrawing() {
 }
 }  // namespace
 
-void Il5ForgetDrawing() {
-  keptDrawing.valid = false;
-  lastTest.at = -1;
-}
-
 void Iil5grProcessGraphic() {
   grCaption = false;
   Il5NewDiagramImages(true);
@@ -1106,9 +1101,140 @@ bool keptDrawingTested() {
 }
 }  // namespace
 
+namespace {
+// The records that open a frame's drawing: its kind, number, anchoring,
+// wrapping, clipping and size.
+void putFrameHead(Il5FrameProp& f) {
+  const Il5PageProp& p = CurrPageProp;
+  if (Il5Is(InFootnote)) {
+    PutSControl(FRAMETYP, "Footnote");
+    captionPos = 0;
+  } else {
+    if (f.numbered) {
+      if (f.superscript) PutBControl(SUPERSUB, 1);
+      long back = Il5Tell();
+      Il5Seek(f.numberingOffset);
+      for (int c; (c = Il5Peek()) >= 0 && c != ',' && c != '>';) Il5Get();
+      if (Il5Peek() == ',') {
+        Il5Get();
+        Il5SkipWhite();
+        if (Il5Peek() != '>') Iil5DoAutoNum();
+      }
+      Il5Seek(back);
+      if (f.superscript) PutBControl(SUPERSUB, 0);
+    }
+    if (f.repeating) {
+      bool bottom = f.placement == kPlBottom || f.placement == kPlBottomOfPage;
+      bool top = f.placement == kPlTop || f.placement == kPlTopOfPage;
+      if (bottom || top) {
+        inHOF = true;
+        PutBControl(HOFCONT, bottom ? 2 : 1);
+        PutBControl(PARSTART, 0);
+        f.vRef = bottom ? 10 : 9;
+        f.heightFromContents = 1;
+      } else {
+        f.repeating = 0;
+      }
+    }
+    if (f.name[0]) {
+      PutSControl(FRAMETYP, f.name);
+    } else {
+      PutBControl(FRAMETYP, 1);
+    }
+  }
+  uint8_t pl = f.placement;
+  if (pl == kPlOverlay || pl == kPlUnderlay || pl == kPlSide) Iil5AnalyzeFrAlignments(&f);
+  static const uint8_t kPlaceMap[11] = {8, 5, 10, 9, 11, 4, 5, 4, 14, 15, 16};
+  if (!f.repeating) {
+    PutBControl(ALIGNTYP, kPlaceMap[pl < 11 ? pl : 3]);
+    if (f.hAlign <= 2) PutBControl(ALIGNTYP, f.hAlign);
+  }
+  double textW = p.width - p.left - p.right, textH = p.height - p.top - p.bottom;
+  if (pl == kPlAtAnchor || pl == kPlFootnote) {
+    anchorClassA(f);
+  } else if (!f.repeating && (pl == kPlBottom || pl == kPlFollowingText || pl == kPlTop ||
+                              pl == kPlBottomOfPage || pl == kPlTopOfPage)) {
+    anchorClassB(f, textW, textH);
+  } else {
+    anchorClassC(f, textW, textH);
+  }
+  if (f.heightFromContents || f.widthFromContents) {
+    Il5FitToDrawing(&f, false);
+    f.heightFromContents = f.widthFromContents = 0;
+  }
+  if (f.width == 0 || f.height == 0) {
+    PutXBControl(CLIPPING, 0);
+  } else {
+    PutXBControl(CLIPPING, 1);
+    for (int side : {1, 2, 4, 8}) PutXXYControl(CLIPSIDE, side, 0);
+  }
+  if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
+  if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
+  PutXYControl(GRSIZE, long(1000 * f.width) + 100, long(1000 * f.height) + 100);
+}
+
+// The opening records of the last frame and what they left of its properties,
+// kept while they were made from its properties and the page alone (no footnote,
+// number, repetition, alignment to a margin, or size from the drawing): a frame
+// of the same properties, wherever it stands, on the same page puts them again.
+constexpr long kHeadRecords = 512;
+struct KeptHead {
+  bool valid = false;
+  Il5FrameProp before, after;
+  Il5PageProp page;
+  std::vector<uint8_t> records;
+};
+KeptHead keptHead;
+
+// The properties the records are made from: those of the frame, without where
+// it and its drawing stand and the drawing's extent.
+Il5FrameProp headKey(const Il5FrameProp& f) {
+  Il5FrameProp k;
+  memcpy(&k, &f, sizeof k);
+  k.diagramOffset = k.numberingOffset = 0;
+  k.maxX = k.maxY = 0;
+  return k;
+}
+
+bool headKeepable(const Il5FrameProp& f) {
+  const uint8_t pl = f.placement;
+  return !Il5Is(InFootnote) && !f.numbered && !f.repeating && !f.heightFromContents && !f.widthFromContents &&
+         pl != kPlOverlay && pl != kPlUnderlay && pl != kPlSide && ErrType == 0 && !VdOutRedirect && !VdUnicodeOut &&
+         VdOutFits(kHeadRecords);
+}
+
+void frameHead(Il5FrameProp& f) {
+  KeptHead& k = keptHead;
+  const bool keepable = headKeepable(f);
+  const Il5FrameProp key = headKey(f);
+  if (keepable && k.valid && memcmp(&key, &k.before, sizeof key) == 0 &&
+      memcmp(&CurrPageProp, &k.page, sizeof k.page) == 0) {
+    PutOutBytes(k.records.data(), k.records.size());
+    const Il5FrameProp at = f;
+    f = k.after;
+    f.diagramOffset = at.diagramOffset, f.numberingOffset = at.numberingOffset;
+    f.maxX = at.maxX, f.maxY = at.maxY;
+    return;
+  }
+  const long from = OWrite;
+  putFrameHead(f);
+  k.valid = keepable && ErrType == 0 && OWrite >= from && OWrite - from < kHeadRecords;
+  if (!k.valid) return;
+  k.before = key;
+  k.after = f;
+  k.page = CurrPageProp;
+  k.records.assign(OutBuf + from, OutBuf + OWrite);
+}
+}  // namespace
+
+void Il5ForgetDrawing() {
+  keptDrawing.valid = false;
+  keptHead.valid = false;
+  lastTest.at = -1;
+}
+
 void Iil5DoDiagram() {
   Il5FrameProp& f = CurrFrameProp;
-  const Il5PageProp& p = CurrPageProp;
   f.minX = f.minY = 0;
   bool nested = Il5Is(ProcessingGraphics);
   if (!nested) {
@@ -1120,71 +1246,7 @@ void Iil5DoDiagram() {
       Iil5ClearFrameCont();
       return;
     }
-    if (Il5Is(InFootnote)) {
-      PutSControl(FRAMETYP, "Footnote");
-      captionPos = 0;
-    } else {
-      if (f.numbered) {
-        if (f.superscript) PutBControl(SUPERSUB, 1);
-        long back = Il5Tell();
-        Il5Seek(f.numberingOffset);
-        for (int c; (c = Il5Peek()) >= 0 && c != ',' && c != '>';) Il5Get();
-        if (Il5Peek() == ',') {
-          Il5Get();
-          Il5SkipWhite();
-          if (Il5Peek() != '>') Iil5DoAutoNum();
-        }
-        Il5Seek(back);
-        if (f.superscript) PutBControl(SUPERSUB, 0);
-      }
-      if (f.repeating) {
-        bool bottom = f.placement == kPlBottom || f.placement == kPlBottomOfPage;
-        bool top = f.placement == kPlTop || f.placement == kPlTopOfPage;
-        if (bottom || top) {
-          inHOF = true;
-          PutBControl(HOFCONT, bottom ? 2 : 1);
-          PutBControl(PARSTART, 0);
-          f.vRef = bottom ? 10 : 9;
-          f.heightFromContents = 1;
-        } else {
-          f.repeating = 0;
-        }
-      }
-      if (f.name[0]) {
-        PutSControl(FRAMETYP, f.name);
-      } else {
-        PutBControl(FRAMETYP, 1);
-      }
-    }
-    uint8_t pl = f.placement;
-    if (pl == kPlOverlay || pl == kPlUnderlay || pl == kPlSide) Iil5AnalyzeFrAlignments(&f);
-    static const uint8_t kPlaceMap[11] = {8, 5, 10, 9, 11, 4, 5, 4, 14, 15, 16};
-    if (!f.repeating) {
-      PutBControl(ALIGNTYP, kPlaceMap[pl < 11 ? pl : 3]);
-      if (f.hAlign <= 2) PutBControl(ALIGNTYP, f.hAlign);
-    }
-    double textW = p.width - p.left - p.right, textH = p.height - p.top - p.bottom;
-    if (pl == kPlAtAnchor || pl == kPlFootnote) {
-      anchorClassA(f);
-    } else if (!f.repeating && (pl == kPlBottom || pl == kPlFollowingText || pl == kPlTop ||
-                                pl == kPlBottomOfPage || pl == kPlTopOfPage)) {
-      anchorClassB(f, textW, textH);
-    } else {
-      anchorClassC(f, textW, textH);
-    }
-    if (f.heightFromContents || f.widthFromContents) {
-      Il5FitToDrawing(&f, false);
-      f.heightFromContents = f.widthFromContents = 0;
-    }
-    if (f.width == 0 || f.height == 0) {
-      PutXBControl(CLIPPING, 0);
-    } else {
-      PutXBControl(CLIPPING, 1);
-      for (int side : {1, 2, 4, 8}) PutXXYControl(CLIPSIDE, side, 0);
-    }
-    if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
-    if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
-    PutXYControl(GRSIZE, long(1000 * f.width) + 100, long(1000 * f.height) + 100);
+    frameHead(f);
   }
   if (!f.shared || currMstrFr >= 0) {
     il5State |= ProcessingGraphics;

@@ -166,6 +166,30 @@ TEST(Fromil5Reread, RepeatedDrawingsReadAsSpelledApart) {
   }
 }
 
+// A frame whose properties are those of the frame before puts the records that
+// open its drawing as it would after a frame of another name: placed in each
+// way, after a change of the page its anchoring and size are made from.
+TEST(Fromil5Reread, RepeatedFrameHeadsReadAsAfterAnotherFrame) {
+  const std::string drawing = "Diagram = V11,\n(g9,1,0\n (v7,1,0,0,0.2,0.2,2.8,0.2,7,0,1,1))>\n";
+  for (const char* placement : {"At Anchor", "Top", "Following Text", "Following Anchor", "Bottom"}) {
+    auto frame = [&](const std::string& name) {
+      return "<Frame, Name = \"" + name + "\", Placement = " + placement +
+             ", Horizontal Alignment = Right, Width = 6 inches, Height = 5.5 inches, " + drawing;
+    };
+    auto doc = [&](const std::string& first) {
+      return "<!OPS, Version = 8.0>\n<!Page, Height = 11 Inches, Width = 8.5 Inches, Top Margin = 1 Inches, "
+             "Bottom Margin = 1 Inches, Left Margin = 1 Inches, Right Margin = 1 Inches>\n<!End Declarations>\none" +
+             frame(first) +
+             "\n\n<!Page, Width = 11 Inches, Left Margin = 2 Inches, Bottom Margin = 2 Inches>\n\ntwo" + frame("fig") +
+             "three" + frame("fig") + "\n\n";
+    };
+    std::string other = readHere(doc("fog"));
+    const size_t at = other.find("fog");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(readHere(doc("fig")), other.replace(at, 3, "fig")) << placement;
+  }
+}
+
 // A line reads as with a blank before the ')' that ends it, which leaves its
 // arguments to the readers byte by byte: lines of the usual shape, with blanks,
 // signs where their readers take none, measures of odd shapes, arguments missing
