@@ -967,7 +967,7 @@ bool takeKeptDrawing() {
     return false;
   const DrawingState now = drawingState();
   if (memcmp(&now, &k.before, sizeof now) != 0 || !k.readersBefore.same()) return false;
-  PutOutBytes(k.records.data(), k.records.size());
+  if (!k.records.empty()) PutOutBytes(k.records.data(), k.records.size());
   setDrawingState(k.after);
   k.readersAfter.put();
   Il5NewDiagramImages(false);
@@ -1209,7 +1209,7 @@ void frameHead(Il5FrameProp& f) {
   const Il5FrameProp key = headKey(f);
   if (keepable && k.valid && memcmp(&key, &k.before, sizeof key) == 0 &&
       memcmp(&CurrPageProp, &k.page, sizeof k.page) == 0) {
-    PutOutBytes(k.records.data(), k.records.size());
+    if (!k.records.empty()) PutOutBytes(k.records.data(), k.records.size());
     const Il5FrameProp at = f;
     f = k.after;
     f.diagramOffset = at.diagramOffset, f.numberingOffset = at.numberingOffset;
