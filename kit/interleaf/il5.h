@@ -463,6 +463,10 @@ inline void Iil5ClearCommand() {
   Il5ClearCommandSlow();
 }
 int Iil5ClearFrameCont();
+// Passes a frame's contents as Iil5ClearFrameCont does; the frame passed last is
+// passed at once where the input holds its bytes again (documents repeat their
+// figures).
+void Il5PassFrame();
 void Iil5SkipToDeclaration();
 // A measure in inches. Kind 5 is a line spacing (its unit kept in uLineSp);
 // kind 8 a table column's width, whose share in "units" goes to il5ColumnShare
@@ -652,6 +656,7 @@ void Iil5DoFrameProps(Il5FrameProp* frame);
 // The reading of frame properties kept from the last frame is dropped (a new
 // conversion).
 void Il5ForgetFrameProps();
+void Il5ForgetDrawing();  // the drawing kept to be taken again
 void Iil5AnalyzeFrAlignments(Il5FrameProp* frame);
 // A header or footer command (kind 0 to 7 in the order of the commands); the
 // input stands after the command's name and comma.
@@ -717,6 +722,14 @@ void ProcessPoly3Arg(int arg);
 void ProcessEllipse3Arg(int arg);
 void Il5ResetFill();
 void Il5InitShapes();
+// A reader module's state as one block of bytes, to compare and to set again.
+struct Il5StateBytes {
+  uint8_t* data;
+  size_t size;
+};
+// What the shape and the text string readers leave from one object to the next.
+Il5StateBytes Il5ShapeState();
+Il5StateBytes Il5TextState();
 // The fill (colour, transparency, pattern) and edge (colour, transparency,
 // width, pattern) arguments of a shape from the given first argument, each
 // followed by its records; false for another argument.

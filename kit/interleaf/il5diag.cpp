@@ -49,6 +49,8 @@ int GraphicsErrors = 0;
 long LastZ = 0, CurrZ = 0;
 int polyNest = 0;
 bool skipGrText = false;
+// Cleared by an object of a kind whose reading a kept drawing does not stand for.
+bool drawingPlain = false;
 
 // Depth sort. An object drawn below the one before it (a smaller depth) is
 // entered with the offset of its records from the diagram's start in the output
@@ -371,6 +373,7 @@ void StartingObj() {
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
   CurrObjType = kind;
   ObjectPos = outRel();
+  if (kind != kGroup && kind != kLine && kind != kPolygon && kind != kText) drawingPlain = false;
   switch (kind) {
     case kGroup:
       if (!measuring) PutBControl(GROUPTYP, 1);
@@ -828,6 +831,7 @@ void Il5InitDiagrams() {
   mstrFrCount = 0;
   currMstrFr = -1;
   Il5ForgetFrameProps();
+  Il5ForgetDrawing();
   FootNum = 0;
   il5Unconverted = 0;
   kArgLimits[kImage] = 44;
@@ -861,6 +865,124 @@ void Iil5grWriteCaption() {
   inCaption = false;
 }
 
+namespace {
+// The drawing read last, kept while its reading was plain: groups, polygon
+// groups, lines and text strings, without a backslash, a caption, a refused
+// object or a loss, its bytes in the buffer from its version through the byte
+// after its closing '>' and its records in the output buffer. A drawing of the
+// same bytes read in the same state (the reader's flags, what the object, shape
+// and text readers left, the colour map and patterns, the frame's origin) puts
+// the same records and leaves the same state: it takes them at once. Documents
+// repeat their figures.
+struct DrawingState {
+  uint32_t flags;
+  int argCount, objType, letterType, grOld, polyNest, sortEntries, lastEntryLevel, imageArgs;
+  long lastZ, currZ, objectPos, sortEnd, plotCount;
+  bool skipGrText, sortErr;
+  int32_t minX, minY;
+  const Il5Edition* edition;
+  unsigned colourEdits;
+  int colours, xPatterns;
+  uint8_t patternMap[12], xPatternMap[kIl5Patterns];
+};
+
+DrawingState drawingState() {
+  DrawingState d;
+  memset(&d, 0, sizeof d);  // compared whole
+  d.flags = il5State;
+  d.argCount = ArgCount, d.objType = CurrObjType, d.letterType = ObjLetterType, d.grOld = grOld;
+  d.polyNest = polyNest, d.sortEntries = ObjPosNum, d.lastEntryLevel = lastEntryLevel;
+  d.imageArgs = kArgLimits[kImage];
+  d.lastZ = LastZ, d.currZ = CurrZ, d.objectPos = ObjectPos, d.sortEnd = sortEnd, d.plotCount = PlotCount;
+  d.skipGrText = skipGrText, d.sortErr = SortErr;
+  d.minX = CurrFrameProp.minX, d.minY = CurrFrameProp.minY;
+  d.edition = il5Edition;
+  d.colourEdits = rgbMapEdits, d.colours = rgbMax, d.xPatterns = xPatCount;
+  memcpy(d.patternMap, patternMap, sizeof d.patternMap);
+  memcpy(d.xPatternMap, xPatternMap, sizeof d.xPatternMap);
+  return d;
+}
+
+void setDrawingState(const DrawingState& d) {
+  il5State = d.flags;
+  ArgCount = d.argCount, CurrObjType = d.objType, ObjLetterType = d.letterType, grOld = d.grOld;
+  polyNest = d.polyNest, ObjPosNum = d.sortEntries, lastEntryLevel = d.lastEntryLevel;
+  LastZ = d.lastZ, CurrZ = d.currZ, ObjectPos = d.objectPos, sortEnd = d.sortEnd, PlotCount = d.plotCount;
+  skipGrText = d.skipGrText, SortErr = d.sortErr;
+}
+
+// The shape and text readers' state.
+struct ReaderStates {
+  std::vector<uint8_t> bytes;
+  void take() {
+    const Il5StateBytes shapes = Il5ShapeState(), texts = Il5TextState();
+    bytes.assign(shapes.data, shapes.data + shapes.size);
+    bytes.insert(bytes.end(), texts.data, texts.data + texts.size);
+  }
+  bool same() const {
+    const Il5StateBytes shapes = Il5ShapeState(), texts = Il5TextState();
+    return bytes.size() == shapes.size + texts.size && memcmp(bytes.data(), shapes.data, shapes.size) == 0 &&
+           memcmp(bytes.data() + shapes.size, texts.data, texts.size) == 0;
+  }
+  void put() const {
+    const Il5StateBytes shapes = Il5ShapeState(), texts = Il5TextState();
+    memcpy(shapes.data, bytes.data(), shapes.size);
+    memcpy(texts.data, bytes.data() + shapes.size, texts.size);
+  }
+};
+
+// What the emptiness test of a drawing learnt: where it began, the graphics
+// version it read, whether it read a text string's arguments (and so left the
+// argument count at 0), and whether the drawing was empty.
+struct EmptinessTest {
+  long at = -1;
+  int grOld;
+  bool text, empty;
+};
+EmptinessTest lastTest;
+
+struct KeptDrawing {
+  bool valid = false;
+  std::vector<uint8_t> bytes, records;
+  DrawingState before, after;
+  ReaderStates readersBefore, readersAfter;
+  bool tested;  // its emptiness test, which found it not empty, is test
+  EmptinessTest test;
+};
+KeptDrawing keptDrawing;
+constexpr size_t kKeptDrawingBytes = 1 << 14;
+
+// Whether a drawing from the input may be kept, or taken from the one kept.
+bool drawingKeepable() {
+  return !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == 'V' && ErrType == 0 && captionPos == 0 &&
+         !Il5Is(SkipContent) && !VdOutRedirect && !VdUnicodeOut && OWrite >= 0;
+}
+
+bool takeKeptDrawing() {
+  const KeptDrawing& k = keptDrawing;
+  if (!k.valid || !drawingKeepable()) return false;
+  const long n = long(k.bytes.size());
+  if (n > ILimit - IRead || !VdOutFits(long(k.records.size()) + 64) ||
+      memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0)
+    return false;
+  const DrawingState now = drawingState();
+  if (memcmp(&now, &k.before, sizeof now) != 0 || !k.readersBefore.same()) return false;
+  if (!k.records.empty()) PutOutBytes(k.records.data(), k.records.size());
+  setDrawingState(k.after);
+  k.readersAfter.put();
+  Il5NewDiagramImages(false);
+  GrLevel = 0;
+  ObjTypeStack[0] = 0;
+  resetPreviousStates();
+  OutPtrList[kDiagramSlot] = kVdNoPos;
+  // At the closing '>', as stepping back over it leaves the input.
+  IRead += n - 2;
+  il5LastEnded = false;
+  il5LastChar = -1;
+  return true;
+}
+}  // namespace
+
 void Iil5grProcessGraphic() {
   grCaption = false;
   Il5NewDiagramImages(true);
@@ -868,13 +990,38 @@ void Iil5grProcessGraphic() {
   polyNest = 0;
   PlotCount = 0;
   SetOutPtr(kDiagramSlot);
+  if (takeKeptDrawing()) return;
+  KeptDrawing& k = keptDrawing;
+  const bool keepable = drawingKeepable();
+  const long start = IRead, fill = Bcount, startAt = Il5Tell();
+  const int errors = GraphicsErrors, unconverted = il5Unconverted;
+  if (keepable) {
+    k.valid = false;
+    k.before = drawingState();
+    k.readersBefore.take();
+    drawingPlain = true;
+  }
   bool closed = graphicLoop();
+  const long slot = GetOutPtr(kDiagramSlot);
   if (closed) {
     il5State &= ~uint32_t(ProcessingGraphics);
     SortObjects();
   } else {
     OutPtrList[kDiagramSlot] = kVdNoPos;
   }
+  if (keepable && closed && drawingPlain && ErrType == 0 && !Done && Bcount == fill && IRead + 1 < ILimit &&
+      InBuf[IRead] == '>' && errors == GraphicsErrors && unconverted == il5Unconverted && !grCaption &&
+      !VdUnicodeOut && slot != kVdNoPos && OWrite >= slot && size_t(OWrite - slot) <= kKeptDrawingBytes &&
+      size_t(IRead + 2 - start) <= kKeptDrawingBytes && !memchr(InBuf + start, '\\', size_t(IRead - start))) {
+    k.bytes.assign(InBuf + start, InBuf + IRead + 2);
+    k.records.assign(OutBuf + slot, OutBuf + OWrite);
+    k.after = drawingState();
+    k.readersAfter.take();
+    k.tested = lastTest.at == startAt && !lastTest.empty;
+    k.test = lastTest;
+    k.valid = true;
+  }
+  drawingPlain = false;
 }
 
 void Iil5grScanFrame() {
@@ -900,7 +1047,7 @@ int IsFrameEmpty() {
   long at = Il5Tell();
   int level = GrLevel;
   clearSortTable();
-  bool found = false;
+  bool found = false, readText = false;
   int depth = 0;
   // The bytes between those that tell are passed at once, through a cursor the
   // readers of a version and an object take over from; the input goes back to
@@ -924,22 +1071,174 @@ int IsFrameEmpty() {
       in.put();
       Il5SkipWhite();
       int kind = kindOf(Il5Get());
-      found = kind != 11 && !((kind == kText || kind == kTextBlock) && accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind));
+      const bool text = (kind == kText || kind == kTextBlock) && accepted(kind, Il5GetInteger());
+      found = kind != 11 && !(text && IsGrTextEmpty(kind));
+      readText = readText || text;
       in = Il5Cursor();
     }
   }
   GrLevel = level;
   Il5Seek(at);
+  lastTest = {at, grOld, readText, !found};
   return found ? 0 : 1;
+}
+
+namespace {
+// The emptiness test of a drawing whose bytes are those of the drawing kept,
+// which it found not empty: it leaves what it left then.
+bool keptDrawingTested() {
+  const KeptDrawing& k = keptDrawing;
+  if (!k.valid || !k.tested || Done || IRead < 0 || ErrType != 0 || k.before.edition != il5Edition) return false;
+  const long n = long(k.bytes.size());
+  if (n > ILimit - IRead || memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0) return false;
+  clearSortTable();
+  grOld = k.test.grOld;
+  if (k.test.text) ArgCount = 0;
+  lastTest = k.test;
+  lastTest.at = Il5Tell();
+  Il5Seek(lastTest.at);
+  return true;
+}
+}  // namespace
+
+namespace {
+// The records that open a frame's drawing: its kind, number, anchoring,
+// wrapping, clipping and size.
+void putFrameHead(Il5FrameProp& f) {
+  const Il5PageProp& p = CurrPageProp;
+  if (Il5Is(InFootnote)) {
+    PutSControl(FRAMETYP, "Footnote");
+    captionPos = 0;
+  } else {
+    if (f.numbered) {
+      if (f.superscript) PutBControl(SUPERSUB, 1);
+      long back = Il5Tell();
+      Il5Seek(f.numberingOffset);
+      for (int c; (c = Il5Peek()) >= 0 && c != ',' && c != '>';) Il5Get();
+      if (Il5Peek() == ',') {
+        Il5Get();
+        Il5SkipWhite();
+        if (Il5Peek() != '>') Iil5DoAutoNum();
+      }
+      Il5Seek(back);
+      if (f.superscript) PutBControl(SUPERSUB, 0);
+    }
+    if (f.repeating) {
+      bool bottom = f.placement == kPlBottom || f.placement == kPlBottomOfPage;
+      bool top = f.placement == kPlTop || f.placement == kPlTopOfPage;
+      if (bottom || top) {
+        inHOF = true;
+        PutBControl(HOFCONT, bottom ? 2 : 1);
+        PutBControl(PARSTART, 0);
+        f.vRef = bottom ? 10 : 9;
+        f.heightFromContents = 1;
+      } else {
+        f.repeating = 0;
+      }
+    }
+    if (f.name[0]) {
+      PutSControl(FRAMETYP, f.name);
+    } else {
+      PutBControl(FRAMETYP, 1);
+    }
+  }
+  uint8_t pl = f.placement;
+  if (pl == kPlOverlay || pl == kPlUnderlay || pl == kPlSide) Iil5AnalyzeFrAlignments(&f);
+  static const uint8_t kPlaceMap[11] = {8, 5, 10, 9, 11, 4, 5, 4, 14, 15, 16};
+  if (!f.repeating) {
+    PutBControl(ALIGNTYP, kPlaceMap[pl < 11 ? pl : 3]);
+    if (f.hAlign <= 2) PutBControl(ALIGNTYP, f.hAlign);
+  }
+  double textW = p.width - p.left - p.right, textH = p.height - p.top - p.bottom;
+  if (pl == kPlAtAnchor || pl == kPlFootnote) {
+    anchorClassA(f);
+  } else if (!f.repeating && (pl == kPlBottom || pl == kPlFollowingText || pl == kPlTop ||
+                              pl == kPlBottomOfPage || pl == kPlTopOfPage)) {
+    anchorClassB(f, textW, textH);
+  } else {
+    anchorClassC(f, textW, textH);
+  }
+  if (f.heightFromContents || f.widthFromContents) {
+    Il5FitToDrawing(&f, false);
+    f.heightFromContents = f.widthFromContents = 0;
+  }
+  if (f.width == 0 || f.height == 0) {
+    PutXBControl(CLIPPING, 0);
+  } else {
+    PutXBControl(CLIPPING, 1);
+    for (int side : {1, 2, 4, 8}) PutXXYControl(CLIPSIDE, side, 0);
+  }
+  if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
+  if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
+  PutXYControl(GRSIZE, long(1000 * f.width) + 100, long(1000 * f.height) + 100);
+}
+
+// The opening records of the last frame and what they left of its properties,
+// kept while they were made from its properties and the page alone (no footnote,
+// number, repetition, alignment to a margin, or size from the drawing): a frame
+// of the same properties, wherever it stands, on the same page puts them again.
+constexpr long kHeadRecords = 512;
+struct KeptHead {
+  bool valid = false;
+  Il5FrameProp before, after;
+  Il5PageProp page;
+  std::vector<uint8_t> records;
+};
+KeptHead keptHead;
+
+// The properties the records are made from: those of the frame, without where
+// it and its drawing stand and the drawing's extent.
+Il5FrameProp headKey(const Il5FrameProp& f) {
+  Il5FrameProp k;
+  memcpy(&k, &f, sizeof k);
+  k.diagramOffset = k.numberingOffset = 0;
+  k.maxX = k.maxY = 0;
+  return k;
+}
+
+bool headKeepable(const Il5FrameProp& f) {
+  const uint8_t pl = f.placement;
+  return !Il5Is(InFootnote) && !f.numbered && !f.repeating && !f.heightFromContents && !f.widthFromContents &&
+         pl != kPlOverlay && pl != kPlUnderlay && pl != kPlSide && ErrType == 0 && !VdOutRedirect && !VdUnicodeOut &&
+         VdOutFits(kHeadRecords);
+}
+
+void frameHead(Il5FrameProp& f) {
+  KeptHead& k = keptHead;
+  const bool keepable = headKeepable(f);
+  const Il5FrameProp key = headKey(f);
+  if (keepable && k.valid && memcmp(&key, &k.before, sizeof key) == 0 &&
+      memcmp(&CurrPageProp, &k.page, sizeof k.page) == 0) {
+    if (!k.records.empty()) PutOutBytes(k.records.data(), k.records.size());
+    const Il5FrameProp at = f;
+    f = k.after;
+    f.diagramOffset = at.diagramOffset, f.numberingOffset = at.numberingOffset;
+    f.maxX = at.maxX, f.maxY = at.maxY;
+    return;
+  }
+  const long from = OWrite;
+  putFrameHead(f);
+  k.valid = keepable && ErrType == 0 && OWrite >= from && OWrite - from < kHeadRecords;
+  if (!k.valid) return;
+  k.before = key;
+  k.after = f;
+  k.page = CurrPageProp;
+  k.records.assign(OutBuf + from, OutBuf + OWrite);
+}
+}  // namespace
+
+void Il5ForgetDrawing() {
+  keptDrawing.valid = false;
+  keptHead.valid = false;
+  lastTest.at = -1;
 }
 
 void Iil5DoDiagram() {
   Il5FrameProp& f = CurrFrameProp;
-  const Il5PageProp& p = CurrPageProp;
   f.minX = f.minY = 0;
   bool nested = Il5Is(ProcessingGraphics);
   if (!nested) {
-    if (IsFrameEmpty()) {
+    if (!keptDrawingTested() && IsFrameEmpty()) {
       if (f.shared && currMstrFr >= 0) {
         Iil5grReturnFromMstrFrame(currMstrFr);
         currMstrFr = -1;
@@ -947,71 +1246,7 @@ void Iil5DoDiagram() {
       Iil5ClearFrameCont();
       return;
     }
-    if (Il5Is(InFootnote)) {
-      PutSControl(FRAMETYP, "Footnote");
-      captionPos = 0;
-    } else {
-      if (f.numbered) {
-        if (f.superscript) PutBControl(SUPERSUB, 1);
-        long back = Il5Tell();
-        Il5Seek(f.numberingOffset);
-        for (int c; (c = Il5Peek()) >= 0 && c != ',' && c != '>';) Il5Get();
-        if (Il5Peek() == ',') {
-          Il5Get();
-          Il5SkipWhite();
-          if (Il5Peek() != '>') Iil5DoAutoNum();
-        }
-        Il5Seek(back);
-        if (f.superscript) PutBControl(SUPERSUB, 0);
-      }
-      if (f.repeating) {
-        bool bottom = f.placement == kPlBottom || f.placement == kPlBottomOfPage;
-        bool top = f.placement == kPlTop || f.placement == kPlTopOfPage;
-        if (bottom || top) {
-          inHOF = true;
-          PutBControl(HOFCONT, bottom ? 2 : 1);
-          PutBControl(PARSTART, 0);
-          f.vRef = bottom ? 10 : 9;
-          f.heightFromContents = 1;
-        } else {
-          f.repeating = 0;
-        }
-      }
-      if (f.name[0]) {
-        PutSControl(FRAMETYP, f.name);
-      } else {
-        PutBControl(FRAMETYP, 1);
-      }
-    }
-    uint8_t pl = f.placement;
-    if (pl == kPlOverlay || pl == kPlUnderlay || pl == kPlSide) Iil5AnalyzeFrAlignments(&f);
-    static const uint8_t kPlaceMap[11] = {8, 5, 10, 9, 11, 4, 5, 4, 14, 15, 16};
-    if (!f.repeating) {
-      PutBControl(ALIGNTYP, kPlaceMap[pl < 11 ? pl : 3]);
-      if (f.hAlign <= 2) PutBControl(ALIGNTYP, f.hAlign);
-    }
-    double textW = p.width - p.left - p.right, textH = p.height - p.top - p.bottom;
-    if (pl == kPlAtAnchor || pl == kPlFootnote) {
-      anchorClassA(f);
-    } else if (!f.repeating && (pl == kPlBottom || pl == kPlFollowingText || pl == kPlTop ||
-                                pl == kPlBottomOfPage || pl == kPlTopOfPage)) {
-      anchorClassB(f, textW, textH);
-    } else {
-      anchorClassC(f, textW, textH);
-    }
-    if (f.heightFromContents || f.widthFromContents) {
-      Il5FitToDrawing(&f, false);
-      f.heightFromContents = f.widthFromContents = 0;
-    }
-    if (f.width == 0 || f.height == 0) {
-      PutXBControl(CLIPPING, 0);
-    } else {
-      PutXBControl(CLIPPING, 1);
-      for (int side : {1, 2, 4, 8}) PutXXYControl(CLIPSIDE, side, 0);
-    }
-    if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
-    if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
-    PutXYControl(GRSIZE, long(1000 * f.width) + 100, long(1000 * f.height) + 100);
+    frameHead(f);
   }
   if (!f.shared || currMstrFr >= 0) {
     il5State |= ProcessingGraphics;

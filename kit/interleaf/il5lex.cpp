@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "il5.h"
 #include "vdio.h"
@@ -343,6 +344,28 @@ int Iil5ClearFrameCont() {
   }
   in.put();
   return 1;
+}
+
+namespace {
+// The bytes of the frame passed last, through the byte the pass stopped after.
+std::vector<uint8_t> passedFrame;
+constexpr size_t kPassedFrameBytes = 1 << 14;
+}  // namespace
+
+void Il5PassFrame() {
+  const bool inBuffer = !Done && IRead >= 0 && IRead < ILimit && ErrType == 0;
+  const long start = IRead, fill = Bcount;
+  if (inBuffer && !passedFrame.empty() && long(passedFrame.size()) < ILimit - start &&
+      memcmp(InBuf + start, passedFrame.data(), passedFrame.size()) == 0) {
+    IRead = start + long(passedFrame.size());
+    il5LastEnded = false;
+    il5LastChar = passedFrame.back();
+    return;
+  }
+  Iil5ClearFrameCont();
+  if (inBuffer && ErrType == 0 && !Done && Bcount == fill && IRead > start && IRead < ILimit &&
+      size_t(IRead - start) <= kPassedFrameBytes)
+    passedFrame.assign(InBuf + start, InBuf + IRead);
 }
 
 void Iil5SkipToDeclaration() {}

@@ -415,7 +415,7 @@ bool plainRun() {
 // recorded for the diagram's first group, which writes it.
 void Iil5ScanForCaption() {
   long at = Il5Tell();
-  Iil5ClearFrameCont();
+  Il5PassFrame();
   for (int c; (c = Il5Peek()) >= 0 && c != '<' && c != '>';) Il5Get();
   captionPos = Il5Peek() == '<' ? Il5Tell() : 0;
   capEndPos = 0;

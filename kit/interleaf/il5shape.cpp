@@ -19,27 +19,60 @@
 long PlotCount = 0;
 
 namespace {
-int32_t Xbase, Ybase, Xval, Yval;
-int32_t ArcX[6], ArcY[6];
-double ArcDX[6], ArcDY[6];
-// Arc geometry: the centre and radii in thousandths, the centre in inches, the
-// rotation in whole degrees.
-long CenterX, CenterY, RadiusX, RadiusY;
-double CentX, CentY;
-long RotAngle = 0;
-bool arcIsLine = false, arcIsCircle = false;
-long arcError = 0;
-long segmentsLeft = 0;
-int32_t vertexX, vertexY, nextX, nextY, previousX, previousY;
-long bezFlags = 0;
-int vertexCount = 0;
-int cmykIndex = 0;
-uint8_t fillPattern = 0, xFillPattern = 13;
-bool transparentFill = false;
-int lineCMYK = 7;
-bool transparentLine = false;
-long lineWidth = 100;
-int linePattern = 8;
+// What one object leaves for the next, in one block: a drawing read again from
+// what its reading made compares it and sets it again whole.
+struct ShapeState {
+  int32_t Xbase, Ybase, Xval, Yval;
+  int32_t ArcX[6], ArcY[6];
+  double ArcDX[6], ArcDY[6];
+  // Arc geometry: the centre and radii in thousandths, the centre in inches, the
+  // rotation in whole degrees.
+  long CenterX, CenterY, RadiusX, RadiusY;
+  double CentX, CentY;
+  long RotAngle;
+  bool arcIsLine, arcIsCircle;
+  long arcError;
+  long segmentsLeft;
+  int32_t vertexX, vertexY, nextX, nextY, previousX, previousY;
+  long bezFlags;
+  int vertexCount;
+  int cmykIndex;
+  uint8_t fillPattern, xFillPattern;
+  bool transparentFill;
+  int lineCMYK;
+  bool transparentLine;
+  long lineWidth;
+  int linePattern;
+  long oldBorderTexture, oldBorderThickness;
+  // A version-4 arc keeps its texture and border style for the arc's records.
+  bool oldArc;
+  long oldArcTexture, oldArcStyle;
+} shapes;
+int32_t &Xbase = shapes.Xbase, &Ybase = shapes.Ybase, &Xval = shapes.Xval, &Yval = shapes.Yval;
+int32_t (&ArcX)[6] = shapes.ArcX;
+int32_t (&ArcY)[6] = shapes.ArcY;
+double (&ArcDX)[6] = shapes.ArcDX;
+double (&ArcDY)[6] = shapes.ArcDY;
+long &CenterX = shapes.CenterX, &CenterY = shapes.CenterY, &RadiusX = shapes.RadiusX, &RadiusY = shapes.RadiusY;
+double &CentX = shapes.CentX, &CentY = shapes.CentY;
+long& RotAngle = shapes.RotAngle;
+bool &arcIsLine = shapes.arcIsLine, &arcIsCircle = shapes.arcIsCircle;
+long& arcError = shapes.arcError;
+long& segmentsLeft = shapes.segmentsLeft;
+int32_t &vertexX = shapes.vertexX, &vertexY = shapes.vertexY, &nextX = shapes.nextX, &nextY = shapes.nextY,
+        &previousX = shapes.previousX, &previousY = shapes.previousY;
+long& bezFlags = shapes.bezFlags;
+int& vertexCount = shapes.vertexCount;
+int& cmykIndex = shapes.cmykIndex;
+uint8_t &fillPattern = shapes.fillPattern, &xFillPattern = shapes.xFillPattern;
+bool& transparentFill = shapes.transparentFill;
+int& lineCMYK = shapes.lineCMYK;
+bool& transparentLine = shapes.transparentLine;
+long& lineWidth = shapes.lineWidth;
+int& linePattern = shapes.linePattern;
+long &oldBorderTexture = shapes.oldBorderTexture, &oldBorderThickness = shapes.oldBorderThickness;
+bool& oldArc = shapes.oldArc;
+long &oldArcTexture = shapes.oldArcTexture, &oldArcStyle = shapes.oldArcStyle;
 
 bool measuring() { return Il5Is(SkipContent); }
 
@@ -200,35 +233,19 @@ uint8_t styleLineProp(long style) {
   static const uint8_t kPatterns[8] = {9, 21, 10, 18, 23, 22, 20, 19};
   return style >= 1 && style <= 8 ? kPatterns[style - 1] : 8;
 }
-long oldBorderTexture = 17, oldBorderThickness = 8;
-// A version-4 arc keeps its texture and border style for the arc's records.
-bool oldArc = false;
-long oldArcTexture = 0, oldArcStyle = 0;
 }  // namespace
 
 // What one object leaves for the next, the fill, the edge and the geometry read
 // last, starts from the same values in every document a process converts.
 void Il5InitShapes() {
   PlotCount = 0;
-  Xbase = Ybase = Xval = Yval = 0;
-  CenterX = CenterY = RadiusX = RadiusY = 0;
-  CentX = CentY = 0;
-  RotAngle = 0;
-  arcIsLine = arcIsCircle = false;
-  arcError = segmentsLeft = bezFlags = 0;
-  vertexX = vertexY = nextX = nextY = previousX = previousY = 0;
-  vertexCount = 0;
-  cmykIndex = 0;
-  fillPattern = 0;
+  shapes = ShapeState{};
   xFillPattern = 13;
-  transparentFill = transparentLine = false;
   lineCMYK = 7;
   lineWidth = 100;
   linePattern = 8;
   oldBorderTexture = 17;
   oldBorderThickness = 8;
-  oldArc = false;
-  oldArcTexture = oldArcStyle = 0;
 }
 
 void PutOldBorder(int step, int factor) {
@@ -296,6 +313,7 @@ void PutEdge(int kind) {
 }
 
 void Il5ResetFill() { cmykIndex = 0; }
+Il5StateBytes Il5ShapeState() { return {reinterpret_cast<uint8_t*>(&shapes), sizeof shapes}; }
 int Il5FillIndex() { return cmykIndex; }
 
 bool Il5FillArg(int arg, int first) {

@@ -19,15 +19,26 @@ struct CalloutFont {
   int align;
   bool underline, strikeout;
 };
-CalloutFont callFont;
-int strRotate = 0;
-int TextTexture = 13;
-long txtStrChars = 0;
-int32_t textX = 0, textY = 0;
-const IlCharName* GraphSymbolFontLits = nullptr;
+// What a text string leaves for the next, in one block: a drawing read again
+// from what its reading made compares it and sets it again whole.
+struct TextState {
+  CalloutFont callFont;
+  int strRotate = 0;
+  int TextTexture = 13;
+  long txtStrChars = 0;
+  int32_t textX = 0, textY = 0;
+  const IlCharName* GraphSymbolFontLits = nullptr;
+  bool inEquation = false;  // the call-out is an equation's placeholder
+} texts;
+CalloutFont& callFont = texts.callFont;
+int& strRotate = texts.strRotate;
+int& TextTexture = texts.TextTexture;
+long& txtStrChars = texts.txtStrChars;
+int32_t &textX = texts.textX, &textY = texts.textY;
+const IlCharName*& GraphSymbolFontLits = texts.GraphSymbolFontLits;
+bool& inEquation = texts.inEquation;
 
 bool measuring() { return Il5Is(SkipContent); }
-bool inEquation = false;  // the call-out is an equation's placeholder
 
 // The short names of the symbol fonts of call-outs, with their families.
 struct SymbolName {
@@ -579,18 +590,14 @@ void Il5EndEpsi() { CloseEpsiFile(); }
 // A conversion's side files go beside its own target and are numbered from the
 // first; its call-outs and blocks start from the defaults, not from what the
 // last document in the process left.
+Il5StateBytes Il5TextState() { return {reinterpret_cast<uint8_t*>(&texts), sizeof texts}; }
+
 void Il5InitTexts() {
   haveTargetDir = false;
   CloseEpsiFile();
   EpsiNum = 0;
   epsiOpened = false;
-  callFont = {};
-  strRotate = 0;
-  TextTexture = 13;
-  txtStrChars = 0;
-  textX = textY = 0;
-  GraphSymbolFontLits = nullptr;
-  inEquation = false;
+  texts = TextState{};
   blockW = blockH = 0;
   blockPageWidth = 0;
 }

@@ -130,6 +130,66 @@ TEST(Fromil5Reread, RepeatedFramePropertiesReadAsSpelledApart) {
   EXPECT_EQ(readHere(doc), readHere(apart));
 }
 
+// Drawings that repeat the drawing before, byte for byte, read as when each is
+// spelled its own way (more blanks after its version than the one before has):
+// repeated at once, after a change of the colour map their lines and fills take
+// their colours from, measured for a frame sized to them, in a footnote and in a
+// table's cells, before and after one that writes its frame's caption, with the
+// buffer's limit at each byte about the repeated drawing.
+TEST(Fromil5Reread, RepeatedDrawingsReadAsSpelledApart) {
+  const std::string drawing =
+      "Diagram = V11,\n(g9,1,0\n (p8,1,0,0,7,9,1,(g9,1,0 (v7,1,0,0,0.2,0.2,2.8,0.2,9,0,1,1)))\n"
+      " (v7,2,0,0,-0.2,0.2,0.2,1.8,9,0,1,1) (t14,3,0,0,1,1,0,0,0,0,0,,Caption text))>\n";
+  const std::string frame = "<Frame, Name = \"fig\", Placement = At Anchor, Width = 3 inches, Height = 2 inches, " + drawing;
+  const std::string sized = "<Frame, Name = \"fit\", Width = Contents, Height = Contents, " + drawing;
+  const std::string note = "<Frame, Name = \"n\", Placement = Footnote, Width = 1 inches, Height = 1 inches, " + drawing;
+  const std::string head = "<!OPS, Version = 8.0>\n<!End Declarations>\n";
+  std::string body = "one" + frame + "two" + frame + "\n\n<!Colors, C9 = 100, 0, 0, 0>\n\nthree" + frame + sized + frame +
+                     note + frame + "\n\n<Table, Columns = 2>\n<Row>\n<Cell>" + frame + "\n<Cell>" + frame +
+                     "\n<End Table>\nfour" + frame + "\n\n<\"caption\">Figure one\n\n" + frame + "five" + frame + "\n\n";
+  auto apart = [](std::string doc) {
+    std::string blanks;
+    for (size_t at = 0; (at = doc.find("Diagram = V11,", at)) != std::string::npos; at += 14 + blanks.size())
+      doc.insert(at + 14, blanks += " ");
+    return doc;
+  };
+  EXPECT_EQ(readHere(head + body), readHere(apart(head + body)));
+  // The reader keeps 1024 bytes behind the limit of its buffer's first fill.
+  constexpr long kLimit = kVdBufSize - 1 - 1024;
+  const std::string after(2048, ' ');
+  const std::string first = "<!OPS, Version = 8.0>\n";
+  const std::string two = "<!End Declarations>\none" + frame + "two" + frame + "\n\n";
+  const std::string plain = readHere(apart(first + two) + after);
+  for (size_t at = two.rfind("Diagram") - 4; at < two.size(); ++at) {
+    const std::string doc = first + std::string(size_t(kLimit) - first.size() - at, ' ') + two + after;
+    ASSERT_EQ(readHere(doc), plain) << "byte " << at << " at the limit: " << two.substr(at, 20);
+  }
+}
+
+// A frame whose properties are those of the frame before puts the records that
+// open its drawing as it would after a frame of another name: placed in each
+// way, after a change of the page its anchoring and size are made from.
+TEST(Fromil5Reread, RepeatedFrameHeadsReadAsAfterAnotherFrame) {
+  const std::string drawing = "Diagram = V11,\n(g9,1,0\n (v7,1,0,0,0.2,0.2,2.8,0.2,7,0,1,1))>\n";
+  for (const char* placement : {"At Anchor", "Top", "Following Text", "Following Anchor", "Bottom"}) {
+    auto frame = [&](const std::string& name) {
+      return "<Frame, Name = \"" + name + "\", Placement = " + placement +
+             ", Horizontal Alignment = Right, Width = 6 inches, Height = 5.5 inches, " + drawing;
+    };
+    auto doc = [&](const std::string& first) {
+      return "<!OPS, Version = 8.0>\n<!Page, Height = 11 Inches, Width = 8.5 Inches, Top Margin = 1 Inches, "
+             "Bottom Margin = 1 Inches, Left Margin = 1 Inches, Right Margin = 1 Inches>\n<!End Declarations>\none" +
+             frame(first) +
+             "\n\n<!Page, Width = 11 Inches, Left Margin = 2 Inches, Bottom Margin = 2 Inches>\n\ntwo" + frame("fig") +
+             "three" + frame("fig") + "\n\n";
+    };
+    std::string other = readHere(doc("fog"));
+    const size_t at = other.find("fog");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(readHere(doc("fig")), other.replace(at, 3, "fig")) << placement;
+  }
+}
+
 // A line reads as with a blank before the ')' that ends it, which leaves its
 // arguments to the readers byte by byte: lines of the usual shape, with blanks,
 // signs where their readers take none, measures of odd shapes, arguments missing
