@@ -177,7 +177,34 @@ extern int NLcount;
 extern double CharPos, MaxPos, EnSpaceSize;
 extern bool inHOF;
 
-extern Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+// The properties of the paragraph being read: read through CurrCompProp and
+// changed only by the calls below, which give each content a tag of its own (a
+// class's copy takes the class's), so that what is made from them is known to be
+// unchanged by its tag, without their compare. The reference Il5EditCurrProp
+// gives is for one change: a call in between may keep what the tag tells.
+extern Il5CompProp il5CurrProp;
+inline const Il5CompProp& CurrCompProp = il5CurrProp;
+extern uint64_t il5CurrPropTag;
+inline uint64_t il5PropTagsMade = 0;
+inline uint64_t Il5NewPropTag() { return ++il5PropTagsMade; }
+inline Il5CompProp& Il5EditCurrProp() {
+  il5CurrPropTag = Il5NewPropTag();
+  return il5CurrProp;
+}
+// The properties of a class (CompProp) for a change of them, and a copy of them
+// as the paragraph's.
+Il5CompProp& Il5EditClassProp(int cls);
+void Il5TakeClassProp(int cls);
+struct Il5SavedProp {
+  Il5CompProp prop;
+  uint64_t tag;
+};
+inline Il5SavedProp Il5SaveCurrProp() { return {il5CurrProp, il5CurrPropTag}; }
+inline void Il5RestoreCurrProp(const Il5SavedProp& saved) {
+  il5CurrProp = saved.prop;
+  il5CurrPropTag = saved.tag;
+}
+extern Il5CompProp StartCompProp, DefCompProp;
 // A paragraph's start keeps the attributes it starts in, which a change to font 0
 // returns to: they are all of StartCompProp that is read.
 void Il5KeepStartAttributes();

@@ -83,8 +83,12 @@ double spacing(double value, int unit, double size, bool leading) {
 
 const Il5CompProp InitCompProp = makeInitProp();
 const Il5PageProp DefPageProp = makeDefPage();
-Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+Il5CompProp il5CurrProp, StartCompProp, DefCompProp;
+uint64_t il5CurrPropTag = 0;
 Il5CompProp* CompProp[kIl5Classes];
+namespace {
+uint64_t gClassTag[kIl5Classes];  // the tag of each class's properties
+}  // namespace
 char* ComponentList[kIl5Classes];
 int CompsListed = 0, CurrentComp = 0, prevInComp = 0;
 Il5PageProp CurrPageProp;
@@ -103,8 +107,21 @@ void Il5InitComponents() {
   DefCompProp.align = gParagraph.align;
   DefCompProp.indentCount = 1;
   DefCompProp.straddle = 0;
-  CurrCompProp = StartCompProp = gParagraph;
+  Il5EditClassProp(0);
+  Il5TakeClassProp(0);
+  StartCompProp = gParagraph;
   uLineSp = 0;
+}
+
+Il5CompProp& Il5EditClassProp(int cls) {
+  gClassTag[cls] = Il5NewPropTag();
+  return *CompProp[cls];
+}
+
+void Il5TakeClassProp(int cls) {
+  if (il5CurrPropTag == gClassTag[cls]) return;  // a copy of them already
+  il5CurrProp = *CompProp[cls];
+  il5CurrPropTag = gClassTag[cls];
 }
 
 void Il5KeepStartAttributes() {
@@ -307,7 +324,7 @@ void Iil5PutPageDef() {
 
 void Iil5SetDefaultProps() {
   Iil5ProcessCompProps(&DefCompProp);
-  *CompProp[0] = DefCompProp;
+  Il5EditClassProp(0) = DefCompProp;
 }
 
 void Iil5DefineComponent() {
@@ -343,24 +360,25 @@ void Iil5DefineComponent() {
   } else {
     PutSControl(FORMDEF, ComponentList[cls]);
   }
-  Il5CompProp* prop = CompProp[cls];
+  Il5CompProp* prop = &Il5EditClassProp(cls);
   *prop = DefCompProp;
   Iil5ProcessCompProps(prop);
   if (!sub) {
     if (!NewTabs) Iil5FixTabDefs(prop);
     Iil5TabSort(prop);
   }
-  Il5CompProp saved = CurrCompProp;
+  Il5EditClassProp(cls);
+  const Il5SavedProp saved = Il5SaveCurrProp();
   int savedComp = CurrentComp;
   CurrentComp = cls;
-  CurrCompProp = *prop;
+  Il5TakeClassProp(cls);
   Iil5RestartComponent();
   if (sub) {
     PutXBControl(CFMTDEF, 0);
   } else {
     PutBControl(FORMDEF, 0);
   }
-  CurrCompProp = saved;
+  Il5RestoreCurrProp(saved);
   CurrentComp = savedComp;
   FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
@@ -522,11 +540,11 @@ void Iil5ProcessComponent(int index) {
   if (index != CurrentComp) NewComp = true;
   CurrentComp = index;
   Il5ClearAttributes();
-  CurrCompProp = *CompProp[index];
+  Il5TakeClassProp(index);
   if (hasProps) {
-    Iil5ProcessCompProps(&CurrCompProp);
+    Iil5ProcessCompProps(&Il5EditCurrProp());
     if (Il5Peek() != '<') Iil5ClearCommand();
-    Iil5TabSort(&CurrCompProp);
+    Iil5TabSort(&Il5EditCurrProp());
   } else {
     Iil5ClearCommand();
   }
@@ -674,12 +692,14 @@ constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 
 // where it stands, the page's columns and width. Of the properties the tab stops
 // past the first free one go in no record, nor any stop in a table: the
 // properties are compared from their start up to the last stop set (to the tabs
-// in a table), and from the contents name to their end.
+// in a table), and from the contents name to their end. Properties of the tag
+// found so are the same without the compare.
 struct DescribedFrom {
   Il5CompProp prop;
   float width;
   uint32_t states, columns;
   uint32_t head;  // the bytes compared from the start
+  uint64_t tag;   // of properties that compare the same
 
   static constexpr size_t kTail = offsetof(Il5CompProp, tocName);
   static_assert(offsetof(Il5CompProp, tabKind) >= 16 && offsetof(Il5CompProp, tabPos) > kIl5Tabs &&
@@ -688,6 +708,7 @@ struct DescribedFrom {
 
   void take(uint32_t nowStates) {
     prop = CurrCompProp;
+    tag = il5CurrPropTag;
     width = CurrPageProp.width;
     states = nowStates;
     columns = CurrPageProp.columns;
@@ -696,11 +717,15 @@ struct DescribedFrom {
     head = uint32_t(nowStates & InTable ? offsetof(Il5CompProp, tabKind)
                                         : offsetof(Il5CompProp, tabPos) + sizeof(float) * used);
   }
-  bool same(uint32_t nowStates) const {
-    return states == nowStates && columns == CurrPageProp.columns && width == CurrPageProp.width &&
-           sameBytes(&prop, &CurrCompProp, head) &&
-           sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
-                     sizeof prop - kTail);
+  bool same(uint32_t nowStates) {
+    if (states != nowStates || columns != CurrPageProp.columns || width != CurrPageProp.width) return false;
+    if (tag == il5CurrPropTag) return true;
+    if (!sameBytes(&prop, &CurrCompProp, head) ||
+        !sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
+                   sizeof prop - kTail))
+      return false;
+    tag = il5CurrPropTag;
+    return true;
   }
 };
 
@@ -709,7 +734,7 @@ struct ParagraphStart {
   Il5FontKey font;
   Il5Records<kDescriptionBytes + kIl5FontRecordBytes + 4> records;
 
-  bool madeFrom(const Il5FontKey& key, uint32_t nowStates) const {
+  bool madeFrom(const Il5FontKey& key, uint32_t nowStates) {
     return records.kept && font == key && from.same(nowStates);
   }
 };
@@ -757,7 +782,7 @@ unsigned gNextDescription = 0;
 void putDescription() {
   const uint32_t states = il5State & kPlaceStates;
   const int size = CurrFontPtr ? CurrFontPtr->size : 10;
-  for (const Description& d : gDescriptions) {
+  for (Description& d : gDescriptions) {
     if (d.records.kept && d.size == size && d.from.same(states)) {
       d.records.repeat();
       return;

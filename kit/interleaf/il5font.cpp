@@ -499,7 +499,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   const bool zero = FontNumber == 0;
   if (!zero) {
     fontProps();
-    Il5StoreAttributes(&CurrCompProp);
+    Il5StoreAttributes(&Il5EditCurrProp());
   } else {
     FontNumber = CurrCompProp.font;
     Il5LoadAttributes(StartCompProp);
@@ -562,7 +562,7 @@ void Iil5ProcessFont() {
   FontNumber = e.fontNumber;
   il5Attrs = e.attrs;
   fntColor = e.color;
-  if (!e.zero) Il5StoreAttributes(&CurrCompProp);
+  if (!e.zero) Il5StoreAttributes(&Il5EditCurrProp());
   CurrFontPtr = e.font;
   SymbolFontNamed = false;
   SymbolFont = e.symbol;

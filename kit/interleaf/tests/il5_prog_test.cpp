@@ -454,6 +454,15 @@ const Case kCases[] = {
      {"{TABLEFT  = 2000}", "{WIDOWLIM = #2}", "a", "{TABLEFT  = 3000}", "b", "{TABLEFT  = 2000}", "c",
       "{WIDOWLIM = #4}", "d", "{WIDOWLIM = #2}", "e", "{ALIGNTYP = #0}", "x", "{ALIGNTYP = #2}", "y",
       "{ALIGNTYP = #0}", "z"}},
+    // And from what the text changes of them: a hard return counts off a counted
+    // indent, for a paragraph that goes on without its class's call and for the
+    // description around a frame; a font change's underline stays for the next.
+    {"ParagraphStartsFollowTheTextsChanges",
+     kFonts + "<!Class, \"c\", Left Margin = 1 inches, First Indent = 0.5 inches, Indent Count = 2>\n",
+     "<\"c\">a<HR>b\n\nc\n\n<\"c\">d" + kFrame + "e<HR>f" + kFrame + "g\n\n<\"c\">h<F5@U>i\n\nk\n",
+     {"{HANGIND  = 1500}", "{PARSTART = #0}", "a", "{LF$$$$$$}", "{TABLEFT  = 1500}", "b", "{HANGIND  = 0}",
+      "{PARSTART = #0}", "c", "{HANGIND  = 1500}", "{PARSTART = #0}", "d", "{HANGIND  = 1500}", "e", "f",
+      "{HANGIND  = 0}", "g", "{UNDERSCR = #1}", "i", "{UNDERSCR = #1}", "{PARSTART = #0}", "k"}},
     // So does the description of a paragraph that a frame starts, before the frame
     // and again after it: the class's own, an override of it, and another class
     // whose font's size changes the spacing, each time.
