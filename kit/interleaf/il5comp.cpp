@@ -2,6 +2,7 @@
 // records, the component classes as format definitions, and each paragraph as a
 // format call with its own description.
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -132,10 +133,40 @@ void Il5KeepStartAttributes() {
          to - from);
 }
 
-int Il5FindClass(const char* name) {
+namespace {
+[[gnu::noinline]] int findClassInList(const char* name) {
   for (int i = 0; i < CompsListed; ++i)
     if (ComponentList[i][0] == name[0] && strcmp(ComponentList[i], name) == 0) return i;
   return -1;
+}
+
+// The classes found of names shorter than 16 bytes, by their first eight: an
+// entry is taken when the name it leads to is the one asked for, which the list
+// holds once.
+int gClassFound[64];
+}  // namespace
+
+int Il5FindClass(const char* name) {
+  // Both the name and the list's names have room for 16 bytes, and the list's are
+  // zero past their end: the name's bytes up to its end, the rest zeros, are a
+  // class's first 16 bytes when it is its name.
+  vd_scan::Bytes block;
+  memcpy(&block, name, sizeof block);
+  const unsigned ends = vd_scan::laneBits(vd_scan::Bytes(block == 0));
+  if (!ends) return findClassInList(name);
+  static constexpr vd_scan::Bytes kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  block &= vd_scan::Bytes(kLane < uint8_t(std::countr_zero(ends)));
+  uint64_t head;
+  memcpy(&head, &block, sizeof head);
+  int& found = gClassFound[head * 0x9E3779B97F4A7C15u >> 58];
+  if (found < CompsListed) {
+    vd_scan::Bytes listed;
+    memcpy(&listed, ComponentList[found], sizeof listed);
+    if (vd_scan::laneBits(vd_scan::Bytes(listed == block)) == 0xFFFF) return found;
+  }
+  const int cls = findClassInList(name);
+  if (cls >= 0) found = cls;
+  return cls;
 }
 
 namespace {
