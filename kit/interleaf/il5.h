@@ -180,14 +180,20 @@ extern bool inHOF;
 // The properties of the paragraph being read: read through CurrCompProp and
 // changed only by the calls below, which give each content a tag of its own (a
 // class's copy takes the class's), so that what is made from them is known to be
-// unchanged by its tag, without their compare. The reference Il5EditCurrProp
-// gives is for one change: a call in between may keep what the tag tells.
+// unchanged by its tag, without their compare; a second tag tells the same of
+// all but the attributes at their end (from the underline on), which a font
+// change stores alone. The reference an edit gives is for one change: a call in
+// between may keep what the tags tell.
 extern Il5CompProp il5CurrProp;
 inline const Il5CompProp& CurrCompProp = il5CurrProp;
-extern uint64_t il5CurrPropTag;
+extern uint64_t il5CurrPropTag, il5CurrPropBaseTag;
 inline uint64_t il5PropTagsMade = 0;
 inline uint64_t Il5NewPropTag() { return ++il5PropTagsMade; }
 inline Il5CompProp& Il5EditCurrProp() {
+  il5CurrPropTag = il5CurrPropBaseTag = Il5NewPropTag();
+  return il5CurrProp;
+}
+inline Il5CompProp& Il5EditCurrAttributes() {
   il5CurrPropTag = Il5NewPropTag();
   return il5CurrProp;
 }
@@ -197,12 +203,13 @@ Il5CompProp& Il5EditClassProp(int cls);
 void Il5TakeClassProp(int cls);
 struct Il5SavedProp {
   Il5CompProp prop;
-  uint64_t tag;
+  uint64_t tag, baseTag;
 };
-inline Il5SavedProp Il5SaveCurrProp() { return {il5CurrProp, il5CurrPropTag}; }
+inline Il5SavedProp Il5SaveCurrProp() { return {il5CurrProp, il5CurrPropTag, il5CurrPropBaseTag}; }
 inline void Il5RestoreCurrProp(const Il5SavedProp& saved) {
   il5CurrProp = saved.prop;
   il5CurrPropTag = saved.tag;
+  il5CurrPropBaseTag = saved.baseTag;
 }
 extern Il5CompProp StartCompProp, DefCompProp;
 // A paragraph's start keeps the attributes it starts in, which a change to font 0

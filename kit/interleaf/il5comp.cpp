@@ -85,7 +85,7 @@ double spacing(double value, int unit, double size, bool leading) {
 const Il5CompProp InitCompProp = makeInitProp();
 const Il5PageProp DefPageProp = makeDefPage();
 Il5CompProp il5CurrProp, StartCompProp, DefCompProp;
-uint64_t il5CurrPropTag = 0;
+uint64_t il5CurrPropTag = 0, il5CurrPropBaseTag = 0;
 Il5CompProp* CompProp[kIl5Classes];
 namespace {
 uint64_t gClassTag[kIl5Classes];  // the tag of each class's properties
@@ -120,9 +120,17 @@ Il5CompProp& Il5EditClassProp(int cls) {
 }
 
 void Il5TakeClassProp(int cls) {
-  if (il5CurrPropTag == gClassTag[cls]) return;  // a copy of them already
-  il5CurrProp = *CompProp[cls];
-  il5CurrPropTag = gClassTag[cls];
+  const uint64_t tag = gClassTag[cls];
+  if (il5CurrPropTag == tag) return;  // a copy of them already
+  if (il5CurrPropBaseTag == tag) {
+    // A copy with other attributes.
+    constexpr size_t at = offsetof(Il5CompProp, uline);
+    memcpy(reinterpret_cast<char*>(&il5CurrProp) + at, reinterpret_cast<const char*>(CompProp[cls]) + at,
+           sizeof(Il5CompProp) - at);
+  } else {
+    il5CurrProp = *CompProp[cls];
+  }
+  il5CurrPropTag = il5CurrPropBaseTag = tag;
 }
 
 void Il5KeepStartAttributes() {

@@ -117,16 +117,23 @@ void Il5InitFonts() {
 void Il5ClearAttributes() { il5Attrs = {}; }
 
 void Il5LoadAttributes(const Il5CompProp& p) {
-  Uline = p.uline;
-  Script = p.script;
-  Sthru = p.sthru;
-  Rbars = p.rbars;
+  // The first four side by side in both, copied as the one word the font records'
+  // key reads of them next (a read of a word waits for narrower writes into it).
+  static_assert(offsetof(Il5CompProp, script) == offsetof(Il5CompProp, uline) + 1 &&
+                offsetof(Il5CompProp, sthru) == offsetof(Il5CompProp, uline) + 2 &&
+                offsetof(Il5CompProp, rbars) == offsetof(Il5CompProp, uline) + 3 &&
+                offsetof(Il5TextAttributes, rbars) == 3);
+  memcpy(&il5Attrs, &p.uline, 4);
   AllCaps = p.allCaps;
   smallCaps = p.smallCaps;
   fntColor = p.color;
 }
 
 void Il5StoreAttributes(Il5CompProp* p) {
+  // All of them from the underline on, as Il5EditCurrAttributes tells.
+  static_assert(offsetof(Il5CompProp, uline) < offsetof(Il5CompProp, color) &&
+                offsetof(Il5CompProp, uline) < offsetof(Il5CompProp, allCaps) &&
+                offsetof(Il5CompProp, uline) < offsetof(Il5CompProp, smallCaps));
   p->uline = Uline;
   p->script = Script;
   p->sthru = Sthru;
@@ -359,10 +366,12 @@ uint64_t word(const void* from) {
 uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
 
 // The font's size and attribute go with its place while the list is the same.
-[[gnu::always_inline]] inline Il5FontKey fontKey() {
+// `last` is gLast before the font's monospacing is learnt into it, which the
+// font and what gLast held make.
+[[gnu::always_inline]] inline Il5FontKey fontKey(uint64_t last) {
   static_assert(offsetof(LastPut, unused) == 6);
-  return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, word(&gLast) | uint64_t(smallCaps) << 48,
-          CurrFontPtr, colourMapWord(), gFontListEdits};
+  return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, last | uint64_t(smallCaps) << 48, CurrFontPtr,
+          colourMapWord(), gFontListEdits};
 }
 
 void writeFontProps() {
@@ -402,8 +411,10 @@ void writeFontProps() {
   Il5Font& font = *CurrFontPtr;
   if (font.symbol < 0 || (!font.symbol && !font.vifName)) learnFont(font);
   SymbolFont = font.symbol;
+  // gLast read before the write into it, which the read would wait for.
+  const Il5FontKey key = fontKey(word(&gLast));
   if (!SymbolFont) Monospaced = font.monospaced;
-  return fontKey();
+  return key;
 }
 
 [[gnu::always_inline]] inline void putFontRecords(const Il5FontKey& key) {
@@ -499,7 +510,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   const bool zero = FontNumber == 0;
   if (!zero) {
     fontProps();
-    Il5StoreAttributes(&Il5EditCurrProp());
+    Il5StoreAttributes(&Il5EditCurrAttributes());
   } else {
     FontNumber = CurrCompProp.font;
     Il5LoadAttributes(StartCompProp);
@@ -562,7 +573,7 @@ void Iil5ProcessFont() {
   FontNumber = e.fontNumber;
   il5Attrs = e.attrs;
   fntColor = e.color;
-  if (!e.zero) Il5StoreAttributes(&Il5EditCurrProp());
+  if (!e.zero) Il5StoreAttributes(&Il5EditCurrAttributes());
   CurrFontPtr = e.font;
   SymbolFontNamed = false;
   SymbolFont = e.symbol;
