@@ -769,10 +769,21 @@ void Iil5PutNextTab(int leader) {
 }
 
 namespace {
-const char* const kFieldEnds[] = {"HR", "SR", "Index", "|", "Ref"};
+constexpr const char* kFieldEnds[] = {"HR", "SR", "Index", "|", "Ref"};
 
 // Whether a command's name ends a tab field: its name in NameBuf.
 bool endsField() { return Iil5CheckName(kFieldEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0; }
+
+// The first bytes of the names that end a field: a name of another first byte
+// ends none ("FBI", which counts in the field, and the font changes among them).
+constexpr struct FieldEndStarts {
+  bool in[256] = {};
+  constexpr FieldEndStarts() {
+    for (const char* end : kFieldEnds) in[uint8_t(end[0])] = true;
+    in['T'] = true;
+  }
+} kFieldEndStarts{};
+static_assert(!kFieldEndStarts.in['F']);
 
 // The field's characters counted in the buffer, as the reading byte by byte
 // below counts them (NameBuf and TabDecimChars as it leaves them, the input at
@@ -819,7 +830,10 @@ bool fieldInPlace(int& count) {
       NameBuf[m] = 0;
       if (p == end || *p != '>') return false;
       ++p;
-      if (strcmp(NameBuf, "FBI") == 0) ++n;
+      if (!kFieldEndStarts.in[uint8_t(NameBuf[0])]) {
+        if (m == 3 && memcmp(NameBuf, "FBI", 3) == 0) ++n;
+        continue;
+      }
       if (endsField()) break;
       continue;
     }

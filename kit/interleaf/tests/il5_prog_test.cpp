@@ -144,6 +144,13 @@ const Case kCases[] = {
     // A right tab before a field of ten characters in a 10-point font.
     {"RightTabFieldWidth", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">\t0123456789\n",
      {"{TABWIDTH = 690}", "{TABFILL  = #32}", "{TABRIGHT = 3000}", "0123456789", "{TABRIGHT = 0}"}},
+    // A right tab's field counts its characters, a special character and FBI as
+    // one each and the font changes as none, up to a hard return, an index entry
+    // or the next tab.
+    {"RightTabFieldCounts", kFonts + "<!Class, \"c\", Right Tab = 3/5 inches>\n",
+     "<\"c\">\tab<F5@U>cd<F0><FBI>e<#e9>f<HR>g\n\n<\"c\">\th<F5>i<Index, \"x\">jk<Tab>l<F0>mn\tz\n",
+     {"{TABWIDTH = 552}", "{TABRIGHT = 3000}", "ab", "f", "{TABRIGHT = 0}", "{TABWIDTH = 138}", "h",
+      "{TABRIGHT = 0}", "{TABWIDTH = 276}", "{TABRIGHT = 5000}", "l"}},
     // The text after a tab command that opens a field is read as text.
     {"TextAfterTabCommand", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">a<Tab>x, y>z\n",
      {"{TABRIGHT = 3000}", "x, y>z", "{TABRIGHT = 0}"}},
