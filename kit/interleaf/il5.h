@@ -590,6 +590,7 @@ void Iil5DescribeComponent();
 void Iil5EndComponent();
 void Iil5FreeComponents();
 void Il5InitComponents();
+// The class of the name, -1 for none; the name has NameBuf's room.
 int Il5FindClass(const char* name);
 
 // Fonts, characters and tabs.

@@ -2,7 +2,6 @@
 // records, the component classes as format definitions, and each paragraph as a
 // format call with its own description.
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +88,7 @@ uint64_t il5CurrPropTag = 0, il5CurrPropBaseTag = 0;
 Il5CompProp* CompProp[kIl5Classes];
 namespace {
 uint64_t gClassTag[kIl5Classes];  // the tag of each class's properties
+uint8_t gClassNameLength[kIl5Classes];  // of each class's name
 }  // namespace
 char* ComponentList[kIl5Classes];
 int CompsListed = 0, CurrentComp = 0, prevInComp = 0;
@@ -102,6 +102,7 @@ void Il5InitComponents() {
   if (il5Edition) gParagraph.align = 3;
   CompProp[0] = &gParagraph;
   ComponentList[0] = gParagraphName;
+  gClassNameLength[0] = uint8_t(strlen(gParagraphName));
   CompsListed = 1;
   CurrentComp = 0;
   DefCompProp = InitCompProp;
@@ -148,30 +149,41 @@ namespace {
   return -1;
 }
 
-// The classes found of names shorter than 16 bytes, by their first eight: an
-// entry is taken when the name it leads to is the one asked for, which the list
-// holds once.
+// The classes found, by the first four bytes of their names: an entry is taken
+// when the class it leads to has the name asked for whole, which the list holds
+// once.
 int gClassFound[64];
+
+template <class T>
+T bytesAt(const char* p) {
+  T v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether the name is the listed class's. Its bytes are read in the sizes that a
+// copy of a name of that length writes them in, two reads of the largest power
+// of two in it that overlap, and its end on its own: a read waits for the writes
+// into its bytes that are not done when they are narrower.
+bool isClassName(const char* name, int cls) {
+  const char* listed = ComponentList[cls];
+  const size_t n = gClassNameLength[cls];
+  if (name[n] != 0) return false;
+  auto same = [name, listed, n]<class T>(T) {
+    return bytesAt<T>(name) == bytesAt<T>(listed) &&
+           bytesAt<T>(name + n - sizeof(T)) == bytesAt<T>(listed + n - sizeof(T));
+  };
+  if (n >= 16) return memcmp(name, listed, n) == 0;
+  if (n >= 8) return same(uint64_t{});
+  if (n >= 4) return same(uint32_t{});
+  if (n >= 2) return same(uint16_t{});
+  return n == 0 || name[0] == listed[0];
+}
 }  // namespace
 
 int Il5FindClass(const char* name) {
-  // Both the name and the list's names have room for 16 bytes, and the list's are
-  // zero past their end: the name's bytes up to its end, the rest zeros, are a
-  // class's first 16 bytes when it is its name.
-  vd_scan::Bytes block;
-  memcpy(&block, name, sizeof block);
-  const unsigned ends = vd_scan::laneBits(vd_scan::Bytes(block == 0));
-  if (!ends) return findClassInList(name);
-  static constexpr vd_scan::Bytes kLane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  block &= vd_scan::Bytes(kLane < uint8_t(std::countr_zero(ends)));
-  uint64_t head;
-  memcpy(&head, &block, sizeof head);
-  int& found = gClassFound[head * 0x9E3779B97F4A7C15u >> 58];
-  if (found < CompsListed) {
-    vd_scan::Bytes listed;
-    memcpy(&listed, ComponentList[found], sizeof listed);
-    if (vd_scan::laneBits(vd_scan::Bytes(listed == block)) == 0xFFFF) return found;
-  }
+  int& found = gClassFound[bytesAt<uint32_t>(name) * 0x9E3779B1u >> 26];
+  if (found < CompsListed && isClassName(name, found)) return found;
   const int cls = findClassInList(name);
   if (cls >= 0) found = cls;
   return cls;
@@ -387,6 +399,7 @@ void Iil5DefineComponent() {
     }
     strcpy(name, NameBuf);
     cls = CompsListed++;
+    gClassNameLength[cls] = uint8_t(strlen(name));
     CompProp[cls] = prop;
     ComponentList[cls] = name;
   }

@@ -471,18 +471,20 @@ const Case kCases[] = {
       "{PARSTART = #0}", "c", "{HANGIND  = 1500}", "{PARSTART = #0}", "d", "{HANGIND  = 1500}", "e", "f",
       "{HANGIND  = 0}", "g", "{UNDERSCR = #1}", "i", "{UNDERSCR = #1}", "{PARSTART = #0}", "k"}},
     // A class's call finds its class by the whole name: names alike in their first
-    // eight bytes, one past sixteen, and a name no class has (its paragraph goes on
-    // in the last class's properties).
+    // bytes, of each length up to past sixteen, and a name no class has (its
+    // paragraph goes on in the last class's properties).
     {"ClassCallsFindTheWholeName",
      "<!Class, \"section head a\", Left Margin = 1 inches>\n<!Class, \"section head b\", Left Margin = 2 inches>\n"
-     "<!Class, \"section head a longer\", Left Margin = 3 inches>\n",
+     "<!Class, \"section head a longer\", Left Margin = 3 inches>\n<!Class, \"x\", Left Margin = 4 inches>\n"
+     "<!Class, \"xy\", Left Margin = 5 inches>\n<!Class, \"xyz\", Left Margin = 6 inches>\n"
+     "<!Class, \"body\", Left Margin = 7 inches>\n<!Class, \"bodyx\", Left Margin = 8 inches>\n",
      "<\"section head a\">a\n\n<\"section head b\">b\n\n<\"section head a longer\">c\n\n<\"section head a\">d\n\n"
-     "<\"section head b\">e\n\n<\"section head a longer\">f\n\n<\"section head\">g\n",
-     {"{FORMCALL = \"section head a\"}", "{LBLKIND  = 1000}", "a", "{FORMCALL = \"section head b\"}",
-      "{LBLKIND  = 2000}", "b", "{FORMCALL = \"section head a longer\"}", "{LBLKIND  = 3000}", "c",
-      "{FORMCALL = \"section head a\"}", "{LBLKIND  = 1000}", "d", "{FORMCALL = \"section head b\"}",
-      "{LBLKIND  = 2000}", "e", "{FORMCALL = \"section head a longer\"}", "{LBLKIND  = 3000}", "f",
-      "{LBLKIND  = 3000}", "g"}},
+     "<\"section head b\">e\n\n<\"section head a longer\">f\n\n<\"section head\">g\n\n<\"xy\">h\n\n<\"x\">i\n\n"
+     "<\"xyz\">j\n\n<\"xy\">k\n\n<\"bodyx\">l\n\n<\"body\">m\n\n<\"bodyx\">n\n\n<\"x\">o\n",
+     {"{LBLKIND  = 1000}", "a", "{LBLKIND  = 2000}", "b", "{LBLKIND  = 3000}", "c", "{LBLKIND  = 1000}", "d",
+      "{LBLKIND  = 2000}", "e", "{LBLKIND  = 3000}", "f", "{LBLKIND  = 3000}", "g", "{LBLKIND  = 5000}", "h",
+      "{LBLKIND  = 4000}", "i", "{LBLKIND  = 6000}", "j", "{LBLKIND  = 5000}", "k", "{LBLKIND  = 8000}", "l",
+      "{LBLKIND  = 7000}", "m", "{LBLKIND  = 8000}", "n", "{LBLKIND  = 4000}", "o"}},
     // So does the description of a paragraph that a frame starts, before the frame
     // and again after it: the class's own, an override of it, and another class
     // whose font's size changes the spacing, each time.
