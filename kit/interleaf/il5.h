@@ -617,6 +617,22 @@ struct Il5FontKey {
 Il5FontKey Iil5ReadyFont();
 void Iil5PutFontRecords(const Il5FontKey& key);
 void Iil5FontPut();
+// What a paragraph's start did to the font state, setting its class's font and
+// attributes and putting them: taken after it (with the key of its records), and
+// done again at once by a start from the same properties while what the key read
+// besides them is the same (false, with nothing done, when it is not).
+struct Il5FontMemo {
+  uint64_t before = 0, colourMap = 0, fontList = 0;  // of the key
+  int fontNumber = 0;
+  Il5Font* font = nullptr;
+  Il5TextAttributes attrs{};
+  int32_t color = 0;
+  int symbol = 0;
+  uint64_t last = 0;
+  double enSpace = 0;
+};
+void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key);
+bool Il5RepeatFontMemo(const Il5FontMemo& memo);
 // What a font's records and a tab definition write at most.
 inline constexpr size_t kIl5FontRecordBytes = 3 + 24 + 8 * 7;
 inline constexpr size_t kIl5TabDefBytes = 3 * 4 + kIl5Tabs * (4 + 5) + 4;

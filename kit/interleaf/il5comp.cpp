@@ -785,6 +785,10 @@ struct ParagraphStart {
   DescribedFrom from;
   Il5FontKey font;
   Il5Records<kDescriptionBytes + kIl5FontRecordBytes + 4> records;
+  // What the start last made or repeated them from did to the font state, and
+  // the tag of its properties (0 for none).
+  Il5FontMemo memo;
+  uint64_t memoTag = 0;
 
   bool madeFrom(const Il5FontKey& key, uint32_t nowStates) {
     return records.kept && font == key && from.same(nowStates);
@@ -797,27 +801,39 @@ struct ParagraphStarts {
 ParagraphStarts gParagraphStarts[16];
 
 void putParagraphStart() {
-  setParagraphFont();
-  Il5LoadAttributes(CurrCompProp);
-  const Il5FontKey font = Iil5ReadyFont();
   const uint32_t states = il5State & kPlaceStates;
   const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
   ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
+  for (ParagraphStart& way : slot.ways) {
+    if (way.memoTag == il5CurrPropTag && way.records.kept && way.from.states == states &&
+        way.from.columns == CurrPageProp.columns && way.from.width == CurrPageProp.width &&
+        Il5RepeatFontMemo(way.memo)) {
+      way.records.repeat();
+      return;
+    }
+  }
+  setParagraphFont();
+  Il5LoadAttributes(CurrCompProp);
+  const Il5FontKey font = Iil5ReadyFont();
+  ParagraphStart* used = &slot.ways[0];
   if (slot.ways[0].madeFrom(font, states)) {
     slot.ways[0].records.repeat();
   } else if (slot.ways[1].madeFrom(font, states)) {
-    slot.ways[1].records.repeat();
+    used = &slot.ways[1];
+    used->records.repeat();
   } else {
-    ParagraphStart& kept = slot.ways[slot.next++ % 2];
-    kept.from.take(states);
-    kept.font = font;
-    kept.records.make([&font] {
+    used = &slot.ways[slot.next++ % 2];
+    used->from.take(states);
+    used->font = font;
+    used->records.make([&font] {
       writeDescription();
       Iil5PutFontRecords(font);
       PutBControl(PARSTART, 0);
     });
   }
   Iil5FontPut();
+  used->memoTag = used->records.kept ? il5CurrPropTag : 0;
+  Il5TakeFontMemo(used->memo, font);
 }
 
 // A paragraph is described again where a frame stands in it, before the frame and

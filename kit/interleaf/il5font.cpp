@@ -438,6 +438,35 @@ void writeFontProps() {
 }  // namespace
 
 Il5FontKey Iil5ReadyFont() { return readyFont(); }
+
+void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
+  memo.before = key.before;
+  memo.colourMap = key.colourMap;
+  memo.fontList = key.fontList;
+  memo.fontNumber = FontNumber;
+  memo.font = CurrFontPtr;
+  memo.attrs = il5Attrs;
+  memo.color = fntColor;
+  memo.symbol = SymbolFont;
+  memo.last = word(&gLast);
+  memo.enSpace = EnSpaceSize;
+}
+
+bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
+  // The key as fontKey makes it, of the small capitals the properties set.
+  if (memo.colourMap != colourMapWord() || memo.fontList != gFontListEdits ||
+      memo.before != (word(&gLast) | uint64_t(memo.attrs.smallCaps) << 48))
+    return false;
+  FontNumber = memo.fontNumber;
+  CurrFontPtr = memo.font;
+  il5Attrs = memo.attrs;
+  fntColor = memo.color;
+  SymbolFontNamed = false;
+  SymbolFont = memo.symbol;
+  memcpy(&gLast, &memo.last, sizeof gLast);
+  EnSpaceSize = memo.enSpace;
+  return true;
+}
 void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
 void Iil5FontPut() { fontPut(); }
 

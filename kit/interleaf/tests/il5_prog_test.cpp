@@ -470,6 +470,13 @@ const Case kCases[] = {
      {"{HANGIND  = 1500}", "{PARSTART = #0}", "a", "{LF$$$$$$}", "{TABLEFT  = 1500}", "b", "{HANGIND  = 0}",
       "{PARSTART = #0}", "c", "{HANGIND  = 1500}", "{PARSTART = #0}", "d", "{HANGIND  = 1500}", "e", "f",
       "{HANGIND  = 0}", "g", "{UNDERSCR = #1}", "i", "{UNDERSCR = #1}", "{PARSTART = #0}", "k"}},
+    // A class's font declared only after its first paragraphs is the font of
+    // those after the declaration.
+    {"ParagraphStartsFollowTheFontList", "<!Class, \"c\", Font = F9>\n",
+     "<\"c\">a\n\n<\"c\">b\n\n<!Fonts, F9 = Palatino 14>\n<\"c\">c\n\nd\n",
+     {"{FONTNAME = \"Classic\"}", "{PARSTART = #0}", "a", "{FONTNAME = \"Classic\"}", "{PARSTART = #0}", "b",
+      "{FONTNAME = \"Palatino\"}", "{FONTSIZE = 1400}", "{PARSTART = #0}", "c", "{FONTNAME = \"Palatino\"}",
+      "{PARSTART = #0}", "d"}},
     // A class's call finds its class by the whole name: names alike in their first
     // bytes, of each length up to past sixteen, and a name no class has (its
     // paragraph goes on in the last class's properties).
