@@ -648,7 +648,7 @@ void Iil5PutNextTab(int leader);
 int Iil5TabFldChars();
 void Iil5EndTabPending();
 void Il5InitFonts();
-void Il5ClearAttributes();
+inline void Il5ClearAttributes() { il5Attrs = {}; }
 // The character attributes and font colour from a component record, and into one.
 void Il5LoadAttributes(const Il5CompProp& prop);
 void Il5StoreAttributes(Il5CompProp* prop);

@@ -800,18 +800,8 @@ struct ParagraphStarts {
 };
 ParagraphStarts gParagraphStarts[16];
 
-void putParagraphStart() {
-  const uint32_t states = il5State & kPlaceStates;
-  const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
-  ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
-  for (ParagraphStart& way : slot.ways) {
-    if (way.memoTag == il5CurrPropTag && way.records.kept && way.from.states == states &&
-        way.from.columns == CurrPageProp.columns && way.from.width == CurrPageProp.width &&
-        Il5RepeatFontMemo(way.memo)) {
-      way.records.repeat();
-      return;
-    }
-  }
+// The start made or repeated with the font state set step by step.
+[[gnu::noinline]] void putParagraphStartAnew(ParagraphStarts& slot, uint32_t states) {
   setParagraphFont();
   Il5LoadAttributes(CurrCompProp);
   const Il5FontKey font = Iil5ReadyFont();
@@ -834,6 +824,21 @@ void putParagraphStart() {
   Iil5FontPut();
   used->memoTag = used->records.kept ? il5CurrPropTag : 0;
   Il5TakeFontMemo(used->memo, font);
+}
+
+void putParagraphStart() {
+  const uint32_t states = il5State & kPlaceStates;
+  const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
+  ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
+  for (ParagraphStart& way : slot.ways) {
+    if (way.memoTag == il5CurrPropTag && way.records.kept && way.from.states == states &&
+        way.from.columns == CurrPageProp.columns && way.from.width == CurrPageProp.width &&
+        Il5RepeatFontMemo(way.memo)) {
+      way.records.repeat();
+      return;
+    }
+  }
+  putParagraphStartAnew(slot, states);
 }
 
 // A paragraph is described again where a frame stands in it, before the frame and

@@ -114,8 +114,6 @@ void Il5InitFonts() {
   TabPending = 0;
 }
 
-void Il5ClearAttributes() { il5Attrs = {}; }
-
 void Il5LoadAttributes(const Il5CompProp& p) {
   // The first four side by side in both, copied as the one word the font records'
   // key reads of them next (a read of a word waits for narrower writes into it).
