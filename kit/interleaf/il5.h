@@ -617,19 +617,26 @@ struct Il5FontKey {
 Il5FontKey Iil5ReadyFont();
 void Iil5PutFontRecords(const Il5FontKey& key);
 void Iil5FontPut();
+// The font state that a font change or a paragraph's start leaves, taken from
+// it and set again as it was.
+struct Il5FontState {
+  int fontNumber = 0;
+  Il5TextAttributes attrs{};
+  int32_t color = 0;
+  Il5Font* font = nullptr;
+  int symbol = 0;
+  double enSpace = 0;
+  uint64_t last = 0;  // what the font records put last left
+  void take();
+  void set() const;
+};
 // What a paragraph's start did to the font state, setting its class's font and
 // attributes and putting them: taken after it (with the key of its records), and
 // done again at once by a start from the same properties while what the key read
 // besides them is the same (false, with nothing done, when it is not).
 struct Il5FontMemo {
   uint64_t before = 0, colourMap = 0, fontList = 0;  // of the key
-  int fontNumber = 0;
-  Il5Font* font = nullptr;
-  Il5TextAttributes attrs{};
-  int32_t color = 0;
-  int symbol = 0;
-  uint64_t last = 0;
-  double enSpace = 0;
+  Il5FontState left;
 };
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key);
 bool Il5RepeatFontMemo(const Il5FontMemo& memo);

@@ -437,32 +437,40 @@ void writeFontProps() {
 
 Il5FontKey Iil5ReadyFont() { return readyFont(); }
 
+void Il5FontState::take() {
+  fontNumber = FontNumber;
+  attrs = il5Attrs;
+  color = fntColor;
+  font = CurrFontPtr;
+  symbol = SymbolFont;
+  enSpace = EnSpaceSize;
+  last = word(&gLast);
+}
+
+void Il5FontState::set() const {
+  FontNumber = fontNumber;
+  il5Attrs = attrs;
+  fntColor = color;
+  CurrFontPtr = font;
+  SymbolFontNamed = false;
+  SymbolFont = symbol;
+  EnSpaceSize = enSpace;
+  memcpy(&gLast, &last, sizeof gLast);
+}
+
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
   memo.before = key.before;
   memo.colourMap = key.colourMap;
   memo.fontList = key.fontList;
-  memo.fontNumber = FontNumber;
-  memo.font = CurrFontPtr;
-  memo.attrs = il5Attrs;
-  memo.color = fntColor;
-  memo.symbol = SymbolFont;
-  memo.last = word(&gLast);
-  memo.enSpace = EnSpaceSize;
+  memo.left.take();
 }
 
 bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
   // The key as fontKey makes it, of the small capitals the properties set.
   if (memo.colourMap != colourMapWord() || memo.fontList != gFontListEdits ||
-      memo.before != (word(&gLast) | uint64_t(memo.attrs.smallCaps) << 48))
+      memo.before != (word(&gLast) | uint64_t(memo.left.attrs.smallCaps) << 48))
     return false;
-  FontNumber = memo.fontNumber;
-  CurrFontPtr = memo.font;
-  il5Attrs = memo.attrs;
-  fntColor = memo.color;
-  SymbolFontNamed = false;
-  SymbolFont = memo.symbol;
-  memcpy(&gLast, &memo.last, sizeof gLast);
-  EnSpaceSize = memo.enSpace;
+  memo.left.set();
   return true;
 }
 void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
@@ -485,14 +493,7 @@ struct alignas(256) FontChange {
   uint64_t colours = 0;
   bool zero = false;  // a change to font 0
   long length = 0;
-  // What it left.
-  int fontNumber = 0;
-  Il5TextAttributes attrs{};
-  int32_t color = 0;
-  Il5Font* font = nullptr;
-  int symbol = 0;
-  double enSpace = 0;
-  uint64_t lastAfter = 0;
+  Il5FontState left;
   Il5Records<kIl5FontRecordBytes> records;
 };
 FontChange gFontChanges[32];
@@ -569,13 +570,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   e.colours = colourMapWord();
   e.zero = zero;
   e.length = length;
-  e.fontNumber = FontNumber;
-  e.attrs = il5Attrs;
-  e.color = fntColor;
-  e.font = CurrFontPtr;
-  e.symbol = SymbolFont;
-  e.enSpace = EnSpaceSize;
-  e.lastAfter = word(&gLast);
+  e.left.take();
 }
 }  // namespace
 
@@ -597,15 +592,8 @@ void Iil5ProcessFont() {
   IRead += e.length;
   il5LastEnded = false;
   il5LastChar = '>';
-  FontNumber = e.fontNumber;
-  il5Attrs = e.attrs;
-  fntColor = e.color;
+  e.left.set();
   if (!e.zero) Il5StoreAttributes(&Il5EditCurrAttributes());
-  CurrFontPtr = e.font;
-  SymbolFontNamed = false;
-  SymbolFont = e.symbol;
-  EnSpaceSize = e.enSpace;
-  memcpy(&gLast, &e.lastAfter, sizeof gLast);
   // As repeat() puts them, its other paths left to a call of their own.
   constexpr size_t n = kIl5FontRecordBytes;
   if (!VdUnicodeOut) {
