@@ -177,7 +177,41 @@ extern int NLcount;
 extern double CharPos, MaxPos, EnSpaceSize;
 extern bool inHOF;
 
-extern Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+// The properties of the paragraph being read: read through CurrCompProp and
+// changed only by the calls below, which give each content a tag of its own (a
+// class's copy takes the class's), so that what is made from them is known to be
+// unchanged by its tag, without their compare; a second tag tells the same of
+// all but the attributes at their end (from the underline on), which a font
+// change stores alone. The reference an edit gives is for one change: a call in
+// between may keep what the tags tell.
+extern Il5CompProp il5CurrProp;
+inline const Il5CompProp& CurrCompProp = il5CurrProp;
+extern uint64_t il5CurrPropTag, il5CurrPropBaseTag;
+inline uint64_t il5PropTagsMade = 0;
+inline uint64_t Il5NewPropTag() { return ++il5PropTagsMade; }
+inline Il5CompProp& Il5EditCurrProp() {
+  il5CurrPropTag = il5CurrPropBaseTag = Il5NewPropTag();
+  return il5CurrProp;
+}
+inline Il5CompProp& Il5EditCurrAttributes() {
+  il5CurrPropTag = Il5NewPropTag();
+  return il5CurrProp;
+}
+// The properties of a class (CompProp) for a change of them, and a copy of them
+// as the paragraph's.
+Il5CompProp& Il5EditClassProp(int cls);
+void Il5TakeClassProp(int cls);
+struct Il5SavedProp {
+  Il5CompProp prop;
+  uint64_t tag, baseTag;
+};
+inline Il5SavedProp Il5SaveCurrProp() { return {il5CurrProp, il5CurrPropTag, il5CurrPropBaseTag}; }
+inline void Il5RestoreCurrProp(const Il5SavedProp& saved) {
+  il5CurrProp = saved.prop;
+  il5CurrPropTag = saved.tag;
+  il5CurrPropBaseTag = saved.baseTag;
+}
+extern Il5CompProp StartCompProp, DefCompProp;
 // A paragraph's start keeps the attributes it starts in, which a change to font 0
 // returns to: they are all of StartCompProp that is read.
 void Il5KeepStartAttributes();
@@ -560,6 +594,7 @@ void Iil5DescribeComponent();
 void Iil5EndComponent();
 void Iil5FreeComponents();
 void Il5InitComponents();
+// The class of the name, -1 for none; the name has NameBuf's room.
 int Il5FindClass(const char* name);
 
 // Fonts, characters and tabs.
@@ -586,6 +621,29 @@ struct Il5FontKey {
 Il5FontKey Iil5ReadyFont();
 void Iil5PutFontRecords(const Il5FontKey& key);
 void Iil5FontPut();
+// The font state that a font change or a paragraph's start leaves, taken from
+// it and set again as it was.
+struct Il5FontState {
+  int fontNumber = 0;
+  Il5TextAttributes attrs{};
+  int32_t color = 0;
+  Il5Font* font = nullptr;
+  int symbol = 0;
+  double enSpace = 0;
+  uint64_t last = 0;  // what the font records put last left
+  void take();
+  void set() const;
+};
+// What a paragraph's start did to the font state, setting its class's font and
+// attributes and putting them: taken after it (with the key of its records), and
+// done again at once by a start from the same properties while what the key read
+// besides them is the same (false, with nothing done, when it is not).
+struct Il5FontMemo {
+  uint64_t before = 0, colourMap = 0, fontList = 0;  // of the key
+  Il5FontState left;
+};
+void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key);
+bool Il5RepeatFontMemo(const Il5FontMemo& memo);
 // What a font's records and a tab definition write at most.
 inline constexpr size_t kIl5FontRecordBytes = 3 + 24 + 8 * 7;
 inline constexpr size_t kIl5TabDefBytes = 3 * 4 + kIl5Tabs * (4 + 5) + 4;
@@ -601,7 +659,7 @@ void Iil5PutNextTab(int leader);
 int Iil5TabFldChars();
 void Iil5EndTabPending();
 void Il5InitFonts();
-void Il5ClearAttributes();
+inline void Il5ClearAttributes() { il5Attrs = {}; }
 // The character attributes and font colour from a component record, and into one.
 void Il5LoadAttributes(const Il5CompProp& prop);
 void Il5StoreAttributes(Il5CompProp* prop);

@@ -403,7 +403,7 @@ void Iil5ReadColorDefs() {
   }
   rgbBlackIndex = black < 0 ? 7 : black;
   fntColor = rgbBlackIndex;
-  DefCompProp.color = CompProp[0]->color = CurrCompProp.color = StartCompProp.color = rgbBlackIndex;
+  DefCompProp.color = Il5EditClassProp(0).color = Il5EditCurrProp().color = StartCompProp.color = rgbBlackIndex;
 }
 
 const Il5Color* Il5FindColor(int32_t number) {

@@ -83,8 +83,13 @@ double spacing(double value, int unit, double size, bool leading) {
 
 const Il5CompProp InitCompProp = makeInitProp();
 const Il5PageProp DefPageProp = makeDefPage();
-Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+Il5CompProp il5CurrProp, StartCompProp, DefCompProp;
+uint64_t il5CurrPropTag = 0, il5CurrPropBaseTag = 0;
 Il5CompProp* CompProp[kIl5Classes];
+namespace {
+uint64_t gClassTag[kIl5Classes];  // the tag of each class's properties
+uint8_t gClassNameLength[kIl5Classes];  // of each class's name
+}  // namespace
 char* ComponentList[kIl5Classes];
 int CompsListed = 0, CurrentComp = 0, prevInComp = 0;
 Il5PageProp CurrPageProp;
@@ -97,14 +102,36 @@ void Il5InitComponents() {
   if (il5Edition) gParagraph.align = 3;
   CompProp[0] = &gParagraph;
   ComponentList[0] = gParagraphName;
+  gClassNameLength[0] = uint8_t(strlen(gParagraphName));
   CompsListed = 1;
   CurrentComp = 0;
   DefCompProp = InitCompProp;
   DefCompProp.align = gParagraph.align;
   DefCompProp.indentCount = 1;
   DefCompProp.straddle = 0;
-  CurrCompProp = StartCompProp = gParagraph;
+  Il5EditClassProp(0);
+  Il5TakeClassProp(0);
+  StartCompProp = gParagraph;
   uLineSp = 0;
+}
+
+Il5CompProp& Il5EditClassProp(int cls) {
+  gClassTag[cls] = Il5NewPropTag();
+  return *CompProp[cls];
+}
+
+void Il5TakeClassProp(int cls) {
+  const uint64_t tag = gClassTag[cls];
+  if (il5CurrPropTag == tag) return;  // a copy of them already
+  if (il5CurrPropBaseTag == tag) {
+    // A copy with other attributes.
+    constexpr size_t at = offsetof(Il5CompProp, uline);
+    memcpy(reinterpret_cast<char*>(&il5CurrProp) + at, reinterpret_cast<const char*>(CompProp[cls]) + at,
+           sizeof(Il5CompProp) - at);
+  } else {
+    il5CurrProp = *CompProp[cls];
+  }
+  il5CurrPropTag = il5CurrPropBaseTag = tag;
 }
 
 void Il5KeepStartAttributes() {
@@ -115,10 +142,51 @@ void Il5KeepStartAttributes() {
          to - from);
 }
 
-int Il5FindClass(const char* name) {
+namespace {
+[[gnu::noinline]] int findClassInList(const char* name) {
   for (int i = 0; i < CompsListed; ++i)
     if (ComponentList[i][0] == name[0] && strcmp(ComponentList[i], name) == 0) return i;
   return -1;
+}
+
+// The classes found, by the first four bytes of their names: an entry is taken
+// when the class it leads to has the name asked for whole, which the list holds
+// once.
+int gClassFound[64];
+
+template <class T>
+T bytesAt(const char* p) {
+  T v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether the name is the listed class's. Its bytes are read in the sizes that a
+// copy of a name of that length writes them in, two reads of the largest power
+// of two in it that overlap, and its end on its own: a read waits for the writes
+// into its bytes that are not done when they are narrower.
+bool isClassName(const char* name, int cls) {
+  const char* listed = ComponentList[cls];
+  const size_t n = gClassNameLength[cls];
+  if (name[n] != 0) return false;
+  auto same = [name, listed, n]<class T>(T) {
+    return bytesAt<T>(name) == bytesAt<T>(listed) &&
+           bytesAt<T>(name + n - sizeof(T)) == bytesAt<T>(listed + n - sizeof(T));
+  };
+  if (n >= 16) return memcmp(name, listed, n) == 0;
+  if (n >= 8) return same(uint64_t{});
+  if (n >= 4) return same(uint32_t{});
+  if (n >= 2) return same(uint16_t{});
+  return n == 0 || name[0] == listed[0];
+}
+}  // namespace
+
+int Il5FindClass(const char* name) {
+  int& found = gClassFound[bytesAt<uint32_t>(name) * 0x9E3779B1u >> 26];
+  if (found < CompsListed && isClassName(name, found)) return found;
+  const int cls = findClassInList(name);
+  if (cls >= 0) found = cls;
+  return cls;
 }
 
 namespace {
@@ -307,7 +375,7 @@ void Iil5PutPageDef() {
 
 void Iil5SetDefaultProps() {
   Iil5ProcessCompProps(&DefCompProp);
-  *CompProp[0] = DefCompProp;
+  Il5EditClassProp(0) = DefCompProp;
 }
 
 void Iil5DefineComponent() {
@@ -331,6 +399,7 @@ void Iil5DefineComponent() {
     }
     strcpy(name, NameBuf);
     cls = CompsListed++;
+    gClassNameLength[cls] = uint8_t(strlen(name));
     CompProp[cls] = prop;
     ComponentList[cls] = name;
   }
@@ -343,24 +412,25 @@ void Iil5DefineComponent() {
   } else {
     PutSControl(FORMDEF, ComponentList[cls]);
   }
-  Il5CompProp* prop = CompProp[cls];
+  Il5CompProp* prop = &Il5EditClassProp(cls);
   *prop = DefCompProp;
   Iil5ProcessCompProps(prop);
   if (!sub) {
     if (!NewTabs) Iil5FixTabDefs(prop);
     Iil5TabSort(prop);
   }
-  Il5CompProp saved = CurrCompProp;
+  Il5EditClassProp(cls);
+  const Il5SavedProp saved = Il5SaveCurrProp();
   int savedComp = CurrentComp;
   CurrentComp = cls;
-  CurrCompProp = *prop;
+  Il5TakeClassProp(cls);
   Iil5RestartComponent();
   if (sub) {
     PutXBControl(CFMTDEF, 0);
   } else {
     PutBControl(FORMDEF, 0);
   }
-  CurrCompProp = saved;
+  Il5RestoreCurrProp(saved);
   CurrentComp = savedComp;
   FontNumber = CurrCompProp.font;
   Iil5SetCurrentFont();
@@ -522,11 +592,11 @@ void Iil5ProcessComponent(int index) {
   if (index != CurrentComp) NewComp = true;
   CurrentComp = index;
   Il5ClearAttributes();
-  CurrCompProp = *CompProp[index];
+  Il5TakeClassProp(index);
   if (hasProps) {
-    Iil5ProcessCompProps(&CurrCompProp);
+    Iil5ProcessCompProps(&Il5EditCurrProp());
     if (Il5Peek() != '<') Iil5ClearCommand();
-    Iil5TabSort(&CurrCompProp);
+    Iil5TabSort(&Il5EditCurrProp());
   } else {
     Iil5ClearCommand();
   }
@@ -674,12 +744,14 @@ constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 
 // where it stands, the page's columns and width. Of the properties the tab stops
 // past the first free one go in no record, nor any stop in a table: the
 // properties are compared from their start up to the last stop set (to the tabs
-// in a table), and from the contents name to their end.
+// in a table), and from the contents name to their end. Properties of the tag
+// found so are the same without the compare.
 struct DescribedFrom {
   Il5CompProp prop;
   float width;
   uint32_t states, columns;
   uint32_t head;  // the bytes compared from the start
+  uint64_t tag;   // of properties that compare the same
 
   static constexpr size_t kTail = offsetof(Il5CompProp, tocName);
   static_assert(offsetof(Il5CompProp, tabKind) >= 16 && offsetof(Il5CompProp, tabPos) > kIl5Tabs &&
@@ -688,6 +760,7 @@ struct DescribedFrom {
 
   void take(uint32_t nowStates) {
     prop = CurrCompProp;
+    tag = il5CurrPropTag;
     width = CurrPageProp.width;
     states = nowStates;
     columns = CurrPageProp.columns;
@@ -696,11 +769,15 @@ struct DescribedFrom {
     head = uint32_t(nowStates & InTable ? offsetof(Il5CompProp, tabKind)
                                         : offsetof(Il5CompProp, tabPos) + sizeof(float) * used);
   }
-  bool same(uint32_t nowStates) const {
-    return states == nowStates && columns == CurrPageProp.columns && width == CurrPageProp.width &&
-           sameBytes(&prop, &CurrCompProp, head) &&
-           sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
-                     sizeof prop - kTail);
+  bool same(uint32_t nowStates) {
+    if (states != nowStates || columns != CurrPageProp.columns || width != CurrPageProp.width) return false;
+    if (tag == il5CurrPropTag) return true;
+    if (!sameBytes(&prop, &CurrCompProp, head) ||
+        !sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
+                   sizeof prop - kTail))
+      return false;
+    tag = il5CurrPropTag;
+    return true;
   }
 };
 
@@ -708,8 +785,12 @@ struct ParagraphStart {
   DescribedFrom from;
   Il5FontKey font;
   Il5Records<kDescriptionBytes + kIl5FontRecordBytes + 4> records;
+  // What the start last made or repeated them from did to the font state, and
+  // the tag of its properties (0 for none).
+  Il5FontMemo memo;
+  uint64_t memoTag = 0;
 
-  bool madeFrom(const Il5FontKey& key, uint32_t nowStates) const {
+  bool madeFrom(const Il5FontKey& key, uint32_t nowStates) {
     return records.kept && font == key && from.same(nowStates);
   }
 };
@@ -719,28 +800,45 @@ struct ParagraphStarts {
 };
 ParagraphStarts gParagraphStarts[16];
 
-void putParagraphStart() {
+// The start made or repeated with the font state set step by step.
+[[gnu::noinline]] void putParagraphStartAnew(ParagraphStarts& slot, uint32_t states) {
   setParagraphFont();
   Il5LoadAttributes(CurrCompProp);
   const Il5FontKey font = Iil5ReadyFont();
-  const uint32_t states = il5State & kPlaceStates;
-  const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
-  ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
+  ParagraphStart* used = &slot.ways[0];
   if (slot.ways[0].madeFrom(font, states)) {
     slot.ways[0].records.repeat();
   } else if (slot.ways[1].madeFrom(font, states)) {
-    slot.ways[1].records.repeat();
+    used = &slot.ways[1];
+    used->records.repeat();
   } else {
-    ParagraphStart& kept = slot.ways[slot.next++ % 2];
-    kept.from.take(states);
-    kept.font = font;
-    kept.records.make([&font] {
+    used = &slot.ways[slot.next++ % 2];
+    used->from.take(states);
+    used->font = font;
+    used->records.make([&font] {
       writeDescription();
       Iil5PutFontRecords(font);
       PutBControl(PARSTART, 0);
     });
   }
   Iil5FontPut();
+  used->memoTag = used->records.kept ? il5CurrPropTag : 0;
+  Il5TakeFontMemo(used->memo, font);
+}
+
+void putParagraphStart() {
+  const uint32_t states = il5State & kPlaceStates;
+  const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
+  ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
+  for (ParagraphStart& way : slot.ways) {
+    if (way.memoTag == il5CurrPropTag && way.records.kept && way.from.states == states &&
+        way.from.columns == CurrPageProp.columns && way.from.width == CurrPageProp.width &&
+        Il5RepeatFontMemo(way.memo)) {
+      way.records.repeat();
+      return;
+    }
+  }
+  putParagraphStartAnew(slot, states);
 }
 
 // A paragraph is described again where a frame stands in it, before the frame and
@@ -757,7 +855,7 @@ unsigned gNextDescription = 0;
 void putDescription() {
   const uint32_t states = il5State & kPlaceStates;
   const int size = CurrFontPtr ? CurrFontPtr->size : 10;
-  for (const Description& d : gDescriptions) {
+  for (Description& d : gDescriptions) {
     if (d.records.kept && d.size == size && d.from.same(states)) {
       d.records.repeat();
       return;

@@ -114,19 +114,24 @@ void Il5InitFonts() {
   TabPending = 0;
 }
 
-void Il5ClearAttributes() { il5Attrs = {}; }
-
 void Il5LoadAttributes(const Il5CompProp& p) {
-  Uline = p.uline;
-  Script = p.script;
-  Sthru = p.sthru;
-  Rbars = p.rbars;
+  // The first four side by side in both, copied as the one word the font records'
+  // key reads of them next (a read of a word waits for narrower writes into it).
+  static_assert(offsetof(Il5CompProp, script) == offsetof(Il5CompProp, uline) + 1 &&
+                offsetof(Il5CompProp, sthru) == offsetof(Il5CompProp, uline) + 2 &&
+                offsetof(Il5CompProp, rbars) == offsetof(Il5CompProp, uline) + 3 &&
+                offsetof(Il5TextAttributes, rbars) == 3);
+  memcpy(&il5Attrs, &p.uline, 4);
   AllCaps = p.allCaps;
   smallCaps = p.smallCaps;
   fntColor = p.color;
 }
 
 void Il5StoreAttributes(Il5CompProp* p) {
+  // All of them from the underline on, as Il5EditCurrAttributes tells.
+  static_assert(offsetof(Il5CompProp, uline) < offsetof(Il5CompProp, color) &&
+                offsetof(Il5CompProp, uline) < offsetof(Il5CompProp, allCaps) &&
+                offsetof(Il5CompProp, uline) < offsetof(Il5CompProp, smallCaps));
   p->uline = Uline;
   p->script = Script;
   p->sthru = Sthru;
@@ -359,10 +364,12 @@ uint64_t word(const void* from) {
 uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
 
 // The font's size and attribute go with its place while the list is the same.
-[[gnu::always_inline]] inline Il5FontKey fontKey() {
+// `last` is gLast before the font's monospacing is learnt into it, which the
+// font and what gLast held make.
+[[gnu::always_inline]] inline Il5FontKey fontKey(uint64_t last) {
   static_assert(offsetof(LastPut, unused) == 6);
-  return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, word(&gLast) | uint64_t(smallCaps) << 48,
-          CurrFontPtr, colourMapWord(), gFontListEdits};
+  return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, last | uint64_t(smallCaps) << 48, CurrFontPtr,
+          colourMapWord(), gFontListEdits};
 }
 
 void writeFontProps() {
@@ -402,8 +409,10 @@ void writeFontProps() {
   Il5Font& font = *CurrFontPtr;
   if (font.symbol < 0 || (!font.symbol && !font.vifName)) learnFont(font);
   SymbolFont = font.symbol;
+  // gLast read before the write into it, which the read would wait for.
+  const Il5FontKey key = fontKey(word(&gLast));
   if (!SymbolFont) Monospaced = font.monospaced;
-  return fontKey();
+  return key;
 }
 
 [[gnu::always_inline]] inline void putFontRecords(const Il5FontKey& key) {
@@ -427,6 +436,43 @@ void writeFontProps() {
 }  // namespace
 
 Il5FontKey Iil5ReadyFont() { return readyFont(); }
+
+void Il5FontState::take() {
+  fontNumber = FontNumber;
+  attrs = il5Attrs;
+  color = fntColor;
+  font = CurrFontPtr;
+  symbol = SymbolFont;
+  enSpace = EnSpaceSize;
+  last = word(&gLast);
+}
+
+void Il5FontState::set() const {
+  FontNumber = fontNumber;
+  il5Attrs = attrs;
+  fntColor = color;
+  CurrFontPtr = font;
+  SymbolFontNamed = false;
+  SymbolFont = symbol;
+  EnSpaceSize = enSpace;
+  memcpy(&gLast, &last, sizeof gLast);
+}
+
+void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
+  memo.before = key.before;
+  memo.colourMap = key.colourMap;
+  memo.fontList = key.fontList;
+  memo.left.take();
+}
+
+bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
+  // The key as fontKey makes it, of the small capitals the properties set.
+  if (memo.colourMap != colourMapWord() || memo.fontList != gFontListEdits ||
+      memo.before != (word(&gLast) | uint64_t(memo.left.attrs.smallCaps) << 48))
+    return false;
+  memo.left.set();
+  return true;
+}
 void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
 void Iil5FontPut() { fontPut(); }
 
@@ -447,14 +493,7 @@ struct alignas(256) FontChange {
   uint64_t colours = 0;
   bool zero = false;  // a change to font 0
   long length = 0;
-  // What it left.
-  int fontNumber = 0;
-  Il5TextAttributes attrs{};
-  int32_t color = 0;
-  Il5Font* font = nullptr;
-  int symbol = 0;
-  double enSpace = 0;
-  uint64_t lastAfter = 0;
+  Il5FontState left;
   Il5Records<kIl5FontRecordBytes> records;
 };
 FontChange gFontChanges[32];
@@ -499,7 +538,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   const bool zero = FontNumber == 0;
   if (!zero) {
     fontProps();
-    Il5StoreAttributes(&CurrCompProp);
+    Il5StoreAttributes(&Il5EditCurrAttributes());
   } else {
     FontNumber = CurrCompProp.font;
     Il5LoadAttributes(StartCompProp);
@@ -531,13 +570,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   e.colours = colourMapWord();
   e.zero = zero;
   e.length = length;
-  e.fontNumber = FontNumber;
-  e.attrs = il5Attrs;
-  e.color = fntColor;
-  e.font = CurrFontPtr;
-  e.symbol = SymbolFont;
-  e.enSpace = EnSpaceSize;
-  e.lastAfter = word(&gLast);
+  e.left.take();
 }
 }  // namespace
 
@@ -559,15 +592,8 @@ void Iil5ProcessFont() {
   IRead += e.length;
   il5LastEnded = false;
   il5LastChar = '>';
-  FontNumber = e.fontNumber;
-  il5Attrs = e.attrs;
-  fntColor = e.color;
-  if (!e.zero) Il5StoreAttributes(&CurrCompProp);
-  CurrFontPtr = e.font;
-  SymbolFontNamed = false;
-  SymbolFont = e.symbol;
-  EnSpaceSize = e.enSpace;
-  memcpy(&gLast, &e.lastAfter, sizeof gLast);
+  e.left.set();
+  if (!e.zero) Il5StoreAttributes(&Il5EditCurrAttributes());
   // As repeat() puts them, its other paths left to a call of their own.
   constexpr size_t n = kIl5FontRecordBytes;
   if (!VdUnicodeOut) {
@@ -758,10 +784,21 @@ void Iil5PutNextTab(int leader) {
 }
 
 namespace {
-const char* const kFieldEnds[] = {"HR", "SR", "Index", "|", "Ref"};
+constexpr const char* kFieldEnds[] = {"HR", "SR", "Index", "|", "Ref"};
 
 // Whether a command's name ends a tab field: its name in NameBuf.
 bool endsField() { return Iil5CheckName(kFieldEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0; }
+
+// The first bytes of the names that end a field: a name of another first byte
+// ends none ("FBI", which counts in the field, and the font changes among them).
+constexpr struct FieldEndStarts {
+  bool in[256] = {};
+  constexpr FieldEndStarts() {
+    for (const char* end : kFieldEnds) in[uint8_t(end[0])] = true;
+    in['T'] = true;
+  }
+} kFieldEndStarts{};
+static_assert(!kFieldEndStarts.in['F']);
 
 // The field's characters counted in the buffer, as the reading byte by byte
 // below counts them (NameBuf and TabDecimChars as it leaves them, the input at
@@ -808,7 +845,10 @@ bool fieldInPlace(int& count) {
       NameBuf[m] = 0;
       if (p == end || *p != '>') return false;
       ++p;
-      if (strcmp(NameBuf, "FBI") == 0) ++n;
+      if (!kFieldEndStarts.in[uint8_t(NameBuf[0])]) {
+        if (m == 3 && memcmp(NameBuf, "FBI", 3) == 0) ++n;
+        continue;
+      }
       if (endsField()) break;
       continue;
     }

@@ -454,12 +454,12 @@ void doFrame() {
     CharPos = CurrCompProp.left + CurrCompProp.first;
     Il5KeepStartAttributes();
   }
-  Il5CompProp saved = CurrCompProp;
+  const Il5SavedProp saved = Il5SaveCurrProp();
   int font = FontNumber;
   Iil5DoFrame();
   NLcount = 0;
   NewComp = false;
-  CurrCompProp = saved;
+  Il5RestoreCurrProp(saved);
   il5State |= InComponent;
   FontNumber = font;
   Iil5RestartComponent();
@@ -1008,7 +1008,7 @@ void Iil5ProcessCommand() {
         bool prefix = Il5Is(InPrefixComp);
         Iil5PutLineEnd();
         if (!prefix && CurrCompProp.first != 0 && CurrCompProp.indentCount != 0 &&
-            --CurrCompProp.indentCount != 0)
+            --Il5EditCurrProp().indentCount != 0)
           PutIControl(TABLEFT, int(Iil5DoubToThous(CurrCompProp.left + CurrCompProp.first)));
       }
       break;

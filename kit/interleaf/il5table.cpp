@@ -363,9 +363,9 @@ void PutTableStart() {
   PutIControl(LMARGIN, int(Iil5DoubToThous(CurrPageProp.left)));
   if (NewComp) {
     float first = CurrCompProp.first;
-    CurrCompProp.first = 0;
+    Il5EditCurrProp().first = 0;
     Iil5StartComponent();
-    CurrCompProp.first = first;
+    Il5EditCurrProp().first = first;
   }
   // An empty name would read as the table's end.
   if (t->name[0]) {

@@ -144,6 +144,13 @@ const Case kCases[] = {
     // A right tab before a field of ten characters in a 10-point font.
     {"RightTabFieldWidth", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">\t0123456789\n",
      {"{TABWIDTH = 690}", "{TABFILL  = #32}", "{TABRIGHT = 3000}", "0123456789", "{TABRIGHT = 0}"}},
+    // A right tab's field counts its characters, a special character and FBI as
+    // one each and the font changes as none, up to a hard return, an index entry
+    // or the next tab.
+    {"RightTabFieldCounts", kFonts + "<!Class, \"c\", Right Tab = 3/5 inches>\n",
+     "<\"c\">\tab<F5@U>cd<F0><FBI>e<#e9>f<HR>g\n\n<\"c\">\th<F5>i<Index, \"x\">jk<Tab>l<F0>mn\tz\n",
+     {"{TABWIDTH = 552}", "{TABRIGHT = 3000}", "ab", "f", "{TABRIGHT = 0}", "{TABWIDTH = 138}", "h",
+      "{TABRIGHT = 0}", "{TABWIDTH = 276}", "{TABRIGHT = 5000}", "l"}},
     // The text after a tab command that opens a field is read as text.
     {"TextAfterTabCommand", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">a<Tab>x, y>z\n",
      {"{TABRIGHT = 3000}", "x, y>z", "{TABRIGHT = 0}"}},
@@ -454,6 +461,37 @@ const Case kCases[] = {
      {"{TABLEFT  = 2000}", "{WIDOWLIM = #2}", "a", "{TABLEFT  = 3000}", "b", "{TABLEFT  = 2000}", "c",
       "{WIDOWLIM = #4}", "d", "{WIDOWLIM = #2}", "e", "{ALIGNTYP = #0}", "x", "{ALIGNTYP = #2}", "y",
       "{ALIGNTYP = #0}", "z"}},
+    // And from what the text changes of them: a hard return counts off a counted
+    // indent, for a paragraph that goes on without its class's call and for the
+    // description around a frame; a font change's underline stays for the next.
+    {"ParagraphStartsFollowTheTextsChanges",
+     kFonts + "<!Class, \"c\", Left Margin = 1 inches, First Indent = 0.5 inches, Indent Count = 2>\n",
+     "<\"c\">a<HR>b\n\nc\n\n<\"c\">d" + kFrame + "e<HR>f" + kFrame + "g\n\n<\"c\">h<F5@U>i\n\nk\n",
+     {"{HANGIND  = 1500}", "{PARSTART = #0}", "a", "{LF$$$$$$}", "{TABLEFT  = 1500}", "b", "{HANGIND  = 0}",
+      "{PARSTART = #0}", "c", "{HANGIND  = 1500}", "{PARSTART = #0}", "d", "{HANGIND  = 1500}", "e", "f",
+      "{HANGIND  = 0}", "g", "{UNDERSCR = #1}", "i", "{UNDERSCR = #1}", "{PARSTART = #0}", "k"}},
+    // A class's font declared only after its first paragraphs is the font of
+    // those after the declaration.
+    {"ParagraphStartsFollowTheFontList", "<!Class, \"c\", Font = F9>\n",
+     "<\"c\">a\n\n<\"c\">b\n\n<!Fonts, F9 = Palatino 14>\n<\"c\">c\n\nd\n",
+     {"{FONTNAME = \"Classic\"}", "{PARSTART = #0}", "a", "{FONTNAME = \"Classic\"}", "{PARSTART = #0}", "b",
+      "{FONTNAME = \"Palatino\"}", "{FONTSIZE = 1400}", "{PARSTART = #0}", "c", "{FONTNAME = \"Palatino\"}",
+      "{PARSTART = #0}", "d"}},
+    // A class's call finds its class by the whole name: names alike in their first
+    // bytes, of each length up to past sixteen, and a name no class has (its
+    // paragraph goes on in the last class's properties).
+    {"ClassCallsFindTheWholeName",
+     "<!Class, \"section head a\", Left Margin = 1 inches>\n<!Class, \"section head b\", Left Margin = 2 inches>\n"
+     "<!Class, \"section head a longer\", Left Margin = 3 inches>\n<!Class, \"x\", Left Margin = 4 inches>\n"
+     "<!Class, \"xy\", Left Margin = 5 inches>\n<!Class, \"xyz\", Left Margin = 6 inches>\n"
+     "<!Class, \"body\", Left Margin = 7 inches>\n<!Class, \"bodyx\", Left Margin = 8 inches>\n",
+     "<\"section head a\">a\n\n<\"section head b\">b\n\n<\"section head a longer\">c\n\n<\"section head a\">d\n\n"
+     "<\"section head b\">e\n\n<\"section head a longer\">f\n\n<\"section head\">g\n\n<\"xy\">h\n\n<\"x\">i\n\n"
+     "<\"xyz\">j\n\n<\"xy\">k\n\n<\"bodyx\">l\n\n<\"body\">m\n\n<\"bodyx\">n\n\n<\"x\">o\n",
+     {"{LBLKIND  = 1000}", "a", "{LBLKIND  = 2000}", "b", "{LBLKIND  = 3000}", "c", "{LBLKIND  = 1000}", "d",
+      "{LBLKIND  = 2000}", "e", "{LBLKIND  = 3000}", "f", "{LBLKIND  = 3000}", "g", "{LBLKIND  = 5000}", "h",
+      "{LBLKIND  = 4000}", "i", "{LBLKIND  = 6000}", "j", "{LBLKIND  = 5000}", "k", "{LBLKIND  = 8000}", "l",
+      "{LBLKIND  = 7000}", "m", "{LBLKIND  = 8000}", "n", "{LBLKIND  = 4000}", "o"}},
     // So does the description of a paragraph that a frame starts, before the frame
     // and again after it: the class's own, an override of it, and another class
     // whose font's size changes the spacing, each time.
