@@ -49,9 +49,11 @@ namespace {
 // straight from where they were made: they are not copied through the C
 // library's buffer, and only what passed a block's end moves at a write. Whole
 // blocks keep the file's pages whole at each write, as that buffer's writes
-// did: a write that begins or ends inside a page costs the kernel more. The area
-// has room for a block, the flush that passes it and the buffer itself.
-constexpr long kOutBlock = 1 << 17;
+// did: a write that begins or ends inside a page costs the kernel more. A block
+// of a megabyte takes a large target in a few dozen writes, each of which the
+// kernel fills in larger pieces than the 128 KB writes of before. The area has
+// room for a block, the flush that passes it and the buffer itself.
+constexpr long kOutBlock = 1 << 20;
 alignas(4096) uint8_t gOutArea[kOutBlock + 2 * kVdBufSize];
 }  // namespace
 uint8_t* OutBuf = gOutArea;
@@ -418,10 +420,13 @@ size_t writeAll(int fd, const uint8_t* p, size_t n) {
 // small pages, and costs it more than reading and writing the large block does.
 uint8_t gMoveBlock[1 << 20];
 
-// pread and pwrite of all n bytes at offset at: false when the file fails or ends.
-bool preadAll(int fd, uint8_t* p, size_t n, off_t at) {
+// Calls io(done), which moves bytes from the done-th on as pread and pwrite do
+// and gives their count, until n bytes are done: false when the file fails or
+// ends first.
+template <class Io>
+bool allOf(size_t n, Io io) {
   for (size_t done = 0; done < n;) {
-    ssize_t r = pread(fd, p + done, n - done, at + off_t(done));
+    ssize_t r = io(done);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     done += size_t(r);
@@ -429,14 +434,12 @@ bool preadAll(int fd, uint8_t* p, size_t n, off_t at) {
   return true;
 }
 
+bool preadAll(int fd, uint8_t* p, size_t n, off_t at) {
+  return allOf(n, [&](size_t done) { return pread(fd, p + done, n - done, at + off_t(done)); });
+}
+
 bool pwriteAll(int fd, const uint8_t* p, size_t n, off_t at) {
-  for (size_t done = 0; done < n;) {
-    ssize_t w = pwrite(fd, p + done, n - done, at + off_t(done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    done += size_t(w);
-  }
-  return true;
+  return allOf(n, [&](size_t done) { return pwrite(fd, p + done, n - done, at + off_t(done)); });
 }
 
 // Moves the n bytes of fd at offset from to offset to, a block at a time, the

@@ -532,7 +532,7 @@ TEST(OutputBuffer, ATargetThatTakesNoBytesIsError5) {
   OutFileName = "/dev/full";
   InitOut();
   InitOutBuf(260);
-  for (int i = 0; i < 200000; i++) PutOut(i);
+  for (int i = 0; i < 3 << 20; i++) PutOut(i);
   EXPECT_EQ(ErrType, VD_ERR_WRITE);  // before the end: the first blocks already failed
   EndOut();
   EXPECT_EQ(ErrType, VD_ERR_WRITE);
