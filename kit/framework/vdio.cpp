@@ -49,9 +49,11 @@ namespace {
 // straight from where they were made: they are not copied through the C
 // library's buffer, and only what passed a block's end moves at a write. Whole
 // blocks keep the file's pages whole at each write, as that buffer's writes
-// did: a write that begins or ends inside a page costs the kernel more. The area
-// has room for a block, the flush that passes it and the buffer itself.
-constexpr long kOutBlock = 1 << 17;
+// did: a write that begins or ends inside a page costs the kernel more. A block
+// of a megabyte takes a large target in a few dozen writes, each of which the
+// kernel fills in larger pieces than the 128 KB writes of before. The area has
+// room for a block, the flush that passes it and the buffer itself.
+constexpr long kOutBlock = 1 << 20;
 alignas(4096) uint8_t gOutArea[kOutBlock + 2 * kVdBufSize];
 }  // namespace
 uint8_t* OutBuf = gOutArea;
@@ -411,6 +413,47 @@ size_t writeAll(int fd, const uint8_t* p, size_t n) {
     done += size_t(w);
   }
   return done;
+}
+
+// A megabyte's block for moving a file's bytes to another file or place: the
+// kernel's own file-to-file copy moves the bytes a pipe's worth at a time, in
+// small pages, and costs it more than reading and writing the large block does.
+uint8_t gMoveBlock[1 << 20];
+
+// Calls io(done), which moves bytes from the done-th on as pread and pwrite do
+// and gives their count, until n bytes are done: false when the file fails or
+// ends first.
+template <class Io>
+bool allOf(size_t n, Io io) {
+  for (size_t done = 0; done < n;) {
+    ssize_t r = io(done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += size_t(r);
+  }
+  return true;
+}
+
+bool preadAll(int fd, uint8_t* p, size_t n, off_t at) {
+  return allOf(n, [&](size_t done) { return pread(fd, p + done, n - done, at + off_t(done)); });
+}
+
+bool pwriteAll(int fd, const uint8_t* p, size_t n, off_t at) {
+  return allOf(n, [&](size_t done) { return pwrite(fd, p + done, n - done, at + off_t(done)); });
+}
+
+// Moves the n bytes of fd at offset from to offset to, a block at a time, the
+// blocks taken in the order that never writes over bytes still to move.
+bool moveInFile(int fd, off_t from, off_t to, off_t n) {
+  const bool down = to < from;
+  for (off_t done = 0; done < n;) {
+    const off_t step = std::min<off_t>(n - done, off_t(sizeof gMoveBlock));
+    const off_t at = down ? done : n - done - step;
+    if (!preadAll(fd, gMoveBlock, size_t(step), from + at) || !pwriteAll(fd, gMoveBlock, size_t(step), to + at))
+      return false;
+    done += step;
+  }
+  return true;
 }
 
 // Writes n bytes from p to the straight work file, after any its stream holds.
@@ -832,15 +875,11 @@ long CopyToOutFile(int fd, long from, long end) {
     VdReserveFor(&gTargetReserve, fileno(OutFile), (long long)out + (long long)(off_t(end) - in));
   else
     (void)fallocate(fileno(OutFile), FALLOC_FL_KEEP_SIZE, out, off_t(end) - in);
-  // Through a block of a megabyte: the kernel's own file-to-file copy moves the
-  // bytes a pipe's worth at a time, in small pages, and costs it more than
-  // reading and writing the large block does.
-  static uint8_t block[1 << 20];
   while (in < end) {
-    ssize_t n = pread(fd, block, size_t(std::min<off_t>(end - in, off_t(sizeof block))), in);
+    ssize_t n = pread(fd, gMoveBlock, size_t(std::min<off_t>(end - in, off_t(sizeof gMoveBlock))), in);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    ssize_t w = pwrite(fileno(OutFile), block, size_t(n), out);
+    ssize_t w = pwrite(fileno(OutFile), gMoveBlock, size_t(n), out);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
     in += w;
@@ -850,6 +889,40 @@ long CopyToOutFile(int fd, long from, long end) {
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
   if (toTarget()) gTargetStreamBehind = false;
   return long(in);
+}
+
+bool VdTargetIsOwnFile(FILE* stream) {
+  return stream && gTargetOpen && stream == gTarget.stream && gTargetHasFile && !gTarget.direct && gTarget.fd >= 0;
+}
+
+long long VdTargetOffset() {
+  if (!toTarget() || VdOutRedirect) return -1;
+  return gTargetBytes + (long long)waiting() + std::clamp(OWrite, 0L, kVdBufSize);
+}
+
+bool VdReplaceInTarget(long long at, size_t old, const void* data, size_t length) {
+  if (!toTarget() || !VdTargetIsOwnFile(OutFile) || gTargetWriteFailed) return ReportError(VD_ERR_WRITE), false;
+  if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  writeWaiting();
+  FILE* f = gTarget.stream;
+  const int fd = fileno(f);
+  const long long end = gTargetBytes;
+  const long long newEnd = end - (long long)old + (long long)length;
+  bool ok = fflush(f) == 0 && at >= 0 && at + (long long)old <= end;
+  if (ok && length > old) VdReserveFor(&gTargetReserve, fd, newEnd);
+  ok = ok && moveInFile(fd, off_t(at) + off_t(old), off_t(at) + off_t(length), off_t(end - at - (long long)old)) &&
+       pwriteAll(fd, static_cast<const uint8_t*>(data), length, off_t(at)) &&
+       (newEnd >= end || ftruncate(fd, off_t(newEnd)) == 0) && fseeko(f, off_t(newEnd), SEEK_SET) == 0;
+  if (!ok) {
+    ReportError(VD_ERR_WRITE);
+    gTargetWriteFailed = true;
+    return false;
+  }
+  // A cut gave back the blocks past the new end, those set aside too.
+  if (newEnd < end) gTargetReserve.end = std::min(gTargetReserve.end, newEnd);
+  gTargetBytes = newEnd;
+  gTargetStreamBehind = false;
+  return true;
 }
 
 void PutOutBlock(const void* data, size_t length) {

@@ -154,6 +154,19 @@ void WriteOutBuf();
 // copy nothing (output redirected or to a pipe, a saved output position live);
 // the caller writes the rest its own way.
 long CopyToOutFile(int fd, long from, long end);
+// Whether stream is the run's target written into a new file of the run's own
+// (InitOut's file beside a regular target or a new name), in which the bytes
+// written so far can be moved: not standard output, a device, a FIFO, nor a
+// target made in memory first.
+bool VdTargetIsOwnFile(FILE* stream);
+// The target's offset of the next byte put out, the bytes waiting in the output
+// buffer counted (the target is OutFile, output not redirected); -1 otherwise.
+long long VdTargetOffset();
+// In the target's own file (VdTargetIsOwnFile), the old bytes from offset at are
+// replaced by the length bytes of data, the bytes after them moved up or down;
+// the output buffer's bytes go out first, and output goes on at the new end.
+// False, reported as a write error, when the file does not take it.
+bool VdReplaceInTarget(long long at, size_t old, const void* data, size_t length);
 // PutOutBytes of a large block held in memory: for the run's target file,
 // written from where it lies after the output buffered so far, in one write
 // into blocks set aside for it (no saved output position may be live then).

@@ -495,6 +495,36 @@ TEST(OutputBuffer, BlocksSetAsideAheadAreGivenBack) {
   EXPECT_LE(off_t(st.st_blocks) * 512, off_t(n) + 65536);
 }
 
+// Bytes of the target replaced by more, fewer or as many: what follows them
+// (more than two of the move's blocks, some still in the output buffer) moves
+// whole, and the output goes on at the new end. A cut gives the blocks back.
+TEST(OutputBuffer, BytesReplacedInTheTargetMoveWhatFollows) {
+  const size_t head = 1000, tail = 2 * 1024 * 1024 + 777;
+  struct Case {
+    size_t old, length;
+  } cases[] = {{10, 13}, {15, 10}, {7, 7}, {0, 300000}, {300000, 1}};
+  for (const Case& c : cases) {
+    TargetOf out;
+    EXPECT_TRUE(VdTargetIsOwnFile(OutFile));
+    EXPECT_FALSE(VdTargetIsOwnFile(stdout));
+    Bytes want = pattern(head + c.old + tail);
+    for (size_t i = 0; i < head + c.old; ++i) PutOut(want[i]);
+    ASSERT_EQ(VdTargetOffset(), (long long)(head + c.old));
+    PutOutBytes(want.data() + head + c.old, tail);
+    const Bytes by(c.length, uint8_t(0xEE));
+    ASSERT_TRUE(VdReplaceInTarget((long long)head, c.old, by.data(), by.size())) << c.old << " " << c.length;
+    want.erase(want.begin() + long(head), want.begin() + long(head + c.old));
+    want.insert(want.begin() + long(head), by.begin(), by.end());
+    EXPECT_EQ(VdTargetOffset(), (long long)want.size());
+    for (int i = 0; i < 5000; ++i) PutOut(i & 0x7F), want.push_back(uint8_t(i & 0x7F));
+    EXPECT_TRUE(out.take() == want) << c.old << " " << c.length;
+    struct stat st;
+    ASSERT_EQ(stat(out.name.c_str(), &st), 0);
+    EXPECT_LE(off_t(st.st_blocks) * 512, off_t(want.size()) + 65536);
+    EXPECT_EQ(ErrType, 0);
+  }
+}
+
 TEST(OutputBuffer, ATargetThatTakesNoBytesIsError5) {
   ErrType = 0;
   Done = 0;
@@ -502,7 +532,7 @@ TEST(OutputBuffer, ATargetThatTakesNoBytesIsError5) {
   OutFileName = "/dev/full";
   InitOut();
   InitOutBuf(260);
-  for (int i = 0; i < 200000; i++) PutOut(i);
+  for (int i = 0; i < 3 << 20; i++) PutOut(i);
   EXPECT_EQ(ErrType, VD_ERR_WRITE);  // before the end: the first blocks already failed
   EndOut();
   EXPECT_EQ(ErrType, VD_ERR_WRITE);

@@ -571,9 +571,12 @@ void ProcApos();
 void ProcAform();
 void ProcAval();
 void PutOutAnum();
-void WriteAnumDef(const AnumRec& a);
-void WriteAnumDef(const PgfAnum& a);
-bool AnumIsInList(const char* series);
+// The series' definitions that go ahead of the body: the slots' in the order
+// they were made, then those of the catalog's numbered formats that have none.
+// allUsed: as if the body numbered a paragraph of every series (the earlier
+// generation defines only the series it used), for definitions made before
+// the body is read.
+void WriteAnumDefs(bool allUsed);
 void InitializeAnums();
 void ClearAnumData(AnumRec& a);
 void ClearAnumData(PgfAnum& a);

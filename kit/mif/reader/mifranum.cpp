@@ -347,7 +347,6 @@ void InitializeAnums() {
     ClearAnumData(e->pgf.anum);
 }
 
-bool AnumIsInList(const char* series) { return findSlot(series) != nullptr; }
 
 void ProcAnum() {
   PgfCurr.anum.on = GetYesNo();
@@ -477,18 +476,13 @@ void PutOutAnum() {
   EndHyperText();
 }
 
-void WriteAnumDef(const PgfAnum& a) {
-  AnumRec full;
-  static_cast<AnumHead&>(full) = a;
-  memcpy(full.lv, AnumLevels(a.levelSet), sizeof full.lv);
-  WriteAnumDef(full);
-}
+namespace {
 
-void WriteAnumDef(const AnumRec& a) {
+void writeAnumDef(const AnumRec& a, bool allUsed) {
   if (!a.lv[1].symbol || a.adopted) return;
   // The earlier generation defines the series its text used, ten levels at most,
   // and no label prefixes.
-  if (Earlier && !a.used) return;
+  if (Earlier && !a.used && !allUsed) return;
   const int levels = Earlier ? 11 : kAnumLevels;
   PutSControl(ANUMDEF, a.series);
   for (int k = 1; k < levels && a.lv[k].symbol; ++k) {
@@ -524,6 +518,21 @@ void WriteAnumDef(const AnumRec& a) {
     if (l.trailing[0]) PutSControl(ANUMLSUF, l.trailing);
   }
   PutBControl(ANUMDEF, 0);
+}
+
+}  // namespace
+
+void WriteAnumDefs(bool allUsed) {
+  for (int i = 0; i < curAnum && aNumList[i]; ++i) writeAnumDef(*aNumList[i], allUsed);
+  for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
+       e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL))) {
+    const PgfAnum& a = e->pgf.anum;
+    if (!a.series[0] || a.kind != 2 || findSlot(a.series)) continue;
+    AnumRec full;
+    static_cast<AnumHead&>(full) = a;
+    memcpy(full.lv, AnumLevels(a.levelSet), sizeof full.lv);
+    writeAnumDef(full, allUsed);
+  }
 }
 
 }  // namespace mifr

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,11 +38,19 @@ size_t gNameLength = 0;
 
 namespace {
 
+// What the first pass writes goes to the work file, for the autonumber
+// definitions to go ahead of it. A target of the run's own file then takes the
+// definitions as they stand, what the work file holds and the body pages
+// straight; at the end the definitions are made again, and where the body
+// changed them they are put in place of those written. Any other target takes
+// the body through the work file, after the definitions made at the end.
 FILE* gWorkFile = nullptr;
 // The body is copied from the work file to the target in steps of this size.
 constexpr long kWorkCopyStep = long(1) << 20;
 char gWorkName[kVdPathMax];
 FILE* gTarget = nullptr;
+long long gDefsAt = -1;  // the target's offset of the definitions written ahead; -1: none yet
+std::string gDefsAhead;  // those definitions
 
 const char* const UnitsList[] = {"Uin", "Ucm", "Umm", "Upica", "Upt", "Udd", "Ucc", nullptr};
 const char* const YesNoList[] = {"No", "Yes", nullptr};
@@ -152,9 +161,66 @@ void resetState() {
   InEndHandler = false;
   gWorkFile = nullptr;
   gTarget = nullptr;
+  gDefsAt = -1;
+  gDefsAhead.clear();
   ResetPageState();
   // Nothing found in an earlier run's catalogs is taken in this one.
   ForgetFormatLookups();
+}
+
+// The work file's bytes up to end go to the output after what it holds.
+void copyWork(long end) {
+  // A step at a time, each step's blocks of the work file given back once it is
+  // out: the target's next blocks take the pages just freed instead of memory
+  // the system has to find and clear, and no page cache is left to drop at the end.
+  const int fd = fileno(gWorkFile);
+  long from = 0;
+  for (long done = 0; from < end; done = from) {
+    from = CopyToOutFile(fd, from, std::min(end, from + kWorkCopyStep));
+    if (from == done) break;
+    (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, done, from - done);
+  }
+  if (from < end && fseek(gWorkFile, from, SEEK_SET) == 0) {
+    uint8_t block[8192];
+    for (size_t n; ErrType == 0 && from < end; from += long(n)) {
+      n = fread(block, 1, size_t(std::min(long(sizeof block), end - from)), gWorkFile);
+      if (n == 0) break;
+      PutOutBytes(block, n);
+    }
+  }
+}
+
+// The autonumber definitions as they stand (allUsed: as WriteAnumDefs takes
+// it), made after what the work file holds (the output buffer empty) and read
+// back from there.
+std::string definitions(bool allUsed) {
+  fflush(gWorkFile);
+  const long from = ftell(gWorkFile);
+  SendOutputTo(1, gWorkFile);
+  WriteAnumDefs(allUsed);
+  SendOutputTo(0, nullptr);
+  const long to = fflush(gWorkFile) == 0 ? ftell(gWorkFile) : -1;
+  std::string defs(size_t(std::max(to - from, 0L)), '\0');
+  if (from < 0 || to < from || pread(fileno(gWorkFile), defs.data(), defs.size(), from) != ssize_t(defs.size()))
+    ReportError(VD_ERR_WRITE);
+  return defs;
+}
+
+// Once the first pass has read the catalogs, before the first body page: a
+// target of the run's own file takes the definitions as they stand and what
+// the first pass wrote, and the body from here on.
+void bodyToTarget() {
+  if (!gWorkFile || OutFile != gWorkFile || ErrType != 0 || !VdTargetIsOwnFile(gTarget)) return;
+  flushAll();
+  VdWriteStraight(nullptr);
+  const long held = ftell(gWorkFile);
+  gDefsAhead = definitions(true);
+  OutFile = gTarget;
+  gDefsAt = VdTargetOffset();
+  PutOutBytes(gDefsAhead.data(), gDefsAhead.size());
+  copyWork(held);
+  // The work file stays, empty, for the definitions made again at the end.
+  if (ftruncate(fileno(gWorkFile), 0) != 0 || fseek(gWorkFile, 0, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
 }
 
 void endRun() {
@@ -162,30 +228,16 @@ void endRun() {
     if (colTextOpen && !Earlier) PutBControl(COLCONT, 0), colTextOpen = false;
     PutOut(VIF_PARAEND);
     flushAll();
-    VdWriteStraight(nullptr);
-    OutFile = gTarget;
-    for (int i = 0; i < curAnum && aNumList[i]; ++i) WriteAnumDef(*aNumList[i]);
-    for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
-         e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL))) {
-      const PgfAnum& a = e->pgf.anum;
-      if (a.series[0] && a.kind == 2 && !AnumIsInList(a.series)) WriteAnumDef(a);
-    }
-    fflush(gWorkFile);
-    long end = ftell(gWorkFile);
-    // A step at a time, each step's blocks of the work file given back once it is
-    // out: the target's next blocks take the pages just freed instead of memory
-    // the system has to find and clear, and no page cache is left to drop at the end.
-    const int fd = fileno(gWorkFile);
-    long from = 0;
-    for (long done = 0; from < end; done = from) {
-      from = CopyToOutFile(fd, from, std::min(end, from + kWorkCopyStep));
-      if (from == done) break;
-      (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, done, from - done);
-    }
-    if (from < end && fseek(gWorkFile, from, SEEK_SET) == 0) {
-      uint8_t block[8192];
-      for (size_t n; ErrType == 0 && (n = fread(block, 1, sizeof block, gWorkFile)) > 0;)
-        PutOutBytes(block, n);
+    if (gDefsAt >= 0) {
+      const std::string defs = definitions(false);
+      if (ErrType == 0 && defs != gDefsAhead)
+        VdReplaceInTarget(gDefsAt, gDefsAhead.size(), defs.data(), defs.size());
+    } else {
+      VdWriteStraight(nullptr);
+      OutFile = gTarget;
+      WriteAnumDefs(false);
+      fflush(gWorkFile);
+      copyWork(ftell(gWorkFile));
     }
   }
   if (gWorkFile && OutFile == gWorkFile) VdWriteStraight(nullptr);
@@ -193,6 +245,8 @@ void endRun() {
   if (gWorkFile) DeleteTempFile(gWorkFile, gWorkName);
   gWorkFile = nullptr;
   gTarget = nullptr;
+  gDefsAt = -1;
+  gDefsAhead.clear();
   FreeGlobals();
 }
 
@@ -1415,6 +1469,7 @@ int readBody() {
     if (walk) WalkInstalled();
     if (!Done) continue;
     if (mastersDone) break;
+    bodyToTarget();
     ProcBodyPage();
     if (Done) break;
   }

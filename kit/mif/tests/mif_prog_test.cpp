@@ -948,6 +948,85 @@ TEST(Fromfr5, MasterPagesOnRequest) {
   EXPECT_EQ(listDoc(fixture).text.find(kNotice), std::string::npos);
 }
 
+// The autonumber definitions go ahead of the body whichever way it reaches the
+// target: those of the series the body numbers, as its paragraphs leave them.
+// A target file gets the stream that standard output (a file or a pipe) and a
+// target on another file system get, for documents whose body does not leave
+// the definitions as the catalogs gave them: a paragraph's own format adding a
+// level, a series met only in text (after a body of some megabytes), the
+// catalog's series first met out of their order, series the body never numbers
+// (in both generations: the earlier one defines what its text used); and for
+// those whose body numbers the catalog's series as given.
+TEST(Fromfr5, DefinitionsAheadOfTheBodyWhereverItGoes) {
+  auto catalog = [](const std::string& tags) {
+    std::string cat = "<PgfCatalog\n";
+    for (char t : tags) {
+      // H is a series by its name; A and B are their formats' own; N numbers nothing.
+      const std::string format = t == 'H' ? "H:<n+\\>." : t == 'A' ? "<n+\\>." : "<a+\\>)";
+      cat += std::string(" <Pgf <PgfTag `") + t + "'>" +
+             (t == 'N' ? "" : " <PgfAutoNum Yes> <PgfNumFormat `" + format + "'>") + ">\n";
+    }
+    return cat + ">\n";
+  };
+  auto numbered = [](const std::string& tag, const std::string& number, const std::string& own = "") {
+    return "<Para <PgfTag `" + tag + "'> " + own + "<PgfNumString `" + number + "'> <ParaLine <String `t'>>>\n";
+  };
+  std::string many;
+  for (int i = 0; i < 40000; ++i) many += para("paragraph " + std::to_string(i));
+  // The earlier generation's page: text rectangle 1 by its BRect.
+  auto earlier = [&](const std::string& tags, const std::string& paras) {
+    return "<MIFFile 4.00>\n" + catalog(tags) +
+           "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n <TextRect <ID 1> <BRect 1\" 1\" 6.5\" 9\">>>\n"
+           "<TextFlow <Para <ParaLine <TextRectID 1>>>\n" + para("opening") + paras + ">\n";
+  };
+  auto later = [&](const std::string& tags, const std::string& paras) {
+    return onePage(para("opening") + paras, catalog(tags));
+  };
+  struct Case {
+    const char* name;
+    const char* prog;
+    std::string doc;
+    std::vector<std::string> defined;  // the series defined, in their order
+  } cases[] = {
+      {"OwnFormatAddsALevel", "fromfr5",
+       later("H", numbered("H", "1.") + numbered("H", "1.1", "<Pgf <PgfNumFormat `H:<n\\>.<n+\\>'>> ")), {"AN_H"}},
+      {"SeriesOnlyInText", "fromfr5",
+       later("NH", numbered("N", "1", "<Pgf <PgfAutoNum Yes> <PgfNumFormat `Q:<n+\\>'>> ") + many + numbered("H", "1.")),
+       {"AN_H", "AN_Q"}},
+      {"OutOfCatalogOrder", "fromfr5", later("AB", numbered("B", "a)") + numbered("A", "1.")), {"AN_B", "AN_A"}},
+      {"SomeNeverNumbered", "fromfr5", later("HAB", numbered("A", "1.")), {"AN_A"}},
+      {"AsTheCatalogGives", "fromfr5", later("HA", numbered("H", "1.") + numbered("A", "1.")), {"AN_H", "AN_A"}},
+      {"EarlierNoneUsed", "fromfr", earlier("H", para("plain")), {}},
+      {"EarlierSomeUsed", "fromfr", earlier("HAB", numbered("A", "1.") + numbered("H", "1.")), {"AN_H", "AN_A"}},
+      {"EarlierAllUsed", "fromfr", earlier("H", numbered("H", "1.")), {"AN_H"}},
+  };
+  char shm[] = "/dev/shm/mifoutXXXXXX";
+  const bool haveShm = mkdtemp(shm) != nullptr;
+  for (const Case& c : cases) {
+    ScratchDir d;
+    writeFile(d.file("in.mif"), c.doc);
+    const std::string bin = binDir() + "/" + c.prog;
+    ASSERT_EQ(runKit(c.prog, {"in.mif", "out.vif", "0"}, d.path).status, 0) << c.name;
+    const std::string file = readFile(d.file("out.vif"));
+    const std::string head = file.substr(0, file.find("opening"));
+    EXPECT_EQ(countOf(head, "AN_"), c.defined.size()) << c.name;
+    size_t at = 0;
+    for (const std::string& series : c.defined) EXPECT_NE(at = head.find(series, at), std::string::npos) << series;
+    KitRun toStdout = runKit(c.prog, {"in.mif", "/dev/stdout", "0"}, d.path);
+    EXPECT_EQ(toStdout.status, 0) << c.name;
+    EXPECT_TRUE(toStdout.out == file) << c.name;
+    KitRun piped = runProgram("/bin/sh", {"-c", "'" + bin + "' in.mif /dev/stdout 0 | cat > piped.vif"}, d.path);
+    EXPECT_EQ(piped.status, 0) << c.name;
+    EXPECT_TRUE(readFile(d.file("piped.vif")) == file) << c.name;
+    if (haveShm) {
+      const std::string there = std::string(shm) + "/out.vif";
+      EXPECT_EQ(runKit(c.prog, {"in.mif", there, "0"}, d.path).status, 0) << c.name;
+      EXPECT_TRUE(readFile(there) == file) << c.name;
+    }
+  }
+  if (haveShm) std::filesystem::remove_all(shm);
+}
+
 // Refusals: other versions and kinds of file give their message in the report
 // file beside the source (code 8, status 24); plain text is a type error.
 TEST(Fromfr5, RefusesOtherFiles) {
