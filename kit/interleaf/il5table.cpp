@@ -27,6 +27,7 @@ constexpr int kRows = 200;
 
 struct Rule {
   int32_t visible, dbl, weight, color;
+  bool operator==(const Rule&) const = default;
 };
 
 struct TableFmt {
@@ -49,6 +50,7 @@ enum : uint16_t { kRowHeading = 0x40, kRowFooting = 0x80, kRowBorder = 0x400 };
 std::unique_ptr<TableFmt> TblFList[kTables];
 int TableCount = 0;
 TableFmt* CurrTblFmt = nullptr;
+uint32_t tableFmtEdits = 0;  // counts the changes of the table formats' rules and columns
 MasterRow mstrRow[kMasterRows];
 int mRowIndex = 0;
 Rule RuleDefault = {1, 0, 1, 7};
@@ -226,6 +228,7 @@ void PutOutRule(const Rule& r, int side) {
 }
 
 void SetTblFmt(TableFmt* t) {
+  ++tableFmtEdits;
   t->top = t->bottom = 0.08f;
   t->columns = 1;
   t->currColumn = 1;
@@ -245,9 +248,20 @@ int tablePropIndex() {
   return Iil5CheckNameID(kTableProps, count);
 }
 
+// A table property that sets one of a rule's fields: the formats count as changed
+// when the rule does, not when the property repeats it.
+template <class Read>
+void editRule(Rule& r, Read read) {
+  const Rule was = r;
+  read(r);
+  if (!(r == was)) ++tableFmtEdits;
+}
+
 void ProcTableProps() {
   if (noTable()) return;
   TableFmt* t = CurrTblFmt;
+  auto visible = [](Rule& r) { readVisible(r.visible); };
+  auto colour = [](Rule& r) { r.color = GetColor(); };
   bool firstWidth = true;
   while (ErrType == 0) {
     Iil5GetPropName();
@@ -257,7 +271,12 @@ void ProcTableProps() {
       case 4: t->top = float(Iil5GetIlDouble(0)); break;
       case 5: t->bottom = float(Iil5GetIlDouble(0)); break;
       case 6: t->left = float(Iil5GetIlDouble(0)); break;
-      case 7: t->columns = int32_t(Il5GetInteger()); break;
+      case 7: {
+        const int32_t n = int32_t(Il5GetInteger());
+        if (n != t->columns) ++tableFmtEdits;
+        t->columns = n;
+        break;
+      }
       case 8: {
         int n = CheckNameNumber;
         if (n < 1 || n > kColumns) break;  // beyond the column records
@@ -269,30 +288,30 @@ void ProcTableProps() {
         if (++t->widthsDefined < n) t->widthsDefined = n;
         break;
       }
-      case 9: readVisible(t->border[0].visible); break;
-      case 10: readVisible(t->border[2].visible); break;
-      case 11: readVisible(t->border[1].visible); break;
-      case 12: readVisible(t->border[3].visible); break;
-      case 13: readWeight(t->border[0]); break;
-      case 14: readWeight(t->border[2]); break;
-      case 15: readWeight(t->border[1]); break;
-      case 16: readWeight(t->border[3]); break;
-      case 17: readVisible(t->heading.visible); break;
-      case 18: readVisible(t->footing.visible); break;
+      case 9: editRule(t->border[0], visible); break;
+      case 10: editRule(t->border[2], visible); break;
+      case 11: editRule(t->border[1], visible); break;
+      case 12: editRule(t->border[3], visible); break;
+      case 13: editRule(t->border[0], readWeight); break;
+      case 14: editRule(t->border[2], readWeight); break;
+      case 15: editRule(t->border[1], readWeight); break;
+      case 16: editRule(t->border[3], readWeight); break;
+      case 17: editRule(t->heading, visible); break;
+      case 18: editRule(t->footing, visible); break;
       case 19: {
         Iil5GetName();
         int b = Iil5GetBoolean();
         t->straddle = b > 0;
         break;
       }
-      case 24: readWeight(t->heading); break;
-      case 25: readWeight(t->footing); break;
-      case 31: t->heading.color = GetColor(); break;
-      case 32: t->footing.color = GetColor(); break;
-      case 33: t->border[0].color = GetColor(); break;
-      case 34: t->border[1].color = GetColor(); break;
-      case 35: t->border[2].color = GetColor(); break;
-      case 36: t->border[3].color = GetColor(); break;
+      case 24: editRule(t->heading, readWeight); break;
+      case 25: editRule(t->footing, readWeight); break;
+      case 31: editRule(t->heading, colour); break;
+      case 32: editRule(t->footing, colour); break;
+      case 33: editRule(t->border[0], colour); break;
+      case 34: editRule(t->border[1], colour); break;
+      case 35: editRule(t->border[2], colour); break;
+      case 36: editRule(t->border[3], colour); break;
       default: break;
     }
     if (Iil5ClearProp()) break;
@@ -839,10 +858,8 @@ void Iil5tblProcMRowProps() {
   ++mRowIndex;
 }
 
-// A cell's properties; a frame cell's stop at "Diagram" and leave the input
-// where they began.
-void ProcCellProps(bool frame) {
-  long at = Il5Tell();
+// A cell's properties as a cell without any has them.
+void clearCellProps() {
   cellAlign = 4;
   hStraddle = vStraddle = 1;
   numericStraddle = false;
@@ -851,6 +868,13 @@ void ProcCellProps(bool frame) {
   xCellPattern = 13;
   colorGiven = patternGiven = false;
   topRule = leftRule = RuleDefault;
+}
+
+// A cell's properties; a frame cell's stop at "Diagram" and leave the input
+// where they began.
+void ProcCellProps(bool frame) {
+  long at = Il5Tell();
+  clearCellProps();
   while (ErrType == 0) {
     Iil5GetPropName();
     if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
@@ -1017,6 +1041,55 @@ void putCellDescription(bool frame) {
   }
 }
 
+// What the start of a text cell without properties, outside the table's regions,
+// is made from: its place in the table and the table's format, the rules' default
+// colour and the colour map. The cells of a column repeat it: the last two of
+// each of a few columns are kept.
+struct PlainCellKey {
+  const TableFmt* table;
+  uint32_t tableEdits;
+  int32_t column;
+  uint32_t place;  // the row's part and borders, the first row, the edition, the straddle above
+  int32_t ruleColor, black;
+  uint32_t colourEdits;
+  int32_t colours;
+  bool operator==(const PlainCellKey&) const = default;
+};
+Il5RecordsMemo<PlainCellKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[kCellSlots];
+
+// Whether the cell read up to its name, just opened outside the regions, is a
+// text cell whose properties are none.
+bool plainTextCell() {
+  return Il5Is(InTextCell) && !Il5Is(SkipContent) && regionRowsLeft == 0 && ErrType == 0 && !Done &&
+         IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>';
+}
+
+// Opens a plain text cell: its records and the state they leave as the reading
+// of its empty properties and its description leave them.
+void putPlainCell() {
+  clearCellProps();
+  NameBuf[0] = 0;
+  il5LastEnded = false;
+  il5LastChar = -1;
+  const TableFmt* t = CurrTblFmt;
+  // The older editions' cells tell only the table's first row; the others' the
+  // row's part and borders and the straddle above.
+  const uint32_t place =
+      il5Edition ? (RowCount != 0 || rescanned ? 3u : 1u)
+                 : (Il5Is(InHeader) ? 4u : 0u) | (Il5Is(InFooter) ? 8u : 0u) | (t->rowBorder ? 16u : 0u) |
+                       (t->prevRowBorder ? 32u : 0u) | uint32_t(entry(RowCount, ColumnCount).v) << 8;
+  const PlainCellKey key{t, tableFmtEdits, ColumnCount, place, RuleDefault.color, rgbBlackIndex, rgbMapEdits, rgbMax};
+  gPlainCells[unsigned(ColumnCount) % kCellSlots].put(key, [] {
+    PutBControl(TBLCELL, 1);
+    putCellDescription(false);
+  });
+  // As the description leaves the column of a cell past the last.
+  if (!il5Edition && ColumnCount > t->columns - 1) ColumnCount = t->columns - 1;
+  cellOpen = true;
+  tblCellContents = false;
+  il5State &= ~uint32_t(InComponent);
+}
+
 void ProcTableCell() {
   if (noTable()) return;
   if (!inReplay()) {
@@ -1029,6 +1102,9 @@ void ProcTableCell() {
       replayRow = -1;
       regionStartRow = RowCount;
       regionRowsLeft = regionEndRow - RowCount;
+    } else if (plainTextCell()) {
+      putPlainCell();
+      return;
     }
     PutBControl(TBLCELL, 1);
     cellOpen = true;
