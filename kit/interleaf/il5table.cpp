@@ -227,6 +227,23 @@ void PutOutRule(const Rule& r, int side) {
   gRules[side & 3].put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
 }
 
+// What records made from a table's format and the colours are made from, as four
+// words: the format and its changes, the colour map's changes, and what else the
+// records tell apart.
+struct FormatKey {
+  uint64_t w[4] = {};
+  FormatKey() = default;
+  FormatKey(const TableFmt* t, uint32_t a, uint32_t b, uint32_t c)
+      : w{uint64_t(uintptr_t(t)), uint64_t(tableFmtEdits) << 32 | a, uint64_t(b) << 32 | c,
+          uint64_t(uint32_t(rgbBlackIndex)) << 32 | rgbMapEdits} {}
+  bool operator==(const FormatKey& o) const {
+    return ((w[0] ^ o.w[0]) | (w[1] ^ o.w[1]) | (w[2] ^ o.w[2]) | (w[3] ^ o.w[3])) == 0;
+  }
+};
+
+// A table's border rules, put out at its start.
+Il5RecordsMemo<FormatKey, 4 * 9 * 7, 2> gBorders;
+
 void SetTblFmt(TableFmt* t) {
   ++tableFmtEdits;
   t->top = t->bottom = 0.08f;
@@ -392,7 +409,9 @@ void PutTableStart() {
   } else {
     PutBControl(TBLOBJ, 1);
   }
-  for (int side = 0; side < 4; ++side) PutOutRule(t->border[side], side);
+  gBorders.put(FormatKey(t, 0, 0, uint32_t(rgbMax)), [t] {
+    for (int side = 0; side < 4; ++side) PutOutRule(t->border[side], side);
+  });
   PutTblCols();
   RowCount = -1;
   ColumnCount = 0;
@@ -1045,17 +1064,7 @@ void putCellDescription(bool frame) {
 // is made from: its place in the table and the table's format, the rules' default
 // colour and the colour map. The cells of a column repeat it: the last two of
 // each of a few columns are kept.
-struct PlainCellKey {
-  const TableFmt* table;
-  uint32_t tableEdits;
-  int32_t column;
-  uint32_t place;  // the row's part and borders, the first row, the edition, the straddle above
-  int32_t ruleColor, black;
-  uint32_t colourEdits;
-  int32_t colours;
-  bool operator==(const PlainCellKey&) const = default;
-};
-Il5RecordsMemo<PlainCellKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[kCellSlots];
+Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[kCellSlots];
 
 // Whether the cell read up to its name, just opened outside the regions, is a
 // text cell whose properties are none.
@@ -1078,7 +1087,8 @@ void putPlainCell() {
       il5Edition ? (RowCount != 0 || rescanned ? 3u : 1u)
                  : (Il5Is(InHeader) ? 4u : 0u) | (Il5Is(InFooter) ? 8u : 0u) | (t->rowBorder ? 16u : 0u) |
                        (t->prevRowBorder ? 32u : 0u) | uint32_t(entry(RowCount, ColumnCount).v) << 8;
-  const PlainCellKey key{t, tableFmtEdits, ColumnCount, place, RuleDefault.color, rgbBlackIndex, rgbMapEdits, rgbMax};
+  static_assert(kIl5Colors < 1 << 16, "the colour map's size fits above the place");
+  const FormatKey key(t, uint32_t(ColumnCount), uint32_t(RuleDefault.color), place | uint32_t(rgbMax) << 16);
   gPlainCells[unsigned(ColumnCount) % kCellSlots].put(key, [] {
     PutBControl(TBLCELL, 1);
     putCellDescription(false);
