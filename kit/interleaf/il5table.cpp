@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -358,8 +359,67 @@ int Iil5tblSetCurrentTbl() {
   return 2;
 }
 
+// The last table command read from the buffer: its bytes from the one before its
+// reading began to the one its reading stopped at, the table it made current and
+// that table's format after it, and what the reading left in the reader's state.
+// The same bytes read for the same format make the same table current and leave
+// its format as it is: every property sets what it gives.
+struct TableCommand {
+  static constexpr long kBytes = 64;
+  static constexpr long kMargin = 16;  // bytes past the last that the reading may look at
+  static constexpr size_t kFormat = offsetof(TableFmt, rowBorder) - offsetof(TableFmt, top);
+  bool kept = false;
+  long length = 0;
+  uint8_t bytes[kBytes + 2];
+  TableFmt* table = nullptr;
+  uint8_t format[kFormat];
+  char name[kIl5NameMax + 1];
+  double columnShare;
+  int checkNameNumber, lastChar;
+  bool lastEnded;
+};
+TableCommand gTableCommand;
+
+// A table format's fields that the properties set.
+const uint8_t* formatBytes(const TableFmt* t) { return reinterpret_cast<const uint8_t*>(t) + offsetof(TableFmt, top); }
+
+// Whether the buffer holds the kept table command again, for the format it left:
+// it is then taken as read.
+bool repeatsTableCommand() {
+  const TableCommand& k = gTableCommand;
+  if (!k.kept || Done || ErrType != 0 || IRead < 1 || IRead + k.length + TableCommand::kMargin >= ILimit) return false;
+  if (memcmp(InBuf + IRead - 1, k.bytes, size_t(k.length + 2)) != 0 ||
+      memcmp(formatBytes(k.table), k.format, sizeof k.format) != 0)
+    return false;
+  CurrTblFmt = k.table;
+  IRead += k.length;
+  memcpy(NameBuf, k.name, sizeof NameBuf);
+  il5ColumnShare = k.columnShare;
+  CheckNameNumber = k.checkNameNumber;
+  il5LastChar = k.lastChar;
+  il5LastEnded = k.lastEnded;
+  return true;
+}
+
 void AddTableDef() {
+  if (repeatsTableCommand()) return;
+  TableCommand& k = gTableCommand;
+  const long start = IRead, base = Bcount;
+  // A command past the tables' bound leaves the current table current.
+  const bool keep = !Done && IRead >= 1 && TableCount < kTables;
   if (Iil5tblSetCurrentTbl() == 1) ProcTableProps();
+  k.kept = keep && !Done && ErrType == 0 && Bcount == base && IRead >= start &&
+           IRead - start <= TableCommand::kBytes && IRead + TableCommand::kMargin < ILimit && CurrTblFmt;
+  if (!k.kept) return;
+  k.length = IRead - start;
+  memcpy(k.bytes, InBuf + start - 1, size_t(k.length + 2));
+  k.table = CurrTblFmt;
+  memcpy(k.format, formatBytes(CurrTblFmt), sizeof k.format);
+  memcpy(k.name, NameBuf, sizeof k.name);
+  k.columnShare = il5ColumnShare;
+  k.checkNameNumber = CheckNameNumber;
+  k.lastChar = il5LastChar;
+  k.lastEnded = il5LastEnded;
 }
 
 void PutTblCols() {
@@ -1404,6 +1464,7 @@ void Il5CloseTable() {
 }
 
 void Iil5tblFreeTbls() {
+  gTableCommand.kept = false;
   for (auto& t : TblFList) t.reset();
   TableCount = 0;
   CurrTblFmt = nullptr;

@@ -265,6 +265,31 @@ std::string changingTables(const std::string& version) {
   return doc;
 }
 
+// Table commands that repeat the last one byte for byte read as when each is
+// spelled its own way (more blanks after its first ',' than the one before has):
+// a table read again, one whose widths its shares changed, one after a command
+// of another table, one of a table left without rows, one named as a master
+// table; and the document read again, whose first command repeats the last one
+// of the conversion before (the master table it defines read as that table).
+TEST(Fromil5Reread, RepeatedTableCommandsReadAsSpelledApart) {
+  const std::string row = "<Row>\n<Cell>a\n<Cell>b\n<End Table>\n\n";
+  const std::string shares = "<Table, Columns = 2, Column 1 Width = 1 units, Column 2 Width = 2 units>\n";
+  const std::string other = "<Table, \"m\", Columns = 3, Top Border Weight = 2>\n";
+  std::string doc = "<!OPS, Version = 8.0>\n<!Master Table, \"mt\", Columns = 2, Left Border Visible = No>\n"
+                    "<!End Declarations>\n<Table, \"mt\">\n" + row;
+  for (const std::string& table : {std::string("<Table, Columns = 2>\n"), shares, other})
+    doc += table + row + table + row + "<Table, Columns = 2>\n" + row + table + row;
+  doc += "<Table, \"mt\", Columns = 2, Left Border Visible = No>\n" + row + "<Table, Columns = 2>";
+  doc += "\n\n<Table, \"mt\", Columns = 2, Left Border Visible = No>\n" + row + "The last paragraph.\n";
+  std::string apart = doc;
+  std::string blanks;
+  for (size_t at = 0; (at = apart.find("Table,", at)) != std::string::npos; at += 6 + blanks.size())
+    apart.insert(at + 6, blanks += " ");
+  const std::string once = readHere(doc);
+  EXPECT_EQ(once, readHere(apart));
+  EXPECT_EQ(readHere(doc), once);
+}
+
 // A cell without properties reads as the cell with a property that changes
 // nothing, whose start is made anew each time, after every change of what it is
 // made from; in both editions, the older one through its own program.
