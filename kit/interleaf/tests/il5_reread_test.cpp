@@ -47,7 +47,8 @@ TEST(Fromil5Reread, SecondDocumentNamesItsOwnFonts) {
 
 // Names, quoted names, numbers, property names and white space are read in one
 // pass while the buffer holds them whole and byte by byte across its refill, and
-// so are the commands inside a paragraph's text:
+// so are the commands inside a paragraph's text and the tables' commands that
+// repeat:
 // blanks before the declarations move each byte of the document in turn to the
 // buffer's limit, and the stream stays that of the document without them.
 TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
@@ -66,12 +67,16 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
       "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n"
       "<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
+  // Table commands and cells without properties that repeat the ones before.
+  const std::string repeats =
+      "<!OPS, Version = 8.0>\n<!End Declarations>\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n"
+      "<Cell>c\n<Cell>d\n<End Table>\n\n<Table, Columns = 2>\n<Row>\n<Cell>e\n<Cell>f\n<End Table>\n\n";
   // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
   // blanks after the end make the source longer than the buffer.
   constexpr long kLimit = kVdBufSize - 1 - 1024;
   const std::string after(2048, ' ');
   for (const std::string& doc : {readFile(std::string(KV_IL_DATA) + "/report.doc"),
-                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted, inText}) {
+                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted, inText, repeats}) {
     const size_t head = doc.find('\n') + 1;
     const std::string plain = readHere(doc + after);
     ASSERT_GT(plain.size(), 100u);
