@@ -130,7 +130,19 @@ int32_t GetColor() { return int32_t(Il5GetInteger()); }
 
 // The name a table or row command may begin with; a command that begins with a
 // property has none.
-void readOptionalName() {
+void readNameOrProperty();
+inline void readOptionalName() {
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit && InBuf[IRead] == '>') {
+    // The empty name at the command's end, its comma none.
+    il5LastEnded = false;
+    NameBuf[0] = 0;
+    il5LastChar = -1;
+    return;
+  }
+  readNameOrProperty();
+}
+
+void readNameOrProperty() {
   if (!Done && IRead >= 0) {
     // The bytes up to the '=', ',' or '>' that decides looked at in the buffer,
     // the input left as the step back to where they begin leaves it.
