@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,6 +28,7 @@ constexpr int kRows = 200;
 
 struct Rule {
   int32_t visible, dbl, weight, color;
+  bool operator==(const Rule&) const = default;
 };
 
 struct TableFmt {
@@ -49,6 +51,7 @@ enum : uint16_t { kRowHeading = 0x40, kRowFooting = 0x80, kRowBorder = 0x400 };
 std::unique_ptr<TableFmt> TblFList[kTables];
 int TableCount = 0;
 TableFmt* CurrTblFmt = nullptr;
+uint32_t tableFmtEdits = 0;  // counts the changes of the table formats' rules and columns
 MasterRow mstrRow[kMasterRows];
 int mRowIndex = 0;
 Rule RuleDefault = {1, 0, 1, 7};
@@ -127,7 +130,19 @@ int32_t GetColor() { return int32_t(Il5GetInteger()); }
 
 // The name a table or row command may begin with; a command that begins with a
 // property has none.
-void readOptionalName() {
+void readNameOrProperty();
+inline void readOptionalName() {
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit && InBuf[IRead] == '>') {
+    // The empty name at the command's end, its comma none.
+    il5LastEnded = false;
+    NameBuf[0] = 0;
+    il5LastChar = -1;
+    return;
+  }
+  readNameOrProperty();
+}
+
+void readNameOrProperty() {
   if (!Done && IRead >= 0) {
     // The bytes up to the '=', ',' or '>' that decides looked at in the buffer,
     // the input left as the step back to where they begin leaves it.
@@ -225,7 +240,25 @@ void PutOutRule(const Rule& r, int side) {
   gRules[side & 3].put(RuleKey{r, side, rgbBlackIndex, rgbMapEdits, rgbMax}, [&r, side] { writeRule(r, side); });
 }
 
+// What records made from a table's format and the colours are made from, as four
+// words: the format and its changes, the colour map's changes, and what else the
+// records tell apart.
+struct FormatKey {
+  uint64_t w[4] = {};
+  FormatKey() = default;
+  FormatKey(const TableFmt* t, uint32_t a, uint32_t b, uint32_t c)
+      : w{uint64_t(uintptr_t(t)), uint64_t(tableFmtEdits) << 32 | a, uint64_t(b) << 32 | c,
+          uint64_t(uint32_t(rgbBlackIndex)) << 32 | rgbMapEdits} {}
+  bool operator==(const FormatKey& o) const {
+    return ((w[0] ^ o.w[0]) | (w[1] ^ o.w[1]) | (w[2] ^ o.w[2]) | (w[3] ^ o.w[3])) == 0;
+  }
+};
+
+// A table's border rules, put out at its start.
+Il5RecordsMemo<FormatKey, 4 * 9 * 7, 2> gBorders;
+
 void SetTblFmt(TableFmt* t) {
+  ++tableFmtEdits;
   t->top = t->bottom = 0.08f;
   t->columns = 1;
   t->currColumn = 1;
@@ -245,9 +278,20 @@ int tablePropIndex() {
   return Iil5CheckNameID(kTableProps, count);
 }
 
+// A table property that sets one of a rule's fields: the formats count as changed
+// when the rule does, not when the property repeats it.
+template <class Read>
+void editRule(Rule& r, Read read) {
+  const Rule was = r;
+  read(r);
+  if (!(r == was)) ++tableFmtEdits;
+}
+
 void ProcTableProps() {
   if (noTable()) return;
   TableFmt* t = CurrTblFmt;
+  auto visible = [](Rule& r) { readVisible(r.visible); };
+  auto colour = [](Rule& r) { r.color = GetColor(); };
   bool firstWidth = true;
   while (ErrType == 0) {
     Iil5GetPropName();
@@ -257,7 +301,12 @@ void ProcTableProps() {
       case 4: t->top = float(Iil5GetIlDouble(0)); break;
       case 5: t->bottom = float(Iil5GetIlDouble(0)); break;
       case 6: t->left = float(Iil5GetIlDouble(0)); break;
-      case 7: t->columns = int32_t(Il5GetInteger()); break;
+      case 7: {
+        const int32_t n = int32_t(Il5GetInteger());
+        if (n != t->columns) ++tableFmtEdits;
+        t->columns = n;
+        break;
+      }
       case 8: {
         int n = CheckNameNumber;
         if (n < 1 || n > kColumns) break;  // beyond the column records
@@ -269,30 +318,30 @@ void ProcTableProps() {
         if (++t->widthsDefined < n) t->widthsDefined = n;
         break;
       }
-      case 9: readVisible(t->border[0].visible); break;
-      case 10: readVisible(t->border[2].visible); break;
-      case 11: readVisible(t->border[1].visible); break;
-      case 12: readVisible(t->border[3].visible); break;
-      case 13: readWeight(t->border[0]); break;
-      case 14: readWeight(t->border[2]); break;
-      case 15: readWeight(t->border[1]); break;
-      case 16: readWeight(t->border[3]); break;
-      case 17: readVisible(t->heading.visible); break;
-      case 18: readVisible(t->footing.visible); break;
+      case 9: editRule(t->border[0], visible); break;
+      case 10: editRule(t->border[2], visible); break;
+      case 11: editRule(t->border[1], visible); break;
+      case 12: editRule(t->border[3], visible); break;
+      case 13: editRule(t->border[0], readWeight); break;
+      case 14: editRule(t->border[2], readWeight); break;
+      case 15: editRule(t->border[1], readWeight); break;
+      case 16: editRule(t->border[3], readWeight); break;
+      case 17: editRule(t->heading, visible); break;
+      case 18: editRule(t->footing, visible); break;
       case 19: {
         Iil5GetName();
         int b = Iil5GetBoolean();
         t->straddle = b > 0;
         break;
       }
-      case 24: readWeight(t->heading); break;
-      case 25: readWeight(t->footing); break;
-      case 31: t->heading.color = GetColor(); break;
-      case 32: t->footing.color = GetColor(); break;
-      case 33: t->border[0].color = GetColor(); break;
-      case 34: t->border[1].color = GetColor(); break;
-      case 35: t->border[2].color = GetColor(); break;
-      case 36: t->border[3].color = GetColor(); break;
+      case 24: editRule(t->heading, readWeight); break;
+      case 25: editRule(t->footing, readWeight); break;
+      case 31: editRule(t->heading, colour); break;
+      case 32: editRule(t->footing, colour); break;
+      case 33: editRule(t->border[0], colour); break;
+      case 34: editRule(t->border[1], colour); break;
+      case 35: editRule(t->border[2], colour); break;
+      case 36: editRule(t->border[3], colour); break;
       default: break;
     }
     if (Iil5ClearProp()) break;
@@ -322,8 +371,67 @@ int Iil5tblSetCurrentTbl() {
   return 2;
 }
 
+// The last table command read from the buffer: its bytes from the one before its
+// reading began to the one its reading stopped at, the table it made current and
+// that table's format after it, and what the reading left in the reader's state.
+// The same bytes read for the same format make the same table current and leave
+// its format as it is: every property sets what it gives.
+struct TableCommand {
+  static constexpr long kBytes = 64;
+  static constexpr long kMargin = 16;  // bytes past the last that the reading may look at
+  static constexpr size_t kFormat = offsetof(TableFmt, rowBorder) - offsetof(TableFmt, top);
+  bool kept = false;
+  long length = 0;
+  uint8_t bytes[kBytes + 2];
+  TableFmt* table = nullptr;
+  uint8_t format[kFormat];
+  char name[kIl5NameMax + 1];
+  double columnShare;
+  int checkNameNumber, lastChar;
+  bool lastEnded;
+};
+TableCommand gTableCommand;
+
+// A table format's fields that the properties set.
+const uint8_t* formatBytes(const TableFmt* t) { return reinterpret_cast<const uint8_t*>(t) + offsetof(TableFmt, top); }
+
+// Whether the buffer holds the kept table command again, for the format it left:
+// it is then taken as read.
+bool repeatsTableCommand() {
+  const TableCommand& k = gTableCommand;
+  if (!k.kept || Done || ErrType != 0 || IRead < 1 || IRead + k.length + TableCommand::kMargin >= ILimit) return false;
+  if (memcmp(InBuf + IRead - 1, k.bytes, size_t(k.length + 2)) != 0 ||
+      memcmp(formatBytes(k.table), k.format, sizeof k.format) != 0)
+    return false;
+  CurrTblFmt = k.table;
+  IRead += k.length;
+  memcpy(NameBuf, k.name, sizeof NameBuf);
+  il5ColumnShare = k.columnShare;
+  CheckNameNumber = k.checkNameNumber;
+  il5LastChar = k.lastChar;
+  il5LastEnded = k.lastEnded;
+  return true;
+}
+
 void AddTableDef() {
+  if (repeatsTableCommand()) return;
+  TableCommand& k = gTableCommand;
+  const long start = IRead, base = Bcount;
+  // A command past the tables' bound leaves the current table current.
+  const bool keep = !Done && IRead >= 1 && TableCount < kTables;
   if (Iil5tblSetCurrentTbl() == 1) ProcTableProps();
+  k.kept = keep && !Done && ErrType == 0 && Bcount == base && IRead >= start &&
+           IRead - start <= TableCommand::kBytes && IRead + TableCommand::kMargin < ILimit && CurrTblFmt;
+  if (!k.kept) return;
+  k.length = IRead - start;
+  memcpy(k.bytes, InBuf + start - 1, size_t(k.length + 2));
+  k.table = CurrTblFmt;
+  memcpy(k.format, formatBytes(CurrTblFmt), sizeof k.format);
+  memcpy(k.name, NameBuf, sizeof k.name);
+  k.columnShare = il5ColumnShare;
+  k.checkNameNumber = CheckNameNumber;
+  k.lastChar = il5LastChar;
+  k.lastEnded = il5LastEnded;
 }
 
 void PutTblCols() {
@@ -373,7 +481,9 @@ void PutTableStart() {
   } else {
     PutBControl(TBLOBJ, 1);
   }
-  for (int side = 0; side < 4; ++side) PutOutRule(t->border[side], side);
+  gBorders.put(FormatKey(t, 0, 0, uint32_t(rgbMax)), [t] {
+    for (int side = 0; side < 4; ++side) PutOutRule(t->border[side], side);
+  });
   PutTblCols();
   RowCount = -1;
   ColumnCount = 0;
@@ -839,10 +949,8 @@ void Iil5tblProcMRowProps() {
   ++mRowIndex;
 }
 
-// A cell's properties; a frame cell's stop at "Diagram" and leave the input
-// where they began.
-void ProcCellProps(bool frame) {
-  long at = Il5Tell();
+// A cell's properties as a cell without any has them.
+void clearCellProps() {
   cellAlign = 4;
   hStraddle = vStraddle = 1;
   numericStraddle = false;
@@ -851,6 +959,13 @@ void ProcCellProps(bool frame) {
   xCellPattern = 13;
   colorGiven = patternGiven = false;
   topRule = leftRule = RuleDefault;
+}
+
+// A cell's properties; a frame cell's stop at "Diagram" and leave the input
+// where they began.
+void ProcCellProps(bool frame) {
+  long at = Il5Tell();
+  clearCellProps();
   while (ErrType == 0) {
     Iil5GetPropName();
     if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
@@ -1017,6 +1132,46 @@ void putCellDescription(bool frame) {
   }
 }
 
+// What the start of a text cell without properties, outside the table's regions,
+// is made from: its place in the table and the table's format, the rules' default
+// colour and the colour map. The cells of a column repeat it: the last two of
+// each of a few columns are kept.
+Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[kCellSlots];
+
+// Whether the cell read up to its name, just opened outside the regions, is a
+// text cell whose properties are none.
+bool plainTextCell() {
+  return Il5Is(InTextCell) && !Il5Is(SkipContent) && regionRowsLeft == 0 && ErrType == 0 && !Done &&
+         IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>';
+}
+
+// Opens a plain text cell: its records and the state they leave as the reading
+// of its empty properties and its description leave them.
+void putPlainCell() {
+  clearCellProps();
+  NameBuf[0] = 0;
+  il5LastEnded = false;
+  il5LastChar = -1;
+  const TableFmt* t = CurrTblFmt;
+  // The older editions' cells tell only the table's first row; the others' the
+  // row's part and borders and the straddle above.
+  const uint32_t place =
+      il5Edition ? (RowCount != 0 || rescanned ? 3u : 1u)
+                 : (Il5Is(InHeader) ? 4u : 0u) | (Il5Is(InFooter) ? 8u : 0u) | (t->rowBorder ? 16u : 0u) |
+                       (t->prevRowBorder ? 32u : 0u) | uint32_t(entry(RowCount, ColumnCount).v) << 8;
+  static_assert(kIl5Colors < 1 << 16, "the colour map's size fits above the place");
+  const FormatKey key(t, uint32_t(ColumnCount), uint32_t(RuleDefault.color), place | uint32_t(rgbMax) << 16);
+  gPlainCells[unsigned(ColumnCount) % kCellSlots].put(key, [] {
+    PutBControl(TBLCELL, 1);
+    putCellDescription(false);
+  });
+  // As the description leaves the column of a cell past the last.
+  if (!il5Edition && ColumnCount > t->columns - 1) ColumnCount = t->columns - 1;
+  cellOpen = true;
+  tblCellContents = false;
+  il5State &= ~uint32_t(InComponent);
+}
+
 void ProcTableCell() {
   if (noTable()) return;
   if (!inReplay()) {
@@ -1029,6 +1184,9 @@ void ProcTableCell() {
       replayRow = -1;
       regionStartRow = RowCount;
       regionRowsLeft = regionEndRow - RowCount;
+    } else if (plainTextCell()) {
+      putPlainCell();
+      return;
     }
     PutBControl(TBLCELL, 1);
     cellOpen = true;
@@ -1318,6 +1476,7 @@ void Il5CloseTable() {
 }
 
 void Iil5tblFreeTbls() {
+  gTableCommand.kept = false;
   for (auto& t : TblFList) t.reset();
   TableCount = 0;
   CurrTblFmt = nullptr;

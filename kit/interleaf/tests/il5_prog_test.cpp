@@ -566,6 +566,36 @@ TEST(Fromil5, TableErrors) {
   EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9);
 }
 
+// A table's border rules follow its format and the colours: the same table
+// given a heavier top border, given it again, after a table of another name,
+// and read after the colour map has made its black another colour.
+TEST(Fromil5, TableBordersFollowTheirFormat) {
+  const std::string table = "<Row>\n<Cell>a\n<End Table>\n\n";
+  Listing l = listDoc(kHead + "<!End Declarations>\n<Table, Columns = 1>\n" + table +
+                      "<Table, Columns = 1, Top Border Weight = 3>\n" + table +
+                      "<Table, Columns = 1, Top Border Weight = 3>\n" + table + "<Table, \"x\", Columns = 1>\n" +
+                      table + "<Table, Columns = 1>\n" + table +
+                      "<!Colors, C7 = 100, 0, 0, 0>\n\n<Table, Columns = 1>\n" + table);
+  ASSERT_EQ(l.status, 0) << l.err;
+  // Each table's weights and colours from its start to its columns.
+  std::vector<std::string> starts;
+  for (size_t at = 0; (at = l.text.find("{TBLOBJ   = ", at)) != std::string::npos; ++at) {
+    if (l.text.compare(at, 16, "{TBLOBJ   = #0}\n") == 0) continue;
+    std::string rules;
+    for (size_t line = at; line < l.text.find("{TBLCOL", at); line = l.text.find('\n', line) + 1) {
+      const std::string text = l.text.substr(line, l.text.find('\n', line) - line);
+      if (text.starts_with("{RULEDRAW") || text.starts_with("{COLOR")) rules += text.substr(12, text.size() - 13) + ";";
+    }
+    starts.push_back(rules);
+  }
+  const std::string black = "LINE_ R00, G00, B00;", cyan = "LINE_ R00, Gff, Bff;";
+  auto rules = [](const std::string& top, const std::string& colour) {
+    return top + "L;" + colour + "8L;" + colour + "8L;" + colour + "8L;" + colour;
+  };
+  EXPECT_EQ(starts, (std::vector<std::string>{rules("8", black), rules("24", black), rules("24", black),
+                                              rules("8", black), rules("24", black), rules("24", cyan)}));
+}
+
 // Tables longer than the straddle matrix: past row 150 the rows ahead are
 // scanned again, so every row is written, in order, and a vertical straddle far
 // down the table still makes one row of its region.

@@ -25,6 +25,13 @@ std::string readHere(const std::string& doc) {
   return r.stream;
 }
 
+// The document with every `from` in it spelled `to`.
+std::string spelled(std::string doc, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = doc.find(from, at)) != std::string::npos; at += to.size())
+    doc.replace(at, from.size(), to);
+  return doc;
+}
+
 std::string withFont(const std::string& family) {
   return "<!OPS, Version = 8.0>\n<!Fonts, F5 = " + family +
          " 10>\n<!End Declarations>\nPlain <F5>changed<F0> plain\n\n";
@@ -40,7 +47,8 @@ TEST(Fromil5Reread, SecondDocumentNamesItsOwnFonts) {
 
 // Names, quoted names, numbers, property names and white space are read in one
 // pass while the buffer holds them whole and byte by byte across its refill, and
-// so are the commands inside a paragraph's text:
+// so are the commands inside a paragraph's text and the tables' commands that
+// repeat:
 // blanks before the declarations move each byte of the document in turn to the
 // buffer's limit, and the stream stays that of the document without them.
 TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
@@ -59,12 +67,16 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
       "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n"
       "<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
+  // Table commands and cells without properties that repeat the ones before.
+  const std::string repeats =
+      "<!OPS, Version = 8.0>\n<!End Declarations>\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n"
+      "<Cell>c\n<Cell>d\n<End Table>\n\n<Table, Columns = 2>\n<Row>\n<Cell>e\n<Cell>f\n<End Table>\n\n";
   // The reader keeps 1024 bytes behind the limit of its buffer's first fill;
   // blanks after the end make the source longer than the buffer.
   constexpr long kLimit = kVdBufSize - 1 - 1024;
   const std::string after(2048, ' ');
   for (const std::string& doc : {readFile(std::string(KV_IL_DATA) + "/report.doc"),
-                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted, inText}) {
+                                 readFile(std::string(KV_IL_DATA) + "/tables.doc"), quoted, inText, repeats}) {
     const size_t head = doc.find('\n') + 1;
     const std::string plain = readHere(doc + after);
     ASSERT_GT(plain.size(), 100u);
@@ -224,11 +236,6 @@ TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
   const std::string head =
       "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n"
       "<!End Declarations>\n<\"p\">";
-  auto spelled = [](std::string doc, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = doc.find(from, at)) != std::string::npos; at += to.size())
-      doc.replace(at, from.size(), to);
-    return doc;
-  };
   for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>"}) {
     for (const char* before : {"one", "one\n", "one\t", "<F0>"}) {
       const std::string text = head + before + "<" + tab + "two<" + tab + "\nthree\n\n";
@@ -283,6 +290,88 @@ TEST(Fromil5Reread, FalseTableEndsHideNoStraddle) {
                             "<Cell, Note = <End Table>>"}) {
     EXPECT_EQ(readHere(doc(first)), plain) << first;
   }
+}
+
+// Tables whose cells without properties follow each kind of change of what the
+// start of such a cell is made from, in the version given: the table's rules and
+// columns changed under the same name, the colours changed between tables and
+// inside one, heading, footing and borderless rows, a table of another name and
+// one of more columns than the kept cells' places, straddles, a table read again
+// past its 150th row, cells past the last column of a table the input ends in.
+std::string changingTables(const std::string& version) {
+  const bool older = version != "8.0";
+  auto colours = [older](const std::string& c8, const std::string& c7) { return "<!Colors, " + (older ? c7 : c8) + ">\n"; };
+  const std::string two = "<Row>\n<Cell>a\n<Cell>b\n<Cell>c\n<Row>\n<Cell>d\n<Cell>e\n<Cell>f\n<End Table>\n\n";
+  std::string doc = "<!OPS, Version = " + version + ">\n" + colours("C9 = 100, 0, 0, 0", "C9 = 100, 0, 0") +
+                    "<!End Declarations>\n<Table, Columns = 3>\n<Row, Border = No>\n<Cell>a\n<Cell>b\n<Cell>c\n"
+                    "<End Table>\n\n<Table, Columns = 2, Column 3 Width = 1 inches>\n<Row, Border = No>\n<Cell>a\n"
+                    "<Cell>b\n<Cell>past\n<Frame, Name = \"f\", Height = 1 inches, Diagram = V11,\n(g9,1,0)>\n"
+                    "<Row>\n<Cell>c\n<Cell>d\n<Row, Border = No>\n<Cell>e\n<Cell>f\n<Row, Border = No>\n<Cell>g\n"
+                    "<Cell>h\n<Row>\n<Cell>i\n<Cell>j\n<End Table>\n\n"
+                    "<Table, Columns = 3, Top Border Weight = 3, Left Border Color = 9>\n" + two;
+  doc += colours("C7 = 100, 0, 0, 0, C13 = 0, 0, 100, 0", "C7 = 100, 0, 0, C13 = 0, 0, 100");
+  doc += "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n" +
+         colours("C5 = 0, 0, 0, 100, C7 = 100, 0, 0, 0", "C5 = 100, 100, 100, C7 = 100, 0, 0") +
+         "<Row>\n<Cell>c\n<Cell>d\n<End Table>\n\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n<Cell>c\n"
+         "<Cell>d\n<End Table>\n\n";
+  doc += "<Table, Columns = 3, Header Border Weight = 2>\n<Master Row, \"h\", Header = Yes>\n"
+         "<Master Row, \"f\", Footer = Yes>\n<Master Row, \"nb\", Border = No>\n<Row, \"h\">\n<Cell>h1\n<Cell>h2\n"
+         "<Cell>h3\n<Row>\n<Cell>a\n<Cell>b\n<Cell>c\n<Row, \"nb\">\n<Cell>g\n<Cell>h\n<Cell>i\n<Row>\n<Cell>j\n"
+         "<Cell>k\n<Cell>l\n<Row, \"f\">\n<Cell>x\n<Cell>y\n<Cell>z\n<Row>\n<Cell>w\n<Row, Header = Yes>\n<Cell>r\n"
+         "<End Table>\n\n";
+  doc += "<Table, \"other\", Columns = 3, Left Border Visible = No>\n" + two + "<Table, Columns = 3>\n" + two;
+  doc += "<Table, \"wide\", Columns = 10>\n<Row, Border = No>\n";
+  for (int i = 0; i < 10; ++i) doc += "<Cell>x\n";
+  doc += "<End Table>\n\n<Table, Columns = 3>\n<Row>\n<Cell>j\n<Cell, Straddle = 2>k\n<Cell>l\n<Row>\n<Cell>m\n"
+         "<Cell, Straddle = Vertical>\n<Cell>n\n<Row>\n<Cell>o\n<Cell>p\n<Cell>q\n<End Table>\n\n<Table, Columns = 1>\n";
+  for (int i = 0; i < 160; ++i) doc += "<Row, Border = No>\n<Cell>r" + std::to_string(i) + "\n";
+  doc += "<End Table>\n\n<Table, Columns = 2>\n";
+  for (int i = 0; i < 3; ++i) doc += "<Row>\n<Cell>a\n<Cell>b\n<Cell>past\n";
+  return doc;
+}
+
+// Table commands that repeat the last one byte for byte read as when each is
+// spelled its own way (more blanks after its first ',' than the one before has):
+// a table read again, one whose widths its shares changed, one after a command
+// of another table, one of a table left without rows, one named as a master
+// table; and the document read again, whose first command repeats the last one
+// of the conversion before (the master table it defines read as that table).
+TEST(Fromil5Reread, RepeatedTableCommandsReadAsSpelledApart) {
+  const std::string row = "<Row>\n<Cell>a\n<Cell>b\n<End Table>\n\n";
+  const std::string shares = "<Table, Columns = 2, Column 1 Width = 1 units, Column 2 Width = 2 units>\n";
+  const std::string other = "<Table, \"m\", Columns = 3, Top Border Weight = 2>\n";
+  std::string doc = "<!OPS, Version = 8.0>\n<!Master Table, \"mt\", Columns = 2, Left Border Visible = No>\n"
+                    "<!End Declarations>\n<Table, \"mt\">\n" + row;
+  for (const std::string& table : {std::string("<Table, Columns = 2>\n"), shares, other})
+    doc += table + row + table + row + "<Table, Columns = 2>\n" + row + table + row;
+  doc += "<Table, \"mt\", Columns = 2, Left Border Visible = No>\n" + row + "<Table, Columns = 2>";
+  doc += "\n\n<Table, \"mt\", Columns = 2, Left Border Visible = No>\n" + row + "The last paragraph.\n";
+  std::string apart = doc;
+  std::string blanks;
+  for (size_t at = 0; (at = apart.find("Table,", at)) != std::string::npos; at += 6 + blanks.size())
+    apart.insert(at + 6, blanks += " ");
+  const std::string once = readHere(doc);
+  EXPECT_EQ(once, readHere(apart));
+  EXPECT_EQ(readHere(doc), once);
+}
+
+// A cell without properties reads as the cell with a property that changes
+// nothing, whose start is made anew each time, after every change of what it is
+// made from; in both editions, the older one through its own program.
+TEST(Fromil5Reread, PlainCellsReadAsCellsWithAProperty) {
+  const std::string made = "<Cell, Auto Edit = No>";
+  const std::string doc = changingTables("8.0");
+  EXPECT_EQ(readHere(doc), readHere(spelled(doc, "<Cell>", made)));
+  const std::string older = changingTables("7.0");
+  std::string streams[2];
+  for (int i = 0; i < 2; ++i) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), i ? spelled(older, "<Cell>", made) : older);
+    KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    streams[i] = readFile(d.file("out.vif"));
+  }
+  EXPECT_EQ(streams[0], streams[1]);
 }
 
 // The files a conversion of the document leaves in a folder of its own, by name,
