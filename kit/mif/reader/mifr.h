@@ -151,15 +151,53 @@ struct PageRec {
 };
 
 // Look-ups by number beside the lists (the first element of a number wins).
+// Documents number their pages' rectangles, frames and notes in rising order
+// and refer to them in that order: while each number added is above the one
+// before, the elements are kept in that order, side by side, and a look-up
+// tries first the one after the element it found last (else halves the range).
+// A number out of that order moves them all to a hash map.
 template <class T>
 struct IdIndex {
+  std::vector<std::pair<long, T*>> rising;
   std::unordered_map<long, T*> map;
-  void add(long id, T* e) { map.emplace(id, e); }
-  T* find(long id) const {
-    auto it = map.find(id);
-    return it == map.end() ? nullptr : it->second;
+  bool hashed = false;
+  mutable size_t next = 0;  // the place after the element found last
+  void add(long id, T* e) {
+    if (!hashed && (rising.empty() || id > rising.back().first)) {
+      rising.emplace_back(id, e);
+      return;
+    }
+    if (!hashed) {
+      for (const auto& [n, el] : rising) map.emplace(n, el);
+      rising = {};
+      hashed = true;
+    }
+    map.emplace(id, e);
   }
-  void clear() { map.clear(); }
+  T* find(long id) const {
+    if (hashed) {
+      auto it = map.find(id);
+      return it == map.end() ? nullptr : it->second;
+    }
+    if (next < rising.size() && rising[next].first == id) return rising[next++].second;
+    size_t lo = 0, hi = rising.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (rising[mid].first < id)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo == rising.size() || rising[lo].first != id) return nullptr;
+    next = lo + 1;
+    return rising[lo].second;
+  }
+  void clear() {
+    rising = {};
+    map.clear();
+    hashed = false;
+    next = 0;
+  }
 };
 
 // List elements.

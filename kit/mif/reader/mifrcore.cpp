@@ -1341,8 +1341,8 @@ int32_t floorMeasure(double v) { return Saturate(std::floor(v + 1e-7)); }
 
 // The commonest measure in thousandths of an inch, lying whole in the buffer:
 // a sign, digits and up to three decimals, in inches or in the units in force
-// when they are inches, the blanks after it taken too; false, nothing taken,
-// for any other (read by readMeasure's way).
+// when they are inches, the blanks after it taken too, snapped as GetThous
+// gives it; false, nothing taken, for any other (read by readMeasure's way).
 bool thousInBuffer(int32_t* value) {
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
@@ -1356,9 +1356,13 @@ bool thousInBuffer(int32_t* value) {
   while (isDigit(b[i]) && i - start < 7) digits = digits * 10 + uint32_t(b[i++] - '0');
   if (i == start) return false;
   uint32_t scale = 1000;
-  if (b[i] == '.') {
-    ++i;
-    for (; isDigit(b[i]) && scale > 1; scale /= 10) digits = digits * 10 + uint32_t(b[i++] - '0');
+  if (b[i] == '.' && isDigit(b[++i])) {
+    // Up to three decimals, each a tenth of the scale before it.
+    digits = digits * 10 + uint32_t(b[i++] - '0'), scale = 100;
+    if (isDigit(b[i])) {
+      digits = digits * 10 + uint32_t(b[i++] - '0'), scale = 10;
+      if (isDigit(b[i])) digits = digits * 10 + uint32_t(b[i++] - '0'), scale = 1;
+    }
   }
   if (isDigit(b[i]) || b[i] == '.' || b[i] == '-') return false;
   const uint64_t thous = uint64_t(digits) * scale;
@@ -1377,7 +1381,10 @@ bool thousInBuffer(int32_t* value) {
   if (b[i] == '\'') ++i;
   IRead = i;
   gCloseAfterNumber = close;
-  *value = negative ? -int32_t(thous) : int32_t(thous);
+  const int32_t v = negative ? -int32_t(thous) : int32_t(thous);
+  // Whole hundredths are a multiple of five thousandths, which the snap to
+  // eighths leaves as they are: only a third decimal can be snapped.
+  *value = scale == 1 ? SnapThous(v) : v;
   return true;
 }
 
@@ -1395,7 +1402,7 @@ namespace {
 }  // namespace
 
 int32_t GetThous() {
-  if (int32_t v; thousInBuffer(&v)) return SnapThous(v);
+  if (int32_t v; thousInBuffer(&v)) return v;
   return readThous();
 }
 

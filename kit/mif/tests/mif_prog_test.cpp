@@ -1463,6 +1463,40 @@ TEST(Fromfr5, CombineRules) {
   }
 }
 
+// Elements found by number as a hash map of them finds them (the first of a
+// number wins, a number never given finds none): while the numbers rise, once
+// one falls or comes again, looked up in order, backwards and twice, and after
+// a clear that leaves fewer.
+TEST(Fromfr5, ElementsFoundByNumber) {
+  int el[9] = {};
+  // 'a' adds element `want` by the number, 'f' finds the number (`want` -1:
+  // none), 'c' clears.
+  const struct Step {
+    char op;
+    long id;
+    int want;
+  } steps[] = {
+      {'f', 1, -1}, {'a', 1, 0},  {'a', 3, 1},  {'a', 7, 2},  {'f', 1, 0},  {'f', 3, 1},  {'f', 7, 2},
+      {'f', 7, 2},  {'f', 3, 1},  {'f', 1, 0},  {'f', 2, -1}, {'f', 0, -1}, {'f', 8, -1}, {'f', 3, 1},
+      // A number below the last.
+      {'a', 5, 3},  {'f', 5, 3},  {'f', 1, 0},  {'f', 7, 2},  {'f', 6, -1}, {'a', 9, 4},  {'f', 9, 4},
+      {'a', 3, 5},  {'f', 3, 1},
+      // A number again while they rise; then fewer after a clear.
+      {'c', 0, 0},  {'f', 9, -1}, {'a', 2, 6},  {'a', 4, 7},  {'f', 4, 7},  {'a', 4, 8},  {'f', 4, 7},
+      {'f', 2, 6},  {'c', 0, 0},  {'a', 1, 8},  {'f', 4, -1}, {'f', 1, 8},
+  };
+  mifr::IdIndex<int> index;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& s = steps[k];
+    if (s.op == 'a')
+      index.add(s.id, &el[s.want]);
+    else if (s.op == 'c')
+      index.clear();
+    else
+      EXPECT_EQ(index.find(s.id), s.want < 0 ? nullptr : &el[s.want]) << "step " << k;
+  }
+}
+
 // Broken tables end with a stream or an error code, never a fault.
 TEST(Fromfr5, BrokenTablesNeverFault) {
   const std::string many = [] {
