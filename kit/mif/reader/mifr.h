@@ -365,7 +365,7 @@ bool EndInBuffer();
 bool QuotedStatementInBuffer(std::string_view head, Proc take);
 // For a handler that has installed its statement's table, as its last step: the
 // statements that follow in the buffer read by WalkGroup with that table, as the
-// top loop would read them (this generation's tables only).
+// top loop would read them (the earlier generation's look-up with each).
 void WalkInstalled();
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
