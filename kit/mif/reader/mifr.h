@@ -406,6 +406,14 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs);
 void EarlierFontCatalog();
 // A font's statements in the input buffer (WalkGroup) by this generation's table.
 void EarlierWalkFont();
+// What a font change of that generation reads and leaves of the catalog's state
+// besides the font: whether no catalog is being read or applied (a change may
+// then be taken again from what it did), how many formats the catalog holds,
+// and where applying an entry goes back to.
+bool EarlierCatalogIdle();
+int EarlierCatalogSize();
+long EarlierEntryReturn();
+void SetEarlierEntryReturn(long position);
 void EarlierFTag();
 void EarlierPutOutFont();
 // Applies a catalog character format to the current font at once (a format

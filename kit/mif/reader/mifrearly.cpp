@@ -352,6 +352,11 @@ void EarlierObjectStart(const char* const* names) {
   }
 }
 
+bool EarlierCatalogIdle() { return !gInCatalog && !gFTEntActive; }
+int EarlierCatalogSize() { return gFntCatsDefined; }
+long EarlierEntryReturn() { return gFTEntReturn; }
+void SetEarlierEntryReturn(long position) { gFTEntReturn = position; }
+
 void EarlierWalkFont() {
   static constexpr QuickName kFontNames[] = {quickName(FntCommandsE, "FTag")};
   WalkGroup(FntCommandsE, gFntProcsE, kFontNames);
