@@ -590,8 +590,7 @@ template <bool hashed>
 }  // namespace
 
 namespace {
-template <bool earlier>
-void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
+void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
 }  // namespace
 
 bool EndInBuffer() { return endInBuffer() != 0; }
@@ -608,10 +607,9 @@ void WalkInstalled() {
   });
   const size_t count = first.index < 0 ? 0 : 1;
   // The earlier generation's look-up goes with each statement, as the top loop's does.
-  if (Earlier)
-    walkGroup<true>(names, ProcFuncs[level], &first, count);
-  else
-    walkGroup<false>(names, ProcFuncs[level], &first, count);
+  if (Earlier) [[unlikely]]
+    return walkEarlier(names, ProcFuncs[level], &first, count);
+  WalkGroup(names, ProcFuncs[level], &first, count);
 }
 
 bool QuotedStatementInBuffer(std::string_view head, Proc take) {
@@ -650,7 +648,8 @@ namespace {
 // earlier: each statement's handler found by the earlier generation's look-up
 // as well, as the top loop finds it.
 template <bool earlier>
-void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+[[gnu::always_inline]] inline void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick,
+                                             size_t count) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
   if (Done || ErrType != 0 || IRead < 0) return;
@@ -670,7 +669,7 @@ void walkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     int k = name.index;
     const Proc* found = procs;
     if constexpr (earlier) EarlierLookup(names, &k, &found);
-    if (k >= 0 && found && found[k]) {
+    if (k >= 0 && (!earlier || found) && found[k]) {
       found[k]();
     } else {
       SkipCommand();
@@ -679,6 +678,11 @@ void walkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     const int ended = endInBuffer();
     if (ended == 0 || (ended == 2 && (Done || ErrType != 0 || IRead < 0))) return;
   }
+}
+// Out of line, so that the later generation's way through WalkInstalled keeps
+// its registers.
+[[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+  walkGroup<true>(names, procs, quick, count);
 }
 }  // namespace
 

@@ -615,7 +615,7 @@ struct ChangeShape {
   long tag, from, close;
   int length;
 };
-bool changeShape(ChangeShape* c) {
+[[gnu::always_inline]] inline bool changeShape(ChangeShape* c) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
@@ -668,8 +668,9 @@ bool sameName(const char* a, int n, const char* b) {
 
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
-// false.
-bool takeKeptChange() {
+// false. Its helpers, which the earlier generation's changes share, are taken
+// into it whole.
+[[gnu::flatten]] bool takeKeptChange() {
   gKeeping = nullptr;
   if (inPgfFnt || inFntCat || inPgfCat || inTextLineText || ParaStarting || flowScanning || !CanCopyKept())
     return false;
@@ -1082,17 +1083,22 @@ bool earlierKeptChange() {
 }
 }  // namespace
 
+namespace {
+// The earlier generation starts no paragraph and calls no character format
+// here, and finds a font's statements in tables of its own. Out of line, so
+// that the later generation's way through ProcFnt stays as short.
+[[gnu::noinline]] void earlierFnt() {
+  if (earlierKeptChange()) return;
+  if (CommandLevel + 1 < kLevels)
+    installFont(CommandLevel);
+  else
+    Install(FntCommands, FntProcs, ProcEndFnt);
+  EarlierWalkFont();
+}
+}  // namespace
+
 void ProcFnt() {
-  // The earlier generation starts no paragraph and calls no character format
-  // here, and finds a font's statements in tables of its own.
-  if (Earlier) {
-    if (earlierKeptChange()) return;
-    if (CommandLevel + 1 < kLevels)
-      installFont(CommandLevel);
-    else
-      Install(FntCommands, FntProcs, ProcEndFnt);
-    return EarlierWalkFont();
-  }
+  if (Earlier) return earlierFnt();
   if (!inPgfFnt && !inFntCat && !TextGoesOn() && !CheckParaStart()) return;
   if (takeKeptChange()) return;
   CloseCharFmt();
