@@ -294,6 +294,15 @@ inline constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = word
 
 // Installs a group's table at the current level (and clears the next end handler).
 inline void Install(const char* const* names, const Proc* procs, Proc end);
+// Install for a table that names no object: the earlier generation has no
+// object's switches to reset for it.
+inline void InstallNoObject(const char* const* names, const Proc* procs, Proc end);
+// Whether a table names no object (no statement of it is ShapeRect).
+constexpr bool NamesNoObject(const char* const* names) {
+  for (; *names; ++names)
+    if (std::string_view(*names) == "ShapeRect") return false;
+  return true;
+}
 void FrameProcessor();
 void ProcessStartCommand();
 void ProcessEndCommand();
@@ -809,14 +818,18 @@ inline bool HofScreening() { return screenObjs && HofFrameForm(); }
 inline bool OutsideHofBand(int32_t top, int32_t high) { return top < 0 || int64_t(top) + high > 3000; }
 
 // Inline: every group's statement installs its table, most of them few words.
-inline void Install(const char* const* names, const Proc* procs, Proc end) {
+inline void InstallNoObject(const char* const* names, const Proc* procs, Proc end) {
   if (CommandLevel >= kLevels) return;
   CommandNames[CommandLevel] = names;
   ProcFuncs[CommandLevel] = procs;
-  if (Earlier) [[unlikely]]
-    EarlierObjectStart(names);
   ProcEndFuncs[CommandLevel] = end;
   if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
+}
+inline void Install(const char* const* names, const Proc* procs, Proc end) {
+  if (CommandLevel >= kLevels) return;
+  InstallNoObject(names, procs, end);
+  if (Earlier) [[unlikely]]
+    EarlierObjectStart(names);
 }
 
 inline bool TextGoesOn() {

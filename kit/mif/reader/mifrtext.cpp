@@ -563,7 +563,8 @@ constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName
                                     quickName(LineCommands, "Char")};
 
 void startLine() {
-  Install(LineCommands, LineProcs, nullptr);
+  static_assert(NamesNoObject(LineCommands));
+  InstallNoObject(LineCommands, LineProcs, nullptr);
   if (!frScanSideHead) {
     TabCount = 0;
     ++ParaLines;
@@ -749,7 +750,8 @@ void PutParStart() {
 }
 
 void ProcPara() {
-  Install(ParaCommands, ParaProcs, ProcEndPara);
+  static_assert(NamesNoObject(ParaCommands));
+  InstallNoObject(ParaCommands, ParaProcs, ProcEndPara);
   ParaStarting = true;
   TextStarted = false;
   usePgfFnt = false;
