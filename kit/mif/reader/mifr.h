@@ -273,6 +273,14 @@ const T& PerTable(const char* const* names, Make make) {
 // tokens (its bits in one word).
 inline constexpr uint64_t kBlankBits = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
 inline bool IsBlank(int c) { return unsigned(c) <= ' ' && (kBlankBits >> c) & 1; }
+// The first place from i on, before limit, that holds no blank (limit when none
+// does): the one blank a statement's name and its value mostly have between
+// them told without the loop.
+[[gnu::always_inline]] inline long PastBlanks(const uint8_t* b, long i, long limit) {
+  if (i + 1 < limit && b[i] == ' ' && unsigned(b[i + 1]) > ' ') return i + 1;
+  while (i < limit && IsBlank(b[i])) ++i;
+  return i;
+}
 
 // Eight bytes at p as a word (low byte first), and the word of a text of at
 // most eight bytes, to compare statement starts in one.

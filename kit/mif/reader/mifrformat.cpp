@@ -619,8 +619,7 @@ struct ChangeShape {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && IsBlank(b[i])) ++i;
+  const long i = PastBlanks(b, IRead, limit);
   if (i + 7 >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
   const long from = i + 7;
   const size_t run = NameRun(b + from, size_t(limit - from));
@@ -941,8 +940,7 @@ bool tagAloneInBuffer(unsigned level) {
   if (Done || ErrType != 0 || IRead < 0 || level + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && IsBlank(b[i])) ++i;
+  const long i = PastBlanks(b, IRead, limit);
   const long from = i + 7;
   if (from >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
   const size_t run = NameRun(b + from, size_t(limit - from));

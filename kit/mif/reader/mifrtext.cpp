@@ -610,8 +610,7 @@ bool readLinesInBuffer() {
     known = false;
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
-    long i = IRead;
-    while (i < limit && IsBlank(b[i])) ++i;
+    const long i = PastBlanks(b, IRead, limit);
     IRead = i;
     if (i + 10 > limit) return true;
     if (b[i] == '>') {
@@ -785,8 +784,7 @@ bool plainStringInBuffer() {
   if (FontInvisible() || !plainFont() || Done || IRead < 0) return false;
   const uint8_t* b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && IsBlank(b[i])) ++i;
+  const long i = PastBlanks(b, IRead, limit);
   if (i + 1 >= limit || b[i] != '`') return false;
   const long from = i + 1;
   const size_t have = size_t(limit - from);
