@@ -426,10 +426,11 @@ void EarlierWalkFont();
 // What a font change of that generation reads and leaves of the catalog's state
 // besides the font: whether no catalog is being read or applied (a change may
 // then be taken again from what it did), how many formats the catalog holds,
-// and where applying an entry goes back to.
+// what applying an entry came to since last asked (0 none, 1 applied, 2 not
+// read: the input could not go there), and where applying one goes back to.
 bool EarlierCatalogIdle();
 int EarlierCatalogSize();
-long EarlierEntryReturn();
+int TakeEarlierEntryOutcome();
 void SetEarlierEntryReturn(long position);
 void EarlierFTag();
 void EarlierPutOutFont();

@@ -973,7 +973,7 @@ bool tagAloneInBuffer(unsigned level) {
 // name, which a catalog entry applied to it changes; for no name the one it
 // goes back to) and the settings a font's records take, while no catalog is
 // read or applied. What it leaves (both fonts, the name and statement place its
-// statements leave, the tables of the levels below it, the records written) is
+// statements leave, the tables an entry applied installs, the records written) is
 // kept, to be taken again when the same name comes with the same states.
 struct EarlierChange {
   bool used;
@@ -988,10 +988,11 @@ struct EarlierChange {
   size_t nameLength;
   long commandPos;     // where the last statement read started: the FTag's own
   bool commandAtTag;   // place when this is set
-  bool entryReturn;    // where applying the entry goes back to set: after the name
-  const char* const* names[3];  // the levels below the change's
-  const Proc* procs[3];
-  Proc ends[3];
+  // A catalog entry applied: the tables it installs a level below the tag's, and
+  // where it goes back to (after the name).
+  bool applied;
+  const char* const* entryNames;
+  const Proc* entryProcs;
   bool symbol, dingbats, wingdings;
   KeptBytes<kKeptFontMax> out;
 };
@@ -1024,13 +1025,13 @@ bool earlierKeptChange() {
     memcpy(NameBuf, c.nameBuf, sizeof NameBuf);
     gNameLength = c.nameLength;
     StartCommandPos = c.commandAtTag ? tagPos : c.commandPos;
-    if (c.entryReturn) SetEarlierEntryReturn(nameEnd);
     installFont(level);
     ProcEndFuncs[level] = nullptr;
-    for (int k = 0; k < 3; ++k) {
-      CommandNames[level + 1 + k] = c.names[k];
-      ProcFuncs[level + 1 + k] = c.procs[k];
-      ProcEndFuncs[level + 1 + k] = c.ends[k];
+    if (c.applied) {
+      SetEarlierEntryReturn(nameEnd);
+      CommandNames[level + 2] = c.entryNames;
+      ProcFuncs[level + 2] = c.entryProcs;
+      ProcEndFuncs[level + 2] = ProcEndFuncs[level + 3] = nullptr;
     }
     SymbolFont = c.symbol, Dingbats = c.dingbats, Wingdings = c.wingdings;
     IRead = shape.close;
@@ -1046,13 +1047,16 @@ bool earlierKeptChange() {
   c.before.take();
   const long at = KeepStart();
   const long start = Bcount;
+  TakeEarlierEntryOutcome();
   installFont(level);
   EarlierWalkFont();
+  const int outcome = TakeEarlierEntryOutcome();
   // Kept when the change's statements left it before its '>' in the same buffer:
   // its end handler is run here, as after that '>', and the '>' left to the
   // caller as one without a handler.
-  if (at < 0 || Done || ErrType != 0 || CommandLevel != level || Bcount != start || IRead != shape.close ||
-      ProcEndFuncs[level] != ProcEndFnt || CommandNames[level] != FntCommands || ProcFuncs[level] != FntProcs)
+  if (at < 0 || Done || ErrType != 0 || outcome == 2 || CommandLevel != level || Bcount != start ||
+      IRead != shape.close || ProcEndFuncs[level] != ProcEndFnt || CommandNames[level] != FntCommands ||
+      ProcFuncs[level] != FntProcs)
     return true;
   IRead = shape.close + 1;
   ProcEndFuncs[level] = nullptr;
@@ -1068,12 +1072,9 @@ bool earlierKeptChange() {
   c.nameLength = gNameLength;
   c.commandAtTag = StartCommandPos == tagPos;
   c.commandPos = StartCommandPos;
-  c.entryReturn = EarlierEntryReturn() == nameEnd;
-  for (int k = 0; k < 3; ++k) {
-    c.names[k] = CommandNames[level + 1 + k];
-    c.procs[k] = ProcFuncs[level + 1 + k];
-    c.ends[k] = ProcEndFuncs[level + 1 + k];
-  }
+  c.applied = outcome == 1;
+  c.entryNames = CommandNames[level + 2];
+  c.entryProcs = ProcFuncs[level + 2];
   c.symbol = SymbolFont, c.dingbats = Dingbats, c.wingdings = Wingdings;
   c.used = true;
   gEarlierChangeNext = (gEarlierChangeNext + 1) % (sizeof gEarlierChanges / sizeof gEarlierChanges[0]);
