@@ -311,6 +311,14 @@ const T& PerTable(const char* const* names, Make make) {
 // tokens (its bits in one word).
 inline constexpr uint64_t kBlankBits = (uint64_t(1) << ' ') | (1u << '\t') | (1u << '\r') | (1u << '\n');
 inline bool IsBlank(int c) { return unsigned(c) <= ' ' && (kBlankBits >> c) & 1; }
+// The first place from i on, before limit, that holds no blank (limit when none
+// does): the one blank a statement's name and its value mostly have between
+// them told without the loop.
+[[gnu::always_inline]] inline long PastBlanks(const uint8_t* b, long i, long limit) {
+  if (i + 1 < limit && b[i] == ' ' && unsigned(b[i + 1]) > ' ') return i + 1;
+  while (i < limit && IsBlank(b[i])) ++i;
+  return i;
+}
 
 // Eight bytes at p as a word (low byte first), and the word of a text of at
 // most eight bytes, to compare statement starts in one.
@@ -332,6 +340,15 @@ inline constexpr uint64_t kStringWord = wordOf("<String "), kParaLineWord = word
 
 // Installs a group's table at the current level (and clears the next end handler).
 inline void Install(const char* const* names, const Proc* procs, Proc end);
+// Install for a table that names no object: the earlier generation has no
+// object's switches to reset for it.
+inline void InstallNoObject(const char* const* names, const Proc* procs, Proc end);
+// Whether a table names no object (no statement of it is ShapeRect).
+constexpr bool NamesNoObject(const char* const* names) {
+  for (; *names; ++names)
+    if (std::string_view(*names) == "ShapeRect") return false;
+  return true;
+}
 void FrameProcessor();
 void ProcessStartCommand();
 void ProcessEndCommand();
@@ -403,7 +420,7 @@ bool EndInBuffer();
 bool QuotedStatementInBuffer(std::string_view head, Proc take);
 // For a handler that has installed its statement's table, as its last step: the
 // statements that follow in the buffer read by WalkGroup with that table, as the
-// top loop would read them (this generation's tables only).
+// top loop would read them (the earlier generation's look-up with each).
 void WalkInstalled();
 int GetName();
 void FixName(char* dst, const char* src, size_t size);
@@ -444,6 +461,15 @@ void EarlierLookup(const char* const* names, int* index, const Proc** procs);
 void EarlierFontCatalog();
 // A font's statements in the input buffer (WalkGroup) by this generation's table.
 void EarlierWalkFont();
+// What a font change of that generation reads and leaves of the catalog's state
+// besides the font: whether no catalog is being read or applied (a change may
+// then be taken again from what it did), how many formats the catalog holds,
+// what applying an entry came to since last asked (0 none, 1 applied, 2 not
+// read: the input could not go there), and where applying one goes back to.
+bool EarlierCatalogIdle();
+int EarlierCatalogSize();
+int TakeEarlierEntryOutcome();
+void SetEarlierEntryReturn(long position);
 void EarlierFTag();
 void EarlierPutOutFont();
 // Applies a catalog character format to the current font at once (a format
@@ -842,14 +868,18 @@ inline bool HofScreening() { return screenObjs && HofFrameForm(); }
 inline bool OutsideHofBand(int32_t top, int32_t high) { return top < 0 || int64_t(top) + high > 3000; }
 
 // Inline: every group's statement installs its table, most of them few words.
-inline void Install(const char* const* names, const Proc* procs, Proc end) {
+inline void InstallNoObject(const char* const* names, const Proc* procs, Proc end) {
   if (CommandLevel >= kLevels) return;
   CommandNames[CommandLevel] = names;
   ProcFuncs[CommandLevel] = procs;
-  if (Earlier) [[unlikely]]
-    EarlierObjectStart(names);
   ProcEndFuncs[CommandLevel] = end;
   if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
+}
+inline void Install(const char* const* names, const Proc* procs, Proc end) {
+  if (CommandLevel >= kLevels) return;
+  InstallNoObject(names, procs, end);
+  if (Earlier) [[unlikely]]
+    EarlierObjectStart(names);
 }
 
 inline bool TextGoesOn() {

@@ -643,11 +643,15 @@ template <bool hashed>
 
 }  // namespace
 
+namespace {
+void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
+}  // namespace
+
 bool EndInBuffer() { return endInBuffer() != 0; }
 
 void WalkInstalled() {
   const unsigned level = CommandLevel;
-  if (Earlier || level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
+  if (level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
   // A table's first name, where a word holds it, is looked at before the
   // look-up: most tables list first what their groups mostly hold.
   const char* const* names = CommandNames[level];
@@ -655,7 +659,11 @@ void WalkInstalled() {
     const size_t length = strlen(n[0] ? n[0] : "");
     return length >= 1 && length <= 8 ? quickName(n, n[0]) : QuickName{0, 0, 0, -1};
   });
-  WalkGroup(names, ProcFuncs[level], &first, first.index < 0 ? 0 : 1);
+  const size_t count = first.index < 0 ? 0 : 1;
+  // The earlier generation's look-up goes with each statement, as the top loop's does.
+  if (Earlier) [[unlikely]]
+    return walkEarlier(names, ProcFuncs[level], &first, count);
+  WalkGroup(names, ProcFuncs[level], &first, count);
 }
 
 bool QuotedStatementInBuffer(std::string_view head, Proc take) {
@@ -690,7 +698,12 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   return true;
 }
 
-void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+namespace {
+// earlier: each statement's handler found by the earlier generation's look-up
+// as well, as the top loop finds it.
+template <bool earlier>
+[[gnu::always_inline]] inline void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick,
+                                             size_t count) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
   if (Done || ErrType != 0 || IRead < 0) return;
@@ -707,8 +720,11 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
     IRead = name.after;
     ++CommandLevel;
-    if (const int k = name.index; k >= 0 && procs[k]) {
-      procs[k]();
+    int k = name.index;
+    const Proc* found = procs;
+    if constexpr (earlier) EarlierLookup(names, &k, &found);
+    if (k >= 0 && (!earlier || found) && found[k]) {
+      found[k]();
     } else {
       SkipCommand();
     }
@@ -716,6 +732,16 @@ void WalkGroup(const char* const* names, const Proc* procs, const QuickName* qui
     const int ended = endInBuffer();
     if (ended == 0 || (ended == 2 && (Done || ErrType != 0 || IRead < 0))) return;
   }
+}
+// Out of line, so that the later generation's way through WalkInstalled keeps
+// its registers.
+[[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+  walkGroup<true>(names, procs, quick, count);
+}
+}  // namespace
+
+void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
+  walkGroup<false>(names, procs, quick, count);
 }
 
 bool StatementInBuffer(const char* const* names, const QuickName* quick, size_t count, long i, int* index,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "mifr.h"
 #include "vdio.h"
@@ -38,6 +39,9 @@ bool gInCatalog = false;
 // Applying a catalog format: where the input goes back to when it is read.
 bool gFTEntActive = false;
 long gFTEntReturn = 0;
+// What the last application of an entry came to: 0 none (not in the catalog, or
+// none tried), 1 applied, 2 not read (the input could not go there).
+int gFTEntOutcome = 0;
 
 CatFont& catSlot() { return gFntCat[gFntCatsDefined]; }
 
@@ -174,6 +178,7 @@ FontEffect* knownEffect(long position) {
 // top loop reads them again into the current font, one level deeper; the end of
 // that Font statement brings the input back.
 bool ProcFTEnt(const char* tag) {
+  gFTEntOutcome = 0;
   int i = findCat(tag);
   if (i < 0 || gFTEntActive || CommandLevel + 2 >= kLevels) return false;
   const long position = gFntCat[i].position;
@@ -192,6 +197,7 @@ bool ProcFTEnt(const char* tag) {
     ProcEndFuncs[level + 1] = ProcEndFuncs[level + 2] = nullptr;
     memcpy(NameBuf, e->name, sizeof NameBuf);
     StartCommandPos = e->commandPos;
+    gFTEntOutcome = 1;
     return true;
   }
   const FontRec before = FntCurr;
@@ -203,6 +209,7 @@ bool ProcFTEnt(const char* tag) {
   if (Iseek(position) != 0) {
     gFTEntActive = false;
     --CommandLevel;
+    gFTEntOutcome = 2;
     return false;
   }
   // The entry's statements and its end, as the top loop would take them, while
@@ -220,6 +227,7 @@ bool ProcFTEnt(const char* tag) {
     memcpy(e.name, NameBuf, sizeof NameBuf);
     e.commandPos = StartCommandPos;
   }
+  gFTEntOutcome = 1;
   return true;
 }
 
@@ -351,6 +359,11 @@ void EarlierObjectStart(const char* const* names) {
     ObSeparation = -1;
   }
 }
+
+bool EarlierCatalogIdle() { return !gInCatalog && !gFTEntActive; }
+int EarlierCatalogSize() { return gFntCatsDefined; }
+int TakeEarlierEntryOutcome() { return std::exchange(gFTEntOutcome, 0); }
+void SetEarlierEntryReturn(long position) { gFTEntReturn = position; }
 
 void EarlierWalkFont() {
   static constexpr QuickName kFontNames[] = {quickName(FntCommandsE, "FTag")};

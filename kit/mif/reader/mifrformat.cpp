@@ -615,12 +615,11 @@ struct ChangeShape {
   long tag, from, close;
   int length;
 };
-bool changeShape(ChangeShape* c) {
+[[gnu::always_inline]] inline bool changeShape(ChangeShape* c) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && IsBlank(b[i])) ++i;
+  const long i = PastBlanks(b, IRead, limit);
   if (i + 7 >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
   const long from = i + 7;
   const size_t run = NameRun(b + from, size_t(limit - from));
@@ -668,8 +667,9 @@ bool sameName(const char* a, int n, const char* b) {
 
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
-// false.
-bool takeKeptChange() {
+// false. Its helpers, which the earlier generation's changes share, are taken
+// into it whole.
+[[gnu::flatten]] bool takeKeptChange() {
   gKeeping = nullptr;
   if (inPgfFnt || inFntCat || inPgfCat || inTextLineText || ParaStarting || flowScanning || !CanCopyKept())
     return false;
@@ -868,11 +868,16 @@ PgfCatEl* gLastPgf = nullptr;
 PgfCatEl* gOtherPgf = nullptr;  // the one found before it
 }  // namespace
 
+namespace {
+void forgetEarlierChanges();
+}  // namespace
+
 void ForgetFormatLookups() {
   gLastFont = nullptr, gLastPgf = gOtherPgf = nullptr;
   // The changes kept name formats of the catalogs going.
   for (FontChange& c : gFontChanges) c.used = false;
   gKeeping = nullptr;
+  forgetEarlierChanges();
 }
 
 FontEl* RetrieveFont(const char* tag) {
@@ -935,8 +940,7 @@ bool tagAloneInBuffer(unsigned level) {
   if (Done || ErrType != 0 || IRead < 0 || level + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && IsBlank(b[i])) ++i;
+  const long i = PastBlanks(b, IRead, limit);
   const long from = i + 7;
   if (from >= limit || memcmp(b + i, "<FTag `", 7) != 0) return false;
   const size_t run = NameRun(b + from, size_t(limit - from));
@@ -963,18 +967,137 @@ bool tagAloneInBuffer(unsigned level) {
   IRead = close;
   return true;
 }
+
+// A font change of the earlier generation, `<Font <FTag `name'>>` whole in the
+// buffer, follows from its name, the font it starts from (the current one for a
+// name, which a catalog entry applied to it changes; for no name the one it
+// goes back to) and the settings a font's records take, while no catalog is
+// read or applied. What it leaves (both fonts, the name and statement place its
+// statements leave, the tables an entry applied installs, the records written) is
+// kept, to be taken again when the same name comes with the same states.
+struct EarlierChange {
+  bool used;
+  int length;
+  char name[17];
+  int catalogs;
+  FontRec from;
+  FontSettings before;
+  // What it leaves.
+  FontRec font, prev;
+  char nameBuf[sizeof NameBuf];
+  size_t nameLength;
+  long commandPos;     // where the last statement read started: the FTag's own
+  bool commandAtTag;   // place when this is set
+  // A catalog entry applied: the tables it installs a level below the tag's, and
+  // where it goes back to (after the name).
+  bool applied;
+  const char* const* entryNames;
+  const Proc* entryProcs;
+  bool symbol, dingbats, wingdings;
+  KeptBytes<kKeptFontMax> out;
+};
+EarlierChange gEarlierChanges[4];
+unsigned gEarlierChangeNext = 0;
+void forgetEarlierChanges() {
+  for (EarlierChange& c : gEarlierChanges) c.used = false;
+}
+
+// The change at IRead taken again, or read the general way and kept: true.
+// False, nothing read, for a change that cannot be kept.
+bool earlierKeptChange() {
+  const unsigned level = CommandLevel;
+  if (level + 4 >= kLevels || !CanCopyKept() || !EarlierCatalogIdle()) return false;
+  ChangeShape shape;
+  if (!changeShape(&shape)) return false;
+  const bool named = shape.length > 0;
+  if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
+  const FontRec& from = named ? FntCurr : FntPrev;
+  const int catalogs = EarlierCatalogSize();
+  const long tagPos = Bcount + shape.tag + 1;
+  const long nameEnd = Bcount + shape.from + shape.length + 1;  // after the closing quote
+  for (EarlierChange& c : gEarlierChanges) {
+    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
+        c.catalogs != catalogs || !c.before.same() || memcmp(&c.from, &from, sizeof from) != 0)
+      continue;
+    c.out.put();
+    if (named) memcpy(&FntPrev, &c.prev, sizeof FntPrev);
+    memcpy(&FntCurr, &c.font, sizeof FntCurr);
+    memcpy(NameBuf, c.nameBuf, sizeof NameBuf);
+    gNameLength = c.nameLength;
+    StartCommandPos = c.commandAtTag ? tagPos : c.commandPos;
+    installFont(level);
+    ProcEndFuncs[level] = nullptr;
+    if (c.applied) {
+      SetEarlierEntryReturn(nameEnd);
+      CommandNames[level + 2] = c.entryNames;
+      ProcFuncs[level + 2] = c.entryProcs;
+      ProcEndFuncs[level + 2] = ProcEndFuncs[level + 3] = nullptr;
+    }
+    SymbolFont = c.symbol, Dingbats = c.dingbats, Wingdings = c.wingdings;
+    IRead = shape.close;
+    return true;
+  }
+  EarlierChange& c = gEarlierChanges[gEarlierChangeNext];
+  c.used = false;
+  c.length = shape.length;
+  memcpy(c.name, InBuf + shape.from, size_t(shape.length));
+  c.name[shape.length] = 0;
+  c.catalogs = catalogs;
+  memcpy(&c.from, &from, sizeof from);
+  c.before.take();
+  const long at = KeepStart();
+  const long start = Bcount;
+  TakeEarlierEntryOutcome();
+  installFont(level);
+  EarlierWalkFont();
+  const int outcome = TakeEarlierEntryOutcome();
+  // Kept when the change's statements left it before its '>' in the same buffer:
+  // its end handler is run here, as after that '>', and the '>' left to the
+  // caller as one without a handler.
+  if (at < 0 || Done || ErrType != 0 || outcome == 2 || CommandLevel != level || Bcount != start ||
+      IRead != shape.close || ProcEndFuncs[level] != ProcEndFnt || CommandNames[level] != FntCommands ||
+      ProcFuncs[level] != FntProcs)
+    return true;
+  IRead = shape.close + 1;
+  ProcEndFuncs[level] = nullptr;
+  const bool was = InEndHandler;
+  InEndHandler = true;
+  ProcEndFnt();
+  InEndHandler = was;
+  IRead = shape.close;
+  if (Done || ErrType != 0 || CommandLevel != level || !c.out.take(at)) return true;
+  memcpy(&c.font, &FntCurr, sizeof FntCurr);
+  memcpy(&c.prev, &FntPrev, sizeof FntPrev);
+  memcpy(c.nameBuf, NameBuf, sizeof NameBuf);
+  c.nameLength = gNameLength;
+  c.commandAtTag = StartCommandPos == tagPos;
+  c.commandPos = StartCommandPos;
+  c.applied = outcome == 1;
+  c.entryNames = CommandNames[level + 2];
+  c.entryProcs = ProcFuncs[level + 2];
+  c.symbol = SymbolFont, c.dingbats = Dingbats, c.wingdings = Wingdings;
+  c.used = true;
+  gEarlierChangeNext = (gEarlierChangeNext + 1) % (sizeof gEarlierChanges / sizeof gEarlierChanges[0]);
+  return true;
+}
+}  // namespace
+
+namespace {
+// The earlier generation starts no paragraph and calls no character format
+// here, and finds a font's statements in tables of its own. Out of line, so
+// that the later generation's way through ProcFnt stays as short.
+[[gnu::noinline]] void earlierFnt() {
+  if (earlierKeptChange()) return;
+  if (CommandLevel + 1 < kLevels)
+    installFont(CommandLevel);
+  else
+    Install(FntCommands, FntProcs, ProcEndFnt);
+  EarlierWalkFont();
+}
 }  // namespace
 
 void ProcFnt() {
-  // The earlier generation starts no paragraph and calls no character format
-  // here, and finds a font's statements in tables of its own.
-  if (Earlier) {
-    if (CommandLevel + 1 < kLevels)
-      installFont(CommandLevel);
-    else
-      Install(FntCommands, FntProcs, ProcEndFnt);
-    return EarlierWalkFont();
-  }
+  if (Earlier) return earlierFnt();
   if (!inPgfFnt && !inFntCat && !TextGoesOn() && !CheckParaStart()) return;
   if (takeKeptChange()) return;
   CloseCharFmt();

@@ -563,7 +563,8 @@ constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName
                                     quickName(LineCommands, "Char")};
 
 void startLine() {
-  Install(LineCommands, LineProcs, nullptr);
+  static_assert(NamesNoObject(LineCommands));
+  InstallNoObject(LineCommands, LineProcs, nullptr);
   if (!frScanSideHead) {
     TabCount = 0;
     ++ParaLines;
@@ -609,8 +610,7 @@ bool readLinesInBuffer() {
     known = false;
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
-    long i = IRead;
-    while (i < limit && IsBlank(b[i])) ++i;
+    const long i = PastBlanks(b, IRead, limit);
     IRead = i;
     if (i + 10 > limit) return true;
     if (b[i] == '>') {
@@ -749,7 +749,8 @@ void PutParStart() {
 }
 
 void ProcPara() {
-  Install(ParaCommands, ParaProcs, ProcEndPara);
+  static_assert(NamesNoObject(ParaCommands));
+  InstallNoObject(ParaCommands, ParaProcs, ProcEndPara);
   ParaStarting = true;
   TextStarted = false;
   usePgfFnt = false;
@@ -783,8 +784,7 @@ bool plainStringInBuffer() {
   if (FontInvisible() || !plainFont() || Done || IRead < 0) return false;
   const uint8_t* b = InBuf;
   const long limit = ILimit;
-  long i = IRead;
-  while (i < limit && IsBlank(b[i])) ++i;
+  const long i = PastBlanks(b, IRead, limit);
   if (i + 1 >= limit || b[i] != '`') return false;
   const long from = i + 1;
   const size_t have = size_t(limit - from);

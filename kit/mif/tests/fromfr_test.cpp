@@ -129,6 +129,61 @@ TEST(Fromfr, CatalogFormatAppliedFromEachFont) {
   EXPECT_EQ(l.text.find("Symbol"), std::string::npos);
 }
 
+// The stream fromfr writes for doc, after its status.
+std::string oldStream(const std::string& doc) {
+  ScratchDir d;
+  writeFile(d.file("in.mif"), doc);
+  KitRun r = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
+  return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+}
+
+// A font change met again from a paragraph font that differs in one field, from
+// a format's font, or going back after another format or after a format the
+// catalog lacks, writes what that font gives: each field of the fonts in turn,
+// the changes read at once and in a form read otherwise giving the same stream.
+TEST(Fromfr, FontChangesMetAgainFollowEachFieldOfTheirFont) {
+  // The paragraph fonts alike first: the stream the others differ from.
+  const std::vector<std::string> fields = {"",
+                                           "<FSize 14>",
+                                           "<FUnderline Yes>",
+                                           "<FDoubleUnderline Yes>",
+                                           "<FStrike Yes>",
+                                           "<FChangeBar Yes>",
+                                           "<FSupScript Yes>",
+                                           "<FSubScript Yes>",
+                                           "<FFamily `Courier'>",
+                                           "<FWeight `Bold'>",
+                                           "<FAngle `Oblique'>",
+                                           "<FFamily `Symbol'>"};
+  auto stream = [](const std::string& field, bool otherwise) {
+    auto f = [&](const std::string& name) { return fontChange(name, otherwise); };
+    auto p = [&](const std::string& tag) {
+      return "<Para <PgfTag `" + tag + "'> <ParaLine <String `a'> " + f("E") + " <String `b'> " + f("") +
+             " <String `c'> " + f("K") + " <String `d'> " + f("E") + " <String `e'> " + f("") + " <String `g'> " +
+             f("Nowhere") + " <String `h'> " + f("") + " <String `i'>>>\n";
+    };
+    const std::string font = "<FFamily `Times'> <FSize 11>";
+    const std::string catalogs = "<Catalog <Pgf <PgfTag `A'> <Font " + font + ">>\n <Pgf <PgfTag `B'> <Font " +
+                                 font + " " + field + ">>>\n" +
+                                 "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `K'> <FSize 9>>>\n";
+    return oldStream(oldPage("4.00", p("A") + p("B") + p("A") + p("B"), catalogs));
+  };
+  EXPECT_EQ(fieldsNotFollowed(fields, stream), std::vector<std::string>{});
+}
+
+// Font changes wherever the buffer's end falls, every byte of them at its end in
+// turn: a change read whole in the buffer and one read on after a refill give the
+// same stream.
+TEST(Fromfr, FontChangesCutAtTheBufferEndReadAsWhole) {
+  const std::string changes =
+      " <Font <FTag `Emphasis'>> <String `b'> <Font <FTag `'>> <String `c'> <Font <FTag `Emphasis'>> <String `d'>"
+      " <Font <FTag `'>  > <String `e'> <Font <FTag `A_format_name_of_twenty'>\n> <String `f'>"
+      " <Font <FTag `Emphasis'> <FWeight `Bold'>> <String `g'>>>\n";
+  const PaddedStreams s = paddedStreams("<MIFFile 4.00>\n", "<BRect 1\" 1\" 6.5\" 9\">", changes, oldStream);
+  for (const char* text : {"Courier", "g"}) EXPECT_NE(s.plain.find(text), std::string::npos) << text;
+  EXPECT_EQ(s.differ, std::vector<size_t>{});
+}
+
 // A character format named inside a user variable's definition is read from
 // the catalog there; the rest of the definition and the text go on after it.
 TEST(Fromfr, VariableDefinitionAppliesCatalogFormat) {

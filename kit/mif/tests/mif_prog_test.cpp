@@ -836,24 +836,13 @@ TEST(Fromfr5, FontRecordsFollowTheFontEachChangeMakes) {
 // turn: a change read whole in the buffer and one read on after a refill give the
 // same stream.
 TEST(Fromfr5, FontChangesCutAtTheBufferEndReadAsWhole) {
-  const std::string before =
-      kHead + "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `A_format_name_of_twenty'>"
-              " <FFamily `Courier'>>>\n<Page <PageType BodyPage> <PageSize 8.5\" 11\">"
-              " <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
   const std::string changes =
       " <Font <FTag `Emphasis'>> <String `b'>"
       " <Font <FTag `'>  > <String `c'> <Font <FTag `A_format_name_of_twenty'>\n> <String `d'>"
       " <Font <FTag `Emphasis'> <FWeight `Bold'>> <String `e'>>>\n";
-  // The padding moves the changes in both passes; what follows them keeps the
-  // buffer's end from being the file's.
-  auto stream = [&](size_t pad) {
-    return streamOf(before + "<TextFlow <Para <ParaLine <TextRectID 1> <String `a'>\n#" + std::string(pad, 'x') +
-                    "\n" + changes + "#" + std::string(20000, 'y') + "\n<Para <ParaLine <String `z'>>>\n>\n");
-  };
-  const std::string plain = stream(0);
-  for (const char* text : {"Emphasis", "A_format_name_of_twenty", "e"}) ASSERT_NE(plain.find(text), std::string::npos);
-  const size_t first = 15360 - 1024 - before.size();
-  for (size_t pad = first; pad < first + changes.size() + 1024; ++pad) EXPECT_EQ(stream(pad), plain) << pad;
+  const PaddedStreams s = paddedStreams(kHead, "<ShapeRect 1\" 1\" 6.5\" 9\">", changes, streamOf);
+  for (const char* text : {"Emphasis", "A_format_name_of_twenty", "e"}) EXPECT_NE(s.plain.find(text), std::string::npos);
+  EXPECT_EQ(s.differ, std::vector<size_t>{});
 }
 
 // A font change met again with other states writes what those states give: the
@@ -864,9 +853,7 @@ TEST(Fromfr5, FontChangesCutAtTheBufferEndReadAsWhole) {
 // the paragraph's font, whatever font it comes from.
 TEST(Fromfr5, FontChangesMetAgainFollowTheirStates) {
   auto stream = [](bool otherwise) {
-    auto f = [&](const std::string& tag) {
-      return "<Font <FTag `" + tag + (otherwise ? "'> # read otherwise\n >" : "'>>");
-    };
+    auto f = [&](const std::string& tag) { return fontChange(tag, otherwise); };
     auto p = [&](const std::string& tag, const std::vector<std::string>& items) {
       std::string line;
       for (const std::string& s : items) line += (s.size() > 1 ? s : "<String `" + s + "'>") + " ";
@@ -897,34 +884,23 @@ TEST(Fromfr5, FontChangesMetAgainFollowTheirStates) {
 // changes read at once and in a form read otherwise giving the same stream.
 TEST(Fromfr5, FontChangesMetAgainFollowEachFieldOfTheirFont) {
   // The tag alone first: the stream the others differ from.
-  const char* const kFields[] = {"",                    "<FSize 14 pt>",     "<FUnderlining FSingle>",
-                                 "<FOverline Yes>",     "<FStrike Yes>",     "<FChangeBar Yes>",
-                                 "<FPosition FSuperscript>", "<FFamily `Courier'>", "<FWeight `Bold'>",
-                                 "<FAngle `Oblique'>",  "<FColor `Red'>",    "<FCase FUpperCase>"};
-  std::string alike;
-  for (const char* field : kFields) {
-    auto stream = [&](bool otherwise) {
-      auto f = [&](const std::string& tag) {
-        return "<Font <FTag `" + tag + (otherwise ? "'> # read otherwise\n >" : "'>>");
-      };
-      auto p = [&](const std::string& tag) {
-        return "<Para <PgfTag `" + tag + "'> <ParaLine <String `a'> " + f("E") + " <String `b'> " + f("") +
-               " <String `c'> " + f("K") + " <String `d'>>>\n";
-      };
-      const std::string font = "<FTag `'> <FFamily `Times'> <FSize 11 pt>";
-      const std::string catalogs = "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont " + font + ">>\n" +
-                                   " <Pgf <PgfTag `B'> <PgfFont " + font + " " + field + ">>>\n" +
-                                   "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `K'> <FSize 9 pt>>>\n";
-      return streamOf(onePage(p("A") + p("B") + p("A") + p("B"), catalogs));
+  const std::vector<std::string> fields = {"",                    "<FSize 14 pt>",     "<FUnderlining FSingle>",
+                                           "<FOverline Yes>",     "<FStrike Yes>",     "<FChangeBar Yes>",
+                                           "<FPosition FSuperscript>", "<FFamily `Courier'>", "<FWeight `Bold'>",
+                                           "<FAngle `Oblique'>",  "<FColor `Red'>",    "<FCase FUpperCase>"};
+  auto stream = [](const std::string& field, bool otherwise) {
+    auto f = [&](const std::string& tag) { return fontChange(tag, otherwise); };
+    auto p = [&](const std::string& tag) {
+      return "<Para <PgfTag `" + tag + "'> <ParaLine <String `a'> " + f("E") + " <String `b'> " + f("") +
+             " <String `c'> " + f("K") + " <String `d'>>>\n";
     };
-    const std::string once = stream(false);
-    if (!*field) alike = once;
-    // The field shows in the stream (the tag alone does not).
-    if (*field) {
-      EXPECT_NE(once, alike) << field;
-    }
-    EXPECT_EQ(stream(true), once) << field;
-  }
+    const std::string font = "<FTag `'> <FFamily `Times'> <FSize 11 pt>";
+    const std::string catalogs = "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont " + font + ">>\n" +
+                                 " <Pgf <PgfTag `B'> <PgfFont " + font + " " + field + ">>>\n" +
+                                 "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `K'> <FSize 9 pt>>>\n";
+    return streamOf(onePage(p("A") + p("B") + p("A") + p("B"), catalogs));
+  };
+  EXPECT_EQ(fieldsNotFollowed(fields, stream), std::vector<std::string>{});
 }
 
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {

@@ -5,12 +5,63 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // How often what occurs in text (overlapping occurrences counted).
 inline size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// A font change naming name (or none, back to the font before), its end next or
+// after a comment (a form the readers read otherwise).
+inline std::string fontChange(const std::string& name, bool otherwise) {
+  return "<Font <FTag `" + name + (otherwise ? "'> # read otherwise\n >" : "'>>");
+}
+
+// For fields in turn, the first "" (the stream the others differ from), the
+// stream stream(field, otherwise) gives with its changes read at once and in a
+// form read otherwise: each field whose two differ, or whose stream shows
+// nothing of it.
+template <class Stream>
+std::vector<std::string> fieldsNotFollowed(const std::vector<std::string>& fields, Stream stream) {
+  std::vector<std::string> wrong;
+  std::string alike;
+  for (const std::string& field : fields) {
+    const std::string once = stream(field, false);
+    if (field.empty()) alike = once;
+    if ((!field.empty() && once == alike) || stream(field, true) != once) wrong.push_back(field);
+  }
+  return wrong;
+}
+
+// The streams of documents of a head, a character catalog (Emphasis, italic, and
+// A_format_name_of_twenty, Courier), a body page whose text rectangle 1 is rect,
+// and a flow whose first line is padded by a comment before text, its last
+// paragraph far behind: unpadded (plain), and the paddings, of all that put
+// each byte of text and the kilobyte before it at the first input buffer's end
+// in both passes, whose stream differs from plain.
+struct PaddedStreams {
+  std::string plain;
+  std::vector<size_t> differ;
+};
+template <class Stream>
+PaddedStreams paddedStreams(const std::string& head, const std::string& rect, const std::string& text,
+                            Stream stream) {
+  const std::string before =
+      head + "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>> <Font <FTag `A_format_name_of_twenty'>"
+             " <FFamily `Courier'>>>\n<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> " +
+      rect + ">>\n";
+  auto doc = [&](size_t pad) {
+    return before + "<TextFlow <Para <ParaLine <TextRectID 1> <String `a'>\n#" + std::string(pad, 'x') + "\n" +
+           text + "#" + std::string(20000, 'y') + "\n<Para <ParaLine <String `z'>>>\n>\n";
+  };
+  PaddedStreams s{stream(doc(0)), {}};
+  const size_t first = 15360 - 1024 - before.size();
+  for (size_t pad = first; pad < first + text.size() + 1024; ++pad)
+    if (stream(doc(pad)) != s.plain) s.differ.push_back(pad);
+  return s;
 }
 
 // A facet holding bytes as hexadecimal data lines of 32 bytes each.
