@@ -1495,11 +1495,10 @@ int readBody() {
     Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
   }
   // The statements that follow at the level reached, by the group walk while
-  // they lie in the buffer (this generation's tables only).
-  const bool walk = !Earlier;
+  // they lie in the buffer.
   while (ErrType == 0) {
     FrameProcessor();
-    if (walk) WalkInstalled();
+    WalkInstalled();
     if (!Done) continue;
     if (mastersDone) break;
     bodyToTarget();
