@@ -201,7 +201,7 @@ long classCommandEnd(const uint8_t* buf, long at, long limit) {
 // the command reader would take them: true when one was, and the input stands
 // after it. Only the forms these readers would take with nothing else to decide
 // are taken here; anything else is left to them. The position is in the buffer.
-bool inTextStep() {
+[[gnu::always_inline]] inline bool inTextStep() {
   // As the text loop and the command reader decide, whatever the font.
   if (Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
   const uint8_t* const buf = InBuf;
@@ -316,9 +316,11 @@ bool inTextStep() {
 }
 
 // Most of a document is runs of plain characters: they go to the output whole,
-// and so do the commands between them that inTextStep takes.
+// and so do the commands between them that inTextStep takes; scanned in blocks of
+// kLanes bytes, sixteen or thirty-two (see plainRun).
 // The byte at the position, in the buffer, is the run's first.
-bool plainRun() {
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool plainRunIn() {
   if (!runsPlain()) return false;
   for (;;) {
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
@@ -346,18 +348,27 @@ bool plainRun() {
       uint8_t* put = to;
       const uint8_t* runStart = in;
       const uint8_t* const directEnd = in + direct;
-      if (direct >= 16) {
+      if (direct >= kLanes) {
         // Whole blocks copied as they are scanned, a line end that joins passed
         // over within the scan: the bytes after it are stored one place back. The
         // output is never ahead of the input, so no byte goes past the room.
-        constexpr vd_scan::RunStops<0x20, 0x7E, '<', '.'> stops;
-        const uint8_t* const lastBlock = directEnd - 16;
+        using Stops = vd_scan::RunStops<0x20, 0x7E, '<', '.'>;
+        const uint8_t* const lastBlock = directEnd - kLanes;
         bool stopped = false;
         do {
-          vd_scan::Bytes x;
-          memcpy(&x, in, 16);
-          memcpy(put, &x, 16);
-          if (const unsigned bits = stops.bits(x)) {
+          unsigned bits;
+#if VD_SCAN_WIDE
+          if constexpr (kLanes == 32) {
+            bits = Stops::copyWideBits(in, put);
+          } else
+#endif
+          {
+            vd_scan::Bytes x;
+            memcpy(&x, in, 16);
+            memcpy(put, &x, 16);
+            bits = Stops{}.bits(x);
+          }
+          if (bits) {
             const size_t k = size_t(std::countr_zero(bits));
             in += k;
             put += k;
@@ -369,8 +380,8 @@ bool plainRun() {
             runStart = ++in;
             continue;
           }
-          in += 16;
-          put += 16;
+          in += kLanes;
+          put += kLanes;
         } while (in <= lastBlock);
         if (stopped) {
           OWrite += put - to;
@@ -405,6 +416,21 @@ bool plainRun() {
     } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
     if (!runsPlain()) return true;
   }
+}
+
+// The runs in blocks of thirty-two bytes where the processor has them, else of
+// sixteen. The wide one is built for AVX2 alone: with the fused multiply-adds
+// of a wider set the column's products and sums would round otherwise.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2")]] bool plainRunWide() { return plainRunIn<32>(); }
+#endif
+[[gnu::noinline]] bool plainRunNarrow() { return plainRunIn<16>(); }
+
+bool plainRun() {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return plainRunWide();
+#endif
+  return plainRunNarrow();
 }
 
 // A frame in the text: the paragraph it stands in is described first, and
