@@ -148,7 +148,7 @@ bool runsPlain() {
 // cell's text: a tab ("<Tab>", or one with a leader: "<Tab.>", "<Tab->",
 // "<Tab_>"), a row and a cell with no properties. The command at `at` when it is
 // one of them whole in the buffer, its '>' in `end`; else -1.
-int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
+[[gnu::always_inline]] inline int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
   if (at + 5 >= limit) return -1;
   const uint8_t* const name = buf + at + 1;
   if (memcmp(name, "Tab", 3) == 0) {
@@ -166,10 +166,8 @@ int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
   return -1;
 }
 
-// A line end read in the text: the second of two in a row ends the paragraph.
-void textLineEnd() {
-  if (Il5Is(SkipContent) || inTableOutsideCell()) return;
-  if (++NLcount < 2) return;
+// The second of two line ends in a row in the text: the paragraph ends.
+[[gnu::noinline]] void paragraphEnd() {
   if (Il5Is(InComponent)) {
     if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
     Iil5EndComponent();
@@ -182,9 +180,15 @@ void textLineEnd() {
   SkipNextTab = false;
 }
 
+// A line end read in the text: most are the first of their row and only counted.
+inline void textLineEnd() {
+  if (Il5Is(SkipContent) || inTableOutsideCell()) return;
+  if (++NLcount >= 2) paragraphEnd();
+}
+
 // The '>' of a class's command at `at` that names the class alone, in quotes,
 // with none of the bytes that the command reader takes apart in the name; else 0.
-long classCommandEnd(const uint8_t* buf, long at, long limit) {
+[[gnu::always_inline]] inline long classCommandEnd(const uint8_t* buf, long at, long limit) {
   long i = at + 2;
   if (i < limit && buf[i] == '|') return 0;
   for (; i < limit; ++i) {
