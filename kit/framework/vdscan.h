@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VD_SCAN_WIDE 1
+#endif
 
 // True for a byte in [Lo, Hi] that is none of Except.
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
@@ -20,6 +24,24 @@ constexpr bool VdInRun(uint8_t b) {
 
 namespace vd_scan {
 using Bytes = uint8_t __attribute__((vector_size(16)));
+// The signed lanes of a block of N bytes.
+template <size_t N>
+struct SignedLanes;
+template <>
+struct SignedLanes<16> {
+  using type = int8_t __attribute__((vector_size(16)));
+};
+template <>
+struct SignedLanes<32> {
+  using type = int8_t __attribute__((vector_size(32)));
+};
+
+#if VD_SCAN_WIDE
+// Whether the scans that are built for blocks of thirty-two bytes as well as of
+// sixteen take the wider ones: where the processor has them (AVX2). Tests set it
+// to compare the two.
+inline bool wideBlocks = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
 
 // The lanes of a block's mask that are set (every bit of a lane the same), one
 // bit each, lane 0 the lowest: a scan that acts on several bytes of a block
@@ -122,15 +144,23 @@ struct RunStops {
   // The lanes in the run: moved up by 7F - Hi, the bytes of the run are the top
   // ones of the signed bytes, and all others (8-bit ones and those that wrap
   // included) are below them, so one add and one compare tell them.
-  Bytes inRun(Bytes x) const {
-    using Signed = int8_t __attribute__((vector_size(16)));
+  // For a block of any width (taken and given by reference, so that a wide
+  // block never passes as an argument where the processor's wide registers are
+  // not in use).
+  template <class Block>
+  static void markRun(const Block& x, Block& in) {
+    using Signed = typename SignedLanes<sizeof(Block)>::type;
     constexpr uint8_t shift = 0x7F - Hi;
-    Bytes in = Bytes(Signed(x + shift) > int8_t(Lo + shift - 1));
+    in = Block(Signed(x + shift) > int8_t(Lo + shift - 1));
     if constexpr (sizeof...(Except) > 0) {
-      Bytes except{};
-      ((except |= Bytes(x == Except)), ...);
+      Block except{};
+      ((except |= Block(x == Except)), ...);
       in &= ~except;
     }
+  }
+  Bytes inRun(Bytes x) const {
+    Bytes in;
+    markRun(x, in);
     return in;
   }
   Bytes operator()(Bytes x) const { return ~inRun(x); }
@@ -138,6 +168,18 @@ struct RunStops {
   // of the stops made first.
   unsigned bits(Bytes x) const { return laneBits(inRun(x)) ^ 0xFFFFu; }
   bool operator()(uint8_t b) const { return !VdInRun<Lo, Hi, Except...>(b); }
+#if VD_SCAN_WIDE
+  // The thirty-two bytes at p copied to `to`, and their lanes that stop as bits;
+  // for the scans built for the wide blocks (see wideBlocks).
+  [[gnu::target("avx2")]] static unsigned copyWideBits(const uint8_t* p, uint8_t* to) {
+    using Wide = uint8_t __attribute__((vector_size(32)));
+    Wide x, in;
+    memcpy(&x, p, 32);
+    memcpy(to, &x, 32);
+    markRun(x, in);
+    return ~unsigned(_mm256_movemask_epi8(__m256i(in)));
+  }
+#endif
 };
 }  // namespace vd_scan
 

@@ -148,7 +148,7 @@ bool runsPlain() {
 // cell's text: a tab ("<Tab>", or one with a leader: "<Tab.>", "<Tab->",
 // "<Tab_>"), a row and a cell with no properties. The command at `at` when it is
 // one of them whole in the buffer, its '>' in `end`; else -1.
-int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
+[[gnu::always_inline]] inline int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
   if (at + 5 >= limit) return -1;
   const uint8_t* const name = buf + at + 1;
   if (memcmp(name, "Tab", 3) == 0) {
@@ -166,10 +166,8 @@ int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
   return -1;
 }
 
-// A line end read in the text: the second of two in a row ends the paragraph.
-void textLineEnd() {
-  if (Il5Is(SkipContent) || inTableOutsideCell()) return;
-  if (++NLcount < 2) return;
+// The second of two line ends in a row in the text: the paragraph ends.
+[[gnu::noinline]] void paragraphEnd() {
   if (Il5Is(InComponent)) {
     if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
     Iil5EndComponent();
@@ -182,9 +180,15 @@ void textLineEnd() {
   SkipNextTab = false;
 }
 
+// A line end read in the text: most are the first of their row and only counted.
+inline void textLineEnd() {
+  if (Il5Is(SkipContent) || inTableOutsideCell()) return;
+  if (++NLcount >= 2) paragraphEnd();
+}
+
 // The '>' of a class's command at `at` that names the class alone, in quotes,
 // with none of the bytes that the command reader takes apart in the name; else 0.
-long classCommandEnd(const uint8_t* buf, long at, long limit) {
+[[gnu::always_inline]] inline long classCommandEnd(const uint8_t* buf, long at, long limit) {
   long i = at + 2;
   if (i < limit && buf[i] == '|') return 0;
   for (; i < limit; ++i) {
@@ -201,7 +205,7 @@ long classCommandEnd(const uint8_t* buf, long at, long limit) {
 // the command reader would take them: true when one was, and the input stands
 // after it. Only the forms these readers would take with nothing else to decide
 // are taken here; anything else is left to them. The position is in the buffer.
-bool inTextStep() {
+[[gnu::always_inline]] inline bool inTextStep() {
   // As the text loop and the command reader decide, whatever the font.
   if (Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
   const uint8_t* const buf = InBuf;
@@ -316,9 +320,11 @@ bool inTextStep() {
 }
 
 // Most of a document is runs of plain characters: they go to the output whole,
-// and so do the commands between them that inTextStep takes.
+// and so do the commands between them that inTextStep takes; scanned in blocks of
+// kLanes bytes, sixteen or thirty-two (see plainRun).
 // The byte at the position, in the buffer, is the run's first.
-bool plainRun() {
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool plainRunIn() {
   if (!runsPlain()) return false;
   for (;;) {
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
@@ -346,18 +352,27 @@ bool plainRun() {
       uint8_t* put = to;
       const uint8_t* runStart = in;
       const uint8_t* const directEnd = in + direct;
-      if (direct >= 16) {
+      if (direct >= kLanes) {
         // Whole blocks copied as they are scanned, a line end that joins passed
         // over within the scan: the bytes after it are stored one place back. The
         // output is never ahead of the input, so no byte goes past the room.
-        constexpr vd_scan::RunStops<0x20, 0x7E, '<', '.'> stops;
-        const uint8_t* const lastBlock = directEnd - 16;
+        using Stops = vd_scan::RunStops<0x20, 0x7E, '<', '.'>;
+        const uint8_t* const lastBlock = directEnd - kLanes;
         bool stopped = false;
         do {
-          vd_scan::Bytes x;
-          memcpy(&x, in, 16);
-          memcpy(put, &x, 16);
-          if (const unsigned bits = stops.bits(x)) {
+          unsigned bits;
+#if VD_SCAN_WIDE
+          if constexpr (kLanes == 32) {
+            bits = Stops::copyWideBits(in, put);
+          } else
+#endif
+          {
+            vd_scan::Bytes x;
+            memcpy(&x, in, 16);
+            memcpy(put, &x, 16);
+            bits = Stops{}.bits(x);
+          }
+          if (bits) {
             const size_t k = size_t(std::countr_zero(bits));
             in += k;
             put += k;
@@ -369,8 +384,8 @@ bool plainRun() {
             runStart = ++in;
             continue;
           }
-          in += 16;
-          put += 16;
+          in += kLanes;
+          put += kLanes;
         } while (in <= lastBlock);
         if (stopped) {
           OWrite += put - to;
@@ -405,6 +420,21 @@ bool plainRun() {
     } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
     if (!runsPlain()) return true;
   }
+}
+
+// The runs in blocks of thirty-two bytes where the processor has them, else of
+// sixteen. The wide one is built for AVX2 alone: with the fused multiply-adds
+// of a wider set the column's products and sums would round otherwise.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2")]] bool plainRunWide() { return plainRunIn<32>(); }
+#endif
+[[gnu::noinline]] bool plainRunNarrow() { return plainRunIn<16>(); }
+
+bool plainRun() {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return plainRunWide();
+#endif
+  return plainRunNarrow();
 }
 
 // A frame in the text: the paragraph it stands in is described first, and

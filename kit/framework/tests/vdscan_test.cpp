@@ -78,4 +78,27 @@ TEST(VdScanLaneBits, OneBitForEachLaneThatMatches) {
   EXPECT_EQ(vd_scan::laneBits(vd_scan::Bytes(x == '#')), 0u);
 }
 
+#if VD_SCAN_WIDE
+// A wide block's stops are those of its two halves side by side, and it is
+// copied whole: every byte value in every lane, around the run's bounds and
+// exceptions.
+TEST(VdScanWideBlocks, StopsOfBothHalvesAndTheBlockCopied) {
+  if (!vd_scan::wideBlocks) GTEST_SKIP() << "the processor has no thirty-two-byte blocks";
+  using Stops = vd_scan::RunStops<' ', 0x7E, '"', '-'>;
+  uint8_t block[32], to[32];
+  for (unsigned value = 0; value < 256; ++value) {
+    for (size_t lane = 0; lane < 32; ++lane) {
+      for (size_t i = 0; i < 32; ++i) block[i] = uint8_t("ab \"-~\x7f\x1f"[(i + value) % 8]);
+      block[lane] = uint8_t(value);
+      vd_scan::Bytes low, high;
+      memcpy(&low, block, 16);
+      memcpy(&high, block + 16, 16);
+      const unsigned want = Stops{}.bits(low) | Stops{}.bits(high) << 16;
+      ASSERT_EQ(Stops::copyWideBits(block, to), want) << "byte " << value << " in lane " << lane;
+      ASSERT_EQ(memcmp(to, block, 32), 0);
+    }
+  }
+}
+#endif
+
 }  // namespace

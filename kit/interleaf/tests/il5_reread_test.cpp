@@ -13,6 +13,7 @@
 
 #include "il5.h"
 #include "kit_test_util.h"
+#include "vdscan.h"
 #include "prog_util.h"
 
 namespace {
@@ -86,6 +87,41 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
           << "byte " << at << " after the first line at the limit: " << doc.substr(head + size_t(at), 20);
     }
   }
+}
+
+// The text's runs are scanned sixteen or thirty-two bytes a step, by what the
+// processor has; both widths read the same: runs of every length up to three
+// blocks, ended by each kind of command, a tab, a point, a line end that joins
+// and one that does not, so that each stop meets each place of a block.
+TEST(Fromil5Reread, TextRunsAlikeAtEitherBlockWidth) {
+#if VD_SCAN_WIDE
+  if (!vd_scan::wideBlocks) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
+  const char* const kStops[] = {"<F5@U>", "<F0>", "<#e9>", "<Tab.>", "<Tab>", "\t", ".", "\n", "\n\n", "<SP>"};
+  std::string doc =
+      "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10>\n"
+      "<!Class, \"p\", Left Tab = 0/0.5*8 inches, Decimal Tab = 4 inches>\n<!End Declarations>\n<\"p\">";
+  const std::string text = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !\"#$%&'()*+,-/:;=>?@[]^_`{|}~";
+  for (size_t length = 0; length <= 3 * 32; ++length)
+    for (const char* stop : kStops) doc += (text + text).substr(length % 7, length) + stop;
+  doc += "end\n\n";
+  std::string got[2];
+  for (bool wide : {false, true}) {
+    vd_scan::wideBlocks = wide;
+    got[wide] = readHere(doc);
+  }
+  vd_scan::wideBlocks = true;
+  EXPECT_GT(got[0].size(), doc.size() / 2);
+  EXPECT_TRUE(got[0] == got[1]);
+  for (const char* name : {"report.doc", "tables.doc"}) {
+    const std::string fixture = readFile(std::string(KV_IL_DATA) + "/" + name);
+    vd_scan::wideBlocks = false;
+    const std::string narrow = readHere(fixture);
+    vd_scan::wideBlocks = true;
+    EXPECT_TRUE(narrow == readHere(fixture)) << name;
+  }
+#else
+  GTEST_SKIP() << "the scan takes sixteen bytes a step here";
+#endif
 }
 
 // A frame cut short anywhere in its measures or its diagram reads as with a
