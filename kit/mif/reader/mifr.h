@@ -393,6 +393,10 @@ template <size_t N>
 int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName (&quick)[N]) {
   return SkipGroupInBuffer(names, procs, mark, quick, N);
 }
+// The rest of the statement being read, taken in the input buffer as a walk
+// whose table names none of its statements takes it (each skipped), IRead left
+// on its '>'; false, nothing taken, where the walk would leave it to the top loop.
+bool SkipAllInBuffer();
 // The statement whose '<' is InBuf[i], its name read there as WalkGroup reads
 // it: its place in names (-1 for none) and, in after, where the rest of it
 // starts; false for a name WalkGroup leaves to the top loop. Nothing is taken.

@@ -763,8 +763,12 @@ long SkipRestInBuffer(long i) {
   return closed ? i : -1;
 }
 
-int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
-                      size_t count) {
+namespace {
+// named: each statement's name looked up in names (else every statement is
+// read over, its name only read as GetName would read it).
+template <bool named>
+[[gnu::always_inline]] inline int skipGroup(const char* const* names, const Proc* procs, Proc mark,
+                                            const QuickName* quick, size_t count) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return -1;
   const uint8_t* b = InBuf;
   const long limit = ILimit;
@@ -775,18 +779,32 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
     if (i >= limit) return -1;
     if (b[i] == '>') break;
     if (b[i] != '<') return -1;
-    const StatementName name = statementAt<false>(names, quick, count, b, limit, i);
-    if (name.length == 0) return -1;
-    if (const int k = name.index; k >= 0 && procs[k]) {
-      if (procs[k] != mark) return -1;
-      marked = true;
+    long after;
+    if constexpr (named) {
+      const StatementName name = statementAt<false>(names, quick, count, b, limit, i);
+      if (name.length == 0) return -1;
+      if (const int k = name.index; k >= 0 && procs[k]) {
+        if (procs[k] != mark) return -1;
+        marked = true;
+      }
+      after = name.after;
+    } else if (ShortNameAt(i + 1, &after) == 0) {
+      return -1;
     }
-    i = SkipRestInBuffer(name.after);
+    i = SkipRestInBuffer(after);
     if (i < 0) return -1;
   }
   IRead = i;
   return marked ? 1 : 0;
 }
+}  // namespace
+
+int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, const QuickName* quick,
+                      size_t count) {
+  return skipGroup<true>(names, procs, mark, quick, count);
+}
+
+bool SkipAllInBuffer() { return skipGroup<false>(nullptr, nullptr, nullptr, nullptr, 0) >= 0; }
 
 int GetName() {
   if (int n = nameInBuffer(); n >= 0) return n;

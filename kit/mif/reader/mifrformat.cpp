@@ -866,6 +866,16 @@ namespace {
 FontEl* gLastFont = nullptr;
 PgfCatEl* gLastPgf = nullptr;
 PgfCatEl* gOtherPgf = nullptr;  // the one found before it
+PgfCatEl* gThirdPgf = nullptr;  // and the one before that
+// The format found becomes the last one, the others moving down behind it.
+PgfCatEl* foundPgf(PgfCatEl* e) {
+  if (e != gLastPgf) {
+    if (e != gOtherPgf) gThirdPgf = gOtherPgf;
+    gOtherPgf = gLastPgf;
+    gLastPgf = e;
+  }
+  return e;
+}
 }  // namespace
 
 namespace {
@@ -873,7 +883,7 @@ void forgetEarlierChanges();
 }  // namespace
 
 void ForgetFormatLookups() {
-  gLastFont = nullptr, gLastPgf = gOtherPgf = nullptr;
+  gLastFont = nullptr, gLastPgf = gOtherPgf = gThirdPgf = nullptr;
   // The changes kept name formats of the catalogs going.
   for (FontChange& c : gFontChanges) c.used = false;
   gKeeping = nullptr;
@@ -1158,17 +1168,12 @@ bool sameTag(const char* a, const char* b) {
 
 PgfCatEl* GetPgfFromCat(const char* tag) {
   if (gLastPgf && sameTag(gLastPgf->pgf.tag, tag)) return gLastPgf;
-  // Text takes turns between two formats most often (a heading and its body).
-  if (gOtherPgf && sameTag(gOtherPgf->pgf.tag, tag)) {
-    std::swap(gLastPgf, gOtherPgf);
-    return gLastPgf;
-  }
+  // Text takes turns among a few formats most often (a heading, its body, a note).
+  for (PgfCatEl* e : {gOtherPgf, gThirdPgf})
+    if (e && sameTag(e->pgf.tag, tag)) return foundPgf(e);
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
        e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
-    if (sameTag(e->pgf.tag, tag)) {
-      gOtherPgf = gLastPgf;
-      return gLastPgf = e;
-    }
+    if (sameTag(e->pgf.tag, tag)) return foundPgf(e);
   return nullptr;
 }
 
@@ -1190,14 +1195,12 @@ bool tagIsName(const PgfCatEl* e) {
   return tag == name && memcmp(e->pgf.tag + 8, NameBuf + 8, len - 7) == 0;
 }
 
-// The format named by NameBuf; a repeat of one of the two last found is told
+// The format named by NameBuf; a repeat of one of the three last found is told
 // without the catalog's walk or a string compare.
 PgfCatEl* pgfNamed() {
   if (tagIsName(gLastPgf)) return gLastPgf;
-  if (tagIsName(gOtherPgf)) {
-    std::swap(gLastPgf, gOtherPgf);
-    return gLastPgf;
-  }
+  for (PgfCatEl* e : {gOtherPgf, gThirdPgf})
+    if (tagIsName(e)) return foundPgf(e);
   return GetPgfFromCat(NameBuf);
 }
 

@@ -702,9 +702,8 @@ void ScanFrame() {
 }
 // Every statement of an object is read over while frames are listed, whatever
 // its name: the object is read over in the buffer without looking its
-// statements up (by an empty table, where each is skipped as unknown).
-const char* const NoCommands[] = {nullptr};
-bool skipObjectInBuffer() { return SkipGroupInBuffer(NoCommands, SGraphProcs, skipIt, nullptr, 0) >= 0; }
+// statements up.
+bool skipObjectInBuffer() { return SkipAllInBuffer(); }
 
 void ScanGraph() {
   Install(SGraphCommands, SGraphProcs, nullptr);

@@ -362,7 +362,8 @@ constexpr QuickName kLineNames[] = {quickName(SLineCommands, "String"), quickNam
                                     quickName(SLineCommands, "Char"), quickName(SLineCommands, "AFrame"),
                                     quickName(SLineCommands, "ATbl")};
 void ScanPLine() {
-  Install(SLineCommands, SLineProcs, nullptr);
+  static_assert(NamesNoObject(SLineCommands));
+  InstallNoObject(SLineCommands, SLineProcs, nullptr);
   // Most lines hold only text and font changes: read over at once.
   if (const int text = SkipGroupInBuffer(SLineCommands, SLineProcs, markText, kLineNames); text >= 0) {
     if (text) noteText();
@@ -732,7 +733,8 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
 }
 
 void ScanPara() {
-  Install(SParaCommands, SParaProcs, ScanEndPara);
+  static_assert(NamesNoObject(SParaCommands));
+  InstallNoObject(SParaCommands, SParaProcs, ScanEndPara);
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
   gParaHasText = false;

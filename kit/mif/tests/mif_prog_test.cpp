@@ -811,6 +811,31 @@ TEST(Fromfr5, FormatCallsNameTheirOwnFormatEachTime) {
   EXPECT_EQ(countOf(l.text, "{CFMTCALL = \"E\"}"), 2u);
 }
 
+// Paragraphs taking turns among more formats than the reader keeps at hand
+// (and tags alike in their first bytes) each call their own format and take
+// its font.
+TEST(Fromfr5, ParagraphFormatsTakenInTurnEachTheirOwn) {
+  const char* const kFormats[][2] = {{"Body", "11"}, {"Bo", "12"}, {"Note", "8"}, {"Heading", "20"},
+                                     {"A_paragraph_format_of_a_long_name", "9"}};
+  std::string catalog = "<PgfCatalog";
+  for (const auto& [tag, size] : kFormats)
+    catalog += std::string(" <Pgf <PgfTag `") + tag + "'> <PgfFont <FTag `'> <FSize " + size + " pt>>>";
+  catalog += ">\n";
+  const int kOrder[] = {0, 1, 2, 0, 2, 3, 1, 0, 4, 2, 4, 3, 3, 0, 1};
+  std::string paras;
+  for (int i = 0; int f : kOrder)
+    paras += "<Para <PgfTag `" + std::string(kFormats[f][0]) + "'> <ParaLine <String `p" + std::to_string(i++) +
+             "'>>>\n";
+  Listing l = listDoc(onePage(paras, catalog));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::vector<std::string> expected;
+  for (int i = 0; int f : kOrder) {
+    expected.push_back(std::string("{FORMCALL = \"") + kFormats[f][0] + "\"}");
+    expected.push_back("p" + std::to_string(i++));
+  }
+  EXPECT_TRUE(holdsInOrder(l.text, expected)) << l.text;
+}
+
 // Formats alike but for their tags write the same font records, and a format
 // leaving the angle out keeps the one before: each change's records follow from
 // the font it makes, whichever change wrote them first.
