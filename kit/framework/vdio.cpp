@@ -162,8 +162,32 @@ KeptBlock gKept[kInBlocks];
 int gCurBlock = 0;
 bool gKeepBlocks = false;
 
+// VdMapInWindows: the source whose blocks are windows of it mapped in place of
+// reads, and its length. A block that is a window has it here; the others have
+// their own memory. A window is read only: a block that must take bytes of its
+// own goes back to its memory first.
+FILE* gWindowsOf = nullptr;
+long gWindowsSize = 0;
+struct Window {
+  uint8_t* at = nullptr;
+  size_t len = 0;
+};
+Window gWin[kInBlocks];
+constexpr long kPage = 4096;
+
+bool windowed() { return InFile && InFile == gWindowsOf; }
+
+void unmapWindow(int b) {
+  if (gWin[b].at) munmap(gWin[b].at, gWin[b].len);
+  gWin[b] = Window{};
+}
+
 // Block b's memory; its size goes to InBufLen.
 uint8_t* setBlock(int b) {
+  if (gWin[b].at) {
+    InBufLen = long(gWin[b].len);
+    return InBuf = gWin[b].at;
+  }
   InBufLen = gInBlock;
   return InBuf = gInBlock > kVdBufSize ? gLargeBlocks[b] : gInBlocks[b];
 }
@@ -200,7 +224,22 @@ void unmapIn() {
   IDone = 0;
 }
 
+// The current block back in its own memory, its bytes not kept.
+void ownMemory() {
+  unmapWindow(gCurBlock);
+  setBlock(gCurBlock);
+}
+
+// Every window given up and no more made: the current block is in its own memory.
+void unmapWindows() {
+  gWindowsOf = nullptr;
+  for (int b = 0; b < kInBlocks; ++b) unmapWindow(b);
+  setBlock(gCurBlock);
+}
+
 void dropKeptBlocks() {
+  for (int b = 0; b < kInBlocks; ++b)
+    if (b != gCurBlock) unmapWindow(b);
   for (KeptBlock& k : gKept) k = KeptBlock{};
   gInFileBehind = false;
   gKeptOf = nullptr;
@@ -241,7 +280,7 @@ int keepAndFind(long position) {
   // The read fixes the saved positions against the new block.
   gCurBlock = spare >= 0 ? spare : gCurBlock;
   gKept[gCurBlock] = KeptBlock{};
-  setBlock(gCurBlock);
+  ownMemory();
   return -1;
 }
 
@@ -300,6 +339,27 @@ long setILimFor(long asked) {
   return ILimit;
 }
 
+// The current block made a window of the source from offset start's page, of
+// the asked bytes from start where the source has them, IRead on the byte at
+// source offset position. False when windows are off or the mapping failed
+// (the block is then as it was, for the caller to read).
+bool mapWindow(long start, long asked, long position) {
+  if (!windowed()) return false;
+  const long from = start / kPage * kPage;
+  const long len = std::min(asked + (start - from), gWindowsSize - from);
+  if (len <= 0) return false;
+  void* m = mmap(nullptr, size_t(len), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(InFile), off_t(from));
+  if (m == MAP_FAILED) return false;
+  unmapWindow(gCurBlock);
+  gWin[gCurBlock] = Window{static_cast<uint8_t*>(m), size_t(len)};
+  setBlock(gCurBlock);
+  blockReadAt(from, size_t(len));
+  gInFileBehind = true;
+  IRead = position - from;
+  setILimFor(asked + (start - from));
+  return true;
+}
+
 // Reads the block that holds position, with IWrap bytes before it where the
 // source has them, and places IRead on it. A straight read asks only for the
 // bytes up to end (with room for the wrap reserve past them, to a page's end)
@@ -307,13 +367,15 @@ long setILimFor(long asked) {
 int readBlockAround(long position, long end = 0) {
   gInFileBehind = false;
   long start = position >= IWrap ? position - IWrap : 0;
-  long asked = InBufLen;
+  long asked = windowed() ? kVdInWindow : InBufLen;
   if (end > position) {
-    constexpr long kPage = 4096;
     const long to = (end + IWrap + kPage) / kPage * kPage;
     asked = std::min(asked, to - start);
   }
   clearerr(InFile);
+  if (mapWindow(start, asked, position)) return ErrType;
+  ownMemory();
+  asked = std::min(asked, InBufLen);
   if (size_t got; readStraight(InBuf, size_t(asked), start, &got)) {
     blockReadAt(start, got);
   } else {
@@ -541,6 +603,7 @@ void copyPath(char* dst, const char* src) { snprintf(dst, kVdPathMax, "%s", src 
 
 int InitIn() {
   unmapIn();
+  unmapWindows();
   dropKeptBlocks();
   gStraightOf = nullptr;
   // A new source starts outside any Unicode run, whatever the last one ended in.
@@ -655,6 +718,7 @@ void EndOut() {
   }
   if (InFile) {
     unmapIn();
+    unmapWindows();
     if (!isStd(InFile) && fclose(InFile) != 0) ReportError(VD_ERR_CLOSE_SRC);
     InFile = nullptr;
   }
@@ -664,6 +728,7 @@ void EndOut() {
 
 void InitInBuf(long wrap) {
   unmapIn();
+  unmapWindows();
   dropKeptBlocks();
   gCurBlock = 0;
   gInBlock = gInBlockAsked;
@@ -689,7 +754,18 @@ void RefillBuf() {
   // The byte at the limit and the IWrap - 1 bytes before it stay readable.
   long keepFrom = std::clamp(ILimit - IWrap + 1, 0L, ILast + 1);
   long kept = ILast + 1 - keepFrom;
-  memmove(InBuf, InBuf + keepFrom, size_t(kept));
+  if (mapWindow(Bcount + keepFrom, kVdInWindow, Bcount + IRead)) return;
+  if (gWin[gCurBlock].at) {
+    // The kept bytes leave the window for the block's own memory.
+    const uint8_t* window = InBuf;
+    const long len = InBufLen;
+    gWin[gCurBlock] = Window{};
+    setBlock(gCurBlock);
+    memcpy(InBuf, window + keepFrom, size_t(kept));
+    munmap(const_cast<uint8_t*>(window), size_t(len));
+  } else {
+    memmove(InBuf, InBuf + keepFrom, size_t(kept));
+  }
   Bcount += keepFrom;
   IRead -= keepFrom;
   FixInPtrs(keepFrom);
@@ -709,7 +785,10 @@ int IseekFor(long position, long end) { return iseekT<FrameBuild>(position, end)
 
 namespace {
 // Whether IseekFor may take n bytes from a copy as a straight read of them.
-bool copyServes(long n) { return InFile && InFile == gStraightOf && !gMapped && !gKeepBlocks && n > 0 && n <= InBufLen; }
+bool copyServes(long n) {
+  return InFile && InFile == gStraightOf && !gMapped && !gKeepBlocks && !windowed() && !gWin[gCurBlock].at && n > 0 &&
+         n <= InBufLen;
+}
 }  // namespace
 
 int IseekFor(long position, long end, const uint8_t* copy, long from, long n) {
@@ -748,6 +827,12 @@ void VdReadInStraight(bool on) {
                         S_ISREG(st.st_mode)
                     ? InFile
                     : nullptr;
+}
+
+void VdMapInWindows(bool on) {
+  struct stat st;
+  gWindowsOf = on && InFile && InFile == gStraightOf && fstat(fileno(InFile), &st) == 0 ? InFile : nullptr;
+  gWindowsSize = gWindowsOf ? long(st.st_size) : 0;
 }
 
 void VdMapIn(bool on) {

@@ -14,6 +14,7 @@
 
 inline constexpr long kVdBufSize = 16384;
 inline constexpr long kVdInBlockMost = 1 << 17;  // VdSetInBlock's largest block
+inline constexpr long kVdInWindow = 1 << 20;     // VdMapInWindows's window
 inline constexpr int kVdPtrSlots = 6;
 inline constexpr long kVdNoPos = -1;  // a remembered position that left the buffer
 
@@ -137,6 +138,15 @@ void VdReadInStraight(bool on);
 // (the blocks read again at the position) by VdMapIn(false), InitInBuf, InitIn
 // and EndOut, and by a seek outside the source.
 void VdMapIn(bool on);
+// For a reader of a source read straight (VdReadInStraight) that goes over it
+// in long runs, more than once: each block the buffer reads next (at a refill
+// or a far seek, and those VdKeepInBlocks keeps) is a window of the file
+// mapped in place of the read, a megabyte from where the block starts, and the
+// window it replaces is given up, so the memory the source takes stays that of
+// a few windows. A block is never written into while it is a window. Off by
+// VdMapInWindows(false) (the windows made stay until their blocks move on),
+// InitInBuf, InitIn and EndOut; a source not read straight is read as before.
+void VdMapInWindows(bool on);
 void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
 long GetInPtr(int slot);     // kVdNoPos when it left the buffer
 void FixInPtrs(long shift);

@@ -216,6 +216,48 @@ TEST(InputBuffer, LargerBlockReadsAsThePlainOnesDo) {
   EXPECT_EQ(ILast + 1, kVdBufSize);
 }
 
+// A source read in mapped windows gives the bytes, saved positions, refills and
+// end that reading the file gives, in both builds: sizes about a window's edge,
+// read through from the start across every window's edge, then far seeks on and
+// back across windows (into kept ones and given up ones) each read past a
+// refill. The next source reads its own blocks into the buffer's memory again.
+TEST(InputBuffer, WindowedSourceReadsAsTheFileDoes) {
+  constexpr long w = kVdInWindow;
+  auto windows = +[](bool on) { VdReadInStraight(on), VdMapInWindows(on), VdKeepInBlocks(on); };
+  VdSetInBlock(kVdInBlockMost);
+  for (long n : {w - 1, w, w + 1, 3 * w + 4097}) {
+    SCOPED_TRACE(n);
+    const Bytes data = pattern(size_t(n));
+    readBothBuilds(
+        windows,
+        [&](auto next, auto seek) {
+          EXPECT_EQ(restOfSource(next), Bytes(data.begin(), data.end() - 1));
+          Done = 0;
+          ASSERT_EQ(seek(n / 2), 0);
+          EXPECT_GT(InBufLen, kVdInBlockMost);
+          for (long at : {w - 1, 2 * w + 5, w / 3, 3 * w - 2000, 5L, w - 4096, n / 2, 2 * w - 1, 9000L}) {
+            if (at >= n) continue;
+            SCOPED_TRACE(at);
+            ASSERT_EQ(seek(at), 0);
+            SetInPtr(1);
+            const long count = std::min(n - at - 1, w + 3000);
+            for (long i = 0; i < count; ++i) ASSERT_EQ(next(), data[size_t(at + i)]) << i;
+            if (const long p = GetInPtr(1); p != kVdNoPos) {
+              EXPECT_EQ(InBuf[p], data[size_t(at)]);
+            }
+          }
+          ASSERT_EQ(seek(n - 3000), 0);
+          EXPECT_EQ(restOfSource(next), Bytes(data.begin() + n - 3000, data.end() - 1));
+        },
+        size_t(n));
+  }
+  VdSetInBlock(kVdBufSize);
+  const Bytes other = pattern(300000);
+  SourceOf plain(Bytes(other.rbegin(), other.rend()));
+  EXPECT_EQ(InBufLen, kVdBufSize);
+  EXPECT_EQ(drain(), Bytes(other.rbegin(), other.rend()));
+}
+
 // A seek that names where the reader stops reads a block of no more than those
 // bytes and the wrap reserve, yet its last byte is not the source's end:
 // reading on past the named end refills and goes through to the source's true

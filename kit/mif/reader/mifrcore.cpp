@@ -1574,6 +1574,9 @@ int ReadInput(bool earlier) {
   // with the plain one whichever way this run ends.
   VdSetInBlock(kVdBufSize);
   VdReadInStraight(true);
+  // The passes read the file's pages where the kernel holds them, a window at a
+  // time, with no copy into the buffer.
+  VdMapInWindows(true);
   InitOutBuf(1024);
   if (earlier) return readEarlier();
   if (startsWith("<MIFFile ")) {
