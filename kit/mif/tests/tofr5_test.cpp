@@ -18,6 +18,7 @@
 #include "mifwgraph.h"
 #include "prog_util.h"
 #include "rasterpixels.h"
+#include "vdscan.h"
 #include "wp6build.h"
 #include "wp6run.h"
 #include "vdio.h"
@@ -564,7 +565,7 @@ TEST(Tofr5, StringsEndAtTheFirstBlankPastTheLineEnd) {
 // from any text: runs of every kind of byte around the blocks' edges, with the
 // line's end anywhere, and the pass stops where a byte at a time would.
 TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
-  if (!mifw::gWideRuns) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
+  if (!vd_scan::wideBlocks) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
   static const char kBytes[] = "ab Z9  \"'<>\\`\x04\x7f\xe9\xff\r\0-\0\x01";
   std::array<bool, 256> stops{};
   stops['Z'] = stops[0xFF] = true;
@@ -600,7 +601,7 @@ TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
     const size_t held = text.size(), n = held - (held ? rng() % (held / 4 + 1) : 0);
     Run got[2];
     for (bool wide : {false, true}) {
-      mifw::gWideRuns = wide;
+      vd_scan::wideBlocks = wide;
       mifw::CommandLevel = 3, mifw::Column = column, mifw::LastChOut = 0;
       const mifw::TempPos mark = mifw::TempMark(4096);
       const size_t took = mifw::PutStringRuns(text.data(), text.size(), lineMax, quotes);
@@ -608,7 +609,7 @@ TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
                    std::string(mifw::TempSince(mark)), mifw::Column, mifw::LastChOut};
     }
     ASSERT_EQ(got[0].textLength, span(text, n, held)) << "case " << t;
-    mifw::gWideRuns = true;
+    vd_scan::wideBlocks = true;
     ASSERT_TRUE(got[0] == got[1]) << "case " << t << ": took " << got[0].took << " and " << got[1].took << ", wrote \""
                                   << got[0].written << "\" and \"" << got[1].written << '"';
   }

@@ -667,22 +667,16 @@ struct TextStops {
 
 }  // namespace
 
-#if defined(__x86_64__) && defined(__GNUC__)
-bool gWideRuns = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-#else
-bool gWideRuns = false;
-#endif
-
 size_t ParaLookAheadSpan(const uint8_t* p, size_t n, size_t held, const bool* stops) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (gWideRuns) return wide::paraLookAheadSpan(p, n, held, stops);
+  if (vd_scan::wideBlocks) return wide::paraLookAheadSpan(p, n, held, stops);
 #endif
   return narrow::paraLookAheadSpan(p, n, held, stops);
 }
 
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (gWideRuns) return wide::putStringRuns(p, n, lineMax, quotes);
+  if (vd_scan::wideBlocks) return wide::putStringRuns(p, n, lineMax, quotes);
 #endif
   return narrow::putStringRuns(p, n, lineMax, quotes);
 }
