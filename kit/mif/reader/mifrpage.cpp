@@ -387,7 +387,9 @@ void ScanEndPara() {
   if (i + 16 <= limit) {
     if (b[i] > ' ') return i;
     if (b[i + 1] > ' ' && IsBlank(b[i])) return i + 1;
-    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent
+    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent, mostly of one or two
+      if (b[i + 2] > ' ') return i + 2;
+      if (b[i + 2] == ' ' && b[i + 3] > ' ') return i + 3;
       long j = i + 2;
       while (j < i + 16 && b[j] == ' ') ++j;
       if (j < i + 16 && b[j] > ' ') return j;
@@ -687,16 +689,8 @@ template <size_t kLanes>
       lined = true;
       i = after;
       for (;;) {
-        // A line's statements are mostly parted by one blank, or by a line end
-        // and the indent of two that the line's next one takes.
-        if (i + 4 <= limit && b[i] == ' ' && b[i + 1] == '<') {
-          ++i;
-        } else if (i + 4 <= limit && b[i] == '\n' && b[i + 1] == ' ' && b[i + 2] == ' ' && b[i + 3] == '<') {
-          i += 3;
-        } else {
-          i = pastBlanks(b, i, limit);
-          if (i >= limit) return bail();
-        }
+        i = pastBlanks(b, i, limit);
+        if (i >= limit) return bail();
         if (b[i] == '>') {
           ++i;
           break;
