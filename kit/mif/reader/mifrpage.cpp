@@ -386,7 +386,7 @@ void ScanEndPara() {
 [[gnu::always_inline]] inline long pastBlanks(const uint8_t* b, long i, const long limit) {
   if (i + 16 <= limit) {
     if (b[i] > ' ') return i;
-    if (b[i + 1] > ' ' && IsBlank(b[i])) return i + 1;
+    if (b[i] == ' ' && b[i + 1] > ' ') return i + 1;
     if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent, mostly of one or two
       if (b[i + 2] > ' ') return i + 2;
       if (b[i + 2] == ' ' && b[i + 3] > ' ') return i + 3;
