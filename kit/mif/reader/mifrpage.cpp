@@ -765,13 +765,11 @@ template <size_t kLanes>
 #if VD_SCAN_WIDE
 [[gnu::target("avx2"), gnu::flatten]] bool scanParaWide() { return scanParaIn<32>(); }
 #endif
-[[gnu::flatten]] bool scanParaNarrow() { return scanParaIn<16>(); }
-
-bool scanParaInBuffer() {
+[[gnu::flatten]] bool scanParaInBuffer() {
 #if VD_SCAN_WIDE
   if (vd_scan::wideBlocks) return scanParaWide();
 #endif
-  return scanParaNarrow();
+  return scanParaIn<16>();
 }
 
 void ScanPara() {
