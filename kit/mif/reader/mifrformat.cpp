@@ -686,13 +686,13 @@ bool sameName(const char* a, int n, const char* b) {
       continue;
     c.out.put();
     if (named) {
-      memcpy(&FntCurr, &c.font, sizeof FntCurr);
+      CopyRecord(FntCurr, c.font);
       if (c.chFmtAfterLength < 16)
         memcpy(prevChFmt, c.chFmtAfter, 16);
       else
         memcpy(prevChFmt, c.chFmtAfter, size_t(c.chFmtAfterLength) + 1);
     } else {
-      memcpy(&FntCurr, &FntPrev, sizeof FntCurr);
+      CopyRecord(FntCurr, FntPrev);
       prevChFmt[0] = 0;
     }
     inCharFmt = c.inCharFmtAfter;
@@ -996,6 +996,7 @@ struct EarlierChange {
   FontRec font, prev;
   char nameBuf[sizeof NameBuf];
   size_t nameLength;
+  size_t nameBytes;    // of nameBuf up to its zero byte, that byte too
   long commandPos;     // where the last statement read started: the FTag's own
   bool commandAtTag;   // place when this is set
   // A catalog entry applied: the tables it installs a level below the tag's, and
@@ -1030,9 +1031,13 @@ bool earlierKeptChange() {
         c.catalogs != catalogs || !c.before.same() || memcmp(&c.from, &from, sizeof from) != 0)
       continue;
     c.out.put();
-    if (named) memcpy(&FntPrev, &c.prev, sizeof FntPrev);
-    memcpy(&FntCurr, &c.font, sizeof FntCurr);
-    memcpy(NameBuf, c.nameBuf, sizeof NameBuf);
+    if (named) CopyRecord(FntPrev, c.prev);
+    CopyRecord(FntCurr, c.font);
+    // The name as a name is read: its bytes and zero byte, in one block when short.
+    if (c.nameBytes <= 16)
+      memcpy(NameBuf, c.nameBuf, 16);
+    else
+      memcpy(NameBuf, c.nameBuf, c.nameBytes);
     gNameLength = c.nameLength;
     StartCommandPos = c.commandAtTag ? tagPos : c.commandPos;
     installFont(level);
@@ -1080,6 +1085,7 @@ bool earlierKeptChange() {
   memcpy(&c.prev, &FntPrev, sizeof FntPrev);
   memcpy(c.nameBuf, NameBuf, sizeof NameBuf);
   c.nameLength = gNameLength;
+  c.nameBytes = strnlen(c.nameBuf, sizeof c.nameBuf - 1) + 1;
   c.commandAtTag = StartCommandPos == tagPos;
   c.commandPos = StartCommandPos;
   c.applied = outcome == 1;
@@ -1294,8 +1300,8 @@ void ProcPName() {
       }
     }
   }
-  FntPrev = PgfCurr.font;
-  FntCurr = FntPrev;
+  CopyRecord(FntPrev, PgfCurr.font);
+  CopyRecord(FntCurr, PgfCurr.font);
 }
 
 void CloseCharFmt() {
