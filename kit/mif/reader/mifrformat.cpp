@@ -984,7 +984,9 @@ bool tagAloneInBuffer(unsigned level) {
 // goes back to) and the settings a font's records take, while no catalog is
 // read or applied. What it leaves (both fonts, the name and statement place its
 // statements leave, the tables an entry applied installs, the records written) is
-// kept, to be taken again when the same name comes with the same states.
+// kept, to be taken again when the same name comes with the same states. A name
+// whose entry is not applied sends the font back to the one it went back to,
+// which is no state of these: such a change is not kept.
 struct EarlierChange {
   bool used;
   int length;
@@ -1069,7 +1071,8 @@ bool earlierKeptChange() {
   // Kept when the change's statements left it before its '>' in the same buffer:
   // its end handler is run here, as after that '>', and the '>' left to the
   // caller as one without a handler.
-  if (at < 0 || Done || ErrType != 0 || outcome == 2 || CommandLevel != level || Bcount != start ||
+  if (at < 0 || Done || ErrType != 0 || (named ? outcome != 1 : outcome == 2) || CommandLevel != level ||
+      Bcount != start ||
       IRead != shape.close || ProcEndFuncs[level] != ProcEndFnt || CommandNames[level] != FntCommands ||
       ProcFuncs[level] != FntProcs)
     return true;
