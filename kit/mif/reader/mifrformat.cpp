@@ -978,6 +978,27 @@ bool tagAloneInBuffer(unsigned level) {
   return true;
 }
 
+// The blocks of sixteen bytes in which two fonts differ, as bits from the first.
+constexpr unsigned kFontBlocks = sizeof(FontRec) / 16;
+static_assert(sizeof(FontRec) % 16 == 0 && kFontBlocks <= 32);
+uint32_t differingBlocks(const FontRec& a, const FontRec& b) {
+  uint32_t blocks = 0;
+  for (unsigned i = 0; i < kFontBlocks; ++i)
+    if (memcmp(reinterpret_cast<const char*>(&a) + 16 * i, reinterpret_cast<const char*>(&b) + 16 * i, 16) != 0)
+      blocks |= uint32_t(1) << i;
+  return blocks;
+}
+// A font that holds another's bytes but for the blocks named by bits made the
+// same as it: those blocks copied alone.
+[[gnu::always_inline]] inline void copyBlocks(FontRec& to, const FontRec& from, uint32_t blocks) {
+  for (; blocks; blocks &= blocks - 1) {
+    const unsigned at = 16 * unsigned(std::countr_zero(blocks));
+    vd_scan::Bytes b;
+    memcpy(&b, reinterpret_cast<const char*>(&from) + at, 16);
+    memcpy(reinterpret_cast<char*>(&to) + at, &b, 16);
+  }
+}
+
 // A font change of the earlier generation, `<Font <FTag `name'>>` whole in the
 // buffer, follows from its name, the font it starts from (the current one for a
 // name, which a catalog entry applied to it changes; for no name the one it
@@ -996,6 +1017,8 @@ struct EarlierChange {
   FontSettings before;
   // What it leaves.
   FontRec font, prev;
+  uint32_t changed;    // for a name, the blocks in which font differs from from,
+                       // which the font it starts from is
   char nameBuf[sizeof NameBuf];
   size_t nameLength;
   size_t nameBytes;    // of nameBuf up to its zero byte, that byte too
@@ -1033,8 +1056,12 @@ bool earlierKeptChange() {
         c.catalogs != catalogs || !c.before.same() || memcmp(&c.from, &from, sizeof from) != 0)
       continue;
     c.out.put();
-    if (named) CopyRecord(FntPrev, c.prev);
-    CopyRecord(FntCurr, c.font);
+    if (named) {
+      CopyRecord(FntPrev, c.prev);
+      copyBlocks(FntCurr, c.font, c.changed);
+    } else {
+      CopyRecord(FntCurr, c.font);
+    }
     // The name as a name is read: its bytes and zero byte, in one block when short.
     if (c.nameBytes <= 16)
       memcpy(NameBuf, c.nameBuf, 16);
@@ -1085,6 +1112,7 @@ bool earlierKeptChange() {
   IRead = shape.close;
   if (Done || ErrType != 0 || CommandLevel != level || !c.out.take(at)) return true;
   memcpy(&c.font, &FntCurr, sizeof FntCurr);
+  c.changed = differingBlocks(c.font, c.from);
   memcpy(&c.prev, &FntPrev, sizeof FntPrev);
   memcpy(c.nameBuf, NameBuf, sizeof NameBuf);
   c.nameLength = gNameLength;
