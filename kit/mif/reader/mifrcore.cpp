@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -643,28 +644,7 @@ template <bool hashed>
 
 }  // namespace
 
-namespace {
-void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
-}  // namespace
-
 bool EndInBuffer() { return endInBuffer() != 0; }
-
-void WalkInstalled() {
-  const unsigned level = CommandLevel;
-  if (level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
-  // A table's first name, where a word holds it, is looked at before the
-  // look-up: most tables list first what their groups mostly hold.
-  const char* const* names = CommandNames[level];
-  const QuickName& first = PerTable<QuickName>(names, [](const char* const* n) {
-    const size_t length = strlen(n[0] ? n[0] : "");
-    return length >= 1 && length <= 8 ? quickName(n, n[0]) : QuickName{0, 0, 0, -1};
-  });
-  const size_t count = first.index < 0 ? 0 : 1;
-  // The earlier generation's look-up goes with each statement, as the top loop's does.
-  if (Earlier) [[unlikely]]
-    return walkEarlier(names, ProcFuncs[level], &first, count);
-  WalkGroup(names, ProcFuncs[level], &first, count);
-}
 
 bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
@@ -699,14 +679,81 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
 }
 
 namespace {
+// A name of at most sixteen bytes as the bytes of two words it starts with, and
+// its place in a table (-1 for none): the statement a walk guesses comes next.
+struct Guess {
+  uint64_t mask[2] = {0, 0}, value[2] = {0, 0};
+  int length = 0, index = -1;  // length 0: no guess
+};
+
+// What a walk of a group installed keeps of its table: the table's first name
+// (most tables list first what their groups mostly hold), the one place the
+// earlier generation's look-up may change, and for each statement (and the
+// group's start, before the first) the name that came after it last: groups
+// mostly hold their statements in the same order, and a name guessed right is
+// known by one comparison, not looked up. The names are fixed, so a guess is
+// right or wrong but never stale.
+struct WalkTable {
+  QuickName first{0, 0, 0, -1};
+  int changed = 0;
+  std::vector<Guess> next;  // by the place before, plus one (0: the start, or a name not in the table)
+  // The last statement's place plus one: a group's statements are mostly
+  // walked a few at a time, the next walk going on where the last one left.
+  size_t last = 0;
+};
+
+WalkTable makeWalkTable(const char* const* names) {
+  WalkTable t;
+  size_t count = 0;
+  while (names[count]) ++count;
+  const size_t length = count ? strlen(names[0]) : 0;
+  if (length >= 1 && length <= 8) t.first = quickName(names, names[0]);
+  t.changed = EarlierChangedPlace(names);
+  t.next.resize(count + 1);
+  return t;
+}
+
+// The name of n bytes (1 to 16) at p, sixteen bytes readable, as a guess of place k.
+Guess guessOf(const uint8_t* p, int n, int k) {
+  Guess g;
+  g.mask[0] = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+  g.mask[1] = n >= 16 ? ~uint64_t(0) : n <= 8 ? 0 : (uint64_t(1) << (8 * (n - 8))) - 1;
+  memcpy(g.value, p, 16);
+  g.value[0] &= g.mask[0];
+  g.value[1] &= g.mask[1];
+  g.length = n;
+  g.index = k;
+  return g;
+}
+
+// The guess g for the statement whose name starts at p (seventeen bytes
+// readable): its length, where GetName leaves IRead after it (from p) and its
+// place, as ShortNameAt and the look-up would find them.
+[[gnu::always_inline]] inline bool guessedAt(const Guess& g, const uint8_t* p, int* n, int* after, int* k) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (g.length == 0) return false;
+  uint64_t w0, w1;
+  memcpy(&w0, p, 8);
+  memcpy(&w1, p + 8, 8);
+  if (((w0 & g.mask[0]) ^ g.value[0]) | ((w1 & g.mask[1]) ^ g.value[1])) return false;
+  const uint8_t how = kNameEnd[p[g.length]];
+  if (!how) return false;
+  *n = g.length;
+  *after = g.length + (how - 1);
+  *k = g.index;
+  return true;
+}
+
 // earlier: each statement's handler found by the earlier generation's look-up
-// as well, as the top loop finds it.
+// as well, as the top loop finds it. table: the group's kept guesses (none for
+// a walk a handler starts).
 template <bool earlier>
 [[gnu::always_inline]] inline void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick,
-                                             size_t count) {
+                                             size_t count, WalkTable* table) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
   if (Done || ErrType != 0 || IRead < 0) return;
+  size_t before = table ? table->last : 0;  // the guess for the next statement
   while (CommandLevel == level) {
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
@@ -714,15 +761,28 @@ template <bool earlier>
     while (i < limit && white(b[i])) ++i;
     IRead = i;
     if (i >= limit || b[i] != '<') return;
-    const StatementName name = statementAt<true>(names, quick, count, b, limit, i);
-    if (name.length == 0) return;
+    StatementName name{0, -1, 0};
+    int past = 0;
+    if (table && i + 18 <= limit && guessedAt(table->next[before], b + i + 1, &name.length, &past, &name.index)) {
+      name.after = i + 1 + past;
+    } else {
+      name = statementAt<true>(names, quick, count, b, limit, i);
+      if (name.length == 0) return;
+      if (table && name.length <= 16 && i + 18 <= limit)
+        table->next[before] = guessOf(b + i + 1, name.length, name.index);
+    }
+    if (table) table->last = before = size_t(name.index + 1);
     TakeShortName(i + 1, name.length);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
     IRead = name.after;
     ++CommandLevel;
     int k = name.index;
     const Proc* found = procs;
-    if constexpr (earlier) EarlierLookup(names, &k, &found);
+    if constexpr (earlier) {
+      // The look-up leaves the table's other statements as they are found.
+      const int changed = table ? table->changed : EarlierChangedPlace(names);
+      if (k < 0 || k == changed || changed == kEarlierEvery) EarlierLookup(names, &k, &found);
+    }
     if (k >= 0 && (!earlier || found) && found[k]) {
       found[k]();
     } else {
@@ -735,13 +795,29 @@ template <bool earlier>
 }
 // Out of line, so that the later generation's way through WalkInstalled keeps
 // its registers.
-[[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
-  walkGroup<true>(names, procs, quick, count);
+[[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, WalkTable* table) {
+  const size_t count = table->first.index < 0 ? 0 : 1;
+  walkGroup<true>(names, procs, &table->first, count, table);
+}
+[[gnu::noinline]] void walkLater(const char* const* names, const Proc* procs, WalkTable* table) {
+  const size_t count = table->first.index < 0 ? 0 : 1;
+  walkGroup<false>(names, procs, &table->first, count, table);
 }
 }  // namespace
 
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
-  walkGroup<false>(names, procs, quick, count);
+  walkGroup<false>(names, procs, quick, count, nullptr);
+}
+
+void WalkInstalled() {
+  const unsigned level = CommandLevel;
+  if (level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
+  const char* const* names = CommandNames[level];
+  WalkTable& table = const_cast<WalkTable&>(PerTable<WalkTable>(names, makeWalkTable));
+  // The earlier generation's look-up goes with each statement, as the top loop's does.
+  if (Earlier) [[unlikely]]
+    return walkEarlier(names, ProcFuncs[level], &table);
+  walkLater(names, ProcFuncs[level], &table);
 }
 
 bool StatementInBuffer(const char* const* names, const QuickName* quick, size_t count, long i, int* index,
