@@ -744,16 +744,61 @@ Guess guessOf(const uint8_t* p, int n, int k) {
   return true;
 }
 
+// The walks' tables by the address of their names, none given up (there are
+// far fewer tables than places): found in a step or two, each walk and each
+// statement looked at alone asking.
+constexpr size_t kWalkTables = 1024;
+const char* const* gWalkNames[kWalkTables];
+WalkTable gWalkTables[kWalkTables];
+size_t gWalkTablesUsed = 0;
+
+// The table of names for the empty place at, or none when the places are nearly
+// all taken (the walk then guesses nothing).
+[[gnu::noinline]] WalkTable* newWalkTable(const char* const* names, size_t at) {
+  if (gWalkTablesUsed + 1 >= kWalkTables) return nullptr;
+  ++gWalkTablesUsed;
+  gWalkNames[at] = names;
+  gWalkTables[at] = makeWalkTable(names);
+  return &gWalkTables[at];
+}
+
+[[gnu::always_inline]] inline WalkTable* walkTable(const char* const* names) {
+  for (size_t i = size_t((reinterpret_cast<uintptr_t>(names) >> 3) * 0x9E3779B97F4A7C15ull >> 54);;
+       i = (i + 1) % kWalkTables) {
+    if (gWalkNames[i] == names) return &gWalkTables[i];
+    if (!gWalkNames[i]) return newWalkTable(names, i);
+  }
+}
+
+// The name of the statement whose '<' is b[i], as statementAt reads it: the
+// table's guess first, the quick names and the look-up for a guess that is
+// wrong (which the name found replaces).
+[[gnu::always_inline]] inline StatementName guessedName(WalkTable* table, const char* const* names,
+                                                        const QuickName* quick, size_t count, const uint8_t* b,
+                                                        long limit, long i) {
+  if (!table) [[unlikely]]
+    return statementAt<true>(names, quick, count, b, limit, i);
+  StatementName name{0, -1, 0};
+  int past = 0;
+  if (i + 18 <= limit && guessedAt(table->next[table->last], b + i + 1, &name.length, &past, &name.index)) {
+    name.after = i + 1 + past;
+  } else {
+    name = statementAt<true>(names, quick, count, b, limit, i);
+    if (name.length == 0) return name;
+    if (name.length <= 16 && i + 18 <= limit) table->next[table->last] = guessOf(b + i + 1, name.length, name.index);
+  }
+  table->last = size_t(name.index + 1);
+  return name;
+}
+
 // earlier: each statement's handler found by the earlier generation's look-up
-// as well, as the top loop finds it. table: the group's kept guesses (none for
-// a walk a handler starts).
+// as well, as the top loop finds it. table: the group's kept guesses.
 template <bool earlier>
 [[gnu::always_inline]] inline void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick,
                                              size_t count, WalkTable* table) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
   if (Done || ErrType != 0 || IRead < 0) return;
-  size_t before = table ? table->last : 0;  // the guess for the next statement
   while (CommandLevel == level) {
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
@@ -761,17 +806,8 @@ template <bool earlier>
     while (i < limit && white(b[i])) ++i;
     IRead = i;
     if (i >= limit || b[i] != '<') return;
-    StatementName name{0, -1, 0};
-    int past = 0;
-    if (table && i + 18 <= limit && guessedAt(table->next[before], b + i + 1, &name.length, &past, &name.index)) {
-      name.after = i + 1 + past;
-    } else {
-      name = statementAt<true>(names, quick, count, b, limit, i);
-      if (name.length == 0) return;
-      if (table && name.length <= 16 && i + 18 <= limit)
-        table->next[before] = guessOf(b + i + 1, name.length, name.index);
-    }
-    if (table) table->last = before = size_t(name.index + 1);
+    const StatementName name = guessedName(table, names, quick, count, b, limit, i);
+    if (name.length == 0) return;
     TakeShortName(i + 1, name.length);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
     IRead = name.after;
@@ -806,24 +842,26 @@ template <bool earlier>
 }  // namespace
 
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
-  walkGroup<false>(names, procs, quick, count, nullptr);
+  walkGroup<false>(names, procs, quick, count, walkTable(names));
 }
 
 void WalkInstalled() {
   const unsigned level = CommandLevel;
   if (level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
   const char* const* names = CommandNames[level];
-  WalkTable& table = const_cast<WalkTable&>(PerTable<WalkTable>(names, makeWalkTable));
+  WalkTable* table = walkTable(names);
+  if (!table) [[unlikely]]
+    return WalkGroup(names, ProcFuncs[level], nullptr, 0);
   // The earlier generation's look-up goes with each statement, as the top loop's does.
   if (Earlier) [[unlikely]]
-    return walkEarlier(names, ProcFuncs[level], &table);
-  walkLater(names, ProcFuncs[level], &table);
+    return walkEarlier(names, ProcFuncs[level], table);
+  walkLater(names, ProcFuncs[level], table);
 }
 
 bool StatementInBuffer(const char* const* names, const QuickName* quick, size_t count, long i, int* index,
                        long* after) {
   if (Done || i < 0 || i >= ILimit || InBuf[i] != '<') return false;
-  const StatementName name = statementAt<true>(names, quick, count, InBuf, ILimit, i);
+  const StatementName name = guessedName(walkTable(names), names, quick, count, InBuf, ILimit, i);
   *index = name.index;
   *after = name.after;
   return name.length != 0;
