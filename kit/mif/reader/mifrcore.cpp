@@ -1154,9 +1154,9 @@ inline void nestByte(int c, int& depth, bool& inString) {
 
 namespace {
 
-// The end of a statement that holds nothing more, or one plain string, within
-// the buffer: taken at once, IRead left on the '>' (what SkipCommand's way
-// would find). False when the statement has more in it.
+// The end of a statement that holds nothing more, plain values or one plain
+// string, within the buffer: taken at once, IRead left on the '>' (what
+// SkipCommand's way would find). False when the statement has more in it.
 bool endsSoon() {
   if (Done || ErrType != 0 || IRead < 0 || IRead >= ILimit) return false;
   const uint8_t* b = InBuf;
@@ -1167,7 +1167,14 @@ bool endsSoon() {
     IRead = i;
     return true;
   }
-  if (i + 1 >= limit || b[i] != '`') return false;
+  if (i < limit && b[i] != '`') {
+    // Plain values (numbers, words): nothing in them nests, quotes or escapes.
+    const long end = i + long(VdStopLength<'<', '>', '`', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+    if (end >= limit || b[end] != '>') return false;
+    IRead = end;
+    return true;
+  }
+  if (i + 1 >= limit) return false;
   // Inside a string only its end, an escape and line ends count ('>' too).
   const long end = i + 1 + long(VdStopLength<'\'', '>', '\\', '\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
   if (end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
