@@ -374,6 +374,16 @@ void ProcessEndCommand() {
 
 namespace {
 
+// How a byte after a name's run ends it, as GetName takes it: 1 left for what
+// follows (a blank, a line feed, '>'), 2 taken with the name (a tab, a carriage
+// return, an apostrophe), 0 not at all.
+constexpr auto kNameEnd = [] {
+  std::array<uint8_t, 256> t{};
+  t[' '] = t['\n'] = t['>'] = 1;
+  t['\t'] = t['\r'] = t['\''] = 2;
+  return t;
+}();
+
 // A name that lies whole in the input buffer, with the byte that ends it there
 // too: taken at once (what the general way below would take); -1 otherwise,
 // nothing taken but blanks before it. A quoted name is taken so when no blank
@@ -391,8 +401,10 @@ int nameInBuffer() {
   const size_t run = NameRun(InBuf + from, avail);
   if (run == avail || (run == 0 && !quoted)) return -1;
   const uint8_t end = InBuf[from + long(run)];
-  const bool kept = (end == ' ' && !quoted) || end == '\n' || end == '>';
-  if (!kept && end != '\t' && end != '\r' && end != '\'') return -1;
+  // A blank inside a quoted name is part of it: left to the general way.
+  const uint8_t how = quoted && end == ' ' ? 0 : kNameEnd[end];
+  if (!how) return -1;
+  const bool kept = how == 1;
   int n = int(std::min(run, size_t(kNameMax)));
   // A short name goes over in one fixed copy (the bytes after it are overwritten
   // by its end below).
@@ -415,15 +427,6 @@ constexpr auto kNameBytes = [] {
   return t;
 }();
 
-// How a byte after a name's run ends it, as GetName takes it: 1 left for what
-// follows (a blank, a line feed, '>'), 2 taken with the name (a tab, a carriage
-// return, an apostrophe), 0 not at all.
-constexpr auto kNameEnd = [] {
-  std::array<uint8_t, 256> t{};
-  t[' '] = t['\n'] = t['>'] = 1;
-  t['\t'] = t['\r'] = t['\''] = 2;
-  return t;
-}();
 
 // A name of at most 16 bytes that starts at InBuf[from] and ends inside the
 // buffer, as GetName reads it there: its length and, in *after, where GetName
