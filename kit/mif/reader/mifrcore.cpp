@@ -427,7 +427,6 @@ constexpr auto kNameBytes = [] {
   return t;
 }();
 
-
 // A name of at most 16 bytes that starts at InBuf[from] and ends inside the
 // buffer, as GetName reads it there: its length and, in *after, where GetName
 // leaves IRead; 0, nothing changed, for any other name. TakeShortName puts it
@@ -689,13 +688,13 @@ struct Guess {
   int length = 0, index = -1;  // length 0: no guess
 };
 
-// What a walk of a group installed keeps of its table: the table's first name
-// (most tables list first what their groups mostly hold), the one place the
-// earlier generation's look-up may change, and for each statement (and the
-// group's start, before the first) the name that came after it last: groups
-// mostly hold their statements in the same order, and a name guessed right is
-// known by one comparison, not looked up. The names are fixed, so a guess is
-// right or wrong but never stale.
+// What the walks and the scans keep of a statement table: its first name (most
+// tables list first what their groups mostly hold), the one place the earlier
+// generation's look-up may change, and for each statement (and the group's
+// start, before the first) the name that came after it last: groups mostly
+// hold their statements in the same order, and a name guessed right is known
+// by one comparison, not looked up. The names are fixed, so a guess is right
+// or wrong but never stale.
 struct WalkTable {
   QuickName first{0, 0, 0, -1};
   int changed = 0;
@@ -747,16 +746,16 @@ Guess guessOf(const uint8_t* p, int n, int k) {
   return true;
 }
 
-// The walks' tables by the address of their names, none given up (there are
-// far fewer tables than places): found in a step or two, each walk and each
-// statement looked at alone asking.
+// The kept tables by the address of their names, none given up (there are far
+// fewer tables than places): found in a step or two by each walk and by each
+// statement read alone.
 constexpr size_t kWalkTables = 1024;
 const char* const* gWalkNames[kWalkTables];
 WalkTable gWalkTables[kWalkTables];
 size_t gWalkTablesUsed = 0;
 
 // The table of names for the empty place at, or none when the places are nearly
-// all taken (the walk then guesses nothing).
+// all taken (nothing is then guessed, and no group installed is walked).
 [[gnu::noinline]] WalkTable* newWalkTable(const char* const* names, size_t at) {
   if (gWalkTablesUsed + 1 >= kWalkTables) return nullptr;
   ++gWalkTablesUsed;
@@ -832,8 +831,7 @@ template <bool earlier>
     if (ended == 0 || (ended == 2 && (Done || ErrType != 0 || IRead < 0))) return;
   }
 }
-// Out of line, so that the later generation's way through WalkInstalled keeps
-// its registers.
+// Out of line, each generation's walk keeping its registers.
 [[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, WalkTable* table) {
   const size_t count = table->first.index < 0 ? 0 : 1;
   walkGroup<true>(names, procs, &table->first, count, table);
@@ -854,7 +852,7 @@ void WalkInstalled() {
   const char* const* names = CommandNames[level];
   WalkTable* table = walkTable(names);
   if (!table) [[unlikely]]
-    return WalkGroup(names, ProcFuncs[level], nullptr, 0);
+    return;  // the top loop reads the group
   // The earlier generation's look-up goes with each statement, as the top loop's does.
   if (Earlier) [[unlikely]]
     return walkEarlier(names, ProcFuncs[level], table);
