@@ -479,6 +479,11 @@ bool ReadFromFile(FILE* f, long offset, void* data, size_t size);
 // The statements a table of this reader holds besides, or lacks, in the earlier
 // generation; the dispatcher consults it for a name of that table.
 void EarlierLookup(const char* const* names, int* index, const Proc** procs);
+// The one statement of a table, by its place, that EarlierLookup may change
+// when it is found there (kEarlierEvery: it may change any); none found is
+// always to be looked up.
+inline constexpr int kEarlierEvery = -2;
+int EarlierChangedPlace(const char* const* names);
 void EarlierFontCatalog();
 // A font's statements in the input buffer (WalkGroup) by this generation's table.
 void EarlierWalkFont();

@@ -758,6 +758,53 @@ TEST(Fromfr5, NumbersReadAlikeWhereverTheBufferEnds) {
       << l.text;
 }
 
+// Groups whose statements come in another order than the group before held
+// them (names that begin with another's among them, one the table lacks) read
+// as the same statements in one order do, in both generations: frames, then
+// pages.
+TEST(Fromfr5, StatementsReadAlikeInAnyOrder) {
+  const std::vector<std::string> kFrameOrders[] = {
+      {"<ID #>", "<Pen 3>", "<PenWidth 2.0 pt>", "<Fill 5>", "<FrameType Below>", "<PenWidthX 9>"},
+      {"<ID #>", "<PenWidth 2.0 pt>", "<Pen 3>", "<Fill 5>", "<PenWidthX 9>", "<FrameType Below>"},
+      {"<ID #>", "<PenWidthX 9>", "<Fill 5>", "<Pen 3>", "<FrameType Below>", "<PenWidth 2.0 pt>"}};
+  const std::vector<std::string> kPageOrders[] = {
+      {"<PageType BodyPage>", "<PageNum `1'>", "<PageSize 8.5\" 11\">", "<TextRect <ID 7> @1\" 1\" 6.5\" 9\">>"},
+      {"<PageSize 8.5\" 11\">", "<TextRect <ID 7> @1\" 1\" 6.5\" 9\">>", "<PageNum `1'>", "<PageType BodyPage>"}};
+  for (const char* prog : {"fromfr5", "fromfr"}) {
+    const bool earlier = std::string(prog) == "fromfr";
+    const std::string rect = earlier ? "<BRect " : "<ShapeRect ";
+    auto fill = [&](std::string text, int id) {
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, rect);
+      for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, std::to_string(id));
+      return text;
+    };
+    // The frames and the pages in the orders given by number.
+    auto stream = [&](std::vector<int> frames, std::vector<int> pages) {
+      std::string doc = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n<AFrames\n";
+      for (size_t i = 0; i < frames.size(); ++i) {
+        doc += " <Frame";
+        for (const std::string& st : kFrameOrders[frames[i]]) doc += " " + fill(st, int(i) + 1);
+        doc += fill(" @0\" 0\" 3\" 2\">\n  <Rectangle <Pen 0> <Fill 7> @0\" 0\" 1\" 2\">>>\n", 0);
+      }
+      doc += ">\n";
+      for (int p : pages) {
+        doc += "<Page";
+        for (const std::string& st : kPageOrders[p]) doc += " " + fill(st, 0);
+        doc += ">\n";
+      }
+      doc += "<TextFlow <Para <ParaLine <TextRectID 7> <String `a'> <AFrame 1> <AFrame 2> <AFrame 3> <AFrame 4>>>>\n";
+      ScratchDir d;
+      writeFile(d.file("in.mif"), doc);
+      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
+      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+    };
+    const std::string same = stream({0, 0, 0, 0}, {0, 0, 0});
+    ASSERT_EQ(same.substr(0, 2), "0\n") << prog;
+    EXPECT_TRUE(stream({0, 1, 0, 2}, {0, 1, 0}) == same) << prog;
+    EXPECT_TRUE(stream({1, 2, 1, 0}, {1, 0, 1}) == same) << prog;
+  }
+}
+
 // A font change naming its format alone is read in one step: it gives the
 // stream that the same change written otherwise gives, at a paragraph's start
 // and inside it, to a format and back to the paragraph's font.
