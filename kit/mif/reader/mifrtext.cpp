@@ -574,13 +574,28 @@ void startLine() {
   }
 }
 
+// The first place from i on, before limit, that holds no blank (limit when
+// none does), the blanks tested sixteen at a time: a line's end and the next
+// line's start lie a line end and an indent apart.
+long pastBlankRun(const uint8_t* b, long i, long limit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 16 <= limit; i += 16) {
+      vd_scan::Bytes x;
+      memcpy(&x, b + i, 16);
+      const auto blank = vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r'));
+      if (const unsigned other = vd_scan::laneBits(blank) ^ 0xFFFFu) return i + std::countr_zero(other);
+    }
+  }
+  while (i < limit && IsBlank(b[i])) ++i;
+  return i;
+}
+
 // At the '>' of the line, b[i], its end not the paragraph's: the line ended and
 // the paragraph's next line started as the paragraph's walk and ProcLine would
 // do it, where that line's start lies in the buffer and nothing but blanks
 // comes between; false, nothing taken, otherwise.
 bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
-  long j = i + 1;
-  while (j < limit && IsBlank(b[j])) ++j;
+  const long j = pastBlankRun(b, i + 1, limit);
   if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
     return false;
   TakeShortName(j + 1, 8);
@@ -615,47 +630,59 @@ bool readLinesInBuffer() {
              ProcFuncs[level - 1] == ParaProcs;
   };
   look();
+  // The '<' of the string ended here last while no statement was opened after
+  // it: its name and start, which the walk would have left, are left on the
+  // way out.
+  long taken = -1;
+  auto leave = [&taken] {
+    if (taken < 0) return;
+    TakeShortName(taken + 1, 6);
+    StartCommandPos = Bcount + taken + 1;
+  };
   // Whether the read is known to go on (a statement just ended at once).
   bool known = false;
   for (;;) {
-    if (!known && (Done || ErrType != 0 || IRead < 0)) return true;
+    if (!known && (Done || ErrType != 0 || IRead < 0)) return leave(), true;
     known = false;
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
     const long i = PastBlanks(b, IRead, limit);
     IRead = i;
-    if (i + 10 > limit) return true;
+    if (i + 10 > limit) return leave(), true;
     if (b[i] == '>') {
       // The walk would leave the line's end to its caller too.
-      if (!inWalk || !nextLineInBuffer(b, i, limit)) return false;
+      if (!inWalk || !nextLineInBuffer(b, i, limit)) return leave(), false;
+      taken = -1;
       known = true;
       continue;
     }
     const uint64_t w = word(b + i);
     // The statement opened as the walk opens it, its name n bytes long.
     auto open = [&](int n) {
+      taken = -1;
       TakeShortName(i + 1, n);
       StartCommandPos = Bcount + i + 1;
       CommandLevel = level + 1;
     };
     if (w == kStringWord) {
-      open(6);
       const long q = b[i + 8] == '`' ? i + 8 : PastBlanks(b, i + 7, limit);
       if (flows && q + 1 < limit && b[q] == '`') {
         TextStarted = bodyTextWritten = true;  // the string handler's start, nothing due
-        if (!stringTextInBuffer(q + 1)) {
-          stringRest();
-        } else {
-          if (inHypText) EndHyperText();
-          // Closed at once: ended here.
-          if (ErrType == 0 && !ProcEndFuncs[level + 1]) {
-            ++IRead;
-            CommandLevel = level;
-            known = true;
-            continue;
-          }
+        const bool closed = stringTextInBuffer(q + 1);
+        if (closed && inHypText) EndHyperText();
+        // Closed at once: ended here.
+        if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
+          ++IRead;
+          taken = i;
+          known = true;
+          continue;
         }
+        const long stop = IRead;
+        open(6);
+        IRead = stop;
+        if (!closed) stringRest();
       } else {
+        open(6);
         IRead = i + 7;
         ProcString();
       }
@@ -678,7 +705,7 @@ bool readLinesInBuffer() {
         ProcChar();
       }
     } else {
-      return true;
+      return leave(), true;
     }
     // Most statements end at once and have no end handler: they only leave
     // their level.
