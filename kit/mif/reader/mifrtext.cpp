@@ -165,14 +165,17 @@ void ProcPFNote() {
   if (!note || !ReadFootnote(*note, data) || !CheckParaStart()) return;
   Install(PFNoteCommands, PFNoteProcs, ProcEndPFNote);
   gNoteSave.position = Itell();
-  gNoteSave.formats = SaveTextFormats();
+  CopyPgfRecord(gNoteSave.formats.pgf, PgfCurr);
+  CopyRecord(gNoteSave.formats.cur, FntCurr);
+  CopyRecord(gNoteSave.formats.prev, FntPrev);
   gNoteSave.inPara = inPara;
   gNoteSave.paraLines = ParaLines;
   TextStarted = false;
   SaveParaFnt();
   Iseek(note->position);
-  PgfCurr = data.pgf;
-  FntCurr = FntPrev = data.font;
+  CopyPgfRecord(PgfCurr, data.pgf);
+  CopyRecord(FntCurr, data.font);
+  CopyRecord(FntPrev, data.font);
   ++gFNoteNum;
   PutIControl(FTNREFER, gFNoteNum);
   PutIControl(FTNCONT, gFNoteNum);
@@ -761,9 +764,9 @@ void ProcVar() {
 TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
 
 void RestoreTextFormats(const TextFormats& t) {
-  PgfCurr = t.pgf;
-  FntCurr = t.cur;
-  FntPrev = t.prev;
+  CopyPgfRecord(PgfCurr, t.pgf);
+  CopyRecord(FntCurr, t.cur);
+  CopyRecord(FntPrev, t.prev);
   ParaStarting = false;
   TextStarted = true;
 }
