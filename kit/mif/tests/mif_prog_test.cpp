@@ -569,8 +569,10 @@ TEST(Fromfr5, UnknownStatementsReadOverToTheirEnd) {
 // to the top loop): strings plain, escaped, spaced oddly, ended by a tab or a
 // line end, holding a bracket or left open, font changes by tag and by
 // properties, characters, rectangle IDs, variables, notes, markers, unknown
-// statements, empty lines and a paragraph of lines without text, in both generations, wherever the buffer's end
-// falls among them (every byte of the flow in turn).
+// statements, empty lines and a paragraph of lines without text, hex escapes
+// ended by a quote or by no digit, raw bytes, a font change whose family has
+// glyphs of its own, in both generations, wherever the buffer's end falls
+// among them (every byte of the flow in turn).
 TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
   const std::vector<std::vector<std::string>> paras = {
       {"<TextRectID 1>", "<String `plain'>", "<String `esc \\' \\Q \\\\ \\t tab \\x8e  hex'>",
@@ -584,6 +586,10 @@ TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
        "<String `'>", "<Font <FTag `'>>"},
       {"|", "<Font <FTag `Code'>>", "|", "|"},
       {"<String `after lines without text'>"},
+      {"<String `hex \\x8e\'>", "<String `bare \\x'>", "<String `digits \\x41424344 z'>", "<String `\\xe9\t\\>\\'>",
+       "<String `raw \xe9\x7f\x01 bytes'>", "<Char Bullet>", "<Char `EnDash'>", "|",
+       "<Font <FFamily `Symbol'>>", "<String `abc \\xb7  def'>", "<Char Bullet>", "<Font <FTag `'>>",
+       "<String `plain again \\xb7 '>"},
   };
   // Each paragraph's statements in lines ("|" starts a new one), joined by sep.
   auto flowOf = [&](const std::string& sep) {
