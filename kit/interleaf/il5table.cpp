@@ -1411,9 +1411,10 @@ void EndCell() {
   il5State &= ~uint32_t(InTextCell | InCellWithFrame);
 }
 
-int Iil5tblProcessTable(int index) {
-  bool master = Il5Is(InMasterTable | InMasterRow);
-  tableCommand = index;
+namespace {
+// The table commands but the cell, which most of a table is: the cell's own way
+// is left short.
+[[gnu::noinline]] int otherTableCommand(int index, bool master) {
   if (index != 1) EndCell();
   switch (index) {
     case 1:
@@ -1440,11 +1441,6 @@ int Iil5tblProcessTable(int index) {
     case 24:
       if (RowCount > 150 && regionRowsLeft <= 0 && !replayOffset && CurrTblFmt) rescanFromRow();
       return ProcTableRow();
-    case 25:
-      if (master) return 1;
-      il5State |= InTextCell;
-      ProcTableCell();
-      return 1;
     case 26:
       if (Il5Is(InMasterTable)) {
         il5State &= ~uint32_t(InTable | InMasterTable | InMasterRow);
@@ -1455,6 +1451,18 @@ int Iil5tblProcessTable(int index) {
     default:
       return 1;
   }
+}
+}  // namespace
+
+int Iil5tblProcessTable(int index) {
+  const bool master = Il5Is(InMasterTable | InMasterRow);
+  tableCommand = index;
+  if (index != 25) return otherTableCommand(index, master);
+  EndCell();
+  if (master) return 1;
+  il5State |= InTextCell;
+  ProcTableCell();
+  return 1;
 }
 
 void Il5CloseTable() {
