@@ -919,14 +919,3 @@ void Iil5DescribeComponent() {
   putDescription();
   Il5LoadAttributes(CurrCompProp);
 }
-
-void Iil5EndComponent() {
-  if (!Il5Is(InComponent)) return;
-  Iil5PutParaEnd();
-  NewComp = false;
-  il5State &= ~uint32_t(InComponent);
-  Il5ClearAttributes();
-  FontNumber = DefFontNumber;
-  Iil5SetCurrentFont();
-  il5CompEmpty = false;
-}
