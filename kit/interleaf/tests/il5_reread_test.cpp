@@ -410,6 +410,20 @@ TEST(Fromil5Reread, PlainCellsReadAsCellsWithAProperty) {
   EXPECT_EQ(streams[0], streams[1]);
 }
 
+// A table's paragraph starts from the properties before it without their first
+// indent: tables after paragraphs of one class, with the class's properties, a
+// first indent of their own or other attributes, read as after class calls that
+// restate a property (which makes their properties anew each time).
+TEST(Fromil5Reread, TableStartsReadAsAfterPropertiesMadeAnew) {
+  const std::string table = "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<End Table>\n\n";
+  std::string doc = "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Helvetica 10>\n"
+                    "<!Class, \"p\", First Indent = 0.5 inches>\n<!End Declarations>\n";
+  for (const char* paragraph : {"<\"p\">one\n\n", "<\"p\">two\n\n", "<\"p\", First Indent = 0.25 inches>three\n\n",
+                                "<\"p\">four <F5@U>under<F0> plain\n\n", "<\"p\">five\n\n", "<\"p\">six <F5@U>under\n\n"})
+    doc += paragraph + table;
+  EXPECT_EQ(readHere(doc), readHere(spelled(doc, "<\"p\">", "<\"p\", Left Margin = 0 inches>")));
+}
+
 // The files a conversion of the document leaves in a folder of its own, by name,
 // run in this process or as the program; the target is named as the program is
 // given it, relative to the folder, and so are the side files the stream names.
