@@ -774,6 +774,7 @@ struct DescribedFrom {
   uint32_t states, columns;
   uint32_t head;  // the bytes compared from the start
   uint64_t tag;   // of properties that compare the same
+  uint64_t baseTag;  // of properties the same but for the attributes, which no description reads
 
   static constexpr size_t kTail = offsetof(Il5CompProp, tocName);
   static_assert(offsetof(Il5CompProp, tabKind) >= 16 && offsetof(Il5CompProp, tabPos) > kIl5Tabs &&
@@ -783,6 +784,7 @@ struct DescribedFrom {
   void take(uint32_t nowStates) {
     prop = CurrCompProp;
     tag = il5CurrPropTag;
+    baseTag = il5CurrPropBaseTag;
     width = CurrPageProp.width;
     states = nowStates;
     columns = CurrPageProp.columns;
@@ -791,9 +793,10 @@ struct DescribedFrom {
     head = uint32_t(nowStates & InTable ? offsetof(Il5CompProp, tabKind)
                                         : offsetof(Il5CompProp, tabPos) + sizeof(float) * used);
   }
+  // Known the same by the tags alone, for a description.
   bool sameTag(uint32_t nowStates) const {
-    return tag == il5CurrPropTag && states == nowStates && columns == CurrPageProp.columns &&
-           width == CurrPageProp.width;
+    return (tag == il5CurrPropTag || baseTag == il5CurrPropBaseTag) && states == nowStates &&
+           columns == CurrPageProp.columns && width == CurrPageProp.width;
   }
   bool same(uint32_t nowStates) {
     if (states != nowStates || columns != CurrPageProp.columns || width != CurrPageProp.width) return false;
