@@ -4,6 +4,7 @@
 // with the lexical helpers below and writes the stream's records.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -113,7 +114,7 @@ struct Il5Records {
     used = size_t(OWrite - before);
     memcpy(bytes, OutBuf + before, used);
   }
-  void repeat() const {
+  [[gnu::always_inline]] void repeat() const {
     if (VdUnicodeOut) VdStopUnicode();
     // A few blocks of records go out as one copy of a known length, the bytes
     // past those kept included: the output moves on over the kept ones only.
@@ -243,12 +244,31 @@ inline uint8_t& AllCaps = il5Attrs.allCaps;
 extern int32_t fntColor;
 extern int SymbolFont;  // 0, or the position from 1 of the current symbol family
 extern bool SymbolFontNamed;
+// What the font records written last leave to the next ones: the font's
+// attribute, the underline, script, strike-through and revision bars (in the
+// order of il5Attrs's first four), and whether the font is monospaced (a symbol
+// font keeps the answer of the one before). Side by side, so that a font change
+// compares them as one word.
+struct Il5LastPut {
+  uint8_t fontAttr;
+  struct {
+    uint8_t uline, script, sthru, rbars;
+  } attrs;
+  bool monospaced;
+  uint8_t unused[2];
+};
+static_assert(sizeof(Il5LastPut) == sizeof(uint64_t));
+extern Il5LastPut il5LastPut;
+// Counts the changes of the font list: its starts and each font listed.
+extern uint32_t il5FontListEdits;
 extern bool NewTabs;
 extern int TabPending;
 
 extern Il5Color rgbMap[kIl5Colors];
 extern int rgbMax;
 extern unsigned rgbMapEdits;  // counts the changes of rgbMap, for the look-ups that keep a result
+// The colour map's edits and size as one word.
+inline uint64_t Il5ColourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
 extern int32_t rgbBlackIndex;
 
 extern uint8_t patternMap[12];
@@ -591,7 +611,6 @@ void Iil5SkipLisp(int mode);
 void Iil5StartComponent();
 void Iil5RestartComponent();
 void Iil5DescribeComponent();
-void Iil5EndComponent();
 void Iil5FreeComponents();
 void Il5InitComponents();
 // The class of the name, -1 for none; the name has NameBuf's room.
@@ -602,7 +621,27 @@ void Iil5DefineFonts();
 void Iil5GetFontDescrip(Il5Font* font);
 void Iil5ProcessFont();
 void Iil5ProcessFontProps();
-void Iil5SetCurrentFont();
+// The list's entry for each font number below kIl5NumberedFonts, the first
+// listed with it, or null; kept as the list is filled (its only writers are
+// Il5InitFonts and Iil5DefineFonts), so that a font change finds its font
+// without a scan.
+inline constexpr int kIl5NumberedFonts = 256;
+extern std::array<Il5Font*, kIl5NumberedFonts> il5FontOfNumber;
+// The current font of a number past those, found in the list.
+void Il5SetListedFont();
+// The font of FontNumber current (font 0 for a number not listed).
+inline void Iil5SetCurrentFont() {
+  if (FontNumber >= 0 && FontNumber < kIl5NumberedFonts) {
+    if (Il5Font* font = il5FontOfNumber[size_t(FontNumber)]) {
+      CurrFontPtr = font;
+    } else {
+      FontNumber = 0;
+      CurrFontPtr = &FontList[0];
+    }
+    return;
+  }
+  Il5SetListedFont();
+}
 // The records of the current font: its name (unless it is a symbol font), then
 // its attribute, size, script, lines and colour as changed from the last ones.
 void Iil5PutFont();
@@ -632,7 +671,16 @@ struct Il5FontState {
   double enSpace = 0;
   uint64_t last = 0;  // what the font records put last left
   void take();
-  void set() const;
+  void set() const {
+    FontNumber = fontNumber;
+    il5Attrs = attrs;
+    fntColor = color;
+    CurrFontPtr = font;
+    SymbolFontNamed = false;
+    SymbolFont = symbol;
+    EnSpaceSize = enSpace;
+    memcpy(&il5LastPut, &last, sizeof il5LastPut);
+  }
 };
 // What a paragraph's start did to the font state, setting its class's font and
 // attributes and putting them: taken after it (with the key of its records), and
@@ -643,7 +691,16 @@ struct Il5FontMemo {
   Il5FontState left;
 };
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key);
-bool Il5RepeatFontMemo(const Il5FontMemo& memo);
+inline bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
+  // The key as the font's records make it, of the small capitals the properties set.
+  uint64_t last;
+  memcpy(&last, &il5LastPut, sizeof last);
+  if (memo.colourMap != Il5ColourMapWord() || memo.fontList != il5FontListEdits ||
+      memo.before != (last | uint64_t(memo.left.attrs.smallCaps) << 48))
+    return false;
+  memo.left.set();
+  return true;
+}
 // What a font's records and a tab definition write at most.
 inline constexpr size_t kIl5FontRecordBytes = 3 + 24 + 8 * 7;
 inline constexpr size_t kIl5TabDefBytes = 3 * 4 + kIl5Tabs * (4 + 5) + 4;
@@ -660,6 +717,17 @@ int Iil5TabFldChars();
 void Iil5EndTabPending();
 void Il5InitFonts();
 inline void Il5ClearAttributes() { il5Attrs = {}; }
+// The paragraph's end: the font and attributes return to the class's.
+inline void Iil5EndComponent() {
+  if (!Il5Is(InComponent)) return;
+  Iil5PutParaEnd();
+  NewComp = false;
+  il5State &= ~uint32_t(InComponent);
+  Il5ClearAttributes();
+  FontNumber = DefFontNumber;
+  Iil5SetCurrentFont();
+  il5CompEmpty = false;
+}
 // The character attributes and font colour from a component record, and into one.
 void Il5LoadAttributes(const Il5CompProp& prop);
 void Il5StoreAttributes(Il5CompProp* prop);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "il5.h"
 #include "vdscan.h"
@@ -120,6 +121,27 @@ Il5CompProp& Il5EditClassProp(int cls) {
   return *CompProp[cls];
 }
 
+namespace {
+// A copy of properties in blocks of sixteen bytes, the last block reaching back
+// over the one before: a plain copy of their size is a string instruction,
+// which takes long to start.
+void copyProp(Il5CompProp& to, const Il5CompProp& from) {
+  constexpr size_t n = sizeof(Il5CompProp);
+  static_assert(n >= 16 && std::is_trivially_copyable_v<Il5CompProp>);
+  auto* d = reinterpret_cast<unsigned char*>(&to);
+  const auto* s = reinterpret_cast<const unsigned char*>(&from);
+#pragma GCC unroll 32
+  for (size_t i = 0; i + 16 <= n; i += 16) {
+    vd_scan::Bytes x;
+    memcpy(&x, s + i, 16);
+    memcpy(d + i, &x, 16);
+  }
+  vd_scan::Bytes last;
+  memcpy(&last, s + n - 16, 16);
+  memcpy(d + n - 16, &last, 16);
+}
+}  // namespace
+
 void Il5TakeClassProp(int cls) {
   const uint64_t tag = gClassTag[cls];
   if (il5CurrPropTag == tag) return;  // a copy of them already
@@ -129,7 +151,7 @@ void Il5TakeClassProp(int cls) {
     memcpy(reinterpret_cast<char*>(&il5CurrProp) + at, reinterpret_cast<const char*>(CompProp[cls]) + at,
            sizeof(Il5CompProp) - at);
   } else {
-    il5CurrProp = *CompProp[cls];
+    copyProp(il5CurrProp, *CompProp[cls]);
   }
   il5CurrPropTag = il5CurrPropBaseTag = tag;
 }
@@ -752,6 +774,7 @@ struct DescribedFrom {
   uint32_t states, columns;
   uint32_t head;  // the bytes compared from the start
   uint64_t tag;   // of properties that compare the same
+  uint64_t baseTag;  // of properties the same but for the attributes, which no description reads
 
   static constexpr size_t kTail = offsetof(Il5CompProp, tocName);
   static_assert(offsetof(Il5CompProp, tabKind) >= 16 && offsetof(Il5CompProp, tabPos) > kIl5Tabs &&
@@ -761,6 +784,7 @@ struct DescribedFrom {
   void take(uint32_t nowStates) {
     prop = CurrCompProp;
     tag = il5CurrPropTag;
+    baseTag = il5CurrPropBaseTag;
     width = CurrPageProp.width;
     states = nowStates;
     columns = CurrPageProp.columns;
@@ -768,6 +792,11 @@ struct DescribedFrom {
     const size_t used = size_t(std::find(prop.tabKind, prop.tabKind + kIl5Tabs, 0) - prop.tabKind);
     head = uint32_t(nowStates & InTable ? offsetof(Il5CompProp, tabKind)
                                         : offsetof(Il5CompProp, tabPos) + sizeof(float) * used);
+  }
+  // Known the same by the tags alone, for a description.
+  bool sameTag(uint32_t nowStates) const {
+    return (tag == il5CurrPropTag || baseTag == il5CurrPropBaseTag) && states == nowStates &&
+           columns == CurrPageProp.columns && width == CurrPageProp.width;
   }
   bool same(uint32_t nowStates) {
     if (states != nowStates || columns != CurrPageProp.columns || width != CurrPageProp.width) return false;
@@ -855,6 +884,14 @@ unsigned gNextDescription = 0;
 void putDescription() {
   const uint32_t states = il5State & kPlaceStates;
   const int size = CurrFontPtr ? CurrFontPtr->size : 10;
+  // The one made from properties of this tag first: the compare of the others'
+  // bytes is long.
+  for (Description& d : gDescriptions) {
+    if (d.records.kept && d.size == size && d.from.sameTag(states)) {
+      d.records.repeat();
+      return;
+    }
+  }
   for (Description& d : gDescriptions) {
     if (d.records.kept && d.size == size && d.from.same(states)) {
       d.records.repeat();
@@ -884,15 +921,4 @@ void Iil5DescribeComponent() {
   setParagraphFont();
   putDescription();
   Il5LoadAttributes(CurrCompProp);
-}
-
-void Iil5EndComponent() {
-  if (!Il5Is(InComponent)) return;
-  Iil5PutParaEnd();
-  NewComp = false;
-  il5State &= ~uint32_t(InComponent);
-  Il5ClearAttributes();
-  FontNumber = DefFontNumber;
-  Iil5SetCurrentFont();
-  il5CompEmpty = false;
 }

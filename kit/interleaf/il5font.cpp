@@ -18,6 +18,8 @@ int FontsListed = 1;
 int FontNumber = 0, DefFontNumber = 0;
 Il5Font* CurrFontPtr = &FontList[0];
 Il5TextAttributes il5Attrs;
+Il5LastPut il5LastPut{};
+uint32_t il5FontListEdits = 0;
 int32_t fntColor = 7;
 int SymbolFont = 0;
 bool SymbolFontNamed = false;
@@ -25,20 +27,20 @@ bool NewTabs = false;
 int TabPending = 0;
 
 namespace {
-// The list's entry for each font number below kNumbered, the first listed with
-// it, or null; kept as the list is filled (its only writers are Il5InitFonts and
-// Iil5DefineFonts), so that a font change finds its font without a scan.
-constexpr int kNumbered = 256;
+constexpr int kNumbered = kIl5NumberedFonts;
 // As the list stands before it is filled: the default font alone, number 0.
 constexpr std::array<Il5Font*, kNumbered> defaultFontsOfNumbers() {
   std::array<Il5Font*, kNumbered> fonts{};
   fonts[0] = &FontList[0];
   return fonts;
 }
-std::array<Il5Font*, kNumbered> gFontOfNumber = defaultFontsOfNumbers();
+}  // namespace
+std::array<Il5Font*, kIl5NumberedFonts> il5FontOfNumber = defaultFontsOfNumbers();
 
-// Counts the changes of the font list: its starts and each font listed.
-uint32_t gFontListEdits = 0;
+namespace {
+auto& gFontOfNumber = il5FontOfNumber;
+
+uint32_t& gFontListEdits = il5FontListEdits;
 
 void forgetFontChanges();
 
@@ -49,21 +51,7 @@ void listFont(int index) {
   if (number >= 0 && number < kNumbered && !gFontOfNumber[number]) gFontOfNumber[number] = &FontList[index];
 }
 
-// What the font records written last leave to the next ones: the font's
-// attribute, the underline, script, strike-through and revision bars (in the
-// order of il5Attrs's first four), and whether the font is monospaced (a symbol
-// font keeps the answer of the one before). Side by side, so that a font change
-// compares them as one word.
-struct LastPut {
-  uint8_t fontAttr;
-  struct {
-    uint8_t uline, script, sthru, rbars;
-  } attrs;
-  bool monospaced;
-  uint8_t unused[2];
-};
-static_assert(sizeof(LastPut) == sizeof(uint64_t));
-LastPut gLast{};
+Il5LastPut& gLast = il5LastPut;
 uint8_t& prevFontAttr = gLast.fontAttr;
 auto& lastAttrs = gLast.attrs;
 bool& Monospaced = gLast.monospaced;
@@ -198,29 +186,6 @@ void Iil5GetFontDescrip(Il5Font* f) {
 
 namespace {
 // The bodies of the steps of a font change, made one with it.
-[[gnu::always_inline]] inline void setCurrentFont() {
-  if (FontNumber >= 0 && FontNumber < kNumbered) {
-    if (Il5Font* font = gFontOfNumber[FontNumber]) {
-      CurrFontPtr = font;
-    } else {
-      FontNumber = 0;
-      CurrFontPtr = &FontList[0];
-    }
-    return;
-  }
-  CurrFontPtr = nullptr;
-  for (int i = 0; i < FontsListed; ++i) {
-    if (FontList[i].number == FontNumber) {
-      CurrFontPtr = &FontList[i];
-      break;
-    }
-  }
-  if (!CurrFontPtr) {
-    FontNumber = 0;
-    CurrFontPtr = &FontList[0];
-  }
-}
-
 [[gnu::always_inline]] inline void fontProps() {
   fntColor = rgbBlackIndex;
   il5Attrs = {};
@@ -268,7 +233,19 @@ namespace {
 }
 }  // namespace
 
-void Iil5SetCurrentFont() { setCurrentFont(); }
+void Il5SetListedFont() {
+  CurrFontPtr = nullptr;
+  for (int i = 0; i < FontsListed; ++i) {
+    if (FontList[i].number == FontNumber) {
+      CurrFontPtr = &FontList[i];
+      break;
+    }
+  }
+  if (!CurrFontPtr) {
+    FontNumber = 0;
+    CurrFontPtr = &FontList[0];
+  }
+}
 void Iil5ProcessFontProps() { fontProps(); }
 
 namespace {
@@ -361,15 +338,13 @@ uint64_t word(const void* from) {
   return w;
 }
 
-uint64_t colourMapWord() { return uint64_t(rgbMapEdits) << 32 | uint32_t(rgbMax); }
-
 // The font's size and attribute go with its place while the list is the same.
 // `last` is gLast before the font's monospacing is learnt into it, which the
 // font and what gLast held make.
 [[gnu::always_inline]] inline Il5FontKey fontKey(uint64_t last) {
-  static_assert(offsetof(LastPut, unused) == 6);
+  static_assert(offsetof(Il5LastPut, unused) == 6);
   return {fourBytes(&il5Attrs) | uint64_t(uint32_t(fntColor)) << 32, last | uint64_t(smallCaps) << 48, CurrFontPtr,
-          colourMapWord(), gFontListEdits};
+          Il5ColourMapWord(), gFontListEdits};
 }
 
 void writeFontProps() {
@@ -447,17 +422,6 @@ void Il5FontState::take() {
   last = word(&gLast);
 }
 
-void Il5FontState::set() const {
-  FontNumber = fontNumber;
-  il5Attrs = attrs;
-  fntColor = color;
-  CurrFontPtr = font;
-  SymbolFontNamed = false;
-  SymbolFont = symbol;
-  EnSpaceSize = enSpace;
-  memcpy(&gLast, &last, sizeof gLast);
-}
-
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
   memo.before = key.before;
   memo.colourMap = key.colourMap;
@@ -465,14 +429,6 @@ void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
   memo.left.take();
 }
 
-bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
-  // The key as fontKey makes it, of the small capitals the properties set.
-  if (memo.colourMap != colourMapWord() || memo.fontList != gFontListEdits ||
-      memo.before != (word(&gLast) | uint64_t(memo.left.attrs.smallCaps) << 48))
-    return false;
-  memo.left.set();
-  return true;
-}
 void Iil5PutFontRecords(const Il5FontKey& key) { putFontRecords(key); }
 void Iil5FontPut() { fontPut(); }
 
@@ -546,7 +502,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   // Its '>' next and taken by the look at it alone: nothing past it was read.
   const bool plainEnd = !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' && il5LastChar != '>';
   Iil5ClearCommand();
-  setCurrentFont();
+  Iil5SetCurrentFont();
   const Il5FontKey key = readyFont();
   const long length = IRead - start;
   if (!slot || !plainEnd || Bcount != buffer || ErrType != errors || length > 8) {
@@ -567,7 +523,7 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   e.text = window & e.mask;
   e.last = last;
   changeReads(zero, e.from);
-  e.colours = colourMapWord();
+  e.colours = Il5ColourMapWord();
   e.zero = zero;
   e.length = length;
   e.left.take();
@@ -583,7 +539,7 @@ void Iil5ProcessFont() {
   const uint64_t window = word(InBuf + IRead);
   FontChange& e = changeSlot(window, last);
   uint64_t from[2];
-  if ((window & e.mask) != e.text || e.last != last || e.colours != colourMapWord() ||
+  if ((window & e.mask) != e.text || e.last != last || e.colours != Il5ColourMapWord() ||
       (changeReads(e.zero, from), from[0] != e.from[0] || from[1] != e.from[1])) {
     changeFontAnew(&e, window, last);
     return;

@@ -464,16 +464,46 @@ void PutTblCols() {
   }
 }
 
+// The tag of the properties a table's paragraph starts from (those of the
+// paragraph with no first indent), kept with what tells the properties it was
+// made of: their tag but for the attributes, and the attributes. The same make
+// the same again.
+constexpr size_t kAttributesAt = offsetof(Il5CompProp, uline);
+constexpr size_t kAttributes = sizeof(Il5CompProp) - kAttributesAt;
+struct FirstLess {
+  uint64_t baseTag = 0, tag = 0;
+  unsigned char attributes[kAttributes] = {};
+  bool kept = false;
+} gFirstLess;
+
 void PutTableStart() {
   TableFmt* t = CurrTblFmt;
   t->savedLeft = CurrPageProp.left;
   CurrPageProp.left += t->left;
   PutIControl(LMARGIN, int(Iil5DoubToThous(CurrPageProp.left)));
   if (NewComp) {
-    float first = CurrCompProp.first;
+    const float first = CurrCompProp.first;
+    const uint64_t tag = il5CurrPropTag, baseTag = il5CurrPropBaseTag;
+    const auto* attributes = reinterpret_cast<const unsigned char*>(&CurrCompProp) + kAttributesAt;
+    const bool made = gFirstLess.kept && gFirstLess.baseTag == baseTag &&
+                      memcmp(gFirstLess.attributes, attributes, kAttributes) == 0;
+    if (!made) {
+      gFirstLess.baseTag = baseTag;
+      memcpy(gFirstLess.attributes, attributes, kAttributes);
+    }
     Il5EditCurrProp().first = 0;
+    if (made) {
+      il5CurrPropTag = il5CurrPropBaseTag = gFirstLess.tag;
+    } else {
+      gFirstLess.tag = il5CurrPropTag;
+      gFirstLess.kept = true;
+    }
+    const uint64_t lessTag = il5CurrPropTag;
     Iil5StartComponent();
+    // The indent back, and with it the tags, when nothing else changed since.
+    const bool same = il5CurrPropTag == lessTag && il5CurrPropBaseTag == lessTag;
     Il5EditCurrProp().first = first;
+    if (same) il5CurrPropTag = tag, il5CurrPropBaseTag = baseTag;
   }
   // An empty name would read as the table's end.
   if (t->name[0]) {
@@ -1411,9 +1441,10 @@ void EndCell() {
   il5State &= ~uint32_t(InTextCell | InCellWithFrame);
 }
 
-int Iil5tblProcessTable(int index) {
-  bool master = Il5Is(InMasterTable | InMasterRow);
-  tableCommand = index;
+namespace {
+// The table commands but the cell, which most of a table is: the cell's own way
+// is left short.
+[[gnu::noinline]] int otherTableCommand(int index, bool master) {
   if (index != 1) EndCell();
   switch (index) {
     case 1:
@@ -1440,11 +1471,6 @@ int Iil5tblProcessTable(int index) {
     case 24:
       if (RowCount > 150 && regionRowsLeft <= 0 && !replayOffset && CurrTblFmt) rescanFromRow();
       return ProcTableRow();
-    case 25:
-      if (master) return 1;
-      il5State |= InTextCell;
-      ProcTableCell();
-      return 1;
     case 26:
       if (Il5Is(InMasterTable)) {
         il5State &= ~uint32_t(InTable | InMasterTable | InMasterRow);
@@ -1455,6 +1481,18 @@ int Iil5tblProcessTable(int index) {
     default:
       return 1;
   }
+}
+}  // namespace
+
+int Iil5tblProcessTable(int index) {
+  const bool master = Il5Is(InMasterTable | InMasterRow);
+  tableCommand = index;
+  if (index != 25) return otherTableCommand(index, master);
+  EndCell();
+  if (master) return 1;
+  il5State |= InTextCell;
+  ProcTableCell();
+  return 1;
 }
 
 void Il5CloseTable() {

@@ -410,6 +410,36 @@ TEST(Fromil5Reread, PlainCellsReadAsCellsWithAProperty) {
   EXPECT_EQ(streams[0], streams[1]);
 }
 
+// A table's paragraph starts from the properties before it without their first
+// indent: tables after paragraphs of one class, with the class's properties, a
+// first indent of their own or other attributes, read as after class calls that
+// restate a property (which makes their properties anew each time).
+TEST(Fromil5Reread, TableStartsReadAsAfterPropertiesMadeAnew) {
+  const std::string table = "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<End Table>\n\n";
+  std::string doc = "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Helvetica 10>\n"
+                    "<!Class, \"p\", First Indent = 0.5 inches>\n<!End Declarations>\n";
+  for (const char* paragraph : {"<\"p\">one\n\n", "<\"p\">two\n\n", "<\"p\", First Indent = 0.25 inches>three\n\n",
+                                "<\"p\">four <F5@U>under<F0> plain\n\n", "<\"p\">five\n\n", "<\"p\">six <F5@U>under\n\n"})
+    doc += paragraph + table;
+  EXPECT_EQ(readHere(doc), readHere(spelled(doc, "<\"p\">", "<\"p\", Left Margin = 0 inches>")));
+}
+
+// A paragraph described again about a frame in it reads as the paragraph whose
+// class call restates a property (its description made anew each time): frames
+// in paragraphs of one class, after text in other attributes, after a property
+// of the paragraph's own and after the class's properties alone.
+TEST(Fromil5Reread, DescriptionsAboutFramesReadAsMadeAnew) {
+  const std::string frame = "<Frame, Name = \"fig\", Placement = At Anchor, Width = 3 inches, Height = 2 inches, "
+                            "Diagram = V11,\n(g9,1,0\n (v7,1,0,0,0.2,0.2,2.8,0.2,7,0,1,1))>";
+  std::string doc = "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Helvetica 10>\n"
+                    "<!Class, \"p\", Left Margin = 0.5 inches>\n<!End Declarations>\n";
+  for (const char* text : {"<\"p\">one", "<\"p\">two <F5@U>under<F0> plain", "<\"p\", Right Margin = 1 inches>three",
+                           "<\"p\">four <F5@U>under", "<\"p\">five"})
+    doc += text + frame + "after\n\n";
+  const std::string once = readHere(doc);
+  EXPECT_EQ(once, readHere(spelled(doc, "<\"p\">", "<\"p\", Left Margin = 0.5 inches>")));
+}
+
 // The files a conversion of the document leaves in a folder of its own, by name,
 // run in this process or as the program; the target is named as the program is
 // given it, relative to the folder, and so are the side files the stream names.

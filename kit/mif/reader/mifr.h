@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,22 @@ struct FontRec {
   // text as two switches, and the colour separation number.
   uint8_t dblUnderline, superscript, subscript, separation;
 };
+
+// A record of a few hundred bytes copied in unrolled blocks of sixteen: the
+// compiler's own copy of such a fixed size is a string move, whose start costs
+// more than the whole copy.
+template <class T>
+[[gnu::always_inline]] inline void CopyRecord(T& to, const T& from) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 16 == 0 && sizeof(T) <= 1024);
+  auto* t = reinterpret_cast<uint8_t*>(&to);
+  const auto* f = reinterpret_cast<const uint8_t*>(&from);
+#pragma GCC unroll 64
+  for (size_t i = 0; i < sizeof(T); i += 16) {
+    vd_scan::Bytes b;
+    memcpy(&b, f + i, 16);
+    memcpy(t + i, &b, 16);
+  }
+}
 
 struct TabStopRec {
   int32_t pos;
@@ -462,6 +479,11 @@ bool ReadFromFile(FILE* f, long offset, void* data, size_t size);
 // The statements a table of this reader holds besides, or lacks, in the earlier
 // generation; the dispatcher consults it for a name of that table.
 void EarlierLookup(const char* const* names, int* index, const Proc** procs);
+// The one statement of a table, by its place, that EarlierLookup may change
+// when it is found there (kEarlierEvery: it may change any); none found is
+// always to be looked up.
+inline constexpr int kEarlierEvery = -2;
+int EarlierChangedPlace(const char* const* names);
 void EarlierFontCatalog();
 // A font's statements in the input buffer (WalkGroup) by this generation's table.
 void EarlierWalkFont();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -373,6 +374,16 @@ void ProcessEndCommand() {
 
 namespace {
 
+// How a byte after a name's run ends it, as GetName takes it: 1 left for what
+// follows (a blank, a line feed, '>'), 2 taken with the name (a tab, a carriage
+// return, an apostrophe), 0 not at all.
+constexpr auto kNameEnd = [] {
+  std::array<uint8_t, 256> t{};
+  t[' '] = t['\n'] = t['>'] = 1;
+  t['\t'] = t['\r'] = t['\''] = 2;
+  return t;
+}();
+
 // A name that lies whole in the input buffer, with the byte that ends it there
 // too: taken at once (what the general way below would take); -1 otherwise,
 // nothing taken but blanks before it. A quoted name is taken so when no blank
@@ -390,8 +401,10 @@ int nameInBuffer() {
   const size_t run = NameRun(InBuf + from, avail);
   if (run == avail || (run == 0 && !quoted)) return -1;
   const uint8_t end = InBuf[from + long(run)];
-  const bool kept = (end == ' ' && !quoted) || end == '\n' || end == '>';
-  if (!kept && end != '\t' && end != '\r' && end != '\'') return -1;
+  // A blank inside a quoted name is part of it: left to the general way.
+  const uint8_t how = quoted && end == ' ' ? 0 : kNameEnd[end];
+  if (!how) return -1;
+  const bool kept = how == 1;
   int n = int(std::min(run, size_t(kNameMax)));
   // A short name goes over in one fixed copy (the bytes after it are overwritten
   // by its end below).
@@ -411,16 +424,6 @@ int nameInBuffer() {
 constexpr auto kNameBytes = [] {
   std::array<bool, 256> t{};
   for (int b = 0x21; b <= 0x7E; ++b) t[size_t(b)] = b != '>' && b != '\'' && b != '\\';
-  return t;
-}();
-
-// How a byte after a name's run ends it, as GetName takes it: 1 left for what
-// follows (a blank, a line feed, '>'), 2 taken with the name (a tab, a carriage
-// return, an apostrophe), 0 not at all.
-constexpr auto kNameEnd = [] {
-  std::array<uint8_t, 256> t{};
-  t[' '] = t['\n'] = t['>'] = 1;
-  t['\t'] = t['\r'] = t['\''] = 2;
   return t;
 }();
 
@@ -643,28 +646,7 @@ template <bool hashed>
 
 }  // namespace
 
-namespace {
-void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count);
-}  // namespace
-
 bool EndInBuffer() { return endInBuffer() != 0; }
-
-void WalkInstalled() {
-  const unsigned level = CommandLevel;
-  if (level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
-  // A table's first name, where a word holds it, is looked at before the
-  // look-up: most tables list first what their groups mostly hold.
-  const char* const* names = CommandNames[level];
-  const QuickName& first = PerTable<QuickName>(names, [](const char* const* n) {
-    const size_t length = strlen(n[0] ? n[0] : "");
-    return length >= 1 && length <= 8 ? quickName(n, n[0]) : QuickName{0, 0, 0, -1};
-  });
-  const size_t count = first.index < 0 ? 0 : 1;
-  // The earlier generation's look-up goes with each statement, as the top loop's does.
-  if (Earlier) [[unlikely]]
-    return walkEarlier(names, ProcFuncs[level], &first, count);
-  WalkGroup(names, ProcFuncs[level], &first, count);
-}
 
 bool QuotedStatementInBuffer(std::string_view head, Proc take) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
@@ -699,11 +681,123 @@ bool QuotedStatementInBuffer(std::string_view head, Proc take) {
 }
 
 namespace {
+// A name of at most sixteen bytes as the bytes of two words it starts with, and
+// its place in a table (-1 for none): the statement a walk guesses comes next.
+struct Guess {
+  uint64_t mask[2] = {0, 0}, value[2] = {0, 0};
+  int length = 0, index = -1;  // length 0: no guess
+};
+
+// What the walks and the scans keep of a statement table: its first name (most
+// tables list first what their groups mostly hold), the one place the earlier
+// generation's look-up may change, and for each statement (and the group's
+// start, before the first) the name that came after it last: groups mostly
+// hold their statements in the same order, and a name guessed right is known
+// by one comparison, not looked up. The names are fixed, so a guess is right
+// or wrong but never stale.
+struct WalkTable {
+  QuickName first{0, 0, 0, -1};
+  int changed = 0;
+  std::vector<Guess> next;  // by the place before, plus one (0: the start, or a name not in the table)
+  // The last statement's place plus one: a group's statements are mostly
+  // walked a few at a time, the next walk going on where the last one left.
+  size_t last = 0;
+};
+
+WalkTable makeWalkTable(const char* const* names) {
+  WalkTable t;
+  size_t count = 0;
+  while (names[count]) ++count;
+  const size_t length = count ? strlen(names[0]) : 0;
+  if (length >= 1 && length <= 8) t.first = quickName(names, names[0]);
+  t.changed = EarlierChangedPlace(names);
+  t.next.resize(count + 1);
+  return t;
+}
+
+// The name of n bytes (1 to 16) at p, sixteen bytes readable, as a guess of place k.
+Guess guessOf(const uint8_t* p, int n, int k) {
+  Guess g;
+  g.mask[0] = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+  g.mask[1] = n >= 16 ? ~uint64_t(0) : n <= 8 ? 0 : (uint64_t(1) << (8 * (n - 8))) - 1;
+  memcpy(g.value, p, 16);
+  g.value[0] &= g.mask[0];
+  g.value[1] &= g.mask[1];
+  g.length = n;
+  g.index = k;
+  return g;
+}
+
+// The guess g for the statement whose name starts at p (seventeen bytes
+// readable): its length, where GetName leaves IRead after it (from p) and its
+// place, as ShortNameAt and the look-up would find them.
+[[gnu::always_inline]] inline bool guessedAt(const Guess& g, const uint8_t* p, int* n, int* after, int* k) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (g.length == 0) return false;
+  uint64_t w0, w1;
+  memcpy(&w0, p, 8);
+  memcpy(&w1, p + 8, 8);
+  if (((w0 & g.mask[0]) ^ g.value[0]) | ((w1 & g.mask[1]) ^ g.value[1])) return false;
+  const uint8_t how = kNameEnd[p[g.length]];
+  if (!how) return false;
+  *n = g.length;
+  *after = g.length + (how - 1);
+  *k = g.index;
+  return true;
+}
+
+// The kept tables by the address of their names, none given up (there are far
+// fewer tables than places): found in a step or two by each walk and by each
+// statement read alone.
+constexpr size_t kWalkTables = 1024;
+const char* const* gWalkNames[kWalkTables];
+WalkTable gWalkTables[kWalkTables];
+size_t gWalkTablesUsed = 0;
+
+// The table of names for the empty place at, or none when the places are nearly
+// all taken (nothing is then guessed, and no group installed is walked).
+[[gnu::noinline]] WalkTable* newWalkTable(const char* const* names, size_t at) {
+  if (gWalkTablesUsed + 1 >= kWalkTables) return nullptr;
+  ++gWalkTablesUsed;
+  gWalkNames[at] = names;
+  gWalkTables[at] = makeWalkTable(names);
+  return &gWalkTables[at];
+}
+
+[[gnu::always_inline]] inline WalkTable* walkTable(const char* const* names) {
+  for (size_t i = size_t((reinterpret_cast<uintptr_t>(names) >> 3) * 0x9E3779B97F4A7C15ull >> 54);;
+       i = (i + 1) % kWalkTables) {
+    if (gWalkNames[i] == names) return &gWalkTables[i];
+    if (!gWalkNames[i]) return newWalkTable(names, i);
+  }
+}
+
+// The name of the statement whose '<' is b[i], as statementAt reads it: the
+// table's guess first, the quick names and the look-up for a guess that is
+// wrong (which the name found replaces).
+[[gnu::always_inline]] inline StatementName guessedName(WalkTable* table, const char* const* names,
+                                                        const QuickName* quick, size_t count, const uint8_t* b,
+                                                        long limit, long i) {
+  if (!table) [[unlikely]]
+    return statementAt<true>(names, quick, count, b, limit, i);
+  StatementName name{0, -1, 0};
+  int past = 0;
+  if (i + 18 <= limit && guessedAt(table->next[table->last], b + i + 1, &name.length, &past, &name.index)) {
+    name.after = i + 1 + past;
+  } else {
+    name = statementAt<true>(names, quick, count, b, limit, i);
+    if (name.length == 0) return name;
+    if (name.length <= 16 && i + 18 <= limit) table->next[table->last] = guessOf(b + i + 1, name.length, name.index);
+  }
+  table->last = size_t(name.index + 1);
+  return name;
+}
+
 // earlier: each statement's handler found by the earlier generation's look-up
-// as well, as the top loop finds it.
+// as well, as the top loop finds it. table: the group's kept guesses.
 template <bool earlier>
 [[gnu::always_inline]] inline void walkGroup(const char* const* names, const Proc* procs, const QuickName* quick,
-                                             size_t count) {
+                                             size_t count, WalkTable* table) {
   const unsigned level = CommandLevel;
   if (level + 1 >= kLevels) return;
   if (Done || ErrType != 0 || IRead < 0) return;
@@ -714,7 +808,7 @@ template <bool earlier>
     while (i < limit && white(b[i])) ++i;
     IRead = i;
     if (i >= limit || b[i] != '<') return;
-    const StatementName name = statementAt<true>(names, quick, count, b, limit, i);
+    const StatementName name = guessedName(table, names, quick, count, b, limit, i);
     if (name.length == 0) return;
     TakeShortName(i + 1, name.length);
     StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
@@ -722,7 +816,11 @@ template <bool earlier>
     ++CommandLevel;
     int k = name.index;
     const Proc* found = procs;
-    if constexpr (earlier) EarlierLookup(names, &k, &found);
+    if constexpr (earlier) {
+      // The look-up leaves the table's other statements as they are found.
+      const int changed = table ? table->changed : EarlierChangedPlace(names);
+      if (k < 0 || k == changed || changed == kEarlierEvery) EarlierLookup(names, &k, &found);
+    }
     if (k >= 0 && (!earlier || found) && found[k]) {
       found[k]();
     } else {
@@ -733,21 +831,38 @@ template <bool earlier>
     if (ended == 0 || (ended == 2 && (Done || ErrType != 0 || IRead < 0))) return;
   }
 }
-// Out of line, so that the later generation's way through WalkInstalled keeps
-// its registers.
-[[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
-  walkGroup<true>(names, procs, quick, count);
+// Out of line, each generation's walk keeping its registers.
+[[gnu::noinline]] void walkEarlier(const char* const* names, const Proc* procs, WalkTable* table) {
+  const size_t count = table->first.index < 0 ? 0 : 1;
+  walkGroup<true>(names, procs, &table->first, count, table);
+}
+[[gnu::noinline]] void walkLater(const char* const* names, const Proc* procs, WalkTable* table) {
+  const size_t count = table->first.index < 0 ? 0 : 1;
+  walkGroup<false>(names, procs, &table->first, count, table);
 }
 }  // namespace
 
 void WalkGroup(const char* const* names, const Proc* procs, const QuickName* quick, size_t count) {
-  walkGroup<false>(names, procs, quick, count);
+  walkGroup<false>(names, procs, quick, count, walkTable(names));
+}
+
+void WalkInstalled() {
+  const unsigned level = CommandLevel;
+  if (level >= kLevels || !CommandNames[level] || !ProcFuncs[level]) return;
+  const char* const* names = CommandNames[level];
+  WalkTable* table = walkTable(names);
+  if (!table) [[unlikely]]
+    return;  // the top loop reads the group
+  // The earlier generation's look-up goes with each statement, as the top loop's does.
+  if (Earlier) [[unlikely]]
+    return walkEarlier(names, ProcFuncs[level], table);
+  walkLater(names, ProcFuncs[level], table);
 }
 
 bool StatementInBuffer(const char* const* names, const QuickName* quick, size_t count, long i, int* index,
                        long* after) {
   if (Done || i < 0 || i >= ILimit || InBuf[i] != '<') return false;
-  const StatementName name = statementAt<true>(names, quick, count, InBuf, ILimit, i);
+  const StatementName name = guessedName(walkTable(names), names, quick, count, InBuf, ILimit, i);
   *index = name.index;
   *after = name.after;
   return name.length != 0;
@@ -1040,9 +1155,9 @@ inline void nestByte(int c, int& depth, bool& inString) {
 
 namespace {
 
-// The end of a statement that holds nothing more, or one plain string, within
-// the buffer: taken at once, IRead left on the '>' (what SkipCommand's way
-// would find). False when the statement has more in it.
+// The end of a statement that holds nothing more, plain values or one plain
+// string, within the buffer: taken at once, IRead left on the '>' (what
+// SkipCommand's way would find). False when the statement has more in it.
 bool endsSoon() {
   if (Done || ErrType != 0 || IRead < 0 || IRead >= ILimit) return false;
   const uint8_t* b = InBuf;
@@ -1053,7 +1168,14 @@ bool endsSoon() {
     IRead = i;
     return true;
   }
-  if (i + 1 >= limit || b[i] != '`') return false;
+  if (i < limit && b[i] != '`') {
+    // Plain values (numbers, words): nothing in them nests, quotes or escapes.
+    const long end = i + long(VdStopLength<'<', '>', '`', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+    if (end >= limit || b[end] != '>') return false;
+    IRead = end;
+    return true;
+  }
+  if (i + 1 >= limit) return false;
   // Inside a string only its end, an escape and line ends count ('>' too).
   const long end = i + 1 + long(VdStopLength<'\'', '>', '\\', '\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
   if (end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;

@@ -370,6 +370,10 @@ void EarlierWalkFont() {
   WalkGroup(FntCommandsE, gFntProcsE, kFontNames);
 }
 
+int EarlierChangedPlace(const char* const* names) {
+  return names == FntCommands ? kEarlierEvery : marksOf(names).shape;
+}
+
 void EarlierLookup(const char* const* names, int* index, const Proc** procs) {
   static Proc one[1];
   if (names == FntCommands) {

@@ -686,13 +686,13 @@ bool sameName(const char* a, int n, const char* b) {
       continue;
     c.out.put();
     if (named) {
-      memcpy(&FntCurr, &c.font, sizeof FntCurr);
+      CopyRecord(FntCurr, c.font);
       if (c.chFmtAfterLength < 16)
         memcpy(prevChFmt, c.chFmtAfter, 16);
       else
         memcpy(prevChFmt, c.chFmtAfter, size_t(c.chFmtAfterLength) + 1);
     } else {
-      memcpy(&FntCurr, &FntPrev, sizeof FntCurr);
+      CopyRecord(FntCurr, FntPrev);
       prevChFmt[0] = 0;
     }
     inCharFmt = c.inCharFmtAfter;
@@ -978,13 +978,36 @@ bool tagAloneInBuffer(unsigned level) {
   return true;
 }
 
+// The blocks of sixteen bytes in which two fonts differ, as bits from the first.
+constexpr unsigned kFontBlocks = sizeof(FontRec) / 16;
+static_assert(sizeof(FontRec) % 16 == 0 && kFontBlocks <= 32);
+uint32_t differingBlocks(const FontRec& a, const FontRec& b) {
+  uint32_t blocks = 0;
+  for (unsigned i = 0; i < kFontBlocks; ++i)
+    if (memcmp(reinterpret_cast<const char*>(&a) + 16 * i, reinterpret_cast<const char*>(&b) + 16 * i, 16) != 0)
+      blocks |= uint32_t(1) << i;
+  return blocks;
+}
+// A font that holds another's bytes but for the blocks named by bits made the
+// same as it: those blocks copied alone.
+[[gnu::always_inline]] inline void copyBlocks(FontRec& to, const FontRec& from, uint32_t blocks) {
+  for (; blocks; blocks &= blocks - 1) {
+    const unsigned at = 16 * unsigned(std::countr_zero(blocks));
+    vd_scan::Bytes b;
+    memcpy(&b, reinterpret_cast<const char*>(&from) + at, 16);
+    memcpy(reinterpret_cast<char*>(&to) + at, &b, 16);
+  }
+}
+
 // A font change of the earlier generation, `<Font <FTag `name'>>` whole in the
 // buffer, follows from its name, the font it starts from (the current one for a
 // name, which a catalog entry applied to it changes; for no name the one it
 // goes back to) and the settings a font's records take, while no catalog is
 // read or applied. What it leaves (both fonts, the name and statement place its
 // statements leave, the tables an entry applied installs, the records written) is
-// kept, to be taken again when the same name comes with the same states.
+// kept, to be taken again when the same name comes with the same states. A name
+// whose entry is not applied sends the font back to the one it went back to,
+// which is no state of these: such a change is not kept.
 struct EarlierChange {
   bool used;
   int length;
@@ -994,8 +1017,11 @@ struct EarlierChange {
   FontSettings before;
   // What it leaves.
   FontRec font, prev;
+  uint32_t changed;    // for a name, the blocks in which font differs from from,
+                       // which the font it starts from is
   char nameBuf[sizeof NameBuf];
   size_t nameLength;
+  size_t nameBytes;    // of nameBuf up to its zero byte, that byte too
   long commandPos;     // where the last statement read started: the FTag's own
   bool commandAtTag;   // place when this is set
   // A catalog entry applied: the tables it installs a level below the tag's, and
@@ -1030,9 +1056,17 @@ bool earlierKeptChange() {
         c.catalogs != catalogs || !c.before.same() || memcmp(&c.from, &from, sizeof from) != 0)
       continue;
     c.out.put();
-    if (named) memcpy(&FntPrev, &c.prev, sizeof FntPrev);
-    memcpy(&FntCurr, &c.font, sizeof FntCurr);
-    memcpy(NameBuf, c.nameBuf, sizeof NameBuf);
+    if (named) {
+      CopyRecord(FntPrev, c.prev);
+      copyBlocks(FntCurr, c.font, c.changed);
+    } else {
+      CopyRecord(FntCurr, c.font);
+    }
+    // The name as a name is read: its bytes and zero byte, in one block when short.
+    if (c.nameBytes <= 16)
+      memcpy(NameBuf, c.nameBuf, 16);
+    else
+      memcpy(NameBuf, c.nameBuf, c.nameBytes);
     gNameLength = c.nameLength;
     StartCommandPos = c.commandAtTag ? tagPos : c.commandPos;
     installFont(level);
@@ -1064,7 +1098,8 @@ bool earlierKeptChange() {
   // Kept when the change's statements left it before its '>' in the same buffer:
   // its end handler is run here, as after that '>', and the '>' left to the
   // caller as one without a handler.
-  if (at < 0 || Done || ErrType != 0 || outcome == 2 || CommandLevel != level || Bcount != start ||
+  if (at < 0 || Done || ErrType != 0 || (named ? outcome != 1 : outcome == 2) || CommandLevel != level ||
+      Bcount != start ||
       IRead != shape.close || ProcEndFuncs[level] != ProcEndFnt || CommandNames[level] != FntCommands ||
       ProcFuncs[level] != FntProcs)
     return true;
@@ -1077,9 +1112,11 @@ bool earlierKeptChange() {
   IRead = shape.close;
   if (Done || ErrType != 0 || CommandLevel != level || !c.out.take(at)) return true;
   memcpy(&c.font, &FntCurr, sizeof FntCurr);
+  c.changed = differingBlocks(c.font, c.from);
   memcpy(&c.prev, &FntPrev, sizeof FntPrev);
   memcpy(c.nameBuf, NameBuf, sizeof NameBuf);
   c.nameLength = gNameLength;
+  c.nameBytes = strnlen(c.nameBuf, sizeof c.nameBuf - 1) + 1;
   c.commandAtTag = StartCommandPos == tagPos;
   c.commandPos = StartCommandPos;
   c.applied = outcome == 1;
@@ -1294,8 +1331,8 @@ void ProcPName() {
       }
     }
   }
-  FntPrev = PgfCurr.font;
-  FntCurr = FntPrev;
+  CopyRecord(FntPrev, PgfCurr.font);
+  CopyRecord(FntCurr, PgfCurr.font);
 }
 
 void CloseCharFmt() {

@@ -96,7 +96,10 @@ bool plainFont() { return !SymbolFont && !Dingbats && !Wingdings && FntCurr.fcas
 
 // ParaLine and the statements of a paragraph.
 void ProcLine();
-bool plainStringInBuffer();
+bool stringTextInBuffer(long k);
+void stringRest();
+bool textAsItStands();
+void charNamed();
 void ProcEndPara();
 void ProcPFNote();
 void ProcXRef();
@@ -162,14 +165,17 @@ void ProcPFNote() {
   if (!note || !ReadFootnote(*note, data) || !CheckParaStart()) return;
   Install(PFNoteCommands, PFNoteProcs, ProcEndPFNote);
   gNoteSave.position = Itell();
-  gNoteSave.formats = SaveTextFormats();
+  CopyPgfRecord(gNoteSave.formats.pgf, PgfCurr);
+  CopyRecord(gNoteSave.formats.cur, FntCurr);
+  CopyRecord(gNoteSave.formats.prev, FntPrev);
   gNoteSave.inPara = inPara;
   gNoteSave.paraLines = ParaLines;
   TextStarted = false;
   SaveParaFnt();
   Iseek(note->position);
-  PgfCurr = data.pgf;
-  FntCurr = FntPrev = data.font;
+  CopyPgfRecord(PgfCurr, data.pgf);
+  CopyRecord(FntCurr, data.font);
+  CopyRecord(FntPrev, data.font);
   ++gFNoteNum;
   PutIControl(FTNREFER, gFNoteNum);
   PutIControl(FTNCONT, gFNoteNum);
@@ -571,16 +577,28 @@ void startLine() {
   }
 }
 
-// At the '>' of the line whose statements open at level, b[i]: the line ended
-// and the paragraph's next line started as the paragraph's walk and ProcLine
-// would do it, where that line's start lies in the buffer and nothing but
-// blanks comes between; false, nothing taken, otherwise.
-bool nextLineInBuffer(unsigned level, const uint8_t* b, long i, long limit) {
-  if (level < 1 || ProcEndFuncs[level] || CommandNames[level - 1] != ParaCommands ||
-      ProcFuncs[level - 1] != ParaProcs)
-    return false;
-  long j = i + 1;
-  while (j < limit && IsBlank(b[j])) ++j;
+// The first place from i on, before limit, that holds no blank (limit when
+// none does), the blanks tested sixteen at a time: a line's end and the next
+// line's start lie a line end and an indent apart.
+long pastBlankRun(const uint8_t* b, long i, long limit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 16 <= limit; i += 16) {
+      vd_scan::Bytes x;
+      memcpy(&x, b + i, 16);
+      const auto blank = vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r'));
+      if (const unsigned other = vd_scan::laneBits(blank) ^ 0xFFFFu) return i + std::countr_zero(other);
+    }
+  }
+  while (i < limit && IsBlank(b[i])) ++i;
+  return i;
+}
+
+// At the '>' of the line, b[i], its end not the paragraph's: the line ended and
+// the paragraph's next line started as the paragraph's walk and ProcLine would
+// do it, where that line's start lies in the buffer and nothing but blanks
+// comes between; false, nothing taken, otherwise.
+bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
+  const long j = pastBlankRun(b, i + 1, limit);
   if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
     return false;
   TakeShortName(j + 1, 8);
@@ -603,49 +621,95 @@ bool readLinesInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
   if (frScanSideHead || level + 1 >= kLevels) return true;
+  // What the handlers called last left (a statement's and its end's), told
+  // again after each call: whether the text goes on with nothing due, in a
+  // font that shows its bytes as they stand (a string's text and a
+  // character's name are then read here), and whether the line is the
+  // paragraph walk's (its next line is then started here).
+  bool flows = false, inWalk = false;
+  auto look = [&] {
+    flows = !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands();
+    inWalk = level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
+             ProcFuncs[level - 1] == ParaProcs;
+  };
+  look();
+  // The '<' of the string ended here last while no statement was opened after
+  // it: its name and start, which the walk would have left, are left on the
+  // way out.
+  long taken = -1;
+  auto leave = [&taken] {
+    if (taken < 0) return;
+    TakeShortName(taken + 1, 6);
+    StartCommandPos = Bcount + taken + 1;
+  };
   // Whether the read is known to go on (a statement just ended at once).
   bool known = false;
   for (;;) {
-    if (!known && (Done || ErrType != 0 || IRead < 0)) return true;
+    if (!known && (Done || ErrType != 0 || IRead < 0)) return leave(), true;
     known = false;
     const uint8_t* const b = InBuf;
     const long limit = ILimit;
     const long i = PastBlanks(b, IRead, limit);
     IRead = i;
-    if (i + 10 > limit) return true;
+    if (i + 10 > limit) return leave(), true;
     if (b[i] == '>') {
       // The walk would leave the line's end to its caller too.
-      if (!nextLineInBuffer(level, b, i, limit)) return false;
-      continue;
-    }
-    const uint64_t w = word(b + i);
-    Proc take;
-    int n = 4;
-    if (w == kStringWord)
-      take = ProcString, n = 6;
-    else if ((w & kSixMask) == kFontWord)
-      take = ProcFnt;
-    else if ((w & kSixMask) == kCharWord)
-      take = ProcChar;
-    else
-      return true;
-    TakeShortName(i + 1, n);
-    StartCommandPos = Bcount + i + 1;
-    IRead = i + 1 + n;
-    CommandLevel = level + 1;
-    // A plain string closed at once, the text going on: taken and ended here.
-    if (take == ProcString && TextGoesOn() && plainStringInBuffer() && ErrType == 0 && !ProcEndFuncs[level + 1]) {
-      ++IRead;
-      CommandLevel = level;
+      if (!inWalk || !nextLineInBuffer(b, i, limit)) return leave(), false;
+      taken = -1;
       known = true;
       continue;
     }
-    if (take == ProcString)
-      ProcString();
-    else if (take == ProcFnt)
+    const uint64_t w = word(b + i);
+    // The statement opened as the walk opens it, its name n bytes long.
+    auto open = [&](int n) {
+      taken = -1;
+      TakeShortName(i + 1, n);
+      StartCommandPos = Bcount + i + 1;
+      CommandLevel = level + 1;
+    };
+    if (w == kStringWord) {
+      const long q = b[i + 8] == '`' ? i + 8 : PastBlanks(b, i + 7, limit);
+      if (flows && q + 1 < limit && b[q] == '`') {
+        TextStarted = bodyTextWritten = true;  // the string handler's start, nothing due
+        const bool closed = stringTextInBuffer(q + 1);
+        if (closed && inHypText) EndHyperText();
+        // Closed at once: ended here.
+        if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
+          ++IRead;
+          taken = i;
+          known = true;
+          continue;
+        }
+        const long stop = IRead;
+        open(6);
+        IRead = stop;
+        if (!closed) stringRest();
+      } else {
+        open(6);
+        IRead = i + 7;
+        ProcString();
+      }
+    } else if ((w & kSixMask) == kFontWord) {
+      open(4);
+      IRead = i + 5;
       ProcFnt();
-    else
-      ProcChar();
+    } else if ((w & kSixMask) == kCharWord) {
+      open(4);
+      // A name that the statement's end follows: taken as GetName takes it.
+      const long from = i + 6;
+      const size_t run = flows && b[from] != '`' ? NameRun(b + from, size_t(limit - from)) : 0;
+      if (run > 0 && run <= 16 && from + long(run) < limit && b[from + long(run)] == '>') {
+        TextStarted = bodyTextWritten = true;
+        TakeShortName(from, int(run));
+        IRead = from + long(run);
+        charNamed();
+      } else {
+        IRead = i + 5;
+        ProcChar();
+      }
+    } else {
+      return leave(), true;
+    }
     // Most statements end at once and have no end handler: they only leave
     // their level.
     if (CommandLevel == level + 1 && !Done && ErrType == 0 && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' &&
@@ -656,6 +720,7 @@ bool readLinesInBuffer() {
     } else if (!EndInBuffer() || CommandLevel != level) {
       return false;
     }
+    look();
   }
 }
 
@@ -699,9 +764,9 @@ void ProcVar() {
 TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
 
 void RestoreTextFormats(const TextFormats& t) {
-  PgfCurr = t.pgf;
-  FntCurr = t.cur;
-  FntPrev = t.prev;
+  CopyPgfRecord(PgfCurr, t.pgf);
+  CopyRecord(FntCurr, t.cur);
+  CopyRecord(FntPrev, t.prev);
   ParaStarting = false;
   TextStarted = true;
 }
@@ -731,11 +796,11 @@ void PutParStart() {
   PutBControl(PARSTART, 0);
   prevChFmt[0] = 0;
   if (usePgfFnt) {
-    FntPrev = FntCurr;
+    CopyRecord(FntPrev, FntCurr);
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    FntPrev = cat->pgf.font;
+    CopyRecord(FntPrev, cat->pgf.font);
   } else {
-    FntPrev = FntCurr;
+    CopyRecord(FntPrev, FntCurr);
   }
   ParaStarting = false;
   inPara = true;
@@ -762,11 +827,11 @@ void ProcPara() {
 }
 
 void SaveParaFnt() {
-  if (ParaNest < kParaFonts) FntPara[++ParaNest] = FntCurr;
+  if (ParaNest < kParaFonts) CopyRecord(FntPara[++ParaNest], FntCurr);
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) FntCurr = FntPara[ParaNest--];
+  if (ParaNest > 0) CopyRecord(FntCurr, FntPara[ParaNest--]);
 }
 
 void EndHyperText() {
@@ -777,42 +842,70 @@ void EndHyperText() {
 }
 
 namespace {
-// Most strings are plain characters closed at once, whole in the buffer: their
-// text goes out in one copy, the statement's '>' (in the buffer) left for its
-// end; true then, else nothing taken.
-bool plainStringInBuffer() {
-  if (FontInvisible() || !plainFont() || Done || IRead < 0) return false;
-  const uint8_t* b = InBuf;
+// The text of the string being read, from b[k] on (inside its text), in a font
+// that shows its bytes as they stand, while it lies in the input buffer: runs
+// of plain characters go out in one copy, escapes and other bytes as the
+// string's loop puts them. True at the "'>" that closes it, IRead on its '>'
+// (left for the statement's end); false at anything the loop reads otherwise
+// (the buffer's end, an escape cut by it, a quote that closes no statement, a
+// '>'), IRead on that byte, what came before it put out.
+bool stringTextInBuffer(long k) {
+  const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  const long i = PastBlanks(b, IRead, limit);
-  if (i + 1 >= limit || b[i] != '`') return false;
-  const long from = i + 1;
-  const size_t have = size_t(limit - from);
-  // The text goes to the output buffer as it is found, where the buffer has
-  // room for it (it counts there once the string's end is seen); else it is
-  // found first and put after.
-  const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-  const size_t direct = std::min(have, room);
-  size_t run = direct ? VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + from, direct, OutBuf + OWrite) : 0;
-  const bool copied = run < direct;
-  if (!copied) run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + from, have);
-  const long end = from + long(run);
-  if (end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
-  if (copied)
-    OWrite += long(run);
-  else if (run)
-    PutOutBytes(b + from, run);
-  IRead = end + 1;
-  if (inHypText) EndHyperText();
-  return true;
+  while (k < limit) {
+    // The run goes to the output buffer as it is found, where the buffer has
+    // room for it; else it is found first and put after.
+    const size_t have = size_t(limit - k);
+    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+    size_t run;
+    if (const size_t direct = std::min(have, room)) {
+      run = VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + k, direct, OutBuf + OWrite);
+      OWrite += long(run);
+    } else {
+      run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + k, have);
+      PutOutBytes(b + k, run);
+    }
+    k += long(run);
+    if (k >= limit) break;
+    const uint8_t c = b[k];
+    if (c == '\'') {
+      if (k + 1 >= limit || b[k + 1] != '>') break;
+      IRead = k + 1;
+      return true;
+    }
+    if (c == '>') break;
+    if (c != '\\') {
+      if (c >= 0x20 && c <= 0x7E) continue;  // the run stopped at the room's end
+      PutOutText(c);
+      ++k;
+      continue;
+    }
+    // An escape, whole in the buffer with the byte after its hex digits.
+    if (k + 1 >= limit) break;
+    const uint8_t e = b[k + 1];
+    if (e == 'x') {
+      long j = k + 2;
+      int v = 0;
+      for (int d; j < limit && (d = hexValue(b[j])) >= 0; ++j) v = (v * 16 + d) & 0xFF;
+      if (j >= limit) break;
+      PutSpecial(v);
+      k = j + 1;
+      continue;
+    }
+    if (e == 'Q') PutOutText('`');
+    else if (e == 'q') PutOutText('\'');
+    else if (e == 't') PutTab();
+    else PutOutText(e);
+    k += 2;
+  }
+  IRead = k;
+  return false;
 }
-}  // namespace
 
-[[gnu::flatten]] void ProcString() {
-  if (!CheckParaStart() || plainStringInBuffer()) return;
-  for (int c; (c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\n';) GetIn();
-  if (peek() == '`') GetIn();
-  bool invisible = FontInvisible();
+// The rest of the string being read, from the read position on inside its
+// text, and the statement's end.
+void stringRest() {
+  const bool invisible = FontInvisible();
   for (;;) {
     // Most of a string is plain characters: they go out as one run.
     if (!invisible && plainFont() && !Done && IRead >= 0 && IRead < ILimit) {
@@ -849,10 +942,33 @@ bool plainStringInBuffer() {
   if (inHypText) EndHyperText();
 }
 
+// A font whose text goes out as its bytes stand.
+bool textAsItStands() { return !FontInvisible() && plainFont(); }
+}  // namespace
+
+[[gnu::flatten]] void ProcString() {
+  if (!CheckParaStart()) return;
+  if (!Done && IRead >= 0 && textAsItStands()) {
+    const long i = PastBlanks(InBuf, IRead, ILimit);
+    if (i + 1 < ILimit && InBuf[i] == '`') {
+      if (!stringTextInBuffer(i + 1)) return stringRest();
+      if (inHypText) EndHyperText();
+      return;
+    }
+  }
+  for (int c; (c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\n';) GetIn();
+  if (peek() == '`') GetIn();
+  stringRest();
+}
+
 void ProcChar() {
   if (!CheckParaStart()) return;
   GetName();
-  if (FontInvisible()) return;
+  if (!FontInvisible()) charNamed();
+}
+
+namespace {
+void charNamed() {
   if (inHypText && ++hypChars >= 6) EndHyperText();
   bool sym = strncmp(FntCurr.family, "Symbol", 6) == 0;
   struct CharName {
@@ -886,6 +1002,7 @@ void ProcChar() {
     return;
   }
 }
+}  // namespace
 
 void PutSpecName(const char* name) { PutSControl(SPECIALC, name); }
 

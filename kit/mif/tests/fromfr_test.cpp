@@ -171,6 +171,23 @@ TEST(Fromfr, FontChangesMetAgainFollowEachFieldOfTheirFont) {
   EXPECT_EQ(fieldsNotFollowed(fields, stream), std::vector<std::string>{});
 }
 
+// A format the catalog lacks sends the text back to its paragraph's font: met
+// again from the same font in a paragraph of another font, it goes back to that
+// paragraph's, as the form read otherwise does.
+TEST(Fromfr, FormatTheCatalogLacksGoesBackToEachParagraphsFont) {
+  auto stream = [](bool otherwise) {
+    auto p = [&](const std::string& tag) {
+      return "<Para <PgfTag `" + tag + "'> <ParaLine <String `a'> <Font <FFamily `Helvetica'>> <String `b'> " +
+             fontChange("Nowhere", otherwise) + " <String `c'>>>\n";
+    };
+    const std::string catalogs =
+        "<Catalog <Pgf <PgfTag `A'> <Font <FFamily `Times'> <FSize 11>>>\n"
+        " <Pgf <PgfTag `B'> <Font <FFamily `Courier'> <FSize 11>>>>\n<FontCatalog <Font <FTag `E'> <FAngle `Italic'>>>\n";
+    return oldStream(oldPage("4.00", p("A") + p("B"), catalogs));
+  };
+  EXPECT_EQ(stream(false), stream(true));
+}
+
 // Font changes wherever the buffer's end falls, every byte of them at its end in
 // turn: a change read whole in the buffer and one read on after a refill give the
 // same stream.

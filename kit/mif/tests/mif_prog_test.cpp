@@ -608,8 +608,10 @@ TEST(Fromfr5, UnknownStatementsReadOverToTheirEnd) {
 // to the top loop): strings plain, escaped, spaced oddly, ended by a tab or a
 // line end, holding a bracket or left open, font changes by tag and by
 // properties, characters, rectangle IDs, variables, notes, markers, unknown
-// statements, empty lines and a paragraph of lines without text, in both generations, wherever the buffer's end
-// falls among them (every byte of the flow in turn).
+// statements, empty lines and a paragraph of lines without text, hex escapes
+// ended by a quote or by no digit, raw bytes, a font change whose family has
+// glyphs of its own, in both generations, wherever the buffer's end falls
+// among them (every byte of the flow in turn).
 TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
   const std::vector<std::vector<std::string>> paras = {
       {"<TextRectID 1>", "<String `plain'>", "<String `esc \\' \\Q \\\\ \\t tab \\x8e  hex'>",
@@ -623,6 +625,10 @@ TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
        "<String `'>", "<Font <FTag `'>>"},
       {"|", "<Font <FTag `Code'>>", "|", "|"},
       {"<String `after lines without text'>"},
+      {"<String `hex \\x8e\'>", "<String `bare \\x'>", "<String `digits \\x41424344 z'>", "<String `\\xe9\t\\>\\'>",
+       "<String `raw \xe9\x7f\x01 bytes'>", "<Char Bullet>", "<Char `EnDash'>", "|",
+       "<Font <FFamily `Symbol'>>", "<String `abc \\xb7  def'>", "<Char Bullet>", "<Font <FTag `'>>",
+       "<String `plain again \\xb7 '>"},
   };
   // Each paragraph's statements in lines ("|" starts a new one), joined by sep.
   auto flowOf = [&](const std::string& sep) {
@@ -795,6 +801,53 @@ TEST(Fromfr5, NumbersReadAlikeWhereverTheBufferEnds) {
   EXPECT_TRUE(holdsInOrder(l.text, {"{GRPOINT  = X:100, Y:250}", "{GRPOINT  = X:1334, Y:250}",
                                     "{GRPOINT  = X:1334, Y:4194555}"}))
       << l.text;
+}
+
+// Groups whose statements come in another order than the group before held
+// them (names that begin with another's among them, one the table lacks) read
+// as the same statements in one order do, in both generations: frames, then
+// pages.
+TEST(Fromfr5, StatementsReadAlikeInAnyOrder) {
+  const std::vector<std::string> kFrameOrders[] = {
+      {"<ID #>", "<Pen 3>", "<PenWidth 2.0 pt>", "<Fill 5>", "<FrameType Below>", "<PenWidthX 9>"},
+      {"<ID #>", "<PenWidth 2.0 pt>", "<Pen 3>", "<Fill 5>", "<PenWidthX 9>", "<FrameType Below>"},
+      {"<ID #>", "<PenWidthX 9>", "<Fill 5>", "<Pen 3>", "<FrameType Below>", "<PenWidth 2.0 pt>"}};
+  const std::vector<std::string> kPageOrders[] = {
+      {"<PageType BodyPage>", "<PageNum `1'>", "<PageSize 8.5\" 11\">", "<TextRect <ID 7> @1\" 1\" 6.5\" 9\">>"},
+      {"<PageSize 8.5\" 11\">", "<TextRect <ID 7> @1\" 1\" 6.5\" 9\">>", "<PageNum `1'>", "<PageType BodyPage>"}};
+  for (const char* prog : {"fromfr5", "fromfr"}) {
+    const bool earlier = std::string(prog) == "fromfr";
+    const std::string rect = earlier ? "<BRect " : "<ShapeRect ";
+    auto fill = [&](std::string text, int id) {
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, rect);
+      for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, std::to_string(id));
+      return text;
+    };
+    // The frames and the pages in the orders given by number.
+    auto stream = [&](std::vector<int> frames, std::vector<int> pages) {
+      std::string doc = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n<AFrames\n";
+      for (size_t i = 0; i < frames.size(); ++i) {
+        doc += " <Frame";
+        for (const std::string& st : kFrameOrders[frames[i]]) doc += " " + fill(st, int(i) + 1);
+        doc += fill(" @0\" 0\" 3\" 2\">\n  <Rectangle <Pen 0> <Fill 7> @0\" 0\" 1\" 2\">>>\n", 0);
+      }
+      doc += ">\n";
+      for (int p : pages) {
+        doc += "<Page";
+        for (const std::string& st : kPageOrders[p]) doc += " " + fill(st, 0);
+        doc += ">\n";
+      }
+      doc += "<TextFlow <Para <ParaLine <TextRectID 7> <String `a'> <AFrame 1> <AFrame 2> <AFrame 3> <AFrame 4>>>>\n";
+      ScratchDir d;
+      writeFile(d.file("in.mif"), doc);
+      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
+      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+    };
+    const std::string same = stream({0, 0, 0, 0}, {0, 0, 0});
+    ASSERT_EQ(same.substr(0, 2), "0\n") << prog;
+    EXPECT_TRUE(stream({0, 1, 0, 2}, {0, 1, 0}) == same) << prog;
+    EXPECT_TRUE(stream({1, 2, 1, 0}, {1, 0, 1}) == same) << prog;
+  }
 }
 
 // A font change naming its format alone is read in one step: it gives the

@@ -403,8 +403,19 @@ void click(const std::string& display, GtkWidget* w) {
   gdk_window_get_origin(w->window, &x, &y);
   x += w->allocation.x + w->allocation.width / 2;
   y += w->allocation.y + w->allocation.height / 2;
-  const std::string cmd = "DISPLAY=" + display + " xdotool mousemove --sync " + std::to_string(x) + " " +
-                          std::to_string(y) + " click 1";
+  // Other test programs share the display, and a window of theirs may lie over the
+  // panel: the panel is raised until the pointer rests on it, then clicked there.
+  GdkWindow* top = gtk_widget_get_toplevel(w)->window;
+  for (int tries = 0; tries < 30; ++tries) {
+    gdk_window_raise(top);
+    pump(50);
+    sh("DISPLAY=" + display + " xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    pump(50);
+    gint wx = 0, wy = 0;
+    GdkWindow* under = gdk_window_at_pointer(&wx, &wy);
+    if (under && gdk_window_get_toplevel(under) == top) break;
+  }
+  const std::string cmd = "DISPLAY=" + display + " xdotool click 1";
   FILE* f = popen(cmd.c_str(), "r");
   ASSERT_NE(f, nullptr);
   // The click is handled while the test waits for xdotool.
