@@ -386,8 +386,10 @@ void ScanEndPara() {
 [[gnu::always_inline]] inline long pastBlanks(const uint8_t* b, long i, const long limit) {
   if (i + 16 <= limit) {
     if (b[i] > ' ') return i;
-    if (b[i + 1] > ' ' && IsBlank(b[i])) return i + 1;
-    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent
+    if (b[i] == ' ' && b[i + 1] > ' ') return i + 1;
+    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent, mostly of one or two
+      if (b[i + 2] > ' ') return i + 2;
+      if (b[i + 2] == ' ' && b[i + 3] > ' ') return i + 3;
       long j = i + 2;
       while (j < i + 16 && b[j] == ' ') ++j;
       if (j < i + 16 && b[j] > ' ') return j;
@@ -434,25 +436,50 @@ long tagEnd(long i, long* from, int* length) {
   return i < limit && b[i] == '>' ? i : -1;
 }
 
-// The end of a string statement's rest from its body at b[i] where no '<'
-// lies in it (its quotes then change nothing the statement's walk counts, and
-// the first '>' it does not escape ends it) nor a line end: the position past
-// that '>', else -1.
-long stringEnd(const uint8_t* b, long i, const long limit) {
-  // The bytes looked at: '<' and '>' (one compare takes both), escapes, and
-  // with the line ends (one compare takes them) the other control bytes and
-  // the 8-bit ones, which are passed over.
+// The bytes of a string's body that its scan looks at, among the 32 from p,
+// one bit each: '<' and '>' (one compare takes both), escapes, and with the
+// line ends (one compare takes them) the other control bytes and the 8-bit
+// ones, which are passed over.
+inline uint32_t stringStops(const uint8_t* p) {
   using Signed = int8_t __attribute__((vector_size(16)));
   auto stops = [](vd_scan::Bytes x) {
     return vd_scan::laneBits(vd_scan::Bytes(((x | 2) == '>') | (x == '\\') | vd_scan::Bytes(Signed(x) < 14)));
   };
+  vd_scan::Bytes x, y;
+  memcpy(&x, p, 16);
+  memcpy(&y, p + 16, 16);
+  return stops(x) | stops(y) << 16;
+}
+#if VD_SCAN_WIDE
+// The same for a processor with the wide blocks, in one.
+[[gnu::target("avx2")]] inline uint32_t stringStopsWide(const uint8_t* p) {
+  using Wide = uint8_t __attribute__((vector_size(32)));
+  using Signed = int8_t __attribute__((vector_size(32)));
+  Wide x;
+  memcpy(&x, p, 32);
+  return uint32_t(_mm256_movemask_epi8(__m256i(Wide(((x | 2) == '>') | (x == '\\') | Wide(Signed(x) < 14)))));
+}
+#endif
+
+// The end of a string statement's rest from its body at b[i] where no '<'
+// lies in it (its quotes then change nothing the statement's walk counts, and
+// the first '>' it does not escape ends it) nor a line end: the position past
+// that '>', else -1. Scanned thirty-two bytes a step, in one block where
+// kLanes is 32 (see scanParaInBuffer), else in two.
+template <size_t kLanes>
+[[gnu::always_inline]] inline long stringEnd(const uint8_t* b, long i, const long limit) {
   for (;;) {
     unsigned long bits = 0;
     for (; i + 32 <= limit; i += 32) {
-      vd_scan::Bytes x, y;
-      memcpy(&x, b + i, 16);
-      memcpy(&y, b + i + 16, 16);
-      if ((bits = stops(x) | stops(y) << 16)) break;
+#if VD_SCAN_WIDE
+      if constexpr (kLanes == 32) {
+        bits = stringStopsWide(b + i);
+      } else
+#endif
+      {
+        bits = stringStops(b + i);
+      }
+      if (bits) break;
     }
     if (bits) {
       i += std::countr_zero(bits);
@@ -532,7 +559,8 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // and "<Font <F" (a font change, "Tag `" after it).
 constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Font <F");
 
-[[gnu::flatten]] bool scanParaInBuffer() {
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool scanParaIn() {
   if constexpr (std::endian::native != std::endian::little) return false;
   const unsigned level = CommandLevel;  // the paragraph's statements open a level deeper
   if (Done || ErrType != 0 || IRead < 0 || level + 3 >= kLevels) return false;
@@ -669,7 +697,7 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
         }
         // Most of a line: strings, each closed at once, and font changes.
         if (i + 9 < limit && word(b + i) == kStringWord && b[i + 8] == '`') {
-          if (const long end = stringEnd(b, i + 9, limit); end > 0) {
+          if (const long end = stringEnd<kLanes>(b, i + 9, limit); end > 0) {
             if (!add(kText, level + 2, i + 7)) return bail();
             i = end;
             continue;
@@ -730,6 +758,18 @@ constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Fon
   CommandLevel = level;
   IRead = end;
   return true;
+}
+
+// The paragraphs' scan in blocks of thirty-two bytes where the processor has
+// them, else of sixteen.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::flatten]] bool scanParaWide() { return scanParaIn<32>(); }
+#endif
+[[gnu::flatten]] bool scanParaInBuffer() {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return scanParaWide();
+#endif
+  return scanParaIn<16>();
 }
 
 void ScanPara() {

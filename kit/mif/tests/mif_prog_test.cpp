@@ -10,6 +10,7 @@
 #include "mif_test_util.h"
 #include "mifr.h"
 #include "prog_util.h"
+#include "vdscan.h"
 
 namespace {
 
@@ -532,6 +533,44 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
   // The first buffer's limit lies some 15 KB in: the flow crosses it step by step.
   const size_t first = 15360 - 1024 - before.size();
   for (size_t pad = first; pad < first + flow.size() + 1024; pad += 23) EXPECT_EQ(stream(pad), plain) << pad;
+}
+
+// The paragraphs' scan takes a line's strings thirty-two bytes a step, in one
+// block or in two by what the processor has: both widths find the same ends.
+// Each page's rectangle is named by a TextRectID after a string whose length
+// and last byte (an escape, an 8-bit or control byte, a bracket) put its end
+// at every place of a block; a string end missed or found early would move a
+// paragraph to another page, or drop a page's text.
+TEST(Fromfr5, ParagraphsScanAlikeAtEitherBlockWidth) {
+#if VD_SCAN_WIDE
+  if (!vd_scan::wideBlocks) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
+  const char* const kLasts[] = {"", "\\>", "\\\\", "\xe9", "\x01", "<"};
+  std::string pages, flow = "<TextFlow\n";
+  int id = 0;
+  for (size_t length = 0; length <= 70; ++length)
+    for (const char* last : kLasts) {
+      ++id;
+      pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) +
+               "> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+      flow += " <Para <PgfTag `Body'> <ParaLine <String `" + std::string(length, char('a' + id % 26)) + last +
+              "'> <TextRectID " + std::to_string(id) + "> <String `page " + std::to_string(id) + ".'>>>\n";
+    }
+  const std::string doc = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages + flow + ">\n";
+  std::string got[2];
+  for (bool wide : {false, true}) {
+    vd_scan::wideBlocks = wide;
+    ScratchDir d;
+    const HereRun r = ConvertHere(d, doc, [] { return mifr::ReadInput(false); });
+    EXPECT_EQ(r.status, 0);
+    got[wide] = r.stream;
+  }
+  vd_scan::wideBlocks = true;
+  for (int page = 1; page <= id; ++page)
+    ASSERT_NE(got[0].find("page " + std::to_string(page) + "."), std::string::npos) << page;
+  EXPECT_TRUE(got[0] == got[1]);
+#else
+  GTEST_SKIP() << "the scan takes sixteen bytes a step here";
+#endif
 }
 
 // A statement the reader does not know is read over to the '>' that closes it:
