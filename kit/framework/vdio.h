@@ -14,7 +14,10 @@
 
 inline constexpr long kVdBufSize = 16384;
 inline constexpr long kVdInBlockMost = 1 << 17;  // VdSetInBlock's largest block
-inline constexpr long kVdInWindow = 1 << 20;     // VdMapInWindows's window
+// VdMapInWindows's window: kVdInWindow bytes from a multiple of it, and the
+// tail past them that a read through the source leaves before the next one.
+inline constexpr long kVdInWindow = 1 << 21;
+inline constexpr long kVdInWindowTail = 1 << 16;
 inline constexpr int kVdPtrSlots = 6;
 inline constexpr long kVdNoPos = -1;  // a remembered position that left the buffer
 
