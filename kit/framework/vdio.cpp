@@ -339,6 +339,23 @@ long setILimFor(long asked) {
   return ILimit;
 }
 
+// The kept blocks' windows are at most kMostWindows - 1 beside the current
+// block's: before a new window is made, the least recently used one beyond
+// that is given up with its block's bytes, which a seek back maps again, so
+// that the pages the source holds mapped stay those of a few windows.
+constexpr int kMostWindows = 4;
+void dropOldestWindow() {
+  int live = 0, oldest = -1;
+  for (int b = 0; b < kInBlocks; ++b) {
+    if (b == gCurBlock || !gWin[b].at) continue;
+    ++live;
+    if (oldest < 0 || gKept[b].used < gKept[oldest].used) oldest = b;
+  }
+  if (live < kMostWindows - 1) return;
+  unmapWindow(oldest);
+  gKept[oldest] = KeptBlock{};
+}
+
 // The current block made a window of the source, IRead on the byte at source
 // offset position. A whole window's ask maps the kVdInWindow bytes from the
 // multiple of it at or before start, and kVdInWindowTail past them: the kernel
@@ -355,6 +372,7 @@ bool mapWindow(long start, long asked, long position) {
   const long want = whole ? kVdInWindow + kVdInWindowTail : asked + (start - from);
   const long len = std::min(want, gWindowsSize - from);
   if (len <= 0) return false;
+  dropOldestWindow();
   void* m = mmap(nullptr, size_t(len), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(InFile), off_t(from));
   if (m == MAP_FAILED) return false;
   unmapWindow(gCurBlock);
