@@ -339,15 +339,40 @@ long setILimFor(long asked) {
   return ILimit;
 }
 
-// The current block made a window of the source from offset start's page, of
-// the asked bytes from start where the source has them, IRead on the byte at
-// source offset position. False when windows are off or the mapping failed
-// (the block is then as it was, for the caller to read).
+// The kept blocks' windows are at most kMostWindows - 1 beside the current
+// block's: before a new window is made, the least recently used one beyond
+// that is given up with its block's bytes, which a seek back maps again, so
+// that the pages the source holds mapped stay those of a few windows.
+constexpr int kMostWindows = 4;
+void dropOldestWindow() {
+  int live = 0, oldest = -1;
+  for (int b = 0; b < kInBlocks; ++b) {
+    if (b == gCurBlock || !gWin[b].at) continue;
+    ++live;
+    if (oldest < 0 || gKept[b].used < gKept[oldest].used) oldest = b;
+  }
+  if (live < kMostWindows - 1) return;
+  unmapWindow(oldest);
+  gKept[oldest] = KeptBlock{};
+}
+
+// The current block made a window of the source, IRead on the byte at source
+// offset position. A whole window's ask maps the kVdInWindow bytes from the
+// multiple of it at or before start, and kVdInWindowTail past them: the kernel
+// maps an aligned stretch of a file whose pages it holds in folios that large
+// with one entry, and a read through the source, which refills the wrap reserve
+// before the block's end, begins the next window at the next multiple, so that
+// every stretch is mapped once. A shorter ask maps from start's page just the
+// bytes asked. False when windows are off or the mapping failed (the block is
+// then as it was, for the caller to read).
 bool mapWindow(long start, long asked, long position) {
   if (!windowed()) return false;
-  const long from = start / kPage * kPage;
-  const long len = std::min(asked + (start - from), gWindowsSize - from);
+  const bool whole = asked >= kVdInWindow;
+  const long from = whole ? start / kVdInWindow * kVdInWindow : start / kPage * kPage;
+  const long want = whole ? kVdInWindow + kVdInWindowTail : asked + (start - from);
+  const long len = std::min(want, gWindowsSize - from);
   if (len <= 0) return false;
+  dropOldestWindow();
   void* m = mmap(nullptr, size_t(len), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(InFile), off_t(from));
   if (m == MAP_FAILED) return false;
   unmapWindow(gCurBlock);
@@ -356,7 +381,7 @@ bool mapWindow(long start, long asked, long position) {
   blockReadAt(from, size_t(len));
   gInFileBehind = true;
   IRead = position - from;
-  setILimFor(asked + (start - from));
+  setILimFor(want);
   return true;
 }
 

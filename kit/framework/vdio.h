@@ -14,7 +14,10 @@
 
 inline constexpr long kVdBufSize = 16384;
 inline constexpr long kVdInBlockMost = 1 << 17;  // VdSetInBlock's largest block
-inline constexpr long kVdInWindow = 1 << 20;     // VdMapInWindows's window
+// VdMapInWindows's window: kVdInWindow bytes from a multiple of it, and the
+// tail past them that a read through the source leaves before the next one.
+inline constexpr long kVdInWindow = 1 << 21;
+inline constexpr long kVdInWindowTail = 1 << 16;
 inline constexpr int kVdPtrSlots = 6;
 inline constexpr long kVdNoPos = -1;  // a remembered position that left the buffer
 
@@ -139,13 +142,13 @@ void VdReadInStraight(bool on);
 // and EndOut, and by a seek outside the source.
 void VdMapIn(bool on);
 // For a reader of a source read straight (VdReadInStraight) that goes over it
-// in long runs, more than once: each block the buffer reads next (at a refill
-// or a far seek, and those VdKeepInBlocks keeps) is a window of the file
-// mapped in place of the read, a megabyte from where the block starts, and the
-// window it replaces is given up, so the memory the source takes stays that of
-// a few windows. A block is never written into while it is a window. Off by
-// VdMapInWindows(false) (the windows made stay until their blocks move on),
-// InitInBuf, InitIn and EndOut; a source not read straight is read as before.
+// in long runs, more than once: each block read next (at a refill or a far seek,
+// and those VdKeepInBlocks keeps) is a window of the file mapped in place of the
+// read, kVdInWindow bytes from a multiple of it and kVdInWindowTail past them (a
+// seek naming a nearer end maps up to there); the window it replaces is given up
+// and at most four stay mapped, the least recently used first to go. A block is
+// never written into while it is a window. Off by VdMapInWindows(false) (the
+// windows stay until their blocks move on), InitInBuf, InitIn and EndOut.
 void VdMapInWindows(bool on);
 void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
 long GetInPtr(int slot);     // kVdNoPos when it left the buffer

@@ -217,7 +217,8 @@ TEST(InputBuffer, LargerBlockReadsAsThePlainOnesDo) {
 }
 
 // A source read in mapped windows gives the bytes, saved positions, refills and
-// end that reading the file gives, in both builds: sizes about a window's edge,
+// end that reading the file gives, in both builds: sizes about a window's edge
+// and its tail's,
 // read through from the start across every window's edge, then far seeks on and
 // back across windows (into kept ones and given up ones) each read past a
 // refill. The next source reads its own blocks into the buffer's memory again.
@@ -225,7 +226,8 @@ TEST(InputBuffer, WindowedSourceReadsAsTheFileDoes) {
   constexpr long w = kVdInWindow;
   auto windows = +[](bool on) { VdReadInStraight(on), VdMapInWindows(on), VdKeepInBlocks(on); };
   VdSetInBlock(kVdInBlockMost);
-  for (long n : {w - 1, w, w + 1, 3 * w + 4097}) {
+  constexpr long tail = kVdInWindowTail;
+  for (long n : {w - 1, w, w + 1, w + tail, w + tail + 1, 3 * w + 4097}) {
     SCOPED_TRACE(n);
     const Bytes data = pattern(size_t(n));
     readBothBuilds(
@@ -235,7 +237,7 @@ TEST(InputBuffer, WindowedSourceReadsAsTheFileDoes) {
           Done = 0;
           ASSERT_EQ(seek(n / 2), 0);
           EXPECT_GT(InBufLen, kVdInBlockMost);
-          for (long at : {w - 1, 2 * w + 5, w / 3, 3 * w - 2000, 5L, w - 4096, n / 2, 2 * w - 1, 9000L}) {
+          for (long at : {w - 1, 2 * w + 5, w / 3, 3 * w - 2000, 5L, w - 4096, n / 2, 2 * w - 1, w + tail - 1, 9000L}) {
             if (at >= n) continue;
             SCOPED_TRACE(at);
             ASSERT_EQ(seek(at), 0);
