@@ -179,6 +179,21 @@ struct RunStops {
     markRun(x, in);
     return ~unsigned(_mm256_movemask_epi8(__m256i(in)));
   }
+  // As copyWideBits for the sixty-four bytes at p, two wide blocks whose stops
+  // are told as one word: a run's step takes one branch for both.
+  [[gnu::target("avx2")]] static uint64_t copyWidePairBits(const uint8_t* p, uint8_t* to) {
+    using Wide = uint8_t __attribute__((vector_size(32)));
+    Wide x, y, inX, inY;
+    memcpy(&x, p, 32);
+    memcpy(&y, p + 32, 32);
+    memcpy(to, &x, 32);
+    memcpy(to + 32, &y, 32);
+    markRun(x, inX);
+    markRun(y, inY);
+    const uint64_t low = unsigned(_mm256_movemask_epi8(__m256i(inX)));
+    const uint64_t high = unsigned(_mm256_movemask_epi8(__m256i(inY)));
+    return ~(low | high << 32);
+  }
 #endif
 };
 }  // namespace vd_scan

@@ -204,13 +204,14 @@ inline void textLineEnd() {
 // and the point, taken at the position where a run stopped, as the text loop and
 // the command reader would take them: true when one was, and the input stands
 // after it. Only the forms these readers would take with nothing else to decide
-// are taken here; anything else is left to them. The position is in the buffer.
-[[gnu::always_inline]] inline bool inTextStep() {
+// are taken here; anything else is left to them. The position, `at`, is in the
+// buffer (handed over as well as stored: the step's first test need not wait for
+// the store).
+[[gnu::always_inline]] inline bool inTextStep(long at) {
   // As the text loop and the command reader decide, whatever the font.
   if (Il5Is(SkipContent | InMasterTable | InMasterRow)) return false;
   const uint8_t* const buf = InBuf;
   const long limit = ILimit;
-  long at = IRead;
   // A line end is read as the text loop reads it, alone when another follows,
   // else with what comes after it.
   il5LastEnded = false;
@@ -321,7 +322,7 @@ inline void textLineEnd() {
 
 // Most of a document is runs of plain characters: they go to the output whole,
 // and so do the commands between them that inTextStep takes; scanned in blocks of
-// kLanes bytes, sixteen or thirty-two (see plainRun).
+// kLanes bytes, sixteen or sixty-four (see plainRun).
 // The byte at the position, in the buffer, is the run's first.
 template <size_t kLanes>
 [[gnu::always_inline]] inline bool plainRunIn() {
@@ -354,16 +355,17 @@ template <size_t kLanes>
       const uint8_t* const directEnd = in + direct;
       if (direct >= kLanes) {
         // Whole blocks copied as they are scanned, a line end that joins passed
-        // over within the scan: the bytes after it are stored one place back. The
-        // output is never ahead of the input, so no byte goes past the room.
+        // over within the scan: the block's bytes after it are stored again one
+        // place back, and its stops after it are still the block's. The output is
+        // never ahead of the input, so no byte goes past the room.
         using Stops = vd_scan::RunStops<0x20, 0x7E, '<', '.'>;
         const uint8_t* const lastBlock = directEnd - kLanes;
         bool stopped = false;
         do {
-          unsigned bits;
+          uint64_t bits;
 #if VD_SCAN_WIDE
-          if constexpr (kLanes == 32) {
-            bits = Stops::copyWideBits(in, put);
+          if constexpr (kLanes == 64) {
+            bits = Stops::copyWidePairBits(in, put);
           } else
 #endif
           {
@@ -372,20 +374,33 @@ template <size_t kLanes>
             memcpy(put, &x, 16);
             bits = Stops{}.bits(x);
           }
-          if (bits) {
+          size_t back = 0;  // the line ends of the block passed over so far
+          bool moved = false;
+          for (; bits; bits &= bits - 1) {
             const size_t k = size_t(std::countr_zero(bits));
-            in += k;
-            put += k;
-            if (!joins(in)) {
+            const uint8_t* const at = in + k;
+            if (!joins(at)) {
+              in = at;
+              put += k - back;
               stopped = true;
               break;
             }
-            column += double(in - runStart) * en;  // as a signed count: one conversion
-            runStart = ++in;
-            continue;
+            column += double(at - runStart) * en;  // as a signed count: one conversion
+            runStart = at + 1;
+            if (directEnd - at <= ptrdiff_t(kLanes)) {
+              // No whole block after the line end: the scan goes on from it.
+              in = at + 1;
+              put += k - back;
+              moved = true;
+              break;
+            }
+            memcpy(put + k - back, at + 1, kLanes);
+            ++back;
           }
+          if (stopped) break;
+          if (moved) continue;
           in += kLanes;
-          put += kLanes;
+          put += kLanes - back;
         } while (in <= lastBlock);
         if (stopped) {
           OWrite += put - to;
@@ -415,18 +430,21 @@ template <size_t kLanes>
     // position is tested once for each step, as the step needs and the next byte too.
     // The run left it in the buffer, at its end at most.
     if (Done || in == end) return true;
-    do {
-      if (!inTextStep() || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
-    } while (!VdInRun<0x20, 0x7E, '<', '.'>(InBuf[IRead]));
+    for (long at = in - buf;;) {
+      if (!inTextStep(at) || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
+      at = IRead;
+      if (VdInRun<0x20, 0x7E, '<', '.'>(InBuf[at])) break;
+    }
     if (!runsPlain()) return true;
   }
 }
 
-// The runs in blocks of thirty-two bytes where the processor has them, else of
-// sixteen. The wide one is built for AVX2 alone: with the fused multiply-adds
-// of a wider set the column's products and sums would round otherwise.
+// The runs in blocks of sixty-four bytes (two of the wide ones, one branch for
+// both) where the processor has the wide ones, else of sixteen. The wide one is
+// built for AVX2 alone: with the fused multiply-adds of a wider set the column's
+// products and sums would round otherwise.
 #if VD_SCAN_WIDE
-[[gnu::target("avx2")]] bool plainRunWide() { return plainRunIn<32>(); }
+[[gnu::target("avx2")]] bool plainRunWide() { return plainRunIn<64>(); }
 #endif
 [[gnu::noinline]] bool plainRunNarrow() { return plainRunIn<16>(); }
 

@@ -89,7 +89,7 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
   }
 }
 
-// The text's runs are scanned sixteen or thirty-two bytes a step, by what the
+// The text's runs are scanned sixteen or sixty-four bytes a step, by what the
 // processor has; both widths read the same: runs of every length up to three
 // blocks, ended by each kind of command, a tab, a point, a line end that joins
 // and one that does not, so that each stop meets each place of a block.
@@ -101,7 +101,7 @@ TEST(Fromil5Reread, TextRunsAlikeAtEitherBlockWidth) {
       "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10>\n"
       "<!Class, \"p\", Left Tab = 0/0.5*8 inches, Decimal Tab = 4 inches>\n<!End Declarations>\n<\"p\">";
   const std::string text = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !\"#$%&'()*+,-/:;=>?@[]^_`{|}~";
-  for (size_t length = 0; length <= 3 * 32; ++length)
+  for (size_t length = 0; length <= 3 * 64; ++length)
     for (const char* stop : kStops) doc += (text + text).substr(length % 7, length) + stop;
   doc += "end\n\n";
   std::string got[2];
