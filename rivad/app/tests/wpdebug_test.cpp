@@ -474,10 +474,14 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   EXPECT_EQ(logText(panel), expected);
   // The picture, for the eye: six rows of buttons and the log beside them.
   const std::string png = ::testing::TempDir() + "wpdebug_panel_" + std::to_string(getpid()) + ".png";
-  // By the window's id: a search by name walks every window of the display, and
-  // one that another test program closes meanwhile fails it.
-  sh("DISPLAY=" + std::string(display) + " xwd -silent -id " + std::to_string(GDK_WINDOW_XID(shell->window)) +
-     " | xwdtopnm | pnmtopng > '" + png + "'");
+  // Taken by the toolkit from its own window: no other client has to find the
+  // window among those that other test programs open and close meanwhile.
+  gdk_flush();
+  GdkPixbuf* picture = gdk_pixbuf_get_from_drawable(nullptr, shell->window, gdk_drawable_get_colormap(shell->window),
+                                                    0, 0, 0, 0, shell->allocation.width, shell->allocation.height);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(gdk_pixbuf_save(picture, png.c_str(), "png", nullptr, nullptr));
+  g_object_unref(picture);
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   // Leaving (agreed to) hides the panel again; entering empties its log.
   gPromptAnswer = 1;
