@@ -367,17 +367,19 @@ TEST(SmtpAgainstPeer, ConnectionFailuresSayWhy) {
     const char* greeting;  // null: nobody listens
     int code;
     std::string text;
+    int wait;  // seconds the service waits for the greeting: a loaded machine may take over one to send it
   };
   const Case cases[] = {
-      {nullptr, 10005, "send_connect: Error in open_channel.  " + std::string(std::strerror(ECONNREFUSED)) + " 10005"},
-      {"421 busy\r\n", 10004, "send_connect:  busy 421"},
-      {"", 10002, "send_connect:  no greeting within 1 second 10002"},
+      {nullptr, 10005, "send_connect: Error in open_channel.  " + std::string(std::strerror(ECONNREFUSED)) + " 10005",
+       1},
+      {"421 busy\r\n", 10004, "send_connect:  busy 421", 10},
+      {"", 10002, "send_connect:  no greeting within 1 second 10002", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::unique_ptr<ScriptedPeer> peer;
     if (c.greeting) peer = std::make_unique<ScriptedPeer>(c.greeting, AcceptAll);
-    MailService svc(peer ? peer->port : KvChoosePort(), 1);
+    MailService svc(peer ? peer->port : KvChoosePort(), c.wait);
     std::string file = svc.dir / "m.txt";
     Spill(file, "x\n");
     MailReply r;

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -178,22 +179,58 @@ struct SmtpReceiver {
   int port = KvChoosePort();
   int input = -1;
   std::string log = dir / "messages.json";
+  // Starts the receiver and waits for its "ready": a port probe alone could be
+  // answered by another test's server. The chosen port may be taken by someone else
+  // before the receiver binds it; then the receiver ends and another port is tried.
   bool Start() {
-    int in[2];
-    if (pipe(in) != 0) return false;
     std::string script = std::string(KV_TEST_DATA) + "/smtprecv.py";
-    std::string portText = std::to_string(port);
-    child = Fork([&] {
-      dup2(in[0], 0);
-      close(in[1]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(), log.c_str(), nullptr);
-      _exit(127);
-    });
-    close(in[0]);
-    input = in[1];
-    return PortAnswers(port);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) port = KvChoosePort();
+      int in[2], out[2];
+      if (pipe(in) != 0) return false;
+      if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+      }
+      std::string portText = std::to_string(port);
+      child = Fork([&] {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        execl("/usr/bin/python3", "python3", script.c_str(), portText.c_str(), log.c_str(), nullptr);
+        _exit(127);
+      });
+      close(in[0]);
+      close(out[1]);
+      if (input >= 0) close(input);
+      input = in[1];
+      const bool ready = ReadyLine(out[0]);
+      close(out[0]);
+      if (ready) return true;
+      close(input);
+      input = -1;
+      child.Wait(10);
+    }
+    return false;
+  }
+  // Whether "ready" comes on fd within 30 seconds (false at its end or the limit).
+  static bool ReadyLine(int fd) {
+    std::string got;
+    for (int waited = 0; waited < 30000 && got.find('\n') == std::string::npos;) {
+      pollfd p{fd, POLLIN, 0};
+      int r = poll(&p, 1, 100);
+      if (r == 0) {
+        waited += 100;
+        continue;
+      }
+      char buf[64];
+      ssize_t n = r > 0 ? read(fd, buf, sizeof buf) : -1;
+      if (n <= 0) return false;
+      got.append(buf, size_t(n));
+    }
+    return got.rfind("ready", 0) == 0;
   }
   ~SmtpReceiver() {
     if (input >= 0) close(input);
