@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -196,6 +197,28 @@ struct RunStops {
   }
 #endif
 };
+// A record of a fixed size copied in unrolled blocks of sixteen bytes, the last
+// block reaching back over the one before when the size is no multiple of
+// sixteen: the compiler's own copy of such a size is a string move, whose start
+// costs more than the whole copy.
+template <class T>
+[[gnu::always_inline]] inline void copyRecord(T& to, const T& from) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) >= 16 && sizeof(T) <= 1024);
+  auto* t = reinterpret_cast<uint8_t*>(&to);
+  const auto* f = reinterpret_cast<const uint8_t*>(&from);
+#pragma GCC unroll 64
+  for (size_t i = 0; i + 16 <= sizeof(T); i += 16) {
+    Bytes b;
+    memcpy(&b, f + i, 16);
+    memcpy(t + i, &b, 16);
+  }
+  if constexpr (sizeof(T) % 16 != 0) {
+    Bytes last;
+    memcpy(&last, f + sizeof(T) - 16, 16);
+    memcpy(t + sizeof(T) - 16, &last, 16);
+  }
+}
+
 }  // namespace vd_scan
 
 // The length of the leading run of the n bytes at p that VdInRun takes, sixteen

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 #include "il5.h"
 #include "vdscan.h"
@@ -121,27 +120,6 @@ Il5CompProp& Il5EditClassProp(int cls) {
   return *CompProp[cls];
 }
 
-namespace {
-// A copy of properties in blocks of sixteen bytes, the last block reaching back
-// over the one before: a plain copy of their size is a string instruction,
-// which takes long to start.
-void copyProp(Il5CompProp& to, const Il5CompProp& from) {
-  constexpr size_t n = sizeof(Il5CompProp);
-  static_assert(n >= 16 && std::is_trivially_copyable_v<Il5CompProp>);
-  auto* d = reinterpret_cast<unsigned char*>(&to);
-  const auto* s = reinterpret_cast<const unsigned char*>(&from);
-#pragma GCC unroll 32
-  for (size_t i = 0; i + 16 <= n; i += 16) {
-    vd_scan::Bytes x;
-    memcpy(&x, s + i, 16);
-    memcpy(d + i, &x, 16);
-  }
-  vd_scan::Bytes last;
-  memcpy(&last, s + n - 16, 16);
-  memcpy(d + n - 16, &last, 16);
-}
-}  // namespace
-
 void Il5TakeClassProp(int cls) {
   const uint64_t tag = gClassTag[cls];
   if (il5CurrPropTag == tag) return;  // a copy of them already
@@ -151,7 +129,7 @@ void Il5TakeClassProp(int cls) {
     memcpy(reinterpret_cast<char*>(&il5CurrProp) + at, reinterpret_cast<const char*>(CompProp[cls]) + at,
            sizeof(Il5CompProp) - at);
   } else {
-    copyProp(il5CurrProp, *CompProp[cls]);
+    vd_scan::copyRecord(il5CurrProp, *CompProp[cls]);
   }
   il5CurrPropTag = il5CurrPropBaseTag = tag;
 }

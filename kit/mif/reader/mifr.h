@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -57,22 +56,6 @@ struct FontRec {
   // text as two switches, and the colour separation number.
   uint8_t dblUnderline, superscript, subscript, separation;
 };
-
-// A record of a few hundred bytes copied in unrolled blocks of sixteen: the
-// compiler's own copy of such a fixed size is a string move, whose start costs
-// more than the whole copy.
-template <class T>
-[[gnu::always_inline]] inline void CopyRecord(T& to, const T& from) {
-  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 16 == 0 && sizeof(T) <= 1024);
-  auto* t = reinterpret_cast<uint8_t*>(&to);
-  const auto* f = reinterpret_cast<const uint8_t*>(&from);
-#pragma GCC unroll 64
-  for (size_t i = 0; i < sizeof(T); i += 16) {
-    vd_scan::Bytes b;
-    memcpy(&b, f + i, 16);
-    memcpy(t + i, &b, 16);
-  }
-}
 
 struct TabStopRec {
   int32_t pos;

@@ -686,13 +686,13 @@ bool sameName(const char* a, int n, const char* b) {
       continue;
     c.out.put();
     if (named) {
-      CopyRecord(FntCurr, c.font);
+      vd_scan::copyRecord(FntCurr, c.font);
       if (c.chFmtAfterLength < 16)
         memcpy(prevChFmt, c.chFmtAfter, 16);
       else
         memcpy(prevChFmt, c.chFmtAfter, size_t(c.chFmtAfterLength) + 1);
     } else {
-      CopyRecord(FntCurr, FntPrev);
+      vd_scan::copyRecord(FntCurr, FntPrev);
       prevChFmt[0] = 0;
     }
     inCharFmt = c.inCharFmtAfter;
@@ -1057,10 +1057,10 @@ bool earlierKeptChange() {
       continue;
     c.out.put();
     if (named) {
-      CopyRecord(FntPrev, c.prev);
+      vd_scan::copyRecord(FntPrev, c.prev);
       copyBlocks(FntCurr, c.font, c.changed);
     } else {
-      CopyRecord(FntCurr, c.font);
+      vd_scan::copyRecord(FntCurr, c.font);
     }
     // The name as a name is read: its bytes and zero byte, in one block when short.
     if (c.nameBytes <= 16)
@@ -1331,8 +1331,8 @@ void ProcPName() {
       }
     }
   }
-  CopyRecord(FntPrev, PgfCurr.font);
-  CopyRecord(FntCurr, PgfCurr.font);
+  vd_scan::copyRecord(FntPrev, PgfCurr.font);
+  vd_scan::copyRecord(FntCurr, PgfCurr.font);
 }
 
 void CloseCharFmt() {

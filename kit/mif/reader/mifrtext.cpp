@@ -166,16 +166,16 @@ void ProcPFNote() {
   Install(PFNoteCommands, PFNoteProcs, ProcEndPFNote);
   gNoteSave.position = Itell();
   CopyPgfRecord(gNoteSave.formats.pgf, PgfCurr);
-  CopyRecord(gNoteSave.formats.cur, FntCurr);
-  CopyRecord(gNoteSave.formats.prev, FntPrev);
+  vd_scan::copyRecord(gNoteSave.formats.cur, FntCurr);
+  vd_scan::copyRecord(gNoteSave.formats.prev, FntPrev);
   gNoteSave.inPara = inPara;
   gNoteSave.paraLines = ParaLines;
   TextStarted = false;
   SaveParaFnt();
   Iseek(note->position);
   CopyPgfRecord(PgfCurr, data.pgf);
-  CopyRecord(FntCurr, data.font);
-  CopyRecord(FntPrev, data.font);
+  vd_scan::copyRecord(FntCurr, data.font);
+  vd_scan::copyRecord(FntPrev, data.font);
   ++gFNoteNum;
   PutIControl(FTNREFER, gFNoteNum);
   PutIControl(FTNCONT, gFNoteNum);
@@ -765,8 +765,8 @@ TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
 
 void RestoreTextFormats(const TextFormats& t) {
   CopyPgfRecord(PgfCurr, t.pgf);
-  CopyRecord(FntCurr, t.cur);
-  CopyRecord(FntPrev, t.prev);
+  vd_scan::copyRecord(FntCurr, t.cur);
+  vd_scan::copyRecord(FntPrev, t.prev);
   ParaStarting = false;
   TextStarted = true;
 }
@@ -796,11 +796,11 @@ void PutParStart() {
   PutBControl(PARSTART, 0);
   prevChFmt[0] = 0;
   if (usePgfFnt) {
-    CopyRecord(FntPrev, FntCurr);
+    vd_scan::copyRecord(FntPrev, FntCurr);
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    CopyRecord(FntPrev, cat->pgf.font);
+    vd_scan::copyRecord(FntPrev, cat->pgf.font);
   } else {
-    CopyRecord(FntPrev, FntCurr);
+    vd_scan::copyRecord(FntPrev, FntCurr);
   }
   ParaStarting = false;
   inPara = true;
@@ -827,11 +827,11 @@ void ProcPara() {
 }
 
 void SaveParaFnt() {
-  if (ParaNest < kParaFonts) CopyRecord(FntPara[++ParaNest], FntCurr);
+  if (ParaNest < kParaFonts) vd_scan::copyRecord(FntPara[++ParaNest], FntCurr);
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) CopyRecord(FntCurr, FntPara[ParaNest--]);
+  if (ParaNest > 0) vd_scan::copyRecord(FntCurr, FntPara[ParaNest--]);
 }
 
 void EndHyperText() {
