@@ -235,7 +235,7 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     lineEnd = true;
     ++at;
   }
-  auto readLineEnd = [&] {
+  auto readLineEnd = [&]() __attribute__((always_inline)) {
     if (!lineEnd) return;
     il5LastChar = '\n';
     textLineEnd();
