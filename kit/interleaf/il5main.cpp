@@ -2,10 +2,12 @@
 // the declarations and text loops, the dispatcher of commands and declarations,
 // special characters and the closing of what is open at the end.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <initializer_list>
 #include <cstdio>
+#include <type_traits>
 #include <cstring>
 
 #include "il5.h"
@@ -88,7 +90,7 @@ void endDeclarations() {
 bool inDeclarationsProper() { return Il5Is(InDeclarations) && !inHOF; }
 bool inTableOutsideCell() { return Il5Is(InTable) && !Il5Is(InTextCell | InCellWithFrame); }
 
-void startPending() {
+[[gnu::always_inline]] inline void startPending() {
   if (NewComp || !Il5Is(InComponent)) Iil5StartComponent();
 }
 
@@ -139,7 +141,7 @@ void skipQuoted() {
 }
 
 // Whether a run of plain characters can go to the output whole.
-bool runsPlain() {
+[[gnu::always_inline]] inline bool runsPlain() {
   return !(SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) || CurrCompProp.allCaps ||
            CurrCompProp.smallCaps || AllCaps || smallCaps);
 }
@@ -147,11 +149,18 @@ bool runsPlain() {
 // The short named commands that stand between the runs of a paragraph's or a
 // cell's text: a tab ("<Tab>", or one with a leader: "<Tab.>", "<Tab->",
 // "<Tab_>"), a row and a cell with no properties. The command at `at` when it is
-// one of them whole in the buffer, its '>' in `end`; else -1.
+// one of them whole in the buffer, its '>' in `end`; else -1. The names are
+// compared as words of four bytes, as they lie in memory: a call of memcmp for so
+// few bytes costs more than the whole test.
+constexpr uint32_t nameWord(const char (&name)[5]) {
+  return std::bit_cast<uint32_t>(std::array<char, 4>{name[0], name[1], name[2], name[3]});
+}
 [[gnu::always_inline]] inline int shortCommand(const uint8_t* buf, long at, long limit, long& end) {
   if (at + 5 >= limit) return -1;
   const uint8_t* const name = buf + at + 1;
-  if (memcmp(name, "Tab", 3) == 0) {
+  uint32_t word;
+  memcpy(&word, name, 4);
+  if ((word & nameWord("\xFF\xFF\xFF\0")) == nameWord("Tab\0")) {
     end = at + 4;
     switch (name[3]) {
       case '>': return cTab;
@@ -161,8 +170,8 @@ bool runsPlain() {
       default: return -1;
     }
   }
-  if (memcmp(name, "Row>", 4) == 0) return end = at + 4, cRow;
-  if (at + 6 < limit && memcmp(name, "Cell>", 5) == 0) return end = at + 5, cCell;
+  if (word == nameWord("Row>")) return end = at + 4, cRow;
+  if (at + 6 < limit && word == nameWord("Cell") && name[4] == '>') return end = at + 5, cCell;
   return -1;
 }
 
@@ -181,7 +190,7 @@ bool runsPlain() {
 }
 
 // A line end read in the text: most are the first of their row and only counted.
-inline void textLineEnd() {
+[[gnu::always_inline]] inline void textLineEnd() {
   if (Il5Is(SkipContent) || inTableOutsideCell()) return;
   if (++NLcount >= 2) paragraphEnd();
 }
@@ -226,7 +235,7 @@ inline void textLineEnd() {
     lineEnd = true;
     ++at;
   }
-  auto readLineEnd = [&] {
+  auto readLineEnd = [&]() __attribute__((always_inline)) {
     if (!lineEnd) return;
     il5LastChar = '\n';
     textLineEnd();
@@ -280,7 +289,13 @@ inline void textLineEnd() {
     readLineEnd();
     gSrPending = false;
     int n = int(std::min(end - 1 - (at + 2), long(kIl5NameMax)));
-    memcpy(NameBuf, buf + at + 2, size_t(n));
+    if (at + 2 + long(sizeof NameBuf) <= limit) {
+      // All of NameBuf's room in one copy of a known length: the bytes past the
+      // name are the buffer's, and the name's end is written over them.
+      memcpy(NameBuf, buf + at + 2, sizeof NameBuf);
+    } else {
+      memcpy(NameBuf, buf + at + 2, size_t(n));
+    }
     while (n > 0 && NameBuf[n - 1] == ' ') --n;
     NameBuf[n] = 0;
     IRead = end;
@@ -320,6 +335,57 @@ inline void textLineEnd() {
   return true;
 }
 
+// Whether a byte is one of a run's (VdInRun<0x20, 0x7E, '<', '.'>), by one
+// look-up: a byte after a run's stop is told in one test and one branch.
+constexpr struct RunBytes {
+  bool in[256] = {};
+  constexpr RunBytes() {
+    for (int b = 0x20; b <= 0x7E; ++b) in[b] = b != '<' && b != '.';
+  }
+} kRunBytes{};
+static_assert(kRunBytes.in['a'] && kRunBytes.in[' '] && kRunBytes.in['~'] && !kRunBytes.in['<'] &&
+              !kRunBytes.in['.'] && !kRunBytes.in['\n'] && !kRunBytes.in[0x7F] && !kRunBytes.in[0x80]);
+inline bool inRun(uint8_t b) { return kRunBytes.in[b]; }
+
+#if VD_SCAN_WIDE
+// The lanes of a run's block as copyWidePairBits of RunStops<0x20, 0x7E, '<', '.'>
+// tells them, from its bound and exceptions kept in registers the compiler is not
+// told the values of: across the calls between runs it keeps them in memory,
+// where one load takes each, in place of making them anew from the bytes.
+struct WideRunMarks {
+  using Wide = uint8_t __attribute__((vector_size(32)));
+  Wide shift, low, lt, dot;
+  [[gnu::target("avx2")]] static WideRunMarks make() {
+    WideRunMarks m;
+    for (size_t i = 0; i < 32; ++i) m.shift[i] = 1, m.low[i] = 0x20, m.lt[i] = '<', m.dot[i] = '.';
+    asm("" : "+x"(m.shift), "+x"(m.low), "+x"(m.lt), "+x"(m.dot));
+    return m;
+  }
+  // Sixty-four bytes in two wide moves (a copy of that length is made of four
+  // narrow ones by the compiler).
+  [[gnu::target("avx2")]] static void copyBlock(const uint8_t* p, uint8_t* to) {
+    Wide x, y;
+    memcpy(&x, p, 32);
+    memcpy(&y, p + 32, 32);
+    memcpy(to, &x, 32);
+    memcpy(to + 32, &y, 32);
+  }
+  [[gnu::target("avx2")]] uint64_t copyPairBits(const uint8_t* p, uint8_t* to) const {
+    using Signed = int8_t __attribute__((vector_size(32)));
+    Wide x, y;
+    memcpy(&x, p, 32);
+    memcpy(&y, p + 32, 32);
+    memcpy(to, &x, 32);
+    memcpy(to + 32, &y, 32);
+    const Wide inX = Wide(Signed(x + shift) > Signed(low)) & ~(Wide(x == lt) | Wide(x == dot));
+    const Wide inY = Wide(Signed(y + shift) > Signed(low)) & ~(Wide(y == lt) | Wide(y == dot));
+    const uint64_t lowBits = unsigned(_mm256_movemask_epi8(__m256i(inX)));
+    const uint64_t highBits = unsigned(_mm256_movemask_epi8(__m256i(inY)));
+    return ~(lowBits | highBits << 32);
+  }
+};
+#endif
+
 // Most of a document is runs of plain characters: they go to the output whole,
 // and so do the commands between them that inTextStep takes; scanned in blocks of
 // kLanes bytes, sixteen or sixty-four (see plainRun).
@@ -327,6 +393,12 @@ inline void textLineEnd() {
 template <size_t kLanes>
 [[gnu::always_inline]] inline bool plainRunIn() {
   if (!runsPlain()) return false;
+#if VD_SCAN_WIDE
+  struct NoMarks {
+    static NoMarks make() { return {}; }
+  };
+  [[maybe_unused]] const auto marks = std::conditional_t<kLanes == 64, WideRunMarks, NoMarks>::make();
+#endif
   for (;;) {
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
     startPending();
@@ -341,7 +413,7 @@ template <size_t kLanes>
     // goes on.
     // (The buffer holds the run's first byte, so its last byte is in it.)
     auto joins = [last = end - 1](const uint8_t* at) {
-      return at < last && *at == '\n' && VdInRun<0x20, 0x7E, '<', '.'>(at[1]);
+      return at < last && *at == '\n' && inRun(at[1]);
     };
     for (;;) {
       // The run goes to the output buffer as it is found, as far as the buffer has
@@ -365,7 +437,7 @@ template <size_t kLanes>
           uint64_t bits;
 #if VD_SCAN_WIDE
           if constexpr (kLanes == 64) {
-            bits = Stops::copyWidePairBits(in, put);
+            bits = marks.copyPairBits(in, put);
           } else
 #endif
           {
@@ -394,7 +466,14 @@ template <size_t kLanes>
               moved = true;
               break;
             }
-            memcpy(put + k - back, at + 1, kLanes);
+#if VD_SCAN_WIDE
+            if constexpr (kLanes == 64) {
+              WideRunMarks::copyBlock(at + 1, put + k - back);
+            } else
+#endif
+            {
+              memcpy(put + k - back, at + 1, kLanes);
+            }
             ++back;
           }
           if (stopped) break;
@@ -433,7 +512,7 @@ template <size_t kLanes>
     for (long at = in - buf;;) {
       if (!inTextStep(at) || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
       at = IRead;
-      if (VdInRun<0x20, 0x7E, '<', '.'>(InBuf[at])) break;
+      if (inRun(InBuf[at])) break;
     }
     if (!runsPlain()) return true;
   }
@@ -521,7 +600,7 @@ void textLoop() {
     int c;
     if (!Done && IRead >= 0 && IRead < ILimit) {
       const uint8_t b = InBuf[IRead];
-      if (VdInRun<0x20, 0x7E, '<', '.'>(b) && plainRun()) continue;
+      if (inRun(b) && plainRun()) continue;
       ++IRead;
       il5LastEnded = false;
       c = il5LastChar = b;

@@ -272,7 +272,7 @@ TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
   const std::string head =
       "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n"
       "<!End Declarations>\n<\"p\">";
-  for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>"}) {
+  for (const char* tab : {"Tab>", "Tab.>", "Tab->", "Tab_>", "Tab-dash>", "Tab.,x>", "Tab.x>", "Tabs>", "Ta>"}) {
     for (const char* before : {"one", "one\n", "one\t", "<F0>"}) {
       const std::string text = head + before + "<" + tab + "two<" + tab + "\nthree\n\n";
       EXPECT_EQ(readHere(text), readHere(spelled(text, "<Tab", "< Tab"))) << text;
@@ -280,12 +280,16 @@ TEST(Fromil5Reread, ShortCommandsAfterTextReadAsSpelledLonger) {
   }
   const std::string table =
       head + "text\n\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b<F0>x<Cell>\n<Row><Cell>c\n"
-             "<Cell>d\t<Tab.>e<Cell>\n\n<Row>\n<Cell>\n<Cell>f\n<End Table>\nafter\n\n";
+             "<Cell>d\t<Tab.>e<Cell>\n\n<Row>\n<Cell>\n<Cell>f<Cel>g<Cells>h\n<Ro>i<Rows>\n<End Table>\nafter\n\n";
   // Classes after one line end and after several, unknown, with blanks to trim,
-  // an empty paragraph, in a table's cell and outside its cells.
+  // an empty paragraph, in a table's cell and outside its cells; names that fill
+  // the name's room, with blanks after them and cut short there.
+  const std::string room(kIl5NameMax - 2, 'n');
   const std::string classes =
-      head +
+      "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches, Right Tab = 5 inches>\n<!Class, \"" + room +
+      "\">\n<!Class, \"" + room + "nn\">\n<!End Declarations>\n<\"p\">" +
       "one\n\n<\"p\">two\n\n\n\n<\"q\">unknown\n\n<\"p  \">three\n<\"p\">four.\n\n<\"p\">\n\n<\"p\">five\n\n"
+      "<\"" + room + "\">full\n\n<\"" + room + "   \">trimmed\n\n<\"" + room + "nnnnn\">cut\n\n<\"" + room + "nn\">last\n\n"
       "<Table, Columns = 1>\n<Row>stray\n<\"p\">outside\n<Cell>in\n\n<\"p\">cell\n<End Table>\n\n<\"p\">six\n\n";
   EXPECT_EQ(readHere(classes), readHere(spelled(classes, "\">", "\" >")));
   // Vertical straddles read rows again from the region's start.
@@ -311,6 +315,14 @@ TEST(Fromil5Reread, SingleLineEndsInTextReadAsAbsent) {
         << lead;
   }
   EXPECT_EQ(readHere(head + joined + "z"), readHere(head + flat + "z"));
+  // After a line end, each byte that is not a run's (8-bit ones, controls, the
+  // point, a command's start) stops the text as it would without the line end,
+  // and each that is goes on with it.
+  for (int b = 1; b < 256; ++b) {
+    if (b == '\n') continue;
+    const std::string x(1, char(b));
+    EXPECT_EQ(readHere(head + "one\n" + x + "two\n\n"), readHere(head + "one" + x + "two\n\n")) << "byte " << b;
+  }
 }
 
 // A table's look-ahead finds its vertical straddles past anything that holds
