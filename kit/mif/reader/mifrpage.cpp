@@ -606,6 +606,17 @@ struct KeptTag {
 };
 KeptTag gKeptTag;
 
+// Whether the n bytes at p are the kept tag's: most tags are short, and are
+// compared in one step where sixteen bytes are readable at p.
+bool sameTagBytes(const uint8_t* p, int n, bool sixteen) {
+  if (n > 16 || !sixteen) return memcmp(p, gKeptTag.bytes, size_t(n)) == 0;
+  vd_scan::Bytes x, y;
+  memcpy(&x, p, 16);
+  memcpy(&y, gKeptTag.bytes, 16);
+  const unsigned differ = vd_scan::laneBits(vd_scan::Bytes(x != y));
+  return (differ & ((1u << n) - 1)) == 0;
+}
+
 // Whether the paragraph whose '<' lies at the source offset at follows the one
 // read in the buffer last, only blanks between them.
 bool followsKept(long at) {
@@ -705,8 +716,12 @@ template <size_t kLanes>
           noteText();
           break;
         case kTag:
-          if (v.length == gKeptTag.length && memcmp(b + v.from, gKeptTag.bytes, size_t(v.length)) == 0) {
-            memcpy(NameBuf, gKeptTag.name, gKeptTag.nameLength + 1);
+          if (v.length == gKeptTag.length && sameTagBytes(b + v.from, v.length, v.from + 16 <= InBufLen)) {
+            // A short name goes over in one fixed copy (its end with it).
+            if (gKeptTag.nameLength < 16)
+              memcpy(NameBuf, gKeptTag.name, 16);
+            else
+              memcpy(NameBuf, gKeptTag.name, gKeptTag.nameLength + 1);
             gNameLength = gKeptTag.nameLength;
             break;
           }
