@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 #include "mifr.h"
@@ -436,74 +437,11 @@ long tagEnd(long i, long* from, int* length) {
   return i < limit && b[i] == '>' ? i : -1;
 }
 
-// The bytes of a string's body that its scan looks at, among the 32 from p,
-// one bit each: '<' and '>' (one compare takes both), escapes, and with the
-// line ends (one compare takes them) the other control bytes and the 8-bit
-// ones, which are passed over.
-inline uint32_t stringStops(const uint8_t* p) {
-  using Signed = int8_t __attribute__((vector_size(16)));
-  auto stops = [](vd_scan::Bytes x) {
-    return vd_scan::laneBits(vd_scan::Bytes(((x | 2) == '>') | (x == '\\') | vd_scan::Bytes(Signed(x) < 14)));
-  };
-  vd_scan::Bytes x, y;
-  memcpy(&x, p, 16);
-  memcpy(&y, p + 16, 16);
-  return stops(x) | stops(y) << 16;
-}
 #if VD_SCAN_WIDE
-// The same for a processor with the wide blocks, in one.
-[[gnu::target("avx2")]] inline uint32_t stringStopsWide(const uint8_t* p) {
-  using Wide = uint8_t __attribute__((vector_size(32)));
-  using Signed = int8_t __attribute__((vector_size(32)));
-  Wide x;
-  memcpy(&x, p, 32);
-  return uint32_t(_mm256_movemask_epi8(__m256i(Wide(((x | 2) == '>') | (x == '\\') | Wide(Signed(x) < 14)))));
-}
+using WideLanes = uint8_t __attribute__((vector_size(32)));
+// A wide block's mask, one bit a lane.
+[[gnu::target("avx2")]] inline uint32_t wideBits(WideLanes mask) { return uint32_t(_mm256_movemask_epi8(__m256i(mask))); }
 #endif
-
-// The end of a string statement's rest from its body at b[i] where no '<'
-// lies in it (its quotes then change nothing the statement's walk counts, and
-// the first '>' it does not escape ends it) nor a line end: the position past
-// that '>', else -1. Scanned thirty-two bytes a step, in one block where
-// kLanes is 32 (see scanParaInBuffer), else in two.
-template <size_t kLanes>
-[[gnu::always_inline]] inline long stringEnd(const uint8_t* b, long i, const long limit) {
-  for (;;) {
-    unsigned long bits = 0;
-    for (; i + 32 <= limit; i += 32) {
-#if VD_SCAN_WIDE
-      if constexpr (kLanes == 32) {
-        bits = stringStopsWide(b + i);
-      } else
-#endif
-      {
-        bits = stringStops(b + i);
-      }
-      if (bits) break;
-    }
-    if (bits) {
-      i += std::countr_zero(bits);
-    } else {
-      i += long(VdStopLength<'<', '>', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
-    }
-    if (i >= limit) return -1;
-    switch (b[i]) {
-      case '>':
-        return i + 1;
-      case '\\':
-        if (i + 1 >= limit) return -1;
-        i += 2;  // the escaped byte, whatever it is
-        break;
-      case '<':
-      case '\n':
-      case '\r':
-        return -1;
-      default:
-        ++i;
-        break;
-    }
-  }
-}
 
 // The bytes of a character's name that its statement's walk passes over alike.
 constexpr auto kCharNameBytes = [] {
@@ -511,6 +449,148 @@ constexpr auto kCharNameBytes = [] {
   for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = t[size_t(c + 'a' - 'A')] = true;
   return t;
 }();
+
+// Statement starts as the eight bytes a word holds (low byte first): "<PgfTag "
+// and "<Font <F" (a font change, " <FTag `" from its blank on).
+constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Font <F"), kFTagWord = wordOf(" <FTag `");
+
+// The stop bytes of a paragraph's lines found last: those of the 64 bytes from
+// base on, one bit each (see readLinesIn). A line's statements mostly lie a few
+// dozen bytes apart, so a block serves the ends of several of them and each
+// byte is looked at once.
+struct LineStops {
+  long base = -64;  // none found: no place lies in the block
+  uint64_t bits = 0;
+};
+
+// Where readLines stopped: at, inside a line (inLine: at a statement it leaves
+// to its caller, or a line's end near the buffer's) or after the lines, on the
+// place past a line's '>'. text: text met (and before, given); lineAt: the '<'
+// of the last line it started on its own (-1 none) and textAtLine, text met
+// before that line.
+struct LinesRead {
+  long at, lineAt;
+  bool text, textAtLine, inLine;
+};
+
+// A paragraph's lines read on from b[i], inside one, while they hold what most
+// lines hold: strings (each closed at once, no bracket or line end in it),
+// font changes by tag and characters by name, none a statement the scan acts
+// on but for the text; a line that follows at once is read on. The stops are
+// '<' and '>' (one compare takes both), escapes, and the control bytes 8 to 15
+// (one compare takes them: the line ends among them, the others passed over),
+// sixteen bytes a step or thirty-two where the processor has them (see
+// scanParaInBuffer). Out of line: its few values stay in registers.
+template <size_t kLanes>
+[[gnu::always_inline]] inline LinesRead readLinesIn(const uint8_t* const b, long i, const long limit, LineStops& kept,
+                                                    bool text) {
+#if VD_SCAN_WIDE
+  using Lanes = std::conditional_t<kLanes == 32, WideLanes, vd_scan::Bytes>;
+#else
+  using Lanes = vd_scan::Bytes;
+#endif
+  // The compares' bytes made once, not at every block.
+  Lanes two = Lanes{} + 2, gt = Lanes{} + '>', escape = Lanes{} + '\\', seven = Lanes{} + 7, fifteen = Lanes{} + 15;
+  asm("" : "+x"(two), "+x"(gt), "+x"(escape), "+x"(seven), "+x"(fifteen));
+  long base = kept.base;
+  uint64_t bits = kept.bits;
+  // The first place from p on (p at most limit) that holds a stop; limit when
+  // none does before it.
+  auto next = [&](long p) __attribute__((always_inline)) {
+    for (;;) {
+      if (const unsigned long d = static_cast<unsigned long>(p - base); d < 64) {
+        if (const uint64_t m = bits >> d) return p + std::countr_zero(m);
+        p = base + 64;
+      }
+      if (p + 64 > limit) break;
+      base = p;
+      bits = 0;
+      for (size_t k = 0; k < 64 / kLanes; ++k) {
+        Lanes x;
+        memcpy(&x, b + p + long(kLanes * k), kLanes);
+        const Lanes hit = Lanes(((x | two) == gt) | (x == escape) | ((x | seven) == fifteen));
+#if VD_SCAN_WIDE
+        if constexpr (kLanes == 32) {
+          bits |= uint64_t(wideBits(hit)) << (32 * k);
+        } else
+#endif
+        {
+          bits |= uint64_t(vd_scan::laneBits(hit)) << (16 * k);
+        }
+      }
+    }
+    while (p < limit && !(((b[p] | 2) == '>') | (b[p] == '\\') | ((b[p] | 7) == 15))) ++p;
+    return p;
+  };
+  LinesRead r{0, -1, false, false, true};
+  for (;;) {
+    i = pastBlanks(b, i, limit);
+    if (i + 16 > limit) break;
+    const uint64_t w = word(b + i);
+    if (w == kStringWord && b[i + 8] == '`') {
+      // Its end: the first '>' it does not escape (no '<' in it, its quotes
+      // change nothing the walk counts).
+      long end = next(i + 9);
+      for (; end < limit; end = next(end + 1)) {
+        const uint8_t c = b[end];
+        if (c == '>') break;
+        if (c == '\\') {
+          ++end;  // the escaped byte, whatever it is
+          if (end >= limit) break;
+        } else if (c == '<' || c == '\n' || c == '\r') {
+          end = limit;
+          break;
+        }
+      }
+      if (end >= limit) break;
+      text = true;
+      i = end + 1;
+      continue;
+    }
+    if (w == kFontTagWord && word(b + i + 5) == kFTagWord) {
+      // `<Font <FTag `...'>>`: with no bracket, escape or line end in its name
+      // (its quotes then change nothing the walk counts) it ends at the two
+      // brackets that end the name's statement and its own.
+      const long end = next(i + 13);
+      if (end + 1 >= limit || b[end] != '>' || b[end + 1] != '>') break;
+      i = end + 2;
+      continue;
+    }
+    if ((w & kSixMask) == kCharWord) {  // `<Char Tab>`
+      long end = i + 6;
+      while (end < limit && kCharNameBytes[b[end]]) ++end;
+      if (end == i + 6 || end >= limit || b[end] != '>') break;
+      text = true;
+      i = end + 1;
+      continue;
+    }
+    if (b[i] != '>') break;
+    // The line's end, and the next line where it follows.
+    ++i;
+    const long j = pastBlanks(b, i, limit);
+    if (j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n')) {
+      r.inLine = false;
+      break;
+    }
+    r.lineAt = j;
+    r.textAtLine = text;
+    i = j + 9;
+  }
+  kept.base = base;
+  kept.bits = bits;
+  r.at = i;
+  r.text = text;
+  return r;
+}
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::noinline]] LinesRead readLinesWide(const uint8_t* b, long i, long limit, LineStops& kept,
+                                                               bool text) {
+  return readLinesIn<32>(b, i, limit, kept, text);
+}
+#endif
+[[gnu::noinline]] LinesRead readLines(const uint8_t* b, long i, long limit, LineStops& kept, bool text) {
+  return readLinesIn<16>(b, i, limit, kept, text);
+}
 
 // The tag the paragraphs read in the buffer took last, and the name GetName
 // left for it. Taking a tag sets the paragraph's format and font from it alone,
@@ -525,6 +605,17 @@ struct KeptTag {
   char name[kNameMax + 2];
 };
 KeptTag gKeptTag;
+
+// Whether the n bytes at p are the kept tag's: most tags are short, and are
+// compared in one step where sixteen bytes are readable at p.
+bool sameTagBytes(const uint8_t* p, int n, bool sixteen) {
+  if (n > 16 || !sixteen) return memcmp(p, gKeptTag.bytes, size_t(n)) == 0;
+  vd_scan::Bytes x, y;
+  memcpy(&x, p, 16);
+  memcpy(&y, gKeptTag.bytes, 16);
+  const unsigned differ = vd_scan::laneBits(vd_scan::Bytes(x != y));
+  return (differ & ((1u << n) - 1)) == 0;
+}
 
 // Whether the paragraph whose '<' lies at the source offset at follows the one
 // read in the buffer last, only blanks between them.
@@ -555,10 +646,6 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // other paragraph: the general way reads it from IRead, which is left on the
 // first of its statements that the walk here did not take whole (the ones
 // before it taken as above).
-// Statement starts as the eight bytes a word holds (low byte first): "<PgfTag "
-// and "<Font <F" (a font change, "Tag `" after it).
-constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Font <F");
-
 template <size_t kLanes>
 [[gnu::always_inline]] inline bool scanParaIn() {
   if constexpr (std::endian::native != std::endian::little) return false;
@@ -579,16 +666,20 @@ template <size_t kLanes>
   constexpr int kMost = 32;
   Event events[kMost];
   int count = 0;
-  bool textLast = false;  // the last event noted is text
+  // Text met since the last statement noted: noted as one before the next one
+  // (text noted twice in a row changes nothing), so that a line's strings are
+  // told by a flag alone.
+  bool text = false;
   auto add = [&](Kind kind, unsigned at_level, long at) {
-    if (kind == kText && textLast) return true;
-    if (count == kMost) return false;
+    if (count + 2 > kMost) return false;
+    if (text) events[count++] = {kText, 0, 0, 0, 0};
+    text = false;
     events[count++] = {kind, at_level, at, 0, 0};
-    textLast = kind == kText;
     return true;
   };
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
+  LineStops stops;
   // A statement of a line or of the paragraph that the scan acts on (-1 when
   // it only reads it over): its rest from after, the position past it or -1.
   auto take = [&](ScanAct k, unsigned at_level, long after) -> long {
@@ -603,15 +694,16 @@ template <size_t kLanes>
         if (!add(kTable, at_level, after)) return -1;
         break;
       case kActText:
-        if (!add(kText, at_level, after)) return -1;
+        text = true;
         break;
       default:
         break;
     }
     return SkipRestInBuffer(after);
   };
-  // The handlers of the first `upto` statements noted act.
-  auto act = [&](int upto) {
+  // The handlers of the first `upto` statements noted act, then text met
+  // after them is noted.
+  auto act = [&](int upto, bool textAfter) {
     if (!followsKept(gParaPos)) gKeptTag.length = -1;
     for (int e = 0; e < upto; ++e) {
       const Event& v = events[e];
@@ -624,8 +716,12 @@ template <size_t kLanes>
           noteText();
           break;
         case kTag:
-          if (v.length == gKeptTag.length && memcmp(b + v.from, gKeptTag.bytes, size_t(v.length)) == 0) {
-            memcpy(NameBuf, gKeptTag.name, gKeptTag.nameLength + 1);
+          if (v.length == gKeptTag.length && sameTagBytes(b + v.from, v.length, v.from + 16 <= InBufLen)) {
+            // A short name goes over in one fixed copy (its end with it).
+            if (gKeptTag.nameLength < 16)
+              memcpy(NameBuf, gKeptTag.name, 16);
+            else
+              memcpy(NameBuf, gKeptTag.name, gKeptTag.nameLength + 1);
             gNameLength = gKeptTag.nameLength;
             break;
           }
@@ -654,16 +750,18 @@ template <size_t kLanes>
           break;
       }
     }
+    if (textAfter) noteText();
     CommandLevel = level;
   };
   // Where the paragraph holds what the general way must read (or the buffer
   // ends in it), the statements of the paragraph before the one that holds it
   // are taken as read here and the general way reads on from it.
   int done = 0;
+  bool doneText = false;
   long doneAt = IRead;
   auto bail = [&] {
     if (done == 0) return false;
-    act(done);
+    act(done, doneText);
     gKeptTag.length = -1;  // the general way may take formats
     IRead = doneAt;
     return false;
@@ -671,7 +769,7 @@ template <size_t kLanes>
   bool lined = false;
   long i = IRead;
   for (;;) {
-    done = count, doneAt = i;
+    done = count, doneText = text, doneAt = i;
     i = pastBlanks(b, i, limit);
     if (i >= limit) return bail();
     if (b[i] == '>') break;
@@ -689,38 +787,21 @@ template <size_t kLanes>
       lined = true;
       i = after;
       for (;;) {
-        i = pastBlanks(b, i, limit);
+#if VD_SCAN_WIDE
+        const LinesRead r = kLanes == 32 ? readLinesWide(b, i, limit, stops, text) : readLines(b, i, limit, stops, text);
+#else
+        const LinesRead r = readLines(b, i, limit, stops, text);
+#endif
+        if (r.lineAt >= 0) done = count, doneText = r.textAtLine, doneAt = r.lineAt;
+        text = r.text;
+        i = r.at;
+        if (!r.inLine) break;
+        // What the lines' loop leaves: a statement it does not take, a line's
+        // end near the buffer's.
         if (i >= limit) return bail();
         if (b[i] == '>') {
           ++i;
           break;
-        }
-        // Most of a line: strings, each closed at once, and font changes.
-        if (i + 9 < limit && word(b + i) == kStringWord && b[i + 8] == '`') {
-          if (const long end = stringEnd<kLanes>(b, i + 9, limit); end > 0) {
-            if (!add(kText, level + 2, i + 7)) return bail();
-            i = end;
-            continue;
-          }
-        }
-        // A font change naming its format: `<Font <FTag `...'>>`, no statement
-        // of the scan's.
-        if (i + 13 < limit && word(b + i) == kFontTagWord && memcmp(b + i + 8, "Tag `", 5) == 0) {
-          const long end = i + 13 + long(VdStopLength<'>', '\'', '\\', '\n', '\r'>(b + i + 13, size_t(limit - i - 13)));
-          if (end + 2 < limit && b[end] == '\'' && b[end + 1] == '>' && b[end + 2] == '>') {
-            i = end + 3;
-            continue;
-          }
-        }
-        // A character by its name: `<Char Tab>`.
-        if (i + 8 < limit && (word(b + i) & kSixMask) == kCharWord) {
-          long end = i + 6;
-          while (end < limit && kCharNameBytes[b[end]]) ++end;
-          if (end > i + 6 && end < limit && b[end] == '>') {
-            if (!add(kText, level + 2, i + 5)) return bail();
-            i = end + 1;
-            continue;
-          }
         }
         int m;
         long rest;
@@ -753,7 +834,7 @@ template <size_t kLanes>
     if (i < 0) return bail();
   }
   const long end = i;
-  act(count);
+  act(count, text);
   gKeptTag.end = Bcount + end + 1;
   CommandLevel = level;
   IRead = end;
@@ -772,13 +853,45 @@ template <size_t kLanes>
   return scanParaIn<16>();
 }
 
-void ScanPara() {
+void startPara() {
   static_assert(NamesNoObject(SParaCommands));
   InstallNoObject(SParaCommands, SParaProcs, ScanEndPara);
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
   gParaHasText = false;
-  if (scanParaInBuffer()) return;
+}
+
+constexpr uint64_t kParaWord = wordOf("<Para"), kFiveMask = 0xFFFFFFFFFFull;
+
+// Where the paragraph read last in the buffer (IRead on its '>', the level its
+// own) is followed there by another, the one's end and the other's start are
+// taken as the flow's walk takes them (ScanEndPara, then the name, its place
+// and the level): true, the next one to be read. Most paragraphs of a flow
+// follow one another so, and the walk need not go through its loop for each.
+bool nextParaInBuffer(unsigned level) {
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  const long end = IRead;
+  if (Done || ErrType != 0 || CommandLevel != level || level >= kLevels || ProcEndFuncs[level] != ScanEndPara ||
+      end < 0 || end >= limit || b[end] != '>')
+    return false;
+  const long i = pastBlanks(b, end + 1, limit);
+  if (i + 16 > limit || (word(b + i) & kFiveMask) != kParaWord || (b[i + 5] != ' ' && b[i + 5] != '\n')) return false;
+  IRead = end + 1;
+  ProcessEndCommand();
+  TakeShortName(i + 1, 4);
+  StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
+  IRead = i + 5;
+  ++CommandLevel;
+  startPara();
+  return true;
+}
+
+void ScanPara() {
+  startPara();
+  const unsigned level = CommandLevel;
+  while (scanParaInBuffer())
+    if (!nextParaInBuffer(level)) return;
   WalkGroup(SParaCommands, SParaProcs, kParaNames);
 }
 

@@ -668,6 +668,145 @@ TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
   }
 }
 
+// A flow's paragraphs read in the buffer one after another, their lines a few
+// at a time, give the stream the statements' walk gives (a comment between any
+// two statements leaves them to it): segments started in a paragraph's second
+// line and at its level, one without text, frames and tables counted where they
+// are anchored, strings with escapes, tabs, 8-bit bytes, brackets and line ends
+// in them, font changes and characters read over or left to the walk,
+// paragraphs parted by blanks of every kind, by notes and by font changes, in
+// both generations, wherever the buffer's end falls (every byte of the flow in
+// turn).
+TEST(Fromfr5, FlowsScannedAlikeAsTheWalkScansThem) {
+  // Each paragraph's statements ("|" starts a new line), then what parts it
+  // from the next one.
+  struct Para {
+    std::vector<std::string> statements;
+    std::string after;
+  };
+  const std::vector<Para> paras = {
+      {{"<PgfTag `Body'>", "|", "<TextRectID 1>", "<String `first'>"}, "\n "},
+      {{"<PgfTag `Body'>", "|", "<String `esc \\> \\\\ \\' \\x8e  " + std::string(90, 'w') + "'>",
+        "<Font <FTag `Emphasis'>>", "<String `tab\tand \xe9 raw'>", "<Font <FTag `'>>", "|", "<Char Tab>",
+        "<String `'>"},
+       " "},
+      {{"<PgfTag `Body'>", "|", "<String `before the move'>", "|", "<TextRectID 2>", "<String `moved'>", "|",
+        "<String `a<b'>", "<String `line\nend'>", "<AFrame 1>"},
+       "\r\n\t"},
+      {{"<PgfTag `Body'>", "<PgfNumString `1. '>", "|", "<ATbl 4>", "|", "<String `after table'>"}, "\n"},
+      {{"|", "<TextRectID 3>"}, "\n <Font <FTag `Emphasis'>>\n "},
+      {{"<TextRectID 4>", "|", "<String `after the empty one'>", "<Char HardSpace >", "<Font <FTag `Em ph'>>",
+        "<Char `EnDash'>", "<Variable <VariableName `Product'>>", "|", "<String `open>"},
+       "\n <Notes <FNote <ID 3> <Para <ParaLine <String `A note.'>>>>>\n "},
+      {{"<PgfTag `Body'>", "|", "<String `two '>", "<FNote 3>", "<AFrame 1>", "|", "<String `frames'>",
+        "<AFrame 1>"},
+       "\n "},
+      {{"|", "<TextRectID 6>", "<Char Tab>"}, "\n"},
+      {{"|", "<TextRectID 7>", "<String `open, an escaped end \\>>", "<String `ahead'>"}, "\n"},
+      {{"|", "<String `last'>"}, "\n"},
+  };
+  auto flowOf = [&](const std::string& sep, const std::string& between) {
+    std::string flow = "<TextFlow\n <Para <ParaLine <TextRectID 5>>>\n ";
+    for (const Para& p : paras) {
+      flow += "<Para";
+      bool inLine = false;
+      for (const std::string& st : p.statements) {
+        if (st == "|") {
+          flow += std::string(inLine ? ">" : "") + sep + "<ParaLine";
+          inLine = true;
+        } else {
+          flow += sep + st;
+        }
+      }
+      flow += std::string(inLine ? ">" : "") + sep + ">" + between + p.after;
+    }
+    return flow + ">\n";
+  };
+  const std::string loop = flowOf(" ", ""), walked = flowOf(" # walk\n  ", "# walk\n");
+  for (const char* prog : {"fromfr5", "fromfr"}) {
+    const bool earlier = std::string(prog) == "fromfr";
+    const std::string rect = earlier ? "<BRect" : "<ShapeRect";
+    std::string head = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) +
+                       "<PgfCatalog <Pgf <PgfTag `Body'>>>\n"
+                       "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>>>\n"
+                       "<VariableFormats <VariableFormat <VariableName `Product'> <VariableDef `Dedir'>>>\n"
+                       "<AFrames <Frame <ID 1> " + rect + " 0\" 0\" 1\" 1\"> <FrameType Below>"
+                       " <Ellipse " + rect + " 0\" 0\" 1\" 1\">>>>\n";
+    // Short rectangles: whether a page is one of text only hangs on the
+    // frames and tables counted in its segment.
+    for (int id = 1; id <= 7; ++id)
+      head += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) + "> " + rect +
+              " 1\" 1\" 6.5\" 0.6\">>>\n";
+    auto stream = [&](const std::string& flow, size_t pad) {
+      ScratchDir d;
+      writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + flow);
+      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
+      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+    };
+    const std::string want = stream(walked, 0);
+    for (const char* text : {"first", "esc", "moved", "after table", "after the empty one", "open", "frames", "last"})
+      EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
+    EXPECT_EQ(stream(loop, 0), want) << prog;
+    // The first buffer's limit lies some 15 KB in: the flow's start is moved
+    // from before it to past it a byte at a time.
+    const size_t limitAt = 15359 - head.size() - 2;
+    for (size_t pad = limitAt - loop.size() - 8; pad < limitAt + 8; ++pad)
+      EXPECT_EQ(stream(loop, pad), want) << prog << " " << pad;
+  }
+}
+
+// The stop bytes of a paragraph's lines are found 64 at a time and kept for the
+// statements after: a string's end, an escape, a tab, a bracket or a line end
+// in it, and a font change's name, each at every place of a block and across
+// the next, end where the statements' walk ends them. A rectangle's ID after
+// them names each page: an end missed or found early moves a paragraph to
+// another page, or drops a page's text.
+TEST(Fromfr5, LineStopsFoundAtEveryPlaceOfABlock) {
+  const char* const kLasts[] = {"", "\\>", "\\\\", "\t", "<", "\n"};
+  std::string pages, loop = "<TextFlow\n", walked = "<TextFlow\n";
+  int id = 0;
+  for (size_t length = 0; length <= 140; ++length) {
+    ++id;
+    pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) +
+             "> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+    const std::string last = kLasts[length % 6];
+    const std::string run(length, char('a' + id % 26));
+    const std::vector<std::string> st = {
+        "<String `" + run + last + "'>",   "<Font <FTag `" + run.substr(0, length % 70) + "'>>",
+        "<String `x" + last + "y\\>>",  "<Char Tab>",
+        "<TextRectID " + std::to_string(id) + ">", "<String `page " + std::to_string(id) + ".'>"};
+    loop += " <Para <PgfTag `Body'> <ParaLine";
+    walked += " <Para <PgfTag `Body'> <ParaLine";
+    for (const std::string& s : st) loop += " " + s, walked += " # walk\n  " + s;
+    loop += ">>\n", walked += ">>\n";
+  }
+  const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages;
+#if VD_SCAN_WIDE
+  const bool canWide = vd_scan::wideBlocks;
+#endif
+  for (bool wide : {false, true}) {
+#if VD_SCAN_WIDE
+    if (wide && !canWide) continue;
+    vd_scan::wideBlocks = wide;
+#else
+    if (wide) continue;
+#endif
+    std::string got[2];
+    for (int walk = 0; walk < 2; ++walk) {
+      ScratchDir d;
+      const HereRun r = ConvertHere(d, head + (walk ? walked : loop) + ">\n", [] { return mifr::ReadInput(false); });
+      EXPECT_EQ(r.status, 0);
+      got[walk] = r.stream;
+    }
+    for (int page = 1; page <= id; ++page)
+      ASSERT_NE(got[1].find("page " + std::to_string(page) + "."), std::string::npos) << page;
+    EXPECT_TRUE(got[0] == got[1]) << wide;
+  }
+#if VD_SCAN_WIDE
+  vd_scan::wideBlocks = canWide;
+#endif
+}
+
 // Paragraphs that take the tag the one before took give the stream they give
 // read one by one by the statements' walk, whatever ran between them: a font
 // change, notes with formats of their own, a paragraph of its own settings;
