@@ -624,15 +624,16 @@ bool readLinesInBuffer() {
   // What the handlers called last left (a statement's and its end's), told
   // again after each call: whether the text goes on with nothing due, in a
   // font that shows its bytes as they stand (a string's text and a
-  // character's name are then read here), and whether the line is the
-  // paragraph walk's (its next line is then started here).
-  bool flows = false, inWalk = false;
-  auto look = [&] {
-    flows = !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands();
-    inWalk = level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
-             ProcFuncs[level - 1] == ParaProcs;
-  };
+  // character's name are then read here).
+  bool flows = false;
+  auto look = [&] { flows = !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands(); };
   look();
+  // Whether the line is the paragraph walk's (its next line is then started
+  // here), told at its end: nothing read here since the last handler changes it.
+  auto inWalk = [level] {
+    return level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
+           ProcFuncs[level - 1] == ParaProcs;
+  };
   // The '<' of the string ended here last while no statement was opened after
   // it: its name and start, which the walk would have left, are left on the
   // way out.
@@ -654,7 +655,7 @@ bool readLinesInBuffer() {
     if (i + 10 > limit) return leave(), true;
     if (b[i] == '>') {
       // The walk would leave the line's end to its caller too.
-      if (!inWalk || !nextLineInBuffer(b, i, limit)) return leave(), false;
+      if (!inWalk() || !nextLineInBuffer(b, i, limit)) return leave(), false;
       taken = -1;
       known = true;
       continue;
