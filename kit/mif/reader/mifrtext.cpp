@@ -2,6 +2,7 @@
 // (MIF's character set turned into bytes or named characters), footnotes,
 // cross-references, markers (index entries, hypertext links, reference
 // targets) and variables.
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,20 @@
 #include "vifrec.h"
 
 namespace mifr {
+
+// Blocks of one byte repeated, that the line loop's scans compare blocks of
+// text with: kept where the compiler cannot take them as fixed, for it would
+// otherwise build each one again in registers at every string the wide loop
+// reads.
+enum : size_t { kScanOne, kScanBlank, kScanEscape, kScanQuote, kScanClose, kScanSpace, kScanBytes = kScanSpace + 4 };
+using ScanBlock = std::array<uint8_t, 32>;
+constexpr std::array<ScanBlock, kScanBytes> scanBytes() {
+  const uint8_t bytes[kScanBytes] = {1, 0x20, '\\', '\'', '>', ' ', '\n', '\t', '\r'};
+  std::array<ScanBlock, kScanBytes> blocks{};
+  for (size_t i = 0; i < kScanBytes; ++i) blocks[i].fill(bytes[i]);
+  return blocks;
+}
+alignas(32) std::array<ScanBlock, kScanBytes> LineScanBytes = scanBytes();
 
 bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLineText;
 int ParaLines, StoredPLines, ParaNest, hypChars;
@@ -96,6 +111,7 @@ bool plainFont() { return !SymbolFont && !Dingbats && !Wingdings && FntCurr.fcas
 
 // ParaLine and the statements of a paragraph.
 void ProcLine();
+bool readLinesInBuffer();
 bool stringTextInBuffer(long k);
 void stringRest();
 bool textAsItStands();
@@ -565,6 +581,112 @@ static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / si
 
 namespace {
 
+// The plain run of a string's text at p copied to `to` (n bytes readable at p
+// and free at to, no more read or written): its length. Where the processor
+// has the wide blocks the text goes sixty-four bytes a step (most strings in
+// one, the step's end rarely missed), else sixteen.
+[[gnu::noinline]] size_t copyStringRunNarrow(const uint8_t* p, size_t n, uint8_t* to) {
+  return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
+}
+#if VD_SCAN_WIDE
+// The sixty-four bytes at p copied to `to`, and their bytes that end a string's
+// plain run as bits (as RunStops<0x20, 0x7E, '\\', '\'', '>'> tells them), the
+// blocks compared with taken from LineScanBytes in place.
+// The bytes of a block of thirty-two that stay in the run, as bits.
+[[gnu::target("avx2")]] inline unsigned stringRunWide(const __m256i& v) {
+  const auto* k = reinterpret_cast<const __m256i*>(LineScanBytes.data());
+  // Moved up by one, the printable bytes are the signed ones above 0x20.
+  const __m256i run =
+      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_load_si256(k + kScanOne)), _mm256_load_si256(k + kScanBlank));
+  const __m256i except = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanEscape)),
+                                                         _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanQuote))),
+                                         _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanClose)));
+  return unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(except, run)));
+}
+[[gnu::target("avx2")]] inline uint64_t stringStopsWide(const uint8_t* p, uint8_t* to) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), y);
+  return ~(uint64_t(stringRunWide(x)) | uint64_t(stringRunWide(y)) << 32);
+}
+#endif
+template <size_t kLanes>
+[[gnu::always_inline]] inline size_t copyStringRun(const uint8_t* p, size_t n, uint8_t* to) {
+#if VD_SCAN_WIDE
+  if constexpr (kLanes == 64) {
+    size_t at = 0;
+    for (; at + 64 <= n; at += 64)
+      if (const uint64_t bits = stringStopsWide(p + at, to + at)) return at + size_t(std::countr_zero(bits));
+    return at + copyStringRunNarrow(p + at, n - at, to + at);
+  }
+#endif
+  return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
+}
+
+// The text of the string being read, from b[k] on (inside its text), in a font
+// that shows its bytes as they stand, while it lies in the input buffer: runs
+// of plain characters go out in one copy, escapes and other bytes as the
+// string's loop puts them. True at the "'>" that closes it, IRead on its '>'
+// (left for the statement's end); false at anything the loop reads otherwise
+// (the buffer's end, an escape cut by it, a quote that closes no statement, a
+// '>'), IRead on that byte, what came before it put out.
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool stringTextIn(long k) {
+  const uint8_t* const b = InBuf;
+  const long limit = ILimit;
+  while (k < limit) {
+    // The run goes to the output buffer as it is found, where the buffer has
+    // room for it; else it is found first and put after.
+    const size_t have = size_t(limit - k);
+    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+    size_t run;
+    if (const size_t direct = std::min(have, room)) {
+      run = copyStringRun<kLanes>(b + k, direct, OutBuf + OWrite);
+      OWrite += long(run);
+    } else {
+      run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + k, have);
+      PutOutBytes(b + k, run);
+    }
+    k += long(run);
+    if (k >= limit) break;
+    const uint8_t c = b[k];
+    if (c == '\'') {
+      if (k + 1 >= limit || b[k + 1] != '>') break;
+      IRead = k + 1;
+      return true;
+    }
+    if (c == '>') break;
+    if (c != '\\') {
+      if (c >= 0x20 && c <= 0x7E) continue;  // the run stopped at the room's end
+      PutOutText(c);
+      ++k;
+      continue;
+    }
+    // An escape, whole in the buffer with the byte after its hex digits.
+    if (k + 1 >= limit) break;
+    const uint8_t e = b[k + 1];
+    if (e == 'x') {
+      long j = k + 2;
+      int v = 0;
+      for (int d; j < limit && (d = hexValue(b[j])) >= 0; ++j) v = (v * 16 + d) & 0xFF;
+      if (j >= limit) break;
+      PutSpecial(v);
+      k = j + 1;
+      continue;
+    }
+    if (e == 'Q') PutOutText('`');
+    else if (e == 'q') PutOutText('\'');
+    else if (e == 't') PutTab();
+    else PutOutText(e);
+    k += 2;
+  }
+  IRead = k;
+  return false;
+}
+
+bool stringTextInBuffer(long k) { return stringTextIn<16>(k); }
+
 constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName(LineCommands, "Font"),
                                     quickName(LineCommands, "Char")};
 
@@ -580,12 +702,16 @@ void startLine() {
 // The first place from i on, before limit, that holds no blank (limit when
 // none does), the blanks tested sixteen at a time: a line's end and the next
 // line's start lie a line end and an indent apart.
-long pastBlankRun(const uint8_t* b, long i, long limit) {
+[[gnu::always_inline]] inline long pastBlankRun(const uint8_t* b, long i, long limit) {
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 16 <= limit; i += 16) {
-      vd_scan::Bytes x;
+      vd_scan::Bytes x, blanks[4];
       memcpy(&x, b + i, 16);
-      const auto blank = vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r'));
+      memcpy(blanks, &LineScanBytes[kScanSpace], sizeof blanks[0]);
+      memcpy(blanks + 1, &LineScanBytes[kScanSpace + 1], sizeof blanks[0]);
+      memcpy(blanks + 2, &LineScanBytes[kScanSpace + 2], sizeof blanks[0]);
+      memcpy(blanks + 3, &LineScanBytes[kScanSpace + 3], sizeof blanks[0]);
+      const auto blank = vd_scan::Bytes((x == blanks[0]) | (x == blanks[1]) | (x == blanks[2]) | (x == blanks[3]));
       if (const unsigned other = vd_scan::laneBits(blank) ^ 0xFFFFu) return i + std::countr_zero(other);
     }
   }
@@ -597,7 +723,7 @@ long pastBlankRun(const uint8_t* b, long i, long limit) {
 // the paragraph's next line started as the paragraph's walk and ProcLine would
 // do it, where that line's start lies in the buffer and nothing but blanks
 // comes between; false, nothing taken, otherwise.
-bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
+[[gnu::always_inline]] inline bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
   const long j = pastBlankRun(b, i + 1, limit);
   if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
     return false;
@@ -617,7 +743,8 @@ bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
 // for the walk: true then; false where the walk would stop too (the line's
 // end, a statement's end not found in the buffer, the level changed by an end
 // handler).
-bool readLinesInBuffer() {
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool readLinesIn() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
   if (frScanSideHead || level + 1 >= kLevels) return true;
@@ -672,7 +799,7 @@ bool readLinesInBuffer() {
       const long q = b[i + 8] == '`' ? i + 8 : PastBlanks(b, i + 7, limit);
       if (flows && q + 1 < limit && b[q] == '`') {
         TextStarted = bodyTextWritten = true;  // the string handler's start, nothing due
-        const bool closed = stringTextInBuffer(q + 1);
+        const bool closed = stringTextIn<kLanes>(q + 1);
         if (closed && inHypText) EndHyperText();
         // Closed at once: ended here.
         if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
@@ -723,6 +850,20 @@ bool readLinesInBuffer() {
     }
     look();
   }
+}
+
+// The lines in blocks of sixty-four bytes where the processor has the wide
+// ones, else of sixteen.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::flatten]] bool readLinesWide() { return readLinesIn<64>(); }
+#endif
+[[gnu::noinline]] bool readLinesNarrow() { return readLinesIn<16>(); }
+
+bool readLinesInBuffer() {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return readLinesWide();
+#endif
+  return readLinesNarrow();
 }
 
 void ProcLine() {
@@ -843,66 +984,6 @@ void EndHyperText() {
 }
 
 namespace {
-// The text of the string being read, from b[k] on (inside its text), in a font
-// that shows its bytes as they stand, while it lies in the input buffer: runs
-// of plain characters go out in one copy, escapes and other bytes as the
-// string's loop puts them. True at the "'>" that closes it, IRead on its '>'
-// (left for the statement's end); false at anything the loop reads otherwise
-// (the buffer's end, an escape cut by it, a quote that closes no statement, a
-// '>'), IRead on that byte, what came before it put out.
-bool stringTextInBuffer(long k) {
-  const uint8_t* const b = InBuf;
-  const long limit = ILimit;
-  while (k < limit) {
-    // The run goes to the output buffer as it is found, where the buffer has
-    // room for it; else it is found first and put after.
-    const size_t have = size_t(limit - k);
-    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-    size_t run;
-    if (const size_t direct = std::min(have, room)) {
-      run = VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + k, direct, OutBuf + OWrite);
-      OWrite += long(run);
-    } else {
-      run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + k, have);
-      PutOutBytes(b + k, run);
-    }
-    k += long(run);
-    if (k >= limit) break;
-    const uint8_t c = b[k];
-    if (c == '\'') {
-      if (k + 1 >= limit || b[k + 1] != '>') break;
-      IRead = k + 1;
-      return true;
-    }
-    if (c == '>') break;
-    if (c != '\\') {
-      if (c >= 0x20 && c <= 0x7E) continue;  // the run stopped at the room's end
-      PutOutText(c);
-      ++k;
-      continue;
-    }
-    // An escape, whole in the buffer with the byte after its hex digits.
-    if (k + 1 >= limit) break;
-    const uint8_t e = b[k + 1];
-    if (e == 'x') {
-      long j = k + 2;
-      int v = 0;
-      for (int d; j < limit && (d = hexValue(b[j])) >= 0; ++j) v = (v * 16 + d) & 0xFF;
-      if (j >= limit) break;
-      PutSpecial(v);
-      k = j + 1;
-      continue;
-    }
-    if (e == 'Q') PutOutText('`');
-    else if (e == 'q') PutOutText('\'');
-    else if (e == 't') PutTab();
-    else PutOutText(e);
-    k += 2;
-  }
-  IRead = k;
-  return false;
-}
-
 // The rest of the string being read, from the read position on inside its
 // text, and the statement's end.
 void stringRest() {
