@@ -719,19 +719,21 @@ void startLine() {
   return i;
 }
 
-// At the '>' of the line, b[i], its end not the paragraph's: the line ended and
-// the paragraph's next line started as the paragraph's walk and ProcLine would
-// do it, where that line's start lies in the buffer and nothing but blanks
-// comes between; false, nothing taken, otherwise.
-[[gnu::always_inline]] inline bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
+// At the '>' of a line, b[i]: where the paragraph's next line starts (its '<')
+// when nothing but blanks comes between and its start lies in the buffer as
+// the paragraph's walk would take it; -1 otherwise.
+[[gnu::always_inline]] inline long nextLineAt(const uint8_t* b, long i, long limit) {
   const long j = pastBlankRun(b, i + 1, limit);
   if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
-    return false;
-  TakeShortName(j + 1, 8);
-  StartCommandPos = Bcount + j + 1;
-  IRead = j + 9;
-  startLine();
-  return true;
+    return -1;
+  return j;
+}
+
+// Whether the line at the level given is the paragraph walk's: its next line is
+// then started where it ends, else the walk would leave its end to its caller.
+[[gnu::always_inline]] inline bool lineInWalk(unsigned level) {
+  return level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
+         ProcFuncs[level - 1] == ParaProcs;
 }
 
 // A paragraph's lines read by a loop of their own while their statements lie
@@ -755,19 +757,14 @@ template <size_t kLanes>
   bool flows = false;
   auto look = [&] { flows = !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands(); };
   look();
-  // Whether the line is the paragraph walk's (its next line is then started
-  // here), told at its end: nothing read here since the last handler changes it.
-  auto inWalk = [level] {
-    return level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
-           ProcFuncs[level - 1] == ParaProcs;
-  };
-  // The '<' of the string ended here last while no statement was opened after
-  // it: its name and start, which the walk would have left, are left on the
-  // way out.
+  // The statement opened here last but left to no handler (a string ended
+  // here, a line started), its '<' and its name's length: its name and start,
+  // which the walk would have left, are left on the way out.
   long taken = -1;
-  auto leave = [&taken] {
+  int takenLength = 0;
+  auto leave = [&] {
     if (taken < 0) return;
-    TakeShortName(taken + 1, 6);
+    TakeShortName(taken + 1, takenLength);
     StartCommandPos = Bcount + taken + 1;
   };
   // Whether the read is known to go on (a statement just ended at once).
@@ -781,9 +778,14 @@ template <size_t kLanes>
     IRead = i;
     if (i + 10 > limit) return leave(), true;
     if (b[i] == '>') {
-      // The walk would leave the line's end to its caller too.
-      if (!inWalk() || !nextLineInBuffer(b, i, limit)) return leave(), false;
-      taken = -1;
+      // Whether the line is the walk's is told at its end: nothing read here
+      // since the last handler changes it.
+      const long line = lineInWalk(level) ? nextLineAt(b, i, limit) : -1;
+      if (line < 0) return leave(), false;
+      taken = line;
+      takenLength = 8;
+      IRead = line + 9;
+      startLine();
       known = true;
       continue;
     }
@@ -805,6 +807,7 @@ template <size_t kLanes>
         if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
           ++IRead;
           taken = i;
+          takenLength = 6;
           known = true;
           continue;
         }
