@@ -627,14 +627,14 @@ template <size_t kLanes>
 // The text of the string being read, from b[k] on (inside its text), in a font
 // that shows its bytes as they stand, while it lies in the input buffer: runs
 // of plain characters go out in one copy, escapes and other bytes as the
-// string's loop puts them. True at the "'>" that closes it, IRead on its '>'
+// string's loop puts them. True at the "'>" that closes it, *stop on its '>'
 // (left for the statement's end); false at anything the loop reads otherwise
 // (the buffer's end, an escape cut by it, a quote that closes no statement, a
-// '>'), IRead on that byte, what came before it put out.
+// '>'), *stop on that byte, what came before it put out. b and limit: InBuf
+// and ILimit (what the loop puts out leaves them). stringTextInBuffer leaves
+// the place in IRead.
 template <size_t kLanes>
-[[gnu::always_inline]] inline bool stringTextIn(long k) {
-  const uint8_t* const b = InBuf;
-  const long limit = ILimit;
+[[gnu::always_inline]] inline bool stringTextIn(const uint8_t* const b, const long limit, long k, long* stop) {
   while (k < limit) {
     // The run goes to the output buffer as it is found, where the buffer has
     // room for it; else it is found first and put after.
@@ -653,7 +653,7 @@ template <size_t kLanes>
     const uint8_t c = b[k];
     if (c == '\'') {
       if (k + 1 >= limit || b[k + 1] != '>') break;
-      IRead = k + 1;
+      *stop = k + 1;
       return true;
     }
     if (c == '>') break;
@@ -681,11 +681,16 @@ template <size_t kLanes>
     else PutOutText(e);
     k += 2;
   }
-  IRead = k;
+  *stop = k;
   return false;
 }
 
-bool stringTextInBuffer(long k) { return stringTextIn<16>(k); }
+bool stringTextInBuffer(long k) {
+  long stop;
+  const bool closed = stringTextIn<16>(InBuf, ILimit, k, &stop);
+  IRead = stop;
+  return closed;
+}
 
 constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName(LineCommands, "Font"),
                                     quickName(LineCommands, "Char")};
@@ -744,19 +749,26 @@ void startLine() {
 // name ended otherwise, a comment, the buffer's end) is left where it starts
 // for the walk: true then; false where the walk would stop too (the line's
 // end, a statement's end not found in the buffer, the level changed by an end
-// handler).
+// handler). The read position is kept in the loop and given to IRead where a
+// handler or the walk takes over.
 template <size_t kLanes>
 [[gnu::always_inline]] inline bool readLinesIn() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
   if (frScanSideHead || level + 1 >= kLevels) return true;
+  if (Done || ErrType != 0 || IRead < 0) return true;
   // What the handlers called last left (a statement's and its end's), told
   // again after each call: whether the text goes on with nothing due, in a
   // font that shows its bytes as they stand (a string's text and a
   // character's name are then read here).
-  bool flows = false;
-  auto look = [&] { flows = !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands(); };
-  look();
+  auto flowing = [] { return !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands(); };
+  bool flows = flowing();
+  // Whether no handler ran since the line's table was installed (the line's
+  // start installs it again then, and nothing else of it changes), and
+  // whether the line is the paragraph walk's, told at a line's end first
+  // (-1: not yet since the last handler).
+  bool untouched = true;
+  int walk = -1;
   // The statement opened here last but left to no handler (a string ended
   // here, a line started), its '<' and its name's length: its name and start,
   // which the walk would have left, are left on the way out.
@@ -767,26 +779,32 @@ template <size_t kLanes>
     TakeShortName(taken + 1, takenLength);
     StartCommandPos = Bcount + taken + 1;
   };
-  // Whether the read is known to go on (a statement just ended at once).
-  bool known = false;
+  const uint8_t* b = InBuf;
+  long limit = ILimit;
+  long at = IRead;
   for (;;) {
-    if (!known && (Done || ErrType != 0 || IRead < 0)) return leave(), true;
-    known = false;
-    const uint8_t* const b = InBuf;
-    const long limit = ILimit;
-    const long i = PastBlanks(b, IRead, limit);
-    IRead = i;
-    if (i + 10 > limit) return leave(), true;
+    const long i = PastBlanks(b, at, limit);
+    if (i + 10 > limit) {
+      IRead = i;
+      return leave(), true;
+    }
     if (b[i] == '>') {
-      // Whether the line is the walk's is told at its end: nothing read here
-      // since the last handler changes it.
-      const long line = lineInWalk(level) ? nextLineAt(b, i, limit) : -1;
-      if (line < 0) return leave(), false;
+      if (walk < 0) walk = lineInWalk(level);
+      const long line = walk ? nextLineAt(b, i, limit) : -1;
+      if (line < 0) {
+        IRead = i;
+        return leave(), false;
+      }
       taken = line;
       takenLength = 8;
-      IRead = line + 9;
-      startLine();
-      known = true;
+      at = line + 9;
+      if (untouched) {
+        TabCount = 0;
+        ++ParaLines;
+      } else {
+        startLine();
+        untouched = true;
+      }
       continue;
     }
     const uint64_t w = word(b + i);
@@ -801,17 +819,16 @@ template <size_t kLanes>
       const long q = b[i + 8] == '`' ? i + 8 : PastBlanks(b, i + 7, limit);
       if (flows && q + 1 < limit && b[q] == '`') {
         TextStarted = bodyTextWritten = true;  // the string handler's start, nothing due
-        const bool closed = stringTextIn<kLanes>(q + 1);
+        long stop;
+        const bool closed = stringTextIn<kLanes>(b, limit, q + 1, &stop);
         if (closed && inHypText) EndHyperText();
         // Closed at once: ended here.
         if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
-          ++IRead;
+          at = stop + 1;
           taken = i;
           takenLength = 6;
-          known = true;
           continue;
         }
-        const long stop = IRead;
         open(6);
         IRead = stop;
         if (!closed) stringRest();
@@ -839,19 +856,27 @@ template <size_t kLanes>
         ProcChar();
       }
     } else {
+      IRead = i;
       return leave(), true;
     }
+    untouched = false;
+    walk = -1;
     // Most statements end at once and have no end handler: they only leave
     // their level.
     if (CommandLevel == level + 1 && !Done && ErrType == 0 && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' &&
         !ProcEndFuncs[level + 1]) {
-      ++IRead;
+      at = IRead + 1;
       CommandLevel = level;
-      known = true;
     } else if (!EndInBuffer() || CommandLevel != level) {
       return false;
+    } else if (Done || ErrType != 0 || IRead < 0) {
+      return true;
+    } else {
+      at = IRead;
     }
-    look();
+    b = InBuf;
+    limit = ILimit;
+    flows = flowing();
   }
 }
 
