@@ -952,6 +952,33 @@ bool CheckParaStart() {
   return true;
 }
 
+namespace {
+// A font record copied as vd_scan::copyRecord copies it, in blocks of
+// thirty-two bytes where the processor has the wide ones (half the steps of
+// sixteen): each paragraph saves, restores and starts from a font record.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::noinline]] void copyFontWide(FontRec& to, const FontRec& from) {
+  static_assert(sizeof(FontRec) >= 32);
+  auto* t = reinterpret_cast<uint8_t*>(&to);
+  const auto* f = reinterpret_cast<const uint8_t*>(&from);
+#pragma GCC unroll 32
+  for (size_t i = 0; i + 32 <= sizeof(FontRec); i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i)));
+  if constexpr (sizeof(FontRec) % 32 != 0) {
+    constexpr size_t last = sizeof(FontRec) - 32;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + last),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + last)));
+  }
+}
+#endif
+inline void copyFont(FontRec& to, const FontRec& from) {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return copyFontWide(to, from);
+#endif
+  vd_scan::copyRecord(to, from);
+}
+}  // namespace
+
 void PutParStart() {
   if (inTextLineText) return;
   TextStarted = true;
@@ -966,11 +993,11 @@ void PutParStart() {
   PutBControl(PARSTART, 0);
   prevChFmt[0] = 0;
   if (usePgfFnt) {
-    vd_scan::copyRecord(FntPrev, FntCurr);
+    copyFont(FntPrev, FntCurr);
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    vd_scan::copyRecord(FntPrev, cat->pgf.font);
+    copyFont(FntPrev, cat->pgf.font);
   } else {
-    vd_scan::copyRecord(FntPrev, FntCurr);
+    copyFont(FntPrev, FntCurr);
   }
   ParaStarting = false;
   inPara = true;
@@ -997,11 +1024,11 @@ void ProcPara() {
 }
 
 void SaveParaFnt() {
-  if (ParaNest < kParaFonts) vd_scan::copyRecord(FntPara[++ParaNest], FntCurr);
+  if (ParaNest < kParaFonts) copyFont(FntPara[++ParaNest], FntCurr);
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) vd_scan::copyRecord(FntCurr, FntPara[ParaNest--]);
+  if (ParaNest > 0) copyFont(FntCurr, FntPara[ParaNest--]);
 }
 
 void EndHyperText() {
