@@ -581,18 +581,14 @@ static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / si
 
 namespace {
 
-// The plain run of a string's text at p copied to `to` (n bytes readable at p
-// and free at to, no more read or written): its length. Where the processor
-// has the wide blocks the text goes sixty-four bytes a step (most strings in
-// one, the step's end rarely missed), else sixteen.
+// The bytes left after a string's wide steps, sixteen at a time.
 [[gnu::noinline]] size_t copyStringRunNarrow(const uint8_t* p, size_t n, uint8_t* to) {
   return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
 }
 #if VD_SCAN_WIDE
-// The sixty-four bytes at p copied to `to`, and their bytes that end a string's
-// plain run as bits (as RunStops<0x20, 0x7E, '\\', '\'', '>'> tells them), the
-// blocks compared with taken from LineScanBytes in place.
-// The bytes of a block of thirty-two that stay in the run, as bits.
+// The bytes of a block of thirty-two that stay in a string's plain run (as
+// RunStops<0x20, 0x7E, '\\', '\'', '>'> tells them), as bits, the blocks
+// compared with taken from LineScanBytes in place.
 [[gnu::target("avx2")]] inline unsigned stringRunWide(const __m256i& v) {
   const auto* k = reinterpret_cast<const __m256i*>(LineScanBytes.data());
   // Moved up by one, the printable bytes are the signed ones above 0x20.
@@ -603,6 +599,8 @@ namespace {
                                          _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanClose)));
   return unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(except, run)));
 }
+// The sixty-four bytes at p copied to `to`, and those that end a string's
+// plain run as bits.
 [[gnu::target("avx2")]] inline uint64_t stringStopsWide(const uint8_t* p, uint8_t* to) {
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -611,6 +609,10 @@ namespace {
   return ~(uint64_t(stringRunWide(x)) | uint64_t(stringRunWide(y)) << 32);
 }
 #endif
+// The plain run of a string's text at p copied to `to` (n bytes readable at p
+// and free at to, no more read or written): its length. Where the processor
+// has the wide blocks the text goes sixty-four bytes a step (most strings take
+// one, the few longer ones two), else sixteen.
 template <size_t kLanes>
 [[gnu::always_inline]] inline size_t copyStringRun(const uint8_t* p, size_t n, uint8_t* to) {
 #if VD_SCAN_WIDE
