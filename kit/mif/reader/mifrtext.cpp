@@ -2,6 +2,7 @@
 // (MIF's character set turned into bytes or named characters), footnotes,
 // cross-references, markers (index entries, hypertext links, reference
 // targets) and variables.
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,20 @@
 #include "vifrec.h"
 
 namespace mifr {
+
+// Blocks of one byte repeated, that the line loop's scans compare blocks of
+// text with: kept where the compiler cannot take them as fixed, for it would
+// otherwise build each one again in registers at every string the wide loop
+// reads.
+enum : size_t { kScanOne, kScanBlank, kScanEscape, kScanQuote, kScanClose, kScanSpace, kScanBytes = kScanSpace + 4 };
+using ScanBlock = std::array<uint8_t, 32>;
+constexpr std::array<ScanBlock, kScanBytes> scanBytes() {
+  const uint8_t bytes[kScanBytes] = {1, 0x20, '\\', '\'', '>', ' ', '\n', '\t', '\r'};
+  std::array<ScanBlock, kScanBytes> blocks{};
+  for (size_t i = 0; i < kScanBytes; ++i) blocks[i].fill(bytes[i]);
+  return blocks;
+}
+alignas(32) std::array<ScanBlock, kScanBytes> LineScanBytes = scanBytes();
 
 bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLineText;
 int ParaLines, StoredPLines, ParaNest, hypChars;
@@ -96,6 +111,7 @@ bool plainFont() { return !SymbolFont && !Dingbats && !Wingdings && FntCurr.fcas
 
 // ParaLine and the statements of a paragraph.
 void ProcLine();
+bool readLinesInBuffer();
 bool stringTextInBuffer(long k);
 void stringRest();
 bool textAsItStands();
@@ -565,6 +581,119 @@ static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / si
 
 namespace {
 
+// The bytes left after a string's wide steps, sixteen at a time.
+[[gnu::noinline]] size_t copyStringRunNarrow(const uint8_t* p, size_t n, uint8_t* to) {
+  return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
+}
+#if VD_SCAN_WIDE
+// The bytes of a block of thirty-two that stay in a string's plain run (as
+// RunStops<0x20, 0x7E, '\\', '\'', '>'> tells them), as bits, the blocks
+// compared with taken from LineScanBytes in place.
+[[gnu::target("avx2")]] inline unsigned stringRunWide(const __m256i& v) {
+  const auto* k = reinterpret_cast<const __m256i*>(LineScanBytes.data());
+  // Moved up by one, the printable bytes are the signed ones above 0x20.
+  const __m256i run =
+      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_load_si256(k + kScanOne)), _mm256_load_si256(k + kScanBlank));
+  const __m256i except = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanEscape)),
+                                                         _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanQuote))),
+                                         _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanClose)));
+  return unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(except, run)));
+}
+// The sixty-four bytes at p copied to `to`, and those that end a string's
+// plain run as bits.
+[[gnu::target("avx2")]] inline uint64_t stringStopsWide(const uint8_t* p, uint8_t* to) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), y);
+  return ~(uint64_t(stringRunWide(x)) | uint64_t(stringRunWide(y)) << 32);
+}
+#endif
+// The plain run of a string's text at p copied to `to` (n bytes readable at p
+// and free at to, no more read or written): its length. Where the processor
+// has the wide blocks the text goes sixty-four bytes a step (most strings take
+// one, the few longer ones two), else sixteen.
+template <size_t kLanes>
+[[gnu::always_inline]] inline size_t copyStringRun(const uint8_t* p, size_t n, uint8_t* to) {
+#if VD_SCAN_WIDE
+  if constexpr (kLanes == 64) {
+    size_t at = 0;
+    for (; at + 64 <= n; at += 64)
+      if (const uint64_t bits = stringStopsWide(p + at, to + at)) return at + size_t(std::countr_zero(bits));
+    return at + copyStringRunNarrow(p + at, n - at, to + at);
+  }
+#endif
+  return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
+}
+
+// The text of the string being read, from b[k] on (inside its text), in a font
+// that shows its bytes as they stand, while it lies in the input buffer: runs
+// of plain characters go out in one copy, escapes and other bytes as the
+// string's loop puts them. True at the "'>" that closes it, *stop on its '>'
+// (left for the statement's end); false at anything the loop reads otherwise
+// (the buffer's end, an escape cut by it, a quote that closes no statement, a
+// '>'), *stop on that byte, what came before it put out. b and limit: InBuf
+// and ILimit (what the loop puts out leaves them). stringTextInBuffer leaves
+// the place in IRead.
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool stringTextIn(const uint8_t* const b, const long limit, long k, long* stop) {
+  while (k < limit) {
+    // The run goes to the output buffer as it is found, where the buffer has
+    // room for it; else it is found first and put after.
+    const size_t have = size_t(limit - k);
+    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
+    size_t run;
+    if (const size_t direct = std::min(have, room)) {
+      run = copyStringRun<kLanes>(b + k, direct, OutBuf + OWrite);
+      OWrite += long(run);
+    } else {
+      run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + k, have);
+      PutOutBytes(b + k, run);
+    }
+    k += long(run);
+    if (k >= limit) break;
+    const uint8_t c = b[k];
+    if (c == '\'') {
+      if (k + 1 >= limit || b[k + 1] != '>') break;
+      *stop = k + 1;
+      return true;
+    }
+    if (c == '>') break;
+    if (c != '\\') {
+      if (c >= 0x20 && c <= 0x7E) continue;  // the run stopped at the room's end
+      PutOutText(c);
+      ++k;
+      continue;
+    }
+    // An escape, whole in the buffer with the byte after its hex digits.
+    if (k + 1 >= limit) break;
+    const uint8_t e = b[k + 1];
+    if (e == 'x') {
+      long j = k + 2;
+      int v = 0;
+      for (int d; j < limit && (d = hexValue(b[j])) >= 0; ++j) v = (v * 16 + d) & 0xFF;
+      if (j >= limit) break;
+      PutSpecial(v);
+      k = j + 1;
+      continue;
+    }
+    if (e == 'Q') PutOutText('`');
+    else if (e == 'q') PutOutText('\'');
+    else if (e == 't') PutTab();
+    else PutOutText(e);
+    k += 2;
+  }
+  *stop = k;
+  return false;
+}
+
+bool stringTextInBuffer(long k) {
+  long stop;
+  const bool closed = stringTextIn<16>(InBuf, ILimit, k, &stop);
+  IRead = stop;
+  return closed;
+}
+
 constexpr QuickName kLineNames[] = {quickName(LineCommands, "String"), quickName(LineCommands, "Font"),
                                     quickName(LineCommands, "Char")};
 
@@ -580,12 +709,16 @@ void startLine() {
 // The first place from i on, before limit, that holds no blank (limit when
 // none does), the blanks tested sixteen at a time: a line's end and the next
 // line's start lie a line end and an indent apart.
-long pastBlankRun(const uint8_t* b, long i, long limit) {
+[[gnu::always_inline]] inline long pastBlankRun(const uint8_t* b, long i, long limit) {
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 16 <= limit; i += 16) {
-      vd_scan::Bytes x;
+      vd_scan::Bytes x, blanks[4];
       memcpy(&x, b + i, 16);
-      const auto blank = vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r'));
+      memcpy(blanks, &LineScanBytes[kScanSpace], sizeof blanks[0]);
+      memcpy(blanks + 1, &LineScanBytes[kScanSpace + 1], sizeof blanks[0]);
+      memcpy(blanks + 2, &LineScanBytes[kScanSpace + 2], sizeof blanks[0]);
+      memcpy(blanks + 3, &LineScanBytes[kScanSpace + 3], sizeof blanks[0]);
+      const auto blank = vd_scan::Bytes((x == blanks[0]) | (x == blanks[1]) | (x == blanks[2]) | (x == blanks[3]));
       if (const unsigned other = vd_scan::laneBits(blank) ^ 0xFFFFu) return i + std::countr_zero(other);
     }
   }
@@ -593,19 +726,21 @@ long pastBlankRun(const uint8_t* b, long i, long limit) {
   return i;
 }
 
-// At the '>' of the line, b[i], its end not the paragraph's: the line ended and
-// the paragraph's next line started as the paragraph's walk and ProcLine would
-// do it, where that line's start lies in the buffer and nothing but blanks
-// comes between; false, nothing taken, otherwise.
-bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
+// At the '>' of a line, b[i]: where the paragraph's next line starts (its '<')
+// when nothing but blanks comes between and its start lies in the buffer as
+// the paragraph's walk would take it; -1 otherwise.
+[[gnu::always_inline]] inline long nextLineAt(const uint8_t* b, long i, long limit) {
   const long j = pastBlankRun(b, i + 1, limit);
   if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
-    return false;
-  TakeShortName(j + 1, 8);
-  StartCommandPos = Bcount + j + 1;
-  IRead = j + 9;
-  startLine();
-  return true;
+    return -1;
+  return j;
+}
+
+// Whether the line at the level given is the paragraph walk's: its next line is
+// then started where it ends, else the walk would leave its end to its caller.
+[[gnu::always_inline]] inline bool lineInWalk(unsigned level) {
+  return level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
+         ProcFuncs[level - 1] == ParaProcs;
 }
 
 // A paragraph's lines read by a loop of their own while their statements lie
@@ -616,47 +751,62 @@ bool nextLineInBuffer(const uint8_t* b, long i, long limit) {
 // name ended otherwise, a comment, the buffer's end) is left where it starts
 // for the walk: true then; false where the walk would stop too (the line's
 // end, a statement's end not found in the buffer, the level changed by an end
-// handler).
-bool readLinesInBuffer() {
+// handler). The read position is kept in the loop and given to IRead where a
+// handler or the walk takes over.
+template <size_t kLanes>
+[[gnu::always_inline]] inline bool readLinesIn() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
   if (frScanSideHead || level + 1 >= kLevels) return true;
+  if (Done || ErrType != 0 || IRead < 0) return true;
   // What the handlers called last left (a statement's and its end's), told
   // again after each call: whether the text goes on with nothing due, in a
   // font that shows its bytes as they stand (a string's text and a
-  // character's name are then read here), and whether the line is the
-  // paragraph walk's (its next line is then started here).
-  bool flows = false, inWalk = false;
-  auto look = [&] {
-    flows = !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands();
-    inWalk = level >= 1 && !ProcEndFuncs[level] && CommandNames[level - 1] == ParaCommands &&
-             ProcFuncs[level - 1] == ParaProcs;
-  };
-  look();
-  // The '<' of the string ended here last while no statement was opened after
-  // it: its name and start, which the walk would have left, are left on the
-  // way out.
+  // character's name are then read here).
+  auto flowing = [] { return !startingHOF && !inTextLineText && !UsingFormat && !ParaStarting && textAsItStands(); };
+  bool flows = flowing();
+  // Whether no handler ran since the line's table was installed (the line's
+  // start installs it again then, and nothing else of it changes), and
+  // whether the line is the paragraph walk's, told at a line's end first
+  // (-1: not yet since the last handler).
+  bool untouched = true;
+  int walk = -1;
+  // The statement opened here last but left to no handler (a string ended
+  // here, a line started), its '<' and its name's length: its name and start,
+  // which the walk would have left, are left on the way out.
   long taken = -1;
-  auto leave = [&taken] {
+  int takenLength = 0;
+  auto leave = [&] {
     if (taken < 0) return;
-    TakeShortName(taken + 1, 6);
+    TakeShortName(taken + 1, takenLength);
     StartCommandPos = Bcount + taken + 1;
   };
-  // Whether the read is known to go on (a statement just ended at once).
-  bool known = false;
+  const uint8_t* b = InBuf;
+  long limit = ILimit;
+  long at = IRead;
   for (;;) {
-    if (!known && (Done || ErrType != 0 || IRead < 0)) return leave(), true;
-    known = false;
-    const uint8_t* const b = InBuf;
-    const long limit = ILimit;
-    const long i = PastBlanks(b, IRead, limit);
-    IRead = i;
-    if (i + 10 > limit) return leave(), true;
+    const long i = PastBlanks(b, at, limit);
+    if (i + 10 > limit) {
+      IRead = i;
+      return leave(), true;
+    }
     if (b[i] == '>') {
-      // The walk would leave the line's end to its caller too.
-      if (!inWalk || !nextLineInBuffer(b, i, limit)) return leave(), false;
-      taken = -1;
-      known = true;
+      if (walk < 0) walk = lineInWalk(level);
+      const long line = walk ? nextLineAt(b, i, limit) : -1;
+      if (line < 0) {
+        IRead = i;
+        return leave(), false;
+      }
+      taken = line;
+      takenLength = 8;
+      at = line + 9;
+      if (untouched) {
+        TabCount = 0;
+        ++ParaLines;
+      } else {
+        startLine();
+        untouched = true;
+      }
       continue;
     }
     const uint64_t w = word(b + i);
@@ -671,16 +821,16 @@ bool readLinesInBuffer() {
       const long q = b[i + 8] == '`' ? i + 8 : PastBlanks(b, i + 7, limit);
       if (flows && q + 1 < limit && b[q] == '`') {
         TextStarted = bodyTextWritten = true;  // the string handler's start, nothing due
-        const bool closed = stringTextInBuffer(q + 1);
+        long stop;
+        const bool closed = stringTextIn<kLanes>(b, limit, q + 1, &stop);
         if (closed && inHypText) EndHyperText();
         // Closed at once: ended here.
         if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
-          ++IRead;
+          at = stop + 1;
           taken = i;
-          known = true;
+          takenLength = 6;
           continue;
         }
-        const long stop = IRead;
         open(6);
         IRead = stop;
         if (!closed) stringRest();
@@ -708,20 +858,42 @@ bool readLinesInBuffer() {
         ProcChar();
       }
     } else {
+      IRead = i;
       return leave(), true;
     }
+    untouched = false;
+    walk = -1;
     // Most statements end at once and have no end handler: they only leave
     // their level.
     if (CommandLevel == level + 1 && !Done && ErrType == 0 && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' &&
         !ProcEndFuncs[level + 1]) {
-      ++IRead;
+      at = IRead + 1;
       CommandLevel = level;
-      known = true;
     } else if (!EndInBuffer() || CommandLevel != level) {
       return false;
+    } else if (Done || ErrType != 0 || IRead < 0) {
+      return true;
+    } else {
+      at = IRead;
     }
-    look();
+    b = InBuf;
+    limit = ILimit;
+    flows = flowing();
   }
+}
+
+// The lines in blocks of sixty-four bytes where the processor has the wide
+// ones, else of sixteen.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::flatten]] bool readLinesWide() { return readLinesIn<64>(); }
+#endif
+[[gnu::noinline]] bool readLinesNarrow() { return readLinesIn<16>(); }
+
+bool readLinesInBuffer() {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return readLinesWide();
+#endif
+  return readLinesNarrow();
 }
 
 void ProcLine() {
@@ -782,6 +954,33 @@ bool CheckParaStart() {
   return true;
 }
 
+namespace {
+// A font record copied as vd_scan::copyRecord copies it, in blocks of
+// thirty-two bytes where the processor has the wide ones (half the steps of
+// sixteen): each paragraph saves, restores and starts from a font record.
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::noinline]] void copyFontWide(FontRec& to, const FontRec& from) {
+  static_assert(sizeof(FontRec) >= 32);
+  auto* t = reinterpret_cast<uint8_t*>(&to);
+  const auto* f = reinterpret_cast<const uint8_t*>(&from);
+#pragma GCC unroll 32
+  for (size_t i = 0; i + 32 <= sizeof(FontRec); i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i)));
+  if constexpr (sizeof(FontRec) % 32 != 0) {
+    constexpr size_t last = sizeof(FontRec) - 32;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + last),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + last)));
+  }
+}
+#endif
+inline void copyFont(FontRec& to, const FontRec& from) {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return copyFontWide(to, from);
+#endif
+  vd_scan::copyRecord(to, from);
+}
+}  // namespace
+
 void PutParStart() {
   if (inTextLineText) return;
   TextStarted = true;
@@ -796,11 +995,11 @@ void PutParStart() {
   PutBControl(PARSTART, 0);
   prevChFmt[0] = 0;
   if (usePgfFnt) {
-    vd_scan::copyRecord(FntPrev, FntCurr);
+    copyFont(FntPrev, FntCurr);
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    vd_scan::copyRecord(FntPrev, cat->pgf.font);
+    copyFont(FntPrev, cat->pgf.font);
   } else {
-    vd_scan::copyRecord(FntPrev, FntCurr);
+    copyFont(FntPrev, FntCurr);
   }
   ParaStarting = false;
   inPara = true;
@@ -827,11 +1026,11 @@ void ProcPara() {
 }
 
 void SaveParaFnt() {
-  if (ParaNest < kParaFonts) vd_scan::copyRecord(FntPara[++ParaNest], FntCurr);
+  if (ParaNest < kParaFonts) copyFont(FntPara[++ParaNest], FntCurr);
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) vd_scan::copyRecord(FntCurr, FntPara[ParaNest--]);
+  if (ParaNest > 0) copyFont(FntCurr, FntPara[ParaNest--]);
 }
 
 void EndHyperText() {
@@ -842,66 +1041,6 @@ void EndHyperText() {
 }
 
 namespace {
-// The text of the string being read, from b[k] on (inside its text), in a font
-// that shows its bytes as they stand, while it lies in the input buffer: runs
-// of plain characters go out in one copy, escapes and other bytes as the
-// string's loop puts them. True at the "'>" that closes it, IRead on its '>'
-// (left for the statement's end); false at anything the loop reads otherwise
-// (the buffer's end, an escape cut by it, a quote that closes no statement, a
-// '>'), IRead on that byte, what came before it put out.
-bool stringTextInBuffer(long k) {
-  const uint8_t* const b = InBuf;
-  const long limit = ILimit;
-  while (k < limit) {
-    // The run goes to the output buffer as it is found, where the buffer has
-    // room for it; else it is found first and put after.
-    const size_t have = size_t(limit - k);
-    const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
-    size_t run;
-    if (const size_t direct = std::min(have, room)) {
-      run = VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(b + k, direct, OutBuf + OWrite);
-      OWrite += long(run);
-    } else {
-      run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + k, have);
-      PutOutBytes(b + k, run);
-    }
-    k += long(run);
-    if (k >= limit) break;
-    const uint8_t c = b[k];
-    if (c == '\'') {
-      if (k + 1 >= limit || b[k + 1] != '>') break;
-      IRead = k + 1;
-      return true;
-    }
-    if (c == '>') break;
-    if (c != '\\') {
-      if (c >= 0x20 && c <= 0x7E) continue;  // the run stopped at the room's end
-      PutOutText(c);
-      ++k;
-      continue;
-    }
-    // An escape, whole in the buffer with the byte after its hex digits.
-    if (k + 1 >= limit) break;
-    const uint8_t e = b[k + 1];
-    if (e == 'x') {
-      long j = k + 2;
-      int v = 0;
-      for (int d; j < limit && (d = hexValue(b[j])) >= 0; ++j) v = (v * 16 + d) & 0xFF;
-      if (j >= limit) break;
-      PutSpecial(v);
-      k = j + 1;
-      continue;
-    }
-    if (e == 'Q') PutOutText('`');
-    else if (e == 'q') PutOutText('\'');
-    else if (e == 't') PutTab();
-    else PutOutText(e);
-    k += 2;
-  }
-  IRead = k;
-  return false;
-}
-
 // The rest of the string being read, from the read position on inside its
 // text, and the statement's end.
 void stringRest() {

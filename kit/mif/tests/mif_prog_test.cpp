@@ -807,6 +807,73 @@ TEST(Fromfr5, LineStopsFoundAtEveryPlaceOfABlock) {
 #endif
 }
 
+// A line's strings give the stream the statements' walk gives them (a comment
+// after each statement leaves it to the walk), in blocks of sixty-four bytes
+// and of sixteen, and wherever the input buffer's end falls: texts of every
+// length up to past two wide steps, each closed plainly or ended by an
+// escape, an 8-bit or a control byte, an escaped quote or bracket, and each
+// followed by another string, by the line's end and a next line, by a font
+// change, a line of only a font change, a character of each kind of name, or
+// the paragraph's end and another paragraph (of lines without text, or whose
+// first lines hold none).
+TEST(Fromfr5, LineStringsReadAlikeAtEitherBlockWidthAndAsWalked) {
+  const std::vector<std::string> lasts = {"", "\\x8e ", "\xe9", "\x01", "\\t", "\\>", "\\'", "\\\\", "\\Q"};
+  const std::vector<std::string> chars = {"Tab", "HardSpace", "EnDash", "Cent", "Bullet", "EndOfPara", "ThinSpace",
+                                          "`EmDash'", "NoSuchChar"};
+  // Each string and what follows it; sep stands between statements.
+  auto flowOf = [&](const std::string& sep) {
+    std::string flow = " <Para <PgfTag `Body'> <ParaLine ";
+    size_t n = 0;
+    for (size_t length = 0; length <= 140; ++length)
+      for (const std::string& last : lasts) {
+        ++n;
+        flow += "<String `" + std::string(length, char('a' + n % 26)) + last + "'>";
+        switch (n % 6) {
+          case 0: flow += sep + "<String `next'>" + sep; break;
+          case 1: flow += ">" + sep + "<ParaLine "; break;
+          case 2: flow += sep + "<Font <FTag `Emphasis'>>" + sep + "<String `em'>" + sep + "<Font <FTag `'>>" + sep; break;
+          case 3: flow += ">" + sep + "<ParaLine <Font <FTag `Emphasis'>>>" + sep + "<ParaLine "; break;
+          case 4: flow += sep + "<Char " + chars[n % chars.size()] + ">" + sep; break;
+          default:
+            // A paragraph of two lines without text, or one whose first two lines hold none.
+            flow += ">>\n <Para <PgfTag `Body'> <ParaLine >" + sep + "<ParaLine >" +
+                    (n % 4 ? ">\n <Para <PgfTag `Body'> <ParaLine " : sep + "<ParaLine ");
+            break;
+        }
+      }
+    return flow + ">>\n";
+  };
+  const std::string catalogs =
+      "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
+      "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>>>\n";
+  const std::string loop = flowOf(" "), walked = flowOf(" # walk\n  ");
+  auto stream = [&](const std::string& flow, size_t pad, bool wide) {
+#if VD_SCAN_WIDE
+    vd_scan::wideBlocks = wide;
+#else
+    (void)wide;
+#endif
+    ScratchDir d;
+    const HereRun r =
+        ConvertHere(d, onePage("#" + std::string(pad, 'x') + "\n" + flow, catalogs), [] { return mifr::ReadInput(false); });
+    return std::to_string(r.status) + "\n" + r.stream;
+  };
+#if VD_SCAN_WIDE
+  const bool wideHere = vd_scan::wideBlocks;
+#else
+  const bool wideHere = false;
+#endif
+  const std::string want = stream(walked, 0, false);
+  for (const char* text : {"next", "em", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+    EXPECT_NE(want.find(text), std::string::npos) << text;
+  // The buffer's ends move across the flow a byte at a time.
+  for (size_t pad = 0; pad < 80; ++pad)
+    for (bool wide : {false, wideHere}) EXPECT_EQ(stream(loop, pad, wide), want) << pad << " " << wide;
+#if VD_SCAN_WIDE
+  vd_scan::wideBlocks = wideHere;
+#endif
+}
+
 // Paragraphs that take the tag the one before took give the stream they give
 // read one by one by the statements' walk, whatever ran between them: a font
 // change, notes with formats of their own, a paragraph of its own settings;
