@@ -201,7 +201,8 @@ struct IdIndex {
 };
 
 // List elements.
-struct PgfCatEl { VdLink link; PgfRec pgf; };
+// fontMark: the mark of the format's font, which a font copied from it takes.
+struct PgfCatEl { VdLink link; PgfRec pgf; uint64_t fontMark; };
 struct FontEl { VdLink link; FontRec font; };
 struct VarEl {
   VdLink link;
@@ -536,7 +537,44 @@ struct KeptBytes {
 
 // --- formats (mifrformat.cpp) ---------------------------------------------------
 extern PgfRec PgfCurr, PgfDefault;
-extern FontRec FntCurr, FntPrev, FntHolder, FntDefault, FntCatBase, DummyFnt;
+extern FontRec FntHolder, FntDefault, FntCatBase, DummyFnt;
+// The current font and the one a change goes back to are read anywhere but
+// written only through the calls below, each of which gives the font a mark: a
+// font holds the same bytes whenever it holds the same mark, so a font change
+// kept for the font it started from is told again by the mark, not the bytes. A
+// copy of a font whose mark is known takes that mark; any other write, a new one.
+struct FontState {
+  FontRec font;
+  uint64_t mark;
+};
+extern FontState gFntCurr, gFntPrev;
+extern uint64_t gFontMarks;  // the last mark given
+inline const FontRec& FntCurr = gFntCurr.font;
+inline const FontRec& FntPrev = gFntPrev.font;
+inline uint64_t NewFontMark() { return ++gFontMarks; }
+// The font to be written in place: a new mark.
+inline FontRec& EditFntCurr() {
+  gFntCurr.mark = NewFontMark();
+  return gFntCurr.font;
+}
+inline FontRec& EditFntPrev() {
+  gFntPrev.mark = NewFontMark();
+  return gFntPrev.font;
+}
+// The font made a copy of f, whose mark is mark when known (0: a new one).
+inline void SetFntCurr(const FontRec& f, uint64_t mark = 0) {
+  vd_scan::copyRecord(gFntCurr.font, f);
+  gFntCurr.mark = mark ? mark : NewFontMark();
+}
+inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
+  vd_scan::copyRecord(gFntPrev.font, f);
+  gFntPrev.mark = mark ? mark : NewFontMark();
+}
+// The current font goes back to the previous one, or the previous one takes the current.
+inline void FntCurrFromPrev() { SetFntCurr(gFntPrev.font, gFntPrev.mark); }
+inline void FntPrevFromCurr() { SetFntPrev(gFntCurr.font, gFntCurr.mark); }
+// The current font put back as it was saved, its mark with it.
+inline void RestoreFntCurr(const FontState& saved) { SetFntCurr(saved.font, saved.mark); }
 extern PagRec PagCurr, PagDefault;
 extern ColorEntry frColorMap[kColors];
 extern int colorCount;

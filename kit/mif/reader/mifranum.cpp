@@ -265,12 +265,12 @@ void plainNumber() {
   size_t start = leadingTabs(v, true);
   size_t end = trailingStart(v);
   FontRec para = FntCurr;
-  if (gHaveNumFont) FntCurr = gNumFont;
+  if (gHaveNumFont) SetFntCurr(gNumFont);
   bool sym = SymbolFont, ding = Dingbats, wing = Wingdings;
   PutOutFont();
   writeNumText(v, start, end);
   SymbolFont = sym, Dingbats = ding, Wingdings = wing;
-  FntCurr = para;
+  SetFntCurr(para);
   PutOutFont();
   writeTrailing(v, end);
 }
@@ -454,7 +454,7 @@ void PutOutAnum() {
   size_t end = trailingStart(v);
   FontRec para = FntCurr;
   if (gHaveNumFont) {
-    FntCurr = gNumFont;
+    SetFntCurr(gNumFont);
     PutOutFont();
   }
   PutSControl(ANUMBER, slot->series);
@@ -469,7 +469,7 @@ void PutOutAnum() {
   PutBControl(ANUMBER, 0);
   slot->used = 1;
   if (gHaveNumFont) {
-    FntCurr = para;
+    SetFntCurr(para);
     PutOutFont();
   }
   writeTrailing(v, end);

@@ -959,7 +959,7 @@ void ProcShapeRect() {
         dropStatement();
         DropStartingFrame();
         inFrame = false;
-        FntCurr = gFramePara;
+        SetFntCurr(gFramePara);
         return;
       }
     }
@@ -1252,11 +1252,11 @@ void ProcEndFrame() {
   if (gFrameLevels > 0) --gFrameLevels;
   Units = gFrameSavedUnits[k < kFrameDepth + 2 ? k : 0];
   if (FrameDepth == 0 && gFrameLevels == 0) {
-    FntCurr = gFramePara;
+    SetFntCurr(gFramePara);
     if (anchored || TextPos >= 0) {
       PgfCurr = gFramePgf;
-      FntCurr = gFrameCur;
-      FntPrev = gFramePrev;
+      SetFntCurr(gFrameCur);
+      SetFntPrev(gFramePrev);
       TextStarted = true;
     }
     anchored = false;
@@ -1320,7 +1320,7 @@ void ProcBFrame() {
   TextStarted = false;
   FrameLeft = FrameTop = 0;
   inFrame = true;
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.color[0] = 0;
   FrameCurr.lineStyle = 8;
@@ -1358,7 +1358,7 @@ void ProcPAFrame() {
   gFrameCur = FntCurr;
   gFramePrev = FntPrev;
   TextStarted = false;
-  FntCurr = rec.font;
+  SetFntCurr(rec.font);
   PgfCurr.placement = 0;
   anchored = true;
   FrameLeft = FrameTop = 0;
@@ -1370,7 +1370,7 @@ void ProcPAFrame() {
 
 void ScanAFrames() {
   Install(AFrameCommands, AFrameProcs, nullptr);
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
   WalkInstalled();
 }
 
@@ -1392,8 +1392,8 @@ void ProcTextLine() {
   TextLineStarting = true;
   Angle = 0;
   if (inFrame && grFontsSet) {
-    FntCurr = grFntCurr;
-    FntPrev = grFntPrev;
+    SetFntCurr(grFntCurr);
+    SetFntPrev(grFntPrev);
   }
   if (!inFrame) {
     ParaStarting = true;

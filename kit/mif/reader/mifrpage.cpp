@@ -934,7 +934,7 @@ void pageAsFrame(const PageRec& rec, const char* tag, int32_t width, int32_t hei
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.penWidth = 100;
   FrameCurr.lineStyle = 8;
-  FntCurr = FntPrev = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   ResetFrameState();
   CopyStr(frameTag, tag, kTag);
   frameType = 2;
@@ -962,7 +962,7 @@ void beginPageRead(long contents) {
   Done = 0;
   FrameStarting = false;
   ++PagesProcessed;
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
 }
 
 // The body page before or after a page in the page list, or none.
@@ -1071,7 +1071,7 @@ void ProcMasterPage() {
       PutBControl(PAGBREAK, 0);
     }
     PgfCurr = PgfDefault;
-    FntCurr = FntPrev = FntDefault;
+    SetFntCurr(FntDefault), FntPrevFromCurr();
     beginPageRead(rec.contents);
     ParaStarting = true;
     PutParStart();
@@ -1145,7 +1145,7 @@ void ProcPageTFlow(FlowEl* seg) {
   Iseek(seg->start);
   Done = 0;
   PgfCurr = PgfDefault;
-  FntCurr = FntPrev = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   UsingFormat = true;
   StoredPLines = 0;
   Install(FlowCommands, FlowProcs, ProcEndTRFlow);
@@ -1248,7 +1248,7 @@ void hofAsFrame(const PageRec& m, bool header) {
   FrameCurr.pageType = m.type;
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.penWidth = 100;
-  FntCurr = FntPrev = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   ResetFrameState();
   CopyStr(frameTag, "HOF_Frame", kTag);
   frameType = header ? 2 : 4;
@@ -1333,7 +1333,7 @@ void CreateHofCode(HofEntry& e, int type) {
   Iseek(m.contents);
   Done = 0;
   PgfCurr = PgfDefault;
-  FntCurr = FntPrev = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   StoredPLines = 0;
   ParaStarting = false;
   // The text form reads the master page as a body page: its frames come in

@@ -437,7 +437,7 @@ void ProcTblColFormDef() {
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
   if (PgfCatEl* cat = GetPgfFromCat(tag)) PgfCurr = cat->pgf;
-  FntPrev = FntCurr = PgfCurr.font;
+  SetFntCurr(PgfCurr.font), FntPrevFromCurr();
 }
 void ProcTblColFormOver() {
   Install(PgfCommands, PgfProcs, nullptr);
@@ -575,8 +575,8 @@ void ProcEndTblForm() {
   }
   inTblFmt = inFmtOverride = false;
   PgfCurr = gFmtText.pgf;
-  FntCurr = gFmtText.cur;
-  FntPrev = gFmtText.prev;
+  SetFntCurr(gFmtText.cur);
+  SetFntPrev(gFmtText.prev);
 }
 
 void ProcTblForm() {
@@ -593,7 +593,7 @@ void ProcTblForm() {
   inTblFmt = true;
   gFmtText = SaveTextFormats();
   PgfCurr = PgfDefault;
-  FntPrev = FntCurr = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
 }
 
 void ProcEndTblCat() { InTblCat = false; }
@@ -1022,7 +1022,7 @@ void InitTblColFmt() {
   // A part without a format of its own starts from the text's format at the table.
   const bool own = b && b->set;
   CopyPgfRecord(PgfCurr, own ? b->pgf : gTbl.text.pgf);
-  FntCurr = own ? b->font : gTbl.text.cur;
+  SetFntCurr(own ? b->font : gTbl.text.cur);
 }
 
 void ProcTblID() { GetInt(); }

@@ -128,10 +128,10 @@ void ProcEndPara() {
     if (PgfCurr.anum.on && PgfCurr.anum.atEnd) {
       int32_t edge = PagCurr.w[pWidth] - PagCurr.w[pRight] - PagCurr.w[pLeft] - PgfCurr.rindent;
       PutIControl(TABRIGHT, edge);
-      FontRec saved = FntCurr;
-      FntCurr = AnumFnt;
+      const FontState saved = gFntCurr;
+      SetFntCurr(AnumFnt);
       PutOutAnum();
-      FntCurr = saved;
+      RestoreFntCurr(saved);
     }
     CloseCharFmt();
     PutOut(VIF_PARAEND);
@@ -174,8 +174,8 @@ void ProcPFNote() {
   SaveParaFnt();
   Iseek(note->position);
   CopyPgfRecord(PgfCurr, data.pgf);
-  vd_scan::copyRecord(FntCurr, data.font);
-  vd_scan::copyRecord(FntPrev, data.font);
+  SetFntCurr(data.font);
+  SetFntPrev(data.font);
   ++gFNoteNum;
   PutIControl(FTNREFER, gFNoteNum);
   PutIControl(FTNCONT, gFNoteNum);
@@ -487,7 +487,7 @@ void writeUserVariable(const VarEl& v) {
         if (Earlier) {
           if (EarlierApplyCatFont(block)) PutOutFont();
         } else if (FontEl* f = RetrieveFont(block)) {
-          ApplyCatToFont(f->font, FntCurr);
+          ApplyCatToFont(f->font, EditFntCurr());
           PutOutFont();
         }
       }
@@ -765,8 +765,8 @@ TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
 
 void RestoreTextFormats(const TextFormats& t) {
   CopyPgfRecord(PgfCurr, t.pgf);
-  vd_scan::copyRecord(FntCurr, t.cur);
-  vd_scan::copyRecord(FntPrev, t.prev);
+  SetFntCurr(t.cur);
+  SetFntPrev(t.prev);
   ParaStarting = false;
   TextStarted = true;
 }
@@ -796,11 +796,11 @@ void PutParStart() {
   PutBControl(PARSTART, 0);
   prevChFmt[0] = 0;
   if (usePgfFnt) {
-    vd_scan::copyRecord(FntPrev, FntCurr);
+    FntPrevFromCurr();
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    vd_scan::copyRecord(FntPrev, cat->pgf.font);
+    SetFntPrev(cat->pgf.font, cat->fontMark);
   } else {
-    vd_scan::copyRecord(FntPrev, FntCurr);
+    FntPrevFromCurr();
   }
   ParaStarting = false;
   inPara = true;
@@ -831,7 +831,7 @@ void SaveParaFnt() {
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) vd_scan::copyRecord(FntCurr, FntPara[ParaNest--]);
+  if (ParaNest > 0) SetFntCurr(FntPara[ParaNest--]);
 }
 
 void EndHyperText() {
