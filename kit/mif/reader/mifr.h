@@ -201,8 +201,9 @@ struct IdIndex {
 };
 
 // List elements.
-// fontMark: the mark of the format's font, which a font copied from it takes.
-struct PgfCatEl { VdLink link; PgfRec pgf; uint64_t fontMark; };
+// mark: the format's mark, which the current paragraph format and fonts copied
+// from it take (a new one whenever the format is written).
+struct PgfCatEl { VdLink link; PgfRec pgf; uint64_t mark; };
 struct FontEl { VdLink link; FontRec font; };
 struct VarEl {
   VdLink link;
@@ -536,7 +537,7 @@ struct KeptBytes {
 };
 
 // --- formats (mifrformat.cpp) ---------------------------------------------------
-extern PgfRec PgfCurr, PgfDefault;
+extern PgfRec PgfDefault;
 extern FontRec FntHolder, FntDefault, FntCatBase, DummyFnt;
 // The current font and the one a change goes back to are read anywhere but
 // written only through the calls below, each of which gives the font a mark: a
@@ -575,6 +576,24 @@ inline void FntCurrFromPrev() { SetFntCurr(gFntPrev.font, gFntPrev.mark); }
 inline void FntPrevFromCurr() { SetFntPrev(gFntCurr.font, gFntCurr.mark); }
 // The current font put back as it was saved, its mark with it.
 inline void RestoreFntCurr(const FontState& saved) { SetFntCurr(saved.font, saved.mark); }
+// The current paragraph format, marked as the fonts are (its mark from the same
+// count): the same mark, the same record but for its stops past its count.
+struct PgfState {
+  PgfRec pgf;
+  uint64_t mark;
+};
+extern PgfState gPgfCurr;
+inline const PgfRec& PgfCurr = gPgfCurr.pgf;
+// The format to be written in place: a new mark.
+inline PgfRec& EditPgfCurr() {
+  gPgfCurr.mark = NewFontMark();
+  return gPgfCurr.pgf;
+}
+// The format made a copy of p (whole), whose mark is mark when known.
+inline void SetPgfCurr(const PgfRec& p, uint64_t mark = 0) {
+  gPgfCurr.pgf = p;
+  gPgfCurr.mark = mark ? mark : NewFontMark();
+}
 extern PagRec PagCurr, PagDefault;
 extern ColorEntry frColorMap[kColors];
 extern int colorCount;
@@ -622,6 +641,11 @@ PgfCatEl* GetPgfFromCat(const char* tag);
 // written whole before the count takes it in): a record is copied, and a kept
 // one compared, without them.
 void CopyPgfRecord(PgfRec& to, const PgfRec& from);
+// The current format made such a copy of p, whose mark is mark when known.
+inline void CopyPgfCurr(const PgfRec& p, uint64_t mark = 0) {
+  CopyPgfRecord(gPgfCurr.pgf, p);
+  gPgfCurr.mark = mark ? mark : NewFontMark();
+}
 void AddToPgfCat(const PgfRec& p);
 void PutOutPageProps();
 void ProcPFnt();

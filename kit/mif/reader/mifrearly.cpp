@@ -257,11 +257,11 @@ void ProcSep() {
 }
 
 void ProcColTop() {
-  if (GetYesNo()) PgfCurr.placement = 1;
+  if (GetYesNo()) EditPgfCurr().placement = 1;
 }
 void ProcTolerance() {
   int32_t v = GetInt();
-  PgfCurr.hyphenLines = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  EditPgfCurr().hyphenLines = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 int indexIn(const char* const* names, const char* name) {

@@ -17,7 +17,8 @@
 
 namespace mifr {
 
-PgfRec PgfCurr, PgfDefault;
+PgfRec PgfDefault;
+PgfState gPgfCurr;
 FontRec FntHolder, FntDefault, FntCatBase, DummyFnt;
 FontState gFntCurr, gFntPrev;
 uint64_t gFontMarks = 0;
@@ -119,7 +120,7 @@ void ProcColorCatalog() { Install(ColorCatCommands, ColorCatProcs, endNothing); 
 const char* const TSTypeList[] = {"Left", "Right", "Center", "Decimal", nullptr};
 const uint8_t kTSTypes[] = {TABLEFT, TABRIGHT, TABCENTR, TABDECIM};
 
-TabStopRec& curStop() { return PgfCurr.tabs[TabCount < kTabStops ? TabCount : kTabStops - 1]; }
+TabStopRec& curStop() { return EditPgfCurr().tabs[TabCount < kTabStops ? TabCount : kTabStops - 1]; }
 // A stop beyond the table's 40 is read and dropped.
 bool stopDropped() { return TabCount >= kTabStops; }
 
@@ -147,7 +148,7 @@ void ProcTSDec() {
 }
 void ProcEndTab() {
   if (TabCount < kTabStops) ++TabCount;
-  PgfCurr.tabCount = TabCount;
+  EditPgfCurr().tabCount = TabCount;
 }
 const char* const TabCommands[] = {"TSX", "TSType", "TSLeader", "TSLeaderStr", "TSDecimalChar", nullptr};
 const Proc TabProcs[] = {ProcTSPos, ProcTSType, ProcTSLead, ProcTSLStr, ProcTSDec};
@@ -157,7 +158,7 @@ void ProcTab() {
 }
 void ProcPTmax() {
   int32_t n = GetInt();
-  if (n >= 0 && n < kTabStops) PgfCurr.tabs[n].type = 0;
+  if (n >= 0 && n < kTabStops) EditPgfCurr().tabs[n].type = 0;
 }
 
 // --- fonts ----------------------------------------------------------------------
@@ -333,50 +334,50 @@ const char* const PPlaceStyList[] = {"Normal", "RunIn", "SideheadTop", "Sidehead
                                      "SideheadLastBaseline", "Straddle", "StraddleNormalOnly", nullptr};
 const uint8_t PageBreak[] = {0, 0, 0, 2, 1};
 
-void ProcLIndent() { PgfCurr.lindent = GetThous(); }
-void ProcFIndent() { PgfCurr.findent = GetThous(); }
-void ProcRIndent() { PgfCurr.rindent = GetThous(); }
+void ProcLIndent() { EditPgfCurr().lindent = GetThous(); }
+void ProcFIndent() { EditPgfCurr().findent = GetThous(); }
+void ProcRIndent() { EditPgfCurr().rindent = GetThous(); }
 void ProcPAlign() {
   int i = GetStName(PAlignList);
-  if (i >= 0) PgfCurr.align = uint8_t(i);
+  if (i >= 0) EditPgfCurr().align = uint8_t(i);
 }
 void ProcPPlace() {
   int i = GetStName(PPlaceList);
-  if (i >= 0) PgfCurr.placement = uint8_t(i);
+  if (i >= 0) EditPgfCurr().placement = uint8_t(i);
 }
 int32_t twips(int32_t hundredths) { return hundredths / 5; }
 void ProcSpBefore() {
   int32_t v = twips(GetPoints());
-  PgfCurr.spBefore = v < 0 ? 0 : v;
+  EditPgfCurr().spBefore = v < 0 ? 0 : v;
 }
 void ProcSpAfter() {
   int32_t v = twips(GetPoints());
-  PgfCurr.spAfter = v < 0 ? 0 : v;
+  EditPgfCurr().spAfter = v < 0 ? 0 : v;
 }
-void ProcLeading() { PgfCurr.leading = twips(GetPoints()); }
-void ProcWithPrev() { PgfCurr.withPrev = GetYesNo(); }
-void ProcWithNext() { PgfCurr.withNext = GetYesNo(); }
-void ProcBlockSize() { PgfCurr.blockSize = uint8_t(clampByte(GetInt())); }
+void ProcLeading() { EditPgfCurr().leading = twips(GetPoints()); }
+void ProcWithPrev() { EditPgfCurr().withPrev = GetYesNo(); }
+void ProcWithNext() { EditPgfCurr().withNext = GetYesNo(); }
+void ProcBlockSize() { EditPgfCurr().blockSize = uint8_t(clampByte(GetInt())); }
 void ProcLineSpacing() {
   int i = GetStName(PSpaceList);
-  if (i >= 0) PgfCurr.lineSpacing = uint8_t(i);
+  if (i >= 0) EditPgfCurr().lineSpacing = uint8_t(i);
 }
-void ProcHyphenate() { PgfCurr.hyphenate = uint8_t(GetYesNo()); }
-void ProcHyphenLines() { PgfCurr.hyphenLines = uint8_t(clampByte(GetInt())); }
+void ProcHyphenate() { EditPgfCurr().hyphenate = uint8_t(GetYesNo()); }
+void ProcHyphenLines() { EditPgfCurr().hyphenLines = uint8_t(clampByte(GetInt())); }
 void ProcCellAlign() {
   int i = GetStName(CAlignList);
-  if (i >= 0) PgfCurr.cellAlign = uint8_t(i + 4);
+  if (i >= 0) EditPgfCurr().cellAlign = uint8_t(i + 4);
 }
 void ProcPlaceStyle() {
   int i = GetStName(PPlaceStyList);
-  if (i >= 0) PgfCurr.placementStyle = i;
+  if (i >= 0) EditPgfCurr().placementStyle = i;
 }
 
 void ProcCPgf() {
   Install(PgfCommands, PgfProcs, ProcEndCPgf);
   inPgfCat = true;
   TabCount = 0;
-  PgfCurr.tabs[0].type = 0;
+  EditPgfCurr().tabs[0].type = 0;
 }
 void ProcEndCat() { InCatalog = false; }
 const char* const CatCommands[] = {"Pgf", "Units", nullptr};
@@ -773,7 +774,7 @@ void PutTabDesc(const TabStopRec& t) {
 }
 
 void PutOutTabs() {
-  PgfRec& p = PgfCurr;
+  PgfRec& p = EditPgfCurr();
   if (p.anum.on && p.anum.atEnd) {
     int32_t edge = PagCurr.w[pWidth] - PagCurr.w[pRight] - PagCurr.w[pLeft] - p.rindent;
     int n = p.tabCount;
@@ -1190,14 +1191,14 @@ void ProcEndPFnt() {
   if (ParaNest <= 0 || ParaNest > kParaFonts) {
     if (Earlier) {
       // The earlier generation's paragraph fonts need no tag.
-      PgfCurr.font = FntCurr;
+      EditPgfCurr().font = FntCurr;
     } else if (FntCurr.tag[0]) {
       FontEl* e = AddFontToList(FntCurr);
-      PgfCurr.font = e ? e->font : FntCurr;
+      EditPgfCurr().font = e ? e->font : FntCurr;
     }
   } else {
     FntPara[ParaNest] = FntCurr;
-    PgfCurr.font = DummyFnt = FntCurr;
+    EditPgfCurr().font = DummyFnt = FntCurr;
   }
   if (FntCurr.tag[0]) {
     FntPrevFromCurr();
@@ -1271,7 +1272,7 @@ void AddToPgfCat(const PgfRec& p) {
   if (!Earlier && (strcmp(p.tag, "Header") == 0 || strcmp(p.tag, "Footer") == 0)) {
     if (PgfCatEl* e = GetPgfFromCat(p.tag)) {
       e->pgf = p;
-      e->fontMark = NewFontMark();
+      e->mark = NewFontMark();
       return;
     }
   }
@@ -1281,13 +1282,13 @@ void AddToPgfCat(const PgfRec& p) {
     return;
   }
   e->pgf = p;
-  e->fontMark = NewFontMark();
+  e->mark = NewFontMark();
   _LinkSetID(e, kIdPgfCat);
   _LListInsertEnd(frParaCatLL, e);
 }
 
 void ProcEndCPgf() {
-  PgfCurr.tabCount = TabCount;
+  EditPgfCurr().tabCount = TabCount;
   AddToPgfCat(PgfCurr);
   inPgfCat = false;
   char tag[kTag];
@@ -1312,7 +1313,7 @@ void ProcPgf() {
   TabCount = 0;
   PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag);
   if (cat)
-    SetFntPrev(cat->pgf.font, cat->fontMark);
+    SetFntPrev(cat->pgf.font, cat->mark);
   else
     SetFntPrev(PgfCurr.font);
   FntCurrFromPrev();
@@ -1345,13 +1346,13 @@ void ProcPName() {
   if (NameBuf[0]) {
     PgfCatEl* cat = InCatalog ? nullptr : pgfNamed();
     // A format found gives the record its whole tag below.
-    if (!cat) CopyStr(PgfCurr.tag, NameBuf, kTag);
+    if (!cat) CopyStr(EditPgfCurr().tag, NameBuf, kTag);
     if (InCatalog) return;
     UsingFormat = true;
     if (cat) {
-      CopyPgfRecord(PgfCurr, cat->pgf);
-      // The fonts are the format's: they take its font's mark.
-      SetFntPrev(PgfCurr.font, cat->fontMark);
+      CopyPgfCurr(cat->pgf, cat->mark);
+      // The fonts are the format's: they take its mark.
+      SetFntPrev(PgfCurr.font, cat->mark);
       FntCurrFromPrev();
       return;
     } else {
@@ -1400,6 +1401,7 @@ struct KeptFormat {
   bool used;
   uint64_t head;  // the first bytes of the format's tag
   PgfRec pgf;
+  uint64_t pgfMark;
   FormatSettings before;
   bool call;                                  // the bytes begin with the format's call
   bool colOpen, symbol, dingbats, wingdings;  // after the write
@@ -1436,9 +1438,13 @@ void putFormat(bool call) {
       uint64_t head;
       memcpy(&head, PgfCurr.tag, sizeof head);
       for (const KeptFormat& k : gKeptFormats) {
-        if (!k.used || k.head != head || k.call != call || !k.before.sameSwitches() || !sameRecord(k.pgf, PgfCurr) ||
-            !k.before.sameRest())
-          continue;
+        if (!k.used || k.head != head || k.call != call || !k.before.sameSwitches()) continue;
+        // The record told by its mark; else compared, and it takes the kept mark when the same.
+        if (k.pgfMark != gPgfCurr.mark) {
+          if (!sameRecord(k.pgf, PgfCurr)) continue;
+          gPgfCurr.mark = k.pgfMark;
+        }
+        if (!k.before.sameRest()) continue;
         k.out.put();
         colTextOpen = k.colOpen;
         SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
@@ -1450,6 +1456,7 @@ void putFormat(bool call) {
     k.used = false;
     k.before.take();
     memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
+    k.pgfMark = gPgfCurr.mark;
     memcpy(&k.head, PgfCurr.tag, sizeof k.head);
     k.call = call;
     const long at = KeepStart();
@@ -1470,7 +1477,10 @@ void putFormat(bool call) {
 
 namespace {
 void writeFormat() {
-  PgfRec& p = PgfCurr;
+  // The record is shifted and given a number's stop for this write alone, and
+  // put back after it: its mark as well.
+  const uint64_t mark = gPgfCurr.mark;
+  PgfRec& p = EditPgfCurr();
   PutBControl(ALIGNTYP, p.align);
   // The earlier generation writes no column records with its formats.
   if (!inFormDef && !inFrame && !Earlier) {
@@ -1536,6 +1546,7 @@ void writeFormat() {
   p.lindent = mifL, p.findent = mifF, p.rindent = mifR, p.placementStyle = mifStyle;
   p.tabCount = mifTabCount;
   memcpy(p.tabs, mifTabs, sizeof mifTabs);
+  gPgfCurr.mark = mark;
   if (sideFrame) SideHeadFrame(p, shHeight, mifL);
 }
 }  // namespace
@@ -1588,29 +1599,29 @@ void DefineStartFormats() {
   SymbolFont = Dingbats = Wingdings = false;
   gFntId = 0;
   gColorBlack = false;
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   ProcEndCPgf();
   // The earlier generation defines the header and footer formats after 2.00 only.
   if (Earlier && FrameVer <= 200) {
-    PgfCurr = PgfDefault;
+    SetPgfCurr(PgfDefault);
     AddFontToList(FntDefault);
     return;
   }
-  CopyStr(PgfCurr.tag, "Header", kTag);
-  PgfCurr.align = 0;
+  CopyStr(EditPgfCurr().tag, "Header", kTag);
+  EditPgfCurr().align = 0;
   TabCount = 2;
-  memset(PgfCurr.tabs, 0, sizeof PgfCurr.tabs);
-  PgfCurr.tabs[0].pos = 3250;
-  PgfCurr.tabs[0].type = TABCENTR;
-  PgfCurr.tabs[1].pos = 6500;
-  PgfCurr.tabs[1].type = TABRIGHT;
+  memset(EditPgfCurr().tabs, 0, sizeof PgfCurr.tabs);
+  EditPgfCurr().tabs[0].pos = 3250;
+  EditPgfCurr().tabs[0].type = TABCENTR;
+  EditPgfCurr().tabs[1].pos = 6500;
+  EditPgfCurr().tabs[1].type = TABRIGHT;
   PgfRec header = PgfCurr;
   ProcEndCPgf();
-  PgfCurr = header;
-  CopyStr(PgfCurr.tag, "Footer", kTag);
+  SetPgfCurr(header);
+  CopyStr(EditPgfCurr().tag, "Footer", kTag);
   TabCount = 2;
   ProcEndCPgf();
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   AddFontToList(FntDefault);
 }
 

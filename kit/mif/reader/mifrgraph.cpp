@@ -570,7 +570,7 @@ void ProcStartTextLine() {
     }
   } else {
     PutBControl(ALIGNTYP, align);
-    PgfCurr.align = uint8_t(align);
+    EditPgfCurr().align = uint8_t(align);
     PutOutFont();
     PutParStart();
     TextLineStarting = false;
@@ -1254,7 +1254,7 @@ void ProcEndFrame() {
   if (FrameDepth == 0 && gFrameLevels == 0) {
     SetFntCurr(gFramePara);
     if (anchored || TextPos >= 0) {
-      PgfCurr = gFramePgf;
+      SetPgfCurr(gFramePgf);
       SetFntCurr(gFrameCur);
       SetFntPrev(gFramePrev);
       TextStarted = true;
@@ -1304,7 +1304,7 @@ void ProcFrame() {
 }
 
 void ProcBFrame() {
-  PgfCurr.placement = 0;
+  EditPgfCurr().placement = 0;
   TextPos = -1;
   Install(FrameCommands, FrameProcs, ProcEndFrame);
   int k = gFrameLevels < kFrameDepth + 2 ? gFrameLevels : kFrameDepth + 1;
@@ -1359,7 +1359,7 @@ void ProcPAFrame() {
   gFramePrev = FntPrev;
   TextStarted = false;
   SetFntCurr(rec.font);
-  PgfCurr.placement = 0;
+  EditPgfCurr().placement = 0;
   anchored = true;
   FrameLeft = FrameTop = 0;
   Iseek(rec.position);

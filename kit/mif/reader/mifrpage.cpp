@@ -1070,7 +1070,7 @@ void ProcMasterPage() {
       }
       PutBControl(PAGBREAK, 0);
     }
-    PgfCurr = PgfDefault;
+    SetPgfCurr(PgfDefault);
     SetFntCurr(FntDefault), FntPrevFromCurr();
     beginPageRead(rec.contents);
     ParaStarting = true;
@@ -1144,7 +1144,7 @@ void ProcEndTRFlow() {
 void ProcPageTFlow(FlowEl* seg) {
   Iseek(seg->start);
   Done = 0;
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   SetFntCurr(FntDefault), FntPrevFromCurr();
   UsingFormat = true;
   StoredPLines = 0;
@@ -1332,7 +1332,7 @@ void CreateHofCode(HofEntry& e, int type) {
   hofHasPara = false;
   Iseek(m.contents);
   Done = 0;
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   SetFntCurr(FntDefault), FntPrevFromCurr();
   StoredPLines = 0;
   ParaStarting = false;

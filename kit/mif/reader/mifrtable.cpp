@@ -436,7 +436,7 @@ void ProcTblColFormDef() {
   GetName();
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
-  if (PgfCatEl* cat = GetPgfFromCat(tag)) PgfCurr = cat->pgf;
+  if (PgfCatEl* cat = GetPgfFromCat(tag)) SetPgfCurr(cat->pgf, cat->mark);
   SetFntCurr(PgfCurr.font), FntPrevFromCurr();
 }
 void ProcTblColFormOver() {
@@ -574,7 +574,7 @@ void ProcEndTblForm() {
     tblHasFmt = true;
   }
   inTblFmt = inFmtOverride = false;
-  PgfCurr = gFmtText.pgf;
+  SetPgfCurr(gFmtText.pgf);
   SetFntCurr(gFmtText.cur);
   SetFntPrev(gFmtText.prev);
 }
@@ -592,7 +592,7 @@ void ProcTblForm() {
   ColumnCount = 0;
   inTblFmt = true;
   gFmtText = SaveTextFormats();
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   SetFntCurr(FntDefault), FntPrevFromCurr();
 }
 
@@ -1021,7 +1021,7 @@ void InitTblColFmt() {
   }
   // A part without a format of its own starts from the text's format at the table.
   const bool own = b && b->set;
-  CopyPgfRecord(PgfCurr, own ? b->pgf : gTbl.text.pgf);
+  CopyPgfCurr(own ? b->pgf : gTbl.text.pgf);
   SetFntCurr(own ? b->font : gTbl.text.cur);
 }
 

@@ -173,7 +173,7 @@ void ProcPFNote() {
   TextStarted = false;
   SaveParaFnt();
   Iseek(note->position);
-  CopyPgfRecord(PgfCurr, data.pgf);
+  CopyPgfCurr(data.pgf);
   SetFntCurr(data.font);
   SetFntPrev(data.font);
   ++gFNoteNum;
@@ -764,7 +764,7 @@ void ProcVar() {
 TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
 
 void RestoreTextFormats(const TextFormats& t) {
-  CopyPgfRecord(PgfCurr, t.pgf);
+  CopyPgfCurr(t.pgf);
   SetFntCurr(t.cur);
   SetFntPrev(t.prev);
   ParaStarting = false;
@@ -798,7 +798,7 @@ void PutParStart() {
   if (usePgfFnt) {
     FntPrevFromCurr();
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    SetFntPrev(cat->pgf.font, cat->fontMark);
+    SetFntPrev(cat->pgf.font, cat->mark);
   } else {
     FntPrevFromCurr();
   }
