@@ -571,6 +571,22 @@ inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
   vd_scan::copyRecord(gFntPrev.font, f);
   gFntPrev.mark = mark ? mark : NewFontMark();
 }
+// Both fonts made copies of f (a paragraph's start), each block read once for
+// the two; mark as for SetFntCurr.
+inline void SetFntBoth(const FontRec& f, uint64_t mark = 0) {
+  static_assert(sizeof(FontRec) % 16 == 0, "whole blocks");
+  auto* c = reinterpret_cast<uint8_t*>(&gFntCurr.font);
+  auto* p = reinterpret_cast<uint8_t*>(&gFntPrev.font);
+  const auto* from = reinterpret_cast<const uint8_t*>(&f);
+#pragma GCC unroll 64
+  for (size_t i = 0; i < sizeof(FontRec); i += 16) {
+    vd_scan::Bytes b;
+    memcpy(&b, from + i, 16);
+    memcpy(c + i, &b, 16);
+    memcpy(p + i, &b, 16);
+  }
+  gFntCurr.mark = gFntPrev.mark = mark ? mark : NewFontMark();
+}
 // The current font goes back to the previous one, or the previous one takes the current.
 inline void FntCurrFromPrev() { SetFntCurr(gFntPrev.font, gFntPrev.mark); }
 inline void FntPrevFromCurr() { SetFntPrev(gFntCurr.font, gFntCurr.mark); }
@@ -672,6 +688,7 @@ extern const Proc TLineProcs[];
 struct TextFormats {
   PgfRec pgf;
   FontRec cur, prev;
+  uint64_t pgfMark, curMark, prevMark;  // their marks, put back with them
 };
 TextFormats SaveTextFormats();
 // Puts them back; the text goes on in its paragraph.

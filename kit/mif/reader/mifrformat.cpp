@@ -1352,8 +1352,7 @@ void ProcPName() {
     if (cat) {
       CopyPgfCurr(cat->pgf, cat->mark);
       // The fonts are the format's: they take its mark.
-      SetFntPrev(PgfCurr.font, cat->mark);
-      FntCurrFromPrev();
+      SetFntBoth(PgfCurr.font, cat->mark);
       return;
     } else {
       for (unsigned l = CommandLevel + 1; l-- > 0;) {
@@ -1364,8 +1363,7 @@ void ProcPName() {
       }
     }
   }
-  SetFntPrev(PgfCurr.font);
-  FntCurrFromPrev();
+  SetFntBoth(PgfCurr.font);
 }
 
 void CloseCharFmt() {

@@ -168,6 +168,8 @@ void ProcPFNote() {
   CopyPgfRecord(gNoteSave.formats.pgf, PgfCurr);
   vd_scan::copyRecord(gNoteSave.formats.cur, FntCurr);
   vd_scan::copyRecord(gNoteSave.formats.prev, FntPrev);
+  gNoteSave.formats.pgfMark = gPgfCurr.mark;
+  gNoteSave.formats.curMark = gFntCurr.mark, gNoteSave.formats.prevMark = gFntPrev.mark;
   gNoteSave.inPara = inPara;
   gNoteSave.paraLines = ParaLines;
   TextStarted = false;
@@ -761,12 +763,14 @@ void ProcVar() {
   WalkInstalled();
 }
 
-TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
+TextFormats SaveTextFormats() {
+  return {PgfCurr, FntCurr, FntPrev, gPgfCurr.mark, gFntCurr.mark, gFntPrev.mark};
+}
 
 void RestoreTextFormats(const TextFormats& t) {
-  CopyPgfCurr(t.pgf);
-  SetFntCurr(t.cur);
-  SetFntPrev(t.prev);
+  CopyPgfCurr(t.pgf, t.pgfMark);
+  SetFntCurr(t.cur, t.curMark);
+  SetFntPrev(t.prev, t.prevMark);
   ParaStarting = false;
   TextStarted = true;
 }
