@@ -562,12 +562,15 @@ inline FontRec& EditFntPrev() {
   gFntPrev.mark = NewFontMark();
   return gFntPrev.font;
 }
-// The font made a copy of f, whose mark is mark when known (0: a new one).
+// The font made a copy of f, whose mark is mark when known (0: a new one): no
+// copy when the font holds that mark already.
 inline void SetFntCurr(const FontRec& f, uint64_t mark = 0) {
+  if (mark && mark == gFntCurr.mark) return;
   vd_scan::copyRecord(gFntCurr.font, f);
   gFntCurr.mark = mark ? mark : NewFontMark();
 }
 inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
+  if (mark && mark == gFntPrev.mark) return;
   vd_scan::copyRecord(gFntPrev.font, f);
   gFntPrev.mark = mark ? mark : NewFontMark();
 }
@@ -575,6 +578,7 @@ inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
 // the two; mark as for SetFntCurr.
 inline void SetFntBoth(const FontRec& f, uint64_t mark = 0) {
   static_assert(sizeof(FontRec) % 16 == 0, "whole blocks");
+  if (mark && mark == gFntCurr.mark && mark == gFntPrev.mark) return;
   auto* c = reinterpret_cast<uint8_t*>(&gFntCurr.font);
   auto* p = reinterpret_cast<uint8_t*>(&gFntPrev.font);
   const auto* from = reinterpret_cast<const uint8_t*>(&f);
@@ -657,8 +661,10 @@ PgfCatEl* GetPgfFromCat(const char* tag);
 // written whole before the count takes it in): a record is copied, and a kept
 // one compared, without them.
 void CopyPgfRecord(PgfRec& to, const PgfRec& from);
-// The current format made such a copy of p, whose mark is mark when known.
+// The current format made such a copy of p, whose mark is mark when known: none
+// when it holds that mark already.
 inline void CopyPgfCurr(const PgfRec& p, uint64_t mark = 0) {
+  if (mark && mark == gPgfCurr.mark) return;
   CopyPgfRecord(gPgfCurr.pgf, p);
   gPgfCurr.mark = mark ? mark : NewFontMark();
 }
