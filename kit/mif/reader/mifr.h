@@ -201,7 +201,9 @@ struct IdIndex {
 };
 
 // List elements.
-struct PgfCatEl { VdLink link; PgfRec pgf; };
+// mark: the format's mark, which the current paragraph format and fonts copied
+// from it take (a new one whenever the format is written).
+struct PgfCatEl { VdLink link; PgfRec pgf; uint64_t mark; };
 struct FontEl { VdLink link; FontRec font; };
 struct VarEl {
   VdLink link;
@@ -535,8 +537,83 @@ struct KeptBytes {
 };
 
 // --- formats (mifrformat.cpp) ---------------------------------------------------
-extern PgfRec PgfCurr, PgfDefault;
-extern FontRec FntCurr, FntPrev, FntHolder, FntDefault, FntCatBase, DummyFnt;
+extern PgfRec PgfDefault;
+extern FontRec FntHolder, FntDefault, FntCatBase, DummyFnt;
+// The current font and the one a change goes back to are read anywhere but
+// written only through the calls below, each of which gives the font a mark: a
+// font holds the same bytes whenever it holds the same mark, so a font change
+// kept for the font it started from is told again by the mark, not the bytes. A
+// copy of a font whose mark is known takes that mark; any other write, a new one.
+struct FontState {
+  FontRec font;
+  uint64_t mark;
+};
+extern FontState gFntCurr, gFntPrev;
+extern uint64_t gFontMarks;  // the last mark given
+inline const FontRec& FntCurr = gFntCurr.font;
+inline const FontRec& FntPrev = gFntPrev.font;
+inline uint64_t NewFontMark() { return ++gFontMarks; }
+// The font to be written in place: a new mark.
+inline FontRec& EditFntCurr() {
+  gFntCurr.mark = NewFontMark();
+  return gFntCurr.font;
+}
+inline FontRec& EditFntPrev() {
+  gFntPrev.mark = NewFontMark();
+  return gFntPrev.font;
+}
+// The font made a copy of f, whose mark is mark when known (0: a new one): no
+// copy when the font holds that mark already.
+inline void SetFntCurr(const FontRec& f, uint64_t mark = 0) {
+  if (mark && mark == gFntCurr.mark) return;
+  vd_scan::copyRecord(gFntCurr.font, f);
+  gFntCurr.mark = mark ? mark : NewFontMark();
+}
+inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
+  if (mark && mark == gFntPrev.mark) return;
+  vd_scan::copyRecord(gFntPrev.font, f);
+  gFntPrev.mark = mark ? mark : NewFontMark();
+}
+// Both fonts made copies of f (a paragraph's start), each block read once for
+// the two; mark as for SetFntCurr.
+inline void SetFntBoth(const FontRec& f, uint64_t mark = 0) {
+  static_assert(sizeof(FontRec) % 16 == 0, "whole blocks");
+  if (mark && mark == gFntCurr.mark && mark == gFntPrev.mark) return;
+  auto* c = reinterpret_cast<uint8_t*>(&gFntCurr.font);
+  auto* p = reinterpret_cast<uint8_t*>(&gFntPrev.font);
+  const auto* from = reinterpret_cast<const uint8_t*>(&f);
+#pragma GCC unroll 64
+  for (size_t i = 0; i < sizeof(FontRec); i += 16) {
+    vd_scan::Bytes b;
+    memcpy(&b, from + i, 16);
+    memcpy(c + i, &b, 16);
+    memcpy(p + i, &b, 16);
+  }
+  gFntCurr.mark = gFntPrev.mark = mark ? mark : NewFontMark();
+}
+// The current font goes back to the previous one, or the previous one takes the current.
+inline void FntCurrFromPrev() { SetFntCurr(gFntPrev.font, gFntPrev.mark); }
+inline void FntPrevFromCurr() { SetFntPrev(gFntCurr.font, gFntCurr.mark); }
+// The current font put back as it was saved, its mark with it.
+inline void RestoreFntCurr(const FontState& saved) { SetFntCurr(saved.font, saved.mark); }
+// The current paragraph format, marked as the fonts are (its mark from the same
+// count): the same mark, the same record but for its stops past its count.
+struct PgfState {
+  PgfRec pgf;
+  uint64_t mark;
+};
+extern PgfState gPgfCurr;
+inline const PgfRec& PgfCurr = gPgfCurr.pgf;
+// The format to be written in place: a new mark.
+inline PgfRec& EditPgfCurr() {
+  gPgfCurr.mark = NewFontMark();
+  return gPgfCurr.pgf;
+}
+// The format made a copy of p (whole), whose mark is mark when known.
+inline void SetPgfCurr(const PgfRec& p, uint64_t mark = 0) {
+  gPgfCurr.pgf = p;
+  gPgfCurr.mark = mark ? mark : NewFontMark();
+}
 extern PagRec PagCurr, PagDefault;
 extern ColorEntry frColorMap[kColors];
 extern int colorCount;
@@ -584,6 +661,13 @@ PgfCatEl* GetPgfFromCat(const char* tag);
 // written whole before the count takes it in): a record is copied, and a kept
 // one compared, without them.
 void CopyPgfRecord(PgfRec& to, const PgfRec& from);
+// The current format made such a copy of p, whose mark is mark when known: none
+// when it holds that mark already.
+inline void CopyPgfCurr(const PgfRec& p, uint64_t mark = 0) {
+  if (mark && mark == gPgfCurr.mark) return;
+  CopyPgfRecord(gPgfCurr.pgf, p);
+  gPgfCurr.mark = mark ? mark : NewFontMark();
+}
 void AddToPgfCat(const PgfRec& p);
 void PutOutPageProps();
 void ProcPFnt();
@@ -610,6 +694,7 @@ extern const Proc TLineProcs[];
 struct TextFormats {
   PgfRec pgf;
   FontRec cur, prev;
+  uint64_t pgfMark, curMark, prevMark;  // their marks, put back with them
 };
 TextFormats SaveTextFormats();
 // Puts them back; the text goes on in its paragraph.

@@ -265,12 +265,12 @@ void plainNumber() {
   size_t start = leadingTabs(v, true);
   size_t end = trailingStart(v);
   FontRec para = FntCurr;
-  if (gHaveNumFont) FntCurr = gNumFont;
+  if (gHaveNumFont) SetFntCurr(gNumFont);
   bool sym = SymbolFont, ding = Dingbats, wing = Wingdings;
   PutOutFont();
   writeNumText(v, start, end);
   SymbolFont = sym, Dingbats = ding, Wingdings = wing;
-  FntCurr = para;
+  SetFntCurr(para);
   PutOutFont();
   writeTrailing(v, end);
 }
@@ -343,29 +343,31 @@ void InitializeAnums() {
   for (int i = 0; i < curAnum; ++i)
     if (aNumList[i]) ClearAnumData(*aNumList[i]);
   for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
-       e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
+       e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL))) {
     ClearAnumData(e->pgf.anum);
+    e->mark = NewFontMark();
+  }
 }
 
 
 void ProcAnum() {
-  PgfCurr.anum.on = GetYesNo();
+  EditPgfCurr().anum.on = GetYesNo();
   if (InCatalog) {
-    PgfCurr.anum.kind = 0;
-    PgfCurr.anum.series[0] = 0;
+    EditPgfCurr().anum.kind = 0;
+    EditPgfCurr().anum.series[0] = 0;
   }
 }
 
 void ProcAfnt() {
   GetName();
-  CopyStr(PgfCurr.numFont, NameBuf, kTag);
+  CopyStr(EditPgfCurr().numFont, NameBuf, kTag);
 }
 
-void ProcApos() { PgfCurr.anum.atEnd = GetYesNo(); }
+void ProcApos() { EditPgfCurr().anum.atEnd = GetYesNo(); }
 
 void ProcAform() {
   GetName();
-  PgfAnum& a = PgfCurr.anum;
+  PgfAnum& a = EditPgfCurr().anum;
   CopyStr(a.format, NameBuf, kTag);
   if (!InCatalog || !a.on) return;
   if (!HasCounters(a.format)) {
@@ -415,7 +417,7 @@ void ProcAval() {
 }
 
 void PutOutAnum() {
-  PgfAnum& own = PgfCurr.anum;
+  const PgfAnum& own = PgfCurr.anum;
   const char* f = own.format;
   if (!f[0]) return;
   if (!strpbrk(f, "naArR+=t") && strlen(f) < 3) return;
@@ -423,7 +425,7 @@ void PutOutAnum() {
     if (AnumVal[0]) plainNumber();
     return;
   }
-  if (!own.series[0]) seriesName(PgfCurr, own.series);
+  if (!own.series[0]) seriesName(PgfCurr, EditPgfCurr().anum.series);
   const LevelScan& s = levelsOf(f);
   AnumRec* slot = findSlot(own.series);
   if (!slot) {
@@ -454,7 +456,7 @@ void PutOutAnum() {
   size_t end = trailingStart(v);
   FontRec para = FntCurr;
   if (gHaveNumFont) {
-    FntCurr = gNumFont;
+    SetFntCurr(gNumFont);
     PutOutFont();
   }
   PutSControl(ANUMBER, slot->series);
@@ -469,7 +471,7 @@ void PutOutAnum() {
   PutBControl(ANUMBER, 0);
   slot->used = 1;
   if (gHaveNumFont) {
-    FntCurr = para;
+    SetFntCurr(para);
     PutOutFont();
   }
   writeTrailing(v, end);

@@ -54,7 +54,7 @@ void ProcFFamilyE() {
   if (gInCatalog) {
     CopyStr(catSlot().family, NameBuf, kTag);
   } else if (NameBuf[0]) {
-    CopyStr(FntCurr.family, NameBuf, kTag);
+    CopyStr(EditFntCurr().family, NameBuf, kTag);
   }
 }
 void ProcEndCFnt() {
@@ -89,23 +89,23 @@ const char* const FPositionListE[] = {"FNormal", "FSubscript", "FSuperscript", n
 
 void ProcFVarE() {
   int i = GetStName(FVarListE);
-  FntCurr.var = uint8_t(i < 0 ? 0 : i);
+  EditFntCurr().var = uint8_t(i < 0 ? 0 : i);
 }
-void ProcFUnderlineE() { FntCurr.underline = uint8_t(GetYesNo()); }
-void ProcFDoubleUnderline() { FntCurr.dblUnderline = uint8_t(GetYesNo()); }
-void ProcFSupScript() { FntCurr.superscript = uint8_t(GetYesNo()); }
-void ProcFSubScript() { FntCurr.subscript = uint8_t(GetYesNo()); }
+void ProcFUnderlineE() { EditFntCurr().underline = uint8_t(GetYesNo()); }
+void ProcFDoubleUnderline() { EditFntCurr().dblUnderline = uint8_t(GetYesNo()); }
+void ProcFSupScript() { EditFntCurr().superscript = uint8_t(GetYesNo()); }
+void ProcFSubScript() { EditFntCurr().subscript = uint8_t(GetYesNo()); }
 void ProcFPositionE() {
   switch (GetStName(FPositionListE)) {
-    case 0: FntCurr.superscript = FntCurr.subscript = 0; break;
-    case 1: FntCurr.subscript = 1; break;
-    case 2: FntCurr.superscript = 1; break;
+    case 0: EditFntCurr().superscript = EditFntCurr().subscript = 0; break;
+    case 1: EditFntCurr().subscript = 1; break;
+    case 2: EditFntCurr().superscript = 1; break;
     default: break;
   }
 }
 void ProcFSep() {
   int32_t v = GetInt();
-  FntCurr.separation = uint8_t(v < 0 || v > 7 ? 0 : v);
+  EditFntCurr().separation = uint8_t(v < 0 || v > 7 ? 0 : v);
 }
 void skipE() { SkipCommand(); }
 
@@ -189,8 +189,8 @@ bool ProcFTEnt(const char* tag) {
   if (FontEffect* e = keep ? knownEffect(position) : nullptr) {
     // The state the entry's reading and its end leave.
     gFTEntReturn = Itell();
-    FntPrev = FntCurr;
-    FntCurr = e->after;
+    FntPrevFromCurr();
+    SetFntCurr(e->after);
     // Install's tables at the entry's level (they name no object), its end done.
     CommandNames[level + 1] = TFntCommandsE;
     ProcFuncs[level + 1] = gTFntProcsE;
@@ -202,7 +202,7 @@ bool ProcFTEnt(const char* tag) {
   }
   const FontRec before = FntCurr;
   gFTEntReturn = Itell();
-  FntPrev = FntCurr;
+  FntPrevFromCurr();
   ++CommandLevel;
   Install(TFntCommandsE, gTFntProcsE, ProcEndFTEnt);
   gFTEntActive = true;
@@ -257,11 +257,11 @@ void ProcSep() {
 }
 
 void ProcColTop() {
-  if (GetYesNo()) PgfCurr.placement = 1;
+  if (GetYesNo()) EditPgfCurr().placement = 1;
 }
 void ProcTolerance() {
   int32_t v = GetInt();
-  PgfCurr.hyphenLines = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  EditPgfCurr().hyphenLines = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
 int indexIn(const char* const* names, const char* name) {
@@ -474,12 +474,12 @@ void EarlierFTag() {
   if (NameBuf[0]) {
     char tag[kTag];
     CopyName(tag);
-    CopyName(FntCurr.tag);
+    CopyName(EditFntCurr().tag);
     if (ProcFTEnt(tag)) return;
-    FntCurr = FntPrev;
+    FntCurrFromPrev();
     return;
   }
-  if (FntPrev.tag[0] || FntPrev.family[0]) FntCurr = FntPrev;
+  if (FntPrev.tag[0] || FntPrev.family[0]) FntCurrFromPrev();
 }
 
 bool EarlierApplyCatFont(const char* tag) {

@@ -17,8 +17,11 @@
 
 namespace mifr {
 
-PgfRec PgfCurr, PgfDefault;
-FontRec FntCurr, FntPrev, FntHolder, FntDefault, FntCatBase, DummyFnt;
+PgfRec PgfDefault;
+PgfState gPgfCurr;
+FontRec FntHolder, FntDefault, FntCatBase, DummyFnt;
+FontState gFntCurr, gFntPrev;
+uint64_t gFontMarks = 0;
 PagRec PagCurr, PagDefault;
 ColorEntry frColorMap[kColors];
 int colorCount = 0;
@@ -78,7 +81,7 @@ void ProcEndColor() {
   ColorEntry& e = frColorMap[colorCount];
   if (gColorBlack && strcmp(e.tag, "Black") != 0) {
     CopyStr(FntDefault.color, e.tag, kTag);
-    FntPrev = FntCurr = FntHolder = FntDefault;
+    SetFntCurr(FntDefault), FntPrevFromCurr(), FntHolder = FntDefault;
     // The earlier generation leaves its font list as it is.
     for (auto* f = Earlier ? nullptr : static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
          f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
@@ -117,7 +120,7 @@ void ProcColorCatalog() { Install(ColorCatCommands, ColorCatProcs, endNothing); 
 const char* const TSTypeList[] = {"Left", "Right", "Center", "Decimal", nullptr};
 const uint8_t kTSTypes[] = {TABLEFT, TABRIGHT, TABCENTR, TABDECIM};
 
-TabStopRec& curStop() { return PgfCurr.tabs[TabCount < kTabStops ? TabCount : kTabStops - 1]; }
+TabStopRec& curStop() { return EditPgfCurr().tabs[TabCount < kTabStops ? TabCount : kTabStops - 1]; }
 // A stop beyond the table's 40 is read and dropped.
 bool stopDropped() { return TabCount >= kTabStops; }
 
@@ -145,7 +148,7 @@ void ProcTSDec() {
 }
 void ProcEndTab() {
   if (TabCount < kTabStops) ++TabCount;
-  PgfCurr.tabCount = TabCount;
+  EditPgfCurr().tabCount = TabCount;
 }
 const char* const TabCommands[] = {"TSX", "TSType", "TSLeader", "TSLeaderStr", "TSDecimalChar", nullptr};
 const Proc TabProcs[] = {ProcTSPos, ProcTSType, ProcTSLead, ProcTSLStr, ProcTSDec};
@@ -155,7 +158,7 @@ void ProcTab() {
 }
 void ProcPTmax() {
   int32_t n = GetInt();
-  if (n >= 0 && n < kTabStops) PgfCurr.tabs[n].type = 0;
+  if (n >= 0 && n < kTabStops) EditPgfCurr().tabs[n].type = 0;
 }
 
 // --- fonts ----------------------------------------------------------------------
@@ -176,48 +179,48 @@ uint8_t nameByte(const char* const* list) {
 
 void ProcFFamily() {
   GetName();
-  if (NameBuf[0]) CopyStr(FntCurr.family, NameBuf, kTag);
+  if (NameBuf[0]) CopyStr(EditFntCurr().family, NameBuf, kTag);
 }
-void ProcFVar() { FntCurr.var = nameByte(FVarList); }
-void ProcFWeight() { FntCurr.weight = nameByte(FWeightList); }
-void ProcFAngle() { FntCurr.angle = nameByte(FAngleList); }
+void ProcFVar() { EditFntCurr().var = nameByte(FVarList); }
+void ProcFWeight() { EditFntCurr().weight = nameByte(FWeightList); }
+void ProcFAngle() { EditFntCurr().angle = nameByte(FAngleList); }
 void ProcFSize() {
   int saved = Units;
   Units = 4;
-  FntCurr.size = GetPoints();
+  EditFntCurr().size = GetPoints();
   Units = saved;
 }
 void ProcFUnderline() {
   int i = GetStName(FUnderLineList);
-  if (i >= 0) FntCurr.underline = uint8_t(i);
+  if (i >= 0) EditFntCurr().underline = uint8_t(i);
 }
-void ProcFOverline() { FntCurr.overline = uint8_t(GetYesNo()); }
-void ProcFStrike() { FntCurr.strike = uint8_t(GetYesNo()); }
+void ProcFOverline() { EditFntCurr().overline = uint8_t(GetYesNo()); }
+void ProcFStrike() { EditFntCurr().strike = uint8_t(GetYesNo()); }
 void ProcFPosition() {
-  FntCurr.position = 0;
+  EditFntCurr().position = 0;
   int i = GetStName(FPositionList);
-  if (i >= 0) FntCurr.position = kFPositions[i];
+  if (i >= 0) EditFntCurr().position = kFPositions[i];
 }
-void ProcFChangeBar() { FntCurr.changeBar = uint8_t(GetYesNo()); }
-void ProcFOutline() { FntCurr.outline = uint8_t(GetYesNo()); }
-void ProcFShadow() { FntCurr.shadow = uint8_t(GetYesNo()); }
-void ProcFPairKern() { FntCurr.pairKern = uint8_t(GetYesNo()); }
+void ProcFChangeBar() { EditFntCurr().changeBar = uint8_t(GetYesNo()); }
+void ProcFOutline() { EditFntCurr().outline = uint8_t(GetYesNo()); }
+void ProcFShadow() { EditFntCurr().shadow = uint8_t(GetYesNo()); }
+void ProcFPairKern() { EditFntCurr().pairKern = uint8_t(GetYesNo()); }
 void ProcFPlain() {
-  if (GetYesNo()) FntCurr.weight = FntCurr.angle = 0;
+  if (GetYesNo()) EditFntCurr().weight = EditFntCurr().angle = 0;
 }
-void ProcFBold() { FntCurr.weight = uint8_t(GetYesNo()); }
-void ProcFItalic() { FntCurr.angle = uint8_t(GetYesNo()); }
+void ProcFBold() { EditFntCurr().weight = uint8_t(GetYesNo()); }
+void ProcFItalic() { EditFntCurr().angle = uint8_t(GetYesNo()); }
 void ProcFColor() {
   GetName();
-  CopyStr(FntCurr.color, NameBuf, kTag);
+  CopyStr(EditFntCurr().color, NameBuf, kTag);
 }
 void ProcFCase() {
   int i = GetStName(FCaseList);
-  if (i >= 0) FntCurr.fcase = kFCases[i];
+  if (i >= 0) EditFntCurr().fcase = kFCases[i];
 }
 void ProcFPlatform() {
   GetName();
-  FntCurr.platform = NameBuf[0] == 'W' ? 1 : 0;
+  EditFntCurr().platform = NameBuf[0] == 'W' ? 1 : 0;
 }
 
 // A character format of the catalog, with the bytes of its call once written:
@@ -238,7 +241,7 @@ void fontTag() {
   if (NameBuf[0]) {
     FontEl* cat = inFntCat ? nullptr : RetrieveFont(NameBuf);
     // A format found gives the font its whole tag below.
-    if (!cat) CopyName(FntCurr.tag);
+    if (!cat) CopyName(EditFntCurr().tag);
     if (inFntCat) {
       prevChFmt[0] = 0;
       return;
@@ -249,30 +252,30 @@ void fontTag() {
         CopyName(prevChFmt);
         inCharFmt = true;
       }
-      ApplyCatToFont(cat->font, FntCurr);
-      if (ParaStarting) ApplyCatToFont(cat->font, FntPrev);
+      ApplyCatToFont(cat->font, EditFntCurr());
+      if (ParaStarting) ApplyCatToFont(cat->font, EditFntPrev());
     } else if (!FntPrev.tag[0] && !FntPrev.family[0]) {
       prevChFmt[0] = 0;
     } else {
-      CopyName(FntPrev.tag);
-      FntCurr = FntPrev;
+      CopyName(EditFntPrev().tag);
+      FntCurrFromPrev();
       prevChFmt[0] = 0;
     }
     return;
   }
   if (inFntCat) return;
-  FntCurr.tag[0] = 0;
+  EditFntCurr().tag[0] = 0;
   if (inTextLineText) {
-    FntCurr = FntDefault;
+    SetFntCurr(FntDefault);
   } else if (inPgfFnt || FntPrev.tag[0] || FntPrev.family[0]) {
-    FntCurr = FntPrev;
+    FntCurrFromPrev();
   }
   if (inPgfCat) {
     ++gFntId;
     if (PgfCurr.tag[0])
-      snprintf(FntCurr.tag, kTag, "%.100s%d", PgfCurr.tag, gFntId);
+      snprintf(EditFntCurr().tag, kTag, "%.100s%d", PgfCurr.tag, gFntId);
     else
-      snprintf(FntCurr.tag, kTag, "PgfFont%d", gFntId);
+      snprintf(EditFntCurr().tag, kTag, "PgfFont%d", gFntId);
   } else {
     prevChFmt[0] = 0;
   }
@@ -298,11 +301,11 @@ const char* const CFntCommands[] = {"FFamily", "FVar", "FWeight", "FAngle", "FSi
 void ProcEndCFnt() { AddFontToList(FntCurr); }
 void ProcCFnt() {
   Install(CFntCommands, CFntProcs, ProcEndCFnt);
-  FntCurr = FntCatBase;
+  SetFntCurr(FntCatBase);
 }
 void ProcEndFntCat() {
   inFntCat = false;
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
 }
 const char* const FCatCommands[] = {"Font", nullptr};
 const Proc FCatProcs[] = {ProcCFnt};
@@ -331,50 +334,50 @@ const char* const PPlaceStyList[] = {"Normal", "RunIn", "SideheadTop", "Sidehead
                                      "SideheadLastBaseline", "Straddle", "StraddleNormalOnly", nullptr};
 const uint8_t PageBreak[] = {0, 0, 0, 2, 1};
 
-void ProcLIndent() { PgfCurr.lindent = GetThous(); }
-void ProcFIndent() { PgfCurr.findent = GetThous(); }
-void ProcRIndent() { PgfCurr.rindent = GetThous(); }
+void ProcLIndent() { EditPgfCurr().lindent = GetThous(); }
+void ProcFIndent() { EditPgfCurr().findent = GetThous(); }
+void ProcRIndent() { EditPgfCurr().rindent = GetThous(); }
 void ProcPAlign() {
   int i = GetStName(PAlignList);
-  if (i >= 0) PgfCurr.align = uint8_t(i);
+  if (i >= 0) EditPgfCurr().align = uint8_t(i);
 }
 void ProcPPlace() {
   int i = GetStName(PPlaceList);
-  if (i >= 0) PgfCurr.placement = uint8_t(i);
+  if (i >= 0) EditPgfCurr().placement = uint8_t(i);
 }
 int32_t twips(int32_t hundredths) { return hundredths / 5; }
 void ProcSpBefore() {
   int32_t v = twips(GetPoints());
-  PgfCurr.spBefore = v < 0 ? 0 : v;
+  EditPgfCurr().spBefore = v < 0 ? 0 : v;
 }
 void ProcSpAfter() {
   int32_t v = twips(GetPoints());
-  PgfCurr.spAfter = v < 0 ? 0 : v;
+  EditPgfCurr().spAfter = v < 0 ? 0 : v;
 }
-void ProcLeading() { PgfCurr.leading = twips(GetPoints()); }
-void ProcWithPrev() { PgfCurr.withPrev = GetYesNo(); }
-void ProcWithNext() { PgfCurr.withNext = GetYesNo(); }
-void ProcBlockSize() { PgfCurr.blockSize = uint8_t(clampByte(GetInt())); }
+void ProcLeading() { EditPgfCurr().leading = twips(GetPoints()); }
+void ProcWithPrev() { EditPgfCurr().withPrev = GetYesNo(); }
+void ProcWithNext() { EditPgfCurr().withNext = GetYesNo(); }
+void ProcBlockSize() { EditPgfCurr().blockSize = uint8_t(clampByte(GetInt())); }
 void ProcLineSpacing() {
   int i = GetStName(PSpaceList);
-  if (i >= 0) PgfCurr.lineSpacing = uint8_t(i);
+  if (i >= 0) EditPgfCurr().lineSpacing = uint8_t(i);
 }
-void ProcHyphenate() { PgfCurr.hyphenate = uint8_t(GetYesNo()); }
-void ProcHyphenLines() { PgfCurr.hyphenLines = uint8_t(clampByte(GetInt())); }
+void ProcHyphenate() { EditPgfCurr().hyphenate = uint8_t(GetYesNo()); }
+void ProcHyphenLines() { EditPgfCurr().hyphenLines = uint8_t(clampByte(GetInt())); }
 void ProcCellAlign() {
   int i = GetStName(CAlignList);
-  if (i >= 0) PgfCurr.cellAlign = uint8_t(i + 4);
+  if (i >= 0) EditPgfCurr().cellAlign = uint8_t(i + 4);
 }
 void ProcPlaceStyle() {
   int i = GetStName(PPlaceStyList);
-  if (i >= 0) PgfCurr.placementStyle = i;
+  if (i >= 0) EditPgfCurr().placementStyle = i;
 }
 
 void ProcCPgf() {
   Install(PgfCommands, PgfProcs, ProcEndCPgf);
   inPgfCat = true;
   TabCount = 0;
-  PgfCurr.tabs[0].type = 0;
+  EditPgfCurr().tabs[0].type = 0;
 }
 void ProcEndCat() { InCatalog = false; }
 const char* const CatCommands[] = {"Pgf", "Units", nullptr};
@@ -590,6 +593,7 @@ struct FontChange {
   char name[17];
   bool inCharFmt;
   FontRec from;  // the font it starts from, or goes back to
+  uint64_t fromMark, fontMark;  // from's mark, and font's
   FontSettings before;
   char chFmt[kTag];
   int chFmtLength;
@@ -678,21 +682,27 @@ bool sameName(const char* a, int n, const char* b) {
   const uint8_t* name = InBuf + shape.from;
   const bool named = shape.length > 0;
   if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
-  const FontRec& from = named ? FntCurr : FntPrev;
+  FontState& fromState = named ? gFntCurr : gFntPrev;
+  const FontRec& from = fromState.font;
   for (FontChange& c : gFontChanges) {
     if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)) ||
-        !sameWritten(c.from, from))
+        c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)))
       continue;
+    // The font it starts from told by its mark; else by its bytes, and when the
+    // tag is the same too the font takes the kept one's mark.
+    if (c.fromMark != fromState.mark) {
+      if (!sameWritten(c.from, from)) continue;
+      if (memcmp(c.from.tag, from.tag, kTag) == 0) fromState.mark = c.fromMark;
+    }
     c.out.put();
     if (named) {
-      vd_scan::copyRecord(FntCurr, c.font);
+      SetFntCurr(c.font, c.fontMark);
       if (c.chFmtAfterLength < 16)
         memcpy(prevChFmt, c.chFmtAfter, 16);
       else
         memcpy(prevChFmt, c.chFmtAfter, size_t(c.chFmtAfterLength) + 1);
     } else {
-      vd_scan::copyRecord(FntCurr, FntPrev);
+      FntCurrFromPrev();
       prevChFmt[0] = 0;
     }
     inCharFmt = c.inCharFmtAfter;
@@ -717,6 +727,7 @@ bool sameName(const char* a, int n, const char* b) {
   if (at < 0) return false;
   c.inCharFmt = inCharFmt;
   memcpy(&c.from, &from, sizeof from);
+  c.fromMark = fromState.mark;
   c.before.take();
   CopyStr(c.chFmt, prevChFmt, kTag);
   c.chFmtLength = int(strlen(c.chFmt));
@@ -733,6 +744,7 @@ void keepFontChange() {
   gKeeping = nullptr;
   if (!c || ErrType != 0 || Itell() != gKeepingEnd + 1 || !c->out.take(gKeepingAt)) return;
   memcpy(&c->font, &FntCurr, sizeof FntCurr);
+  c->fontMark = gFntCurr.mark;
   CopyStr(c->chFmtAfter, prevChFmt, kTag);
   c->chFmtAfterLength = int(strlen(c->chFmtAfter));
   c->inCharFmtAfter = inCharFmt;
@@ -762,7 +774,7 @@ void PutTabDesc(const TabStopRec& t) {
 }
 
 void PutOutTabs() {
-  PgfRec& p = PgfCurr;
+  PgfRec& p = EditPgfCurr();
   if (p.anum.on && p.anum.atEnd) {
     int32_t edge = PagCurr.w[pWidth] - PagCurr.w[pRight] - PagCurr.w[pLeft] - p.rindent;
     int n = p.tabCount;
@@ -903,12 +915,12 @@ FontEl* AddFontToList(const FontRec& font) {
   if (!frFontsLL) frFontsLL = _LList();
   if (FontEl* known = RetrieveFont(font.tag)) return known;
   if (inFntCat) {
-    FontRec saved = FntCurr;
-    FntCurr = font;
+    const FontState saved = gFntCurr;
+    SetFntCurr(font);
     PutXSControl(CFMTDEF, font.tag);
     PutOutFont();
     PutXBControl(CFMTDEF, 0);
-    FntCurr = saved;
+    RestoreFntCurr(saved);
   }
   auto* e = static_cast<CatFont*>(calloc(1, sizeof(CatFont)));
   if (!e) return nullptr;
@@ -1014,9 +1026,11 @@ struct EarlierChange {
   char name[17];
   int catalogs;
   FontRec from;
+  uint64_t fromMark;
   FontSettings before;
-  // What it leaves.
+  // What it leaves, with their marks.
   FontRec font, prev;
+  uint64_t fontMark, prevMark;
   uint32_t changed;    // for a name, the blocks in which font differs from from,
                        // which the font it starts from is
   char nameBuf[sizeof NameBuf];
@@ -1047,20 +1061,27 @@ bool earlierKeptChange() {
   if (!changeShape(&shape)) return false;
   const bool named = shape.length > 0;
   if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
-  const FontRec& from = named ? FntCurr : FntPrev;
+  FontState& fromState = named ? gFntCurr : gFntPrev;
+  const FontRec& from = fromState.font;
   const int catalogs = EarlierCatalogSize();
   const long tagPos = Bcount + shape.tag + 1;
   const long nameEnd = Bcount + shape.from + shape.length + 1;  // after the closing quote
   for (EarlierChange& c : gEarlierChanges) {
     if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.catalogs != catalogs || !c.before.same() || memcmp(&c.from, &from, sizeof from) != 0)
+        c.catalogs != catalogs || !c.before.same())
       continue;
+    // The font it starts from told by its mark, else by its bytes (and it takes the mark).
+    if (c.fromMark != fromState.mark) {
+      if (memcmp(&c.from, &from, sizeof from) != 0) continue;
+      fromState.mark = c.fromMark;
+    }
     c.out.put();
     if (named) {
-      vd_scan::copyRecord(FntPrev, c.prev);
-      copyBlocks(FntCurr, c.font, c.changed);
+      SetFntPrev(c.prev, c.prevMark);
+      copyBlocks(gFntCurr.font, c.font, c.changed);
+      gFntCurr.mark = c.fontMark;
     } else {
-      vd_scan::copyRecord(FntCurr, c.font);
+      SetFntCurr(c.font, c.fontMark);
     }
     // The name as a name is read: its bytes and zero byte, in one block when short.
     if (c.nameBytes <= 16)
@@ -1088,6 +1109,7 @@ bool earlierKeptChange() {
   c.name[shape.length] = 0;
   c.catalogs = catalogs;
   memcpy(&c.from, &from, sizeof from);
+  c.fromMark = fromState.mark;
   c.before.take();
   const long at = KeepStart();
   const long start = Bcount;
@@ -1112,8 +1134,10 @@ bool earlierKeptChange() {
   IRead = shape.close;
   if (Done || ErrType != 0 || CommandLevel != level || !c.out.take(at)) return true;
   memcpy(&c.font, &FntCurr, sizeof FntCurr);
+  c.fontMark = gFntCurr.mark;
   c.changed = differingBlocks(c.font, c.from);
   memcpy(&c.prev, &FntPrev, sizeof FntPrev);
+  c.prevMark = gFntPrev.mark;
   memcpy(c.nameBuf, NameBuf, sizeof NameBuf);
   c.nameLength = gNameLength;
   c.nameBytes = strnlen(c.nameBuf, sizeof c.nameBuf - 1) + 1;
@@ -1167,22 +1191,22 @@ void ProcEndPFnt() {
   if (ParaNest <= 0 || ParaNest > kParaFonts) {
     if (Earlier) {
       // The earlier generation's paragraph fonts need no tag.
-      PgfCurr.font = FntCurr;
+      EditPgfCurr().font = FntCurr;
     } else if (FntCurr.tag[0]) {
       FontEl* e = AddFontToList(FntCurr);
-      PgfCurr.font = e ? e->font : FntCurr;
+      EditPgfCurr().font = e ? e->font : FntCurr;
     }
   } else {
     FntPara[ParaNest] = FntCurr;
-    PgfCurr.font = DummyFnt = FntCurr;
+    EditPgfCurr().font = DummyFnt = FntCurr;
   }
   if (FntCurr.tag[0]) {
-    FntPrev = FntCurr;
+    FntPrevFromCurr();
   } else if (!FntPrev.tag[0] && !inTextLineText) {
-    FntPrev = FntCurr;
-    CopyStr(FntPrev.tag, "NULL", kTag);
+    FntPrevFromCurr();
+    CopyStr(EditFntPrev().tag, "NULL", kTag);
   }
-  if (!inPgfCat) FntPrev = FntCurr;
+  if (!inPgfCat) FntPrevFromCurr();
   inPgfFnt = false;
 }
 }  // namespace
@@ -1248,6 +1272,7 @@ void AddToPgfCat(const PgfRec& p) {
   if (!Earlier && (strcmp(p.tag, "Header") == 0 || strcmp(p.tag, "Footer") == 0)) {
     if (PgfCatEl* e = GetPgfFromCat(p.tag)) {
       e->pgf = p;
+      e->mark = NewFontMark();
       return;
     }
   }
@@ -1257,12 +1282,13 @@ void AddToPgfCat(const PgfRec& p) {
     return;
   }
   e->pgf = p;
+  e->mark = NewFontMark();
   _LinkSetID(e, kIdPgfCat);
   _LListInsertEnd(frParaCatLL, e);
 }
 
 void ProcEndCPgf() {
-  PgfCurr.tabCount = TabCount;
+  EditPgfCurr().tabCount = TabCount;
   AddToPgfCat(PgfCurr);
   inPgfCat = false;
   char tag[kTag];
@@ -1286,8 +1312,11 @@ void ProcPgf() {
   UsingFormat = true;
   TabCount = 0;
   PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag);
-  FntPrev = cat ? cat->pgf.font : PgfCurr.font;
-  FntCurr = FntPrev;
+  if (cat)
+    SetFntPrev(cat->pgf.font, cat->mark);
+  else
+    SetFntPrev(PgfCurr.font);
+  FntCurrFromPrev();
 }
 
 void ProcEndPgf() { TabCount = 0; }
@@ -1317,11 +1346,14 @@ void ProcPName() {
   if (NameBuf[0]) {
     PgfCatEl* cat = InCatalog ? nullptr : pgfNamed();
     // A format found gives the record its whole tag below.
-    if (!cat) CopyStr(PgfCurr.tag, NameBuf, kTag);
+    if (!cat) CopyStr(EditPgfCurr().tag, NameBuf, kTag);
     if (InCatalog) return;
     UsingFormat = true;
     if (cat) {
-      CopyPgfRecord(PgfCurr, cat->pgf);
+      CopyPgfCurr(cat->pgf, cat->mark);
+      // The fonts are the format's: they take its mark.
+      SetFntBoth(PgfCurr.font, cat->mark);
+      return;
     } else {
       for (unsigned l = CommandLevel + 1; l-- > 0;) {
         if (l < kLevels && ProcFuncs[l] == PgfProcs) {
@@ -1331,8 +1363,7 @@ void ProcPName() {
       }
     }
   }
-  vd_scan::copyRecord(FntPrev, PgfCurr.font);
-  vd_scan::copyRecord(FntCurr, PgfCurr.font);
+  SetFntBoth(PgfCurr.font);
 }
 
 void CloseCharFmt() {
@@ -1368,6 +1399,7 @@ struct KeptFormat {
   bool used;
   uint64_t head;  // the first bytes of the format's tag
   PgfRec pgf;
+  uint64_t pgfMark;
   FormatSettings before;
   bool call;                                  // the bytes begin with the format's call
   bool colOpen, symbol, dingbats, wingdings;  // after the write
@@ -1404,9 +1436,13 @@ void putFormat(bool call) {
       uint64_t head;
       memcpy(&head, PgfCurr.tag, sizeof head);
       for (const KeptFormat& k : gKeptFormats) {
-        if (!k.used || k.head != head || k.call != call || !k.before.sameSwitches() || !sameRecord(k.pgf, PgfCurr) ||
-            !k.before.sameRest())
-          continue;
+        if (!k.used || k.head != head || k.call != call || !k.before.sameSwitches()) continue;
+        // The record told by its mark; else compared, and it takes the kept mark when the same.
+        if (k.pgfMark != gPgfCurr.mark) {
+          if (!sameRecord(k.pgf, PgfCurr)) continue;
+          gPgfCurr.mark = k.pgfMark;
+        }
+        if (!k.before.sameRest()) continue;
         k.out.put();
         colTextOpen = k.colOpen;
         SymbolFont = k.symbol, Dingbats = k.dingbats, Wingdings = k.wingdings;
@@ -1418,6 +1454,7 @@ void putFormat(bool call) {
     k.used = false;
     k.before.take();
     memcpy(&k.pgf, &PgfCurr, sizeof PgfCurr);
+    k.pgfMark = gPgfCurr.mark;
     memcpy(&k.head, PgfCurr.tag, sizeof k.head);
     k.call = call;
     const long at = KeepStart();
@@ -1438,7 +1475,10 @@ void putFormat(bool call) {
 
 namespace {
 void writeFormat() {
-  PgfRec& p = PgfCurr;
+  // The record is shifted and given a number's stop for this write alone, and
+  // put back after it: its mark as well.
+  const uint64_t mark = gPgfCurr.mark;
+  PgfRec& p = EditPgfCurr();
   PutBControl(ALIGNTYP, p.align);
   // The earlier generation writes no column records with its formats.
   if (!inFormDef && !inFrame && !Earlier) {
@@ -1485,10 +1525,10 @@ void writeFormat() {
   }
   PutIControl(RBLKIND, p.rindent);
   PutOutTabs();
-  FontRec saved = FntCurr;
-  FntCurr = p.font;
+  const FontState saved = gFntCurr;
+  SetFntCurr(p.font);
   PutOutFont();
-  FntCurr = saved;
+  RestoreFntCurr(saved);
   PutIControl(NORMLSPC, p.font.size / 5 + p.leading);
   PutIControl(BEGBLSPC, p.spBefore);
   PutIControl(ENDBLSPC, p.spAfter);
@@ -1504,6 +1544,7 @@ void writeFormat() {
   p.lindent = mifL, p.findent = mifF, p.rindent = mifR, p.placementStyle = mifStyle;
   p.tabCount = mifTabCount;
   memcpy(p.tabs, mifTabs, sizeof mifTabs);
+  gPgfCurr.mark = mark;
   if (sideFrame) SideHeadFrame(p, shHeight, mifL);
 }
 }  // namespace
@@ -1528,7 +1569,9 @@ void PutOutPageProps() {
 
 void DefineStartFormats() {
   fontDefaults();
-  FntPrev = FntCurr = FntHolder = DummyFnt = FntDefault;
+  SetFntCurr(FntDefault);
+  FntPrevFromCurr();
+  FntHolder = DummyFnt = FntDefault;
   memset(&PgfDefault, 0, sizeof PgfDefault);
   CopyStr(PgfDefault.tag, "Vd_Body", kTag);
   PgfDefault.align = 3;
@@ -1554,29 +1597,29 @@ void DefineStartFormats() {
   SymbolFont = Dingbats = Wingdings = false;
   gFntId = 0;
   gColorBlack = false;
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   ProcEndCPgf();
   // The earlier generation defines the header and footer formats after 2.00 only.
   if (Earlier && FrameVer <= 200) {
-    PgfCurr = PgfDefault;
+    SetPgfCurr(PgfDefault);
     AddFontToList(FntDefault);
     return;
   }
-  CopyStr(PgfCurr.tag, "Header", kTag);
-  PgfCurr.align = 0;
+  CopyStr(EditPgfCurr().tag, "Header", kTag);
+  EditPgfCurr().align = 0;
   TabCount = 2;
-  memset(PgfCurr.tabs, 0, sizeof PgfCurr.tabs);
-  PgfCurr.tabs[0].pos = 3250;
-  PgfCurr.tabs[0].type = TABCENTR;
-  PgfCurr.tabs[1].pos = 6500;
-  PgfCurr.tabs[1].type = TABRIGHT;
+  memset(EditPgfCurr().tabs, 0, sizeof PgfCurr.tabs);
+  EditPgfCurr().tabs[0].pos = 3250;
+  EditPgfCurr().tabs[0].type = TABCENTR;
+  EditPgfCurr().tabs[1].pos = 6500;
+  EditPgfCurr().tabs[1].type = TABRIGHT;
   PgfRec header = PgfCurr;
   ProcEndCPgf();
-  PgfCurr = header;
-  CopyStr(PgfCurr.tag, "Footer", kTag);
+  SetPgfCurr(header);
+  CopyStr(EditPgfCurr().tag, "Footer", kTag);
   TabCount = 2;
   ProcEndCPgf();
-  PgfCurr = PgfDefault;
+  SetPgfCurr(PgfDefault);
   AddFontToList(FntDefault);
 }
 

@@ -570,7 +570,7 @@ void ProcStartTextLine() {
     }
   } else {
     PutBControl(ALIGNTYP, align);
-    PgfCurr.align = uint8_t(align);
+    EditPgfCurr().align = uint8_t(align);
     PutOutFont();
     PutParStart();
     TextLineStarting = false;
@@ -959,7 +959,7 @@ void ProcShapeRect() {
         dropStatement();
         DropStartingFrame();
         inFrame = false;
-        FntCurr = gFramePara;
+        SetFntCurr(gFramePara);
         return;
       }
     }
@@ -1252,11 +1252,11 @@ void ProcEndFrame() {
   if (gFrameLevels > 0) --gFrameLevels;
   Units = gFrameSavedUnits[k < kFrameDepth + 2 ? k : 0];
   if (FrameDepth == 0 && gFrameLevels == 0) {
-    FntCurr = gFramePara;
+    SetFntCurr(gFramePara);
     if (anchored || TextPos >= 0) {
-      PgfCurr = gFramePgf;
-      FntCurr = gFrameCur;
-      FntPrev = gFramePrev;
+      SetPgfCurr(gFramePgf);
+      SetFntCurr(gFrameCur);
+      SetFntPrev(gFramePrev);
       TextStarted = true;
     }
     anchored = false;
@@ -1304,7 +1304,7 @@ void ProcFrame() {
 }
 
 void ProcBFrame() {
-  PgfCurr.placement = 0;
+  EditPgfCurr().placement = 0;
   TextPos = -1;
   Install(FrameCommands, FrameProcs, ProcEndFrame);
   int k = gFrameLevels < kFrameDepth + 2 ? gFrameLevels : kFrameDepth + 1;
@@ -1320,7 +1320,7 @@ void ProcBFrame() {
   TextStarted = false;
   FrameLeft = FrameTop = 0;
   inFrame = true;
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.color[0] = 0;
   FrameCurr.lineStyle = 8;
@@ -1358,8 +1358,8 @@ void ProcPAFrame() {
   gFrameCur = FntCurr;
   gFramePrev = FntPrev;
   TextStarted = false;
-  FntCurr = rec.font;
-  PgfCurr.placement = 0;
+  SetFntCurr(rec.font);
+  EditPgfCurr().placement = 0;
   anchored = true;
   FrameLeft = FrameTop = 0;
   Iseek(rec.position);
@@ -1370,7 +1370,7 @@ void ProcPAFrame() {
 
 void ScanAFrames() {
   Install(AFrameCommands, AFrameProcs, nullptr);
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
   WalkInstalled();
 }
 
@@ -1392,8 +1392,8 @@ void ProcTextLine() {
   TextLineStarting = true;
   Angle = 0;
   if (inFrame && grFontsSet) {
-    FntCurr = grFntCurr;
-    FntPrev = grFntPrev;
+    SetFntCurr(grFntCurr);
+    SetFntPrev(grFntPrev);
   }
   if (!inFrame) {
     ParaStarting = true;

@@ -1047,7 +1047,7 @@ void pageAsFrame(const PageRec& rec, const char* tag, int32_t width, int32_t hei
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.penWidth = 100;
   FrameCurr.lineStyle = 8;
-  FntCurr = FntPrev = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   ResetFrameState();
   CopyStr(frameTag, tag, kTag);
   frameType = 2;
@@ -1075,7 +1075,7 @@ void beginPageRead(long contents) {
   Done = 0;
   FrameStarting = false;
   ++PagesProcessed;
-  FntCurr = FntDefault;
+  SetFntCurr(FntDefault);
 }
 
 // The body page before or after a page in the page list, or none.
@@ -1183,8 +1183,8 @@ void ProcMasterPage() {
       }
       PutBControl(PAGBREAK, 0);
     }
-    PgfCurr = PgfDefault;
-    FntCurr = FntPrev = FntDefault;
+    SetPgfCurr(PgfDefault);
+    SetFntCurr(FntDefault), FntPrevFromCurr();
     beginPageRead(rec.contents);
     ParaStarting = true;
     PutParStart();
@@ -1257,8 +1257,8 @@ void ProcEndTRFlow() {
 void ProcPageTFlow(FlowEl* seg) {
   Iseek(seg->start);
   Done = 0;
-  PgfCurr = PgfDefault;
-  FntCurr = FntPrev = FntDefault;
+  SetPgfCurr(PgfDefault);
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   UsingFormat = true;
   StoredPLines = 0;
   Install(FlowCommands, FlowProcs, ProcEndTRFlow);
@@ -1361,7 +1361,7 @@ void hofAsFrame(const PageRec& m, bool header) {
   FrameCurr.pageType = m.type;
   FrameCurr.pen = FrameCurr.fill = 15;
   FrameCurr.penWidth = 100;
-  FntCurr = FntPrev = FntDefault;
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   ResetFrameState();
   CopyStr(frameTag, "HOF_Frame", kTag);
   frameType = header ? 2 : 4;
@@ -1445,8 +1445,8 @@ void CreateHofCode(HofEntry& e, int type) {
   hofHasPara = false;
   Iseek(m.contents);
   Done = 0;
-  PgfCurr = PgfDefault;
-  FntCurr = FntPrev = FntDefault;
+  SetPgfCurr(PgfDefault);
+  SetFntCurr(FntDefault), FntPrevFromCurr();
   StoredPLines = 0;
   ParaStarting = false;
   // The text form reads the master page as a body page: its frames come in

@@ -165,10 +165,10 @@ void SideHeadFrame(const PgfRec& p, int32_t height, int32_t mifLeft) {
     PutIControl(LBLKIND, 0);
     PutBControl(HANGIND, 0);
     PutBControl(PARAIND, 0);
-    FontRec saved = FntCurr;
-    FntCurr = p.font;
+    const FontState saved = gFntCurr;
+    SetFntCurr(p.font);
     PutOutFont();
-    FntCurr = saved;
+    RestoreFntCurr(saved);
     PutIControl(NORMLSPC, line);
     PutIControl(BEGBLSPC, 0);
     PutIControl(ENDBLSPC, 0);

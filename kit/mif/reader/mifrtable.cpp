@@ -342,6 +342,7 @@ struct Block {
   bool set;
   PgfRec pgf;
   FontRec font;
+  uint64_t pgfMark, fontMark;  // their marks when they were the current ones
 };
 struct ColBlocks {
   Block part[3];
@@ -436,8 +437,8 @@ void ProcTblColFormDef() {
   GetName();
   char tag[kTag];
   FixName(tag, NameBuf, kTag);
-  if (PgfCatEl* cat = GetPgfFromCat(tag)) PgfCurr = cat->pgf;
-  FntPrev = FntCurr = PgfCurr.font;
+  if (PgfCatEl* cat = GetPgfFromCat(tag)) SetPgfCurr(cat->pgf, cat->mark);
+  SetFntCurr(PgfCurr.font), FntPrevFromCurr();
 }
 void ProcTblColFormOver() {
   Install(PgfCommands, PgfProcs, nullptr);
@@ -453,7 +454,7 @@ void ProcEndTblColForm() {
   } else if (ColBlocks* c = colBlocks(gEdit, ColumnCount)) {
     b = &c->part[gColPart];
   }
-  if (b) *b = Block{true, PgfCurr, FntCurr};
+  if (b) *b = Block{true, PgfCurr, FntCurr, gPgfCurr.mark, gFntCurr.mark};
 }
 
 void startColForm(int part) {
@@ -574,9 +575,9 @@ void ProcEndTblForm() {
     tblHasFmt = true;
   }
   inTblFmt = inFmtOverride = false;
-  PgfCurr = gFmtText.pgf;
-  FntCurr = gFmtText.cur;
-  FntPrev = gFmtText.prev;
+  SetPgfCurr(gFmtText.pgf, gFmtText.pgfMark);
+  SetFntCurr(gFmtText.cur, gFmtText.curMark);
+  SetFntPrev(gFmtText.prev, gFmtText.prevMark);
 }
 
 void ProcTblForm() {
@@ -592,8 +593,8 @@ void ProcTblForm() {
   ColumnCount = 0;
   inTblFmt = true;
   gFmtText = SaveTextFormats();
-  PgfCurr = PgfDefault;
-  FntPrev = FntCurr = FntDefault;
+  SetPgfCurr(PgfDefault);
+  SetFntCurr(FntDefault), FntPrevFromCurr();
 }
 
 void ProcEndTblCat() { InTblCat = false; }
@@ -1021,8 +1022,13 @@ void InitTblColFmt() {
   }
   // A part without a format of its own starts from the text's format at the table.
   const bool own = b && b->set;
-  CopyPgfRecord(PgfCurr, own ? b->pgf : gTbl.text.pgf);
-  FntCurr = own ? b->font : gTbl.text.cur;
+  if (own) {
+    CopyPgfCurr(b->pgf, b->pgfMark);
+    SetFntCurr(b->font, b->fontMark);
+  } else {
+    CopyPgfCurr(gTbl.text.pgf, gTbl.text.pgfMark);
+    SetFntCurr(gTbl.text.cur, gTbl.text.curMark);
+  }
 }
 
 void ProcTblID() { GetInt(); }

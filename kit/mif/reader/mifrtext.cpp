@@ -144,10 +144,10 @@ void ProcEndPara() {
     if (PgfCurr.anum.on && PgfCurr.anum.atEnd) {
       int32_t edge = PagCurr.w[pWidth] - PagCurr.w[pRight] - PagCurr.w[pLeft] - PgfCurr.rindent;
       PutIControl(TABRIGHT, edge);
-      FontRec saved = FntCurr;
-      FntCurr = AnumFnt;
+      const FontState saved = gFntCurr;
+      SetFntCurr(AnumFnt);
       PutOutAnum();
-      FntCurr = saved;
+      RestoreFntCurr(saved);
     }
     CloseCharFmt();
     PutOut(VIF_PARAEND);
@@ -184,14 +184,16 @@ void ProcPFNote() {
   CopyPgfRecord(gNoteSave.formats.pgf, PgfCurr);
   vd_scan::copyRecord(gNoteSave.formats.cur, FntCurr);
   vd_scan::copyRecord(gNoteSave.formats.prev, FntPrev);
+  gNoteSave.formats.pgfMark = gPgfCurr.mark;
+  gNoteSave.formats.curMark = gFntCurr.mark, gNoteSave.formats.prevMark = gFntPrev.mark;
   gNoteSave.inPara = inPara;
   gNoteSave.paraLines = ParaLines;
   TextStarted = false;
   SaveParaFnt();
   Iseek(note->position);
-  CopyPgfRecord(PgfCurr, data.pgf);
-  vd_scan::copyRecord(FntCurr, data.font);
-  vd_scan::copyRecord(FntPrev, data.font);
+  CopyPgfCurr(data.pgf);
+  SetFntCurr(data.font);
+  SetFntPrev(data.font);
   ++gFNoteNum;
   PutIControl(FTNREFER, gFNoteNum);
   PutIControl(FTNCONT, gFNoteNum);
@@ -503,7 +505,7 @@ void writeUserVariable(const VarEl& v) {
         if (Earlier) {
           if (EarlierApplyCatFont(block)) PutOutFont();
         } else if (FontEl* f = RetrieveFont(block)) {
-          ApplyCatToFont(f->font, FntCurr);
+          ApplyCatToFont(f->font, EditFntCurr());
           PutOutFont();
         }
       }
@@ -933,12 +935,14 @@ void ProcVar() {
   WalkInstalled();
 }
 
-TextFormats SaveTextFormats() { return {PgfCurr, FntCurr, FntPrev}; }
+TextFormats SaveTextFormats() {
+  return {PgfCurr, FntCurr, FntPrev, gPgfCurr.mark, gFntCurr.mark, gFntPrev.mark};
+}
 
 void RestoreTextFormats(const TextFormats& t) {
-  CopyPgfRecord(PgfCurr, t.pgf);
-  vd_scan::copyRecord(FntCurr, t.cur);
-  vd_scan::copyRecord(FntPrev, t.prev);
+  CopyPgfCurr(t.pgf, t.pgfMark);
+  SetFntCurr(t.cur, t.curMark);
+  SetFntPrev(t.prev, t.prevMark);
   ParaStarting = false;
   TextStarted = true;
 }
@@ -995,11 +999,11 @@ void PutParStart() {
   PutBControl(PARSTART, 0);
   prevChFmt[0] = 0;
   if (usePgfFnt) {
-    copyFont(FntPrev, FntCurr);
+    FntPrevFromCurr();
   } else if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
-    copyFont(FntPrev, cat->pgf.font);
+    SetFntPrev(cat->pgf.font, cat->mark);
   } else {
-    copyFont(FntPrev, FntCurr);
+    FntPrevFromCurr();
   }
   ParaStarting = false;
   inPara = true;
@@ -1030,7 +1034,7 @@ void SaveParaFnt() {
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) copyFont(FntCurr, FntPara[ParaNest--]);
+  if (ParaNest > 0) SetFntCurr(FntPara[ParaNest--]);
 }
 
 void EndHyperText() {

@@ -171,6 +171,36 @@ TEST(Fromfr, FontChangesMetAgainFollowEachFieldOfTheirFont) {
   EXPECT_EQ(fieldsNotFollowed(fields, stream), std::vector<std::string>{});
 }
 
+// A font change met again after something else wrote the font between (a
+// paragraph of another format or of its own font, a change of more fields, a
+// format given more fields) writes what the font then gives: the same stream as
+// those changes in a form read otherwise.
+TEST(Fromfr, FontChangesMetAgainAfterOtherWritersOfTheFont) {
+  const std::pair<const char*, std::string> kBetween[] = {
+      {"ParagraphOfAnotherFormat", ">>\n<Para <PgfTag `B'> <ParaLine"},
+      {"ParagraphsOwnFont", ">>\n<Para <PgfTag `A'> <Pgf <Font <FSize 14>>> <ParaLine"},
+      {"ChangeOfMoreFields", "<Font <FSize 14>> <String `x'>"},
+      {"CatalogFormatWithFields", "<Font <FTag `K'> <FFamily `Courier'>> <String `x'>"},
+  };
+  const std::string catalogs =
+      "<Catalog <Pgf <PgfTag `A'> <Font <FFamily `Times'> <FSize 11>>>\n"
+      " <Pgf <PgfTag `B'> <Font <FFamily `Helvetica'> <FSize 14>>>>\n"
+      "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `K'> <FSize 9>>>\n";
+  auto stream = [&](const std::string& between, bool otherwise) {
+    auto f = [&](const std::string& name) { return fontChange(name, otherwise); };
+    return oldStream(oldPage("4.00",
+                             "<Para <PgfTag `A'> <ParaLine <String `a'> " + f("E") + " <String `b'> " + f("") +
+                                 " <String `c'> " + between + " " + f("E") + " <String `d'> " + f("") +
+                                 " <String `e'>>>\n",
+                             catalogs));
+  };
+  for (const auto& [name, between] : kBetween) {
+    const std::string once = stream(between, false);
+    ASSERT_EQ(once.substr(0, 2), "0\n") << name;
+    EXPECT_TRUE(stream(between, true) == once) << name;
+  }
+}
+
 // A format the catalog lacks sends the text back to its paragraph's font: met
 // again from the same font in a paragraph of another font, it goes back to that
 // paragraph's, as the form read otherwise does.

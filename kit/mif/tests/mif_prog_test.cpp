@@ -1226,6 +1226,71 @@ TEST(Fromfr5, FontChangesMetAgainFollowEachFieldOfTheirFont) {
   EXPECT_EQ(fieldsNotFollowed(fields, stream), std::vector<std::string>{});
 }
 
+// A font change met again after something else wrote the font between (a
+// paragraph of another format, a paragraph's own font, a change of more fields,
+// a footnote's or a table cell's paragraphs, a header's text read while the
+// paragraph goes on) writes what the font then gives: the same stream as those
+// changes in a form read otherwise.
+TEST(Fromfr5, FontChangesMetAgainAfterOtherWritersOfTheFont) {
+  struct Case {
+    const char* name;
+    std::string before, notes, between;
+    bool header = false;
+  };
+  // Where @E stands, the change to E: the footnote's, cell's and header's text
+  // change to it from another font.
+  const std::string note = "<Para <PgfTag `B'> <ParaLine <String `note'> @E <String `n'>>>";
+  const std::string cell = "<Cell <CellContent <Para <PgfTag `B'> <ParaLine <String `cell'> @E <String `k'>>>>>";
+  const Case kCases[] = {
+      {"ParagraphOfAnotherFormat", "", "", ">>\n<Para <PgfTag `B'> <ParaLine"},
+      {"ParagraphsOwnFont", "", "", ">>\n<Para <PgfTag `A'> <Pgf <PgfFont <FTag `'> <FSize 14 pt>>> <ParaLine"},
+      {"ChangeOfMoreFields", "", "", "<Font <FTag `'> <FSize 14 pt>> <String `x'>"},
+      {"Footnote", "", "<Notes <FNote <ID 3> " + note + ">>\n", "<FNote 3> <String `x'>"},
+      {"TableCell", "<Tbls <Tbl <TblID 4> <TblNumColumns 1> <TblBody <Row " + cell + ">>>>\n", "",
+       "<ATbl 4>>>\n<Para <PgfTag `A'> <ParaLine <String `x'>"},
+      // The paragraph goes on on the next page, after the header's text.
+      {"HeaderText", "", "", "> <ParaLine <TextRectID 2>", true},
+  };
+  const std::string catalogs =
+      "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>\n"
+      " <Pgf <PgfTag `B'> <PgfFont <FTag `'> <FFamily `Helvetica'> <FSize 14 pt>>>>\n"
+      "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `K'> <FSize 9 pt>>>\n";
+  auto stream = [&](const Case& c, bool otherwise) {
+    auto f = [&](const std::string& tag) { return fontChange(tag, otherwise); };
+    auto changes = [&](std::string s) {
+      for (size_t at = s.find("@E"); at != std::string::npos; at = s.find("@E", at)) s.replace(at, 2, f("E"));
+      return s;
+    };
+    const std::string text = "<Para <PgfTag `A'> <ParaLine <String `a'> " + f("E") + " <String `b'> " + f("") +
+                             " <String `c'> " + changes(c.between) + " " + f("E") + " <String `d'> " + f("") +
+                             " <String `e'>>>\n";
+    if (!c.header) return streamOf(onePage(changes(c.notes) + text, changes(c.before) + catalogs));
+    // The header's text, read between the pages, and the same changes on both;
+    // the header's work file is named at random.
+    auto unnamed = [](std::string s) {
+      for (size_t at = s.find("vdtmp"); at != std::string::npos && at + 11 <= s.size(); at = s.find("vdtmp", at + 1))
+        s.replace(at + 5, 6, "XXXXXX");
+      return s;
+    };
+    const std::string hdr = "<TextFlow <Para <PgfTag `B'> <ParaLine <TextRectID 20> <String `h'> " + f("E") +
+                            " <String `i'>>>>\n";
+    return unnamed(streamOf(kHead + catalogs +
+                    "<Document <DPageSize 8.5\" 11.0\"> <DTwoSides No>>\n"
+                    "<Page <PageType RightMasterPage> <PageTag `Right'> <PageSize 8.5\" 11.0\">\n"
+                    " <TextRect <ID 20> <ShapeRect 1.0\" 0.4\" 6.5\" 0.3\">>>\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <PageBackground `Default'>\n"
+                    " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\"> <PageBackground `Default'>\n"
+                    " <TextRect <ID 2> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n" +
+                    hdr + "<TextFlow <Para <ParaLine <TextRectID 1>>>\n" + text + ">\n"));
+  };
+  for (const Case& c : kCases) {
+    const std::string once = stream(c, false);
+    ASSERT_EQ(once.substr(0, 2), "0\n") << c.name;
+    EXPECT_TRUE(stream(c, true) == once) << c.name;
+  }
+}
+
 TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
   Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
   ASSERT_EQ(l.status, 0) << l.err;
