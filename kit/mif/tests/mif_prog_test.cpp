@@ -35,12 +35,30 @@ Listing listFixture(const std::string& name) { return listDoc(readFile(std::stri
 
 const std::string kHead = "<MIFFile 5.00>\n";
 
-// The document through fromfr5 alone: its status, then its stream.
-std::string streamOf(const std::string& doc) {
+// The document through a reader: its status, then its stream.
+std::string streamThrough(const char* prog, const std::string& doc) {
   ScratchDir d;
   writeFile(d.file("in.mif"), doc);
-  KitRun r = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+  KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
   return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+}
+
+// The document through fromfr5 alone.
+std::string streamOf(const std::string& doc) { return streamThrough("fromfr5", doc); }
+
+// The document of head, a comment of pad bytes and then body, through prog.
+std::string paddedStream(const char* prog, const std::string& head, const std::string& body, size_t pad) {
+  return streamThrough(prog, head + "#" + std::string(pad, 'x') + "\n" + body);
+}
+
+// The first input buffer's limit lies some 15 KB in: the start of body, whose
+// first `span` bytes are the part looked at, moved from before that limit to
+// past it a byte at a time, gives the stream want.
+void expectAlikeAcrossFirstLimit(const char* prog, const std::string& head, const std::string& body, size_t span,
+                                 const std::string& want) {
+  const size_t limitAt = 15359 - head.size() - 2;
+  for (size_t pad = limitAt - span - 8; pad < limitAt + 8; ++pad)
+    EXPECT_EQ(paddedStream(prog, head, body, pad), want) << prog << " " << pad;
 }
 
 // A body page with one text rectangle (ID 1, 6.5 by 9 inches) and a flow that
@@ -650,21 +668,12 @@ TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
     const std::string head = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + catalogs +
                              "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> " +
                              (earlier ? "<BRect" : "<ShapeRect") + " 1\" 1\" 6.5\" 9\">>>\n";
-    auto stream = [&](const std::string& flow, size_t pad) {
-      ScratchDir d;
-      writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + flow);
-      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
-      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
-    };
+    auto stream = [&](const std::string& flow, size_t pad) { return paddedStream(prog, head, flow, pad); };
     const std::string want = stream(walked, 0);
     for (const char* text : {"plain", "two blanks", "line end", "tab ended", "a<b", "last", "open", "A note."})
       EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
     EXPECT_EQ(stream(loop, 0), want) << prog;
-    // The first buffer's limit lies some 15 KB in: the flow's start is moved from
-    // before it to past it a byte at a time.
-    const size_t limitAt = 15359 - head.size() - 2;
-    for (size_t pad = limitAt - loop.size() - 8; pad < limitAt + 8; ++pad)
-      EXPECT_EQ(stream(loop, pad), want) << prog << " " << pad;
+    expectAlikeAcrossFirstLimit(prog, head, loop, loop.size(), want);
   }
 }
 
@@ -737,21 +746,12 @@ TEST(Fromfr5, FlowsScannedAlikeAsTheWalkScansThem) {
     for (int id = 1; id <= 7; ++id)
       head += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) + "> " + rect +
               " 1\" 1\" 6.5\" 0.6\">>>\n";
-    auto stream = [&](const std::string& flow, size_t pad) {
-      ScratchDir d;
-      writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + flow);
-      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
-      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
-    };
+    auto stream = [&](const std::string& flow, size_t pad) { return paddedStream(prog, head, flow, pad); };
     const std::string want = stream(walked, 0);
     for (const char* text : {"first", "esc", "moved", "after table", "after the empty one", "open", "frames", "last"})
       EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
     EXPECT_EQ(stream(loop, 0), want) << prog;
-    // The first buffer's limit lies some 15 KB in: the flow's start is moved
-    // from before it to past it a byte at a time.
-    const size_t limitAt = 15359 - head.size() - 2;
-    for (size_t pad = limitAt - loop.size() - 8; pad < limitAt + 8; ++pad)
-      EXPECT_EQ(stream(loop, pad), want) << prog << " " << pad;
+    expectAlikeAcrossFirstLimit(prog, head, loop, loop.size(), want);
   }
 }
 
@@ -987,16 +987,7 @@ TEST(Fromfr5, NumbersReadAlikeWhereverTheBufferEnds) {
     const std::string rest = "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> " + rect +
                              " 1\" 1\" 6.5\" 9\">>>\n<TextFlow <Para <ParaLine <TextRectID 1> <String `x'>"
                              " <AFrame 1>>>>\n";
-    auto stream = [&](size_t pad) {
-      ScratchDir d;
-      writeFile(d.file("in.mif"), head + "#" + std::string(pad, 'x') + "\n" + frames + rest);
-      KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
-      return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
-    };
-    const std::string whole = stream(0);
-    const size_t limitAt = 15359 - head.size() - 2;
-    for (size_t pad = limitAt - frames.size() - 8; pad < limitAt + 8; ++pad)
-      EXPECT_EQ(stream(pad), whole) << prog << " " << pad;
+    expectAlikeAcrossFirstLimit(prog, head, frames + rest, frames.size(), paddedStream(prog, head, frames + rest, 0));
   }
   Listing l = listDoc(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n<AFrames <Frame <ID 1> <Pen 15> <ShapeRect 0\" 0\" 3\" 2\">"
                       " <FrameType Below>\n" + objects.substr(0, objects.find('\n')) + ">>\n"
