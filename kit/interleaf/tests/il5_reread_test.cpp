@@ -403,6 +403,24 @@ TEST(Fromil5Reread, RepeatedTableCommandsReadAsSpelledApart) {
   EXPECT_EQ(readHere(doc), once);
 }
 
+// A table after one whose look-ahead found it plain reads as after one spelled
+// another way (its cells with a property that changes nothing): the same table
+// with any byte of it, from its command's rest on past the end's block, changed
+// to one the look-ahead stops at, a row with a vertical straddle after its end.
+TEST(Fromil5Reread, TablesAfterAPlainOneScanAsAfterOneSpelledApart) {
+  const std::string head = "<!OPS, Version = 8.0>\n<!End Declarations>\n";
+  const std::string table = "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n<Cell>c\n<Cell>d\n<End Table>\n";
+  const std::string first = table + "\n", apart = spelled(table, "<Cell>", "<Cell, Auto Edit = No>") + "\n";
+  const std::string next = table + "<Row>\n<Cell>e\n<Cell, Straddle = Vertical>\n<End Table>\n\n";
+  for (size_t at = table.find(',') + 1; at < table.size() + 24; ++at) {
+    for (char b : {'S', '\\', '-', '<', '>'}) {
+      std::string changed = next;
+      changed[at] = b;
+      EXPECT_EQ(readHere(head + first + changed), readHere(head + apart + changed)) << changed;
+    }
+  }
+}
+
 // A cell without properties reads as the cell with a property that changes
 // nothing, whose start is made anew each time, after every change of what it is
 // made from; in both editions, the older one through its own program.
