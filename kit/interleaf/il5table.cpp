@@ -896,7 +896,9 @@ void ProcRowProps() {
 void Iil5tblCheckVStrad() {
   int columns = std::min<int>(CurrTblFmt->columns, kColumns);
   int n = 0;
-  for (int r = RowCount; r >= 0 && r < kRows; ++r) {
+  // The rows from the last the scan wrote on hold no straddle: from there none
+  // belongs, and most tables have no straddle at all.
+  for (int r = RowCount; r >= 0 && r < matrixRows; ++r) {
     bool belongs = false;
     for (int c = 0; c < columns && !belongs; ++c) {
       uint8_t v = Matrix[r][c].v;
