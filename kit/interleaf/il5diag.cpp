@@ -1233,6 +1233,21 @@ void Il5ForgetDrawing() {
   lastTest.at = -1;
 }
 
+namespace {
+// Passes the rest of the frame as Iil5ClearFrameCont does. A drawing read or
+// taken whole leaves the input at the frame's closing '>', which is then stepped
+// over at once.
+void passFrameEnd() {
+  if (ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
+    ++IRead;
+    il5LastEnded = false;
+    il5LastChar = '>';
+    return;
+  }
+  Iil5ClearFrameCont();
+}
+}  // namespace
+
 void Iil5DoDiagram() {
   Il5FrameProp& f = CurrFrameProp;
   f.minX = f.minY = 0;
@@ -1260,7 +1275,7 @@ void Iil5DoDiagram() {
   if (!Il5Is(ProcessingGraphics)) {
     PutBControl(FRAMETYP, 0);
     if (Il5Is(InTable)) EndCell();
-    Iil5ClearFrameCont();
+    passFrameEnd();
   }
   if (f.repeating && inHOF) {
     PutBControl(HOFCONT, 0);
