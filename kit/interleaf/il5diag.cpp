@@ -153,10 +153,21 @@ bool accepted(int kind, long version) {
   return version == kVersions[kind] || (kind == 10 && version == 20);
 }
 
-void resetPreviousStates() { memset(PreviousStates, 0, sizeof PreviousStates); }
+// Only the levels below this count were written since the flags saved per
+// level were last cleared, so a clear goes no further: a drawing taken whole
+// writes none.
+int previousStatesUsed = kSavedStates;
+
+void resetPreviousStates() {
+  if (previousStatesUsed > 0) memset(PreviousStates, 0, size_t(previousStatesUsed) * sizeof PreviousStates[0]);
+  previousStatesUsed = 0;
+}
 
 void incrementGlevel() {
-  if (GrLevel < kSavedStates) PreviousStates[GrLevel] = il5State;
+  if (GrLevel < kSavedStates) {
+    PreviousStates[GrLevel] = il5State;
+    if (GrLevel >= previousStatesUsed) previousStatesUsed = GrLevel + 1;
+  }
   ++GrLevel;
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = 0;
 }
@@ -941,6 +952,20 @@ struct EmptinessTest {
 };
 EmptinessTest lastTest;
 
+// Where the emptiness test found the kept drawing's bytes last: the buffer,
+// the read position in it and the buffer's place in the source. The drawing is
+// taken right after, at the same place, with no compare of its bytes again.
+struct KeptSeen {
+  const uint8_t* buffer;
+  long read, count, limit;
+};
+KeptSeen keptSeen;
+
+bool keptSeenHere() {
+  const KeptSeen& s = keptSeen;
+  return s.buffer && s.buffer == InBuf && s.read == IRead && s.count == Bcount && s.limit == ILimit;
+}
+
 struct KeptDrawing {
   bool valid = false;
   std::vector<uint8_t> bytes, records;
@@ -960,10 +985,12 @@ bool drawingKeepable() {
 
 bool takeKeptDrawing() {
   const KeptDrawing& k = keptDrawing;
+  const bool seen = keptSeenHere();
+  keptSeen = {};
   if (!k.valid || !drawingKeepable()) return false;
   const long n = long(k.bytes.size());
   if (n > ILimit - IRead || !VdOutFits(long(k.records.size()) + 64) ||
-      memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0)
+      (!seen && memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0))
     return false;
   const DrawingState now = drawingState();
   if (memcmp(&now, &k.before, sizeof now) != 0 || !k.readersBefore.same()) return false;
@@ -1097,6 +1124,7 @@ bool keptDrawingTested() {
   lastTest = k.test;
   lastTest.at = Il5Tell();
   Il5Seek(lastTest.at);
+  if (!Done && IRead >= 0) keptSeen = {InBuf, IRead, Bcount, ILimit};
   return true;
 }
 }  // namespace

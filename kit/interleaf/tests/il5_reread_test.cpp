@@ -182,7 +182,8 @@ TEST(Fromil5Reread, RepeatedFramePropertiesReadAsSpelledApart) {
 // spelled its own way (more blanks after its version than the one before has):
 // repeated at once, after a change of the colour map their lines and fills take
 // their colours from, measured for a frame sized to them, in a footnote and in a
-// table's cells, before and after one that writes its frame's caption, with the
+// table's cells, before and after one that writes its frame's caption, after
+// drawings of deeper groups and one whose groups its end closes, with the
 // buffer's limit at each byte about the repeated drawing.
 TEST(Fromil5Reread, RepeatedDrawingsReadAsSpelledApart) {
   const std::string drawing =
@@ -195,6 +196,11 @@ TEST(Fromil5Reread, RepeatedDrawingsReadAsSpelledApart) {
   std::string body = "one" + frame + "two" + frame + "\n\n<!Colors, C9 = 100, 0, 0, 0>\n\nthree" + frame + sized + frame +
                      note + frame + "\n\n<Table, Columns = 2>\n<Row>\n<Cell>" + frame + "\n<Cell>" + frame +
                      "\n<End Table>\nfour" + frame + "\n\n<\"caption\">Figure one\n\n" + frame + "five" + frame + "\n\n";
+  const std::string deep = "<Frame, Name = \"d\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+                           "(g9,1,0 (g9,2,0 (g9,3,0 (g9,4,0 (g9,5,0 (v7,6,0,0,0.2,0.2,0.8,0.2,7,0,1,1))))))>\n";
+  const std::string open = "<Frame, Name = \"o\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+                           "(g9,1,0 (g9,2,0 (v7,3,0,0,0.2,0.2,0.8,0.2,7,0,1,1)>\n";
+  body += "six" + deep + frame + frame + open + frame + deep + deep + "\n\n";
   auto apart = [](std::string doc) {
     std::string blanks;
     for (size_t at = 0; (at = doc.find("Diagram = V11,", at)) != std::string::npos; at += 14 + blanks.size())
