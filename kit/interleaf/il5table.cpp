@@ -1225,8 +1225,10 @@ void putCellDescription(bool frame) {
 // What the start of a text cell without properties, outside the table's regions,
 // is made from: its place in the table and the table's format, the rules' default
 // colour and the colour map. The cells of a column repeat it: the last two of
-// each of a few columns are kept.
-Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[kCellSlots];
+// each of a few columns are kept, those of the first row of a part apart from
+// the later rows', whose start its borders tell from the first's, so that most
+// cells find theirs first.
+Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[2 * kCellSlots];
 
 // Whether the cell read up to its name, just opened outside the regions, is a
 // text cell whose properties are none.
@@ -1251,7 +1253,8 @@ void putPlainCell() {
                        (t->prevRowBorder ? 32u : 0u) | uint32_t(entry(RowCount, ColumnCount).v) << 8;
   static_assert(kIl5Colors < 1 << 16, "the colour map's size fits above the place");
   const FormatKey key(t, uint32_t(ColumnCount), uint32_t(RuleDefault.color), place | uint32_t(rgbMax) << 16);
-  gPlainCells[unsigned(ColumnCount) % kCellSlots].put(key, [] {
+  const unsigned later = il5Edition ? place >> 1 & 1 : place >> 5 & 1;
+  gPlainCells[(unsigned(ColumnCount) * 2 + later) % (2 * kCellSlots)].put(key, [] {
     PutBControl(TBLCELL, 1);
     putCellDescription(false);
   });
