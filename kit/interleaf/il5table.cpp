@@ -1230,6 +1230,10 @@ void putCellDescription(bool frame) {
 // cells find theirs first.
 Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[2 * kCellSlots];
 
+// The rows a vertical straddle spans from the current cell: none in the rows
+// from the last the scan wrote on, which most tables' rows all are.
+uint8_t straddleAbove() { return RowCount < matrixRows ? entry(RowCount, ColumnCount).v : 0; }
+
 // Whether the cell read up to its name, just opened outside the regions, is a
 // text cell whose properties are none.
 bool plainTextCell() {
@@ -1250,7 +1254,7 @@ void putPlainCell() {
   const uint32_t place =
       il5Edition ? (RowCount != 0 || rescanned ? 3u : 1u)
                  : (Il5Is(InHeader) ? 4u : 0u) | (Il5Is(InFooter) ? 8u : 0u) | (t->rowBorder ? 16u : 0u) |
-                       (t->prevRowBorder ? 32u : 0u) | uint32_t(entry(RowCount, ColumnCount).v) << 8;
+                       (t->prevRowBorder ? 32u : 0u) | uint32_t(straddleAbove()) << 8;
   static_assert(kIl5Colors < 1 << 16, "the colour map's size fits above the place");
   const FormatKey key(t, uint32_t(ColumnCount), uint32_t(RuleDefault.color), place | uint32_t(rgbMax) << 16);
   const unsigned later = il5Edition ? place >> 1 & 1 : place >> 5 & 1;
