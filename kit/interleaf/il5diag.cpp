@@ -971,6 +971,7 @@ struct KeptDrawing {
   std::vector<uint8_t> bytes, records;
   DrawingState before, after;
   ReaderStates readersBefore, readersAfter;
+  bool readersKept;  // the drawing leaves the readers' states as it found them
   bool tested;  // its emptiness test, which found it not empty, is test
   EmptinessTest test;
 };
@@ -996,7 +997,7 @@ bool takeKeptDrawing() {
   if (memcmp(&now, &k.before, sizeof now) != 0 || !k.readersBefore.same()) return false;
   if (!k.records.empty()) PutOutBytes(k.records.data(), k.records.size());
   setDrawingState(k.after);
-  k.readersAfter.put();
+  if (!k.readersKept) k.readersAfter.put();
   Il5NewDiagramImages(false);
   GrLevel = 0;
   ObjTypeStack[0] = 0;
@@ -1044,6 +1045,7 @@ void Iil5grProcessGraphic() {
     k.records.assign(OutBuf + slot, OutBuf + OWrite);
     k.after = drawingState();
     k.readersAfter.take();
+    k.readersKept = k.readersAfter.bytes == k.readersBefore.bytes;
     k.tested = lastTest.at == startAt && !lastTest.empty;
     k.test = lastTest;
     k.valid = true;
