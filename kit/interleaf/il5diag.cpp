@@ -153,10 +153,21 @@ bool accepted(int kind, long version) {
   return version == kVersions[kind] || (kind == 10 && version == 20);
 }
 
-void resetPreviousStates() { memset(PreviousStates, 0, sizeof PreviousStates); }
+// Only the levels below this count were written since the flags saved per
+// level were last cleared, so a clear goes no further: a drawing taken whole
+// writes none.
+int previousStatesUsed = kSavedStates;
+
+void resetPreviousStates() {
+  if (previousStatesUsed > 0) memset(PreviousStates, 0, size_t(previousStatesUsed) * sizeof PreviousStates[0]);
+  previousStatesUsed = 0;
+}
 
 void incrementGlevel() {
-  if (GrLevel < kSavedStates) PreviousStates[GrLevel] = il5State;
+  if (GrLevel < kSavedStates) {
+    PreviousStates[GrLevel] = il5State;
+    if (GrLevel >= previousStatesUsed) previousStatesUsed = GrLevel + 1;
+  }
   ++GrLevel;
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = 0;
 }
@@ -941,11 +952,26 @@ struct EmptinessTest {
 };
 EmptinessTest lastTest;
 
+// Where the emptiness test found the kept drawing's bytes last: the buffer,
+// the read position in it and the buffer's place in the source. The drawing is
+// taken right after, at the same place, with no compare of its bytes again.
+struct KeptSeen {
+  const uint8_t* buffer;
+  long read, count, limit;
+};
+KeptSeen keptSeen;
+
+bool keptSeenHere() {
+  const KeptSeen& s = keptSeen;
+  return s.buffer && s.buffer == InBuf && s.read == IRead && s.count == Bcount && s.limit == ILimit;
+}
+
 struct KeptDrawing {
   bool valid = false;
   std::vector<uint8_t> bytes, records;
   DrawingState before, after;
   ReaderStates readersBefore, readersAfter;
+  bool readersKept;  // the drawing leaves the readers' states as it found them
   bool tested;  // its emptiness test, which found it not empty, is test
   EmptinessTest test;
 };
@@ -960,16 +986,18 @@ bool drawingKeepable() {
 
 bool takeKeptDrawing() {
   const KeptDrawing& k = keptDrawing;
+  const bool seen = keptSeenHere();
+  keptSeen = {};
   if (!k.valid || !drawingKeepable()) return false;
   const long n = long(k.bytes.size());
   if (n > ILimit - IRead || !VdOutFits(long(k.records.size()) + 64) ||
-      memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0)
+      (!seen && memcmp(InBuf + IRead, k.bytes.data(), size_t(n)) != 0))
     return false;
   const DrawingState now = drawingState();
   if (memcmp(&now, &k.before, sizeof now) != 0 || !k.readersBefore.same()) return false;
   if (!k.records.empty()) PutOutBytes(k.records.data(), k.records.size());
   setDrawingState(k.after);
-  k.readersAfter.put();
+  if (!k.readersKept) k.readersAfter.put();
   Il5NewDiagramImages(false);
   GrLevel = 0;
   ObjTypeStack[0] = 0;
@@ -1017,6 +1045,7 @@ void Iil5grProcessGraphic() {
     k.records.assign(OutBuf + slot, OutBuf + OWrite);
     k.after = drawingState();
     k.readersAfter.take();
+    k.readersKept = k.readersAfter.bytes == k.readersBefore.bytes;
     k.tested = lastTest.at == startAt && !lastTest.empty;
     k.test = lastTest;
     k.valid = true;
@@ -1097,6 +1126,7 @@ bool keptDrawingTested() {
   lastTest = k.test;
   lastTest.at = Il5Tell();
   Il5Seek(lastTest.at);
+  if (!Done && IRead >= 0) keptSeen = {InBuf, IRead, Bcount, ILimit};
   return true;
 }
 }  // namespace
@@ -1233,6 +1263,21 @@ void Il5ForgetDrawing() {
   lastTest.at = -1;
 }
 
+namespace {
+// Passes the rest of the frame as Iil5ClearFrameCont does. A drawing read or
+// taken whole leaves the input at the frame's closing '>', which is then stepped
+// over at once.
+void passFrameEnd() {
+  if (ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>') {
+    ++IRead;
+    il5LastEnded = false;
+    il5LastChar = '>';
+    return;
+  }
+  Iil5ClearFrameCont();
+}
+}  // namespace
+
 void Iil5DoDiagram() {
   Il5FrameProp& f = CurrFrameProp;
   f.minX = f.minY = 0;
@@ -1260,7 +1305,7 @@ void Iil5DoDiagram() {
   if (!Il5Is(ProcessingGraphics)) {
     PutBControl(FRAMETYP, 0);
     if (Il5Is(InTable)) EndCell();
-    Iil5ClearFrameCont();
+    passFrameEnd();
   }
   if (f.repeating && inHOF) {
     PutBControl(HOFCONT, 0);

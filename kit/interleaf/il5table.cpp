@@ -572,13 +572,24 @@ ScanName readScanName() {
   return scanNameOf(NameBuf);
 }
 
+// Where the table's end found at i, in the block from base, leaves the bytes the
+// scan below looked at or compared the limit with: past the whole block and the
+// byte after the end's name, and past the eight bytes a "Straddle" from the
+// block's last takes. The same bytes before it scan alike under any limit past it.
+bool reachedAt(size_t base, size_t i, long& reach) {
+  reach = long(std::max(base + 24, i + sizeof "End Table" + 1));
+  return true;
+}
+
 // Whether the buffer holds the table from the input on up to its "<End Table>"
 // with no "Straddle" among its bytes, and nothing there that the scan below
 // could read otherwise than as plain commands and text: no escape, quote,
 // bracket or comment, no command within a command, no name of the end spelled
 // another way, and fewer commands than the rows it takes. Such a table's straddle
 // matrix stays clear, and nothing reads whether its regions are followed.
-bool noStraddlesAhead() {
+// Where it holds, `reach` is set past the bytes the answer was found from and
+// every place the limit was compared at.
+bool noStraddlesAhead(long& reach) {
   if (Done || IRead < 0 || IRead >= ILimit || ErrType != 0) return false;
   const uint8_t* const in = InBuf;
   const size_t limit = size_t(ILimit);
@@ -609,7 +620,8 @@ bool noStraddlesAhead() {
       for (unsigned m = opens; m; m &= m - 1) {
         const unsigned before = (1u << std::countr_zero(m)) - 1;
         if (inCommand && !(closes & before)) return false;
-        if (const int r = command(base + size_t(std::countr_zero(m)))) return r > 0;
+        const size_t i = base + size_t(std::countr_zero(m));
+        if (const int r = command(i)) return r > 0 && reachedAt(base, i, reach);
         inCommand = true;
         closes &= ~before;
       }
@@ -623,7 +635,7 @@ bool noStraddlesAhead() {
         inCommand = false;
       } else if (c == '<') {
         if (inCommand) return false;
-        if (const int r = command(i)) return r > 0;
+        if (const int r = command(i)) return r > 0 && reachedAt(base, i, reach);
         inCommand = true;
       } else if (c == '-') {
         if (i + 1 >= limit || in[i + 1] == '-') return false;
@@ -637,6 +649,48 @@ bool noStraddlesAhead() {
   return false;
 }
 
+// The bytes of the last table found plain by the scan below, from the one before
+// the scan's start through its reach: the command's rest passed first, then the
+// table. The same bytes in the buffer again, with the scan's reach inside its
+// limit, are found plain again; the command's rest is kept only without a '<'
+// in it, which could start a frame's contents to pass.
+struct PlainTable {
+  static constexpr long kBytes = 4096;
+  long length = 0;  // 0 when none is kept
+  uint8_t bytes[kBytes];
+};
+PlainTable gPlainTable;
+
+// Whether the scan would find the table from the input position `from` plain,
+// by its bytes: all of them in the buffer, where the scan's moves before its
+// return are moves of the read position alone.
+bool repeatsPlainTable(long from) {
+  const PlainTable& k = gPlainTable;
+  const long start = from - Bcount - 1;
+  return k.length && !Done && ErrType == 0 && InFile && start >= 0 && start + k.length <= ILimit &&
+         memcmp(InBuf + start, k.bytes, size_t(k.length)) == 0;
+}
+
+void keepPlainTable(long from, long cleared, long reach, long base) {
+  PlainTable& k = gPlainTable;
+  k.length = 0;
+  const long start = from - Bcount - 1;
+  if (base != Bcount || start < 0 || cleared <= start || reach > ILimit || reach - start > PlainTable::kBytes ||
+      memchr(InBuf + start + 1, '<', size_t(cleared - start - 1)))
+    return;
+  k.length = reach - start;
+  memcpy(k.bytes, InBuf + start, size_t(k.length));
+}
+
+// The input, the name read last and the table's regions as the scan of a plain
+// table leaves them.
+void leavePlainScan(long at, uint32_t state) {
+  memcpy(NameBuf, "End Table", sizeof "End Table");
+  noRegions = false;
+  Il5Seek(at);
+  il5State = state;
+}
+
 // The look-ahead scan from the "Table" command (or from inside a row, which is
 // then the matrix's first) to its "End Table": the straddle matrix of the rows'
 // cells. The input returns where it was.
@@ -644,14 +698,18 @@ void Iil5tblScanTable(long from, bool inRow = false) {
   long at = Il5Tell();
   uint32_t state = il5State;
   clearMatrix();
+  if (repeatsPlainTable(from)) {
+    leavePlainScan(at, state);
+    return;
+  }
   Il5Seek(from);
+  const long base = Bcount;
   Iil5ClearCommand();
-  if (noStraddlesAhead()) {
-    // Left as the scan would leave them.
-    memcpy(NameBuf, "End Table", sizeof "End Table");
-    noRegions = false;
-    Il5Seek(at);
-    il5State = state;
+  const long cleared = IRead;
+  long reach = 0;
+  if (noStraddlesAhead(reach)) {
+    keepPlainTable(from, cleared, reach, base);
+    leavePlainScan(at, state);
     return;
   }
   int columns = CurrTblFmt ? std::min<int>(CurrTblFmt->columns, kColumns) : kColumns;
@@ -838,7 +896,9 @@ void ProcRowProps() {
 void Iil5tblCheckVStrad() {
   int columns = std::min<int>(CurrTblFmt->columns, kColumns);
   int n = 0;
-  for (int r = RowCount; r >= 0 && r < kRows; ++r) {
+  // The rows from the last the scan wrote on hold no straddle: from there none
+  // belongs, and most tables have no straddle at all.
+  for (int r = RowCount; r >= 0 && r < matrixRows; ++r) {
     bool belongs = false;
     for (int c = 0; c < columns && !belongs; ++c) {
       uint8_t v = Matrix[r][c].v;
@@ -1165,8 +1225,14 @@ void putCellDescription(bool frame) {
 // What the start of a text cell without properties, outside the table's regions,
 // is made from: its place in the table and the table's format, the rules' default
 // colour and the colour map. The cells of a column repeat it: the last two of
-// each of a few columns are kept.
-Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[kCellSlots];
+// each of a few columns are kept, those of the first row of a part apart from
+// the later rows', whose start its borders tell from the first's, so that most
+// cells find theirs first.
+Il5RecordsMemo<FormatKey, (1 + 5 + 4 * 9 + 5) * 7, 2> gPlainCells[2 * kCellSlots];
+
+// The rows a vertical straddle spans from the current cell: none in the rows
+// from the last the scan wrote on, which most tables' rows all are.
+uint8_t straddleAbove() { return RowCount < matrixRows ? entry(RowCount, ColumnCount).v : 0; }
 
 // Whether the cell read up to its name, just opened outside the regions, is a
 // text cell whose properties are none.
@@ -1188,10 +1254,11 @@ void putPlainCell() {
   const uint32_t place =
       il5Edition ? (RowCount != 0 || rescanned ? 3u : 1u)
                  : (Il5Is(InHeader) ? 4u : 0u) | (Il5Is(InFooter) ? 8u : 0u) | (t->rowBorder ? 16u : 0u) |
-                       (t->prevRowBorder ? 32u : 0u) | uint32_t(entry(RowCount, ColumnCount).v) << 8;
+                       (t->prevRowBorder ? 32u : 0u) | uint32_t(straddleAbove()) << 8;
   static_assert(kIl5Colors < 1 << 16, "the colour map's size fits above the place");
   const FormatKey key(t, uint32_t(ColumnCount), uint32_t(RuleDefault.color), place | uint32_t(rgbMax) << 16);
-  gPlainCells[unsigned(ColumnCount) % kCellSlots].put(key, [] {
+  const unsigned later = il5Edition ? place >> 1 & 1 : place >> 5 & 1;
+  gPlainCells[(unsigned(ColumnCount) * 2 + later) % (2 * kCellSlots)].put(key, [] {
     PutBControl(TBLCELL, 1);
     putCellDescription(false);
   });

@@ -433,6 +433,12 @@ const Case kCases[] = {
       "{TBLCELL  = #1}", "c", "{CELBREAK = #0}", "f", "{CELBREAK = #0}", "i", "{TBLCELL  = #0}", "{TBLROW   = #0}",
       "{TBLROW   = #1}", "j",
       "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
+    // A region that ends with the table: its last row is the last the
+    // look-ahead found a straddle in, and the region's cells hold both rows.
+    {"VerticalStraddleToTheLastRow", "",
+     "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n<Cell>c\n<Cell, Straddle = Vertical>\n<End Table>\n",
+     {"{TBLROW   = #1}", "a", "{CELBREAK = #1}", "c", "{TBLCELL  = #0}", "{VERSTRAD = #2}", "b", "{TBLCELL  = #0}",
+      "{TBLROW   = #0}", "{TBLOBJ   = #0}"}},
     // A cell straddling two columns over two rows: the covered cell below takes
     // its width, and its column's text goes on after it.
     {"StraddleBothWays", "",

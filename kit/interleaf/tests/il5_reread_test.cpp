@@ -182,7 +182,8 @@ TEST(Fromil5Reread, RepeatedFramePropertiesReadAsSpelledApart) {
 // spelled its own way (more blanks after its version than the one before has):
 // repeated at once, after a change of the colour map their lines and fills take
 // their colours from, measured for a frame sized to them, in a footnote and in a
-// table's cells, before and after one that writes its frame's caption, with the
+// table's cells, before and after one that writes its frame's caption, after
+// drawings of deeper groups and one whose groups its end closes, with the
 // buffer's limit at each byte about the repeated drawing.
 TEST(Fromil5Reread, RepeatedDrawingsReadAsSpelledApart) {
   const std::string drawing =
@@ -195,6 +196,11 @@ TEST(Fromil5Reread, RepeatedDrawingsReadAsSpelledApart) {
   std::string body = "one" + frame + "two" + frame + "\n\n<!Colors, C9 = 100, 0, 0, 0>\n\nthree" + frame + sized + frame +
                      note + frame + "\n\n<Table, Columns = 2>\n<Row>\n<Cell>" + frame + "\n<Cell>" + frame +
                      "\n<End Table>\nfour" + frame + "\n\n<\"caption\">Figure one\n\n" + frame + "five" + frame + "\n\n";
+  const std::string deep = "<Frame, Name = \"d\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+                           "(g9,1,0 (g9,2,0 (g9,3,0 (g9,4,0 (g9,5,0 (v7,6,0,0,0.2,0.2,0.8,0.2,7,0,1,1))))))>\n";
+  const std::string open = "<Frame, Name = \"o\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+                           "(g9,1,0 (g9,2,0 (v7,3,0,0,0.2,0.2,0.8,0.2,7,0,1,1)>\n";
+  body += "six" + deep + frame + frame + open + frame + deep + deep + "\n\n";
   auto apart = [](std::string doc) {
     std::string blanks;
     for (size_t at = 0; (at = doc.find("Diagram = V11,", at)) != std::string::npos; at += 14 + blanks.size())
@@ -401,6 +407,24 @@ TEST(Fromil5Reread, RepeatedTableCommandsReadAsSpelledApart) {
   const std::string once = readHere(doc);
   EXPECT_EQ(once, readHere(apart));
   EXPECT_EQ(readHere(doc), once);
+}
+
+// A table after one whose look-ahead found it plain reads as after one spelled
+// another way (its cells with a property that changes nothing): the same table
+// with any byte of it, from its command's rest on past the end's block, changed
+// to one the look-ahead stops at, a row with a vertical straddle after its end.
+TEST(Fromil5Reread, TablesAfterAPlainOneScanAsAfterOneSpelledApart) {
+  const std::string head = "<!OPS, Version = 8.0>\n<!End Declarations>\n";
+  const std::string table = "<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n<Cell>c\n<Cell>d\n<End Table>\n";
+  const std::string first = table + "\n", apart = spelled(table, "<Cell>", "<Cell, Auto Edit = No>") + "\n";
+  const std::string next = table + "<Row>\n<Cell>e\n<Cell, Straddle = Vertical>\n<End Table>\n\n";
+  for (size_t at = table.find(',') + 1; at < table.size() + 24; ++at) {
+    for (char b : {'S', '\\', '-', '<', '>'}) {
+      std::string changed = next;
+      changed[at] = b;
+      EXPECT_EQ(readHere(head + first + changed), readHere(head + apart + changed)) << changed;
+    }
+  }
 }
 
 // A cell without properties reads as the cell with a property that changes
