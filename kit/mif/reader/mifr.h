@@ -578,7 +578,9 @@ inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
 // the two; mark as for SetFntCurr.
 inline void SetFntBoth(const FontRec& f, uint64_t mark = 0) {
   static_assert(sizeof(FontRec) % 16 == 0, "whole blocks");
-  if (mark && mark == gFntCurr.mark && mark == gFntPrev.mark) return;
+  // A font that holds the mark already is not copied: the other one alone is.
+  if (mark && mark == gFntPrev.mark) return SetFntCurr(f, mark);
+  if (mark && mark == gFntCurr.mark) return SetFntPrev(f, mark);
   auto* c = reinterpret_cast<uint8_t*>(&gFntCurr.font);
   auto* p = reinterpret_cast<uint8_t*>(&gFntPrev.font);
   const auto* from = reinterpret_cast<const uint8_t*>(&f);
@@ -680,6 +682,10 @@ extern bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLine
 extern int ParaLines, StoredPLines, ParaNest, hypChars;
 extern VdLList* ftNoteLL;
 extern FontRec FntPara[kParaFonts + 1];
+// The marks of the fonts saved there (0: not known), as the current font's: a
+// paragraph saves the font it starts in, mostly the one the paragraph before
+// saved at its level and put back.
+extern uint64_t FntParaMark[kParaFonts + 1];
 extern VdLList* variablesLL;
 extern bool bodyTextWritten;
 extern const char* const FlowCommands[];

@@ -1198,6 +1198,7 @@ void ProcEndPFnt() {
     }
   } else {
     FntPara[ParaNest] = FntCurr;
+    FntParaMark[ParaNest] = gFntCurr.mark;
     EditPgfCurr().font = DummyFnt = FntCurr;
   }
   if (FntCurr.tag[0]) {

@@ -34,6 +34,7 @@ alignas(32) std::array<ScanBlock, kScanBytes> LineScanBytes = scanBytes();
 bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLineText;
 int ParaLines, StoredPLines, ParaNest, hypChars;
 FontRec FntPara[kParaFonts + 1];
+uint64_t FntParaMark[kParaFonts + 1];
 VdLList* ftNoteLL = nullptr;
 VdLList* variablesLL = nullptr;
 bool bodyTextWritten = false;
@@ -1030,11 +1031,21 @@ void ProcPara() {
 }
 
 void SaveParaFnt() {
-  if (ParaNest < kParaFonts) copyFont(FntPara[++ParaNest], FntCurr);
+  if (ParaNest >= kParaFonts) return;
+  ++ParaNest;
+  if (gFntCurr.mark && FntParaMark[ParaNest] == gFntCurr.mark) return;
+  copyFont(FntPara[ParaNest], FntCurr);
+  FntParaMark[ParaNest] = gFntCurr.mark;
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) SetFntCurr(FntPara[ParaNest--]);
+  if (ParaNest <= 0) return;
+  const uint64_t mark = FntParaMark[ParaNest];
+  if (!mark || mark != gFntCurr.mark) {
+    copyFont(gFntCurr.font, FntPara[ParaNest]);
+    gFntCurr.mark = mark ? mark : NewFontMark();
+  }
+  --ParaNest;
 }
 
 void EndHyperText() {
