@@ -548,6 +548,18 @@ struct FontState {
   FontRec font;
   uint64_t mark;
 };
+// A font record copied as vd_scan::copyRecord copies it, in blocks of
+// thirty-two bytes where the processor has the wide ones (half the steps of
+// sixteen, for a call): fonts are copied at every font change and paragraph.
+#if VD_SCAN_WIDE
+void CopyFontWide(FontRec& to, const FontRec& from);
+#endif
+inline void CopyFontRecord(FontRec& to, const FontRec& from) {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return CopyFontWide(to, from);
+#endif
+  vd_scan::copyRecord(to, from);
+}
 extern FontState gFntCurr, gFntPrev;
 extern uint64_t gFontMarks;  // the last mark given
 inline const FontRec& FntCurr = gFntCurr.font;
@@ -566,12 +578,12 @@ inline FontRec& EditFntPrev() {
 // copy when the font holds that mark already.
 inline void SetFntCurr(const FontRec& f, uint64_t mark = 0) {
   if (mark && mark == gFntCurr.mark) return;
-  vd_scan::copyRecord(gFntCurr.font, f);
+  CopyFontRecord(gFntCurr.font, f);
   gFntCurr.mark = mark ? mark : NewFontMark();
 }
 inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
   if (mark && mark == gFntPrev.mark) return;
-  vd_scan::copyRecord(gFntPrev.font, f);
+  CopyFontRecord(gFntPrev.font, f);
   gFntPrev.mark = mark ? mark : NewFontMark();
 }
 // Both fonts made copies of f (a paragraph's start), each block read once for

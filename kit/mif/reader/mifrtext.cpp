@@ -959,12 +959,8 @@ bool CheckParaStart() {
   return true;
 }
 
-namespace {
-// A font record copied as vd_scan::copyRecord copies it, in blocks of
-// thirty-two bytes where the processor has the wide ones (half the steps of
-// sixteen): each paragraph saves, restores and starts from a font record.
 #if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::noinline]] void copyFontWide(FontRec& to, const FontRec& from) {
+[[gnu::target("avx2")]] void CopyFontWide(FontRec& to, const FontRec& from) {
   static_assert(sizeof(FontRec) >= 32);
   auto* t = reinterpret_cast<uint8_t*>(&to);
   const auto* f = reinterpret_cast<const uint8_t*>(&from);
@@ -978,13 +974,6 @@ namespace {
   }
 }
 #endif
-inline void copyFont(FontRec& to, const FontRec& from) {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return copyFontWide(to, from);
-#endif
-  vd_scan::copyRecord(to, from);
-}
-}  // namespace
 
 void PutParStart() {
   if (inTextLineText) return;
@@ -1034,7 +1023,7 @@ void SaveParaFnt() {
   if (ParaNest >= kParaFonts) return;
   ++ParaNest;
   if (gFntCurr.mark && FntParaMark[ParaNest] == gFntCurr.mark) return;
-  copyFont(FntPara[ParaNest], FntCurr);
+  CopyFontRecord(FntPara[ParaNest], FntCurr);
   FntParaMark[ParaNest] = gFntCurr.mark;
 }
 
@@ -1042,7 +1031,7 @@ void RestoreParaFnt() {
   if (ParaNest <= 0) return;
   const uint64_t mark = FntParaMark[ParaNest];
   if (!mark || mark != gFntCurr.mark) {
-    copyFont(gFntCurr.font, FntPara[ParaNest]);
+    CopyFontRecord(gFntCurr.font, FntPara[ParaNest]);
     gFntCurr.mark = mark ? mark : NewFontMark();
   }
   --ParaNest;
