@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "mifr.h"
@@ -639,7 +640,7 @@ struct ChangeShape {
 // The font group's tables at level (below the last), as Install leaves them: the
 // table names no object, so the earlier generation has no object's switches to
 // reset for it.
-void installFont(unsigned level) {
+[[gnu::always_inline]] inline void installFont(unsigned level) {
   CommandNames[level] = FntCommands;
   ProcFuncs[level] = FntProcs;
   ProcEndFuncs[level] = ProcEndFnt;
@@ -1026,7 +1027,9 @@ struct EarlierChange {
   char name[17];
   int catalogs;
   FontRec from;
-  uint64_t fromMark;
+  // from's mark, and a second mark found to hold from's bytes: a font the
+  // changes around it leave with marks of their own may come back with either.
+  uint64_t fromMark, otherMark;
   FontSettings before;
   // What it leaves, with their marks.
   FontRec font, prev;
@@ -1066,15 +1069,28 @@ bool earlierKeptChange() {
   const int catalogs = EarlierCatalogSize();
   const long tagPos = Bcount + shape.tag + 1;
   const long nameEnd = Bcount + shape.from + shape.length + 1;  // after the closing quote
-  for (EarlierChange& c : gEarlierChanges) {
-    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.catalogs != catalogs || !c.before.same())
-      continue;
-    // The font it starts from told by its mark, else by its bytes (and it takes the mark).
-    if (c.fromMark != fromState.mark) {
-      if (memcmp(&c.from, &from, sizeof from) != 0) continue;
-      fromState.mark = c.fromMark;
+  auto keptFor = [&](const EarlierChange& c) {
+    return c.used && c.length == shape.length && sameShortName(c.name, shape.from, shape.length) &&
+           c.catalogs == catalogs && c.before.same();
+  };
+  // The font it starts from told by either mark of a change kept for it; else
+  // by its bytes, and then the font takes the change's first mark, the change
+  // the font's as its second.
+  EarlierChange* found = nullptr;
+  const uint64_t mark = fromState.mark;
+  for (EarlierChange& c : gEarlierChanges)
+    if (keptFor(c) && (c.fromMark == mark || (mark && c.otherMark == mark))) {
+      found = &c;
+      break;
     }
+  for (EarlierChange* c = gEarlierChanges; !found && c != std::end(gEarlierChanges); ++c)
+    if (keptFor(*c) && memcmp(&c->from, &from, sizeof from) == 0) {
+      found = c;
+      c->otherMark = mark;
+      fromState.mark = c->fromMark;
+    }
+  if (found) {
+    EarlierChange& c = *found;
     c.out.put();
     if (named) {
       SetFntPrev(c.prev, c.prevMark);
@@ -1110,6 +1126,7 @@ bool earlierKeptChange() {
   c.catalogs = catalogs;
   memcpy(&c.from, &from, sizeof from);
   c.fromMark = fromState.mark;
+  c.otherMark = 0;
   c.before.take();
   const long at = KeepStart();
   const long start = Bcount;
