@@ -603,6 +603,12 @@ struct FontChange {
   char chFmtAfter[kTag];
   int chFmtAfterLength;
   bool inCharFmtAfter, symbol, dingbats, wingdings;
+  // The change's rest as it stood, from the read position on to its '>' (none
+  // kept when it is longer than the block): a change met again in the same
+  // bytes has the same shape, where it lies.
+  uint8_t text[32];
+  int textLength;
+  long tagAt, fromAt, closeAt;
   KeptBytes<kKeptFontMax> out;
 };
 FontChange gFontChanges[4];
@@ -670,6 +676,18 @@ bool sameName(const char* a, int n, const char* b) {
   return n < 16 ? sameHead(a, b, n + 1) : memcmp(a, b, size_t(n) + 1) == 0;
 }
 
+// Whether the textLength bytes of a kept change's text are the 32 bytes at p.
+bool sameText(const FontChange& c, const uint8_t* p) {
+  vd_scan::Bytes x0, x1, y0, y1;
+  memcpy(&x0, p, 16);
+  memcpy(&x1, p + 16, 16);
+  memcpy(&y0, c.text, 16);
+  memcpy(&y1, c.text + 16, 16);
+  const uint32_t same = vd_scan::laneBits(vd_scan::Bytes(x0 == y0)) | vd_scan::laneBits(vd_scan::Bytes(x1 == y1)) << 16;
+  const uint32_t used = c.textLength >= 32 ? ~0u : (1u << c.textLength) - 1;
+  return (~same & used) == 0;
+}
+
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
 // false. Its helpers, which the earlier generation's changes share, are taken
@@ -678,23 +696,51 @@ bool sameName(const char* a, int n, const char* b) {
   gKeeping = nullptr;
   if (inPgfFnt || inFntCat || inPgfCat || inTextLineText || ParaStarting || flowScanning || !CanCopyKept())
     return false;
-  ChangeShape shape;
-  if (!changeShape(&shape)) return false;
-  const uint8_t* name = InBuf + shape.from;
-  const bool named = shape.length > 0;
-  if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
-  FontState& fromState = named ? gFntCurr : gFntPrev;
-  const FontRec& from = fromState.font;
-  for (FontChange& c : gFontChanges) {
-    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)))
-      continue;
-    // The font it starts from told by its mark; else by its bytes, and when the
-    // tag is the same too the font takes the kept one's mark.
+  // The states a kept change follows from besides its name: the font it starts
+  // from told by its mark; else by its bytes, and when the tag is the same too
+  // the font takes the kept one's mark.
+  auto keptFor = [](FontChange& c, bool named) {
+    if (c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)))
+      return false;
+    FontState& fromState = named ? gFntCurr : gFntPrev;
     if (c.fromMark != fromState.mark) {
-      if (!sameWritten(c.from, from)) continue;
-      if (memcmp(c.from.tag, from.tag, kTag) == 0) fromState.mark = c.fromMark;
+      if (!sameWritten(c.from, fromState.font)) return false;
+      if (memcmp(c.from.tag, fromState.font.tag, kTag) == 0) fromState.mark = c.fromMark;
     }
+    return true;
+  };
+  auto noPrev = [] { return !FntPrev.tag[0] && !FntPrev.family[0]; };
+  ChangeShape shape;
+  FontChange* kept = nullptr;
+  const long rd = IRead;
+  // Most changes come again in the bytes of one kept: compared in place, the
+  // shape theirs.
+  if (!Done && ErrType == 0 && rd >= 0 && CommandLevel + 1 < kLevels && rd + 32 <= InBufLen) {
+    const uint8_t* p = InBuf + rd;
+    for (FontChange& c : gFontChanges) {
+      if (!c.used || !c.textLength || rd + c.textLength > ILimit || !sameText(c, p)) continue;
+      const bool named = c.length > 0;
+      if (!named && noPrev()) return false;
+      if (!keptFor(c, named)) continue;
+      shape = {rd + c.tagAt, rd + c.fromAt, rd + c.closeAt, c.length};
+      kept = &c;
+      break;
+    }
+  }
+  if (!kept) {
+    if (!changeShape(&shape)) return false;
+    const bool named = shape.length > 0;
+    if (!named && noPrev()) return false;
+    for (FontChange& c : gFontChanges) {
+      if (c.used && c.length == shape.length && sameShortName(c.name, shape.from, shape.length) && keptFor(c, named)) {
+        kept = &c;
+        break;
+      }
+    }
+  }
+  const bool named = shape.length > 0;
+  if (kept) {
+    const FontChange& c = *kept;
     c.out.put();
     if (named) {
       SetFntCurr(c.font, c.fontMark);
@@ -718,20 +764,27 @@ bool sameName(const char* a, int n, const char* b) {
     IRead = shape.close;
     return true;
   }
+  const FontState& fromState = named ? gFntCurr : gFntPrev;
   FontChange& c = gFontChanges[gFontChangeNext];
   c.used = false;
   c.length = shape.length;
-  memcpy(c.name, name, size_t(shape.length));
+  memcpy(c.name, InBuf + shape.from, size_t(shape.length));
   c.name[shape.length] = 0;
   if (named && !RetrieveFont(c.name)) return false;
   const long at = KeepStart();
   if (at < 0) return false;
   c.inCharFmt = inCharFmt;
-  memcpy(&c.from, &from, sizeof from);
+  memcpy(&c.from, &fromState.font, sizeof c.from);
   c.fromMark = fromState.mark;
   c.before.take();
   CopyStr(c.chFmt, prevChFmt, kTag);
   c.chFmtLength = int(strlen(c.chFmt));
+  c.textLength = 0;
+  if (const long length = shape.close + 1 - rd; length <= long(sizeof c.text)) {
+    memcpy(c.text, InBuf + rd, size_t(length));
+    c.textLength = int(length);
+    c.tagAt = shape.tag - rd, c.fromAt = shape.from - rd, c.closeAt = shape.close - rd;
+  }
   gKeeping = &c;
   gKeepingAt = at;
   gKeepingEnd = Bcount + shape.close;
