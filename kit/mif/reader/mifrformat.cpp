@@ -577,6 +577,47 @@ struct KeptFont {
 KeptFont gKeptFonts[4];
 unsigned gKeptFontNext = 0;
 
+// A font change's rest whole in the buffer as `<FTag `name'>` and its '>',
+// blanks between, the name of at most sixteen bytes read at once as the
+// change's quoted statement takes it: where its FTag starts, the name's start
+// and length, and where the change's '>' lies.
+struct ChangeShape {
+  long tag, from, close;
+  int length;
+};
+// A kept change's rest as it stood, from the read position on to its '>' (none
+// kept when it is longer than a block of 32 bytes): a change met again in the
+// same bytes has the same shape, where it lies.
+struct ChangeText {
+  uint8_t bytes[32];
+  int length;
+  long tagAt, fromAt, closeAt;
+  void take(const ChangeShape& shape, long rd) {
+    length = 0;
+    if (const long n = shape.close + 1 - rd; n <= long(sizeof bytes)) {
+      memcpy(bytes, InBuf + rd, size_t(n));
+      length = int(n);
+      tagAt = shape.tag - rd, fromAt = shape.from - rd, closeAt = shape.close - rd;
+    }
+  }
+  // Whether the rest at InBuf[rd] (32 bytes readable there) is this one, before
+  // the buffer's limit: its shape then, the name nameLength bytes long.
+  [[gnu::always_inline]] bool at(long rd, int nameLength, ChangeShape* shape) const {
+    if (!length || rd + length > ILimit) return false;
+    vd_scan::Bytes x0, x1, y0, y1;
+    memcpy(&x0, InBuf + rd, 16);
+    memcpy(&x1, InBuf + rd + 16, 16);
+    memcpy(&y0, bytes, 16);
+    memcpy(&y1, bytes + 16, 16);
+    const uint32_t same =
+        vd_scan::laneBits(vd_scan::Bytes(x0 == y0)) | vd_scan::laneBits(vd_scan::Bytes(x1 == y1)) << 16;
+    const uint32_t used = length >= 32 ? ~0u : (1u << length) - 1;
+    if ((~same & used) != 0) return false;
+    *shape = {rd + tagAt, rd + fromAt, rd + closeAt, nameLength};
+    return true;
+  }
+};
+
 // A font change that only names its format, `<Font <FTag `name'>>`, follows from
 // the name and a few states: for a format's name the font it starts from and
 // the character format called last, for no name the font it goes back to; and
@@ -603,12 +644,7 @@ struct FontChange {
   char chFmtAfter[kTag];
   int chFmtAfterLength;
   bool inCharFmtAfter, symbol, dingbats, wingdings;
-  // The change's rest as it stood, from the read position on to its '>' (none
-  // kept when it is longer than the block): a change met again in the same
-  // bytes has the same shape, where it lies.
-  uint8_t text[32];
-  int textLength;
-  long tagAt, fromAt, closeAt;
+  ChangeText text;
   KeptBytes<kKeptFontMax> out;
 };
 FontChange gFontChanges[4];
@@ -618,14 +654,6 @@ unsigned gFontChangeNext = 0;
 FontChange* gKeeping = nullptr;
 long gKeepingAt = -1, gKeepingEnd = -1;
 
-// A font change's rest whole in the buffer as `<FTag `name'>` and its '>',
-// blanks between, the name of at most sixteen bytes read at once as the
-// change's quoted statement takes it: where its FTag starts, the name's start
-// and length, and where the change's '>' lies.
-struct ChangeShape {
-  long tag, from, close;
-  int length;
-};
 [[gnu::always_inline]] inline bool changeShape(ChangeShape* c) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
@@ -676,18 +704,6 @@ bool sameName(const char* a, int n, const char* b) {
   return n < 16 ? sameHead(a, b, n + 1) : memcmp(a, b, size_t(n) + 1) == 0;
 }
 
-// Whether the textLength bytes of a kept change's text are the 32 bytes at p.
-bool sameText(const FontChange& c, const uint8_t* p) {
-  vd_scan::Bytes x0, x1, y0, y1;
-  memcpy(&x0, p, 16);
-  memcpy(&x1, p + 16, 16);
-  memcpy(&y0, c.text, 16);
-  memcpy(&y1, c.text + 16, 16);
-  const uint32_t same = vd_scan::laneBits(vd_scan::Bytes(x0 == y0)) | vd_scan::laneBits(vd_scan::Bytes(x1 == y1)) << 16;
-  const uint32_t used = c.textLength >= 32 ? ~0u : (1u << c.textLength) - 1;
-  return (~same & used) == 0;
-}
-
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
 // false. Its helpers, which the earlier generation's changes share, are taken
@@ -716,13 +732,11 @@ bool sameText(const FontChange& c, const uint8_t* p) {
   // Most changes come again in the bytes of one kept: compared in place, the
   // shape theirs.
   if (!Done && ErrType == 0 && rd >= 0 && CommandLevel + 1 < kLevels && rd + 32 <= InBufLen) {
-    const uint8_t* p = InBuf + rd;
     for (FontChange& c : gFontChanges) {
-      if (!c.used || !c.textLength || rd + c.textLength > ILimit || !sameText(c, p)) continue;
+      if (!c.used || !c.text.at(rd, c.length, &shape)) continue;
       const bool named = c.length > 0;
       if (!named && noPrev()) return false;
       if (!keptFor(c, named)) continue;
-      shape = {rd + c.tagAt, rd + c.fromAt, rd + c.closeAt, c.length};
       kept = &c;
       break;
     }
@@ -779,12 +793,7 @@ bool sameText(const FontChange& c, const uint8_t* p) {
   c.before.take();
   CopyStr(c.chFmt, prevChFmt, kTag);
   c.chFmtLength = int(strlen(c.chFmt));
-  c.textLength = 0;
-  if (const long length = shape.close + 1 - rd; length <= long(sizeof c.text)) {
-    memcpy(c.text, InBuf + rd, size_t(length));
-    c.textLength = int(length);
-    c.tagAt = shape.tag - rd, c.fromAt = shape.from - rd, c.closeAt = shape.close - rd;
-  }
+  c.text.take(shape, rd);
   gKeeping = &c;
   gKeepingAt = at;
   gKeepingEnd = Bcount + shape.close;
@@ -1083,6 +1092,7 @@ struct EarlierChange {
   // from's mark, and a second mark found to hold from's bytes: a font the
   // changes around it leave with marks of their own may come back with either.
   uint64_t fromMark, otherMark;
+  ChangeText text;
   FontSettings before;
   // What it leaves, with their marks.
   FontRec font, prev;
@@ -1113,29 +1123,44 @@ void forgetEarlierChanges() {
 bool earlierKeptChange() {
   const unsigned level = CommandLevel;
   if (level + 4 >= kLevels || !CanCopyKept() || !EarlierCatalogIdle()) return false;
+  const int catalogs = EarlierCatalogSize();
+  auto noPrev = [] { return !FntPrev.tag[0] && !FntPrev.family[0]; };
+  // The font it starts from told by either mark of a change kept for it; else
+  // by its bytes, and then the font takes the change's first mark, the change
+  // the font's as its second.
+  auto byMark = [](const EarlierChange& c, uint64_t mark) {
+    return c.fromMark == mark || (mark && c.otherMark == mark);
+  };
   ChangeShape shape;
-  if (!changeShape(&shape)) return false;
+  EarlierChange* found = nullptr;
+  const long rd = IRead;
+  // Most changes come again in the bytes of one kept: compared in place, the
+  // shape theirs.
+  if (!Done && ErrType == 0 && rd >= 0 && rd + 32 <= InBufLen) {
+    for (EarlierChange& c : gEarlierChanges) {
+      if (!c.used || !c.text.at(rd, c.length, &shape)) continue;
+      const bool named = c.length > 0;
+      if (!named && noPrev()) return false;
+      if (c.catalogs == catalogs && c.before.same() && byMark(c, (named ? gFntCurr : gFntPrev).mark)) {
+        found = &c;
+        break;
+      }
+    }
+  }
+  if (!found && !changeShape(&shape)) return false;
   const bool named = shape.length > 0;
-  if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
+  if (!named && noPrev()) return false;
   FontState& fromState = named ? gFntCurr : gFntPrev;
   const FontRec& from = fromState.font;
-  const int catalogs = EarlierCatalogSize();
   const long tagPos = Bcount + shape.tag + 1;
   const long nameEnd = Bcount + shape.from + shape.length + 1;  // after the closing quote
   auto keptFor = [&](const EarlierChange& c) {
     return c.used && c.length == shape.length && sameShortName(c.name, shape.from, shape.length) &&
            c.catalogs == catalogs && c.before.same();
   };
-  // The font it starts from told by either mark of a change kept for it; else
-  // by its bytes, and then the font takes the change's first mark, the change
-  // the font's as its second.
-  EarlierChange* found = nullptr;
   const uint64_t mark = fromState.mark;
-  for (EarlierChange& c : gEarlierChanges)
-    if (keptFor(c) && (c.fromMark == mark || (mark && c.otherMark == mark))) {
-      found = &c;
-      break;
-    }
+  for (EarlierChange* c = gEarlierChanges; !found && c != std::end(gEarlierChanges); ++c)
+    if (keptFor(*c) && byMark(*c, mark)) found = c;
   for (EarlierChange* c = gEarlierChanges; !found && c != std::end(gEarlierChanges); ++c)
     if (keptFor(*c) && memcmp(&c->from, &from, sizeof from) == 0) {
       found = c;
@@ -1180,6 +1205,7 @@ bool earlierKeptChange() {
   memcpy(&c.from, &from, sizeof from);
   c.fromMark = fromState.mark;
   c.otherMark = 0;
+  c.text.take(shape, rd);
   c.before.take();
   const long at = KeepStart();
   const long start = Bcount;
