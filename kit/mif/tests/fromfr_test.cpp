@@ -228,6 +228,37 @@ TEST(Fromfr, FontChangesBackAndForthInParagraphsOfOneFormat) {
   }
 }
 
+// Changes met again in other bytes (more blanks, a line end, a name of sixteen
+// bytes, a rest longer than the block it is compared in), paragraph after
+// paragraph, the last one a few bytes before the document's end: each as the
+// changes written in a form read otherwise write it.
+TEST(Fromfr, FontChangesMetAgainInOtherBytes) {
+  const std::pair<std::string, std::string> kChanges[] = {
+      {"E", "<Font <FTag `E'>>"},
+      {"", "<Font <FTag `'>>"},
+      {"E", "<Font  <FTag `E'>   >"},
+      {"", "<Font <FTag `'>\n>"},
+      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>>"},
+      {"", "<Font <FTag `'>>"},
+      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>            >"},
+      {"E", "<Font <FTag `E'>>"},
+  };
+  auto stream = [&](bool otherwise) {
+    std::string line;
+    for (const auto& [tag, change] : kChanges) line += (otherwise ? fontChange(tag, true) : change) + " <String `t'> ";
+    const std::string para = "<Para <PgfTag `A'> <ParaLine " + line + ">>\n";
+    const std::string last = "<Para <PgfTag `A'> <ParaLine <String `a'> " + fontChange("E", otherwise) +
+                             " <String `b'> " + fontChange("", otherwise) + ">>\n";
+    const std::string catalogs =
+        "<Catalog <Pgf <PgfTag `A'> <Font <FFamily `Times'> <FSize 11>>>>\n"
+        "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `Sixteen_bytes_ab'> <FFamily `Courier'>>>\n";
+    return oldStream(oldPage("4.00", para + para + para + last, catalogs));
+  };
+  const std::string once = stream(false);
+  ASSERT_NE(once.find("Courier"), std::string::npos);
+  EXPECT_EQ(stream(true), once);
+}
+
 // A format the catalog lacks sends the text back to its paragraph's font: met
 // again from the same font in a paragraph of another font, it goes back to that
 // paragraph's, as the form read otherwise does.
