@@ -1339,7 +1339,7 @@ namespace {
 
 // Whether a format's tag is the name GetName left, told by its known length:
 // the first eight bytes in one word, the end of a short name among them.
-bool tagIsName(const PgfCatEl* e) {
+[[gnu::always_inline]] inline bool tagIsName(const PgfCatEl* e) {
   if (!e) return false;
   const size_t len = gNameLength;
   uint64_t tag, name;
