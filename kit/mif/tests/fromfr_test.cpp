@@ -233,26 +233,11 @@ TEST(Fromfr, FontChangesBackAndForthInParagraphsOfOneFormat) {
 // paragraph, the last one a few bytes before the document's end: each as the
 // changes written in a form read otherwise write it.
 TEST(Fromfr, FontChangesMetAgainInOtherBytes) {
-  const std::pair<std::string, std::string> kChanges[] = {
-      {"E", "<Font <FTag `E'>>"},
-      {"", "<Font <FTag `'>>"},
-      {"E", "<Font  <FTag `E'>   >"},
-      {"", "<Font <FTag `'>\n>"},
-      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>>"},
-      {"", "<Font <FTag `'>>"},
-      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>            >"},
-      {"E", "<Font <FTag `E'>>"},
-  };
-  auto stream = [&](bool otherwise) {
-    std::string line;
-    for (const auto& [tag, change] : kChanges) line += (otherwise ? fontChange(tag, true) : change) + " <String `t'> ";
-    const std::string para = "<Para <PgfTag `A'> <ParaLine " + line + ">>\n";
-    const std::string last = "<Para <PgfTag `A'> <ParaLine <String `a'> " + fontChange("E", otherwise) +
-                             " <String `b'> " + fontChange("", otherwise) + ">>\n";
+  auto stream = [](bool otherwise) {
     const std::string catalogs =
         "<Catalog <Pgf <PgfTag `A'> <Font <FFamily `Times'> <FSize 11>>>>\n"
         "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `Sixteen_bytes_ab'> <FFamily `Courier'>>>\n";
-    return oldStream(oldPage("4.00", para + para + para + last, catalogs));
+    return oldStream(oldPage("4.00", changesInOtherBytes(otherwise), catalogs));
   };
   const std::string once = stream(false);
   ASSERT_NE(once.find("Courier"), std::string::npos);

@@ -1198,26 +1198,11 @@ TEST(Fromfr5, FontChangesMetAgainFollowTheirStates) {
 // paragraph, the last one a few bytes before the document's end: each as the
 // changes written in a form read otherwise write it.
 TEST(Fromfr5, FontChangesMetAgainInOtherBytes) {
-  const std::pair<std::string, std::string> kChanges[] = {
-      {"E", "<Font <FTag `E'>>"},
-      {"", "<Font <FTag `'>>"},
-      {"E", "<Font  <FTag `E'>   >"},
-      {"", "<Font <FTag `'>\n>"},
-      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>>"},
-      {"", "<Font <FTag `'>>"},
-      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>            >"},
-      {"E", "<Font <FTag `E'>>"},
-  };
-  auto stream = [&](bool otherwise) {
-    std::string line;
-    for (const auto& [tag, change] : kChanges) line += (otherwise ? fontChange(tag, true) : change) + " <String `t'> ";
-    const std::string para = "<Para <PgfTag `A'> <ParaLine " + line + ">>\n";
-    const std::string last = "<Para <PgfTag `A'> <ParaLine <String `a'> " + fontChange("E", otherwise) +
-                             " <String `b'> " + fontChange("", otherwise) + ">>\n";
+  auto stream = [](bool otherwise) {
     const std::string catalogs =
         "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
         "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `Sixteen_bytes_ab'> <FFamily `Courier'>>>\n";
-    return streamOf(onePage(para + para + para + last, catalogs));
+    return streamOf(onePage(changesInOtherBytes(otherwise), catalogs));
   };
   const std::string once = stream(false);
   ASSERT_NE(once.find("Courier"), std::string::npos);
