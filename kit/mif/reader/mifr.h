@@ -548,6 +548,18 @@ struct FontState {
   FontRec font;
   uint64_t mark;
 };
+// A font record copied as vd_scan::copyRecord copies it, in blocks of
+// thirty-two bytes where the processor has the wide ones (half the steps of
+// sixteen, for a call): fonts are copied at every font change and paragraph.
+#if VD_SCAN_WIDE
+void CopyFontWide(FontRec& to, const FontRec& from);
+#endif
+inline void CopyFontRecord(FontRec& to, const FontRec& from) {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return CopyFontWide(to, from);
+#endif
+  vd_scan::copyRecord(to, from);
+}
 extern FontState gFntCurr, gFntPrev;
 extern uint64_t gFontMarks;  // the last mark given
 inline const FontRec& FntCurr = gFntCurr.font;
@@ -566,19 +578,21 @@ inline FontRec& EditFntPrev() {
 // copy when the font holds that mark already.
 inline void SetFntCurr(const FontRec& f, uint64_t mark = 0) {
   if (mark && mark == gFntCurr.mark) return;
-  vd_scan::copyRecord(gFntCurr.font, f);
+  CopyFontRecord(gFntCurr.font, f);
   gFntCurr.mark = mark ? mark : NewFontMark();
 }
 inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
   if (mark && mark == gFntPrev.mark) return;
-  vd_scan::copyRecord(gFntPrev.font, f);
+  CopyFontRecord(gFntPrev.font, f);
   gFntPrev.mark = mark ? mark : NewFontMark();
 }
 // Both fonts made copies of f (a paragraph's start), each block read once for
 // the two; mark as for SetFntCurr.
 inline void SetFntBoth(const FontRec& f, uint64_t mark = 0) {
   static_assert(sizeof(FontRec) % 16 == 0, "whole blocks");
-  if (mark && mark == gFntCurr.mark && mark == gFntPrev.mark) return;
+  // A font that holds the mark already is not copied: the other one alone is.
+  if (mark && mark == gFntPrev.mark) return SetFntCurr(f, mark);
+  if (mark && mark == gFntCurr.mark) return SetFntPrev(f, mark);
   auto* c = reinterpret_cast<uint8_t*>(&gFntCurr.font);
   auto* p = reinterpret_cast<uint8_t*>(&gFntPrev.font);
   const auto* from = reinterpret_cast<const uint8_t*>(&f);
@@ -680,6 +694,10 @@ extern bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLine
 extern int ParaLines, StoredPLines, ParaNest, hypChars;
 extern VdLList* ftNoteLL;
 extern FontRec FntPara[kParaFonts + 1];
+// The marks of the fonts saved there (0: not known), as the current font's: a
+// paragraph saves the font it starts in, mostly the one the paragraph before
+// saved at its level and put back.
+extern uint64_t FntParaMark[kParaFonts + 1];
 extern VdLList* variablesLL;
 extern bool bodyTextWritten;
 extern const char* const FlowCommands[];

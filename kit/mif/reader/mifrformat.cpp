@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "mifr.h"
@@ -576,6 +577,47 @@ struct KeptFont {
 KeptFont gKeptFonts[4];
 unsigned gKeptFontNext = 0;
 
+// A font change's rest whole in the buffer as `<FTag `name'>` and its '>',
+// blanks between, the name of at most sixteen bytes read at once as the
+// change's quoted statement takes it: where its FTag starts, the name's start
+// and length, and where the change's '>' lies.
+struct ChangeShape {
+  long tag, from, close;
+  int length;
+};
+// A kept change's rest as it stood, from the read position on to its '>' (none
+// kept when it is longer than a block of 32 bytes): a change met again in the
+// same bytes has the same shape, where it lies.
+struct ChangeText {
+  uint8_t bytes[32];
+  int length;
+  long tagAt, fromAt, closeAt;
+  void take(const ChangeShape& shape, long rd) {
+    length = 0;
+    if (const long n = shape.close + 1 - rd; n <= long(sizeof bytes)) {
+      memcpy(bytes, InBuf + rd, size_t(n));
+      length = int(n);
+      tagAt = shape.tag - rd, fromAt = shape.from - rd, closeAt = shape.close - rd;
+    }
+  }
+  // Whether the rest at InBuf[rd] (32 bytes readable there) is this one, before
+  // the buffer's limit: its shape then, the name nameLength bytes long.
+  [[gnu::always_inline]] bool at(long rd, int nameLength, ChangeShape* shape) const {
+    if (!length || rd + length > ILimit) return false;
+    vd_scan::Bytes x0, x1, y0, y1;
+    memcpy(&x0, InBuf + rd, 16);
+    memcpy(&x1, InBuf + rd + 16, 16);
+    memcpy(&y0, bytes, 16);
+    memcpy(&y1, bytes + 16, 16);
+    const uint32_t same =
+        vd_scan::laneBits(vd_scan::Bytes(x0 == y0)) | vd_scan::laneBits(vd_scan::Bytes(x1 == y1)) << 16;
+    const uint32_t used = length >= 32 ? ~0u : (1u << length) - 1;
+    if ((~same & used) != 0) return false;
+    *shape = {rd + tagAt, rd + fromAt, rd + closeAt, nameLength};
+    return true;
+  }
+};
+
 // A font change that only names its format, `<Font <FTag `name'>>`, follows from
 // the name and a few states: for a format's name the font it starts from and
 // the character format called last, for no name the font it goes back to; and
@@ -602,6 +644,7 @@ struct FontChange {
   char chFmtAfter[kTag];
   int chFmtAfterLength;
   bool inCharFmtAfter, symbol, dingbats, wingdings;
+  ChangeText text;
   KeptBytes<kKeptFontMax> out;
 };
 FontChange gFontChanges[4];
@@ -611,14 +654,6 @@ unsigned gFontChangeNext = 0;
 FontChange* gKeeping = nullptr;
 long gKeepingAt = -1, gKeepingEnd = -1;
 
-// A font change's rest whole in the buffer as `<FTag `name'>` and its '>',
-// blanks between, the name of at most sixteen bytes read at once as the
-// change's quoted statement takes it: where its FTag starts, the name's start
-// and length, and where the change's '>' lies.
-struct ChangeShape {
-  long tag, from, close;
-  int length;
-};
 [[gnu::always_inline]] inline bool changeShape(ChangeShape* c) {
   if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
   const uint8_t* const b = InBuf;
@@ -639,7 +674,7 @@ struct ChangeShape {
 // The font group's tables at level (below the last), as Install leaves them: the
 // table names no object, so the earlier generation has no object's switches to
 // reset for it.
-void installFont(unsigned level) {
+[[gnu::always_inline]] inline void installFont(unsigned level) {
   CommandNames[level] = FntCommands;
   ProcFuncs[level] = FntProcs;
   ProcEndFuncs[level] = ProcEndFnt;
@@ -677,23 +712,49 @@ bool sameName(const char* a, int n, const char* b) {
   gKeeping = nullptr;
   if (inPgfFnt || inFntCat || inPgfCat || inTextLineText || ParaStarting || flowScanning || !CanCopyKept())
     return false;
-  ChangeShape shape;
-  if (!changeShape(&shape)) return false;
-  const uint8_t* name = InBuf + shape.from;
-  const bool named = shape.length > 0;
-  if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
-  FontState& fromState = named ? gFntCurr : gFntPrev;
-  const FontRec& from = fromState.font;
-  for (FontChange& c : gFontChanges) {
-    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)))
-      continue;
-    // The font it starts from told by its mark; else by its bytes, and when the
-    // tag is the same too the font takes the kept one's mark.
+  // The states a kept change follows from besides its name: the font it starts
+  // from told by its mark; else by its bytes, and when the tag is the same too
+  // the font takes the kept one's mark.
+  auto keptFor = [](FontChange& c, bool named) {
+    if (c.inCharFmt != inCharFmt || !c.before.same() || (named && !sameName(c.chFmt, c.chFmtLength, prevChFmt)))
+      return false;
+    FontState& fromState = named ? gFntCurr : gFntPrev;
     if (c.fromMark != fromState.mark) {
-      if (!sameWritten(c.from, from)) continue;
-      if (memcmp(c.from.tag, from.tag, kTag) == 0) fromState.mark = c.fromMark;
+      if (!sameWritten(c.from, fromState.font)) return false;
+      if (memcmp(c.from.tag, fromState.font.tag, kTag) == 0) fromState.mark = c.fromMark;
     }
+    return true;
+  };
+  auto noPrev = [] { return !FntPrev.tag[0] && !FntPrev.family[0]; };
+  ChangeShape shape;
+  FontChange* kept = nullptr;
+  const long rd = IRead;
+  // Most changes come again in the bytes of one kept: compared in place, the
+  // shape theirs.
+  if (!Done && ErrType == 0 && rd >= 0 && CommandLevel + 1 < kLevels && rd + 32 <= InBufLen) {
+    for (FontChange& c : gFontChanges) {
+      if (!c.used || !c.text.at(rd, c.length, &shape)) continue;
+      const bool named = c.length > 0;
+      if (!named && noPrev()) return false;
+      if (!keptFor(c, named)) continue;
+      kept = &c;
+      break;
+    }
+  }
+  if (!kept) {
+    if (!changeShape(&shape)) return false;
+    const bool named = shape.length > 0;
+    if (!named && noPrev()) return false;
+    for (FontChange& c : gFontChanges) {
+      if (c.used && c.length == shape.length && sameShortName(c.name, shape.from, shape.length) && keptFor(c, named)) {
+        kept = &c;
+        break;
+      }
+    }
+  }
+  const bool named = shape.length > 0;
+  if (kept) {
+    const FontChange& c = *kept;
     c.out.put();
     if (named) {
       SetFntCurr(c.font, c.fontMark);
@@ -717,20 +778,22 @@ bool sameName(const char* a, int n, const char* b) {
     IRead = shape.close;
     return true;
   }
+  const FontState& fromState = named ? gFntCurr : gFntPrev;
   FontChange& c = gFontChanges[gFontChangeNext];
   c.used = false;
   c.length = shape.length;
-  memcpy(c.name, name, size_t(shape.length));
+  memcpy(c.name, InBuf + shape.from, size_t(shape.length));
   c.name[shape.length] = 0;
   if (named && !RetrieveFont(c.name)) return false;
   const long at = KeepStart();
   if (at < 0) return false;
   c.inCharFmt = inCharFmt;
-  memcpy(&c.from, &from, sizeof from);
+  memcpy(&c.from, &fromState.font, sizeof c.from);
   c.fromMark = fromState.mark;
   c.before.take();
   CopyStr(c.chFmt, prevChFmt, kTag);
   c.chFmtLength = int(strlen(c.chFmt));
+  c.text.take(shape, rd);
   gKeeping = &c;
   gKeepingAt = at;
   gKeepingEnd = Bcount + shape.close;
@@ -1026,7 +1089,10 @@ struct EarlierChange {
   char name[17];
   int catalogs;
   FontRec from;
-  uint64_t fromMark;
+  // from's mark, and a second mark found to hold from's bytes: a font the
+  // changes around it leave with marks of their own may come back with either.
+  uint64_t fromMark, otherMark;
+  ChangeText text;
   FontSettings before;
   // What it leaves, with their marks.
   FontRec font, prev;
@@ -1057,24 +1123,52 @@ void forgetEarlierChanges() {
 bool earlierKeptChange() {
   const unsigned level = CommandLevel;
   if (level + 4 >= kLevels || !CanCopyKept() || !EarlierCatalogIdle()) return false;
+  const int catalogs = EarlierCatalogSize();
+  auto noPrev = [] { return !FntPrev.tag[0] && !FntPrev.family[0]; };
+  // The font it starts from told by either mark of a change kept for it; else
+  // by its bytes, and then the font takes the change's first mark, the change
+  // the font's as its second.
+  auto byMark = [](const EarlierChange& c, uint64_t mark) {
+    return c.fromMark == mark || (mark && c.otherMark == mark);
+  };
   ChangeShape shape;
-  if (!changeShape(&shape)) return false;
+  EarlierChange* found = nullptr;
+  const long rd = IRead;
+  // Most changes come again in the bytes of one kept: compared in place, the
+  // shape theirs.
+  if (!Done && ErrType == 0 && rd >= 0 && rd + 32 <= InBufLen) {
+    for (EarlierChange& c : gEarlierChanges) {
+      if (!c.used || !c.text.at(rd, c.length, &shape)) continue;
+      const bool named = c.length > 0;
+      if (!named && noPrev()) return false;
+      if (c.catalogs == catalogs && c.before.same() && byMark(c, (named ? gFntCurr : gFntPrev).mark)) {
+        found = &c;
+        break;
+      }
+    }
+  }
+  if (!found && !changeShape(&shape)) return false;
   const bool named = shape.length > 0;
-  if (!named && !FntPrev.tag[0] && !FntPrev.family[0]) return false;
+  if (!named && noPrev()) return false;
   FontState& fromState = named ? gFntCurr : gFntPrev;
   const FontRec& from = fromState.font;
-  const int catalogs = EarlierCatalogSize();
   const long tagPos = Bcount + shape.tag + 1;
   const long nameEnd = Bcount + shape.from + shape.length + 1;  // after the closing quote
-  for (EarlierChange& c : gEarlierChanges) {
-    if (!c.used || c.length != shape.length || !sameShortName(c.name, shape.from, shape.length) ||
-        c.catalogs != catalogs || !c.before.same())
-      continue;
-    // The font it starts from told by its mark, else by its bytes (and it takes the mark).
-    if (c.fromMark != fromState.mark) {
-      if (memcmp(&c.from, &from, sizeof from) != 0) continue;
-      fromState.mark = c.fromMark;
+  auto keptFor = [&](const EarlierChange& c) {
+    return c.used && c.length == shape.length && sameShortName(c.name, shape.from, shape.length) &&
+           c.catalogs == catalogs && c.before.same();
+  };
+  const uint64_t mark = fromState.mark;
+  for (EarlierChange* c = gEarlierChanges; !found && c != std::end(gEarlierChanges); ++c)
+    if (keptFor(*c) && byMark(*c, mark)) found = c;
+  for (EarlierChange* c = gEarlierChanges; !found && c != std::end(gEarlierChanges); ++c)
+    if (keptFor(*c) && memcmp(&c->from, &from, sizeof from) == 0) {
+      found = c;
+      c->otherMark = mark;
+      fromState.mark = c->fromMark;
     }
+  if (found) {
+    EarlierChange& c = *found;
     c.out.put();
     if (named) {
       SetFntPrev(c.prev, c.prevMark);
@@ -1110,6 +1204,8 @@ bool earlierKeptChange() {
   c.catalogs = catalogs;
   memcpy(&c.from, &from, sizeof from);
   c.fromMark = fromState.mark;
+  c.otherMark = 0;
+  c.text.take(shape, rd);
   c.before.take();
   const long at = KeepStart();
   const long start = Bcount;
@@ -1198,6 +1294,7 @@ void ProcEndPFnt() {
     }
   } else {
     FntPara[ParaNest] = FntCurr;
+    FntParaMark[ParaNest] = gFntCurr.mark;
     EditPgfCurr().font = DummyFnt = FntCurr;
   }
   if (FntCurr.tag[0]) {
@@ -1242,7 +1339,7 @@ namespace {
 
 // Whether a format's tag is the name GetName left, told by its known length:
 // the first eight bytes in one word, the end of a short name among them.
-bool tagIsName(const PgfCatEl* e) {
+[[gnu::always_inline]] inline bool tagIsName(const PgfCatEl* e) {
   if (!e) return false;
   const size_t len = gNameLength;
   uint64_t tag, name;

@@ -34,6 +34,7 @@ alignas(32) std::array<ScanBlock, kScanBytes> LineScanBytes = scanBytes();
 bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLineText;
 int ParaLines, StoredPLines, ParaNest, hypChars;
 FontRec FntPara[kParaFonts + 1];
+uint64_t FntParaMark[kParaFonts + 1];
 VdLList* ftNoteLL = nullptr;
 VdLList* variablesLL = nullptr;
 bool bodyTextWritten = false;
@@ -958,12 +959,8 @@ bool CheckParaStart() {
   return true;
 }
 
-namespace {
-// A font record copied as vd_scan::copyRecord copies it, in blocks of
-// thirty-two bytes where the processor has the wide ones (half the steps of
-// sixteen): each paragraph saves, restores and starts from a font record.
 #if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::noinline]] void copyFontWide(FontRec& to, const FontRec& from) {
+[[gnu::target("avx2")]] void CopyFontWide(FontRec& to, const FontRec& from) {
   static_assert(sizeof(FontRec) >= 32);
   auto* t = reinterpret_cast<uint8_t*>(&to);
   const auto* f = reinterpret_cast<const uint8_t*>(&from);
@@ -977,13 +974,6 @@ namespace {
   }
 }
 #endif
-inline void copyFont(FontRec& to, const FontRec& from) {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return copyFontWide(to, from);
-#endif
-  vd_scan::copyRecord(to, from);
-}
-}  // namespace
 
 void PutParStart() {
   if (inTextLineText) return;
@@ -1030,11 +1020,21 @@ void ProcPara() {
 }
 
 void SaveParaFnt() {
-  if (ParaNest < kParaFonts) copyFont(FntPara[++ParaNest], FntCurr);
+  if (ParaNest >= kParaFonts) return;
+  ++ParaNest;
+  if (gFntCurr.mark && FntParaMark[ParaNest] == gFntCurr.mark) return;
+  CopyFontRecord(FntPara[ParaNest], FntCurr);
+  FntParaMark[ParaNest] = gFntCurr.mark;
 }
 
 void RestoreParaFnt() {
-  if (ParaNest > 0) SetFntCurr(FntPara[ParaNest--]);
+  if (ParaNest <= 0) return;
+  const uint64_t mark = FntParaMark[ParaNest];
+  if (!mark || mark != gFntCurr.mark) {
+    CopyFontRecord(gFntCurr.font, FntPara[ParaNest]);
+    gFntCurr.mark = mark ? mark : NewFontMark();
+  }
+  --ParaNest;
 }
 
 void EndHyperText() {

@@ -201,6 +201,49 @@ TEST(Fromfr, FontChangesMetAgainAfterOtherWritersOfTheFont) {
   }
 }
 
+// Changes to a format and back in paragraph after paragraph of one format, its
+// font reached again by other ways between (a paragraph of another format, one
+// of its own font, one whose own font is the format's again): each change goes
+// from and back to the font it has there, as the form read otherwise does.
+TEST(Fromfr, FontChangesBackAndForthInParagraphsOfOneFormat) {
+  const std::string kOwnFont[] = {"", "<Pgf <Font <FSize 14>>> ", "<Pgf <Font <FFamily `Times'> <FSize 11>>> "};
+  auto stream = [](const std::string& own, bool otherwise) {
+    auto f = [&](const std::string& name) { return fontChange(name, otherwise); };
+    auto p = [&](const std::string& tag, const std::string& font) {
+      return "<Para <PgfTag `" + tag + "'> " + font + "<ParaLine <String `a'> " + f("E") + " <String `b'> " +
+             f("") + " <String `c'> " + f("E") + " <String `d'> " + f("") + " <String `e'>>>\n";
+    };
+    const std::string catalogs =
+        "<Catalog <Pgf <PgfTag `A'> <Font <FFamily `Times'> <FSize 11>>>\n"
+        " <Pgf <PgfTag `B'> <Font <FFamily `Helvetica'> <FSize 14>>>>\n"
+        "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>>>\n";
+    return oldStream(
+        oldPage("4.00", p("A", "") + p("A", "") + p("B", "") + p("A", "") + p("A", own) + p("A", "") + p("A", ""),
+                catalogs));
+  };
+  for (const std::string& own : kOwnFont) {
+    const std::string once = stream(own, false);
+    ASSERT_EQ(once.substr(0, 2), "0\n") << own;
+    EXPECT_TRUE(stream(own, true) == once) << own;
+  }
+}
+
+// Changes met again in other bytes (more blanks, a line end, a name of sixteen
+// bytes, a rest longer than the block it is compared in), paragraph after
+// paragraph, the last one a few bytes before the document's end: each as the
+// changes written in a form read otherwise write it.
+TEST(Fromfr, FontChangesMetAgainInOtherBytes) {
+  auto stream = [](bool otherwise) {
+    const std::string catalogs =
+        "<Catalog <Pgf <PgfTag `A'> <Font <FFamily `Times'> <FSize 11>>>>\n"
+        "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `Sixteen_bytes_ab'> <FFamily `Courier'>>>\n";
+    return oldStream(oldPage("4.00", changesInOtherBytes(otherwise), catalogs));
+  };
+  const std::string once = stream(false);
+  ASSERT_NE(once.find("Courier"), std::string::npos);
+  EXPECT_EQ(stream(true), once);
+}
+
 // A format the catalog lacks sends the text back to its paragraph's font: met
 // again from the same font in a paragraph of another font, it goes back to that
 // paragraph's, as the form read otherwise does.

@@ -1193,6 +1193,22 @@ TEST(Fromfr5, FontChangesMetAgainFollowTheirStates) {
   EXPECT_EQ(stream(true), once);
 }
 
+// Changes met again in other bytes (more blanks, a line end, a name of sixteen
+// bytes, a rest longer than the block it is compared in), paragraph after
+// paragraph, the last one a few bytes before the document's end: each as the
+// changes written in a form read otherwise write it.
+TEST(Fromfr5, FontChangesMetAgainInOtherBytes) {
+  auto stream = [](bool otherwise) {
+    const std::string catalogs =
+        "<PgfCatalog <Pgf <PgfTag `A'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
+        "<FontCatalog <Font <FTag `E'> <FAngle `Italic'>> <Font <FTag `Sixteen_bytes_ab'> <FFamily `Courier'>>>\n";
+    return streamOf(onePage(changesInOtherBytes(otherwise), catalogs));
+  };
+  const std::string once = stream(false);
+  ASSERT_NE(once.find("Courier"), std::string::npos);
+  EXPECT_EQ(stream(true), once);
+}
+
 // A change met again from a paragraph font that differs in one field, or in its
 // tag alone, writes what that font gives: each field of the fonts in turn, the
 // changes read at once and in a form read otherwise giving the same stream.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // How often what occurs in text (overlapping occurrences counted).
@@ -18,6 +19,28 @@ inline size_t countOf(const std::string& text, const std::string& what) {
 // after a comment (a form the readers read otherwise).
 inline std::string fontChange(const std::string& name, bool otherwise) {
   return "<Font <FTag `" + name + (otherwise ? "'> # read otherwise\n >" : "'>>");
+}
+
+// Paragraphs of format A whose font changes come again in other bytes (more
+// blanks, a line end, a name of sixteen bytes, Sixteen_bytes_ab, a rest longer
+// than 32 bytes) than the ones met first, each in the form read otherwise when
+// otherwise is set, the last one a few bytes before the flow's end.
+inline std::string changesInOtherBytes(bool otherwise) {
+  const std::pair<std::string, std::string> kChanges[] = {
+      {"E", "<Font <FTag `E'>>"},
+      {"", "<Font <FTag `'>>"},
+      {"E", "<Font  <FTag `E'>   >"},
+      {"", "<Font <FTag `'>\n>"},
+      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>>"},
+      {"", "<Font <FTag `'>>"},
+      {"Sixteen_bytes_ab", "<Font <FTag `Sixteen_bytes_ab'>            >"},
+      {"E", "<Font <FTag `E'>>"},
+  };
+  std::string line;
+  for (const auto& [tag, change] : kChanges) line += (otherwise ? fontChange(tag, true) : change) + " <String `t'> ";
+  const std::string para = "<Para <PgfTag `A'> <ParaLine " + line + ">>\n";
+  return para + para + para + "<Para <PgfTag `A'> <ParaLine <String `a'> " + fontChange("E", otherwise) +
+         " <String `b'> " + fontChange("", otherwise) + ">>\n";
 }
 
 // For fields in turn, the first "" (the stream the others differ from), the
