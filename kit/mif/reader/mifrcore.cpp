@@ -1183,6 +1183,74 @@ bool endsSoon() {
   return true;
 }
 
+using WideBytes = uint8_t __attribute__((vector_size(32)));
+#if VD_SCAN_WIDE
+// A wide block's mask, one bit a lane.
+[[gnu::target("avx2")]] inline uint32_t wideLaneBits(WideBytes mask) {
+  return uint32_t(_mm256_movemask_epi8(__m256i(mask)));
+}
+#endif
+
+// The first of the n bytes at p that ends a line ('\n' or '\r'); n when none.
+// Two blocks of W bytes a step (16, or 32 where the processor has the wide
+// blocks), told by one word of bits; the bytes after the last whole pair by the
+// kit's scan.
+template <size_t W>
+[[gnu::always_inline]] inline size_t lineStopIn(const uint8_t* p, size_t n) {
+  using Block = std::conditional_t<W == 32, WideBytes, vd_scan::Bytes>;
+  auto stops = [p](size_t at) {
+    Block x;
+    memcpy(&x, p + at, W);
+    const Block stop = Block((x == '\n') | (x == '\r'));
+#if VD_SCAN_WIDE
+    if constexpr (W == 32)
+      return uint64_t(wideLaneBits(stop));
+    else
+#endif
+      return uint64_t(vd_scan::laneBits(stop));
+  };
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 2 * W <= n; at += 2 * W)
+      if (const uint64_t bits = stops(at) | stops(at + W) << W) return at + size_t(std::countr_zero(bits));
+  }
+  return at + VdStopLength<'\n', '\r'>(p + at, n - at);
+}
+
+// Where the inset data lines ('=' or '&' first) that follow one another in the
+// buffer from the line start b[i] on end, each read over as SkipCommand's
+// byte-wise way reads it: at the first line that starts otherwise, or at the
+// first data line not whole in the buffer (a carriage return with the byte
+// after it). A raster facet is thousands of such lines, each read over in a few
+// blocks.
+template <size_t W>
+[[gnu::always_inline]] inline long dataLinesEndIn(const uint8_t* b, long i, const long limit) {
+  while (i < limit && (b[i] == '=' || b[i] == '&')) {
+    const long end = i + 1 + long(lineStopIn<W>(b + i + 1, size_t(limit - i - 1)));
+    if (end >= limit) break;
+    if (b[end] == '\n') {
+      i = end + 1;
+    } else {
+      if (end + 1 >= limit) break;
+      i = end + 1 + (b[end + 1] == '\n' ? 1 : 0);
+    }
+  }
+  return i;
+}
+
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] long dataLinesEndWide(const uint8_t* b, long i, long limit) {
+  return dataLinesEndIn<32>(b, i, limit);
+}
+#endif
+
+long dataLinesEnd(const uint8_t* b, long i, long limit) {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return dataLinesEndWide(b, i, limit);
+#endif
+  return dataLinesEndIn<16>(b, i, limit);
+}
+
 }  // namespace
 
 void SkipCommand() {
@@ -1191,6 +1259,9 @@ void SkipCommand() {
   bool inString = false;
   bool lineStart = false;
   while (depth > 0 && !Done && ErrType == 0) {
+    // Data lines that lie whole in the buffer, read over there: the byte-wise
+    // way below then starts from the line after them.
+    if (lineStart && IRead >= 0 && IRead < ILimit) IRead = dataLinesEnd(InBuf, IRead, ILimit);
     // The bytes the buffer holds, read there: the way below takes one byte at a
     // time where the buffer ends or a line starts.
     if (!lineStart && IRead >= 0 && IRead < ILimit) {
