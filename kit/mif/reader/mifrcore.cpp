@@ -1191,42 +1191,68 @@ using WideBytes = uint8_t __attribute__((vector_size(32)));
 }
 #endif
 
-// The first of the n bytes at p that ends a line ('\n' or '\r'); n when none.
-// Two blocks of W bytes a step (16, or 32 where the processor has the wide
-// blocks), told by one word of bits; the bytes after the last whole pair by the
-// kit's scan.
+// The line ends ('\n' or '\r') of the 64 bytes at p, one bit each, found in
+// blocks of W bytes (16, or 32 where the processor has the wide blocks).
 template <size_t W>
-[[gnu::always_inline]] inline size_t lineStopIn(const uint8_t* p, size_t n) {
+[[gnu::always_inline]] inline uint64_t lineStops64(const uint8_t* p) {
   using Block = std::conditional_t<W == 32, WideBytes, vd_scan::Bytes>;
-  auto stops = [p](size_t at) {
+  uint64_t bits = 0;
+  for (size_t at = 0; at < 64; at += W) {
     Block x;
     memcpy(&x, p + at, W);
     const Block stop = Block((x == '\n') | (x == '\r'));
 #if VD_SCAN_WIDE
     if constexpr (W == 32)
-      return uint64_t(wideLaneBits(stop));
+      bits |= uint64_t(wideLaneBits(stop)) << at;
     else
 #endif
-      return uint64_t(vd_scan::laneBits(stop));
-  };
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 2 * W <= n; at += 2 * W)
-      if (const uint64_t bits = stops(at) | stops(at + W) << W) return at + size_t(std::countr_zero(bits));
+      bits |= uint64_t(vd_scan::laneBits(stop)) << at;
   }
-  return at + VdStopLength<'\n', '\r'>(p + at, n - at);
+  return bits;
 }
 
 // Where the inset data lines ('=' or '&' first) that follow one another in the
 // buffer from the line start b[i] on end, each read over as SkipCommand's
 // byte-wise way reads it: at the first line that starts otherwise, or at the
 // first data line not whole in the buffer (a carriage return with the byte
-// after it). A raster facet is thousands of such lines, each read over in a few
-// blocks.
+// after it). A raster facet is thousands of such lines: their ends are found
+// 64 bytes a step, each step's serving the lines that end in it, and only the
+// buffer's last bytes are looked for one line at a time.
 template <size_t W>
 [[gnu::always_inline]] inline long dataLinesEndIn(const uint8_t* b, long i, const long limit) {
+  if (i >= limit || (b[i] != '=' && b[i] != '&')) return i;
+  if constexpr (std::endian::native == std::endian::little) {
+    long from = i + 1;  // where the line's end is looked for
+    long base = from;   // the step's first byte
+    uint64_t bits = base + 64 <= limit ? lineStops64<W>(b + base) : 0;
+    while (base + 64 <= limit) {
+      if (bits == 0) {
+        base += 64;
+        if (base + 64 > limit) break;
+        // The step may start inside the last line's end (a line feed after a
+        // carriage return).
+        bits = lineStops64<W>(b + base) & (from > base ? ~uint64_t(0) << (from - base) : ~uint64_t(0));
+        continue;
+      }
+      const long end = base + std::countr_zero(bits);
+      bits &= bits - 1;
+      long next = end + 1;
+      if (b[end] == '\r') {
+        if (next >= limit) return i;  // the byte after it is the byte-wise way's
+        if (b[next] == '\n') {
+          // The line feed's bit is the lowest left, or none is left where the
+          // carriage return ends the step (the next step's start past it).
+          bits &= bits - 1;
+          ++next;
+        }
+      }
+      if (next >= limit || (b[next] != '=' && b[next] != '&')) return next;
+      i = next, from = next + 1;
+    }
+  }
+  // The lines the buffer's last 64 bytes hold, one at a time.
   while (i < limit && (b[i] == '=' || b[i] == '&')) {
-    const long end = i + 1 + long(lineStopIn<W>(b + i + 1, size_t(limit - i - 1)));
+    const long end = i + 1 + long(VdStopLength<'\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
     if (end >= limit) break;
     if (b[end] == '\n') {
       i = end + 1;
