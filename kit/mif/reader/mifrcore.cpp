@@ -919,7 +919,59 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
   return skipGroup<true>(names, procs, mark, quick, count);
 }
 
-bool SkipAllInBuffer() { return skipGroup<false>(nullptr, nullptr, nullptr, nullptr, 0) >= 0; }
+namespace {
+// Where a group's statements end (its '>'), read over in one pass from b[i] on
+// as skipGroup<false> reads them where they are plain: each statement's name
+// as ShortNameAt takes it, its nesting by its brackets alone. -1, nothing
+// taken, where the group holds a string, an escape or a carriage return, a
+// line feed before a line that may be an inset's, or lies too near the
+// buffer's end for a block of sixteen bytes at each step: those are left to
+// skipGroup. Most objects read over while frames are listed are a few plain
+// statements.
+long plainGroupEnd(const uint8_t* b, long i, const long limit) {
+  if constexpr (std::endian::native != std::endian::little) return -1;
+  for (;;) {
+    while (i < limit && white(b[i])) ++i;
+    if (i >= limit) return -1;
+    if (b[i] == '>') return i;
+    if (b[i] != '<' || ShortNameAt(i + 1, &i) == 0) return -1;
+    // The statement's bytes after its name, a block at a time (as walkNesting
+    // takes them from depth 1).
+    for (int depth = 1; depth > 0;) {
+      if (i + 16 > limit) return -1;
+      vd_scan::Bytes x;
+      memcpy(&x, b + i, 16);
+      unsigned bits = vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') |
+                                                       (x == '\\') | (x == '\n') | (x == '\r')));
+      long next = i + 16;
+      for (; bits; bits &= bits - 1) {
+        const long at = i + std::countr_zero(bits);
+        const uint8_t c = b[at];
+        if (c == '<') {
+          ++depth;
+        } else if (c == '>') {
+          if (--depth == 0) {
+            next = at + 1;  // the statement's end
+            break;
+          }
+        } else if (c != '\n' || at + 1 >= limit || b[at + 1] == '=' || b[at + 1] == '&') {
+          return -1;
+        }
+      }
+      i = next;
+    }
+  }
+}
+}  // namespace
+
+bool SkipAllInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
+  if (const long end = plainGroupEnd(InBuf, IRead, ILimit); end >= 0) {
+    IRead = end;
+    return true;
+  }
+  return skipGroup<false>(nullptr, nullptr, nullptr, nullptr, 0) >= 0;
+}
 
 int GetName() {
   if (int n = nameInBuffer(); n >= 0) return n;
