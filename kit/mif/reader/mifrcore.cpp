@@ -919,7 +919,59 @@ int SkipGroupInBuffer(const char* const* names, const Proc* procs, Proc mark, co
   return skipGroup<true>(names, procs, mark, quick, count);
 }
 
-bool SkipAllInBuffer() { return skipGroup<false>(nullptr, nullptr, nullptr, nullptr, 0) >= 0; }
+namespace {
+// Where a group's statements end (its '>'), read over in one pass from b[i] on
+// as skipGroup<false> reads them where they are plain: each statement's name
+// as ShortNameAt takes it, its nesting by its brackets alone. -1, nothing
+// taken, where the group holds a string, an escape or a carriage return, a
+// line feed before a line that may be an inset's, or lies too near the
+// buffer's end for a block of sixteen bytes at each step: those are left to
+// skipGroup. Most objects read over while frames are listed are a few plain
+// statements.
+long plainGroupEnd(const uint8_t* b, long i, const long limit) {
+  if constexpr (std::endian::native != std::endian::little) return -1;
+  for (;;) {
+    while (i < limit && white(b[i])) ++i;
+    if (i >= limit) return -1;
+    if (b[i] == '>') return i;
+    if (b[i] != '<' || ShortNameAt(i + 1, &i) == 0) return -1;
+    // The statement's bytes after its name, a block at a time (as walkNesting
+    // takes them from depth 1).
+    for (int depth = 1; depth > 0;) {
+      if (i + 16 > limit) return -1;
+      vd_scan::Bytes x;
+      memcpy(&x, b + i, 16);
+      unsigned bits = vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') |
+                                                       (x == '\\') | (x == '\n') | (x == '\r')));
+      long next = i + 16;
+      for (; bits; bits &= bits - 1) {
+        const long at = i + std::countr_zero(bits);
+        const uint8_t c = b[at];
+        if (c == '<') {
+          ++depth;
+        } else if (c == '>') {
+          if (--depth == 0) {
+            next = at + 1;  // the statement's end
+            break;
+          }
+        } else if (c != '\n' || at + 1 >= limit || b[at + 1] == '=' || b[at + 1] == '&') {
+          return -1;
+        }
+      }
+      i = next;
+    }
+  }
+}
+}  // namespace
+
+bool SkipAllInBuffer() {
+  if (Done || ErrType != 0 || IRead < 0 || CommandLevel + 1 >= kLevels) return false;
+  if (const long end = plainGroupEnd(InBuf, IRead, ILimit); end >= 0) {
+    IRead = end;
+    return true;
+  }
+  return skipGroup<false>(nullptr, nullptr, nullptr, nullptr, 0) >= 0;
+}
 
 int GetName() {
   if (int n = nameInBuffer(); n >= 0) return n;
@@ -1183,6 +1235,100 @@ bool endsSoon() {
   return true;
 }
 
+using WideBytes = uint8_t __attribute__((vector_size(32)));
+#if VD_SCAN_WIDE
+// A wide block's mask, one bit a lane.
+[[gnu::target("avx2")]] inline uint32_t wideLaneBits(WideBytes mask) {
+  return uint32_t(_mm256_movemask_epi8(__m256i(mask)));
+}
+#endif
+
+// The line ends ('\n' or '\r') of the 64 bytes at p, one bit each, found in
+// blocks of W bytes (16, or 32 where the processor has the wide blocks).
+template <size_t W>
+[[gnu::always_inline]] inline uint64_t lineStops64(const uint8_t* p) {
+  using Block = std::conditional_t<W == 32, WideBytes, vd_scan::Bytes>;
+  uint64_t bits = 0;
+  for (size_t at = 0; at < 64; at += W) {
+    Block x;
+    memcpy(&x, p + at, W);
+    const Block stop = Block((x == '\n') | (x == '\r'));
+#if VD_SCAN_WIDE
+    if constexpr (W == 32)
+      bits |= uint64_t(wideLaneBits(stop)) << at;
+    else
+#endif
+      bits |= uint64_t(vd_scan::laneBits(stop)) << at;
+  }
+  return bits;
+}
+
+// Where the inset data lines ('=' or '&' first) that follow one another in the
+// buffer from the line start b[i] on end, each read over as SkipCommand's
+// byte-wise way reads it: at the first line that starts otherwise, or at the
+// first data line not whole in the buffer (a carriage return with the byte
+// after it). A raster facet is thousands of such lines: their ends are found
+// 64 bytes a step, each step's serving the lines that end in it, and only the
+// buffer's last bytes are looked for one line at a time.
+template <size_t W>
+[[gnu::always_inline]] inline long dataLinesEndIn(const uint8_t* b, long i, const long limit) {
+  if (i >= limit || (b[i] != '=' && b[i] != '&')) return i;
+  if constexpr (std::endian::native == std::endian::little) {
+    long from = i + 1;  // where the line's end is looked for
+    long base = from;   // the step's first byte
+    uint64_t bits = base + 64 <= limit ? lineStops64<W>(b + base) : 0;
+    while (base + 64 <= limit) {
+      if (bits == 0) {
+        base += 64;
+        if (base + 64 > limit) break;
+        // The step may start inside the last line's end (a line feed after a
+        // carriage return).
+        bits = lineStops64<W>(b + base) & (from > base ? ~uint64_t(0) << (from - base) : ~uint64_t(0));
+        continue;
+      }
+      const long end = base + std::countr_zero(bits);
+      bits &= bits - 1;
+      long next = end + 1;
+      if (b[end] == '\r') {
+        if (next >= limit) return i;  // the byte after it is the byte-wise way's
+        if (b[next] == '\n') {
+          // The line feed's bit is the lowest left, or none is left where the
+          // carriage return ends the step (the next step's start past it).
+          bits &= bits - 1;
+          ++next;
+        }
+      }
+      if (next >= limit || (b[next] != '=' && b[next] != '&')) return next;
+      i = next, from = next + 1;
+    }
+  }
+  // The lines the buffer's last 64 bytes hold, one at a time.
+  while (i < limit && (b[i] == '=' || b[i] == '&')) {
+    const long end = i + 1 + long(VdStopLength<'\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
+    if (end >= limit) break;
+    if (b[end] == '\n') {
+      i = end + 1;
+    } else {
+      if (end + 1 >= limit) break;
+      i = end + 1 + (b[end + 1] == '\n' ? 1 : 0);
+    }
+  }
+  return i;
+}
+
+#if VD_SCAN_WIDE
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] long dataLinesEndWide(const uint8_t* b, long i, long limit) {
+  return dataLinesEndIn<32>(b, i, limit);
+}
+#endif
+
+long dataLinesEnd(const uint8_t* b, long i, long limit) {
+#if VD_SCAN_WIDE
+  if (vd_scan::wideBlocks) return dataLinesEndWide(b, i, limit);
+#endif
+  return dataLinesEndIn<16>(b, i, limit);
+}
+
 }  // namespace
 
 void SkipCommand() {
@@ -1191,6 +1337,9 @@ void SkipCommand() {
   bool inString = false;
   bool lineStart = false;
   while (depth > 0 && !Done && ErrType == 0) {
+    // Data lines that lie whole in the buffer, read over there: the byte-wise
+    // way below then starts from the line after them.
+    if (lineStart && IRead >= 0 && IRead < ILimit) IRead = dataLinesEnd(InBuf, IRead, ILimit);
     // The bytes the buffer holds, read there: the way below takes one byte at a
     // time where the buffer ends or a line starts.
     if (!lineStart && IRead >= 0 && IRead < ILimit) {

@@ -15,6 +15,7 @@
 #include "prog_util.h"
 #include "rasterpixels.h"
 #include "vdkit.h"
+#include "vdscan.h"
 
 namespace {
 
@@ -298,6 +299,68 @@ TEST(Fromfr5Import, RasterHexLinesCutAnywhere) {
     want.replace(16, 4, header(0, 0, uint32_t(c.pixels.size())).substr(16, 4));
     EXPECT_EQ(readFile(d.file("vdimage.1")), want) << c.name;
   }
+}
+
+// Raster data lines decoded in blocks of thirty-two bytes and of sixteen give
+// the pixels the byte-wise rules give (pairs of digits; a byte that is no digit
+// passed over, and a digit whose partner is none, a line's end included), with
+// a stray byte, an odd digit or a line's end (LF, CR, CR LF, blanks before the
+// next '&') at every place of lines about the blocks' sizes. The frame scan
+// reads the same lines over: the '>' among them closes nothing.
+TEST(Fromfr5Import, RasterHexDecodedAlikeAtEitherBlockWidth) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  std::string data;
+  for (size_t length : {15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 97, 130})
+    for (const char* stray : {"g", "\x8e", " ", "7", "`>", "\r&", "\r\n \t&", "\n&"})
+      for (size_t at = 0; at <= length; ++at) {
+        std::string line;
+        for (size_t k = 0; k < length; ++k) line += digits[(k * 7 + length + at) % digits.size()];
+        data += "&" + line.insert(at, stray) + (at % 3 ? "\n" : "\r\n");
+      }
+  // The pixels by the rules, one data line (what follows its '&') at a time.
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  auto value = [](char c) { return c <= '9' ? c - '0' : (c | 32) - 'a' + 10; };
+  std::string pixels;
+  for (size_t i = 0; (i = data.find('&', i)) != std::string::npos;) {
+    const size_t end = data.find_first_of("\r\n", i);
+    for (++i; i < end;)
+      if (hex(data[i]) && i + 1 < end && hex(data[i + 1]))
+        pixels += char(value(data[i]) * 16 + value(data[i + 1])), i += 2;
+      else
+        ++i;
+  }
+  std::string head;
+  for (uint32_t v : {0x59A66A95u, uint32_t(pixels.size()), 1u, 8u, uint32_t(pixels.size()), 1u, 0u, 0u})
+    for (int sh = 24; sh >= 0; sh -= 8) head += char((v >> sh) & 0xFF);
+  std::string facet = hexFacet("FrameImage", head);
+  facet.resize(facet.size() - 4);  // the hex switch off after the data lines
+  // The last line ended by a carriage return alone, before the object's end.
+  const std::string doc = frameDoc(facet + data + "&\\x\n=EndInset\r");
+  ASSERT_GT(pixels.size(), 20000u);
+#if VD_SCAN_WIDE
+  const bool canWide = vd_scan::wideBlocks;
+#else
+  const bool canWide = false;
+#endif
+  for (bool wide : {false, true}) {
+    if (wide && !canWide) continue;
+#if VD_SCAN_WIDE
+    vd_scan::wideBlocks = wide;
+#endif
+    ScratchDir d;
+    std::string image;
+    const HereRun r = ConvertHere(d, doc, [&] {
+      const int status = mifr::ReadInput(false);
+      image = readFile(d.file("vdimage.1"));
+      return status;
+    });
+    EXPECT_EQ(r.status, 0) << wide;
+    EXPECT_TRUE(image == head + pixels) << wide << " " << image.size() << " " << head.size() + pixels.size();
+    EXPECT_NE(r.stream.find("vdimage.1"), std::string::npos) << wide;  // the frame placed
+  }
+#if VD_SCAN_WIDE
+  vd_scan::wideBlocks = canWide;
+#endif
 }
 
 TEST(Fromfr5Import, PathnamesOfReferences) {

@@ -966,6 +966,51 @@ TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
   for (size_t pad = first; pad < first + body.size() + 1024; pad += 19) EXPECT_EQ(stream(pad), plain) << pad;
 }
 
+// The objects of listed frames read over as the walk reads them over (a
+// comment after each object's name leaves it to the walk), wherever the
+// buffer's end falls among them: plain statements, a string, line ends of
+// each kind between statements and inside one, a name ended by a tab or an
+// apostrophe, nested statements, a long name, a line that may be an inset's,
+// an empty object and a stray end.
+TEST(Fromfr5, ListedObjectsReadOverAlikeAsWalked) {
+  const std::vector<std::string> objects = {
+      "<Rectangle <Pen 0> <Fill 7> <ShapeRect 0.1\" 0.1\" 1\" 0.5\">>",
+      "<Ellipse <ObColor `Bl<ue'> <ShapeRect 1.2\" 0.1\" 0.5\" 0.5\">>",
+      "<PolyLine <Pen 0>\r\n   <NumPoints 2> <Point 0.1\" 0.9\">\r\n <Point 1.5\"\r\n 0.7\">>",
+      "<Rectangle <Pen\t0> <Fill' 3> <ShapeRect 0\" 0\" 1\" 1\">>",
+      "<Polygon <DashedPattern <DashedStyle Dashed> <NumSegments 2> <DashSegment 2pt>> <NumPoints 3>"
+      " <Point 0\" 0\"> <Point 1\" 0\"> <Point 0.5\" 0.5\">>",
+      "<Rectangle <AVeryLongStatementName 1> <ShapeRect 0\" 0\" 1\" 1\">>",
+      "<Arc <ArcRect 0.1\" 0.1\" 1\" 1\">\n <ArcTheta 0>\n<ArcDTheta 90\n>>",
+      "<Rectangle <Pen 0> <ShapeRect 0\" 0\"\n&x>>\n 1\" 1\">\n>",
+      "<Rectangle>",
+      "<Ellipse <Pen 0> > <Fill 3>",
+  };
+  std::string plain = "<AFrames\n", walked = plain;
+  for (size_t k = 0; k < objects.size(); ++k) {
+    const std::string frame = " <Frame <ID " + std::to_string(k + 1) + "> <ShapeRect 0\" 0\" 3\" 2\"> <FrameType Below>\n  ";
+    const size_t name = objects[k].find_first_of(" >");
+    const std::string after = " <Rectangle <Pen 2> <ShapeRect 0\" 0\" 2\" 2\">>\n >\n";
+    plain += frame + objects[k] + after;
+    // (A comment in the frame of a line that may be an inset's changes how the
+    // main pass reads that line: that frame is compared across the limit only.)
+    if (objects[k].find("\n&") != std::string::npos)
+      walked += frame + objects[k] + after;
+    else
+      walked += frame + objects[k].substr(0, name) + " # walk\n" + objects[k].substr(name) +
+                " <Rectangle # walk\n <Pen 2> <ShapeRect 0\" 0\" 2\" 2\">>\n >\n";
+  }
+  plain += ">\n", walked += ">\n";
+  std::string rest = "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+                     "<TextFlow <Para <ParaLine <TextRectID 1> <String `x'>";
+  for (size_t k = 0; k < objects.size(); ++k) rest += " <AFrame " + std::to_string(k + 1) + ">";
+  rest += ">>>\n";
+  const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n";
+  const std::string want = paddedStream("fromfr5", head, walked + rest, 0);
+  ASSERT_EQ(want, paddedStream("fromfr5", head, plain + rest, 0));
+  expectAlikeAcrossFirstLimit("fromfr5", head, plain + rest, plain.size(), want);
+}
+
 // Measures and integers of every form read alike lying whole in the buffer or
 // across its end, in both generations; the first rectangle's values as given.
 TEST(Fromfr5, NumbersReadAlikeWhereverTheBufferEnds) {
