@@ -15,14 +15,9 @@
 
 Il5Font FontList[kIl5Fonts];
 int FontsListed = 1;
-int FontNumber = 0, DefFontNumber = 0;
-Il5Font* CurrFontPtr = &FontList[0];
-Il5TextAttributes il5Attrs;
-Il5LastPut il5LastPut{};
+Il5FontNow il5FontNow{&FontList[0], 0, 7, {}, false, 0, {}};
+int DefFontNumber = 0;
 uint32_t il5FontListEdits = 0;
-int32_t fntColor = 7;
-int SymbolFont = 0;
-bool SymbolFontNamed = false;
 bool NewTabs = false;
 int TabPending = 0;
 
@@ -413,13 +408,9 @@ void writeFontProps() {
 Il5FontKey Iil5ReadyFont() { return readyFont(); }
 
 void Il5FontState::take() {
-  fontNumber = FontNumber;
-  attrs = il5Attrs;
-  color = fntColor;
-  font = CurrFontPtr;
-  symbol = SymbolFont;
+  now = il5FontNow;
+  now.symbolNamed = false;
   enSpace = EnSpaceSize;
-  last = word(&gLast);
 }
 
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
@@ -450,6 +441,10 @@ struct alignas(256) FontChange {
   bool zero = false;  // a change to font 0
   long length = 0;
   Il5FontState left;
+  // The paragraph's attributes as a change to another font stores them, from
+  // the underline to the small capitals (its first eight bytes and its last two).
+  uint64_t attributeHead = 0;
+  uint16_t attributeTail = 0;
   Il5Records<kIl5FontRecordBytes> records;
 };
 FontChange gFontChanges[32];
@@ -459,15 +454,19 @@ void forgetFontChanges() {
 }
 
 
+// A paragraph's attributes, from the underline to the small capitals, stand side
+// by side at the end of its properties: ten bytes.
+constexpr size_t kAttributesAt = offsetof(Il5CompProp, uline);
+static_assert(offsetof(Il5CompProp, script) == kAttributesAt + 1 && offsetof(Il5CompProp, sthru) == kAttributesAt + 2 &&
+              offsetof(Il5CompProp, rbars) == kAttributesAt + 3 && offsetof(Il5CompProp, allCaps) == kAttributesAt + 4 &&
+              offsetof(Il5CompProp, color) == kAttributesAt + 5 && offsetof(Il5CompProp, smallCaps) == kAttributesAt + 9);
+
 // What the attributes of a change are made from besides its text: the black, or
 // for font 0 the paragraph's starting attributes and colour (ten bytes side by
 // side) and its class's font.
 [[gnu::always_inline]] inline void changeReads(bool zero, uint64_t (&from)[2]) {
   if (zero) {
-    constexpr size_t at = offsetof(Il5CompProp, uline);
-    static_assert(offsetof(Il5CompProp, allCaps) == at + 4 && offsetof(Il5CompProp, color) == at + 5 &&
-                  offsetof(Il5CompProp, smallCaps) == at + 9);
-    const auto* start = reinterpret_cast<const unsigned char*>(&StartCompProp) + at;
+    const auto* start = reinterpret_cast<const unsigned char*>(&StartCompProp) + kAttributesAt;
     uint16_t rest;
     memcpy(&rest, start + 8, sizeof rest);
     from[0] = word(start);
@@ -527,6 +526,9 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   e.zero = zero;
   e.length = length;
   e.left.take();
+  const auto* attributes = reinterpret_cast<const unsigned char*>(&CurrCompProp) + kAttributesAt;
+  e.attributeHead = word(attributes);
+  memcpy(&e.attributeTail, attributes + 8, sizeof e.attributeTail);
 }
 }  // namespace
 
@@ -539,8 +541,10 @@ void Iil5ProcessFont() {
   const uint64_t window = word(InBuf + IRead);
   FontChange& e = changeSlot(window, last);
   uint64_t from[2];
-  if ((window & e.mask) != e.text || e.last != last || e.colours != Il5ColourMapWord() ||
-      (changeReads(e.zero, from), from[0] != e.from[0] || from[1] != e.from[1])) {
+  changeReads(e.zero, from);
+  // All that the change read compared at once: one test, one branch.
+  if ((((window & e.mask) ^ e.text) | (e.last ^ last) | (e.colours ^ Il5ColourMapWord()) | (from[0] ^ e.from[0]) |
+       (from[1] ^ e.from[1])) != 0) {
     changeFontAnew(&e, window, last);
     return;
   }
@@ -549,15 +553,21 @@ void Iil5ProcessFont() {
   il5LastEnded = false;
   il5LastChar = '>';
   e.left.set();
-  if (!e.zero) Il5StoreAttributes(&Il5EditCurrAttributes());
-  // As repeat() puts them, its other paths left to a call of their own.
+  if (!e.zero) {
+    // As Il5StoreAttributes stores the attributes just set.
+    auto* attributes = reinterpret_cast<unsigned char*>(&Il5EditCurrAttributes()) + kAttributesAt;
+    memcpy(attributes, &e.attributeHead, sizeof e.attributeHead);
+    memcpy(attributes + 8, &e.attributeTail, sizeof e.attributeTail);
+  }
+  // As repeat() puts them, its other paths left to a call of their own: a copy
+  // of a known length, the bytes past the records' included, the output moving
+  // on over the records only.
   constexpr size_t n = kIl5FontRecordBytes;
-  if (!VdUnicodeOut) {
-    if (uint8_t* room = VdOutRoom(n)) {
-      memcpy(room, e.records.bytes, n);
-      OWrite -= long(n - e.records.used);
-      return;
-    }
+  const long at = OWrite;
+  if (!VdUnicodeOut && size_t(at) < size_t(VdOutEnd) && n < size_t(VdOutEnd - at)) {
+    memcpy(OutBuf + at, e.records.bytes, n);
+    OWrite = at + long(e.records.used);
+    return;
   }
   repeatRecords(e.records);
 }
