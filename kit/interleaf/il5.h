@@ -688,22 +688,20 @@ struct Il5FontState {
 };
 // What a paragraph's start did to the font state, setting its class's font and
 // attributes and putting them: taken after it (with the key of its records), and
-// done again at once by a start from the same properties while what the key read
-// besides them is the same (false, with nothing done, when it is not).
+// done again at once (memo.left.set()) by a start from the same properties while
+// what the key read besides them is the same, which Il5FontMemoHolds tells.
 struct Il5FontMemo {
   uint64_t before = 0, colourMap = 0, fontList = 0;  // of the key
   Il5FontState left;
 };
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key);
-inline bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
+inline bool Il5FontMemoHolds(const Il5FontMemo& memo) {
   // The key as the font's records make it, of the small capitals the properties set.
   uint64_t last;
   memcpy(&last, &il5LastPut, sizeof last);
-  if (memo.colourMap != Il5ColourMapWord() || memo.fontList != il5FontListEdits ||
-      memo.before != (last | uint64_t(memo.left.now.attrs.smallCaps) << 48))
-    return false;
-  memo.left.set();
-  return true;
+  // What the records put last left first: it tells the memos apart most often.
+  return memo.before == (last | uint64_t(memo.left.now.attrs.smallCaps) << 48) &&
+         memo.colourMap == Il5ColourMapWord() && memo.fontList == il5FontListEdits;
 }
 // What a font's records and a tab definition write at most.
 inline constexpr size_t kIl5FontRecordBytes = 3 + 24 + 8 * 7;

@@ -838,9 +838,12 @@ void putParagraphStart() {
   const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
   ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
   for (ParagraphStart& way : slot.ways) {
-    if (way.memoTag == il5CurrPropTag && way.records.kept && way.from.states == states &&
-        way.from.columns == CurrPageProp.columns && way.from.width == CurrPageProp.width &&
-        Il5RepeatFontMemo(way.memo)) {
+    // The font state before the place: of the two ways kept for a class, it tells
+    // which one is the start's.
+    if (way.memoTag == il5CurrPropTag && Il5FontMemoHolds(way.memo) && way.records.kept &&
+        way.from.states == states && way.from.columns == CurrPageProp.columns &&
+        way.from.width == CurrPageProp.width) {
+      way.memo.left.set();
       way.records.repeat();
       return;
     }

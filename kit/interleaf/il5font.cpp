@@ -701,6 +701,61 @@ void Iil5ProcessTab(int withLeader) {
   Iil5PutNextTab(leader);
 }
 
+namespace {
+// What a tab looks for in the paragraph's stops: how many are set, and whether
+// each is at or past the one before, which makes the first past a place the
+// nearest. Kept for the properties of a tag but for the attributes, whose stops
+// are the same, for a few tags (the classes' paragraphs take turns).
+struct StopList {
+  uint64_t baseTag = ~uint64_t(0);
+  int used = 0;
+  bool ordered = false;
+};
+StopList gStopLists[8];
+
+const StopList& stopList() {
+  StopList& list = gStopLists[il5CurrPropBaseTag % 8];
+  if (list.baseTag != il5CurrPropBaseTag) {
+    const Il5CompProp& p = CurrCompProp;
+    int used = 0;
+    while (used < kIl5Tabs && p.tabKind[used]) ++used;
+    // A position that is no number is in no order.
+    bool ordered = true;
+    for (int i = 1; i < used && ordered; ++i) ordered = p.tabPos[i] >= p.tabPos[i - 1];
+    list = {il5CurrPropBaseTag, used, ordered};
+  }
+  return list;
+}
+
+// The nearest stop past the text, the first of those at one place, or -1.
+int nextStop(const Il5CompProp& p, double past) {
+  const StopList& list = stopList();
+  auto isPast = [&p, past](int i) { return p.left + p.tabPos[i] > past; };
+  if (list.ordered) {
+    // The stops past the text are those from the first one past it on: it is
+    // found by halving the range that holds it.
+    int first = 0;
+    for (int n = list.used; n > 0;) {
+      const int half = n / 2;
+      if (isPast(first + half)) {
+        n = half;
+      } else {
+        first += half + 1;
+        n -= half + 1;
+      }
+    }
+    return first < list.used ? first : -1;
+  }
+  // The first past it, then any of the rest before that.
+  int stop = 0;
+  while (stop < list.used && !isPast(stop)) ++stop;
+  if (stop == list.used) return -1;
+  for (int i = stop + 1; i < list.used; ++i)
+    if (p.tabPos[i] < p.tabPos[stop] && isPast(i)) stop = i;
+  return stop;
+}
+}  // namespace
+
 void Iil5PutNextTab(int leader) {
   if (SkipNextTab) {
     SkipNextTab = false;
@@ -716,15 +771,7 @@ void Iil5PutNextTab(int leader) {
     lineEnd();
     return;
   }
-  // The nearest stop past the text, the first of those at one place: the first
-  // past it, then any of the rest before that (a sorted list has none, and each
-  // of its stops costs one comparison).
-  const double past = CharPos + 0.001;
-  int stop = 0;
-  while (stop < kIl5Tabs && p.tabKind[stop] && !(p.left + p.tabPos[stop] > past)) ++stop;
-  if (stop == kIl5Tabs || !p.tabKind[stop]) stop = -1;
-  for (int i = stop + 1; stop >= 0 && i < kIl5Tabs && p.tabKind[i]; ++i)
-    if (p.tabPos[i] < p.tabPos[stop] && p.left + p.tabPos[i] > past) stop = i;
+  const int stop = nextStop(p, CharPos + 0.001);
   if (stop < 0 || p.tabPos[stop] > right) {
     lineEnd();
     return;

@@ -325,6 +325,22 @@ TEST(Fromil5Reread, SingleLineEndsInTextReadAsAbsent) {
   }
 }
 
+// A tab goes to the nearest stop past the text, found by halving when the
+// paragraph's stops are in order and by a look at each when they are not (a
+// subcomponent's class keeps them as listed): the same stops listed out of order
+// and in order read alike, in table cells (which describe no stops) with the text
+// before each tab ending at, before and past each stop.
+TEST(Fromil5Reread, TabsFindTheirStopInStopsOfAnyOrder) {
+  auto doc = [](const std::string& stops) {
+    std::string d = "<!OPS, Version = 8.0>\n<!Class, \"s\", Subcomponent = yes, " + stops +
+                    ">\n<!End Declarations>\n<Table, Columns = 1>\n";
+    for (int n = 0; n < 40; ++n) d += "<Row>\n<Cell><\"s\">" + std::string(size_t(n), 'x') + "\ta\tb\t" + "\n";
+    return d + "<End Table>\n\n";
+  };
+  EXPECT_EQ(readHere(doc("Left Tab = 0.5/2.5, Right Tab = 1, Center Tab = 2, Left Tab = 1.5")),
+            readHere(doc("Left Tab = 0.5, Right Tab = 1, Left Tab = 1.5, Center Tab = 2, Left Tab = 2.5")));
+}
+
 // A table's look-ahead finds its vertical straddles past anything that holds
 // "<End Table>" without ending the table: a cell's ignored property with it in
 // quotes, escaped or nested reads as the cell without it.
