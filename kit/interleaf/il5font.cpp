@@ -548,16 +548,24 @@ void Iil5ProcessFont() {
     changeFontAnew(&e, window, last);
     return;
   }
-  // The state first: nothing is left to keep across the records' put.
-  IRead += e.length;
+  // The state first: nothing is left to keep across the records' put. What is
+  // kept is read before the first store, which the compiler could not tell from
+  // the kept bytes.
+  const long length = e.length;
+  const bool zero = e.zero;
+  const uint64_t attributeHead = e.attributeHead;
+  const uint16_t attributeTail = e.attributeTail;
+  const Il5FontState left = e.left;
+  const Il5Records<kIl5FontRecordBytes>& records = e.records;
+  IRead += length;
   il5LastEnded = false;
   il5LastChar = '>';
-  e.left.set();
-  if (!e.zero) {
+  left.set();
+  if (!zero) {
     // As Il5StoreAttributes stores the attributes just set.
     auto* attributes = reinterpret_cast<unsigned char*>(&Il5EditCurrAttributes()) + kAttributesAt;
-    memcpy(attributes, &e.attributeHead, sizeof e.attributeHead);
-    memcpy(attributes + 8, &e.attributeTail, sizeof e.attributeTail);
+    memcpy(attributes, &attributeHead, sizeof attributeHead);
+    memcpy(attributes + 8, &attributeTail, sizeof attributeTail);
   }
   // As repeat() puts them, its other paths left to a call of their own: a copy
   // of a known length, the bytes past the records' included, the output moving
@@ -565,11 +573,11 @@ void Iil5ProcessFont() {
   constexpr size_t n = kIl5FontRecordBytes;
   const long at = OWrite;
   if (!VdUnicodeOut && size_t(at) < size_t(VdOutEnd) && n < size_t(VdOutEnd - at)) {
-    memcpy(OutBuf + at, e.records.bytes, n);
-    OWrite = at + long(e.records.used);
+    memcpy(OutBuf + at, records.bytes, n);
+    OWrite = at + long(records.used);
     return;
   }
-  repeatRecords(e.records);
+  repeatRecords(records);
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
