@@ -124,8 +124,32 @@ struct Il5Records {
         OWrite -= long(N - used);
         return;
       }
+    } else {
+      // Most of the larger ones (a paragraph's start or description) take no
+      // more than 128 or 192 bytes: those copied so, sixteen bytes a step.
+      if (used <= 128 && repeatAs<128>()) return;
+      if constexpr (N >= 192) {
+        if (used <= 192 && repeatAs<192>()) return;
+      }
     }
     PutOutBytes(bytes, used);
+  }
+
+ private:
+  template <size_t K>
+  [[gnu::always_inline]] bool repeatAs() const {
+    // As VdOutRoom(K) takes the room, made one with the copy.
+    const long at = OWrite;
+    if (size_t(at) >= size_t(VdOutEnd) || K >= size_t(VdOutEnd - at)) return false;
+    uint8_t* const room = OutBuf + at;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < K; i += 16) {
+      vd_scan::Bytes block;
+      memcpy(&block, bytes + i, 16);
+      memcpy(room + i, &block, 16);
+    }
+    OWrite = at + long(used);
+    return true;
   }
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -339,6 +340,26 @@ TEST(Fromil5Reread, TabsFindTheirStopInStopsOfAnyOrder) {
   };
   EXPECT_EQ(readHere(doc("Left Tab = 0.5/2.5, Right Tab = 1, Center Tab = 2, Left Tab = 1.5")),
             readHere(doc("Left Tab = 0.5, Right Tab = 1, Left Tab = 1.5, Center Tab = 2, Left Tab = 2.5")));
+}
+
+// Paragraphs that repeat the records of the one before go out as one copy of a
+// known length while the output buffer has room for it, and the general way at
+// its limit: with a first paragraph of every length before them, the repeats
+// meet the limit at each place of their records, and the stream is that of the
+// shortest with the first paragraph's text alone longer.
+TEST(Fromil5Reread, RepeatedRecordsAlikeWhereverTheOutputBufferEnds) {
+  auto doc = [](size_t length) {
+    std::string d = "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!Class, \"q\">\n"
+                    "<!End Declarations>\n<\"p\">" + std::string(length, 'a') + "\n\n";
+    for (int n = 0; n < 150; ++n) d += n % 3 ? "<\"p\">x\n\n" : "<\"q\">y <F0@U>z\n\n";
+    return d;
+  };
+  const std::string shortest = readHere(doc(0));
+  const std::string one = readHere(doc(1));
+  ASSERT_EQ(one.size(), shortest.size() + 1);
+  const size_t at = size_t(std::mismatch(shortest.begin(), shortest.end(), one.begin()).first - shortest.begin());
+  for (size_t length = 2; length < 260; ++length)
+    ASSERT_EQ(readHere(doc(length)), shortest.substr(0, at) + std::string(length, 'a') + shortest.substr(at)) << length;
 }
 
 // A table's look-ahead finds its vertical straddles past anything that holds
