@@ -134,10 +134,12 @@ struct Il5Records {
     }
     PutOutBytes(bytes, used);
   }
-
- private:
+  // The kept bytes put as repeat() puts them, for used <= K, as one copy of K
+  // bytes when the output buffer has room for them; false, with nothing put,
+  // when it has not.
   template <size_t K>
   [[gnu::always_inline]] bool repeatAs() const {
+    static_assert(K % 16 == 0 && K <= N);
     // As VdOutRoom(K) takes the room, made one with the copy.
     const long at = OWrite;
     if (size_t(at) >= size_t(VdOutEnd) || K >= size_t(VdOutEnd - at)) return false;

@@ -570,12 +570,16 @@ void Iil5ProcessFont() {
   // As repeat() puts them, its other paths left to a call of their own: a copy
   // of a known length, the bytes past the records' included, the output moving
   // on over the records only.
+  // Most changes' records take no more than 48 bytes: those are copied so.
   constexpr size_t n = kIl5FontRecordBytes;
-  const long at = OWrite;
-  if (!VdUnicodeOut && size_t(at) < size_t(VdOutEnd) && n < size_t(VdOutEnd - at)) {
-    memcpy(OutBuf + at, records.bytes, n);
-    OWrite = at + long(records.used);
-    return;
+  if (!VdUnicodeOut) {
+    if (records.used <= 48) {
+      if (records.repeatAs<48>()) return;
+    } else if (const long at = OWrite; size_t(at) < size_t(VdOutEnd) && n < size_t(VdOutEnd - at)) {
+      memcpy(OutBuf + at, records.bytes, n);
+      OWrite = at + long(records.used);
+      return;
+    }
   }
   repeatRecords(records);
 }
