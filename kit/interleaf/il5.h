@@ -134,6 +134,12 @@ struct Il5Records {
     }
     PutOutBytes(bytes, used);
   }
+  // As repeat(), the kept bytes that take no more than K put as one copy of K.
+  template <size_t K>
+  [[gnu::always_inline]] void repeatWithin() const {
+    if (!VdUnicodeOut && used <= K && repeatAs<K>()) return;
+    repeat();
+  }
   // The kept bytes put as repeat() puts them, for used <= K, as one copy of K
   // bytes when the output buffer has room for them; false, with nothing put,
   // when it has not.

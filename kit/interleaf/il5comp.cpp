@@ -204,7 +204,8 @@ unsigned gClassLists = 0;
 void putClassCall(int index) {
   ClassCall& call = gClassCalls[unsigned(index) % 8];
   if (call.records.kept && call.index == index && call.list == gClassLists) {
-    call.records.repeat();
+    // Most classes' names are short: their call takes no more than 32 bytes.
+    call.records.repeatWithin<32>();
     return;
   }
   call.index = index;

@@ -346,12 +346,19 @@ TEST(Fromil5Reread, TabsFindTheirStopInStopsOfAnyOrder) {
 // known length while the output buffer has room for it, and the general way at
 // its limit: with a first paragraph of every length before them, the repeats
 // meet the limit at each place of their records, and the stream is that of the
-// shortest with the first paragraph's text alone longer.
+// shortest with the first paragraph's text alone longer. Classes' names of
+// lengths about that of the longest call copied so take turns with them.
 TEST(Fromil5Reread, RepeatedRecordsAlikeWhereverTheOutputBufferEnds) {
-  auto doc = [](size_t length) {
-    std::string d = "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!Class, \"q\">\n"
-                    "<!End Declarations>\n<\"p\">" + std::string(length, 'a') + "\n\n";
-    for (int n = 0; n < 150; ++n) d += n % 3 ? "<\"p\">x\n\n" : "<\"q\">y <F0@U>z\n\n";
+  std::vector<std::string> names = {"p", "q"};
+  for (size_t n = 25; n <= 32; ++n) names.push_back(std::string(n, 'c'));
+  auto doc = [&names](size_t length) {
+    std::string d = "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n";
+    for (size_t i = 1; i < names.size(); ++i) d += "<!Class, \"" + names[i] + "\">\n";
+    d += "<!End Declarations>\n<\"p\">" + std::string(length, 'a') + "\n\n";
+    for (size_t n = 0; n < 200; ++n) {
+      const std::string& name = names[n / 2 % names.size()];
+      d += "<\"" + name + "\">" + (n % 3 ? "x\n\n" : "y <F0@U>z\n\n");
+    }
     return d;
   };
   const std::string shortest = readHere(doc(0));
