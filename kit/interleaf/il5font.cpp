@@ -549,8 +549,8 @@ void Iil5ProcessFont() {
     return;
   }
   // The state first: nothing is left to keep across the records' put. What is
-  // kept is read before the first store, which the compiler could not tell from
-  // the kept bytes.
+  // kept is read before the first store: the stores of bytes could be into the
+  // kept ones to the compiler, which would read those again after each.
   const long length = e.length;
   const bool zero = e.zero;
   const uint64_t attributeHead = e.attributeHead;
@@ -569,8 +569,8 @@ void Iil5ProcessFont() {
   }
   // As repeat() puts them, its other paths left to a call of their own: a copy
   // of a known length, the bytes past the records' included, the output moving
-  // on over the records only.
-  // Most changes' records take no more than 48 bytes: those are copied so.
+  // on over the records only. Most changes' records take no more than 48 bytes,
+  // copied as that many.
   constexpr size_t n = kIl5FontRecordBytes;
   if (!VdUnicodeOut) {
     if (records.used <= 48) {
