@@ -369,6 +369,30 @@ TEST(Fromil5Reread, RepeatedRecordsAlikeWhereverTheOutputBufferEnds) {
     ASSERT_EQ(readHere(doc(length)), shortest.substr(0, at) + std::string(length, 'a') + shortest.substr(at)) << length;
 }
 
+// Long class names are compared sixteen bytes a step, the last step reaching back
+// over the one before: names of one length and first bytes that differ in one
+// byte of only the first, a middle or the last step are each their own class, as
+// when they differ in their first byte.
+TEST(Fromil5Reread, LongClassNamesDifferingInOneStepAreTheirOwn) {
+  const std::string base = "abcd" + std::string(36, 'n');
+  std::vector<std::string> names = {base};
+  for (size_t at : {10u, 20u, 36u}) names.push_back(base.substr(0, at) + "x" + base.substr(at + 1));
+  auto doc = [](const std::vector<std::string>& classes) {
+    std::string d = "<!OPS, Version = 8.0>\n";
+    for (size_t i = 0; i < classes.size(); ++i)
+      d += "<!Class, \"" + classes[i] + "\", Left Margin = " + std::to_string(i) + " inches>\n";
+    d += "<!End Declarations>\n";
+    for (size_t n = 0; n < 12; ++n) d += "<\"" + classes[n * 5 % classes.size()] + "\">text\n\n";
+    return d;
+  };
+  std::vector<std::string> apart = names;
+  std::string expected;
+  for (size_t i = 1; i < apart.size(); ++i) apart[i][0] = char('A' + i);
+  expected = readHere(doc(apart));
+  for (size_t i = 1; i < apart.size(); ++i) expected = spelled(expected, apart[i], names[i]);
+  EXPECT_EQ(readHere(doc(names)), expected);
+}
+
 // A table's look-ahead finds its vertical straddles past anything that holds
 // "<End Table>" without ending the table: a cell's ignored property with it in
 // quotes, escaped or nested reads as the cell without it.
