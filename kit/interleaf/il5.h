@@ -124,8 +124,40 @@ struct Il5Records {
         OWrite -= long(N - used);
         return;
       }
+    } else {
+      // Most of the larger ones (a paragraph's start or description) take no
+      // more than 128 or 192 bytes: those copied so, sixteen bytes a step.
+      if (used <= 128 && repeatAs<128>()) return;
+      if constexpr (N >= 192) {
+        if (used <= 192 && repeatAs<192>()) return;
+      }
     }
     PutOutBytes(bytes, used);
+  }
+  // As repeat(), the kept bytes that take no more than K put as one copy of K.
+  template <size_t K>
+  [[gnu::always_inline]] void repeatWithin() const {
+    if (!VdUnicodeOut && used <= K && repeatAs<K>()) return;
+    repeat();
+  }
+  // The kept bytes put as repeat() puts them, for used <= K, as one copy of K
+  // bytes when the output buffer has room for them; false, with nothing put,
+  // when it has not.
+  template <size_t K>
+  [[gnu::always_inline]] bool repeatAs() const {
+    static_assert(K % 16 == 0 && K <= N);
+    // As VdOutRoom(K) takes the room, made one with the copy.
+    const long at = OWrite;
+    if (size_t(at) >= size_t(VdOutEnd) || K >= size_t(VdOutEnd - at)) return false;
+    uint8_t* const room = OutBuf + at;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < K; i += 16) {
+      vd_scan::Bytes block;
+      memcpy(&block, bytes + i, 16);
+      memcpy(room + i, &block, 16);
+    }
+    OWrite = at + long(used);
+    return true;
   }
 };
 
@@ -226,24 +258,12 @@ extern int uLineSp;
 
 extern Il5Font FontList[kIl5Fonts];
 extern int FontsListed;
-extern int FontNumber, DefFontNumber;
-extern Il5Font* CurrFontPtr;
 // The attributes the text is set in now, side by side: the font records' key
 // takes the first five in one load, and the attributes written last are kept
 // from the first four in one copy.
 struct Il5TextAttributes {
   uint8_t uline, script, sthru, rbars, smallCaps, allCaps;
 };
-extern Il5TextAttributes il5Attrs;
-inline uint8_t& Uline = il5Attrs.uline;
-inline uint8_t& Script = il5Attrs.script;
-inline uint8_t& Sthru = il5Attrs.sthru;
-inline uint8_t& Rbars = il5Attrs.rbars;
-inline uint8_t& smallCaps = il5Attrs.smallCaps;
-inline uint8_t& AllCaps = il5Attrs.allCaps;
-extern int32_t fntColor;
-extern int SymbolFont;  // 0, or the position from 1 of the current symbol family
-extern bool SymbolFontNamed;
 // What the font records written last leave to the next ones: the font's
 // attribute, the underline, script, strike-through and revision bars (in the
 // order of il5Attrs's first four), and whether the font is monospaced (a symbol
@@ -258,7 +278,34 @@ struct Il5LastPut {
   uint8_t unused[2];
 };
 static_assert(sizeof(Il5LastPut) == sizeof(uint64_t));
-extern Il5LastPut il5LastPut;
+// The font state the text is read in, side by side in one block: what a font
+// change or a paragraph's start leaves is set again as one copy of it. Each part
+// is read and written under its own name below.
+struct Il5FontNow {
+  Il5Font* font;
+  int32_t number;
+  int32_t color;
+  Il5TextAttributes attrs;
+  bool symbolNamed;
+  int8_t symbol;
+  Il5LastPut last;
+};
+static_assert(sizeof(Il5FontNow) == 32);
+extern Il5FontNow il5FontNow;
+inline int& FontNumber = il5FontNow.number;
+extern int DefFontNumber;
+inline Il5Font*& CurrFontPtr = il5FontNow.font;
+inline Il5TextAttributes& il5Attrs = il5FontNow.attrs;
+inline uint8_t& Uline = il5FontNow.attrs.uline;
+inline uint8_t& Script = il5FontNow.attrs.script;
+inline uint8_t& Sthru = il5FontNow.attrs.sthru;
+inline uint8_t& Rbars = il5FontNow.attrs.rbars;
+inline uint8_t& smallCaps = il5FontNow.attrs.smallCaps;
+inline uint8_t& AllCaps = il5FontNow.attrs.allCaps;
+inline int32_t& fntColor = il5FontNow.color;
+inline int8_t& SymbolFont = il5FontNow.symbol;  // 0, or the position from 1 of the current symbol family
+inline bool& SymbolFontNamed = il5FontNow.symbolNamed;
+inline Il5LastPut& il5LastPut = il5FontNow.last;
 // Counts the changes of the font list: its starts and each font listed.
 extern uint32_t il5FontListEdits;
 extern bool NewTabs;
@@ -663,43 +710,30 @@ void Iil5FontPut();
 // The font state that a font change or a paragraph's start leaves, taken from
 // it and set again as it was.
 struct Il5FontState {
-  int fontNumber = 0;
-  Il5TextAttributes attrs{};
-  int32_t color = 0;
-  Il5Font* font = nullptr;
-  int symbol = 0;
+  Il5FontNow now{};  // its symbol family not yet named
   double enSpace = 0;
-  uint64_t last = 0;  // what the font records put last left
   void take();
   void set() const {
-    FontNumber = fontNumber;
-    il5Attrs = attrs;
-    fntColor = color;
-    CurrFontPtr = font;
-    SymbolFontNamed = false;
-    SymbolFont = symbol;
+    il5FontNow = now;
     EnSpaceSize = enSpace;
-    memcpy(&il5LastPut, &last, sizeof il5LastPut);
   }
 };
 // What a paragraph's start did to the font state, setting its class's font and
 // attributes and putting them: taken after it (with the key of its records), and
-// done again at once by a start from the same properties while what the key read
-// besides them is the same (false, with nothing done, when it is not).
+// done again at once (memo.left.set()) by a start from the same properties while
+// what the key read besides them is the same, which Il5FontMemoHolds tells.
 struct Il5FontMemo {
   uint64_t before = 0, colourMap = 0, fontList = 0;  // of the key
   Il5FontState left;
 };
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key);
-inline bool Il5RepeatFontMemo(const Il5FontMemo& memo) {
+inline bool Il5FontMemoHolds(const Il5FontMemo& memo) {
   // The key as the font's records make it, of the small capitals the properties set.
   uint64_t last;
   memcpy(&last, &il5LastPut, sizeof last);
-  if (memo.colourMap != Il5ColourMapWord() || memo.fontList != il5FontListEdits ||
-      memo.before != (last | uint64_t(memo.left.attrs.smallCaps) << 48))
-    return false;
-  memo.left.set();
-  return true;
+  // What the records put last left first: it tells the memos apart most often.
+  return memo.before == (last | uint64_t(memo.left.now.attrs.smallCaps) << 48) &&
+         memo.colourMap == Il5ColourMapWord() && memo.fontList == il5FontListEdits;
 }
 // What a font's records and a tab definition write at most.
 inline constexpr size_t kIl5FontRecordBytes = 3 + 24 + 8 * 7;

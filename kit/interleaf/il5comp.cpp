@@ -161,6 +161,22 @@ T bytesAt(const char* p) {
   return v;
 }
 
+// Whether the n >= 16 bytes at a and b are the same, sixteen at a time: the last
+// block overlaps the one before it where n is no multiple of 16.
+[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  auto block = [](const uint8_t* p) {
+    vd_scan::Bytes v;
+    memcpy(&v, p, sizeof v);
+    return v;
+  };
+  vd_scan::Bytes diff = block(x + n - 16) ^ block(y + n - 16);
+#pragma GCC unroll 4
+  for (size_t i = 0; i + 16 < n; i += 16) diff |= block(x + i) ^ block(y + i);
+  return vd_scan::laneBits(vd_scan::Bytes(diff == 0)) == 0xFFFF;
+}
+
 // Whether the name is the listed class's. Its bytes are read in the sizes that a
 // copy of a name of that length writes them in, two reads of the largest power
 // of two in it that overlap, and its end on its own: a read waits for the writes
@@ -173,7 +189,7 @@ bool isClassName(const char* name, int cls) {
     return bytesAt<T>(name) == bytesAt<T>(listed) &&
            bytesAt<T>(name + n - sizeof(T)) == bytesAt<T>(listed + n - sizeof(T));
   };
-  if (n >= 16) return memcmp(name, listed, n) == 0;
+  if (n >= 16) return sameBytes(name, listed, n);
   if (n >= 8) return same(uint64_t{});
   if (n >= 4) return same(uint32_t{});
   if (n >= 2) return same(uint16_t{});
@@ -181,12 +197,20 @@ bool isClassName(const char* name, int cls) {
 }
 }  // namespace
 
-int Il5FindClass(const char* name) {
-  int& found = gClassFound[bytesAt<uint32_t>(name) * 0x9E3779B1u >> 26];
-  if (found < CompsListed && isClassName(name, found)) return found;
+namespace {
+// The class looked for in the list, and kept as the one found by its entry.
+[[gnu::noinline]] int findClassAnew(const char* name, int& found) {
   const int cls = findClassInList(name);
   if (cls >= 0) found = cls;
   return cls;
+}
+}  // namespace
+
+int Il5FindClass(const char* name) {
+  int& found = gClassFound[bytesAt<uint32_t>(name) * 0x9E3779B1u >> 26];
+  if (found < CompsListed && isClassName(name, found)) return found;
+  // A call of its own, so that the look at the entry keeps nothing for it.
+  return findClassAnew(name, found);
 }
 
 namespace {
@@ -204,7 +228,8 @@ unsigned gClassLists = 0;
 void putClassCall(int index) {
   ClassCall& call = gClassCalls[unsigned(index) % 8];
   if (call.records.kept && call.index == index && call.list == gClassLists) {
-    call.records.repeat();
+    // Most classes' names are short: their call takes no more than 32 bytes.
+    call.records.repeatWithin<32>();
     return;
   }
   call.index = index;
@@ -724,22 +749,6 @@ void writeDescription() {
 constexpr uint32_t kPlaceStates = InTable | InTextCell | InRow | InCellWithFrame | ProcessingGraphics;
 constexpr size_t kDescriptionBytes = 4 + 4 + kIl5TabDefBytes + kMeasuresBytes + 3 + 1 + sizeof(Il5CompProp::tocName);
 
-// Whether the n >= 16 bytes at a and b are the same, sixteen at a time: the last
-// block overlaps the one before it where n is no multiple of 16.
-[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b, size_t n) {
-  const auto* x = static_cast<const uint8_t*>(a);
-  const auto* y = static_cast<const uint8_t*>(b);
-  auto block = [](const uint8_t* p) {
-    vd_scan::Bytes v;
-    memcpy(&v, p, sizeof v);
-    return v;
-  };
-  vd_scan::Bytes diff = block(x + n - 16) ^ block(y + n - 16);
-#pragma GCC unroll 4
-  for (size_t i = 0; i + 16 < n; i += 16) diff |= block(x + i) ^ block(y + i);
-  return vd_scan::laneBits(vd_scan::Bytes(diff == 0)) == 0xFFFF;
-}
-
 // What a paragraph's description is made from besides its font: its properties,
 // where it stands, the page's columns and width. Of the properties the tab stops
 // past the first free one go in no record, nor any stop in a table: the
@@ -838,9 +847,12 @@ void putParagraphStart() {
   const unsigned place = (states & InTable ? 1 : 0) + (states & InTextCell ? 2 : 0);
   ParagraphStarts& slot = gParagraphStarts[(unsigned(CurrentComp) * 4 + place) % 16];
   for (ParagraphStart& way : slot.ways) {
-    if (way.memoTag == il5CurrPropTag && way.records.kept && way.from.states == states &&
-        way.from.columns == CurrPageProp.columns && way.from.width == CurrPageProp.width &&
-        Il5RepeatFontMemo(way.memo)) {
+    // The font state before the place: of the two ways kept for a class, it tells
+    // which one is the start's.
+    if (way.memoTag == il5CurrPropTag && Il5FontMemoHolds(way.memo) && way.records.kept &&
+        way.from.states == states && way.from.columns == CurrPageProp.columns &&
+        way.from.width == CurrPageProp.width) {
+      way.memo.left.set();
       way.records.repeat();
       return;
     }

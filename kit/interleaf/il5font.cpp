@@ -15,14 +15,9 @@
 
 Il5Font FontList[kIl5Fonts];
 int FontsListed = 1;
-int FontNumber = 0, DefFontNumber = 0;
-Il5Font* CurrFontPtr = &FontList[0];
-Il5TextAttributes il5Attrs;
-Il5LastPut il5LastPut{};
+Il5FontNow il5FontNow{&FontList[0], 0, 7, {}, false, 0, {}};
+int DefFontNumber = 0;
 uint32_t il5FontListEdits = 0;
-int32_t fntColor = 7;
-int SymbolFont = 0;
-bool SymbolFontNamed = false;
 bool NewTabs = false;
 int TabPending = 0;
 
@@ -413,13 +408,9 @@ void writeFontProps() {
 Il5FontKey Iil5ReadyFont() { return readyFont(); }
 
 void Il5FontState::take() {
-  fontNumber = FontNumber;
-  attrs = il5Attrs;
-  color = fntColor;
-  font = CurrFontPtr;
-  symbol = SymbolFont;
+  now = il5FontNow;
+  now.symbolNamed = false;
   enSpace = EnSpaceSize;
-  last = word(&gLast);
 }
 
 void Il5TakeFontMemo(Il5FontMemo& memo, const Il5FontKey& key) {
@@ -450,6 +441,10 @@ struct alignas(256) FontChange {
   bool zero = false;  // a change to font 0
   long length = 0;
   Il5FontState left;
+  // The paragraph's attributes as a change to another font stores them, from
+  // the underline to the small capitals (its first eight bytes and its last two).
+  uint64_t attributeHead = 0;
+  uint16_t attributeTail = 0;
   Il5Records<kIl5FontRecordBytes> records;
 };
 FontChange gFontChanges[32];
@@ -459,15 +454,19 @@ void forgetFontChanges() {
 }
 
 
+// A paragraph's attributes, from the underline to the small capitals, stand side
+// by side at the end of its properties: ten bytes.
+constexpr size_t kAttributesAt = offsetof(Il5CompProp, uline);
+static_assert(offsetof(Il5CompProp, script) == kAttributesAt + 1 && offsetof(Il5CompProp, sthru) == kAttributesAt + 2 &&
+              offsetof(Il5CompProp, rbars) == kAttributesAt + 3 && offsetof(Il5CompProp, allCaps) == kAttributesAt + 4 &&
+              offsetof(Il5CompProp, color) == kAttributesAt + 5 && offsetof(Il5CompProp, smallCaps) == kAttributesAt + 9);
+
 // What the attributes of a change are made from besides its text: the black, or
 // for font 0 the paragraph's starting attributes and colour (ten bytes side by
 // side) and its class's font.
 [[gnu::always_inline]] inline void changeReads(bool zero, uint64_t (&from)[2]) {
   if (zero) {
-    constexpr size_t at = offsetof(Il5CompProp, uline);
-    static_assert(offsetof(Il5CompProp, allCaps) == at + 4 && offsetof(Il5CompProp, color) == at + 5 &&
-                  offsetof(Il5CompProp, smallCaps) == at + 9);
-    const auto* start = reinterpret_cast<const unsigned char*>(&StartCompProp) + at;
+    const auto* start = reinterpret_cast<const unsigned char*>(&StartCompProp) + kAttributesAt;
     uint16_t rest;
     memcpy(&rest, start + 8, sizeof rest);
     from[0] = word(start);
@@ -527,6 +526,9 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   e.zero = zero;
   e.length = length;
   e.left.take();
+  const auto* attributes = reinterpret_cast<const unsigned char*>(&CurrCompProp) + kAttributesAt;
+  e.attributeHead = word(attributes);
+  memcpy(&e.attributeTail, attributes + 8, sizeof e.attributeTail);
 }
 }  // namespace
 
@@ -539,27 +541,47 @@ void Iil5ProcessFont() {
   const uint64_t window = word(InBuf + IRead);
   FontChange& e = changeSlot(window, last);
   uint64_t from[2];
-  if ((window & e.mask) != e.text || e.last != last || e.colours != Il5ColourMapWord() ||
-      (changeReads(e.zero, from), from[0] != e.from[0] || from[1] != e.from[1])) {
+  changeReads(e.zero, from);
+  // All that the change read compared at once: one test, one branch.
+  if ((((window & e.mask) ^ e.text) | (e.last ^ last) | (e.colours ^ Il5ColourMapWord()) | (from[0] ^ e.from[0]) |
+       (from[1] ^ e.from[1])) != 0) {
     changeFontAnew(&e, window, last);
     return;
   }
-  // The state first: nothing is left to keep across the records' put.
-  IRead += e.length;
+  // The state first: nothing is left to keep across the records' put. What is
+  // kept is read before the first store: the stores of bytes could be into the
+  // kept ones to the compiler, which would read those again after each.
+  const long length = e.length;
+  const bool zero = e.zero;
+  const uint64_t attributeHead = e.attributeHead;
+  const uint16_t attributeTail = e.attributeTail;
+  const Il5FontState left = e.left;
+  const Il5Records<kIl5FontRecordBytes>& records = e.records;
+  IRead += length;
   il5LastEnded = false;
   il5LastChar = '>';
-  e.left.set();
-  if (!e.zero) Il5StoreAttributes(&Il5EditCurrAttributes());
-  // As repeat() puts them, its other paths left to a call of their own.
+  left.set();
+  if (!zero) {
+    // As Il5StoreAttributes stores the attributes just set.
+    auto* attributes = reinterpret_cast<unsigned char*>(&Il5EditCurrAttributes()) + kAttributesAt;
+    memcpy(attributes, &attributeHead, sizeof attributeHead);
+    memcpy(attributes + 8, &attributeTail, sizeof attributeTail);
+  }
+  // As repeat() puts them, its other paths left to a call of their own: a copy
+  // of a known length, the bytes past the records' included, the output moving
+  // on over the records only. Most changes' records take no more than 48 bytes,
+  // copied as that many.
   constexpr size_t n = kIl5FontRecordBytes;
   if (!VdUnicodeOut) {
-    if (uint8_t* room = VdOutRoom(n)) {
-      memcpy(room, e.records.bytes, n);
-      OWrite -= long(n - e.records.used);
+    if (records.used <= 48) {
+      if (records.repeatAs<48>()) return;
+    } else if (const long at = OWrite; size_t(at) < size_t(VdOutEnd) && n < size_t(VdOutEnd - at)) {
+      memcpy(OutBuf + at, records.bytes, n);
+      OWrite = at + long(records.used);
       return;
     }
   }
-  repeatRecords(e.records);
+  repeatRecords(records);
 }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
@@ -691,6 +713,61 @@ void Iil5ProcessTab(int withLeader) {
   Iil5PutNextTab(leader);
 }
 
+namespace {
+// What a tab looks for in the paragraph's stops: how many are set, and whether
+// each is at or past the one before, which makes the first past a place the
+// nearest. Kept for the properties of a tag but for the attributes, whose stops
+// are the same, for a few tags (the classes' paragraphs take turns).
+struct StopList {
+  uint64_t baseTag = ~uint64_t(0);
+  int used = 0;
+  bool ordered = false;
+};
+StopList gStopLists[8];
+
+const StopList& stopList() {
+  StopList& list = gStopLists[il5CurrPropBaseTag % 8];
+  if (list.baseTag != il5CurrPropBaseTag) {
+    const Il5CompProp& p = CurrCompProp;
+    int used = 0;
+    while (used < kIl5Tabs && p.tabKind[used]) ++used;
+    // A position that is no number is in no order.
+    bool ordered = true;
+    for (int i = 1; i < used && ordered; ++i) ordered = p.tabPos[i] >= p.tabPos[i - 1];
+    list = {il5CurrPropBaseTag, used, ordered};
+  }
+  return list;
+}
+
+// The nearest stop past the text, the first of those at one place, or -1.
+int nextStop(const Il5CompProp& p, double past) {
+  const StopList& list = stopList();
+  auto isPast = [&p, past](int i) { return p.left + p.tabPos[i] > past; };
+  if (list.ordered) {
+    // The stops past the text are those from the first one past it on: it is
+    // found by halving the range that holds it.
+    int first = 0;
+    for (int n = list.used; n > 0;) {
+      const int half = n / 2;
+      if (isPast(first + half)) {
+        n = half;
+      } else {
+        first += half + 1;
+        n -= half + 1;
+      }
+    }
+    return first < list.used ? first : -1;
+  }
+  // The first past it, then any of the rest before that.
+  int stop = 0;
+  while (stop < list.used && !isPast(stop)) ++stop;
+  if (stop == list.used) return -1;
+  for (int i = stop + 1; i < list.used; ++i)
+    if (p.tabPos[i] < p.tabPos[stop] && isPast(i)) stop = i;
+  return stop;
+}
+}  // namespace
+
 void Iil5PutNextTab(int leader) {
   if (SkipNextTab) {
     SkipNextTab = false;
@@ -706,15 +783,7 @@ void Iil5PutNextTab(int leader) {
     lineEnd();
     return;
   }
-  // The nearest stop past the text, the first of those at one place: the first
-  // past it, then any of the rest before that (a sorted list has none, and each
-  // of its stops costs one comparison).
-  const double past = CharPos + 0.001;
-  int stop = 0;
-  while (stop < kIl5Tabs && p.tabKind[stop] && !(p.left + p.tabPos[stop] > past)) ++stop;
-  if (stop == kIl5Tabs || !p.tabKind[stop]) stop = -1;
-  for (int i = stop + 1; stop >= 0 && i < kIl5Tabs && p.tabKind[i]; ++i)
-    if (p.tabPos[i] < p.tabPos[stop] && p.left + p.tabPos[i] > past) stop = i;
+  const int stop = nextStop(p, CharPos + 0.001);
   if (stop < 0 || p.tabPos[stop] > right) {
     lineEnd();
     return;

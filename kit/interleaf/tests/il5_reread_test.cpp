@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -329,6 +330,73 @@ TEST(Fromil5Reread, SingleLineEndsInTextReadAsAbsent) {
     const std::string x(1, char(b));
     EXPECT_EQ(readHere(head + "one\n" + x + "two\n\n"), readHere(head + "one" + x + "two\n\n")) << "byte " << b;
   }
+}
+
+// A tab goes to the nearest stop past the text, found by halving when the
+// paragraph's stops are in order and by a look at each when they are not (a
+// subcomponent's class keeps them as listed): the same stops listed out of order
+// and in order read alike, in table cells (which describe no stops) with the text
+// before each tab ending at, before and past each stop.
+TEST(Fromil5Reread, TabsFindTheirStopInStopsOfAnyOrder) {
+  auto doc = [](const std::string& stops) {
+    std::string d = "<!OPS, Version = 8.0>\n<!Class, \"s\", Subcomponent = yes, " + stops +
+                    ">\n<!End Declarations>\n<Table, Columns = 1>\n";
+    for (int n = 0; n < 40; ++n) d += "<Row>\n<Cell><\"s\">" + std::string(size_t(n), 'x') + "\ta\tb\t" + "\n";
+    return d + "<End Table>\n\n";
+  };
+  EXPECT_EQ(readHere(doc("Left Tab = 0.5/2.5, Right Tab = 1, Center Tab = 2, Left Tab = 1.5")),
+            readHere(doc("Left Tab = 0.5, Right Tab = 1, Left Tab = 1.5, Center Tab = 2, Left Tab = 2.5")));
+}
+
+// Paragraphs that repeat the records of the one before go out as one copy of a
+// known length while the output buffer has room for it, and the general way at
+// its limit: with a first paragraph of every length before them, the repeats
+// meet the limit at each place of their records, and the stream is that of the
+// shortest with the first paragraph's text alone longer. Classes' names of
+// lengths about that of the longest call copied so take turns with them.
+TEST(Fromil5Reread, RepeatedRecordsAlikeWhereverTheOutputBufferEnds) {
+  std::vector<std::string> names = {"p", "q"};
+  for (size_t n = 25; n <= 32; ++n) names.push_back(std::string(n, 'c'));
+  auto doc = [&names](size_t length) {
+    std::string d = "<!OPS, Version = 8.0>\n<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n";
+    for (size_t i = 1; i < names.size(); ++i) d += "<!Class, \"" + names[i] + "\">\n";
+    d += "<!End Declarations>\n<\"p\">" + std::string(length, 'a') + "\n\n";
+    for (size_t n = 0; n < 200; ++n) {
+      const std::string& name = names[n / 2 % names.size()];
+      d += "<\"" + name + "\">" + (n % 3 ? "x\n\n" : "y <F0@U>z\n\n");
+    }
+    return d;
+  };
+  const std::string shortest = readHere(doc(0));
+  const std::string one = readHere(doc(1));
+  ASSERT_EQ(one.size(), shortest.size() + 1);
+  const size_t at = size_t(std::mismatch(shortest.begin(), shortest.end(), one.begin()).first - shortest.begin());
+  for (size_t length = 2; length < 260; ++length)
+    ASSERT_EQ(readHere(doc(length)), shortest.substr(0, at) + std::string(length, 'a') + shortest.substr(at)) << length;
+}
+
+// Long class names are compared sixteen bytes a step, the last step reaching back
+// over the one before: names of one length and first bytes that differ in one
+// byte of only the first, a middle or the last step are each their own class, as
+// when they differ in their first byte.
+TEST(Fromil5Reread, LongClassNamesDifferingInOneStepAreTheirOwn) {
+  const std::string base = "abcd" + std::string(36, 'n');
+  std::vector<std::string> names = {base};
+  for (size_t at : {10u, 20u, 36u}) names.push_back(base.substr(0, at) + "x" + base.substr(at + 1));
+  auto doc = [](const std::vector<std::string>& classes) {
+    std::string d = "<!OPS, Version = 8.0>\n";
+    for (size_t i = 0; i < classes.size(); ++i)
+      d += "<!Class, \"" + classes[i] + "\", Left Margin = " + std::to_string(i) + " inches>\n";
+    d += "<!End Declarations>\n";
+    for (size_t n = 0; n < 12; ++n) d += "<\"" + classes[n * 5 % classes.size()] + "\">text\n\n";
+    return d;
+  };
+  std::vector<std::string> apart = names;
+  std::string expected;
+  for (size_t i = 1; i < apart.size(); ++i) apart[i][0] = char('A' + i);
+  expected = readHere(doc(apart));
+  for (size_t i = 1; i < apart.size(); ++i) expected = spelled(expected, apart[i], names[i]);
+  EXPECT_EQ(readHere(doc(names)), expected);
 }
 
 // A table's look-ahead finds its vertical straddles past anything that holds
