@@ -525,6 +525,7 @@ template <size_t kLanes>
   LinesRead r{0, -1, false, false, true};
   for (;;) {
     i = pastBlanks(b, i, limit);
+  statement:  // i on no blank: what pastBlanks leaves where a step below knows the byte
     if (i + 16 > limit) break;
     const uint64_t w = word(b + i);
     if (w == kStringWord && b[i + 8] == '`') {
@@ -545,6 +546,15 @@ template <size_t kLanes>
       if (end >= limit) break;
       text = true;
       i = end + 1;
+      // What mostly follows a string is the line's end, or one blank and the
+      // next statement: told by their bytes, as the loop's top would tell them.
+      if (i + 17 <= limit) {
+        if (b[i] == '>') goto lineEnd;
+        if (b[i] == ' ' && b[i + 1] == '<') {
+          ++i;
+          goto statement;
+        }
+      }
       continue;
     }
     if (w == kFontTagWord && word(b + i + 5) == kFTagWord) {
@@ -565,16 +575,19 @@ template <size_t kLanes>
       continue;
     }
     if (b[i] != '>') break;
+  lineEnd:
     // The line's end, and the next line where it follows.
     ++i;
-    const long j = pastBlanks(b, i, limit);
-    if (j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n')) {
+    if (const long j = pastBlanks(b, i, limit); j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' ||
+                                                (b[j + 9] != ' ' && b[j + 9] != '\n')) {
       r.inLine = false;
       break;
+    } else {
+      r.lineAt = j;
+      r.textAtLine = text;
+      i = j + 9;
     }
-    r.lineAt = j;
-    r.textAtLine = text;
-    i = j + 9;
+    if (b[i] == '<') goto statement;  // a line's first statement mostly follows its name's blank
   }
   kept.base = base;
   kept.bits = bits;
