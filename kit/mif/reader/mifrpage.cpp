@@ -614,10 +614,30 @@ struct KeptTag {
   long end = -1;    // the source offset past the '>' of the paragraph read last
   int length = -1;  // of bytes; -1 none kept
   char bytes[64];
+  // A short tag's statement rest as most paragraphs give it, a blank and the
+  // quoted bytes closed at once: " `Body'>" (sixteen bytes compared).
+  bool quotable;
+  char quoted[16];
   size_t nameLength;
   char name[kNameMax + 2];
 };
 KeptTag gKeptTag;
+
+// The end of a PgfTag's rest from InBuf[i] when it is the kept tag's quoted
+// one: where tagEnd would find it, the name's bytes from *from, *length of
+// them (the kept bytes hold none of the bytes tagEnd stops at); else -1.
+long keptTagEnd(long i, long* from, int* length) {
+  const int n = gKeptTag.length;
+  if (n < 0 || !gKeptTag.quotable || i + 16 > ILimit) return -1;
+  vd_scan::Bytes x, y;
+  memcpy(&x, InBuf + i, 16);
+  memcpy(&y, gKeptTag.quoted, 16);
+  const unsigned differ = vd_scan::laneBits(vd_scan::Bytes(x != y));
+  if (differ & ((1u << (n + 4)) - 1)) return -1;
+  *from = i + 2;
+  *length = n;
+  return i + n + 3;
+}
 
 // Whether the n bytes at p are the kept tag's: most tags are short, and are
 // compared in one step where sixteen bytes are readable at p.
@@ -658,16 +678,20 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // have them act, and IRead is left on the paragraph's '>'. False for any
 // other paragraph: the general way reads it from IRead, which is left on the
 // first of its statements that the walk here did not take whole (the ones
-// before it taken as above).
+// before it taken as above). chained: the paragraph follows the one read here
+// last with only blanks between them, nothing run between but that one's end
+// and this one's start, which install no table below this level nor the
+// line's but the line's own.
 template <size_t kLanes>
-[[gnu::always_inline]] inline bool scanParaIn() {
+[[gnu::always_inline]] inline bool scanParaIn(bool chained) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const unsigned level = CommandLevel;  // the paragraph's statements open a level deeper
   if (Done || ErrType != 0 || IRead < 0 || level + 3 >= kLevels) return false;
   // A tag that the catalog lacks makes a paragraph format open below close
   // with its end handler: left to the general way.
-  for (unsigned l = 0; l <= level + 1; ++l)
-    if (ProcFuncs[l] == PgfProcs) return false;
+  if (!chained)
+    for (unsigned l = 0; l <= level + 1; ++l)
+      if (ProcFuncs[l] == PgfProcs) return false;
   enum Kind : uint8_t { kLine, kText, kTag, kRect, kFrame, kTable };
   struct Event {
     Kind kind;
@@ -717,7 +741,7 @@ template <size_t kLanes>
   // The handlers of the first `upto` statements noted act, then text met
   // after them is noted.
   auto act = [&](int upto, bool textAfter) {
-    if (!followsKept(gParaPos)) gKeptTag.length = -1;
+    if (!chained && !followsKept(gParaPos)) gKeptTag.length = -1;
     for (int e = 0; e < upto; ++e) {
       const Event& v = events[e];
       switch (v.kind) {
@@ -746,6 +770,12 @@ template <size_t kLanes>
             memcpy(gKeptTag.bytes, b + v.from, size_t(v.length));
             gKeptTag.nameLength = gNameLength;
             memcpy(gKeptTag.name, NameBuf, gNameLength + 1);
+            gKeptTag.quotable = v.length <= 12;
+            if (gKeptTag.quotable) {
+              gKeptTag.quoted[0] = ' ', gKeptTag.quoted[1] = '`';
+              memcpy(gKeptTag.quoted + 2, b + v.from, size_t(v.length));
+              gKeptTag.quoted[v.length + 2] = '\'', gKeptTag.quoted[v.length + 3] = '>';
+            }
           } else {
             gKeptTag.length = -1;
           }
@@ -831,7 +861,8 @@ template <size_t kLanes>
     if (k == 2) {  // PgfTag
       long from;
       int length;
-      const long end = tagEnd(after, &from, &length);
+      long end = keptTagEnd(after, &from, &length);
+      if (end < 0) end = tagEnd(after, &from, &length);
       if (end < 0 || !add(kTag, level + 1, after)) return bail();
       events[count - 1].from = from, events[count - 1].length = length;
       i = end + 1;
@@ -857,13 +888,13 @@ template <size_t kLanes>
 // The paragraphs' scan in blocks of thirty-two bytes where the processor has
 // them, else of sixteen.
 #if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::flatten]] bool scanParaWide() { return scanParaIn<32>(); }
+[[gnu::target("avx2"), gnu::flatten]] bool scanParaWide(bool chained) { return scanParaIn<32>(chained); }
 #endif
-[[gnu::flatten]] bool scanParaInBuffer() {
+[[gnu::flatten]] bool scanParaInBuffer(bool chained) {
 #if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return scanParaWide();
+  if (vd_scan::wideBlocks) return scanParaWide(chained);
 #endif
-  return scanParaIn<16>();
+  return scanParaIn<16>(chained);
 }
 
 void startPara() {
@@ -891,7 +922,11 @@ bool nextParaInBuffer(unsigned level) {
   const long i = pastBlanks(b, end + 1, limit);
   if (i + 16 > limit || (word(b + i) & kFiveMask) != kParaWord || (b[i + 5] != ' ' && b[i + 5] != '\n')) return false;
   IRead = end + 1;
-  ProcessEndCommand();
+  // The end as ProcessEndCommand takes it: the handler (which reads nothing
+  // of the end's own state), then the level left.
+  ScanEndPara();
+  ProcEndFuncs[level] = nullptr;
+  CommandLevel = level - 1;
   TakeShortName(i + 1, 4);
   StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
   IRead = i + 5;
@@ -903,7 +938,7 @@ bool nextParaInBuffer(unsigned level) {
 void ScanPara() {
   startPara();
   const unsigned level = CommandLevel;
-  while (scanParaInBuffer())
+  for (bool chained = false; scanParaInBuffer(chained); chained = true)
     if (!nextParaInBuffer(level)) return;
   WalkGroup(SParaCommands, SParaProcs, kParaNames);
 }
