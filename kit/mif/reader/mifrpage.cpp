@@ -463,6 +463,27 @@ struct LineStops {
   uint64_t bits = 0;
 };
 
+// The bytes from a string's '>' on that ended its line, started the next one
+// and a string in it, the last time the lines' loop read them one by one
+// ("'>\n  <ParaLine <String `" from the '>' of the line's end): only blanks,
+// a line's end and its next line's start, read alike wherever they stand after
+// a string, so that bytes found the same are taken in one step. lineAt: the
+// place of the last line's '<' in them; length 0, none kept.
+struct LineTurn {
+  int length = 0, lineAt = 0;
+  uint32_t mask = 0;  // one bit for each of the length bytes
+  uint8_t bytes[32];
+};
+LineTurn gLineTurn;
+
+// The turn kept from the n bytes at p (at most 32), the last line's '<' at line.
+void keepTurn(const uint8_t* p, long n, long line) {
+  gLineTurn.length = int(n);
+  gLineTurn.lineAt = int(line);
+  gLineTurn.mask = n == 32 ? ~0u : (1u << n) - 1;
+  memcpy(gLineTurn.bytes, p, size_t(n));
+}
+
 // Where readLines stopped: at, inside a line (inLine: at a statement it leaves
 // to its caller, or a line's end near the buffer's) or after the lines, on the
 // place past a line's '>'. text: text met (and before, given); lineAt: the '<'
@@ -523,12 +544,38 @@ template <size_t kLanes>
     return p;
   };
   LinesRead r{0, -1, false, false, true};
+  long lineAt = -1;  // r's, kept in registers while the loop runs
+  bool textAtLine = false;
+  // The kept turn, read once.
+  const long turnLength = gLineTurn.length, turnLine = gLineTurn.lineAt;
+  const uint32_t turnMask = gLineTurn.mask;
+  vd_scan::Bytes turn0, turn1;
+  memcpy(&turn0, gLineTurn.bytes, 16);
+  memcpy(&turn1, gLineTurn.bytes + 16, 16);
+  // Whether the bytes at p (32 readable) begin with the kept turn.
+  auto sameTurn = [&](const uint8_t* p) __attribute__((always_inline)) {
+    vd_scan::Bytes x0, x1;
+    memcpy(&x0, p, 16);
+    memcpy(&x1, p + 16, 16);
+    const uint32_t differ = vd_scan::laneBits(vd_scan::Bytes(x0 != turn0)) |
+                            uint32_t(vd_scan::laneBits(vd_scan::Bytes(x1 != turn1))) << 16;
+    return (differ & turnMask) == 0;
+  };
+  // The '>' of a line's end that came just after a string, while the loop reads
+  // on to the next line's first statement (-1 none): a string there keeps the
+  // bytes between as the turn.
+  long turn = -1;
   for (;;) {
     i = pastBlanks(b, i, limit);
   statement:  // i on no blank: what pastBlanks leaves where a step below knows the byte
     if (i + 16 > limit) break;
     const uint64_t w = word(b + i);
     if (w == kStringWord && b[i + 8] == '`') {
+      if (turn >= 0) {
+        if (i + 9 - turn <= 32) keepTurn(b + turn, i + 9 - turn, lineAt - turn);
+        turn = -1;
+      }
+    content:  // i on the string's '<'
       // Its end: the first '>' it does not escape (no '<' in it, its quotes
       // change nothing the walk counts).
       long end = next(i + 9);
@@ -549,7 +596,18 @@ template <size_t kLanes>
       // What mostly follows a string is the line's end, or one blank and the
       // next statement: told by their bytes, as the loop's top would tell them.
       if (i + 17 <= limit) {
-        if (b[i] == '>') goto lineEnd;
+        if (b[i] == '>') {
+          // The turn to the next line's string, where it is the one kept (the
+          // steps the loop would take in it all within the limits it asks).
+          if (turnLength && i + 48 <= limit && sameTurn(b + i)) {
+            lineAt = i + turnLine;
+            textAtLine = text;
+            i += turnLength - 9;
+            goto content;
+          }
+          turn = i;
+          goto lineEnd;
+        }
         if (b[i] == ' ' && b[i + 1] == '<') {
           ++i;
           goto statement;
@@ -557,6 +615,7 @@ template <size_t kLanes>
       }
       continue;
     }
+    turn = -1;
     if (w == kFontTagWord && word(b + i + 5) == kFTagWord) {
       // `<Font <FTag `...'>>`: with no bracket, escape or line end in its name
       // (its quotes then change nothing the walk counts) it ends at the two
@@ -583,8 +642,8 @@ template <size_t kLanes>
       r.inLine = false;
       break;
     } else {
-      r.lineAt = j;
-      r.textAtLine = text;
+      lineAt = j;
+      textAtLine = text;
       i = j + 9;
     }
     if (b[i] == '<') goto statement;  // a line's first statement mostly follows its name's blank
@@ -593,6 +652,8 @@ template <size_t kLanes>
   kept.bits = bits;
   r.at = i;
   r.text = text;
+  r.lineAt = lineAt;
+  r.textAtLine = textAtLine;
   return r;
 }
 #if VD_SCAN_WIDE
