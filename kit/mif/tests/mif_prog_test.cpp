@@ -874,6 +874,38 @@ TEST(Fromfr5, LineStringsReadAlikeAtEitherBlockWidthAndAsWalked) {
 #endif
 }
 
+// A paragraph's tag told in one compare where it is the kept one, quoted and
+// closed at once, reads as the walk reads it: tags that the kept one begins or
+// that begin it, one closed after a blank or on the next line, the longest
+// tag told so and one a byte longer, each after the same tag and before it
+// again; wherever the buffer's end falls.
+TEST(Fromfr5, KeptTagToldAsWalked) {
+  const std::vector<std::string> tags = {"`Body'",        "`Body'",        "`Body2'",        "`Body'",
+                                         "`Bod'",         "`Body'",        "`Body' ",        "`Body'",
+                                         "`Body'\n",      "`TwelveBytes1'", "`TwelveBytes1'", "`Body'",
+                                         "`ThirteenBytes'", "`ThirteenBytes'", "`Body'"};
+  std::string catalogs = "<PgfCatalog";
+  int size = 9;
+  for (const char* tag : {"Body", "Body2", "Bod", "TwelveBytes1", "ThirteenBytes"})
+    catalogs += std::string(" <Pgf <PgfTag `") + tag + "'> <PgfFont <FSize " + std::to_string(size++) + " pt>>>";
+  catalogs += ">\n";
+  const std::string head = kHead + catalogs +
+                           "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+                           " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n";
+  auto flowOf = [&](const std::string& start) {
+    std::string flow = "<TextFlow <Para <ParaLine <TextRectID 1>>>\n";
+    int n = 0;
+    for (const std::string& tag : tags)
+      flow += " " + start + "<PgfTag " + tag + "> <ParaLine <String `para " + std::to_string(++n) + "'>>>\n";
+    return flow + ">\n";
+  };
+  const std::string want = paddedStream("fromfr5", head, flowOf("<Para # walk\n "), 0);
+  EXPECT_NE(want.find("para 15"), std::string::npos);
+  const std::string loop = flowOf("<Para ");
+  EXPECT_EQ(paddedStream("fromfr5", head, loop, 0), want);
+  expectAlikeAcrossFirstLimit("fromfr5", head, loop, loop.size(), want);
+}
+
 // A line that ends after a string and turns to the next line's string is
 // read as the walk reads it whether its bytes are the turn read last or not:
 // each turn again and again, in a paragraph and the one after (the same bytes
