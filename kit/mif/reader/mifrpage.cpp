@@ -484,6 +484,24 @@ void keepTurn(const uint8_t* p, long n, long line) {
   memcpy(gLineTurn.bytes, p, size_t(n));
 }
 
+// What most often parts two strings of a line but a blank: the font put back
+// to the paragraph's, " <Font <FTag `'>> <String `" (27 bytes, then padding).
+constexpr char kFontBack[33] = " <Font <FTag `'>> <String `\0\0\0\0";
+constexpr int kFontBackLength = 27;
+static_assert(std::char_traits<char>::length(kFontBack) == kFontBackLength);
+
+// Whether the bytes at p (32 readable) begin with kFontBack.
+[[gnu::always_inline]] inline bool fontBackAt(const uint8_t* p) {
+  vd_scan::Bytes x0, x1, y0, y1;
+  memcpy(&x0, p, 16);
+  memcpy(&x1, p + 16, 16);
+  memcpy(&y0, kFontBack, 16);
+  memcpy(&y1, kFontBack + 16, 16);
+  const uint32_t differ =
+      vd_scan::laneBits(vd_scan::Bytes(x0 != y0)) | uint32_t(vd_scan::laneBits(vd_scan::Bytes(x1 != y1))) << 16;
+  return (differ & ((1u << kFontBackLength) - 1)) == 0;
+}
+
 // Where readLines stopped: at, inside a line (inLine: at a statement it leaves
 // to its caller, or a line's end near the buffer's) or after the lines, on the
 // place past a line's '>'. text: text met (and before, given); lineAt: the '<'
@@ -609,6 +627,12 @@ template <size_t kLanes>
           goto lineEnd;
         }
         if (b[i] == ' ' && b[i + 1] == '<') {
+          // The font put back and the next string: the font change read over
+          // as the loop reads it (its name's stop its closing quote's '>').
+          if (b[i + 2] == 'F' && i + 48 <= limit && fontBackAt(b + i)) {
+            i += kFontBackLength - 9;
+            goto content;
+          }
           ++i;
           goto statement;
         }

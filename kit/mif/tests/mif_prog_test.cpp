@@ -874,6 +874,46 @@ TEST(Fromfr5, LineStringsReadAlikeAtEitherBlockWidthAndAsWalked) {
 #endif
 }
 
+// Strings parted by the font put back to the paragraph's read as the walk
+// reads them where the bytes between are that change and a blank exactly and
+// where they differ from it in a byte (two blanks or none, a name or a
+// blank that is not the string's, a tag, a character between, the change's
+// end parted or on the next line); a rectangle's ID after each names a page
+// (a part misread moves a paragraph or ends the flow); wherever the buffer's
+// end falls.
+TEST(Fromfr5, FontPutBackBetweenStringsReadAsWalked) {
+  const std::vector<std::string> parts = {
+      " <Font <FTag `'>> <String `",  " <Font <FTag `'>>  <String `", " <Font <FTag `'>><String `",
+      " <Font <FTag `'>> <String  `", " <Font <FTag `'>> <Strinx `",  " <Font <FTag `'>> <String\t`",
+      " <Font <FTag `x'>> <String `", " <Font <FTag `'>> <Char Tab> <String `", " <Font <FTag `'> > <String `",
+      " <Font <FTag `'>>\n<String `", " <Font <FTag `'>> <String `>"};
+  std::string loop, walked, pages;
+  int id = 0;
+  for (const std::string& part : parts) {
+    ++id;
+    pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) +
+             "> <ShapeRect 1\" 1\" 6.5\" 0.6\">>>\n";
+    std::string para = " <Para <PgfTag `Body'> <ParaLine <String `first " + std::to_string(id) + "'>";
+    std::string walk = para;
+    for (int k = 0; k < 3; ++k) {
+      para += part + "part " + std::to_string(k) + "'>";
+      walk += " # walk\n" + part + "part " + std::to_string(k) + "'>";
+    }
+    const std::string tail = "> <ParaLine <TextRectID " + std::to_string(id + 1) + "> <String `page " +
+                             std::to_string(id + 1) + "'>>>\n";
+    loop += para + tail;
+    walked += walk + tail;
+  }
+  pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id + 1) +
+           "> <ShapeRect 1\" 1\" 6.5\" 0.6\">>>\n";
+  const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages;
+  const std::string flow = "<TextFlow\n <Para <ParaLine <TextRectID 1>>>\n";
+  const std::string want = paddedStream("fromfr5", head, flow + walked + ">\n", 0);
+  EXPECT_NE(want.find("page 2"), std::string::npos);
+  EXPECT_EQ(paddedStream("fromfr5", head, flow + loop + ">\n", 0), want);
+  expectAlikeAcrossFirstLimit("fromfr5", head, flow + loop + ">\n", 300, want);
+}
+
 // A paragraph's tag told in one compare where it is the kept one, quoted and
 // closed at once, reads as the walk reads it: tags that the kept one begins or
 // that begin it, one closed after a blank or on the next line, the longest
