@@ -463,6 +463,45 @@ struct LineStops {
   uint64_t bits = 0;
 };
 
+// The bytes from a string's '>' on that ended its line, started the next one
+// and a string in it, the last time the lines' loop read them one by one
+// ("'>\n  <ParaLine <String `" from the '>' of the line's end): only blanks,
+// a line's end and its next line's start, read alike wherever they stand after
+// a string, so that bytes found the same are taken in one step. lineAt: the
+// place of the last line's '<' in them; length 0, none kept.
+struct LineTurn {
+  int length = 0, lineAt = 0;
+  uint32_t mask = 0;  // one bit for each of the length bytes
+  uint8_t bytes[32];
+};
+LineTurn gLineTurn;
+
+// The turn kept from the n bytes at p (at most 32), the last line's '<' at line.
+void keepTurn(const uint8_t* p, long n, long line) {
+  gLineTurn.length = int(n);
+  gLineTurn.lineAt = int(line);
+  gLineTurn.mask = n == 32 ? ~0u : (1u << n) - 1;
+  memcpy(gLineTurn.bytes, p, size_t(n));
+}
+
+// What most often parts two strings of a line but a blank: the font put back
+// to the paragraph's, " <Font <FTag `'>> <String `" (27 bytes, then padding).
+constexpr char kFontBack[33] = " <Font <FTag `'>> <String `\0\0\0\0";
+constexpr int kFontBackLength = 27;
+static_assert(std::char_traits<char>::length(kFontBack) == kFontBackLength);
+
+// Whether the bytes at p (32 readable) begin with kFontBack.
+[[gnu::always_inline]] inline bool fontBackAt(const uint8_t* p) {
+  vd_scan::Bytes x0, x1, y0, y1;
+  memcpy(&x0, p, 16);
+  memcpy(&x1, p + 16, 16);
+  memcpy(&y0, kFontBack, 16);
+  memcpy(&y1, kFontBack + 16, 16);
+  const uint32_t differ =
+      vd_scan::laneBits(vd_scan::Bytes(x0 != y0)) | uint32_t(vd_scan::laneBits(vd_scan::Bytes(x1 != y1))) << 16;
+  return (differ & ((1u << kFontBackLength) - 1)) == 0;
+}
+
 // Where readLines stopped: at, inside a line (inLine: at a statement it leaves
 // to its caller, or a line's end near the buffer's) or after the lines, on the
 // place past a line's '>'. text: text met (and before, given); lineAt: the '<'
@@ -523,11 +562,38 @@ template <size_t kLanes>
     return p;
   };
   LinesRead r{0, -1, false, false, true};
+  long lineAt = -1;  // r's, kept in registers while the loop runs
+  bool textAtLine = false;
+  // The kept turn, read once.
+  const long turnLength = gLineTurn.length, turnLine = gLineTurn.lineAt;
+  const uint32_t turnMask = gLineTurn.mask;
+  vd_scan::Bytes turn0, turn1;
+  memcpy(&turn0, gLineTurn.bytes, 16);
+  memcpy(&turn1, gLineTurn.bytes + 16, 16);
+  // Whether the bytes at p (32 readable) begin with the kept turn.
+  auto sameTurn = [&](const uint8_t* p) __attribute__((always_inline)) {
+    vd_scan::Bytes x0, x1;
+    memcpy(&x0, p, 16);
+    memcpy(&x1, p + 16, 16);
+    const uint32_t differ = vd_scan::laneBits(vd_scan::Bytes(x0 != turn0)) |
+                            uint32_t(vd_scan::laneBits(vd_scan::Bytes(x1 != turn1))) << 16;
+    return (differ & turnMask) == 0;
+  };
+  // The '>' of a line's end that came just after a string, while the loop reads
+  // on to the next line's first statement (-1 none): a string there keeps the
+  // bytes between as the turn.
+  long turn = -1;
   for (;;) {
     i = pastBlanks(b, i, limit);
+  statement:  // i on no blank: what pastBlanks leaves where a step below knows the byte
     if (i + 16 > limit) break;
     const uint64_t w = word(b + i);
     if (w == kStringWord && b[i + 8] == '`') {
+      if (turn >= 0) {
+        if (i + 9 - turn <= 32) keepTurn(b + turn, i + 9 - turn, lineAt - turn);
+        turn = -1;
+      }
+    content:  // i on the string's '<'
       // Its end: the first '>' it does not escape (no '<' in it, its quotes
       // change nothing the walk counts).
       long end = next(i + 9);
@@ -545,8 +611,35 @@ template <size_t kLanes>
       if (end >= limit) break;
       text = true;
       i = end + 1;
+      // What mostly follows a string is the line's end, or one blank and the
+      // next statement: told by their bytes, as the loop's top would tell them.
+      if (i + 17 <= limit) {
+        if (b[i] == '>') {
+          // The turn to the next line's string, where it is the one kept (the
+          // steps the loop would take in it all within the limits it asks).
+          if (turnLength && i + 48 <= limit && sameTurn(b + i)) {
+            lineAt = i + turnLine;
+            textAtLine = text;
+            i += turnLength - 9;
+            goto content;
+          }
+          turn = i;
+          goto lineEnd;
+        }
+        if (b[i] == ' ' && b[i + 1] == '<') {
+          // The font put back and the next string: the font change read over
+          // as the loop reads it (its name's stop its closing quote's '>').
+          if (b[i + 2] == 'F' && i + 48 <= limit && fontBackAt(b + i)) {
+            i += kFontBackLength - 9;
+            goto content;
+          }
+          ++i;
+          goto statement;
+        }
+      }
       continue;
     }
+    turn = -1;
     if (w == kFontTagWord && word(b + i + 5) == kFTagWord) {
       // `<Font <FTag `...'>>`: with no bracket, escape or line end in its name
       // (its quotes then change nothing the walk counts) it ends at the two
@@ -565,21 +658,26 @@ template <size_t kLanes>
       continue;
     }
     if (b[i] != '>') break;
+  lineEnd:
     // The line's end, and the next line where it follows.
     ++i;
-    const long j = pastBlanks(b, i, limit);
-    if (j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n')) {
+    if (const long j = pastBlanks(b, i, limit); j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' ||
+                                                (b[j + 9] != ' ' && b[j + 9] != '\n')) {
       r.inLine = false;
       break;
+    } else {
+      lineAt = j;
+      textAtLine = text;
+      i = j + 9;
     }
-    r.lineAt = j;
-    r.textAtLine = text;
-    i = j + 9;
+    if (b[i] == '<') goto statement;  // a line's first statement mostly follows its name's blank
   }
   kept.base = base;
   kept.bits = bits;
   r.at = i;
   r.text = text;
+  r.lineAt = lineAt;
+  r.textAtLine = textAtLine;
   return r;
 }
 #if VD_SCAN_WIDE
@@ -601,10 +699,30 @@ struct KeptTag {
   long end = -1;    // the source offset past the '>' of the paragraph read last
   int length = -1;  // of bytes; -1 none kept
   char bytes[64];
+  // A short tag's statement rest as most paragraphs give it, a blank and the
+  // quoted bytes closed at once: " `Body'>" (sixteen bytes compared).
+  bool quotable;
+  char quoted[16];
   size_t nameLength;
   char name[kNameMax + 2];
 };
 KeptTag gKeptTag;
+
+// The end of a PgfTag's rest from InBuf[i] when it is the kept tag's quoted
+// one: where tagEnd would find it, the name's bytes from *from, *length of
+// them (the kept bytes hold none of the bytes tagEnd stops at); else -1.
+long keptTagEnd(long i, long* from, int* length) {
+  const int n = gKeptTag.length;
+  if (n < 0 || !gKeptTag.quotable || i + 16 > ILimit) return -1;
+  vd_scan::Bytes x, y;
+  memcpy(&x, InBuf + i, 16);
+  memcpy(&y, gKeptTag.quoted, 16);
+  const unsigned differ = vd_scan::laneBits(vd_scan::Bytes(x != y));
+  if (differ & ((1u << (n + 4)) - 1)) return -1;
+  *from = i + 2;
+  *length = n;
+  return i + n + 3;
+}
 
 // Whether the n bytes at p are the kept tag's: most tags are short, and are
 // compared in one step where sixteen bytes are readable at p.
@@ -645,16 +763,20 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // have them act, and IRead is left on the paragraph's '>'. False for any
 // other paragraph: the general way reads it from IRead, which is left on the
 // first of its statements that the walk here did not take whole (the ones
-// before it taken as above).
+// before it taken as above). chained: the paragraph follows the one read here
+// last with only blanks between them, nothing run between but that one's end
+// and this one's start, which install no table below this level nor the
+// line's but the line's own.
 template <size_t kLanes>
-[[gnu::always_inline]] inline bool scanParaIn() {
+[[gnu::always_inline]] inline bool scanParaIn(bool chained) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const unsigned level = CommandLevel;  // the paragraph's statements open a level deeper
   if (Done || ErrType != 0 || IRead < 0 || level + 3 >= kLevels) return false;
   // A tag that the catalog lacks makes a paragraph format open below close
   // with its end handler: left to the general way.
-  for (unsigned l = 0; l <= level + 1; ++l)
-    if (ProcFuncs[l] == PgfProcs) return false;
+  if (!chained)
+    for (unsigned l = 0; l <= level + 1; ++l)
+      if (ProcFuncs[l] == PgfProcs) return false;
   enum Kind : uint8_t { kLine, kText, kTag, kRect, kFrame, kTable };
   struct Event {
     Kind kind;
@@ -704,7 +826,7 @@ template <size_t kLanes>
   // The handlers of the first `upto` statements noted act, then text met
   // after them is noted.
   auto act = [&](int upto, bool textAfter) {
-    if (!followsKept(gParaPos)) gKeptTag.length = -1;
+    if (!chained && !followsKept(gParaPos)) gKeptTag.length = -1;
     for (int e = 0; e < upto; ++e) {
       const Event& v = events[e];
       switch (v.kind) {
@@ -733,6 +855,12 @@ template <size_t kLanes>
             memcpy(gKeptTag.bytes, b + v.from, size_t(v.length));
             gKeptTag.nameLength = gNameLength;
             memcpy(gKeptTag.name, NameBuf, gNameLength + 1);
+            gKeptTag.quotable = v.length <= 12;
+            if (gKeptTag.quotable) {
+              gKeptTag.quoted[0] = ' ', gKeptTag.quoted[1] = '`';
+              memcpy(gKeptTag.quoted + 2, b + v.from, size_t(v.length));
+              gKeptTag.quoted[v.length + 2] = '\'', gKeptTag.quoted[v.length + 3] = '>';
+            }
           } else {
             gKeptTag.length = -1;
           }
@@ -818,7 +946,8 @@ template <size_t kLanes>
     if (k == 2) {  // PgfTag
       long from;
       int length;
-      const long end = tagEnd(after, &from, &length);
+      long end = keptTagEnd(after, &from, &length);
+      if (end < 0) end = tagEnd(after, &from, &length);
       if (end < 0 || !add(kTag, level + 1, after)) return bail();
       events[count - 1].from = from, events[count - 1].length = length;
       i = end + 1;
@@ -844,13 +973,13 @@ template <size_t kLanes>
 // The paragraphs' scan in blocks of thirty-two bytes where the processor has
 // them, else of sixteen.
 #if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::flatten]] bool scanParaWide() { return scanParaIn<32>(); }
+[[gnu::target("avx2"), gnu::flatten]] bool scanParaWide(bool chained) { return scanParaIn<32>(chained); }
 #endif
-[[gnu::flatten]] bool scanParaInBuffer() {
+[[gnu::flatten]] bool scanParaInBuffer(bool chained) {
 #if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return scanParaWide();
+  if (vd_scan::wideBlocks) return scanParaWide(chained);
 #endif
-  return scanParaIn<16>();
+  return scanParaIn<16>(chained);
 }
 
 void startPara() {
@@ -878,7 +1007,11 @@ bool nextParaInBuffer(unsigned level) {
   const long i = pastBlanks(b, end + 1, limit);
   if (i + 16 > limit || (word(b + i) & kFiveMask) != kParaWord || (b[i + 5] != ' ' && b[i + 5] != '\n')) return false;
   IRead = end + 1;
-  ProcessEndCommand();
+  // The end as ProcessEndCommand takes it: the handler (which reads nothing
+  // of the end's own state), then the level left.
+  ScanEndPara();
+  ProcEndFuncs[level] = nullptr;
+  CommandLevel = level - 1;
   TakeShortName(i + 1, 4);
   StartCommandPos = Bcount + i + 1;  // Itell() after the '<'
   IRead = i + 5;
@@ -890,7 +1023,7 @@ bool nextParaInBuffer(unsigned level) {
 void ScanPara() {
   startPara();
   const unsigned level = CommandLevel;
-  while (scanParaInBuffer())
+  for (bool chained = false; scanParaInBuffer(chained); chained = true)
     if (!nextParaInBuffer(level)) return;
   WalkGroup(SParaCommands, SParaProcs, kParaNames);
 }

@@ -874,6 +874,134 @@ TEST(Fromfr5, LineStringsReadAlikeAtEitherBlockWidthAndAsWalked) {
 #endif
 }
 
+// Strings parted by the font put back to the paragraph's read as the walk
+// reads them where the bytes between are that change and a blank exactly and
+// where they differ from it in a byte (two blanks or none, a name or a
+// blank that is not the string's, a tag, a character between, the change's
+// end parted or on the next line); a rectangle's ID after each names a page
+// (a part misread moves a paragraph or ends the flow); wherever the buffer's
+// end falls.
+TEST(Fromfr5, FontPutBackBetweenStringsReadAsWalked) {
+  const std::vector<std::string> parts = {
+      " <Font <FTag `'>> <String `",  " <Font <FTag `'>>  <String `", " <Font <FTag `'>><String `",
+      " <Font <FTag `'>> <String  `", " <Font <FTag `'>> <Strinx `",  " <Font <FTag `'>> <String\t`",
+      " <Font <FTag `x'>> <String `", " <Font <FTag `'>> <Char Tab> <String `", " <Font <FTag `'> > <String `",
+      " <Font <FTag `'>>\n<String `", " <Font <FTag `'>> <String `>"};
+  std::string loop, walked, pages;
+  int id = 0;
+  for (const std::string& part : parts) {
+    ++id;
+    pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) +
+             "> <ShapeRect 1\" 1\" 6.5\" 0.6\">>>\n";
+    std::string para = " <Para <PgfTag `Body'> <ParaLine <String `first " + std::to_string(id) + "'>";
+    std::string walk = para;
+    for (int k = 0; k < 3; ++k) {
+      para += part + "part " + std::to_string(k) + "'>";
+      walk += " # walk\n" + part + "part " + std::to_string(k) + "'>";
+    }
+    const std::string tail = "> <ParaLine <TextRectID " + std::to_string(id + 1) + "> <String `page " +
+                             std::to_string(id + 1) + "'>>>\n";
+    loop += para + tail;
+    walked += walk + tail;
+  }
+  pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id + 1) +
+           "> <ShapeRect 1\" 1\" 6.5\" 0.6\">>>\n";
+  const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages;
+  const std::string flow = "<TextFlow\n <Para <ParaLine <TextRectID 1>>>\n";
+  const std::string want = paddedStream("fromfr5", head, flow + walked + ">\n", 0);
+  EXPECT_NE(want.find("page 2"), std::string::npos);
+  EXPECT_EQ(paddedStream("fromfr5", head, flow + loop + ">\n", 0), want);
+  expectAlikeAcrossFirstLimit("fromfr5", head, flow + loop + ">\n", 300, want);
+}
+
+// A paragraph's tag told in one compare where it is the kept one, quoted and
+// closed at once, reads as the walk reads it: tags that the kept one begins or
+// that begin it, one closed after a blank or on the next line, the longest
+// tag told so and one a byte longer, each after the same tag and before it
+// again; wherever the buffer's end falls.
+TEST(Fromfr5, KeptTagToldAsWalked) {
+  const std::vector<std::string> tags = {"`Body'",        "`Body'",        "`Body2'",        "`Body'",
+                                         "`Bod'",         "`Body'",        "`Body' ",        "`Body'",
+                                         "`Body'\n",      "`TwelveBytes1'", "`TwelveBytes1'", "`Body'",
+                                         "`ThirteenBytes'", "`ThirteenBytes'", "`Body'"};
+  std::string catalogs = "<PgfCatalog";
+  int size = 9;
+  for (const char* tag : {"Body", "Body2", "Bod", "TwelveBytes1", "ThirteenBytes"})
+    catalogs += std::string(" <Pgf <PgfTag `") + tag + "'> <PgfFont <FSize " + std::to_string(size++) + " pt>>>";
+  catalogs += ">\n";
+  const std::string head = kHead + catalogs +
+                           "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+                           " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n";
+  auto flowOf = [&](const std::string& start) {
+    std::string flow = "<TextFlow <Para <ParaLine <TextRectID 1>>>\n";
+    int n = 0;
+    for (const std::string& tag : tags)
+      flow += " " + start + "<PgfTag " + tag + "> <ParaLine <String `para " + std::to_string(++n) + "'>>>\n";
+    return flow + ">\n";
+  };
+  const std::string want = paddedStream("fromfr5", head, flowOf("<Para # walk\n "), 0);
+  EXPECT_NE(want.find("para 15"), std::string::npos);
+  const std::string loop = flowOf("<Para ");
+  EXPECT_EQ(paddedStream("fromfr5", head, loop, 0), want);
+  expectAlikeAcrossFirstLimit("fromfr5", head, loop, loop.size(), want);
+}
+
+// A line that ends after a string and turns to the next line's string is
+// read as the walk reads it whether its bytes are the turn read last or not:
+// each turn again and again, in a paragraph and the one after (the same bytes
+// as the time before), then one differing from it in a byte (indent, a tab or
+// a line end for a blank, an empty line between, a name that is not the
+// line's or the string's, a font change past the first sixteen bytes), turns
+// of two blocks of sixteen and longer, and after them a line that the walk
+// reads from its start (its rectangle's ID names the next page); in both
+// generations, wherever the buffer's end falls.
+TEST(Fromfr5, LineTurnsReadAlikeAsWalked) {
+  std::vector<std::string> turns;
+  for (int indent : {2, 0, 1, 5, 11, 12, 22}) turns.push_back(">\n" + std::string(size_t(indent), ' ') + "<ParaLine ");
+  for (const char* t : {">\t<ParaLine ", ">\r\n  <ParaLine\n", "> <ParaLine > <ParaLine ", ">\n  <ParaLine  ",
+                        ">\n  <ParaLinf ", ">\n  <ParaLine\t", "><ParaLine "})
+    turns.push_back(t);
+  const std::vector<std::string> nexts = {"<String `", "<String `", "<Font <FTag `Emphasis'>> <String `",
+                                          "<String `", "<Strinh `", "<String  `"};
+  std::string loop, walked, pages;
+  std::vector<int> named;  // the pages a line of the flow names (not the one after a broken line's name)
+  int id = 0;
+  for (size_t t = 0; t < turns.size(); ++t) {
+    ++id;
+    if (turns[t].find("ParaLinf") == std::string::npos) named.push_back(id + 1);
+    pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) +
+             "> <ShapeRect 1\" 1\" 6.5\" 0.6\">>>\n";
+    std::string para = " <Para <PgfTag `Body'> <ParaLine <String `first " + std::to_string(id) + "'";
+    std::string walk = para;
+    for (int k = 0; k < 5; ++k) {
+      const std::string& next = nexts[(t + size_t(k)) % nexts.size()];
+      para += ">" + turns[t] + next + "line " + std::to_string(k) + "'";
+      walk += ">" + turns[t] + " # walk\n " + next + "line " + std::to_string(k) + "'";
+    }
+    // The last line, whose comment leaves it to the walk from its start on,
+    // moves the flow to the next page.
+    const std::string tail = ">" + turns[t] + "<String `moved'> # to the walk\n <TextRectID " + std::to_string(id + 1) +
+                             "> <String `page " + std::to_string(id + 1) + "'>>>\n";
+    // Twice: a turn kept in one paragraph is looked for in those after it.
+    loop += para + ">>>\n" + para + tail;
+    walked += walk + ">>>\n" + walk + tail;
+  }
+  pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id + 1) +
+           "> <ShapeRect 1\" 1\" 6.5\" 0.6\">>>\n";
+  for (const char* prog : {"fromfr5", "fromfr"}) {
+    const bool earlier = std::string(prog) == "fromfr";
+    std::string head = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages;
+    if (earlier)
+      for (size_t at; (at = head.find("<ShapeRect")) != std::string::npos;) head.replace(at, 10, "<BRect");
+    const std::string flow = "<TextFlow\n <Para <ParaLine <TextRectID 1>>>\n";
+    const std::string want = paddedStream(prog, head, flow + walked + ">\n", 0);
+    for (int page : named)
+      EXPECT_NE(want.find("page " + std::to_string(page)), std::string::npos) << prog << " " << page;
+    EXPECT_EQ(paddedStream(prog, head, flow + loop + ">\n", 0), want) << prog;
+    expectAlikeAcrossFirstLimit(prog, head, flow + loop + ">\n", 400, want);
+  }
+}
+
 // Paragraphs that take the tag the one before took give the stream they give
 // read one by one by the statements' walk, whatever ran between them: a font
 // change, notes with formats of their own, a paragraph of its own settings;
