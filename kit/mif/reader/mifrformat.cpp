@@ -1438,8 +1438,30 @@ void CopyPgfRecord(PgfRec& to, const PgfRec& from) {
   to.placementStyle = from.placementStyle;
 }
 
+namespace {
+// A quoted name shorter than sixteen bytes whole in the buffer with its closing
+// quote (a paragraph's tag mostly is one): taken as GetName takes it (true);
+// false, nothing changed, for any other. One block of the buffer tells it,
+// without GetName's way for names of every kind.
+[[gnu::always_inline]] inline bool shortQuotedNameInBuffer() {
+  if (Done || IRead < 0) return false;
+  const uint8_t* const b = InBuf;
+  const long i = PastBlanks(b, IRead, ILimit);
+  const long from = i + 1;
+  if (from + 16 > ILimit || b[i] != '`') return false;
+  vd_scan::Bytes x;
+  memcpy(&x, b + from, 16);
+  constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
+  const int n = int(vd_scan::firstSet(stops(x), 16));
+  if (n == 0 || n == 16 || b[from + n] != '\'') return false;
+  TakeNameInBuffer(from, n);
+  IRead = from + n + 1;
+  return true;
+}
+}  // namespace
+
 void ProcPName() {
-  GetName();
+  if (!shortQuotedNameInBuffer()) GetName();
   if (NameBuf[0]) {
     PgfCatEl* cat = InCatalog ? nullptr : pgfNamed();
     // A format found gives the record its whole tag below.

@@ -1332,6 +1332,29 @@ TEST(Fromfr5, FontChangesCutAtTheBufferEndReadAsWhole) {
   EXPECT_EQ(s.differ, std::vector<size_t>{});
 }
 
+// Paragraph tags wherever the buffer's end falls, every byte of them at its end
+// in turn: tags of fifteen and sixteen bytes, one with a blank, one with an
+// escaped quote, an empty one and one after a line end are each read as a tag
+// read on after a refill is, and the paragraphs take their formats.
+TEST(Fromfr5, ParagraphTagsCutAtTheBufferEndReadAsWhole) {
+  const std::string head = kHead +
+                           "<Catalog <Pgf <PgfTag `Fifteen_bytes_x'> <Font <FFamily `Courier'>>>\n"
+                           " <Pgf <PgfTag `Sixteen_bytes_ab'> <Font <FFamily `Helvetica'>>>\n"
+                           " <Pgf <PgfTag `Body Text'> <Font <FSize 9>>>>\n";
+  const std::string paras =
+      ">>\n<Para <PgfTag `Fifteen_bytes_x'> <ParaLine <String `b'>>>\n"
+      "<Para <PgfTag `Sixteen_bytes_ab'> <ParaLine <String `c'>>>\n"
+      "<Para <PgfTag `Fifteen_bytes_x'> <ParaLine <String `d'>>>\n"
+      "<Para <PgfTag `Body Text'> <ParaLine <String `e'>>>\n"
+      "<Para <PgfTag `Bo\\'dy'> <ParaLine <String `f'>>>\n"
+      "<Para <PgfTag `'> <ParaLine <String `g'>>>\n"
+      "<Para <PgfTag\n`Sixteen_bytes_ab'> <ParaLine <String `h'>>>\n";
+  const PaddedStreams s = paddedStreams(head, "<ShapeRect 1\" 1\" 6.5\" 9\">", paras, streamOf);
+  for (const char* text : {"Fifteen_bytes_x", "Sixteen_bytes_ab", "Body Text", "Bo'dy", "h"})
+    EXPECT_NE(s.plain.find(text), std::string::npos) << text;
+  EXPECT_EQ(s.differ, std::vector<size_t>{});
+}
+
 // A font change met again with other states writes what those states give: the
 // same change from another paragraph font, after the same format's call (none
 // again) and after that call was closed, to a symbol font and back, to a format
