@@ -451,13 +451,15 @@ template <size_t kLanes>
           for (; bits; bits &= bits - 1) {
             const size_t k = size_t(std::countr_zero(bits));
             const uint8_t* const at = in + k;
+            // The column up to the stop, whether the run ends there or goes on
+            // past a line end: one sum for both ways.
+            column += double(at - runStart) * en;  // as a signed count: one conversion
             if (!joins(at)) {
               in = at;
               put += k - back;
               stopped = true;
               break;
             }
-            column += double(at - runStart) * en;  // as a signed count: one conversion
             runStart = at + 1;
             if (directEnd - at <= ptrdiff_t(kLanes)) {
               // No whole block after the line end: the scan goes on from it.
@@ -483,7 +485,6 @@ template <size_t kLanes>
         } while (in <= lastBlock);
         if (stopped) {
           OWrite += put - to;
-          column += double(in - runStart) * en;
           break;
         }
       }
