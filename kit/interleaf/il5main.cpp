@@ -290,9 +290,16 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     gSrPending = false;
     int n = int(std::min(end - 1 - (at + 2), long(kIl5NameMax)));
     if (at + 2 + long(sizeof NameBuf) <= limit) {
-      // All of NameBuf's room in one copy of a known length: the bytes past the
-      // name are the buffer's, and the name's end is written over them.
-      memcpy(NameBuf, buf + at + 2, sizeof NameBuf);
+      // All of NameBuf's room in copies of sixteen bytes: the bytes past the name
+      // are the buffer's, and the name's end is written over them. (One copy of
+      // the whole length is made a string move, slow to start, by the compiler.)
+      static_assert(sizeof NameBuf % sizeof(vd_scan::Bytes) == 0);
+#pragma GCC unroll 8
+      for (size_t i = 0; i < sizeof NameBuf; i += sizeof(vd_scan::Bytes)) {
+        vd_scan::Bytes x;
+        memcpy(&x, buf + at + 2 + i, sizeof x);
+        memcpy(NameBuf + i, &x, sizeof x);
+      }
     } else {
       memcpy(NameBuf, buf + at + 2, size_t(n));
     }
