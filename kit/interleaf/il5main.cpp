@@ -271,7 +271,13 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     IRead = at + 2;
     il5LastChar = 'F';
     startPending();
-    Iil5ProcessFont();
+    // The font change's first tests are known here but for the buffer's end and
+    // the input's (a paragraph's start reads nothing).
+    if (at + 2 + 8 <= limit && !Done) {
+      Il5ProcessFontAt(at + 2);
+    } else {
+      Iil5ProcessFont();
+    }
   } else if (first == '#') {
     readLineEnd();
     gSrPending = false;
