@@ -522,7 +522,12 @@ template <size_t kLanes>
     // The commands after the run, while the text loop would go on at once; the
     // position is tested once for each step, as the step needs and the next byte too.
     // The run left it in the buffer, at its end at most.
-    if (Done || in == end) return true;
+    // Two branches, each taken almost never, in place of the flags of both made
+    // and joined.
+    if (in == end) [[unlikely]]
+      return true;
+    if (Done) [[unlikely]]
+      return true;
     for (long at = in - buf;;) {
       if (!inTextStep(at) || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
       at = IRead;
