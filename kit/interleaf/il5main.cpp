@@ -175,6 +175,15 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
   return -1;
 }
 
+// A special character's code, read from its command, put out.
+void putSpecChar(int code) {
+  if (!Il5Is(SkipContent)) {
+    if (SymbolFont && !SymbolFontNamed) Il5PutSymbolFamilyName();
+    HexToVIF(code);
+    CharPos += EnSpaceSize;
+  }
+}
+
 // The second of two line ends in a row in the text: the paragraph ends.
 [[gnu::noinline]] void paragraphEnd() {
   if (Il5Is(InComponent)) {
@@ -285,7 +294,17 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     il5LastChar = '#';
     startPending();
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
-    Iil5ProcessSpecChar();
+    // Two hex digits, the first not 0, and the '>' after them, as most codes are
+    // written: read here as the general way reads them (a paragraph's start reads
+    // nothing of the input).
+    const int high = Il5HexValue(buf[at + 2]), low = Il5HexValue(buf[at + 3]);
+    if (at + 4 < limit && high > 0 && low >= 0 && buf[at + 4] == '>' && !Done) {
+      IRead = at + 5;
+      il5LastChar = '>';
+      putSpecChar(high * 16 + low);
+    } else {
+      Iil5ProcessSpecChar();
+    }
     startingDoc = false;
   } else if (first == '"' && (end = classCommandEnd(buf, at, limit)) != 0 && !(il5Edition && Display >= 2) &&
              !inCaption && !(captionPos && Bcount + at == captionPos && capEndPos > captionPos) &&
@@ -892,12 +911,7 @@ void HexToVIF(int code) {
 }
 
 void Iil5ProcessSpecChar() {
-  int code = Iil5ReadHexNum();
-  if (!Il5Is(SkipContent)) {
-    if (SymbolFont && !SymbolFontNamed) Il5PutSymbolFamilyName();
-    HexToVIF(code);
-    CharPos += EnSpaceSize;
-  }
+  putSpecChar(Iil5ReadHexNum());
   if (Il5Peek() == '>') {
     Il5Get();
   } else {
