@@ -667,6 +667,11 @@ int Il5FindClass(const char* name);
 void Iil5DefineFonts();
 void Iil5GetFontDescrip(Il5Font* font);
 void Iil5ProcessFont();
+// A font change as Iil5ProcessFont takes it, for a caller that knows what that
+// tests first: the input is not done, the change's number stands at `at` in the
+// buffer (the input's position) with eight bytes there, and the byte read last
+// is not its end.
+void Il5ProcessFontAt(long at);
 void Iil5ProcessFontProps();
 // The list's entry for each font number below kIl5NumberedFonts, the first
 // listed with it, or null; kept as the list is filled (its only writers are

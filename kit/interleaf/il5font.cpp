@@ -532,13 +532,11 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
 }
 }  // namespace
 
-void Iil5ProcessFont() {
-  const uint64_t last = word(&gLast);
-  if (Done || IRead < 0 || IRead + 8 > ILimit || il5LastChar == '>') {
-    changeFontAnew(nullptr, 0, last);
-    return;
-  }
-  const uint64_t window = word(InBuf + IRead);
+namespace {
+// The change whose number stands at `at`, the input's position, with eight bytes
+// in the buffer there.
+[[gnu::always_inline]] inline void changeFontAt(long at, uint64_t last) {
+  const uint64_t window = word(InBuf + at);
   FontChange& e = changeSlot(window, last);
   uint64_t from[2];
   changeReads(e.zero, from);
@@ -557,7 +555,7 @@ void Iil5ProcessFont() {
   const uint16_t attributeTail = e.attributeTail;
   const Il5FontState left = e.left;
   const Il5Records<kIl5FontRecordBytes>& records = e.records;
-  IRead += length;
+  IRead = at + length;
   il5LastEnded = false;
   il5LastChar = '>';
   left.set();
@@ -583,6 +581,18 @@ void Iil5ProcessFont() {
   }
   repeatRecords(records);
 }
+}  // namespace
+
+void Iil5ProcessFont() {
+  const uint64_t last = word(&gLast);
+  if (Done || IRead < 0 || IRead + 8 > ILimit || il5LastChar == '>') {
+    changeFontAnew(nullptr, 0, last);
+    return;
+  }
+  changeFontAt(IRead, last);
+}
+
+void Il5ProcessFontAt(long at) { changeFontAt(at, word(&gLast)); }
 
 void Iil5SetTabs(Il5CompProp* p, int kind) {
   if (!NewTabs) {

@@ -175,6 +175,15 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
   return -1;
 }
 
+// A special character's code, read from its command, put out.
+void putSpecChar(int code) {
+  if (!Il5Is(SkipContent)) {
+    if (SymbolFont && !SymbolFontNamed) Il5PutSymbolFamilyName();
+    HexToVIF(code);
+    CharPos += EnSpaceSize;
+  }
+}
+
 // The second of two line ends in a row in the text: the paragraph ends.
 [[gnu::noinline]] void paragraphEnd() {
   if (Il5Is(InComponent)) {
@@ -271,7 +280,13 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     IRead = at + 2;
     il5LastChar = 'F';
     startPending();
-    Iil5ProcessFont();
+    // The font change's first tests are known here but for the buffer's end and
+    // the input's (a paragraph's start reads nothing).
+    if (at + 2 + 8 <= limit && !Done) {
+      Il5ProcessFontAt(at + 2);
+    } else {
+      Iil5ProcessFont();
+    }
   } else if (first == '#') {
     readLineEnd();
     gSrPending = false;
@@ -279,7 +294,17 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     il5LastChar = '#';
     startPending();
     if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
-    Iil5ProcessSpecChar();
+    // Two hex digits, the first not 0, and the '>' after them, as most codes are
+    // written: read here as the general way reads them (a paragraph's start reads
+    // nothing of the input).
+    const int high = Il5HexValue(buf[at + 2]), low = Il5HexValue(buf[at + 3]);
+    if (at + 4 < limit && high > 0 && low >= 0 && buf[at + 4] == '>' && !Done) {
+      IRead = at + 5;
+      il5LastChar = '>';
+      putSpecChar(high * 16 + low);
+    } else {
+      Iil5ProcessSpecChar();
+    }
     startingDoc = false;
   } else if (first == '"' && (end = classCommandEnd(buf, at, limit)) != 0 && !(il5Edition && Display >= 2) &&
              !inCaption && !(captionPos && Bcount + at == captionPos && capEndPos > captionPos) &&
@@ -290,9 +315,16 @@ constexpr uint32_t nameWord(const char (&name)[5]) {
     gSrPending = false;
     int n = int(std::min(end - 1 - (at + 2), long(kIl5NameMax)));
     if (at + 2 + long(sizeof NameBuf) <= limit) {
-      // All of NameBuf's room in one copy of a known length: the bytes past the
-      // name are the buffer's, and the name's end is written over them.
-      memcpy(NameBuf, buf + at + 2, sizeof NameBuf);
+      // All of NameBuf's room in copies of sixteen bytes: the bytes past the name
+      // are the buffer's, and the name's end is written over them. (One copy of
+      // the whole length is made a string move, slow to start, by the compiler.)
+      static_assert(sizeof NameBuf % sizeof(vd_scan::Bytes) == 0);
+#pragma GCC unroll 8
+      for (size_t i = 0; i < sizeof NameBuf; i += sizeof(vd_scan::Bytes)) {
+        vd_scan::Bytes x;
+        memcpy(&x, buf + at + 2 + i, sizeof x);
+        memcpy(NameBuf + i, &x, sizeof x);
+      }
     } else {
       memcpy(NameBuf, buf + at + 2, size_t(n));
     }
@@ -451,13 +483,15 @@ template <size_t kLanes>
           for (; bits; bits &= bits - 1) {
             const size_t k = size_t(std::countr_zero(bits));
             const uint8_t* const at = in + k;
+            // The column up to the stop, whether the run ends there or goes on
+            // past a line end: one sum for both ways.
+            column += double(at - runStart) * en;  // as a signed count: one conversion
             if (!joins(at)) {
               in = at;
               put += k - back;
               stopped = true;
               break;
             }
-            column += double(at - runStart) * en;  // as a signed count: one conversion
             runStart = at + 1;
             if (directEnd - at <= ptrdiff_t(kLanes)) {
               // No whole block after the line end: the scan goes on from it.
@@ -483,7 +517,6 @@ template <size_t kLanes>
         } while (in <= lastBlock);
         if (stopped) {
           OWrite += put - to;
-          column += double(in - runStart) * en;
           break;
         }
       }
@@ -508,7 +541,12 @@ template <size_t kLanes>
     // The commands after the run, while the text loop would go on at once; the
     // position is tested once for each step, as the step needs and the next byte too.
     // The run left it in the buffer, at its end at most.
-    if (Done || in == end) return true;
+    // Two branches, each taken almost never, in place of the flags of both made
+    // and joined.
+    if (in == end) [[unlikely]]
+      return true;
+    if (Done) [[unlikely]]
+      return true;
     for (long at = in - buf;;) {
       if (!inTextStep(at) || gStop || ErrType != 0 || Done || IRead < 0 || IRead >= ILimit) return true;
       at = IRead;
@@ -873,12 +911,7 @@ void HexToVIF(int code) {
 }
 
 void Iil5ProcessSpecChar() {
-  int code = Iil5ReadHexNum();
-  if (!Il5Is(SkipContent)) {
-    if (SymbolFont && !SymbolFontNamed) Il5PutSymbolFamilyName();
-    HexToVIF(code);
-    CharPos += EnSpaceSize;
-  }
+  putSpecChar(Iil5ReadHexNum());
   if (Il5Peek() == '>') {
     Il5Get();
   } else {

@@ -61,14 +61,15 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
       "<\"cap \"\"x\"\"\", Left Margin = 1.5 inches>More   text\t<Tab.>tab\n\n";
   // Font changes, special characters, tabs, tab commands and line ends before
   // them, taken with the text around them; a symbol font and capitals, an unknown command, a mark
-  // and a font change cut by the end of its paragraph, a special character cut by
-  // the end of the input.
+  // and a font change cut by the end of its paragraph, special characters in
+  // capitals, with a blank before their end and of codes put as themselves, and
+  // one cut by the end of the input.
   const std::string inText =
       "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10, F7 = Symbols 10>\n"
       "<!Class, \"p\", Left Tab = 0/0.5*8 inches>\n<!End Declarations>\n"
       "<\"p\">one <F5@U>two<F0>\n<F5>three\n\tfour<#e9>\n<#e9>five\t<F7>sym b<F0>x.\n"
       "<Tab.>y<Tab>t\n<Tab_>u<Tab-dash>v <Tab.,x>w <Unknown>z\n"
-      "<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<F5@\n\n<\"p\">last <#";
+      "<SR><F5>w\t\t<F0@C>caps <F0> <#e9><#0107>\n<#E9><#e9 >x<#41><#7f>\n<F5@\n\n<\"p\">last <#";
   // Table commands and cells without properties that repeat the ones before.
   const std::string repeats =
       "<!OPS, Version = 8.0>\n<!End Declarations>\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b\n<Row>\n"
