@@ -1366,6 +1366,10 @@ void ProcPAFrame() {
   Done = 0;
   openFrame();
   if (inHypText) EndHyperText();
+  // The frame's statements are walked at once, as a nested frame's are: the
+  // top loop would take each of them the same way, one call at a time. Its end
+  // goes back to the text, whose walk then takes the statement's end.
+  WalkInstalled();
 }
 
 void ScanAFrames() {

@@ -1057,6 +1057,31 @@ TEST(Fromfr5, ParagraphReadPartlyInOneStepAsWhole) {
   EXPECT_EQ(stream(" # the general way from here\n"), whole);
 }
 
+// An anchored frame walked where the text refers to it reads as the top loop
+// reads it statement by statement (a comment after the frame's name leaves it
+// there): its objects and a nested frame, then the text after the reference on
+// the same line and in the paragraphs that follow.
+TEST(Fromfr5, AnchoredFrameWalkedAsReadStatementByStatement) {
+  auto stream = [](const std::string& cut) {
+    return streamOf(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n"
+                    "<AFrames <Frame" + cut + " <ID 1> <Pen 15> <Fill 15> <ShapeRect 0\" 0\" 3\" 1\"> <FrameType Below>\n"
+                    "  <Rectangle <Pen 0> <Fill 15> <ShapeRect 0.1\" 0.1\" 1\" 0.5\">>\n"
+                    "  <PolyLine <Pen 0> <NumPoints 2> <Point 0.1\" 0.9\"> <Point 1.5\" 0.7\">>\n"
+                    "  <Frame <ShapeRect 1\" 0\" 1\" 1\"> <Ellipse <ShapeRect 0\" 0\" 0.5\" 0.5\">>>\n"
+                    "  <TextLine <TLOrigin 0.2\" 0.8\"> <String `label'>>\n >\n>\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+                    "<TextFlow\n"
+                    " <Para <ParaLine <TextRectID 7> <String `before '> <AFrame 1> <String `after'>>"
+                    " <ParaLine <String `next line'>>>\n"
+                    " <Para <ParaLine <String `next paragraph'> <AFrame 1>>>\n"
+                    ">\n");
+  };
+  const std::string walked = stream("");
+  for (const char* text : {"label", "after", "next line", "next paragraph"})
+    EXPECT_NE(walked.find(text), std::string::npos) << text;
+  EXPECT_EQ(stream(" # the general way from here\n"), walked);
+}
+
 // Frames with nested frames, groups and objects, a page's rectangles and
 // objects, and notes read alike wherever the buffer's end falls among them.
 TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
