@@ -1082,6 +1082,34 @@ TEST(Fromfr5, AnchoredFrameWalkedAsReadStatementByStatement) {
   EXPECT_EQ(stream(" # the general way from here\n"), walked);
 }
 
+// Listed frames whose own statements are read over in the first scan (their
+// tag, anchoring, crop, runaround, rectangles, a group) in one order and
+// another, a change of units among them, read as the general way reads them
+// (a comment after each frame's name leaves the frame to it).
+TEST(Fromfr5, ListedFramePropertiesReadOverAsReadStatementByStatement) {
+  const std::string props[] = {
+      "<ID #> <Tag `T'> <Pen 15> <ShapeRect 0\" 0\" 3\" 1\"> <FrameType Below> <AnchorAlign Center> <Cropped Yes>",
+      "<ID #> <GroupID 2> <BRect 0\" 0\" 2\" 1\"> <Angle 0> <FrameType Inline> <BLOffset 0.1\"> <NSOffset 0.2\">",
+      "<ID #> <Float Yes> <RunaroundType Box> <RunaroundGap 6.0 pt> <Units Ucm> <ShapeRect 0 0 5 2> <HeadCap Butt>",
+      "<ID #> <TailCap Butt> <Group <ID 3>> <FrameType Top> <ShapeRect 0\" 0\" 1\" 1\"> <Tag `U'>"};
+  auto stream = [&](const std::string& cut) {
+    std::string frames = "<AFrames\n", text;
+    for (int k = 0; k < 8; ++k) {
+      std::string p = props[k % 4];
+      p.replace(p.find('#'), 1, std::to_string(k + 1));
+      frames += " <Frame" + cut + " " + p + "\n  <Rectangle <Pen 0> <ShapeRect 0.1\" 0.1\" 0.5\" 0.5\">>>\n";
+      text += " <Para <ParaLine <TextRectID 7> <String `at " + std::to_string(k) + "'> <AFrame " +
+              std::to_string(k + 1) + ">>>\n";
+    }
+    return streamOf(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + frames + ">\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+                    "<TextFlow\n" + text + ">\n");
+  };
+  const std::string listed = stream("");
+  EXPECT_NE(listed.find("at 7"), std::string::npos);
+  EXPECT_EQ(stream(" # the general way from here\n"), listed);
+}
+
 // Frames with nested frames, groups and objects, a page's rectangles and
 // objects, and notes read alike wherever the buffer's end falls among them.
 TEST(Fromfr5, FramesAndPagesReadAlikeWhereverTheBufferEnds) {
