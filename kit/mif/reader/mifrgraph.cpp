@@ -1276,7 +1276,7 @@ void ProcEndFrame() {
   if (FrameDepth == 0 && gFrameLevels == 0) {
     SetFntCurr(gFramePara);
     if (anchored || TextPos >= 0) {
-      SetPgfCurr(gFramePgf);
+      CopyPgfCurr(gFramePgf);
       SetFntCurr(gFrameCur);
       SetFntPrev(gFramePrev);
       TextStarted = true;
@@ -1299,6 +1299,15 @@ void DropStartingFrame() {
 }
 
 namespace {
+// The text's formats where a frame starts, put back where it ends. A format's
+// tab stops past its count are never read, so they are not kept.
+void keepTextAround() {
+  CopyPgfRecord(gFramePgf, PgfCurr);
+  CopyFontRecord(gFrameCur, FntCurr);
+  CopyFontRecord(gFramePrev, FntPrev);
+  CopyFontRecord(gFramePara, FntCurr);
+}
+
 // A frame's start; its statements are read by the caller.
 void openFrame() {
   writePendingStart();
@@ -1335,10 +1344,7 @@ void ProcBFrame() {
   ResetFrameState();
   resetArrows();
   FrameDepth = 0;
-  gFramePgf = PgfCurr;
-  gFrameCur = FntCurr;
-  gFramePrev = FntPrev;
-  gFramePara = FntCurr;
+  keepTextAround();
   TextStarted = false;
   FrameLeft = FrameTop = 0;
   inFrame = true;
@@ -1374,11 +1380,8 @@ void ProcPAFrame() {
     CheckParaStart();
   }
   TextPos = Itell();
-  gFramePara = FntCurr;
+  keepTextAround();
   ++CommandLevel;
-  gFramePgf = PgfCurr;
-  gFrameCur = FntCurr;
-  gFramePrev = FntPrev;
   TextStarted = false;
   SetFntCurr(rec.font);
   EditPgfCurr().placement = 0;
