@@ -478,6 +478,40 @@ TEST(Fromfr5, TabStopsOfEachFormatOnly) {
   EXPECT_EQ(stops, want) << l.text;
 }
 
+// The paragraph format kept while an anchored frame is converted comes back
+// with all its stops: the tabs after the frame, in the paragraph that holds it
+// and in a paragraph of its own stops, use them as before it, and a format of
+// fewer stops after it only its own.
+TEST(Fromfr5, TabStopsOfTheTextAroundAFrameKept) {
+  auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
+  const std::string before = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
+                             stopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " + stopAt("4") + ">>\n"
+                             "<AFrames <Frame <ID 1> <Pen 15> <ShapeRect 0\" 0\" 1\" 1\"> <FrameType Below>"
+                             " <Rectangle <ShapeRect 0\" 0\" 0.5\" 0.5\">>>\n"
+                             " <Frame <ID 2> <ShapeRect 0\" 0\" 1\" 1\"> <FrameType Inline>"
+                             " <Ellipse <ShapeRect 0\" 0\" 0.5\" 0.5\">>>>\n";
+  const std::string tabs = "<Char Tab> <Char Tab> <Char Tab>";
+  Listing l = listDoc(onePage("<Para <PgfTag `Three'> <ParaLine <String `a'> <AFrame 1> " + tabs + ">>\n"
+                                  "<Para <PgfTag `Three'> <Pgf " + stopAt("5") + stopAt("6") + "> "
+                                  "<ParaLine <AFrame 2> <Char Tab> <Char Tab> <String `b'>>>\n"
+                                  "<Para <PgfTag `One'> <ParaLine <String `c'> " + tabs + ">>\n",
+                              before));
+  ASSERT_EQ(l.status, 0) << l.err;
+  // The stops the text's tabs use, by the TABLEFT records after each string.
+  auto usedAfter = [&](const char* text, size_t start = 0) {
+    std::string found;
+    const size_t from = l.text.find(text, start), to = l.text.find("{CR", from);
+    for (size_t s = l.text.find("{TABLEFT", from); s < to; s = l.text.find("{TABLEFT", s + 1))
+      found += l.text.substr(s + 12, l.text.find('}', s) - s - 12) + " ";
+    return found;
+  };
+  EXPECT_EQ(usedAfter("\na"), "1000 2000 3000 ") << l.text;
+  const size_t firstEnd = l.text.find("{FRAMETYP = #0}");
+  EXPECT_EQ(usedAfter("{FRAMETYP = #0}"), "1000 2000 3000 ") << l.text;
+  EXPECT_EQ(usedAfter("{FRAMETYP = #0}", firstEnd + 1), "5000 6000 ") << l.text;
+  EXPECT_EQ(usedAfter("\nc"), "4000 ") << l.text;
+}
+
 // A name is cut at 118 characters and its rest read over (the listing wraps
 // long strings: the stream itself is looked at).
 TEST(Fromfr5, LongNameCut) {
