@@ -816,7 +816,7 @@ void ScanAFrame() {
   memset(&FrameCurr, 0, sizeof FrameCurr);
   FrameCurr.position = int32_t(Itell());
   FrameCurr.pageType = curPageType;
-  FrameCurr.font = FntCurr;
+  CopyFontRecord(FrameCurr.font, FntCurr);
   ObjectID = 0;
   if (scanFrameInBuffer()) WalkInstalled();
 }
