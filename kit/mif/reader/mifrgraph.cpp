@@ -695,6 +695,25 @@ const char* const AFrameSCommands[] = {"ID", "Pen", "PenWidth", "Fill", "ArrowSt
 const Proc AFrameSProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, ScanGraph, ScanGraph,
                              ScanGraph, ScanGraph, ScanGraph, ScanGraph, ScanTLine, ScanTRect, skipIt,
                              skipIt, GetUnits, skipIt, skipIt};
+// The later generation's table also lists the frame's own statements that the
+// list reads over (as it reads over a name it does not know): a run of frames
+// then finds each statement's name by the guess the one before left, where a
+// name missing from the table would send the next look-up back to the guess
+// of the group's start. The earlier generation's look-up differs with what a
+// table holds, so it keeps the table above.
+const char* const AFrameLaterCommands[] = {
+    "ID", "Pen", "PenWidth", "Fill", "ArrowStyle", "Frame", "Arc", "Ellipse", "Polygon", "PolyLine", "Rectangle",
+    "RoundRect", "TextLine", "TextRect", "ImportObject", "ObColor", "Units", "DashedPattern", "Math", "ShapeRect",
+    "FrameType", "GroupID", "Tag", "AnchorAlign", "BLOffset", "NSOffset", "Group", "Float", "Cropped",
+    "RunaroundType", "RunaroundGap", "HeadCap", "TailCap", "BRect", "Angle", nullptr};
+const Proc AFrameLaterProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, ScanGraph, ScanGraph,
+                                 ScanGraph, ScanGraph, ScanGraph, ScanGraph, ScanTLine, ScanTRect, skipIt,
+                                 skipIt, GetUnits, skipIt, skipIt, skipIt, skipIt, skipIt, skipIt, skipIt,
+                                 skipIt, skipIt, skipIt, skipIt, skipIt, skipIt, skipIt, skipIt, skipIt,
+                                 skipIt, skipIt};
+static_assert(sizeof AFrameLaterProcs / sizeof AFrameLaterProcs[0] ==
+              sizeof AFrameLaterCommands / sizeof AFrameLaterCommands[0] - 1);
+static_assert(sizeof AFrameSProcs / sizeof AFrameSProcs[0] == sizeof AFrameSCommands / sizeof AFrameSCommands[0] - 1);
 
 void ScanFrame() {
   Install(SFrameCommands, SFrameProcs, nullptr);
@@ -738,8 +757,8 @@ void ScanEndAFrame() {
   }
 }
 
-constexpr QuickName kAFrameNames[] = {quickName(AFrameSCommands, "Pen"), quickName(AFrameSCommands, "Fill"),
-                                      quickName(AFrameSCommands, "ID")};
+constexpr QuickName kAFrameNames[] = {quickName(AFrameLaterCommands, "Pen"), quickName(AFrameLaterCommands, "Fill"),
+                                      quickName(AFrameLaterCommands, "ID")};
 
 // A listed frame's statements read in the buffer while they lie there whole,
 // as the walk reads them: the ID taken, what is read over skipped at once (an
@@ -756,8 +775,8 @@ bool scanFrameInBuffer() {
     IRead = i;
     int k;
     long after;
-    if (!StatementInBuffer(AFrameSCommands, kAFrameNames, i, &k, &after)) return true;
-    const Proc proc = k >= 0 ? AFrameSProcs[k] : skipIt;
+    if (!StatementInBuffer(AFrameLaterCommands, kAFrameNames, i, &k, &after)) return true;
+    const Proc proc = k >= 0 ? AFrameLaterProcs[k] : skipIt;
     if (proc == ProcID) {
       TakeShortName(i + 1, 2);
       StartCommandPos = Bcount + i + 1;
@@ -789,12 +808,15 @@ bool scanFrameInBuffer() {
 }
 
 void ScanAFrame() {
-  Install(AFrameSCommands, AFrameSProcs, ScanEndAFrame);
+  if (Earlier)
+    Install(AFrameSCommands, AFrameSProcs, ScanEndAFrame);
+  else
+    Install(AFrameLaterCommands, AFrameLaterProcs, ScanEndAFrame);
   gScanUnits = Units;
   memset(&FrameCurr, 0, sizeof FrameCurr);
   FrameCurr.position = int32_t(Itell());
   FrameCurr.pageType = curPageType;
-  FrameCurr.font = FntCurr;
+  CopyFontRecord(FrameCurr.font, FntCurr);
   ObjectID = 0;
   if (scanFrameInBuffer()) WalkInstalled();
 }
@@ -1254,7 +1276,7 @@ void ProcEndFrame() {
   if (FrameDepth == 0 && gFrameLevels == 0) {
     SetFntCurr(gFramePara);
     if (anchored || TextPos >= 0) {
-      SetPgfCurr(gFramePgf);
+      CopyPgfCurr(gFramePgf);
       SetFntCurr(gFrameCur);
       SetFntPrev(gFramePrev);
       TextStarted = true;
@@ -1277,6 +1299,15 @@ void DropStartingFrame() {
 }
 
 namespace {
+// The text's formats where a frame starts, put back where it ends. A format's
+// tab stops past its count are never read, so they are not kept.
+void keepTextAround() {
+  CopyPgfRecord(gFramePgf, PgfCurr);
+  CopyFontRecord(gFrameCur, FntCurr);
+  CopyFontRecord(gFramePrev, FntPrev);
+  CopyFontRecord(gFramePara, FntCurr);
+}
+
 // A frame's start; its statements are read by the caller.
 void openFrame() {
   writePendingStart();
@@ -1313,10 +1344,7 @@ void ProcBFrame() {
   ResetFrameState();
   resetArrows();
   FrameDepth = 0;
-  gFramePgf = PgfCurr;
-  gFrameCur = FntCurr;
-  gFramePrev = FntPrev;
-  gFramePara = FntCurr;
+  keepTextAround();
   TextStarted = false;
   FrameLeft = FrameTop = 0;
   inFrame = true;
@@ -1352,11 +1380,8 @@ void ProcPAFrame() {
     CheckParaStart();
   }
   TextPos = Itell();
-  gFramePara = FntCurr;
+  keepTextAround();
   ++CommandLevel;
-  gFramePgf = PgfCurr;
-  gFrameCur = FntCurr;
-  gFramePrev = FntPrev;
   TextStarted = false;
   SetFntCurr(rec.font);
   EditPgfCurr().placement = 0;
@@ -1366,6 +1391,10 @@ void ProcPAFrame() {
   Done = 0;
   openFrame();
   if (inHypText) EndHyperText();
+  // The frame's statements are walked at once, as a nested frame's are: the
+  // top loop would take each of them the same way, one call at a time. Its end
+  // goes back to the text, whose walk then takes the statement's end.
+  WalkInstalled();
 }
 
 void ScanAFrames() {

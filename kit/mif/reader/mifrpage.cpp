@@ -1390,7 +1390,8 @@ void ProcEndTRFlow() {
 void ProcPageTFlow(FlowEl* seg) {
   Iseek(seg->start);
   Done = 0;
-  SetPgfCurr(PgfDefault);
+  // Copied without the tab stops past its count, which are never read.
+  CopyPgfCurr(PgfDefault);
   SetFntCurr(FntDefault), FntPrevFromCurr();
   UsingFormat = true;
   StoredPLines = 0;

@@ -478,6 +478,40 @@ TEST(Fromfr5, TabStopsOfEachFormatOnly) {
   EXPECT_EQ(stops, want) << l.text;
 }
 
+// The paragraph format kept while an anchored frame is converted comes back
+// with all its stops: the tabs after the frame, in the paragraph that holds it
+// and in a paragraph of its own stops, use them as before it, and a format of
+// fewer stops after it only its own.
+TEST(Fromfr5, TabStopsOfTheTextAroundAFrameKept) {
+  auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
+  const std::string before = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
+                             stopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " + stopAt("4") + ">>\n"
+                             "<AFrames <Frame <ID 1> <Pen 15> <ShapeRect 0\" 0\" 1\" 1\"> <FrameType Below>"
+                             " <Rectangle <ShapeRect 0\" 0\" 0.5\" 0.5\">>>\n"
+                             " <Frame <ID 2> <ShapeRect 0\" 0\" 1\" 1\"> <FrameType Inline>"
+                             " <Ellipse <ShapeRect 0\" 0\" 0.5\" 0.5\">>>>\n";
+  const std::string tabs = "<Char Tab> <Char Tab> <Char Tab>";
+  Listing l = listDoc(onePage("<Para <PgfTag `Three'> <ParaLine <String `a'> <AFrame 1> " + tabs + ">>\n"
+                                  "<Para <PgfTag `Three'> <Pgf " + stopAt("5") + stopAt("6") + "> "
+                                  "<ParaLine <AFrame 2> <Char Tab> <Char Tab> <String `b'>>>\n"
+                                  "<Para <PgfTag `One'> <ParaLine <String `c'> " + tabs + ">>\n",
+                              before));
+  ASSERT_EQ(l.status, 0) << l.err;
+  // The stops the text's tabs use, by the TABLEFT records after each string.
+  auto usedAfter = [&](const char* text, size_t start = 0) {
+    std::string found;
+    const size_t from = l.text.find(text, start), to = l.text.find("{CR", from);
+    for (size_t s = l.text.find("{TABLEFT", from); s < to; s = l.text.find("{TABLEFT", s + 1))
+      found += l.text.substr(s + 12, l.text.find('}', s) - s - 12) + " ";
+    return found;
+  };
+  EXPECT_EQ(usedAfter("\na"), "1000 2000 3000 ") << l.text;
+  const size_t firstEnd = l.text.find("{FRAMETYP = #0}");
+  EXPECT_EQ(usedAfter("{FRAMETYP = #0}"), "1000 2000 3000 ") << l.text;
+  EXPECT_EQ(usedAfter("{FRAMETYP = #0}", firstEnd + 1), "5000 6000 ") << l.text;
+  EXPECT_EQ(usedAfter("\nc"), "4000 ") << l.text;
+}
+
 // A name is cut at 118 characters and its rest read over (the listing wraps
 // long strings: the stream itself is looked at).
 TEST(Fromfr5, LongNameCut) {
@@ -1055,6 +1089,59 @@ TEST(Fromfr5, ParagraphReadPartlyInOneStepAsWhole) {
   const std::string whole = stream("");
   for (const char* text : {"first", "moved", "after"}) EXPECT_NE(whole.find(text), std::string::npos) << text;
   EXPECT_EQ(stream(" # the general way from here\n"), whole);
+}
+
+// An anchored frame walked where the text refers to it reads as the top loop
+// reads it statement by statement (a comment after the frame's name leaves it
+// there): its objects and a nested frame, then the text after the reference on
+// the same line and in the paragraphs that follow.
+TEST(Fromfr5, AnchoredFrameWalkedAsReadStatementByStatement) {
+  auto stream = [](const std::string& cut) {
+    return streamOf(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n"
+                    "<AFrames <Frame" + cut + " <ID 1> <Pen 15> <Fill 15> <ShapeRect 0\" 0\" 3\" 1\"> <FrameType Below>\n"
+                    "  <Rectangle <Pen 0> <Fill 15> <ShapeRect 0.1\" 0.1\" 1\" 0.5\">>\n"
+                    "  <PolyLine <Pen 0> <NumPoints 2> <Point 0.1\" 0.9\"> <Point 1.5\" 0.7\">>\n"
+                    "  <Frame <ShapeRect 1\" 0\" 1\" 1\"> <Ellipse <ShapeRect 0\" 0\" 0.5\" 0.5\">>>\n"
+                    "  <TextLine <TLOrigin 0.2\" 0.8\"> <String `label'>>\n >\n>\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+                    "<TextFlow\n"
+                    " <Para <ParaLine <TextRectID 7> <String `before '> <AFrame 1> <String `after'>>"
+                    " <ParaLine <String `next line'>>>\n"
+                    " <Para <ParaLine <String `next paragraph'> <AFrame 1>>>\n"
+                    ">\n");
+  };
+  const std::string walked = stream("");
+  for (const char* text : {"label", "after", "next line", "next paragraph"})
+    EXPECT_NE(walked.find(text), std::string::npos) << text;
+  EXPECT_EQ(stream(" # the general way from here\n"), walked);
+}
+
+// Listed frames whose own statements are read over in the first scan (their
+// tag, anchoring, crop, runaround, rectangles, a group) in one order and
+// another, a change of units among them, read as the general way reads them
+// (a comment after each frame's name leaves the frame to it).
+TEST(Fromfr5, ListedFramePropertiesReadOverAsReadStatementByStatement) {
+  const std::string props[] = {
+      "<ID #> <Tag `T'> <Pen 15> <ShapeRect 0\" 0\" 3\" 1\"> <FrameType Below> <AnchorAlign Center> <Cropped Yes>",
+      "<ID #> <GroupID 2> <BRect 0\" 0\" 2\" 1\"> <Angle 0> <FrameType Inline> <BLOffset 0.1\"> <NSOffset 0.2\">",
+      "<ID #> <Float Yes> <RunaroundType Box> <RunaroundGap 6.0 pt> <Units Ucm> <ShapeRect 0 0 5 2> <HeadCap Butt>",
+      "<ID #> <TailCap Butt> <Group <ID 3>> <FrameType Top> <ShapeRect 0\" 0\" 1\" 1\"> <Tag `U'>"};
+  auto stream = [&](const std::string& cut) {
+    std::string frames = "<AFrames\n", text;
+    for (int k = 0; k < 8; ++k) {
+      std::string p = props[k % 4];
+      p.replace(p.find('#'), 1, std::to_string(k + 1));
+      frames += " <Frame" + cut + " " + p + "\n  <Rectangle <Pen 0> <ShapeRect 0.1\" 0.1\" 0.5\" 0.5\">>>\n";
+      text += " <Para <ParaLine <TextRectID 7> <String `at " + std::to_string(k) + "'> <AFrame " +
+              std::to_string(k + 1) + ">>>\n";
+    }
+    return streamOf(kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + frames + ">\n"
+                    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 7> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+                    "<TextFlow\n" + text + ">\n");
+  };
+  const std::string listed = stream("");
+  EXPECT_NE(listed.find("at 7"), std::string::npos);
+  EXPECT_EQ(stream(" # the general way from here\n"), listed);
 }
 
 // Frames with nested frames, groups and objects, a page's rectangles and
