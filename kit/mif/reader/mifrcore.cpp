@@ -1533,6 +1533,11 @@ int32_t gThousValue = 0;
 
 constexpr bool isDigit(uint8_t c) { return unsigned(c) - '0' < 10u; }
 
+// A letter as isalpha has it in the C locale, in which the programs run:
+// without the library call, the short path below keeps its values in the
+// registers a call would clobber and saves none of its own.
+constexpr bool isLetter(uint8_t c) { return unsigned(c | 0x20) - 'a' < 26u; }
+
 // A measure that lies whole in the buffer, with the byte after it: read there
 // as the general way below reads it (its number, the unit, a closing quote);
 // false, nothing taken, otherwise.
@@ -1689,7 +1694,7 @@ bool thousInBuffer(int32_t* value) {
     // No unit: the units in force must be inches (or none the factors know).
     if (Units != 0 && unsigned(Units) < 7u) return false;
     while (i < limit && white(b[i])) ++i;
-    if (i >= limit || b[i] == '"' || b[i] == '`' || isalpha(b[i])) return false;
+    if (i >= limit || b[i] == '"' || b[i] == '`' || isLetter(b[i])) return false;
   }
   while (i < limit && white(b[i])) ++i;
   if (i >= limit) return false;

@@ -288,6 +288,9 @@ const Case kCases[] = {
     // the document's units), and the statements after it keep their levels.
     {"AWordThatIsNoUnitGoesWithItsNumber", rindents({"1 zz", "2ZZ", "3 point", "4"}),
      {"{RBLKIND  = 1000}", "{RBLKIND  = 2000}", "{RBLKIND  = 3000}", "{RBLKIND  = 4000}"}},
+    // The first and last letters of either case, with and without a blank.
+    {"AWordOfAnyLetterGoesWithItsNumber", rindents({"1a", "2 A", "3z", "4 Z", "5"}),
+     {"{RBLKIND  = 1000}", "{RBLKIND  = 2000}", "{RBLKIND  = 3000}", "{RBLKIND  = 4000}", "{RBLKIND  = 5000}"}},
     // Ucm: a bare 2.54 is one inch; an explicit unit wins.
     {"UnitsStatement", kHead + "<Units Ucm>\n" + rindents({"2.54", "0.5\""}).substr(kHead.size()),
      {"{RBLKIND  = 1000}", "{RBLKIND  = 500}"}},
@@ -450,6 +453,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
 // Formats of three stops and of one, taken in turn, and one stop moved by a
 // paragraph's own Pgf: each format call lists its own stops and no other, a
 // moved stop is written where it moved, the format after it as before.
+// A byte just outside the letters, or above 127, after a bare number is no
+// word of the number's: it is stray text, whose line is skipped with the
+// format's closing brackets, so neither format reaches the listing. A letter
+// there (the case above) is taken with the number and both formats stay.
+TEST(Fromfr5, NoLetterAfterABareNumberIsTakenWithIt) {
+  for (const char* after : {" @", " [", " `", " {", " \xe9", "@", "["}) {
+    const std::string value = std::string("1") + after;
+    Listing l = listDoc(rindents({value.c_str(), "9"}));
+    ASSERT_EQ(l.status, 0) << after << l.err;
+    EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"Footer\"}"})) << after;
+    EXPECT_EQ(l.text.find("\"r1\""), std::string::npos) << after;
+  }
+}
+
 TEST(Fromfr5, TabStopsOfEachFormatOnly) {
   auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
   const std::string cat = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
