@@ -61,6 +61,17 @@ void expectAlikeAcrossFirstLimit(const char* prog, const std::string& head, cons
     EXPECT_EQ(paddedStream(prog, head, body, pad), want) << prog << " " << pad;
 }
 
+// The stream of a flow read the fast way (loop) equals that of the same flow
+// left to the statements' walk (walked), holds each of the texts, and stays so
+// wherever the first buffer's end falls in the flow.
+void expectLoopAsWalked(const char* prog, const std::string& head, const std::string& loop, const std::string& walked,
+                        std::initializer_list<const char*> texts) {
+  const std::string want = paddedStream(prog, head, walked, 0);
+  for (const char* text : texts) EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
+  EXPECT_EQ(paddedStream(prog, head, loop, 0), want) << prog;
+  expectAlikeAcrossFirstLimit(prog, head, loop, loop.size(), want);
+}
+
 // A body page with one text rectangle (ID 1, 6.5 by 9 inches) and a flow that
 // fills it with the given paragraphs.
 std::string onePage(const std::string& paras, const std::string& before = "") {
@@ -719,12 +730,8 @@ TEST(Fromfr5, LinesReadAlikeAsTheWalkReadsThem) {
     const std::string head = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + catalogs +
                              "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> " +
                              (earlier ? "<BRect" : "<ShapeRect") + " 1\" 1\" 6.5\" 9\">>>\n";
-    auto stream = [&](const std::string& flow, size_t pad) { return paddedStream(prog, head, flow, pad); };
-    const std::string want = stream(walked, 0);
-    for (const char* text : {"plain", "two blanks", "line end", "tab ended", "a<b", "last", "open", "A note."})
-      EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
-    EXPECT_EQ(stream(loop, 0), want) << prog;
-    expectAlikeAcrossFirstLimit(prog, head, loop, loop.size(), want);
+    expectLoopAsWalked(prog, head, loop, walked,
+                       {"plain", "two blanks", "line end", "tab ended", "a<b", "last", "open", "A note."});
   }
 }
 
@@ -797,12 +804,8 @@ TEST(Fromfr5, FlowsScannedAlikeAsTheWalkScansThem) {
     for (int id = 1; id <= 7; ++id)
       head += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) + "> " + rect +
               " 1\" 1\" 6.5\" 0.6\">>>\n";
-    auto stream = [&](const std::string& flow, size_t pad) { return paddedStream(prog, head, flow, pad); };
-    const std::string want = stream(walked, 0);
-    for (const char* text : {"first", "esc", "moved", "after table", "after the empty one", "open", "frames", "last"})
-      EXPECT_NE(want.find(text), std::string::npos) << prog << " " << text;
-    EXPECT_EQ(stream(loop, 0), want) << prog;
-    expectAlikeAcrossFirstLimit(prog, head, loop, loop.size(), want);
+    expectLoopAsWalked(prog, head, loop, walked,
+                       {"first", "esc", "moved", "after table", "after the empty one", "open", "frames", "last"});
   }
 }
 
