@@ -439,6 +439,13 @@ std::string logText(const WpDebugPanel& p) {
   return s;
 }
 
+// A click is made again until the panel shows what it does: a window of another
+// test program on the shared display can come over the panel between the pointer's
+// move and the click, and take the click.
+void clickUntil(const std::string& display, GtkWidget* w, const std::function<bool()>& done) {
+  for (int tries = 0; tries < 5 && !done(); ++tries) click(display, w);
+}
+
 TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   // The toolkit stays on its display for the process's life: the test's own display,
   // not a private server that ends with the test.
@@ -465,9 +472,11 @@ TEST_F(DebugTest, ThePanelsButtonsClickedOnTheDisplay) {
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(panel.controls[WP_DBG_CATCH_ERRORS])));
   stopThreeDeep(path);
   deliverStop(1);
-  click(display, panel.controls[WP_DBG_WHERE]);
-  click(display, panel.controls[WP_DBG_DOWN]);
-  click(display, panel.controls[WP_DBG_CATCH_ERRORS]);
+  clickUntil(display, panel.controls[WP_DBG_WHERE],
+             [&] { return logText(panel).ends_with("MAIN: 2 in " + path + "\n"); });
+  clickUntil(display, panel.controls[WP_DBG_DOWN],
+             [&] { return logText(panel).ends_with("Cannot go down, already at bottom\n"); });
+  clickUntil(display, panel.controls[WP_DBG_CATCH_ERRORS], [] { return !KelGetErrorBreak(); });
   EXPECT_FALSE(KelGetErrorBreak());
   const std::string expected = "stopped at line 4 in SUB2:" + path + "\nSUB2: 4 in " + path + "\nSUB1: 9 in " +
                                path + "\nMAIN: 2 in " + path + "\nCannot go down, already at bottom\n";
