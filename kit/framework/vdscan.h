@@ -42,6 +42,12 @@ struct SignedLanes<32> {
 // sixteen take the wider ones: where the processor has them (AVX2). Tests set it
 // to compare the two.
 inline bool wideBlocks = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// A block of thirty-two bytes, and its mask's lanes one bit each, lane 0 the
+// lowest (as laneBits for sixteen), for the scans built for the wide blocks.
+using WideBytes = uint8_t __attribute__((vector_size(32)));
+[[gnu::target("avx2")]] inline uint32_t wideLaneBits(WideBytes mask) {
+  return uint32_t(_mm256_movemask_epi8(__m256i(mask)));
+}
 #endif
 
 // The lanes of a block's mask that are set (every bit of a lane the same), one
@@ -57,6 +63,24 @@ inline unsigned laneBits(Bytes mask) {
   return bits;
 #endif
 }
+
+// The places where the sixteen bytes at a and at b differ, one bit each, the
+// first the lowest: a compare of kept bytes with the input's masks the bits of
+// the bytes it holds.
+inline unsigned differingLanes(const void* a, const void* b) {
+  Bytes x, y;
+  memcpy(&x, a, sizeof x);
+  memcpy(&y, b, sizeof y);
+  return laneBits(Bytes(x != y));
+}
+// The same for the thirty-two bytes at a and at b, in two blocks of sixteen.
+inline uint32_t differingLanes32(const void* a, const void* b) {
+  const auto* x = static_cast<const uint8_t*>(a);
+  const auto* y = static_cast<const uint8_t*>(b);
+  return differingLanes(x, y) | uint32_t(differingLanes(x + 16, y + 16)) << 16;
+}
+// The bits of the first n places of thirty-two (n at most 32).
+constexpr uint32_t firstLanes(int n) { return n >= 32 ? ~0u : (1u << n) - 1; }
 
 // The first lane of the first `lanes` of a block's mask that is set; `lanes` when none.
 inline size_t firstSet(Bytes mask, size_t lanes) {

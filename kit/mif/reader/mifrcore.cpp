@@ -1235,19 +1235,15 @@ bool endsSoon() {
   return true;
 }
 
-using WideBytes = uint8_t __attribute__((vector_size(32)));
-#if VD_SCAN_WIDE
-// A wide block's mask, one bit a lane.
-[[gnu::target("avx2")]] inline uint32_t wideLaneBits(WideBytes mask) {
-  return uint32_t(_mm256_movemask_epi8(__m256i(mask)));
-}
-#endif
-
 // The line ends ('\n' or '\r') of the 64 bytes at p, one bit each, found in
 // blocks of W bytes (16, or 32 where the processor has the wide blocks).
 template <size_t W>
 [[gnu::always_inline]] inline uint64_t lineStops64(const uint8_t* p) {
-  using Block = std::conditional_t<W == 32, WideBytes, vd_scan::Bytes>;
+#if VD_SCAN_WIDE
+  using Block = std::conditional_t<W == 32, vd_scan::WideBytes, vd_scan::Bytes>;
+#else
+  using Block = vd_scan::Bytes;
+#endif
   uint64_t bits = 0;
   for (size_t at = 0; at < 64; at += W) {
     Block x;
@@ -1255,7 +1251,7 @@ template <size_t W>
     const Block stop = Block((x == '\n') | (x == '\r'));
 #if VD_SCAN_WIDE
     if constexpr (W == 32)
-      bits |= uint64_t(wideLaneBits(stop)) << at;
+      bits |= uint64_t(vd_scan::wideLaneBits(stop)) << at;
     else
 #endif
       bits |= uint64_t(vd_scan::laneBits(stop)) << at;

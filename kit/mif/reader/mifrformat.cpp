@@ -604,15 +604,7 @@ struct ChangeText {
   // the buffer's limit: its shape then, the name nameLength bytes long.
   [[gnu::always_inline]] bool at(long rd, int nameLength, ChangeShape* shape) const {
     if (!length || rd + length > ILimit) return false;
-    vd_scan::Bytes x0, x1, y0, y1;
-    memcpy(&x0, InBuf + rd, 16);
-    memcpy(&x1, InBuf + rd + 16, 16);
-    memcpy(&y0, bytes, 16);
-    memcpy(&y1, bytes + 16, 16);
-    const uint32_t same =
-        vd_scan::laneBits(vd_scan::Bytes(x0 == y0)) | vd_scan::laneBits(vd_scan::Bytes(x1 == y1)) << 16;
-    const uint32_t used = length >= 32 ? ~0u : (1u << length) - 1;
-    if ((~same & used) != 0) return false;
+    if ((vd_scan::differingLanes32(InBuf + rd, bytes) & vd_scan::firstLanes(length)) != 0) return false;
     *shape = {rd + tagAt, rd + fromAt, rd + closeAt, nameLength};
     return true;
   }
@@ -684,11 +676,7 @@ long gKeepingAt = -1, gKeepingEnd = -1;
 // Whether the first n bytes (n at most sixteen) of the sixteen at a and b are the
 // same, in one block.
 bool sameHead(const void* a, const void* b, int n) {
-  vd_scan::Bytes x, y;
-  memcpy(&x, a, 16);
-  memcpy(&y, b, 16);
-  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
-  return (differ & ((1u << n) - 1)) == 0;
+  return (vd_scan::differingLanes(a, b) & vd_scan::firstLanes(n)) == 0;
 }
 
 // Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):

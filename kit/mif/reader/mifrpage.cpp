@@ -437,12 +437,6 @@ long tagEnd(long i, long* from, int* length) {
   return i < limit && b[i] == '>' ? i : -1;
 }
 
-#if VD_SCAN_WIDE
-using WideLanes = uint8_t __attribute__((vector_size(32)));
-// A wide block's mask, one bit a lane.
-[[gnu::target("avx2")]] inline uint32_t wideBits(WideLanes mask) { return uint32_t(_mm256_movemask_epi8(__m256i(mask))); }
-#endif
-
 // The bytes of a character's name that its statement's walk passes over alike.
 constexpr auto kCharNameBytes = [] {
   std::array<bool, 256> t{};
@@ -480,7 +474,7 @@ LineTurn gLineTurn;
 void keepTurn(const uint8_t* p, long n, long line) {
   gLineTurn.length = int(n);
   gLineTurn.lineAt = int(line);
-  gLineTurn.mask = n == 32 ? ~0u : (1u << n) - 1;
+  gLineTurn.mask = vd_scan::firstLanes(int(n));
   memcpy(gLineTurn.bytes, p, size_t(n));
 }
 
@@ -492,14 +486,7 @@ static_assert(std::char_traits<char>::length(kFontBack) == kFontBackLength);
 
 // Whether the bytes at p (32 readable) begin with kFontBack.
 [[gnu::always_inline]] inline bool fontBackAt(const uint8_t* p) {
-  vd_scan::Bytes x0, x1, y0, y1;
-  memcpy(&x0, p, 16);
-  memcpy(&x1, p + 16, 16);
-  memcpy(&y0, kFontBack, 16);
-  memcpy(&y1, kFontBack + 16, 16);
-  const uint32_t differ =
-      vd_scan::laneBits(vd_scan::Bytes(x0 != y0)) | uint32_t(vd_scan::laneBits(vd_scan::Bytes(x1 != y1))) << 16;
-  return (differ & ((1u << kFontBackLength) - 1)) == 0;
+  return (vd_scan::differingLanes32(p, kFontBack) & vd_scan::firstLanes(kFontBackLength)) == 0;
 }
 
 // Where readLines stopped: at, inside a line (inLine: at a statement it leaves
@@ -524,7 +511,7 @@ template <size_t kLanes>
 [[gnu::always_inline]] inline LinesRead readLinesIn(const uint8_t* const b, long i, const long limit, LineStops& kept,
                                                     bool text) {
 #if VD_SCAN_WIDE
-  using Lanes = std::conditional_t<kLanes == 32, WideLanes, vd_scan::Bytes>;
+  using Lanes = std::conditional_t<kLanes == 32, vd_scan::WideBytes, vd_scan::Bytes>;
 #else
   using Lanes = vd_scan::Bytes;
 #endif
@@ -550,7 +537,7 @@ template <size_t kLanes>
         const Lanes hit = Lanes(((x | two) == gt) | (x == escape) | ((x | seven) == fifteen));
 #if VD_SCAN_WIDE
         if constexpr (kLanes == 32) {
-          bits |= uint64_t(wideBits(hit)) << (32 * k);
+          bits |= uint64_t(vd_scan::wideLaneBits(hit)) << (32 * k);
         } else
 #endif
         {
@@ -567,17 +554,11 @@ template <size_t kLanes>
   // The kept turn, read once.
   const long turnLength = gLineTurn.length, turnLine = gLineTurn.lineAt;
   const uint32_t turnMask = gLineTurn.mask;
-  vd_scan::Bytes turn0, turn1;
-  memcpy(&turn0, gLineTurn.bytes, 16);
-  memcpy(&turn1, gLineTurn.bytes + 16, 16);
+  uint8_t turnBytes[32];
+  memcpy(turnBytes, gLineTurn.bytes, sizeof turnBytes);
   // Whether the bytes at p (32 readable) begin with the kept turn.
   auto sameTurn = [&](const uint8_t* p) __attribute__((always_inline)) {
-    vd_scan::Bytes x0, x1;
-    memcpy(&x0, p, 16);
-    memcpy(&x1, p + 16, 16);
-    const uint32_t differ = vd_scan::laneBits(vd_scan::Bytes(x0 != turn0)) |
-                            uint32_t(vd_scan::laneBits(vd_scan::Bytes(x1 != turn1))) << 16;
-    return (differ & turnMask) == 0;
+    return (vd_scan::differingLanes32(p, turnBytes) & turnMask) == 0;
   };
   // The '>' of a line's end that came just after a string, while the loop reads
   // on to the next line's first statement (-1 none): a string there keeps the
@@ -714,11 +695,7 @@ KeptTag gKeptTag;
 long keptTagEnd(long i, long* from, int* length) {
   const int n = gKeptTag.length;
   if (n < 0 || !gKeptTag.quotable || i + 16 > ILimit) return -1;
-  vd_scan::Bytes x, y;
-  memcpy(&x, InBuf + i, 16);
-  memcpy(&y, gKeptTag.quoted, 16);
-  const unsigned differ = vd_scan::laneBits(vd_scan::Bytes(x != y));
-  if (differ & ((1u << (n + 4)) - 1)) return -1;
+  if (vd_scan::differingLanes(InBuf + i, gKeptTag.quoted) & vd_scan::firstLanes(n + 4)) return -1;
   *from = i + 2;
   *length = n;
   return i + n + 3;
@@ -728,11 +705,7 @@ long keptTagEnd(long i, long* from, int* length) {
 // compared in one step where sixteen bytes are readable at p.
 bool sameTagBytes(const uint8_t* p, int n, bool sixteen) {
   if (n > 16 || !sixteen) return memcmp(p, gKeptTag.bytes, size_t(n)) == 0;
-  vd_scan::Bytes x, y;
-  memcpy(&x, p, 16);
-  memcpy(&y, gKeptTag.bytes, 16);
-  const unsigned differ = vd_scan::laneBits(vd_scan::Bytes(x != y));
-  return (differ & ((1u << n) - 1)) == 0;
+  return (vd_scan::differingLanes(p, gKeptTag.bytes) & vd_scan::firstLanes(n)) == 0;
 }
 
 // Whether the paragraph whose '<' lies at the source offset at follows the one

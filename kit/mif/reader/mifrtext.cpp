@@ -1029,11 +1029,7 @@ void SaveParaFnt() {
 
 void RestoreParaFnt() {
   if (ParaNest <= 0) return;
-  const uint64_t mark = FntParaMark[ParaNest];
-  if (!mark || mark != gFntCurr.mark) {
-    CopyFontRecord(gFntCurr.font, FntPara[ParaNest]);
-    gFntCurr.mark = mark ? mark : NewFontMark();
-  }
+  SetFntCurr(FntPara[ParaNest], FntParaMark[ParaNest]);
   --ParaNest;
 }
 
