@@ -13,8 +13,27 @@
 
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 
 using Bytes = std::basic_string<uint8_t>;
+
+// f(wide) run with each block width the scans have on this processor: the
+// sixteen-byte blocks, then the thirty-two-byte ones where it has them. The
+// width in use is put back after.
+template <class F>
+void AtEachBlockWidth(F&& f) {
+#if VD_SCAN_WIDE
+  const bool canWide = vd_scan::wideBlocks;
+  for (bool wide : {false, true}) {
+    if (wide && !canWide) continue;
+    vd_scan::wideBlocks = wide;
+    f(wide);
+  }
+  vd_scan::wideBlocks = canWide;
+#else
+  f(false);
+#endif
+}
 
 inline Bytes B(std::initializer_list<int> v) {
   Bytes b;

@@ -337,16 +337,7 @@ TEST(Fromfr5Import, RasterHexDecodedAlikeAtEitherBlockWidth) {
   // The last line ended by a carriage return alone, before the object's end.
   const std::string doc = frameDoc(facet + data + "&\\x\n=EndInset\r");
   ASSERT_GT(pixels.size(), 20000u);
-#if VD_SCAN_WIDE
-  const bool canWide = vd_scan::wideBlocks;
-#else
-  const bool canWide = false;
-#endif
-  for (bool wide : {false, true}) {
-    if (wide && !canWide) continue;
-#if VD_SCAN_WIDE
-    vd_scan::wideBlocks = wide;
-#endif
+  AtEachBlockWidth([&](bool wide) {
     ScratchDir d;
     std::string image;
     const HereRun r = ConvertHere(d, doc, [&] {
@@ -357,10 +348,7 @@ TEST(Fromfr5Import, RasterHexDecodedAlikeAtEitherBlockWidth) {
     EXPECT_EQ(r.status, 0) << wide;
     EXPECT_TRUE(image == head + pixels) << wide << " " << image.size() << " " << head.size() + pixels.size();
     EXPECT_NE(r.stream.find("vdimage.1"), std::string::npos) << wide;  // the frame placed
-  }
-#if VD_SCAN_WIDE
-  vd_scan::wideBlocks = canWide;
-#endif
+  });
 }
 
 TEST(Fromfr5Import, PathnamesOfReferences) {

@@ -835,16 +835,7 @@ TEST(Fromfr5, LineStopsFoundAtEveryPlaceOfABlock) {
     loop += ">>\n", walked += ">>\n";
   }
   const std::string head = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages;
-#if VD_SCAN_WIDE
-  const bool canWide = vd_scan::wideBlocks;
-#endif
-  for (bool wide : {false, true}) {
-#if VD_SCAN_WIDE
-    if (wide && !canWide) continue;
-    vd_scan::wideBlocks = wide;
-#else
-    if (wide) continue;
-#endif
+  AtEachBlockWidth([&](bool wide) {
     std::string got[2];
     for (int walk = 0; walk < 2; ++walk) {
       ScratchDir d;
@@ -855,10 +846,7 @@ TEST(Fromfr5, LineStopsFoundAtEveryPlaceOfABlock) {
     for (int page = 1; page <= id; ++page)
       ASSERT_NE(got[1].find("page " + std::to_string(page) + "."), std::string::npos) << page;
     EXPECT_TRUE(got[0] == got[1]) << wide;
-  }
-#if VD_SCAN_WIDE
-  vd_scan::wideBlocks = canWide;
-#endif
+  });
 }
 
 // A line's strings give the stream the statements' walk gives them (a comment
@@ -901,31 +889,22 @@ TEST(Fromfr5, LineStringsReadAlikeAtEitherBlockWidthAndAsWalked) {
       "<PgfCatalog <Pgf <PgfTag `Body'> <PgfFont <FTag `'> <FFamily `Times'> <FSize 11 pt>>>>\n"
       "<FontCatalog <Font <FTag `Emphasis'> <FAngle `Italic'>>>\n";
   const std::string loop = flowOf(" "), walked = flowOf(" # walk\n  ");
-  auto stream = [&](const std::string& flow, size_t pad, bool wide) {
-#if VD_SCAN_WIDE
-    vd_scan::wideBlocks = wide;
-#else
-    (void)wide;
-#endif
+  auto stream = [&](const std::string& flow, size_t pad) {
     ScratchDir d;
     const HereRun r =
         ConvertHere(d, onePage("#" + std::string(pad, 'x') + "\n" + flow, catalogs), [] { return mifr::ReadInput(false); });
     return std::to_string(r.status) + "\n" + r.stream;
   };
-#if VD_SCAN_WIDE
-  const bool wideHere = vd_scan::wideBlocks;
-#else
-  const bool wideHere = false;
-#endif
-  const std::string want = stream(walked, 0, false);
-  for (const char* text : {"next", "em", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
-    EXPECT_NE(want.find(text), std::string::npos) << text;
-  // The buffer's ends move across the flow a byte at a time.
-  for (size_t pad = 0; pad < 80; ++pad)
-    for (bool wide : {false, wideHere}) EXPECT_EQ(stream(loop, pad, wide), want) << pad << " " << wide;
-#if VD_SCAN_WIDE
-  vd_scan::wideBlocks = wideHere;
-#endif
+  std::string want;
+  AtEachBlockWidth([&](bool wide) {
+    if (!wide) {
+      want = stream(walked, 0);
+      for (const char* text : {"next", "em", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+        EXPECT_NE(want.find(text), std::string::npos) << text;
+    }
+    // The buffer's ends move across the flow a byte at a time.
+    for (size_t pad = 0; pad < 80; ++pad) EXPECT_EQ(stream(loop, pad), want) << pad << " " << wide;
+  });
 }
 
 // Strings parted by the font put back to the paragraph's read as the walk
