@@ -82,6 +82,38 @@ inline uint32_t differingLanes32(const void* a, const void* b) {
 // The bits of the first n places of thirty-two (n at most 32).
 constexpr uint32_t firstLanes(int n) { return n >= 32 ? ~0u : (1u << n) - 1; }
 
+// A block of W bytes: sixteen, or thirty-two where the wide blocks are built.
+#if VD_SCAN_WIDE
+template <size_t W>
+using BlockOf = std::conditional_t<W == 32, WideBytes, Bytes>;
+#else
+template <size_t W>
+using BlockOf = Bytes;
+#endif
+
+// The places of the 64 bytes at p where hit(block, stop) sets a lane of stop,
+// one bit each, the first the lowest, taken W bytes a block (W 32 for a caller
+// built for the wide blocks): a scan serves the stops of several statements
+// from one step. (The blocks go by reference: a wide block by value would be
+// passed otherwise by code built without the wide instructions.)
+template <size_t W, class Hit>
+[[gnu::always_inline]] inline uint64_t stopBits64(const uint8_t* p, Hit hit) {
+  static_assert(W == 16 || W == 32);
+  uint64_t bits = 0;
+  for (size_t at = 0; at < 64; at += W) {
+    BlockOf<W> x, stop;
+    memcpy(&x, p + at, W);
+    hit(x, stop);
+#if VD_SCAN_WIDE
+    if constexpr (W == 32)
+      bits |= uint64_t(wideLaneBits(stop)) << at;
+    else
+#endif
+      bits |= uint64_t(laneBits(stop)) << at;
+  }
+  return bits;
+}
+
 // The first lane of the first `lanes` of a block's mask that is set; `lanes` when none.
 inline size_t firstSet(Bytes mask, size_t lanes) {
 #if defined(__SSE2__)

@@ -480,6 +480,15 @@ template <uint8_t... StopBytes, class Stops>
   return k < 16 ? i + long(k) : rest(i + 16);
 }
 
+// The bytes of the sixteen at p that count in a statement's nesting, one bit
+// each: brackets, quotes, escapes and line ends.
+inline unsigned nestingStops(const uint8_t* p) {
+  vd_scan::Bytes x;
+  memcpy(&x, p, 16);
+  return vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') | (x == '\\') |
+                                          (x == '\n') | (x == '\r')));
+}
+
 // A statement's bytes from b[i] on, read as SkipCommand reads them, from the
 // nesting depth and string state given (a bracket inside a string opens
 // nothing; a '>' closes in and out of one): where the walk stopped, just past
@@ -496,10 +505,7 @@ long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& i
       // are a few names and strings, no block of theirs without a stop); an
       // escape or a line end goes to the byte's own way below, the walk going
       // on from after it.
-      vd_scan::Bytes x;
-      memcpy(&x, b + i, 16);
-      unsigned bits = vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') |
-                                                       (x == '\\') | (x == '\n') | (x == '\r')));
+      unsigned bits = nestingStops(b + i);
       long odd = -1;
       for (; bits; bits &= bits - 1) {
         const long at = i + std::countr_zero(bits);
@@ -939,10 +945,7 @@ long plainGroupEnd(const uint8_t* b, long i, const long limit) {
     // takes them from depth 1).
     for (int depth = 1; depth > 0;) {
       if (i + 16 > limit) return -1;
-      vd_scan::Bytes x;
-      memcpy(&x, b + i, 16);
-      unsigned bits = vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') |
-                                                       (x == '\\') | (x == '\n') | (x == '\r')));
+      unsigned bits = nestingStops(b + i);
       long next = i + 16;
       for (; bits; bits &= bits - 1) {
         const long at = i + std::countr_zero(bits);
@@ -1239,24 +1242,9 @@ bool endsSoon() {
 // blocks of W bytes (16, or 32 where the processor has the wide blocks).
 template <size_t W>
 [[gnu::always_inline]] inline uint64_t lineStops64(const uint8_t* p) {
-#if VD_SCAN_WIDE
-  using Block = std::conditional_t<W == 32, vd_scan::WideBytes, vd_scan::Bytes>;
-#else
-  using Block = vd_scan::Bytes;
-#endif
-  uint64_t bits = 0;
-  for (size_t at = 0; at < 64; at += W) {
-    Block x;
-    memcpy(&x, p + at, W);
-    const Block stop = Block((x == '\n') | (x == '\r'));
-#if VD_SCAN_WIDE
-    if constexpr (W == 32)
-      bits |= uint64_t(vd_scan::wideLaneBits(stop)) << at;
-    else
-#endif
-      bits |= uint64_t(vd_scan::laneBits(stop)) << at;
-  }
-  return bits;
+  return vd_scan::stopBits64<W>(p, [](const auto& x, auto& stop) __attribute__((always_inline)) {
+    stop = vd_scan::BlockOf<W>((x == '\n') | (x == '\r'));
+  });
 }
 
 // Where the inset data lines ('=' or '&' first) that follow one another in the

@@ -1300,10 +1300,9 @@ namespace {
 // Whether two tag fields of kTag bytes hold the same tag (as strncmp over kTag
 // bytes tells): a tag ending in the first sixteen bytes told by one block.
 bool sameTag(const char* a, const char* b) {
-  vd_scan::Bytes x, y;
+  vd_scan::Bytes x;
   memcpy(&x, a, 16);
-  memcpy(&y, b, 16);
-  const unsigned differ = ~vd_scan::laneBits(vd_scan::Bytes(x == y)) & 0xFFFFu;
+  const unsigned differ = vd_scan::differingLanes(a, b);
   if (const unsigned ends = vd_scan::laneBits(vd_scan::Bytes(x == 0))) {
     const unsigned upTo = (2u << std::countr_zero(ends)) - 1;  // the tag and its zero byte
     return (differ & upTo) == 0;

@@ -510,11 +510,7 @@ struct LinesRead {
 template <size_t kLanes>
 [[gnu::always_inline]] inline LinesRead readLinesIn(const uint8_t* const b, long i, const long limit, LineStops& kept,
                                                     bool text) {
-#if VD_SCAN_WIDE
-  using Lanes = std::conditional_t<kLanes == 32, vd_scan::WideBytes, vd_scan::Bytes>;
-#else
-  using Lanes = vd_scan::Bytes;
-#endif
+  using Lanes = vd_scan::BlockOf<kLanes>;
   // The compares' bytes made once, not at every block.
   Lanes two = Lanes{} + 2, gt = Lanes{} + '>', escape = Lanes{} + '\\', seven = Lanes{} + 7, fifteen = Lanes{} + 15;
   asm("" : "+x"(two), "+x"(gt), "+x"(escape), "+x"(seven), "+x"(fifteen));
@@ -530,20 +526,9 @@ template <size_t kLanes>
       }
       if (p + 64 > limit) break;
       base = p;
-      bits = 0;
-      for (size_t k = 0; k < 64 / kLanes; ++k) {
-        Lanes x;
-        memcpy(&x, b + p + long(kLanes * k), kLanes);
-        const Lanes hit = Lanes(((x | two) == gt) | (x == escape) | ((x | seven) == fifteen));
-#if VD_SCAN_WIDE
-        if constexpr (kLanes == 32) {
-          bits |= uint64_t(vd_scan::wideLaneBits(hit)) << (32 * k);
-        } else
-#endif
-        {
-          bits |= uint64_t(vd_scan::laneBits(hit)) << (16 * k);
-        }
-      }
+      bits = vd_scan::stopBits64<kLanes>(b + p, [&](const Lanes& x, Lanes& stop) __attribute__((always_inline)) {
+        stop = Lanes(((x | two) == gt) | (x == escape) | ((x | seven) == fifteen));
+      });
     }
     while (p < limit && !(((b[p] | 2) == '>') | (b[p] == '\\') | ((b[p] | 7) == 15))) ++p;
     return p;

@@ -461,9 +461,6 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Formats of three stops and of one, taken in turn, and one stop moved by a
-// paragraph's own Pgf: each format call lists its own stops and no other, a
-// moved stop is written where it moved, the format after it as before.
 // A byte just outside the letters, or above 127, after a bare number is no
 // word of the number's: it is stray text, whose line is skipped with the
 // format's closing brackets, so neither format reaches the listing. A letter
@@ -478,26 +475,38 @@ TEST(Fromfr5, NoLetterAfterABareNumberIsTakenWithIt) {
   }
 }
 
+// A left tab stop at x inches, and a catalog of the formats Three (stops at
+// 1, 2 and 3 inches) and One (a stop at 4).
+std::string leftStopAt(const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; }
+const std::string kThreeAndOneStops = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + leftStopAt("1") +
+                                      leftStopAt("2") + leftStopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " +
+                                      leftStopAt("4") + ">>\n";
+
+// The places of a listing's left stops from `from` up to `to`, each followed
+// by a blank.
+std::string leftStopsIn(const std::string& text, size_t from, size_t to) {
+  std::string found;
+  for (size_t s = text.find("{TABLEFT", from); s < to; s = text.find("{TABLEFT", s + 1))
+    found += text.substr(s + 12, text.find('}', s) - s - 12) + " ";
+  return found;
+}
+
+// Formats of three stops and of one, taken in turn, and one stop moved by a
+// paragraph's own Pgf: each format call lists its own stops and no other, a
+// moved stop is written where it moved, the format after it as before.
 TEST(Fromfr5, TabStopsOfEachFormatOnly) {
-  auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
-  const std::string cat = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
-                          stopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " + stopAt("4") + ">>\n";
   auto tagged = [](const char* tag, const std::string& inner = "") {
     return std::string("<Para <PgfTag `") + tag + "'> " + inner + "<ParaLine <String `" + tag + "'>>>\n";
   };
   Listing l = listDoc(onePage(tagged("Three") + tagged("One") + tagged("Three") +
-                                  tagged("One", "<Pgf " + stopAt("5") + "> ") + tagged("One"),
-                              cat));
+                                  tagged("One", "<Pgf " + leftStopAt("5") + "> ") + tagged("One"),
+                              kThreeAndOneStops));
   ASSERT_EQ(l.status, 0) << l.err;
   // Each format's and paragraph's stops after the header's and footer's: the
   // records from TABDEF #1 to TABDEF #0.
   std::vector<std::string> stops;
   for (size_t at = l.text.find("{FORMDEF  = \"Three\"}"); (at = l.text.find("{TABDEF   = #1}", at)) != std::string::npos; ++at) {
-    const size_t end = l.text.find("{TABDEF   = #0}", at);
-    std::string found;
-    for (size_t s = l.text.find("{TABLEFT", at); s < end; s = l.text.find("{TABLEFT", s + 1))
-      found += l.text.substr(s + 12, l.text.find('}', s) - s - 12) + " ";
-    stops.push_back(found);
+    stops.push_back(leftStopsIn(l.text, at, l.text.find("{TABDEF   = #0}", at)));
   }
   const std::vector<std::string> formats = {"1000 2000 3000 ", "4000 "};
   const std::vector<std::string> paras = {"1000 2000 3000 ", "4000 ", "1000 2000 3000 ", "5000 ", "4000 "};
@@ -511,27 +520,22 @@ TEST(Fromfr5, TabStopsOfEachFormatOnly) {
 // and in a paragraph of its own stops, use them as before it, and a format of
 // fewer stops after it only its own.
 TEST(Fromfr5, TabStopsOfTheTextAroundAFrameKept) {
-  auto stopAt = [](const char* x) { return std::string("<TabStop <TSX ") + x + "\"> <TSType Left>>"; };
-  const std::string before = "<PgfCatalog <Pgf <PgfTag `Three'> <PgfNumTabs 3> " + stopAt("1") + stopAt("2") +
-                             stopAt("3") + ">\n <Pgf <PgfTag `One'> <PgfNumTabs 1> " + stopAt("4") + ">>\n"
+  const std::string before = kThreeAndOneStops +
                              "<AFrames <Frame <ID 1> <Pen 15> <ShapeRect 0\" 0\" 1\" 1\"> <FrameType Below>"
                              " <Rectangle <ShapeRect 0\" 0\" 0.5\" 0.5\">>>\n"
                              " <Frame <ID 2> <ShapeRect 0\" 0\" 1\" 1\"> <FrameType Inline>"
                              " <Ellipse <ShapeRect 0\" 0\" 0.5\" 0.5\">>>>\n";
   const std::string tabs = "<Char Tab> <Char Tab> <Char Tab>";
   Listing l = listDoc(onePage("<Para <PgfTag `Three'> <ParaLine <String `a'> <AFrame 1> " + tabs + ">>\n"
-                                  "<Para <PgfTag `Three'> <Pgf " + stopAt("5") + stopAt("6") + "> "
+                                  "<Para <PgfTag `Three'> <Pgf " + leftStopAt("5") + leftStopAt("6") + "> "
                                   "<ParaLine <AFrame 2> <Char Tab> <Char Tab> <String `b'>>>\n"
                                   "<Para <PgfTag `One'> <ParaLine <String `c'> " + tabs + ">>\n",
                               before));
   ASSERT_EQ(l.status, 0) << l.err;
   // The stops the text's tabs use, by the TABLEFT records after each string.
   auto usedAfter = [&](const char* text, size_t start = 0) {
-    std::string found;
-    const size_t from = l.text.find(text, start), to = l.text.find("{CR", from);
-    for (size_t s = l.text.find("{TABLEFT", from); s < to; s = l.text.find("{TABLEFT", s + 1))
-      found += l.text.substr(s + 12, l.text.find('}', s) - s - 12) + " ";
-    return found;
+    const size_t from = l.text.find(text, start);
+    return leftStopsIn(l.text, from, l.text.find("{CR", from));
   };
   EXPECT_EQ(usedAfter("\na"), "1000 2000 3000 ") << l.text;
   const size_t firstEnd = l.text.find("{FRAMETYP = #0}");
