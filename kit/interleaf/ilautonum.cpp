@@ -34,8 +34,8 @@ void IlAutoStreams::Preset(const char* name) {
     curr = list[size_t(i)];
     return;
   }
-  if (strlen(curr.name) < 10) {
-    snprintf(curr.outName, sizeof curr.outName, "%s", curr.name);
+  if (const size_t n = strlen(curr.name); n < sizeof curr.outName) {
+    memcpy(curr.outName, curr.name, n + 1);
   } else {
     ++anIndex;
     char head[8];
