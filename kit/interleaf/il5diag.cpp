@@ -24,7 +24,7 @@ constexpr int kMasters = 200;
 
 // Object kinds by letter, with the version each is accepted in and the number of
 // arguments its reader takes.
-const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
+constexpr char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};

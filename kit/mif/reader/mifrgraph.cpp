@@ -653,14 +653,14 @@ const char* const GroupCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill",
 const Proc GroupProcs[] = {ProcGroupID, ProcGroupID, ProcPen, ProcPenWidth, ProcFill, ProcObColor,
                            ProcDashPattern};
 
-const char* const ArcCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill", "ArcRect", "Angle",
+constexpr const char* ArcCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill", "ArcRect", "Angle",
                                    "ArcDTheta", "ArrowStyle", "HeadCap", "TailCap", "ObColor",
                                    "DashedPattern", "ArcTheta", nullptr};
 const Proc ArcProcs[] = {ProcGroupID, ProcGroupID, ProcPen, ProcPenWidth, ProcFill, ProcShapeRect, ProcAngle,
                          ProcArcDiff, ProcAStyle, ProcHCap, ProcTCap, ProcObColor, ProcDashPattern,
                          ProcArcTheta};
 
-const char* const PolyCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill", "Point", "Smoothed",
+constexpr const char* PolyCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill", "Point", "Smoothed",
                                     "NumPoints", "ArrowStyle", "HeadCap", "TailCap", "ObColor",
                                     "DashedPattern", nullptr};
 const Proc PolyProcs[] = {ProcGroupID, ProcGroupID, ProcPen, ProcPenWidth, ProcFill, ProcPoint, ProcSmoothed,
@@ -701,7 +701,7 @@ const Proc AFrameSProcs[] = {ProcID, skipIt, skipIt, skipIt, skipIt, ScanFrame, 
 // name missing from the table would send the next look-up back to the guess
 // of the group's start. The earlier generation's look-up differs with what a
 // table holds, so it keeps the table above.
-const char* const AFrameLaterCommands[] = {
+constexpr const char* AFrameLaterCommands[] = {
     "ID", "Pen", "PenWidth", "Fill", "ArrowStyle", "Frame", "Arc", "Ellipse", "Polygon", "PolyLine", "Rectangle",
     "RoundRect", "TextLine", "TextRect", "ImportObject", "ObColor", "Units", "DashedPattern", "Math", "ShapeRect",
     "FrameType", "GroupID", "Tag", "AnchorAlign", "BLOffset", "NSOffset", "Group", "Float", "Cropped",
@@ -826,7 +826,7 @@ void ScanAFrame() {
 const char* const AFrameCommands[] = {"Frame", nullptr};
 const Proc AFrameProcs[] = {ScanAFrame};
 
-const char* const RectCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill", "Smoothed", "Angle", "Radius",
+constexpr const char* RectCommands[] = {"ID", "GroupID", "Pen", "PenWidth", "Fill", "Smoothed", "Angle", "Radius",
                                     "TRNext", "ObColor", "ShapeRect", "DashedPattern", "ArrowStyle", "HeadCap",
                                     "TailCap", "TRSideheadPlacement", "TRSideheadWidth", "TRSideheadGap",
                                     nullptr};

@@ -662,7 +662,7 @@ void ScanCellRows() {
   int32_t v = GetInt();
   if (RowInfo* r = scanRow(); r && v > r->straddle) r->straddle = v;
 }
-const char* const TblSCellCommands[] = {"CellRows", nullptr};
+constexpr const char* TblSCellCommands[] = {"CellRows", nullptr};
 const Proc TblSCellProcs[] = {ScanCellRows};
 constexpr QuickName kSCellNames[] = {quickName(TblSCellCommands, "CellRows")};
 void ScanTblCell() {
@@ -676,7 +676,7 @@ void ScanTblCell() {
   if (SkipGroupInBuffer(TblSCellCommands, TblSCellProcs, nullptr, kSCellNames) >= 0) return;
   WalkGroup(TblSCellCommands, TblSCellProcs, kSCellNames);
 }
-const char* const TblSRowCommands[] = {"Cell", nullptr};
+constexpr const char* TblSRowCommands[] = {"Cell", nullptr};
 const Proc TblSRowProcs[] = {ScanTblCell};
 constexpr QuickName kSRowNames[] = {quickName(TblSRowCommands, "Cell")};
 void ScanEndTblRow() {
@@ -690,7 +690,7 @@ void ScanTblRow() {
   if (!Earlier && !scanRowInBuffer()) WalkGroup(TblSRowCommands, TblSRowProcs, kSRowNames);
 }
 // A table part holds rows alone, in the scan and in the body pass.
-const char* const TblPartCommands[] = {"Row", nullptr};
+constexpr const char* TblPartCommands[] = {"Row", nullptr};
 const Proc TblSPartProcs[] = {ScanTblRow};
 constexpr QuickName kPartNames[] = {quickName(TblPartCommands, "Row")};
 
@@ -825,7 +825,7 @@ void ScanTblPart() {
   ++gScanPart;
   if (!Earlier && !scanPartInBuffer()) WalkGroup(TblPartCommands, TblSPartProcs, kPartNames);
 }
-const char* const TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
+constexpr const char* TblSCommands[] = {"TblID", "TblH", "TblBody", "TblF", nullptr};
 const Proc TblSProcs[] = {ScanTblID, ScanTblPart, ScanTblPart, ScanTblPart};
 constexpr QuickName kSTblNames[] = {quickName(TblSCommands, "TblID"), quickName(TblSCommands, "TblBody"),
                                     quickName(TblSCommands, "TblH"), quickName(TblSCommands, "TblF")};
