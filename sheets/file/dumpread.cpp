@@ -263,8 +263,8 @@ bool loadLine(SSX* ctx, const std::string& line) {
   const char separator = cl.separator;
   // Every store takes the line's format; a cell that cannot be stored (beyond the
   // last row or column) ends the load.
-  auto put = [&](int cellKind, double cellValue, uint32_t content, int arrayNum) {
-    const uint32_t id = AsciiLoadPutCell(ctx, &at, cellKind, cellValue, content, arrayNum, 0);
+  auto put = [&](int cellKind, double cellValue, uint32_t content, int arrayNum, int obsolete = 0) {
+    const uint32_t id = AsciiLoadPutCell(ctx, &at, cellKind, cellValue, content, arrayNum, obsolete);
     if (CellObj* c = id ? CellPtr(ctx, id) : nullptr) c->attr = uint16_t(attr);
     return id;
   };
@@ -331,8 +331,10 @@ bool loadLine(SSX* ctx, const std::string& line) {
   // text it is.
   if (separator == ';' && (kind == SS_KIND_TEXT || !hasAttrs)) return putText(formula) != 0;
   // Values beyond the codes' bound are not kept; this includes the marker of an
-  // unreadable value, so such a formula starts from 0 until it is calculated.
-  if (std::fabs(v) > kHugeValue) v = 0;
+  // unreadable value and the not-computed marker, so such a formula starts from 0 and
+  // is left to the recalculation.
+  const bool notComputed = !textResult && std::fabs(v) > kHugeValue;
+  if (notComputed) v = 0;
   uint32_t formId = 0;
   if (separator == '.') {
     // The formula an earlier line compiled, which is in the document's formula hash
@@ -358,7 +360,7 @@ bool loadLine(SSX* ctx, const std::string& line) {
   const int arrayNum = hasArray ? addArrayFormulaRange(ctx, &arrayRange) : 0;
   const uint32_t id = textResult ? put(SS_KIND_FORM_TEXT, double(mkshared(ctx, resultText.c_str())), formId,
                                        arrayNum > 0 ? arrayNum : 0)
-                                 : put(SS_KIND_FORM_NUM, v, formId, arrayNum > 0 ? arrayNum : 0);
+                                 : put(SS_KIND_FORM_NUM, v, formId, arrayNum > 0 ? arrayNum : 0, notComputed);
   if (id) r.lastFormulaCell = id;
   return id != 0;
 }

@@ -28,6 +28,7 @@
 #include "refparse.h"
 #include "objtable.h"
 #include "ofruntime.h"
+#include "recalc.h"
 #include "refstr.h"
 #include "shared.h"
 #include "sshost.h"
@@ -323,7 +324,7 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
   // Values as displayed turn a formula's text result into a text constant: it is
   // marked as text like a text cell, or a reader would take it as a number.
   if (kind == SS_KIND_TEXT || (mode == SS_DUMP_DISPLAYED && kind == SS_KIND_FORM_TEXT))
-    if (const size_t open = line.find('('); open != std::string::npos) line.insert(open + 1, "'");
+    if (const size_t open = line.find('('); open != std::string::npos) line.insert(open + 1, 1, '\'');
   char coord[40];
   const Coord at{cell->row, int16_t(cell->col()), int16_t(cell->sheet())};
   const int n = getfullstrcord(ctx, coord, &at);
@@ -393,6 +394,10 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
 }
 
 int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLength, int encrypt) {
+  // A command that leaves its formulas to the next recalculation (what-if tables,
+  // sorts) may be followed by a save at once: under automatic calculation the file
+  // gets the computed values, never the not-computed marker.
+  if (ctx->recalcNeeded && ctx->doc->calcMode == 1) ReCalc(ctx, 0);
   SSDumpWriter& w = ssDumpWriter();
   w.lineLength = lineLength;
   w.dumping = true;

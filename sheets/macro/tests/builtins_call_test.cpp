@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include "kvcalltool.h"
@@ -176,6 +177,45 @@ TEST_F(BuiltinCall, FillsWhatIfTablesAndGoalSeek) {
   for (int i = 3; i < 6; ++i) EXPECT_EQ(at(grid, i, 1), at(grid, i, 0) * at(grid, i, 0) + 1);
   EXPECT_NEAR(at(res[7], 0, 0) * at(res[7], 0, 0) + 1, 50, 50 * 1e-6);
   for (KelData d : res) KvFreeData(d);
+}
+
+// The formulas a what-if table writes and the rows a sort moves are left to the next
+// recalculation; a save right after them still writes their computed values, as the
+// saved text shows and the reopened document answers. A file that holds the
+// not-computed marker (as earlier saves wrote) is computed when it is opened.
+TEST_F(BuiltinCall, ASaveRightAfterATableOrASortWritesComputedValues) {
+  const struct {
+    const char* csv;
+    const char* name;
+    KelData args;
+    const char* range;
+    std::vector<double> values;
+  } cases[] = {
+      {"3,=A1*A1+1\n,\n,\n1,\n2,\n4,\n", "SS_PROJ_TABLE1@", arr({str("A4..B6"), str("A1"), str("B1")}), "B4..B6",
+       {2, 5, 17}},
+      {"3,=A1*2\n1,=A2*2\n2,=A3*2\n", "SS_SORT_ROWS@", arr({str("A1..B3"), str("A1"), num(0)}), "B1..B3", {2, 4, 6}},
+  };
+  for (const auto& c : cases) {
+    const std::string dump = dumpOf(dir, c.csv);
+    const std::string saved = dir / "saved.ks";
+    CallRun r = kvcall("-v " + quote(dump) + " -save " + quote(saved) + " " + calls({{c.name, c.args}}));
+    ASSERT_EQ(r.status, 0) << c.name << r.out;
+    const std::string text = readAll(saved);
+    EXPECT_EQ(text.find("e+307"), std::string::npos) << c.name << "\n" << text;
+    // The same document with every saved formula result replaced by the marker.
+    const std::string stale =
+        std::regex_replace(text, std::regex("(A!B[0-9]+[;.] )[^ ]+(  )"), "$1-2.0000000001000001e+307$2");
+    ASSERT_NE(stale, text);
+    std::ofstream(dir / "stale.ks") << stale;
+    for (const std::string& doc : {saved, dir / "stale.ks"}) {
+      CallRun back = kvcall("-v " + quote(doc) + " " + calls({{"SS_GET_RANGE_DATA@", arr({str(c.range)})}}));
+      ASSERT_EQ(back.status, 0) << back.out;
+      std::vector<KelData> res = results(back.out);
+      ASSERT_EQ(res.size(), 1u);
+      for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(at(res[0], int(i), 0), c.values[i]) << c.name << " " << doc;
+      for (KelData d : res) KvFreeData(d);
+    }
+  }
 }
 
 // Refusals: each case alone on the same document.
