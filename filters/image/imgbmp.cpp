@@ -35,13 +35,22 @@ void BmpReadFileHeader(GE* ge, CvtState* cvt, FILE* f, BmpFileHeader* h) {
   h->offset = MfReadDWord(ge, cvt, f);
 }
 
-void skipBytes(GE* ge, CvtState* cvt, FILE* f, int64_t n) {
+// The bytes the input holds after the current position.
+int64_t bytesLeft(CvtState* cvt, FILE* f) { return f ? imgFileLeft(f) : imgMemoryLeft(cvt); }
+
+// Skips n bytes; false when the input ends first (a header size read past the end
+// of a short file claims four thousand million bytes).
+bool skipBytes(GE* ge, CvtState* cvt, FILE* f, int64_t n) {
+  if (n > bytesLeft(cvt, f)) return false;
+  if (f) return std::fseek(f, long(n), SEEK_CUR) == 0;
   for (int64_t i = 0; i < n; i++) MfGetByte(ge, cvt, f);
+  return true;
 }
 
 // The information header with its masks and colour table. A header longer than
-// the 40 bytes read (the later versions) is skipped up to the colour table.
-void BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, BmpInfo* info) {
+// the 40 bytes read (the later versions) is skipped up to the colour table. False
+// when the input ends inside the header.
+bool BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, BmpInfo* info) {
   *info = BmpInfo{};
   info->headerSize = MfReadDWord(ge, cvt, f);
   int64_t read = 4;
@@ -73,7 +82,8 @@ void BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, BmpInfo* info) {
     for (uint32_t& m : info->masks) m = MfReadDWord(ge, cvt, f);
     read += 12;
   }
-  if (info->headerSize > 40) skipBytes(ge, cvt, f, std::max<int64_t>(int64_t(info->headerSize) - read, 0));
+  if (info->headerSize > 40 && !skipBytes(ge, cvt, f, std::max<int64_t>(int64_t(info->headerSize) - read, 0)))
+    return false;
   if (info->bits > 0 && info->bits < 16) {
     const int n = 1 << std::min(info->bits, 8);
     for (int i = 0; i < n; i++) {
@@ -83,6 +93,17 @@ void BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, BmpInfo* info) {
       info->colors[i] = b << 16 | g << 8 | r;
     }
   }
+  return true;
+}
+
+// Whether the input's bytes can hold the picture the header claims: uncompressed
+// rows must all be there; a run pair gives at most 255 pixels, so run-length data
+// holds at most 128 pixels a byte.
+bool BmpRowsFit(const BmpInfo& info, int64_t available) {
+  if (info.compression == 1 || info.compression == 2)
+    return int64_t(info.width) * std::abs(int64_t(info.height)) <= 128 * available;
+  const int64_t rows = get_dib_size(info);
+  return rows >= 0 && rows <= available;
 }
 
 int bmp_getColormapEntry(GE* ge, CvtState* cvt, const char* name, uint32_t cmyk) {
@@ -222,7 +243,11 @@ void BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const Bmp
 }
 
 int64_t get_dib_size(const BmpInfo& info) {
-  return ((int64_t(info.bits) * info.width + 31) & ~int64_t(31)) / 8 * std::abs(int64_t(info.height));
+  // bits (16 bits) times width (31) fits; times the height it may not.
+  const int64_t row = ((int64_t(info.bits) * info.width + 31) & ~int64_t(31)) / 8;
+  int64_t size;
+  if (row < 0 || __builtin_mul_overflow(row, std::abs(int64_t(info.height)), &size)) return -1;
+  return size;
 }
 
 void BmpError(const char* text) { std::fprintf(stderr, "%s\n", text); }
@@ -279,7 +304,11 @@ int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
   BmpFileHeader fh{};
   if (!cvtTest(cvt, kBmpNoFileHeader)) BmpReadFileHeader(ge, cvt, f, &fh);
   BmpInfo info;
-  BmpReadBitmapInfo(ge, cvt, f, &info);
+  if (!BmpReadBitmapInfo(ge, cvt, f, &info)) {
+    bmpErrorFunc("bitmap: the file ends inside its header");
+    closeFile();
+    return 1;
+  }
   const int64_t height = std::abs(int64_t(info.height));
   if (info.imageSize <= 0) info.imageSize = get_dib_size(info);
   const int depth = info.bits == 1 ? 1 : info.bits <= 8 ? 8 : 24;
@@ -287,7 +316,7 @@ int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
   if (f && !cvtTest(cvt, kBmpNoFileHeader)) std::fseek(f, long(fh.offset), SEEK_SET);
   const int64_t available = f ? imgFileLeft(f) : imgMemoryLeft(cvt);
   if (info.width <= 0 || info.width > 0xFFFFFF || !imgSizeFits(info.imageSize, available) ||
-      !imgSizeFits(pictureBytes, kImgMaxBytes)) {
+      !BmpRowsFit(info, available) || !imgSizeFits(pictureBytes, kImgMaxBytes)) {
     bmpErrorFunc("bitmap: the picture's size does not fit its data");
     closeFile();
     return 1;

@@ -143,6 +143,14 @@ int init_bmap(GE* ge, CvtState* cvt, thing* t, const Extent* clip) {
   }
   b->width = std::max(b->width, 1);
   b->height = std::max(b->height, 1);
+  // A drawing's coordinates are read from outside bytes: one changed number of a
+  // metafile would otherwise ask for gigabytes of raster.
+  if (b->width > kRasterMaxSide || b->height > kRasterMaxSide) {
+    std::fprintf(stderr, "The drawing's raster of %d x %d pixels is past the limit of %d x %d.\n", b->width, b->height,
+                 kRasterMaxSide, kRasterMaxSide);
+    std::free(b);
+    return kRasterNoMemory;
+  }
   if (!allocPlanes(ge, b->width, b->height, b->depth, &b->data, &b->mask, &b->dataSize, &b->maskSize, &b->rowBytes,
                    &b->maskRowBytes)) {
     std::free(b);

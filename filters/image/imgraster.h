@@ -61,6 +61,8 @@ struct path;
 
 // Statuses of the rasteriser.
 constexpr int kRasterNoMemory = 25609;
+// The largest width and height of a drawing's raster, in pixels.
+constexpr int32_t kRasterMaxSide = 32000;
 constexpr uint32_t kRgbTransparent = 0xFF000000u;
 
 void cvt_validate_res(CvtState* cvt);

@@ -74,7 +74,7 @@ Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord, bool allCo
 // The bits of a DIB from its bits word to the record's end, bounded by its size.
 std::vector<uint8_t> dibBits(const MfRecord& rec, const Dib& d) {
   const int64_t inRecord = std::max<int64_t>(2 * (int64_t(rec.words.size()) - int64_t(d.bitsWord)), 0);
-  std::vector<uint8_t> bits(size_t(std::min(d.size, inRecord)));
+  std::vector<uint8_t> bits(size_t(std::clamp<int64_t>(d.size, 0, inRecord)));
   for (size_t k = 0; k < bits.size(); k++) bits[k] = byteAt(rec, 2 * d.bitsWord + k);
   return bits;
 }

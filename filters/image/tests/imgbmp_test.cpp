@@ -144,12 +144,33 @@ TEST_F(BmpTest, BadInputIsRefused) {
     testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(bmpReadForEscher(&ge, st, nullptr, 0, 0), 1);
-  // A truncated file and a missing one.
-  writeFile("t.bmp", readWhole(at("x.bmp")).substr(0, 500));
+  // Files that end early, or claim more rows than they hold, and a missing one:
+  // each is refused at once, before its picture is made.
+  std::string longHeader = bmpFile(4, 4, 24, 0, "", std::string(64, '\0'));
+  longHeader[14] = char(0xF0), longHeader[15] = longHeader[16] = longHeader[17] = char(0xFF);
+  const std::pair<const char*, std::string> files[] = {
+      {"cut", readWhole(at("x.bmp")).substr(0, 500)},
+      {"file header alone", readWhole(at("x.bmp")).substr(0, 14)},
+      {"header size past the end", longHeader},
+      {"rows the file does not hold", bmpFile(32, -16777168, 24, 0, "", std::string(1500, '\x40'))},
+      {"runs that cannot fill the picture", bmpFile(20000, 20000, 8, 1, greyTable(256), std::string(40, '\x7f'))},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    writeFile("t.bmp", bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readFile(readBmpFile, "t.bmp"), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  }
   testing::internal::CaptureStderr();
-  EXPECT_EQ(readFile(readBmpFile, "t.bmp"), 1);
   EXPECT_EQ(readFile(readBmpFile, "none.bmp"), 1);
   testing::internal::GetCapturedStderr();
+  // The size of the rows in 64 bits, and none where it has no 64-bit size.
+  BmpInfo info{};
+  info.bits = 24, info.width = 100000, info.height = -100000;
+  EXPECT_EQ(get_dib_size(info), int64_t(300000) * 100000);
+  info.bits = 0xFFFF, info.width = 0x7FFFFFFF, info.height = 0x7FFFFFFF;
+  EXPECT_EQ(get_dib_size(info), -1);
 }
 
 }  // namespace

@@ -310,6 +310,21 @@ TEST_F(Gfx, ScanConversionSizes) {
   EXPECT_NE(sh("pngcheck mono.png").find("OK: mono.png (51x31, 1-bit palette"), std::string::npos);
   ASSERT_EQ(run("-b 1 -m 1 -z 20 d.kg dith.png"), 0);
   EXPECT_NE(sh("pngcheck dith.png").find("OK: dith.png (204x124, 1-bit palette"), std::string::npos);
+  // A metafile whose one rectangle reaches far past any raster is refused before
+  // its raster is made: its header, the rectangle (0, 0)-(100, 268440968), its end.
+  std::string emf;
+  auto le32 = [&emf](uint32_t v) {
+    for (int i = 0; i < 4; i++) emf += char(v >> (8 * i));
+  };
+  for (uint32_t w : {1u, 88u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0x464D4520u, 0x10000u, 132u, 3u, 8u, 0u, 0u, 0u, 0u, 0u,
+                     0u, 0u})
+    le32(w);
+  for (uint32_t w : {43u, 24u, 0u, 0u, 100u, 268440968u, 14u, 20u, 0u, 0u, 0u}) le32(w);
+  writeFile(p("far.emf"), emf);
+  std::string err;
+  EXPECT_EQ(run("far.emf out.ppm", &err), 25609 & 255);
+  EXPECT_NE(err.find("past the limit of 32000 x 32000"), std::string::npos) << err;
+  EXPECT_FALSE(exists(p("out.ppm")));
 }
 
 TEST(GfxFit, PageFollowsTheDrawing) {
