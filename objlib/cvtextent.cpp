@@ -7,6 +7,7 @@
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "kvfont.h"
 
 namespace {
 
@@ -57,11 +58,26 @@ void pathExtent(const thing* t, Extent* out) {
   if (clipRect(t->clip, &c)) cut(out, c);
 }
 
-// A text box whose bounder was never stored is laid out once, and its frame stored.
+bool storedFrame(const thing* t) {
+  const auto* b = static_cast<const TextboxData*>(t->data);
+  return b && b->bounder.npts >= 7 && b->bounder.pts;
+}
+
+// A text box is laid out once, and its frame stored. A text that cannot be measured
+// (no font map, a face the map lacks) keeps the frame it was stored with: an empty
+// frame would lose the text's place and its hits.
 void layOutTextbox(GE* ge, thing* t) {
   Kvtext text;
   tInitTextEdit(ge, t, &text, 1, 0);
-  snapshotTextBounder(ge, &text, t);
+  int32_t probe[4];
+  char* err = geGetTextBounder(&text, 0, -1, probe);
+  if (err && storedFrame(t)) {
+    t->bounds = t->extent;
+    expandShadowOffsets(ge, t, &t->bounds);
+  } else {
+    snapshotTextBounder(ge, &text, t);
+  }
+  if (err) freeErrString(err);
   dkvtext(&text);
   t->flags[3] |= F3_TEXT_LAID_OUT;
 }

@@ -26,7 +26,6 @@
 #include "grkeys.h"
 #include "grmacro.h"
 #include "kvgewidgets.h"
-#include "kvfontsetup.h"
 #include "kvgrhost.h"
 #include "kvruler.h"
 #include "kvgrdevice.h"
@@ -168,8 +167,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   if (!KvDisplayOpen()) return 23612;
   // Texts are measured and drawn through the font layer, which the display sets up
   // once before the first text.
-  static const int fonts = KvHostFontSetup();
-  (void)fonts;
+  grFontsReady();
   Frame& f = frames()[ge];
   f.shell = KVtAppCreateShell(title, "Graphics");
   GtkWidget* across = gtk_hbox_new(FALSE, 0);

@@ -26,6 +26,7 @@
 #include "charthooks.h"
 #include "kvgrsvc.h"
 #include "kvgrhost.h"
+#include "kvfontsetup.h"
 #include "kvhostsvc.h"
 #include "kvprofwatch.h"
 #include "kvtaskmem.h"
@@ -186,7 +187,13 @@ void grUnlockFile(GE* ge, const char* path, int readOnly) {
 
 void grKelAbortHandler(int code) { KelRetErr(code); }
 
+int grFontsReady() {
+  static const int fonts = KvHostFontSetup();
+  return fonts;
+}
+
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
+  grFontsReady();
   auto* ge = static_cast<GE*>(TaskCalloc(memoryTask, 1, sizeof(GE)));
   if (!ge) return nullptr;
   ge->pid = task;

@@ -26,6 +26,10 @@ void geInstallChartHooks();
 // which macros of that task address with a null handle when it is the main graphic.
 // A macro of the graphic's task aborted: the error goes back as the macro's error.
 void grKelAbortHandler(int code);
+// The host's font layer, set up once for the process before the first text of any
+// graphic is measured or drawn (a text box read is laid out as it is read). 1 when the
+// font map was read.
+int grFontsReady();
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId);
 inline GE* grMainInit(int task, int mainGraphic, int gfxId) { return grMainInit(task, task, mainGraphic, gfxId); }
 // A copy of a text in the document's memory; null when memory runs out.

@@ -906,6 +906,54 @@ TEST_F(GraphicsModule, TheHostProgramCallsTheModuleOnADocument) {
   EXPECT_NE(missing.err.find(dir + "/none.kg"), std::string::npos) << missing.err;
 }
 
+// The numbers of the first line of a saved document that starts with the keyword.
+std::vector<long> numbersAfter(const std::string& text, const std::string& keyword) {
+  const size_t at = text.find("\n" + keyword + " ");
+  std::vector<long> out;
+  if (at == std::string::npos) return out;
+  const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  for (const char* p = line.c_str() + keyword.size(); *p;) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end != p) {
+      out.push_back(v);
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return out;
+}
+
+// A text box read and saved by the module keeps a frame that holds its text, with or
+// without the suite's font map to measure it by; its text stays where it stood.
+TEST_F(GraphicsModule, ATextBoxOpenedAndSavedKeepsAFrameAroundItsText) {
+  const std::string doc = dir + "/box.kg", saved = dir + "/saved.kg";
+  std::ofstream(doc) << "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (1004,2829)\n"
+                        " TXTXYOFF <-4 171>\n T_PNTS (0,0)(0,0)(2000,0)(2000,600)(0,600)(0,0)(2000,0)\n"
+                        " .STR\n  SIZE 120000\n  \"one two\"\nEND PICTURE\n\n*END GRAPHICS\n";
+  const std::string count = argFile(dir + "/count.kel", arr({KvMakeIntData(7213), KV_NULL, KvMakeArray(0)}));
+  for (const char* home : {KV_TEXTFONTS_SUITE, "/nonexistent-suite"}) {
+    SCOPED_TRACE(home);
+    setenv("KVHOME", home, 1);
+    const Outcome run = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "-save", saved, "KelbGraphicFuncs", count});
+    unsetenv("KVHOME");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = readAll(saved);
+    const std::vector<long> frame = numbersAfter(text, " T_PNTS");
+    ASSERT_EQ(frame.size(), 14u) << text;
+    long width = 0, height = 0;
+    for (size_t i = 0; i < 14; i += 2) width = std::max(width, frame[i]), height = std::max(height, frame[i + 1]);
+    EXPECT_GT(width, 300) << text;
+    EXPECT_GT(height, 80) << text;
+    std::vector<long> at = numbersAfter(text, ".TXT AT"), offset = numbersAfter(text, " TXTXYOFF");
+    ASSERT_EQ(at.size(), 2u) << text;
+    offset.resize(2);
+    EXPECT_EQ(at[0] + offset[0], 1000) << text;
+    EXPECT_EQ(at[1] + offset[1], 3000) << text;
+  }
+}
+
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {
   const Outcome made = kvhost(dir, "CREATE_GRAPHIC@", KV_NULL);
   EXPECT_EQ(made.status, 0) << made.err;
