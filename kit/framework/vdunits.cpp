@@ -78,9 +78,12 @@ void Rgb2Cmyk(int red, int green, int blue, int* cyan, int* magenta, int* yellow
 
 void Cmyk2Rgb(int* red, int* green, int* blue, int cyan, int magenta, int yellow, int black,
               int maximum) {
+  // Inks come from documents: each counts within 0 to the maximum, so that no
+  // value read can carry the sum or the product out of range.
+  auto within = [&](int ink) { return std::clamp<long long>(ink, 0, std::max(maximum, 0)); };
   auto one = [&](int ink) {
-    int v = maximum - std::min(ink + black, maximum);
-    return maximum == 100 ? v * 255 / 100 : v;  // product first: 20 gives 51
+    long long v = maximum - std::min<long long>(within(ink) + within(black), maximum);
+    return int(maximum == 100 ? v * 255 / 100 : v);  // product first: 20 gives 51
   };
   *red = one(cyan);
   *green = one(magenta);
@@ -88,7 +91,7 @@ void Cmyk2Rgb(int* red, int* green, int* blue, int cyan, int magenta, int yellow
 }
 
 int Rgb2Pattern(int red, int green, int blue) {
-  int sum = red + green + blue;
+  const long long sum = (long long)red + green + blue;
   if (sum > 760) return 13;
   if (sum > 652) return 14;
   if (sum > 544) return 15;

@@ -1,6 +1,7 @@
 // The Interleaf reader's autonumber streams, autonumbers, references and index
 // entries as the stream's numbering, reference and index records, and the colour
 // and pattern declarations as the reader's colour and pattern maps.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -382,7 +383,7 @@ void Iil5ReadColorDefs() {
     int values = il5Edition ? 3 : 4;
     int cmyk[4] = {};
     for (int i = 0; i < values; ++i) {
-      cmyk[i] = int(Il5GetInteger());
+      cmyk[i] = int(std::clamp(Il5GetInteger(), 0L, 100L));  // percentages
       if (i < values - 1 || Il5Peek() != '>') skipOne();
     }
     int r, g, b;

@@ -24,6 +24,7 @@ namespace {
 constexpr int kTables = 300;
 constexpr int kMasterRows = 50;
 constexpr int kColumns = 40;
+constexpr long kMostColumns = 255;  // a column's number in its record is a byte
 constexpr int kRows = 200;
 
 struct Rule {
@@ -302,7 +303,16 @@ void ProcTableProps() {
       case 5: t->bottom = float(Iil5GetIlDouble(0)); break;
       case 6: t->left = float(Iil5GetIlDouble(0)); break;
       case 7: {
-        const int32_t n = int32_t(Il5GetInteger());
+        // Each column is written as records of its own, numbered in a byte: a
+        // count past that is no table a document holds, and writing it would
+        // fill the disk with empty columns.
+        const long n = Il5GetInteger();
+        if (n < 0 || n > kMostColumns) {
+          snprintf(vdErrMsg, sizeof vdErrMsg, "A table declares %ld columns; a table has at most %ld.\n", n,
+                   kMostColumns);
+          CreateErrMsgFile(VD_ERR_READ, vdErrMsg, InFileName);
+          break;
+        }
         if (n != t->columns) ++tableFmtEdits;
         t->columns = n;
         break;

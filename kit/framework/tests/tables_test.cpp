@@ -2,6 +2,7 @@
 // walked as data.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -114,6 +115,13 @@ TEST(Colours, Components) {
   EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{51, 255, 0}));
   Cmyk2Rgb(&r, &g, &b, 10, 200, 0, 5, 255);
   EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{240, 50, 250}));
+  // Inks a damaged document gives count within 0 to the maximum.
+  Cmyk2Rgb(&r, &g, &b, INT_MAX, INT_MIN, 50, 0, 100);
+  EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0, 255, 127}));
+  Cmyk2Rgb(&r, &g, &b, 0, 0, 0, INT_MAX, 255);
+  EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0, 0, 0}));
+  EXPECT_EQ(Rgb2Pattern(INT_MAX, INT_MAX, INT_MAX), 13);
+  EXPECT_EQ(Rgb2Pattern(INT_MIN, INT_MIN, 0), 17);
 }
 
 TEST(Colours, PatternThresholds) {

@@ -572,6 +572,24 @@ TEST(Fromil5, TableErrors) {
   EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9);
 }
 
+// A table's column count is bounded by the byte its column records number them
+// in: a count past it is refused with a message before any column is written (it
+// once made gigabytes of empty columns), the largest count is read.
+TEST(Fromil5, RefusesTablesOfMoreColumnsThanAStreamHolds) {
+  for (const char* count : {"256", "99999999", "2147483647", "99999999999999999999"}) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), kHead + "<!End Declarations>\n<Table, Columns = " + count +
+                                    ">\n<Row>\n<Cell>a\n<End Table>\n");
+    KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(run.status, 24) << count;
+    EXPECT_NE((run.out + run.err).find("columns; a table has at most 255."), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.vif"))) << count;
+  }
+  Listing l = listDoc(kHead + "<!End Declarations>\n<Table, Columns = 255>\n<Row>\n<Cell>a\n<End Table>\n");
+  EXPECT_EQ(l.status, 0);
+  EXPECT_NE(l.text.find("{TBLCOL   = #255}"), std::string::npos);
+}
+
 // A table's border rules follow its format and the colours: the same table
 // given a heavier top border, given it again, after a table of another name,
 // and read after the colour map has made its black another colour.
