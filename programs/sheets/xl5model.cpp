@@ -74,11 +74,18 @@ bool IsPlaneValid(int index) { return unsigned(index) < XL5_SHEETS && SSEXP.view
 bool IsRowValid(int row) { return row < XL5_ROWS; }
 bool IsColValid(int col) { return col < XL5_COLS; }
 
+// The sheet's view, made on first use: a dump may give a sheet's cells before its
+// view lines, or no view lines at all, and every cell still reaches the workbook.
 ExpView* CreateView(int index) {
   if (unsigned(index) >= XL5_SHEETS) return nullptr;
+  if (SSEXP.views[index]) return SSEXP.views[index].get();
   SSEXP.views[index] = std::make_unique<ExpView>();
-  SSEXP.views[index]->name = "Sheet" + std::to_string(index + 1);
-  return SSEXP.views[index].get();
+  ExpView* v = SSEXP.views[index].get();
+  v->name = SSEXP.sheetNames[index].empty() ? "Sheet" + std::to_string(index + 1) : SSEXP.sheetNames[index];
+  v->defRowHeight = SSEXP.defaultFontSize;
+  v->defColWidth = SSEXP.docColWidth;
+  ++SSEXP.viewCount;
+  return v;
 }
 
 const char* GetSheetName(int index) {
@@ -116,8 +123,8 @@ ExpCell* ExpGetCell(int view, int row, int col) {
 }
 
 ExpCell* CreateCell(int view, int row, int col) {
-  if (!IsPlaneValid(view) || !IsRowValid(row) || !IsColValid(col) || row < 0 || col < 0) return nullptr;
-  ExpView* v = SSEXP.views[view].get();
+  if (unsigned(view) >= XL5_SHEETS || !IsRowValid(row) || !IsColValid(col) || row < 0 || col < 0) return nullptr;
+  ExpView* v = CreateView(view);
   ExpRow* r = findRow(v, row);
   if (!r) {
     v->rows.push_back(ExpRow{row, {}});
@@ -437,11 +444,8 @@ void viewStart(const char* name) {
   currentView = CreateView(r.first.sheet);
   if (!currentView) return;
   currentSheet = r.first.sheet;
-  if (!SSEXP.sheetNames[currentSheet].empty()) currentView->name = SSEXP.sheetNames[currentSheet];
-  ++SSEXP.viewCount;
   currentView->defRowHeight = SSEXP.defaultFontSize;
   currentView->defColWidth = SSEXP.docColWidth;
-  currentView->rowCount = 0;
   lastTitleRow = lastTitleCol = 0;
 }
 

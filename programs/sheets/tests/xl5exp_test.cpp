@@ -599,6 +599,35 @@ TEST(ExcelReadersXlrd, EngineWorkbookSheetsValuesAndFormats) {
   EXPECT_NE(rd.out.find("Sheet1!A5=\"WARNING: # of char"), std::string::npos) << rd.out;
 }
 
+// Every cell of a dump reaches the workbook whatever the order of its lines: the
+// import filter and sheetimp write a sheet's view after its cells, and a dump may
+// hold no view at all.
+TEST(ExcelReadersXlrd, CellsWhateverTheOrderOfTheViewLines) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  const std::string cells = "SHEETS TABLE\nSheet B ~Costs~\nEND SHEETS TABLE\n(DN||) A!A1: 1\n('DN||) A!B2: two\n(DN||) B!C3: 3\n";
+  const std::string views =
+      "View Start, Name: ~A:~\nView End, Name: ~A:~\nView Start, Name: ~B:~\nView End, Name: ~B:~\n";
+  const struct {
+    const char* order;
+    std::string body;
+  } dumps[] = {{"views first", views + cells}, {"views after", cells + views}, {"no views", cells}};
+  TempDir dir;
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "b = xlrd.open_workbook(sys.argv[1])\n"
+            "for s in b.sheets():\n"
+            "  for r in range(s.nrows):\n"
+            "    for c in range(s.ncols):\n"
+            "      if s.cell(r, c).ctype: print('%s!%s%d=%r' % (s.name, chr(65 + c), r + 1, s.cell(r, c).value))\n");
+  for (const auto& d : dumps) {
+    Converted c = convert(dir, kHead + d.body);
+    ASSERT_EQ(c.run.status, 0) << d.order << c.run.err;
+    RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
+    ASSERT_EQ(rd.status, 0) << d.order << rd.err;
+    EXPECT_EQ(rd.out, "Sheet1!A1=1.0\nSheet1!B2='two'\nCosts!C3=3.0\n") << d.order;
+  }
+}
+
 // LibreOffice reads the three targets of the same engine book: the values of the
 // first sheet's formulas and constants.
 TEST(ExcelReadersLibreOffice, EngineBooksReadBackWithTheirValues) {
