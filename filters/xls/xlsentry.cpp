@@ -282,7 +282,9 @@ int XLSToKv(int version, XlsFilterState* st) {
     XlsRecHandler handler = version == 8 ? row.biff8 : version == 5 ? row.biff5 : (version == 3 || version == 4) ? row.biff34 : nullptr;
     if (handler) handler(buffer.data(), int(total), st);
   }
-  return 0;
+  // Trailing bytes after the last sheet are never read; a stream that runs out
+  // before that lost the sheets still to come.
+  return st->stopped || st->sheet >= st->sheetCount ? 0 : 1;
 }
 
 extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlibFuncInfo* table) {
@@ -324,7 +326,7 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
       delete st;
       return 1;
     }
-    int type = 0;
+    int type = 0, cut = 0;
     const int version = GetXL5BOF(st->stream, &type, st);
     st->streamSize = OleGetStreamSize(st->stream);
     SeekOle(st->stream, 0, 0);
@@ -334,11 +336,11 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
       if (version == 0x0500 || version == 0x0580) {
         st->biff5 = 1;
         XlsLog(XLT("Found Excel 5.0/95 File."));
-        XLSToKv(5, st);
+        cut = XLSToKv(5, st);
       } else if (version == 0x0600) {
         XlsLog(XLT("Found Excel 97/2000 File."));
         st->biff5 = st->biff8 = 1;
-        XLSToKv(8, st);
+        cut = XLSToKv(8, st);
       }
     } else if (type == 0x0010) {
       // A worksheet of BIFF3 or BIFF4, told by the number of its BOF record: one
@@ -353,7 +355,7 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
         st->biff5 = 0;
         st->sheetCount = 1;
       }
-      XLSToKv(st->biff4 ? 4 : 3, st);
+      cut = XLSToKv(st->biff4 ? 4 : 3, st);
     } else if (type == 0x0020) {
       failure = "Excel Chart Import Not Supported...";
     } else if (type == 0x0040) {
@@ -368,10 +370,12 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
       st->out = nullptr;
       FATAL_ERROR(0, XLT(failure));
     } else {
+      // A stream that breaks off fails the run, though the part read is written.
+      if (cut) FATAL_ERROR(0, XLT("The workbook stream ends before its last sheet does; the part read is written."));
       XlsReportStatus(st->streamSize, 0, nullptr);
       closefile(st->out);
       st->out = nullptr;
-      status = st->refused ? 1 : 0;
+      status = st->refused || cut ? 1 : 0;
     }
   } catch (const XlsOutOfMemory&) {
     status = 2;

@@ -244,7 +244,9 @@ int Xls_8_ToKvPatternMap(int code);
 int XlsToKvLineStyleMap(int code);
 void strtoupr(char* text);
 
-// The record loop over the state's stream, for version 3, 4, 5 or 8.
+// The record loop over the state's stream, for version 3, 4, 5 or 8: 0 when it read
+// up to the last sheet's EOF (or a FILEPASS ended it), 1 when the stream ended or
+// broke off before that.
 int XLSToKv(int version, XlsFilterState* st);
 // The version word of the stream's first record, its substream type into *type;
 // 0 for a stream too short for one record or whose first record is over 4,096 bytes.

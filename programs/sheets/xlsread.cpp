@@ -154,7 +154,7 @@ void runWorkbook(XlsRun& run, OleHandle* stream, int forcedVersion) {
   }
   st->biff5 = 1;
   st->biff8 = loop == 8;
-  XLSToKv(loop, st);
+  if (XLSToKv(loop, st)) EXIT(28695, nullptr);
   hostStatus(int(fileSize), 0, nullptr);
 }
 
@@ -188,7 +188,7 @@ void XLSToPellum(const char* input, const char* graph, const char* sideName) {
   st->sheetCount = 1;
   st->stream = plainStream(run, start);
   st->streamSize = OleGetStreamSize(st->stream);
-  XLSToKv(st->biff4 ? 4 : 3, st);
+  if (XLSToKv(st->biff4 ? 4 : 3, st)) EXIT(28695, nullptr);
   hostStatus(int(st->streamSize), 0, nullptr);
 }
 

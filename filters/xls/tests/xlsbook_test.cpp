@@ -459,6 +459,12 @@ TEST_F(XlsBook, BadAndRefusedWorkbooks) {
     if (RecordType(stream, at) == 0x00FD && ++labels == 10) cut = at + 6;
   ASSERT_NE(cut, std::string::npos);
   WriteCompound(dir / "past.xls", u"Workbook", stream.substr(0, cut));
+  // The stream's second half zeroed, and the stream cut at 512 bytes: both end
+  // before their last EOF.
+  std::string zeroed = stream;
+  std::fill(zeroed.begin() + long(zeroed.size() / 2), zeroed.end(), '\0');
+  WriteCompound(dir / "zeroed.xls", u"Workbook", zeroed);
+  WriteCompound(dir / "cut512.xls", u"Workbook", stream.substr(0, 512));
   const size_t sst = find(0x00FC);
   ASSERT_NE(sst, std::string::npos);
   // An SST that counts more strings than its body holds.
@@ -490,7 +496,9 @@ TEST_F(XlsBook, BadAndRefusedWorkbooks) {
       {"nobook.xls", 1, "Not an Excel Workbook"},
       {"short.xls", 1, "Unsupported Excel File."},
       {"longfirst.xls", 1, "Unsupported Excel File."},
-      {"past.xls", 0, ""},
+      {"past.xls", 1, "The workbook stream ends before its last sheet does; the part read is written."},
+      {"zeroed.xls", 1, "The workbook stream ends before its last sheet does; the part read is written."},
+      {"cut512.xls", 1, "The workbook stream ends before its last sheet does; the part read is written."},
       {"counted.xls", 0, "The shared string table holds fewer strings than it counts."},
       {"locked.xls", 1, "File is password protected.  Unable to open"},
       {"newer.xls", 1, "Unsupported Excel File."},

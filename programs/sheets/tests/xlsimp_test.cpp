@@ -309,9 +309,9 @@ TEST(Excel, BadFilesEndWithTheirMessage) {
       {XlsRecords().rec(0x0209, le16(0) + le16(0x20)).bytes, 28673, ""},
       {XlsRecords().rec(0x0209, le16(0) + le16(0x40)).bytes, 28674, ""},
       {std::string("\xd0\xcf\x11\xe0 not a compound file"), 28676, "Not an Excel Workbook"},
-      // Cut short, and a body past the end: the cells before it are kept.
-      {bof3 + number + number.substr(0, 9), 0, ""},
-      {bof3 + number + "\x03\x02\xff\x7f" + "xx", 0, ""},
+      // Cut short, and a body past the end: reported, and the cells before it are kept.
+      {bof3 + number + number.substr(0, 9), 28695, "ends before its last sheet does"},
+      {bof3 + number + "\x03\x02\xff\x7f" + "xx", 28695, "ends before its last sheet does"},
   };
   for (const auto& c : cases) {
     WriteFile(dir / "bad.xls", c.bytes);
@@ -320,6 +320,9 @@ TEST(Excel, BadFilesEndWithTheirMessage) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.status << r.err;
     if (c.status == 28686) {
       EXPECT_EQ(ReadAll(dir / "bad.ks").find("A!A1"), std::string::npos);
+    }
+    if (c.status == 28695) {
+      EXPECT_NE(ReadAll(dir / "bad.ks").find("A!A1: 0\n"), std::string::npos) << ReadAll(dir / "bad.ks");
     }
   }
 }
