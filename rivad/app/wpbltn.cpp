@@ -35,6 +35,8 @@
 #include "wpevent.h"
 #include "wpmain.h"
 #include "wpmenu.h"
+#include "wpfield.h"
+#include "wpmarks.h"
 #include "wpnotice.h"
 #include "wprulrx.h"
 #include "wpstatus.h"
@@ -231,6 +233,9 @@ int WPKelInstall() {
     const KelPackageMacro* menu = WpMenuNatives(&n);
     rows[2].add(menu, n);
     WpJavaRulerEventHook = WpRulerRemoteDrag;
+    // The module evaluates fields itself: saves and the idle pass bring out-of-date
+    // fields up to date through it. Programs without the module have no evaluator.
+    EdEvaluateFieldHook = EdEvaluateField;
     const KelPackageMacro* ruler = WpRulerNatives(&n);
     rows[9].add(ruler, n);
     // The status line's text, with the status record's layout.

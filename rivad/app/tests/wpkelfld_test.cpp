@@ -439,4 +439,26 @@ TEST(WpCallProgram, InsertFieldAndProtectByName) {
   EXPECT_EQ(slurp(doc), text);
 }
 
+// A field saved and read back is out of date; the module evaluates it when the
+// document is saved again, so every later save works and shows the variable's value.
+TEST(WpCallProgram, AReopenedFieldIsEvaluatedBySave) {
+  Dir d;
+  const std::string doc = d.file("letter.kw");
+  std::ofstream(doc) << kDoc;
+  argFile(d.file("field.kel"), KvAddStrToArray(KvMakeArray(0), 0, "var_string \"Author$\""));
+  Ran r = call(doc, "-save " + q(d.file("q.kw")) + " WP_INSERT_FIELD@ " + q(d.file("field.kel")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Built-in 2372 sets the document variable.
+  KelData set = KvAddIntToArray(KvMakeArray(0), 0, 2372);
+  set = KvAddDataToArray(set, 1, KV_NULL);
+  set = KvAddArrayToArray(set, 2, KvAddStrToArray(KvAddStrToArray(KvMakeArray(0), 0, "Author$"), 1, "Ann Writer"));
+  argFile(d.file("set.kel"), set);
+  for (int round = 0; round < 2; ++round) {
+    Ran again = call(d.file("q.kw"), "KelbWpxCall " + q(d.file("set.kel")) + " + WP_SAVE$");
+    ASSERT_EQ(again.status, 0) << round << again.out;
+  }
+  const std::string text = slurp(d.file("q.kw"));
+  EXPECT_NE(text.find("<text \"Ann Writer\">"), std::string::npos) << text;
+}
+
 }  // namespace
