@@ -227,12 +227,18 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
   if (!prevLast || FmRectDirty(prevLast) || !first) return;
+  // Text that flows back to the page before may let a kept run that began on the
+  // page before that flow back too: the change is looked for there in turn.
+  const auto flowBack = [&] {
+    FmDirtyRect(wp, prevLast, 1);
+    if (changedFrom) invalidatePrevPage(wp, prev, changedFrom);
+  };
   // A page stopped before a note's reference or a frame's anchor on this page may
   // take it once the paragraph there, or the run kept with the next that it
   // starts, has changed.
   const int stop = prevLast->stopBead;
   if (stop > 0 && changedFrom && changedFrom <= keptRunEnd(wp, flowParaFrom(wp, stop))) {
-    FmDirtyRect(wp, prevLast, 1);
+    flowBack();
     return;
   }
   const int para = first->start.bead ? flowParaFrom(wp, first->start.bead) : 0;
@@ -240,7 +246,7 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   // it starts, may let text flow back: also from a later column, the first flow
   // rect untouched.
   if (para && changedFrom >= first->start.bead && changedFrom <= keptRunEnd(wp, para)) {
-    FmDirtyRect(wp, prevLast, 1);
+    flowBack();
     return;
   }
   if (!FmRectDirty(first)) return;
@@ -248,7 +254,7 @@ void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   // kept with the next that it starts: text may flow back when the change begins
   // before they end.
   if (!first->numURects) {
-    if (!changedFrom || !para || changedFrom <= keptRunEnd(wp, para)) FmDirtyRect(wp, prevLast, 1);
+    if (!changedFrom || !para || changedFrom <= keptRunEnd(wp, para)) flowBack();
     return;
   }
   if (FmURectIsCell(&first->urects[0])) {

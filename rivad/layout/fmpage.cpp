@@ -466,9 +466,15 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   FmDeactivateLineCache(wp);
   if (status == 0) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
   // A flow that stopped before a frame anchor or a note reference keeps its stop,
-  // so that laying the page out again stops there too.
-  if (FmRect* last = FmLastFlowRect(wp, page); last && wp->formatStopBead && last->end.bead <= wp->formatStopBead)
-    last->stopBead = wp->formatStopBead;
+  // so that laying the page out again stops there too: in whichever column it
+  // stopped (the empty columns after it keep their own stop).
+  if (wp->formatStopBead)
+    for (int i = 0; i < page->numRects; ++i) {
+      FmRect& r = page->rects[i];
+      const bool tookSome = r.start.bead != r.end.bead || r.start.offset != r.end.offset;
+      if (FmRectKindOf(&r) == FM_FLOW_RECT && tookSome && r.end.bead <= wp->formatStopBead)
+        r.stopBead = wp->formatStopBead;
+    }
   // Frames, notes, headers and footers met on the page are not placed: their work
   // items are dropped with the page's.
   FmClearPageWorkItems(wp);

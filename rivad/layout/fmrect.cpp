@@ -342,7 +342,9 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
     status = FM_MORE;
   };
   for (;;) {
-    if (widowOrOrphanAtEnd(wp, r)) takeLastLine();
+    // Moving a widow's line on can leave the paragraph's first line alone at the
+    // foot: the test runs again until it takes nothing.
+    while (widowOrOrphanAtEnd(wp, r)) takeLastLine();
     if (!keptWithNextAtEnd(wp, r)) break;
     takeLastLine();
   }
@@ -451,7 +453,11 @@ int FmFormatRect(WPX* wp, FmRect* r) {
   r->headingRowBead = heading;
   FmDirtyRect(wp, r, 0);
   if (FmRectKindOf(r) == FM_FLOW_RECT && (status == FM_CONT || status == FM_MORE || status == FM_DOC_END))
+    { bool d = getenv("DBG") && r->start.bead == 85 && r->start.offset == 599;
+    if (d) fprintf(stderr,"FR before check st=%d end=%d,%d stop=%d rect y=%d h=%d\n",status,r->end.bead,r->end.offset,wp->formatStopBead,r->y,r->height);
+    if (d) for(int i=0;i<r->numURects;i++) for(int l=0;l<r->urects[i].numLines;l++){const FmLine&L=r->urects[i].lines[l]; fprintf(stderr,"  L %d,%d-%d,%d st=%d y=%d h=%d\n",L.start.bead,L.start.offset,L.end.bead,L.end.offset,L.status,L.y,L.height);}
     status = FmCheckFlowRect(wp, r, status);
+    if (d) fprintf(stderr,"FR after check st=%d end=%d,%d\n",status,r->end.bead,r->end.offset);}
   FmResolveCellBorderGobs(wp, r);
   return status;
 }

@@ -286,12 +286,12 @@ FmURectParaMemo::FmURectParaMemo(WPX* wp) : wp_(wp) {
 int fmwork_detail::textRunLength(WPX* wp, int bead, const char* text, int offset) {
   FmLineCache* c = wp->lineCache;
   const bool memo = urectMemoOn(wp, c);
-  // No tab or new line lies between an earlier offset of the bead and its run's end.
-  if (memo && c->runBead == bead && c->runText == text - offset && offset <= c->runEnd) return c->runEnd - offset;
+  // The memo's answer was asked for inline (FmTextRunLength).
   const int n = int(std::strcspn(text, "\t\n"));
   if (memo) {
     c->runBead = bead;
     c->runText = text - offset;
+    c->runStart = offset;
     c->runEnd = offset + n;
   }
   return n;

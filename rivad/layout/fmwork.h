@@ -175,11 +175,11 @@ struct FmLineCache {
   // Urect formatters under way, and the document's stamp when the first began.
   int32_t memoDepth;
   uint32_t memoStamp;
-  // The last text run measured: its bead, its text's start and where it ends; and
-  // "wpWrapSpaces" (-1 until read).
+  // The last text run measured: its bead, its text's start, the offset it was
+  // measured from and where it ends; and "wpWrapSpaces" (-1 until read).
   int32_t runBead;
   const char* runText;
-  int32_t runEnd;
+  int32_t runStart, runEnd;
   int32_t wrapSpaces;
   // The last word found within one text bead: its bead, the bead's text and the
   // word's offsets; and the document's language (0 until read).
@@ -238,8 +238,10 @@ inline bool FmLineParaInFrame(WPX* wp, int para) {
 
 inline int FmTextRunLength(WPX* wp, int bead, const char* text, int offset) {
   const FmLineCache* c = wp->lineCache;
-  // No tab or new line lies between an earlier offset of the bead and its run's end.
-  if (fmwork_detail::urectMemoOn(wp, c) && c->runBead == bead && c->runText == text - offset && offset <= c->runEnd)
+  // No tab or new line lies between the offset the run was measured from and its
+  // end; an offset before it may stand before a new line.
+  if (fmwork_detail::urectMemoOn(wp, c) && c->runBead == bead && c->runText == text - offset &&
+      c->runStart <= offset && offset <= c->runEnd)
     return c->runEnd - offset;
   return fmwork_detail::textRunLength(wp, bead, text, offset);
 }

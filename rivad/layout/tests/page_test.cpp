@@ -588,3 +588,60 @@ TEST_F(PageTest, LayingOutAPageTakesTheMovedMarkOffEveryPage) {
   FmCleanAndFormatPage(wp, &wp->pages[0]);
   for (int p = 0; p < wp->numPages; ++p) EXPECT_FALSE(wp->pages[p].flags & FM_PAGE_MOVED) << "page " << p;
 }
+
+// Paragraphs of newline-separated lines, each line exactly 200 mils, ten to a page:
+// the driver's pages hold the lines widow and orphan control leaves them, laying a
+// page out again gives the same page, and every line is on one page.
+TEST_F(PageTest, ExactLinesPagesAndThePagesLaidOutAgain) {
+  struct Case {
+    const char* name;
+    std::vector<int> paras;    // lines of each paragraph
+    std::vector<int> perPage;  // lines on each page
+  };
+  const std::vector<Case> cases = {
+      // The second paragraph's first line would be an orphan, the last one's last
+      // line a widow.
+      {"orphan, then widow", {9, 2, 4, 5}, {9, 9, 2}},
+      // Taking the widow's line away leaves the first line alone at the foot.
+      {"orphan after the widow's move", {8, 3, 4}, {8, 7}},
+      {"no widow, no orphan", {5, 5, 3}, {10, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::string flow;
+    int total = 0;
+    for (size_t p = 0; p < c.paras.size(); ++p) {
+      std::string text;
+      for (int l = 0; l < c.paras[p]; ++l) text += (l ? "\\n" : "") + std::string(1, char('a' + p)) + std::to_string(l);
+      flow += "<text \"" + text + "\">\n<para \"Normal\" lineSpacingMode2:5 lineSpacingCountHeight:200>\n";
+      total += c.paras[p];
+    }
+    readFlow(flow, "",
+             "<section next_page pageWidth:12240 pageHeight:4880 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+             "bottomMargin:1440>\n");
+    format();
+    const Ranges full = ranges();
+    relay();
+    EXPECT_EQ(ranges(), full);
+    std::vector<int> perPage;
+    WpLoc at{wp->flowStart + 1, 0};
+    for (int p = 0; p < wp->numPages; ++p) {
+      perPage.push_back(linesOnPage(p));
+      const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+      for (int u = 0; u < r->numURects; ++u)
+        for (int l = 0; l < r->urects[u].numLines; ++l) {
+          const FmLine& line = r->urects[u].lines[l];
+          EXPECT_EQ(line.height, 200);
+          EXPECT_EQ(line.y, wp->pages[p].y + 1440 + 200 * l);
+          // Each line goes on where the one before ended.
+          EXPECT_EQ(line.start.bead, at.bead) << "page " << p << " line " << l;
+          EXPECT_EQ(line.start.offset, at.offset) << "page " << p << " line " << l;
+          at = line.end;
+        }
+    }
+    EXPECT_EQ(perPage, c.perPage);
+    EXPECT_EQ(WpClassOf(wp, at.bead), ED_FLOW_END);
+  }
+}

@@ -63,13 +63,34 @@ std::string flow(bool plain) {
   std::string keep;
   for (int i = 0; i < 4; ++i) keep += "<text \"kept " + std::to_string(i) + "\">\n<para \"Normal\" keepWith>\n";
   std::string rows;
-  for (int i = 0; i < 40; ++i) rows += row("r" + std::to_string(i) + "a", "r" + std::to_string(i) + "b");
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    rows += row("r" + n + "a", "r" + n + "b");
+  }
   const std::string frame = plain ? "" : "<text \"framed\">\n<para \"Normal\" xpos:0 ypos:0 width:2000>\n";
   const std::string table = plain ? "" : section(2) + row("h1a", "h1b", "heading") + rows;
   return lines(20, "a ") + ref("fn1") + wrapping(120) + frame + lines(30, "b ") + table + lines(8, "c ") + keep +
          lines(30, "d ") + (plain ? "" : "<page_break>\n" + ref("fn2")) + wrapping(200) + "<page_break>\n" +
          lines(40, "e ");
 }
+
+// Paragraphs of newline-separated lines, each exactly 200 mils, ten to a page, of
+// lengths that make orphans, widows and orphans after widows at page ends.
+std::string exactLines() {
+  std::string s;
+  int n = 0;
+  for (int round = 0; round < 6; ++round)
+    for (int len : {9, 2, 4, 5, 8, 3, 4}) {
+      std::string text;
+      for (int l = 0; l < len; ++l) text += (l ? "\\n" : "") + std::string("p") + std::to_string(n) + " l" + std::to_string(l);
+      s += "<text \"" + text + "\">\n<para \"Normal\" lineSpacingMode2:5 lineSpacingCountHeight:200>\n";
+      ++n;
+    }
+  return s + "<page_break>\n" + lines(12, "e ", "");
+}
+const std::string kExactPage =
+    "<section next_page pageWidth:12240 pageHeight:4880 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+    "bottomMargin:1440>\n";
 
 const std::string kBars =
     "<start_glossary \"FootnoteBar@\">\n<text \"----\">\n<para \"Normal\">\n<end_glossary>\n"
@@ -250,20 +271,22 @@ protected:
     int steps, shown;
   };
   // Each run on a document of its own.
-  void runEach(std::initializer_list<Run> runs, bool quick, bool plain = false) {
+  enum class Doc { full, plain, exactLines };
+  void runEach(std::initializer_list<Run> runs, bool quick, Doc doc = Doc::full) {
     for (const Run& r : runs) {
       TearDown();
       SetUp();
-      run(r.seed, r.steps, r.shown, quick, plain);
+      run(r.seed, r.steps, r.shown, quick, doc);
     }
   }
 
   // The first pages are shown (their contents kept and compared), the others not.
-  void run(unsigned seed, int steps, int shown, bool quick, bool plain = false) {
+  void run(unsigned seed, int steps, int shown, bool quick, Doc doc) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Twin twin;
     for (int i = 0; i < 2; ++i) {
-      readFlow(flow(plain), kBars, "", kAfterFlow);
+      if (doc == Doc::exactLines) readFlow(exactLines(), "", kExactPage);
+      else readFlow(flow(doc == Doc::plain), kBars, "", kAfterFlow);
       FmDocStartBead(wp)->allowWidowOrphan = false;
       std::swap(wp, twin.w);
     }
@@ -286,6 +309,11 @@ protected:
       FmFormatDoc(twin.w);
       FmFormatDoc(wp);
       ASSERT_EQ(layoutOf(wp), layoutOf(twin.w));
+      // Each page laid out again on its own (as printing and the exports do) is
+      // the page the driver laid out.
+      const Ranges fresh = rangesOf(twin.w);
+      for (int p = 0; p < twin.w->numPages; ++p) ASSERT_EQ(FmFormatPageRects(twin.w, &twin.w->pages[p]), 1) << "page " << p;
+      ASSERT_EQ(rangesOf(twin.w), fresh);
     }
   }
 };
@@ -341,7 +369,13 @@ TEST_F(RandomEditsTest, QuickFormattedTypingThenTheDriverGivesTheLayoutOfAFreshS
 // the page it went on to; seed 1585 does so at its 995th edit in the run's first
 // paragraph, which goes on from the first column.
 TEST_F(RandomEditsTest, InAPlainDocumentTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
-  runEach({{1, 100, 0}, {719, 100, 0}, {1658, 632, 0}, {1585, 995, 0}}, false, true);
+  runEach({{1, 100, 0}, {719, 100, 0}, {1658, 632, 0}, {1585, 995, 0}}, false, Doc::plain);
+}
+
+// Pages of exact lines, the page ends decided by widow and orphan control.
+TEST_F(RandomEditsTest, InADocumentOfExactLinesTheDriverAfterEachEditGivesTheLayoutOfAFreshStart) {
+  runEach({{1, 300, 0}, {2, 300, 4}, {3, 300, 0}}, false, Doc::exactLines);
+  runEach({{4, 200, 4}}, true, Doc::exactLines);
 }
 
 namespace {
@@ -423,8 +457,8 @@ TEST_F(OneEditTest, TextBeforeThePageBreakThatBeginsAParagraph) {
 TEST_F(OneEditTest, TheNoteSeparatorsTextOnEveryPageWithANote) {
   std::string text, notes;
   for (int i = 0; i < 4; ++i) {
-    const std::string name = "fn" + std::to_string(i);
-    text += lines(40, "p" + std::to_string(i) + " ") + ::ref(name);
+    const std::string n = std::to_string(i), name = "fn" + n;
+    text += lines(40, "p" + n + " ") + ::ref(name);
     notes += "<start_footnote \"" + name + "\">\n" + lines(2, "note ") + "<end_footnote>\n";
   }
   for (int shown : {0, 8}) {
