@@ -232,7 +232,10 @@ void ppt_build_persist_atom_list(pptInfo* p) {
   while (offset > 0 && offset < p->streamSize && seen.insert(offset).second) {
     if (!seekTo(offset)) break;
     pptAtom edit;
-    if (!edit.header || !edit.data || edit.header->recType != kPptUserEditAtom) break;
+    if (!edit.header || !edit.data || edit.header->recType != kPptUserEditAtom) {
+      p->damaged = true;
+      break;
+    }
     ppt_iobuf in(edit.data, edit.length);
     in.index = 8;
     const uint32_t previous = in.read_uint4();
@@ -268,12 +271,20 @@ void pptParseSlideLists(pptInfo* p, const char* body, int32_t length, int depth)
 }
 
 // Reads and converts the container at a stream offset.
+// Reads and converts the container at a stream offset; an offset that holds no
+// whole container marks the stream damaged.
 void processAt(int32_t offset) {
-  if (offset < 0 || uint64_t(offset) >= ppt->streamSize || !seekTo(uint64_t(offset))) return;
   pptRecHdr h;
-  if (GetRecordType(&h) == -2 || !isContainerField(h)) return;
+  if (offset < 0 || uint64_t(offset) >= ppt->streamSize || !seekTo(uint64_t(offset)) || GetRecordType(&h) == -2 ||
+      !isContainerField(h)) {
+    ppt->damaged = true;
+    return;
+  }
   pptContainer c;
-  if (!c.data && c.header && c.header->recLen) return;
+  if (!c.data && c.header && c.header->recLen) {
+    ppt->damaged = true;
+    return;
+  }
   processTopContainer(c);
 }
 
@@ -282,6 +293,7 @@ int pptFindNextSlide(int32_t* offset) {
     const uint32_t ref = ppt->slideRefs[size_t(ppt->nextSlideIndex++)];
     *offset = getPersistObjStreamPos(ppt, ref);
     if (*offset >= 0) return 1;
+    ppt->damaged = true;  // a slide the persist directories do not place
   }
   return 0;
 }
@@ -291,7 +303,10 @@ void pptRead97Doc(pptInfo* p) {
   ppt_read_cscheme_inuse(p);
   ppt_build_persist_atom_list(p);
   const int32_t document = p->documentPersistId >= 0 ? getPersistObjStreamPos(p, uint32_t(p->documentPersistId)) : -1;
-  if (document < 0) return;
+  if (document < 0) {
+    p->damaged = true;
+    return;
+  }
   processAt(document);
   p->documentRead = 1;
   if (seekTo(uint64_t(document))) {
@@ -309,6 +324,8 @@ void pptRead95Doc(pptInfo* p) {
     const uint64_t at = tell();
     p->bytesDone = uint32_t(at);
     if (p->fileSize && uint64_t(p->bytesDone) * 1000 / p->fileSize > 0) pptReportStatus(nullptr);
+    // No record has the type 0: bytes that were zeroed or never written.
+    if (h.recType == 0) break;
     if (isContainerField(h)) {
       if (h.recType == kPptDocument && p->documentRead) {
         skipRecord(h);
@@ -325,6 +342,8 @@ void pptRead95Doc(pptInfo* p) {
     }
     if (tell() <= at) break;
   }
+  // Every way out of the walk before the stream's end is a stream that broke off.
+  if (tell() < p->streamSize) p->damaged = true;
 }
 
 // The version: a "PP97_DUALSTORAGE" sub-storage is read as 97; else a "Header"
@@ -451,8 +470,11 @@ int convert(pptInfo* p, const char16_t* input, const char16_t* output) {
     stgError(0, "MS OLE Error detected... No Document Stream Found");
     result = 1;
   }
-  if (p->OleReportStatus) p->OleReportStatus(int(p->fileSize), 1000, XLT("Done"));
+  if (p->damaged && result == 0)
+    pptReportError(0, XLT("The presentation's document stream is cut short or damaged; the part read is written."));
+  if (p->OleReportStatus) p->OleReportStatus(int(p->fileSize), 1000, p->damaged ? nullptr : XLT("Done"));
   if (result == 0) result = pptgrWrite(p->geState, p->writeState, p->outputPath.c_str());
+  if (result == 0 && p->damaged) result = 1;
   if (p->dualStorage && p->storage) p->storage->Release();
   root->Release();
   p->storage = nullptr;

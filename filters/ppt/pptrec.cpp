@@ -158,12 +158,18 @@ void pptContainer::processContainer() {
   ++info->depth;
   while (position < length) {
     pptRecord* next = NextRecord();
-    if (!next) break;
+    if (!next) {
+      info->damaged = true;  // bytes too few for a header
+      break;
+    }
     const pptRecHdr h = *next->header;
     delete next;
     const int n = getRecHdrLen();
     // A child whose body runs past this body ends the walk here.
-    if (h.recLen > uint32_t(length - position)) break;
+    if (h.recLen > uint32_t(length - position)) {
+      info->damaged = true;
+      break;
+    }
     if (pptWalkHook) pptWalkHook(info->depth, h.recType, pptIsContainer(h, version));
     if (!pptIsContainer(h, version)) {
       processAtom(h);

@@ -319,13 +319,16 @@ void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
     pptTemplateDefaults(ge);
     pptApplySchemeInUse(ge, st);
   }
+  // Each slide takes at least a record header of the document stream, so no more
+  // pages are made than the stream can hold slides.
+  const int64_t fits = int64_t(ppt->streamSize / (ppt->version == 7 ? 16 : 8));
   int count = 0;
   if (ppt->version == 7) {
-    count = int(std::min<uint32_t>(a.slideCount95, 10000));
+    count = int(std::min<int64_t>({int64_t(a.slideCount95), fits, 10000}));
     scratch().fontBase95 = int32_t(a.fontBase95);
   } else if (ppt->OleGetNumSlides) {
     ppt->OleGetNumSlides(&count);
-    count = std::min(count, 10000);
+    count = int(std::min<int64_t>({int64_t(count), fits, 10000}));
   }
   scratch().noPages = count <= 0;
   for (int i = 0; i < count; ++i) cvtAppendPage(ge, st, &ge->defAttr);

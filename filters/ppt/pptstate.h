@@ -250,6 +250,9 @@ struct pptInfo {
   int32_t documentPersistId = -1;
   uint32_t lastAtomType = 0, lastContainerType = 0;
   int32_t documentRead = 0;
+  // The document stream broke off, or a record or reference in it pointed where
+  // nothing fits: the run reports it and fails, after writing what was read.
+  bool damaged = false;
   int32_t mainMasterListDone = 0;
   int32_t schemeFound = 0;
   uint32_t schemeInUse[8] = {};  // the main master's scheme found before the walk

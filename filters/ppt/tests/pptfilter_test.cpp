@@ -1231,27 +1231,36 @@ TEST(PptFilter, BadInput) {
   };
   const Deck97 longData = shapeWith(le({385}, 2) + le({0xFF}, 4) + le({325 | 0x8000}, 2) + le({0x7FFFFFFF}, 4));
   const Deck97 fewPoints = shapeWith(le({325 | 0x8000}, 2) + le({10}, 4) + le({1000, 1000, 4, 1, 2}, 2));
+  // A deck of PowerPoint 95 whose document atom counts two billion slides.
+  const std::string counted95 =
+      rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 0x7FFFFFFF, 0}, 4)));
+  const char* const cut = "The presentation's document stream is cut short or damaged; the part read is written.";
+  // What a damaged stream keeps is written; a run without a document stream writes nothing.
   struct Case {
     const char* name;
     CompoundStreams streams;
     int status;
     const char* message;  // on standard error, or null
     std::vector<std::string> texts;
+    bool written = true;
   } cases[] = {
-      {"no document stream", {{u"Current User", good.currentUser}}, 1, "No Document Stream Found", {}},
+      {"no document stream", {{u"Current User", good.currentUser}}, 1, "No Document Stream Found", {}, false},
       {"wrong token", {{u"PowerPoint Document", badToken.document}, {u"Current User", badToken.currentUser}}, 0,
        "Not A PowerPoint Document", {"Still read"}},
       {"looping edits", {{u"PowerPoint Document", looping.document}, {u"Current User", looping.currentUser}}, 0,
        nullptr, {"Loop"}},
-      {"no current user", {{u"PowerPoint Document", good.document}}, 0, "Current User Stream does not exist", {}},
-      {"nested", {{u"PowerPoint Document", nested}}, 0, nullptr, {}},
-      {"huge body", {{u"PowerPoint Document", huge}, {u"Current User", good.currentUser}}, 0, nullptr, {}},
+      {"no current user", {{u"PowerPoint Document", good.document}}, 1, "Current User Stream does not exist", {}},
+      {"nested", {{u"PowerPoint Document", nested}}, 1, cut, {}},
+      {"huge body", {{u"PowerPoint Document", huge}, {u"Current User", good.currentUser}}, 1, cut, {}},
       {"property data too long", {{u"PowerPoint Document", longData.document}, {u"Current User", longData.currentUser}},
        0, nullptr, {"Drawn"}},
       {"vertices cut short", {{u"PowerPoint Document", fewPoints.document}, {u"Current User", fewPoints.currentUser}},
        0, nullptr, {"Drawn"}},
       {"truncated", {{u"PowerPoint Document", good.document.substr(0, good.document.size() / 2)},
-                     {u"Current User", good.currentUser}}, 0, nullptr, {}},
+                     {u"Current User", good.currentUser}}, 1, cut, {}},
+      {"one byte", {{u"PowerPoint Document", good.document.substr(0, 1)}, {u"Current User", good.currentUser}}, 1, cut,
+       {}},
+      {"95 slide count", {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", counted95}}, 0, nullptr, {}},
   };
   for (const Case& c : cases) {
     const fs::path in = scratch() / "bad.ppt", out = scratch() / "bad.kg";
@@ -1262,12 +1271,25 @@ TEST(PptFilter, BadInput) {
     if (c.message) {
       EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << r.err;
     }
-    if (c.status == 0) {
+    if (c.written) {
       EXPECT_EQ(kgTexts(out), c.texts) << c.name;
     } else {
       EXPECT_FALSE(fs::exists(out)) << c.name;
     }
   }
+  // A LibreOffice deck whose document stream has its second half zeroed.
+  const fs::path lo = deck("screen", "10in", "7.5in");
+  std::string zeroed = CompoundStream(lo, u"PowerPoint Document");
+  ASSERT_GT(zeroed.size(), 1000u);
+  std::fill(zeroed.begin() + long(zeroed.size() / 2), zeroed.end(), '\0');
+  WriteCompound(scratch() / "zeroed.ppt", {{u"PowerPoint Document", zeroed}, {u"Current User", CompoundStream(lo, u"Current User")}});
+  const RunResult z = filter(scratch() / "zeroed.ppt", scratch() / "zeroed.kg");
+  EXPECT_EQ(z.status, 1) << z.err;
+  EXPECT_NE(z.err.find(cut), std::string::npos) << z.err;
+  // The slide count is bounded by the slides a 72-byte stream can hold.
+  WriteCompound(scratch() / "counted.ppt", {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", counted95}});
+  ASSERT_EQ(filter(scratch() / "counted.ppt", scratch() / "counted.kg").status, 0);
+  EXPECT_LE(ReadDoc(scratch() / "counted.kg").ge.pageCount, int(counted95.size() / 16));
   // Not a compound file at all.
   const fs::path text = scratch() / "plain.ppt";
   std::ofstream(text) << "not a presentation";
