@@ -412,6 +412,30 @@ TEST(WpKelPrintingProgram, AMergeRecordByRecordPrintsEachRecord) {
   }
 }
 
+// One record merged into the document without printing, by its number and as the
+// current one: the saved document's merge fields hold that record's values.
+TEST(WpKelPrintingProgram, AMergedRecordFillsTheSavedFields) {
+  wpcalltest::Dir d;
+  const std::string data = d.file("data.kw"), doc = d.file("letter.kw");
+  std::ofstream(data) << dataDocument({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}});
+  std::ofstream(doc) << document("<text \"Dear \">\n" + mergeField("Name") + "<text \" of \">\n" + mergeField("City") +
+                                 "<para \"Normal\">\n");
+  const struct {
+    std::string step;
+    const char* name;
+    const char* city;
+  } cases[] = {{callFile(d, 2456, {num(2)}), "Bob", "Lima"}, {callFile(d, 2454, {num(1)}), "Ann", "Oslo"}};
+  for (const auto& c : cases) {
+    const std::string out = d.file("merged.kw");
+    const Ran r = wpcalltest::call(doc, "-save " + q(out) + " " + callFile(d, 2453, {str(data.c_str())}) + " + " + c.step);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string text = slurp(out);
+    for (const char* value : {c.name, c.city})
+      EXPECT_NE(text.find("<field_value>\n<text \"" + std::string(value) + "\""), std::string::npos) << value << "\n"
+                                                                                                     << text;
+  }
+}
+
 // The merge's steps in this process: the counts, a record found or not, and the end
 // leaving no data and no tags behind.
 TEST(WpKelPrinting, MergeStepsAndTheirEnd) {
