@@ -380,6 +380,19 @@ bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '
 // The decimal number at the start of a text, the rest ignored. Only the decimal
 // form counts: "0x1.8" is 0 and "-inf." or "+nan." are no infinity or NaN, which
 // would reach lengths and scales that hold finite values only.
+// True for digits (after an optional sign) followed by "e" or "E", an optional sign
+// and at least one digit.
+bool hasExponent(const char* t) {
+  auto digit = [&](const char* p) { return *p >= '0' && *p <= '9'; };
+  const char* p = t + (*t == '-' || *t == '+');
+  if (!digit(p)) return false;
+  while (digit(p)) ++p;
+  if (*p != 'e' && *p != 'E') return false;
+  ++p;
+  if (*p == '-' || *p == '+') ++p;
+  return digit(p);
+}
+
 double decimalValue(const char* t) {
   auto digit = [&](size_t k) { return isdigit(static_cast<unsigned char>(t[k])) != 0; };
   size_t i = 0;
@@ -487,7 +500,10 @@ namespace {
     if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
   }
-  if (strchr(t, '.')) {
+  // A float is written with "%g", which gives large and small values in exponent
+  // form without a point ("1e+20"): that form is a float too, not the integer before
+  // its "e".
+  if (strchr(t, '.') || hasExponent(t)) {
     r.floatValue = decimalValue(t);
     return WP_TOK_FLOAT;
   }

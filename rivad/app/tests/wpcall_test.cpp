@@ -387,6 +387,38 @@ TEST(WpDocBuiltins, VariablesReadOnlyStateAndFileInfo) {
   }), 0);
 }
 
+// Float variables, large and small ones written in exponent form among them, come
+// back from the saved file as the floats they were.
+TEST(WpCallProgram, FloatVariablesSurviveTheFile) {
+  Dir d;
+  const std::string doc = gpl(d), saved = d.file("vars.kw");
+  const double values[] = {1e20, 2.5, -3e-7, 1e300};
+  std::string sets, gets;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const std::string name = "F" + std::to_string(i) + "@";
+    KelData set = KvAddIntToArray(KvMakeArray(0), 0, 2372);
+    set = KvAddDataToArray(set, 1, KV_NULL);
+    set = KvAddArrayToArray(set, 2, KvAddFloatToArray(KvAddStrToArray(KvMakeArray(0), 0, name.c_str()), 1, values[i]));
+    argFile(d.file("set" + std::to_string(i) + ".kel"), set);
+    KelData get = KvAddIntToArray(KvMakeArray(0), 0, 2371);
+    get = KvAddDataToArray(get, 1, KV_NULL);
+    get = KvAddArrayToArray(get, 2, KvAddStrToArray(KvMakeArray(0), 0, name.c_str()));
+    argFile(d.file("get" + std::to_string(i) + ".kel"), get);
+    sets += (i ? " + " : "") + std::string("KelbWpxCall ") + q(d.file("set" + std::to_string(i) + ".kel"));
+    gets += (i ? " + " : "") + std::string("KelbWpxCall ") + q(d.file("get" + std::to_string(i) + ".kel"));
+  }
+  ASSERT_EQ(call(doc, "-save " + q(saved) + " " + sets).status, 0);
+  const Ran r = call(saved, gets);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::istringstream lines(r.out);
+  for (const double v : values) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << r.out;
+    ASSERT_EQ(line[0], '.') << "not a float: " << line;
+    EXPECT_DOUBLE_EQ(std::stod(line.substr(1)), v);
+  }
+}
+
 TEST(WpDocBuiltins, OpenRevertAndSave) {
   Dir d;
   const std::string doc = gpl(d);

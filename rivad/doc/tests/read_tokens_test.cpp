@@ -77,6 +77,10 @@ TEST_F(TokenTest, ClassificationOfWordsAndNumbers) {
       {"1.5e2x", WP_TOK_FLOAT, 0, 150.0}, {"0x1.8", WP_TOK_FLOAT, 0, 0.0}, {"-inf.", WP_TOK_FLOAT, 0, 0.0},
       {"+nan.0", WP_TOK_FLOAT, 0, 0.0},   {"1e999.", WP_TOK_FLOAT, 0, DBL_MAX}, {"2.e+", WP_TOK_FLOAT, 0, 2.0},
       {"1000000000000000000000000000000000000000000000000000000000000000000000.5", WP_TOK_FLOAT, 0, 1e69},
+      // The exponent form "%g" writes is a float without a point; an "e" without
+      // exponent digits ends an integer.
+      {"1e+20", WP_TOK_FLOAT, 0, 1e20}, {"-3E-2", WP_TOK_FLOAT, 0, -0.03}, {"5e7", WP_TOK_FLOAT, 0, 5e7},
+      {"12e", WP_TOK_INT, 12, 0}, {"7e+", WP_TOK_INT, 7, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
