@@ -91,7 +91,7 @@ void writeGob(WPX* wp, const FmGob& g) {
       break;
     case FM_SECT_BRK:
       if (g.start.bead >= 1 && g.start.bead < wp->numBeads && WpClassOf(wp, g.start.bead) == ED_SECTION &&
-          WpBead<EdSectionBead>(wp, g.start.bead)->breakKind != 0) {
+          EdSectionStartKind(wp, g.start.bead) != 0) {
         put("\f", 1);
         gAsc.needLineBreak = false;
       }

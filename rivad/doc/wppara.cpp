@@ -157,6 +157,11 @@ int EdGetSectionOfBead(WPX* wp, int b) {
   return 0;
 }
 
+int EdSectionStartKind(WPX* wp, int sectionBead) {
+  const int next = EdGetSectionOfBead(wp, sectionBead + 1);
+  return next ? WpBead<EdSectionBead>(wp, next)->breakKind : 2;
+}
+
 void WpClearSectionCache(WPX* wp) { wp->sectionCacheBead = wp->sectionCacheLow = 0; }
 
 int WpFindFirstBeadOfSection(WPX* wp, int s) {

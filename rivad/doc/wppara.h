@@ -16,6 +16,10 @@ int WpFindLastParaInRange(WPX* wp, WpRange range);
 int EdGetNthParaBead(WPX* wp, int n);
 int WpParaNumberOfLocation(WPX* wp, WpLoc loc);
 int EdGetSectionOfBead(WPX* wp, int bead);
+// How the section that follows the section bead starts (0 continuous, 1 new
+// column, 2 new page, 3 odd page, 4 even page): the kind its own closing bead
+// holds, as it holds the section's other settings; 2 when no section follows.
+int EdSectionStartKind(WPX* wp, int sectionBead);
 void WpClearSectionCache(WPX* wp);
 int WpFindFirstBeadOfSection(WPX* wp, int section);
 int WpFootnoteBeadRef(WPX* wp, int bead);

@@ -89,7 +89,7 @@ int FmSkipPageForBreak(WPX* wp, FmPage* page) {
   const int b = prev->breakBead;
   int wants = -1;  // 0 odd, 1 even
   if (isClass(wp, b, ED_SECTION)) {
-    const int k = WpBead<EdSectionBead>(wp, b)->breakKind;
+    const int k = EdSectionStartKind(wp, b);
     wants = k == 3 ? 0 : k == 4 ? 1 : -1;
   } else if (isClass(wp, b, ED_PAGE_BREAK)) {
     const int k = WpBead<EdPageBreakBead>(wp, b)->kind;
@@ -104,7 +104,7 @@ int FmPageIsFirstOfSectionForHdrFtr(WPX* wp, FmPage* page) {
   if (page->pageNum == 0) return 1;
   FmPage* prev = prevPage(wp, page);
   if (!prev || !isClass(wp, prev->breakBead, ED_SECTION)) return 0;
-  const int k = WpBead<EdSectionBead>(wp, prev->breakBead)->breakKind;
+  const int k = EdSectionStartKind(wp, prev->breakBead);
   return k == 2 || (k == 3 && FmPageParity(page) == 0) || (k == 4 && FmPageParity(page) == 1) ? 1 : 0;
 }
 

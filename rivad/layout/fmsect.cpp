@@ -219,8 +219,7 @@ void FmBalanceColumns(WPX* wp, FmRect* first, FmRect* last) {
 void FmNewSection(WPX* wp, FmRect* r) {
   FmWorkItem w{};
   if (!FmTestWorkItem(wp, &w, 2)) WPAsserter(kFile, 240);
-  const EdSectionBead* s = sectionAt(wp, w.bead);
-  const int kind = s ? s->breakKind : 2;
+  const int kind = EdSectionStartKind(wp, w.bead);
   FmRect *first = nullptr, *last = nullptr;
   rowOf(r, &first, &last);
   if (kind >= 2 && kind <= 4) {
@@ -249,10 +248,8 @@ void FmNewSection(WPX* wp, FmRect* r) {
 FmRect* FmAddRectsForNewSection(WPX* wp, FmPage* page) {
   FmWorkItem w{};
   if (!FmGetWorkItem(wp, &w, 2)) WPAsserter(kFile, 280);
-  const EdSectionBead* s = sectionAt(wp, w.bead);
-  if (!s || (s->breakKind >= 2 && s->breakKind <= 4)) return nullptr;
   const EdSectionBead* next = sectionAfter(wp, w.bead);
-  if (!next) return nullptr;
+  if (!next || (next->breakKind >= 2 && next->breakKind <= 4)) return nullptr;
   const bool landscape = next->orientation & 1;
   const int width = landscape ? next->pageHeight : next->pageWidth, height = landscape ? next->pageWidth : next->pageHeight;
   if (landscape != bool(page->flags & FM_PAGE_LANDSCAPE) || width != page->pageWidth || height != page->pageHeight)

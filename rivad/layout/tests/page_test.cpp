@@ -60,12 +60,13 @@ TEST_F(PageTest, BreaksSectionsAndBlankPages) {
     std::string flow;
     int pages;
     std::vector<int> blank;  // pages whose flow takes nothing
+    std::string last = "";   // the section closing the flow, when not the default
   };
   const std::vector<Case> cases = {
       {"three page breaks", para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c") + "<page_break>\n" + para("d"), 4, {}},
       {"no break", para("a"), 1, {}},
       {"odd-page section after page 3", para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c") +
-                                             section("odd_page") + para("d"), 5, {3}},
+                                             section("next_page") + para("d"), 5, {3}, section("odd_page")},
       {"even-page break after page 1", para("a") + "<page_break even_page>\n" + para("b"), 2, {}},
       {"odd-page break after page 1", para("a") + "<page_break odd_page>\n" + para("b"), 3, {1}},
   };
@@ -73,7 +74,7 @@ TEST_F(PageTest, BreaksSectionsAndBlankPages) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    readFlow(c.flow);
+    readFlow(c.flow, "", c.last);
     format();
     ASSERT_EQ(wp->numPages, c.pages);
     relay();

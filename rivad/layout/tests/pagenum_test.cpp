@@ -58,13 +58,15 @@ TEST_F(LayoutTest, SectionNumbersFollowTheirControls) {
 }
 
 TEST_F(LayoutTest, OddAndEvenBreaksLeaveBlankPages) {
-  readFlow(para("a") + section("odd_page") + para("b") + "<page_break even>\n" + para("c"));
+  readFlow(para("a") + section("") + para("b") + "<page_break even>\n" + para("c"));
   const auto s = sectionBeads(wp);
   int pageBreak = 0;
   for (int i = wp->flowStart; i < wp->flowEnd; ++i)
     if (WpClassOf(wp, i) == ED_PAGE_BREAK) pageBreak = i;
   ASSERT_TRUE(pageBreak);
-  WpBead<EdSectionBead>(wp, s[0])->breakKind = 3;  // next odd page
+  // The section after the first section bead starts on the next odd page: its own
+  // closing bead says so.
+  WpBead<EdSectionBead>(wp, s[1])->breakKind = 3;
   WpBead<EdPageBreakBead>(wp, pageBreak)->kind = 2;  // next even page
   FmPage pages[4]{};
   for (int i = 0; i < 4; ++i) {

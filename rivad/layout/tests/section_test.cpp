@@ -52,9 +52,10 @@ TEST_F(SectionTest, SectionBreaksOnThePage) {
     std::string flow;
     int pages;
     std::vector<Column> page1;
-    std::string last = section("next_page");  // the section closing the flow
+    std::string last = section("");  // the section closing the flow
   } cases[] = {
-      {"continuous after two columns: 40 lines balanced 20/20", lines(40) + section("", 2) + lines(10), 1,
+      // The kind a section starts with is its own closing bead's, like its columns.
+      {"continuous after two columns: 40 lines balanced 20/20", lines(40) + section("next_page", 2) + lines(10), 1,
        {{3120, 2750, 20}, {6370, 2750, 20}, {3120, 6000, 10}}},
       {"continuous after two columns: an odd count", lines(41) + section("", 2) + lines(10), 1,
        {{3120, 2750, 21}, {6370, 2750, 20}, {3120, 6000, 10}}},
@@ -62,12 +63,18 @@ TEST_F(SectionTest, SectionBreaksOnThePage) {
        {{3120, 6000, 10}, {3120, 6000, 5}}},
       {"a column break stops balancing", lines(5) + "<column_break>\n" + lines(12) + section("", 2) + lines(3), 1,
        {{3120, 2750, 5}, {6370, 2750, 12}, {3120, 6000, 3}}},
-      {"new column, same count: the next column", lines(5) + section("next_column", 2) + lines(5), 1,
-       {{3120, 2750, 5}, {6370, 2750, 5}}, section("next_page", 2)},
-      {"new column, other count: balanced first", lines(30) + section("next_column", 2) + lines(5), 1,
-       {{3120, 2750, 15}, {6370, 2750, 15}, {3120, 6000, 5}}},
+      {"new column, same count: the next column", lines(5) + section("", 2) + lines(5), 1,
+       {{3120, 2750, 5}, {6370, 2750, 5}}, section("next_column", 2)},
+      {"new column, other count: balanced first", lines(30) + section("", 2) + lines(5), 1,
+       {{3120, 2750, 15}, {6370, 2750, 15}, {3120, 6000, 5}}, section("next_column")},
       {"another page size: a new page", lines(10) + section("") + lines(5), 2,
-       {{3120, 6000, 10}}, section("next_page", 1, 15840)},
+       {{3120, 6000, 10}}, section("", 1, 15840)},
+      {"a new-page section after a continuous bead", lines(10) + section("") + lines(5), 2,
+       {{3120, 6000, 10}}, section("next_page")},
+      {"a continuous section after a new-page bead runs on below", lines(5) + section("next_page") + lines(5) +
+       section("") + lines(5), 1, {{3120, 6000, 5}, {3120, 6000, 5}, {3120, 6000, 5}}},
+      {"a continuous section after a new-page section starts no page", lines(5) + section("") + lines(5) +
+       section("next_page", 2) + lines(5), 2, {{3120, 6000, 5}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
