@@ -270,7 +270,10 @@ thing* cvtTo24BitColor(GE* ge, void*, thing* image) {
   if (!im || im->depth == 24 || !pixelsFit(im)) return nullptr;
   thing* copy = im->depth == 1 ? cvtMonoTo8BitColor(ge, nullptr, image, nullptr) : tCopy(ge, image, 1, 1, 1, 1);
   ImageData* c = imageOf(copy);
-  if (!c || c->cmapNumber < 0 || c->cmapNumber >= ge->cmapCount) return nullptr;
+  if (!c || c->cmapNumber < 0 || c->cmapNumber >= ge->cmapCount) {
+    if (copy) disposeThing(ge, copy, 1);
+    return nullptr;
+  }
   uint8_t table[256][3] = {};
   const cmap& map = ge->cmaps[c->cmapNumber];
   for (int i = 0; i < std::min(map.count, 256); i++) {

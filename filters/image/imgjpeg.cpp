@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <algorithm>
@@ -32,6 +33,7 @@ constexpr int64_t kJpegPixelsPerByte = 1024;
 struct JpegError {
   jpeg_error_mgr pub;
   jmp_buf jump;
+  bool cut;  // the data ended before the picture's last row
 };
 
 [[noreturn]] void jpegi_error_exit(j_common_ptr info) {
@@ -40,6 +42,11 @@ struct JpegError {
 }
 void silentOutput(j_common_ptr) {}
 void silentEmit(j_common_ptr, int) {}
+// The library pads a cut file's missing rows and goes on with a warning: the
+// warning is what tells a cut file from a whole one.
+void noteCut(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegError*>(info->err)->cut = true;
+}
 
 jpeg_error_mgr* silentErrors(JpegError* e) {
   jpeg_error_mgr* err = jpeg_std_error(&e->pub);
@@ -91,6 +98,7 @@ int jpegDecode(JpegReadJob* j) {
     jpeg_destroy_decompress(&c);
     return kJpegLibraryError;
   }
+  c.err->emit_message = noteCut;
   jpeg_create_decompress(&c);
   if (j->file)
     jpeg_stdio_src(&c, j->file);
@@ -138,7 +146,7 @@ int jpegDecode(JpegReadJob* j) {
     quantiserMap(j->ge, cvt, c);
   jpeg_finish_decompress(&c);
   jpeg_destroy_decompress(&c);
-  return 0;
+  return j->err.cut ? kJpegCut : 0;
 }
 
 int jpegReadWith(GE* ge, CvtState* cvt, FILE* file, const uint8_t* data, size_t length) {
@@ -239,7 +247,10 @@ int jpegRead(GE* ge, CvtState* cvt) {
 int jpegReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int place) {
   if (!data || length <= 0) return kJpegLibraryError;
   thing* before = cvt->curPart;
-  const int result = jpegReadWith(ge, cvt, nullptr, data, size_t(length));
+  // An embedded picture cut short keeps the rows it has, as the documents it came
+  // in always showed it.
+  int result = jpegReadWith(ge, cvt, nullptr, data, size_t(length));
+  if (result == kJpegCut) result = 0;
   thing* t = cvt->curPart;
   if (result || t == before || !t) return result;
   if (static_cast<ImageData*>(t->data)->depth == 24 && image_24_to_8(ge, cvt, t, 0)) return kJpegLibraryError;

@@ -1,7 +1,8 @@
 // JPEG pictures read into 8-bit IMAGE things (greys get a 256-grey map, colour is
 // quantised to at most 256 colours by the library) and pictures written as JPEG.
-// Results: 0; 1 a library error or a picture too large for its input; 6 the file
-// cannot be opened; 8 no complete JPEG header.
+// Results: 0; 1 a library error or a picture too large for its input; 2 the data
+// end before the picture's last row (the picture is made, its missing rows grey);
+// 6 the file cannot be opened; 8 no complete JPEG header.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ struct CvtState;
 struct thing;
 
 constexpr int kJpegLibraryError = 1;
+constexpr int kJpegCut = 2;
 constexpr int kJpegNoFile = 6;
 constexpr int kJpegNoHeader = 8;
 

@@ -176,6 +176,7 @@ struct G3Decoder {
   bool modifiedHuffman = false;
   int width = 0;    // 0 until the first row with pixels gives it
   int longest = 0;  // pixels a row may take
+  bool closed = false;  // the rows ended by the page's own mark (the height, an empty row)
 
   // Decodes one row into row.
   RowEnd faxDecodeRow(RowBits* row) {
@@ -218,11 +219,15 @@ int decodeG3Rows(G3Decoder& d, int height, std::vector<uint8_t>* rows, int* deco
   bool started = false;
   *decoded = 0;
   for (;;) {
-    if (height > 0 && *decoded >= height) return 0;
+    if (height > 0 && *decoded >= height) {
+      d.closed = true;
+      return 0;
+    }
     const RowEnd e = d.faxDecodeRow(&row);
     if (e == RowEnd::bad) return kFaxBadCode;
     if (d.in.badRecord) return kGfxShortRead;
     if (row.count == 0) {
+      d.closed = started && e != RowEnd::end;
       if (e == RowEnd::end || started) return 0;
       continue;  // the end of line before the first row, or fill
     }
@@ -594,6 +599,8 @@ int faxRead(GE* ge, GfxState* in) {
   const int made = makeImage(ge, st, d.width, decoded, rows);
   if (made) return made;
   in->depth = 1;
+  // Data that stop before the end-of-page mark are a cut file.
+  if (!status && !d.closed) gfxWarnShortRows(in, decoded, in->pixHeight > 1 ? in->pixHeight : -1);
   return status;
 }
 

@@ -61,6 +61,7 @@ struct GfxState {
   int snapDelay = 0;
   bool allPages = false;
   bool oldVersion = false;  // the native input was in the version-2.10 form
+  bool cutShort = false;    // the input ended before the rows its picture claims
   int currentPage = 0;
   int nextPartId = 0;
   thing* lastImage = nullptr;
@@ -173,13 +174,15 @@ int pcxRead(GE* ge, GfxState* in);
 int irisRead(GE* ge, GfxState* in);
 int irisWrite(GE* ge, GfxState* out);
 
-// MacPaint and Targa; a reader that reads on when rows are missing says so with the
-// warning.
+// MacPaint and Targa. A reader whose input ends before the rows its picture claims
+// keeps the rows it read and says so with gfxWarnShortRows: the picture is written
+// and the run ends with kGfxShortRead. A total below 0 is a picture whose height
+// only its end mark gives; rows below 0, a reader that cannot count its rows.
 int mptRead(GE* ge, GfxState* in);
 int tgaRead(GE* ge, GfxState* in);
 int imgRead(GE* ge, GfxState* in);
 int iffRead(GE* ge, GfxState* in);
-void gfxWarnShortRows(const char* name, int rows, int total);
+void gfxWarnShortRows(GfxState* in, int rows, int total);
 
 // X bitmaps.
 int xbmRead(GE* ge, GfxState* in);
@@ -200,6 +203,10 @@ int ppmWrite(GE* ge, GfxState* out);
 // Sizes from a file are refused before anything is allocated when the image they
 // make could never be held (above a gigabyte of pixels).
 bool gfxImageFits(int64_t width, int64_t height, int depth);
+// gfxImageFits, and whether left bytes of a coding that gives at most perByte bytes
+// of picture a byte can make the picture: the bound that keeps a few bytes from
+// claiming gigabytes.
+bool gfxInputHolds(int64_t width, int64_t height, int depth, int64_t left, int perByte);
 
 // BMP and PNG.
 int bmpWrite(GE* ge, GfxState* out);

@@ -199,7 +199,13 @@ int readByFormat(GE* ge, GfxState* in) {
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;
-    case kFmtJpeg: status = jpegRead(ge, st); break;
+    case kFmtJpeg:
+      status = jpegRead(ge, st);
+      if (status == kJpegCut) {
+        gfxWarnShortRows(in, -1, -1);
+        status = 0;
+      }
+      break;
     case kFmtPng: status = pngRead(ge, st); break;
     case kFmtWpg: status = wpgRead(ge, st, nullptr); break;
     case kFmtDxf: status = dxfRead(ge, st); break;

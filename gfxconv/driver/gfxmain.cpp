@@ -75,6 +75,7 @@ int gfxMain(int argc, char** argv) {
   run->in.currentPage = ge.curPage;
   if (status) std::fprintf(stderr, "Error reading %s file %s\n", gfxFormatName(run->in.formatCode), run->in.fileName);
   else if (!run->in.infoMode) status = writeByFormat(run);
+  if (!status && run->in.cutShort) status = kGfxShortRead;
   cvt_close_display(&display);
   kvfsvCleanup();
   return status;

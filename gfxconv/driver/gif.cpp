@@ -166,7 +166,11 @@ int gifRead(GE* ge, GfxState* in) {
     int colours = haveGlobal ? 1 << globalBits : 0;
     if (haveLocal) {
       for (int i = 0; i < (1 << localBits); i++) {
-        local[i] = GifColour{0, uint8_t(bytes.next()), uint8_t(bytes.next()), uint8_t(bytes.next()), 0};
+        GifColour& e = local[i];
+        e.used = e.transparent = 0;
+        e.r = uint8_t(bytes.next());
+        e.g = uint8_t(bytes.next());
+        e.b = uint8_t(bytes.next());
       }
       colours = 256;
     }
@@ -187,6 +191,7 @@ int gifRead(GE* ge, GfxState* in) {
     d.stackCount = 0;
     d.row = d.column = d.pass = 0;
     d.inputBytes = 0;
+    d.rowsDone = 0;
     for (int n = bytes.next(); n != 0 && !bytes.atEnd(); n = bytes.next()) {
       const size_t take = std::min(size_t(n), bytes.size - bytes.pos);
       std::memcpy(d.input + d.inputBytes, bytes.data + bytes.pos, take);
@@ -219,6 +224,7 @@ int gifRead(GE* ge, GfxState* in) {
     uint8_t used[256] = {};
     d.used = table ? used : nullptr;
     lzw_decompress(ge, st, &d);
+    if (d.rowsDone < h) gfxWarnShortRows(in, d.rowsDone, h);
     if (verbose) std::printf("done.\n");
     if (table)
       for (int i = 0; i < 256; i++) table[i].used = uint8_t(table[i].used | used[i]);
@@ -234,6 +240,10 @@ int gifRead(GE* ge, GfxState* in) {
     ge->paintList = &ge->pages[0].group;
   }
   lzw_destroy_buffers(ge, st, &d);
+  if (!status && first && bytes.atEnd()) {
+    std::fprintf(stderr, "Error: %s ends before its first image.\n", in->fileName);
+    status = kGfxShortRead;
+  }
   return status;
 }
 

@@ -59,6 +59,7 @@ bool push(LzwDecoder* d, int32_t v) {
 }
 
 void nextRow(LzwDecoder* d) {
+  if (d->row < d->rows) d->rowsDone++;
   if (!(d->flags & kLzwInterlaced)) {
     d->row++;
     return;

@@ -28,6 +28,7 @@ struct LzwDecoder {
   uint8_t* base;
   uint8_t* used;
   int32_t inputBytes;  // coded bytes in the input buffer
+  int32_t rowsDone;    // rows filled, whatever their order
 };
 
 int lzw_create_buffers(GE* ge, CvtState* st, LzwDecoder* d, int32_t inputSize);

@@ -24,8 +24,16 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 }  // namespace
 
-void gfxWarnShortRows(const char* name, int rows, int total) {
-  std::fprintf(stderr, "Warning: %s ends after %d of its %d rows.\n", name, rows, total);
+void gfxWarnShortRows(GfxState* in, int rows, int total) {
+  if (rows < 0)
+    std::fprintf(stderr, "Error: %s ends before its last row; the rows read are written.\n", in->fileName);
+  else if (total < 0)
+    std::fprintf(stderr, "Error: %s ends after %d rows, before its end of page; the rows read are written.\n",
+                 in->fileName, rows);
+  else
+    std::fprintf(stderr, "Error: %s ends after %d of its %d rows; the rows read are written.\n", in->fileName, rows,
+                 total);
+  in->cutShort = true;
 }
 
 int mptRead(GE* ge, GfxState* in) {
@@ -77,7 +85,7 @@ int mptRead(GE* ge, GfxState* in) {
     }
     if (x < kMptRowBytes) break;
   }
-  if (y < kMptRows) gfxWarnShortRows(in->fileName, y, kMptRows);
+  if (y < kMptRows) gfxWarnShortRows(in, y, kMptRows);
   return 0;
 }
 
@@ -174,6 +182,9 @@ int tgaRead(GE* ge, GfxState* in) {
     for (int i = 0; i < length; i++, at += size_t(eb)) tgaColour(&b[at], entryBits, &map[size_t(first + i) * 3]);
   }
   if (width < 1 || height < 1) return kGfxBadStructure - 25600;
+  // A run packet of two bytes gives at most 128 pixels of three bytes each.
+  if (!gfxInputHolds(width, height, 24, int64_t(b.size() - std::min(at, b.size())), 192))
+    return kGfxNoMemory - 25600;
   st->xRes = st->yRes = 75;
   st->imgWidth = width;
   st->imgHeight = height;
@@ -211,7 +222,7 @@ int tgaRead(GE* ge, GfxState* in) {
     }
     if (more) read++;
   }
-  if (read < height) gfxWarnShortRows(in->fileName, read, height);
+  if (read < height) gfxWarnShortRows(in, read, height);
   if (image_24_to_8(ge, st, t, 0)) return kGfxNoMemory - 25600;
   in->depth = 8;
   return 0;

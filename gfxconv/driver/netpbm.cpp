@@ -260,10 +260,21 @@ int readPnm(GE* ge, GfxState* in, int (*header)(GE*, CvtState*, PnmReader&, thin
 
 }  // namespace
 
+namespace {
+
+int64_t pictureBytes(int64_t width, int64_t height, int depth) {
+  return (depth == 24 ? 3 * width : depth == 1 ? (width + 15) / 8 : width + 1) * height;
+}
+
+}  // namespace
+
 bool gfxImageFits(int64_t width, int64_t height, int depth) {
-  if (width < 0 || height < 0) return false;
-  const int64_t bytes = (depth == 24 ? 3 * width : depth == 1 ? (width + 15) / 8 : width + 1) * height;
-  return bytes <= (int64_t(1) << 30);
+  if (width < 0 || height < 0 || width > 0xFFFFFF || height > 0xFFFFFF) return false;
+  return pictureBytes(width, height, depth) <= (int64_t(1) << 30);
+}
+
+bool gfxInputHolds(int64_t width, int64_t height, int depth, int64_t left, int perByte) {
+  return gfxImageFits(width, height, depth) && pictureBytes(width, height, depth) <= perByte * std::max<int64_t>(left, 1);
 }
 
 int pbmRead(GE* ge, GfxState* in) {

@@ -71,9 +71,15 @@ void loadColours(GE* ge, CvtState* st, ImageData* im, const uint8_t* rgb, int n)
 int PcxGetColorMap(GE* ge, CvtState* st, const PcxHeader& h, const std::vector<uint8_t>& b, size_t dataEnd,
                    ImageData* im, bool verbose) {
   std::vector<uint8_t> rgb;
-  if (h.version == 5 && b.size() >= 769 + 128 && dataEnd <= b.size() - 769 && b[b.size() - 769] == 12) {
+  const bool tableAtEnd = h.version == 5 && b.size() >= 769 + 128 && dataEnd <= b.size() - 769 && b[b.size() - 769] == 12;
+  if (tableAtEnd) {
     const uint8_t* p = &b[b.size() - 768];
     if (*std::max_element(p, p + 768) != 0) rgb.assign(p, p + 768);
+  } else if (h.version == 5 && h.planes == 1 && im->depth == 8) {
+    // The 256 colours of a one-plane picture follow its rows: a file cut there
+    // has lost every colour.
+    std::fprintf(stderr, "Error: the file ends before its colour table.\n");
+    return kPcxEnd;
   }
   if (rgb.empty()) {
     if (std::all_of(h.ega, h.ega + 48, [](uint8_t v) { return v == 0; })) {
@@ -133,7 +139,8 @@ int pcxRead(GE* ge, GfxState* in) {
   // The picture's width is the window's; the scan lines hold it and their padding.
   const int columns = h.xmax - h.xmin + 1, rows = h.ymax - h.ymin + 1;
   if (columns < 1 || rows < 1 || size_t(columns) > capacity) return kPcxLying;
-  if (!gfxImageFits(columns, rows, depth)) return kGfxNoMemory - 25600;
+  // A run of two bytes gives at most 63 bytes of a scan line.
+  if (!gfxInputHolds(columns, rows, depth, int64_t(b.size()) - 128, 64)) return kGfxNoMemory - 25600;
   st->xRes = st->yRes = 75;
   st->imgWidth = columns;
   st->imgHeight = rows;

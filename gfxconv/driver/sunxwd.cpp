@@ -127,7 +127,8 @@ int sunRead(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   if (h.type > 3 || (h.depth != 1 && h.depth != 8 && h.depth != 24)) return 25651;
   if (h.depth == 24 && h.maplength > 0) return 25656;
   if (int32_t(h.width) < 1 || int32_t(h.height) < 1) return 25614;
-  if (!gfxImageFits(h.width, h.height, int(h.depth))) return 25609;
+  // A run of three bytes gives at most 256 picture bytes.
+  if (!gfxInputHolds(h.width, h.height, int(h.depth), int64_t(b.size()) - 32 - h.maplength, 86)) return 25609;
   const uint8_t* map = &b[32];
   const uint32_t colours = h.maplength / 3;
   if (h.depth == 8 && std::all_of(map, map + h.maplength, [](uint8_t v) { return v == 0; })) return 25616;
@@ -140,10 +141,14 @@ int sunRead(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   in->depth = int(h.depth);
   const size_t dataAt = 32 + size_t(h.maplength);
   const size_t pixels = size_t(im->rowBytes) * size_t(im->height);
+  // Plain rows the file ends before are reported; the rows read are kept.
+  auto copyRows = [&](size_t n) {
+    std::memcpy(im->pixels, &b[dataAt], n);
+    if (n < pixels) gfxWarnShortRows(in, int(n / size_t(im->rowBytes)), im->height);
+  };
   if (h.depth == 24) {
     // The header's length, no more than the image holds nor the file gives.
-    const size_t n = std::min({size_t(h.length ? h.length : pixels), pixels, b.size() - dataAt});
-    std::memcpy(im->pixels, &b[dataAt], n);
+    copyRows(std::min({size_t(h.length ? h.length : pixels), pixels, b.size() - dataAt}));
     return 0;
   }
   for (uint32_t i = 0; i < colours && i < 256; i++) {
@@ -157,7 +162,7 @@ int sunRead(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
     for (int y = 0; y < im->height && !status; y++)
       if (runs.sunRastEncodedLine(im->pixels + size_t(y) * size_t(im->rowBytes), im->rowBytes) < 0) status = 25657;
   } else {
-    std::memcpy(im->pixels, &b[dataAt], std::min(pixels, b.size() - dataAt));
+    copyRows(std::min(pixels, b.size() - dataAt));
   }
   // A pixel beyond the colour map takes its first entry.
   if (h.depth == 8)
@@ -277,7 +282,7 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   const size_t rowsAt = mapAt + 12 * ncolors;
   const size_t rows = std::min<size_t>(im->height, bpl ? (b.size() - rowsAt) / bpl : 0);
   if (rows < size_t(im->height))
-    gfxWarnShortRows(in->fileName, int(rows), im->height);
+    gfxWarnShortRows(in, int(rows), im->height);
   const bool msbFirst = h[X_BYTE_ORDER] == 1;
   for (size_t y = 0; y < rows; y++) {
     const uint8_t* src = &b[rowsAt + y * bpl];

@@ -413,9 +413,9 @@ TEST_F(Gfx, GifBadInput) {
   EXPECT_EQ(run("sig.gif o.png", &err), 25624 & 255);
   EXPECT_EQ(err, "Error reading GIF file sig.gif\n");
   EXPECT_FALSE(exists(p("o.png")));
-  // Cut inside the image data: the rows decoded so far.
+  // Cut inside the image data: the rows decoded so far, and the failure.
   writeFile(p("cut.gif"), good.substr(0, good.size() / 2));
-  EXPECT_EQ(run("cut.gif cut.png", &err), 0) << err;
+  EXPECT_EQ(run("cut.gif cut.png", &err), 25608 & 255) << err;
   EXPECT_EQ(sh("identify -format '%wx%h' cut.png"), "40x30");
   // Only the header: no image to write.
   writeFile(p("head.gif"), good.substr(0, 13));
@@ -1143,9 +1143,9 @@ TEST_F(Gfx, FaxCodingsWriterAndBadInput) {
   int pictures = 0;
   for (size_t at = kg.find("\nPICTURE"); at != std::string::npos; at = kg.find("\nPICTURE", at + 1)) pictures++;
   EXPECT_EQ(pictures, 3);
-  // A cut raw file keeps the rows read before the cut.
+  // A cut raw file keeps the rows read before the cut, and fails.
   sh("pbmtog3 -nofixedwidth w.pbm | head -c 60 > cut.g3");
-  ASSERT_EQ(run("-i fax -o pbm cut.g3 cut.pbm", &err), 0) << err;
+  ASSERT_EQ(run("-i fax -o pbm cut.g3 cut.pbm", &err), 25608 & 255) << err;
   const std::string whole = readFile(p("w.pbm")), cut = readFile(p("cut.pbm"));
   const std::string width = whole.substr(0, whole.find(' ') + 1);
   EXPECT_EQ(cut.substr(0, width.size()), width);
@@ -1369,11 +1369,12 @@ TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
       {"xwd row bytes", "xwd", shortRows, 10, ""},
   };
   expectRefused(bad);
-  // A dump cut inside its rows reads the rows it has, and says so.
+  // A dump cut inside its rows writes the rows it has, says so and fails.
   ASSERT_EQ(run("-i xwd -o ppm be.xwd full.ppm"), 0);
   writeFile(p("cut.xwd"), readFile(p("be.xwd")).substr(0, readFile(p("be.xwd")).size() - 20));
-  ASSERT_EQ(run("-i xwd -o ppm cut.xwd cut.ppm", &err), 0);
-  EXPECT_NE(err.find("ends after 4 of its 7 rows"), std::string::npos) << err;
+  ASSERT_EQ(run("-i xwd -o ppm cut.xwd cut.ppm", &err), 25608 & 255);
+  EXPECT_NE(err.find("ends after 4 of its 7 rows; the rows read are written"), std::string::npos) << err;
+  EXPECT_TRUE(exists(p("cut.ppm")));
 }
 
 // --- PCX and SGI images ------------------------------------------------------------------
@@ -1612,11 +1613,35 @@ TEST_F(Gfx, MacPaintAndTargaFromPeers) {
     ASSERT_EQ(run("-i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
     EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | ppmtoppm | md5sum"));
   }
-  // A MacPaint file cut short keeps the rows it has, and says so.
-  const std::string mpt = readFile(p("in.mpt"));
-  writeFile(p("cut.mpt"), mpt.substr(0, 512 + 50));
-  ASSERT_EQ(run("-i mpt -o pbm cut.mpt cut.pbm", &err), 0);
-  EXPECT_NE(err.find("Warning: cut.mpt ends after"), std::string::npos) << err;
+}
+
+// Every picture cut short is reported and fails, at any cut: the peer's file, then
+// that file cut at 2, 50 and 90 % of its length.
+TEST_F(Gfx, CutPicturesAreReported) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm | pgmtopbm -threshold > src.pbm");
+  struct Made {
+    std::string make, kw;
+  };
+  const Made made[] = {
+      {"pamtogif src.ppm", "gif"},      {"pamtogif -interlace src.ppm", "gif"}, {"pnmtojpeg src.ppm", "jpg"},
+      {"pnmtorast src.ppm", "sun"},     {"pnmtorast -rle src.ppm", "sun"},      {"pbmtog3 src.pbm", "gp3"},
+      {"ppmtopcx -8bit src.ppm", "pcx"}, {"ppmtotga src.ppm", "tga"},           {"ppmtotga -norle src.ppm", "tga"},
+      {"pbmtomacp src.pbm", "mpt"},
+  };
+  std::string err;
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    const std::string whole = readFile(p("in." + m.kw));
+    ASSERT_GT(whole.size(), 100u);
+    ASSERT_EQ(run("-i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    for (int percent : {2, 50, 90}) {
+      SCOPED_TRACE(percent);
+      writeFile(p("cut." + m.kw), whole.substr(0, whole.size() * percent / 100));
+      EXPECT_NE(run("-i " + m.kw + " -o ppm cut." + m.kw + " cut.ppm", &err), 0);
+      EXPECT_NE(err.find("Error"), std::string::npos) << err;
+    }
+  }
 }
 
 TEST_F(Gfx, TargaCodingsAndRefusals) {
@@ -1635,6 +1660,8 @@ TEST_F(Gfx, TargaCodingsAndRefusals) {
       {"no map", "tga", tgaHeader(1, 0, 0, 0, 0, 1, 1, 8, 0) + "\1", 51, ""},
       {"pixel size", "tga", tgaHeader(2, 0, 0, 0, 0, 1, 1, 12, 0) + "\1\2", 52, ""},
       {"map size", "tga", tgaHeader(1, 1, 16000, 1000, 24, 1, 1, 8, 0) + "\1", 53, ""},
+      {"size past its data", "tga", tgaHeader(10, 0, 0, 0, 0, 65535, 65535, 24, 0) + std::string(6000, '\xFF'),
+       25609 & 255, ""},
       {"not MacPaint", "mpt", std::string(600, 'x'), 31, ""},
       {"GEM version", "img", std::string("\0\2\0\x08\0\1\0\2\0\0\0\0\0\x08\0\1", 16), 29, ""},
       {"GEM planes", "img", std::string("\0\1\0\x08\0\4\0\2\0\0\0\0\0\x08\0\1", 16), 25610 & 255, ""},
