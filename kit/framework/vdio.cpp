@@ -101,6 +101,7 @@ bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr || (f && f
 // the run succeeds with some output (EndOut). A failing or empty run leaves an
 // existing file as it was, and a new name without a file.
 KvSafeWriter gTarget;
+char gTargetTemp[kVdPathMax];  // the new file of gTarget while it is open, for a signal's clean-up
 bool gTargetOpen = false;
 long long gTargetBytes = 0;  // written to the target so far
 // The output buffer's bytes go to the target's file straight (writeWaiting): a
@@ -121,6 +122,7 @@ int openTarget(const char* name) {
   KvReplaceResult r = KvSafeBegin(name, mode, &gTarget, false);
   if (r.stage != KV_REPLACE_OK) return r.err ? r.err : EIO;
   OutFile = gTarget.stream;
+  snprintf(gTargetTemp, sizeof gTargetTemp, "%s", gTarget.temp.c_str());
   gTargetOpen = true;
   gTargetBytes = 0;
   gTargetHasFile = (gTarget.fd >= 0 || gTarget.direct) && fileno(OutFile) >= 0;
@@ -136,6 +138,7 @@ int openTarget(const char* name) {
 // the stream whole, with its fonts as they were.
 void closeTarget() {
   gTargetOpen = false;
+  gTargetTemp[0] = 0;
   if (gTargetHasFile) VdReleaseReserve(&gTargetReserve, fileno(gTarget.stream));
   if (gTargetWriteFailed) {
     // As the stream's own failed write would: the commit fails.
@@ -673,6 +676,7 @@ int InitOut() {
   if (gTargetOpen) {  // a target that a run left open stays as it was
     writeWaiting();
     gTargetOpen = false;
+    gTargetTemp[0] = 0;
     KvSafeAbort(&gTarget);
     OutFile = nullptr;
   }
@@ -1081,6 +1085,32 @@ void PutDigit(unsigned long number) {
 
 // Temporary and side files.
 
+namespace {
+// The names of the files a signal would leave unfinished, in fixed slots: the
+// handler that removes them reads no structure that the run may be changing.
+constexpr int kUnfinishedSlots = 64;
+char gUnfinished[kUnfinishedSlots][kVdPathMax];
+
+void keepUnfinished(const char* name) {
+  for (char* slot : gUnfinished)
+    if (!slot[0]) {
+      copyPath(slot, name);
+      return;
+    }
+}
+
+void forgetUnfinished(const char* name) {
+  for (char* slot : gUnfinished)
+    if (slot[0] && strcmp(slot, name) == 0) slot[0] = 0;
+}
+}  // namespace
+
+void VdRemoveUnfinishedFiles() {
+  for (const char* slot : gUnfinished)
+    if (slot[0]) unlink(slot);
+  if (gTargetTemp[0]) unlink(gTargetTemp);
+}
+
 FILE* CreateTempFile(char* name) {
   const char* dir = VdTempDir[0] ? VdTempDir : "/tmp";
   size_t len = strlen(dir);
@@ -1096,12 +1126,16 @@ FILE* CreateTempFile(char* name) {
     return nullptr;
   }
   copyPath(name, tmpl);
+  keepUnfinished(tmpl);
   return VdWorkFileBuffer(f);
 }
 
 void DeleteTempFile(FILE* file, const char* name) {
   if (file) VdCloseWorkFile(file);
-  if (name && *name) remove(name);
+  if (name && *name) {
+    forgetUnfinished(name);
+    remove(name);
+  }
 }
 
 namespace {

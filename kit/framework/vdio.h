@@ -236,6 +236,10 @@ inline void PutOutBytes(const void* data, size_t length) {
 // The file comes with a work file's buffer (VdWorkFileBuffer).
 FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTempDir, "w+"
 void DeleteTempFile(FILE* file, const char* name);  // file: null when already closed
+// Removes the files a run has not finished: its temporary files not yet deleted
+// and the new file of its target. Only unlink is called, so a signal handler
+// ending the run may call it; the run's files are left as they are otherwise.
+void VdRemoveUnfinishedFiles();
 // A file written through its stream in small pieces and copied on at the end (a
 // work file, an output channel) gets a buffer large enough that its bytes reach
 // the file in large blocks: small writes cost the kernel several times as much.

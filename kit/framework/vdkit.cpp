@@ -168,7 +168,11 @@ void writeSignalLine(const char* text) {
   (void)r;
 }
 
-void onTerminate(int) { _exit(VD_ERR_SIGNAL); }
+// A run ended by a signal leaves no unfinished file behind.
+void onTerminate(int) {
+  VdRemoveUnfinishedFiles();
+  _exit(VD_ERR_SIGNAL);
+}
 
 void onFatal(int sig) {
   if (Display != 0) {
@@ -178,6 +182,7 @@ void onFatal(int sig) {
     snprintf(line, sizeof line, "Signal: %d \"%s\"\n", sig, name);
     writeSignalLine(line);
   }
+  VdRemoveUnfinishedFiles();
   _exit(VD_ERR_OVERFLOW);
 }
 

@@ -256,7 +256,9 @@ void putHeaderFooter() {
     codeBody(0xD1, 0);
     return;
   }
-  long text = OldInTell();
+  // The left and right margins come first, then the text.
+  long text = OldInTell() + 2;
+  OldInSeek(text);
   for (int b; (b = OldInNext()) >= 0 && b != 0xFF;) {
   }
   long ff = OldInTell() - 1;
@@ -272,10 +274,14 @@ void putHeaderFooter() {
   SaveFlags();
   vdrl::PutBControl(HOFDEF, type);
   vdrl::PutBControl(HOFCONT, type);
-  // The two bytes before the text are its margins.
+  // A pair that leaves no room for text (the zeros some programs write) gives
+  // the header no margins of its own.
   OldInSeek(text - 2);
-  putLeftMargin(OldInNext());
-  putRightMargin(OldInNext());
+  int left = OldInNext(), right = OldInNext();
+  if (right > left) {
+    putLeftMargin(left);
+    putRightMargin(right);
+  }
   OldInSeek(text);
 }
 
@@ -442,7 +448,9 @@ bool textByte(int b) {
       if (b == 0xAD) PutSoftCr(0); else PutSoftPage();
       return true;
     case 0xBC:
-      if (OldInLook() == 0xE2) return false;
+      // A superscript before a footnote code is the note's own mark: the byte is
+      // taken and the run ends, so that the code reaches the main loop.
+      if (OldInLook() == 0xE2) return true;
       if (!W4.SuperPending) vdrl::PutBControl(SUPERSUB, 2);
       W4.SuperPending = 1;
       return true;
@@ -454,8 +462,7 @@ bool textByte(int b) {
       int c = OldInNext();
       if (c < 0) return true;
       if (c < 0x20) {
-        char name[2] = {char(c), 0};
-        vdrl::PutSControl(SPECIALC, name);
+        vdrl::PutBControl(SPECIALC, c);  // the byte itself, not a name
         S.IPos++;
       } else {
         writeTextChar(c);
@@ -476,9 +483,11 @@ bool isTextByte(int b) {
 void processText(int first) {
   if (S.CrFlag) InitPara();
   int b = first;
-  while (b >= 0 && !ErrType) {
+  for (bool atFirst = true; b >= 0 && !ErrType; atFirst = false) {
     if (!textByte(b)) {
-      OldInSeek(OldInTell() - 1);
+      // A byte the run does not take is left for the main loop, but never the
+      // byte the main loop gave: each of its passes takes at least one byte.
+      if (!atFirst) OldInSeek(OldInTell() - 1);
       return;
     }
     if (b >= 0x20 && b <= 0x7F) {

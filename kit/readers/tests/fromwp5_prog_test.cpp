@@ -196,6 +196,22 @@ TEST(Fromwp, ParagraphsAndCodes) {
   EXPECT_EQ(date.listing.find("{MERGTYPE = #1}"), std::string::npos);
 }
 
+// Bytes the text runs stop at: a superscript code before a footnote code, and
+// extended characters below 20 (hex), which travel as the byte itself.
+TEST(Fromwp, SuperscriptBeforeANoteAndLowExtendedCharacters) {
+  ScratchDir d;
+  writeFile(d.file("m.wp"), std::string("a\xE1\x00\xE1" "b\xE1\x01\xE1" "c\xE1\x41\xE1" "d\x0A", 17) +
+                                std::string("Text \xBC\xE2\x00\x00\x01\x00\x00\x00\xFF\x0A\x4Anote\xE2 more\x0A", 26));
+  KitRun r = runProgram("/usr/bin/timeout", {"10", binDir() + "/fromwp", "m.wp", "out.vif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"a", "{SPECIALC = #0}", "b", "{SPECIALC = #1}", "cAd", "Text",
+                                     "{FTNCONT  = 1}", "note", "{FTNCONT  = #0}", " more"}))
+      << listing;
+  EXPECT_EQ(listing.find("{SUPERSUB"), std::string::npos);
+}
+
 TEST(Fromwp, BadInput) {
   struct Case {
     const char* doc;

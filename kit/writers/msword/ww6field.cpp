@@ -201,7 +201,7 @@ void PutExtendedChar(int byte) {
 }
 
 void PutNamedChar(const char* name) {
-  if (W.InFormDef) return;
+  if (W.InFormDef || !name || !*name) return;  // a character without a name has nothing to write
   OpenForText();
   std::string_view n(name);
   if (n == "emdash") {

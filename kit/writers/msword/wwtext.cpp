@@ -78,7 +78,8 @@ int FetchControl() {
   W.controlUsed = 0;
   W.CCode2 = W.BControl = W.IControl = 0;
   W.LControl = W.YControl = 0;
-  W.SControl = {};
+  // A record without an argument reads as an empty text, never as no text.
+  W.SControl = std::string_view(reinterpret_cast<const char*>(W.Control + 1), 0);
   W.uniOpen = false;
   if (W.in.pos + 2 > W.in.len) {
     W.CCode1 = 0xFE;  // no code: nothing acts on it

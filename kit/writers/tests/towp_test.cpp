@@ -1,6 +1,8 @@
 // towp run as a program: WordPerfect 4.2 documents from streams built record
 // by record, their codes checked byte by byte where the format fixes them,
 // read back by libwpd's tools, wp2latex and the kit's own WordPerfect reader.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
@@ -119,6 +121,35 @@ TEST(Towp, OtherReadersShowTextAndAttributes) {
   size_t bold = vif.find(vifByte(0x10, 2)), part = vif.find("bold part");
   EXPECT_TRUE(bold != std::string::npos && part != std::string::npos && bold < part);
   EXPECT_TRUE(has(vif, vifRecord(0xB0, std::string("\x01\x00", 2))) || has(vif, vifByte(0xB0, 1)));
+}
+
+// How many lines of a stream's listing are the given record.
+size_t records(const std::string& listing, const std::string& code) {
+  size_t n = 0;
+  for (const std::string& l : textLines(listing)) n += l.rfind("{" + code, 0) == 0;
+  return n;
+}
+
+// A real WordPerfect 4.2 document (wp2latex's torture test, with extended
+// characters 0 to 31, headers, notes and every kind of tab) read by fromwp,
+// written by towp and read again: the same text and the same characters.
+TEST(Towp, RealDocumentComesBackThroughTheKitsReader) {
+  const std::string doc = "/usr/share/doc/wp2latex/examples/torture4.wp";
+  if (!std::filesystem::exists(doc)) GTEST_SKIP() << "wp2latex's examples are not installed";
+  ScratchDir d;
+  ASSERT_EQ(runKit("fromwp", {doc, "a.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("towp", {"a.vif", "b.wp"}, d.path).status, 0);
+  ASSERT_EQ(runKit("fromwp", {"b.wp", "c.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"a.vif", "a.txt"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"c.vif", "c.txt"}, d.path).status, 0);
+  std::string first = readFile(d.file("a.txt")), back = readFile(d.file("c.txt"));
+  EXPECT_GT(listedText(first).size(), 900u);
+  EXPECT_EQ(listedText(back), listedText(first));
+  EXPECT_EQ(records(first, "SPECIALC = #"), 32u);
+  for (const char* r : {"SPECIALC = #", "FTNCONT", "HOFCONT", "TABCENTR"})
+    EXPECT_EQ(records(back, r), records(first, r)) << r;
+  // A header's margins are columns of the line, never past its end.
+  for (const std::string& l : textLines(first)) EXPECT_EQ(l.find("MARGIN  = -"), std::string::npos) << l;
 }
 
 std::string words(int n) {

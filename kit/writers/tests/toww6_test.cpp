@@ -5,6 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +446,60 @@ TEST(Toww6, BadStreamsGiveTheKitsCodes) {
   }
 }
 
+// A named character without its name (the record the WordPerfect 4.2 reader
+// writes for extended character 0) writes nothing, and the text around it stays.
+TEST(Toww6, NamedCharacterWithoutANameIsLeftOut) {
+  std::string s = head() + vifByte(0xD6, 0) + "Before" + vifRecord(0xD1, "") + "after\r";
+  for (const char* prog : {"toww6", "toww2"}) {
+    SCOPED_TRACE(prog);
+    ScratchDir d;
+    std::filesystem::create_directory(d.file("tmp"));
+    writeFile(d.file("in.vif"), s);
+    KitRun r = runKit(prog, {"in.vif", "out.doc"}, d.path, {"TMPDIR=" + d.file("tmp")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(readFile(d.file("out.doc")).find("Beforeafter\r"), std::string::npos);
+    EXPECT_EQ(dirNames(d.path), (std::vector<std::string>{"in.vif", "out.doc", "tmp"}));
+    EXPECT_EQ(dirNames(d.file("tmp")), std::vector<std::string>{});
+  }
+}
+
+// A writer ended by a signal in the middle of its run (its source a FIFO that
+// stops giving bytes, which it reads whole with its target's new file open)
+// leaves nothing behind.
+TEST(Toww6, RunEndedByASignalLeavesNoFiles) {
+  for (int sig : {SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(sig);
+    ScratchDir d;
+    std::string tmp = d.file("tmp"), fifo = d.file("in.vif");
+    std::filesystem::create_directory(tmp);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string bin = binDir() + "/toww6";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(d.path.c_str()) != 0) _exit(127);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(bin.c_str(), bin.c_str(), "in.vif", "out.doc", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int feed = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(feed, 0);
+    std::string text = head() + para(std::string(200, 'w'));
+    ASSERT_EQ(write(feed, text.data(), text.size()), ssize_t(text.size()));
+    for (int wait = 0; wait < 5000 && dirNames(d.path).size() < 3; wait++) usleep(1000);
+    ASSERT_EQ(dirNames(d.path).size(), 3u) << "the run opened no new file for its target";
+    kill(pid, sig);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(feed);
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(dirNames(d.path), (std::vector<std::string>{"in.vif", "tmp"}));
+    EXPECT_EQ(dirNames(tmp), std::vector<std::string>{});
+  }
+}
+
 // A metafile side file as the metafile writer leaves it: a 58-byte picture
 // descriptor and a small metafile.
 std::string pictureFile() {
@@ -617,16 +675,6 @@ size_t count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-// The text lines of a stream listing, blanks left out.
-std::string listedText(const std::string& listing) {
-  std::string s;
-  for (const std::string& l : textLines(listing))
-    if (l[0] != '{')
-      for (char ch : l)
-        if (ch != ' ') s += ch;
-  return s;
 }
 
 // Streams of the kit's readers through toww6 and back through fromww6: the

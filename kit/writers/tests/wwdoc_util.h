@@ -54,6 +54,16 @@ inline Doc runWriter(const std::string& prog, const std::string& stream) {
   return runWriter(prog, stream, d, "out.doc");
 }
 
+// The text lines of a stream listing, blanks left out.
+inline std::string listedText(const std::string& listing) {
+  std::string s;
+  for (const std::string& l : textLines(listing))
+    if (l[0] != '{')
+      for (char ch : l)
+        if (ch != ' ') s += ch;
+  return s;
+}
+
 inline uint32_t u8(const std::string& b, size_t at) { return at < b.size() ? uint8_t(b[at]) : 0; }
 inline uint32_t u16(const std::string& b, size_t at) { return u8(b, at) | u8(b, at + 1) << 8; }
 inline uint32_t u32(const std::string& b, size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }

@@ -538,13 +538,15 @@ void putTab(int kind) {
   } else if (kind == 0x72) {
     tabStream(stop);
     code({0xC3, 0x01, stop, std::max(start, 0), 0xC3});
-    P.AlignEnd = start + length;
+    // The field's text begins where the tabs before it left the line, which may
+    // be past its start column: its end code follows the same characters.
+    P.AlignEnd = std::max(start, P.OPos) + length;
     P.AlignEndCh = 0x83;
   } else if (kind == 0x71 || dec) {
     tabStream(stop);
     int leader = P.tabs[stop].fill > 32 || P.TabFillCh > 32 ? 0x80 : 0;
     code({0xC4, alignCh + leader, stop, std::max(start, 0), 0xC4});
-    P.AlignEnd = stop;
+    P.AlignEnd = stop + std::max(0, P.OPos - start);
     P.AlignEndCh = 0x84;
   } else {
     for (; P.OPos < stop; P.OPos++) P.word += ' ';
