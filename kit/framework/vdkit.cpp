@@ -292,6 +292,13 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   }
 }
 
+void ReportCutSource(const char* where) {
+  char text[256];
+  snprintf(text, sizeof text, "The document is cut short: it ends %s.\nThe part before the cut was written.\n",
+           where);
+  CreateErrMsgFile(0, text, InFileName);
+}
+
 unsigned long GetErrMsgFileData(char* text, const char* path) {
   strcpy(text, " Unknown: Error File incomplete or not found");
   msgFileFor(gMsgFileName, path);

@@ -89,6 +89,11 @@ int ReportError(int code);
 // it is called once at the end of every run.
 void CreateErrMsgFile(unsigned long code, const char* text, const char* path);
 
+// Reports a source that ends before its format says it does (a cut file), where
+// names the place ("inside an open statement"): the part read is still written,
+// the run fails (error 24 at its end) and the message says both.
+void ReportCutSource(const char* where);
+
 // Reads the message file of the directory of path into text (at least
 // kVdMsgReadMax + 3 bytes), deletes it and returns its code (0 when missing).
 unsigned long GetErrMsgFileData(char* text, const char* path);

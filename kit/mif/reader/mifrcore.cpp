@@ -1765,6 +1765,51 @@ void FreeGlobals() {
 
 namespace {
 
+// Whether the source ends inside a statement or a string: a cut file, whose
+// last statements the passes would leave unread without a sign. The whole file
+// is read once more on its own, as the statement walk counts: brackets outside
+// strings, escapes, comments to the line's end, and inset data lines ('=' or
+// '&' first) passed over.
+bool endsInsideStatement() {
+  if (!InFile || InFile == stdin) return false;
+  const int fd = fileno(InFile);
+  static uint8_t block[1 << 16];
+  long depth = 0;
+  bool inString = false, escaped = false, comment = false, lineStart = true, insetLine = false;
+  off_t at = 0;
+  for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n) {
+    for (ssize_t i = 0; i < n; ++i) {
+      const uint8_t c = block[i];
+      if (c == '\n' || c == '\r') {
+        comment = insetLine = false;
+        lineStart = true;
+        escaped = false;
+        continue;
+      }
+      if (lineStart && (c == '=' || c == '&') && !inString) insetLine = true;
+      lineStart = false;
+      if (comment || insetLine) continue;
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (inString) {
+        if (c == '\'') inString = false;
+        else if (c == '>') --depth;  // as the walk takes it: a string ends with its statement
+      } else if (c == '`') {
+        inString = true;
+      } else if (c == '<') {
+        ++depth;
+      } else if (c == '>') {
+        --depth;
+      } else if (c == '#') {
+        comment = true;
+      }
+    }
+  }
+  return depth > 0 || inString;
+}
+
 // The document after its header: the starting formats, then statements and body
 // pages to the end; the error type.
 int readBody() {
@@ -1784,6 +1829,7 @@ int readBody() {
     if (Done) break;
   }
   endRun();
+  if (ErrType == 0 && endsInsideStatement()) ReportCutSource("inside an open statement");
   VdKeepInBlocks(false);
   VdReadInStraight(false);
   return ErrType;

@@ -1770,10 +1770,49 @@ TEST(Fromfr5, BadInputNeverFaults) {
           << name << " cut at " << cut << ": " << run.status;
       EXPECT_TRUE(dirNames(d.path) == std::vector<std::string>({"in.mif", "out.vif"}) ||
                   dirNames(d.path) == std::vector<std::string>({"in.mif"}) ||
-                  dirNames(d.path) == std::vector<std::string>({"in.mif", "vdErrMsg.333"}))
+                  dirNames(d.path) == std::vector<std::string>({"in.mif", "vdErrMsg.333"}) ||
+                  (run.status == 24 &&
+                   dirNames(d.path) == std::vector<std::string>({"in.mif", "out.vif", "vdErrMsg.333"})))
           << name << " cut at " << cut;
     }
   }
+}
+
+// A document cut inside a statement or a string is reported, and the run fails;
+// the part before the cut is still written. Both generations of the reader, cut
+// in the middle of their text flows, and a cut that leaves only a comment open
+// between statements (no sign of a cut: read as whole).
+TEST(Fromfr5, CutDocumentsAreReported) {
+  struct Cut {
+    const char* program;
+    const char* fixture;
+    const char* endsWith;  // the cut is made after the first of these bytes
+    bool reported;
+  } cuts[] = {
+      {"fromfr5", "text.mif", "<String `Text in three", true},
+      {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", true},
+      {"fromfr5", "graphics.mif", "<Pen ", true},
+      {"fromfr", "old4.mif", "<String `", true},
+      {"fromfr5", "tables.mif", "# The catalog's Thin", false},
+  };
+  for (const Cut& c : cuts) {
+    const std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + c.fixture);
+    const size_t at = doc.find(c.endsWith);
+    ASSERT_NE(at, std::string::npos) << c.endsWith;
+    ScratchDir d;
+    writeFile(d.file("in.mif"), doc.substr(0, at + strlen(c.endsWith)));
+    KitRun run = runKit(c.program, {"in.mif", "out.vif"}, d.path);
+    const std::string said = run.out + run.err;
+    EXPECT_EQ(run.status, c.reported ? 24 : 0) << c.fixture << " " << c.endsWith << said;
+    EXPECT_EQ(said.find("The document is cut short: it ends inside an open statement.\n"
+                        "The part before the cut was written.") != std::string::npos,
+              c.reported)
+        << said;
+    EXPECT_FALSE(readFile(d.file("out.vif")).empty()) << c.fixture;
+  }
+  ScratchDir d;
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/text.mif", d.file("in.mif"));
+  EXPECT_EQ(runKit("fromfr5", {"in.mif", "out.vif"}, d.path).status, 0);
 }
 
 // The fill pattern of every cell, in the order of the cells.
