@@ -258,7 +258,9 @@ void LotWK1ToKv(FILE* file, const char* chartName, int version) {
   for (;;) {
     int length = 0;
     const int opcode = ReadRecHeader_FileStat(file, &length, nullptr);
-    if (opcode < 0 || opcode == 1) break;
+    if (opcode == 1) break;
+    // A file that ends before its EOF record lost what came after the cut.
+    if (opcode < 0) EXIT(27894, nullptr);
     if (length > kLotBodyMax || ReadRecBody(file, body.data(), length) != 1) EXIT(27894, nullptr);
     LotbuffP = LotCursor{body.data(), body.data() + length};
     if (opcode != 0x08 && opcode != 0x64) closeView();

@@ -536,7 +536,9 @@ void LotWK3ToKv(FILE* file, const char* chartName) {
         Aboundsrec(first.sheet, first.column, first.row, last.sheet, last.column, last.row);
         st.firstSheet = first.sheet;
         st.lastSheet = last.sheet;
-        st.codePage = fileCodePage(b[12]);
+        // The code page's mark sits at byte 16 of the header, where the export
+        // program writes it and other readers of these files look for it.
+        st.codePage = fileCodePage(u8(b, length, 16));
         st.allFromFirst = b[13] & 0x04;
         break;
       }

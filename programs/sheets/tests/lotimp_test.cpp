@@ -161,13 +161,21 @@ TEST(LotusWk1, BadFilesEndWithTheirMessage) {
   past += '\0';
   past += le16(20000);  // longer than the reader's buffer
   past += std::string(20000, 'x');
+  // A real worksheet cut after its fifth record: at a record boundary, before its EOF.
+  const std::string old = ReadAll(std::string(KV_SHEETS_DATA) + "/old.wk1");
+  size_t boundary = 0;
+  for (int i = 0; i < 5 && boundary + 4 <= old.size(); ++i)
+    boundary += 4 + (uint8_t(old[boundary + 2]) | uint8_t(old[boundary + 3]) << 8);
   const struct { std::string bytes; int status; const char* message; } cases[] = {
       {cut, 27894, "Unexpected end of the Lotus file"},
       {past, 27894, "Unexpected end of the Lotus file"},
+      {old.substr(0, boundary), 27894, "Unexpected end of the Lotus file"},
+      {bof, 27894, "Unexpected end of the Lotus file"},
       {bof + LotFile().rec(0x4B, "secret").bytes, 28686, "password-protected"},
       {LotFile().rec(0, le16(0x405)).bytes, 28681, "not supported"},
       {"not a lotus file", 27892, "is not a Lotus worksheet"},
-      {LotFile().rec(0, le16(0x406)).rec(0x0F, "\x75").rec(0x10, cell(0, 0, 0)).rec(0x06, "\1").bytes, 0, ""},
+      {LotFile().rec(0, le16(0x406)).rec(0x0F, "\x75").rec(0x10, cell(0, 0, 0)).rec(0x06, "\1").rec(0x01, "").bytes, 0, ""},
+      {old, 0, ""},
   };
   for (const auto& c : cases) {
     const RunResult r = importLotus(dir, c.bytes);
@@ -317,6 +325,21 @@ TEST(LotusWk3, BadFilesEndWithTheirMessage) {
     EXPECT_EQ(r.status, c.status & 0xFF) << c.status << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// Labels keep every letter through a WK3 file: the export program writes them in
+// the code page its file header names, and the import program reads them back by it.
+TEST(LotusWk3, LabelsInTheFilesCodePage) {
+  TempDir dir;
+  WriteFile(dir / "in.ks", "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=NONE\nSpreadsheet Dump Rev 5.00 Line Length 80\n"
+                           "('DN||) A!A1: Caf\xe9 Stra\xdf" "e\n");
+  const RunResult exp = RunProgram({Program("sheetexp"), Strfl(), "-a", dir / "in.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(exp.status, 0) << exp.err;
+  ASSERT_NE(ReadAll(dir / "out.wk3").find("Caf\x82 Stra\xe1" "e"), std::string::npos);
+  const RunResult imp = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "back.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  // The dump escapes 8-bit characters by their nibbles: ^oj is 0xE9, ^np 0xDF.
+  EXPECT_NE(ReadAll(dir / "back.ks").find("A!A1: Caf^oj Stra^npe\n"), std::string::npos) << ReadAll(dir / "back.ks");
 }
 
 // A workbook of numbers, texts and formulas goes to SYLK through ssconvert, into a
