@@ -151,10 +151,10 @@ int FmEvalPageNum(WPX*, FmPage* page) { return page ? page->userPageNum : 0; }
 
 char* FmEvalUserPageNum(WPX* wp, FmPage* page) {
   std::string t;
-  if (page && page->userPageNum) {
-    const EdSectionBead* s = sectionOf(wp, page);
+  const EdSectionBead* s = page && page->userPageNum ? sectionOf(wp, page) : nullptr;
+  // Format -1 shows no page number: its text is empty, as for a page not numbered.
+  if (page && page->userPageNum && !(s && s->pageNumFmt == -1))
     WpNumFormat(wp, &t, page->userPageNum, s ? s->pageNumFmt : 0);
-  }
   return FmStrdup(wp, t.c_str());
 }
 

@@ -57,6 +57,21 @@ TEST_F(LayoutTest, SectionNumbersFollowTheirControls) {
   EXPECT_EQ(take(wp, FmEvalUserPageNum(wp, &page)), "");
 }
 
+// A section that shows no page numbers gives its pages the empty text, never the
+// bad-value text of an unknown format.
+TEST_F(LayoutTest, PageNumbersNotShownAreEmpty) {
+  readFlow(para("a") + section("pageNumFmt:-1") + para("b") + section("next_page pageNumFmt:3"));
+  const auto s = sectionBeads(wp);
+  ASSERT_GE(s.size(), 2u);
+  FmPage page{};
+  page.userPageNum = 4;
+  page.sectionBead = s[0];
+  EXPECT_EQ(take(wp, FmEvalUserPageNum(wp, &page)), "");
+  EXPECT_EQ(take(wp, FmEvalUserSectPageNum(wp, &page)), "");
+  page.sectionBead = s[1];
+  EXPECT_EQ(take(wp, FmEvalUserSectPageNum(wp, &page)), "IV");
+}
+
 TEST_F(LayoutTest, OddAndEvenBreaksLeaveBlankPages) {
   readFlow(para("a") + section("") + para("b") + "<page_break even>\n" + para("c"));
   const auto s = sectionBeads(wp);
