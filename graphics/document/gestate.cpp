@@ -9,6 +9,7 @@
 
 #include "cmaps.h"
 #include "cvt_text.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
@@ -165,7 +166,9 @@ int GESetAccess(GE* ge) {
 }
 
 int reInitGe(GE* ge) {
-  clearGE(ge);
+  // A fresh document starts from the codec's defaults, as a document read from a file
+  // does (resolution, tab size, slide style): they are what its first save writes.
+  ResetGEstate(ge);
   initGE(ge, 1);
   GESetAccess(ge);
   setUndo(ge, 0, 0);

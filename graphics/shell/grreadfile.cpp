@@ -24,13 +24,12 @@ int grReadFile(GE* ge, int, int) {
     ge->macroFlags &= uint8_t(~kGeMacroBusy);
     return code;
   }
-  if (!f.path) return kGeOpenMissingReadOnly;
-  FILE* file = std::fopen(f.path, "r");
-  if (!file) return kGeOpenSystemBase + errno;
+  // The document open takes the lock, tells the stored forms apart, gives a missing
+  // file (or no name) a fresh document that the first save creates, and makes the
+  // document's attributes the ones new things take.
   ge->macroFlags |= kGeMacroBusy;
-  const int code = GEOpenFile(ge, &f, file, 0);
+  const int code = geInit(ge, 0);
   ge->macroFlags &= uint8_t(~kGeMacroBusy);
-  std::fclose(file);
   return code;
 }
 

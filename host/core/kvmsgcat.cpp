@@ -64,7 +64,9 @@ void load(Catalogue& c) {
 // none for the number (a site catalogue replaces any of them).
 const std::map<int, std::string>& builtInTexts() {
   static const auto* texts = new std::map<int, std::string>{
+      {10254, "The file does not exist."},
       {10257, "The name is not a valid file name."},
+      {10269, "The file already exists."},
       {10409, "The document could not be converted to the current revision."},
       {10436, "The document belongs to a Dedir document and cannot be deleted."},
       {23555, "Send to back: "},
@@ -76,6 +78,8 @@ const std::map<int, std::string>& builtInTexts() {
       {23563, "Nothing is selected."},
       {23565, "Too few objects are selected."},
       {23574, "Zoom changed."},
+      {23575, "No graphic was found."},
+      {23576, "The document is empty, or a part of it cannot be opened."},
       {23577, "The text is not a graphics document."},
       {23582, "A temporary file could not be made."},
       {23602, "The array duplicate needs a count and five numbers."},

@@ -14,6 +14,7 @@
 
 #include "kvhostmain.h"
 #include "kvhostsvc.h"
+#include "kvmsgcat.h"
 #include "ofruntime.h"
 #include "kvprocrun.h"
 #include "kvshlib.h"
@@ -158,7 +159,10 @@ int KvRunMain(int argc, char** argv) {
   // The whole status is reported: an exit status keeps only its low 8 bits.
   const KvTaskExitData& d = KvLastTaskExitData();
   std::fprintf(stderr, "task status %d: error %d", status, status);
+  // A task that ended with its number alone is reported with the catalogue's text.
+  char text[512];
   if (!d.text.empty()) std::fprintf(stderr, ": %s", d.text.c_str());
+  else if (getStr(status, text, sizeof text) == 0) std::fprintf(stderr, ": %s", text);
   if (!d.subject.empty()) std::fprintf(stderr, ": %s", d.subject.c_str());
   std::fprintf(stderr, "\n");
   return 1;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -310,6 +311,56 @@ TEST_F(GraphicsTask, ARectangleDraggedAndSaved) {
   EXPECT_EQ(rects[1].top, 2666);
   EXPECT_EQ(rects[1].right, 4000);
   EXPECT_EQ(rects[1].bottom, 4000);
+}
+
+// A drawn shape takes the document's current attributes, in a drawing that holds
+// things and in a new one at a path that does not exist yet (the save creates it):
+// the shape shows as drawn, is saved with the document's line and fill, and shows
+// again when the saved file is opened.
+TEST_F(GraphicsTask, ADrawnRectangleShowsAsDrawnAndAfterSaveAndReopen) {
+  for (const bool fresh : {false, true}) {
+    SCOPED_TRACE(fresh ? "new drawing" : "drawing with a rectangle");
+    const std::string file = fresh ? dir + "/new.kg" : path;
+    Task r = start(x.display(), {"-v", file});
+    const std::string w = windowOf(x.display(), fresh ? "new.kg" : "drawing.kg");
+    ASSERT_FALSE(w.empty());
+    pause(300);
+    const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+    ASSERT_GT(left, 0);
+    pickTool(x.display(), w, 4);
+    drag(x.display(), w, left + 150, 200, left + 300, 300);
+    const Picture drawn = grab(x.display(), w, dir + "/drawn.png");
+    save(x.display(), w, file);
+    stop(r);
+    std::vector<ThingAttr> attrs;
+    eachThing(file, RECTANGLE, [&](const GE&, const thing* t) { attrs.push_back(t->attr); });
+    ASSERT_EQ(attrs.size(), fresh ? 1u : 2u);
+    const ThingAttr& made = attrs.back();
+    EXPECT_GT(made.w[TA_THICKNESS], 0);
+    EXPECT_EQ(made.w[TA_LINE_FG], 1);  // "Black"
+    if (!fresh) {
+      for (int word : {TA_FILL_FG, TA_FILL_BG, TA_FILL_PAT, TA_LINE_FG, TA_LINE_BG, TA_THICKNESS})
+        EXPECT_EQ(made.w[word], attrs[0].w[word]) << word;
+    }
+    Task again = start(x.display(), {"-v", file});
+    const std::string w2 = windowOf(x.display(), fresh ? "new.kg" : "drawing.kg");
+    ASSERT_FALSE(w2.empty());
+    pause(300);
+    const Picture reopened = grab(x.display(), w2, dir + "/reopened.png");
+    stop(again);
+    // The top side runs along row 200 from 150 to 300 pixels in, the left side down
+    // column 150: dark in both pictures, the inside white.
+    for (const Picture* p : {&drawn, &reopened}) {
+      bool top = false, side = false;
+      for (int d = -2; d <= 2; d++) {
+        top |= p->at(left + 225, 200 + d) != 0xFFFFFFu;
+        side |= p->at(left + 150 + d, 250) != 0xFFFFFFu;
+      }
+      EXPECT_TRUE(top) << (p == &drawn ? "drawn" : "reopened");
+      EXPECT_TRUE(side) << (p == &drawn ? "drawn" : "reopened");
+      EXPECT_EQ(p->at(left + 225, 250), 0xFFFFFFu);
+    }
+  }
 }
 
 TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
@@ -783,13 +834,15 @@ TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
   const std::string dir = tempDir();
   write(dir + "/drawing.kg", kDrawing);
   write(dir + "/bad.kg", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (1\n");
+  write(dir + "/empty.kg", "");
   const struct {
     const char* what;
     std::string file;
     bool ok;
   } cases[] = {
       {"-n reads and ends", dir + "/drawing.kg", true},
-      {"missing", dir + "/none.kg", false},
+      {"missing: a fresh document", dir + "/none.kg", true},
+      {"empty", dir + "/empty.kg", false},
       {"malformed", dir + "/bad.kg", false},
   };
   for (const auto& c : cases) {
@@ -802,6 +855,12 @@ TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
     else
       EXPECT_GT(status, 0);
   }
+  // A task that ends on a failure says what failed in words, not by its number alone.
+  const std::string said = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libgraphics.so -n -v " +
+                                         dir + "/empty.kg 2>&1");
+  const size_t at = said.find("error 23576: ");
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(said[at + 13]))) << said;
 }
 
 }  // namespace
