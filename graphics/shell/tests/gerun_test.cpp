@@ -214,6 +214,18 @@ class GraphicsTask : public ::testing::Test {
     std::ofstream(deck, std::ios::binary) << in.rdbuf();
     return deck;
   }
+  // A rectangle dragged with the rectangle tool from 150, 200 to 300, 300 pixels of the
+  // work area; the work area's left edge (0 when not found) and the window after.
+  int dragRectangle(const std::string& w, Picture* after = nullptr) {
+    pause(300);
+    const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+    if (left <= 0) return 0;
+    pickTool(x.display(), w, 4);
+    drag(x.display(), w, left + 150, 200, left + 300, 300);
+    const Picture p = grab(x.display(), w, dir + "/after.png");
+    if (after) *after = p;
+    return left;
+  }
   kvtesting::PrivateXServer x;
   std::string dir, path;
 };
@@ -296,12 +308,7 @@ TEST_F(GraphicsTask, ARectangleDraggedAndSaved) {
   Task r = start(x.display(), {"-v", path});
   const std::string w = windowOf(x.display(), "drawing.kg");
   ASSERT_FALSE(w.empty());
-  pause(300);
-  const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
-  ASSERT_GT(left, 0);
-  pickTool(x.display(), w, 4);
-  drag(x.display(), w, left + 150, 200, left + 300, 300);
-  grab(x.display(), w, dir + "/after.png");
+  ASSERT_GT(dragRectangle(w), 0);
   save(x.display(), w, path);
   stop(r);
   const std::vector<Extent> rects = rectangles(path);
@@ -324,12 +331,9 @@ TEST_F(GraphicsTask, ADrawnRectangleShowsAsDrawnAndAfterSaveAndReopen) {
     Task r = start(x.display(), {"-v", file});
     const std::string w = windowOf(x.display(), fresh ? "new.kg" : "drawing.kg");
     ASSERT_FALSE(w.empty());
-    pause(300);
-    const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+    Picture drawn;
+    const int left = dragRectangle(w, &drawn);
     ASSERT_GT(left, 0);
-    pickTool(x.display(), w, 4);
-    drag(x.display(), w, left + 150, 200, left + 300, 300);
-    const Picture drawn = grab(x.display(), w, dir + "/drawn.png");
     save(x.display(), w, file);
     stop(r);
     std::vector<ThingAttr> attrs;
@@ -346,7 +350,7 @@ TEST_F(GraphicsTask, ADrawnRectangleShowsAsDrawnAndAfterSaveAndReopen) {
     const std::string w2 = windowOf(x.display(), fresh ? "new.kg" : "drawing.kg");
     ASSERT_FALSE(w2.empty());
     pause(300);
-    const Picture reopened = grab(x.display(), w2, dir + "/reopened.png");
+    Picture reopened = grab(x.display(), w2, dir + "/reopened.png");
     stop(again);
     // The top side runs along row 200 from 150 to 300 pixels in, the left side down
     // column 150: dark in both pictures, the inside white.
