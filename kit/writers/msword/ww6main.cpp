@@ -261,6 +261,35 @@ void InitMsw() {
   InitFldFkp();
 }
 
+// The number text that follows a use of the primary stream, up to its closing
+// ANUMBER 0, is Word's to make and is skipped. A use still open at the end of its
+// paragraph (a paragraph mark, a paragraph start, another use) has no number
+// text: the paragraph is read on from the use, so that its text stays.
+namespace {
+void SkipNumberText() {
+  if (W.BControl == 0) return;
+  const long from = W.in.pos;
+  const int uniState = W.uniState;
+  W.uniState = 0;
+  bool closed = false;
+  while (!W.Done && ErrType == 0) {
+    int c = GetB();
+    if (c == 13 || c < 0) break;
+    if (c != 0) continue;
+    int code = FetchControl();
+    if (code == 0xD6) break;
+    if (code == 0x38) {
+      closed = W.Control[0] <= 4 && W.Control[1] == 0;
+      break;
+    }
+  }
+  W.uniState = uniState;
+  if (closed || ErrType) return;
+  W.in.pos = from;
+  W.Done = 0;
+}
+}  // namespace
+
 void ProcessStructure() {
   while (!W.Done && ErrType == 0) {
     int c = GetB();
@@ -305,8 +334,11 @@ void ProcessControl() {
     case 0x24: M.ParStartSpace = SetTwips(W.LineUnits); break;
     case 0x2D: M.HiddenText = v != 0; W.ChpChange = 1; break;
     case 0x30: PutSuperSub(); break;
-    case 0x35: case 0x38:
+    case 0x35:
       if (M.AutoCurrent == M.PrimaryAnum && !M.AutoPropList.empty() && M.AutoCurrent != 255) SkipControl(code);
+      break;
+    case 0x38:
+      if (M.AutoCurrent == M.PrimaryAnum && !M.AutoPropList.empty() && M.AutoCurrent != 255) SkipNumberText();
       break;
     case 0x39: SkipControl(code); break;
     case 0x40: {

@@ -785,6 +785,23 @@ TEST(Toww6, FontsSizesAndNumberingEdges) {
   }
 }
 
+// Numbered items whose stream uses are never closed (after an empty stream
+// definition): no number text to skip, the items' text stays, as the reader of
+// each writer shows.
+TEST(Toww6, OpenNumberUsesKeepTheirParagraphs) {
+  std::string use = vifByte(0xD6, 0) + vifByte(0x38, 1);
+  std::string s = head() + vifByte(0x39, 1) + vifByte(0x39, 0) + use + "First item\r" + use + "Second item\r";
+  for (auto [writer, reader] : {std::pair{"toww6", "fromww6"}, std::pair{"toww2", "fromww"}}) {
+    SCOPED_TRACE(writer);
+    ScratchDir d;
+    writeFile(d.file("in.vif"), s);
+    ASSERT_EQ(runKit(writer, {"in.vif", "out.doc"}, d.path).status, 0);
+    ASSERT_EQ(runKit(reader, {"out.doc", "back.vif"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    EXPECT_EQ(listedText(readFile(d.file("back.txt"))), "FirstitemSeconditem");
+  }
+}
+
 TEST(Toww6, DocumentTooLongForWordSixIsRefused) {
   // More than 32 MB of text: the property pages could not be numbered.
   std::string s = head();
