@@ -354,6 +354,14 @@ int DCInputCharFlavor(unsigned char* c, int* eight, DC_TAttrs* attrs) {
     dc_util_init_tattrs(attrs);
     return FLAVOR_PLAIN;
   }
+  // A Dedir document holds the suite's own 8-bit set, the set a revision-2.1 text
+  // holds too: its letters are written as they are. Only the control bytes stand
+  // for the older specials.
+  if (*c >= 128) {
+    *eight = 1;
+    dc_util_init_tattrs(attrs);
+    return FLAVOR_EIGHT;
+  }
   int code;
   dc_util_fetch_char_code(*c, &code, attrs);
   *c = static_cast<unsigned char>(code);
@@ -386,7 +394,7 @@ void DCInput_add_text(ML_Tree* field, int i) {
     int eight;
     DC_TAttrs attrs;
     int flavor = DCInputCharFlavor(&c, &eight, &attrs);
-    int charKind = flavor == FLAVOR_SPECIAL ? FLAVOR_SPECIAL : FLAVOR_PLAIN;
+    const int charKind = flavor;
     if (current != FLAVOR_EMPTY && (flavor == FLAVOR_SPECIAL || charKind != current)) {
       if (bi_debug)
         std::printf("Need new textblock for this char (tbFlavor %d charFlavor %d nChars %d)\n", current, flavor,

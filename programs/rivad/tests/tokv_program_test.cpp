@@ -203,19 +203,21 @@ TEST_F(TokvProgram, StylesIndentsColumnsTablesAndEightBitTextComeBack) {
       withBytes(dedir("<style \"Body\" parent \"Normal\" leftIndent:1000 >\n"
                       "<style \"Very long style name one\" parent \"Normal\" >\n",
                       "<text \"Plain text\">\n<para \"Body\">\n"
-                      "<text \"Caf# %ber\" bold>\n<para \"Very long style name one\">\n"
+                      "<text \"Caf# na%ve & \" bold>\n<para \"Very long style name one\">\n"
                       "<section pageWidth:8500 pageHeight:11000>\n"
                       "<text \"Left\">\n<para \"Normal\">\n<column_break>\n<text \"Right\">\n<para \"Normal\">\n"
                       "<section columns:2 pageWidth:8500 pageHeight:11000>\n"
                       "<row_start>\n<text \"a1\">\n<para \"Normal\">\n<cell_end >\n<text \"b1\">\n<para \"Normal\">\n"
                       "<cell_end >\n<text \"c1\">\n<para \"Normal\">\n<cell_end lastCellInRow>\n"
                       "<section pageWidth:8500 pageHeight:11000>\n"),
-                {{'#', '\x82'}, {'%', '\x8e'}}));
+                {{'#', '\xe9'}, {'%', '\xef'}, {'&', '\x96'}}));
   std::string back = roundTrip(in);
-  // Every paragraph's text comes back; the code-page bytes as the characters they
-  // stand for, the cells of the row as the paragraphs of a three-column section.
-  EXPECT_EQ(text(back), "Plain text\n\nCaf\xe9 \xc4" "ber\n\nLeft\n\nRight\n\na1\n\nb1\n\nc1\n\n");
+  // Every paragraph's text comes back, its letters of the 8-bit set as they were;
+  // the cells of the row as the paragraphs of a three-column section.
+  EXPECT_EQ(text(back), "Plain text\n\nCaf\xe9 na\xefve ?\n\nLeft\n\nRight\n\na1\n\nb1\n\nc1\n\n");
   std::string backDoc = Slurp(back);
+  // The character 150, which the text export shows as "?", is itself too.
+  EXPECT_NE(backDoc.find("<text \"Caf^oj na^opve ^jg \" bold"), std::string::npos) << backDoc;
   EXPECT_NE(backDoc.find("<para \"Body\""), std::string::npos);
   // The long name is the definition's short one.
   EXPECT_NE(backDoc.find("\"Very long style\""), std::string::npos);

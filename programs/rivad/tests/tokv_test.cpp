@@ -352,14 +352,15 @@ TEST_F(Tokv, AParagraphInAStyleAndTheTemplateBegunAtTheLastMark) {
   EXPECT_EQ(ML_Tree_count(bi_tdef_tree), 6);  // Normal and Body, each with column and field
 }
 
+// Letters of the 8-bit set are written as they are, in blocks of their own.
 TEST_F(Tokv, EightBitCharactersStandAloneAndBackslashesKeepTheirEscape) {
   ASSERT_TRUE(input(withBytes(dedir("", "<text \"ab#%cd\">\n<para \"Normal\">\n<text \"x\\\\y\">\n<para \"Normal\">\n"),
-                              {{'#', '\x82'}, {'%', '\x8e'}})));
+                              {{'#', '\xe9'}, {'%', '\x96'}})));
   ML_Tree* field = ML_Tree_child(ML_Tree_child(instances()[0]));
   std::vector<std::pair<std::string, int>> got;
   for (ML_Tree* b = ML_Tree_child(field); b; b = ML_Tree_peer(b))
     got.push_back({dc_rec<DC_TextBlock>(b)->text, dc_rec<DC_TextBlock>(b)->eight});
-  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"ab", 0}, {"\xe9", 1}, {"\xc4", 1}, {"cd", 0}}));
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{{"ab", 0}, {"\xe9\x96", 1}, {"cd", 0}}));
   EXPECT_EQ(blocks(instances()[1]), (std::vector<std::string>{"x\\\\y"}));
 }
 
