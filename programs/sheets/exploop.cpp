@@ -498,7 +498,8 @@ bool cellLine(std::string& line) {
       break;
     }
   if (!sep) return false;
-  if (*sep == '!') {
+  const bool sheetMark = *sep == '!';
+  if (sheetMark) {
     *sep = ':';
     char* from = sep + 1;
     sep = nullptr;
@@ -516,6 +517,10 @@ bool cellLine(std::string& line) {
   const std::string coordText(coordinate, size_t(sep - coordinate));
   RangeRecord cell;
   if (!filtPrsCell(coordText.c_str(), &cell)) {
+    // A line with neither a style nor a sheet mark whose head names no cell is a
+    // document record ("Name: ~rate~ ..." of the named expressions), one this
+    // program does not use.
+    if (coordinate == line.data() && !sheetMark) return false;
     report(27887);
     return true;
   }

@@ -698,6 +698,10 @@ TEST(ExportProgram, MalformedDumpsAreReportedAndSkipped) {
   std::string folded = "('DN) A!A2: " + longText.substr(0, 68) + "\n";
   for (size_t at = 68; at < longText.size(); at += 79) folded += " " + longText.substr(at, 79) + "\n";
   const struct { std::string dump; std::string text; const char* reported; } cases[] = {
+      // The spreadsheet's named expressions are lines this program does not use.
+      {std::string(kHead) + "Named Expression Table Start\nName: ~rate~ Coordinate: ~A:A1~ Formula: ~A:B1*2~\n"
+                            "Named Expression Table End\nA!A1: 1\n",
+       "1\n", nullptr},
       // A continued line cut by the end of the file is not delivered.
       {std::string(kHead) + "A!A1: 1\n('DN) A!B1: " + std::string(69, 'y') + "\n " + std::string(79, 'z') + "\n", "1\n",
        nullptr},
