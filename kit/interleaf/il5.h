@@ -4,6 +4,7 @@
 // with the lexical helpers below and writes the stream's records.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -576,6 +577,13 @@ double Iil5GetIlDouble(int kind);
 extern double il5ColumnShare;
 int Iil5GetUnitsID(const char* text);
 long Iil5DoubToThous(double value);
+// Numbers as the reader computes with them: an integer read is at most
+// kIl5MostInteger and a measure within kIl5MostInches inches either way, a
+// damaged document's larger numbers reading as the largest, so that no count,
+// size or position wraps.
+inline constexpr long kIl5MostInteger = INT32_MAX;
+inline constexpr double kIl5MostInches = 1000;
+inline double Il5Inches(double v) { return v != v ? 0 : std::clamp(v, -kIl5MostInches, kIl5MostInches); }
 // An unsigned number, with the white space among and after its digits.
 long Il5GetIntegerSlow();
 inline long Il5GetInteger() {

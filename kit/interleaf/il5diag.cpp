@@ -100,6 +100,7 @@ void SortObjects() {
   uint8_t* out = OutBuf + base + first;
   for (const SortEntry& e : order) {
     long n = length(e.start);
+    if (n <= 0) continue;
     memcpy(out, region.data() + (e.start - first), size_t(n));
     out += n;
   }

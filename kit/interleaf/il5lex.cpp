@@ -377,6 +377,7 @@ int Iil5GetUnitsID(const char* text) {
 }
 
 long Iil5DoubToThous(double value) {
+  value = Il5Inches(value);
   if (value == 0) return 0;
   return long(value < 0 ? value * 1000 - 0.5 : value * 1000 + 0.5);
 }
@@ -389,14 +390,15 @@ long Il5GetIntegerSlow() {
     for (long i = IRead; i < ILimit; ++i) {
       const uint8_t c = InBuf[i];
       if (c >= '0' && c <= '9') {
-        v = v * 10 + unsigned(c - '0');
+        v = std::min<unsigned long>(v * 10 + unsigned(c - '0'), kIl5MostInteger);
       } else if (c != ' ' && (c < '\t' || c > '\r')) {
         IRead = i;
         return long(v);
       }
     }
   }
-  return GetInteger();
+  // Digits across the buffer's end, read byte by byte and capped alike.
+  return long(std::min<unsigned long>(GetULong(), kIl5MostInteger));
 }
 
 namespace {

@@ -165,7 +165,7 @@ double GetIlDouble() {
 }
 
 namespace {
-int32_t roundThous(double v) { return int32_t(floor(1000 * v + 0.5)); }
+int32_t roundThous(double v) { return int32_t(floor(1000 * Il5Inches(v) + 0.5)); }
 }  // namespace
 
 int32_t GetRoundThous() { return roundThous(GetIlDouble()); }
@@ -269,7 +269,7 @@ void setEdge(int kind, long n, double width) {
     case 1: lineCMYK = colorIndex(int32_t(n), 7); break;
     case 2: transparentLine = n == 127; break;
     case 3:
-      lineWidth = long(100 * width);
+      lineWidth = long(100 * Il5Inches(width));
       if (lineWidth == 0) lineWidth = 100;
       break;
     default: linePattern = styleLineProp(n); break;
@@ -706,10 +706,11 @@ void ProcessBezierArg(int& arg) {
 }
 
 namespace {
-long RoundToThous(double v) { return long(floor(1000 * v + 0.5)); }
+long RoundToThous(double v) { return long(floor(1000 * Il5Inches(v) + 0.5)); }
 
 long CvtAngLong(double angle) {
-  long a = long(floor(angle * 180 / 3.14159265 + 0.5));
+  // Whole turns first: a damaged angle's degrees would not fit.
+  long a = long(floor(fmod(angle, 2 * 3.14159265) * 180 / 3.14159265 + 0.5));
   if (a < 0) a += 360;
   if (a > 359) a -= 360;
   return a;

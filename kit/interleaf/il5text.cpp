@@ -190,7 +190,7 @@ void PutCalloutFont() {
   for (int c; n < 8 && (c = Il5Peek()) >= 0 && !isdigit(c) && c != ',';) f.name[n++] = char(Il5Get());
   f.name[n == 8 ? 7 : n] = 0;
   PutCallFont();
-  f.size = Il5GetInteger() * 100;
+  f.size = std::min(Il5GetInteger(), 9999L) * 100;  // points, as hundredths
   if (!measuring()) PutIControl(FONTSIZE, int(f.size));
   f.attr = 0;
   for (int c; (c = Il5Get()) >= 0;) {
@@ -420,7 +420,7 @@ void lookUpBlockSize() {
     if (Il5Peek() != '=') continue;
     Il5Get();
     Il5SkipWhite();
-    (width ? blockW : blockH) = int32_t(GetDouble() * 1000);
+    (width ? blockW : blockH) = int32_t(Il5Inches(GetDouble()) * 1000);
     ++found;
   }
   Il5Seek(at);
