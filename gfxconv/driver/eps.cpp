@@ -5,6 +5,8 @@
 // hexadecimal is read too.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,9 +123,9 @@ int eps_check_preview(const Preview& pv) {
 // A 1-bit image thing of the preview's size, at the resolution that makes it cover
 // the bounding box.
 ImageData* makePreview(GE* ge, CvtState* st, const Preview& pv) {
-  const int w = std::max(pv.urx - pv.llx, 1), h = std::max(pv.ury - pv.lly, 1);
-  st->xRes = std::max(1, pv.width * 72 / w);
-  st->yRes = std::max(1, pv.height * 72 / h);
+  const int64_t w = std::max<int64_t>(int64_t(pv.urx) - pv.llx, 1), h = std::max<int64_t>(int64_t(pv.ury) - pv.lly, 1);
+  st->xRes = int(std::clamp<int64_t>(int64_t(pv.width) * 72 / w, 1, INT32_MAX));
+  st->yRes = int(std::clamp<int64_t>(int64_t(pv.height) * 72 / h, 1, INT32_MAX));
   st->imgWidth = pv.width;
   st->imgHeight = pv.height;
   thing* t = CvtMakeThing(ge, st, 1);
@@ -141,7 +143,10 @@ int hexDigit(char c) {
 // end is found.
 int eps_read_hex_preview(GE* ge, CvtState* st, Lines& in, Preview pv, const char* endKeyword, ImageData** made) {
   if (const int bad = eps_check_preview(pv)) return bad;
-  const size_t rowBytes = size_t(pv.width + 7) / 8;
+  const size_t rowBytes = (size_t(pv.width) + 7) / 8;
+  // Two hexadecimal digits a byte: rows the rest of the file cannot hold make no
+  // picture, as a preview without its end makes none.
+  if (rowBytes * size_t(pv.height) > (in.bytes.size() - in.at) / 2) return kEpsNoPreviewEnd;
   std::vector<uint8_t> rows(rowBytes * size_t(pv.height), 0);
   size_t filled = 0;
   int high = -1;
@@ -190,8 +195,9 @@ int eps_read_image_comments(GE* ge, CvtState* st, Lines& in, Preview pv, ImageDa
 
 // The placeholder: the bounding box at 75 dots per inch, a 50 per cent stipple.
 int eps_blank_preview(GE* ge, CvtState* st, Preview pv, ImageData** made) {
-  pv.width = ((pv.urx - pv.llx) * 1000 + 36) / 72 * 75 / 1000;
-  pv.height = ((pv.ury - pv.lly) * 1000 + 36) / 72 * 75 / 1000;
+  const auto at75 = [](int64_t points) { return int(std::clamp<int64_t>((points * 1000 + 36) / 72 * 75 / 1000, -1, INT32_MAX)); };
+  pv.width = at75(int64_t(pv.urx) - pv.llx);
+  pv.height = at75(int64_t(pv.ury) - pv.lly);
   pv.depth = 1;
   if (const int bad = eps_check_preview(pv)) return bad;
   ImageData* im = makePreview(ge, st, pv);
@@ -212,10 +218,14 @@ int eps_read_postscript(GE* ge, CvtState* st, const std::vector<uint8_t>& bytes,
     if (const char* a = keywordArgs(line, "BOUNDINGBOX:")) {
       double v[4];
       if (std::sscanf(a, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) == 4) {
-        pv.llx = int(v[0] + (v[0] < 0 ? -0.5 : 0.5));
-        pv.lly = int(v[1] + (v[1] < 0 ? -0.5 : 0.5));
-        pv.urx = int(v[2] + (v[2] < 0 ? -0.5 : 0.5));
-        pv.ury = int(v[3] + (v[3] < 0 ? -0.5 : 0.5));
+        // Whole points, no further than a 32-bit number reaches.
+        const auto point = [](double x) {
+          return std::isnan(x) ? 0 : int(std::clamp(std::round(x), -2147483647.0, 2147483647.0));
+        };
+        pv.llx = point(v[0]);
+        pv.lly = point(v[1]);
+        pv.urx = point(v[2]);
+        pv.ury = point(v[3]);
       }
     } else if (const char* b = keywordArgs(line, "BEGINPREVIEW")) {
       if (*b == ':') {

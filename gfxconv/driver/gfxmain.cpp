@@ -78,5 +78,8 @@ int gfxMain(int argc, char** argv) {
   if (!status && run->in.cutShort) status = kGfxShortRead;
   cvt_close_display(&display);
   kvfsvCleanup();
+  // The parent sees the low eight bits only: a failure code that is a multiple of
+  // 256 (25600, an unsupported PICT version) must not read as success.
+  if (status && (status & 0xFF) == 0) status = 1;
   return status;
 }

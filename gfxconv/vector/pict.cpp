@@ -594,6 +594,11 @@ struct Pict {
     skip(2 + 2 + 4 + 4 + 4 + 2);
     const int bits = word();
     skip(2 + 2 + 4 + 4 + 4);
+    // The unpacking divides a byte by the pixel size and sizes rows by it.
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 32) {
+      std::fprintf(stderr, "can't do pixel size %d\n", bits);
+      throw Failure{kPictBadPixelSize};
+    }
     return bits;
   }
   void bitsRect(bool region) {

@@ -542,7 +542,10 @@ TEST_F(Gfx, SuiteBitmapForms) {
 
   // 100 data bytes: lines of 36, 36 and 28 bytes; the standard map is not written.
   std::string data;
-  for (int i = 0; i < 100; i++) data += "0" + std::string(1, "0123456789ABCDEF"[i % 16]);
+  for (int i = 0; i < 100; i++) {
+    data += '0';
+    data += "0123456789ABCDEF"[i % 16];
+  }
   writeFile(p("ten.im"), imText(kRasterHeader, "WIDTH  10\nHEIGHT  10\nDEPTH  8\nHOTSPOT (3,7)\nDATA\n" + data));
   ASSERT_EQ(run("ten.im ten2.im", &err), 0) << err;
   const std::string ten = readFile(p("ten2.im"));
@@ -1241,6 +1244,9 @@ TEST_F(Gfx, EpsPreviewsAndText) {
       {"zero box", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 0 0\n", 25622},
       {"zero preview", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%BeginPreview: 0 2 1 2\n%%EndPreview\n", 25622},
       {"dos cut", std::string("\xC5\xD0\xD3\xC6", 4) + std::string(26, '\xFF'), 25608},
+      {"preview wider than any picture",
+       "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 9 9\n%%BeginPreview: 2147483647 2 1 2\n% FF\n% FF\n%%EndPreview\n", 25609},
+      {"box past any picture", "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 99999999 99999999\n", 25609},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.what);

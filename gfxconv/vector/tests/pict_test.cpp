@@ -4,6 +4,8 @@
 // back as their source.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -174,9 +176,18 @@ TEST_F(Pict, HeadersWrappersAndBadInput) {
   Bytes lying = plain;
   lying.resize(512 + 2 + 8);
   const Bytes v3 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x11, 0x03};
-  Bytes badVersion(512, 0);
-  badVersion.insert(badVersion.end(), v3.begin(), v3.end());
+  Bytes badVersion(512 + v3.size(), 0);
+  std::copy(v3.begin(), v3.end(), badVersion.begin() + 512);
+  // A packed pixel map of 2 x 2 pixels whose pixel size is 0.
+  Picture zeroBits;
+  zeroBits.op(0x98).word(0x8004).rect(0, 0, 2, 2);
+  for (int i = 0; i < 9; i++) zeroBits.word(0);
+  zeroBits.word(0);  // the pixel size
+  for (int i = 0; i < 8 + 2 + 2 + 4; i++) zeroBits.word(0);
+  zeroBits.rect(0, 0, 2, 2).rect(0, 0, 2, 2).word(0);
+  for (int i = 0; i < 4; i++) zeroBits.word(0x5555);
   const InputCase cases[] = {
+      {"pixel size 0", zeroBits.file(), kPictBadPixelSize, 0},
       {"512-byte zero header", plain, 0, 1},
       {"lower-case signature", named, 0, 1},
       {"AppleSingle wrapper", single, 0, 1},
@@ -190,6 +201,11 @@ TEST_F(Pict, HeadersWrappersAndBadInput) {
     EXPECT_EQ(read(c.bytes), c.status);
     EXPECT_EQ(count(), c.things);
   }
+  // The program fails on an unsupported version, whose code is a multiple of 256.
+  freshInput("v3.pct", badVersion);
+  const std::string gfx = std::string(KV_BIN_DIR) + "/gfxconv -s " + KV_GFXCONV_SUITE;
+  const int s = std::system(("cd " + dir + " && " + gfx + " -i pict -o ppm v3.pct v3.ppm 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) != 0) << s;
   freshDocument();
   const std::string missing = dir + "/missing.pct";
   st->fileName = const_cast<char*>(missing.c_str());
