@@ -446,6 +446,9 @@ void InitTran() { TransType = 'O'; }
 int ReadInput() {
   InitInBuf(1024);
   InitOutBuf(1024);
+  // The listing of a source that gave any bytes shows where it goes wrong, so it is
+  // kept when the stream fails later; a source that cannot be read leaves the target.
+  if (ILast >= 0) VdKeepTargetOnSourceError();
   if (!VdStreamHeadOk()) printf("tocode: WARNING: Bramble structure signature bad.\n");
   RecordText banner;
   banner.addf("{Bramble Verdane Code File: %s}", OutFileName && *OutFileName ? OutFileName : "stdout");
@@ -478,7 +481,15 @@ int ReadInput() {
   }
   writeWord(false);
   endLine();
-  putText("{Bramble Code Ends}", 19);
+  if (ErrType) {
+    // The listing up to the fault, then the fault: the run still fails.
+    RecordText fault;
+    const char* text = VdErrText(ErrType);
+    fault.addf("{Bramble Code Error %d: %s}", ErrType, text ? text : "unknown type");
+    putText(fault.text, fault.n);
+  } else {
+    putText("{Bramble Code Ends}", 19);
+  }
   newLine();
   return ErrType;
 }

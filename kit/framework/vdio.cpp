@@ -109,6 +109,7 @@ long long gTargetBytes = 0;  // written to the target so far
 bool gTargetHasFile = false;
 bool gTargetWriteFailed = false;  // a straight write failed (the stream knows nothing of it)
 bool gTargetStreamBehind = false;  // straight writes moved the file on behind its stream's back
+bool gKeepOnSourceError = false;   // VdKeepTargetOnSourceError
 // The target's blocks set aside ahead of its writes; none for a device or a
 // FIFO. Those the output does not fill are given back when it is closed.
 VdReserve gTargetReserve;
@@ -136,6 +137,8 @@ int openTarget(const char* name) {
 // Puts the output in the target's place when the run succeeded with some output,
 // else leaves the target as it was. A font table that could not be used leaves
 // the stream whole, with its fonts as they were.
+bool sourceError(int code) { return code == VD_ERR_READ || code == VD_ERR_TYPE || code == VD_ERR_OVERFLOW; }
+
 void closeTarget() {
   gTargetOpen = false;
   gTargetTemp[0] = 0;
@@ -144,7 +147,8 @@ void closeTarget() {
     // As the stream's own failed write would: the commit fails.
     KvSafeAbort(&gTarget);
     ReportError(VD_ERR_WRITE);
-  } else if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && (gTargetBytes > 0 || gTarget.direct)) {
+  } else if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE || (gKeepOnSourceError && sourceError(ErrType))) &&
+             (gTargetBytes > 0 || gTarget.direct)) {
     KvReplaceResult r = KvSafeCommit(&gTarget);
     if (r.stage != KV_REPLACE_OK) ReportError(VD_ERR_WRITE);
   } else {
@@ -732,6 +736,8 @@ size_t WriteOutFile(const void* data, size_t length) {
   if (n != length) ReportError(VD_ERR_WRITE);
   return n;
 }
+
+void VdKeepTargetOnSourceError() { gKeepOnSourceError = true; }
 
 void EndOut() {
   // Bytes buffered before a redirection was turned on still belong to the target.

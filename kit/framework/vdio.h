@@ -84,6 +84,10 @@ size_t WriteOutFile(const void* data, size_t length);  // short write: error 5
 // place only when the run succeeded with some output: an existing file is never
 // removed, and a failing or empty run creates none.
 void EndOut();
+// A module whose output shows where its source goes wrong (a lister) asks for its
+// target to be kept when the run fails on the source (a read error, a wrong type,
+// an overflow); a failed write still leaves the target as it was.
+void VdKeepTargetOnSourceError();
 
 // Input buffer.
 void InitInBuf(long wrap);   // reads the first block of the source (from its start)

@@ -42,6 +42,16 @@ TEST(BadInput, EveryReaderFailsCleanly) {
       EXPECT_EQ(r.status, want) << r.err;
       if (want == 4) {
         EXPECT_NE(r.err.find("Verdane error 4: problem while reading source file.\n"), std::string::npos);
+        // The lister shows what it read up to the fault, then the fault.
+        if (p == "tocode") {
+          const std::string listing = readFile(d.file("out.vif"));
+          EXPECT_EQ(listing.rfind("{Bramble Verdane Code File: ", 0), 0u) << listing;
+          const std::string tail = "{Bramble Code Error 4: problem while reading source file}\n";
+          EXPECT_TRUE(listing.size() >= tail.size() && listing.substr(listing.size() - tail.size()) == tail) << listing;
+          if (c.bytes.find("ab") != std::string::npos) {
+            EXPECT_NE(listing.find("ab"), std::string::npos) << listing;
+          }
+        }
       } else if (want == 8) {
         EXPECT_NE(r.err.find("Verdane error 8: source file type is not as specified"), std::string::npos);
       }
