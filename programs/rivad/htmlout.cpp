@@ -59,6 +59,16 @@ const char* HtmloutTagStr(int code) {
   return kTagNames[code - HT_P];
 }
 
+namespace {
+
+// The characters 128 to 159 of the suite's 8-bit set, as the code points they
+// stand for (the euro sign at 128, the quotes, dashes and bullet of the Windows
+// set); 0 where the set has none.
+constexpr int kHigh[32] = {8364, 0,    8218, 402,  8222, 8230, 8224, 8225, 710,  8240, 352,  8249, 338,  0,    381,  0,
+                           0,    8216, 8217, 8220, 8221, 8226, 8211, 8212, 732,  8482, 353,  8250, 339,  0,    382,  376};
+
+}  // namespace
+
 std::string HtmloutEscapeText(const std::string& text, bool preformatted) {
   std::string out;
   for (unsigned char c : text) {
@@ -73,7 +83,10 @@ std::string HtmloutEscapeText(const std::string& text, bool preformatted) {
     }
     if (c >= 192 && kLatin1[c - 192]) out += std::string("&") + kLatin1[c - 192] + ";";
     else if (c >= 32 && c <= 126) out += char(c);
-    else out += "&#" + std::to_string(c) + ";";
+    else if (c >= 128 && c < 160 && kHigh[c - 128]) out += "&#" + std::to_string(kHigh[c - 128]) + ";";
+    // A control character (or a byte of the set that stands for nothing) has no
+    // character reference an HTML reader takes: it is left out. A tab stays.
+    else if (c == '\t' || c > 159) out += "&#" + std::to_string(c) + ";";
   }
   return out;
 }
@@ -1630,7 +1643,7 @@ void HtmloutDoIt() {
   H.wp = KvStandaloneInstance();
   H.wp->magic = WPX_MAGIC;
   WpReadInfo info;
-  if (WpReadDocFile(H.input.c_str(), H.wp, &info) != 0) KvStubCalled("ErrnoErr");
+  KvReadInputDocument("dochtml", H.input.c_str(), H.wp, &info);
   WpCompileAllFields(H.wp);
   HtmloutPreprocess();
   HtmloutWriteAll(out);

@@ -82,7 +82,11 @@ TEST(HtmlTree, TagNamesAndEscapes) {
       {"a<b & \"c\"", false, "a&lt;b &amp; &quot;c&quot;"},
       {"\xe9", false, "&eacute;"},
       {"\xd7\xf7", false, "&#215;&#247;"},
-      {"\x07", false, "&#7;"},
+      // Control characters have no reference a reader takes; 128 to 159 are the
+      // characters of the set they stand for.
+      {"a\x07\x01\x1f\x7f" "b", false, "ab"},
+      {"a\tb", false, "a&#9;b"},
+      {"\x96\x80\x93\x94\x81", false, "&#8211;&#8364;&#8220;&#8221;"},
       {"\xa0", false, "&nbsp;"},
       {"x\ny", false, "x<BR>\ny"},
       {"x\ny", true, "x\ny"},
@@ -130,6 +134,10 @@ TEST_F(DochtmlProgram, UsageAndErrors) {
   EXPECT_EQ(err, dir + "/none.kw: Problem opening input file\n");
   EXPECT_EQ(run(kBin + "/dochtml " + sample() + " " + dir + "/no/o.html", &err), 1);
   EXPECT_EQ(err, dir + "/no/o.html: Problem opening output file\n");
+  // A document the Dedir library does not read: the reader's message, the file and the line.
+  const std::string bad = write("bad.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals a\"b>\n");
+  EXPECT_EQ(run(kBin + "/dochtml " + bad + " " + dir + "/o.html", &err), 1);
+  EXPECT_EQ(err, "dochtml: " + bad + ": line 3: Quote in illegal place.\n");
   EXPECT_EQ(run(kBin + "/dochtml a b -x", &err), 1);
   EXPECT_EQ(err, "Missing debug flag after -x\n");
   // -x 2 ends before the document is read.
