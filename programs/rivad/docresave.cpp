@@ -21,15 +21,9 @@ int main(int argc, char** argv) {
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();
   WpReadInfo info;
-  int status = WpReadDocFile(argv[1], wp, &info);
-  if (status == ENOENT || status == WP_READ_FAILED) {
-    std::fprintf(stderr, "docresave: %s\n", info.errorText.c_str());
-    KvFreeStandaloneInstance(wp);
-    return KvExitStatus(status == ENOENT ? status : 1);
-  }
-  if (status) KvStubCalled("ErrnoErr");
+  KvReadInputDocument("docresave", argv[1], wp, &info);
   std::string message;
-  status = WpWriteWpDoc2(wp, &info.file, argv[2], 0, false, &message);
+  const int status = WpWriteWpDoc2(wp, &info.file, argv[2], 0, false, &message);
   if (status) std::fprintf(stderr, "docresave: %s\n", message.c_str());
   // The process ends here and its memory goes back with it: freeing a large
   // document bead by bead would take a twentieth of the run. The instance stays

@@ -1,8 +1,10 @@
 // The stand-alone layer of the Dedir conversion programs.
 #include "kvstubs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ofruntime.h"
@@ -11,6 +13,7 @@
 #include "wpmarks.h"
 #include "wpput.h"
 #include "wpundo.h"
+#include "xlt.h"
 
 namespace {
 int rev2Stop(WPX*, WpReadInfo*, const char*, std::string*) { KvStubCalled("WpConvertRev2File"); }
@@ -34,3 +37,17 @@ void KvFreeStandaloneInstance(WPX* wp) {
 }
 
 int KvExitStatus(int status) { return status >= 1 && status <= 255 ? status : status ? 1 : 0; }
+
+void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadInfo* info) {
+  errno = 0;
+  const int status = WpReadDocFile(path, wp, info);
+  if (!status) return;
+  // A file that did not open leaves its reason in errno.
+  const int reason = errno;
+  std::string text = info->errorText;
+  if (text.empty()) text = reason ? std::strerror(reason) : XLT("The document could not be read.");
+  const std::string file = std::string(path) + ": ";
+  if (text.compare(0, file.size(), file) != 0) text = file + text;
+  std::fprintf(stderr, "%s: %s\n", program, text.c_str());
+  std::exit(KvExitStatus(status == ENOENT ? status : 1));
+}

@@ -26,3 +26,8 @@ void KvFreeStandaloneInstance(WPX* wp);
 // An exit status for a suite status: the status itself when it fits the 1..255 an
 // exit status can carry, else 1, so that no failure ever exits with 0.
 int KvExitStatus(int status);
+
+// Reads the program's input document into the instance. A document it cannot read
+// ends the program: the program's name, the file and the reader's message (with
+// the line it stopped at) on standard error, and the status of KvExitStatus.
+void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadInfo* info);

@@ -1189,7 +1189,7 @@ void FtrWpInput(FtrContext* c) {
   // The instance's pooled attributes were made with it.
   c->wp->magic = WPX_MAGIC;
   WpReadInfo info;
-  if (WpReadDocFile(c->input.c_str(), c->wp, &info) != 0) KvStubCalled("ErrnoErr");
+  KvReadInputDocument("docrtf", c->input.c_str(), c->wp, &info);
   WpCompileAllFields(c->wp);
   FtrWalkDocument(c);
 }

@@ -176,10 +176,11 @@ TEST_F(DocrtfProgram, Errors) {
   EXPECT_EQ(run(docrtf(dir + "/novars.kw " + dir + "/nv.rtf -s " + kSuite), &err), 0);
   EXPECT_EQ(err, "Corrupted Docvars Not Exported\n");
   EXPECT_NE(Slurp(dir + "/nv.rtf").find("{\\info}"), std::string::npos);
-  // A file the Dedir library does not read ends through the host stop.
+  // A file the Dedir library does not read ends with the reader's message, the
+  // file and the line.
   write("bad.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_flow>\n*END RIVAD\n");
   EXPECT_EQ(run(docrtf(dir + "/bad.kw " + dir + "/b.rtf -s " + kSuite), &err), 1);
-  EXPECT_EQ(err, "ErrnoErr called\n");
+  EXPECT_EQ(err, "docrtf: " + dir + "/bad.kw: line 3: Missing style section.\n");
 }
 
 std::string loginName() {

@@ -124,13 +124,15 @@ TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
     std::string input;
     int status;
     const char* message;
+    bool named = true;  // the message names the program and the file
   } cases[] = {
       {"missing", dir + "/none.kw", 2, "File not found"},
-      {"unreadable", kDocData + "/resaved.kw/inside", 1, "ErrnoErr called\n"},
+      {"unreadable", kDocData + "/resaved.kw/inside", 1, "Not a directory"},
       {"malformed", file("bad.kw", truncated), 1, "line "},
       {"bad token", file("tok.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals a\"b>\n"),
        1, "line 3: Quote in illegal place."},
-      {"revision 2", file("rev2.kw", "22787917558746413706 0 6\nold\nold\nold\n"), 1, "WpConvertRev2File called"},
+      {"revision 2", file("rev2.kw", "22787917558746413706 0 6\nold\nold\nold\n"), 1, "WpConvertRev2File called",
+       false},
       // Damage among the first tokens is a reading error, not a cue to read the
       // document as plain text.
       {"folded line without its blank", file("fold.kw", kHeader + "<Corvex \\\nDedir>\n"), 1,
@@ -152,6 +154,9 @@ TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
     Outcome r = run("docresave", c.input + " " + dir + "/out.kw");
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.named) {
+      EXPECT_EQ(r.err.rfind("docresave: " + c.input + ": ", 0), 0u) << r.err;
+    }
     EXPECT_FALSE(exists("out.kw"));
   }
 }
@@ -175,7 +180,7 @@ TEST_F(Programs, KeywordsAndOtherTokensNeverShareACode) {
   EXPECT_FALSE(exists("out.kw"));
 }
 
-TEST_F(Programs, AnUnreadableDocumentStopsAtTheHostsErrorStub) {
+TEST_F(Programs, AnUnreadableDocumentEndsWithTheReasonItDidNotOpen) {
   std::string in = file("locked.kw", slurp(kDocData + "/resaved.kw"));
   chmod(in.c_str(), 0);
   // Root reads every file: the program runs as nobody then.
@@ -186,7 +191,7 @@ TEST_F(Programs, AnUnreadableDocumentStopsAtTheHostsErrorStub) {
   }
   Outcome r = run("docresave", in + " " + dir + "/out.kw", asUser);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ErrnoErr called\n");
+  EXPECT_EQ(r.err, "docresave: " + in + ": Permission denied\n");
   EXPECT_FALSE(exists("out.kw"));
 }
 
