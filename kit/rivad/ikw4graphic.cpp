@@ -325,7 +325,10 @@ void Ikw4grReadBaseToken() {
   grWord();
   char token[kKw4StrSize];
   Ikw4CopyName(token, NameBuf);
-  switch (lookup(BaseTokens, BT_COUNT)) {
+  // The word reader joins "END" to the word after it: a group's end line comes
+  // here as one word.
+  const int k = strcmp(token, "END .GRP") == 0 ? BT_END : lookup(BaseTokens, BT_COUNT);
+  switch (k) {
     case BT_PICTURE:
       if (!gp.inPicture) {
         gp.inPicture = true;
@@ -379,8 +382,7 @@ void Ikw4grReadBaseToken() {
       break;
     case BT_END:
       skipBlanks();
-      if (Ikw4At(".GRP")) {
-        grWord();
+      if (strcmp(token, "END .GRP") == 0) {
         if (!kwIs(KWS_GR_PRESCAN)) PutBControl(GROUPTYP, 0);
         if (gp.groupDepth > 0) --gp.groupDepth;
       } else if (Ikw4At("PICTURE")) {
@@ -922,6 +924,8 @@ int Ikw4grReadObjSpecs(int stringMode) {
   gp.stringFlag = false;
   for (Kw4Points& l : kwPoints) l.clear();
   bool group = gp.kind == GC_GRP;
+  // Inside a group, the group's end also ends the attribute lines of its last object.
+  bool inGroup = group || gp.groupDepth > 0;
   long result = 0;
   if (stringMode) {
     skipBlanks();
@@ -938,7 +942,7 @@ int Ikw4grReadObjSpecs(int stringMode) {
     last = Itell();
     if (stringMode && gp.stringFlag && Ikw4At(".STR")) gp.anotherString = true;
     if (Ikw4At("END PICTURE")) break;
-    if (group && Ikw4At("END .GRP")) break;
+    if (inGroup && Ikw4At("END .GRP")) break;
     if (Ikw4Peek() == '.' && !(stringMode && !gp.stringFlag && Ikw4At(".STR"))) break;
     if (stringMode && Ikw4At(".STR")) {
       gp.stringFlag = true;
@@ -1221,6 +1225,7 @@ void Ikw4grProcGraphic(const char* tag) {
     return;
   }
   gp.nest[gp.nestDepth++] = kw4State;
+  const int outerGroups = gp.groupDepth;  // a graphic inside a graphic counts its own groups
   Ikw4grInitialize(tag);
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     long at = Itell();
@@ -1229,6 +1234,10 @@ void Ikw4grProcGraphic(const char* tag) {
     // A line that nothing read (a value cut short) is passed over.
     if (!seek && Itell() == at && !Ikw4AtEnd()) Ikw4SkipLine();
   }
+  // Groups the drawing left open end with it: the stream's groups balance
+  // within their frame.
+  for (; gp.groupDepth > 0; --gp.groupDepth) PutBControl(GROUPTYP, 0);
+  gp.groupDepth = outerGroups;
   if (gp.frameWritten) {
     PutBControl(GROUPTYP, 0);
     PutBControl(FRAMETYP, 0);

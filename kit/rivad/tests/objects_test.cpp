@@ -136,6 +136,36 @@ TEST(Fromkv4Graphics, DrawingObjects) {
                           "{GROBJECT = #1}", "{GRCLOSED = #0}", "{LINEPROP = #1}", "{COLOR    = LINE_ R00, G00, B00}"}));
 }
 
+// A group ends after its last member, whatever object that is, and a group the
+// drawing leaves open ends with the drawing: every frame's groups balance.
+TEST(Fromkv4Graphics, GroupsEndWhereTheyEndAndBalanceInTheirFrame) {
+  ScratchDir d;
+  const std::string box = " PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\n";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"closed", ".GRP AT (0,0)\n.RECT AT (0,0)\n XYRAD <100 100>\n" + box + "END .GRP\n.ELL AT (0,0)\n" + box,
+       {"{GROUPTYP = #1}", "{GROUPTYP = #1}", "{GRCLOSED = #4}", "{GROUPTYP = #0}", "{GRCLOSED = #1}",
+        "{GROUPTYP = #0}", "{FRAMETYP = #0}"}},
+      {"left open", ".GRP AT (0,0)\n.RECT AT (0,0)\n" + box,
+       {"{GROUPTYP = #1}", "{GROUPTYP = #1}", "{GRCLOSED = #1}", "{GROUPTYP = #0}", "{GROUPTYP = #0}",
+        "{FRAMETYP = #0}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convertGraphic(d, c.body);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(inOrder(l, c.order)) << l.text;
+    EXPECT_EQ(only(l.lines, "{GROUPTYP = #1}").size(), only(l.lines, "{GROUPTYP = #0}").size()) << l.text;
+  }
+  // The Dedir fixture of every kind of object.
+  Listing objects = convert(readFile(std::string(KV_TEST_DATA) + "/objects.kw"));
+  ASSERT_EQ(objects.status, 0) << objects.err;
+  EXPECT_EQ(only(objects.lines, "{GROUPTYP = #1}").size(), only(objects.lines, "{GROUPTYP = #0}").size());
+}
+
 TEST(Fromkv4Graphics, AttributesColourMapsFontsAndText) {
   ScratchDir d;
   std::string body =

@@ -239,7 +239,9 @@ int FrameIsPic() {
 void SkipRestOfFrame() {
   if (M.picStopCode == 0x50 && M.picStopValue == 0) return;  // at the frame's own end
   if (W.Done) return;
-  SkipControl(M.picStopCode);  // the nested group
+  // A nested frame is skipped through its own end. A group ends inside its frame
+  // whether or not its end record comes: the frame's end closes it.
+  if (M.picStopCode == 0x50) SkipControl(M.picStopCode);
   SkipFrameGroup();
 }
 

@@ -812,6 +812,24 @@ TEST(Toww6, DocumentTooLongForWordSixIsRefused) {
   EXPECT_FALSE(d.exists);
 }
 
+// A picture frame whose drawing group is never closed (as readers of other
+// programs leave it): the frame's end closes the group, the text after the
+// frame stays, in both Word writers.
+TEST(Toww6, FrameEndClosesItsOpenGroup) {
+  std::string s = head() + para("Before.") + vifString(0x50, "g") + vifByte(0x51, 1) + rec16(0x50, 0);
+  for (int i = 0; i < 3; i++) s += para("After " + std::to_string(i) + ".");
+  for (auto [writer, reader] : {std::pair{"toww6", "fromww6"}, std::pair{"toww2", "fromww"}}) {
+    SCOPED_TRACE(writer);
+    ScratchDir d;
+    writeFile(d.file("out001.wmf"), pictureFile());
+    writeFile(d.file("in.vif"), s);
+    ASSERT_EQ(runKit(writer, {"in.vif", "out.doc"}, d.path).status, 0);
+    ASSERT_EQ(runKit(reader, {"out.doc", "back.vif"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    EXPECT_EQ(listedText(readFile(d.file("back.txt"))), "Before.After0.After1.After2.");
+  }
+}
+
 // A footnote's picture is numbered between the main text's pictures met
 // before and after it, and its file is appended after theirs: each picture
 // character still finds its own file's bytes.
