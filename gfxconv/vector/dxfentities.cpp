@@ -94,12 +94,13 @@ int32_t Reader::mapY(double y) const { return toUnits((maxY - y) * scale); }
 int32_t Reader::mapLength(double d) const { return toUnits(d * scale); }
 int32_t Reader::textSize(double h) const { return toUnits(h * 1.4 * scale * 72 / 1000); }
 
-// Colour 0 is the transparent entry of the map: what resolves to it (an entity
-// without a layer, or by block outside any block) is drawn in colour 1, so that it
-// is seen.
+// Colour 0 (by block) is the block's: an insert gives its entities its own colour,
+// and what is still by block outside any block is drawn black (colour 7), as on
+// paper. No colour is the layer's.
 int Reader::colourOf(const Common& c) const {
   int n = c.colour;
   if (n == -1) n = c.layer >= 0 && size_t(c.layer) < layers.size() ? layers[size_t(c.layer)].colour : 1;
+  if (n == 0) n = 7;
   return n >= 1 && n <= 255 ? colourIndex[n] : colourIndex[1];
 }
 
@@ -449,7 +450,8 @@ void Reader::drawText(const Entity& e, bool attrib) {
   a.w[TA_SIZE] = toUnits(points * 10000.0);
   a.w[TA_VER_JUST] = 1;
   a.w[TA_HOR_JUST] = 0;
-  a.w[TA_ANGLE] = 0;
+  // Tenths of a degree, held in thousandths; the box and its runs turn together.
+  a.w[TA_ANGLE] = attrib ? 0 : toUnits(std::trunc(e.rotation * 10) * 1000);
   Point at = mapPoint(e.p[0]);
   if (e.hjust == 2) {
     at.x = mapX(e.p[1].x);
@@ -468,8 +470,6 @@ void Reader::drawText(const Entity& e, bool attrib) {
   taSet(t->attr, TA_FILL_TYPE, 5);
   taSet(t->attr, TA_FILL_FG, colour);
   taSet(t->attr, TA_LINE_FG, colour);
-  // Tenths of a degree, held in ten-thousandths.
-  if (!attrib) taSet(t->attr, TA_ANGLE, toUnits(std::trunc(e.rotation * 10) * 1000));
   if (t->kind != TEXTBOX || !t->data) return;
   const auto* box = static_cast<const TextboxData*>(t->data);
   for (int i = 0; i < box->childCount; i++) {

@@ -385,11 +385,14 @@ struct Reader {
         break;
       case 5:
       case 7: {
-        const int x1 = c.word(), y1 = c.word(), x2 = c.word(), y2 = c.word();
+        // A line holds its two ends; a rectangle, as the files hold it, its lower
+        // left corner, its width and its height.
+        const int x1 = c.word(), y1 = c.word(), v3 = c.word(), v4 = c.word();
+        const int x2 = rec.type == 5 ? v3 : x1 + v3, y2 = rec.type == 5 ? v4 : y1 + v4;
         applyAttrs();
         const Point a = at(x1, y1), b = at(x2, y2);
         if (rec.type == 5) CvtLine(ge, st, a.x, a.y, b.x, b.y);
-        else CvtRect(ge, st, a.x, a.y, b.x, b.y);
+        else CvtRect(ge, st, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
         break;
       }
       case 6:

@@ -348,7 +348,7 @@ void textBox(Writer* w, const thing* t) {
   const int64_t scale = t->attr.w[TA_FLD_YSCALE] ? t->attr.w[TA_FLD_YSCALE] : 10000;
   const int64_t ratio = fa.w[TA_SCALE] ? fa.w[TA_SCALE] : 10000;
   const int64_t h = ((int64_t(fa.w[TA_SIZE]) * scale + 5000) / 10000 * (ratio / 10000) + 5000) / 10000;
-  const int angle = (t->attr.w[TA_ANGLE] + fa.w[TA_ANGLE]) / 1000;
+  const int angle = mf::textAngle(t, fa);
   const int64_t x = int64_t(t->extent.left) + box->textOffsetX;
   int64_t y = int64_t(t->extent.top) + box->textOffsetY;
   const int just = t->attr.w[TA_HOR_JUST];

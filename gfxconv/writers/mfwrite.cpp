@@ -200,6 +200,10 @@ bool patternDib(GE* ge, CvtState* st, const thing* t, Dib* dib) {
 bool hasFill(const thing* t) { return (t->attr.set[0] & 0x07) != 0; }
 bool hasLine(const thing* t) { return taIsSet(t->attr, TA_LINE_FG) || (t->attr.set[1] & 0x06) != 0; }
 
+int textAngle(const thing* box, const ThingAttr& run) {
+  return (run.w[TA_ANGLE] ? run.w[TA_ANGLE] : box->attr.w[TA_ANGLE]) / 1000;
+}
+
 Brush brushFor(GE* ge, const thing* t, bool fromForeground, bool hollowTransparent) {
   const ThingAttr& a = t->attr;
   const int kind = a.w[TA_FILL_TYPE], id = a.w[TA_FILL_PAT], fg = a.w[TA_FILL_FG], bg = a.w[TA_FILL_BG];

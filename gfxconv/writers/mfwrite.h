@@ -159,6 +159,9 @@ Pen penFor(GE* ge, const thing* t, int defaultWidth);
 
 bool hasFill(const thing* t);
 bool hasLine(const thing* t);
+// A text's escapement in tenths of a degree: its run's angle, which carries the
+// box's where the text was made with it, else the box's; never the two added.
+int textAngle(const thing* box, const ThingAttr& run);
 
 // The points of a path, flattened when it has control points.
 std::vector<Point> flatPoints(GE* ge, const path& p);

@@ -330,7 +330,7 @@ void textString(Writer* w, const thing* box, const thing* run, const std::vector
   const int64_t s = std::min(vertical, (widthFactor * horizontal + 5000) / 10000);
   const int points = int((p * s + 5000) / 10000);
   w->colour(kSetTextColor, mf::entryColor(w->ge, 0, a.w[TA_FILL_FG]));
-  useFont(w, faceOf(w->ge, a.w[TA_FONT]), points, (box->attr.w[TA_ANGLE] + a.w[TA_ANGLE]) / 1000, a.w[TA_BOLD],
+  useFont(w, faceOf(w->ge, a.w[TA_FONT]), points, mf::textAngle(box, a), a.w[TA_BOLD],
           a.w[TA_ITALICS], a.w[TA_UNDERLINE], a.w[TA_THRU]);
   w->word(kSetTextAlign, 24);
   Record& r = w->add(kExtTextOut);

@@ -135,10 +135,10 @@ TEST_F(Dxf, LineStylesAndColours) {
   ASSERT_EQ(read(tables + blocks +
                  entities(line(0, 0, 1, 1) + line(0, 0, 1, 1, "6 FANCY\n62 11\n") +
                           "0 LINE\n8 OFF\n11 1\n21 1\n" + "0 LINE\n8 NOWHERE\n11 1\n21 1\n" + line(0, 0, 1, 1, "62 256\n") +
-                          "0 INSERT\n2 B\n62 3\n10 0\n20 0\n") +
+                          "0 INSERT\n2 B\n62 3\n10 0\n20 0\n" + line(0, 0, 1, 1, "62 0\n")) +
                  eof()),
             0);
-  ASSERT_EQ(count(), 6);
+  ASSERT_EQ(count(), 7);
   struct Expect {
     const char* what;
     int style, colour;
@@ -147,8 +147,9 @@ TEST_F(Dxf, LineStylesAndColours) {
       {"by layer: HIDDEN and blue", 2, 5},     {"own type outside the table, own colour", 0, 11},
       {"a layer switched off", 0, 1},         {"a layer not in the table: colour 1, not transparent 0", 0, 1},
       {"colour 256 as a number", 2, 1},       {"by block: the insert's colour", 2, 3},
+      {"by block outside a block: black", 2, 7},
   };
-  for (int i = 0; i < 6; i++) {
+  for (int i = 0; i < 7; i++) {
     SCOPED_TRACE(expect[i].what);
     EXPECT_EQ(member(i)->attr.w[TA_STYLE], expect[i].style);
     EXPECT_EQ(member(i)->attr.w[TA_LINE_FG], expect[i].colour);
@@ -379,6 +380,8 @@ TEST_F(Dxf, TextsAndAttributes) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(d->chars), size_t(d->length)), u"50\u00B0");
   EXPECT_EQ(degrees->attr.w[TA_FILL_FG], 2);
   EXPECT_EQ(degrees->attr.w[TA_ANGLE], 300000) << "30 degrees";
+  EXPECT_EQ(static_cast<const TextboxData*>(degrees->data)->children[0]->attr.w[TA_ANGLE], 300000)
+      << "its text turns with it";
   EXPECT_EQ(degrees->attr.w[TA_FONT], GetFontIndex(&ge, "Times"));
   EXPECT_EQ(static_cast<const TextboxData*>(degrees->data)->children[0]->attr.w[TA_SIZE], 150000)
       << "2 units at s = 75: trunc(2 x 1.4 x 75 x 72 / 1000) = 15 points";

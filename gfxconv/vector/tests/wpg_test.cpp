@@ -109,8 +109,17 @@ TEST_F(Wpg, ShapesAreThoseOfWpg2svgWithTheirColours) {
     const bool closed = kind != "line" && kind != "polyline";
     ours.push_back(kind + " " + rgb(0, t->attr.w[TA_LINE_FG]) + (closed ? " " + rgb(0, t->attr.w[TA_FILL_FG]) : ""));
   }
-  EXPECT_EQ(ours, svgShapes(CommandOutput("wpg2svg " + kData + "/shapes.wpg")));
+  const std::string svg = CommandOutput("wpg2svg " + kData + "/shapes.wpg");
+  EXPECT_EQ(ours, svgShapes(svg));
   ASSERT_EQ(ours.size(), 5u);
+  // The rectangle where wpg2svg puts it, in points from the top left.
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(svg, box, std::regex(R"re(<rect x="([-0-9.]+)" y="([-0-9.]+)" width="([-0-9.]+)" height="([-0-9.]+)")re")));
+  const Extent& e = things()[2]->extent;
+  const int theirs[4] = {int(std::stod(box[1]) * 1000 / 72 + 0.5), int(std::stod(box[2]) * 1000 / 72 + 0.5),
+                         int(std::stod(box[3]) * 1000 / 72 + 0.5), int(std::stod(box[4]) * 1000 / 72 + 0.5)};
+  EXPECT_EQ((std::vector<int>{e.left - ge.pageOriginX, e.top - ge.pageOriginY, e.right - e.left, e.bottom - e.top}),
+            std::vector<int>(theirs, theirs + 4));
   EXPECT_EQ(things()[0]->attr.w[TA_THICKNESS], 10) << "12 twelve-hundredths of an inch";
   EXPECT_EQ(things()[1]->attr.w[TA_FILL_PAT], 0) << "a polyline is never filled";
   EXPECT_EQ(things()[3]->paths[0].npts, 4) << "three points and the first again";

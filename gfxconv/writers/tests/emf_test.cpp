@@ -220,6 +220,13 @@ TEST_F(Emf, TextRectangleAndFont) {
   EXPECT_EQ(font->at(5), 400);
   EXPECT_EQ(font->body.substr(32, 6), std::string("H\0e\0l\0", 6));
   EXPECT_EQ(types(recs, {24, 82, 22, 83}), "82 22 83 ");  // black text: no colour record
+  // Turned by 90 degrees, box and run alike: an escapement of 900, not 1800.
+  ASSERT_NE(text(1000, 3000, "Helvetica", 12, "Up", 900000), nullptr);
+  const auto turned = walk(bytes());
+  std::vector<int> escapements;
+  for (const Rec& r : turned)
+    if (r.type == 82) escapements.push_back(r.at(3));
+  EXPECT_EQ(escapements, (std::vector<int>{0, 900}));
 }
 
 TEST_F(Emf, HexWriterAndMissingOutput) {

@@ -47,7 +47,10 @@ std::string listOf(const std::vector<Rec>& recs, std::vector<int> fns, size_t wo
         char head[16];
         std::snprintf(head, sizeof head, "%x", f);
         s += head;
-        for (size_t i = 0; i < words && i < r.w.size(); i++) s += (i ? "," : ":") + std::to_string(r.w[i]);
+        for (size_t i = 0; i < words && i < r.w.size(); i++) {
+          s += i ? ',' : ':';
+          s += std::to_string(r.w[i]);
+        }
         s += " ";
       }
   return s;
@@ -229,6 +232,13 @@ TEST_F(Wmf, TwoFontsGiveTwoFontRecordsTheFirstDeleted) {
       faces += "|";
     }
   EXPECT_EQ(faces, "Helvetica|Courier|");
+}
+
+// A text turned by 90 degrees carries the angle in its box and its run: the font
+// is written with it once.
+TEST_F(Wmf, TurnedTextHasItsAngleOnce) {
+  ASSERT_NE(text(500, 500, "Helvetica", 12, "Up", 900000), nullptr);
+  EXPECT_EQ(listOf(walk(buffer()), {kCreateFont}, 4), "2fb:-96,0,900,900 ");
 }
 
 TEST_F(Wmf, EscherFormInflatesToThePlainMetafile) {

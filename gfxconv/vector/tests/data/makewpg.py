@@ -43,7 +43,7 @@ def shapes():
         rec(1, bytes([1, 2])),                     # solid green fill
         rec(5, w(120, 2280, 1200, 1200)),          # line
         rec(6, w(3, 120, 120, 600, 600, 1200, 120)),  # polyline
-        rec(7, w(1320, 1320, 2280, 2280)),         # rectangle
+        rec(7, w(1320, 1320, 960, 960)),           # rectangle: corner, width, height
         rec(1, bytes([1, 3])),                     # solid blue fill
         rec(8, w(3, 1320, 120, 2280, 120, 1800, 960)),  # polygon of three points
         rec(9, w(600, 1800, 480, 240, 0, 0, 360, 0)),   # ellipse
