@@ -30,6 +30,7 @@
 #include "kvmsgcat.h"
 #include "kvtasks.h"
 #include "ofutil.h"
+#include "xlt.h"
 
 namespace {
 
@@ -169,26 +170,28 @@ bool isGraphicsDocument(const char* path) {
   return n > 0 && std::strstr(head, "GRAPHICS") != nullptr;
 }
 
-// The path with its last suffix replaced by the graphics document's.
-std::string withDocumentSuffix(const char* path) {
+// The path with its last suffix replaced by the document's own: ".im" for the
+// pixel-image form, ".kg" for every other.
+std::string withDocumentSuffix(const char* path, int docClass) {
   std::string p = path;
   const size_t slash = p.rfind('/'), dot = p.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
-  return p + ".kg";
+  return p + (docClass == 4 ? ".im" : ".kg");
 }
 
 }  // namespace
 
 int gr_save_doc(GE* ge, GeFileRec* rec, int toFile, int backup) {
-  // A document imported from a picture or a foreign file carries that file's name; the
-  // document is written beside it, under its name with the document suffix, never
-  // over the file it came from.
-  if (toFile && !backup && rec == &ge->fileRec && (rec->modFlags & kGePasteIsImport) && rec->path &&
-      !isGraphicsDocument(rec->path)) {
-    const std::string native = withDocumentSuffix(rec->path);
-    if (const int code = grRenameGraphic(ge, native.c_str(), 1, 0)) return code;
-  }
   if (ge->docKind == 1) rec->docClass = 4;
+  // A document opened from a picture or imported from a foreign file carries that
+  // file's name; the document is written beside it, under its name with the
+  // document's suffix, never over the file it came from, and the status line says
+  // where it went.
+  std::string movedTo;
+  if (toFile && !backup && rec == &ge->fileRec && rec->path && !isGraphicsDocument(rec->path)) {
+    movedTo = withDocumentSuffix(rec->path, rec->docClass);
+    if (const int code = grRenameGraphic(ge, movedTo.c_str(), 1, 0)) return code;
+  }
   if (ge->modeFlags & kGeModePixels) PXsaveEdit(ge);
   if (ge->activeText) geSnapshotTextEdit(ge, 1);
   doPoly(ge, 4);
@@ -205,6 +208,7 @@ int gr_save_doc(GE* ge, GeFileRec* rec, int toFile, int backup) {
     restored = grRestorePageInfo(ge);
   }
   const int code = GEasciiSave(ge, rec, toFile, backup);
+  if (code == 0 && !movedTo.empty()) textMsg(ge, (std::string(XLT("Saved as ")) + movedTo).c_str());
   if (ge->docKind == 2 && restored) {
     grLoadPageInfo(ge);
     grUpdatePagelist(ge);

@@ -32,6 +32,7 @@
 #include "geview.h"
 #include "grmacro.h"
 #include "pxstate.h"
+#include "pxstate.h"
 #include "gexfer.h"
 
 namespace {
@@ -370,6 +371,11 @@ char* grDoDataChanging(GE* ge, KelData args, KelData*) {
     case 2:
       selectionTool(ge);
       polyShape(ge);
+      redraw(ge);
+      break;
+    case 3:
+      selectionTool(ge);
+      if (editImage(ge)) PXdrawWindow(ge, nullptr);
       redraw(ge);
       break;
     case 4:

@@ -295,6 +295,13 @@ void geFrameShowRulers(GE* ge) {
 
 void grShowAppRulers(GE* ge) { geFrameShowRulers(ge); }
 
+void geFrameTitle(GE* ge, const char* title, const char* icon) {
+  Frame* f = frameOf(ge);
+  if (!f || !f->shell) return;
+  gtk_window_set_title(GTK_WINDOW(f->shell), title ? title : "");
+  if (f->shell->window) gdk_window_set_icon_name(f->shell->window, icon ? icon : "");
+}
+
 void geFramePageInfo(GE* ge) {
   if (Frame* f = frameOf(ge)) KvPageBarSetText(f->pageBar, gePageInfoText(ge).c_str());
 }

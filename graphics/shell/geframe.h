@@ -34,6 +34,9 @@ void geFrameRulers(GE* ge);
 void geFrameShowRulers(GE* ge);
 // The horizontal ruler's indent markers at document x positions, or taken off.
 void geFrameIndents(GE* ge, bool shown, int64_t first, int64_t left, int64_t right);
+// The frame's title and icon name: they follow the document's name (a save under a
+// new name, a read-only change).
+void geFrameTitle(GE* ge, const char* title, const char* icon);
 // The page bar's "n of m", and the bar shown or hidden.
 void geFramePageInfo(GE* ge);
 void geFrameShowPageBar(GE* ge, bool on);

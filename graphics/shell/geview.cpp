@@ -34,4 +34,4 @@ void TmUpdateToolBar(GE*) {}
 void KvSetButtonBarButton(GE* ge, int button) { geFrameButtonBar(ge, button, -1); }
 void update_page_info(GE* ge) { geFramePageInfo(ge); }
 void geSetRulerInfo(GE* ge) { geFrameRulers(ge); }
-void TmNewTitle(GE*, const char*, const char*) {}
+void TmNewTitle(GE* ge, const char* title, const char* icon) { geFrameTitle(ge, title, icon); }

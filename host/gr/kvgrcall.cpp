@@ -24,17 +24,33 @@ struct Run {
 };
 Run* gRun = nullptr;
 
-// [handle, path] to one of the module's file built-ins: 0, or the reported error.
+// [handle, path] to one of the module's file built-ins (an entry of its table, or a
+// macro of its packages when the name ends in "@"): 0, or the reported error.
 int fileCall(const char* entry, KelData handle, const std::string& path) {
   KelCallError error;
   KelData args = KvAddStrToArray(KvAddDataToArray(KvMakeArray(2), 0, KvCopyData(handle)), 1, path.c_str());
   KelData result = KV_NULL;
-  const bool ok = KvCallModuleEntry(gRun->table, entry, args, &result, &error);
+  const KelPackageMacro* macro = entry[std::strlen(entry) - 1] == '@' ? KelFindPackageMacro(entry) : nullptr;
+  const bool ok = macro ? KelCallPackageMacro(*macro, args, &result, &error)
+                        : KvCallModuleEntry(gRun->table, entry, args, &result, &error);
   KvFreeData(args);
   KvFreeData(result);
   if (ok) return 0;
   if (error.path.empty()) error.path = path;
   return KvCallReport(error);
+}
+
+// A picture (any file that is neither a graphics document's text nor a compound
+// document) is read by the host's image reader into a pixel image; a file that cannot
+// be opened goes to the document reader, whose error names it.
+bool isPicture(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[4] = {};
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  static const unsigned char compound[4] = {0xD0, 0xCF, 0x11, 0xE0};
+  return n > 0 && head[0] != '*' && !(n == 4 && std::memcmp(head, compound, 4) == 0);
 }
 
 void callerMain(int, char**) {
@@ -47,7 +63,8 @@ void callerMain(int, char**) {
     run.status = KvCallReport(error);
     return;
   }
-  if ((run.status = fileCall("KelbReadGraphicFile", handle, run.document)) == 0) {
+  const char* reader = isPicture(run.document) ? "READ_RASTER_FILE@" : "KelbReadGraphicFile";
+  if ((run.status = fileCall(reader, handle, run.document)) == 0) {
     // The graphic is this task's window graphic for the calls.
     KvSetTaskData(THIMpid(), intptr_t(KvIntFromDataPtr(handle)), nullptr, nullptr);
     for (const auto& [name, file] : *run.calls)

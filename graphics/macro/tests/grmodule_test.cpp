@@ -954,6 +954,31 @@ TEST_F(GraphicsModule, ATextBoxOpenedAndSavedKeepsAFrameAroundItsText) {
   }
 }
 
+// A picture given to the host program opens as a pixel image whose editor the
+// built-ins reach in batch: marked, edited, inverted, asked for its state, saved.
+TEST_F(GraphicsModule, TheHostProgramRunsThePixelEditorsBuiltInsOnAPicture) {
+  const std::string png = dir + "/picture.png";
+  ASSERT_EQ(std::system(("ppmpat -gingham2 16 12 | pnmquant 4 2>/dev/null | pnmtopng > " + png).c_str()), 0);
+  auto code = [&](const char* name, int number, KelData args) {
+    return argFile(dir + "/" + name + ".kel", arr({KvMakeIntData(number), KV_NULL, args}));
+  };
+  const std::string mark = code("mark", 7063, arr({KvMakeIntData(0)})), edit = code("edit", 7065, arr({KvMakeIntData(3)}));
+  const std::string info = code("info", 7032, KvMakeArray(0)), invert = code("invert", 7030, KvMakeArray(0));
+  const std::string modified = code("modified", 7036, KvMakeArray(0));
+  const Outcome plain = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", png, "-save", dir + "/plain.im", "KelbGraphicFuncs", mark});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const Outcome run = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", png, "-save", dir + "/inverted.im", "KelbGraphicFuncs",
+                                      mark, "+", "KelbGraphicFuncs", edit, "+", "KelbGraphicFuncs", modified, "+",
+                                      "KelbGraphicFuncs", info, "+", "KelbGraphicFuncs", invert, "+", "KelbGraphicFuncs", modified});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Mark and edit answer nothing; then unmodified, the pen's colours and fill style,
+  // the inversion, modified.
+  EXPECT_EQ(run.out, "-\n-\n@1\n#0\n@3\n#1\n#0\n#0\n-\n@1\n#1\n") << run.err;
+  const std::string before = readAll(dir + "/plain.im"), after = readAll(dir + "/inverted.im");
+  EXPECT_NE(before.find("END PICTURE"), std::string::npos);
+  EXPECT_NE(before.substr(before.find("COLORMAP")), after.substr(after.find("COLORMAP")));
+}
+
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {
   const Outcome made = kvhost(dir, "CREATE_GRAPHIC@", KV_NULL);
   EXPECT_EQ(made.status, 0) << made.err;

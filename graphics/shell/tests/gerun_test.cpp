@@ -533,6 +533,36 @@ TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
     }
 }
 
+// Control+S in the pixel editor on a PNG leaves the PNG as it was: the edited picture
+// is saved beside it as the pixel-image document of the same name.
+TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
+  const std::string png = dir + "/picture.png", im = dir + "/picture.im";
+  ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png).c_str()), 0);
+  const std::string original = CommandOutput("cat " + png);
+  Task r = start(x.display(), {"-R", "-v", png});
+  const std::string w = windowOf(x.display(), "picture.png");
+  ASSERT_FALSE(w.empty());
+  pause(400);
+  const PixelGrid g = findGrid(grab(x.display(), w, dir + "/cells.png"));
+  ASSERT_GE(g.x, 0);
+  drag(x.display(), w, g.x + 25, g.y + 25, g.x + 65, g.y + 25);
+  save(x.display(), w, im);
+  grab(x.display(), w, dir + "/saved.png");
+  const std::string retitled = windowOf(x.display(), "picture.im");
+  stop(r);
+  EXPECT_FALSE(retitled.empty()) << "the window is named after the file it saved";
+  EXPECT_EQ(CommandOutput("cat " + png), original);
+  int images = 0;
+  eachThing(im, IMAGE, [&](const GE&, const thing* t) {
+    const auto* d = static_cast<const ImageData*>(t->data);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->width, 64);
+    EXPECT_EQ(d->height, 48);
+    images++;
+  });
+  EXPECT_EQ(images, 1);
+}
+
 // The text boxes of a saved drawing: the characters of each box's runs.
 std::vector<std::u16string> texts(const std::string& path) {
   std::vector<std::u16string> out;
