@@ -22,6 +22,7 @@
 #include "wpbead.h"
 #include "wpnames.h"
 #include "wpread.h"
+#include "wpresolve.h"
 #include "wpsavevars.h"
 #include "wpvars.h"
 #include "xlt.h"
@@ -1965,6 +1966,73 @@ struct Dump {
     wp->flowEnd -= removed;
   }
 
+  // A later definition of a style the section already has (a template called
+  // "Normal" or "Default", as a document converted before holds) gives its own
+  // settings to the first, which keeps its name, its place and its parent: one
+  // style per name, and no loop of parents.
+  void mergeStyle(EdStyleBead* keep, EdStyleBead* later) {
+    WpStyleRec* k = keep->attrs;
+    WpStyleRec* l = later->attrs;
+    WpMergeAttrs(wp, &l->text.v, l->text.textMask, &k->text.v);
+    l->text.textMask |= k->text.textMask;
+    WpMergeParaAttrs(wp, &l->para.v, l->para.paraMask, &k->para.v);
+    l->para.paraMask |= k->para.paraMask;
+    if (!l->border.borderMask) l->border = k->border;
+    if (!l->frame.frameType) l->frame = k->frame;
+    l->styleName = k->styleName;
+    l->parentName = k->parentName;
+    if (!l->glossaryName) l->glossaryName = k->glossaryName;
+    if (!l->nextStyleName) l->nextStyleName = k->nextStyleName;
+    keep->attrs = l;
+    later->attrs = k;
+    EdFreeBead(wp, later);
+  }
+
+  // The style section in the order of a document's: the styles, the series, the
+  // colours and the glossaries, each kind in the order made (the dump makes a
+  // template's series and glossary where it stands among the styles).
+  void settleStyleSection() {
+    int start = 0, end = 0;
+    for (int i = 1; i < wp->numBeads && !end; i++) {
+      if (!wp->beads[i]) continue;
+      if (wp->beads[i]->beadClass == ED_STYLE_START) start = i;
+      if (wp->beads[i]->beadClass == ED_STYLE_END && start) end = i;
+    }
+    if (!start || !end) throw DW_Error{DW_ERR_CORRUPT};
+    std::vector<EdBead*> kinds[4];
+    std::map<std::string, EdStyleBead*> byName;
+    for (int i = start + 1; i < end; i++) {
+      EdBead* b = wp->beads[i];
+      switch (b->beadClass) {
+        case ED_STYLE: {
+          auto* st = static_cast<EdStyleBead*>(b);
+          const char* n = st->attrs->styleName;
+          auto [at, fresh] = byName.emplace(n ? n : "", st);
+          if (fresh) kinds[0].push_back(b);
+          else mergeStyle(at->second, st);
+          break;
+        }
+        case ED_SERIES: kinds[1].push_back(b); break;
+        case ED_COLOR: kinds[2].push_back(b); break;
+        default:
+          // A glossary and everything up to its end.
+          kinds[3].push_back(b);
+          if (b->beadClass == ED_GLOSSARY_START)
+            while (i + 1 < end && wp->beads[i]->beadClass != ED_GLOSSARY_END) kinds[3].push_back(wp->beads[++i]);
+          break;
+      }
+    }
+    int out = start + 1;
+    for (const auto& kind : kinds)
+      for (EdBead* b : kind) wp->beads[out++] = b;
+    const int removed = end - out;
+    std::memmove(wp->beads + out, wp->beads + end, size_t(wp->numBeads - end) * sizeof(EdBead*));
+    wp->numBeads -= removed;
+    wp->beads[wp->numBeads] = nullptr;
+    wp->flowStart -= removed;
+    wp->flowEnd -= removed;
+  }
+
   void close() {
     append(bead(ED_DOCVARS_START));
     append(bead(ED_DOCVARS_END));
@@ -1979,6 +2047,7 @@ struct Dump {
     KvFreeData(lang);
     if (opt.inheritTemplates) addNewStyles();
     if (opt.deleteUnusedStyles) deleteUnusedStyles();
+    settleStyleSection();
   }
 };
 

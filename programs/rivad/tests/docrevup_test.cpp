@@ -451,10 +451,11 @@ TEST_F(Docrevup, NumberedHangingIndentTemplates) {
   std::string flat = flatOut();
   const std::string tabs = "leftIndent:1000 rightIndent:0 level:0  localTabs leftTab:1000:\" \"  >\n";
   expectAll(flat, std::vector<std::string>{
-                      "<style \"Item\" parent \"Default\" glossary \"Item\" firstIndent:0 " + tabs +
-                          "<start_glossary \"Item\">\n<start_field outDated>\n<text \"series \\\"Item\\\" -noIncrement\">",
-                      "<style \"Item,R\" parent \"Default\" glossary \"Item,R\" firstIndent:0 " + tabs +
-                          "<start_glossary \"Item,R\">\n<start_field outDated>\n<text \"series \\\"Item\\\"\">",
+                      // Each style names its glossary, which follows the styles.
+                      "<style \"Item\" parent \"Default\" glossary \"Item\" firstIndent:0 " + tabs,
+                      "<start_glossary \"Item\">\n<start_field outDated>\n<text \"series \\\"Item\\\" -noIncrement\">",
+                      "<style \"Item,R\" parent \"Default\" glossary \"Item,R\" firstIndent:0 " + tabs,
+                      "<start_glossary \"Item,R\">\n<start_field outDated>\n<text \"series \\\"Item\\\"\">",
                       "<style \"Item,R(2)\" parent \"Default\"",
                       // The restarted list's first item numbers its label; the next only shows it.
                       "<text \"series \\\"Item\\\" -set 1\">",

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,39 @@ TEST_F(TokvProgram, TheSampleDocumentComesBack) {
   std::string back = roundTrip(in);
   // The template begun at the flow's last paragraph mark adds one empty paragraph.
   EXPECT_EQ(text(back), text(in) + "\n");
+}
+
+// The converted document's style section is a document's: one style per name, no
+// loop of parents, and the styles before the series, colours and glossaries.
+TEST_F(TokvProgram, TheStyleSectionComesBackAsADocumentHasIt) {
+  std::string doc = Slurp(roundTrip(sample()));
+  std::string section = doc.substr(doc.find("<start_styles>"), doc.find("<end_styles>") - doc.find("<start_styles>"));
+  for (size_t at; (at = section.find("\\\n ")) != std::string::npos;) section.erase(at, 3);
+  std::map<std::string, std::string> parents;
+  bool pastStyles = false;
+  std::istringstream lines(section);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("<style \"", 0) != 0) {
+      pastStyles = pastStyles || line.rfind("<series", 0) == 0 || line.rfind("<color", 0) == 0 ||
+                   line.rfind("<start_glossary", 0) == 0;
+      continue;
+    }
+    EXPECT_FALSE(pastStyles) << line;
+    const size_t close = line.find('"', 8);
+    const std::string name = line.substr(8, close - 8);
+    EXPECT_FALSE(parents.count(name)) << "a second style " << name;
+    const size_t p = line.find(" parent \"");
+    parents[name] = p == std::string::npos ? "" : line.substr(p + 9, line.find('"', p + 9) - p - 9);
+  }
+  ASSERT_TRUE(parents.count("Normal"));
+  ASSERT_TRUE(parents.count("Default"));
+  for (const auto& [name, parent] : parents) {
+    std::string at = name;
+    for (size_t steps = 0; !at.empty(); ++steps) {
+      ASSERT_LE(steps, parents.size()) << "a loop of parents from " << name;
+      at = parents.count(at) ? parents[at] : "";
+    }
+  }
 }
 
 TEST_F(TokvProgram, StylesIndentsColumnsTablesAndEightBitTextComeBack) {
