@@ -739,9 +739,46 @@ size_t WriteOutFile(const void* data, size_t length) {
 
 void VdKeepTargetOnSourceError() { gKeepOnSourceError = true; }
 
+namespace {
+// A target that cannot be rewound (a FIFO, a terminal) for a writer that patches
+// what it wrote: the output goes to this work file, copied to the target whole.
+FILE* gWholeFirst = nullptr;
+FILE* gWholeTarget = nullptr;
+char gWholeName[kVdPathMax];
+
+// The work file's bytes to the target after a good run; the target is OutFile again.
+void copyWholeToTarget() {
+  FILE* work = gWholeFirst;
+  gWholeFirst = nullptr;
+  OutFile = gWholeTarget;
+  gWholeTarget = nullptr;
+  if (fflush(work) != 0) ReportError(VD_ERR_WRITE);
+  if (ErrType == 0 || ErrType == VD_ERR_FONTTABLE) {
+    rewind(work);
+    for (size_t n; (n = fread(gMoveBlock, 1, sizeof gMoveBlock, work)) > 0;)
+      if (WriteOutFile(gMoveBlock, n) != n) break;
+    if (ferror(work)) ReportError(VD_ERR_READ);
+  }
+  DeleteTempFile(work, gWholeName);
+}
+}  // namespace
+
+int VdRewindableTarget() {
+  if (!OutFile || !toTarget() || !gTarget.direct || gWholeFirst) return ErrType;
+  if (lseek(fileno(OutFile), 0, SEEK_CUR) >= 0) return ErrType;  // a device that seeks
+  if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  writeWaiting();
+  FILE* work = CreateTempFile(gWholeName);
+  if (!work) return ReportError(VD_ERR_OPEN_DST);
+  gWholeTarget = OutFile;
+  gWholeFirst = OutFile = work;
+  return ErrType;
+}
+
 void EndOut() {
   // Bytes buffered before a redirection was turned on still belong to the target.
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  if (gWholeFirst) copyWholeToTarget();
   if (gTargetOpen) writeWaiting();
   if (OutFile) {
     if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);

@@ -236,6 +236,12 @@ inline void PutOutBytes(const void* data, size_t length) {
   PutOutBytesAtLimit(data, length);
 }
 
+// For a writer that goes back over what it wrote (a header filled in at the end):
+// a target that cannot be rewound (a FIFO) takes the output through a temporary
+// file, copied to it whole when the run ends well. Called after InitOut, before
+// the first byte is written; returns ErrType.
+int VdRewindableTarget();
+
 // Temporary and side files. Name buffers hold kVdPathMax bytes.
 // The file comes with a work file's buffer (VdWorkFileBuffer).
 FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTempDir, "w+"

@@ -577,6 +577,7 @@ int ReadInput() {
   W.params.chpBeforeMark = false;
   W.params.fontName = 24;
   OutProg = 3;
+  VdRewindableTarget();  // the header is filled in last, at the file's start
   ww6::AnumReset(10, false);
   if (InFile) {
     uint8_t buf[65536];

@@ -900,6 +900,7 @@ int ReadInput(bool ww2) {
   W.hooks.putParStart = PutParStart;
   W.hooks.getAutoNum = ww2 ? Ww2LookAheadAnum : GetAutoNum;
   W.hooks.frameIsPic = FrameIsPic;
+  VdRewindableTarget();  // the header is filled in last, at the file's start
   InitMsw();
   if (ErrType == 0) ProcessStructure();
   if (ErrType == 0) EndMsw();

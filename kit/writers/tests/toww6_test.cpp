@@ -463,6 +463,36 @@ TEST(Toww6, NamedCharacterWithoutANameIsLeftOut) {
   }
 }
 
+// The Word writers fill their header in last: a FIFO target gets the same
+// document as a file does, header and all.
+TEST(Toww6, FifoTargetGetsTheWholeDocument) {
+  for (const char* prog : {"toww6", "toww2", "tomsw"}) {
+    SCOPED_TRACE(prog);
+    ScratchDir d;
+    std::filesystem::create_directory(d.file("tmp"));
+    writeFile(d.file("in.vif"), plainDoc());
+    const std::vector<std::string> env = {"TMPDIR=" + d.file("tmp")};
+    ASSERT_EQ(runKit(prog, {"in.vif", "file.doc"}, d.path, env).status, 0);
+    std::string fifo = d.file("fifo"), got = d.file("got");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t reader = fork();
+    if (reader == 0) {
+      int in = open(fifo.c_str(), O_RDONLY), out = open(got.c_str(), O_WRONLY | O_CREAT, 0600);
+      char buf[4096];
+      for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;)
+        if (write(out, buf, size_t(n)) != n) _exit(1);
+      _exit(0);
+    }
+    KitRun r = runKit(prog, {"in.vif", "fifo"}, d.path, env);
+    waitpid(reader, nullptr, 0);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string doc = readFile(d.file("file.doc"));
+    ASSERT_GT(doc.size(), 256u);
+    EXPECT_TRUE(readFile(got) == doc) << "the FIFO's copy differs";
+    EXPECT_EQ(dirNames(d.file("tmp")), std::vector<std::string>{});
+  }
+}
+
 // A writer ended by a signal in the middle of its run (its source a FIFO that
 // stops giving bytes, which it reads whole with its target's new file open)
 // leaves nothing behind.
