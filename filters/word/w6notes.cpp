@@ -34,7 +34,10 @@ int ReadNotesTable(FilterGlobal* g, NotesTable* t, uint32_t fcRef, uint32_t lcbR
   if (static_cast<int32_t>(lcbRef) < 1 || static_cast<int32_t>(lcbTxt) < 1) return 1;
   const int64_t count = (int64_t{lcbRef} - 4) / 6;
   if (count <= 0 || int64_t{lcbRef} != count * 6 + 4) return 1;
-  if (int64_t{lcbTxt} / 4 != count + 2) return 1;
+  // The text plex has a closing position after the last note's end; writers of
+  // Word 6/95 files may leave it out, and the last end then stands for it.
+  const int64_t txtCount = int64_t{lcbTxt} / 4;
+  if (txtCount != count + 2 && (txtCount != count + 1 || GetWordVersion(g) == 2)) return 1;
   if (!inStream(g, fcRef, lcbRef) || !inStream(g, fcTxt, lcbTxt)) return 1;
   g->reading = "notes table";
   seekTo(g, fcRef);
@@ -42,7 +45,8 @@ int ReadNotesTable(FilterGlobal* g, NotesTable* t, uint32_t fcRef, uint32_t lcbR
   t->frd.resize(static_cast<size_t>(count));
   for (int16_t& f : t->frd) f = static_cast<int16_t>(WFReadS(g));
   seekTo(g, fcTxt);
-  readCps(g, t->txtCps, static_cast<size_t>(count) + 2);
+  readCps(g, t->txtCps, static_cast<size_t>(txtCount));
+  if (txtCount == count + 1) t->txtCps.push_back(t->txtCps.back());
   t->count = static_cast<int32_t>(count);
   return 0;
 }

@@ -27,7 +27,9 @@ int32_t FindTfc(FilterGlobal* g, int32_t fc, int32_t* runEnd, W6Chpx* holder) {
 namespace {
 
 int32_t findPfc(FilterGlobal* g, int32_t fc, int32_t* paraEnd, W6Papx* holder, int* cursor, bool w97) {
-  const bool complex = g->fib.fComplex;
+  // A story walked by pieces may start inside a paragraph run (a note's text after
+  // its reference mark): the run that holds the position is its paragraph.
+  const bool complex = W6WalkedByPieces(g);
   for (const W6PapxFkp& f : g->papxFkps) {
     if (!(f.firstFc <= fc && fc < f.lastFc)) continue;
     for (int32_t i = 0; i < f.crun; ++i) {

@@ -99,7 +99,9 @@ int ReadTableS(FilterGlobal* g) {
     W8SetTableStream(g);
     step(g, "Reading complex document information");
     ReadCLX(g);
-  } else if (fib.fComplex) {
+  } else if (fib.fComplex || fib.tables[fclClx].lcb) {
+    // A Word 6/95 file that is not fast-saved may still hold a piece table, and
+    // then its text is walked by its pieces.
     step(g, "Reading complex document information");
     ReadCLX(g);
   }

@@ -276,6 +276,25 @@ TEST(Kvmsw, AWord6FilePlainAndInACompoundFile) {
   }
 }
 
+// The kit's Word 6 compound file (styles with their sizes, a piece table, a footnote
+// whose text plex has no closing position): its body reaches plaindoc as antiword
+// reads it, and its footnote the document.
+TEST(Kvmsw, AWord6DocumentWithStylesAndAFootnote) {
+  const fs::path d = scratch();
+  const std::string in = kData + "/../../../../kit/winword/tests/data/letter.doc", kw = (d / "letter.kw").string();
+  Outcome o = convert(in, kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  const std::string doc = slurp(kw);
+  EXPECT_EQ(std::string::npos, doc.find("size:0")) << doc;
+  EXPECT_NE(std::string::npos, doc.find("A footnote text.")) << doc;
+  // antiword's body: the words before its footnote rule, without the note marks.
+  std::string theirs = CommandOutput("antiword -m 8859-1.txt " + in);
+  theirs = theirs.substr(0, theirs.find("----"));
+  for (size_t at; (at = theirs.find("[1]")) != std::string::npos;) theirs.erase(at, 3);
+  ASSERT_FALSE(words(theirs).empty());
+  EXPECT_EQ(words(theirs), words(plainText(kw)));
+}
+
 // Characters of a Word 97 16-bit piece without a Latin-1 form, and Macintosh text of
 // a Word 6 file: textflow.doc with its Greek letters replaced, word6.doc marked as
 // written on a Macintosh.

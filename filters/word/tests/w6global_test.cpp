@@ -1022,10 +1022,17 @@ TEST(Stories, NoteTablesThatDoNotAddUpAreLeftOut) {
   EXPECT_EQ((std::vector<int32_t>{5, 15, 25}), n.refCps);
   EXPECT_EQ((std::vector<int16_t>{1, 0}), n.frd);
   EXPECT_EQ((std::vector<int32_t>{0, 7, 14, 21}), n.txtCps);
+  // A Word 6 text plex without its closing position: the last note's end stands
+  // for it. Word 97 writers always give it.
+  t.g->wordVersion = 0;
+  EXPECT_EQ(0, ReadNotesTable(t.g, &n, 0, 16, 32, 12));
+  EXPECT_EQ((std::vector<int32_t>{0, 7, 14, 14}), n.txtCps);
+  t.g->wordVersion = 2;
   struct {
     uint32_t fcRef, lcbRef, fcTxt, lcbTxt;
   } const bad[] = {
       {0, 16, 32, 12},  // three text CPs for two notes
+      {0, 16, 32, 20},  // five
       {0, 15, 32, 16},  // not count × 6 + 4
       {0, 4, 32, 8},    // no note
       {0, 0, 32, 16},
