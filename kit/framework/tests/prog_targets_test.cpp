@@ -94,14 +94,7 @@ TEST(Targets, EveryKindOfTargetForEveryProgram) {
          [&] {
            std::string fifo = at->d.file("fifo"), got = at->d.file("got");
            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-           pid_t reader = fork();
-           if (reader == 0) {
-             int in = open(fifo.c_str(), O_RDONLY), out = open(got.c_str(), O_WRONLY | O_CREAT, 0600);
-             char buf[4096];
-             for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;)
-               if (write(out, buf, size_t(n)) != n) _exit(1);
-             _exit(0);
-           }
+           pid_t reader = readFifoInto(fifo, got);
            KitRun run = at->run(p, "in.vif", fifo);
            // A program that never opened the FIFO leaves the reader waiting: an
            // open of our own ends its wait.

@@ -127,6 +127,20 @@ inline std::vector<std::string> dirNames(const std::string& dir) {
   return names;
 }
 
+// A reader of the FIFO `fifo` in a child process, copying what comes to the file
+// `got` until the writer closes it; the child's id, to wait for.
+inline pid_t readFifoInto(const std::string& fifo, const std::string& got) {
+  pid_t reader = fork();
+  if (reader == 0) {
+    int in = open(fifo.c_str(), O_RDONLY), out = open(got.c_str(), O_WRONLY | O_CREAT, 0600);
+    char buf[4096];
+    for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;)
+      if (write(out, buf, size_t(n)) != n) _exit(1);
+    _exit(0);
+  }
+  return reader;
+}
+
 // Whether a program of the system (in /usr/bin) is installed.
 inline bool onSystemPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
 

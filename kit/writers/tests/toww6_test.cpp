@@ -475,14 +475,7 @@ TEST(Toww6, FifoTargetGetsTheWholeDocument) {
     ASSERT_EQ(runKit(prog, {"in.vif", "file.doc"}, d.path, env).status, 0);
     std::string fifo = d.file("fifo"), got = d.file("got");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    pid_t reader = fork();
-    if (reader == 0) {
-      int in = open(fifo.c_str(), O_RDONLY), out = open(got.c_str(), O_WRONLY | O_CREAT, 0600);
-      char buf[4096];
-      for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;)
-        if (write(out, buf, size_t(n)) != n) _exit(1);
-      _exit(0);
-    }
+    pid_t reader = readFifoInto(fifo, got);
     KitRun r = runKit(prog, {"in.vif", "fifo"}, d.path, env);
     waitpid(reader, nullptr, 0);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
