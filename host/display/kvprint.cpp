@@ -159,7 +159,8 @@ std::string urwFont(const std::string& name) {
       {"Times-Bold", "NimbusRoman-Bold"},                 {"Times-Roman", "NimbusRoman-Regular"},
       {"Times", "NimbusRoman-Regular"},                   {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
       {"Courier-Oblique", "NimbusMonoPS-Italic"},         {"Courier-Bold", "NimbusMonoPS-Bold"},
-      {"Courier", "NimbusMonoPS-Regular"}};
+      {"Courier", "NimbusMonoPS-Regular"},               {"Symbol", "StandardSymbolsPS"},
+      {"Zapf Dingbats", "D050000L"},                      {"ZapfDingbats", "D050000L"}};
   // Names written with blanks ("Times Bold Italic") as PostScript writes them.
   std::string dashed = name;
   for (const char* style : {" Bold Italic", " Bold", " Italic"})
@@ -180,6 +181,9 @@ std::string urwFont(const std::string& name) {
     if (c <= ' ' || c >= 127 || std::strchr("()<>[]{}/%", c)) c = '-';
   return dashed;
 }
+
+// The symbol faces keep their own encoding: their characters are not Latin-1 ones.
+bool ownEncoding(const std::string& face) { return face == "StandardSymbolsPS" || face == "D050000L"; }
 
 std::string psString(const std::vector<int>& chars) {
   std::string out = "(";
@@ -573,12 +577,14 @@ int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::
   *out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
   for (const std::string& f : ps.fonts) *out += " font " + f;
   // Texts are Latin-1 with the typewriter's quote, hyphen and grave at 39, 45 and 96: each
-  // font is re-encoded once, as "<name>-L".
+  // font is re-encoded once, as "<name>-L"; a symbol face is copied under that name
+  // with its own encoding.
   *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n"
           "/KvEncoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put def\n"
-          "/KvLatin { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall "
-          "/Encoding KvEncoding def currentdict end definefont pop } bind def\n%%EndProlog\n%%BeginSetup\n";
-  for (const std::string& f : ps.fonts) *out += "/" + f + "-L /" + f + " KvLatin\n";
+          "/KvCopy { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall } bind def\n"
+          "/KvLatin { KvCopy /Encoding KvEncoding def currentdict end definefont pop } bind def\n"
+          "/KvOwn { KvCopy currentdict end definefont pop } bind def\n%%EndProlog\n%%BeginSetup\n";
+  for (const std::string& f : ps.fonts) *out += "/" + f + "-L /" + f + (ownEncoding(f) ? " KvOwn\n" : " KvLatin\n");
   *out += "%%EndSetup\n";
   *out += ps.body + "%%Trailer\n%%EOF\n";
   return 0;

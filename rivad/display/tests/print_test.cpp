@@ -129,6 +129,19 @@ TEST_F(PrintTest, TheGplPrintsItsWordsInOrderOnTheLayoutsPages) {
   EXPECT_TRUE(filesIn(streams).empty());
 }
 
+// A symbol face prints its own characters: Ghostscript reads back the Greek
+// letters, the minus, the sum and the arrow, and a dingbat.
+TEST_F(PrintTest, SymbolAndDingbatsKeepTheirOwnEncoding) {
+  readFlow("<text \"abgp-=+^of^km\" face:\"Symbol\">\n<text \" x \">\n<text \"^kh\" face:\"Zapf Dingbats\">\n"
+           "<para \"Normal\">\n");
+  show();
+  WpPrintRequest r;
+  ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
+  const std::string text = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + ps() + "'");
+  EXPECT_NE(text.find("\u03b1\u03b2\u03b3\u03c0\u2212=+\u2211\u2190"), std::string::npos) << text;
+  EXPECT_NE(text.find("x \u2767"), std::string::npos) << text;
+}
+
 TEST_F(PrintTest, PageRangesAreLimitedToTheDocument) {
   readGpl();
   show();
