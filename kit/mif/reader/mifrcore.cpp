@@ -1643,6 +1643,13 @@ double pointsFactor(int unit) {
 
 int32_t floorMeasure(double v) { return Saturate(std::floor(v + 1e-7)); }
 
+// The largest measure read, in thousandths of an inch either way (100,000
+// inches, far past any page): a damaged document's larger ones read as it, so
+// that the sums of positions and sizes never wrap.
+constexpr double kMostThous = 1e8;
+constexpr double kMostPoints = kMostThous * 72 / 10;  // the same in hundredths of a point
+double withinMost(double v, double most) { return std::clamp(v, -most, most); }
+
 // The commonest measure in thousandths of an inch, lying whole in the buffer:
 // a sign, digits and up to three decimals, in inches or in the units in force
 // when they are inches, the blanks after it taken too, snapped as GetThous
@@ -1700,8 +1707,9 @@ namespace {
   int unit;
   double v = readMeasure(&unit);
   if (unit < 0) unit = Units;
-  if (gExactThous && (unit == 0 || unsigned(unit) >= 7u)) return SnapThous(gThousValue);
-  return SnapThous(floorMeasure(v * thousFactor(unit)));
+  if (gExactThous && (unit == 0 || unsigned(unit) >= 7u))
+    return SnapThous(floorMeasure(withinMost(gThousValue, kMostThous)));
+  return SnapThous(floorMeasure(withinMost(v * thousFactor(unit), kMostThous)));
 }
 }  // namespace
 
@@ -1716,7 +1724,7 @@ int32_t GetPoints() {
   double v = readMeasure(&unit);
   // Files before 2.00 write point sizes as bare numbers closed at once.
   if (unit < 0) unit = Earlier && FrameVer < 200 && gCloseAfterNumber ? 4 : Units < 0 ? 4 : Units;
-  int32_t r = SnapPoints(floorMeasure(v * pointsFactor(unit)));
+  int32_t r = SnapPoints(floorMeasure(withinMost(v * pointsFactor(unit), kMostPoints)));
   if (Earlier && Display >= 3) {
     char text[7] = {0};
     long back = Itell();
@@ -1853,7 +1861,7 @@ int readEarlier() {
   initRead();
   if (FrameVer >= 500 && ErrType == 0) {
     char text[128];
-    snprintf(text, sizeof text, "Use a higher MIF filter.\n\tThis is a MIF %d document.\n", int(version));
+    snprintf(text, sizeof text, "Use a higher MIF filter.\n\tThis is a MIF %d document.\n", FrameVer / 100);
     ReportMessage(VD_ERR_TYPE, text);
     Done = 1;
   }
@@ -1891,7 +1899,7 @@ int ReadInput(bool earlier) {
     FrameVer = Saturate(std::floor(version * 100 + 1e-7));
     if (FrameVer < 500) {
       char text[128];
-      snprintf(text, sizeof text, "Use a lower MIF filter.\n\tThis is a MIF %d document.\n", int(version));
+      snprintf(text, sizeof text, "Use a lower MIF filter.\n\tThis is a MIF %d document.\n", FrameVer / 100);
       ReportMessage(VD_ERR_TYPE, text);
       Done = 1;
       return ErrType;

@@ -734,6 +734,8 @@ TEST(Fromfr, RefusesLaterAndOtherFiles) {
   const Refusal refusals[] = {
       {"<MIFFile 5.00>\n<Page <PageType BodyPage>>\n", 24, "Use a higher MIF filter.\n\tThis is a MIF 5 document.\n"},
       {"<MIFFile 5.50>\n", 24, "Use a higher MIF filter.\n\tThis is a MIF 5 document.\n"},
+      // A version past any number is told as the largest.
+      {"<MIFFile 3000000000000000000>\n", 24, "Use a higher MIF filter.\n\tThis is a MIF 21474836 document.\n"},
       {"<Book 3.0>\n", 8, ""},
       {"plain text\n", 8, ""},
       {"", 8, ""},

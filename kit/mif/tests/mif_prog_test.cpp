@@ -1694,6 +1694,7 @@ TEST(Fromfr5, RefusesOtherFiles) {
   };
   const Refusal refusals[] = {
       {"<MIFFile 4.00>\n", 24, "Use a lower MIF filter.\n\tThis is a MIF 4 document.\n"},
+      {"<MIFFile -3000000000000000000>\n", 24, "Use a lower MIF filter.\n\tThis is a MIF -21474836 document.\n"},
       {"<Book 5.0>\n", 24, "This is a Book file.\n\tIt must be a MIF document.\n"},
       {"<MakerFile 5.5>\n", 24, "This is a FrameMaker binary\n\tfile. It must be saved as MIF.\n"},
       {"plain text\n", 8, ""},
