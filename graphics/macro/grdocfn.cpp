@@ -18,6 +18,7 @@
 #include "gedraw.h"
 #include "gefile.h"
 #include "geopen.h"
+#include "gelentdevice.h"
 #include "geprint.h"
 #include "gesel.h"
 #include "geshell.h"
@@ -366,6 +367,7 @@ char* grPrint(GE* ge, KelData args, KelData*) {
   for (const std::string* s : {&target, &printer, &classAndType})
     if (char* e = fitting(ge, s->c_str())) return e;
   char first[kPathBuffer] = {}, second[kPathBuffer] = {};
+  const GeLentDevice device;
   const int code = GEPrintDoc(ge, target.c_str(), grIntArg(args, 2, 0), printer.c_str(), classAndType.c_str(),
                               grIntArg(args, 4, 0), grIntArg(args, 5, 0), grIntArg(args, 6, 0), grIntArg(args, 7, 0),
                               grIntArg(args, 8, 0), uintptr_t(element(args, 9)), grIntArg(args, 10, 0), first, second);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gedevice.h"
+#include "gelentdevice.h"
 #include "gedoc.h"
 #include "geinset.h"
 #include "grgfx.h"
@@ -92,20 +93,6 @@ int resolve(uintptr_t widget, uintptr_t object, uintptr_t insetValue, GE** ge, H
   return 0;
 }
 
-// A graphic made for another application's document has no window of its own, so
-// nothing has given the drawing code a device: it draws into the caller's widget
-// through the display's for the call, and whatever was installed comes back after.
-struct DisplayDevice {
-  GeDevice kept = geDevice();
-  const bool lent = kept.fillRect == nullptr && kept.polyline == nullptr;
-  DisplayDevice() {
-    if (lent) geInstallDevice(KvGdkDevice());
-  }
-  ~DisplayDevice() {
-    if (lent) geInstallDevice(kept);
-  }
-};
-
 }  // namespace
 
 const char* geIconDocumentName(int appKind) {
@@ -155,7 +142,7 @@ void KvRenderIconObject(void* widget, uintptr_t object, HostInsetData* inset, in
   icon->curPage = 0;
   grExtractSource(icon, KV_NULL, &u, &whole);
   icon->curPage = page;
-  const DisplayDevice device;
+  const GeLentDevice device;
   GERenderInset(icon, widget, inset, &whole);
   if (madeId > 0) GrDestroyGFXbyUID(madeId);
 }
@@ -171,7 +158,7 @@ int grRenderAssociatedGraphic(uintptr_t widget, uintptr_t object, uintptr_t inse
   }
   KvInsetImage shown{};
   extractInsetImageFromDataPtr(KelData(image), &shown);
-  const DisplayDevice device;
+  const GeLentDevice device;
   if (d.buildLevel > 0)
     GERenderBuildInset(ge, reinterpret_cast<void*>(widget), &d, &s, shown.pixmap ? &shown : nullptr);
   else
@@ -186,7 +173,7 @@ uintptr_t grCreateInsetImageGraphic(uintptr_t widget, uintptr_t object, uintptr_
   if (resolve(widget, object, inset, &ge, &d, &s) != 0) return uintptr_t(KV_NULL);
   KvInsetImage made{};
   extractInsetImageFromDataPtr(KelData(image), &made);
-  const DisplayDevice device;
+  const GeLentDevice device;
   void* w = reinterpret_cast<void*>(widget);
   const int failed = d.buildLevel > 0 ? geInsetCreateBuildImage(ge, w, &d, &s, &made) : geInsetCreateImage(ge, w, &d, &s, &made);
   if (failed) return uintptr_t(KV_NULL);

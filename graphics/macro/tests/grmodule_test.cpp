@@ -979,6 +979,32 @@ TEST_F(GraphicsModule, TheHostProgramRunsThePixelEditorsBuiltInsOnAPicture) {
   EXPECT_NE(before.substr(before.find("COLORMAP")), after.substr(after.find("COLORMAP")));
 }
 
+// Printed by the print built-in in a task without a window, a page shows its things:
+// ghostscript finds marks where the drawing has them, in points from the sheet's
+// lower left corner (the line starts an inch in, the rectangle's top is 1.5 inch
+// down a letter sheet).
+TEST_F(GraphicsModule, TheHostProgramPrintsTheThingsOfAPage) {
+  const std::string ps = dir + "/page.ps";
+  KelData job = KvMakeArray(11);
+  job = KvAddStrToArray(job, 0, ps.c_str());
+  job = KvAddStrToArray(job, 1, "ps");
+  job = KvAddStrToArray(job, 3, "PostScript");
+  job = KvAddIntToArray(job, 4, 1);
+  job = KvAddIntToArray(job, 6, 1);  // every page
+  job = KvAddDataToArray(job, 9, KvMakeArray(0));
+  for (int i : {2, 5, 7, 8, 10}) job = KvAddIntToArray(job, i, 0);
+  const std::string print = argFile(dir + "/print.kel", arr({KvMakeIntData(7099), KV_NULL, job}));
+  const Outcome run = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", KV_TEST_DATA "/three.kg", "KelbGraphicFuncs", print});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string box = CommandOutput("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + ps + " 2>&1");
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
+  EXPECT_NEAR(x0, 72, 2) << box;
+  EXPECT_NEAR(y1, 792 - 108, 2) << box;
+  EXPECT_GT(x1 - x0, 100) << box;
+  EXPECT_GT(y1 - y0, 100) << box;
+}
+
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {
   const Outcome made = kvhost(dir, "CREATE_GRAPHIC@", KV_NULL);
   EXPECT_EQ(made.status, 0) << made.err;
