@@ -72,7 +72,12 @@ extern "C" __attribute__((visibility("default"))) int kvmsw_main(const char16_t*
     g->outputPath = narrowPath(g, output);
     ReadInputFile(g);
     status = WriteOutputFile(g);
-    W6ReportStatus(0, 1000, XLT("Done."));
+    if (status == 0 && g->damaged) {
+      Error(XLT("the document's formatting does not match its text; the part read is written"));
+      status = -1;
+    } else {
+      W6ReportStatus(0, 1000, XLT("Done."));
+    }
   } catch (const W6Exit& e) {
     status = e.code;
   } catch (const std::bad_alloc&) {

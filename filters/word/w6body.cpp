@@ -296,6 +296,12 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   } reset;
   std::vector<unsigned> chars = runChars(g, fc, fcEnd, (word97 && isUnicode) || g->isFarEast);
   bool cellEnd = false;
+  // A cell mark that ends a paragraph its properties put in no table: it ends the
+  // paragraph, and the document is marked damaged.
+  if ((mode == W6_RUN_PARA || mode == W6_RUN_SECTION) && !chars.empty() && chars.back() == 7) {
+    g->damaged = true;
+    chars.back() = 13;
+  }
   auto trim = [&chars](std::initializer_list<unsigned> set) {
     while (!chars.empty() && std::find(set.begin(), set.end(), chars.back()) != set.end()) chars.pop_back();
   };

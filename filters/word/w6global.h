@@ -72,6 +72,9 @@ struct W6Colour {
 
 struct FilterGlobal {
   const ofShlibFuncInfo* hostFuncs = nullptr;
+  // The formatting does not match the text (a cell mark in no table): the run
+  // writes what it read, reports it and fails.
+  bool damaged = false;
   int32_t progress = 0;
   int32_t bytesRead = 0;
   std::string inputPath;

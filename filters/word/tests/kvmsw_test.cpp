@@ -430,6 +430,30 @@ TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
   EXPECT_NE(std::string::npos, slurp(d / "fast.kw").find("import filter (doc fast-saved)"));
 }
 
+// A table whose paragraphs lost their table properties (sprmPFInTable and
+// sprmPFTtp made an unknown sprm in the disk pages): the cell marks end plain
+// paragraphs, never raw characters, and the run reports the mismatch and fails
+// after writing what it read. A stream zeroed in its second half fails as well.
+TEST(Kvmsw, FormattingThatDoesNotMatchTheTextIsReported) {
+  const fs::path d = scratch();
+  const std::string untabled = WordVariant("untabled", [](std::vector<uint8_t>& b) {
+    const uint32_t fcMac = uint32_t(b[0x1C]) | uint32_t(b[0x1D]) << 8 | uint32_t(b[0x1E]) << 16 | uint32_t(b[0x1F]) << 24;
+    for (size_t i = fcMac; i + 3 <= b.size(); ++i)
+      if ((b[i] == 0x16 || b[i] == 0x17) && b[i + 1] == 0x24 && b[i + 2] == 1) b[i] = 0x00;
+  }, u"", nullptr, kData + "/attrs.doc");
+  const std::string kw = (d / "untabled.kw").string();
+  Outcome o = convert(untabled, kw);
+  EXPECT_EQ(1, o.status);
+  EXPECT_NE(std::string::npos, o.err.find("kvmsw_main returned -1")) << o.err;
+  EXPECT_NE(std::string::npos, o.err.find("formatting does not match its text")) << o.err;
+  ASSERT_TRUE(fs::exists(kw));
+  EXPECT_EQ(std::string::npos, slurp(kw).find('\x07'));
+  const std::string zeroed = WordVariant("zeroed", [](std::vector<uint8_t>& b) {
+    std::fill(b.begin() + static_cast<long>(b.size() / 2), b.end(), 0);
+  }, u"", nullptr, kData + "/attrs.doc");
+  EXPECT_EQ(1, convert(zeroed, (d / "zeroed.kw").string()).status);
+}
+
 TEST(Kvmsw, WithoutADisplayTheTwoLinesAreWrittenAndTextStillConverts) {
   const fs::path d = scratch();
   Outcome none = run("env -u DISPLAY " + kBin + "/kvhost filter -nostatus " + kLib + " " + kData +
