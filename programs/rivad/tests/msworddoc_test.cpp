@@ -62,6 +62,32 @@ TEST_F(Msworddoc, ConvertsToTheTextOfOtherReaders) {
   EXPECT_EQ(words(back), ours);
 }
 
+// The filter run on its own opens the compound file's pictures as the filter in the
+// host does: the same document, each picture an inset, none said to be unhandled.
+TEST_F(Msworddoc, PicturesComeAsTheFilterInTheHostGivesThem) {
+  const std::string doc = std::string(KV_WORD_DATA) + "/pictures.doc";
+  ASSERT_EQ(run("DISPLAY=${DISPLAY:-:77} " + kBin + "/msworddoc " + doc + " " + dir + "/alone.kw >" + dir + "/log"), 0)
+      << Slurp(dir + "/log");
+  ASSERT_EQ(run("DISPLAY=${DISPLAY:-:77} " + kBin + "/kvhost filter " + kBin + "/../lib/libkvmsw.so " + doc + " " + dir +
+                "/host.kw >" + dir + "/log"),
+            0)
+      << Slurp(dir + "/log");
+  const std::string alone = Slurp(dir + "/alone.kw"), host = Slurp(dir + "/host.kw");
+  EXPECT_EQ(alone.find("Unhandled Picture"), std::string::npos);
+  size_t insets = 0;
+  for (size_t at = alone.find("local_inset"); at != std::string::npos; at = alone.find("local_inset", at + 1)) ++insets;
+  EXPECT_GE(insets, 5u);
+  // The documents differ only in the times they were made.
+  auto timeless = [](const std::string& d) {
+    std::string out;
+    std::istringstream in(d);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("Date") == std::string::npos && line.find("Time") == std::string::npos) out += line + "\n";
+    return out;
+  };
+  EXPECT_EQ(timeless(alone), timeless(host));
+}
+
 TEST_F(Msworddoc, UsageMissingLibraryAndLongPaths) {
   std::string err;
   EXPECT_EQ(run(kBin + "/msworddoc", &err), 0);
