@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -1506,10 +1509,46 @@ bool VdWriteSunHeader(FILE* file, uint32_t width, uint32_t height, uint32_t dept
   return file && fwrite(head, 1, sizeof head, file) == sizeof head;
 }
 
+namespace {
+// The numbers a kind of side file already has in a directory, found by one read
+// of the directory when the run first makes one there: the numbers in use are
+// passed over without an attempt to create each, so that the side files of many
+// earlier runs cost nothing.
+struct SideNumbers {
+  std::string dir, stem;
+  std::vector<int> taken;  // sorted
+};
+std::vector<SideNumbers> gSideNumbers;
+
+const std::vector<int>& sideNumbersTaken(const char* dir, const char* stem) {
+  for (const SideNumbers& s : gSideNumbers)
+    if (s.dir == dir && s.stem == stem) return s.taken;
+  SideNumbers s{dir, stem, {}};
+  const size_t n = strlen(stem);
+  if (DIR* d = opendir(*dir ? dir : ".")) {
+    while (const dirent* e = readdir(d)) {
+      const char* digits = e->d_name + n;
+      if (strncmp(e->d_name, stem, n) != 0 || digits[0] != '.' || !isdigit(uint8_t(digits[1]))) continue;
+      char* end = nullptr;
+      long v = strtol(digits + 1, &end, 10);
+      if (*end == 0 && v > 0 && v < (1L << 30)) s.taken.push_back(int(v));
+    }
+    closedir(d);
+  }
+  std::sort(s.taken.begin(), s.taken.end());
+  gSideNumbers.push_back(std::move(s));
+  return gSideNumbers.back().taken;
+}
+}  // namespace
+
+void VdForgetSideNumbers() { gSideNumbers.clear(); }
+
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size) {
   int start = *counter;
+  const std::vector<int>& taken = sideNumbersTaken(dir, stem);
   for (int tries = 0; tries < 1000; ++tries) {
     ++*counter;
+    while (std::binary_search(taken.begin(), taken.end(), *counter)) ++*counter;
     int n = snprintf(name, size, "%s%s.%d", dir, stem, *counter);
     if (n < 0 || size_t(n) >= size) break;
     int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);

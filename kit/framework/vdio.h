@@ -274,7 +274,10 @@ void VdGetTargetPath(char* path);
 // the next number taken. The path goes into name (size bytes) and counter takes
 // the number used; null, with name empty and counter as it was, when none can be
 // made.
+// The numbers in use are read once a run from the directory and passed over.
 FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size);
+// Forgets the numbers read (a new run in the same process reads them again).
+void VdForgetSideNumbers();
 // The head of a Sun raster side file: the magic number, width, height, depth,
 // data length, type, colour-map type and colour-map length, each 32 bits most
 // significant byte first. False when it could not all be written.

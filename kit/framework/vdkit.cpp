@@ -420,6 +420,7 @@ int tmain() {
 
 void VdResetState() {
   clearArgs();
+  VdForgetSideNumbers();
   InFileName = OutFileName = nullptr;
   Display = 1;
   ErrLock = 0;

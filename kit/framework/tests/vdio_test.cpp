@@ -905,6 +905,15 @@ TEST(SideFiles, CreatedNewWithTheNextFreeNumber) {
   EXPECT_EQ(counter, 2);
   EXPECT_EQ(std::string(name), dir + "vdimage.2");
   EXPECT_EQ(readFile(d.file("vdimage.1")), "kept");
+  // The side files of many earlier runs: the first number none of them has.
+  ScratchDir full;
+  for (int i = 1; i <= 1500; i++) writeFile(full.file("vdimage." + std::to_string(i)), "earlier");
+  VdForgetSideNumbers();
+  counter = 0;
+  f = VdCreateSideFile((full.path + "/").c_str(), "vdimage", &counter, name, sizeof name);
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(counter, 1501);
   counter = 5;
   EXPECT_EQ(VdCreateSideFile((dir + "missing/").c_str(), "vdepsi", &counter, name, sizeof name), nullptr);
   EXPECT_EQ(counter, 5);
