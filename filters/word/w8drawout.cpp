@@ -289,6 +289,21 @@ struct DrawingReader {
 
 }  // namespace
 
+namespace {
+
+// The shape list of a drawing's conversion goes with it, also when a damaged
+// drawing ends the conversion midway.
+struct ShapeListScope {
+  GE* ge;
+  EscherState& es;
+  ~ShapeListScope() {
+    gfree(ge, es.shapes);
+    es.shapes = nullptr;
+  }
+};
+
+}  // namespace
+
 bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, int32_t height,
                     W6ConvertedPicture* out, WpBorderGroup* border) {
   const std::vector<uint8_t>& bytes = g->drawing.bytes;
@@ -298,6 +313,7 @@ bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, i
   EscherState es{};
   EscherOptRecord opt{};
   es.opt = &opt;
+  ShapeListScope shapes{&c.ge, es};
   bool ok = false;
   if (cvtAppendPage(&c.ge, c.st.get(), &c.ge.defAttr)) {
     mlKvColormap(&c.ge);
@@ -317,7 +333,6 @@ bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, i
     if (ok && border && r.pictureLook) W8ShapeBorder(g, *r.pictureLook, false, border);
     c.st->escher.state = nullptr;
   }
-  gfree(&c.ge, es.shapes);
   return ok;
 }
 
@@ -328,6 +343,7 @@ void ReadEscherForTextbox(FilterGlobal* g, const W8ShapeEntry& entry, WpBorderGr
   EscherState es{};
   EscherOptRecord opt{};
   es.opt = &opt;
+  ShapeListScope shapes{&c.ge, es};
   c.st->escher.state = &es;
   EscherRecordHeader h, r;
   if (EscherReadHeader(bytes.data(), entry.offset + entry.length, entry.offset, &h) && h.type == 0xF004) {
@@ -337,7 +353,6 @@ void ReadEscherForTextbox(FilterGlobal* g, const W8ShapeEntry& entry, WpBorderGr
     W8ShapeBorder(g, opt, true, border);
   }
   c.st->escher.state = nullptr;
-  gfree(&c.ge, es.shapes);
 }
 
 int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8ShapeEntry** entry, int* textBox) {

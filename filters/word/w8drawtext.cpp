@@ -129,6 +129,15 @@ thing* W8CreateGraphicTextbox(FilterGlobal* g, GE* ge, CvtState* st, bool header
     return nullptr;
   thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &st->curAttrs);
   if (!box) return nullptr;
+  // A story that ends the conversion midway (damaged text or formatting) takes
+  // the box, which no paint list holds yet, with it.
+  struct BoxScope {
+    GE* ge;
+    thing* box;
+    ~BoxScope() {
+      if (box) disposeThing(ge, box, 1);
+    }
+  } pending{ge, box};
   OleHandle* was = g->curStream;
   if (g->wordStream) g->curStream = g->wordStream;
   const long at = WFSeek(g, 0, SEEK_CUR);
@@ -151,5 +160,6 @@ thing* W8CreateGraphicTextbox(FilterGlobal* g, GE* ge, CvtState* st, bool header
   }
   for (const Run& r : runs)
     if (!W8AddEscherText(ge, st, r.attr, box, r.text.data(), static_cast<int32_t>(r.text.size()), 1)) break;
+  pending.box = nullptr;
   return box;
 }

@@ -454,6 +454,39 @@ TEST(Kvmsw, FormattingThatDoesNotMatchTheTextIsReported) {
   EXPECT_EQ(1, convert(zeroed, (d / "zeroed.kw").string()).status);
 }
 
+// The character pages of drawtext.doc cut short before the text-box story, so the
+// story that a shape's text box reads ends the conversion: the box and the drawing's
+// shape list are freed on the way out (valgrind finds no block lost).
+void cutCharactersBeforeTheBoxes(std::vector<uint8_t>& w, std::vector<uint8_t>& t) {
+  auto u32 = [](const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  };
+  const uint32_t base = u32(w, 0x4C) + u32(w, 0x50) + u32(w, 0x54) + u32(w, 0x5C) + u32(w, 0x60);
+  size_t p = u32(w, 0x1A2);
+  while (t[p] == 1) p += 3 + (t[p + 1] | t[p + 2] << 8);
+  const uint32_t n = (u32(t, p + 1) - 4) / 12;
+  const uint32_t fc = u32(t, p + 5 + 4 * (n + 1) + 2);  // the first piece holds the story
+  const uint32_t cut = fc & 0x40000000u ? (fc & ~0x40000000u) / 2 + base : fc + 2 * base;
+  const uint32_t bins = u32(w, 0xFA), count = (u32(w, 0xFE) - 4) / 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t page = size_t(u32(t, bins + 4 * (count + 1) + 4 * i)) * 512;
+    for (uint32_t k = 0; k <= w[page + 511]; ++k)
+      if (u32(w, page + 4 * k) > cut)
+        for (int b = 0; b < 4; ++b) w[page + 4 * k + b] = uint8_t(cut >> (8 * b));
+  }
+}
+
+TEST(Kvmsw, ADrawingThatEndsTheConversionLeavesNothingAllocated) {
+  if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "no valgrind";
+  const fs::path d = scratch();
+  const std::string cut = WordVariant("cutboxes", nullptr, u"", cutCharactersBeforeTheBoxes, kData + "/drawtext.doc");
+  Outcome o = run("/usr/bin/valgrind --leak-check=full --errors-for-leak-kinds=definite --error-exitcode=99 " + kBin +
+                  "/kvhost filter -nostatus " + kLib + " " + cut + " " + (d / "cutboxes.kw").string());
+  EXPECT_EQ(1, o.status) << o.err;
+  EXPECT_NE(std::string::npos, o.err.find("FindTfc: could not find text run begin")) << o.err;
+  EXPECT_NE(std::string::npos, o.err.find("definitely lost: 0 bytes")) << o.err;
+}
+
 TEST(Kvmsw, WithoutADisplayTheTwoLinesAreWrittenAndTextStillConverts) {
   const fs::path d = scratch();
   Outcome none = run("env -u DISPLAY " + kBin + "/kvhost filter -nostatus " + kLib + " " + kData +
