@@ -118,6 +118,51 @@ static void getTextAttribs() {
   }
 }
 
+// Whether the property group begun by the record just read holds the table's
+// rows: then it is no text attribute group of the head, and the rows begin with it.
+static bool groupHoldsRows() {
+  OmLookAhead back;
+  int depth = 1;
+  bool rows = false;
+  while (!rows && depth > 0 && nextRecord(passText)) {
+    if (skipNoise()) continue;
+    if (CCode1 == TBLPROP) depth += BControl == 0 ? -1 : 1;
+    else if (CCode1 == TBLROW || CCode1 == TBLCELL) rows = true;
+    else if (CCode1 == TBLOBJ) break;
+  }
+  back.restore();
+  return rows;
+}
+
+// The cells of the table's first row, counted ahead: the columns of a table whose
+// head gives none. Cells of tables inside cells are not counted.
+static int firstRowCells() {
+  OmLookAhead back;
+  int cells = 0, nested = 0;
+  bool inRow = false;
+  while (nextRecord(passText)) {
+    if (skipNoise()) continue;
+    if (CCode1 == TBLOBJ) {
+      if (VifIsZeroRecord()) {
+        if (nested-- == 0) break;
+      } else {
+        nested++;
+      }
+    } else if (nested == 0 && CCode1 == TBLROW) {
+      if (VifIsZeroRecord() && inRow) break;
+      if (!VifIsZeroRecord()) {
+        if (inRow) break;
+        inRow = true;
+      }
+    } else if (nested == 0 && CCode1 == TBLCELL && !VifIsZeroRecord()) {
+      inRow = true;
+      cells++;
+    }
+  }
+  back.restore();
+  return cells;
+}
+
 static void initDefinition(OmTable& t) {
   tblWidth = 0;
   tblPropID = 0;
@@ -235,6 +280,10 @@ static void initDefinition(OmTable& t) {
             moveBack(remembered);
             goto done;
           }
+          if (k < 19 && groupHoldsRows()) {
+            moveBack(recordStart);
+            goto done;
+          }
           if (k != 19 && k < 19) {
             t.textAttrKind = k;
             getTextAttribs();
@@ -262,6 +311,17 @@ static void initDefinition(OmTable& t) {
   if (textAt >= 0) moveBack(textAt);
 done:
   long area = long(om.page.width) - om.page.right - om.page.left;
+  // A head without column records: as many columns as the first row has cells,
+  // sharing the text width, so that every cell is written where it belongs.
+  if (t.columns == 0 && ErrType == 0) {
+    int cells = std::min(firstRowCells(), kOmTblColumns - 1);
+    long share = cells > 0 ? Om_ConvertValue(area > 0 ? area : Om_ConvertValue(6500, 1000, dstUnits[PAGEUNIT]),
+                                             dstUnits[PAGEUNIT], dstUnits[TABSUNIT]) / cells
+                           : 0;
+    for (int c = 0; c < cells; c++) t.widths[c] = int32_t(share);
+    t.columns = cells;
+    tblWidth = share * cells;
+  }
   if (tblWidth > area + 100 && ErrType == 0) {
     OmPage keep = om.page;
     if (tblWidth >= om.page.width) {

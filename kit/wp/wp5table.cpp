@@ -102,6 +102,19 @@ void getTextAttributes() {
   }
 }
 
+// Whether the property group begun by the record just read holds the table's
+// rows: then it is no text attribute group of the head, and the rows begin with it.
+bool groupHoldsRows() {
+  Rewind back;
+  int depth = 1;
+  while (depth > 0 && nextRecord()) {
+    if (CCode1 == TBLROW || CCode1 == TBLCELL) return true;
+    if (CCode1 == TBLOBJ) break;
+    if (CCode1 == TBLPROP) depth += BControl == 0 ? -1 : 1;
+  }
+  return false;
+}
+
 void clearColumns(Wp5TableContext& t) {
   t.columnCount = 0;
   for (int i = 0; i < kWp5TableColumns; i++) {
@@ -164,6 +177,10 @@ void initColumnsBorders(Wp5TableContext& t) {
         } else if (columnEnded) {
           Done = 0;
           Iseek(p);
+          return;
+        } else if (textAttributeGroup(b) && groupHoldsRows()) {
+          Done = 0;
+          Iseek(recordAt);
           return;
         } else if (textAttributeGroup(b)) {
           getTextAttributes();

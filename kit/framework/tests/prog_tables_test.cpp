@@ -76,6 +76,11 @@ std::vector<Case> cases() {
       {"row height before the first row",
        document(table({2000, 1500}, vifRecord(TBLHIGH, std::string("\x2c\x01", 2)) + two)),
        {"Before", "A1", "B1", "A2", "B2", "After"}, 2},
+      // A head without column records: the first row gives the columns.
+      {"head without columns", document(vifByte(TBLOBJ, 1) + two + vifByte(TBLOBJ, 0)),
+       {"Before", "A1", "B1", "A2", "B2", "After"}, 2},
+      {"rows in a property group of a head without columns", document(vifByte(TBLOBJ, 1) + inGroup(two) + vifByte(TBLOBJ, 0)),
+       {"Before", "A1", "B1", "A2", "B2", "After"}, 2},
   };
 }
 
