@@ -3,6 +3,7 @@
 // that lays the text out. Colours go through colour map 0, fills through the drawing
 // record, paragraph words into the indent and bullet records.
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -55,7 +56,14 @@ void ownText(GE* ge, Kvtext* text) {
 
 // A scale word of 0, as in a cleared attribute record, leaves the characters
 // unscaled: the engine would otherwise shrink them to nothing.
-int32_t characterScale(int32_t word) { return word ? word : 10000; }
+// A measure of a text as the text engine takes it. Documents come from outside: a
+// size, offset, spacing or indent is held to 2^24 (1677 points in ten-thousandths,
+// 16777 inches in mils), so that the engine's sums of a line stay in 32 bits.
+constexpr int32_t kTextMeasureMax = 1 << 24;
+int32_t measure(int32_t v) { return std::clamp(v, -kTextMeasureMax, kTextMeasureMax); }
+
+// A character scale (10000 the font's own width) is held to a hundred times.
+int32_t characterScale(int32_t word) { return word ? std::clamp(word, -1000000, 1000000) : 10000; }
 
 int countOf(Kvtext* text, int start, int end) { return end < 0 ? text->length - start : end - start; }
 
@@ -149,11 +157,11 @@ void geSetTextDefAttrs(GE* ge, const ThingAttr* a, TextAttr* out, uint32_t* mask
   out->fontName = fontNameOf(ge, a->w[TA_FONT]);
   out->bold = a->w[TA_BOLD];
   out->italic = a->w[TA_ITALICS];
-  out->size = a->w[TA_SIZE];
+  out->size = measure(a->w[TA_SIZE]);
   out->underline = a->w[TA_UNDERLINE];
   if (a->w[TA_THRU] & 1) out->attrFlags |= 4;
-  out->offsetY = a->w[TA_SUBSUP];
-  out->spacingX = a->w[TA_XYOFFS];
+  out->offsetY = measure(a->w[TA_SUBSUP]);
+  out->spacingX = measure(a->w[TA_XYOFFS]);
   out->textColor = packedCMYK(ge, a->w[TA_FILL_FG], 0);
   out->fill = newFill(ge, a, heap);
   *mask = kDefaultMask;
@@ -163,9 +171,9 @@ void geSetTextDefAttrs(GE* ge, const ThingAttr* a, TextAttr* out, uint32_t* mask
 void geSetTextStrAttrs(GE* ge, const ThingAttr* a, TextAttr* out, uint32_t* mask, int withBullets, int directPixel,
                        void* heap) {
   geSetTextDefAttrs(ge, a, out, mask, withBullets, heap);
-  out->angle = a->w[TA_ANGLE];
+  out->angle = measure(a->w[TA_ANGLE]);
   out->scaleX = characterScale(a->w[TA_SCALE]);
-  out->shear = a->w[TA_SHEAR];
+  out->shear = measure(a->w[TA_SHEAR]);
   *mask |= kStringMask;
   if (directPixel) {
     *mask |= TA_DIRECTPIXEL;
@@ -185,16 +193,16 @@ void geSetBulletAttr(GE* ge, const ThingAttr* a, TextAttr* out, uint32_t* mask, 
   Bullet* b = kvtNewDefaultBullet(heap);
   const int32_t* w = a->w;
   if (in) {
-    in->leftIndent = w[TA_PARA0 + 1];
-    in->firstIndent = w[TA_PARA0] + in->leftIndent;
-    in->rightIndent = w[TA_PARA0 + 2];
-    in->lineAdvance = w[TA_VSPACE2];
-    in->spaceBefore = w[TA_VSPACE0] + in->lineAdvance;
-    in->spaceAfter = w[TA_VSPACE1];
+    in->leftIndent = measure(w[TA_PARA0 + 1]);
+    in->firstIndent = measure(w[TA_PARA0]) + in->leftIndent;
+    in->rightIndent = measure(w[TA_PARA0 + 2]);
+    in->lineAdvance = measure(w[TA_VSPACE2]);
+    in->spaceBefore = measure(w[TA_VSPACE0]) + in->lineAdvance;
+    in->spaceAfter = measure(w[TA_VSPACE1]);
   }
   if (b) {
     b->showBullet = w[TA_PARA0 + 3];
-    b->size = w[TA_PARA0 + 4];
+    b->size = measure(w[TA_PARA0 + 4]);
     b->color = w[TA_PARA0 + 5];
     b->font = w[TA_PARA0 + 6];
     b->character = w[TA_PARA0 + 7];

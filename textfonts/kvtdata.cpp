@@ -376,7 +376,7 @@ void kvtGetBoxBounder(const Point p[4], int* width, int* height, Point* leftTop)
 
 namespace {
 
-bool degenerate(double scale) { return std::abs(int(scale * 100000)) <= 1; }
+bool degenerate(double scale) { return std::abs(scale * 100000) < 2; }
 
 // The box's baseline vector, its length and direction, and the shear and height of
 // its fourth corner across it.

@@ -124,7 +124,9 @@ void kvtUpdateBounder(Kvtext* text, int dx, int dy) {
 }
 
 void kvtSetFieldWidth(Kvtext* text, int width) {
-  text->fieldWidth = width;
+  // A width read from a document is held to 2^24 mils, so that the field's corners
+  // stay in 32 bits.
+  text->fieldWidth = std::clamp(width, -(1 << 24), 1 << 24);
   text->fieldFlags |= 1;
 }
 
@@ -148,25 +150,28 @@ int kvtResetFieldWidth(Kvtext* text, int* width) {
 void kvtIntSetFieldWidth(Kvtext* text, int width, const Sxrt* xform) {
   text->formatWidth = width;
   if (text->bounder.pathCount) return;
-  const int h = text->lineHeight ? text->lineHeight : getDefaultLineHeight(text);
-  int x = text->pos.x, y = text->pos.y;
+  // The corners are worked out in 64 bits and held to 32: a text placed near the
+  // end of the coordinate range must not wrap to the other end.
+  const auto held = [](double v) { return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); };
+  const int64_t h = text->lineHeight ? text->lineHeight : getDefaultLineHeight(text);
+  int32_t x = text->pos.x, y = text->pos.y;
   if (text->zoomX != 1000 || text->zoomY != 1000) {
-    x = int(x * 1000.0 / text->zoomX);
-    y = int(y * 1000.0 / text->zoomY);
+    x = held(x * 1000.0 / text->zoomX);
+    y = held(y * 1000.0 / text->zoomY);
   }
-  const int W = text->fieldWidth ? text->fieldWidth : kDefaultFieldBox, H = kDefaultFieldBox;
-  int L = x;
-  if (text->alignment == 1) L = x + width / 2 - W / 2;
-  else if (text->alignment == 2) L = x + width - W;
-  int R = L + W;
-  const int T = y - h - 1;
-  int B = T + H;
+  const int64_t W = text->fieldWidth ? text->fieldWidth : kDefaultFieldBox, H = kDefaultFieldBox;
+  int64_t L = x;
+  if (text->alignment == 1) L = x + int64_t(width) / 2 - W / 2;
+  else if (text->alignment == 2) L = x + int64_t(width) - W;
+  int64_t R = L + W;
+  const int64_t T = y - h - 1;
+  int64_t B = T + H;
   if (!(text->fieldXform.flags & 1)) {
     float sy, sx;
     extractYscale(xform, &sy);
     extractXscale(xform, &sx);
-    if (sy > 500.0f) B = T + int(H / sy);
-    if (sx > 500.0f) R = L + int(W / sx);
+    if (sy > 500.0f) B = T + int64_t(double(H) / sy);
+    if (sx > 500.0f) R = L + int64_t(double(W) / sx);
   }
   auto* pts = static_cast<Point*>(txloc(text->heap, sizeof(Point) * 5));
   auto* path0 = static_cast<BounderPath*>(txloc(text->heap, sizeof(BounderPath)));
@@ -175,16 +180,16 @@ void kvtIntSetFieldWidth(Kvtext* text, int width, const Sxrt* xform) {
     txfree(path0);
     return;
   }
-  pts[0] = {L, T};
-  pts[1] = {R, T};
-  pts[2] = {R, B};
-  pts[3] = {L, B};
-  pts[4] = {L, T};
+  pts[0] = {held(double(L)), held(double(T))};
+  pts[1] = {held(double(R)), held(double(T))};
+  pts[2] = {held(double(R)), held(double(B))};
+  pts[3] = {held(double(L)), held(double(B))};
+  pts[4] = pts[0];
   if (!(text->fieldXform.flags & 1))
     for (int i = 0; i < 5; i++) {
       int ox, oy;
-      forwardSXRT(pts[i].x - x, pts[i].y - y, &ox, &oy, xform);
-      pts[i] = {ox + x, oy + y};
+      forwardSXRT(held(double(pts[i].x) - x), held(double(pts[i].y) - y), &ox, &oy, xform);
+      pts[i] = {held(double(ox) + x), held(double(oy) + y)};
     }
   *path0 = {5, 0, pts, nullptr};
   TxBounder record{1, 1, path0};

@@ -110,6 +110,12 @@ int kvtGetSimpleOffset(Kvtext* text, int from, int to, int start) {
   return start;
 }
 
+// The pen and the glyph boxes are summed in 64 bits and held to 32: the glyphs of a
+// huge text at the end of the coordinate range stay at that end.
+namespace {
+int held(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+}  // namespace
+
 char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
   bool empty;
   if (char* err = kvtStartBounds(text, out, &empty)) return err;
@@ -126,8 +132,8 @@ char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
   for (int i = first; i < first + count && i < text->length; i++) {
     const PerChar& r = pc[i];
     if (i != first || first == 0) {
-      pen.x += r.penShift.x + r.spacing.x;
-      pen.y += r.penShift.y + r.spacing.y;
+      pen.x = held(int64_t(pen.x) + r.penShift.x + r.spacing.x);
+      pen.y = held(int64_t(pen.y) + r.penShift.y + r.spacing.y);
     }
     if (!run) {
       int off = 0;
@@ -146,17 +152,18 @@ char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
       }
     }
     if (!(r.lineFlags & kOverflow)) {
-      int x = pen.x + r.offset.x + r.boxX, y = pen.y + r.offset.y + r.boxY, w = r.boxWidth, h = r.boxHeight;
+      int x = held(int64_t(pen.x) + r.offset.x + r.boxX), y = held(int64_t(pen.y) + r.offset.y + r.boxY);
+      int w = r.boxWidth, h = r.boxHeight;
       // Underlines and strike-through lines reach beyond the glyph's own box.
       if (run) adjustRectForRuling(run, &r, &x, &y, &w, &h);
       minX = std::min(minX, x);
       minY = std::min(minY, y);
-      maxX = std::max(maxX, x + w - 1);
-      maxY = std::max(maxY, y + h - 1);
+      maxX = std::max(maxX, held(int64_t(x) + w - 1));
+      maxY = std::max(maxY, held(int64_t(y) + h - 1));
       any = true;
     }
-    pen.x += r.advanceVector.x;
-    pen.y += r.advanceVector.y;
+    pen.x = held(int64_t(pen.x) + r.advanceVector.x);
+    pen.y = held(int64_t(pen.y) + r.advanceVector.y);
   }
   if (any) {
     out[0] = minX;

@@ -49,7 +49,8 @@ int Objects::use(const Obj& o, const std::function<void(int)>& create, const std
 int32_t scale(int64_t v) {
   const float s = 0.576f;
   const double scaled = double(s) * double(v);
-  return int32_t(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  // Held to the 32-bit range, both signs alike, so that a negated size still fits.
+  return int32_t(std::clamp(scaled < 0 ? scaled - 0.5 : scaled + 0.5, -2147483647.0, 2147483647.0));
 }
 
 namespace {

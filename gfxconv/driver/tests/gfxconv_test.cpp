@@ -327,6 +327,23 @@ TEST_F(Gfx, ScanConversionSizes) {
   EXPECT_FALSE(exists(p("out.ppm")));
 }
 
+// A text whose measures are the largest numbers a document holds is drawn, or
+// refused, without its sums leaving 32 bits (the sanitizer build stops at them).
+TEST_F(Gfx, TextOfExtremeMeasures) {
+  for (const char* words : {"XYOFFS <2147483647 2147483647>", "SUBSUP <-2147483647 2147483647>", "SCALE 2147483647",
+                            "SIZE 2147483647", "PARA <2147483647 2147483647 2147483647 1 2147483647>",
+                            "V_SPACE <2147483647 2147483647 2147483647>", "SHR_ANG <2147483647 2147483647>",
+                            "SHR_ANG <-2147483647 -2147483647>"}) {
+    SCOPED_TRACE(words);
+    writeFile(p("t.kg"), std::string("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (1890,1185)\n ") +
+                             words + "\n .STR\n  \"Up\"\nEND PICTURE\n\n*END GRAPHICS\n");
+    for (const char* out : {"t.png", "t.emf", "t2.kg"}) {
+      const int status = run(std::string("t.kg ") + out);
+      EXPECT_TRUE(status == 0 || status == 1) << out << " " << status;
+    }
+  }
+}
+
 TEST(GfxFit, PageFollowsTheDrawing) {
   struct Case {
     int width, height;
