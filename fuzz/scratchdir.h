@@ -1,5 +1,6 @@
-// A scratch folder of the fuzz process, made at first use and removed with
-// everything in it at exit.
+// A scratch folder of the fuzz process, made at first use in TMPDIR (else /tmp)
+// and removed with everything in it at exit; a process that dies leaves it to
+// whoever made TMPDIR.
 #pragma once
 
 #include <cstdio>
@@ -11,8 +12,9 @@
 struct FuzzScratch {
   std::string path;
   FuzzScratch() {
-    char tmpl[] = "/tmp/kitfuzzXXXXXX";
-    if (!mkdtemp(tmpl)) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/kitfuzzXXXXXX";
+    if (!mkdtemp(tmpl.data())) {
       std::perror("mkdtemp");
       std::abort();
     }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <type_traits>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "il5.h"
 #include "vdio.h"
@@ -631,6 +633,27 @@ void doFrame() {
   startingDoc = false;
 }
 
+// Whether the input ended inside a command: the command that met the end took
+// its last byte and no '>' closed it (a cut document).
+bool gEndedInCommand = false;
+void commandRead() {
+  if (Done && il5LastChar != '>') gEndedInCommand = true;
+}
+
+// Whether the source's last byte but white space closes a command: a command
+// passed over whole (a frame nested past what is read) may take the blanks after
+// it to the end too.
+bool sourceEndsWithClose() {
+  if (!InFile || InFile == stdin) return false;
+  struct stat st;
+  if (fstat(fileno(InFile), &st) != 0) return false;
+  char tail[64];
+  const off_t from = st.st_size > off_t(sizeof tail) ? st.st_size - off_t(sizeof tail) : 0;
+  ssize_t n = pread(fileno(InFile), tail, size_t(st.st_size - from), from);
+  while (n > 0 && isspace(uint8_t(tail[n - 1]))) --n;
+  return n > 0 && tail[n - 1] == '>';
+}
+
 void textLoop() {
   while (!gStop && ErrType == 0) {
     // Most bytes here start a run, or are a command's or a line's end: the byte
@@ -664,6 +687,7 @@ void textLoop() {
         break;
       case '<':
         Iil5ProcessCommand();
+        commandRead();
         NLcount = 0;
         break;
       case '.':
@@ -739,6 +763,7 @@ int Iil5ReadInput() {
     il5State = InDeclarations;
     PageProcessed = false;
     gStop = false;
+    gEndedInCommand = false;
     gSrPending = false;
     Il5InitDiagrams();
     // The text is read through once, with the tables, captions and diagrams
@@ -751,12 +776,19 @@ int Iil5ReadInput() {
     if (c < 0) break;
     if (c == '<') {
       Iil5ProcessCommand();
+      commandRead();
     } else if (c == '\\') {
       Il5Get();
     }
   }
   textLoop();
+  // A document ends with its commands closed and its tables ended: anything else
+  // is a cut one, whose part read is still written.
+  const char* cut = gEndedInCommand && !sourceEndsWithClose() ? "inside an open command"
+                    : Il5Is(InTable)                            ? "inside an open table"
+                                                                : nullptr;
   Iil5ProcessExit();
+  if (cut && ErrType == 0) ReportCutSource(cut);
   Iil5FreeComponents();
   Iil5tblFreeTbls();
   // The older editions count the objects refused for their graphics version too.

@@ -559,8 +559,39 @@ TEST(Fromil5, BadInputNeverFaults) {
     ScratchDir d;
     writeFile(d.file("in.doc"), bytes);
     KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
-    EXPECT_TRUE(run.status == 0 || run.status == 8) << name << " " << cut << ": " << run.status;
+    EXPECT_TRUE(run.status == 0 || run.status == 8 || run.status == 24) << name << " " << cut << ": " << run.status;
   }
+  }
+}
+
+// A document that ends inside a command or inside a table is reported as cut and
+// the run fails, the part before the cut still written; one cut in plain text
+// shows no sign of it. Both editions' readers.
+TEST(Fromil5, CutDocumentsAreReported) {
+  struct Cut {
+    const char* program;
+    std::string doc;
+    const char* where;  // null: not reported
+  } cuts[] = {
+      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Frame, Name = \"f\", Width = 1 inches", "command"},
+      {"fromil5", kHead + "<!End Declarations>\nfirst\n" + kFrame.substr(0, kFrame.size() - 2) +
+                      ", Diagram = V11,\n(g9,1,0,\n (v7,5,0,0,1.0,2.0", "command"},
+      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b", "table"},
+      {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Ce", "command"},
+      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<End Table>\nmo", nullptr},
+  };
+  for (const Cut& c : cuts) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), c.doc);
+    KitRun run = runKit(c.program, {"in.doc", "out.vif"}, d.path);
+    const std::string said = run.out + run.err;
+    EXPECT_EQ(run.status, c.where ? 24 : 0) << c.doc << said;
+    if (c.where)
+      EXPECT_NE(said.find(std::string("The document is cut short: it ends inside an open ") + c.where +
+                          ".\nThe part before the cut was written."),
+                std::string::npos)
+          << said;
+    EXPECT_NE(readFile(d.file("out.vif")).find("first"), std::string::npos) << c.doc;
   }
 }
 

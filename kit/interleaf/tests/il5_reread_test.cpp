@@ -509,7 +509,8 @@ TEST(Fromil5Reread, PlainCellsReadAsCellsWithAProperty) {
     ScratchDir d;
     writeFile(d.file("in.doc"), i ? spelled(older, "<Cell>", made) : older);
     KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The last table has no end: the run says the document is cut, and writes it.
+    ASSERT_EQ(r.status, 24) << r.out << r.err;
     streams[i] = readFile(d.file("out.vif"));
   }
   EXPECT_EQ(streams[0], streams[1]);
