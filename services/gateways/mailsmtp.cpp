@@ -56,8 +56,10 @@ int smtp_send_help(const std::string& topic, MailBuffers& b) { return Talk("HELP
 int smtp_send_noop(MailBuffers& b) { return Talk("NOOP", "", b); }
 int smtp_send_turn(MailBuffers& b) { return Talk("TURN", "", b); }
 
-int smtp_send_bodyline(const std::string& line, MailBuffers& b) {
-  std::string out = line + "\r\n";
+namespace {
+
+// Writes body bytes (whole lines with their CR LF) as smtp_send_bodyline does.
+int writeBody(const std::string& out, MailBuffers& b) {
   errno = 0;
   if (smtpSocket >= 0 && DoWrite(smtpSocket, out.data(), out.size())) {
     b.status = "1";
@@ -73,6 +75,10 @@ int smtp_send_bodyline(const std::string& line, MailBuffers& b) {
   b.status = std::to_string(b.err ? b.err : MAIL_ERR_WRITE);
   return b.err ? 0 : MAIL_ERR_WRITE;
 }
+
+}  // namespace
+
+int smtp_send_bodyline(const std::string& line, MailBuffers& b) { return writeBody(line + "\r\n", b); }
 
 int smtp_send_body(const std::string& line, MailBuffers& b, bool more) {
   MailTrace(line);
@@ -104,19 +110,36 @@ void Note(const char* prefix, const MailBuffers& b, bool logging) {
   if (logging) log_it(MailFailure(prefix, b));
 }
 
+// Body bytes gathered before a write: the message goes out in a few large writes
+// instead of one a line.
+constexpr size_t kBodyChunk = 64 * 1024;
+
 // Sends the open message file as the body of one transaction and ends it with ".":
-// true when the server took it.
-bool SendBody(FILE* file, MailBuffers& b, bool logging) {
+// true when the server took it. A write or a reply that did not come within the
+// wait sets *late: the connection is gone and the message's fate unknown.
+bool SendBody(FILE* file, MailBuffers& b, bool logging, bool* late) {
   char piece[2048];
+  std::string out;
+  out.reserve(kBodyChunk + sizeof piece + 3);
   bool written = true;
   while (written && std::fgets(piece, sizeof piece, file)) {
-    std::string line = piece;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line[0] == '.') line.insert(0, ".");
-    written = smtp_send_body(line, b, true) == 1;
+    size_t n = std::strlen(piece);
+    if (n && piece[n - 1] == '\n') --n;
+    const size_t start = out.size();
+    if (n && piece[0] == '.') out += '.';
+    out.append(piece, n);
+    if (mailTrace) MailTrace(out.substr(start));
+    out.append("\r\n");
+    if (out.size() >= kBodyChunk) {
+      written = writeBody(out, b) == 1;
+      out.clear();
+    }
   }
+  if (written && !out.empty()) written = writeBody(out, b) == 1;
   if (written && smtp_send_body(".", b, false) == 1) return true;
+  *late = b.timedOut;
   Note("smtp_send_body:  ", b, logging);
+  if (*late) return false;
   if (smtp_send_body(".", b, false) != 1) Note("smtp_send_body:  ", b, logging);
   return false;
 }
@@ -173,12 +196,21 @@ KelData SMTP_SENDMSG(KelData args) {
       errno = err;
       throw MailError{ErrnoErr(), message};
     }
+    bool late = false;
     if (smtp_send_data(b) != 1) {
       Note("smtp_send_data:  ", b, logging);
-    } else if (SendBody(file, b, logging)) {
+    } else if (SendBody(file, b, logging, &late)) {
       accepted = KvAddStrToArray(accepted, count++, to.c_str());
     }
     std::fclose(file);
+    if (late) {
+      // A server silent beyond the wait may or may not have taken the message: the
+      // call fails rather than reply a list that reads as a refusal.
+      const std::string message = MailFailure("smtp_send_body:  ", b);
+      smtp_close();
+      KvFreeData(accepted);
+      MailRaise(MAIL_ERR_READ, message, 0);
+    }
   }
   if (smtp_send_quit(b) != 1) Note("smtp_send_quit:  ", b, logging);
   smtp_close();

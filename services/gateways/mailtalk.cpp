@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -308,8 +309,12 @@ int open_channel(const char* host, int* sock, int port) {
     }
   }
   timeval bound{wait, 0};
+  // Every command waits on its reply: its line goes out at once, not held back
+  // until the peer acknowledges the last one.
+  const int one = 1;
   if (err == 0 && (fcntl(fd, F_SETFL, flags) != 0 || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0 ||
-                   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0))
+                   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0 ||
+                   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one) != 0))
     err = errno;
   if (err != 0) {
     MailTrace("Connect to socket " + std::to_string(port) + " returned: " + std::to_string(err));

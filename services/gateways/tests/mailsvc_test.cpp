@@ -435,7 +435,7 @@ TEST(MailAgainstSilentPeer, EveryWaitIsBounded) {
     svc.Call("POP_NOOP", List(Int(0)), noop);
     EXPECT_EQ(noop.code, 10003);
   }
-  // No reply after the final ".": the recipient is not counted and the call returns.
+  // No reply after the final ".": the call fails with the time-out.
   ScriptedPeer peer("220 ready\r\n", [](const std::string& line) {
     return std::string(line == "DATA" ? "354 go\r\n" : line == "." || line == "x" ? "" : "250 ok\r\n");
   });
@@ -444,8 +444,8 @@ TEST(MailAgainstSilentPeer, EveryWaitIsBounded) {
   Spill(file, "x\n");
   MailReply r;
   svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann"}), file, -1), r);
-  EXPECT_EQ(r.code, 0) << r.text;
-  EXPECT_EQ(Texts(r.value), Lines{});
+  EXPECT_EQ(r.code, 10002) << r.text;
+  EXPECT_EQ(r.text, "smtp_send_body:  No reply within 1 second. Error processing request: . 10002");
   EXPECT_NE(svc.Trace().find("<smtp_send_body:  No reply within 1 second. Error processing request: . 10002>"),
             std::string::npos)
       << svc.Trace();
