@@ -20,13 +20,7 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 KelData Arguments(const std::string& file) {
   KelData to = KvMakeArray(0);
   for (int i = 0; i < kRecipients; ++i) to = KvAddStrToArray(to, i, ("r" + std::to_string(i) + "@there").c_str());
-  KelData a = KvMakeArray(0);
-  a = KvAddDataToArray(a, 0, to);
-  a = KvAddStrToArray(a, 1, "127.0.0.1");
-  a = KvAddStrToArray(a, 2, file.c_str());
-  a = KvAddStrToArray(a, 3, "joe@here");
-  a = KvAddStrToArray(a, 4, "client.here");
-  return KvAddIntToArray(a, 5, 0);
+  return SendArgs(to, file);
 }
 
 double ThroughService(MailService& svc, const std::string& file) {

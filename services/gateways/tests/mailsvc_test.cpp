@@ -291,16 +291,6 @@ Lines Received(const SmtpReceiver& smtp) {
   return out;
 }
 
-KelData SendArgs(KelData recipients, const std::string& file, int log = 0) {
-  KelData a = KvMakeArray(0);
-  a = KvAddDataToArray(a, 0, recipients);
-  a = KvAddStrToArray(a, 1, "127.0.0.1");
-  a = KvAddStrToArray(a, 2, file.c_str());
-  a = KvAddStrToArray(a, 3, "joe@here");
-  a = KvAddStrToArray(a, 4, "client.here");
-  return KvAddIntToArray(a, 5, log);
-}
-
 TEST(SmtpAgainstReceiver, OneTransactionPerRecipientWithDotsDoubled) {
   SmtpReceiver smtp;
   ASSERT_TRUE(smtp.Start());

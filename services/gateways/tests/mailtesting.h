@@ -48,6 +48,18 @@ inline bool PortAnswers(int port, int seconds = 10) {
 }
 
 // The result of one function call: the reply, or the error.
+// The arguments of SMTP_SENDMSG: the recipients, the loopback host, the message
+// file, sender joe@here, HELO name client.here and the logging argument.
+inline KelData SendArgs(KelData recipients, const std::string& file, int log = 0) {
+  KelData a = KvMakeArray(0);
+  a = KvAddDataToArray(a, 0, recipients);
+  a = KvAddStrToArray(a, 1, "127.0.0.1");
+  a = KvAddStrToArray(a, 2, file.c_str());
+  a = KvAddStrToArray(a, 3, "joe@here");
+  a = KvAddStrToArray(a, 4, "client.here");
+  return KvAddIntToArray(a, 5, log);
+}
+
 struct MailReply {
   KelData value = KV_NULL;
   int code = 0;
