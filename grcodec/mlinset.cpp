@@ -320,11 +320,14 @@ void ReadSLIDE_SHOW(GE* ge, CvtState* st, thing*, uint8_t*) {
   for (int i = 0; i < 3; i++) ge->cvt.slideShowValues[i] = value(st, i + 2);
 }
 
+// From version 320 the zero point is a group relative to (59750, 58000), from 420
+// to (59750, 58500); before, two numbers that are the point itself.
 void ReadPAGEZEROS(GE* ge, CvtState* st, thing*, uint8_t*) {
   int32_t v[2];
   values(ge, st, v, 2);
-  ge->pageOriginX = ge->scrollPosX = add(v[0], 59750);
-  ge->pageOriginY = ge->scrollPosY = add(v[1], st->fileInfo.version < 420 ? 58000 : 58500);
+  const bool absolute = st->fileInfo.version < 320;
+  ge->pageOriginX = ge->scrollPosX = absolute ? v[0] : add(v[0], 59750);
+  ge->pageOriginY = ge->scrollPosY = absolute ? v[1] : add(v[1], st->fileInfo.version < 420 ? 58000 : 58500);
 }
 
 // --- Page and print settings ---------------------------------------------------------

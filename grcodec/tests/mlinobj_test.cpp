@@ -494,7 +494,9 @@ TEST_F(ObjRead, SettingsOfTheSessionAndThePage) {
     const char* version;
     const char* statements;
     int32_t originX, originY;
-  } zeros[] = {{"420", "PAGEZEROS <500 500>", 60250, 59000}, {"400", "PAGEZEROS <500 500>", 60250, 58500}};
+  } zeros[] = {{"420", "PAGEZEROS <500 500>", 60250, 59000},
+               {"400", "PAGEZEROS <500 500>", 60250, 58500},
+               {"311", "PAGEZEROS 60250 59000", 60250, 59000}};
   for (const Case& c : zeros) {
     ASSERT_EQ(read(std::string("*BEGIN GRAPHICS VERSION=") + c.version + " ENCODING=7BIT\nSESSION\n " + c.statements +
                    "\nEND SESSION\n" + kTrailer),

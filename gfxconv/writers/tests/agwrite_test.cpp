@@ -601,6 +601,11 @@ TEST_F(OldForms, ConverterWritesBothRevisions) {
     ASSERT_NO_FATAL_FAILURE(readBack(text));
     EXPECT_EQ(writable()[0], pages[0]);
     EXPECT_EQ(pixels(), images);
+    // The older form is scan-converted as the drawing itself is: its page zero point
+    // read as it was written.
+    EXPECT_EQ(CommandOutput(bin + "-z 20 " + out + " " + dir + "/old.ppm 2>&1; echo status $?"), "status 0\n");
+    EXPECT_EQ(CommandOutput(bin + "-z 20 " + dir + "/drawing.kg " + dir + "/new.ppm 2>&1; echo status $?"), "status 0\n");
+    EXPECT_EQ(FileContents(dir + "/old.ppm"), FileContents(dir + "/new.ppm"));
   }
 }
 
