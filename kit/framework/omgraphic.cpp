@@ -626,7 +626,9 @@ void Omgr_ReadPoint(OmPoint* p) {
 static void pageWidthInText(long w) {
   Om_PageRecord(PAGEWIDE, w);
   OmGraphic& g = *om.graphic;
-  if (om.support & 8) {
+  // A frame inside a footnote has no geometry (its points are passed over): its
+  // text's page needs no point to hang from.
+  if ((om.support & 8) && !inFootnote()) {
     if (g.pointIndex == 0) CreateErrMsgFile(9, "Graphic Points List Error!\n", OutFileName);
     else anchorX(g, g.points[0].x);
   }

@@ -954,6 +954,34 @@ TEST(Wp6Documents, NotesAndHeadersBecomeFootnotesAndPageHeaders) {
   }
 }
 
+// A footnote through both Interleaf writers, back through their readers and on
+// through the Dedir writer: the note is a note there, the Dedir reader takes the
+// document, and the note's text comes back.
+TEST(InterleafNotes, ReachTheDedirWriter) {
+  const std::string stream = head() + vifByte(0xD6, 0) + "Text" + rec16(0x90, 1) + rec16(0x91, 1) +
+                             para("The note.") + rec16(0x91, 0) + " goes on.\r";
+  struct {
+    const char *writer, *version, *reader;
+  } chains[] = {{"toil5", "60", "fromil5"}, {"toil", "4.0ps", "fromil"}};
+  for (const auto& c : chains) {
+    SCOPED_TRACE(c.writer);
+    ScratchDir d;
+    writeFile(d.file("src.vif"), stream);
+    ASSERT_EQ(runKit(c.writer, {"src.vif", "out.doc", "1", c.version}, d.path).status, 0);
+    ASSERT_EQ(runKit(c.reader, {"out.doc", "back.vif"}, d.path).status, 0);
+    KitRun kw = runKit("tokv4", {"back.vif", "out.kw"}, d.path);
+    ASSERT_EQ(kw.status, 0) << kw.out;
+    EXPECT_NE(readFile(d.file("out.kw")).find("<start_footnote"), std::string::npos);
+    KitRun resave = runKit("docresave", {"out.kw", "resaved.kw"}, d.path);
+    EXPECT_EQ(resave.status, 0) << resave.err;
+    ASSERT_EQ(runKit("fromkv4", {"out.kw", "again.vif"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"again.vif", "again.txt"}, d.path).status, 0);
+    std::string again = readFile(d.file("again.txt"));
+    size_t note = again.find("The note.");
+    EXPECT_TRUE(note != std::string::npos && again.find("Text") < note && note < again.find(" goes on.")) << again;
+  }
+}
+
 // Dedir documents through fromkv4 into both writers and back through both
 // readers: the text comes back (a first double quote is the open-quote
 // character when read back).
