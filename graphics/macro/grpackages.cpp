@@ -146,6 +146,7 @@ const Operation kOperations[] = {
     {"SELECT_NEXT@", {7063, 1, {5}}},
     {"SELECT_PREVIOUS@", {7063, 1, {6}}},
     // The Edit and Arrange menus.
+    {"UNDO@", {7093, 0, {}}},
     {"DUPLICATE_SELECTED@", {7066, 0, {}}},
     {"ARRAY_DUP@", {7043, -1, {}}},
     {"DELETE@", {7096, 0, {}}},

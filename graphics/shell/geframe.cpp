@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "cmaps.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gejava.h"
+#include "gemenu.h"
 #include "geview.h"
 #include "geloop.h"
 #include "gepalette.h"
@@ -29,6 +32,8 @@
 #include "kvgrhost.h"
 #include "kvruler.h"
 #include "kvgrdevice.h"
+#include "kvkeys.h"
+#include "kvmodules.h"
 #include "gedevice.h"
 #include "kvmsgq.h"
 #include "kvvalue.h"
@@ -432,6 +437,24 @@ bool editingKey(GE* ge, unsigned keyval, unsigned state) {
   return false;
 }
 
+// A key the suite's key file binds runs its command (a macro of the module's
+// packages) on the window's graphic.
+bool boundKey(GE* ge, const KvXEvent& e) {
+  int isText = 0, ring = 0;
+  std::string text, command;
+  if (!ProcessKeyEvent(KvKeyFileTable("graphics"), &e, &isText, &text, &command, &ring) || command.empty())
+    return false;
+  const KelPackageMacro* macro = KelFindPackageMacro(command.c_str());
+  if (!macro) return false;
+  KelData args = KvMakeArray(0), result = KV_NULL;
+  KelCallError error;
+  if (!KelCallPackageMacro(*macro, args, &result, &error)) statMsg(ge, error.code, 1);
+  KvFreeData(args);
+  KvFreeData(result);
+  GEnotifyOnNewMark(ge);
+  return true;
+}
+
 }  // namespace
 
 bool geWindowEvent(GE* ge, GeEventRec* ev) {
@@ -451,12 +474,15 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
       return false;
     case KV_EV_BUTTON_PRESS:
       if (e.button < 1 || e.button > 3) return false;
+      // The right button is no drawing press: its release opens the right-mouse
+      // menu the module builds for the selection and mode.
+      if (e.button == 3 && !geIsRemote(ge)) return false;
       mouseAction(ge, 2, e, e.button);
       return true;
     case KV_EV_DOUBLE_PRESS:
       // The toolkit reports the second press of a double click once more: it makes
       // the press a double click for the release that follows.
-      if (e.button < 1 || e.button > 3) return false;
+      if (e.button < 1 || e.button > 3 || (e.button == 3 && !geIsRemote(ge))) return false;
       mouseAction(ge, 3, e, e.button);
       return true;
     case KV_EV_MOTION:
@@ -473,10 +499,15 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
       return true;
     case KV_EV_BUTTON_RELEASE:
       if (e.button < 1 || e.button > 3) return false;
+      if (e.button == 3 && !geIsRemote(ge)) {
+        if (Frame* f = frameOf(ge)) geRightMouseInfo(ge, f->work);
+        return false;
+      }
       mouseAction(ge, 0, e, e.button);
       return true;
     case KV_EV_KEY_PRESS:
-      if ((e.state & GDK_CONTROL_MASK) && (e.keyval == GDK_s || e.keyval == GDK_S)) {
+      if (boundKey(ge, e)) {
+      } else if ((e.state & GDK_CONTROL_MASK) && (e.keyval == GDK_s || e.keyval == GDK_S)) {
         saveAndStay(ge);
       } else if (const int sub = clipboardKey(e.state, e.keyval); sub >= 0) {
         KelData args = KvAddIntToArray(KvMakeArray(1), 0, sub), result = KV_NULL;

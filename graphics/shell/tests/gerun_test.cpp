@@ -367,6 +367,43 @@ TEST_F(GraphicsTask, ADrawnRectangleShowsAsDrawnAndAfterSaveAndReopen) {
   }
 }
 
+// A drawn rectangle is taken back by Undo, reached from the key file's Control+Z and
+// from the right-button menu (opened by a right click, its first item clicked), and
+// the saved drawing holds only the rectangle it was opened with.
+TEST_F(GraphicsTask, UndoFromTheKeyAndFromTheRightButtonMenuTakesBackARectangle) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  for (const bool fromMenu : {false, true}) {
+    SCOPED_TRACE(fromMenu ? "right-button menu" : "Control+Z");
+    write(path, kDrawing);
+    Task r = start(x.display(), {"-v", path});
+    const std::string w = windowOf(x.display(), "drawing.kg");
+    ASSERT_FALSE(w.empty());
+    Picture drawn;
+    const int left = dragRectangle(w, &drawn);
+    ASSERT_GT(left, 0);
+    ASSERT_NE(drawn.at(left + 225, 200), 0xFFFFFFu);
+    if (fromMenu) {
+      xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 350 click 3");
+      pause(500);
+      grabWindow("DISPLAY=" + x.display() + " xwd -silent -root", dir + "/menu.png");
+      xdo(x.display(), "mousemove_relative 30 10");
+      pause(200);
+      xdo(x.display(), "click 1");
+    } else {
+      xdo(x.display(), "windowfocus --sync " + w);
+      xdo(x.display(), "key --window " + w + " ctrl+z");
+    }
+    pause(500);
+    const Picture undone = grab(x.display(), w, dir + "/undone.png");
+    save(x.display(), w, path);
+    stop(r);
+    bool left_over = false;
+    for (int d = -2; d <= 2; d++) left_over |= undone.at(left + 225, 200 + d) != 0xFFFFFFu;
+    EXPECT_FALSE(left_over);
+    EXPECT_EQ(rectangles(path).size(), 1u);
+  }
+}
+
 TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
   Task r = start(x.display(), {"-v", path});
   const std::string w = windowOf(x.display(), "drawing.kg");
