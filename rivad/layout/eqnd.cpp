@@ -9,6 +9,7 @@
 
 #include "dsdraw.h"
 #include "dsfonts.h"
+#include "dsmain.h"
 #include "wpattrs.h"
 #include "wpnames.h"
 #include "wpstyle.h"
@@ -20,6 +21,13 @@ struct View {
   int64_t hn, hd, vn, vd;
   int xs, ys;
   explicit View(const WPX* wp) {
+    // The display's own ratios and zoom, which its text and lines are drawn with
+    // (and which printing sets for the printer), else the instance's.
+    if (const DsDisplay* d = DsStateOf(wp)) {
+      hn = d->xScaleNum, hd = d->xScaleDen, vn = d->yScaleNum, vd = d->yScaleDen;
+      xs = d->zoomX, ys = d->zoomY;
+      return;
+    }
     const int pix = wp->pixNum > 0 ? wp->pixNum : 96, mils = wp->milsNum > 0 ? wp->milsNum : 1000;
     hn = wp->dsXNum > 0 ? wp->dsXNum : pix;
     hd = wp->dsXDen > 0 ? wp->dsXDen : mils;

@@ -766,7 +766,12 @@ void verticalMetrics(Ctx& c) {
           g.y += line->y + h - b - a - D - c.eqnAscent;
           continue;
         }
-        [[fallthrough]];
+        // A whole equation stands on the line's baseline with its own: its top
+        // (where it is drawn from, as a picture from its top) lies its baseline
+        // above the line's.
+        g.ascent = A - g.ascent;
+        g.height = A + D;
+        break;
       case FM_BITMAP:
         g.ascent = A - g.height;
         g.height = A + D;

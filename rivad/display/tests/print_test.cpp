@@ -2,6 +2,7 @@
 // in order, the page count, page ranges, a printer without an output file, the
 // screen left as it was, and page 1 rendered at 75 dpi lined up with the window.
 #include "screenfixture.h"
+#include "equationdoc.h"
 #include "wpcompile.h"
 #include "wpexecute.h"
 
@@ -142,6 +143,61 @@ TEST_F(PrintTest, SymbolAndDingbatsKeepTheirOwnEncoding) {
   EXPECT_NE(text.find("x \u2767"), std::string::npos) << text;
 }
 
+// The picture of a page Ghostscript rendered as PPM (its header's words past its
+// comment line); empty when there is none.
+Picture paperOf(const std::string& ppm) {
+  Picture paper;
+  std::istringstream header(ppm);
+  std::string magic, line;
+  header >> magic;
+  while (header >> std::ws && header.peek() == '#') std::getline(header, line);
+  int maxval = 0;
+  header >> paper.width >> paper.height >> maxval;
+  if (magic != "P6" || paper.width <= 0) return {};
+  paper.rgb.assign(ppm.begin() + std::streamoff(header.tellg()) + 1, ppm.end());
+  return paper;
+}
+
+// Equations print in the boxes the layout gave them, on their lines' baselines, as
+// on screen: all the page's ink lies in the gobs' boxes, and each equation's box has ink.
+TEST_F(PrintTest, EquationsPrintInTheirBoxesOnTheBaseline) {
+  readFlow(equationdoc::threeEquations(), "", kLetter);
+  show();
+  std::vector<FmRectangle> areas, equations;
+  equationdoc::GobAreas(wp, &areas, &equations);
+  ASSERT_EQ(equations.size(), 3u);
+  WpPrintRequest r;
+  ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
+  const Picture paper = paperOf(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r75 -dFirstPage=1 -dLastPage=1 "
+                                    "-dTextAlphaBits=1 -dGraphicsAlphaBits=1 -sOutputFile=- '" + ps() + "'"));
+  ASSERT_GT(paper.width, 0);
+  if (std::getenv("KV_KEEP_PRINTS")) run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r75 -sOutputFile='" + dir +
+                                         "/page.png' '" + ps() + "'");
+  // Window pixels to page pixels.
+  const int originX = -ds().viewLeft, originY = DsMilsToPixY(wp, wp->pages[0].y) - ds().viewTop;
+  auto dark = [](Rgb c) { return c.r + c.g + c.b < 3 * 128; };
+  // A pixel of the paper within a gob's box, give or take one pixel of rounding.
+  auto within = [&](const FmRectangle& a, int x, int y) {
+    const int wx = x + originX, wy = y + originY;
+    return wx >= a.x - 1 && wx <= a.x + a.width && wy >= a.y - 1 && wy <= a.y + a.height;
+  };
+  for (const FmRectangle& e : equations) {
+    int ink = 0;
+    for (int y = 0; y < paper.height; ++y)
+      for (int x = 0; x < paper.width; ++x) ink += within(e, x, y) && dark(paper.at(x, y));
+    EXPECT_GT(ink, 20) << e.x << "," << e.y;
+  }
+  int stray = 0;
+  for (int y = 0; y < paper.height; ++y)
+    for (int x = 0; x < paper.width; ++x) {
+      if (!dark(paper.at(x, y))) continue;
+      bool inside = false;
+      for (const FmRectangle& a : areas) inside |= within(a, x, y);
+      stray += !inside;
+    }
+  EXPECT_EQ(stray, 0);
+}
+
 TEST_F(PrintTest, PageRangesAreLimitedToTheDocument) {
   readGpl();
   show();
@@ -237,17 +293,8 @@ TEST_F(PrintTest, PageOneLinesUpWithTheWindow) {
   ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
   const std::string ppm = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r75 -dFirstPage=1 -dLastPage=1 "
                               "-dTextAlphaBits=1 -sOutputFile=- '" + ps() + "'");
-  // The header's words, past Ghostscript's comment line.
-  Picture paper;
-  std::istringstream header(ppm);
-  std::string magic, line;
-  header >> magic;
-  while (header >> std::ws && header.peek() == '#') std::getline(header, line);
-  int maxval = 0;
-  header >> paper.width >> paper.height >> maxval;
-  ASSERT_EQ(magic, "P6");
+  const Picture paper = paperOf(ppm);
   ASSERT_GT(paper.width, 0);
-  paper.rgb.assign(ppm.begin() + std::streamoff(header.tellg()) + 1, ppm.end());
 
   const int originX = -ds().viewLeft, originY = DsMilsToPixY(wp, wp->pages[0].y) - ds().viewTop;
   auto dark = [](Rgb c) { return c.r + c.g + c.b < 3 * 128; };
