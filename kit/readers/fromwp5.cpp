@@ -277,6 +277,15 @@ int InitWpf5() {
   return 1;
 }
 
+namespace {
+// The length of the code at p as the format lays codes out: a variable one gives
+// its length after its first four bytes.
+long codeLength(const uint8_t* p, long avail) {
+  if (p[0] >= 0xD0) return avail >= 4 ? 4 + long(p[2] | p[3] << 8) : 4;
+  return Wp5FixedLength(p[0]);
+}
+}  // namespace
+
 int Wp5ReadInput() {
   W5 = Wp5State{};
   Reset();
@@ -287,6 +296,9 @@ int Wp5ReadInput() {
   while (!ErrType && !Done && Wp5DispatchOne()) {
   }
   if (S.TabType) vdrl::PutIControl(TABLEFT, 0);
+  // A cut document's last code runs past the file's end, which the reading
+  // passes over as a code cut short.
+  if (!ErrType && OldWalkCodes(W5.DocPtr, codeLength) > OldInSize()) ReportCutSource("inside a code");
   W5.FontNamePool.clear();
   return ErrType;
 }

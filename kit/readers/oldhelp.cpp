@@ -7,6 +7,7 @@
 #include <climits>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "vdkit.h"
 
@@ -38,6 +39,21 @@ void OldInStart(long keep) {
 }
 
 long OldInSize() { return gFileSize; }
+
+long OldWalkCodes(long from, long (*length)(const uint8_t* p, long avail)) {
+  static uint8_t window[1 << 16];
+  long at = -1, held = 0, pos = from;
+  if (!InFile) return pos;
+  while (pos < gFileSize) {
+    if (at < 0 || pos + 16 > at + held) {
+      held = long(pread(fileno(InFile), window, sizeof window, pos));
+      at = pos;
+      if (held <= 0) break;
+    }
+    pos += std::max(length(window + (pos - at), at + held - pos), 1L);
+  }
+  return pos;
+}
 bool OldInAtEnd() { return gEnd || gPos >= gFileSize || ErrType; }
 
 void OldInSeek(long position) {

@@ -21,6 +21,12 @@
 // is no regular file only when it ends within the first block).
 void OldInStart(long keep);
 long OldInSize();
+// Walks the source's codes from `from` apart from the reading, a window of its
+// bytes at a time: `length` gives the length of the code at p, whose window
+// holds `avail` bytes from it (at least 16 unless the file ends first). The
+// position the last code ends at: past the file's size when the file is cut
+// inside it. The reading's position stays.
+long OldWalkCodes(long from, long (*length)(const uint8_t* p, long avail));
 // Moves the read position; a position outside the file puts it at the end.
 void OldInSeek(long position);
 // The next byte, or -1 at the end of the source or after an error.

@@ -145,13 +145,15 @@ TEST(Fromwp5, CodeEdgeCases) {
 }
 
 // Files that are not WordPerfect 5 documents, or that claim more than they hold:
-// the kit's error code, a message for a locked document, never a crash.
+// the kit's error code, a message for a locked document, never a crash. A
+// document cut inside its last code says so and fails, its text before the cut
+// written.
 TEST(Fromwp5, BadInput) {
   struct Case {
     const char* doc;
     int status;
   } cases[] = {{"wp6.wpd", 8}, {"memo.wp", 8}, {"noise.bin", 8}, {"encrypted.wp5", 8},
-               {"truncated.wp5", 4}, {"cut.wp5", 0}, {"absurd.wp5", 4}};
+               {"truncated.wp5", 4}, {"cut.wp5", 24}, {"absurd.wp5", 4}};
   for (const Case& c : cases) {
     ScratchDir d;
     ReaderRun r = runReader("fromwp5", c.doc, d);
@@ -159,6 +161,11 @@ TEST(Fromwp5, BadInput) {
   }
   ScratchDir d;
   EXPECT_NE(runReader("fromwp5", "encrypted.wp5", d).err.find("password"), std::string::npos);
+  ReaderRun cut = runReader("fromwp5", "cut.wp5", d);
+  EXPECT_NE(cut.err.find("The document is cut short: it ends inside a code.\nThe part before the cut was written."),
+            std::string::npos)
+      << cut.err;
+  EXPECT_GT(cut.vif.size(), 200u);
 }
 
 }  // namespace
