@@ -618,6 +618,7 @@ void DoNonCellLine(FILE* stream, const std::string& line) {
       if (line == "COLORMAP") DoLoadColorMap(stream);
       return;
     case 'D':
+      if (startsWith(line, "Date Numbers Standard")) return void(SSEXP.dateStandard = true);
       if (std::sscanf(s, "Default Label Style %3s", word) == 1) return void(SSEXP.defaultLabelStyle = styleCode(word, 0x020F));
       if (std::sscanf(s, "Document Column Width: %d", &n) == 1) return void(SSEXP.docColWidth = n);
       if (std::sscanf(s, "Default Number Style %6s", word) == 1) {
@@ -812,6 +813,7 @@ void DoCellLine(const std::string& line) {
         c->kind = XC_NUMBER;
         c->value = V;
         if ((style.style & 0x0F00) == 0x0800 && style.style >= 0) {
+          if (N > 59 && !SSEXP.dateStandard) N += 1;
           char b[64];
           std::snprintf(b, sizeof b, "%.0f", N);
           c->value = b;

@@ -68,6 +68,10 @@ struct SSEXPRec {
   int defaultTextAlign = 0, defaultNumberAlign = 0;
   int docColWidth = 0, defaultFontSize = 0;
   bool protectionUsed = false;
+  // "Date Numbers Standard": the dump's serial dates already count the leap day of
+  // 1900 that the workbook's serial dates count; without it a date from 1 March 1900
+  // on is one day more in the workbook.
+  bool dateStandard = false;
   int rightMargin = 0, leftMargin = 0, topMargin = 0, bottomMargin = 0;
   int noGrid = 0, showPageBreaks = 0;
   std::vector<Xl5NamedRange> names;

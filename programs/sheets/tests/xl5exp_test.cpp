@@ -125,7 +125,9 @@ TEST(Excel5Reader, CellLines) {
   } cases[] = {
       {"(DN||) A!A1: 12", XC_NUMBER, "12", nullptr},
       {"('DN||) A!A1: 12", XC_LABEL, "12", nullptr},
-      {"(D2||) A!A1: 36526.6", XC_NUMBER, "36527", nullptr},
+      // A date is rounded to its day, and counts the workbook's leap day of 1900.
+      {"(D2||) A!A1: 36526.6", XC_NUMBER, "36528", nullptr},
+      {"(D2||) A!A1: 59", XC_NUMBER, "59", nullptr},
       {"(DN||) A!B3; 7  +SUM(A1..A2)", XC_FORMULA, "7", "+SUM(A1..A2)"},
       {"(DN||) A!B3; ERR  +1/0", XC_FORMULA, "ERR", "+1/0"},
       {"(DN||) A!B3. 12.5  4", XC_SHARED, "12.5", "4"},
@@ -625,6 +627,34 @@ TEST(ExcelReadersXlrd, CellsWhateverTheOrderOfTheViewLines) {
     RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
     ASSERT_EQ(rd.status, 0) << d.order << rd.err;
     EXPECT_EQ(rd.out, "Sheet1!A1=1.0\nSheet1!B2='two'\nCosts!C3=3.0\n") << d.order;
+  }
+}
+
+// A date comes back as the same day: the dump's serial dates leave out the leap day
+// of 1900 that the workbook's count, unless the dump says it holds standard ones.
+TEST(ExcelReadersXlrd, DatesKeepTheirDay) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "b = xlrd.open_workbook(sys.argv[1])\n"
+            "s = b.sheet_by_index(0)\n"
+            "for r in range(s.nrows):\n"
+            "  v = s.cell(r, 0).value\n"
+            "  print(xlrd.xldate_as_tuple(v, b.datemode)[:3] if v >= 61 else v)\n");
+  const struct {
+    const char* dump;
+    const char* days;
+  } cases[] = {
+      {"(D6||) A!A1: 46082\n(D6||) A!A2: 59\n(D6||) A!A3: 61\n", "(2026, 3, 2)\n59.0\n(1900, 3, 2)\n"},
+      {"Date Numbers Standard\n(D6||) A!A1: 46083\n", "(2026, 3, 2)\n"},
+  };
+  for (const auto& c : cases) {
+    Converted out = convert(dir, kHead + std::string(c.dump));
+    ASSERT_EQ(out.run.status, 0) << c.dump << out.run.err;
+    RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
+    ASSERT_EQ(rd.status, 0) << c.dump << rd.err;
+    EXPECT_EQ(rd.out, c.days) << c.dump;
   }
 }
 
