@@ -608,7 +608,9 @@ void describeBox(const Wp5Code& code) {
   b.Rotation = word & 0xFFF;
   b.Xscale = code.u16(43);
   b.Yscale = code.u16(45);
-  b.ImScale = int64_t(std::max(b.Xscale, b.Yscale)) * b.ImScale / 100;
+  // At most a thousandfold either way: the scales of a damaged box would carry
+  // the positions below out of range.
+  b.ImScale = std::clamp<int64_t>(int64_t(std::max(b.Xscale, b.Yscale)) * b.ImScale / 100, -1000000, 1000000);
   b.Xmult = b.Ymult = b.ImScale;
   b.Xcrop = code.s16(47);
   b.Ycrop = code.s16(49);
