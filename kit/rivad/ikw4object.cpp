@@ -550,7 +550,13 @@ void Ikw4FldReadPic(int mode, char* name) {
       case PP_WIDTH: (mode == 3 ? f.natWidth : f.width) = Ikw4GetLong(); break;
       case PP_HEIGHT: (mode == 3 ? f.natHeight : f.height) = Ikw4GetLong(); break;
       case PP_CLIPMODE: f.clipMode = uint8_t(Ikw4GetInteger()); break;
-      case PP_APPID: appType = Ikw4GetInteger(); break;
+      case PP_APPID: {
+        // 0 names no application (the Word filter writes it for every picture):
+        // the field's own application type stands.
+        int app = Ikw4GetInteger();
+        if (app != 0) appType = app;
+        break;
+      }
       case PP_PICSOURCE: Ikw4SkipLitString(); break;
       default: break;
     }

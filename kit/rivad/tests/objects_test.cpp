@@ -49,8 +49,13 @@ std::string link(int docType, const std::string& file, const std::string& pic = 
          (pic.empty() ? "" : pic + "\n") + "<E_F>\n<P \"Normal\">\n";
 }
 
+// A flow placing object "g", the graphics document of that body.
+Listing convertPlaced(const ScratchDir& d, const std::string& flow, const std::string& body) {
+  return convertIn(d, doc(flow, object("g", graphic(body))));
+}
+
 Listing convertGraphic(const ScratchDir& d, const std::string& body, const std::string& size = "width:2000 height:1000") {
-  return convertIn(d, doc(inset("g", size), object("g", graphic(body))));
+  return convertPlaced(d, inset("g", size), body);
 }
 
 TEST(Fromkv4Graphics, FrameAndPointsRelativeToTheFrameOrigin) {
@@ -91,15 +96,37 @@ TEST(Fromkv4Graphics, SessionDefaultsAndAMissingPicture) {
   EXPECT_FALSE(has(none, "{FRAMETYP = \"g\"}")) << none.text;
 }
 
-TEST(Fromkv4Graphics, ScaleFromTheNaturalSize) {
-  ScratchDir d;
-  std::string flow = "<S_F docType:201 appType:2\n<start_eval_value>\n<picture \"g\" width:1500 height:1000>\n"
-                     "<end_eval_value>\n>\n<T \"local_inset \\\"g\\\"\">\n<FV>\n<picture \"g\" width:3000 "
-                     "height:1000>\n<E_F>\n<P \"Normal\">\n";
-  Listing l = convertIn(d, doc(flow, object("g", graphic(".LINE AT (0,0)\n PNTS (0,0)(100,100)\n"))));
-  ASSERT_EQ(l.status, 0) << l.err;
-  // x scale 2.0: a point 100 is 200 from the frame.
-  EXPECT_TRUE(inOrder(l, {"{GRPOINT  = X:0, Y:0}", "{GRPOINT  = X:200, Y:100}"}));
+// Insets place their object: the natural size of the field's evaluated picture
+// scales it, and the Word filter's inset (statements by their long names, a
+// picture statement with "appId:0", which names no application and leaves the
+// field's own) places its picture as the suite's own does.
+TEST(Fromkv4Graphics, InsetsPlaceTheirPictureScaledFromTheNaturalSize) {
+  struct Case {
+    const char* what;
+    std::string flow, body;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"natural size",
+       "<S_F docType:201 appType:2\n<start_eval_value>\n<picture \"g\" width:1500 height:1000>\n"
+       "<end_eval_value>\n>\n<T \"local_inset \\\"g\\\"\">\n<FV>\n<picture \"g\" width:3000 "
+       "height:1000>\n<E_F>\n<P \"Normal\">\n",
+       ".LINE AT (0,0)\n PNTS (0,0)(100,100)\n",
+       // x scale 2.0: a point 100 is 200 from the frame.
+       {"{GRPOINT  = X:0, Y:0}", "{GRPOINT  = X:200, Y:100}"}},
+      {"Word filter",
+       "<start_field fieldType:7 docType:201 appType:2 outDated>\n<text \"local_inset g\">\n<field_value>\n"
+       "<picture \"g\" appId:0 clipMode:1 xScale:1.5 yScale:1.5 width:1000 height:500>\n<end_field>\n"
+       "<text \" after\">\n<para \"Normal\">\n",
+       ".LINE AT (0,0)\n PNTS (0,0)(500,500)\n", {"{FRAMETYP = \"g\"}", "{GROBJECT = #1}", "{FRAMETYP = #0}", " after"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir d;
+    Listing l = convertPlaced(d, c.flow, c.body);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(inOrder(l, c.want)) << l.text;
+    EXPECT_FALSE(has(l, "docType: 201"));
+  }
 }
 
 TEST(Fromkv4Graphics, DrawingObjects) {
@@ -234,6 +261,7 @@ TEST(Fromkv4Objects, InsetsVersionsAndNotices) {
   EXPECT_FALSE(has(l, "{FRAMETYP = \"g\"}"));
   EXPECT_TRUE(has(l, "after"));
 }
+
 
 TEST(Fromkv4Objects, BinaryObjectAndLinkedGraphic) {
   ScratchDir d;
