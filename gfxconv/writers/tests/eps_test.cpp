@@ -247,6 +247,13 @@ TEST_F(Eps, TextStatements) {
   text(1000, 1000, "Helvetica", 12, "a(b)\\");
   text(1000, 1500, "Helvetica", 18, "Plain");
   text(1000, 2000, "Times", 18, "caf\xe9");
+  // Bold and italic faces by their PostScript names, which have no blanks.
+  attr(TA_BOLD, 1);
+  text(1000, 2500, "Times", 18, "Bold");
+  attr(TA_ITALICS, 1);
+  text(1000, 2700, "Helvetica", 12, "Both");
+  attr(TA_BOLD, 0);
+  attr(TA_ITALICS, 0);
   // Text with a pattern of its own: its outlines filled.
   attr(TA_FILL_TYPE, 2);
   attr(TA_FILL_PAT, 0);
@@ -256,18 +263,21 @@ TEST_F(Eps, TextStatements) {
   const std::string eps = write();
   EXPECT_NE(eps.find("\n/Xc {\n"), std::string::npos);
   EXPECT_NE(body(eps).find("(Outlined) Xc\nGS\n"), std::string::npos) << body(eps);
-  EXPECT_NE(eps.find("%%DocumentNeededResources: font Helvetica Times\n"), std::string::npos);
+  EXPECT_NE(eps.find("%%DocumentNeededResources: font Helvetica Helvetica-BoldOblique Times-Roman\n%%+ font Times-Bold\n"),
+            std::string::npos);
+  EXPECT_NE(eps.find(" /Times-Bold FINDFONT 18.000 POINTSCALEFONT def\n"), std::string::npos);
+  EXPECT_NE(eps.find(" /Helvetica-BoldOblique FINDFONT 12.000 POINTSCALEFONT def\n"), std::string::npos);
   // One font in two sizes: two lines of one number.
   EXPECT_NE(eps.find("\n      /KVFont0p120000 /Helvetica FINDFONT 12.000 POINTSCALEFONT def\n"
                      "      /KVFont0p180000 /Helvetica FINDFONT 18.000 POINTSCALEFONT def\n"),
             std::string::npos);
   // Re-encoded for its character above 127.
-  EXPECT_NE(eps.find("\n      /Times /ETimes evISOLatin1Encoding ReEncodeSmall\n"
-                     "      /KVFont1p180000 /ETimes FINDFONT 18.000 POINTSCALEFONT def\n"),
+  EXPECT_NE(eps.find("\n      /Times-Roman /ETimes-Roman evISOLatin1Encoding ReEncodeSmall\n"
+                     "      /KVFont1p180000 /ETimes-Roman FINDFONT 18.000 POINTSCALEFONT def\n"),
             std::string::npos);
   EXPECT_NE(eps.find("\n/evISOLatin1Encoding [\n"), std::string::npos);
   EXPECT_NE(eps.find("\n233 /eacute\n"), std::string::npos);
-  EXPECT_NE(eps.find("%%IncludeResource: font Helvetica\n%%IncludeResource: font Times\n\nDEFINEFONTS\n"),
+  EXPECT_NE(eps.find("%%IncludeResource: font Helvetica\n%%IncludeResource: font Helvetica-BoldOblique\n"),
             std::string::npos);
   const std::string b = body(eps);
   EXPECT_NE(b.find("KVFont0p120000 SETFONT\n"), std::string::npos);
