@@ -193,34 +193,47 @@ void styleChars(GE* ge, const PptCharRun& r, ThingAttr& a) {
   }
 }
 
-// A bullet character in the suite's set: one with bit 0x2000 is mapped, its first
-// character kept.
-int32_t suiteChar(uint16_t c) {
-  if (!(c & 0x2000)) return c;
+// A bullet character in the suite's set, and the font it is drawn in (-1: the
+// paragraph's). A character of a symbol font's private range (0xF020 to 0xF0FF) is
+// that font's own byte; one with bit 0x2000 is mapped as the text's characters
+// are, its first character kept, in the symbol font when the mapping says so.
+struct SuiteBullet {
+  int32_t character, font;
+};
+SuiteBullet suiteBullet(GE* ge, uint16_t c) {
+  if (c >= 0xF020 && c <= 0xF0FF) return {c & 0xFF, -1};
+  if (!(c & 0x2000)) return {c, -1};
   char* mapped = nullptr;
   int kind = 0, length = 0;
   MBunicode2kv(c, &mapped, &kind, &length);
   const int32_t first = mapped && length > 0 ? static_cast<unsigned char>(mapped[0]) : '?';
   KvFree(mapped);
-  return first;
+  return {first, kind == 2 && ge ? GetFontIndex(ge, "Symbol") : -1};
 }
 
-// Bullet kind (2 with a colour of its own), character and size.
-void styleBullet(const PptParaRun& p, ThingAttr& a) {
+// Bullet kind (2 with a colour of its own), character, font and size.
+void styleBullet(GE* ge, const PptParaRun& p, ThingAttr& a) {
   if (p.mask & 0x1) taSet(a, TA_PARA0 + 3, p.bulletFlags & 1 ? ((p.mask & 0x20) ? 2 : 1) : 0);
-  if (p.mask & 0x80) taSet(a, TA_PARA0 + 7, suiteChar(p.bulletChar));
+  // A bullet font the run names (its flag 0x2) is the document's font of that number.
+  if ((p.mask & 0x10) && (p.bulletFlags & 0x2) && ge && p.bulletFont < ge->fontCount)
+    taSet(a, TA_PARA0 + 6, p.bulletFont);
+  if (p.mask & 0x80) {
+    const SuiteBullet b = suiteBullet(ge, p.bulletChar);
+    taSet(a, TA_PARA0 + 7, b.character);
+    if (b.font >= 0) taSet(a, TA_PARA0 + 6, b.font);
+  }
   if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
 }
 
-void styleParagraph(const PptParaRun& p, ThingAttr& a) {
+void styleParagraph(GE* ge, const PptParaRun& p, ThingAttr& a) {
   if (p.mask & 0x800) taSet(a, TA_HOR_JUST, p.alignment);
-  styleBullet(p, a);
+  styleBullet(ge, p, a);
 }
 
 // A paragraph run's bullet and spacing over an attribute record: spacing in
 // points from the record's size.
 void styleSpacing(GE* ge, const PptParaRun& p, ThingAttr& a) {
-  styleBullet(p, a);
+  styleBullet(ge, p, a);
   const int32_t size = a.w[TA_SIZE];
   if (p.mask & 0x1000) taSet(a, TA_VSPACE2, ppt_lines_to_dots(ge, size, p.lineSpacing));
   if (p.mask & 0x2000) taSet(a, TA_VSPACE0, ppt_lines_to_dots(ge, size, p.spaceBefore));
@@ -236,7 +249,7 @@ namespace {
 // record's spacing with its new size.
 void styleMasterLevel(GE* ge, const PptMasterLevel& l, ThingAttr& a, bool keepProportion) {
   const int32_t oldSize = a.w[TA_SIZE];
-  styleParagraph(l.para, a);
+  styleParagraph(ge, l.para, a);
   const ThingAttr before = a;
   styleChars(ge, l.chars, a);
   const int32_t newSize = a.w[TA_SIZE];
@@ -256,7 +269,7 @@ void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector
   const size_t n = std::min<size_t>(levels.size(), 5);
   switch (instance) {
     case 0:
-      styleParagraph(levels[0].para, t->titleAttr[0]);
+      styleParagraph(ge, levels[0].para, t->titleAttr[0]);
       styleChars(ge, levels[0].chars, t->titleAttr[0]);
       t->titleAttr[1] = t->titleAttr[0];
       return;
@@ -269,7 +282,7 @@ void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector
           const ThingAttr& above = instance == 1 ? bodyLevel(ge, int(i) - 1) : t->notesAttr[i];
           if (!(levels[i].chars.mask & 0x20000)) setSize(a, above.w[TA_SIZE]);
         }
-        styleParagraph(levels[i].para, a);
+        styleParagraph(ge, levels[i].para, a);
         styleChars(ge, levels[i].chars, a);
         if (instance == 1) t->levels[i] = a;
         if (i == 0) (instance == 1 ? t->slideAttr[0] : t->notesAttr[0]) = a;

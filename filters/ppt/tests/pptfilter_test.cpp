@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "chart.h"
 #include "commandoutput.h"
 #include "compoundfiles.h"
+#include "cvt_text.h"
 #include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtstate.h"
@@ -1213,6 +1217,30 @@ TEST(PptFilter, Charts95) {
       EXPECT_NE(r.err.find("Invalid Chart"), std::string::npos) << c.name << r.err;
     }
   }
+}
+
+// Every bullet of a LibreOffice deck keeps the character the deck holds: a mapped
+// one ("•" as the symbol font's), and one of a symbol font's private range as that
+// font's byte (LibreOffice writes 0xF095) in the font the paragraph names.
+TEST(PptFilter, BulletsKeepTheirCharacters) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = scratch() / "bullets.kg";
+  const RunResult r = filter(deck("screen", "10in", "7.5in"), kg);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<int, std::set<int>> fontsOf;  // bullet character: the fonts it is drawn in
+  std::istringstream lines(readAll(kg));
+  for (std::string line; std::getline(lines, line);) {
+    int v[8];
+    if (std::sscanf(line.c_str(), " PARA <%d %d %d %d %d %d %d %d>", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                    &v[7]) == 8)
+      fontsOf[v[7]].insert(v[6]);
+  }
+  EXPECT_EQ(fontsOf.count('?'), 0u);
+  ASSERT_EQ(fontsOf.count(0x95), 1u);
+  EXPECT_EQ(fontsOf.count(0x95) && fontsOf[0x95].count(0), 0u) << "in the paragraph's font";
+  ReadDoc doc(kg);
+  ASSERT_EQ(fontsOf.count('.'), 1u);
+  EXPECT_EQ(*fontsOf['.'].begin(), GetFontIndex(&doc.ge, "Symbol"));
 }
 
 TEST(PptFilter, BadInput) {
