@@ -40,6 +40,10 @@ int DosRead(void (*para)()) {
   return ErrType;
 }
 
+void DosCheckEndMark() {
+  if (!DosEnd && !ErrType) ReportCutSource("before the mark that ends its text");
+}
+
 int DosByteAtSlow(long offset) {
   if (offset < 0 || offset >= OldInSize()) return -1;
   if (long idx = OldInIndexOf(offset, ILast + 1); idx >= 0) return InBuf[idx];

@@ -20,6 +20,11 @@ int DosRead(void (*para)());
 // Set by a reader when its document says the text ends (an end-of-file byte).
 extern bool DosEnd;
 
+// For a format whose text always ends with its end mark: a source read to its
+// last byte without the mark is a cut one, reported as such (the text read is
+// still written).
+void DosCheckEndMark();
+
 // The byte at a file offset, or -1 outside the file; the read position stays.
 int DosByteAtSlow(long offset);
 inline int DosByteAt(long offset) {

@@ -622,5 +622,10 @@ int run(int prog, bool (*check)(), void (*dots)(), void (*para)()) {
 }  // namespace
 
 int PcwReadInput() { return run(15, InitPcwrite, pcwDotLines, pcwPara); }
-int VwReadInput() { return run(5, InitVw, vwDotLines, vwPara); }
+int VwReadInput() {
+  // Two end-of-file bytes end every Volkswriter text.
+  run(5, InitVw, vwDotLines, vwPara);
+  DosCheckEndMark();
+  return ErrType;
+}
 int SbReadInput() { return run(13, InitSb, sbDotLines, sbPara); }

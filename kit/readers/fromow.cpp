@@ -354,6 +354,8 @@ int OwReadInput() {
   if (!DosSeek(std::min(kBodyStart, OldInSize()))) return ErrType;
   // A note that runs to the end of the file ends there, and the body goes on.
   for (DosRead(step); S.Footnote && !ErrType; DosRead(step)) EndOwFootnote();
+  // The body's text ends with its end code (the note area after it).
+  DosCheckEndMark();
   endColumns();
   if (!S.CrFlag) PutHardCr();
   return ErrType;

@@ -288,18 +288,35 @@ TEST(DosReaders, BadInput) {
     const char* reader;
     const char* doc;
     std::vector<int> statuses;
-  } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8}},
+  } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8, 24}},
                {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
                {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
-               {"fromow", "noise.bin", {0, 8}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
+               {"fromow", "noise.bin", {0, 8, 24}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
                {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {4}},
                {"fromsam", "noise.bin", {8}}};
   for (const Case& c : cases) {
     ScratchDir d;
     int status = runReader(c.reader, c.doc, d).status;
     EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), status), c.statuses.end()) << c.doc << " " << status;
+  }
+}
+
+// A document of a format whose text ends with a mark, cut before it: the run
+// says so and fails, the text before the cut written; whole, it reads as ever.
+TEST(DosReaders, CutBeforeTheEndMark) {
+  for (const auto& [reader, doc] : {std::pair{"fromow", "report.ow"}, std::pair{"fromvw", "memo.vw"}}) {
+    const std::string whole = readFile(dataFile(doc));
+    ScratchDir d;
+    writeFile(d.file("in.doc"), whole.substr(0, whole.size() * 6 / 10));
+    KitRun cut = runKit(reader, {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(cut.status, 24) << doc;
+    EXPECT_NE((cut.out + cut.err).find("The document is cut short: it ends before the mark that ends its text."),
+              std::string::npos)
+        << cut.out << cut.err;
+    EXPECT_FALSE(readFile(d.file("out.vif")).empty()) << doc;
+    EXPECT_EQ(runReader(reader, doc, d).status, 0) << doc;
   }
 }
 
