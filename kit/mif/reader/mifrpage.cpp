@@ -1775,6 +1775,7 @@ void ScanTFlow() {
   flowScanning = true;
   Install(SFlowCommands, SFlowProcs, ScanEndFlow);
   gParaPos = 0;
+  free(gOpenSeg);  // a flow that a damaged document never ended leaves its segment open
   gOpenSeg = nullptr;
   gKeptTag.length = -1;
   gFlowSideheads = gFlowShPlace = gFlowShWidth = gFlowShGap = 0;
