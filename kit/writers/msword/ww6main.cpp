@@ -452,6 +452,9 @@ void ProcessControl() {
     case 0x88: SkipControl(code); break;
     case 0x89:
       if (v != 0) {
+        // Word takes two tables with nothing between them for one: a table right
+        // behind another gets an empty paragraph before it.
+        if (M.tableEnd == W.MswCount) PutHardCr();
         InitTable();
         M.InTable = 1;
         M.TblAlign = W.Alignment;
@@ -462,6 +465,7 @@ void ProcessControl() {
       } else {
         M.TblIndent = 0;
         M.InTable = 0;
+        M.tableEnd = W.MswCount;
       }
       break;
     case 0x8A: PutTableRow(v); break;

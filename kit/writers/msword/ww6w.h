@@ -330,6 +330,7 @@ struct Ww6 {
   int BordSide = 0, BordType = 0, BordWid = 0;
   int rowEndPara = 0;
   int32_t cellStart = 0;  // MswCount where the open cell began
+  int32_t tableEnd = -1;  // MswCount where the last table ended
 
   // Styles.
   std::vector<StySlot> Sty;

@@ -808,20 +808,49 @@ TEST(Toww6, FontsSizesAndNumberingEdges) {
   }
 }
 
+// A stream through each Word writer and back through its reader: the listings
+// of the streams read back, by writer. `picture` names the side file the frame
+// of the stream takes, when it has one.
+std::vector<std::pair<std::string, std::string>> throughWordWriters(const std::string& stream,
+                                                                   const std::string& picture = "") {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto [writer, reader] : {std::pair{"toww6", "fromww6"}, std::pair{"toww2", "fromww"}}) {
+    ScratchDir d;
+    if (!picture.empty()) writeFile(d.file("out001.wmf"), picture);
+    writeFile(d.file("in.vif"), stream);
+    bool ok = runKit(writer, {"in.vif", "out.doc"}, d.path).status == 0 &&
+              runKit(reader, {"out.doc", "back.vif"}, d.path).status == 0 &&
+              runKit("tocode", {"back.vif", "back.txt"}, d.path).status == 0;
+    out.emplace_back(writer, ok ? readFile(d.file("back.txt")) : "");
+  }
+  return out;
+}
+
 // Numbered items whose stream uses are never closed (after an empty stream
 // definition): no number text to skip, the items' text stays, as the reader of
 // each writer shows.
 TEST(Toww6, OpenNumberUsesKeepTheirParagraphs) {
   std::string use = vifByte(0xD6, 0) + vifByte(0x38, 1);
   std::string s = head() + vifByte(0x39, 1) + vifByte(0x39, 0) + use + "First item\r" + use + "Second item\r";
-  for (auto [writer, reader] : {std::pair{"toww6", "fromww6"}, std::pair{"toww2", "fromww"}}) {
+  for (const auto& [writer, back] : throughWordWriters(s)) EXPECT_EQ(listedText(back), "FirstitemSeconditem") << writer;
+}
+
+// Two tables with no paragraph between them (a line-spacing record only): Word
+// would read them as one, so each writer puts an empty paragraph between, and
+// its reader finds both tables with all their cells.
+TEST(Toww6, AdjacentTablesStayApart) {
+  auto table = [](const std::string& name) {
+    std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + rec16(0x86, 1500) + rec16(0x86, 1500) + vifByte(0x8B, 0);
+    t += vifByte(0x8A, 1);
+    for (const char* c : {"1", "2"}) t += vifByte(0x8C, 1) + para(name + c) + vifByte(0x8C, 0);
+    return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  };
+  std::string s = head() + para("Before") + table("A") + rec16(0x21, 200) + table("B") + para("After");
+  for (const auto& [writer, back] : throughWordWriters(s)) {
     SCOPED_TRACE(writer);
-    ScratchDir d;
-    writeFile(d.file("in.vif"), s);
-    ASSERT_EQ(runKit(writer, {"in.vif", "out.doc"}, d.path).status, 0);
-    ASSERT_EQ(runKit(reader, {"out.doc", "back.vif"}, d.path).status, 0);
-    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
-    EXPECT_EQ(listedText(readFile(d.file("back.txt"))), "FirstitemSeconditem");
+    EXPECT_EQ(count(back, "{TBLOBJ   = #1}"), 2u) << back;
+    EXPECT_EQ(count(back, "{TBLCELL  = #1}"), 4u);
+    EXPECT_TRUE(holdsInOrder(back, {"Before", "A1", "A2", "{TBLOBJ   = #0}", "{TBLOBJ   = #1}", "B1", "B2", "After"}));
   }
 }
 
@@ -841,16 +870,8 @@ TEST(Toww6, DocumentTooLongForWordSixIsRefused) {
 TEST(Toww6, FrameEndClosesItsOpenGroup) {
   std::string s = head() + para("Before.") + vifString(0x50, "g") + vifByte(0x51, 1) + rec16(0x50, 0);
   for (int i = 0; i < 3; i++) s += para("After " + std::to_string(i) + ".");
-  for (auto [writer, reader] : {std::pair{"toww6", "fromww6"}, std::pair{"toww2", "fromww"}}) {
-    SCOPED_TRACE(writer);
-    ScratchDir d;
-    writeFile(d.file("out001.wmf"), pictureFile());
-    writeFile(d.file("in.vif"), s);
-    ASSERT_EQ(runKit(writer, {"in.vif", "out.doc"}, d.path).status, 0);
-    ASSERT_EQ(runKit(reader, {"out.doc", "back.vif"}, d.path).status, 0);
-    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
-    EXPECT_EQ(listedText(readFile(d.file("back.txt"))), "Before.After0.After1.After2.");
-  }
+  for (const auto& [writer, back] : throughWordWriters(s, pictureFile()))
+    EXPECT_EQ(listedText(back), "Before.After0.After1.After2.") << writer;
 }
 
 // A footnote's picture is numbered between the main text's pictures met
