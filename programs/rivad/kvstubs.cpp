@@ -41,6 +41,9 @@ int KvExitStatus(int status) { return status >= 1 && status <= 255 ? status : st
 void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadInfo* info) {
   errno = 0;
   const int status = WpReadDocFile(path, wp, info);
+  // A fault the read mended is said and the program goes on.
+  if (!status && !info->errorText.empty())
+    std::fprintf(stderr, "%s: %s: %s\n", program, path, info->errorText.c_str());
   if (!status) return;
   // A file that did not open leaves its reason in errno.
   const int reason = errno;

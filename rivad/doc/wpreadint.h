@@ -88,6 +88,9 @@ enum : int {
 // Line reader and errors.
 int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400);
 [[noreturn]] void wpReadError(WPX* wp, const char* message);
+// A fault the read mends and goes on past: the first one is kept, with its line,
+// as the read's message for the caller to show.
+void wpReadNotice(WPX* wp, const char* message);
 void resetReadState(WPX* wp);
 void resetFilenameInfo(WPX* wp);
 // Drops what was read ahead of the file, whose position is moved.

@@ -250,6 +250,14 @@ void wpReadError(WPX*, const char* message) {
   throw WpReadFailure{r.errorText, r.errorFile};
 }
 
+void wpReadNotice(WPX*, const char* message) {
+  WpReadState& r = WPREAD;
+  if (!r.info || !r.info->errorText.empty()) return;
+  char text[64];
+  snprintf(text, sizeof text, "%s %d: ", XLT("line"), r.lineNo);
+  r.info->errorText = std::string(text) + message;
+}
+
 void resetFilenameInfo(WPX* wp) {
   WpReadState& r = WPREAD;
   if (r.file) WpReadOnlyCloseUnlock(wp, r.openedName.c_str(), r.file);

@@ -3,6 +3,7 @@
 // their source, and equations token by token; also the equations document.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "eqne.h"
 #include "wpbead.h"
@@ -515,6 +516,18 @@ void readEquation(WPX* wp) {
     unGetTok();
   }
   e = edNormalizeEquationBeadSize(wp, e);
+  if (!eqnTokensWellFormed(EdEqnTokens(e), e->numToks)) {
+    // A template with a part too few (or a group no template takes): the parts it
+    // has are kept and laid out, the missing ones empty, and the read says so.
+    int mended = 0;
+    const std::vector<EqnToken> fixed = EqnFillMissingParts(EdEqnTokens(e), e->numToks, &mended);
+    if (mended && eqnTokensWellFormed(fixed.data(), int(fixed.size()))) {
+      e->numToks = int(fixed.size());
+      e = edNormalizeEquationBeadSize(wp, e);
+      std::copy(fixed.begin(), fixed.end(), EdEqnTokens(e));
+      wpReadNotice(wp, XLT("An equation's template has not the parts it takes; the missing parts are left empty."));
+    }
+  }
   held.bead = e;
   held.append();
   skipToEndBrace(wp);

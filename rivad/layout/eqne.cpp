@@ -260,6 +260,57 @@ int eqnIsFunctionName(WPX* wp, const EqnToken* tok, const EqnToken* end) {
 
 bool eqnTokensWellFormed(const EqnToken* toks, int n) { return n >= 2 && checkSub(toks, n, 0, 0) == n; }
 
+namespace {
+
+// Copies the items of the sub-equation whose first item is at i, up to and with its
+// end (one is added when the array ends first); the index after it.
+int fillItems(const EqnToken* t, int n, int i, std::vector<EqnToken>& out, int* mended, int depth) {
+  EqnToken empty{};
+  while (i < n && t[i].kind != EQN_END) {
+    if (t[i].kind == EQN_BEGIN) {
+      // A group no template takes: its items stand among the others.
+      ++*mended;
+      i = depth < kMaxDepth ? fillItems(t, n, i + 1, out, mended, depth + 1) : n;
+      out.pop_back();
+      continue;
+    }
+    out.push_back(t[i]);
+    // A template written without any of its parts stays as it is: only one that
+    // has some is given the rest.
+    const int slots = i + 1 < n && t[i + 1].kind == EQN_BEGIN ? slotCount(t[i]) : 0;
+    ++i;
+    for (int s = 0; s < slots; ++s) {
+      if (i < n && t[i].kind == EQN_BEGIN && depth < kMaxDepth) {
+        out.push_back(t[i]);
+        i = fillItems(t, n, i + 1, out, mended, depth + 1);
+        continue;
+      }
+      ++*mended;
+      empty.kind = EQN_BEGIN;
+      out.push_back(empty);
+      empty.kind = EQN_END;
+      out.push_back(empty);
+    }
+  }
+  EqnToken end{};
+  end.kind = EQN_END;
+  out.push_back(i < n ? t[i] : end);
+  return i < n ? i + 1 : n;
+}
+
+}  // namespace
+
+std::vector<EqnToken> EqnFillMissingParts(const EqnToken* toks, int n, int* mended) {
+  *mended = 0;
+  std::vector<EqnToken> out;
+  if (n < 1 || toks[0].kind != EQN_BEGIN) return out;
+  out.push_back(toks[0]);
+  int i = fillItems(toks, n, 1, out, mended, 0);
+  // Tokens after the closing one belong to no part.
+  if (i < n) ++*mended;
+  return out;
+}
+
 EqnLine* EqnConstructFromToks(WPX* wp, EqnToken* first, int count) {
   if (!first || first->kind != EQN_BEGIN) return nullptr;
   Builder b{wp, first + (count < 0 ? 1 << 30 : count), EqnHashName(wp, "Math")};

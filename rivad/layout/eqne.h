@@ -3,6 +3,8 @@
 // inside an equation and the queries that find which line holds a token.
 #pragma once
 
+#include <vector>
+
 #include "fmtypes.h"
 
 // Template types of a tmpl token.
@@ -71,6 +73,12 @@ int eqnIsFunctionName(WPX* wp, const EqnToken* tok, const EqnToken* end);
 // Whether the array follows the grammar (one bracketed sub-equation of n tokens,
 // each template with its slots, nesting within bounds).
 bool eqnTokensWellFormed(const EqnToken* toks, int n);
+// The tokens of an equation whose templates have fewer sub-equations than they
+// take, given empty ones for the missing (and a sub-equation no template takes laid
+// among the items around it), so that every part it has is laid out; *mended counts
+// the parts and groups set right. A template written without any of its parts
+// is left as it is.
+std::vector<EqnToken> EqnFillMissingParts(const EqnToken* toks, int n, int* mended);
 
 // Builds the pile of the bracketed sub-equation at first (count -1: counted).
 EqnLine* EqnConstructFromToks(WPX* wp, EqnToken* first, int count);

@@ -320,6 +320,33 @@ TEST_F(EqnLayout, ADocumentLinePlacesAWholeEquationAsOneGob) {
   WpDumpResetWPX();
 }
 
+// A sum with two sub-equations where its template takes three: the read says so,
+// and the parts it has are laid out, the missing one an empty box.
+TEST_F(EqnLayout, ATemplateWithAPartTooFewIsSaidAndLaidOutWithTheParts) {
+  readFlow("<text \"a \" >\n<equation <eqn_begin>\n<tmpl sumupdn>\n<eqn_begin>\n<tmpl symbol \"f\" >\n<eqn_end>\n"
+           "<eqn_begin>\n<tmpl symbol \"n\" >\n<eqn_end>\n<eqn_end>\n>\n<text \" b\" >\n<para \"Normal\">\n");
+  EXPECT_NE(info.errorText.find(": An equation's template has not the parts it takes"), std::string::npos)
+      << info.errorText;
+  int b = 0;
+  for (int i = 1; i < wp->numBeads && !b; ++i)
+    if (wp->beads[i]->beadClass == ED_EQUATION) b = i;
+  ASSERT_TRUE(b);
+  EdEquationBead* e = WpBead<EdEquationBead>(wp, b);
+  EXPECT_TRUE(eqnTokensWellFormed(EdEqnTokens(e), e->numToks));
+  FmURect* u = layOut(6500);
+  const EqnLine* tree = WpBead<EdEquationBead>(wp, b)->tree;
+  ASSERT_NE(tree, nullptr);
+  EXPECT_GT(EqnPileWidth(wp, tree), 0);
+  // The sum's sign, the body and the limit it has are there.
+  std::string texts;
+  for (const EqnLine* l = tree; l; l = l->next)
+    for (int i = 0; i < l->numGobs; ++i)
+      if (l->gobs[i].text) texts += l->gobs[i].text;
+  EXPECT_NE(texts.find('f'), std::string::npos) << texts;
+  EXPECT_NE(texts.find('n'), std::string::npos) << texts;
+  ASSERT_GE(u->numLines, 1);
+}
+
 TEST_F(EqnLayout, EquationModeCopiesThePileGobsIntoTheLine) {
   readEquation(eqn(sym("a") + "<tmpl eqn_break>\n" + sym("b")));
   FmURect* u = layOut(6500);
