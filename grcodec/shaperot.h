@@ -1,4 +1,4 @@
-// The rotation an Office-drawing shape of the presentation filter still has to
+// The rotation an Office-drawing shape read by the presentation filter still has to
 // apply to its outline: the converters' transforms read it and clear it.
 #pragma once
 
