@@ -69,6 +69,21 @@ inline std::string BenchDocument(const std::vector<std::string>& paras) {
   return s;
 }
 
+// The paragraphs on letter-size pages in Times 12, each paragraph's second half in
+// Helvetica 12: the faces most documents mix.
+inline std::string BenchTimesHelveticaDocument(const std::vector<std::string>& paras) {
+  std::string s = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:0 hyphMethod:4>\n"
+                  "<start_styles>\n<style \"Normal\" face:\"Times\" size:12 no-hyphenate >\n<end_styles>\n<start_flow>\n";
+  for (const std::string& p : paras) {
+    const size_t half = p.rfind(' ', p.size() / 2) + 1;
+    s += "<text \"" + p.substr(0, half) + "\">\n<text \"" + p.substr(half) + "\" face:\"Helvetica\" size:12 >\n";
+    s += "<para \"Normal\">\n";
+  }
+  s += "<section  pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 bottomMargin:1000 "
+       "bindingMargin:0 sectNumFmt:-1 pageNumFmt:0>\n<end_flow>\n<end_document>\n*END RIVAD\n";
+  return s;
+}
+
 // The column and page height of the mixed document's urects.
 constexpr int kBenchColumn = 6500, kBenchPageHeight = 9000;
 

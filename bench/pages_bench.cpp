@@ -1,7 +1,7 @@
 // Laying out a generated document of about 500 pages from scratch with the
 // formatter driver, beside reading the same document in the same run; then one
 // character typed on page 250 and the pages laid out again as the driver finds
-// them, beside the full layout; the same character typed with quick formatting on
+// them, beside the full layout, in Courier and in Times and Helvetica; the same character typed with quick formatting on
 // page 250 shown on the screen, beside the full layout; and LibreOffice converting the same text, as RTF,
 // to PDF. Prints the times and their ratios (targets: the full layout at most 3x
 // the read; re-laying after the typed character, and its quick formatting, at most
@@ -38,23 +38,23 @@ void release(WPX* wp) {
   WpFreeGlobalStruct(wp);
 }
 
-}  // namespace
-
-int main() {
-  if (!BenchInitFonts("pages_bench")) return 1;
-  const auto paras = BenchParagraphs(4400);
-  const std::string text = BenchDocument(paras);
-  double readBest = 1e30, layoutBest = 1e30, typedBest = 1e30, quickBest = 1e30;
+// The best times of reading the document, laying it out, laying it out again after
+// a character typed on page 250, and quick-formatting the next one, over three runs.
+struct Times {
+  double read = 1e30, layout = 1e30, typed = 1e30, quick = 1e30;
   int pages = 0;
+};
+
+bool measure(const std::string& text, Times* t) {
   for (int round = 0; round < 3; ++round) {
-    WPX* wp = BenchReadTimed("pages_bench", text, &readBest);
-    if (!wp) return 1;
+    WPX* wp = BenchReadTimed("pages_bench", text, &t->read);
+    if (!wp) return false;
     FmPageOnScreen(wp, 250, true);
     auto t0 = std::chrono::steady_clock::now();
     FmInit(wp);
     FmFormatDoc(wp);
-    layoutBest = std::min(layoutBest, BenchSeconds(t0));
-    pages = wp->numPages;
+    t->layout = std::min(t->layout, BenchSeconds(t0));
+    t->pages = wp->numPages;
     // One character typed in the middle of a word on page 250.
     const int page = std::min(250, wp->numPages - 1);
     int bead = FmFirstFlowRect(wp, &wp->pages[page])->start.bead;
@@ -63,7 +63,7 @@ int main() {
     t0 = std::chrono::steady_clock::now();
     WpInsertText(wp, "x");
     FmFormatDoc(wp);
-    typedBest = std::min(typedBest, BenchSeconds(t0));
+    t->typed = std::min(t->typed, BenchSeconds(t0));
     // The next character, typed with quick formatting of the page on the screen.
     wp->selStart = wp->selEnd = {bead, 4};
     t0 = std::chrono::steady_clock::now();
@@ -71,19 +71,34 @@ int main() {
     WpInsertText(wp, "x");
     wp->selStart = wp->selEnd = {bead, 5};
     FmQuickFormat(wp, 0);
-    quickBest = std::min(quickBest, BenchSeconds(t0));
+    t->quick = std::min(t->quick, BenchSeconds(t0));
     if (DsRecordedRedraws().empty()) std::printf("pages_bench: quick formatting redrew nothing\n");
     DsClearRecordedRedraws();
     FmPageOnScreen(wp, 250, false);
     release(wp);
   }
-  std::printf("pages_bench: %d pages\n", pages);
-  std::printf("  read %.4f s, full layout %.4f s: ratio %.2f (target at most 3)\n", readBest, layoutBest,
-              layoutBest / readBest);
+  return true;
+}
+
+void report(const char* name, const Times& t) {
+  std::printf("pages_bench, %s: %d pages\n", name, t.pages);
+  std::printf("  read %.4f s, full layout %.4f s: ratio %.2f (target at most 3)\n", t.read, t.layout, t.layout / t.read);
   std::printf("  one typed character on page 250 laid out again %.6f s: %.4f of the full layout (target at most 0.01)\n",
-              typedBest, typedBest / layoutBest);
-  std::printf("  the next character quick-formatted %.6f s: %.5f of the full layout (target at most 0.01)\n", quickBest,
-              quickBest / layoutBest);
+              t.typed, t.typed / t.layout);
+  std::printf("  the next character quick-formatted %.6f s: %.5f of the full layout (target at most 0.01)\n", t.quick,
+              t.quick / t.layout);
+}
+
+}  // namespace
+
+int main() {
+  if (!BenchInitFonts("pages_bench")) return 1;
+  const auto paras = BenchParagraphs(4400);
+  Times courier, mixed;
+  if (!measure(BenchDocument(paras), &courier) || !measure(BenchTimesHelveticaDocument(paras), &mixed)) return 1;
+  report("Courier", courier);
+  report("Times and Helvetica", mixed);
+  const double readBest = courier.read, layoutBest = courier.layout;
   // The word processor on the same text.
   char dirName[] = "/tmp/pagesbenchXXXXXX";
   if (!mkdtemp(dirName)) return 0;
