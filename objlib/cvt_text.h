@@ -77,6 +77,9 @@ void tInitTextBounder(GE* ge, thing* box, Kvtext* text, int view);
 char* geGetTextBounder(Kvtext* text, int start, int count, int32_t box[4]);
 void geZoomTextBounder(GE* ge, Kvtext* text, int32_t box[4]);
 void snapshotTextBounder(GE* ge, Kvtext* text, thing* box);
+// Stores a text box's seven-point frame from its frame x, y, width, height (y the
+// baseline's offset, as measured), turned and sheared with the box, at its corner.
+void tStoreTextFrame(GE* ge, thing* box, const int32_t frame[4]);
 void snapshotSaveAttrs(GE* ge, Kvtext* text, thing* box, const uint16_t* chars, int count);
 int snapshotTextEdit(GE* ge, Kvtext* text, thing* box, int add);
 // The document's view transform, per axis (truncated toward zero).

@@ -74,36 +74,6 @@ void uprightFrame(GE* ge, Kvtext* text, const thing* box, int32_t out[4]) {
   txfree(c);
 }
 
-// The seven points from the frame, turned and sheared with the box, with their
-// smallest x and y at the box's top-left corner.
-void storeBounder(GE* ge, thing* box, const int32_t frame[4]) {
-  TextboxData* d = boxData(box);
-  const int32_t w = frame[2], h = frame[3];
-  const int32_t b = std::clamp(-frame[1], 0, std::max(h, 0));
-  Point p[7] = {{0, b}, {0, 0}, {w, 0}, {w, h}, {0, h}, {0, b}, {w, b}};
-  const int32_t angle = box->attr.w[TA_SHR_ANG1], shear = box->attr.w[TA_SHR_ANG0];
-  if (angle || shear) {
-    const double a = angle * M_PI / 1800000.0, s = -std::sin(a), c = std::cos(a), sh = shear / 10000.0;
-    for (Point& q : p) {
-      const double x = q.x, y = q.y;
-      q = {toCoord((c * sh - s) * y + c * x), toCoord((c + sh * s) * y + s * x)};
-    }
-    int32_t mx = p[0].x, my = p[0].y;
-    for (const Point& q : p) mx = std::min(mx, q.x), my = std::min(my, q.y);
-    for (Point& q : p) q = {int32_t(int64_t(q.x) - mx), int32_t(int64_t(q.y) - my)};
-  }
-  for (Point& q : p) q = {int32_t(int64_t(q.x) + box->extent.left), int32_t(int64_t(q.y) + box->extent.top)};
-  if (d->bounder.npts < 7 || !d->bounder.pts) {
-    gfree(ge, d->bounder.pts);
-    d->bounder.pts = static_cast<Point*>(gloc(ge, sizeof p));
-  }
-  gfree(ge, d->bounder.ctl);
-  d->bounder.ctl = nullptr;
-  d->bounder.nctl = 0;
-  d->bounder.npts = d->bounder.pts ? 7 : 0;
-  if (d->bounder.pts) std::memcpy(d->bounder.pts, p, sizeof p);
-}
-
 // A text child that fills its rectangle's auto-shape takes the rectangle's corners.
 void fitToShape(GE* ge, thing* box, thing* rect) {
   if (!rect || rect->kind != RECTANGLE || !rect->data) return;
@@ -132,6 +102,36 @@ void freeOutline(GE* ge, TxOutline* o) {
 }
 
 }  // namespace
+
+// The seven points from the frame, turned and sheared with the box, with their
+// smallest x and y at the box's top-left corner.
+void tStoreTextFrame(GE* ge, thing* box, const int32_t frame[4]) {
+  TextboxData* d = boxData(box);
+  const int32_t w = frame[2], h = frame[3];
+  const int32_t b = std::clamp(-frame[1], 0, std::max(h, 0));
+  Point p[7] = {{0, b}, {0, 0}, {w, 0}, {w, h}, {0, h}, {0, b}, {w, b}};
+  const int32_t angle = box->attr.w[TA_SHR_ANG1], shear = box->attr.w[TA_SHR_ANG0];
+  if (angle || shear) {
+    const double a = angle * M_PI / 1800000.0, s = -std::sin(a), c = std::cos(a), sh = shear / 10000.0;
+    for (Point& q : p) {
+      const double x = q.x, y = q.y;
+      q = {toCoord((c * sh - s) * y + c * x), toCoord((c + sh * s) * y + s * x)};
+    }
+    int32_t mx = p[0].x, my = p[0].y;
+    for (const Point& q : p) mx = std::min(mx, q.x), my = std::min(my, q.y);
+    for (Point& q : p) q = {int32_t(int64_t(q.x) - mx), int32_t(int64_t(q.y) - my)};
+  }
+  for (Point& q : p) q = {int32_t(int64_t(q.x) + box->extent.left), int32_t(int64_t(q.y) + box->extent.top)};
+  if (d->bounder.npts < 7 || !d->bounder.pts) {
+    gfree(ge, d->bounder.pts);
+    d->bounder.pts = static_cast<Point*>(gloc(ge, sizeof p));
+  }
+  gfree(ge, d->bounder.ctl);
+  d->bounder.ctl = nullptr;
+  d->bounder.nctl = 0;
+  d->bounder.npts = d->bounder.pts ? 7 : 0;
+  if (d->bounder.pts) std::memcpy(d->bounder.pts, p, sizeof p);
+}
 
 int32_t geDocToViewX(const GE* ge, int32_t x) {
   return toCoord(per(ge->zoomX) * (double(x) - ge->viewX) + ge->winRect[0]);
@@ -239,7 +239,7 @@ void snapshotTextBounder(GE* ge, Kvtext* text, thing* box) {
     d->fixedY = geViewToDocY(ge, f.y);
     int32_t frame[4] = {b[0], b[1], b[2], b[3]};
     if (box->attr.w[TA_SHR_ANG1] || box->attr.w[TA_SHR_ANG0]) uprightFrame(ge, text, box, frame);
-    storeBounder(ge, box, frame);
+    tStoreTextFrame(ge, box, frame);
     kvtGetFieldWidth(text, &d->fieldWidth);
     fitToShape(ge, box, related);
   }

@@ -825,6 +825,18 @@ const ThingAttr* textTypeRecord(GE* ge, int32_t textType, int level) {
 // placeholder's height below its top or above its bottom, or in its middle, by
 // the slot's placement; a body or notes body starts at its first line's offset
 // below the top, and notes are black.
+// A text the engine could not measure (its face is not in the font map) takes its
+// shape's rectangle as its frame: an empty frame loses the text's place and width in
+// the document and in every file written from it.
+void frameUnmeasured(GE* ge, thing* box, const Extent& area) {
+  if (box->extent.right > box->extent.left && box->extent.bottom > box->extent.top) return;
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  box->extent = area;
+  const int32_t frame[4] = {0, 0, area.right - area.left, area.bottom - area.top};
+  tStoreTextFrame(ge, box, frame);
+  box->bounds = box->extent;
+}
+
 void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t placement) {
   const Extent r = d.area;
   auto* frame = static_cast<TextboxData*>(box->data);
@@ -840,6 +852,7 @@ void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t place
       if (frame->children[i]) taSet(frame->children[i]->attr, TA_FILL_FG, black);
   }
   calcExtents(ge, box);
+  frameUnmeasured(ge, box, r);
   if (kind != 1 && kind != 2 && kind != 6) return;
   const int64_t w = int64_t(box->extent.right) - box->extent.left, h = int64_t(box->extent.bottom) - box->extent.top;
   const int64_t height = int64_t(r.bottom) - r.top;
@@ -924,6 +937,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   box->extent.top = a.top;
   frame->fieldWidth = std::max(0, a.right - a.left);
   calcExtents(ge, box);
+  frameUnmeasured(ge, box, a);
   // The shape's text anchor: 1 (middle) centres the text in the shape's height;
   // the bottom and centred kinds leave it at the top; the others let it start a
   // little below the top, by its point size.

@@ -204,6 +204,20 @@ TEST(PptFilter, LibreOfficeDecks) {
     ASSERT_GT(box->tabCount, 1) << c.name;
     EXPECT_EQ(box->tabs[0], 500);
     EXPECT_EQ(box->tabs[1], 1000);
+    // Every text box has a frame that holds its text, whether or not the font map
+    // knows the face the deck names.
+    for (int p = 0; p < doc.ge.pageCount; p++) {
+      const auto* things = static_cast<const GroupData*>(doc.ge.pages[p].group.data);
+      for (int i = 0; things && i < things->count; i++) {
+        const thing* t = things->members[i];
+        if (!t || t->kind != TEXTBOX) continue;
+        const auto* d = static_cast<const TextboxData*>(t->data);
+        ASSERT_EQ(d->bounder.npts, 7) << c.name << " page " << p;
+        const Point* q = d->bounder.pts;
+        EXPECT_GT(q[2].x - q[1].x, 1000) << c.name << " page " << p << " box " << i;
+        EXPECT_GT(q[3].y - q[2].y, 100) << c.name << " page " << p << " box " << i;
+      }
+    }
     // The template's title and body levels from the master's text styles.
     ASSERT_NE(doc.ge.tmpl, nullptr);
     EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_SIZE], 440000);
