@@ -141,7 +141,8 @@ thing* findReusableImage(GfxRun* run) {
   cvt_validate_res(&raster.cvt);
   const GePrintInfo* pr = grGetPrint(ge);
   const int originX = pr ? pr->pageX + pr->margins[0] : 60250, originY = pr ? pr->pageY + pr->margins[1] : 58500;
-  if (im->depth < out.depth) return nullptr;
+  // A shallower image is reused as it is: the planning lowers the output's depth to
+  // its own, so that its colours are written exact instead of scan-converted.
   if (e.left != originX || e.top != originY) return nullptr;
   if (raster.cvt.xRes != in.cvt.xRes || raster.cvt.yRes != in.cvt.yRes || imageTransformed(im)) return nullptr;
   return candidate;

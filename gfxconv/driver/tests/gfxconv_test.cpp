@@ -627,6 +627,29 @@ uint32_t le32(const std::string& s, size_t at) {
 
 }  // namespace
 
+// A picture shallower than the output asks for is written at its own depth, its
+// colours exact: a one-bit GIF gets the two-colour table and no transparency.
+TEST_F(Gfx, ShallowPicturesKeepTheirColours) {
+  sh("ppmpat -g2 37 23 | ppmtopgm | pgmtopbm -threshold > one.pbm; ppmtobmp one.pbm > one.bmp 2>/dev/null;"
+     " ppmpat -g2 37 23 | pnmquant 200 2>/dev/null | ppmtobmp -bpp 8 > eight.bmp 2>/dev/null");
+  std::string err;
+  for (const char* source : {"one.pbm", "one.bmp"}) {
+    SCOPED_TRACE(source);
+    ASSERT_EQ(run(std::string(source) + " out.gif", &err), 0) << err;
+    const std::string verbose = sh("giftopnm -verbose -alphaout=alpha.pgm out.gif 2>&1 >/dev/null");
+    EXPECT_NE(verbose.find("Global color count = 2 "), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("no transparency"), std::string::npos) << verbose;
+    EXPECT_EQ(sh("giftopnm out.gif 2>/dev/null | ppmtoppm | md5sum"), sh("pnmtopnm one.pbm | ppmtoppm | md5sum"));
+  }
+  for (const char* options : {"", "-b 24 "}) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(run(std::string(options) + "one.bmp one.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < one.ppm"), sh("bmptopnm one.bmp 2>/dev/null | ppmtoppm | md5sum"));
+    ASSERT_EQ(run(std::string(options) + "eight.bmp eight.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < eight.ppm"), sh("bmptopnm eight.bmp 2>/dev/null | md5sum"));
+  }
+}
+
 TEST_F(Gfx, BmpAndPngWriters) {
   std::string err;
   // 8 bits with five colours: five table entries in BMP, a 256-entry palette in PNG.
@@ -821,12 +844,18 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
   EXPECT_NE(sh("tiffdump le.tif").find("little-endian"), std::string::npos);
   EXPECT_NE(sh("tiffdump be.tif").find("big-endian"), std::string::npos);
   for (const std::string f : {"le.tif", "be.tif"}) EXPECT_EQ(sh("tifftopnm " + f + " 2>/dev/null"), sh("pnmtopnm t.pbm"));
-  // 24 bits: 12 entries, the bits per sample at 174 and the rows at 180.
-  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
-  ASSERT_EQ(run("-b 24 -i ppm -o tif -e 1 src.ppm rgb.tif", &err), 0) << err;
+  // 24 bits of a 24-bit source: 12 entries, the bits per sample at 174 and the rows
+  // at 180, the pixels the source's.
+  sh("convert -seed 3 -size 37x23 plasma: -depth 8 plasma.ppm; pnmtotiff -truecolor plasma.ppm > plasma.tif 2>/dev/null");
+  ASSERT_EQ(run("-b 24 -i tif -o tif -e 1 plasma.tif rgb.tif", &err), 0) << err;
   const std::string rgb = readFile(p("rgb.tif"));
   EXPECT_EQ(le32(rgb, 10 + 12 * 3 + 8), 174u);
   EXPECT_EQ(le32(rgb, 10 + 12 * 6 + 8), 180u);
+  EXPECT_EQ(sh("tifftopnm rgb.tif 2>/dev/null | md5sum"), sh("md5sum < plasma.ppm"));
+  // An 8-bit source asked for 24 bits is written at its own depth, its colours exact.
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
+  ASSERT_EQ(run("-b 24 -i ppm -o tif src.ppm pal.tif", &err), 0) << err;
+  EXPECT_NE(sh("tiffinfo pal.tif 2>/dev/null").find("palette color"), std::string::npos);
   // Written and read back by the peer, 8 and 24 bits, both orders.
   for (const std::string e : {"0", "1"})
     for (const std::string b : {"8", "24"}) {
