@@ -2,9 +2,13 @@
 // baseline, uncompressed, big-endian TIFF file in strips of about 8 KB. toiw
 // places each raster of a frame as a graphic object after the text stream;
 // toiff converts every raster of the stream and reports how many it wrote.
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "iw.h"
 #include "iwbytes.h"
@@ -65,6 +69,18 @@ std::string tiffName(TiffFlavour f, int number) {
   return dir + base + name;
 }
 
+// The TIFF name of `number`, or of the first number after it whose name no file
+// has: a file that exists already (a user's, or an earlier run's) is left alone.
+// `number` becomes the number used.
+std::string freeTiffName(TiffFlavour f, int& number) {
+  for (int tries = 0; tries < 100000; ++tries, ++number) {
+    std::string name = tiffName(f, number);
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+  }
+  return tiffName(f, number);
+}
+
 }  // namespace
 
 int PutTIFF(TiffFlavour flavour, const char* sideFile, const char* tifName, long* length, int* depthOut,
@@ -91,8 +107,13 @@ int PutTIFF(TiffFlavour flavour, const char* sideFile, const char* tifName, long
   const uint64_t dataAt = 32 + uint64_t(mapLength);
   if (in.size() < dataAt + sunRow * height) return 13;
 
-  FILE* out = fopen(tifName, "w+");
-  if (!out) return 9;
+  // Created new: a file of the name that came since it was chosen is not replaced.
+  int fd = open(tifName, O_RDWR | O_CREAT | O_EXCL, 0666);
+  FILE* out = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+  if (!out) {
+    if (fd >= 0) close(fd);
+    return 9;
+  }
   uint32_t rowsPerStrip = uint32_t(8192 / rowLength);
   if (rowsPerStrip == 0) rowsPerStrip = 1;
   uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
@@ -289,7 +310,7 @@ void DoBitmap(int& number) {
   while (!frameEnded && !Done && !ErrType) {
     R.file.clear();
     if (!ReadVIFRaster(frameEnded)) continue;
-    std::string tif = tiffName(TiffFlavour::Document, number);
+    std::string tif = freeTiffName(TiffFlavour::Document, number);
     long len = 0;
     int depth = 0;
     int32_t w = 0, h = 0;
@@ -350,7 +371,8 @@ int ExtractRasters() {
   bool raster = false;
   BeginWalk();
   int produced = 0, number = 0, failedCode = 0;
-  std::string last, failed;
+  bool passedOver = false;  // a number whose name a file had already
+  std::string last, failed, written;
   while (!Done && !ErrType) {
     int c = GetIn();
     if (Done) break;
@@ -359,8 +381,9 @@ int ExtractRasters() {
     if (CCode1 == FRAMPROP) raster = BControl == 2;
     if (CCode1 != GRFILE || !raster) continue;
     raster = false;
-    ++number;
-    std::string tif = tiffName(TiffFlavour::Extract, number);
+    const int asked = ++number;
+    std::string tif = freeTiffName(TiffFlavour::Extract, number);
+    passedOver = passedOver || number != asked;
     int err = PutTIFF(TiffFlavour::Extract, SControl, tif.c_str(), nullptr, nullptr, nullptr, nullptr);
     if (err) {
       if (!failedCode) failedCode = err;
@@ -369,6 +392,7 @@ int ExtractRasters() {
     }
     ++produced;
     last = tif;
+    written += (written.empty() ? "" : ", ") + tif;
   }
   EndWalk();
   if (ErrType) return ErrType;
@@ -380,6 +404,8 @@ int ExtractRasters() {
     char b[1200];
     snprintf(b, sizeof b, "A total of %d %s files were successfully produced.\n", produced, last.c_str());
     msg = b;
+    // Names of files that were there already were passed over: the names written.
+    if (passedOver) msg += "The files written: " + written + ".\n";
   } else if (failed.empty()) {
     msg = "No TIFF files were produced because the source\n   document did not contain any rasters.\n";
     code = 3;

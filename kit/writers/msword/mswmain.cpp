@@ -5,7 +5,12 @@
 // header. A second pass over the definitions writes the style sheet.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "msw.h"
 #include "vdchars.h"
@@ -479,7 +484,16 @@ void styleSheetName() {
   std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
   base = base.substr(0, base.find('.'));
   for (char& c : base) c = char(tolower(uint8_t(c)));
+  // A name a file has already (the user's, or an earlier run's) is left alone:
+  // the base cut to make room for a number, the first free one. The document
+  // names the style sheet it gets.
   D.FinalStyName = base.substr(0, 8) + ".sty";
+  for (int n = 1; n < 100000; n++) {
+    struct stat st;
+    if (lstat((D.OutDir + D.FinalStyName).c_str(), &st) != 0 && errno == ENOENT) break;
+    std::string digits = std::to_string(n);
+    D.FinalStyName = base.substr(0, 8 - std::min<size_t>(digits.size(), 8)) + digits + ".sty";
+  }
 }
 
 }  // namespace
@@ -596,7 +610,10 @@ int ReadInput() {
   if (ErrType == 0 && !D.StyleFile.empty()) {
     // The style sheet: a second file of the same format beside the target.
     std::string path = D.OutDir + D.FinalStyName;
-    FILE* sty = fopen(path.c_str(), "w+");
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    FILE* sty = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+    if (!sty && fd >= 0) close(fd);
+    if (Display && sty) printf("Style sheet %s written.\n", path.c_str());
     if (!sty) {
       ReportError(VD_ERR_OPEN_DST);
     } else {

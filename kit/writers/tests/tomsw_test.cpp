@@ -79,6 +79,15 @@ TEST(Tomsw, StyleSheetIsNamedAfterTheTarget) {
   ScratchDir e;
   runWriter("tomsw", s, e, "LongerName.doc");
   EXPECT_TRUE(std::filesystem::exists(e.file("longerna.sty")));
+  // A style sheet of that name that is there already (the user's) stays: the
+  // next free name is taken, and the document names it.
+  writeFile(e.file("memo.sty"), "the user's");
+  Doc memo = runWriter("tomsw", s, e, "memo.doc");
+  ASSERT_EQ(memo.status, 0) << memo.log;
+  EXPECT_EQ(readFile(e.file("memo.sty")), "the user's");
+  EXPECT_EQ(u16(readFile(e.file("memo1.sty")), 0), 0xBE31u);
+  EXPECT_EQ(memo.bytes.substr(0x1E, 10), std::string("MEMO1.STY\0", 10));
+  EXPECT_NE(memo.log.find("Style sheet memo1.sty written."), std::string::npos) << memo.log;
 }
 
 TEST(Tomsw, ParagraphPropertiesHoldTheirTabStops) {

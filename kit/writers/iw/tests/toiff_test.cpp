@@ -37,6 +37,20 @@ const RasterCase kRasters[] = {
     {"many strips", [](const std::string&) { return sunRaster(700, 40, 8, patternRows(700, 40, 8), greyMap()); }},
 };
 
+// A TIFF name a file has already (the user's) is passed over: the file stays as
+// it was, the rasters take the next free names, and the run names them.
+TEST(Toiff, ExistingFilesKeepTheirNames) {
+  ScratchDir d;
+  writeFile(d.file("r.ras"), sunRaster(9, 7, 8, patternRows(9, 7, 8)));
+  writeFile(d.file("pics001.tif"), "the user's");
+  writeFile(d.file("in.vif"), vifHead(5) + rasterFrame("r.ras") + para("a") + rasterFrame("r.ras") + para("b"));
+  KitRun r = runKit("toiff", {"in.vif", "pics.x"}, d.path);
+  EXPECT_EQ(r.status, 24);
+  EXPECT_EQ(readFile(d.file("pics001.tif")), "the user's");
+  for (const char* tif : {"pics002.tif", "pics003.tif"}) EXPECT_TRUE(tiffShowsRaster(d.path, tif, "r.ras")) << tif;
+  EXPECT_NE(r.err.find("The files written: pics002.tif, pics003.tif."), std::string::npos) << r.err;
+}
+
 TEST(Toiff, EveryRasterShowsItsPixels) {
   if (!haveTools()) GTEST_SKIP() << "netpbm missing";
   ScratchDir d;
