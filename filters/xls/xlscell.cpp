@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,8 +71,37 @@ void markBoolean(std::string* line, const char* letters) {
 }  // namespace
 
 std::string XlsNumberText(double value) {
-  // The shortest form of printf's "%.15g", without its cost on every cell.
+  // The shortest form of printf's "%.15g", without its cost on every cell: below
+  // 1e15 a whole number is its digits; a normal value whose shortest exact digits
+  // are at most 15 is those digits laid out as %g lays them out (fifteen digits
+  // come back through a double exactly); the rest take the 15 digits.
   char text[40];
+  if (std::fabs(value) < 1e15 && (value == 0 || std::isnormal(value))) {
+    if (value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+      return std::string(text, std::to_chars(text, text + sizeof text, int64_t(value)).ptr);
+    // d.ddde±x: the digits, and the exponent after the 'e'.
+    char* sci = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(text), static_cast<const char*>(sci), 'e');
+    std::string digits;
+    for (const char* p = text; p < e; ++p)
+      if (*p >= '0' && *p <= '9') digits += *p;
+    if (digits.size() <= 15) {
+      int exponent = 0;
+      std::from_chars(e + 1 + (e[1] == '+'), sci, exponent);
+      std::string out = std::signbit(value) ? "-" : "";
+      if (exponent < -4) {
+        out += digits[0];
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "e-%02d", -exponent);
+        return out + tail;
+      }
+      if (exponent < 0) return out + "0." + std::string(size_t(-exponent - 1), '0') + digits;
+      const size_t whole = size_t(exponent) + 1;
+      if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+      return out + digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+  }
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr;
   return std::string(text, end);
 }

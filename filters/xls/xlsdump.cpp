@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,33 +15,37 @@
 #include "afileinfo.h"
 #include "xlsref.h"
 
-void getCol(int column, char* out) {
-  if (column < 0) {
-    *out = 0;
-    return;
-  }
+namespace {
+
+// The letters of a column (or sheet) number at out, without a terminator: their count.
+int colLetters(int column, char* out) {
+  if (column < 0) return 0;
   char buffer[8];
   int n = 0;
   // Bijective base 26: A..Z, AA..ZZ, AAA...
   for (int c = column + 1; c > 0 && n < 7; c = (c - 1) / 26) buffer[n++] = char('A' + (c - 1) % 26);
   for (int i = 0; i < n; ++i) out[i] = buffer[n - 1 - i];
-  out[n] = 0;
+  return n;
 }
 
+}  // namespace
+
+void getCol(int column, char* out) { out[colLetters(column, out)] = 0; }
+
+// Written for every cell and reference of a workbook: the digits by to_chars.
 void Cellrepr(int sheet, int sheetAbs, int column, int columnAbs, int row, int rowAbs, char* out,
               char separator) {
   char* p = out;
   if (sheet >= 0) {
     if (sheetAbs) *p++ = '$';
-    getCol(sheet, p);
-    p += std::strlen(p);
+    p += colLetters(sheet, p);
     *p++ = separator;
   }
   if (columnAbs) *p++ = '$';
-  getCol(column, p);
-  p += std::strlen(p);
+  p += colLetters(column, p);
   if (rowAbs) *p++ = '$';
-  std::snprintf(p, 12, "%ld", long(row) + 1);
+  p = std::to_chars(p, p + 12, long(row) + 1).ptr;
+  *p = 0;
 }
 
 void Rangerepr(int sheet1, int sheet1Abs, int column1, int column1Abs, int row1, int row1Abs, int sheet2,

@@ -360,11 +360,30 @@ void XlsDumpStyle(int format, int textFlag, std::string* out, int row, int colum
         break;
       }
   }
-  // A workbook without cell formats: Excel's default, aligned at the bottom.
-  XlsCellFormat none{};
-  none.valign = 2;
-  Xls_Format(valid(index) ? st->cellFormats[size_t(index)] : valid(0) ? st->cellFormats[0] : none, textFlag,
-             out, dateFlag, st);
+  if (!valid(index) && valid(0)) index = 0;
+  if (!valid(index)) {
+    // A workbook without cell formats: Excel's default, aligned at the bottom.
+    XlsCellFormat none{};
+    none.valign = 2;
+    Xls_Format(none, textFlag, out, dateFlag, st);
+    return;
+  }
+  // A format's text depends only on the tables read before the cells and on the
+  // sheet's protection: it is made once per format while those stay as they are.
+  const std::array<size_t, 7> key{st->cellFormats.size(), st->fonts.size(),      st->formatStrings.size(),
+                                   st->typefaces.size(),   st->typefacesWritten, st->sheetProtected,
+                                   st->paletteSize};
+  if (key != st->styleCacheKey) {
+    st->styleCacheKey = key;
+    for (auto& c : st->styleCache) c.assign(st->cellFormats.size(), {});
+  }
+  XlsFilterState::StyleText& cached = st->styleCache[textFlag ? 1 : 0][size_t(index)];
+  if (!cached.made) {
+    Xls_Format(st->cellFormats[size_t(index)], textFlag, &cached.text, &cached.date, st);
+    cached.made = true;
+  }
+  *out = cached.text;
+  if (dateFlag) *dateFlag = cached.date;
 }
 
 double XlsDate1900(double value, XlsFilterState* st) { return st->date1904 ? value + 1462 : value; }

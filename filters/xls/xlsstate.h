@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <utility>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,16 @@ struct XlsFilterState {
   bool refused = false;       // the workbook is not converted: the entry returns 1
 
   std::vector<XlsCellFormat> cellFormats;
+  // The style texts of cell formats already written, by format index and text
+  // flag, with the date flag each gives; valid while `styleCacheKey` still
+  // describes the tables they were made from.
+  struct StyleText {
+    std::string text;
+    int date = 0;
+    bool made = false;
+  };
+  std::vector<StyleText> styleCache[2];
+  std::array<size_t, 7> styleCacheKey{};
   std::vector<XlsFontEntry> fonts;
   std::vector<std::string> formatStrings;
   std::vector<uint16_t> formatIndexes;  // the index each FORMAT record gave

@@ -146,6 +146,27 @@ TEST(XlsTables, RecordsFunctionsTokensAndMaps) {
   EXPECT_EQ(b.st.typefaces.front(), "Avant Garde");
 }
 
+// A cell's number is written as printf's "%.15g" writes it, for whole numbers,
+// short and long fractions, both exponent forms, the edges of 1e15 and -0.
+TEST(XlsFormats, NumberTextIsPrintfsFifteenDigits) {
+  std::vector<double> values = {0, -0.0, 1, -7, 1000000, 123456789012345, 999999999999999, 1e15, 1e15 + 0.5,
+                                -1e15, 0.1 + 0.2, 1.0 / 3, 2.675, 1e-5, 1.5e-7, 0.0001, 123456.125, 1e300,
+                                -2.5e-300, 5e-324, 1234567.5, 0.30000000000000004, 4503599627370495.5};
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    double v;
+    std::memcpy(&v, &x, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(double(x % 100000000) / 100.0 * (i % 2 ? 1 : -1));
+  }
+  for (double v : values) {
+    char want[40];
+    std::snprintf(want, sizeof want, "%.15g", v);
+    ASSERT_EQ(XlsNumberText(v), want) << v;
+  }
+}
+
 TEST(XlsFormats, NumberFormatClassification) {
   Book b;
   const struct {
