@@ -144,14 +144,52 @@ void putHtmlTag() {
   W.ChpChange = 1;
 }
 
+// The tables the rest of a picture frame holds (a text box's): the source ranges
+// of their groups, up to the frame's end. The source stays where it was.
+std::vector<std::pair<long, long>> frameTables() {
+  std::vector<std::pair<long, long>> tables;
+  const long from = W.in.pos;
+  const int done = W.Done, uniState = W.uniState;
+  W.uniState = 0;
+  int frames = 1, depth = 0;
+  long start = -1;
+  while (!W.Done && ErrType == 0 && frames > 0) {
+    long at = W.in.pos;
+    int c = GetB();
+    if (c != 0) continue;
+    int code = FetchControl();
+    bool zero = W.Control[0] == 0 || W.Control[1] == 0;
+    if (code == 0x50) frames += zero ? -1 : 1;
+    if (code != 0x89) continue;
+    if (!zero && depth++ == 0) start = at;
+    if (zero && depth > 0 && --depth == 0) tables.emplace_back(start, W.in.pos);
+  }
+  W.in.pos = from;
+  W.Done = done;
+  W.uniState = uniState;
+  return tables;
+}
+
 void putPicture() {
-  // The rest of the frame group is not text.
+  // The rest of the frame group is not text, but for the tables in it: a picture
+  // cannot hold them, and they follow it.
+  std::vector<std::pair<long, long>> tables = M.FileEnd ? std::vector<std::pair<long, long>>{} : frameTables();
   SkipRestOfFrame();
   OpenForText();
   M.InPicture = 1;
   PutSpecialRun(1);
   M.InPicture = 0;
   if (!M.FileEnd) M.TextPic.push_back(++M.NumGraphics);
+  if (tables.empty() || ErrType) return;
+  const long after = W.in.pos;
+  for (auto [from, to] : tables) {
+    if (W.ParStartOn) PutHardCr();
+    W.in.pos = from;
+    W.Done = 0;
+    ProcessStructure(to);
+  }
+  W.in.pos = after;
+  W.Done = 0;
 }
 
 }  // namespace
@@ -290,8 +328,9 @@ void SkipNumberText() {
 }
 }  // namespace
 
-void ProcessStructure() {
-  while (!W.Done && ErrType == 0) {
+void ProcessStructure(long end) {
+  if (end < 0) end = W.in.len;
+  while (!W.Done && ErrType == 0 && W.in.pos < end) {
     int c = GetB();
     if (c < 0) break;
     if (c == 0) {

@@ -432,7 +432,8 @@ std::vector<uint8_t> Ww2FontTable();
 int ReadInput(bool ww2 = false);  // ww2: a Word for Windows 2 document
 void InitMsw();
 void InitMswVars();
-void ProcessStructure();
+// The records and text of the source up to `end` (its end when -1).
+void ProcessStructure(long end = -1);
 void ProcessControl();
 void EndMsw();
 

@@ -835,22 +835,37 @@ TEST(Toww6, OpenNumberUsesKeepTheirParagraphs) {
   for (const auto& [writer, back] : throughWordWriters(s)) EXPECT_EQ(listedText(back), "FirstitemSeconditem") << writer;
 }
 
+// A one-row table of two cells, their texts the name and 1 or 2.
+std::string twoCells(const std::string& name) {
+  std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + rec16(0x86, 1500) + rec16(0x86, 1500) + vifByte(0x8B, 0);
+  t += vifByte(0x8A, 1);
+  for (const char* c : {"1", "2"}) t += vifByte(0x8C, 1) + para(name + c) + vifByte(0x8C, 0);
+  return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
+}
+
 // Two tables with no paragraph between them (a line-spacing record only): Word
 // would read them as one, so each writer puts an empty paragraph between, and
 // its reader finds both tables with all their cells.
 TEST(Toww6, AdjacentTablesStayApart) {
-  auto table = [](const std::string& name) {
-    std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + rec16(0x86, 1500) + rec16(0x86, 1500) + vifByte(0x8B, 0);
-    t += vifByte(0x8A, 1);
-    for (const char* c : {"1", "2"}) t += vifByte(0x8C, 1) + para(name + c) + vifByte(0x8C, 0);
-    return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
-  };
-  std::string s = head() + para("Before") + table("A") + rec16(0x21, 200) + table("B") + para("After");
+  std::string s = head() + para("Before") + twoCells("A") + rec16(0x21, 200) + twoCells("B") + para("After");
   for (const auto& [writer, back] : throughWordWriters(s)) {
     SCOPED_TRACE(writer);
     EXPECT_EQ(count(back, "{TBLOBJ   = #1}"), 2u) << back;
     EXPECT_EQ(count(back, "{TBLCELL  = #1}"), 4u);
     EXPECT_TRUE(holdsInOrder(back, {"Before", "A1", "A2", "{TBLOBJ   = #0}", "{TBLOBJ   = #1}", "B1", "B2", "After"}));
+  }
+}
+
+// A text box holding a table becomes a picture, which cannot hold the table:
+// the table follows the picture, with all its cells.
+TEST(Toww6, TableOfATextBoxFollowsItsPicture) {
+  std::string box = vifString(0x50, "TextBox") + vifByte(0x51, 1) + vifByte(0x53, 3) + vifByte(0x53, 2) +
+                    para("In the box") + twoCells("T") + vifByte(0x53, 0) + vifByte(0x51, 0) + rec16(0x50, 0);
+  std::string s = head() + vifByte(0xD6, 0) + "Before" + box + " after.\r" + para("Last");
+  for (const auto& [writer, back] : throughWordWriters(s, pictureFile())) {
+    SCOPED_TRACE(writer);
+    EXPECT_EQ(count(back, "{TBLCELL  = #1}"), 2u) << back;
+    EXPECT_TRUE(holdsInOrder(back, {"Before", "{TBLOBJ   = #1}", "T1", "T2", "{TBLOBJ   = #0}", " after.", "Last"}));
   }
 }
 
