@@ -33,8 +33,10 @@ struct HpPlotState {
   int16_t symbolMode;
   int16_t relSize;
   int16_t relPlot;
-  int16_t polyLength;
-  uint8_t polyBuffer[2000];
+  // The polygon mode's record: as long as its input makes it (bounded by the
+  // reader's point limit), polyLength bytes of it in use.
+  int32_t polyLength;
+  std::vector<uint8_t> polyBuffer;
   char bufferedLabel[402];
   double fillSpacing, fillAngle;
 };

@@ -128,9 +128,11 @@ int hpMakeEllipse(HpReader* r, double cx, double cy, double radius, double a1, d
 // Polygon records: reals of 8 bytes, bytes for the kinds and counts.
 bool pmPut(HpReader* r, const void* data, size_t n) {
   HpPlotState& p = r->plt;
-  if (size_t(p.polyLength) + n > sizeof p.polyBuffer) return false;
-  std::memcpy(p.polyBuffer + p.polyLength, data, n);
-  p.polyLength = int16_t(p.polyLength + int(n));
+  // A pair takes 16 bytes: the record holds no more than the reader's points.
+  if (size_t(p.polyLength) + n > 16 * kHpMaxPoints) return false;
+  if (p.polyBuffer.size() < size_t(p.polyLength) + n) p.polyBuffer.resize(size_t(p.polyLength) + n);
+  std::memcpy(p.polyBuffer.data() + p.polyLength, data, n);
+  p.polyLength = p.polyLength + int32_t(n);
   return true;
 }
 
@@ -138,7 +140,7 @@ bool pmPutNumber(HpReader* r, double v) { return pmPut(r, &v, sizeof v); }
 
 bool pmGetNumber(const HpReader* r, int* at, double* v) {
   if (*at + int(sizeof *v) > r->plt.polyLength) return false;
-  std::memcpy(v, r->plt.polyBuffer + *at, sizeof *v);
+  std::memcpy(v, r->plt.polyBuffer.data() + *at, sizeof *v);
   *at += int(sizeof *v);
   return true;
 }
@@ -151,7 +153,7 @@ bool pmGetByte(const HpReader* r, int* at, int* v) {
 
 // A record that does not fit leaves the buffer as it was.
 bool pmRecord(HpReader* r, const uint8_t* head, int headLength, const double* values, int n) {
-  const int16_t before = r->plt.polyLength;
+  const int32_t before = r->plt.polyLength;
   bool ok = pmPut(r, head, size_t(headLength));
   for (int i = 0; ok && i < n; i++) ok = pmPutNumber(r, values[i]);
   if (!ok) r->plt.polyLength = before;
@@ -183,6 +185,7 @@ void buildPolys(HpReader* r, bool fill) {
       int n = 0;
       if (!pmGetByte(r, &at, &n)) break;
       r->coordsN = 0;
+      if (r->coordsX.size() < size_t(n)) r->coordsX.resize(size_t(n)), r->coordsY.resize(size_t(n));
       for (int i = 0; i < n; i++) {
         double x, y;
         if (!pmGetNumber(r, &at, &x) || !pmGetNumber(r, &at, &y)) break;

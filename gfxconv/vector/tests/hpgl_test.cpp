@@ -117,7 +117,19 @@ struct Snippet {
 };
 
 TEST_F(Hpgl, SnippetsMakeTheirThings) {
+  // Polygons of 199 points, in one PD and in one PD each, as plotting programs
+  // write their ellipses and glyphs.
+  std::string onePd = "SP1;PA0,0;PM0;PD", manyPd = "SP1;PA0,0;PM0;";
+  for (int i = 1; i <= 199; i++) {
+    const std::string pair = std::to_string(i * 10) + "," + std::to_string(i % 2 ? 500 : 0);
+    onePd += (i > 1 ? "," : "") + pair;
+    manyPd += "PD" + pair + ";";
+  }
+  onePd += ";PM2;FP;EP;";
+  manyPd += "PM2;FP;EP;";
   const Snippet cases[] = {
+      {"a polygon of 199 points", onePd.c_str(), "POLYLINE", ""},
+      {"a polygon of 199 pen-down moves", manyPd.c_str(), "POLYLINE", ""},
       {"mnemonics in either case", "sp1;pa 10,20;pd;pa 1000,20;", "LINE", ""},
       {"a blank between the letters", "SP1;P A0,0;PD;P A1000,0;", "LINE", ""},
       {"a digit drops the letter before it", "SP1;PU0,0;P1AA0,1000,90;", "ELLIPSE", ""},
@@ -504,11 +516,11 @@ TEST_F(Hpgl, BadPlotsEndWithTheirCodes) {
     SCOPED_TRACE(cut);
     EXPECT_EQ(read(cut), 0);
   }
-  // Numbers beyond the plotter's range fail their instruction; a polygon record
-  // that overflows the buffer fails too and the instruction counts as an error.
+  // A polygon record holds as many moves as the plot gives: 420 pairs in 60 PD.
   std::string many = "SP1;PM0;";
   for (int i = 0; i < 60; i++) many += "PD10,10,20,20,30,30,40,40,50,50,60,60,70,70;";
-  EXPECT_EQ(read(many + "PM2;FP;"), 78);
+  EXPECT_EQ(read(many + "PM2;FP;"), 0);
+  EXPECT_EQ(things().size(), 1u);
 }
 
 TEST_F(Hpgl, ACoordinateListBeyondTheCeilingRunsOutOfMemory) {
