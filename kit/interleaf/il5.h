@@ -578,10 +578,11 @@ extern double il5ColumnShare;
 int Iil5GetUnitsID(const char* text);
 long Iil5DoubToThous(double value);
 // Numbers as the reader computes with them: an integer read is at most
-// kIl5MostInteger and a measure within kIl5MostInches inches either way, a
-// damaged document's larger numbers reading as the largest, so that no count,
-// size or position wraps.
-inline constexpr long kIl5MostInteger = INT32_MAX;
+// kIl5MostInteger (eight digits, past any count, size or number a document
+// holds, with room for the sums and products made of it) and a measure within
+// kIl5MostInches inches either way, a damaged document's larger numbers reading
+// as the largest, so that nothing computed from them wraps.
+inline constexpr long kIl5MostInteger = 99999999;
 inline constexpr double kIl5MostInches = 1000;
 inline double Il5Inches(double v) { return v != v ? 0 : std::clamp(v, -kIl5MostInches, kIl5MostInches); }
 // An unsigned number, with the white space among and after its digits.
