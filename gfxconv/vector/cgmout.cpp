@@ -11,6 +11,7 @@
 #include "cgmgen.h"
 #include "cgmout.h"
 #include "cvt_text.h"
+#include "cvtimage.h"
 #include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtstream.h"
@@ -229,7 +230,8 @@ void cgmOutPaths(CgmWriter* w, thing* t) {
     }
     cgmOutPoints(w, t, flatPoints(w->ge, p));
   }
-  if (t->flags[1] & (0x08 | 0x10)) cgmOutArrows(w, t);
+  // The arrow kinds decide: the flag bits once tested here mark other things.
+  cgmOutArrows(w, t);
 }
 
 // A shape written as the polyline it makes, from a copy so the drawing stays.
@@ -393,7 +395,17 @@ void cgmOutTextBoxStrings(CgmWriter* w, thing*& slot) {
 
 void cgmOutImage(CgmWriter* w, const thing* t) {
   const auto* im = static_cast<const ImageData*>(t->data);
-  if (!im || !im->pixels || im->width < 1 || im->height < 1 || im->depth != 8) return;
+  if (!im || !im->pixels || im->width < 1 || im->height < 1) return;
+  // A one-bit picture goes out as the cells of its two colours.
+  if (im->depth == 1) {
+    thing* eight = cvtMonoTo8BitColor(w->ge, nullptr, const_cast<thing*>(t), nullptr);
+    if (!eight || eight == t) return;
+    eight->extent = t->extent;
+    cgmOutImage(w, eight);
+    disposeThing(w->ge, eight, 1);
+    return;
+  }
+  if (im->depth != 8) return;
   cgmWriteColorTable(w, im->cmapNumber);
   const int nx = im->width, ny = im->height;
   std::vector<int32_t> indices;

@@ -80,7 +80,8 @@ struct Reader {
   size_t cur = 0;
   // The state record.
   bool vdcExtentSeen = false;
-  int vdcType = 0, intPrec = 16, vdcIntPrec = 0, colourPrec = 8, colourIndexPrec = 0;
+  // A metafile without COLOUR INDEX PRECISION has the standard's default: 8 bits.
+  int vdcType = 0, intPrec = 16, vdcIntPrec = 0, colourPrec = 8, colourIndexPrec = 8;
   int colourExtent[6] = {};
   int colourMode = 0, lineWidthMode = 0, edgeWidthMode = 0;
   int scaledW = 32767, scaledH = 32767;
@@ -473,9 +474,13 @@ struct Reader {
     int prec = integer();
     integer();
     if (nx < 1 || ny < 1 || size_t(nx) * size_t(ny) > left() + 1) return;
-    if (prec == 0) prec = colourIndexPrec == 0 ? 8 : colourIndexPrec;
+    if (prec == 0) prec = colourIndexPrec;
     const size_t b = size_t(std::max(prec / 8, 1));
-    int w = r.x - p.x, h = r.y - q.y;
+    // The cells run in rows from P towards R, the rows from P towards Q: a P
+    // below Q (the usual corner, the metafile's y growing upwards) makes the first
+    // row the picture's bottom one.
+    const bool bottomUp = p.y > q.y, rightToLeft = r.x < p.x;
+    int w = std::abs(q.x - p.x), h = std::abs(q.y - p.y);
     if (w == 0) w = nx * 10;
     if (h == 0) h = ny * 10;
     st->imgWidth = nx;
@@ -484,7 +489,7 @@ struct Reader {
     st->xRes = int(int64_t(nx) * 1000 / w);
     st->yRes = int(int64_t(ny) * 1000 / h);
     attrs(true);
-    thing* t = CvtImage(ge, st, p.x, q.y);
+    thing* t = CvtImage(ge, st, std::min(p.x, q.x), std::min(p.y, q.y));
     if (!t) return;
     auto* im = static_cast<ImageData*>(t->data);
     const size_t cells = size_t(nx) * size_t(ny);
@@ -495,9 +500,11 @@ struct Reader {
     const size_t rowBytes = size_t(nx) * b;
     const size_t stride = rowBytes + (prec == 8 && nx % 2 ? 1 : 0);
     for (int y = 0; y < ny; y++) {
+      const size_t row = size_t(bottomUp ? ny - 1 - y : y);
       for (int x = 0; x < nx; x++) {
         const size_t k = at + size_t(y) * stride + size_t(x) * b;
-        im->pixels[size_t(y) * size_t(im->rowBytes) + size_t(x)] = k < fr.params.size() ? fr.params[k] : 0;
+        const size_t column = size_t(rightToLeft ? nx - 1 - x : x);
+        im->pixels[row * size_t(im->rowBytes) + column] = k < fr.params.size() ? fr.params[k] : 0;
       }
     }
     CopyColorMap(ge, st, ge->cmapCount - 1);

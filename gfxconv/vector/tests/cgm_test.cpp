@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "cvtcmap.h"
 #include "cvtprim.h"
 #include "cvt_text.h"
+#include "cvtimage.h"
 #include "vectortest.h"
 
 namespace {
@@ -163,6 +165,14 @@ TEST_F(Cgm, ElementHandlers) {
   EXPECT_EQ(g->members[3]->paths[0].npts, 4);
   EXPECT_EQ(g->members[3]->attr.w[TA_FILL_PAT], 21);  // hatch index 6
 
+  // Without COLOUR INDEX PRECISION an index is a byte: lines of indices 2 and 3
+  // get two colours.
+  const Bytes indexed = cat({elem(5, 4, {2}), elem(4, 1, i16({0, 0, 10, 10})), elem(5, 4, {3}),
+                             elem(4, 1, i16({0, 0, 20, 20}))});
+  ASSERT_EQ(read(cat({kBegin, kPicture, indexed, kEnd})), 0);
+  ASSERT_EQ(drawn()->count, 2);
+  EXPECT_NE(drawn()->members[0]->attr.w[TA_LINE_FG], drawn()->members[1]->attr.w[TA_LINE_FG]);
+
   // A text at (100, 200) is placed 30 lower; an append text follows it there.
   const Bytes text = elem(4, 4, cat({i16({100, 200, 1}), {3, 'a', 'b', 'c'}}));
   const Bytes more = elem(4, 6, cat({i16({1}), {2, 'd', 'e'}}));
@@ -243,7 +253,6 @@ TEST_F(Cgm, ArrowheadSizes) {
     taSet(st->curAttrs, TA_THICKNESS, width);
     taSet(st->curAttrs, TA_R_ARROW, 1);
     CvtLine(&ge, st, 0, 1000, 2000, 1000);
-    member(0)->flags[1] |= 0x08;
     const std::vector<Listed> v = write();
     std::vector<Bytes> polygons;
     for (const Listed& e : v)
@@ -283,6 +292,39 @@ TEST_F(Cgm, RoundTripKeepsKindsAndCount) {
   ASSERT_EQ(ge.tagCount, count());
   ASSERT_EQ(group->attr.w[TA_TAG], count() - 1);
   EXPECT_EQ(std::string(ge.tags[count() - 1].texts[0]), "Obj " + std::to_string(group->id));
+}
+
+// A picture goes out as a cell array whose first row is at P, the bottom, and
+// comes back the right way up; a one-bit picture is written too.
+TEST_F(Cgm, PicturesRoundTripTheRightWayUp) {
+  for (int depth : {8, 1}) {
+    SCOPED_TRACE(depth);
+    freshDocument();
+    st->imgWidth = 4;
+    st->imgHeight = 2;
+    st->imgDepth = depth;
+    st->xRes = st->yRes = 75;
+    thing* t = CvtImage(&ge, st, 100, 100);
+    ASSERT_NE(t, nullptr);
+    auto* im = static_cast<ImageData*>(t->data);
+    // The top row set (black), the bottom row clear.
+    std::memset(im->pixels, depth == 1 ? 0xF0 : 1, size_t(im->rowBytes));
+    std::memset(im->pixels + im->rowBytes, 0, size_t(im->rowBytes));
+    const std::vector<Listed> v = write();
+    EXPECT_NE(names(v).find("4/9 "), std::string::npos) << names(v);
+    freshDocument();
+    st->fileName = out.data();
+    ASSERT_EQ(cgmRead(&ge, st), 0);
+    const GroupData* g = drawn();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->members[0]->kind, IMAGE);
+    const auto* back = static_cast<const ImageData*>(g->members[0]->data);
+    ASSERT_EQ(back->height, 2);
+    int top[3], bottom[3];
+    ExtractRGBCmapEntry(&ge, st, back->cmapNumber, back->pixels[0], &top[0], &top[1], &top[2]);
+    ExtractRGBCmapEntry(&ge, st, back->cmapNumber, back->pixels[back->rowBytes], &bottom[0], &bottom[1], &bottom[2]);
+    EXPECT_LT(top[0] + top[1] + top[2], bottom[0] + bottom[1] + bottom[2]) << "the dark row on top";
+  }
 }
 
 // plotutils' metafiles, read by the converter, and the converter's own read by
