@@ -1,9 +1,12 @@
 #include "oleaccess.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 uint32_t __bytesRead = 0;
 
@@ -76,20 +79,17 @@ OleHandle* GetFreeFileID(oleInterfaceParams* table) {
 // storage; the entry takes over one reference of each.
 void InitInterfaceStruct(OleHandle* h, IStream* stream, IStorage* storage, bool writing) {
   oleInterfaceEntry& e = h->table->entries[h->index];
+  e.size = 0;
   if (stream && !writing) {
     STATSTG st{};
-    if (stream->Stat(&st, STATFLAG_NONAME) == S_OK) {
-      e.size = static_cast<uint32_t>(st.cbSize);
-      e.buffer = static_cast<uint8_t*>(std::malloc(e.size ? e.size : 1));
-      uint32_t done = 0;
-      if (e.buffer && stream->Read(e.buffer, e.size, &done) == S_OK && done < e.size)
-        e.size = done;  // never serve bytes that were not read
-      if (!e.buffer) e.size = 0;
-    }
+    uint64_t at = 0;
+    if (stream->Stat(&st, STATFLAG_NONAME) == S_OK && stream->Seek(0, STREAM_SEEK_SET, &at) == S_OK)
+      e.size = static_cast<uint32_t>(std::min<uint64_t>(st.cbSize, UINT32_MAX));
   }
   e.stream = stream;
   e.storage = storage;
   e.position = 0;
+  e.streamAt = 0;
   e.writing = writing;
 }
 
@@ -103,7 +103,6 @@ bool tableEmpty(const oleInterfaceParams* t) {
 // with its last entry.
 void CloseFileID(OleHandle* h) {
   oleInterfaceEntry& e = h->table->entries[h->index];
-  std::free(e.buffer);
   if (e.stream) e.stream->Release();
   if (e.storage) e.storage->Release();
   e = oleInterfaceEntry{};
@@ -122,7 +121,16 @@ int readBody(OleHandle* h, uint32_t count, void* dst, bool report) {
   uint32_t n = count;
   if (n > GetValidBytes(*e)) n = GetValidBytes(*e);
   if (n == 0) return -1;
-  if (e->buffer) std::memcpy(dst, e->buffer + e->position, n);
+  if (e->streamAt != e->position) {
+    if (e->stream->Seek(e->position, STREAM_SEEK_SET, nullptr) != S_OK) return -1;
+    e->streamAt = e->position;
+  }
+  uint32_t done = 0;
+  if (e->stream->Read(dst, n, &done) != S_OK || done == 0) return -1;
+  // Bytes the stream did not give are never served: a short read is the end.
+  if (done < n) e->size = e->position + done;
+  n = done;
+  e->streamAt += n;
   e->position += n;
   __bytesRead += count;
   if (report && (count > 128 || __bytesRead % 128 == 0)) W6ReportStatus(static_cast<int>(__bytesRead), 0, nullptr);
@@ -335,18 +343,30 @@ void GetOleFileName(OleHandle* h, char16_t** name) {
 
 int XlsVersion(OleHandle* h) {
   oleInterfaceEntry* e = entryOf(h);
-  if (!e || !e->buffer) return 0;
-  auto u16at = [e](uint32_t at) { return e->buffer[at] | (e->buffer[at + 1] << 8); };
-  // Steps of 4 bytes: a record type and length; bodies are not skipped.
-  for (uint32_t at = e->position; e->size >= 4 && at <= e->size - 4; at += 4) {
-    switch (u16at(at)) {
-      case 0x0009: return 2;
-      case 0x0209: return 3;
-      case 0x0409: return 4;
-      case 0x0809:
-        if (at + 6 > e->size) return 0;
-        return u16at(at + 4) == 0x0600 ? 8 : 5;
-      default: break;
+  if (!e || !e->stream || e->writing) return 0;
+  // Steps of 4 bytes from the position: a record type and length; bodies are not
+  // skipped. The stream is read a block at a time, each with the 6 bytes a step at
+  // its end may look at.
+  constexpr uint32_t kBlock = 65536;
+  std::vector<uint8_t> block(kBlock + 6);
+  auto u16at = [&block](uint32_t at) { return block[at] | (block[at + 1] << 8); };
+  for (uint32_t at = e->position; e->size >= 4 && at <= e->size - 4; at += kBlock) {
+    const uint32_t want = std::min<uint32_t>(kBlock + 6, e->size - at);
+    uint32_t got = 0;
+    if (e->stream->Seek(at, STREAM_SEEK_SET, nullptr) != S_OK) break;
+    const bool read = e->stream->Read(block.data(), want, &got) == S_OK;
+    e->streamAt = at + got;
+    if (!read || got < 4) break;
+    for (uint32_t k = 0; k < kBlock && k + 4 <= got; k += 4) {
+      switch (u16at(k)) {
+        case 0x0009: return 2;
+        case 0x0209: return 3;
+        case 0x0409: return 4;
+        case 0x0809:
+          if (k + 6 > got) return 0;
+          return u16at(k + 4) == 0x0600 ? 8 : 5;
+        default: break;
+      }
     }
   }
   return 0;

@@ -20,7 +20,9 @@ struct oleInterfaceEntry {
   uint32_t size;
   uint32_t position;
   IStream* stream;
-  uint8_t* buffer;
+  // Where the stream itself stands: reads go straight to it (no copy of a whole
+  // stream is held), seeking only when the position moved elsewhere.
+  uint32_t streamAt;
   IStorage* storage;
   // A created stream: positions are the stream's own.
   bool writing;

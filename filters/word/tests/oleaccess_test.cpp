@@ -270,16 +270,24 @@ TEST(XlsVersionTest, FromTheBeginningOfFileRecord) {
       {{0x01, 0x02, 0x03}, 0},
       {{0x09, 0x08, 0x10, 0x00}, 0},  // cut before the version
   };
-  for (const Case& c : cases) {
-    oleInterfaceParams* t = new oleInterfaceParams{};
-    OleHandle* h = new OleHandle{t, 0};
-    t->entries[0].inUse = 1;
-    t->entries[0].size = static_cast<uint32_t>(c.bytes.size());
-    t->entries[0].buffer = static_cast<uint8_t*>(malloc(c.bytes.size()));
-    memcpy(t->entries[0].buffer, c.bytes.data(), c.bytes.size());
-    EXPECT_EQ(c.version, XlsVersion(h));
-    OleGlobalDestructor(h);
-  }
+  bind();
+  // The stream of a temporary storage, read back as any stream is.
+  auto versionOf = [](const std::vector<uint8_t>& bytes) {
+    OleHandle* tmp = CreateOleStgTemp();
+    OleHandle* w = CreateOleStream(tmp, "Book");
+    if (!bytes.empty()) WriteOle(w, uint32_t(bytes.size()), bytes.data());
+    CloseStream(w);
+    OleHandle* r = OpenOleStream(tmp, "Book");
+    const int version = XlsVersion(r);
+    CloseStream(r);
+    OleGlobalDestructor(tmp);
+    return version;
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.version, versionOf(c.bytes));
+  // A BOF beyond the first block of the scan, on the block's last step.
+  std::vector<uint8_t> late(65536 - 4, 0x01);
+  for (uint8_t b : {0x09, 0x08, 0x10, 0x00, 0x00, 0x06, 0x05, 0x00}) late.push_back(b);
+  EXPECT_EQ(8, versionOf(late));
 }
 
 TEST(GetOleFuncsTest, NineSlotsFromTheTable) {
