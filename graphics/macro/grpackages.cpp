@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cmaps.h"
 #include "cvt_text.h"
 #include "gedoc.h"
 #include "gedraw.h"
@@ -245,6 +246,25 @@ int gfxTextForm(KelData args, const void* context) {
   return textEntry(ge, *static_cast<const TextEntry*>(context));
 }
 
+// The palette's colour choice: a colour-map entry (element 0) for one colour slot
+// (element 1: 0 fill foreground, 1 fill background, 2 line foreground, 3 line
+// background, 4 shadow) of the marked things, else of the things drawn next.
+int colourByIndex(KelData args, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  static constexpr int kSlotWords[5] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR};
+  const int n = KvIsArray(args) ? KvArraySize(args) : 0;
+  const int index = n > 0 ? KvIntFromDataPtr(KvArrayElement(args, 0)) : -1;
+  const int slot = n > 1 ? KvIntFromDataPtr(KvArrayElement(args, 1)) : 0;
+  const int colours = ge->cmapCount > 0 && ge->cmaps ? ge->cmaps[0].count : 0;
+  KelRetData = KV_NULL;
+  if (index < 0 || index >= colours || slot < 0 || slot > 4) return 0;
+  ThingAttr r{};
+  taSet(r, kSlotWords[slot], index);
+  SetAttrsForKel(ge, &r);
+  return 0;
+}
+
 // Names of one form only: the select-by-tool entries and the sub-command families.
 const Operation kGrOnly[] = {
     {"GR_SELECT_TYPE@", {7063, 1, {4}}},
@@ -421,6 +441,7 @@ const Gelib& gelib() {
     rows.push_back({"GR_XFER_GE_TO_CLIPBOARD$", {nullptr, documentToClipboard, nullptr}});
     rows.push_back({"GR_PALETTE_LAUNCHER$", {nullptr, paletteLauncher, nullptr}});
     rows.push_back({"GR_LAST_PAGE@", {nullptr, lastPage, nullptr}});
+    rows.push_back({"GR_SET_COLOR_BY_CMAP_INDEX@", {nullptr, colourByIndex, nullptr}});
     g->names.reserve(rows.size());
     for (auto& [name, macro] : rows) g->names.push_back(name);
     for (size_t i = 0; i < rows.size(); i++) {

@@ -16,6 +16,7 @@
 #include "cmaps.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "gejava.h"
 #include "gemenu.h"
 #include "geview.h"
@@ -50,6 +51,7 @@ struct Frame {
   GtkWidget* status = nullptr;
   GtkWidget* ribbon = nullptr;
   GtkWidget* colours = nullptr;
+  int colourCount = 0;  // the grid's buttons; the last one is the colour map's editor
   GtkWidget* hruler = nullptr;
   GtkWidget* vruler = nullptr;
   GtkWidget* pageBar = nullptr;
@@ -75,6 +77,37 @@ constexpr int kToolCount = int(sizeof kToolLabels / sizeof *kToolLabels);
 void toolChosen(void* data, int button) {
   auto* ge = static_cast<GE*>(data);
   markPrim(ge, button, 0);
+}
+
+// Runs a macro of the module's packages on the window's graphic; false when no
+// package names it.
+bool runPackageMacro(GE* ge, const char* name, KelData args) {
+  const KelPackageMacro* macro = KelFindPackageMacro(name);
+  if (!macro) {
+    KvFreeData(args);
+    return false;
+  }
+  KelData result = KV_NULL;
+  KelCallError error;
+  if (!KelCallPackageMacro(*macro, args, &result, &error)) statMsg(ge, error.code, 1);
+  KvFreeData(args);
+  KvFreeData(result);
+  GEnotifyOnNewMark(ge);
+  return true;
+}
+
+// A colour of the grid goes to the ribbon's colour slot of the marked things (or of
+// the things drawn next), and the window is drawn afresh: the press comes from the
+// toolkit between two events, where the erase queue's partial repaint leaves the
+// changed things unpainted. The grid's last button, the colour map's editor, opens
+// no dialog in this window.
+void colourChosen(void* data, int index) {
+  auto* ge = static_cast<GE*>(data);
+  Frame* f = frameOf(ge);
+  if (!f || index < 0 || index >= f->colourCount - 1) return;
+  KelData args = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, index), 1, KvGetColorpalMode(f->ribbon));
+  runPackageMacro(ge, "GR_SET_COLOR_BY_CMAP_INDEX@", args);
+  drawScreen(ge);
 }
 
 void scrolled(GtkAdjustment* adjustment, gpointer data) {
@@ -182,6 +215,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   f.palette = ZXmCreatePalette(kToolLabels, kToolCount, toolChosen, ge);
   gtk_box_pack_start(GTK_BOX(left), f.palette, FALSE, FALSE, 0);
   f.colours = ZXmCreateColorGrid();
+  kvSetColorGridChoice(f.colours, colourChosen, ge);
   gtk_box_pack_start(GTK_BOX(left), f.colours, FALSE, FALSE, 4);
   GtkWidget* column = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(across), column, TRUE, TRUE, 0);
@@ -369,6 +403,7 @@ void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int 
   std::vector<unsigned> colours;
   for (const GeColorItem& i : items) names.push_back(i.name.c_str()), colours.push_back(i.colour);
   kvSetPaletteColormap(f->colours, rows, columns, int(items.size()), names.data(), colours.data());
+  f->colourCount = int(items.size());
 }
 
 void geFrameRibbon(GE* ge, int index, const std::string& name) {
@@ -387,9 +422,6 @@ int geFrameRibbonSlot(GE* ge) {
   return f ? KvGetColorpalMode(f->ribbon) : 0;
 }
 
-void geFrameTitle(GE* ge, const char* title) {
-  if (Frame* f = frameOf(ge)) gtk_window_set_title(GTK_WINDOW(f->shell), title);
-}
 
 namespace {
 
@@ -444,15 +476,7 @@ bool boundKey(GE* ge, const KvXEvent& e) {
   std::string text, command;
   if (!ProcessKeyEvent(KvKeyFileTable("graphics"), &e, &isText, &text, &command, &ring) || command.empty())
     return false;
-  const KelPackageMacro* macro = KelFindPackageMacro(command.c_str());
-  if (!macro) return false;
-  KelData args = KvMakeArray(0), result = KV_NULL;
-  KelCallError error;
-  if (!KelCallPackageMacro(*macro, args, &result, &error)) statMsg(ge, error.code, 1);
-  KvFreeData(args);
-  KvFreeData(result);
-  GEnotifyOnNewMark(ge);
-  return true;
+  return runPackageMacro(ge, command.c_str(), KvMakeArray(0));
 }
 
 }  // namespace

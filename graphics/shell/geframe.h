@@ -47,8 +47,6 @@ void geFrameButtonBar(GE* ge, int button, int sensitive);
 // "butonbar", "work", "palette"); null without a frame.
 typedef struct _GtkWidget GtkWidget;
 GtkWidget* geFrameWidget(GE* ge, const char* name);
-// The title of the frame's shell.
-void geFrameTitle(GE* ge, const char* title);
 // Handles an event of the work area (a host message of kind 200): presses, motions
 // and releases become mouse actions of the mouse built-in, a printable key a typed
 // character, Control+S a save; true when a mouse action ran (the record holds its

@@ -256,6 +256,27 @@ GtkWidget* ZXmCreateColorGrid() {
   return table;
 }
 
+namespace {
+
+struct ColourChoice {
+  void (*chosen)(void*, int) = nullptr;
+  void* data = nullptr;
+};
+
+gboolean colourPressed(GtkWidget* button, GdkEventButton*, gpointer grid) {
+  const auto* c = static_cast<const ColourChoice*>(g_object_get_data(G_OBJECT(grid), "kv-colour-choice"));
+  if (c && c->chosen) c->chosen(c->data, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "kv-colour-index")));
+  return TRUE;
+}
+
+}  // namespace
+
+void kvSetColorGridChoice(GtkWidget* grid, void (*chosen)(void* data, int index), void* data) {
+  if (!grid) return;
+  auto* c = new ColourChoice{chosen, data};
+  g_object_set_data_full(G_OBJECT(grid), "kv-colour-choice", c, [](gpointer p) { delete static_cast<ColourChoice*>(p); });
+}
+
 void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
                           const unsigned* colours) {
   if (!grid || rows < 1 || columns < 1) return;
@@ -267,6 +288,9 @@ void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, con
     GtkWidget* b = gtk_event_box_new();
     gtk_widget_set_size_request(b, 10, 10);
     gtk_widget_set_tooltip_text(b, names[i]);
+    g_object_set_data(G_OBJECT(b), "kv-colour-index", GINT_TO_POINTER(i));
+    gtk_widget_add_events(b, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(b, "button-press-event", G_CALLBACK(colourPressed), grid);
     if (colours[i]) {
       const GdkColor c = rgb(colours[i] & 0xFF, (colours[i] >> 8) & 0xFF, (colours[i] >> 16) & 0xFF);
       gtk_widget_modify_bg(b, GTK_STATE_NORMAL, &c);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmaps.h"
 #include "commandoutput.h"
 #include "cvtstate.h"
 #include "gedoc.h"
@@ -402,6 +403,44 @@ TEST_F(GraphicsTask, UndoFromTheKeyAndFromTheRightButtonMenuTakesBackARectangle)
     EXPECT_FALSE(left_over);
     EXPECT_EQ(rectangles(path).size(), 1u);
   }
+}
+
+// A click on a colour of the palette's grid gives the selected shape that colour in
+// the ribbon's slot (the fill's foreground): the filled rectangle turns red on the
+// screen and is saved red.
+TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
+  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n"
+              " BACKFILL <1 0 5 1000 0 0 0>\n PNTS (0,0)(1000,0)(1000,600)(0,600)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n");
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const Picture before = grab(x.display(), w, dir + "/before.png");
+  const int left = workLeft(before, 420);
+  ASSERT_GT(left, 0);
+  // The rectangle spans 75 to 150 pixels in and 75 to 120 down.
+  ASSERT_NE(before.at(left + 112, 97), 0xFF0000u);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 97 click 1");
+  pause(300);
+  int rx = -1, ry = -1;
+  for (int y = kPaletteButtonHeight * 14; y < before.height && rx < 0; y++)
+    for (int xx = 0; xx < left && rx < 0; xx++)
+      if (before.at(xx, y) == 0xFF0000u && before.at(xx + 2, y + 2) == 0xFF0000u) rx = xx + 2, ry = y + 2;
+  ASSERT_GE(rx, 0) << "no red in the colour grid";
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(rx) + " " + std::to_string(ry) + " click 1");
+  pause(400);
+  const Picture after = grab(x.display(), w, dir + "/after.png");
+  save(x.display(), w, path);
+  stop(r);
+  EXPECT_EQ(after.at(left + 112, 97), 0xFF0000u);
+  std::vector<int32_t> fills;
+  eachThing(path, RECTANGLE, [&](const GE& ge, const thing* t) {
+    const int i = t->attr.w[TA_FILL_FG];
+    ASSERT_TRUE(ge.cmapCount > 0 && i >= 0 && i < ge.cmaps[0].count);
+    fills.push_back(i);
+    EXPECT_STREQ(ge.cmaps[0].entries[i].name, "Red");
+  });
+  EXPECT_EQ(fills.size(), 1u);
 }
 
 TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
