@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cvtfixture.h"
+#include "cvtimage.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "kgwrite.h"
@@ -48,6 +49,14 @@ class DocTest : public CvtTest {
     st->fileName = nullptr;
     st->compression = compression;
     st->encoding = encoding;
+  }
+  // A picture of width x height at the depth and resolution, at (x, y) of the page.
+  thing* newPicture(int width, int height, int depth, int resolution, int x, int y) {
+    st->imgWidth = width;
+    st->imgHeight = height;
+    st->imgDepth = depth;
+    st->xRes = st->yRes = resolution;
+    return CvtImage(&ge, st, x, y);
   }
   GroupData* paint() { return static_cast<GroupData*>(ge.paintList->data); }
   thing* member(int i) { return paint()->members[i]; }

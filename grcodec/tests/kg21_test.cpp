@@ -261,11 +261,7 @@ TEST_F(Kg21, ReadBackWritesTheSameText) {
   box->attr.w[TA_FILL_PAT] = 1000;
   box->attr.w[TA_FILL_TYPE] = 5;
   for (int depth : {1, 8}) {
-    st->imgWidth = 9;
-    st->imgHeight = 3;
-    st->imgDepth = depth;
-    st->xRes = st->yRes = 1000;
-    thing* t = CvtImage(&ge, st, 100, 200);
+    thing* t = newPicture(9, 3, depth, 1000, 100, 200);
     ASSERT_NE(t, nullptr);
     auto* img = static_cast<ImageData*>(t->data);
     for (int i = 0; i < img->rowBytes * 3; i++) img->pixels[i] = uint8_t(i % 5 == 0 ? i * 7 : 0x55);

@@ -16,7 +16,6 @@
 #include "cvtcmap.h"
 #include "cvtprim.h"
 #include "cvt_text.h"
-#include "cvtimage.h"
 #include "vectortest.h"
 
 namespace {
@@ -300,11 +299,7 @@ TEST_F(Cgm, PicturesRoundTripTheRightWayUp) {
   for (int depth : {8, 1}) {
     SCOPED_TRACE(depth);
     freshDocument();
-    st->imgWidth = 4;
-    st->imgHeight = 2;
-    st->imgDepth = depth;
-    st->xRes = st->yRes = 75;
-    thing* t = CvtImage(&ge, st, 100, 100);
+    thing* t = newPicture(4, 2, depth, 75, 100, 100);
     ASSERT_NE(t, nullptr);
     auto* im = static_cast<ImageData*>(t->data);
     // The top row set (black), the bottom row clear.
