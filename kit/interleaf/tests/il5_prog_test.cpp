@@ -586,11 +586,12 @@ TEST(Fromil5, CutDocumentsAreReported) {
     KitRun run = runKit(c.program, {"in.doc", "out.vif"}, d.path);
     const std::string said = run.out + run.err;
     EXPECT_EQ(run.status, c.where ? 24 : 0) << c.doc << said;
-    if (c.where)
+    if (c.where) {
       EXPECT_NE(said.find(std::string("The document is cut short: it ends inside an open ") + c.where +
                           ".\nThe part before the cut was written."),
                 std::string::npos)
           << said;
+    }
     EXPECT_NE(readFile(d.file("out.vif")).find("first"), std::string::npos) << c.doc;
   }
 }
