@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -117,8 +118,25 @@ bool gKeepOnSourceError = false;   // VdKeepTargetOnSourceError
 // FIFO. Those the output does not fill are given back when it is closed.
 VdReserve gTargetReserve;
 
+// While a file is made and its name kept for a signal's clean-up, the signals
+// that end a run wait: one between the two would leave the file behind.
+struct HoldEndSignals {
+  sigset_t old;
+  HoldEndSignals() {
+    sigset_t hold;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTERM);
+    sigaddset(&hold, SIGINT);
+    sigprocmask(SIG_BLOCK, &hold, &old);
+  }
+  ~HoldEndSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  HoldEndSignals(const HoldEndSignals&) = delete;
+  HoldEndSignals& operator=(const HoldEndSignals&) = delete;
+};
+
 // Opens the target named `name`: 0, or the errno of the failure.
 int openTarget(const char* name) {
+  HoldEndSignals hold;
   struct stat st;
   mode_t mode = stat(name, &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : KvNewFileMode();
   // A converter's output is made again from its source: the rename does not wait
@@ -1163,6 +1181,7 @@ FILE* CreateTempFile(char* name) {
   char tmpl[kVdPathMax];
   int w = snprintf(tmpl, sizeof tmpl, "%s%svdtmpXXXXXX", dir, len && dir[len - 1] == '/' ? "" : "/");
   if (w < 0 || size_t(w) >= sizeof tmpl) return nullptr;
+  HoldEndSignals hold;
   int fd = mkstemp(tmpl);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "w+");
