@@ -16,7 +16,7 @@ namespace {
 const KvDocumentCipher* gCipher = nullptr;
 
 // Document types of the foreign kinds told by their first bytes.
-enum : int { kDocMsWord97 = 39, kDocGif = 66, kDocJpeg = 84, kDocPng = 87, kDocRtf = 26 };
+enum : int { kDocMsWord97 = KV_DOC_MSWORD97, kDocGif = 66, kDocJpeg = 84, kDocPng = 87, kDocRtf = 26 };
 
 // The first line of the buffer as a header, when it is one.
 bool headerOf(const char* bytes, size_t n, AFileInfo* info) {

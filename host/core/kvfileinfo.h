@@ -25,6 +25,10 @@ const KvDocumentCipher* KvSetDocumentCipher(const KvDocumentCipher* cipher);
 // lives in; deciphering never moves it.
 int KvDecryptBuffer(char* buffer, int length, int task);
 
+// The document type of a Word 97 to 2003 file (a compound file with a "WordDocument"
+// stream): the Word import filter reads it.
+constexpr int KV_DOC_MSWORD97 = 39;
+
 // The suite's document type of a file: a suite document's header type, a foreign
 // spreadsheet by its name, pictures and word-processor files by their first bytes,
 // 0 for plain text; -1 for other bytes or a file that cannot be read (errno set).

@@ -5,6 +5,7 @@
 // the options set the host's answers. The exit status is 0 only when the entry
 // returned 0.
 #include "kvfilter.h"
+#include "kvshlib.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -307,7 +308,12 @@ int KvFilterMain(int argc, char** argv) {
     else return Usage();
   }
   if (argc - i != 3) return Usage();
-  const std::string library = argv[i], in = argv[i + 1], out = argv[i + 2];
+  // A bare library name is the suite's filter in its lib directory when there is one
+  // of that name, as the editors' messages name the filters.
+  std::string library = argv[i];
+  if (library.find('/') == std::string::npos && access(KvModulePath(argv[i]).c_str(), R_OK) == 0)
+    library = KvModulePath(argv[i]);
+  const std::string in = argv[i + 1], out = argv[i + 2];
   libraryDir = library.find('/') == std::string::npos ? "." : library.substr(0, library.find_last_of('/'));
 
   // The library stays mapped after dlclose: what it keeps for the process (its

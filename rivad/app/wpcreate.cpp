@@ -15,6 +15,7 @@
 #include "dsmain.h"
 #include "dsprint.h"
 #include "fmmain.h"
+#include "kvfileinfo.h"
 #include "fmwork.h"
 #include "fontlayer.h"
 #include "kvfsnotice.h"
@@ -292,7 +293,19 @@ int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readO
   if (wp->taskInstance && !buffer && a.readFromFile) WpDisplayTempStatusMsg(wp, XLT("Reading..."));
   a.readInfo.file.filePath = a.path;
   a.readInfo.errorText.clear();
-  int status = buffer ? WpReadDocBuffer(wp, &a.readInfo, buffer) : WpReadDoc(wp, &a.readInfo, readOnly);
+  int status = 0;
+  if (!buffer && a.readFromFile && KvRecognizeDocType(a.path.c_str()) == KV_DOC_MSWORD97) {
+    // A Word file is no Dedir document: it is refused with the way to convert it,
+    // not with what the Dedir reader makes of its first bytes.
+    status = 10411;
+    const size_t dot = a.path.rfind('.'), slash = a.path.rfind('/');
+    const std::string converted =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? a.path.substr(0, dot) : a.path) + ".kw";
+    a.readInfo.errorText = "This is a Word document, not a Dedir one. Convert it with the Word filter first: "
+                           "kvhost filter libkvmsw.so " + a.path + " " + converted;
+  } else {
+    status = buffer ? WpReadDocBuffer(wp, &a.readInfo, buffer) : WpReadDoc(wp, &a.readInfo, readOnly);
+  }
   WpClearTempStatusMsg(wp);
   a.readOnly = a.readInfo.readOnly;
   wp->viewOnly = a.readInfo.viewOnly;

@@ -419,6 +419,24 @@ TEST(WpCallProgram, FloatVariablesSurviveTheFile) {
   }
 }
 
+// A Word file given to the module is refused with what it is and the command that
+// converts it; that command, run as given, makes a document the module opens.
+TEST(WpCallProgram, AWordFileIsRefusedWithTheWayToConvertIt) {
+  Dir d;
+  const std::string word = d.file("letter.doc");
+  std::filesystem::copy_file(KV_CORPUS "/../../filters/word/tests/data/attrs.doc", word);
+  const std::string env = "cd " + q(d.path) + " && env -u DISPLAY KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + kBin;
+  const Ran run = sh(env + "/kvhost run libwords -v letter.doc");
+  EXPECT_EQ(run.status, 1);
+  const std::string convert = "kvhost filter libkvmsw.so letter.doc letter.kw";
+  for (const Ran& r : {run, sh(env + "/kvhost call -m libwords -v letter.doc WP_IS_MODIFIED@")}) {
+    EXPECT_NE(r.out.find("Word document"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(convert), std::string::npos) << r.out;
+  }
+  ASSERT_EQ(sh(env + "/" + convert).status, 0);
+  EXPECT_EQ(sh(env + "/kvhost call -m libwords -v letter.kw WP_IS_MODIFIED@").status, 0);
+}
+
 TEST(WpDocBuiltins, OpenRevertAndSave) {
   Dir d;
   const std::string doc = gpl(d);
