@@ -31,6 +31,7 @@
 #include "kvtasks.h"
 #include "ofutil.h"
 #include "xlt.h"
+#include "pxstate.h"
 
 namespace {
 
@@ -256,6 +257,12 @@ int exitNoSave(GE* ge) {
 int exitSave(GE* ge) {
   leave(ge, false);
   return 0;
+}
+
+bool grDocumentModified(GE* ge) {
+  const bool image = (ge->modeFlags & kGeModePixels) && ge->pxState &&
+                     pxGetModified(ge, static_cast<PixedState*>(ge->pxState));
+  return image || (ge->fileRec.modFlags & kGeModified);
 }
 
 int noExitNoSave(GE* ge) {

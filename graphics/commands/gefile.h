@@ -22,4 +22,7 @@ int exitNoSave(GE* ge);
 int exitSave(GE* ge);
 int noExitSave(GE* ge, int toFile);
 int noExitNoSave(GE* ge);
+// Whether the document holds changes not yet saved: its things, or in the pixel
+// editor its picture.
+bool grDocumentModified(GE* ge);
 int deleteDoc(GE* ge);

@@ -53,10 +53,7 @@ char* pathError(GE* ge, int code) {
 }  // namespace
 
 char* grGetModified(GE* ge, KelData, KelData* result) {
-  const bool image = (ge->modeFlags & kGeModePixels) && ge->pxState &&
-                     pxGetModified(ge, static_cast<PixedState*>(ge->pxState));
-  const bool modified = image || (ge->fileRec.modFlags & kGeModified);
-  *result = KvAddIntToArray(KvMakeArray(1), 0, modified ? -1 : 0);
+  *result = KvAddIntToArray(KvMakeArray(1), 0, grDocumentModified(ge) ? -1 : 0);
   return nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "gedraw.h"
 #include "gejava.h"
 #include "gemenu.h"
+#include "gefile.h"
 #include "geview.h"
 #include "geloop.h"
 #include "gepalette.h"
@@ -36,7 +37,9 @@
 #include "kvkeys.h"
 #include "kvmodules.h"
 #include "gedevice.h"
+#include "kvmessagebox.h"
 #include "kvmsgq.h"
+#include "kvprompts.h"
 #include "kvvalue.h"
 #include "kvwindow.h"
 
@@ -486,6 +489,20 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
   std::memcpy(&e, ev->body, std::min(ev->size, sizeof e));
   switch (e.type) {
     case KV_EV_DELETE:
+      // Unsaved changes are not dropped in silence: the user chooses, and a failed
+      // save keeps the window with its error shown.
+      if (grDocumentModified(ge) && KvDisplayIsOpen()) {
+        switch (KvAskToSaveChanges(ge->fileRec.path)) {
+          case KV_CLOSE_SAVE:
+            if (const int code = noExitSave(ge, 1)) {
+              SuperMessage((std::string(ge->fileRec.path ? ge->fileRec.path : "") + ": " + grCatalogueText(code)).c_str());
+              return false;
+            }
+            break;
+          case KV_CLOSE_DISCARD: break;
+          case KV_CLOSE_CANCEL: return false;
+        }
+      }
       ge->exitFlags |= kGeExitQuit;
       return false;
     case KV_EV_EXPOSE: {

@@ -33,6 +33,24 @@ const bool kRegistered = (KelRegisterBuiltins(kPrompts), true);
 
 }  // namespace
 
+namespace {
+
+// Runs the question's dialog until it is answered and destroys it; the response.
+int ask(GtkWidget* dialog, const char* title, const char* name) {
+  gtk_window_set_title(GTK_WINDOW(dialog), title && *title ? title : "");
+  gtk_widget_set_name(dialog, name);
+  GtkWidget* outer = gDialog;
+  gDialog = dialog;
+  // The asking task waits in the dialog's own loop until it is answered.
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gDialog = outer;
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return response;
+}
+
+}  // namespace
+
 int KvYesNoPrompt(const char* text, const char* title) {
   (void)kRegistered;
   if (!KvDisplayOpen()) {
@@ -41,16 +59,31 @@ int KvYesNoPrompt(const char* text, const char* title) {
   }
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
                                              "%s", text ? text : "");
-  gtk_window_set_title(GTK_WINDOW(dialog), title && *title ? title : "");
-  gtk_widget_set_name(dialog, "yes-no");
-  GtkWidget* outer = gDialog;
-  gDialog = dialog;
-  // The asking task waits in the dialog's own loop until it is answered.
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gDialog = outer;
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  return response == GTK_RESPONSE_YES ? 1 : 0;
+  return ask(dialog, title, "yes-no") == GTK_RESPONSE_YES ? 1 : 0;
+}
+
+KvCloseChoice KvAskToSaveChanges(const char* document) {
+  // The file's own name: the dialog stays narrow whatever the folder.
+  std::string name = document && *document ? document : "Untitled";
+  if (const size_t slash = name.rfind('/'); slash != std::string::npos && slash + 1 < name.size())
+    name.erase(0, slash + 1);
+  const std::string question = "Save the changes to \"" + name + "\" before closing?";
+  if (!KvDisplayOpen()) {
+    SuperMessage((question + " The window stays open: there is no display to answer on.").c_str());
+    return KV_CLOSE_CANCEL;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
+                                             question.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Your changes are lost if you close without saving.");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Close _without Saving", GTK_RESPONSE_NO, GTK_STOCK_CANCEL,
+                         GTK_RESPONSE_CANCEL, GTK_STOCK_SAVE, GTK_RESPONSE_YES, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+  switch (ask(dialog, "Unsaved changes", "save-changes")) {
+    case GTK_RESPONSE_YES: return KV_CLOSE_SAVE;
+    case GTK_RESPONSE_NO: return KV_CLOSE_DISCARD;
+    default: return KV_CLOSE_CANCEL;
+  }
 }
 
 GtkWidget* KvOpenPromptDialog() { return gDialog; }

@@ -2,7 +2,8 @@
 // the user a question in a dialog with Yes and No buttons, and the asking task waits
 // for the answer: 1 for Yes, 0 for No or a closed dialog, and 0 without a display,
 // where nobody can answer (the question goes to the message box). "HELP_FROM_C$"
-// fails with 4106: the host has no help system.
+// fails with 4106: the host has no help system. A window closed with unsaved changes
+// asks the user what to do with them, the same dialog for every editor.
 #pragma once
 
 typedef struct _GtkWidget GtkWidget;
@@ -10,3 +11,10 @@ typedef struct _GtkWidget GtkWidget;
 int KvYesNoPrompt(const char* text, const char* title);
 // The question's dialog while it waits, or null.
 GtkWidget* KvOpenPromptDialog();
+
+// What the user chose for a document's unsaved changes when its window is closed.
+enum KvCloseChoice { KV_CLOSE_SAVE, KV_CLOSE_DISCARD, KV_CLOSE_CANCEL };
+// Asks in a dialog whether to save the changes to the named document before its
+// window closes; closing the dialog cancels. Without a display nobody can answer: the
+// question goes to the message box and the close is cancelled, so nothing is lost.
+KvCloseChoice KvAskToSaveChanges(const char* document);

@@ -147,8 +147,37 @@ int stopAfter(WPX* wp, int from, int last) {
   return 0;
 }
 
+void placeInFlow(WPX* wp, WpLoc* loc, bool backwards);
+
+// Nothing can be typed after a flow's last paragraph mark (only its last section
+// follows): a place beyond it becomes the place in front of the mark.
+void keepBeforeLastMark(WPX* wp, WpLoc* loc) {
+  const int flow = WpStartOfFlow(wp, loc->bead);
+  const int end = flow ? EdGetMatchingMarker(wp, flow) : 0;
+  if (end <= flow + 1 || loc->bead >= end) return;
+  for (int b = end - 1; b > flow; --b)
+    if (WpClassOf(wp, b) == ED_PARAGRAPH) {
+      if (loc->bead > b) *loc = {b, 0};
+      return;
+    }
+}
+
 void legalize(WPX* wp, WpLoc* loc, bool backwards = false) {
   if (wp->numBeads < 2) return;
+  placeInFlow(wp, loc, backwards);
+}
+
+// A plain cursor, and the start of a selection, stay in front of the last mark; a
+// selection may end on it.
+void keepSelectionBeforeLastMark(WPX* wp) {
+  const bool plain = wp->selStart.bead == wp->selEnd.bead && wp->selStart.offset == wp->selEnd.offset;
+  keepBeforeLastMark(wp, &wp->selStart);
+  const bool endBefore = wp->selEnd.bead < wp->selStart.bead ||
+                         (wp->selEnd.bead == wp->selStart.bead && wp->selEnd.offset < wp->selStart.offset);
+  if (plain || endBefore) wp->selEnd = wp->selStart;
+}
+
+void placeInFlow(WPX* wp, WpLoc* loc, bool backwards) {
   if (loc->bead < 1) *loc = {1, 0};
   if (loc->bead >= wp->numBeads) *loc = {wp->numBeads - 1, 0};
   WpLegalizeLoc(wp, loc);
@@ -185,6 +214,7 @@ void legalize(WPX* wp, WpLoc* loc, bool backwards = false) {
 void WpLegalizeCursor(WPX* wp) {
   legalize(wp, &wp->selStart);
   legalize(wp, &wp->selEnd);
+  keepSelectionBeforeLastMark(wp);
 }
 
 void WpLegalizeCursorForwards(WPX* wp) { WpLegalizeCursor(wp); }
@@ -192,6 +222,7 @@ void WpLegalizeCursorForwards(WPX* wp) { WpLegalizeCursor(wp); }
 void WpLegalizeCursorBackwards(WPX* wp) {
   legalize(wp, &wp->selStart, true);
   legalize(wp, &wp->selEnd, true);
+  keepSelectionBeforeLastMark(wp);
 }
 
 namespace {

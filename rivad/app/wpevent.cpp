@@ -31,6 +31,7 @@
 #include "kvkeys.h"
 #include "kvmessagebox.h"
 #include "kvmsgq.h"
+#include "kvprompts.h"
 #include "kvregistry.h"
 #include "kvsched.h"
 #include "kvtaskcall.h"
@@ -41,6 +42,7 @@
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpbltn.h"
+#include "wpcall.h"
 #include "wpclip.h"
 #include "wpcopy.h"
 #include "wpcompile.h"
@@ -708,14 +710,46 @@ void WpWinXferMessage(WPX* wp, const void* data, size_t length) {
   }
 }
 
+namespace {
+
+// The save of the close dialog: the save command itself, its failure shown; true when
+// the document was written.
+bool saveBeforeClose(WPX* wp) {
+  try {
+    WpKelDoIt(wp, 2034, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+    return !wp->modified;
+  } catch (const KelMacroError& e) {
+    const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
+    std::string shown = WpAppOf(wp).path + ": " + (known && *known ? known : XLT("The document could not be saved."));
+    if (!e.path.empty() && e.path != WpAppOf(wp).path) shown += " (" + e.path + ")";
+    WpUiNotesOf(wp).errorBoxes.push_back(shown);
+    SuperMessage(shown.c_str());
+    return false;
+  }
+}
+
+}  // namespace
+
 void WpCloseRequested(WPX* wp) {
   WpAppState& a = WpAppOf(wp);
   if (wp->modified && !wp->viewOnly) {
     a.loop.closeAsked = true;
-    const std::string shown = a.path + ": " + XLT("The document has unsaved changes; save it before closing.");
-    WpUiNotesOf(wp).errorBoxes.push_back(shown);
-    SuperMessage(shown.c_str());
-    return;
+    // A window on the screen asks what to do with the changes; without one nobody can
+    // answer, and the document stays.
+    if (wp->display && wp->display->ownDisplay && KvDisplayIsOpen()) {
+      switch (KvAskToSaveChanges(a.path.c_str())) {
+        case KV_CLOSE_SAVE:
+          if (!saveBeforeClose(wp)) return;
+          break;
+        case KV_CLOSE_DISCARD: break;
+        case KV_CLOSE_CANCEL: return;
+      }
+    } else {
+      const std::string shown = a.path + ": " + XLT("The document has unsaved changes; save it before closing.");
+      WpUiNotesOf(wp).errorBoxes.push_back(shown);
+      SuperMessage(shown.c_str());
+      return;
+    }
   }
   // What request 2237 does: the task ends.
   WpExit(wp, 0);

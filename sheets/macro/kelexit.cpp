@@ -3,9 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "docbuiltins.h"
 #include "docpos.h"
+#include "entrysvc.h"
 #include "kelcall.h"
 #include "kvgrsvc.h"
+#include "kvhostsvc.h"
+#include "kvprompts.h"
+#include "kvwindow.h"
 #include "kvtaskcall.h"
 #include "kvtaskmem.h"
 #include "marks.h"
@@ -50,6 +55,22 @@ int SSKelExit(SSX* ctx) {
     DspMarked(ctx);
     ssLoopState(ctx).displayDirty = true;
     return 0;
+  }
+  // The document's last window closing with unsaved changes asks what to do with
+  // them; a failed save keeps the window, with the save's error shown.
+  if (ctx->doc && ctx->doc->modified && !ctx->batch && !ctx->noDisplay && KvDisplayIsOpen()) {
+    switch (KvAskToSaveChanges(ctx->doc->filePath)) {
+      case KV_CLOSE_SAVE:
+        try {
+          SSwriteTheFile(ctx, 1);
+        } catch (const KelMacroError& e) {
+          SSBellMsg(ctx, e.code, e.text.empty() ? nullptr : e.text.c_str(), e.path.c_str());
+          return 0;
+        }
+        break;
+      case KV_CLOSE_DISCARD: break;
+      case KV_CLOSE_CANCEL: return 0;
+    }
   }
   ssLoopState(ctx).stop = true;
   return 1;

@@ -25,6 +25,7 @@
 #include "gedoc.h"
 #include "mlread.h"
 #include "xserver.h"
+#include "xclose.h"
 #include "gepicture.h"
 #include "kvdatafile.h"
 #include "kvjava.h"
@@ -441,6 +442,38 @@ TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
     EXPECT_STREQ(ge.cmaps[0].entries[i].name, "Red");
   });
   EXPECT_EQ(fills.size(), 1u);
+}
+
+// The window's close button with unsaved changes asks in the host's dialog: Cancel
+// keeps the window, "Close without Saving" leaves the file as it was, Save writes the
+// new rectangle.
+TEST_F(GraphicsTask, ClosingWithUnsavedChangesAsksWhatToDo) {
+  const std::string shot = dir + "/close.png";
+  auto drawAndClose = [&](const char* key) {
+    const std::string w = windowOf(x.display(), "drawing.kg");
+    EXPECT_FALSE(w.empty());
+    if (w.empty()) return std::string();
+    EXPECT_GT(dragRectangle(w), 0);
+    EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+    EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), key, shot)) << "no question asked";
+    return w;
+  };
+  const std::string before = CommandOutput("cat " + path);
+  {
+    Task r = start(x.display(), {"-v", path});
+    const std::string w = drawAndClose("Escape");
+    EXPECT_EQ(finish(r, 1), -1) << "cancelled, the window stays";
+    EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+    EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", shot));
+    EXPECT_EQ(finish(r, 10), 0);
+    stop(r);
+    EXPECT_EQ(CommandOutput("cat " + path), before);
+  }
+  Task r = start(x.display(), {"-v", path});
+  drawAndClose("alt+s");
+  EXPECT_EQ(finish(r, 10), 0);
+  stop(r);
+  EXPECT_EQ(rectangles(path).size(), 2u);
 }
 
 TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {

@@ -596,15 +596,15 @@ TEST(WpCursorWindow, ArrowsAndShiftArrowsSelectWhatTypingReplaces) {
   ASSERT_FALSE(top.empty());
   const std::string before = slurp(doc);
   // Each key's command runs as a task of its own: typing waits until they have.
-  for (const char* key : {"End", "Left", "shift+Left", "shift+Left", "shift+Left"}) {
+  for (const char* key : {"End", "shift+Left", "shift+Left", "shift+Left"}) {
     sh(x + "xdotool windowfocus --sync " + top + " key " + key);
     usleep(300000);
   }
   sh(x + "xdotool type --delay 50 XY");
   sh(x + "xdotool key --window " + top + " ctrl+s");
   for (int i = 0; i < 50 && slurp(doc) == before; ++i) usleep(100000);
-  // End goes past the last paragraph mark, Left back in front of it, at the text's
-  // end; the three characters before it are replaced.
+  // End stops in front of the last paragraph mark, at the text's end; the three
+  // characters before it are replaced.
   const std::string after = slurp(doc);
   EXPECT_NE(after.find("<text \"Keys move abcXY\">"), std::string::npos) << after;
 }

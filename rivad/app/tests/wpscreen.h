@@ -113,6 +113,11 @@ class Task {
     return last;
   }
   const std::string& top() const { return top_; }
+  // The program's exit status once it ended within the seconds given, else -1.
+  int exitStatus(int seconds) {
+    const int status = child_.Wait(seconds);
+    return status < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
 
  private:
   Child child_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "layoutfixture.h"
 #include "wpscreen.h"
+#include "xclose.h"
 
 #include "kvvalue.h"
 #include "wplink.h"
@@ -81,6 +83,19 @@ TEST_F(WindowTest, TheWindowTakesTheGivenStoredOrScreenLimitedSize) {
   }
 }
 
+// The text of a saved document of the folder as the WordPerfect peer reads it: the
+// document through the kit into WordPerfect, and wpd2text on that.
+std::string peerText(const Dir& d, const std::string& name) {
+  std::filesystem::create_directories(d.file("mods"));
+  for (const char* p : {"fromkv4", "towp6"})
+    if (!std::filesystem::exists(d.file(std::string("mods/") + p)))
+      std::filesystem::create_symlink(std::string(KV_BIN_DIR) + "/" + p, d.file(std::string("mods/") + p));
+  EXPECT_EQ(std::system(("cd " + q(d.path) + " && " + KV_BIN_DIR + "/convdriver -p mods -im fromkv4 -om towp6 " + q(name) +
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  return run("wpd2text " + q(d.file(name + ".doc")));
+}
+
 TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
   Dir d;
   const std::string doc = d.file("typed.kw");
@@ -97,13 +112,7 @@ TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
     task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_typed.png");
   }
   // The WordPerfect peer reads the saved text back.
-  std::filesystem::create_directories(d.file("mods"));
-  for (const char* p : {"fromkv4", "towp6"})
-    std::filesystem::create_symlink(std::string(KV_BIN_DIR) + "/" + p, d.file(std::string("mods/") + p));
-  ASSERT_EQ(std::system(("cd " + q(d.path) + " && " + KV_BIN_DIR + "/convdriver -p mods -im fromkv4 -om towp6 typed.kw"
-                         " >/dev/null 2>&1").c_str()),
-            0);
-  EXPECT_NE(run("wpd2text " + q(d.file("typed.kw.doc"))).find("Hello world"), std::string::npos);
+  EXPECT_NE(peerText(d, "typed.kw").find("Hello world"), std::string::npos);
 
   // A fresh start on the saved file shows the same page; only the cursor, at the
   // text's end in one and at its start in the other, differs.
@@ -202,6 +211,75 @@ std::vector<std::string> popups(const Task& task) {
 }
 
 }  // namespace
+
+// End and Right stop in front of the last paragraph mark: what is typed there joins
+// the last paragraph, and each BackSpace deletes the character before the cursor.
+TEST_F(WindowTest, EndStaysInTheLastParagraphAndBackSpaceDeletesEachTime) {
+  Dir d;
+  const std::string doc = d.file("end.kw");
+  std::ofstream(d.file("end.txt")) << "Hello world\n";
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file("end.txt")) + " " + q(doc) + " -p").c_str()), 0);
+  Task task(server->display(), "-T EndKey -w8000 -h4000 -v " + q(doc), "EndKey");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " key End Right Right");
+  task.x("xdotool type --delay 20 'xxxxxxxx'");
+  for (int i = 0; i < 8; ++i) task.x("xdotool key --delay 20 BackSpace");
+  task.x("xdotool type --delay 20 'Tail'");
+  task.x("xdotool key --delay 20 BackSpace");
+  task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_end.png");
+  task.x("xdotool key ctrl+s");
+  std::string text;
+  for (int i = 0; i < 50 && text.find("Tai") == std::string::npos; ++i) {
+    usleep(100000);
+    std::ifstream in(doc);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t typed = text.find("Tai\">");
+  ASSERT_NE(typed, std::string::npos) << text;
+  EXPECT_EQ(text.find("xxxxxxx"), std::string::npos) << text;
+  // The typed text is followed by the paragraph mark, not by the section alone.
+  EXPECT_EQ(text.compare(typed, 15, "Tai\">\n<para \"No"), 0) << text.substr(typed);
+  const std::string peer = peerText(d, "end.kw");
+  EXPECT_NE(peer.find("Hello world Tai"), std::string::npos) << peer;
+}
+
+// Closing the window with unsaved changes asks in the host's dialog: Cancel keeps the
+// window and the changes, "Close without Saving" ends the task with the file as it
+// was, Save writes the changes and ends it.
+TEST_F(WindowTest, ClosingWithUnsavedChangesAsksWhatToDo) {
+  Dir d;
+  auto close = [&](Task& task, const char* key) {
+    EXPECT_TRUE(kvtesting::SendDeleteWindow(server->display(), std::stoul(task.top(), nullptr, 0)));
+    EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(server->display(), key,
+                                                   ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_close.png"))
+        << "no question asked";
+  };
+  // A new document with the words typed into it, then the steps on its window.
+  auto session = [&](const std::string& path, const char* words, const std::function<void(Task&)>& steps) {
+    Task task(server->display(), "-T Closing -w8000 -h4000 -c " + q(path), "Closing");
+    ASSERT_TRUE(task.shown());
+    task.settled();
+    task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 " + q(words));
+    task.settled();
+    steps(task);
+  };
+  const std::string kept = d.file("kept.kw"), saved = d.file("saved.kw");
+  session(kept, "Not yet saved", [&](Task& task) {
+    close(task, "Escape");
+    EXPECT_EQ(task.exitStatus(1), -1) << "cancelled, the window stays";
+    close(task, "alt+w");
+    EXPECT_EQ(task.exitStatus(10), 0);
+  });
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  session(saved, "Saved on close", [&](Task& task) {
+    close(task, "alt+s");
+    EXPECT_EQ(task.exitStatus(10), 0);
+  });
+  std::ifstream in(saved);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("Saved on close"), std::string::npos);
+}
 
 TEST_F(WindowTest, FileSaveFromTheMenuBarWritesTheDocument) {
   Dir d;

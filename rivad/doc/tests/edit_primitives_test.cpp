@@ -335,7 +335,9 @@ TEST_F(EditTest, CursorsMoveToWhereTheyCanStand) {
       {"in a shown method", true, {at + 2, 3}, {at + 2, 3}},
       {"in a hidden value", true, {at + 4, 1}, {at + 5, 0}},
       {"in the style section", false, {2, 0}, {wp->flowStart + 1, 0}},
-      {"at the flow's end", false, {wp->flowEnd, 0}, {wp->flowEnd - 1, 0}},
+      // Never past the last paragraph mark: in front of it, not of the last section.
+      {"at the flow's end", false, {wp->flowEnd, 0}, {wp->flowEnd - 2, 0}},
+      {"on the last section", false, {wp->flowEnd - 1, 0}, {wp->flowEnd - 2, 0}},
   };
   for (const Case& c : cases) {
     wp->showFieldMethods = c.methodsShown;

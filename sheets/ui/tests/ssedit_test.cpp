@@ -12,6 +12,7 @@
 #include "sheetstore.h"
 #include "winlayout.h"
 #include "worktask.h"
+#include "xclose.h"
 
 namespace {
 
@@ -107,6 +108,41 @@ TEST(EditWindow, TypeCommitMoveMarkSave) {
   }
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// Ctrl+W or the window's close button with unsaved changes asks in the host's dialog:
+// Cancel keeps the window, "Close without Saving" leaves the file as it was, Save
+// writes the entry.
+TEST(EditWindow, ClosingWithUnsavedChangesAsksWhatToDo) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const std::string display = std::getenv("DISPLAY");
+  const std::string shot = ::testing::TempDir() + std::to_string(getpid()) + "_ssedit_close.png";
+  {
+    Task t("", numbers);
+    ASSERT_FALSE(t.window.empty());
+    const std::string before = fileText(t.book);
+    const Box a1 = t.l.cell(0, 0);
+    t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
+    t.keys("4 2 Return");
+    t.keys("ctrl+w");
+    ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(display, "Escape", shot)) << "no question asked";
+    EXPECT_EQ(t.child.Wait(1), -1) << "cancelled, the window stays";
+    t.keys("ctrl+w");
+    ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(display, "alt+w", shot));
+    EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+    EXPECT_EQ(fileText(t.book), before);
+  }
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Box a1 = t.l.cell(0, 0);
+  t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
+  t.keys("4 2 Return");
+  EXPECT_TRUE(kvtesting::SendDeleteWindow(display, std::stoul(t.window, nullptr, 0)));
+  ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(display, "alt+s", shot));
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.value("A1"), 42);
 }
 
 // = then Down inserts the full address of the cell below, a second Down replaces it,
