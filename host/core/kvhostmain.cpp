@@ -18,7 +18,6 @@
 #include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
-#include "kvmodcall.h"
 #include "kvmodules.h"
 #include "kvshlib.h"
 #include "kvtasks.h"
@@ -88,7 +87,11 @@ int Report(const KelCallError& e) {
   return 1;
 }
 
+int (*gModuleCallMain)(int, char**) = nullptr;
+
 }  // namespace
+
+void KvSetModuleCallMain(int (*moduleCallMain)(int, char**)) { gModuleCallMain = moduleCallMain; }
 
 int kvmain(int argc, char** argv) {
   if (KvHelpAsked(argc, argv)) {
@@ -98,8 +101,11 @@ int kvmain(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return KvFilterMain(argc - 2, argv + 2);
   if (argc > 2 && std::strcmp(argv[1], "run") == 0) return KvRunMain(argc - 2, argv + 2);
-  if (argc > 3 && std::strcmp(argv[1], "call") == 0 && std::strcmp(argv[2], "-m") == 0)
-    return KvModuleCallMain(argc - 2, argv + 2);
+  if (argc > 3 && std::strcmp(argv[1], "call") == 0 && std::strcmp(argv[2], "-m") == 0) {
+    if (gModuleCallMain) return gModuleCallMain(argc - 2, argv + 2);
+    PrintUsage(stderr, argc, argv);
+    return 2;
+  }
   if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) {
     PrintUsage(stderr, argc, argv);
     return 2;

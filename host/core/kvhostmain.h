@@ -6,6 +6,11 @@
 // Runs the host on a command line; the result is the process's exit status.
 extern "C" int kvmain(int argc, char** argv);
 
+// The "call -m <module> ..." form runs in a task of the module (kvmodcall.h), above
+// this layer: the program installs that entry before kvmain. Without it the form is
+// refused with the usage, as any form the host does not know.
+void KvSetModuleCallMain(int (*moduleCallMain)(int argc, char** argv));
+
 // The environment as the host sees it.
 extern "C" const char* THIMgetenv(const char* name);
 
