@@ -90,6 +90,8 @@ void InitInterfaceStruct(OleHandle* h, IStream* stream, IStorage* storage, bool 
   e.storage = storage;
   e.position = 0;
   e.streamAt = 0;
+  e.window = nullptr;
+  e.windowStart = e.windowLength = 0;
   e.writing = writing;
 }
 
@@ -103,6 +105,7 @@ bool tableEmpty(const oleInterfaceParams* t) {
 // with its last entry.
 void CloseFileID(OleHandle* h) {
   oleInterfaceEntry& e = h->table->entries[h->index];
+  std::free(e.window);
   if (e.stream) e.stream->Release();
   if (e.storage) e.storage->Release();
   e = oleInterfaceEntry{};
@@ -115,22 +118,36 @@ uint32_t GetValidBytes(const oleInterfaceEntry& e) {
   return e.position < e.size ? e.size - e.position : 0;
 }
 
+// Bytes of a stream read at a time for the many short reads of record readers.
+constexpr uint32_t kOleWindow = 64 * 1024;
+
 int readBody(OleHandle* h, uint32_t count, void* dst, bool report) {
   oleInterfaceEntry* e = entryOf(h);
   if (!e || !e->stream) return -1;
   uint32_t n = count;
   if (n > GetValidBytes(*e)) n = GetValidBytes(*e);
   if (n == 0) return -1;
-  if (e->streamAt != e->position) {
-    if (e->stream->Seek(e->position, STREAM_SEEK_SET, nullptr) != S_OK) return -1;
-    e->streamAt = e->position;
+  const bool inWindow = e->window && e->position >= e->windowStart &&
+                        uint64_t{e->position} + n <= uint64_t{e->windowStart} + e->windowLength;
+  // A read longer than a window goes straight to the caller; a shorter one that
+  // the window does not hold fills the window from the position.
+  const bool direct = !inWindow && n >= kOleWindow;
+  if (!inWindow) {
+    if (!direct && !e->window && !(e->window = static_cast<uint8_t*>(std::malloc(kOleWindow)))) return -1;
+    if (e->streamAt != e->position) {
+      if (e->stream->Seek(e->position, STREAM_SEEK_SET, nullptr) != S_OK) return -1;
+      e->streamAt = e->position;
+    }
+    const uint32_t want = direct ? n : std::min(kOleWindow, e->size - e->position);
+    uint32_t done = 0;
+    if (e->stream->Read(direct ? dst : e->window, want, &done) != S_OK || done == 0) return -1;
+    e->streamAt += done;
+    // Bytes the stream did not give are never served: a short read is the end.
+    if (done < want) e->size = e->position + done;
+    if (!direct) e->windowStart = e->position, e->windowLength = done;
+    n = std::min(n, done);
   }
-  uint32_t done = 0;
-  if (e->stream->Read(dst, n, &done) != S_OK || done == 0) return -1;
-  // Bytes the stream did not give are never served: a short read is the end.
-  if (done < n) e->size = e->position + done;
-  n = done;
-  e->streamAt += n;
+  if (!direct) std::memcpy(dst, e->window + (e->position - e->windowStart), n);
   e->position += n;
   __bytesRead += count;
   if (report && (count > 128 || __bytesRead % 128 == 0)) W6ReportStatus(static_cast<int>(__bytesRead), 0, nullptr);

@@ -20,9 +20,11 @@ struct oleInterfaceEntry {
   uint32_t size;
   uint32_t position;
   IStream* stream;
-  // Where the stream itself stands: reads go straight to it (no copy of a whole
-  // stream is held), seeking only when the position moved elsewhere.
+  // Where the stream itself stands: it is read a window at a time (no copy of a
+  // whole stream is held), seeking only when the position moved elsewhere.
   uint32_t streamAt;
+  uint8_t* window;  // kOleWindow bytes once the first read needs them
+  uint32_t windowStart, windowLength;
   IStorage* storage;
   // A created stream: positions are the stream's own.
   bool writing;

@@ -327,10 +327,17 @@ class Stream final : public Counted<IStream> {
       : root_(std::move(root)), node_(std::move(node)), mode_(mode) {}
 
   HRESULT Read(void* buffer, uint32_t count, uint32_t* done) override {
+    if (done) *done = 0;
     if (!buffer && count) return STG_E_INVALIDPOINTER;
-    const auto& d = node_->data;
-    uint64_t n = pos_ >= d.size() ? 0 : std::min<uint64_t>(count, d.size() - pos_);
-    if (n) std::memcpy(buffer, d.data() + pos_, n);
+    const uint64_t total = size();
+    uint64_t n = pos_ >= total ? 0 : std::min<uint64_t>(count, total - pos_);
+    if (n && node_->source) {
+      if (lib->gsf_input_seek(node_->source, static_cast<gsf_off_t>(pos_), G_SEEK_SET) ||
+          !lib->gsf_input_read(node_->source, static_cast<size_t>(n), static_cast<guint8*>(buffer)))
+        return STG_E_READFAULT;
+    } else if (n) {
+      std::memcpy(buffer, node_->data.data() + pos_, n);
+    }
     pos_ += n;
     if (done) *done = static_cast<uint32_t>(n);
     return S_OK;
@@ -341,6 +348,7 @@ class Stream final : public Counted<IStream> {
     if (!buffer && count) return STG_E_INVALIDPOINTER;
     uint64_t end = pos_ + count;
     if (end >= (uint64_t{1} << 32)) return STG_E_DOCFILETOOLARGE;
+    if (HRESULT r = loadStream(*node_); r != S_OK) return r;
     auto& d = node_->data;
     try {
       if (end > d.size()) d.resize(end);
@@ -357,7 +365,7 @@ class Stream final : public Counted<IStream> {
     switch (origin) {
       case STREAM_SEEK_SET: base = 0; break;
       case STREAM_SEEK_CUR: base = static_cast<int64_t>(pos_); break;
-      case STREAM_SEEK_END: base = static_cast<int64_t>(node_->data.size()); break;
+      case STREAM_SEEK_END: base = static_cast<int64_t>(size()); break;
       default: return STG_E_INVALIDFUNCTION;
     }
     if (offset < 0 ? base < -offset : base > INT64_MAX - offset) return STG_E_INVALIDFUNCTION;
@@ -367,7 +375,7 @@ class Stream final : public Counted<IStream> {
   }
   HRESULT Stat(STATSTG* stat, uint32_t flag) override {
     if (!stat) return STG_E_INVALIDPOINTER;
-    fillStat(stat, node_->name, flag, STGTY_STREAM, node_->data.size(), mode_, CLSID{});
+    fillStat(stat, node_->name, flag, STGTY_STREAM, size(), mode_, CLSID{});
     return S_OK;
   }
   // The bytes live in the tree; the storage's Commit writes them out.
@@ -377,6 +385,12 @@ class Stream final : public Counted<IStream> {
   void destroy() override { delete this; }
 
  private:
+  // The stream's length: of the file's stream while it is not read into the tree.
+  uint64_t size() const {
+    if (!node_->source) return node_->data.size();
+    const gsf_off_t n = lib->gsf_input_size(node_->source);
+    return n > 0 ? static_cast<uint64_t>(n) : 0;
+  }
   std::shared_ptr<Root> root_;
   std::shared_ptr<Node> node_;
   uint32_t mode_;
@@ -424,7 +438,9 @@ class Storage final : public Counted<IStorage> {
                      IStream** out) override {
     std::shared_ptr<Node> n;
     HRESULT r = open(name, mode, false, n);
-    if (r == S_OK) r = loadStream(*n);
+    // A stream opened for reading is read from the file as it is asked for: a
+    // large document is never held whole. One opened for writing is loaded.
+    if (r == S_OK && wantsWrite(mode)) r = loadStream(*n);
     if (r == S_OK) *out = new Stream(root_, n, mode);
     return r;
   }
