@@ -133,9 +133,10 @@ KelData cut(WPX* wp, int, const KelData*) { return command<WpCut, true>(wp, "Cut
 // menu keeps naming the last edit.
 KelData copy(WPX* wp, int, const KelData*) {
   clearEol(wp);
-  WpUndoStartMerge(wp, XLT("Copy"));
+  WpUndoHeldRedo held;
+  WpUndoStartQuiet(wp, XLT("Copy"), &held);
   WpCopy(wp);
-  WpUndoEnd(wp, XLT("Copy"));
+  WpUndoEndQuiet(wp, XLT("Copy"), &held);
   return KV_NULL;
 }
 

@@ -171,8 +171,8 @@ void WpDoCopy(WPX* wp, int which) {
   WpClearCopyBuffer(wp, which);
   if (WpLocEqualToLoc(wp, wp->selStart, wp->selEnd) && wp->selColumns == 0) return;
   if (wp->eqnMode) return;  // equations copy themselves (EqnCopy)
-  wp->mergeNextStep = true;
-  WpUndoStart(wp, "Copy");
+  WpUndoHeldRedo held;
+  WpUndoStartQuiet(wp, "Copy", &held);
   const std::string name = copyMarkerName(wp);
   const WpRange selected = {wp->selStart, wp->selEnd};
   // A cell selection is marked a row at a time: each row's range holds its selected
@@ -224,8 +224,7 @@ void WpDoCopy(WPX* wp, int which) {
     wp->selEnd = selected.end;
   }
   WpDeleteSelectionMarkers(wp, name.c_str());
-  WpUndoEnd(wp, "Copy");
-  wp->mergeNextStep = false;
+  WpUndoEndQuiet(wp, "Copy", &held);
   wp->modified = modified;
   wp->contentChanged = contentChanged;
 }

@@ -395,6 +395,25 @@ char* heapCopy(WPX* wp, const std::string& s) {
   return out;
 }
 
+// Replays the last step (and those merged with it) backwards; its records then
+// lie in the redo part of the log.
+bool takeBackStep(WPX* wp) {
+  ++wp->undoStepNumber;
+  collapse(wp);
+  wp->undoing = wp->undoReplaying = true;
+  wp->redoEnd = std::max(wp->redoEnd, wp->undoPos);
+  writeGroup(wp, WP_UNDO_CURSOR, 0, 1, nullptr);
+  bool ok = wp->undoFileHandle != nullptr;
+  if (ok) {
+    Reader r(wp);
+    ok = replayBack(wp, r, &wp->undoPos, 0, true);
+  }
+  collapse(wp);
+  WpProcessActionList(wp, 3, 0);
+  wp->undoing = wp->undoReplaying = false;
+  return ok;
+}
+
 }  // namespace
 
 void WpUndoStart(WPX* wp, const char* label) { startStep(wp, label, false); }
@@ -427,6 +446,55 @@ void WpUndoEnd(WPX* wp, const char* label) {
   }
 }
 
+namespace {
+
+bool holdRedo(WPX* wp, WpUndoHeldRedo* held) {
+  held->held = false;
+  if (!active(wp) || !wp->canRedo || wp->undoDepth != 0 || !wp->undoFileHandle || wp->undoFailed) return false;
+  if (wp->typingStepOpen) edUndoEndTypingEdit(wp);
+  held->bytes.resize(size_t(wp->redoEnd - wp->undoPos));
+  Reader r(wp);
+  if (!r.read(wp->undoPos, held->bytes.size(), held->bytes.data(), false)) return false;
+  held->start = wp->undoPos;
+  held->redoCount = wp->redoCount;
+  held->undoCount = wp->undoCount;
+  held->canUndo = wp->canUndo;
+  return held->held = true;
+}
+
+void putBackRedo(WPX* wp, WpUndoHeldRedo* held) {
+  if (!held->held) return;
+  held->held = false;
+  // The step began where the redo part did: taken back, the log ends there again.
+  if (wp->undoFailed || !wp->canUndo || !takeBackStep(wp) || wp->undoPos != held->start ||
+      !writeAt(wp, wp->undoPos, held->bytes)) {
+    WpUndoClear(wp);
+    wp->undoFailed = false;
+    return;
+  }
+  wp->redoEnd = wp->undoPos + int64_t(held->bytes.size());
+  wp->redoCount = held->redoCount;
+  wp->canRedo = true;
+  wp->undoCount = held->undoCount;
+  wp->canUndo = held->canUndo;
+  wp->lastUndoRecord[0] = wp->lastUndoRecord[1] = wp->lastUndoRecord[2] = 0;
+  wpUndoMenuStrings(wp);
+}
+
+}  // namespace
+
+void WpUndoStartQuiet(WPX* wp, const char* label, WpUndoHeldRedo* held) {
+  if (holdRedo(wp, held))
+    WpUndoStart(wp, label);
+  else
+    WpUndoStartMerge(wp, label);
+}
+
+void WpUndoEndQuiet(WPX* wp, const char* label, WpUndoHeldRedo* held) {
+  WpUndoEnd(wp, label);
+  putBackRedo(wp, held);
+}
+
 void WpUndoInfo(WPX* wp, int kind, int index) { writeGroup(wp, kind, index, 1, nullptr); }
 
 void WpUndoInfoMultiple(WPX* wp, int kind, int index, int n) {
@@ -441,20 +509,7 @@ int WpUndo(WPX* wp) {
     WpUndoClear(wp);
     return WP_UNDO_STEP_OPEN;
   }
-  ++wp->undoStepNumber;
-  collapse(wp);
-  wp->undoing = wp->undoReplaying = true;
-  wp->redoEnd = std::max(wp->redoEnd, wp->undoPos);
-  writeGroup(wp, WP_UNDO_CURSOR, 0, 1, nullptr);
-  bool ok = wp->undoFileHandle != nullptr;
-  if (ok) {
-    Reader r(wp);
-    ok = replayBack(wp, r, &wp->undoPos, 0, true);
-  }
-  collapse(wp);
-  WpProcessActionList(wp, 3, 0);
-  wp->undoing = wp->undoReplaying = false;
-  if (!ok) {
+  if (!takeBackStep(wp)) {
     WpUndoClear(wp);
     return WP_UNDO_FILE_FAILED;
   }

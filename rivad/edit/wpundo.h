@@ -35,6 +35,19 @@ void WpUndoStart(WPX* wp, const char* label);
 // As WpUndoStart; the step is undone together with the step before it.
 void WpUndoStartMerge(WPX* wp, const char* label);
 void WpUndoEnd(WPX* wp, const char* label);
+// The quiet step of a copy, which leaves the document as it found it (its markers
+// come and go): joined to the step before it, or, while undone steps wait to be
+// redone, kept apart and taken back at its end, the redo part of the log put back
+// as it was, so that the waiting steps still meet the beads they left.
+struct WpUndoHeldRedo {
+  bool held = false;
+  std::vector<unsigned char> bytes;  // the redo part, from `start`
+  int64_t start = 0;
+  int redoCount = 0, undoCount = 0;
+  bool canUndo = false;
+};
+void WpUndoStartQuiet(WPX* wp, const char* label, WpUndoHeldRedo* held);
+void WpUndoEndQuiet(WPX* wp, const char* label, WpUndoHeldRedo* held);
 // Kinds 0 and 4 take no index: WpUndoInfoLabel writes them with a label.
 void WpUndoInfo(WPX* wp, int kind, int index);
 void WpUndoInfoMultiple(WPX* wp, int kind, int index, int n);

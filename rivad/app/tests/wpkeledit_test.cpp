@@ -104,6 +104,35 @@ TEST_F(KelEdit, ToggleOverPartlyBoldTextMakesAllBoldThenNone) {
   EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2005).result), -1);
 }
 
+// A copy changes nothing of the document: a step undone just before it can still be
+// redone, whether the copy takes part of a bead (the markers split it) or all of it.
+TEST_F(KelEdit, CopyAfterAnUndoKeepsTheRedo) {
+  struct Case {
+    int from, to;
+  };
+  for (const Case& c : {Case{1, 4}, Case{0, 13}}) {
+    read(para("plain words  "));
+    const int b = textBead("plain words  ");
+    select(b, 0, b, 5);
+    ASSERT_EQ(doIt(wp, 2015).code, 0);
+    EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2004).result), -1);
+    const int b2 = textBead("plain words  ");
+    ASSERT_NE(b2, 0);
+    select(b2, c.from, b2, c.to);
+    ASSERT_EQ(doIt(wp, 2007).code, 0);
+    EXPECT_EQ(all(), "plain words   ");
+    EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2005).result), -1) << c.from << ": the bold step is redone";
+    const int bold = textBead("plain");
+    ASSERT_NE(bold, 0) << c.from;
+    select(bold, 0, bold, 5);
+    WpTextAttrs rec{};
+    EXPECT_TRUE(agreeing(&rec) & WP_TM_BOLD);
+    EXPECT_TRUE(rec.textFlags & WP_TF_BOLD) << c.from;
+    EXPECT_EQ(KvIntFromDataPtr(doIt(wp, 2004).result), -1);
+    EXPECT_EQ(all(), "plain words   ") << c.from;
+  }
+}
+
 TEST_F(KelEdit, UnderlineToggleRemovesAUniformDoubleUnderlineAndItalicGoesOn) {
   read(para("underlined twice", "double-underline"));
   const int b = textBead("underlined twice");
