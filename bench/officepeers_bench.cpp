@@ -1,0 +1,163 @@
+// Processor time and peak memory of the three Office filters (kvhost filter with
+// libkvxls, libkvmsw, libkvppt) and of sheetimp -x, each beside a peer run on the
+// same file in the same run: xls2csv (the processor-time target: at most 1x) for
+// workbooks that ssconvert makes of 120,000 and 240,000 generated cells (values, a
+// formula every tenth cell), antiword for Word documents soffice makes of 20,000
+// and 40,000 paragraphs, catppt for presentations soffice makes of 200 and 400
+// slides. Prints each program's best processor time of three runs and peak
+// memory, the processor-time ratios, and peak memory over the document's size at
+// both sizes (the target: at most 3, and about the same at both sizes).
+//
+//   officepeers_bench [work directory]   (a directory named here is kept)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "processtime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+
+// The best processor time of three runs and the largest peak; a failing run ends
+// the bench.
+Timing measured(const std::vector<std::string>& argv) {
+  Timing best;
+  for (int i = 0; i < 3; ++i) {
+    const Timing t = runOnce(argv, "", "/dev/null", true);
+    if (t.status != 0) {
+      std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), t.status);
+      std::exit(1);
+    }
+    best.cpuSeconds = std::min(best.cpuSeconds, t.cpuSeconds);
+    best.peakKb = std::max(best.peakKb, t.peakKb);
+  }
+  return best;
+}
+
+std::vector<std::string> filter(const char* library, const fs::path& in, const fs::path& out) {
+  return {kBin + "/kvhost", "filter", "-nostatus", library, in.string(), out.string()};
+}
+
+void line(const char* name, const Timing& t, uintmax_t bytes) {
+  std::printf("  %-22s %7.3f s cpu %8.1f MB peak  %5.2f x the document\n", name, t.cpuSeconds, t.peakKb / 1024.0,
+              t.peakKb * 1024.0 / double(bytes));
+}
+
+// soffice's conversion of a flat document into the format named, in dir.
+fs::path office(const fs::path& flat, const char* format, const fs::path& dir) {
+  RunSeconds({"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless", "--convert-to",
+              format, "--outdir", dir.string(), flat.string()},
+             true);
+  return dir / (flat.stem().string() + "." + (std::string(format).substr(0, std::string(format).find(':'))));
+}
+
+void workbooks(const fs::path& dir) {
+  std::printf("Excel workbooks (ssconvert, BIFF8):\n");
+  for (const int rows : {12000, 24000}) {
+    const fs::path csv = dir / ("book" + std::to_string(rows) + ".csv"), xls = csv.string() + ".xls";
+    {
+      std::ofstream out(csv);
+      for (int r = 1; r <= rows; ++r) {
+        for (int c = 0; c < 10; ++c) {
+          if (c) out << ',';
+          if (c == 9) out << "=A" << r << "*2+C" << r;
+          else if (c % 3 == 1) out << "text " << r << '-' << c;
+          else out << r * 10 + c << '.' << (r % 7);
+        }
+        out << '\n';
+      }
+    }
+    RunSeconds({"ssconvert", "-T", "Gnumeric_Excel:excel_biff8", csv.string(), xls.string()}, true);
+    const uintmax_t bytes = fs::file_size(xls);
+    const Timing ours = measured(filter(KVXLS_LIBRARY, xls, dir / "book.ks"));
+    const Timing imp = measured({kBin + "/sheetimp", "-z", "-X" + kBin + "/sheets.strfl", "-a",
+                                 (dir / "imp.ks").string(), "-x", xls.string()});
+    const Timing peer = measured({"xls2csv", xls.string()});
+    std::printf(" %d cells, %ju bytes:\n", rows * 10, bytes);
+    line("kvhost filter libkvxls", ours, bytes);
+    line("sheetimp -x", imp, bytes);
+    line("xls2csv", peer, bytes);
+    std::printf("  processor time / xls2csv's: filter %.2f, sheetimp -x %.2f (at most 1)\n",
+                ours.cpuSeconds / peer.cpuSeconds, imp.cpuSeconds / peer.cpuSeconds);
+  }
+}
+
+void documents(const fs::path& dir) {
+  std::printf("Word documents (soffice):\n");
+  const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog", "while", "seven",
+                         "wizards", "box", "and", "jolly", "quartz", "judges", "vex"};
+  for (const int paragraphs : {20000, 40000}) {
+    const fs::path flat = dir / ("doc" + std::to_string(paragraphs) + ".fodt");
+    {
+      std::ofstream out(flat);
+      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+             "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>";
+      for (int p = 0; p < paragraphs; ++p) {
+        out << "<text:p>" << p;
+        for (int i = 0; i < 40; ++i) out << ' ' << words[(p + i) % 18];
+        out << "</text:p>";
+      }
+      out << "</office:text></office:body></office:document>\n";
+    }
+    const fs::path doc = office(flat, "doc", dir);
+    const uintmax_t bytes = fs::file_size(doc);
+    const Timing ours = measured(filter(KVMSW_LIBRARY, doc, dir / "doc.kw"));
+    const Timing peer = measured({"antiword", doc.string()});
+    std::printf(" %d paragraphs, %ju bytes:\n", paragraphs, bytes);
+    line("kvhost filter libkvmsw", ours, bytes);
+    line("antiword", peer, bytes);
+  }
+}
+
+void presentations(const fs::path& dir) {
+  std::printf("PowerPoint presentations (soffice):\n");
+  for (const int slides : {200, 400}) {
+    const fs::path flat = dir / ("deck" + std::to_string(slides) + ".fodp");
+    {
+      std::ofstream out(flat);
+      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+             "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+             "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+             "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+             "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body>"
+             "<office:presentation>";
+      for (int s = 0; s < slides; ++s) {
+        out << "<draw:page draw:name=\"p" << s << "\"><draw:frame svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"20cm\" "
+               "svg:height=\"12cm\"><draw:text-box>";
+        for (int p = 0; p < 8; ++p)
+          out << "<text:p>Slide " << s << " line " << p << " with a few words of text on it</text:p>";
+        out << "</draw:text-box></draw:frame></draw:page>";
+      }
+      out << "</office:presentation></office:body></office:document>\n";
+    }
+    const fs::path ppt = office(flat, "ppt", dir);
+    const uintmax_t bytes = fs::file_size(ppt);
+    const Timing ours = measured(filter(KVPPT_LIBRARY, ppt, dir / "deck.kg"));
+    const Timing peer = measured({"catppt", ppt.string()});
+    std::printf(" %d slides, %ju bytes:\n", slides, bytes);
+    line("kvhost filter libkvppt", ours, bytes);
+    line("catppt", peer, bytes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool keep = argc > 1;
+  const fs::path dir = keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("officepeers" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  workbooks(dir);
+  documents(dir);
+  presentations(dir);
+  if (!keep) fs::remove_all(dir);
+  return 0;
+}
