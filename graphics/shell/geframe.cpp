@@ -23,6 +23,7 @@
 #include "geview.h"
 #include "geloop.h"
 #include "gepalette.h"
+#include "geribbon.h"
 #include "gerulers.h"
 #include "geshell.h"
 #include "geviewport.h"
@@ -41,6 +42,7 @@
 #include "kvmsgq.h"
 #include "kvprompts.h"
 #include "kvvalue.h"
+#include "pxstate.h"
 #include "kvwindow.h"
 
 namespace {
@@ -99,7 +101,8 @@ bool runPackageMacro(GE* ge, const char* name, KelData args) {
   return true;
 }
 
-// A colour of the grid goes to the ribbon's colour slot of the marked things (or of
+// A colour of the grid goes to the pixel editor's pen, or to the ribbon's colour slot
+// of the marked things (or of
 // the things drawn next), and the window is drawn afresh: the press comes from the
 // toolkit between two events, where the erase queue's partial repaint leaves the
 // changed things unpainted. The grid's last button, the colour map's editor, opens
@@ -108,7 +111,14 @@ void colourChosen(void* data, int index) {
   auto* ge = static_cast<GE*>(data);
   Frame* f = frameOf(ge);
   if (!f || index < 0 || index >= f->colourCount - 1) return;
-  KelData args = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, index), 1, KvGetColorpalMode(f->ribbon));
+  const int slot = KvGetColorpalMode(f->ribbon);
+  if ((ge->modeFlags & kGeModePixels) && ge->pxState) {
+    // While pixel editing the grid holds the image's colours: the pen takes one.
+    pxSetColor(ge, static_cast<PixedState*>(ge->pxState), slot == 1 ? 1 : 0, index);
+    loadColormapIntoRibbon(ge);
+    return;
+  }
+  KelData args = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, index), 1, slot);
   runPackageMacro(ge, "GR_SET_COLOR_BY_CMAP_INDEX@", args);
   drawScreen(ge);
 }
@@ -411,7 +421,7 @@ void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int 
 
 void geFrameRibbon(GE* ge, int index, const std::string& name) {
   Frame* f = frameOf(ge);
-  const cmap* map = ge->cmapCount > 0 ? &ge->cmaps[0] : nullptr;
+  const cmap* map = listMap(ge);
   if (!f || !map) return;
   KvLoadNewRibbon(f->ribbon, map->count, index, name.c_str(), 0);
   for (int i = 0; i < map->count; i++) {

@@ -12,6 +12,7 @@
 #include "gejava.h"
 #include "geview.h"
 #include "kvmsgcat.h"
+#include "pxstate.h"
 #include "xlt.h"
 
 uint32_t gePackColor(const NamedColor& c) {
@@ -32,6 +33,19 @@ namespace {
 
 bool schemePath(GE* ge) { return !(ge->modeFlags & kGeModePixels) && getColorScheme(ge); }
 
+bool pixelEditing(const GE* ge) { return (ge->modeFlags & kGeModePixels) && ge->pxState; }
+
+}  // namespace
+
+const cmap* listMap(GE* ge) {
+  int id = 0;
+  if (pixelEditing(ge)) get_cmap_id(ge, &id);
+  if (id < 0 || id >= ge->cmapCount) id = 0;
+  return ge->cmapCount > 0 ? &ge->cmaps[id] : nullptr;
+}
+
+namespace {
+
 // The name of a scheme colour: its slot's text, a custom colour's prefixed number, else
 // the colour's own name.
 std::string schemeName(GE* ge, int index, int* colour) {
@@ -51,7 +65,7 @@ bool geColorListSquare(GE* ge) { return !schemePath(ge); }
 
 std::vector<GeColorItem> geColorList(GE* ge) {
   std::vector<GeColorItem> items;
-  const cmap* map = ge->cmapCount > 0 ? &ge->cmaps[0] : nullptr;
+  const cmap* map = listMap(ge);
   if (schemePath(ge)) {
     // The page's scheme: its distinct colours by their scheme names.
     int n = 0;
@@ -81,6 +95,9 @@ std::vector<GeColorItem> geColorList(GE* ge) {
 }
 
 int geSlotColor(GE* ge, int slot) {
+  // The pixel editor's pen colours stand for the fill's two slots.
+  if (pixelEditing(ge))
+    return slot == 0 || slot == 1 ? pxGetColor(ge, static_cast<PixedState*>(ge->pxState), slot) : -1;
   static const int kWords[5] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR};
   if (slot < 0 || slot > 4) return -1;
   const int word = kWords[slot];
@@ -89,7 +106,7 @@ int geSlotColor(GE* ge, int slot) {
 }
 
 std::string geRibbonName(GE* ge, int index) {
-  const cmap* map = ge->cmapCount > 0 ? &ge->cmaps[0] : nullptr;
+  const cmap* map = listMap(ge);
   if (!map || index < 0 || index >= map->count) return XLT("Undefined");
   return map->entries[index].name ? map->entries[index].name : "";
 }

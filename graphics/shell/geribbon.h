@@ -34,6 +34,9 @@ bool geColorListSquare(GE* ge);
 // The ribbon's slot (0 fill foreground, 1 fill background, 2 line foreground, 3 line
 // background, 4 shadow): the colour index in the current attributes, -1 unset.
 int geSlotColor(GE* ge, int slot);
+// The colour map the grid and the ribbon offer: the edited image's while pixel
+// editing, else the document's own (null when there is none).
+const struct cmap* listMap(GE* ge);
 // The name the ribbon shows for a colour index: the entry's, "Undefined" beyond map 0.
 std::string geRibbonName(GE* ge, int index);
 // When the ribbon's slot is `slot`, it becomes the palette's colour slot and the

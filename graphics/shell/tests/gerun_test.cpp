@@ -554,6 +554,25 @@ PixelGrid findGrid(const Picture& p) {
   return g;
 }
 
+// The pixel editor started by the host on a picture: its task and window, the
+// window's first picture and its grid of cells (x -1 when none was found).
+struct PixelTask {
+  Task task;
+  std::string window;
+  Picture cells;
+  PixelGrid grid;
+};
+PixelTask startPixelEditor(const std::string& display, const std::string& png, const std::string& shot) {
+  PixelTask p;
+  p.task = start(display, {"-R", "-v", png});
+  p.window = windowOf(display, png.substr(png.rfind('/') + 1));
+  if (p.window.empty()) return p;
+  pause(400);
+  p.cells = grab(display, p.window, shot);
+  p.grid = findGrid(p.cells);
+  return p;
+}
+
 TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
   const std::string png = dir + "/picture.png", ppm = dir + "/picture.ppm";
   ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png + " && pngtopnm " +
@@ -561,12 +580,12 @@ TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
             0);
   const Picture ref = readPpm(CommandOutput("cat " + ppm));
   ASSERT_EQ(ref.width, 64);
-  Task r = start(x.display(), {"-R", "-v", png});
-  const std::string w = windowOf(x.display(), "picture.png");
+  PixelTask editor = startPixelEditor(x.display(), png, dir + "/cells.png");
+  Task& r = editor.task;
+  const std::string& w = editor.window;
   ASSERT_FALSE(w.empty());
-  pause(400);
-  const Picture before = grab(x.display(), w, dir + "/cells.png");
-  const PixelGrid g = findGrid(before);
+  const Picture& before = editor.cells;
+  const PixelGrid g = editor.grid;
   ASSERT_GE(g.x, 0);
   ASSERT_GE(g.y, 0);
   // Cells of 10 pels: a grid line, a pel of gap, 7 pels of the pixel's colour.
@@ -648,11 +667,11 @@ TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
   const std::string png = dir + "/picture.png", im = dir + "/picture.im";
   ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png).c_str()), 0);
   const std::string original = CommandOutput("cat " + png);
-  Task r = start(x.display(), {"-R", "-v", png});
-  const std::string w = windowOf(x.display(), "picture.png");
+  PixelTask editor = startPixelEditor(x.display(), png, dir + "/cells.png");
+  Task& r = editor.task;
+  const std::string& w = editor.window;
   ASSERT_FALSE(w.empty());
-  pause(400);
-  const PixelGrid g = findGrid(grab(x.display(), w, dir + "/cells.png"));
+  const PixelGrid g = editor.grid;
   ASSERT_GE(g.x, 0);
   drag(x.display(), w, g.x + 25, g.y + 25, g.x + 65, g.y + 25);
   save(x.display(), w, im);
@@ -670,6 +689,37 @@ TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
     images++;
   });
   EXPECT_EQ(images, 1);
+}
+
+// In the pixel editor the palette's grid holds the picture's own colours: a click on
+// one gives the pen that colour, and the pen paints it.
+TEST_F(GraphicsTask, ThePixelEditorsPenTakesAColourOfTheGridAndPaintsIt) {
+  const std::string png = dir + "/picture.png";
+  ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 4 2>/dev/null | pnmtopng > " + png).c_str()), 0);
+  PixelTask editor = startPixelEditor(x.display(), png, dir + "/cells.png");
+  ASSERT_GE(editor.grid.x, 0);
+  const PixelGrid& g = editor.grid;
+  const Picture& before = editor.cells;
+  // A colour of the grid (left of the cells, below the tool buttons) that cell (2, 2)
+  // does not have.
+  const unsigned cell = g.cell(before, 2, 2);
+  int sx = -1, sy = -1;
+  for (int y = kPaletteButtonHeight * 14 + 2; y < before.height && sx < 0; y++)
+    for (int xx = 1; xx + 1 < g.x && xx < 80 && sx < 0; xx++) {
+      const unsigned c = before.at(xx, y);
+      if (c != cell && c == before.at(xx + 1, y + 1) && c == before.at(xx - 1, y - 1) && c != 0xDCDAD5u && c != 0xD6D6D6u &&
+          c != 0xFFFFFFu && c != 0)
+        sx = xx, sy = y;
+    }
+  ASSERT_GE(sx, 0) << "no other colour in the grid";
+  const unsigned chosen = before.at(sx, sy);
+  xdo(x.display(), "mousemove --window " + editor.window + " " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
+  pause(300);
+  drag(x.display(), editor.window, g.x + 25, g.y + 25, g.x + 105, g.y + 25);
+  const Picture painted = grab(x.display(), editor.window, dir + "/painted.png");
+  stop(editor.task);
+  EXPECT_EQ(g.cell(painted, 2, 2), chosen);
+  EXPECT_EQ(g.cell(painted, 6, 2), chosen);
 }
 
 // The text boxes of a saved drawing: the characters of each box's runs.
