@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchcsv.h"
 #include "processtime.h"
 
 namespace fs = std::filesystem;
@@ -57,22 +58,22 @@ fs::path office(const fs::path& flat, const char* format, const fs::path& dir) {
   return dir / (flat.stem().string() + "." + (std::string(format).substr(0, std::string(format).find(':'))));
 }
 
+// A filter and its peer on one document: their times, peaks and peaks over its size.
+void beside(const fs::path& doc, const std::string& what, const char* library, const char* name, const fs::path& out,
+            const char* peerProgram) {
+  const uintmax_t bytes = fs::file_size(doc);
+  const Timing ours = measured(filter(library, doc, out));
+  const Timing peer = measured({peerProgram, doc.string()});
+  std::printf(" %s, %ju bytes:\n", what.c_str(), bytes);
+  line(("kvhost filter " + std::string(name)).c_str(), ours, bytes);
+  line(peerProgram, peer, bytes);
+}
+
 void workbooks(const fs::path& dir) {
   std::printf("Excel workbooks (ssconvert, BIFF8):\n");
   for (const int rows : {12000, 24000}) {
     const fs::path csv = dir / ("book" + std::to_string(rows) + ".csv"), xls = csv.string() + ".xls";
-    {
-      std::ofstream out(csv);
-      for (int r = 1; r <= rows; ++r) {
-        for (int c = 0; c < 10; ++c) {
-          if (c) out << ',';
-          if (c == 9) out << "=A" << r << "*2+C" << r;
-          else if (c % 3 == 1) out << "text " << r << '-' << c;
-          else out << r * 10 + c << '.' << (r % 7);
-        }
-        out << '\n';
-      }
-    }
+    WriteBenchCsv(csv.string(), rows);
     RunSeconds({"ssconvert", "-T", "Gnumeric_Excel:excel_biff8", csv.string(), xls.string()}, true);
     const uintmax_t bytes = fs::file_size(xls);
     const Timing ours = measured(filter(KVXLS_LIBRARY, xls, dir / "book.ks"));
@@ -107,13 +108,8 @@ void documents(const fs::path& dir) {
       }
       out << "</office:text></office:body></office:document>\n";
     }
-    const fs::path doc = office(flat, "doc", dir);
-    const uintmax_t bytes = fs::file_size(doc);
-    const Timing ours = measured(filter(KVMSW_LIBRARY, doc, dir / "doc.kw"));
-    const Timing peer = measured({"antiword", doc.string()});
-    std::printf(" %d paragraphs, %ju bytes:\n", paragraphs, bytes);
-    line("kvhost filter libkvmsw", ours, bytes);
-    line("antiword", peer, bytes);
+    beside(office(flat, "doc", dir), std::to_string(paragraphs) + " paragraphs", KVMSW_LIBRARY, "libkvmsw",
+           dir / "doc.kw", "antiword");
   }
 }
 
@@ -139,13 +135,8 @@ void presentations(const fs::path& dir) {
       }
       out << "</office:presentation></office:body></office:document>\n";
     }
-    const fs::path ppt = office(flat, "ppt", dir);
-    const uintmax_t bytes = fs::file_size(ppt);
-    const Timing ours = measured(filter(KVPPT_LIBRARY, ppt, dir / "deck.kg"));
-    const Timing peer = measured({"catppt", ppt.string()});
-    std::printf(" %d slides, %ju bytes:\n", slides, bytes);
-    line("kvhost filter libkvppt", ours, bytes);
-    line("catppt", peer, bytes);
+    beside(office(flat, "ppt", dir), std::to_string(slides) + " slides", KVPPT_LIBRARY, "libkvppt", dir / "deck.kg",
+           "catppt");
   }
 }
 

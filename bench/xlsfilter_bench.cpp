@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchcsv.h"
 #include "processtime.h"
 
 namespace fs = std::filesystem;
@@ -23,18 +24,7 @@ int main(int argc, char** argv) {
   const bool keep = argc > 2;
   const fs::path dir = keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("xlsbench" + std::to_string(getpid()));
   fs::create_directories(dir);
-  {
-    std::ofstream csv(dir / "big.csv");
-    for (int r = 1; r <= rows; ++r) {
-      for (int c = 0; c < 10; ++c) {
-        if (c) csv << ',';
-        if (c == 9) csv << "=A" << r << "*2+C" << r;
-        else if (c % 3 == 1) csv << "text " << r << '-' << c;
-        else csv << r * 10 + c << '.' << (r % 7);
-      }
-      csv << '\n';
-    }
-  }
+  WriteBenchCsv((dir / "big.csv").string(), rows);
   {
     // Every cell of the first sheet a formula over the second sheet and the name.
     std::ofstream xml(dir / "formulas.gnumeric");
