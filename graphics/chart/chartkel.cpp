@@ -441,8 +441,10 @@ char* createNewGroupName(GE* ge, Chart* c, const char* name) {
     return false;
   };
   std::string candidate;
+  // A given name is kept as it is (the series' name in the legend and in lookups);
+  // only a series without one is numbered.
   if (name) {
-    candidate = std::string("data ") + std::string(name, strnlen(name, kNameChars));
+    candidate = std::string(name, strnlen(name, kNameChars));
     if (taken(candidate)) return nullptr;
   } else {
     int n = c->groupCount + 1;

@@ -245,8 +245,8 @@ TEST_F(ChartKel, NewSeriesNames) {
     return s;
   };
   EXPECT_EQ(fresh(nullptr), "data 3");
-  EXPECT_EQ(fresh("2"), "(null)");
-  EXPECT_EQ(fresh("costs"), "data costs");
+  EXPECT_EQ(fresh("data 2"), "(null)");
+  EXPECT_EQ(fresh("costs"), "costs");
   // With the first gone, n starts at 2, which is taken.
   geFreeChartGroup(ge, a, &a->groups[0]);
   a->groups[0] = a->groups[1];

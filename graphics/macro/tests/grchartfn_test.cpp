@@ -301,18 +301,18 @@ TEST_F(ChartFunctions, SeriesPointsAndTrends) {
   KelData info = KvMakeArray(18);
   info = KvAddStrToArray(info, 0, "line");
   info = KvAddDataToArray(info, 10, points);
-  // Series are named "data" and the name given.
+  // A series keeps the name given.
   EXPECT_EQ(run(grChartCreateGroup, args({"Chart", "sales", Arg::of(KvCopyData(info))}), &made), "");
-  EXPECT_STREQ(KvStrPtrFromDataPtr(made), "data sales");
+  EXPECT_STREQ(KvStrPtrFromDataPtr(made), "sales");
   EXPECT_EQ(run(grChartCreateGroup, args({"Chart", "sales", Arg::of(KvCopyData(info))})), message(23588));
   ASSERT_EQ(chart().groupCount, 1);
   const int count = chart().groups[0].dataCount;
   ASSERT_GT(count, 0);
-  EXPECT_EQ(run(grChartGetDatum, args({"Chart", "data sales", count})), message(23589));
-  EXPECT_EQ(run(grChartSetDatum, args({"Chart", "data sales", -1})), message(23594));
+  EXPECT_EQ(run(grChartGetDatum, args({"Chart", "sales", count})), message(23589));
+  EXPECT_EQ(run(grChartSetDatum, args({"Chart", "sales", -1})), message(23594));
   EXPECT_EQ(run(grChartGetDatum, args({"Chart", "data nope", 0})), message(23587));
   KelData datum;
-  EXPECT_EQ(run(grChartGetDatum, args({"Chart", "data sales", 0}), &datum), "");
+  EXPECT_EQ(run(grChartGetDatum, args({"Chart", "sales", 0}), &datum), "");
   EXPECT_TRUE(KvIsArray(datum));
 
   // A linear trend over the points of a cat-val chart; none in a percent chart.
@@ -333,8 +333,38 @@ TEST_F(ChartFunctions, SeriesPointsAndTrends) {
   KvFreeData(info);
 
   KelData left;
-  EXPECT_EQ(run(grChartDestroyGroup, args({"Chart", "data sales"}), &left), "");
+  EXPECT_EQ(run(grChartDestroyGroup, args({"Chart", "sales"}), &left), "");
   EXPECT_EQ(KvArraySize(left), 0);
+}
+
+// The information array of a series, as the group query gives it, makes the same
+// series again: its kind and its points come back.
+TEST_F(ChartFunctions, AGroupsInformationMakesTheSameGroupAgain) {
+  create();
+  chart().kind = 1;  // categories and values: bars stay bars
+  KelData points = list({Arg::of(point(1, 10)), Arg::of(point(2, 20)), Arg::of(point(3, 30))});
+  KelData info = KvMakeArray(18);
+  info = KvAddStrToArray(info, 0, "bar");
+  info = KvAddDataToArray(info, 10, points);
+  ASSERT_EQ(run(grChartCreateGroup, args({"Chart", "North", Arg::of(info)})), "");
+  KelData got;
+  ASSERT_EQ(run(grChartGetGroup, args({"Chart", "North"}), &got), "");
+  ASSERT_TRUE(KvIsArray(got));
+  KelData made;
+  ASSERT_EQ(run(grChartCreateGroup, args({"Chart", "South", Arg::of(KvCopyData(got))}), &made), "");
+  EXPECT_STREQ(KvStrPtrFromDataPtr(made), "South");
+  ASSERT_EQ(chart().groupCount, 2);
+  const ChartGroup &a = chart().groups[0], &b = chart().groups[1];
+  EXPECT_EQ(a.seriesType, 2u);
+  EXPECT_EQ(b.seriesType, a.seriesType);
+  ASSERT_EQ(b.dataCount, a.dataCount);
+  for (int i = 0; i < a.dataCount; i++) {
+    EXPECT_EQ(b.data[i].y[0], a.data[i].y[0]) << i;
+    EXPECT_EQ(b.data[i].pointType, a.data[i].pointType) << i;
+  }
+  KelData again;
+  ASSERT_EQ(run(grChartGetGroup, args({"Chart", "South"}), &again), "");
+  EXPECT_STREQ(KvStrPtrFromArray(again, 0), KvStrPtrFromArray(got, 0));
 }
 
 TEST_F(ChartFunctions, DrawnChartIsOnThePageAndSelected) {
