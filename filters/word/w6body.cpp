@@ -21,6 +21,7 @@
 #include "w6series.h"
 #include "w6text.h"
 #include "w6write.h"
+#include "wpattrs.h"
 #include "wpbead.h"
 #include "wpnames.h"
 #include "wpread.h"
@@ -444,6 +445,9 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
     OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
     // Word 97 paragraph marks carry the text attributes of the paragraph's last run.
     if (version == 2 && haveRun) OutTextAttr(g, &lastChp, nullptr, &para->attrs->text);
+    // Nothing changes a paragraph's record after this: it joins the pool now, so a
+    // long document holds one record per distinct paragraph format, not one each.
+    if (WpAttrsHeader* r = EdBeadAttrs(para)) EdSetBeadAttrs(para, EdAddPooledAttrs(g->doc, r));
     // A paragraph in a Word 6/95 autonumbered style begins with its style's
     // numbering glossary.
     if (version < 2 && pap.istd < 256 && g->anldStyleMap[pap.istd] && style && style->beadIndex)
