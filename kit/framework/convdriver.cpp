@@ -665,8 +665,11 @@ bool runChain(Conversion& cv, int& status) {
     if (!runFilter(cv, "fontswap", param, status)) return false;
   }
   if (out.codePage && !runFilter(cv, "cpageout", std::to_string(S.outCodePage), status)) return false;
+  // The metafile writer's side files are the chain's own: they are made in its
+  // directory, named after the target, where the Word writer takes them, and
+  // no file beside the target is touched.
   if (out.hasFamily && (out.family == 11 || out.family == 18) &&
-      !RunProg(cv, Step{"towwmf", 'O', cv.temp1, cv.target, S.outVersion}, status))
+      !RunProg(cv, Step{"towwmf", 'O', cv.temp1, cv.tempDir + baseOf(cv.target), S.outVersion}, status))
     return false;
   if (!RunProg(cv, Step{S.outMod, 'O', cv.temp1, cv.target, S.outVersion}, status)) return false;
   if (cv.fontFailed && !S.errLock) {

@@ -1329,15 +1329,19 @@ int GetSequencedFileName(const char* extension, char* name, int mode) {
   char dir[kVdPathMax], base[kVdPathMax];
   VdGetTargetPath(dir);
   GetBaseFileName(base, OutFileName, sizeof base);
-  ++gSeqCounter;
-  int w = snprintf(name, kVdPathMax, "%s%s%03d.%s", dir, base, gSeqCounter, extension);
-  if (w < 0 || size_t(w) >= kVdPathMax) {
-    // A cut name would name another file: refuse it.
-    name[0] = 0;
-    ReportError(VD_ERR_OVERFLOW);
-    return 1;
+  // A name a file has already (a user's, or an earlier run's) is passed over.
+  for (;;) {
+    ++gSeqCounter;
+    int w = snprintf(name, kVdPathMax, "%s%s%03d.%s", dir, base, gSeqCounter, extension);
+    if (w < 0 || size_t(w) >= kVdPathMax) {
+      // A cut name would name another file: refuse it.
+      name[0] = 0;
+      ReportError(VD_ERR_OVERFLOW);
+      return 1;
+    }
+    struct stat st;
+    if (lstat(name, &st) != 0 && errno == ENOENT) return 0;
   }
-  return 0;
 }
 
 void GetExtFileMsg(char* text, size_t size, int kind, const char* message) {

@@ -259,16 +259,23 @@ void GetPicOrder(std::vector<int>& order) {
   order.insert(order.end(), M.HedPic.begin(), M.HedPic.end());
 }
 
-// The metafile writer names its side files after the target: the target's
-// directory, its base name, a three-digit counter and ".wmf".
+// The metafile writer names its side files after the target: a directory, the
+// target's base name, a three-digit counter and ".wmf". In a chain they lie in
+// the chain's temporary directory; otherwise beside the target.
 FILE* GetWmfFileName(int number, std::string& name) {
   char dir[kVdPathMax], base[kVdPathMax];
   VdGetTargetPath(dir);
   GetBaseFileName(base, OutFileName, sizeof base);
   char buf[kVdPathMax * 2 + 16];
-  snprintf(buf, sizeof buf, "%s%s%03d.wmf", dir, base, number);
+  FILE* f = nullptr;
+  if (VdTempDir[0] && number >= 1) {
+    size_t n = strlen(VdTempDir);
+    snprintf(buf, sizeof buf, "%s%s%s%03d.wmf", VdTempDir, VdTempDir[n - 1] == '/' ? "" : "/", base, number);
+    f = fopen(buf, "rb");
+  }
+  if (!f) snprintf(buf, sizeof buf, "%s%s%03d.wmf", dir, base, number);
   name = buf;
-  FILE* f = number >= 1 ? fopen(buf, "rb") : nullptr;
+  if (!f && number >= 1) f = fopen(buf, "rb");
   if (!f) {
     if (Display) printf("Picture file %s cannot be opened.\n", buf);
     ReportError(VD_ERR_OPEN_SRC);

@@ -233,6 +233,25 @@ TEST(TowmfProg, RastersThatCannotBeReadLeaveTheirGraphicAndAnError) {
   EXPECT_FALSE(fs::exists(d.file("vdimage.1")));
 }
 
+// A metafile name a file has already (the user's) is passed over: the file stays
+// as it was, the pictures take the next free names, and the run names them.
+TEST(TowmfProg, ExistingFilesKeepTheirNames) {
+  ScratchDir d;
+  writeFile(d.file("out001.wmf"), "the user's");
+  VifStream v;
+  for (int i = 0; i < 2; i++) v.frame(1000, 1000, 1).object().pt(0, 0).pt(1000, 1000).endObject().endFrame();
+  writeFile(d.file("in.vif"), v.s);
+  KitRun r = runKit("towmf", {"in.vif", "out.doc"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(readFile(d.file("out001.wmf")), "the user's");
+  for (int n : {2, 3}) {
+    EXPECT_EQ(walkWmf(readFile(sideFile(d.path, n))).error, "") << n;
+    EXPECT_NE(r.out.find("Picture file " + sideFile(d.path, n).substr(d.path.size() + 1) + " written."),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 TEST(TowmfProg, OnlyChainSideFilesAreConsumed) {
   ScratchDir d;
   fs::create_directory(d.file("pics"));
@@ -385,7 +404,10 @@ TEST(TowmfProg, InterleafDrawingsThroughTheDriver) {
   ScratchDir d;
   fs::create_directory(d.file("mods"));
   for (const char* p : {"fromil5", "towmf", "towwmf"}) fs::create_symlink(binDir() + "/" + p, d.file("mods/") + p);
-  writeFile(d.file("mods/toww6"), "#!/bin/sh\necho \"$@\" > \"$(dirname \"$2\")/toww6.args\"\n");
+  // The stand-in of the Word writer notes its arguments and copies the chain's
+  // metafiles from its temporary directory (position 6) beside its target.
+  writeFile(d.file("mods/toww6"),
+            "#!/bin/sh\necho \"$@\" > \"$(dirname \"$2\")/toww6.args\"\ncp \"$6\"/*.wmf \"$(dirname \"$2\")\" 2>/dev/null\n");
   fs::permissions(d.file("mods/toww6"), fs::perms::owner_all);
   const std::string data = std::string(KV_IL5_DATA) + "/";
   std::vector<std::string> all;
@@ -413,8 +435,9 @@ TEST(TowmfProg, InterleafDrawingsThroughTheDriver) {
       }
       all.push_back(s);
     }
-    // the driver runs towwmf before a Word for Windows writer (here a stand-in
-    // that only notes its arguments): the same side files for the same target
+    // the driver runs towwmf before a Word for Windows writer (here a stand-in):
+    // the same side files for the same target, made in the chain's directory,
+    // so that none is made beside the target
     fs::create_directory(d.file("word"));
     KitRun w = runKit("convdriver", {"-p", d.file("mods"), "-im", "fromil5", "-om", "toww6", "-o",
                                      d.file("word/" + base + "-pics.doc"), doc},

@@ -758,6 +758,28 @@ TEST(Toww6, DriverChainFromWordPerfect) {
 #endif
 }
 
+// The chain's metafiles are the chain's own: a user's file of the name its first
+// picture would take beside the target stays as it was, and the document holds
+// the picture the chain drew.
+TEST(Toww6, DriverChainLeavesTheFilesBesideTheTarget) {
+#ifndef KV_HAVE_TOWWMF
+  GTEST_SKIP() << "the metafile writer of the chain (towwmf) is not built";
+#else
+  KitChain c({"fromvif", "towwmf", "toww6"});
+  std::string frame = rec16(0x50, 1) + vifByte(0x5E, 1) + rec32(0x57, 1000) + vifByte(0x51, 1) + vifByte(0x51, 0) +
+                      rec16(0x50, 0);
+  writeFile(c.d.file("in.vif"), head() + vifByte(0xD6, 0) + "Picture: " + frame + " done.\r");
+  writeFile(c.d.file("letter001.wmf"), "the user's");
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "toww6", "-o", "letter.doc", "in.vif"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(readFile(c.d.file("letter001.wmf")), "the user's");
+  ASSERT_EQ(runKit("fromww6", {"letter.doc", "back.vif"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, c.d.path).status, 0);
+  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Picture:", "{FRAMETYP = \"W Metafile\"}", " done."}));
+#endif
+}
+
 TEST(Toww6, FontsSizesAndNumberingEdges) {
   // Thirty-one fonts: the three seeded ones and 27 new names fill the list;
   // the next name takes font 0. A name of 40 characters counts by its first 32.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,7 +246,11 @@ void OmfWriteGraphic() {
     if (g.ftExtMeta) Omf6ConsumeSideFile(g.fileName);
     return;
   }
-  wmfFile = fopen(name, "w+");
+  // Created new: a file of the name that came since it was chosen stays as it is.
+  int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
+  wmfFile = fd >= 0 ? fdopen(fd, "w+") : nullptr;
+  if (!wmfFile && fd >= 0) close(fd);
+  if (wmfFile && Display) printf("Picture file %s written.\n", name);
   if (!wmfFile) {
     char text[kVdPathMax + 64];
     snprintf(text, sizeof text, "Failed to open WMF file %s!\n", name);
