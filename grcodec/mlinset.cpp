@@ -304,8 +304,14 @@ void zoom(GE* ge, CvtState* st, int32_t factor) {
   // The fields the writer puts out as REZ: the zoom flag is bit 5 of the flags, the
   // factors are the resolution's, which the view's zoom takes as well.
   ge->cvt.rezFlag = (ge->cvt.rezFlag & ~0x20) | (value(st, 0) & 1) << 5;
-  ge->zoomX = ge->cvt.rezX = int32_t(int64_t(value(st, 1)) * factor);
-  ge->zoomY = ge->cvt.rezY = int32_t(int64_t(value(st, 2)) * factor);
+  // A factor that is not positive (a document saved without a resolution of its own
+  // writes 0) keeps the one to one default: a zoom of 0 would show nothing.
+  const auto factorOf = [&](int i) {
+    const int64_t v = int64_t(value(st, i)) * factor;
+    return v > 0 && v <= INT32_MAX ? int32_t(v) : 1000;
+  };
+  ge->zoomX = ge->cvt.rezX = factorOf(1);
+  ge->zoomY = ge->cvt.rezY = factorOf(2);
   if (st->tokValCount >= 4) {
     ge->scrollPosX = add(ge->pageOriginX, value(st, 3));
     ge->scrollPosY = add(ge->pageOriginY, value(st, 4));

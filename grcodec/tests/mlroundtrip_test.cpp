@@ -66,6 +66,8 @@ TEST_F(RoundTrip, WindowAndZoomOfTheSession) {
       {" WIN_SIZE <9000 6500>\n REZ <1 1500 1200 5 7>\n", " WIN_SIZE <9000 6500>\n"},
       {" REZ <1 1500 1200 5 7>\n", " REZ <1 1500 1200 5 7>\n"},
       {" ZOOM <1 150 120 5 7>\n", " REZ <1 1500 1200 5 7>\n"},
+      // A resolution of 0 (written by a document that had none) reads as one to one.
+      {" REZ <0 0 0 0 0>\n", " REZ <0 1000 1000 0 0>\n"},
       {" DOCDIMENSIONS 4000 3000\n", " WIN_SIZE <4000 3000>\n"},
   };
   for (const Case& c : cases) {
