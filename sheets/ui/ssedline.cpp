@@ -488,19 +488,28 @@ void drawButtons(SSX* ctx, SSEditLine* e) {
   setFg(gc, e->bgColor);
   gdk_draw_rectangle(d, gc, TRUE, e->cancelX, 0, e->cancelWidth + e->acceptWidth, e->height);
   if (!ssEditing(ctx)) return;
-  const struct {
-    int x, w;
-    const char* face;
-  } buttons[] = {{e->cancelX, e->cancelWidth, "5"}, {e->acceptX, e->acceptWidth, "4"}};
-  for (const auto& b : buttons) {
-    setFg(gc, KvBlackPixel());
-    gdk_draw_rectangle(d, gc, FALSE, b.x + 1, 1, b.w - 3, e->buttonHeight - 3);
-    if (e->symbolFont) {
-      const int w = textWidthIn(e->symbolFont, b.face, 1);
-      gdk_draw_text(d, fontOf(e->symbolFont), gc, b.x + (b.w - w) / 2, (e->buttonHeight + fontAscent(e->symbolFont)) / 2,
-                    b.face, 1);
+  // The cross and the check are drawn as strokes: the symbol font's glyphs are on
+  // few X servers, and a server without them would show their codes' letters.
+  setFg(gc, KvBlackPixel());
+  for (const int x : {e->cancelX, e->acceptX}) {
+    const int w = x == e->cancelX ? e->cancelWidth : e->acceptWidth;
+    gdk_gc_set_line_attributes(gc, 1, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+    gdk_draw_rectangle(d, gc, FALSE, x + 1, 1, w - 3, e->buttonHeight - 3);
+    gdk_gc_set_line_attributes(gc, 2, GDK_LINE_SOLID, GDK_CAP_ROUND, GDK_JOIN_ROUND);
+    // The mark keeps clear of the button's frame.
+    const int half = std::max(2, std::min(w, e->buttonHeight) / 2 - 4);
+    const int cx = x + w / 2, cy = e->buttonHeight / 2;
+    const int left = cx - half, right = cx + half, top = cy - half, bottom = cy + half;
+    if (x == e->cancelX) {
+      gdk_draw_line(d, gc, left, top, right, bottom);
+      gdk_draw_line(d, gc, left, bottom, right, top);
+    } else {
+      const int knee = left + (right - left) / 3;
+      gdk_draw_line(d, gc, left, (top + bottom) / 2, knee, bottom);
+      gdk_draw_line(d, gc, knee, bottom, right, top);
     }
   }
+  gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
 }
 
 }  // namespace
