@@ -87,3 +87,23 @@ KvCloseChoice KvAskToSaveChanges(const char* document) {
 }
 
 GtkWidget* KvOpenPromptDialog() { return gDialog; }
+
+void KvShowMessage(const char* text) {
+  if (!KvDisplayOpen()) {
+    SuperMessage(text);
+    return;
+  }
+  // The alert stays until its OK is pressed; the task goes on meanwhile, as a message
+  // asks nothing of the user.
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                             text ? text : "");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Message");
+  gtk_widget_set_name(dialog, "message");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show_all(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void KvRingBell() {
+  if (KvDisplayIsOpen()) gdk_beep();
+}

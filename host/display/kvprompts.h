@@ -18,3 +18,9 @@ enum KvCloseChoice { KV_CLOSE_SAVE, KV_CLOSE_DISCARD, KV_CLOSE_CANCEL };
 // window closes; closing the dialog cancels. Without a display nobody can answer: the
 // question goes to the message box and the close is cancelled, so nothing is lost.
 KvCloseChoice KvAskToSaveChanges(const char* document);
+
+// Tells the user a message: an alert with an OK button, or without a display the
+// message box (standard error).
+void KvShowMessage(const char* text);
+// The display's bell; nothing without a display.
+void KvRingBell();

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kvmsgcat.h"
+#include "kvprompts.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 
@@ -83,8 +85,23 @@ void* TaskCopy(int task, const void* block, size_t size) {
 // ---- time and profile --------------------------------------------------------------
 
 void KvErrorMessage(int window, int code, const char* first, const char* second) {
-  std::fprintf(stderr, "window %d: message %d%s%s%s%s\n", window, code, first ? ": " : "", first ? first : "",
-               second ? " " : "", second ? second : "");
+  // The catalogue's text of the number, then the subject and the message the caller
+  // gives; with none of them the user hears the bell, and the number is logged.
+  char text[1024];
+  const bool known = getStr(code, text, sizeof text) == 0;
+  std::string given = first ? first : "";
+  if (second && *second) given += (given.empty() ? "" : " ") + std::string(second);
+  std::string shown = known ? text : "";
+  if (!given.empty()) shown += (shown.empty() ? "" : ": ") + given;
+  if (!known && code != 0 && !shown.empty()) shown = "Message " + std::to_string(code) + ": " + shown;
+  if (shown.empty()) {
+    KvRingBell();
+    std::fprintf(stderr, "window %d: message %d\n", window, code);
+    return;
+  }
+  // A window on the screen shows the alert; a task without one logs the text.
+  if (window != 0) KvShowMessage(shown.c_str());
+  else std::fprintf(stderr, "%s\n", shown.c_str());
 }
 
 const char* GetProfileByCode(int code) {

@@ -7,13 +7,18 @@
 #include "ofruntime.h"
 
 #include "funcs.h"
+#include "kvprompts.h"
 #include "sshost.h"
 #include "ssxinit.h"
 #include "xlt.h"
 
 void bellmsg(SSX* ctx, int number, ...) {
   ctx->macroError = number;
-  std::fprintf(stderr, "%s %d\n", XLT("Message"), number);
+  // The bell and the message's text in the host's alert on the current window; a
+  // task without a window has the text logged.
+  KvRingBell();
+  const int w = ctx->curWin ? int(ctx->curWin - ctx->wins) : -1;
+  KvErrorMessage(w >= 0 && w < 4 ? ctx->hostWindows[w] : 0, number, nullptr, nullptr);
 }
 
 void InitDispSetup(SSX* ctx) {

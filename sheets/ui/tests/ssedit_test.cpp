@@ -110,6 +110,71 @@ TEST(EditWindow, TypeCommitMoveMarkSave) {
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
+// A refused entry is told on the screen: the host's alert with the catalogue's text
+// of the message; the cell stays in edit, so Escape leaves it as it was.
+TEST(EditWindow, ARefusedFormulaIsToldInAnAlert) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  const Box c1 = t.l.cell(2, 0);
+  t.at(c1.x + c1.w / 2, c1.y + c1.h / 2, "click 1");
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + t.window + " type --delay 30 '=SUM(B1:B3)'").c_str()), 0);
+  t.keys("Return");
+  std::string alert;
+  for (int i = 0; i < 50 && alert.empty(); ++i) {
+    alert = CommandOutput("xdotool search --name '^Message$' 2>/dev/null | head -1");
+    if (alert.empty()) usleep(100000);
+  }
+  while (!alert.empty() && (alert.back() == '\n' || alert.back() == ' ')) alert.pop_back();
+  ASSERT_FALSE(alert.empty()) << "no alert shown";
+  std::system(("xwd -silent -id " + alert + " | xwdtopnm 2>/dev/null | pnmtopng > " +
+               ::testing::TempDir() + std::to_string(getpid()) + "_ssedit_alert.png").c_str());
+  std::system(("xdotool windowfocus --sync " + alert + " key Return 2>/dev/null").c_str());
+  // The edit line's buttons while the cell is in edit: a cross (ink in the middle and
+  // towards all four corners of its ink's box) and a check, whatever fonts the
+  // server has.
+  const Picture p = t.shotWhen("buttons", [](const Picture&) { return true; });
+  // The box of a button's ink inside its frame (rows and columns inked over most of
+  // the button are its frame).
+  auto box = [&](int x0, int x1, int* bx0, int* by0, int* bx1, int* by1) {
+    const int y1 = t.l.titleTop;
+    auto rowInk = [&](int y) {
+      int n = 0;
+      for (int x = x0; x < x1; ++x) n += p.black(x, y);
+      return n;
+    };
+    auto colInk = [&](int x) {
+      int n = 0;
+      for (int y = 0; y < y1; ++y) n += p.black(x, y);
+      return n;
+    };
+    *bx0 = *by0 = 1 << 20, *bx1 = *by1 = -1;
+    for (int y = 0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (p.black(x, y) && rowInk(y) < (x1 - x0) * 7 / 10 && colInk(x) < y1 * 6 / 10)
+          *bx0 = std::min(*bx0, x), *by0 = std::min(*by0, y), *bx1 = std::max(*bx1, x), *by1 = std::max(*by1, y);
+    return *bx1 >= 0;
+  };
+  auto inkNear = [&](int x, int y) {
+    for (int j = y - 1; j <= y + 1; ++j)
+      for (int i = x - 1; i <= x + 1; ++i)
+        if (p.black(i, j)) return true;
+    return false;
+  };
+  int x0, y0, x1, y1;
+  ASSERT_TRUE(box(t.l.cancelX, t.l.acceptX, &x0, &y0, &x1, &y1)) << "nothing in the cancel button";
+  EXPECT_TRUE(inkNear((x0 + x1) / 2, (y0 + y1) / 2) && inkNear(x0, y0) && inkNear(x1, y0) && inkNear(x0, y1) &&
+              inkNear(x1, y1))
+      << "no cross";
+  ASSERT_TRUE(box(t.l.acceptX, t.l.editTextX, &x0, &y0, &x1, &y1)) << "nothing in the accept button";
+  EXPECT_TRUE(inkNear(x1, y0) && !inkNear(x0, y0) && !inkNear(x1, y1)) << "no check";
+  t.keys("Escape");
+  const std::string saved = t.save();
+  EXPECT_EQ(saved.find("SUM"), std::string::npos) << "the refused entry is not in the sheet";
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
 // Ctrl+W or the window's close button with unsaved changes asks in the host's dialog:
 // Cancel keeps the window, "Close without Saving" leaves the file as it was, Save
 // writes the entry.
