@@ -1,7 +1,10 @@
 // Speed of gfxconv beside ImageMagick's convert, both as whole processes in the
 // same run: a 4000 by 3000 GIF to PNG and to BMP, and that BMP back to GIF; then
-// the fixed cost of converting a 1 by 1 GIF. Prints each pair of best times and
-// their ratio; exits 1 when gfxconv takes more than 1.5 times convert's time.
+// the fixed cost of converting a 1 by 1 GIF. Then beside netpbm's readers on the
+// same files, each writing its full-colour PPM: a 4000 by 4000 LZW TIFF against
+// tifftopnm and a 4000 by 4000 JPEG against jpegtopnm. Prints each pair of best
+// times and their ratio; exits 1 when gfxconv takes more than 1.5 times convert's
+// time, or more than the netpbm program's.
 //   gfxconv_bench [bin directory] [suite directory]
 #include <unistd.h>
 
@@ -25,26 +28,35 @@ int main(int argc, char** argv) {
   // drawings reduced to a palette have.
   const std::string make = "cd " + dir +
                            " && ppmpat -camo -randomseed=7 4000 3000 | pnmquant 200 2>/dev/null | pamtogif > big.gif"
-                           " 2>/dev/null && ppmmake rgb:10/20/30 1 1 | pamtogif > one.gif 2>/dev/null";
+                           " 2>/dev/null && ppmmake rgb:10/20/30 1 1 | pamtogif > one.gif 2>/dev/null"
+                           " && ppmpat -camo -randomseed=7 4000 4000 > square.ppm 2>/dev/null"
+                           " && pnmtotiff -lzw square.ppm > square.tif 2>/dev/null && pnmtojpeg square.ppm > square.jpg";
   if (std::system(make.c_str()) != 0) return 1;
   const std::string g = bin + "/gfxconv";
+  // limit: the ratio past which gfxconv is too slow (0: none); a netpbm peer
+  // writes its PPM to standard output, into peer.ppm.
   struct Step {
     const char* name;
     std::vector<std::string> ours, peer;
+    double limit;
   };
+  const char* const netpbmOut = "peer.ppm";
   const Step steps[] = {
-      {"GIF->PNG", {g, "-s", suite, "big.gif", "big.png"}, {"convert", "big.gif", "peer.png"}},
-      {"GIF->BMP", {g, "-s", suite, "big.gif", "big.bmp"}, {"convert", "big.gif", "BMP3:peer.bmp"}},
-      {"BMP->GIF", {g, "-s", suite, "big.bmp", "back.gif"}, {"convert", "big.bmp", "peer.gif"}},
-      {"1x1 GIF->PNG", {g, "-s", suite, "one.gif", "one.png"}, {"convert", "one.gif", "peerone.png"}},
+      {"GIF->PNG", {g, "-s", suite, "big.gif", "big.png"}, {"convert", "big.gif", "peer.png"}, 1.5},
+      {"GIF->BMP", {g, "-s", suite, "big.gif", "big.bmp"}, {"convert", "big.gif", "BMP3:peer.bmp"}, 1.5},
+      {"BMP->GIF", {g, "-s", suite, "big.bmp", "back.gif"}, {"convert", "big.bmp", "peer.gif"}, 1.5},
+      {"1x1 GIF->PNG", {g, "-s", suite, "one.gif", "one.png"}, {"convert", "one.gif", "peerone.png"}, 0},
+      {"LZW TIFF->PPM", {g, "-s", suite, "-b", "24", "square.tif", "ours.ppm"}, {"tifftopnm", "square.tif"}, 1},
+      {"JPEG->PPM", {g, "-s", suite, "-b", "24", "square.jpg", "ours.ppm"}, {"jpegtopnm", "square.jpg"}, 1},
   };
   bool slow = false;
   for (const Step& s : steps) {
-    const Timing ours = run(s.ours, dir), peer = run(s.peer, dir);
+    const bool netpbm = s.peer[0].find("topnm") != std::string::npos;
+    const Timing ours = run(s.ours, dir), peer = run(s.peer, dir, netpbm ? netpbmOut : "/dev/null");
     const double ratio = ours.seconds / peer.seconds;
-    std::printf("%-13s gfxconv %7.3f s  convert %7.3f s  ratio %.2f%s\n", s.name, ours.seconds, peer.seconds, ratio,
-                ours.status ? "  (gfxconv failed)" : "");
-    if (ours.status || (ratio > 1.5 && std::string(s.name).rfind("1x1", 0) != 0)) slow = true;
+    std::printf("%-13s gfxconv %7.3f s  %-9s %7.3f s  ratio %.2f%s\n", s.name, ours.seconds, s.peer[0].c_str(),
+                peer.seconds, ratio, ours.status ? "  (gfxconv failed)" : "");
+    if (ours.status || (s.limit > 0 && ratio > s.limit)) slow = true;
   }
   std::filesystem::remove_all(dir);
   return slow ? 1 : 0;

@@ -110,19 +110,21 @@ int jpegDecode(JpegReadJob* j) {
   }
   const bool grey = c.jpeg_color_space == JCS_GRAYSCALE;
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
-  // Colour of every other kind comes out as quantised RGB.
+  // Colour of every other kind comes out as quantised RGB, unless the reader is
+  // asked for 24 bits.
+  CvtState* cvt = j->cvt;
+  const bool full = !grey && !cmyk && cvt->imgDepth == 24;
   c.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-  c.quantize_colors = grey || cmyk ? FALSE : TRUE;
+  c.quantize_colors = grey || cmyk || full ? FALSE : TRUE;
   jpeg_calc_output_dimensions(&c);
   const int64_t pixels = int64_t(c.output_width) * c.output_height;
   if (!imgSizeFits(3 * pixels, kImgMaxBytes) || pixels > kJpegPixelsPerByte * j->available) {
     jpeg_destroy_decompress(&c);
     return kJpegLibraryError;
   }
-  CvtState* cvt = j->cvt;
   cvt->imgHeight = int(c.output_height);
   cvt->imgWidth = int(c.output_width);
-  cvt->imgDepth = cmyk ? 24 : 8;
+  cvt->imgDepth = cmyk || full ? 24 : 8;
   JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
                                           c.output_width * JDIMENSION(c.out_color_components), 1);
   thing* t = CvtMakeThing(j->ge, cvt, cvt->imgDepth);
@@ -134,6 +136,12 @@ int jpegDecode(JpegReadJob* j) {
   jpeg_start_decompress(&c);
   while (c.output_scanline < c.output_height) {
     uint8_t* out = im->pixels + size_t(c.output_scanline) * size_t(im->rowBytes);
+    if (full) {
+      // Full-colour rows are decoded straight into the picture.
+      JSAMPROW direct = out;
+      jpeg_read_scanlines(&c, &direct, 1);
+      continue;
+    }
     jpeg_read_scanlines(&c, row, 1);
     if (cmyk)
       cmykRow(row[0], out, int(c.output_width), c.saw_Adobe_marker);
@@ -142,7 +150,7 @@ int jpegDecode(JpegReadJob* j) {
   }
   if (grey)
     greyMap(j->ge, cvt, im->cmapNumber);
-  else if (!cmyk)
+  else if (!cmyk && !full)
     quantiserMap(j->ge, cvt, c);
   jpeg_finish_decompress(&c);
   jpeg_destroy_decompress(&c);
@@ -248,7 +256,8 @@ int jpegReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, in
   if (!data || length <= 0) return kJpegLibraryError;
   thing* before = cvt->curPart;
   // An embedded picture cut short keeps the rows it has, as the documents it came
-  // in always showed it.
+  // in always showed it; its colour is quantised by the library.
+  cvt->imgDepth = 8;
   int result = jpegReadWith(ge, cvt, nullptr, data, size_t(length));
   if (result == kJpegCut) result = 0;
   thing* t = cvt->curPart;

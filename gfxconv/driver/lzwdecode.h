@@ -8,6 +8,7 @@
 struct GE;
 struct CvtState;
 struct LzwDecoder;
+struct LzwStrings;
 
 using LzwCodeReader = int32_t (*)(GE*, CvtState*, LzwDecoder*);
 
@@ -29,10 +30,13 @@ struct LzwDecoder {
   uint8_t* used;
   int32_t inputBytes;  // coded bytes in the input buffer
   int32_t rowsDone;    // rows filled, whatever their order
+  LzwStrings* strings;  // the codes' strings, made by lzw_create_buffers
 };
 
 int lzw_create_buffers(GE* ge, CvtState* st, LzwDecoder* d, int32_t inputSize);
 void lzw_destroy_buffers(GE* ge, CvtState* st, LzwDecoder* d);
 int lzw_decompress(GE* ge, CvtState* st, LzwDecoder* d);
 int32_t ReadCodeGif(GE* ge, CvtState* st, LzwDecoder* d);
+// Codes most significant bit first, as TIFF's LZW strips hold them.
+int32_t ReadCodeTif(GE* ge, CvtState* st, LzwDecoder* d);
 void lzw_set_max_code(LzwDecoder* d);

@@ -337,15 +337,6 @@ int tif_read_planes4(TifFile& f, const TifDirectory& d, ImageData* im) {
 }
 
 // Codes most significant bit first.
-int32_t ReadCodeTif(GE*, CvtState*, LzwDecoder* d) {
-  if (int64_t(d->bitPos) + d->width > int64_t(d->inputBytes) * 8) return d->endCode;
-  const int32_t byte = d->bitPos / 8;
-  auto at = [&](int32_t i) -> uint32_t { return i < d->inputBytes ? d->input[i] : 0; };
-  const uint32_t v = at(byte) << 16 | at(byte + 1) << 8 | at(byte + 2);
-  const int shift = 24 - (d->bitPos % 8) - d->width;
-  d->bitPos += d->width;
-  return int32_t((v >> shift) & uint32_t(d->codeMask));
-}
 
 void tif_lzw_strip_init(LzwDecoder* d, bool compat) {
   d->stackCount = 0;

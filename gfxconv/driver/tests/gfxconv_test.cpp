@@ -628,7 +628,8 @@ uint32_t le32(const std::string& s, size_t at) {
 }  // namespace
 
 // A picture shallower than the output asks for is written at its own depth, its
-// colours exact: a one-bit GIF gets the two-colour table and no transparency.
+// colours exact: a one-bit GIF gets the two-colour table and no transparency; a
+// picture as deep as the output keeps every colour.
 TEST_F(Gfx, ShallowPicturesKeepTheirColours) {
   sh("ppmpat -g2 37 23 | ppmtopgm | pgmtopbm -threshold > one.pbm; ppmtobmp one.pbm > one.bmp 2>/dev/null;"
      " ppmpat -g2 37 23 | pnmquant 200 2>/dev/null | ppmtobmp -bpp 8 > eight.bmp 2>/dev/null");
@@ -641,6 +642,10 @@ TEST_F(Gfx, ShallowPicturesKeepTheirColours) {
     EXPECT_NE(verbose.find("no transparency"), std::string::npos) << verbose;
     EXPECT_EQ(sh("giftopnm out.gif 2>/dev/null | ppmtoppm | md5sum"), sh("pnmtopnm one.pbm | ppmtoppm | md5sum"));
   }
+  // A colour JPEG asked for 24 bits is decoded in full colour, as the peer does.
+  sh("convert -seed 3 -size 64x48 plasma: -depth 8 p.ppm; pnmtojpeg p.ppm > p.jpg 2>/dev/null");
+  ASSERT_EQ(run("-b 24 p.jpg p24.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("md5sum < p24.ppm"), sh("jpegtopnm p.jpg 2>/dev/null | md5sum"));
   for (const char* options : {"", "-b 24 "}) {
     SCOPED_TRACE(options);
     ASSERT_EQ(run(std::string(options) + "one.bmp one.ppm", &err), 0) << err;
