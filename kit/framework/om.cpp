@@ -155,7 +155,39 @@ void OmResetState() {
   srcTabUnits = 1;
 }
 
+// A frame inside a footnote that holds one text block and no drawing is the
+// note's own text in the form some formats keep notes in (a footnote frame with a
+// text block): its text is read as the note's, and the frame's geometry and
+// wrappers are passed over. True while such a frame's text is being read.
+static bool gNoteFrame = false;
+
+// Reads over a frame from inside it: through its end, or with `toText`, when the
+// frame is a note's text as above, up to the start of that text (true); else the
+// source stays where it was (false).
+static bool passNoteFrame(bool toText) {
+  OmLookAhead back;
+  int frames = 1, blocks = 0, drawings = 0;
+  long textAt = -1;
+  for (int c; frames > 0 && ErrType == 0 && (c = omGetIn()) >= 0;) {
+    if (c != 0 || !omReadRecord()) continue;
+    if (CCode1 == FRAMETYP) frames += VifIsZeroRecord() ? -1 : 1;
+    else if (CCode1 == VDUNICOD && VdUnicodeIn) SkipUnicode();
+    else if (CCode1 == GROBJECT || CCode1 == GRFILE) drawings++;
+    else if (CCode1 == CALLOUT && frames == 1 && BControl == 3) blocks++;
+    else if (CCode1 == CALLOUT && frames == 1 && BControl == 2 && textAt < 0) textAt = Itell();
+  }
+  if (!toText) return true;
+  if (frames > 0 || blocks != 1 || drawings > 0 || textAt < 0) {
+    back.restore();
+    return false;
+  }
+  Iseek(textAt);
+  Done = 0;
+  return true;
+}
+
 static void omInitialize() {
+  gNoteFrame = false;
   Om_InitOutFiles();
   om.activeCharFormat = nullptr;
   om.border.selected = -1;
@@ -424,10 +456,22 @@ void Om_ParseControl() {
       break;
     case FRAMETYP:
       if (LControl == 0) break;
+      if (!gNoteFrame && Om_IsInCodeBlock(FTNCONT, 0) && !Om_IsInCodeBlock(FRAMETYP, 0)) {
+        if (passNoteFrame(true)) {
+          gNoteFrame = true;
+          break;
+        }
+      }
       if (!Om_IsInCodeBlock(FRAMETYP, 0)) Omgr_ProcessGraphic(1);
       else SkipControl();
       break;
     case CALLOUT:
+      if (gNoteFrame && BControl == 0) {
+        // The note's text ends: the rest of its frame is passed over.
+        gNoteFrame = false;
+        passNoteFrame(false);
+        break;
+      }
       if (BControl == 2) {
         if (omStatus(OMS_CALLOUT)) om.status |= OMS_CALLOUT_TEXT;
         else if (omStatus(OMS_TEXTBLOCK)) om.status |= OMS_TEXTBLOCK_TEXT;

@@ -955,7 +955,8 @@ TEST(Wp6Documents, NotesAndHeadersBecomeFootnotesAndPageHeaders) {
 }
 
 // A footnote through both Interleaf writers, back through their readers and on
-// through the Dedir writer: the note is a note there, the Dedir reader takes the
+// through the Dedir writer: the note is a note there whose text is its own
+// paragraph (not a drawing of the note's frame), the Dedir reader takes the
 // document, and the note's text comes back.
 TEST(InterleafNotes, ReachTheDedirWriter) {
   const std::string stream = head() + vifByte(0xD6, 0) + "Text" + rec16(0x90, 1) + rec16(0x91, 1) +
@@ -971,7 +972,11 @@ TEST(InterleafNotes, ReachTheDedirWriter) {
     ASSERT_EQ(runKit(c.reader, {"out.doc", "back.vif"}, d.path).status, 0);
     KitRun kw = runKit("tokv4", {"back.vif", "out.kw"}, d.path);
     ASSERT_EQ(kw.status, 0) << kw.out;
-    EXPECT_NE(readFile(d.file("out.kw")).find("<start_footnote"), std::string::npos);
+    std::string dedir = readFile(d.file("out.kw"));
+    size_t body = dedir.find("<start_footnote");
+    ASSERT_NE(body, std::string::npos) << dedir;
+    EXPECT_NE(dedir.find("<T \"The note.\"", body), std::string::npos) << dedir.substr(body);
+    EXPECT_EQ(dedir.find("local_inset", body), std::string::npos) << dedir.substr(body);
     KitRun resave = runKit("docresave", {"out.kw", "resaved.kw"}, d.path);
     EXPECT_EQ(resave.status, 0) << resave.err;
     ASSERT_EQ(runKit("fromkv4", {"out.kw", "again.vif"}, d.path).status, 0);
