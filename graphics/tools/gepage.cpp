@@ -26,6 +26,7 @@
 #include "getemplate.h"
 #include "getextedit.h"
 #include "getools.h"
+#include "geview.h"
 #include "kvmsgcat.h"
 #include "kvtaskmem.h"
 
@@ -352,6 +353,9 @@ void gRedrawPage(GE* ge) {
   if (!ge->shell) return;
   newScrollBars(ge, 0, 1);
   drawScreen(ge);
+  // The page bar shows the page now shown, and a remote client is told of it.
+  update_page_info(ge);
+  gePackagePageInfoForJava(ge);
 }
 
 Pagelist* gCreatePagelist(GE* ge, thing* previous) {

@@ -1188,6 +1188,39 @@ int scrollBarBottom(const Picture& p) {
   return -1;
 }
 
+// The page bar's "n of m" follows the slide shown: after the next-page button it is
+// no longer the first slide's, and the previous-page button brings the first back.
+TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
+  const std::string deck = copyDeck();
+  Task r = start(x.display(), {"-a", "-v", deck});
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture first = grab(x.display(), w, dir + "/first.png");
+  const int left = workLeft(first, 200);
+  ASSERT_GT(left, 0);
+  // The bar runs 32 pels above the window's bottom: its previous and next buttons
+  // either side of the label.
+  const int bar = first.height - 32;
+  auto label = [&](const Picture& p) {
+    std::vector<unsigned> pels;
+    for (int y = bar - 7; y <= bar + 7; y++)
+      for (int c = left + 36; c <= left + 78; c++) pels.push_back(p.at(c, y));
+    return pels;
+  };
+  auto press = [&](int dx) {
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + dx) + " " + std::to_string(bar) + " click 1");
+    pause(800);
+  };
+  press(95);
+  const Picture second = grab(x.display(), w, dir + "/second.png");
+  press(20);
+  const Picture back = grab(x.display(), w, dir + "/back.png");
+  stop(r);
+  EXPECT_NE(label(second), label(first)) << "the label still counts the first slide";
+  EXPECT_EQ(label(back), label(first));
+}
+
 // The outline view hides the page bar: the work area grows to the horizontal scroll
 // bar and is painted to its new bottom at once, as a full repaint paints it, with
 // nothing of the bar's buttons left in the rows it gave up.
