@@ -91,6 +91,12 @@ int chartBOF(XlsFilterState* st) {
     if (st->chartAnchorPending) XlsChartReader(c[0], o[0], c[1], o[1], c[2], o[2], c[3], o[3], st->sheet, st);
     else XlsChartReader(0, 0, 0, 0, 0, 0, 0, 0, st->sheet, st);
   }
+  if (sheet && st->sheet == st->activeSheet) {
+    // An embedded workbook whose active sheet is a chart shows the chart's cells.
+    st->oleSizeSeen = 0;
+    st->gridLines = 0;
+    XlsWriteOleView(st, st->sheet, 0, 0, 21, 8);
+  }
   if (sheet) ++st->sheet;
   st->chartAnchorPending = false;
   return 0;
@@ -118,6 +124,10 @@ int xls_8_BOF(const unsigned char* body, int length, XlsFilterState* st) { retur
 
 int xls_5_EOF(const unsigned char*, int, XlsFilterState* st) {
   if (st->inSheet) XLS_5_WriteViewInfo(st);
+  // At the globals' end the sheets are known: a chart sheet names its own view
+  // when it is the active one.
+  if (st->sheet < 0 && !st->chartSheet && st->oleSizeSeen)
+    XlsWriteOleView(st, st->activeSheet, st->oleColumns[0], st->oleRows[0], st->oleColumns[1], st->oleRows[1]);
   ++st->sheet;
   st->inSheet = false;
   // Protection belongs to the sheet that ends here.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "xlsdump.h"
+#include "xlsref.h"
 #include "xlsstate.h"
 #include "xlt.h"
 
@@ -409,6 +410,28 @@ int xls_FOOTER(const unsigned char* body, int length, XlsFilterState* st) {
 int xls_WINDOW1(const unsigned char* body, int length, XlsFilterState* st) {
   if (length < 12) return 1;
   st->activeSheet = u16(body + 10);
+  return 0;
+}
+
+void XlsWriteOleView(XlsFilterState* st, int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow) {
+  if (!st->out) return;
+  RangeRecord view;
+  view.first.sheet = view.last.sheet = int16_t(sheet);
+  view.first.col = int16_t(firstColumn);
+  view.first.row = int16_t(firstRow);
+  view.last.col = int16_t(lastColumn);
+  view.last.row = int16_t(lastRow);
+  XLrangerec(st->out, view, "OLE_VIEW");
+}
+
+int xls_OLESIZE(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  st->oleRows[0] = u16(body + 2);
+  st->oleRows[1] = u16(body + 4);
+  st->oleColumns[0] = body[6];
+  st->oleColumns[1] = body[7];
+  st->oleSizeSeen = 1;
+  st->gridLines = 0;
   return 0;
 }
 

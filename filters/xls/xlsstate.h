@@ -128,6 +128,10 @@ struct XlsFilterState {
   uint16_t paletteSize = 0, blackIndex = 0, activeSheet = 0, codePage = 437;
   uint16_t typefacesWritten = 0;
   uint16_t manualCalc = 0;  // CALCMODE: the workbook recalculates on command
+  // OLESIZE: the cells shown when the workbook is embedded (first and last row,
+  // first and last column), named "OLE_VIEW" on the active sheet when the globals
+  // end and the workbook holds no chart sheet.
+  uint16_t oleRows[2] = {0, 0}, oleColumns[2] = {0, 0};
   int32_t arrayKind = 0;
   int32_t defaultAlign = 0, defaultSize = 0;
   std::string defaultStyle;
@@ -391,6 +395,9 @@ void XLS_5_WriteViewInfo(XlsFilterState* st);
 int xls_HEADER(const unsigned char*, int, XlsFilterState*);
 int xls_FOOTER(const unsigned char*, int, XlsFilterState*);
 int xls_WINDOW1(const unsigned char*, int, XlsFilterState*);
+int xls_OLESIZE(const unsigned char*, int, XlsFilterState*);
+// The named range "OLE_VIEW": the cells shown when the workbook is embedded.
+void XlsWriteOleView(XlsFilterState* st, int sheet, int firstColumn, int firstRow, int lastColumn, int lastRow);
 int xls_LEFTMARGIN(const unsigned char*, int, XlsFilterState*);
 int xls_RIGHTMARGIN(const unsigned char*, int, XlsFilterState*);
 int xls_TOPMARGIN(const unsigned char*, int, XlsFilterState*);

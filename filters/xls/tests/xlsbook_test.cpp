@@ -526,6 +526,39 @@ TEST_F(XlsBook, BadAndRefusedWorkbooks) {
   EXPECT_EQ(ReadAll(dir / "locked.xls.ks").find("A!A1"), std::string::npos);
 }
 
+// The cells an embedded workbook shows (its OLESIZE record) are named "OLE_VIEW" on
+// the active sheet, once, and the sheets show no grid lines.
+TEST_F(XlsBook, EmbeddedViewIsNamedOnTheActiveSheet) {
+  const std::string window1 = Rec(0x003D, W({0, 0, 9000, 4000, 0x38, 1, 0, 1, 600}));
+  const std::string oleSize = Rec(0x00DE, W({0, 1, 4}) + std::string{1, 3});
+  const std::string sheet = Bof(0x0600, 0x10) + Number(0, 0, 1) + Eof();
+  const std::string chart = Bof(0x0600, 0x20) + Number(5, 5, 55) + Eof();
+  // An active chart sheet shows A1 to V9 of itself, OLESIZE or not.
+  const struct {
+    std::string records;
+    int secondType;
+    const char* view;
+    const char* symbols;  // of the active worksheet: its grid flag
+  } cases[] = {{oleSize + window1 + window1, 0, "B:B2..B:D5", "1 12 12 0 "},
+               {window1, 0, nullptr, "1 12 12 1 "},
+               {oleSize + window1, 2, "B:A1..B:V9", nullptr}};
+  for (const auto& c : cases) {
+    const std::string globals = Bof(0x0600, 5) + c.records + BoundSheet("First", 0) + BoundSheet("Second", c.secondType) + Eof();
+    WriteCompound(dir / "embedded.xls", {{u"Workbook", globals + sheet + (c.secondType ? chart : sheet)}});
+    RunResult r = Filter(dir / "embedded.xls", dir / "embedded.ks");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadAll(dir / "embedded.ks");
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find("Name: .OLE_VIEW.", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, c.view ? 1u : 0u) << text;
+    if (c.view) {
+      EXPECT_NE(text.find(std::string("Named Range, Name: .OLE_VIEW. Coordinate: ") + c.view + "\n"), std::string::npos)
+          << text;
+    }
+    if (c.symbols) EXPECT_NE(text.find(std::string("Symbols -$- - - 1 0 46 44 ") + c.symbols), std::string::npos) << text;
+  }
+}
+
 TEST_F(XlsBook, StreamsMadeRecordByRecord) {
   // Globals naming a worksheet, a chart sheet and another worksheet; the first
   // holds an embedded chart between its cells; an SST in four pieces; a CONTINUE
