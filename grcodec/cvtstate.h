@@ -22,6 +22,9 @@ using CvtFgetsFn = char* (*)(GE*, CvtState*, char*, int);
 
 // The code with which every input function of the state reports the end of input.
 constexpr int kCvtEndOfInput = 23576;
+// A document's coordinate beyond the 32-bit range of the drawing (the suite's
+// bad-structure code).
+constexpr int kCvtOutOfRange = 25610;
 
 // End of input unwinds as this exception to the point where the reader armed it.
 struct CvtEndOfInput : std::exception {

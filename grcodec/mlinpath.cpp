@@ -3,6 +3,8 @@
 // a repeated point or too many control points mark the object for repair.
 #include "mlinpath.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "gedoc.h"
@@ -11,9 +13,6 @@
 namespace {
 
 int keyword(const char* name) { return cvtKeyword(name); }
-
-// Sums wrap like the 32-bit words they are stored in.
-int32_t offset(int32_t value, int32_t a, int32_t b) { return int32_t(uint32_t(value) + uint32_t(a) + uint32_t(b)); }
 
 bool samePoint(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
@@ -26,11 +25,22 @@ Point* appendPoint(GE* ge, Point*& points, int32_t& count, Point p) {
 }
 
 // One coordinate: 1 when it was read.
-int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int32_t objectOrigin, int mode, bool* same) {
+int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int64_t objectOrigin, int mode, bool* same) {
   static const int sameWord = keyword("SAME");
   const int kind = mlInTok(ge, st, 0);
   if (kind == TK_NUMBER) {
-    *value = offset(cvtTokToInt(st), origin, objectOrigin);
+    // The number as written (the writer counts from the page zero point, which may
+    // reach past 32 bits) plus the origins: a point the drawing's 32-bit words
+    // cannot hold is refused, as kept wrapped it would be written back at the other
+    // end of the range.
+    const int64_t whole = cvtTokToWhole(st) + origin + objectOrigin;
+    if (whole < INT32_MIN || whole > INT32_MAX) {
+      std::fprintf(stderr, "Error: line %d places a point beyond the drawing's range\n", st->lineNumber);
+      CvtEndOfInput outside;
+      outside.code = kCvtOutOfRange;
+      throw outside;
+    }
+    *value = int32_t(whole);
     return 1;
   }
   if (kind == TK_KEYWORD && st->tokIndex == sameWord && mode == kCoordSame && !*same) {
@@ -47,8 +57,8 @@ int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int32_t obj
 int mlInCoord(GE* ge, CvtState* st, int32_t* x, int32_t* y, int mode) {
   bool same = false;
   int32_t nx, ny;
-  if (!coordinate(ge, st, &nx, ge->pageOriginX, int32_t(st->originX), mode, &same)) return 0;
-  if (!coordinate(ge, st, &ny, ge->pageOriginY, int32_t(st->originY), mode, &same)) return 0;
+  if (!coordinate(ge, st, &nx, ge->pageOriginX, st->originX, mode, &same)) return 0;
+  if (!coordinate(ge, st, &ny, ge->pageOriginY, st->originY, mode, &same)) return 0;
   *x = nx;
   *y = ny;
   return 1;

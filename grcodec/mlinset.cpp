@@ -46,8 +46,8 @@ void ReadAT(GE* ge, CvtState* st, thing* t, uint8_t*) {
     st->originX = ox, st->originY = oy;
     return;
   }
-  st->originX = add(x, int32_t(0u - uint32_t(ge->pageOriginX)));
-  st->originY = add(y, int32_t(0u - uint32_t(ge->pageOriginY)));
+  st->originX = int64_t(x) - ge->pageOriginX;
+  st->originY = int64_t(y) - ge->pageOriginY;
   if (t) t->extent = {x, y, x, y};
 }
 
@@ -488,8 +488,8 @@ static_assert(sizeof kChildHandlers / sizeof kChildHandlers[0] ==
 void ReadCAT(GE* ge, CvtState* st, thing*, uint8_t*) {
   int32_t x, y;
   if (!mlInCoord(ge, st, &x, &y, kCoordNumbers)) return;
-  st->originX = add(x, int32_t(0u - uint32_t(ge->pageOriginX)));
-  st->originY = add(y, int32_t(0u - uint32_t(ge->pageOriginY)));
+  st->originX = int64_t(x) - ge->pageOriginX;
+  st->originY = int64_t(y) - ge->pageOriginY;
   if (st->subPart) st->subPart->extent = {x, y, x, y};
 }
 void ReadCTXTXYOFF(GE* ge, CvtState* st, thing*, uint8_t*) {

@@ -249,7 +249,8 @@ void cvtReadNum(GE* ge, CvtState* st) {
     setText(ge, st, whole);
     v = appendVal(ge, st);
     v->type = TV_INT;
-    v->i = int32_t(std::strtol(whole.c_str(), nullptr, 10));
+    v->whole = std::strtoll(whole.c_str(), nullptr, 10);
+    v->i = int32_t(uint32_t(uint64_t(v->whole)));
     return;
   }
   while (digit(c = getch(ge, st))) fraction += char(c);
@@ -347,12 +348,20 @@ void cvtReadGrp(GE* ge, CvtState* st) {
   }
 }
 
-int32_t cvtTokToInt(CvtState* st) {
+int64_t cvtTokToWhole(CvtState* st) {
   if (st->tokKind != TK_NUMBER || st->tokValCount < 1) return 0;
   const CvtTokVal& v = st->tokVals[0];
-  if (v.type == TV_INT) return v.i;
-  if (!(std::fabs(v.d) < 2147483648.0)) return 0;
-  return int32_t(v.d);
+  if (v.type == TV_INT) return v.whole;
+  if (!(std::fabs(v.d) < 9.2e18)) return 0;
+  return int64_t(v.d);
+}
+
+// An integer keeps its low 32 bits; a real beyond 32 bits is 0.
+int32_t cvtTokToInt(CvtState* st) {
+  const int64_t w = cvtTokToWhole(st);
+  const bool real = st->tokKind == TK_NUMBER && st->tokValCount >= 1 && st->tokVals[0].type != TV_INT;
+  if (real && !(w > INT32_MIN && w <= INT32_MAX)) return 0;
+  return int32_t(uint32_t(uint64_t(w)));
 }
 
 double cvtTokToFlt(CvtState* st) {

@@ -28,6 +28,7 @@ enum : int32_t { TV_INT = 0, TV_REAL = 1, TV_STRING = 2 };
 struct CvtTokVal {
   int32_t type;
   int32_t i;
+  int64_t whole;  // an integer as written, before i keeps its low 32 bits
   double d;
   int32_t len;     // of a string, in 16-bit code units
   uint16_t* text;  // of a string, terminated; owned by the list unless taken
@@ -48,6 +49,8 @@ void cvtObjTokSearch(GE* ge, CvtState* st);
 int cvtTokTokSearch(GE* ge, CvtState* st);
 void cvtAuxTokSearch(GE* ge, CvtState* st);
 int32_t cvtTokToInt(CvtState* st);
+// The current number as written, in 64 bits (a real truncated toward zero).
+int64_t cvtTokToWhole(CvtState* st);
 double cvtTokToFlt(CvtState* st);
 char* cvtGetStrFromTokVal(GE* ge, CvtState* st, int i);
 char* cvtTokToStr(GE* ge, CvtState* st);

@@ -80,15 +80,16 @@ TEST_F(RoundTrip, WindowAndZoomOfTheSession) {
 }
 
 // Points near the ends of the 32-bit range, which the reader takes, are written as
-// their true distances from their origins and read back to the same points.
+// their true distances from their origins and read back to the same points; a
+// point past the range is refused.
 TEST_F(RoundTrip, CoordinatesAtTheEndsOfTheirRange) {
   const std::string doc =
       "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n"
       "PICTURE\n"
       ".LINE AT (2147423397,0)\n PNTS (0,0)(-1000,0)\n"
       ".POL AT (-2147483000,-2147483000)\n PNTS (0,0)(1000,1000)(-1000,0)\n"
-      ".RECT AT (-2147483648,2147483647)\n PNTS (0,0)(10,0)(10,10)(0,10)(0,0)\n"
-      " CTXT CAT (-2147483648,2147483647)\n  CSTR\n   \"x\"\n"
+      ".RECT AT (-2147483648,2147425137)\n PNTS (0,0)(10,0)(10,10)(0,10)(0,0)\n"
+      " CTXT CAT (-2147483648,2147425137)\n  CSTR\n   \"x\"\n"
       "END PICTURE\n*END GRAPHICS\n";
   const std::string first = again(doc);
   ASSERT_EQ(count(), 3);
@@ -103,6 +104,16 @@ TEST_F(RoundTrip, CoordinatesAtTheEndsOfTheirRange) {
   ASSERT_EQ(count(), 3);
   EXPECT_EQ(member(1)->paths[0].pts[0].x, start.x);
   EXPECT_EQ(member(1)->paths[0].pts[2].x, int32_t(-2147483000 + 60250 - 1000));
+  // One unit further down the rectangle's corner lies past the range.
+  std::string past = doc;
+  past.replace(past.find("(10,10)(0,10)"), 13, "(10,11)(0,10)");
+  DocTest::TearDown();
+  CvtTest::SetUp();
+  st->fileName = nullptr;
+  st->inSize = int(past.size());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(grRead(&ge, st, past.c_str(), 0), kCvtOutOfRange);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("beyond the drawing's range"), std::string::npos);
 }
 
 TEST_F(RoundTrip, PropertiesHooksAndLinks) {

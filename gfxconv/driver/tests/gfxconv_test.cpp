@@ -256,6 +256,26 @@ TEST_F(Gfx, NativeDrawingRoundTripsAndContainer) {
   EXPECT_EQ(c.substr(first.size() + std::strlen(member)), doc);
 }
 
+// A point the drawing cannot hold in 32 bits is refused, not written back wrapped;
+// one just inside comes back as it was.
+TEST_F(Gfx, NativePointsBeyondTheRangeAreRefused) {
+  const auto line = [](const char* at, const char* points) {
+    return std::string("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.LINE AT (") + at + ")\n PNTS " +
+           points + "\nEND PICTURE\n\n*END GRAPHICS\n";
+  };
+  std::string err;
+  for (const std::string& far : {line("2147483000,0", "(0,0)(100,0)"), line("0,0", "(2147483000,0)(100,0)"),
+                                 line("0,-2147483000", "(0,-100000)(100,0)")}) {
+    writeFile(p("far.kg"), far);
+    EXPECT_EQ(run("far.kg out.kg", &err), 25610 & 255) << far;
+    EXPECT_NE(err.find("beyond the drawing's range"), std::string::npos) << err;
+    EXPECT_FALSE(exists(p("out.kg")));
+  }
+  writeFile(p("near.kg"), line("2147000000,0", "(0,0)(100,0)"));
+  ASSERT_EQ(run("near.kg out.kg", &err), 0) << err;
+  EXPECT_NE(readFile(p("out.kg")).find(".LINE AT (2147000000,0)\n PNTS (0,0)(100,0)\n"), std::string::npos);
+}
+
 TEST_F(Gfx, NativeHeadersAndOldForm) {
   writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000);
   const std::string doc = readFile(p("d.kg"));
