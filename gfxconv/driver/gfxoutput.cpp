@@ -109,7 +109,7 @@ void addMasterItems(GE* ge, GfxState*) {
 
 thing* findReusableImage(GfxRun* run) {
   GE* ge = run->ge;
-  GfxState &in = run->in, &out = run->out, &raster = run->raster;
+  GfxState &in = run->in, &raster = run->raster;
   GroupData* g = groupOf(ge->paintList);
   thing* candidate = g && g->count == 1 && g->members[0] && g->members[0]->kind == IMAGE ? g->members[0] : nullptr;
   auto sizeResolution = [&](const Extent& e) {

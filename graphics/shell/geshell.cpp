@@ -193,7 +193,6 @@ int grFontsReady() {
 }
 
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId) {
-  grFontsReady();
   auto* ge = static_cast<GE*>(TaskCalloc(memoryTask, 1, sizeof(GE)));
   if (!ge) return nullptr;
   ge->pid = task;

@@ -7,6 +7,7 @@
 
 #include "kvbuiltins.h"
 #include "kvcallmod.h"
+#include "kvfontsetup.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -90,6 +91,10 @@ int KvGrModuleCall(const void* exports, const std::string& document,
     return 2;
   }
   install();
+  // A graphic's texts are measured through the font layer, which a window sets up
+  // when it opens: a task without one sets it up here, before its document is read,
+  // so that its text boxes keep frames that hold their text.
+  KvHostFontSetup();
   Run run;
   run.calls = &calls;
   run.table = table;
