@@ -452,8 +452,10 @@ TEST(KelEditKeys, ReturnBackspaceDeleteBoldOverASelectedWordUndoAndRedoAreSavedA
     task.keys("BackSpace Return");
     task.type("Second bold end");
     // Shift+Left over the word before " end", Ctrl+B makes it bold; undo takes the
-    // bold away and redo gives it back.
-    task.keys("Left Left Left Left shift+Left shift+Left shift+Left shift+Left ctrl+b ctrl+z ctrl+y");
+    // bold away, a copy of the last letter leaves the undone step, and redo gives
+    // the bold back.
+    task.keys("Left Left Left Left shift+Left shift+Left shift+Left shift+Left ctrl+b ctrl+z End shift+Left ctrl+c "
+              "ctrl+y");
     // At the document's start, Delete takes its first character.
     task.keys("Home Delete ctrl+s");
     for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
