@@ -533,3 +533,32 @@ void getEllPath(GE* ge, const thing* t, path* out) {
   ellToPath(ge, t->paths[0].pts, e->startAngle, e->endAngle, 0, &pairs);
   pairsToChain(ge, &pairs, out);
 }
+
+long double blendingFunc(GE*, int i, int n, long double t) {
+  if (i < 0 || i > n) return 0;
+  long double weight = 1;
+  for (int k = i + 1; k <= n; k++) weight *= k;
+  for (int k = 2; k <= n - i; k++) weight /= k;
+  for (int k = 0; k < i; k++) weight *= t;
+  for (int k = 0; k < n - i; k++) weight *= 1 - t;
+  return weight;
+}
+
+void bezierToCurve(GE* ge, const Point* c, Point* out) {
+  for (int i = 0; i < 25; i++) {
+    const long double t = (long double)i / 25;
+    long double x = 0, y = 0;
+    for (int j = 0; j < 4; j++) {
+      const long double w = blendingFunc(ge, j, 3, t);
+      x += w * c[j].x, y += w * c[j].y;
+    }
+    out[i] = {toCoord(x), toCoord(y)};
+  }
+  out[25] = c[3];
+}
+
+double getInflectionVal(GE*, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy) {
+  const double ux = double(x) - xp, uy = double(y) - yp;
+  const double length = std::sqrt(ux * ux + uy * uy);
+  return length == 0 ? 0 : (ux * dy - uy * dx) / length;
+}

@@ -310,6 +310,13 @@ int gCalcArrow2(GE* ge, const path* p, const thing* t, ArrowRef* ref);
 // outline[0] needs room for 8 points and 8 control points, outline[1] for 2 points.
 void gCreateArrowPath(GE* ge, const ArrowRef* ref, int sizeX, int sizeY, int style, path* outline);
 void gGetArrowSize(GE* ge, const thing* t, Extent* startBox, Extent* endBox);
+// The Bernstein weight n! / (i! (n - i)!) t^i (1 - t)^(n - i) of a Bezier curve.
+long double blendingFunc(GE* ge, int i, int n, long double t);
+// A cubic Bezier curve (4 control points) as 26 points along it, its end point last.
+void bezierToCurve(GE* ge, const Point* controls, Point* out26);
+// The side of a direction (dx, dy) a step from the previous point to a point runs on:
+// its cross product with the direction over the step's length; 0 for no step.
+double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy);
 
 // --- Extents and bounds -------------------------------------------------------------
 // `extent` is the box of a thing's geometry, `bounds` the box its drawing can touch.

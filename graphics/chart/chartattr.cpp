@@ -12,7 +12,6 @@
 #include "chartthings.h"
 #include "cvt_text.h"
 #include "gedoc.h"
-#include "gedraw.h"
 #include "gehooks.h"
 #include "kvdatetimefmt.h"
 #include "kvtext.h"
@@ -266,10 +265,7 @@ int updateChartPartAttr(GE* ge, Chart* c, int chartIndex, int part, int index, c
   if (known) chartHooks().copyAttribute(ge, attr, getChartAttrFromIndex(ge, c, part, index));
   if (drawing && attr) refreshPart(ge, c, drawing, part, index, *attr);
   validateChartAttrs(ge, c, chartIndex);
-  if (!quiet && drawing) {
-    drawPart(ge, drawing, 0);
-    doPicture(ge, 0);
-  }
+  if (!quiet && drawing) chartHooks().redrawChart(ge, drawing);
   return 0;
 }
 

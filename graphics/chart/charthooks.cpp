@@ -19,9 +19,10 @@ int32_t sameUnits(GE*, double units) {
 double sameDots(GE*, int32_t dots) { return dots; }
 void noWindow(GE*, int32_t*) {}
 void keepLayout(GE*, int, int, int, int32_t, thing*) {}
+void noRedraw(GE*, thing*) {}
 
 constexpr ChartHooks kWithoutModule{mergeSet, applyAlone, sameSet, noGraphic, sameUnits, sameDots, noWindow,
-                                      keepLayout};
+                                      keepLayout, noRedraw};
 ChartHooks gHooks = kWithoutModule;
 
 }  // namespace
@@ -37,4 +38,5 @@ void chartInstallHooks(const ChartHooks& h) {
   gHooks.grDotsToUnits = h.grDotsToUnits ? h.grDotsToUnits : kWithoutModule.grDotsToUnits;
   gHooks.vectToWin = h.vectToWin ? h.vectToWin : kWithoutModule.vectToWin;
   gHooks.tRemeasureTextbox = h.tRemeasureTextbox ? h.tRemeasureTextbox : kWithoutModule.tRemeasureTextbox;
+  gHooks.redrawChart = h.redrawChart ? h.redrawChart : kWithoutModule.redrawChart;
 }

@@ -1,10 +1,11 @@
 // What the chart engine asks of the graphics commands, the tools and the macro
 // surface, which build on it: attribute records merged, applied and compared, a
-// graphic found by its handle, lengths between user and document units and a text box
-// laid out again. The module installs the real operations when it starts; until then
-// a record merges its set items, is applied to the thing alone and compared item by
-// item, no handle names a graphic, user units are document units, without a window a
-// rectangle is already in document units and a text box keeps its layout.
+// graphic found by its handle, lengths between user and document units, a text box
+// laid out again and a changed chart drawn again. The module installs the real
+// operations when it starts; until then a record merges its set items, is applied to
+// the thing alone and compared item by item, no handle names a graphic, user units
+// are document units, without a window a rectangle is already in document units, a
+// text box keeps its layout and nothing is drawn.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct ChartHooks {
   // A text box laid out again to a line-width limit (the middle three arguments are
   // not used by the layout).
   void (*tRemeasureTextbox)(GE* ge, int a, int b, int c, int32_t widthLimit, thing* box);
+  // A chart's drawing thing drawn again in the window and the picture flushed.
+  void (*redrawChart)(GE* ge, thing* drawing);
 };
 
 const ChartHooks& chartHooks();

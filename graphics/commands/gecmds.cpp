@@ -46,12 +46,6 @@ void vectToVp(GE* ge, int32_t* rect) {
   }
 }
 
-double getInflectionVal(GE*, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy) {
-  const double ux = double(x) - xp, uy = double(y) - yp;
-  const double length = std::sqrt(ux * ux + uy * uy);
-  return length == 0 ? 0 : (ux * dy - uy * dx) / length;
-}
-
 void vectToWin(GE* ge, int32_t* rect) {
   for (int i = 0; i < 4; i += 2) {
     rect[i] = int32_t((int64_t(rect[i]) - ge->winRect[0]) * 1000 / (ge->zoomX ? ge->zoomX : 1000) + ge->viewX);

@@ -33,10 +33,6 @@ void vectToVp(GE* ge, int32_t* rect);
 // The inverse: a device rectangle made document units in place.
 void vectToWin(GE* ge, int32_t* rect);
 
-// The side of a direction (dx, dy) a step from the previous point to a point runs on:
-// its cross product with the direction over the step's length; 0 for no step.
-double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, int32_t dx, int32_t dy);
-
 // Whether a thing is an image in colour (deeper than one bit).
 int isaColorImage(GE* ge, const thing* t);
 

@@ -142,6 +142,19 @@ Page* geCurrentPage(GE* ge) {
   return &ge->pages[ge->curPage];
 }
 
+// The scheme the current page's colours come from: a presentation's own page scheme
+// (Page::pageFlags 0x08), else its master's; none outside a presentation or in the pixel editor.
+ColorScheme* getColorScheme(GE* ge) {
+  constexpr uint32_t kOwnScheme = 0x08;
+  Template* tm = ge->tmpl;
+  if (ge->docKind != 2 || (ge->modeFlags & kGeModePixels) || !tm) return nullptr;
+  if (tm->pageCount > 0) return &tm->masters[0].scheme;
+  Page* page = geCurrentPage(ge);
+  if (page && (page->pageFlags & kOwnScheme)) return &page->scheme;
+  if (tm->extraPage && page && page->layoutId[0] == 0) return &tm->extraPage->scheme;
+  return &tm->masters[0].scheme;
+}
+
 int tNotSelectable(GE* ge, thing* t) { return tHidden(ge, t) || lockedLayer(ge, t); }
 
 namespace {

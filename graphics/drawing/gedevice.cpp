@@ -363,12 +363,3 @@ void gDrawPath(GE* ge, int segmentMode) {
   gResetCounter(ge);
 }
 
-long double blendingFunc(GE*, int i, int n, long double t) {
-  if (i < 0 || i > n) return 0;
-  long double weight = 1;
-  for (int k = i + 1; k <= n; k++) weight *= k;
-  for (int k = 2; k <= n - i; k++) weight /= k;
-  for (int k = 0; k < i; k++) weight *= t;
-  for (int k = 0; k < n - i; k++) weight *= 1 - t;
-  return weight;
-}

@@ -121,8 +121,6 @@ void gRenderPath(GE* ge, int segmentMode);
 void gDrawPath(GE* ge, int segmentMode);
 void GrPolyline(GE* ge, int count, const FillPattern* attr, const GePolyRecord* records, const GeClipBox* clip,
                 const GeClipOutline* outline);
-// The Bernstein weight n! / (i! (n - i)!) t^i (1 - t)^(n - i) of a Bezier curve.
-long double blendingFunc(GE* ge, int i, int n, long double t);
 
 // The decorations of the path in the point buffer: the device's marker symbol (1 to
 // 13, or -1 to -13) at its vertices, the buffer left as it was; its start and end

@@ -7,8 +7,6 @@
 
 #include "chartthings.h"
 #include "gedoc.h"
-#include "gecmds.h"
-#include "gestroke.h"
 #include "series.h"
 
 using namespace chartthings;

@@ -55,11 +55,16 @@ void copyWholeRecord(GE*, const ThingAttr* from, ThingAttr* to) {
   if (from && to) taMergeSet(*from, *to);
 }
 
+void redrawChart(GE* ge, thing* drawing) {
+  drawPart(ge, drawing, 0);
+  doPicture(ge, 0);
+}
+
 }  // namespace
 
 void geInstallChartHooks() {
   chartInstallHooks({copyWholeRecord, setCurrentAttribute, compareAttributes, KvGetGFXfromUID, grUnitsToDots,
-                     grDotsToUnits, vectToWin, tRemeasureTextbox});
+                     grDotsToUnits, vectToWin, tRemeasureTextbox, redrawChart});
 }
 
 namespace {

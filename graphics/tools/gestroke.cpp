@@ -372,19 +372,6 @@ void gesquarify(GE*, int32_t* r) {
     r[3] = clamp32(dy < 0 ? r[1] - std::llabs(dx) : r[1] + std::llabs(dx));
 }
 
-void bezierToCurve(GE* ge, const Point* c, Point* out) {
-  for (int i = 0; i < 25; i++) {
-    const long double t = (long double)i / 25;
-    long double x = 0, y = 0;
-    for (int j = 0; j < 4; j++) {
-      const long double w = blendingFunc(ge, j, 3, t);
-      x += w * c[j].x, y += w * c[j].y;
-    }
-    out[i] = {toCoord(x), toCoord(y)};
-  }
-  out[25] = c[3];
-}
-
 void echoBezier(GE* ge, const Point* c) { curve(ge, c); }
 
 void createLinkedBeziers(GE*, Point p, const Point* s, Point* a, Point* b) {

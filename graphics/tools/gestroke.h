@@ -46,7 +46,6 @@ void doRotOut(GE* ge, int mode, int angle);
 void readOutNum(GE* ge, int withSigns, char* buffer, int32_t x, int32_t y);
 
 void gesquarify(GE* ge, int32_t* rect);
-void bezierToCurve(GE* ge, const Point* controls, Point* out26);
 void echoBezier(GE* ge, const Point* controls);
 void createLinkedBeziers(GE* ge, Point p, const Point* s, Point* a, Point* b);
 int stkIsCurved(GE* ge, const Point* points);

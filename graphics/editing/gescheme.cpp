@@ -1,4 +1,5 @@
-// The colour scheme of the current page and the names of its colours.
+// The names of the colours of the current page's scheme and the scheme applied to
+// things and pages (the scheme itself is the record's: getColorScheme).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,16 +37,6 @@ int slotColour(const ColorScheme* s, int position) {
 }
 
 }  // namespace
-
-ColorScheme* getColorScheme(GE* ge) {
-  Template* tm = ge->tmpl;
-  if (ge->docKind != 2 || (ge->modeFlags & kGeModePixels) || !tm) return nullptr;
-  if (tm->pageCount > 0) return &tm->masters[0].scheme;
-  Page* page = geCurrentPage(ge);
-  if (page && (page->pageFlags & kOwnScheme)) return &page->scheme;
-  if (tm->extraPage && page && page->layoutId[0] == 0) return &tm->extraPage->scheme;
-  return &tm->masters[0].scheme;
-}
 
 std::string geCustomColorName(int number) {
   char name[64];
