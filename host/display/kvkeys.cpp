@@ -99,16 +99,19 @@ void KvParseKeyFile(const std::string& text, KvKeyTable* table) {
 }
 
 const KvKeyTable* KvKeyFileTable(const char* name) {
+  // Kept by the file's path: a table asked for before the suite's directory is known
+  // is not kept as that file's.
+  static const KvKeyTable none;
+  if (!RuveCorvexDir || !*RuveCorvexDir || !name) return &none;
   static std::map<std::string, std::unique_ptr<KvKeyTable>> tables;
-  auto& slot = tables[name ? name : ""];
+  const std::string path = std::string(RuveCorvexDir) + "/keys/" + name + ".keys";
+  auto& slot = tables[path];
   if (!slot) {
     slot = std::make_unique<KvKeyTable>();
-    if (RuveCorvexDir && *RuveCorvexDir && name) {
-      std::ifstream in(std::string(RuveCorvexDir) + "/keys/" + name + ".keys");
-      std::stringstream text;
-      text << in.rdbuf();
-      KvParseKeyFile(text.str(), slot.get());
-    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    KvParseKeyFile(text.str(), slot.get());
   }
   return slot.get();
 }

@@ -63,7 +63,7 @@ void runItem(GtkMenuItem*, gpointer p) {
   const int previous = THIMpid();
   if (item->menus->task > 0) VfyContext(item->menus->task);
   char error[512];
-  KelData arg = KvMakeStrData(0, "");
+  KelData arg = KvMakeArray(0);
   const int status = KelbNewTask(item->command.c_str(), arg, error, sizeof error);
   KvFreeData(arg);
   if (previous > 0) VfyContext(previous);

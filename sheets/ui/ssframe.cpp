@@ -11,6 +11,8 @@
 
 #include "celltimers.h"
 #include "cellput.h"
+#include "kvmenubar.h"
+#include "ssmacro.h"
 #include "kvmsgq.h"
 #include "kvtaskmem.h"
 #include "kvwindow.h"
@@ -81,14 +83,24 @@ void dropReceived(GtkWidget* w, GdkDragContext* drag, gint x, gint y, GtkSelecti
 const GtkTargetEntry kDropTargets[] = {{const_cast<gchar*>("STRING"), 0, SS_DROP_STRING},
                                        {const_cast<gchar*>("text/plain"), 0, SS_DROP_TEXT_PLAIN}};
 
+// Every item of the menu bar can be chosen; a command refuses what it cannot do. A
+// menu opening on this window makes its task the one the commands address, as a
+// bound key's macro does.
+int menuItemStatus(GtkWidget*, void* data, const char*, int, int*, int, char*) {
+  SetCurSSTask(static_cast<SSX*>(data)->task);
+  return KV_CMD_AVAILABLE;
+}
+
 // Builds the frame of the window: shell, menu bar, tab bar, work area, scroll bars,
 // corner with the zoom button and status line, placed and sized in pixels.
 void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const std::string& title) {
   f.shell = KVtAppCreateShell(title.c_str(), "Spreadsheet");
   GtkWidget* box = gtk_vbox_new(FALSE, 0);
   gtk_container_add(GTK_CONTAINER(f.shell), box);
-  f.menuBar = gtk_menu_bar_new();
-  gtk_box_pack_start(GTK_BOX(box), f.menuBar, FALSE, FALSE, 0);
+  // The menus of the host's key file "sheets"; each item runs its command in a macro
+  // task of this task, which answers for the document's state.
+  KvSetShellCmdStatus(f.shell, ctx->task, ctx, menuItemStatus, "sheets");
+  f.menuBar = CreateOrChangeMenuBar(f.shell);
   f.tabBar = KvCreatePlates(ctx);
   gtk_widget_set_size_request(f.tabBar, -1, SS_TAB_BAR_PIXELS);
   gtk_box_pack_start(GTK_BOX(box), f.tabBar, FALSE, FALSE, 0);

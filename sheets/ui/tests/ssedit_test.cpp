@@ -52,6 +52,11 @@ int inkIn(const Picture& p, int x0, int x1, int y0, int y1) {
   return n;
 }
 
+void clickCell(Task& t, int col, int row) {
+  const Box b = t.l.cell(col, row);
+  t.at(b.x + b.w / 2, b.y + b.h / 2, "click 1");
+}
+
 bool boxTop(const Picture& p, const Box& b) {
   for (int y = b.y; y < b.y + 4; ++y)
     if (p.black(b.x + b.w / 2, y)) return true;
@@ -110,14 +115,44 @@ TEST(EditWindow, TypeCommitMoveMarkSave) {
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
+// The menu bar holds the module's commands: File > Save writes the entry, File > Close
+// ends the task (nothing is left unsaved, so nothing is asked).
+TEST(EditWindow, TheMenuBarSavesAndCloses) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  clickCell(t, 2, 0);
+  t.keys("4 2 Return");
+  const std::string before = fileText(t.book);
+  auto choose = [&](int itemY) {
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + t.window + " 20 10 click 1").c_str()), 0);
+    usleep(500000);
+    std::system(("xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng > " + ::testing::TempDir() +
+                 std::to_string(getpid()) + "_ssedit_menu.png").c_str());
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + t.window + " 30 " + std::to_string(itemY) + " click 1").c_str()), 0);
+  };
+  choose(38);  // File > Save
+  std::string text = before;
+  for (int i = 0; i < 50 && text == before; ++i) {
+    usleep(100000);
+    text = fileText(t.book);
+  }
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.value("C1"), 42);
+  }
+  choose(66);  // File > Close
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
 // A refused entry is told on the screen: the host's alert with the catalogue's text
 // of the message; the cell stays in edit, so Escape leaves it as it was.
 TEST(EditWindow, ARefusedFormulaIsToldInAnAlert) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Task t("", numbers);
   ASSERT_FALSE(t.window.empty());
-  const Box c1 = t.l.cell(2, 0);
-  t.at(c1.x + c1.w / 2, c1.y + c1.h / 2, "click 1");
+  clickCell(t, 2, 0);
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + t.window + " type --delay 30 '=SUM(B1:B3)'").c_str()), 0);
   t.keys("Return");
   std::string alert;
@@ -186,8 +221,7 @@ TEST(EditWindow, ClosingWithUnsavedChangesAsksWhatToDo) {
     Task t("", numbers);
     ASSERT_FALSE(t.window.empty());
     const std::string before = fileText(t.book);
-    const Box a1 = t.l.cell(0, 0);
-    t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
+    clickCell(t, 0, 0);
     t.keys("4 2 Return");
     t.keys("ctrl+w");
     ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(display, "Escape", shot)) << "no question asked";
@@ -199,8 +233,7 @@ TEST(EditWindow, ClosingWithUnsavedChangesAsksWhatToDo) {
   }
   Task t("", numbers);
   ASSERT_FALSE(t.window.empty());
-  const Box a1 = t.l.cell(0, 0);
-  t.at(a1.x + a1.w / 2, a1.y + a1.h / 2, "click 1");
+  clickCell(t, 0, 0);
   t.keys("4 2 Return");
   EXPECT_TRUE(kvtesting::SendDeleteWindow(display, std::stoul(t.window, nullptr, 0)));
   ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(display, "alt+s", shot));

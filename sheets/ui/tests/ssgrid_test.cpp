@@ -737,11 +737,12 @@ TEST(SheetTabs, AClickOnATabShowsItsSheet) {
   };
   CommandOutput("xdotool mousemove --window " + id + " 600 300");
   const std::string first = settled("");
-  // Tab B's middle: the tabs start at x 85 in the bar, each its label's width + 20.
+  // Tab B's middle: the tabs start at x 85 in the bar, each its label's width + 20;
+  // the bar lies under the menu bar, its middle 38 pixels down.
   const int ax = 85, aw = SmallBasicStrlen("A") + 20, bw = SmallBasicStrlen("B") + 20;
   auto click = [&](int x) {
     // The pointer leaves the bar again, so that no tab shows it hovering.
-    CommandOutput("xdotool mousemove --window " + id + " " + std::to_string(x) + " 16 click 1 mousemove --window " + id +
+    CommandOutput("xdotool mousemove --window " + id + " " + std::to_string(x) + " 38 click 1 mousemove --window " + id +
                   " 600 300");
   };
   click(ax + aw + bw / 2);
