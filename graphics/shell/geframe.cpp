@@ -25,6 +25,7 @@
 #include "gepalette.h"
 #include "geribbon.h"
 #include "gerulers.h"
+#include "gesel.h"
 #include "geshell.h"
 #include "geviewport.h"
 #include "grgfx.h"
@@ -57,6 +58,7 @@ struct Frame {
   GtkWidget* ribbon = nullptr;
   GtkWidget* colours = nullptr;
   int colourCount = 0;  // the grid's buttons; the last one is the colour map's editor
+  bool pixelTools = false;  // the palette holds the pixel editor's tools
   GtkWidget* hruler = nullptr;
   GtkWidget* vruler = nullptr;
   GtkWidget* pageBar = nullptr;
@@ -78,10 +80,19 @@ Frame* frameOf(const GE* ge) {
 const char* const kToolLabels[] = {"Pointer", "Text", "Line", "Polygon", "Rectangle", "Ellipse", "Freehand",
                                    "Image", "Rounded", "Circle", "Curve", "Capture", "Zoom", "Text Box"};
 constexpr int kToolCount = int(sizeof kToolLabels / sizeof *kToolLabels);
+// The pixel editor's tools, in the order of their numbers from 20000 on.
+const char* const kPixelToolLabels[] = {"Stroke", "Wash",      "Spray",   "Blend", "Erase",  "Color Erase",
+                                        "Line",   "Rectangle", "Ellipse", "Flood", "Filter", "Select Region"};
+constexpr int kPixelToolCount = int(sizeof kPixelToolLabels / sizeof *kPixelToolLabels);
+constexpr int kFirstPixelTool = 20000;
 
 void toolChosen(void* data, int button) {
   auto* ge = static_cast<GE*>(data);
   markPrim(ge, button, 0);
+}
+
+void pixelToolChosen(void* data, int button) {
+  grSelectTool(static_cast<GE*>(data), kFirstPixelTool + button);
 }
 
 // Runs a macro of the module's packages on the window's graphic; false when no
@@ -225,7 +236,10 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   gtk_container_add(GTK_CONTAINER(f.shell), across);
   GtkWidget* left = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(across), left, FALSE, FALSE, 0);
-  f.palette = ZXmCreatePalette(kToolLabels, kToolCount, toolChosen, ge);
+  // A pixel-image task's palette offers the pixel editor's tools.
+  f.pixelTools = ge->docKind == 1;
+  f.palette = f.pixelTools ? ZXmCreatePalette(kPixelToolLabels, kPixelToolCount, pixelToolChosen, ge)
+                           : ZXmCreatePalette(kToolLabels, kToolCount, toolChosen, ge);
   gtk_box_pack_start(GTK_BOX(left), f.palette, FALSE, FALSE, 0);
   f.colours = ZXmCreateColorGrid();
   kvSetColorGridChoice(f.colours, colourChosen, ge);
@@ -406,7 +420,12 @@ void geFrameStatus(GE* ge, const char* text) {
 }
 
 void geFramePaletteTool(GE* ge, int tool) {
-  if (Frame* f = frameOf(ge)) KvPaletteSetButton(f->palette, std::min(tool, kToolCount - 1));
+  Frame* f = frameOf(ge);
+  if (!f) return;
+  if (f->pixelTools)
+    KvPaletteSetButton(f->palette, std::clamp(tool - kFirstPixelTool, 0, kPixelToolCount - 1));
+  else
+    KvPaletteSetButton(f->palette, std::min(tool, kToolCount - 1));
 }
 
 void geFrameColors(GE* ge, const std::vector<GeColorItem>& items, int rows, int columns) {

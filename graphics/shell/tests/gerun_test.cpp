@@ -692,34 +692,45 @@ TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
 }
 
 // In the pixel editor the palette's grid holds the picture's own colours: a click on
-// one gives the pen that colour, and the pen paints it.
+// one gives the pen that colour, and the pen paints it; the palette holds the pixel
+// editor's tools, whose rectangle draws the rectangle's sides.
 TEST_F(GraphicsTask, ThePixelEditorsPenTakesAColourOfTheGridAndPaintsIt) {
   const std::string png = dir + "/picture.png";
   ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 4 2>/dev/null | pnmtopng > " + png).c_str()), 0);
-  PixelTask editor = startPixelEditor(x.display(), png, dir + "/cells.png");
-  ASSERT_GE(editor.grid.x, 0);
-  const PixelGrid& g = editor.grid;
-  const Picture& before = editor.cells;
-  // A colour of the grid (left of the cells, below the tool buttons) that cell (2, 2)
-  // does not have.
-  const unsigned cell = g.cell(before, 2, 2);
-  int sx = -1, sy = -1;
-  for (int y = kPaletteButtonHeight * 14 + 2; y < before.height && sx < 0; y++)
-    for (int xx = 1; xx + 1 < g.x && xx < 80 && sx < 0; xx++) {
-      const unsigned c = before.at(xx, y);
-      if (c != cell && c == before.at(xx + 1, y + 1) && c == before.at(xx - 1, y - 1) && c != 0xDCDAD5u && c != 0xD6D6D6u &&
-          c != 0xFFFFFFu && c != 0)
-        sx = xx, sy = y;
+  for (const bool rectangle : {false, true}) {
+    SCOPED_TRACE(rectangle ? "the pixel palette's rectangle" : "the pen");
+    PixelTask editor = startPixelEditor(x.display(), png, dir + "/cells.png");
+    ASSERT_GE(editor.grid.x, 0);
+    const PixelGrid& g = editor.grid;
+    const Picture& before = editor.cells;
+    // A colour of the grid (left of the cells, below the tool buttons) that cells
+    // (2, 2) and (5, 4) do not have.
+    const unsigned cell = g.cell(before, 2, 2), inside = g.cell(before, 5, 4);
+    int sx = -1, sy = -1;
+    for (int y = kPaletteButtonHeight * 12 + 2; y < before.height && sx < 0; y++)
+      for (int xx = 1; xx + 1 < g.x && xx < 110 && sx < 0; xx++) {
+        const unsigned c = before.at(xx, y);
+        if (c != cell && c != inside && c == before.at(xx + 1, y + 1) && c == before.at(xx - 1, y - 1) &&
+            c != 0xDCDAD5u && c != 0xD6D6D6u && c != 0xFFFFFFu && c != 0)
+          sx = xx, sy = y;
+      }
+    ASSERT_GE(sx, 0) << "no other colour in the grid";
+    const unsigned chosen = before.at(sx, sy);
+    xdo(x.display(), "mousemove --window " + editor.window + " " + std::to_string(sx) + " " + std::to_string(sy) +
+                         " click 1");
+    pause(300);
+    if (rectangle) pickTool(x.display(), editor.window, 7);
+    drag(x.display(), editor.window, g.x + 25, g.y + 25, g.x + (rectangle ? 85 : 105), g.y + (rectangle ? 65 : 25));
+    const Picture painted = grab(x.display(), editor.window, dir + "/painted.png");
+    stop(editor.task);
+    EXPECT_EQ(g.cell(painted, 2, 2), chosen);
+    EXPECT_EQ(g.cell(painted, 6, 2), chosen);
+    // The rectangle's sides, not its inside.
+    if (rectangle) {
+      EXPECT_EQ(g.cell(painted, 8, 4), chosen);
+      EXPECT_EQ(g.cell(painted, 5, 4), inside);
     }
-  ASSERT_GE(sx, 0) << "no other colour in the grid";
-  const unsigned chosen = before.at(sx, sy);
-  xdo(x.display(), "mousemove --window " + editor.window + " " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
-  pause(300);
-  drag(x.display(), editor.window, g.x + 25, g.y + 25, g.x + 105, g.y + 25);
-  const Picture painted = grab(x.display(), editor.window, dir + "/painted.png");
-  stop(editor.task);
-  EXPECT_EQ(g.cell(painted, 2, 2), chosen);
-  EXPECT_EQ(g.cell(painted, 6, 2), chosen);
+  }
 }
 
 // The text boxes of a saved drawing: the characters of each box's runs.
