@@ -58,8 +58,9 @@ void writeHeader(Writer& w) {
   w.print("%%%%Creator: Corvexware %s (%s)\n", versionText(5.0).c_str(), "1416005");
   const std::time_t now = std::time(nullptr);
   w.print("%%%%Creation Date: %s", std::ctime(&now));
-  const int width = int(double(w.x2 - w.x1) / 1000 * 72), height = int(double(w.y2 - w.y1) / 1000 * 72);
-  w.print("%%%%BoundingBox: %d %d %d %d\n", 0, 0, width, height);
+  // Whole points, rounded up: the box may not cut the last fraction of a mark.
+  const auto points = [](int64_t mils) { return int(std::ceil(double(mils) / 1000 * 72 - 1e-6)); };
+  w.print("%%%%BoundingBox: %d %d %d %d\n", 0, 0, points(int64_t(w.x2) - w.x1), points(int64_t(w.y2) - w.y1));
   w.line("%%EndComments");
 }
 
@@ -257,10 +258,19 @@ int epsWrite(GE* ge, CvtState* st, int depth, bool toGrey) {
     if (depth == 1 || (depth == 8 && toGrey)) w.colour = false, w.components = 1;
     else if (depth == 8) w.colour = true, w.components = 3;
     else w.colour = true, w.components = 4;
-    w.x1 = root->extent.left;
-    w.y1 = root->extent.top;
-    w.x2 = root->extent.right;
-    w.y2 = root->extent.bottom;
+    // The box is the page's, grown to hold every mark: line widths, arrowheads,
+    // markers and shadows reach past the geometry of the things that make them.
+    Extent box = root->extent;
+    for (int i = 0, n = topLevelCount(root); i < n; i++) {
+      thing* t = topLevel(root, i);
+      if (!t || t == root) continue;
+      calcExtents(ge, t);
+      for (const Extent* e : {&t->extent, &t->bounds}) {
+        box.left = std::min(box.left, e->left), box.top = std::min(box.top, e->top);
+        box.right = std::max(box.right, e->right), box.bottom = std::max(box.bottom, e->bottom);
+      }
+    }
+    w.x1 = box.left, w.y1 = box.top, w.x2 = box.right, w.y2 = box.bottom;
     writeHeader(w);
     writePreview(w, root);
     clearPatterns(w);

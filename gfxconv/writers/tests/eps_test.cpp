@@ -102,6 +102,26 @@ TEST_F(Eps, HeaderAndFramePreviewOfALetterPage) {
 
 // A root group of two or more: the last (a 1-bit image) is the preview and is not
 // drawn; 1,100 pixels make two preview lines a row.
+// The bounding box holds every mark: a thick arrowed line along the page's top
+// edge inks above the page, and ghostscript finds all its ink inside the box.
+TEST_F(Eps, BoundingBoxHoldsLineWidthsAndArrowheads) {
+  attr(TA_THICKNESS, 300);
+  attr(TA_R_ARROW, 1);
+  attr(TA_LINE_FG, rgb(0, 0, 0));
+  CvtLine(&ge, st, 1000, 0, 4000, 0);
+  const std::string eps = write(8, false, "edge.eps", 8500, 1000);
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(eps, box, std::regex("%%BoundingBox: 0 0 ([0-9]+) ([0-9]+)\n")));
+  const std::string ink = CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox edge.eps 2>&1");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(ink, m, std::regex("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)")))
+      << ink;
+  EXPECT_GE(std::stod(m[1]), 0) << ink;
+  EXPECT_GE(std::stod(m[2]), 0) << ink;
+  EXPECT_LE(std::stod(m[3]), std::stod(box[1])) << ink << box[0];
+  EXPECT_LE(std::stod(m[4]), std::stod(box[2])) << ink << box[0];
+}
+
 TEST_F(Eps, LastOneBitImageIsThePreview) {
   styled(1);
   CvtRect(&ge, st, 500, 500, 1000, 1000);
