@@ -53,7 +53,8 @@ inline Timing runOnce(const std::vector<std::string>& argv, const std::string& d
   return t;
 }
 
-// The best time of runs runs in dir, and the largest peak memory of them; a
+// The best wall and processor times of runs runs in dir, and the largest peak
+// memory of them; a
 // non-empty output (a name in dir) is removed before each run.
 inline Timing bestRuns(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo, int runs,
                        const std::string& output) {
@@ -63,6 +64,7 @@ inline Timing bestRuns(const std::vector<std::string>& argv, const std::string& 
     Timing t = runOnce(argv, dir, stdoutTo, false);
     best.status = t.status;
     best.seconds = std::min(best.seconds, t.seconds);
+    best.cpuSeconds = std::min(best.cpuSeconds, t.cpuSeconds);
     best.peakKb = std::max(best.peakKb, t.peakKb);
   }
   return best;

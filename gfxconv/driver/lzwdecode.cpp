@@ -8,6 +8,16 @@
 
 #include "gedoc.h"
 
+namespace {
+
+// A string this long or shorter is copied as one block of this many bytes, the
+// bytes past its end landing where later strings of the row go: every string is
+// read from memory with this much after it (the blocks below have it spare, a
+// string in the rows is followed by the row being filled).
+constexpr int32_t kShortString = 16;
+
+}  // namespace
+
 // The strings of the codes, so that a code's output is one copy instead of a walk
 // down its prefixes. A string is its prefix's string and one byte: where the two
 // were written side by side into rows that nothing changes later, it is read from
@@ -24,7 +34,7 @@ struct LzwStrings {
   int32_t maxLiteral = 255, firstFree = 256, limit = 256;  // entries below limit are this table's
 
   LzwStrings() {
-    blocks.emplace_back(new uint8_t[kBlock]);
+    blocks.emplace_back(new uint8_t[kBlock + kShortString]);
     for (int i = 0; i < 256; i++) blocks[0][size_t(i)] = uint8_t(i), ptr[i] = &blocks[0][size_t(i)], length[i] = 1;
   }
   void reset(const LzwDecoder* d) {
@@ -60,7 +70,7 @@ struct LzwStrings {
     const size_t n = size_t(length[prefix]);
     if (used + n + 1 > blockSize) {
       blockSize = std::max(kBlock, n + 1);
-      blocks.emplace_back(new uint8_t[blockSize]);
+      blocks.emplace_back(new uint8_t[blockSize + kShortString]);
       block = blocks.size() - 1, used = 0;
     }
     uint8_t* to = &blocks[block][used];
@@ -163,12 +173,28 @@ void nextRow(LzwDecoder* d) {
   }
 }
 
-// A row filled: its horizontal differences undone (mode 1), the next row begun.
+bool differenced(const LzwDecoder* d) { return ((d->flags >> 1) & 3) == 1 && d->samplesPerPixel >= 1; }
+
+// Each sample of a filled row made from its difference to the sample before it:
+// one channel at a time, its running sum held aside, as a sum read back from the
+// row it was just stored in costs a store and a load a byte.
+void undoDifferences(const LzwDecoder* d, uint8_t* row) {
+  const int step = d->samplesPerPixel;
+  for (int c = 0; c < step && c < d->rowLength; c++) {
+    uint8_t sum = row[c];
+    for (int i = c + step; i < d->rowLength; i += step) row[i] = sum = uint8_t(sum + row[i]);
+  }
+}
+
+// Differenced rows are undone as they fill only when interlaced: otherwise the
+// decoder undoes them once it stops, so that the rows hold the codes' strings
+// unchanged while it runs.
+bool undoAtRowEnd(const LzwDecoder* d) { return differenced(d) && (d->flags & kLzwInterlaced); }
+
+// A row filled: its horizontal differences undone where that is done row by row,
+// the next row begun.
 void endRow(LzwDecoder* d) {
-  const int mode = (d->flags >> 1) & 3;
-  if (mode == 1 && d->row < d->rows && d->samplesPerPixel >= 1)
-    for (int i = d->samplesPerPixel; i < d->rowLength; i++)
-      d->rowStart[i] = uint8_t(d->rowStart[i] + d->rowStart[i - d->samplesPerPixel]);
+  if (undoAtRowEnd(d) && d->row < d->rows) undoDifferences(d, d->rowStart);
   nextRow(d);
   d->column = 0;
   d->rowStart = d->base + int64_t(d->row) * d->rowStride;
@@ -188,7 +214,15 @@ void outputByte(LzwDecoder* d, int32_t value) {
   *at = nullptr;
   if (d->row < d->rows && d->column + n < d->rowLength) {
     uint8_t* out = d->rowStart + d->column;
-    for (int32_t i = 0; i < n; i++) out[i] = s[i];
+    if (n <= kShortString && d->column + kShortString <= d->rowLength) {
+      // Loaded whole before it is stored: the bytes read past the string's end may
+      // be the ones being written.
+      uint8_t block[kShortString];
+      std::memcpy(block, s, kShortString);
+      std::memcpy(out, block, kShortString);
+    } else {
+      for (int32_t i = 0; i < n; i++) out[i] = s[i];
+    }
     if (d->used)
       for (int32_t i = 0; i < n; i++) d->used[s[i]] = 1;
     d->column += n;
@@ -204,7 +238,7 @@ void outputByte(LzwDecoder* d, int32_t value) {
 
 // The stacked string, last byte first, into the rows.
 bool outputStack(LzwDecoder* d, uint8_t** at) {
-  uint8_t bytes[kLzwStackSize];
+  uint8_t bytes[kLzwStackSize] = {};
   const int32_t n = d->stackCount;
   for (int32_t i = 0; i < n; i++) bytes[i] = uint8_t(d->stack[n - 1 - i]);
   d->stackCount = 0;
@@ -234,8 +268,25 @@ void addEntry(LzwDecoder* d, LzwStrings* table, const uint8_t* previousAt = null
 
 }  // namespace
 
+namespace {
+
+int decode(GE* ge, CvtState* st, LzwDecoder* d);
+
+}  // namespace
+
 int lzw_decompress(GE* ge, CvtState* st, LzwDecoder* d) {
   if (d->rows <= 0 || d->rowLength <= 0) return 0;
+  const int32_t first = d->row;
+  const int status = decode(ge, st, d);
+  if (differenced(d) && !undoAtRowEnd(d))
+    for (int32_t y = std::max(first, 0); y < std::min(d->row, d->rows); y++)
+      undoDifferences(d, d->base + int64_t(y) * d->rowStride);
+  return status;
+}
+
+namespace {
+
+int decode(GE* ge, CvtState* st, LzwDecoder* d) {
   d->rowStart = d->base + int64_t(d->row) * d->rowStride;
   std::unique_ptr<LzwStrings> own;
   if (!d->strings) own = std::make_unique<LzwStrings>();
@@ -244,9 +295,9 @@ int lzw_decompress(GE* ge, CvtState* st, LzwDecoder* d) {
   // TIFF's reader is taken inline: a call a code is a tenth of the time.
   const bool msb = d->readCode == ReadCodeTif;
   auto nextCode = [&] { return msb ? msbCode(d) : d->readCode(ge, st, d); };
-  // Rows that nothing changes once written (no differences undone at a row's end,
-  // no interlacing) may hold the strings of later entries.
-  const bool stable = !(d->flags & kLzwInterlaced) && ((d->flags >> 1) & 3) != 1;
+  // Rows that nothing changes while decoding (no interlacing, whose rows' differences
+  // are undone as they fill) may hold the strings of later entries.
+  const bool stable = !(d->flags & kLzwInterlaced);
   const uint8_t* previousAt = nullptr;  // where the previous code's string went
   int32_t previousLength = 0;
   uint8_t* at = nullptr;
@@ -305,3 +356,5 @@ int lzw_decompress(GE* ge, CvtState* st, LzwDecoder* d) {
     previousAt = stable ? at : nullptr, previousLength = n;
   }
 }
+
+}  // namespace
