@@ -22,6 +22,9 @@
 #include "kvtasks.h"
 #include "wpapp.h"
 #include "kvtaskcall.h"
+#include "wpcall.h"
+#include "kvmessagebox.h"
+#include "kvmsgcat.h"
 #include "wpcompile.h"
 #include "wpcreate.h"
 #include "wpframe.h"
@@ -672,10 +675,26 @@ int zoomTo(uintptr_t, const void* percent) {
   return 0;
 }
 
+// File > Close: the window's close request, as its close button makes it, so that
+// unsaved changes are asked about.
+int closeWindow(uintptr_t, const void*) {
+  WPX* wp = callingInstance();
+  KelRetData = KV_NULL;
+  WpFrameWidgets* f = WpFrameOf(wp);
+  if (!f || !f->shell || !f->shell->window) return 0;
+  GdkEvent* ev = gdk_event_new(GDK_DELETE);
+  ev->any.window = GDK_WINDOW(g_object_ref(f->shell->window));
+  ev->any.send_event = TRUE;
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+  return 0;
+}
+
 const void* place(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
 const char* const kNames[] = {
-    "WP_REDO_TYPE@",        "WP_UNDO_TYPE@",          "WP_VIEW_ALL_BOUNDS$",   "WP_VIEW_BREAKS$",
+    "WP_CLOSE_WINDOW$",     "WP_REDO_TYPE@",          "WP_UNDO_TYPE@",
+    "WP_VIEW_ALL_BOUNDS$",  "WP_VIEW_BREAKS$",
     "WP_VIEW_CELL_BOUNDS$", "WP_VIEW_DRAFT_TEXT$",    "WP_VIEW_FIELD_METHODS$", "WP_VIEW_GRAPHICS$",
     "WP_VIEW_HDRFTR_BOUNDS$", "WP_VIEW_PILCROWS$",    "WP_VIEW_RULER$",        "WP_VIEW_WYSIWYG_TEXT$",
     "WP_ZOOM_100$",         "WP_ZOOM_120$",           "WP_ZOOM_150$",          "WP_ZOOM_200$",
@@ -683,6 +702,7 @@ const char* const kNames[] = {
     "WP_ZOOM_80$",
 };
 const KelPackageMacro kNatives[] = {
+    {"WP_CLOSE_WINDOW$", closeWindow, nullptr},
     {"WP_REDO_TYPE@", undoType, place(1)},
     {"WP_UNDO_TYPE@", undoType, nullptr},
     {"WP_VIEW_ALL_BOUNDS$", viewToggle, place(68)},

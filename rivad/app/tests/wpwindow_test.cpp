@@ -305,6 +305,35 @@ TEST_F(WindowTest, FileSaveFromTheMenuBarWritesTheDocument) {
   EXPECT_NE(text.find("Saved from the menu"), std::string::npos);
 }
 
+// File > Close is the window's close request: with unsaved changes the host asks,
+// and Cancel keeps the window; once saved, Close ends the task.
+TEST_F(WindowTest, CloseFromTheFileMenu) {
+  Dir d;
+  const std::string doc = d.file("closed.kw");
+  Task task(server->display(), "-T MenuClose -w8000 -h4000 -c " + q(doc), "MenuClose");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Closed from the menu'");
+  task.settled();
+  auto chooseClose = [&] {
+    task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+    usleep(500000);
+    task.x("xwd -silent -root | xwdtopnm | pnmtopng > " +
+           q(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_filemenu.png"));
+    task.x("xdotool mousemove --window " + task.top() + " 30 62 click 1");
+  };
+  chooseClose();
+  EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(server->display(), "Escape",
+                                                 ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_close.png"))
+      << "no question asked";
+  EXPECT_EQ(task.exitStatus(1), -1) << "cancelled, the window stays";
+  task.x("xdotool windowfocus --sync " + task.top() + " key ctrl+s");
+  for (int i = 0; i < 50 && !std::filesystem::exists(doc); ++i) usleep(100000);
+  task.settled();
+  chooseClose();
+  EXPECT_EQ(task.exitStatus(10), 0);
+}
+
 TEST_F(WindowTest, TheRightButtonShowsTheEditingItemsWithTheirStates) {
   Dir d;
   Task task(server->display(), "-T MenuRight -w8000 -h4000 -c " + q(d.file("right.kw")), "MenuRight");
