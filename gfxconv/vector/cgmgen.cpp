@@ -443,13 +443,27 @@ void cggcct(CgmGen* g, Point centre, Point start, Point end, int radius) {
 void cggcar(CgmGen* g, const int32_t* indices, Point p, Point q, Point r, int nx, int ny) {
   if (g->place != CgmGen::kPictureBody || nx < 1 || ny < 1) return;
   flushGroup(g, 4);
-  Params e;
-  e.point(p).point(q).point(r).i16(nx).i16(ny).i16(0).i16(1);
-  for (int y = 0; y < ny; y++) {
-    for (int x = 0; x < nx; x++) e.colourIndex(indices[size_t(y) * size_t(nx) + size_t(x)]);
-    if (nx % 2) e.i8(0);  // packed rows start on a word
+  // Bands of rows that each fit one partition: readers that take a cell array
+  // whole (LibreOffice among them) show a partitioned one blank. The cells are
+  // indices of the colour index precision, 8 bits, given as the local precision.
+  const size_t rowBytes = size_t(nx) + size_t(nx % 2), head = 6 * 4 + 8;
+  const int band = int(std::max<size_t>(1, (32766 - head) / rowBytes));
+  // Rows run from P to R and advance from R towards Q: a band of rows [a, b) has
+  // its corners at a and b parts of that advance.
+  const auto up = [&](Point base, int row) {
+    return Point{int32_t(base.x + (int64_t(q.x) - r.x) * row / ny), int32_t(base.y + (int64_t(q.y) - r.y) * row / ny)};
+  };
+  for (int first = 0; first < ny; first += band) {
+    const int rows = std::min(band, ny - first);
+    const Point P = up(p, first), Q = up(r, first + rows), R = up(r, first);
+    Params e;
+    e.point(P).point(Q).point(R).i16(nx).i16(rows).i16(8).i16(1);
+    for (int y = first; y < first + rows; y++) {
+      for (int x = 0; x < nx; x++) e.colourIndex(indices[size_t(y) * size_t(nx) + size_t(x)]);
+      if (nx % 2) e.i8(0);  // packed rows start on a word
+    }
+    emit(g, 4, 9, e);
   }
-  emit(g, 4, 9, e);
 }
 
 void cggtxt(CgmGen* g, Point at, int final, const char* text, int length) {

@@ -338,6 +338,25 @@ TEST_F(Cgm, AgreesWithPlotutilsAndLibreOffice) {
   const std::string text = CommandOutput("pdftotext " + dir + "/back.pdf - 2>/dev/null");
   EXPECT_NE(text.find("Sales"), std::string::npos) << text;
   EXPECT_NE(text.find("2.5"), std::string::npos) << text;
+  // A picture of 300 by 300 cells goes out as cell arrays of one partition each,
+  // whose rows add up to the picture's, and LibreOffice shows it.
+  ASSERT_EQ(std::system((run + "ppmpat -camo -randomseed=7 300 300 | pnmquant 50 2>/dev/null | pamtogif > p.gif 2>/dev/null"
+                               " && " + gfx + " p.gif p.cgm").c_str()),
+            0);
+  int rows = 0;
+  for (const Listed& e : listElements(dir + "/p.cgm"))
+    if (e.cls == 4 && e.id == 9) {
+      EXPECT_LT(e.params.size(), 32767u);
+      EXPECT_EQ(be32(e.params, 24) >> 16, 300) << "columns";
+      EXPECT_EQ(be32(e.params, 28) >> 16, 8) << "local colour precision";
+      rows += int(be32(e.params, 24) & 0xFFFF);
+    }
+  EXPECT_EQ(rows, 300);
+  std::system((run + "timeout 180 soffice -env:UserInstallation=file://" + dir +
+               "/profile --headless --convert-to png p.cgm >/dev/null 2>&1")
+                  .c_str());
+  EXPECT_GT(std::atoi(CommandOutput("identify -format '%k' " + dir + "/p.png 2>/dev/null").c_str()), 10)
+      << "the picture is shown, not a blank page";
   // The converter's read of plotutils' file has the label and the axis numbers as text.
   const std::string kg = CommandOutput("grep -c '^ *[.]TXT AT' " + dir + "/g.kg");
   EXPECT_GE(std::atoi(kg.c_str()), 10) << kg;
