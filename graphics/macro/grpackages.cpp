@@ -371,7 +371,10 @@ int paletteLauncher(KelData args, const void*) {
   const int status = KelCallByNameKelArgArray(words[1].c_str(), &result, macroArgs);
   KvFreeData(result);
   KvFreeData(macroArgs);
-  return status;
+  // A command that cannot run is the launcher's error, so that the button that sent
+  // it can say so.
+  if (status) KelStrAbort(status, KvGetStr(status), words[1].c_str());
+  return 0;
 }
 
 // A graphics document file becomes the calling window's clipboard, as a copy of its

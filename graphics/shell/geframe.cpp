@@ -209,9 +209,8 @@ void vmarginsDragged(GtkWidget* ruler, int, const int* values, int count, void* 
 // runs; Control is the second modifier.
 void pageBarClicked(void* data, int button, unsigned modifiers) {
   auto* ge = static_cast<GE*>(data);
-  const std::string text =
-      gePageBarCommand(ge, WindowIdFromShellWidget(ge->shell), button, (modifiers & GDK_CONTROL_MASK) != 0);
-  if (!text.empty()) GEPaletteTask(text.c_str());
+  geRunButtonCommand(ge, gePageBarCommand(ge, WindowIdFromShellWidget(ge->shell), button,
+                                          (modifiers & GDK_CONTROL_MASK) != 0));
 }
 
 void viewButtonClicked(void* data, int button, unsigned modifiers) {

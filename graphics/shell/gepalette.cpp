@@ -12,6 +12,7 @@
 #include "gedoc.h"
 #include "geframe.h"
 #include "gejava.h"
+#include "xlt.h"
 #include "grmacro.h"
 #include "kvregistry.h"
 
@@ -196,6 +197,17 @@ std::string gePaletteLineChoice(GE* ge, int window, int which, int value) {
 
 std::string gePaletteColourChoice(int window, int colour, int slot) {
   return command(window, "GR_SET_COLOR_BY_CMAP_INDEX@ %d %d", colour, slot);
+}
+
+void geRunButtonCommand(GE* ge, const std::string& command) {
+  if (command.empty() || GEPaletteTask(command.c_str()) == 0) return;
+  // The command's name follows the window's number.
+  const size_t space = command.find(' ');
+  const std::string name = space == std::string::npos ? command : command.substr(space + 1);
+  doBeep(ge);
+  const std::string text = std::string(XLT("This command is not available: ")) + name;
+  textMsg(ge, text.c_str());
+  geFrameStatus(ge, text.c_str());
 }
 
 int GEPaletteTask(const char* text) {

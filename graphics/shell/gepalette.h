@@ -56,3 +56,6 @@ std::string gePaletteLineChoice(GE* ge, int window, int which, int value);
 std::string gePaletteColourChoice(int window, int colour, int slot);
 // Runs a command text through the palette launcher macro.
 int GEPaletteTask(const char* command);
+// The same for a button of the window: a command that cannot run rings the bell and
+// says so on the status line, where a press would otherwise do nothing in silence.
+void geRunButtonCommand(GE* ge, const std::string& command);

@@ -172,6 +172,5 @@ std::string grPresButtonCommand(int window, int button, bool modifier) {
 
 void grPresButton(GE* ge, int modifier, int button) {
   if (button < 4) KvSetButtonBarButton(ge, button);
-  const std::string text = grPresButtonCommand(WindowIdFromShellWidget(ge->shell), button, modifier != 0);
-  if (!text.empty()) GEPaletteTask(text.c_str());
+  geRunButtonCommand(ge, grPresButtonCommand(WindowIdFromShellWidget(ge->shell), button, modifier != 0));
 }

@@ -1232,6 +1232,28 @@ TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
   EXPECT_EQ(label(back), label(first));
 }
 
+// A view button whose command cannot run (the slide show has no program here) says so
+// on the status line instead of doing nothing in silence.
+TEST_F(GraphicsTask, AViewButtonThatCannotRunSaysSo) {
+  const std::string deck = copyDeck();
+  Task r = start(x.display(), {"-a", "-v", deck});
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture before = grab(x.display(), w, dir + "/before.png");
+  // The fifth view button, right of the work area; the status line is the window's
+  // last rows.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(before.width - 16) + " " +
+                       std::to_string(4 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(800);
+  const Picture after = grab(x.display(), w, dir + "/after.png");
+  stop(r);
+  int changed = 0;
+  for (int y = before.height - 14; y < before.height; y++)
+    for (int c = 0; c < before.width / 2; c++) changed += before.at(c, y) != after.at(c, y);
+  EXPECT_GT(changed, 20) << "the status line shows no message";
+}
+
 // The outline view hides the page bar: the work area grows to the horizontal scroll
 // bar and is painted to its new bottom at once, as a full repaint paints it, with
 // nothing of the bar's buttons left in the rows it gave up.
