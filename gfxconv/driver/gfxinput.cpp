@@ -36,6 +36,12 @@ bool readLine(FILE* f, char* line, int size) { return std::fgets(line, size, f) 
 }  // namespace
 
 bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes) {
+  // A file's bytes are held in one allocation made to its size: grown as they
+  // come, a large picture's bytes were copied and faulted in again at each doubling.
+  struct stat info {};
+  const long at = std::ftell(f);
+  if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && at >= 0 && info.st_size > at)
+    bytes->reserve(bytes->size() + size_t(info.st_size - at));
   uint8_t buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
