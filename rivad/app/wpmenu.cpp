@@ -37,6 +37,7 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpselect.h"
+#include "wpstatus.h"
 #include "wpundo.h"
 #include "wputils.h"
 #include "xlt.h"
@@ -675,6 +676,29 @@ int zoomTo(uintptr_t, const void* percent) {
   return 0;
 }
 
+// File > Print: the whole document printed as PostScript to the file beside it (the
+// document's name with ".ps"), which the status line names; a failure is told.
+int printDocument(uintptr_t, const void*) {
+  WPX* wp = callingInstance();
+  KelRetData = KV_NULL;
+  const std::string path = WpAppOf(wp).path.empty() ? std::string("untitled") : WpAppOf(wp).path;
+  const std::string out = path + ".ps";
+  KelData request = KvMakeArray(0);
+  const char* texts[] = {"", out.c_str(), "", ""};
+  for (int i = 0; i < 4; ++i) request = KvAddStrToArray(request, i, texts[i]);
+  const int numbers[] = {1, 0, 0, 0, -1, 1, 1};
+  for (int i = 0; i < 7; ++i) request = KvAddIntToArray(request, 4 + i, numbers[i]);
+  try {
+    WpKelDoIt(wp, 2378, request, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+    WpSetStatusLine(wp, (std::string(XLT("Printed to")) + " " + out).c_str());
+  } catch (const KelMacroError& e) {
+    const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
+    SuperMessage((out + ": " + known).c_str());
+  }
+  KvFreeData(request);
+  return 0;
+}
+
 // File > Close: the window's close request, as its close button makes it, so that
 // unsaved changes are asked about.
 int closeWindow(uintptr_t, const void*) {
@@ -693,7 +717,7 @@ int closeWindow(uintptr_t, const void*) {
 const void* place(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
 const char* const kNames[] = {
-    "WP_CLOSE_WINDOW$",     "WP_REDO_TYPE@",          "WP_UNDO_TYPE@",
+    "WP_CLOSE_WINDOW$",     "WP_PRINT$",              "WP_REDO_TYPE@",          "WP_UNDO_TYPE@",
     "WP_VIEW_ALL_BOUNDS$",  "WP_VIEW_BREAKS$",
     "WP_VIEW_CELL_BOUNDS$", "WP_VIEW_DRAFT_TEXT$",    "WP_VIEW_FIELD_METHODS$", "WP_VIEW_GRAPHICS$",
     "WP_VIEW_HDRFTR_BOUNDS$", "WP_VIEW_PILCROWS$",    "WP_VIEW_RULER$",        "WP_VIEW_WYSIWYG_TEXT$",
@@ -703,6 +727,7 @@ const char* const kNames[] = {
 };
 const KelPackageMacro kNatives[] = {
     {"WP_CLOSE_WINDOW$", closeWindow, nullptr},
+    {"WP_PRINT$", printDocument, nullptr},
     {"WP_REDO_TYPE@", undoType, place(1)},
     {"WP_UNDO_TYPE@", undoType, nullptr},
     {"WP_VIEW_ALL_BOUNDS$", viewToggle, place(68)},

@@ -305,6 +305,30 @@ TEST_F(WindowTest, FileSaveFromTheMenuBarWritesTheDocument) {
   EXPECT_NE(text.find("Saved from the menu"), std::string::npos);
 }
 
+// File > Print writes the document as PostScript beside it, and ghostscript finds
+// the page's marks there.
+TEST_F(WindowTest, PrintFromTheFileMenu) {
+  Dir d;
+  const std::string doc = d.file("printed.kw");
+  std::ofstream(d.file("printed.txt")) << "Printed from the menu\n";
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file("printed.txt")) + " " + q(doc) + " -p").c_str()),
+            0);
+  Task task(server->display(), "-T MenuPrint -w8000 -h4000 -v " + q(doc), "MenuPrint");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 30 59 click 1");
+  const std::string ps = doc + ".ps";
+  for (int i = 0; i < 50 && !std::filesystem::exists(ps); ++i) usleep(100000);
+  usleep(300000);
+  const std::string box = run("gs -q -dBATCH -dNOPAUSE -sDEVICE=bbox " + q(ps) + " 2>&1 | cat");
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
+  EXPECT_GT(x1 - x0, 20) << box;
+  EXPECT_GT(y1 - y0, 3) << box;
+}
+
 // File > Close is the window's close request: with unsaved changes the host asks,
 // and Cancel keeps the window; once saved, Close ends the task.
 TEST_F(WindowTest, CloseFromTheFileMenu) {
@@ -320,7 +344,7 @@ TEST_F(WindowTest, CloseFromTheFileMenu) {
     usleep(500000);
     task.x("xwd -silent -root | xwdtopnm | pnmtopng > " +
            q(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_filemenu.png"));
-    task.x("xdotool mousemove --window " + task.top() + " 30 62 click 1");
+    task.x("xdotool mousemove --window " + task.top() + " 30 88 click 1");
   };
   chooseClose();
   EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(server->display(), "Escape",
