@@ -507,8 +507,25 @@ struct Reader {
         im->pixels[row * size_t(im->rowBytes) + column] = k < fr.params.size() ? fr.params[k] : 0;
       }
     }
-    CopyColorMap(ge, st, ge->cmapCount - 1);
-    im->cmapNumber = ge->cmapCount - 1;
+    if (cmapTable.empty()) {
+      CopyColorMap(ge, st, ge->cmapCount - 1);
+      im->cmapNumber = ge->cmapCount - 1;
+      return;
+    }
+    // The cells are colour indices: the picture's own map holds at entry v the
+    // colour the metafile's colour table gave index v.
+    const int map = MakeNewCmap(ge);
+    if (map < 0) return;
+    for (int v = 0; v < 256; v++) {
+      const unsigned i = unsigned(v - colourTableStart);
+      int r = 0, g = 0, bl = 0;
+      if (i < cmapTable.size() && ge->cmapCount > 0 && cmapTable[i] >= 0 && cmapTable[i] < ge->cmaps[0].count)
+        ExtractRGBCmapEntry(ge, st, 0, cmapTable[i], &r, &g, &bl);
+      char name[24];
+      std::snprintf(name, sizeof name, "Color %d", v);
+      LoadRGBCmapEntry(ge, st, map, 0, r, g, bl, 0, name);
+    }
+    im->cmapNumber = map;
   }
   void colourTable() {
     colourTableStart = colourValue(colourIndexPrec) & 255;

@@ -294,7 +294,7 @@ TEST_F(Cgm, RoundTripKeepsKindsAndCount) {
 }
 
 // A picture goes out as a cell array whose first row is at P, the bottom, and
-// comes back the right way up; a one-bit picture is written too.
+// comes back the right way up in its own colours; a one-bit picture is written too.
 TEST_F(Cgm, PicturesRoundTripTheRightWayUp) {
   for (int depth : {8, 1}) {
     SCOPED_TRACE(depth);
@@ -319,6 +319,10 @@ TEST_F(Cgm, PicturesRoundTripTheRightWayUp) {
     ExtractRGBCmapEntry(&ge, st, back->cmapNumber, back->pixels[0], &top[0], &top[1], &top[2]);
     ExtractRGBCmapEntry(&ge, st, back->cmapNumber, back->pixels[back->rowBytes], &bottom[0], &bottom[1], &bottom[2]);
     EXPECT_LT(top[0] + top[1] + top[2], bottom[0] + bottom[1] + bottom[2]) << "the dark row on top";
+    if (depth == 1) {
+      EXPECT_EQ(std::vector<int>(top, top + 3), (std::vector<int>{0, 0, 0}));
+      EXPECT_EQ(std::vector<int>(bottom, bottom + 3), (std::vector<int>{255, 255, 255}));
+    }
   }
 }
 
