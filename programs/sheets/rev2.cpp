@@ -14,7 +14,7 @@
 #include "exptree.h"
 #include "sheetexp.h"
 #include "strfl.h"
-#include "uisvc.h"
+#include "ssutil.h"
 #include "xlsdump.h"
 #include "xlsref.h"
 #include "xlt.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "uisvc.h"
+#include "ssutil.h"
 
 namespace expo {
 

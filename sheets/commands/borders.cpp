@@ -11,7 +11,7 @@
 #include "objtable.h"
 #include "rowcol.h"
 #include "sheetstore.h"
-#include "uisvc.h"
+#include "ssutil.h"
 
 namespace {
 

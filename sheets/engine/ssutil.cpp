@@ -310,3 +310,10 @@ int SSWriteBufAsDoc(SSX*, const char* path, int mode, const void* bytes, long le
 }
 
 int ssDocIsNative(int docType) { return KvDocTypeIsNative(docType); }
+
+void CMYKtoRGB(int c, int m, int y, int k, int* red, int* green, int* blue) {
+  auto part = [k](int v) { return 255 - v > k ? 255 - v - k : 0; };
+  *red = part(c);
+  *green = part(m);
+  *blue = part(y);
+}

@@ -1,7 +1,8 @@
 // Small routines used throughout the spreadsheet engine: coordinates and ranges,
 // byte and case-blind text comparison, the name hash and range-name test, number and
 // date reading with the document's symbols, the separators, borders, cell
-// protection, object sizes and the writing of a buffer to a file.
+// protection, object sizes, the writing of a buffer to a file and the RGB of a CMYK
+// colour.
 #pragma once
 
 #include <cstddef>
@@ -48,3 +49,7 @@ int CellProtect(SSX* ctx, const Coord* coord);
 size_t getObjSize(SSX* ctx, uint32_t id);
 int SSWriteBufAsDoc(SSX* ctx, const char* path, int mode, const void* bytes, long length);
 int ssDocIsNative(int docType);
+
+// The RGB of a CMYK colour: each of red, green and blue is 255 minus c, m or y, less
+// k when that leaves more than 0, else 0.
+void CMYKtoRGB(int c, int m, int y, int k, int* red, int* green, int* blue);

@@ -58,10 +58,3 @@ void infomsg(SSX* ctx, int number, const char* text) {
   std::snprintf(line, sizeof line, "%s %s", head, text ? text : "");
   SSStatusMessage(ctx, line);
 }
-
-void CMYKtoRGB(int c, int m, int y, int k, int* red, int* green, int* blue) {
-  auto part = [k](int v) { return 255 - v > k ? 255 - v - k : 0; };
-  *red = part(c);
-  *green = part(m);
-  *blue = part(y);
-}

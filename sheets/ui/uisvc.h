@@ -36,6 +36,3 @@ void ssGetUserName(SSX* ctx, char* out, int size);
 void infomsg(SSX* ctx, int number, const char* text);
 // Writes the status line (the context's message buffer, which every window shows).
 void SSStatusMessage(SSX* ctx, const char* text);
-// The RGB of a CMYK colour: each of red, green and blue is 255 minus c, m or y, less
-// k when that leaves more than 0, else 0.
-void CMYKtoRGB(int c, int m, int y, int k, int* red, int* green, int* blue);

@@ -8,7 +8,7 @@
 #include "nettesting.h"
 #include "rev2.h"
 #include "sheetexp.h"
-#include "uisvc.h"
+#include "ssutil.h"
 
 namespace {
 

@@ -47,6 +47,7 @@
 #include "ssregions.h"
 #include "ssscroll.h"
 #include "ssunits.h"
+#include "ssutil.h"
 #include "uisvc.h"
 #include "winlayout.h"
 #include "xlt.h"
