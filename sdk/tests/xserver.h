@@ -4,7 +4,9 @@
 // their private directories, so that nothing they do reaches the system's fonts.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +21,22 @@ class PrivateXServer {
   explicit PrivateXServer(const std::vector<std::string>& extra_args = {}) {
     int fds[2];
     if (pipe(fds) != 0) return;
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // The server goes with the test program, however that ends (a crash or an abort
+      // runs no destructor), and holds none of its output: a test runner waits for the
+      // end of a test's output, which a server left running would never give.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(0);
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (null > STDERR_FILENO) close(null);
+      }
       std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
       args.insert(args.end(), extra_args.begin(), extra_args.end());
       std::vector<char*> argv;
