@@ -14,6 +14,11 @@ void SuperMessage(const char* text) {
 
 int KvMessageBoxCount() { return shown; }
 
+KvUserAlerts& KvUserAlertHooks() {
+  static KvUserAlerts hooks;
+  return hooks;
+}
+
 int KvMakeBackupFile(const char* path, char* out, size_t size) {
   if (!path || !*path || !out) return -1;
   const int n = std::snprintf(out, size, "%s.bak", path);

@@ -107,3 +107,5 @@ void KvShowMessage(const char* text) {
 void KvRingBell() {
   if (KvDisplayIsOpen()) gdk_beep();
 }
+
+void KvInstallUserAlerts() { KvUserAlertHooks() = {KvShowMessage, KvRingBell}; }

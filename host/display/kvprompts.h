@@ -24,3 +24,7 @@ KvCloseChoice KvAskToSaveChanges(const char* document);
 void KvShowMessage(const char* text);
 // The display's bell; nothing without a display.
 void KvRingBell();
+// Makes the host's messages for the user (KvUserAlertHooks) use the alert and the
+// bell above: called when the display opens, so that a converter, which never opens
+// it, links neither.
+void KvInstallUserAlerts();

@@ -12,6 +12,7 @@
 
 #include "kvgrsvc.h"
 #include "kvmsgq.h"
+#include "kvprompts.h"
 #include "kvtasks.h"
 #include "kvwmprops.h"
 
@@ -150,6 +151,7 @@ int KvDisplayOpen() {
     displayOpen = true;
     KvSetQueueWait(toolkitWait);
     gdk_event_handler_set(dispatch, nullptr, nullptr);
+    KvInstallUserAlerts();
   }
   return 1;
 }

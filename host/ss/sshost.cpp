@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kvmessagebox.h"
 #include "kvmsgcat.h"
-#include "kvprompts.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 
@@ -94,13 +94,14 @@ void KvErrorMessage(int window, int code, const char* first, const char* second)
   std::string shown = known ? text : "";
   if (!given.empty()) shown += (shown.empty() ? "" : ": ") + given;
   if (!known && code != 0 && !shown.empty()) shown = "Message " + std::to_string(code) + ": " + shown;
+  const KvUserAlerts& alerts = KvUserAlertHooks();
   if (shown.empty()) {
-    KvRingBell();
+    if (alerts.bell) alerts.bell();
     std::fprintf(stderr, "window %d: message %d\n", window, code);
     return;
   }
   // A window on the screen shows the alert; a task without one logs the text.
-  if (window != 0) KvShowMessage(shown.c_str());
+  if (window != 0 && alerts.show) alerts.show(shown.c_str());
   else std::fprintf(stderr, "%s\n", shown.c_str());
 }
 

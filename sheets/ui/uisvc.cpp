@@ -7,7 +7,7 @@
 #include "ofruntime.h"
 
 #include "funcs.h"
-#include "kvprompts.h"
+#include "kvmessagebox.h"
 #include "sshost.h"
 #include "ssxinit.h"
 #include "xlt.h"
@@ -16,7 +16,7 @@ void bellmsg(SSX* ctx, int number, ...) {
   ctx->macroError = number;
   // The bell and the message's text in the host's alert on the current window; a
   // task without a window has the text logged.
-  KvRingBell();
+  if (auto bell = KvUserAlertHooks().bell) bell();
   const int w = ctx->curWin ? int(ctx->curWin - ctx->wins) : -1;
   KvErrorMessage(w >= 0 && w < 4 ? ctx->hostWindows[w] : 0, number, nullptr, nullptr);
 }
