@@ -437,6 +437,28 @@ TEST(WpCallProgram, AWordFileIsRefusedWithTheWayToConvertIt) {
   EXPECT_EQ(sh(env + "/kvhost call -m libwords -v letter.kw WP_IS_MODIFIED@").status, 0);
 }
 
+// A save from the module writes the styles as the document holds them: the top style
+// that gives no tabs and no frame is written as docresave writes it, though the
+// check on opening gave it both.
+TEST(WpCallProgram, SavingKeepsTheTopStyleAsItWasRead) {
+  Dir d;
+  const std::string doc = writeDocText(
+      d, "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" bold>\n"
+         "<style \"Quote\" parent \"Normal\" italic  localTabs  noFrame  >\n<end_styles>\n<start_flow>\n"
+         "<text \"Words\">\n<para \"Normal\">\n<section pageWidth:12240 pageHeight:15840>\n<end_flow>\n"
+         "<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n");
+  ASSERT_EQ(sh(kBin + "/docresave " + q(doc) + " " + q(d.file("resaved.kw"))).status, 0);
+  ASSERT_EQ(call(doc, "WP_SAVE$").status, 0);
+  auto styles = [](const std::string& text) {
+    const size_t from = text.find("<start_styles>"), to = text.find("<end_styles>");
+    return from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+  };
+  const std::string ours = styles(slurp(doc));
+  EXPECT_EQ(ours, styles(slurp(d.file("resaved.kw"))));
+  // A style below the top keeps its own "no tabs, no frame".
+  EXPECT_NE(ours.find("localTabs  noFrame"), std::string::npos) << ours;
+}
+
 TEST(WpDocBuiltins, OpenRevertAndSave) {
   Dir d;
   const std::string doc = gpl(d);
