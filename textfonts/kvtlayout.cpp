@@ -19,8 +19,11 @@ char* layoutError(const char* message, const char* detail = nullptr) { return ge
 bool lineBreak(unsigned c) { return c == 10 || c == 13; }
 bool breakable(unsigned c) { return c == 32 || c == 9 || c == 10 || c == 13; }
 
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+// Sums of a line's positions, held to 32 bits: a text of extreme measures stays at
+// the end of the range instead of wrapping to the other.
+int32_t held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+Point add(Point a, Point b) { return {held(int64_t(a.x) + b.x), held(int64_t(a.y) + b.y)}; }
+Point sub(Point a, Point b) { return {held(int64_t(a.x) - b.x), held(int64_t(a.y) - b.y)}; }
 Point step(const PerChar& r) { return add(r.plainSpacing, r.plainAdvanceVector); }
 
 Point forward(Point p, const Sxrt* m) {
@@ -333,7 +336,8 @@ int defaultLineFormatter(Kvtext* text, int start, Segment* seg, Point* lineStart
       inTabs = false;
     }
     const Point s = step(r);
-    const bool fits = transformed ? reverse(pen, xform).x + reverse(s, xform).x <= segEnd : pen.x + s.x <= seg->x1;
+    const bool fits = transformed ? int64_t(reverse(pen, xform).x) + reverse(s, xform).x <= segEnd
+                                  : int64_t(pen.x) + s.x <= seg->x1;
     if (!fits) {
       broke = 1;
       break;
@@ -557,7 +561,7 @@ char* reFit(Kvtext* text, int* last) {
   char* err = nullptr;
   for (;;) {
     const int y = plain ? P.y : reverse(P, &fx).y;
-    if (y >= bottomLimit || y - rect[1] > 1020000) {
+    if (y >= bottomLimit || int64_t(y) - rect[1] > 1020000) {
       markOverflow(text, S);
       overflow = 1;
     }

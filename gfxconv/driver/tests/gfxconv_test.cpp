@@ -362,6 +362,10 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
       EXPECT_TRUE(status == 0 || status == 1) << out << " " << status;
     }
   }
+  // The largest size, scale and offsets together, laid out and written again.
+  writeFile(p("t.kg"), "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (1890,1185)\n SIZE 2147483647"
+                       " SCALE 2147483647 XYOFFS <2147483647 2147483647>\n .STR\n  \"Up\"\nEND PICTURE\n\n*END GRAPHICS\n");
+  for (const char* out : {"t.emf", "t2.kg"}) EXPECT_EQ(run(std::string("t.kg ") + out), 0) << out;
 }
 
 TEST(GfxFit, PageFollowsTheDrawing) {
