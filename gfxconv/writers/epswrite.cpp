@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +65,15 @@ void writeHeader(Writer& w) {
   w.line("%%EndComments");
 }
 
+// The frame is drawn at 75 dots per inch, and at a coarser step for a box wider or
+// taller than 4000 dots: readers scale a preview to the bounding box, and a box
+// grown to a huge text's ink must not make a file of gigabytes.
+constexpr double kFrameMaxDots = 4000;
+
 void writeFramePreview(Writer& w) {
-  const int width = int(double(w.x2 - w.x1) / 1000 * 75), height = int(double(w.y2 - w.y1) / 1000 * 75);
+  const double dotsX = double(int64_t(w.x2) - w.x1) / 1000 * 75, dotsY = double(int64_t(w.y2) - w.y1) / 1000 * 75;
+  const double k = std::min(1.0, kFrameMaxDots / std::max({dotsX, dotsY, 1.0}));
+  const int width = int(dotsX * k), height = int(dotsY * k);
   const int n = (width + 3) / 4;
   const std::string solid(size_t(std::max(n, 0)), 'F');
   std::string side(size_t(std::max(n, 0)), '5');

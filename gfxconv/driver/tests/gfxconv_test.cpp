@@ -366,6 +366,12 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
   writeFile(p("t.kg"), "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (1890,1185)\n SIZE 2147483647"
                        " SCALE 2147483647 XYOFFS <2147483647 2147483647>\n .STR\n  \"Up\"\nEND PICTURE\n\n*END GRAPHICS\n");
   for (const char* out : {"t.emf", "t2.kg"}) EXPECT_EQ(run(std::string("t.kg ") + out), 0) << out;
+  // Its EPS box holds the text's ink, and the preview stays small (the file size is
+  // capped here, so that a fault cannot fill the disk).
+  sh("ulimit -f 20000; " + kBin + " -s " + kSuite + " t.kg t.eps >/dev/null 2>&1");
+  const std::string eps = readFile(p("t.eps"));
+  EXPECT_NE(eps.find("%%EOF"), std::string::npos);
+  EXPECT_LT(eps.size(), size_t(10) << 20);
 }
 
 TEST(GfxFit, PageFollowsTheDrawing) {
