@@ -511,7 +511,8 @@ TEST(Toww6, RunEndedByASignalLeavesNoFiles) {
     ASSERT_GE(feed, 0);
     std::string text = head() + para(std::string(200, 'w'));
     ASSERT_EQ(write(feed, text.data(), text.size()), ssize_t(text.size()));
-    for (int wait = 0; wait < 5000 && dirNames(d.path).size() < 3; wait++) usleep(1000);
+    // A loaded machine (or the sanitizer build) can take seconds to start the writer.
+    for (int wait = 0; wait < 60000 && dirNames(d.path).size() < 3; wait++) usleep(1000);
     ASSERT_EQ(dirNames(d.path).size(), 3u) << "the run opened no new file for its target";
     kill(pid, sig);
     int st = 0;
