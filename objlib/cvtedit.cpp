@@ -34,8 +34,10 @@ void postSysErr(GE* ge, char* message) {
 }
 
 int rez_line(GE* ge, int width) {
-  // Taken as unsigned, so a negative width is scaled too.
+  // Taken as unsigned, so a negative width is scaled too. The factor is the document's
+  // resolution ("REZ"); one that is not positive leaves the width as it is.
   if (unsigned(width) <= 1u) return width;
-  if (ge->deviceFactor == 1000) return width;
-  return int((int64_t(width) - 1) * ge->deviceFactor / 1000);
+  const int32_t factor = ge->cvt.rezX;
+  if (factor == 1000 || factor <= 0) return width;
+  return int((int64_t(width) - 1) * factor / 1000);
 }

@@ -184,15 +184,19 @@ TEST(DrawingAttributes, ExtractingAddsMissingColours) {
   freeColors(fp);
 }
 
+// The device's line width follows the document's resolution factor; a document
+// without one (factor 0) keeps its widths, where a thick line once became a hairline.
 TEST(DrawingAttributes, DeviceLineWidth) {
   Doc d;
-  d.ge.deviceFactor = 1500;
+  d.ge.cvt.rezX = 1500;
   struct Case {
     int width, device;
   } const cases[] = {{0, 0}, {1, 1}, {11, 15}, {2, 1}, {-3, -6}};
   for (const Case& c : cases) EXPECT_EQ(rez_line(&d.ge, c.width), c.device) << c.width;
-  d.ge.deviceFactor = 1000;
-  EXPECT_EQ(rez_line(&d.ge, 11), 11);
+  for (int factor : {1000, 0}) {
+    d.ge.cvt.rezX = factor;
+    EXPECT_EQ(rez_line(&d.ge, 28), 28) << factor;
+  }
 }
 
 TEST(DrawingAttributes, ShadowsOfThingsAndWhatTheyHold) {

@@ -297,6 +297,52 @@ TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
   EXPECT_TRUE(fullMask) << "the first polyline carries every attribute";
 }
 
+// The line width a remote client is sent with a polyline's attributes (mask bit 6),
+// or -1 when the message leaves it as it was.
+int sentLineWidth(KelData message) {
+  const KelData attrs = KvArrayElement(message, 1);
+  const unsigned char* m = KvBinaryBytesPtr(KvArrayElement(attrs, 0));
+  const unsigned char* b = KvBinaryBytesPtr(KvArrayElement(attrs, 1));
+  if (!m || !b) return -1;
+  const uint32_t mask = uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3];
+  if (!(mask & 0x40)) return -1;
+  static const int kSizes[6] = {2, 1, 1, 1, 1, 1};
+  int at = 0;
+  for (int bit = 0; bit < 6; bit++)
+    if (mask & (1u << bit)) at += kSizes[bit];
+  return int(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]);
+}
+
+// A thick polyline (28 units) reaches a remote client with a line width of at least
+// one pixel.
+TEST_F(GraphicsTask, ARemoteClientGetsAThickPolylinesWidth) {
+  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.POL AT (500,2000)\n THICKNESS 28\n"
+              " PNTS (0,0)(1000,300)(2000,0)\nEND PICTURE\n\n*END GRAPHICS\n");
+  const std::string log = dir + "/remote.log";
+  Task r = start(x.display(), {"-v", path}, log);
+  ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
+  pause(500);
+  stop(r);
+  std::ifstream in(log);
+  int widths = 0;
+  for (std::string line; std::getline(in, line);) {
+    KvJavaLogLine l;
+    if (!KvJavaParseLogLine(line, &l) || l.code != "803") continue;
+    KelData v = KvReadKelDatumFromBuf(l.data.data());
+    const KelData points = KvArrayElement(KvArrayElement(KvArrayElement(v, 0), 0), 0);
+    // The polyline's three points: 37 pixels in, 150 down at its start.
+    if (KvIsArray(points) && KvArraySize(points) == 6 && KvIntFromArray(points, 0) == 37) {
+      const int w = sentLineWidth(v);
+      if (w >= 0) {
+        widths++;
+        EXPECT_GE(w, 1);
+      }
+    }
+    KvFreeData(v);
+  }
+  EXPECT_GT(widths, 0) << "the polyline was never sent with its width";
+}
+
 TEST_F(GraphicsTask, AReadOnlyFileSaysSoInTheTitle) {
   chmod(path.c_str(), 0444);
   Task r = start(x.display(), {"-v", path});
