@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "celltimers.h"  // ssGetCurrentTime, the clock of the timed work
+#include "entrysvc.h"
 #include "ssx.h"
 
 // Module-wide settings read here (those of other parts are declared beside them).
@@ -12,7 +13,7 @@ extern int SSAutoSavePeriod, SSAutoSaveEnabled;   // seconds, -1 when off
 extern int SSLinkPollPeriod, SSLinkPollEnabled;   // seconds
 extern int SSCursorMovement;                      // where Enter moves: 0, 1 or 2
 extern int16_t SSSelectCornerButtonOff, SSUseOpenCellForRanges, SSdragCopyPaste, chartNavigate;
-extern int SSCalcShowObsVals, SSCalcEvalTextAsZero, SSShowNamedViews, SSPrefixText;
+extern int SSCalcEvalTextAsZero, SSShowNamedViews;  // SSCalcShowObsVals, SSPrefixText: entrysvc.h
 extern int SSCalcBackgroundTime, SSCalcAllowMacros;
 extern int SSUseCursorColor;
 extern unsigned long SSCursorColorPixel;

@@ -116,3 +116,7 @@ struct SSMacroRecorder {
 extern SSMacroRecorder* SSRecorder;
 // The global macro id of a module-local one.
 int SSKelMacroId(int localId);
+
+// The profile's switches that the cell texts read (the profile sets them): obsolete
+// cells show their last value; a text's edit line shows its alignment prefix.
+extern int SSCalcShowObsVals, SSPrefixText;

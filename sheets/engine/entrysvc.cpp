@@ -29,7 +29,6 @@
 #include "startup.h"
 #include "xlt.h"
 #include "zarray.h"
-#include "ssprofile.h"
 #include "dedirexp.h"
 #include "sskeys.h"
 #include "ssmacro.h"
@@ -291,7 +290,7 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   }
 }
 
-// The profile's switches (sheets/ui/ssprofile.h) that the cell texts read, kept here
+// The profile's switches that the cell texts read, kept here
 // so that the programs showing cells need no profile code: obsolete cells show their
 // last value; a text's edit line shows its alignment prefix.
 int SSCalcShowObsVals = 0;
