@@ -478,6 +478,10 @@ void cutCharactersBeforeTheBoxes(std::vector<uint8_t>& w, std::vector<uint8_t>& 
 
 TEST(Kvmsw, ADrawingThatEndsTheConversionLeavesNothingAllocated) {
   if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "no valgrind";
+#if defined(__SANITIZE_ADDRESS__)
+  // The address checker's build runs under its own leak check, which valgrind cannot.
+  GTEST_SKIP() << "valgrind does not run the address checker's build";
+#endif
   const fs::path d = scratch();
   const std::string cut = WordVariant("cutboxes", nullptr, u"", cutCharactersBeforeTheBoxes, kData + "/drawtext.doc");
   Outcome o = run("/usr/bin/valgrind --leak-check=full --errors-for-leak-kinds=definite --error-exitcode=99 " + kBin +
