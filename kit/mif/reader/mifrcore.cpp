@@ -288,6 +288,36 @@ bool ReadFromFile(FILE* f, long offset, void* data, size_t size) {
   return f && fseek(f, offset, SEEK_SET) == 0 && fread(data, 1, size, f) == size;
 }
 
+namespace {
+
+// Text where a statement or a statement's end should come, c its first byte:
+// read over to its line's end but never past a bracket, so that statements
+// after it on the line, and the '>' that closes the statement it stands in, are
+// read as ever and the nesting holds (a whole line taken would leave every
+// statement after it one level too deep, the rest of the document unread). A
+// string in it is passed over as the nesting walk passes one: a '<' in it
+// opens nothing, a '>' ends it with its statement. The macro statements
+// (define, include), whose lines hold brackets of their own, go with their line.
+void skipStrayText(int c) {
+  const char* macro = c == 'd' ? "efine" : c == 'i' ? "nclude" : nullptr;
+  for (; macro && *macro && peek() == *macro; ++macro) GetIn();
+  if (macro && !*macro) return SkipLine();
+  bool inString = false;
+  for (;; c = GetIn()) {
+    if (c == '\\') {
+      if (peek() >= 0) GetIn();
+    } else if (c == '`') {
+      inString = true;
+    } else if (c == '\'') {
+      inString = false;
+    }
+    const int next = peek();
+    if (next < 0 || next == '\n' || next == '\r' || next == '>' || (next == '<' && !inString)) return;
+  }
+}
+
+}  // namespace
+
 void FrameProcessor() {
   int c = GetIn();
   if (Done) return;
@@ -322,8 +352,7 @@ void FrameProcessor() {
       skipWhite();
       break;
     default:
-      // Macro statements (define, include), inset lines and stray text: the line.
-      SkipLine();
+      skipStrayText(c);
       break;
   }
 }

@@ -43,6 +43,14 @@ std::string streamThrough(const char* prog, const std::string& doc) {
   return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
 }
 
+// A stream with the random part of each work file's name it carries (a header's,
+// a frame's) put as XXXXXX, for streams of two runs to compare.
+std::string unnamed(std::string s) {
+  for (size_t at = s.find("vdtmp"); at != std::string::npos && at + 11 <= s.size(); at = s.find("vdtmp", at + 1))
+    s.replace(at + 5, 6, "XXXXXX");
+  return s;
+}
+
 // The document through fromfr5 alone.
 std::string streamOf(const std::string& doc) { return streamThrough("fromfr5", doc); }
 
@@ -462,16 +470,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A byte just outside the letters, or above 127, after a bare number is no
-// word of the number's: it is stray text, whose line is skipped with the
-// format's closing brackets, so neither format reaches the listing. A letter
-// there (the case above) is taken with the number and both formats stay.
+// word of the number's: it is stray text, read over up to the format's closing
+// brackets, so both formats reach the listing, the number's as a whole number.
+// A letter there (the case above) is taken with the number.
 TEST(Fromfr5, NoLetterAfterABareNumberIsTakenWithIt) {
   for (const char* after : {" @", " [", " `", " {", " \xe9", "@", "["}) {
     const std::string value = std::string("1") + after;
     Listing l = listDoc(rindents({value.c_str(), "9"}));
     ASSERT_EQ(l.status, 0) << after << l.err;
-    EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"Footer\"}"})) << after;
-    EXPECT_EQ(l.text.find("\"r1\""), std::string::npos) << after;
+    EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"Footer\"}", "{FORMDEF  = \"r0\"}", "{RBLKIND  = 1000}",
+                                      "{FORMDEF  = \"r1\"}", "{RBLKIND  = 9000}"}))
+        << after << l.text;
   }
 }
 
@@ -593,7 +602,7 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
       "<TextFlow\n"
       " <Para <ParaLine <TextRectID 10> <String `flow two'>>>\n"
       " <Para <PgfTag `Body'> <ParaLine <String `stray'> x>>\n"
-      " <Para <PgfTag `Body'> <ParaLine <Foo<Bar 1>> <String `odd name'>>>\n"
+      " <Para <PgfTag `Body'> <ParaLine <Foo<Bar 1>> <String `odd name'>>\n"
       " <Para <PgfTag `Body'> <ParaLine <AFrame 1 junk> <String `odd frame'>>>\n"
       " <Para <PgfTag `Body'> <ParaLine <String `a > inside'>>>\n"
       " <Para <PgfTag `Body'> <ParaLine <String `open>\n>\n";
@@ -923,7 +932,8 @@ TEST(Fromfr5, FontPutBackBetweenStringsReadAsWalked) {
       " <Font <FTag `'>> <String `",  " <Font <FTag `'>>  <String `", " <Font <FTag `'>><String `",
       " <Font <FTag `'>> <String  `", " <Font <FTag `'>> <Strinx `",  " <Font <FTag `'>> <String\t`",
       " <Font <FTag `x'>> <String `", " <Font <FTag `'>> <Char Tab> <String `", " <Font <FTag `'> > <String `",
-      " <Font <FTag `'>>\n<String `", " <Font <FTag `'>> <String `>"};
+      " <Font <FTag `'>>\n<String `",
+      " <Font <FTag `'>> <String `>'<String `"};
   std::string loop, walked, pages;
   int id = 0;
   for (const std::string& part : parts) {
@@ -1558,13 +1568,7 @@ TEST(Fromfr5, FontChangesMetAgainAfterOtherWritersOfTheFont) {
                              " <String `c'> " + changes(c.between) + " " + f("E") + " <String `d'> " + f("") +
                              " <String `e'>>>\n";
     if (!c.header) return streamOf(onePage(changes(c.notes) + text, changes(c.before) + catalogs));
-    // The header's text, read between the pages, and the same changes on both;
-    // the header's work file is named at random.
-    auto unnamed = [](std::string s) {
-      for (size_t at = s.find("vdtmp"); at != std::string::npos && at + 11 <= s.size(); at = s.find("vdtmp", at + 1))
-        s.replace(at + 5, 6, "XXXXXX");
-      return s;
-    };
+    // The header's text, read between the pages, and the same changes on both.
     const std::string hdr = "<TextFlow <Para <PgfTag `B'> <ParaLine <TextRectID 20> <String `h'> " + f("E") +
                             " <String `i'>>>>\n";
     return unnamed(streamOf(kHead + catalogs +
@@ -1814,6 +1818,44 @@ TEST(Fromfr5, CutDocumentsAreReported) {
   ScratchDir d;
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/text.mif", d.file("in.mif"));
   EXPECT_EQ(runKit("fromfr5", {"in.mif", "out.vif"}, d.path).status, 0);
+}
+
+// Stray text where a statement should come is read over to the next bracket or
+// its line's end, never past them: the statements after it on its line and
+// the '>' that closes the statement it stands in are read, and the document
+// gives the stream it gives without the text (a whole line skipped lost the
+// frame's end and every page and flow after it, status 0). In a frame's object,
+// among a master page's objects, in a paragraph's line, a string with a bracket
+// and an escaped '>', both generations; a macro line still goes whole.
+TEST(Fromfr5, StrayTextReadOverToTheNextBracket) {
+  struct Stray {
+    const char* program;
+    const char* fixture;
+    const char* find;
+    const char* put;  // in place of find
+  } strays[] = {
+      {"fromfr5", "graphics.mif", "<ShapeRect 3.0\" 1.0\" 0.5\" 0.5\">\n  >",
+       "<ShapeRect 3.0\" 1.0\" 0.5\" 0.5\"> `s' >"},
+      {"fromfr5", "hof-frame.mif", "<ID 30> <Pen 0>", "<ID 30> stray words <Pen 0> `a < b' <Fill 15> `c'"},
+      {"fromfr5", "text.mif", "<String `Introduction'>", "<String `Introduction'> `x \\> y' 3"},
+      {"fromfr5", "text.mif", "<MIFFile 5.00>", "<MIFFile 5.00>\ndefine(Big, <PgfCatalog <Pgf <PgfTag `Big'>>>)"},
+      {"fromfr", "old4.mif", "<Rectangle <Angle 90>", "<Rectangle `s' <Angle 90>"},
+  };
+  for (const Stray& c : strays) {
+    const std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + c.fixture);
+    const size_t at = doc.find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.find;
+    const std::string want = unnamed(streamThrough(c.program, doc));
+    ASSERT_EQ(want.substr(0, 2), "0\n") << c.fixture;
+    EXPECT_EQ(unnamed(streamThrough(c.program, std::string(doc).replace(at, strlen(c.find), c.put))), want)
+        << c.fixture << " " << c.put;
+  }
+  // Alike wherever the first buffer's end falls in a frame that holds some.
+  auto body = [](const std::string& stray) {
+    return framed("<Rectangle <Pen 0> " + stray + "<Fill 15> <ShapeRect 0\" 0\" 1\" 1\">>").substr(kHead.size());
+  };
+  const std::string want = paddedStream("fromfr5", kHead, body(""), 0);
+  expectAlikeAcrossFirstLimit("fromfr5", kHead, body("`s' t "), body("`s' t ").size(), want);
 }
 
 // The fill pattern of every cell, in the order of the cells.
