@@ -207,7 +207,7 @@ TEST(Fromwp, ParagraphsAndCodes) {
 // extended characters below 20 (hex), which travel as the byte itself.
 TEST(Fromwp, SuperscriptBeforeANoteAndLowExtendedCharacters) {
   ScratchDir d;
-  writeFile(d.file("m.wp"), std::string("a\xE1\x00\xE1" "b\xE1\x01\xE1" "c\xE1\x41\xE1" "d\x0A", 17) +
+  writeFile(d.file("m.wp"), std::string("a\xE1\x00\xE1" "b\xE1\x01\xE1" "c\xE1\x41\xE1" "d\x0A", 14) +
                                 std::string("Text \xBC\xE2\x00\x00\x01\x00\x00\x00\xFF\x0A\x4Anote\xE2 more\x0A", 26));
   KitRun r = runProgram("/usr/bin/timeout", {"10", binDir() + "/fromwp", "m.wp", "out.vif"}, d.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
