@@ -418,6 +418,34 @@ void WpProcessInsetFieldArgs(WPX* wp, EdFieldStartBead* f) {
   if (strncasecmp(in.appName, "HELP_DISPLAY_", 13) == 0) in.insetFlags |= WP_INSET_HELP_DISPLAY;
 }
 
+namespace {
+
+// A field read from a file carries its kind and settings, which its method text need
+// not name. When the method names no kind (there is none, or its words are the field's
+// own) and the kind did not come from a method either, the field keeps what it was read
+// with: compiling it on opening must not turn a typed field, a footnote reference among
+// them, into a plain one whose body the next save then drops. A field whose method
+// named its kind and no longer does takes kind 0.
+void keepKind(EdFieldStartBead* f, const EdFieldStartBead* old) {
+  f->fieldType = old->fieldType;
+  f->word = old->word;
+  std::memcpy(f->compiledName, old->compiledName, sizeof f->compiledName);
+  f->fieldFlags = old->fieldFlags;
+  f->word2 = old->word2;
+  f->fieldStyle = old->fieldStyle;
+  f->blockName = old->blockName;
+  std::memcpy(f->block, old->block, sizeof f->block);
+  std::memcpy(f->seriesName, old->seriesName, sizeof f->seriesName);
+  f->footnoteKind = old->footnoteKind;
+  std::memcpy(f->further, old->further, sizeof f->further);
+  f->fieldFlags2 = old->fieldFlags2;
+  std::memcpy(f->entryNames, old->entryNames, sizeof f->entryNames);
+  f->entryFlags = old->entryFlags;
+  f->inset = old->inset;
+}
+
+}  // namespace
+
 void EdCompileWFieldStr(WPX* wp, int fieldStart, const char* text, const unsigned char* faces) {
   std::string t(text ? text : "");
   std::string face = faces ? std::string(reinterpret_cast<const char*>(faces), t.size()) : std::string(t.size(), 1);
@@ -499,6 +527,9 @@ void EdCompileWFieldStr(WPX* wp, int fieldStart, const char* text, const unsigne
       default: break;
     }
   }
+  const char* oldKind = Args{old}[0];
+  if (f->fieldType == 0 && old->fieldType != 0 && (!oldKind || EdFieldTypeFromName(wp, oldKind) == 0))
+    keepKind(f, old);
   edReplaceBead(wp, fieldStart, f);
 }
 

@@ -80,8 +80,19 @@ TEST_F(Xmldoc, DocxmlOutputReadsBackToTheSameDocument) {
     if (c.firstRound) {
       std::string expected, line;
       std::istringstream lines(Slurp(first));
+      // The document writer leaves out the value of a linked field the user cannot
+      // edit (it is fetched from its file again), so the second round has none.
+      bool linked = false, noValue = false;
       while (std::getline(lines, line)) {
         if (line.find("<!--ERROR!  Unrecognized tag-->") != std::string::npos) continue;
+        if (line.find("<field ") != std::string::npos)
+          linked = line.find("fieldType=\"link\"") != std::string::npos ||
+                   line.find("fieldType=\"local_inset\"") != std::string::npos;
+        if (linked && line.find("editable=\"false\"") != std::string::npos) noValue = true;
+        if (noValue && line.find("</field_value>") != std::string::npos && line.find("<field_value>") == std::string::npos) {
+          line = line.substr(0, line.find_first_not_of(' ')) + "</field_value>";
+          linked = noValue = false;
+        }
         if (line.find("keldata=\"&lt;start_data binary&gt;") != std::string::npos)
           line = line.substr(0, line.find("keldata=")) + "keldata=\" null\"/>";
         expected += line + "\n";

@@ -459,6 +459,45 @@ TEST(WpCallProgram, SavingKeepsTheTopStyleAsItWasRead) {
   EXPECT_NE(ours.find("localTabs  noFrame"), std::string::npos) << ours;
 }
 
+// A save from the module keeps each field's kind and settings, and the body of every
+// footnote a field names, as docresave writes them: fields with no method text, or
+// with a text that names no kind, were turned into plain fields on opening, and their
+// footnote bodies were then lost. (A body that no field names is lost material, and an
+// outdated field is brought up to date, so neither is compared.)
+TEST(WpCallProgram, SavingKeepsFieldKindsAndNamedFootnoteBodies) {
+  // The heads of the fields, and the named footnote bodies, of a saved document.
+  auto fields = [](const std::string& text) {
+    std::vector<std::string> heads;
+    for (size_t at = text.find("<start_field"); at != std::string::npos; at = text.find("<start_field", at + 1))
+      heads.push_back(text.substr(at, text.find('\n', at) - at));
+    return heads;
+  };
+  auto body = [](const std::string& text, const std::string& name) {
+    const size_t from = text.find("<start_footnote " + name + ">");
+    return from == std::string::npos ? std::string() : text.substr(from, text.find("<end_footnote>", from) - from);
+  };
+  for (const char* fixture : {"rich.kw", "bodies.kw", "layout-mix.kw"}) {
+    SCOPED_TRACE(fixture);
+    Dir d;
+    const std::string doc = d.file(fixture);
+    std::filesystem::copy_file(std::string(KV_CORPUS "/../../rivad/doc/tests/data/") + fixture, doc);
+    ASSERT_EQ(sh(kBin + "/docresave " + q(doc) + " " + q(d.file("resaved.kw"))).status, 0);
+    ASSERT_EQ(call(doc, "WP_SAVE$").status, 0);
+    const std::string ours = slurp(doc), theirs = slurp(d.file("resaved.kw"));
+    const std::vector<std::string> heads = fields(theirs);
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(fields(ours), heads);
+    for (const std::string& head : heads) {
+      const size_t named = head.find(" footnote \"");
+      if (named == std::string::npos) continue;
+      const size_t from = named + 10, to = head.find('"', from + 1);
+      const std::string name = head.substr(from, to - from + 1);
+      ASSERT_NE(body(theirs, name), "") << name;
+      EXPECT_EQ(body(ours, name), body(theirs, name)) << name;
+    }
+  }
+}
+
 TEST(WpDocBuiltins, OpenRevertAndSave) {
   Dir d;
   const std::string doc = gpl(d);

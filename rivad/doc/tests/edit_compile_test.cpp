@@ -219,6 +219,32 @@ TEST_F(CompileTest, RecompilingKeepsStateButNotRemovedOptions) {
   EXPECT_EQ(f->fieldFlags, 0);
 }
 
+// A field read with a kind its method does not name (a footnote reference with no
+// method, a date field whose text is its own) keeps its kind and settings however
+// often it is compiled.
+TEST_F(CompileTest, AReadKindThatNoMethodNamesIsKept) {
+  struct Case {
+    const char* method;
+    int kind;
+  } cases[] = {{"", 4}, {"PAGE", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    EdFieldStartBead* read = field(c.kind);
+    read->fieldFlags = ED_FLD_EDITABLE;
+    read->footnoteKind = 1;
+    std::strcpy(read->footnoteName, "fn1");
+    int at = addField(c.method, read);
+    for (int round = 0; round < 2; ++round) {
+      at = EdCompileField(wp, at);
+      const auto* f = WpBead<EdFieldStartBead>(wp, at);
+      EXPECT_EQ(f->fieldType, c.kind);
+      EXPECT_EQ(f->fieldFlags, ED_FLD_EDITABLE);
+      EXPECT_EQ(f->footnoteKind, 1);
+      EXPECT_STREQ(f->footnoteName, "fn1");
+    }
+  }
+}
+
 TEST_F(CompileTest, MethodSpansBeadsAndNestedFieldsGiveTheirValue) {
   int at = wp->flowStart + 1;
   insert(at, {field(0), text("glossary "), field(29), text("plain"), bead(ED_FIELD_SPLIT), text("Sig"),
