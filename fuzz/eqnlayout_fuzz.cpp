@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dsdraw.h"
 #include "eqnd.h"
@@ -31,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       whole.start = {b, 0};
       EqnDrawGob(wp, 0, 0, &whole);
       DsClearRecordedCalls();
+      // Every offset of a small equation; a large one (a matrix of thousands of empty
+      // cells) at a stride, as each offset's questions walk the whole equation.
       const int n = e->numToks;
-      for (int off = -1; off <= n + 1; ++off) {
+      const int step = n > 512 ? n / 512 : 1;
+      std::vector<int> offsets = {-1};
+      for (int off = 0; off < n; off += step) offsets.push_back(off);
+      offsets.insert(offsets.end(), {n, n + 1});
+      for (const int off : offsets) {
         EqnLegalizeOffset(wp, b, off);
         EqnNextLegalOffset(wp, b, off);
         EqnPrevLegalOffset(wp, b, off);
