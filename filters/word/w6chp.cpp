@@ -51,9 +51,13 @@ constexpr Toggle kEmboss{&CHP::flags3, CHP_EMBOSS, &CHP::mask1, CHPM_EMBOSS};
 constexpr Toggle kImprint{&CHP::flags3, CHP_IMPRINT, &CHP::mask1, CHPM_IMPRINT};
 constexpr Toggle kDStrike{&CHP::flags3, CHP_DSTRIKE, &CHP::mask2, CHPM_DSTRIKE};
 
+// A word operand, or 0 when the walk gave the property fewer bytes: the group may
+// end inside it.
+uint16_t opWord(const uint8_t* op, int n) { return n >= 2 ? static_cast<uint16_t>(W6GetLE(op, 2)) : uint16_t{0}; }
+
 // The properties alike in both generations, by their Word 6/95 code.
 bool applyCommon(CHP* c, const CHP& base, int w6code, const uint8_t* op, int n, bool w97) {
-  auto u16 = [op, n]() { return n >= 2 ? static_cast<uint16_t>(W6GetLE(op, 2)) : uint16_t{0}; };
+  auto u16 = [op, n]() { return opWord(op, n); };
   unsigned b = n >= 1 ? op[0] : 0;
   switch (w6code) {
     case 65: setBit(c->flags1, CHP_RMARKDEL, b & 1); break;
@@ -175,7 +179,7 @@ void W6ChpxPrl(CHP* chp, const uint8_t* group, int length, const CHP* base) {
         chp->flags2 |= CHP_SPEC;
         break;
       case 82: sprmDefault(chp, false); break;
-      case 110: chp->condHyphen = n >= 2 ? static_cast<uint16_t>(W6GetLE(op, 2)) : 0; break;
+      case 110: chp->condHyphen = opWord(op, n); break;
       default: break;
     }
     return true;
@@ -207,8 +211,8 @@ void W8ChpxPrl(CHP* chp, const uint8_t* group, int length, const CHP* base) {
       case 0x2A53: toggle(chp, b, kDStrike, v); break;
       case 0x4A4F:
       case 0x4A50:
-      case 0x4A51: chp->rgftc[code - 0x4A4F] = static_cast<uint16_t>(W6GetLE(op, 2)); break;
-      case 0x480B: chp->w480B = static_cast<uint16_t>(W6GetLE(op, 2)); break;
+      case 0x4A51: chp->rgftc[code - 0x4A4F] = opWord(op, n); break;
+      case 0x480B: chp->w480B = opWord(op, n); break;
       default: break;  // skipped by its operand's length
     }
     return true;
