@@ -8,6 +8,17 @@ if(KV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# kv_sanitize_float_casts(<targets>...): under the sanitizers, a number converted
+# past the range of its integer type stops these libraries too (the default set
+# lets it pass). For readers whose record values are all outside bytes.
+function(kv_sanitize_float_casts)
+  if(KV_SANITIZE)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+    endforeach()
+  endif()
+endfunction()
+
 # kv_add_library(<target> <sources>...): a subsystem's static library, linked -fPIC
 # so that shared deliverables can take it. Its folder is its public include root.
 function(kv_add_library target)

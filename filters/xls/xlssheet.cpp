@@ -4,7 +4,9 @@
 // columns as title rows and columns hidden from the scrolled part of the view.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "xlsdump.h"
@@ -437,10 +439,17 @@ int xls_OLESIZE(const unsigned char* body, int length, XlsFilterState* st) {
 
 // Page setup: lengths in thousandths of an inch.
 namespace {
-int16_t inches(const unsigned char* p) { return int16_t(Xls2Ieee(p, 8) * 1000); }
+// A length the page set-up cannot hold (or not a number) leaves the one it had.
+std::optional<int16_t> inches(const unsigned char* p) {
+  const double v = Xls2Ieee(p, 8) * 1000;
+  if (!(v > INT16_MIN - 1.0 && v < INT16_MAX + 1.0)) return std::nullopt;
+  return int16_t(v);
+}
 int margin(const unsigned char* body, int length, int16_t* into) {
   if (length < 8) return 1;
-  *into = inches(body);
+  const auto v = inches(body);
+  if (!v) return 1;
+  *into = *v;
   return 0;
 }
 int16_t flag(const unsigned char* body, int length) { return int16_t(length >= 2 ? u16(body) != 0 : 0); }
@@ -487,8 +496,8 @@ int xls_SETUP(const unsigned char* body, int length, XlsFilterState* st) {
   p.fitWidth = int16_t(u16(body + 6));
   p.fitHeight = int16_t(u16(body + 8));
   if (length >= 32 && (!st->hdrFtr.header.empty() || !st->hdrFtr.footer.empty())) {
-    st->hdrFtr.headerMargin = inches(body + 16);
-    st->hdrFtr.footerMargin = inches(body + 24);
+    if (const auto v = inches(body + 16)) st->hdrFtr.headerMargin = *v;
+    if (const auto v = inches(body + 24)) st->hdrFtr.footerMargin = *v;
   }
   const int options = body[10];
   p.draft = int16_t((options & 0x10) != 0);

@@ -1060,6 +1060,18 @@ TEST(XlsSheets, PageSetupAndZoom) {
   xls_LEFTMARGIN(margin.data(), 8, &b.st);
   EXPECT_EQ(b.st.page.leftMargin, 750);
   EXPECT_EQ(xls_TOPMARGIN(margin.data(), 7, &b.st), 1);
+  // A margin the page set-up cannot hold in thousandths of an inch is refused and
+  // the one before it kept.
+  const struct {
+    double inches;
+    int status, kept;
+  } margins[] = {{32.7, 0, 32700}, {-32.7, 0, -32700}, {32.768, 1, 750}, {-4.49e273, 1, 750}};
+  for (const auto& m : margins) {
+    Book c;
+    const std::vector<unsigned char> body = ieee(m.inches);
+    EXPECT_EQ(xls_LEFTMARGIN(body.data(), 8, &c.st), m.status) << m.inches;
+    EXPECT_EQ(c.st.page.leftMargin, m.kept) << m.inches;
+  }
 }
 
 TEST(XlsReports, NumbersAndCoordinates) {
