@@ -4,6 +4,7 @@
 // indent tabs of their paragraph runs, the font table, and the write.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,7 +68,11 @@ void pptInitComments(GE* ge) {
   for (const auto& [key, value] : pairs) ge->comments[ge->commentCount++] = {docText(ge, key), docText(ge, value)};
 }
 
-int32_t convert(int32_t v) { return int32_t(v / 576.0 * 1000.0); }
+// Master units to thousandths of an inch; a length past what an int holds is held
+// at its bound, which the callers' own range checks then refuse.
+int32_t convert(int32_t v) {
+  return int32_t(std::clamp(v / 576.0 * 1000.0, double(INT32_MIN), double(INT32_MAX)));
+}
 
 }  // namespace
 
