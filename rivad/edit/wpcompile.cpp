@@ -527,9 +527,13 @@ void EdCompileWFieldStr(WPX* wp, int fieldStart, const char* text, const unsigne
       default: break;
     }
   }
-  const char* oldKind = Args{old}[0];
-  if (f->fieldType == 0 && old->fieldType != 0 && (!oldKind || EdFieldTypeFromName(wp, oldKind) == 0))
-    keepKind(f, old);
+  // The kind's own options (an entry field's among them) may have replaced the bead
+  // the field was read into: it is looked up again, and only for a field of no kind.
+  if (f->fieldType == 0) {
+    old = WpBead<EdFieldStartBead>(wp, fieldStart);
+    const char* oldKind = Args{old}[0];
+    if (old->fieldType != 0 && (!oldKind || EdFieldTypeFromName(wp, oldKind) == 0)) keepKind(f, old);
+  }
   edReplaceBead(wp, fieldStart, f);
 }
 
