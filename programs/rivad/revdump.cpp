@@ -2025,7 +2025,10 @@ struct Dump {
     int out = start + 1;
     for (const auto& kind : kinds)
       for (EdBead* b : kind) wp->beads[out++] = b;
+    // Merged styles leave a gap: the beads after the section close it. Without one
+    // the array is as full as before, and its end is no place to write.
     const int removed = end - out;
+    if (removed == 0) return;
     std::memmove(wp->beads + out, wp->beads + end, size_t(wp->numBeads - end) * sizeof(EdBead*));
     wp->numBeads -= removed;
     wp->beads[wp->numBeads] = nullptr;
