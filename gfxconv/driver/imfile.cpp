@@ -217,6 +217,8 @@ int readSignatureForm(GE* ge, GfxState* in, FILE* f) {
       LoadRGBCmapEntry(ge, st, im->cmapNumber, 0, rgb[0], rgb[1], rgb[2], 0, name);
     }
   }
+  // An image of no columns has no row bytes to read or copy.
+  if (width == 0) return 0;
   const size_t fileRow = depth == 1 ? size_t(width + 7) / 8 : size_t(width);
   std::vector<uint8_t> row(fileRow);
   for (int y = 0; y < height; y++) {
