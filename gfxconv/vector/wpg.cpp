@@ -101,6 +101,9 @@ int units(int v) { return int(v / 1.2 + 0.5); }
 
 uint32_t packed(const Rgb& c) { return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16; }
 
+// Colour indexes in the records are bytes.
+constexpr size_t kPaletteMax = 256;
+
 struct Reader {
   GE* ge;
   CvtState* st;
@@ -197,9 +200,11 @@ struct Reader {
   }
 
   void paletteRecord(Cursor& c) {
-    const int first = c.word() & 0xFFFF;
-    const size_t count = std::min(size_t(c.word() & 0xFFFF), c.left() / 3);
-    if (palette.size() < first + count) palette.resize(first + count, Rgb{0, 0, 0});
+    const size_t first = size_t(c.word() & 0xFFFF);
+    // Colour indexes are bytes, so entries from 256 on can never be used; a palette
+    // grown to a first index near 65535 made a colour map of as many entries.
+    const size_t count = std::min({size_t(c.word() & 0xFFFF), c.left() / 3, kPaletteMax - std::min(first, kPaletteMax)});
+    if (first < kPaletteMax && palette.size() < first + count) palette.resize(first + count, Rgb{0, 0, 0});
     for (size_t i = 0; i < count; i++) {
       Rgb& e = palette[first + i];
       for (uint8_t& v : e) v = uint8_t(c.byte());

@@ -12,6 +12,7 @@
 
 #include "commandoutput.h"
 #include "vectortest.h"
+#include "cmaps.h"
 #include "cvtcmap.h"
 #include "filecontents.h"
 #include "wpg.h"
@@ -235,6 +236,24 @@ TEST_F(Wpg, FillStyle255FillsWithColourA) {
   EXPECT_EQ(things()[0]->attr.w[TA_FILL_PAT], 1000);
   EXPECT_EQ(things()[0]->attr.w[TA_FILL_TYPE], 5);
   EXPECT_EQ(things()[0]->attr.w[TA_FILL_BG], 4);
+}
+
+// Colour indexes are bytes: a palette record reaching past 256 entries makes a map of
+// at most 256, and entries before that are kept where the record puts them.
+TEST_F(Wpg, PaletteRecordsMakeAMapOfByteIndexes) {
+  struct Case {
+    int first, given, mapSize;
+  };
+  for (const Case& c : std::vector<Case>{{0, 2, 32}, {40, 1, 41}, {255, 2, 256}, {65280, 1, 32}, {65280, 0, 32}}) {
+    SCOPED_TRACE(c.first);
+    freshDocument();
+    const std::string palette = rec(14, words({c.first, c.given}) + std::string(size_t(3 * c.given), char(200)));
+    ASSERT_EQ(readBytes(wpgFile(kStart + palette + rec(5, words({0, 0, 1200, 1200})))), 0);
+    EXPECT_EQ(ge.cmaps[st->curCmap].count, c.mapSize);
+    if (c.first + c.given <= 256 && c.given > 0) {
+      EXPECT_EQ(rgb(st->curCmap, c.first), "#c8c8c8");
+    }
+  }
 }
 
 // Refused files: status 255 with the message, nothing left on the page.
