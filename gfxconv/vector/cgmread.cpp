@@ -229,7 +229,10 @@ struct Reader {
     const int v = coord(0);
     if (mode == 0) return v;
     const int s = scaledH < scaledW ? scaledW : scaledH;
-    int w = int(s / 1000.0 * v + 0.5);
+    // A scaled width of the file's full range is far past an int: it is held to the
+    // range the coordinates are held to.
+    const double scaled = s / 1000.0 * v + 0.5;
+    int w = int(std::clamp(scaled, double(INT32_MIN / 2), double(INT32_MAX / 2)));
     if (limit && w > s) w = s / 1000;
     return w;
   }

@@ -180,6 +180,30 @@ TEST_F(Cgm, ElementHandlers) {
   EXPECT_EQ(drawn()->members[0]->kind, TEXTBOX);
 }
 
+// A scaled line width of the whole 32-bit range is held within the picture, and a
+// width below the limit is kept as the scale gives it.
+TEST_F(Cgm, ScaledLineWidthsStayInRange) {
+  struct Case {
+    const char* what;
+    Bytes width;
+    int low, high;
+  };
+  const Case cases[] = {
+      {"the largest width", {0x7F, 0xFF, 0xFF, 0xFF}, 1, 100},
+      {"the smallest width", {0x80, 0, 0, 0}, INT32_MIN / 2, -1},
+      {"a thin line", {0, 0, 0, 0}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes body = cat({elem(3, 1, i16({32})), elem(2, 3, i16({1})), elem(5, 3, c.width),
+                            elem(4, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 10})});
+    ASSERT_EQ(read(cat({kBegin, kPicture, body, kEnd})), 0);
+    ASSERT_EQ(drawn()->count, 1);
+    EXPECT_GE(drawn()->members[0]->attr.w[TA_THICKNESS], c.low);
+    EXPECT_LE(drawn()->members[0]->attr.w[TA_THICKNESS], c.high);
+  }
+}
+
 TEST_F(Cgm, BadInput) {
   const InputCase cases[] = {
       {"empty picture", cat({kBegin, kPicture, kEnd}), 0, 0},
