@@ -71,7 +71,8 @@ bool IsValidPathFilename(const std::string& path) {
 
 void AFGetAccessInfo(const char* path, AFAccessInfo* info) {
   struct stat st;
-  info->exists = stat(path, &st) == 0;
+  // No name (a document never saved) is no file.
+  info->exists = path && *path && stat(path, &st) == 0;
   info->readOnly = info->exists && access(path, W_OK) != 0;
 }
 
