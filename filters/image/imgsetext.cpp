@@ -3,6 +3,7 @@
 // to set them (attributes, positions, widths, underline and strike-through lines);
 // bullets are drawn after the record through their own draw operation.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "kvtext.h"
 
 namespace {
+
+// A pen position summed from a text's measures, which a document may give at the
+// ends of their range: held to 32 bits rather than wrapping.
+int32_t held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // A bullet to draw once the record is written: where, and a private copy of its run
 // whose colours the shadow passes may change (the text's own records stay as they are).
@@ -165,7 +170,7 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
         OutTxCharString(pc + pieceFirst, e - pieceFirst);
         if (!rulings) return;
         Point end{ox, oy};
-        if (e != c && e != 0) end = {ox + pc[e - 1].offset.x, oy + pc[e - 1].offset.y};
+        if (e != c && e != 0) end = {held(int64_t(ox) + pc[e - 1].offset.x), held(int64_t(oy) + pc[e - 1].offset.y)};
         Point s2 = start, e2 = end;
         kvtAdjustRulingEndpoints(text, pieceFirst, e - pieceFirst, start, end, &s2, &e2);
         for (int32_t v : {s2.x, s2.y, e2.x, e2.y}) OutInt(v);
@@ -173,20 +178,22 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
       for (int k = c; k < c + n; k++) {
         const PerChar& ch = pc[k];
         if (run->indent)
-          seRecordBullet(text, run, k, {ox + ch.spacing.x + ch.penShift.x, oy + ch.spacing.y + ch.penShift.y},
+          seRecordBullet(text, run, k,
+                         {held(int64_t(ox) + ch.spacing.x + ch.penShift.x), held(int64_t(oy) + ch.spacing.y + ch.penShift.y)},
                          &bullets, pass);
         if (k == pieceFirst || !kvtHasOffset(&ch, prev)) {
-          if (!notDrawn(ch)) width += ch.advance;
+          if (!notDrawn(ch)) width = held(int64_t(width) + ch.advance);
         } else {
           writePiece(k);
           pieceFirst = k;
           width = notDrawn(ch) ? 0 : ch.advance;
-          start = {ox + ch.spacing.x + ch.penShift.x + ch.offset.x, oy + ch.spacing.y + ch.penShift.y + ch.offset.y};
-          if (ch.ch == 9) start.x += ch.advanceVector.x;
+          start = {held(int64_t(ox) + ch.spacing.x + ch.penShift.x + ch.offset.x),
+                   held(int64_t(oy) + ch.spacing.y + ch.penShift.y + ch.offset.y)};
+          if (ch.ch == 9) start.x = held(int64_t(start.x) + ch.advanceVector.x);
         }
         prev = ch.offset;
-        ox += ch.spacing.x + ch.advanceVector.x + ch.penShift.x;
-        oy += ch.spacing.y + ch.advanceVector.y + ch.penShift.y;
+        ox = held(int64_t(ox) + ch.spacing.x + ch.advanceVector.x + ch.penShift.x);
+        oy = held(int64_t(oy) + ch.spacing.y + ch.advanceVector.y + ch.penShift.y);
       }
       writePiece(c + n);
       c += n;
