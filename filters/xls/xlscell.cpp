@@ -92,7 +92,7 @@ std::string XlsNumberText(double value) {
       if (exponent < -4) {
         out += digits[0];
         if (digits.size() > 1) out += "." + digits.substr(1);
-        char tail[8];
+        char tail[16];
         std::snprintf(tail, sizeof tail, "e-%02d", -exponent);
         return out + tail;
       }

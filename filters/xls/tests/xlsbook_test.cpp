@@ -555,7 +555,9 @@ TEST_F(XlsBook, EmbeddedViewIsNamedOnTheActiveSheet) {
       EXPECT_NE(text.find(std::string("Named Range, Name: .OLE_VIEW. Coordinate: ") + c.view + "\n"), std::string::npos)
           << text;
     }
-    if (c.symbols) EXPECT_NE(text.find(std::string("Symbols -$- - - 1 0 46 44 ") + c.symbols), std::string::npos) << text;
+    if (c.symbols) {
+      EXPECT_NE(text.find(std::string("Symbols -$- - - 1 0 46 44 ") + c.symbols), std::string::npos) << text;
+    }
   }
 }
 
