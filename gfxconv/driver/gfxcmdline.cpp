@@ -59,6 +59,12 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
       names++;
       continue;
     }
+    // A lone "-" would be taken as an option and swallow the next word (the output
+    // name), leaving a run that writes nothing; the standard streams have names.
+    if (w[1] == 0) {
+      std::fprintf(stderr, "Error: \"-\" names no file: the standard input is \"stdin\", the standard output \"stdout\"\n");
+      return kGfxCannotOpen;
+    }
     // Every option takes the next word; a last option without one is ignored.
     if (i + 1 >= argc) break;
     const char* a = argv[++i];

@@ -230,6 +230,17 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(err, "Error reading HTML file x.html\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
+  // "-" is no name of the standard streams: refused, where it swallowed the output
+  // name and the run wrote nothing with status 0.
+  ASSERT_EQ(sh("convert -size 4x2 xc:red in.gif && echo ok"), "ok\n");
+  for (const char* args : {"-i gif - out.ppm <in.gif", "in.gif - <in.gif"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(run(args, &err), 25606 & 255);
+    EXPECT_NE(err.find("\"-\" names no file"), std::string::npos) << err;
+    EXPECT_FALSE(exists(p("out.ppm")));
+  }
+  EXPECT_EQ(run("-i gif stdin out.ppm <in.gif", &err), 0) << err;
+  EXPECT_TRUE(exists(p("out.ppm")));
   // A format without a writer: every page prepared, then the writing message.
   writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000, 2);
   EXPECT_EQ(run("-z 20 d.kg out.pcx", &err), 25660 & 255);
