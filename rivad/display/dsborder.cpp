@@ -617,6 +617,29 @@ const unsigned char* hatch(int pattern) {
   return nullptr;
 }
 
+// Plain copying without a mask on the spare context for as long as it lives: once
+// the cursor has been drawn it leaves its exclusive-or and mask there, which would
+// let a fill through only where the cursor's bar stands. The cursor's state is put
+// back afterwards.
+class PlainFill {
+ public:
+  explicit PlainFill(DsDisplay* d) : d_(d) {
+    gdk_gc_set_function(d_->spareGC1, GDK_COPY);
+    gdk_gc_set_clip_mask(d_->spareGC1, nullptr);
+  }
+  ~PlainFill() {
+    if (d_->cursorMask && d_->cursorShapeHeight) {
+      gdk_gc_set_function(d_->spareGC1, GDK_XOR);
+      gdk_gc_set_clip_mask(d_->spareGC1, GDK_DRAWABLE(d_->cursorMask));
+    }
+  }
+  PlainFill(const PlainFill&) = delete;
+  PlainFill& operator=(const PlainFill&) = delete;
+
+ private:
+  DsDisplay* d_;
+};
+
 int mix(int fg, int bg, int tint, int shift) {
   const int f = fg >> shift & 255, b = bg >> shift & 255;
   return (f * tint + b * (1000 - tint)) / 1000;
@@ -641,6 +664,8 @@ void DsDrawShadingFromAttrs(WPX* wp, int x1, int y1, int x2, int y2, int style, 
     return WpPixelFromCMYK(wp, 255 - (rgb >> 16 & 255), 255 - (rgb >> 8 & 255), 255 - (rgb & 255), 0);
   };
   GdkGC* gc = d->spareGC1;
+  if (!gc) return;
+  PlainFill plain(d);
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
   if (type == 5) {
     const int rgb = mix(fgRgb, bgRgb, pattern, 16) << 16 | mix(fgRgb, bgRgb, pattern, 8) << 8 | mix(fgRgb, bgRgb, pattern, 0);
@@ -671,16 +696,9 @@ void DsDrawShadingFromAttrs(WPX* wp, int x1, int y1, int x2, int y2, int style, 
 void DsDrawWeedShading(WPX* wp, int x1, int y1, int x2, int y2) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || !d->xWindow || !d->spareGC1) return;
-  // Plain copying without a mask: the cursor leaves its exclusive-or and mask on
-  // this context, which it takes back afterwards.
-  gdk_gc_set_function(d->spareGC1, GDK_COPY);
-  gdk_gc_set_clip_mask(d->spareGC1, nullptr);
+  PlainFill plain(d);
   kvSetForeground(Dpy, d->spareGC1, WpPixelFromCMYK(wp, 0, 0, 0, 127));
   kvFillRectangle(Dpy, d->xWindow, d->spareGC1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
-  if (d->cursorMask && d->cursorShapeHeight) {
-    gdk_gc_set_function(d->spareGC1, GDK_XOR);
-    gdk_gc_set_clip_mask(d->spareGC1, GDK_DRAWABLE(d->cursorMask));
-  }
 }
 
 namespace {

@@ -393,3 +393,46 @@ TEST_F(WindowTest, TheRightButtonShowsTheEditingItemsWithTheirStates) {
   }
   task.x("xdotool key Escape");
 }
+
+namespace {
+
+// The pixels of the picture that are of the colour given.
+int pixelsOf(const Picture& p, uint8_t r, uint8_t g, uint8_t b) {
+  int n = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+    n += uint8_t(p.rgb[i]) == r && uint8_t(p.rgb[i + 1]) == g && uint8_t(p.rgb[i + 2]) == b;
+  return n;
+}
+
+// A Word document imported through the Word filter into the folder: its Dedir
+// document's path.
+std::string importedWord(const Dir& d, const std::string& name) {
+  std::filesystem::copy_file(KV_CORPUS "/../../filters/word/tests/data/" + name + ".doc", d.file(name + ".doc"));
+  EXPECT_EQ(std::system(("cd " + q(d.path) + " && env -u DISPLAY KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + KV_BIN_DIR +
+                         "/kvhost filter libkvmsw.so " + name + ".doc " + name + ".kw >/dev/null 2>&1").c_str()),
+            0);
+  return d.file(name + ".kw");
+}
+
+}  // namespace
+
+// A paragraph's and a cell's shading is drawn whenever their place is drawn again,
+// as after the view has gone a page down and come back, not only in the first paint.
+TEST_F(WindowTest, ShadingIsDrawnAgainWhenTheViewComesBack) {
+  Dir d;
+  const std::string doc = importedWord(d, "shading");
+  Task task(server->display(), "-T Shading -w8000 -h6000 -v " + q(doc), "Shading");
+  ASSERT_TRUE(task.shown());
+  const Picture first = task.settled();
+  const int yellow = pixelsOf(first, 255, 255, 0), cyan = pixelsOf(first, 0, 255, 255);
+  ASSERT_GT(yellow, 2000) << "the paragraph's shading";
+  ASSERT_GT(cyan, 1000) << "the cell's shading";
+  task.x("xdotool windowfocus --sync " + task.top() + " key Next");
+  EXPECT_EQ(pixelsOf(task.settled(), 255, 255, 0), 0) << "the view went a page down";
+  task.x("xdotool key Prior");
+  const Picture back = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_shading.png");
+  // The cursor bar may stand in the paragraph: a few pixels may differ.
+  EXPECT_NEAR(pixelsOf(back, 255, 255, 0), yellow, 40);
+  EXPECT_NEAR(pixelsOf(back, 0, 255, 255), cyan, 40);
+}
