@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include "kgwrite.h"
 #include "kvtext.h"
 #include "kvvalue.h"
+#include "revnames.h"
 #include "mlread.h"
 #include "ofruntime.h"
 #include "wpattrs.h"
@@ -171,6 +173,10 @@ std::string DW_NickNames::get(const std::string& readable) {
 namespace {
 
 constexpr int kFull = 65535;
+// A fraction of a width in thousandths of an inch, to the nearest: tokv writes
+// fractions cut down, so a length cut again here would come back a thousandth
+// shorter from every round trip through the two programs.
+int32_t ofWidth(double width, double fraction) { return static_cast<int32_t>(std::lround(width * fraction / kFull)); }
 
 // The colour set of the converted document, in cyan, magenta, yellow, black.
 struct ColorDef {
@@ -313,8 +319,8 @@ struct Dump {
   void rulerToSection(const DW_Ruler& r, EdSectionBead* s, bool ignoreMargins) const {
     if (!ignoreMargins) {
       int width = r.cc >= 2 ? r.cw : r.width;
-      s->leftMargin = static_cast<int>(static_cast<double>(contentWidth) * r.left / kFull + lMargin);
-      s->rightMargin = static_cast<int>(pageWidth - s->leftMargin - static_cast<double>(contentWidth) * width / kFull);
+      s->leftMargin = ofWidth(contentWidth, r.left) + lMargin;
+      s->rightMargin = pageWidth - s->leftMargin - ofWidth(contentWidth, width);
     }
     s->columns = r.cc >= 2 ? r.cc : 1;
     s->gutterWidth = static_cast<int>(static_cast<double>(contentWidth) * r.gw / kFull);
@@ -827,7 +833,7 @@ struct Dump {
 
     int largest = DW_CvtFontSize(materialAttrs() ? materialAttrs()->sz : 4);
     const DW_Ruler& ruler = w.ruler ? *w.ruler : docRuler;
-    int rulerWidth = static_cast<int>(static_cast<double>(contentWidth) * ruler.width / kFull);
+    const double rulerWidth = static_cast<double>(contentWidth) * ruler.width / kFull;
 
     // The paragraph bead; a style in the template material.
     WpParaGroup para{};
@@ -855,10 +861,10 @@ struct Dump {
       int l0, r0, l1, r1;
       borderOf(0, &l0, &r0);
       borderOf(1, &l1, &r1);
-      auto scale = [&](int v) { return static_cast<int32_t>(static_cast<double>(v) * rulerWidth / kFull); };
+      auto scale = [&](int v) { return ofWidth(rulerWidth, v); };
       if (l0 != -1) para.v.firstIndent = scale(l0), para.paraMask |= WP_PM_FIRSTINDENT;
       if (l1 != -1) para.v.leftIndent = scale(l1), para.paraMask |= WP_PM_LEFTINDENT;
-      if (r0 != -1) para.v.rightIndent = rulerWidth - scale(r0), para.paraMask |= WP_PM_RIGHTINDENT;
+      if (r0 != -1) para.v.rightIndent = ofWidth(rulerWidth, kFull - r0), para.paraMask |= WP_PM_RIGHTINDENT;
     }
     const DW_Column* templateColumn = nullptr;
     auto templateColumnOf = [&](const DW_Column& c) -> const DW_Column* {
@@ -1002,7 +1008,7 @@ struct Dump {
   // A style of the template material, derived from "Default", with its glossary.
   void appendStyle(EdStyleBead* s, WpStyleRec* r, const std::string& name, const std::string& glossary = "") {
     r->styleName = WpStyleName(wp, styleNick(name).c_str());
-    r->parentName = WpStyleName(wp, "Default");
+    r->parentName = WpStyleName(wp, kRevupDefaultStyle);
     if (!glossary.empty()) r->glossaryName = WpGlossaryName(wp, glossary.c_str());
     s->attrs = r;
     append(s);
@@ -1261,7 +1267,7 @@ struct Dump {
       WpStyleRec* r = st->attrs;
       r = rulerTabs(r, w.ruler ? *w.ruler : docRuler, edNormalizePooledStyleAttrsSize);
       r->styleName = WpStyleName(wp, styleNick(w.name).c_str());
-      r->parentName = WpStyleName(wp, "Default");
+      r->parentName = WpStyleName(wp, kRevupDefaultStyle);
       st->attrs = r;
       append(st);
       stylePresent = true;
@@ -1680,7 +1686,7 @@ struct Dump {
       }
     }
   }
-  std::string hdrFtrStyle() const { return XLT2("Style name", "HdrFtr"); }
+  std::string hdrFtrStyle() const { return XLT2("Style name", kRevupHdrFtrStyle); }
   void dumpHdrFtrStyle() {
     auto* st = static_cast<EdStyleBead*>(bead(ED_STYLE));
     WpStyleRec* r = edNormalizePooledStyleAttrsSize(wp, st->attrs, 2);
@@ -1847,7 +1853,7 @@ struct Dump {
     defaultStyle = static_cast<EdStyleBead*>(bead(ED_STYLE));
     WpStyleRec* r = defaultStyle->attrs;
     WpLoadSaneStyleDefaults(wp, r);
-    r->styleName = WpStyleName(wp, "Default");
+    r->styleName = WpStyleName(wp, kRevupDefaultStyle);
     r->parentName = WpStyleName(wp, normalName.c_str());
     defaultStyle->attrs = rulerTabs(r, docRuler, edNormalizePooledStyleAttrsSize);
   }
@@ -1952,7 +1958,7 @@ struct Dump {
       if (i < end && b && b->beadClass == ED_STYLE) {
         const char* n = static_cast<EdStyleBead*>(b)->attrs->styleName;
         std::string name = n ? n : "";
-        if (name != normalName && name != "Default" && !usedStyles.count(name)) {
+        if (name != normalName && name != kRevupDefaultStyle && !usedStyles.count(name)) {
           EdFreeBead(wp, b);
           removed++;
           continue;
@@ -1977,6 +1983,13 @@ struct Dump {
     l->text.textMask |= k->text.textMask;
     WpMergeParaAttrs(wp, &l->para.v, l->para.paraMask, &k->para.v);
     l->para.paraMask |= k->para.paraMask;
+    // Every template carries the document ruler's tab stops, which the default
+    // style derived from "Normal" already holds: "Normal" keeps the tabs it has, so
+    // that a document converted again gets the same "Normal".
+    if (normalName == (k->styleName ? k->styleName : "") && !k->localTabs) {
+      l->localTabs = 0;
+      l->numTabs = 0;
+    }
     if (!l->border.borderMask) l->border = k->border;
     if (!l->frame.frameType) l->frame = k->frame;
     l->styleName = k->styleName;
@@ -2040,7 +2053,7 @@ struct Dump {
     append(bead(ED_DOCVARS_START));
     append(bead(ED_DOCVARS_END));
     append(bead(ED_DOCUMENT_END));
-    WpSetCreationVars(wp, XLT("Corvex Pellum*x WP 2.1 filter"), WP_APP_NUMBER);
+    WpSetCreationVars(wp, XLT(kRevupCreator), WP_APP_NUMBER);
     WpSetUpdateVars(wp);
     KelData one = KvMakeStrData(-1, "1");
     WpSetDocVar(wp, "Emulate21@", one);

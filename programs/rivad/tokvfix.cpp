@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mashfile.h"
+#include "revnames.h"
 
 namespace {
 
@@ -500,7 +501,7 @@ void dc_tdef_choicelist() {
   // The list in its "Begin Document" region, in the tree and its hierarchy.
   DC_Region* start = marker(DC_TDEF_REGION, 1);
   start->nm = bi_region_nm++;
-  start->name = "Begin Document";
+  start->name = kTokvChoiceRegionName;
   start->defKind = DC_DEF_INITIAL;
   ML_Tree* s = insertBefore(&bi_tdef_tree, choice, DC_REGION, start);
   ML_Tree* e = ML_Tree_make_peer_immediate(choice, DC_REGION, marker(DC_TDEF_REGION, 0));

@@ -16,6 +16,7 @@
 
 #include "kvstubs.h"
 #include "mashfile.h"
+#include "revnames.h"
 #include "wpnames.h"
 #include "wpread.h"
 #include "xlt.h"
@@ -501,6 +502,50 @@ void DCReportUnknownFonts() {
   std::fclose(f);
 }
 
+// A document docrevup wrote holds, besides what was converted, what docrevup adds
+// to every document: its default and header styles, tokv's own footnote
+// definition and choice-list region turned into styles, a section before the
+// first paragraph and the paragraph of the template begun at the flow's last
+// mark. Those are tokv's to make again, not the document's, so that a document
+// taken through both programs twice comes back as it did the first time.
+bool madeByRevup() {
+  KelData v = WpGetDocVar(wpP, "Creator$");
+  const char* t = v ? KvStrPtrFromDataPtr(v) : nullptr;
+  const bool made = t && std::strcmp(t, XLT(kRevupCreator)) == 0;
+  if (v) WpFreeDocVar(wpP, v);
+  return made;
+}
+
+bool revupOwnStyle(int i) {
+  const WpStyleRec* s = static_cast<EdStyleBead*>(bead(i))->attrs;
+  if (!s || !s->styleName) return false;
+  for (const char* own : {kRevupDefaultStyle, kTokvFootnoteName, kTokvChoiceRegionName})
+    if (!std::strcmp(s->styleName, own)) return true;
+  return XLT2("Style name", kRevupHdrFtrStyle) == std::string(s->styleName);
+}
+
+// The flow's first paragraph mark, and its last when that ends a paragraph with
+// nothing in it; 0 for none.
+int firstFlowMark() {
+  int i = 1;
+  while (i < wpP->numBeads && kind(i) != ED_FLOW_START) i++;
+  for (; i < wpP->numBeads && kind(i) != ED_FLOW_END; i++)
+    if (kind(i) == ED_PARAGRAPH) return i;
+  return 0;
+}
+int emptyLastFlowMark() {
+  int end = 1;
+  while (end < wpP->numBeads && kind(end) != ED_FLOW_END) end++;
+  int last = end - 1;
+  while (last > 0 && kind(last) != ED_PARAGRAPH && kind(last) != ED_FLOW_START) last--;
+  if (kind(last) != ED_PARAGRAPH) return 0;
+  for (int k = last - 1; k > 0; k--) {
+    if (kind(k) == ED_PARAGRAPH || kind(k) == ED_FLOW_START) return last;
+    if (kind(k) != ED_SECTION) return 0;
+  }
+  return 0;
+}
+
 // Steps to the bead before the next one of the class.
 void skipTo(int* i, int endClass) {
   while (*i + 1 < wpP->numBeads && kind(*i + 1) != endClass) ++*i;
@@ -512,8 +557,10 @@ void rev3InputRead() {
   openRegions = 0;
   styleByName.clear();
   faceByName.clear();
+  const bool again = madeByRevup();
+  const int trailingMark = again ? emptyLastFlowMark() : 0;
   int left = 0, right = 0;
-  DCGetMarginOffsets(&left, &right, 1);
+  DCGetMarginOffsets(&left, &right, again ? std::max(firstFlowMark(), 1) : 1);
   if (left) bi_input_curr_indents[0] = left / 1000.0f;
   if (right) bi_input_curr_indents[1] = right / 1000.0f;
   Walk w;
@@ -521,6 +568,7 @@ void rev3InputRead() {
     switch (kind(i)) {
       case ED_FLOW_START: DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w); break;
       case ED_PARAGRAPH: {
+        if (i == trailingMark) break;
         const WpParaRec* p = static_cast<EdParagraphBead*>(bead(i))->attrs;
         if (w.tmpl && p && p->styleName) w.tmpl->name = p->styleName;
         DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
@@ -538,7 +586,7 @@ void rev3InputRead() {
       case ED_STYLE_START:
         while (i + 1 < wpP->numBeads && kind(i + 1) != ED_STYLE_END && kind(i + 1) != ED_GLOSSARY_START) {
           i++;
-          if (kind(i) == ED_STYLE) makeDefinition(&w, i);
+          if (kind(i) == ED_STYLE && !(again && revupOwnStyle(i))) makeDefinition(&w, i);
         }
         break;
       case ED_SECTION:

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "revnames.h"
+
 int bi_status = 1, bi_debug = 0, bi_region_nm = 2, bi_template_rn = 10;
 ML_Tree *bi_output_tree, *bi_tdef_tree, *bi_tdef_hier_tree, *bi_hdrftr_tree, *bi_footnote_tree,
     *bi_footnote_hier_tree, *bi_footnote_def, *bi_error_tree, *bi_coldef_tree;
@@ -590,7 +592,7 @@ void dc_init_footnotes() {
   DC_Region* start = dc_util_make_region_node(DC_TDEF_REGION);
   start->defKind = DC_DEF_FOOTNOTE;
   start->nm = bi_region_nm++;
-  start->name = "footnote";
+  start->name = kTokvFootnoteName;
   start->repeatFrom = 1;
   start->numType = 2;
   dc_util_make_peer(&bi_footnote_def, DC_REGION, start, 1);

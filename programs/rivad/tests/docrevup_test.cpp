@@ -102,8 +102,9 @@ TEST_F(Docrevup, WhatTheDocumentSays) {
   ASSERT_EQ(docrevup(fixture() + " " + out()), 0);
   std::string flat = flatOut();
   const char* expected[] = {
-      // A ruler of MR 6553 and 32767 on 7500 of content width.
-      "leftMargin:1249 rightMargin:3501",
+      // A ruler of MR 6553 and 32767 on 7500 of content width: 749.9 and 3749.9,
+      // each to the nearest thousandth.
+      "leftMargin:1250 rightMargin:3500",
       // TY 6 with PN 5: an even-page break and a section starting at page 5; TY 4 alone: no section.
       "<page_break even_page>",
       "pageNumCtl:1 pageNumVal:5",

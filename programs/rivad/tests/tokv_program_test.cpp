@@ -272,4 +272,31 @@ TEST_F(TokvProgram, FootnoteTextIsConvertedAndFieldsAreSaid) {
   EXPECT_EQ(text(back), "See\n\nA note.\n\n");
 }
 
+// A document converted to the older revision and back holds what each program
+// adds on its own (docrevup's default and header styles, tokv's footnote and
+// choice-list regions, the paragraph of the template begun at the flow's last
+// mark, the margins of its leading section): taken through both again, it comes
+// back as it did the first time, but for the dates of the two saves.
+TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
+  auto cycle = [&](const std::string& in, const std::string& tag) {
+    EXPECT_EQ(tokv(in + " " + dir + "/" + tag + "-mid"), 0) << in;
+    const std::string out = dir + "/" + tag + ".kw";
+    EXPECT_EQ(run(kBin + "/docrevup " + dir + "/" + tag + "-mid.kw " + out), 0) << in;
+    std::istringstream lines(Slurp(out));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("<variable \"CreationDate$\"", 0) != 0 && line.rfind("<variable \"UpdateDate$\"", 0) != 0)
+        kept += line + "\n";
+    return kept;
+  };
+  const std::string kit = KV_KIT_RIVAD_DATA, docs = KV_DOC_DATA;
+  for (const std::string& in :
+       {kit + "/styles.kw", kit + "/charfmt.kw", kit + "/footnote.kw", kit + "/anumref.kw", kit + "/hofs.kw",
+        kit + "/unirun.kw", docs + "/rich.kw", docs + "/restyled.dedir", std::string(KV_XML_DATA) + "/html/lists.kw"}) {
+    const std::string first = cycle(in, "first");
+    EXPECT_EQ(cycle(dir + "/first.kw", "second"), first) << in;
+    EXPECT_EQ(first.find("\"footnote1\""), std::string::npos) << in;
+  }
+}
+
 }  // namespace
