@@ -579,10 +579,10 @@ ML_Tree* startTemplate(ML_Tree** root, int type, DC_Template* t, DC_Column* c, D
   return f ? ML_Tree_make_child(*column, DC_FIELD, f) : nullptr;
 }
 
-void addTextBlock(ML_Tree* field, const char* text) {
+void addTextBlock(ML_Tree* field, std::string text) {
   DC_TextBlock* b = dc_util_make_textblock_node();
   b->hasText = true;
-  b->text = text;
+  b->text = std::move(text);
   ML_Tree_make_child(field, DC_TEXTBLOCK, b);
 }
 
