@@ -125,6 +125,9 @@ extern "C" void GEthimble(int argc, char** argv) {
   grDeviceInit(ge);
   grParseArgs(ge, argc, argv);
   grReadModel(ge);
+  // The document's text boxes are measured as they are read (their frames, a centred
+  // text's start): the font layer is set up before, not when the window opens.
+  grFontsReady();
   const bool fitDrawing = ge->docKind == 0 && (ge->startFlags & kGeStartFitDrawing);
   ge->shellFlags |= kGeShellReading;
   int status = grReadFile(ge, 0, 0);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cmaps.h"
@@ -250,6 +251,103 @@ TEST_F(GraphicsTask, ThePageAndItsThingsAtTheirPixels) {
   EXPECT_NE(p.at(left + 85, 75), 0xFFFFFFu);
   EXPECT_NE(p.at(left + 85, 90), 0xFFFFFFu);
   EXPECT_EQ(p.at(left + 85, 82), 0xFFFFFFu);
+}
+
+// The dark pixels of a part of a picture: their bounds, or all -1 when there are none.
+struct Ink {
+  int left = -1, top = -1, right = -1, bottom = -1;
+};
+Ink inkIn(const Picture& p, int x0, int y0, int x1, int y1) {
+  Ink k;
+  for (int y = std::max(y0, 0); y <= std::min(y1, p.height - 1); y++)
+    for (int x = std::max(x0, 0); x <= std::min(x1, p.width - 1); x++) {
+      const unsigned c = p.at(x, y);
+      if (((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) / 3 >= 128) continue;
+      if (k.left < 0 || x < k.left) k.left = x;
+      if (k.right < 0 || x > k.right) k.right = x;
+      if (k.top < 0) k.top = y;
+      k.bottom = y;
+    }
+  return k;
+}
+
+// The top-left corner of the first long horizontal line of a part of a picture (a
+// rectangle's top side), and the line's right end; -1s when there is none.
+Ink topSide(const Picture& p, int x0, int y0, int x1, int y1, int least) {
+  for (int y = std::max(y0, 0); y <= std::min(y1, p.height - 1); y++) {
+    const Ink row = inkIn(p, x0, y, x1, y);
+    if (row.left >= 0 && row.right - row.left >= least && inkIn(p, row.left + least / 2, y, row.left + least / 2, y).left >= 0)
+      return {row.left, y, row.right, y};
+  }
+  return {};
+}
+
+// Texts of a drawing read without frames: a centred one (whose point is its centre)
+// and one with a field width. The window measures them as it reads the drawing, as
+// the converter does: they stand upright where the converter's picture has them,
+// the centred one centred on its point, and the saved drawing keeps them unturned.
+TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n"
+              " PNTS (0,0)(4000,0)(4000,1500)(0,1500)(0,0)\n.TXT AT (3000,1500)\n SIZE 240000 HOR_JUST 1\n"
+              " .STR\n  \"Centred\"\n.TXT AT (1500,2200)\n HOR_JUST 0\n H_SPACE 3000\n .STR\n"
+              "  \"In a field\"\nEND PICTURE\n\n*END GRAPHICS\n");
+  const std::string png = dir + "/converted.png";
+  ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i kg -o png " +
+                         path + " " + png + " >/dev/null 2>&1").c_str()),
+            0);
+  const Picture converted = readPpm(CommandOutput("pngtopnm " + png + " 2>/dev/null | ppmtoppm 2>/dev/null"));
+  ASSERT_GT(converted.width, 0);
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const Picture shown = grab(x.display(), w, dir + "/texts.png");
+  const int left = workLeft(shown, 420);
+  ASSERT_GT(left, 0);
+  save(x.display(), w, path);
+  stop(r);
+  // Each picture's texts against its rectangle (300 by 112 pixels): the centred text
+  // in the upper band, the field's text in the lower.
+  struct Measure {
+    Ink centred, field;
+    int width;
+  };
+  auto measure = [](const Picture& p, int x0, int y0, int x1) {
+    const Ink side = topSide(p, x0, y0, x1, p.height - 1, 250);
+    Measure m{};
+    m.width = side.right - side.left;
+    if (side.left < 0) return m;
+    auto relative = [&](Ink k) {
+      if (k.left >= 0) k = {k.left - side.left, k.top - side.top, k.right - side.left, k.bottom - side.top};
+      return k;
+    };
+    m.centred = relative(inkIn(p, side.left + 3, side.top + 3, side.right - 3, side.top + 45));
+    m.field = relative(inkIn(p, side.left + 3, side.top + 55, side.right - 3, side.top + 105));
+    return m;
+  };
+  const Measure want = measure(converted, 0, 0, converted.width - 1),
+              got = measure(shown, left + 20, 20, left + 540);  // inside the page's dashed edges
+  ASSERT_NEAR(want.width, 300, 2);
+  ASSERT_NEAR(got.width, 300, 2);
+  for (const auto& [name, a, b] : {std::tuple{"centred", want.centred, got.centred}, std::tuple{"field", want.field, got.field}}) {
+    ASSERT_GE(a.left, 0) << name;
+    ASSERT_GE(b.left, 0) << name << " text not shown in its place";
+    EXPECT_NEAR(b.left, a.left, 2) << name;
+    EXPECT_NEAR(b.right, a.right, 2) << name;
+    EXPECT_NEAR(b.top, a.top, 2) << name;
+    EXPECT_NEAR(b.bottom, a.bottom, 2) << name;
+  }
+  // The centred text's middle is its point, the middle of the rectangle; the field's
+  // text starts at its point, 500 in (37 pixels).
+  EXPECT_NEAR((got.centred.left + got.centred.right) / 2, 150, 3);
+  EXPECT_NEAR(got.field.left, 37, 3);
+  eachThing(path, TEXTBOX, [&](const GE&, const thing* t) {
+    EXPECT_EQ(t->attr.w[TA_SHR_ANG1], 0) << "a turned text";
+    const auto* d = static_cast<const TextboxData*>(t->data);
+    ASSERT_EQ(d->bounder.npts, 7);
+    EXPECT_GT(d->bounder.pts[2].x - d->bounder.pts[1].x, 500) << "a frame that holds no text";
+  });
 }
 
 // Shown by a remote client, the window is announced to it with its title and size,
