@@ -6,7 +6,11 @@
 // and 40,000 paragraphs, catppt for presentations soffice makes of 200 and 400
 // slides. Prints each program's best processor time of three runs and peak
 // memory, the processor-time ratios, and peak memory over the document's size at
-// both sizes (the target: at most 3, and about the same at both sizes).
+// both sizes (the target: at most 3, and about the same at both sizes). Each
+// program's peak on an empty file is printed beside it: what a program takes
+// before it reads a byte (for kvhost, the toolkit libraries the host links and the
+// filter loaded) is no part of what the document costs, so the growth over that
+// start is given over the document's size as well.
 //
 //   officepeers_bench [work directory]   (a directory named here is kept)
 #include <cstdio>
@@ -45,9 +49,30 @@ std::vector<std::string> filter(const char* library, const fs::path& in, const f
   return {kBin + "/kvhost", "filter", "-nostatus", library, in.string(), out.string()};
 }
 
-void line(const char* name, const Timing& t, uintmax_t bytes) {
-  std::printf("  %-22s %7.3f s cpu %8.1f MB peak  %5.2f x the document\n", name, t.cpuSeconds, t.peakKb / 1024.0,
-              t.peakKb * 1024.0 / double(bytes));
+// The peak of a program given an empty file in place of the document (it may
+// refuse the file: only its memory is wanted).
+long startKb(std::vector<std::string> argv, const fs::path& doc) {
+  const fs::path empty = doc.parent_path() / ("empty" + doc.extension().string());
+  std::ofstream{empty};
+  for (auto& a : argv)
+    if (a == doc.string()) a = empty.string();
+  long peak = 0;
+  for (int i = 0; i < 3; ++i) peak = std::max(peak, runOnce(argv, "", "/dev/null", true).peakKb);
+  fs::remove(empty);
+  return peak;
+}
+
+void line(const char* name, const Timing& t, long startPeakKb, uintmax_t bytes) {
+  std::printf("  %-22s %7.3f s cpu %8.1f MB peak  %5.2f x the document;  %5.1f MB at start, growth %5.2f x\n",
+              name, t.cpuSeconds, t.peakKb / 1024.0, t.peakKb * 1024.0 / double(bytes), startPeakKb / 1024.0,
+              double(std::max(0L, t.peakKb - startPeakKb)) * 1024.0 / double(bytes));
+}
+
+// A program measured on a document, with its start beside it.
+void measuredLine(const char* name, const std::vector<std::string>& argv, const fs::path& doc, Timing* t = nullptr) {
+  const Timing run = measured(argv);
+  line(name, run, startKb(argv, doc), fs::file_size(doc));
+  if (t) *t = run;
 }
 
 // soffice's conversion of a flat document into the format named, in dir.
@@ -61,12 +86,9 @@ fs::path office(const fs::path& flat, const char* format, const fs::path& dir) {
 // A filter and its peer on one document: their times, peaks and peaks over its size.
 void beside(const fs::path& doc, const std::string& what, const char* library, const char* name, const fs::path& out,
             const char* peerProgram) {
-  const uintmax_t bytes = fs::file_size(doc);
-  const Timing ours = measured(filter(library, doc, out));
-  const Timing peer = measured({peerProgram, doc.string()});
-  std::printf(" %s, %ju bytes:\n", what.c_str(), bytes);
-  line(("kvhost filter " + std::string(name)).c_str(), ours, bytes);
-  line(peerProgram, peer, bytes);
+  std::printf(" %s, %ju bytes:\n", what.c_str(), fs::file_size(doc));
+  measuredLine(("kvhost filter " + std::string(name)).c_str(), filter(library, doc, out), doc);
+  measuredLine(peerProgram, {peerProgram, doc.string()}, doc);
 }
 
 void workbooks(const fs::path& dir) {
@@ -75,15 +97,14 @@ void workbooks(const fs::path& dir) {
     const fs::path csv = dir / ("book" + std::to_string(rows) + ".csv"), xls = csv.string() + ".xls";
     WriteBenchCsv(csv.string(), rows);
     RunSeconds({"ssconvert", "-T", "Gnumeric_Excel:excel_biff8", csv.string(), xls.string()}, true);
-    const uintmax_t bytes = fs::file_size(xls);
-    const Timing ours = measured(filter(KVXLS_LIBRARY, xls, dir / "book.ks"));
-    const Timing imp = measured({kBin + "/sheetimp", "-z", "-X" + kBin + "/sheets.strfl", "-a",
-                                 (dir / "imp.ks").string(), "-x", xls.string()});
-    const Timing peer = measured({"xls2csv", xls.string()});
-    std::printf(" %d cells, %ju bytes:\n", rows * 10, bytes);
-    line("kvhost filter libkvxls", ours, bytes);
-    line("sheetimp -x", imp, bytes);
-    line("xls2csv", peer, bytes);
+    std::printf(" %d cells, %ju bytes:\n", rows * 10, fs::file_size(xls));
+    Timing ours, imp, peer;
+    measuredLine("kvhost filter libkvxls", filter(KVXLS_LIBRARY, xls, dir / "book.ks"), xls, &ours);
+    measuredLine("sheetimp -x",
+                 {kBin + "/sheetimp", "-z", "-X" + kBin + "/sheets.strfl", "-a", (dir / "imp.ks").string(), "-x",
+                  xls.string()},
+                 xls, &imp);
+    measuredLine("xls2csv", {"xls2csv", xls.string()}, xls, &peer);
     std::printf("  processor time / xls2csv's: filter %.2f, sheetimp -x %.2f (at most 1)\n",
                 ours.cpuSeconds / peer.cpuSeconds, imp.cpuSeconds / peer.cpuSeconds);
   }

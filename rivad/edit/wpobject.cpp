@@ -186,8 +186,8 @@ int readSized(FILE* file, char* dest, size_t size, int task) {
 int WpReadFileToBuf(WPX* wp, const char* path, int* length, char** buffer) {
   *length = 0;
   *buffer = nullptr;
-  FILE* f;
-  size_t size;
+  FILE* f = nullptr;
+  size_t size = 0;
   if (const int code = openSized(path, &f, &size)) return code;
   char* bytes = static_cast<char*>(TaskAlloc(wp->task, size + 1));
   if (const int code = readSized(f, bytes, size, wp->task)) {

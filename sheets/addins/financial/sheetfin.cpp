@@ -119,6 +119,7 @@ void checkDates(double* values, double* dates) {
       std::free(values);
       std::free(dates);
       ssAbortIfBadDate(bad);
+      return;  // the lists are gone: nothing more of them is read
     }
 }
 
