@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtimage.h"
+#include "cvtprim.h"
 #include "cvtstream.h"
 #include "epswrite.h"
 #include "gedoc.h"
@@ -60,7 +61,7 @@ void selectPage(GE* ge, GfxState*, int pageIndex) {
   ge->paintList = &ge->pages[pageIndex].group;
 }
 
-void addMasterItems(GE* ge, GfxState*) {
+void addMasterItems(GE* ge, GfxState* in) {
   if (!ge->tmpl || !ge->paintList) return;
   Page& page = ge->pages[ge->curPage];
   Page& master = ge->tmpl->masters[0];
@@ -78,19 +79,23 @@ void addMasterItems(GE* ge, GfxState*) {
   } else if (!(master.pageFlags & kNoBackground)) {
     background = master.backgroundWords;
   }
-  if (background) {
-    const GePrintInfo* pr = grGetPrint(ge);
-    thing* r = makeThing(ge, RECTANGLE, &ge->defAttr);
-    if (r && pr) {
-      const Extent e{pr->pageX + pr->margins[0], pr->pageY + pr->margins[1], pr->pageX + pr->pageWidth - pr->margins[2],
-                     pr->pageY + pr->pageHeight - pr->margins[3]};
+  if (const GePrintInfo* pr = background ? grGetPrint(ge) : nullptr) {
+    const Extent e{pr->pageX + pr->margins[0], pr->pageY + pr->margins[1], pr->pageX + pr->pageWidth - pr->margins[2],
+                   pr->pageY + pr->pageHeight - pr->margins[3]};
+    // The rectangle needs its closed outline as well as its extent: a rectangle
+    // without one paints nothing, and the page would show through where the
+    // slide draws nothing (transparent in a GIF, black once that is flattened).
+    const int ox = ge->pageOriginX, oy = ge->pageOriginY;
+    if (thing* r = CvtRectOrg(ge, &in->cvt, e.left - ox, e.top - oy, e.right - ox, e.bottom - oy)) {
+      r->attr = ge->defAttr;
       r->extent = r->bounds = e;
-      if (r->paths && r->paths[0].pts && r->paths[0].npts >= 5) {
-        Point* p = r->paths[0].pts;
-        p[0] = {e.left, e.top}, p[1] = {e.right, e.top}, p[2] = {e.right, e.bottom}, p[3] = {e.left, e.bottom};
-        p[4] = p[0];
+      // The outline is drawn with the background's own fill: a raster reaches
+      // part of a pixel past the printable area, and a fill alone leaves that
+      // last row and column bare (transparent in a GIF).
+      for (int w = 0; w < 4; w++) {
+        taSet(r->attr, TA_FILL_PAT + w, background[w]);
+        taSet(r->attr, TA_LINE_PAT + w, background[w]);
       }
-      for (int w = 0; w < 4; w++) taSet(r->attr, TA_FILL_PAT + w, background[w]);
       grown[0] = r;
     }
   }

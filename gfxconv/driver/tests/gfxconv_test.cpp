@@ -1848,12 +1848,19 @@ void addPlaceholder(GE* ge, CvtState* st, int kind, const std::string& text) {
   cvtAddToPaintList(ge, t, -1);
 }
 
-void writePresentation(const std::string& path, const std::vector<SlideSpec>& slides) {
+// With a background, the slides have a master whose background is that fill
+// (pattern, kind, foreground, background words).
+void writePresentation(const std::string& path, const std::vector<SlideSpec>& slides,
+                       const std::array<int32_t, 4>* background = nullptr) {
   GE ge{};
   auto* st = new CvtState;
   mlInit(&ge, st);
   ResetGEstate(&ge);
   ge.docKind = 2;
+  if (background) {
+    ASSERT_EQ(cvtCreateTemplate(&ge, st), 0);
+    std::copy(background->begin(), background->end(), ge.tmpl->masters[0].backgroundWords);
+  }
   for (size_t i = 0; i < slides.size(); i++) {
     cvtAppendPage(&ge, st, &ge.defAttr);
     // Something for the slide's picture: without a master the placeholders stay.
@@ -1903,6 +1910,23 @@ TEST_F(Gfx, SlideShowFilesAndLinks) {
   EXPECT_EQ(oneIndex.find("Table of Contents"), std::string::npos);
   EXPECT_NE(oneIndex.find("gfx001.html\"><H3>Alone</H3>"), std::string::npos);
   EXPECT_EQ(sh("identify -format '%m' one/image001.jpg"), "JPEG");
+}
+
+// A slide is its master's background where it draws nothing: white for a white
+// background, in the slide show's GIF (no transparent page) and in the PNG made
+// from that GIF.
+TEST_F(Gfx, SlidePicturesShowTheMastersBackground) {
+  const std::array<int32_t, 4> white{1000, 5, 2, 0};  // solid, colour 2 (white)
+  writePresentation(p("show.kg"), {{"Title", "Body"}}, &white);
+  std::string err;
+  ASSERT_EQ(run("-o html -z 20 show.kg site", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm -verbose site/image001.gif 2>&1 >/dev/null | grep -c 'no transparency'"), "1\n");
+  ASSERT_EQ(run("site/image001.gif slide.png", &err), 0) << err;
+  // The last row and column, far from the drawn rectangle and the texts, are the
+  // page's white (drawn white is 254, apart from the raster's untouched 255).
+  for (const char* edge : {"-top=-1 -height=1", "-left=-1 -width=1"})
+    EXPECT_GE(std::atoi(sh(std::string("pngtopnm slide.png | pamcut ") + edge + " | pamsumm -min -brief").c_str()), 254)
+        << edge;
 }
 
 TEST_F(Gfx, SlideShowTemplatesAreCheckedBeforeAnyFile) {
@@ -2273,6 +2297,15 @@ TEST(GfxMaster, BackgroundMasterGroupAndPlaceholders) {
     EXPECT_EQ(g->members[0] != nullptr, k.background) << k.pageFlags << "/" << k.masterFlags;
     if (g->members[0]) {
       EXPECT_EQ(g->members[0]->kind, RECTANGLE);
+      // Its closed outline is the printable area, so that it is painted.
+      ASSERT_EQ(g->members[0]->npaths, 1);
+      const path& outline = g->members[0]->paths[0];
+      const Extent& e = g->members[0]->extent;
+      ASSERT_EQ(outline.npts, 5);
+      EXPECT_EQ(outline.pts[0].x, e.left);
+      EXPECT_EQ(outline.pts[0].y, e.top);
+      EXPECT_EQ(outline.pts[2].x, e.right);
+      EXPECT_EQ(outline.pts[2].y, e.bottom);
       EXPECT_EQ(g->members[0]->attr.w[TA_FILL_FG], (k.pageFlags & 0x04) ? 7 : 9);
       const GePrintInfo* pr = grGetPrint(&ge);
       EXPECT_EQ(g->members[0]->extent.left, pr->pageX + pr->margins[0]);
