@@ -1,5 +1,5 @@
 // Insert and delete of whole rows and columns. Each command describes the change as
-// a move (sheets/commands/movefix.h), clears what falls off the sheet or is deleted,
+// a move (movefix.h), clears what falls off the sheet or is deleted,
 // shifts the cell arrays, and has the views, the row and column formats and the clip
 // range follow. Each journals the inverse change as one structure record, which the
 // undo replay carries out.

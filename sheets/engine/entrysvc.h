@@ -20,10 +20,10 @@ int IsProtected(SSX* ctx, const Coord* coord);
 // once the built-in returns.
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second);
 
-// The array-formula table is in sheets/commands/arrayform.h.
+// The array-formula table is in arrayform.h.
 #include "arrayform.h"
 
-// Number entry (PutValue) is in sheets/commands/valentry.h.
+// Number entry (PutValue) is in valentry.h.
 #include "valentry.h"
 
 // The document's callback macros: after a click (user), a double click, before and

@@ -224,7 +224,7 @@ struct NumberSymbols {
 
 // ---- sheets --------------------------------------------------------------------
 enum : uint32_t { PLATE_LOCKED = 1 << 2 };
-struct PlateFormats;   // the sheet's row and column formats (sheets/commands/rowcol.h)
+struct PlateFormats;   // the sheet's row and column formats (rowcol.h)
 struct PlateInfo {
   char* name;
   char* password;
