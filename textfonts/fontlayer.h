@@ -16,6 +16,10 @@ extern const char* const kvBaseFontSet[35];
 
 void loadFontRecord(FontRecord* record);
 char* kvGetFontRecord(const char* name, FontRecord** record);
+// The name a record prints under: its PostScript name; a font-server font, which is
+// sent to the printer as a font of its own, its record name; else, and for no
+// record, "Times-Roman", which every PostScript printer has.
+const char* kvPostScriptFontName(const FontRecord* record);
 char* kvGetFontRecordName(const char* family, int bold, int italic, char** name);
 char* kvGetFontFamily(const char* name, FontFamily** family);
 char* kvGetFontRecordForScreen(const char* family, int bold, int italic, int pointSize,

@@ -379,6 +379,12 @@ char* kvGetFontRecord(const char* name, FontRecord** record) {
   return getErrString(XLT("Cannot find default font record, in attempt to lookup font named"), name);
 }
 
+const char* kvPostScriptFontName(const FontRecord* record) {
+  if (record && record->postScriptPrintName && *record->postScriptPrintName) return record->postScriptPrintName;
+  if (record && (record->flags & kFlagFontServer) && record->name) return record->name;
+  return "Times-Roman";
+}
+
 char* kvGetFontFamily(const char* name, FontFamily** family) {
   *family = nullptr;
   FontFamily* f = name ? lookupFamily(name) : nullptr;

@@ -171,13 +171,6 @@ void noteFill(Writer& w, const FillSlot& s, bool on) {
 
 // --- Fonts -------------------------------------------------------------------------------
 
-std::string postScriptFontName(FontRecord* r) {
-  if (!r) return "Times-Roman";
-  if (r->postScriptPrintName && *r->postScriptPrintName) return r->postScriptPrintName;
-  if ((r->flags & 0x20) && r->name) return r->name;
-  return "Times-Roman";
-}
-
 std::string sizedFontName(const std::string& name, int size) {
   std::string s = name + "-" + std::to_string(size);
   std::replace(s.begin(), s.end(), ' ', '-');
@@ -210,7 +203,7 @@ void noteFontSize(Writer& w, const std::string& name, int32_t size, bool reencod
   auto it = w.fonts.find(name);
   if (it == w.fonts.end()) {
     FontEntry e;
-    e.postScriptName = postScriptFontName(r);
+    e.postScriptName = kvPostScriptFontName(r);
     e.encoding = m->encodingName && *m->encodingName ? m->encodingName : "ISOLatin1Encoding";
     e.number = w.nextFont++;
     e.bitmapFont = (r->flags & 0x20) != 0;

@@ -380,7 +380,7 @@ void writeType3Fonts(Writer& w) {
       w.line("> ] def");
     }
     for (const char* text : {"    /.notdef [.24 0 0 0 0 1 1 0 0 <>] def", "  end", "end"}) w.line(text);
-    w.print("/%s exch definefont pop\n", sizedFontName(postScriptFontName(record), inst.size).c_str());
+    w.print("/%s exch definefont pop\n", sizedFontName(kvPostScriptFontName(record), inst.size).c_str());
   }
 }
 

@@ -211,7 +211,6 @@ void scanText(Writer& w);
 void scanStream(Writer& w);
 void writeType3Fonts(Writer& w);
 std::string sizedFontName(const std::string& name, int size);
-std::string postScriptFontName(FontRecord* r);
 // The font layer's record of a font and its printer metrics; null when missing.
 FontRecord* fontRecord(const std::string& name);
 TargetMetrics* targetMetrics(FontRecord* r);

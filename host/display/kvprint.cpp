@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "errcodes.h"
+#include "fontlayer.h"
 #include "imgse.h"
 #include "imgtext.h"
 #include "kvtdisplay.h"
@@ -150,40 +151,21 @@ void end(StreamBytes& s) {
   if (s.uword() != 0xFFFF) throw BadStream{"A record of the print stream is out of step."};
 }
 
-// URW faces for the names the suite gives its fonts.
-std::string urwFont(const std::string& name) {
-  static const std::pair<const char*, const char*> table[] = {
-      {"Helvetica-BoldOblique", "NimbusSans-BoldItalic"}, {"Helvetica-Oblique", "NimbusSans-Italic"},
-      {"Helvetica-Bold", "NimbusSans-Bold"},              {"Helvetica", "NimbusSans-Regular"},
-      {"Times-BoldItalic", "NimbusRoman-BoldItalic"},     {"Times-Italic", "NimbusRoman-Italic"},
-      {"Times-Bold", "NimbusRoman-Bold"},                 {"Times-Roman", "NimbusRoman-Regular"},
-      {"Times", "NimbusRoman-Regular"},                   {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
-      {"Courier-Oblique", "NimbusMonoPS-Italic"},         {"Courier-Bold", "NimbusMonoPS-Bold"},
-      {"Courier", "NimbusMonoPS-Regular"},               {"Symbol", "StandardSymbolsPS"},
-      {"Zapf Dingbats", "D050000L"},                      {"ZapfDingbats", "D050000L"}};
-  // Names written with blanks ("Times Bold Italic") as PostScript writes them.
-  std::string dashed = name;
-  for (const char* style : {" Bold Italic", " Bold", " Italic"})
-    if (const size_t at = dashed.find(style); at != std::string::npos && at + std::strlen(style) == dashed.size()) {
-      std::string s = style + 1;
-      s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-      if (s == "Italic" || s == "BoldItalic") s = (dashed.rfind("Helvetica", 0) == 0 || dashed.rfind("Courier", 0) == 0)
-                                                      ? (s == "Italic" ? "Oblique" : "BoldOblique")
-                                                      : s;
-      dashed = dashed.substr(0, at) + "-" + s;
-      break;
-    }
-  for (const auto& [from, to] : table)
-    if (dashed == from) return to;
-  if (dashed.empty()) return "NimbusSans-Regular";
+// The face a run prints in: its font record's PostScript name. A face the font map
+// does not know has fallen back to a record of the default family, and a record with
+// no PostScript name prints as Times-Roman, so every run names a face the printer has.
+std::string printFace(const std::string& recordName) {
+  FontRecord* record = nullptr;
+  if (char* err = kvGetFontRecord(recordName.c_str(), &record)) freeErrString(err);
+  std::string face = kvPostScriptFontName(record);
   // A name PostScript can hold: no blanks or delimiters.
-  for (char& c : dashed)
+  for (char& c : face)
     if (c <= ' ' || c >= 127 || std::strchr("()<>[]{}/%", c)) c = '-';
-  return dashed;
+  return face;
 }
 
 // The symbol faces keep their own encoding: their characters are not Latin-1 ones.
-bool ownEncoding(const std::string& face) { return face == "StandardSymbolsPS" || face == "D050000L"; }
+bool ownEncoding(const std::string& face) { return face == "Symbol" || face == "ZapfDingbats"; }
 
 std::string psString(const std::vector<int>& chars) {
   std::string out = "(";
@@ -368,7 +350,7 @@ struct PsWriter {
       int32_t colours[8];
       for (int32_t& v : colours) v = s.integer();
       if (s.integer() == 1) readStyle(s);
-      const std::string face = urwFont(s.bytes(s.integer()));
+      const std::string face = printFace(s.bytes(s.integer()));
       const int32_t ulOffset = s.integer(), ulThickness = s.integer();
       s.integer();
       const bool rulings = ints[3] != 0 || ints[4] != 0;

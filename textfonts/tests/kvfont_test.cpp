@@ -223,6 +223,51 @@ TEST_F(SuiteFonts, ScreenNamesChosenByPointSize) {
   EXPECT_STREQ(name, "-adobe-times-bold-r-normal--12-120-75-75-p-67-iso8859-1");
 }
 
+// Faces other programs' documents name are aliases of the family with their metrics,
+// and a face the map does not know falls back to the default family; either way the
+// run keeps its weight and slant, on the printer and on the screen.
+TEST_F(SuiteFonts, ForeignAndUnknownFacesKeepTheirStyle) {
+  struct Case {
+    const char* family;
+    int bold, italic;
+    const char* postScript;
+    const char* screenFamily;
+  } cases[] = {
+      {"Times New Roman", 0, 0, "Times-Roman", "times-medium-r"},
+      {"Times New Roman", 1, 1, "Times-BoldItalic", "times-bold-i"},
+      {"Arial", 1, 0, "Helvetica-Bold", "helvetica-bold-r"},
+      {"Arial Narrow", 0, 1, "Helvetica-Narrow-Oblique", "helvetica-medium-o"},
+      {"Courier New", 0, 1, "Courier-Oblique", "courier-medium-o"},
+      {"Liberation Sans", 0, 0, "Helvetica", "helvetica-medium-r"},
+      {"Zyxwv Mono", 0, 0, "Times-Roman", "times-medium-r"},
+      {"Zyxwv Mono", 1, 0, "Times-Bold", "times-bold-r"},
+      {"Zyxwv Mono", 0, 1, "Times-Italic", "times-medium-i"},
+      {"Zyxwv Mono", 1, 1, "Times-BoldItalic", "times-bold-i"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.family) + " " + std::to_string(c.bold) + std::to_string(c.italic);
+    char* name = nullptr;
+    ASSERT_EQ(kvGetFontRecordName(c.family, c.bold, c.italic, &name), nullptr) << what;
+    FontRecord* record = nullptr;
+    ASSERT_EQ(kvGetFontRecord(name, &record), nullptr) << what;
+    std::free(name);
+    EXPECT_STREQ(kvPostScriptFontName(record), c.postScript) << what;
+    EXPECT_EQ(record->weight != 0, c.bold != 0) << what;
+    EXPECT_EQ(record->slant != 0, c.italic != 0) << what;
+    ASSERT_GT(record->metricsFileCount, 0) << what;
+    int exact = 0, scalable = 0;
+    const char* screen = kvGetXLFD(c.family, c.bold, c.italic, 12, &exact, &scalable);
+    ASSERT_TRUE(screen) << what;
+    EXPECT_NE(std::strstr(screen, c.screenFamily), nullptr) << what << ": " << screen;
+  }
+  // The default record itself names no PostScript face; it prints as Times-Roman.
+  FontRecord* fallback = nullptr;
+  ASSERT_EQ(kvGetFontRecord("No Such Record", &fallback), nullptr);
+  EXPECT_STREQ(fallback->name, "kvDefaultFontRecord");
+  EXPECT_STREQ(kvPostScriptFontName(fallback), "Times-Roman");
+  EXPECT_STREQ(kvPostScriptFontName(nullptr), "Times-Roman");
+}
+
 TEST_F(SuiteFonts, WithoutADisplayScreenFontsFallBack) {
   ASSERT_EQ(Dpy, nullptr);
   ScreenMetrics *a = nullptr, *b = nullptr;

@@ -477,8 +477,8 @@ TEST(KelEditKeys, ReturnBackspaceDeleteBoldOverASelectedWordUndoAndRedoAreSavedA
   ASSERT_EQ(printed.status, 0) << printed.out;
   ASSERT_EQ(sh("ps2pdf " + q(d.file("keys.ps")) + " " + q(d.file("keys.pdf"))).status, 0);
   const std::string fonts = sh("pdffonts " + q(d.file("keys.pdf"))).out;
-  EXPECT_NE(fonts.find("-Bold "), std::string::npos) << fonts;
-  EXPECT_NE(fonts.find("-Regular "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Times-Bold "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("Times-Roman "), std::string::npos) << fonts;
 }
 
 }  // namespace

@@ -178,6 +178,52 @@ TEST_F(DrawTest, WordUnderlineLeavesSpacesBareAndMarksShowOnlyWhenAsked) {
   wp->printing = false;
 }
 
+// A face Word documents name is drawn as the family it stands for, and a face no
+// font map knows as the default family's, with the run's weight and slant: each
+// such line shows exactly what the same line in the family's own name shows.
+TEST_F(DrawTest, FacesOfOtherProgramsAreDrawnInTheirFamiliesWithTheirStyle) {
+  struct Case {
+    const char *foreign, *native;
+  } cases[] = {
+      {"face:\"Times New Roman\"", "face:\"Times\""},
+      {"face:\"Times New Roman\" bold", "face:\"Times\" bold"},
+      {"face:\"Times New Roman\" italic", "face:\"Times\" italic"},
+      {"face:\"Arial\" bold", "face:\"Helvetica\" bold"},
+      {"face:\"Courier New\" italic", "face:\"Courier\" italic"},
+      {"face:\"Zyxwv Mono\" bold italic", "face:\"Times\" bold italic"},
+  };
+  std::string flow;
+  for (const Case& c : cases) {
+    flow += para("Styled words 0123", std::string(c.foreign) + " size:14");
+    flow += para("Styled words 0123", std::string(c.native) + " size:14");
+  }
+  readFlow(flow, kColors, kLetter);
+  show();
+  const Picture p = redraw();
+  // Each line's text, cut out of the picture as rows of ink and paper.
+  std::vector<std::vector<std::string>> lines;
+  EachCachedGob(wp, [&](FmGob& g) {
+    if (g.kind != FM_TEXT) return false;
+    int gx, gy, gw, gh;
+    DsGetGobClearArea(wp, &g, &gx, &gy, &gw, &gh);
+    std::vector<std::string> rows;
+    for (int y = gy; y < gy + gh; ++y) {
+      std::string row;
+      for (int x = gx; x < gx + gw; ++x) row += ink(p.at(x, y)) ? '#' : '.';
+      rows.push_back(row);
+    }
+    lines.push_back(rows);
+    return false;
+  });
+  ASSERT_EQ(lines.size(), 2 * std::size(cases));
+  // (Compared whole, not printed: a picture's rows say little in a failure.)
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(lines[2 * i] == lines[2 * i + 1]) << cases[i].foreign;
+  // And the styles differ from one another: plain, bold and italic are not one face.
+  EXPECT_FALSE(lines[0] == lines[2]);
+  EXPECT_FALSE(lines[0] == lines[4]);
+  EXPECT_FALSE(lines[2] == lines[4]);
+}
+
 TEST_F(DrawTest, ShadingStylesAndTheirFills) {
   EXPECT_EQ(DsFillTypeForTm(wp, 6), 5);
   EXPECT_EQ(DsFillPatternForTm(wp, 6), 1000);

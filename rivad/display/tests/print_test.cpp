@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -141,6 +142,69 @@ TEST_F(PrintTest, SymbolAndDingbatsKeepTheirOwnEncoding) {
   const std::string text = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + ps() + "'");
   EXPECT_NE(text.find("\u03b1\u03b2\u03b3\u03c0\u2212=+\u2211\u2190"), std::string::npos) << text;
   EXPECT_NE(text.find("x \u2767"), std::string::npos) << text;
+}
+
+// Faces Word documents name print in the family with their metrics, and a face no
+// font map knows in the default family, each keeping its weight and slant: the
+// PostScript asks for fonts the printer has, and Ghostscript's read-back finds each
+// word in its face with no letter drawn over another.
+TEST_F(PrintTest, FacesOfOtherProgramsPrintInTheirFamiliesWithTheirStyle) {
+  struct Case {
+    const char *word, *attrs, *font;
+  } cases[] = {
+      {"Romanplain", "face:\"Times New Roman\"", "Times-Roman"},
+      {"Romanbold", "face:\"Times New Roman\" bold", "Times-Bold"},
+      {"Romanitalic", "face:\"Times New Roman\" italic", "Times-Italic"},
+      {"Arialbold", "face:\"Arial\" bold", "Helvetica-Bold"},
+      {"Couriernew", "face:\"Courier New\"", "Courier"},
+      {"Courieritalic", "face:\"Courier New\" italic", "Courier-Oblique"},
+      {"Unknownplain", "face:\"Zyxwv Mono\"", "Times-Roman"},
+      {"Unknownboth", "face:\"Zyxwv Mono\" bold italic", "Times-BoldItalic"},
+  };
+  std::string flow;
+  for (const Case& c : cases) flow += "<text \"" + std::string(c.word) + " \" " + c.attrs + " size:14 >\n";
+  readFlow(flow + "<para \"Normal\">\n");
+  show();
+  WpPrintRequest r;
+  ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
+  const std::string postScript = slurp(ps());
+  EXPECT_EQ(postScript.find("kvDefault"), std::string::npos);
+  const std::string readBack =
+      run("gs -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=- '" + ps() + "' 2>&1");
+  EXPECT_EQ(readBack.find("Substituting"), std::string::npos) << readBack;
+
+  // Each span of the read-back with its font, its text and its letters' left and
+  // right edges.
+  struct Span {
+    std::string font, text;
+    std::vector<std::pair<int, int>> edges;
+  };
+  std::vector<Span> spans;
+  std::istringstream lines(readBack);
+  for (std::string line; std::getline(lines, line);) {
+    int x0 = 0, y0 = 0, x1 = 0;
+    if (line.rfind("<span ", 0) == 0) {
+      const size_t at = line.find("font=\"") + 6;
+      spans.push_back({line.substr(at, line.find('"', at) - at), "", {}});
+    } else if (!spans.empty() && std::sscanf(line.c_str(), "<char bbox=\"%d %d %d", &x0, &y0, &x1) == 3) {
+      const size_t at = line.find("c=\"") + 3;
+      spans.back().text += line.substr(at, line.find('"', at) - at);
+      spans.back().edges.emplace_back(x0, x1);
+    }
+  }
+  for (const Case& c : cases) {
+    const Span* found = nullptr;
+    for (const Span& s : spans)
+      if (s.text.find(c.word) != std::string::npos) found = &s;
+    ASSERT_TRUE(found) << c.word << " is not read back:\n" << readBack;
+    EXPECT_EQ(found->font, c.font) << c.word;
+  }
+  // One line: every letter starts where the one before it ended, or after it.
+  std::vector<std::pair<int, int>> all;
+  for (const Span& s : spans) all.insert(all.end(), s.edges.begin(), s.edges.end());
+  std::sort(all.begin(), all.end());
+  for (size_t i = 1; i < all.size(); ++i)
+    EXPECT_GE(all[i].first, all[i - 1].second - 1) << "letters " << i - 1 << " and " << i << " overlap";
 }
 
 // The picture of a page Ghostscript rendered as PPM (its header's words past its
