@@ -1836,8 +1836,10 @@ struct Dump {
   void init() {
     const DW_Material* c = mash.content.get();
     const DW_Material* t = mash.templates.get();
-    if (c && c->h1) pageWidth = c->h1->tw;
-    else if (t && t->h1) pageWidth = t->h1->tw;
+    // The width the page is printed across, as its sections have it: a landscape
+    // page's fractions are of its long side, not of the upright page's width.
+    const auto* h1 = c && c->h1 ? c->h1.get() : t && t->h1 ? t->h1.get() : nullptr;
+    if (h1) pageWidth = mash.landscape ? (h1->th > 0 ? h1->th : 11000) : h1->tw;
     if (pageWidth <= 0) pageWidth = 8500;
     if (mash.pfa.present) lMargin = mash.pfa.lMargin, rMargin = mash.pfa.rMargin;
     contentWidth = std::max(0, pageWidth - lMargin - rMargin);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -92,6 +93,103 @@ void safeAppend(std::string* text, std::string_view more, bool escaped) {
   }
 }
 
+// A document docrevup wrote holds, besides what was converted, what docrevup adds
+// to every document: its default and header styles, tokv's own footnote
+// definition and choice-list region turned into styles, a section with the page
+// margins before the first paragraph and the paragraph of the template begun at
+// the flow's last mark; and it holds the right indent of a paragraph's ruler as
+// the right margin of the section closing it. Those are known again here, so that
+// a document taken through both programs twice comes back as it did the first
+// time.
+struct RevupDocument {
+  bool again = false;    // docrevup wrote the document
+  int trailingMark = 0;  // the flow's last mark, when it ends an empty paragraph
+  int globalRight = 0;   // the least right offset of the sections closing paragraphs
+} revup;
+
+bool madeByRevup() {
+  KelData v = WpGetDocVar(wpP, "Creator$");
+  const char* t = v ? KvStrPtrFromDataPtr(v) : nullptr;
+  const bool made = t && std::strcmp(t, XLT(kRevupCreator)) == 0;
+  if (v) WpFreeDocVar(wpP, v);
+  return made;
+}
+
+bool revupOwnStyle(int i) {
+  const WpStyleRec* s = static_cast<EdStyleBead*>(bead(i))->attrs;
+  if (!s || !s->styleName) return false;
+  for (const char* own : {kRevupDefaultStyle, kTokvFootnoteName, kTokvChoiceRegionName})
+    if (!std::strcmp(s->styleName, own)) return true;
+  return XLT2("Style name", kRevupHdrFtrStyle) == std::string(s->styleName);
+}
+
+int flowStart() {
+  int i = 1;
+  while (i < wpP->numBeads && kind(i) != ED_FLOW_START) i++;
+  return i;
+}
+
+// The flow's last mark when it ends a paragraph with nothing in it, else 0.
+int emptyLastFlowMark() {
+  int end = flowStart();
+  while (end < wpP->numBeads && kind(end) != ED_FLOW_END) end++;
+  int last = end - 1;
+  while (last > 0 && kind(last) != ED_PARAGRAPH && kind(last) != ED_FLOW_START) last--;
+  if (kind(last) != ED_PARAGRAPH) return 0;
+  for (int k = last - 1; k > 0; k--) {
+    if (kind(k) == ED_PARAGRAPH || kind(k) == ED_FLOW_START) return last;
+    if (kind(k) != ED_SECTION) return 0;
+  }
+  return 0;
+}
+
+// The margin offsets of a section against the document ruler.
+void sectionOffsets(int k, int* left, int* right) {
+  const EdSectionBead* s = static_cast<EdSectionBead*>(bead(k));
+  const int l = static_cast<int>(std::trunc(s->leftMargin - 1000.0 * bi_doc_ruler.left));
+  const int r = static_cast<int>(std::trunc(s->rightMargin - 1000.0 * (bi_doc_ruler.max - bi_doc_ruler.right)));
+  *left = l < 0 ? 0 : l;
+  *right = r < 0 ? 0 : r;
+}
+
+// The page's margin offsets of a document docrevup wrote: those most of the
+// sections closing paragraphs have (the least of them when several are as
+// many), as a paragraph's right indent widens its section's margin and a table's
+// row has sections of its own.
+void revupMarginOffsets(int* left, int* right) {
+  std::map<int, int> lefts, rights;
+  bool paragraph = false;
+  for (int k = flowStart(); k < wpP->numBeads && kind(k) != ED_FLOW_END; k++) {
+    if (kind(k) == ED_PARAGRAPH && k != revup.trailingMark) paragraph = true;
+    if (kind(k) != ED_SECTION || !paragraph) continue;
+    int l, r;
+    sectionOffsets(k, &l, &r);
+    lefts[l]++;
+    rights[r]++;
+    paragraph = false;
+  }
+  auto most = [](const std::map<int, int>& counts, int* value) {
+    int best = 0;
+    for (const auto& [v, n] : counts)
+      if (n > best) best = n, *value = v;
+  };
+  most(lefts, left);
+  most(rights, right);
+}
+
+// The right indent, in thousandths, that docrevup put into the margin of the
+// section closing the paragraph of this mark.
+int revupSectionRightIndent(int mark) {
+  if (!revup.again) return 0;
+  for (int k = mark + 1; k < wpP->numBeads && kind(k) != ED_FLOW_END && kind(k) != ED_PARAGRAPH; k++)
+    if (kind(k) == ED_SECTION) {
+      int l, r;
+      sectionOffsets(k, &l, &r);
+      return std::max(0, r - revup.globalRight);
+    }
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Snaking columns, indents and margins.
 
@@ -130,6 +228,7 @@ void DCGetIndentsAndBorders(int mark, DC_Template* t, DC_Column* c) {
       }
     }
   }
+  right += static_cast<float>(revupSectionRightIndent(mark));
   first /= 1000.0f;
   left /= 1000.0f;
   right /= 1000.0f;
@@ -502,50 +601,6 @@ void DCReportUnknownFonts() {
   std::fclose(f);
 }
 
-// A document docrevup wrote holds, besides what was converted, what docrevup adds
-// to every document: its default and header styles, tokv's own footnote
-// definition and choice-list region turned into styles, a section before the
-// first paragraph and the paragraph of the template begun at the flow's last
-// mark. Those are tokv's to make again, not the document's, so that a document
-// taken through both programs twice comes back as it did the first time.
-bool madeByRevup() {
-  KelData v = WpGetDocVar(wpP, "Creator$");
-  const char* t = v ? KvStrPtrFromDataPtr(v) : nullptr;
-  const bool made = t && std::strcmp(t, XLT(kRevupCreator)) == 0;
-  if (v) WpFreeDocVar(wpP, v);
-  return made;
-}
-
-bool revupOwnStyle(int i) {
-  const WpStyleRec* s = static_cast<EdStyleBead*>(bead(i))->attrs;
-  if (!s || !s->styleName) return false;
-  for (const char* own : {kRevupDefaultStyle, kTokvFootnoteName, kTokvChoiceRegionName})
-    if (!std::strcmp(s->styleName, own)) return true;
-  return XLT2("Style name", kRevupHdrFtrStyle) == std::string(s->styleName);
-}
-
-// The flow's first paragraph mark, and its last when that ends a paragraph with
-// nothing in it; 0 for none.
-int firstFlowMark() {
-  int i = 1;
-  while (i < wpP->numBeads && kind(i) != ED_FLOW_START) i++;
-  for (; i < wpP->numBeads && kind(i) != ED_FLOW_END; i++)
-    if (kind(i) == ED_PARAGRAPH) return i;
-  return 0;
-}
-int emptyLastFlowMark() {
-  int end = 1;
-  while (end < wpP->numBeads && kind(end) != ED_FLOW_END) end++;
-  int last = end - 1;
-  while (last > 0 && kind(last) != ED_PARAGRAPH && kind(last) != ED_FLOW_START) last--;
-  if (kind(last) != ED_PARAGRAPH) return 0;
-  for (int k = last - 1; k > 0; k--) {
-    if (kind(k) == ED_PARAGRAPH || kind(k) == ED_FLOW_START) return last;
-    if (kind(k) != ED_SECTION) return 0;
-  }
-  return 0;
-}
-
 // Steps to the bead before the next one of the class.
 void skipTo(int* i, int endClass) {
   while (*i + 1 < wpP->numBeads && kind(*i + 1) != endClass) ++*i;
@@ -557,10 +612,16 @@ void rev3InputRead() {
   openRegions = 0;
   styleByName.clear();
   faceByName.clear();
-  const bool again = madeByRevup();
-  const int trailingMark = again ? emptyLastFlowMark() : 0;
+  revup = RevupDocument{};
+  revup.again = madeByRevup();
   int left = 0, right = 0;
-  DCGetMarginOffsets(&left, &right, again ? std::max(firstFlowMark(), 1) : 1);
+  if (revup.again) {
+    revup.trailingMark = emptyLastFlowMark();
+    revupMarginOffsets(&left, &right);
+    revup.globalRight = right;
+  } else {
+    DCGetMarginOffsets(&left, &right, 1);
+  }
   if (left) bi_input_curr_indents[0] = left / 1000.0f;
   if (right) bi_input_curr_indents[1] = right / 1000.0f;
   Walk w;
@@ -568,7 +629,7 @@ void rev3InputRead() {
     switch (kind(i)) {
       case ED_FLOW_START: DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w); break;
       case ED_PARAGRAPH: {
-        if (i == trailingMark) break;
+        if (i == revup.trailingMark) break;
         const WpParaRec* p = static_cast<EdParagraphBead*>(bead(i))->attrs;
         if (w.tmpl && p && p->styleName) w.tmpl->name = p->styleName;
         DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
@@ -586,7 +647,7 @@ void rev3InputRead() {
       case ED_STYLE_START:
         while (i + 1 < wpP->numBeads && kind(i + 1) != ED_STYLE_END && kind(i + 1) != ED_GLOSSARY_START) {
           i++;
-          if (kind(i) == ED_STYLE && !(again && revupOwnStyle(i))) makeDefinition(&w, i);
+          if (kind(i) == ED_STYLE && !(revup.again && revupOwnStyle(i))) makeDefinition(&w, i);
         }
         break;
       case ED_SECTION:
@@ -692,11 +753,7 @@ void DCGetMarginOffsets(int* left, int* right, int start) {
   for (int k = start + 1; k < wpP->numBeads; k++) {
     if (kind(k) == ED_FLOW_END) return;
     if (kind(k) != ED_SECTION) continue;
-    const EdSectionBead* s = static_cast<EdSectionBead*>(bead(k));
-    int l = static_cast<int>(std::trunc(s->leftMargin - 1000.0 * bi_doc_ruler.left));
-    int r = static_cast<int>(std::trunc(s->rightMargin - 1000.0 * (bi_doc_ruler.max - bi_doc_ruler.right)));
-    *left = l < 0 ? 0 : l;
-    *right = r < 0 ? 0 : r;
+    sectionOffsets(k, left, right);
     return;
   }
 }

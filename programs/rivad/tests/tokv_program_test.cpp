@@ -275,8 +275,9 @@ TEST_F(TokvProgram, FootnoteTextIsConvertedAndFieldsAreSaid) {
 // A document converted to the older revision and back holds what each program
 // adds on its own (docrevup's default and header styles, tokv's footnote and
 // choice-list regions, the paragraph of the template begun at the flow's last
-// mark, the margins of its leading section): taken through both again, it comes
-// back as it did the first time, but for the dates of the two saves.
+// mark, a leading section with the page's margins, right indents as section
+// margins): taken through both again, it comes back as it did the first time,
+// but for the dates of the two saves.
 TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   auto cycle = [&](const std::string& in, const std::string& tag) {
     EXPECT_EQ(tokv(in + " " + dir + "/" + tag + "-mid"), 0) << in;
@@ -290,9 +291,16 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
     return kept;
   };
   const std::string kit = KV_KIT_RIVAD_DATA, docs = KV_DOC_DATA;
+  // A landscape page, its fractions of the long side.
+  const std::string landscape =
+      doc("landscape.kw",
+          "<text \"Wide\">\n<para \"Body\">\n<text \"Page\">\n<para \"Normal\" leftIndent:360>\n"
+          "<section landscape pageWidth:11000 pageHeight:8500 leftMargin:720 rightMargin:720>\n",
+          "<style \"Body\" parent \"Normal\" rightIndent:360 >\n");
   for (const std::string& in :
-       {kit + "/styles.kw", kit + "/charfmt.kw", kit + "/footnote.kw", kit + "/anumref.kw", kit + "/hofs.kw",
-        kit + "/unirun.kw", docs + "/rich.kw", docs + "/restyled.dedir", std::string(KV_XML_DATA) + "/html/lists.kw"}) {
+       {landscape, kit + "/styles.kw", kit + "/charfmt.kw", kit + "/footnote.kw", kit + "/anumref.kw", kit + "/hofs.kw",
+        kit + "/unirun.kw", docs + "/rich.kw", docs + "/restyled.dedir", docs + "/bodies.kw",
+        std::string(KV_XML_DATA) + "/html/lists.kw"}) {
     const std::string first = cycle(in, "first");
     EXPECT_EQ(cycle(dir + "/first.kw", "second"), first) << in;
     EXPECT_EQ(first.find("\"footnote1\""), std::string::npos) << in;
