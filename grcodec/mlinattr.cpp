@@ -3,7 +3,9 @@
 // the attribute block they set.
 #include "mlinattr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <initializer_list>
 
 #include "cvtprim.h"
@@ -127,7 +129,20 @@ void ReadSIZE(GE* ge, CvtState* st, thing*, uint8_t*) {
   if (kind == TK_NUMBER) size = cvtTokToInt(st);
   else if (kind == TK_VALUE && st->tokIndex >= 0 && st->tokIndex < 8) size = kSizes[st->tokIndex];
   else mlInError(st, 18);
-  word(st, TA_SIZE) = size < 1 ? kDefaultSize : size;
+  if (size < 1) {
+    size = ge->defAttr.w[TA_SIZE] > 0 ? ge->defAttr.w[TA_SIZE] : kDefaultSize;
+    // A size of 0 comes with the empty record an editor once gave new text: a text
+    // with no colour either would show nothing, so it takes the document's fill.
+    const int fill[] = {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG};
+    auto empty = [&](const int32_t* words) {
+      return std::all_of(std::begin(fill), std::end(fill), [&](int w) { return words[w] == 0; });
+    };
+    if (empty(st->curAttrs.w)) {
+      for (int w : fill) word(st, w) = ge->defAttr.w[w];
+      if (empty(st->curAttrs.w)) word(st, TA_FILL_FG) = 1;  // no defaults: the codec's black
+    }
+  }
+  word(st, TA_SIZE) = size;
 }
 
 void ReadTHRU(GE* ge, CvtState* st, thing*, uint8_t*) { flag(ge, st, TA_THRU); }
@@ -136,7 +151,9 @@ void ReadITALICS(GE* ge, CvtState* st, thing*, uint8_t*) { flag(ge, st, TA_ITALI
 
 void ReadSCALE(GE* ge, CvtState* st, thing*, uint8_t*) {
   const int32_t s = number(ge, st);
-  word(st, TA_SCALE) = s == 0 ? 1 : s;
+  // A scale of 0 is no scale chosen: the letters keep their size (a scale of one
+  // ten-thousandth would leave the text unseen).
+  word(st, TA_SCALE) = s == 0 ? 10000 : s;
 }
 void ReadSHEAR(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_SHEAR) = number(ge, st); }
 void ReadANGLE(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_ANGLE) = number(ge, st); }

@@ -65,7 +65,11 @@ TEST_F(AttrTest, StatementsSetTheirWords) {
       {500, "SIZE \"x\"", TA_SIZE, {180000}, "Err #18; line 1: `x'\n"},
       {500, "THRU ON BOLD TRUE ITALICS 1", TA_THRU, {1, 1, 1}, ""},
       {500, "BOLD \"x\"", TA_BOLD, {0}, "Err #16; line 1: `x'\n"},
-      {500, "SCALE 0 SHEAR 12 ANGLE -450", TA_SCALE, {1, 12, -450}, ""},
+      // No scale chosen keeps the letters' size.
+      {500, "SCALE 0 SHEAR 12 ANGLE -450", TA_SCALE, {10000, 12, -450}, ""},
+      // The empty record of a text with no size nor colour takes the document's fill.
+      {500, "BACKFILL <0 0 0 0 0 0 0> SIZE 0", TA_FILL_PAT, {0, 0, 1, 0}, ""},
+      {500, "BACKFILL <2 0 0 0 0 0 0> SIZE 0", TA_FILL_PAT, {0, 0, 2, 0}, ""},
       {500, "SCALE 2.9", TA_SCALE, {2}, ""},
       {500, "PARA <1 2 3 4 5 6 7 8>", TA_PARA0, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
       {500, "V_SPACE <10 30 20>", TA_VSPACE0, {10, 20, 30}, ""},

@@ -1376,6 +1376,38 @@ TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
   EXPECT_EQ(label(back), label(first));
 }
 
+// The fixture's list texts were saved with the empty record an editor once gave new
+// text (size, scale and colour 0): they are read with the document's defaults, so the
+// slide view shows them, and a save writes them with a size, scale and colour.
+TEST_F(GraphicsTask, ListTextsSavedWithoutSizeOrColourShowOnTheSlide) {
+  const std::string deck = copyDeck();
+  Task r = start(x.display(), {"-a", "-v", deck});
+  const std::string w = windowOf(x.display(), "deck.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  const Picture first = grab(x.display(), w, dir + "/first.png");
+  const int left = workLeft(first, 200);
+  ASSERT_GT(left, 0);
+  // The page bar's next button, then the second slide: its list placeholder starts
+  // 2400 down, its text 2650 (198 pixels), two lines.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 95) + " " +
+                       std::to_string(first.height - 32) + " click 1");
+  pause(800);
+  const Picture slide = grab(x.display(), w, dir + "/slide.png");
+  save(x.display(), w, deck);
+  stop(r);
+  const Ink list = inkIn(slide, left + 10, 186, left + 300, 240);
+  ASSERT_GE(list.left, 0) << "the list texts are not drawn";
+  EXPECT_GT(list.right - list.left, 60) << "two lines of words";
+  EXPECT_GT(list.bottom - list.top, 20);
+  std::ifstream in(deck);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_NE(saved.str().find("\"First point\""), std::string::npos);
+  for (const char* lost : {"SIZE 0", "SCALE 0", "SCALE 1\n", "SCALE 1 ", "BACKFILL <0 0 0 0 "})
+    EXPECT_EQ(saved.str().find(lost), std::string::npos) << lost;
+}
+
 // A view button whose command cannot run (the slide show has no program here) says so
 // on the status line instead of doing nothing in silence.
 TEST_F(GraphicsTask, AViewButtonThatCannotRunSaysSo) {
