@@ -217,6 +217,24 @@ class GraphicsTask : public ::testing::Test {
     std::ofstream(deck, std::ios::binary) << in.rdbuf();
     return deck;
   }
+  // The presentation fixture in its window: the window, its first picture and the
+  // work area's left edge (0 when not found).
+  struct DeckWindow {
+    Task task;
+    std::string window;
+    Picture first;
+    int left = 0;
+  };
+  DeckWindow openDeck(const std::string& deck) {
+    DeckWindow d;
+    d.task = start(x.display(), {"-a", "-v", deck});
+    d.window = windowOf(x.display(), "deck.kg");
+    if (d.window.empty()) return d;
+    pause(500);
+    d.first = grab(x.display(), d.window, dir + "/first.png");
+    d.left = std::max(workLeft(d.first, 200), 0);
+    return d;
+  }
   // A rectangle dragged with the rectangle tool from 150, 200 to 300, 300 pixels of the
   // work area; the work area's left edge (0 when not found) and the window after.
   int dragRectangle(const std::string& w, Picture* after = nullptr) {
@@ -1346,13 +1364,11 @@ int scrollBarBottom(const Picture& p) {
 // The page bar's "n of m" follows the slide shown: after the next-page button it is
 // no longer the first slide's, and the previous-page button brings the first back.
 TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
-  const std::string deck = copyDeck();
-  Task r = start(x.display(), {"-a", "-v", deck});
-  const std::string w = windowOf(x.display(), "deck.kg");
-  ASSERT_FALSE(w.empty());
-  pause(500);
-  const Picture first = grab(x.display(), w, dir + "/first.png");
-  const int left = workLeft(first, 200);
+  DeckWindow d = openDeck(copyDeck());
+  Task& r = d.task;
+  const std::string& w = d.window;
+  const Picture& first = d.first;
+  const int left = d.left;
   ASSERT_GT(left, 0);
   // The bar runs 32 pels above the window's bottom: its previous and next buttons
   // either side of the label.
@@ -1381,17 +1397,15 @@ TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
 // slide view shows them, and a save writes them with a size, scale and colour.
 TEST_F(GraphicsTask, ListTextsSavedWithoutSizeOrColourShowOnTheSlide) {
   const std::string deck = copyDeck();
-  Task r = start(x.display(), {"-a", "-v", deck});
-  const std::string w = windowOf(x.display(), "deck.kg");
-  ASSERT_FALSE(w.empty());
-  pause(500);
-  const Picture first = grab(x.display(), w, dir + "/first.png");
-  const int left = workLeft(first, 200);
+  DeckWindow d = openDeck(deck);
+  Task& r = d.task;
+  const std::string& w = d.window;
+  const int left = d.left;
   ASSERT_GT(left, 0);
   // The page bar's next button, then the second slide: its list placeholder starts
   // 2400 down, its text 2650 (198 pixels), two lines.
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 95) + " " +
-                       std::to_string(first.height - 32) + " click 1");
+                       std::to_string(d.first.height - 32) + " click 1");
   pause(800);
   const Picture slide = grab(x.display(), w, dir + "/slide.png");
   save(x.display(), w, deck);
