@@ -4,6 +4,7 @@
 #include "dbcmds.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -304,3 +305,12 @@ void MvDbRanges(SSX* ctx, const Rng* source, const Rng* dest, const Rng* affecte
     if (entryOf(ctx, id)) Mv1DbRange(ctx, id, source, dest, affected);
   }
 }
+
+// The journal gives a database's entry back through this call.
+[[maybe_unused]] const bool kDbReplayInstalled =
+    (SSUndoReplay.database = [](SSX* ctx, const unsigned char* entry, size_t length) {
+       if (length < sizeof(DbEntry)) return;
+       const char* name = reinterpret_cast<const char*>(entry + offsetof(DbEntry, name));
+       RedefDb(ctx, std::string(name, strnlen(name, SS_DB_TEXT)).c_str(), entry);
+     },
+     true);

@@ -21,8 +21,6 @@ struct DbEntry {
   char lastExtract[SS_DB_TEXT + 1];   // the range cleared before an extract
 };
 static_assert(sizeof(DbEntry) == 155);
-// Undo record kind of a named database before it changes.
-constexpr int UNDO_DATABASE = 16;
 
 // The view text of the selected records: the heading row, each selected record's
 // row (both counted from 1), then the column text or the range's first and last

@@ -614,3 +614,6 @@ void ReplayStructure(SSX* ctx, int insert, int dim, const Rng* range, int n) {
     else InsertSheets(ctx, &r, n);
   }
 }
+
+// The journal takes an insertion or deletion back through this call.
+[[maybe_unused]] const bool kStructureReplayInstalled = (SSUndoReplay.structure = ReplayStructure, true);

@@ -449,3 +449,6 @@ void ssAddRemoveDataGroups(SSX* ctx) {
     KvFreeData(entry);
   }
 }
+
+// The journal gives the chart definitions a fix-up changed back through this call.
+[[maybe_unused]] const bool kChartGroupsReplayInstalled = (SSUndoReplay.chartGroups = ssRedefineChartGroups, true);

@@ -4,7 +4,6 @@
 #include "undo.h"
 
 #include "arrayform.h"
-#include "structure.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "cellput.h"
-#include "dbcmds.h"
 #include "entrysvc.h"
 #include "kelbdata.h"
 #include "kvdatafile.h"
@@ -29,7 +27,6 @@
 #include "zarray.h"
 #include "objlist.h"
 #include "ssobj.h"
-#include "chartfix.h"
 
 #include "objtable.h"
 #include "ofruntime.h"
@@ -594,6 +591,7 @@ void releaseDeferred(SSX* ctx) {
 }  // namespace
 
 SSLinkRecreateFn SSUndoRecreateLink = nullptr;
+SSUndoReplayHooks SSUndoReplay = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -734,26 +732,23 @@ int Undo(SSX* ctx) {
         if (n >= 24) replayRowCol(r, b);
         break;
       case UNDO_DATABASE:
-        if (n >= 8 + sizeof(DbEntry)) {
-          const char* name = reinterpret_cast<const char*>(b + 8 + offsetof(DbEntry, name));
-          RedefDb(ctx, std::string(name, strnlen(name, SS_DB_TEXT)).c_str(), b + 8);
-        }
+        if (n >= 8 && SSUndoReplay.database) SSUndoReplay.database(ctx, b + 8, n - 8);
         break;
       case UNDO_GROBJECT:
         ssFixObjectForUndo(ctx, b, n);
         break;
       case UNDO_CHART_GROUPS:
-        if (n >= 8 && get32(b + 4) <= n - 8) {
+        if (n >= 8 && get32(b + 4) <= n - 8 && SSUndoReplay.chartGroups) {
           std::string text(reinterpret_cast<const char*>(b + 8), get32(b + 4));
           KelData entry = KvReadKelDatumFromBuf(text.data());
-          ssRedefineChartGroups(ctx, entry);
+          SSUndoReplay.chartGroups(ctx, entry);
           KvFreeData(entry);
         }
         break;
       case UNDO_STRUCTURE:
-        if (n >= 28) {
+        if (n >= 28 && SSUndoReplay.structure) {
           const Rng at = getRng(b + 8);
-          ReplayStructure(ctx, get16(b + 4), get16(b + 6), &at, int(get32(b + 24)));
+          SSUndoReplay.structure(ctx, get16(b + 4), get16(b + 6), &at, int(get32(b + 24)));
         }
         break;
       default: break;   // kinds whose owners journal nothing here

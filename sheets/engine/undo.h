@@ -6,6 +6,7 @@
 // is read back only by the task that wrote it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kvvalue.h"
@@ -22,6 +23,7 @@ enum : int {
   UNDO_NAME = 13,
   UNDO_OPEN_CELL = 14,
   UNDO_ARRAY_FORM = 15,
+  UNDO_DATABASE = 16,   // a named database before it changes
   UNDO_CHART_GROUPS = 17,
   UNDO_ROWCOL = 18,
   UNDO_GROBJECT = 19,
@@ -70,6 +72,18 @@ void NoteNameText(SSX* ctx, const char* text);
 using SSLinkRecreateFn = int (*)(SSX* ctx, const char* source, const char* path, const char* name, int replace,
                                  const Coord* cell, int useFormats);
 extern SSLinkRecreateFn SSUndoRecreateLink;
+// The replay of the records whose owners stand on the journal: a named database's
+// entry as it was (kind 16, the entry's bytes), the chart definitions a move fix-up
+// changed (kind 17, the entry NoteDoneWithChartGroups took) and an insertion or
+// deletion of rows, columns or sheets (kind 21). Each owner installs its call beside
+// the code that writes its records; a kind with nothing installed is passed over,
+// since nothing can have written it.
+struct SSUndoReplayHooks {
+  void (*database)(SSX* ctx, const unsigned char* entry, size_t length);
+  void (*chartGroups)(SSX* ctx, KelData entry);
+  void (*structure)(SSX* ctx, int insert, int dim, const Rng* range, int n);
+};
+extern SSUndoReplayHooks SSUndoReplay;
 // The cell of the edit line when it is closed (replay makes it the cursor again).
 void NoteOpenCell(SSX* ctx, const Coord* coord);
 // An array-formula table entry before it is deleted.
