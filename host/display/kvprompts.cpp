@@ -86,6 +86,47 @@ KvCloseChoice KvAskToSaveChanges(const char* document) {
   }
 }
 
+namespace {
+
+// The entry's text as the dialog is answered, before the dialog goes.
+void keepEntryText(GtkDialog*, gint, gpointer entry) {
+  auto* keep = static_cast<std::string*>(g_object_get_data(G_OBJECT(entry), "kv-answer"));
+  if (keep) *keep = gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+}  // namespace
+
+bool KvAskForSaveName(const char* current, std::string* name) {
+  const char* question = "Save the document as:";
+  if (!KvDisplayOpen()) {
+    SuperMessage((std::string(question) + " There is no display to answer on; nothing is saved.").c_str());
+    return false;
+  }
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(nullptr, nullptr, GTK_DIALOG_MODAL, GTK_STOCK_CANCEL,
+                                                  GTK_RESPONSE_CANCEL, GTK_STOCK_SAVE, GTK_RESPONSE_OK, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  GtkWidget* box = gtk_vbox_new(FALSE, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 8);
+  GtkWidget* label = gtk_label_new(question);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 48);
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_entry_set_text(GTK_ENTRY(entry), current ? current : "");
+  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), box, TRUE, TRUE, 0);
+  gtk_widget_show_all(box);
+  // The whole name is selected: what is typed replaces it.
+  gtk_widget_grab_focus(entry);
+  std::string answer;
+  g_object_set_data(G_OBJECT(entry), "kv-answer", &answer);
+  g_signal_connect(dialog, "response", G_CALLBACK(keepEntryText), entry);
+  if (ask(dialog, "Save As", "save-as") != GTK_RESPONSE_OK || answer.empty()) return false;
+  *name = answer;
+  return true;
+}
+
 GtkWidget* KvOpenPromptDialog() { return gDialog; }
 
 void KvShowMessage(const char* text) {

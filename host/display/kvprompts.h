@@ -6,6 +6,8 @@
 // asks the user what to do with them, the same dialog for every editor.
 #pragma once
 
+#include <string>
+
 typedef struct _GtkWidget GtkWidget;
 
 int KvYesNoPrompt(const char* text, const char* title);
@@ -18,6 +20,13 @@ enum KvCloseChoice { KV_CLOSE_SAVE, KV_CLOSE_DISCARD, KV_CLOSE_CANCEL };
 // window closes; closing the dialog cancels. Without a display nobody can answer: the
 // question goes to the message box and the close is cancelled, so nothing is lost.
 KvCloseChoice KvAskToSaveChanges(const char* document);
+
+// Asks in a dialog for the name to save a document under, the entry holding
+// the current one (Enter or Save takes it); true with *name set to the typed name,
+// false when the dialog is cancelled or closed, or the name is left empty. Without a
+// display nobody can answer: the question goes to the message box and false comes
+// back.
+bool KvAskForSaveName(const char* current, std::string* name);
 
 // Tells the user a message: an alert with an OK button, or without a display the
 // message box (standard error).

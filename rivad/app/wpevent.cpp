@@ -710,11 +710,7 @@ void WpWinXferMessage(WPX* wp, const void* data, size_t length) {
   }
 }
 
-namespace {
-
-// The save of the close dialog: the save command itself, its failure shown; true when
-// the document was written.
-bool saveBeforeClose(WPX* wp) {
+bool WpSaveShowingFailure(WPX* wp) {
   try {
     WpKelDoIt(wp, 2034, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
     return !wp->modified;
@@ -728,8 +724,6 @@ bool saveBeforeClose(WPX* wp) {
   }
 }
 
-}  // namespace
-
 void WpCloseRequested(WPX* wp) {
   WpAppState& a = WpAppOf(wp);
   if (wp->modified && !wp->viewOnly) {
@@ -739,7 +733,7 @@ void WpCloseRequested(WPX* wp) {
     if (wp->display && wp->display->ownDisplay && KvDisplayIsOpen()) {
       switch (KvAskToSaveChanges(a.path.c_str())) {
         case KV_CLOSE_SAVE:
-          if (!saveBeforeClose(wp)) return;
+          if (!WpSaveShowingFailure(wp)) return;
           break;
         case KV_CLOSE_DISCARD: break;
         case KV_CLOSE_CANCEL: return;

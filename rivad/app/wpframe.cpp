@@ -88,9 +88,16 @@ void shellDestroyed(GtkWidget* shell, gpointer) {
   if (gCurrent == wp) gCurrent = nullptr;
 }
 
-// The status line of an instance shown in its frame's status area.
+// The status line of an instance shown in its frame's status area. A message of
+// the program tells of work it does before the window is served again (a save):
+// it is sent to the screen at once, or it would reach it only with the text that
+// takes it back.
 void showStatus(WPX* wp, const char* text) {
-  if (WpFrameWidgets* f = WpFrameOf(wp)) XmUpdatePermStatusMessage(f->status, text);
+  WpFrameWidgets* f = WpFrameOf(wp);
+  if (!f) return;
+  XmUpdatePermStatusMessage(f->status, text);
+  if (WpUiNotesOf(wp).tempStatusMsg && f->status && f->status->window)
+    gdk_display_flush(gdk_drawable_get_display(f->status->window));
 }
 
 // A status text the client shows goes out at once, not with the next batch.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cvtstate.h"
 #include "dshit.h"
@@ -25,8 +27,10 @@
 #include "wpcall.h"
 #include "kvmessagebox.h"
 #include "kvmsgcat.h"
+#include "kvprompts.h"
 #include "wpcompile.h"
 #include "wpcreate.h"
+#include "wpevent.h"
 #include "wpframe.h"
 #include "wplink.h"
 #include "wpmain.h"
@@ -714,10 +718,41 @@ int closeWindow(uintptr_t, const void*) {
   return 0;
 }
 
+// File > Save As: the name asked in the host's dialog (a name without a folder goes
+// beside the document), a file already there replaced only when the user says so,
+// then the document renamed as after a save under a new name, saved, and its window
+// titled by it. A save that fails gives the document its old name back.
+int saveAs(uintptr_t, const void*) {
+  WPX* wp = callingInstance();
+  KelRetData = KV_NULL;
+  const std::string old = WpAppOf(wp).path;
+  std::string name;
+  if (!KvAskForSaveName(old.c_str(), &name)) return 0;
+  if (name.find('/') == std::string::npos && old.rfind('/') != std::string::npos)
+    name = old.substr(0, old.rfind('/') + 1) + name;
+  const bool existed = access(name.c_str(), F_OK) == 0;
+  if (name != old && existed &&
+      !KvYesNoPrompt(("\"" + name + "\" " + XLT("exists. Replace it?")).c_str(), XLT("Save As")))
+    return 0;
+  if (const int status = WpRenameDoc(wp, name.c_str(), 0)) {
+    SuperMessage((name + ": " + KvGetStr(status)).c_str());
+    return 0;
+  }
+  if (!WpSaveShowingFailure(wp)) {
+    // The save takes its file before it writes: a new file it could not fill goes.
+    struct stat st {};
+    if (!existed && stat(name.c_str(), &st) == 0 && st.st_size == 0) unlink(name.c_str());
+    WpRenameDoc(wp, old.c_str(), 0);
+  }
+  WpKelDoIt(wp, 2497, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+  return 0;
+}
+
 const void* place(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
 const char* const kNames[] = {
-    "WP_CLOSE_WINDOW$",     "WP_PRINT$",              "WP_REDO_TYPE@",          "WP_UNDO_TYPE@",
+    "WP_CLOSE_WINDOW$",     "WP_PRINT$",              "WP_REDO_TYPE@",          "WP_SAVE_AS$",
+    "WP_UNDO_TYPE@",
     "WP_VIEW_ALL_BOUNDS$",  "WP_VIEW_BREAKS$",
     "WP_VIEW_CELL_BOUNDS$", "WP_VIEW_DRAFT_TEXT$",    "WP_VIEW_FIELD_METHODS$", "WP_VIEW_GRAPHICS$",
     "WP_VIEW_HDRFTR_BOUNDS$", "WP_VIEW_PILCROWS$",    "WP_VIEW_RULER$",        "WP_VIEW_WYSIWYG_TEXT$",
@@ -729,6 +764,7 @@ const KelPackageMacro kNatives[] = {
     {"WP_CLOSE_WINDOW$", closeWindow, nullptr},
     {"WP_PRINT$", printDocument, nullptr},
     {"WP_REDO_TYPE@", undoType, place(1)},
+    {"WP_SAVE_AS$", saveAs, nullptr},
     {"WP_UNDO_TYPE@", undoType, nullptr},
     {"WP_VIEW_ALL_BOUNDS$", viewToggle, place(68)},
     {"WP_VIEW_BREAKS$", viewToggle, place(66)},

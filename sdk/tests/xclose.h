@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kvtesting {
 
@@ -29,10 +30,12 @@ inline bool SendDeleteWindow(const std::string& display, unsigned long window) {
   return sent;
 }
 
-// Waits (bounded) for the host's "Unsaved changes" dialog on the display, writes its
-// picture to the PNG file and answers it with the xdotool key; false when no dialog
-// came.
-inline bool AnswerSaveChangesDialog(const std::string& display, const std::string& key, const std::string& png) {
+// Waits (bounded) for the host's dialog of the title on the display, writes its
+// picture to the PNG file and answers it with the xdotool commands given, one after
+// the other ("key Escape"; "type NAME", "key Return"), with the dialog focused;
+// false when no dialog came.
+inline bool AnswerDialog(const std::string& display, const std::string& title, const std::vector<std::string>& steps,
+                         const std::string& png) {
   auto run = [&](const std::string& cmd) {
     std::string out;
     if (FILE* f = popen(("DISPLAY=" + display + " " + cmd + " 2>/dev/null").c_str(), "r")) {
@@ -44,14 +47,20 @@ inline bool AnswerSaveChangesDialog(const std::string& display, const std::strin
   };
   std::string id;
   for (int i = 0; i < 50 && id.empty(); ++i) {
-    std::istringstream ids(run("xdotool search --name '^Unsaved changes$'"));
+    std::istringstream ids(run("xdotool search --name '^" + title + "$'"));
     ids >> id;
     if (id.empty()) usleep(100000);
   }
   if (id.empty()) return false;
   run("xwd -silent -id " + id + " | xwdtopnm | pnmtopng > '" + png + "'");
-  run("xdotool windowfocus --sync " + id + " key " + key);
+  run("xdotool windowfocus --sync " + id);
+  for (const std::string& step : steps) run("xdotool " + step);
   return true;
+}
+
+// The host's "Unsaved changes" question answered with the xdotool key.
+inline bool AnswerSaveChangesDialog(const std::string& display, const std::string& key, const std::string& png) {
+  return AnswerDialog(display, "Unsaved changes", {"key " + key}, png);
 }
 
 }  // namespace kvtesting

@@ -29,6 +29,20 @@ namespace {
 
 using namespace wpscreen;
 
+std::string slurpFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A document of the folder that plaindoc makes of the line given: its path.
+std::string lineDoc(const Dir& d, const std::string& name, const std::string& line) {
+  std::ofstream(d.file(name + ".txt")) << line << "\n";
+  EXPECT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file(name + ".txt")) + " " + q(d.file(name + ".kw")) +
+                         " -p").c_str()),
+            0);
+  return d.file(name + ".kw");
+}
+
 // A document that stores its window size (8000 by 6000 mils), written in the process.
 class StoredSize : public LayoutTest {
  public:
@@ -216,9 +230,7 @@ std::vector<std::string> popups(const Task& task) {
 // the last paragraph, and each BackSpace deletes the character before the cursor.
 TEST_F(WindowTest, EndStaysInTheLastParagraphAndBackSpaceDeletesEachTime) {
   Dir d;
-  const std::string doc = d.file("end.kw");
-  std::ofstream(d.file("end.txt")) << "Hello world\n";
-  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file("end.txt")) + " " + q(doc) + " -p").c_str()), 0);
+  const std::string doc = lineDoc(d, "end", "Hello world");
   Task task(server->display(), "-T EndKey -w8000 -h4000 -v " + q(doc), "EndKey");
   ASSERT_TRUE(task.shown());
   task.settled();
@@ -243,6 +255,32 @@ TEST_F(WindowTest, EndStaysInTheLastParagraphAndBackSpaceDeletesEachTime) {
   EXPECT_EQ(text.compare(typed, 15, "Tai\">\n<para \"No"), 0) << text.substr(typed);
   const std::string peer = peerText(d, "end.kw");
   EXPECT_NE(peer.find("Hello world Tai"), std::string::npos) << peer;
+}
+
+// In a new document, eight letters typed as fast as the keys come and eight
+// BackSpaces leave nothing of them: each BackSpace deletes the letter before the
+// cursor, and what is typed next is all the text.
+TEST_F(WindowTest, FastTypingAndAsManyBackSpacesInANewDocumentLeaveNothing) {
+  Dir d;
+  const std::string doc = d.file("fast.kw");
+  Task task(server->display(), "-T Fast -w8000 -h4000 -c " + q(doc), "Fast");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 0 xxxxxxxx");
+  std::string keys;
+  for (int i = 0; i < 8; ++i) keys += " BackSpace";
+  task.x("xdotool key --delay 0" + keys);
+  task.x("xdotool type --delay 0 ok");
+  task.settled();
+  task.x("xdotool key ctrl+s");
+  for (int i = 0; i < 50 && slurpFile(doc).find("<end_document>") == std::string::npos; ++i) usleep(100000);
+  const std::string text = slurpFile(doc);
+  ASSERT_NE(text.find("<end_document>"), std::string::npos);
+  // "ok" is the document's one text.
+  const size_t ok = text.find("<text \"ok\">");
+  EXPECT_NE(ok, std::string::npos) << text;
+  EXPECT_EQ(text.find("<text"), ok) << text;
+  EXPECT_EQ(text.rfind("<text"), ok) << text;
 }
 
 // Closing the window with unsaved changes asks in the host's dialog: Cancel keeps the
@@ -305,20 +343,105 @@ TEST_F(WindowTest, FileSaveFromTheMenuBarWritesTheDocument) {
   EXPECT_NE(text.find("Saved from the menu"), std::string::npos);
 }
 
+// File > Save As asks for a name in the host's dialog: Escape saves nothing; a name
+// typed saves the document there, leaves the old file as it was, and the window is
+// then the new file's (its title, and the next Ctrl+S writes there).
+TEST_F(WindowTest, SaveAsFromTheFileMenuSavesUnderTheTypedName) {
+  Dir d;
+  const std::string doc = lineDoc(d, "first", "First words");
+  const std::string renamed = d.file("under a new name.kw");
+  const std::string before = slurpFile(doc);
+  Task task(server->display(), "-w8000 -h4000 -v " + q(doc), doc);
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Typed '");
+  task.settled();
+  auto saveAs = [&](const std::vector<std::string>& steps) {
+    task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+    usleep(500000);
+    task.x("xdotool mousemove --window " + task.top() + " 30 58 click 1");
+    return kvtesting::AnswerDialog(server->display(), "Save As", steps,
+                                   ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_saveas.png");
+  };
+  ASSERT_TRUE(saveAs({"key Escape"})) << "no name asked";
+  task.settled();
+  EXPECT_FALSE(std::filesystem::exists(renamed));
+  ASSERT_TRUE(saveAs({"type --delay 10 " + q(renamed), "key Return"}));
+  for (int i = 0; i < 50 && slurpFile(renamed).find("Typed First words") == std::string::npos; ++i) usleep(100000);
+  EXPECT_EQ(slurpFile(doc), before) << "the old file is left as it was";
+  // The saved file reads back whole, and the window is now the new file's.
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/docresave " + q(renamed) + " " + q(d.file("back.kw"))).c_str()), 0);
+  EXPECT_NE(slurpFile(d.file("back.kw")).find("Typed First words"), std::string::npos) << slurpFile(renamed);
+  EXPECT_EQ(task.x("xdotool getwindowname " + task.top()), renamed + "\n");
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'More '");
+  task.x("xdotool key ctrl+s");
+  for (int i = 0; i < 50 && slurpFile(renamed).find("More Typed") == std::string::npos; ++i) usleep(100000);
+  EXPECT_NE(slurpFile(renamed).find("Typed More First words"), std::string::npos) << slurpFile(renamed);
+  EXPECT_EQ(slurpFile(doc), before);
+}
+
+// While a save writes, the status line says "Saving...": each flush of the file to
+// the disk is made to last a second and a half here, and the status line is looked
+// at meanwhile.
+TEST_F(WindowTest, TheStatusLineSaysSavingWhileTheDocumentIsSaved) {
+  Dir d;
+  const std::string doc = lineDoc(d, "slow", "Saved slowly");
+  Task task(server->display(), "-T SlowSave -w8000 -h4000 -v " + q(doc), "SlowSave", "",
+            "LD_PRELOAD=" + q(KV_SLOW_SAVE) + " KV_TEST_SLOW_FSYNC_MS=1500 ASAN_OPTIONS=verify_asan_link_order=0");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Now '");
+  // The status line: the band of the shell below the work area.
+  auto statusLine = [&](const std::string& png) {
+    const std::string ppm = task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmcut -top -16");
+    if (!png.empty()) task.x("xwd -silent -id " + task.top() + " | xwdtopnm | pnmcut -top -16 | pnmtopng > " + q(png));
+    Picture p;
+    int maxval = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3)
+      p.rgb = ppm.substr(size_t(used) + 1);
+    return p;
+  };
+  // The right end of the status line's text: its last column with dark ink.
+  auto textEnd = [](const Picture& p) {
+    int end = -1;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+        if (uint8_t(p.rgb[i]) < 80 && uint8_t(p.rgb[i + 1]) < 80 && uint8_t(p.rgb[i + 2]) < 80) end = std::max(end, x);
+      }
+    return end;
+  };
+  task.settled();
+  const int pageStatus = textEnd(statusLine(""));
+  ASSERT_GT(pageStatus, 100) << "the page and line of the cursor";
+  task.x("xdotool key ctrl+s");
+  usleep(700000);
+  const std::string png = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_saving.png";
+  const int saving = textEnd(statusLine(png));
+  EXPECT_GT(saving, 20) << png;
+  EXPECT_LT(saving, 80) << "\"Saving...\" is shorter than the page status: " << png;
+  // The file and its folder are each made to wait: the page status is back once the
+  // save is over.
+  int after = saving;
+  for (int i = 0; i < 100 && after != pageStatus; ++i) {
+    usleep(100000);
+    after = textEnd(statusLine(""));
+  }
+  EXPECT_EQ(after, pageStatus) << "the page status is back";
+  EXPECT_NE(slurpFile(doc).find("Now Saved slowly"), std::string::npos);
+}
+
 // File > Print writes the document as PostScript beside it, and ghostscript finds
 // the page's marks there.
 TEST_F(WindowTest, PrintFromTheFileMenu) {
   Dir d;
-  const std::string doc = d.file("printed.kw");
-  std::ofstream(d.file("printed.txt")) << "Printed from the menu\n";
-  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc " + q(d.file("printed.txt")) + " " + q(doc) + " -p").c_str()),
-            0);
+  const std::string doc = lineDoc(d, "printed", "Printed from the menu");
   Task task(server->display(), "-T MenuPrint -w8000 -h4000 -v " + q(doc), "MenuPrint");
   ASSERT_TRUE(task.shown());
   task.settled();
   task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
   usleep(500000);
-  task.x("xdotool mousemove --window " + task.top() + " 30 59 click 1");
+  task.x("xdotool mousemove --window " + task.top() + " 30 79 click 1");
   const std::string ps = doc + ".ps";
   for (int i = 0; i < 50 && !std::filesystem::exists(ps); ++i) usleep(100000);
   usleep(300000);
@@ -344,7 +467,7 @@ TEST_F(WindowTest, CloseFromTheFileMenu) {
     usleep(500000);
     task.x("xwd -silent -root | xwdtopnm | pnmtopng > " +
            q(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_filemenu.png"));
-    task.x("xdotool mousemove --window " + task.top() + " 30 88 click 1");
+    task.x("xdotool mousemove --window " + task.top() + " 30 108 click 1");
   };
   chooseClose();
   EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(server->display(), "Escape",
