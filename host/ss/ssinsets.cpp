@@ -1,6 +1,8 @@
 #include "ssinsets.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -306,7 +308,8 @@ KelData destroyWords(KelData args) {
 
 // The graphics module's chart functions, reached through its function entry by
 // their numbers.
-constexpr int kChartsOfGraphic = 7105, kChartExtent = 7129;
+constexpr int kChartsOfGraphic = 7105, kChartGroups = 7106, kChartCreate = 7109, kChartCreateGroup = 7111,
+              kChartSetType = 7117, kChartExtent = 7129, kChartDraw = 7137;
 KelData graphicFunction(const char* macro, int code, KelData instance, KelData argument) {
   const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
   if (!table) noService(macro);
@@ -320,40 +323,145 @@ KelData chartsOfGraphic(KelData args) {
   return graphicFunction("gfx_chart_get_charts@", kChartsOfGraphic, argAt(args, 0), KV_NULL);
 }
 
-// A chart's frame [x1, y1, x2, y2] in mils: the module answers it in its own units,
-// which its measure of the graphic gives (units per inch and dots per unit).
-KelData chartExtent(KelData args) {
-  constexpr const char* kMacro = "ss_gfx_object_get_extent$";
-  const KelData instance = argAt(args, 0);
-  const KelData frame = graphicFunction(kMacro, kChartExtent, instance, args1(KvCopyData(argAt(args, 1))));
-  const KvShlibEntry* table = ownerOf(kAppGraphics, kMacro);
+// The graphic's own units, as its measure gives them: units per inch and dots per
+// unit; a chart's frame and a sheet's mils convert through them.
+struct GraphicUnits {
+  int perInch = 0, perUnit = 0;
+  double toMils(double v) const { return v * perUnit * 1000.0 / perInch; }
+  double fromMils(double mils) const { return mils * perInch / (perUnit * 1000.0); }
+};
+GraphicUnits unitsOf(const char* macro, KelData instance) {
+  const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
   using Measure = void (*)(uintptr_t, uintptr_t*, uintptr_t*);
   const KelData object = KvAddDataToArray(KvAddIntToArray(KvMakeArray(2), 0, kAppGraphics), 1, KvCopyData(instance));
   uintptr_t u = 0;
-  entryOf<Measure>(table, "grMeasureInsetObject", kMacro)(object, &u, nullptr);
+  entryOf<Measure>(table, "grMeasureInsetObject", macro)(object, &u, nullptr);
   KvFreeData(object);
   const KelData units = KelData(u);
-  const int perInch = intAt(units, 0), perUnit = intAt(units, 1);
+  GraphicUnits out{intAt(units, 0), intAt(units, 1)};
   KvFreeData(units);
-  if (!KvIsArray(frame) || KvArraySize(frame) < 4 || perInch <= 0 || perUnit <= 0) {
+  if (out.perInch <= 0 || out.perUnit <= 0) KelStrAbort(4135, "the graphic has no units", macro);
+  return out;
+}
+
+double numberOf(KelData v) { return KvIsFloat(v) ? KvFloatFromDataPtr(v) : KvIsInt(v) ? double(KvIntFromDataPtr(v)) : 0; }
+// A chart's frame [x1, y1, x2, y2] in mils: the module answers it in its own units.
+KelData chartExtentIn(const char* macro, KelData instance, KelData name) {
+  const KelData frame = graphicFunction(macro, kChartExtent, instance, args1(KvCopyData(name)));
+  if (!KvIsArray(frame) || KvArraySize(frame) < 4) {
     KvFreeData(frame);
     KelStrAbort(4135, "the chart has no extent", nullptr);
   }
+  const GraphicUnits units = unitsOf(macro, instance);
   KelData out = KvMakeArray(4);
   for (int i = 0; i < 4; ++i) {
-    const KelData v = KvArrayElement(frame, i);
-    const double value = KvIsFloat(v) ? KvFloatFromDataPtr(v) : KvIsInt(v) ? double(KvIntFromDataPtr(v)) : 0;
-    out = KvAddIntToArray(out, i, int(value * perUnit * 1000.0 / perInch + (value < 0 ? -0.5 : 0.5)));
+    const double value = units.toMils(numberOf(KvArrayElement(frame, i)));
+    out = KvAddIntToArray(out, i, int(value + (value < 0 ? -0.5 : 0.5)));
   }
   KvFreeData(frame);
   return out;
 }
 
+KelData chartExtent(KelData args) {
+  return chartExtentIn("ss_gfx_object_get_extent$", argAt(args, 0), argAt(args, 1));
+}
+
+// The graphic's document text, which a sheet keeps as its object's bytes.
+KelData writeBuffer(KelData args) {
+  constexpr const char* kMacro = "ss_ins_write_buffer$";
+  const int app = intAt(args, 0);
+  if (!isGraphics(app)) noService(kMacro);
+  const KvShlibEntry* table = ownerOf(app, kMacro);
+  if (!table) noService(kMacro);
+  return callEntry(table, "KelbWriteGraphicBuffer", args1(KvCopyData(argAt(args, 1))));
+}
+
+// A frame [0, 0, width, height] of mils in the graphic's units.
+KelData frameOf(const GraphicUnits& units, double width, double height) {
+  KelData f = KvMakeArray(4);
+  f = KvAddFloatToArray(f, 0, 0.0);
+  f = KvAddFloatToArray(f, 1, 0.0);
+  f = KvAddFloatToArray(f, 2, units.fromMils(width));
+  return KvAddFloatToArray(f, 3, units.fromMils(height));
+}
+
+// A sheet's chart is rebuilt from its record in the graphic (at a new size in mils
+// when one is given); the answer is its frame in mils.
+KelData updateChart(KelData args) {
+  constexpr const char* kMacro = "ss_update_chart$";
+  const KelData instance = argAt(args, 0), name = argAt(args, 1);
+  KelData draw = args1(KvCopyData(name));
+  if (const int w = intAt(args, 3), h = intAt(args, 4); w > 0 && h > 0)
+    draw = KvAddDataToArray(draw, 1, frameOf(unitsOf(kMacro, instance), w, h));
+  KvFreeData(graphicFunction(kMacro, kChartDraw, instance, draw));
+  return chartExtentIn(kMacro, instance, name);
+}
+
+// The chart kinds and series types of a sheet's chart type texts (the first that the
+// text starts with); any other text is a bar chart.
+constexpr struct {
+  const char* type;
+  const char* kind;
+  const char* series;
+} kChartTypes[] = {
+    {"Pie", "percent", "pie"},           {"X-Y Bubble", "val-val", "bubble"}, {"X-Y Paired Bubble", "val-val", "bubble"},
+    {"X-Y Curve", "val-val", "curve"},   {"X-Y", "val-val", "line"},          {"Stacked Bar", "cat-val", "stacked bar"},
+    {"League Bar", "cat-val", "league bar"}, {"Line", "cat-val", "line"},     {"Marker", "cat-val", "line"},
+    {"Curve", "cat-val", "curve"},       {"Histogram", "histogram", "bar"},   {"Bubble", "cat-val", "bubble"},
+    {"HiLo1", "cat-val", "hilo1"},       {"HiLo2", "cat-val", "hilo2"},       {"HLCO1", "cat-val", "hlco1"},
+    {"HLCO2", "cat-val", "hlco2"},
+};
+
+bool hasName(KelData names, const char* name) {
+  for (int i = 0; KvIsArray(names) && i < KvArraySize(names); ++i)
+    if (KvIsString(KvArrayElement(names, i)) && !std::strcmp(KvStrPtrFromArray(names, i), name)) return true;
+  return false;
+}
+
+// A chart made on a sheet gets its counterpart in the object's graphic: the chart of
+// the sheet's chart type with a frame of the object's size (mils), and a series for
+// each data group named that the chart lacks. What the graphic already holds stays.
+KelData makeChart(KelData args) {
+  constexpr const char* kMacro = "ss_gfx_make_chart$";
+  const KelData instance = argAt(args, 0), name = argAt(args, 1), groups = argAt(args, 3);
+  if (!KvIsString(name)) KelStrAbort(4135, "Invalid chart name", kMacro);
+  const std::string type = KvIsString(argAt(args, 2)) ? KvStrPtrFromDataPtr(argAt(args, 2)) : "";
+  const char *kind = "cat-val", *series = "bar";
+  for (const auto& t : kChartTypes)
+    if (type.rfind(t.type, 0) == 0) {
+      kind = t.kind, series = t.series;
+      break;
+    }
+  KelData charts = graphicFunction(kMacro, kChartsOfGraphic, instance, KV_NULL);
+  const bool made = hasName(charts, KvStrPtrFromDataPtr(name));
+  KvFreeData(charts);
+  if (!made) {
+    const double w = std::max(intAt(args, 4), 1000), h = std::max(intAt(args, 5), 1000);
+    KelData create = args1(KvCopyData(name));
+    create = KvAddDataToArray(create, 1, frameOf(unitsOf(kMacro, instance), w, h));
+    KvFreeData(graphicFunction(kMacro, kChartCreate, instance, create));
+    KelData kindArgs = KvAddStrToArray(args1(KvCopyData(name)), 1, kind);
+    KvFreeData(graphicFunction(kMacro, kChartSetType, instance, kindArgs));
+  }
+  KelData have = graphicFunction(kMacro, kChartGroups, instance, args1(KvCopyData(name)));
+  for (int i = 0; KvIsArray(groups) && i < KvArraySize(groups); ++i) {
+    const KelData g = KvArrayElement(groups, i);
+    if (!KvIsString(g) || hasName(have, KvStrPtrFromDataPtr(g))) continue;
+    KelData info = KvAddStrToArray(KvMakeArray(1), 0, series);
+    KelData create = KvAddDataToArray(args2(KvCopyData(name), KvCopyData(g)), 2, info);
+    KvFreeData(graphicFunction(kMacro, kChartCreateGroup, instance, create));
+  }
+  KvFreeData(have);
+  return KV_NULL;
+}
+
 const KelBuiltin kInsetMacros[] = {
     {"destroy_graphic$", destroyGraphic},       {"gfx_chart_get_charts@", chartsOfGraphic},
     {"measure_inset_object$", measureInset},    {"paint_inset_object$", paintInset},
-    {"ss_gfx_object_get_extent$", chartExtent}, {"ss_ins_read_buffer$", readBuffer},
-    {"ss_ins_read_file$", readFile},            {"ss_insert_inset$", insertInset},
+    {"ss_gfx_make_chart$", makeChart},          {"ss_gfx_object_get_extent$", chartExtent},
+    {"ss_ins_read_buffer$", readBuffer},        {"ss_ins_read_file$", readFile},
+    {"ss_ins_write_buffer$", writeBuffer},      {"ss_insert_inset$", insertInset},
+    {"ss_update_chart$", updateChart},
     {"wp_destory_instance$", destroyWords},
 };
 

@@ -34,6 +34,7 @@
 #include "rowcol.h"
 #include "shared.h"
 #include "sheetstore.h"
+#include "ssobj.h"
 #include "ssutil.h"
 #include "ssxinit.h"
 #include "startup.h"
@@ -1648,6 +1649,8 @@ void DumpStatus(SSX* ctx) {
   DumpNamedExpressions(ctx);
   DumpDb(ctx);
   DumpPrintSetup(ctx);
+  // A chart's object keeps its graphic's document, which the chart changed since.
+  SSGetAllNewChartFiles(ctx);
   DumpAllGrObjs(ctx);
   DumpAllCharts(ctx);
   for (int i = 0; i < d->nKeptObjectLines; ++i) fdump(ctx, "%s\n", d->keptObjectLines[i]);
@@ -1703,11 +1706,13 @@ static void dumpHfLines(SSX* ctx, const SSHfPart (&lines)[HF_LINES][HF_PARTS], i
       std::string attrs = "HFATTRS (";
       if (part.bold) attrs += "B,";
       if (part.italic) attrs += "I,";
-      if (part.underline) attrs += "U" + std::to_string(part.underline) + ",";
+      if (part.underline) attrs += 'U', attrs += std::to_string(part.underline), attrs += ',';
       if (part.strike) attrs += "ST,";
       if (part.wordsOnly) attrs += "UWO,";
-      attrs += "P" + std::to_string(part.pointSize) + ",TF" + std::to_string(part.face) + ",FG" +
-               std::to_string(part.color) + "|)";
+      attrs += 'P', attrs += std::to_string(part.pointSize);
+      attrs += ",TF", attrs += std::to_string(part.face);
+      attrs += ",FG", attrs += std::to_string(part.color);
+      attrs += "|)";
       fdump(ctx, "%s\n", attrs.c_str());
       fdump(ctx, "HFTEXT :%s\n", part.text);
     }

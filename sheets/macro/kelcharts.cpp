@@ -1,12 +1,14 @@
 // Chart built-ins of the macro entry.
 #include "kelcharts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "chartranges.h"
 #include "charts.h"
+#include "chartsend.h"
 #include "gerange.h"
 #include "entrysvc.h"
 #include "kelcall.h"
@@ -193,6 +195,7 @@ KelData SSKelChartDefineDataGroup(SSX* ctx, KelData args) {
   }
   if (GrphDef(ctx, chart, group.c_str(), intAt(args, 2), series))
     SSKelAbort(ctx, kMacroError, group.c_str(), XLT("Failed to create group"));
+  ssChartSetUpGraphic(ctx, chart);
   UndoStart(ctx, 0);
   UndoEnd(ctx);
   return KV_NULL;
@@ -300,6 +303,26 @@ uint32_t chartOrAbort(SSX* ctx, const std::string& name) {
   return chart;
 }
 
+// Where a new chart goes: the rectangle the user drew for it (the object being
+// placed), else a chart of a default size at the current cell, kept inside the
+// window's visible area where there is a window. The pending record's own
+// rectangle (x -1, y -1, 1 by 1) is no place to show a chart.
+SSRect chartPlace(SSX* ctx, Coord cell) {
+  if (const SSObj* p = ctx->placing; p && p->width > 1 && p->height > 1 && p->x >= 0 && p->y >= 0)
+    return SSRect{p->x, p->y, p->width, p->height};
+  constexpr int kWidthMils = 4000, kHeightMils = 3000;
+  SSRect r = SSCvtCellToDocLoc(ctx, cell);
+  r.width = SSxmiltopix(ctx, kWidthMils), r.height = SSymiltopix(ctx, kHeightMils);
+  if (const SSWin* w = ctx->curWin; w && w->workRect[2] > 0 && w->workRect[3] > 0) {
+    const SSRect seen = ssObjScreenToDocPos(w, SSRect{w->workRect[0], w->workRect[1], w->workRect[2], w->workRect[3]});
+    const int32_t left = seen.x, top = seen.y, right = left + seen.width, bottom = top + seen.height;
+    r.width = std::min(r.width, right - left), r.height = std::min(r.height, bottom - top);
+    r.x = std::clamp(r.x, left, right - r.width), r.y = std::clamp(r.y, top, bottom - r.height);
+  }
+  r.x = std::max(r.x, 0), r.y = std::max(r.y, 0);
+  return r;
+}
+
 }  // namespace
 
 KelData SSKelInitChartObj(SSX* ctx, KelData args, KelData chartType) {
@@ -309,14 +332,19 @@ KelData SSKelInitChartObj(SSX* ctx, KelData args, KelData chartType) {
   if (!VfyChartName(ctx, name.c_str())) SSKelAbort(ctx, kMacroError, name.c_str(), XLT("Illegal name for chart"));
   std::string range = boundedText(element(args, 7));
   const std::string type = boundedText(chartType);
-  const SSObj* p = ctx->placing;
-  const SSRect rect = p ? SSRect{p->x, p->y, p->width, p->height} : SSRect{-1, -1, 1, 1};
   const Coord cell = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  const SSRect rect = chartPlace(ctx, cell);
   // The chart's ranges ride in its path field until the chart record takes them.
   SSObj* obj = SSCreateObjFull(ctx, name.c_str(), SSOBJ_CHART, range.c_str(), 0, nullptr, nullptr, rect.x, rect.y,
                                rect.width, rect.height, nullptr, 0, -1, cell, KV_NULL, 201, 0);
   if (obj && obj->path) range = obj->path;
-  SSInitBG(ctx, name.c_str(), type.c_str());
+  const uint32_t chart = SSInitBG(ctx, name.c_str(), type.c_str());
+  // The chart is made in the object's graphic at once, so that the object shows it
+  // and the groups defined next find it there.
+  if (obj && chart) {
+    ssChartSetUpGraphic(ctx, chart);
+    obj = GetNamedObj(ctx, name.c_str());
+  }
   ssPokeDialogs(ctx, 10306, ctx->doc->filePath);
   if (obj) ssObjSetFlag(obj, 2, OBJ_F3_INCOMPLETE, true);
   if (ctx->placing) ctx->placing->name[0] = 0;

@@ -782,12 +782,7 @@ KelData SSKelGetInsetInfo(SSX* ctx, KelData name) {
   SSObj* obj = named(ctx, name);
   KelData datum;
   if (obj->type == SSOBJ_CHART) {
-    KelData area = KvMakeArray(4);
-    area = KvAddIntToArray(area, 0, obj->srcX);
-    area = KvAddIntToArray(area, 1, obj->srcY);
-    area = KvAddIntToArray(area, 2, obj->srcWidth);
-    area = KvAddIntToArray(area, 3, obj->srcHeight);
-    KelData info = KvAddArrayToArray(KvMakeArray(2), 0, area);
+    KelData info = ssChartAreaInfo(obj);
     datum = ssMakeKvInsetObjP(ctx, obj, info);
     KvFreeData(info);
   } else {

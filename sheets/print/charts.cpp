@@ -454,6 +454,11 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
   const SSObj* obj = GetNamedObj(ctx, chart->name ? chart->name : "");
   if (obj && (obj->flags[1] & OBJ_F2_DIALOG_LOCK)) return 1;
   const int instance = obj ? obj->instanceId : -1;
+  if (instance > 0 && ssGetGroupPtr(ctx, chartId, column)) {
+    ssChartSetUpGraphic(ctx, chartId);
+    chart = ChartPtr(ctx, chartId);
+    if (!chart) return 0;
+  }
   const SSChartGroup* g = ssGetGroupPtr(ctx, chartId, column);
   if (!g || g->listCount == 0) return 0;
   const std::string chartName = chart->name ? chart->name : "";

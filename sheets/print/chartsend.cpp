@@ -8,9 +8,14 @@
 #include "attrpool.h"
 #include "chart.h"
 #include "chartupdate.h"
+#include "charts.h"
+#include "kvregistry.h"
+#include "objlist.h"
 #include "objtable.h"
 #include "rowheight.h"
 #include "shared.h"
+#include "ssobj.h"
+#include "ssunits.h"
 
 SSChartGraphics ssChartGraphics = {};
 
@@ -299,6 +304,41 @@ int ssbgChartSendDataGroup(int instanceId, const char* chartName, const char* gr
   }
   ChartPartUpdate* u = writeDataGroup(ge, static_cast<Chart*>(chart), groupName, std::move(series));
   return u ? send(instanceId, chartName, groupName, 7, u) : 0;
+}
+
+void ssChartSetUpGraphic(SSX* ctx, uint32_t chartId) {
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart || !chart->name) return;
+  const SSObj* obj = GetNamedObj(ctx, chart->name);
+  void *ge = nullptr, *graph = nullptr;
+  int answer = 0;
+  if (!obj || obj->instanceId <= 0) return;
+  bool complete = chartOf(obj->instanceId, chart->name, &ge, &graph, &answer);
+  if (!ge) return;
+  KelData groups = KvMakeArray(0);
+  for (int i = 0, n = 0; i < chart->groupCount; ++i) {
+    const SSChartGroup& g = chart->groups[i];
+    if (g.type != CHART_DATA_GROUP || !g.name) continue;
+    int index = 0;
+    if (complete && ssChartGraphics.groupIndex(ge, graph, g.name, &index) != 0) complete = false;
+    groups = KvAddStrToArray(groups, n++, g.name);
+  }
+  if (complete) {
+    KvFreeData(groups);
+    return;
+  }
+  KelData args = KvMakeArray(6);
+  args = KvAddIntToArray(args, 0, obj->instanceId);
+  args = KvAddStrToArray(args, 1, chart->name);
+  args = KvAddStrToArray(args, 2, chart->chartType);
+  args = KvAddArrayToArray(args, 3, groups);
+  args = KvAddIntToArray(args, 4, SSxpixtomil(ctx, obj->width));
+  args = KvAddIntToArray(args, 5, SSypixtomil(ctx, obj->height));
+  uintptr_t result = 0;
+  const int code = KelCallByNameKelArgArray("ss_gfx_make_chart$", &result, args);
+  KvFreeData(args);
+  if (code && code != KEL_NO_SUCH_FUNCTION) ssShowMacroError(code, result);
+  KvFreeData(result);
 }
 
 void ssGetWrapTextForBg(SSX* ctx, uint32_t cellId, int, int col, std::string* out) {

@@ -48,6 +48,13 @@ int ssbgChartSendDataGroup(int instanceId, const char* chartName, const char* gr
 // the chart is unknown, 0 when nothing was to be sent.
 int ssbgChartSendGroup(int instanceId, const char* chartName, const char* groupName, int type, KelData values);
 
+// A chart of the sheet lives in its object's graphic: when the graphic lacks the
+// chart, or a series for one of its data groups, the chart package makes them there
+// ("ss_gfx_make_chart$"), with the chart's type and the object's size, so that the
+// groups sent next find their places. Nothing without the object, its instance or
+// the graphics module.
+void ssChartSetUpGraphic(SSX* ctx, uint32_t chartId);
+
 // The text of a cell that wraps its text, broken into the lines that fit its column
 // and joined by newlines; an empty text for any other cell.
 void ssGetWrapTextForBg(SSX* ctx, uint32_t cellId, int row, int col, std::string* out);

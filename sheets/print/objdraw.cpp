@@ -85,7 +85,10 @@ int ssDoDrawInsetObj(SSX* ctx, void* drawable, const SSObj* obj, const InsetPain
   ssMakeInsetInfo(obj, p, data);
   KelData args = KvMakeArray(0);
   args = KvAddDataToArray(args, 0, KvMakeBinaryData(int(sizeof drawable), &drawable));
-  args = KvAddDataToArray(args, 1, obj->sourceInfo ? KvCopyData(obj->sourceInfo) : KvMakeIntData(0));
+  KelData object = obj->type == SSOBJ_CHART && obj->instanceId > 0 ? ssChartPaintInsetObj(ctx, obj)
+                   : obj->sourceInfo                                  ? KvCopyData(obj->sourceInfo)
+                                                                      : KvMakeIntData(0);
+  args = KvAddDataToArray(args, 1, object);
   args = KvAddDataToArray(args, 2, KvMakeBinaryData(INSET_DATA_SIZE, data));
   SetCurSSTask(ctx->task);
   uintptr_t result = 0;

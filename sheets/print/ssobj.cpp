@@ -893,6 +893,23 @@ KelData ssMakeKvInsetObjP(SSX*, const SSObj* obj, KelData info) {
   return KvAddDataToArray(d, 3, units);
 }
 
+KelData ssChartAreaInfo(const SSObj* obj) {
+  KelData area = KvMakeArray(4);
+  area = KvAddIntToArray(area, 0, obj->srcX);
+  area = KvAddIntToArray(area, 1, obj->srcY);
+  area = KvAddIntToArray(area, 2, obj->srcWidth);
+  area = KvAddIntToArray(area, 3, obj->srcHeight);
+  return KvAddArrayToArray(KvMakeArray(2), 0, area);
+}
+
+KelData ssChartPaintInsetObj(SSX* ctx, const SSObj* obj) {
+  if (obj->sourceInfo && !KvIsArray(obj->sourceInfo)) return KvCopyData(obj->sourceInfo);
+  KelData info = ssChartAreaInfo(obj);
+  KelData datum = ssMakeKvInsetObjP(ctx, obj, info);
+  KvFreeData(info);
+  return datum;
+}
+
 void ssFreePlacing(SSX* ctx) {
   SSObj* p = ctx->placing;
   if (!p) return;

@@ -246,6 +246,13 @@ void ssSetBuilderInsetFilename(SSX* ctx, int32_t instanceId, const char* file);
 // The object's inset descriptor [TYPE, UID, INFO, UNITS, PARENTS, ICON] with the
 // given information (copied; none for null) and units of mils.
 KelData ssMakeKvInsetObjP(SSX* ctx, const SSObj* obj, KelData info);
+// A chart's own area as a descriptor's information: [[source x, y, width, height],
+// null] (mils, the descriptor's units).
+KelData ssChartAreaInfo(const SSObj* obj);
+// The descriptor a chart is painted by: its instance over the chart's own area, so
+// that the chart shows and not the graphic's whole page; a stored descriptor that is
+// no array stays as it is.
+KelData ssChartPaintInsetObj(SSX* ctx, const SSObj* obj);
 
 // The object the next placement with the mouse makes, kept in the context: made
 // empty on first use (null when the heap is exhausted), freed with the context.

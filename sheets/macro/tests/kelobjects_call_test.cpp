@@ -3,9 +3,16 @@
 // ssconvert wrote; what the calls change is read back from the saved dump.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "kvcalltool.h"
+#include "xserver.h"
 
 namespace {
 
@@ -21,7 +28,69 @@ constexpr const char* kChartDump =
 class ObjectCall : public CallTest {
 protected:
   std::string saved() { return readAll(dir / "out.ks"); }
+  // A bar chart "Sales" made at C5 of the dump, its data group "Data" of A1..A3 and
+  // B1..B3, completed and saved as out.ks.
+  void makeChartAtC5(const std::string& dump) {
+    const int uid = sheetTask(dump);
+    ASSERT_GT(uid, 0);
+    KelData init = arr({str("Sales"), KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL, str("A:A1..A:B3")});
+    CallRun r = kvcall("-v " + quote(dump) + " -save " + quote(dir / "out.ks") + " " +
+                       calls({{"SS_SELECT@", arr({str("C5")})},
+                              {"SS_INIT_CHART_OBJ@", arr({init, str("Bar")})},
+                              {"SS_CHART_DEFINE_DATA_GROUP@",
+                               arr({str("Sales"), str("Data"), num(7), arr({str("A:A1..A:A3"), str("A:B1..A:B3")})})},
+                              {"KelbSSCall", entry(uid, 1266, {str("Sales")})}}));
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
 };
+
+// A picture of a window: rows of RGB pixels.
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+  bool dark(int x, int y) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (size_t(y) * size_t(width) + size_t(x));
+    return p[0] + p[1] + p[2] < 200;
+  }
+  bool same(const Picture& o, int x, int y) const {
+    const size_t at = 3 * (size_t(y) * size_t(width) + size_t(x));
+    return rgb.compare(at, 3, o.rgb, at, 3) == 0;
+  }
+};
+
+Picture fromPpm(const std::string& ppm) {
+  Picture p;
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) != 3 || maxval != 255) return {};
+  p.rgb = ppm.substr(size_t(used) + 1);
+  if (p.rgb.size() < size_t(p.width) * size_t(p.height) * 3) return {};
+  return p;
+}
+
+// The spreadsheet's window of the document on the display, once its picture stops
+// changing (kept as a PNG in KV_SHOT_DIR when that is set); the task is ended after.
+Picture windowOf(const std::string& display, const std::string& document, const std::string& shot) {
+  const std::string env = "DISPLAY=" + display + " KVHOME=" + KV_TEXTFONTS_SUITE + " HOME=/nonexistent-home ";
+  const std::string pidFile = document + ".pid";
+  std::system(("sh -c '" + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet -f " + document +
+               " >/dev/null 2>&1 & echo $! > " + pidFile + "'").c_str());
+  int pid = 0;
+  std::ifstream(pidFile) >> pid;
+  std::string id;
+  for (int i = 0; i < 10 && id.empty(); ++i)
+    id = CommandOutput(env + "timeout 20 xdotool search --sync --onlyvisible --name '" + document + "' 2>/dev/null | head -1");
+  id.erase(id.find_last_not_of('\n') + 1);
+  std::string last, now;
+  for (int i = 0; !id.empty() && i < 100 && (now.empty() || now != last); ++i) {
+    last = now;
+    usleep(100000);
+    now = CommandOutput(env + "xwd -silent -id " + id + " | xwdtopnm 2>/dev/null");
+  }
+  if (const char* keep = std::getenv("KV_SHOT_DIR"); keep && !id.empty())
+    CommandOutput(env + "xwd -silent -id " + id + " | xwdtopnm 2>/dev/null | pnmtopng > " + keep + "/" + shot);
+  if (pid > 0) kill(pid, SIGTERM);
+  return fromPpm(now);
+}
 
 // A chart made in two steps on a sheet of numbers: its object and chart record are
 // saved, its data group sent to the graphics module answers the group query and goes
@@ -65,6 +134,74 @@ TEST_F(ObjectCall, ChartInTwoStepsWithItsGroups) {
   r = kvcall("-v " + quote(dump) + " SS_INIT_CHART_OBJ@ " + file(arr({arr({str("a,b")}), str("Bar")})));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Illegal name for chart"), std::string::npos) << r.out;
+}
+
+// The object's place as the dump gives it: its corners and its place and size lines.
+std::string placeOf(const std::string& dump) {
+  std::string out;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);)
+    for (const char* key : {"Top Corner ", "Bot Corner ", "Object X Loc", "Object Y Loc", "Object Width", "Object Height"})
+      if (line.rfind(key, 0) == 0) out += line + "\n";
+  return out;
+}
+
+// A chart made at a cell, then given its data group: the object lies at that cell
+// with a chart's size, its graphic holds the chart and a series for the group, and
+// the place stays through a reopen and a save.
+TEST_F(ObjectCall, AChartMadeAtACellReachesItsGraphicAndKeepsItsPlace) {
+  const std::string dump = dumpOf(dir, "1,4\n2,5\n3,6\n");
+  ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dump));
+  const std::string out = saved();
+  const std::string place = placeOf(out);
+  EXPECT_NE(place.find("Top Corner A:C5 xoff = 0.000000 yoff = 0.000000"), std::string::npos) << place;
+  EXPECT_NE(place.find("Object Width : 4000\nObject Height : 3000"), std::string::npos) << place;
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(out.c_str() + out.find("Object X Loc"), "Object X Loc: %d\nObject Y Loc: %d", &x, &y), 2) << out;
+  EXPECT_GT(x, 0);
+  EXPECT_GT(y, 0);
+  // The graphic goes with the object, its chart of the sheet's type with the series.
+  const size_t begin = out.find("*BEGIN GRAPHICS"), end = out.find("Graphic Obj End: ~Sales~");
+  ASSERT_LT(begin, end) << out;
+  const std::string graphic = out.substr(begin, end - begin);
+  EXPECT_NE(graphic.find("CHART \"Sales\"\n TYPE <1 "), std::string::npos) << graphic;
+  EXPECT_NE(graphic.find("DATGROUP <\"Data\""), std::string::npos) << graphic;
+
+  const CallRun r = kvcall("-v " + quote(dir / "out.ks") + " -save " + quote(dir / "out2.ks") + " SS_OBJECT_GET_NAMES@");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "@1\n\"Sales\n");
+  EXPECT_EQ(placeOf(readAll(dir / "out2.ks")), place);
+  EXPECT_NE(readAll(dir / "out2.ks").find("DATGROUP <\"Data\""), std::string::npos);
+}
+
+// The saved sheet opened in the spreadsheet's window draws its chart: where its
+// picture differs from the same sheet's without the chart, the window shows the
+// upright strokes of the plot's frame, its axis and the sides of the three bars.
+TEST_F(ObjectCall, TheSavedChartIsDrawnInTheSheetsWindow) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  ASSERT_FALSE(server.display().empty());
+  const std::string dump = dumpOf(dir, "1,4\n2,5\n3,6\n");
+  ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dump));
+  const Picture plain = windowOf(server.display(), dump, "sheet.png");
+  const Picture charted = windowOf(server.display(), dir / "out.ks", "chart.png");
+  ASSERT_GT(plain.width, 0);
+  ASSERT_EQ(charted.width, plain.width);
+  ASSERT_EQ(charted.height, plain.height);
+  int strokes = 0;
+  for (int x = 0; x < plain.width; ++x) {
+    int run = 0, longest = 0;
+    for (int y = 0; y < plain.height; ++y) {
+      run = charted.dark(x, y) && !charted.same(plain, x, y) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    strokes += longest >= 15;
+  }
+  // The object's frame alone gives two.
+  EXPECT_GE(strokes, 8);
 }
 
 // An object's information changed, then renamed: the saved dump holds the new name
