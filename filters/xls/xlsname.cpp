@@ -377,6 +377,9 @@ int xls_8_EXTERNNAME(const unsigned char* body, int length, XlsFilterState* st) 
 
 namespace {
 
+// The definitions one formula may translate in place, all names together.
+constexpr int kMaxNameExpansions = 64;
+
 // A defined name of this workbook by its 0-based record number, as a name token
 // uses it: its definition translated in place; "missing" pushed and 2 for none.
 int localName(int index, const char* missing, int row, int column, XlsFilterState* st) {
@@ -406,12 +409,24 @@ int localName(int index, const char* missing, int row, int column, XlsFilterStat
     LotPushopd(n.name.empty() ? missing : n.dumpName().c_str());
     return n.name.empty() ? 2 : 0;
   }
+  // A name met inside its own definition, or once the formula has spent its
+  // translations, is written by its name: definitions that use each other would
+  // otherwise be translated without end, or to a text that doubles at each name.
+  if (st->namesExpanding.empty()) st->nameExpansions = 0;
+  if (std::find(st->namesExpanding.begin(), st->namesExpanding.end(), index) != st->namesExpanding.end() ||
+      st->nameExpansions >= kMaxNameExpansions) {
+    LotPushopd(n.name.empty() ? missing : n.dumpName().c_str());
+    return n.name.empty() ? 2 : 0;
+  }
+  ++st->nameExpansions;
   // The definition in place of the name; a walk that leaves no operand stands for
   // an unknown name. (No record is read during a walk, so the definition stays
   // where it is.)
   const int depth = LotStackDepth();
+  st->namesExpanding.push_back(index);
   const int result =
       XlsParseExpression(n.tokens.data(), int(n.tokens.size()), row, column, 0, 0, nullptr, nullptr, st);
+  st->namesExpanding.pop_back();
   if (LotStackDepth() != depth + 1) {
     while (LotStackDepth() > depth) LotPopopds(1);
     LotPushopd(missing);

@@ -219,6 +219,10 @@ struct XlsFilterState {
   // 1 keep the last value, 2 a problem text.
   std::map<std::string, int> nameAnswers;
   std::vector<XlsDefinedName> definedNames;
+  // The defined names whose definitions are being translated in place, outermost
+  // first, and how many such translations the formula being walked has made.
+  std::vector<int> namesExpanding;
+  int nameExpansions = 0;
   int32_t nameCount = 0;  // NAME records handled; 0 until the names are read ahead
   std::vector<std::pair<std::string, std::string>> renames;  // {old, new}
   // The names the dump knows the defined names by, each with the next number to try

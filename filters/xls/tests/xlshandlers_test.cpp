@@ -928,6 +928,39 @@ TEST(XlsNames, ExternalNames) {
   formulaAnswer = 2;
 }
 
+// Names whose definitions use names: one that names itself, and a chain in which
+// each name adds the next to itself, whose text doubles at every step. Neither is
+// expanded without end: a name met inside its own definition, or once a formula's
+// expansions are spent, is written by its name.
+TEST(XlsNames, NamesInsideTheirOwnDefinitionsAreWrittenByName) {
+  Book b;
+  const auto nameToken = [](int index) { return std::vector<unsigned char>{0x23, uint8_t(index + 1), 0, 0, 0}; };
+  auto self = nameToken(0);
+  append(self, {0x1E, 1, 0, 0x03});  // Self + 1
+  b.st.definedNames = {XlsDefinedName{"Self", self, 0, "", false, false}};
+  const int kChain = 40;
+  for (int i = 1; i <= kChain; ++i) {
+    std::vector<unsigned char> tokens = {0x1E, 1, 0};
+    if (i < kChain) {
+      tokens = nameToken(i + 1);
+      append(tokens, nameToken(i + 1));
+      tokens.push_back(0x03);  // next + next
+    }
+    b.st.definedNames.push_back(XlsDefinedName{"N" + std::to_string(i), tokens, 0, "", false, false});
+  }
+  for (const int index : {0, 1}) {
+    const auto tokens = nameToken(index);
+    XlsParseExpression(tokens.data(), int(tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    LotPopopds(1);
+    if (index == 0) {
+      EXPECT_EQ(text, "Self+1");
+    }
+    EXPECT_LT(text.size(), 100000u) << "name " << index;
+  }
+}
+
 // Encoded paths of other workbooks, of a SUPBOOK and of a BIFF5 EXTERNSHEET.
 TEST(XlsNames, EncodedPaths) {
   const struct {
