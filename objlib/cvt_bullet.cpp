@@ -29,7 +29,7 @@ ThingAttr bulletAttrs(GE* ge, const Bullet* b, int32_t size) {
   return a;
 }
 
-int32_t unzoomed(int64_t v, int32_t zoom) { return int32_t(v * 1000 / (zoom ? zoom : 1000)); }
+int64_t unzoomed(int64_t v, int32_t zoom) { return v * 1000 / (zoom ? zoom : 1000); }
 
 }  // namespace
 
@@ -43,9 +43,8 @@ int kvtBulletSize(Indent* indent, int32_t size, int32_t* metric0, int32_t* metri
   Extent box;
   Kvtext text;
   geSizeString(ge, {0, 0}, &ch, 1, &a, &box, &text, 0);
-  *width = unzoomed(int64_t(box.right) - box.left + 1, ge->zoomX) + 100;
-  *height = unzoomed(int64_t(box.bottom) - box.top + 1, ge->zoomY);
-  if (b->showBullet > 2) *width += 400;
+  *width = kvtHeld(unzoomed(int64_t(box.right) - box.left + 1, ge->zoomX) + 100 + (b->showBullet > 2 ? 400 : 0));
+  *height = kvtHeld(unzoomed(int64_t(box.bottom) - box.top + 1, ge->zoomY));
   dkvtext(&text);
   return 0;
 }

@@ -214,8 +214,8 @@ int getTextInfo(GE* ge, thing* box, Point* corner, Point* offset) {
     freeErrString(err);
   }
   geZoomTextBounder(ge, &k, m);
-  *corner = {int32_t(int64_t(m[2]) + box->extent.left - 1), int32_t(int64_t(m[3]) + box->extent.top - 1)};
-  *offset = {-m[0], -m[1]};
+  *corner = {kvtHeld(int64_t(m[2]) + box->extent.left - 1), kvtHeld(int64_t(m[3]) + box->extent.top - 1)};
+  *offset = {kvtHeld(-int64_t(m[0])), kvtHeld(-int64_t(m[1]))};
   dkvtext(&k);
   return 1;
 }

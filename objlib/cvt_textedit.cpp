@@ -231,8 +231,8 @@ void snapshotTextBounder(GE* ge, Kvtext* text, thing* box) {
     box->extent.top = int32_t(int64_t(geViewToDocY(ge, p.y)) + b[1]);
     box->extent.right = int32_t(int64_t(box->extent.left) + b[2]);
     box->extent.bottom = int32_t(int64_t(box->extent.top) + b[3]);
-    d->textOffsetX = -b[0];
-    d->textOffsetY = -b[1];
+    d->textOffsetX = kvtHeld(-int64_t(b[0]));
+    d->textOffsetY = kvtHeld(-int64_t(b[1]));
     Point f;
     kvtGetFixedPos(text, &f);
     d->fixedX = geViewToDocX(ge, f.x);

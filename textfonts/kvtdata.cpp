@@ -369,8 +369,8 @@ void kvtGetBoxBounder(const Point p[4], int* width, int* height, Point* leftTop)
     minY = std::min(minY, int(p[i].y));
     maxY = std::max(maxY, int(p[i].y));
   }
-  *width = maxX - minX + 1;
-  *height = maxY - minY + 1;
+  *width = kvtHeld(int64_t(maxX) - minX + 1);
+  *height = kvtHeld(int64_t(maxY) - minY + 1);
   *leftTop = {minX, minY};
 }
 

@@ -5,10 +5,19 @@
 // block a Kvtext points to belongs to it and is released by dkvtext.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cvtutl2.h"  // Point, ThingAttr, path
 #include "kvfont.h"
+
+// --- Sums of positions ---------------------------------------------------------------
+// A position summed from a text's measures, which a document may give at the ends of
+// their range, is summed in 64 bits and held to 32: a text of extreme measures stays
+// at the end of the coordinate range instead of wrapping to the other.
+inline int32_t kvtHeld(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+inline Point kvtHeldSum(Point a, Point b) { return {kvtHeld(int64_t(a.x) + b.x), kvtHeld(int64_t(a.y) + b.y)}; }
+inline int32_t kvtHeldReal(double v) { return v != v ? 0 : int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
 
 // --- Allocation: the context word is the text's heap, not interpreted here ---------
 void* txloc(void* context, long size);

@@ -152,12 +152,11 @@ void kvtIntSetFieldWidth(Kvtext* text, int width, const Sxrt* xform) {
   if (text->bounder.pathCount) return;
   // The corners are worked out in 64 bits and held to 32: a text placed near the
   // end of the coordinate range must not wrap to the other end.
-  const auto held = [](double v) { return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); };
   const int64_t h = text->lineHeight ? text->lineHeight : getDefaultLineHeight(text);
   int32_t x = text->pos.x, y = text->pos.y;
   if (text->zoomX != 1000 || text->zoomY != 1000) {
-    x = held(x * 1000.0 / text->zoomX);
-    y = held(y * 1000.0 / text->zoomY);
+    x = kvtHeldReal(x * 1000.0 / text->zoomX);
+    y = kvtHeldReal(y * 1000.0 / text->zoomY);
   }
   const int64_t W = text->fieldWidth ? text->fieldWidth : kDefaultFieldBox, H = kDefaultFieldBox;
   int64_t L = x;
@@ -180,16 +179,16 @@ void kvtIntSetFieldWidth(Kvtext* text, int width, const Sxrt* xform) {
     txfree(path0);
     return;
   }
-  pts[0] = {held(double(L)), held(double(T))};
-  pts[1] = {held(double(R)), held(double(T))};
-  pts[2] = {held(double(R)), held(double(B))};
-  pts[3] = {held(double(L)), held(double(B))};
+  pts[0] = {kvtHeldReal(double(L)), kvtHeldReal(double(T))};
+  pts[1] = {kvtHeldReal(double(R)), kvtHeldReal(double(T))};
+  pts[2] = {kvtHeldReal(double(R)), kvtHeldReal(double(B))};
+  pts[3] = {kvtHeldReal(double(L)), kvtHeldReal(double(B))};
   pts[4] = pts[0];
   if (!(text->fieldXform.flags & 1))
     for (int i = 0; i < 5; i++) {
       int ox, oy;
-      forwardSXRT(held(double(pts[i].x) - x), held(double(pts[i].y) - y), &ox, &oy, xform);
-      pts[i] = {held(double(ox) + x), held(double(oy) + y)};
+      forwardSXRT(kvtHeldReal(double(pts[i].x) - x), kvtHeldReal(double(pts[i].y) - y), &ox, &oy, xform);
+      pts[i] = {kvtHeldReal(double(ox) + x), kvtHeldReal(double(oy) + y)};
     }
   *path0 = {5, 0, pts, nullptr};
   TxBounder record{1, 1, path0};

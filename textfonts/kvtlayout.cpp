@@ -19,11 +19,9 @@ char* layoutError(const char* message, const char* detail = nullptr) { return ge
 bool lineBreak(unsigned c) { return c == 10 || c == 13; }
 bool breakable(unsigned c) { return c == 32 || c == 9 || c == 10 || c == 13; }
 
-// Sums of a line's positions, held to 32 bits: a text of extreme measures stays at
-// the end of the range instead of wrapping to the other.
-int32_t held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-Point add(Point a, Point b) { return {held(int64_t(a.x) + b.x), held(int64_t(a.y) + b.y)}; }
-Point sub(Point a, Point b) { return {held(int64_t(a.x) - b.x), held(int64_t(a.y) - b.y)}; }
+// Sums of a line's positions are held to 32 bits (kvtHeld).
+Point add(Point a, Point b) { return kvtHeldSum(a, b); }
+Point sub(Point a, Point b) { return {kvtHeld(int64_t(a.x) - b.x), kvtHeld(int64_t(a.y) - b.y)}; }
 Point step(const PerChar& r) { return add(r.plainSpacing, r.plainAdvanceVector); }
 
 Point forward(Point p, const Sxrt* m) {
@@ -77,11 +75,11 @@ int defaultGetIntercepts(Kvtext* text, int y, Intercepts* out, TxBounder* bounde
   std::sort(xs, xs + n);
   if (n >= 2) out->segs = static_cast<Segment*>(txloc(text->heap, sizeof(Segment) * (n / 2)));
   for (int k = 0; out->segs && k + 1 < n; k += 2) {
-    const int x0 = xs[k] + text->leftMargin, x1 = xs[k + 1] - text->rightMargin;
+    const int x0 = kvtHeld(int64_t(xs[k]) + text->leftMargin), x1 = kvtHeld(int64_t(xs[k + 1]) - text->rightMargin);
     if (x0 < x1) out->segs[out->count++] = {x0, y, x1, y};
   }
   if (text->alignment == 3 && kvtFixedWidth(text) && text->fieldWidth == 0 && out->count > 0)
-    out->segs[0].x1 = text->formatWidth + out->segs[0].x0 + 50;
+    out->segs[0].x1 = kvtHeld(int64_t(text->formatWidth) + out->segs[0].x0 + 50);
   txfree(xs);
   return 1;
 }
@@ -143,7 +141,7 @@ void kvtFixPaths(int count, const BounderPath* src, BounderPath* dst, void* heap
 int firstLeftOffset(Kvtext*, const TxAttr* run) {
   const Indent* in = run->indent;
   const Bullet* b = in->bullet;
-  if (b && b->showBullet && b->width && b->height) return std::max(in->leftIndent, in->firstIndent + b->width);
+  if (b && b->showBullet && b->width && b->height) return std::max(in->leftIndent, kvtHeld(int64_t(in->firstIndent) + b->width));
   return in->firstIndent;
 }
 
@@ -158,7 +156,7 @@ void kvtGetIndentLineVals(Kvtext* text, TxAttr* run, const Sxrt*, int index, int
       int k = index - 1;
       while (k > 0 && text->chars[k] != 10) k--;
       const TxAttr* prev = kvtAttrAtPos(text, k);
-      if (prev && prev->indent) *advance += prev->indent->spaceAfter;
+      if (prev && prev->indent) *advance = kvtHeld(int64_t(*advance) + prev->indent->spaceAfter);
     }
   } else {
     *left = in->leftIndent;
@@ -369,7 +367,7 @@ void kvtAlignPos(Kvtext* text) {
     freeErrString(err);
     return;
   }
-  text->pos.x = text->alignPos.x - (r[0] + (text->alignment == 1 ? r[2] / 2 : r[2]));
+  text->pos.x = kvtHeld(int64_t(text->alignPos.x) - (int64_t(r[0]) + (text->alignment == 1 ? r[2] / 2 : r[2])));
 }
 
 // --- Measuring -------------------------------------------------------------------------
@@ -442,11 +440,11 @@ void setPosFromBounder(Kvtext* text, int lineHeight, GetInterceptsFunc intercept
   if (fixed && bounder->pathCount > 0 && bounder->paths[0].pointCount >= 2) {
     const Point p0 = bounder->paths[0].points[0];
     const int x1 = bounder->paths[0].points[1].x;
-    text->pos = {p0.x, LH + p0.y + 1};
+    text->pos = {p0.x, kvtHeld(int64_t(LH) + p0.y + 1)};
     text->alignPos.y = text->pos.y;
-    text->alignPos.x = text->alignment == 1 ? p0.x + (x1 - p0.x) / 2 : text->alignment == 2 ? x1 : p0.x;
+    text->alignPos.x = text->alignment == 1 ? kvtHeld(p0.x + (int64_t(x1) - p0.x) / 2) : text->alignment == 2 ? x1 : p0.x;
   } else {
-    const int y0 = (rect ? rect[1] : text->bounderTop) + text->topMargin;
+    const int y0 = kvtHeld(int64_t(rect ? rect[1] : text->bounderTop) + text->topMargin);
     int y = y0;
     Intercepts list{0, nullptr};
     bool found = false;
@@ -462,8 +460,8 @@ void setPosFromBounder(Kvtext* text, int lineHeight, GetInterceptsFunc intercept
       }
       if (y > text->bounderBottom) break;
       if (LH < 1) break;
-      y += LH;
-      if (y - y0 > 1020000) break;
+      y = kvtHeld(int64_t(y) + LH);
+      if (int64_t(y) - y0 > 1020000) break;
     }
     txfree(list.segs);
     if (!found) text->pos = {0, y};
@@ -489,8 +487,8 @@ void markOverflow(Kvtext* text, int from) {
 
 void addIndents(Intercepts* list, int left, int right) {
   if (list && list->count > 0) {
-    list->segs[0].x0 += left;
-    list->segs[0].x1 += right;
+    list->segs[0].x0 = kvtHeld(int64_t(list->segs[0].x0) + left);
+    list->segs[0].x1 = kvtHeld(int64_t(list->segs[0].x1) + right);
   }
 }
 

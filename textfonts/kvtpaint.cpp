@@ -139,7 +139,7 @@ int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext*
   kvtSetFgBg(display, run, &fg, &bg, &mask);
   const PerChar* recs = text->perChars;
   const PerChar& f = recs[first];
-  int milsX = points[0].x - f.offset.x - f.penShift.x - f.spacing.x;
+  int milsX = kvtHeld(int64_t(points[0].x) - f.offset.x - f.penShift.x - f.spacing.x);
   if (!run->fill) {
     kvSetState(Dpy, gc, fg, bg, GDK_COPY, mask);
     const int baseY = milsToPix(points[0].y, ScreenRes);
@@ -155,26 +155,26 @@ int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext*
       used = 1;
       for (int k = 0; k < count; k++) {
         const PerChar& r = recs[first + k];
-        milsX += r.penShift.x + r.spacing.x;
+        milsX = kvtHeld(int64_t(milsX) + r.penShift.x + r.spacing.x);
         // Where the glyph's ink belongs on the screen against where the screen font
         // would put it: a drift starts a new string there.
-        const int drift = milsToPix(milsX + r.boxX, ScreenRes) - (screenX + r.screenMetrics[0]);
+        const int drift = milsToPix(kvtHeld(int64_t(milsX) + r.boxX), ScreenRes) - (screenX + r.screenMetrics[0]);
         if (drift != 0) {
           if (items[used - 1].nchars == 0) items[used - 1].delta += drift;
           else items[used++] = {bytes + k, 0, drift, None};
         }
         items[used - 1].nchars++;
-        milsX += r.advanceVector.x;
+        milsX = kvtHeld(int64_t(milsX) + r.advanceVector.x);
         screenX += drift + r.screenAdvance;
       }
       if (font) kvDrawTextItems(Dpy, d, gc, firstX, baseY, items, used);
       if (items != stackItems) std::free(items);
     }
   } else {
-    int milsY = points[0].y - f.offset.y;
+    const int milsY = kvtHeld(int64_t(points[0].y) - f.offset.y);
     for (int k = 0; k < count; k++) {
       const PerChar& r = recs[first + k];
-      milsX += r.spacing.x + r.penShift.x;
+      milsX = kvtHeld(int64_t(milsX) + r.spacing.x + r.penShift.x);
       const int w = r.screenMetrics[2], h = r.screenMetrics[3];
       if (w > 0 && h > 0 && font) {
         GdkPixmap* stencil = newBitmap(w, h);
@@ -182,13 +182,13 @@ int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext*
           gdk_draw_rectangle(stencil, pixClearGC(), TRUE, 0, 0, w, h);
           kvSetFont(Dpy, pixGC(), font);
           kvDrawString(Dpy, stencil, font, pixGC(), -r.screenMetrics[0], -r.screenMetrics[1], bytes + k, 1);
-          const int x = milsToPix(milsX + r.offset.x, ScreenRes) + milsToPix(r.boxX, ScreenRes);
-          const int y = milsToPix(milsY + r.offset.y, ScreenRes) + r.screenMetrics[1];
+          const int x = milsToPix(kvtHeld(int64_t(milsX) + r.offset.x), ScreenRes) + milsToPix(r.boxX, ScreenRes);
+          const int y = milsToPix(kvtHeld(int64_t(milsY) + r.offset.y), ScreenRes) + r.screenMetrics[1];
           kvtDrawText(text, d, x, y, h, w, stencil, run->fill);
           gdk_pixmap_unref(stencil);
         }
       }
-      milsX += r.advanceVector.x;
+      milsX = kvtHeld(int64_t(milsX) + r.advanceVector.x);
     }
   }
   std::free(bytes);
@@ -204,11 +204,11 @@ int drawLetterforms(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, K
   kvtSetFgBg(display, run, &fg, &bg, &mask);
   if (GdkFont* font = runFont(run)) kvSetFont(Dpy, pixGC(), font);
   const PerChar& f = text->perChars[first];
-  Point pen{points[0].x - f.spacing.x - f.penShift.x - f.offset.x, points[0].y - f.spacing.y - f.penShift.y - f.offset.y};
+  Point pen{kvtHeld(int64_t(points[0].x) - f.spacing.x - f.penShift.x - f.offset.x),
+            kvtHeld(int64_t(points[0].y) - f.spacing.y - f.penShift.y - f.offset.y)};
   for (int k = 0; k < count; k++) {
     PerChar& r = text->perChars[first + k];
-    pen.x += r.penShift.x + r.spacing.x;
-    pen.y += r.penShift.y + r.spacing.y;
+    pen = kvtHeldSum(kvtHeldSum(pen, r.penShift), r.spacing);
     LetterformArg arg{run->screenMetrics ? run->screenMetrics->font : nullptr, &r};
     void* letterform = nullptr;
     char* err = r.letterformName ? (KvtLetterformPixmaps ? kvGetLetterformPixmap(r.letterformName, &arg, &letterform)
@@ -216,8 +216,8 @@ int drawLetterforms(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, K
                                  : nullptr;
     if (err) freeErrString(err);
     if (letterform) {
-      const int x = milsToPix(pen.x + r.boxX + r.offset.x, ScreenRes);
-      const int y = milsToPix(pen.y + r.boxY + r.offset.y, ScreenRes);
+      const int x = milsToPix(kvtHeld(int64_t(pen.x) + r.boxX + r.offset.x), ScreenRes);
+      const int y = milsToPix(kvtHeld(int64_t(pen.y) + r.boxY + r.offset.y), ScreenRes);
       const int w = milsToPix(r.boxWidth, ScreenRes), h = milsToPix(r.boxHeight, ScreenRes);
       if (KvtLetterformPixmaps) {
         GdkPixmap* stipple = gdk_pixmap_foreign_new(GdkNativeWindow(reinterpret_cast<uintptr_t>(letterform)));
@@ -251,8 +251,7 @@ int drawLetterforms(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, K
         }
       }
     }
-    pen.x += r.advanceVector.x;
-    pen.y += r.advanceVector.y;
+    pen = kvtHeldSum(pen, r.advanceVector);
   }
   return 1;
 }

@@ -94,28 +94,18 @@ void kvtSetFixedPos(Kvtext* text, Point p) {
 void getRelativeOffset(Kvtext* text, int from, int to, Point* out) {
   Point s{0, 0};
   const PerChar* pc = text->perChars;
-  for (int i = from; i < to; i++) {
-    s.x += pc[i].penShift.x + pc[i].advanceVector.x + pc[i].spacing.x;
-    s.y += pc[i].penShift.y + pc[i].advanceVector.y + pc[i].spacing.y;
-  }
-  if (to < text->length && to >= 0) {
-    s.x += pc[to].spacing.x + pc[to].penShift.x + pc[to].offset.x;
-    s.y += pc[to].spacing.y + pc[to].penShift.y + pc[to].offset.y;
-  }
+  for (int i = from; i < to; i++) s = kvtHeldSum(kvtHeldSum(kvtHeldSum(s, pc[i].penShift), pc[i].advanceVector), pc[i].spacing);
+  if (to < text->length && to >= 0) s = kvtHeldSum(kvtHeldSum(kvtHeldSum(s, pc[to].spacing), pc[to].penShift), pc[to].offset);
   *out = s;
 }
 
 int kvtGetSimpleOffset(Kvtext* text, int from, int to, int start) {
-  for (int i = from; i < to; i++) start += text->perChars[i].penShift.y;
+  for (int i = from; i < to; i++) start = kvtHeld(int64_t(start) + text->perChars[i].penShift.y);
   return start;
 }
 
 // The pen and the glyph boxes are summed in 64 bits and held to 32: the glyphs of a
 // huge text at the end of the coordinate range stay at that end.
-namespace {
-int held(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-}  // namespace
-
 char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
   bool empty;
   if (char* err = kvtStartBounds(text, out, &empty)) return err;
@@ -132,8 +122,8 @@ char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
   for (int i = first; i < first + count && i < text->length; i++) {
     const PerChar& r = pc[i];
     if (i != first || first == 0) {
-      pen.x = held(int64_t(pen.x) + r.penShift.x + r.spacing.x);
-      pen.y = held(int64_t(pen.y) + r.penShift.y + r.spacing.y);
+      pen.x = kvtHeld(int64_t(pen.x) + r.penShift.x + r.spacing.x);
+      pen.y = kvtHeld(int64_t(pen.y) + r.penShift.y + r.spacing.y);
     }
     if (!run) {
       int off = 0;
@@ -143,33 +133,33 @@ char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
     while (run && run < lastRun && runStart + run->count <= i) runStart += run->count, ++run;
     if (run && run->indent && kvtHasBullet(text, run, i > 0 ? &pc[i - 1] : nullptr, i)) {
       int32_t b[4];
-      kvtBulletRect(text, run, {text->pos.x + pen.x, text->pos.y + pen.y}, b);
+      kvtBulletRect(text, run, kvtHeldSum(text->pos, pen), b);
       if (b[2] && b[3]) {
-        minX = std::min(minX, b[0] - text->pos.x);
-        minY = std::min(minY, b[1] - text->pos.y);
-        maxX = std::max(maxX, b[0] - text->pos.x + b[2] - 1);
-        maxY = std::max(maxY, b[1] - text->pos.y + b[3] - 1);
+        minX = std::min(minX, kvtHeld(int64_t(b[0]) - text->pos.x));
+        minY = std::min(minY, kvtHeld(int64_t(b[1]) - text->pos.y));
+        maxX = std::max(maxX, kvtHeld(int64_t(b[0]) - text->pos.x + b[2] - 1));
+        maxY = std::max(maxY, kvtHeld(int64_t(b[1]) - text->pos.y + b[3] - 1));
       }
     }
     if (!(r.lineFlags & kOverflow)) {
-      int x = held(int64_t(pen.x) + r.offset.x + r.boxX), y = held(int64_t(pen.y) + r.offset.y + r.boxY);
+      int x = kvtHeld(int64_t(pen.x) + r.offset.x + r.boxX), y = kvtHeld(int64_t(pen.y) + r.offset.y + r.boxY);
       int w = r.boxWidth, h = r.boxHeight;
       // Underlines and strike-through lines reach beyond the glyph's own box.
       if (run) adjustRectForRuling(run, &r, &x, &y, &w, &h);
       minX = std::min(minX, x);
       minY = std::min(minY, y);
-      maxX = std::max(maxX, held(int64_t(x) + w - 1));
-      maxY = std::max(maxY, held(int64_t(y) + h - 1));
+      maxX = std::max(maxX, kvtHeld(int64_t(x) + w - 1));
+      maxY = std::max(maxY, kvtHeld(int64_t(y) + h - 1));
       any = true;
     }
-    pen.x = held(int64_t(pen.x) + r.advanceVector.x);
-    pen.y = held(int64_t(pen.y) + r.advanceVector.y);
+    pen.x = kvtHeld(int64_t(pen.x) + r.advanceVector.x);
+    pen.y = kvtHeld(int64_t(pen.y) + r.advanceVector.y);
   }
   if (any) {
     out[0] = minX;
     out[1] = minY;
-    out[2] = maxX - minX + 1;
-    out[3] = maxY - minY + 1;
+    out[2] = kvtHeld(int64_t(maxX) - minX + 1);
+    out[3] = kvtHeld(int64_t(maxY) - minY + 1);
   }
   return nullptr;
 }
@@ -295,28 +285,30 @@ void kvtBulletRect(Kvtext* text, const TxAttr* run, Point p, int32_t out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
   const Bullet* b = run && run->indent ? run->indent->bullet : nullptr;
   if (!b || !b->width || !b->height) return;
-  if (text->zoomX != 1000 || text->zoomY != 1000) p = {int(1000.0 * p.x / text->zoomX), int(1000.0 * p.y / text->zoomY)};
-  int x = p.x, y = p.y - (b->height / 2 + emToMils(330, run->size)) + b->offsetY;
-  if (text->length) x -= firstLeftOffset(text, run) - run->indent->firstIndent;
+  const bool zoomed = text->zoomX != 1000 || text->zoomY != 1000;
+  if (zoomed) p = {kvtHeldReal(1000.0 * p.x / text->zoomX), kvtHeldReal(1000.0 * p.y / text->zoomY)};
+  // Summed in 64 bits: a bullet of extreme measures is placed at the end of the range.
+  int64_t x = p.x, y = int64_t(p.y) - (b->height / 2 + int64_t(emToMils(330, run->size))) + b->offsetY;
+  if (text->length) x -= int64_t(firstLeftOffset(text, run)) - run->indent->firstIndent;
   x += b->offsetX;
-  int w = b->width, h = b->height;
+  int64_t w = b->width, h = b->height;
   if (!kvtUntransformed(text)) {
     Sxrt fx;
     std::memset(&fx, 0, sizeof fx);
     kvtGetFieldXform(text, 1000, 1000, &fx);
     int dx, dy;
-    forwardSXRT(x - p.x, y - p.y, &dx, &dy, &fx);
-    x = p.x + dx;
-    y = p.y + dy;
+    forwardSXRT(kvtHeld(x - p.x), kvtHeld(y - p.y), &dx, &dy, &fx);
+    x = int64_t(p.x) + dx;
+    y = int64_t(p.y) + dy;
   }
-  if (text->zoomX != 1000 || text->zoomY != 1000) {
-    x = int(double(x) * text->zoomX / 1000);
-    w = int(double(w) * text->zoomX / 1000);
-    y = int(double(y) * text->zoomY / 1000);
-    h = int(double(h) * text->zoomY / 1000);
+  if (zoomed) {
+    x = kvtHeldReal(double(x) * text->zoomX / 1000);
+    w = kvtHeldReal(double(w) * text->zoomX / 1000);
+    y = kvtHeldReal(double(y) * text->zoomY / 1000);
+    h = kvtHeldReal(double(h) * text->zoomY / 1000);
   }
-  out[0] = x - 7;
-  out[1] = y - 7;
-  out[2] = w + 14;
-  out[3] = h + 14;
+  out[0] = kvtHeld(x - 7);
+  out[1] = kvtHeld(y - 7);
+  out[2] = kvtHeld(w + 14);
+  out[3] = kvtHeld(h + 14);
 }

@@ -162,8 +162,8 @@ void drawBullet(Kvtext* text, TxAttr* run, Point at, Point off, int pass, const 
   Bullet* b = run->indent->bullet;
   int32_t rect[4];
   kvtBulletRect(text, run, at, rect);
-  rect[0] += off.x;
-  rect[1] += off.y;
+  rect[0] = kvtHeld(int64_t(rect[0]) + off.x);
+  rect[1] = kvtHeld(int64_t(rect[1]) + off.y);
   b->viewContext = text->viewContext;
   if (b->draw) b->draw(run->indent, run->size, run->fill, rect, pass, (run->runFlags & kRunDirectPixel) ? 1 : 0);
   b->bulletFlags &= ~1;
@@ -202,10 +202,7 @@ char* kvtSubDispTx(void* display, void* drawable, Kvtext* text, const int32_t* c
     const int runStart = i, runEnd = std::min(text->length, i + run->count - (run == firstRun ? off : 0));
     if (!run->screenFontName) return getErrString(XLT("The screenfont name is null for font named"), run->fontFullName);
     if (char* err = kvGetScreenMetrics(run->screenFontName, nullptr, &run->screenMetrics)) return err;
-    if (run != firstRun) {
-      pen.x += text->perChars[i].spacing.x + text->perChars[i].penShift.x;
-      pen.y += text->perChars[i].spacing.y + text->perChars[i].penShift.y;
-    }
+    if (run != firstRun) pen = kvtHeldSum(kvtHeldSum(pen, text->perChars[i].spacing), text->perChars[i].penShift);
     const GlyphPainter paint = (run->runFlags & kRunScreenFont) ? qDrawText : drawLetterforms;
     const bool draws = pass == 0 || kvtGetShadowDisplayInfo(text, run, pass) == 0;
     PassColors colors;
@@ -215,7 +212,7 @@ char* kvtSubDispTx(void* display, void* drawable, Kvtext* text, const int32_t* c
     int batchStart = -1;
     Point start{0, 0}, end{0, 0};
     auto paintBatch = [&](int upTo) {
-      const Point pts[2] = {{start.x + po.x, start.y + po.y}, {end.x + po.x, end.y + po.y}};
+      const Point pts[2] = {kvtHeldSum(start, po), kvtHeldSum(end, po)};
       paint(Dpy, display, d, kvTextGC, text, run, batchStart, upTo - batchStart, pts);
       if (ruled) drawRuling(text, display, d, run, batchStart, upTo - batchStart, pts[0], pts[1], 0);
       batchStart = -1;
@@ -223,10 +220,7 @@ char* kvtSubDispTx(void* display, void* drawable, Kvtext* text, const int32_t* c
     Point prevOffset{0, 0};
     for (; i < runEnd; i++) {
       PerChar& c = text->perChars[i];
-      if (i > runStart) {
-        pen.x += c.spacing.x + c.penShift.x;
-        pen.y += c.spacing.y + c.penShift.y;
-      }
+      if (i > runStart) pen = kvtHeldSum(kvtHeldSum(pen, c.spacing), c.penShift);
       const bool overflow = c.lineFlags & kOverflow;
       const bool changed = c.charFlags & kChanged;
       if (run->indent && draws && !overflow &&
@@ -237,12 +231,11 @@ char* kvtSubDispTx(void* display, void* drawable, Kvtext* text, const int32_t* c
       if (batchStart >= 0 && (!drawn || kvtHasOffset(&c, prevOffset))) paintBatch(i);
       if (drawn && batchStart < 0) {
         batchStart = i;
-        start = {pen.x + c.offset.x, pen.y + c.offset.y};
-        if (c.ch == 9) start = {start.x + c.advanceVector.x, start.y + c.advanceVector.y};
+        start = kvtHeldSum(pen, c.offset);
+        if (c.ch == 9) start = kvtHeldSum(start, c.advanceVector);
       }
-      pen.x += c.advanceVector.x;
-      pen.y += c.advanceVector.y;
-      end = {pen.x + c.offset.x, pen.y + c.offset.y};
+      pen = kvtHeldSum(pen, c.advanceVector);
+      end = kvtHeldSum(pen, c.offset);
       prevOffset = c.offset;
     }
     if (batchStart >= 0) paintBatch(i);
@@ -271,8 +264,7 @@ char* dispTx(void* display, void* drawable, Kvtext* text, const int32_t* clip) {
   const Kvtext* from = text->oldText && text->edit.editStart >= 1 ? text->oldText : text;
   Point origin = from->pos;
   if (from->perChars && from->length > 0) {
-    origin.x += from->perChars[0].penShift.x + from->perChars[0].spacing.x;
-    origin.y += from->perChars[0].penShift.y + from->perChars[0].spacing.y;
+    origin = kvtHeldSum(kvtHeldSum(origin, from->perChars[0].penShift), from->perChars[0].spacing);
   }
   const bool editing = text->edit.editFlags & 8;
   if (editing) liftCursor(display, d, text, clip);

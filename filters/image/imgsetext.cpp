@@ -17,10 +17,6 @@
 
 namespace {
 
-// A pen position summed from a text's measures, which a document may give at the
-// ends of their range: held to 32 bits rather than wrapping.
-int32_t held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 // A bullet to draw once the record is written: where, and a private copy of its run
 // whose colours the shadow passes may change (the text's own records stay as they are).
 struct SeBullet {
@@ -160,8 +156,8 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
       std::free(resolved);
       const bool rulings = hasRulings(run);
       int pieceFirst = c;
-      Point start{ox + pc[c].offset.x + pc[c].spacing.x + pc[c].penShift.x,
-                  oy + pc[c].offset.y + pc[c].spacing.y + pc[c].penShift.y};
+      Point start{kvtHeld(int64_t(ox) + pc[c].offset.x + pc[c].spacing.x + pc[c].penShift.x),
+                  kvtHeld(int64_t(oy) + pc[c].offset.y + pc[c].spacing.y + pc[c].penShift.y)};
       int32_t width = 0;
       auto writePiece = [&](int e) {
         OutInt(start.x);
@@ -170,7 +166,7 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
         OutTxCharString(pc + pieceFirst, e - pieceFirst);
         if (!rulings) return;
         Point end{ox, oy};
-        if (e != c && e != 0) end = {held(int64_t(ox) + pc[e - 1].offset.x), held(int64_t(oy) + pc[e - 1].offset.y)};
+        if (e != c && e != 0) end = {kvtHeld(int64_t(ox) + pc[e - 1].offset.x), kvtHeld(int64_t(oy) + pc[e - 1].offset.y)};
         Point s2 = start, e2 = end;
         kvtAdjustRulingEndpoints(text, pieceFirst, e - pieceFirst, start, end, &s2, &e2);
         for (int32_t v : {s2.x, s2.y, e2.x, e2.y}) OutInt(v);
@@ -179,21 +175,21 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
         const PerChar& ch = pc[k];
         if (run->indent)
           seRecordBullet(text, run, k,
-                         {held(int64_t(ox) + ch.spacing.x + ch.penShift.x), held(int64_t(oy) + ch.spacing.y + ch.penShift.y)},
+                         {kvtHeld(int64_t(ox) + ch.spacing.x + ch.penShift.x), kvtHeld(int64_t(oy) + ch.spacing.y + ch.penShift.y)},
                          &bullets, pass);
         if (k == pieceFirst || !kvtHasOffset(&ch, prev)) {
-          if (!notDrawn(ch)) width = held(int64_t(width) + ch.advance);
+          if (!notDrawn(ch)) width = kvtHeld(int64_t(width) + ch.advance);
         } else {
           writePiece(k);
           pieceFirst = k;
           width = notDrawn(ch) ? 0 : ch.advance;
-          start = {held(int64_t(ox) + ch.spacing.x + ch.penShift.x + ch.offset.x),
-                   held(int64_t(oy) + ch.spacing.y + ch.penShift.y + ch.offset.y)};
-          if (ch.ch == 9) start.x = held(int64_t(start.x) + ch.advanceVector.x);
+          start = {kvtHeld(int64_t(ox) + ch.spacing.x + ch.penShift.x + ch.offset.x),
+                   kvtHeld(int64_t(oy) + ch.spacing.y + ch.penShift.y + ch.offset.y)};
+          if (ch.ch == 9) start.x = kvtHeld(int64_t(start.x) + ch.advanceVector.x);
         }
         prev = ch.offset;
-        ox = held(int64_t(ox) + ch.spacing.x + ch.advanceVector.x + ch.penShift.x);
-        oy = held(int64_t(oy) + ch.spacing.y + ch.advanceVector.y + ch.penShift.y);
+        ox = kvtHeld(int64_t(ox) + ch.spacing.x + ch.advanceVector.x + ch.penShift.x);
+        oy = kvtHeld(int64_t(oy) + ch.spacing.y + ch.advanceVector.y + ch.penShift.y);
       }
       writePiece(c + n);
       c += n;

@@ -377,7 +377,8 @@ void cgmOutTextLine(CgmWriter* w, const thing* line) {
   if (chars.empty()) return;
   const std::string s = narrow(w->ge, chars);
   if (s.empty()) return;
-  const Point at{e.left - w->ox + d->textOffsetX, w->H - (e.top - w->oy) - d->textOffsetY};
+  const Point corner = vdc(w, {e.left, e.top});
+  const Point at{kvtHeld(int64_t(corner.x) + d->textOffsetX), kvtHeld(int64_t(corner.y) - d->textOffsetY)};
   cggtxt(w->gen, at, kCgmFinalText, s.data(), int(s.size()));
 }
 

@@ -1,6 +1,7 @@
 // The document side of the PowerPoint writer: containers of the document, masters,
 // slides and notes, their atoms, colours, headers and footers, and the texts with
 // their style runs and the master text styles.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -271,11 +272,12 @@ uint16_t Writer::paraValue(const ThingAttr& a, uint32_t mask) {
     case 0x1000: return uint16_t(spacing(ge, a, TA_VSPACE2));
     case 0x2000: return uint16_t(spacing(ge, a, TA_VSPACE0));
     case 0x4000: return uint16_t(spacing(ge, a, TA_VSPACE1));
-    case 0x100: return uint16_t(on(a, kLeft) ? roundHalfIn(std::abs(a.w[kLeft]) / 1000.0 * 576) : 0);
+    // Indents in master units, held to what the record's 16 bits hold.
+    case 0x100: return uint16_t(on(a, kLeft) ? roundHalfIn(std::min(std::abs(double(a.w[kLeft])) / 1000.0 * 576, 65535.0)) : 0);
     case 0x400: {
       if (!on(a, kIndent) || !on(a, kLeft)) return 0;
-      const int v = roundHalfIn((a.w[kIndent] + a.w[kLeft]) / 1000.0 * 576);
-      return uint16_t(v < 0 ? 0 : v);
+      const double v = (double(a.w[kIndent]) + a.w[kLeft]) / 1000.0 * 576;
+      return uint16_t(v <= 0 ? 0 : roundHalfIn(std::min(v, 65535.0)));
     }
     case 0x8000: return 576;
     case 0x40000: return 2;

@@ -373,10 +373,33 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
       EXPECT_TRUE(status == 0 || status == 1) << out << " " << status;
     }
   }
-  // The largest size, scale and offsets together, laid out and written again.
-  writeFile(p("t.kg"), "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (1890,1185)\n SIZE 2147483647"
-                       " SCALE 2147483647 XYOFFS <2147483647 2147483647>\n .STR\n  \"Up\"\nEND PICTURE\n\n*END GRAPHICS\n");
-  for (const char* out : {"t.emf", "t2.kg"}) EXPECT_EQ(run(std::string("t.kg ") + out), 0) << out;
+  // The extremes together, laid out, drawn and written again: size, scale and
+  // offsets; every measure; runs of opposite extremes with tabs, line breaks and a
+  // turn. The sanitizer build stops at any sum that wraps.
+  const char* const most = " SIZE 2147483647 SCALE 2147483647 XYOFFS <2147483647 2147483647>\n";
+  auto drawing = [&](const char* rest) {
+    std::string kg = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (1890,1185)\n";
+    kg += most;
+    kg += rest;
+    kg += "END PICTURE\n\n*END GRAPHICS\n";
+    writeFile(p("t.kg"), kg);
+  };
+  for (const char* rest :
+       {" .STR\n  \"Up\"\n",
+        " SUBSUP <-2147483647 2147483647> PARA <2147483647 2147483647 2147483647 1 2147483647>\n"
+        " V_SPACE <2147483647 2147483647 2147483647> SHR_ANG <2147483647 2147483647> ANGLE 2147483647\n"
+        " .STR\n  \"Up\\tand\\ndown\\r again\"\n",
+        " ANGLE 450 SHR_ANG <450 450>\n .STR\n  \"Up\\tand\"\n"
+        " SIZE 2147483647 SCALE -2147483647 XYOFFS <-2147483647 -2147483647>\n .STR\n  \"\\ndown\"\n"
+        " SIZE 10000 SCALE 2147483647 XYOFFS <2147483647 -2147483647> HOR_JUST RIGHT\n"
+        " .STR\n  \"\\rmore text here\"\n"}) {
+    SCOPED_TRACE(rest);
+    drawing(rest);
+    std::string err;
+    for (const char* out : {"t.png", "t.emf", "t.cgm", "t.ppt", "t2.kg"})
+      EXPECT_EQ(run(std::string("t.kg ") + out, &err), 0) << out << "\n" << err;
+  }
+  drawing(" .STR\n  \"Up\"\n");
   // Its EPS box holds the text's ink, and the preview stays small (the file size is
   // capped here, so that a fault cannot fill the disk).
   sh("ulimit -f 20000; " + kBin + " -s " + kSuite + " t.kg t.eps >/dev/null 2>&1");
