@@ -35,7 +35,10 @@ void useCurrentPage(GE* ge) {
   if (Page* page = currentPage(ge)) ge->paintList = &page->group;
 }
 
-void removeEmptyTemplates(GE* ge, thing* group);
+// The placeholder kind of a notes page's picture of its slide.
+constexpr int kSlidePicture = 5;
+// Drops the placeholders of a group that hold nothing, but those of the kept kind.
+void removeEmptyTemplates(GE* ge, thing* group, int keptKind = -1);
 
 CvtDisplay& display() {
   static CvtDisplay d;
@@ -124,8 +127,9 @@ int pptgrWrite(GE* ge, CvtState* st, const char* path) {
     pptTemplateDefaults(ge);
     pptApplySchemeInUse(ge, st);
   }
-  // Notes placeholders no notes text filled are left out.
-  for (int i = 0; i < ge->pageCount; ++i) removeEmptyTemplates(ge, ge->pages[i].notes);
+  // Notes placeholders no notes text filled are left out; the slide picture, which
+  // holds nothing but shows its slide, stays.
+  for (int i = 0; i < ge->pageCount; ++i) removeEmptyTemplates(ge, ge->pages[i].notes, kSlidePicture);
   if (ge->pageCount > 0) ge->curPage = 0;
   useCurrentPage(ge);
   const size_t n = std::min(std::strlen(path), size_t(kCvtNameSize - 1));
@@ -585,10 +589,11 @@ std::vector<thing*> templatesOf(thing* group) {
 
 // Takes the placeholders that hold nothing out of a group; a chart placeholder
 // showing a chart holds it.
-void removeEmptyTemplates(GE* ge, thing* group) {
+void removeEmptyTemplates(GE* ge, thing* group, int keptKind) {
   auto* g = group && group->data ? static_cast<GroupData*>(group->data) : nullptr;
   for (int i = g ? g->count - 1 : -1; i >= 0; --i)
-    if (TemplateData* d = templateOf(g->members[i]); d && !d->part && !(d->placeholderKind == 4 && g->members[i]->chartRef > 0))
+    if (TemplateData* d = templateOf(g->members[i]); d && !d->part && d->placeholderKind != keptKind &&
+                                                     !(d->placeholderKind == 4 && g->members[i]->chartRef > 0))
       removeFromGroup(ge, group, i);
 }
 

@@ -440,6 +440,28 @@ void geScaleKind(GE* ge, thing* t, int flags, int mode) {
   }
 }
 
+namespace {
+
+constexpr int kSlidePicture = 5;  // the placeholder kind of a notes page's slide picture
+
+// The corners of a placeholder (device points, 0 and 2 opposite) narrowed to the
+// largest box of the slide's proportions (the page less its margins) centred in it.
+void fitToSlide(GE* ge, Point (&c)[5]) {
+  const GePrintInfo& slide = ge->printInfo;
+  const double W = slide.pageWidth - slide.margins[0] - slide.margins[2];
+  const double H = slide.pageHeight - slide.margins[1] - slide.margins[3];
+  const int32_t x0 = std::min(c[0].x, c[2].x), y0 = std::min(c[0].y, c[2].y);
+  const int32_t w = std::abs(c[2].x - c[0].x) + 1, o = std::abs(c[2].y - c[0].y) + 1;
+  if (W <= 0 || H <= 0) return;
+  const double t = std::max(H / o, W / w);
+  const int32_t f = int32_t(W / t), h = int32_t(H / t);
+  const int32_t left = x0 + int32_t((w - f) * 0.5), top = y0 + int32_t((o - h) * 0.5);
+  const Point fitted[5] = {{left, top}, {left + f - 1, top}, {left + f - 1, top + h - 1}, {left, top + h - 1}, {left, top}};
+  std::copy(std::begin(fitted), std::end(fitted), c);
+}
+
+}  // namespace
+
 void scaleTemplate(GE* ge, thing* t, int flags, int mode) {
   TemplateData* td = gePlaceholder(t);
   if (!td) return;
@@ -456,6 +478,19 @@ void scaleTemplate(GE* ge, thing* t, int flags, int mode) {
     gsetSysAttrs(ge);
     gRect(ge, c, 0, 0);
   } else {
+    if (td->placeholderKind == kSlidePicture) {
+      // A notes page's slide picture: the slide the notes belong to, drawn into the
+      // largest box of the slide's proportions centred in the placeholder, framed.
+      fitToSlide(ge, c);
+      thing slide{};
+      InsetData page{};
+      page.index = ge->curPage;
+      slide.kind = INSET;
+      slide.data = &page;
+      const int32_t box[4] = {std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
+                              std::max(c[0].y, c[2].y)};
+      if (const GeInsetPainters& p = geInsetPainters(); p.miniature) p.miniature(ge, &slide, box);
+    }
     // The placeholder's frame: a plain outline, no fill, arrows or marker.
     ThingAttr at = t->attr;
     at.w[TA_LINE_TYPE] = 1;

@@ -193,9 +193,18 @@ TEST(PptFilter, LibreOfficeDecks) {
               (V{"Results", "Sales grew\n\tNorth region\n\tSouth region\n\t\tCoastal towns\nCosts fell"}))
         << c.name;
     EXPECT_EQ(doc.pageTexts(2), (V{"Next steps", "Hire staff"})) << c.name;
-    EXPECT_EQ(doc.notesTexts(0), V{"Welcome everyone"});
-    EXPECT_EQ(doc.notesTexts(1), V{"Mention the north"});
-    EXPECT_EQ(doc.notesTexts(2), V{"Questions"});
+    EXPECT_EQ(doc.notesTexts(0), (V{"[5]", "Welcome everyone"}));
+    EXPECT_EQ(doc.notesTexts(1), (V{"[5]", "Mention the north"}));
+    EXPECT_EQ(doc.notesTexts(2), (V{"[5]", "Questions"}));
+    // Each notes page keeps its picture of the slide ("[5]"), which holds nothing.
+    for (int p = 0; p < doc.ge.pageCount; p++) {
+      const auto* notes = static_cast<const GroupData*>(doc.ge.pages[p].notes->data);
+      int pictures = 0;
+      for (int i = 0; notes && i < notes->count; i++)
+        if (notes->members[i]->kind == TEMPLATE)
+          pictures += static_cast<const TemplateData*>(notes->members[i]->data)->placeholderKind == 5;
+      EXPECT_EQ(pictures, 1) << c.name << " notes page " << p;
+    }
     // The text's ruler: LibreOffice's half-inch stops.
     const auto* members = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
     ASSERT_GT(members->count, 0);
@@ -794,7 +803,7 @@ TEST(PptFilter, NotesBodyPlaced) {
   ASSERT_EQ(r.status, 0) << r.err;
   ReadDoc doc(out);
   ASSERT_EQ(doc.ge.pageCount, 1);
-  EXPECT_EQ(doc.notesTexts(0), std::vector<std::string>{"[6]Speak slowly"});
+  EXPECT_EQ(doc.notesTexts(0), (std::vector<std::string>{"[5]", "[6]Speak slowly"}));
   const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].notes->data);
   const TemplateData* body = nullptr;
   for (int i = 0; i < g->count; ++i)
@@ -816,7 +825,7 @@ TEST(PptFilter, NotesBodyPlaced) {
   ASSERT_EQ(filter(in, out).status, 0);
   ReadDoc masterless(out);
   ASSERT_EQ(masterless.ge.pageCount, 1);
-  EXPECT_EQ(masterless.notesTexts(0), std::vector<std::string>{"[6]Speak slowly"});
+  EXPECT_EQ(masterless.notesTexts(0), (std::vector<std::string>{"[5]", "[6]Speak slowly"}));
 }
 
 // The main master's scheme becomes the template's colours and its records'; a

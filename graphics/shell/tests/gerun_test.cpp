@@ -1422,6 +1422,63 @@ TEST_F(GraphicsTask, ListTextsSavedWithoutSizeOrColourShowOnTheSlide) {
     EXPECT_EQ(saved.str().find(lost), std::string::npos) << lost;
 }
 
+// The bounds of the pure red pixels of a picture; -1s when there are none.
+Ink redIn(const Picture& p) {
+  Ink k;
+  for (int y = 0; y < p.height; y++)
+    for (int x = 0; x < p.width; x++) {
+      if (p.at(x, y) != 0xFF0000u) continue;
+      if (k.left < 0 || x < k.left) k.left = x;
+      if (k.right < 0 || x > k.right) k.right = x;
+      if (k.top < 0) k.top = y;
+      k.bottom = y;
+    }
+  return k;
+}
+
+// The notes view shows a notes page: its slide picture is the slide drawn small (a
+// red square of the slide shows, smaller and above the notes text's place), and the
+// slide view shown after it draws the slide again.
+TEST_F(GraphicsTask, TheNotesViewShowsTheSlidePictureAndTheSlideViewAfterIt) {
+  const std::string deck = copyDeck();
+  std::ifstream in(deck);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const std::string after = "\"\\nSecond point\"\n";
+  ASSERT_NE(s.find(after), std::string::npos);
+  s.insert(s.find(after) + after.size(),
+           ".RECT AT (2000,4000)\n BACKFILL <7 0 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,3000)(0,3000)(0,0)\n");
+  write(deck, s);
+  DeckWindow d = openDeck(deck);
+  ASSERT_GT(d.left, 0);
+  const std::string& w = d.window;
+  auto click = [&](int cx, int cy) {
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+    pause(1000);
+  };
+  const int buttons = d.first.width - 16;
+  click(d.left + 95, d.first.height - 32);  // the next slide
+  const Ink onSlide = redIn(grab(x.display(), w, dir + "/slide.png"));
+  click(buttons, 3 * kPaletteButtonHeight + kPaletteButtonHeight / 2);
+  const Picture notes = grab(x.display(), w, dir + "/notes.png");
+  click(buttons, kPaletteButtonHeight / 2);
+  const Picture backPicture = grab(x.display(), w, dir + "/back.png");
+  const Ink back = redIn(backPicture);
+  stop(d.task);
+  ASSERT_GE(onSlide.left, 0);
+  const Ink picture = redIn(notes);
+  ASSERT_GE(picture.left, 0) << "the notes page shows no picture of its slide";
+  const int side = picture.right - picture.left;
+  EXPECT_LT(side, onSlide.right - onSlide.left);
+  EXPECT_NEAR(picture.bottom - picture.top, side, 2) << "the slide's proportions";
+  EXPECT_LT(picture.bottom, notes.height / 2) << "above the notes text";
+  // Back in the slide view (zoomed to fit the window): the slide on its white page.
+  ASSERT_GE(back.left, 0) << "the slide view after the notes view shows no slide";
+  EXPECT_GT(back.right - back.left, side);
+  EXPECT_EQ(backPicture.at(back.left - 5, (back.top + back.bottom) / 2), 0xFFFFFFu);
+}
+
 // A view button whose command cannot run (the slide show has no program here) says so
 // on the status line instead of doing nothing in silence.
 TEST_F(GraphicsTask, AViewButtonThatCannotRunSaysSo) {
