@@ -29,15 +29,22 @@ struct LzwStrings {
   static constexpr size_t kBlock = size_t(1) << 16;
   std::vector<std::unique_ptr<uint8_t[]>> blocks;
   size_t block = 0, used = 256, blockSize = kBlock;  // the block being filled
-  const uint8_t* ptr[kLzwTableSize];
-  int32_t length[kLzwTableSize];
+  const uint8_t* ptr[kLzwTableSize] = {};
+  int32_t length[kLzwTableSize] = {};  // 0: no string of its own (unknown)
   int32_t maxLiteral = 255, firstFree = 256, limit = 256;  // entries below limit are this table's
 
   LzwStrings() {
     blocks.emplace_back(new uint8_t[kBlock + kShortString]);
     for (int i = 0; i < 256; i++) blocks[0][size_t(i)] = uint8_t(i), ptr[i] = &blocks[0][size_t(i)], length[i] = 1;
   }
+  // The entries of the table before go with the blocks that held them: the codes it
+  // made are unknown again, and those below 256 (a smaller code size's entries, and
+  // literals of a larger one) their own bytes.
   void reset(const LzwDecoder* d) {
+    for (int32_t c = firstFree; c < limit; c++) {
+      ptr[c] = c < 256 ? &blocks[0][size_t(c)] : nullptr;
+      length[c] = c < 256 ? 1 : 0;
+    }
     blocks.resize(1);
     block = 0, used = 256, blockSize = kBlock;
     maxLiteral = std::min<int32_t>(d->maxLiteral, 255);

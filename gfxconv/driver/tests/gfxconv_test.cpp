@@ -528,9 +528,8 @@ TEST_F(Gfx, GifBadInput) {
 
 namespace {
 
-// Codes of the given widths packed least significant bit first, decoded with the
-// GIF code size 2 into rows of the given length; the rows start as 9s.
-std::vector<int> decodeGif(const std::vector<std::pair<int, int>>& codes, int rowLength, int rows, bool interlaced) {
+// Codes of the given widths packed least significant bit first.
+std::vector<uint8_t> packCodes(const std::vector<std::pair<int, int>>& codes) {
   std::vector<uint8_t> bytes;
   uint32_t acc = 0;
   int bits = 0;
@@ -544,6 +543,13 @@ std::vector<int> decodeGif(const std::vector<std::pair<int, int>>& codes, int ro
     }
   }
   if (bits) bytes.push_back(uint8_t(acc));
+  return bytes;
+}
+
+// Codes decoded with the GIF code size 2 into rows of the given length; the rows
+// start as 9s.
+std::vector<int> decodeGif(const std::vector<std::pair<int, int>>& codes, int rowLength, int rows, bool interlaced) {
+  const std::vector<uint8_t> bytes = packCodes(codes);
   GE ge{};
   LzwDecoder d{};
   EXPECT_EQ(lzw_create_buffers(&ge, nullptr, &d, int32_t(bytes.size())), 0);
@@ -577,6 +583,41 @@ TEST(GfxLzw, Cases) {
   EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}, 1, 6, false), (std::vector<int>{1, 2, 3, 1, 9, 9}));
   // Output beyond the last row ends the run.
   EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}, 1, 2, false), (std::vector<int>{1, 2}));
+}
+
+// Two pictures of one file through one decoder, as a GIF's frames go: the first of
+// code size 2 makes entry 6 ("1 1"), the second of code size 8 reads 6 as a literal
+// after its first code.
+TEST(GfxLzw, ALaterPictureOfALargerCodeSizeReadsItsOwnLiterals) {
+  GE ge{};
+  LzwDecoder d{};
+  ASSERT_EQ(lzw_create_buffers(&ge, nullptr, &d, 16), 0);
+  const struct {
+    int codeSize;
+    std::vector<std::pair<int, int>> codes;
+    std::vector<int> pixels;
+  } pictures[] = {{2, {{4, 3}, {1, 3}, {1, 3}, {6, 3}, {5, 3}}, {1, 1, 1, 1}},
+                  {8, {{256, 9}, {7, 9}, {6, 9}, {257, 9}}, {7, 6, 9, 9}}};
+  for (const auto& picture : pictures) {
+    const std::vector<uint8_t> bytes = packCodes(picture.codes);
+    std::memcpy(d.input, bytes.data(), bytes.size());
+    d.inputBytes = int32_t(bytes.size());
+    d.readCode = ReadCodeGif;
+    d.clearCode = 1 << picture.codeSize, d.endCode = d.clearCode + 1;
+    d.firstFree = d.nextFree = d.clearCode + 2;
+    d.initialWidth = d.width = picture.codeSize + 1, d.maxLiteral = d.clearCode - 1;
+    d.flags = kLzwLateChange;
+    lzw_set_max_code(&d);
+    d.codeMask = (1 << d.width) - 1;
+    d.bitPos = 0, d.stackCount = 0, d.row = d.column = d.pass = 0;
+    std::vector<uint8_t> pixels(4, 9);
+    d.base = pixels.data();
+    d.rowStride = d.rowLength = 4;
+    d.rows = 1;
+    EXPECT_EQ(lzw_decompress(&ge, nullptr, &d), 0);
+    EXPECT_EQ(std::vector<int>(pixels.begin(), pixels.end()), picture.pixels) << "code size " << picture.codeSize;
+  }
+  lzw_destroy_buffers(&ge, nullptr, &d);
 }
 
 // --- Suite bitmap ------------------------------------------------------------------
