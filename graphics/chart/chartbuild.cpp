@@ -136,10 +136,11 @@ int buildFramed(GE* ge, Chart* c, int (*series)(GE*, Chart*) = nullptr) {
 
 // Puts a finished group thing where the chart shows: into its placeholder, in place
 // of its previous thing on the current page, or at the end of the paint list. A
-// chart with a data sheet shows only in a placeholder.
+// slide's chart with a data sheet shows only in a placeholder; a drawing has none,
+// and its chart, data sheet or not, shows on the page (else it could never be drawn).
 bool place(GE* ge, Chart* c, thing* previous, thing* placeholder) {
   thing* t = c->groupThing;
-  if (c->sheet) {
+  if (c->sheet && (placeholder || ge->docKind == 2)) {
     TemplateData* td = gePlaceholder(placeholder);
     if (!td) return false;
     t->flags[1] |= F1_TEMPLATED;

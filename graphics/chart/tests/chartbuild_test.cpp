@@ -391,9 +391,19 @@ TEST_F(ChartBuild, ASheetChartIsRebuiltIntoItsPlaceholder) {
   EXPECT_EQ(built->chartRef, 1);
   EXPECT_TRUE(built->flags[1] & F1_TEMPLATED);
   EXPECT_EQ(paintCount(), 1) << "a sheet chart shows only in its placeholder";
-  // Without a placeholder a sheet chart's thing stays the record's.
+  // Without a placeholder a slide's sheet chart's thing stays the record's; a
+  // drawing's goes on the page.
+  const int kind = ge->docKind;
+  ge->docKind = 2;
   EXPECT_EQ(createChart(ge, &c, 0, nullptr, nullptr), 0);
   EXPECT_NE(c.groupThing, nullptr);
+  disposeThing(ge, c.groupThing, 1);
+  c.groupThing = nullptr;
+  ge->docKind = 1;
+  EXPECT_EQ(createChart(ge, &c, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(c.groupThing, nullptr);
+  EXPECT_EQ(paintCount(), 2);
+  ge->docKind = kind;
 }
 
 }  // namespace

@@ -925,6 +925,45 @@ std::vector<long> numbersAfter(const std::string& text, const std::string& keywo
   return out;
 }
 
+// The places' y of a saved drawing's rectangles, in the order they are written: a
+// chart's plot frame first, then its bars (then its legend's).
+std::vector<long> barTops(const std::string& text) {
+  std::vector<long> tops;
+  for (size_t at = text.find(".RECT AT ("); at != std::string::npos; at = text.find(".RECT AT (", at + 1))
+    tops.push_back(std::strtol(text.c_str() + text.find(',', at) + 1, nullptr, 10));
+  return tops;
+}
+
+// A drawing's chart that keeps its numbers in a data sheet is drawn on the page and,
+// its record's data changed, drawn again from it: the bars follow the new values.
+TEST_F(GraphicsModule, ADrawingsChartIsBuiltFromItsRecordOnThePage) {
+  const std::string doc = dir + "/chart.kg", once = dir + "/once.kg", twice = dir + "/twice.kg";
+  std::ofstream(doc) << "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nCHART \"Sales\"\n TYPE <1 0 0>\n"
+                        " EXTENT <60250 58500 64250 61500>\n ROWDAT <\"\"  \"Q1\" \"Q2\">\n"
+                        " ROWDAT <\"North\" 10.000000 20.000000>\n DATGROUP <\"North\" 0>\n  DATATYPE <2 0 \"\" 0 0 0>\n"
+                        "  DAT <0 \"\" \"\" \"\">\n   X <1.000000 >\n   Y <10.000000 >\n"
+                        "  DAT <0 \"\" \"\" \"\">\n   X <2.000000 >\n   Y <20.000000 >\n END DATGROUP\nEND CHART\n\n"
+                        "PICTURE\nEND PICTURE\n\n*END GRAPHICS\n";
+  auto fns = [](int code, KelData args) { return arr({KvMakeIntData(code), KV_NULL, args}); };
+  const std::string draw = argFile(dir + "/draw.kel", fns(7137, arr({KvMakeStrData(-1, "Sales")})));
+  Outcome r = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "-save", once, "KelbGraphicFuncs", draw});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<long> before = barTops(readAll(once));
+  ASSERT_GE(before.size(), 3u) << readAll(once);
+  EXPECT_GT(before[1], before[2]) << "20 stands higher than 10";
+  // The first point becomes 30: the first bar now stands above the second.
+  KelData datum = arr({KV_NULL, KV_NULL, KV_NULL, KV_NULL, arr({KvMakeIntData(1)}), arr({KvMakeIntData(30)}),
+                       arr({KvMakeIntData(0)})});
+  const std::string set = argFile(
+      dir + "/set.kel", fns(7124, arr({KvMakeStrData(-1, "Sales"), KvMakeStrData(-1, "North"), KvMakeIntData(0), datum})));
+  r = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", once, "-save", twice, "KelbGraphicFuncs", set, "+",
+                      "KelbGraphicFuncs", draw});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<long> after = barTops(readAll(twice));
+  ASSERT_GE(after.size(), 3u) << readAll(twice);
+  EXPECT_LT(after[1], after[2]) << readAll(twice);
+}
+
 // A text box read and saved by the module keeps a frame that holds its text, with or
 // without the suite's font map to measure it by; its text stays where it stood.
 TEST_F(GraphicsModule, ATextBoxOpenedAndSavedKeepsAFrameAroundItsText) {
