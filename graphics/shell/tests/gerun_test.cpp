@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -457,6 +458,93 @@ TEST_F(GraphicsTask, ARemoteClientGetsAThickPolylinesWidth) {
     KvFreeData(v);
   }
   EXPECT_GT(widths, 0) << "the polyline was never sent with its width";
+}
+
+// A client that keeps the last attributes it was sent: each message's mask names
+// the items that follow in its bytes (a bitmap after its slot's width and height:
+// a colour count, the colours and a byte a pixel); the items not named stay.
+struct RemoteAttrs {
+  std::map<int, std::string> items;
+  void take(KelData message) {
+    const KelData attrs = KvArrayElement(message, 1);
+    const unsigned char* m = KvBinaryBytesPtr(KvArrayElement(attrs, 0));
+    const KelData bytes = KvArrayElement(attrs, 1);
+    const unsigned char* b = KvBinaryBytesPtr(bytes);
+    if (!m) return;
+    const uint32_t mask = uint32_t(m[0]) << 24 | uint32_t(m[1]) << 16 | uint32_t(m[2]) << 8 | m[3];
+    const size_t size = b ? size_t(KvBinarySize(bytes)) : 0;
+    auto number = [&](int bit) {
+      const std::string& v = items[bit];
+      uint32_t n = 0;
+      for (unsigned char c : v) n = n << 8 | c;
+      return n;
+    };
+    size_t at = 0;
+    for (int bit = 0; bit <= 30; bit++) {
+      if (!(mask & (1u << bit))) continue;
+      size_t n = 4;
+      if (bit == 0) n = 2;
+      else if (bit <= 5 || bit == 28) n = 1;
+      else if (bit == 9 || bit == 19) n = 1;
+      else if (bit == 16 || bit == 26) {
+        const size_t colours = at + 4 <= size ? size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3] : 0;
+        n = 4 + 4 * colours + size_t(number(bit - 2)) * number(bit - 1);
+      }
+      if (at + n > size) return;
+      items[bit] = std::string(reinterpret_cast<const char*>(b) + at, n);
+      at += n;
+    }
+  }
+};
+
+// On every redraw each polyline of the page (its shadow and outline, a thick red
+// rectangle, a thinner polyline) reaches a client that keeps the last attributes
+// with the attributes it had on the first redraw, which sent them all.
+TEST_F(GraphicsTask, EveryRedrawSendsARemoteClientEachPolylinesOwnAttributes) {
+  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n THICKNESS 56\n"
+              " LINEFILL <7 2 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,2000)(0,2000)(0,0)\n.POL AT (500,4000)\n"
+              " THICKNESS 28\n LINEFILL <1 2 5 1000 0 0 0>\n PNTS (0,0)(1000,300)(2000,0)\n.TXT AT (500,5000)\n"
+              " BACKFILL <7 0 5 1000 0 0 0>\n .STR\n  \"Words\"\nEND PICTURE\n\n*END GRAPHICS\n");
+  const std::string log = dir + "/remote.log";
+  Task r = start(x.display(), {"-v", path}, log);
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(500);
+  CommandOutput("DISPLAY=" + x.display() + " xrefresh");
+  pause(500);
+  // A click on the polyline selects it, one on the empty page deselects it.
+  const int left = workLeft(grab(x.display(), w, dir + "/shown.png"), 420);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 322 click 1");
+  pause(500);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 400 click 1");
+  pause(500);
+  CommandOutput("DISPLAY=" + x.display() + " xrefresh");
+  pause(500);
+  stop(r);
+  // The client's attributes at each polyline, redraw by redraw (each begins with its clip).
+  std::vector<std::vector<std::map<int, std::string>>> redraws;
+  RemoteAttrs client;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    KvJavaLogLine l;
+    if (!KvJavaParseLogLine(line, &l)) continue;
+    if (l.code == "812") redraws.emplace_back();
+    if (l.code != "803" || redraws.empty()) continue;
+    KelData v = KvReadKelDatumFromBuf(l.data.data());
+    client.take(v);
+    KvFreeData(v);
+    redraws.back().push_back(client.items);
+  }
+  ASSERT_GE(redraws.size(), 2u);
+  ASSERT_EQ(redraws[0].size(), 4u);
+  EXPECT_NE(redraws[0][2], redraws[0][3]) << "the rectangle and the polyline have attributes of their own";
+  for (size_t i = 1; i < redraws.size(); i++) {
+    ASSERT_EQ(redraws[i].size(), redraws[0].size()) << "redraw " << i;
+    for (size_t k = 0; k < redraws[0].size(); k++) {
+      for (const auto& [bit, value] : redraws[0][k])
+        EXPECT_EQ(redraws[i][k].at(bit), value) << "redraw " << i << ", polyline " << k << ", item " << bit;
+    }
+  }
 }
 
 TEST_F(GraphicsTask, AReadOnlyFileSaysSoInTheTitle) {
