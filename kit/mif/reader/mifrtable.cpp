@@ -1719,15 +1719,13 @@ char gTblTag[kTag];
 void ProcPATbl() {
   CloseCharFmt();
   int32_t id = GetInt();
-  if (inFrame) {
-    if (Earlier) {
-      // The earlier generation names the table it leaves out.
-      char text[48];
-      snprintf(text, sizeof text, "[---- TABLE: ID %d ----]", int(id));
-      if (CheckParaStart()) PutOut(VIF_LINEBREAK), putText(text);
-    } else if (CheckParaStart()) {
-      putText("[TABLE]");
-    }
+  // The earlier generation names the table of a frame that it leaves out; a
+  // table in the text of a frame's text rectangle is converted there, as in the
+  // page's text, so that the frame's text holds it.
+  if (inFrame && Earlier) {
+    char text[48];
+    snprintf(text, sizeof text, "[---- TABLE: ID %d ----]", int(id));
+    if (CheckParaStart()) PutOut(VIF_LINEBREAK), putText(text);
     return;
   }
   if (InTable) {

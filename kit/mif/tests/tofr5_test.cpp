@@ -1034,15 +1034,21 @@ std::string tableShape(const std::string& listing) {
 // A MIF document with tables through fromfr5 into tofr5 and back through
 // fromfr5: the tables keep their rows, cells, heading, body, straddles, fixed
 // row heights, title and text; the rulings and formats go to the catalogs.
+// Driver runs over the chain's modules in its folder (reader, writer, target,
+// source), each of which must succeed.
+void driveAll(const KitChain& c, std::initializer_list<std::array<const char*, 4>> runs) {
+  for (const auto& [in, out, target, source] : runs) {
+    KitRun r = runKit("convdriver", {"-p", c.mods, "-im", in, "-om", out, "-o", target, source}, c.d.path);
+    ASSERT_EQ(r.status, 0) << in << " to " << out << ": " << r.err;
+  }
+}
+
 TEST(Tofr5, TablesRoundTrip) {
   KitChain c({"fromfr5", "tofr5", "tocode"});
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("in.mif"));
-  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "a.txt", "in.mif"}, c.d.path);
-  KitRun w = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tofr5", "-o", "out.mif", "in.mif"}, c.d.path);
-  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "b.txt", "out.mif"}, c.d.path);
-  ASSERT_EQ(a.status, 0) << a.err;
-  ASSERT_EQ(w.status, 0) << w.err;
-  ASSERT_EQ(b.status, 0) << b.err;
+  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "a.txt", "in.mif"},
+                                       {"fromfr5", "tofr5", "out.mif", "in.mif"},
+                                       {"fromfr5", "tocode", "b.txt", "out.mif"}}));
   const std::string mif = readFile(c.d.file("out.mif"));
   EXPECT_EQ(mifFault(mif), "");
   const std::string before = tableShape(readFile(c.d.file("a.txt"))), after = tableShape(readFile(c.d.file("b.txt")));
@@ -1092,6 +1098,59 @@ TEST(Tofr5, TableCases) {
   // The nested table is no table of its own, and the text around the tables stays.
   EXPECT_EQ(w.mif.find("In2"), std::string::npos);
   EXPECT_TRUE(piecesInOrder(w.mif, {"`Before'", "<ATbl  4000>", "<ATbl  4001>", "`After'"}));
+}
+
+// A table in the text of a text box: the box's flow is written after the tables,
+// so the table is registered where the frame is passed over in the text, and
+// fromfr5 converts it inside the frame's text, where the box holds it.
+TEST(Tofr5, TableInATextBoxComesBackInItsFrame) {
+  auto cells = [](const std::string& name) {
+    std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + vifRecord(0x86, twoBytes(1500)) +
+                    vifRecord(0x86, twoBytes(1500)) + vifByte(0x8B, 0) + vifByte(0x8A, 1);
+    for (const char* c : {"1", "2"}) t += vifByte(0x8C, 1) + vifByte(0xD6, 0) + name + c + "\r" + vifByte(0x8C, 0);
+    return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
+  };
+  const std::string box = vifString(0x50, "TextBox") + vifByte(0x51, 1) + vifByte(0x53, 3) + vifByte(0x53, 2) +
+                          vifByte(0xD6, 0) + "In the box\r" + cells("T") + vifByte(0x53, 0) + vifByte(0x51, 0) +
+                          vifRecord(0x50, twoBytes(0));
+  const std::string vif =
+      kHead + vifByte(0xD6, 0) + "Before" + box + " after.\r" + cells("A") + vifByte(0xD6, 0) + "Last\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  // Both tables are in Tbls; the box's table is named in its text rectangle's flow.
+  EXPECT_EQ(countOf(w.mif, "<Tbl "), 2u);
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<Tbls", "<TblID  4000>", "<TblID  4001>", "<Page", "`Before'", "<ATbl  4001>",
+                                    "`Last'", "<TextRectID  2000>", "`In the box'", "<ATbl  4000>"}))
+      << w.mif;
+  KitChain c({"fromfr5", "tocode"});
+  writeFile(c.d.file("in.mif"), w.mif);
+  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
+  const std::string back = readFile(c.d.file("b.txt"));
+  EXPECT_EQ(countOf(back, "{TBLCELL  = #1}"), 4u) << back;
+  EXPECT_TRUE(piecesInOrder(back, {"{CALLOUT  = #3}", "In the box", "{TBLOBJ", "T1", "T2", "{TBLOBJ   = #0}",
+                                   "{CALLOUT  = #0}", "{TBLOBJ", "A1", "A2", "{TBLOBJ   = #0}", "Last"}))
+      << back;
+  EXPECT_EQ(back.find("[TABLE]"), std::string::npos);
+}
+
+// A real WordPerfect 5.1 document with nine tables, one of them in a text box:
+// through tofr5 and back through fromfr5 every table and cell comes back.
+TEST(Tofr5, EveryTableOfARealDocumentComesBack) {
+  const std::string doc = "/usr/share/doc/wp2latex/examples/test5.wp";
+  if (!std::filesystem::exists(doc)) GTEST_SKIP() << "wp2latex's examples are not installed";
+  KitChain c({"fromwp5", "tofr5", "fromfr5", "tocode"});
+  std::filesystem::copy_file(doc, c.d.file("test5.wp"));
+  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromwp5", "tocode", "a.txt", "test5.wp"},
+                                       {"fromwp5", "tofr5", "out.mif", "test5.wp"},
+                                       {"fromfr5", "tocode", "b.txt", "out.mif"}}));
+  const std::string before = readFile(c.d.file("a.txt")), after = readFile(c.d.file("b.txt"));
+  ASSERT_EQ(countOf(before, "{TBLOBJ   = #0}"), 9u);
+  ASSERT_EQ(countOf(before, "{TBLCELL  = #1}"), 37u);
+  EXPECT_EQ(countOf(after, "{TBLOBJ   = #0}"), 9u);
+  EXPECT_EQ(countOf(after, "{TBLCELL  = #1}"), 37u);
+  EXPECT_EQ(countOf(after, "{TBLCELL  = #0}"), 37u);
+  EXPECT_EQ(after.find("[TABLE]"), std::string::npos);
 }
 
 // Autonumbers: a defined stream numbers the paragraphs that use it, each with

@@ -2411,6 +2411,7 @@ struct TableRec {
   // (null: read back from the source).
   const uint8_t* copy;
   long copyLen;
+  bool inFrame;  // in a frame's text rectangle: referred to where its flow is written
 };
 std::vector<TableRec> TableList;
 // The tables' copies, in blocks that stay where they are while more are added.
@@ -2551,13 +2552,17 @@ void AddTblList() {
   TableList.push_back(t);
 }
 
-// The table's place in the text, and the table skipped there.
-void PutTableRef() {
-  const int n = int(TableList.size()) - 1;
+// The reference to table n in the text.
+void PutATbl(int n) {
   if (!InPara) StartPara();
   StartPLine();
   EndString();
   PutNumArg("ATbl", kTableIdBase + n);
+}
+
+// The table just registered skipped, its bytes kept for the pass that writes it.
+void KeepTable() {
+  const int n = int(TableList.size()) - 1;
   SkipTable();
   TableRec& t = TableList[size_t(n)];
   t.end = Itell();
@@ -2569,6 +2574,38 @@ void PutTableRef() {
   } else {
     TableCopy.giveBack(len);
   }
+}
+
+// The table's place in the text, and the table skipped there.
+void PutTableRef() {
+  PutATbl(int(TableList.size()) - 1);
+  KeepTable();
+}
+
+// A table in the text of a frame's text rectangle, met while the frame is passed
+// over in the text: registered there, in its place among the others, since the
+// rectangle's flow is written after the tables; its paragraph and font are those
+// a flow begins with.
+void AddFrameTable() {
+  const Pgf pgf = PgfPend;
+  const Font fnt = FntPend;
+  PgfPend = PgfDefault, FntPend = FntDefault;
+  AddTblList();
+  TableList.back().inFrame = true;
+  PgfPend = pgf, FntPend = fnt;
+  KeepTable();
+}
+
+// In a text rectangle's flow, the reference to a table registered with its frame;
+// any other table met there cannot be written any more and is passed over.
+void PutFrameTableRef() {
+  const long at = Itell();
+  for (size_t n = 0; n < TableList.size(); n++)
+    if (TableList[n].inFrame && TableList[n].position == at) {
+      PutATbl(int(n));
+      break;
+    }
+  SkipTable();
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -3034,6 +3071,7 @@ void ProcessExtended() {
 void SkipFrame() {
   if (Earlier) return (void)SkipControl();
   int depth = 0;
+  bool inText = false;  // in the text of the frame's own text rectangle
   while (!Done && ErrType == 0) {
     const int c = GetIn();
     if (Done) break;
@@ -3046,6 +3084,10 @@ void SkipFrame() {
     } else if (code == FRAMETYP) {
       if (!VifIsZeroRecord()) depth++;
       else if (depth-- == 0) break;
+    } else if (code == CALLOUT && depth == 0) {
+      inText = !VifIsZeroRecord();
+    } else if (code == TBLOBJ && inText && depth == 0 && !VifIsZeroRecord() && !Finishing && !InCell && !InHofFlow) {
+      AddFrameTable();
     } else if (InFormat || code == FORMDEF || code == ANUMDEF || (InAnumDef && code > ANUMDEF && code <= ANUMDIS)) {
       ProcessControl();
     }
@@ -3278,7 +3320,8 @@ void ProcessControl() {
         AddTblList();
         PutTableRef();
       } else if (!VifIsZeroRecord()) {
-        SkipTable();
+        if (InRectFlow) PutFrameTableRef();
+        else SkipTable();
       }
       break;
     case TBLPROP:
