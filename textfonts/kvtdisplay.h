@@ -54,6 +54,9 @@ int qDrawText(Display* dpy, void* display, GdkDrawable* drawable, GdkGC* gc, Kvt
               int count, const Point points[2]);
 int drawLetterforms(Display* dpy, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext* text, TxAttr* run,
                     int first, int count, const Point points[2]);
+// The screen x where a glyph's screen-font ink starts, for a pen at penX mils: the
+// screen glyph centred on the printer glyph's ink.
+int kvtScreenInkLeft(const PerChar* rec, int penX);
 // Paints the fill through the set bits of a one-bit pixmap (height before width).
 void kvtDrawText(Kvtext* text, GdkDrawable* drawable, int x, int y, int height, int width, GdkPixmap* stencil,
                  FillPattern* fill);

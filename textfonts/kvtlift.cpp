@@ -236,7 +236,7 @@ void liftText(Kvtext* old, void* display, GdkDrawable* drawable, GdkGC* gc, TxAt
       bx = milsToPix(pen.x + r.boxX, ScreenRes), by = milsToPix(pen.y + r.boxY, ScreenRes);
       bw = milsToPix(r.boxWidth, ScreenRes), bh = milsToPix(r.boxHeight, ScreenRes);
     } else {
-      bx = milsToPix(pen.x, ScreenRes) + milsToPix(r.boxX, ScreenRes), by = milsToPix(pen.y, ScreenRes) + r.screenMetrics[1];
+      bx = kvtScreenInkLeft(&r, pen.x), by = milsToPix(pen.y, ScreenRes) + r.screenMetrics[1];
       bw = r.screenMetrics[2], bh = r.screenMetrics[3];
     }
     if (ruled(run)) {

@@ -1,6 +1,6 @@
 // Glyph painting: the engine's graphics contexts, the screen colours of a run, the
 // clip of a text, and the two painters of a batch of characters: with the run's X
-// screen font (each glyph's ink kept where the printer layout puts it) or with the
+// screen font (each glyph centred on the ink the printer layout gives it) or with the
 // pre-rendered letterform bitmaps of rotated, sheared or unevenly scaled text. Runs
 // with a fill are painted through a one-bit stencil of each glyph.
 #include <gdk/gdkx.h>
@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,6 +126,16 @@ void kvtDrawText(Kvtext* text, GdkDrawable*, int x, int y, int height, int width
   if (image) kvDestroyImage(image);
 }
 
+// A screen font is seldom as wide as the printer's at the same size (the 75 dpi
+// faces are a pixel size short, and a size without a face of its own is shown with
+// the nearest one). Centring each screen glyph on its printer ink shares the
+// difference out on both sides of every letter; lining up the left edges put all of
+// it after the letter, so that wide and narrow letters were spaced unevenly.
+int kvtScreenInkLeft(const PerChar* rec, int penX) {
+  const double centre = ScreenRes * (double(penX) + rec->boxX + rec->boxWidth / 2.0) / 1000.0;
+  return kvtHeldReal(std::round(centre - rec->screenMetrics[2] / 2.0));
+}
+
 int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext* text, TxAttr* run, int first,
               int count, const Point points[2]) {
   kvtTrimText(text, &first, &count);
@@ -157,8 +168,10 @@ int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext*
         const PerChar& r = recs[first + k];
         milsX = kvtHeld(int64_t(milsX) + r.penShift.x + r.spacing.x);
         // Where the glyph's ink belongs on the screen against where the screen font
-        // would put it: a drift starts a new string there.
-        const int drift = milsToPix(kvtHeld(int64_t(milsX) + r.boxX), ScreenRes) - (screenX + r.screenMetrics[0]);
+        // would put it: a drift starts a new string there. A blank has no ink to
+        // place; the letter after it is placed in its turn.
+        const bool blank = r.ch == ' ' || r.ch == 0xA0;
+        const int drift = blank ? 0 : kvtScreenInkLeft(&r, milsX) - (screenX + r.screenMetrics[0]);
         if (drift != 0) {
           if (items[used - 1].nchars == 0) items[used - 1].delta += drift;
           else items[used++] = {bytes + k, 0, drift, None};
@@ -182,7 +195,7 @@ int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext*
           gdk_draw_rectangle(stencil, pixClearGC(), TRUE, 0, 0, w, h);
           kvSetFont(Dpy, pixGC(), font);
           kvDrawString(Dpy, stencil, font, pixGC(), -r.screenMetrics[0], -r.screenMetrics[1], bytes + k, 1);
-          const int x = milsToPix(kvtHeld(int64_t(milsX) + r.offset.x), ScreenRes) + milsToPix(r.boxX, ScreenRes);
+          const int x = kvtScreenInkLeft(&r, kvtHeld(int64_t(milsX) + r.offset.x));
           const int y = milsToPix(kvtHeld(int64_t(milsY) + r.offset.y), ScreenRes) + r.screenMetrics[1];
           kvtDrawText(text, d, x, y, h, w, stencil, run->fill);
           gdk_pixmap_unref(stencil);

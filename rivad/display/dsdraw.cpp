@@ -176,7 +176,11 @@ void WpDrawImgScaledText(WPX* wp, const WpTextAttrs* attrs, const char* text, in
   a.italic = attrs->textFlags & WP_TF_ITALIC ? 1 : 0;
   a.size = applyZoom ? attrs->size * 100 * d->zoom : attrs->size * 10000;
   a.textColor = WpPackedCMYKFromColorName(wp, attrs->color);
-  uint32_t mask = TA_NAME | TA_BOLD_BIT | TA_ITALIC_BIT | TA_SIZE_BIT | TA_TEXTCOLOR;
+  // The engine's own colour look-up gives indexes of the drawings' colour table, not
+  // pixels of this display: the text is given the window's pixel of its colour, as
+  // draft text is drawn with.
+  a.directPixel = int32_t(WpPixelFromColorName(wp, attrs->color));
+  uint32_t mask = TA_NAME | TA_BOLD_BIT | TA_ITALIC_BIT | TA_SIZE_BIT | TA_TEXTCOLOR | TA_DIRECTPIXEL;
   if (hscale > 0 && vscale > 0) {
     a.scaleX = hscale * 100;
     a.scaleY = vscale * 100;

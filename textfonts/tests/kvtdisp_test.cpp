@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -194,7 +195,7 @@ class TextOnScreen : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(TextOnScreen, GlyphsAreTheCoreFontFilesBitmapsWhereTheLayoutPutsThem) {
+TEST_F(TextOnScreen, GlyphsAreTheCoreFontFilesBitmapsCentredWhereTheLayoutPutsTheirInk) {
   for (int points : {12, 14}) {
     SCOPED_TRACE(std::to_string(points) + " points");
     dkvtext(&t_);
@@ -222,7 +223,8 @@ TEST_F(TextOnScreen, GlyphsAreTheCoreFontFilesBitmapsWhereTheLayoutPutsThem) {
       lines += r.penShift.y != 0;
       ASSERT_FALSE(r.lineFlags & kOverflow);
       const Glyph& g = glyphs.at(t_.chars[i]);
-      const int inkLeft = milsToPix(pen.x + r.boxX, ScreenRes);
+      // Each glyph centred on its printer ink.
+      const int inkLeft = int(std::lround(ScreenRes * (pen.x + r.boxX + r.boxWidth / 2.0) / 1000.0 - g.w / 2.0));
       const int baseline = milsToPix(pen.y + r.offset.y, ScreenRes);
       for (int row = 0; row < int(g.bits.size()); row++)
         for (int c = 0; c < g.w; c++)
@@ -238,6 +240,37 @@ TEST_F(TextOnScreen, GlyphsAreTheCoreFontFilesBitmapsWhereTheLayoutPutsThem) {
     EXPECT_GT(setCount(expected), 1000);
     EXPECT_EQ(differing(got, expected), 0);
   }
+}
+
+// A size with no screen face of its own is shown with a smaller one, every letter
+// narrower than in print: the room left over falls evenly on both sides of each
+// letter, so the gaps between a wide and a narrow letter are alike both ways.
+TEST_F(TextOnScreen, LettersOfASmallerScreenFaceAreSpacedEvenly) {
+  TextAttr a{};
+  a.fontName = const_cast<char*>("Helvetica");
+  a.size = 16 * 10000;
+  ASSERT_EQ(setDefaultTextAttrs(&t_, &a, TA_NAME | TA_SIZE_BIT), 1);
+  put(&t_, "WiWiWiWiWiWi");
+  setPos(&t_, {500, 1000});
+  draw(&t_);
+  ASSERT_TRUE(t_.runs[0].runFlags & kRunScreenFont);
+  // The letters as the columns of ink between blank columns.
+  const Image got = grab();
+  std::vector<std::pair<int, int>> letters;
+  for (int x = 0; x < kW; x++) {
+    bool ink = false;
+    for (int y = 0; y < kH && !ink; y++) ink = got[size_t(y * kW + x)];
+    if (!ink) continue;
+    if (!letters.empty() && letters.back().second == x - 1) letters.back().second = x;
+    else letters.emplace_back(x, x);
+  }
+  ASSERT_EQ(letters.size(), 12u);
+  int narrowest = kW, widest = 0;
+  for (size_t i = 1; i < letters.size(); i++) {
+    const int gap = letters[i].first - letters[i - 1].second - 1;
+    narrowest = std::min(narrowest, gap), widest = std::max(widest, gap);
+  }
+  EXPECT_LE(widest - narrowest, 1) << "gaps from " << narrowest << " to " << widest << " pixels";
 }
 
 TEST_F(TextOnScreen, ATurnedRunIsTheScreenGlyphTurnedByAQuarter) {

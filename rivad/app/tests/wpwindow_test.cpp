@@ -539,6 +539,33 @@ std::string importedWord(const Dir& d, const std::string& name) {
 
 }  // namespace
 
+// View > WYSIWYG Text draws the coloured words in their colour and the shading under
+// the text, and View > Draft Text brings back the same picture of both.
+TEST_F(WindowTest, WysiwygTextKeepsColoursAndShadingAndDraftTextComesBack) {
+  Dir d;
+  const std::string doc = importedWord(d, "attrs");
+  Task task(server->display(), "-T Wysiwyg -w8000 -h6000 -v " + q(doc), "Wysiwyg");
+  ASSERT_TRUE(task.shown());
+  const Picture draft = task.settled();
+  const int red = pixelsOf(draft, 255, 0, 0), yellow = pixelsOf(draft, 255, 255, 0);
+  ASSERT_GT(red, 20) << "the red word";
+  ASSERT_GT(yellow, 2000) << "the yellow shading";
+  auto choose = [&](int y) {
+    task.x("xdotool mousemove --window " + task.top() + " 105 12 click 1");
+    usleep(500000);
+    task.x("xdotool mousemove --window " + task.top() + " 150 " + std::to_string(y) + " click 1");
+  };
+  choose(235);  // View > WYSIWYG Text
+  const Picture wysiwyg = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_wysiwyg.png");
+  EXPECT_GT(pixelsOf(wysiwyg, 255, 0, 0), red / 2) << "the red word in WYSIWYG text";
+  EXPECT_NEAR(pixelsOf(wysiwyg, 255, 255, 0), yellow, 40);
+  choose(214);  // View > Draft Text
+  const Picture back = task.settled();
+  EXPECT_EQ(pixelsOf(back, 255, 0, 0), red);
+  EXPECT_NEAR(pixelsOf(back, 255, 255, 0), yellow, 40);
+}
+
 // A paragraph's and a cell's shading is drawn whenever their place is drawn again,
 // as after the view has gone a page down and come back, not only in the first paint.
 TEST_F(WindowTest, ShadingIsDrawnAgainWhenTheViewComesBack) {
