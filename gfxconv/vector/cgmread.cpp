@@ -471,6 +471,28 @@ struct Reader {
     }
     return 0;
   }
+  // The last cell array read, which the next one may continue.
+  struct Band {
+    thing* image = nullptr;
+    Point p{}, q{}, r{};
+    int nx = 0, tables = -1;
+    bool above = false;                     // the rows run upwards
+    std::vector<std::vector<uint8_t>> more;  // bands read since, not yet joined
+  } band;
+  int tablesRead = 0;  // colour tables read so far
+
+  bool isLastThing(const thing* t) const {
+    const auto* g = ge->paintList ? static_cast<const GroupData*>(ge->paintList->data) : nullptr;
+    return t && g && g->count > 0 && g->members[g->count - 1] == t;
+  }
+  // A cell array that goes on where the last one ended, with its columns and its
+  // colours, is more rows of the same picture (a writer may give a big picture in
+  // bands of rows): they are joined, so that no seam can open between them.
+  bool continuesBand(Point p, Point q, Point r, int nx) const {
+    const Band& l = band;
+    return isLastThing(l.image) && l.tables == tablesRead && nx == l.nx && r.y == p.y && r.x == q.x && l.r.y == l.p.y &&
+           p.x == l.p.x && q.x == l.q.x && p.y == l.q.y && (p.y > q.y) == (l.p.y > l.q.y);
+  }
   void cellArray() {
     const Point p = point(), q = point(), r = point();
     const int nx = integer(), ny = integer();
@@ -483,6 +505,27 @@ struct Reader {
     // below Q (the usual corner, the metafile's y growing upwards) makes the first
     // row the picture's bottom one.
     const bool bottomUp = p.y > q.y, rightToLeft = r.x < p.x;
+    std::vector<uint8_t> cells(size_t(nx) * size_t(ny));
+    bool zeroFirst = b > 1;
+    for (size_t i = 0; zeroFirst && i < cells.size(); i++)
+      if (cur + i * b < fr.params.size() && fr.params[cur + i * b] != 0) zeroFirst = false;
+    const size_t at = cur + (zeroFirst ? 1 : 0);
+    const size_t stride = size_t(nx) * b + (prec == 8 && nx % 2 ? 1 : 0);
+    for (int y = 0; y < ny; y++) {
+      const size_t row = size_t(bottomUp ? ny - 1 - y : y);
+      for (int x = 0; x < nx; x++) {
+        const size_t k = at + size_t(y) * stride + size_t(x) * b;
+        const size_t column = size_t(rightToLeft ? nx - 1 - x : x);
+        cells[row * size_t(nx) + column] = k < fr.params.size() ? fr.params[k] : 0;
+      }
+    }
+    if (continuesBand(p, q, r, nx)) {
+      band.q = q;
+      band.above = bottomUp;
+      band.more.push_back(std::move(cells));
+      return;
+    }
+    joinBands();
     int w = std::abs(q.x - p.x), h = std::abs(q.y - p.y);
     if (w == 0) w = nx * 10;
     if (h == 0) h = ny * 10;
@@ -492,24 +535,14 @@ struct Reader {
     st->xRes = int(int64_t(nx) * 1000 / w);
     st->yRes = int(int64_t(ny) * 1000 / h);
     attrs(true);
+    // A cell array has no edge: the edge attributes are those of filled areas.
+    taSet(st->curAttrs, TA_THICKNESS, 0);
     thing* t = CvtImage(ge, st, std::min(p.x, q.x), std::min(p.y, q.y));
     if (!t) return;
     auto* im = static_cast<ImageData*>(t->data);
-    const size_t cells = size_t(nx) * size_t(ny);
-    bool zeroFirst = b > 1;
-    for (size_t i = 0; zeroFirst && i < cells; i++)
-      if (cur + i * b < fr.params.size() && fr.params[cur + i * b] != 0) zeroFirst = false;
-    size_t at = cur + (zeroFirst ? 1 : 0);
-    const size_t rowBytes = size_t(nx) * b;
-    const size_t stride = rowBytes + (prec == 8 && nx % 2 ? 1 : 0);
-    for (int y = 0; y < ny; y++) {
-      const size_t row = size_t(bottomUp ? ny - 1 - y : y);
-      for (int x = 0; x < nx; x++) {
-        const size_t k = at + size_t(y) * stride + size_t(x) * b;
-        const size_t column = size_t(rightToLeft ? nx - 1 - x : x);
-        im->pixels[row * size_t(im->rowBytes) + column] = k < fr.params.size() ? fr.params[k] : 0;
-      }
-    }
+    for (int y = 0; y < ny; y++)
+      std::memcpy(im->pixels + size_t(y) * size_t(im->rowBytes), cells.data() + size_t(y) * size_t(nx), size_t(nx));
+    band = Band{t, p, q, r, nx, tablesRead, bottomUp, {}};
     if (cmapTable.empty()) {
       CopyColorMap(ge, st, ge->cmapCount - 1);
       im->cmapNumber = ge->cmapCount - 1;
@@ -530,7 +563,50 @@ struct Reader {
     }
     im->cmapNumber = map;
   }
+  // The bands read since the picture (each in picture order, top row first) join
+  // it: above it when the rows run upwards, below it otherwise, all at once so
+  // that many bands cost one copy. The picture's size follows from its rows at its
+  // own resolution, as one cell array of all the rows would give.
+  void joinBands() {
+    if (band.more.empty()) return;
+    std::vector<std::vector<uint8_t>> more = std::move(band.more);
+    band.more.clear();
+    thing* t = band.image;
+    auto* im = t ? static_cast<ImageData*>(t->data) : nullptr;
+    if (!im || !im->pixels || im->depth != 8 || im->width != band.nx) return;
+    const size_t rowBytes = size_t(im->rowBytes), nx = size_t(band.nx);
+    int64_t height = im->height;
+    for (const auto& m : more) height += int64_t(m.size() / nx);
+    if (height > INT32_MAX / 2) return;
+    auto* pixels = static_cast<uint8_t*>(gloc(ge, std::max<size_t>(size_t(height) * rowBytes, 1)));
+    if (!pixels) return;
+    std::memset(pixels, 0, size_t(height) * rowBytes);
+    size_t row = 0;
+    auto put = [&](const uint8_t* cells, size_t rows, size_t bytes) {
+      for (size_t y = 0; y < rows; y++, row++) std::memcpy(pixels + row * rowBytes, cells + y * bytes, bytes);
+    };
+    if (band.above)
+      for (auto m = more.rbegin(); m != more.rend(); ++m) put(m->data(), m->size() / nx, nx);
+    put(im->pixels, size_t(im->height), rowBytes);
+    if (!band.above)
+      for (const auto& m : more) put(m.data(), m.size() / nx, nx);
+    gfree(ge, im->pixels);
+    im->pixels = pixels;
+    im->height = int(height);
+    if (mlCreateImgMask(ge, t, nullptr, 255) != 0) return;
+    Extent& e = t->extent;
+    const int xRes = std::max(1, int(int64_t(band.nx) * 1000 / std::max(1, std::abs(band.q.x - band.p.x))));
+    const int64_t h = (height * 1000 + xRes - 1) / xRes;
+    if (band.above) e.top = int32_t(int64_t(e.bottom) - h + 1);
+    else e.bottom = int32_t(int64_t(e.top) + h - 1);
+    if (im->corners.pts && im->corners.npts == 5) {
+      const Point outline[5] = {{e.left, e.top}, {e.right, e.top}, {e.right, e.bottom}, {e.left, e.bottom}, {e.left, e.top}};
+      std::copy(outline, outline + 5, im->corners.pts);
+    }
+    calcExtents(ge, t);
+  }
   void colourTable() {
+    tablesRead++;
     colourTableStart = colourValue(colourIndexPrec) & 255;
     const int shift = colourExtent[3] >= 256 ? colourPrec - 8 : 0;
     const size_t cb = size_t(colourBytes(colourPrec));
@@ -775,8 +851,10 @@ struct Reader {
         status = kCgmShort;
         break;
       }
+      if (!(fr.e.cls == 4 && fr.e.id == 9)) joinBands();
       if (fr.e.cls <= 7 && fr.e.id <= 35 && (status = handle()) != 0) break;
     }
+    joinBands();
     ge->paintList = page;
     const auto* d = static_cast<const GroupData*>(group->data);
     if (!d || d->count == 0) {

@@ -350,6 +350,34 @@ TEST_F(Cgm, PicturesRoundTripTheRightWayUp) {
   }
 }
 
+// A picture too big for one cell array is written in bands of rows; read back, the
+// bands are one picture again, pixel for pixel, with no seam between them.
+TEST_F(Cgm, BandedPicturesRoundTripWithoutSeams) {
+  const std::string run = "cd " + dir + " && ", gfx = std::string(KV_BIN_DIR) + "/gfxconv -s " + KV_GFXCONV_SUITE;
+  for (const char* size : {"640x480", "333x555"}) {
+    SCOPED_TRACE(size);
+    const std::string w(size, std::strchr(size, 'x')), h(std::strchr(size, 'x') + 1);
+    ASSERT_EQ(std::system((run + "convert -size " + size + " gradient:red-blue -swirl 200 -depth 8 -colors 200 src.png &&" +
+                           gfx + " src.png p.cgm && " + gfx + " -W " + w + " -H " + h + " p.cgm back.png")
+                              .c_str()),
+              0);
+    int bands = 0;
+    for (const Listed& e : listElements(dir + "/p.cgm")) bands += e.cls == 4 && e.id == 9;
+    EXPECT_GT(bands, 1);
+    // The drawing's raster reaches a part of a pixel past the picture: its first
+    // rows and columns are the picture's.
+    EXPECT_EQ(CommandOutput(run + "pngtopnm back.png | ppmtoppm | pamcut -width " + w + " -height " + h + " | md5sum"),
+              CommandOutput(run + "pngtopnm src.png | ppmtoppm | md5sum"));
+    freshDocument();
+    const std::string cgm = dir + "/p.cgm";
+    st->fileName = const_cast<char*>(cgm.c_str());
+    ASSERT_EQ(cgmRead(&ge, st), 0);
+    ASSERT_NE(drawn(), nullptr);
+    ASSERT_EQ(drawn()->count, 1);
+    EXPECT_EQ(static_cast<const ImageData*>(drawn()->members[0]->data)->height, std::atoi(h.c_str()));
+  }
+}
+
 // plotutils' metafiles, read by the converter, and the converter's own read by
 // LibreOffice Draw: the text comes through both ways.
 TEST_F(Cgm, AgreesWithPlotutilsAndLibreOffice) {
