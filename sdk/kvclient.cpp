@@ -538,6 +538,8 @@ int GetJavaNetPort(const char* host) {
       port = -1;
     }
   }
+  // A number no TCP port has is no port: taken as it stands it would reach another.
+  if (port < 1 || port > 65535) port = -1;
   KvFreeData(reply);
   return port;
 }

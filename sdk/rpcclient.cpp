@@ -104,6 +104,11 @@ int KvClientConnect(int port, const char* socketPath, const char* host, int* err
     }
     sockaddr_in addr = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);
+    // Cut to 16 bits, a number past the ports would connect to some other port.
+    if (port < 1 || port > 65535) {
+      errno = EINVAL;
+      return fail("connect");
+    }
     addr.sin_port = htons(uint16_t(port));
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("connect");
   }

@@ -3,6 +3,8 @@
 
 #include <poll.h>
 
+#include "kvsockchan.h"
+
 #include <chrono>
 #include <climits>
 #include <algorithm>
@@ -27,9 +29,12 @@ struct Queue {
 
 Queue queues[MAX_PIDS];
 
-// Without a display a task only sleeps: nothing else can send it a message meanwhile.
+// Without a display a task sleeps, unless the host watches channels (a remote
+// client's connection), whose input may send it a message meanwhile.
 void sleepWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
-  if (!wake(arg) && timeoutMs != 0) poll(nullptr, 0, timeoutMs < 0 ? -1 : timeoutMs);
+  if (wake(arg) || timeoutMs == 0) return;
+  if (KvSockWatchedCount() > 0) KvSockRunEvents(timeoutMs < 0 ? -1 : timeoutMs);
+  else poll(nullptr, 0, timeoutMs < 0 ? -1 : timeoutMs);
 }
 
 KvQueueWait waitService = sleepWait;

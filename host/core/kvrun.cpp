@@ -17,6 +17,7 @@
 #include "kvmsgcat.h"
 #include "ofruntime.h"
 #include "kvprocrun.h"
+#include "kvremote.h"
 #include "kvshlib.h"
 #include "kvtasks.h"
 
@@ -53,8 +54,9 @@ void* lookUp(const KvShlibEntry* table, const char* name) {
 }  // namespace
 
 int KvRunMain(int argc, char** argv) {
-  // --remote LOG: the task is served by a remote display client, whose notices go
-  // to the log (one line each).
+  // --remote LOG: the task is served by a remote display client, reached through the
+  // gateway of this machine; every notice it is sent is also written to the log (one
+  // line each).
   std::string remoteLog;
   if (argc > 1 && std::strcmp(argv[0], "--remote") == 0) {
     remoteLog = argv[1];
@@ -142,7 +144,15 @@ int KvRunMain(int argc, char** argv) {
     return 1;
   }
   // The client knows the task by its unique id.
-  if (!remoteLog.empty()) KvTaskSlot(pid)->remoteWindowId = KvTaskSlot(pid)->uid;
+  if (!remoteLog.empty()) {
+    KvTaskSlot(pid)->remoteWindowId = KvTaskSlot(pid)->uid;
+    std::string why;
+    if (KvRemoteConnect(pid, kind->appKind, &why) != 0) {
+      KvTaskEnd(pid);
+      std::fprintf(stderr, "kvhost: %s\n", why.c_str());
+      return 1;
+    }
+  }
   int status = 0;
   try {
     status = KvRunTaskMain(pid, main, int(args.size() - 1), args.data());

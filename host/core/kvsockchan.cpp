@@ -154,3 +154,9 @@ int KvSockRunEvents(int timeoutMs) {
   }
   return called;
 }
+
+int KvSockWatchedCount() {
+  int n = 0;
+  for (const auto& [handle, c] : channels) n += c.readUp && c.callBack ? 1 : 0;
+  return n;
+}

@@ -32,3 +32,5 @@ int KvSocketFd(int channel);
 // on the watched channels and calls back each ready one. The number called back,
 // 0 on time-out or when nothing is watched.
 int KvSockRunEvents(int timeoutMs);
+// The number of channels watched for input (reading enabled, with a callback).
+int KvSockWatchedCount();

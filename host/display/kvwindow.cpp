@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kvgrsvc.h"
+#include "kvsockchan.h"
 #include "kvmsgq.h"
 #include "kvprompts.h"
 #include "kvtasks.h"
@@ -35,7 +36,18 @@ void toolkitWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
   if (g_main_context_iteration(nullptr, FALSE) && wake(arg)) return;
   bool fired = false;
   guint source = timeoutMs >= 0 ? g_timeout_add(guint(timeoutMs), timeUp, &fired) : 0;
-  while (!fired && !wake(arg)) g_main_context_iteration(nullptr, TRUE);
+  while (!fired && !wake(arg)) {
+    if (KvSockWatchedCount() == 0) {
+      g_main_context_iteration(nullptr, TRUE);
+      continue;
+    }
+    // The host's channels (a remote client's connection) are watched beside the
+    // toolkit's events: each turn takes what the toolkit has, then waits a little
+    // for the channels.
+    while (g_main_context_iteration(nullptr, FALSE) && !wake(arg)) {
+    }
+    if (!wake(arg)) KvSockRunEvents(10);
+  }
   if (source && !fired) g_source_remove(source);
 }
 

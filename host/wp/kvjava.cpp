@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kvdatafile.h"
+#include "kvremote.h"
 #include "kvtasks.h"
 
 namespace {
@@ -77,12 +78,36 @@ void logCall(const char* name, int32_t window, KelData value) {
 
 }  // namespace
 
-void KvJavaNotifier(void* wpx, int number, KelData value) { notices().push_back({wpx, number, value, false}); }
-void KvJavaUnQueuedNotifier(void* wpx, int number, KelData value) { notices().push_back({wpx, number, value, true}); }
-void KvJavaNotifier(int32_t window, int number, KelData value) {
+namespace {
+
+// With a client connected a notice goes out at once, in the order it was made (so a
+// queued one is sent with the task's other output and an unqueued one overtakes
+// nothing that waits), and is not kept: a long session does not pile them up.
+// Window 0 is the running task's own remote window.
+bool sentToClient(int32_t window, int number, KelData value) {
+  if (!KvRemoteConnected()) return false;
+  if (!window)
+    if (const KvTask* t = TaskInfo(THIMpid())) window = t->remoteWindowId;
   logLine(number, window, value);
-  notices().push_back({nullptr, number, value, false, window, 0});
+  KvRemoteSend(window, number, value);
+  return true;
 }
+
+// logNow: the notice's log line is written now, not when its instance flushes.
+void keep(KvJavaNotice notice, bool logNow) {
+  if (sentToClient(notice.window, notice.number, notice.value)) {
+    KvFreeData(notice.value);
+    return;
+  }
+  if (logNow) logLine(notice.number, notice.window, notice.value);
+  notices().push_back(notice);
+}
+
+}  // namespace
+
+void KvJavaNotifier(void* wpx, int number, KelData value) { keep({wpx, number, value, false}, false); }
+void KvJavaUnQueuedNotifier(void* wpx, int number, KelData value) { keep({wpx, number, value, true}, false); }
+void KvJavaNotifier(int32_t window, int number, KelData value) { keep({nullptr, number, value, false, window, 0}, true); }
 const std::vector<KvJavaNotice>& KvJavaNotices() { return notices(); }
 void KvJavaWriteSomeStuff(void* wpx) {
   for (KvJavaNotice& n : notices())
@@ -101,13 +126,11 @@ void QueueMsgToJavaClient(int connection, int, KelData message) {
   const int32_t window = KvIsArray(message) ? KvIntFromDataPtr(KvArrayElement(message, 0)) : 0;
   const int code = KvIsArray(message) ? KvIntFromDataPtr(KvArrayElement(message, 1)) : 0;
   const KelData value = KvIsArray(message) ? KvArrayElement(message, 2) : KV_NULL;
-  logLine(code, window, value);
-  notices().push_back({nullptr, code, value ? KvCopyData(value) : KV_NULL, false, window, connection});
+  keep({nullptr, code, value ? KvCopyData(value) : KV_NULL, false, window, connection}, true);
 }
 
 void KvJavaCoreNotifier(int code, int32_t window) {
-  logLine(code, window, KV_NULL);
-  notices().push_back({nullptr, code, KV_NULL, false, window, 0});
+  keep({nullptr, code, KV_NULL, false, window, 0}, true);
 }
 
 void KvJavaInitOrReloadNotify(int32_t window, const char* title, int state, int macroId, int width, int height,
@@ -120,8 +143,7 @@ void KvJavaInitOrReloadNotify(int32_t window, const char* title, int state, int 
   v = KvAddIntToArray(v, 4, height);
   v = KvWriteArray(v, 5, info ? KvCopyData(info) : KV_NULL);
   v = KvAddIntToArray(v, 6, flag);
-  logLine(code, window, v);
-  notices().push_back({nullptr, code, v, false, window, 0});
+  keep({nullptr, code, v, false, window, 0}, true);
 }
 
 void JavaXmitMenuBar(int32_t window) { logCall("menubar", window, KV_NULL); }

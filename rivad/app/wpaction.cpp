@@ -16,6 +16,7 @@
 #include "wpinsetopen.h"
 #include "wpmain.h"
 #include "wpnav.h"
+#include "wpevent.h"
 #include "wpnotice.h"
 #include "wpput.h"
 #include "wpsecn.h"
@@ -183,6 +184,7 @@ void WpInstallActionList() {
     WpAppOf(wp).loop.cursorRedraw = true;
   };
   WpActionListHook = WpRunActionList;
+  WpJavaTypedTextHook = WpPseudoKeystrokes;
   WpRunAllActionItemsHook = runAll;
   WpFaceIsStandardHook = WpCachedFontIsStandardEncoding;
 }

@@ -369,7 +369,12 @@ void WpTalkToKel(WPX* wp) {
       return;
     }
     default:
-      if (code >= 2000 && code <= 2523) return;  // only a remote client hears of these
+      if (code >= 2000 && code <= 2523) {
+        // Only a remote client sends these; the request takes its data over.
+        KelData data = KelGetMsgData();
+        if (!wp->remoteClient || !WpRemoteRequestHook || !WpRemoteRequestHook(wp, code, data)) KvFreeData(data);
+        return;
+      }
       KelRetErr(4124);
   }
 }

@@ -417,6 +417,12 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
     a.pendingArg = a.path;
     startupFails(wp, status);
   }
+  // A task the host runs for a remote display client is shown by that client: it is
+  // told of every layout change, typing included, instead of anything being drawn.
+  if (!a.batch && WpAttachRemoteClientHook && WpAttachRemoteClientHook(wp)) {
+    WpSettings().incrementalQuickFormat = WpSettings().incrementalQuickBackgroundFormat = true;
+    DsState(wp)->imageText = 0;
+  }
   a.readOnly = info->readOnly != 0;
   if (!info->readOnly && status == 0) {
     if (int lock = WpLockFile(wp, &a.readInfo, a.path.c_str())) {

@@ -33,6 +33,9 @@
 #include "kvmsgq.h"
 #include "kvprompts.h"
 #include "kvregistry.h"
+#include "kvjava.h"
+#include "dsremote.h"
+#include "kvremote.h"
 #include "kvsched.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -196,8 +199,13 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
     }
     case kMesKelTalk:
     case kMesKelAsync:
-      // A request sent as a message carries its code.
-      if (length >= sizeof(int32_t)) KvSetKelIpc(words[0]);
+      // A request sent as a message carries its code, and may carry its data after it
+      // (a remote client's requests do).
+      if (length >= sizeof(int32_t)) {
+        KvSetKelIpc(words[0]);
+        KelData value = KV_NULL;
+        if (length > sizeof(int32_t) && KvRemoteMacroMessageData(data, length, &value)) KvSetKelMsgData(value);
+      }
       WpTalkToKel(wp);
       return 0;
     case kMesRunMacro: {
@@ -748,6 +756,18 @@ void WpCloseRequested(WPX* wp) {
   // What request 2237 does: the task ends.
   WpExit(wp, 0);
 }
+
+namespace {
+// The task's remote client: installed as the module is loaded, before any task reads
+// its document, so that the display is made for the client from the start.
+bool attachRemoteClient(WPX* wp) {
+  if (!TaskIsJavaBased(THIMpid())) return false;
+  WpJavaAttach(wp);
+  return true;
+}
+[[maybe_unused]] const bool remoteLinkInstalled =
+    (WpAttachRemoteClientHook = attachRemoteClient, WpRemoteRequestHook = WPJavaDidMsg, true);
+}  // namespace
 
 void WpInstallEventLoop() {
   WpInstallActionList();

@@ -224,7 +224,8 @@ void WpWpProfiles(WPX* wp) {
   const int sync = num("wpDebugXSynchronize", &present);
   if (present) a.debugFlags = (a.debugFlags & ~4u) | ((sync & 1) ? 4u : 0u);
   const int fast = num("wpFast", nullptr);
-  s.incrementalQuickFormat = s.incrementalQuickBackgroundFormat = fast != 0;
+  // A remote client is sent each typed line as it is laid out again.
+  s.incrementalQuickFormat = s.incrementalQuickBackgroundFormat = fast != 0 || wp->remoteClient;
   s.incrementalBackgroundFormat = fast > 1;
   int cache = num("wpDsCacheSize", &present);
   if (!present) cache = 4;

@@ -102,7 +102,22 @@ void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent) = nullptr;
 void WpJavaRulerEvent(WPX* wp, KelData rulerEvent) {
   if (WpJavaRulerEventHook) WpJavaRulerEventHook(wp, rulerEvent);
 }
-void WpJavaKeyPress(WPX* wp, KelData) { ++WpUiNotesOf(wp).remoteKeys; }
+void (*WpJavaTypedTextHook)(WPX* wp, const char* text) = nullptr;
+bool (*WpAttachRemoteClientHook)(WPX* wp) = nullptr;
+int (*WpRemoteRequestHook)(WPX* wp, int code, KelData data) = nullptr;
+void WpJavaKeyPress(WPX* wp, KelData keyEvent) {
+  ++WpUiNotesOf(wp).remoteKeys;
+  // The client's key is [length, text]: its text is typed at the cursor, no longer
+  // than the length says.
+  if (!WpJavaTypedTextHook || !KvIsArray(keyEvent) || KvArraySize(keyEvent) < 2 ||
+      !KvIsInt(KvArrayElement(keyEvent, 0)) || !KvIsString(KvArrayElement(keyEvent, 1)))
+    return;
+  std::string text = KvStrPtrFromArray(keyEvent, 1);
+  const int length = KvIntFromArray(keyEvent, 0);
+  if (length < 0) return;
+  if (size_t(length) < text.size()) text.resize(size_t(length));
+  if (!text.empty()) WpJavaTypedTextHook(wp, text.c_str());
+}
 void (*WpDebuggerButtonHook)(WPX* wp, const char* label) = nullptr;
 void (*WpErrorBreakHook)(WPX* wp, bool on) = nullptr;
 void WpJavaDebuggerButton(WPX* wp, const char* label) {

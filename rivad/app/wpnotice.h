@@ -57,6 +57,13 @@ extern int (*WpHavePokeListenersHook)(const void* owner, int code);
 // A remote client's key press, ruler event, debugger button and "Catch Errors"
 // switch, recorded for the application's event loop and debugger.
 void WpJavaKeyPress(WPX* wp, KelData keyEvent);
+// The event loop types a remote key's text through this (none: keys are only counted).
+extern void (*WpJavaTypedTextHook)(WPX* wp, const char* text);
+// The task's link to a remote display client, where the module's task code is linked:
+// attaching one when the host runs the task for a client (true then), and handing a
+// request of the client to the display (1 when it took the data over).
+extern bool (*WpAttachRemoteClientHook)(WPX* wp);
+extern int (*WpRemoteRequestHook)(WPX* wp, int code, KelData data);
 void WpJavaRulerEvent(WPX* wp, KelData rulerEvent);
 // The ruler installs its handler of the client's ruler drags (none: they are dropped).
 extern void (*WpJavaRulerEventHook)(WPX* wp, KelData rulerEvent);

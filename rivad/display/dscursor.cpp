@@ -242,6 +242,8 @@ void DsAdjustGobHighlights(WPX* wp, const WpRange* range, FmGob* gob, int blockC
 
 void (*DsEchoCursorHook)(WPX* wp, int x) = nullptr;
 
+void (*DsRemoteCursorHook)(WPX* wp) = nullptr;
+
 void DsDrawCursor(WPX* wp) {
   DsDisplay* d = DsStateOf(wp);
   if (!d || !d->ownDisplay || wp->printing || !wp->selStart.bead) return;
@@ -249,6 +251,12 @@ void DsDrawCursor(WPX* wp) {
   if (wp->eolRequest) {
     DsDrawCursorEol(wp);
     return;
+  }
+  // A remote client draws the cursor itself: it is told where the cursor went.
+  if (wp->remoteClient) {
+    if (DsRemoteCursorHook) DsRemoteCursorHook(wp);
+    const bool selection = wp->selStart.bead != wp->selEnd.bead || wp->selStart.offset != wp->selEnd.offset;
+    if (!d->echoCursorOn || d->newFrameMode || selection) return;
   }
   if (!showHighlights(wp, d)) return;
   FmGob* g = cursorGob(wp, d, false);

@@ -8,6 +8,8 @@
 #include "fmtypes.h"
 
 void DsDrawCursor(WPX* wp);
+// Tells an attached remote client where the cursor is (installed with the client).
+extern void (*DsRemoteCursorHook)(WPX* wp);
 void DsDrawCursorEol(WPX* wp);
 // Erases the bar, the equation cursor or the frame handles: what DsUnPaintCursor
 // and DsUnDrawUnaryCursor (wpapp.h) do once the instance has a display.

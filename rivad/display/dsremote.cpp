@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dscache.h"
+#include "dscursor.h"
 #include "dscoords.h"
 #include "dsfonts.h"
 #include "dsdrag.h"
@@ -208,6 +209,7 @@ void contentsEdited(WPX* wp, WpLoc loc, int removed, int inserted) {
 void WpJavaAttach(WPX* wp) {
   wp->remoteClient = true;
   DjUpdatePageHook = DjUpdatePage;
+  DsRemoteCursorHook = WpSendCursorToJava;
   DjQuickLineHook = quickLine;
   FmShiftDisplayRefsHook = shiftHeldPages;
   FmAttrsAddedHook = attrsAdded;
@@ -391,6 +393,7 @@ int WPJavaDidMsg(WPX* wp, int number, KelData data) {
     case 2512:
       if (intsAt(data, 4, true) && at(2) >= 0 && at(3) >= 0) {
         d->viewTop = at(0), d->viewLeft = at(1), d->winHeight = at(2), d->winWidth = at(3);
+        DsVerifyJavaClientPages(wp);
       }
       break;
     case 2517:
@@ -1021,6 +1024,12 @@ void DjUpdatePage(WPX* wp, FmPage* oldPage, FmPage* newPage) {
     KvFreeData(m.a);
     if (gSentAnything) KvJavaNotifier(wp, 616, KvMakeIntData(DsState(wp)->clientSequence));
   }
+}
+
+void DsVerifyJavaClientPages(WPX* wp) {
+  DsDisplay* d = DsState(wp);
+  for (int p = 0; p < d->dispPageCount; ++p)
+    if (!sent(&d->dispPages[p]) && DsPageOnScreen(wp, &d->dispPages[p])) DjUpdatePage(wp, nullptr, &d->dispPages[p]);
 }
 
 KelData WpJavaLineOfLoc(WPX* wp, WpLoc loc) {

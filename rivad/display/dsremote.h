@@ -52,6 +52,8 @@ KelData WpJvUtlLocFromLoc(WpLoc loc);
 // Sends a page whole (old page null: notice 604) or what changed from the copy the
 // client holds (622 to 626, then 616); nothing for a page the client never got.
 void DjUpdatePage(WPX* wp, FmPage* oldPage, FmPage* newPage);
+// Sends whole every cached page on the client's view that it does not hold yet.
+void DsVerifyJavaClientPages(WPX* wp);
 void DjUpdateRect(WPX* wp, FmRect* oldRect, FmRect* newRect, int page, int rect);
 void DjUpdateUrect(WPX* wp, FmURect* oldUrect, FmURect* newUrect, int page, int rect, int urect);
 // The block move of the lines an insertion pushed down (notice 626): the y shift

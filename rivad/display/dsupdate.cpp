@@ -606,7 +606,8 @@ int DsUpdate(WPX* wp, FmPage* page) {
     DsConvertPageCoords(wp, &T);
   };
   int result = 0;
-  if (!windowShown(d)) {
+  // With a remote client the window is never drawn in, whether it exists or not.
+  if (!windowShown(d) || wp->remoteClient) {
     build();
     if (DsPageNeedsCached(wp, &T)) {
       // A remote client hears what changed from the copy it holds.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kvvalue.h"
+#include "socklisten.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -192,19 +193,6 @@ inline KelData ReadValue(int fd, int seconds = 10) {
   KelData value = KV_NULL;
   EXPECT_EQ(KvReadMessageChecked(frame.data() + 4, frame.size() - 4, &value, nullptr), 0) << "malformed reply";
   return value;
-}
-
-inline int ListenUnix(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 50) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // A peer that is not the SDK: for each canned reply in turn it accepts a connection

@@ -31,6 +31,7 @@
 #include "gepicture.h"
 #include "kvdatafile.h"
 #include "kvjava.h"
+#include "remotegateway.h"
 
 namespace {
 
@@ -53,13 +54,15 @@ struct Task {
   int status = -1;
 };
 
-// The graphics module run by the host with the words; with a log named, shown by a
-// remote client that writes what it is sent there.
-Task start(const std::string& display, const std::vector<std::string>& words, const std::string& remoteLog = "") {
+// The graphics module run by the host with the words; with a log named, shown by the
+// remote client of the gateway, each notice it is sent also written to the log.
+Task start(const std::string& display, const std::vector<std::string>& words, const std::string& remoteLog = "",
+           const remotetest::Gateway* gateway = nullptr) {
   Task r;
   r.pid = fork();
   if (r.pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (gateway) gateway->env();
     std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run"};
     if (!remoteLog.empty()) args.insert(args.end(), {"--remote", remoteLog});
     args.push_back(std::string(KV_LIB_DIR) + "/libgraphics.so");
@@ -374,7 +377,8 @@ TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
 // polyline with every attribute, the rectangle's in the client's pixels.
 TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
   const std::string log = dir + "/remote.log";
-  Task r = start(x.display(), {"-v", path}, log);
+  remotetest::Gateway gateway;
+  Task r = start(x.display(), {"-v", path}, log, &gateway);
   ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
   pause(500);
   stop(r);
@@ -414,6 +418,35 @@ TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
   EXPECT_TRUE(fullMask) << "the first polyline carries every attribute";
 }
 
+// The client's side of the same, over its connection: the window's drawing comes
+// first (the rectangle's polyline in the client's pixels); a screen key the client
+// sends (one window down) moves the view, which the client learns from the vertical
+// scroll bar's new position, and the page is drawn again for it.
+TEST_F(GraphicsTask, ARemoteClientsScreenKeyMovesTheViewAndItIsDrawnAgain) {
+  using remotetest::I;
+  using remotetest::L;
+  using remotetest::Val;
+  remotetest::Gateway gateway;
+  Task r = start(x.display(), {"-v", path}, dir + "/remote.log", &gateway);
+  const int drawn = gateway.waitFor([](const Val& m) {
+    const Val& points = m[2][0][0][0];
+    return m.size() == 3 && m[1].i == 803 && points.size() >= 6 && points[0].i == 75 && points[1].i == 75 &&
+           points[2].i == 97 && points[5].i == 90;
+  });
+  ASSERT_GE(drawn, 0) << "the rectangle's polyline";
+  const int scroll = gateway.waitForNotice(602);
+  ASSERT_GE(scroll, 0);
+  const int top = gateway.messages()[size_t(scroll)][2][0].i;
+  pause(300);
+  const size_t from = gateway.count();
+  ASSERT_TRUE(gateway.request(7085, L({I(0)})));
+  const int moved = gateway.waitFor(
+      [top](const Val& m) { return m.size() == 3 && m[1].i == 602 && m[2][0].isInt() && m[2][0].i > top; }, from);
+  ASSERT_GE(moved, 0) << "the view moved down";
+  EXPECT_GE(gateway.waitForNotice(801, size_t(moved)), 0) << "the moved view drawn again";
+  stop(r);
+}
+
 // The line width a remote client is sent with a polyline's attributes (mask bit 6),
 // or -1 when the message leaves it as it was.
 int sentLineWidth(KelData message) {
@@ -436,7 +469,8 @@ TEST_F(GraphicsTask, ARemoteClientGetsAThickPolylinesWidth) {
   write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.POL AT (500,2000)\n THICKNESS 28\n"
               " PNTS (0,0)(1000,300)(2000,0)\nEND PICTURE\n\n*END GRAPHICS\n");
   const std::string log = dir + "/remote.log";
-  Task r = start(x.display(), {"-v", path}, log);
+  remotetest::Gateway gateway;
+  Task r = start(x.display(), {"-v", path}, log, &gateway);
   ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
   pause(500);
   stop(r);
@@ -1632,7 +1666,8 @@ TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
 // fills and polylines follow the announcement.
 TEST_F(GraphicsTask, ARemoteClientIsToldOfTheOutlineViewAndSentItsDrawing) {
   const std::string deck = copyDeck(), log = dir + "/remote.log";
-  Task r = start(x.display(), {"-a", "-v", deck}, log);
+  remotetest::Gateway gateway;
+  Task r = start(x.display(), {"-a", "-v", deck}, log, &gateway);
   const std::string w = windowOf(x.display(), "deck.kg");
   ASSERT_FALSE(w.empty());
   pause(500);

@@ -44,6 +44,7 @@
 #include "ssobj.h"
 #include "ssregions.h"
 #include "ssxinit.h"
+#include "remotegateway.h"
 #include "remotetask.h"
 #include "rowcol.h"
 #include "startup.h"
@@ -731,17 +732,72 @@ TEST(RemoteClient, WithoutAClientNothingIsNotedOrSent) {
   EXPECT_TRUE(t.notices().empty());
 }
 
+namespace {
+
+namespace rt = remotetest;
+using rt::Val;
+
+// A cell description of a notice or reply that shows the text; null when none does.
+const Val* cellShowing(const Val& cells, const std::string& text) {
+  for (const Val& c : cells.a)
+    if (c.size() == 8 && c[4].kind == Val::Str && c[4].s == text) return &c;
+  return nullptr;
+}
+
+// The cells of a flush notice (201 or 203: [full flag, cells, ...]) showing the text.
+int flushShowing(remotetest::Gateway& g, const std::string& text, size_t from) {
+  return g.waitFor(
+      [&](const Val& m) { return m.size() == 3 && (m[1].i == 201 || m[1].i == 203) && cellShowing(m[2][1], text); },
+      from);
+}
+
+void clientDialogue(remotetest::Gateway& g) {
+  size_t from = g.count();
+  ASSERT_TRUE(g.request(3016, rt::L({rt::S("A1..C4"), rt::I(600), rt::I(400)})));
+  const int shown = flushShowing(g, "apples", from);
+  ASSERT_GE(shown, 0) << "the shown range's cells";
+  const Val cells = g.messages()[size_t(shown)][2][1];
+  const Val* apples = cellShowing(cells, "apples");
+  const Val* sum = cellShowing(cells, "19.5");
+  ASSERT_TRUE(apples && sum) << "the workbook's first label and its sum";
+  // B1 (12) is the cell right of the label: 30 loaded there makes the sum 37.5.
+  from = g.count();
+  ASSERT_TRUE(g.request(3017, rt::L({rt::L({rt::I((*apples)[1].i + 1), (*apples)[2], (*apples)[3]}), rt::S("30")})));
+  const int loaded = g.waitForReply(from);
+  ASSERT_GE(loaded, 0);
+  EXPECT_EQ(g.messages()[size_t(loaded)][0].i, 0) << "the load is answered, not refused";
+  EXPECT_GE(flushShowing(g, "37.5", from), 0) << "the changed sum reaches the client";
+  // The range asked for comes back in the reply, its formula's entry text with it.
+  from = g.count();
+  ASSERT_TRUE(g.request(3009, rt::L({rt::S("A1..B3")})));
+  const int range = g.waitForReply(from);
+  ASSERT_GE(range, 0);
+  const Val reply = g.messages()[size_t(range)];
+  EXPECT_EQ(reply[0].i, 0);
+  EXPECT_EQ(reply[1].size(), 6u);
+  const Val* total = cellShowing(reply[1], "37.5");
+  ASSERT_TRUE(total);
+  EXPECT_EQ((*total)[5].s, "+B1+B2");
+}
+
+}  // namespace
+
 // kvhost run --remote: the task on the workbook's dump is served by a remote client;
 // its log shows the window set up and the loop flushing the loaded cells while idle.
+// The client, over its connection: the cells of the range it shows come after it
+// names that range (3016), a value it loads into a cell (3017) changes the sum that
+// depends on it, and a range it asks for (3009) is answered with its cells.
 TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   if (workbookDump().empty()) GTEST_SKIP() << "ssconvert or sheetimp did not make the workbook";
   Dir dir;
   const std::string book = dir / "book.ks", log = dir / "remote.log";
   ASSERT_EQ(std::system(("cp " + quote(workbookDump()) + " " + quote(book)).c_str()), 0);
+  remotetest::Gateway gateway;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    gateway.env();
     const std::string cmd = "KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " exec " + std::string(KV_BIN_DIR) +
                             "/kvhost run --remote " + quote(log) + " " + KV_LIB_DIR + "/libsheet.so -f " + quote(book) +
                             " >/dev/null 2>&1";
@@ -772,9 +828,16 @@ TEST(RemoteClient, KvhostRunServesTheWorkbooksTaskRemotely) {
   const std::string pid = std::to_string(child);
   const std::string all = CommandOutput("xdotool search --pid " + pid + " 2>/dev/null");
   const std::string shown = CommandOutput("xdotool search --onlyvisible --pid " + pid + " 2>/dev/null");
-  kill(child, SIGKILL);
+  clientDialogue(gateway);
+  // The client hangs up: the task ends.
+  gateway.hangUp();
   int status = 0;
-  waitpid(child, &status, 0);
+  for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(50000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    ADD_FAILURE() << "the task stayed after its client went";
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].code, "menubar");
   EXPECT_TRUE(has("6", book + ":1"));

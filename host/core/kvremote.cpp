@@ -1,0 +1,212 @@
+// The remote display client's connection: made through the gateway's port, watched
+// by the task's waits, and the route of each request into the task.
+#include "kvremote.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kvbuiltins.h"
+#include "kvclient.h"
+#include "kvhostmain.h"
+#include "kvmsgq.h"
+#include "kvsched.h"
+#include "kvsockchan.h"
+#include "kvtasks.h"
+#include "rpcclient.h"
+
+namespace {
+
+constexpr int32_t kMesKelTalk = 163, kMesKelAsync = 203;
+constexpr int32_t kFlushRequest = 3002;
+// A request carries a key, a range text or a few numbers: a longer one is no
+// request of a client and is refused before anything is allocated.
+constexpr int32_t kMaxRequestBody = 1 << 20;
+// A client that began a message finishes it within this time, or is cut off.
+constexpr int kReadSeconds = 10;
+
+struct Link {
+  int fd = -1;
+  int channel = -1;
+  int task = -1;
+  int32_t appKind = 0;
+} gLink;
+
+void closeLink() {
+  if (gLink.channel >= 0) KvSocketClose(gLink.channel);
+  gLink.channel = -1;
+  gLink.fd = -1;
+}
+
+// A value as an SDK message (length word and body); empty for one that has no
+// encoding.
+std::string encoded(KelData value) {
+  char* buffer = nullptr;
+  int length = 0;
+  try {
+    KvErrorCatcher catcher;
+    length = KvMemWrite(value, 0, &buffer);
+  } catch (const KvException&) {
+    length = 0;
+  }
+  std::string out(buffer && length > 0 ? buffer : "", size_t(buffer && length > 0 ? length : 0));
+  if (buffer) KvFree(buffer);
+  return out;
+}
+
+bool writeMessage(KelData message) {
+  if (gLink.fd < 0) return false;
+  const std::string bytes = encoded(message);
+  if (bytes.empty()) return false;
+  const bool ok = KvWriteAll(gLink.fd, bytes.data(), bytes.size()) == long(bytes.size());
+  if (!ok) closeLink();
+  return ok;
+}
+
+// The SDK's reply to a request that has a result.
+void reply(bool ok, KelData result, const KelCallError& error) {
+  KelData r = KvAddIntToArray(KvMakeArray(0), 0, ok ? 0 : 1);
+  if (ok) {
+    // The result stays the caller's: the reply's array takes it only to be written.
+    r = KvAddDataToArray(r, 1, result);
+    writeMessage(r);
+    KvOverwriteArray(r, 1, KV_NULL);
+  } else {
+    KelData e = KvAddIntToArray(KvMakeArray(0), 0, error.code);
+    e = KvAddStrToArray(e, 1, error.text.c_str());
+    e = KvAddStrToArray(e, 2, error.path.c_str());
+    r = KvAddDataToArray(r, 1, e);
+    writeMessage(r);
+  }
+  KvFreeData(r);
+}
+
+// A spreadsheet command through the module's macro entry: [context (null: the
+// task's own), task uid, code, first to fourth argument].
+void sheetCommand(int code, KelData data) {
+  const KvTask* t = TaskInfo(gLink.task);
+  const KelBuiltin* entry = KelFindBuiltin("KelbSSCall");
+  KelCallError error;
+  if (!t || !entry) {
+    error.code = 4124;
+    error.text = "no spreadsheet task";
+    reply(false, KV_NULL, error);
+    return;
+  }
+  KelData call = KvAddDataToArray(KvMakeArray(0), 0, KV_NULL);
+  call = KvAddIntToArray(call, 1, t->uid);
+  call = KvAddIntToArray(call, 2, code);
+  const bool list = KvIsArray(data);
+  const int n = list ? std::min(KvArraySize(data), 4) : (data ? 1 : 0);
+  for (int i = 0; i < n; ++i) call = KvAddDataToArray(call, 3 + i, KvCopyData(list ? KvArrayElement(data, i) : data));
+  KelData result = KV_NULL;
+  const bool ok = KelCallBuiltin(*entry, call, &result, &error);
+  reply(ok, result, error);
+  KvFreeData(result);
+  KvFreeData(call);
+  // What the command changed goes out with the task's next flush; the flush request
+  // (a macro message of its own) has the task's loop make it now.
+  const int32_t flush = kFlushRequest;
+  KvSendMes(gLink.task, kMesKelTalk, &flush, sizeof flush);
+}
+
+void clientGone() {
+  closeLink();
+  // The task has nobody to show it to: it ends as a window that was killed does.
+  if (KvInTaskContext()) THIMexit(0);
+  std::exit(0);
+}
+
+void onReadable(int channel) {
+  unsigned char head[4];
+  const int got = KvTimedReadBytes(channel, reinterpret_cast<char*>(head), 4, kReadSeconds, 0);
+  if (got != 4) return clientGone();
+  const int32_t length = int32_t(uint32_t(head[0]) << 24 | uint32_t(head[1]) << 16 | uint32_t(head[2]) << 8 | head[3]);
+  if (length <= 0 || length > kMaxRequestBody) return clientGone();
+  std::string body(size_t(length), '\0');
+  if (KvTimedReadBytes(channel, body.data(), length, kReadSeconds, 0) != length) return clientGone();
+  KelData request = KV_NULL;
+  // A value that does not decode, or is no [code, data], is dropped: the stream stays
+  // framed by its length words.
+  if (KvReadMessageChecked(body.data(), body.size(), &request, nullptr) == 0 && KvIsArray(request) &&
+      KvArraySize(request) == 2 && KvIsInt(KvArrayElement(request, 0))) {
+    const int code = KvIntFromArray(request, 0);
+    const KelData data = KvArrayElement(request, 1);
+    if (gLink.appKind == KV_APP_SS) {
+      sheetCommand(code, data);
+    } else {
+      const std::string message = KvRemoteMacroMessage(code, data);
+      if (message.size() <= KV_MES_MAX) KvSendMes(gLink.task, kMesKelAsync, message.data(), message.size());
+    }
+  }
+  KvFreeData(request);
+  if (gLink.channel == channel) KvSockReadUp(channel);
+}
+
+bool loopbackPeer(int fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return false;
+  if (peer.ss_family != AF_INET) return false;
+  const auto* in = reinterpret_cast<const sockaddr_in*>(&peer);
+  return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+}
+
+}  // namespace
+
+int KvRemoteConnect(int task, int32_t appKind, std::string* error) {
+  closeLink();
+  int code = 0;
+  const char* text = nullptr;
+  const char* source = nullptr;
+  // The gateway of this machine, on loopback: the host serves no client elsewhere.
+  const int fd = JavaNetConnect("localhost", &code, &text, &source);
+  if (fd < 0) {
+    *error = std::string("the remote display gateway cannot be reached: ") + (text ? text : "") + " (" +
+             (source ? source : "") + ")";
+    return -1;
+  }
+  if (!loopbackPeer(fd)) {
+    KvClientDisConnect(fd);
+    *error = "the remote display gateway is not on this machine";
+    return -1;
+  }
+  gLink.fd = fd;
+  gLink.task = task;
+  gLink.appKind = appKind;
+  gLink.channel = KvNoteSocket(fd, onReadable, nullptr, 1);
+  KvSockReadUp(gLink.channel);
+  return 0;
+}
+
+bool KvRemoteConnected() { return gLink.fd >= 0; }
+
+bool KvRemoteSend(int32_t window, int code, KelData value) {
+  if (gLink.fd < 0) return false;
+  KelData message = KvAddIntToArray(KvMakeArray(0), 0, window);
+  message = KvAddIntToArray(message, 1, code);
+  // The value stays the caller's: the message's array takes it only to be written.
+  message = KvAddDataToArray(message, 2, value);
+  const bool ok = writeMessage(message);
+  KvOverwriteArray(message, 2, KV_NULL);
+  KvFreeData(message);
+  return ok;
+}
+
+std::string KvRemoteMacroMessage(int32_t code, KelData data) {
+  std::string out(reinterpret_cast<const char*>(&code), sizeof code);
+  if (data) out += encoded(data);
+  return out;
+}
+
+bool KvRemoteMacroMessageData(const void* bytes, size_t length, KelData* data) {
+  *data = KV_NULL;
+  if (length <= 4) return true;
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  const size_t announced = length >= 8 ? size_t(b[4]) << 24 | size_t(b[5]) << 16 | size_t(b[6]) << 8 | b[7] : 0;
+  return length >= 8 && announced <= length - 8 && KvRPCReadChecked(b + 8, announced, data) == 0;
+}
