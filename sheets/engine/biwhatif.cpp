@@ -9,7 +9,7 @@
 #include "builtins.h"
 #include "calcvalue.h"
 #include "callframe.h"
-#include "charts.h"
+#include "chartrec.h"
 #include "objtable.h"
 #include "sheetstore.h"
 #include "verify.h"
@@ -123,7 +123,8 @@ double bltGraph(WHATIF_ARGS) {
   // The ranges are not read: the refresh succeeds with them left behind.
   ssFastForward(ctx);
   // A group number beyond any column names no group.
-  if (column > -2147483649.0 && column < 2147483648.0) ssUpdateChartGroup(ctx, uint32_t(id), int(column));
+  if (column > -2147483649.0 && column < 2147483648.0 && SSChartGroupRefresh)
+    SSChartGroupRefresh(ctx, uint32_t(id), int(column));
   ctx->chartUpdated = 1;
   return 0;
 }

@@ -29,7 +29,6 @@
 #include "startup.h"
 #include "xlt.h"
 #include "zarray.h"
-#include "dedirexp.h"
 #include "sskeys.h"
 #include "ssmacro.h"
 
@@ -295,6 +294,8 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
 // last value; a text's edit line shows its alignment prefix.
 int SSCalcShowObsVals = 0;
 int SSPrefixText = 0;
+// Zero values are shown, on the screen and in the converted cells (dedirexp.h).
+int showZeroValues = 1;
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "ofruntime.h"
 #include "refparse.h"
 #include "refstr.h"
-#include "ssobj.h"
+#include "objrec.h"
+#include "objtable.h"
+#include "zarray.h"
 
 namespace {
 
@@ -150,6 +152,27 @@ int ssAppTypeFromObjType(int kind) {
     default: return 2;
   }
 }
+
+SSChart* ChartPtr(SSX* ctx, uint32_t chartId) {
+  if (!ObjPtr(ctx, chartId) || (ctx->om.types[chartId] & SS_TYPE_MASK) != SS_TYPE_GRAPH) return nullptr;
+  return static_cast<SSChart*>(ObjPtr(ctx, chartId));
+}
+
+uint32_t ssGetGidFromName(SSX* ctx, const char* name) {
+  uint32_t registry = ctx->doc->charts;
+  for (int i = 0, n = zSizeArray(ctx, registry); i < n; ++i) {
+    uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
+    const SSChart* chart = ChartPtr(ctx, id);
+    if (chart && std::strcmp(chart->name ? chart->name : "", name ? name : "") == 0) return id;
+  }
+  return 0;
+}
+
+void BksGraph(SSX* ctx, uint32_t chartId) {
+  if (SSChart* chart = ChartPtr(ctx, chartId); chart && chart->obsolete == 0) chart->obsolete = 1;
+}
+
+int (*SSChartGroupRefresh)(SSX* ctx, uint32_t chartId, int column) = nullptr;
 
 uint32_t SSGetChartId(SSX* ctx, const char* name) { return ssGetGidFromName(ctx, name); }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "charts.h"
+#include "chartrec.h"
 #include "kvvalue.h"
 #include "ssx.h"
 

@@ -10,7 +10,7 @@
 
 #include "calcorder.h"
 #include "cellput.h"
-#include "charts.h"
+#include "chartrec.h"
 #include "names.h"
 #include "objtable.h"
 #include "recalc.h"

@@ -17,7 +17,7 @@
 #include "shared.h"
 #include "sshost.h"
 #include "ssutil.h"
-#include "docpos.h"
+#include "views.h"
 #include "startup.h"
 #include "uisvc.h"
 #include "verify.h"

@@ -3,15 +3,12 @@
 
 #include "kvvalue.h"
 
-#include "ssobj.h"
 
 #include "views.h"
 #include "viewstrs.h"
 
 #include "attrpool.h"
 #include "celltimers.h"
-#include "charts.h"
-#include "objgeom.h"
 #include "comments.h"
 #include "objtable.h"
 #include "rowcol.h"
@@ -94,7 +91,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
     TaskFree(heap, w->winRecord);
     w->docBuf = w->winRecord = nullptr;
   }
-  ssFreeAllCharts(ctx);
+  if (SSReleaseParts.charts) SSReleaseParts.charts(ctx);
   memClose(ctx, nullptr, ctx->cellPool);
   ssFreeSharedIndex(ctx);
   TossAttrPool(ctx);
@@ -131,14 +128,14 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   ctx->dragCopy = nullptr;
   TaskFree(heap, ctx->rangeObj);
   ctx->rangeObj = nullptr;
-  ssFreePlacing(ctx);
+  if (SSReleaseParts.placing) SSReleaseParts.placing(ctx);
   TaskFree(heap, reinterpret_cast<void*>(ctx->kelObj));
   ctx->kelObj = 0;
   // The windows' lists of shown objects go with the objects.
-  for (int i = 0; ctx->wins && i < ctx->nWins; ++i) ssTrimWinObjs(ctx, &ctx->wins[i], 0);
+  for (int i = 0; ctx->wins && i < ctx->nWins && SSReleaseParts.winObjs; ++i) SSReleaseParts.winObjs(ctx, &ctx->wins[i], 0);
   for (int s = 0; s < d->nPlates; ++s) {
     SSFreePlateRowColFormat(ctx, s);
-    SSFreeSheetObjs(ctx, s);
+    if (SSReleaseParts.sheetObjs) SSReleaseParts.sheetObjs(ctx, s);
     TaskFree(heap, d->plates[s].name);
     TaskFree(heap, d->plates[s].password);
   }
@@ -156,6 +153,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
 }
 
 void (*ssFreePrintStateHook)(SSX* ctx) = nullptr;
+SSReleaseHooks SSReleaseParts = {nullptr, nullptr, nullptr, nullptr};
 
 void ssFreeSSXObj(SSX* ctx) {
   if (!ctx) return;

@@ -24,6 +24,17 @@ void ssFreeSSXObj(SSX* ctx);
 // Frees what the printing code keeps on a context (its preview and inset state); the
 // printing code installs it when it first keeps any.
 extern void (*ssFreePrintStateHook)(SSX* ctx);
+// What the objects and charts keep on a document, freed with it: the chart records'
+// names, groups and series, the record of the next object to place, the windows'
+// lists of shown objects and each sheet's objects. The code that makes each installs
+// its release; with nothing installed none was made.
+struct SSReleaseHooks {
+  void (*charts)(SSX* ctx);
+  void (*placing)(SSX* ctx);
+  void (*winObjs)(SSX* ctx, SSWin* win, int count);
+  void (*sheetObjs)(SSX* ctx, int sheet);
+};
+extern SSReleaseHooks SSReleaseParts;
 
 // A task's context made with the module's start-up as well: the language test, the
 // once-per-module set-up, the profile and the document's work buffer and scratch

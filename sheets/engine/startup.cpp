@@ -13,7 +13,7 @@
 
 #include "afileinfo.h"
 #include "comments.h"
-#include "docpos.h"
+#include "views.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "shared.h"
@@ -289,7 +289,7 @@ int SSSetRowHeight(SSX* ctx, uint32_t viewId, int row, int height, int flag) {
   auto* v = static_cast<ViewObj*>(ObjPtr(ctx, viewId));
   if (!v) return 0;
   v->dispChanged = 1;
-  ssSizesChanged(ctx, viewId, row, true);
+  if (SSSizesChangedHook) SSSizesChangedHook(ctx, viewId, row, true);
   v = static_cast<ViewObj*>(ObjPtr(ctx, viewId));
   const uint32_t list = v->rowHeights;
   const int16_t def = v->defRowHeight;

@@ -26,7 +26,7 @@
 #include "verify.h"
 #include "zarray.h"
 #include "objlist.h"
-#include "ssobj.h"
+#include "objrec.h"
 
 #include "objtable.h"
 #include "ofruntime.h"

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "docpos.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "shared.h"
@@ -13,6 +12,25 @@
 #include "uisvc.h"
 #include "viewstrs.h"
 #include "zarray.h"
+
+void (*SSSizesChangedHook)(SSX* ctx, uint32_t viewId, int index, bool row) = nullptr;
+
+int ssGetDocRowIndex(int row) { return row / DOC_ROW_GROUP_SIZE; }
+int ssGetDocColIndex(int col) { return col / DOC_COL_GROUP_SIZE; }
+
+void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* r) {
+  const OMTable& t = ctx->om;
+  if (viewId == 0 || int64_t(viewId) >= t.nextId || (t.types[viewId] & SS_TYPE_MASK) != SS_TYPE_VIEW) return;
+  auto* v = static_cast<ViewObj*>(t.items[viewId]);
+  if (!v || !v->docPosTable) return;
+  const int row1 = r->row1 < 0 ? 0 : r->row1, col1 = r->col1 < 0 ? 0 : r->col1;
+  for (int g = ssGetDocRowIndex(row1); g <= ssGetDocRowIndex(r->row2) && g < DOC_ROW_GROUPS; ++g)
+    v->docPosTable[g] |= DOC_POS_STALE;
+  for (int g = ssGetDocColIndex(col1); g <= ssGetDocColIndex(r->col2) && g < DOC_COL_GROUPS; ++g)
+    v->docPosTable[DOC_ROW_GROUPS + g] |= DOC_POS_STALE;
+  v->viewFlags |= VIEW_ROWS_STALE | VIEW_COLS_STALE;
+  if (v->docPosOffsets) v->docPosOffsets[DOC_PLACES_STATE] = DOC_PLACES_UNKNOWN;
+}
 
 namespace {
 

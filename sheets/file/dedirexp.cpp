@@ -28,8 +28,6 @@
 #include "wpwrite.h"
 #include "zarray.h"
 
-int showZeroValues = 1;
-
 namespace {
 
 enum { REC_TEXT = 1, REC_PARA = 2, REC_STYLE = 3, REC_ERROR = 9, REC_CELL = 10 };

@@ -41,5 +41,5 @@ void ssGetObjNameForBeads(SSX* ctx, char* out, const char* name, const char* pat
 int WpShadingStyle(int pattern);
 // A border side as a Dedir border line; whether a line was set.
 int CvtSSToWPCellBorders(SSX* ctx, const BorderSide* side, WpBorderLine* line);
-// Zero values are shown in the converted cells (a module setting).
+// Zero values are shown in the converted cells (a module setting, the engine's).
 extern int showZeroValues;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ssxinit.h"
 #include "attrpool.h"
 #include "cellput.h"
 #include "chartfix.h"
@@ -152,11 +153,6 @@ void appendNumbers(SSX* ctx, const Rng& range, ChartSeriesValues* out) {
 
 }  // namespace
 
-SSChart* ChartPtr(SSX* ctx, uint32_t chartId) {
-  if (!ObjPtr(ctx, chartId) || (ctx->om.types[chartId] & SS_TYPE_MASK) != SS_TYPE_GRAPH) return nullptr;
-  return static_cast<SSChart*>(ObjPtr(ctx, chartId));
-}
-
 uint32_t SSCreateBG(SSX* ctx, int row, const char* name) {
   uint32_t id = objAlloc(ctx, sizeof(SSChart), SS_TYPE_GRAPH);
   if (!id) return 0;
@@ -178,16 +174,6 @@ uint32_t SSInitBG(SSX* ctx, const char* name, const char* chartType) {
   chart->taskId = 1;
   std::snprintf(chart->chartType, sizeof chart->chartType, "%s", chartType ? chartType : "");
   return id;
-}
-
-uint32_t ssGetGidFromName(SSX* ctx, const char* name) {
-  uint32_t registry = ctx->doc->charts;
-  for (int i = 0, n = zSizeArray(ctx, registry); i < n; ++i) {
-    uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
-    const SSChart* chart = ChartPtr(ctx, id);
-    if (chart && sameName(chart->name, name)) return id;
-  }
-  return 0;
 }
 
 const char* getSSGroupTypeStr(SSX*, int type) {
@@ -404,10 +390,6 @@ void ssFreeAllCharts(SSX* ctx) {
     freeGraph(ctx, id);
     ssFreeChartSeries(ctx, ChartPtr(ctx, id));
   }
-}
-
-void BksGraph(SSX* ctx, uint32_t chartId) {
-  if (SSChart* chart = ChartPtr(ctx, chartId); chart && chart->obsolete == 0) chart->obsolete = 1;
 }
 
 KelData ssGetSeries(SSX* ctx, const Rng* range) {
@@ -642,3 +624,8 @@ void ssChartDestroyAllGroups(SSX* ctx, const char* chartName) {
   if (!cached) ssFreeGraphFormulas(ctx, id);
   ssFreeGraphGroups(ctx, id);
 }
+
+// CVX_GRAPH refreshes a chart's group, and a freed document frees its charts, through
+// these calls.
+[[maybe_unused]] const bool kChartCallsInstalled =
+    (SSChartGroupRefresh = ssUpdateChartGroup, SSReleaseParts.charts = ssFreeAllCharts, true);

@@ -9,67 +9,15 @@
 
 #include <cstdint>
 
+#include "chartrec.h"
 #include "kvvalue.h"
 #include "ssx.h"
-
-// Flags of a range entry: lost (the range no longer exists: sent as missing values)
-// and empty (a placeholder without a range: passed over).
-enum : uint8_t { CHART_ENTRY_LOST = 1 << 0, CHART_ENTRY_EMPTY = 1 << 1 };
-
-struct ChartRangeEntry {
-  Rng range;
-  uint8_t flags;
-};
-// The ranges of one series, task heap.
-struct ChartRangeList {
-  int32_t count;
-  ChartRangeEntry* entries;
-};
-
-// Group types, as their keywords name them.
-enum {
-  CHART_MAIN_TITLE = 0, CHART_SUB_TITLE, CHART_FOOTER, CHART_LEGEND_TITLE, CHART_LEGEND_STRINGS,
-  CHART_AXIS_TITLE, CHART_AXIS_LABELS, CHART_DATA_GROUP,
-};
-
-struct SSChartGroup {
-  int32_t type;
-  int32_t column;          // its definition cell's column on the chart sheet
-  char* name;
-  int32_t invalid;
-  int32_t listCount;       // one range list per series
-  ChartRangeList* lists;
-};
-
-// The chart record. Its first two fields are what the engine reads: the recompute
-// flag that a changed source raises, and the update switch under which CVX_GRAPH
-// sends the chart's groups.
-struct SSChart {
-  int16_t obsolete;
-  int32_t taskId;
-  int32_t row;             // the chart's row on the chart sheet
-  int32_t invalid;
-  char chartType[32];
-  char* name;
-  int32_t groupCount;
-  SSChartGroup* groups;
-  int32_t seriesCount;
-  ChartRangeList* series;
-};
-
-// The groups a chart holds at most (one definition cell per column, A..ZZ).
-constexpr int CHART_MAX_GROUPS = 702;
-
-// The chart record of an id, null for an id that names none.
-SSChart* ChartPtr(SSX* ctx, uint32_t chartId);
 
 // A new chart record at the document's next chart row, recompute flag and update
 // switch set, at most 31 characters of the chart type kept. 0 when no record can be
 // made.
 uint32_t SSInitBG(SSX* ctx, const char* name, const char* chartType);
 uint32_t SSCreateBG(SSX* ctx, int row, const char* name);
-// The chart id of the registry's first chart of the name, 0 when none.
-uint32_t ssGetGidFromName(SSX* ctx, const char* name);
 
 // Group-type keywords: "" for an unknown type, -1 for an unknown keyword (exact).
 const char* getSSGroupTypeStr(SSX* ctx, int type);
@@ -106,9 +54,6 @@ void freeGraph(SSX* ctx, uint32_t chartId);
 void GraphObjRelease(SSX* ctx, uint32_t chartId);
 // Frees what every chart of the document owns (the document is being freed).
 void ssFreeAllCharts(SSX* ctx);
-
-// A chart that stands as a dependent of a changed cell: its recompute flag is raised.
-void BksGraph(SSX* ctx, uint32_t chartId);
 
 // The values of a range, one per cell (sheet by sheet, row by row, column by column):
 // numbers (null where a cell holds none), or the display texts of numbers and texts,

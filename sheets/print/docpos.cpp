@@ -57,7 +57,7 @@ constexpr int kAbsRows = DOC_PLACES_ROWS, kAbsCols = DOC_PLACES_COLS, kAbsState 
 static_assert(kAbsRows == kOffsets && kAbsCols == kAbsRows + kRowOffsets + 1 &&
               kAbsState == kAbsCols + kColOffsets + 1);
 constexpr int kPlaceWords = kAbsState + 1;
-enum : int32_t { ABS_UNKNOWN = 0, ABS_CLEAN = DOC_PLACES_CLEAN, ABS_STALE = 2 };
+enum : int32_t { ABS_UNKNOWN = DOC_PLACES_UNKNOWN, ABS_CLEAN = DOC_PLACES_CLEAN, ABS_STALE = 2 };
 
 void absolutesChanged(ViewObj* v) {
   if (v && v->docPosOffsets) v->docPosOffsets[kAbsState] = ABS_UNKNOWN;
@@ -328,20 +328,6 @@ int ssGetSplNonZoomColWidth(SSX* ctx, uint32_t view, int col) {
 int ssTitleRowSize(SSX* ctx, uint32_t view, int row) { return zoomedRow(ctx, view, row); }
 int ssTitleColSize(SSX* ctx, uint32_t view, int col) { return zoomedCol(ctx, view, col); }
 
-int ssGetDocRowIndex(int row) { return row / DOC_ROW_GROUP_SIZE; }
-int ssGetDocColIndex(int col) { return col / DOC_COL_GROUP_SIZE; }
-
-void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* r) {
-  auto* v = viewOf(ctx, viewId);
-  if (!v || !v->docPosTable) return;
-  const int row1 = r->row1 < 0 ? 0 : r->row1, col1 = r->col1 < 0 ? 0 : r->col1;
-  for (int g = ssGetDocRowIndex(row1); g <= ssGetDocRowIndex(r->row2) && g < DOC_ROW_GROUPS; ++g)
-    v->docPosTable[g] |= DOC_POS_STALE;
-  for (int g = ssGetDocColIndex(col1); g <= ssGetDocColIndex(r->col2) && g < DOC_COL_GROUPS; ++g)
-    v->docPosTable[DOC_ROW_GROUPS + g] |= DOC_POS_STALE;
-  v->viewFlags |= VIEW_ROWS_STALE | VIEW_COLS_STALE;
-  absolutesChanged(v);
-}
 
 void ssSizesChanged(SSX* ctx, uint32_t viewId, int index, bool row) {
   ViewObj* v = viewOf(ctx, viewId);
@@ -720,3 +706,6 @@ void ssFreeViewObjPos(SSX* ctx, ViewObj* v) {
   v->objPos = nullptr;
   v->nObjPos = 0;
 }
+
+// The engine tells of a changed row or column size through this call.
+[[maybe_unused]] const bool kSizesChangedInstalled = (SSSizesChangedHook = ssSizesChanged, true);

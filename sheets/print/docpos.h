@@ -10,16 +10,10 @@
 
 #include "objtable.h"
 #include "ssx.h"
+#include "views.h"
 
 struct SSObj;
 
-constexpr int DOC_POS_WORDS = 512;
-constexpr int DOC_ROW_GROUPS = 462;       // words 0..461
-constexpr int DOC_ROW_GROUP_SIZE = 72;
-constexpr int DOC_COL_GROUPS = 50;        // words 462..511
-constexpr int DOC_COL_GROUP_SIZE = 20;
-constexpr uint32_t DOC_POS_STALE = 1u << 31;
-enum : uint8_t { VIEW_ROWS_STALE = 1 << 0, VIEW_COLS_STALE = 1 << 1, VIEW_LAYOUT_CHANGED = 1 << 2 };
 
 // A rectangle {x, y, width, height}: pixels x .. x + width - 1.
 struct SSRect {
@@ -36,11 +30,6 @@ int ssGetSplNonZoomColWidth(SSX* ctx, uint32_t view, int col);
 int ssTitleRowSize(SSX* ctx, uint32_t view, int row);
 int ssTitleColSize(SSX* ctx, uint32_t view, int col);
 
-int ssGetDocRowIndex(int row);
-int ssGetDocColIndex(int col);
-// Marks the groups that the range meets stale and the view's rows and columns out of
-// date; a first row or column of -1 counts as 0. Nothing for a view without a table.
-void ssTouchDocPositionFlags(SSX* ctx, uint32_t viewId, const Rng* range);
 void ssSetDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
 void ssSetDocColDamaged(SSX* ctx, uint32_t viewId, int group);
 void ssClearDocRowDamaged(SSX* ctx, uint32_t viewId, int group);
@@ -114,15 +103,6 @@ void ssForEachViewOfSheet(SSX* ctx, int sheet, Fn fn);
 uint32_t ssViewAtIndex(SSX* ctx, int index);
 int ssNumViews(SSX* ctx);
 
-// Beside the places of its lines inside their groups, a view keeps every row's
-// (column's) place in the whole plane, and one word more for the end of the last,
-// in the words after them: up to date while the state word says so, and a cell's
-// rectangle is then four words. Lookups are the sheet's most frequent question,
-// asked here without a call.
-constexpr int DOC_PLACES_ROWS = DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE;
-constexpr int DOC_PLACES_COLS = DOC_PLACES_ROWS + DOC_ROW_GROUPS * DOC_ROW_GROUP_SIZE + 1;
-constexpr int DOC_PLACES_STATE = DOC_PLACES_COLS + DOC_COL_GROUPS * DOC_COL_GROUP_SIZE + 1;
-constexpr int32_t DOC_PLACES_CLEAN = 1;
 
 inline SSRect SSCvtCellToDocLoc(SSX* ctx, Coord cell) {
   const uint32_t id = ctx->curWin ? ctx->curWin->view : 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ssxinit.h"
 #include "kvtaskmem.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -718,3 +719,6 @@ int SSInsertObjectAtCell(SSX* ctx, const char* name, const Rng* range, int32_t w
   ctx->doc->modified = 1;
   return 1;
 }
+
+// A freed document frees its windows' lists of shown objects through this call.
+[[maybe_unused]] const bool kWinObjsReleaseInstalled = (SSReleaseParts.winObjs = ssTrimWinObjs, true);

@@ -1,5 +1,6 @@
 #include "ssobj.h"
 
+#include "ssxinit.h"
 #include "sheetstore.h"
 
 #include <algorithm>
@@ -1059,3 +1060,8 @@ int SSHandleACTerm(SSX* ctx, const char* path) {
   });
 }
 
+
+// A freed document frees its sheets' objects and the next placement's record through
+// these calls.
+[[maybe_unused]] const bool kObjectReleaseInstalled =
+    (SSReleaseParts.sheetObjs = SSFreeSheetObjs, SSReleaseParts.placing = ssFreePlacing, true);
