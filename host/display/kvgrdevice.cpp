@@ -250,11 +250,13 @@ GdkBitmap* stippleOf(GdkDrawable* w, const uint8_t* const* rows, const uint8_t* 
   return gdk_bitmap_create_from_data(w, bits.data(), width, height);
 }
 
-// An 8-bit named fill as a tile in the colours of its map.
-GdkPixmap* tileOf(GdkDrawable* w, GdkGC* gc, const FillSlot& f) {
+// An 8-bit named fill as a tile in the colours of its map, painted with a GC of its
+// own: the fill's GC is clipped to the polygon, which the tile's corner lies outside.
+GdkPixmap* tileOf(GdkDrawable* w, const FillSlot& f) {
   const auto* map = static_cast<const cmap*>(f.bitmapCmap);
   const auto* const* rows = reinterpret_cast<const uint8_t* const*>(f.bitmap);
   GdkPixmap* tile = gdk_pixmap_new(w, f.bitmapWidth, f.bitmapHeight, -1);
+  GdkGC* gc = gdk_gc_new(tile);
   for (int y = 0; y < f.bitmapHeight; y++)
     for (int x = 0; x < f.bitmapWidth; x++) {
       const int entry = rows[y][x];
@@ -268,6 +270,7 @@ GdkPixmap* tileOf(GdkDrawable* w, GdkGC* gc, const FillSlot& f) {
       gdk_gc_set_foreground(gc, &c);
       gdk_draw_point(tile, gc, x, y);
     }
+  g_object_unref(gc);
   return tile;
 }
 
@@ -327,7 +330,7 @@ void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillSlot& f, in
     gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
     g_object_unref(stipple);
   } else if (f.patternKind == 1) {
-    GdkPixmap* tile = tileOf(w, gc, f);
+    GdkPixmap* tile = tileOf(w, f);
     gdk_gc_set_tile(gc, tile);
     gdk_gc_set_fill(gc, GDK_TILED);
     gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));

@@ -221,6 +221,15 @@ class GraphicsTask : public ::testing::Test {
     std::ofstream(deck, std::ios::binary) << in.rdbuf();
     return deck;
   }
+  // The drawing as the converter draws it, in a PNG at 75 pixels an inch; empty when
+  // the converter fails.
+  Picture convert() {
+    const std::string png = dir + "/converted.png";
+    if (std::system(("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i kg -o png " + path +
+                     " " + png + " >/dev/null 2>&1").c_str()) != 0)
+      return {};
+    return readPpm(CommandOutput("pngtopnm " + png + " 2>/dev/null | ppmtoppm 2>/dev/null"));
+  }
   // The presentation fixture in its window: the window, its first picture and the
   // work area's left edge (0 when not found).
   struct DeckWindow {
@@ -314,11 +323,7 @@ TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
               " PNTS (0,0)(4000,0)(4000,1500)(0,1500)(0,0)\n.TXT AT (3000,1500)\n SIZE 240000 HOR_JUST 1\n"
               " .STR\n  \"Centred\"\n.TXT AT (1500,2200)\n HOR_JUST 0\n H_SPACE 3000\n .STR\n"
               "  \"In a field\"\nEND PICTURE\n\n*END GRAPHICS\n");
-  const std::string png = dir + "/converted.png";
-  ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i kg -o png " +
-                         path + " " + png + " >/dev/null 2>&1").c_str()),
-            0);
-  const Picture converted = readPpm(CommandOutput("pngtopnm " + png + " 2>/dev/null | ppmtoppm 2>/dev/null"));
+  const Picture converted = convert();
   ASSERT_GT(converted.width, 0);
   Task r = start(x.display(), {"-v", path});
   const std::string w = windowOf(x.display(), "drawing.kg");
@@ -370,6 +375,40 @@ TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
     ASSERT_EQ(d->bounder.npts, 7);
     EXPECT_GT(d->bounder.pts[2].x - d->bounder.pts[1].x, 500) << "a frame that holds no text";
   });
+}
+
+// A drawing with named fills whose first thing is filled with a named fill of a byte
+// a pixel: the window paints the fill's colours, as the converter does, where the
+// fill's tile once came out black (it was painted through the clipped fill's GC).
+TEST_F(GraphicsTask, ANamedFillOfColoursIsPaintedAsTheConverterPaintsIt) {
+  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nFILLNAMES\n<\"dots\" 8 8 0 0 5> AA00.5500.AA00.5500."
+              "AA00.5500.AA00.5500.\n<\"bricks\" 2 4 1 0 0> 07020702.02070207.\nEND FILLNAMES\n\nPICTURE\n"
+              ".RECT AT (1000,1000)\n BACKFILL <1 2 1 1 0 0 0>\n PNTS (0,0)(3000,0)(3000,2000)(0,2000)(0,0)\n"
+              ".RECT AT (1000,4000)\n BACKFILL <1 0 0 0 0 0 0>\n PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\n"
+              "END PICTURE\n\n*END GRAPHICS\n");
+  const Picture converted = convert();
+  ASSERT_GT(converted.width, 0);
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const Picture shown = grab(x.display(), w, dir + "/fill.png");
+  stop(r);
+  const int left = workLeft(shown, 420);
+  ASSERT_GT(left, 0);
+  // The shares of red, white and black inside the first rectangle (225 by 150 pixels):
+  // at its top-left corner in the converter's picture, 75 pixels in and down on screen.
+  auto shares = [](const Picture& p, int x0, int y0) {
+    std::map<unsigned, int> count;
+    int all = 0;
+    for (int y = y0 + 5; y < y0 + 145; y++)
+      for (int c = x0 + 5; c < x0 + 220; c++, all++) count[p.at(c, y)]++;
+    return std::vector<double>{double(count[0xFF0000]) / all, double(count[0xFFFFFF] + count[0xFEFEFE]) / all,
+                               double(count[0]) / all};
+  };
+  const std::vector<double> want = shares(converted, 0, 0), got = shares(shown, left + 75, 75);
+  ASSERT_NEAR(want[0], 0.5, 0.05) << "the converter's red";
+  for (size_t k = 0; k < want.size(); k++) EXPECT_NEAR(got[k], want[k], 0.05) << "colour " << k;
 }
 
 // Shown by a remote client, the window is announced to it with its title and size,
