@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +16,7 @@
 #include "kvclient.h"
 #include "kvhostmain.h"
 #include "kvmsgq.h"
+#include "kvregistry.h"
 #include "kvsched.h"
 #include "kvsockchan.h"
 #include "kvtasks.h"
@@ -23,23 +26,27 @@ namespace {
 
 constexpr int32_t kMesKelTalk = 163, kMesKelAsync = 203;
 constexpr int32_t kFlushRequest = 3002;
+constexpr int kFetchPage = 2510, kLineOfLocation = 2511;
 // A request carries a key, a range text or a few numbers: a longer one is no
 // request of a client and is refused before anything is allocated.
 constexpr int32_t kMaxRequestBody = 1 << 20;
-// A client that began a message finishes it within this time, or is cut off.
-constexpr int kReadSeconds = 10;
+// A client that began a message finishes it within this time, and takes what the
+// host writes within it, or is cut off.
+constexpr int kReadSeconds = 10, kWriteSeconds = 10;
 
 struct Link {
   int fd = -1;
   int channel = -1;
   int task = -1;
   int32_t appKind = 0;
+  bool cutOff = false;
 } gLink;
 
 void closeLink() {
   if (gLink.channel >= 0) KvSocketClose(gLink.channel);
   gLink.channel = -1;
   gLink.fd = -1;
+  gLink.cutOff = false;
 }
 
 // A value as an SDK message (length word and body); empty for one that has no
@@ -58,13 +65,34 @@ std::string encoded(KelData value) {
   return out;
 }
 
+// Writes all the bytes; false when the connection failed or the client took none of
+// them for kWriteSeconds (a client that stopped reading would hold the task forever).
+bool sendAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    pollfd w{fd, POLLOUT, 0};
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && poll(&w, 1, kWriteSeconds * 1000) > 0) continue;
+    return false;
+  }
+  return true;
+}
+
 bool writeMessage(KelData message) {
-  if (gLink.fd < 0) return false;
+  if (gLink.fd < 0 || gLink.cutOff) return false;
   const std::string bytes = encoded(message);
   if (bytes.empty()) return false;
-  const bool ok = KvWriteAll(gLink.fd, bytes.data(), bytes.size()) == long(bytes.size());
-  if (!ok) closeLink();
-  return ok;
+  if (sendAll(gLink.fd, bytes)) return true;
+  // The client is cut off: the task's next wait sees the connection end, and the task
+  // ends there, as when the client hangs up.
+  shutdown(gLink.fd, SHUT_RDWR);
+  gLink.cutOff = true;
+  return false;
 }
 
 // The SDK's reply to a request that has a result.
@@ -85,33 +113,56 @@ void reply(bool ok, KelData result, const KelCallError& error) {
   KvFreeData(r);
 }
 
-// A spreadsheet command through the module's macro entry: [context (null: the
-// task's own), task uid, code, first to fourth argument].
-void sheetCommand(int code, KelData data) {
-  const KvTask* t = TaskInfo(gLink.task);
-  const KelBuiltin* entry = KelFindBuiltin("KelbSSCall");
-  KelCallError error;
-  if (!t || !entry) {
-    error.code = 4124;
-    error.text = "no spreadsheet task";
-    reply(false, KV_NULL, error);
-    return;
-  }
-  KelData call = KvAddDataToArray(KvMakeArray(0), 0, KV_NULL);
-  call = KvAddIntToArray(call, 1, t->uid);
-  call = KvAddIntToArray(call, 2, code);
+// A request that has a result runs at once through the module's macro entry, whose
+// call array is the head (taken over) followed by the request's arguments (the data's
+// elements, at most four, or the data itself), and is answered.
+void answerThroughEntry(const char* entryName, KelData call, KelData data) {
+  const int first = KvArraySize(call);
   const bool list = KvIsArray(data);
   const int n = list ? std::min(KvArraySize(data), 4) : (data ? 1 : 0);
-  for (int i = 0; i < n; ++i) call = KvAddDataToArray(call, 3 + i, KvCopyData(list ? KvArrayElement(data, i) : data));
+  for (int i = 0; i < n; ++i) call = KvAddDataToArray(call, first + i, KvCopyData(list ? KvArrayElement(data, i) : data));
   KelData result = KV_NULL;
-  const bool ok = KelCallBuiltin(*entry, call, &result, &error);
+  KelCallError error;
+  bool ok = false;
+  if (const KelBuiltin* entry = KelFindBuiltin(entryName)) {
+    ok = KelCallBuiltin(*entry, call, &result, &error);
+  } else {
+    // A macro package's function: a failure hands its text back as the result.
+    uintptr_t r = 0;
+    error.code = KelCallByNameKelArgArray(entryName, &r, call);
+    ok = error.code == 0;
+    result = KelData(r);
+    if (!ok) {
+      const char* why = KvIsArray(result) && KvArraySize(result) > 0 ? KvStrPtrFromArray(result, 0) : nullptr;
+      error.text = why ? why : "";
+      error.path = entryName;
+    }
+  }
   reply(ok, result, error);
   KvFreeData(result);
   KvFreeData(call);
+}
+
+// A spreadsheet command: [context (null: the task's own), task uid, code, arguments].
+void sheetCommand(int code, KelData data) {
+  const KvTask* t = TaskInfo(gLink.task);
+  KelData call = KvAddDataToArray(KvMakeArray(0), 0, KV_NULL);
+  call = KvAddIntToArray(call, 1, t ? t->uid : 0);
+  answerThroughEntry("KelbSSCall", KvAddIntToArray(call, 2, code), data);
   // What the command changed goes out with the task's next flush; the flush request
   // (a macro message of its own) has the task's loop make it now.
   const int32_t flush = kFlushRequest;
   KvSendMes(gLink.task, kMesKelTalk, &flush, sizeof flush);
+}
+
+// Dedir's two built-ins the client calls for a value (a page, a line's place),
+// through the module's call of its task: [task uid, code, arguments].
+bool dedirBuiltin(int code, KelData data) {
+  if (code != kFetchPage && code != kLineOfLocation) return false;
+  const KvTask* t = TaskInfo(gLink.task);
+  KelData call = KvAddIntToArray(KvMakeArray(0), 0, t ? t->uid : 0);
+  answerThroughEntry("WP_CALL$", KvAddIntToArray(call, 1, code), data);
+  return true;
 }
 
 void clientGone() {
@@ -138,7 +189,7 @@ void onReadable(int channel) {
     const KelData data = KvArrayElement(request, 1);
     if (gLink.appKind == KV_APP_SS) {
       sheetCommand(code, data);
-    } else {
+    } else if (gLink.appKind != KV_APP_WP || !dedirBuiltin(code, data)) {
       const std::string message = KvRemoteMacroMessage(code, data);
       if (message.size() <= KV_MES_MAX) KvSendMes(gLink.task, kMesKelAsync, message.data(), message.size());
     }

@@ -4,12 +4,13 @@
 // messages of the SDK's socket protocol (a 4-byte big-endian length, then one value
 // in the unpacked encoding):
 // - to the client, a notice is [remote window id, notice code, value]; the answer to
-//   a request that has a result (the spreadsheet's commands) is the SDK's reply,
-//   [0, result] or [1, [error code, error text, error source]];
-// - from the client, a request is [command code, data]: Dedir's requests and the
-//   graphics built-ins go to the task as its macro messages, in order with its other
-//   input; a spreadsheet command runs at once through the module's macro entry, the
-//   data being the array of the command's arguments, and is answered.
+//   a request that has a result (the spreadsheet's commands, Dedir's built-ins 2510
+//   and 2511) is the SDK's reply, [0, result] or [1, [error code, error text, error
+//   source]];
+// - from the client, a request is [command code, data]: Dedir's other requests and
+//   the graphics built-ins go to the task as its macro messages, in order with its
+//   other input; a request with a result runs at once through the module's macro
+//   entry, the data being the array of its arguments, and is answered.
 // When the client closes the connection the task ends: nobody is left to see it.
 #pragma once
 

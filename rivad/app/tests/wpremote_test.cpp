@@ -1,7 +1,8 @@
 // A Dedir task shown by a remote display client: the real host program on a private
 // X server, reached by a client over a loopback socket that speaks only the wire
 // layout. The client is told of the task, gets the first page for its view, types a
-// key and is sent the change; the window stays hidden; the task ends with the client.
+// key and is sent the change, fetches the page; the window stays hidden; the task ends
+// with the client.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -76,6 +77,17 @@ TEST_F(RemoteDedir, TheClientIsToldOfTheTaskGetsItsPageTypesAndSeesTheChange) {
   const int cursor = gateway.waitFor(
       [](const Val& m) { return m.size() == 3 && m[1].i == 607 && m[2][0].isInt() && m[2][0].i == 7; }, from);
   EXPECT_GE(cursor, 0) << "the cursor notice carries the key's sequence number";
+
+  // The client's built-in for the page that a band of its view shows (2510, a page
+  // number of -1: found by the band) is answered with the page, typed text and all.
+  from = gateway.count();
+  ASSERT_TRUE(gateway.request(2510, L({I(-1), I(0), I(100)})));
+  const int fetched = gateway.waitForReply(from);
+  ASSERT_GE(fetched, 0);
+  const Val answer = gateway.messages()[size_t(fetched)];
+  EXPECT_EQ(answer[0].i, 0) << "refused: " << answer[1][1].s;
+  EXPECT_EQ(answer[1][0].i, 0) << "the first page";
+  EXPECT_TRUE(holdsText(answer[1], "Hello"));
 
   // The client hangs up: the task ends.
   gateway.hangUp();
