@@ -309,7 +309,7 @@ KelData destroyWords(KelData args) {
 // The graphics module's chart functions, reached through its function entry by
 // their numbers.
 constexpr int kChartsOfGraphic = 7105, kChartGroups = 7106, kChartCreate = 7109, kChartCreateGroup = 7111,
-              kChartSetType = 7117, kChartExtent = 7129, kChartDraw = 7137;
+              kChartSetType = 7117, kChartExtent = 7129, kChartDraw = 7137, kChartRename = 7186;
 KelData graphicFunction(const char* macro, int code, KelData instance, KelData argument) {
   const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
   if (!table) noService(macro);
@@ -418,6 +418,19 @@ bool hasName(KelData names, const char* name) {
   return false;
 }
 
+// A chart of the graphic renamed with its sheet object (or its copy). A graphic
+// without the chart has nothing to rename: the chart is made under the new name
+// when the sheet sends it.
+KelData renameChart(KelData args) {
+  constexpr const char* kMacro = "ss_rename_chart$";
+  const KelData instance = argAt(args, 0), from = argAt(args, 1);
+  KelData charts = graphicFunction(kMacro, kChartsOfGraphic, instance, KV_NULL);
+  const bool held = KvIsString(from) && hasName(charts, KvStrPtrFromDataPtr(from));
+  KvFreeData(charts);
+  if (held) KvFreeData(graphicFunction(kMacro, kChartRename, instance, args2(KvCopyData(from), KvCopyData(argAt(args, 2)))));
+  return KV_NULL;
+}
+
 // A chart made on a sheet gets its counterpart in the object's graphic: the chart of
 // the sheet's chart type with a frame of the object's size (mils), and a series for
 // each data group named that the chart lacks. What the graphic already holds stays.
@@ -461,7 +474,7 @@ const KelBuiltin kInsetMacros[] = {
     {"ss_gfx_make_chart$", makeChart},          {"ss_gfx_object_get_extent$", chartExtent},
     {"ss_ins_read_buffer$", readBuffer},        {"ss_ins_read_file$", readFile},
     {"ss_ins_write_buffer$", writeBuffer},      {"ss_insert_inset$", insertInset},
-    {"ss_update_chart$", updateChart},
+    {"ss_rename_chart$", renameChart},          {"ss_update_chart$", updateChart},
     {"wp_destory_instance$", destroyWords},
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chartfix.h"
 #include "charts.h"
 #include "docpos.h"
 #include "entrysvc.h"
@@ -512,7 +513,12 @@ KelData SSKelRenameObject(SSX* ctx, KelData args) {
   if (!obj) SSKelAbort(ctx, kNoObject, oldName.c_str(), nullptr);
   ssObjChangeNameInAllViews(ctx, obj, newName.c_str());
   std::snprintf(obj->name, sizeof obj->name, "%s", newName.c_str());
-  if (obj->type == SSOBJ_CHART) ChartRename(ctx, oldName.c_str(), newName.c_str());
+  if (obj->type == SSOBJ_CHART) {
+    ChartRename(ctx, oldName.c_str(), newName.c_str());
+    // Its graphic's chart goes by the object's name: renamed with it, so that the
+    // object shows that chart and no second one made under the new name.
+    if (obj->instanceId > 0) ssRenameChartInGraphic(ctx, obj->instanceId, oldName.c_str(), newName.c_str());
+  }
   if (ssInJavaMode(ctx)) {
     SSJVReportObjects(ctx);
   } else {

@@ -338,10 +338,14 @@ uint32_t ssCopyChart(SSX* ctx, const SSObj* source, const SSObj* copy) {
 
 void ssHandleChartCopy(SSX* ctx, const SSObj* source, const SSObj* copy) {
   if (!ssCopyChart(ctx, source, copy)) return;
+  ssRenameChartInGraphic(ctx, copy->instanceId, source->name, copy->name);
+}
+
+void ssRenameChartInGraphic(SSX* ctx, int instanceId, const char* from, const char* to) {
   KelData args = KvMakeArray(3);
-  args = KvAddIntToArray(args, 0, copy->instanceId);
-  args = KvAddStrToArray(args, 1, source->name);
-  args = KvAddStrToArray(args, 2, copy->name);
+  args = KvAddIntToArray(args, 0, instanceId);
+  args = KvAddStrToArray(args, 1, from);
+  args = KvAddStrToArray(args, 2, to);
   uintptr_t result = 0;
   const int code = KelCallByNameKelArgArray("ss_rename_chart$", &result, args);
   KvFreeData(args);

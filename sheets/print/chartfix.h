@@ -35,6 +35,9 @@ void ssRedefineChartGroups(SSX* ctx, KelData entry);
 // series, whose definition cells depend on the same cells ("ss_rename_chart$" then
 // renames the chart in the new object's graphics document).
 void ssHandleChartCopy(SSX* ctx, const SSObj* source, const SSObj* copy);
+// The chart of the instance's graphics document takes its object's new name
+// ("ss_rename_chart$"); a failure is shown with the macro's message.
+void ssRenameChartInGraphic(SSX* ctx, int instanceId, const char* from, const char* to);
 uint32_t ssCopyChart(SSX* ctx, const SSObj* source, const SSObj* copy);
 // Writes a group's definition cell, marked for recalculation: 0, or 1 when the
 // formula cannot be compiled or stored.

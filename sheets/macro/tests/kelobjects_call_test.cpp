@@ -172,6 +172,13 @@ TEST_F(ObjectCall, AChartMadeAtACellReachesItsGraphicAndKeepsItsPlace) {
   EXPECT_EQ(r.out, "@1\n\"Sales\n");
   EXPECT_EQ(placeOf(readAll(dir / "out2.ks")), place);
   EXPECT_NE(readAll(dir / "out2.ks").find("DATGROUP <\"Data\""), std::string::npos);
+  // Renamed, the object's graphic holds its chart under the new name, and only that.
+  const CallRun renamed = kvcall("-v " + quote(dir / "out.ks") + " -save " + quote(dir / "out3.ks") + " " +
+                                 calls({{"SS_RENAME_OBJECT@", arr({str("Sales"), str("Costs")})}}));
+  ASSERT_EQ(renamed.status, 0) << renamed.out;
+  const std::string three = readAll(dir / "out3.ks");
+  EXPECT_NE(three.find("CHART \"Costs\""), std::string::npos) << three;
+  EXPECT_EQ(three.find("CHART \"Sales\""), std::string::npos) << three;
 }
 
 // The saved sheet opened in the spreadsheet's window draws its chart: where its
