@@ -500,11 +500,8 @@ int tifRead(GE* ge, GfxState* in) {
     if (status) {
       if (page == 0) return status;
       auto* g = ge->paintList ? static_cast<GroupData*>(ge->paintList->data) : nullptr;
-      if (g && g->count > 0 && imageData(g->members[g->count - 1])) {
-        thing* last = g->members[g->count - 1];
-        cvt_remove_from_plist(ge, g->count - 1);
-        disposeThing(ge, last, 1);
-      }
+      // Taken off the page, which disposes of it.
+      if (g && g->count > 0 && imageData(g->members[g->count - 1])) cvt_remove_from_plist(ge, g->count - 1);
       break;
     }
     in->depth = st->imgDepth;
