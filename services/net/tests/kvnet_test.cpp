@@ -350,6 +350,18 @@ TEST_F(KvNet, RegistryRequests) {
   }
 }
 
+// The remote-client gateway registers its port under "vsgtwyport@"; a host finds it
+// through the daemon as a number. Before the gateway registers, the daemon's 0 for an
+// unknown name is no port.
+TEST_F(KvNet, TheRemoteClientGatewaysPortIsFoundThroughTheDaemon) {
+  StartDaemon(PipePath());
+  EXPECT_EQ(GetJavaNetPort(nullptr), -1);
+  Register("vsgtwyport@", "4242");
+  EXPECT_EQ(GetJavaNetPort(nullptr), 4242);
+  Register("vsgtwyport@", "70000");
+  EXPECT_EQ(GetJavaNetPort(nullptr), -1) << "no TCP port has that number";
+}
+
 TEST_F(KvNet, FreshSocketPathsDoNotExist) {
   StartDaemon(PipePath());
   std::set<std::string> seen;
