@@ -10,59 +10,18 @@
 
 #include "kvbuiltins.h"
 #include "kvinset.h"
+#include "kvinsetcall.h"
 #include "kvlinkmacros.h"
 #include "imgtext.h"
-#include "kvcallmod.h"
 #include "kvhostsvc.h"
 #include "kvregistry.h"
-#include "kvshlib.h"
 
 namespace {
 
-// The application numbers of the objects' owners.
-constexpr int kAppWords = 1, kAppGraphics = 2, kAppGraphicsToo = 8;
-
-KelData argAt(KelData args, int i) {
-  return KvIsArray(args) && i < KvArraySize(args) ? KvArrayElement(args, i) : KV_NULL;
-}
-int intAt(KelData args, int i) {
-  const KelData d = argAt(args, i);
-  return KvIsNumber(d) ? KvIntFromDataPtr(d) : 0;
-}
-
-[[noreturn]] void noService(const char* macro) { KelStrAbort(KEL_NO_SUCH_FUNCTION, "no such function", macro); }
-
-// The module that owns an application's documents: its export table, or none.
-const KvShlibEntry* ownerOf(int app, const char* macro) {
-  if (app == kAppGraphics || app == kAppGraphicsToo) return KvLoadShlib(KV_SHLIB_GRAPHICS, macro);
-  if (app == kAppWords) return KvLoadShlib(KV_SHLIB_WORDS, macro);
-  return nullptr;
-}
-bool isGraphics(int app) { return app == kAppGraphics || app == kAppGraphicsToo; }
+using namespace kvinsets;
 
 // A descriptor's own application: the packaging module writes it as element 0.
 int appOfDescriptor(KelData info) { return intAt(info, 0); }
-
-// A "Kelb" entry of the module with the arguments (taken); its result, or its error
-// raised as this macro's.
-KelData callEntry(const KvShlibEntry* table, const char* entry, KelData args) {
-  KelData result = KV_NULL;
-  KelCallError error;
-  const bool ok = KvCallModuleEntry(table, entry, args, &result, &error);
-  KvFreeData(args);
-  if (!ok) KelStrAbort(error.code ? error.code : 4135, error.text.c_str(), error.path.empty() ? nullptr : error.path.c_str());
-  return result;
-}
-
-template <class Fn>
-Fn entryOf(const KvShlibEntry* table, const char* name, const char* macro) {
-  void* fn = table ? KvModuleEntry(table, name) : nullptr;
-  if (!fn) noService(macro);
-  return reinterpret_cast<Fn>(fn);
-}
-
-KelData args1(KelData a) { return KvAddDataToArray(KvMakeArray(1), 0, a); }
-KelData args2(KelData a, KelData b) { return KvAddDataToArray(args1(a), 1, b); }
 
 KelData insertInset(KelData args) {
   constexpr const char* kMacro = "ss_insert_inset$";
@@ -76,8 +35,7 @@ KelData insertInset(KelData args) {
     KvFreeData(found);
     KvFreeData(type);
   }
-  const KvShlibEntry* table = ownerOf(app, kMacro);
-  if (!table) noService(kMacro);
+  const KvShlibEntry* table = servedBy(app, kMacro);
   const KelData uid = KvCopyData(argAt(args, 0));
   const bool graphics = isGraphics(app);
   const KelData instance = callEntry(table, graphics ? "KelbCreateGraphic" : "KelbCreateWpInstance", args1(uid));
@@ -120,8 +78,7 @@ KelData insertInset(KelData args) {
 KelData readFile(KelData args) {
   constexpr const char* kMacro = "ss_ins_read_file$";
   const int app = intAt(args, 5) ? kAppGraphics : intAt(args, 2);
-  const KvShlibEntry* table = ownerOf(app, kMacro);
-  if (!table) noService(kMacro);
+  const KvShlibEntry* table = servedBy(app, kMacro);
   if (!KvIsString(argAt(args, 1))) KelStrAbort(4135, "Bad file", nullptr);
   const KelData call = args2(KvCopyData(argAt(args, 0)), KvCopyData(argAt(args, 1)));
   return callEntry(table, isGraphics(app) ? "KelbReadGraphicFile" : "KelbReadWpInstanceFile", call);
@@ -130,8 +87,7 @@ KelData readFile(KelData args) {
 KelData readBuffer(KelData args) {
   constexpr const char* kMacro = "ss_ins_read_buffer$";
   const int app = intAt(args, 0);
-  const KvShlibEntry* table = ownerOf(app, kMacro);
-  if (!table) noService(kMacro);
+  const KvShlibEntry* table = servedBy(app, kMacro);
   const KelData bytes = argAt(args, 2);
   KelData buffer;
   if (KvIsBinary(bytes))
@@ -157,8 +113,7 @@ KelData measureInset(KelData args) {
   constexpr const char* kMacro = "measure_inset_object$";
   const KelData info = argAt(args, 0);
   const int app = appOfDescriptor(info);
-  const KvShlibEntry* table = ownerOf(app, kMacro);
-  if (!table) noService(kMacro);
+  const KvShlibEntry* table = servedBy(app, kMacro);
   KelData units = KV_NULL, size = KV_NULL;
   if (isGraphics(app)) {
     using Measure = void (*)(uintptr_t, uintptr_t*, uintptr_t*);
@@ -175,16 +130,6 @@ KelData measureInset(KelData args) {
     KelStrAbort(4135, "the document could not be measured", nullptr);
   }
   return KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
-}
-
-// The drawable crosses as a pointer-sized binary datum (or a plain handle).
-void* drawableOf(KelData d) {
-  if (KvIsBinary(d) && KvBinarySize(d) == int(sizeof(void*))) {
-    void* p = nullptr;
-    __builtin_memcpy(&p, KvBinaryBytesPtr(d), sizeof p);
-    return p;
-  }
-  return KvIsNumber(d) ? reinterpret_cast<void*>(intptr_t(KvIntFromDataPtr(d))) : nullptr;
 }
 
 // The graphics renderer places its picture in device units (40/3 a pixel); the
@@ -253,8 +198,7 @@ KelData paintInset(KelData args) {
   void* drawable = drawableOf(argAt(args, 0));
   const KelData info = argAt(args, 1), inset = argAt(args, 2);
   const int app = appOfDescriptor(info);
-  const KvShlibEntry* table = ownerOf(app, kMacro);
-  if (!table) noService(kMacro);
+  const KvShlibEntry* table = servedBy(app, kMacro);
   // Printing, the picture goes into the host's print stream, which needs no
   // drawable: the graphics module draws for a stand-in that is no widget.
   static GTypeInstance paper{};
@@ -284,15 +228,13 @@ KelData paintInset(KelData args) {
 }
 
 KelData destroyWith(KelData args, int app, const char* entry, const char* macro) {
-  const KvShlibEntry* table = ownerOf(app, macro);
-  if (!table) noService(macro);
+  const KvShlibEntry* table = servedBy(app, macro);
   const KelData ids = argAt(args, 0);
   return callEntry(table, entry, args1(KvCopyData(KvIsArray(ids) ? argAt(ids, 0) : ids)));
 }
 KelData destroyGraphic(KelData args) {
   constexpr const char* kMacro = "destroy_graphic$";
-  const KvShlibEntry* table = ownerOf(kAppGraphics, kMacro);
-  if (!table) noService(kMacro);
+  const KvShlibEntry* table = servedBy(kAppGraphics, kMacro);
   // The module's inset service frees the whole graphic, record and all; without it
   // the macro entry empties it.
   using Destroy = int (*)(uintptr_t);
@@ -311,8 +253,7 @@ KelData destroyWords(KelData args) {
 constexpr int kChartsOfGraphic = 7105, kChartGroups = 7106, kChartCreate = 7109, kChartCreateGroup = 7111,
               kChartSetType = 7117, kChartExtent = 7129, kChartDraw = 7137, kChartRename = 7186;
 KelData graphicFunction(const char* macro, int code, KelData instance, KelData argument) {
-  const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
-  if (!table) noService(macro);
+  const KvShlibEntry* table = servedBy(kAppGraphics, macro);
   KelData call = KvAddIntToArray(KvMakeArray(3), 0, code);
   call = KvAddDataToArray(call, 1, KvCopyData(instance));
   call = KvAddDataToArray(call, 2, argument);
@@ -481,10 +422,6 @@ const KelBuiltin kInsetMacros[] = {
 }  // namespace
 
 void KvSSRegisterInsetMacros() {
-  static const bool done = [] {
-    for (const KelBuiltin& b : kInsetMacros)
-      if (!KelFindBuiltin(b.name)) KelRegisterBuiltins(std::span<const KelBuiltin>(&b, 1));
-    return true;
-  }();
+  static const bool done = (kvinsets::registerUnserved(kInsetMacros), true);
   (void)done;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kvwpinsets.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
@@ -236,6 +237,8 @@ int WPKelInstall() {
     // The module evaluates fields itself: saves and the idle pass bring out-of-date
     // fields up to date through it. Programs without the module have no evaluator.
     EdEvaluateFieldHook = EdEvaluateField;
+    // The document's pictures are made, measured and painted by their editors.
+    KvWPRegisterInsetMacros();
     const KelPackageMacro* ruler = WpRulerNatives(&n);
     rows[9].add(ruler, n);
     // The status line's text, with the status record's layout.

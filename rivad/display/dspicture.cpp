@@ -24,6 +24,7 @@
 #include "wpborder.h"
 #include "wpfind.h"
 #include "wpinset.h"
+#include "wpnames.h"
 #include "wpnav.h"
 #include "wpobject.h"
 #include "wppara.h"
@@ -278,9 +279,36 @@ const char* cellShadingPicture(WPX* wp, int cellEnd) {
 int cachePictureNamed(WPX* wp, int bead, const char* name, int type, int application) {
   PictureCache& c = cacheOf(wp);
   if (const int id = DsFindCacheItemForName(wp, name)) return c.beadIds[bead] = id;
+  // The document's own data of the name, when it holds some: a graphics bead's, else
+  // an object bead's, which also gives the picture's kind.
+  const char* readAs = nullptr;
+  KelData data = KV_NULL;
+  if (const int g = WpGraphicsBeadFromMbName(wp, name)) {
+    auto* graphics = WpBead<EdGraphicsBead>(wp, g);
+    if (graphics->dataLen == 0) return 0;
+    readAs = "WP_GFX_READ_GR_BUFFER$", type = 2;
+    data = KvMakeStrData(int(graphics->dataLen), reinterpret_cast<const char*>(EdBeadData(graphics)));
+  } else if (const int o = WpObjectBeadFromMbName(wp, name)) {
+    auto* object = WpBead<EdObjectBead>(wp, o);
+    if (object->dataLen > 0) {
+      readAs = "WP_READ_INSTANCE_BUFFER$", type = WpAppTypeToAppId(object->appType), application = object->docType;
+      data = KvMakeBinaryData(int(object->dataLen), EdBeadData(object));
+    }
+  }
   int handle = 0;
-  if (DsCreateNewPictureHandle(wp, type, &handle) != 0) return 0;
-  if (DsReadAnyPictureFileViaHandle(wp, handle, type, application, name) != 0) {
+  if (DsCreateNewPictureHandle(wp, type, &handle) != 0) {
+    KvFreeData(data);
+    return 0;
+  }
+  int status = 0;
+  if (!readAs)
+    status = DsReadAnyPictureFileViaHandle(wp, handle, type, application, name);
+  else if (data == KV_NULL || std::strcmp(readAs, "WP_GFX_READ_GR_BUFFER$") == 0)
+    status = call(wp, readAs, {KvMakeIntData(handle), data}, nullptr);
+  else
+    status = call(wp, readAs, {KvMakeIntData(handle), KvMakeIntData(type), KvMakeIntData(application), KV_NULL, data},
+                  nullptr);
+  if (status != 0) {
     DsDestroyPictureHandle(wp, handle, type);
     return 0;
   }
@@ -564,7 +592,11 @@ void paintObject(WPX* wp, KelData object, int x, int y, int width, int height, i
                               KvMakeBoolData(0)};
   for (int i = 0; i < int(sizeof elements / sizeof elements[0]); ++i)
     request = KvAddDataToArray(request, i, elements[i]);
-  call(wp, "WP_PAINT_INSET_OBJECT$", {KvCopyData(object), request, KvMakeIntData(wp->task)}, nullptr);
+  // The editor draws into the work area's widget on the screen; printing, into the
+  // print stream, where there is none.
+  GtkWidget* widget = wp->printing ? nullptr : d->workWidget;
+  const KelData target = widget ? KvMakeBinaryData(int(sizeof widget), &widget) : KV_NULL;
+  call(wp, "WP_PAINT_INSET_OBJECT$", {KvCopyData(object), request, target}, nullptr);
 }
 
 }  // namespace
@@ -583,7 +615,12 @@ void DsDrawCellShadingBitmap(WPX* wp, int x, int y, FmGob* gob) {
 void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
   DsDisplay* d = DsStateOf(wp);
   const int bead = gob->start.bead;
-  if (!d || (!wp->printing && !d->picturesShown) || !bitmapBead(wp, bead)) return;
+  const EdBitmapBead* b = bitmapBead(wp, bead);
+  if (!d || (!wp->printing && !d->picturesShown) || !b) return;
+  // A picture laid out at the size its document gives has not been loaded yet: it is
+  // loaded by its editor when first shown, sized for that box.
+  if (!DsPictureSizeOfBead(wp, bead)->sizeValid && b->width > 0 && b->height > 0)
+    WpSizeBitmapBead(wp, bead, b->width, b->height, false);
   const int id = DsCacheIdForBead(wp, bead);
   const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
   KelData object = DsPictureObjectFromCache(wp, id);

@@ -586,3 +586,23 @@ TEST_F(WindowTest, ShadingIsDrawnAgainWhenTheViewComesBack) {
   EXPECT_NEAR(pixelsOf(back, 255, 255, 0), yellow, 40);
   EXPECT_NEAR(pixelsOf(back, 0, 255, 255), cyan, 40);
 }
+
+// A Word document's inline pictures, imported through the Word filter, are drawn in
+// the window by their editor: the PNG's red-to-blue gradient shows beside its words.
+TEST_F(WindowTest, AWordDocumentsInlinePicturesAreDrawn) {
+  Dir d;
+  const std::string doc = importedWord(d, "pictures");
+  Task task(server->display(), "-T Pictures -w8000 -h6000 -v " + q(doc), "Pictures");
+  ASSERT_TRUE(task.shown());
+  const Picture p = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_pictures.png");
+  int red = 0, blue = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
+    const int r = uint8_t(p.rgb[i]), g = uint8_t(p.rgb[i + 1]), b = uint8_t(p.rgb[i + 2]);
+    red += r > 180 && g < 40 && b < 80;
+    blue += b > 180 && g < 40 && r < 80;
+  }
+  // The picture is 1 by 0.5 inches: about 75 by 37 pixels, half of it each way.
+  EXPECT_GT(red, 300);
+  EXPECT_GT(blue, 300);
+}
