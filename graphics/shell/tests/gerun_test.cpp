@@ -230,24 +230,27 @@ class GraphicsTask : public ::testing::Test {
       return {};
     return readPpm(CommandOutput("pngtopnm " + png + " 2>/dev/null | ppmtoppm 2>/dev/null"));
   }
-  // The presentation fixture in its window: the window, its first picture and the
-  // work area's left edge (0 when not found).
-  struct DeckWindow {
+  // A document in its window: the task, the window, its first picture (saved under
+  // the name given) and the work area's left edge in a row (0 when not found).
+  struct Shown {
     Task task;
     std::string window;
     Picture first;
     int left = 0;
   };
-  DeckWindow openDeck(const std::string& deck) {
-    DeckWindow d;
-    d.task = start(x.display(), {"-a", "-v", deck});
-    d.window = windowOf(x.display(), "deck.kg");
+  Shown openWindow(const std::vector<std::string>& words, const std::string& title, const std::string& png,
+                        int settleMs, int row) {
+    Shown d;
+    d.task = start(x.display(), words);
+    d.window = windowOf(x.display(), title);
     if (d.window.empty()) return d;
-    pause(500);
-    d.first = grab(x.display(), d.window, dir + "/first.png");
-    d.left = std::max(workLeft(d.first, 200), 0);
+    pause(settleMs);
+    d.first = grab(x.display(), d.window, dir + "/" + png);
+    d.left = std::max(workLeft(d.first, row), 0);
     return d;
   }
+  // The presentation fixture in its window.
+  Shown openDeck(const std::string& deck) { return openWindow({"-a", "-v", deck}, "deck.kg", "first.png", 500, 200); }
   // A rectangle dragged with the rectangle tool from 150, 200 to 300, 300 pixels of the
   // work area; the work area's left edge (0 when not found) and the window after.
   int dragRectangle(const std::string& w, Picture* after = nullptr) {
@@ -325,15 +328,12 @@ TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
               "  \"In a field\"\nEND PICTURE\n\n*END GRAPHICS\n");
   const Picture converted = convert();
   ASSERT_GT(converted.width, 0);
-  Task r = start(x.display(), {"-v", path});
-  const std::string w = windowOf(x.display(), "drawing.kg");
-  ASSERT_FALSE(w.empty());
-  pause(300);
-  const Picture shown = grab(x.display(), w, dir + "/texts.png");
-  const int left = workLeft(shown, 420);
+  Shown d = openWindow({"-v", path}, "drawing.kg", "texts.png", 300, 420);
+  const Picture& shown = d.first;
+  const int left = d.left;
   ASSERT_GT(left, 0);
-  save(x.display(), w, path);
-  stop(r);
+  save(x.display(), d.window, path);
+  stop(d.task);
   // Each picture's texts against its rectangle (300 by 112 pixels): the centred text
   // in the upper band, the field's text in the lower.
   struct Measure {
@@ -388,13 +388,10 @@ TEST_F(GraphicsTask, ANamedFillOfColoursIsPaintedAsTheConverterPaintsIt) {
               "END PICTURE\n\n*END GRAPHICS\n");
   const Picture converted = convert();
   ASSERT_GT(converted.width, 0);
-  Task r = start(x.display(), {"-v", path});
-  const std::string w = windowOf(x.display(), "drawing.kg");
-  ASSERT_FALSE(w.empty());
-  pause(300);
-  const Picture shown = grab(x.display(), w, dir + "/fill.png");
-  stop(r);
-  const int left = workLeft(shown, 420);
+  Shown d = openWindow({"-v", path}, "drawing.kg", "fill.png", 300, 420);
+  stop(d.task);
+  const Picture& shown = d.first;
+  const int left = d.left;
   ASSERT_GT(left, 0);
   // The shares of red, white and black inside the first rectangle (225 by 150 pixels):
   // at its top-left corner in the converter's picture, 75 pixels in and down on screen.
@@ -579,7 +576,8 @@ TEST_F(GraphicsTask, EveryRedrawSendsARemoteClientEachPolylinesOwnAttributes) {
               " THICKNESS 28\n LINEFILL <1 2 5 1000 0 0 0>\n PNTS (0,0)(1000,300)(2000,0)\n.TXT AT (500,5000)\n"
               " BACKFILL <7 0 5 1000 0 0 0>\n .STR\n  \"Words\"\nEND PICTURE\n\n*END GRAPHICS\n");
   const std::string log = dir + "/remote.log";
-  Task r = start(x.display(), {"-v", path}, log);
+  remotetest::Gateway gateway;
+  Task r = start(x.display(), {"-v", path}, log, &gateway);
   const std::string w = windowOf(x.display(), "drawing.kg");
   ASSERT_FALSE(w.empty());
   pause(500);
@@ -1525,7 +1523,7 @@ int scrollBarBottom(const Picture& p) {
 // The page bar's "n of m" follows the slide shown: after the next-page button it is
 // no longer the first slide's, and the previous-page button brings the first back.
 TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
-  DeckWindow d = openDeck(copyDeck());
+  Shown d = openDeck(copyDeck());
   Task& r = d.task;
   const std::string& w = d.window;
   const Picture& first = d.first;
@@ -1558,7 +1556,7 @@ TEST_F(GraphicsTask, ThePageBarCountsTheSlideShown) {
 // slide view shows them, and a save writes them with a size, scale and colour.
 TEST_F(GraphicsTask, ListTextsSavedWithoutSizeOrColourShowOnTheSlide) {
   const std::string deck = copyDeck();
-  DeckWindow d = openDeck(deck);
+  Shown d = openDeck(deck);
   Task& r = d.task;
   const std::string& w = d.window;
   const int left = d.left;
@@ -1611,7 +1609,7 @@ TEST_F(GraphicsTask, TheNotesViewShowsTheSlidePictureAndTheSlideViewAfterIt) {
   s.insert(s.find(after) + after.size(),
            ".RECT AT (2000,4000)\n BACKFILL <7 0 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,3000)(0,3000)(0,0)\n");
   write(deck, s);
-  DeckWindow d = openDeck(deck);
+  Shown d = openDeck(deck);
   ASSERT_GT(d.left, 0);
   const std::string& w = d.window;
   auto click = [&](int cx, int cy) {
