@@ -1,6 +1,7 @@
-// The PC Paintbrush reader: one plane of 1 or 8 bits, or four planes of one bit,
-// run-length coded, with the header's 16-colour palette or the 256-colour palette
-// at the end of the file. Results are the reader's codes less 25600.
+// The PC Paintbrush reader: one plane of 1 or 8 bits, four planes of one bit, or
+// three planes of 8 bits (red, green and blue scan lines), run-length coded, with
+// the header's 16-colour palette or the 256-colour palette at the end of the file.
+// Results are the reader's codes less 25600.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "imgquant.h"
 
 namespace {
 
@@ -120,6 +122,8 @@ int pcxRead(GE* ge, GfxState* in) {
   h.planes = b[65], h.bytesPerLine = word(&b[66]), h.paletteInfo = word(&b[68]);
   h.hscreen = word(&b[70]), h.vscreen = word(&b[72]);
   const bool verbose = st->verbose;
+  // A 24-bit output asks for full colour (else a colour picture is reduced to 8 bits).
+  const bool fullColour = st->imgDepth == 24;
   if (verbose) {
     std::printf("\nManufacturer : %d\nVersion : %d\nEncoding : %d\nBits per pixel (per plane) : %d\n", h.manufacturer,
                 h.version, h.encoding, h.bits);
@@ -135,6 +139,7 @@ int pcxRead(GE* ge, GfxState* in) {
   if (h.planes == 1 && h.bits == 1) depth = 1, capacity = scanLen * 8;
   else if (h.planes == 1 && h.bits == 8) depth = 8, capacity = scanLen;
   else if (h.planes == 4 && (h.bits == 1 || h.bits == 4)) depth = 8, capacity = scanLen * 2;
+  else if (h.planes == 3 && h.bits == 8) depth = 24, capacity = size_t(h.bytesPerLine);
   else return kPcxUnsupported;
   // The picture's width is the window's; the scan lines hold it and their padding.
   const int columns = h.xmax - h.xmin + 1, rows = h.ymax - h.ymin + 1;
@@ -166,6 +171,10 @@ int pcxRead(GE* ge, GfxState* in) {
       std::memcpy(dst, line.data(), n);
       if (invert)
         for (size_t i = 0; i < n; i++) dst[i] = uint8_t(~dst[i]);
+    } else if (depth == 24) {
+      const size_t bpl = size_t(h.bytesPerLine);
+      for (int x = 0; x < columns; x++)
+        for (size_t p = 0; p < 3; p++) dst[3 * size_t(x) + p] = line[p * bpl + size_t(x)];
     } else {
       const size_t bpl = size_t(h.bytesPerLine);
       for (int x = 0; x < columns; x++) {
@@ -178,6 +187,10 @@ int pcxRead(GE* ge, GfxState* in) {
     }
   }
   if (verbose) std::printf("Colormap :\n");
-  if (!status && depth > 1) status = PcxGetColorMap(ge, st, h, b, runs.at, im, verbose);
+  if (!status && depth == 8) status = PcxGetColorMap(ge, st, h, b, runs.at, im, verbose);
+  if (!status && depth == 24 && !verbose && !fullColour) {
+    if (image_24_to_8(ge, st, t, 0)) return kGfxNoMemory - 25600;
+    in->depth = 8;
+  }
   return status;
 }

@@ -276,20 +276,15 @@ int irisWrite(GE* ge, GfxState* out) {
         ExtractRGBCmapEntry(ge, nullptr, im->cmapNumber, i, &rgbOf[i][0], &rgbOf[i][1], &rgbOf[i][2]);
   std::vector<uint8_t> channels[3];
   for (int z = 0; z < zsize; z++) channels[z].resize(size_t(xsize) * size_t(ysize));
-  uint32_t lo = 255, hi = 0;
   for (int i = 0; i < ysize; i++) {
     const uint8_t* src = im->pixels + size_t(i) * size_t(im->rowBytes);
     const size_t y = size_t(ysize - 1 - i) * size_t(xsize);
     for (int x = 0; x < xsize; x++) {
       uint8_t v[3];
-      if (im->depth == 1) v[0] = (src[x / 8] >> (7 - x % 8)) & 1 ? 0 : 1;
+      if (im->depth == 1) v[0] = (src[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
       else if (im->depth == 8) v[0] = uint8_t(rgbOf[src[x]][0]), v[1] = uint8_t(rgbOf[src[x]][1]), v[2] = uint8_t(rgbOf[src[x]][2]);
       else v[0] = src[3 * x], v[1] = src[3 * x + 1], v[2] = src[3 * x + 2];
-      for (int z = 0; z < zsize; z++) {
-        channels[z][y + size_t(x)] = v[z];
-        lo = std::min<uint32_t>(lo, v[z]);
-        hi = std::max<uint32_t>(hi, v[z]);
-      }
+      for (int z = 0; z < zsize; z++) channels[z][y + size_t(x)] = v[z];
     }
   }
   std::vector<uint8_t> head(512, 0);
@@ -299,8 +294,12 @@ int irisWrite(GE* ge, GfxState* out) {
   put16(head, 6, uint32_t(xsize));
   put16(head, 8, uint32_t(ysize));
   put16(head, 10, uint32_t(zsize));
-  put32(head, 12, lo);
-  put32(head, 16, hi);
+  // The samples' range, 0 to 255, whatever the picture holds: readers scale the
+  // samples by the header's maximum (a picture whose lightest sample is 242 would
+  // read lighter), or take 255 as white whatever it says (a bilevel picture of
+  // samples 0 and 1 would read black).
+  put32(head, 12, 0);
+  put32(head, 16, 255);
   std::memcpy(&head[24], "no name", 7);
   std::vector<uint8_t> data;
   if (rle) {

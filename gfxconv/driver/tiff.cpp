@@ -153,9 +153,13 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
 }
 
 int tif_check_ifd(TifDirectory* d) {
+  // 16-bit samples of grey or RGB pixels are read as 8-bit ones; a 16-bit index
+  // has no colour in a map of 256.
+  const bool wide = d->bitsPerSample == 16 && (d->samplesPerPixel == 1 || d->samplesPerPixel == 3) &&
+                    d->planar == 1 && d->photometric != 3 && d->colormap.empty();
   if (d->stripOffsets.empty() || (d->planar == 2 && d->stripOffsets.size() < d->samplesPerPixel) ||
       d->samplesPerPixel == 2 ||
-      (d->bitsPerSample != 1 && d->bitsPerSample != 2 && d->bitsPerSample != 4 && d->bitsPerSample != 8))
+      (d->bitsPerSample != 1 && d->bitsPerSample != 2 && d->bitsPerSample != 4 && d->bitsPerSample != 8 && !wide))
     return kTifBadDirectory;
   const uint32_t c = d->compression;
   if (!((c >= 1 && c <= 5) || c == 32773)) return kTifBadCompression;
@@ -166,9 +170,10 @@ int tif_check_ifd(TifDirectory* d) {
   if (d->samplesPerPixel == 4 && d->bitsPerSample == 4) d->bitsPerSample = 1;
   if (d->samplesPerPixel == 4 && (d->bitsPerSample != 1 || (c != 1 && c != 32773))) return kTifBadCompression;
   if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3 && d->samplesPerPixel != 4) return kTifBadCompression;
-  if (d->samplesPerPixel == 3 && (d->bitsPerSample != 8 || d->planar != 1)) return kTifBadCompression;
+  if (d->samplesPerPixel == 3 && ((d->bitsPerSample != 8 && !wide) || d->planar != 1)) return kTifBadCompression;
   if (d->width < 1 || d->length < 1) return kTifBadDirectory;
-  d->bitsPerPixel = d->bitsPerSample * d->samplesPerPixel;
+  // The picture's pixels: a 16-bit sample becomes one byte.
+  d->bitsPerPixel = std::min<uint32_t>(d->bitsPerSample, 8) * d->samplesPerPixel;
   if (d->rowsPerStrip == 0 || d->rowsPerStrip > d->length) d->rowsPerStrip = d->length;
   d->bytesPerRow = uint32_t((uint64_t(d->bitsPerSample) * d->width * (d->planar == 1 ? d->samplesPerPixel : 1) + 7) / 8);
   if (d->xRes < 37) d->xRes = d->yRes >= 37 ? d->yRes : 75;
@@ -187,7 +192,10 @@ void loadEntry(GE* ge, CvtState* st, ImageData* im, int i, int r, int g, int b, 
 void tif_make_colormap(GE* ge, CvtState* st, const TifDirectory& d, ImageData* im) {
   if (d.photometric == 3 || !d.colormap.empty()) {
     const size_t n = d.colormap.size() / 3;
-    auto level = [&](uint32_t v) { return int(d.colormapMax > 255 ? (uint64_t(v) * 255 + 32767) / 65535 : v); };
+    // A 16-bit map value's high byte is its 8-bit level: writers store a level as
+    // level x 257 or as level x 256, and both come back whole (a rounded division
+    // turns the second form's 255 into 254, a level short of the other readers).
+    auto level = [&](uint32_t v) { return int(d.colormapMax > 255 ? (v >> 8) & 255 : v); };
     for (size_t i = 0; i < n && i < 256; i++)
       loadEntry(ge, st, im, int(i), level(d.colormap[i]), level(d.colormap[n + i]), level(d.colormap[2 * n + i]));
     return;
@@ -249,6 +257,36 @@ bool inverted(const TifDirectory& d) {
   return (d.bitsPerPixel == 1 && d.photometric == 1) || (d.bitsPerPixel == 8 && d.photometric == 0 && d.colormap.empty());
 }
 
+// A row of 16-bit samples (in the file's byte order) as 8-bit ones, as the common
+// readers give them: a grey level is its sample's high byte (as a colour map's
+// value is), a colour sample is scaled to 255 with rounding; the rest of the row
+// is cleared. The row's bytes of pixels, as the picture holds them.
+uint32_t narrowRow(const TifFile& f, const TifDirectory& d, uint8_t* row, size_t size) {
+  if (d.bitsPerSample != 16) return d.bytesPerRow;
+  const uint32_t n = d.width * d.samplesPerPixel;
+  const int high = f.little ? 1 : 0;
+  for (uint32_t i = 0; i < n; i++) {
+    const uint32_t v = uint32_t(row[2 * i + high]) << 8 | row[2 * i + 1 - high];
+    row[i] = d.samplesPerPixel == 1 ? uint8_t(v >> 8) : uint8_t((v * 255 + 32767) / 65535);
+  }
+  std::fill(row + n, row + size, uint8_t(0));
+  return n;
+}
+
+// Horizontal differences of 16-bit samples: each sample after a pixel's first is
+// the difference from the same sample of the pixel before, modulo 65536.
+void undoWideDifferences(const TifFile& f, const TifDirectory& d, uint8_t* row) {
+  const int high = f.little ? 1 : 0;
+  const uint32_t n = d.width * d.samplesPerPixel, spp = d.samplesPerPixel;
+  for (uint32_t i = spp; i < n; i++) {
+    uint8_t* s = row + 2 * i;
+    const uint8_t* p = s - 2 * spp;
+    const uint32_t v = ((uint32_t(s[high]) << 8 | s[1 - high]) + (uint32_t(p[high]) << 8 | p[1 - high])) & 0xFFFF;
+    s[high] = uint8_t(v >> 8);
+    s[1 - high] = uint8_t(v);
+  }
+}
+
 void finishRow(const TifDirectory& d, uint8_t* row, uint32_t rowBytes) {
   if (d.bitsPerPixel == 2 || d.bitsPerPixel == 4) unpackRow(row, d.width, d.bitsPerPixel);
   else if (inverted(d))
@@ -275,7 +313,7 @@ int tif_read_rows(TifFile& f, const TifDirectory& d, ImageData* im) {
       std::memcpy(row.data(), &f.bytes[at], d.bytesPerRow);
       at += d.bytesPerRow;
     }
-    finishRow(d, row.data(), d.bytesPerRow);
+    finishRow(d, row.data(), narrowRow(f, d, row.data(), row.size()));
     std::memcpy(im->pixels + size_t(y) * size_t(im->rowBytes), row.data(), size_t(im->rowBytes));
   }
   return 0;
@@ -356,8 +394,10 @@ void tif_lzw_strip_init(LzwDecoder* d, bool compat) {
 // Each strip decoded on its own from its offset (to its byte count, or the end of
 // the file), into its rows of the image.
 int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageData* im) {
-  if (d.predictor == 2 && d.bitsPerSample != 8) return kGfxShortRead;
-  const bool packed = d.bitsPerPixel == 2 || d.bitsPerPixel == 4;
+  const bool wide = d.bitsPerSample == 16;
+  if (d.predictor == 2 && d.bitsPerSample != 8 && !wide) return kGfxShortRead;
+  // Packed and 16-bit rows are decoded as the file holds them and unpacked after.
+  const bool packed = d.bitsPerPixel == 2 || d.bitsPerPixel == 4 || d.bitsPerSample == 16;
   std::vector<uint8_t> rows;
   LzwDecoder dec{};
   if (lzw_create_buffers(ge, st, &dec, 1)) return kGfxNoMemory;
@@ -365,7 +405,9 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
   const uint64_t first = d.stripOffsets[0];
   const bool compat = f.holds(first, 2) && f.bytes[first] == 0 && (f.bytes[first + 1] & 1);
   dec.readCode = compat ? ReadCodeGif : ReadCodeTif;
-  if (d.predictor == 2) {
+  // The decoder undoes the differences of 8-bit samples; those of 16-bit ones are
+  // undone row by row below.
+  if (d.predictor == 2 && !wide) {
     dec.flags = uint8_t(dec.flags | 1 << 1);
     dec.samplesPerPixel = int32_t(d.planar == 1 ? d.samplesPerPixel : 1);
   }
@@ -390,7 +432,12 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
   lzw_destroy_buffers(ge, st, &dec);
   for (uint32_t y = 0; y < d.length; y++) {
     uint8_t* dst = im->pixels + size_t(y) * size_t(im->rowBytes);
-    if (packed) {
+    if (wide) {
+      uint8_t* src = rows.data() + size_t(y) * d.bytesPerRow;
+      if (d.predictor == 2) undoWideDifferences(f, d, src);
+      finishRow(d, src, narrowRow(f, d, src, d.bytesPerRow));
+      std::memcpy(dst, src, size_t(im->rowBytes));
+    } else if (packed) {
       std::memcpy(dst, rows.data() + size_t(y) * d.bytesPerRow, d.bytesPerRow);
       unpackRow(dst, d.width, d.bitsPerPixel);
     } else if (inverted(d)) {

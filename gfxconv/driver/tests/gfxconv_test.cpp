@@ -938,6 +938,18 @@ void putLe(std::string* b, size_t at, uint32_t v, int n) {
   for (int i = 0; i < n; i++) (*b)[at + size_t(i)] = char(v >> (8 * i));
 }
 
+// 16-bit samples read as 8-bit ones and 16-bit colour maps, both as the peer reads
+// them (tests/data, see its README).
+TEST_F(Gfx, TiffWideSamplesAndColourMapsAsThePeerReadsThem) {
+  std::string err;
+  for (const char* f : {"grey16-lzw-mm.tif", "rgb16.tif", "rgb16-lzw.tif", "palette.tif"}) {
+    SCOPED_TRACE(f);
+    const std::string in = std::string(KV_TEST_DATA) + "/" + f;
+    ASSERT_EQ(run("-b 24 -i tif -o ppm " + in + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh("tifftopnm " + in + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
+  }
+}
+
 TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
   std::string err;
   // 1 bit, 10 by 3: 11 entries, the rows at 162, 168 bytes in all, white is zero.
@@ -1569,6 +1581,8 @@ TEST_F(Gfx, PcxAndSgiFromPeersAndBack) {
       {"ppmtopcx -8bit src.ppm", "pcx", "pcxtoppm"},     {"ppmtopcx -8bit src.pgm", "pcx", "pcxtoppm"},
       {"pnmtosgi -verbatim src.ppm", "rgb", "sgitopnm"}, {"pnmtosgi -rle src.ppm", "rgb", "sgitopnm"},
       {"pnmtosgi -rle src.pgm", "rgb", "sgitopnm"},      {"pnmtosgi -verbatim src.pbm", "rgb", "sgitopnm"},
+      {"cat " + std::string(KV_TEST_DATA) + "/rgb24.pcx", "pcx", "pcxtoppm"},
+      {"cat " + std::string(KV_TEST_DATA) + "/rgb24-magick.pcx", "pcx", "pcxtoppm"},
   };
   for (const Made& m : made) {
     SCOPED_TRACE(m.make);
@@ -1584,6 +1598,16 @@ TEST_F(Gfx, PcxAndSgiFromPeersAndBack) {
           << err;
       EXPECT_EQ(readFile(p("out.rgb")).substr(2, 2), e.empty() ? std::string("\0\1", 2) : std::string("\1\1", 2));
       EXPECT_EQ(sh("sgitopnm out.rgb 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"), sh("ppmtoppm < src." + k + " | md5sum"));
+    }
+  // A picture with neither black nor white, and a bilevel one: both peers read the
+  // samples as they were (one scales by the header's maximum, the other takes 255
+  // as white).
+  sh("pamfunc -multiplier=0.8 src.ppm | pamfunc -adder=20 > mid.ppm");
+  for (const std::string k : {"mid.ppm", "src.pbm"})
+    for (const std::string reader : {"sgitopnm out.rgb 2>/dev/null | pamdepth 255", "convert sgi:out.rgb ppm:-"}) {
+      SCOPED_TRACE(k + " " + reader);
+      ASSERT_EQ(run(std::string(k == "src.pbm" ? "-b 1 " : "") + k + " out.rgb", &err), 0) << err;
+      EXPECT_EQ(sh(reader + " | ppmtoppm | md5sum"), sh("ppmtoppm < " + k + " | md5sum"));
     }
 }
 
@@ -1614,10 +1638,10 @@ TEST_F(Gfx, PcxAndSgiCodingsAndRefusals) {
   const std::string lr = readFile(p("long.rgb"));
   ASSERT_EQ(lr.size(), 512u + 8 + 7);
   EXPECT_EQ(lr.substr(4, 2), std::string("\0\1", 2));
-  EXPECT_EQ(lr.substr(520), std::string("\x7E\1\x7E\1\x30\1\0", 7));
+  EXPECT_EQ(lr.substr(520), std::string("\x7E\xFF\x7E\xFF\x30\xFF\0", 7));
   writeFile(p("two.pbm"), "P1 2 1 1 0\n");
   ASSERT_EQ(run("-b 1 -e 0 -i pbm -o rgb two.pbm two.rgb", &err), 0) << err;
-  EXPECT_EQ(readFile(p("two.rgb")).substr(520), std::string("\1\0\1\1\0", 5));
+  EXPECT_EQ(readFile(p("two.rgb")).substr(520), std::string("\1\0\1\xFF\0", 5));
   ASSERT_EQ(run("-b 1 -i rgb -o pbm two.rgb two-back.pbm", &err), 0) << err;
   EXPECT_EQ(readFile(p("two-back.pbm")), "P4\n2 1\n\x80");
   // The reverse byte order (magic 0xDA 0x01) reads to the same picture.
@@ -1636,7 +1660,7 @@ TEST_F(Gfx, PcxAndSgiCodingsAndRefusals) {
   rowTable[512 + 3] = char(0x7F);  // a row start past the end of the file
   const BadFile bad[] = {
       {"pcx header", "pcx", pcxHeader(8, 1, 3, 1, 4).substr(0, 100), 8, ""},
-      {"pcx planes", "pcx", pcxHeader(8, 3, 3, 1, 4) + "\1\2\3\4", 59, ""},
+      {"pcx planes", "pcx", pcxHeader(8, 2, 3, 1, 4) + "\1\2\3\4", 59, ""},
       {"pcx window", "pcx", pcxHeader(8, 1, 30, 1, 4) + "\1\2\3\4", 10, ""},
       {"pcx data end", "pcx", pcxHeader(8, 1, 3, 2, 4) + "\xC5\1", 1, ""},
       {"sgi magic", "rgb", badMagic, 25610 & 255, "iopen: bad magic in image file\n"},
