@@ -381,13 +381,7 @@ extern "C" int GETalkToASyncKel(GE* ge, int code, const void* data, int length) 
   // message whose value does not fit its bytes, or does not decode, is answered with
   // an error rather than read past its end.
   KelData argument = KV_NULL;
-  bool readable = true;
-  if (data && length > 4) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    const size_t announced = length >= 8 ? size_t(bytes[4]) << 24 | size_t(bytes[5]) << 16 | size_t(bytes[6]) << 8 | bytes[7] : 0;
-    readable = length >= 8 && announced <= size_t(length) - 8 &&
-               KvRPCReadChecked(bytes + 8, announced, &argument) == 0;
-  }
+  const bool readable = !data || length < 0 || KvAsyncKelMessageData(data, size_t(length), &argument);
   if (readable) answer(ge, unsigned(code), argument);
   else KelRetErr(4135);
   KvMessageAbsorbed();

@@ -173,3 +173,32 @@ void KvSetModifierKeys(int shift, int control) {
   gShift = shift;
   gControl = control;
 }
+
+std::string KvMessageBytes(KelData value) {
+  char* buffer = nullptr;
+  int length = 0;
+  try {
+    KvErrorCatcher catcher;
+    length = KvMemWrite(value, 0, &buffer);
+  } catch (const KvException&) {
+    length = 0;
+  }
+  std::string out;
+  if (buffer && length > 0) out.assign(buffer, size_t(length));
+  if (buffer) KvFree(buffer);
+  return out;
+}
+
+std::string KvAsyncKelMessage(int32_t code, KelData data) {
+  std::string out(reinterpret_cast<const char*>(&code), sizeof code);
+  if (data) out += KvMessageBytes(data);
+  return out;
+}
+
+bool KvAsyncKelMessageData(const void* bytes, size_t length, KelData* data) {
+  *data = KV_NULL;
+  if (length <= 4) return true;
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  const size_t announced = length >= 8 ? size_t(b[4]) << 24 | size_t(b[5]) << 16 | size_t(b[6]) << 8 | b[7] : 0;
+  return length >= 8 && announced <= length - 8 && KvRPCReadChecked(b + 8, announced, data) == 0;
+}

@@ -49,6 +49,15 @@ void KvMessageAbsorbed();
 // The argument of a synchronous message: KvSetKelMsgData hands one (taking it) to the
 // next KelGetMsgData.
 void KvSetKelMsgData(KelData value);
+// A value as an SDK message (length word, then the body in the unpacked encoding);
+// empty for a value that has no encoding.
+std::string KvMessageBytes(KelData value);
+// The body of an asynchronous macro message: the request code as a native 32-bit
+// word, then the data (when there is any) as an SDK message, length word and body.
+std::string KvAsyncKelMessage(int32_t code, KelData data);
+// The data of such a body back (null when it carries none); false for bytes that do
+// not hold one whole value within them.
+bool KvAsyncKelMessageData(const void* bytes, size_t length, KelData* data);
 int KelHasMsgData();
 KelData KelGetMsgData();
 const KvKelReply& KvLastKelReply();

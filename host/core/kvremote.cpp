@@ -14,6 +14,7 @@
 
 #include "kvbuiltins.h"
 #include "kvclient.h"
+#include "kvgrsvc.h"
 #include "kvhostmain.h"
 #include "kvmsgq.h"
 #include "kvregistry.h"
@@ -49,22 +50,6 @@ void closeLink() {
   gLink.cutOff = false;
 }
 
-// A value as an SDK message (length word and body); empty for one that has no
-// encoding.
-std::string encoded(KelData value) {
-  char* buffer = nullptr;
-  int length = 0;
-  try {
-    KvErrorCatcher catcher;
-    length = KvMemWrite(value, 0, &buffer);
-  } catch (const KvException&) {
-    length = 0;
-  }
-  std::string out(buffer && length > 0 ? buffer : "", size_t(buffer && length > 0 ? length : 0));
-  if (buffer) KvFree(buffer);
-  return out;
-}
-
 // Writes all the bytes; false when the connection failed or the client took none of
 // them for kWriteSeconds (a client that stopped reading would hold the task forever).
 bool sendAll(int fd, const std::string& bytes) {
@@ -85,7 +70,7 @@ bool sendAll(int fd, const std::string& bytes) {
 
 bool writeMessage(KelData message) {
   if (gLink.fd < 0 || gLink.cutOff) return false;
-  const std::string bytes = encoded(message);
+  const std::string bytes = KvMessageBytes(message);
   if (bytes.empty()) return false;
   if (sendAll(gLink.fd, bytes)) return true;
   // The client is cut off: the task's next wait sees the connection end, and the task
@@ -190,7 +175,7 @@ void onReadable(int channel) {
     if (gLink.appKind == KV_APP_SS) {
       sheetCommand(code, data);
     } else if (gLink.appKind != KV_APP_WP || !dedirBuiltin(code, data)) {
-      const std::string message = KvRemoteMacroMessage(code, data);
+      const std::string message = KvAsyncKelMessage(code, data);
       if (message.size() <= KV_MES_MAX) KvSendMes(gLink.task, kMesKelAsync, message.data(), message.size());
     }
   }
@@ -246,18 +231,4 @@ bool KvRemoteSend(int32_t window, int code, KelData value) {
   KvOverwriteArray(message, 2, KV_NULL);
   KvFreeData(message);
   return ok;
-}
-
-std::string KvRemoteMacroMessage(int32_t code, KelData data) {
-  std::string out(reinterpret_cast<const char*>(&code), sizeof code);
-  if (data) out += encoded(data);
-  return out;
-}
-
-bool KvRemoteMacroMessageData(const void* bytes, size_t length, KelData* data) {
-  *data = KV_NULL;
-  if (length <= 4) return true;
-  const auto* b = static_cast<const uint8_t*>(bytes);
-  const size_t announced = length >= 8 ? size_t(b[4]) << 24 | size_t(b[5]) << 16 | size_t(b[6]) << 8 | b[7] : 0;
-  return length >= 8 && announced <= length - 8 && KvRPCReadChecked(b + 8, announced, data) == 0;
 }

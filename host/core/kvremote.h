@@ -27,9 +27,3 @@ bool KvRemoteConnected();
 // Sends a notice (the value borrowed); false when no client is connected or the write
 // failed (the connection is then closed).
 bool KvRemoteSend(int32_t window, int code, KelData value);
-// The body of a macro message a remote request becomes: the request code as a
-// native 32-bit word, then the data as an SDK message (length word and body).
-std::string KvRemoteMacroMessage(int32_t code, KelData data);
-// The data of such a message back (null when it carries none); false for bytes that
-// do not hold one whole value.
-bool KvRemoteMacroMessageData(const void* bytes, size_t length, KelData* data);

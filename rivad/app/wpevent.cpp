@@ -35,7 +35,6 @@
 #include "kvregistry.h"
 #include "kvjava.h"
 #include "dsremote.h"
-#include "kvremote.h"
 #include "kvsched.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -204,7 +203,7 @@ int WpEventRoutine(WPX* wp, int32_t type, const void* data, size_t length, uint3
       if (length >= sizeof(int32_t)) {
         KvSetKelIpc(words[0]);
         KelData value = KV_NULL;
-        if (length > sizeof(int32_t) && KvRemoteMacroMessageData(data, length, &value)) KvSetKelMsgData(value);
+        if (length > sizeof(int32_t) && KvAsyncKelMessageData(data, length, &value)) KvSetKelMsgData(value);
       }
       WpTalkToKel(wp);
       return 0;
