@@ -378,6 +378,16 @@ TEST_F(WindowTest, SaveAsFromTheFileMenuSavesUnderTheTypedName) {
   for (int i = 0; i < 50 && slurpFile(renamed).find("More Typed") == std::string::npos; ++i) usleep(100000);
   EXPECT_NE(slurpFile(renamed).find("Typed More First words"), std::string::npos) << slurpFile(renamed);
   EXPECT_EQ(slurpFile(doc), before);
+  // A name without a folder goes beside the document; a file there is replaced only
+  // when the user says so: No leaves it, and the window keeps its name.
+  const std::string other = lineDoc(d, "other", "Another document"), otherBefore = slurpFile(other);
+  ASSERT_TRUE(saveAs({"type --delay 10 other.kw", "key Return"}));
+  EXPECT_TRUE(kvtesting::AnswerDialog(server->display(), "Save As", {"key Escape"},
+                                      ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_replace.png"))
+      << "no question before replacing";
+  task.settled();
+  EXPECT_EQ(slurpFile(other), otherBefore);
+  EXPECT_EQ(task.x("xdotool getwindowname " + task.top()), renamed + "\n");
 }
 
 // While a save writes, the status line says "Saving...": each flush of the file to
