@@ -259,6 +259,15 @@ Written toMif(const std::string& vif, const std::string& option = "553", const c
   return {r.status, mif, r.out + r.err};
 }
 
+// Driver runs over the chain's modules in its folder (reader, writer, target,
+// source), each of which must succeed.
+void driveAll(const KitChain& c, std::initializer_list<std::array<const char*, 4>> runs) {
+  for (const auto& [in, out, target, source] : runs) {
+    KitRun r = runKit("convdriver", {"-p", c.mods, "-im", in, "-om", out, "-o", target, source}, c.d.path);
+    ASSERT_EQ(r.status, 0) << in << " to " << out << ": " << r.err;
+  }
+}
+
 // The MIF tofr5 writes of a stream, checked to be written and well formed.
 std::string checkedMif(const std::string& vif) {
   Written w = toMif(vif);
@@ -684,6 +693,50 @@ TEST(Tofr5, ParagraphsOverAllColumnsStraddle) {
   EXPECT_EQ(styleOf(w.mif, "Alone"), "Normal");
 }
 
+// Columns side by side (a column type): the text going back to the first column
+// ends the run of columns above with an empty paragraph over all of them, no
+// space around it; a run that begins column text, snaking columns and the
+// earlier generation get none. Read back by fromfr5, every paragraph of every
+// column comes once, and only the one straddling paragraph more.
+TEST(Tofr5, ColumnsBackToTheFirstEndTheirRunWithAnEmptyStraddlingParagraph) {
+  auto columns = [](int type) {
+    return vifByte(0x85, 0) + vifByte(0x84, type) + vifByte(0x80, 1) + vifRecord(0x82, twoBytes(0)) +
+           vifRecord(0x83, twoBytes(3000)) + vifByte(0x80, 2) + vifRecord(0x82, twoBytes(3500)) +
+           vifRecord(0x83, twoBytes(3000)) + vifByte(0x80, 0) + vifByte(0x69, 2) + vifRecord(0x68, twoBytes(500));
+  };
+  auto in = [](int column) { return vifByte(0x81, column); };
+  auto text = [&](int type) {
+    return kHead + "Before\r" + columns(type) + in(1) + "A1\r" + "A2\r" + in(2) + "B1\r" + in(1) + "C1\r" + in(2) +
+           "D1\r" + in(0) + vifByte(0x69, 1) + "After\r";
+  };
+  // The empty straddling paragraphs: no space around, over all columns, one blank.
+  auto straddles = [](std::string mif) {
+    std::erase_if(mif, [](char ch) { return ch == ' ' || ch == '\n'; });
+    return countOf(mif,
+                   "<Pgf<PgfSpBefore0pt><PgfSpAfter0pt><PgfPlacementStyleStraddleNormalOnly>><ParaLine<String`'>>");
+  };
+  Written w = toMif(text(1));
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(straddles(w.mif), 1u) << w.mif;
+  EXPECT_TRUE(piecesInOrder(w.mif, {"`B1'", "<PgfPlacementStyle  StraddleNormalOnly>", "<String  ` '>", "`C1'"}));
+  // Snaking columns, and the earlier generation, have no run to end.
+  EXPECT_EQ(straddles(toMif(text(0)).mif), 0u);
+  EXPECT_EQ(countOf(toMif(text(1), "3", "tofr").mif, "StraddleNormalOnly"), 0u);
+
+  KitChain c({"fromfr5", "tocode"});
+  writeFile(c.d.file("in.mif"), w.mif);
+  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
+  const std::string back = readFile(c.d.file("b.txt"));
+  for (const char* t : {"Before", "A1", "A2", "B1", "C1", "D1", "After"}) EXPECT_EQ(countOf(back, t), 1u) << t << back;
+  EXPECT_TRUE(piecesInOrder(back, {"Before", "A1", "A2", "B1", "C1", "D1", "After"})) << back;
+  // Between the runs one paragraph more: the blank one, over both columns (the
+  // second start is C1's own).
+  const std::string between = back.substr(back.find("B1"), back.find("C1") - back.find("B1"));
+  EXPECT_EQ(countOf(between, "{PARSTART = #0}"), 2u) << between;
+  EXPECT_TRUE(piecesInOrder(between, {"{PCOLUMN  = #1}", "{STRADCOL = #2}", "{PARSTART = #0}\n \n"})) << between;
+}
+
 // Merge fields are variables; the first date field fixes the date's format, a
 // date form 0 is the numeric date with "/".
 // Definitions fill the catalog with their spacing, keeps, hyphenation and font;
@@ -1034,15 +1087,6 @@ std::string tableShape(const std::string& listing) {
 // A MIF document with tables through fromfr5 into tofr5 and back through
 // fromfr5: the tables keep their rows, cells, heading, body, straddles, fixed
 // row heights, title and text; the rulings and formats go to the catalogs.
-// Driver runs over the chain's modules in its folder (reader, writer, target,
-// source), each of which must succeed.
-void driveAll(const KitChain& c, std::initializer_list<std::array<const char*, 4>> runs) {
-  for (const auto& [in, out, target, source] : runs) {
-    KitRun r = runKit("convdriver", {"-p", c.mods, "-im", in, "-om", out, "-o", target, source}, c.d.path);
-    ASSERT_EQ(r.status, 0) << in << " to " << out << ": " << r.err;
-  }
-}
-
 TEST(Tofr5, TablesRoundTrip) {
   KitChain c({"fromfr5", "tofr5", "tocode"});
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/tables.mif", c.d.file("in.mif"));

@@ -188,6 +188,10 @@ struct Page {
   int columns = 1, gap = -1;  // the body page's columns; the gap 250 while none is given
 } PagCurr;
 int currPcols = 0;  // the columns the text stands in now
+// The stream's column text: the column the text continues in (0 outside column
+// text), whether the last change began column text, whether a change waits for
+// the next paragraph, and the columns' type (0 for columns that snake).
+int ColumnNumber = 0, newColumns = 0, ColumnChange = 0, ColumnType = 0;
 // Page numbering and sides: the first page's number, the number style (index
 // into "Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha"), two-sided with
 // the first page left or right, and where change bars stand.
@@ -332,6 +336,7 @@ void SetLeading(Pgf& pgf, const Font& f) {
 }
 
 void StartPara();
+void WriteEmptyStradPara();
 void LookAheadANumber();
 void LookAheadParagraph();
 long DropPageWord();
@@ -1118,6 +1123,16 @@ void StartPara() {
   LookAheadParagraph();
   SetLeading(PgfPend, FntPend);
   const Pgf& form = RetrievePgfDef(PgfPend.tag, 1);
+  // Columns that stand side by side (a column type): the text going back to the
+  // first column while it stands in several ends the run of columns above with
+  // an empty paragraph over all of them; going on to a later column while it
+  // stands in one starts the paragraph at a column's top.
+  const bool bodyText = !InCell && !InTitle && !InHofFlow && !InRectFlow;
+  if (!Earlier && bodyText && ColumnChange && !newColumns && ColumnNumber != 0 && ColumnType != 0) {
+    if (ColumnNumber == 1 && currPcols >= 2) WriteEmptyStradPara();
+    else if (ColumnNumber >= 2 && currPcols == 1 && ColumnNumber <= PagCurr.columns) PgfPend.placement = 1;
+  }
+  ColumnChange = 0;
   PutParaHead(PgfPend, form);
   // A stop the paragraph's alignment to the right margin adds is its own.
   if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
@@ -1135,6 +1150,24 @@ void StartPara() {
   }
   PutOutIndexTokens();
   FontGen++;
+}
+
+// An empty paragraph over all columns, with no space around it, which MIF ends
+// the columns above with: the paragraph that follows begins the next run.
+void WriteEmptyStradPara() {
+  StartCommand("Para");
+  PutPgfTag(PgfPend.tag);
+  StartCommand("Pgf");
+  PutTwipsArg("PgfSpBefore", 0);
+  PutTwipsArg("PgfSpAfter", 0);
+  PutKeyword("PgfPlacementStyle", "StraddleNormalOnly");
+  EndCommand();
+  StartCommand("ParaLine");
+  StartString();
+  PutOutCh(' ');
+  EndString();
+  EndCommand();
+  EndCommand();
 }
 
 void EndPara() {
@@ -3188,6 +3221,14 @@ void ProcessControl() {
       if (PagCurr.columns == 1 ? b > 1 : b >= 2 && b <= PagCurr.columns) PagCurr.columns = b;
       currPcols = b;
       break;
+    case COLDEF: ColumnNumber = b > 0 ? b - 1 : 0; break;
+    case COLCONT:
+      newColumns = ColumnNumber == 0;
+      ColumnNumber = b;
+      ColumnChange = 1;
+      break;
+    case COLALIGN: ColumnType = b; break;
+    case COLCLR: ColumnNumber = 0; break;
     case PGUTTER:
       if (InTbl) break;
       if (currPcols == PagCurr.columns || PagCurr.gap < 0) PagCurr.gap = std::max(0, SetThousValue(PageUnits));
@@ -3676,6 +3717,7 @@ void ResetState() {
   InFormat = preFmtPgfPlace = LineSpaceSize = ExtraSpace = NewForm = 0;
   PagCurr = Page{};
   currPcols = 0;
+  ColumnNumber = newColumns = ColumnChange = ColumnType = 0;
   ResetColors();
   dateForm = timeForm = dateSep = timeSep = 0;
   dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
