@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t kMesKelTalk = 163, kMesKelAsync = 203;
 constexpr int32_t kFlushRequest = 3002;
 constexpr int kFetchPage = 2510, kLineOfLocation = 2511;
+constexpr int kFirstSheetCommand = 3000, kLastSheetCommand = 3022, kFirstDedirRequest = 2499, kLastDedirRequest = 2520;
 // A request carries a key, a range text or a few numbers: a longer one is no
 // request of a client and is refused before anything is allocated.
 constexpr int32_t kMaxRequestBody = 1 << 20;
@@ -150,6 +151,25 @@ bool dedirBuiltin(int code, KelData data) {
   return true;
 }
 
+// A client sends only its own requests: the spreadsheet's commands (any other code
+// is answered as refused) and Dedir's requests (any other is dropped: the task's
+// other macro messages, such as ending the task, are not the client's to send); the
+// graphics module admits no code but its built-ins itself.
+void route(int code, KelData data) {
+  if (gLink.appKind == KV_APP_SS) {
+    if (code >= kFirstSheetCommand && code <= kLastSheetCommand) return sheetCommand(code, data);
+    KelCallError refused;
+    refused.code = 4135;
+    refused.text = "Invalid command code";
+    refused.path = std::to_string(code);
+    return reply(false, KV_NULL, refused);
+  }
+  if (gLink.appKind == KV_APP_WP && (code < kFirstDedirRequest || code > kLastDedirRequest || dedirBuiltin(code, data)))
+    return;
+  const std::string message = KvAsyncKelMessage(code, data);
+  if (message.size() <= KV_MES_MAX) KvSendMes(gLink.task, kMesKelAsync, message.data(), message.size());
+}
+
 void clientGone() {
   closeLink();
   // The task has nobody to show it to: it ends as a window that was killed does.
@@ -170,14 +190,7 @@ void onReadable(int channel) {
   // framed by its length words.
   if (KvReadMessageChecked(body.data(), body.size(), &request, nullptr) == 0 && KvIsArray(request) &&
       KvArraySize(request) == 2 && KvIsInt(KvArrayElement(request, 0))) {
-    const int code = KvIntFromArray(request, 0);
-    const KelData data = KvArrayElement(request, 1);
-    if (gLink.appKind == KV_APP_SS) {
-      sheetCommand(code, data);
-    } else if (gLink.appKind != KV_APP_WP || !dedirBuiltin(code, data)) {
-      const std::string message = KvAsyncKelMessage(code, data);
-      if (message.size() <= KV_MES_MAX) KvSendMes(gLink.task, kMesKelAsync, message.data(), message.size());
-    }
+    route(KvIntFromArray(request, 0), KvArrayElement(request, 1));
   }
   KvFreeData(request);
   if (gLink.channel == channel) KvSockReadUp(channel);

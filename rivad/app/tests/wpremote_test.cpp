@@ -78,8 +78,11 @@ TEST_F(RemoteDedir, TheClientIsToldOfTheTaskGetsItsPageTypesAndSeesTheChange) {
       [](const Val& m) { return m.size() == 3 && m[1].i == 607 && m[2][0].isInt() && m[2][0].i == 7; }, from);
   EXPECT_GE(cursor, 0) << "the cursor notice carries the key's sequence number";
 
-  // The client's built-in for the page that a band of its view shows (2510, a page
-  // number of -1: found by the band) is answered with the page, typed text and all.
+  // The task's own macro message that ends it (2237) is no request of the client's:
+  // the task stays. The client's built-in for the page that a band of its view shows
+  // (2510, a page number of -1: found by the band) is answered with the page, typed
+  // text and all.
+  ASSERT_TRUE(gateway.request(2237, Val()));
   from = gateway.count();
   ASSERT_TRUE(gateway.request(2510, L({I(-1), I(0), I(100)})));
   const int fetched = gateway.waitForReply(from);

@@ -778,6 +778,13 @@ void clientDialogue(remotetest::Gateway& g) {
   const Val* total = cellShowing(reply[1], "37.5");
   ASSERT_TRUE(total);
   EXPECT_EQ((*total)[5].s, "+B1+B2");
+  // A code that is none of the client's commands (1106 closes the document) is refused.
+  from = g.count();
+  ASSERT_TRUE(g.request(1106, Val()));
+  const int refused = g.waitForReply(from);
+  ASSERT_GE(refused, 0);
+  EXPECT_EQ(g.messages()[size_t(refused)][0].i, 1);
+  EXPECT_EQ(g.messages()[size_t(refused)][1][1].s, "Invalid command code");
 }
 
 }  // namespace
