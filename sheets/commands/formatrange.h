@@ -1,26 +1,10 @@
-// Formats set on whole ranges: every cell, every formatted or unformatted empty
-// place, or for whole rows and columns only the places their row and column formats
-// do not already carry; protection set the same way.
+// The document's default format; the formats set on whole ranges are the engine's
+// (rangeattrs.h).
 #pragma once
 
-#include <cstdint>
-
+#include "rangeattrs.h"
 #include "ssx.h"
 
-// Merges the set into every place of the range, walked backwards; a place whose
-// index does not change is neither journalled nor marked. With wholeRowsCols an
-// empty place without an item of its own is left to its row or column format.
-int ssSetRangeAllAttrs(SSX* ctx, const Rng* range, const AttrSet* set, int wholeRowsCols);
-// Sets the protection of a range (the value in the protection bits); 0 when a
-// whole-row or whole-column range has nothing inside the used area.
-int ProtectRange(SSX* ctx, const Rng* range, int protection);
-int Protect(SSX* ctx, const Rng* range, int protection);
-// Merges the set into one cell's index without an undo note; the new index.
-int setCellStyle(SSX* ctx, uint32_t cellId, const AttrSet* set);
-// Whether the cell, or an empty place's format, has a number style of its own.
-int ssCellHasLocalStyle(SSX* ctx, const Coord* coord);
-// The cell's wrap setting; 0 for no cell.
-int HasWrapText(SSX* ctx, uint32_t cellId);
 // Changes the document's default format: -1 keeps bold, italic or underline (0 none,
 // 1 single, 2 double), an empty name keeps the face or colour, a size below 1 keeps
 // the size. A new size or face lays the windows out again; a window whose rows cannot

@@ -8,6 +8,19 @@
 
 #include "ssx.h"
 
+// A named database: five texts of at most 30 characters (the database, criteria,
+// output and clear ranges in full range form, and the name), 155 bytes in all. It
+// is an object of type SS_TYPE_DB listed in the document's database registry.
+constexpr int SS_DB_TEXT = 30;
+struct DbEntry {
+  char range[SS_DB_TEXT + 1];
+  char criteria[SS_DB_TEXT + 1];
+  char extract[SS_DB_TEXT + 1];
+  char name[SS_DB_TEXT + 1];
+  char lastExtract[SS_DB_TEXT + 1];   // the range cleared before an extract
+};
+static_assert(sizeof(DbEntry) == 155);
+
 // Database statuses of a failed selection (they are also argument statuses).
 enum : int {
   DB_FEW_ROWS = 19,          // the database range has fewer than two rows

@@ -323,3 +323,21 @@ void SSEntryLineNumber(const NumFmtSymbols& sym, char* out, size_t size, double 
   if (t.size() > size - 1) t.resize(size - 1);
   std::memcpy(out, t.c_str(), t.size() + 1);
 }
+
+int BestDspStr(SSX* ctx, double value, std::string& out, bool localize) {
+  char buf[40];
+  // The shortest general form of 17 digits, as "%.17g" writes it; to_chars gives
+  // the same text for finite numbers without the locale and format parsing.
+  if (std::isfinite(value)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
+    out.assign(buf, r.ptr);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    out = buf;
+  }
+  if (localize && ctx->symbols) {
+    if (const auto dot = out.find('.'); dot != std::string::npos)
+      out[dot] = char(ctx->symbols->bytes[NUMSYM_DECIMAL]);
+  }
+  return int(out.size());
+}

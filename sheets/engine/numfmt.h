@@ -38,3 +38,6 @@ std::string FmtMoneyT(const NumFmtSymbols& sym, double x, int p);
 // exponent form ("1.5e25", "5e-30") when forced, for magnitudes above 1e20 or below
 // 1e-20, and when the plain form would take more than 21 characters.
 void SSEntryLineNumber(const NumFmtSymbols& sym, char* out, size_t size, double x, int force);
+// A number in the dump's "%.17g" form; with localize the first "." becomes the
+// document's decimal character. Returns the length.
+int BestDspStr(SSX* ctx, double value, std::string& out, bool localize);

@@ -3,6 +3,7 @@
 #include "ssutil.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,4 +317,10 @@ void CMYKtoRGB(int c, int m, int y, int k, int* red, int* green, int* blue) {
   *red = part(c);
   *green = part(m);
   *blue = part(y);
+}
+
+uint32_t getDocTime(SSX*, const char* path) {
+  struct stat st;
+  if (!path || !*path || stat(path, &st) != 0) return 0;
+  return uint32_t(st.st_mtime);
 }

@@ -53,3 +53,5 @@ int ssDocIsNative(int docType);
 // The RGB of a CMYK colour: each of red, green and blue is 255 minus c, m or y, less
 // k when that leaves more than 0, else 0.
 void CMYKtoRGB(int c, int m, int y, int k, int* red, int* green, int* blue);
+// Modification time of a file in seconds, 0 when it is missing.
+uint32_t getDocTime(SSX* ctx, const char* path);

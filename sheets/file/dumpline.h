@@ -10,6 +10,7 @@
 #include <string>
 
 #include "afileinfo.h"
+#include "numfmt.h"
 #include "ssx.h"
 
 // The line length every writer of the module announces (the revision line's second
@@ -70,9 +71,6 @@ void EscapeAllQuotes(SSX* ctx, std::string& text);
 // Reads quoted text starting at text[at] (a double quote) into out; returns the
 // position after the closing quote, or npos when the quote is never closed.
 size_t getEscapedStr(const std::string& text, size_t at, std::string& out);
-// A number in the dump's "%.17g" form; with localize the first "." becomes the
-// document's decimal character. Returns the length.
-int BestDspStr(SSX* ctx, double value, std::string& out, bool localize);
 
 // The forms a dump carries whatever the document's language, for the life of the
 // object (one write or read): English function names and vocabulary, "." and "," as

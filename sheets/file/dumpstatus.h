@@ -8,7 +8,7 @@
 #include <string>
 
 #include "colortab.h"
-#include "dbcmds.h"
+#include "dbrows.h"
 #include "refparse.h"
 #include "ssx.h"
 

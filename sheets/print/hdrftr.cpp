@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "isrlinks.h"
+#include "ssutil.h"
 #include "kvprint.h"
 #include "prtdraw.h"
 #include "ssdatestr.h"

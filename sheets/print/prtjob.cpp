@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "attrpool.h"
-#include "dumpline.h"
+#include "numfmt.h"
 #include "entrysvc.h"
 #include "errcodes.h"
 #include "formula.h"

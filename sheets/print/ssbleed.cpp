@@ -4,7 +4,7 @@
 
 #include "attrpool.h"
 #include "entrysvc.h"
-#include "formatrange.h"
+#include "rangeattrs.h"
 #include "objtable.h"
 #include "prtlayout.h"
 #include "sheetstore.h"

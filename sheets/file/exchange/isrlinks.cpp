@@ -124,12 +124,6 @@ std::string ssMergedLinkPath(SSX* ctx, const char* path) {
   return full;
 }
 
-uint32_t getDocTime(SSX*, const char* path) {
-  struct stat st;
-  if (!path || !*path || stat(path, &st) != 0) return 0;
-  return uint32_t(st.st_mtime);
-}
-
 int IsMyDoc(SSX* ctx, const char* path) {
   if (!ctx->doc->filePath[0] || !path) return 0;
   return canonical(path) == canonical(ctx->doc->filePath) ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "birealtime.h"   // SSRunActiveContentOnLoad
 #include "kvvalue.h"
 #include "partload.h"
+#include "ssutil.h"
 #include "ssx.h"
 
 // Follow the links of linked documents (profile setting, default 1).
@@ -27,8 +28,6 @@ void SSSetDocPath(SSX* ctx, const char* path);
 void ssDocDirectory(SSX* ctx, char* out, size_t size);
 // The path taken relative to the document's directory.
 std::string ssMergedLinkPath(SSX* ctx, const char* path);
-// Modification time of a file in seconds, 0 when it is missing.
-uint32_t getDocTime(SSX* ctx, const char* path);
 
 // Creates or changes the link of the local name: the source text in the document at
 // path goes to the cell. 1 when the new link was loaded.
