@@ -2,6 +2,7 @@
 // the palette PNG writer of one image, the last thing of the current page.
 #include <png.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,34 @@ void put32(std::vector<uint8_t>& v, uint32_t x) {
 // A document colour word's RGB (map 0), for the two colours of a 1-bit image.
 void docColour(GE* ge, int index, uint8_t* r, uint8_t* g, uint8_t* b) {
   if (ge->cmapCount > 0 && index >= 0 && index < ge->cmaps[0].count) rgbOf(ge->cmaps[0].entries[index], r, g, b);
+}
+
+// The alpha of each palette entry: clear for a transparent entry that only pixels
+// outside the picture's mask take (a GIF's transparent colour, the ground of a
+// drawing where nothing is drawn), so that such pixels stay clear rather than show
+// the colour that stands in for them; none when no entry is clear. An entry that
+// a shown pixel takes stays opaque.
+std::vector<png_byte> clearEntries(GE* ge, const ImageData* im) {
+  const cmap* map = mapOf(ge, im);
+  if (im->depth != 8 || !map || !im->mask || im->maskRowBytes <= 0) return {};
+  enum : uint8_t { kUnused, kHidden, kShown };
+  std::array<uint8_t, 256> use{};
+  for (int y = 0; y < im->height; y++) {
+    const uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
+    const uint8_t* mask = im->mask + size_t(y) * size_t(im->maskRowBytes);
+    for (int x = 0; x < im->width; x++) {
+      uint8_t& u = use[row[x]];
+      if (mask[x / 8] & (0x80 >> (x % 8))) u = kShown;
+      else if (u == kUnused) u = kHidden;
+    }
+  }
+  std::vector<png_byte> alpha;
+  for (int i = 0; i < map->count && i < 256; i++)
+    if (use[size_t(i)] == kHidden && (map->entries[i].key & kColorTransparent)) {
+      alpha.resize(size_t(i) + 1, 255);
+      alpha[size_t(i)] = 0;
+    }
+  return alpha;
 }
 
 }  // namespace
@@ -156,6 +185,8 @@ int pngWriteToBuffer(GE* ge, CvtState*, thing* image, uint8_t** buffer, int* len
     palette = {png_color{0, 0, 0}, png_color{255, 255, 255}};
   }
   png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  const std::vector<png_byte> alpha = clearEntries(ge, im);
+  if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), int(alpha.size()), nullptr);
   png_write_info(png, info);
   // Set bits (black) are palette index 0: the library inverts only grey rows, so
   // 1-bit rows are inverted here.

@@ -800,6 +800,15 @@ TEST_F(Gfx, BmpAndPngWriters) {
   EXPECT_EQ(b24.substr(54), std::string("\x1E\x14\x0A\x3C\x32\x28\x5A\x50\x46\0\0\0", 12));
   EXPECT_EQ(sh("bmptopnm out24.bmp 2>/dev/null | pnmnoraw | tr -s ' \\n' ' '"),
             "P3 3 1 255 10 20 30 40 50 60 70 80 90 ");
+
+  // A GIF's transparent pixels stay clear in its PNG (they showed the colour that
+  // stands in for them, near black): the same clear pixels and, over white, the
+  // same picture.
+  sh("convert -size 12x8 xc:red -fill blue -draw 'rectangle 2,2 5,5' -transparent red clear.gif");
+  ASSERT_EQ(run("clear.gif clear.png", &err), 0) << err;
+  for (const char* look : {"-alpha extract pgm:-", "-background white -alpha remove -alpha off ppm:-"})
+    EXPECT_EQ(sh(std::string("convert clear.png ") + look + " | md5sum"), sh(std::string("convert clear.gif ") + look + " | md5sum"))
+        << look;
 }
 
 // --- Netpbm ----------------------------------------------------------------------------
