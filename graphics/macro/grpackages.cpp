@@ -27,6 +27,7 @@
 #include "kvhostsvc.h"
 #include "kvregistry.h"
 #include "kvmsgcat.h"
+#include "xlt.h"
 
 namespace {
 
@@ -330,6 +331,24 @@ int loadFile(KelData args, const void* context) {
 const int kWithHandle = 1;
 
 // The last page of the calling window's graphic.
+GrSlideShowRunner& slideShowRunner() {
+  static GrSlideShowRunner runner = nullptr;
+  return runner;
+}
+
+// The slide show of the calling window's presentation, started at once.
+int slideShow(KelData, const void* context) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  KelRetData = KV_NULL;
+  if (!slideShowRunner()) {
+    const std::string text = std::string(XLT("This command is not available: ")) + static_cast<const char*>(context);
+    KelStrAbort(4135, text.c_str(), nullptr);
+  }
+  if (const char* why = slideShowRunner()(ge)) KelStrAbort(4135, why, nullptr);
+  return 0;
+}
+
 int lastPage(KelData args, const void*) {
   GE* ge = nullptr;
   if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
@@ -445,6 +464,8 @@ const Gelib& gelib() {
     rows.push_back({"GR_PALETTE_LAUNCHER$", {nullptr, paletteLauncher, nullptr}});
     rows.push_back({"GR_LAST_PAGE@", {nullptr, lastPage, nullptr}});
     rows.push_back({"GR_SET_COLOR_BY_CMAP_INDEX@", {nullptr, colourByIndex, nullptr}});
+    rows.push_back({"GR_SLIDESHOW_DLG@", {nullptr, slideShow, "gr_slideshow_dlg@"}});
+    rows.push_back({"GR_SLIDESHOW_MAIN@", {nullptr, slideShow, "gr_slideshow_main@"}});
     g->names.reserve(rows.size());
     for (auto& [name, macro] : rows) g->names.push_back(name);
     for (size_t i = 0; i < rows.size(); i++) {
@@ -511,6 +532,8 @@ KelModulePackage makePackage(int index) {
 }
 
 }  // namespace
+
+void grSetSlideShowRunner(GrSlideShowRunner runner) { slideShowRunner() = runner; }
 
 extern "C" {
 const KelModulePackage KEL_BIN_gelib = makePackage(0);

@@ -16,3 +16,11 @@ extern "C" {
 extern const KelModulePackage KEL_BIN_gelib, KEL_BIN_gelib2, KEL_BIN_gelib3, KEL_BIN_gechart, KEL_BIN_gechart2,
     KEL_BIN_dialogs, KEL_BIN_filtlib, KEL_BIN_prchart;
 }
+
+struct GE;
+// The slide show is the window's: the shell installs what starts it (null, or the
+// text of why it cannot start) when its first window opens. GR_SLIDESHOW_DLG@ and
+// GR_SLIDESHOW_MAIN@ start it on the calling window's graphic; without a runner
+// they answer that the command is not available.
+using GrSlideShowRunner = const char* (*)(GE* ge);
+void grSetSlideShowRunner(GrSlideShowRunner runner);

@@ -27,6 +27,8 @@
 #include "gerulers.h"
 #include "gesel.h"
 #include "geshell.h"
+#include "geshow.h"
+#include "grpackages.h"
 #include "geviewport.h"
 #include "grgfx.h"
 #include "gecmds.h"
@@ -229,6 +231,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   // Texts are measured and drawn through the font layer, which the display sets up
   // once before the first text.
   grFontsReady();
+  grSetSlideShowRunner(geRunSlideShow);
   Frame& f = frames()[ge];
   f.shell = KVtAppCreateShell(title, "Graphics");
   GtkWidget* across = gtk_hbox_new(FALSE, 0);

@@ -249,6 +249,20 @@ class GraphicsTask : public ::testing::Test {
     d.left = std::max(workLeft(d.first, row), 0);
     return d;
   }
+  // The presentation fixture with a red square 3000 wide on its second slide.
+  std::string redSquareDeck() {
+    const std::string deck = copyDeck();
+    std::ifstream in(deck);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::string after = "\"\\nSecond point\"\n";
+    if (s.find(after) != std::string::npos)
+      s.insert(s.find(after) + after.size(),
+               ".RECT AT (2000,4000)\n BACKFILL <7 0 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,3000)(0,3000)(0,0)\n");
+    write(deck, s);
+    return deck;
+  }
   // The presentation fixture in its window.
   Shown openDeck(const std::string& deck) { return openWindow({"-a", "-v", deck}, "deck.kg", "first.png", 500, 200); }
   // A rectangle dragged with the rectangle tool from 150, 200 to 300, 300 pixels of the
@@ -1599,17 +1613,7 @@ Ink redIn(const Picture& p) {
 // red square of the slide shows, smaller and above the notes text's place), and the
 // slide view shown after it draws the slide again.
 TEST_F(GraphicsTask, TheNotesViewShowsTheSlidePictureAndTheSlideViewAfterIt) {
-  const std::string deck = copyDeck();
-  std::ifstream in(deck);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  const std::string after = "\"\\nSecond point\"\n";
-  ASSERT_NE(s.find(after), std::string::npos);
-  s.insert(s.find(after) + after.size(),
-           ".RECT AT (2000,4000)\n BACKFILL <7 0 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,3000)(0,3000)(0,0)\n");
-  write(deck, s);
-  Shown d = openDeck(deck);
+  Shown d = openDeck(redSquareDeck());
   ASSERT_GT(d.left, 0);
   const std::string& w = d.window;
   auto click = [&](int cx, int cy) {
@@ -1638,26 +1642,49 @@ TEST_F(GraphicsTask, TheNotesViewShowsTheSlidePictureAndTheSlideViewAfterIt) {
   EXPECT_EQ(backPicture.at(back.left - 5, (back.top + back.bottom) / 2), 0xFFFFFFu);
 }
 
-// A view button whose command cannot run (the slide show has no program here) says so
-// on the status line instead of doing nothing in silence.
-TEST_F(GraphicsTask, AViewButtonThatCannotRunSaysSo) {
-  const std::string deck = copyDeck();
-  Task r = start(x.display(), {"-a", "-v", deck});
-  const std::string w = windowOf(x.display(), "deck.kg");
-  ASSERT_FALSE(w.empty());
-  pause(500);
-  const Picture before = grab(x.display(), w, dir + "/before.png");
-  // The fifth view button, right of the work area; the status line is the window's
-  // last rows.
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(before.width - 16) + " " +
+// The fifth view button starts the slide show: the slides, one at a time, scaled to
+// fill a window of the screen's size, black around them. A key shows the next slide,
+// so does a click; Escape ends the show and the editor's window is there as before.
+TEST_F(GraphicsTask, TheSlideShowButtonShowsTheSlidesOnTheScreenUntilEscape) {
+  Shown d = openDeck(redSquareDeck());
+  ASSERT_GT(d.left, 0);
+  const std::string& w = d.window;
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(d.first.width - 16) + " " +
                        std::to_string(4 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  const std::string show = windowOf(x.display(), "Slide Show");
+  ASSERT_FALSE(show.empty()) << "no show";
   pause(800);
-  const Picture after = grab(x.display(), w, dir + "/after.png");
-  stop(r);
-  int changed = 0;
-  for (int y = before.height - 14; y < before.height; y++)
-    for (int c = 0; c < before.width / 2; c++) changed += before.at(c, y) != after.at(c, y);
-  EXPECT_GT(changed, 20) << "the status line shows no message";
+  const Picture first = grab(x.display(), show, dir + "/show1.png");
+  xdo(x.display(), "key --window " + show + " space");
+  pause(800);
+  const Picture second = grab(x.display(), show, dir + "/show2.png");
+  xdo(x.display(), "mousemove --window " + show + " 500 400 click 1");
+  pause(800);
+  const Picture third = grab(x.display(), show, dir + "/show3.png");
+  xdo(x.display(), "key --window " + show + " Escape");
+  pause(800);
+  const std::string left = xdo(x.display(), "search --onlyvisible --name 'Slide Show'");
+  const bool editorStays = !xdo(x.display(), "search --onlyvisible --name deck.kg").empty();
+  stop(d.task);
+  // The screen's size; the portrait slide as tall as the screen in the middle, on
+  // white paper, black beside it.
+  int screenWidth = 0, screenHeight = 0;
+  std::istringstream(xdo(x.display(), "getdisplaygeometry")) >> screenWidth >> screenHeight;
+  ASSERT_GT(screenHeight, 0);
+  ASSERT_EQ(first.width, screenWidth);
+  ASSERT_EQ(first.height, screenHeight);
+  EXPECT_EQ(first.at(20, screenHeight / 2), 0u);
+  EXPECT_EQ(first.at(screenWidth - 21, screenHeight / 2), 0u);
+  EXPECT_EQ(first.at(screenWidth / 2, screenHeight * 9 / 10), 0xFFFFFFu);
+  EXPECT_LT(redIn(first).left, 0) << "the first slide holds no square";
+  const Ink square = redIn(second);
+  ASSERT_GE(square.left, 0) << "the key did not show the second slide";
+  // 3000 of the slide's 10000 (its page less the margins) as tall as the screen.
+  EXPECT_NEAR(square.right - square.left, 0.3 * screenHeight, 0.04 * screenHeight);
+  EXPECT_NEAR(square.bottom - square.top, square.right - square.left, 3);
+  EXPECT_LT(redIn(third).left, 0) << "the click did not show the third slide";
+  EXPECT_TRUE(left.empty()) << "Escape did not end the show";
+  EXPECT_TRUE(editorStays);
 }
 
 // The outline view hides the page bar: the work area grows to the horizontal scroll
