@@ -1176,6 +1176,12 @@ TEST(Tofr5, TableInATextBoxComesBackInItsFrame) {
                                    "{CALLOUT  = #0}", "{TBLOBJ", "A1", "A2", "{TBLOBJ   = #0}", "Last"}))
       << back;
   EXPECT_EQ(back.find("[TABLE]"), std::string::npos);
+  // A table in a note is met once the tables are written: left out, and said.
+  Written note = toMif(kHead + vifByte(0xD6, 0) + "Text" + vifByte(0x90, 1) + vifByte(0x91, 1) + vifByte(0xD6, 0) +
+                       "Note\r" + cells("N") + vifByte(0x91, 0) + " more.\r");
+  EXPECT_EQ(note.status, 0) << note.err;
+  EXPECT_NE(note.err.find("tofr5: 1 frame, table, header, footer or note group(s) left out"), std::string::npos)
+      << note.err;
 }
 
 // A real WordPerfect 5.1 document with nine tables, one of them in a text box:

@@ -2629,16 +2629,17 @@ void AddFrameTable() {
   KeepTable();
 }
 
-// In a text rectangle's flow, the reference to a table registered with its frame;
-// any other table met there cannot be written any more and is passed over.
-void PutFrameTableRef() {
+// In a text rectangle's flow, the reference to a table registered with its
+// frame, and the table passed over; false for a table that was not.
+bool PutFrameTableRef() {
   const long at = Itell();
   for (size_t n = 0; n < TableList.size(); n++)
     if (TableList[n].inFrame && TableList[n].position == at) {
       PutATbl(int(n));
-      break;
+      SkipTable();
+      return true;
     }
-  SkipTable();
+  return false;
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -3360,9 +3361,11 @@ void ProcessControl() {
       } else if (!VifIsZeroRecord() && !Finishing) {
         AddTblList();
         PutTableRef();
-      } else if (!VifIsZeroRecord()) {
-        if (InRectFlow) PutFrameTableRef();
-        else SkipTable();
+      } else if (!VifIsZeroRecord() && !(InRectFlow && PutFrameTableRef())) {
+        // Met once the tables are written (in a note, a header or footer): left
+        // out, and said.
+        SkipTable();
+        SkippedGroups++;
       }
       break;
     case TBLPROP:
