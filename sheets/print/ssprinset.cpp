@@ -22,7 +22,6 @@
 #include "prtjob.h"
 #include "prtlayout.h"
 #include "refparse.h"
-#include "ssexport.h"
 #include "ssobj.h"
 #include "ssobjprint.h"
 #include "sstextmetrics.h"
@@ -438,6 +437,8 @@ int ssGetDocSourceArea(SSX* ctx, void*, KelData source, int32_t* width, int32_t*
   return rc;
 }
 
+int (*GEEXPORT_KvRenderIconObject)(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) = nullptr;
+
 KelData ssInsetSource(KelData package) { return element(package, 2); }
 
 int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor) {
@@ -447,7 +448,8 @@ int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor) {
     HostInsetData inset{};
     const KelData data = element(descriptor, 4);
     if (!data || KvExtractInsetFromKEL(data, &inset) != 0) return 0;
-    GEEXPORT_KvRenderIconObject(uintptr_t(device), package, uintptr_t(&inset), 3, uintptr_t(ctx->task));
+    if (GEEXPORT_KvRenderIconObject)
+      GEEXPORT_KvRenderIconObject(uintptr_t(device), package, uintptr_t(&inset), 3, uintptr_t(ctx->task));
     return 0;
   }
   const KelData source = ssInsetSource(package);

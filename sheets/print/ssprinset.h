@@ -52,6 +52,10 @@ int ssGetDocSourceArea(SSX* ctx, void* scratch, KelData source, int32_t* width, 
 // 0, 1 (scale too small, errorTitle and errorText set) or the source's message
 // number; draws into the device (the print stream while TmAmSE is set).
 int ssPrintInset(SSX* ctx, void* device, KelData package, KelData descriptor);
+// The graphics module's drawing of an inset's icon, which the module's export table
+// binds when it is loaded (among the call pointers of its imports, ssexport.h); with
+// none bound an inset shown as its icon prints nothing.
+extern int (*GEEXPORT_KvRenderIconObject)(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t);
 // The source description of a package (element 2), 0 when it has none.
 KelData ssInsetSource(KelData package);
 

@@ -209,7 +209,6 @@ int loadAndSnap(int module, const char* wanted, const KvShlibEntry** bound, KvSh
 void (*GEEXPORT_KvFreeGFXbyPID)(int) = nullptr;
 void* (*GEEXPORT_KvGetGFXfromUID)(int) = nullptr;
 int (*GEEXPORT_KvGetPIDfromGFX)(void*) = nullptr;
-int (*GEEXPORT_KvRenderIconObject)(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t) = nullptr;
 int (*GEEXPORT_GEDeletePieGroup)(void*, const char*, const char*) = nullptr;
 int (*GEEXPORT_GEIsPieChart)(void*, const char*) = nullptr;
 int (*GEEXPORT_extractChartIndexFromKEL)(void*, uintptr_t, void**, int*) = nullptr;

@@ -25,7 +25,6 @@ int ssExportTableReady();
 extern void (*GEEXPORT_KvFreeGFXbyPID)(int task);
 extern void* (*GEEXPORT_KvGetGFXfromUID)(int uid);
 extern int (*GEEXPORT_KvGetPIDfromGFX)(void* gfx);
-extern int (*GEEXPORT_KvRenderIconObject)(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t);
 extern int (*GEEXPORT_GEDeletePieGroup)(void* ge, const char* chart, const char* group);
 extern int (*GEEXPORT_GEIsPieChart)(void* ge, const char* chart);
 extern int (*GEEXPORT_extractChartIndexFromKEL)(void* ge, uintptr_t value, void** chart, int* index);
