@@ -34,6 +34,11 @@ long textWidth(const char* face, int size, int bold, int italic, const char* tex
 const char* const kvDefaultSansSerifFont = "Helvetica";
 
 int KvHostFontSetup() {
+  // Once set up, the font layer stays for the process: another module's set-up (a
+  // graphic or a Dedir document opened from a sheet) would free the font cache whose
+  // fonts the windows already shown draw with.
+  static int ready = 0;
+  if (ready == 1) return ready;
   KvTextMeasurer = {textWidth, ImgTextHeight};
   if (!Dpy && gdk_init_check(nullptr, nullptr)) {
     Dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
@@ -43,7 +48,8 @@ int KvHostFontSetup() {
     WidgetWhitepixel = WhitePixel(Dpy, screen);
   }
   int flag = 0;
-  return kvtInitFonts(&flag);
+  ready = kvtInitFonts(&flag);
+  return ready;
 }
 
 GdkFont* KvScreenFont(const char* face, int pointSize, int bold) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,30 +68,45 @@ Picture fromPpm(const std::string& ppm) {
   return p;
 }
 
-// The spreadsheet's window of the document on the display, once its picture stops
-// changing (kept as a PNG in KV_SHOT_DIR when that is set); the task is ended after.
-Picture windowOf(const std::string& display, const std::string& document, const std::string& shot) {
-  const std::string env = "DISPLAY=" + display + " KVHOME=" + KV_TEXTFONTS_SUITE + " HOME=/nonexistent-home ";
-  const std::string pidFile = document + ".pid";
-  std::system(("sh -c '" + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet -f " + document +
-               " >/dev/null 2>&1 & echo $! > " + pidFile + "'").c_str());
+// A spreadsheet task showing the document in its window on the display: the task's
+// process and its window, the task's output kept in a file beside the document.
+struct SheetWindow {
+  std::string env, id, document;
   int pid = 0;
-  std::ifstream(pidFile) >> pid;
-  std::string id;
-  for (int i = 0; i < 10 && id.empty(); ++i)
-    id = CommandOutput(env + "timeout 20 xdotool search --sync --onlyvisible --name '" + document + "' 2>/dev/null | head -1");
-  id.erase(id.find_last_not_of('\n') + 1);
-  std::string last, now;
-  for (int i = 0; !id.empty() && i < 100 && (now.empty() || now != last); ++i) {
-    last = now;
-    usleep(100000);
-    now = CommandOutput(env + "xwd -silent -id " + id + " | xwdtopnm 2>/dev/null");
+  SheetWindow(const std::string& display, const std::string& doc) : document(doc) {
+    env = "DISPLAY=" + display + " KVHOME=" + KV_TEXTFONTS_SUITE + " HOME=/nonexistent-home ";
+    std::system(("sh -c '" + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet -f " + document + " >" + document +
+                 ".log 2>&1 & echo $! > " + document + ".pid'").c_str());
+    std::ifstream(document + ".pid") >> pid;
+    id = windowNamed(document);
   }
-  if (const char* keep = std::getenv("KV_SHOT_DIR"); keep && !id.empty())
-    CommandOutput(env + "xwd -silent -id " + id + " | xwdtopnm 2>/dev/null | pnmtopng > " + keep + "/" + shot);
-  if (pid > 0) kill(pid, SIGTERM);
-  return fromPpm(now);
-}
+  ~SheetWindow() {
+    if (pid > 0) kill(pid, SIGTERM);
+  }
+  // The first window whose name holds the text (bounded waits), or "".
+  std::string windowNamed(const std::string& name, int tries = 10) const {
+    std::string w;
+    for (int i = 0; i < tries && w.empty(); ++i)
+      w = CommandOutput(env + "timeout 20 xdotool search --sync --onlyvisible --name '" + name + "' 2>/dev/null | head -1");
+    w.erase(w.find_last_not_of('\n') + 1);
+    return w;
+  }
+  // Whether the task's process still runs (it is no child of the test's: sh started it).
+  bool running() const { return pid > 0 && kill(pid, 0) == 0; }
+  // The window's picture once it stops changing (kept as a PNG in KV_SHOT_DIR when
+  // that is set).
+  Picture shot(const std::string& name) const {
+    std::string last, now;
+    for (int i = 0; !id.empty() && i < 100 && (now.empty() || now != last); ++i) {
+      last = now;
+      usleep(100000);
+      now = CommandOutput(env + "xwd -silent -id " + id + " | xwdtopnm 2>/dev/null");
+    }
+    if (const char* keep = std::getenv("KV_SHOT_DIR"); keep && !id.empty())
+      CommandOutput(env + "xwd -silent -id " + id + " | xwdtopnm 2>/dev/null | pnmtopng > " + keep + "/" + name);
+    return fromPpm(now);
+  }
+};
 
 // A chart made in two steps on a sheet of numbers: its object and chart record are
 // saved, its data group sent to the graphics module answers the group query and goes
@@ -193,22 +209,36 @@ TEST_F(ObjectCall, TheSavedChartIsDrawnInTheSheetsWindow) {
   ASSERT_FALSE(server.display().empty());
   const std::string dump = dumpOf(dir, "1,4\n2,5\n3,6\n");
   ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dump));
-  const Picture plain = windowOf(server.display(), dump, "sheet.png");
-  const Picture charted = windowOf(server.display(), dir / "out.ks", "chart.png");
+  const Picture plain = SheetWindow(server.display(), dump).shot("sheet.png");
+  SheetWindow task(server.display(), dir / "out.ks");
+  const Picture charted = task.shot("chart.png");
   ASSERT_GT(plain.width, 0);
   ASSERT_EQ(charted.width, plain.width);
   ASSERT_EQ(charted.height, plain.height);
-  int strokes = 0;
+  int strokes = 0, left = plain.width, right = -1, top = plain.height, bottom = -1;
   for (int x = 0; x < plain.width; ++x) {
     int run = 0, longest = 0;
     for (int y = 0; y < plain.height; ++y) {
       run = charted.dark(x, y) && !charted.same(plain, x, y) ? run + 1 : 0;
       longest = std::max(longest, run);
+      if (!charted.same(plain, x, y))
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
     strokes += longest >= 15;
   }
   // The object's frame alone gives two.
   EXPECT_GE(strokes, 8);
+
+  // A double click on the chart opens its graphic in the graphics editor's window,
+  // and the sheet's window goes on: it repaints and its task runs.
+  ASSERT_LT(left, right);
+  CommandOutput(task.env + "xdotool mousemove --window " + task.id + " " + std::to_string((left + right) / 2) + " " +
+                std::to_string((top + bottom) / 2) + " click --repeat 2 --delay 80 1");
+  EXPECT_FALSE(task.windowNamed("out.ks->Sales", 1).empty());
+  CommandOutput(task.env + "xdotool windowactivate --sync " + task.id + " 2>/dev/null");
+  usleep(1000000);
+  EXPECT_TRUE(task.running()) << readAll(dir / "out.ks.log");
+  EXPECT_EQ(readAll(dir / "out.ks.log").find("Gdk-ERROR"), std::string::npos) << readAll(dir / "out.ks.log");
 }
 
 // An object's information changed, then renamed: the saved dump holds the new name
