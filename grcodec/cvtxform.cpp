@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "cvt_text.h"
@@ -16,7 +17,11 @@ namespace {
 
 constexpr uint32_t kRotate = 0x02, kScaleX = 0x08, kScaleY = 0x10;
 
-int32_t trunc32(double v) { return int32_t(std::trunc(v)); }
+// Toward zero, held to the 32-bit range (and 0 for no number).
+int32_t trunc32(double v) {
+  if (!(v == v)) return 0;
+  return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
+}
 
 void mapPoint(GE* ge, Point* p) {
   int x = cvtDevX(ge, p->x), y = cvtDevY(ge, p->y);
@@ -86,9 +91,9 @@ namespace {
 
 // One axis of the scaling; a zero denominator leaves the size as it is.
 int skale(int v, int from, int to, int num, int den) {
-  const int d = v - from;
-  if (num == den || d == 0 || den == 0) return d + to;
-  return trunc32(double(num) / double(den) * d) + to;
+  const double d = double(v) - from;
+  if (num == den || d == 0 || den == 0) return trunc32(d + to);
+  return trunc32(double(num) / double(den) * d + to);
 }
 
 }  // namespace
@@ -127,8 +132,9 @@ void cvtScalePart(GE* ge, CvtState* st, path* paths, int count, int ownBox) {
 
 void cvtUpdatePart(GE* ge, CvtState* st, thing* t, int ownBox) {
   if (!t) return;
-  const int oldW = cvtDevX(ge, t->extent.right) - cvtDevX(ge, t->extent.left);
-  const int oldH = cvtDevY(ge, t->extent.bottom) - cvtDevY(ge, t->extent.top);
+  // Sizes in 64 bits: a thing may span more than half the coordinate range.
+  const int64_t oldW = int64_t(cvtDevX(ge, t->extent.right)) - cvtDevX(ge, t->extent.left);
+  const int64_t oldH = int64_t(cvtDevY(ge, t->extent.bottom)) - cvtDevY(ge, t->extent.top);
   auto pathsAndClip = [&] {
     cvtSubScalePoly(ge, st, t->npaths, t->paths);
     if (t->clip) cvtSubScalePoly(ge, st, t->clip->npaths, t->clip->paths);
@@ -142,10 +148,13 @@ void cvtUpdatePart(GE* ge, CvtState* st, thing* t, int ownBox) {
       auto* d = static_cast<RectData*>(t->data);
       if (d && d->radiusX && d->radiusY) {
         calcExtents(ge, t);
-        const int newW = cvtDevX(ge, t->extent.right) - cvtDevX(ge, t->extent.left);
-        const int newH = cvtDevY(ge, t->extent.bottom) - cvtDevY(ge, t->extent.top);
-        if (oldW) d->radiusX = int(int64_t(d->radiusX) * newW / oldW);
-        if (oldH) d->radiusY = int(int64_t(d->radiusY) * newH / oldH);
+        const int64_t newW = int64_t(cvtDevX(ge, t->extent.right)) - cvtDevX(ge, t->extent.left);
+        const int64_t newH = int64_t(cvtDevY(ge, t->extent.bottom)) - cvtDevY(ge, t->extent.top);
+        const auto scaled = [](int r, int64_t to, int64_t from) {
+          return int(std::clamp(double(r) * double(to) / double(from), double(INT32_MIN), double(INT32_MAX)));
+        };
+        if (oldW) d->radiusX = scaled(d->radiusX, newW, oldW);
+        if (oldH) d->radiusY = scaled(d->radiusY, newH, oldH);
       }
       break;
     }

@@ -4,6 +4,7 @@
 // units with y growing downwards, the element handlers, and the picture grouped,
 // placed and, when the metafile gives no VDC extent, fitted to the page.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,10 @@
 #include "gedoc.h"
 
 namespace {
+
+// How far a point or size of a metafile may reach, in the drawing's units: a
+// centre and a turned radius, and their differences, stay numbers.
+constexpr int64_t kCgmCoordLimit = int64_t(1) << 28;
 
 constexpr double kRadPerTenth = 0.001745329251994;
 constexpr double kPi = 3.14159265358979323846;
@@ -113,15 +118,19 @@ struct Reader {
     return int64_t(v);
   }
   int CgmCreateInt(int n) { return int(raw(n)); }
+  // A value of the metafile in the drawing's units: a coordinate (mode 1 x, 2 y), a
+  // size (3) or as it is (0). Coordinates and sizes are held to the drawing's range:
+  // a tiny VDC extent would otherwise map a point past what its sums can hold.
   int map(int64_t v, int mode) {
     v = std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2);
     const int64_t dx = int64_t(X2) - X1, dy = int64_t(Y2) - Y1;
+    const auto held = [](int64_t m) { return int(std::clamp<int64_t>(m, -kCgmCoordLimit, kCgmCoordLimit)); };
     switch (mode) {
-      case 1: return dx ? int((v - X1) * scaledW / dx) : 0;
-      case 2: return dy ? int(scaledH - (v - Y1) * scaledH / dy) : 0;
+      case 1: return dx ? held((v - X1) * scaledW / dx) : 0;
+      case 2: return dy ? held(scaledH - (v - Y1) * scaledH / dy) : 0;
       case 3:
-        if (dx > dy) return dx ? int(v * scaledW / dx) : 0;
-        return dy ? int(v * scaledH / dy) : 0;
+        if (dx > dy) return dx ? held(v * scaledW / dx) : 0;
+        return dy ? held(v * scaledH / dy) : 0;
       default: return int(v);
     }
   }
@@ -276,6 +285,7 @@ struct Reader {
       n = w & 0x8000 ? left() : w & 0x7FFF;
     }
     n = std::min(n, left());
+    if (n == 0) return {};  // the parameters may be spent (and none may be held)
     std::string s(reinterpret_cast<const char*>(fr.params.data() + cur), n);
     cur += n;
     return s;
@@ -395,7 +405,11 @@ struct Reader {
     }
     t->extent = {p.pts[0].x, p.pts[0].y, p.pts[2].x, p.pts[2].y};
   }
-  static int dist(Point a, Point b) { return int(std::hypot(double(b.x) - a.x, double(b.y) - a.y)); }
+  // A radius, held to the drawing's range like the points, so that a diameter and a
+  // centre plus its radius are still numbers.
+  static int dist(Point a, Point b) {
+    return int(std::min(std::hypot(double(b.x) - a.x, double(b.y) - a.y), double(kCgmCoordLimit)));
+  }
   static double turn(Point c, Point d) { return d.x == c.x ? 0 : std::atan(double(c.y - d.y) / double(d.x - c.x)); }
   void ellipse() {
     const Point c = point(), d1 = point(), d2 = point();
@@ -801,10 +815,13 @@ struct Reader {
     GeTransform& t = ge->cvt.xform;
     t.fromX = t.toX = cvtDevX(ge, e.left);
     t.fromY = t.toY = cvtDevY(ge, e.top);
-    t.scaleNumX = int(w * k);
-    t.scaleDenX = int(w);
-    t.scaleNumY = int(h * k);
-    t.scaleDenY = int(h);
+    // The scale k as a fraction whose denominator is the size, or a part of it that
+    // is still a number where the drawing spans more than that.
+    const double denX = std::min(w, double(1 << 30)), denY = std::min(h, double(1 << 30));
+    t.scaleNumX = int(denX * k);
+    t.scaleDenX = int(denX);
+    t.scaleNumY = int(denY * k);
+    t.scaleDenY = int(denY);
     t.flags |= 0x08 | 0x10;
     cvtUpdatePart(ge, st, group, 0);
     t.flags &= ~uint32_t(0x08 | 0x10);
