@@ -58,8 +58,6 @@
 #include "wpvars.h"
 #include "xlt.h"
 
-int WPrethrowKelError = 0;
-
 namespace {
 // Dialog pokes of the instances reach the host's listeners wherever macros can run.
 [[maybe_unused]] const bool gPokesInstalled =
@@ -82,13 +80,6 @@ const WpMemBlock* WpMemBlockInfo() {
   gMemBlock = {static_cast<WPX*>(KvGetTaskWPXData(THIMpid())), sizeof(WPX), 1};
   return &gMemBlock;
 }
-
-void WpKelAbort(int number, const char* detail, const char* text) {
-  WPrethrowKelError = 1;
-  KelStrAbort(number, text ? text : "", detail ? detail : "");
-}
-
-void WpKelStrAbort(int number, const char* text, const char* detail) { WpKelAbort(number, detail, text); }
 
 // ---- locations and ranges ---------------------------------------------------------------
 

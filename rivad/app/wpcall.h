@@ -9,10 +9,7 @@
 
 #include "kvvalue.h"
 #include "wpdoc.h"
-
-// Set from the moment Dedir code raises a macro error until the call entry saw it:
-// such an error is raised again in the calling task, any other ends the call.
-extern int WPrethrowKelError;
+#include "wpkelabort.h"
 
 // [task uid, code, a1, ..., a5]: runs the built-in in the Dedir task of that uid and
 // leaves the result, copied into the calling task, in KelRetData. 4124 for a task that
@@ -35,11 +32,6 @@ struct WpMemBlock {
   int count;
 };
 const WpMemBlock* WpMemBlockInfo();
-
-// Raise macro error number with a message and a detail (either may be null); they
-// do not return.
-[[noreturn]] void WpKelAbort(int number, const char* detail, const char* text);
-[[noreturn]] void WpKelStrAbort(int number, const char* text, const char* detail);
 
 // [bead, offset] and [start location, end location]; the readers take elements 0
 // and 1 without checking the value's shape.

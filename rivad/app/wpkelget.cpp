@@ -393,11 +393,3 @@ KelData WpKelGetFrameInfo(WPX* wp) {
   WpFrameAttrs attrs{};
   return WpFrameAttrsAtCursor(wp, &attrs) ? WpBeadForKelFrame(wp, &attrs) : KV_NULL;
 }
-
-KelData WpKelGetActualFrameSize(WPX* wp) {
-  int32_t width = 0, height = 0;
-  if (!FmActualFrameSize(wp, wp->selStart.bead, &width, &height)) return KV_NULL;
-  KelData size = KvMakeArray(2);
-  size = KvWriteArray(size, 0, KvMakeIntData(width));
-  return KvWriteArray(size, 1, KvMakeIntData(height));
-}

@@ -81,6 +81,3 @@ void WpKelSetColumnInfo(WPX* wp, KelData index, KelData columns, KelData gutter)
 void WpKelInsertFrame(WPX* wp, KelData frame);
 void WpKelFormatFrame(WPX* wp, KelData frame);
 KelData WpKelGetFrameInfo(WPX* wp);
-// [width, height] of the frame at the cursor as laid out (the frame of the paragraph
-// at or after the selection's start); null when there is no frame or no size.
-KelData WpKelGetActualFrameSize(WPX* wp);

@@ -8,6 +8,7 @@
 #include "kvtaskmem.h"
 #include "fmlookup.h"
 #include "fmrefs.h"
+#include "fmutils.h"
 #include "wpapp.h"
 #include "wpapply.h"
 #include "wpbead.h"
@@ -15,7 +16,6 @@
 #include "wpcompare.h"
 #include "wpkelabort.h"
 #include "wpkelbead.h"
-#include "wpkelget.h"
 #include "wpnotice.h"
 #include "wplegal.h"
 #include "wpmatch.h"
@@ -29,6 +29,16 @@
 #include "wputils.h"
 
 namespace {
+
+// [width, height] of the frame at the cursor as laid out (the frame of the paragraph
+// at or after the selection's start); null when there is no frame or no size.
+KelData actualFrameSize(WPX* wp) {
+  int32_t width = 0, height = 0;
+  if (!FmActualFrameSize(wp, wp->selStart.bead, &width, &height)) return KV_NULL;
+  KelData size = KvMakeArray(2);
+  size = KvWriteArray(size, 0, KvMakeIntData(width));
+  return KvWriteArray(size, 1, KvMakeIntData(height));
+}
 
 int intArg(KelData a, int absent) { return KvIsNullWord(a) ? absent : KvIntFromDataPtr(a); }
 std::string textArg(KelData a) {
@@ -265,7 +275,7 @@ KelData WpKelDoIt2(WPX* wp, int code, KelData a1, KelData a2, KelData a3, KelDat
       FmBeadsChanged(wp, 1, wp->numBeads - 1);
       return KV_NULL;
     case 2464:
-      return WpKelGetActualFrameSize(wp);
+      return actualFrameSize(wp);
     case 2523: {
       WpRange r{wp->selStart, wp->selEnd};
       if (WpLocLessThanLoc(wp, r.end, r.start)) std::swap(r.start, r.end);

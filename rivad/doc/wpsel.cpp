@@ -1,5 +1,5 @@
-// Whether the instance has a selection: in a file of its own, so that the editing
-// core's callers in the converters take nothing else of the application layer.
+// Whether the instance has a selection: a question of the instance's record, which
+// the document operations ask before they act on the selection or the cursor.
 #include "wpapp.h"
 #include "wpdoc.h"
 
