@@ -422,6 +422,49 @@ TEST_F(GraphicsTask, ANamedFillOfColoursIsPaintedAsTheConverterPaintsIt) {
   for (size_t k = 0; k < want.size(); k++) EXPECT_NEAR(got[k], want[k], 0.05) << "colour " << k;
 }
 
+// A drawing holding a chart is painted as the converter paints it: over the chart's
+// area the window's pixels are the converter's (its texts' letters aside), and no
+// more of them black.
+TEST_F(GraphicsTask, AChartIsPaintedAsTheConverterPaintsIt) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  setenv("HOME", "/nonexistent-home", 1);
+  {
+    std::ifstream in(KV_TEST_DATA "/chart.kg", std::ios::binary);
+    std::ofstream(path, std::ios::binary) << in.rdbuf();
+  }
+  const std::vector<Extent> charts = things(path, GROUP);
+  ASSERT_EQ(charts.size(), 1u);
+  const Picture converted = convert();
+  ASSERT_GT(converted.width, 0);
+  Shown d = openWindow({"-v", path}, "drawing.kg", "chart.png", 300, 420);
+  stop(d.task);
+  ASSERT_GT(d.left, 0);
+  // The converter's picture starts at the chart's corner; on screen that corner lies
+  // at 75 pixels an inch from the printable corner, give or take the rounding of the
+  // two pictures' origins (the best of a few pixels either way is taken).
+  struct Match {
+    int same = 0, all = 0, black = 0, blackThere = 0;
+  };
+  auto match = [&](int x0, int y0) {
+    Match m;
+    for (int y = 0; y < converted.height && y0 + y < d.first.height; y++)
+      for (int x = 0; x < converted.width && x0 + x < d.first.width; x++, m.all++) {
+        const unsigned want = converted.at(x, y), got = d.first.at(x0 + x, y0 + y);
+        m.same += want == got;
+        m.black += got == 0, m.blackThere += want == 0;
+      }
+    return m;
+  };
+  Match best;
+  for (int dy = -3; dy <= 3; dy++)
+    for (int dx = -3; dx <= 3; dx++)
+      if (const Match m = match(d.left + charts[0].left * 75 / 1000 + dx, charts[0].top * 75 / 1000 + dy); m.same > best.same)
+        best = m;
+  ASSERT_GT(best.all, converted.width * converted.height / 2);
+  EXPECT_GT(double(best.same) / best.all, 0.9);
+  EXPECT_LE(best.black, best.blackThere + best.all / 50);
+}
+
 // Shown by a remote client, the window is announced to it with its title and size,
 // then its scroll bars, view, menu and drawing follow in its log: the page's first
 // polyline with every attribute, the rectangle's in the client's pixels.
