@@ -30,7 +30,7 @@ class ObjectCall : public CallTest {
 protected:
   std::string saved() { return readAll(dir / "out.ks"); }
   // A bar chart "Sales" made at C5 of the dump, its data group "Data" of A1..A3 and
-  // B1..B3, completed and saved as out.ks.
+  // B1..B3, completed, its charts updated and saved as out.ks.
   void makeChartAtC5(const std::string& dump) {
     const int uid = sheetTask(dump);
     ASSERT_GT(uid, 0);
@@ -40,7 +40,8 @@ protected:
                               {"SS_INIT_CHART_OBJ@", arr({init, str("Bar")})},
                               {"SS_CHART_DEFINE_DATA_GROUP@",
                                arr({str("Sales"), str("Data"), num(7), arr({str("A:A1..A:A3"), str("A:B1..A:B3")})})},
-                              {"KelbSSCall", entry(uid, 1266, {str("Sales")})}}));
+                              {"KelbSSCall", entry(uid, 1266, {str("Sales")})},
+                              {"KelbSSCall", entry(uid, 1197, {})}}));
     ASSERT_EQ(r.status, 0) << r.out;
   }
 };
@@ -182,6 +183,13 @@ TEST_F(ObjectCall, AChartMadeAtACellReachesItsGraphicAndKeepsItsPlace) {
   const std::string graphic = out.substr(begin, end - begin);
   EXPECT_NE(graphic.find("CHART \"Sales\"\n TYPE <1 "), std::string::npos) << graphic;
   EXPECT_NE(graphic.find("DATGROUP <\"Data\""), std::string::npos) << graphic;
+  // The update sent the group's numbers, and the chart was built on the graphic's page.
+  size_t at = 0;
+  for (const char* y : {"Y <1.000000 >", "Y <2.000000 >", "Y <3.000000 >"}) {
+    at = graphic.find(y, at);
+    EXPECT_NE(at, std::string::npos) << y << "\n" << graphic;
+  }
+  EXPECT_NE(graphic.find("PICTURE\n.GRP GRP_INFO <1 0>"), std::string::npos) << graphic;
 
   const CallRun r = kvcall("-v " + quote(dir / "out.ks") + " -save " + quote(dir / "out2.ks") + " SS_OBJECT_GET_NAMES@");
   ASSERT_EQ(r.status, 0) << r.out;
