@@ -717,20 +717,6 @@ void WpWinXferMessage(WPX* wp, const void* data, size_t length) {
   }
 }
 
-bool WpSaveShowingFailure(WPX* wp) {
-  try {
-    WpKelDoIt(wp, 2034, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
-    return !wp->modified;
-  } catch (const KelMacroError& e) {
-    const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
-    std::string shown = WpAppOf(wp).path + ": " + (known && *known ? known : XLT("The document could not be saved."));
-    if (!e.path.empty() && e.path != WpAppOf(wp).path) shown += " (" + e.path + ")";
-    WpUiNotesOf(wp).errorBoxes.push_back(shown);
-    SuperMessage(shown.c_str());
-    return false;
-  }
-}
-
 void WpCloseRequested(WPX* wp) {
   WpAppState& a = WpAppOf(wp);
   if (wp->modified && !wp->viewOnly) {

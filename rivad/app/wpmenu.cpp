@@ -799,3 +799,19 @@ const KelPackageMacro* WpMenuNatives(int* count) {
   *count = int(sizeof kNatives / sizeof kNatives[0]);
   return kNatives;
 }
+
+// Here, in the library, rather than beside the event loop: the menu's Save As calls
+// it, and programs that link the library without the task's loop take the menus.
+bool WpSaveShowingFailure(WPX* wp) {
+  try {
+    WpKelDoIt(wp, 2034, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+    return !wp->modified;
+  } catch (const KelMacroError& e) {
+    const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
+    std::string shown = WpAppOf(wp).path + ": " + (known && *known ? known : XLT("The document could not be saved."));
+    if (!e.path.empty() && e.path != WpAppOf(wp).path) shown += " (" + e.path + ")";
+    WpUiNotesOf(wp).errorBoxes.push_back(shown);
+    SuperMessage(shown.c_str());
+    return false;
+  }
+}
