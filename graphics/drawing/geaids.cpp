@@ -67,7 +67,7 @@ GePrintInfo* getPrintInfoFromMode(GE* ge, int mode) {
 
 void drawPage(GE* ge) {
   const GePrintInfo* p = grGetPrint(ge);
-  if (!p) return;
+  if (!p || (ge->drawMode & kGeDrawShow)) return;
   const int32_t page[4] = {toDeviceX(ge, p->pageX), toDeviceY(ge, p->pageY), toDeviceX(ge, int64_t(p->pageX) + p->pageWidth - 1),
                            toDeviceY(ge, int64_t(p->pageY) + p->pageHeight - 1)};
   setSystem(ge, 15, 0, 27);

@@ -74,8 +74,11 @@ gboolean exposed(GtkWidget* area, GdkEventExpose*, gpointer data) {
   grExtractSource(ge, KV_NULL, &units, &source);
   ge->curPage = page;
   const int view = ge->presView;
+  const uint8_t mode = ge->drawMode;
   ge->presView = 1;
+  ge->drawMode |= kGeDrawShow;
   GERenderInset(ge, area, &d, &source);
+  ge->drawMode = mode;
   ge->presView = view;
   return TRUE;
 }
@@ -159,5 +162,7 @@ const char* geRunSlideShow(GE* ge) {
   gtk_widget_show_all(s.window);
   gtk_widget_grab_focus(s.area);
   gtk_window_present(GTK_WINDOW(s.window));
+  // The window goes to the server now, not with the next event the task waits for.
+  gdk_flush();
   return nullptr;
 }

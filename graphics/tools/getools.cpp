@@ -477,6 +477,8 @@ void scaleTemplate(GE* ge, thing* t, int flags, int mode) {
   } else if (flags & kRubberBand) {
     gsetSysAttrs(ge);
     gRect(ge, c, 0, 0);
+  } else if ((ge->drawMode & kGeDrawShow) && td->placeholderKind != kSlidePicture) {
+    // A show draws what placeholders hold, never their frames.
   } else {
     if (td->placeholderKind == kSlidePicture) {
       // A notes page's slide picture: the slide the notes belong to, drawn into the

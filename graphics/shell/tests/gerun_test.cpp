@@ -1720,6 +1720,11 @@ TEST_F(GraphicsTask, TheSlideShowButtonShowsTheSlidesOnTheScreenUntilEscape) {
   EXPECT_EQ(first.at(screenWidth - 21, screenHeight / 2), 0u);
   EXPECT_EQ(first.at(screenWidth / 2, screenHeight * 9 / 10), 0xFFFFFFu);
   EXPECT_LT(redIn(first).left, 0) << "the first slide holds no square";
+  // A show draws what the slide holds: no frames of its empty placeholders, no edges
+  // of the page's printable area (they would cross the middle column).
+  int marks = 0;
+  for (int y = 5; y < screenHeight - 5; y++) marks += first.at(screenWidth / 2, y) != 0xFFFFFFu;
+  EXPECT_EQ(marks, 0) << "editing marks on the first slide";
   const Ink square = redIn(second);
   ASSERT_GE(square.left, 0) << "the key did not show the second slide";
   // 3000 of the slide's 10000 (its page less the margins) as tall as the screen.
