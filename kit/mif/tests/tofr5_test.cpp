@@ -1176,12 +1176,38 @@ TEST(Tofr5, TableInATextBoxComesBackInItsFrame) {
                                    "{CALLOUT  = #0}", "{TBLOBJ", "A1", "A2", "{TBLOBJ   = #0}", "Last"}))
       << back;
   EXPECT_EQ(back.find("[TABLE]"), std::string::npos);
-  // A table in a note is met once the tables are written: left out, and said.
+  // A table in a note, met once the tables are written: left out, and said.
   Written note = toMif(kHead + vifByte(0xD6, 0) + "Text" + vifByte(0x90, 1) + vifByte(0x91, 1) + vifByte(0xD6, 0) +
                        "Note\r" + cells("N") + vifByte(0x91, 0) + " more.\r");
   EXPECT_EQ(note.status, 0) << note.err;
   EXPECT_NE(note.err.find("tofr5: 1 frame, table, header, footer or note group(s) left out"), std::string::npos)
       << note.err;
+}
+
+// A table in a page header: each master page's flow of it has a table of its
+// own, registered before the tables are written, and fromfr5 reads the header
+// back with its table.
+TEST(Tofr5, TableInAHeaderComesBackInIt) {
+  std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + vifRecord(0x86, twoBytes(1500)) +
+                  vifRecord(0x86, twoBytes(1500)) + vifByte(0x8B, 0) + vifByte(0x8A, 1);
+  for (const char* c : {"H1", "H2"}) t += vifByte(0x8C, 1) + vifByte(0xD6, 0) + c + "\r" + vifByte(0x8C, 0);
+  t += vifByte(0x8A, 0) + vifByte(0x89, 0);
+  Written w = toMif(kHead + vifByte(0xA1, 1) + vifByte(0xD6, 0) + "Head\r" + t + vifByte(0xA1, 0) + vifByte(0xD6, 0) +
+                    "Body\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(w.err.find("left out"), std::string::npos) << w.err;
+  // The header of every page is on the left and the right master page.
+  EXPECT_EQ(countOf(w.mif, "<Tbl "), 2u);
+  EXPECT_TRUE(piecesInOrder(w.mif, {"`Body'", "<TextRectID  2000>", "`Head'", "<ATbl  4000>", "<TextRectID  2001>",
+                                    "`Head'", "<ATbl  4001>"}));
+  KitChain c({"fromfr5", "tocode"});
+  writeFile(c.d.file("in.mif"), w.mif);
+  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
+  const std::string back = readFile(c.d.file("b.txt"));
+  EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #1}", "Head", "{TBLOBJ", "H1", "H2", "{TBLOBJ   = #0}",
+                                   "{HOFCONT  = #0}", "Body"}))
+      << back;
 }
 
 // A real WordPerfect 5.1 document with nine tables, one of them in a text box:

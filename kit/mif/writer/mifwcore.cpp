@@ -1055,9 +1055,11 @@ constexpr int kHofHeight = 750;
 struct TFlow {
   int id;
   long position;
-  int rect;  // a text rectangle's flow in a frame, ended by its callout's end
+  int rect;         // a text rectangle's flow in a frame, ended by its callout's end
+  int hofKind = 0;  // the header's or footer's kind whose flow this is
 };
 std::vector<TFlow> tflowLL;
+int CurHofKind = 0;  // of the header or footer flow being written
 int TextRectNum = 2000;
 int docTFlowID = 0;  // the first paragraph of the flow being written names its rectangle
 int InRectFlow = 0;  // a frame's text rectangle is written
@@ -2445,6 +2447,7 @@ struct TableRec {
   const uint8_t* copy;
   long copyLen;
   bool inFrame;  // in a frame's text rectangle: referred to where its flow is written
+  int hofKind;   // in a header's or footer's contents: referred to in that kind's flow
 };
 std::vector<TableRec> TableList;
 // The tables' copies, in blocks that stay where they are while more are added.
@@ -2615,31 +2618,65 @@ void PutTableRef() {
   KeepTable();
 }
 
-// A table in the text of a frame's text rectangle, met while the frame is passed
-// over in the text: registered there, in its place among the others, since the
-// rectangle's flow is written after the tables; its paragraph and font are those
-// a flow begins with.
-void AddFrameTable() {
+// A table of a flow written after the tables (a frame's text rectangle, a header
+// or footer): registered beforehand, with the paragraph and font a flow begins
+// with, for the flow to name it.
+void AddFlowTable(bool inFrame, int hofKind) {
   const Pgf pgf = PgfPend;
   const Font fnt = FntPend;
   PgfPend = PgfDefault, FntPend = FntDefault;
   AddTblList();
-  TableList.back().inFrame = true;
+  TableList.back().inFrame = inFrame;
+  TableList.back().hofKind = hofKind;
   PgfPend = pgf, FntPend = fnt;
   KeepTable();
 }
 
-// In a text rectangle's flow, the reference to a table registered with its
-// frame, and the table passed over; false for a table that was not.
-bool PutFrameTableRef() {
+// In a text rectangle's or a header's or footer's flow, the reference to a table
+// registered for it, and the table passed over; false for a table that was not.
+bool PutFlowTableRef() {
   const long at = Itell();
-  for (size_t n = 0; n < TableList.size(); n++)
-    if (TableList[n].inFrame && TableList[n].position == at) {
+  for (size_t n = 0; n < TableList.size(); n++) {
+    const TableRec& t = TableList[n];
+    if (t.position == at && (InRectFlow ? t.inFrame : CurHofKind != 0 && t.hofKind == CurHofKind)) {
       PutATbl(int(n));
       SkipTable();
       return true;
     }
+  }
   return false;
+}
+
+// The tables of the headers' and footers' contents, registered for each kind's
+// flow before the tables are written (the flows come after them): the contents
+// of every page's header stand for the left and right pages' own, so each flow
+// has tables of its own. Frames in the contents keep theirs.
+void AddHofTables() {
+  const long back = Itell();
+  for (int kind = 3; kind <= 8; kind++) {
+    if (!HOF_Record[kind].present || Iseek(HOF_Record[kind].position) != 0) continue;
+    Done = 0;
+    while (!Done && ErrType == 0) {
+      if (GetIn() != 0) {
+        VifPassText();
+        continue;
+      }
+      if (Done || !VdReadRecord()) break;
+      const bool zero = VifIsZeroRecord();
+      if (CCode1 == VDUNICOD) {
+        while (VdReadUnicode() > 0) {
+        }
+      } else if (CCode1 == HOFCONT && zero) {
+        break;
+      } else if ((CCode1 == FRAMETYP || CCode1 == HOFCONT || CCode1 == FTNCONT) && !zero) {
+        SkipControl();
+      } else if (CCode1 == TBLOBJ && !zero) {
+        AddFlowTable(false, kind);
+      }
+    }
+  }
+  Iseek(back);
+  Done = 0;
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -3121,7 +3158,8 @@ void SkipFrame() {
     } else if (code == CALLOUT && depth == 0) {
       inText = !VifIsZeroRecord();
     } else if (code == TBLOBJ && inText && depth == 0 && !VifIsZeroRecord() && !Finishing && !InCell && !InHofFlow) {
-      AddFrameTable();
+      // In the frame's place among the tables: its flow is written after them.
+      AddFlowTable(true, 0);
     } else if (InFormat || code == FORMDEF || code == ANUMDEF || (InAnumDef && code > ANUMDEF && code <= ANUMDIS)) {
       ProcessControl();
     }
@@ -3361,7 +3399,7 @@ void ProcessControl() {
       } else if (!VifIsZeroRecord() && !Finishing) {
         AddTblList();
         PutTableRef();
-      } else if (!VifIsZeroRecord() && !(InRectFlow && PutFrameTableRef())) {
+      } else if (!VifIsZeroRecord() && !PutFlowTableRef()) {
         // Met once the tables are written (in a note, a header or footer): left
         // out, and said.
         SkipTable();
@@ -3615,7 +3653,7 @@ void DoHOF(int kind) {
   PutPtsArg("PenWidth", 100);
   PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
   EndCommand();
-  tflowLL.push_back({TextRectNum++, r.position, 0});
+  tflowLL.push_back({TextRectNum++, r.position, 0, kind});
 }
 
 // Three master pages carry the headers and footers (left, right and first
@@ -3681,9 +3719,10 @@ void PutOutTFlows() {
     docTFlowID = f.id;
     InHofFlow = 1;
     InRectFlow = f.rect;
+    CurHofKind = f.hofKind;
     ReadLoop();
     CloseHidden();
-    InHofFlow = InRectFlow = 0;
+    InHofFlow = InRectFlow = CurHofKind = 0;
     EndPara();
     if (docTFlowID) PutEmptyFlowPara(docTFlowID);  // contents without text
     docTFlowID = 0;
@@ -3813,6 +3852,7 @@ void EndFrame() {
   // The tables are written behind the body; the catalogs of their rulings and
   // formats come before them in the file.
   CommandLevel = 0;
+  if (!Earlier) AddHofTables();
   PutOutTables();
   const long tablesEnd = TempSize();
   ReleaseTempReserve();
