@@ -297,10 +297,17 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
           "<text \"Wide\">\n<para \"Body\">\n<text \"Page\">\n<para \"Normal\" leftIndent:360>\n"
           "<section landscape pageWidth:11000 pageHeight:8500 leftMargin:720 rightMargin:720>\n",
           "<style \"Body\" parent \"Normal\" rightIndent:360 >\n");
-  for (const std::string& in :
-       {landscape, kit + "/styles.kw", kit + "/charfmt.kw", kit + "/footnote.kw", kit + "/anumref.kw", kit + "/hofs.kw",
-        kit + "/unirun.kw", docs + "/rich.kw", docs + "/restyled.dedir", docs + "/bodies.kw",
-        std::string(KV_XML_DATA) + "/html/lists.kw"}) {
+  // The kit's and the Dedir library's documents but those with tables or columns
+  // of several sections (which the first round trip turns into sections of their
+  // own) and those tokv refuses.
+  std::vector<std::string> docsIn = {landscape, docs + "/rich.kw", docs + "/resaved.kw", docs + "/restyled.dedir",
+                                     docs + "/bodies.kw", docs + "/bodies-in.kw",
+                                     std::string(KV_XML_DATA) + "/html/lists.kw"};
+  for (const char* name : {"anum", "anumref", "arcs", "charfmt", "fields", "fonts", "footnote", "frame", "ftnlate",
+                           "ftnmargin", "grsize", "hofpage", "hofs", "links", "paras", "picture", "styles", "tabs",
+                           "toc", "unicode", "unirun"})
+    docsIn.push_back(kit + "/" + name + ".kw");
+  for (const std::string& in : docsIn) {
     const std::string first = cycle(in, "first");
     EXPECT_EQ(cycle(dir + "/first.kw", "second"), first) << in;
     EXPECT_EQ(first.find("\"footnote1\""), std::string::npos) << in;
