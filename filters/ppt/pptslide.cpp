@@ -602,19 +602,33 @@ Extent withOrigin(GE* ge, const Extent& a) {
           int32_t(int64_t(a.right) + ge->pageOriginX), int32_t(int64_t(a.bottom) + ge->pageOriginY)};
 }
 
+// The area a placeholder shape fills: 0 the title, 1 the body, then the layout's
+// others by position; -1 none. A date, slide number, footer or header placeholder
+// keeps its own place (some writers put them at position 0, the title's), and on
+// a master the title and body are told by their types, not by their positions.
+int32_t placeholderArea(uint32_t placement, int32_t id) {
+  enum { kMasterTitle = 1, kMasterBody, kMasterCentredTitle, kMasterSubtitle, kMasterDate = 7, kMasterHeader = 10 };
+  const bool master = scratch().mainMasterMode;
+  if (ppt->version != 7) {
+    if (id >= kMasterDate && id <= kMasterHeader) return -1;
+    if (master) return id == kMasterTitle || id == kMasterCentredTitle ? 0 : id == kMasterBody || id == kMasterSubtitle ? 1 : -1;
+  }
+  return placement > (master ? 1u : 4u) ? -1 : int32_t(placement);
+}
+
 }  // namespace
 
 // A placeholder shape: in the main master its anchor becomes the template's title
-// or body area; on a slide its text goes into the layout's placeholder of that
-// position (0 the title, then the others in the layout's order); in notes the
-// notes body takes it.
+// or body area; on a slide its text goes into the layout's placeholder of its
+// area (0 the title, then the others in the layout's order); in notes the notes
+// body takes it.
 void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int32_t, uint32_t) {
   pptScratch& s = scratch();
   s.placeholderId = id;
   s.placeholder = nullptr;
-  s.placeholderPlacement = placement;
+  s.placeholderArea = s.notesMode ? -1 : placeholderArea(placement, id);
   if (s.mainMasterMode) {
-    if (ge->tmpl && s.haveAnchor && placement <= 1) ge->tmpl->slideExt[placement] = withOrigin(ge, s.anchor);
+    if (ge->tmpl && s.haveAnchor && s.placeholderArea >= 0) ge->tmpl->slideExt[s.placeholderArea] = withOrigin(ge, s.anchor);
     return;
   }
   Page* page = currentPage(ge);
@@ -625,13 +639,13 @@ void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int3
       if (templateOf(t)->placeholderKind == 6 && !templateOf(t)->part) s.placeholder = t;
     return;
   }
-  if (!s.slideMode || placement > 4) return;
+  if (!s.slideMode || s.placeholderArea < 0) return;
   std::vector<thing*> made = templatesOf(&page->group);
   const bool hasTitle = !made.empty() && templateOf(made[0])->placeholderKind == 1;
-  size_t index = placement;
+  size_t index = size_t(s.placeholderArea);
   if (!hasTitle) {
-    if (placement == 0) return;
-    index = placement - 1;
+    if (index == 0) return;
+    --index;
   }
   if (index < made.size() && !templateOf(made[index])->part) s.placeholder = made[index];
 }
@@ -676,7 +690,7 @@ void pptStartClientTextbox(GE*, CvtState*) {
   uint32_t anchor = 0;
   if (s.shapeKind != 1 || s.placeholderId < 0 || !pptShapeOptValue(kShapeTextAnchor, &anchor)) return;
   const int32_t placement = anchor == 1 || anchor == 4 ? 1 : anchor == 2 || anchor == 5 || anchor == 7 ? 2 : 0;
-  if (s.mainMasterMode && s.placeholderPlacement == 0) s.slotPlacement = placement;
+  if (s.mainMasterMode && s.placeholderArea == 0) s.slotPlacement = placement;
   else if (s.slideMode && s.placeholder) s.textPlacement = placement;
 }
 

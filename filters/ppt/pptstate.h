@@ -183,9 +183,10 @@ struct pptScratch {
   // Where a title slot puts its text: 1 middle, 2 bottom, else top.
   int32_t slotPlacement = 0;
   // The text being read: its own placement when its placeholder shape gives one
-  // (-1: the master's); and the position of the placeholder shape being read.
+  // (-1: the master's); and the area the placeholder shape being read fills
+  // (0 the title, 1 the body, then the layout's others; -1 none).
   int32_t textPlacement = -1;
-  uint32_t placeholderPlacement = 0;
+  int32_t placeholderArea = -1;
   // The counted strings of the embedded object being read (its storage name and
   // program id), and the embedded objects met.
   std::vector<std::string> placeholderStrings;

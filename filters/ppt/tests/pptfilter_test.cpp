@@ -965,6 +965,67 @@ TEST(PptFilter, LibreOfficeTextAnchor) {
   EXPECT_NEAR(boxes[1]->extent.top - oy, 1000 + 18, 2);  // 18 points
 }
 
+// The text box holding a text, looked for in a group and in its placeholders.
+const thing* boxHolding(const thing* group, const std::string& text) {
+  const auto* g = group && group->data ? static_cast<const GroupData*>(group->data) : nullptr;
+  for (int i = 0; g && i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (!t) continue;
+    if (t->kind == TEMPLATE) t = static_cast<const TemplateData*>(t->data)->part;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = boxHolding(t, text)) return inner;
+    if (!t || t->kind != TEXTBOX) continue;
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    std::string s;
+    for (int k = 0; k < box->childCount; ++k)
+      if (const auto* td = static_cast<const TextData*>(box->children[k]->data); td && td->chars)
+        s += ReadDoc::narrow(td->chars, td->length);
+    if (s == text) return t;
+  }
+  return nullptr;
+}
+
+// The master's title and body areas are its title and body placeholders', told by
+// their types: a master whose date, footer and slide number placeholders stand at
+// the title's position keeps the default areas, and the slide titles stay at the
+// top of their slides, one line across the slide.
+TEST(PptFilter, MasterAreasByPlaceholderType) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const struct {
+    const char* name;
+    bool fixture;  // else the deck of deck.fodp, whose master has both placeholders
+    Extent title, body;  // mils from the page's corner
+  } cases[] = {
+      {"unfilled", true, {250, 250, 9749, 1650}, {250, 1900, 9749, 7249}},
+      {"deck", false, {500, 298, 9498, 1548}, {500, 1755, 9498, 6102}},
+  };
+  for (const auto& c : cases) {
+    fs::path kg = scratch() / "byType.kg";
+    if (c.fixture) {
+      kg = filteredFixture(c.name);
+    } else {
+      ASSERT_EQ(filter(deck("screen", "10in", "7.5in"), kg).status, 0);
+    }
+    ASSERT_FALSE(kg.empty());
+    ReadDoc doc(kg);
+    ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 3) << c.name;
+    const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+    for (int i = 0; i < 2; ++i) {
+      const Extent want = i ? c.body : c.title, got = doc.ge.tmpl->slideExt[i];
+      EXPECT_EQ((std::vector<int32_t>{got.left - ox, got.top - oy, got.right - ox, got.bottom - oy}),
+                (std::vector<int32_t>{want.left, want.top, want.right, want.bottom}))
+          << c.name << " area " << i;
+    }
+    const char* titles[] = {"Quarterly Review", "Results", "Next steps"};
+    for (int p = 0; p < 3; ++p) {
+      const thing* box = boxHolding(&doc.ge.pages[p].group, titles[p]);
+      ASSERT_NE(box, nullptr) << c.name << " " << titles[p];
+      EXPECT_LT(box->extent.top - oy, 1650) << c.name << " " << titles[p];
+      EXPECT_GE(static_cast<const TextboxData*>(box->data)->fieldWidth, 8000) << c.name << " " << titles[p];
+    }
+  }
+}
+
 TEST(PptFilter, HeadersAndFooters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
