@@ -56,32 +56,32 @@ path* headOutline(thing* t) {
 
 int cvtDevX(GE* ge, int x) {
   const GeCodecFields& c = ge->cvt;
-  return trunc32(c.rezX / 1000.0 * (x - c.rezZeroX) + c.devOffX);
+  return trunc32(c.rezX / 1000.0 * (double(x) - c.rezZeroX) + c.devOffX);
 }
 int cvtDevY(GE* ge, int y) {
   const GeCodecFields& c = ge->cvt;
-  return trunc32(c.rezY / 1000.0 * (y - c.rezZeroY) + c.devOffY);
+  return trunc32(c.rezY / 1000.0 * (double(y) - c.rezZeroY) + c.devOffY);
 }
 int cvtDocX(GE* ge, int x) {
   const GeCodecFields& c = ge->cvt;
-  return c.rezX ? trunc32(1000.0 / c.rezX * (x - c.devOffX) + c.rezZeroX) : x;
+  return c.rezX ? trunc32(1000.0 / c.rezX * (double(x) - c.devOffX) + c.rezZeroX) : x;
 }
 int cvtDocY(GE* ge, int y) {
   const GeCodecFields& c = ge->cvt;
-  return c.rezY ? trunc32(1000.0 / c.rezY * (y - c.devOffY) + c.rezZeroY) : y;
+  return c.rezY ? trunc32(1000.0 / c.rezY * (double(y) - c.devOffY) + c.rezZeroY) : y;
 }
 
 void cvt_shearer(GE* ge, int* x, int* y) {
   const GeTransform& t = ge->cvt.xform;
   if (!(t.flags & kRotate)) return;
   if (!ge->cvt.shearMode) {
-    const double dx = *x - t.fromX, dy = *y - t.fromY;
+    const double dx = double(*x) - t.fromX, dy = double(*y) - t.fromY;
     *x = trunc32((t.rotA * dx + t.rotB * dy) / t.rotD + 0.5 + t.toX);
     *y = trunc32((t.rotA * dy - t.rotB * dx) / t.rotD + 0.5 + t.toY);
   } else if (t.shearX != 0) {
-    *x = trunc32(t.shearX * double(*y - t.shearRefY) + (t.toX - t.fromX) + *x);
+    *x = trunc32(t.shearX * (double(*y) - t.shearRefY) + (double(t.toX) - t.fromX) + *x);
   } else if (t.shearY != 0) {
-    *y = trunc32(t.shearY * double(*x - t.shearRefX) + (t.toY - t.fromY) + *y);
+    *y = trunc32(t.shearY * (double(*x) - t.shearRefX) + (double(t.toY) - t.fromY) + *y);
   }
 }
 

@@ -113,9 +113,10 @@ void replaceFirstPath(GE* ge, thing* t, const path* p) {
   t->paths[0] = *p;
 }
 
-int64_t sq(int64_t v) { return v * v; }
+// Squares in floating point: a difference of two coordinates may be near 2^32.
+double sq(double v) { return v * v; }
 
-bool farEnough(Point tip, Point c) { return sq(int64_t(tip.x) - c.x) + sq(int64_t(tip.y) - c.y) > 5000; }
+bool farEnough(Point tip, Point c) { return sq(double(tip.x) - c.x) + sq(double(tip.y) - c.y) > 5000; }
 
 int setRef(GE* ge, Point tip, Point c, int word, ArrowRef* ref) {
   ref->x = tip.x;

@@ -378,7 +378,7 @@ int xls_8_EXTERNNAME(const unsigned char* body, int length, XlsFilterState* st) 
 namespace {
 
 // The definitions one formula may translate in place, all names together.
-constexpr int kMaxNameExpansions = 64;
+constexpr int kMaxNameExpansions = 1024;
 
 // A defined name of this workbook by its 0-based record number, as a name token
 // uses it: its definition translated in place; "missing" pushed and 2 for none.
@@ -410,13 +410,14 @@ int localName(int index, const char* missing, int row, int column, XlsFilterStat
     return n.name.empty() ? 2 : 0;
   }
   // A name met inside its own definition, or once the formula has spent its
-  // translations, is written by its name: definitions that use each other would
-  // otherwise be translated without end, or to a text that doubles at each name.
+  // translations, makes the formula a problem (the cell keeps its value):
+  // definitions that use each other would otherwise be translated without end, or
+  // to a text that doubles at each name.
   if (st->namesExpanding.empty()) st->nameExpansions = 0;
   if (std::find(st->namesExpanding.begin(), st->namesExpanding.end(), index) != st->namesExpanding.end() ||
       st->nameExpansions >= kMaxNameExpansions) {
-    LotPushopd(n.name.empty() ? missing : n.dumpName().c_str());
-    return n.name.empty() ? 2 : 0;
+    LotPushopd(missing);
+    return 2;
   }
   ++st->nameExpansions;
   // The definition in place of the name; a walk that leaves no operand stands for

@@ -931,7 +931,7 @@ TEST(XlsNames, ExternalNames) {
 // Names whose definitions use names: one that names itself, and a chain in which
 // each name adds the next to itself, whose text doubles at every step. Neither is
 // expanded without end: a name met inside its own definition, or once a formula's
-// expansions are spent, is written by its name.
+// expansions are spent, makes the formula a problem.
 TEST(XlsNames, NamesInsideTheirOwnDefinitionsAreWrittenByName) {
   Book b;
   const auto nameToken = [](int index) { return std::vector<unsigned char>{0x23, uint8_t(index + 1), 0, 0, 0}; };
@@ -950,13 +950,11 @@ TEST(XlsNames, NamesInsideTheirOwnDefinitionsAreWrittenByName) {
   }
   for (const int index : {0, 1}) {
     const auto tokens = nameToken(index);
-    XlsParseExpression(tokens.data(), int(tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    const int result = XlsParseExpression(tokens.data(), int(tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
     std::string text;
     LotGetopd(&text, 0);
     LotPopopds(1);
-    if (index == 0) {
-      EXPECT_EQ(text, "Self+1");
-    }
+    EXPECT_NE(result & 2, 0) << "name " << index;
     EXPECT_LT(text.size(), 100000u) << "name " << index;
   }
 }
