@@ -39,5 +39,18 @@ std::string WpGetRawTextLatin(WPX* wp, WpRange range, bool values, bool evaluate
 char wpRawTextFaceCode(WPX* wp, const char* face);
 // Appends n face codes for the face.
 void wpGetRawTextFaces(WPX* wp, std::string* codes, const char* face, size_t n);
+// The plain text of a range with one face code per character (1 standard
+// encoding, 2 a symbol face, 3 another encoding), in *faces when asked. With
+// values a field contributes its value, else its method; with evaluate an
+// out-of-date field is evaluated first; paragraph ends give a newline with
+// newlines, else a blank.
+std::string WpGetRawTextFaceArray(WPX* wp, WpRange range, bool values, bool evaluate, bool newlines,
+                                  std::string* faces);
+// The font layer's encoding name of a face (none: the standard encoding); a build
+// without the font layer has no hook, and every face counts as standard.
+extern const char* (*WpFontEncodingNameHook)(const char* face);
+int WpFontIsStandardEncoding(WPX* wp, const char* face);
+// The offset past the end of bead i in a plain text: a text bead's length, 1 for any other.
+int wpRawTextBeadEnd(WPX* wp, int i);
 // WpFontIsStandardEncoding through a process-wide memo by interned face pointer.
 int WpCachedFontIsStandardEncoding(WPX* wp, const char* face);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "wpdoc.h"
+#include "wpwords.h"
 
 // fieldFlags bits beyond the editable and out-of-date bits.
 constexpr uint8_t ED_FLD_ERROR = 1u << 2, ED_FLD_PRINT_EVAL = 1u << 4, ED_FLD_SAVE_EVAL = 1u << 5,
@@ -51,14 +52,3 @@ void WpCompileAllFields(WPX* wp);
 // The inset options of a link or local-inset field being compiled.
 void WpProcessInsetFieldArgs(WPX* wp, EdFieldStartBead* bead);
 
-// The plain text of a range with one face code per character (1 standard
-// encoding, 2 a symbol face, 3 another encoding), in *faces when asked. With
-// values a field contributes its value, else its method; with evaluate an
-// out-of-date field is evaluated first; paragraph ends give a newline with
-// newlines, else a blank.
-std::string WpGetRawTextFaceArray(WPX* wp, WpRange range, bool values, bool evaluate, bool newlines,
-                                  std::string* faces);
-// The font layer's encoding name of a face (none: the standard encoding); a build
-// without the font layer has no hook, and every face counts as standard.
-extern const char* (*WpFontEncodingNameHook)(const char* face);
-int WpFontIsStandardEncoding(WPX* wp, const char* face);
