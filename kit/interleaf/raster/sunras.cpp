@@ -384,6 +384,8 @@ void readsun(sunrecord& s) {
   uint64_t row = depth == 24 ? 3 * uint64_t(width) : depth == 1 ? (uint64_t(width) + 7) / 8 : width;
   uint64_t stored = (row + (row & 1)) * height;
   if (row * height > kSunMaxData) return fail(SUN_TOO_LARGE);
+  // Rows of no bytes are no picture, however many the header counts.
+  if (row == 0 && height != 0) return fail(SUN_BAD_LENGTH);
   struct stat st;
   // Three encoded bytes give at most 256: an encoded raster that claims more rows
   // than its file can hold is refused before anything is allocated.

@@ -292,6 +292,7 @@ TEST(SunRaster, RefusedHeadersGiveTheirCodes) {
       {header(0x12345678, 2, 2, 8, 1, 0, 0) + "abcd", SUN_BAD_MAGIC},
       {header(kSunMagic, 2, 2, 8, 1, 1, 800) + std::string(900, 'x'), SUN_BAD_MAPLENGTH},
       {header(kSunMagic, 2, 2, 8, 1, 0, 0).substr(0, 20), SUN_BAD_LENGTH},
+      {header(kSunMagic, 0, 0x1000300, 24, 1, 0, 0) + "\xff\xff", SUN_BAD_LENGTH},  // millions of empty rows
   };
   for (const Bad& b : bad) {
     Raster r;
