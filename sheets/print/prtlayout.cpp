@@ -15,6 +15,7 @@
 #include "kvprint.h"
 #include "kvtextmeasure.h"
 #include "ofutil.h"
+#include "objgeom.h"
 #include "objtable.h"
 #include "shared.h"
 #include "rowcol.h"
@@ -385,6 +386,11 @@ void CompViewBounds(SSX* ctx, const ViewObj* v, int* lastRow, int* lastCol) {
       if (scanRow(r)) *lastRow = std::max(*lastRow, r);
   for (int t = 0; t < v->nTitleRows; ++t)
     if (scanRow(v->titleRows[t])) *lastRow = std::max<int>(*lastRow, v->titleRows[t]);
+  // The sheet's printable objects count as used: a chart beside the data prints too.
+  int objRow, objCol;
+  CompGrObjBounds(ctx, &objRow, &objCol, sheet, 1);
+  *lastRow = std::max(*lastRow, objRow);
+  *lastCol = std::max(*lastCol, objCol);
 }
 
 void GetTitleSizes(SSX* ctx) {

@@ -57,6 +57,36 @@ int32_t titleTo(SSX* ctx, const ViewObj* v, bool isRow, int n, double fraction) 
   return at;
 }
 
+// A chart drawn again at its print size for one object's printing: its painted area
+// is the frame the redraw answered; at the end it is drawn back at its own size and
+// its area restored.
+class ChartAtPrintSize {
+public:
+  ChartAtPrintSize(SSX* ctx, SSObj* obj, bool scalable) : ctx_(ctx), obj_(obj) {
+    own_[0] = obj->srcX, own_[1] = obj->srcY, own_[2] = obj->srcWidth, own_[3] = obj->srcHeight;
+    int32_t w = 0, h = 0;
+    redrawn_ = scalable && ssScaleObjForPrintOnly(ctx, obj, obj->printRect[2], obj->printRect[3], &w, &h);
+    if (!redrawn_) return;
+    obj->srcX = obj->srcY = 0;
+    obj->srcWidth = w;
+    obj->srcHeight = h;
+  }
+  ~ChartAtPrintSize() {
+    if (!redrawn_) return;
+    int32_t w = 0, h = 0;
+    ssScaleObjForPrintOnly(ctx_, obj_, own_[2], own_[3], &w, &h);
+    obj_->srcX = own_[0], obj_->srcY = own_[1], obj_->srcWidth = own_[2], obj_->srcHeight = own_[3];
+  }
+  ChartAtPrintSize(const ChartAtPrintSize&) = delete;
+  ChartAtPrintSize& operator=(const ChartAtPrintSize&) = delete;
+
+private:
+  SSX* ctx_;
+  SSObj* obj_;
+  int32_t own_[4] = {};
+  bool redrawn_ = false;
+};
+
 }  // namespace
 
 void ssPrtClearBlock(SSX* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -175,9 +205,9 @@ void PrintAllGraphicObjs(SSX* ctx, int sheet, int, int32_t pageX, int32_t pageY,
   const int32_t savedClip[4] = {p.prtClip[0], p.prtClip[1], p.prtClip[2], p.prtClip[3]};
   for (SSObj* obj : objs) {
     if (!ssObjIsPrintAble(ctx, obj, obj->type)) continue;
-    int32_t extentW = 0, extentH = 0;
-    const bool rerendered = ssIsObjScalable(ctx, obj, p.prtView) &&
-                            ssScaleObjForPrintOnly(ctx, obj, obj->printRect[2], obj->printRect[3], &extentW, &extentH);
+    // A chart redrawn at its print size shows its whole new frame; afterwards it goes
+    // back to its own size, so the window and the saved graphic keep it as it was.
+    const ChartAtPrintSize printSize(ctx, obj, ssIsObjScalable(ctx, obj, p.prtView) != 0);
     bool inTitleRows = false, inTitleCols = false;
     if (!sourceIsObject && p.prtView) {
       inTitleRows = IsTitleRow(ctx, obj->rng.row1, p.prtViewId) != 0;
@@ -196,10 +226,7 @@ void PrintAllGraphicObjs(SSX* ctx, int sheet, int, int32_t pageX, int32_t pageY,
       right += pageX;
       extendX = p.prtTitleWidth;
     }
-    if (!(x <= pageRight + extendX && right >= pageX && y <= pageBottom + extendY && bottom >= pageY)) {
-      if (rerendered) ssScaleObjForPrintOnly(ctx, obj, extentW, extentH, &extentW, &extentH);
-      continue;
-    }
+    if (!(x <= pageRight + extendX && right >= pageX && y <= pageBottom + extendY && bottom >= pageY)) continue;
     const int32_t visL = std::max(x, pageX), visT = std::max(y, pageY);
     const int32_t visR = std::min(pageRight + extendX, right), visB = std::min(pageBottom + extendY, bottom);
     int32_t visX = paperX + (visL - pageX), visY = paperY + (visT - pageY);
@@ -262,7 +289,6 @@ void PrintAllGraphicObjs(SSX* ctx, int sheet, int, int32_t pageX, int32_t pageY,
         ssDoDrawInsetObj(ctx, p.prtDevice, obj, paint);
       TmAmSE = savedSE;
     }
-    if (rerendered) ssScaleObjForPrintOnly(ctx, obj, extentW, extentH, &extentW, &extentH);
   }
   p.prtClipFlags = uint8_t((p.prtClipFlags & ~PRT_CLIP_IN_FORCE) | (savedFlags & PRT_CLIP_IN_FORCE));
   std::copy(savedClip, savedClip + 4, p.prtClip);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -247,6 +248,122 @@ TEST_F(ObjectCall, TheSavedChartIsDrawnInTheSheetsWindow) {
   usleep(1000000);
   EXPECT_TRUE(task.running()) << readAll(dir / "out.ks.log");
   EXPECT_EQ(readAll(dir / "out.ks.log").find("Gdk-ERROR"), std::string::npos) << readAll(dir / "out.ks.log");
+}
+
+// A picture object at A25..B30: its graphic, one black rectangle.
+constexpr const char* kPictureObject =
+    "Graphic Obj Start: ~Logo~\nObject Type: Graphics\nObject Plane: A:\n"
+    "Object Attrs: Hidden:0, Locked:0, Print:1, Link:0, NoBorder:0\n"
+    "Top Corner A:A25 xoff = 0.000000 yoff = 0.000000\nBot Corner A:B30 xoff = 0.500000 yoff = 0.000000\n"
+    "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (0,0)\n BACKFILL <1 0 5 1000 0 0 0>\n"
+    " PNTS (0,0)(1500,0)(1500,1000)(0,1000)(0,0)\nEND PICTURE\n\n*END GRAPHICS\nGraphic Obj End: ~Logo~\n";
+
+// The dark runs of a picture longer than a length, across (each row) or down (each
+// column): where each starts on its line, which line, and how long.
+struct Stroke {
+  int line, from, length;
+};
+std::vector<Stroke> darkRuns(const Picture& p, bool down, int longer) {
+  std::vector<Stroke> runs;
+  const int lines = down ? p.width : p.height, along = down ? p.height : p.width;
+  for (int l = 0; l < lines; ++l)
+    for (int i = 0; i < along;) {
+      int j = i;
+      while (j < along && (down ? p.dark(l, j) : p.dark(j, l))) ++j;
+      if (j - i > longer) runs.push_back({l, i, j - i});
+      i = j + 1;
+    }
+  return runs;
+}
+
+// The sheet printed through the program prints its placed objects over the cells,
+// each in its place: the chart made at C5 with its three bars (1, 2 and 3 high on
+// one base line) in its outline, the picture of A25 with its black rectangle; the
+// chart goes back to its own size afterwards.
+TEST_F(ObjectCall, APrintedSheetShowsItsChartAndPictureInTheirPlaces) {
+  if (std::system("command -v gs >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  const std::string dump = dumpOf(dir, "1,4\n2,5\n3,6\n");
+  ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dump));
+  std::string book = saved();
+  const size_t charts = book.find("Chart End\n");
+  ASSERT_NE(charts, std::string::npos) << book;
+  book.insert(charts + 10, kPictureObject);
+  std::ofstream(dir / "both.ks") << book;
+  KelData job = arr({str((dir / "out.ps").c_str()), num(1), num(0), num(0), num(1)});
+  job = KvAddStrToArray(job, 14, "PS");
+  const CallRun r =
+      kvcall("-v " + quote(dir / "both.ks") + " -save " + quote(dir / "after.ks") + " " + calls({{"PRINT_SS@", job}}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Picture page = fromPpm(CommandOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r100 -sOutputFile=- " +
+                                             quote(dir / "out.ps") + " 2>/dev/null | pamtopnm"));
+  ASSERT_GT(page.width, 0);
+
+  // The outlines: the chart's is the widest; the picture's lies at the left.
+  const std::vector<Stroke> across = darkRuns(page, false, 100);
+  ASSERT_FALSE(across.empty());
+  Stroke chart = *std::max_element(across.begin(), across.end(), [](Stroke a, Stroke b) { return a.length < b.length; });
+  int chartBottom = -1;
+  for (const Stroke& a : across)
+    if (a.from == chart.from && a.length == chart.length) chart.line = std::min(chart.line, a.line), chartBottom = a.line;
+  const auto left = std::find_if(across.begin(), across.end(), [&](Stroke a) { return a.from < chart.from - 100; });
+  ASSERT_NE(left, across.end()) << "the picture's outline";
+  const Stroke picture = *left;
+  // The cells' numbers: the rows' pitch and where column B's (right-aligned) end.
+  std::vector<int> textTops;
+  int textBottom = -1, textRight = -1;
+  for (int y = 0; y < chart.line - 1; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.dark(x, y)) {
+        if (textTops.empty() || y > textBottom + 1) textTops.push_back(y);
+        textBottom = y, textRight = std::max(textRight, x);
+      }
+  ASSERT_EQ(textTops.size(), 3u) << "three rows of numbers above the chart";
+  const int pitch = textTops[1] - textTops[0];
+
+  // The chart at C5: column C begins where B's numbers end, row 5 a row below row 3.
+  EXPECT_GE(chart.from, textRight);
+  EXPECT_LE(chart.from, textRight + 10);
+  EXPECT_GT(chart.line, textBottom + pitch / 2);
+  EXPECT_LT(chart.line, textBottom + 3 * pitch / 2);
+  // The picture at A25: two columns left of the chart, 20 rows below it.
+  EXPECT_LT(picture.from, chart.from - 100);
+  EXPECT_NEAR(picture.line - chart.line, 20 * pitch, pitch / 2);
+
+  // In the chart's outline the bars: upright sides on one base line, of heights
+  // 1 : 2 : 3.
+  std::vector<Stroke> sides;
+  std::map<int, int> bases;
+  for (const Stroke& side : darkRuns(page, true, 20))
+    if (side.line > chart.from + 2 && side.line < chart.from + chart.length - 3 && side.from > chart.line &&
+        side.from + side.length < chartBottom) {
+      sides.push_back(side);
+      ++bases[side.from + side.length];
+    }
+  ASSERT_FALSE(bases.empty()) << "nothing drawn in the chart's outline";
+  const int base = std::max_element(bases.begin(), bases.end(), [](auto a, auto b) { return a.second < b.second; })->first;
+  std::vector<int> heights;
+  for (const Stroke& side : sides)
+    if (side.from + side.length == base) heights.push_back(side.length);
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  ASSERT_GE(heights.size(), 3u) << "three bars";
+  EXPECT_NEAR(heights[1], 2 * heights[0], 3);
+  EXPECT_NEAR(heights[2], 3 * heights[0], 4);
+
+  // In the picture's outline its black rectangle, in the top left corner.
+  int black = 0;
+  for (int y = picture.line + 2; y < picture.line + 40; ++y)
+    for (int x = picture.from + 2; x < picture.from + 60; ++x) black += page.dark(x, y);
+  EXPECT_GT(black, 150);
+
+  // The chart was drawn at its print size for the page only.
+  auto extent = [](const std::string& dump) {
+    const size_t at = dump.find(" EXTENT <");
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+  };
+  EXPECT_FALSE(extent(book).empty());
+  EXPECT_EQ(extent(readAll(dir / "after.ks")), extent(book));
 }
 
 // An object's information changed, then renamed: the saved dump holds the new name
