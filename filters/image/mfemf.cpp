@@ -227,8 +227,10 @@ int doPoly(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   std::vector<Point> pts;
   if (!polyPoints(r, rec, 5, word(rec, 4), small, pts) || pts.empty()) return 0;
   MfDcState* dc = r->mf.cur;
+  // Curves and lines are open outlines, unless a filled path replays them: a shape
+  // drawn as a path of curves (an ellipse) keeps the brush's fill.
+  if (!(dc->flags & kFillFlag) && kind != EMR_POLYGON) fillOff(cvt);
   if (kind == EMR_POLYBEZIER || kind == EMR_POLYBEZIERTO) {
-    fillOff(cvt);
     std::vector<Point> nodes, controls;
     size_t at = 0;
     if (kind == EMR_POLYBEZIERTO) {
@@ -247,7 +249,6 @@ int doPoly(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
     CvtSpline(ge, cvt, int(nodes.size()), nodes.data(), int(controls.size()), controls.data());
     return 0;
   }
-  if (kind != EMR_POLYGON && !(dc->flags & kFillFlag)) fillOff(cvt);
   CvtPoly(ge, cvt, pts.data(), int(pts.size()));
   return 0;
 }

@@ -238,7 +238,8 @@ constexpr uint8_t kGeModePath = 0x20, kGeModePixels = 0x40;  // modeFlags
 constexpr uint8_t kGeAutosaveSet = 0x40;  // textFlags: an autosave interval is set
 constexpr uint8_t kGeAutosaveDue = 0x04, kGeMainGraphic = 0x20;  // taskFlags
 constexpr uint8_t kGeMetric = 0x40;  // aidFlags: metric units
-// drawMode: a slide show draws, without the page's edges and empty placeholders.
+// drawMode: a slide show or an inset draws, without the page's edges and empty
+// placeholders.
 constexpr uint8_t kGeDrawShow = 0x08;
 constexpr uint8_t kGeFileReadOnly = 0x20;  // fileRec.flags: opened read-only
 constexpr uint8_t kGeLockHeld = 0x40;      // fileRec.modFlags: the file lock is held
@@ -377,7 +378,7 @@ struct GE {
   void* shell;  // the window; null for a graphic without one
   int32_t docKind;   // 0 drawing, 1 pixel image, 2 presentation
   int32_t presView;  // 1 slides ... 5 outliner (stored text bounds)
-  uint8_t drawMode;  // bit 2: draw override; bit 3 (kGeDrawShow): a slide show draws
+  uint8_t drawMode;  // bit 2: draw override; bit 3 (kGeDrawShow): a show or an inset draws
   int32_t deviceFactor;  // per mille
   int32_t zoomX, zoomY;
   int32_t scrollPosX, scrollPosY;

@@ -160,9 +160,13 @@ void drawPage(GE* ge, void* widget, void* drawable, const HostInsetData* inset, 
   if (visibleOf(v, fit, ge->workRect, visible)) {
     std::memcpy(ge->viewRect, visible, sizeof visible);
     gsetClip(ge, visible);
-    const uint8_t taskFlags = ge->taskFlags;
+    const uint8_t taskFlags = ge->taskFlags, drawMode = ge->drawMode;
     if (build) ge->taskFlags |= kBuildItemsHeld;
+    // An inset is a picture in another document: what the page holds, without the
+    // editor's marks (the page's and margins' frames), as printing draws it.
+    ge->drawMode |= kGeDrawShow;
     rePicture(ge, 0, visible);
+    ge->drawMode = drawMode;
     ge->taskFlags = taskFlags;
     if (build) {
       gsetClip(ge, visible);

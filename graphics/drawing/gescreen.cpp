@@ -52,6 +52,9 @@ void clearPage(GE* ge, const int32_t* area) {
   const Point desk = pageOrigin(ge);
   const GePrintInfo* p = grGetPrint(ge);
   int32_t page[4] = {0, 0, -1, -1}, in[4];
+  // Beside the page the editor shows its desk; a show or an inset, whose picture may
+  // reach past the page, shows paper there.
+  const int beside = ge->drawMode & kGeDrawShow ? 0 : 14;
   if (p) {
     const int32_t r[4] = {p->pageX, p->pageY, p->pageX + p->pageWidth - 1, p->pageY + p->pageHeight - 1};
     std::copy(r, r + 4, page);
@@ -62,15 +65,15 @@ void clearPage(GE* ge, const int32_t* area) {
                                  {a[0], in[3] + 1, a[2], a[3]},
                                  {a[0], in[1], in[0] - 1, in[3]},
                                  {in[2] + 1, in[1], a[2], in[3]}};
-    if (a[1] < in[1]) fillArea(ge, bands[0], 14, desk);
-    if (in[3] < a[3]) fillArea(ge, bands[1], 14, desk);
-    if (a[0] < in[0]) fillArea(ge, bands[2], 14, desk);
-    if (in[2] < a[2]) fillArea(ge, bands[3], 14, desk);
+    if (a[1] < in[1]) fillArea(ge, bands[0], beside, desk);
+    if (in[3] < a[3]) fillArea(ge, bands[1], beside, desk);
+    if (a[0] < in[0]) fillArea(ge, bands[2], beside, desk);
+    if (in[2] < a[2]) fillArea(ge, bands[3], beside, desk);
     fillArea(ge, in, 0, {ge->viewX, ge->viewY});
     drawPageBG(ge, ge->curPage);
     drawPageHdrFtr(ge, ge->curPage, ge->pageCount, 0);
   } else {
-    fillArea(ge, a, 14, desk);
+    fillArea(ge, a, beside, desk);
   }
   if (ge->activeText) kvtTextEditCleared(&ge->textEdit);
 }

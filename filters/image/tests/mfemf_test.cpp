@@ -84,6 +84,33 @@ TEST_F(EmfTest, PathBracketBezierAndShortPoints) {
   EXPECT_EQ(t[5]->paths[0].pts[1].x, t[4]->paths[0].pts[1].x);
 }
 
+// A filled path bracket fills its curves with the brush as it fills its lines; the
+// same curve outside a bracket is an open outline. LibreOffice writes an ellipse
+// as such a bracket of Bezier curves (the metafile of the Word filter's fixture).
+TEST_F(EmfTest, AFilledPathFillsItsCurves) {
+  const ERec bezierTo{5, {0, 0, 0, 0, 6, 100, 0, 100, 100, 0, 100, 0, 100, 0, 0, 0, 0}};
+  ASSERT_EQ(read(emf({{39, {1, 0, 0x0000FF, 0}}, {37, {1}}, {59, {}}, {27, {0, 0}}, bezierTo, {60, {}},
+                      {62, {0, 0, 100, 100}}, {27, {0, 0}}, bezierTo})),
+            0);
+  auto t = things();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NE(t[0]->attr.w[TA_FILL_TYPE], 0) << "replayed by FILLPATH";
+  EXPECT_EQ(t[1]->attr.w[TA_FILL_TYPE], 0) << "outside a path";
+
+  const std::string file = std::string(KV_TEST_DATA) + "/../../../word/tests/data/pictures-emf.emf";
+  std::snprintf(st->nameBuf, sizeof st->nameBuf, "%s", file.c_str());
+  st->fileName = st->nameBuf;
+  ASSERT_EQ(EMFRead(&ge, st), 0);
+  const thing* ellipse = nullptr;
+  for (thing* c : things())
+    if (c->kind == POLYLINE && c->npaths > 0 && c->paths[0].nctl > 0) ellipse = c;
+  ASSERT_NE(ellipse, nullptr);
+  EXPECT_NE(ellipse->attr.w[TA_FILL_TYPE], 0);
+  int r = 0, g = 0, b = 0;
+  ExtractRGBCmapEntry(&ge, nullptr, 0, ellipse->attr.w[TA_FILL_FG], &r, &g, &b);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{0xE0, 0x40, 0x20})) << "the brush's colour";
+}
+
 TEST_F(EmfTest, BadInputAndTheEscherEntry) {
   const std::string good = emf({{43, {0, 0, 100, 50}}});
   std::string big = good;

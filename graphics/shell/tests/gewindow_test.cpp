@@ -177,8 +177,13 @@ TEST_F(Screenshot, ShadowsAndGuides) {
 TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
   add(RECTANGLE, 400, 400, 1600, 1200, 5);
   add(RECTANGLE, 2000, 1200, 3600, 2400, 9);
+  // An inset draws the page's things without the editor's marks (the page's and
+  // margins' frames, the desk): the window drawn without them is what it matches.
+  ge->drawMode |= kGeDrawShow;
   const Picture direct = screen("direct");
+  ge->drawMode &= uint8_t(~kGeDrawShow);
   ASSERT_FALSE(direct.rgb.empty());
+  EXPECT_FALSE(direct.rgb == screen("marked").rgb) << "the marks show in the editor";
   const int32_t zoom = ge->zoomX, viewX = ge->viewX, viewY = ge->viewY;
   const int32_t width = ge->winRect[2] - ge->winRect[0] + 1, height = ge->winRect[3] - ge->winRect[1] + 1;
   // The window's own area of the page, at the window's zoom, clipped to fit.

@@ -616,3 +616,71 @@ TEST_F(WindowTest, AWordDocumentsInlinePicturesAreDrawn) {
   EXPECT_GT(red, 300);
   EXPECT_GT(blue, 300);
 }
+
+namespace {
+
+// Pixels of a picture near a colour (each channel within 24).
+int pixelsNear(const Picture& p, int r, int g, int b) {
+  int n = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+    n += std::abs(uint8_t(p.rgb[i]) - r) < 24 && std::abs(uint8_t(p.rgb[i + 1]) - g) < 24 &&
+         std::abs(uint8_t(p.rgb[i + 2]) - b) < 24;
+  return n;
+}
+
+// Rows holding a dashed line: six or more short black runs, one every 8 pixels.
+int dashedRows(const Picture& p) {
+  int rows = 0;
+  for (int y = 0; y < p.height; ++y) {
+    int chain = 0, longest = 0, lastStart = -100;
+    for (int x = 0; x < p.width; ++x) {
+      auto dark = [&](int at) {
+        const size_t i = size_t(y * p.width + at) * 3;
+        return at >= 0 && at < p.width && uint8_t(p.rgb[i]) < 60 && uint8_t(p.rgb[i + 1]) < 60 &&
+               uint8_t(p.rgb[i + 2]) < 60;
+      };
+      if (!dark(x) || dark(x - 1)) continue;
+      int len = 0;
+      while (dark(x + len)) ++len;
+      chain = len >= 3 && len <= 5 && x - lastStart >= 7 && x - lastStart <= 9 ? chain + 1 : 0;
+      lastStart = x;
+      longest = std::max(longest, chain);
+    }
+    rows += longest >= 5;
+  }
+  return rows;
+}
+
+}  // namespace
+
+// The Word document's metafile pictures show what their files hold, on screen as in
+// print: the EMF's ellipse (a filled path of curves) as well as the WMF's, and over
+// neither a mark of the pictures' own editor (their page's frames, its desk).
+TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
+  Dir d;
+  const std::string doc = importedWord(d, "pictures");
+  Task task(server->display(), "-T Metafiles -w8000 -h6000 -v " + q(doc), "Metafiles");
+  ASSERT_TRUE(task.shown());
+  const Picture p = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_metafiles.png");
+  // Each ellipse is about 1 by 0.8 inches: some 3000 pixels.
+  EXPECT_GT(pixelsNear(p, 224, 64, 32), 5000) << "both ellipses";
+  EXPECT_EQ(dashedRows(p), 0) << "the frames of a picture's page";
+  EXPECT_EQ(pixelsOf(p, 191, 191, 191), 0) << "a picture's desk";
+
+  // The print, rendered by ghostscript at 72 pixels an inch: both ellipses too. The
+  // window holds its document's lock: a copy is printed.
+  const std::string copy = d.file("printed.kw"), ps = d.file("printed.ps");
+  std::filesystem::copy_file(doc, copy);
+  const std::string printing = run("KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + KV_BIN_DIR + "/kvhost run libwords -B -v " +
+                                   q(copy) + " -P -file " + q(ps) + " 2>&1; echo status $?");
+  ASSERT_NE(printing.find("status 0"), std::string::npos) << printing;
+  // ppmtoppm drops the comment ghostscript writes into the header.
+  const std::string ppm = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=- " + q(ps) + " | ppmtoppm");
+  Picture printed;
+  int maxval = 0, used = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &printed.width, &printed.height, &maxval, &used), 3);
+  printed.rgb = ppm.substr(size_t(used) + 1);
+  EXPECT_GT(pixelsNear(printed, 217, 113, 68), 5000) << "both ellipses in print";
+  EXPECT_EQ(dashedRows(printed), 0);
+}
