@@ -956,6 +956,17 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
   if (gDib.rowBytes > 0 && gDib.hdrSize == 0) srcBytes = gDib.rowBytes;
   if (srcBytes < (bits == 4 ? (w + 1) / 2 : units)) return false;  // lines shorter than their pixels
   d.srcUnits = srcBytes;
+  // Run-length codes may leave pixels out, so the size the header claims is not
+  // held by the bytes; no code pair reaches past a block of 255 x 255 pixels (a
+  // move's most), which bounds what a damaged header can make us write.
+  if (comp != 0) {
+    int64_t coded = gIn.at >= 0 && gIn.at < gIn.n ? gIn.n - gIn.at : 0;
+    if (uint64_t(w) * uint64_t(h) > uint64_t(coded / 2 + 1) * 255 * 255) {
+      CreateErrMsgFile(0, "A run-length bitmap claims more pixels than its data can hold: the picture is left out.",
+                       InFileName);
+      return false;
+    }
+  }
   d.lines.assign(size_t(d.lineLen * h), fill);
   if (comp == 0) {
     // Lines must be whole: a bitmap cut short is given up.

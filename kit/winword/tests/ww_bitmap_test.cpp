@@ -392,6 +392,14 @@ TEST(Bitmaps, BitmapsThatCannotBeReadAreGivenUp) {
       EXPECT_TRUE(f.empty() || f.substr(0, 4) == Bytes("\xd7\xcd\xc6\x9a", 4)) << n;
     }
   }
+  // A run-length image far taller than its two bytes of codes could reach: given
+  // up before its lines are written, and the run says why (status 24).
+  Direct r;
+  ASSERT_EQ(r.run(withPicture(pic(stretchWmf(dib(4, 1000000, 8, grey, Bytes("\x00\x01", 2), 1))))), 24);
+  EXPECT_TRUE(inOrder(r.listing(), {"before ", "{{Unable to process this graphic}}", " after"}));
+  EXPECT_EQ(readFile(r.d.file("vdErrMsg.333")),
+            "0\nA run-length bitmap claims more pixels than its data can hold: the picture is left out.");
+  EXPECT_LT(readFile(r.d.file("vdimage.2")).size(), 4096u);
 }
 
 // fromww reads Word 2 documents' pictures the same way; one it cannot read ends
