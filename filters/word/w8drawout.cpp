@@ -3,6 +3,7 @@
 #include "w8drawout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -29,20 +30,31 @@ namespace {
 
 constexpr int kMaxGroupDepth = 64;
 
+// Mils of the drawing stay within +-2^30, so that the page's origin and the
+// sizes of things can be added to them; a damaged anchor saturates.
+int32_t drawingMils(double v) {
+  constexpr double kLimit = 1 << 30;
+  return v != v ? 0 : static_cast<int32_t>(std::clamp(v, -kLimit, kLimit));
+}
+
+// The width and height of a rectangle whose sides may be anywhere in 32 bits.
+int64_t widthOf(const Extent& e) { return int64_t{e.right} - e.left; }
+int64_t heightOf(const Extent& e) { return int64_t{e.bottom} - e.top; }
+
 // A linear map from a group's own coordinates to mils of the drawing.
 struct Mapping {
   double sx = 1, sy = 1, ox = 0, oy = 0;
   Extent apply(const Extent& e) const {
-    return {static_cast<int32_t>(ox + e.left * sx), static_cast<int32_t>(oy + e.top * sy),
-            static_cast<int32_t>(ox + e.right * sx), static_cast<int32_t>(oy + e.bottom * sy)};
+    return {drawingMils(ox + e.left * sx), drawingMils(oy + e.top * sy), drawingMils(ox + e.right * sx),
+            drawingMils(oy + e.bottom * sy)};
   }
 };
 
 Mapping mapInto(const Extent& from, const Extent& to) {
   Mapping m;
-  const double w = from.right - from.left, h = from.bottom - from.top;
-  m.sx = w > 0 ? (to.right - to.left) / w : 1;
-  m.sy = h > 0 ? (to.bottom - to.top) / h : 1;
+  const double w = static_cast<double>(widthOf(from)), h = static_cast<double>(heightOf(from));
+  m.sx = w > 0 ? static_cast<double>(widthOf(to)) / w : 1;
+  m.sy = h > 0 ? static_cast<double>(heightOf(to)) / h : 1;
   m.ox = to.left - from.left * m.sx;
   m.oy = to.top - from.top * m.sy;
   return m;
@@ -207,7 +219,7 @@ struct DrawingReader {
         escher_add_origin(ge, &a);
         box->extent.left = a.left;
         box->extent.top = a.top;
-        static_cast<TextboxData*>(box->data)->fieldWidth = std::max(0, a.right - a.left);
+        static_cast<TextboxData*>(box->data)->fieldWidth = static_cast<int32_t>(std::clamp<int64_t>(widthOf(a), 0, INT32_MAX));
         calcExtents(ge, box);
         if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
         return;
@@ -257,7 +269,7 @@ struct DrawingReader {
       }
     }
     const int after = paintCount();
-    if (children < 2 || !haveChild || child.right - child.left < 1 || child.bottom - child.top < 1 ||
+    if (children < 2 || !haveChild || widthOf(child) < 1 || heightOf(child) < 1 ||
         (!angle && !flips) || after <= before)
       return;
     thing** members = static_cast<GroupData*>(ge->paintList->data)->members;

@@ -1312,7 +1312,8 @@ TEST(Drawings, FrameBordersColoursAndFlippedGroups) {
 // A hand-made group of two rectangles, the first in the upper left and the second
 // in the lower right quarter of the group's rectangle, drawn 2000 x 1000 mils:
 // turned or flipped, the group moves its members as a whole about its centre; a
-// group of one member hands it on as it is.
+// group of one member hands it on as it is. A group's rectangle wider than 32
+// bits can span still maps its members into the drawing.
 TEST(Drawings, GroupsTurnAndFlipAsAWhole) {
   auto record = [](uint16_t type, uint16_t instance, const std::vector<uint8_t>& body) {
     std::vector<uint8_t> r(8);
@@ -1341,23 +1342,27 @@ TEST(Drawings, GroupsTurnAndFlipAsAWhole) {
     int32_t angle;
     bool single;
     int32_t dx, dy;  // first member's place less the second's
+    int32_t left = 0, right = 200;  // of the group's rectangle
   } const cases[] = {
       {0x201, 0, false, -1000, -500}, {0x241, 0, false, 1000, -500}, {0x281, 0, false, -1000, 500},
       {0x201, 180, false, 1000, 500}, {0x241, 0, true, 0, 0},
+      {0x201, 0, false, -1000, -500, -2147482208, 2147482208}, {0x241, 0, false, 1000, -500, INT32_MIN, INT32_MAX},
   };
   Converted c;
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.flags + k.angle * 1000 + k.single * 100000);
+    SCOPED_TRACE(k.flags + k.angle * 1000 + k.single * 100000 + (k.right - k.left != 200) * 1000000);
+    const uint32_t left = static_cast<uint32_t>(k.left), right = static_cast<uint32_t>(k.right);
+    const uint32_t mid = static_cast<uint32_t>((int64_t{k.left} + k.right) / 2);
     // The group's own shape: its rectangle and its turn (whole degrees in the high
     // half of property 4).
     std::vector<uint8_t> opt = {4, 0};
     const std::vector<uint8_t> angle = words({static_cast<uint32_t>(k.angle) << 16});
     opt.insert(opt.end(), angle.begin(), angle.end());
-    const std::vector<uint8_t> own = record(0xF004, 0, join({record(0xF009, 0, words({0, 0, 200, 100})),
+    const std::vector<uint8_t> own = record(0xF004, 0, join({record(0xF009, 0, words({left, 0, right, 100})),
                                                             record(0xF00A, 0, words({1, k.flags})),
                                                             record(0xF00B, 1, opt)}));
-    c.g->drawing.bytes = k.single ? record(0xF003, 0, join({own, member(2, {0, 0, 100, 50})}))
-                                  : record(0xF003, 0, join({own, member(2, {0, 0, 100, 50}), member(3, {100, 50, 200, 100})}));
+    c.g->drawing.bytes = k.single ? record(0xF003, 0, join({own, member(2, {left, 0, mid, 50})}))
+                                  : record(0xF003, 0, join({own, member(2, {left, 0, mid, 50}), member(3, {mid, 50, right, 100})}));
     const W8ShapeEntry entry{1, 0, c.g->drawing.bytes.size(), false};
     W6ConvertedPicture out;
     WpBorderGroup border{};
