@@ -214,6 +214,13 @@ void Ikw4SkipData();
 inline void Ikw4SkipProp() {}
 int32_t Ikw4GetInteger();
 int32_t Ikw4GetLong();
+// A length (thousandths of an inch: a page's size and margins, an indent, a tab,
+// a spacing) held to +-kKw4MaxLength, so that margins, indents and a level's
+// shift taken together stay within 32 bits whatever a damaged document says.
+inline constexpr int32_t kKw4MaxLength = 1 << 22;
+int32_t Ikw4GetLength();
+// A paragraph's outline level, 0 to kKw4MaxLevel.
+inline constexpr int32_t kKw4MaxLevel = 255;
 float Ikw4GetFloat();
 struct Kw4Esc {
   uint8_t code;

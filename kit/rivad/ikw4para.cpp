@@ -66,7 +66,7 @@ void stringInto(char* to, const char* empty) {
 // A tab property: the position, then an optional fill string (for a decimal tab
 // first the alignment string).
 void readTab(Kw4Para* r, uint8_t kind) {
-  int32_t pos = Ikw4GetInteger();
+  int32_t pos = Ikw4GetLength();
   if (r->tabCount >= kKw4MaxTabs) return;
   Kw4Tab& t = r->tabs[r->tabCount++];
   t.kind = kind;
@@ -113,13 +113,13 @@ void applyProp(Kw4Para* r, int k) {
     case PP_HYPH: case PP_NOHYPH: r->hyphenate = k == PP_HYPH; break;
     case PP_JLEFT: case PP_JRIGHT: case PP_JCENTER: case PP_JFULL: r->just = uint8_t(k - PP_JLEFT); break;
     case PP_ITL: case PP_NOITL: r->indentToLevel = k == PP_ITL; break;
-    case PP_FIRST: r->firstIndent = Ikw4GetInteger(); break;
-    case PP_LEFT: r->leftIndent = Ikw4GetInteger(); break;
-    case PP_RIGHT: r->rightIndent = Ikw4GetInteger(); break;
-    case PP_LSPACE: r->lineSpacing = Ikw4GetInteger(); break;
-    case PP_PRE: r->spaceBefore = Ikw4GetInteger(); break;
-    case PP_POST: r->spaceAfter = Ikw4GetInteger(); break;
-    case PP_LEVEL: r->level = std::max<int32_t>(0, Ikw4GetInteger()); break;
+    case PP_FIRST: r->firstIndent = Ikw4GetLength(); break;
+    case PP_LEFT: r->leftIndent = Ikw4GetLength(); break;
+    case PP_RIGHT: r->rightIndent = Ikw4GetLength(); break;
+    case PP_LSPACE: r->lineSpacing = Ikw4GetLength(); break;
+    case PP_PRE: r->spaceBefore = Ikw4GetLength(); break;
+    case PP_POST: r->spaceAfter = Ikw4GetLength(); break;
+    case PP_LEVEL: r->level = std::clamp<int32_t>(Ikw4GetInteger(), 0, kKw4MaxLevel); break;
     case PP_HZONE: r->hyphZone = Ikw4GetInteger(); break;
     case PP_HMINFRAG: r->hyphMinFrag = Ikw4GetInteger(); break;
     case PP_LOCALTABS: r->tabCount = 0; break;
@@ -142,8 +142,8 @@ void applyProp(Kw4Para* r, int k) {
       Ikw4GetLitString();
       break;
     }
-    case PP_HMARGIN: r->hMargin = Ikw4GetInteger(); break;
-    case PP_VMARGIN: r->vMargin = Ikw4GetInteger(); break;
+    case PP_HMARGIN: r->hMargin = Ikw4GetLength(); break;
+    case PP_VMARGIN: r->vMargin = Ikw4GetLength(); break;
     case PP_DROPSHADOW: r->dropShadow = uint8_t(Ikw4GetInteger()); break;
     case PP_PARENT: case PP_NEXTSTYLE: Ikw4GetLitString(); break;
     case PP_PAGEBREAK: case PP_NOPAGEBREAK: r->pageBreak = k == PP_PAGEBREAK; break;
@@ -156,16 +156,16 @@ void applyProp(Kw4Para* r, int k) {
       r->jumpOver = k == PP_JUMPOVER;
       r->wrap = 0;
       break;
-    case PP_TOPFM: r->framed = 1; r->frameTop = Ikw4GetInteger(); break;
-    case PP_BOTTOMFM: r->framed = 1; r->frameBottom = Ikw4GetInteger(); break;
-    case PP_LEFTFM: r->framed = 1; r->frameLeft = Ikw4GetInteger(); break;
-    case PP_RIGHTFM: r->framed = 1; r->frameRight = Ikw4GetInteger(); break;
-    case PP_FM: r->framed = 1; r->frameMargin = Ikw4GetInteger(); break;
-    case PP_HEIGHT: r->framed = 1; r->frameHeight = Ikw4GetInteger(); break;
-    case PP_WIDTH: r->framed = 1; r->frameWidth = Ikw4GetInteger(); break;
+    case PP_TOPFM: r->framed = 1; r->frameTop = Ikw4GetLength(); break;
+    case PP_BOTTOMFM: r->framed = 1; r->frameBottom = Ikw4GetLength(); break;
+    case PP_LEFTFM: r->framed = 1; r->frameLeft = Ikw4GetLength(); break;
+    case PP_RIGHTFM: r->framed = 1; r->frameRight = Ikw4GetLength(); break;
+    case PP_FM: r->framed = 1; r->frameMargin = Ikw4GetLength(); break;
+    case PP_HEIGHT: r->framed = 1; r->frameHeight = Ikw4GetLength(); break;
+    case PP_WIDTH: r->framed = 1; r->frameWidth = Ikw4GetLength(); break;
     case PP_MAXHEIGHT: case PP_MINHEIGHT: r->framed = 1; Ikw4GetInteger(); break;
-    case PP_XPOS: r->framed = 1; r->xpos = Ikw4GetInteger(); break;
-    case PP_YPOS: r->framed = 1; r->ypos = Ikw4GetInteger(); break;
+    case PP_XPOS: r->framed = 1; r->xpos = Ikw4GetLength(); break;
+    case PP_YPOS: r->framed = 1; r->ypos = Ikw4GetLength(); break;
     case PP_XMARGINREL: r->framed = 1; r->xref = 1; break;
     case PP_XCOLUMNREL: r->framed = 1; r->xref = 2; break;
     case PP_XCENTER: r->framed = 1; r->xtype = 2; break;
@@ -677,7 +677,8 @@ void Ikw4WriteTabs(Kw4Para* record) {
   Kw4Para* t = kwIs(KWS_WRITING_STYLE) ? record : &curPara;
   bool prefix = kwIs(KWS_PREFIX);
   if (t == &curPara && !prefix && t->indentToLevel)
-    for (int i = 0; i < t->tabCount; ++i) t->tabs[i].pos += docLevIndent * t->level;
+    for (int i = 0; i < t->tabCount; ++i)
+      t->tabs[i].pos = int32_t(std::clamp<int64_t>(t->tabs[i].pos + int64_t{docLevIndent} * t->level, INT32_MIN, INT32_MAX));
   auto insertLeft = [t](int at, int32_t pos) {
     if (t->tabCount >= kKw4MaxTabs) return;  // the list is full: no implicit tab
     memmove(&t->tabs[at + 1], &t->tabs[at], sizeof(Kw4Tab) * size_t(t->tabCount - at));

@@ -301,7 +301,7 @@ void Ikw4ReadGlobals() {
   while (!Ikw4AtEnd() && Ikw4Peek() != '>') {
     Ikw4GetName(0, 0, ':');
     switch (Ikw4CheckName(GlobalPropList, 6)) {
-      case 0: docLevIndent = Ikw4GetInteger(); break;
+      case 0: docLevIndent = Ikw4GetLength(); break;
       case 1: PutBControl(HYPHMODE, Ikw4GetInteger() != 2 ? 1 : 0); break;
       case 3:
       case 4: Ikw4GetInteger(); break;

@@ -490,6 +490,7 @@ int32_t getNumber() {
 
 int32_t Ikw4GetInteger() { return getNumber(); }
 int32_t Ikw4GetLong() { return getNumber(); }
+int32_t Ikw4GetLength() { return std::clamp(getNumber(), -kKw4MaxLength, kKw4MaxLength); }
 
 float Ikw4GetFloat() {
   char text[24];

@@ -256,13 +256,13 @@ void Ikw4ProcSectionProps() {
   while (Ikw4NextProp()) {
     int k = Ikw4CheckName(SectionPropList, SP_COUNT);
     switch (k) {
-      case SP_WIDTH: g.width = Ikw4GetInteger(); break;
-      case SP_HEIGHT: g.height = Ikw4GetInteger(); break;
-      case SP_LEFT: g.left = Ikw4GetInteger(); break;
-      case SP_RIGHT: g.right = Ikw4GetInteger(); break;
-      case SP_TOP: g.top = Ikw4GetInteger(); break;
-      case SP_BOTTOM: g.bottom = Ikw4GetInteger(); break;
-      case SP_BINDING: g.binding = Ikw4GetInteger(); break;
+      case SP_WIDTH: g.width = Ikw4GetLength(); break;
+      case SP_HEIGHT: g.height = Ikw4GetLength(); break;
+      case SP_LEFT: g.left = Ikw4GetLength(); break;
+      case SP_RIGHT: g.right = Ikw4GetLength(); break;
+      case SP_TOP: g.top = Ikw4GetLength(); break;
+      case SP_BOTTOM: g.bottom = Ikw4GetLength(); break;
+      case SP_BINDING: g.binding = Ikw4GetLength(); break;
       case SP_PAGESEP:
         Ikw4GetLitString();
         if (NameBuf[0]) Ikw4CopyName(g.pnSep, NameBuf);
@@ -273,7 +273,7 @@ void Ikw4ProcSectionProps() {
         break;
       }
       case SP_COLUMNS: g.columns = Ikw4GetInteger(); break;
-      case SP_GUTTER: case SP_GUTTERWIDTH: g.gutter = Ikw4GetInteger(); break;
+      case SP_GUTTER: case SP_GUTTERWIDTH: g.gutter = Ikw4GetLength(); break;
       case SP_DUPLEX: PutBControl(PAGEPROP, Ikw4GetInteger() ? 11 : 12); break;
       case SP_LANDSCAPE: g.orient = 13; break;
       case SP_NEXTCOLUMN: g.nextColumn = 1; break;

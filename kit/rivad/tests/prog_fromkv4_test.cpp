@@ -3,6 +3,8 @@
 // footnotes, fields, sections with headers and footers), the documents that
 // tokv4 and the suite's document library write, and malformed input.
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
 #include <sstream>
 
 #include "fromkv4_listing.h"
@@ -148,6 +150,26 @@ TEST(Fromkv4Para, PropertiesLookAheadTabsAndBorders) {
   // Shading 30 counts as 1; equal borders join the next paragraph (side 1).
   EXPECT_TRUE(inOrder(l, {"{OBJ_BORD = #1}", "{PATTERN  = #14}", "{XFPATTRN = #11}", "{B_TYPE   = #3}",
                           "{B_TYPE   = #1}", "{OBJ_BORD = #0}", "box"}));
+}
+
+// Lengths past any page (saturated at the 32-bit range as they are read) make
+// no margin, indent or tab stop that wrapped: every number of the stream stays
+// within the range the reader holds lengths to, level shifts included.
+TEST(Fromkv4Para, LengthsPastAnyPageStayInRange) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<P \"Normal\">\n", "pageWidth:8 rightMargin:6666666100"},
+      {"<P \"Normal\" leftIndent:-2147483648 firstIndent:0>\n", "pageWidth:8500"},
+      {"<P \"Normal\" leftIndent:2147483647 rightIndent:-99999999999>\n", "leftMargin:-2147483648 pageWidth:2147483647"},
+  };
+  for (const auto& [para, section] : cases) {
+    SCOPED_TRACE(std::string(para) + section);
+    Listing l = convert(std::string(kHead) + kNormal + "<start_flow>\n<T \"x\">\n" + para + "<section " + section +
+                        ">\n<end_flow>\n<end_document>\n*END RIVAD\n");
+    ASSERT_EQ(l.status, 0) << l.err;
+    std::smatch m;
+    for (std::string rest = l.text; std::regex_search(rest, m, std::regex("-?[0-9]{8,}")); rest = m.suffix())
+      EXPECT_LE(std::abs(std::stoll(m.str())), 1ll << 30) << m.str();
+  }
 }
 
 TEST(Fromkv4Text, CharactersTabsAndSpecials) {
