@@ -323,7 +323,7 @@ struct Dump {
       s->rightMargin = pageWidth - s->leftMargin - ofWidth(contentWidth, width);
     }
     s->columns = r.cc >= 2 ? r.cc : 1;
-    s->gutterWidth = static_cast<int>(static_cast<double>(contentWidth) * r.gw / kFull);
+    s->gutterWidth = ofWidth(contentWidth, r.gw);
   }
   static bool changesSection(const DW_Ruler* outer, const DW_Ruler& r, bool ignoreMargins) {
     if (!outer) return true;
@@ -1194,8 +1194,8 @@ struct Dump {
       dumpColumn(c, tc, materialAttrs(), largest);
       // The cell's indents, measured from its start.
       WpParaGroup& g = para;  // the mark's paragraph group
-      g.v.firstIndent = static_cast<int32_t>((left0 - cellStart) * rowWidth / kFull);
-      g.v.leftIndent = static_cast<int32_t>((left1 - cellStart) * rowWidth / kFull);
+      g.v.firstIndent = ofWidth(rowWidth, left0 - cellStart);
+      g.v.leftIndent = ofWidth(rowWidth, left1 - cellStart);
       g.v.rightIndent = 0;
       g.paraMask |= WP_PM_FIRSTINDENT | WP_PM_LEFTINDENT | WP_PM_RIGHTINDENT;
       mark(columnName(name, mode == 1 ? c.order : tc ? tc->order : 0), WpBorderGroup{});
@@ -1205,7 +1205,7 @@ struct Dump {
         continue;
       }
       auto* cell = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
-      int width = static_cast<int>((right0 - cellStart) * rowWidth / kFull);
+      int width = ofWidth(rowWidth, right0 - cellStart);
       cell->attrs->width = width < 1 ? 2000 : width;
       cell->attrs->border = border;
       append(cell);
@@ -1246,7 +1246,14 @@ struct Dump {
       case DW_INST_PAGE_BREAK: dumpPageBreak(*i.pageBreak, w); break;
       case DW_INST_INSET: dumpInset(*i.inset); break;
       case DW_INST_COLUMN_BREAK:
-        if (mode != 1) append(bead(ED_COLUMN_BREAK));
+        if (mode != 1) {
+          // A break alone asks for no section of its own: it moves the text after it
+          // to the next column of the section that text is in, where a section
+          // closed after it would end the columns with the break.
+          const bool since = beadsSinceSection;
+          append(bead(ED_COLUMN_BREAK));
+          beadsSinceSection = since;
+        }
         break;
       case DW_INST_CHOICES: break;
     }

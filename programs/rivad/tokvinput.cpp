@@ -47,6 +47,14 @@ struct Walk {
   int column = 1;
   DC_ColHead* head = nullptr;
   ML_Tree* outputTail = nullptr;  // the last paragraph appended to the output tree
+  // A table row is one template instance with a column for each cell: its cells
+  // begin at cellStart (inches from the row's left) and cellText says whether the
+  // current cell has had text (which gives its column the paragraph's indents).
+  bool inRow = false;
+  float cellStart = 0;
+  bool cellText = false;
+  // The width of a column of the section the walk is in, when it has columns.
+  float columnWidth = 0;
 };
 
 // Snaking regions begun and not yet ended.
@@ -243,12 +251,18 @@ void DCGetIndentsAndBorders(int mark, DC_Template* t, DC_Column* c) {
   t->indentKind = 3;
 }
 
-int dcAreSnakersInThisSection(int i) {
+// The section mark that ends the section after bead i (0 when the flow ends first).
+int nextSectionMark(int i) {
   for (int k = i + 1; k < wpP->numBeads; k++) {
     if (kind(k) == ED_FLOW_END) return 0;
-    if (kind(k) == ED_SECTION) return static_cast<EdSectionBead*>(bead(k))->columns != 1;
+    if (kind(k) == ED_SECTION) return k;
   }
   return 0;
+}
+
+int dcAreSnakersInThisSection(int i) {
+  const int k = nextSectionMark(i);
+  return k && static_cast<EdSectionBead*>(bead(k))->columns != 1;
 }
 
 DC_ColHead* headRecord() { return dc_rec<DC_ColHead>(bi_coldef_tree); }
@@ -325,7 +339,7 @@ void DCPutOutColumnBreak(ML_Tree* anchor, int column, DC_ColHead* head) {
   markUsedUpTo(column);
 }
 
-void DCEndSnakingCols(ML_Tree* anchor, bool before, DC_ColHead* head) {
+DC_Region* DCEndSnakingCols(ML_Tree* anchor, bool before, DC_ColHead* head) {
   DC_Region* end = dc_util_make_region_node(DC_RULER_REGION);
   end->start = 0;
   ML_Tree* endNode = place(anchor, before, DC_REGION, end);
@@ -379,22 +393,42 @@ void DCEndSnakingCols(ML_Tree* anchor, bool before, DC_ColHead* head) {
   head->inRuler = 0;
   head->current = 0;
   for (ML_Tree* d = ML_Tree_child(bi_coldef_tree); d; d = ML_Tree_peer(d)) dc_rec<DC_ColDef>(d)->used = 0;
+  return target;
 }
 
-void DCContTableSnakers(int cellEnd, int* column, DC_ColHead* head, ML_Tree* anchor) {
-  bool lastInRow = static_cast<EdCellEndBead*>(bead(cellEnd))->cellFlags & ED_CELL_LASTINROW;
-  // The request of a row's last cell is not placed, so it is never made.
-  if (!lastInRow) {
-    DC_ColBreak* b = dc_util_make_colbreak_req_node();
-    b->column = *column;
-    place(anchor, true, DC_COLBREAK, b);
-  }
-  head->current = *column;
-  markUsedUpTo(*column);
-  if (lastInRow) {
-    DCEndSnakingCols(anchor, true, head);
-    *column = 1;
-  }
+// A section's region takes the section's own columns: as many as it has, the gap
+// it gives between them, across the width the paragraphs have (the page's content
+// less the global indents), measured like the paragraphs' rulers. The column
+// definitions cannot give them: each spans the whole width, so a column never
+// fits beside another unless a break used it, and the page's edge ends the last.
+float sectionColumnWidth(const EdSectionBead* s) {
+  const float gutter = std::max(0, s->gutterWidth) / 1000.0f;
+  const float width = bi_doc_ruler.right - bi_doc_ruler.left - bi_input_curr_indents[0] - bi_input_curr_indents[1];
+  const int n = std::max(1, s->columns);
+  return std::max(0.0f, (width - gutter * static_cast<float>(n - 1)) / static_cast<float>(n));
+}
+
+void sectionColumns(DC_Region* region, int section) {
+  const auto* s = static_cast<EdSectionBead*>(bead(section));
+  if (s->columns < 2) return;
+  const int n = s->columns;
+  const float gutter = std::max(0, s->gutterWidth) / 1000.0f;
+  DC_Ruler& r = region->r;
+  r.values = DC_VALUES_ABSOLUTE;
+  r.left = std::max(bi_input_curr_indents[0], r.min);
+  r.size = sectionColumnWidth(s);
+  r.right = r.left + r.size;
+  r.columns = n;
+  r.gutter = gutter;
+}
+
+// Whether the section after bead i has columns; when it has, a region begins for
+// them and the walk keeps their width.
+void beginSectionColumns(Walk* w, int i) {
+  w->sectionSnakers = dcAreSnakersInThisSection(i);
+  if (w->sectionSnakers != 1) return;
+  w->columnWidth = sectionColumnWidth(static_cast<EdSectionBead*>(bead(nextSectionMark(i))));
+  DCStartSnakingCols(&w->column, &w->head, &w->anchor);
 }
 
 // ---------------------------------------------------------------------------
@@ -580,6 +614,43 @@ ML_Tree* DCMakeParagraphTemplate(ML_Tree** tree, int type, Walk* w) {
   return node;
 }
 
+// A new cell of the row: a column of its own in the row's template instance.
+void addCellColumn(Walk* w) {
+  w->col = dc_util_make_column_node();
+  ML_Tree* column = ML_Tree_make_child(w->tmplNode, DC_COLUMN, w->col);
+  w->field = ML_Tree_make_child(column, DC_FIELD, dc_util_make_field_node(DC_ENTRY_FIELD));
+  w->cellText = false;
+}
+
+// The end of a table cell: its column's borders are the cell's (its left and right
+// edge in the row, the cell paragraph's indents inside it); the last cell of a row
+// ends the row's template instance, and what follows begins a new one.
+void endCell(Walk* w, int i) {
+  const auto* cell = static_cast<EdCellEndBead*>(bead(i));
+  if (!w->cellText && kind(i - 1) == ED_PARAGRAPH) DCGetIndentsAndBorders(i - 1, w->tmpl, w->col);
+  const float width = (cell->attrs && cell->attrs->width > 0 ? cell->attrs->width : 2000) / 1000.0f;
+  const float left = w->cellText || kind(i - 1) == ED_PARAGRAPH ? 0 : w->tmpl->r.left;
+  w->col->first += left + w->cellStart;
+  w->col->left += left + w->cellStart;
+  w->cellStart += width;
+  w->col->right = w->tmpl->r.left + w->cellStart;
+  // Both lines carry the left and the right border of every cell.
+  w->tmpl->indentKind = 6;
+  if (cell->cellFlags & ED_CELL_LASTINROW) {
+    // In a column the row is as wide as the column beside its indent, which is
+    // what its cells' fractions are of when the document is read back.
+    DC_Ruler& r = w->tmpl->r;
+    if (w->sectionSnakers == 1) {
+      r.right = std::min(r.right, r.left + w->columnWidth - (r.left - r.min));
+      r.size = r.right - r.left;
+    }
+    w->inRow = false;
+    DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, w);
+  } else {
+    addCellColumn(w);
+  }
+}
+
 void makeDefinition(Walk* w, int i) {
   DCMakeParagraphTemplate(&bi_tdef_tree, DC_TDEF, w);
   const WpStyleRec* s = static_cast<EdStyleBead*>(bead(i))->attrs;
@@ -627,12 +698,18 @@ void rev3InputRead() {
   Walk w;
   for (int i = 1; i < wpP->numBeads; i++) {
     switch (kind(i)) {
-      case ED_FLOW_START: DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w); break;
+      case ED_FLOW_START:
+        DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
+        // The first section's columns begin with the flow, where no section mark
+        // before them would begin their region.
+        beginSectionColumns(&w, i);
+        break;
       case ED_PARAGRAPH: {
         if (i == revup.trailingMark) break;
         const WpParaRec* p = static_cast<EdParagraphBead*>(bead(i))->attrs;
         if (w.tmpl && p && p->styleName) w.tmpl->name = p->styleName;
-        DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
+        // Inside a row the paragraphs of a cell stay in the cell's column.
+        if (!w.inRow) DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
         break;
       }
       case ED_TEXT: {
@@ -641,6 +718,7 @@ void rev3InputRead() {
         while (mark < wpP->numBeads && kind(mark) != ED_PARAGRAPH) mark++;
         if (mark >= wpP->numBeads || !w.tmpl) break;
         DCGetIndentsAndBorders(mark, w.tmpl, w.col);
+        w.cellText = true;
         DCInputTextRun(&w, &i);
         break;
       }
@@ -653,15 +731,20 @@ void rev3InputRead() {
       case ED_SECTION:
         if (w.sectionSnakers == 1) {
           DCGetSnakerColInfo(&w.column, &w.head);
-          DCEndSnakingCols(w.anchor, true, w.head);
+          sectionColumns(DCEndSnakingCols(w.anchor, true, w.head), i);
         }
-        w.sectionSnakers = dcAreSnakersInThisSection(i);
-        if (w.sectionSnakers == 1) DCStartSnakingCols(&w.column, &w.head, &w.anchor);
+        beginSectionColumns(&w, i);
         break;
-      case ED_ROW_START: DCStartSnakingCols(&w.column, &w.head, &w.anchor); break;
+      // A table row becomes one paragraph of several columns, the older revision's
+      // own table row: a snaking region would make its cells columns of the page.
+      case ED_ROW_START:
+        if (w.inRow || !w.tmpl) break;
+        w.inRow = true;
+        w.cellStart = 0;
+        w.cellText = false;
+        break;
       case ED_CELL_END:
-        DCGetSnakerColInfo(&w.column, &w.head);
-        DCContTableSnakers(i, &w.column, w.head, w.anchor);
+        if (w.inRow) endCell(&w, i);
         break;
       case ED_COLUMN_BREAK:
         if (w.sectionSnakers == 1) DCGetSnakerColInfo(&w.column, &w.head);
@@ -683,8 +766,8 @@ void rev3InputRead() {
       default: break;
     }
   }
-  // A table row whose last cell never came still gets its end, so that every
-  // region of the archive is closed.
+  // A column region still open at the end gets its end, so that every region of
+  // the archive is closed.
   while (openRegions > 0) DCEndSnakingCols(nullptr, true, headRecord());
   if (bi_report_fonts) DCReportUnknownFonts();
   // What the older revision cannot hold is named, so that no loss goes unsaid.

@@ -1,8 +1,8 @@
 // tokv's input: the Dedir document read through the Dedir library and walked bead
 // by bead into the revision-2.1 node tree: paragraphs become template instances
-// with their text blocks, styles template definitions, multi-column sections,
-// table rows and column breaks snaking-column regions, indents and margins the
-// templates' rulers and column indents.
+// with their text blocks, styles template definitions, table rows paragraphs of
+// one column per cell, multi-column sections and column breaks snaking-column
+// regions, indents and margins the templates' rulers and column indents.
 #pragma once
 
 #include <string>

@@ -379,9 +379,9 @@ TEST_F(Docrevup, TableRows) {
   const std::string expected[] = {
       "<row_start>\n<text \"one\"",
       "<cell_end width:3433  leftBorder:30:0:\"Black\" rightBorder:30:0:\"Black\" >\n<text \"two\"",
-      "<para \"Default\" firstIndent:316 leftIndent:316 rightIndent:0 level:0 >\n"
-      "<cell_end width:4066 lastCellInRow  leftBorder:30:0:\"Black\"",
-      "<cell_end width:2288 >\n<text \"b\"",
+      "<para \"Default\" firstIndent:317 leftIndent:317 rightIndent:0 level:0 >\n"
+      "<cell_end width:4067 lastCellInRow  leftBorder:30:0:\"Black\"",
+      "<cell_end width:2289 >\n<text \"b\"",
       "<cell_end width:2000 lastCellInRow >",
   };
   expectAll(flat, expected);

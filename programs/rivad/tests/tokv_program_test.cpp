@@ -3,6 +3,7 @@
 // Dedir documents through tokv and back through docrevup.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -248,15 +249,16 @@ TEST_F(TokvProgram, StylesIndentsColumnsTablesAndEightBitTextComeBack) {
                 {{'#', '\xe9'}, {'%', '\xef'}, {'&', '\x96'}}));
   std::string back = roundTrip(in);
   // Every paragraph's text comes back, its letters of the 8-bit set as they were;
-  // the cells of the row as the paragraphs of a three-column section.
-  EXPECT_EQ(text(back), "Plain text\n\nCaf\xe9 na\xefve ?\n\nLeft\n\nRight\n\na1\n\nb1\n\nc1\n\n");
+  // the row's cells as the cells of one row.
+  EXPECT_EQ(text(back), "Plain text\n\nCaf\xe9 na\xefve ?\n\nLeft\n\nRight\n\na1\t\t\tb1\t\t\tc1\t\t\t\n");
   std::string backDoc = Slurp(back);
   // The character 150, which the text export shows as "?", is itself too.
   EXPECT_NE(backDoc.find("<text \"Caf^oj na^opve ^jg \" bold"), std::string::npos) << backDoc;
   EXPECT_NE(backDoc.find("<para \"Body\""), std::string::npos);
   // The long name is the definition's short one.
   EXPECT_NE(backDoc.find("\"Very long style\""), std::string::npos);
-  EXPECT_NE(backDoc.find("columns:3"), std::string::npos) << backDoc;
+  EXPECT_NE(backDoc.find("columns:2"), std::string::npos) << backDoc;
+  EXPECT_NE(backDoc.find("<row_start>"), std::string::npos) << backDoc;
   EXPECT_NE(backDoc.find("<column_break>"), std::string::npos);
   EXPECT_NE(backDoc.find("bold"), std::string::npos);
 }
@@ -297,12 +299,13 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
           "<text \"Wide\">\n<para \"Body\">\n<text \"Page\">\n<para \"Normal\" leftIndent:360>\n"
           "<section landscape pageWidth:11000 pageHeight:8500 leftMargin:720 rightMargin:720>\n",
           "<style \"Body\" parent \"Normal\" rightIndent:360 >\n");
-  // The kit's and the Dedir library's documents but those with tables or columns
-  // of several sections (which the first round trip turns into sections of their
-  // own) and those tokv refuses.
+  // The kit's and the Dedir library's documents, with their tables and columns,
+  // but those tokv refuses.
+  const std::string xml = KV_XML_DATA;
   std::vector<std::string> docsIn = {landscape, docs + "/rich.kw", docs + "/resaved.kw", docs + "/restyled.dedir",
-                                     docs + "/bodies.kw", docs + "/bodies-in.kw",
-                                     std::string(KV_XML_DATA) + "/html/lists.kw"};
+                                     docs + "/layout-mix.kw",
+                                     xml + "/html/lists.kw", xml + "/html/cases.kw", xml + "/html/rules.kw",
+                                     xml + "/rtf/plain.kw", xml + "/rtf/cases.kw", kit + "/table.kw"};
   for (const char* name : {"anum", "anumref", "arcs", "charfmt", "fields", "fonts", "footnote", "frame", "ftnlate",
                            "ftnmargin", "grsize", "hofpage", "hofs", "links", "paras", "picture", "styles", "tabs",
                            "toc", "unicode", "unirun"})
@@ -312,6 +315,51 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
     EXPECT_EQ(cycle(dir + "/first.kw", "second"), first) << in;
     EXPECT_EQ(first.find("\"footnote1\""), std::string::npos) << in;
   }
+}
+
+TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
+  const std::string table = roundTrip(std::string(KV_KIT_RIVAD_DATA) + "/table.kw");
+  // Each row a row of its own, each text in its cell, the cells as wide as they were.
+  EXPECT_EQ(text(table), "Before\n\nA1\t\t\tB1\t\t\t\nA2\t\t\tB2\t\t\t\nAfter\n\n");
+  std::string flow = Slurp(table);
+  std::vector<std::string> beads;
+  std::istringstream lines(flow);
+  for (std::string line; std::getline(lines, line);)
+    for (const char* tag : {"<row_start", "<cell_end", "<text \"", "<section"})
+      if (line.rfind(tag, 0) == 0) beads.push_back(line.substr(0, line.find_first_of(" >", 2)) +
+                                                   (tag[1] == 'c' ? line.substr(9, line.find('>') - 9) : ""));
+  const std::vector<std::string> row = {"<row_start", "<text", "<cell_end width:2000 ", "<text",
+                                        "<cell_end width:1500 lastCellInRow "};
+  auto at = std::find(beads.begin(), beads.end(), "<row_start");
+  ASSERT_NE(at, beads.end());
+  EXPECT_EQ(std::vector<std::string>(at, at + 5), row);
+  EXPECT_EQ(std::vector<std::string>(at + 6, at + 11), row) << "a section between the rows, none inside";
+  EXPECT_EQ(flow.find("columns:"), std::string::npos);
+
+  // Columns of the first section and of a later one: the text's margins and the
+  // section's gap, and the column break before the text it moves.
+  const std::string cols = roundTrip(
+      doc("cols.kw",
+          "<text \"left a\">\n<para \"Normal\">\n<column_break>\n<text \"right b\">\n<para \"Normal\">\n"
+          "<section columns:2 gutterWidth:500 pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000>\n"
+          "<text \"one\">\n<para \"Normal\">\n"
+          "<section pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000>\n"
+          "<text \"three\">\n<para \"Normal\">\n"
+          "<section columns:3 gutterWidth:250 pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000>\n"));
+  std::string back = Slurp(cols);
+  for (size_t p = back.find("\\\n "); p != std::string::npos; p = back.find("\\\n ")) back.erase(p, 3);
+  auto sectionAfter = [&](const std::string& what) {
+    size_t p = back.find("<section", back.find(what));
+    return back.substr(p, back.find('>', p) - p);
+  };
+  for (const char* t : {"\"left a\"", "\"right b\""}) {
+    EXPECT_NE(sectionAfter(t).find("leftMargin:1000 rightMargin:1000 "), std::string::npos) << sectionAfter(t);
+    EXPECT_NE(sectionAfter(t).find("columns:2 gutterWidth:500 "), std::string::npos) << sectionAfter(t);
+  }
+  EXPECT_EQ(sectionAfter("\"one\"").find("columns:"), std::string::npos) << sectionAfter("\"one\"");
+  EXPECT_NE(sectionAfter("\"three\"").find("columns:3 gutterWidth:250 "), std::string::npos);
+  EXPECT_NE(sectionAfter("\"three\"").find("leftMargin:1000 rightMargin:1000 "), std::string::npos);
+  EXPECT_NE(back.find("<column_break>\n<text \"right b\""), std::string::npos);
 }
 
 }  // namespace

@@ -421,20 +421,24 @@ TEST_F(Tokv, SnakingRegions) {
        {"T", "CB1", "T", "T"}},
       {"two columns after one", "<text \"a\">\n" + para + one + "<text \"b\">\n" + para + two,
        {"T", "RS", "T", "RE", "T"}},
-      {"two columns first", "<text \"a\">\n" + para + two, {"T", "T"}},
+      {"two columns first", "<text \"a\">\n" + para + two, {"RS", "T", "RE", "T"}},
       {"a table row of three cells",
        "<text \"x\">\n" + para + "<row_start>\n<text \"a\">\n" + para + "<cell_end >\n<text \"b\">\n" + para +
            "<cell_end >\n<text \"c\">\n" + para + "<cell_end lastCellInRow>\n" + one,
-       {"T", "RS", "T", "CB1", "T", "CB2", "T", "RE", "T"}},
+       {"T", "T", "T"}},
   };
   for (const Case& c : cases) {
     dc_init();
     bi_doc_filename = "in.kw";
     ASSERT_TRUE(input(dedir("", c.flow))) << c.name;
     EXPECT_EQ(topTypes(bi_output_tree), c.top) << c.name;
-    // The three cells give the region's ruler three columns.
-    if (c.top.size() == 9) {
-      EXPECT_EQ(dc_rec<DC_Region>(ML_Tree_peer(bi_output_tree))->r.columns, 3);
+    // The three cells are the three columns of one paragraph, in their order.
+    if (std::string(c.name) == "a table row of three cells") {
+      ML_Tree* row = ML_Tree_peer(bi_output_tree);
+      int columns = 0;
+      for (ML_Tree* col = ML_Tree_child(row); col; col = ML_Tree_peer(col)) columns++;
+      EXPECT_EQ(columns, 3);
+      EXPECT_EQ(dc_rec<DC_Template>(row)->indentKind, 6);
     }
   }
 }
@@ -454,10 +458,12 @@ TEST_F(Tokv, ARowWhoseLastCellNeverComesIsClosedAtTheEnd) {
       break;
     }
   WP_InputDocument();
-  EXPECT_EQ(topTypes(bi_output_tree), (std::vector<std::string>{"T", "RS", "T", "CB1", "T", "T", "RE"}));
+  // The row's paragraph keeps both cells; no region is left open.
+  EXPECT_EQ(topTypes(bi_output_tree), (std::vector<std::string>{"T", "T"}));
+  EXPECT_EQ(ML_Tree_peer(ML_Tree_child(ML_Tree_peer(bi_output_tree))) != nullptr, true);
 }
 
-TEST_F(Tokv, ACellEndBeforeAnyRowLeavesColumnOneUndefined) {
+TEST_F(Tokv, ACellEndBeforeAnyRowEndsNoParagraph) {
   // The reader refuses such a document: the row's start is taken out of the model.
   WpReadInfo info;
   ASSERT_EQ(WpReadDocBuffer(wpP, &info,
@@ -467,17 +473,8 @@ TEST_F(Tokv, ACellEndBeforeAnyRowLeavesColumnOneUndefined) {
             0);
   for (int i = 1; i < wpP->numBeads; i++)
     if (wpP->beads[i]->beadClass == ED_ROW_START) edDeleteBead(wpP, i);
-  testing::internal::CaptureStderr();
-  try {
-    WP_InputDocument();
-    ADD_FAILURE() << "no stop";
-  } catch (const DC_Stop& s) {
-    EXPECT_EQ(s.status, 100);
-  }
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("The following message concerns the end of the file...\n*** FATAL: Missing definition for column 1\n"),
-            std::string::npos)
-      << err;
+  WP_InputDocument();
+  EXPECT_EQ(topTypes(bi_output_tree), (std::vector<std::string>{"T", "T", "T"}));
 }
 
 TEST_F(Tokv, MarginOffsetsAreTruncatedAndNeverNegative) {
