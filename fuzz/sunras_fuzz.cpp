@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sunrecord s;
   initsun(s, "", f);
   readsun(s);
-  if (!errorsflag) {
+  if (!errorsflag && s.height) {
     uint8_t* row = new uint8_t[getbytewidth(s) + 1];
     for (uint32_t y = 0; y < s.height; ++y) getsunrow(s, row, y);
     delete[] row;

@@ -3,6 +3,7 @@
 // group for as long as they come and pushes the first other token back, so that a
 // statement reader can try the groups in turn.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <type_traits>
@@ -347,7 +348,9 @@ bool wpReadParaAttrs(uint32_t* pm, WpParaAttrs* p, uint32_t* bm, WpBorderAttrs* 
   // The line-spacing group settles once the run of paragraph items ends.
   uint8_t& mode = p->lineSpacingMode2;
   if (valueAsLength && mode == 6) {
-    p->lineSpacingCountHeight *= 10;
+    // (A tenth-point length as a count height, held to what the field holds.)
+    p->lineSpacingCountHeight =
+        int32_t(std::clamp<int64_t>(int64_t(p->lineSpacingCountHeight) * 10, INT32_MIN, INT32_MAX));
   } else if (!valueAsLength) {
     if (mode == 7) p->lineSpacingCountHeight = 1000;
     if (version <= 441 && mode == 4) {

@@ -383,7 +383,9 @@ void readsun(sunrecord& s) {
   if (maplength > kSunMaxMap || maplength % 3) return fail(SUN_BAD_MAPLENGTH);
   uint64_t row = depth == 24 ? 3 * uint64_t(width) : depth == 1 ? (uint64_t(width) + 7) / 8 : width;
   uint64_t stored = (row + (row & 1)) * height;
-  if (row * height > kSunMaxData) return fail(SUN_TOO_LARGE);
+  // A row is bounded too: a picture of no rows may claim any width, and its rows are
+  // still made to convert it.
+  if (row * height > kSunMaxData || row > kSunMaxRow) return fail(SUN_TOO_LARGE);
   // Rows of no bytes are no picture, however many the header counts.
   if (row == 0 && height != 0) return fail(SUN_BAD_LENGTH);
   struct stat st;

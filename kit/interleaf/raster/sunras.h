@@ -15,6 +15,7 @@ inline constexpr uint32_t kSunMaxMap = 768;
 // The largest pixel data a raster may hold: larger headers are refused (code 10)
 // before anything is allocated.
 inline constexpr uint64_t kSunMaxData = uint64_t(1) << 30;
+inline constexpr uint64_t kSunMaxRow = uint64_t(1) << 24;  // bytes of one row
 
 struct sunrecord {
   char name[1024];

@@ -293,6 +293,7 @@ TEST(SunRaster, RefusedHeadersGiveTheirCodes) {
       {header(kSunMagic, 2, 2, 8, 1, 1, 800) + std::string(900, 'x'), SUN_BAD_MAPLENGTH},
       {header(kSunMagic, 2, 2, 8, 1, 0, 0).substr(0, 20), SUN_BAD_LENGTH},
       {header(kSunMagic, 0, 0x1000300, 24, 1, 0, 0) + "\xff\xff", SUN_BAD_LENGTH},  // millions of empty rows
+      {header(kSunMagic, 0x29000000, 0, 8, 1, 0, 0), SUN_TOO_LARGE},  // a row of 700 MB, and no rows
   };
   for (const Bad& b : bad) {
     Raster r;
