@@ -53,9 +53,10 @@ struct Walk {
   bool inRow = false;
   float cellStart = 0;
   bool cellText = false;
-  // The width of a column of the section the walk is in, when it has columns.
-  float columnWidth = 0;
 };
+
+// The width of a column of the section the walk is in (0 when it has one column).
+float sectionColumn = 0;
 
 // Snaking regions begun and not yet ended.
 int openRegions = 0;
@@ -243,6 +244,12 @@ void DCGetIndentsAndBorders(int mark, DC_Template* t, DC_Column* c) {
   bi_input_curr_indents[1] += right;
   DCSetRulerFromIndents(&t->r);
   bi_input_curr_indents[1] -= right;
+  // In a column the paragraph is as wide as the column beside its indent, which is
+  // what its indents and cells are fractions of when the document is read back.
+  if (sectionColumn > 0) {
+    t->r.right = std::min(t->r.right, t->r.left + sectionColumn - (t->r.left - t->r.min));
+    t->r.size = t->r.right - t->r.left;
+  }
   bi_input_curr_borders[0] += first;
   bi_input_curr_borders[1] += left;
   c->first = first + bi_input_curr_indents[0];
@@ -422,12 +429,21 @@ void sectionColumns(DC_Region* region, int section) {
   r.gutter = gutter;
 }
 
+// Whether the section mark at next has the columns (count and gap) of the one at i.
+bool sameColumns(int i, int next) {
+  if (!next) return false;
+  const auto* a = static_cast<EdSectionBead*>(bead(i));
+  const auto* b = static_cast<EdSectionBead*>(bead(next));
+  return a->columns == b->columns && a->gutterWidth == b->gutterWidth;
+}
+
 // Whether the section after bead i has columns; when it has, a region begins for
 // them and the walk keeps their width.
 void beginSectionColumns(Walk* w, int i) {
   w->sectionSnakers = dcAreSnakersInThisSection(i);
+  sectionColumn = 0;
   if (w->sectionSnakers != 1) return;
-  w->columnWidth = sectionColumnWidth(static_cast<EdSectionBead*>(bead(nextSectionMark(i))));
+  sectionColumn = sectionColumnWidth(static_cast<EdSectionBead*>(bead(nextSectionMark(i))));
   DCStartSnakingCols(&w->column, &w->head, &w->anchor);
 }
 
@@ -637,13 +653,6 @@ void endCell(Walk* w, int i) {
   // Both lines carry the left and the right border of every cell.
   w->tmpl->indentKind = 6;
   if (cell->cellFlags & ED_CELL_LASTINROW) {
-    // In a column the row is as wide as the column beside its indent, which is
-    // what its cells' fractions are of when the document is read back.
-    DC_Ruler& r = w->tmpl->r;
-    if (w->sectionSnakers == 1) {
-      r.right = std::min(r.right, r.left + w->columnWidth - (r.left - r.min));
-      r.size = r.right - r.left;
-    }
     w->inRow = false;
     DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, w);
   } else {
@@ -681,6 +690,7 @@ void rev3InputRead() {
   isThereText = 0;
   skipped = Skipped{};
   openRegions = 0;
+  sectionColumn = 0;
   styleByName.clear();
   faceByName.clear();
   revup = RevupDocument{};
@@ -729,6 +739,9 @@ void rev3InputRead() {
         }
         break;
       case ED_SECTION:
+        // Sections of the same columns one after another are one run of columns:
+        // a region each would soon pass the rulers the archive can hold.
+        if (w.sectionSnakers == 1 && sameColumns(i, nextSectionMark(i))) break;
         if (w.sectionSnakers == 1) {
           DCGetSnakerColInfo(&w.column, &w.head);
           sectionColumns(DCEndSnakingCols(w.anchor, true, w.head), i);

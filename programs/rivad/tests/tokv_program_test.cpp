@@ -303,7 +303,7 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   // but those tokv refuses.
   const std::string xml = KV_XML_DATA;
   std::vector<std::string> docsIn = {landscape, docs + "/rich.kw", docs + "/resaved.kw", docs + "/restyled.dedir",
-                                     docs + "/layout-mix.kw",
+                                     docs + "/bodies.kw", docs + "/bodies-in.kw", docs + "/layout-mix.kw",
                                      xml + "/html/lists.kw", xml + "/html/cases.kw", xml + "/html/rules.kw",
                                      xml + "/rtf/plain.kw", xml + "/rtf/cases.kw", kit + "/table.kw"};
   for (const char* name : {"anum", "anumref", "arcs", "charfmt", "fields", "fonts", "footnote", "frame", "ftnlate",
