@@ -60,7 +60,12 @@ void unknownFormula(const char*, int* action, char** replacement) {
   *action = answers.formulaAction;
   *replacement = nullptr;
 }
-void systemDir(char** dir) { *dir = answers.haveSysDir ? copy(answers.sysDir) : nullptr; }
+// The suite's system directory, where a filter finds the font metrics it measures
+// text with: -sysdir, else the host's suite directory ($KVHOME).
+void systemDir(char** dir) {
+  const char* suite = std::getenv("KVHOME");
+  *dir = answers.haveSysDir ? copy(answers.sysDir) : suite && *suite ? strdup(suite) : nullptr;
+}
 void userDir(char** dir) {
   const char* home = AGetKvHomeDir();
   *dir = home ? strdup(home) : nullptr;

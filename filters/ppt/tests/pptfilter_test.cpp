@@ -1018,11 +1018,30 @@ TEST(PptFilter, MasterAreasByPlaceholderType) {
     }
     const char* titles[] = {"Quarterly Review", "Results", "Next steps"};
     for (int p = 0; p < 3; ++p) {
-      const thing* box = boxHolding(&doc.ge.pages[p].group, titles[p]);
+      const thing* box = boxHolding(&doc.ge.pages[p].group, std::string(titles[p]));
       ASSERT_NE(box, nullptr) << c.name << " " << titles[p];
       EXPECT_LT(box->extent.top - oy, 1650) << c.name << " " << titles[p];
       EXPECT_GE(static_cast<const TextboxData*>(box->data)->fieldWidth, 8000) << c.name << " " << titles[p];
     }
+  }
+  // Where the host's suite holds the font metrics, the titles are measured: each
+  // stands centred in the title area, its first line's baseline below its top.
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  const fs::path kg = filteredFixture("unfilled");
+  unsetenv("KVHOME");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 3);
+  const Extent area = doc.ge.tmpl->slideExt[0];
+  for (const std::string title : {"Quarterly Review", "Results", "Next steps"}) {
+    const thing* box = nullptr;
+    for (int p = 0; p < 3 && !box; ++p) box = boxHolding(&doc.ge.pages[p].group, title);
+    ASSERT_NE(box, nullptr) << title;
+    const auto* d = static_cast<const TextboxData*>(box->data);
+    ASSERT_EQ(d->bounder.npts, 7) << title;
+    EXPECT_GT(d->bounder.pts[0].y - d->bounder.pts[1].y, 200) << title << ": 44 points' ascent";
+    EXPECT_LT(box->extent.right - box->extent.left, area.right - area.left) << title;
+    EXPECT_NEAR((box->extent.left + box->extent.right) / 2, (area.left + area.right) / 2, 50) << title;
   }
 }
 
