@@ -801,7 +801,7 @@ struct Dump {
     stylePresent = true;
     if (p.wp.nm != 0) {
       const DW_Region* t = templateRegion(nullptr, p.wp.nm);
-      bool join = mode == 3 && opt.inheritTemplates && !name.empty() && name != t->rs.tn;
+      bool join = t && mode == 3 && opt.inheritTemplates && !name.empty() && name != t->rs.tn;
       if (t && t->rs.named) name = join ? name + ":" + t->rs.tn : t->rs.tn;
     }
     const DW_Paragraph* templ = nullptr;
@@ -1975,6 +1975,7 @@ struct Dump {
       }
       wp->beads[out++] = b;
     }
+    if (!removed) return;  // (the array may hold no slot past its last bead)
     wp->numBeads -= removed;
     wp->beads[wp->numBeads] = nullptr;
     wp->flowStart -= removed;
@@ -2052,6 +2053,7 @@ struct Dump {
     const int removed = end - out;
     if (removed == 0) return;
     std::memmove(wp->beads + out, wp->beads + end, size_t(wp->numBeads - end) * sizeof(EdBead*));
+    if (!removed) return;  // (the array may hold no slot past its last bead)
     wp->numBeads -= removed;
     wp->beads[wp->numBeads] = nullptr;
     wp->flowStart -= removed;
