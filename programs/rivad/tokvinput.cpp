@@ -33,7 +33,7 @@ float bi_input_curr_borders[2];  // sums of the first-line and left indents
 
 // What the walk passes over that holds content, named at its end.
 struct Skipped {
-  int fields = 0, hdrftrs = 0, pictures = 0, objects = 0, equations = 0;
+  int fields = 0, hdrftrs = 0, pictures = 0, objects = 0, equations = 0, cellBreaks = 0;
 } skipped;
 
 // The walk's state.
@@ -53,6 +53,9 @@ struct Walk {
   bool inRow = false;
   float cellStart = 0;
   bool cellText = false;
+  // A paragraph of the current cell ended after text: the older revision's cell
+  // holds one paragraph, so a blank keeps the next one's words apart.
+  bool cellBreak = false;
 };
 
 // The width of a column of the section the walk is in (0 when it has one column).
@@ -636,6 +639,7 @@ void addCellColumn(Walk* w) {
   ML_Tree* column = ML_Tree_make_child(w->tmplNode, DC_COLUMN, w->col);
   w->field = ML_Tree_make_child(column, DC_FIELD, dc_util_make_field_node(DC_ENTRY_FIELD));
   w->cellText = false;
+  w->cellBreak = false;
 }
 
 // The end of a table cell: its column's borders are the cell's (its left and right
@@ -654,6 +658,7 @@ void endCell(Walk* w, int i) {
   w->tmpl->indentKind = 6;
   if (cell->cellFlags & ED_CELL_LASTINROW) {
     w->inRow = false;
+    w->cellBreak = false;
     DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, w);
   } else {
     addCellColumn(w);
@@ -720,6 +725,7 @@ void rev3InputRead() {
         if (w.tmpl && p && p->styleName) w.tmpl->name = p->styleName;
         // Inside a row the paragraphs of a cell stay in the cell's column.
         if (!w.inRow) DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, &w);
+        else w.cellBreak = w.cellText;
         break;
       }
       case ED_TEXT: {
@@ -728,6 +734,14 @@ void rev3InputRead() {
         while (mark < wpP->numBeads && kind(mark) != ED_PARAGRAPH) mark++;
         if (mark >= wpP->numBeads || !w.tmpl) break;
         DCGetIndentsAndBorders(mark, w.tmpl, w.col);
+        if (w.cellBreak) {
+          DC_TextBlock* blank = dc_util_make_textblock_node();
+          blank->text = " ";
+          blank->hasText = true;
+          ML_Tree_make_child(w.field, DC_TEXTBLOCK, blank);
+          skipped.cellBreaks++;
+          w.cellBreak = false;
+        }
         w.cellText = true;
         DCInputTextRun(&w, &i);
         break;
@@ -755,6 +769,7 @@ void rev3InputRead() {
         w.inRow = true;
         w.cellStart = 0;
         w.cellText = false;
+        w.cellBreak = false;
         break;
       case ED_CELL_END:
         if (w.inRow) endCell(&w, i);
@@ -788,7 +803,8 @@ void rev3InputRead() {
                                               {skipped.hdrftrs, "headers and footers"},
                                               {skipped.pictures, "pictures"},
                                               {skipped.objects, "insets"},
-                                              {skipped.equations, "equations"}};
+                                              {skipped.equations, "equations"},
+                                              {skipped.cellBreaks, "paragraph breaks in table cells"}};
   for (auto [count, what] : lost)
     if (count) dc_print_error(dc_format("Not converted: %d %s\n", count, what));
 }

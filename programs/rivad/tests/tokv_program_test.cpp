@@ -336,6 +336,17 @@ TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
   EXPECT_EQ(std::vector<std::string>(at + 6, at + 11), row) << "a section between the rows, none inside";
   EXPECT_EQ(flow.find("columns:"), std::string::npos);
 
+  // A cell of two paragraphs: one paragraph in the cell, the words kept apart and
+  // the break said.
+  std::string err;
+  const std::string two = roundTrip(doc("two.kw",
+                                        "<row_start>\n<text \"a1\">\n<para \"Normal\">\n<text \"a2\">\n"
+                                        "<para \"Normal\">\n<cell_end width:2000 >\n<text \"b\">\n<para \"Normal\">\n"
+                                        "<cell_end width:2000 lastCellInRow>\n"),
+                                    &err);
+  EXPECT_EQ(text(two), "a1 a2\t\t\tb\t\t\t\n");
+  EXPECT_NE(err.find("Not converted: 1 paragraph breaks in table cells"), std::string::npos) << err;
+
   // Columns of the first section and of a later one: the text's margins and the
   // section's gap, and the column break before the text it moves.
   const std::string cols = roundTrip(
