@@ -33,7 +33,7 @@ float bi_input_curr_borders[2];  // sums of the first-line and left indents
 
 // What the walk passes over that holds content, named at its end.
 struct Skipped {
-  int fields = 0, hdrftrs = 0, pictures = 0, objects = 0, equations = 0, cellBreaks = 0;
+  int fields = 0, hdrftrs = 0, pictures = 0, objects = 0, equations = 0, cellBreaks = 0, oneCellRows = 0;
 } skipped;
 
 // The walk's state.
@@ -657,6 +657,8 @@ void endCell(Walk* w, int i) {
   // Both lines carry the left and the right border of every cell.
   w->tmpl->indentKind = 6;
   if (cell->cellFlags & ED_CELL_LASTINROW) {
+    // A paragraph of one column is no row in the older revision, only its text.
+    if (ML_Tree_child(w->tmplNode) == ML_Tree_last_child(w->tmplNode)) skipped.oneCellRows++;
     w->inRow = false;
     w->cellBreak = false;
     DCMakeParagraphTemplate(&bi_output_tree, DC_TEMPLATE, w);
@@ -804,7 +806,8 @@ void rev3InputRead() {
                                               {skipped.pictures, "pictures"},
                                               {skipped.objects, "insets"},
                                               {skipped.equations, "equations"},
-                                              {skipped.cellBreaks, "paragraph breaks in table cells"}};
+                                              {skipped.cellBreaks, "paragraph breaks in table cells"},
+                                              {skipped.oneCellRows, "table rows of one cell"}};
   for (auto [count, what] : lost)
     if (count) dc_print_error(dc_format("Not converted: %d %s\n", count, what));
 }

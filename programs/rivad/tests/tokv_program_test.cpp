@@ -346,6 +346,11 @@ TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
                                     &err);
   EXPECT_EQ(text(two), "a1 a2\t\t\tb\t\t\t\n");
   EXPECT_NE(err.find("Not converted: 1 paragraph breaks in table cells"), std::string::npos) << err;
+  // A row of one cell keeps its text, and the row it was is said.
+  const std::string one = roundTrip(
+      doc("one.kw", "<row_start>\n<text \"wide\">\n<para \"Normal\">\n<cell_end width:6500 lastCellInRow>\n"), &err);
+  EXPECT_EQ(text(one), "wide\n\n");
+  EXPECT_NE(err.find("Not converted: 1 table rows of one cell"), std::string::npos) << err;
 
   // Columns of the first section and of a later one: the text's margins and the
   // section's gap, and the column break before the text it moves.
