@@ -276,7 +276,14 @@ static bool insetImageRect(GE* ge, void* widget, const HostInsetData* inset, con
                            inset->clip[1] + inset->clip[3] - 1};
   int32_t v[4], visible[4];
   centred(dest, inset, fit.width, fit.height, v);
-  if (!visibleOf(v, fit, clip, visible)) return false;
+  // The image holds all that the page's drawing touches: a cleared or framed viewport
+  // reaches past a smaller picture, and its far sides would fall outside the image.
+  InsetFit reach = fit;
+  if (inset->clear || inset->border) {
+    reach.width = std::max<int32_t>(fit.width, v[2] - v[0] + 1);
+    reach.height = std::max<int32_t>(fit.height, v[3] - v[1] + 1);
+  }
+  if (!visibleOf(v, reach, clip, visible)) return false;
   rect[0] = visible[0], rect[1] = visible[1];
   rect[2] = visible[2] - visible[0] + 1, rect[3] = visible[3] - visible[1] + 1;
   return image->pixmap || create_inset_image(widget, rect, image) == 0;

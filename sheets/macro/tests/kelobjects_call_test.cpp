@@ -366,6 +366,41 @@ TEST_F(ObjectCall, APrintedSheetShowsItsChartAndPictureInTheirPlaces) {
   EXPECT_EQ(extent(readAll(dir / "after.ks")), extent(book));
 }
 
+// The chart object in the window is framed on all four sides, where its picture is
+// smaller than the object: in a window large enough to show it whole, two frame lines
+// across end at one right edge, and lines down stand at both ends of the lower one,
+// reaching from the upper to the lower.
+TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  ASSERT_FALSE(server.display().empty());
+  ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dumpOf(dir, "1,4\n2,5\n3,6\n")));
+  SheetWindow task(server.display(), dir / "out.ks");
+  ASSERT_FALSE(task.id.empty());
+  CommandOutput(task.env + "xdotool windowsize --sync " + task.id + " 1000 720 2>/dev/null");
+  const Picture shown = task.shot("framed.png");
+  ASSERT_GT(shown.width, 0);
+  // Lines across no longer than half the window: the frame's, not the window's bars.
+  std::map<int, std::vector<Stroke>> byRightEnd;
+  for (const Stroke& s : darkRuns(shown, false, 200))
+    if (s.length < shown.width / 2) byRightEnd[s.from + s.length - 1].push_back(s);
+  const Stroke* top = nullptr;
+  const Stroke* bottom = nullptr;
+  for (const auto& [right, lines] : byRightEnd)
+    if (lines.back().line - lines.front().line > 200) top = &lines.front(), bottom = &lines.back();
+  ASSERT_TRUE(top && bottom) << "no frame lines above and below each other with one right edge";
+  const int left = bottom->from, right = bottom->from + bottom->length - 1;
+  // The current cell C5, drawn after a resize, covers the frame's top left corner.
+  int sides = 0;
+  for (const Stroke& s : darkRuns(shown, true, 200))
+    if ((s.line == left || s.line == right) && s.from <= top->line + 25 && s.from + s.length - 1 >= bottom->line - 1)
+      ++sides;
+  EXPECT_EQ(sides, 2) << "left at " << left << ", right at " << right;
+}
+
 // An object's information changed, then renamed: the saved dump holds the new name
 // in the object and in its chart, and a rename onto a bad name is the macro's error.
 TEST_F(ObjectCall, ObjectInformationAndRenameReachTheFile) {
