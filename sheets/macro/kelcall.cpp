@@ -22,8 +22,6 @@
 
 namespace {
 
-int SSrethrowKelError = 0;
-
 constexpr int kSafeCodes[] = {1000, 1001, 1004, 1006, 1009, 1011, 1012, 1013, 1016, 1021, 1022, 1024, 1027,
                               1028, 1032, 1040, 1045, 1046, 1047, 1048, 1065, 1075, 1076, 1079, 1086, 1089,
                               1096, 1105, 1135, 1155, 1181, 1187, 1191, 1206, 1236, 1238, 1240, 1244, 1247,
@@ -65,16 +63,6 @@ bool ssMacroIsSafe(int code) { return std::binary_search(std::begin(kSafeCodes),
 
 bool ssIsSafeMenubarMacro(int code) { return code == 1165 || code == 1181 || code == 1211; }
 
-void SSKelAbort(SSX* ctx, int code, const char* subject, const char* message) {
-  SSrethrowKelError = 1;
-  if (ctx) ssResetCurWin(ctx);
-  KelStrAbort(code, message ? message : "", subject ? subject : "");
-}
-
-void SSKelStrAbort(int code, const char* message, const char* subject) {
-  SSKelAbort(KvGetSSTaskInfo(RuveTopPidFromPid(RuveMyPid())), code, subject, message);
-}
-
 void ssInitKelErrorVars(SSX* ctx) {
   ctx->kelError = 0;
   ctx->kelErrorMsg[0] = '\0';
@@ -83,32 +71,6 @@ void ssInitKelErrorVars(SSX* ctx) {
 
 void ssThrowKelError(SSX* ctx) {
   if (ctx->kelError) SSKelAbort(ctx, ctx->kelError, orNull(ctx->kelErrorSubject), orNull(ctx->kelErrorMsg));
-}
-
-namespace {
-int hostWindowOf(const SSX* ctx, int index) { return index >= 0 && index < 4 ? ctx->hostWindows[index] : 0; }
-
-void makeCurrent(SSX* ctx, int index) {
-  if (!ctx->wins || ctx->nWins <= 0) return;
-  if (index < 0 || index >= ctx->nWins) index = 0;
-  ctx->curWinIndex = int16_t(index);
-  ctx->curWin = &ctx->wins[index];
-}
-}  // namespace
-
-void ssSetKelMacroWin(SSX* ctx) {
-  ctx->kelSavedWin = ctx->curWinIndex;
-  for (int w = 0; w < ctx->nWins; ++w)
-    if (hostWindowOf(ctx, w) == ctx->kelMacroWin) {
-      makeCurrent(ctx, w);
-      return;
-    }
-}
-
-void ssResetCurWin(SSX* ctx) {
-  const int w = ctx->kelSavedWin < ctx->nWins ? ctx->kelSavedWin : 0;
-  makeCurrent(ctx, w);
-  ctx->kelMacroWin = hostWindowOf(ctx, w);
 }
 
 KelData SSKelDoIt(SSX* ctx, int code, const KelData* args) {

@@ -45,6 +45,9 @@ bool ssIsSafeMenubarMacro(int code);
 // calling macro. Null texts are empty. They do not return.
 [[noreturn]] void SSKelAbort(SSX* ctx, int code, const char* subject, const char* message);
 [[noreturn]] void SSKelStrAbort(int code, const char* message, const char* subject);
+// Set by a failure through SSKelAbort, so that the macro entry raises it again in
+// the calling macro.
+extern int SSrethrowKelError;
 // The pending error: cleared, and raised when one is stored.
 void ssInitKelErrorVars(SSX* ctx);
 void ssThrowKelError(SSX* ctx);

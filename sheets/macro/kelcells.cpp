@@ -53,6 +53,7 @@
 #include "verify.h"
 #include "xlt.h"
 #include "zarray.h"
+#include "ssmacrohooks.h"
 
 namespace {
 
@@ -898,3 +899,5 @@ KelData KelSSSetGlobalNumText(SSX* ctx, KelData args) {
   return KV_NULL;
 }
 
+// The window's remote client asks whether the document has names.
+[[maybe_unused]] const bool kHasNamesInstalled = (SSMacroHook.hasNames = ssHasNames, true);

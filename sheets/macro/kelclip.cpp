@@ -31,6 +31,7 @@
 #include "undo.h"
 #include "uisvc.h"
 #include "xlt.h"
+#include "ssmacrohooks.h"
 
 namespace {
 
@@ -332,3 +333,6 @@ KelData SSKelGetClipBoardRng(SSX* ctx) {
   getrngstr(ctx, text, &ctx->doc->clipRange);
   return KvAddStrToArray(KvMakeArray(1), 0, text);
 }
+
+// The window's remote client offers Paste Special when it applies.
+[[maybe_unused]] const bool kPasteSpecialInstalled = (SSMacroHook.pasteSpecialAllowed = ssPasteSpecialAllowed, true);

@@ -45,6 +45,7 @@
 #include "textimport.h"
 #include "verify.h"
 #include "xlt.h"
+#include "ssmacrohooks.h"
 
 namespace {
 
@@ -471,3 +472,11 @@ const SSKelCommand* ssKelCommand(int code) {
   const int i = code - SS_KEL_FIRST_CODE;
   return i >= 0 && i < SS_KEL_CODE_COUNT ? &kCommands[i] : nullptr;
 }
+
+// The remote client runs a built-in by its code.
+[[maybe_unused]] const bool kRunBuiltinInstalled =
+    (SSMacroHook.runBuiltin = [](SSX* ctx, int code, const KelData* args) {
+       const SSKelCommand* cmd = ssKelCommand(code);
+       return cmd && cmd->fn ? cmd->fn(ctx, code, args) : KelData(KV_NULL);
+     },
+     true);

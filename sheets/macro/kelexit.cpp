@@ -17,6 +17,7 @@
 #include "objgeom.h"
 #include "ssframe.h"
 #include "ssloop.h"
+#include "uisvc.h"
 
 namespace {
 
@@ -36,7 +37,45 @@ void closeWindow(SSX* ctx) {
   ctx->kelSavedWin = 0;
 }
 
+int hostWindowOf(const SSX* ctx, int index) { return index >= 0 && index < 4 ? ctx->hostWindows[index] : 0; }
+
+void makeCurrent(SSX* ctx, int index) {
+  if (!ctx->wins || ctx->nWins <= 0) return;
+  if (index < 0 || index >= ctx->nWins) index = 0;
+  ctx->curWinIndex = int16_t(index);
+  ctx->curWin = &ctx->wins[index];
+}
+
 }  // namespace
+
+// A macro runs in the window its caller named; the window current before it
+// is current again when it ends.
+void ssSetKelMacroWin(SSX* ctx) {
+  ctx->kelSavedWin = ctx->curWinIndex;
+  for (int w = 0; w < ctx->nWins; ++w)
+    if (hostWindowOf(ctx, w) == ctx->kelMacroWin) {
+      makeCurrent(ctx, w);
+      return;
+    }
+}
+
+void ssResetCurWin(SSX* ctx) {
+  const int w = ctx->kelSavedWin < ctx->nWins ? ctx->kelSavedWin : 0;
+  makeCurrent(ctx, w);
+  ctx->kelMacroWin = hostWindowOf(ctx, w);
+}
+
+int SSrethrowKelError = 0;
+
+void SSKelAbort(SSX* ctx, int code, const char* subject, const char* message) {
+  SSrethrowKelError = 1;
+  if (ctx) ssResetCurWin(ctx);
+  KelStrAbort(code, message ? message : "", subject ? subject : "");
+}
+
+void SSKelStrAbort(int code, const char* message, const char* subject) {
+  SSKelAbort(KvGetSSTaskInfo(RuveTopPidFromPid(RuveMyPid())), code, subject, message);
+}
 
 void ssCloseOtherWindows(SSX* ctx) {
   while (ctx->nWins > 1) {

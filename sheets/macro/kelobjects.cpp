@@ -55,6 +55,7 @@
 #include "ssunits.h"
 #include "undo.h"
 #include "xlt.h"
+#include "ssmacrohooks.h"
 
 namespace {
 
@@ -970,3 +971,6 @@ KelData ssxDestroyMacro(KelData args) {
     SSFreeSSXbyUID(KvIntFromDataPtr(id));
   return KvMakeIntData(0);
 }
+
+// A file dropped on the window is inserted as an inset.
+[[maybe_unused]] const bool kInsertInsetInstalled = (SSMacroHook.insertInset = ssInsertInset, true);

@@ -21,6 +21,7 @@
 #include "uisvc.h"
 #include "zarray.h"
 #include "xlt.h"
+#include "ssmacrohooks.h"
 
 void ssKelVfyLocation(SSX* ctx, const char* text, int kind, int count) {
   if (const int number = VfyPrompt(ctx, kind, text, count); number != 0) SSKelAbort(ctx, number, text, nullptr);
@@ -343,3 +344,6 @@ KelData SSKelGetColorTable(SSX* ctx) {
   }
   return a;
 }
+
+// Dragging a range onto protected cells is refused in the window.
+[[maybe_unused]] const bool kRangeProtectedInstalled = (SSMacroHook.rangeProtected = RngContainsProtectedCells, true);

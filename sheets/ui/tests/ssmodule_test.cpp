@@ -32,6 +32,7 @@
 #include "sheetstore.h"
 #include "shared.h"
 #include "sshost.h"
+#include "ssentry.h"
 #include "ssexport.h"
 #include "ssprofile.h"
 #include "ssthimble.h"

@@ -1,118 +1,13 @@
-// The export table's rows are the module's entry points that exist in this build,
-// in byte order of their names; later work adds its rows in their places.
+// The module's lazy imports of its siblings: the stubs, the import tables and the
+// call pointers they bind.
 #include "ssexport.h"
 
 #include <cstring>
 
-#include "bidate.h"
-#include "cellput.h"
 #include "chartsend.h"
-#include "copypaste.h"
-#include "docbuiltins.h"
-#include "doclinks.h"
-#include "formula.h"
-#include "kelcall.h"
-#include "kelcelldata.h"
-#include "kelclip.h"
-#include "kelmenu.h"
-#include "marks.h"
-#include "objlist.h"
-#include "objtable.h"
-#include "refstr.h"
-#include "rowcol.h"
-#include "shared.h"
-#include "sheetstore.h"
-#include "ssaddin.h"
-#include "ssjava.h"
-#include "sswork.h"
-#include "ssgrcvt.h"
-#include "ssjvchart.h"
-#include "prtlayout.h"
 #include "ssprinset.h"
-#include "sspreviewops.h"
-#include "sspackages.h"
-#include "ssthimble.h"
-#include "ssxinit.h"
-#include "uisvc.h"
-#include "verify.h"
 
 namespace {
-
-int gReady = 0;
-
-template <class F>
-void* fn(F* f) {
-  return reinterpret_cast<void*>(f);
-}
-
-const KvShlibEntry kExports[] = {
-    {"ClearOrDelete", fn(ClearOrDelete)},
-    {"DAY", fn(DAY)},
-    {"GetCell", fn(GetCell)},
-    {"GetExp", fn(GetExp)},
-    {"GetObjFromUID", fn(GetObjFromUID)},
-    {"GetSSPathname", fn(GetSSPathname)},
-    {"KelSSCalcGetCellRange", fn(KelSSCalcGetCellRange)},
-    {"KelbSSCall", fn(KelbSSCallEntry)},
-    {"KvFreeSSXbyPID", fn(KvFreeSSXbyPID)},
-    {"KvGetSSTaskInfo", fn(KvGetSSTaskInfo)},
-    {"KvSSKelExtDocInfo", fn(KvSSKelExtDocInfo)},
-    {"KvssJavaGetChart", fn(KvssJavaGetChart)},
-    {"MONTH", fn(MONTH)},
-    {"MarkAll", fn(MarkAll)},
-    {"MarksKill", fn(MarksKill)},
-    {"ObjType", fn(ObjType)},
-    {"PutCell", fn(PutCell)},
-    {"PutForm", fn(PutForm)},
-    {"SSChangeLinks", fn(SSChangeLinks)},
-    {"SSCmdStatus", fn(SSCmdStatus)},
-    {"SSCreateSSX", fn(SSCreateSSX)},
-    {"SSCvtRev2Graphic", fn(SSCvtRev2Graphic)},
-    {"SSFreeSSXbyUID", fn(SSFreeSSXbyUID)},
-    {"SSGetEditTypeFaceStr", fn(SSGetEditTypeFaceStr)},
-    {"SSGetLinks", fn(SSGetLinks)},
-    {"SSGetSSXFromUid", fn(SSGetSSXFromUid)},
-    {"SSJVGetCurwinId", fn(SSJVGetCurwinId)},
-    {"SSKelCopy", fn(SSKelCopy)},
-    {"SSKelInstall", fn(SSKelInstall)},
-    {"SSLocalizeLinks", fn(SSLocalizeLinks)},
-    {"SSSetCurWinFromWp", fn(SSSetCurWinFromWp)},
-    {"SSSetRmInfo", fn(SSSetRmInfo)},
-    {"SSUpdateMenuBarInfo", fn(SSUpdateMenuBarInfo)},
-    {"SSXReadFile", fn(SSXReadFile)},
-    {"SSXWriteFile", fn(SSXWriteFile)},
-    {"SSthimble", fn(SSthimble)},
-    {"SStmatherr", fn(SStmatherr)},
-    {"YEAR", fn(YEAR)},
-    {"addEntryToFuncTable", fn(addEntryToFuncTable)},
-    {"days_between", fn(days_between)},
-    {"getcolstr", fn(getcolstr)},
-    {"getplatestr", fn(getplatestr)},
-    {"getrngstr", fn(getrngstr)},
-    {"getrowstr", fn(getrowstr)},
-    {"idate", fn(idate)},
-    {"mkshared", fn(mkshared)},
-    {"ssDATEVALUE", fn(ssDATEVALUE)},
-    {"ssDAYS360", fn(ssDAYS360)},
-    {"ssDoWinXferPaste", fn(ssDoWinXferPaste)},
-    {"ssEDATE", fn(ssEDATE)},
-    {"ssEOMONTH", fn(ssEOMONTH)},
-    {"ssMeasureInsetObject", fn(ssMeasureInsetObject)},
-    {"ssNETWORKDAYS", fn(ssNETWORKDAYS)},
-    {"ssPackageInsetObject", fn(ssPackageInsetObject)},
-    {"ssPokeDialogs", fn(ssPokeDialogs)},
-    {"ssRenderAssociatedGraphic", fn(ssRenderAssociatedGraphic)},
-    {"ssTIMEVALUE", fn(ssTIMEVALUE)},
-    {"ssWEEKDAY", fn(ssWEEKDAY)},
-    {"ssWORKDAY", fn(ssWORKDAY)},
-    {"ssXUtil", fn(ssXUtil)},
-    {"ssYEARFRAC", fn(ssYEARFRAC)},
-    {"undate", fn(undate)},
-    {"x_basis", fn(x_basis)},
-    {"x_date", fn(x_date)},
-    {"x_pint", fn(x_pint)},
-    {nullptr, nullptr},
-};
 
 // ---- the stubs ------------------------------------------------------------------
 // Each has its import's name and arguments; they live in this namespace so that
@@ -309,16 +204,3 @@ void InitShlibImportFuncPtrs() {
   InitShlibImportFuncPtrs_GE();
   InitShlibImportFuncPtrs_WP();
 }
-
-const KvShlibEntry* SSGetExportTable() {
-  if (!gReady) {
-    InitShlibImportFuncPtrs();
-    // The preview built-in drives the printing code's preview window.
-    ssUsePrintPreview();
-    ssUsePrintPageBreaks();
-    gReady = 1;
-  }
-  return kExports;
-}
-
-int ssExportTableReady() { return gReady; }

@@ -1,6 +1,5 @@
-// The spreadsheet module's one entry for the host, its table of named entry points,
-// and the module's lazy imports of the graphics module (host module 3) and the
-// Dedir module (4): every import is called through a pointer that starts at a stub
+// The spreadsheet module's lazy imports of the graphics module (host module 3) and
+// the Dedir module (4): every import is called through a pointer that starts at a stub
 // of this module; the first stub called has the host load and bind the sibling,
 // install its macro packages, and then passes the call on.
 #pragma once
@@ -10,16 +9,12 @@
 
 #include "kvshlib.h"
 
-extern "C" const KvShlibEntry* SSGetExportTable();
-
 void InitShlibImportFuncPtrs();
 void InitShlibImportFuncPtrs_GE();
 void InitShlibImportFuncPtrs_WP();
 // 1 when the sibling was loaded and bound, 0 when the host could not load it.
 int SHLoadAndSnap_GE(int index);
 int SHLoadAndSnap_WP(int index);
-// Whether SSGetExportTable was asked for.
-int ssExportTableReady();
 
 // The call pointers of the imports (arguments as the sibling takes them).
 extern void (*GEEXPORT_KvFreeGFXbyPID)(int task);

@@ -17,8 +17,7 @@
 #include "cellput.h"
 #include "entrysvc.h"
 #include "kelcall.h"
-#include "kelcells.h"
-#include "kelclip.h"
+#include "ssmacrohooks.h"
 #include "kvjava.h"
 #include "kvmodules.h"
 #include "kvtaskmem.h"
@@ -656,7 +655,7 @@ KelData SSJavaGetViewInfo(SSX* ctx) {
   d = KvAddIntToArray(d, 21, SSJVGetColor(ctx, SS_GET_DEF_FG_COLOR(ctx)));
   d = KvAddIntToArray(d, 22, doc->undoState);
   if (w->report) w->report->lastUndo = doc->undoState;
-  d = KvAddIntToArray(d, 23, doc->clipState == 2 ? 0 : 1 + ssPasteSpecialAllowed(ctx));
+  d = KvAddIntToArray(d, 23, doc->clipState == 2 ? 0 : 1 + SSMacroHook.pasteSpecialAllowed(ctx));
   d = KvAddIntToArray(d, 24, sysVarExists(xoff.c_str()) ? 0 : 1);
   d = KvAddIntToArray(d, 25, ctx->eval.rtActive ? 1 : 0);
   d = KvAddIntToArray(d, 26, 1);
@@ -810,7 +809,7 @@ void SSJVSetRmInfo(SSX* ctx) {
   add("Cut", "SS_MOVE_DLG@");
   add("Copy", "SS_COPY_DLG@");
   add("Paste", "SS_PASTE_ALL_DLG@");
-  add(ssPasteSpecialAllowed(ctx) ? "Paste Special..." : "Paste Values Only", "SS_PASTE_SPECIAL_DLG@");
+  add(SSMacroHook.pasteSpecialAllowed(ctx) ? "Paste Special..." : "Paste Values Only", "SS_PASTE_SPECIAL_DLG@");
   add("Numbers...", "SS_NUMBERS_DLG@");
   add("Character Settings...", "SS_TYPESTYLE_SELECTED@");
   ssJVWinNotify(ctx, ctx->curWin, 26, items);
@@ -886,7 +885,7 @@ void SSJVUpdateNameFlags(SSX* ctx) {
       if (const char* t = StrText(ctx, v->name); t && *t) ++namedViews;
   SSJVSetVariable(ctx, 15, namedViews > 0 ? 1 : 0);
   // Deleted names stay in the document's list until it is saved: only live ones count.
-  SSJVSetVariable(ctx, 13, ssHasNames(ctx, 3));
+  SSJVSetVariable(ctx, 13, SSMacroHook.hasNames(ctx, 3));
 }
 
 void SSJavaNotifyStrokeSelectMode(SSX* ctx, uint32_t kind) {
@@ -940,9 +939,7 @@ KelData SSJVKelDoIt(SSX* ctx, int code, const KelData* a) {
     case 3010: {
       // The built-ins of the same arguments check them themselves.
       const int builtin = code == 3004 ? 1253 : code == 3005 ? 1148 : 1149;
-      const SSKelCommand* cmd = ssKelCommand(builtin);
-      if (!cmd || !cmd->fn) return KV_NULL;
-      KelData result = cmd->fn(ctx, builtin, a);
+      KelData result = SSMacroHook.runBuiltin(ctx, builtin, a);
       if (code == 3004) return result;
       KvFreeData(result);
       return KV_NULL;

@@ -10,7 +10,7 @@
 
 #include "copypaste.h"
 #include "entrysvc.h"
-#include "kelrange.h"
+#include "ssmacrohooks.h"
 #include "kvtaskmem.h"
 #include "marks.h"
 #include "objdrag.h"
@@ -94,7 +94,7 @@ bool targetRefused(SSX* ctx, const Rng& target) {
       ssThrowSheetLockError(ctx, s);
       return true;
     }
-  if (RngContainsProtectedCells(ctx, &target)) {
+  if (SSMacroHook.rangeProtected(ctx, &target)) {
     bellmsg(ctx, 27714);
     return true;
   }
@@ -204,7 +204,7 @@ int SSStartDragMoveRngObj(SSX* ctx, SSObj* obj) {
   const Rng& r = obj->rng;
   for (int s = r.sheet1; s <= r.sheet2; ++s)
     if (isSheetLocked(ctx, s)) return 0;
-  if (RngContainsProtectedCells(ctx, &r)) return 0;
+  if (SSMacroHook.rangeProtected(ctx, &r)) return 0;
   ctx->doc->clipRange = r;
   ctx->doc->clipState = 2;
   return 1;

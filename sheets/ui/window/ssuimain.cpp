@@ -32,7 +32,7 @@
 #include "ssgrid.h"
 #include "sstabs.h"
 #include "kelexit.h"
-#include "kelobjects.h"
+#include "ssmacrohooks.h"
 #include "kvhostsvc.h"
 #include "kvlinks.h"
 #include "ssdrop.h"
@@ -247,7 +247,7 @@ int SSSysEvent(SSX* ctx, const void* notice, size_t length, void*) {
       args = KvWriteArray(args, 0, KvMakeStrData(int(path.size()), path.c_str()));
       args = KvWriteArray(args, 1, KvMakeIntData(RecognizeFile(path.c_str())));
       try {
-        KvFreeData(ssInsertInset(ctx, 1300, args));
+        KvFreeData(SSMacroHook.insertInset(ctx, 1300, args));
       } catch (const KelMacroError& e) {
         // The insertion's own refusal (a locked sheet, a file of no known kind).
         SSBellMsg(ctx, e.code, e.text.c_str(), e.path.c_str());
