@@ -5,6 +5,7 @@
 // tokens, header lines, sessions, attribute lines, coordinates), the attribute
 // values with the line, fill and text properties they give, colour maps and
 // fonts, and the text objects.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,9 @@ void grWord() {
 int lookup(const char* const* table, int count) { return Ikw4CheckName(table, count); }
 
 int32_t grLong() { return Ikw4GetLong(); }
+// A coordinate, size or distance of the drawing, held to the range of lengths so
+// that an origin, a margin and an offset can be added to it.
+int32_t grLength() { return Ikw4GetLength(); }
 
 // Moves past the next ">" of a value group.
 void pastClose() {
@@ -132,7 +136,7 @@ void pastClose() {
 // A value group "<a b ...>" of n 32-bit values, the input moved past its ">".
 void valueGroup(int32_t* v, int n) {
   Ikw4grFindNextValues();
-  for (int i = 0; i < n; ++i) v[i] = grLong();
+  for (int i = 0; i < n; ++i) v[i] = grLength();
   pastClose();
 }
 
@@ -169,7 +173,12 @@ void readFill(Kw4GrFill* f) {
 
 // ---- coordinates --------------------------------------------------------------
 
-int32_t scaled(float scale, int32_t v) { return int32_t(std::trunc(double(scale * float(v)))); }
+// A length times the frame's scale, which a frame of a tiny natural size makes
+// large: held to the range of lengths (no number, 0).
+int32_t scaled(float scale, int32_t v) {
+  const double d = std::trunc(double(scale * float(v)));
+  return d != d ? 0 : int32_t(std::clamp(d, -double(kKw4MaxLength), double(kKw4MaxLength)));
+}
 
 int32_t Ikw4grAdjustHoriz(int32_t v, int mode) {
   if (kwIs(KWS_GR_PRESCAN)) return v;
@@ -191,8 +200,8 @@ bool Ikw4grReadNextCoord(Kw4Point* p, int mode) {
   skipBlanks();
   if (Ikw4Peek() != '(') return false;
   Ikw4Get();
-  int32_t x = grLong();
-  int32_t y = grLong();
+  int32_t x = grLength();
+  int32_t y = grLength();
   if (Ikw4Peek() == ')') Ikw4Get();
   int m = mode == 3 ? 3 : 1;
   p->x = Ikw4grAdjustHoriz(x, m);
@@ -1006,10 +1015,10 @@ int Ikw4grParseAttrs(int group, long linePos) {
     case 8: break;
     case 9: readFill(&a.backFill); break;
     case 10: readFill(&a.lineFill); break;
-    case 11: a.thickness = grLong(); break;
+    case 11: a.thickness = grLength(); break;
     case 12: a.colorMap = Ikw4GetInteger(); break;
-    case 13: a.width = image ? grLong() : Ikw4grAdjustHoriz(grLong(), 2); break;
-    case 14: a.height = image ? grLong() : Ikw4grAdjustVert(grLong(), 2); break;
+    case 13: a.width = image ? grLength() : Ikw4grAdjustHoriz(grLength(), 2); break;
+    case 14: a.height = image ? grLength() : Ikw4grAdjustVert(grLength(), 2); break;
     case 15: a.depth = Ikw4GetInteger(); break;
     case 16: {
       int32_t v[2];
@@ -1019,13 +1028,13 @@ int Ikw4grParseAttrs(int group, long linePos) {
       break;
     }
     case 17: a.font = Ikw4GetInteger(); break;
-    case 18: a.size = Ikw4grAdjustVert(grLong(), 2); break;
+    case 18: a.size = Ikw4grAdjustVert(grLength(), 2); break;
     case 19: a.bold = flag(); break;
     case 20: a.italic = flag(); break;
     case 21: a.thru = flag(); break;
     case 22: a.underline = flag(); break;
     case 23: valueGroup(a.subSup, 2); break;
-    case 24: case 25: a.lineSpace = Ikw4grAdjustVert(grLong(), 2); break;
+    case 24: case 25: a.lineSpace = Ikw4grAdjustVert(grLength(), 2); break;
     case 26: valueGroup(a.margins, 4); break;
     case 27: a.horJust = justOf(false); break;
     case 28: a.verJust = justOf(true); break;
@@ -1037,7 +1046,7 @@ int Ikw4grParseAttrs(int group, long linePos) {
       off[1] = Ikw4grAdjustVert(off[1], 2);
       break;
     }
-    case 32: a.hSpace = grLong(); break;
+    case 32: a.hSpace = grLength(); break;
     case 33: a.startAngle = grLong() / 10; break;
     case 34: a.endAngle = grLong() / 10; break;
     case 35: a.lArrow = Ikw4GetInteger(); break;
@@ -1055,8 +1064,8 @@ int Ikw4grParseAttrs(int group, long linePos) {
     case 47: valueGroup(a.fldScale, 2); break;
     case 48:
       Ikw4grFindNextValues();
-      a.xRad = Ikw4grAdjustHoriz(grLong(), 2);
-      a.yRad = Ikw4grAdjustVert(grLong(), 2);
+      a.xRad = Ikw4grAdjustHoriz(grLength(), 2);
+      a.yRad = Ikw4grAdjustVert(grLength(), 2);
       break;
     case 49: case 50: case 51: case 52: grLong(); break;
     case 53: {

@@ -4,6 +4,7 @@
 // tokv4 and the suite's document library write, and malformed input.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -152,9 +153,15 @@ TEST(Fromkv4Para, PropertiesLookAheadTabsAndBorders) {
                           "{B_TYPE   = #1}", "{OBJ_BORD = #0}", "box"}));
 }
 
-// Lengths past any page (saturated at the 32-bit range as they are read) make
-// no margin, indent or tab stop that wrapped: every number of the stream stays
-// within the range the reader holds lengths to, level shifts included.
+// Every number of a stream within +-2^30: lengths past any page (saturated at
+// the 32-bit range as they are read) made none that wrapped.
+void expectNoWrappedNumbers(const Listing& l) {
+  std::smatch m;
+  for (std::string rest = l.text; std::regex_search(rest, m, std::regex("-?[0-9]{8,}")); rest = m.suffix())
+    EXPECT_LE(std::abs(std::stoll(m.str())), 1ll << 30) << m.str();
+}
+
+// Margins, indents and tab stops of lengths past any page, level shifts included.
 TEST(Fromkv4Para, LengthsPastAnyPageStayInRange) {
   const std::pair<const char*, const char*> cases[] = {
       {"<P \"Normal\">\n", "pageWidth:8 rightMargin:6666666100"},
@@ -166,9 +173,25 @@ TEST(Fromkv4Para, LengthsPastAnyPageStayInRange) {
     Listing l = convert(std::string(kHead) + kNormal + "<start_flow>\n<T \"x\">\n" + para + "<section " + section +
                         ">\n<end_flow>\n<end_document>\n*END RIVAD\n");
     ASSERT_EQ(l.status, 0) << l.err;
-    std::smatch m;
-    for (std::string rest = l.text; std::regex_search(rest, m, std::regex("-?[0-9]{8,}")); rest = m.suffix())
-      EXPECT_LE(std::abs(std::stoll(m.str())), 1ll << 30) << m.str();
+    expectNoWrappedNumbers(l);
+  }
+}
+
+// A drawing's positions past any page.
+TEST(Fromkv4Para, DrawingLengthsPastAnyPageStayInRange) {
+  const std::string grsize = readFile(dataFile("grsize.kw"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"AT (50,377)", "AT (2147483647,-2147483648)"},
+      {"AT (50,377)", "AT (-2147483648,2147483647)"},
+  };
+  for (const auto& [from, to] : cases) {
+    SCOPED_TRACE(to);
+    std::string text = grsize;
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), strlen(from), to);
+    Listing l = convert(text);
+    ASSERT_EQ(l.status, 0) << l.err;
+    expectNoWrappedNumbers(l);
   }
 }
 
