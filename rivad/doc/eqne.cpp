@@ -10,8 +10,6 @@
 #include <cstring>
 #include <functional>
 
-#include "eqnf.h"
-#include "fmutils.h"
 #include "fmrefs.h"
 #include "wpbead.h"
 #include "wpnames.h"

@@ -117,3 +117,6 @@ void EqnGetRangeOfEquation(WPX* wp, WpRange* range);
 
 // A token's offset in its bead.
 inline int eqnTokOffset(EdEquationBead* bead, const EqnToken* tok) { return int(tok - EdEqnTokens(bead)); }
+
+// Frees a gob array with its texts.
+void eqnFreeGobs(WPX* wp, FmGob** gobs, int32_t* count);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "fmrefs.h"
-#include "fmutils.h"
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpnames.h"

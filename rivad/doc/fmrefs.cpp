@@ -1,14 +1,12 @@
 // Bead references kept by the layout's side of the instance, and the pending
 // re-layout range. The range only grows until the formatter takes it.
 #include "fmrefs.h"
+#include "fmtypes.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "dsfonts.h"
 #include "wpbead.h"
-#include "fmmain.h"
-#include "fmutils.h"
 #include "kvtaskmem.h"
 
 #include "wpnames.h"

@@ -3,6 +3,12 @@
 // range, emptying the layout's caches, and its emulation of the older layout.
 #pragma once
 
+#include <malloc.h>
+
+#include <cstring>
+
+#include "fmtypes.h"
+#include "kvtaskmem.h"
 #include "wpdoc.h"
 
 // After n > 0 beads were inserted at index, or before -n beads ending at index-1
@@ -50,3 +56,31 @@ extern void (*FmReleaseLayoutHook)(WPX* wp);
 // model and the converters that edit documents link no equation layout.
 void EqnFreeBeadTree(WPX* wp, EdEquationBead* bead);
 extern void (*EqnFreeBeadTreeHook)(WPX* wp, EdEquationBead* bead);
+
+// Task-heap blocks of the instance's task.
+void* FmAlloc(WPX* wp, size_t size);
+void* FmResize(WPX* wp, void* block, size_t size);
+// The bytes a block from FmAlloc or FmResize can hold.
+// Under the heap check the room past the size asked for holds the block's guard
+// bytes: then no block has room to grow in place.
+inline size_t FmBlockSize(const void* block) {
+  return block && !KvTaskMemGuards() ? malloc_usable_size(const_cast<void*>(block)) : 0;
+}
+// Sets a urect's lines to a block from FmAlloc or FmResize (or none) with the
+// room it has.
+inline void FmSetURectLines(FmURect* urect, FmLine* lines) {
+  urect->lines = lines;
+  urect->linesRoom = int32_t(FmBlockSize(lines) / sizeof(FmLine));
+}
+void FmFreeBlock(WPX* wp, void* block);
+// Inline: most of the blocks a gob may own are none, and lines taken from the cache
+// ask for each of their gobs.
+inline void FmFree(WPX* wp, void* block) {
+  if (block) FmFreeBlock(wp, block);
+}
+char* FmStrdup(WPX* wp, const char* text);
+// Inline: the converters' layout reaches it through the references, which must
+// not pull the editor's page release (and its display) in with this file.
+inline void FmForgetSettledPages(WPX* wp) {
+  if (wp->settledPages) std::memset(wp->settledPages, 0, size_t(wp->settledCapacity) * sizeof(int32_t));
+}

@@ -3,6 +3,7 @@
 // module's imports, the selection test, typing attributes and the marks that other
 // parts of the application act on later.
 #include "wpapp.h"
+#include "wpsession.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include "wppara.h"
 #include "wpput.h"
 #include "wpmarks.h"
-#include "wputils.h"
 #include "wpnotice.h"
 #include "wpread.h"
 #include "wpundo.h"

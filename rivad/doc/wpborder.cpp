@@ -3,7 +3,6 @@
 // style's parent chain (a looping chain ends at the first style met twice); cells
 // inherit nothing.
 #include "wpborder.h"
-#include "wpgeexp.h"
 
 #include <algorithm>
 #include <cstring>

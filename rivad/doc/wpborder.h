@@ -38,3 +38,10 @@ int WpResolveAllParaTabs(WPX* wp, WpTabStop* out, int bead);
 int WpResolveParaTabs(WPX* wp, WpTabStop* out, int bead);
 int WpResolveStyleTabs(WPX* wp, WpTabStop* out, int bead);
 int edTabResolver(WPX* wp, WpTabStop* out, int bead, bool levelShift, bool indentStop);
+
+struct FmGob;
+// The display's border drawer, where it is linked, draws a border gob's lines with
+// their corner joins; without it each gob is one line along its middle.
+// Each line goes to the function with its ends, width (mils) and colour.
+using WpGELineFn = void (*)(void* ctx, int x1, int y1, int x2, int y2, int width, const char* color);
+extern void (*WpDrawBorderGEHook)(WPX* wp, int x, int y, const FmGob* gob, WpGELineFn line, void* ctx);

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "wplinkname.h"
+#include "wpfielderr.h"
 #include "kvtaskmem.h"
 #include "wpapp.h"
 #include "wpbead.h"
 #include "wpput.h"
-#include "wpexecute.h"
-#include "wplink.h"
 
 bool WpIsHttpName(const char* s) { return s && strncasecmp(s, "http://", 7) == 0; }
 

@@ -11,6 +11,7 @@
 // back into the document after the save. Erring towards a reference keeps
 // material; erring the other way would lose it.
 #include "wplost.h"
+#include "wprefflags.h"
 
 #include <cstring>
 #include <set>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "wpbead.h"
-#include "wpcopy.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpundo.h"

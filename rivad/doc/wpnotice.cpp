@@ -1,5 +1,6 @@
 // The editing core's requests of host, display and application, recorded.
 #include "wpnotice.h"
+#include "wpsession.h"
 
 #include <cstring>
 #include <map>
@@ -7,7 +8,6 @@
 
 #include "wpapp.h"
 #include "wpmarks.h"
-#include "wputils.h"
 
 namespace {
 std::map<const WPX*, WpUiNotes>& notesTable() {

@@ -12,7 +12,6 @@
 
 #include "errcodes.h"
 #include "fmrefs.h"
-#include "fmutils.h"
 #include "kvhostsvc.h"
 #include "kvvalue.h"
 #include "ofruntime.h"

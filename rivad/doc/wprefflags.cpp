@@ -4,18 +4,17 @@
 // documents), so that what is flagged from a range is what the range needs. Only
 // the document model is used here, so the writer that looks for lost material
 // links nothing of the editing commands.
-#include "wpcopy.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "wpbead.h"
+#include "wprefflags.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpstyle.h"
-#include "wputils.h"
 
 namespace {
 

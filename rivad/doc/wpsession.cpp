@@ -2,12 +2,12 @@
 // menus and the fields that watch them; and the names of the document's
 // variables. Kept apart from the other editing services so that whatever sets
 // a session variable (the undo log naming its step) pulls in nothing more.
-#include "wputils.h"
 
 #include <cstring>
 #include <vector>
 
 #include "ofruntime.h"
+#include "wpsession.h"
 #include "wpattrs.h"
 #include "wpbead.h"
 #include "wpmarks.h"

@@ -9,9 +9,7 @@
 
 #include "wpassert.h"
 #include "wpbead.h"
-#include "wpcompile.h"
 #include "wpnav.h"
-#include "wptop.h"
 
 namespace {
 

@@ -5,6 +5,11 @@
 
 #include "wpdoc.h"
 
+// Entry names in entryNames.
+enum { WP_ENTRY_TAG = 0, WP_ENTRY_DBLCLICK_MACRO, WP_ENTRY_ENTER_MACRO, WP_ENTRY_EXIT_MACRO,
+       WP_ENTRY_TYPING_MACRO, WP_ENTRY_NEXT_ID, WP_ENTRY_START_VALUE, WP_ENTRY_END_VALUE,
+       WP_ENTRY_PROMPT_TEXT };
+
 bool WpBeadInCell(WPX* wp, int bead);
 bool WpBeadInRow(WPX* wp, int bead);
 int WpRowOfBead(WPX* wp, int bead);

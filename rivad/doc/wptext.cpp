@@ -1,6 +1,7 @@
 // Word boundaries walk visible locations, passing over beads that do not end
 // words (fields, markers, pictures) so a word split by them stays one word.
 #include "wptext.h"
+#include "wpsession.h"
 
 #include <cstring>
 
@@ -9,7 +10,6 @@
 #include "wpbead.h"
 #include "wpnames.h"
 #include "wpnav.h"
-#include "wputils.h"
 #include "wpwords.h"
 
 namespace {

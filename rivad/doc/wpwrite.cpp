@@ -1,6 +1,7 @@
 // The Dedir document writer: output layer, attribute groups, body statements, the
 // document and style section, and the save entry points. Every statement piece goes
 // through wpputs, which escapes it into 7 bits and folds lines at 80 columns.
+#include "wplinkname.h"
 #include "errcodes.h"
 #include "wpwrite.h"
 
@@ -27,7 +28,6 @@
 #include "wpbead.h"
 #include "wpcompare.h"
 #include "wpkeywords.h"
-#include "wplink.h"
 #include "wplost.h"
 #include "wpmarks.h"
 #include "wpnames.h"

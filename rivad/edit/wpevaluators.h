@@ -9,6 +9,7 @@
 #include <string>
 
 #include "wpdoc.h"
+#include "wpinsettypes.h"
 
 int EdEvalDateField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalTimeField(WPX* wp, int fieldStart, EdBead*** value);
@@ -49,12 +50,6 @@ EdBead* EdEvalMacroFieldGraphics(WPX* wp, const char* fileName);
 // name (pattern), with its formatting; 0 or 19463.
 int wpFieldGetMaterial(WPX* wp, int fieldStart, EdBead*** value, const char* pattern);
 
-// The host's macro call (name, arguments) → status, 0 for success with the
-// result in *result; on failure *result may be an array whose elements 0 and 1
-// are a message and its context. The application installs it; without it no
-// macro runs and a field that names one fails with 19463. The caller frees the
-// result.
-extern int (*WpFieldMacroHook)(WPX* wp, const char* name, const KelData* args, int count, KelData* result);
 // The field's "-pass" values: none, one wide string, or an array of them in order.
 KelData wpMacroFieldParms(WPX* wp, int fieldStart);
 // Calls the macro through the hook: 0 with the result in *result, or the status

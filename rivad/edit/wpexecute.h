@@ -9,12 +9,8 @@
 #include <cstdint>
 
 #include "wpdoc.h"
+#include "wpfielderr.h"
 
-// The catalogue codes of field failures.
-enum { WP_FLD_ERR_KIND = 19456, WP_FLD_ERR_MISSING = 19461, WP_FLD_ERR_CANNOT = 19463,
-       WP_FLD_ERR_GLOSSARY = 19464, WP_FLD_ERR_VAR_KIND = 19470, WP_FLD_ERR_XREF = 19471,
-       WP_FLD_ERR_OPTION = 19472, WP_FLD_ERR_NO_REF = 19473, WP_FLD_ERR_VALUE = 19474,
-       WP_FLD_ERR_FORBIDDEN = 19489 };
 // What link and local-inset evaluators answer to have their document-form value
 // pasted, or for a failure they have reported already (an error value is made).
 enum { WP_FLD_PASTE = -1, WP_FLD_REPORTED = -2 };

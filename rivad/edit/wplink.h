@@ -8,20 +8,10 @@
 
 #include "kvvalue.h"
 #include "wpdoc.h"
+#include "wpinsettypes.h"
+#include "wplinkname.h"
 
-// Answers a new task-heap copy of the field's linked file name (the caller frees
-// it with TaskFree), or nullptr when the field names none. *isUrl is set to 1 for
-// an "http://" address; *code to 0, or 19472 when the name comes from an
-// "-htmlImg" option that has no value.
-char* WpEvalLinkFileFieldName(WPX* wp, const EdFieldStartBead* field, int* isUrl, int* code);
-// Whether the name is an "http://" address (any case).
-bool WpIsHttpName(const char* s);
-// A task-heap copy of the text, freed with TaskFree.
-char* WpTaskCopy(WPX* wp, const std::string& s);
 
-// The link name made absolute against the parent document (a web address stays as
-// it is); a task-heap text the caller frees, or none.
-char* WpAbsolutifyLink(WPX* wp, const char* name);
 // The file a link field shows, made absolute; empty when it names none.
 std::string WpLinkAbsoluteName(WPX* wp, const EdFieldStartBead* field);
 // Fetches the URL into the local path through the host macro "WWW_FETCH_URL@";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kvvalue.h"
+#include "wpsession.h"
 #include "wpdoc.h"
 
 // The first bead from `bead` on (itself when it is no MARKER) that is not a MARKER
@@ -50,29 +51,6 @@ int WpTagFootnotes(WPX* wp, WpRange range, const char* name, int firstIndex);
 int WpMarkHdrFtrs(WPX* wp, WpRange range, const char* name, int firstIndex);
 int WpTagHdrFtrs(WPX* wp, WpRange range, const char* name, int firstIndex);
 int wpMarkHdrFtr(WPX* wp, const char* name, int hdrFtrStart, int index);
-
-// ---------------------------------------------------------------------------
-// Session variables: named macro values of the instance, not saved. Values are
-// copied in and out; WpGetSessionVar's copy is freed with WpFreeSessionVar.
-
-void WpSetSessionVar(WPX* wp, const char* name, KelData value);
-KelData WpGetSessionVar(WPX* wp, const char* name);
-void WpFreeSessionVar(WPX* wp, KelData value);
-bool WpDeleteSessionVar(WPX* wp, const char* name);
-void WpSetSessionVarField(WPX* wp, const char* name, bool watch);
-// Null-terminated arrays of name copies on the task heap (WpFreeNameList frees
-// one); hideAssignments leaves out names ending in "=". The session list is null
-// while the instance has no variables table.
-const char** WpGetSessionVarNames(WPX* wp, bool hideAssignments);
-const char** WpGetDocVarNames(WPX* wp, bool hideAssignments);
-void WpFreeNameList(WPX* wp, const char** names);
-// When the instance ends: every session variable and the table.
-void WpDeleteAllSessionVars(WPX* wp);
-// The dictionary list of the session (null-terminated, kept by the instance): built
-// again from "CustomDicts@", "DefaultDict@" and "SkipDict@" when "NewDicts@" is
-// missing or not 0 (which then becomes 0), else the list built last (an empty one
-// when none was).
-const char* const* WpGetDicts(WPX* wp);
 
 // ---------------------------------------------------------------------------
 // The structure check of a document just read: 0 when it was sound or every

@@ -13,8 +13,6 @@ void EqnFormatBead(WPX* wp, int bead);
 void eqnFormatEquation(WPX* wp, int bead, EqnLine* pile, int level);
 void EqnTossGobs(WPX* wp, int bead);
 void EqnTossAllGobs(WPX* wp);
-// Frees a gob array with its texts.
-void eqnFreeGobs(WPX* wp, FmGob** gobs, int32_t* count);
 
 int EqnPileHeight(WPX* wp, const EqnLine* pile);
 int EqnPileWidth(WPX* wp, const EqnLine* pile);

@@ -7,30 +7,9 @@
 #include <cstring>
 
 #include "fmtypes.h"
+#include "fmrefs.h"
 #include "kvtaskmem.h"
 
-// Task-heap blocks of the instance's task.
-void* FmAlloc(WPX* wp, size_t size);
-void* FmResize(WPX* wp, void* block, size_t size);
-// The bytes a block from FmAlloc or FmResize can hold.
-// Under the heap check the room past the size asked for holds the block's guard
-// bytes: then no block has room to grow in place.
-inline size_t FmBlockSize(const void* block) {
-  return block && !KvTaskMemGuards() ? malloc_usable_size(const_cast<void*>(block)) : 0;
-}
-// Sets a urect's lines to a block from FmAlloc or FmResize (or none) with the
-// room it has.
-inline void FmSetURectLines(FmURect* urect, FmLine* lines) {
-  urect->lines = lines;
-  urect->linesRoom = int32_t(FmBlockSize(lines) / sizeof(FmLine));
-}
-void FmFreeBlock(WPX* wp, void* block);
-// Inline: most of the blocks a gob may own are none, and lines taken from the cache
-// ask for each of their gobs.
-inline void FmFree(WPX* wp, void* block) {
-  if (block) FmFreeBlock(wp, block);
-}
-char* FmStrdup(WPX* wp, const char* text);
 // Room for a gob's text of at least size bytes, not cleared: cut from the
 // instance's text store, or a task block. FmCleanGob gives a gob's own text back;
 // any other that frees, grows or measures one goes through these calls.
@@ -138,11 +117,6 @@ inline void FmForgetSettledPage(WPX* wp, int index) {
 inline void FmForgetSettledPageOf(WPX* wp, const FmPage* page) {
   const uintptr_t at = uintptr_t(page) - uintptr_t(wp->pages);
   if (at < uintptr_t(wp->numPages) * sizeof(FmPage)) FmForgetSettledPage(wp, int(at / sizeof(FmPage)));
-}
-// Inline: the converters' layout reaches it through the references, which must
-// not pull the editor's page release (and its display) in with this file.
-inline void FmForgetSettledPages(WPX* wp) {
-  if (wp->settledPages) std::memset(wp->settledPages, 0, size_t(wp->settledCapacity) * sizeof(int32_t));
 }
 // The page and the one after it, whose start follows from it.
 inline void FmForgetSettledPageAndNext(WPX* wp, int index) {

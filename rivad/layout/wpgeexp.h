@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wpborder.h"
 #include "wpdoc.h"
 
 struct GE;
@@ -47,11 +48,6 @@ void WpWriteGEText(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st);
 int WpGetGEColor(WPX* wp, GE* ge, CvtState* st, const char* name);
 void WpWriteGEPicture(WPX* wp, Point at, const FmGob* gob, WpGeMerge** merges, GE* ge, CvtState* st);
 void WpWriteGEBorder(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st);
-// The display's border drawer, where it is linked, draws a border gob's lines with
-// their corner joins; without it each gob is one line along its middle.
-// Each line goes to the function with its ends, width (mils) and colour.
-using WpGELineFn = void (*)(void* ctx, int x1, int y1, int x2, int y2, int width, const char* color);
-extern void (*WpDrawBorderGEHook)(WPX* wp, int x, int y, const FmGob* gob, WpGELineFn line, void* ctx);
 void WpDrawGEBorder(WPX* wp, int x1, int y1, int x2, int y2, int thickness, const char* color, GE* ge,
                     CvtState* st, thing* group);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "wpdoc.h"
+#include "wptable.h"
 #include "wpwords.h"
 
 // fieldFlags bits beyond the editable and out-of-date bits.
@@ -25,10 +26,6 @@ constexpr uint16_t ED_ENTRY_FIELD_END = 1u << 14;
 enum { WP_FLD_PAGE_BASED = 0, WP_FLD_LIVE = 0, WP_FLD_MERGE_COLUMN = 0, WP_FLD_MAX_CHARS = 0,
        WP_FLD_DOUBLE_CLICK = 11 };
 enum { WP_INSET_DATE = 0, WP_INSET_DOC_TYPE = 1, WP_INSET_APP_TYPE = 2 };
-// Entry names in entryNames.
-enum { WP_ENTRY_TAG = 0, WP_ENTRY_DBLCLICK_MACRO, WP_ENTRY_ENTER_MACRO, WP_ENTRY_EXIT_MACRO,
-       WP_ENTRY_TYPING_MACRO, WP_ENTRY_NEXT_ID, WP_ENTRY_START_VALUE, WP_ENTRY_END_VALUE,
-       WP_ENTRY_PROMPT_TEXT };
 // insetFlags bits.
 constexpr uint8_t WP_INSET_PROPORTIONAL = 1u << 0, WP_INSET_XOFFSET = 1u << 1, WP_INSET_YOFFSET = 1u << 2,
                   WP_INSET_SRC_WIDTH = 1u << 3, WP_INSET_SRC_HEIGHT = 1u << 4, WP_INSET_LAST_SECTION = 1u << 5,

@@ -12,9 +12,8 @@
 #include "kvtaskmem.h"
 #include "revfilt.h"
 #include "wpbead.h"
-#include "wpevaluators.h"
-#include "wpinset.h"
-#include "wplink.h"
+#include "wpinsettypes.h"
+#include "wplinkname.h"
 #include "wpnames.h"
 #include "wpput.h"
 

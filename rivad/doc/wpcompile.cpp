@@ -2,8 +2,6 @@
 #include "wpcompile.h"
 
 #include "kvtaskmem.h"
-#include "wpinset.h"
-#include "wplink.h"
 
 #include <strings.h>
 
@@ -14,9 +12,8 @@
 
 #include "kvtaskmem.h"
 #include "wpbead.h"
+#include "wpinsettypes.h"
 #include "wpgloss.h"
-#include "wpinset.h"
-#include "wplink.h"
 #include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
