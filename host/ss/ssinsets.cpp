@@ -274,9 +274,11 @@ struct GraphicUnits {
 GraphicUnits unitsOf(const char* macro, KelData instance) {
   const KvShlibEntry* table = ownerOf(kAppGraphics, macro);
   using Measure = void (*)(uintptr_t, uintptr_t*, uintptr_t*);
+  // Found before the object is made: a module without it ends the call here.
+  const Measure measure = entryOf<Measure>(table, "grMeasureInsetObject", macro);
   const KelData object = KvAddDataToArray(KvAddIntToArray(KvMakeArray(2), 0, kAppGraphics), 1, KvCopyData(instance));
   uintptr_t u = 0;
-  entryOf<Measure>(table, "grMeasureInsetObject", macro)(object, &u, nullptr);
+  measure(object, &u, nullptr);
   KvFreeData(object);
   const KelData units = KelData(u);
   GraphicUnits out{intAt(units, 0), intAt(units, 1)};
@@ -331,9 +333,11 @@ KelData frameOf(const GraphicUnits& units, double width, double height) {
 KelData updateChart(KelData args) {
   constexpr const char* kMacro = "ss_update_chart$";
   const KelData instance = argAt(args, 0), name = argAt(args, 1);
+  // The frame first: its units may end the call, before anything is held.
+  const int w = intAt(args, 3), h = intAt(args, 4);
+  const KelData frame = w > 0 && h > 0 ? frameOf(unitsOf(kMacro, instance), w, h) : KV_NULL;
   KelData draw = args1(KvCopyData(name));
-  if (const int w = intAt(args, 3), h = intAt(args, 4); w > 0 && h > 0)
-    draw = KvAddDataToArray(draw, 1, frameOf(unitsOf(kMacro, instance), w, h));
+  if (frame != KV_NULL) draw = KvAddDataToArray(draw, 1, frame);
   KvFreeData(graphicFunction(kMacro, kChartDraw, instance, draw));
   return chartExtentIn(kMacro, instance, name);
 }
