@@ -756,7 +756,8 @@ void rev3InputRead() {
         break;
       case ED_SECTION:
         // Sections of the same columns one after another are one run of columns:
-        // a region each would soon pass the rulers the archive can hold.
+        // docrevup writes a section for each paragraph, and a region each would end
+        // and begin the columns again at every one.
         if (w.sectionSnakers == 1 && sameColumns(i, nextSectionMark(i))) break;
         if (w.sectionSnakers == 1) {
           DCGetSnakerColInfo(&w.column, &w.head);

@@ -32,7 +32,6 @@ const char* const kNumTypes[] = {"a", "A", "1", "i", "I"};
 // The writer's state for one run.
 struct Writer {
   float contentWidth = 0;
-  int rulers = 0;      // RU records asked for so far
   int lineBreaks = 0;  // line-break escapes since the last split
   DW_MashLineWriter line;
   std::vector<const DC_Ruler*> rulerStack;
@@ -137,8 +136,11 @@ void dc_Mash_output_std_ruler(std::string* out, bool moreFollows) {
   if (!moreFollows) *out += "\n";
 }
 
+// Every ruler is written, however many a document has: the format sets no limit,
+// and a region or paragraph whose ruler went unwritten would read back with the
+// ruler around it, its margins and columns lost.
 void dc_Mash_ruler(const DC_Ruler& r) {
-  if (++w.rulers >= 120 || r.values == DC_VALUES_UNSET) return;
+  if (r.values == DC_VALUES_UNSET) return;
   if (r.kind < 0 || r.kind > 2) dc_print_internal(dc_format("Unsupported ruler type %d in dc_Mash_ruler\n", r.kind));
   const double W = w.contentWidth;
   std::string s = "RU AB" + std::to_string(r.kind);

@@ -317,6 +317,26 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   }
 }
 
+// Each paragraph whose right indent differs from the one before has a ruler of its
+// own; a long document of them keeps every one, the last as the first.
+TEST_F(TokvProgram, EveryRulerOfALongDocumentComesBack) {
+  std::string flow;
+  for (int k = 1; k <= 150; k++)
+    flow += "<text \"p" + std::to_string(k) + "\">\n<para \"Normal\" rightIndent:" + (k % 2 ? "720" : "360") + ">\n";
+  std::string err;
+  std::string back = Slurp(roundTrip(doc("long.kw", flow), &err));
+  EXPECT_EQ(err, "");
+  for (size_t p = back.find("\\\n "); p != std::string::npos; p = back.find("\\\n ")) back.erase(p, 3);
+  // docrevup gives a paragraph's right indent to the margin of the section after it.
+  for (int k : {1, 2, 119, 120, 149, 150}) {
+    const size_t text = back.find("<text \"p" + std::to_string(k) + "\"");
+    ASSERT_NE(text, std::string::npos) << k;
+    const size_t section = back.find("<section", text);
+    const std::string margin = back.substr(back.find("rightMargin:", section), 16);
+    EXPECT_EQ(margin, k % 2 ? "rightMargin:1220" : "rightMargin:860 ") << k;
+  }
+}
+
 TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
   const std::string table = roundTrip(std::string(KV_KIT_RIVAD_DATA) + "/table.kw");
   // Each row a row of its own, each text in its cell, the cells as wide as they were.

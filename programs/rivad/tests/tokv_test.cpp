@@ -251,10 +251,8 @@ TEST_F(Tokv, RulerRecords) {
   DC_Ruler one = ruler(0.5f, 8.0f, {3.5f});
   EXPECT_NE(dc_Mash_ruler_text(one, 7.5f).find("TB26213,\"x\""), std::string::npos);
   dc_util_delete_tabs(&one);
-  // Rulers are counted over the run: the 119th is written, the 120th is not.
-  for (int k = 3; k < 118; k++) dc_Mash_ruler_text(r, 7.0f);
-  EXPECT_FALSE(dc_Mash_ruler_text(r, 7.0f).empty());
-  EXPECT_TRUE(dc_Mash_ruler_text(r, 7.0f).empty());
+  // However many rulers a run writes, the next one is written too.
+  for (int k = 3; k < 200; k++) ASSERT_FALSE(dc_Mash_ruler_text(r, 7.0f).empty()) << k;
 }
 
 TEST_F(Tokv, TextRecordsSplit) {
