@@ -91,7 +91,7 @@ void resetCell() {
 }
 
 void readBorder(TBorder* b) {
-  b->width = Ikw4GetInteger();
+  b->width = Ikw4GetLength();
   b->dbl = uint8_t(Ikw4GetInteger());
   Ikw4GetLitString();
   Ikw4CopyName(b->color, NameBuf[0] ? NameBuf : "Black");
@@ -101,14 +101,14 @@ void readRowDef() {
   memset(&kw4Row, 0, sizeof kw4Row);
   while (Ikw4NextProp()) {
     switch (Ikw4CheckName(RowPropsList, 10)) {
-      case 0: kw4Row.height = Ikw4GetInteger(); break;
-      case 3: kw4Row.leftIndent = Ikw4GetInteger(); break;
+      case 0: kw4Row.height = Ikw4GetLength(); break;
+      case 3: kw4Row.leftIndent = Ikw4GetLength(); break;
       case 4: kw4Row.just = 0; break;
       case 5: kw4Row.just = 1; break;
       case 6: kw4Row.just = 2; break;
       case 7: kw4Row.heading = 1; break;
-      case 8: kw4Row.bottomMargin = Ikw4GetInteger(); break;
-      case 9: kw4Row.topMargin = Ikw4GetInteger(); break;
+      case 8: kw4Row.bottomMargin = Ikw4GetLength(); break;
+      case 9: kw4Row.topMargin = Ikw4GetLength(); break;
       default: break;
     }
     Ikw4SkipWhite();
@@ -139,7 +139,7 @@ void parseCellDef() {
   resetCell();
   while (Ikw4NextProp()) {
     int k = Ikw4CheckName(CellPropsList, 39);
-    if (k == 0) kw4Cell.width = Ikw4GetInteger();
+    if (k == 0) kw4Cell.width = Ikw4GetLength();
     else if (k == 1) kw4Cell.valign = 5;
     else if (k == 2) kw4Cell.valign = 6;
     else if (k == 3 || k == 4) kw4Cell.last = 1;
