@@ -50,6 +50,9 @@ struct gmap {
   uint8_t* mask;
 };
 
+// The mask bytes of a row of pixels: one bit a pixel, in whole 16-bit words.
+inline int32_t maskRowBytesFor(int32_t width) { return int32_t(((int64_t(width) + 15) >> 3) & ~int64_t(1)); }
+
 struct GE;
 struct CvtState;
 struct thing;

@@ -7,17 +7,24 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cmaps.h"
+#include "cvtstate.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "imgglom.h"
+#include "imgraster.h"
 #include "imgse.h"
 #include "imgtext.h"
 #include "kvgc.h"
 #include "kvtext.h"
+#include "ofruntime.h"
+#include "suitedirs.h"
 
 namespace {
 
@@ -191,27 +198,43 @@ GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline
 }
 
 // --- Fills ---------------------------------------------------------------------------
-// Built-in fill patterns, 8 x 8 bits a row from the top, set bits in the foreground
-// colour and clear ones in the background colour. 0 is plain; 10 is the desk's grey.
-constexpr uint8_t kPatterns[][8] = {
-    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 0 plain
-    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // 1 sparse dots
-    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 2 light grey
-    {0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22},  // 3 quarter grey
-    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // 4 half grey
-    {0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD},  // 5 dark grey
-    {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // 6 horizontal lines
-    {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88},  // 7 vertical lines
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // 8 falling diagonals
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // 9 rising diagonals
-    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},  // 10 grey
-    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // 11 grid
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // 12 diagonal cross
-    {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F},  // 13 checks
-    {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},  // 14 close rising diagonals
-    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // 15 bricks' courses
-};
-constexpr int kPatternCount = int(sizeof kPatterns / sizeof kPatterns[0]);
+// Numbered patterns and gradients are painted as the rasteriser paints them, so that
+// the window shows what a converted picture shows: the patterns are the suite's
+// pattern file's (pattern n of a fill is the file's pattern of id n + 1), anchored at
+// the shape's box, and a gradient is the rasteriser's fill map of the shape's box.
+
+// The built-in patterns of the suite's pattern file, in the language folder of the
+// suite's directory as the converter finds them; loaded again only when the suite's
+// directory changes. Without the file every pattern is empty and a patterned fill is
+// solid.
+const bmap& builtInPatterns() {
+  static bmap loaded{};
+  static std::string loadedFor;
+  static bool once = false;
+  const std::string suite = RuveCorvexDir ? RuveCorvexDir : "";
+  if (once && suite == loadedFor) return loaded;
+  for (int i = 0; i < loaded.patternCount; i++) std::free(loaded.patterns[i].bits);
+  std::free(loaded.patterns);
+  loaded = bmap{};
+  CvtState cvt{};
+  // The look-up names the process's language folder too: that stays as it was.
+  char* const languageFolder = KvLangDir;
+  cvt.dataDir = suite.empty() ? nullptr : standalonegetlangdir(suite.c_str(), nullptr);
+  KvLangDir = languageFolder;
+  load_bit_patterns(nullptr, &cvt, &loaded);
+  once = true;
+  loadedFor = suite;
+  return loaded;
+}
+
+const BitPattern* patternOf(const FillSlot& f) {
+  const bmap& b = builtInPatterns();
+  for (int i = 0; i < b.patternCount; i++)
+    if (b.patterns[i].id == f.patternIndex + 1 && b.patterns[i].bits && b.patterns[i].width > 0 &&
+        b.patterns[i].height > 0)
+      return &b.patterns[i];
+  return nullptr;
+}
 
 NamedColor mixed(const NamedColor& fore, const NamedColor& back, double share) {
   NamedColor c = fore;
@@ -223,9 +246,10 @@ NamedColor mixed(const NamedColor& fore, const NamedColor& back, double share) {
 
 // Kinds: 0 built-in pattern, 1 named fill, 2 linear, 3 radial, 4 rectangular and 6
 // bilinear gradient, 5 a share in per mille of the foreground over the background.
+// A pattern whose two colours are one, or that the pattern file lacks, is solid.
 bool solidFill(const FillSlot& f) {
   if (f.patternKind == 5) return true;
-  if (f.patternKind == 0) return f.patternIndex <= 0 || f.patternIndex >= kPatternCount;
+  if (f.patternKind == 0) return !patternOf(f) || cvt_get_rgb(f.foreColor) == cvt_get_rgb(f.backColor);
   return f.patternKind == 1 && !f.bitmap;
 }
 
@@ -274,69 +298,97 @@ GdkPixmap* tileOf(GdkDrawable* w, const FillSlot& f) {
   return tile;
 }
 
-// A gradient in bands from the foreground (at the start, the middle or the centre)
-// to the background, drawn within the polygon.
-void gradientBands(GdkDrawable* w, GdkGC* gc, const FillSlot& f, int function, const GdkRectangle& box) {
-  constexpr int kBands = 32;
-  const int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-  for (int i = 0; i < kBands; i++) {
-    switch (f.patternKind) {
-      case 3: case 4: {
-        // From the outside in: each band covers the ones before it but their rim.
-        const int k = kBands - 1 - i;
-        GdkColor inner = colourOf(mixed(f.foreColor, f.backColor, 1.0 - double(k) / (kBands - 1)), function);
-        gdk_gc_set_foreground(gc, &inner);
-        const int rx = (box.width * (k + 1) + kBands - 1) / kBands, ry = (box.height * (k + 1) + kBands - 1) / kBands;
-        if (f.patternKind == 3)
-          gdk_draw_arc(w, gc, TRUE, cx - rx, cy - ry, 2 * rx, 2 * ry, 0, 360 * 64);
-        else
-          gdk_draw_rectangle(w, gc, TRUE, cx - rx / 2, cy - ry / 2, rx, ry);
-        break;
-      }
-      default: {
-        GdkColor c = colourOf(mixed(f.foreColor, f.backColor, 1.0 - double(i) / (kBands - 1)), function);
-        gdk_gc_set_foreground(gc, &c);
-        const int y0 = box.y + box.height * i / kBands, y1 = box.y + box.height * (i + 1) / kBands;
-        gdk_draw_rectangle(w, gc, TRUE, box.x, y0, box.width, std::max(1, y1 - y0));
+// A gradient: the rasteriser's fill map of the shape's box, its pixels put where the
+// GC's clip lets them. A box of more than kMapPixels (a shape zoomed far in) has its
+// map made at a fraction of its size, each pixel shown as a square of pixels.
+constexpr int64_t kMapPixels = int64_t(1) << 20;
+
+void gradientFill(GdkDrawable* w, GdkGC* gc, const FillPattern& attr, const std::vector<GdkPoint>& p,
+                  const GdkRectangle& box, const GdkRectangle& shown) {
+  int scale = 1;
+  while (int64_t(box.width / scale + 1) * (box.height / scale + 1) > kMapPixels) scale *= 2;
+  std::vector<Point> points;
+  points.reserve(p.size());
+  for (const GdkPoint& q : p) points.push_back({(q.x - box.x) / scale, (q.y - box.y) / scale});
+  CvtState cvt{};
+  Point* lists[1] = {points.data()};
+  const int counts[1] = {int(points.size())};
+  create_gmap(nullptr, &cvt, &attr, 1, counts, lists, 0);
+  const gmap* m = cvt.fillMap;
+  if (m && shown.width > 0 && shown.height > 0) {
+    std::vector<guchar> rgb(size_t(shown.width) * size_t(shown.height) * 3, 255);
+    for (int y = 0; y < shown.height; y++) {
+      const int my = (shown.y + y - box.y) / scale - m->y;
+      if (my < 0 || my >= m->height) continue;
+      for (int x = 0; x < shown.width; x++) {
+        const int mx = (shown.x + x - box.x) / scale - m->x;
+        if (mx < 0 || mx >= m->width) continue;
+        std::memcpy(&rgb[(size_t(y) * size_t(shown.width) + size_t(x)) * 3], m->data + int64_t(my) * m->rowBytes + 3 * mx, 3);
       }
     }
+    gdk_draw_rgb_image(w, gc, shown.x, shown.y, shown.width, shown.height, GDK_RGB_DITHER_NONE, rgb.data(),
+                       shown.width * 3);
   }
+  destroy_fillmap(nullptr, &cvt);
+}
+
+// A numbered pattern, stippled from the shape's box's corner: both colours, or only
+// the bits of the colour that is not transparent.
+void patternFill(GdkDrawable* w, GdkGC* gc, const FillSlot& f, int function, std::vector<GdkPoint>& p,
+                 const GdkRectangle& box) {
+  const BitPattern& pattern = *patternOf(f);
+  const bool clearFore = cvt_get_rgb(f.foreColor) == kRgbTransparent, clearBack = cvt_get_rgb(f.backColor) == kRgbTransparent;
+  if (clearFore && clearBack) return;
+  std::vector<uint8_t> bits(pattern.bits, pattern.bits + size_t(pattern.rowBytes) * size_t(pattern.height));
+  if (clearFore)
+    for (uint8_t& b : bits) b = uint8_t(~b);
+  GdkBitmap* stipple = stippleOf(w, nullptr, bits.data(), pattern.width, pattern.height);
+  GdkColor fore = colourOf(clearFore ? f.backColor : f.foreColor, function), back = colourOf(f.backColor, function);
+  gdk_gc_set_foreground(gc, &fore);
+  gdk_gc_set_background(gc, &back);
+  gdk_gc_set_stipple(gc, stipple);
+  gdk_gc_set_ts_origin(gc, box.x, box.y);
+  gdk_gc_set_fill(gc, clearFore || clearBack ? GDK_STIPPLED : GDK_OPAQUE_STIPPLED);
+  gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+  g_object_unref(stipple);
 }
 
 // A fill that is not one colour: a pattern or named fill stippled or tiled, or a
-// gradient's bands, within the polygon, the clip box and the clip outline.
-void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillSlot& f, int function, const GeClipBox* clip,
-                 const GeClipOutline* outline) {
+// gradient's fill map, within the polygon, the clip box and the clip outline.
+void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillPattern& attr, int function,
+                 const GeClipBox* clip, const GeClipOutline* outline) {
+  const FillSlot& f = attr.fill;
   GdkGC* gc = gdk_gc_new(w);
   gdk_gc_set_function(gc, functionOf(function));
   GdkRegion* region = clipRegion(clip, outline);
   GdkRegion* shape = gdk_region_polygon(p.data(), int(p.size()), GDK_EVEN_ODD_RULE);
   gdk_region_intersect(region, shape);
-  GdkRectangle box;
+  GdkRectangle box, shown;
   gdk_region_get_clipbox(shape, &box);
+  gdk_region_get_clipbox(region, &shown);
   gdk_region_destroy(shape);
   gdk_gc_set_clip_region(gc, region);
   gdk_region_destroy(region);
-  GdkColor fore = colourOf(f.foreColor, function), back = colourOf(f.backColor, function);
-  if (f.patternKind == 0 || (f.patternKind == 1 && f.bitmapDepth != 8)) {
-    GdkBitmap* stipple = f.patternKind == 0
-                             ? stippleOf(w, nullptr, kPatterns[f.patternIndex], 8, 8)
-                             : stippleOf(w, reinterpret_cast<const uint8_t* const*>(f.bitmap), nullptr, f.bitmapWidth,
-                                         f.bitmapHeight);
+  if (f.patternKind == 0 && !(attr.fillFlags2 & 2)) {
+    patternFill(w, gc, f, function, p, box);
+  } else if (f.patternKind == 1 && !(attr.fillFlags2 & 2) && f.bitmapDepth != 8) {
+    GdkBitmap* stipple = stippleOf(w, reinterpret_cast<const uint8_t* const*>(f.bitmap), nullptr, f.bitmapWidth,
+                                   f.bitmapHeight);
+    GdkColor fore = colourOf(f.foreColor, function), back = colourOf(f.backColor, function);
     gdk_gc_set_foreground(gc, &fore);
     gdk_gc_set_background(gc, &back);
     gdk_gc_set_stipple(gc, stipple);
     gdk_gc_set_fill(gc, GDK_OPAQUE_STIPPLED);
     gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
     g_object_unref(stipple);
-  } else if (f.patternKind == 1) {
+  } else if (f.patternKind == 1 && !(attr.fillFlags2 & 2)) {
     GdkPixmap* tile = tileOf(w, f);
     gdk_gc_set_tile(gc, tile);
     gdk_gc_set_fill(gc, GDK_TILED);
     gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
     g_object_unref(tile);
   } else {
-    gradientBands(w, gc, f, function, box);
+    gradientFill(w, gc, attr, p, box, shown);
   }
   g_object_unref(gc);
 }
@@ -401,7 +453,7 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
         else
           gdk_draw_polygon(w, fillGc, TRUE, p.data(), int(p.size()));
       } else {
-        fillPolygon(w, p, attr->fill, attr->lineJoin, clip, outline);
+        fillPolygon(w, p, *attr, attr->lineJoin, clip, outline);
       }
     }
     if (attr->fillFlags & 0x04) {

@@ -422,6 +422,57 @@ TEST_F(GraphicsTask, ANamedFillOfColoursIsPaintedAsTheConverterPaintsIt) {
   for (size_t k = 0; k < want.size(); k++) EXPECT_NEAR(got[k], want[k], 0.05) << "colour " << k;
 }
 
+// Numbered patterns and the three gradients, red over white, are painted in the
+// window as the converter paints them: the suite's patterns anchored at each shape's
+// corner (number 1 all background, 5 all foreground), each gradient from the
+// background at its start or centre to the foreground at its edge.
+TEST_F(GraphicsTask, PatternsAndGradientsArePaintedAsTheConverterPaintsThem) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  struct Fill {
+    int kind, number;
+  };
+  const Fill fills[] = {{0, 1}, {0, 3}, {0, 5}, {0, 6}, {0, 12}, {0, 25}, {2, 0}, {3, 0}, {4, 0}};
+  std::string drawing = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
+  for (int i = 0; i < 9; i++)
+    drawing += ".RECT AT (" + std::to_string(1000 + 1800 * (i % 3)) + "," + std::to_string(1000 + 1300 * (i / 3)) +
+               ")\n BACKFILL <7 2 " + std::to_string(fills[i].kind) + " " + std::to_string(fills[i].number) +
+               " 0 0 0>\n PNTS (0,0)(1500,0)(1500,1000)(0,1000)(0,0)\n";
+  write(path, drawing + "END PICTURE\n\n*END GRAPHICS\n");
+  const Picture converted = convert();
+  ASSERT_GT(converted.width, 0);
+  Shown d = openWindow({"-v", path}, "drawing.kg", "fills.png", 300, 420);
+  stop(d.task);
+  ASSERT_GT(d.left, 0);
+  // The pixels inside each rectangle (112 by 75 pixels, its frame left out) that are
+  // the converter's within a few levels a channel, each picture taken from the
+  // rectangle's top-left corner: where its frame starts near where it should be.
+  auto corner = [](const Picture& p, int x, int y) {
+    const Ink side = topSide(p, x - 6, y - 6, x + 130, y + 20, 100);
+    return std::pair{side.left, side.top};
+  };
+  auto close = [](unsigned a, unsigned b) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(int(a >> s & 255) - int(b >> s & 255)) > 8) return false;
+    return true;
+  };
+  for (int i = 0; i < 9; i++) {
+    const int x0 = 1800 * (i % 3) * 75 / 1000, y0 = 1300 * (i / 3) * 75 / 1000;
+    const auto [cx, cy] = corner(converted, x0, y0);
+    const auto [wx, wy] = corner(d.first, d.left + 75 + x0, 75 + y0);
+    ASSERT_GE(cx, 0) << i;
+    ASSERT_GE(wx, 0) << i;
+    int same = 0, all = 0;
+    for (int y = 2; y < 74; y++)
+      for (int x = 2; x < 111; x++, all++) same += close(converted.at(cx + x, cy + y), d.first.at(wx + x, wy + y));
+    EXPECT_GT(double(same) / all, 0.95) << "fill kind " << fills[i].kind << " number " << fills[i].number;
+    if (fills[i].kind != 3) continue;
+    // The radial gradient's middle is the background, its corners near the foreground.
+    EXPECT_GT(d.first.at(wx + 56, wy + 37) & 255, 240u) << "the middle's blue";
+    EXPECT_GT(d.first.at(wx + 3, wy + 3) >> 16 & 255, 200u);
+    EXPECT_LT(d.first.at(wx + 3, wy + 3) & 255, 60u);
+  }
+}
+
 // A drawing holding a chart is painted as the converter paints it: over the chart's
 // area the window's pixels are the converter's (its texts' letters aside), and no
 // more of them black.
