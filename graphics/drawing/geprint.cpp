@@ -76,8 +76,9 @@ void drawSheetThings(GE* ge, thing* list, const GePrintInfo& p) {
 
 }  // namespace
 
-// A slide of a handout: the page drawn into the device box at the zoom that fits its
-// printable area there.
+// A slide of a handout or of the slide sorter: the page drawn into the device box at
+// the zoom that fits its printable area there, as the slide show shows it (without
+// the page's edges or the frames of empty placeholders).
 int printMiniature(GE* ge, thing* inset, const int32_t* box) {
   const auto* in = static_cast<const InsetData*>(inset->data);
   if (!in || in->index < 0 || in->index >= ge->pageCount || !ge->pages) return 0;
@@ -90,6 +91,8 @@ int printMiniature(GE* ge, thing* inset, const int32_t* box) {
   std::memcpy(savedWork, ge->workRect, sizeof savedWork);
   thing* const savedList = ge->paintList;
   const int32_t savedPage = ge->curPage;
+  const uint8_t savedMode = ge->drawMode;
+  ge->drawMode |= kGeDrawShow;
   ge->zoomX = std::max<int32_t>(1, int32_t(int64_t(box[2] - box[0] + 1) * 1000 / w));
   ge->zoomY = std::max<int32_t>(1, int32_t(int64_t(box[3] - box[1] + 1) * 1000 / h));
   ge->viewX = int32_t(slide.pageX + slide.margins[0] - int64_t(box[0] - ge->winRect[0]) * 1000 / ge->zoomX);
@@ -103,6 +106,7 @@ int printMiniature(GE* ge, thing* inset, const int32_t* box) {
     if (g->members[i] && tPrintable(ge, g->members[i])) drawPart(ge, g->members[i], 1);
   ge->paintList = savedList;
   ge->curPage = savedPage;
+  ge->drawMode = savedMode;
   ge->zoomX = savedZoom[0], ge->zoomY = savedZoom[1];
   ge->viewX = savedView[0], ge->viewY = savedView[1];
   gsetClip(ge, savedWork);

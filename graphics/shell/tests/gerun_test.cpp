@@ -1786,6 +1786,36 @@ TEST_F(GraphicsTask, TheSlideShowButtonShowsTheSlidesOnTheScreenUntilEscape) {
   EXPECT_TRUE(editorStays);
 }
 
+// The slide sorter's miniatures show the slides as the show does: the red square of
+// the second slide, and neither the frames of the empty placeholders nor the page's
+// dashed edges (no long run of dark pixels, across or down, in the work area).
+TEST_F(GraphicsTask, TheSortersMiniaturesShowTheSlidesAsTheShowDoes) {
+  Shown d = openDeck(redSquareDeck());
+  ASSERT_GT(d.left, 0);
+  xdo(x.display(), "mousemove --window " + d.window + " " + std::to_string(d.first.width - 16) + " " +
+                       std::to_string(kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+  pause(1000);
+  const Picture sorter = grab(x.display(), d.window, dir + "/sorter.png");
+  stop(d.task);
+  ASSERT_GT(sorter.width, 0);
+  const Ink square = redIn(sorter);
+  ASSERT_GE(square.left, 0) << "no miniature of the second slide";
+  EXPECT_GT(square.right - square.left, 20);
+  auto dark = [&](int x, int y) {
+    const unsigned c = sorter.at(x, y);
+    return (c >> 16 & 255) < 100 && (c >> 8 & 255) < 100 && (c & 255) < 100;
+  };
+  // The work area: right of the palette's edge, left of the view buttons and the
+  // scroll bar, above the page bar.
+  const int x0 = d.left + 3, x1 = sorter.width - 50, y0 = 3, y1 = sorter.height - 50;
+  int longest = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0, run = 0; x < x1; x++) longest = std::max(longest, run = dark(x, y) ? run + 1 : 0);
+  for (int x = x0; x < x1; x++)
+    for (int y = y0, run = 0; y < y1; y++) longest = std::max(longest, run = dark(x, y) ? run + 1 : 0);
+  EXPECT_LT(longest, 30) << "a frame or an edge in the sorter";
+}
+
 // The outline view hides the page bar: the work area grows to the horizontal scroll
 // bar and is painted to its new bottom at once, as a full repaint paints it, with
 // nothing of the bar's buttons left in the rows it gave up.
