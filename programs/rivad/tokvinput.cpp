@@ -829,16 +829,16 @@ void DCInitInputState(WpReadInfo* info) {
 void dcModifyDefaults() {
   int end = 1;
   while (end < wpP->numBeads && kind(end) != ED_FLOW_END) end++;
-  if (end < wpP->numBeads && kind(end - 1) == ED_SECTION &&
-      static_cast<EdSectionBead*>(bead(end - 1))->orientation == 1) {
-    bi_doc_page_width_mils = 11000;
-    bi_doc_page_height_mils = 8500;
-    bi_doc_page_width = 11.0f;
-    bi_doc_page_height = 8.5f;
-    bi_doc_ruler.left = 0.5f;
-    bi_doc_ruler.size = 10.0f;
-    bi_doc_ruler.right = 10.5f;
-    bi_doc_ruler.max = 11.0f;
+  // The last section's page is the document's, as large as it is: the archive
+  // holds any page size, and a letter page in its place would change every
+  // margin's and column's width.
+  if (end < wpP->numBeads && kind(end - 1) == ED_SECTION) {
+    const auto* s = static_cast<EdSectionBead*>(bead(end - 1));
+    const bool turned = s->orientation == 1;
+    bi_doc_page_width_mils = s->pageWidth > 0 ? s->pageWidth : turned ? 11000 : 8500;
+    bi_doc_page_height_mils = s->pageHeight > 0 ? s->pageHeight : turned ? 8500 : 11000;
+    bi_doc_page_width = bi_doc_page_width_mils / 1000.0f;
+    bi_doc_page_height = bi_doc_page_height_mils / 1000.0f;
   }
   bi_doc_ruler.min = 0;
   bi_doc_ruler.max = bi_doc_page_width;

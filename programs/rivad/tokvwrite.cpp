@@ -474,9 +474,19 @@ void startMember(std::string* out) {
   w.line.dotOnly = false;
 }
 
+// A page wider than it is high is a turned one: the set-up gives it as it lies,
+// the document settings (TW, TH) as it stands, which the reader turns back.
+bool turnedPage() { return bi_doc_page_width_mils > bi_doc_page_height_mils; }
+
+std::string pageFields() {
+  const bool turned = turnedPage();
+  return dc_format("TW%d TH%d", turned ? bi_doc_page_height_mils : bi_doc_page_width_mils,
+                   turned ? bi_doc_page_width_mils : bi_doc_page_height_mils);
+}
+
 void dc_Mash_setup_info() {
-  if (bi_doc_page_width > 8.5f) put("SETUP_LANDSCAPE:1\nSETUP_WIDTH:11000\nSETUP_HEIGHT:8500\n");
-  else put("SETUP_LANDSCAPE:0\nSETUP_WIDTH:8500\nSETUP_HEIGHT:11000\n");
+  put(dc_format("SETUP_LANDSCAPE:%d\nSETUP_WIDTH:%d\nSETUP_HEIGHT:%d\n", turnedPage() ? 1 : 0, bi_doc_page_width_mils,
+                bi_doc_page_height_mils));
   put("SETUP_MAGIC:1\nSETUP_ODD:0\nSETUP_EVEN_ORG:0\nSETUP_P1_ORG:0\nSETUP_TOP_OFS:0\nSETUP_LEFT_OFS:0\n"
       "SETUP_NUMBER:70\nSETUP_CLASS:Printer\n");
 }
@@ -518,8 +528,8 @@ void dc_Mash_body(std::string* out) {
   w.rulerStack.clear();
   put(XLT(" Last saved by:\n"));
   put("H0 RV130\n");
-  put("H1 SB1 SR1 ST1 CT1 HY1 SE1 SX0 BG0 TF0 TC0 IX0 LA1 PN1 PG1 HF0 SU70 SN\"Printer\" SC0 WN0,0,8600,10334 "
-      "TW8500 TH11000 SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n");
+  put("H1 SB1 SR1 ST1 CT1 HY1 SE1 SX0 BG0 TF0 TC0 IX0 LA1 PN1 PG1 HF0 SU70 SN\"Printer\" SC0 WN0,0,8600,10334 " +
+      pageFields() + " SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n");
   std::string h2 = "H2";
   if (bi_doc_pattrs.lineInch >= 0.0f) h2 += " IL" + std::to_string(bi_doc_pattrs.lineMash);
   if (bi_doc_pattrs.after >= 0.0f) h2 += " IW" + std::to_string(bi_doc_pattrs.paraMash);
@@ -536,8 +546,8 @@ void dc_Mash_body(std::string* out) {
   dc_Mash_ruler(bi_doc_ruler);
   put("SE\n");
   put(dc_format("H1 SB1 SR1 ST1 CT1 HY1 SE0 SX0 BG0 TF%d TC0 IX0 LA1 PN1 PG1 HF1 SU70 SN\"Printer\" SC0 "
-                "WN0,0,8600,10334 TW8500 TH11000 SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n",
-                bi_footnotes_doc_end > bi_footnotes_page ? 1 : 0));
+                "WN0,0,8600,10334 %s SG0 RM0 RB0 SS0 TB2 DM0 DC\".\" PF\"\" ZM0\n",
+                bi_footnotes_doc_end > bi_footnotes_page ? 1 : 0, pageFields().c_str()));
   put("H2\nH3 ON0\nIC CP97,0,0\n");
   dc_Mash_generate_top(bi_output_tree);
   // An empty paragraph closes a content without text; its field stands in a

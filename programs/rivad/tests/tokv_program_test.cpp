@@ -337,6 +337,30 @@ TEST_F(TokvProgram, EveryRulerOfALongDocumentComesBack) {
   }
 }
 
+// The page comes back as large as it was, upright or turned, with the text as
+// wide as the page's margins leave it.
+TEST_F(TokvProgram, ThePageSizeComesBack) {
+  struct Case {
+    const char* section;
+    const char* page;
+  };
+  for (const Case& c : {Case{"pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440",
+                             "pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 "},
+                        {"pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000",
+                         "pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 "},
+                        {"landscape pageWidth:11000 pageHeight:8500 leftMargin:720 rightMargin:720",
+                         "pageWidth:11000 pageHeight:8500 leftMargin:720 rightMargin:720 "},
+                        {"landscape pageWidth:16840 pageHeight:11900 leftMargin:1000 rightMargin:1000",
+                         "pageWidth:16840 pageHeight:11900 leftMargin:1000 rightMargin:1000 "}}) {
+    std::string back = Slurp(roundTrip(
+        doc("page.kw", std::string("<text \"Page\">\n<para \"Normal\">\n<section ") + c.section + ">\n")));
+    for (size_t p = back.find("\\\n "); p != std::string::npos; p = back.find("\\\n ")) back.erase(p, 3);
+    const size_t section = back.find("<section", back.find("<text \"Page\""));
+    EXPECT_NE(back.substr(section, back.find('>', section) - section).find(c.page), std::string::npos)
+        << c.section << "\n" << back.substr(section, back.find('>', section) - section);
+  }
+}
+
 TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
   const std::string table = roundTrip(std::string(KV_KIT_RIVAD_DATA) + "/table.kw");
   // Each row a row of its own, each text in its cell, the cells as wide as they were.
