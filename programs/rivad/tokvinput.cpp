@@ -34,7 +34,13 @@ float bi_input_curr_borders[2];  // sums of the first-line and left indents
 // What the walk passes over that holds content, named at its end.
 struct Skipped {
   int fields = 0, hdrftrs = 0, pictures = 0, objects = 0, equations = 0, cellBreaks = 0, oneCellRows = 0;
+  // A row's own settings the older revision has no place for, row by row or cell
+  // by cell.
+  int rowIndents = 0, headingRows = 0, rowAlignments = 0, rowHeights = 0, rowMargins = 0;
+  int cellMargins = 0, cellAlignments = 0, cellBorders = 0;
 } skipped;
+
+constexpr int kNoCellYet = -2;
 
 // The walk's state.
 struct Walk {
@@ -56,6 +62,11 @@ struct Walk {
   // A paragraph of the current cell ended after text: the older revision's cell
   // holds one paragraph, so a blank keeps the next one's words apart.
   bool cellBreak = false;
+  // The box of the row's last cell (the older revision's paragraph box, which it
+  // gives every cell of the row), and whether the cells so far share it.
+  int rowBox = kNoCellYet;
+  bool rowBoxShared = true;
+  int rowBorderCells = 0;  // cells of the row that have borders
 };
 
 // The width of a column of the section the walk is in (0 when it has one column).
@@ -633,6 +644,48 @@ ML_Tree* DCMakeParagraphTemplate(ML_Tree** tree, int type, Walk* w) {
   return node;
 }
 
+// A cell's borders as the older revision's box: the line weight's code in the low
+// four bits, then a bit for each side that has a line (left 16, right 32, top 128,
+// bottom 256); 0 without lines, -1 when the box cannot hold them (a weight it has
+// no code for, a double or coloured line, inner lines, shading).
+int cellBox(const WpCellRec* r) {
+  if (!r) return 0;
+  const WpBorderGroup& b = r->border;
+  if (b.borderMask & ~((1u << WP_BORDER_LINES) - 1)) return -1;
+  static const int sideBits[WP_BORDER_LINES] = {16, 32, 128, 256, 0, 0};
+  int box = 0, weight = 0;
+  for (int side = 0; side < WP_BORDER_LINES; side++) {
+    const WpBorderLine& l = b.v.lines[side];
+    if (!(b.borderMask & (1u << side)) || l.width <= 0) continue;
+    if (!sideBits[side] || (l.lineFlags & 1) || (l.color && std::strcmp(l.color, "Black") != 0)) return -1;
+    if (weight && l.width != weight) return -1;
+    weight = l.width;
+    box |= sideBits[side];
+  }
+  if (!box) return 0;
+  static const int weights[][2] = {{15, 4}, {30, 5}, {45, 6}, {60, 7}, {90, 8}};
+  for (const auto& [width, code] : weights)
+    if (width == weight) return box | code;
+  return -1;
+}
+
+// What a row's start sets that its paragraph in the older revision cannot hold.
+void countRowSettings(const EdRowStartBead* row) {
+  skipped.rowIndents += row->leftIndent != 0;
+  skipped.headingRows += row->heading != 0;
+  skipped.rowAlignments += row->justify != 0;
+  skipped.rowHeights += row->heightMode != 0;
+  skipped.rowMargins += row->topRowMargin != 0 || row->bottomRowMargin != 0;
+}
+
+// What a cell sets besides its width and borders, which the older revision's
+// column cannot hold.
+void countCellSettings(const WpCellRec* r) {
+  if (!r) return;
+  skipped.cellMargins += r->leftCellMargin || r->rightCellMargin || r->topCellMargin || r->bottomCellMargin;
+  skipped.cellAlignments += (r->cellAlign & 3) != 0;
+}
+
 // A new cell of the row: a column of its own in the row's template instance.
 void addCellColumn(Walk* w) {
   w->col = dc_util_make_column_node();
@@ -656,7 +709,16 @@ void endCell(Walk* w, int i) {
   w->col->right = w->tmpl->r.left + w->cellStart;
   // Both lines carry the left and the right border of every cell.
   w->tmpl->indentKind = 6;
+  countCellSettings(cell->attrs);
+  const int box = cellBox(cell->attrs);
+  if (box != 0) w->rowBorderCells++;
+  if (box == -1 || (w->rowBox != kNoCellYet && box != w->rowBox)) w->rowBoxShared = false;
+  w->rowBox = box;
   if (cell->cellFlags & ED_CELL_LASTINROW) {
+    // The row's paragraph box stands for the cells' borders when they all have the
+    // same; else the borders are said.
+    if (w->rowBoxShared && w->rowBox > 0) w->tmpl->box = w->rowBox;
+    else if (!w->rowBoxShared) skipped.cellBorders += w->rowBorderCells;
     // A paragraph of one column is no row in the older revision, only its text.
     if (ML_Tree_child(w->tmplNode) == ML_Tree_last_child(w->tmplNode)) skipped.oneCellRows++;
     w->inRow = false;
@@ -770,6 +832,10 @@ void rev3InputRead() {
       case ED_ROW_START:
         if (w.inRow || !w.tmpl) break;
         w.inRow = true;
+        countRowSettings(static_cast<EdRowStartBead*>(bead(i)));
+        w.rowBox = kNoCellYet;
+        w.rowBoxShared = true;
+        w.rowBorderCells = 0;
         w.cellStart = 0;
         w.cellText = false;
         w.cellBreak = false;
@@ -808,7 +874,15 @@ void rev3InputRead() {
                                               {skipped.objects, "insets"},
                                               {skipped.equations, "equations"},
                                               {skipped.cellBreaks, "paragraph breaks in table cells"},
-                                              {skipped.oneCellRows, "table rows of one cell"}};
+                                              {skipped.oneCellRows, "table rows of one cell"},
+                                              {skipped.rowIndents, "table row indents"},
+                                              {skipped.headingRows, "heading rows"},
+                                              {skipped.rowAlignments, "table row alignments"},
+                                              {skipped.rowHeights, "table row heights"},
+                                              {skipped.rowMargins, "table row margins"},
+                                              {skipped.cellMargins, "table cell margins"},
+                                              {skipped.cellAlignments, "table cell alignments"},
+                                              {skipped.cellBorders, "table cell borders"}};
   for (auto [count, what] : lost)
     if (count) dc_print_error(dc_format("Not converted: %d %s\n", count, what));
 }

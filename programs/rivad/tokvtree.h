@@ -93,6 +93,7 @@ struct DC_Template {
   int nm = -1, rn = -1;
   int columns = 0;
   int indentKind = -1;
+  int box = -1;  // the paragraph's box (BX): weight code and sides; -1 none
   DC_TAttrs t;
   DC_PAttrs p;
   DC_Ruler r;

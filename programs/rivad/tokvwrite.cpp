@@ -328,6 +328,7 @@ void dc_Mash_template(ML_Tree* n) {
   if (t->p.lineMode != -1) wp.num(" IL", t->p.lineMash);
   if (t->p.paraMode != -1) wp.num(" IW", t->p.paraMash);
   if (t->p.bottom != -1) wp.num(" AB", t->p.bottom);
+  if (t->box != -1) wp.num(" BX", t->box);
   wp.end();
 
   for (ML_Tree* c = ML_Tree_child(n); c; c = ML_Tree_peer(c))

@@ -396,6 +396,32 @@ TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
   EXPECT_EQ(text(one), "wide\n\n");
   EXPECT_NE(err.find("Not converted: 1 table rows of one cell"), std::string::npos) << err;
 
+  // Borders every cell of a row has alike are the row paragraph's box, which
+  // gives each cell its borders back; a row's other settings are said.
+  const std::string box = "leftBorder:30:0:\"Black\" rightBorder:30:0:\"Black\" bottomBorder:30:0:\"Black\" ";
+  std::string boxed = Slurp(roundTrip(
+      doc("boxed.kw", "<row_start>\n<text \"a\">\n<para \"Normal\">\n<cell_end width:2000 " + box +
+                          ">\n<text \"b\">\n<para \"Normal\">\n<cell_end width:2000 " + box + "lastCellInRow>\n"),
+      &err));
+  EXPECT_EQ(err, "");
+  for (size_t p = boxed.find("\\\n "); p != std::string::npos; p = boxed.find("\\\n ")) boxed.erase(p, 3);
+  for (const char* cell : {"<cell_end width:2000 ", "<cell_end width:2000 lastCellInRow "}) {
+    const size_t at = boxed.find(cell);
+    ASSERT_NE(at, std::string::npos) << cell << "\n" << boxed;
+    EXPECT_NE(boxed.substr(at, boxed.find('>', at) - at).find(box), std::string::npos) << boxed.substr(at, 200);
+  }
+  roundTrip(doc("settings.kw",
+                "<row_start heading leftIndent:500 justifyCenter minHeight:400 topRowMargin:50>\n<text \"a\">\n"
+                "<para \"Normal\">\n<cell_end width:2000 center leftCellMargin:100 rightBorder:20:0:\"Black\">\n"
+                "<text \"b\">\n<para \"Normal\">\n<cell_end width:2000 rightBorder:30:0:\"Red\" lastCellInRow>\n"
+                "<row_start>\n<text \"c\">\n<para \"Normal\">\n<cell_end width:2000 " + box +
+                ">\n<text \"d\">\n<para \"Normal\">\n<cell_end width:2000 lastCellInRow>\n"),
+            &err);
+  for (const char* said : {"1 table row indents", "1 heading rows", "1 table row alignments", "1 table row heights",
+                           "1 table row margins", "1 table cell margins", "1 table cell alignments",
+                           "3 table cell borders"})
+    EXPECT_NE(err.find(std::string("ERROR: Not converted: ") + said + "\n"), std::string::npos) << said << "\n" << err;
+
   // Columns of the first section and of a later one: the text's margins and the
   // section's gap, and the column break before the text it moves.
   const std::string cols = roundTrip(
