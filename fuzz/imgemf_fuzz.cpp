@@ -10,6 +10,7 @@ namespace {
 
 int readEmf(GE* ge, CvtState* st, const uint8_t* data, int size, int) {
   st->fileName = nullptr;
+  if (size == 0) return 1;  // as the filters' callers refuse a picture of no bytes
   cvtInitInputStream(ge, st, reinterpret_cast<const char*>(data));
   st->inSize = size;
   try {

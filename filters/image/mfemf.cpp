@@ -579,6 +579,9 @@ int emfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int
     const int32_t fit[4] = {cvt->picRect[0], cvt->picRect[1], cvt->picRect[2] - cvt->picRect[0],
                             cvt->picRect[3] - cvt->picRect[1]};
     try {
+      // A picture that inflates to nothing ends here: a stream of no size is read
+      // up to a zero byte, which nothing puts after it.
+      if (size == 0) throw CvtEndOfInput{};
       cvtInitInputStream(ge, cvt, reinterpret_cast<const char*>(inflated));
       cvt->inSize = int(size);
       result = emfRead(ge, cvt, MfCvtByte, placed ? fit : nullptr);
