@@ -296,3 +296,9 @@ void* fsv_sp_load_char_data() {
   std::fputs("sp_load_char_data: Unimplemented function\n", stderr);
   return nullptr;
 }
+
+// The font kit reads the current font and delivers its glyphs through these.
+[[maybe_unused]] const bool kFontKitClientInstalled =
+    (fsv_client = {fsv_sp_open_bitmap, fsv_sp_set_bitmap_bits, fsv_sp_close_bitmap, fsv_sp_report_error, fsv_get_byte,
+                   t1_get_bytes, fsv_tt_get_font_fragment, fsv_tt_release_font_fragment},
+     true);

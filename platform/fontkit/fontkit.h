@@ -54,6 +54,24 @@ bool fsv_get_byte(unsigned char* byte);
 size_t t1_get_bytes(unsigned char* buffer, size_t offset, size_t count);
 const unsigned char* fsv_tt_get_font_fragment(size_t offset, size_t length);
 void fsv_tt_release_font_fragment(const unsigned char* fragment);
+
+// The kit calls the functions above through this table, which the program using
+// the kit fills in before it loads a font, so that the kit names nothing of the
+// program. Until then the kit reads no bytes (a font is empty or too short) and
+// delivers and reports nothing.
+struct FsvClient {
+  void (*open_bitmap)(int32_t x_advance, int32_t y_advance, int32_t x_origin, int32_t y_origin, int width,
+                      int height);
+  void (*set_bitmap_bits)(int row, int first, int end);
+  void (*close_bitmap)();
+  void (*report_error)(int code);
+  bool (*get_byte)(unsigned char* byte);
+  size_t (*t1_get_bytes)(unsigned char* buffer, size_t offset, size_t count);
+  const unsigned char* (*tt_get_font_fragment)(size_t offset, size_t length);
+  void (*tt_release_font_fragment)(const unsigned char* fragment);
+};
+extern FsvClient fsv_client;
+
 // Outline output, which this kit never produces (it delivers bitmaps).
 void fsv_sp_open_outline();
 void fsv_sp_start_new_char();
