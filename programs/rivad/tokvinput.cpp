@@ -903,9 +903,9 @@ void DCInitInputState(WpReadInfo* info) {
 void dcModifyDefaults() {
   int end = 1;
   while (end < wpP->numBeads && kind(end) != ED_FLOW_END) end++;
-  // The last section's page is the document's, as large as it is: the archive
-  // holds any page size, and a letter page in its place would change every
-  // margin's and column's width.
+  // The last section's page is the document's, as large as it is and with its
+  // top and bottom margins: the archive holds any page size and margins, and a
+  // letter page in its place would change every margin's and column's width.
   if (end < wpP->numBeads && kind(end - 1) == ED_SECTION) {
     const auto* s = static_cast<EdSectionBead*>(bead(end - 1));
     const bool turned = s->orientation == 1;
@@ -913,6 +913,8 @@ void dcModifyDefaults() {
     bi_doc_page_height_mils = s->pageHeight > 0 ? s->pageHeight : turned ? 8500 : 11000;
     bi_doc_page_width = bi_doc_page_width_mils / 1000.0f;
     bi_doc_page_height = bi_doc_page_height_mils / 1000.0f;
+    if (s->topMargin > 0) bi_doc_hdrftr.tMargin = s->topMargin;
+    if (s->bottomMargin > 0) bi_doc_hdrftr.bMargin = s->bottomMargin;
   }
   bi_doc_ruler.min = 0;
   bi_doc_ruler.max = bi_doc_page_width;

@@ -338,14 +338,16 @@ TEST_F(TokvProgram, EveryRulerOfALongDocumentComesBack) {
 }
 
 // The page comes back as large as it was, upright or turned, with the text as
-// wide as the page's margins leave it.
+// wide as the page's margins leave it, and its top and bottom margins.
 TEST_F(TokvProgram, ThePageSizeComesBack) {
   struct Case {
     const char* section;
     const char* page;
   };
-  for (const Case& c : {Case{"pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440",
-                             "pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 "},
+  for (const Case& c : {Case{"pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+                             "bottomMargin:1200",
+                             "pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+                             "bottomMargin:1200 "},
                         {"pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000",
                          "pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 "},
                         {"landscape pageWidth:11000 pageHeight:8500 leftMargin:720 rightMargin:720",
