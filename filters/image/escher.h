@@ -200,6 +200,9 @@ void ppt_set_current_attrs(GE* ge, CvtState* st);
 void ppt_set_fill_type(GE* ge, CvtState* st, int32_t* value, int32_t* kind);
 void ppt_set_fill_color(GE* ge, CvtState* st, int32_t* fill, int32_t* background);
 int get_cscheme_color(GE* ge, CvtState* st, int32_t index);
+// A PowerPoint colour word: top byte 0xFE carries red, green and blue (an entry of
+// the colour map); any other top byte is an index into the colour scheme.
+int ppt_get_color(GE* ge, CvtState* st, uint32_t word);
 int ppt_apply_gradient_fill(GE* ge, CvtState* st, int32_t* kind);
 int ppt_needs_custom_gradient(GE* ge, CvtState* st, const EscherGradient* g);
 int getGradientFillIndexFromGE(GE* ge, const EscherGradient* g);

@@ -66,6 +66,12 @@ int get_cscheme_color(GE* ge, CvtState* st, int32_t index) {
   return ge->defAttr.w[TA_FILL_FG];
 }
 
+int ppt_get_color(GE* ge, CvtState* st, uint32_t word) {
+  if ((word >> 24) == 0xFE)
+    return NoDupLoadRGBCmapEntry(ge, st, 0, 0, int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF), 0);
+  return get_cscheme_color(ge, st, int32_t(word >> 24));
+}
+
 int escher_resolve_color(GE* ge, CvtState* st, uint32_t reference) {
   if (reference & 0x08000000u) return get_cscheme_color(ge, st, int32_t(reference & 0xFF));
   return rgbEntry(ge, st, int(reference & 0xFF), int((reference >> 8) & 0xFF), int((reference >> 16) & 0xFF), 0);

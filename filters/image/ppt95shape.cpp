@@ -12,13 +12,6 @@
 
 namespace {
 
-// A colour word: top byte 0xFE carries red, green and blue; any other top byte is a
-// scheme index.
-int colorWord(GE* ge, CvtState* st, uint32_t word) {
-  if ((word >> 24) == 0xFE)
-    return NoDupLoadRGBCmapEntry(ge, st, 0, 0, int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF), 0);
-  return get_cscheme_color(ge, st, int32_t(word >> 24));
-}
 
 void swapFillColors(ThingAttr& a) {
   const int32_t fg = a.w[TA_FILL_FG];
@@ -143,10 +136,10 @@ void ppt_set_current_attrs95(GE* ge, CvtState* st) {
   taSet(a, TA_LINE_TYPE, 5);
   static constexpr int8_t kDash[5] = {0, 2, 1, 6, 3};
   if (s.dashStyle >= 0 && s.dashStyle <= 4) taSet(a, TA_STYLE, kDash[s.dashStyle]);
-  taSet(a, TA_LINE_FG, colorWord(ge, st, s.lineColor));
-  taSet(a, TA_LINE_BG, colorWord(ge, st, s.lineBackColor));
-  taSet(a, TA_FILL_FG, colorWord(ge, st, s.fillColor));
-  taSet(a, TA_FILL_BG, colorWord(ge, st, s.fillBackColor));
+  taSet(a, TA_LINE_FG, ppt_get_color(ge, st, s.lineColor));
+  taSet(a, TA_LINE_BG, ppt_get_color(ge, st, s.lineBackColor));
+  taSet(a, TA_FILL_FG, ppt_get_color(ge, st, s.fillColor));
+  taSet(a, TA_FILL_BG, ppt_get_color(ge, st, s.fillBackColor));
   if (s.noFill) {
     taSet(a, TA_FILL_PAT, 0);
     taSet(a, TA_FILL_TYPE, 0);

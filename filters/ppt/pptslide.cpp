@@ -740,8 +740,12 @@ void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t
 void doStyleTextParaAtom(GE*, CvtState*, const std::vector<PptParaRun>& runs, uint32_t) {
   scratch().text.paras = runs;
 }
-void doStyleTextCharAtom(GE*, CvtState*, const std::vector<PptCharRun>& runs, uint32_t) {
-  scratch().text.runs = runs;
+void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t) {
+  std::vector<PptCharRun>& kept = scratch().text.runs = runs;
+  // A run that gives its colour has its letters in it, whatever the shape's fill.
+  mlKvColormap(ge);
+  for (PptCharRun& r : kept)
+    if (r.mask & 0x40000) r.colorIndex = ppt_get_color(ge, st, r.color);
 }
 
 void pptCleanText(std::u16string& text) {

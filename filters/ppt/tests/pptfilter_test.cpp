@@ -1045,6 +1045,29 @@ TEST(PptFilter, MasterAreasByPlaceholderType) {
   }
 }
 
+// LibreOffice writes its slide texts as shapes filled in its default blue, each run
+// of text with its colour (black): the letters take the run's colour, not the
+// shape's fill, which would hide them on the box.
+TEST(PptFilter, TextRunsKeepTheirColourOverTheShapesFill) {
+  const fs::path kg = scratch() / "runColour.kg";
+  ASSERT_EQ(filter(deck("screen", "10in", "7.5in"), kg).status, 0);
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 3);
+  const struct {
+    int page;
+    const char* text;
+  } texts[] = {{0, "Quarterly Review"}, {0, "Prepared by the team"}, {1, "Results"}, {2, "Next steps"}};
+  for (const auto& t : texts) {
+    const thing* box = boxHolding(&doc.ge.pages[t.page].group, t.text);
+    ASSERT_NE(box, nullptr) << t.text;
+    const auto* d = static_cast<const TextboxData*>(box->data);
+    ASSERT_GT(d->childCount, 0) << t.text;
+    EXPECT_EQ(rgb(doc, box->attr.w[TA_FILL_FG]), 0xCF9F72u) << t.text << ": the shape's fill";
+    for (int k = 0; k < d->childCount; ++k)
+      EXPECT_EQ(rgb(doc, d->children[k]->attr.w[TA_FILL_FG]), 0u) << t.text << ": its letters";
+  }
+}
+
 TEST(PptFilter, HeadersAndFooters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
