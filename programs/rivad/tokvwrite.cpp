@@ -33,6 +33,16 @@ const char* const kNumTypes[] = {"a", "A", "1", "i", "I"};
 struct Writer {
   float contentWidth = 0;
   int lineBreaks = 0;  // line-break escapes since the last split
+  // The last ruler written and its record: the paragraphs of a run of columns, and
+  // most others, have the ruler the one before had, and its record is written
+  // again as it stands.
+  struct {
+    bool valid = false;
+    DC_Ruler r;  // its tab chain is not the ruler's own: see tabs
+    std::vector<DC_Tab> tabs;
+    float width = 0;
+    std::string text;
+  } lastRuler;
   DW_MashLineWriter line;
   std::vector<const DC_Ruler*> rulerStack;
   std::string firstIndents, otherIndents;  // a template's two indent lines
@@ -139,9 +149,33 @@ void dc_Mash_output_std_ruler(std::string* out, bool moreFollows) {
 // Every ruler is written, however many a document has: the format sets no limit,
 // and a region or paragraph whose ruler went unwritten would read back with the
 // ruler around it, its margins and columns lost.
+// Whether a ruler writes the record the last one wrote: the same fields and tabs
+// against the same width.
+bool sameAsLastRuler(const DC_Ruler& r) {
+  const auto& last = w.lastRuler;
+  if (!last.valid || last.width != w.contentWidth || r.kind != last.r.kind || r.min != last.r.min ||
+      r.left != last.r.left || r.right != last.r.right || r.columns != last.r.columns || r.gutter != last.r.gutter ||
+      r.balance != last.r.balance)
+    return false;
+  size_t k = 0;
+  for (ML_Tree* n = r.tabs; n; n = ML_Tree_peer(n), k++) {
+    const DC_Tab* t = dc_rec<DC_Tab>(n);
+    if (k == last.tabs.size()) return false;
+    const DC_Tab& o = last.tabs[k];
+    if (t->basis != o.basis || t->position != o.position || t->name != o.name || t->kind != o.kind ||
+        t->leader != o.leader)
+      return false;
+  }
+  return k == last.tabs.size();
+}
+
 void dc_Mash_ruler(const DC_Ruler& r) {
   if (r.values == DC_VALUES_UNSET) return;
   if (r.kind < 0 || r.kind > 2) dc_print_internal(dc_format("Unsupported ruler type %d in dc_Mash_ruler\n", r.kind));
+  if (sameAsLastRuler(r)) {
+    put(w.lastRuler.text);
+    return;
+  }
   const double W = w.contentWidth;
   std::string s = "RU AB" + std::to_string(r.kind);
   int first = r.columns > 1 ? 0 : fraction(r.left - r.min, 65535, W, 65535);
@@ -172,6 +206,14 @@ void dc_Mash_ruler(const DC_Ruler& r) {
          " SC" + std::to_string(fraction(r.left - r.min, 65535, W, 65535)) + " GW" + std::to_string(gw) +
          " CW" + std::to_string(cwv) + "\n";
   }
+  auto& last = w.lastRuler;
+  last.valid = true;
+  last.r = r;
+  last.r.tabs = nullptr;
+  last.tabs.clear();
+  for (ML_Tree* n = r.tabs; n; n = ML_Tree_peer(n)) last.tabs.push_back(*dc_rec<DC_Tab>(n));
+  last.width = w.contentWidth;
+  last.text = s;
   put(s);
 }
 
