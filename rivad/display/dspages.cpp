@@ -81,6 +81,10 @@ void DsUpdatePage(WPX* wp, FmPage* page) {
   if (DsUpdate(wp, page)) redraws().push_back({-1, std::to_string(page->pageNum)});
 }
 
+namespace {
+[[maybe_unused]] const bool gForgetInstalled = (FmForgetDisplayPagesHook = DsForgetPages, true);
+}  // namespace
+
 void DsForgetPages(WPX* wp) {
   DsTossCache(wp);
   auto s = screens().find(wp);

@@ -591,6 +591,10 @@ void DsUpdatePage(WPX* wp, FmPage* O, FmPage* N) {
   w.oldGobs.clear(), w.newGobs.clear();
 }
 
+namespace {
+[[maybe_unused]] const bool gUpdateInstalled = (FmUpdateDisplayCopyHook = DsUpdate, true);
+}  // namespace
+
 int DsUpdate(WPX* wp, FmPage* page) {
   DsDisplay* d = disp(wp);
   // A page the window shows keeps the layout's copy too, which quick formatting

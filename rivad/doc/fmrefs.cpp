@@ -233,6 +233,8 @@ void (*FmInvalidateHook)(WPX* wp) = nullptr;
 // Installed with the first font table: only the fonts' own code builds one.
 void (*FmFreeFontTableHook)(WPX* wp) = nullptr;
 void (*FmReleaseLayoutHook)(WPX* wp) = nullptr;
+int (*FmUpdateDisplayCopyHook)(WPX* wp, FmPage* page) = nullptr;
+void (*FmForgetDisplayPagesHook)(WPX* wp) = nullptr;
 void (*EqnFreeBeadTreeHook)(WPX* wp, EdEquationBead* bead) = nullptr;
 
 void EqnFreeBeadTree(WPX* wp, EdEquationBead* bead) {

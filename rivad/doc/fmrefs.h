@@ -47,6 +47,12 @@ uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead);
 extern void (*FmInvalidateHook)(WPX* wp);
 // Frees the instance's font table; installed when the first table is built.
 extern void (*FmFreeFontTableHook)(WPX* wp);
+// The display's copy of a page the layout has just laid out, and the dropping of
+// every copy when the layout goes: installed by the display, which alone makes
+// copies. Without it there is no copy to update (the page's rects are cleaned) and
+// none to drop.
+extern int (*FmUpdateDisplayCopyHook)(WPX* wp, FmPage* page);
+extern void (*FmForgetDisplayPagesHook)(WPX* wp);
 // Releases the instance's layout (pages, work items, line cache, font table);
 // installed by whatever first builds one of them, so that emptying a document in
 // a converter that never laid one out links no formatter.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "dspages.h"
 #include "fmfnote.h"
 #include "fmframe.h"
 #include "fmmain.h"
@@ -483,7 +482,7 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   // A page that took nothing without being owed to a break would be followed by
   // the same page for ever.
   if (status != FM_DOC_END && !blank && tookNothing(page)) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
-  if (!DsUpdate(wp, page)) FmCleanAllRects(wp, page);
+  if (!FmUpdateDisplayCopyHook || !FmUpdateDisplayCopyHook(wp, page)) FmCleanAllRects(wp, page);
   // The document ends on this page unless notes go on after it.
   bool notesGoOn = FmGetNextEndDocFootnote(wp, page) != 0;
   for (int i = 0; i < page->numFootnoteRects; ++i)

@@ -14,7 +14,6 @@
 #include "fmpage.h"
 #include "fmpagenum.h"
 #include "dsfonts.h"
-#include "dspages.h"
 #include "fmwork.h"
 #include "kvtaskmem.h"
 #include "wpbead.h"
@@ -1271,7 +1270,7 @@ void FmReleaseLayout(WPX* wp) {
   FmFree(wp, wp->settledPages);
   wp->settledPages = nullptr;
   wp->settledCapacity = 0;
-  DsForgetPages(wp);
+  if (FmForgetDisplayPagesHook) FmForgetDisplayPagesHook(wp);
   FmDeactivateLineCache(wp);
   FmCleanLineCache(wp);
   FmDestroyAllPages(wp, &wp->pages, &wp->numPages);
