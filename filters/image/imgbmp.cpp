@@ -312,11 +312,18 @@ int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
   const int64_t height = std::abs(int64_t(info.height));
   if (info.imageSize <= 0) info.imageSize = get_dib_size(info);
   const int depth = info.bits == 1 ? 1 : info.bits <= 8 ? 8 : 24;
-  const int64_t pictureBytes = imgRowBytes(depth, info.width) * height;
+  // The picture's bytes only of a width that is one: a negative width times the
+  // height is no size.
+  const bool widthFits = info.width > 0 && info.width <= 0xFFFFFF;
+  // A pixel of 0 bits (or another count no bitmap has) gives rows of no bytes that
+  // any file "holds", however many the header claims.
+  const bool bitsKnown = info.bits == 1 || info.bits == 4 || info.bits == 8 || info.bits == 16 || info.bits == 24 ||
+                         info.bits == 32;
+  const int64_t pictureBytes = widthFits ? imgRowBytes(depth, info.width) * height : 0;
   if (f && !cvtTest(cvt, kBmpNoFileHeader)) std::fseek(f, long(fh.offset), SEEK_SET);
   const int64_t available = f ? imgFileLeft(f) : imgMemoryLeft(cvt);
-  if (info.width <= 0 || info.width > 0xFFFFFF || !imgSizeFits(info.imageSize, available) ||
-      !BmpRowsFit(info, available) || !imgSizeFits(pictureBytes, kImgMaxBytes)) {
+  if (!widthFits || !bitsKnown || !imgSizeFits(info.imageSize, available) || !BmpRowsFit(info, available) ||
+      !imgSizeFits(pictureBytes, kImgMaxBytes)) {
     bmpErrorFunc("bitmap: the picture's size does not fit its data");
     closeFile();
     return 1;
