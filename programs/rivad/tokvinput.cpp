@@ -38,6 +38,7 @@ struct Skipped {
   // by cell.
   int rowIndents = 0, headingRows = 0, rowAlignments = 0, rowHeights = 0, rowMargins = 0;
   int cellMargins = 0, cellAlignments = 0, cellBorders = 0;
+  int pageSizes = 0;  // sections whose page is not the document's
 } skipped;
 
 constexpr int kNoCellYet = -2;
@@ -817,6 +818,11 @@ void rev3InputRead() {
         }
         break;
       case ED_SECTION:
+        // The older revision has one page for the whole document, the last
+        // section's; a section of another page size is said.
+        if (const auto* s = static_cast<EdSectionBead*>(bead(i));
+            s->pageWidth != bi_doc_page_width_mils || s->pageHeight != bi_doc_page_height_mils)
+          skipped.pageSizes++;
         // Sections of the same columns one after another are one run of columns:
         // docrevup writes a section for each paragraph, and a region each would end
         // and begin the columns again at every one.
@@ -882,7 +888,8 @@ void rev3InputRead() {
                                               {skipped.rowMargins, "table row margins"},
                                               {skipped.cellMargins, "table cell margins"},
                                               {skipped.cellAlignments, "table cell alignments"},
-                                              {skipped.cellBorders, "table cell borders"}};
+                                              {skipped.cellBorders, "table cell borders"},
+                                              {skipped.pageSizes, "sections of another page size"}};
   for (auto [count, what] : lost)
     if (count) dc_print_error(dc_format("Not converted: %d %s\n", count, what));
 }

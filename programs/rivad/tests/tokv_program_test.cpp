@@ -361,6 +361,13 @@ TEST_F(TokvProgram, ThePageSizeComesBack) {
     EXPECT_NE(back.substr(section, back.find('>', section) - section).find(c.page), std::string::npos)
         << c.section << "\n" << back.substr(section, back.find('>', section) - section);
   }
+  // The document has one page, its last section's: a section of another size is said.
+  std::string err;
+  roundTrip(doc("pages.kw",
+                "<text \"Tall\">\n<para \"Normal\">\n<section pageWidth:12240 pageHeight:15840>\n"
+                "<text \"Letter\">\n<para \"Normal\">\n<section pageWidth:8500 pageHeight:11000>\n"),
+            &err);
+  EXPECT_EQ(err, "ERROR: Not converted: 1 sections of another page size\n\n");
 }
 
 TEST_F(TokvProgram, TablesAndColumnsComeBackAsTablesAndColumns) {
