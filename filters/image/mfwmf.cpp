@@ -374,8 +374,8 @@ thing* MfPolyPolygonThing(GE* ge, CvtState* cvt, const std::vector<std::vector<P
 void MfArcThings(GE* ge, CvtState* cvt, int kind, const int logical[6], Point c, Point s, Point e, int width,
                  int height) {
   const int cx = logical[0], cy = logical[1];
-  int start = int(std::atan2(double(cy - logical[3]), double(logical[2] - cx)) * 180.0 / M_PI);
-  int end = int(std::atan2(double(cy - logical[5]), double(logical[4] - cx)) * 180.0 / M_PI);
+  int start = int(std::atan2(double(cy) - logical[3], double(logical[2]) - cx) * 180.0 / M_PI);
+  int end = int(std::atan2(double(cy) - logical[5], double(logical[4]) - cx) * 180.0 / M_PI);
   CvtAngles(&start, &end);
   if (kind == kMfArc) {
     taSet(cvt->curAttrs, TA_FILL_PAT, 0);

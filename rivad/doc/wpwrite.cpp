@@ -761,6 +761,7 @@ void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
       char c = char(d[i]);
       if (c == '\t') p.s += "\\t";
       else if (c == '\n') p.s += "\\n";
+      else if (c == '\0') p.s += "\\x00";  // a zero byte would end the written line
       else {
         if (c == '<' || c == '>' || c == '\\' || c == '*') p.s += '\\';
         p.s += c;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -1401,7 +1402,8 @@ void doOperation(const std::string& op) {
   } else if (is("DefParaResource")) {
     writeParaResource(popStr());
   } else if (is("DefSize") || is("DefPointSize")) {
-    t.size = int32_t(popNum()) * (R.PointsX20 ? 5 : 100);
+    // (Held to what the size field holds: a damaged size is no number to multiply.)
+    t.size = int32_t(std::clamp<int64_t>(int64_t(int32_t(popNum())) * (R.PointsX20 ? 5 : 100), INT32_MIN, INT32_MAX));
   } else if (is("DefTypeFace")) {
     t.face = popStr();
   } else if (is("DefTypeResource")) {
