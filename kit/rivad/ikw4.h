@@ -221,6 +221,9 @@ inline constexpr int32_t kKw4MaxLength = 1 << 22;
 int32_t Ikw4GetLength();
 // A paragraph's outline level, 0 to kKw4MaxLevel.
 inline constexpr int32_t kKw4MaxLevel = 255;
+// A text size in points, held to +-kKw4MaxSize (the en space and tab widths
+// made from it stay within 32 bits).
+inline constexpr int32_t kKw4MaxSize = 32767;
 float Ikw4GetFloat();
 struct Kw4Esc {
   uint8_t code;

@@ -93,7 +93,7 @@ void applyProp(Kw4Para* r, int k) {
   switch (k) {
     case PP_FACE: stringInto(r->face, "Times"); break;
     case PP_SIZE:
-      r->size = Ikw4GetInteger();
+      r->size = std::clamp(Ikw4GetInteger(), -kKw4MaxSize, kKw4MaxSize);
       Ikw4SetEnSpace(r->size);
       break;
     case PP_BOLD: case PP_NOBOLD: r->bold = k == PP_BOLD; break;

@@ -463,11 +463,11 @@ void Ikw4WriteNextTab(Kw4Para* record) {
   }
   tabAlignChar = stop->align;
   switch (stop->kind) {
-    case TABRIGHT: Ikw4PutNum(TABWIDTH, Ikw4TabFldChars() * enSpaceSize); break;
-    case TABCENTR: Ikw4PutNum(TABWIDTH, Ikw4TabFldChars() * (enSpaceSize / 2)); break;
+    case TABRIGHT: Ikw4PutNum(TABWIDTH, long{Ikw4TabFldChars()} * enSpaceSize); break;
+    case TABCENTR: Ikw4PutNum(TABWIDTH, long{Ikw4TabFldChars()} * (enSpaceSize / 2)); break;
     case TABDECIM:
       Ikw4TabFldChars();
-      Ikw4PutNum(TABWIDTH, tabDecChars * enSpaceSize);
+      Ikw4PutNum(TABWIDTH, long{tabDecChars} * enSpaceSize);
       PutBControl(TABCHAR, stop->align);
       break;
     default:

@@ -207,6 +207,17 @@ TEST(Fromkv4Text, CharactersTabsAndSpecials) {
                           "{TABDECIM = 2000}", "12", "{TABDECIM = #0}", ".50"}));
 }
 
+// A text size past any font's makes the widest en space, not one that wrapped
+// negative: the decimal tab's field is wider than at size 10.
+TEST(Fromkv4Text, TabFieldOfAHugeSize) {
+  Listing l = convert(doc("<style \"Normal\" size:99999999999 face:\"Times\" justifyLeft>\n",
+                          "<T \"x\">\n<T \"^aj12.50\">\n<P \"Normal\" localTabs dT:2000>\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(l.text, m, std::regex("\\{TABWIDTH = (-?[0-9]+)L?\\}"))) << l.text;
+  EXPECT_GT(std::stoll(m[1].str()), 285);
+}
+
 TEST(Fromkv4Text, FootnoteNumbering) {
   auto ref = [](const std::string& name, const std::string& value) {
     return "<S_F botPage footnote \"" + name + "\">\n<T \"footnote\">\n<FV>\n<T \"" + value + "\">\n<E_F>\n";
