@@ -1,7 +1,9 @@
 // Writes the suite's fill-pattern data file: the grey ladder of the percentage fill
 // (ink from none to solid in eighths, as an ordered dither) and the hatches, 8 x 8
 // pixels each, rows stored with the leftmost pixel in the least significant bit.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,22 +66,34 @@ int main(int argc, char** argv) {
                                  "gp_fffrv.im", "gp_fffd.im",  "gp_fffrn.im", "gp_fffe.im"};
   std::vector<Entry> entries;
   for (int i = 0; i < 9; i++) entries.push_back({ladder[i], grey(i)});
-  entries.push_back({"gp_fffrf.im", hatch([](int, int y) { return y % 4 == 0; })});                // horizontal
-  entries.push_back({"gp_fffrg.im", hatch([](int x, int) { return x % 4 == 0; })});                // vertical
-  entries.push_back({"gp_fffrh.im", hatch([](int x, int y) { return (x + y) % 4 == 0; })});        // rising
-  entries.push_back({"gp_fffri.im", hatch([](int x, int y) { return (x - y + 8) % 4 == 0; })});    // falling
-  entries.push_back({"gp_fffrj.im", hatch([](int x, int y) { return x % 4 == 0 || y % 4 == 0; })});  // grid
-  entries.push_back({"gp_fffru.im", hatch([](int x, int y) { return (x + y) % 4 == 0 || (x - y + 8) % 4 == 0; })});
-  entries.push_back({"gp_fffrl.im", hatch([](int, int y) { return y % 2 == 0; })});
-  entries.push_back({"gp_fffrs.im", hatch([](int x, int) { return x % 2 == 0; })});
-  entries.push_back({"gp_fffrt.im", hatch([](int x, int y) { return (x + y) % 8 == 0; })});
-  entries.push_back({"gp_fffrw.im", hatch([](int x, int y) { return (x - y + 8) % 8 == 0; })});
-  entries.push_back({"gp_fffrx.im", hatch([](int x, int y) { return x % 8 == 0 || y % 8 == 0; })});
-  entries.push_back({"gp_fffro.im", hatch([](int, int y) { return y % 8 < 2; })});
-  entries.push_back({"gp_fffrp.im", hatch([](int x, int) { return x % 8 < 2; })});
-  entries.push_back({"gp_fffrr.im", hatch([](int x, int y) { return (x + y) % 8 < 2; })});
-  entries.push_back({"gp_fffrq.im", hatch([](int x, int y) { return (x - y + 8) % 8 < 2; })});
-  entries.push_back({"gp_fffry.im", hatch([](int x, int y) { return (x % 4 == 0) != (y % 4 == 0); })});
+  // The hatches as the palette names them (the pattern of id n is the fill of number n).
+  entries.push_back({"gp_fffrf.im", hatch([](int x, int) { return x % 4 == 0; })});  // 6 vertical
+  entries.push_back({"gp_fffrg.im", hatch([](int, int y) { return y % 4 == 0; })});  // 7 horizontal
+  entries.push_back({"gp_fffrh.im", hatch([](int x, int y) { return x % 4 == 0 || y % 4 == 0; })});  // 8 crosshatch
+  entries.push_back({"gp_fffri.im", hatch([](int x, int y) { return (x + y) % 4 == 3; })});  // 9 diagonal, rising
+  entries.push_back({"gp_fffrj.im", hatch([](int x, int y) { return (x - y + 8) % 4 == 0; })});  // 10 back diagonal
+  entries.push_back({"gp_fffru.im", hatch([](int x, int y) { return (x + y) % 4 == 3 || (x - y + 8) % 4 == 0; })});  // 21
+  entries.push_back({"gp_fffrl.im", hatch([](int x, int y) { return x % 8 == 0 || y % 8 == 0 || (x + y) % 8 == 7; })});  // 12 mixed
+  entries.push_back({"gp_fffrs.im", hatch([](int x, int y) { return (x + y) % 8 == 3 || (x - y + 8) % 8 == 4; })});  // 19 diamonds
+  entries.push_back({"gp_fffrt.im", hatch([](int x, int y) { return x % 8 == 0 || y % 8 == 0; })});  // 20 squares
+  entries.push_back({"gp_fffrw.im", hatch([](int x, int y) {  // 23 waves
+    static constexpr int wave[8] = {0, 0, 1, 2, 2, 2, 1, 0};
+    return (y - wave[x] + 8) % 4 == 0;
+  })});
+  entries.push_back({"gp_fffrx.im", hatch([](int x, int y) {  // 24 zigzag
+    static constexpr int zig[8] = {0, 1, 2, 3, 4, 3, 2, 1};
+    return (y - zig[x] + 8) % 8 == 0;
+  })});
+  entries.push_back({"gp_fffro.im", hatch([](int x, int y) {  // 15 scales: rows of arcs, each row shifted half
+    const int cx = y < 4 ? 4 : 0, dy = y % 4, dx = std::min(std::abs(x - cx), 8 - std::abs(x - cx));
+    return dx * dx + dy * dy >= 9 && dx * dx + dy * dy <= 17;
+  })});
+  entries.push_back({"gp_fffrp.im", hatch([](int x, int y) { return (x / 4 + y / 4) % 2 == 0 ? y % 2 == 0 : x % 2 == 0; })});  // 16 weave
+  entries.push_back({"gp_fffrr.im", hatch([](int x, int y) { return y % 4 == 0 || x % 8 == (y / 4) * 4; })});  // 18 bricks
+  entries.push_back({"gp_fffrq.im", hatch([](int x, int y) { return x % 4 == 0 && y % 4 == 0; })});  // 17 dots
+  entries.push_back({"gp_fffry.im", hatch([](int x, int y) {  // 25 diagonal bricks
+    return (x + y) % 4 == 3 || ((x - y + 8) % 8 == 0 && ((x + y) / 4) % 2 == 0);
+  })});
   entries.push_back({"gp_fffrz.im", hatch([](int x, int y) { return (x / 4 + y / 4) % 2 == 0; })});  // checks
 
   std::string header = std::to_string(entries.size()) + "\n", data;

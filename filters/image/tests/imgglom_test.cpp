@@ -57,8 +57,16 @@ TEST_F(GlomFixture, BuiltFileHasTheGreyLadderAndDashStyles) {
   }
   EXPECT_EQ(raster.patterns[0].id, 0);
   for (int i = 10; i < 27; i++) EXPECT_GT(inked(&raster.patterns[i]), 0) << raster.patterns[i].name;
-  // A horizontal hatch: the leftmost pixel is the top bit after loading.
-  EXPECT_EQ(raster.patterns[10].bits[0], 0xFF);
+  // The hatches as the palette names them: number 6 vertical, 7 horizontal (the
+  // leftmost pixel is the top bit after loading), 10 falling from the top left.
+  EXPECT_EQ(raster.patterns[10].id, 6);
+  for (int y = 0; y < 8; y++) EXPECT_EQ(raster.patterns[10].bits[y], 0x88) << y;
+  EXPECT_EQ(raster.patterns[11].id, 7);
+  EXPECT_EQ(raster.patterns[11].bits[0], 0xFF);
+  EXPECT_EQ(raster.patterns[11].bits[1], 0x00);
+  EXPECT_EQ(raster.patterns[14].id, 10);
+  EXPECT_EQ(raster.patterns[14].bits[0] & 0x80, 0x80);
+  EXPECT_EQ(raster.patterns[14].bits[1] & 0x40, 0x40);
   EXPECT_EQ(raster.lineStyleCount, 7);
   EXPECT_EQ(raster.lineStyles[0].count, 0);
   EXPECT_EQ(raster.lineStyles[3].count, 4);
