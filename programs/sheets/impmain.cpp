@@ -256,8 +256,10 @@ std::string MessageWith(int code, const char* value) {
 }
 
 void EXIT(int code, const char* text) {
+  // The side file holds what the readers wrote into it during the run (views,
+  // objects): a normal end leaves it as they left it, a failure writes its message.
   FILE* side = nullptr;
-  if (!ErrorFile.empty()) side = std::fopen(ErrorFile.c_str(), "w");
+  if (!ErrorFile.empty() && code != 0) side = std::fopen(ErrorFile.c_str(), "w");
   char message[400];
   if (text) std::snprintf(message, sizeof message, "%s", text);
   else getStr(code, message, sizeof message);

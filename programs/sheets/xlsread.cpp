@@ -210,6 +210,11 @@ void MSWEmbedXLSToPellum(const char* document, const char* graph, const char* si
   run.openSideFiles(graph, sideName);
   run.prepare();
   runWorkbook(run, book, version == 5 ? 5 : 8);
+  // The cells the document shows of the workbook are the view the spreadsheet opens
+  // on; the record loop has named them "OLE_VIEW" on the active sheet. A workbook
+  // with a chart sheet shows no cells of its own.
+  const XlsFilterState* st = run.st.get();
+  if (run.side && !st->chartSheet && st->oleSizeSeen) std::fprintf(run.side, "*SSVIEW %s\n", "OLE_VIEW");
 }
 
 }  // namespace imp

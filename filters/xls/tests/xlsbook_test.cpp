@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commandoutput.h"
+#include "biffrecords.h"
 #include "compoundfiles.h"
 #include "dumpread.h"
 #include "evalsheet.h"
@@ -47,26 +48,6 @@ RunResult Filter(const fs::path& in, const fs::path& out, std::vector<std::strin
 
 // The workbook stream of a compound file.
 std::string WorkbookStream(const fs::path& file) { return CompoundStream(file, u"Workbook"); }
-
-// One BIFF record: number, length, body.
-std::string Rec(int number, const std::string& body) {
-  return std::string{char(number & 0xFF), char(number >> 8), char(body.size() & 0xFF), char(body.size() >> 8)} + body;
-}
-std::string W(std::initializer_list<int> words) {
-  std::string out;
-  for (int w : words) out += std::string{char(w & 0xFF), char((w >> 8) & 0xFF)};
-  return out;
-}
-std::string Bof(int version, int type) { return Rec(0x0809, W({version, type, 0, 0})); }
-std::string Eof() { return Rec(0x000A, ""); }
-std::string Number(int row, int col, double v) {
-  std::string b = W({row, col, 0});
-  b.append(reinterpret_cast<const char*>(&v), 8);
-  return Rec(0x0203, b);
-}
-std::string BoundSheet(const std::string& name, int type) {
-  return Rec(0x0085, W({0, 0}) + std::string{0, char(type), char(name.size()), 0} + name);
-}
 
 // The records of a workbook stream: offset of each header.
 std::vector<size_t> Records(const std::string& s) {

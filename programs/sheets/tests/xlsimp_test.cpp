@@ -14,6 +14,8 @@
 #include "impfixture.h"
 #include "imputil.h"
 #include "oleaccess.h"
+#include "biffrecords.h"
+#include "compoundfiles.h"
 #include "stg.h"
 #include "xlt.h"
 #include "ssconvert.h"
@@ -118,6 +120,59 @@ TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {
                                     b.stream, "-v", "8"});
     EXPECT_EQ(e.status, 28676 & 0xFF) << e.err;
     EXPECT_NE(e.err.find(b.message), std::string::npos) << e.err;
+  }
+}
+
+// A Word document made here holding a workbook: its "WordDocument" stream, and the
+// workbook's stream in a storage of its "ObjectPool".
+void WriteWordWithWorkbook(const std::string& file, const std::string& workbook) {
+  const std::u16string name(file.begin(), file.end());
+  IStorage* root = nullptr;
+  ASSERT_EQ(StgCreateDocfile(name.c_str(), STGM_READWRITE | STGM_CREATE, 0, &root), S_OK);
+  WriteCompoundStreams(root, {{u"WordDocument", std::string(32, '\0')}});
+  IStorage* pool = nullptr;
+  IStorage* object = nullptr;
+  ASSERT_EQ(root->CreateStorage(u"ObjectPool", STGM_READWRITE, 0, 0, &pool), S_OK);
+  ASSERT_EQ(pool->CreateStorage(u"_1", STGM_READWRITE, 0, 0, &object), S_OK);
+  WriteCompoundStreams(object, {{u"Workbook", workbook}});
+  object->Commit(0);
+  object->Release();
+  pool->Commit(0);
+  pool->Release();
+  root->Commit(0);
+  root->Release();
+}
+
+// The cells an embedded workbook shows (its OLESIZE record) are a view of the side
+// file, named "OLE_VIEW" in the dump, unless the workbook holds a chart sheet.
+TEST(ExcelEmbedded, ShownCellsAreTheSideFilesView) {
+  TempDir dir;
+  // Rows 2 to 5, columns B to D; the second sheet is the active one.
+  const std::string oleSize = Rec(0x00DE, W({0, 1, 4}) + std::string{1, 3});
+  const std::string window1 = Rec(0x003D, W({0, 0, 9000, 4000, 0x38, 1, 0, 1, 600}));
+  const std::string sheet = Bof(0x0600, 0x10) + Number(0, 0, 1) + Eof();
+  const std::string chart = Bof(0x0600, 0x20) + Number(5, 5, 55) + Eof();
+  const struct {
+    std::string records;
+    int secondType;
+    bool view;
+  } cases[] = {{oleSize + window1, 0, true}, {window1, 0, false}, {oleSize + window1, 2, false}};
+  for (const auto& c : cases) {
+    const std::string globals =
+        Bof(0x0600, 5) + c.records + BoundSheet("First", 0) + BoundSheet("Second", c.secondType) + Eof();
+    WriteWordWithWorkbook(dir / "memo.doc", globals + sheet + (c.secondType ? chart : sheet));
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "memo.ks", "-E", dir / "memo.side", "-m",
+                                    dir / "memo.doc", "-e", "_1", "-t", "Workbook", "-v", "8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string side = ReadAll(dir / "memo.side");
+    EXPECT_EQ(side.find("*SSVIEW OLE_VIEW\n") != std::string::npos, c.view) << side;
+    if (c.view) {
+      const std::string dump = ReadAll(dir / "memo.ks");
+      const std::string named = "Named Range, Name: .OLE_VIEW. Coordinate: B:B2..B:D5\n";
+      const size_t at = dump.find(named);
+      EXPECT_NE(at, std::string::npos) << dump;
+      EXPECT_EQ(dump.find("OLE_VIEW", at + named.size()), std::string::npos) << "named twice\n" << dump;
+    }
   }
 }
 
