@@ -311,11 +311,11 @@ TEST_F(XlsBook, SheetLayoutReachesTheView) {
     }
     std::string ours;
     for (int r = 0; r < 40; ++r)
-      if (!rowVisible[size_t(r)] && r >= frozenRows) ours += (ours.empty() ? "" : " ") + std::to_string(r);
+      if (!rowVisible[size_t(r)] && r >= frozenRows) ours += (ours.empty() ? std::string() : " ") + std::to_string(r);
     EXPECT_EQ(ours, hiddenRows);
     ours.clear();
     for (int c = 0; c < 256; ++c)
-      if (!columnVisible[size_t(c)] && c >= frozenColumns) ours += (ours.empty() ? "" : " ") + std::to_string(c);
+      if (!columnVisible[size_t(c)] && c >= frozenColumns) ours += (ours.empty() ? std::string() : " ") + std::to_string(c);
     EXPECT_EQ(ours, hiddenColumns);
     for (int r = 0; r < frozenRows; ++r) EXPECT_FALSE(rowVisible[size_t(r)]);
     EXPECT_FALSE(columnVisible[0]);
