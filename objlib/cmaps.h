@@ -10,6 +10,7 @@
 
 #include "cvtutl2.h"
 #include "kvtext.h"  // NamedColor
+#include "setpxval.h"  // HSV conversions, the washed-out colour
 
 struct GE;
 struct Chart;
@@ -45,9 +46,6 @@ void freeCmap(GE* ge, cmap* map);
 void deleteCMap(GE* ge, int mapNumber);
 void gReduceCmap(GE* ge, int index);
 int readColormap();
-void rgb_to_hsv(int r, int g, int b, int* h, int* s, int* v);
-void hsv_to_rgb(int h, int s, int v, int* r, int* g, int* b);
-void GetWashoutColor(const NamedColor* entry, NamedColor* out);
 void grWashoutColor(GE* ge, int mapNumber, int entry, NamedColor* out);
 
 // --- Colour schemes ------------------------------------------------------------------

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cmaps.h"
 #include "fontlayer.h"
 #include "imgtext.h"
 #include "kvtdisplay.h"
+#include "setpxval.h"
 #include "xlt.h"
 
 namespace {

@@ -2,7 +2,10 @@
 // suite's image import: with divisor 16 they fall at 40, 96, 152 and 208.
 #include "setpxval.h"
 
+#include "kvtext.h"  // NamedColor
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 int cubeDivisor = 0;
@@ -59,4 +62,68 @@ void cmyk2rgb(int c, int m, int y, int k, int* red, int* green, int* blue) {
   *red = lighten(c + k);
   *green = lighten(m + k);
   *blue = lighten(y + k);
+}
+
+// Hue in 255ths of a turn, six sextants of 42.
+void rgb_to_hsv(int r, int g, int b, int* h, int* s, int* v) {
+  if (r == g && g == b) {
+    *h = 0;
+    *s = 0;
+    *v = b;
+    return;
+  }
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+  double hue;
+  if (mx == r) {
+    if (g == mn && b != mn) hue = 210 + 42 * (mx - b) / d;
+    else if (g == mn && b == mn) hue = 0;
+    else hue = 42 - 42 * (mx - g) / d;
+  } else if (mx == g) {
+    hue = b == mn ? 42 + 42 * (mx - r) / d : 126 - 42 * (mx - b) / d;
+  } else {
+    hue = r == mn ? 126 + 42 * (mx - g) / d : 210 - 42 * (mx - r) / d;
+  }
+  if (hue < 0) hue = 0;
+  *h = int(hue);
+  *s = int(d * 255 / mx);
+  *v = int(mx);
+}
+
+void hsv_to_rgb(int h, int s, int v, int* r, int* g, int* b) {
+  if (s == 0) {
+    *r = *g = *b = v;
+    return;
+  }
+  const double x = (h == 255 ? 0 : h) * 6 / 255.0;
+  const int i = int(x);
+  const double f = x - i, sf = s / 255.0;
+  const int p = int(v * (1 - sf)), q = int(v * (1 - sf * f)), t = int(v * (1 - sf * (1 - f)));
+  switch (i) {
+    case 0: *r = v, *g = t, *b = p; break;
+    case 1: *r = q, *g = v, *b = p; break;
+    case 2: *r = p, *g = v, *b = t; break;
+    case 3: *r = p, *g = q, *b = v; break;
+    case 4: *r = t, *g = p, *b = v; break;
+    default: *r = v, *g = p, *b = q; break;
+  }
+}
+
+// The light counter-shadow of an embossed fill: the colour brought three quarters of
+// the way to full brightness.
+void GetWashoutColor(const NamedColor* entry, NamedColor* out) {
+  int r = std::max(0, 255 - entry->cyan - entry->black);
+  int g = std::max(0, 255 - entry->magenta - entry->black);
+  int b = std::max(0, 255 - entry->yellow - entry->black);
+  int h, s, v;
+  rgb_to_hsv(r, g, b, &h, &s, &v);
+  const double e = (255 - v) * 0.5;
+  v = int(v + e + e * 0.5);
+  hsv_to_rgb(h, s, v, &r, &g, &b);
+  const int c = std::max(0, 255 - r), m = std::max(0, 255 - g), y = std::max(0, 255 - b);
+  const int k = int(0.5 * std::min({c, m, y}));
+  std::memset(out, 0, sizeof *out);
+  out->cyan = uint8_t(c - k);
+  out->magenta = uint8_t(m - k);
+  out->yellow = uint8_t(y - k);
+  out->black = uint8_t(k);
 }

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cmaps.h"
 #include "fontlayer.h"
 #include "imgse.h"
 #include "imgtext.h"
 #include "kvfont.h"
 #include "kvtdisplay.h"
 #include "kvtext.h"
+#include "setpxval.h"
 
 namespace {
 
