@@ -238,8 +238,18 @@ void Iwp6tTableStyle(Wp6TableState* t, int id) {
   Iseek(here);
 }
 
+namespace {
+// Cell data being read of the open table: a table definition met there would end
+// (and free) the table whose cells are being read.
+int cellDataDepth = 0;
+}  // namespace
+
 void Iwp6tInitializeTable(int n, const uint16_t* prefixIds) {
   Wp6State& s = pgData;
+  if (cellDataDepth > 0) {
+    ReportError(VD_ERR_READ);
+    return;
+  }
   if (wp6Table) Iwp6tEndTable();  // a new definition ends the open table
   Wp6TableState* t = new (std::nothrow) Wp6TableState{};
   if (!t) {
@@ -845,6 +855,10 @@ void Iwp6tGetRowData() {
 // starts there writing; without it, where the input stands, not writing.
 long Iwp6tGetAllCellData(int rows, long end) {
   Wp6TableState* t = wp6Table;
+  struct Reading {
+    Reading() { ++cellDataDepth; }
+    ~Reading() { --cellDataDepth; }
+  } reading;
   int c = t->curColumn;
   uint8_t keptCol = t->columns[c].colSpan, keptRow = t->columns[c].rowSpan;
   int w = c;
