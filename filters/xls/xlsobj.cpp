@@ -115,8 +115,12 @@ int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
   pending.swap(st->pendingDrawing);
   st->drawingPending = false;
   st->lastDrawingSheet = st->sheet;
-  // A cell comment or a text box brings its drawing along; neither is converted.
-  if (type == 6 || type == 25) return 1;
+  // A cell comment or a text box brings its drawing along; neither is converted,
+  // and the log says so: its text is not in the dump.
+  if (type == 6 || type == 25) {
+    Error_Object(Label(st, type, id, app));
+    return 1;
+  }
   if (type == 7 || type == 12 || type == 20) return 0;
 
   const std::unique_ptr<XlsDrawingConverter> converter = NewConverter();
