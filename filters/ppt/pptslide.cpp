@@ -930,6 +930,14 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   pptInsertIndentTabs(t.chars, t.paras, &tags);
   if (t.wide) pptUnicodePass(t.chars, tags);
   tags.resize(t.chars.size());
+  // The deck ends each paragraph with its break; the text engine starts a line at
+  // its break and takes that line's indent, spacing and size from the break's run,
+  // so a break carries the runs of the paragraph it opens.
+  for (size_t i = 0; i + 1 < t.chars.size(); ++i)
+    if (t.chars[i] == 10) {
+      tags[i].run = tags[i + 1].run;
+      tags[i].para = tags[i + 1].para;
+    }
   if (!ge->paintList) return;
   // Slide titles and bodies start from the template's records; a body paragraph
   // takes the record of its indent level.
