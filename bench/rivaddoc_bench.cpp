@@ -23,7 +23,7 @@
 #include "wpapply.h"
 #include "wpcompile.h"
 #include "wppara.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 
 #include <ctime>
 #include <cstring>

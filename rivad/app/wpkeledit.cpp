@@ -32,7 +32,7 @@
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wpselect.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wptop.h"
 #include "wpundo.h"
 #include "wputils.h"

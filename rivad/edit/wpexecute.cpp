@@ -26,7 +26,7 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpselect.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wpundo.h"
 #include "xlt.h"
 

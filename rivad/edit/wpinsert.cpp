@@ -21,7 +21,7 @@
 #include "wppara.h"
 #include "wpput.h"
 #include "wpresolve.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wptable.h"
 #include "wpundo.h"
 #include "xlt.h"

@@ -24,7 +24,7 @@
 #include "wpread.h"
 #include "wpreadint.h"
 #include "wpselect.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wptable.h"
 #include "wpborder.h"
 #include "wppara.h"

@@ -1,5 +1,7 @@
 // Inserting, replacing, deleting and applying styles, style glossary fields, and
 // dropping local attributes.
+#include "wpstyles.h"
+
 #include <cstring>
 
 #include "wpapp.h"
@@ -15,7 +17,6 @@
 #include "wppara.h"
 #include "wpput.h"
 #include "wpresolve.h"
-#include "wpstyle.h"
 #include "wpundo.h"
 #include "fmrefs.h"
 

@@ -21,7 +21,7 @@
 #include "wpread.h"
 #include "wpselect.h"
 #include "wpresolve.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wptable.h"
 #include "wpundo.h"
 #include "wpwords.h"

@@ -18,7 +18,7 @@
 #include "wppara.h"
 #include "wpread.h"
 #include "wpnames.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wptop.h"
 #include "wpundo.h"
 #include "wpwrite.h"

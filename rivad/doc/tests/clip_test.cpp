@@ -28,7 +28,7 @@
 #include "wppaste.h"
 #include "wppara.h"
 #include "wpput.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wpvars.h"
 #include "wpwrite.h"
 #include "wpbead.h"

@@ -11,7 +11,7 @@
 #include "wpfield.h"
 #include "wpnames.h"
 #include "wpnav.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wppara.h"
 #include "wpnotice.h"
 #include "wpput.h"

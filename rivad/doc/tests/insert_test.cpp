@@ -11,7 +11,7 @@
 #include "wpnames.h"
 #include "wppara.h"
 #include "wpput.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wpundo.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpread.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wpmarks.h"
 #include "wppara.h"
 #include "wpundo.h"

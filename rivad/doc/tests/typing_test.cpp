@@ -10,7 +10,7 @@
 #include "wpcompile.h"
 #include "wpnotice.h"
 #include "wpput.h"
-#include "wpstyle.h"
+#include "wpstyles.h"
 #include "wptop.h"
 
 namespace {
