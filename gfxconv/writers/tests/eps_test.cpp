@@ -70,6 +70,32 @@ class Eps : public MetafileTest {
                          "-sOutputFile=/dev/null " + name + " 2>&1; echo status $?");
   }
   void poly(const std::vector<Point>& pts) { CvtPoly(&ge, st, pts.data(), int(pts.size())); }
+  // The document as a graphics document file in the test folder.
+  bool saveDocument(const std::string& name) {
+    uint8_t* doc = nullptr;
+    int n = 0;
+    if (grWrite(&ge, st, &doc, &n) != 0) return false;
+    std::ofstream(p(name), std::ios::binary) << std::string(reinterpret_cast<char*>(doc), size_t(n));
+    gfree(&ge, doc);
+    st->outStart = nullptr;
+    return true;
+  }
+  // The document saved as <stem>.kg and converted to <stem>.eps and to the
+  // converter's own raster <stem>.ppm at dpi, the EPS rendered by Ghostscript into
+  // gs.ppm at the same dpi: Ghostscript's messages and status.
+  std::string renderBoth(const std::string& stem, int dpi, const std::string& gsOptions = "") {
+    if (!saveDocument(stem + ".kg")) return "not saved";
+    const std::string run = converter(), r = std::to_string(dpi);
+    if (std::system((run + "-o eps " + stem + ".kg " + stem + ".eps").c_str()) != 0) return "no EPS";
+    if (std::system((run + "-r " + r + " -o ppm " + stem + ".kg " + stem + ".ppm").c_str()) != 0) return "no raster";
+    return CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop " + gsOptions + "-r" + r +
+                         " -sDEVICE=ppmraw -sOutputFile=gs.ppm " + stem + ".eps 2>&1; echo status $?");
+  }
+  // The converter run in the test folder with the suite's fonts and patterns.
+  std::string converter() const {
+    return "cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + std::string(KV_BIN_DIR) + "/gfxconv -s " +
+           KV_GFXCONV_SUITE + " -L " + KV_GFXCONV_SUITE + "/eng ";
+  }
 };
 
 TEST_F(Eps, HeaderAndFramePreviewOfALetterPage) {
@@ -431,19 +457,9 @@ TEST_F(Eps, BadStreamsAreRefused) {
 // raster; epstool and our EPS reader find its preview.
 TEST_F(Eps, GhostscriptRendersWhatTheRasterShows) {
   everyKind();
-  uint8_t* doc = nullptr;
-  int n = 0;
-  ASSERT_EQ(grWrite(&ge, st, &doc, &n), 0);
-  std::ofstream(p("drawing.kg"), std::ios::binary) << std::string(reinterpret_cast<char*>(doc), size_t(n));
-  gfree(&ge, doc);
-  st->outStart = nullptr;
-  const std::string run = "cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + std::string(KV_BIN_DIR) + "/gfxconv -s " +
-                          KV_GFXCONV_SUITE + " -L " + KV_GFXCONV_SUITE + "/eng ";
-  ASSERT_EQ(std::system((run + "-o eps drawing.kg drawing.eps").c_str()), 0);
-  ASSERT_EQ(std::system((run + "-r 75 -o ppm drawing.kg drawing.ppm").c_str()), 0);
-  const std::string gs = CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r75 -sDEVICE=ppmraw "
-                                       "-sOutputFile=gs.ppm drawing.eps 2>&1; echo status $?");
+  const std::string gs = renderBoth("drawing", 75);
   EXPECT_EQ(gs, "status 0\n") << gs;
+  const std::string run = converter();
   const double y = psnr("drawing.ppm", "gs.ppm");
   EXPECT_GT(y, 17.0);
   const std::string dump = CommandOutput("cd " + dir + " && epstool --dump drawing.eps 2>&1");
@@ -473,3 +489,74 @@ TEST_F(Eps, EzdxfDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A binary PPM: its width, height and pixels (empty when it is not one).
+struct Ppm {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+
+Ppm readPpm(const std::string& path) {
+  const std::string data = FileContents(path);
+  Ppm p;
+  std::smatch m;
+  if (!std::regex_search(data, m, std::regex("^P6\\s+(?:#[^\\n]*\\n\\s*)*([0-9]+)\\s+([0-9]+)\\s+255\\s"))) return p;
+  p.width = std::stoi(m[1]);
+  p.height = std::stoi(m[2]);
+  p.pixels = data.substr(size_t(m[0].length()));
+  if (p.pixels.size() < size_t(p.width) * size_t(p.height) * 3) p = Ppm{};
+  return p;
+}
+
+// The mean darkness (0 white, 1 black) of the part of a raster between the
+// fractions x0..x1 and y0..y1 of its width and height: a tile's ink share, or the
+// level of a grey that stands for it.
+double inkShare(const Ppm& p, double x0, double x1, double y0, double y1) {
+  double ink = 0;
+  int all = 0;
+  for (int y = int(y0 * p.height); y < int(y1 * p.height); y++)
+    for (int x = int(x0 * p.width); x < int(x1 * p.width); x++) {
+      const auto* px = reinterpret_cast<const uint8_t*>(p.pixels.data()) + (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+      ink += 1 - (px[0] + px[1] + px[2]) / (3 * 255.0);
+      all++;
+    }
+  return all ? ink / all : 0;
+}
+
+}  // namespace
+
+// Every numbered pattern fill comes out of Ghostscript, at the tiles' own 300 dpi,
+// with the ink share the converter's raster gives it: the tiles are the pattern
+// file's, and the grey ladder's mixes are the levels of its tiles.
+TEST_F(Eps, NumberedPatternFillsAreTheRastersTiles) {
+  constexpr int kFirst = 5, kLast = 25, kColumns = 5, kSide = 1000, kStep = 1500;
+  styled(0);
+  attr(TA_FILL_TYPE, 0);
+  attr(TA_FILL_FG, rgb(0, 0, 0));
+  attr(TA_FILL_BG, rgb(255, 255, 255));
+  for (int n = kFirst; n <= kLast; n++) {
+    attr(TA_FILL_PAT, n);
+    const int x = 500 + (n - kFirst) % kColumns * kStep, y = 500 + (n - kFirst) / kColumns * kStep;
+    CvtRect(&ge, st, x, y, x + kSide, y + kSide);
+  }
+  // Ghostscript's plain colour conversion: black from CMYK is 0, a grey K its level.
+  const std::string gs = renderBoth("patterns", 300, "-dUseFastColor ");
+  ASSERT_EQ(gs, "status 0\n") << gs;
+  const Ppm raster = readPpm(p("patterns.ppm")), shown = readPpm(p("gs.ppm"));
+  ASSERT_GT(raster.width, 0);
+  ASSERT_GT(shown.width, 0);
+  // The drawing's extent spans the grid; each square's middle, clear of its edge.
+  const int rows = (kLast - kFirst) / kColumns + 1;
+  const double wide = (kColumns - 1) * kStep + kSide, high = (rows - 1) * kStep + kSide;
+  auto share = [&](const Ppm& picture, int n) {
+    const int c = (n - kFirst) % kColumns, r = (n - kFirst) / kColumns;
+    const double x0 = (c * kStep + 0.2 * kSide) / wide, x1 = (c * kStep + 0.8 * kSide) / wide;
+    const double y0 = (r * kStep + 0.2 * kSide) / high, y1 = (r * kStep + 0.8 * kSide) / high;
+    return inkShare(picture, x0, x1, y0, y1);
+  };
+  // Pattern 5 is solid foreground.
+  for (int n = kFirst; n <= kLast; n++)
+    EXPECT_NEAR(share(shown, n), share(raster, n), 0.05) << "pattern " << n;
+}
