@@ -319,7 +319,7 @@ void raiseArg(uint16_t call, int k) {
   int side = 0;
   const uint16_t arg = FindArg(TraverseSeq(call, "RL"), k, &holder, &side);
   const char* text = getnodeP(arg).text;
-  if (getnodeP(arg).kind == TK_OPERAND && text[0] && std::strspn(text, "0123456789") == std::strlen(text) &&
+  if (getnodeP(arg).kind == TK_OPERAND && text && text[0] && std::strspn(text, "0123456789") == std::strlen(text) &&
       std::strlen(text) < 9) {
     getnodeP(arg).text = KeepText(std::to_string(std::atol(text) + 1));
     return;
