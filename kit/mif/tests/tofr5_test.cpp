@@ -268,6 +268,14 @@ void driveAll(const KitChain& c, std::initializer_list<std::array<const char*, 4
   }
 }
 
+// A MIF document read back through fromfr5, as a listing of its stream.
+std::string readMifBack(const std::string& mif) {
+  KitChain c({"fromfr5", "tocode"});
+  writeFile(c.d.file("in.mif"), mif);
+  EXPECT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
+  return readFile(c.d.file("b.txt"));
+}
+
 // The MIF tofr5 writes of a stream, checked to be written and well formed.
 std::string checkedMif(const std::string& vif) {
   Written w = toMif(vif);
@@ -724,10 +732,7 @@ TEST(Tofr5, ColumnsBackToTheFirstEndTheirRunWithAnEmptyStraddlingParagraph) {
   EXPECT_EQ(straddles(toMif(text(0)).mif), 0u);
   EXPECT_EQ(countOf(toMif(text(1), "3", "tofr").mif, "StraddleNormalOnly"), 0u);
 
-  KitChain c({"fromfr5", "tocode"});
-  writeFile(c.d.file("in.mif"), w.mif);
-  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
-  const std::string back = readFile(c.d.file("b.txt"));
+  const std::string back = readMifBack(w.mif);
   for (const char* t : {"Before", "A1", "A2", "B1", "C1", "D1", "After"}) EXPECT_EQ(countOf(back, t), 1u) << t << back;
   EXPECT_TRUE(piecesInOrder(back, {"Before", "A1", "A2", "B1", "C1", "D1", "After"})) << back;
   // Between the runs one paragraph more: the blank one, over both columns (the
@@ -1144,16 +1149,18 @@ TEST(Tofr5, TableCases) {
   EXPECT_TRUE(piecesInOrder(w.mif, {"`Before'", "<ATbl  4000>", "<ATbl  4001>", "`After'"}));
 }
 
+// A table of one row of two cells, whose texts are the name and 1, 2.
+std::string cells(const std::string& name) {
+  std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + vifRecord(0x86, twoBytes(1500)) +
+                  vifRecord(0x86, twoBytes(1500)) + vifByte(0x8B, 0) + vifByte(0x8A, 1);
+  for (const char* c : {"1", "2"}) t += vifByte(0x8C, 1) + vifByte(0xD6, 0) + name + c + "\r" + vifByte(0x8C, 0);
+  return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
+}
+
 // A table in the text of a text box: the box's flow is written after the tables,
 // so the table is registered where the frame is passed over in the text, and
 // fromfr5 converts it inside the frame's text, where the box holds it.
 TEST(Tofr5, TableInATextBoxComesBackInItsFrame) {
-  auto cells = [](const std::string& name) {
-    std::string t = vifByte(0x89, 1) + vifByte(0x8B, 2) + vifRecord(0x86, twoBytes(1500)) +
-                    vifRecord(0x86, twoBytes(1500)) + vifByte(0x8B, 0) + vifByte(0x8A, 1);
-    for (const char* c : {"1", "2"}) t += vifByte(0x8C, 1) + vifByte(0xD6, 0) + name + c + "\r" + vifByte(0x8C, 0);
-    return t + vifByte(0x8A, 0) + vifByte(0x89, 0);
-  };
   const std::string box = vifString(0x50, "TextBox") + vifByte(0x51, 1) + vifByte(0x53, 3) + vifByte(0x53, 2) +
                           vifByte(0xD6, 0) + "In the box\r" + cells("T") + vifByte(0x53, 0) + vifByte(0x51, 0) +
                           vifRecord(0x50, twoBytes(0));
@@ -1167,21 +1174,32 @@ TEST(Tofr5, TableInATextBoxComesBackInItsFrame) {
   EXPECT_TRUE(piecesInOrder(w.mif, {"<Tbls", "<TblID  4000>", "<TblID  4001>", "<Page", "`Before'", "<ATbl  4001>",
                                     "`Last'", "<TextRectID  2000>", "`In the box'", "<ATbl  4000>"}))
       << w.mif;
-  KitChain c({"fromfr5", "tocode"});
-  writeFile(c.d.file("in.mif"), w.mif);
-  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
-  const std::string back = readFile(c.d.file("b.txt"));
+  const std::string back = readMifBack(w.mif);
   EXPECT_EQ(countOf(back, "{TBLCELL  = #1}"), 4u) << back;
   EXPECT_TRUE(piecesInOrder(back, {"{CALLOUT  = #3}", "In the box", "{TBLOBJ", "T1", "T2", "{TBLOBJ   = #0}",
                                    "{CALLOUT  = #0}", "{TBLOBJ", "A1", "A2", "{TBLOBJ   = #0}", "Last"}))
       << back;
   EXPECT_EQ(back.find("[TABLE]"), std::string::npos);
-  // A table in a note, met once the tables are written: left out, and said.
-  Written note = toMif(kHead + vifByte(0xD6, 0) + "Text" + vifByte(0x90, 1) + vifByte(0x91, 1) + vifByte(0xD6, 0) +
-                       "Note\r" + cells("N") + vifByte(0x91, 0) + " more.\r");
-  EXPECT_EQ(note.status, 0) << note.err;
-  EXPECT_NE(note.err.find("tofr5: 1 frame, table, header, footer or note group(s) left out"), std::string::npos)
-      << note.err;
+}
+
+// A table in a footnote: registered in its place among the others and named in
+// the notes flow, and fromfr5 reads the note back with its table.
+TEST(Tofr5, TableInANoteComesBackInIt) {
+  Written w = toMif(kHead + vifByte(0xD6, 0) + "Text" + vifRecord(0x90, twoBytes(1)) + vifByte(0x91, 1) +
+                    vifByte(0xD6, 0) + "Note\r" + cells("N") + vifByte(0x91, 0) + " more.\r" + cells("A") +
+                    vifByte(0xD6, 0) + "Last\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(w.err.find("left out"), std::string::npos) << w.err;
+  EXPECT_EQ(countOf(w.mif, "<Tbl "), 2u);
+  EXPECT_TRUE(piecesInOrder(w.mif, {"<TblID  4000>", "<TblID  4001>", "<Notes", "`Note'", "<ATbl  4000>", "`Text'",
+                                    "<FNote  10000>", "<ATbl  4001>", "`Last'"}))
+      << w.mif;
+  const std::string back = readMifBack(w.mif);
+  EXPECT_EQ(countOf(back, "{TBLCELL  = #1}"), 4u) << back;
+  EXPECT_TRUE(piecesInOrder(back, {"{FTNCONT", "Note", "{TBLOBJ", "N1", "N2", "{TBLOBJ   = #0}", "{FTNCONT  = 0}"}))
+      << back;
+  EXPECT_TRUE(piecesInOrder(back, {"more", "{TBLOBJ", "A1", "A2", "{TBLOBJ   = #0}", "Last"})) << back;
 }
 
 // A table in a page header: each master page's flow of it has a table of its
@@ -1201,10 +1219,7 @@ TEST(Tofr5, TableInAHeaderComesBackInIt) {
   EXPECT_EQ(countOf(w.mif, "<Tbl "), 2u);
   EXPECT_TRUE(piecesInOrder(w.mif, {"`Body'", "<TextRectID  2000>", "`Head'", "<ATbl  4000>", "<TextRectID  2001>",
                                     "`Head'", "<ATbl  4001>"}));
-  KitChain c({"fromfr5", "tocode"});
-  writeFile(c.d.file("in.mif"), w.mif);
-  ASSERT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
-  const std::string back = readFile(c.d.file("b.txt"));
+  const std::string back = readMifBack(w.mif);
   EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #1}", "Head", "{TBLOBJ", "H1", "H2", "{TBLOBJ   = #0}",
                                    "{HOFCONT  = #0}", "Body"}))
       << back;

@@ -2448,6 +2448,7 @@ struct TableRec {
   long copyLen;
   bool inFrame;  // in a frame's text rectangle: referred to where its flow is written
   int hofKind;   // in a header's or footer's contents: referred to in that kind's flow
+  bool inNote;   // in a footnote's contents: referred to in the notes flow
 };
 std::vector<TableRec> TableList;
 // The tables' copies, in blocks that stay where they are while more are added.
@@ -2619,15 +2620,16 @@ void PutTableRef() {
 }
 
 // A table of a flow written after the tables (a frame's text rectangle, a header
-// or footer): registered beforehand, with the paragraph and font a flow begins
-// with, for the flow to name it.
-void AddFlowTable(bool inFrame, int hofKind) {
+// or footer, a note): registered beforehand, with the paragraph and font a flow
+// begins with, for the flow to name it.
+void AddFlowTable(bool inFrame, int hofKind, bool inNote = false) {
   const Pgf pgf = PgfPend;
   const Font fnt = FntPend;
   PgfPend = PgfDefault, FntPend = FntDefault;
   AddTblList();
   TableList.back().inFrame = inFrame;
   TableList.back().hofKind = hofKind;
+  TableList.back().inNote = inNote;
   PgfPend = pgf, FntPend = fnt;
   KeepTable();
 }
@@ -2638,7 +2640,8 @@ bool PutFlowTableRef() {
   const long at = Itell();
   for (size_t n = 0; n < TableList.size(); n++) {
     const TableRec& t = TableList[n];
-    if (t.position == at && (InRectFlow ? t.inFrame : CurHofKind != 0 && t.hofKind == CurHofKind)) {
+    const bool ours = InRectFlow ? t.inFrame : InFootnote ? t.inNote : CurHofKind != 0 && t.hofKind == CurHofKind;
+    if (t.position == at && ours) {
       PutATbl(int(n));
       SkipTable();
       return true;
@@ -2677,6 +2680,33 @@ void AddHofTables() {
   }
   Iseek(back);
   Done = 0;
+}
+
+// A footnote's contents passed over where the note is stored: its tables are
+// registered in their place among the others, for the notes flow (written after
+// the tables) to name them. Frames inside it keep theirs; a note inside it is
+// read there, and its end ends the note, so what follows that end is never met.
+void AddNoteTables() {
+  int depth = 0;
+  bool met = true;  // the notes flow reads this far
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0) continue;
+    if (Done || !VdReadRecord()) break;
+    const bool zero = VifIsZeroRecord();
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+    } else if (CCode1 == FTNCONT) {
+      // A note's contents end at a record of no value or a value below 1.
+      if (!zero && int16_t(IControl) > 0) depth++;
+      else if (depth-- == 0) break;
+      else met = false;
+    } else if (CCode1 == FRAMETYP && !zero) {
+      SkipControl();
+    } else if (CCode1 == TBLOBJ && !zero && met) {
+      AddFlowTable(false, 0, true);
+    }
+  }
 }
 
 // Basic and extended fill patterns of the stream as MIF fills.
@@ -3453,7 +3483,8 @@ void ProcessControl() {
         if (FNotes == 0) PgfNotes = PgfPend, FntNotes = FntPend;
         FNoteList[FNotes++] = {curFtnRef, Itell()};
         GraphNoteFramesOfGroup(FTNCONT, 8);  // the notes flow comes after the AFrames
-        SkipControl();
+        if (Earlier || Finishing || InCell) SkipControl();
+        else AddNoteTables();
       }  // beyond the store the contents stay in the running text
       break;
     case FTNNUMB:
