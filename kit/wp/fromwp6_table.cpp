@@ -879,8 +879,18 @@ long Iwp6tGetAllCellData(int rows, long end) {
     rows--;
     if (rows == 1) last = true;
   };
+  long lastAt = -1;
+  int stuck = 0;
   while (!ErrType && rows >= 1) {
     long at = Iwp6Tell();
+    // A pass that took no byte (a damaged code its handler leaves in place) would
+    // be taken again for ever: a few in a row at one place end the read.
+    if (at == lastAt && ++stuck > 8) {
+      ReportError(VD_ERR_READ);
+      break;
+    }
+    if (at != lastAt) stuck = 0;
+    lastAt = at;
     int code = Iwp6Peek();
     if (code < 0) break;
     if (code >= wp6::kFirstFixCode) {
