@@ -441,7 +441,7 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
   for (int i = 0; i < count; i++) {
     flattenInto(records[i], p);
     if (p.empty()) continue;
-    GdkRectangle box{};
+    GdkRectangle box;
     const bool upright = uprightRectangle(p, box);
     if ((attr->fillFlags & 0x02) && p.size() > 2) {
       if (solidFill(attr->fill)) {
@@ -456,9 +456,7 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
         fillPolygon(w, p, *attr, attr->lineJoin, clip, outline);
       }
     }
-    // A filled path of line width 0 has no outline (a metafile's null pen): the server
-    // would draw width 0 as its thinnest line, a seam between touching fills.
-    if ((attr->fillFlags & 0x04) && !((attr->fillFlags & 0x02) && attr->lineWidth <= 0)) {
+    if (attr->fillFlags & 0x04) {
       if (!lineGc) lineGc = outlined && fillGc ? fillGc : gcFor(w, clip, outline, attr->lineJoin, outlined ? kFillGc : kLineGc);
       cur = &kept[outlined ? kFillGc : kLineGc];
       GdkGC* gc = lineGc;

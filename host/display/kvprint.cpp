@@ -250,8 +250,7 @@ struct PsWriter {
       for (size_t i = 0; i < pts.size(); ++i)
         p += std::to_string(pts[i].first) + " " + std::to_string(pts[i].second) + (i ? " L\n" : " M\n");
     if (st.fills) body += p + fillOp(st) + " fill\n";
-    // A filled path of line width 0 has no outline, as on screen.
-    if ((st.strokes || !st.fills) && !(st.fills && st.lineWidth <= 0))
+    if (st.strokes || !st.fills)
       body += p + (st.lineFore.transparent ? std::string("0 setgray") : cmykOp(st.lineFore)) + " " +
               std::to_string(std::max(st.lineWidth, 1)) + " setlinewidth " + dashOp(st.lineStyle) + " stroke\n";
     body += "grestore\n";
