@@ -238,9 +238,10 @@ void Iwp6tTableStyle(Wp6TableState* t, int id) {
   Iseek(here);
 }
 
+
 namespace {
-// Cell data being read of the open table: a table definition met there would end
-// (and free) the table whose cells are being read.
+// Cell data being read of the open table: a table definition or end met there
+// would end (and free) the table whose cells are being read.
 int cellDataDepth = 0;
 }  // namespace
 
@@ -375,8 +376,14 @@ void Iwp6tDefineColumn() {
   t->columnCount++;
 }
 
+
 void Iwp6tEndTable() {
   Wp6State& s = pgData;
+  // Nor does a table's end inside its own cell data free it under the reader.
+  if (cellDataDepth > 0) {
+    ReportError(VD_ERR_READ);
+    return;
+  }
   Iwp6tEndCell();
   Iwp6sPutBControl(TBLROW, 0);
   Iwp6sPutBControl(TBLPROP, 0);
