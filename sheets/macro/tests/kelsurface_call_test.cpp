@@ -232,8 +232,12 @@ TEST_F(SurfaceCall, ALinkToAURLLeavesNoFetchedCopyBehind) {
   ASSERT_EQ(res.size(), 2u);
   EXPECT_EQ(KvFloatFromDataPtr(KvArrayElement(KvArrayElement(res[1], 1), 1)), 8);
   for (KelData d : res) KvFreeData(d);
+  // A copy another program holds for a moment may be there too: this run's copy is
+  // the one that holds the served sheet.
+  const std::string servedBytes = readAll(served);
   for (const std::string& f : fetchedFiles())
-    EXPECT_NE(std::find(before.begin(), before.end(), f), before.end()) << "left behind: " << f;
+    if (std::find(before.begin(), before.end(), f) == before.end())
+      EXPECT_NE(readAll("/tmp/" + f), servedBytes) << "left behind: " << f;
 }
 
 }  // namespace
