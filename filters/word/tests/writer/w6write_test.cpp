@@ -1350,7 +1350,7 @@ TEST(Drawings, GroupsTurnAndFlipAsAWhole) {
   };
   Converted c;
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.flags + k.angle * 1000 + k.single * 100000 + (k.right - k.left != 200) * 1000000);
+    SCOPED_TRACE(k.flags + k.angle * 1000 + k.single * 100000 + (int64_t{k.right} - k.left != 200) * 1000000);
     const uint32_t left = static_cast<uint32_t>(k.left), right = static_cast<uint32_t>(k.right);
     const uint32_t mid = static_cast<uint32_t>((int64_t{k.left} + k.right) / 2);
     // The group's own shape: its rectangle and its turn (whole degrees in the high
