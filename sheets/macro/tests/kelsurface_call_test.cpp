@@ -235,9 +235,11 @@ TEST_F(SurfaceCall, ALinkToAURLLeavesNoFetchedCopyBehind) {
   // A copy another program holds for a moment may be there too: this run's copy is
   // the one that holds the served sheet.
   const std::string servedBytes = readAll(served);
-  for (const std::string& f : fetchedFiles())
-    if (std::find(before.begin(), before.end(), f) == before.end())
+  for (const std::string& f : fetchedFiles()) {
+    if (std::find(before.begin(), before.end(), f) == before.end()) {
       EXPECT_NE(readAll("/tmp/" + f), servedBytes) << "left behind: " << f;
+    }
+  }
 }
 
 }  // namespace
