@@ -211,6 +211,9 @@ const char* fontName(FilterGlobal* g, unsigned ftc) {
 // the object's placeholder.
 void outPictureChar(FilterGlobal* g, const CHP& chp) {
   if (chp.flags1 & CHP_FLDVANISH) return;
+  // The stand-in frame of a drawing placed in the line: the anchor before it gave
+  // the drawing, or its placeholder.
+  if (const W6FieldEntry* shape = W6ShapeResult(g); shape && shape->shapeAnchored) return;
   // An object character: flagged so, or the picture of an EMBED field.
   const bool object = (chp.flags2 & (CHP_OBJ | CHP_OLE2)) || W6InEmbedField(g);
   // An object the host converts is its inset alone: the inset shows the object.

@@ -322,6 +322,8 @@ void W6EvalFieldInstr(FilterGlobal* g, const FieldTable*, const FLD* fld, const 
 int W8EvalFieldInstr(FilterGlobal* g, const FieldTable*, const FLD* fld, const char* instruction) {
   W6FieldEntry* e = top(g);
   if (!e || !fld) return 1;
+  // A drawing placed in the line keeps its result, the drawing's anchor.
+  e->shape = fld->flt == W6_FLT_SHAPE || firstWordUpper(instruction) == "SHAPE";
   const int flt = fld->flt >= 1 && fld->flt <= 90 ? fld->flt : 0;
   if (!commonField(g, e, flt, instruction, true)) {
     switch (flt) {
@@ -575,6 +577,11 @@ W6EmbedInfo get_embed_field_info(FilterGlobal* g, const char* instruction) {
       info.subtype = k.objectClass && info.objectClass == k.objectClass ? k.subtype : 3;
     }
   return info;
+}
+
+W6FieldEntry* W6ShapeResult(FilterGlobal* g) {
+  W6FieldEntry* e = top(g);
+  return e && e->shape && !e->hasInstruction && !g->fieldOverflow ? e : nullptr;
 }
 
 bool W6InEmbedField(FilterGlobal* g) {

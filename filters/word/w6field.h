@@ -19,7 +19,7 @@ constexpr int W6_FLD_DATE = 1, W6_FLD_TIME = 2, W6_FLD_SERIES = 3, W6_FLD_LOCAL_
 constexpr int W6_FLT_SET = 6, W6_FLT_SEQ = 12, W6_FLT_NUMPAGES = 26, W6_FLT_DATE = 31, W6_FLT_TIME = 32,
               W6_FLT_PAGE = 33, W6_FLT_INCLUDE = 36, W6_FLT_ASK = 38, W6_FLT_FILLIN = 39, W6_FLT_AUTONUM = 54,
               W6_FLT_SYMBOL = 57, W6_FLT_EMBED = 58, W6_FLT_INCLUDEPICTURE = 67, W6_FLT_HYPERLINK = 88,
-              W6_FLT_LISTNUM = 90;
+              W6_FLT_LISTNUM = 90, W6_FLT_SHAPE = 95;
 // The deepest nesting held; a field inside the last one is not held, and its text
 // passes as the enclosing field's result.
 constexpr int W6_FIELD_STACK_MAX = 20;
@@ -52,6 +52,9 @@ struct W6FieldEntry {
   W6EmbedInfo embed;
   // The storage number of the object its separator names, or -1.
   int32_t objectId = -1;
+  // A SHAPE field (a drawing placed in the line), and whether its result's drawing
+  // anchor was met: the picture character after it is only the drawing's stand-in.
+  bool shape = false, shapeAnchored = false;
 };
 
 // The field table of the story holding cp and that story's first CP; null beyond
@@ -108,6 +111,8 @@ W6EmbedInfo get_embed_field_info(FilterGlobal* g, const char* instruction);
 // Whether the instruction's first word is the embedding keyword of the document's
 // language, or "EMBED".
 bool is_embed_instr(FilterGlobal* g, const char* instruction);
+// The SHAPE field whose result is being written, or null.
+W6FieldEntry* W6ShapeResult(FilterGlobal* g);
 // True inside the result of an EMBED field.
 bool W6InEmbedField(FilterGlobal* g);
 // The object number of the innermost field's separator (-1 when none), and setting it.

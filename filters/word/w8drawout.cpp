@@ -439,6 +439,9 @@ int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const 
 }
 
 int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
+  // In a SHAPE field's result the drawing stands in the line, as a character does.
+  W6FieldEntry* inLine = W6ShapeResult(g);
+  if (inLine) inLine->shapeAnchored = true;
   const FSPA* s = nullptr;
   const W8ShapeEntry* e = nullptr;
   int box = -1;
@@ -455,8 +458,8 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
     InsertUnhandledMessage(g, "  - Unhandled OfficeArt -   ");
     return 0;
   }
-  // Outside a table the drawing stands in a frame of its own.
-  const bool framed = !g->rows.rowStarted;
+  // Outside a table and a line the drawing stands in a frame of its own.
+  const bool framed = !g->rows.rowStarted && !inLine;
   if (framed) ++g->frameDepth;
   W6InsertConvertedPicture(g, std::move(converted), w, h);
   if (framed) {

@@ -1098,3 +1098,24 @@ TEST(Kvmsw, EmbeddedObjectsThroughTheHost) {
     EXPECT_TRUE(fs::is_empty(tmp));
   }
 }
+
+// shapes.doc holds soffice's drawing objects anchored as characters: a rectangle
+// and a group holding a picture, each a SHAPE field whose result is the drawing's
+// anchor and a stand-in picture frame with no picture of its own. Each drawing
+// comes once, in its paragraph's line, and nothing is reported as unhandled.
+TEST(Kvmsw, ShapeFieldsGiveTheirDrawingOnceWhereItStands) {
+  const fs::path d = scratch();
+  const std::string kw = (d / "shapes.kw").string();
+  const Outcome o = convert(kData + "/shapes.doc", kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(0u, countOf(o.out + o.err, "unsuccessfully"));
+  const std::string doc = slurp(kw);
+  EXPECT_EQ(2u, countOf(doc, "<picture "));
+  EXPECT_EQ(0u, countOf(doc, "Unhandled"));
+  // No frame paragraph cuts the line around the drawing.
+  EXPECT_EQ(0u, countOf(doc, "xposColumnRelative"));
+  const std::string text = plainText(kw);
+  EXPECT_EQ(1u, countOf(text, "Before a rectangle  after it.\n")) << text;
+  EXPECT_EQ(1u, countOf(text, "Before a picture  after it.\n")) << text;
+  EXPECT_EQ(1u, countOf(text, "The end."));
+}

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,10 +42,10 @@ std::vector<uint8_t> header(uint16_t cbHeader, uint32_t lcb, uint16_t mm, bool w
 
 // A record: header word (instance, type), length, then the body.
 std::vector<uint8_t> record(uint32_t type, uint32_t instance, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> r(8);
+  std::vector<uint8_t> r(8 + body.size());
   put32(r, 0, type << 16 | instance << 4);
   put32(r, 4, static_cast<uint32_t>(body.size()));
-  r.insert(r.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), r.begin() + 8);
   return r;
 }
 
