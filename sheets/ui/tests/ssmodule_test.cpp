@@ -112,8 +112,10 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
 
 // Absent, the sibling's stubs answer 0 and try again on the next call; present, the
 // first call loads, binds and installs once, later calls go straight through, and a
-// second table request leaves the bound pointers alone.
-TEST(LazyImports, LoadOnceOnFirstCallAndRetryWhileAbsent) {
+// second table request leaves the bound pointers alone. The host keeps a module it has
+// loaded for the rest of the process, so the fake one is loaded in a child process:
+// the other tests of this program bind the real graphics module.
+static void loadOnceOnFirstCallAndRetryWhileAbsent() {
   SSGetExportTable();
   KvSetShlibPath(KV_SHLIB_GRAPHICS, "/nonexistent/libgraphics.so");
   ASSERT_EQ(GEExpFuncPtrTbl, nullptr);
@@ -146,6 +148,17 @@ TEST(LazyImports, LoadOnceOnFirstCallAndRetryWhileAbsent) {
   // An import the sibling does not export is left null by the binder.
   EXPECT_EQ(GEEXPORT_regloc, nullptr);
   dlclose(lib);
+}
+
+TEST(LazyImports, LoadOnceOnFirstCallAndRetryWhileAbsent) {
+  EXPECT_EXIT(
+      {
+        loadOnceOnFirstCallAndRetryWhileAbsent();
+        // No exit handlers: the child shares the parent's display connection.
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Registry, UidsGrowAndFreeingKeepsTheOthersInOrder) {
