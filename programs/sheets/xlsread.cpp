@@ -197,10 +197,20 @@ void MSWEmbedXLSToPellum(const char* document, const char* graph, const char* si
   bindHost();
   XlsRun run;
   run.plain = openInput(document);
+  SkipMacHeader(run.plain);
+  int sheetType = 0, recordType = 0;
+  const int first = GetXlsBOF(run.plain, &sheetType, &recordType);
   std::fclose(run.plain);
   run.plain = nullptr;
   OleHandle* word = run.keep(OpenOle(document, 0, "WordDocument"));
-  if (!word) notWorkbook("Could not find Word Document.");
+  if (!word) {
+    // A workbook given in the document's place, as a plain worksheet or as a
+    // compound file, holds no Word document; any other compound file is no
+    // workbook of any kind.
+    const bool workbook = first == 0 || first == 0x0500 || run.keep(OpenOle(document, 0, "Workbook")) ||
+                          run.keep(OpenOle(document, 0, "Book"));
+    notWorkbook(workbook ? "Could not find Word Document." : "Not an Excel Workbook");
+  }
   OleHandle* pool = run.keep(OpenOleStorage(word, "ObjectPool"));
   if (!pool) notWorkbook("Could not find an Object Pool in Word Document.");
   OleHandle* object = run.keep(OpenOleStorage(pool, storage));

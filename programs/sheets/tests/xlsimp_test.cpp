@@ -110,16 +110,33 @@ TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {
   EXPECT_DOUBLE_EQ(sheet.num("B4"), 6.5);
   EXPECT_EQ(sheet.kind("B4"), SS_KIND_FORM_NUM);
   EXPECT_NE(ReadAll(dir / "memo.ks").find("~Costs~"), std::string::npos);
-  const struct { std::string file, storage, stream; const char* message; } bad[] = {
-      {memo, "_1", "Workbook", "Could not find PIC structure."},
-      {memo, "_2147483647", "Book", "Could not find an embedded Excel file."},
-      {XlsData("lo97.xls"), "_1", "Workbook", "Could not find Word Document."},
+  // The document's first record tells a workbook given in its place (a BIFF3
+  // worksheet, a compound workbook) from a compound file that is neither; a file
+  // whose first record is no BOF ends as it does for -x.
+  WriteFile(dir / "sheet.xls", Rec(0x0209, W({0, 16})) + Eof());
+  {
+    const std::string neither = dir / "neither.cmp";
+    const std::u16string name(neither.begin(), neither.end());
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(name.c_str(), STGM_READWRITE | STGM_CREATE, 0, &root), S_OK);
+    WriteCompoundStreams(root, {{u"Contents", "not a workbook"}});
+    root->Commit(0);
+    root->Release();
+  }
+  WriteFile(dir / "text.txt", "Plain text, no records.\n");
+  const struct { std::string file, storage, stream; int status; const char* message; } bad[] = {
+      {memo, "_1", "Workbook", 28676, "Could not find PIC structure."},
+      {memo, "_2147483647", "Book", 28676, "Could not find an embedded Excel file."},
+      {XlsData("lo97.xls"), "_1", "Workbook", 28676, "Could not find Word Document."},
+      {dir / "sheet.xls", "_1", "Workbook", 28676, "Could not find Word Document."},
+      {dir / "neither.cmp", "_1", "Workbook", 28676, "Not an Excel Workbook"},
+      {dir / "text.txt", "_1", "Workbook", 28679, "out of place"},
   };
   for (const auto& b : bad) {
     const RunResult e = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "bad.ks", "-m", b.file, "-e", b.storage, "-t",
                                     b.stream, "-v", "8"});
-    EXPECT_EQ(e.status, 28676 & 0xFF) << e.err;
-    EXPECT_NE(e.err.find(b.message), std::string::npos) << e.err;
+    EXPECT_EQ(e.status, b.status & 0xFF) << b.file << e.err;
+    EXPECT_NE(e.err.find(b.message), std::string::npos) << b.file << e.err;
   }
 }
 
