@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,7 +46,7 @@ struct Wp6BoxRecord {
   uint8_t autoSize;
   int32_t hyperPacketId;
 };
-Wp6BoxRecord* curBox;
+Wp6BoxRecord* curBox;  // the records of the box being read, null outside boxes
 uint8_t boxNumKind, captionHasText;
 struct BoxCounter {
   const char* name;
@@ -64,6 +66,31 @@ struct IdList {
   int count, next;
   int take() { return next < count ? id[next++] : 0; }
 } bsIds, fnIds;
+
+// A box's text (a text box's, a caption's, a picture's) may hold further boxes.
+// Each box has its own records; the state it shares with the box around it is
+// kept here while it is read and put back when it ends. No real document nests
+// boxes anywhere near this deep; a damaged one can make a box hold itself.
+constexpr int kMaxBoxDepth = 16;
+struct BoxLevel {
+  Wp6BoxRecord box{};
+  Wp6BorderRecord border{};
+  Wp6BoxRecord* outerBox;
+  Wp6BorderRecord* outerBorder;
+  Wp6GraphicsBox outerGraphics;
+  uint8_t outerNumKind, outerCaptionHasText;
+  IdList outerStyleIds, outerFnIds;
+  uint32_t outerGraphicMode;
+};
+std::vector<std::unique_ptr<BoxLevel>> levels;
+
+// The side files and the target directory live for the run, whichever box they
+// were met in.
+void keepRunFiles(Wp6GraphicsBox& to, const Wp6GraphicsBox& from) {
+  memcpy(to.targetPath, from.targetPath, sizeof to.targetPath);
+  to.pathFetched = from.pathFetched;
+  to.sideFileCount = from.sideFileCount;
+}
 
 // Reads a word string of at most n bytes into `out` (at most `size` - 1 characters).
 void wordString(Wp6Stretch& in, char* out, int size, int n) {
@@ -416,6 +443,12 @@ void readOverride(Wp6Stretch& in) {
   }
 }
 
+// A box's own read errors make it a placeholder and the conversion goes on; a
+// report that refuses the document (in the message file) stands.
+void clearBoxError() {
+  if (ErrType != VD_ERR_MSGFILE) ErrType = 0;
+}
+
 void writeText(const char* text) {
   for (const char* p = text; *p; ++p) PutOut(uint8_t(*p));
 }
@@ -423,13 +456,16 @@ void writeText(const char* text) {
 }  // namespace
 
 // Runs the main loop over a stretch of the file with `mode` set; the caller's
-// position is put back.
+// position is put back. A stretch read inside another (a box in a box's text)
+// stops at its own end only, and the outer stretch's end is armed again after it.
 void Iwp6bReadStretch(long from, long end, uint32_t mode, bool subDoc) {
   Wp6State& s = pgData;
   long here = Itell();
   Done = 0;
   Iseek(end);
   int code = Iwp6Peek();
+  Wp6Stop outerSubDoc = s.subDoc, outerGraphicsText = s.graphicsText;
+  s.subDoc = s.graphicsText = Wp6Stop{0, 0, 0};
   Wp6Stop& slot = subDoc ? s.subDoc : s.graphicsText;
   slot = Wp6Stop{code < 0 ? 0 : code, end, here};
   Iwp6ReArmStop();
@@ -441,17 +477,27 @@ void Iwp6bReadStretch(long from, long end, uint32_t mode, bool subDoc) {
   wpg2.textStarted = 0;
   if (code >= 0) Iwp6ReadInput();
   s.modeFlags = kept;
-  slot = Wp6Stop{0, 0, 0};
+  s.subDoc = outerSubDoc;
+  s.graphicsText = outerGraphicsText;
   Iwp6ReArmStop();
   Done = 0;
   Iseek(here);
 }
 
 void Iwp6bReleaseBoxObjects() {
-  delete curBox;
-  curBox = nullptr;
-  delete borderBuf;
-  borderBuf = nullptr;
+  if (levels.empty()) return;
+  BoxLevel& l = *levels.back();
+  curBox = l.outerBox;
+  borderBuf = l.outerBorder;
+  Wp6GraphicsBox& g = l.outerGraphics;
+  keepRunFiles(g, wpg2);
+  wpg2 = g;
+  boxNumKind = l.outerNumKind;
+  captionHasText = l.outerCaptionHasText;
+  bsIds = l.outerStyleIds;
+  fnIds = l.outerFnIds;
+  pgData.modeFlags |= l.outerGraphicMode;
+  levels.pop_back();
   Iwp6sRestoreDocDescriptors();
   Iwp6_RestoreFont();
 }
@@ -725,7 +771,7 @@ void Iwp6bProcessSkipBox(int kind) {
   wpg2.autoExtentX = wpg2.autoExtentY = 0;
   wpg2.frameWidth = b->width;
   wpg2.frameHeight = b->height;
-  ErrType = 0;  // the frame is written; the error, if any, is reported in it
+  clearBoxError();  // the frame is written; the error, if any, is reported in it
   Iwp6gInitVifGraphic(0);
   Iwp6sPutBControl(CALLOUT, 1);
   bool narrow = b->width < 1501;
@@ -744,7 +790,7 @@ void Iwp6bProcessSkipBox(int kind) {
   writeText(text);
   Iwp6sPutBControl(CALLOUT, 0);
   Iwp6gCloseVifGraphic();
-  ErrType = 0;
+  clearBoxError();
 }
 
 bool Iwp6bStartBoxLink(int kind) {
@@ -866,20 +912,32 @@ int Iwp6bProcessTextData() {
 
 void Iwp6bProcessBox(int sub, int idCount, const uint16_t* ids) {
   Wp6State& s = pgData;
-  if (!curBox) curBox = new (std::nothrow) Wp6BoxRecord{};
-  if (!borderBuf) borderBuf = new (std::nothrow) Wp6BorderRecord{};
-  if (!curBox || !borderBuf) {
+  if (levels.size() >= size_t(kMaxBoxDepth)) {
+    char text[160];
+    snprintf(text, sizeof text, "Boxes are nested more than %d deep (a box in the text of a box): the document is damaged.\n",
+             kMaxBoxDepth);
+    Iwp6ReportDamage(text);
+    return;
+  }
+  std::unique_ptr<BoxLevel> level(new (std::nothrow) BoxLevel{});
+  if (!level) {
     ReportError(VD_ERR_MEMORY);
     return;
   }
-  *curBox = Wp6BoxRecord{};
-  *borderBuf = Wp6BorderRecord{};
+  level->outerBox = curBox;
+  level->outerBorder = borderBuf;
+  level->outerGraphics = wpg2;
+  level->outerNumKind = boxNumKind;
+  level->outerCaptionHasText = captionHasText;
+  level->outerStyleIds = bsIds;
+  level->outerFnIds = fnIds;
+  level->outerGraphicMode = s.modeFlags & WP6M_GRAPHIC;
+  curBox = &level->box;
+  borderBuf = &level->border;
+  levels.push_back(std::move(level));
   borderBuf->borderBits = 0x20;
-  Wp6GraphicsBox keep = wpg2;
   wpg2 = Wp6GraphicsBox{};
-  memcpy(wpg2.targetPath, keep.targetPath, sizeof wpg2.targetPath);
-  wpg2.pathFetched = keep.pathFetched;
-  wpg2.sideFileCount = keep.sideFileCount;
+  keepRunFiles(wpg2, levels.back()->outerGraphics);
   Iwp6_SaveFont();
   Iwp6sSaveDocDescriptors();
   curBox->anchor = uint8_t(sub);

@@ -1134,8 +1134,10 @@ int Iwp6Peek() {
 void Iwp6CorruptCode(int code) {
   char text[64];
   snprintf(text, sizeof text, "Corrupted Variable-Length Code: %d!.\n ", code);
-  errorMessage(4, text);
+  Iwp6ReportDamage(text);
 }
+
+void Iwp6ReportDamage(const char* text) { errorMessage(4, text); }
 
 long Iwp6FunctionEnd(long start) {
   Done = 0;

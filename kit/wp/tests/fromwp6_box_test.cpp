@@ -1,6 +1,7 @@
 // fromwp6's graphics boxes: text boxes with their text and caption,
 // placeholders for contents that are not converted, automatic heights, wrap,
-// box names and numbers, and bad override data, as tocode lists the frames.
+// box names and numbers, bad override data, and boxes inside boxes, as tocode
+// lists the frames.
 #include "wp6build.h"
 #include "wp6run.h"
 
@@ -186,6 +187,62 @@ TEST(Wp6Boxes, MalformedBoxesBecomePlaceholdersOrFail) {
   Doc gone;
   gone.body = box(1, {gone.add(0x31, noText.build())}) + text("x") + kHardReturn;
   EXPECT_EQ(w.run(gone.build()).status, 4);
+}
+
+// A text box whose text holds another text box: each box keeps its own
+// records and its text's end, so the outer box's text goes on after the inner
+// box and the document's text after the outer one.
+TEST(Wp6Boxes, BoxInsideABoxKeepsBothTexts) {
+  Doc d;
+  BoxStyle inner;
+  inner.ids = {d.subdoc(text("Inner text.") + kHardReturn)};
+  int innerStyle = d.add(0x31, inner.build());
+  int caption = d.subdoc(text("Box caption") + kHardReturn);
+  BoxStyle outer;
+  outer.ids = {d.subdoc(text("Outer before ") + box(0, {innerStyle}) + text("outer after.") + kHardReturn)};
+  int outerStyle = d.add(0x31, outer.build());
+  std::string captioned = le16(8) + le16(0x1000) + le16(4) + le16(0x8000) + bytes({1, 1});
+  d.body = text("Before") + box(1, {outerStyle, caption}, captioned) + text(" after.") + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(r.vif);
+  // In order: the outer frame, its caption and text, the inner frame with its
+  // text, the rest of the outer text, the outer frame's end, the text after it.
+  size_t at = 0;
+  for (const char* x : {"{FRAMETYP = \"Text Box\"}", "Box caption", "Outer before", "{FRAMETYP = \"Text Box\"}",
+                        "Inner text.", "{FRAMETYP = #0}", "outer after.", "{FRAMETYP = #0}", " after."}) {
+    size_t next = l.find(x, at);
+    ASSERT_NE(next, std::string::npos) << x << " after offset " << at << "\n" << l;
+    at = next + 1;
+  }
+  // Each text ends where its packet does and closes its frame alike: the outer
+  // text reads nothing past its end.
+  auto closing = [&](const std::string& last) {
+    size_t from = l.find(last) + last.size(), to = l.find("{FRAMETYP = #0}", from);
+    return l.substr(from, to - from);
+  };
+  EXPECT_EQ(closing("outer after."), closing("Inner text.")) << l;
+  EXPECT_EQ(l.find("{FRAMETYP = #0}", at), std::string::npos) << l;
+}
+
+// Boxes nested without end (a text box whose text holds the box itself, and a
+// damaged document found by fuzzing) are refused with a message and a failed
+// run, not read until the stack overflows.
+TEST(Wp6Boxes, BoxesNestedWithoutEndAreRefused) {
+  Doc self;
+  int textId = 2;  // the text packet, added after the style that names it
+  BoxStyle st;
+  st.ids = {textId};
+  int style = self.add(0x31, st.build());
+  ASSERT_EQ(self.subdoc(text("Again ") + box(0, {style}) + kHardReturn), textId);
+  self.body = text("Before") + box(1, {style}) + kHardReturn;
+  Wp6Run w;
+  for (const std::string& doc : {self.build(), readFile(KV_FUZZ_CORPUS "/wp6/boxes-nested-without-end")}) {
+    Wp6Result r = w.run(doc);
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_TRUE(has(r.err, "Boxes are nested more than 16 deep")) << r.err;
+  }
 }
 
 }  // namespace
