@@ -4,6 +4,7 @@
 // the whole table to merge the cell widths of all rows into one column grid, and
 // looks ahead from each cell to its cell-end statement before its contents.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -79,6 +80,21 @@ const char* const kTooManyCells = "Too many table cells or \ntoo many cell width
 const char* const kCellLost = "Table Data Lost or Damaged.\nCell width unknown.\n";
 
 void tableError(const char* text) { CreateErrMsgFile(VD_ERR_OVERFLOW, text, InFileName); }
+
+// A table's column width is a 16-bit stream record: a column wider than that is
+// written as wide as the record holds, and the run says so once a table.
+int streamWidth(int32_t width, bool& said) {
+  constexpr int32_t kMost = 32767, kLeast = -32768;
+  if (width >= kLeast && width <= kMost) return int(width);
+  int written = int(std::clamp(width, kLeast, kMost));
+  if (!said)
+    fprintf(stderr,
+            "fromkv4: a table column width of %ld thousandths of an inch is past what a stream's table column holds "
+            "(%d to %d); it is written as %d.\n",
+            long(width), int(kLeast), int(kMost), written);
+  said = true;
+  return written;
+}
 
 void resetCell() {
   uint8_t inset = kw4Cell.inset;
@@ -567,9 +583,10 @@ void Ikw4TblInit() {
   PutLControl(COLOR, long(0x81FFFFFFu));
   PutLControl(COLOR, long(0x88FFFFFFu));
   PutBControl(TBLFILL, 0);
+  bool clamped = false;
   for (int n = 0; n < kKw4MaxCols && kw4Tbl.final[n]; ++n) {
     Ikw4PutNum(TBLCOL, n + 1);
-    PutIControl(TBLWIDE, kw4Tbl.final[n]);
+    PutIControl(TBLWIDE, streamWidth(kw4Tbl.final[n], clamped));
     PutBControl(TBLCOL, 0);
   }
   kw4Tbl.colIndex = 0;

@@ -539,6 +539,29 @@ TEST(Fromkv4Tables, LockedCellsStayLockedThroughTokv4) {
   EXPECT_EQ(cells[1].find("locked"), std::string::npos) << cells[1];
 }
 
+// A stream's table column width is a 16-bit record: a column wider than it can
+// hold is written as wide as it can be, and the run says so, where the width
+// was cut (100000 was written -31072, and tokv4 wrote that cell width back with
+// status 0). No page holds such a table, which the Dedir writer now reports.
+TEST(Fromkv4Tables, ColumnsWiderThanTheStreamHoldsAreClamped) {
+  struct Case {
+    int width;
+    const char* written;
+    bool said;
+  };
+  for (const Case& c : {Case{32767, "32767", false}, Case{40000, "32767", true}, Case{100000, "32767", true},
+                        Case{4194304, "32767", true}}) {
+    SCOPED_TRACE(c.width);
+    ScratchDir d;
+    Listing l = convertIn(d, doc(kNormal, "<T \"Before\">\n<P \"Normal\">\n" + table({{2000, c.width}}) +
+                                              "<T \"After\">\n<P \"Normal\">\n"));
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(only(l, {"{TBLWIDE"}), (std::vector<std::string>{"{TBLWIDE  = 2000}", std::string("{TBLWIDE  = ") + c.written + "}"}));
+    EXPECT_EQ(l.err.find("is past what a stream's table column holds") != std::string::npos, c.said) << l.err;
+    EXPECT_EQ(runKit("tokv4", {"out.vif", "back.kw"}, d.path).status, 4);
+  }
+}
+
 TEST(Fromkv4Tables, HeadingRowsShadingAndErrors) {
   Listing h = convertTable({{1000}, {1000}, {1000}}, true, " shading:3:\"\":\"\"");
   ASSERT_EQ(h.status, 0) << h.err;
