@@ -1118,4 +1118,8 @@ TEST(Kvmsw, ShapeFieldsGiveTheirDrawingOnceWhereItStands) {
   EXPECT_EQ(1u, countOf(text, "Before a rectangle  after it.\n")) << text;
   EXPECT_EQ(1u, countOf(text, "Before a picture  after it.\n")) << text;
   EXPECT_EQ(1u, countOf(text, "The end."));
+  // antiword reads the same words, with a mark where each drawing stands.
+  const std::string antiword = CommandOutput("antiword -m 8859-1.txt " + kData + "/shapes.doc");
+  EXPECT_EQ(2u, countOf(antiword, " [pic] after it."));
+  EXPECT_EQ(without(words(antiword), "[pic]"), words(text));
 }
