@@ -403,7 +403,7 @@ TEST(Sections, HeaderAndFooterSlots) {
                    WP_HF_FIRST_FOOTER}) {
       std::string v = std::to_string(s->hdrFtrMode[hf]);
       for (const HdrFtrRecord& r : g->hdrFtrNames)
-        if (std::strcmp(r.name, s->hdrFtrName[hf]) == 0) v += ":" + std::to_string(r.cpStart - g->fib.ccpText);
+        if (std::strcmp(r.name, s->hdrFtrName[hf]) == 0) (v += ':') += std::to_string(r.cpStart - g->fib.ccpText);
       slots.push_back(v);
     }
     EdFreeBead(g->doc, s);
@@ -414,7 +414,7 @@ TEST(Sections, HeaderAndFooterSlots) {
   g->hdrFtrCps = {0, 10, 20, 30, 40, 50, 50, 60};
   g->hdrFtrCount = 7;
   g->hdrFtrLastCp = 70;
-  const auto at = [ccpFtn](int cp) { return ":" + std::to_string(cp + ccpFtn); };
+  const auto at = [ccpFtn](int cp) { return std::string(1, ':') += std::to_string(cp + ccpFtn); };
   // Word 6 without facing pages: the even header is consumed unnamed, the odd
   // header takes the next story, even footer unnamed, odd footer the fourth.
   g->hdrFtrIndex = 0;
@@ -1316,10 +1316,10 @@ TEST(Drawings, FrameBordersColoursAndFlippedGroups) {
 // bits can span still maps its members into the drawing.
 TEST(Drawings, GroupsTurnAndFlipAsAWhole) {
   auto record = [](uint16_t type, uint16_t instance, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> r(8);
+    std::vector<uint8_t> r(8 + body.size());
     const uint32_t first = uint32_t{instance} << 4 | uint32_t{type} << 16, n = static_cast<uint32_t>(body.size());
     for (int k = 0; k < 4; ++k) r[k] = static_cast<uint8_t>(first >> 8 * k), r[4 + k] = static_cast<uint8_t>(n >> 8 * k);
-    r.insert(r.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), r.begin() + 8);
     return r;
   };
   auto words = [](std::initializer_list<uint32_t> list) {
