@@ -1,5 +1,7 @@
 #include "kvprompts.h"
 
+#include <unistd.h>
+
 #include <gtk/gtk.h>
 
 #include <string>
@@ -124,6 +126,18 @@ bool KvAskForSaveName(const char* current, std::string* name) {
   g_signal_connect(dialog, "response", G_CALLBACK(keepEntryText), entry);
   if (ask(dialog, "Save As", "save-as") != GTK_RESPONSE_OK || answer.empty()) return false;
   *name = answer;
+  return true;
+}
+
+bool KvAskForSaveAsPath(const std::string& current, std::string* path) {
+  std::string name;
+  if (!KvAskForSaveName(current.c_str(), &name)) return false;
+  if (name.find('/') == std::string::npos && current.rfind('/') != std::string::npos)
+    name = current.substr(0, current.rfind('/') + 1) + name;
+  if (name != current && access(name.c_str(), F_OK) == 0 &&
+      !KvYesNoPrompt(("\"" + name + "\" exists. Replace it?").c_str(), "Save As"))
+    return false;
+  *path = name;
   return true;
 }
 

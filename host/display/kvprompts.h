@@ -27,6 +27,11 @@ KvCloseChoice KvAskToSaveChanges(const char* document);
 // display nobody can answer: the question goes to the message box and false comes
 // back.
 bool KvAskForSaveName(const char* current, std::string* name);
+// A window's Save As question: the name asked as above, a name without a folder
+// placed beside the current file, and another file already there replaced only when
+// the user says Yes. True with *path set to the file to save; false when the user
+// saves nothing.
+bool KvAskForSaveAsPath(const std::string& current, std::string* path);
 
 // Tells the user a message: an alert with an OK button, or without a display the
 // message box (standard error).

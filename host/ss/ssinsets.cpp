@@ -200,9 +200,11 @@ KelData paintInset(KelData args) {
   const int app = appOfDescriptor(info);
   const KvShlibEntry* table = servedBy(app, kMacro);
   // Printing, the picture goes into the host's print stream, which needs no
-  // drawable: the graphics module draws for a stand-in that is no widget.
+  // drawable: the graphics module draws for a stand-in that is no widget, also when
+  // the print job names the window's work area (whose place and pixels are not the
+  // paper's).
   static GTypeInstance paper{};
-  if (!drawable && TmAmSE && isGraphics(app)) drawable = &paper;
+  if (TmAmSE && isGraphics(app)) drawable = &paper;
   if (!drawable) KelStrAbort(4135, "nothing to draw in", nullptr);
   if (isGraphics(app)) {
     using Render = int (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t);

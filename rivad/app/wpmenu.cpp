@@ -727,13 +727,8 @@ int saveAs(uintptr_t, const void*) {
   KelRetData = KV_NULL;
   const std::string old = WpAppOf(wp).path;
   std::string name;
-  if (!KvAskForSaveName(old.c_str(), &name)) return 0;
-  if (name.find('/') == std::string::npos && old.rfind('/') != std::string::npos)
-    name = old.substr(0, old.rfind('/') + 1) + name;
+  if (!KvAskForSaveAsPath(old, &name)) return 0;
   const bool existed = access(name.c_str(), F_OK) == 0;
-  if (name != old && existed &&
-      !KvYesNoPrompt(("\"" + name + "\" " + XLT("exists. Replace it?")).c_str(), XLT("Save As")))
-    return 0;
   if (const int status = WpRenameDoc(wp, name.c_str(), 0)) {
     SuperMessage((name + ": " + KvGetStr(status)).c_str());
     return 0;

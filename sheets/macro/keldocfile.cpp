@@ -14,6 +14,7 @@
 #include "kvfsnotice.h"
 #include "clipboard.h"
 #include "dumpread.h"
+#include "docbuiltins.h"
 #include "dumpwrite.h"
 #include "kvtaskcall.h"
 #include "sshost.h"
@@ -24,7 +25,10 @@
 #include "kelclip.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
+#include "kvprompts.h"
 #include "marks.h"
+#include "prtjob.h"
+#include "uisvc.h"
 #include "ssxinit.h"
 #include "xlt.h"
 
@@ -69,6 +73,71 @@ KelData SSKelRename(SSX* ctx, KelData args) {
   ssSetTaskText(ctx, &ctx->dispName, path.c_str());
   ssSetTaskText(ctx, &ctx->iconTitle, lastPart(path));
   if (!readOnly) ssPokeDialogs(ctx, 10321, path.c_str());
+  return KV_NULL;
+}
+
+namespace {
+
+int hostWindowOfCurrent(const SSX* ctx) {
+  return ctx->curWinIndex >= 0 && ctx->curWinIndex < 4 ? ctx->hostWindows[ctx->curWinIndex] : 0;
+}
+
+KelData renameArgs(const SSX* ctx, const std::string& path) {
+  KelData a = KvAddStrToArray(KvMakeArray(5), 0, path.c_str());
+  a = KvAddIntToArray(a, 2, ctx->groupCode);
+  a = KvAddIntToArray(a, 3, ctx->othersCode);
+  return KvAddIntToArray(a, 4, 0);
+}
+
+void renameTo(SSX* ctx, const std::string& path) {
+  const KelData args = renameArgs(ctx, path);
+  try {
+    SSKelRename(ctx, args);
+  } catch (...) {
+    KvFreeData(args);
+    throw;
+  }
+  KvFreeData(args);
+}
+
+}  // namespace
+
+KelData SSKelSaveAsFromWindow(SSX* ctx, KelData) {
+  const std::string old = absolute(ctx->doc->filePath);
+  std::string path;
+  if (!KvAskForSaveAsPath(old, &path)) return KV_NULL;
+  path = absolute(path.c_str());
+  const bool existed = access(path.c_str(), F_OK) == 0;
+  try {
+    renameTo(ctx, path);
+    try {
+      SSwriteTheFile(ctx, 1);
+    } catch (const KelMacroError&) {
+      // The save takes its file before it writes: a new file it could not fill goes.
+      struct stat st {};
+      if (!existed && stat(path.c_str(), &st) == 0 && st.st_size == 0) unlink(path.c_str());
+      if (!old.empty()) renameTo(ctx, old);
+      throw;
+    }
+  } catch (const KelMacroError& e) {
+    KvErrorMessage(hostWindowOfCurrent(ctx), e.code, e.path.empty() ? path.c_str() : e.path.c_str(),
+                   e.text.c_str());
+  }
+  for (int w = 0; w < ctx->nWins; ++w) UpdateWinTitle(ctx, w, ctx->nWins == 1 ? 1 : 0);
+  return KV_NULL;
+}
+
+KelData SSKelPrintFromWindow(SSX* ctx, KelData) {
+  const std::string out = (ctx->doc->filePath[0] ? absolute(ctx->doc->filePath) : std::string("untitled")) + ".ps";
+  PrintRequest request = ssPrintRequestFromSetup(ctx, out.c_str());
+  if (const int16_t status = PrintSS(ctx, &request)) {
+    // A failure of the job itself leaves its title and text; another is the host's number.
+    const std::string title = ctx->errorTitle ? ctx->errorTitle : "", text = ctx->errorText ? ctx->errorText : "";
+    KvErrorMessage(hostWindowOfCurrent(ctx), status == 1 ? 0 : status, (out + (title.empty() ? "" : ": " + title)).c_str(),
+                   text.c_str());
+    return KV_NULL;
+  }
+  SSStatusMessage(ctx, (std::string(XLT("Printed to")) + " " + out).c_str());
   return KV_NULL;
 }
 

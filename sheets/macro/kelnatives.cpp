@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kelcall.h"
+#include "keldocfile.h"
 #include "kelobjects.h"
 #include "ssinsets.h"
 #include "kvmodules.h"
@@ -368,9 +369,11 @@ KelData named(KelData args) {
 }
 
 template <size_t... I>
-constexpr std::array<KelBuiltin, sizeof...(I) + 3> makeTable(std::index_sequence<I...>) {
+constexpr std::array<KelBuiltin, sizeof...(I) + 5> makeTable(std::index_sequence<I...>) {
   return {{{kNatives[I].name, &native<int(I)>}...,
            {"KelbSSCall", &entry},
+           {"SS_PRINT$", &named<SSKelPrintFromWindow>},
+           {"SS_SAVE_AS$", &named<SSKelSaveAsFromWindow>},
            {"SSKelInsetObj", &named<SSKelInsetObj>},
            {"SSKelInsetObjAtDocPos", &named<SSKelInsetObjAtDocPos>}}};
 }

@@ -18,6 +18,7 @@
 #include "kvfontsetup.h"
 #include "kvprint.h"
 #include "kvtextmeasure.h"
+#include "kvwindow.h"
 #include "ssxinit.h"
 #include "objtable.h"
 #include "prtdraw.h"
@@ -99,11 +100,13 @@ int16_t PrintSS(SSX* ctx, PrintRequest* request) {
   int16_t status = 0;
   StreamGuard stream;
   const SSPageSetup& setup = ctx->doc->page;
+  void* const savedDevice = p.prtDevice;
   auto finish = [&](int16_t result) {
     if (ctx->print->prtViewId) ssDelPrintView(ctx, ctx->print->prtViewId);
     ctx->print->prtViewId = 0;
     TmAmSE = 0;
     ctx->printFlags &= uint8_t(~SS_PRINTING);
+    ctx->print->prtDevice = savedDevice;
     FreeAndNullPrintVariables(ctx);
     return result;
   };
@@ -130,6 +133,10 @@ int16_t PrintSS(SSX* ctx, PrintRequest* request) {
   stream.open = true;
   SEhackfilename = stream.path.c_str();
   PFSetColordev(request->colorDevice);
+  // The pages are drawn for the current window's work area (none in a batch call);
+  // the stream takes what is drawn while it is open.
+  const int window = ctx->curWinIndex >= 0 && ctx->curWinIndex < 4 ? ctx->hostWindows[ctx->curWinIndex] : 0;
+  p.prtDevice = window ? WidgetOfWindow(window) : nullptr;
   int pageCount = 0;
   for (const PrintViewEntry& entry : request->views) {
     if (p.prtViewId) ssDelPrintView(ctx, p.prtViewId);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kvcalltool.h"
+#include "xclose.h"
 #include "xserver.h"
 
 namespace {
@@ -399,6 +400,84 @@ TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
     if ((s.line == left || s.line == right) && s.from <= top->line + 25 && s.from + s.length - 1 >= bottom->line - 1)
       ++sides;
   EXPECT_EQ(sides, 2) << "left at " << left << ", right at " << right;
+}
+
+// The window's File menu saves under a new name and prints. A number typed into the
+// current cell, then File > Save As: Escape saves nothing; a name without a folder is
+// saved beside the document, which is left as it was, and the window takes its name.
+// The new file read back by Gnumeric holds the cells and the typed number. File >
+// Print then writes the PostScript beside it: ghostscript finds the cells' numbers and
+// the chart, its legend and its outline with the three bars.
+TEST_F(ObjectCall, TheWindowsFileMenuSavesUnderANewNameAndPrints) {
+  if (!std::getenv("DISPLAY")) {
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
+    GTEST_SKIP() << "no display";
+  }
+  if (std::system("command -v gs >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  ASSERT_FALSE(server.display().empty());
+  ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dumpOf(dir, "1,4\n2,5\n3,6\n")));
+  const std::string before = saved();
+  SheetWindow task(server.display(), dir / "out.ks");
+  ASSERT_FALSE(task.id.empty());
+  CommandOutput(task.env + "xdotool windowsize --sync " + task.id + " 1000 720 2>/dev/null");
+  task.shot("filemenu.png");
+  CommandOutput(task.env + "xdotool windowfocus --sync " + task.id + " type --delay 50 7 2>/dev/null");
+  CommandOutput(task.env + "xdotool key Return 2>/dev/null");
+  // File is the bar's first menu; Save As its second item, Print its third.
+  auto choose = [&](int y) {
+    CommandOutput(task.env + "xdotool mousemove --window " + task.id + " 20 12 click 1 2>/dev/null");
+    usleep(700000);
+    CommandOutput(task.env + "xdotool mousemove --window " + task.id + " 40 " + std::to_string(y) + " click 1 2>/dev/null");
+  };
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid());
+  choose(59);
+  ASSERT_TRUE(kvtesting::AnswerDialog(server.display(), "Save As", {"key Escape"}, shots + "_ss_saveas.png"))
+      << "no name asked";
+  choose(59);
+  ASSERT_TRUE(kvtesting::AnswerDialog(server.display(), "Save As", {"type --delay 10 renamed.ks", "key Return"},
+                                      shots + "_ss_saveas2.png"));
+  const std::string renamed = dir / "renamed.ks";
+  for (int i = 0; i < 50 && readAll(renamed).find("*END SPREADSHEETS") == std::string::npos; ++i) usleep(100000);
+  EXPECT_EQ(saved(), before) << "the old file is left as it was";
+  const std::string bin = KV_BIN_DIR;
+  ASSERT_EQ(std::system((bin + "/sheetexp -X" + bin + "/sheets.strfl -a" + quote(renamed) + " -s" +
+                         quote(dir / "back.slk") + " >/dev/null 2>&1").c_str()), 0) << readAll(renamed);
+  ASSERT_EQ(std::system(("ssconvert -T Gnumeric_stf:stf_csv " + quote(dir / "back.slk") + " " +
+                         quote(dir / "back.csv") + " >/dev/null 2>&1").c_str()), 0);
+  const auto rows = csvNumbers(readAll(dir / "back.csv"));
+  ASSERT_GE(rows.size(), 5u) << readAll(dir / "back.csv");
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_GE(rows[size_t(r)].size(), 2u);
+    EXPECT_EQ(rows[size_t(r)][0], r + 1);
+    EXPECT_EQ(rows[size_t(r)][1], r + 4);
+  }
+  ASSERT_GE(rows[4].size(), 3u) << readAll(dir / "back.csv");
+  EXPECT_EQ(rows[4][2], 7) << "the number typed into C5";
+  EXPECT_EQ(task.windowNamed("renamed.ks", 1), task.id);
+
+  choose(80);
+  const std::string ps = renamed + ".ps";
+  for (int i = 0; i < 50 && readAll(ps).find("%%EOF") == std::string::npos; ++i) usleep(100000);
+  const std::string text = CommandOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + quote(ps) +
+                                         " 2>/dev/null");
+  for (const char* cells : {"1      4", "2      5", "3      6", "Data"})
+    EXPECT_NE(text.find(cells), std::string::npos) << cells << " in\n" << text;
+  const Picture page = fromPpm(CommandOutput("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r100 -sOutputFile=- " +
+                                             quote(ps) + " 2>/dev/null | pamtopnm"));
+  ASSERT_GT(page.width, 0) << readAll(dir / "out.ks.log");
+  // The chart's outline, the widest line across, with three bars standing inside it.
+  const std::vector<Stroke> across = darkRuns(page, false, 100);
+  ASSERT_FALSE(across.empty()) << "no chart outline";
+  const Stroke outline =
+      *std::max_element(across.begin(), across.end(), [](Stroke a, Stroke b) { return a.length < b.length; });
+  std::map<int, int> bases;
+  for (const Stroke& side : darkRuns(page, true, 20))
+    if (side.line > outline.from + 2 && side.line < outline.from + outline.length - 3 && side.from > outline.line)
+      ++bases[side.from + side.length];
+  int most = 0;
+  for (const auto& [base, sides] : bases) most = std::max(most, sides);
+  EXPECT_GE(most, 6) << "the bars' sides on one base line";
 }
 
 // An object's information changed, then renamed: the saved dump holds the new name
