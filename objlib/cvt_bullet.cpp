@@ -8,6 +8,7 @@
 #include "cvt_text.h"
 #include "cvtedit.h"
 #include "gedoc.h"
+#include "imgtext.h"
 #include "cvtview.h"
 
 namespace {
@@ -79,7 +80,13 @@ void geDrawBulletString(GE* ge, const Bullet* bullet, Point position, const Thin
     postSysErr(ge, err);
     return;
   }
-  geDispTx(ge, &text);
+  // A bullet of a text a raster draws goes into the raster with its text; else to
+  // where the document draws its texts.
+  if (!TmAmSE && imgTextSink.draw && bullet->viewContext && bullet->viewContext == imgTextSink.view) {
+    if (char* err = imgTextSink.draw(bullet->viewContext, &text)) postSysErr(ge, err);
+  } else {
+    geDispTx(ge, &text);
+  }
   dkvtext(&text);
 }
 

@@ -22,6 +22,9 @@ char* kvGetFontRecord(const char* name, FontRecord** record);
 const char* kvPostScriptFontName(const FontRecord* record);
 char* kvGetFontRecordName(const char* family, int bold, int italic, char** name);
 char* kvGetFontFamily(const char* name, FontFamily** family);
+// Whether the font map has a family of that name (its own or an alias): any other
+// name is drawn in the default family.
+bool kvFontMapHasFamily(const char* name);
 char* kvGetFontRecordForScreen(const char* family, int bold, int italic, int pointSize,
                                FontRecord** base, FontRecord** screen);
 // A new malloc'ed array of malloc'ed names, sorted without regard to case; the caller

@@ -394,6 +394,12 @@ char* kvGetFontFamily(const char* name, FontFamily** family) {
   return nullptr;
 }
 
+bool kvFontMapHasFamily(const char* name) {
+  void* data = nullptr;
+  int size = 0;
+  return name && getItem(kLookup, kFontFamiliesList, name, &data, &size, nullptr) && data;
+}
+
 char* kvGetFontRecordName(const char* family, int bold, int italic, char** name) {
   *name = nullptr;
   if (!family) return getErrString(XLT("The font family name is null.."), nullptr);

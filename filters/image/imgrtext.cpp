@@ -38,6 +38,21 @@ GdkDrawable* textDrawable() {
   return pixmap;
 }
 
+int rasterZoom(const CvtState* cvt) { return 1000 * cvt->raster->xRes / 75; }
+
+// A text drawn into the raster view of the text box being drawn: its bullets.
+char* drawInView(void* view, Kvtext* text) {
+  const RasterTextView& v = *static_cast<const RasterTextView*>(view);
+  GdkDrawable* drawable = textDrawable();
+  if (!drawable || !v.cvt->raster) return nullptr;
+  const int zoom = rasterZoom(v.cvt);
+  kvtSetZoom(text, zoom, zoom);
+  text->viewContext = view;
+  char* err = dispTx(nullptr, drawable, text, nullptr);
+  text->viewContext = nullptr;
+  return err;
+}
+
 void paintGlyph(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill) {
   const RasterTextView& v = *static_cast<const RasterTextView*>(view);
   GE* ge = v.ge;
@@ -141,13 +156,13 @@ int digitizeTextboxPart(GE* ge, thing* t, CvtState* cvt, const Extent& rect, int
   Kvtext text;
   std::memset(&text, 0, sizeof text);
   tInitTextAttrs(ge, t, &text, 0);
-  const int zoom = 1000 * cvt->raster->xRes / 75;
+  const int zoom = rasterZoom(cvt);
   kvtSetZoom(&text, zoom, zoom);
   digitizeInitTextBounder(ge, cvt, t, &text, rect, zoom, zoom);
   text.stateFlags |= flags;
   RasterTextView view{{cvt->raster->xRes, cvt->raster->yRes}, ge, cvt, t};
   text.viewContext = &view;
-  imgTextSink = {&view, paintGlyph};
+  imgTextSink = {&view, paintGlyph, drawInView};
   int status = 0;
   if (char* err = dispTx(nullptr, drawable, &text, nullptr)) {
     freeErrString(err);

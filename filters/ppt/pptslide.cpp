@@ -16,6 +16,7 @@
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "escher.h"
+#include "fontlayer.h"
 #include "kgwrite.h"
 #include "kvunicode.h"
 #include "ofruntime.h"
@@ -104,7 +105,11 @@ void pptResetGEstate(pptInfo* info) {
     d.suiteDir = dir;
     std::free(dir);
   }
-  cvtInitFonts(&d);
+  // Without the suite's font metrics no text is measured: titles and frames come out
+  // empty and letters stand above their boxes. The deck is still read, and said so.
+  if (cvtInitFonts(&d) == kCvtNoFonts && info->OleReportError)
+    info->OleReportError(0, XLT("PowerPoint filter: the suite's font metrics were not found (the suite directory is "
+                                "given by KVHOME or -sysdir); the texts are not measured"));
 }
 
 void pptCleanup(pptInfo* info) {
@@ -209,8 +214,9 @@ void styleChars(GE* ge, const PptCharRun& r, ThingAttr& a) {
 struct SuiteBullet {
   int32_t character, font;
 };
+bool isSymbolFontByte(uint16_t c) { return c >= 0xF020 && c <= 0xF0FF; }
 SuiteBullet suiteBullet(GE* ge, uint16_t c) {
-  if (c >= 0xF020 && c <= 0xF0FF) return {c & 0xFF, -1};
+  if (isSymbolFontByte(c)) return {c & 0xFF, -1};
   if (!(c & 0x2000)) return {c, -1};
   char* mapped = nullptr;
   int kind = 0, length = 0;
@@ -218,6 +224,13 @@ SuiteBullet suiteBullet(GE* ge, uint16_t c) {
   const int32_t first = mapped && length > 0 ? static_cast<unsigned char>(mapped[0]) : '?';
   KvFree(mapped);
   return {first, kind == 2 && ge ? GetFontIndex(ge, "Symbol") : -1};
+}
+
+// The bullet of the symbol font, which the suite's font map has.
+constexpr int32_t kSymbolBullet = 0xB7;
+
+const char* fontName(const GE* ge, int32_t index) {
+  return index >= 0 && index < ge->fontCount && ge->fonts ? ge->fonts[index] : nullptr;
 }
 
 // Bullet kind (2 with a colour of its own), character, font and size.
@@ -230,6 +243,13 @@ void styleBullet(GE* ge, const PptParaRun& p, ThingAttr& a) {
     const SuiteBullet b = suiteBullet(ge, p.bulletChar);
     taSet(a, TA_PARA0 + 7, b.character);
     if (b.font >= 0) taSet(a, TA_PARA0 + 6, b.font);
+    // A symbol font's own byte is its glyph only in that font: in the face that
+    // stands in for a font the suite does not have, it is another letter or none
+    // (LibreOffice's bullet font), so the bullet becomes the symbol font's.
+    if (isSymbolFontByte(p.bulletChar) && ge && !kvFontMapHasFamily(fontName(ge, a.w[TA_PARA0 + 6]))) {
+      taSet(a, TA_PARA0 + 7, kSymbolBullet);
+      taSet(a, TA_PARA0 + 6, GetFontIndex(ge, "Symbol"));
+    }
   }
   if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
 }

@@ -114,9 +114,11 @@ char* geDrawText(GE* ge, Kvtext* text, const int32_t* clip) {
   gdk_gc_set_clip_rectangle(view.gc, &r);
   void* const context = text->viewContext;
   text->viewContext = &view;
-  imgTextSink = {&view, paintGlyph};
+  // A text drawn while another is (a paragraph's bullet) hands the sink back to it.
+  const ImgTextSink outer = imgTextSink;
+  imgTextSink = {&view, paintGlyph, nullptr};
   char* err = dispTx(ge->shell, d, text, clip);
-  imgTextSink = {};
+  imgTextSink = outer;
   text->viewContext = context;
   g_object_unref(view.gc);
   return err;

@@ -22,10 +22,12 @@ int seText(Kvtext* text, const int32_t* clip, int pass);
 void digitizeFillText(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill);
 
 // Who is handed the glyphs of the text whose view context is view: set only while
-// that text is drawn.
+// that text is drawn. draw, when given, draws another text into the same view at the
+// view's zoom (a bullet of that text, which is a text of its own).
 struct ImgTextSink {
   void* view;
   void (*paint)(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill);
+  char* (*draw)(void* view, Kvtext* text);
 };
 extern ImgTextSink imgTextSink;
 

@@ -1396,14 +1396,23 @@ TEST(PptFilter, Charts95) {
   }
 }
 
-// Every bullet of a LibreOffice deck keeps the character the deck holds: a mapped
-// one ("•" as the symbol font's), and one of a symbol font's private range as that
-// font's byte (LibreOffice writes 0xF095) in the font the paragraph names.
+// Every bullet of a LibreOffice deck is one the suite draws: a mapped one ("•" as
+// the symbol font's), and one of a symbol font's private range (LibreOffice writes
+// 0xF095 in its own bullet font, which the suite's font map does not have, so the
+// byte would be drawn in the default face, where it has no glyph) as the symbol
+// font's bullet. Without the suite's fonts the filter says that nothing is measured.
 TEST(PptFilter, BulletsKeepTheirCharacters) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const fs::path kg = scratch() / "bullets.kg";
+  unsetenv("KVHOME");
+  const RunResult unmeasured = filter(deck("screen", "10in", "7.5in"), kg);
+  EXPECT_EQ(unmeasured.status, 0);
+  EXPECT_NE(unmeasured.err.find("font metrics were not found"), std::string::npos) << unmeasured.err;
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
   const RunResult r = filter(deck("screen", "10in", "7.5in"), kg);
+  unsetenv("KVHOME");
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("font metrics"), std::string::npos) << r.err;
   std::map<int, std::set<int>> fontsOf;  // bullet character: the fonts it is drawn in
   std::istringstream lines(readAll(kg));
   for (std::string line; std::getline(lines, line);) {
@@ -1413,11 +1422,13 @@ TEST(PptFilter, BulletsKeepTheirCharacters) {
       fontsOf[v[7]].insert(v[6]);
   }
   EXPECT_EQ(fontsOf.count('?'), 0u);
-  ASSERT_EQ(fontsOf.count(0x95), 1u);
-  EXPECT_EQ(fontsOf.count(0x95) && fontsOf[0x95].count(0), 0u) << "in the paragraph's font";
+  EXPECT_EQ(fontsOf.count(0x95), 0u) << "a byte of a font the suite does not have";
   ReadDoc doc(kg);
+  const int symbol = GetFontIndex(&doc.ge, "Symbol");
+  ASSERT_EQ(fontsOf.count(0xB7), 1u);
+  EXPECT_EQ(fontsOf[0xB7], std::set<int>{symbol});
   ASSERT_EQ(fontsOf.count('.'), 1u);
-  EXPECT_EQ(*fontsOf['.'].begin(), GetFontIndex(&doc.ge, "Symbol"));
+  EXPECT_EQ(*fontsOf['.'].begin(), symbol);
 }
 
 TEST(PptFilter, BadInput) {

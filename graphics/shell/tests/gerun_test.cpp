@@ -1689,6 +1689,56 @@ TEST_F(GraphicsTask, ListTextsSavedWithoutSizeOrColourShowOnTheSlide) {
     EXPECT_EQ(saved.str().find(lost), std::string::npos) << lost;
 }
 
+// The demonstration's deck as the PowerPoint filter reads it: the second slide's five
+// bulleted lines show their marks and their words, in the converter's picture of the
+// slide and in the window, and the title stands whole inside the picture. The
+// converter drew no mark (a bullet is a text of its own, which the raster was not
+// given), and the window drew the marks alone (drawing a mark took the glyphs' sink
+// from the text being drawn).
+TEST_F(GraphicsTask, BulletedLinesShowTheirMarksAndWordsInTheConverterAndTheWindow) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  setenv("HOME", "/nonexistent-home", 1);
+  const std::string deck = dir + "/bullets.kg";
+  {
+    std::ifstream in(KV_TEST_DATA "/bullets.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  // Each slide of the converter's HTML form is a GIF at 75 pixels an inch.
+  const std::string html = dir + "/html";
+  ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -o html " + deck +
+                         " " + html + " >/dev/null 2>&1").c_str()),
+            0);
+  CommandOutput("giftopnm " + html + "/image002.gif 2>/dev/null | pnmtopng > " + dir + "/converted.png");
+  const Picture converted = readPpm(CommandOutput("giftopnm " + html + "/image002.gif 2>/dev/null | ppmtoppm"));
+  ASSERT_NEAR(converted.width, 750, 1);
+  Shown d = openWindow({"-a", "-v", deck}, "bullets.kg", "first.png", 500, 200);
+  ASSERT_GT(d.left, 0);
+  xdo(x.display(), "mousemove --window " + d.window + " " + std::to_string(d.left + 95) + " " +
+                       std::to_string(d.first.height - 32) + " click 1");
+  pause(800);
+  const Picture shown = grab(x.display(), d.window, dir + "/slide.png");
+  stop(d.task);
+  // Each line's mark (its left edge, its middle row) and where its words start, in
+  // pixels of the page: the levels' indents are 500, 1000 and 1500 mils.
+  struct Line {
+    int mark, row, words;
+  } lines[] = {{19, 164, 57}, {57, 213, 94}, {57, 259, 94}, {94, 299, 132}, {19, 351, 57}};
+  auto check = [&](const char* name, const Picture& p, int dx) {
+    for (const Line& l : lines) {
+      const Ink mark = inkIn(p, dx + l.mark - 4, l.row - 8, dx + l.words - 8, l.row + 8);
+      EXPECT_GE(mark.left, 0) << name << ": no mark left of the line at row " << l.row;
+      const Ink words = inkIn(p, dx + l.words - 4, l.row - 12, dx + l.words + 80, l.row + 12);
+      EXPECT_GE(words.left, 0) << name << ": no words in the line at row " << l.row;
+    }
+  };
+  check("converter", converted, 0);
+  check("window", shown, d.left);
+  // The title's letters start below the picture's top edge.
+  const Ink title = inkIn(converted, 200, 0, 550, 120);
+  ASSERT_GE(title.top, 0) << "no title";
+  EXPECT_GT(title.top, 20) << "the title runs off the top";
+}
+
 // The bounds of the pure red pixels of a picture; -1s when there are none.
 Ink redIn(const Picture& p) {
   Ink k;
