@@ -142,7 +142,7 @@ TEST(EditWindow, TheMenuBarSavesAndCloses) {
     ASSERT_TRUE(s.loaded);
     EXPECT_EQ(s.value("C1"), 42);
   }
-  choose(66);  // File > Close
+  choose(108);  // File > Close, below Save As, Print and a separator
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
