@@ -132,10 +132,9 @@ KelData measureInset(KelData args) {
   return KvAddDataToArray(KvAddDataToArray(KvMakeArray(2), 0, units), 1, size);
 }
 
-// The graphics renderer places its picture in device units (40/3 a pixel); the
-// record gives its rectangles in its own units per inch (mils from a sheet). They
-// are converted by the screen's pixels per inch, as the sheet measures it: a copy of
-// the record.
+// The graphics renderer places its picture in device units (40/3 a pixel), a
+// graphic's thousandth of an inch at zoom 1000 being one of them (75 pixels an inch).
+// The record gives its rectangles in its own units per inch (mils from a sheet).
 // The screen's pixels per inch across and down, as the sheet measures them; false
 // when the screen does not say.
 bool screenPerInch(void* drawable, double* xppi, double* yppi) {
@@ -158,6 +157,12 @@ KelData inDeviceUnits(void* drawable, KelData inset) {
     r[0] = cvt(r[0], xppi), r[2] = cvt(r[2], xppi);
     r[1] = cvt(r[1], yppi), r[3] = cvt(r[3], yppi);
   }
+  // The picture at the screen's resolution too: its scales grow from the renderer's
+  // 75 pixels an inch to the screen's, as its rectangles did.
+  auto zoom = [](int32_t given, double ppi) { return int32_t((given > 0 ? given : 1000) * ppi / 75.0 + 0.5); };
+  d.xScale = zoom((d.given & kGivenXScale) ? d.xScale : 0, xppi);
+  d.yScale = zoom((d.given & kGivenYScale) ? d.yScale : 0, yppi);
+  d.given |= kGivenXScale | kGivenYScale;
   return KvMakeInsetData(&d);
 }
 

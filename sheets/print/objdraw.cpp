@@ -67,8 +67,11 @@ void ssMakeInsetInfo(const SSObj* obj, const InsetPaint& p, unsigned char out[IN
 void ssInsetScaleFactors(SSX* ctx, const SSObj* obj, double* fx, double* fy) {
   const int zoom = ctx->doc && ctx->doc->zoom > 0 ? ctx->doc->zoom : 100;
   *fx = *fy = 1;
-  if (zoom == 100) {
-    if (obj->type == SSOBJ_CHART || ssObjClipMode(obj) != 1) return;
+  // A chart fills its object as the window lays it out over the cells, whose widths
+  // on screen are not their widths on paper: its on-sheet size over its own, at every
+  // zoom.
+  if (zoom == 100 && obj->type != SSOBJ_CHART) {
+    if (ssObjClipMode(obj) != 1) return;
     if (obj->srcWidth) *fx = double(obj->dstWidth) / obj->srcWidth;
     if (obj->srcHeight) *fy = double(obj->dstHeight) / obj->srcHeight;
     return;

@@ -400,6 +400,21 @@ TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
     if ((s.line == left || s.line == right) && s.from <= top->line + 25 && s.from + s.length - 1 >= bottom->line - 1)
       ++sides;
   EXPECT_EQ(sides, 2) << "left at " << left << ", right at " << right;
+  // The chart fills the object as it does on paper: the lowest line across inside the
+  // frame (the bars' base line) and the rightmost line down (the legend's right side)
+  // lie a quarter inch or so inside the frame's bottom and right sides, some 8% and 7%
+  // of the object's height and width as on the printed page.
+  int base = -1, legend = -1;
+  for (const Stroke& s : darkRuns(shown, false, 100))
+    if (s.line > top->line + 3 && s.line < bottom->line - 3 && s.from > left && s.from + s.length - 1 < right)
+      base = std::max(base, s.line);
+  for (const Stroke& s : darkRuns(shown, true, 15))
+    if (s.line > left + 3 && s.line < right - 3 && s.from > top->line && s.from + s.length - 1 < bottom->line)
+      legend = std::max(legend, s.line);
+  ASSERT_GT(base, 0);
+  ASSERT_GT(legend, 0);
+  EXPECT_NEAR(double(bottom->line - base) / (bottom->line - top->line), 0.08, 0.03) << "base line at " << base;
+  EXPECT_NEAR(double(right - legend) / (right - left), 0.07, 0.03) << "legend's right side at " << legend;
 }
 
 // The window's File menu saves under a new name and prints. A number typed into the

@@ -476,8 +476,11 @@ TEST(Drawing, PaintRequestsCarryTheInsetDataByteForByte) {
   chart->type = SSOBJ_CHART;
   chart->srcWidth = 1000;
   chart->dstWidth = 2000;
+  chart->srcHeight = 500;
   ssInsetScaleFactors(d.ctx, chart, &fx, &fy);
-  EXPECT_EQ(fx, 1);
+  // A chart fills the object the window lays out.
+  EXPECT_DOUBLE_EQ(fx, double(SSxpixtomil(d.ctx, chart->width)) / 1000);
+  EXPECT_DOUBLE_EQ(fy, double(SSypixtomil(d.ctx, chart->height)) / 500);
   SSWin* w = d.ctx->curWin;
   w->workRect[2] = w->workRect[3] = 1000;
   ssAddObjToWin(d.ctx, w, "Pic", SSRect{10, 10, 96, 48}, 0);
