@@ -368,9 +368,9 @@ TEST_F(ObjectCall, APrintedSheetShowsItsChartAndPictureInTheirPlaces) {
 }
 
 // The chart object in the window is framed on all four sides, where its picture is
-// smaller than the object: in a window large enough to show it whole, two frame lines
-// across end at one right edge, and lines down stand at both ends of the lower one,
-// reaching from the upper to the lower.
+// smaller than the object: in a window resized large enough to show it whole, two
+// frame lines across end at one right edge, and lines down stand at both ends of the
+// lower one, reaching from the upper to the lower.
 TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
   if (!std::getenv("DISPLAY")) {
     if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
@@ -394,10 +394,15 @@ TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
     if (lines.back().line - lines.front().line > 200) top = &lines.front(), bottom = &lines.back();
   ASSERT_TRUE(top && bottom) << "no frame lines above and below each other with one right edge";
   const int left = bottom->from, right = bottom->from + bottom->length - 1;
-  // The current cell C5, drawn after a resize, covers the frame's top left corner.
+  // The current cell C5 lies under the frame's top left corner: the cursor drawn
+  // after the resize leaves the object's pixels alone, so the frame's top line runs
+  // from corner to corner and its sides reach up to it.
+  EXPECT_EQ(top->from, left) << "the top line starts at " << top->from;
+  EXPECT_EQ(top->length, bottom->length);
+  EXPECT_TRUE(shown.dark(left, top->line)) << "the frame's top left corner";
   int sides = 0;
   for (const Stroke& s : darkRuns(shown, true, 200))
-    if ((s.line == left || s.line == right) && s.from <= top->line + 25 && s.from + s.length - 1 >= bottom->line - 1)
+    if ((s.line == left || s.line == right) && s.from <= top->line && s.from + s.length - 1 >= bottom->line - 1)
       ++sides;
   EXPECT_EQ(sides, 2) << "left at " << left << ", right at " << right;
   // The chart fills the object as it does on paper: the lowest line across inside the

@@ -56,6 +56,8 @@ struct GridState {
   bool cleared = false;                  // the pass cleared the area and draws the lines after
   bool bordersAfter = false;             // that pass met borders, drawn after its lines
   bool clipped = true;                   // the drawing GC may hold a clip
+  bool hasClip = false;                  // the clip the grid's drawing set last, when any
+  GdkRectangle clip{};
   int repairRows = 0;                    // rows the last repair painted
   // The work area less the objects the window shows; empty while it shows none.
   std::shared_ptr<GdkRegion> workRgn;
@@ -138,13 +140,38 @@ void clipTo(SSX* ctx, GdkGC* gc, const GdkRectangle* r) {
     // The GC without a clip stays so: asking again costs the server nothing.
     if (s.repairing) gdk_gc_set_clip_rectangle(gc, &s.repair);
     else if (s.clipped) gdk_gc_set_clip_rectangle(gc, nullptr);
-    s.clipped = s.repairing;
+    s.clipped = s.hasClip = s.repairing;
+    s.clip = s.repair;
     return;
   }
-  s.clipped = true;
+  s.clipped = s.hasClip = true;
   GdkRectangle c = *r;
   if (s.repairing && !gdk_rectangle_intersect(&c, &s.repair, &c)) c = GdkRectangle{0, 0, 0, 0};
+  s.clip = c;
   gdk_gc_set_clip_rectangle(gc, &c);
+}
+
+// The objects over the grid keep their pixels from the selection and the cursor
+// inverted under them: the GC is clipped to the work area less the objects, within
+// the clip it held; false when the window shows no object. restoreClip gives the
+// held clip back.
+bool clipAroundObjects(SSX* ctx, GdkGC* gc) {
+  GridState& s = st(ctx);
+  if (!s.workRgn) return false;
+  GdkRegion* clip = gdk_region_copy(s.workRgn.get());
+  if (s.hasClip) {
+    GdkRegion* within = gdk_region_rectangle(&s.clip);
+    gdk_region_intersect(clip, within);
+    gdk_region_destroy(within);
+  }
+  gdk_gc_set_clip_region(gc, clip);
+  gdk_region_destroy(clip);
+  return true;
+}
+void restoreClip(SSX* ctx, GdkGC* gc) {
+  GridState& s = st(ctx);
+  gdk_gc_set_clip_rectangle(gc, s.hasClip ? &s.clip : nullptr);
+  s.clipped = s.hasClip;
 }
 
 void fill(SSX* ctx, unsigned long pixel, int x, int y, int w, int h) {
@@ -807,24 +834,11 @@ void invert(SSX* ctx, int x, int y, int w, int h) {
   GdkGC* gc = gcOf(ctx);
   if (!d || !gc || w <= 0 || h <= 0) return;
   // Objects over the grid are not inverted with the cells under them.
-  GridState& s = st(ctx);
-  if (s.workRgn) {
-    GdkRegion* clip = gdk_region_copy(s.workRgn.get());
-    if (s.repairing) {
-      GdkRegion* repair = gdk_region_rectangle(&s.repair);
-      gdk_region_intersect(clip, repair);
-      gdk_region_destroy(repair);
-    }
-    gdk_gc_set_clip_region(gc, clip);
-    gdk_region_destroy(clip);
-  }
+  const bool around = clipAroundObjects(ctx, gc);
   SetXORMode(ctx);
   gdk_draw_rectangle(d, gc, TRUE, x, y, w, h);
   ResetXORMode(ctx);
-  if (s.workRgn) {
-    gdk_gc_set_clip_rectangle(gc, s.repairing ? &s.repair : nullptr);
-    s.clipped = s.repairing;
-  }
+  if (around) restoreClip(ctx, gc);
 }
 
 // Inverts the pieces of a cell region named by the bits.
@@ -885,6 +899,9 @@ void drawCursorBox(SSX* ctx) {
   GdkDrawable* d = ssGridDrawable(ctx);
   GdkGC* gc = gcOf(ctx);
   if (!d || !gc) return;
+  // What of the cursor lies under an object is not drawn: the object lies over the
+  // cells, and an outline inverted over its frame would cut it.
+  const bool around = clipAroundObjects(ctx, gc);
   SetXORMode(ctx);
   // Every pixel once: the outline and the handle's lines are filled strips, which the
   // server never draws twice where they meet, clipped or not.
@@ -903,6 +920,7 @@ void drawCursorBox(SSX* ctx) {
   // The fill handle at the lower right corner, unless that corner is out of view.
   if (s.fillRegion == -1) {
     ResetXORMode(ctx);
+    if (around) restoreClip(ctx, gc);
     return;
   }
   const GdkRectangle& f = s.fillBox;
@@ -919,6 +937,7 @@ void drawCursorBox(SSX* ctx) {
     gdk_draw_rectangle(d, gc, TRUE, R - 3, B - 3, 5, 5);
   }
   ResetXORMode(ctx);
+  if (around) restoreClip(ctx, gc);
 }
 
 bool innerBox(SSX* ctx, int col, int row, GdkRectangle* box, int* region) {
