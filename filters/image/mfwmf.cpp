@@ -422,7 +422,14 @@ void MfBrushFill(const MfObject* brush, ThingAttr& a) {
 void MfPenLine(const MfObject* pen, const MfObject* brush, int width, ThingAttr& a) {
   taSet(a, TA_THICKNESS, width);
   int style = a.w[TA_STYLE];
-  switch (pen->style) {
+  // The low four bits are the pen's style; an extended pen keeps its kind, ends and
+  // joins above them. A pen that draws draws a solid line, also after a null pen.
+  const int penStyle = pen->style & 0xF;
+  if (penStyle != 5) {
+    taSet(a, TA_LINE_PAT, 1000);
+    a.w[TA_LINE_TYPE] = 5;
+  }
+  switch (penStyle) {
     case 0: case 6: case 7: case 8: style = 0; break;
     case 1: style = 1; break;
     case 2: style = 2; break;
@@ -435,8 +442,12 @@ void MfPenLine(const MfObject* pen, const MfObject* brush, int width, ThingAttr&
         a.w[TA_LINE_FG] = a.w[TA_FILL_FG];
         a.w[TA_LINE_BG] = a.w[TA_FILL_BG];
       } else {
+        // No line at all, as the record says it: a width of 0 alone is the
+        // documents' thinnest line, which the screen and the print draw.
         style = 0;
         a.w[TA_THICKNESS] = 0;
+        taSet(a, TA_LINE_PAT, 0);
+        a.w[TA_LINE_TYPE] = 0;
       }
       break;
     default: break;

@@ -64,6 +64,24 @@ TEST_F(EmfTest, UnitsPensAndStockObjects) {
   EXPECT_EQ(st->curPart, nullptr);
 }
 
+// A null pen (a plain one, an extended one with its geometric and end bits, the
+// stock one) draws no line: its record has no line, not a line of width 0, which is
+// the thinnest line drawn; the next pen that draws draws a solid line again.
+TEST_F(EmfTest, ANullPenDrawsNoLine) {
+  const ERec box{43, {0, 0, 10, 10}};
+  ASSERT_EQ(read(emf({{38, {0, 5, 0, 0, 0xFF}}, {37, {0}}, box, {95, {1, 0, 0, 0, 0, 0x10205, 10, 0, 0xFF, 0}},
+                      {37, {1}}, box, {38, {2, 0, 0, 0, 0xFF}}, {37, {2}}, box, {37, {0x80000008}}, box})),
+            0);
+  const auto t = things();
+  ASSERT_EQ(t.size(), 4u);
+  const int want[4][3] = {{0, 0, 0}, {0, 0, 0}, {5, 1000, 1}, {0, 0, 0}};  // line kind, value, width
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i]->attr.w[TA_LINE_TYPE], want[i][0]) << i;
+    EXPECT_EQ(t[i]->attr.w[TA_LINE_PAT], want[i][1]) << i;
+    EXPECT_EQ(t[i]->attr.w[TA_THICKNESS], want[i][2]) << i;
+  }
+}
+
 TEST_F(EmfTest, PathBracketBezierAndShortPoints) {
   const ERec bezier7{2, {0, 0, 0, 0, 7, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}};
   ASSERT_EQ(read(emf({{59, {}}, {4, {0, 0, 0, 0, 2, 0, 0, 5, 5}}, {60, {}}, {64, {}},  // replayed by STROKEPATH

@@ -96,6 +96,24 @@ TEST_F(WmfTest, UnitsAndPenWidths) {
   EXPECT_EQ(t[0]->extent.bottom - t[0]->extent.top, 500);
 }
 
+// A null pen draws no line (a width of 0 alone would be the thinnest line drawn),
+// also with join bits above its style; the next pen draws a solid line again.
+TEST_F(WmfTest, ANullPenDrawsNoLine) {
+  ASSERT_EQ(read(wmf({brush(0, 0xFF0000, 0), select(0), pen(5, 10, 0xFF), select(1), rect(0, 0, 10, 10),
+                      pen(0x1005, 10, 0xFF), select(2), rect(0, 0, 10, 10), pen(0, 10, 0xFF), select(3),
+                      rect(0, 0, 10, 10)})),
+            0);
+  const auto t = things();
+  ASSERT_EQ(t.size(), 3u);
+  const int want[3][3] = {{0, 0, 0}, {0, 0, 0}, {5, 1000, 18}};  // line kind, value, width
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i]->attr.w[TA_LINE_TYPE], want[i][0]) << i;
+    EXPECT_EQ(t[i]->attr.w[TA_LINE_PAT], want[i][1]) << i;
+    EXPECT_EQ(t[i]->attr.w[TA_THICKNESS], want[i][2]) << i;
+    EXPECT_EQ(t[i]->attr.w[TA_FILL_TYPE], 5) << i;
+  }
+}
+
 TEST_F(WmfTest, BrushesAndHatches) {
   struct Case {
     int style, hatch, kind, value;

@@ -1739,6 +1739,55 @@ TEST_F(GraphicsTask, BulletedLinesShowTheirMarksAndWordsInTheConverterAndTheWind
   EXPECT_GT(title.top, 20) << "the title runs off the top";
 }
 
+// A metafile's filled rectangle with a null pen (of red, which an outline would show):
+// the converter's picture of it and its graphics document in the window show the
+// blue fill with no outline, where the window drew the document's record (line
+// width 0, the thinnest line) as a red frame.
+TEST_F(GraphicsTask, AMetafilesNullPenRectangleHasNoOutline) {
+  std::string wmf;
+  auto le = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) wmf += char(v >> (8 * i) & 0xFF);
+  };
+  // Placeable header of 1000 units an inch, then the metafile header and its records:
+  // a solid blue brush, a red pen of style 5 (null), both selected, a rectangle.
+  const std::vector<std::vector<uint16_t>> records = {
+      {0x0103, 8}, {0x020C, 1000, 1000}, {0x02FC, 0, 0, 0xFF, 0}, {0x02FA, 5, 50, 0, 0xFF, 0},
+      {0x012D, 0}, {0x012D, 1}, {0x041B, 800, 800, 200, 200}, {0}};
+  uint32_t words = 9;
+  for (const auto& r : records) words += uint32_t(r.size() + 2);
+  const uint16_t key[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 1000, 1000, 1000, 0, 0};
+  uint16_t sum = 0;
+  for (uint16_t k : key) le(k, 2), sum ^= k;
+  le(sum, 2);
+  for (uint32_t v : {1u, 9u, 0x300u}) le(v, 2);
+  le(words, 4), le(2, 2), le(100, 4), le(0, 2);
+  for (const auto& r : records) {
+    le(uint32_t(r.size() + 2), 4);
+    for (uint16_t v : r) le(v, 2);
+  }
+  const std::string in = dir + "/nullpen.wmf", kg = dir + "/nullpen.kg", png = dir + "/nullpen.png";
+  write(in, wmf);
+  const std::string gfxconv = "DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i wmf ";
+  ASSERT_EQ(std::system((gfxconv + "-o kg " + in + " " + kg + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((gfxconv + "-o png " + in + " " + png + " >/dev/null 2>&1").c_str()), 0);
+  Shown d = openWindow({"-v", kg}, "nullpen.kg", "nullpen-window.png", 300, 200);
+  stop(d.task);
+  ASSERT_GT(d.left, 0);
+  // The pixels of a colour right of a column (the window's palette holds both colours).
+  auto count = [](const Picture& p, int left, unsigned colour) {
+    int n = 0;
+    for (int y = 0; y < p.height; y++)
+      for (int x = left; x < p.width; x++) n += p.at(x, y) == colour;
+    return n;
+  };
+  const Picture converted = readPpm(CommandOutput("pngtopnm " + png + " 2>/dev/null | ppmtoppm"));
+  for (const auto& [name, p, left] : {std::tuple<const char*, const Picture&, int>{"converter", converted, 0},
+                                      {"window", d.first, d.left + 1}}) {
+    EXPECT_GT(count(p, left, 0x0000FFu), 1500) << name << ": the fill";
+    EXPECT_EQ(count(p, left, 0xFF0000u), 0) << name << ": an outline in the null pen's red";
+  }
+}
+
 // The bounds of the pure red pixels of a picture; -1s when there are none.
 Ink redIn(const Picture& p) {
   Ink k;

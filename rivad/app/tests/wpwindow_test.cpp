@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -651,6 +652,26 @@ int dashedRows(const Picture& p) {
   return rows;
 }
 
+// Light pixels between a picture's blue fill and a dark pixel beside or below it:
+// a seam drawn where a rectangle has no outline.
+int seams(const Picture& p) {
+  auto at = [&](int x, int y) {
+    const size_t i = size_t(y * p.width + x) * 3;
+    return std::array<int, 3>{uint8_t(p.rgb[i]), uint8_t(p.rgb[i + 1]), uint8_t(p.rgb[i + 2])};
+  };
+  auto blue = [](std::array<int, 3> c) { return c[2] > 150 && c[0] < 100 && c[1] < 140; };
+  auto dark = [](std::array<int, 3> c) { return c[0] + c[1] + c[2] < 150; };
+  auto light = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+  int n = 0;
+  for (int y = 1; y + 2 < p.height; ++y)
+    for (int x = 1; x + 2 < p.width; ++x) {
+      if (!light(at(x, y))) continue;
+      n += (blue(at(x - 1, y)) && (dark(at(x + 1, y)) || dark(at(x + 2, y)))) ||
+           (blue(at(x, y - 1)) && (dark(at(x, y + 1)) || dark(at(x, y + 2))));
+    }
+  return n;
+}
+
 }  // namespace
 
 // The Word document's metafile pictures show what their files hold, on screen as in
@@ -667,6 +688,8 @@ TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
   EXPECT_GT(pixelsNear(p, 224, 64, 32), 5000) << "both ellipses";
   EXPECT_EQ(dashedRows(p), 0) << "the frames of a picture's page";
   EXPECT_EQ(pixelsOf(p, 191, 191, 191), 0) << "a picture's desk";
+  // Their rectangles have no outline (a null pen): no light seam inside their frames.
+  EXPECT_EQ(seams(p), 0) << "seams of rectangles without an outline";
 
   // The print, rendered by ghostscript at 72 pixels an inch: both ellipses too. The
   // window holds its document's lock: a copy is printed.
@@ -683,4 +706,5 @@ TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
   printed.rgb = ppm.substr(size_t(used) + 1);
   EXPECT_GT(pixelsNear(printed, 217, 113, 68), 5000) << "both ellipses in print";
   EXPECT_EQ(dashedRows(printed), 0);
+  EXPECT_EQ(seams(printed), 0) << "seams in print";
 }
