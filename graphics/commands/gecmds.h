@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "gedevice.h"  // the device units
 #include "gesel.h"  // the user units
 
 struct GE;
@@ -26,12 +27,6 @@ void geXferInDivertText(GE* target, GE* source);
 
 // Clears the erase bit and the outline-box bit of a thing and of a group's members.
 void reset_erase_flag(GE* ge, thing* t);
-
-// A document rectangle x0, y0, x1, y1 made device units in place: zoom / 1000 x
-// (value - view origin) + window origin, truncated.
-void vectToVp(GE* ge, int32_t* rect);
-// The inverse: a device rectangle made document units in place.
-void vectToWin(GE* ge, int32_t* rect);
 
 // Whether a thing is an image in colour (deeper than one bit).
 int isaColorImage(GE* ge, const thing* t);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "geshell.h"
 #include "geviewport.h"

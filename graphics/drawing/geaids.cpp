@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "cmaps.h"
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
-#include "geshell.h"
 #include "kvtext.h"
 
 void grFillGreyArea(GE* ge, const int32_t* rect) {

@@ -9,7 +9,6 @@
 
 #include "cmaps.h"
 #include "gedoc.h"
-#include "geshell.h"
 #include "kvtext.h"
 
 namespace {
@@ -363,3 +362,20 @@ void gDrawPath(GE* ge, int segmentMode) {
   gResetCounter(ge);
 }
 
+void vectToVp(GE* ge, int32_t* rect) {
+  for (int i = 0; i < 4; i += 2) {
+    rect[i] = int32_t((int64_t(rect[i]) - ge->viewX) * ge->zoomX / 1000 + ge->winRect[0]);
+    rect[i + 1] = int32_t((int64_t(rect[i + 1]) - ge->viewY) * ge->zoomY / 1000 + ge->winRect[1]);
+  }
+}
+
+void vectToWin(GE* ge, int32_t* rect) {
+  for (int i = 0; i < 4; i += 2) {
+    rect[i] = int32_t((int64_t(rect[i]) - ge->winRect[0]) * 1000 / (ge->zoomX ? ge->zoomX : 1000) + ge->viewX);
+    rect[i + 1] = int32_t((int64_t(rect[i + 1]) - ge->winRect[1]) * 1000 / (ge->zoomY ? ge->zoomY : 1000) + ge->viewY);
+  }
+}
+
+void* getDrawableFromGEWorkWindow(GE* ge) { return ge->shell ? ge->workWidget : nullptr; }
+
+int loadCmap(GE* ge, cmap* map) { return addCmap(ge, map); }

@@ -169,3 +169,15 @@ void gr_set_guides(GE* ge, int dx, int dy);
 void gr_init_guides(GE* ge);
 void drawGuides(GE* ge, const int32_t* rect, int vertical, int horizontal, int dx, int dy);
 void drawForeground(GE* ge, const int32_t* area);
+
+// A document rectangle x0, y0, x1, y1 made device units in place: zoom / 1000 x
+// (value - view origin) + window origin, truncated.
+void vectToVp(GE* ge, int32_t* rect);
+// The inverse: a device rectangle made document units in place.
+void vectToWin(GE* ge, int32_t* rect);
+
+// The drawable of the document's work window; null without a window.
+void* getDrawableFromGEWorkWindow(GE* ge);
+// Adds a grabbed image's colour map to the document (which takes its entries);
+// returns its index.
+int loadCmap(GE* ge, cmap* map);

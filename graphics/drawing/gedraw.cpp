@@ -7,9 +7,9 @@
 
 #include "cvt_text.h"
 #include "cvtview.h"
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gedrawhooks.h"
 #include "gehooks.h"
 #include "getools.h"
 #include "imgtext.h"
@@ -145,7 +145,7 @@ int drawTextBounder(GE* ge, thing* box, int fill) {
     s.w[TA_FILL_TYPE] = 5;
     s.w[TA_FILL_PAT] = 0;
     // Behind a text being edited the box is cleared in the text's own erase colour.
-    if (int colour; grGetTextEraseColor(ge, box, &colour)) {
+    if (int colour; geDrawingHooks().grGetTextEraseColor(ge, box, &colour)) {
       ge->renderFlags = uint8_t((ge->renderFlags & ~kPlainDrawing) | plain);
       s.w[TA_FILL_BG] = colour;
     }
@@ -176,7 +176,7 @@ int drawTextBounder(GE* ge, thing* box, int fill) {
 namespace {
 
 int drawBoxText(GE* ge, thing* c, int f) {
-  if (tIsActive(ge, c)) return 0;
+  if (geDrawingHooks().tIsActive(ge, c)) return 0;
   auto* d = static_cast<TextboxData*>(c->data);
   if (f & kThingGhost) {
     if (c->paths && c->npaths > 0) return drawPoly(ge, c, f);
@@ -323,7 +323,7 @@ int drawObject(GE* ge, thing* t, int localShadow) {
   if (ge->eraseCount) doPicture(ge, 1);
   const bool ghost = t->flags[0] & kThingGhost;
   if ((t->flags[2] & kThingUnshown) || tHidden(ge, t) || (ghost && (ge->stateFlags & kStateGhostsOff)) || zipClip(ge) ||
-      tIsActive(ge, t))
+      geDrawingHooks().tIsActive(ge, t))
     return 0;
   t->flags[1] &= uint8_t(~kThingQueued);
   int shadow = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cvtutl2.h"
-#include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "kvtext.h"
 

@@ -3,12 +3,10 @@
 // picture with everything stacked above them. Whole-window redraws go the same way.
 #include <algorithm>
 
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
-#include "geoutline.h"
+#include "gedrawhooks.h"
 #include "gedraw.h"
-#include "gemarks.h"
 #include "getools.h"
 #include "kvtext.h"
 
@@ -92,7 +90,7 @@ void drawBackground(GE* ge, const int32_t* area) {
 
 void drawPaintList(GE* ge, thing* list) {
   if (!list) return;
-  geSnapshotTextEdit(ge, 1);
+  geDrawingHooks().geSnapshotTextEdit(ge, 1);
   GroupData* g = geMembers(list);
   if (!g) {
     drawPart(ge, list, 1);
@@ -116,7 +114,7 @@ void flushEraseCache(GE* ge) {
   if (GroupData* g = geMembers(ge->paintList))
     for (int i = 0; i < g->count; i++)
       if (g->members[i]) g->members[i]->flags[2] &= uint8_t(~kThingUnshown);
-  noMarks(ge, 0, 1);
+  geDrawingHooks().noMarks(ge, 0, 1);
   if (visible) drawForeground(ge, area);
 }
 
@@ -128,7 +126,7 @@ void flushDrawCache(GE* ge) {
   int32_t area[4];
   geRepaintArea(ge, &ge->drawArea, area);
   gsetClip(ge, area);
-  noMarks(ge, 0, 1);
+  geDrawingHooks().noMarks(ge, 0, 1);
   // The xor guides come off before the things are drawn and go back on after.
   if (ge->aidFlags & kGuidesShown) drawGuides(ge, area, 1, 1, 0, 0);
   int rest = shadowDraw(ge, ge->paintList, 0, 0, 1);
@@ -143,7 +141,7 @@ void flushDrawCache(GE* ge) {
       t->flags[1] &= uint8_t(~kThingQueued);
     }
   }
-  noMarks(ge, 0, 1);
+  geDrawingHooks().noMarks(ge, 0, 1);
   drawForeground(ge, area);
 }
 
@@ -170,7 +168,7 @@ void doPicture(GE* ge, int mode) {
   else
     flushDrawCache(ge);
   grDrawEdits(ge);
-  if (ge->docKind == 2 && ge->presView == 5) geDrawOutlineCursor(ge);
+  if (ge->docKind == 2 && ge->presView == 5) geDrawingHooks().geDrawOutlineCursor(ge);
   ge->cvt.xform.flags |= transform;
   gsetClip(ge, ge->winRect);
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "cmaps.h"
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gedrawhooks.h"
 #include "gedraw.h"
 #include "getools.h"
 
@@ -70,7 +70,7 @@ thing* shadowCopy(GE* ge, thing* t) {
 }
 
 bool skipped(GE* ge, thing* t) {
-  return (t->flags[2] & kThingUnshown) || tHidden(ge, t) || (t->flags[0] & kThingGhost) || tIsActive(ge, t) ||
+  return (t->flags[2] & kThingUnshown) || tHidden(ge, t) || (t->flags[0] & kThingGhost) || geDrawingHooks().tIsActive(ge, t) ||
          zipClip(ge);
 }
 

@@ -15,6 +15,7 @@
 #include "gecodecread.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "getextedit.h"
 #include "gedraw.h"
 #include "gefile.h"
 #include "geopen.h"

@@ -6,6 +6,7 @@
 
 #include "cmaps.h"
 #include "cvtutl2.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "geframe.h"
 #include "geshell.h"

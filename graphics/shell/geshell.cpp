@@ -373,7 +373,3 @@ const char* grStartMacroArg(int argc, char** argv) {
   }
   return macro;
 }
-
-void* getDrawableFromGEWorkWindow(GE* ge) { return ge->shell ? ge->workWidget : nullptr; }
-
-int loadCmap(GE* ge, cmap* map) { return addCmap(ge, map); }

@@ -77,11 +77,6 @@ void grParseArgs(GE* ge, int argc, char** argv);
 // The start macro of the task's words (-M name: run once the document is open), as
 // grParseArgs reads options; null without one.
 const char* grStartMacroArg(int argc, char** argv);
-// The drawable of the document's work window; null without a window.
-void* getDrawableFromGEWorkWindow(GE* ge);
-// Adds a grabbed image's colour map to the document (which takes its entries);
-// returns its index.
-int loadCmap(GE* ge, cmap* map);
 // Reads the file record's document into the graphic (a pixel image gets format code
 // 4), or the document text a record holds; the busy bit is set meanwhile. 0 or the
 // codec's or the file's error code.

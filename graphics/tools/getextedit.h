@@ -13,6 +13,13 @@ struct GE;
 struct thing;
 struct Kvtext;
 
+// What the drawing asks of the text editing (installed in its table): whether a thing
+// is the text being edited; the edited text stored back into its thing.
+int tIsActive(GE* ge, const thing* t);
+void geSnapshotTextEdit(GE* ge, int store);
+// The colour a text being edited erases its box with; 0 when it has none.
+int grGetTextEraseColor(GE* ge, const thing* box, int* colour);
+
 // --- The active text -------------------------------------------------------------------
 // Cursor index and other end of the selection into textCursor (column too); the
 // cursor's document y.

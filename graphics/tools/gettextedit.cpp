@@ -13,6 +13,7 @@
 #include "cvtview.h"
 #include "gecmds.h"
 #include "gecreate.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"

@@ -2,7 +2,7 @@
 // frame (its margins and text sizes rescaled first when the size changed) and the
 // new chart object takes the old one's place, marks and attributes.
 #include "chart.h"
-#include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "getools.h"
 

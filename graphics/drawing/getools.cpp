@@ -2,7 +2,6 @@
 // units through the view, through the document's transform and, for a shadow copy,
 // the shadow shift; apply mode takes them back and stores them.
 #include "getools.h"
-#include "gepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +10,11 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtxform.h"
-#include "gecmds.h"
 #include "gedevice.h"
 #include "cvtprim.h"
 #include "gedoc.h"
 #include "gedraw.h"
-#include "geinset.h"
-#include "gestroke.h"
+#include "gedrawhooks.h"
 #include "sshape.h"
 
 namespace {
@@ -519,7 +516,7 @@ void scaleSimple(GE* ge, thing* t, int kind) {
   }
   if ((ge->modeFlags & kModeReadOut) && !(ge->stateFlags & kStateHiding) && (ge->textBoxPrefs & kReadOutShown)) {
     const int32_t r[4] = {t->extent.left, t->extent.top, t->extent.right, t->extent.bottom};
-    doReadOut(ge, 2, 1, r);
+    geDrawingHooks().doReadOut(ge, 2, 1, r);
   }
   if (kind == 6) return;
   primFix(ge, t, kind);
@@ -527,17 +524,8 @@ void scaleSimple(GE* ge, thing* t, int kind) {
   if (t->bounds.bottom < t->bounds.top) std::swap(t->bounds.top, t->bounds.bottom);
 }
 
-namespace {
-
-// An inset of another application: its owner paints it.
-int ownerPaints(GE* ge, thing* inset, const int32_t* box) {
-  return GERenderOtherInset(ge, box[0], box[1], box[2], box[3], static_cast<const InsetData*>(inset->data)) == 0;
-}
-
-}  // namespace
-
 GeInsetPainters& geInsetPainters() {
-  static GeInsetPainters painters{scaleSelfInset, nullptr, nullptr, nullptr, ownerPaints};
+  static GeInsetPainters painters{};
   return painters;
 }
 

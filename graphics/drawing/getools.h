@@ -86,11 +86,5 @@ GeInsetPainters& geInsetPainters();
 // Widens a rectangle x0, y0, x1, y1 to take in a point.
 void bounds(GE* ge, int32_t* rect, int32_t x, int32_t y);
 
-// What the drawing asks of the tools: whether a thing is the text being edited;
-// whether a device copy (with its shadow when asked) misses the work area; the
-// edited text stored back into its thing.
-int tIsActive(GE* ge, const thing* t);
+// Whether a device copy (with its shadow when asked) misses the work area.
 int tClipped(GE* ge, const thing* copy, int withShadow);
-void geSnapshotTextEdit(GE* ge, int store);
-// The colour a text being edited erases its box with; 0 when it has none.
-int grGetTextEraseColor(GE* ge, const thing* box, int* colour);
