@@ -11,6 +11,7 @@
 #include "kvmessagebox.h"
 #include "kvregistry.h"
 #include "kvwindow.h"
+#include "xlt.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ bool KvAskForSaveAsPath(const std::string& current, std::string* path) {
   if (name.find('/') == std::string::npos && current.rfind('/') != std::string::npos)
     name = current.substr(0, current.rfind('/') + 1) + name;
   if (name != current && access(name.c_str(), F_OK) == 0 &&
-      !KvYesNoPrompt(("\"" + name + "\" exists. Replace it?").c_str(), "Save As"))
+      !KvYesNoPrompt(("\"" + name + "\" " + XLT("exists. Replace it?")).c_str(), XLT("Save As")))
     return false;
   *path = name;
   return true;
