@@ -1,9 +1,9 @@
 // kvhost: the stand-in host program. Its command line goes to the host's main
 // entry, which kvmainrun also calls; see kvhostmain.cpp for what it does.
+#include "kvdisplaypart.h"
 #include "kvhostmain.h"
-#include "kvmodcall.h"
 
 int main(int argc, char** argv) {
-  KvSetModuleCallMain(KvModuleCallMain);
+  KvSetModuleCallMain(KvDisplayPartModuleCallMain);
   return kvmain(argc, argv);
 }

@@ -15,6 +15,7 @@
 
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
+#include "kvdisplaypart.h"
 #include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
@@ -112,6 +113,9 @@ int kvmain(int argc, char** argv) {
   }
   KvHostStart();
   const KelBuiltin* builtin = KelFindBuiltin(argv[2]);
+  // The display half registers built-ins of its own (the prompts): a name the core
+  // does not hold is looked for there before the modules.
+  if (!builtin && KvLoadDisplayPart()) builtin = KelFindBuiltin(argv[2]);
   const ModuleCall inModule = builtin ? ModuleCall{} : FindInModules(argv[2]);
   if (!builtin && !inModule.macro && !inModule.builtin) {
     std::fprintf(stderr, "kvhost: no built-in named %s\n", argv[2]);

@@ -7,5 +7,6 @@
 // written to the path after the calls.
 #pragma once
 
-// argv holds the words after "call"; the exit status.
-int KvModuleCallMain(int argc, char** argv);
+// argv holds the words after "call"; the exit status. Looked up by name by the host
+// program, which loads this half of the host only when it is asked for.
+extern "C" int KvModuleCallMain(int argc, char** argv);

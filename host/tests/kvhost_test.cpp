@@ -56,8 +56,10 @@ protected:
   }
 
   // Runs kvhost with the arguments, as an ordinary user when the test runs as root,
-  // optionally with a limit on the size of files it writes.
-  Outcome Kvhost(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+  // optionally with a limit on the size of files it writes and settings ("NAME=value")
+  // added to its environment.
+  Outcome Kvhost(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY,
+                 std::vector<std::string> env = {}) {
     std::string program = std::string(KV_BIN_DIR) + "/kvhost";
     std::string outPath = io_ + "/stdout", errPath = io_ + "/stderr";
     std::vector<char*> argv{program.data()};
@@ -75,6 +77,7 @@ protected:
         setrlimit(RLIMIT_FSIZE, &limit);
       }
       if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+      for (std::string& e : env) putenv(e.data());
       execv(program.c_str(), argv.data());
       _exit(98);
     }
@@ -233,6 +236,35 @@ TEST_F(KvhostProgram, AFilterThatFailsFailsTheProgram) {
     o = Kvhost(bad);
     EXPECT_EQ(2, o.status);
     EXPECT_NE(std::string::npos, o.err.find("usage: kvhost filter")) << o.err;
+  }
+}
+
+// A filter run and a call that opens no window map no toolkit: the display half of
+// the host is loaded only for a name that only it holds (the prompts, which without
+// a display still answer as before). The dynamic loader names each library it maps.
+TEST_F(KvhostProgram, OnlyTheCallsThatNeedTheDisplayHalfMapIt) {
+  std::string in = dir_ + "/in.txt";
+  std::ofstream(in) << "plain bytes";
+  struct Case {
+    std::vector<std::string> args;
+    bool display;
+    int status;
+    const char* out;
+  } cases[] = {
+      {{"filter", "-nostatus", KV_FAKE_FILTER, in, dir_ + "/out.txt"}, false, 0, nullptr},
+      {{"call", "KelbIsNull"}, false, 0, "#-1\n"},
+      {{"call", "YES_NO_PROMPT@"}, true, 0, "#0\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Kvhost(c.args, RLIM_INFINITY, {"LD_DEBUG=files", "DISPLAY="});
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(o.status, c.status) << what << ": " << o.err;
+    if (c.out) {
+      EXPECT_EQ(o.out, c.out) << what;
+    }
+    EXPECT_NE(o.err.find("file=libkvhost.so "), std::string::npos) << what;
+    EXPECT_EQ(o.err.find("libkvhostdisplay.so") != std::string::npos, c.display) << what;
+    EXPECT_EQ(o.err.find("file=libgtk-x11-2.0.so") != std::string::npos, c.display) << what;
   }
 }
 

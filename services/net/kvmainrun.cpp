@@ -1,9 +1,9 @@
 // kvmainrun: hands its command line to the host's main entry and exits with
 // what that returns.
+#include "kvdisplaypart.h"
 #include "kvhostmain.h"
-#include "kvmodcall.h"
 
 int main(int argc, char** argv) {
-  KvSetModuleCallMain(KvModuleCallMain);
+  KvSetModuleCallMain(KvDisplayPartModuleCallMain);
   return kvmain(argc, argv);
 }

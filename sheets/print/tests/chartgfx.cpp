@@ -186,7 +186,7 @@ bool ChartGraphic::openWindow(int width, int height) {
   if (!ge || !std::getenv("DISPLAY")) return false;
   // The chart's texts are measured and drawn with the suite's fonts, set up by the
   // module's host.
-  const std::string host = std::string(KV_LIB_DIR) + "/libkvhost.so";
+  const std::string host = std::string(KV_LIB_DIR) + "/libkvhostdisplay.so";
   if (void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
     if (auto* dir = static_cast<char**>(dlsym(h, "RuveCorvexDir"))) *dir = const_cast<char*>(KV_TEXTFONTS_SUITE);
     setenv("HOME", "/nonexistent-home", 1);
