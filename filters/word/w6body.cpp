@@ -400,6 +400,10 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   if (pap.fTtp && version < 2 && rows.rowStarted && rows.numCells == 0)
     W6Error(g, "OutPara: row end marker before cell material");
   const int firstSlot = g->doc->numBeads;
+  // A frame anchored amid the paragraph's text goes in front of the paragraph's
+  // beads (see InsertOfficeArt), which then start later.
+  const int32_t outerFirstSlot = g->paraFirstSlot;
+  g->paraFirstSlot = firstSlot;
   // The paragraph's number: a Word 97 list's glossary field, or the number text of
   // a Word 6/95 autonumbered paragraph.
   int numberEnd = firstSlot;
@@ -436,10 +440,15 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       g->listBeadIndex = -1;
     }
   }
+  // The paragraph's own beads, after the frames moved in front of them; a page
+  // break before the paragraph still goes in front of its frames.
+  const int ownSlot = g->paraFirstSlot;
+  numberEnd += ownSlot - firstSlot;
+  g->paraFirstSlot = outerFirstSlot;
   const bool deletedHidden = (lastChp.flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
   // A deleted numbered paragraph, while deletions are hidden, loses its number.
   if (deletedHidden)
-    for (int i = numberEnd - 1; i >= firstSlot; --i) DelBeadP(g, i);
+    for (int i = numberEnd - 1; i >= ownSlot; --i) DelBeadP(g, i);
   if (!pap.fTtp && !deletedHidden && last != 2) {
     const bool breakBefore = pap.fPageBreakBefore;
     if (breakBefore)
@@ -455,7 +464,7 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
     // numbering glossary.
     if (version < 2 && pap.istd < 256 && g->anldStyleMap[pap.istd] && style && style->beadIndex)
       if (EdBead* b = GetBeadP(g, style->beadIndex); b && b->beadClass == ED_STYLE)
-        AutoArrangeBead(g, firstSlot, static_cast<EdStyleBead*>(b)->attrs->styleName);
+        AutoArrangeBead(g, ownSlot, static_cast<EdStyleBead*>(b)->attrs->styleName);
     // A page break before the paragraph goes in front of all of its beads.
     if (breakBefore) InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
   }

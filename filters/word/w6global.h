@@ -143,9 +143,11 @@ struct FilterGlobal {
   std::vector<FootnoteRecord> footnoteList;
   std::vector<HdrFtrRecord> hdrFtrNames;
   // The writer's state: the slots of the current paragraph's text beads, the slot
-  // of its list number (-1 none), page breaks waiting for the end of a table row.
+  // of its list number (-1 none), the slot of its first bead (-1 outside a
+  // paragraph), page breaks waiting for the end of a table row.
   std::vector<int32_t> textBeadIndexes;
   int32_t listBeadIndex = -1;
+  int32_t paraFirstSlot = -1;
   // The numbering record of the Word 6/95 style being written, and per style index
   // below 256 whether the style got a numbering glossary of its own.
   ANLD autoNum{};

@@ -90,6 +90,17 @@ void InsertBeadP(FilterGlobal* g, int index, EdBead* bead) {
   if (wp->flowEnd && wp->flowEnd >= index) ++wp->flowEnd;
 }
 
+void MoveBeadsBefore(FilterGlobal* g, int index, int from) {
+  WPX* wp = g->doc;
+  if (index < 1 || index >= from || from >= wp->numBeads) return;
+  const int moved = wp->numBeads - from;
+  auto slotAfter = [&](int i) { return i < index ? i : i < from ? i + moved : i - (from - index); };
+  std::rotate(wp->beads + index, wp->beads + from, wp->beads + wp->numBeads);
+  if (wp->flowStart) wp->flowStart = slotAfter(wp->flowStart);
+  if (wp->flowEnd) wp->flowEnd = slotAfter(wp->flowEnd);
+  wp->colorMemoName = nullptr;
+}
+
 void AddCurrentTextBeadToIndexList(FilterGlobal* g) {
   EdBead* last = GetBeadP(g, g->doc->numBeads - 1);
   if (last && last->beadClass == ED_TEXT) g->textBeadIndexes.push_back(g->doc->numBeads - 1);

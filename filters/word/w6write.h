@@ -34,6 +34,8 @@ EdBead* GetBeadP(FilterGlobal* g, int index);
 void DelBeadP(FilterGlobal* g, int index);
 // Puts a bead in at a slot, moving the later ones on.
 void InsertBeadP(FilterGlobal* g, int index, EdBead* bead);
+// Moves the beads from slot from to the last in front of slot index, in order.
+void MoveBeadsBefore(FilterGlobal* g, int index, int from);
 void AddCurrentTextBeadToIndexList(FilterGlobal* g);
 void DelTextBeadIndexList(FilterGlobal* g);
 void WFOutDocAttr(FilterGlobal* g, EdDocumentStartBead* docStart);

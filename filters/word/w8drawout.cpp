@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "cvtcmap.h"
 #include "cvtpage.h"
@@ -438,6 +440,40 @@ int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const 
   return 0;
 }
 
+namespace {
+
+// A frame anchored amid a paragraph's text: its beads go in front of the
+// paragraph's first bead, where the frame of an anchor that starts the paragraph
+// stands, so that the text before the anchor stays in its paragraph and the frame
+// is anchored at the paragraph's first line. The paragraph's text beads and list
+// number, which the frame's own paragraphs forget, are its own again after it.
+class FrameInParagraph {
+ public:
+  explicit FrameInParagraph(FilterGlobal* g)
+      : g_(g), at_(g->paraFirstSlot), from_(g->doc->numBeads), texts_(g->textBeadIndexes), list_(g->listBeadIndex) {}
+
+  void written() {
+    const int32_t moved = g_->doc->numBeads - from_;
+    if (at_ >= 1 && at_ < from_ && moved > 0) {
+      MoveBeadsBefore(g_, at_, from_);
+      for (int32_t& i : texts_)
+        if (i >= at_) i += moved;
+      if (list_ >= at_) list_ += moved;
+      g_->paraFirstSlot = at_ + moved;
+    }
+    g_->textBeadIndexes = std::move(texts_);
+    g_->listBeadIndex = list_;
+  }
+
+ private:
+  FilterGlobal* g_;
+  int32_t at_, from_;
+  std::vector<int32_t> texts_;
+  int32_t list_;
+};
+
+}  // namespace
+
 int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   // In a SHAPE field's result the drawing stands in the line, as a character does.
   W6FieldEntry* inLine = W6ShapeResult(g);
@@ -447,8 +483,13 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   int box = -1;
   const int which = WhichOfficeArtObj(g, cp, &s, &e, &box);
   if (which == 0) {
+    // Inside a table the box's text stays in the cell, unframed.
+    const bool framed = !g->rows.rowStarted;
+    FrameInParagraph frame(g);
     if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), *s, box, e))
       InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
+    else if (framed)
+      frame.written();
     return 0;
   }
   W6ConvertedPicture converted;
@@ -460,11 +501,15 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   }
   // Outside a table and a line the drawing stands in a frame of its own.
   const bool framed = !g->rows.rowStarted && !inLine;
-  if (framed) ++g->frameDepth;
-  W6InsertConvertedPicture(g, std::move(converted), w, h);
-  if (framed) {
-    AddFramePara(g, *s, nullptr, nullptr, &border);
-    --g->frameDepth;
+  if (!framed) {
+    W6InsertConvertedPicture(g, std::move(converted), w, h);
+    return 0;
   }
+  FrameInParagraph frame(g);
+  ++g->frameDepth;
+  W6InsertConvertedPicture(g, std::move(converted), w, h);
+  AddFramePara(g, *s, nullptr, nullptr, &border);
+  --g->frameDepth;
+  frame.written();
   return 0;
 }

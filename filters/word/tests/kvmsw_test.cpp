@@ -1123,3 +1123,37 @@ TEST(Kvmsw, ShapeFieldsGiveTheirDrawingOnceWhereItStands) {
   EXPECT_EQ(2u, countOf(antiword, " [pic] after it."));
   EXPECT_EQ(without(words(antiword), "[pic]"), words(text));
 }
+
+// textboxes.doc holds soffice's boxes anchored amid their paragraphs' words: a
+// text box anchored as a character (a SHAPE field), a floating text box of two
+// paragraphs and a floating rectangle. Each paragraph keeps its words whole,
+// unframed and in antiword's order; each box's text comes once, framed, and the
+// rectangle in a frame of its own.
+TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
+  const fs::path d = scratch();
+  const std::string in = kData + "/textboxes.doc", kw = (d / "textboxes.kw").string(),
+                    xml = (d / "textboxes.xml").string();
+  const Outcome o = convert(in, kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(0u, countOf(slurp(kw), "Unhandled"));
+  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
+  EXPECT_EQ("<T>Before a box  after it.</T>\n<T>A floating box stands in this paragraph.</T>\n"
+            "<T>A floating rectangle stands here.</T>\n",
+            xpathText(xml, "//flow/P[not(@frameType)][position() <= 3]/T"));
+  EXPECT_EQ("<T>Box text.</T>\n<T>Float one.</T>\n<T>Float two.</T>\n", xpathText(xml, "//flow/P[@frameType]/T"));
+  EXPECT_EQ("1\n", xpathText(xml, "count(//flow/P[@frameType]//picture)"));
+  const std::string text = plainText(kw);
+  for (const char* line : {"Before a box  after it.\n", "A floating box stands in this paragraph.\n",
+                           "A floating rectangle stands here.\n", "Box text.\n", "Float one.\n", "Float two.\n"})
+    EXPECT_EQ(1u, countOf(text, line)) << line << text;
+  // antiword gives the body's words, a mark where the box stands in the line,
+  // then after a rule the boxes' words.
+  const std::vector<std::string> boxed = {"Box", "text.", "Float", "one.", "Float", "two."};
+  std::vector<std::string> body = words(text), boxes;
+  std::erase_if(body, [&](const std::string& w) { return std::find(boxed.begin(), boxed.end(), w) != boxed.end(); });
+  const std::vector<std::string> antiword = without(words(CommandOutput("antiword -m 8859-1.txt " + in)), "[pic]");
+  const auto rule = std::find_if(antiword.begin(), antiword.end(), [](const std::string& w) { return w.starts_with("---"); });
+  ASSERT_NE(antiword.end(), rule);
+  EXPECT_EQ(body, std::vector<std::string>(antiword.begin(), rule));
+  EXPECT_EQ(boxed, std::vector<std::string>(rule + 1, antiword.end()));
+}
