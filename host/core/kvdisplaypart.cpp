@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kvbuiltins.h"
 #include "kvshlib.h"
 
 namespace {
@@ -26,6 +27,11 @@ bool KvLoadDisplayPart() {
   const char* why = dlerror();
   std::fprintf(stderr, "kvhost: cannot load the display part: %s\n", why ? why : path.c_str());
   return false;
+}
+
+const KelBuiltin* KvFindHostBuiltin(const char* name) {
+  if (const KelBuiltin* builtin = KelFindBuiltin(name)) return builtin;
+  return KvLoadDisplayPart() ? KelFindBuiltin(name) : nullptr;
 }
 
 int KvDisplayPartModuleCallMain(int argc, char** argv) {

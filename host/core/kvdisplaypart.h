@@ -8,6 +8,12 @@
 // there already): true when it is loaded. A failure is said on standard error.
 bool KvLoadDisplayPart();
 
+struct KelBuiltin;
+
+// A built-in of the host program by name: the core's, else one the display half
+// registers (the prompts), which is loaded for it; null when neither holds it.
+const KelBuiltin* KvFindHostBuiltin(const char* name);
+
 // "call -m <module> ...": the display half's module call form (kvmodcall.h), loaded
 // for it; 2 when the display half cannot be loaded.
 int KvDisplayPartModuleCallMain(int argc, char** argv);

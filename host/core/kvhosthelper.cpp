@@ -14,6 +14,7 @@
 
 #include "kvbuiltins.h"
 #include "kvclient.h"
+#include "kvdisplaypart.h"
 #include "kvsvcmain.h"
 
 namespace {
@@ -64,7 +65,7 @@ int32_t CallMacro(KelData call) {
   const std::string name = KvStrFromArray(call, 0);
   if (name == "exit_code") return KvIntFromArray(call, 1);
   if (name == "shell_command") return ShellRequest(KvIntFromArray(call, 1), 0, KvStrFromArray(call, 2));
-  const KelBuiltin* builtin = KelFindBuiltin(name);
+  const KelBuiltin* builtin = KvFindHostBuiltin(name.c_str());
   if (!builtin) return 1;
   KelData args = KvMakeArray(0);
   for (int i = 1; i < KvArraySize(call); ++i) args = KvAddStrToArray(args, i - 1, KvStrFromArray(call, i));

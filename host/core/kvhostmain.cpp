@@ -112,10 +112,8 @@ int kvmain(int argc, char** argv) {
     return 2;
   }
   KvHostStart();
-  const KelBuiltin* builtin = KelFindBuiltin(argv[2]);
-  // The display half registers built-ins of its own (the prompts): a name the core
-  // does not hold is looked for there before the modules.
-  if (!builtin && KvLoadDisplayPart()) builtin = KelFindBuiltin(argv[2]);
+  // The host's built-in of that name (the core's or the display half's), else the modules'.
+  const KelBuiltin* builtin = KvFindHostBuiltin(argv[2]);
   const ModuleCall inModule = builtin ? ModuleCall{} : FindInModules(argv[2]);
   if (!builtin && !inModule.macro && !inModule.builtin) {
     std::fprintf(stderr, "kvhost: no built-in named %s\n", argv[2]);
