@@ -56,6 +56,15 @@ void writeColorMap(FILE* f) {
   g.bmpPaletteSet = 0;
 }
 
+// The most lines `bytes` bytes of bitmap data can make. A source byte is at most
+// four pixels (2-bit pixels). Coded, one byte gives at most 1024 source bytes (a
+// two-byte run of 256 steps of 8) or 128 lines (a two-byte repeat of 256 rows).
+long reachableLines(long bytes, int depthCode, bool coded, long lineBytes) {
+  long pixels = depthCode == 2 ? 4 : depthCode == 3 ? 2 : 1;
+  if (!coded) return bytes * pixels / lineBytes + 1;
+  return bytes * std::max(128L, 1024 * pixels / lineBytes + 1) + 1;
+}
+
 void processBMP(Wp6Stretch& in) {
   Wp6GraphicsBox& g = wpg2;
   long w = in.u16(), h = in.u16();
@@ -73,6 +82,13 @@ void processBMP(Wp6Stretch& in) {
   // Depth codes outside 1 to 4 give no pixels, and a line must fit its buffer
   // with the two pixels a last 4-bit byte may add: such a bitmap is given up.
   if (d < 1 || d > 4 || r.lineBytesPadded + 4 > kLineBuffer || w == 0 || h == 0) return;
+  // Lines that data cut short lacks are completed from the line buffer; a bitmap
+  // that claims more lines than its data could ever make is damaged, and
+  // completing it would write a raster of many megabytes from a few bytes.
+  if (h > reachableLines(in.end - in.at, d, c != 0, r.lineBytes)) {
+    Iwp6ReportLoss("A bitmap claims more lines than its data can hold: the picture is left out.\n");
+    return;
+  }
   r.file = Iwp6gOpenSideFile();
   if (!r.file) {
     ReportError(VD_ERR_OPEN_DST);

@@ -1138,6 +1138,7 @@ void Iwp6CorruptCode(int code) {
 }
 
 void Iwp6ReportDamage(const char* text) { errorMessage(4, text); }
+void Iwp6ReportLoss(const char* text) { errorMessage(0, text); }
 
 long Iwp6FunctionEnd(long start) {
   Done = 0;

@@ -379,4 +379,20 @@ TEST(Wp6Bitmaps, BadBitmapsAreGivenUp) {
   }
 }
 
+// A bitmap that claims more lines than its data could make at the coding's
+// highest expansion (2000 x 600 pixels from one two-byte row repeat, which makes
+// at most 256 rows) is left out with a note, where its lines were completed
+// from the line buffer: a 1.2 MB raster from two bytes (116 MB from the 18 of a
+// damaged document found by fuzzing).
+TEST(Wp6Bitmaps, BitmapsTallerThanTheirDataAreLeftOut) {
+  Wp6Run w;
+  Wp6Result r = w.run(figure(bitmapPicture(2000, 600, 4, 1, bytes({0xFE, 0xFF}))).build());
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_TRUE(has(r.err, "A bitmap claims more lines than its data can hold: the picture is left out.")) << r.err;
+  std::string l = w.listing(r.vif);
+  EXPECT_FALSE(has(l, "vdimage.2")) << l;
+  EXPECT_FALSE(std::filesystem::exists(w.d.file("vdimage.2")));
+  EXPECT_TRUE(has(l, "after")) << l;
+}
+
 }  // namespace
