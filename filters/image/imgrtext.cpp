@@ -38,15 +38,13 @@ GdkDrawable* textDrawable() {
   return pixmap;
 }
 
-int rasterZoom(const CvtState* cvt) { return 1000 * cvt->raster->xRes / 75; }
-
-// A text drawn into the raster view of the text box being drawn: its bullets.
+// A text drawn into the raster view of the text box being drawn: its bullets, which
+// come laid out at the raster's scale already (at the document's zoom, which is the
+// raster's while it is drawn) and placed in the box text's zoomed units.
 char* drawInView(void* view, Kvtext* text) {
   const RasterTextView& v = *static_cast<const RasterTextView*>(view);
   GdkDrawable* drawable = textDrawable();
   if (!drawable || !v.cvt->raster) return nullptr;
-  const int zoom = rasterZoom(v.cvt);
-  kvtSetZoom(text, zoom, zoom);
   text->viewContext = view;
   char* err = dispTx(nullptr, drawable, text, nullptr);
   text->viewContext = nullptr;
@@ -156,7 +154,7 @@ int digitizeTextboxPart(GE* ge, thing* t, CvtState* cvt, const Extent& rect, int
   Kvtext text;
   std::memset(&text, 0, sizeof text);
   tInitTextAttrs(ge, t, &text, 0);
-  const int zoom = rasterZoom(cvt);
+  const int zoom = 1000 * cvt->raster->xRes / 75;
   kvtSetZoom(&text, zoom, zoom);
   digitizeInitTextBounder(ge, cvt, t, &text, rect, zoom, zoom);
   text.stateFlags |= flags;

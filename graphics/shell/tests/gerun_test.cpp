@@ -1739,6 +1739,35 @@ TEST_F(GraphicsTask, BulletedLinesShowTheirMarksAndWordsInTheConverterAndTheWind
   EXPECT_GT(title.top, 20) << "the title runs off the top";
 }
 
+// A bulleted line in the converter's picture at 75 pixels an inch and at twice that:
+// the larger picture is the smaller one doubled, its mark too, where the mark was
+// scaled by the picture's resolution twice.
+TEST_F(GraphicsTask, TheConvertersBulletScalesWithThePicture) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nFONT\n\"Times\"\n\"Symbol\"\nEND FONT\n\nPICTURE\n"
+              ".TXT AT (1000,1000)\n SIZE 320000 HOR_JUST LEFT\n .STR\n  PARA <-500 500 0 2 450 1 1 183>\n"
+              "  \"Sales grew\"\nEND PICTURE\n\n*END GRAPHICS\n");
+  auto render = [&](const std::string& size) {
+    const std::string png = dir + (size.empty() ? "/bullet.png" : "/bullet-doubled.png");
+    CommandOutput("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i kg -o png " + size +
+                  " " + path + " " + png + " 2>&1");
+    return readPpm(CommandOutput("pngtopnm " + png + " 2>/dev/null | ppmtoppm 2>/dev/null"));
+  };
+  const Picture small = render("");
+  ASSERT_GT(small.width, 0);
+  const Picture doubled = render("-W " + std::to_string(2 * small.width) + " -H " + std::to_string(2 * small.height));
+  ASSERT_NEAR(doubled.width, 2 * small.width, 2);
+  // The mark stands in the picture's left eighth, the words right of it.
+  const Ink a = inkIn(small, 0, 0, small.width / 8, small.height - 1),
+            b = inkIn(doubled, 0, 0, doubled.width / 8, doubled.height - 1);
+  ASSERT_GE(a.left, 0) << "no mark";
+  ASSERT_GE(b.left, 0) << "no mark in the larger picture";
+  EXPECT_NEAR(b.right - b.left + 1, 2 * (a.right - a.left + 1), 2);
+  EXPECT_NEAR(b.bottom - b.top + 1, 2 * (a.bottom - a.top + 1), 2);
+  EXPECT_NEAR(b.left, 2 * a.left, 3);
+  EXPECT_NEAR(b.top, 2 * a.top, 3);
+}
+
 // A metafile's filled rectangle with a null pen (of red, which an outline would show):
 // the converter's picture of it and its graphics document in the window show the
 // blue fill with no outline, where the window drew the document's record (line
