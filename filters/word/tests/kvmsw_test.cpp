@@ -1126,9 +1126,10 @@ TEST(Kvmsw, ShapeFieldsGiveTheirDrawingOnceWhereItStands) {
 
 // textboxes.doc holds soffice's boxes anchored amid their paragraphs' words: a
 // text box anchored as a character (a SHAPE field), a floating text box of two
-// paragraphs and a floating rectangle. Each paragraph keeps its words whole,
-// unframed and in antiword's order; each box's text comes once, framed, and the
-// rectangle in a frame of its own.
+// paragraphs, a floating rectangle, and boxes in a numbered paragraph and in one
+// that starts a page. Each paragraph keeps its words whole, unframed and in
+// antiword's order, the number its own; each box's text comes once, framed, after
+// the page break, and the rectangle in a frame of its own.
 TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
   const fs::path d = scratch();
   const std::string in = kData + "/textboxes.doc", kw = (d / "textboxes.kw").string(),
@@ -1137,23 +1138,34 @@ TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
   ASSERT_EQ(0, o.status) << o.err;
   EXPECT_EQ(0u, countOf(slurp(kw), "Unhandled"));
   ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
-  EXPECT_EQ("<T>Before a box  after it.</T>\n<T>A floating box stands in this paragraph.</T>\n"
-            "<T>A floating rectangle stands here.</T>\n",
-            xpathText(xml, "//flow/P[not(@frameType)][position() <= 3]/T"));
-  EXPECT_EQ("<T>Box text.</T>\n<T>Float one.</T>\n<T>Float two.</T>\n", xpathText(xml, "//flow/P[@frameType]/T"));
+  const std::vector<std::string> paragraphs = {"Before a box  after it.", "A floating box stands in this paragraph.",
+                                               "A floating rectangle stands here.", "Item one ends.",
+                                               "A new page begins."},
+                                 boxes = {"Box text.", "Float one.", "Float two.", "In the list.", "On page two."};
+  auto tagged = [](const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += "<T>" + t + "</T>\n";
+    return all;
+  };
+  EXPECT_EQ(tagged(paragraphs), xpathText(xml, "//flow/P[not(@frameType)][position() <= 5]/T"));
+  EXPECT_EQ(tagged(boxes), xpathText(xml, "//flow/P[@frameType]/T"));
   EXPECT_EQ("1\n", xpathText(xml, "count(//flow/P[@frameType]//picture)"));
-  const std::string text = plainText(kw);
-  for (const char* line : {"Before a box  after it.\n", "A floating box stands in this paragraph.\n",
-                           "A floating rectangle stands here.\n", "Box text.\n", "Float one.\n", "Float two.\n"})
-    EXPECT_EQ(1u, countOf(text, line)) << line << text;
+  EXPECT_EQ("1\n", xpathText(xml, "count(//flow/P[T=\"Item one ends.\"]/field[@fieldType=\"glossary\"])"));
+  EXPECT_EQ("0\n", xpathText(xml, "count(//flow/P[@frameType]/field[@fieldType=\"glossary\"])"));
+  std::string text = plainText(kw);
+  EXPECT_EQ(1u, countOf(text, "\fOn page two.\n")) << text;
+  for (const std::string& line : paragraphs) EXPECT_EQ(1u, countOf(text, line + "\n")) << line << text;
   // antiword gives the body's words, a mark where the box stands in the line,
   // then after a rule the boxes' words.
-  const std::vector<std::string> boxed = {"Box", "text.", "Float", "one.", "Float", "two."};
-  std::vector<std::string> body = words(text), boxes;
-  std::erase_if(body, [&](const std::string& w) { return std::find(boxed.begin(), boxed.end(), w) != boxed.end(); });
+  std::vector<std::string> boxWords;
+  for (const std::string& box : boxes) {
+    ASSERT_EQ(1u, countOf(text, box + "\n")) << box << text;
+    text.erase(text.find(box + "\n"), box.size() + 1);
+    for (const std::string& w : words(box)) boxWords.push_back(w);
+  }
   const std::vector<std::string> antiword = without(words(CommandOutput("antiword -m 8859-1.txt " + in)), "[pic]");
   const auto rule = std::find_if(antiword.begin(), antiword.end(), [](const std::string& w) { return w.starts_with("---"); });
   ASSERT_NE(antiword.end(), rule);
-  EXPECT_EQ(body, std::vector<std::string>(antiword.begin(), rule));
-  EXPECT_EQ(boxed, std::vector<std::string>(rule + 1, antiword.end()));
+  EXPECT_EQ(words(text), std::vector<std::string>(antiword.begin(), rule));
+  EXPECT_EQ(boxWords, std::vector<std::string>(rule + 1, antiword.end()));
 }
