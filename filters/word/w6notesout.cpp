@@ -11,7 +11,7 @@
 #include "w6pos.h"
 #include "w6write.h"
 #include "wpbead.h"
-#include "wpfield.h"
+#include "wpnames.h"
 
 namespace {
 

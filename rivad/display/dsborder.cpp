@@ -10,7 +10,7 @@
 #include "dscoords.h"
 #include "dsdraw.h"
 #include "dsmain.h"
-#include "dspicture.h"
+#include "dspicdraw.h"
 #include "kvfont.h"
 #include "kvutils.h"
 #include "wpborder.h"

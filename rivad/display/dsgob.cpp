@@ -17,6 +17,7 @@
 #include "dsfit.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "dspicdraw.h"
 #include "dspicture.h"
 #include "eqnd.h"
 #include "fmline.h"

@@ -11,6 +11,7 @@
 #include "kvfont.h"
 #include "kvutils.h"
 #include "dscursor.h"
+#include "dspicture.h"
 #include "dsfonts.h"
 #include "wpapp.h"
 #include "wpnames.h"
@@ -24,11 +25,16 @@ DsDisplay* DsState(WPX* wp) {
   return wp->display;
 }
 
+namespace {
+// A document whose pictures are cached has its state from then on.
+[[maybe_unused]] const bool gPictureState = (DsPictureCacheMadeHook = [](WPX* wp) { DsState(wp); }, true);
+}  // namespace
+
 void DsFreeDisplay(WPX* wp) {
   DsDisplay* d = wp->display;
   if (!d) return;
   if (d->closeWindow) d->closeWindow(wp);
-  if (d->freePictures) d->freePictures(wp);
+  DsDestroyAllPictureHandles(wp);  // before the pages that show them
   DsRestoreCache(wp);  // a print left unfinished: its pages go with the rest
   DsTossCache(wp);
   for (GdkGC* gc : {d->drawGC, d->spareGC1, d->spareGC2, d->xorDashGC, d->dottedGC, d->clearGC, d->invertGC, d->markGC})

@@ -94,9 +94,6 @@ struct DsDisplay {
   } startAnchor, newAnchor;
   // The column a selection of whole columns started from.
   int32_t selColumn = 0;
-  // The document's picture cache, freed with the state.
-  void* pictures = nullptr;
-  void (*freePictures)(WPX* wp) = nullptr;
   // Rendering into another document: the render origin in mils.
   int32_t originX = 0, originY = 0;
   // Printing: the print device, the screen's page cache kept aside while the pages

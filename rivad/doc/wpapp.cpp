@@ -78,6 +78,7 @@ void WpFreeGlobalStruct(WPX* wp) {
   if (WpForgetSelectionsHook) WpForgetSelectionsHook(wp);
   WpCleanDocStruct(wp);
   if (wp->display && WpFreeDisplayHook) WpFreeDisplayHook(wp);
+  if (wp->pictures && wp->freePictures) wp->freePictures(wp);
   WpUndoClear(wp);
   WpForgetEditEffects(wp);
   WpForgetUiNotes(wp);

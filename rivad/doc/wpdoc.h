@@ -686,6 +686,11 @@ struct WPX {
   // The window, scales, view and page cache of the display (rivad/display), made
   // when the instance is set up for showing or rendering.
   struct DsDisplay* display;
+  // The pictures the layout sizes (rivad/layout/dspicture.h): the cache of the
+  // editors' instances that show them, made on first use, and what frees it when
+  // the instance goes.
+  void* pictures;
+  void (*freePictures)(WPX* wp);
 
   // Editing's share: the undo log (rivad/edit/wpundo.h), a scratch file of this
   // instance. undoRecording switches recording on; undoReplaying is set while an

@@ -5,6 +5,7 @@
 // that compiles fields links neither that nor the layout and display behind it.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,10 @@ void WpCopyBounded(char* out, size_t size, const char* text) {
   const size_t n = text ? strnlen(text, size - 1) : 0;
   if (n) std::memcpy(out, text, n);
   out[n] = 0;
+}
+
+void WpSetErrorBuffer(char* buffer, const char* text) {
+  std::snprintf(buffer, 1026, "%.1025s", text ? text : "");
 }
 
 // ---------------------------------------------------------------------------

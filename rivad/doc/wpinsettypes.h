@@ -57,6 +57,8 @@ struct WpTempPath {
 
 // Copies text into a fixed field of size bytes, cut to size - 1 characters.
 void WpCopyBounded(char* out, size_t size, const char* text);
+// Copies text into one of the 1026-byte error buffers, cut at 1025 characters.
+void WpSetErrorBuffer(char* buffer, const char* text);
 
 // A host macro called by name (KelCallByName); the status, -1 when no host answers.
 // The caller frees *result.

@@ -266,6 +266,12 @@ int WpGenerateNewObjectName(WPX* wp, char* buffer, size_t size) {
   return n < 0 ? 0 : n;
 }
 
+void EdGenerateHdrFtrName(WPX* wp, char* buffer) {
+  if (!buffer) return;
+  ++wp->lastHdrFtrNum;
+  std::snprintf(buffer, 32, "_KV_HF_%d", int(wp->lastHdrFtrNum));
+}
+
 WpColorDef* WpGetColorFromName(WPX* wp, const char* name) {
   if (!name) return nullptr;
   const char* interned = WpColorName(wp, name);

@@ -1,7 +1,7 @@
 // Interned names, stored once per process so that equal names are equal pointers,
 // and the lookups of a document's named parts: styles, glossaries, footnote bodies,
-// headers and footers, doc vars, colours, objects and graphics; the generator of
-// new object names and the emptying of the instance's caches.
+// headers and footers, doc vars, colours, objects and graphics; the generators of
+// new object and header/footer names and the emptying of the instance's caches.
 #pragma once
 
 #include "wpdoc.h"
@@ -39,6 +39,8 @@ int WpObjectBeadFromWideName(WPX* wp, const char* name);
 int WpGraphicsBeadFromMbName(WPX* wp, const char* name);
 int WpGraphicsBeadFromWideName(WPX* wp, const char* name);
 int WpGenerateNewObjectName(WPX* wp, char* buffer, size_t size);
+// The next header/footer name "_KV_HF_<n>" into buffer (of 32 bytes); none: nothing.
+void EdGenerateHdrFtrName(WPX* wp, char* buffer);
 WpColorDef* WpGetColorFromName(WPX* wp, const char* name);
 int EdFindColorBead(WPX* wp, const char* internedName);
 void WpClearTableBeadsCache(WPX* wp);

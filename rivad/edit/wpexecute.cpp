@@ -59,10 +59,6 @@ const char* WpFieldMessage(int code) {
   return text;
 }
 
-void WpSetErrorBuffer(char* buffer, const char* text) {
-  std::snprintf(buffer, 1026, "%.1025s", text ? text : "");
-}
-
 void WpClearError(WPX* wp) {
   wp->errorText[0] = 0;
   wp->errorContext[0] = 0;

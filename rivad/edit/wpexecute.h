@@ -10,6 +10,7 @@
 
 #include "wpdoc.h"
 #include "wpfielderr.h"
+#include "wpinsettypes.h"
 
 // What link and local-inset evaluators answer to have their document-form value
 // pasted, or for a failure they have reported already (an error value is made).
@@ -26,8 +27,6 @@ extern const char* (*WpFieldMessageHook)(int code);
 const char* WpFieldMessage(int code);
 // Empties errorText and errorContext.
 void WpClearError(WPX* wp);
-// Copies text into one of the 1026-byte error buffers, cut at 1025 characters.
-void WpSetErrorBuffer(char* buffer, const char* text);
 
 // Rebuilds the field's value; the index of its FIELD_START afterwards.
 int EdExecuteField(WPX* wp, int fieldStart);

@@ -246,12 +246,6 @@ void WpInsertFootnote(WPX* wp, const char* method) {
   WpUndoEnd(wp, "Insert Footnote");
 }
 
-void EdGenerateHdrFtrName(WPX* wp, char* buffer) {
-  if (!buffer) return;
-  ++wp->lastHdrFtrNum;
-  std::snprintf(buffer, 32, "_KV_HF_%d", int(wp->lastHdrFtrNum));
-}
-
 void WpFormatFrame(WPX* wp, const WpFrameAttrs* values) {
   WpFrameAttrs current{};
   if (!WpFrameAttrsAtCursor(wp, &current)) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wpdoc.h"
+#include "wpnames.h"
 
 // The attributes typing would take at the location, less a face outside the
 // standard encoding (field text then falls back to the inherited face); result 1.
@@ -30,8 +31,6 @@ int WpExecuteMacroField(WPX* wp);
 void WpInsertFootnote(WPX* wp, const char* method);
 void WpVerifyFootnoteBody(WPX* wp, int fieldStart);
 int WpGetMatchingFootnoteBody(WPX* wp, int fieldStart);
-// The next header/footer name "_KV_HF_<n>" into buffer (of 32 bytes); none: nothing.
-void EdGenerateHdrFtrName(WPX* wp, char* buffer);
 
 // The frame at the cursor: new values, or (none) no frame; its horizontal place;
 // its fixed width.

@@ -29,6 +29,7 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpnotice.h"
+#include "wpobjfile.h"
 #include "wppaste.h"
 #include "wpput.h"
 #include "wpselect.h"
@@ -39,8 +40,6 @@
 int (*WpDecryptBufferHook)(char* buffer, int length, int task) = nullptr;
 
 namespace {
-
-int errnoCode(int e) { return 10252 + e; }
 
 bool isHttp(const char* s) { return s && strncasecmp(s, "http://", 7) == 0; }
 
@@ -73,21 +72,6 @@ void changeObject(WPX* wp, int i, Change change) {
 
 }  // namespace
 
-int WpNewTempFile(const char* prefix, const char* suffix, std::string* path) {
-  const char* t = std::getenv("TMPDIR");
-  std::string p = std::string(t && *t ? t : "/tmp") + '/' + (prefix ? prefix : "") + "XXXXXX";
-  int tail = 0;
-  if (suffix && *suffix) {
-    p += std::string(".") + suffix;
-    tail = int(std::strlen(suffix)) + 1;
-  }
-  const int fd = mkstemps(p.data(), tail);  // O_EXCL, mode 0600
-  if (fd < 0) return errnoCode(errno);
-  close(fd);
-  *path = p;
-  return 0;
-}
-
 int WpRunMacroTask(WPX* wp, const char* command, bool wait) {
   KelData args[2] = {KvMakeStrData(int(std::strlen(command)), command), KvMakeIntData(wait ? 1 : 0)};
   KelData result = KV_NULL;
@@ -100,31 +84,6 @@ int WpRunMacroTask(WPX* wp, const char* command, bool wait) {
 
 // ---------------------------------------------------------------------------
 // Storage.
-
-namespace {
-
-int writeBytes(WPX* wp, const unsigned char* bytes, size_t n, const char* path) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    const int e = errno;
-    WpSetErrorBuffer(wp->errorContext, path);
-    return errnoCode(e);
-  }
-  const bool ok = std::fwrite(bytes, 1, n, f) == n;
-  const int e = errno;
-  if (std::fclose(f) != 0 || !ok) return errnoCode(e ? e : EIO);
-  return 0;
-}
-
-}  // namespace
-
-int WpWriteObjectBeadToFile(WPX* wp, const EdObjectBead* o, const char* path) {
-  return writeBytes(wp, EdBeadData(const_cast<EdObjectBead*>(o)), o->dataLen, path);
-}
-
-int WpWriteGraphicsBeadToFile(WPX* wp, const EdGraphicsBead* g, const char* path) {
-  return writeBytes(wp, EdBeadData(const_cast<EdGraphicsBead*>(g)), g->dataLen, path);
-}
 
 int WpWriteGEBeadAsDoc(WPX* wp, const EdGraphicsBead* g, const char* path) {
   return WpWriteGraphicsBeadToFile(wp, g, path);
@@ -159,12 +118,12 @@ namespace {
 // Opens the file and tells its size; 0 or a code.
 int openSized(const char* path, FILE** file, size_t* size) {
   *file = std::fopen(path, "rb");
-  if (!*file) return errnoCode(errno);
+  if (!*file) return WpErrnoStatus(errno);
   struct stat st;
   if (fstat(fileno(*file), &st) != 0 || st.st_size > 0x7FFFFFFE) {
     std::fclose(*file);
     *file = nullptr;
-    return errnoCode(EFBIG);
+    return WpErrnoStatus(EFBIG);
   }
   *size = size_t(st.st_size);
   return 0;
@@ -177,7 +136,7 @@ int readSized(FILE* file, char* dest, size_t size, int task) {
   const size_t got = size ? std::fread(dest, 1, size, file) : 0;
   const bool failed = std::ferror(file) || got != size;
   std::fclose(file);
-  if (failed) return errnoCode(EIO);
+  if (failed) return WpErrnoStatus(EIO);
   return WpDecryptBufferHook ? WpDecryptBufferHook(dest, int(size), task) : 0;
 }
 
@@ -212,7 +171,7 @@ int WpSnapshotObject(WPX* wp, int i, const char* path) {
   struct stat st;
   FILE* f = nullptr;
   size_t size = 0;
-  int status = stat(file.c_str(), &st) == 0 ? openSized(file.c_str(), &f, &size) : errnoCode(errno);
+  int status = stat(file.c_str(), &st) == 0 ? openSized(file.c_str(), &f, &size) : WpErrnoStatus(errno);
   if (status != 0) {
     changeObject(wp, i, [&](EdObjectBead* o) { o->readStatus = int16_t(status); });
     return i;
@@ -242,8 +201,6 @@ int WpSnapshotObject(WPX* wp, int i, const char* path) {
 
 // ---------------------------------------------------------------------------
 // Objects.
-
-int WpObjectNamed(WPX* wp, const char* name) { return name && *name ? WpObjectBeadFromWideName(wp, name) : 0; }
 
 int WpNewObject(WPX* wp, int docType, int appType, const char* cvt, const char* app, const void* data, int length) {
   char name[1026] = {};
@@ -566,7 +523,7 @@ int WpKelAddObject(WPX* wp, const char* path, const char* name) {
     file = fetched.path;
   }
   if (access(file.c_str(), R_OK) != 0) {
-    const int code = errnoCode(errno);
+    const int code = WpErrnoStatus(errno);
     WpSetErrorBuffer(wp->errorContext, bounded);
     return code;
   }

@@ -8,15 +8,10 @@
 
 #include "kvvalue.h"
 #include "wpdoc.h"
+#include "wpobjfile.h"
 
-// A new empty temporary file "<prefix>%%%%%%%%%%%%.<suffix>" (exclusive, owner
-// only) in path; 0, or the system error code.
-int WpNewTempFile(const char* prefix, const char* suffix, std::string* path);
-
-// Storage. Each answers 0 or a code (the system error code of a file; the path
-// that could not be opened in errorContext).
-int WpWriteObjectBeadToFile(WPX* wp, const EdObjectBead* object, const char* path);
-int WpWriteGraphicsBeadToFile(WPX* wp, const EdGraphicsBead* graphics, const char* path);
+// Storage, beside the plain writes of wpobjfile.h. Each answers 0 or a code (the
+// system error code of a file; the path that could not be opened in errorContext).
 // The GRAPHICS bead as a graphics document: its text is one already, written as
 // it is; 0 or the system error (the path in errorContext).
 int WpWriteGEBeadAsDoc(WPX* wp, const EdGraphicsBead* graphics, const char* path);
@@ -36,8 +31,6 @@ extern int (*WpDecryptBufferHook)(char* buffer, int length, int task);
 // object afterwards.
 int WpSnapshotObject(WPX* wp, int object, const char* path);
 
-// The object bead of a name, or 0.
-int WpObjectNamed(WPX* wp, const char* name);
 // A new object of the types with the data; its index.
 int WpNewObject(WPX* wp, int docType, int appType, const char* cvt, const char* app, const void* data, int length);
 // 1 when a field, picture or shaded cell refers to the object (also for index 0 or

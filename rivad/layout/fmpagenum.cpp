@@ -9,7 +9,7 @@
 #include "wpbead.h"
 #include "wpnames.h"
 #include "wpnav.h"
-#include "wpnumber.h"
+#include "wpnumfmt.h"
 #include "wpxref.h"
 #include "wppara.h"
 #include "xlt.h"

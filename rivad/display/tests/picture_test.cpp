@@ -10,6 +10,7 @@
 #include "screenfixture.h"
 #include "wpevaluators.h"
 #include "wpmain.h"
+#include "wpobject.h"
 #include "wpwrite.h"
 
 TEST(DisplayPictureSizing, ModesFitsAndColumns) {

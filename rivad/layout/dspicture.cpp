@@ -1,4 +1,4 @@
-// Pictures: the cache of the editors' instances, sizing and painting.
+// Pictures: the cache of the editors' instances and their sizing.
 #include "dspicture.h"
 
 #include <algorithm>
@@ -11,10 +11,6 @@
 
 #include <unistd.h>
 
-#include "dscoords.h"
-#include "dsmain.h"
-#include "imgse.h"
-#include "imgtext.h"
 #include "kvprint.h"
 #include "kvrasterfile.h"
 #include "kvtext.h"
@@ -23,10 +19,10 @@
 #include "wptable.h"
 #include "wpborder.h"
 #include "wpfind.h"
-#include "wpinset.h"
+#include "wpinsettypes.h"
 #include "wpnames.h"
 #include "wpnav.h"
-#include "wpobject.h"
+#include "wpobjfile.h"
 #include "wppara.h"
 #include "wpput.h"
 #include "wpread.h"
@@ -48,25 +44,9 @@ struct PictureCache {
 
 int (*DsReadRasterHook)(const char* path, KvRaster* out) = nullptr;
 int (*DsDocumentRevisionHook)(WPX* wp) = nullptr;
+void (*DsPictureCacheMadeHook)(WPX* wp) = nullptr;
 
-namespace {
-
-// The resolution a raster picture's pixels have at 100 %.
-constexpr int kRasterPerInch = 96;
-
-int gSerial = 0;
-
-PictureCache& cacheOf(WPX* wp) {
-  DsDisplay* d = DsState(wp);
-  if (!d->pictures) {
-    d->pictures = new PictureCache;
-    d->freePictures = DsDestroyAllPictureHandles;
-  }
-  return *static_cast<PictureCache*>(d->pictures);
-}
-
-// A macro call whose failure leaves the editor's two texts in the error buffers.
-int call(WPX* wp, const char* name, std::vector<KelData> args, KelData* result) {
+int DsCallPictureEditor(WPX* wp, const char* name, std::vector<KelData> args, KelData* result) {
   KelData r = KV_NULL;
   const int status = WpCallMacroByName(wp, name, args.data(), int(args.size()), &r);
   for (KelData a : args) KvFreeData(a);
@@ -81,6 +61,24 @@ int call(WPX* wp, const char* name, std::vector<KelData> args, KelData* result) 
   return status;
 }
 
+EdBitmapBead* DsBitmapBeadOf(WPX* wp, int bead) {
+  if (bead <= 0 || bead >= wp->numBeads || wp->beads[bead]->beadClass != ED_BITMAP) return nullptr;
+  return static_cast<EdBitmapBead*>(wp->beads[bead]);
+}
+
+namespace {
+
+int gSerial = 0;
+
+PictureCache& cacheOf(WPX* wp) {
+  if (!wp->pictures) {
+    if (DsPictureCacheMadeHook) DsPictureCacheMadeHook(wp);
+    wp->pictures = new PictureCache;
+    wp->freePictures = DsDestroyAllPictureHandles;
+  }
+  return *static_cast<PictureCache*>(wp->pictures);
+}
+
 int roundHalf(double v) { return int(v + 0.5); }
 
 void destroyObject(DsPictureItem& item) {
@@ -91,9 +89,9 @@ void destroyObject(DsPictureItem& item) {
 int createObject(WPX* wp, DsPictureItem& item) {
   destroyObject(item);
   KelData object = KV_NULL;
-  const int status = call(wp, "WP_CREATE_INSET_OBJECT$",
-                          {KvMakeIntData(item.type), KvMakeIntData(item.handle), KvMakeIntData(0), WpMakeUnitsStruct()},
-                          &object);
+  const int status = DsCallPictureEditor(
+      wp, "WP_CREATE_INSET_OBJECT$",
+      {KvMakeIntData(item.type), KvMakeIntData(item.handle), KvMakeIntData(0), WpMakeUnitsStruct()}, &object);
   if (status == 0) item.object = object;
   return status;
 }
@@ -116,7 +114,7 @@ int DsAddPictureHandleToCache(WPX* wp, int handle, int type, const char* name) {
 }
 
 DsPictureItem* DsPictureFromCache(WPX* wp, int id) {
-  if (id < 1 || !DsStateOf(wp) || !DsStateOf(wp)->pictures) return nullptr;
+  if (id < 1 || !wp->pictures) return nullptr;
   for (DsPictureItem& i : cacheOf(wp).items)
     if (i.cacheId == id) return &i;
   return nullptr;
@@ -160,41 +158,35 @@ int DsChangePictureReferenceCount(WPX* wp, int id, int delta) {
 void DsUnreferencePictureCacheItem(WPX* wp, int id) { DsChangePictureReferenceCount(wp, id, -1); }
 
 void DsDestroyAllPictureHandles(WPX* wp) {
-  DsDisplay* d = DsStateOf(wp);
-  if (!d || !d->pictures) return;
-  auto* c = static_cast<PictureCache*>(d->pictures);
+  if (!wp->pictures) return;
+  auto* c = static_cast<PictureCache*>(wp->pictures);
   for (DsPictureItem& i : c->items)
     if (i.cacheId) deleteItem(wp, i);
   delete c;
-  d->pictures = nullptr;
+  wp->pictures = nullptr;
 }
 
 int DsCreateNewPictureHandle(WPX* wp, int type, int* handle) {
   KelData r = KV_NULL;
-  const int status = call(wp, "WP_CREATE_INSTANCE$", {KvMakeIntData(wp->task), KvMakeIntData(type)}, &r);
+  const int status = DsCallPictureEditor(wp, "WP_CREATE_INSTANCE$", {KvMakeIntData(wp->task), KvMakeIntData(type)}, &r);
   *handle = status == 0 ? KvIntFromDataPtr(r) : 0;
   KvFreeData(r);
   return status;
 }
 
 int DsReadAnyPictureFileViaHandle(WPX* wp, int handle, int type, int application, const char* path) {
-  return call(wp, "WP_READ_INSTANCE_FILE$",
-              {KvMakeIntData(handle), KvMakeIntData(type), KvMakeIntData(application), KV_NULL,
-               KvMakeStrData(int(std::strlen(path)), path)},
-              nullptr);
+  return DsCallPictureEditor(wp, "WP_READ_INSTANCE_FILE$",
+                             {KvMakeIntData(handle), KvMakeIntData(type), KvMakeIntData(application), KV_NULL,
+                              KvMakeStrData(int(std::strlen(path)), path)},
+                             nullptr);
 }
 
 void DsDestroyPictureHandle(WPX* wp, int handle, int type) {
   if (handle < 1) return;
-  call(wp, "WP_DESTROY_INSTANCE$", {KvMakeIntData(handle), KvMakeIntData(type)}, nullptr);
+  DsCallPictureEditor(wp, "WP_DESTROY_INSTANCE$", {KvMakeIntData(handle), KvMakeIntData(type)}, nullptr);
 }
 
 namespace {
-
-EdBitmapBead* bitmapBead(WPX* wp, int bead) {
-  if (bead <= 0 || bead >= wp->numBeads || wp->beads[bead]->beadClass != ED_BITMAP) return nullptr;
-  return static_cast<EdBitmapBead*>(wp->beads[bead]);
-}
 
 // The raster picture of a bitmap bead, read by the host's image reader: an object
 // of the bead's name (its data through an owner-only temporary copy, else its
@@ -205,7 +197,7 @@ const KvRaster* rasterOf(WPX* wp, int bead);
 const KvRaster* DsRasterOfBead(WPX* wp, int bead) { return rasterOf(wp, bead); }
 namespace {
 const KvRaster* rasterOf(WPX* wp, int bead) {
-  const EdBitmapBead* b = bitmapBead(wp, bead);
+  const EdBitmapBead* b = DsBitmapBeadOf(wp, bead);
   if (!b || !b->name || !*b->name || !DsReadRasterHook) return nullptr;
   PictureCache& c = cacheOf(wp);
   if (auto it = c.rasters.find(b->name); it != c.rasters.end()) return it->second.get();
@@ -227,35 +219,11 @@ const KvRaster* rasterOf(WPX* wp, int bead) {
   return (c.rasters[b->name] = raster).get();
 }
 
-// The raster into the print stream over the area (mils), sampled at its shown size
-// so that a picture printed at half its size carries half its pixels.
-void printRaster(const KvRaster& r, const int area[4], const int clip[4]) {
-  const int columns = std::max(1, int((int64_t(area[2]) * kRasterPerInch + 500) / 1000));
-  const int rows = std::max(1, int((int64_t(area[3]) * kRasterPerInch + 500) / 1000));
-  const int64_t rowBytes = (int64_t(columns) * 24 + 15) / 16 * 2;
-  if (rowBytes * rows > kKvRasterMaxBytes) return;
-  std::vector<uint8_t> pixels(size_t(rowBytes * rows));
-  for (int y = 0; y < rows; ++y) {
-    const int sy = int(int64_t(y) * r.height / rows);
-    for (int x = 0; x < columns; ++x) {
-      const int sx = int(int64_t(x) * r.width / columns);
-      std::memcpy(&pixels[size_t(y * rowBytes + x * 3)], &r.rgb[(size_t(sy) * size_t(r.width) + size_t(sx)) * 3], 3);
-    }
-  }
-  const int x0 = area[0], y0 = area[1], x1 = area[0] + area[2], y1 = area[1] + area[3];
-  Point corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  path placement{5, 0, corners, nullptr};
-  const SeImage image{rows, columns, 24, int32_t(rowBytes), 0, pixels.data(), nullptr, nullptr, 0};
-  FillPattern attrs{};
-  attrs.lineJoin = 3;
-  kv_se_pimage(nullptr, &corners[0].x, &image, &attrs, &placement, 1.0, 1.0, nullptr, clip);
-}
-
 }  // namespace
 
 int DsCacheIdForBead(WPX* wp, int bead) {
   // A picture bead's, or the picture a cell's shading shows.
-  if (!bitmapBead(wp, bead) && (bead <= 0 || bead >= wp->numBeads || WpClassOf(wp, bead) != ED_CELL_END)) return 0;
+  if (!DsBitmapBeadOf(wp, bead) && (bead <= 0 || bead >= wp->numBeads || WpClassOf(wp, bead) != ED_CELL_END)) return 0;
   const PictureCache& c = cacheOf(wp);
   auto it = c.beadIds.find(bead);
   return it == c.beadIds.end() ? 0 : it->second;
@@ -304,10 +272,10 @@ int cachePictureNamed(WPX* wp, int bead, const char* name, int type, int applica
   if (!readAs)
     status = DsReadAnyPictureFileViaHandle(wp, handle, type, application, name);
   else if (data == KV_NULL || std::strcmp(readAs, "WP_GFX_READ_GR_BUFFER$") == 0)
-    status = call(wp, readAs, {KvMakeIntData(handle), data}, nullptr);
+    status = DsCallPictureEditor(wp, readAs, {KvMakeIntData(handle), data}, nullptr);
   else
-    status = call(wp, readAs, {KvMakeIntData(handle), KvMakeIntData(type), KvMakeIntData(application), KV_NULL, data},
-                  nullptr);
+    status = DsCallPictureEditor(
+        wp, readAs, {KvMakeIntData(handle), KvMakeIntData(type), KvMakeIntData(application), KV_NULL, data}, nullptr);
   if (status != 0) {
     DsDestroyPictureHandle(wp, handle, type);
     return 0;
@@ -323,7 +291,7 @@ int WpSetBeadGraphicsHandle(WPX* wp, int bead) {
     const char* name = cellShadingPicture(wp, bead);
     return name ? cachePictureNamed(wp, bead, name, 2, 201) : 0;
   }
-  EdBitmapBead* b = bitmapBead(wp, bead);
+  EdBitmapBead* b = DsBitmapBeadOf(wp, bead);
   if (!b) return 0;
   if (const int id = DsCacheIdForBead(wp, bead)) return id;
   if (!b->name || !*b->name) return 0;
@@ -345,7 +313,7 @@ DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead) {
   auto it = c.beadSizes.find(bead);
   if (it != c.beadSizes.end()) return &it->second;
   DsPictureSize& s = c.beadSizes[bead];
-  if (const EdBitmapBead* b = bitmapBead(wp, bead)) {
+  if (const EdBitmapBead* b = DsBitmapBeadOf(wp, bead)) {
     s.mode = (b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7;
     s.keepAspect = b->bitmapFlags2 & ED_BM2_PROPORTIONAL;
     s.xScale = b->xScale > 0 ? b->xScale : 1;
@@ -365,7 +333,7 @@ bool present(KelData array, int i) {
 }
 
 bool sourceArea(WPX* wp, int bead, int area[4]) {
-  const EdBitmapBead* b = bitmapBead(wp, bead);
+  const EdBitmapBead* b = DsBitmapBeadOf(wp, bead);
   if (!b || !KvIsArray(b->source) || KvArraySize(b->source) <= kSourceArea) return false;
   const KelData a = KvArrayElement(b->source, kSourceArea);
   for (int i = 0; i < 4; ++i) area[i] = present(a, i) ? KvIntFromArray(a, i) : 0;
@@ -390,12 +358,12 @@ int milsToUnits(KelData units, int mils) {
 }  // namespace
 
 void DsSizeBitmapChart(WPX* wp, int bead) {
-  EdBitmapBead* b = bitmapBead(wp, bead);
+  EdBitmapBead* b = DsBitmapBeadOf(wp, bead);
   KelData object = b ? DsPictureObjectFromCache(wp, DsCacheIdForBead(wp, bead)) : KV_NULL;
   if (!object) return;
   KelData bounds = KV_NULL, units = KV_NULL;
-  if (call(wp, "GFX_GET_BOUNDER@", {KvCopyData(object)}, &bounds) != 0) return;
-  if (call(wp, "GFX_GET_UNITS$", {KvCopyData(object)}, &units) != 0) {
+  if (DsCallPictureEditor(wp, "GFX_GET_BOUNDER@", {KvCopyData(object)}, &bounds) != 0) return;
+  if (DsCallPictureEditor(wp, "GFX_GET_UNITS$", {KvCopyData(object)}, &units) != 0) {
     KvFreeData(bounds);
     return;
   }
@@ -428,7 +396,7 @@ int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fi
       // A Dedir picture whose source names its area is that area.
       status = 0;
     } else if (object) {
-      status = call(wp, "WP_MEASURE_INSET_OBJECT$", {KvCopyData(object)}, &measured);
+      status = DsCallPictureEditor(wp, "WP_MEASURE_INSET_OBJECT$", {KvCopyData(object)}, &measured);
     }
     if (status == 0 && KvIsArray(measured) && KvArraySize(measured) >= 2) {
       const KelData a = KvArrayElement(measured, 1);
@@ -441,16 +409,16 @@ int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fi
       // No editor shows it: a raster picture the host reads has the size of its pixels.
       if (const KvRaster* r = rasterOf(wp, bead)) {
         area[0] = area[1] = 0;
-        area[2] = int(int64_t(r->width) * 1000 / kRasterPerInch);
-        area[3] = int(int64_t(r->height) * 1000 / kRasterPerInch);
+        area[2] = int(int64_t(r->width) * 1000 / kDsRasterPerInch);
+        area[3] = int(int64_t(r->height) * 1000 / kDsRasterPerInch);
         s->asIcon = false;
       }
     }
     if (s->asIcon) {
       // Shown as its type's icon, sized by the editor.
-      const EdBitmapBead* b = bitmapBead(wp, bead);
+      const EdBitmapBead* b = DsBitmapBeadOf(wp, bead);
       KelData icon = KV_NULL;
-      status = call(wp, "WP_MEASURE_BUILTIN_OBJECT$", {KvMakeIntData(b ? b->docType : 0)}, &icon);
+      status = DsCallPictureEditor(wp, "WP_MEASURE_BUILTIN_OBJECT$", {KvMakeIntData(b ? b->docType : 0)}, &icon);
       if (status != 0) return status;
       if (KvIsArray(icon) && KvArraySize(icon) >= 2) {
         const KelData a = KvArrayElement(icon, 0);
@@ -468,7 +436,7 @@ int WpSizeBitmapBead(WPX* wp, int bead, int availWidth, int availHeight, bool fi
 }
 
 bool DsBeadHasPicture(WPX* wp, int bead) {
-  return bitmapBead(wp, bead) && (DsCacheIdForBead(wp, bead) || rasterOf(wp, bead));
+  return DsBitmapBeadOf(wp, bead) && (DsCacheIdForBead(wp, bead) || rasterOf(wp, bead));
 }
 
 void DsForgetPictureSizeOfBead(WPX* wp, int bead) {
@@ -477,7 +445,7 @@ void DsForgetPictureSizeOfBead(WPX* wp, int bead) {
 }
 
 KelData WpLoadPictureDataToBead(WPX* wp, int bead, int maxWidth, int maxHeight, bool) {
-  EdBitmapBead* b = bitmapBead(wp, bead);
+  EdBitmapBead* b = DsBitmapBeadOf(wp, bead);
   if (!b) return KV_NULL;
   if (WpSizeBitmapBead(wp, bead, std::max(maxWidth, 1), std::max(maxHeight, 1), false) != 0) {
     const char* text = wp->errorText[0] ? wp->errorText : XLT("Picture cannot be shown");
@@ -546,101 +514,6 @@ int DsColumnWidthForPicture(int width, int columns, int gap) {
 
 namespace {
 
-// Paints an inset object through its editor at window point (x, y) in the size (mils)
-// with its scales, sizing mode and aspect, inside the display's clip.
-void paintObject(WPX* wp, KelData object, int x, int y, int width, int height, int xs, int ys, int mode,
-                 bool keepAspect) {
-  DsDisplay* d = DsStateOf(wp);
-  // The area in mils: the position from display pixels (rounded up), on the screen
-  // with the zoom.
-  const int zx = wp->printing ? 100 : d->zoomX, zy = wp->printing ? 100 : d->zoomY;
-  int area[4] = {DsPixToMilsX(wp, x) * zx / 100, DsPixToMilsY(wp, y) * zy / 100, width * zx / 100,
-                 height * zy / 100};
-  if (!d->ownDisplay) area[0] += d->originX, area[1] += d->originY;
-  int clip[4] = {area[0], area[1], area[2], area[3]};
-  if (d->clipSet) {
-    const int cx = DsPixToMilsX(wp, d->clipRect.x) * zx / 100, cy = DsPixToMilsY(wp, d->clipRect.y) * zy / 100;
-    const int cr = DsPixToMilsX(wp, d->clipRect.x + d->clipRect.width) * zx / 100;
-    const int cb = DsPixToMilsY(wp, d->clipRect.y + d->clipRect.height) * zy / 100;
-    clip[0] = std::max(area[0], cx), clip[1] = std::max(area[1], cy);
-    clip[2] = std::min(area[0] + area[2], cr) - clip[0], clip[3] = std::min(area[1] + area[3], cb) - clip[1];
-    if (clip[2] <= 0 || clip[3] <= 0) return;
-  }
-  auto box = [](const int v[4]) {
-    KelData a = KvMakeArray(0);
-    for (int i = 0; i < 4; ++i) a = KvAddIntToArray(a, i, v[i]);
-    return a;
-  };
-  KelData request = KvMakeArray(0);
-  const KelData elements[] = {WpMakeUnitsStruct(),
-                              box(area),
-                              box(clip),
-                              KvMakeBoolData(1),
-                              KvMakeBoolData(wp->printing),
-                              KvMakeBoolData(0),
-                              KvMakeIntData(xs),
-                              KvMakeIntData(ys),
-                              KvMakeIntData(WpToGrClipMode(wp, mode)),
-                              KvMakeBoolData(keepAspect),
-                              KvMakeBoolData(0),
-                              KvMakeBoolData(0),
-                              KvMakeBoolData(0),
-                              KvMakeBoolData(!wp->printing),
-                              KvMakeBoolData(0),
-                              KvMakeBoolData(0),
-                              KvMakeBoolData(0),
-                              KvMakeBoolData(0)};
-  for (int i = 0; i < int(sizeof elements / sizeof elements[0]); ++i)
-    request = KvAddDataToArray(request, i, elements[i]);
-  // The editor draws into the work area's widget on the screen; printing, into the
-  // print stream, where there is none.
-  GtkWidget* widget = wp->printing ? nullptr : d->workWidget;
-  const KelData target = widget ? KvMakeBinaryData(int(sizeof widget), &widget) : KV_NULL;
-  call(wp, "WP_PAINT_INSET_OBJECT$", {KvCopyData(object), request, target}, nullptr);
-}
-
-}  // namespace
-
-void DsDrawCellShadingBitmap(WPX* wp, int x, int y, FmGob* gob) {
-  DsDisplay* d = DsStateOf(wp);
-  if (!d || (!wp->printing && !d->picturesShown) || gob->start.bead <= 0 || gob->start.bead >= wp->numBeads) return;
-  const int cell = WpClassOf(wp, gob->start.bead) == ED_CELL_END ? gob->start.bead : WpCellOfBead(wp, gob->start.bead);
-  const int id = WpSetBeadGraphicsHandle(wp, cell);
-  KelData object = DsPictureObjectFromCache(wp, id);
-  if (!id || !object) return;
-  // The picture fills the cell's shading at its own scale.
-  paintObject(wp, object, x, y, DsPixToMilsX(wp, gob->width), DsPixToMilsY(wp, gob->height), 100, 100, 0, false);
-}
-
-void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob) {
-  DsDisplay* d = DsStateOf(wp);
-  const int bead = gob->start.bead;
-  const EdBitmapBead* b = bitmapBead(wp, bead);
-  if (!d || (!wp->printing && !d->picturesShown) || !b) return;
-  // A picture laid out at the size its document gives has not been loaded yet: it is
-  // loaded by its editor when first shown, sized for that box.
-  if (!DsPictureSizeOfBead(wp, bead)->sizeValid && b->width > 0 && b->height > 0)
-    WpSizeBitmapBead(wp, bead, b->width, b->height, false);
-  const int id = DsCacheIdForBead(wp, bead);
-  const DsPictureSize* s = DsPictureSizeOfBead(wp, bead);
-  KelData object = DsPictureObjectFromCache(wp, id);
-  if (!object && wp->printing && TmAmSE && s->sizeValid && !s->asIcon) {
-    // A raster picture without an editor goes into the print stream as an image at
-    // its shown size, from the gob's top left.
-    if (const KvRaster* r = rasterOf(wp, bead)) {
-      const int area[4] = {DsPixToMilsX(wp, x), DsPixToMilsY(wp, y), s->width, s->height};
-      printRaster(*r, area, nullptr);
-    }
-    return;
-  }
-  if (!id || !s->sizeValid || !object) return;
-  const bool scaled = s->effectiveMode != 0;
-  const int xs = scaled ? int(s->xScale * d->zoomX) : 100, ys = scaled ? int(s->yScale * d->zoomY) : 100;
-  paintObject(wp, object, x, y, s->width, s->height, xs, ys, s->effectiveMode, s->keepAspect);
-}
-
-namespace {
-
 // The section whose page holds a bead: the next section bead in the main flow; for a
 // header or footer its section, for a footnote the section after its reference (the
 // document's last section for a note gathered at its end).
@@ -675,7 +548,7 @@ const bool kFetchHooked = (WpFetchPictureHook = DsGetBitmap, true);
 }  // namespace
 
 void DsGetBitmap(WPX* wp, int bead) {
-  if (!bitmapBead(wp, bead) || bead + 1 >= wp->numBeads || WpClassOf(wp, bead + 1) != ED_PARAGRAPH) return;
+  if (!DsBitmapBeadOf(wp, bead) || bead + 1 >= wp->numBeads || WpClassOf(wp, bead + 1) != ED_PARAGRAPH) return;
   const int section = sectionOfBead(wp, bead);
   if (section <= 0) return;
   const auto* sb = WpBead<EdSectionBead>(wp, section);

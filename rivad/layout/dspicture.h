@@ -1,13 +1,14 @@
-// Pictures in the display: instances of other editors (graphics, charts, images,
+// Pictures of a document: instances of other editors (graphics, charts, images,
 // embedded documents) that bitmap beads show, kept in a reference-counted cache of
-// the document, sized for the space the layout gives them and painted through the
-// editors' macro functions called by name.
+// the document and sized for the space the layout gives them through the editors'
+// macro functions called by name; the display paints them (dspicdraw.h).
 #pragma once
 
-#include "wpobject.h"
+#include <vector>
 
 #include "fmtypes.h"
 #include "kvvalue.h"
+#include "wpdoc.h"
 
 // A cache item; a cache id of 0 marks a free one.
 struct DsPictureItem {
@@ -33,6 +34,20 @@ struct DsPictureSize {
   bool naturalKnown = false;  // the natural area was measured
   bool asIcon = false;        // shown as its type's icon
 };
+
+// An editor's macro called by name with the arguments (freed here): its status (0
+// is success); a failure leaves the editor's two texts in the instance's error
+// buffers, a success its answer in result when given (the caller frees it).
+int DsCallPictureEditor(WPX* wp, const char* name, std::vector<KelData> args, KelData* result);
+// The bitmap bead at the index; null for another bead or none.
+EdBitmapBead* DsBitmapBeadOf(WPX* wp, int bead);
+// The resolution a raster picture's pixels have at 100 %.
+constexpr int kDsRasterPerInch = 96;
+
+// Where the display is linked, it keeps a state for each document from the moment
+// its pictures are first cached (it installs this; none: nothing), so that the
+// pages the layout updates from then on are kept as the display's copies.
+extern void (*DsPictureCacheMadeHook)(WPX* wp);
 
 // The cache.
 int DsAddPictureHandleToCache(WPX* wp, int handle, int type, const char* name);
@@ -74,12 +89,6 @@ void DsSetSizeOfPicture(WPX* wp, DsPictureSize* size, int availWidth, int availH
 // One column of a width, never narrower than 50 mils.
 int DsColumnWidthForPicture(int width, int columns, int gap);
 
-// Paints the picture of a bitmap gob at its screen position (only when printing
-// or when pictures are shown).
-void DsDrawPicture(WPX* wp, int x, int y, FmGob* gob);
-// A cell's picture shading (style 22, the picture its fill names) painted over the
-// shading gob's area through the picture's editor.
-void DsDrawCellShadingBitmap(WPX* wp, int x, int y, FmGob* gob);
 // The sizing state of a bead (made on first use from the bead's mode, aspect and
 // scales).
 DsPictureSize* DsPictureSizeOfBead(WPX* wp, int bead);
