@@ -538,17 +538,17 @@ void Ikw4FldReadPic(int mode, char* name) {
       case PP_XSCALE: f.xScale = Ikw4GetFloat(); break;
       case PP_YSCALE: f.yScale = Ikw4GetFloat(); break;
       case PP_XOFFSET:
-        f.xOffset = Ikw4GetLong();
+        f.xOffset = Ikw4GetLength();
         if (f.xOffset > 0) f.clipMode = 1;
         break;
       case PP_YOFFSET:
-        f.yOffset = Ikw4GetLong();
+        f.yOffset = Ikw4GetLength();
         if (f.yOffset > 0) f.clipMode = 1;
         break;
-      case PP_SRCWIDTH: f.srcWidth = Ikw4GetLong(); break;
-      case PP_SRCHEIGHT: f.srcHeight = Ikw4GetLong(); break;
-      case PP_WIDTH: (mode == 3 ? f.natWidth : f.width) = Ikw4GetLong(); break;
-      case PP_HEIGHT: (mode == 3 ? f.natHeight : f.height) = Ikw4GetLong(); break;
+      case PP_SRCWIDTH: f.srcWidth = Ikw4GetLength(); break;
+      case PP_SRCHEIGHT: f.srcHeight = Ikw4GetLength(); break;
+      case PP_WIDTH: (mode == 3 ? f.natWidth : f.width) = Ikw4GetLength(); break;
+      case PP_HEIGHT: (mode == 3 ? f.natHeight : f.height) = Ikw4GetLength(); break;
       case PP_CLIPMODE: f.clipMode = uint8_t(Ikw4GetInteger()); break;
       case PP_APPID: {
         // 0 names no application (the Word filter writes it for every picture):

@@ -177,18 +177,26 @@ TEST(Fromkv4Para, LengthsPastAnyPageStayInRange) {
   }
 }
 
-// A drawing's positions past any page.
-TEST(Fromkv4Para, DrawingLengthsPastAnyPageStayInRange) {
-  const std::string grsize = readFile(dataFile("grsize.kw"));
-  const std::pair<const char*, const char*> cases[] = {
-      {"AT (50,377)", "AT (2147483647,-2147483648)"},
-      {"AT (50,377)", "AT (-2147483648,2147483647)"},
+// A drawing's positions, and a picture's sizes and crop offsets, past any page
+// (a crop offset of 2^31 - 1 made a clip side of -2147483597).
+TEST(Fromkv4Para, DrawingAndPictureLengthsPastAnyPageStayInRange) {
+  struct Case {
+    const char* fixture;
+    const char* from;
+    const char* to;
   };
-  for (const auto& [from, to] : cases) {
-    SCOPED_TRACE(to);
-    std::string text = grsize;
-    ASSERT_NE(text.find(from), std::string::npos);
-    text.replace(text.find(from), strlen(from), to);
+  const char* const picture = "<picture \"object1\" width:2100 height:1000 proportional >";
+  const Case cases[] = {
+      {"grsize.kw", "AT (50,377)", "AT (2147483647,-2147483648)"},
+      {"grsize.kw", "AT (50,377)", "AT (-2147483648,2147483647)"},
+      {"picture.kw", picture, "<picture \"object1\" width:2100 height:-2147483648 xOffset:2147483647 yOffset:-2147483648 >"},
+      {"picture.kw", picture, "<picture \"object1\" srcWidth:2147483647 srcHeight:-2147483648 width:2100 height:1000 >"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = readFile(dataFile(c.fixture));
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), strlen(c.from), c.to);
     Listing l = convert(text);
     ASSERT_EQ(l.status, 0) << l.err;
     expectNoWrappedNumbers(l);
