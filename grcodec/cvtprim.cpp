@@ -144,23 +144,12 @@ Point stepPoint(int k, int cx, int cy, int rx, int ry) {
 
 // --- Things and the paint list -------------------------------------------------------
 
-thing* CvtPartGenesis2(GE* ge, CvtState* st, int kind, const ThingAttr* attr) {
-  thing* t = makeThing(ge, kind, attr);
-  if (t) t->id = st->partCounter++;
-  return t;
-}
-
 thing* CvtPrim(GE* ge, CvtState* st, int kind, int add) {
   thing* t = CvtPartGenesis2(ge, st, kind, &st->curAttrs);
   return made(ge, st, t, true, add != 0);
 }
 
 thing* makePrim(GE* ge, int kind) { return makeThing(ge, kind, &ge->defAttr); }
-
-int cvtAddToPaintList(GE* ge, thing* t, int position) {
-  if (!ge->paintList || !ge->paintList->data) return 0;
-  return tAddToGroup(ge, ge->paintList, t, position);
-}
 
 int tAddToPaintList(GE* ge, thing* t, int position) { return cvtAddToPaintList(ge, t, position); }
 
@@ -328,14 +317,6 @@ void CvtAngles(int* start, int* end) {
 }
 
 // --- Fonts, text, fills and colours -----------------------------------------------------
-
-int CvtAddFont(GE* ge, void*, const char* name) { return GetFontIndex(ge, name); }
-
-int CvtGetIndexToKvFonts(GE* ge, CvtState* st, const char* name) {
-  const int index = CvtAddFont(ge, nullptr, name ? name : "Times");
-  st->curAttrs.w[TA_FONT] = index;
-  return index;
-}
 
 int GetKvFontSize(GE*, int points) {
   if (points <= 7) return 6;

@@ -13,7 +13,9 @@
 
 struct GE;
 
-// Things and the paint list.
+// Things and the paint list. The numbered thing, the paint-list insertion and the two
+// font look-ups are built in the object library, whose text constructors make their
+// boxes with them.
 thing* CvtPartGenesis2(GE* ge, CvtState* st, int kind, const ThingAttr* attr);
 thing* CvtPrim(GE* ge, CvtState* st, int kind, int add);
 thing* makePrim(GE* ge, int kind);

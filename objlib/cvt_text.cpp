@@ -147,6 +147,28 @@ ThingAttr* grGetTabAttr(GE* ge, int level) {
   return &ge->tmpl->levels[level >= 1 && level <= 4 ? level : 0];
 }
 
+// --- The document readers' things: each numbered in the conversion state, appended to
+// the paint list, with fonts looked up by name ---------------------------------------
+
+thing* CvtPartGenesis2(GE* ge, CvtState* st, int kind, const ThingAttr* attr) {
+  thing* t = makeThing(ge, kind, attr);
+  if (t) t->id = st->partCounter++;
+  return t;
+}
+
+int cvtAddToPaintList(GE* ge, thing* t, int position) {
+  if (!ge->paintList || !ge->paintList->data) return 0;
+  return tAddToGroup(ge, ge->paintList, t, position);
+}
+
+int CvtAddFont(GE* ge, void*, const char* name) { return GetFontIndex(ge, name); }
+
+int CvtGetIndexToKvFonts(GE* ge, CvtState* st, const char* name) {
+  const int index = CvtAddFont(ge, nullptr, name ? name : "Times");
+  st->curAttrs.w[TA_FONT] = index;
+  return index;
+}
+
 thing* CvtCreateTextObject(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count,
                            const char* text, int noPaintList, int fieldWidth) {
   if (!text || count == 0) return nullptr;

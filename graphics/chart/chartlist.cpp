@@ -1,7 +1,5 @@
-// The chart list of a document: deleting a chart renumbers the chart things of the
-// charts after it; and the lookups the chart code shares: a chart's thing, a series
-// or an axis by name, the chart's scale and the size steps of its texts, and the
-// series types of a chart kind.
+// The look-ups the chart code shares: a series or an axis by name, the chart's scale
+// and the size steps of its texts, and the series types of a chart kind.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,53 +10,9 @@
 
 namespace {
 
-constexpr int kChartPlaceholder = 4;
-
-// The chart thing or placeholder found for the chart at a position carries the chart
-// one place lower: a placeholder's content moves with it.
-void renumber(thing* t) {
-  if (!t) return;
-  if (TemplateData* td = gePlaceholder(t); td && td->placeholderKind == kChartPlaceholder && td->part)
-    td->part->chartRef--;
-  t->chartRef--;
-}
-
 bool between(int v, int low, int high) { return v >= low && v <= high; }
 
 }  // namespace
-
-thing* findChartObject(GE* ge, int position, int* pageNumber) {
-  for (int p = 0; ge->pages && p < ge->pageCount; p++)
-    if (thing* t = findChartinPage(ge, &ge->pages[p], position)) {
-      if (pageNumber) *pageNumber = p;
-      return t;
-    }
-  if (pageNumber) *pageNumber = -1;
-  return nullptr;
-}
-
-void compressChartList(GE* ge, int position) {
-  if (position < 0 || position >= ge->chartCount) return;
-  for (int later = position + 1; later < ge->chartCount; later++) {
-    ge->charts[later - 1] = ge->charts[later];
-    int page;
-    thing* t = findChartObject(ge, later, &page);
-    renumber(t ? t : findChartinUndoList(ge, later));
-  }
-  ge->chartCount--;
-}
-
-void grDeleteChartFromList(GE* ge, int index) {
-  if (index < 0 || index >= ge->chartCount) return;
-  geFreeChart(ge, &ge->charts[index]);
-  compressChartList(ge, index);
-  if (ge->chartCount == 0) {
-    gfree(ge, ge->charts);
-    ge->charts = nullptr;
-  } else if (auto* shrunk = static_cast<Chart*>(regloc(ge, ge->charts, sizeof(Chart) * size_t(ge->chartCount)))) {
-    ge->charts = shrunk;
-  }
-}
 
 int getGroupIndex(GE*, const Chart* chart, const char* name, int* series) {
   if (!name || !*name) return 1;

@@ -1,4 +1,6 @@
-// Releasing chart records and removing a chart from the document's list.
+// Releasing chart records, handing them to another task and removing a chart from the
+// document's list (deleting a chart renumbers the chart things of the charts after it).
+// Part of the document's record: freeing a page or an undo step frees its charts.
 #include "chart.h"
 
 #include <cstring>
@@ -199,6 +201,53 @@ thing* findChartinPage(GE*, Page* page, int index) {
   return nullptr;
 }
 
+namespace {
+
+constexpr int kChartPlaceholder = 4;
+
+// The chart thing or placeholder found for the chart at a position carries the chart
+// one place lower: a placeholder's content moves with it.
+void renumber(thing* t) {
+  if (!t) return;
+  if (TemplateData* td = gePlaceholder(t); td && td->placeholderKind == kChartPlaceholder && td->part)
+    td->part->chartRef--;
+  t->chartRef--;
+}
+
+}  // namespace
+
+thing* findChartObject(GE* ge, int position, int* pageNumber) {
+  for (int p = 0; ge->pages && p < ge->pageCount; p++)
+    if (thing* t = findChartinPage(ge, &ge->pages[p], position)) {
+      if (pageNumber) *pageNumber = p;
+      return t;
+    }
+  if (pageNumber) *pageNumber = -1;
+  return nullptr;
+}
+
+void compressChartList(GE* ge, int position) {
+  if (position < 0 || position >= ge->chartCount) return;
+  for (int later = position + 1; later < ge->chartCount; later++) {
+    ge->charts[later - 1] = ge->charts[later];
+    int page;
+    thing* t = findChartObject(ge, later, &page);
+    renumber(t ? t : findChartinUndoList(ge, later));
+  }
+  ge->chartCount--;
+}
+
+void grDeleteChartFromList(GE* ge, int index) {
+  if (index < 0 || index >= ge->chartCount) return;
+  geFreeChart(ge, &ge->charts[index]);
+  compressChartList(ge, index);
+  if (ge->chartCount == 0) {
+    gfree(ge, ge->charts);
+    ge->charts = nullptr;
+  } else if (auto* shrunk = static_cast<Chart*>(regloc(ge, ge->charts, sizeof(Chart) * size_t(ge->chartCount)))) {
+    ge->charts = shrunk;
+  }
+}
 
 char* ch_copy_text(GE* ge, const char* text, size_t limit) {
   const size_t n = text ? strnlen(text, limit) : 0;
