@@ -111,6 +111,11 @@ TEST_F(ServiceTest, FontServerConfigurationPaths) {
 TEST_F(ServiceTest, EmbeddedAndApplicationServices) {
   Write(root_ / "fonts" / "one" / kFpeFontsDir, "1\na.pfa -x-a-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
   Write(root_ / "bin" / "fs" / "config", "catalogue = " + (root_ / "fonts" / "one").string() + "\n");
+  // The search path points at the fixture for this test only: later tests run tools.
+  struct PathBack {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ~PathBack() { setenv("PATH", path.c_str(), 1); }
+  } pathBack;
   setenv("PATH", (root_ / "bin").c_str(), 1);
   unsetenv("FONTSERVER");  // no font server answers
   Configure(

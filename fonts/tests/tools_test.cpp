@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -142,8 +143,10 @@ TEST(Cmaputil, TrueColorEndsAtOnce) {
 
 namespace {
 
-TEST(FmgDisplay, OpensOnceAndKeepsTheConnection) {
-  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+// The connection is opened once for the process, so the test runs in a fresh process
+// of its own: an earlier test of this program may have opened it already.
+void opensOnceAndKeepsTheConnection() {
+  if (!Have("Xvfb")) return;
   const char* saved = std::getenv("DISPLAY");
   const std::string before = saved ? saved : "";
   setenv("DISPLAY", ":9999", 1);
@@ -159,6 +162,18 @@ TEST(FmgDisplay, OpensOnceAndKeepsTheConnection) {
     setenv("DISPLAY", before.c_str(), 1);
   else
     unsetenv("DISPLAY");
+}
+
+TEST(FmgDisplay, OpensOnceAndKeepsTheConnection) {
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        opensOnceAndKeepsTheConnection();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
