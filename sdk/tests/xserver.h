@@ -66,12 +66,13 @@ class PrivateXServer {
   std::string display_;
 };
 
-// Points DISPLAY at a server of this process's own (1024 × 768, 24 bits), started the
-// first time and kept to the process's end (a toolkit stays connected to the display it
-// opened); nothing when no display was given to begin with.
-inline void UseOwnDisplay() {
+// Points DISPLAY at a server of this process's own (1024 × 768, 24 bits unless the first
+// call asks for another screen), started the first time and kept to the process's end (a
+// toolkit stays connected to the display it opened); nothing when no display was given
+// to begin with.
+inline void UseOwnDisplay(const char* screen = "1024x768x24") {
   if (!std::getenv("DISPLAY")) return;
-  static PrivateXServer server({"-screen", "0", "1024x768x24"});
+  static PrivateXServer server({"-screen", "0", screen});
   if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
 }
 

@@ -27,7 +27,6 @@
 #include "ssexport.h"
 #include "ssgrcvt.h"
 #include "kvtaskmem.h"
-#include "xserver.h"
 
 namespace {
 
@@ -519,10 +518,6 @@ TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
     if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
     GTEST_SKIP() << "no display";
   }
-  // The window goes to an X server of its own: on a shared display another test's
-  // window may lie over it, and a grab of an obscured window holds no drawing.
-  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-  if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
   GraphicSheet s(1, "Drawn");
   ASSERT_TRUE(s.g.ge && s.obj);
   ASSERT_TRUE(s.g.openWindow(400, 300));

@@ -8,7 +8,6 @@
 
 #include <gtk/gtk.h>
 
-#include "xserver.h"
 #include "kelpreview.h"
 #include "kelrangetext.h"
 #include "sspreviewops.h"
@@ -27,17 +26,10 @@
 
 namespace {
 
-// Each test process has an X server of its own: windows of tests running beside it
-// on a shared display would take the pointer's events.
-bool haveDisplay() {
-  if (!std::getenv("DISPLAY")) return false;
-  static kvtesting::PrivateXServer server({"-screen", "0", "1280x1024x24"});
-  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
-  return set;
-}
+// The windows go to the program's own X server (owndisplay.cpp).
 #define NEED_DISPLAY()                                                  \
   do {                                                                  \
-    if (!haveDisplay()) {                                               \
+    if (!std::getenv("DISPLAY")) {                                      \
       if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";    \
       GTEST_SKIP() << "no display";                                     \
     }                                                                   \
