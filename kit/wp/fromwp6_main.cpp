@@ -1099,6 +1099,10 @@ void processVarLenCode() {
     for (int i = 0; i < kept; i++) gIds[i] = uint16_t(fw(wp6::kFnIds + 2 * i));
     gIds[kept] = 0;
   }
+  // A function that ends at the file's last byte leaves the end flag set; its
+  // handler still reads it from its start (a box that could not would find its
+  // size one byte off and come back to itself without end).
+  Done = 0;
   Iseek(start + 1);
   dispatchVar(c, sub, start, end);
   if (end > 0 && !ErrType) {

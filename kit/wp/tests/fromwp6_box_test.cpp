@@ -245,4 +245,25 @@ TEST(Wp6Boxes, BoxesNestedWithoutEndAreRefused) {
   }
 }
 
+// A box whose function ends at the file's last byte is converted with its text:
+// its function was read one byte off, which lost the text, and in a damaged
+// document brought the box back to itself without end (run here with a time
+// and file-size limit, so that such a fault cannot fill the disk).
+TEST(Wp6Boxes, BoxThatEndsTheFileIsConvertedOnce) {
+  Doc d;
+  BoxStyle st;
+  st.ids = {d.subdoc(text("Inside the box.") + kHardReturn)};
+  d.body = text("Before") + box(1, {d.add(0x31, st.build())});
+  Wp6Run w;
+  writeFile(w.d.file("in.wpd"), d.build());
+  KitRun r = runProgram("/bin/sh", {"-c", "ulimit -f 20000; exec timeout -s KILL 30 \"$0\" in.wpd out.vif",
+                                    binDir() + "/fromwp6"}, w.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(readFile(w.d.file("out.vif")));
+  size_t first = l.find("{FRAMETYP = \"Text Box\"}");
+  ASSERT_NE(first, std::string::npos) << l;
+  EXPECT_EQ(l.find("{FRAMETYP = \"Text Box\"}", first + 1), std::string::npos) << l.substr(0, 4000);
+  EXPECT_TRUE(has(l, "Inside the box.")) << l;
+}
+
 }  // namespace
