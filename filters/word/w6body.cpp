@@ -294,10 +294,13 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   const int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "Can't determine version in OutText");
   const bool word97 = version == 2;
+  // A frame written amid a run (a drawing's anchor in a symbol run) writes its
+  // own runs: the rest of this one keeps its attributes after it.
+  struct Restore {
+    const CHP* outer;
+    ~Restore() { runChp = outer; }
+  } restore{runChp};
   runChp = chp;
-  struct Reset {
-    ~Reset() { runChp = nullptr; }
-  } reset;
   std::vector<unsigned> chars = runChars(g, fc, fcEnd, (word97 && isUnicode) || g->isFarEast);
   bool cellEnd = false;
   // A cell mark that ends a paragraph its properties put in no table: it ends the
@@ -487,7 +490,7 @@ void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
   }
 }
 
-void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, int closingMark,
                           const char* what, const W6ParagraphVisit& visit) {
   int32_t cp = std::min(cpStart + std::max(0, skip), cpEnd);
   if (!W6WalkedByPieces(g)) {
@@ -500,7 +503,7 @@ void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32
       if (end <= fc) end = fc + 1;
       end = std::min(end, fcEnd);
       const bool last = end == fcEnd;
-      if (last && dropClosingMark && end - fc <= 2) break;
+      if (last && end - fc <= closingMark) break;
       visit(fc, end, holder, nullptr, nullptr, last);
       fc = end;
     }
@@ -535,7 +538,7 @@ void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32
       end = fcOf(cursor, reached - 1) + unit(cursor);
     }
     const bool last = reached >= cpEnd;
-    if (last && dropClosingMark && reached - cp <= 2) break;
+    if (last && reached - cp <= closingMark) break;
     W6Papx holder;
     int32_t ignored = -1;
     FindPfc(g, std::max(fc, end - unit(cursor)), &ignored, &holder, nullptr);
@@ -544,9 +547,9 @@ void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32
   }
 }
 
-void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, int closingMark,
               const char* what, const W6StoryParagraphs* paragraphs) {
-  W6EachStoryParagraph(g, cpStart, cpEnd, skip, dropClosingMark, what,
+  W6EachStoryParagraph(g, cpStart, cpEnd, skip, closingMark, what,
                        [&](int32_t fc, int32_t end, const W6Papx& holder, const PieceEntry* startPiece,
                            const PieceEntry* endPiece, bool last) {
                          OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, startPiece,

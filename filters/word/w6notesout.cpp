@@ -119,7 +119,7 @@ void OutFootnotes(FilterGlobal* g) {
     AddBeadType(g, ED_FIELD_END);
     // A custom mark opens the note's text too: the field above already shows it.
     const int32_t skip = r->autoNumber == 0 ? static_cast<int32_t>(r->name.size()) : 0;
-    OutStory(g, r->cpStart, r->cpEnd, skip, false, "W6OutFootnotes: number of pieces");
+    OutStory(g, r->cpStart, r->cpEnd, skip, 0, "W6OutFootnotes: number of pieces");
     W6CloseFields(g);
     AddBeadType(g, ED_FOOTNOTE_END);
   }
@@ -141,7 +141,8 @@ namespace {
 void outHdrFtrs(FilterGlobal* g, const char* what) {
   for (auto r = g->hdrFtrNames.rbegin(); r != g->hdrFtrNames.rend(); ++r) {
     copyName(static_cast<EdNamedStartBead*>(AddBeadType(g, ED_HDRFTR_START))->name, r->name);
-    OutStory(g, r->cpStart, r->cpEnd, 0, true, what);
+    // A header or footer closes with a mark of its own after its last paragraph.
+    OutStory(g, r->cpStart, r->cpEnd, 0, 2, what);
     W6CloseFields(g);
     AddBeadType(g, ED_HDRFTR_END);
   }

@@ -84,21 +84,21 @@ void OutHdrFtrs(FilterGlobal* g);
 void W6OutHdrFtrs(FilterGlobal* g);
 void W8OutHdrFtrs(FilterGlobal* g);
 // The paragraphs of a story from cpStart to cpEnd; skip characters are left out at
-// its start, and a last paragraph of no more than two positions is dropped when
-// dropClosingMark is set.
+// its start, and a last paragraph of no more than closingMark positions (0: none)
+// is the story's closing mark and is left out.
 // Text-box text: every paragraph is written with last 2 (no paragraph bead), and
 // then handed to the callback with its properties.
 struct W6StoryParagraphs {
   int last = 2;
   std::function<void(const W6Papx& holder)> after;
 };
-void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark, const char* what,
+void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, int closingMark, const char* what,
               const W6StoryParagraphs* paragraphs = nullptr);
 // The same walk, handing each paragraph's file range, properties holder, first and
 // last pieces (null for a file not walked by pieces) and whether it is the last.
 using W6ParagraphVisit = std::function<void(int32_t fc, int32_t fcEnd, const W6Papx& holder,
                                             const PieceEntry* startPiece, const PieceEntry* endPiece, bool last)>;
-void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+void W6EachStoryParagraph(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, int closingMark,
                           const char* what, const W6ParagraphVisit& visit);
 // The character properties of the run that starts at from (over the paragraph
 // style's, through a character style when the run names one); the run's end,

@@ -436,7 +436,10 @@ int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const 
   paragraphs.last = 2;
   if (!g->rows.rowStarted)
     paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder, &border); };
-  OutStory(g, base + p, base + q, 0, false, "doTextBox : piece number exceeds limit", &paragraphs);
+  // The box's text closes with a mark of its own after its last paragraph's: the
+  // one position left there gives no paragraph (a last paragraph of one letter is
+  // still the box's), unless it is all the box holds, whose frame is still drawn.
+  OutStory(g, base + p, base + q, 0, q - p > 1 ? 1 : 0, "doTextBox : piece number exceeds limit", &paragraphs);
   return 0;
 }
 

@@ -143,7 +143,7 @@ thing* W8CreateGraphicTextbox(FilterGlobal* g, GE* ge, CvtState* st, bool header
   const long at = WFSeek(g, 0, SEEK_CUR);
   bool first = true;
   std::vector<Run> runs;
-  W6EachStoryParagraph(g, base + cpStart, base + cpEnd, 0, false, "doTextBox : piece number exceeds limit",
+  W6EachStoryParagraph(g, base + cpStart, base + cpEnd, 0, 0, "doTextBox : piece number exceeds limit",
                        [&](int32_t fc, int32_t end, const W6Papx& holder, const PieceEntry* startPiece,
                            const PieceEntry* endPiece, bool) {
                          W8GetTextAttrs(g, ge, st, fc, end, holder, startPiece, endPiece, box, first, &runs);

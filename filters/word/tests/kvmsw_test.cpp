@@ -820,15 +820,19 @@ std::string xpathValue(const std::string& file, const std::string& expr) {
   return v;
 }
 
-// A fixture converted (kw), its Dedir document as XML and soffice's flat XML of it.
-void readBoth(const std::string& name, std::string* kw, std::string* xml, std::string* fodt) {
-  const std::string in = kData + "/" + name + ".doc";
+// A fixture converted (kw) and its Dedir document as XML.
+void readOurs(const std::string& name, std::string* kw, std::string* xml) {
   *kw = (scratch() / (name + ".kw")).string();
   *xml = (scratch() / (name + ".xml")).string();
-  Outcome o = convert(in, *kw);
+  Outcome o = convert(kData + "/" + name + ".doc", *kw);
   ASSERT_EQ(0, o.status) << o.err;
   ASSERT_EQ(0, run(kBin + "/docxml " + *kw + " " + *xml).status);
-  *fodt = sofficeAs(in, "fodt", "fodt");
+}
+
+// The same, and soffice's flat XML of the fixture.
+void readBoth(const std::string& name, std::string* kw, std::string* xml, std::string* fodt) {
+  ASSERT_NO_FATAL_FAILURE(readOurs(name, kw, xml));
+  *fodt = sofficeAs(kData + "/" + name + ".doc", "fodt", "fodt");
   ASSERT_TRUE(fs::exists(*fodt));
 }
 
@@ -1168,4 +1172,33 @@ TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
   ASSERT_NE(antiword.end(), rule);
   EXPECT_EQ(words(text), std::vector<std::string>(antiword.begin(), rule));
   EXPECT_EQ(boxWords, std::vector<std::string>(rule + 1, antiword.end()));
+}
+
+TEST(Kvmsw, TextBoxesEndWithTheirLastParagraph) {
+  // soffice closes each box's text with one more paragraph mark than its
+  // paragraphs hold: it gives no paragraph, while a last paragraph of one letter
+  // is the box's own.
+  std::string kw, xml, fodt;
+  ASSERT_NO_FATAL_FAILURE(readBoth("boxends", &kw, &xml, &fodt));
+  EXPECT_EQ("<T>First line.</T>\n<T>A</T>\n<T>B</T>\n<T>Sym box.</T>\n", xpathText(xml, "//flow/P[@frameType]/T"));
+  EXPECT_EQ("4\n", xpathText(xml, "count(//flow/P[@frameType])"));
+  // soffice reads the same paragraphs back from the boxes.
+  std::vector<std::string> theirs;
+  for (int k = 1; k <= 5; ++k)
+    theirs.push_back(xpathText(fodt, "string((//" + loElement("text-box") + "/" + loElement("p") + ")[" +
+                                         std::to_string(k) + "])"));
+  EXPECT_EQ((std::vector<std::string>{"First line.\n", "A\n", "B\n", "Sym box.\n", "\n"}), theirs);
+  const std::string text = plainText(kw);
+  for (const char* line : {"A\n", "B\n", "A box ends in a letter.\n", "Symbols abcd follow.\n"})
+    EXPECT_EQ(1u, countOf(text, line)) << line << text;
+}
+
+TEST(Kvmsw, SymbolsAfterAnAnchorKeepTheirRunsAttributes) {
+  // One special run holds a box's anchor and then two bold symbols: the box's
+  // text, written at the anchor, leaves the run's attributes to the symbols.
+  std::string kw, xml;
+  ASSERT_NO_FATAL_FAILURE(readOurs("boxsymbol", &kw, &xml));
+  EXPECT_EQ("<T bold=\"true\" face=\"Symbol\">aa</T>\n",
+            xpathText(xml, "//flow/P[T=\"Symbols \"]/T[@face]"));
+  EXPECT_EQ("<T>Sym box.</T>\n", xpathText(xml, "//flow/P[@frameType]/T[. = \"Sym box.\"]"));
 }
