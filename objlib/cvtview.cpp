@@ -15,8 +15,11 @@
 int geDispTx(GE* ge, Kvtext* text) {
   const int32_t* r = ge->clipRectPtr ? ge->clipRectPtr : ge->workRect;
   const int32_t clip[4] = {r[0], r[1], std::abs(r[2] - r[0] + 1), std::abs(r[3] - r[1] + 1)};
+  // A document drawn without a window (a converter's) has no work area: its texts go
+  // into the stream unclipped, as the converter's own text records do.
+  const bool noArea = !ge->clipRectPtr && !r[0] && !r[1] && !r[2] && !r[3];
   // Into the drawing stream while one is written, else into the window (none: nothing).
-  char* err = TmAmSE ? dispTx(ge->shell, nullptr, text, clip) : geHooks().geDrawText(ge, text, clip);
+  char* err = TmAmSE ? dispTx(ge->shell, nullptr, text, noArea ? nullptr : clip) : geHooks().geDrawText(ge, text, clip);
   if (err) postSysErr(ge, err);
   return 0;
 }

@@ -119,6 +119,8 @@ void OutTextAttrs(Kvtext* text, int first, int count, const char* face, int metr
 
 }  // namespace
 
+int seTextRecords = 0;
+
 int seText(Kvtext* text, const int32_t* clip, int pass) {
   if (!text) return 0;
   std::vector<SeBullet> bullets;
@@ -126,6 +128,7 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
     TxAttr* last = nullptr;
     const int runs = segCount(text, -1, &last);
     OutWord(kSeText);
+    seTextRecords++;
     OutInt(pass);
     OutTxFieldProps(text);
     OutRect(clip);

@@ -137,7 +137,8 @@ void noteThingFill(Writer& w, const FillSlot& slot, bool on) {
   noteFill(w, flat, true);
 }
 
-// Text boxes by the first pass: renditions written, in order.
+// Text boxes by the first pass: the text records each wrote, in order (one a
+// rendition of the box, each followed by those of its bullets).
 void prepareThing(Writer& w, thing* t, std::vector<int>* renditions) {
   if (!t) return;
   switch (t->kind) {
@@ -146,13 +147,9 @@ void prepareThing(Writer& w, thing* t, std::vector<int>* renditions) {
       cvtInitTextEdit(w.ge, t, &k, 1, 0, 0);
       if (t->flags[0] & 0x20) k.stateFlags |= kDrawDropShadow | kNoTextPass;
       if (t->flags[0] & 0x40) k.stateFlags |= kDrawCounterShadow | kNoTextPass;
-      char* err = dispTx(nullptr, nullptr, &k, nullptr);
-      int n = 0;
-      if (!err && k.length > 0 && k.perChars && k.runs)
-        n = ((k.stateFlags & kDrawDropShadow) ? 1 : 0) + ((k.stateFlags & kDrawCounterShadow) ? 1 : 0) +
-            ((k.stateFlags & kNoTextPass) ? 0 : 1);
-      if (err) freeErrString(err);
-      renditions->push_back(n);
+      const int before = seTextRecords;
+      if (char* err = dispTx(nullptr, nullptr, &k, nullptr)) freeErrString(err);
+      renditions->push_back(seTextRecords - before);
       dkvtext(&k);
       break;
     }

@@ -16,6 +16,9 @@ extern int TmAmSE;
 // without characters) and draws its bullets; pass 2 drop shadow, 1 counter-shadow,
 // 0 the text. 0 for a null text, else 1.
 int seText(Kvtext* text, const int32_t* clip, int pass);
+// The text records seText has written, its bullets' own records included: a reader
+// of the stream learns from it how many records a text box left there.
+extern int seTextRecords;
 // Hands the glyph image at (x, y) of the view to the sink of that view; a text box
 // of a raster paints its fill through the image's set bits (runs starting right of
 // or below the raster draw nothing).

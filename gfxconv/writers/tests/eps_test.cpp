@@ -560,3 +560,29 @@ TEST_F(Eps, NumberedPatternFillsAreTheRastersTiles) {
   for (int n = kFirst; n <= kLast; n++)
     EXPECT_NEAR(share(shown, n), share(raster, n), 0.05) << "pattern " << n;
 }
+
+// A bulleted line's mark is a text record of its own after its line's: it is drawn
+// (the Symbol font's bullet), and the text box after it keeps its own words, where
+// the next box took the mark's record and its words were left out.
+TEST_F(Eps, ABulletIsDrawnAndTheNextTextKeepsItsWords) {
+  std::ofstream(p("bullets.kg")) << "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nFONT\n\"Times\"\n\"Symbol\"\n"
+                                    "END FONT\n\nPICTURE\n.TXT AT (1000,1000)\n SIZE 320000 HOR_JUST LEFT\n .STR\n"
+                                    "  PARA <-500 500 0 2 450 1 1 183>\n  \"Sales grew\"\n.TXT AT (1000,2500)\n"
+                                    " SIZE 320000 HOR_JUST LEFT\n .STR\n  PARA <0 0 0 0 1000 1 0 111>\n  \"After\"\n"
+                                    "END PICTURE\n\n*END GRAPHICS\n";
+  ASSERT_EQ(std::system((converter() + "-o eps bullets.kg bullets.eps").c_str()), 0);
+  const std::string b = body(FileContents(p("bullets.eps")));
+  const size_t words = b.find("(Sales grew) "), mark = b.find("(\\267) "), after = b.find("(After) ");
+  ASSERT_NE(words, std::string::npos) << b;
+  EXPECT_NE(mark, std::string::npos) << "no mark: " << b;
+  EXPECT_NE(after, std::string::npos) << "the second text lost: " << b;
+  EXPECT_EQ(count(b, "(\\267) "), 1) << b;
+  // Ghostscript shows the mark left of the words (the first line's left fifth), where
+  // it was clipped away to a box of a unit.
+  const std::string gs = CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r100 "
+                                       "-sDEVICE=ppmraw -sOutputFile=bullets.ppm bullets.eps 2>&1; echo status $?");
+  ASSERT_EQ(gs, "status 0\n");
+  const Ppm shown = readPpm(p("bullets.ppm"));
+  ASSERT_GT(shown.width, 0);
+  EXPECT_GT(inkShare(shown, 0.08, 0.25, 0.0, 0.35), 0.002) << "no mark in Ghostscript's picture";
+}
