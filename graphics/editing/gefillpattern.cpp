@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "gewindowhooks.h"
 #include "cvtutl2.h"
 #include "gedraw.h"
 #include "gefills.h"
@@ -33,7 +34,7 @@ void tellDialogs(GE* ge, int notice) {
 // The image of a native document holding one image thing (the pixel editor's own
 // form): its pixels, mask and colour map copied into this graphic's memory.
 int imageFromDocument(GE* ge, const char* path, ImageData* image, cmap* map) {
-  GE* temp = grMainInit(ge->pid, 0, 0);
+  GE* temp = geWindowHooks().grMainInit(ge->pid, ge->pid, 0, 0);
   if (!temp) return kKvRasterUnreadable;
   GeFileRec rec{};
   rec.path = geCopyText(temp, path);
@@ -124,7 +125,7 @@ int readFillbitmap(GE* ge, const char* path, int* index, int keepColour, int rep
     rows = makeRows(ge, bits.data(), monoRow, monoRow, h);
   } else if (keepColour) {
     std::vector<uint8_t> pixels(colourRow * size_t(h), 0);
-    if (mono_to_color(ge, image.pixels, pixels.data(), w, h, &mapNumber))
+    if (geWindowHooks().mono_to_color(ge, image.pixels, pixels.data(), w, h, &mapNumber))
       rows = makeRows(ge, pixels.data(), colourRow, colourRow, h);
   } else {
     rows = makeRows(ge, image.pixels, size_t(image.rowBytes), monoRow, h);
@@ -205,7 +206,7 @@ int editPattern(GE* ge, int index) {
   if (result != 0) return result;
   const long before = get_last_mod_time(ge, path.c_str());
   // The editor runs as a task of its own; the pattern waits for it to end.
-  const int pid = bitmap_edit(ge, ge->fills[index].name, path.c_str());
+  const int pid = geWindowHooks().bitmap_edit(ge, ge->fills[index].name, path.c_str());
   int status = 0;
   const bool edited = pid > 1 && waitpid(pid_t(pid), &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (edited && get_last_mod_time(ge, path.c_str()) > before) {

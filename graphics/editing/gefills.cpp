@@ -2,6 +2,7 @@
 // with every reference to it and after it renumbered, and entries taken from another
 // graphic under names free in both tables.
 #include "gefills.h"
+#include "gewindowhooks.h"
 
 #include <unistd.h>
 
@@ -368,7 +369,7 @@ int grGetFileToEdit(GE* ge, thing* t, std::string* path, int asImage) {
   const int fd = mkstemps(buffer.data(), 3);
   if (fd < 0) return 1;
   name = buffer.data();
-  GE* temp = grMainInit(ge->pid, 0, 0);
+  GE* temp = geWindowHooks().grMainInit(ge->pid, ge->pid, 0, 0);
   int result = temp ? initGE(temp, 1) : 1;
   thing* copy = result == 0 ? tCopy(temp, t, 1, 0, 0, 0) : nullptr;
   if (copy) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "gehooks.h"
 #include "gejava.h"
 #include "kvgrdevice.h"
@@ -43,7 +44,7 @@ void rectangleOf(GE* ge, KelData v, int32_t* rect, uint32_t firstBit, uint32_t* 
   for (int i = 0; i < n; i++) {
     double d;
     if (!numberOf(KvArrayElement(v, i), &d)) continue;
-    rect[i] = grUnitsToDots(ge, d);
+    rect[i] = geWindowHooks().grUnitsToDots(ge, d);
     *given |= firstBit << i;
   }
 }
@@ -295,18 +296,18 @@ void* geWidgetFromHandle(KelData handle) {
 }
 
 int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const InsetData* kind) {
-  if (!kind || (!ge->shell && !TmAmSE && !geIsRemote(ge))) return -1;
+  if (!kind || (!ge->shell && !TmAmSE && !geWindowHooks().geIsRemote(ge))) return -1;
   // The entry's data loaded again when it is missing or stale; the owner is told
   // whether it shows as its icon.
   const int asIcon = geHooks().grValidateInset(ge, const_cast<InsetData*>(kind));
   const KelData data = insetDataOf(ge, kind);
   const KelBuiltin* painter = KelFindBuiltin("paint_inset_object$");
   if (data == KV_NULL || !painter) return -1;
-  if (geIsRemote(ge)) {
+  if (geWindowHooks().geIsRemote(ge)) {
     // The client shows the owner's picture: painted off the screen at the inset's
     // size and sent as an image.
     const int32_t w = x1 - x0, h = y1 - y0;
-    void* canvas = geJavaInsetCanvas(conv_i_p32(x1 + 1) - conv_i_p32(x0), conv_i_p32(y1 + 1) - conv_i_p32(y0));
+    void* canvas = geWindowHooks().geJavaInsetCanvas(conv_i_p32(x1 + 1) - conv_i_p32(x0), conv_i_p32(y1 + 1) - conv_i_p32(y0));
     if (!canvas) return -1;
     KelData args = KvMakeArray(3);
     args = KvAddDataToArray(args, 0, handleOf(canvas));
@@ -314,7 +315,7 @@ int GERenderOtherInset(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, c
     args = KvAddDataToArray(args, 2, grMakeInsetInfo(ge, 0, 0, w, h, ge->zoomX, ge->zoomY, asIcon, kind, 0, 0, w, h));
     const int status = callPainter(*painter, args);
     const int32_t rect[4] = {x0, y0, x1, y1};
-    geJavaSendCanvas(status == 0 ? ge : nullptr, canvas, rect);
+    geWindowHooks().geJavaSendCanvas(status == 0 ? ge : nullptr, canvas, rect);
     return status;
   }
   const int32_t* w = ge->workRect;

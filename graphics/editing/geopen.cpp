@@ -2,6 +2,7 @@
 // current and older text forms, the compound document's graphic member and its
 // print-format member.
 #include "geopen.h"
+#include "gewindowhooks.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -440,7 +441,7 @@ int GEGetAccess(GE* ge, const char* path) {
 
 int xLibrary(GE* ge, const char* path) {
   if (!path) return 0;
-  GE* scratch = grMainInit(0, 0, 0);
+  GE* scratch = geWindowHooks().grMainInit(0, 0, 0, 0);
   if (!scratch) return kGeOpenSystemBase + ENOMEM;
   const size_t n = std::strlen(path) + 1;
   scratch->fileRec.path = static_cast<char*>(gloc(scratch, n));
@@ -471,7 +472,7 @@ int xTemplate(GE* ge, const char* path, int merge) {
     grCreateTemplate(ge);
     return 0;
   }
-  GE* scratch = grMainInit(0, 0, 0);
+  GE* scratch = geWindowHooks().grMainInit(0, 0, 0, 0);
   if (!scratch) return kGeOpenSystemBase + ENOMEM;
   const size_t n = std::strlen(path) + 1;
   scratch->fileRec.path = static_cast<char*>(gloc(scratch, n));

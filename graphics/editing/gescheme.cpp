@@ -15,6 +15,7 @@
 #include "getemplate.h"
 #include "geview.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "xlt.h"
 
 namespace {
@@ -201,7 +202,7 @@ int grLoadCScheme(GE* source, GE* target) {
   if (geHooks().loadColormapIntoRibbon) geHooks().loadColormapIntoRibbon(target);
   grSetTemplatePages(target, target->tmpl);
   target->tmpl->masters[0].pageFlags |= kOwnScheme;
-  setPalette(target, 0);
+  geWindowHooks().setPalette(target, 0);
   doPicture(target, 0);
   return 0;
 }

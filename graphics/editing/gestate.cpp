@@ -13,6 +13,7 @@
 #include "cvtutl2.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "gepage.h"
 #include "geshell.h"
 #include "kvgrhost.h"
@@ -21,14 +22,14 @@
 #include "kvtaskmem.h"
 #include "kvtext.h"
 
-namespace {
-
-char* copyText(GE* ge, const char* text) {
+char* geCopyText(GE* ge, const char* text) {
   const size_t n = std::strlen(text) + 1;
   auto* out = static_cast<char*>(gloc(ge, n));
   if (out) std::memcpy(out, text, n);
   return out;
 }
+
+namespace {
 
 // The system attributes by attribute number; 18 and 35 are font indexes, set apart.
 constexpr int32_t kSysAttr[TA_WORD_COUNT] = {
@@ -56,7 +57,7 @@ int initSysAttr(GE* ge) {
 int commentInit(GE* ge) {
   char version[64];
   std::snprintf(version, sizeof version, "%g (%s)", 5.0, "1416005");
-  char* user = GEFetchUserName(ge);
+  char* user = geWindowHooks().GEFetchUserName(ge);
   const char* name = user ? user : "???";
   const std::string now = KvGetTimeStr();
   const char* pairs[6][2] = {{"Creator", name},         {"Creation Date", now.c_str()},
@@ -64,7 +65,7 @@ int commentInit(GE* ge) {
                              {"Last Modified", now.c_str()}, {"Last Modified Version", version}};
   auto* comments = static_cast<GeTextPair*>(gloc(ge, sizeof(GeTextPair) * 6));
   if (comments) {
-    for (int i = 0; i < 6; i++) comments[i] = {copyText(ge, pairs[i][0]), copyText(ge, pairs[i][1])};
+    for (int i = 0; i < 6; i++) comments[i] = {geCopyText(ge, pairs[i][0]), geCopyText(ge, pairs[i][1])};
     ge->comments = comments;
     ge->commentCount = 6;
   }

@@ -3,6 +3,7 @@
 // another document, the slides following its scheme, the pages and masters scaled
 // between print areas, the placeholders' content laid out, and the template stripped.
 #include "getemplate.h"
+#include "gewindowhooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -348,7 +349,7 @@ void takeAttributes(GE* source, GE* target) {
 
 void finishTemplate(GE* ge) {
   doPicture(ge, 0);
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "geoutline.h"
 #include "gedevice.h"
 #include "gedraw.h"
@@ -72,7 +73,7 @@ void finishThings(GE* ge) {
   calcExtents(ge, ge->paintList);
   doPicture(ge, 0);
   countMarks(ge);
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
   poke(ge, kDialogThings);
 }
 
@@ -434,7 +435,7 @@ void undoUngroup(GE* ge) {
 
 // Library parts: tools 14 and up name them.
 void partsDone(GE* ge, int tool) {
-  setPalette(ge, 1);
+  geWindowHooks().setPalette(ge, 1);
   markPrim(ge, tool, 0);
   poke(ge, kDialogParts);
 }
@@ -688,9 +689,9 @@ void undoPrintInfoModify(GE* ge) {
   }
   // A window fitted to its page is fitted again to the page's restored size.
   if (ge->zoomToFit && ge->shell) {
-    grZoomToFit(ge, 0, 0);
-    geModifyWin(ge);
-    newScrollBars(ge, 0, 0);
+    geWindowHooks().grZoomToFit(ge, 0, 0);
+    geWindowHooks().geModifyWin(ge);
+    geWindowHooks().newScrollBars(ge, 0, 0);
   }
   doPicture(ge, 0);
   poke(ge, kDialogPrint);
@@ -914,7 +915,7 @@ void undoTemplate(GE* ge) {
   }
   if (geHooks().loadColormapIntoRibbon) geHooks().loadColormapIntoRibbon(ge);
   doPicture(ge, 0);
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
 }
 
 }  // namespace

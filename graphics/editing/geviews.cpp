@@ -6,6 +6,7 @@
 
 #include "cvtpage.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "geoutline.h"
 #include "gepage.h"
 #include "geshell.h"
@@ -134,7 +135,7 @@ int grLoadPaintlist(GE* ge) {
     if (ge->docKind == 2) {
       grLoadThinglist(ge);
       if (ge->presView != 3 && ge->presView != 5)
-        grZoomToFit(ge, (ge->textBoxPrefs & 0x10) && (ge->textFlags & 0x04) ? 100 : 0, 0);
+        geWindowHooks().grZoomToFit(ge, (ge->textBoxPrefs & 0x10) && (ge->textFlags & 0x04) ? 100 : 0, 0);
     }
   }
   // Entering a master view: the area placeholders its areas need, made anew.

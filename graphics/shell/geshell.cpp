@@ -17,6 +17,13 @@
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gewindow.h"
+#include "gewindowhooks.h"
+#include "geedit.h"
+#include "gejava.h"
+#include "gerulers.h"
+#include "geview.h"
+#include "geviewport.h"
+#include "pxstate.h"
 #include "gehooks.h"
 #include "getextedit.h"
 #include "grattr.h"
@@ -40,6 +47,40 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
                      int k) {
   return loadCmapEntry(ge, map, name, transparent, value, c, m, y, k);
 }
+
+namespace {
+
+// The window's part in the editing and the tools, installed while the program starts
+// (the shell's library asks the linker for it), so that every edit shows in the window.
+bool installWindowHooks() {
+  geInstallWindowHooks({.setPalette = setPalette,
+                        .setPaletteTool = setPaletteTool,
+                        .loadColormapIntoRibbon = loadColormapIntoRibbon,
+                        .geSetRulerIndentInfo = geSetRulerIndentInfo,
+                        .geReSetRulerIndentInfo = geReSetRulerIndentInfo,
+                        .update_page_info = update_page_info,
+                        .newScrollBars = newScrollBars,
+                        .vpCtl = vpCtl,
+                        .geModifyWin = geModifyWin,
+                        .grZoomToFit = grZoomToFit,
+                        .geIsRemote = geIsRemote,
+                        .geJavaInsetCanvas = geJavaInsetCanvas,
+                        .geJavaSendCanvas = geJavaSendCanvas,
+                        .gJavaClearForText = gJavaClearForText,
+                        .gePackagePageInfoForJava = gePackagePageInfoForJava,
+                        .grMainInit = grMainInit,
+                        .GEFetchUserName = GEFetchUserName,
+                        .subRot = subRot,
+                        .grUnitsToDots = grUnitsToDots,
+                        .bitmap_edit = bitmap_edit,
+                        .mono_to_color = mono_to_color});
+  return true;
+}
+
+}  // namespace
+
+[[gnu::visibility("hidden")]] extern const bool geWindowHooksInstalled;
+const bool geWindowHooksInstalled = installWindowHooks();
 
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
@@ -80,13 +121,6 @@ const char* setting(int key) {
 char* copyText(GE* ge, const char* text) { return geCopyText(ge, text); }
 
 }  // namespace
-
-char* geCopyText(GE* ge, const char* text) {
-  const size_t n = std::strlen(text) + 1;
-  auto* out = static_cast<char*>(gloc(ge, n));
-  if (out) std::memcpy(out, text, n);
-  return out;
-}
 
 namespace {
 
@@ -182,12 +216,6 @@ char* GEFetchUserName(GE* ge) {
   const char* name = setting(5205);
   if (!name) name = Agetuser();
   return name && *name ? copyText(ge, name) : nullptr;
-}
-
-void grUnlockFile(GE* ge, const char* path, int readOnly) {
-  if (!(ge->fileRec.modFlags & kGeLockHeld)) return;
-  if (path) AFTaskUnlockFile(path, ge->pid, readOnly);
-  ge->fileRec.modFlags &= uint8_t(~kGeLockHeld);
 }
 
 void grKelAbortHandler(int code) { KelRetErr(code); }

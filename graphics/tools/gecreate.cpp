@@ -12,6 +12,7 @@
 #include "geedit.h"
 #include "geedit.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "gelayers.h"
 #include "gedraw.h"
 #include "gemarks.h"
@@ -117,24 +118,11 @@ int32_t toGrid(int32_t c, int32_t spacing) {
 
 }  // namespace
 
-const GeToolFn doFunc[kToolLibrary + 1] = {
-    doPoint, doText, doLine, doPoly, doRect, doEll, doStrok, doImage,
-    doRRect, doCircle, doCurve, doImage, doZoom, doTxtbox, doUDO,
-};
-
-const char* const gr_tool_names[kToolLibrary] = {
-    "selection_tool",  "text_tool",           "line_tool",    "polyline_tool",      "rectangle_tool",
-    "ellipse_tool",    "freeform_tool",       "mono_digitizer_tool", "rounded_rectangle_tool",
-    "polygon_tool",    "curve_tool",          "color_digitizer_tool", "zoom_tool", "formatted_text_tool",
-};
-
-GeToolFn geToolFunction(int tool) { return doFunc[tool < 0 ? 0 : tool > kToolLibrary ? kToolLibrary : tool]; }
-
 void markPrim(GE* ge, int t, int noSetup) {
   if (t != 0) ge->modeFlags &= uint8_t(~kGeModePath);
   if (t < 0 || t >= ge->libCount + kToolLibrary) t = 0;
   ge->chosenTool = ge->tool = t;
-  setPaletteTool(ge, t);
+  geWindowHooks().setPaletteTool(ge, t);
   if (noSetup) return;
   if (t == 1 || t == 13) {
     ge->dragStart = ge->dragPoint = {ge->textCursor[0], ge->textCursor[1]};
@@ -143,7 +131,7 @@ void markPrim(GE* ge, int t, int noSetup) {
     terminateTextEdit(ge);
   }
   if (ge->modeFlags & kModeRotate) {
-    subRot(ge);
+    geWindowHooks().subRot(ge);
   } else {
     ge->pointStrokeJob = 0;
     ge->pointStrokeFollows = 1;

@@ -14,6 +14,7 @@
 #include "cvtutl2.h"
 #include "gecmds.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "gedraw.h"
 #include "geedit.h"
 #include "gelayers.h"
@@ -88,7 +89,7 @@ void changePage(GE* ge, int index, void (*between)(GE*, int), int arg) {
   setLoaded(ge, std::clamp(index, 0, std::max(0, ge->pageCount - 1)));
   const ColorScheme* after = getColorScheme(ge);
   if (ge->shell && (!before) != (!after || (before && after && !ge_compare_scheme(ge, &old, after))))
-    loadColormapIntoRibbon(ge);
+    geWindowHooks().loadColormapIntoRibbon(ge);
   gRedrawPage(ge);
   tellDialogs(ge);
 }
@@ -313,7 +314,7 @@ void gInsertNextPage(GE* ge) {
     setLoaded(ge, after + 1);
     grUpdatePagelist(ge);
     grSavePageInfo(ge);
-    if (ge->shell) newScrollBars(ge, 1, 1);
+    if (ge->shell) geWindowHooks().newScrollBars(ge, 1, 1);
     if (const GroupData* g = ge->viewList ? geMembers(&ge->viewList->group) : nullptr)
       if (after + 1 < g->count && g->members[after + 1]) markPart(ge, g->members[after + 1], 1, 0);
     drawScreen(ge);
@@ -351,11 +352,11 @@ void gRedrawPage(GE* ge) {
   clearMarkCounter(ge);
   if (ge->tool == 1 || ge->tool == 13) ge->tool = 0;  // text tools go back to the pointer
   if (!ge->shell) return;
-  newScrollBars(ge, 0, 1);
+  geWindowHooks().newScrollBars(ge, 0, 1);
   drawScreen(ge);
   // The page bar shows the page now shown, and a remote client is told of it.
-  update_page_info(ge);
-  gePackagePageInfoForJava(ge);
+  geWindowHooks().update_page_info(ge);
+  geWindowHooks().gePackagePageInfoForJava(ge);
 }
 
 Pagelist* gCreatePagelist(GE* ge, thing* previous) {

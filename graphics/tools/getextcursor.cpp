@@ -6,6 +6,7 @@
 #include "cvt_text.h"
 #include "gecmds.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "getextedit.h"
@@ -53,9 +54,9 @@ int moveFrame(GE* ge, Step step) {
   if (moved) {
     int32_t dx = 0, dy = 0;
     grGetTextScroll(ge, ge->activeText, &dx, &dy);
-    if (dx || dy) vpCtl(ge, dx, dy);
+    if (dx || dy) geWindowHooks().vpCtl(ge, dx, dy);
   }
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
   gePokeDialogs(ge, kPokeTextSelection, nullptr);
   return 1;
 }
@@ -128,7 +129,7 @@ void geSelectChars(GE* ge, int32_t start, int32_t count) {
   geDrawTextCursor(ge, text, 0);
   const int32_t a = ge->textCursor[2], b = ge->textCursor[3];
   geHiliteText(ge, text, std::min(a, b), std::abs(b - a));
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
   gePokeDialogs(ge, kPokeTextSelection, nullptr);
 }
 

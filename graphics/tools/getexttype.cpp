@@ -12,6 +12,7 @@
 #include "gecmds.h"
 #include "gecreate.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "geedit.h"
 #include "gemarks.h"
 #include "geview.h"
@@ -89,7 +90,7 @@ void showEdit(GE* ge) {
   int32_t dx = 0, dy = 0;
   grGetTextScroll(ge, ge->activeText, &dx, &dy);
   if (dx || dy)
-    vpCtl(ge, dx, dy);
+    geWindowHooks().vpCtl(ge, dx, dy);
   else
     geDispTx(ge, &ge->textEdit);
 }
@@ -173,7 +174,7 @@ void insertTextChar(GE* ge, uint16_t c) {
     if (wasEmpty && insert) {
       snapshotTextEdit(ge, k, text, 1);
       if (!(text->flags[0] & F0_SELECTED)) markPart(ge, text, 1, 0);
-      setPalette(ge, 0);
+      geWindowHooks().setPalette(ge, 0);
     } else {
       snapshotTextBounder(ge, k, text);
     }
@@ -190,12 +191,12 @@ void tInsertReturn(GE* ge, int upward) {
     const int32_t step = int32_t(1.2 * a.w[TA_L_SPACE]);
     ge->textCursor[1] += upward ? -step : step;
   }
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
 }
 
 void tInsertTab(GE* ge) {
   geInsertTextChar(ge, kTab);
-  setPalette(ge, 0);
+  geWindowHooks().setPalette(ge, 0);
 }
 
 void geApplyTypeAttr(GE* ge) {

@@ -15,6 +15,7 @@
 #include "gecreate.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gewindowhooks.h"
 #include "gedraw.h"
 #include "gemarks.h"
 #include "gejava.h"
@@ -98,8 +99,8 @@ void geStartTextEdit(GE* ge, thing* t, Kvtext* text) {
       colour < ge->cmaps[0].count)
     erase = &ge->cmaps[0].entries[colour];
   kvtStartEdit(text, nullptr, nullptr, erase);
-  gJavaClearForText(ge, t);
-  geSetRulerIndentInfo(ge);
+  geWindowHooks().gJavaClearForText(ge, t);
+  geWindowHooks().geSetRulerIndentInfo(ge);
 }
 
 thing* initTextEdit(GE* ge, int32_t x, int32_t y) {
@@ -152,7 +153,7 @@ thing* textEditThing(GE* ge, thing* t, int32_t index, int32_t otherEnd, int reco
 }
 
 thing* terminateTextEdit(GE* ge) {
-  geReSetRulerIndentInfo(ge);
+  geWindowHooks().geReSetRulerIndentInfo(ge);
   thing* t = ge->activeText;
   if (!t) return nullptr;
   thing* result = t;

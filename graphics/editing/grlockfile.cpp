@@ -1,4 +1,5 @@
-// The document's file lock, taken when the document is opened.
+// The document's file lock, taken when the document is opened and released when it
+// is closed.
 #include "gedoc.h"
 #include "geshell.h"
 #include "kvhostsvc.h"
@@ -10,4 +11,10 @@ int grLockFile(GE* ge, const char* path, int lockWanted, int* readOnly) {
   if (lockWanted) *readOnly = ro;
   ge->fileRec.modFlags |= kGeLockHeld;
   return 0;
+}
+
+void grUnlockFile(GE* ge, const char* path, int readOnly) {
+  if (!(ge->fileRec.modFlags & kGeLockHeld)) return;
+  if (path) AFTaskUnlockFile(path, ge->pid, readOnly);
+  ge->fileRec.modFlags &= uint8_t(~kGeLockHeld);
 }

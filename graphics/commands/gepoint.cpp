@@ -17,6 +17,7 @@
 #include "gemarks.h"
 #include "geshell.h"
 #include "gestroke.h"
+#include "getextedit.h"
 
 namespace {
 
@@ -449,3 +450,17 @@ int geExecSlideshowButton(GE* ge, Point at, int clicks) {
   ge->dragPoint = saved;
   return ran;
 }
+
+// The tools by number: the function that runs each, and their macro names.
+const GeToolFn doFunc[kToolLibrary + 1] = {
+    doPoint, doText, doLine, doPoly, doRect, doEll, doStrok, doImage,
+    doRRect, doCircle, doCurve, doImage, doZoom, doTxtbox, doUDO,
+};
+
+const char* const gr_tool_names[kToolLibrary] = {
+    "selection_tool",  "text_tool",           "line_tool",    "polyline_tool",      "rectangle_tool",
+    "ellipse_tool",    "freeform_tool",       "mono_digitizer_tool", "rounded_rectangle_tool",
+    "polygon_tool",    "curve_tool",          "color_digitizer_tool", "zoom_tool", "formatted_text_tool",
+};
+
+GeToolFn geToolFunction(int tool) { return doFunc[tool < 0 ? 0 : tool > kToolLibrary ? kToolLibrary : tool]; }
