@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kvtaskmem.h"
 #include "kvunicode.h"
@@ -110,6 +112,42 @@ unsigned afterNumber(const LVL& level) {
   return at >= 1 && at < level.cch && at < level.text.size() ? narrow(level.text[at]) : 0;
 }
 
+// A level's number text as Dedir's texts of that level: what stands before its
+// first number, the first level that number shows, the text before each further
+// level's number (a separator of that level) and what follows its last number.
+// A text without a number gives nothing.
+struct LevelTexts {
+  std::string leader, trailer;
+  int from = 0;
+  std::vector<std::pair<int, std::string>> separators;
+};
+
+LevelTexts levelTexts(const LVL& level, int index) {
+  LevelTexts t;
+  const size_t end = std::min<size_t>(level.cch, level.text.size());
+  auto textOf = [&level](size_t from, size_t to) {
+    std::string out;
+    for (size_t k = from; k < to; ++k) out += charText(narrow(level.text[k]));
+    return out;
+  };
+  size_t at = 0;
+  bool first = true;
+  for (int j = 0; j < 9 && level.rgbxchNums[j]; ++j) {
+    const size_t place = level.rgbxchNums[j] - 1u;
+    if (place < at || place >= end) break;
+    const unsigned shown = level.text[place];
+    if (shown > static_cast<unsigned>(index)) break;
+    if (first)
+      t.leader = textOf(at, place), t.from = static_cast<int>(shown);
+    else
+      t.separators.emplace_back(static_cast<int>(shown), textOf(at, place));
+    first = false;
+    at = place + 1;
+  }
+  if (!first) t.trailer = textOf(at, end);
+  return t;
+}
+
 // A level that shows nothing: no number format and no text (a heading's outline
 // level without numbering).
 bool emptyLevel(const LVL& level) { return level.nfc == 255 && level.cch == 0; }
@@ -205,21 +243,36 @@ void OutLSTSeriesGlossary(FilterGlobal* g, const LST& list, const std::string& g
   const std::string series = setStart && !glossary.empty() ? glossary.substr(0, glossary.size() - 1) : glossary;
   auto* s = static_cast<EdSeriesBead*>(AddBeadType(g, ED_SERIES));
   putText(s->name, series);
-  if (!level->cch) {
-    putText(s->trailer, ". ");
-  } else {
-    const unsigned before = level->text.empty() ? 0 : narrow(level->text[0]);
-    // The number placeholder of level 1 is character 0: nothing before it.
-    putText(s->leader, charText(before));
-    putText(s->trailer, charText(afterNumber(*level)) + " ");
-  }
   s->multiLevel = list.fSimpleList ? 0 : 1;
   s->formats[0] = getListType(level, 0);
-  if (!list.fSimpleList)
-    for (size_t i = 0; i < list.levels.size() && i < 9; ++i) {
-      s->formats[i] = getListType(&list.levels[i], 0);
-      putText(s->trailers[i], list.levels[i].cch ? charText(afterNumber(list.levels[i])) : ".");
+  if (list.fSimpleList) {
+    if (!level->cch) {
+      putText(s->trailer, ". ");
+    } else {
+      const unsigned before = level->text.empty() ? 0 : narrow(level->text[0]);
+      // The number placeholder of level 1 is character 0: nothing before it.
+      putText(s->leader, charText(before));
+      putText(s->trailer, charText(afterNumber(*level)) + " ");
     }
+  } else {
+    // Dedir puts a level's own texts inside the series' texts, which stand around
+    // every level's number: each level's text is its own, and the series' is only
+    // the blank after the number, so that level 1's "." is not shown twice.
+    putText(s->trailer, " ");
+    for (size_t i = 0; i < list.levels.size() && i < 9; ++i) {
+      const LVL& l = list.levels[i];
+      s->formats[i] = getListType(&l, 0);
+      if (!l.cch) {
+        putText(s->trailers[i], ".");
+        continue;
+      }
+      const LevelTexts t = levelTexts(l, static_cast<int>(i));
+      putText(s->leaders[i], t.leader);
+      putText(s->trailers[i], t.trailer);
+      s->from[i] = t.from;
+      for (const auto& [shown, text] : t.separators) putText(s->seps[shown], text);
+    }
+  }
   std::string method = "series " + quoted(series);
   if (setStart) method += " -set " + std::to_string(startValue);
   numberGlossary(g, glossary, series, method, charText(static_cast<unsigned>(getListNextChar(level))));

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1000,9 +1001,12 @@ TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
   ASSERT_FALSE(HasFatalFailure());
   const std::string number = "//" + loElement("list-level-style-number") + "[" + lo("start-value") + "=\"3\"]";
   const std::string series = "(//styles/series[@name=\"MSWList1\"])[1]";
-  EXPECT_EQ(value(lfodt, number + "/" + lo("num-prefix")), value(lxml, series + "/@leader"));
-  EXPECT_EQ(value(lfodt, number + "/" + lo("num-suffix")) + " ", value(lxml, series + "/@trailer"));
+  // In a series of levels the texts are the level's own; the series' own texts,
+  // around every level's number, are only the blank after it.
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-prefix")), value(lxml, series + "/seriesElement[@level=\"0\"]/@leader"));
   EXPECT_EQ(value(lfodt, number + "/" + lo("num-suffix")), value(lxml, series + "/seriesElement[@level=\"0\"]/@trailer"));
+  EXPECT_EQ("", value(lxml, series + "/@leader"));
+  EXPECT_EQ(" ", value(lxml, series + "/@trailer"));
   EXPECT_EQ("1", value(lfodt, number + "/" + lo("num-format")));
   EXPECT_EQ("", value(lxml, series + "/@format0"));  // arabic, the default
   EXPECT_EQ("a", value(lfodt, number + "/../*[" + lo("level") + "=\"2\"]/" + lo("num-format")));
@@ -1201,4 +1205,32 @@ TEST(Kvmsw, SymbolsAfterAnAnchorKeepTheirRunsAttributes) {
   EXPECT_EQ("<T bold=\"true\" face=\"Symbol\">aa</T>\n",
             xpathText(xml, "//flow/P[T=\"Symbols \"]/T[@face]"));
   EXPECT_EQ("<T>Sym box.</T>\n", xpathText(xml, "//flow/P[@frameType]/T[. = \"Sym box.\"]"));
+}
+
+TEST(Kvmsw, ListNumbersAreTheOnesSofficeShows) {
+  // Dedir numbers the converted lists when it evaluates their fields: each
+  // numbered paragraph, its number and its text, is a line of soffice's text of
+  // the file (one dot after "1", the nested level's letter alone).
+  for (const std::string name : {"lists", "textboxes"}) {
+    std::string kw, xml;
+    ASSERT_NO_FATAL_FAILURE(readOurs(name, &kw, &xml));
+    const std::string evaluated = kw + ".eval.kw", evaluatedXml = xml + ".eval.xml";
+    ASSERT_EQ(0, run("KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost call -m libwords -v " + kw +
+                     " -save " + evaluated + " WP_EVAL_ALL_FIELDS@")
+                     .status);
+    ASSERT_EQ(0, run(kBin + "/docxml " + evaluated + " " + evaluatedXml).status);
+    std::set<std::string> theirs;
+    std::istringstream lines(slurp(sofficeAs(kData + "/" + name + ".doc", "txt:Text", "txt")));
+    for (std::string line; std::getline(lines, line);) theirs.insert(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+    const std::string numbered = "(//flow/P[.//field[@fieldType=\"series\"]])";
+    const int count = std::stoi(xpathText(evaluatedXml, "count(" + numbered + ")"));
+    EXPECT_EQ(name == "lists" ? 3 : 1, count) << name;
+    for (int k = 1; k <= count; ++k) {
+      const std::string p = numbered + "[" + std::to_string(k) + "]";
+      std::string ours =
+          xpathText(evaluatedXml, "concat(string(" + p + "//field[@fieldType=\"series\"]/field_value/T), string(" + p + "/T))");
+      if (!ours.empty() && ours.back() == '\n') ours.pop_back();
+      EXPECT_TRUE(theirs.count(ours)) << name << ": " << ours;
+    }
+  }
 }
