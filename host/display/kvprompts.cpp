@@ -44,7 +44,10 @@ int ask(GtkWidget* dialog, const char* title, const char* name) {
   gtk_widget_set_name(dialog, name);
   GtkWidget* outer = gDialog;
   gDialog = dialog;
-  // The asking task waits in the dialog's own loop until it is answered.
+  // The asking task waits in the dialog's own loop until it is answered; the windows
+  // under it are repainted meanwhile, those exposed before it opened (where a menu
+  // was) first.
+  KvRepaintWhileWaiting();
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gDialog = outer;
   gtk_widget_destroy(dialog);

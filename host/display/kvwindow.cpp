@@ -9,9 +9,11 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "kvgrsvc.h"
 #include "kvsockchan.h"
+#include "kvtaskcall.h"
 #include "kvmsgq.h"
 #include "kvprompts.h"
 #include "kvtasks.h"
@@ -124,6 +126,7 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       return FALSE;
   }
   send(t, e);
+  if ((e.type == KV_EV_EXPOSE || e.type == KV_EV_CONFIGURE) && KvOpenPromptDialog()) KvRepaintWhileWaiting();
   // The task takes every key of its work area: the toolkit's own focus moves on the
   // arrows and Tab would otherwise carry the focus away from it.
   return e.type == KV_EV_KEY_PRESS || e.type == KV_EV_KEY_RELEASE;
@@ -245,6 +248,64 @@ size_t KvDropCoveredExposes(int task, int window, int width, int height) {
                e.y + e.height <= a->height;
       },
       &area);
+}
+
+namespace {
+// The handlers by task and data (a task may have several windows).
+using WaitRepaints = std::map<std::pair<int, void*>, KvWaitRepaint>;
+WaitRepaints& waitRepaints() {
+  static WaitRepaints m;
+  return m;
+}
+
+// Takes the task's queued exposures and re-framings out, in order.
+std::vector<KvXEvent> takeRepaints(int task) {
+  std::vector<KvXEvent> events;
+  KvDropMessages(
+      task,
+      [](int32_t kind, const void* data, size_t length, void* arg) {
+        if (kind != KV_MES_XEVENT || length != sizeof(KvXEvent)) return false;
+        KvXEvent e;
+        std::memcpy(&e, data, sizeof e);
+        if (e.type != KV_EV_EXPOSE && e.type != KV_EV_CONFIGURE) return false;
+        static_cast<std::vector<KvXEvent>*>(arg)->push_back(e);
+        return true;
+      },
+      &events);
+  return events;
+}
+}  // namespace
+
+void KvSetWaitRepaint(int task, KvWaitRepaint repaint, void* data) {
+  if (repaint) waitRepaints()[{task, data}] = repaint;
+  else waitRepaints().erase({task, data});
+}
+
+void KvRepaintWhileWaiting() {
+  // A handler's drawing runs the toolkit, which may queue more: those are taken by
+  // the next turn here, not by a second pass inside the first.
+  static bool serving = false;
+  if (serving) return;
+  serving = true;
+  const int previous = THIMpid();
+  for (bool more = true; more;) {
+    more = false;
+    const WaitRepaints handlers = waitRepaints();
+    for (auto first = handlers.begin(); first != handlers.end();) {
+      const int task = first->first.first;
+      const auto end = handlers.upper_bound({task, reinterpret_cast<void*>(UINTPTR_MAX)});
+      const std::vector<KvXEvent> events = takeRepaints(task);
+      more = more || !events.empty();
+      if (!events.empty()) VfyContext(task);
+      for (const KvXEvent& e : events)
+        for (auto h = first; h != end; ++h)
+          // A handler may take a window down (and forget its handler) on the way.
+          if (waitRepaints().count(h->first)) h->second(h->first.second, &e);
+      first = end;
+    }
+  }
+  if (previous > 0) VfyContext(previous);
+  serving = false;
 }
 
 GdkCursor* ZXmBindCursor(const char* name) {

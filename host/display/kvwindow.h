@@ -67,6 +67,14 @@ void KvSyncDisplay();
 // area, they were sent before the server saw the drawing, which covers them. The
 // number taken out.
 size_t KvDropCoveredExposes(int task, int window, int width, int height);
+// While a host dialog waits, the dialog's loop runs on top of the task that asked, so
+// no task's own loop takes its messages: a task's handler given here gets its windows'
+// exposures and re-framings (kind-200 events of types 2 and 22) meanwhile, as its loop
+// would, with the task made current. A null handler forgets the task's.
+using KvWaitRepaint = void (*)(void* data, const KvXEvent* event);
+void KvSetWaitRepaint(int task, KvWaitRepaint repaint, void* data);
+// Hands the exposures and re-framings queued for the tasks with a handler to it.
+void KvRepaintWhileWaiting();
 
 // Pointers by name, on the toolkit's cursor font: "top side", "bottom side", "right
 // side", "left side", "cross", "left ptr", "cross hair", "fleur", "top left", "bottom

@@ -280,12 +280,7 @@ int WpXEvent(WPX* wp, const KvXEvent* e) {
   WpLoopState& s = WpAppOf(wp).loop;
   switch (e->type) {
     case KV_EV_DELETE: WpCloseRequested(wp); return 0;
-    case KV_EV_EXPOSE:
-      if (inWindow(wp)) {
-        wp->display->scrollPending = false;
-        DsExpose(wp, e->x, e->y, e->width, e->height, nullptr);
-      }
-      return 0;
+    case KV_EV_EXPOSE: DsWindowExposed(wp, e); return 0;
     case KV_EV_MOTION:
       if (WpMiddleButtonPaste(wp, e)) return 0;
       if (inWindow(wp)) DsSetPointerShapeFromXY(wp, e->x, e->y);

@@ -44,6 +44,7 @@ bool pageSize(WPX* wp, int* width, int* height) {
 // Takes the window down with its record.
 void closeWindow(WPX* wp) {
   DsDisplay* d = DsState(wp);
+  KvSetWaitRepaint(wp->task, nullptr, wp);
   if (d->tmWindow) TmDestroy(d->tmWindow);
   delete d->windowState;
   d->windowState = nullptr;
@@ -79,10 +80,18 @@ int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils) {
   d->closeWindow = closeWindow;
   if (const int rc = TmCreate(&d->tmWindow, &d->tmWorkWindow, s)) return rc;
   d->ownDisplay = true;
+  KvSetWaitRepaint(wp->task, [](void* w, const KvXEvent* e) { DsWindowExposed(static_cast<WPX*>(w), e); }, wp);
   d->xWindow = getDrawableFromWPWorkWindow(wp);
   GdkWindow* root = gdk_get_default_root_window();
   DsCreateGCs(wp, d->xWindow ? d->xWindow : root);
   return 0;
+}
+
+void DsWindowExposed(WPX* wp, const KvXEvent* e) {
+  DsDisplay* d = wp->display;
+  if (!d || !d->ownDisplay || e->type != KV_EV_EXPOSE) return;
+  d->scrollPending = false;
+  DsExpose(wp, e->x, e->y, e->width, e->height, nullptr);
 }
 
 void DsInit(WPX* wp, int x, int y, int widthMils, int heightMils) {

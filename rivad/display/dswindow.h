@@ -13,6 +13,10 @@ void DsInit(WPX* wp, int x, int y, int widthMils, int heightMils);
 // Builds the window-state record and the window; a failure's code, 0 on success.
 int DsCreateWindow(WPX* wp, int x, int y, int widthMils, int heightMils);
 void WpWindowReFramed(WPX* wp, int width, int height);
+// An exposure of the document window repaired (the event loop's, and the host's
+// while one of its dialogs waits).
+struct KvXEvent;
+void DsWindowExposed(WPX* wp, const KvXEvent* event);
 
 void DsSetZoomFactor(WPX* wp, int zx, int zy, int keepView);
 void DsChangeZoomFactor(WPX* wp, int zx, int zy);

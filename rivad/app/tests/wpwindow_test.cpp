@@ -391,6 +391,34 @@ TEST_F(WindowTest, SaveAsFromTheFileMenuSavesUnderTheTypedName) {
   EXPECT_EQ(task.x("xdotool getwindowname " + task.top()), renamed + "\n");
 }
 
+// While the Save As dialog waits, the window under it is repainted: the dialog opens
+// over the window's corner, and once it is moved away the work area shows what it
+// showed before, not the toolkit's grey where the dialog lay.
+TEST_F(WindowTest, TheWindowRepaintsWhileTheSaveAsDialogWaits) {
+  Dir d;
+  const std::string doc = lineDoc(d, "under", "Words under the dialog");
+  Task task(server->display(), "-w8000 -h4000 -v " + q(doc), doc);
+  ASSERT_TRUE(task.shown());
+  const Picture before = task.settled();
+  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 30 58 click 1");
+  std::string dialog;
+  for (int i = 0; i < 50 && dialog.empty(); ++i) {
+    std::istringstream ids(task.x("xdotool search --name '^Save As$'"));
+    ids >> dialog;
+    if (dialog.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(dialog.empty()) << "no name asked";
+  task.x("xdotool windowmove --sync " + dialog + " 900 800");
+  const Picture uncovered = task.settled();
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid());
+  task.grab(shots + "_wpwindow_under_saveas.png");
+  ASSERT_EQ(uncovered.rgb.size(), before.rgb.size());
+  EXPECT_LT(differing(before, uncovered), 100) << shots + "_wpwindow_under_saveas.png";
+  task.x("xdotool windowfocus --sync " + dialog + " key Escape");
+}
+
 // While a save writes, the status line says "Saving...": each flush of the file to
 // the disk is made to last a second and a half here, and the status line is looked
 // at meanwhile.

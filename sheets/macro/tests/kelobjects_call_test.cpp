@@ -48,6 +48,22 @@ protected:
   }
 };
 
+// The X server the window tests show their tasks on, one of the program's own: on a
+// shared display another program's window may lie over a grabbed one. Empty when no
+// display was given or the server did not start; the test is then skipped (failed
+// where a display is required).
+std::string windowDisplay() {
+  if (!std::getenv("DISPLAY")) return "";
+  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+  return server.display();
+}
+#define WINDOW_DISPLAY(name)                                          \
+  const std::string name = windowDisplay();                           \
+  if (name.empty()) {                                                 \
+    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";    \
+    GTEST_SKIP() << "no display";                                     \
+  }
+
 // A picture of a window: rows of RGB pixels.
 struct Picture {
   int width = 0, height = 0;
@@ -93,6 +109,12 @@ struct SheetWindow {
       w = CommandOutput(env + "timeout 20 xdotool search --sync --onlyvisible --name '" + name + "' 2>/dev/null | head -1");
     w.erase(w.find_last_not_of('\n') + 1);
     return w;
+  }
+  // Chooses the item at the height y of the File menu, the bar's first.
+  void chooseFromFileMenu(int y) const {
+    CommandOutput(env + "xdotool mousemove --window " + id + " 20 12 click 1 2>/dev/null");
+    usleep(700000);
+    CommandOutput(env + "xdotool mousemove --window " + id + " 40 " + std::to_string(y) + " click 1 2>/dev/null");
   }
   // Whether the task's process still runs (it is no child of the test's: sh started it).
   bool running() const { return pid > 0 && kill(pid, 0) == 0; }
@@ -211,16 +233,11 @@ TEST_F(ObjectCall, AChartMadeAtACellReachesItsGraphicAndKeepsItsPlace) {
 // picture differs from the same sheet's without the chart, the window shows the
 // upright strokes of the plot's frame, its axis and the sides of the three bars.
 TEST_F(ObjectCall, TheSavedChartIsDrawnInTheSheetsWindow) {
-  if (!std::getenv("DISPLAY")) {
-    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
-    GTEST_SKIP() << "no display";
-  }
-  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-  ASSERT_FALSE(server.display().empty());
+  WINDOW_DISPLAY(display);
   const std::string dump = dumpOf(dir, "1,4\n2,5\n3,6\n");
   ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dump));
-  const Picture plain = SheetWindow(server.display(), dump).shot("sheet.png");
-  SheetWindow task(server.display(), dir / "out.ks");
+  const Picture plain = SheetWindow(display, dump).shot("sheet.png");
+  SheetWindow task(display, dir / "out.ks");
   const Picture charted = task.shot("chart.png");
   ASSERT_GT(plain.width, 0);
   ASSERT_EQ(charted.width, plain.width);
@@ -372,14 +389,9 @@ TEST_F(ObjectCall, APrintedSheetShowsItsChartAndPictureInTheirPlaces) {
 // frame lines across end at one right edge, and lines down stand at both ends of the
 // lower one, reaching from the upper to the lower.
 TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
-  if (!std::getenv("DISPLAY")) {
-    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
-    GTEST_SKIP() << "no display";
-  }
-  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-  ASSERT_FALSE(server.display().empty());
+  WINDOW_DISPLAY(display);
   ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dumpOf(dir, "1,4\n2,5\n3,6\n")));
-  SheetWindow task(server.display(), dir / "out.ks");
+  SheetWindow task(display, dir / "out.ks");
   ASSERT_FALSE(task.id.empty());
   CommandOutput(task.env + "xdotool windowsize --sync " + task.id + " 1000 720 2>/dev/null");
   const Picture shown = task.shot("framed.png");
@@ -429,33 +441,24 @@ TEST_F(ObjectCall, AChartObjectInTheWindowIsFramedOnFourSides) {
 // Print then writes the PostScript beside it: ghostscript finds the cells' numbers and
 // the chart, its legend and its outline with the three bars.
 TEST_F(ObjectCall, TheWindowsFileMenuSavesUnderANewNameAndPrints) {
-  if (!std::getenv("DISPLAY")) {
-    if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no display";
-    GTEST_SKIP() << "no display";
-  }
   if (std::system("command -v gs >/dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
-  static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
-  ASSERT_FALSE(server.display().empty());
+  WINDOW_DISPLAY(display);
   ASSERT_NO_FATAL_FAILURE(makeChartAtC5(dumpOf(dir, "1,4\n2,5\n3,6\n")));
   const std::string before = saved();
-  SheetWindow task(server.display(), dir / "out.ks");
+  SheetWindow task(display, dir / "out.ks");
   ASSERT_FALSE(task.id.empty());
   CommandOutput(task.env + "xdotool windowsize --sync " + task.id + " 1000 720 2>/dev/null");
   task.shot("filemenu.png");
   CommandOutput(task.env + "xdotool windowfocus --sync " + task.id + " type --delay 50 7 2>/dev/null");
   CommandOutput(task.env + "xdotool key Return 2>/dev/null");
-  // File is the bar's first menu; Save As its second item, Print its third.
-  auto choose = [&](int y) {
-    CommandOutput(task.env + "xdotool mousemove --window " + task.id + " 20 12 click 1 2>/dev/null");
-    usleep(700000);
-    CommandOutput(task.env + "xdotool mousemove --window " + task.id + " 40 " + std::to_string(y) + " click 1 2>/dev/null");
-  };
+  // Save As is the File menu's second item, Print its third.
+  auto choose = [&](int y) { task.chooseFromFileMenu(y); };
   const std::string shots = ::testing::TempDir() + std::to_string(getpid());
   choose(59);
-  ASSERT_TRUE(kvtesting::AnswerDialog(server.display(), "Save As", {"key Escape"}, shots + "_ss_saveas.png"))
+  ASSERT_TRUE(kvtesting::AnswerDialog(display, "Save As", {"key Escape"}, shots + "_ss_saveas.png"))
       << "no name asked";
   choose(59);
-  ASSERT_TRUE(kvtesting::AnswerDialog(server.display(), "Save As", {"type --delay 10 renamed.ks", "key Return"},
+  ASSERT_TRUE(kvtesting::AnswerDialog(display, "Save As", {"type --delay 10 renamed.ks", "key Return"},
                                       shots + "_ss_saveas2.png"));
   const std::string renamed = dir / "renamed.ks";
   for (int i = 0; i < 50 && readAll(renamed).find("*END SPREADSHEETS") == std::string::npos; ++i) usleep(100000);
@@ -498,6 +501,49 @@ TEST_F(ObjectCall, TheWindowsFileMenuSavesUnderANewNameAndPrints) {
   int most = 0;
   for (const auto& [base, sides] : bases) most = std::max(most, sides);
   EXPECT_GE(most, 6) << "the bars' sides on one base line";
+}
+
+// While the Save As dialog waits, the window under it is repainted: where the dialog
+// lay (it opens over the window's corner) once it is moved away, and the whole work
+// area once the window is made larger, the cells' white and their numbers show, not
+// the toolkit's grey of an area nobody drew.
+TEST_F(ObjectCall, TheWindowRepaintsWhileTheSaveAsDialogWaits) {
+  WINDOW_DISPLAY(display);
+  SheetWindow task(display, dumpOf(dir, "1,4\n2,5\n3,6\n"));
+  ASSERT_FALSE(task.id.empty());
+  CommandOutput(task.env + "xdotool windowsize --sync " + task.id + " 560 400 2>/dev/null");
+  task.shot("before.png");
+  task.chooseFromFileMenu(59);
+  const std::string dialog = task.windowNamed("^Save As$");
+  ASSERT_FALSE(dialog.empty()) << "no name asked";
+  // The white of the cells and the dark of their numbers within a part of the window.
+  auto cells = [](const Picture& p, int x0, int y0, int x1, int y1, int* white, int* dark) {
+    *white = *dark = 0;
+    for (int y = y0; y < std::min(y1, p.height); ++y)
+      for (int x = x0; x < std::min(x1, p.width); ++x) {
+        const auto* px = reinterpret_cast<const unsigned char*>(p.rgb.data()) + 3 * (size_t(y) * size_t(p.width) + size_t(x));
+        *white += px[0] == 255 && px[1] == 255 && px[2] == 255;
+        *dark += p.dark(x, y);
+      }
+  };
+  CommandOutput(task.env + "xdotool windowmove --sync " + dialog + " 600 500 2>/dev/null");
+  const Picture uncovered = task.shot("uncovered.png");
+  int white = 0, dark = 0;
+  // Rows 1 to 3 with their numbers, under where the dialog lay.
+  cells(uncovered, 52, 92, 300, 152, &white, &dark);
+  EXPECT_GT(white, 5000);
+  EXPECT_GT(dark, 30) << "the numbers of rows 1 to 3";
+  CommandOutput(task.env + "xdotool windowsize --sync " + task.id + " 760 470 2>/dev/null");
+  const Picture larger = task.shot("larger.png");
+  ASSERT_GE(larger.width, 700);
+  // The columns and rows the larger window adds.
+  cells(larger, 560, 100, 700, 400, &white, &dark);
+  EXPECT_GT(white, 20000);
+  cells(larger, 52, 380, 500, 420, &white, &dark);
+  EXPECT_GT(white, 8000);
+  CommandOutput(task.env + "xdotool windowfocus --sync " + dialog + " key Escape 2>/dev/null");
+  usleep(300000);
+  EXPECT_TRUE(task.running()) << readAll(dir / "book.ks.log");
 }
 
 // An object's information changed, then renamed: the saved dump holds the new name

@@ -208,6 +208,7 @@ int mkwindow(SSX* ctx, int state, const char* path, int notShownLocally) {
     ctx->curWin->heightMils = mils.height;
   }
   createAppFrameWindow(ctx, f, g, title);
+  KvSetWaitRepaint(ctx->task, ssRepaintWhileWaiting, ctx);
   gtk_window_set_icon_name(GTK_WINDOW(f.shell), icon.c_str());
   KvSyncDisplay();
   ssInstallGridDisplay();
@@ -277,6 +278,7 @@ void SSRemoveWindow(SSX* ctx) {
   ssForgetDragState(ctx);
   SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
+  KvSetWaitRepaint(ctx->task, nullptr, nullptr);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);
   KvSyncDisplay();

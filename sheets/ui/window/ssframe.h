@@ -55,3 +55,7 @@ int SSUImain(SSX* ctx, void* unused);
 void ssMainLoop(SSX* ctx);
 // Runs the loop until the stop flag is set (the window closed).
 void ssRunEventLoop(SSX* ctx);
+// An exposure or re-framing of the window taken while a host dialog waits (the
+// host's wait-repaint handler, the context as data): handled as the loop does, and
+// the window brought up to date at once.
+void ssRepaintWhileWaiting(void* ctx, const KvXEvent* event);

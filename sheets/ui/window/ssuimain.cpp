@@ -449,6 +449,12 @@ void ssMainLoop(SSX* ctx) {
   ssLoopState(ctx).displayDirty = false;
 }
 
+void ssRepaintWhileWaiting(void* data, const KvXEvent* event) {
+  auto* ctx = static_cast<SSX*>(data);
+  handleXEvent(ctx, reinterpret_cast<const unsigned char*>(event), sizeof *event);
+  if (ssLoopState(ctx).displayDirty) ssMainLoop(ctx);
+}
+
 void ssRunEventLoop(SSX* ctx) {
   while (!ssLoopState(ctx).stop) {
     SSUImain(ctx, nullptr);
