@@ -221,6 +221,13 @@ int ssCreateSSPreviewFrameWindow(void* data, TmWindowState* state) {
   g_signal_connect(state->work, "expose-event", G_CALLBACK(onExpose), ctx);
   for (const char* s : {"button-press-event", "button-release-event", "motion-notify-event"})
     g_signal_connect(state->work, s, G_CALLBACK(onPointer), ctx);
+  // The window manager's close ends the preview as its Close does; the toolkit's own
+  // would take the window down under the preview, which goes on drawing into it.
+  g_signal_connect(state->shell, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
+                     SSPreviewExit(static_cast<SSX*>(data));
+                     return TRUE;
+                   }),
+                   ctx);
   g_signal_connect(w.hscroll, "change-value", G_CALLBACK(onBar), ctx);
   g_signal_connect(w.vscroll, "change-value", G_CALLBACK(onBar), ctx);
   GdkGeometry hints{};

@@ -23,6 +23,7 @@
 #include "kvtaskcall.h"
 #include <gdk/gdkx.h>
 #include "verify.h"
+#include "xclose.h"
 
 namespace {
 
@@ -288,6 +289,32 @@ TEST(PreviewWindow, TheMacroBuiltInOpensAndStepsIt) {
   call({KvMakeIntData(2)});
   EXPECT_FALSE(j.pv() && j.pv()->previewActive);
   ssSetPreviewOps(nullptr);
+}
+
+// The window manager's close of the preview's window ends the preview, as its Close
+// does; a preview opened afterwards has a window of its own, drawn.
+TEST(PreviewWindow, ClosingItsWindowEndsThePreviewAndANewOneIsDrawn) {
+  NEED_DISPLAY();
+  Preview j;
+  fill(j, 3, 10);
+  ASSERT_EQ(j.code(1), 0);
+  GtkWidget* shell = gtk_widget_get_toplevel(j.pv()->previewWidget);
+  ASSERT_TRUE(shell && shell->window);
+  const unsigned long closed = GDK_WINDOW_XID(shell->window);
+  ASSERT_TRUE(kvtesting::SendDeleteWindow(std::getenv("DISPLAY"), closed));
+  for (int i = 0; i < 50 && j.pv()->previewActive; ++i) j.settle();
+  EXPECT_EQ(j.pv()->previewActive, 0);
+  EXPECT_EQ(j.pv()->previewWidget, nullptr);
+  EXPECT_EQ(j.pv()->previewXWin, 0u);
+  ASSERT_EQ(j.code(1), 0) << (j.ctx->errorText ? j.ctx->errorText : "");
+  j.code(8);
+  int w = 0, h = 0;
+  const std::vector<int> px = grab(j, &w, &h);
+  ASSERT_EQ(w, 850);
+  int dark = 0;
+  for (int y = 50; y < 300; ++y)
+    for (int x = 50; x < 400; ++x) dark += px[size_t(y) * size_t(w) + size_t(x)] < 100;
+  EXPECT_GT(dark, 50) << "the cells' texts on the new preview's page";
 }
 
 TEST(PreviewWindow, LandscapeDefaultsAndScrollingAtActualSize) {
