@@ -3,12 +3,10 @@
 // 8-bit pixels index the image's own colour map; 24-bit pixels are R, G, B.
 #include "cvtimage.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <random>
 #include <vector>
 
 #include "cmaps.h"
@@ -156,8 +154,13 @@ void FloydSteinbergDither(const uint16_t* grey, int width, int rows, int align, 
   const int rowBytes = align == 16 ? ((width + 15) / 8) & ~1 : (width + 7) / 8;
   std::memset(out, 0, size_t(rowBytes) * size_t(rows));
   std::vector<int16_t> thisErr(size_t(width) + 2), nextErr(size_t(width) + 2, 0);
-  std::srand(unsigned(std::time(nullptr)) ^ unsigned(getpid()));
-  for (int16_t& e : thisErr) e = int16_t(63 - std::rand() % 128);
+  // The first row starts from a little noise, so that flat greys do not dither into
+  // the same regular pattern on every row; the noise comes from a generator of a fixed
+  // seed whose sequence the language defines, so that one picture gives the same bits
+  // on every run and every machine (a seed from the clock and the process changed the
+  // bits from run to run, and a shared generator would change the caller's sequence).
+  std::minstd_rand noise(1);
+  for (int16_t& e : thisErr) e = int16_t(63 - int(noise() % 128));
   bool leftToRight = true;
   for (int y = 0; y < rows; y++) {
     std::fill(nextErr.begin(), nextErr.end(), 0);

@@ -1432,6 +1432,39 @@ TEST_F(Gfx, EpsPreviewsAndText) {
   }
 }
 
+// The same input gives the same file on every run: the one-bit pictures (the EPS
+// preview, PBM, fax, XBM) are dithered from the colours, and a dither that started
+// from a clock or the process differed from run to run. The EPS header's creation
+// date is the one thing meant to differ.
+TEST_F(Gfx, EveryRunWritesTheSameFile) {
+  const std::string corpus = KV_CORPUS, vector = KV_VECTOR_DATA, data = KV_TEST_DATA;
+  const std::string inputs[] = {corpus + "/dxf/blocks.dxf", corpus + "/dxf/ezdxf-r12.dxf", vector + "/shapes.wpg",
+                                vector + "/bitmap8.wpg",     data + "/rgb24.pcx",            data + "/palette.tif"};
+  const auto undated = [](std::string s) {
+    const size_t at = s.find("%%Creation Date:");
+    if (at != std::string::npos) s.erase(at, s.find('\n', at) - at);
+    return s;
+  };
+  std::string err;
+  for (const std::string& in : inputs) {
+    for (const char* kw : {"eps", "pbm", "fax", "xbm", "ppm", "png", "kg"}) {
+      SCOPED_TRACE(in + " -o " + kw);
+      std::string first;
+      for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(run(std::string("-o ") + kw + " " + in + " out", &err), 0) << err;
+        const std::string now = undated(readFile(p("out")));
+        ASSERT_GT(now.size(), 0u);
+        if (i == 0) {
+          first = now;
+        } else if (now != first) {
+          ADD_FAILURE() << "run " << i + 1 << " differs from the first";
+          break;
+        }
+      }
+    }
+  }
+}
+
 // --- Sun raster and X window dumps -------------------------------------------------------
 
 namespace {
