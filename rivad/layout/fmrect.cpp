@@ -381,6 +381,26 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
 
 namespace {
 
+// Whether a member of a side-by-side group ends it: its line holds the end of a
+// paragraph of the flow (a frame's paragraphs are stepped over) or a break. The
+// pieces of the band after it stay empty; what follows starts below the band.
+bool endsSplitGroup(WPX* wp, const FmURect& u) {
+  for (int b = u.start.bead; b < u.end.bead && inArray(wp, b); ++b) {
+    switch (WpClassOf(wp, b)) {
+      case ED_PARAGRAPH: {
+        WpFrameAttrs fa;
+        if (!WpResolveFrameAttrs(wp, &fa, b)) return true;
+        break;
+      }
+      case ED_COLUMN_BREAK:
+      case ED_PAGE_BREAK:
+      case ED_SECTION: return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
 // Fills the rect's urects in order; a urect that reaches a table row gives way to
 // the row's cells when the row fits.
 int formatURects(WPX* wp, FmRect* r) {
@@ -393,10 +413,15 @@ int formatURects(WPX* wp, FmRect* r) {
     u = &r->urects[i];
     if (u->splitCount > 1 && !(u->flags & FM_URECT_SPLITALIGNED)) {
       // Side-by-side urects take one line band each pass: the group is aligned
-      // when its last member has its line, and the band below forms the next.
-      if (u->splitIndex < u->splitCount - 1 && !FmBreakingStatus(status)) continue;
-      const int first = i - u->splitIndex;
-      FmAlignSplitLines(wp, r, first, u->splitIndex + 1);
+      // when its last member has its line, or when a member's line ends its
+      // paragraph, and the band below forms the next.
+      const bool last = u->splitIndex == u->splitCount - 1;
+      if (!last && !FmBreakingStatus(status) && !endsSplitGroup(wp, *u)) continue;
+      const int first = i - u->splitIndex, used = u->splitIndex + 1, count = u->splitCount;
+      FmAlignSplitLines(wp, r, first, FmBreakingStatus(status) ? used : count);
+      // The pieces after the member that ended the group take nothing in its band
+      // (their parts below it are urects of their own now).
+      if (!FmBreakingStatus(status) && used < count) FmDestroyURects(wp, r, first + used, count - used);
       FmSetSplitLineAttrs(wp, r);
       if (FmBreakingStatus(status)) break;
       i = first - 1;

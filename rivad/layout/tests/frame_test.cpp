@@ -2,6 +2,7 @@
 // the flow laid out around them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,15 +155,50 @@ TEST_F(FrameTest, TextFlowsAroundAFrame) {
         if (line.y >= f->y && line.y + line.height <= f->y + f->height) beside.push_back(line.x);
       }
     if (c.besideX) {
+      // Each line is a paragraph of its own: it ends its band, whose pieces after
+      // it stay empty.
       ASSERT_FALSE(beside.empty());
-      EXPECT_EQ(beside[0], c.besideX);
-      if (std::string(c.name) == "in the middle") {
-        EXPECT_EQ(beside[1], (12240 + 3000) / 2);  // the band's second piece
-      }
+      for (int x : beside) EXPECT_EQ(x, c.besideX);
     } else {
       EXPECT_TRUE(beside.empty());
     }
   }
+}
+
+// Beside a frame in the middle of the column a paragraph's lines take each band's
+// pieces left to right; the paragraph after it starts in the band below its last
+// line, at the left, not in the piece beside that line.
+TEST_F(FrameTest, AParagraphEndsItsBandBesideAFrame) {
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "word" + std::to_string(i) + " ";
+  readFlow(framed("boxed", "xposMarginRelative xposTypeCenter yposMarginRelative xpos:0 ypos:0 width:3000 height:3000") +
+           para(words + "end.", kCourier) + lines(40));
+  format();
+  relay();
+  int paragraphs = 0, longEnd = 0;
+  for (int b = 1; b < wp->numBeads && !longEnd; ++b)
+    if (WpClassOf(wp, b) == ED_PARAGRAPH && ++paragraphs == 2) longEnd = b;
+  ASSERT_GT(longEnd, 0);
+  const FmRect* f = frameOn(0);
+  ASSERT_NE(f, nullptr);
+  const FmRect* flow = FmFirstFlowRect(wp, &wp->pages[0]);
+  const int right = (12240 + 3000) / 2;
+  std::vector<const FmLine*> ofLong;
+  const FmLine* next = nullptr;
+  for (int u = 0; u < flow->numURects; ++u)
+    for (int l = 0; l < flow->urects[u].numLines; ++l) {
+      const FmLine& line = flow->urects[u].lines[l];
+      if (line.start.bead <= longEnd && line.end.bead > 0 && line.start.bead >= f->end.bead) ofLong.push_back(&line);
+      if (line.start.bead == longEnd + 1 && line.start.offset == 0) next = &line;
+    }
+  ASSERT_GE(ofLong.size(), 4u);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(std::any_of(ofLong.begin(), ofLong.end(), [&](const FmLine* l) { return l->x == right; }));
+  const FmLine* last = ofLong.back();
+  for (const FmLine* l : ofLong)
+    if (l->y > last->y || (l->y == last->y && l->x > last->x)) last = l;
+  EXPECT_EQ(1440, next->x);
+  EXPECT_GE(next->y, last->y + last->height);
 }
 
 TEST_F(FrameTest, EditsAroundAFrameGiveTheLayoutOfAFreshStart) {
