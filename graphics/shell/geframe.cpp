@@ -224,6 +224,16 @@ int pixelX(const GE* ge, int64_t x) { return int(std::clamp<int64_t>((x - ge->vi
 int pixelY(const GE* ge, int64_t y) { return int(std::clamp<int64_t>((y - ge->viewY) * ge->zoomY / 1000 * 3 / 40, -1000000, 1000000)); }
 int pixelsY(const GE* ge, int64_t dy) { return int(std::clamp<int64_t>(dy * ge->zoomY / 1000 * 3 / 40, -1000000, 1000000)); }
 
+// An exposure or re-framing taken while a host dialog waits: handled as the task's
+// loop handles the host event.
+void repaintWhileWaiting(void* data, const KvXEvent* e) {
+  GeEventRec ev{};
+  ev.type = KV_MES_XEVENT;
+  ev.size = sizeof *e;
+  std::memcpy(ev.body, e, sizeof *e);
+  geWindowEvent(static_cast<GE*>(data), &ev);
+}
+
 }  // namespace
 
 int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels) {
@@ -302,6 +312,7 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   // The work area's events, motions with a button down among them, reach the task
   // once each, as host events.
   KvSetWorkAreaEvents(f.work, f.shell, ge->pid, 1);
+  KvSetWaitRepaint(ge->pid, repaintWhileWaiting, ge);
   KvTakeWorkAreaDragMotions(f.work);
   geSetupDrop(ge, f.work);
   ge->shell = f.shell;
@@ -401,6 +412,7 @@ void geDestroyAppFrameWindow(GE* ge) {
   Frame* f = frameOf(ge);
   if (!f) return;
   KvGdkDeviceForget(f->work);
+  KvSetWaitRepaint(ge->pid, nullptr, ge);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ge);
   ge->shell = nullptr;

@@ -905,6 +905,41 @@ TEST_F(GraphicsTask, ClosingWithUnsavedChangesAsksWhatToDo) {
   EXPECT_EQ(rectangles(path).size(), 2u);
 }
 
+// While the unsaved-changes question waits, the window under it is repainted: the
+// question opens over the window's corner, and once it is moved away the window shows
+// what it showed before, the new rectangle among it, not the toolkit's grey. Then the
+// window closes without saving.
+TEST_F(GraphicsTask, TheWindowRepaintsWhileTheCloseQuestionWaits) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  Picture drawn;
+  ASSERT_GT(dragRectangle(w, &drawn), 0);
+  pause(300);
+  drawn = grab(x.display(), w, dir + "/drawn.png");
+  ASSERT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+  std::string question;
+  for (int i = 0; i < 50 && question.empty(); ++i) {
+    question = xdo(x.display(), "search --name '^Unsaved changes$'");
+    question = question.substr(0, question.find('\n'));
+    if (question.empty()) pause(100);
+  }
+  ASSERT_FALSE(question.empty()) << "no question asked";
+  xdo(x.display(), "windowmove --sync " + question + " 1000 900");
+  pause(500);
+  const Picture uncovered = grab(x.display(), w, dir + "/uncovered.png");
+  ASSERT_EQ(uncovered.rgb.size(), drawn.rgb.size());
+  int differing = 0;
+  for (int y = 0; y < drawn.height; ++y)
+    for (int xx = 0; xx < drawn.width; ++xx) differing += drawn.at(xx, y) != uncovered.at(xx, y);
+  // The selection's eight handles (200 pixels) are no part of an exposure's repair,
+  // in the task's loop either; the grey of an area nobody drew is thousands.
+  EXPECT_LT(differing, 400) << dir + "/uncovered.png";
+  ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", dir + "/close.png"));
+  EXPECT_EQ(finish(r, 10), 0);
+  stop(r);
+}
+
 TEST_F(GraphicsTask, TheShiftKeyHoldsALineHorizontal) {
   Task r = start(x.display(), {"-v", path});
   const std::string w = windowOf(x.display(), "drawing.kg");
