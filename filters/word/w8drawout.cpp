@@ -488,8 +488,12 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   if (which == 0) {
     // Inside a table the box's text stays in the cell, unframed.
     const bool framed = !g->rows.rowStarted;
+    // A box standing in the line takes its room there: text never runs under it,
+    // whatever wrapping its anchor record gives.
+    FSPA shape = *s;
+    if (inLine) shape.wr = 2;
     FrameInParagraph frame(g);
-    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), *s, box, e))
+    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), shape, box, e))
       InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
     else if (framed)
       frame.written();

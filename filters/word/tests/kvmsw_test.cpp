@@ -1160,6 +1160,8 @@ TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
   EXPECT_EQ("1\n", xpathText(xml, "count(//flow/P[@frameType]//picture)"));
   EXPECT_EQ("1\n", xpathText(xml, "count(//flow/P[T=\"Item one ends.\"]/field[@fieldType=\"glossary\"])"));
   EXPECT_EQ("0\n", xpathText(xml, "count(//flow/P[@frameType]/field[@fieldType=\"glossary\"])"));
+  // The box in the line takes its room: no text runs under it.
+  EXPECT_EQ("flow\n", xpathText(xml, "string(//flow/P[T=\"Box text.\"]/@frameType)"));
   std::string text = plainText(kw);
   EXPECT_EQ(1u, countOf(text, "\fOn page two.\n")) << text;
   for (const std::string& line : paragraphs) EXPECT_EQ(1u, countOf(text, line + "\n")) << line << text;
