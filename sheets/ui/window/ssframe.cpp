@@ -39,7 +39,11 @@ namespace {
 
 std::map<const SSX*, SSFrame>& frames() {
   static std::map<const SSX*, SSFrame> m;
-  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) { m.erase(c); }), true);
+  [[maybe_unused]] static const bool forgets = (SSOnContextFree([](const SSX* c) {
+                                                   m.erase(c);
+                                                   KvSetWaitRepaint(c->task, nullptr, const_cast<SSX*>(c));
+                                                 }),
+                                                 true);
   return m;
 }
 
