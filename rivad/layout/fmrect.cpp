@@ -484,5 +484,26 @@ int FmFormatRect(WPX* wp, FmRect* r) {
     status = FmCheckFlowRect(wp, r, status);
     if (d) fprintf(stderr,"FR after check st=%d end=%d,%d\n",status,r->end.bead,r->end.offset);}
   FmResolveCellBorderGobs(wp, r);
+  if (FmRectKindOf(r) == FM_FRAME_RECT) FmAdjustLastLineInFrame(wp, r);
   return status;
+}
+
+void FmAdjustLastLineInFrame(WPX* wp, FmRect* r) {
+  FmLine* line = FmLastLineInRect(wp, r);
+  if (!line) return;
+  // The frame's borders and shading reach its foot, however short its text: only
+  // downwards, a frame too short for its text leaves them where they are.
+  const int bottom = r->y + r->height;
+  for (int i = 0; i < line->numGobs; ++i) {
+    FmGob& g = line->gobs[i];
+    if (g.y + g.height >= bottom) continue;
+    switch (g.kind) {
+      case FM_BOTTOM_BRDR:
+      case FM_HORIZ_BRDR: g.y = bottom - g.height; break;
+      case FM_LEFT_BRDR:
+      case FM_RIGHT_BRDR:
+      case FM_SHADING: g.height = bottom - g.y; break;
+      default: break;
+    }
+  }
 }

@@ -19,6 +19,8 @@ int FmCheckHyphenation(WPX* wp, FmRect* rect);
 void FmDestroyLastLine(WPX* wp, FmRect* rect);
 FmLine* FmFirstLineInRect(WPX* wp, FmRect* rect);
 FmLine* FmLastLineInRect(WPX* wp, FmRect* rect);
+// The last line's borders and shading of a frame rect, drawn down to its foot.
+void FmAdjustLastLineInFrame(WPX* wp, FmRect* rect);
 void FmDirtyRect(WPX* wp, FmRect* rect, int on);
 int FmRectIsDirty(WPX* wp, const FmRect* rect);
 // Whether the state ends a rect (it takes no further urects).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fmframe.h"
+#include "fmrect.h"
 #include "pagefixture.h"
 #include "wpbead.h"
 #include "wppara.h"
@@ -199,6 +200,40 @@ TEST_F(FrameTest, AParagraphEndsItsBandBesideAFrame) {
     if (l->y > last->y || (l->y == last->y && l->x > last->x)) last = l;
   EXPECT_EQ(1440, next->x);
   EXPECT_GE(next->y, last->y + last->height);
+}
+
+// A frame higher than its text is boxed and shaded down to its foot: the last
+// line's side borders and shading stretch there and its bottom border moves
+// there; the top border stays on the first line.
+TEST_F(FrameTest, BordersAndShadingReachTheFramesFoot) {
+  const std::string boxed = "leftBorder:20:0:\"Black\" rightBorder:20:0:\"Black\" topBorder:20:0:\"Black\" "
+                            "bottomBorder:20:0:\"Black\" shading:6:\"Black\":\"Black\":\"\" ";
+  for (const char* height : {"height:2000", "minHeight:2000"}) {
+    SCOPED_TRACE(height);
+    TearDown();
+    SetUp();
+    readFlow(framed("Note", boxed + "xpos:0 ypos:0 width:2000 " + height) + lines(5), "<color \"Black\":0:0:0:255>\n");
+    format();
+    relay();
+    FmRect* f = frameOn(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->height, 2000);
+    const FmLine* last = FmLastLineInRect(wp, f);
+    ASSERT_NE(last, nullptr);
+    const int foot = f->y + f->height;
+    std::vector<int> kinds;
+    for (int g = 0; g < last->numGobs; ++g) {
+      const FmGob& gob = last->gobs[g];
+      if (!FmGobIsBorderKind(gob.kind)) continue;
+      kinds.push_back(gob.kind);
+      if (gob.kind == FM_TOP_BRDR)
+        EXPECT_LT(gob.y + gob.height, f->y + 500);
+      else
+        EXPECT_EQ(gob.y + gob.height, foot) << gobtypenames[gob.kind];
+    }
+    for (int kind : {FM_LEFT_BRDR, FM_RIGHT_BRDR, FM_BOTTOM_BRDR, FM_SHADING})
+      EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+  }
 }
 
 TEST_F(FrameTest, EditsAroundAFrameGiveTheLayoutOfAFreshStart) {
