@@ -16,6 +16,7 @@
 
 #include "fontlayer.h"
 #include "kvtdisplay.h"
+#include "kvtscreenhooks.h"
 #include "suitedirs.h"
 
 namespace {
@@ -33,6 +34,7 @@ void DrawParagraph(benchmark::State& state) {
     return;
   }
   Dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  kvtInstallScreenHooks();
   WidgetBlackpixel = BlackPixel(Dpy, DefaultScreen(Dpy));
   WidgetWhitepixel = WhitePixel(Dpy, DefaultScreen(Dpy));
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);

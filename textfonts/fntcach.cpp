@@ -9,11 +9,19 @@
 #include "kvfont.h"
 #include "fontlayer.h"
 #include "kvtext.h"
+#include "kvtscreenhooks.h"
 #include "xlt.h"
 
 KvFontCache* FontCache = nullptr;
 
 namespace {
+
+// Letterforms come from the display part of the engine, whichever is in force when
+// one is asked for (none without a display).
+int screenLetterform(const char* key, void** letterform, int* size, void* arg) {
+  return kvtScreen().getLetterform(key, letterform, size, arg);
+}
+int freeScreenLetterform(void** letterform) { return kvtScreen().freeLetterform(letterform); }
 
 CacheList* newList() {
   auto* l = static_cast<CacheList*>(std::calloc(1, sizeof(CacheList)));
@@ -328,7 +336,7 @@ void initFontCache() {
       {"ScreenMetrics", {getScreenMetrics, copyScreenMetrics, freeScreenMetrics}, kCacheBuckets * 9000},
       {"ScreenFontMetrics", {getScreenFontMetrics, copyScreenFontMetrics, freeScreenFontMetrics}, kUnlimited},
       {"TargetFontMetrics", {getTargetFontMetrics, copyTargetFontMetrics, freeTargetFontMetrics}, kUnlimited},
-      {"Letterforms", {getLetterform, copyLetterform, freeLetterform}, kCacheBuckets * 2000},
+      {"Letterforms", {screenLetterform, copyLetterform, freeScreenLetterform}, kCacheBuckets * 2000},
       {"FontFamilies", {getFontFamily, copyFontFamily, freeFontFamily}, kCacheBuckets * 500},
       {"FontRecords", {getFontRecord, copyFontRecord, freeFontRecord}, kCacheBuckets * 2000},
       {"FontEncoding", {getEncoding, copyEncoding, freeEncoding}, kUnlimited},

@@ -13,6 +13,7 @@
 #include "kvtfm.h"
 #include "xfntwrap.h"
 #include "xlt.h"
+#include "kvtscreenhooks.h"
 
 Display* Dpy = nullptr;
 void* KvDlgMainFont = nullptr;
@@ -613,7 +614,7 @@ int getCellFontMetrics(const char* description, void** data, int* size, void* ar
   void* screen = nullptr;
   XFontStruct* sx = nullptr;
   if (record && record->family && getKvFontStruct(record->family, 12, 0, 0, &scalable, &screen))
-    sx = kvScreenXFont(screen);
+    sx = kvtScreen().screenXFont(screen);
   if (sx) {
     x->min_char_or_byte2 = sx->min_char_or_byte2;
     x->max_char_or_byte2 = sx->max_char_or_byte2;
@@ -637,7 +638,7 @@ int getCellFontMetrics(const char* description, void** data, int* size, void* ar
 }
 
 int getScreenMetrics(const char* xlfd, void** data, int* size, void*) {
-  void* font = KVLoadQueryFontTrapped(Dpy, xlfd);
+  void* font = kvtScreen().loadQueryFontTrapped(Dpy, xlfd);
   if (!font) return 0;
   auto* sm = static_cast<ScreenMetrics*>(std::calloc(1, sizeof(ScreenMetrics)));
   sm->font = font;
@@ -649,7 +650,7 @@ int getScreenMetrics(const char* xlfd, void** data, int* size, void*) {
 int freeScreenMetrics(void** data) {
   if (!data || !*data) return 1;
   auto* sm = static_cast<ScreenMetrics*>(*data);
-  if (sm->font) KVFreeFont(Dpy, sm->font);
+  if (sm->font) kvtScreen().freeFont(Dpy, sm->font);
   std::free(sm->buffer1);
   std::free(sm->buffer2);
   std::free(sm);

@@ -11,18 +11,19 @@
 #include "fontlayer.h"
 #include "kvtdisplay.h"
 #include "kvutils.h"
+#include "kvtscreenhooks.h"
 
 namespace {
 
 void drawShape(GdkDrawable* d, GdkGC* gc, const KvtCursorShape& s) {
   if (!d || !gc || s.used < 2) return;
   if (s.used == 2) {
-    kvDrawLine(Dpy, d, gc, s.points[0][0], s.points[0][1], s.points[1][0], s.points[1][1]);
+    kvtScreen().drawLine(Dpy, d, gc, s.points[0][0], s.points[0][1], s.points[1][0], s.points[1][1]);
     return;
   }
   GdkPoint p[4];
   for (int i = 0; i < s.used; i++) p[i] = {s.points[i][0], s.points[i][1]};
-  kvFillPolygon(Dpy, d, gc, p, s.used, 0, 0);
+  kvtScreen().fillPolygon(Dpy, d, gc, p, s.used, 0, 0);
 }
 
 // The clip of a cursor: the caller's, and the shape's own rectangle moved by pos.
@@ -34,11 +35,11 @@ void clipCursor(Kvtext* text, GdkGC* gc, const int32_t* clip, const int32_t shap
     moved[2] = shapeClip[2], moved[3] = shapeClip[3];
     own = moved;
   }
-  txtSetClip(text, gc, clip, own);
+  kvtScreen().setClip(text, gc, clip, own);
 }
 
 void unclipCursor(GdkGC* gc, const int32_t* clip, const int32_t shapeClip[4]) {
-  kvUnSetClip(gc, clip ? clip : shapeClip[3] ? shapeClip : nullptr);
+  kvtScreen().unSetClip(gc, clip ? clip : shapeClip[3] ? shapeClip : nullptr);
 }
 
 void set(int16_t p[4][2], int i, int x, int y) {
@@ -237,7 +238,7 @@ void kvHiliteRect(GdkDrawable* drawable, Kvtext* text, const Sxrt* xform, Point 
     forwardSXRT(c[i].x, c[i].y, &x, &y, xform);
     p[i] = {milsToPix(start.x + x, ScreenRes), milsToPix(start.y + y, ScreenRes)};
   }
-  kvFillPolygon(Dpy, drawable, kvTextCursorGC, p, 4, 0, 0);
+  kvtScreen().fillPolygon(Dpy, drawable, kvTextCursorGC, p, 4, 0, 0);
 }
 
 namespace {

@@ -64,6 +64,11 @@ void kvtDrawText(Kvtext* text, GdkDrawable* drawable, int x, int y, int height, 
 // --- Rulings -------------------------------------------------------------------------
 int drawRuling(Kvtext* text, void* display, GdkDrawable* drawable, TxAttr* run, int first, int count, Point start,
                Point end, int lift);
+// Whether a run is underlined or struck through; its underline's place below the
+// baseline and its thickness (em units, with the defaults of a run that sets none).
+bool kvtRuled(const TxAttr* run);
+int kvtUnderlinePos(const TxAttr* run);
+int kvtUnderlineThickness(const TxAttr* run);
 int strikeThruOffset(const TxAttr* run);
 void kvtAdjustRulingEndpoints(Kvtext* text, int first, int count, Point start, Point end, Point* startOut,
                               Point* endOut);

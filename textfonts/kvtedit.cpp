@@ -10,6 +10,7 @@
 #include "kvtdisplay.h"
 #include "kvtext.h"
 #include "kvutils.h"
+#include "kvtscreenhooks.h"
 
 namespace {
 
@@ -437,7 +438,7 @@ void kvtClearOldText(Kvtext* text) {
 void kvtClearEditState(Kvtext* text) { std::memset(&text->edit, 0, sizeof text->edit); }
 
 void resetEditState(KvtEditState* state) {
-  if (state->liftPixmap) kvFreePixmap(Dpy, static_cast<GdkPixmap*>(state->liftPixmap));
+  if (state->liftPixmap) kvtScreen().freePixmap(Dpy, static_cast<GdkPixmap*>(state->liftPixmap));
   std::memset(state, 0, sizeof *state);
 }
 

@@ -15,9 +15,6 @@
 namespace {
 
 bool identity(const Sxrt& m) { return m.flags & kSxrtIdentity; }
-bool ruled(const TxAttr* run) { return run->underline || (run->runFlags & kRunStrikeThrough); }
-int underlinePos(const TxAttr* run) { return run->underlinePos ? run->underlinePos : 150; }
-int underlineThickness(const TxAttr* run) { return run->underlineThickness ? run->underlineThickness : 50; }
 
 Point plus(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
@@ -37,43 +34,17 @@ Point turned(const Sxrt& m, Point v) {
 
 }  // namespace
 
-int strikeThruOffset(const TxAttr* run) {
-  const int x = run->targetMetrics ? run->targetMetrics->xHeight : 0;
-  const int off = -qRound(emToMils(x, run->size) * 0.5);
-  return off == 0 ? -1 : off;
-}
-
-void kvtAdjustRulingEndpoints(Kvtext* text, int first, int count, Point start, Point end, Point* startOut,
-                              Point* endOut) {
-  *startOut = start;
-  *endOut = end;
-  if (count == 0) return;
-  const PerChar* pc = text->perChars;
-  const PerChar& f = pc[first];
-  if (f.lineFlags & kLineStart) {
-    // Spaces that alignment hung out of the line carry no ruling.
-    for (int k = first; k < first + count && (pc[k].lineFlags & kSpaceSkipped); k++)
-      *startOut = plus(*startOut, plus(pc[k].advanceVector, pc[k].spacing));
-  } else if (f.penShift.x || f.penShift.y) {
-    *startOut = minus(*startOut, f.penShift);
-  } else if (first != 0) {
-    *startOut = minus(*startOut, f.spacing);
-  }
-  for (int k = first + count - 1; k >= first && (pc[k].lineFlags & kSpaceSkipped); k--)
-    *endOut = minus(*endOut, plus(pc[k].spacing, pc[k].advanceVector));
-}
-
 int drawRuling(Kvtext* text, void* display, GdkDrawable* drawable, TxAttr* run, int first, int count, Point start,
                Point end, int lift) {
-  if (count == 0 || !ruled(run)) return 0;
+  if (count == 0 || !kvtRuled(run)) return 0;
   GdkDrawable* d = kvtTargetDrawable(display, drawable);
   unsigned long fg = 0, bg = 0, mask = ~0ul;
   if (lift) setLiftColor(text, kvLiftGC);
   else kvtSetFgBg(display, run, &fg, &bg, &mask);
   Point s, e;
   kvtAdjustRulingEndpoints(text, first, count, start, end, &s, &e);
-  const int T = underlineThickness(run);
-  Point under{0, underlinePos(run)}, thick{0, T}, strike{0, strikeThruOffset(run)};
+  const int T = kvtUnderlineThickness(run);
+  Point under{0, kvtUnderlinePos(run)}, thick{0, T}, strike{0, strikeThruOffset(run)};
   int width = T;
   if (!identity(run->zoomedXform)) {
     under = turned(run->zoomedXform, under);
@@ -135,68 +106,6 @@ int drawRuling(Kvtext* text, void* display, GdkDrawable* drawable, TxAttr* run, 
   return 1;
 }
 
-int adjustRectForRuling(const TxAttr* run, const PerChar* rec, int* x, int* y, int* width, int* height) {
-  if (!ruled(run)) return 0;
-  const int T = underlineThickness(run);
-  int E = T + underlinePos(run);
-  if (run->underline & 2) E += 3 * T;
-  const int S = strikeThruOffset(run) - emToMils(T, run->size);
-  const bool plain = identity(run->zoomedXform);
-  // The ink box in the glyph's own upright frame, and the advance along it.
-  int bx, by, bw, bh, adv;
-  if (plain) {
-    bx = rec->boxX + rec->offset.x, by = rec->boxY + rec->offset.y, bw = rec->boxWidth, bh = rec->boxHeight;
-    adv = rec->advance;
-  } else {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
-    for (int k = 0; k < 4; k++) {
-      int ux, uy;
-      reverseSXRT(rec->corners[2 * k] + rec->offset.x, rec->corners[2 * k + 1] + rec->offset.y, &ux, &uy,
-                  &run->zoomedXform);
-      minX = std::min(minX, ux), maxX = std::max(maxX, ux), minY = std::min(minY, uy), maxY = std::max(maxY, uy);
-    }
-    bx = minX, by = minY, bw = maxX - minX, bh = maxY - minY;
-    int ay;
-    reverseSXRT(rec->advanceVector.x, rec->advanceVector.y, &adv, &ay, &run->zoomedXform);
-  }
-  const int ox = bx, oy = by, ow = bw, oh = bh;
-  if ((run->runFlags & kRunStrikeThrough) && by - S > 0) {
-    const int d = by - S;
-    by -= d + 1;
-    bh += d + 1;
-  }
-  if (run->underline) {
-    const int d = emToMils(E, run->size) - (by + bh);
-    if (d > 0) bh += d + 1;
-  }
-  if (adv - (bx + bw) > 0) bw += adv - (bx + bw);
-  if (bx > 0) {
-    bw += bx;
-    bx = 0;
-  }
-  if (plain) {
-    *x += bx - ox, *y += by - oy, *width += bw - ow, *height += bh - oh;
-    return 1;
-  }
-  // Both boxes turned forward again; the rectangle follows their bounding boxes.
-  auto bounds = [&](int x0, int y0, int w0, int h0, int out[4]) {
-    const Point c[4] = {{x0, y0}, {x0 + w0, y0}, {x0 + w0, y0 + h0}, {x0, y0 + h0}};
-    int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
-    for (const Point& p : c) {
-      int fx, fy;
-      forwardSXRT(p.x, p.y, &fx, &fy, &run->zoomedXform);
-      minX = std::min(minX, fx), maxX = std::max(maxX, fx), minY = std::min(minY, fy), maxY = std::max(maxY, fy);
-    }
-    out[0] = minX, out[1] = minY, out[2] = maxX - minX, out[3] = maxY - minY;
-  };
-  int before[4], after[4];
-  bounds(ox, oy, ow, oh, before);
-  bounds(bx, by, bw, bh, after);
-  *x += after[0] - before[0], *y += after[1] - before[1];
-  *width += after[2] - before[2], *height += after[3] - before[3];
-  return 1;
-}
-
 // --- Lifting ---------------------------------------------------------------------------
 
 void setLiftColor(Kvtext* text, GdkGC* gc) {
@@ -239,7 +148,7 @@ void liftText(Kvtext* old, void* display, GdkDrawable* drawable, GdkGC* gc, TxAt
       bx = kvtScreenInkLeft(&r, pen.x), by = milsToPix(pen.y, ScreenRes) + r.screenMetrics[1];
       bw = r.screenMetrics[2], bh = r.screenMetrics[3];
     }
-    if (ruled(run)) {
+    if (kvtRuled(run)) {
       int mx = kvtPixToMils(bx, ScreenRes), my = kvtPixToMils(by, ScreenRes);
       int mw = kvtPixToMils(bw, ScreenRes), mh = kvtPixToMils(bh, ScreenRes);
       adjustRectForRuling(run, &r, &mx, &my, &mw, &mh);
@@ -324,7 +233,7 @@ void liftOld(void* display, GdkDrawable* drawable, Kvtext* text) {
     Point prevOffset{0, 0};
     auto closeRange = [&](int upTo) {
       liftText(old, display, d, kvLiftGC, run, rangeStart, upTo - rangeStart, rangeOrigin.x, rangeOrigin.y);
-      if (ruled(run)) drawRuling(old, display, d, run, rangeStart, upTo - rangeStart, rangeOrigin, rangeOrigin, 1);
+      if (kvtRuled(run)) drawRuling(old, display, d, run, rangeStart, upTo - rangeStart, rangeOrigin, rangeOrigin, 1);
       rangeStart = -1;
     };
     for (int runFirst = j; j < runEnd; j++) {

@@ -19,12 +19,6 @@
 #include "kvutils.h"
 #include "kvwidget.h"
 
-GdkGC* kvTextGC = nullptr;
-GdkGC* kvTextStencilGC = nullptr;
-GdkGC* kvLiftGC = nullptr;
-GdkGC* kvInactiveTextCursorGC = nullptr;
-GdkGC* kvTextCursorGC = nullptr;
-
 namespace {
 
 unsigned long cmykPixel(PackedCMYK c) {
@@ -54,10 +48,6 @@ GdkPixmap* bitmapFromImage(XImage* img) {
 }
 
 }  // namespace
-
-GdkDrawable* kvtTargetDrawable(void* display, GdkDrawable* drawable) {
-  return drawable ? drawable : static_cast<GdkDrawable*>(KvGetDrawableFromWidget(display, nullptr, nullptr));
-}
 
 GdkGC* getGC(GdkDrawable* drawable, GdkFunction function, unsigned long fg, unsigned long bg) {
   GdkGC* gc = gdk_gc_new(drawable);

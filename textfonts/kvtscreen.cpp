@@ -12,6 +12,7 @@
 #include "kvtdisplay.h"
 #include "setpxval.h"
 #include "xlt.h"
+#include "kvtscreenhooks.h"
 
 namespace {
 
@@ -153,9 +154,9 @@ Point passOffset(const Kvtext* text, const TxAttr* run, int pass) {
 }
 
 void setTextClips(Kvtext* text, const int32_t* clip) {
-  txtSetClip(text, kvTextGC, clip, nullptr);
-  txtSetClip(text, kvTextCursorGC, clip, nullptr);
-  txtSetClip(text, kvTextStencilGC, clip, nullptr);
+  kvtScreen().setClip(text, kvTextGC, clip, nullptr);
+  kvtScreen().setClip(text, kvTextCursorGC, clip, nullptr);
+  kvtScreen().setClip(text, kvTextStencilGC, clip, nullptr);
 }
 
 void drawBullet(Kvtext* text, TxAttr* run, Point at, Point off, int pass, const int32_t* clip) {
@@ -203,7 +204,7 @@ char* kvtSubDispTx(void* display, void* drawable, Kvtext* text, const int32_t* c
     if (!run->screenFontName) return getErrString(XLT("The screenfont name is null for font named"), run->fontFullName);
     if (char* err = kvGetScreenMetrics(run->screenFontName, nullptr, &run->screenMetrics)) return err;
     if (run != firstRun) pen = kvtHeldSum(kvtHeldSum(pen, text->perChars[i].spacing), text->perChars[i].penShift);
-    const GlyphPainter paint = (run->runFlags & kRunScreenFont) ? qDrawText : drawLetterforms;
+    const GlyphPainter paint = (run->runFlags & kRunScreenFont) ? kvtScreen().qDrawText : kvtScreen().drawLetterforms;
     const bool draws = pass == 0 || kvtGetShadowDisplayInfo(text, run, pass) == 0;
     PassColors colors;
     if (pass != 0 && draws) colors.apply(run, pass);
@@ -214,7 +215,7 @@ char* kvtSubDispTx(void* display, void* drawable, Kvtext* text, const int32_t* c
     auto paintBatch = [&](int upTo) {
       const Point pts[2] = {kvtHeldSum(start, po), kvtHeldSum(end, po)};
       paint(Dpy, display, d, kvTextGC, text, run, batchStart, upTo - batchStart, pts);
-      if (ruled) drawRuling(text, display, d, run, batchStart, upTo - batchStart, pts[0], pts[1], 0);
+      if (ruled) kvtScreen().drawRuling(text, display, d, run, batchStart, upTo - batchStart, pts[0], pts[1], 0);
       batchStart = -1;
     };
     Point prevOffset{0, 0};
@@ -270,19 +271,19 @@ char* dispTx(void* display, void* drawable, Kvtext* text, const int32_t* clip) {
   if (editing) liftCursor(display, d, text, clip);
   if (Kvtext* old = text->oldText) {
     const int32_t* stored = old->displayRect[2] && old->displayRect[3] ? old->displayRect : nullptr;
-    txtSetClip(text, kvTextCursorGC, stored, nullptr);
-    txtSetClip(text, kvLiftGC, stored, nullptr);
-    liftOld(display, d, text);
-    kvUnSetClip(kvLiftGC, stored);
-    txtSetClip(text, kvTextCursorGC, clip, nullptr);
+    kvtScreen().setClip(text, kvTextCursorGC, stored, nullptr);
+    kvtScreen().setClip(text, kvLiftGC, stored, nullptr);
+    kvtScreen().liftOld(display, d, text);
+    kvtScreen().unSetClip(kvLiftGC, stored);
+    kvtScreen().setClip(text, kvTextCursorGC, clip, nullptr);
   }
   if (editing) {
-    txtSetClip(text, kvLiftGC, clip, nullptr);
+    kvtScreen().setClip(text, kvLiftGC, clip, nullptr);
     int32_t r[4] = {};
     kvtSnapshotFieldBounder(text, r);
-    extendFieldBounder(text, display, d, (text->edit.editFlags & 16) ? nullptr : r);
+    kvtScreen().extendFieldBounder(text, display, d, (text->edit.editFlags & 16) ? nullptr : r);
     std::memcpy(text->edit.damageRect, r, sizeof r);
-    kvUnSetClip(kvLiftGC, clip);
+    kvtScreen().unSetClip(kvLiftGC, clip);
   }
   char* err = nullptr;
   if (text->stateFlags & kDrawDropShadow) err = kvtSubDispTx(display, d, text, clip, origin.x, origin.y, 2);
@@ -302,8 +303,8 @@ char* dispTx(void* display, void* drawable, Kvtext* text, const int32_t* clip) {
                           (text->edit.editFlags >> 1) & 1);
     }
   }
-  kvUnSetClip(kvTextStencilGC, clip);
-  kvUnSetClip(kvTextCursorGC, clip);
-  kvUnSetClip(kvTextGC, clip);
+  kvtScreen().unSetClip(kvTextStencilGC, clip);
+  kvtScreen().unSetClip(kvTextCursorGC, clip);
+  kvtScreen().unSetClip(kvTextGC, clip);
   return err;
 }

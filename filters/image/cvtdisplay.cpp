@@ -9,6 +9,7 @@
 
 #include "kvfont.h"
 #include "kvtext.h"
+#include "kvtscreenhooks.h"
 #include "suitedirs.h"
 
 int kvtInitFonts(int* flag);
@@ -52,6 +53,8 @@ void cvt_open_display(CvtDisplay* cvt) {
 }
 
 int cvtInitFonts(CvtDisplay* cvt) {
+  // Text boxes are measured and rasterised with the display's screen fonts.
+  kvtInstallScreenHooks();
   if (!Dpy) {
     cvt_open_display(cvt);
     GdkDisplay* display = gdk_display_get_default();

@@ -14,6 +14,7 @@
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
+#include "kvtscreenhooks.h"
 #include "ofruntime.h"
 #include "wphost.h"
 
@@ -52,6 +53,6 @@ void KvDirectInfoCode(int, int) {}
 // Text is drawn in the black of the display the filter opened for its fonts.
 unsigned long KvGetForegroundPixel(void*) { return WidgetBlackpixel; }
 void free_sys_image(Display*, GdkImage* image) {
-  if (image) g_object_unref(image);
+  if (image) kvtScreen().destroyImage(image);
 }
 void free_java_image(void* handle) { TaskFree(0, handle); }

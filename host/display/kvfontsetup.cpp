@@ -9,6 +9,7 @@
 #include "fontlayer.h"
 #include "kvtext.h"
 #include "kvtextmeasure.h"
+#include "kvtscreenhooks.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ int KvHostFontSetup() {
   static int ready = 0;
   if (ready == 1) return ready;
   KvTextMeasurer = {textWidth, ImgTextHeight};
+  // Text in the module's windows is drawn with the toolkit's screen functions.
+  kvtInstallScreenHooks();
   if (!Dpy && gdk_init_check(nullptr, nullptr)) {
     Dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
     KvDlgMainFont = gdk_font_load("fixed");

@@ -4,12 +4,12 @@
 
 #include "kvfont.h"
 #include "kvhostsvc.h"
-#include "kvutils.h"
+#include "kvtscreenhooks.h"
 
 unsigned long KvGetForegroundPixel(void*) { return WidgetBlackpixel; }
 
 void free_sys_image(Display*, GdkImage* image) {
-  if (image) kvDestroyImage(image);
+  if (image) kvtScreen().destroyImage(image);
 }
 
 // A picture handle is a block of the task heap (THIMpid_alloc), which keeps each

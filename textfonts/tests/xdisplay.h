@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "fontlayer.h"
+#include "kvtscreenhooks.h"
 
 // Opens GDK on DISPLAY, trying for up to five seconds: with many test programs
 // connecting at once an X server can refuse one now and then, and one refused
@@ -37,6 +38,7 @@ inline bool openTestDisplay() {
     state = openGdkDisplay() ? 1 : 0;
     if (state) {
       Dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+      kvtInstallScreenHooks();
       KvDlgMainFont = gdk_font_load("fixed");
     }
   }

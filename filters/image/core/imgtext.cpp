@@ -1,8 +1,6 @@
-// The switch to the SE stream and the hand-over of glyph images to whoever draws a
-// text at the time.
+// The switch to the SE stream, the sink that takes the glyph images of a text drawn
+// at the time, and the log of what was handed over.
 #include "imgtext.h"
-
-#include <gdk/gdk.h>
 
 #include <cstring>
 
@@ -15,14 +13,3 @@ void imgTextLogClear() {
 }
 
 ImgTextSink imgTextSink{};
-
-void digitizeFillText(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill) {
-  if (imgTextSink.paint && view && view == imgTextSink.view) imgTextSink.paint(view, image, x, y, height, width, fill);
-  if (fillTextLogCount < kImgTextLogSize) {
-    FillTextCall& c = fillTextLog[fillTextLogCount];
-    c = FillTextCall{view, x, y, height, width, 0, fill};
-    for (int r = 0; image && r < height && r < image->height; r++)
-      for (int col = 0; col < width && col < image->width; col++) c.setBits += gdk_image_get_pixel(image, col, r) != 0;
-  }
-  fillTextLogCount++;
-}

@@ -722,6 +722,23 @@ TEST_F(XlsBook, OlderWorksheetsAndTheirView) {
 
 }  // namespace
 
+// The filter carries document code only: converting the sheets' shapes and charts
+// (drawn through the graphics document and its text engine) maps no toolkit into the
+// process. The dynamic loader names each library it maps.
+TEST_F(XlsBook, ShapesAndChartsConvertWithoutTheToolkit) {
+  for (const char* name : {"shapes97.xls", "charts97.xls"}) {
+    SCOPED_TRACE(name);
+    setenv("LD_DEBUG", "files", 1);
+    const RunResult r = Filter(fs::path(KV_TEST_DATA) / name, dir / "out.ks");
+    unsetenv("LD_DEBUG");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadAll(dir / "out.ks").find("Graphic Obj Start: ~"), std::string::npos);
+    EXPECT_NE(r.err.find("file=libkvhost.so "), std::string::npos);
+    for (const char* lib : {"libgdk-x11-2.0.so", "libgdk_pixbuf-2.0.so", "libpango-1.0.so", "libcairo.so"})
+      EXPECT_EQ(r.err.find(std::string("file=") + lib), std::string::npos) << lib;
+  }
+}
+
 TEST_F(XlsBook, SheetShapesAreFoundWhereBothWritersAnchorThem) {
   const fs::path lo = fs::path(KV_TEST_DATA) / "shapes97.xls", gnumeric = dir / "shapes8.xls";
   RunProgram({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", lo.string(), gnumeric.string()});

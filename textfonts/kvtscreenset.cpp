@@ -1,0 +1,16 @@
+// The toolkit's screen functions put in force for the rest of the engine.
+#include "kvtscreenhooks.h"
+#include "kvutils.h"
+#include "xfntwrap.h"
+
+namespace {
+
+void* loadFont(Display* display, const char* name) { return KVLoadQueryFontTrapped(display, name); }
+
+}  // namespace
+
+void kvtInstallScreenHooks() {
+  kvtSetScreenHooks({loadFont, KVFreeFont, kvScreenXFont, getLetterform, freeLetterform, kvFreePixmap,
+                     kvDestroyImage, txtSetClip, kvUnSetClip, kvDrawLine, kvFillPolygon, drawRuling, liftOld,
+                     extendFieldBounder, qDrawText, drawLetterforms});
+}
