@@ -839,8 +839,12 @@ TEST(Lists, SeriesAndGlossariesOfTheListsDocument) {
   ASSERT_GT(series, 0);
   auto* s = static_cast<EdSeriesBead*>(wp->beads[series]);
   EXPECT_STREQ("MSWList1", s->name);
-  EXPECT_STREQ("(", s->leader);
-  EXPECT_STREQ(") ", s->trailer);
+  // A list of levels: each level has its own texts around its number, the series
+  // only the blank after it, so that a number is not written twice.
+  EXPECT_STREQ("", s->leader);
+  EXPECT_STREQ(" ", s->trailer);
+  EXPECT_STREQ("(", s->leaders[0]);
+  EXPECT_STREQ(")", s->trailers[0]);
   EXPECT_EQ(1u, s->multiLevel);
   EXPECT_EQ(0, s->formats[0]);
   EXPECT_EQ(2, s->formats[1]);  // the nested level in lower-case letters
