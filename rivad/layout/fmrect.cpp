@@ -478,11 +478,7 @@ int FmFormatRect(WPX* wp, FmRect* r) {
   r->headingRowBead = heading;
   FmDirtyRect(wp, r, 0);
   if (FmRectKindOf(r) == FM_FLOW_RECT && (status == FM_CONT || status == FM_MORE || status == FM_DOC_END))
-    { bool d = getenv("DBG") && r->start.bead == 85 && r->start.offset == 599;
-    if (d) fprintf(stderr,"FR before check st=%d end=%d,%d stop=%d rect y=%d h=%d\n",status,r->end.bead,r->end.offset,wp->formatStopBead,r->y,r->height);
-    if (d) for(int i=0;i<r->numURects;i++) for(int l=0;l<r->urects[i].numLines;l++){const FmLine&L=r->urects[i].lines[l]; fprintf(stderr,"  L %d,%d-%d,%d st=%d y=%d h=%d\n",L.start.bead,L.start.offset,L.end.bead,L.end.offset,L.status,L.y,L.height);}
     status = FmCheckFlowRect(wp, r, status);
-    if (d) fprintf(stderr,"FR after check st=%d end=%d,%d\n",status,r->end.bead,r->end.offset);}
   FmResolveCellBorderGobs(wp, r);
   if (FmRectKindOf(r) == FM_FRAME_RECT) FmAdjustLastLineInFrame(wp, r);
   return status;
