@@ -19,6 +19,15 @@ Visual* KvVisual = nullptr;
 
 namespace {
 std::string suiteDir;
+
+// Xlib opens the display named, else the one DISPLAY names; with neither there is
+// no display to open, and the toolkit is not set up (nor its libraries' pages
+// touched) only to fail.
+bool displayNamed(const CvtDisplay* cvt) {
+  if (cvt->haveDisplayName && !cvt->displayName.empty()) return true;
+  const char* name = std::getenv("DISPLAY");
+  return name && *name;
+}
 }  // namespace
 
 void geflt_copy_arg_to_arglist(const char* text, int* count, char*** list) {
@@ -56,8 +65,11 @@ int cvtInitFonts(CvtDisplay* cvt) {
   // Text boxes are measured and rasterised with the display's screen fonts.
   kvtInstallScreenHooks();
   if (!Dpy) {
-    cvt_open_display(cvt);
-    GdkDisplay* display = gdk_display_get_default();
+    GdkDisplay* display = nullptr;
+    if (displayNamed(cvt)) {
+      cvt_open_display(cvt);
+      display = gdk_display_get_default();
+    }
     if (!display) {
       std::fprintf(stderr, "Could not open X display \"%s\"\n", cvt->displayName.c_str());
       std::fprintf(stderr, "The connection is required for font access.\n");

@@ -2,6 +2,7 @@
 // (the toolkit takes its display options once per process).
 #include "cvtdisplay.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +36,26 @@ TEST(CvtDisplay, WithoutADisplayTwoLinesAndTheNoDisplayStatus) {
       },
       testing::ExitedWithCode(kCvtNoDisplay % 256),
       "^Could not open X display \":7777\"\nThe connection is required for font access.\n$");
+}
+
+// With no display named, by the caller or DISPLAY, there is none to open: the same
+// two lines and status, and the toolkit is never set up (its argument parsing,
+// which names the program, never ran).
+TEST(CvtDisplay, WithNoDisplayNamedTheToolkitIsNotSetUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool named : {false, true}) {
+    EXPECT_EXIT(
+        {
+          unsetenv("DISPLAY");
+          CvtDisplay cvt;
+          cvt.haveDisplayName = named;
+          const int status = cvtInitFonts(&cvt);
+          exitWith(g_get_prgname() || cvt.open ? 99 : status);
+        },
+        testing::ExitedWithCode(kCvtNoDisplay % 256),
+        "^Could not open X display \"\"\nThe connection is required for font access.\n$")
+        << (named ? "an empty name given" : "no name given");
+  }
 }
 
 TEST(CvtDisplay, ADisplayAndTheSuiteFontsSetUpTheFontLayer) {
