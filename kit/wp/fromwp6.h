@@ -557,7 +557,8 @@ void Iwp6CorruptCode(int code);
 // run ends with error 24, which no box placeholder clears.
 void Iwp6ReportDamage(const char* text);
 // Reports content left out with `text` in the message file; the conversion goes
-// on and the run ends with error 24.
+// on and the run ends with error 24. A text already noted in the run is not
+// repeated; different texts are all kept.
 void Iwp6ReportLoss(const char* text);
 // Position of the function after the one that starts at `start` (its size
 // field; 0 when it is 0 or the function leaves the file).

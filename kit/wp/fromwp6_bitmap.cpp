@@ -79,9 +79,17 @@ void processBMP(Wp6Stretch& in) {
   r.lineBytes = d == 1 ? (w + 7) / 8 : w;
   r.lineBytesPadded = (r.lineBytes + 1) & ~1L;
   r.linesLeft = h;
+  if (w == 0 || h == 0) return;  // no pixels: nothing to leave out
   // Depth codes outside 1 to 4 give no pixels, and a line must fit its buffer
-  // with the two pixels a last 4-bit byte may add: such a bitmap is given up.
-  if (d < 1 || d > 4 || r.lineBytesPadded + 4 > kLineBuffer || w == 0 || h == 0) return;
+  // with the two pixels a last 4-bit byte may add: such a bitmap is left out.
+  if (d < 1 || d > 4) {
+    Iwp6ReportLoss("A bitmap has a depth code other than 1 to 4: the picture is left out.\n");
+    return;
+  }
+  if (r.lineBytesPadded + 4 > kLineBuffer) {
+    Iwp6ReportLoss("A bitmap's lines are wider than 2044 bytes: the picture is left out.\n");
+    return;
+  }
   // Lines that data cut short lacks are completed from the line buffer; a bitmap
   // that claims more lines than its data could ever make is damaged, and
   // completing it would write a raster of many megabytes from a few bytes.

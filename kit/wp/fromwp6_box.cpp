@@ -791,6 +791,10 @@ void Iwp6bProcessSkipBox(int kind) {
   Iwp6sPutBControl(CALLOUT, 0);
   Iwp6gCloseVifGraphic();
   clearBoxError();
+  // The placeholder stands for content the stream does not get; an empty box
+  // loses nothing.
+  if (error) Iwp6ReportLoss("A box could not be read: a placeholder stands in its place.\n");
+  else if (kind != 0) Iwp6ReportLoss("A box holds content other than text or a picture: a placeholder stands in its place.\n");
 }
 
 bool Iwp6bStartBoxLink(int kind) {

@@ -665,9 +665,11 @@ void Iwp6gProcessGraphicData(int packetId) {
   uint8_t h[wpg2rec::kHeadSize];
   for (uint8_t& b : h) b = uint8_t(head.u8());
   if (head.over || !wpg2rec::HeadMatches(h, sizeof h)) {
+    // A picture in another form (or with a damaged head) is not drawn.
+    Iwp6ReportLoss("A picture is not a WPG 2 drawing: the picture is left out.\n");
     Done = 0;
     Iseek(here);
-    return;  // not a WPG 2 picture: nothing is written
+    return;
   }
   G().wpgMinorVersion = h[11];
   long dataOffset = long(wpg2rec::FirstRecordOffset(h));

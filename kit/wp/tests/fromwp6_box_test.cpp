@@ -51,6 +51,7 @@ TEST(Wp6Boxes, EdgeCasesOfBoxes) {
     BoxStyle style;
     std::string text;  // the text packet's content; empty: none
     std::vector<std::string> present;
+    bool lost = false;  // a placeholder stands for content: noted, status 24
   };
   BoxStyle eqNarrow;
   eqNarrow.builtIn = 4, eqNarrow.content = 4, eqNarrow.width = 1200, eqNarrow.textId = false;
@@ -65,15 +66,15 @@ TEST(Wp6Boxes, EdgeCasesOfBoxes) {
   BoxStyle image;
   image.builtIn = 0, image.content = 5, image.textId = false, image.width = 3000;
   std::vector<Case> cases = {
-      {"narrow equation placeholder", eqNarrow, "", {"{FRAMETYP = \"Equation Box\"}", "{FONTSIZE = 1000}", "?EQ?"}},
-      {"wide equation placeholder", eqWide, "", {"{FONTSIZE = 1200}", "? EQUATION ?"}},
+      {"narrow equation placeholder", eqNarrow, "", {"{FRAMETYP = \"Equation Box\"}", "{FONTSIZE = 1000}", "?EQ?"}, true},
+      {"wide equation placeholder", eqWide, "", {"{FONTSIZE = 1200}", "? EQUATION ?"}, true},
       // Three line ends in the document's 10-point type (F = 166): 166 + 150 +
       // 3 x 166 + 150 = 964 WordPerfect units, 803 thousandths of an inch.
       {"automatic height", autoHeight, text("one") + kHardReturn + text("two") + kHardReturn + text("three") + kHardReturn,
        {"{GRSIZE   = X:2000, Y:803}"}},
       {"height clamped", tall, text("x") + kHardReturn, {"{GRSIZE   = X:2000, Y:9000}"}},
       {"unknown box", unknown, "", {"{FRAMETYP = \"Unknown Box\"}", "? EMPTY ?"}},
-      {"presentation placeholder", image, "", {"{FRAMETYP = \"Figure Box\"}", "? PRESENTATION ?", "{GRSIZE   = X:2500, Y:1000}"}},
+      {"presentation placeholder", image, "", {"{FRAMETYP = \"Figure Box\"}", "? PRESENTATION ?", "{GRSIZE   = X:2500, Y:1000}"}, true},
   };
   Wp6Run w;
   for (const Case& c : cases) {
@@ -83,7 +84,9 @@ TEST(Wp6Boxes, EdgeCasesOfBoxes) {
     int style = d.add(0x31, st.build());
     d.body = box(1, {style}) + text("after") + kHardReturn;
     Wp6Result r = w.run(d.build());
-    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    ASSERT_EQ(r.status, c.lost ? 24 : 0) << c.name << ": " << r.err;
+    EXPECT_EQ(has(r.err, "A box holds content other than text or a picture: a placeholder stands in its place."), c.lost)
+        << c.name << ": " << r.err;
     std::string l = w.listing(r.vif);
     for (const std::string& x : c.present) EXPECT_TRUE(has(l, x)) << c.name << ": " << x << "\n" << l;
     EXPECT_TRUE(has(l, "after")) << c.name;
@@ -141,7 +144,7 @@ TEST(Wp6Boxes, AutomaticHeightFollowsFontSizeChanges) {
 TEST(Wp6Boxes, BoxNumbersDefineTheirStreamOnce) {
   Doc d;
   BoxStyle fig;
-  fig.builtIn = 0, fig.content = 4, fig.textId = false;
+  fig.builtIn = 0, fig.content = 0, fig.textId = false;
   int style = d.add(0x31, fig.build());
   std::string number = fn(0xDA, 0x02, "") + text("1") + fn(0xDA, 0x03, "");
   d.body = box(1, {style}) + text("Figure ") + number + text(" and ") + number + text(" and ") + number + kHardReturn;
@@ -169,8 +172,11 @@ TEST(Wp6Boxes, MalformedBoxesBecomePlaceholdersOrFail) {
   Doc bad = d;
   bad.body = box(1, {style}, tooLong) + text("next") + kHardReturn;
   Wp6Run w;
+  // The box's text is lost: a note says so and the run ends with status 24.
+  const char* note = "A box could not be read: a placeholder stands in its place.";
   Wp6Result r = w.run(bad.build());
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 24) << r.err;
+  EXPECT_TRUE(has(r.err, note)) << r.err;
   std::string l = w.listing(r.vif);
   EXPECT_TRUE(has(l, "ERROR: Unable to Process.")) << l;
   EXPECT_TRUE(has(l, "next")) << l;
@@ -178,7 +184,8 @@ TEST(Wp6Boxes, MalformedBoxesBecomePlaceholdersOrFail) {
   Doc missing = d;
   missing.body = box(1, {40}) + text("next") + kHardReturn;
   r = w.run(missing.build());
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 24) << r.err;
+  EXPECT_TRUE(has(r.err, note)) << r.err;
   EXPECT_TRUE(has(w.listing(r.vif), "ERROR: Unable to Process.")) << r.err;
   // A text packet that is not there, found while the content is written: the
   // conversion stops with the read error.

@@ -249,9 +249,9 @@ TEST(Wp6Pictures, TextSizesAtThePictureScaleNotInALaterTextBox) {
 TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {
   Wp6Run w;
   std::string rec = wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(2) + wpgPoint(0, 0) + wpgPoint(600, 600));
-  // A head of another file type: no frame at all.
+  // A head of another file type: no frame at all (and a note of the loss).
   Wp6Result r = w.run(figure(wpgFile(rec, 0x0A)).build());
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 24) << r.err;
   EXPECT_FALSE(has(w.listing(r.vif), "FRAMETYP")) << r.err;
   // A picture named by a file: its name in the text, in 18-point Times Roman.
   r = w.run(figure(word("logo.wpg"), 0).build());
@@ -360,22 +360,55 @@ TEST(Wp6Bitmaps, BitmapsBecomeSunRasterSideFiles) {
   }
 }
 
-TEST(Wp6Bitmaps, BadBitmapsAreGivenUp) {
+// A picture that cannot be drawn is left out with a note of what was left out
+// (each kind once, every kind met), status 24, and the text after it converted.
+// Damage the drawing survives (data cut short, a palette past its table) is
+// no loss.
+TEST(Wp6Bitmaps, PicturesLeftOutAreNoted) {
+  const std::string depth = "A bitmap has a depth code other than 1 to 4: the picture is left out.";
+  const std::string wide = "A bitmap's lines are wider than 2044 bytes: the picture is left out.";
+  const std::string other = "A picture is not a WPG 2 drawing: the picture is left out.";
+  auto twoPictures = [](const std::string& a, const std::string& b) {
+    Doc d = figure(a);
+    BoxStyle st;
+    st.builtIn = 0, st.content = 0, st.textId = false;
+    int style = d.add(0x31, st.build());
+    d.body += box(1, {style, d.add(0x6F, imagePacket(b), 1)}) + text("last") + kHardReturn;
+    return d;
+  };
+  std::string depth5 = bitmapPicture(4, 2, 5, 0, bytes({1, 2, 3, 4}));
+  std::string rec = wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(2) + wpgPoint(0, 0) + wpgPoint(600, 600));
   struct Case {
     const char* name;
-    std::string pic;
+    Doc doc;
+    std::vector<std::string> notes;  // none: status 0
   };
   std::vector<Case> cases = {
-      {"depth code 5", bitmapPicture(4, 2, 5, 0, bytes({1, 2, 3, 4}))},
-      {"line wider than its buffer", bitmapPicture(4000, 2, 4, 1, bytes({0x7F, 0xFF}))},
-      {"data cut short", bitmapPicture(64, 64, 4, 1, bytes({0x85}))},
-      {"palette start beyond 255", wpgFile(wpgStart(1200, 1200) + wpgRecord(0x0C, le16(250) + le16(20) + std::string(80, 'x')))},
+      {"depth code 5", figure(depth5), {depth}},
+      {"depth code 0", figure(bitmapPicture(4, 2, 0, 0, bytes({1, 2, 3, 4}))), {depth}},
+      {"line wider than its buffer", figure(bitmapPicture(4000, 2, 4, 1, bytes({0x7F, 0xFF}))), {wide}},
+      {"widest line the buffer holds", figure(bitmapPicture(2044, 1, 4, 1, bytes({0x7F, 0xFF}))), {}},
+      {"head of another file type", figure(wpgFile(rec, 0x0A)), {other}},
+      {"data cut short", figure(bitmapPicture(64, 64, 4, 1, bytes({0x85}))), {}},
+      {"palette start beyond 255",
+       figure(wpgFile(wpgStart(1200, 1200) + wpgRecord(0x0C, le16(250) + le16(20) + std::string(80, 'x')))), {}},
+      {"the same kind twice: one note", twoPictures(depth5, depth5), {depth}},
+      {"two kinds: both notes", twoPictures(depth5, wpgFile(rec, 0x0A)), {depth, other}},
   };
   Wp6Run w;
   for (const Case& c : cases) {
-    Wp6Result r = w.run(figure(c.pic).build());
-    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-    EXPECT_TRUE(has(w.listing(r.vif), "after")) << c.name;
+    Wp6Result r = w.run(c.doc.build());
+    EXPECT_EQ(r.status, c.notes.empty() ? 0 : 24) << c.name << ": " << r.err;
+    for (const std::string& note : c.notes) {
+      size_t at = r.err.find(note);
+      EXPECT_NE(at, std::string::npos) << c.name << ": " << r.err;
+      EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << c.name << ": " << r.err;
+    }
+    std::string l = w.listing(r.vif);
+    EXPECT_TRUE(has(l, "after")) << c.name;
+    if (c.doc.body.find("last") != std::string::npos) {
+      EXPECT_TRUE(has(l, "last")) << c.name;
+    }
   }
 }
 
