@@ -38,10 +38,20 @@ const bool kRegistered = (KelRegisterBuiltins(kPrompts), true);
 
 namespace {
 
+// A selectable label that takes the first focus selects all its text, and owning
+// the primary selection for that moment takes it from the window that asked: its
+// selection would be given up without the user choosing anything. The labels stay
+// selectable with the mouse; the focus starts on the buttons.
+void keepLabelsOutOfTheFocus(GtkWidget* widget, gpointer) {
+  if (GTK_IS_LABEL(widget) && gtk_label_get_selectable(GTK_LABEL(widget))) gtk_widget_set_can_focus(widget, FALSE);
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), keepLabelsOutOfTheFocus, nullptr);
+}
+
 // Runs the question's dialog until it is answered and destroys it; the response.
 int ask(GtkWidget* dialog, const char* title, const char* name) {
   gtk_window_set_title(GTK_WINDOW(dialog), title && *title ? title : "");
   gtk_widget_set_name(dialog, name);
+  keepLabelsOutOfTheFocus(dialog, nullptr);
   GtkWidget* outer = gDialog;
   gDialog = dialog;
   // The asking task waits in the dialog's own loop until it is answered; the windows

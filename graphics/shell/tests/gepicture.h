@@ -2,6 +2,7 @@
 // PPM, and written as a PNG beside it for a look.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,15 @@ struct Picture {
     return unsigned(uint8_t(rgb[i])) << 16 | unsigned(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
   }
 };
+
+// The pixels in which two pictures differ; every pixel of the larger when their sizes do.
+inline long differingPixels(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return long(std::max(a.width * a.height, b.width * b.height));
+  long n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
 
 inline Picture readPpm(const std::string& ppm) {
   Picture p;

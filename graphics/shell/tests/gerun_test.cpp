@@ -907,7 +907,8 @@ TEST_F(GraphicsTask, ClosingWithUnsavedChangesAsksWhatToDo) {
 
 // While the unsaved-changes question waits, the window under it is repainted: the
 // question opens over the window's corner, and once it is moved away the window shows
-// what it showed before, the new rectangle among it, not the toolkit's grey. Then the
+// what it showed before, the new rectangle and its handles among it (the question
+// takes no selection from it), not the toolkit's grey. Then the
 // window closes without saving.
 TEST_F(GraphicsTask, TheWindowRepaintsWhileTheCloseQuestionWaits) {
   Task r = start(x.display(), {"-v", path});
@@ -929,14 +930,46 @@ TEST_F(GraphicsTask, TheWindowRepaintsWhileTheCloseQuestionWaits) {
   pause(500);
   const Picture uncovered = grab(x.display(), w, dir + "/uncovered.png");
   ASSERT_EQ(uncovered.rgb.size(), drawn.rgb.size());
-  int differing = 0;
-  for (int y = 0; y < drawn.height; ++y)
-    for (int xx = 0; xx < drawn.width; ++xx) differing += drawn.at(xx, y) != uncovered.at(xx, y);
-  // The selection's eight handles (200 pixels) are no part of an exposure's repair,
-  // in the task's loop either; the grey of an area nobody drew is thousands.
-  EXPECT_LT(differing, 400) << dir + "/uncovered.png";
+  EXPECT_EQ(differingPixels(drawn, uncovered), 0) << dir + "/uncovered.png";
   ASSERT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", dir + "/close.png"));
   EXPECT_EQ(finish(r, 10), 0);
+  stop(r);
+}
+
+// An exposure repairs the window to what it showed, the selection's handles with it:
+// after the window is unmapped and mapped again, and after another window lay over
+// part of it, the new rectangle's handles are there once, neither lost nor doubled.
+TEST_F(GraphicsTask, AnExposureRepaintsTheSelectionsHandles) {
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  const int left = dragRectangle(w);
+  ASSERT_GT(left, 0);
+  pause(300);
+  const Picture drawn = grab(x.display(), w, dir + "/drawn.png");
+  xdo(x.display(), "windowunmap --sync " + w);
+  pause(200);
+  xdo(x.display(), "windowmap --sync " + w);
+  pause(500);
+  EXPECT_EQ(differingPixels(drawn, grab(x.display(), w, dir + "/mapped.png")), 0) << dir + "/mapped.png";
+  // Another window over the rectangle's left half, the handles of its left side under it.
+  const std::string geometry = xdo(x.display(), "getwindowgeometry --shell " + w);
+  int wx = 0, wy = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d\nY=%d", &wx, &wy), 2) << geometry;
+  Task cover;
+  cover.pid = fork();
+  if (cover.pid == 0) {
+    setenv("DISPLAY", x.display().c_str(), 1);
+    const std::string at = "120x160+" + std::to_string(wx + left + 90) + "+" + std::to_string(wy + 160);
+    execlp("xlogo", "xlogo", "-geometry", at.c_str(), "-name", "cover", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_FALSE(windowOf(x.display(), "cover").empty());
+  pause(300);
+  grab(x.display(), w, dir + "/covered.png");
+  stop(cover);
+  pause(500);
+  EXPECT_EQ(differingPixels(drawn, grab(x.display(), w, dir + "/uncovered.png")), 0) << dir + "/uncovered.png";
   stop(r);
 }
 
