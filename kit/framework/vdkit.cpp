@@ -37,6 +37,7 @@ namespace {
 char gMsgFileName[kVdPathMax];     // last message file written or read
 char gMsgText[kVdMsgTextMax + 1];  // text read back from a message file
 int gMsgWritten = 0;               // a code-0 report is pending
+std::string gLossNotes;            // the notes of ReportLoss in this run, each once
 
 struct ErrRow {
   int code;
@@ -299,6 +300,12 @@ void ReportCutSource(const char* where) {
   CreateErrMsgFile(0, text, InFileName);
 }
 
+void ReportLoss(const char* text, const char* path) {
+  if (gLossNotes.find(text) != std::string::npos) return;
+  gLossNotes += text;
+  CreateErrMsgFile(0, gLossNotes.c_str(), path ? path : InFileName);
+}
+
 unsigned long GetErrMsgFileData(char* text, const char* path) {
   strcpy(text, " Unknown: Error File incomplete or not found");
   msgFileFor(gMsgFileName, path);
@@ -430,6 +437,7 @@ void VdResetState() {
   VdTempDir[0] = vdPath[0] = vdErrMsg[0] = 0;
   gMsgFileName[0] = gMsgText[0] = 0;
   gMsgWritten = 0;
+  gLossNotes.clear();
 }
 
 int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {

@@ -94,6 +94,12 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path);
 // the run fails (error 24 at its end) and the message says both.
 void ReportCutSource(const char* where);
 
+// Reports content left out (text says what) in the message file beside path
+// (the source when null): the conversion goes on and the run ends with error 24.
+// A note already made in the run is not repeated; different notes are all kept,
+// so a later kind of loss never hides an earlier one.
+void ReportLoss(const char* text, const char* path = nullptr);
+
 // Reads the message file of the directory of path into text (at least
 // kVdMsgReadMax + 3 bytes), deletes it and returns its code (0 when missing).
 unsigned long GetErrMsgFileData(char* text, const char* path);

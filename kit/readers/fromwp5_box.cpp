@@ -673,7 +673,10 @@ void SetBoxNum(const Wp5Code& code) {
 }
 
 void ProcessBox(const Wp5Code& code) {
-  if (W5.BoxOpen) return;  // a box inside a box's text is skipped
+  if (W5.BoxOpen) {  // the stream's box text holds no frame: the inner box is left out
+    ReportLoss("A box inside a box's text is left out.\n");
+    return;
+  }
   W5.BoxOpen = 1;
   int crFlag = S.CrFlag;
   StartParaIfNeeded();

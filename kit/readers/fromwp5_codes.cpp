@@ -511,8 +511,10 @@ void ProcessVarLenCode(int c, long pos) {
       else if (sub >= 0x05 && sub <= 0x09)
         SetBoxOptions(code);
       else if (sub == 0x0B) {
-        // A table inside a style definition or inside a table's cell is skipped.
+        // A table inside a style definition or inside a table's cell is skipped;
+        // in a cell its text is lost.
         if (S.StyleDef || W5.InTable) {
+          if (!S.StyleDef) ReportLoss("A table inside a table's cell is left out.\n");
           OldInSeek(Iwp5SkipTable(code.end()));
         } else {
           StartParaIfNeeded();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -19,8 +18,6 @@ int gNesting = 0;
 bool gCleanUp = false;
 long gFileSize = 0;
 const char* gSourceName = nullptr;  // the source as the command line names it
-// The notes of content left out so far in this run, each kind once.
-std::string gLossNotes;
 // The copy of a document taken out of a compound file, and the source it replaced.
 FILE* gOleFile = nullptr;
 char gOleName[kVdPathMax] = "";
@@ -1145,13 +1142,7 @@ void Iwp6CorruptCode(int code) {
 }
 
 void Iwp6ReportDamage(const char* text) { errorMessage(4, text); }
-// Each kind of loss is noted once; the message file holds every kind met, so a
-// later kind never hides an earlier one.
-void Iwp6ReportLoss(const char* text) {
-  if (gLossNotes.find(text) != std::string::npos) return;
-  gLossNotes += text;
-  errorMessage(0, gLossNotes.c_str());
-}
+void Iwp6ReportLoss(const char* text) { ReportLoss(text, gSourceName ? gSourceName : InFileName); }
 
 long Iwp6FunctionEnd(long start) {
   Done = 0;
@@ -1335,7 +1326,6 @@ int Iwp6ReadInput() {
   gNesting++;
   if (gNesting == 1) {
     memset(&pgData, 0, sizeof pgData);
-    gLossNotes.clear();
     Iwp6sResetSaveStacks();
     gCleanUp = false;
     if (!initializeWp6()) {

@@ -24,7 +24,7 @@ ReaderRun runReader(const std::string& reader, const std::string& doc, const Scr
                              std::filesystem::copy_options::overwrite_existing);
   KitRun r = runKit(reader, {doc, "out.vif"}, dir.path);
   ReaderRun out{r.status, readFile(dir.file("out.vif")), "", r.out + r.err};
-  if (r.status == 0) {
+  if (r.status == 0 || r.status == 24) {  // 24: written, with a note of what was left out
     runKit("tocode", {"out.vif", "out.txt"}, dir.path);
     out.listing = readFile(dir.file("out.txt"));
   }
@@ -166,6 +166,28 @@ TEST(Fromwp5, BadInput) {
             std::string::npos)
       << cut.err;
   EXPECT_GT(cut.vif.size(), 200u);
+}
+
+// A table in a table's cell and a box in a box's text are not converted: a
+// note says what was left out, the run fails with 24, and the rest is written.
+TEST(Fromwp5, NestedTablesAndBoxesLeftOutAreNoted) {
+  struct Case {
+    const char* doc;
+    const char* note;
+    std::vector<std::string> inOrder;
+    const char* lost;
+  } cases[] = {
+      {"intable.wp5", "A table inside a table's cell is left out.", {"Before", "Outer", "Next", "After"}, "Inner"},
+      {"inbox.wp5", "A box inside a box's text is left out.", {"Text", "Outside.", "{CR$$$$$$}After"}, "Within."},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    ReaderRun r = runReader("fromwp5", c.doc, d);
+    EXPECT_EQ(r.status, 24) << c.doc << r.err;
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << c.doc << r.err;
+    EXPECT_TRUE(holdsInOrder(r.listing, c.inOrder)) << c.doc << r.listing;
+    EXPECT_EQ(r.listing.find(c.lost), std::string::npos) << c.doc;
+  }
 }
 
 }  // namespace

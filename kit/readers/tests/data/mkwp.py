@@ -305,6 +305,16 @@ DOCS['boxes.wp5'] = wp5(
     b'Text' + box(2, 3000, 600, text=b'Inside the box.' + HRT) + HRT,
     images=[PICTURE])
 DOCS['picture.wpg'] = PICTURE
+# A table whose cell holds a table, and a text box whose text holds a text box:
+# the reader converts neither inner one (each is noted as left out).
+DOCS['intable.wp5'] = wp5(
+    b'Before' + HRT +
+    table_def([2400, 2400]) + table_row([SINGLE] * 2) +
+    table_cell(0) + b'Outer' + table_def([1200]) + table_row([SINGLE]) + table_cell(0) + b'Inner' + table_end(1) +
+    table_cell(1) + b'Next' + table_end(2) + b'After' + HRT)
+DOCS['inbox.wp5'] = wp5(
+    b'Text' + box(2, 3000, 600, text=b'Outside.' + box(2, 2000, 400, text=b'Within.' + HRT) + HRT) + HRT +
+    b'After' + HRT)
 # A caption label of two levels, "1-2": the hyphen is the second level's prefix.
 DOCS['label2.wp5'] = wp5(
     box_options(3, 0x05, 0, 0, '1-2') +
