@@ -189,6 +189,38 @@ TEST(DragAndDrop, DropsOntoTheWorkArea) {
   ssForgetScreenScale(s.ctx);
 }
 
+// While a host dialog waits, the window's exposures are handed to the sheet's loop
+// (the queue no longer holds them); once the window is taken down they are not, and
+// an exposure left in the queue stays there for nobody to draw.
+TEST(DocumentWindowOnDisplay, RepaintsWhileADialogWaitsEndWithTheWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  auto exposeQueued = [&] {
+    KvXEvent e{};
+    e.type = KV_EV_EXPOSE;
+    e.width = e.height = 10;
+    ASSERT_EQ(KvSendMes(s.ctx->task, KV_MES_XEVENT, &e, sizeof e), 0);
+  };
+  auto left = [&] {
+    int32_t kind = 0;
+    unsigned char m[sizeof(KvXEvent)];
+    size_t length = 0;
+    return KvTimedGetMessage(s.ctx->task, 0, &kind, m, sizeof m, &length) == 1 && kind == KV_MES_XEVENT;
+  };
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  KvFlushMessages(s.ctx->task);
+  exposeQueued();
+  KvRepaintWhileWaiting();
+  EXPECT_FALSE(left()) << "the shown window's exposure was not handled";
+  SSRemoveWindow(s.ctx);
+  ssForgetGridView(s.ctx);
+  ssForgetScreenScale(s.ctx);
+  KvFlushMessages(s.ctx->task);
+  exposeQueued();
+  KvRepaintWhileWaiting();
+  EXPECT_TRUE(left()) << "an exposure was handed to a window taken down";
+}
+
 // A highlight drawn in XOR mode shows, and drawing it again gives back the very
 // pixels that were there (read back from the server), whatever they were.
 TEST(DrawingContexts, XORHighlightDrawnTwiceRestoresThePixels) {

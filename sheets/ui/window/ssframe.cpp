@@ -282,7 +282,7 @@ void SSRemoveWindow(SSX* ctx) {
   ssForgetDragState(ctx);
   SSFreePlatesWidgetStuff(ctx);
   ssForgetHint(ctx);
-  KvSetWaitRepaint(ctx->task, nullptr, nullptr);
+  KvSetWaitRepaint(ctx->task, nullptr, ctx);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);
   KvSyncDisplay();
