@@ -1359,7 +1359,9 @@ void ProcPAFrame() {
   CloseCharFmt();
   int32_t number = GetInt();
   if (inFrame) {
+    // A frame's text rectangle holds no frame in the stream.
     CheckParaStart();
+    if (gFrameIndex.find(number)) ReportLoss("A frame anchored in the text of a frame is left out.\n");
     return;
   }
   FrameEl* el = gFrameIndex.find(number);

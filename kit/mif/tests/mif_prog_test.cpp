@@ -169,6 +169,33 @@ TEST(Fromfr5, TextFixtureRecords) {
   EXPECT_LT(l.text.find("{ANUMDEF  = #0}"), l.text.find("{PARSTART = #0}"));
 }
 
+// A frame anchored in the text of a frame's text rectangle is not converted: a
+// note says so, the run ends with 24, and the rest of the text is written.
+TEST(Fromfr5, FrameAnchoredInAFramesTextIsNoted) {
+  std::string frames;
+  for (int k = 1; k <= 2; k++)
+    frames += " <Frame\n  <ID " + std::to_string(k) + ">\n  <ShapeRect 0.0\" 0.0\" 4.0\" 1.0\">\n"
+              "  <FrameType Below>\n  <TextRect\n   <ID " + std::to_string(100 + k) +
+              ">\n   <ShapeRect 0.1\" 0.1\" 3.8\" 0.8\">\n  >\n >\n";
+  auto flow = [](const std::string& rect, const std::string& text, const std::string& frame) {
+    return "<TextFlow\n <Para\n  <ParaLine\n   <TextRectID " + rect + ">\n   <String `" + text + "'>\n" +
+           (frame.empty() ? "" : "   <AFrame " + frame + ">\n") + "  >\n >\n>\n";
+  };
+  std::string doc = "<MIFFile 7.00>\n<AFrames\n" + frames + ">\n<Page\n <PageType BodyPage>\n <PageSize 8.5\" 11.0\">\n"
+                    " <TextRect\n  <ID 7>\n  <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">\n >\n>\n" +
+                    flow("7", "Body text.", "1") + flow("101", "Level 1.", "2") + flow("102", "Level 2.", "");
+  EXPECT_EQ(streamThrough("fromfr5", doc).substr(0, 3), "24\n");
+  // The driver passes the note on as its report and goes on with the chain.
+  Listing l = listDoc(doc);
+  EXPECT_NE(l.err.find("REPORT from program \"fromfr5\":\n\nA frame anchored in the text of a frame is left out."),
+            std::string::npos)
+      << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"Body text.", "{FRAMETYP = #1}", "Level 1.", "{FRAMETYP = #0}"})) << l.text;
+  // The frame referred to from the body alone loses nothing.
+  std::string one = doc.substr(0, doc.find("<TextFlow")) + flow("7", "Body text.", "1") + flow("101", "Level 1.", "");
+  EXPECT_EQ(streamThrough("fromfr5", one).substr(0, 2), "0\n");
+}
+
 // The graphics fixture: one frame with an object of each kind, an inline frame,
 // and the first frame referred to twice.
 TEST(Fromfr5, GraphicsFixtureRecords) {
