@@ -37,29 +37,22 @@
 #include "kvinset.h"
 #include "kvtasks.h"
 #include "suitedirs.h"
-#include "xserver.h"
 #include "gefilledbox.h"
-#include "gepicture.h"
 
-// Last: Xlib's macros would clash with the names above.
-#include <gdk/gdkx.h>
+// Last: it brings Xlib's macros, which would clash with the names above.
+#include "gewindowfixture.h"
 
 namespace {
 
 // Document units at 100 % to a pixel of the window.
 int px(int units) { return int(int64_t(units) * 3 / 40); }
 
-class InsetScreen : public ::testing::Test {
+class InsetScreen : public GraphicWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    if (!gdk_display_get_default()) kvtesting::UseOwnDisplay();
-  }
+  InsetScreen() : GraphicWindowTest(46) {}
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ge = grMainInit(46, 0, 1);
-    initGE(ge, 1);
-    grDeviceInit(ge);
-    ASSERT_TRUE(geOpenWindow(ge, 400, 300));
+    GraphicWindowTest::SetUp();
+    if (!ready()) return;
     ge->zoomX = ge->zoomY = 1000;
     width = ge->winRect[2] - ge->winRect[0] + 1, height = ge->winRect[3] - ge->winRect[1] + 1;
     // The window's own area of the page, drawn where the window shows it.
@@ -69,21 +62,9 @@ class InsetScreen : public ::testing::Test {
     inset.xScale = inset.yScale = 1000;
     inset.clear = true;
   }
-  void TearDown() override {
-    if (!ge) return;
-    geCloseWindow(ge);
-    grFreeGraphic(ge);
-  }
   // The window's exposures and the redraws they ask for done with, so that none
-  // comes to draw the page over what a test renders: a grab of the window is
-  // answered by one more exposure.
-  void settle() {
-    grab("settle");
-    for (int i = 0; i < 10; i++) {
-      geFlushDisplay();
-      g_usleep(20000);
-    }
-  }
+  // comes to draw the page over what a test renders.
+  void settle() { awaitFirstGrabsExposure(ge, ::testing::TempDir() + "geinsetscreen_settle_" + std::to_string(getpid()) + ".png"); }
   thing* rectangle(int x0, int y0, int x1, int y1, int colour) { return filledBox(ge, RECTANGLE, x0, y0, x1, y1, colour); }
   // A placeholder of the page holding a filled rectangle, built at its sequence
   // number and left by the show in a dim mode (0 as it is, 1 hidden, 2 in colour 12).
@@ -105,10 +86,7 @@ class InsetScreen : public ::testing::Test {
     return t;
   }
   Picture grab(const std::string& name) {
-    geFlushDisplay();
-    const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
-    Picture p = grabWindow("xwd -silent -id " + std::to_string(xid),
-                           ::testing::TempDir() + "geinsetscreen_" + name + "_" + std::to_string(getpid()) + ".png");
+    Picture p = grabGraphicWindow(ge, ::testing::TempDir() + "geinsetscreen_" + name + "_" + std::to_string(getpid()) + ".png");
     EXPECT_EQ(p.rgb.size(), size_t(400 * 300 * 3)) << "xwd and netpbm read the window";
     return p;
   }
@@ -140,12 +118,7 @@ class InsetScreen : public ::testing::Test {
     g_object_unref(b);
     return out;
   }
-  unsigned rgbOf(int colour) {
-    const NamedColor& c = ge->cmaps[0].entries[colour];
-    return unsigned(KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255)) & 0xFFFFFF;
-  }
   static constexpr int kDim = 12;
-  GE* ge = nullptr;
   int32_t width = 0, height = 0;
   InsetSource source{};
   HostInsetData inset{};
@@ -356,18 +329,8 @@ TEST_F(InsetScreen, TheInsetsSoundPlaysAsItIsShown) {
 }
 
 TEST_F(InsetScreen, AListBuildsLevelByLevel) {
-  // The font layer as the host starts it, over this build's suite directory.
-  char* const keptSuite = RuveCorvexDir;
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  setenv("HOME", "/nonexistent-home", 1);
-  ASSERT_EQ(KvHostFontSetup(), 1);
-  geInstallEditorHooks();
-  ThingAttr a = ge->defAttr;
-  a.w[TA_FONT] = GetFontIndex(ge, "Times");
-  a.w[TA_SIZE] = 360000;  // 36 points
-  a.w[TA_FILL_FG] = 5;
-  a.w[TA_FILL_PAT] = 1;
-  a.w[TA_SHADOW_TYPE] = 0;
+  ThingAttr a;
+  ASSERT_TRUE(suiteTexts(&a));
   initAttrFlags(ge, &a);
   CvtState st{};
   st.textScale = st.vertFieldScale = 1;
@@ -468,5 +431,4 @@ TEST_F(InsetScreen, AListBuildsLevelByLevel) {
     EXPECT_NEAR(image.flyin[1] + image.flyin[3], band[level][1], 2 * 40 / 3);
     KvDestroyInsetImage(&image);
   }
-  RuveCorvexDir = keptSuite;
 }

@@ -24,7 +24,6 @@
 #include "gedraw.h"
 #include "geframe.h"
 #include "geoutline.h"
-#include "gepicture.h"
 #include "geshell.h"
 #include "getextedit.h"
 #include "grargs.h"
@@ -35,10 +34,9 @@
 #include "kvfontsetup.h"
 #include "kvwindow.h"
 #include "suitedirs.h"
-#include "xserver.h"
 
-// Last: Xlib's macros would clash with the names above.
-#include <gdk/gdkx.h>
+// Last: it brings Xlib's macros, which would clash with the names above.
+#include "gewindowfixture.h"
 
 namespace {
 
@@ -105,6 +103,8 @@ class OutlineWindow : public PresentationTest {
     ASSERT_NE(ge->viewList, nullptr);
     drawScreen(ge);
     settle();
+    // The exposure the first grab brings redraws the view before any picture counts.
+    awaitFirstGrabsExposure(ge, ::testing::TempDir() + std::to_string(getpid()) + "_groutline_first.png");
   }
   // The window's events handled until none wait.
   void settle() {
@@ -130,10 +130,7 @@ class OutlineWindow : public PresentationTest {
   }
   Picture screen(const std::string& name) {
     drawScreen(ge);
-    geFlushDisplay();
-    const std::string work = std::to_string(GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window));
-    return grabWindow("xwd -silent -id " + work,
-                      ::testing::TempDir() + std::to_string(getpid()) + "_groutline_" + name + ".png");
+    return grabGraphicWindow(ge, ::testing::TempDir() + std::to_string(getpid()) + "_groutline_" + name + ".png");
   }
   // The slides' titles.
   std::vector<std::string> titles() {

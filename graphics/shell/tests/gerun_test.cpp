@@ -186,20 +186,33 @@ void pickTool(const std::string& display, const std::string& w, int index) {
   pause(200);
 }
 
-// Control+S, then a wait until the file was written again (up to three seconds).
+// Whether a drawing's file holds its last line: the task writes it in place, so a
+// changed time alone may stand for a file still being written.
+bool wholeDrawing(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str(), end = "*END GRAPHICS\n";
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Control+S, then a wait until the file was written again (a drawing whole), up to
+// twenty seconds: a loaded machine may take its time.
 void save(const std::string& display, const std::string& w, const std::string& path) {
   struct stat before {};
   stat(path.c_str(), &before);
   xdo(display, "windowfocus --sync " + w);
   xdo(display, "key --window " + w + " ctrl+s");
-  for (int i = 0; i < 60; i++) {
+  const bool drawing = path.size() > 3 && path.compare(path.size() - 3, 3, ".kg") == 0;
+  for (int i = 0; i < 400; i++) {
     pause(50);
     struct stat now {};
     if (stat(path.c_str(), &now) == 0 &&
-        (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+        (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec) &&
+        (!drawing || wholeDrawing(path)))
       break;
   }
-  pause(100);
+  if (!drawing) pause(100);
 }
 
 class GraphicsTask : public ::testing::Test {
@@ -268,14 +281,55 @@ class GraphicsTask : public ::testing::Test {
   // A rectangle dragged with the rectangle tool from 150, 200 to 300, 300 pixels of the
   // work area; the work area's left edge (0 when not found) and the window after.
   int dragRectangle(const std::string& w, Picture* after = nullptr) {
-    pause(300);
-    const int left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+    const int left = drawnWorkLeft(w, dir + "/before.png");
     if (left <= 0) return 0;
     pickTool(x.display(), w, 4);
     drag(x.display(), w, left + 150, 200, left + 300, 300);
     const Picture p = grab(x.display(), w, dir + "/after.png");
     if (after) *after = p;
     return left;
+  }
+  // The work area's left edge in row 420 once the window shows its page (grabbed again
+  // until it does, up to ten seconds; the last picture kept as the PNG), -1 if never.
+  int drawnWorkLeft(const std::string& w, const std::string& png) {
+    int left = -1;
+    for (int i = 0; i < 200 && left <= 0; i++) {
+      if (i) pause(50);
+      left = workLeft(grab(x.display(), w, png), 420);
+    }
+    return left;
+  }
+  // The slide view of a presentation's window grabbed (as slide.png), then the outline
+  // button of the window's right palette clicked; the slide's picture (no width when
+  // the grab failed).
+  Picture showOutline(const std::string& w) {
+    pause(500);
+    const Picture slide = grab(x.display(), w, dir + "/slide.png");
+    if (slide.width == 0) return slide;
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slide.width - 16) + " " +
+                         std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+    pause(800);
+    return slide;
+  }
+  // A task shown by the remote client of a gateway: once its window shows (titled so),
+  // the steps done with the window's id; then the task stopped and its log's notices.
+  template <typename Steps>
+  std::vector<KvJavaLogLine> remoteSession(const std::vector<std::string>& words, const std::string& title,
+                                           Steps steps) {
+    const std::string log = dir + "/remote.log";
+    remotetest::Gateway gateway;
+    Task r = start(x.display(), words, log, &gateway);
+    const std::string w = windowOf(x.display(), title);
+    EXPECT_FALSE(w.empty()) << "the window shows";
+    if (!w.empty()) steps(w);
+    stop(r);
+    std::ifstream in(log);
+    std::vector<KvJavaLogLine> lines;
+    for (std::string line; std::getline(in, line);) {
+      KvJavaLogLine l;
+      if (KvJavaParseLogLine(line, &l)) lines.push_back(l);
+    }
+    return lines;
   }
   kvtesting::PrivateXServer x;
   std::string dir, path;
@@ -520,18 +574,7 @@ TEST_F(GraphicsTask, AChartIsPaintedAsTheConverterPaintsIt) {
 // then its scroll bars, view, menu and drawing follow in its log: the page's first
 // polyline with every attribute, the rectangle's in the client's pixels.
 TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
-  const std::string log = dir + "/remote.log";
-  remotetest::Gateway gateway;
-  Task r = start(x.display(), {"-v", path}, log, &gateway);
-  ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
-  pause(500);
-  stop(r);
-  std::ifstream in(log);
-  std::vector<KvJavaLogLine> lines;
-  for (std::string line; std::getline(in, line);) {
-    KvJavaLogLine l;
-    if (KvJavaParseLogLine(line, &l)) lines.push_back(l);
-  }
+  const std::vector<KvJavaLogLine> lines = remoteSession({"-v", path}, "drawing.kg", [](const std::string&) { pause(500); });
   auto first = [&](const std::string& code) {
     for (const KvJavaLogLine& l : lines)
       if (l.code == code) return l.data;
@@ -612,17 +655,9 @@ int sentLineWidth(KelData message) {
 TEST_F(GraphicsTask, ARemoteClientGetsAThickPolylinesWidth) {
   write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.POL AT (500,2000)\n THICKNESS 28\n"
               " PNTS (0,0)(1000,300)(2000,0)\nEND PICTURE\n\n*END GRAPHICS\n");
-  const std::string log = dir + "/remote.log";
-  remotetest::Gateway gateway;
-  Task r = start(x.display(), {"-v", path}, log, &gateway);
-  ASSERT_FALSE(windowOf(x.display(), "drawing.kg").empty());
-  pause(500);
-  stop(r);
-  std::ifstream in(log);
   int widths = 0;
-  for (std::string line; std::getline(in, line);) {
-    KvJavaLogLine l;
-    if (!KvJavaParseLogLine(line, &l) || l.code != "803") continue;
+  for (KvJavaLogLine& l : remoteSession({"-v", path}, "drawing.kg", [](const std::string&) { pause(500); })) {
+    if (l.code != "803") continue;
     KelData v = KvReadKelDatumFromBuf(l.data.data());
     const KelData points = KvArrayElement(KvArrayElement(KvArrayElement(v, 0), 0), 0);
     // The polyline's three points: 37 pixels in, 150 down at its start.
@@ -683,30 +718,23 @@ TEST_F(GraphicsTask, EveryRedrawSendsARemoteClientEachPolylinesOwnAttributes) {
               " LINEFILL <7 2 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,2000)(0,2000)(0,0)\n.POL AT (500,4000)\n"
               " THICKNESS 28\n LINEFILL <1 2 5 1000 0 0 0>\n PNTS (0,0)(1000,300)(2000,0)\n.TXT AT (500,5000)\n"
               " BACKFILL <7 0 5 1000 0 0 0>\n .STR\n  \"Words\"\nEND PICTURE\n\n*END GRAPHICS\n");
-  const std::string log = dir + "/remote.log";
-  remotetest::Gateway gateway;
-  Task r = start(x.display(), {"-v", path}, log, &gateway);
-  const std::string w = windowOf(x.display(), "drawing.kg");
-  ASSERT_FALSE(w.empty());
-  pause(500);
-  CommandOutput("DISPLAY=" + x.display() + " xrefresh");
-  pause(500);
-  // A click on the polyline selects it, one on the empty page deselects it.
-  const int left = workLeft(grab(x.display(), w, dir + "/shown.png"), 420);
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 322 click 1");
-  pause(500);
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 400 click 1");
-  pause(500);
-  CommandOutput("DISPLAY=" + x.display() + " xrefresh");
-  pause(500);
-  stop(r);
+  const std::vector<KvJavaLogLine> lines = remoteSession({"-v", path}, "drawing.kg", [&](const std::string& w) {
+    pause(500);
+    CommandOutput("DISPLAY=" + x.display() + " xrefresh");
+    pause(500);
+    // A click on the polyline selects it, one on the empty page deselects it.
+    const int left = workLeft(grab(x.display(), w, dir + "/shown.png"), 420);
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 322 click 1");
+    pause(500);
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 400 click 1");
+    pause(500);
+    CommandOutput("DISPLAY=" + x.display() + " xrefresh");
+    pause(500);
+  });
   // The client's attributes at each polyline, redraw by redraw (each begins with its clip).
   std::vector<std::vector<std::map<int, std::string>>> redraws;
   RemoteAttrs client;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    KvJavaLogLine l;
-    if (!KvJavaParseLogLine(line, &l)) continue;
+  for (KvJavaLogLine l : lines) {
     if (l.code == "812") redraws.emplace_back();
     if (l.code != "803" || redraws.empty()) continue;
     KelData v = KvReadKelDatumFromBuf(l.data.data());
@@ -1266,8 +1294,7 @@ class OpenedTask : public GraphicsTask {
     r = start(x.display(), {"-v", path});
     w = windowOf(x.display(), "drawing.kg");
     ASSERT_FALSE(w.empty());
-    pause(300);
-    left = workLeft(grab(x.display(), w, dir + "/before.png"), 420);
+    left = drawnWorkLeft(w, dir + "/before.png");
     ASSERT_GT(left, 0);
   }
   Task r;
@@ -2020,12 +2047,8 @@ TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
   Task r = start(x.display(), {"-a", "-v", deck});
   const std::string w = windowOf(x.display(), "deck.kg");
   ASSERT_FALSE(w.empty());
-  pause(500);
-  const Picture slide = grab(x.display(), w, dir + "/slide.png");
+  const Picture slide = showOutline(w);
   ASSERT_GT(slide.width, 0);
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slide.width - 16) + " " +
-                       std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
-  pause(800);
   const Picture shown = grab(x.display(), w, dir + "/outline.png");
   CommandOutput("DISPLAY=" + x.display() + " xrefresh");
   pause(500);
@@ -2054,24 +2077,9 @@ TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
 // presentation's mode with view 5, then the outline's state) and drawn to the client:
 // fills and polylines follow the announcement.
 TEST_F(GraphicsTask, ARemoteClientIsToldOfTheOutlineViewAndSentItsDrawing) {
-  const std::string deck = copyDeck(), log = dir + "/remote.log";
-  remotetest::Gateway gateway;
-  Task r = start(x.display(), {"-a", "-v", deck}, log, &gateway);
-  const std::string w = windowOf(x.display(), "deck.kg");
-  ASSERT_FALSE(w.empty());
-  pause(500);
-  const Picture slide = grab(x.display(), w, dir + "/slide.png");
-  ASSERT_GT(slide.width, 0);
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slide.width - 16) + " " +
-                       std::to_string(2 * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
-  pause(800);
-  stop(r);
-  std::ifstream in(log);
-  std::vector<KvJavaLogLine> lines;
-  for (std::string line; std::getline(in, line);) {
-    KvJavaLogLine l;
-    if (KvJavaParseLogLine(line, &l)) lines.push_back(l);
-  }
+  const std::vector<KvJavaLogLine> lines = remoteSession({"-a", "-v", copyDeck()}, "deck.kg", [&](const std::string& w) {
+    EXPECT_GT(showOutline(w).width, 0);
+  });
   size_t mode = lines.size();
   for (size_t i = 0; i < lines.size() && mode == lines.size(); i++) {
     if (lines[i].code != "814") continue;

@@ -31,21 +31,12 @@
 #include "gepage.h"
 #include "kvfontsetup.h"
 #include "kvgc.h"
-#include "xserver.h"
 #include "gefilledbox.h"
-#include "gepicture.h"
 
-// Last: Xlib's macros would clash with the names above.
-#include <gdk/gdkx.h>
+// Last: it brings Xlib's macros, which would clash with the names above.
+#include "gewindowfixture.h"
 
 namespace {
-
-Picture grab(GE* ge, const std::string& png) {
-  geFlushDisplay();
-  const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
-  const std::string xwd = "xwd -silent -id " + std::to_string(xid);
-  return grabWindow(xwd, png);
-}
 
 // Whether a pixel lies on a boundary of a picture: its 5 x 5 neighbourhood holds
 // more than one colour.
@@ -72,26 +63,9 @@ std::string hex(unsigned rgb) {
   return b;
 }
 
-class Screenshot : public ::testing::Test {
+class Screenshot : public GraphicWindowTest {
  protected:
-  // The windows go to an X server of their own: on a shared display another test's
-  // window may lie over them, and a grab of an obscured window holds no drawing.
-  static void SetUpTestSuite() {
-    if (!gdk_display_get_default()) kvtesting::UseOwnDisplay();
-  }
-
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ge = grMainInit(45, 0, 1);
-    initGE(ge, 1);
-    grDeviceInit(ge);
-    ASSERT_TRUE(geOpenWindow(ge, 400, 300));
-  }
-  void TearDown() override {
-    if (!ge) return;
-    geCloseWindow(ge);
-    grFreeGraphic(ge);
-  }
+  Screenshot() : GraphicWindowTest(45) {}
   // A thing over a document box from the view's origin, filled with a colour of map 0,
   // put on the page.
   thing* add(int kind, int x0, int y0, int x1, int y1, int colour) {
@@ -103,16 +77,10 @@ class Screenshot : public ::testing::Test {
   // The whole screen drawn and grabbed (kept as a PNG under the name for a look).
   Picture screen(const std::string& name) {
     drawScreen(ge);
-    Picture p = grab(ge, ::testing::TempDir() + "gewindow_" + name + ".png");
+    Picture p = grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_" + name + ".png");
     EXPECT_EQ(p.rgb.size(), size_t(400 * 300 * 3)) << "xwd and netpbm read the window";
     return p;
   }
-  // The screen colour of entry `colour` of map 0 as 0xRRGGBB.
-  unsigned rgbOf(int colour) {
-    const NamedColor& c = ge->cmaps[0].entries[colour];
-    return unsigned(KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255)) & 0xFFFFFF;
-  }
-  GE* ge = nullptr;
 };
 
 // Document units at zoom z to a pixel of the window.
@@ -127,7 +95,7 @@ TEST_F(Screenshot, FilledThingsLandOnTheirPixelsAtBothZooms) {
   for (int zoom : {1000, 2000}) {
     ge->zoomX = ge->zoomY = zoom;
     drawScreen(ge);
-    const Picture p = grab(ge, ::testing::TempDir() + "gewindow_" + std::to_string(zoom) + ".png");
+    const Picture p = grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_" + std::to_string(zoom) + ".png");
     ASSERT_EQ(p.width, 400) << "xwd and netpbm read the window";
     ASSERT_EQ(p.rgb.size(), size_t(400 * 300 * 3));
     // Inside the rectangle, a pixel off its edges, its fill colour.
@@ -167,10 +135,10 @@ TEST_F(Screenshot, ShadowsAndGuides) {
   ge->drawFlags |= 0x02;
   gr_init_guides(ge);
   drawGuides(ge, ge->winRect, 1, 1, 0, 0);
-  const Picture once = grab(ge, ::testing::TempDir() + "gewindow_guides.png");
+  const Picture once = grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_guides.png");
   EXPECT_TRUE(once.rgb != p.rgb) << "the guides show";
   drawGuides(ge, ge->winRect, 1, 1, 0, 0);
-  EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_noguides.png").rgb == p.rgb) << "and go again";
+  EXPECT_TRUE(grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_noguides.png").rgb == p.rgb) << "and go again";
   ge->drawFlags &= uint8_t(~0x02);
 }
 
@@ -199,7 +167,7 @@ TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
     inset.drawDirect = directly;
     GrFillRect(ge, 1, 0, 0, width, height, 3, 1, ge->cmaps, 0, 0, 0, 0, nullptr);  // the desk over all
     GERenderInset(ge, widget, &inset, &source);
-    const Picture drawn = grab(ge, ::testing::TempDir() + "gewindow_inset.png");
+    const Picture drawn = grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_inset.png");
     EXPECT_TRUE(drawn.rgb == direct.rgb) << "pixel for pixel, directly " << directly;
   }
   // The off-screen image alone holds the same pixels.
@@ -251,7 +219,7 @@ TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
     inset.dest[2] = inset.clip[2] = c.destWidth;
     inset.dest[3] = inset.clip[3] = c.destHeight;
     GERenderInset(ge, widget, &inset, &source);
-    const Picture half = grab(ge, ::testing::TempDir() + "gewindow_inset_half.png");
+    const Picture half = grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_inset_half.png");
     auto at = [&](int units_x, int units_y) {
       return half.at(c.left + int(units_x * c.wantZoom * 3 / 40), c.top + int(units_y * c.wantZoom * 3 / 40));
     };
@@ -264,10 +232,10 @@ TEST_F(Screenshot, APageRenderedAsAnInsetMatchesThePageDrawnDirectly) {
     EXPECT_EQ(ge->workWidget, widget);
   }
   // An empty destination draws nothing at all.
-  const Picture before = grab(ge, ::testing::TempDir() + "gewindow_inset_before.png");
+  const Picture before = grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_inset_before.png");
   inset.dest[2] = 0;
   GERenderInset(ge, widget, &inset, &source);
-  EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_inset_after.png").rgb == before.rgb);
+  EXPECT_TRUE(grabGraphicWindow(ge, ::testing::TempDir() + "gewindow_inset_after.png").rgb == before.rgb);
 }
 
 TEST_F(Screenshot, InsetDefaultsTakeTheWidgetsSize) {
@@ -441,17 +409,8 @@ TEST_F(Screenshot, RoundedCornersPolygonsGroupsAndLocalShadows) {
 }
 
 TEST_F(Screenshot, TextBoxesAreDrawnByTheTextEngineAtBothZooms) {
-  // The font layer as the host starts it, over this build's suite directory.
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  setenv("HOME", "/nonexistent-home", 1);
-  ASSERT_EQ(KvHostFontSetup(), 1);
-  geInstallEditorHooks();
-  ThingAttr a = ge->defAttr;
-  a.w[TA_FONT] = GetFontIndex(ge, "Times");
-  a.w[TA_SIZE] = 360000;  // 36 points
-  a.w[TA_FILL_FG] = 5;
-  a.w[TA_FILL_PAT] = 1;
-  a.w[TA_SHADOW_TYPE] = 0;
+  ThingAttr a;
+  ASSERT_TRUE(suiteTexts(&a));
   CvtState st{};
   st.textScale = st.vertFieldScale = 1;
   thing* t = CvtCreateTextObject(ge, &st, {400, 1000}, &a, 3, "HIH", 0, 0);
