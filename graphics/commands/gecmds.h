@@ -1,18 +1,18 @@
 // The graphics editor's commands that the object library reaches through its hooks:
-// telling the open dialogs of a change (kPokeColormapChanged and the other codes of
-// gehooks.h) and switching a presentation's view. Both act on the
-// document's window, so a document without one is left as it is.
+// switching a presentation's view and the pixel editor's zoom, with (from the tools)
+// telling the open dialogs of a change. They act on the document's window, so a
+// document without one is left as it is.
 #pragma once
 
 #include <cstdint>
 
 #include "gedevice.h"  // the device units
+#include "gedocflags.h"
 #include "gesel.h"  // the user units
 
 struct GE;
 struct thing;
 
-void gePokeDialogs(GE* ge, int code, void* data);
 void grSwitchPresentationMode(GE* ge, int viewMode);
 
 // The pixel editor's zoom in tenths of a per cent (10000 when it has no state) and
@@ -20,16 +20,8 @@ void grSwitchPresentationMode(GE* ge, int viewMode);
 int pxGetRez(GE* ge, void* pxState);
 int pxGetColinfo(GE* ge, void* pxState);
 
-// Marks the document modified; with autosave on, an autosave falls due.
-void gr_set_doc_modify_flag(GE* ge);
 // The texts of the source's text boxes typed into the target's text being edited.
 void geXferInDivertText(GE* target, GE* source);
-
-// Clears the erase bit and the outline-box bit of a thing and of a group's members.
-void reset_erase_flag(GE* ge, thing* t);
-
-// Whether a thing is an image in colour (deeper than one bit).
-int isaColorImage(GE* ge, const thing* t);
 
 // The selection as the host and the open dialogs see it: after a command, a changed
 // selection is registered as the primary selection and announced (10201 objects

@@ -1,47 +1,30 @@
-// The editing commands the tools call: clearing the selection, the thing of a library
-// tool, capturing the screen into an image, clearing a thing's flags, rotate mode
-// and the pointer's drag of things.
+// The editing commands of the window (with those of the tools, which need none):
+// rotate mode, the pointer's drag of things, the slide sorter and the outliner, insets
+// opened by a double click, thing callbacks and merging documents.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "geshapeedit.h"
 
 struct GE;
 struct thing;
 struct GeCallback;
 struct Point;
 
-// Ends text editing, unmarks every thing, resets the mark counters, frees a caller's
-// status-line text, sets deferred drawing and flushes the drawing.
-void unMarkAll(GE* ge);
-// The thing of the library entry of the current tool (tool - 14), or null.
-thing* udoThing(GE* ge);
-// The screen rectangle from dragStart to dragPoint as a new IMAGE; null when there is
-// nothing to capture (a shared x or y, or no window).
-thing* captureImage(GE* ge);
-// Clears the whole flag word of a thing, its group members and its template content.
-void clearFlags(GE* ge, thing* t);
 // Enters rotate mode: the pointer tools' band becomes the two-line one.
 void subRot(GE* ge);
 // The pointer's drag of things in a mode (1 press, 2 motion, 0 release).
 void editPart(GE* ge, int mode);
-// The edit functions a press on a guide, an arc end, a vertex, a segment, a control
-// point or a text chooses, and those of the slide sorter and the outliner.
-void shapeHGuide(GE* ge, int mode);
-void shapeVGuide(GE* ge, int mode);
-void shapeEll(GE* ge, int mode);
-void shapeVertex(GE* ge, int mode);
-void shapeSeg(GE* ge, int mode);
-void shapeCtl(GE* ge, int mode);
-void shapeTextData(GE* ge, int mode);
+// The edit functions of an outline text, the slide sorter and the outliner (those of
+// a guide, an arc end, a vertex, a segment, a control point or a text are the tools').
 void shapeOTextData(GE* ge, int mode);
 void sortSlides(GE* ge, int mode);
 // The drop slot of a slide-sorter drag at the pointer, stored as the sorter's drop
 // index; the drag transform moves the ghost by whole cells.
 int calcSlidePos(GE* ge);
 void sortOutline(GE* ge, int mode);
-// The document box x0, y0, x1, y1 of a thing that alignments and sticky points use.
-void get_sticky_mouse_boundary(GE* ge, const thing* t, int32_t* rect);
 // Opens an inset in its owner application, or goes to the page a sorter slide or an
 // outline page marker stands for.
 void doInsetDoubleClick(GE* ge, thing* inset);
@@ -61,12 +44,6 @@ void doClipartDoubleClick(GE* ge, thing* placeholder);
 // or 0 when a step failed (nothing changed).
 int doConvertToInset(GE* ge, thing* placeholder);
 
-// The edit-part drag. downFlags: the press was on a marked thing, so the marked set
-// moves; there were marks when the drag began; the first ghost is drawn (the last
-// also in downFlags2, with the saved read-out switch and the reshape flag a double
-// click sets).
-constexpr uint8_t kDownMarksShown = 0x02, kDownMarkedSet = 0x08, kDownDragging = 0x10;
-constexpr uint8_t kDownReadOutSaved = 0x20, kDownReshape = 0x40;  // downFlags2
 // Snaps one coordinate of the press point to a thing's low or high edge when within
 // half a grid step, else (auto-gridding) to a whole number of grid steps from the
 // nearer edge.
@@ -79,13 +56,6 @@ int amTranslatingObject(GE* ge, int handles);
 // The transform of a drag kept for a repeat: nothing keeps it in this editor.
 void saveXform(GE* ge, int kind, int handles);
 void reXform(GE* ge);
-
-// An ellipse's arc angles kept in order: a start above 3600 loses a turn, then an
-// end below the start gains one and an end more than a turn beyond it loses one.
-void ellFix(GE* ge, thing* t);
-// The angle of a window offset from an ellipse's centre, 0 up and clockwise, with the
-// ellipse's half axes making it a circle.
-int32_t geArcAngle(GE* ge, int32_t dx, int32_t dy, int32_t halfW, int32_t halfH);
 
 // Thing callbacks (events 0 drag, 1 single click, 2 double click). The callback text
 // is the macro name, the event's name, the thing's identifier, the down and current

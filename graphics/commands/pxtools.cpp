@@ -145,6 +145,14 @@ void pxSetRez(GE* ge, PixedState* px, int value) {
 
 int pxGetRezValue(GE*, PixedState* px) { return px->resolution * 10; }
 
+// The pixel zoom in tenths of a per cent: the resolution (hundredths of a pel a cell)
+// times ten, so a cell of 14 pels is 1400 %.
+int pxGetRez(GE*, void* pxState) { return (pxState ? static_cast<const PixedState*>(pxState)->resolution : 1000) * 10; }
+
+int pxGetColinfo(GE*, void* pxState) {
+  return pxState && (static_cast<const PixedState*>(pxState)->imageFlags & kPxColour) ? 1 : 0;
+}
+
 void pxLarger(GE* ge, PixedState* px) {
   terminateRegionMode(ge, px, 1);
   if (px->cellWidth + 2 <= 14 && px->cellHeight + 2 <= 14) {

@@ -650,6 +650,8 @@ int grFreeGraphic(GE* ge);
 // task's memory goes: the graphic table frees this way, so a handle or a table entry
 // read after the free meets the freed bit, never released memory.
 int grEmptyGraphic(GE* ge);
+// A copy of a text in the document's memory; null when memory runs out.
+char* geCopyText(GE* ge, const char* text);
 
 // The status line of the document's window: a text (null: the mode text), a message
 // of the catalogue (0: drop the caller's text and show the mode text) with an

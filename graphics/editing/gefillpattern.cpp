@@ -16,10 +16,9 @@
 #include "gehooks.h"
 #include "geopen.h"
 #include "gepxopen.h"
-#include "geshell.h"
+#include "gedoc.h"
 #include "kvhostsvc.h"
 #include "kvrasterfile.h"
-#include "pxstate.h"
 
 namespace {
 

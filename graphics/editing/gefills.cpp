@@ -18,7 +18,6 @@
 #include "cvtstate.h"
 #include "gemerge.h"
 #include "geopen.h"
-#include "geshell.h"
 #include "kgwrite.h"
 #include "kvhostsvc.h"
 #include "mlread.h"

@@ -9,10 +9,9 @@
 #include "gedoc.h"
 #include "gewindowhooks.h"
 #include "gehooks.h"
-#include "gejava.h"
 #include "kvgrdevice.h"
 #include "kvbuiltins.h"
-#include "gesel.h"
+#include "geselcount.h"
 #include "imgtext.h"
 
 namespace {

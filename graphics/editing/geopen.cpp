@@ -21,7 +21,7 @@
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gemerge.h"
-#include "geshell.h"
+#include "grlockfile.h"
 #include "gecodecread.h"
 #include "getemplate.h"
 #include "kvhostsvc.h"

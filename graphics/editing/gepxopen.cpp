@@ -12,7 +12,7 @@
 #include "cvtimage.h"
 #include "cvtstate.h"
 #include "geopen.h"
-#include "geshell.h"
+#include "grlockfile.h"
 #include "kvimtoximage.h"
 #include "kvrasterfile.h"
 

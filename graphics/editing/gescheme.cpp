@@ -13,7 +13,6 @@
 #include "gehooks.h"
 #include "gemerge.h"
 #include "getemplate.h"
-#include "geview.h"
 #include "gedoc.h"
 #include "gewindowhooks.h"
 #include "xlt.h"

@@ -15,7 +15,7 @@
 #include "gedoc.h"
 #include "gewindowhooks.h"
 #include "gepage.h"
-#include "geshell.h"
+#include "grlockfile.h"
 #include "kvgrhost.h"
 #include "ofutil.h"
 #include "kvhostsvc.h"

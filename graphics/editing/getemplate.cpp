@@ -18,7 +18,6 @@
 #include "gemerge.h"
 #include "gepage.h"
 #include "getextedit.h"
-#include "geview.h"
 #include "kvtaskmem.h"
 #include "getools.h"
 

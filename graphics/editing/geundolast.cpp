@@ -20,9 +20,7 @@
 #include "gemarks.h"
 #include "cvtpage.h"
 #include "gecreate.h"
-#include "gesel.h"
-#include "geshell.h"
-#include "geview.h"
+#include "geselcount.h"
 #include "getemplate.h"
 #include "gepage.h"
 

@@ -9,7 +9,7 @@
 #include "chart.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
-#include "gecmds.h"
+#include "gedocflags.h"
 #include "gedoc.h"
 #include "gepage.h"
 #include "kvtaskmem.h"

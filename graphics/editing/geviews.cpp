@@ -9,7 +9,6 @@
 #include "gewindowhooks.h"
 #include "geoutline.h"
 #include "gepage.h"
-#include "geshell.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The document's file lock, taken when the document is opened and released when it
 // is closed.
 #include "gedoc.h"
-#include "geshell.h"
+#include "grlockfile.h"
 #include "kvhostsvc.h"
 
 int grLockFile(GE* ge, const char* path, int lockWanted, int* readOnly) {

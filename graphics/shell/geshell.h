@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "geclicks.h"
+#include "gedoc.h"
+#include "grlockfile.h"
+
 struct GE;
 struct cmap;
 struct GeFileRec;
@@ -32,20 +36,11 @@ void grKelAbortHandler(int code);
 int grFontsReady();
 GE* grMainInit(int memoryTask, int task, int mainGraphic, int gfxId);
 inline GE* grMainInit(int task, int mainGraphic, int gfxId) { return grMainInit(task, task, mainGraphic, gfxId); }
-// A copy of a text in the document's memory; null when memory runs out.
-char* geCopyText(GE* ge, const char* text);
 // Shows a tool as current in the window's tool palette.
 void setPaletteTool(GE* ge, int tool);
-// The click count of a press (bits of clickFlags): whether the press is a double or
-// further click, and the count cleared.
-constexpr uint8_t kClickCount = 0x03;
-int isDoubleClickEvent(GE* ge);
-// The size of the work window.
-void grInqWindowSize(GE* ge, int32_t* width, int32_t* height);
 // Recomputes the window and scroll state after a resize, zoom or page change; with
 // redraw the strips a larger window shows are drawn, with push the bars are set.
 void newScrollBars(GE* ge, int redraw, int push);
-void grAbsorbDoubleClickEvent(GE* ge);
 // Reads the user's graphics profile into the document: the pick tolerance, the
 // drag-outline threshold, the tool lock, the display flags, view preferences and
 // option flags, the print set-up, zoom to fit and the autosave interval. The main
@@ -57,12 +52,6 @@ void GEFetchProfile(GE* ge, const char* key);
 inline constexpr int kGeProfileWatched[] = {5262, 5263, 5264, 5265, 5319, 5318, 5266, 0};
 // The user's name as a block of the document, or null when the host has none.
 char* GEFetchUserName(GE* ge);
-// Releases the document's file lock when it is held.
-void grUnlockFile(GE* ge, const char* path, int readOnly);
-// Takes the document's file lock (nothing when it is held already). Asked for the
-// lock, the host may answer reading only (another holder has it): *readOnly is set.
-// 0 or the host's error.
-int grLockFile(GE* ge, const char* path, int lockWanted, int* readOnly);
 // Fits the page into the window, keeping dx, dy screen units free at the right and
 // bottom; the zoom stays within 100 and 10000. A document without a window keeps
 // its zoom.

@@ -1,6 +1,6 @@
 // Capturing the screen into an image. The screen's pixels are the window's: a
 // document without one has nothing to capture.
-#include "geedit.h"
+#include "geshapeedit.h"
 
 #include "gedoc.h"
 

@@ -1,5 +1,5 @@
 // Clearing the flags of a thing and of everything it holds.
-#include "geedit.h"
+#include "geshapeedit.h"
 
 #include "gedoc.h"
 

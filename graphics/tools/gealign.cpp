@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "chart.h"
-#include "gecmds.h"
 #include "gecreate.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gelayers.h"
 #include "gedraw.h"
-#include "geedit.h"
+#include "geshapeedit.h"
 #include "gemarks.h"
 #include "getextedit.h"
 #include "getools.h"

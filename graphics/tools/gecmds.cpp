@@ -1,23 +1,14 @@
 // Commands on the document's window; a document without one has no dialogs and no
 // button bar to update.
-#include "gecmds.h"
+#include "gedocflags.h"
 
 #include <cmath>
 
 #include "cvtutl2.h"
 #include "gedoc.h"
-#include "pxstate.h"
 
 void gePokeDialogs(GE* ge, int, void*) {
   if (!ge->shell) return;
-}
-
-// The pixel zoom in tenths of a per cent: the resolution (hundredths of a pel a cell)
-// times ten, so a cell of 14 pels is 1400 %.
-int pxGetRez(GE*, void* pxState) { return (pxState ? static_cast<const PixedState*>(pxState)->resolution : 1000) * 10; }
-
-int pxGetColinfo(GE*, void* pxState) {
-  return pxState && (static_cast<const PixedState*>(pxState)->imageFlags & kPxColour) ? 1 : 0;
 }
 
 void gr_set_doc_modify_flag(GE* ge) {

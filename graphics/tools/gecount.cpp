@@ -1,7 +1,7 @@
 // Counting and measuring the things of the current page, the nothing-selected check,
 // marking every thing, ghost outlines, page extents and the user-defined object of
 // the palette's tool.
-#include "gesel.h"
+#include "geselcount.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,6 @@
 
 #include "chart.h"
 #include "cvtutl2.h"
-#include "gecmds.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gedrag.h"

@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gelayers.h"
-#include "geshell.h"
+#include "geclicks.h"
 #include "getools.h"
 #include "gemarks.h"
 #include "gehit.h"

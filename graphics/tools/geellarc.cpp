@@ -4,12 +4,12 @@
 // arc stays continuous. Released within a degree of a full turn the ellipse closes.
 #include <cmath>
 
-#include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
-#include "geedit.h"
+#include "geshapeedit.h"
 #include "gemarks.h"
-#include "geshell.h"
+#include "geclicks.h"
 #include "gestroke.h"
 
 namespace {

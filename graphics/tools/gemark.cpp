@@ -1,9 +1,9 @@
 // The Select menu: all, reverse, last, by the current tool's kind, and the selection
 // moved one step to the front or to the back of the drawing order.
-#include "gesel.h"
+#include "geselcount.h"
 
 #include "cvtutl2.h"
-#include "gecmds.h"
+#include "gedocflags.h"
 #include "gecreate.h"
 #include "gedoc.h"
 #include "gemarks.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cvt_text.h"
-#include "gecmds.h"
+#include "gedocflags.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gehit.h"

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "cvtutl2.h"
-#include "gecmds.h"
+#include "gedocflags.h"
 #include "gecreate.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gehit.h"
 #include "gehooks.h"
-#include "geshell.h"
+#include "geclicks.h"
 #include "gestroke.h"
 #include "getextedit.h"
 

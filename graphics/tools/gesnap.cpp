@@ -2,7 +2,6 @@
 // through the zoom, like every hit test.
 #include "gesnap.h"
 
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gehit.h"

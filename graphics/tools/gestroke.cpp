@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "cvtprim.h"
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gemarks.h"
 #include "gesnap.h"
-#include "geshell.h"
 
 namespace {
 

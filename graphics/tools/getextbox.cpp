@@ -9,12 +9,11 @@
 
 #include "cvt_text.h"
 #include "cvtedit.h"
-#include "gecmds.h"
 #include "gecreate.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
-#include "geedit.h"
+#include "geshapeedit.h"
 #include "gehit.h"
 #include "gelayers.h"
 #include "gemarks.h"

@@ -4,11 +4,9 @@
 #include <algorithm>
 
 #include "cvt_text.h"
-#include "gecmds.h"
+#include "gedocflags.h"
 #include "gedoc.h"
 #include "gewindowhooks.h"
-#include "geview.h"
-#include "geviewport.h"
 #include "getextedit.h"
 #include "kvtdisplay.h"
 #include "kvtext.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gedoc.h"
-#include "geedit.h"
+#include "geshapeedit.h"
 #include "gemarks.h"
 
 void get_sticky_mouse_boundary(GE* ge, const thing* t, int32_t* rect) {

@@ -3,18 +3,17 @@
 // changed sides in XOR (drawn twice they are gone again); the release stores the edit
 // back. No undo of its own: the step made when the thing entered reshape undoes every
 // edit made in it.
-#include "gevertex.h"
+#include "gepathcopy.h"
 
 #include <algorithm>
 
 #include "gestroke.h"
-#include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
-#include "geedit.h"
+#include "geshapeedit.h"
 #include "gemarks.h"
-#include "geshell.h"
+#include "geclicks.h"
 #include "gesnap.h"
 #include "getools.h"
 

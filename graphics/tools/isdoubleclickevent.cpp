@@ -1,5 +1,5 @@
 // Whether the press being handled is a double or further click.
 #include "gedoc.h"
-#include "geshell.h"
+#include "geclicks.h"
 
 int isDoubleClickEvent(GE* ge) { return (ge->clickFlags & kClickCount) != 0; }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "cvt_text.h"
-#include "geedit.h"
-#include "gecmds.h"
+#include "geshapeedit.h"
+#include "gedocflags.h"
 #include "gedoc.h"
 #include "getextedit.h"
 #include "kvtext.h"

@@ -1,5 +1,5 @@
 // The thing a library tool places.
-#include "geedit.h"
+#include "geshapeedit.h"
 
 #include "gedoc.h"
 

@@ -1,10 +1,10 @@
 // Clearing the whole selection.
-#include "geedit.h"
+#include "geshapeedit.h"
 
 #include "gedoc.h"
 #include "gedraw.h"
 #include "gemarks.h"
-#include "gesel.h"
+#include "geselcount.h"
 #include "getextedit.h"
 
 void unMarkAll(GE* ge) {
