@@ -297,7 +297,8 @@ void ReportCutSource(const char* where) {
   char text[256];
   snprintf(text, sizeof text, "The document is cut short: it ends %s.\nThe part before the cut was written.\n",
            where);
-  CreateErrMsgFile(0, text, InFileName);
+  // A note among the run's others: a loss met before the cut keeps its own.
+  ReportLoss(text, InFileName);
 }
 
 void ReportLoss(const char* text, const char* path) {

@@ -2,6 +2,7 @@
 // paragraphs beside libwpd's wpd2text, the records that the codes give as tocode
 // lists them, and bad input.
 #include <filesystem>
+#include <fstream>
 
 #include "prog_util.h"
 #include "vifparas.h"
@@ -188,6 +189,20 @@ TEST(Fromwp5, NestedTablesAndBoxesLeftOutAreNoted) {
     EXPECT_TRUE(holdsInOrder(r.listing, c.inOrder)) << c.doc << r.listing;
     EXPECT_EQ(r.listing.find(c.lost), std::string::npos) << c.doc;
   }
+}
+
+// A document that loses a nested table and is cut short inside its last code: the
+// message file keeps both notes, the later never replacing the earlier.
+TEST(Fromwp5, ALossAndACutAreBothNoted) {
+  ScratchDir d;
+  // A variable-length code whose size runs past the file's end.
+  std::ofstream(d.file("cutloss.wp5"), std::ios::binary)
+      << readFile(dataFile("intable.wp5")) << std::string("\xD4\x00\x40\x00\x41", 5);
+  KitRun r = runKit("fromwp5", {"cutloss.wp5", "out.vif"}, d.path);
+  EXPECT_EQ(r.status, 24) << r.err;
+  for (const char* note : {"A table inside a table's cell is left out.\n",
+                           "The document is cut short: it ends inside a code.\nThe part before the cut was written.\n"})
+    EXPECT_NE((r.out + r.err).find(note), std::string::npos) << note << r.out + r.err;
 }
 
 }  // namespace
