@@ -382,7 +382,8 @@ void OilReportLoss(OilLoss kind) {
                oil.Early ? 499 : 599);
       break;
   }
-  CreateErrMsgFile(0, text, OutFileName);
+  // Beside the run's other notes: a later kind never hides an earlier one.
+  ReportLoss(text, OutFileName);
 }
 
 int Oil5GetColorIndex(int r, int g, int b) {

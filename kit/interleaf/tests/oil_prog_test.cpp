@@ -583,6 +583,19 @@ TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
   EXPECT_EQ(over.messages, "0\nSome points of drawings are lost.\nA shape can hold 599 points.\n");
 }
 
+// Two kinds of loss in one document: the message file keeps both notes.
+TEST(Toil5, EveryKindOfLossIsNoted) {
+  std::string numbers, points;
+  for (int i = 0; i <= 40; ++i)
+    numbers += vifByte(0xD6, 0) + vifString(0x38, "s" + std::to_string(i)) + vifByte(0x38, 0) + "n\r";
+  for (int i = 0; i < 600; ++i) points += point(0x56, i * 5, (i % 3) * 100);
+  Doc d = runWriter("toil5", head() + numbers + para("p") + shape(points), {"0"});
+  EXPECT_EQ(d.status, 24);
+  EXPECT_EQ(d.messages,
+            "0\nSome autonumbers are lost.\nA document can hold 40 autonumber streams.\n"
+            "Some points of drawings are lost.\nA shape can hold 599 points.\n");
+}
+
 TEST(Toil5, BadStreams) {
   // No program-number record: error 8 and no document.
   Doc none = runWriter("toil5", std::string("plain text\r"));
