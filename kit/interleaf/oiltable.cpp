@@ -341,7 +341,7 @@ void startCell() {
 void endCell() {
   if (!T->inCell) {
     if (!oil.tblFriendly) {
-      CreateErrMsgFile(0, "Table data corrupted; attempting to recover.\n", OutFileName);
+      ReportLoss("Table data corrupted; attempting to recover.\n", OutFileName);
       oil.tblFriendly = 1;
     }
     return;
@@ -351,13 +351,13 @@ void endCell() {
     if (T->textCount > 80) {
       frame = false;
       if (!oil.tblFriendly) {
-        CreateErrMsgFile(0, "Some table graphics are lost because of text.\nInterleaf table cells cannot contain both.\n",
-                         OutFileName);
+        ReportLoss("Some table graphics are lost because of text.\nInterleaf table cells cannot contain both.\n",
+                   OutFileName);
         oil.tblFriendly = 1;
       }
     } else if (T->textCount > 0 && !oil.tblFriendly) {
-      CreateErrMsgFile(0, "Some table text is lost because of graphics.\nInterleaf table cells cannot contain both.\n",
-                       OutFileName);
+      ReportLoss("Some table text is lost because of graphics.\nInterleaf table cells cannot contain both.\n",
+                 OutFileName);
       oil.tblFriendly = 1;
     }
   }

@@ -583,16 +583,23 @@ TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
   EXPECT_EQ(over.messages, "0\nSome points of drawings are lost.\nA shape can hold 599 points.\n");
 }
 
-// Two kinds of loss in one document: the message file keeps both notes.
+// Three kinds of loss in one document (autonumbers, a table cell's graphics, a
+// drawing's points): the message file keeps every note, in the order met.
 TEST(Toil5, EveryKindOfLossIsNoted) {
   std::string numbers, points;
   for (int i = 0; i <= 40; ++i)
     numbers += vifByte(0xD6, 0) + vifString(0x38, "s" + std::to_string(i)) + vifByte(0x38, 0) + "n\r";
   for (int i = 0; i < 600; ++i) points += point(0x56, i * 5, (i % 3) * 100);
-  Doc d = runWriter("toil5", head() + numbers + para("p") + shape(points), {"0"});
+  // A cell of text with a frame amid it: the text wins and the frame is lost.
+  const std::string frame = vifString(0x50, "f") + point(0x57, 500, 500) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+                            point(0x56, 0, 0) + vifByte(0x52, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  const std::string table =
+      bodyTable({2000}, tableRow(tableCell(vifByte(0xD6, 0) + "p" + frame + std::string(100, 'q') + "\r")));
+  Doc d = runWriter("toil5", head() + numbers + table + para("p") + shape(points), {"0"});
   EXPECT_EQ(d.status, 24);
   EXPECT_EQ(d.messages,
             "0\nSome autonumbers are lost.\nA document can hold 40 autonumber streams.\n"
+            "Some table graphics are lost because of text.\nInterleaf table cells cannot contain both.\n"
             "Some points of drawings are lost.\nA shape can hold 599 points.\n");
 }
 
