@@ -241,6 +241,9 @@ constexpr uint8_t kGeMetric = 0x40;  // aidFlags: metric units
 // drawMode: a slide show or an inset draws, without the page's edges and empty
 // placeholders.
 constexpr uint8_t kGeDrawShow = 0x08;
+// drawMode: an inset whose area is not to be cleared draws its things over what the
+// target already shows: no paper or desk is filled under them.
+constexpr uint8_t kGeDrawOver = 0x10;
 constexpr uint8_t kGeFileReadOnly = 0x20;  // fileRec.flags: opened read-only
 constexpr uint8_t kGeLockHeld = 0x40;      // fileRec.modFlags: the file lock is held
 constexpr uint8_t kGeNoHourglass = 0x40;  // prefFlags: no busy pointer for this document
@@ -378,7 +381,8 @@ struct GE {
   void* shell;  // the window; null for a graphic without one
   int32_t docKind;   // 0 drawing, 1 pixel image, 2 presentation
   int32_t presView;  // 1 slides ... 5 outliner (stored text bounds)
-  uint8_t drawMode;  // bit 2: draw override; bit 3 (kGeDrawShow): a show or an inset draws
+  uint8_t drawMode;  // bit 2: draw override; bit 3 (kGeDrawShow): a show or an inset draws; bit 4
+                     // (kGeDrawOver): an inset draws over its target
   int32_t deviceFactor;  // per mille
   int32_t zoomX, zoomY;
   int32_t scrollPosX, scrollPosY;

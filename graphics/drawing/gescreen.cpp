@@ -58,19 +58,23 @@ void clearPage(GE* ge, const int32_t* area) {
     std::copy(r, r + 4, page);
     vectToVp(ge, page);
   }
+  // Drawn over the target's own picture, the page leaves it as it is.
+  const bool fill = !(ge->drawMode & kGeDrawOver);
   if (p && vectorsIntersect(ge, page, a, in)) {
     const int32_t bands[4][4] = {{a[0], a[1], a[2], in[1] - 1},
                                  {a[0], in[3] + 1, a[2], a[3]},
                                  {a[0], in[1], in[0] - 1, in[3]},
                                  {in[2] + 1, in[1], a[2], in[3]}};
-    if (a[1] < in[1]) fillArea(ge, bands[0], beside, desk);
-    if (in[3] < a[3]) fillArea(ge, bands[1], beside, desk);
-    if (a[0] < in[0]) fillArea(ge, bands[2], beside, desk);
-    if (in[2] < a[2]) fillArea(ge, bands[3], beside, desk);
-    fillArea(ge, in, 0, {ge->viewX, ge->viewY});
+    if (fill) {
+      if (a[1] < in[1]) fillArea(ge, bands[0], beside, desk);
+      if (in[3] < a[3]) fillArea(ge, bands[1], beside, desk);
+      if (a[0] < in[0]) fillArea(ge, bands[2], beside, desk);
+      if (in[2] < a[2]) fillArea(ge, bands[3], beside, desk);
+      fillArea(ge, in, 0, {ge->viewX, ge->viewY});
+    }
     drawPageBG(ge, ge->curPage);
     drawPageHdrFtr(ge, ge->curPage, ge->pageCount, 0);
-  } else {
+  } else if (fill) {
     fillArea(ge, a, beside, desk);
   }
   if (ge->activeText) kvtTextEditCleared(&ge->textEdit);

@@ -144,6 +144,10 @@ struct BuildDraw {
 
 void drawBuildItems(GE* ge, BuildDraw* build);
 
+// Neither cleared nor given the page's background, an inset's area keeps what lies
+// under it: the parts its things leave bare show the document around it.
+bool drawsOver(const HostInsetData* inset) { return !inset->clear && !inset->pageBackground; }
+
 // The page drawn as the record asks into the drawable (the widget itself, or a
 // pixmap standing for it), the graphic's view given back. A build step draws the
 // page without its build items, then the items as the step leaves them.
@@ -165,6 +169,7 @@ void drawPage(GE* ge, void* widget, void* drawable, const HostInsetData* inset, 
     // An inset is a picture in another document: what the page holds, without the
     // editor's marks (the page's and margins' frames), as printing draws it.
     ge->drawMode |= kGeDrawShow;
+    if (drawsOver(inset)) ge->drawMode |= kGeDrawOver;
     rePicture(ge, 0, visible);
     ge->drawMode = drawMode;
     ge->taskFlags = taskFlags;
@@ -316,7 +321,9 @@ void GERenderInset(GE* ge, void* widget, const HostInsetData* inset, const Inset
     return;
   }
   endEditing(ge);
-  if (inset->drawDirect) {
+  // Drawn over the target, the picture goes straight in: off screen, its whole
+  // rectangle would be copied over what lies under it.
+  if (inset->drawDirect || drawsOver(inset)) {
     playAudio(ge, inset);
     drawPage(ge, widget, widget, inset, source);
     regenerateBuilds(ge, inset, source);

@@ -576,6 +576,19 @@ std::string importedWord(const Dir& d, const std::string& name) {
   return d.file(name + ".kw");
 }
 
+// The picture of a Word document imported into the folder and shown in a window of
+// the title given, once it settled; left to look at as <pid>_wpwindow_<shot>.png.
+Picture shownWord(const std::string& display, const Dir& d, const std::string& name, const std::string& title,
+                  const std::string& shot) {
+  const std::string doc = importedWord(d, name);
+  Task task(display, "-T " + title + " -w8000 -h6000 -v " + q(doc), title);
+  EXPECT_TRUE(task.shown());
+  if (!task.shown()) return {};
+  const Picture p = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_" + shot + ".png");
+  return p;
+}
+
 }  // namespace
 
 // View > WYSIWYG Text draws the coloured words in their colour and the shading under
@@ -630,11 +643,7 @@ TEST_F(WindowTest, ShadingIsDrawnAgainWhenTheViewComesBack) {
 // the window by their editor: the PNG's red-to-blue gradient shows beside its words.
 TEST_F(WindowTest, AWordDocumentsInlinePicturesAreDrawn) {
   Dir d;
-  const std::string doc = importedWord(d, "pictures");
-  Task task(server->display(), "-T Pictures -w8000 -h6000 -v " + q(doc), "Pictures");
-  ASSERT_TRUE(task.shown());
-  const Picture p = task.settled();
-  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_pictures.png");
+  const Picture p = shownWord(server->display(), d, "pictures", "Pictures", "pictures");
   int red = 0, blue = 0;
   for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) {
     const int r = uint8_t(p.rgb[i]), g = uint8_t(p.rgb[i + 1]), b = uint8_t(p.rgb[i + 2]);
@@ -700,18 +709,97 @@ int seams(const Picture& p) {
   return n;
 }
 
+// The document printed from a copy (a window holds its document's lock), as
+// ghostscript renders the print at 72 pixels an inch; empty when it failed.
+Picture printedPicture(const Dir& d, const std::string& doc) {
+  const std::string copy = d.file("printed.kw"), ps = d.file("printed.ps");
+  std::filesystem::copy_file(doc, copy, std::filesystem::copy_options::overwrite_existing);
+  const std::string printing = run("KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + KV_BIN_DIR + "/kvhost run libwords -B -v " +
+                                   q(copy) + " -P -file " + q(ps) + " 2>&1; echo status $?");
+  Picture printed;
+  EXPECT_NE(printing.find("status 0"), std::string::npos) << printing;
+  // ppmtoppm drops the comment ghostscript writes into the header.
+  const std::string ppm = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=- " + q(ps) + " | ppmtoppm");
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &printed.width, &printed.height, &maxval, &used) == 3)
+    printed.rgb = ppm.substr(size_t(used) + 1);
+  return printed;
+}
+
+// The bounding boxes (x0, y0, x1, y1) of the picture's pieces of shape blue, each
+// a set of such pixels that touch.
+std::vector<std::array<int, 4>> blueShapes(const Picture& p) {
+  auto blue = [&](int i) {
+    const int r = uint8_t(p.rgb[size_t(i) * 3]), g = uint8_t(p.rgb[size_t(i) * 3 + 1]), b = uint8_t(p.rgb[size_t(i) * 3 + 2]);
+    return b > 140 && r < 100 && g < 140;
+  };
+  std::vector<char> seen(size_t(p.width) * size_t(p.height));
+  std::vector<std::array<int, 4>> shapes;
+  for (int start = 0; start < p.width * p.height; ++start) {
+    if (seen[size_t(start)] || !blue(start)) continue;
+    std::array<int, 4> box{p.width, p.height, -1, -1};
+    std::vector<int> todo{start};
+    seen[size_t(start)] = 1;
+    while (!todo.empty()) {
+      const int i = todo.back(), x = i % p.width, y = i / p.width;
+      todo.pop_back();
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int nx = x + dx, ny = y + dy, n = ny * p.width + nx;
+        if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height || seen[size_t(n)] || !blue(n)) continue;
+        seen[size_t(n)] = 1;
+        todo.push_back(n);
+      }
+    }
+    shapes.push_back(box);
+  }
+  return shapes;
+}
+
+// The white pixels well inside the ellipse that fills the box.
+int whiteInsideEllipse(const Picture& p, const std::array<int, 4>& box) {
+  const double cx = (box[0] + box[2]) / 2.0, cy = (box[1] + box[3]) / 2.0;
+  const double rx = (box[2] - box[0]) / 2.0, ry = (box[3] - box[1]) / 2.0;
+  int n = 0;
+  for (int y = box[1]; y <= box[3]; ++y)
+    for (int x = box[0]; x <= box[2]; ++x) {
+      const double u = (x - cx) / rx, v = (y - cy) / ry;
+      const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+      n += u * u + v * v < 0.8 && uint8_t(p.rgb[i]) > 240 && uint8_t(p.rgb[i + 1]) > 240 && uint8_t(p.rgb[i + 2]) > 240;
+    }
+  return n;
+}
+
 }  // namespace
+
+// A drawing's shapes stand over one another as they do in Word: the ellipse shows
+// whole under the arrowed line whose frame overlaps it, on screen and in print. The
+// line's picture fills nothing of its frame but the line.
+TEST_F(WindowTest, AWordDrawingsShapesLeaveWhatLiesUnderThemShowing) {
+  Dir d;
+  const Picture shown = shownWord(server->display(), d, "drawings", "Drawings", "drawings");
+  const Picture printed = printedPicture(d, d.file("drawings.kw"));
+  ASSERT_GT(printed.width, 0);
+  // The ellipse is 1.5 by 0.75 inches: 112 by 56 pixels at 75 an inch, 108 by 54 in
+  // print.
+  for (const auto& [name, p] : {std::pair<const char*, const Picture&>{"window", shown}, {"print", printed}}) {
+    int ellipses = 0;
+    for (const auto& box : blueShapes(p)) {
+      const int w = box[2] - box[0] + 1, h = box[3] - box[1] + 1;
+      if (w < 100 || w > 120 || h < 48 || h > 62) continue;
+      ++ellipses;
+      EXPECT_EQ(whiteInsideEllipse(p, box), 0) << name << ": white inside the ellipse at " << box[0] << "," << box[1];
+    }
+    EXPECT_EQ(ellipses, 1) << name;
+  }
+}
 
 // The Word document's metafile pictures show what their files hold, on screen as in
 // print: the EMF's ellipse (a filled path of curves) as well as the WMF's, and over
 // neither a mark of the pictures' own editor (their page's frames, its desk).
 TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
   Dir d;
-  const std::string doc = importedWord(d, "pictures");
-  Task task(server->display(), "-T Metafiles -w8000 -h6000 -v " + q(doc), "Metafiles");
-  ASSERT_TRUE(task.shown());
-  const Picture p = task.settled();
-  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_metafiles.png");
+  const Picture p = shownWord(server->display(), d, "pictures", "Metafiles", "metafiles");
   // Each ellipse is about 1 by 0.8 inches: some 3000 pixels.
   EXPECT_GT(pixelsNear(p, 224, 64, 32), 5000) << "both ellipses";
   EXPECT_EQ(dashedRows(p), 0) << "the frames of a picture's page";
@@ -719,19 +807,9 @@ TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
   // Their rectangles have no outline (a null pen): no light seam inside their frames.
   EXPECT_EQ(seams(p), 0) << "seams of rectangles without an outline";
 
-  // The print, rendered by ghostscript at 72 pixels an inch: both ellipses too. The
-  // window holds its document's lock: a copy is printed.
-  const std::string copy = d.file("printed.kw"), ps = d.file("printed.ps");
-  std::filesystem::copy_file(doc, copy);
-  const std::string printing = run("KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + KV_BIN_DIR + "/kvhost run libwords -B -v " +
-                                   q(copy) + " -P -file " + q(ps) + " 2>&1; echo status $?");
-  ASSERT_NE(printing.find("status 0"), std::string::npos) << printing;
-  // ppmtoppm drops the comment ghostscript writes into the header.
-  const std::string ppm = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=- " + q(ps) + " | ppmtoppm");
-  Picture printed;
-  int maxval = 0, used = 0;
-  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &printed.width, &printed.height, &maxval, &used), 3);
-  printed.rgb = ppm.substr(size_t(used) + 1);
+  // The print, rendered by ghostscript at 72 pixels an inch: both ellipses too.
+  const Picture printed = printedPicture(d, d.file("pictures.kw"));
+  ASSERT_GT(printed.width, 0);
   EXPECT_GT(pixelsNear(printed, 217, 113, 68), 5000) << "both ellipses in print";
   EXPECT_EQ(dashedRows(printed), 0);
   EXPECT_EQ(seams(printed), 0) << "seams in print";
