@@ -793,9 +793,15 @@ int Iil5ReadInput() {
   Iil5tblFreeTbls();
   // The older editions count the objects refused for their graphics version too.
   int leftOut = il5Unconverted + (il5Edition ? Il5GraphicsErrors() : 0);
-  if (leftOut && Display)
-    printf(il5Edition ? il5Edition->leftOutFormat : "%d graphic objects or covered table cells were not converted.\n",
-           leftOut);
+  if (leftOut) {
+    char text[160];
+    snprintf(text, sizeof text,
+             il5Edition ? il5Edition->leftOutFormat : "%d graphic objects or covered table cells were not converted.\n",
+             leftOut);
+    if (Display) fputs(text, stdout);
+    // What was not converted is lost: the run says so beside the source and fails.
+    if (ErrType == 0) ReportLoss(text);
+  }
   return ErrType;
 }
 

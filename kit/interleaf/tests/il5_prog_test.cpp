@@ -682,7 +682,7 @@ TEST(Fromil5, LongTablesAreScannedAgain) {
 }
 
 // Text blocks nested in frames of text blocks, thousands deep: the deepest are
-// read over and counted, the reading ends normally.
+// read over and counted, the reading ends with the count as its note (24).
 TEST(Fromil5, NestedTextBlocksStayBounded) {
   std::string doc = kHead + "<!End Declarations>\n", close;
   for (int i = 0; i < 3000; ++i) {
@@ -693,7 +693,7 @@ TEST(Fromil5, NestedTextBlocksStayBounded) {
   ScratchDir d;
   writeFile(d.file("in.doc"), doc + close + "\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 24) << r.err;
   EXPECT_NE(r.out.find("not converted"), std::string::npos) << r.out;
 }
 
@@ -760,23 +760,30 @@ TEST(Fromil5, FontListIsBounded) {
                                     "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
 }
 
-// What the reader does not convert is counted aloud (here an equation that a
-// placeholder call-out stands for).
+// What the reader does not convert is counted aloud and in a note beside the
+// source, and the run fails with 24 (here an equation that a placeholder call-out
+// stands for); the rest is converted. A document cut short as well keeps both notes.
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
                               "(g9,1,0),\n"
                               "(m9,2,0,0,1,0.5,tims10b,x+y=z,(D0,3,abc)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("1 graphic objects or covered table cells were not converted."), std::string::npos)
-      << r.out;
+  EXPECT_EQ(r.status, 24);
+  const std::string note = "1 graphic objects or covered table cells were not converted.";
+  EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
   EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")),
                            {"before", "{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}", "{CALLOUT  = #1}",
                             "{GRPOINT  = X:1000, Y:750}", "{FONTNAME = \"Times\"}", "{CALLOUT  = #2}", "???EQ???",
                             "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after"}));
+  writeFile(d.file("in.doc"), readFile(d.file("in.doc")) + "<Frame, Name = \"g\", Width = 1 inches");
+  r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  EXPECT_EQ(r.status, 24);
+  EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("The document is cut short: it ends inside an open command."), std::string::npos) << r.err;
 }
 
 // The text of the fixture as the paragraphs a reader of the target finds.

@@ -154,10 +154,12 @@ TEST(Fromil, DrawingsOfOlderGraphicsVersions) {
     ScratchDir d;
     std::filesystem::copy_file(dataFile(c.doc), d.file("in.doc"));
     KitRun r = runKit("fromil", {"in.doc", "out.vif"}, d.path);
-    ASSERT_EQ(r.status, 0) << c.doc << r.out << r.err;
-    if (*c.note)
+    // What is not converted is noted beside the source too, and the run fails.
+    ASSERT_EQ(r.status, *c.note ? 24 : 0) << c.doc << r.out << r.err;
+    if (*c.note) {
       EXPECT_NE(r.out.find(c.note), std::string::npos) << c.doc << r.out;
-    else
+      EXPECT_NE(r.err.find(c.note), std::string::npos) << c.doc << r.err;
+    } else
       EXPECT_EQ(r.out.find("problems with graphic data"), std::string::npos) << c.doc << r.out;
     ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
     std::string listing = readFile(d.file("out.txt"));
