@@ -34,8 +34,9 @@
 
 namespace {
 
+// An untitled sheet (no path) stays without one: it is not the current directory.
 std::string absolute(const char* path) {
-  if (!path || path[0] == '/') return path ? path : "";
+  if (!path || !path[0] || path[0] == '/') return path ? path : "";
   char cwd[4096];
   return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : std::string(path);
 }
@@ -108,6 +109,9 @@ KelData SSKelSaveAsFromWindow(SSX* ctx, KelData) {
   if (!KvAskForSaveAsPath(old, &path)) return KV_NULL;
   path = absolute(path.c_str());
   const bool existed = access(path.c_str(), F_OK) == 0;
+  const std::string untitled[3] = {ctx->title ? ctx->title : "", ctx->dispName ? ctx->dispName : "",
+                                   ctx->iconTitle ? ctx->iconTitle : ""};
+  const auto untitledReadOnly = ctx->readOnly;
   try {
     renameTo(ctx, path);
     try {
@@ -116,7 +120,19 @@ KelData SSKelSaveAsFromWindow(SSX* ctx, KelData) {
       // The save takes its file before it writes: a new file it could not fill goes.
       struct stat st {};
       if (!existed && stat(path.c_str(), &st) == 0 && st.st_size == 0) unlink(path.c_str());
-      if (!old.empty()) renameTo(ctx, old);
+      if (!old.empty()) {
+        renameTo(ctx, old);
+      } else {
+        // An untitled sheet whose first save failed is untitled again, and lets go of
+        // the file it was to replace.
+        if (existed) AFTaskUnlockFile(path.c_str(), ctx->task, ctx->readOnly);
+        ctx->doc->filePath[0] = 0;
+        ctx->hasFile = 0;
+        ctx->readOnly = untitledReadOnly;
+        ssSetTaskText(ctx, &ctx->title, untitled[0].c_str());
+        ssSetTaskText(ctx, &ctx->dispName, untitled[1].c_str());
+        ssSetTaskText(ctx, &ctx->iconTitle, untitled[2].c_str());
+      }
       throw;
     }
   } catch (const KelMacroError& e) {

@@ -92,12 +92,26 @@ Picture fromPpm(const std::string& ppm) {
 struct SheetWindow {
   std::string env, id, document;
   int pid = 0;
-  SheetWindow(const std::string& display, const std::string& doc) : document(doc) {
+  // Untitled, the task starts with a new sheet of no name and the document path only
+  // names its output files.
+  SheetWindow(const std::string& display, const std::string& doc, bool untitled = false) : document(doc) {
     env = "DISPLAY=" + display + " KVHOME=" + KV_TEXTFONTS_SUITE + " HOME=/nonexistent-home ";
-    std::system(("sh -c '" + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet -f " + document + " >" + document +
-                 ".log 2>&1 & echo $! > " + document + ".pid'").c_str());
+    std::system(("sh -c '" + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet" + (untitled ? "" : " -f " + document) +
+                 " >" + document + ".log 2>&1 & echo $! > " + document + ".pid'").c_str());
     std::ifstream(document + ".pid") >> pid;
-    id = windowNamed(document);
+    if (!untitled) {
+      id = windowNamed(document);
+      return;
+    }
+    for (int i = 0; i < 10 && id.empty(); ++i)
+      id = CommandOutput(env + "timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+                         " 2>/dev/null | head -1");
+    id.erase(id.find_last_not_of('\n') + 1);
+  }
+  std::string name() const {
+    std::string n = CommandOutput(env + "xdotool getwindowname " + id + " 2>/dev/null");
+    n.erase(n.find_last_not_of('\n') + 1);
+    return n;
   }
   ~SheetWindow() {
     if (pid > 0) kill(pid, SIGTERM);
@@ -501,6 +515,22 @@ TEST_F(ObjectCall, TheWindowsFileMenuSavesUnderANewNameAndPrints) {
   int most = 0;
   for (const auto& [base, sides] : bases) most = std::max(most, sides);
   EXPECT_GE(most, 6) << "the bars' sides on one base line";
+}
+
+// A first save of an untitled sheet that fails leaves the sheet untitled: it is not
+// named after the current directory, where a later save would aim.
+TEST_F(ObjectCall, AFailedSaveAsOfAnUntitledSheetLeavesItUntitled) {
+  WINDOW_DISPLAY(display);
+  SheetWindow task(display, dir / "untitled", true);
+  ASSERT_FALSE(task.id.empty());
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid());
+  task.chooseFromFileMenu(59);
+  ASSERT_TRUE(kvtesting::AnswerDialog(display, "Save As", {"type --delay 10 /nonexistent-dir/new.ks", "key Return"},
+                                      shots + "_ss_untitled_saveas.png"));
+  usleep(1500000);
+  CommandOutput(task.env + "xdotool key Escape 2>/dev/null");
+  EXPECT_EQ(task.name().find('/'), std::string::npos) << task.name();
+  EXPECT_TRUE(task.running());
 }
 
 // While the Save As dialog waits, the window under it is repainted: where the dialog
