@@ -644,6 +644,7 @@ void ProcMathOrigin() {
   PutBControl(CALLOUT, 2);
   PutString(Wide > 549 ? "<Math?>" : "?");
   PutBControl(CALLOUT, 0);
+  ReportLoss("An equation is left out: a placeholder stands in its place.\n");
 }
 
 // --- tables of the object statements ----------------------------------------------

@@ -238,6 +238,10 @@ TEST(Fromfr5, GraphicsFixtureRecords) {
   // left out (the red one and the inline frame's two are the only rectangles).
   EXPECT_EQ(countOf(l.text, "{FRAMETYP = #1}"), 2u);
   EXPECT_EQ(l.text.find("{GRPOINT  = X:3900, Y:1900}"), std::string::npos);
+  // The equation's placeholder is noted as content left out: the reader's run
+  // fails with 24, and the driver reports the note.
+  EXPECT_NE(l.err.find("An equation is left out: a placeholder stands in its place."), std::string::npos) << l.err;
+  EXPECT_EQ(streamThrough("fromfr5", readFile(std::string(KV_TEST_DATA) + "/graphics.mif")).substr(0, 3), "24\n");
 }
 
 // One case of the syntax: a document and the lines its listing must hold in
@@ -1873,7 +1877,8 @@ TEST(Fromfr5, StrayTextReadOverToTheNextBracket) {
     const size_t at = doc.find(c.find);
     ASSERT_NE(at, std::string::npos) << c.find;
     const std::string want = unnamed(streamThrough(c.program, doc));
-    ASSERT_EQ(want.substr(0, 2), "0\n") << c.fixture;
+    // Converted (24: with a note of what was left out, graphics.mif's equation).
+    ASSERT_TRUE(want.rfind("0\n", 0) == 0 || want.rfind("24\n", 0) == 0) << c.fixture;
     EXPECT_EQ(unnamed(streamThrough(c.program, std::string(doc).replace(at, strlen(c.find), c.put))), want)
         << c.fixture << " " << c.put;
   }
