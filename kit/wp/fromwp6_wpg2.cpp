@@ -451,6 +451,10 @@ void processRecords(Wp6Stretch& in, long count) {
         continue;
       case wpg2rec::kTextPath: case wpg2rec::kChart: case wpg2rec::kObjectCapsule: case wpg2rec::kPatternDef: {
         // text path, chart, object capsule, pattern definition: skipped with their children
+        // (a pattern definition draws nothing; the others are content of the picture)
+        if (r.type == wpg2rec::kTextPath) Iwp6ReportLoss("A text path in a picture is left out.\n");
+        else if (r.type == wpg2rec::kChart) Iwp6ReportLoss("A chart in a picture is left out.\n");
+        else if (r.type == wpg2rec::kObjectCapsule) Iwp6ReportLoss("An object capsule in a picture is left out.\n");
         in.seek(after);
         for (long k = 0; k < r.children && !in.over; k++) {
           Record child;

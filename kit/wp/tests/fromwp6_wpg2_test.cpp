@@ -392,6 +392,11 @@ TEST(Wp6Bitmaps, PicturesLeftOutAreNoted) {
       {"data cut short", figure(bitmapPicture(64, 64, 4, 1, bytes({0x85}))), {}},
       {"palette start beyond 255",
        figure(wpgFile(wpgStart(1200, 1200) + wpgRecord(0x0C, le16(250) + le16(20) + std::string(80, 'x')))), {}},
+      {"text path", figure(wpgFile(rec + wpgRecord(0x1E, le16(0x8000)))), {"A text path in a picture is left out."}},
+      {"chart", figure(wpgFile(rec + wpgRecord(0x1F, le16(0x8000)))), {"A chart in a picture is left out."}},
+      {"object capsule", figure(wpgFile(rec + wpgRecord(0x21, le16(0x8000)))),
+       {"An object capsule in a picture is left out."}},
+      {"pattern definition: draws nothing", figure(wpgFile(rec + wpgRecord(0x09, le16(1) + bytes({8, 8})))), {}},
       {"the same kind twice: one note", twoPictures(depth5, depth5), {depth}},
       {"two kinds: both notes", twoPictures(depth5, wpgFile(rec, 0x0A)), {depth, other}},
   };
