@@ -199,6 +199,7 @@ void StartWpg() {
   gr5.textAttrsWritten = 0;
   // The image arrays are full: the image is drawn into nothing and never counted.
   imageDropped = gr5.ImageCount >= kWp5MaxImages;
+  if (imageDropped) ReportLoss("A document holds more than 500 pictures: the pictures after the 500th are left out.\n", OutFileName);
   if (!imageDropped) gr5.ImagePos[gr5.ImageCount] = workEnd();
   PutWpgHead(0x0F, 6);
   PutWpgCh(1);

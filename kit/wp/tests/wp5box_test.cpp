@@ -83,6 +83,25 @@ std::vector<std::string> boxes(const std::string& body) {
   return out;
 }
 
+// The graphics packet holds 500 pictures: the boxes after them stay, empty, and
+// the run notes the pictures left out (status 24), the text after them written.
+TEST(Wp5Box, PicturesPastTheFiveHundredthAreNoted) {
+  std::string frames;
+  for (int i = 0; i < 501; i++) frames += frame(object(1, kSquare));
+  ScratchDir d;
+  writeFile(d.file("in.vif"), wpuHead() + kPar + "Before\r" + frames + kPar + "After\r");
+  KitRun r = runKit("towp5", {"in.vif", "out.wp", "1", "51"}, d.path);
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_NE(r.err.find("A document holds more than 500 pictures: the pictures after the 500th are left out."),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(readFile(d.file("out.wp")).find("After"), std::string::npos);
+  frames.clear();
+  for (int i = 0; i < 500; i++) frames += frame(object(1, kSquare));
+  writeFile(d.file("in.vif"), wpuHead() + kPar + "Before\r" + frames + kPar + "After\r");
+  EXPECT_EQ(runKit("towp5", {"in.vif", "out.wp", "1", "51"}, d.path).status, 0);
+}
+
 TEST(Wp5Box, FigureBoxCarriesItsPictureInTheGraphicsPacket) {
   Result r = run(frame(object(1, kSquare) + vifByte(GROBJECT, 1) + textCallout("  Hi") + vifByte(GROBJECT, 0)));
   ASSERT_EQ(r.out.status, 0);
