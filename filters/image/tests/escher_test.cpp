@@ -169,7 +169,8 @@ TEST_F(EscherTest, IdsRiseFromGroupToGroup) {
   };
   const Case cases[] = {{{0x0181, 0x0180}, 2}, {{0x01C0, 0x0181}, 1}, {{0x0181, 0x0004}, 1},
                         {{0x0004, 0x0004, 0x0081}, 3}, {{0x0301, 0x0302}, 1}, {{0x033C, 0x033D}, 1},
-                        {{0x0076}, 0}, {{0x0380, 0x03BF, 0x0381}, 3}};
+                        {{0x0076}, 0}, {{0x0380, 0x03BF, 0x0381}, 3},
+                        {{0x0147, 0x0151, 0x0155, 0x0159, 0x0180}, 5}, {{0x0147, 0x015A}, 1}};
   for (const Case& c : cases) {
     size_t n = 0;
     for (int previous = 0; n < c.ids.size() && escher_validate_opt_pid(c.ids[n], previous); previous = c.ids[n++]) {}

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <cmath>
 #include "commandoutput.h"
+#include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtimage.h"
 #include "cvtstate.h"
@@ -1225,6 +1226,29 @@ TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
   EXPECT_EQ(std::vector<int>{ELLIPSE}, kinds(1));
   EXPECT_EQ((std::vector<int>{RECTANGLE, ELLIPSE}), kinds(5));  // the group's two shapes
   EXPECT_EQ(std::vector<int>{IMAGE}, kinds(6));
+  // The filled shapes, the triangle's custom geometry included, in the fill
+  // colour soffice reads for each.
+  auto fodtFill = [&](const char* shape) {
+    std::string v = CommandOutput("xmllint --xpath 'string(//*[local-name()=\"style\"][@*[local-name()=\"name\"]=string(//*[@*["
+                         "local-name()=\"name\"]=\"" + std::string(shape) + "\"]/@*[local-name()=\"style-name\"])]/*/@*["
+                         "local-name()=\"fill-color\"])' " + dir + "/drawings.fodt");
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  for (const auto& [k, name] : placed) {
+    SCOPED_TRACE(name);
+    ReadBack r(objects[objects.size() - 1 - k]);
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> things = r.leaves();
+    ASSERT_EQ(1u, things.size());
+    const int index = things[0]->attr.w[TA_FILL_FG];
+    ASSERT_TRUE(index >= 0 && index < r.ge.cmaps[0].count);
+    const NamedColor& n = r.ge.cmaps[0].entries[index];
+    auto part = [&](int ink) { return 255 - std::min(255, ink + n.black); };
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", part(n.cyan), part(n.magenta), part(n.yellow));
+    EXPECT_EQ(fodtFill(name), rgb);
+  }
   std::system(("rm -rf " + dir).c_str());
 }
 
