@@ -252,13 +252,14 @@ void putOutSymbol(const std::string& code) {
   if (italic) PutItalic(0);
 }
 
-// The result of a field as plain text, up to a nested field, which is converted.
+// The result of a field as plain text; a nested field in it is converted and
+// the result goes on after it.
 int64_t echoResult(int64_t from, int64_t to, int64_t end, Story story, bool echo) {
   for (int64_t k = from; k < to && !ErrType; k++) {
     int c = ch(k);
     if (c == 19) {
-      ProcessField(k, end, story);
-      return to;  // the outer result after the nested field is left out
+      k = ProcessField(k, end, story) - 1;
+      continue;
     }
     if (!echo) continue;
     if (c >= 32 && c < 128) PutChar(c);

@@ -498,6 +498,15 @@ const Edge kEdges[] = {
      {"{X_REF    = \"intro\"}", "{X_REF    = #3}", "{X_REF    = #8}", "{XREFCONT = #1}", "Introduction",
       "{XREFCONT = #0}", "{X_REF    = #0}", "{X_REF    = \"intro\"}", "{X_REF    = #13}", "{INDEXTOK",
       "Main:x", "{INDEXTOK", "Sub", "{INDEXTOK = #0}", "7", "{DATABASE = \"\xabName\xbb\"}"}},
+    // A result that holds a field: the nested field, then the rest of the outer
+    // result (it was left out after the nested field).
+    {"NestedFieldInAResultKeepsTheRestOfIt",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(12, " SEQ Figure ", "Seven\x13 SEQ Table \x14" "Nine\x15 tail of the result");
+       d.end();
+     },
+     {"Seven", "Nine", " tail of the result"}},
     {"SymbolFieldSwitchesSizeAndBack",
      [](wwb::Doc& d) {
        d.para();
