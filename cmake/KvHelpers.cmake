@@ -73,3 +73,20 @@ function(kv_add_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# kv_needs_programs(<target> <program>...): the target (a test or bench program that
+# runs the programs) is built after them. The programs may be defined in folders added
+# later, so the links are made once the whole tree is read; a program this build does
+# not make is passed over.
+function(kv_needs_programs target)
+  foreach(prog ${ARGN})
+    # A deferred call reads its arguments when it runs: the names go in as text now.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _kv_depend_if_made [[${target}]] [[${prog}]])")
+  endforeach()
+endfunction()
+function(_kv_depend_if_made target prog)
+  if(TARGET ${prog})
+    add_dependencies(${target} ${prog})
+  endif()
+endfunction()
