@@ -191,8 +191,9 @@ void readNameOrProperty() {
 // double; the rule becomes visible.
 void readWeight(Rule& r) {
   Il5SkipWhite();
-  double w = GetDouble();
-  r.weight = w > 0 && w < 1 ? 1 : int32_t(w);
+  // Held to what the stream's rule record holds (eight times the weight in 16 bits).
+  const double w = GetDouble();
+  r.weight = w > 0 && w < 1 ? 1 : w != w ? 0 : int32_t(std::clamp(w, -4095.0, 4095.0));
   Il5SkipWhite();
   if (isalpha(Il5Peek())) {
     Iil5GetName();

@@ -4,6 +4,7 @@
 // fill and line attribute records that are written only when they change.
 // WPG 1 measures y upwards, so every y written is the box height less the
 // stream's y.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -166,8 +167,11 @@ void putOutEllipse() {
   } else {
     double ux = X[1] - X[0], uy = Y[1] - Y[0], vx = X[2] - X[0], vy = Y[2] - Y[0];
     double c = vy * ux - vx * uy;
-    r2 = ux == 0 ? int32_t(std::fabs(uy)) / 2 : int32_t(0.5 * std::sqrt(c * c / (ux * ux) + uy * uy));
-    r1 = vx == 0 ? int32_t(std::fabs(vy)) / 2 : int32_t(0.5 * std::sqrt(c * c / (vx * vx) + vy * vy));
+    // Half a length, held to what a coordinate can hold: points far apart give a
+    // radius past 32 bits.
+    auto half = [](double length) { return int32_t(std::min(std::fabs(length) / 2, 1073741823.0)); };
+    r2 = half(ux == 0 ? uy : std::sqrt(c * c / (ux * ux) + uy * uy));
+    r1 = half(vx == 0 ? vy : std::sqrt(c * c / (vx * vx) + vy * vy));
     int32_t mx = midPoint(X[0], X[2]), my = midPoint(Y[0], Y[2]);
     if (Y[1] > Y[0] && X[1] > X[0]) {
       cx = midPoint(mx, mx - X[0] + X[1]);
