@@ -572,10 +572,11 @@ void runTask(CreateMain create, int argc, char** argv) {
 }  // namespace
 
 namespace {
-// What the display asks of the application: the revision of the file read, and
-// whether a controller drives the task.
+// What the display asks of the application: the revision of the file read, whether
+// a controller drives the task, and whether the document was opened read-only.
 const bool kDisplayAsks = (DsDocumentRevisionHook = [](WPX* wp) { return WpAppOf(wp).readInfo.fileVersion; },
-                           DsTaskControlledHook = [] { return RuveIsControled() != 0; }, true);
+                           DsTaskControlledHook = [] { return RuveIsControled() != 0; },
+                           DsReadOnlyHook = [](WPX* wp) { return wp->app && wp->app->readOnly; }, true);
 }  // namespace
 
 void (*WpRunWindowLoop)(WPX* wp) = nullptr;

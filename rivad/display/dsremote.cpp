@@ -30,7 +30,6 @@
 #include "wpkelbead.h"
 #include "wpinset.h"
 #include "wpinsetopen.h"
-#include "wpmain.h"
 #include "wpstatus.h"
 #include "wputils.h"
 #include "ofruntime.h"
@@ -1062,6 +1061,8 @@ KelData WpJavaFetchPage(WPX* wp, int page, int top, int bottom) {
   return shown ? DsCreateKelPageForJava(wp, shown) : KelData(0);
 }
 
+bool (*DsReadOnlyHook)(WPX* wp) = nullptr;
+
 namespace {
 
 void loadNotify(WPX* wp, const char* title, int state, int pageWidth, int pageHeight, int notice, bool reload) {
@@ -1069,10 +1070,9 @@ void loadNotify(WPX* wp, const char* title, int state, int pageWidth, int pageHe
   KvmHourglassTaskWindows(wp->task);
   const int width = DsMilsToPixX(wp, pageWidth > 0 ? pageWidth : 8500);
   const int height = std::min(550, DsMilsToPixX(wp, pageHeight > 0 ? pageHeight : 11000));
-  const WpAppState* app = wp->app;
   const char* modified = UPbyName("wpShowModifiedStatus");
   int flags = 0;
-  if (app && app->readOnly) flags |= 1;
+  if (DsReadOnlyHook && DsReadOnlyHook(wp)) flags |= 1;
   if (wp->viewOnly) flags |= 2;
   flags |= (d->htmlMode & 3) << 2;
   if (wp->macroEditor) flags |= 16;

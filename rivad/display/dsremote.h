@@ -18,6 +18,9 @@ KelData WpJavaFetchPage(WPX* wp, int page, int top, int bottom);
 // Attaches a remote client to the instance: from now on it is told of layout
 // changes instead of anything being drawn.
 void WpJavaAttach(WPX* wp);
+// Whether the instance's document was opened read-only, which the client is told
+// when a document loads; the application sets it, and without one it is false.
+extern bool (*DsReadOnlyHook)(WPX* wp);
 // The remote client's request of that number with its data (taken over and freed):
 // 1 for the numbers 2499 to 2520, which are handled; 0 for any other. A request
 // whose data has not the kinds and the length the number needs changes nothing.

@@ -26,7 +26,6 @@
 #include "kvwmprops.h"
 #include "ofruntime.h"
 #include "wpinsert.h"
-#include "wpmain.h"
 #include "wpnotice.h"
 #include "wpstatus.h"
 #include "wpundo.h"

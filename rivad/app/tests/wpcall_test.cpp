@@ -33,6 +33,7 @@
 #include "wpbltn.h"
 #include "wpcall.h"
 #include "wpcreate.h"
+#include "dsremote.h"
 #include "wpdump.h"
 #include "wpexports.h"
 #include "wpkelbead.h"
@@ -318,6 +319,24 @@ TEST(WpDocBuiltins, ALocalizedDocumentTakesItsNewPathWritable) {
     EXPECT_TRUE(told);
     KvJavaClearNotices();
     EXPECT_TRUE(std::filesystem::file_size(target) > 0);
+  }), 0);
+}
+
+// A remote client told of a (re)load hears whether the document was opened
+// read-only: the first bit of the flags word in the load notice's information.
+TEST(WpDocBuiltins, TheReloadNoticeCarriesTheReadOnlyState) {
+  Dir d;
+  ASSERT_EQ(runWp(gpl(d), [&](WPX* wp) {
+    for (const bool readOnly : {true, false}) {
+      WpAppOf(wp).readOnly = readOnly;
+      KvJavaClearNotices();
+      WPJavaNotifyReload(wp, "Letter", 3, 0, 0);
+      int flags = -1;
+      for (const KvJavaNotice& n : KvJavaNotices())
+        if (n.number == 601) flags = KvIntFromArray(KvArrayElement(n.value, 5), 1);
+      EXPECT_EQ(flags & 1, readOnly ? 1 : 0) << "read-only " << readOnly;
+      KvJavaClearNotices();
+    }
   }), 0);
 }
 
