@@ -125,8 +125,9 @@ struct HoldEndSignals {
   HoldEndSignals() {
     sigset_t hold;
     sigemptyset(&hold);
-    sigaddset(&hold, SIGTERM);
-    sigaddset(&hold, SIGINT);
+    // Every signal whose handler removes the unfinished files, so that none comes
+    // between a file's making and its noting (a fault sent by another process too).
+    for (int sig : {SIGTERM, SIGINT, SIGSEGV, SIGFPE, SIGBUS}) sigaddset(&hold, sig);
     sigprocmask(SIG_BLOCK, &hold, &old);
   }
   ~HoldEndSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }

@@ -273,7 +273,11 @@ std::string readMifBack(const std::string& mif) {
   KitChain c({"fromfr5", "tocode"});
   writeFile(c.d.file("in.mif"), mif);
   EXPECT_NO_FATAL_FAILURE(driveAll(c, {{"fromfr5", "tocode", "b.txt", "in.mif"}}));
-  return readFile(c.d.file("b.txt"));
+  // Without the banner, which names the listing's file in a folder of random letters
+  // that a test's search for a text could find.
+  std::string listing = readFile(c.d.file("b.txt"));
+  if (listing.rfind("{Bramble Verdane Code File:", 0) == 0) listing.erase(0, listing.find('\n') + 1);
+  return listing;
 }
 
 // The MIF tofr5 writes of a stream, checked to be written and well formed.
