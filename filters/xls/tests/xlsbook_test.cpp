@@ -734,9 +734,19 @@ TEST_F(XlsBook, ShapesAndChartsConvertWithoutTheToolkit) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(ReadAll(dir / "out.ks").find("Graphic Obj Start: ~"), std::string::npos);
     EXPECT_NE(r.err.find("file=libkvhost.so "), std::string::npos);
+#if !defined(__SANITIZE_ADDRESS__)
     for (const char* lib : {"libgdk-x11-2.0.so", "libgdk_pixbuf-2.0.so", "libpango-1.0.so", "libcairo.so"})
       EXPECT_EQ(r.err.find(std::string("file=") + lib), std::string::npos) << lib;
+#endif
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The address checker's link keeps every library named on it, used or not: there
+  // the filter is checked to call none of the toolkit's functions.
+  const RunResult calls = RunProgram({"/bin/sh", "-c", std::string("nm -D -u ") + KVXLS_LIBRARY});
+  ASSERT_EQ(calls.status, 0) << calls.err;
+  for (const char* prefix : {" gdk_", " pango_", " cairo_", " XOpenDisplay"})
+    EXPECT_EQ(calls.out.find(prefix), std::string::npos) << prefix;
+#endif
 }
 
 TEST_F(XlsBook, SheetShapesAreFoundWhereBothWritersAnchorThem) {
