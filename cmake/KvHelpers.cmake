@@ -2,6 +2,10 @@
 # one-test-program-per-library convention.
 
 add_compile_options(-Wall -Wextra)
+# Programs and shared libraries keep their debug information compressed: the test,
+# bench and fuzz-replay programs each carry most of the tree, and a build folder with
+# them all uncompressed is several times the size of the rest.
+add_link_options(-Wl,--compress-debug-sections=zlib)
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
