@@ -65,9 +65,12 @@ void loadEntry(PngJob* job, int map, int index, int r, int g, int b) {
   LoadRGBCmapEntry(job->ge, job->cvt, map, 0, r, g, b, job->trans[index], name);
 }
 
-// RGB and RGB with alpha: composited onto black, 8 bits a sample.
+// RGB and RGB with alpha: composited onto black, 8 bits a sample. The blend is made
+// on the samples as stored: a gamma the file states would make libpng blend in
+// linear light, which lightens every half-transparent pixel.
 int doHandleRGBImage(PngJob* job) {
   png_set_strip_16(job->png);
+  png_set_gamma(job->png, 1.0, 1.0);
   png_color_16 black{};
   png_set_background(job->png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
   ImageData* im = makeImage(job, 24);

@@ -1,9 +1,12 @@
 // The output dispatch: which pages are prepared, the slide master put behind a
 // slide, scan conversion and depth reduction for bitmap writers, the writer of each
 // format code, and the version-1.1 container of the native document.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "agwrite.h"
@@ -46,6 +49,36 @@ int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
 
 void messageFor(const char* what, GfxRun* run) {
   std::fprintf(stderr, what, gfxFormatName(run->out.formatCode), run->in.outFileName);
+}
+
+// The output file as it stood before its writer ran, so that a failed write takes
+// away what it made, a file the writer did not reach being left as it was.
+struct OutputBefore {
+  std::string name;
+  bool existed = false;
+  struct stat st {};
+};
+
+OutputBefore outputBefore(const GfxRun* run) {
+  OutputBefore b;
+  b.name = run->in.outFileName;
+  b.existed = stat(b.name.c_str(), &b.st) == 0;
+  return b;
+}
+
+// Runs the writer; when it fails, says so and removes the regular file it created
+// or changed (never standard output, a device or a directory).
+int writeOrRemove(GfxRun* run) {
+  const OutputBefore before = outputBefore(run);
+  const int status = writeOutput(run);
+  if (!status) return 0;
+  messageFor("Error writing %s file %s\n", run);
+  struct stat now {};
+  if (before.name != "stdout" && stat(before.name.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+      (!before.existed || now.st_ino != before.st.st_ino || now.st_ctim.tv_sec != before.st.st_ctim.tv_sec ||
+       now.st_ctim.tv_nsec != before.st.st_ctim.tv_nsec))
+    std::remove(before.name.c_str());
+  return status;
 }
 
 }  // namespace
@@ -362,8 +395,7 @@ int convertPage(GfxRun* run, int pageIndex, bool writeNow) {
     return status;
   }
   readyOutput(run, pageIndex);
-  status = writeOutput(run);
-  if (status) messageFor("Error writing %s file %s\n", run);
+  status = writeOrRemove(run);
   if (digitized) removeLast(ge, ge->paintList);
   return status;
 }
@@ -382,8 +414,7 @@ int writePages(GfxRun* run) {
     messageFor("Error scan converting to %s file %s\n", run);
   } else {
     readyOutput(run, current);
-    status = writeOutput(run);
-    if (status) messageFor("Error writing %s file %s\n", run);
+    status = writeOrRemove(run);
   }
   auto& flags = scanAdded();
   for (int i = 0; i < ge->pageCount && i < int(flags.size()); i++)

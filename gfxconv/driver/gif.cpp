@@ -42,8 +42,10 @@ void skipSubBlocks(GifBytes& in) {
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
 void gif_make_colormap(GE* ge, CvtState* st, ImageData* im, GifColour* table, int bits, bool haveFlags) {
+  // The default colours fill the image's own map, the last one (the call answers
+  // the last entry's index, not the map's).
   if (!haveFlags) {
-    im->cmapNumber = MakeVanillaCmap(ge, nullptr);
+    MakeVanillaCmap(ge, nullptr);
     return;
   }
   const int n = std::min(1 << bits, 256);

@@ -367,11 +367,13 @@ int pgmWrite(GE* ge, GfxState* out) {
 
 int ppmWrite(GE* ge, GfxState* out) {
   // An 8-bit image is written through its colour table a row at a time, without a
-  // 24-bit copy of the whole image.
+  // 24-bit copy of the whole image; as in the PNG writer's palette, values past
+  // the table (or every value, without a table) are black.
   ImageData* mapped = lastImage(ge, out, 8);
-  if (mapped && mapped->cmapNumber >= 0 && mapped->cmapNumber < ge->cmapCount) {
+  if (mapped) {
     uint8_t table[256][3] = {};
-    for (int i = 0; i < std::min(ge->cmaps[mapped->cmapNumber].count, 256); i++) {
+    const bool haveMap = mapped->cmapNumber >= 0 && mapped->cmapNumber < ge->cmapCount;
+    for (int i = 0; haveMap && i < std::min(ge->cmaps[mapped->cmapNumber].count, 256); i++) {
       int r, g, b;
       ExtractRGBCmapEntry(ge, nullptr, mapped->cmapNumber, i, &r, &g, &b);
       table[i][0] = uint8_t(r), table[i][1] = uint8_t(g), table[i][2] = uint8_t(b);

@@ -64,6 +64,11 @@ struct TifDirectory {
   std::vector<uint32_t> stripOffsets, stripByteCounts, colormap;
   uint32_t colormapMax = 0;
   uint32_t samplesPerPixel = 1, rowsPerStrip = 0, planar = 1, predictor = 1;
+  // The meaning of a fourth sample of RGB (ExtraSamples): 1 alpha already
+  // multiplied into the colour, 2 alpha on its own, 0 unspecified.
+  uint32_t extraSample = 0;
+  // RGB with a fourth sample of transparency, read into a 24-bit picture.
+  bool alpha = false;
   uint32_t subfileType = 0, thresholding = 1, orientation = 1, minSample = 0, maxSample = 0;
   uint32_t greyResponseUnit = 0, group3Options = 0, resolutionUnit = 0;
   double xRes = 75.0, yRes = 75.0;
@@ -138,6 +143,7 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
       case 283: d->yRes = f.tif_read_rational(e.value); break;
       case 284: d->planar = e.value; break;
       case 317: d->predictor = e.value; break;
+      case 338: d->extraSample = e.value; break;
       case 320:
         if (!tif_read_array(f, e, &d->colormap)) return kGfxBadStructure;
         for (uint32_t v : d->colormap) d->colormapMax = std::max(d->colormapMax, v);
@@ -155,7 +161,11 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
 int tif_check_ifd(TifDirectory* d) {
   // 16-bit samples of grey or RGB pixels are read as 8-bit ones; a 16-bit index
   // has no colour in a map of 256.
-  const bool wide = d->bitsPerSample == 16 && (d->samplesPerPixel == 1 || d->samplesPerPixel == 3) &&
+  // Four samples of RGB are colour and transparency, as other writers write a
+  // picture with alpha.
+  d->alpha = d->samplesPerPixel == 4 && d->photometric == 2 && d->planar == 1 &&
+             (d->bitsPerSample == 8 || d->bitsPerSample == 16);
+  const bool wide = d->bitsPerSample == 16 && (d->samplesPerPixel == 1 || d->samplesPerPixel == 3 || d->alpha) &&
                     d->planar == 1 && d->photometric != 3 && d->colormap.empty();
   if (d->stripOffsets.empty() || (d->planar == 2 && d->stripOffsets.size() < d->samplesPerPixel) ||
       d->samplesPerPixel == 2 ||
@@ -168,12 +178,13 @@ int tif_check_ifd(TifDirectory* d) {
   // Four samples are four 1-bit planes (four of 4 bits are taken as such), read
   // uncompressed or PackBits.
   if (d->samplesPerPixel == 4 && d->bitsPerSample == 4) d->bitsPerSample = 1;
-  if (d->samplesPerPixel == 4 && (d->bitsPerSample != 1 || (c != 1 && c != 32773))) return kTifBadCompression;
+  if (d->samplesPerPixel == 4 && !d->alpha && (d->bitsPerSample != 1 || (c != 1 && c != 32773)))
+    return kTifBadCompression;
   if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3 && d->samplesPerPixel != 4) return kTifBadCompression;
   if (d->samplesPerPixel == 3 && ((d->bitsPerSample != 8 && !wide) || d->planar != 1)) return kTifBadCompression;
   if (d->width < 1 || d->length < 1) return kTifBadDirectory;
   // The picture's pixels: a 16-bit sample becomes one byte.
-  d->bitsPerPixel = std::min<uint32_t>(d->bitsPerSample, 8) * d->samplesPerPixel;
+  d->bitsPerPixel = d->alpha ? 24 : std::min<uint32_t>(d->bitsPerSample, 8) * d->samplesPerPixel;
   if (d->rowsPerStrip == 0 || d->rowsPerStrip > d->length) d->rowsPerStrip = d->length;
   d->bytesPerRow = uint32_t((uint64_t(d->bitsPerSample) * d->width * (d->planar == 1 ? d->samplesPerPixel : 1) + 7) / 8);
   if (d->xRes < 37) d->xRes = d->yRes >= 37 ? d->yRes : 75;
@@ -200,8 +211,10 @@ void tif_make_colormap(GE* ge, CvtState* st, const TifDirectory& d, ImageData* i
       loadEntry(ge, st, im, int(i), level(d.colormap[i]), level(d.colormap[n + i]), level(d.colormap[2 * n + i]));
     return;
   }
+  // The default colours go into the image's own map, the last (the call answers an
+  // entry's index).
   if (d.photometric == 2 && d.bitsPerPixel == 8) {
-    im->cmapNumber = MakeVanillaCmap(ge, nullptr);
+    MakeVanillaCmap(ge, nullptr);
     return;
   }
   if (d.photometric == 2 && d.bitsPerPixel == 4) {
@@ -287,8 +300,22 @@ void undoWideDifferences(const TifFile& f, const TifDirectory& d, uint8_t* row) 
   }
 }
 
+// A row of colour and transparency (8 bits a sample) as the picture's colour alone,
+// composited onto black as the PNG reader composites a picture with alpha; an
+// alpha already multiplied in leaves the colour as it is.
+void compositeRow(const TifDirectory& d, uint8_t* row) {
+  for (uint32_t x = 0; x < d.width; x++) {
+    const uint32_t a = row[4 * x + 3];
+    for (uint32_t c = 0; c < 3; c++) {
+      const uint32_t v = row[4 * x + c];
+      row[3 * x + c] = uint8_t(d.extraSample == 1 ? v : (v * a + 127) / 255);
+    }
+  }
+}
+
 void finishRow(const TifDirectory& d, uint8_t* row, uint32_t rowBytes) {
-  if (d.bitsPerPixel == 2 || d.bitsPerPixel == 4) unpackRow(row, d.width, d.bitsPerPixel);
+  if (d.alpha) compositeRow(d, row);
+  else if (d.bitsPerPixel == 2 || d.bitsPerPixel == 4) unpackRow(row, d.width, d.bitsPerPixel);
   else if (inverted(d))
     for (uint32_t i = 0; i < rowBytes; i++) row[i] = uint8_t(~row[i]);
 }
@@ -396,8 +423,9 @@ void tif_lzw_strip_init(LzwDecoder* d, bool compat) {
 int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageData* im) {
   const bool wide = d.bitsPerSample == 16;
   if (d.predictor == 2 && d.bitsPerSample != 8 && !wide) return kGfxShortRead;
-  // Packed and 16-bit rows are decoded as the file holds them and unpacked after.
-  const bool packed = d.bitsPerPixel == 2 || d.bitsPerPixel == 4 || d.bitsPerSample == 16;
+  // Packed, 16-bit and transparent rows are decoded as the file holds them and
+  // unpacked after.
+  const bool packed = d.bitsPerPixel == 2 || d.bitsPerPixel == 4 || d.bitsPerSample == 16 || d.alpha;
   std::vector<uint8_t> rows;
   LzwDecoder dec{};
   if (lzw_create_buffers(ge, st, &dec, 1)) return kGfxNoMemory;
@@ -437,6 +465,10 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
       if (d.predictor == 2) undoWideDifferences(f, d, src);
       finishRow(d, src, narrowRow(f, d, src, d.bytesPerRow));
       std::memcpy(dst, src, size_t(im->rowBytes));
+    } else if (d.alpha) {
+      uint8_t* src = rows.data() + size_t(y) * d.bytesPerRow;
+      compositeRow(d, src);
+      std::memcpy(dst, src, size_t(im->rowBytes));
     } else if (packed) {
       std::memcpy(dst, rows.data() + size_t(y) * d.bytesPerRow, d.bytesPerRow);
       unpackRow(dst, d.width, d.bitsPerPixel);
@@ -475,7 +507,7 @@ int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
   ImageData* im = imageData(t);
   if (!im) return kGfxNoMemory;
   if (depth == 8) tif_make_colormap(ge, st, d, im);
-  if (d.samplesPerPixel == 4) return tif_read_planes4(f, d, im);
+  if (d.samplesPerPixel == 4 && !d.alpha) return tif_read_planes4(f, d, im);
   return d.compression == 5 ? tif_read_lzw(ge, st, f, d, im) : tif_read_rows(f, d, im);
 }
 

@@ -96,10 +96,11 @@ int32_t Reader::textSize(double h) const { return toUnits(h * 1.4 * scale * 72 /
 
 // Colour 0 (by block) is the block's: an insert gives its entities its own colour,
 // and what is still by block outside any block is drawn black (colour 7), as on
-// paper. No colour is the layer's.
+// paper. No colour, or 256 (by layer), is the layer's; on a layer that no table
+// holds it is black too, not the first colour of the map (red).
 int Reader::colourOf(const Common& c) const {
   int n = c.colour;
-  if (n == -1) n = c.layer >= 0 && size_t(c.layer) < layers.size() ? layers[size_t(c.layer)].colour : 1;
+  if (n == -1 || n == 256) n = c.layer >= 0 && size_t(c.layer) < layers.size() ? layers[size_t(c.layer)].colour : 0;
   if (n == 0) n = 7;
   return n >= 1 && n <= 255 ? colourIndex[n] : colourIndex[1];
 }

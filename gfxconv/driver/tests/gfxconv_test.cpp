@@ -524,6 +524,50 @@ TEST_F(Gfx, GifBadInput) {
   EXPECT_FALSE(exists(p("huge.png")));
 }
 
+// A GIF without any colour table takes the default colours into the image's own
+// map: the PPM writer writes what the PNG writer writes, and the drawing names a
+// map it holds.
+TEST_F(Gfx, GifWithoutColourTable) {
+  sh("ppmpat -g2 40 30 | pnmquant 16 2>/dev/null | pamtogif > pat.gif 2>/dev/null");
+  std::string made = readFile(p("pat.gif"));
+  ASSERT_TRUE(made[10] & 0x80);
+  const size_t table = size_t(3) << ((made[10] & 7) + 1);
+  made = made.substr(0, 13) + made.substr(13 + table);
+  made[10] = char(made[10] & 0x7F);
+  writeFile(p("made.gif"), made);
+  std::string err;
+  for (const std::string& f : {std::string(KV_TEST_DATA) + "/gif-no-colour-table.gif", p("made.gif")}) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(run("-i gif -o ppm " + f + " out.ppm", &err), 0) << err;
+    ASSERT_EQ(run("-i gif -o png " + f + " out.png", &err), 0) << err;
+    EXPECT_EQ(readFile(p("out.ppm")), sh("pngtopnm out.png | ppmtoppm"));
+    ASSERT_EQ(run("-i gif " + f + " out.kg", &err), 0) << err;
+    const std::string kg = readFile(p("out.kg"));
+    size_t maps = 0;
+    for (size_t at = kg.find("\nCOLORMAP\n"); at != std::string::npos; at = kg.find("\nCOLORMAP\n", at + 1)) maps++;
+    const size_t named = kg.find(" COLORMAP ");
+    ASSERT_NE(named, std::string::npos) << kg;
+    EXPECT_LT(std::stoul(kg.substr(named + 10)), maps) << "the image's map is one the drawing holds";
+  }
+  EXPECT_EQ(sh("ppmhist -noheader out.ppm | wc -l"), sh("giftopnm pat.gif | ppmhist -noheader | wc -l"))
+      << "as many of the default colours as the picture has values, not black";
+}
+
+// A write that fails takes away the file it made; a file it never reached, a
+// device or a folder named as the output are left as they were.
+TEST_F(Gfx, FailedWriteLeavesNoFile) {
+  sh("ppmpat -g2 200 200 > big.ppm; mkdir folder");
+  std::string err;
+  EXPECT_EQ(std::system(("cd " + dir + " && trap '' XFSZ && ulimit -f 8 && " + kBin + " -s " + kSuite +
+                         " -i ppm -o ppm big.ppm cut.ppm 2>err.txt").c_str()) >> 8, 1);
+  EXPECT_EQ(readFile(p("err.txt")), "Error writing PPM file cut.ppm\n");
+  EXPECT_FALSE(exists(p("cut.ppm")));
+  EXPECT_EQ(run("-i ppm -o ppm big.ppm folder", &err), 1);
+  EXPECT_EQ(sh("test -d folder && echo kept"), "kept\n");
+  EXPECT_EQ(run("-i ppm -o ppm big.ppm /dev/full", &err), 1);
+  EXPECT_EQ(sh("test -c /dev/full && echo kept"), "kept\n");
+}
+
 // --- LZW decoder -------------------------------------------------------------------
 
 namespace {
@@ -957,6 +1001,21 @@ TEST_F(Gfx, TiffWideSamplesAndColourMapsAsThePeerReadsThem) {
     ASSERT_EQ(run("-b 24 -i tif -o ppm " + in + " out.ppm", &err), 0) << err;
     EXPECT_EQ(sh("md5sum < out.ppm"), sh("tifftopnm " + in + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
   }
+}
+
+// Pictures with a fourth sample of transparency (ImageMagick's TIFF, plain and LZW
+// with the predictor, and its PNG of the same picture) are composited onto black
+// as the peer composites them, in the samples as stored.
+TEST_F(Gfx, TransparentPicturesCompositeOnBlack) {
+  const std::string data = KV_TEST_DATA;
+  const std::string want = sh("pngtopnm -mix -background=black " + data + "/r4_alpha.im.png | md5sum");
+  std::string err;
+  for (const char* f : {"r4_alpha.im.tif", "r4_alpha.im-lzw.tif", "r4_alpha.im.png"}) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(run("-b 24 -o ppm " + data + "/" + f + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), want);
+  }
+  EXPECT_NE(sh("ppmhist -noheader out.ppm | grep -cP '^ *0 +0 +128\\t'"), "0\n") << "half-transparent blue";
 }
 
 TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {

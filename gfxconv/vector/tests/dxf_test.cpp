@@ -145,8 +145,8 @@ TEST_F(Dxf, LineStylesAndColours) {
   };
   const Expect expect[] = {
       {"by layer: HIDDEN and blue", 2, 5},     {"own type outside the table, own colour", 0, 11},
-      {"a layer switched off", 0, 1},         {"a layer not in the table: colour 1, not transparent 0", 0, 1},
-      {"colour 256 as a number", 2, 1},       {"by block: the insert's colour", 2, 3},
+      {"a layer switched off", 0, 1},         {"a layer not in the table: black, not red or transparent 0", 0, 7},
+      {"colour 256 (by layer) as a number", 2, 5}, {"by block: the insert's colour", 2, 3},
       {"by block outside a block: black", 2, 7},
   };
   for (int i = 0; i < 7; i++) {
@@ -157,6 +157,20 @@ TEST_F(Dxf, LineStylesAndColours) {
   int r, g, b;
   ExtractRGBCmapEntry(&ge, st, 0, 11, &r, &g, &b);
   EXPECT_EQ(r * 65536 + g * 256 + b, 255 * 65536 + 127 * 256 + 127) << "colour 11 is (1, 0.5, 0.5)";
+}
+
+// Without any layer table an entity that takes its layer's colour is black.
+TEST_F(Dxf, NoLayerTableGivesBlack) {
+  const char* const mores[] = {"", "8 FOO\n", "62 256\n", "8 FOO\n62 256\n"};
+  for (const char* more : mores) {
+    SCOPED_TRACE(more);
+    ASSERT_EQ(read(entities("0 LINE\n" + std::string(more) + "10 0\n20 0\n11 100\n21 50\n") + eof()), 0);
+    ASSERT_EQ(count(), 1);
+    int r, g, b;
+    ExtractRGBCmapEntry(&ge, st, 0, member(0)->attr.w[TA_LINE_FG], &r, &g, &b);
+    EXPECT_EQ(r * 65536 + g * 256 + b, 0);
+    EXPECT_EQ(member(0)->attr.w[TA_LINE_FG], 7) << "black, and not the transparent entry 0";
+  }
 }
 
 TEST_F(Dxf, ScaleIntoDrawingUnits) {
@@ -352,7 +366,8 @@ TEST_F(Dxf, ProgramConvertsToTheNativeDocument) {
   std::ofstream(dir + "/part.dxf") << entities(line(0, 0, 100, 50) + "0 CIRCLE\n62 1\n10 50\n20 25\n40 10\n") + eof();
   EXPECT_EQ(std::system((run + "part.dxf part.kg").c_str()), 0);
   const std::string kg = CommandOutput("cat " + dir + "/part.kg");
-  EXPECT_NE(kg.find(".LINE AT (0,0)\n PNTS (0,3750)(7500,0)"), std::string::npos) << "in colour 1, the default line colour\n" << kg;
+  EXPECT_NE(kg.find(".LINE AT (0,0)\n LINEFILL <7 2 5 1000 0 0 0>\n PNTS (0,3750)(7500,0)"), std::string::npos)
+      << "on a layer no table holds: black, colour 7\n" << kg;
   EXPECT_NE(kg.find(".ELL AT (3000,1125)"), std::string::npos) << kg;
   std::ofstream(dir + "/bad.dxf") << groups("0 LINE\n") + eof();
   const int s = std::system((run + "bad.dxf bad.kg >/dev/null 2>err.txt").c_str());
