@@ -34,12 +34,7 @@ int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int64_t obj
     // cannot hold is refused, as kept wrapped it would be written back at the other
     // end of the range.
     const int64_t whole = cvtTokToWhole(st) + origin + objectOrigin;
-    if (whole < INT32_MIN || whole > INT32_MAX) {
-      std::fprintf(stderr, "Error: line %d places a point beyond the drawing's range\n", st->lineNumber);
-      CvtEndOfInput outside;
-      outside.code = kCvtOutOfRange;
-      throw outside;
-    }
+    if (whole < INT32_MIN || whole > INT32_MAX) mlInOutOfRange(st, "places a point beyond the drawing's range");
     *value = int32_t(whole);
     return 1;
   }
@@ -53,6 +48,13 @@ int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int64_t obj
 }
 
 }  // namespace
+
+void mlInOutOfRange(const CvtState* st, const char* what) {
+  std::fprintf(stderr, "Error: line %d %s\n", st->lineNumber, what);
+  CvtEndOfInput outside;
+  outside.code = kCvtOutOfRange;
+  throw outside;
+}
 
 int mlInCoord(GE* ge, CvtState* st, int32_t* x, int32_t* y, int mode) {
   bool same = false;

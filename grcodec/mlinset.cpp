@@ -299,16 +299,21 @@ void ReadWIN_SIZE(GE* ge, CvtState* st, thing*, uint8_t*) {
   next(ge, st);
   documentSize(ge, st, value(st, 0), value(st, 1));
 }
+// The largest resolution or zoom factor, per mille.
+constexpr int64_t kMaxZoomFactor = 100000;
 void zoom(GE* ge, CvtState* st, int32_t factor) {
   next(ge, st);
   // The fields the writer puts out as REZ: the zoom flag is bit 5 of the flags, the
   // factors are the resolution's, which the view's zoom takes as well.
   ge->cvt.rezFlag = (ge->cvt.rezFlag & ~0x20) | (value(st, 0) & 1) << 5;
   // A factor that is not positive (a document saved without a resolution of its own
-  // writes 0) keeps the one to one default: a zoom of 0 would show nothing.
+  // writes 0) keeps the one to one default: a zoom of 0 would show nothing. One
+  // beyond a hundred times is refused: the text of a drawing measured at such a
+  // zoom leaves the 32-bit range its positions are kept in.
   const auto factorOf = [&](int i) {
     const int64_t v = int64_t(value(st, i)) * factor;
-    return v > 0 && v <= INT32_MAX ? int32_t(v) : 1000;
+    if (v > kMaxZoomFactor) mlInOutOfRange(st, "gives a resolution factor beyond 100000");
+    return v > 0 ? int32_t(v) : 1000;
   };
   ge->zoomX = ge->cvt.rezX = factorOf(1);
   ge->zoomY = ge->cvt.rezY = factorOf(2);

@@ -287,6 +287,42 @@ TEST_F(Gfx, NativePointsBeyondTheRangeAreRefused) {
   EXPECT_NE(readFile(p("out.kg")).find(".LINE AT (2147000000,0)\n PNTS (0,0)(100,0)\n"), std::string::npos);
 }
 
+// A resolution or zoom beyond a hundred times is refused where it is read, with
+// its line; the largest one taken draws the text boxes of the drawings.
+TEST_F(Gfx, NativeResolutionBeyondAHundredTimesIsRefused) {
+  const std::string data = KV_TEST_DATA;
+  std::string err;
+  for (const char* f : {"kvtpos-overflow.kg", "kvtfield-overflow.kg"}) {
+    SCOPED_TRACE(f);
+    const std::string doc = readFile(data + "/" + f);
+    struct Case {
+      std::string from, to;
+      int status;
+    };
+    const Case cases[] = {
+        {"", "", 25610 & 255},
+        {" REZ <0 ", " ZOOM <0 10001 10001>", 25610 & 255},
+        {" REZ <0 ", " REZ <0 100000 100000 0 0>", 0},
+        {" REZ <0 ", " ZOOM <0 10000 10000>", 0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.to);
+      std::string text = doc;
+      if (!c.from.empty()) {
+        const size_t at = text.find(c.from);
+        text.replace(at, text.find('\n', at) - at, c.to);
+      }
+      writeFile(p("in.kg"), text);
+      EXPECT_EQ(run("-o png in.kg out.png", &err), c.status) << err;
+      EXPECT_EQ(exists(p("out.png")), c.status == 0);
+      if (c.status) {
+        EXPECT_NE(err.find("Error: line 6 gives a resolution factor beyond 100000"), std::string::npos) << err;
+      }
+      std::remove(p("out.png").c_str());
+    }
+  }
+}
+
 TEST_F(Gfx, NativeHeadersAndOldForm) {
   writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000);
   const std::string doc = readFile(p("d.kg"));
