@@ -7,10 +7,21 @@
 #include "dscoords.h"
 #include "dsfonts.h"
 #include "dsmain.h"
+#include "kvfont.h"
 
 namespace {
 
 bool white(char c) { return c == ' ' || c == '\t'; }
+
+// Text that no X font of the screen draws (the print stream, a face the screen has
+// no font for) is set in the layout's own measures, so its pieces are measured as the
+// layout measured the whole: a screen font's widths are those of another scale, or
+// nothing at all.
+bool measuredByLayout(WPX* wp, int dex) {
+  if (wp->printing) return true;
+  const auto* sm = static_cast<const ScreenMetrics*>(DsGetFontFromAttrDex(wp, dex));
+  return !sm || !sm->font;
+}
 
 // Gives `count` positions (chosen by pick) their share of total: the first k get
 // total / count, the others one more in total's direction.
@@ -108,6 +119,10 @@ int DsGobCharsWidth(WPX* wp, FmGob* gob, int first, int count) {
   DsBustUpGob(wp, gob);
   if (!gob->text) return 0;
   const int n = int(std::strlen(gob->text));
+  if (measuredByLayout(wp, gob->attrDex)) {
+    if (first == 0 && count >= n) return gob->width;
+    return DsMilsToPixX(wp, FmWidthOfString(wp, gob->text + first, std::min(count, n - first), gob->attrDex));
+  }
   auto* e = static_cast<DsGobExtra*>(gob->dsPtr);
   if (!e || e->numRuns == 0) return DsWidthOfString(wp, gob->text + first, std::min(count, n - first), gob->attrDex);
   if (first == 0 && count >= n) return gob->width;

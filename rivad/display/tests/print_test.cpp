@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +25,8 @@
 #include "wpread.h"
 
 namespace {
+
+const char* const kColors = "<color \"Black\":0:0:0:255>\n";
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -260,6 +263,82 @@ TEST_F(PrintTest, EquationsPrintInTheirBoxesOnTheBaseline) {
       stray += !inside;
     }
   EXPECT_EQ(stray, 0);
+}
+
+namespace {
+
+// The underlines of page 1 as Ghostscript draws them at 300 dpi, from the top: each
+// band of adjacent pixel rows that holds a dark horizontal run longer than any
+// letter's stroke, with the runs of its row of most runs, from left to right.
+struct InkRun {
+  int from, to;
+};
+std::vector<std::vector<InkRun>> printedUnderlines(const std::string& ps, const std::string& pgm) {
+  if (std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r300 -dFirstPage=1 -dLastPage=1 -sOutputFile='" +
+                   pgm + "' '" + ps + "'").c_str()) != 0)
+    return {};
+  const std::string image = slurp(pgm);
+  // The header's three numbers after "P5", its comment lines passed over.
+  int header[3] = {0, 0, 0};
+  size_t at = 2;
+  for (int& number : header) {
+    while (at < image.size() && (std::isspace(static_cast<unsigned char>(image[at])) || image[at] == '#'))
+      at = image[at] == '#' ? image.find('\n', at) : at + 1;
+    for (; at < image.size() && std::isdigit(static_cast<unsigned char>(image[at])); ++at)
+      number = number * 10 + (image[at] - '0');
+  }
+  const int width = header[0], height = header[1];
+  ++at;
+  if (image.compare(0, 2, "P5") != 0 || image.size() < at + size_t(width) * size_t(height)) return {};
+  const auto* pixels = reinterpret_cast<const unsigned char*>(image.data()) + at;
+  auto dark = [&](int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)] < 128; };
+  constexpr int kLongest = 80;  // a 12-point letter is narrower
+  std::vector<std::vector<InkRun>> bands;
+  bool inBand = false;
+  for (int y = 0; y < height; ++y) {
+    std::vector<InkRun> runs;
+    for (int x = 0; x < width; ++x) {
+      if (!dark(x, y)) continue;
+      const int from = x;
+      while (x < width && dark(x, y)) ++x;
+      if (x - from >= kLongest) runs.push_back({from, x});
+    }
+    if (runs.empty()) {
+      inBand = false;
+      continue;
+    }
+    if (!inBand) bands.emplace_back();
+    inBand = true;
+    if (runs.size() > bands.back().size()) bands.back() = runs;
+  }
+  return bands;
+}
+
+}  // namespace
+
+// Each underline kind prints as the screen shows it: a single or a double line
+// under the whole text, or under each word and not under the spaces between them.
+TEST_F(PrintTest, EveryUnderlineKindPrintsUnderItsWords) {
+  const char* const kinds[] = {"underline", "double-underline", "word-underline", "double-word-underline"};
+  std::string flow;
+  for (const char* kind : kinds) flow += std::string("<text \"Underlined  wholewords\" ") + kind + ">\n<para \"Normal\">\n";
+  readFlow(flow, kColors, kLetter);
+  show();
+  WpPrintRequest r;
+  ASSERT_EQ(print(r), 0) << DsPrintMessage(wp);
+  const std::vector<std::vector<InkRun>> bands = printedUnderlines(ps(), dir + "/out.pgm");
+  // One line, two lines, one under each word, two under each word.
+  const size_t runs[] = {1, 1, 1, 2, 2, 2};
+  ASSERT_EQ(bands.size(), std::size(runs));
+  for (size_t i = 0; i < bands.size(); ++i) {
+    ASSERT_EQ(bands[i].size(), runs[i]) << "band " << i;
+    if (runs[i] == 1) continue;
+    // Under the first word from where the whole text's line starts, under the second
+    // to where it ends, and a gap of the two spaces between them.
+    EXPECT_NEAR(bands[i][0].from, bands[0][0].from, 3) << "band " << i;
+    EXPECT_NEAR(bands[i][1].to, bands[0][0].to, 3) << "band " << i;
+    EXPECT_GT(bands[i][1].from - bands[i][0].to, 20) << "band " << i;
+  }
 }
 
 TEST_F(PrintTest, PageRangesAreLimitedToTheDocument) {
