@@ -103,3 +103,9 @@ int ErrnoErr() {
     if (e.err == err) return e.code;
   return KV_ERR_SYSTEM_OTHER;
 }
+
+int KvErrnoOfErr(int code) {
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.code == code) return e.err;
+  return -1;
+}

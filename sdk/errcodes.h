@@ -7,3 +7,5 @@ constexpr int KV_ERR_SYSTEM_OTHER = 10333;
 
 // The suite code for the current errno.
 int ErrnoErr();
+// The errno value that the suite code stands for, or -1 when it stands for none.
+int KvErrnoOfErr(int code);

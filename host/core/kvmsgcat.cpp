@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "errcodes.h"
 #include "revfilt.h"  // RuveCorvexDir
 
 namespace {
@@ -99,13 +101,25 @@ const std::map<int, std::string>& builtInTexts() {
   return *texts;
 }
 
+// A system error that neither the catalogue nor the texts above name is told by the
+// C library's text of its error, so that no failure is reported by its number alone.
+const std::string* systemText(int number) {
+  const int err = KvErrnoOfErr(number);
+  if (err <= 0) return nullptr;
+  static auto* texts = new std::map<int, std::string>;
+  auto it = texts->find(number);
+  if (it == texts->end()) it = texts->emplace(number, std::string(std::strerror(err)) + ".").first;
+  return &it->second;
+}
+
 const std::string* find(int number) {
   Catalogue& c = cat();
   if (!c.loaded) load(c);
   auto it = c.texts.find(number);
   if (it != c.texts.end()) return &it->second;
   auto fallback = builtInTexts().find(number);
-  return fallback == builtInTexts().end() ? nullptr : &fallback->second;
+  if (fallback != builtInTexts().end()) return &fallback->second;
+  return systemText(number);
 }
 
 }  // namespace

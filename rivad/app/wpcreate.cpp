@@ -192,6 +192,9 @@ void issueDocPokes(WPX* wp, const WpStartInfo* info, int code) {
 // Ends the task during start-up with the releases of the task end.
 [[noreturn]] void startupFails(WPX* wp, int status) { WpExit(wp, status); }
 
+// What taking a lock that another open file holds gives (EWOULDBLOCK).
+constexpr int kLockHeldElsewhere = 10263;
+
 }  // namespace
 
 void WpSetAccessForNewDoc(WPX* wp) {
@@ -428,6 +431,10 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
     if (int lock = WpLockFile(wp, &a.readInfo, a.path.c_str())) {
       if (!info->tryLock) {
         a.pendingArg = a.path;
+        // The lock is refused at once when another task holds it (a window open on
+        // the document, here or in another process): say so, and how to read it anyway.
+        if (lock == kLockHeldElsewhere)
+          a.pendingMessage = XLT("The document is locked by another task that has it open (-r opens it read only)");
         startupFails(wp, lock);
       }
       info->readOnly = 1;

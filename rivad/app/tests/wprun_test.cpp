@@ -199,6 +199,8 @@ TEST(WpRun, FailuresReportTheWholeStatus) {
       {"-B -F", "Illegal option -F. Use -P instead."},
       {"-B -i", "Illegal option -i. Use -P instead."},
       {"-B -v " + q(d.path) + " -A " + q(d.file("x.txt")), "task status "},
+      // A system error that the catalogue has no text for is told by its own.
+      {"-B -c " + q(d.file("new.kw")) + " -A " + q(d.path), "task status 10273: error 10273: Is a directory."},
       {"-B -l -hasLinks 140737488355328", "task status 4135"},
       {"HTMLthimble -B -c " + q(d.file("h.kw")) + " -A " + q(d.file("h.txt")), "word processor's task"},
   };
@@ -230,9 +232,15 @@ TEST(WpRun, StartUpCases) {
   Ran rx = wp("-B -rx -v " + q(doc) + " -A " + q(d.file("rx.txt")), "KV_HOST_LOG=1");
   EXPECT_EQ(rx.status, 0) << rx.out;
   EXPECT_EQ(rx.out.find("file notice"), std::string::npos) << rx.out;
-  Ran locked = wp("-B -v " + q(doc) + " -A " + q(d.file("l.txt")));
-  EXPECT_EQ(locked.status, 1) << locked.out;
-  EXPECT_NE(locked.out.find("task status"), std::string::npos) << locked.out;
+  // Refused with the reason, whatever the job: a print too.
+  for (const std::string& job : {"-A " + q(d.file("l.txt")), "-P -file " + q(d.file("l.ps"))}) {
+    Ran locked = wp("-B -v " + q(doc) + " " + job);
+    EXPECT_EQ(locked.status, 1) << locked.out;
+    EXPECT_NE(locked.out.find("task status 10263: error 10263: The document is locked by another task that has it "
+                              "open (-r opens it read only): " + doc),
+              std::string::npos)
+        << locked.out;
+  }
   close(fd);
   // Nothing is left beside the document: no lock, backup or temporary file.
   for (const auto& e : std::filesystem::directory_iterator(d.path)) {
