@@ -62,6 +62,8 @@ constexpr Symbol kWpSyms[] = {
     {95, "WP_ZOOM_BUTTON_ACTUAL_WYSIWYG$"},
     {96, "WP_ZOOM_BUTTON_DRAFT_TEXT$"},
     {97, "WP_ZOOM_BUTTON_WYSIWYG_TEXT$"},
+    {107, "WP_INSERT_PAGE_BREAK@"},
+    {108, "WP_INSERT_TABLE$"},
     {249, "WP_BOLD@"},
     {250, "WP_ITALICS@"},
     {251, "WP_UNDERLINE@"},

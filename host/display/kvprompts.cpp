@@ -4,7 +4,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kvbuiltins.h"
 #include "kvhostsvc.h"
@@ -61,7 +63,13 @@ int ask(GtkWidget* dialog, const char* title, const char* name) {
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gDialog = outer;
   gtk_widget_destroy(dialog);
+  // The windows the dialog lay over are whole again before the answer goes back: the
+  // asker may go on to change what they show, and a change that moves pixels on the
+  // screen (lines pushed down by an insertion) would carry the dialog's unpainted
+  // hole along. The server is asked for the exposures of the dialog's going first.
+  gdk_flush();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  KvRepaintWhileWaiting();
   return response;
 }
 
@@ -112,34 +120,117 @@ void keepEntryText(GtkDialog*, gint, gpointer entry) {
 
 }  // namespace
 
-bool KvAskForSaveName(const char* current, std::string* name) {
-  const char* question = "Save the document as:";
-  if (!KvDisplayOpen()) {
-    SuperMessage((std::string(question) + " There is no display to answer on; nothing is saved.").c_str());
-    return false;
-  }
+namespace {
+
+// A question's dialog with Cancel and the button given (the default), its question
+// above the widgets that the caller packs into the box it gets.
+GtkWidget* questionDialog(const char* question, const char* button, GtkWidget** box) {
   GtkWidget* dialog = gtk_dialog_new_with_buttons(nullptr, nullptr, GTK_DIALOG_MODAL, GTK_STOCK_CANCEL,
-                                                  GTK_RESPONSE_CANCEL, GTK_STOCK_SAVE, GTK_RESPONSE_OK, nullptr);
+                                                  GTK_RESPONSE_CANCEL, button, GTK_RESPONSE_OK, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  GtkWidget* box = gtk_vbox_new(FALSE, 6);
-  gtk_container_set_border_width(GTK_CONTAINER(box), 8);
+  *box = gtk_vbox_new(FALSE, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(*box), 8);
   GtkWidget* label = gtk_label_new(question);
   gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
-  GtkWidget* entry = gtk_entry_new();
-  gtk_entry_set_width_chars(GTK_ENTRY(entry), 48);
+  gtk_box_pack_start(GTK_BOX(*box), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), *box, TRUE, TRUE, 0);
+  return dialog;
+}
+
+// Runs a dialog whose entry holds the answer: the entry's text when the dialog is
+// answered with its button, else false.
+bool askForEntryText(GtkWidget* dialog, GtkWidget* entry, const char* title, const char* name, std::string* text) {
+  gtk_widget_show_all(GTK_DIALOG(dialog)->vbox);
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-  gtk_entry_set_text(GTK_ENTRY(entry), current ? current : "");
-  gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), box, TRUE, TRUE, 0);
-  gtk_widget_show_all(box);
-  // The whole name is selected: what is typed replaces it.
+  // The whole text is selected: what is typed replaces it.
   gtk_widget_grab_focus(entry);
   std::string answer;
   g_object_set_data(G_OBJECT(entry), "kv-answer", &answer);
   g_signal_connect(dialog, "response", G_CALLBACK(keepEntryText), entry);
-  if (ask(dialog, "Save As", "save-as") != GTK_RESPONSE_OK || answer.empty()) return false;
+  if (ask(dialog, title, name) != GTK_RESPONSE_OK) return false;
+  *text = answer;
+  return true;
+}
+
+// Nobody can answer without a display: the question goes to the message box.
+bool noDisplayToAsk(const char* question, const char* outcome) {
+  if (KvDisplayOpen()) return false;
+  SuperMessage((std::string(question) + " There is no display to answer on; " + outcome).c_str());
+  return true;
+}
+
+}  // namespace
+
+bool KvAskForSaveName(const char* current, std::string* name) {
+  const char* question = "Save the document as:";
+  if (noDisplayToAsk(question, "nothing is saved.")) return false;
+  GtkWidget* box = nullptr;
+  GtkWidget* dialog = questionDialog(question, GTK_STOCK_SAVE, &box);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 48);
+  gtk_entry_set_text(GTK_ENTRY(entry), current ? current : "");
+  gtk_box_pack_start(GTK_BOX(box), entry, FALSE, FALSE, 0);
+  std::string answer;
+  if (!askForEntryText(dialog, entry, "Save As", "save-as", &answer) || answer.empty()) return false;
   *name = answer;
+  return true;
+}
+
+bool KvAskForTableSize(int* rows, int* columns) {
+  const char* question = "Insert a table of:";
+  if (noDisplayToAsk(question, "no table is inserted.")) return false;
+  GtkWidget* box = nullptr;
+  GtkWidget* dialog = questionDialog(question, GTK_STOCK_OK, &box);
+  GtkWidget* grid = gtk_table_new(2, 2, FALSE);
+  gtk_table_set_row_spacings(GTK_TABLE(grid), 4);
+  gtk_table_set_col_spacings(GTK_TABLE(grid), 8);
+  GtkWidget* spins[2];
+  const char* labels[2] = {"_Columns:", "_Rows:"};
+  int* values[2] = {columns, rows};
+  for (int i = 0; i < 2; ++i) {
+    GtkWidget* label = gtk_label_new_with_mnemonic(labels[i]);
+    gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+    spins[i] = gtk_spin_button_new_with_range(1, KV_MOST_TABLE_SIDE, 1);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(spins[i]), std::clamp(*values[i], 1, KV_MOST_TABLE_SIDE));
+    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spins[i]), TRUE);
+    gtk_entry_set_activates_default(GTK_ENTRY(spins[i]), TRUE);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), spins[i]);
+    gtk_table_attach_defaults(GTK_TABLE(grid), label, 0, 1, i, i + 1);
+    gtk_table_attach_defaults(GTK_TABLE(grid), spins[i], 1, 2, i, i + 1);
+  }
+  gtk_box_pack_start(GTK_BOX(box), grid, FALSE, FALSE, 0);
+  gtk_widget_show_all(box);
+  gtk_widget_grab_focus(spins[0]);
+  // The numbers as the dialog is answered: a typed number counts without Tab.
+  int answer[2] = {0, 0};
+  g_object_set_data(G_OBJECT(spins[0]), "kv-number", &answer[0]);
+  g_object_set_data(G_OBJECT(spins[1]), "kv-number", &answer[1]);
+  auto keep = +[](GtkDialog*, gint, gpointer spin) {
+    gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
+    *static_cast<int*>(g_object_get_data(G_OBJECT(spin), "kv-number")) =
+        gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(spin));
+  };
+  for (GtkWidget* spin : spins) g_signal_connect(dialog, "response", G_CALLBACK(keep), spin);
+  if (ask(dialog, "Insert Table", "insert-table") != GTK_RESPONSE_OK) return false;
+  *columns = answer[0];
+  *rows = answer[1];
+  return true;
+}
+
+bool KvAskForChoice(const char* title, const char* question, const std::vector<std::string>& choices,
+                    const std::string& current, std::string* chosen) {
+  if (noDisplayToAsk(question, "nothing is chosen.")) return false;
+  GtkWidget* box = nullptr;
+  GtkWidget* dialog = questionDialog(question, GTK_STOCK_OK, &box);
+  GtkWidget* combo = gtk_combo_box_entry_new_text();
+  for (const std::string& c : choices) gtk_combo_box_append_text(GTK_COMBO_BOX(combo), c.c_str());
+  GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 32);
+  gtk_entry_set_text(GTK_ENTRY(entry), current.c_str());
+  gtk_box_pack_start(GTK_BOX(box), combo, FALSE, FALSE, 0);
+  std::string answer;
+  if (!askForEntryText(dialog, entry, title, "choice", &answer) || answer.empty()) return false;
+  *chosen = answer;
   return true;
 }
 

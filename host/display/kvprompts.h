@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -32,6 +33,21 @@ bool KvAskForSaveName(const char* current, std::string* name);
 // the user says Yes. True with *path set to the file to save; false when the user
 // saves nothing.
 bool KvAskForSaveAsPath(const std::string& current, std::string* path);
+
+// The most rows or columns a table is asked with.
+constexpr int KV_MOST_TABLE_SIDE = 999;
+// Asks in a dialog for the size of a table to insert, its columns and rows (1 to
+// KV_MOST_TABLE_SIDE each, the dialog starting from *columns and *rows); true with
+// both set when the user says OK, false when the dialog is cancelled or closed. Without
+// a display the question goes to the message box and false comes back.
+bool KvAskForTableSize(int* rows, int* columns);
+// Asks in a dialog for one of the choices: an entry holding the current one, the
+// choices listed below it; true with *chosen set to the entry's text (typed or picked,
+// not checked against the list) when the user says OK, false when the dialog is
+// cancelled or closed or the entry is left empty. Without a display the question goes
+// to the message box and false comes back.
+bool KvAskForChoice(const char* title, const char* question, const std::vector<std::string>& choices,
+                    const std::string& current, std::string* chosen);
 
 // Tells the user a message: an alert with an OK button, or without a display the
 // message box (standard error).

@@ -105,12 +105,15 @@ void turnIdle(WPX* wp) {
       if (WpHaveSelection(wp)) s.cursorRedraw = true;
       WpUpdateCursor(wp);
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);
-      if (s.scrollToCursor) {
+      // A scroll to a line not laid out yet when it was asked (the cursor pushed
+      // onto a new page) is made once the line is there.
+      if (s.scrollToCursor || DsDelayedScrollPending(wp)) {
         s.scrollToCursor = false;
         if (inWindow(wp)) DsScrollToCursor(wp);
       }
     }
     if (!WpHaveIncomingMessage()) {
+      if (inWindow(wp) && DsDelayedScrollPending(wp)) DsScrollToCursor(wp);
       WpSendNecessaryPokes(wp);
       WpUpdateCursor(wp);
       if (inWindow(wp)) DsUpdatePointerIfNeeded(wp);

@@ -2,11 +2,15 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "cvtstate.h"
 #include "dshit.h"
@@ -680,6 +684,20 @@ int zoomTo(uintptr_t, const void* percent) {
   return 0;
 }
 
+// Runs a built-in for a menu command; a failure is told in the host's alert (the
+// message box without a display), after the subject given when there is one.
+// Whether it ran.
+bool doItShowingFailure(WPX* wp, int code, KelData a1, KelData a2, const std::string& subject) {
+  try {
+    WpKelDoIt(wp, code, a1, a2, KV_NULL, KV_NULL, KV_NULL);
+    return true;
+  } catch (const KelMacroError& e) {
+    const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
+    KvShowMessage((subject.empty() ? std::string(known) : subject + ": " + known).c_str());
+    return false;
+  }
+}
+
 // File > Print: the whole document printed as PostScript to the file beside it (the
 // document's name with ".ps"), which the status line names; a failure is told.
 int printDocument(uintptr_t, const void*) {
@@ -692,14 +710,52 @@ int printDocument(uintptr_t, const void*) {
   for (int i = 0; i < 4; ++i) request = KvAddStrToArray(request, i, texts[i]);
   const int numbers[] = {1, 0, 0, 0, -1, 1, 1};
   for (int i = 0; i < 7; ++i) request = KvAddIntToArray(request, 4 + i, numbers[i]);
-  try {
-    WpKelDoIt(wp, 2378, request, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+  if (doItShowingFailure(wp, 2378, request, KV_NULL, out))
     WpSetStatusLine(wp, (std::string(XLT("Printed to")) + " " + out).c_str());
-  } catch (const KelMacroError& e) {
-    const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
-    SuperMessage((out + ": " + known).c_str());
-  }
   KvFreeData(request);
+  return 0;
+}
+
+// Insert > Table...: the columns and rows asked in the host's dialog, the table of
+// that size (the cells sharing the width of the text) inserted at the cursor.
+int insertTable(uintptr_t, const void*) {
+  WPX* wp = callingInstance();
+  KelRetData = KV_NULL;
+  int rows = 2, columns = 2;
+  if (!KvAskForTableSize(&rows, &columns)) return 0;
+  KelData settings = KvMakeArray(0);
+  const int values[9] = {rows, columns, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) settings = KvAddIntToArray(settings, i, values[i]);
+  KelData at = WpKelLocationArray(wp, wp->selStart);
+  doItShowingFailure(wp, 2213, settings, at, "");
+  KvFreeData(settings);
+  KvFreeData(at);
+  return 0;
+}
+
+// Text > Paragraph Style...: the document's styles offered in the host's dialog, the
+// one the selected paragraphs share (the style combo's text) in its entry; the chosen
+// style is applied to them, and a name the document has no style of is told.
+int paragraphStyle(uintptr_t, const void*) {
+  WPX* wp = callingInstance();
+  KelRetData = KV_NULL;
+  KelData list = WpKelDoIt(wp, 2025, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
+  std::vector<std::string> names;
+  for (int i = 0; KvIsArray(list) && i < KvArraySize(list); ++i)
+    if (const char* n = KvStrPtrFromArray(list, i); n && *n) names.push_back(n);
+  KvFreeData(list);
+  char current[KV_CMD_TEXT_SIZE] = "";
+  int flag = 0;
+  WpCmdStatus(wp, "@WP_MENU_COMBO_STYLE@", 0, &flag, -1, current);
+  std::string chosen;
+  if (!KvAskForChoice(XLT("Paragraph Style"), XLT("Apply the paragraph style:"), names, current, &chosen)) return 0;
+  if (std::find(names.begin(), names.end(), chosen) == names.end()) {
+    KvShowMessage((chosen + ": " + XLT("The document has no style of this name.")).c_str());
+    return 0;
+  }
+  KelData name = KvMakeStrData(int(chosen.size()), chosen.c_str());
+  doItShowingFailure(wp, 2477, name, KV_NULL, chosen);
+  KvFreeData(name);
   return 0;
 }
 
@@ -746,8 +802,8 @@ int saveAs(uintptr_t, const void*) {
 const void* place(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
 const char* const kNames[] = {
-    "WP_CLOSE_WINDOW$",     "WP_PRINT$",              "WP_REDO_TYPE@",          "WP_SAVE_AS$",
-    "WP_UNDO_TYPE@",
+    "WP_CLOSE_WINDOW$",     "WP_INSERT_TABLE$",       "WP_PARAGRAPH_STYLE$",   "WP_PRINT$",
+    "WP_REDO_TYPE@",        "WP_SAVE_AS$",            "WP_UNDO_TYPE@",
     "WP_VIEW_ALL_BOUNDS$",  "WP_VIEW_BREAKS$",
     "WP_VIEW_CELL_BOUNDS$", "WP_VIEW_DRAFT_TEXT$",    "WP_VIEW_FIELD_METHODS$", "WP_VIEW_GRAPHICS$",
     "WP_VIEW_HDRFTR_BOUNDS$", "WP_VIEW_PILCROWS$",    "WP_VIEW_RULER$",        "WP_VIEW_WYSIWYG_TEXT$",
@@ -757,6 +813,8 @@ const char* const kNames[] = {
 };
 const KelPackageMacro kNatives[] = {
     {"WP_CLOSE_WINDOW$", closeWindow, nullptr},
+    {"WP_INSERT_TABLE$", insertTable, nullptr},
+    {"WP_PARAGRAPH_STYLE$", paragraphStyle, nullptr},
     {"WP_PRINT$", printDocument, nullptr},
     {"WP_REDO_TYPE@", undoType, place(1)},
     {"WP_SAVE_AS$", saveAs, nullptr},

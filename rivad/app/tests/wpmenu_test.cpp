@@ -354,7 +354,7 @@ TEST_F(MenuBarTest, TheBarsItemsShowTheDocumentsState) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(KvShellMenuBar(shell), bar);
   GList* menus = gtk_container_get_children(GTK_CONTAINER(bar));
-  EXPECT_EQ(g_list_length(menus), 4u);
+  EXPECT_EQ(g_list_length(menus), 5u);
   g_list_free(menus);
   EXPECT_FALSE(sensitive("Edit", "Undo"));
   EXPECT_FALSE(sensitive("Edit", "Cut"));
@@ -369,6 +369,13 @@ TEST_F(MenuBarTest, TheBarsItemsShowTheDocumentsState) {
   // Built again, the bar keeps its place and its items.
   EXPECT_EQ(CreateOrChangeMenuBar(shell), bar);
   EXPECT_TRUE(active("View", "Ruler"));
+  // Nothing is inserted into a document that may only be viewed.
+  EXPECT_TRUE(sensitive("Insert", "Table..."));
+  EXPECT_TRUE(sensitive("Insert", "Page Break"));
+  wp->viewOnly = true;
+  EXPECT_FALSE(sensitive("Insert", "Table..."));
+  EXPECT_FALSE(sensitive("Insert", "Page Break"));
+  wp->viewOnly = false;
 }
 
 // A bar's menu gets its items when it is first selected, as the pointer, its

@@ -814,3 +814,70 @@ TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
   EXPECT_EQ(dashedRows(printed), 0);
   EXPECT_EQ(seams(printed), 0) << "seams in print";
 }
+
+// The Text and Insert menus reach the paragraph styles, tables and page breaks: a
+// style chosen in the host's dialog by its name, a table of the size asked in
+// another, a break at the cursor, which the view then follows onto the new page; a
+// name the document has no style of is told. The saved file, read back, holds them.
+TEST_F(WindowTest, StylesTablesAndPageBreaksFromTheMenus) {
+  Dir d;
+  const std::string doc = importedWord(d, "attrs");
+  Task task(server->display(), "-T MenuInsert -w8000 -h4000 -v " + q(doc), "MenuInsert");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_";
+  auto choose = [&](int menuX, int itemY, const std::string& shot) {
+    task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(menuX) + " 12 click 1");
+    usleep(500000);
+    if (!shot.empty()) task.x("xwd -silent -root | xwdtopnm | pnmtopng > " + q(shots + shot));
+    task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(menuX + 40) + " " +
+           std::to_string(itemY) + " click 1");
+  };
+  constexpr int kInsert = 150, kText = 203;
+  // The cursor stands in the first paragraph, a "Heading 1".
+  choose(kText, 201, "textmenu.png");
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Paragraph Style",
+                                      {"type --delay 10 Nonesuch", "key Return"}, shots + "style.png"))
+      << "no style asked";
+  EXPECT_TRUE(kvtesting::AnswerDialog(server->display(), "Message", {"key Return"}, shots + "nostyle.png"))
+      << "an unknown style is not told";
+  choose(kText, 201, "");
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Paragraph Style", {"type --delay 10 Quote", "key Return"},
+                                      shots + "style2.png"));
+  task.settled();
+  choose(kInsert, 38, "insertmenu.png");
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Insert Table",
+                                      {"type --delay 10 3", "key Tab", "type --delay 10 4", "key Return"},
+                                      shots + "table.png"))
+      << "no table size asked";
+  task.settled();
+  const Picture before = task.grab(shots + "table_inserted.png");
+  choose(kInsert, 59, "");
+  const Picture after = task.settled();
+  task.grab(shots + "page_break.png");
+  // The view went down with the cursor, onto the page the break began.
+  EXPECT_GT(differing(before, after), 1000) << shots + "page_break.png";
+  task.x("xdotool windowfocus --sync " + task.top() + " key ctrl+s");
+  std::string saved;
+  for (int i = 0; i < 50 && saved.find("<page_break") == std::string::npos; ++i) {
+    usleep(100000);
+    saved = slurpFile(doc);
+  }
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/docresave " + q(doc) + " " + q(d.file("back.kw"))).c_str()), 0);
+  const std::string back = slurpFile(d.file("back.kw"));
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = back.find(what); at != std::string::npos; at = back.find(what, at + 1)) ++n;
+    return n;
+  };
+  // A table of 4 rows of 3 cells (the document's own has 2 rows), the break, then
+  // the first paragraph in its new style.
+  EXPECT_EQ(count("<row_start"), 4 + 2);
+  EXPECT_EQ(count("<page_break"), 1);
+  const size_t table = back.find("<row_start"), pageBreak = back.find("<page_break"),
+               text = back.find("<text \"Styles and fonts\">");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_LT(table, pageBreak);
+  EXPECT_LT(pageBreak, text);
+  EXPECT_EQ(back.compare(back.find("<para ", text), 13, "<para \"Quote\""), 0) << back.substr(text, 80);
+}
