@@ -321,6 +321,14 @@ KvReplaceResult replace(const std::string& target, mode_t mode, const Content& c
 
 }  // namespace
 
+bool KvSameFile(const char* a, const char* b) {
+  struct stat sa, sb;
+  if (!a || !b || !*a || !*b || stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+const char kKvOutputIsInput[] = "the output is the input file; name another output";
+
 mode_t KvNewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);

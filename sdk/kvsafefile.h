@@ -35,6 +35,15 @@ struct KvReplaceResult {
   int writeStatus = 0;  // what the write callback returned
 };
 
+// True when both paths reach one existing regular file: by the same name, by another
+// path, a hard link or a symbolic link (device and inode compared). A converter whose
+// output is its own input would write over what it reads, so it refuses such a pair
+// before it writes anything; a terminal or a pipe read and written is no such pair. A
+// null or empty path, or one that reaches no file, is no file.
+bool KvSameFile(const char* a, const char* b);
+// What a converter says when it refuses such a pair, after the output's name.
+extern const char kKvOutputIsInput[];
+
 // The mode of a new file: 0666 less the process's umask.
 mode_t KvNewFileMode();
 

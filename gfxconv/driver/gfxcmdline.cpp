@@ -7,6 +7,7 @@
 #include "cvtpage.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "kvsafefile.h"
 #include "ofruntime.h"
 
 extern char* RuveCorvexDir;
@@ -140,6 +141,13 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
   if (out.formatCode == 0) {
     const char* dot = std::strrchr(in.outFileName, '.');
     if (dot) parseFormatKeyword(dot + 1, &out);
+  }
+
+  // A snapshot reads the screen, not its file; the standard streams are no files here.
+  const bool fromFile = in.formatCode != kFmtSnap && std::strcmp(in.fileName, "stdin") != 0;
+  if (fromFile && std::strcmp(in.outFileName, "stdout") != 0 && KvSameFile(in.fileName, in.outFileName)) {
+    std::fprintf(stderr, "Error: %s: %s\n", in.outFileName, kKvOutputIsInput);
+    return kGfxCannotOpen;
   }
 
   int status = 0;

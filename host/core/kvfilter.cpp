@@ -5,6 +5,7 @@
 // the options set the host's answers. The exit status is 0 only when the entry
 // returned 0.
 #include "kvfilter.h"
+#include "kvsafefile.h"
 #include "kvshlib.h"
 
 #include <dlfcn.h>
@@ -319,6 +320,10 @@ int KvFilterMain(int argc, char** argv) {
   if (library.find('/') == std::string::npos && access(KvModulePath(argv[i]).c_str(), R_OK) == 0)
     library = KvModulePath(argv[i]);
   const std::string in = argv[i + 1], out = argv[i + 2];
+  if (KvSameFile(in.c_str(), out.c_str())) {
+    std::fprintf(stderr, "kvhost: %s: %s\n", out.c_str(), kKvOutputIsInput);
+    return 1;
+  }
   libraryDir = library.find('/') == std::string::npos ? "." : library.substr(0, library.find_last_of('/'));
 
   // The library stays mapped after dlclose: what it keeps for the process (its

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvsafefile.h"
 #include "kvusage.h"
 #include "vdkit.h"
 #include "vdusage.h"
@@ -698,7 +699,9 @@ std::optional<int> ProcessFile(const std::string& name) {
     target = source + (suffix.empty() ? ".doc" : suffix);
   cv.source = ExpandPath(source);
   cv.target = ExpandPath(target);
-  if (cv.source == cv.target) cv.target += suffix.empty() ? ".doc" : suffix;  // never overwrite the source
+  // Never overwrite the source, under its own name or through a link.
+  if (cv.source == cv.target || KvSameFile(cv.source.c_str(), cv.target.c_str()))
+    cv.target += suffix.empty() ? ".doc" : suffix;
   S.outName.reset();
 
   if (S.display > 0) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kvsafefile.h"
 #include "kvusage.h"
 #include "vdio.h"
 #include "vdusage.h"
@@ -461,6 +462,8 @@ int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
   if (initTran) initTran();
   interpretArgs();
   SetUpError();
+  // A target that is the source file would be written over while it is read.
+  if (KvSameFile(InFileName, OutFileName)) ReportError(VD_ERR_OVERWRITE);
   if (ErrLock && access(kVdErrLockFile, F_OK) == 0) ReportError(VD_ERR_LOCKED);
   gReadInput = readInput;
   {

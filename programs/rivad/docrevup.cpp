@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fontlayer.h"
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "revdump.h"
@@ -138,6 +139,11 @@ int main(int argc, char** argv) {
   // large tree node by node would take a good part of the run.
   static DW_MainMashFile* const mash = new DW_MainMashFile;
   static std::string* const bytes = new std::string;
+  // The revision-2.1 document would be lost under its upgrade.
+  if (KvSameFile(argv[1], argv[2])) {
+    DW_PrintMessage(std::string(argv[2]) + ": " + kKvOutputIsInput);
+    return 2;
+  }
   DW_Notices notices;
   WpDocFile file;
   file.filePath = argv[2];

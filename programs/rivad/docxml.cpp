@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "kvvalue.h"
@@ -872,6 +873,7 @@ int main(int argc, char** argv) {
   FILE* in = std::fopen(W.input, "rb");
   if (!in) fatal("XMLOUTDoIt", "%s: %s\n", W.input, "Problem opening input file");
   std::fclose(in);
+  if (KvSameFile(W.input, W.output)) fatal("XMLOUTDoIt", "%s: %s\n", W.output, kKvOutputIsInput);
   W.out = std::fopen(W.output, "w");
   if (!W.out) fatal("XMLOUTDoIt", "%s: %s\n", W.output, "Problem opening output file");
   KvInstallStandaloneStubs();

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <strings.h>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvvalue.h"
 #include "wpattrs.h"
@@ -1638,6 +1639,7 @@ void HtmloutDoIt() {
   FILE* in = std::fopen(H.input.c_str(), "r");
   if (!in) HtmloutFatal(H.input + ": " + XLT("Problem opening input file"));
   std::fclose(in);
+  if (KvSameFile(H.input.c_str(), H.output.c_str())) HtmloutFatal(H.output + ": " + XLT(kKvOutputIsInput));
   FILE* out = std::fopen(H.output.c_str(), "w");
   if (!out) HtmloutFatal(H.output + ": " + XLT("Problem opening output file"));
   H.wp = KvStandaloneInstance();

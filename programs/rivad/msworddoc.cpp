@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kvfilter.h"
+#include "kvsafefile.h"
 #include "kvusage.h"
 #include "mswide.h"
 #include "shellsrv.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int files = 0;
+  const char* paths[2] = {nullptr, nullptr};
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (a[0] == '-' && i + 1 < argc) {
@@ -121,7 +123,13 @@ int main(int argc, char** argv) {
       Adlclose(library);
       return 1;
     }
+    if (files < 2) paths[files] = a;
     ++files;
+  }
+  if (KvSameFile(paths[0], paths[1])) {
+    std::fprintf(stderr, "msworddoc: %s: %s\n", paths[1], kKvOutputIsInput);
+    Adlclose(library);
+    return 1;
   }
   ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {
       entry("OleReportError", OleReportError),

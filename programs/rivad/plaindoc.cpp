@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "macheader.h"
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
                    "             export wraps paragraphs into lines of <n> columns (72)\n"
                    "  -c <file>  code-page file      -t <file>  template document for import\n"
                    "Without <outfile>, import writes <infile> up to its last \".\" followed by \".kw\",\n"
-                   "and export writes <infile> up to its last \".\"; a file of that name is replaced.\n");
+                   "and export writes <infile> up to its last \".\"; a file of that name is replaced,\n"
+                   "unless it is <infile> itself.\n");
   KvHelpExit(argc, argv, usage);
   if (argc < 2) {
     std::fputs(usage, stderr);
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
   readArgs(argc, argv);
   if (AscInputFile.empty()) fatal("No input file specified", __LINE__);
   if (AscOutputFile.empty()) AscOutputFile = AscOutputName(AscInputFile, AscExport != 0);
+  if (KvSameFile(AscInputFile.c_str(), AscOutputFile.c_str())) cannot(AscOutputFile, kKvOutputIsInput);
   WpReadCodePageFile(AscCodePageFile.empty() ? nullptr : AscCodePageFile.c_str());
   // The document goes with the process: taking it apart bead by bead first would
   // cost a large import a quarter of its time.

@@ -14,6 +14,7 @@
 #include "cvtdisplay.h"
 #include "cvtstate.h"
 #include "gedoc.h"
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvtext.h"
 #include "mfcore.h"
@@ -350,6 +351,8 @@ void FtrParseArgs(FtrContext* c, int argc, char** argv) {
     const size_t dot = c->input.find_last_of('.');
     c->output = (dot == std::string::npos ? c->input : c->input.substr(0, dot)) + ".rtf";
   }
+  // The test open below would empty the input before it is read.
+  if (KvSameFile(c->input.c_str(), c->output.c_str())) FtrError(c->output + ": " + kKvOutputIsInput);
   // The test open: the stream stays open and is not used again.
   if (!std::fopen(c->output.c_str(), "w")) {
     std::fprintf(stderr, "%s: Permission Denied \n", c->output.c_str());

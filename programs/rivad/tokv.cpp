@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "tokvfix.h"
@@ -126,6 +127,7 @@ void dc_parse_args(int argc, char** argv) {
   if (out.size() > kMaxName)
     dc_print_fatal(dc_format("Output filename is too long (%d chars; %d permittted)\n", static_cast<int>(out.size()),
                              kMaxName));
+  if (KvSameFile(bi_doc_filename.c_str(), out.c_str())) dc_print_fatal(out + ": " + kKvOutputIsInput + "\n");
   bi_mash_filename = out;
   if (argc > 3) bi_bramble_display = std::atoi(argv[3]);
   if (argc > 4) parseOptions(argv[4]);

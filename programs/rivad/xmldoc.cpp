@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "wpattrs.h"
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
     WpReadInfo fresh;
     WpMinimumDoc(wp, &fresh);
     info = fresh;
+  }
+  // Opening the output empties it: the input must not be that file.
+  if (KvSameFile(X.input.c_str(), X.output.c_str())) {
+    report("%s", (X.output + ": " + kKvOutputIsInput).c_str());
+    return 1;
   }
   FILE* out = std::fopen(X.output.c_str(), "w");
   if (!out) {

@@ -13,6 +13,7 @@
 #include "expnum.h"
 #include "funcs.h"
 #include "imputil.h"
+#include "kvsafefile.h"
 #include "kvusage.h"
 #include "ssxinit.h"
 #include "strfl.h"
@@ -263,6 +264,14 @@ int SheetExpMain(int argc, char** argv) {
     KvStrflOptional = true;
     readOptions(argc, argv);
     const std::string& target = destSS == DEST_SYLK ? SYname : EXname;
+    // The target and the error file are written while the dump is read: as the
+    // unwritable target, a refusal writes no error file.
+    const std::string* outputs[] = {&target, &ErrorFile};
+    for (const std::string* out : outputs)
+      if (KvSameFile(DumpName.c_str(), out->c_str())) {
+        std::fprintf(stderr, "%s: %s\n", out->c_str(), kKvOutputIsInput);
+        return 255;
+      }
     if (!targetWritable(target)) {
       std::fprintf(stderr, "%s: %s\n", target.c_str(), "Permission denied");
       return 255;

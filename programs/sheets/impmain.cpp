@@ -19,6 +19,7 @@
 #include "lotread.h"
 #include "imputil.h"
 #include "kvclient.h"
+#include "kvsafefile.h"
 #include "kvsvcmain.h"
 #include "kvusage.h"
 #include "rpcclient.h"
@@ -415,6 +416,14 @@ void ssmain(int argc, char** argv) {
     }
   }
   if (Pellumname.empty()) EXIT(28678, nullptr);
+  // The dump, the graph file and the side file are written while the input is read:
+  // none may be the input (a side file that is stays unwritten by the refusal too).
+  for (std::string* out : {&Pellumname, &ChartFile, &ErrorFile})
+    if (KvSameFile(input.c_str(), out->c_str())) {
+      const std::string text = *out + ": " + XLT(kKvOutputIsInput);
+      if (out == &ErrorFile) ErrorFile.clear();
+      EXIT(28678, text.c_str());
+    }
   if (sourceSS != 3 && !Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
   if (sourceSS == 3) {
     LotToPellum(input);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kvsafefile.h"
 #include "kvtaskmem.h"
 #include "revfilt.h"
 #include "wpbead.h"
@@ -275,11 +276,9 @@ int wpIsProbablyThisApptype(WPX* wp, int fieldStart, int appType) {
 
 namespace {
 
+// A link names its document by path: a file not yet there is the same one only by name.
 bool sameFile(const char* a, const char* b) {
-  struct stat sa, sb;
-  if (!a || !b || !*a || !*b) return false;
-  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return std::strcmp(a, b) == 0;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return KvSameFile(a, b) || (a && b && *a && std::strcmp(a, b) == 0);
 }
 
 int errnoCode(int e) { return 10252 + e; }

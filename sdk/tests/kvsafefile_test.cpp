@@ -107,6 +107,34 @@ struct SafeFile : ::testing::Test {
   }
 };
 
+// One file reached by its name, another path, a hard link or a symbolic link is the
+// same file; a copy with the same bytes, a missing file, a device and no name are not.
+TEST_F(SafeFile, SameFileComparesFilesNotNames) {
+  const fs::path doc = File("doc", "text");
+  File("copy", "text");
+  fs::create_directories(dir / "sub");
+  fs::create_hard_link(doc, dir / "hard");
+  fs::create_symlink("doc", dir / "soft");
+  fs::create_symlink("gone", dir / "dangling");
+  const struct {
+    std::string other;
+    bool same;
+  } cases[] = {
+      {(dir / "doc").string(), true},        {(dir / "sub/../doc").string(), true},
+      {(dir / "hard").string(), true},       {(dir / "soft").string(), true},
+      {(dir / "copy").string(), false},      {(dir / "missing").string(), false},
+      {(dir / "dangling").string(), false},  {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KvSameFile(doc.c_str(), c.other.c_str()), c.same) << c.other;
+    EXPECT_EQ(KvSameFile(c.other.c_str(), doc.c_str()), c.same) << c.other;
+  }
+  EXPECT_FALSE(KvSameFile(nullptr, doc.c_str()));
+  EXPECT_FALSE(KvSameFile((dir / "missing").c_str(), (dir / "missing").c_str()));
+  // A device is read and written without the one undoing the other.
+  EXPECT_FALSE(KvSameFile("/dev/null", "/dev/null"));
+}
+
 TEST_F(SafeFile, ReplacesWholeWithTheGivenMode) {
   const fs::path target = File("doc", "old");
   KvReplaceResult r = KvSafeReplaceFileBytes(target.string(), 0640, "new text", 8);

@@ -162,8 +162,8 @@ TEST_F(TokvProgram, TheSaveCopyIsTheUsersOwn) {
 TEST_F(TokvProgram, ArchivesMatchTheFixtures) {
   const std::string data = KV_TOKV_DATA;
   // A document without text.
-  EXPECT_EQ(tokv(doc("empty.kw", "<para \"Normal\">\n") + " " + dir + "/empty"), 0);
-  std::string empty = Slurp(dir + "/empty.kw");
+  EXPECT_EQ(tokv(doc("empty.kw", "<para \"Normal\">\n") + " " + dir + "/archive"), 0);
+  std::string empty = Slurp(dir + "/archive.kw");
   checkArchive(empty);
   DC_Members m = members(empty);
   EXPECT_EQ(m.pfa, Slurp(data + "/default.pfa"));
