@@ -1127,7 +1127,10 @@ void addPicture(FtrContext* c, int bead) {
   if (sx > 0) it->scalex = int(std::lround(sx * 100));
   if (sy > 0) it->scaley = int(std::lround(sy * 100));
   const int dw = bm->width != -1 ? bm->width : bm->picOrigWidth, dh = bm->height != -1 ? bm->height : bm->picOrigHeight;
-  it->picwgoal = FtrTwips(dw), it->pichgoal = FtrTwips(dh);
+  // In scaling mode 1 the display size is the picture's own size times its scale,
+  // and a reader draws the goal times the scale: the goal is the size before it.
+  const double gx = mode == 1 ? it->scalex / 100.0 : 1.0, gy = mode == 1 ? it->scaley / 100.0 : 1.0;
+  it->picwgoal = FtrTwips(dw / gx), it->pichgoal = FtrTwips(dh / gy);
   it->picw = int(std::lround(it->picwgoal * 1.464)), it->pich = int(std::lround(it->pichgoal * 1.464));
   if (bm->picOrigWidth || bm->picOrigHeight) {
     it->picw = int(std::lround(FtrTwips(bm->picOrigWidth) * 1.764));

@@ -250,6 +250,27 @@ TEST_F(DocrtfProgram, PicturesAsMetafiles) {
   EXPECT_NE(Slurp(dir + "/pict.fodt").find("<draw:image"), std::string::npos);
 }
 
+// A Word document's picture shown 1.5 x 1 in at 150 % of its own size: the RTF's goal
+// times its scale is the size shown, and LibreOffice draws it that size.
+TEST_F(DocrtfProgram, PictureKeepsTheSizeTheDocumentShows) {
+  std::string err;
+  ASSERT_EQ(run(kBin + "/msworddoc " + std::string(KV_XML_DATA) + "/msword/report.doc " + dir + "/report.kw >/dev/null",
+                &err), 0) << err;
+  const std::string out = convert(dir + "/report.kw", dir + "/report.rtf");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\\picwgoal(\d+)\\pichgoal(\d+)\\picscalex(\d+)\\picscaley(\d+))")))
+      << out.substr(0, 2000);
+  EXPECT_NEAR(std::stod(m[1]) * std::stod(m[3]) / 100, 2160, 2);  // twips
+  EXPECT_NEAR(std::stod(m[2]) * std::stod(m[4]) / 100, 1440, 2);
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  ASSERT_EQ(libreOffice("fodt", dir + "/report.rtf"), 0);
+  const std::string fodt = Slurp(dir + "/report.fodt");
+  ASSERT_TRUE(std::regex_search(fodt, m, std::regex(R"(<draw:frame[^>]*svg:width="([0-9.]+)in" svg:height="([0-9.]+)in")")))
+      << fodt.substr(0, 2000);
+  EXPECT_NEAR(std::stod(m[1]), 1.5, 0.01);
+  EXPECT_NEAR(std::stod(m[2]), 1.0, 0.01);
+}
+
 // Paragraph texts: the words of each non-empty line, a tab (between table cells)
 // ending one.
 std::vector<std::string> paragraphs(const std::string& text) {
