@@ -880,11 +880,13 @@ std::string commentSafe(const std::string& text) {
   }
   return out;
 }
-void comment(const std::string& text, bool escape) {
+// A comment inside running text (a field's method and end) is followed by no line
+// end: a browser would show the line end as a space the document does not have.
+void comment(const std::string& text, bool escape, bool inText = false) {
   put("<!--");
   put(escape ? HtmloutEscapeText(text, false) : commentSafe(text));
   put("-->");
-  newlineIfNeeded();
+  if (!inText) newlineIfNeeded();
 }
 
 void putWrapped(const std::string& text) {
@@ -1509,9 +1511,9 @@ int writeField(int start) {
         if (ch == '"' || ch == '\\') method += '\\';
         method += ch;
       }
-      comment("Kv:WP:Field:Method:\"" + method + "\"", false);
+      comment("Kv:WP:Field:Method:\"" + method + "\"", false, true);
       putText(beadsText(split + 1, end), true, false);
-      comment("Kv:WP:Field-End", false);
+      comment("Kv:WP:Field-End", false, true);
       return end + 1;
     }
     case 6:

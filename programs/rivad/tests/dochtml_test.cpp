@@ -211,8 +211,10 @@ std::vector<std::string> words(const std::string& text) {
 
 TEST_F(DochtmlProgram, ReadByOtherPrograms) {
   // The fixture without hyperlinks (whose HTML shows their link texts, not their
-  // field values) and docsample's document.
-  const std::vector<std::string> docs = {sample(), std::string(KV_XML_DATA) + "/rtf/plain.kw", kData + "/lists.kw"};
+  // field values), docsample's document, and date and time fields inside a sentence
+  // (their comments must not bring a space into it).
+  const std::vector<std::string> docs = {sample(), std::string(KV_XML_DATA) + "/rtf/plain.kw", kData + "/lists.kw",
+                                         kData + "/fields.kw"};
   for (size_t i = 0; i < docs.size(); ++i) {
     const std::string name = "d" + std::to_string(i), out = dir + "/" + name + ".html";
     html(docs[i], out);
