@@ -86,9 +86,11 @@ void applyOption(const std::string& o) {
     case 's':
       if (second('b')) {
         std::string path = o.substr(2);
-        if (int e = Copy_A_File(bi_doc_filename, path))
+        // A copy made over the input itself would empty it before it is read.
+        const int e = KvSameFile(bi_doc_filename.c_str(), path.c_str()) ? -1 : Copy_A_File(bi_doc_filename, path);
+        if (e)
           dc_print_error(dc_format("Could not copy '%s' to '%s': %s\n", bi_doc_filename.c_str(), path.c_str(),
-                                   std::strerror(e)));
+                                   e < 0 ? kKvOutputIsInput : std::strerror(e)));
       }
       break;
     case 'u':

@@ -157,6 +157,12 @@ TEST_F(TokvProgram, TheSaveCopyIsTheUsersOwn) {
   std::string err;
   EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + dir + "/no/such/copy'", &err), 0);
   EXPECT_NE(err.find("ERROR: Could not copy"), std::string::npos) << err;
+  // Nor is a copy made over the input itself, which would empty it first.
+  const std::string before = Slurp(in);
+  EXPECT_EQ(tokv(in + " " + dir + "/out 0 ' -sb" + in + "'", &err), 0);
+  EXPECT_NE(err.find("ERROR: Could not copy"), std::string::npos) << err;
+  EXPECT_EQ(Slurp(in), before);
+  EXPECT_NE(members(Slurp(dir + "/out.kw")).main.find("Hello"), std::string::npos);
 }
 
 TEST_F(TokvProgram, ArchivesMatchTheFixtures) {
