@@ -303,12 +303,16 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   runChp = chp;
   std::vector<unsigned> chars = runChars(g, fc, fcEnd, (word97 && isUnicode) || g->isFarEast);
   bool cellEnd = false;
-  // A cell mark that ends a paragraph its properties put in no table: it ends the
-  // paragraph, and the document is marked damaged.
-  if ((mode == W6_RUN_PARA || mode == W6_RUN_SECTION) && !chars.empty() && chars.back() == 7) {
-    g->damaged = true;
-    chars.back() = 13;
-  }
+  // A cell mark ends the paragraph of a cell. One amid a paragraph, or at the end
+  // of a paragraph that its properties put in no table, belongs to no row: the
+  // document is damaged. The mark ends the paragraph where it stands last and
+  // breaks the line elsewhere, so that the cells' texts stay apart.
+  if (mode == W6_RUN_INNER || mode == W6_RUN_PARA || mode == W6_RUN_SECTION)
+    for (size_t i = 0; i < chars.size(); ++i)
+      if (chars[i] == 7) {
+        g->damaged = true;
+        chars[i] = i + 1 == chars.size() && mode != W6_RUN_INNER ? 13 : 0x0B;
+      }
   auto trim = [&chars](std::initializer_list<unsigned> set) {
     while (!chars.empty() && std::find(set.begin(), set.end(), chars.back()) != set.end()) chars.pop_back();
   };

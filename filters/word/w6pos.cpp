@@ -45,6 +45,9 @@ int32_t findPfc(FilterGlobal* g, int32_t fc, int32_t* paraEnd, W6Papx* holder, i
   }
   *paraEnd = -1;
   if (!cursor) W6Error(g, w97 ? "FindPFc: could not find para begin" : "W6FindPFc: could not find para begin");
+  // Text that no paragraph run covers (its formatting pages lost or cut): the
+  // paragraph ends at its mark in the text, and the document is damaged.
+  g->damaged = true;
   FindParaEnd(g, cursor, fc, paraEnd);
   return *paraEnd;
 }

@@ -446,10 +446,9 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   const bool Q = P && !A;
   int date = 0;
   XlsDumpStyle(format, Q ? 1 : 0, &line, row, column, &date, st);
-  // The dump's reader takes a formula's last value as it stands, where it moves a
-  // date cell's number up past the 29 February that Excel counts: a date result
-  // gets only the move of the 1904 system.
-  if (date && kind == NUMBER) value = XlsDate1900(value, st);
+  // A date result is the same day as the date cells it comes from: it takes their
+  // serial rules, the 1904 move and the leap day of 1900 left out.
+  if (date && kind == NUMBER) value = XlsDateSerial(value, st);
   line += cell;
   line += Q ? XLT(": Problem in formula:  Value (") : st->sharedFormula ? ". " : "; ";
   std::string V;

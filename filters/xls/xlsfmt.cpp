@@ -386,10 +386,8 @@ void XlsDumpStyle(int format, int textFlag, std::string* out, int row, int colum
   if (dateFlag) *dateFlag = cached.date;
 }
 
-double XlsDate1900(double value, XlsFilterState* st) { return st->date1904 ? value + 1462 : value; }
-
 double XlsDateSerial(double value, XlsFilterState* st) {
-  value = XlsDate1900(value, st);
+  if (st->date1904) value += 1462;
   if (value > 59) value -= 1;
   return value;
 }

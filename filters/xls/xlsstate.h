@@ -326,8 +326,6 @@ int XlsPrintCell(int format, int column, int row, double value, XlsFilterState* 
 // A serial date of Excel as the spreadsheet counts it (the 1904 system moved, the
 // missing 29 February 1900 taken out).
 double XlsDateSerial(double value, XlsFilterState* st);
-// The same serial in the 1900 system only, as a formula's last value is written.
-double XlsDate1900(double value, XlsFilterState* st);
 int XlsModifyFontList(XlsFilterState* st);
 void XlsWriteTypefaces(XlsFilterState* st);
 

@@ -444,13 +444,6 @@ void xlsRowsTo(int row) {
   L->xlsWrap = false;
 }
 
-// The error code of a value the older Excel writer keeps as one.
-int xlsErrorCode(const std::string& T, bool textRoute) {
-  if (T == "ERROR" || (textRoute ? T == "PENDING" || T == "CIRCULAR" : T == "OBSOLETE")) return 36;
-  if (T == "NA") return 42;
-  return 0;
-}
-
 // Returns true when the line was a cell line (handled or reported), false when it
 // is to be read as a document record.
 bool cellLine(std::string& line) {
@@ -683,8 +676,8 @@ bool cellLine(std::string& line) {
         if (xlsMember) KvToXLSArrayElem(row, col, xlsXF, N, *xlsMember);
         else if (!formula) KvToXLSValue(row, col, xlsXF, N);
       } else if (formula) {
-        if (!xlsText(T)) xlsCode = xlsErrorCode(T, true);
-      } else if (T != "OBSOLETE" && !xlsErrorCode(T, true)) {
+        if (!xlsText(T)) xlsCode = XlsErrorCode(T, true);
+      } else if (T != "OBSOLETE" && !XlsErrorCode(T, true)) {
         KvToXLSLabel(row, col, xlsXF, T.c_str());
       }
     }
@@ -762,7 +755,7 @@ bool cellLine(std::string& line) {
       DIFputtext(difText(T[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
     } else if (xlsHere) {
-      if (!xlsText(T)) xlsCode = xlsErrorCode(T, false);
+      if (!xlsText(T)) xlsCode = XlsErrorCode(T, false);
       if (!formula) KvToXLSLabel(row, col, xlsXF, T.c_str());
     } else if (lotHere) {
       lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;

@@ -81,6 +81,10 @@ std::string number(double v) {
   return text;
 }
 
+// A date-styled formula's last value counts as a date constant does in the dump:
+// without the worksheet's leap day of 1900.
+double dumpSerial(double v, bool date) { return date && v > 59 ? v - 1 : v; }
+
 // Byte-code reader bounded by the formula's length.
 struct Code {
   const unsigned char* p;
@@ -673,9 +677,14 @@ std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file
   ReadTREAL(body + 4, &v, &special);
   bool problem = false;
   const std::string formula = LotWK3DecodeFormula(body + 14, length - 14, cell, &problem);
+  LotCellFormat format;
+  LotWK3GetCellFRMT(cell, &format);
+  std::string attrs;
+  bool date = false;
+  LotWK3DumpFRMT(&attrs, format, 0, &date, problem);
   std::string value;
   switch (special) {
-    case 0: value = number(v); break;
+    case 0: value = number(dumpSerial(v, date)); break;
     case 1: value = ""; break;
     case 2: value = "ERROR"; break;
     case 3: value = "NA"; break;
@@ -687,11 +696,6 @@ std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file
     }
     default: value = "0.0";
   }
-  LotCellFormat format;
-  LotWK3GetCellFRMT(cell, &format);
-  std::string attrs;
-  bool date;
-  LotWK3DumpFRMT(&attrs, format, 0, &date, problem);
   char address[32];
   Cellrepr(cell.sheet, 0, cell.column, 0, cell.row, 0, address, '!');
   return cellLine(attrs, address, value, formula, problem);
@@ -709,9 +713,13 @@ std::string LotFormula(FILE* file, int version) {
   bool problem = false;
   const std::string formula = LotWK1DecodeFormula(c.p, c.remaining(), column, row, version, &problem);
   c.p = c.end;
+  std::string attrs;
+  bool date = false;
+  if (problem) attrs = "('DN||) ";
+  else LotDumpstyle(&attrs, format, 0, &date);
   std::string value;
   switch (kind) {
-    case 0: value = number(v); break;
+    case 0: value = number(dumpSerial(v, date)); break;
     case 1: value = "ERR#NUM"; break;
     case 2: value = "NA"; break;
     default: {
@@ -720,10 +728,6 @@ std::string LotFormula(FILE* file, int version) {
       value = !found ? "\"\"" : problem ? text : "\"" + text + "\"";
     }
   }
-  std::string attrs;
-  bool date;
-  if (problem) attrs = "('DN||) ";
-  else LotDumpstyle(&attrs, format, 0, &date);
   char address[32];
   Cellrepr(0, 0, column, 0, row, 0, address, '!');
   return cellLine(attrs, address, value, formula, problem);

@@ -4,6 +4,7 @@
 // label and formula buffers and the 1284-byte row format body.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "imputil.h"
 #include "lotwrite.h"
 #include "sheetexp.h"
+#include "strfl.h"
 #include "wk3write.h"
 
 namespace expo {
@@ -52,6 +54,14 @@ const uint8_t KvToWK3Chars[96] = {
     0xE4, 0xA4, 0x95, 0xA2, 0x93, 0xE4, 0x94, 0xF6, 0x9B, 0x97, 0xA3, 0x96, 0x81, 0xEC, 0xE7, 0x98,
 };
 
+// A text's character that code page 850 cannot hold is named in the run's report.
+void reportStandIn(unsigned char lost, int row, int col) {
+  if (!lost) return;
+  char text[400];
+  std::snprintf(text, sizeof text, QuickGetStr(28696), lost);
+  Ermsg(text, linecount, row, col);
+}
+
 // A cell record body of its coordinate and the bytes; cut to the record buffer.
 void cellRecord(int opcode, int sheet, int row, int col, const std::string& rest) {
   uint8_t body[kCellBuffer];
@@ -63,9 +73,17 @@ void cellRecord(int opcode, int sheet, int row, int col, const std::string& rest
 
 }  // namespace
 
-void ConvertToGroup1(char* text) {
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
-    if (*p > 0xA0) *p = KvToWK3Chars[*p - 0xA0];
+unsigned char ConvertToGroup1(char* text) {
+  unsigned char lost = 0;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    if (*p >= 0xA0) {
+      *p = KvToWK3Chars[*p - 0xA0];
+    } else if (*p >= 0x80) {
+      if (!lost) lost = *p;
+      *p = '?';
+    }
+  }
+  return lost;
 }
 
 void WK3WriteRec(int opcode, const uint8_t* body, int length) {
@@ -168,7 +186,7 @@ void WK3WriteNonCellInfo(const char* path, const Wk3Settings& s) {
     WK3WriteRec(0x08, reinterpret_cast<const uint8_t*>(body.data()), int(body.size()));
   }
   for (NamedRange& n : NamedRanges) {
-    ConvertToGroup1(n.name.data());
+    reportStandIn(ConvertToGroup1(n.name.data()), n.range.first.row, n.range.first.col);
     if (n.name.size() > 15) n.name.resize(15);
     uint8_t u[26] = {};
     std::memcpy(u + 2, n.name.data(), n.name.size());
@@ -235,7 +253,7 @@ void WK3Value(int sheet, int row, int col, double value) {
 void WK3LabelCell(int sheet, int row, int col, const char* text, int align) {
   if (!*text) return;
   std::string t = text;
-  ConvertToGroup1(t.data());
+  reportStandIn(ConvertToGroup1(t.data()), row, col);
   const int a = align & 0x70;
   const std::string prefix = a == 0x20 ? "\x22" : a == 0x30 ? "\x5E" : a == 0x40 ? "\x27\x5C" : "\x27";
   std::string rest = prefix + t;
@@ -266,7 +284,11 @@ void WK3FormulaCell(int sheet, int row, int col, const char* formula, double val
   else WriteWK3TREAL(v, value);
   cellRecord(0x19, sheet, row, col,
              std::string(reinterpret_cast<char*>(v), 10) + std::string(reinterpret_cast<char*>(code), size_t(length)));
-  if (stringResult) cellRecord(0x1A, sheet, row, col, *stringResult ? stringResult : "  ");
+  if (stringResult) {
+    std::string t = *stringResult ? stringResult : "  ";
+    reportStandIn(ConvertToGroup1(t.data()), row, col);
+    cellRecord(0x1A, sheet, row, col, t);
+  }
 }
 
 void WK3eof() {

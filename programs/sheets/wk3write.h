@@ -35,6 +35,8 @@ void WK3FormulaCell(int sheet, int row, int col, const char* formula, double val
                     int kind);
 // The trailer and the end record, then a checked close (28680 on a failed write).
 void WK3eof();
-void ConvertToGroup1(char* text);
+// The text in place in code page 850, the worksheet's: a character that the page
+// cannot hold becomes "?". Returns the first such character, 0 when none.
+unsigned char ConvertToGroup1(char* text);
 
 }  // namespace expo

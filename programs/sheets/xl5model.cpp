@@ -812,10 +812,11 @@ void DoCellLine(const std::string& line) {
       } else {
         c->kind = XC_NUMBER;
         c->value = V;
+        // A date keeps its time of day, as every other target writes it.
         if ((style.style & 0x0F00) == 0x0800 && style.style >= 0) {
           if (N > 59 && !SSEXP.dateStandard) N += 1;
           char b[64];
-          std::snprintf(b, sizeof b, "%.0f", N);
+          std::snprintf(b, sizeof b, "%.15g", N);
           c->value = b;
         }
       }
@@ -828,6 +829,7 @@ void DoCellLine(const std::string& line) {
         if (!after) after = lineEnd;
         c->kind = XC_FORMULA_TEXT;
         c->value = content;
+        c->textResult = true;
       } else {
         c->kind = XC_FORMULA;
         const char* dbl = std::strstr(V, "  ");

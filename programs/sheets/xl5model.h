@@ -25,6 +25,7 @@ enum : int32_t { XC_NUMBER = 0, XC_LABEL = 1, XC_FORMULA = 2, XC_FORMULA_TEXT = 
 struct ExpCell {
   int32_t col = 0, kind = XC_NUMBER, style = 0;
   bool hasValue = false, hasFormula = false;
+  bool textResult = false;  // a formula's last value is a text (value holds it unquoted)
   std::string value, formula;
 };
 struct ExpRow {

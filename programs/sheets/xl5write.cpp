@@ -341,6 +341,12 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
     const int xf = GetXFIdxFromSPIdx(c.style);
     const double value = c.hasValue ? std::strtod(c.value.c_str(), nullptr) : 0.0;
     const char* formula = c.formula.c_str();
+    // A formula's last value of text or an error is kept as such: the record's
+    // result kind 2 with a STRING after it, or the error's code.
+    const char* text = c.textResult ? c.value.c_str() : nullptr;
+    const int result = c.textResult ? 2
+                       : c.hasValue ? std::max(XlsErrorCode(c.value, true), XlsErrorCode(c.value, false))
+                                    : 0;
     switch (c.kind) {
       case XC_NUMBER:
         record();
@@ -352,12 +358,9 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
         Xls5Write_Label(row.row, c.col, xf, c.value);
         break;
       case XC_FORMULA:
-        record();
-        KvToXLSFormula(row.row, c.col, formula, value, xf, nullptr, nullptr, 0, false, 0, 0);
-        break;
       case XC_FORMULA_TEXT:
         record();
-        KvToXLSFormula(row.row, c.col, formula, 0.0, xf, c.value.c_str(), nullptr, 2, false, 0, 0);
+        KvToXLSFormula(row.row, c.col, formula, text ? 0.0 : value, xf, text, nullptr, result, false, 0, 0);
         break;
       case XC_ARRAY:
         // The workbook has no array formulas here: each cell keeps its value.
@@ -369,13 +372,15 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
         const ShForm* s = GetShForm(std::atoi(formula));
         if (!s) {
           // Never registered: the cell keeps its value.
-          XlsNumber(row.row, c.col, xf, value);
+          if (text) Xls5Write_Label(row.row, c.col, xf, c.value);
+          else XlsNumber(row.row, c.col, xf, value);
           break;
         }
         LotRowOffset = row.row - s->row;
         LotColOffset = c.col - s->col;
         LotSheetOffset = sheet - s->sheet;
-        KvToXLSFormula(row.row, c.col, s->text.c_str(), value, xf, nullptr, nullptr, 0, true, s->row, s->col);
+        KvToXLSFormula(row.row, c.col, s->text.c_str(), text ? 0.0 : value, xf, text, nullptr, result, true, s->row,
+                       s->col);
         break;
       }
       default:

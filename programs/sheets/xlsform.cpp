@@ -363,4 +363,10 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
   return 0;
 }
 
+int XlsErrorCode(const std::string& T, bool textRoute) {
+  if (T == "ERROR" || (textRoute ? T == "PENDING" || T == "CIRCULAR" : T == "OBSOLETE")) return 36;
+  if (T == "NA") return 42;
+  return 0;
+}
+
 }  // namespace expo

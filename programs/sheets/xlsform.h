@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "xlsref.h"
@@ -40,5 +41,9 @@ namespace expo {
 // the reason. copied: the formula is a shared one copied from (baseRow, baseCol).
 int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, const char* stringValue,
                    const RangeRecord* array, int resultKind, bool copied, int baseRow, int baseCol);
+// The error code (36 #NUM!, 42 #N/A) of a dump value that a workbook keeps as an
+// error, 0 for any other; textRoute: the value has a date, time or text style,
+// where a pending or circular result counts as an error and an obsolete one not.
+int XlsErrorCode(const std::string& T, bool textRoute);
 
 }  // namespace expo

@@ -309,6 +309,10 @@ bool loadLine(SSX* ctx, const std::string& line) {
       unreadable = true;
     } else if (*end && ssLoadStyleIsDate(ctx, style)) {
       v = serial;
+    } else if (!r.dateNumbersStandard && ssLoadStyleIsDate(ctx, style) && v > 59) {
+      // An older dump counts a date result as it counts a date constant, without
+      // the leap day of 1900: both come back as the same day.
+      v += 1;
     }
   }
   Rng arrayRange{};

@@ -455,6 +455,27 @@ TEST(Kvmsw, FormattingThatDoesNotMatchTheTextIsReported) {
   EXPECT_EQ(1, convert(zeroed, (d / "zeroed.kw").string()).status);
 }
 
+// A table whose paragraphs' formatting pages were zeroed (the WordDocument
+// stream's second half): its text is covered by no paragraph run and its cell
+// marks by no row. The run says so and fails, writing every cell's words apart;
+// the intact file converts whole, with antiword's words.
+TEST(Kvmsw, TextThatNoParagraphRunCoversIsReported) {
+  const fs::path d = scratch();
+  std::string theirs = CommandOutput("antiword -m 8859-1.txt " + kData + "/w4_table.doc");
+  std::erase(theirs, '|');
+  ASSERT_EQ(35u, words(theirs).size()) << theirs;
+  const std::string whole = (d / "whole.kw").string(), zeroed = (d / "zeroed.kw").string();
+  Outcome o = convert(kData + "/w4_table.doc", whole);
+  ASSERT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(words(theirs), words(plainText(whole)));
+  o = convert(kData + "/w4_table.zeroed-half.doc", zeroed);
+  EXPECT_EQ(1, o.status);
+  EXPECT_NE(std::string::npos, o.err.find("formatting does not match its text; the part read is written")) << o.err;
+  ASSERT_TRUE(fs::exists(zeroed));
+  EXPECT_EQ(words(theirs), words(plainText(zeroed)));
+  EXPECT_EQ(std::string::npos, slurp(zeroed).find("^ah"));
+}
+
 // The character pages of drawtext.doc cut short before the text-box story, so the
 // story that a shape's text box reads ends the conversion: the box and the drawing's
 // shape list are freed on the way out (valgrind finds no block lost).

@@ -168,6 +168,26 @@ TEST_F(XlsBook, EveryCellReadsBackAsXlrdAndXls2csvReadIt) {
   }
 }
 
+// A date formula's last value counts as the date cells do: LibreOffice's MIN of
+// three dates is written as the smallest of them, and the spreadsheet reads both as
+// the day xlrd reads.
+TEST_F(XlsBook, DateResultsAreTheDayOfTheirDates) {
+  const fs::path book = fs::path(KV_TEST_DATA) / "lobook.xls", dump = dir / "lobook.ks";
+  RunResult r = Filter(book, dump);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadAll(dump);
+  EXPECT_NE(text.find(" A!A2: 46082\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" B!B1; 46082  =MIN(A:A2..A:A4)\n"), std::string::npos) << text;
+  EvalSheet sheet;
+  ASSERT_EQ(LoadPellum(sheet.ctx, dump.c_str(), 0, 0, 0), 0);
+  double first = 0;
+  for (const XlrdCell& c : Xlrd(book))
+    if (c.sheet == 1 && c.row == 0 && c.col == 1) first = c.number;
+  EXPECT_EQ(first, 46083);
+  EXPECT_DOUBLE_EQ(sheet.num("A2"), first);
+  EXPECT_DOUBLE_EQ(sheet.num("B:B1"), first);
+}
+
 // Function calls, references to other sheets and over sheets, a workbook name and a
 // filled column: after the spreadsheet reads the dump and recalculates, every cell
 // has the value the workbook caches, as xlrd reads it.

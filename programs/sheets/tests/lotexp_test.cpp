@@ -396,6 +396,27 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
             "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
 }
 
+// A worksheet in code page 850 holds no euro sign: LibreOffice's "20 €" reaches
+// Gnumeric's reader as "20 ?", never as another letter, and the error file names
+// the character. The accented letters come through as they are.
+TEST(ExportLotusGnumeric, Wk3CharactersOutsideItsCodePageAreNamed) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks",
+                              "-x" + std::string(KV_SHEETS_DATA) + "/s2_texts.lo.xls"});
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string err = ReadAll(dir / "err");
+  EXPECT_EQ(err.rfind("27885\n", 0), 0u) << err;
+  EXPECT_NE(err.find("The character \"\x80\" has no place in the worksheet's code page 850: \"?\" stands in for it"),
+            std::string::npos) << err;
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
+  const std::string back = ReadAll(dir / "back.csv");
+  EXPECT_NE(back.find("accents,\"Caf\xc3\xa9 Stra\xc3\x9f" "e 20 ? -- na\xc3\xafve\",Repeat\n"), std::string::npos) << back;
+  EXPECT_EQ(back.find("\xc3\x87"), std::string::npos) << back;  // no "Ç"
+}
+
 // libwps's wks2csv is a second Lotus reader: it lists each formula as it decodes
 // it, so references (relative ones above and to the left included), small
 // integers, operators and strings are checked there for both targets. It numbers

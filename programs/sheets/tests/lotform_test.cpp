@@ -135,6 +135,25 @@ TEST_F(LotusFormulas, TwoDimensionalCellsAndStringValues) {
   EXPECT_EQ(LotFormula(nullptr, 0x406), "(F2||) A!B1; \"\"  +\"a\"&\"b\"");
 }
 
+// A date-styled formula's last value counts as a date constant does in the dump:
+// without the worksheet's leap day of 1900.
+TEST_F(LotusFormulas, DateResultsCountAsDateConstants) {
+  // Format D1, cell A1, the value as a little-endian double, then the code of 2.
+  const struct {
+    Bytes value;
+    const char* want;
+  } cases[] = {{{0, 0, 0, 0, 0x10, 0x94, 0xE1, 0x40}, "; 35999.5  +2"},  // 36000.5
+               {{0, 0, 0, 0, 0, 0x80, 0x4D, 0x40}, "; 59  +2"}};
+  for (const auto& [value, want] : cases) {
+    Bytes body = {0x72, 0, 0, 0, 0};
+    body.insert(body.end(), value.begin(), value.end());
+    body.insert(body.end(), {4, 0, 5, 2, 0, 3});
+    LotbuffP = LotCursor{body.data(), body.data() + body.size()};
+    const std::string line = LotFormula(nullptr, 0x406);
+    EXPECT_NE(line.find(want), std::string::npos) << line;
+  }
+}
+
 TEST_F(LotusFormulas, AttributeTextsOfBothGenerations) {
   bool date = false;
   std::string text;

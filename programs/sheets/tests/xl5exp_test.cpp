@@ -125,9 +125,10 @@ TEST(Excel5Reader, CellLines) {
   } cases[] = {
       {"(DN||) A!A1: 12", XC_NUMBER, "12", nullptr},
       {"('DN||) A!A1: 12", XC_LABEL, "12", nullptr},
-      // A date is rounded to its day, and counts the workbook's leap day of 1900.
-      {"(D2||) A!A1: 36526.6", XC_NUMBER, "36528", nullptr},
+      // A date keeps its time of day, and counts the workbook's leap day of 1900.
+      {"(D2||) A!A1: 36526.6", XC_NUMBER, "36527.6", nullptr},
       {"(D2||) A!A1: 59", XC_NUMBER, "59", nullptr},
+      {"(D2||) A!A1: 0.5", XC_NUMBER, "0.5", nullptr},
       {"(DN||) A!B3; 7  +SUM(A1..A2)", XC_FORMULA, "7", "+SUM(A1..A2)"},
       {"(DN||) A!B3; ERR  +1/0", XC_FORMULA, "ERR", "+1/0"},
       {"(DN||) A!B3. 12.5  4", XC_SHARED, "12.5", "4"},
@@ -656,6 +657,41 @@ TEST(ExcelReadersXlrd, DatesKeepTheirDay) {
     ASSERT_EQ(rd.status, 0) << c.dump << rd.err;
     EXPECT_EQ(rd.out, c.days) << c.dump;
   }
+}
+
+// What a formula last gave and what a date holds reach the workbook as they are:
+// a date's time of day, an error result as the error, a text result as text, also
+// in the copies of a shared formula (LibreOffice's filled column through sheetimp).
+TEST(ExcelReadersXlrd, TimesOfDayErrorsAndTextResults) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "for r in range(s.nrows):\n"
+            "  for c in range(s.ncols):\n"
+            "    x = s.cell(r, c)\n"
+            "    if x.ctype: print('%s%d %s:%r' % (chr(65 + c), r + 1, xlrd.sheet.ctype_text[x.ctype], x.value))\n");
+  Converted c = convert(dir, std::string(kHead) +
+                                 "(D1|TF1,P10,|) A!A1: 45350.78125\n(D1|TF1,P10,|) A!A2: 0.5\n"
+                                 "(Gf|TF1,P10,|) A!A3; ERROR  =1/0\n(Gf|TF1,P10,|) A!A4; NA  =NA()\n");
+  ASSERT_EQ(c.run.status, 0) << c.run.err;
+  RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
+  ASSERT_EQ(rd.status, 0) << rd.err;
+  EXPECT_EQ(rd.out, "A1 xldate:45351.78125\nA2 xldate:0.5\nA3 error:36\nA4 error:42\n");
+
+  const std::string book = std::string(KV_SHEETS_DATA) + "/iftext.xls";
+  RunResult theirs = RunProgram({"/usr/bin/python3", dir / "rd.py", book});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  ASSERT_NE(theirs.out.find("B8 text:'neg'"), std::string::npos) << theirs.out;
+  RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "if.ks", "-x" + book});
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  RunResult exp = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "if.ks", "-x5" + (dir / "if.xls")});
+  ASSERT_EQ(exp.status, 0) << exp.err;
+  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "if.xls"});
+  ASSERT_EQ(rd.status, 0) << rd.err;
+  EXPECT_EQ(rd.out, theirs.out);
 }
 
 // LibreOffice reads the three targets of the same engine book: the values of the

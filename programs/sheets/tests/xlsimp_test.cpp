@@ -92,6 +92,21 @@ TEST(ExcelPeers, WorkbooksOfEveryVersionReadAsXlrdReadsThem) {
   }
 }
 
+// A date formula's last value counts as its dates do: the values that sheetexp
+// writes of LibreOffice's MIN of three dates are its smallest date's.
+TEST(ExcelPeers, DateResultsAreTheDayOfTheirDates) {
+  TempDir dir;
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "book.ks", "-x", XlsData("lobook.xls")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const RunResult e = RunProgram({Program("sheetexp"), Strfl(), "-E", dir / "err", "-a", dir / "book.ks",
+                                  "-V" + (dir / "book.csv")});
+  ASSERT_EQ(e.status, 0) << e.err;
+  const std::string csv = ReadAll(dir / "book.csv");
+  const std::string first = csv.substr(csv.find('\n') + 1, csv.find(',', csv.find('\n')) - csv.find('\n') - 1);
+  EXPECT_EQ(first, "46082") << csv;
+  EXPECT_NE(csv.find("\nFirst order," + first + "\n"), std::string::npos) << csv;
+}
+
 // A workbook embedded in a Word document: the cells of its sheet, and each missing
 // part of the way to it ends the import with its message.
 TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {

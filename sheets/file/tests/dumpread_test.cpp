@@ -341,12 +341,15 @@ TEST(Reader, CachedValuesOfDateStyledFormulas) {
   ASSERT_NE(GetValidDate(probe.ctx, "1/2/2000", &serial, &style), 0);
   struct Case { const char* line; int kind; double value; const char* text; };
   // Values-only: a date text reads as its date, an unreadable one in a date-styled
-  // cell as text; elsewhere the leading number counts.
+  // cell as text; elsewhere the leading number counts. A date serial of a dump
+  // without standard date numbers gains the leap day of 1900, as a constant does.
   const Case cases[] = {
       {"(D1||) A!A1; 1/2/2000  =1", SS_KIND_NUMBER, serial, nullptr},
       {"(D1||) A!A1; 5xyz  =1", SS_KIND_TEXT, 0, "5xyz"},
       {"(DN||) A!A1; 5xyz  =1", SS_KIND_NUMBER, 5, nullptr},
-      {"(D1||) A!A1; 36000  =1", SS_KIND_NUMBER, 36000, nullptr},
+      {"(D1||) A!A1; 36000  =1", SS_KIND_NUMBER, 36001, nullptr},
+      {"(D1||) A!A1; 59  =1", SS_KIND_NUMBER, 59, nullptr},
+      {"(DN||) A!A1; 36000  =1", SS_KIND_NUMBER, 36000, nullptr},
   };
   for (const Case& c : cases) {
     DumpDoc d;
