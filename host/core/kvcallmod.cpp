@@ -8,6 +8,7 @@
 
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
+#include "kvmsgcat.h"
 #include "kvhostsvc.h"
 #include "kvmodules.h"
 #include "kvregistry.h"
@@ -90,7 +91,7 @@ void callerMain(int, char**) {
 
 int KvCallReport(const KelCallError& e) {
   std::fflush(stdout);
-  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
+  std::fprintf(stderr, "error %d: %s", e.code, KvErrorText(e.code, e.text).c_str());
   if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
   std::fprintf(stderr, "\n");
   return 1;

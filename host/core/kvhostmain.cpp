@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "kvbuiltins.h"
+#include "kvcallmod.h"
 #include "kvdatafile.h"
 #include "kvdisplaypart.h"
 #include "kvfilter.h"
@@ -81,13 +82,6 @@ bool CallInModule(const ModuleCall& call, KelData args, KelData* result, KelCall
   return KelCallPackageMacro(asMacro, args, result, error);
 }
 
-int Report(const KelCallError& e) {
-  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
-  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
-  std::fprintf(stderr, "\n");
-  return 1;
-}
-
 int (*gModuleCallMain)(int, char**) = nullptr;
 
 }  // namespace
@@ -129,13 +123,13 @@ int kvmain(int argc, char** argv) {
     KelData readBack;
     bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, &readBack, &error);
     KvFreeData(readArgs);
-    if (!ok) return Report(error);
+    if (!ok) return KvCallReport(error);
     args = readBack;
   }
   KelData result;
   bool ok = builtin ? KelCallBuiltin(*builtin, args, &result, &error) : CallInModule(inModule, args, &result, &error);
   KvFreeData(args);
-  if (!ok) return Report(error);
+  if (!ok) return KvCallReport(error);
   char* text;
   int length;
   KelWriteDataToBuf(result, &text, &length);

@@ -136,6 +136,12 @@ const char* KvGetStr(int number) {
   return cat().last.c_str();
 }
 
+std::string KvErrorText(int code, const std::string& given) {
+  if (!given.empty()) return given;
+  const std::string* text = find(code);
+  return text ? *text : std::string();
+}
+
 void KvMsgCatReset(const char* path) {
   cat().path = path ? path : "";
   cat().loaded = false;

@@ -160,7 +160,7 @@ int KvRunMain(int argc, char** argv) {
     // A macro error that no built-in took ends the task with its code and text.
     KvTaskEnd(pid);
     std::fflush(stdout);
-    std::fprintf(stderr, "task status %d: error %d: %s\n", e.code, e.code, e.text.c_str());
+    std::fprintf(stderr, "task status %d: error %d: %s\n", e.code, e.code, KvErrorText(e.code, e.text).c_str());
     return 1;
   }
   KvTaskEnd(pid);

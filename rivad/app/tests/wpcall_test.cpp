@@ -766,7 +766,8 @@ TEST(WpCallProgram, AnUnreadableFileKeepsTheDocument) {
   const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   Ran r = call(doc, "WP_OPEN_FILE$ " + q(d.file("open.kel")), asNobody);
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("error 10265"), std::string::npos) << r.out;
+  // Told by the system's text of the error, which the catalogue does not hold.
+  EXPECT_NE(r.out.find("error 10265: Permission denied."), std::string::npos) << r.out;
   Ran info = call(doc, "WP_GET_FILE_INFO@ + WP_OPEN_FILE$ " + q(d.file("open.kel")), asNobody);
   EXPECT_NE(info.out.find("\"" + doc), std::string::npos) << info.out;
 }
