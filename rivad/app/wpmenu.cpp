@@ -689,7 +689,7 @@ int zoomTo(uintptr_t, const void* percent) {
 // Whether it ran.
 bool doItShowingFailure(WPX* wp, int code, KelData a1, KelData a2, const std::string& subject) {
   try {
-    WpKelDoIt(wp, code, a1, a2, KV_NULL, KV_NULL, KV_NULL);
+    KvFreeData(WpKelDoIt(wp, code, a1, a2, KV_NULL, KV_NULL, KV_NULL));
     return true;
   } catch (const KelMacroError& e) {
     const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
