@@ -45,7 +45,7 @@ void fill_gmap(GE* ge, CvtState* cvt, gmap* m, const BitPattern* pat, uint32_t f
   if (fg != bg && pat && pat->bits && pat->width > 0 && pat->height > 0) {
     for (int y = 0; y < m->height; y++)
       for (int x = 0; x < m->width; x++) {
-        const int px = x % pat->width, py = y % pat->height;
+        const int px = int((m->boxX + x) % pat->width), py = int((m->boxY + y) % pat->height);
         const bool on = pat->bits[int64_t(py) * pat->rowBytes + (px >> 3)] & (0x80 >> (px & 7));
         set_pixel(ge, cvt, x, y, 0, 0, nullptr, on ? fg : bg);
       }
@@ -83,13 +83,13 @@ struct Rotation {
 
 Rotation rotationOf(const gmap* m, int angle) {
   const double theta = -M_PI * angle / 180;
-  return Rotation{std::sin(theta), std::cos(theta), double(m->width / 2), double(m->height / 2)};
+  return Rotation{std::sin(theta), std::cos(theta), double(m->boxWidth / 2), double(m->boxHeight / 2)};
 }
 
 // The rotated corners' smallest y and their span.
 void rotatedSpan(const gmap* m, const Rotation& r, double* minY, double* span) {
   double lo = 1e300, hi = -1e300;
-  for (auto [x, y] : {std::pair{0, 0}, {m->width, 0}, {m->width, m->height}, {0, m->height}}) {
+  for (auto [x, y] : {std::pair{0, 0}, {m->boxWidth, 0}, {m->boxWidth, m->boxHeight}, {0, m->boxHeight}}) {
     double ox, oy;
     r.apply(x, y, &ox, &oy);
     lo = std::min(lo, oy);
@@ -99,10 +99,11 @@ void rotatedSpan(const gmap* m, const Rotation& r, double* minY, double* span) {
   *span = hi - lo;
 }
 
+// Each pixel of the map in the colour its place in the box gives.
 template <typename Colour>
 void paintEach(GE* ge, CvtState* cvt, gmap* m, Colour colour) {
   for (int y = 0; y < m->height; y++)
-    for (int x = 0; x < m->width; x++) set_pixel(ge, cvt, x, y, 0, 0, nullptr, colour(x, y));
+    for (int x = 0; x < m->width; x++) set_pixel(ge, cvt, x, y, 0, 0, nullptr, colour(m->boxX + x, m->boxY + y));
 }
 
 void fillGradient(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s, int kind, bool moved) {
@@ -115,20 +116,20 @@ void fillGradient(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s, int kind, b
     return;
   }
   const int angle = s.gradient3, offX = s.gradient1, offY = s.gradient2;
-  const int w = m->width, h = m->height;
+  const int w = m->boxWidth, h = m->boxHeight;
   switch (kind) {
     case 2:
       if (!moved) {
-        paintEach(ge, cvt, m, [&](int, int y) { return blend(bg, fg, y, h); });
+        paintEach(ge, cvt, m, [&](int64_t, int64_t y) { return blend(bg, fg, double(y), h); });
       } else {
         const Rotation r = rotationOf(m, angle);
         double minY, span;
         rotatedSpan(m, r, &minY, &span);
         const double shift = std::trunc(std::abs(offY) * span / 100);
         const double start = minY + (offY < 0 ? shift : 0), l = span - shift;
-        paintEach(ge, cvt, m, [&](int x, int y) {
+        paintEach(ge, cvt, m, [&](int64_t x, int64_t y) {
           double ox, oy;
-          r.apply(x, y, &ox, &oy);
+          r.apply(double(x), double(y), &ox, &oy);
           const double d = oy - start;
           return d < 1 ? bg : blend(bg, fg, d, l);
         });
@@ -138,8 +139,9 @@ void fillGradient(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s, int kind, b
       const double cx = moved ? std::trunc(w / 2 + (offX / 100.0) * (w / 2)) : w / 2;
       const double cy = moved ? std::trunc(h / 2 + (offY / 100.0) * (h / 2)) : h / 2;
       const double radius = std::trunc(std::sqrt(cx * cx + cy * cy));
-      paintEach(ge, cvt, m, [&](int x, int y) {
-        return blend(bg, fg, std::trunc(std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y))), radius);
+      paintEach(ge, cvt, m, [&](int64_t x, int64_t y) {
+        const double dx = cx - double(x), dy = cy - double(y);
+        return blend(bg, fg, std::trunc(std::sqrt(dx * dx + dy * dy)), radius);
       });
       return;
     }
@@ -151,8 +153,8 @@ void fillGradient(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s, int kind, b
                    a2 = di_extract_angle(icx, icy, w, h), a3 = di_extract_angle(icx, icy, 0, h);
       const double theta = -M_PI * angle / 180;
       const Rotation r{std::sin(theta), std::cos(theta), cx, cy};
-      paintEach(ge, cvt, m, [&](int x, int y) {
-        double px = x, py = y;
+      paintEach(ge, cvt, m, [&](int64_t x, int64_t y) {
+        double px = double(x), py = double(y);
         if (moved) r.apply(x, y, &px, &py);
         const double a = di_extract_angle(icx, icy, int(px), int(py));
         double d, l;
@@ -169,9 +171,9 @@ void fillGradient(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s, int kind, b
       double minY, span;
       rotatedSpan(m, r, &minY, &span);
       const double peak = std::trunc(0.5 * (offY / 100.0) * span + span / 2);
-      paintEach(ge, cvt, m, [&](int x, int y) {
+      paintEach(ge, cvt, m, [&](int64_t x, int64_t y) {
         double ox, oy;
-        r.apply(x, y, &ox, &oy);
+        r.apply(double(x), double(y), &ox, &oy);
         const double d = oy - minY;
         if (d == peak) return fg;
         if (d > peak) {
@@ -195,7 +197,7 @@ void fillTile(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s) {
     return;
   }
   if (s.bitmapDepth == 8 && map && map->count > 0) {
-    paintEach(ge, cvt, m, [&](int x, int y) {
+    paintEach(ge, cvt, m, [&](int64_t x, int64_t y) {
       const int v = rows[y % s.bitmapHeight][x % s.bitmapWidth];
       const uint32_t c = v < map->count ? cvt_get_rgb(map->entries[v]) : 0;
       return c == kRgbTransparent ? 0u : c;
@@ -241,12 +243,22 @@ int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* 
   const int64_t limitY = b ? std::max<int64_t>(b->clipHeight, b->height) + lineWidth : INT32_MAX;
   auto* m = static_cast<gmap*>(std::calloc(1, sizeof(gmap)));
   if (!m) return 1;
-  m->x = int32_t(std::max<int64_t>(minX - lineWidth / 2, INT32_MIN));
-  m->y = int32_t(std::max<int64_t>(minY - lineWidth / 2, INT32_MIN));
-  const int64_t w = std::min(maxX + lineWidth - minX + 1, limit - std::min<int64_t>(m->x, 0));
-  const int64_t h = std::min(maxY + lineWidth - minY + 1, limitY - std::min<int64_t>(m->y, 0));
+  // The shape's box, and of it what the raster can reach: however far a shape
+  // reaches past the raster, its map is no larger than the raster and a line's
+  // width around it.
+  const int64_t boxX = minX - lineWidth / 2, boxY = minY - lineWidth / 2;
+  const int64_t boxW = maxX + lineWidth - minX + 1, boxH = maxY + lineWidth - minY + 1;
+  const int64_t x0 = b ? std::max<int64_t>(boxX, -int64_t(lineWidth)) : boxX;
+  const int64_t y0 = b ? std::max<int64_t>(boxY, -int64_t(lineWidth)) : boxY;
+  const int64_t w = std::min(boxX + boxW, limit) - x0, h = std::min(boxY + boxH, limitY) - y0;
+  m->x = int32_t(std::clamp<int64_t>(x0, INT32_MIN, INT32_MAX));
+  m->y = int32_t(std::clamp<int64_t>(y0, INT32_MIN, INT32_MAX));
   m->width = int32_t(std::clamp<int64_t>(w, 1, INT32_MAX / 3));
   m->height = int32_t(std::clamp<int64_t>(h, 1, INT32_MAX));
+  m->boxX = x0 - boxX;
+  m->boxY = y0 - boxY;
+  m->boxWidth = int32_t(std::min<int64_t>(boxW, INT32_MAX));
+  m->boxHeight = int32_t(std::min<int64_t>(boxH, INT32_MAX));
   m->rowBytes = 3 * m->width;
   m->maskRowBytes = maskRowBytesFor(m->width);
   const int64_t dataSize = int64_t(m->rowBytes) * m->height, maskSize = int64_t(m->maskRowBytes) * m->height;

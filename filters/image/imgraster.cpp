@@ -268,8 +268,15 @@ void transfer_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int, void* d
 
 namespace {
 
+// The pixels transfer_pixel can paint: the raster, as far as it may grow.
+ImgReach rasterReach(const bmap* b) {
+  return {0, 0, int64_t(std::max(b->width, b->clipWidth)) - 1, int64_t(std::max(b->height, b->clipHeight)) - 1};
+}
+
 void fillSpan(GE* ge, CvtState* cvt, void*, int x0, int y0, int x1, int y1) {
-  if (cvt->fillMap) dline(ge, cvt, x0, y0, x1, y1, 1, 0, nullptr, 0, 0, transfer_pixel);
+  if (!cvt->fillMap || !cvt->raster) return;
+  const ImgReach reach = rasterReach(cvt->raster);
+  dline(ge, cvt, x0, y0, x1, y1, 1, 0, nullptr, 0, 0, transfer_pixel, &reach);
 }
 
 void freeColours(FillPattern& fp) {
@@ -305,11 +312,12 @@ void cvt_stroke_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, 
   gsetPathAttrFromAttr(ge, &t->attr, &fp);
   std::swap(fp.fill, fp.line);
   fp.fillFlags2 = uint8_t((fp.fillFlags2 & ~2) | ((fp.fillFlags2 & 4) ? 2 : 0));
+  const ImgReach reach = rasterReach(cvt->raster);
   if (create_gmap(ge, cvt, &fp, n, counts, lists, w) && cvt->fillMap)
     for (int i = 0; i < n; i++)
       for (int j = 1; j < counts[i]; j++)
         dline(ge, cvt, lists[i][j - 1].x, lists[i][j - 1].y, lists[i][j].x, lists[i][j].y, w, 0, dash, fg, bg,
-              transfer_pixel);
+              transfer_pixel, &reach);
   destroy_fillmap(ge, cvt);
   freeColours(fp);
 }

@@ -41,13 +41,17 @@ struct bmap {
 };
 
 // The fill map of one fill or stroke: the colour each pixel of the shape's box
-// would get, and a mask of the pixels the fill paints.
+// would get, and a mask of the pixels the fill paints. On a raster the map holds
+// only the part of the box the raster can reach: its first pixel lies (boxX, boxY)
+// into the box, which patterns and gradients are laid out over.
 struct gmap {
   int32_t x, y;  // raster pixels
   int32_t width, height;
   int32_t rowBytes, maskRowBytes;
   uint8_t* data;
   uint8_t* mask;
+  int64_t boxX, boxY;
+  int32_t boxWidth, boxHeight;
 };
 
 // The mask bytes of a row of pixels: one bit a pixel, in whole 16-bit words.

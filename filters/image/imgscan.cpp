@@ -2,6 +2,7 @@
 // the edges starting on it; an active edge advances by one addition a line.
 #include "imgscan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +118,43 @@ Edge* remove_dead_edges(Edge* head, int* active) {
   return head;
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// Moves a line's walk to its first step inside the reach and its end to its last
+// (false when no step is inside). After j steps the minor coordinate has moved
+// m(j) = floor((d0 + (j - 1) db) / da) + 1 times, since the error term stays in
+// [db - da, db); m only grows, so the steps inside form one run, found by halving.
+bool clipToReach(const ImgReach& r, bool alongX, int majorStep, int minorStep, int64_t da, int64_t db,
+                 int64_t* major, int64_t* minor, int64_t* majorEnd, int64_t* d) {
+  const int64_t d0 = *d, majorStart = *major, minorStart = *minor, n = majorStep * (*majorEnd - majorStart);
+  const auto moves = [&](int64_t j) {
+    const int64_t a = d0 + (j - 1) * db;
+    return (a >= 0 ? a / da : -((-a + da - 1) / da)) + 1;
+  };
+  const auto minorAt = [&](int64_t j) { return minorStart + minorStep * moves(j); };
+  const int64_t lo = alongX ? r.x0 : r.y0, hi = alongX ? r.x1 : r.y1;
+  const int64_t mlo = alongX ? r.y0 : r.x0, mhi = alongX ? r.y1 : r.x1;
+  // The steps whose major coordinate is inside.
+  int64_t first = std::max<int64_t>(majorStep > 0 ? lo - majorStart : majorStart - hi, 0);
+  int64_t last = std::min(majorStep > 0 ? hi - majorStart : majorStart - lo, n);
+  // The first of them not short of the minor range, then the first past it.
+  const auto firstWhere = [&](int64_t a, int64_t b, auto holds) {
+    while (a < b) {
+      const int64_t mid = a + (b - a) / 2;
+      if (holds(mid)) b = mid;
+      else a = mid + 1;
+    }
+    return a;
+  };
+  first = firstWhere(first, last + 1, [&](int64_t j) { return minorStep >= 0 ? minorAt(j) >= mlo : minorAt(j) <= mhi; });
+  last = firstWhere(first, last + 1, [&](int64_t j) { return minorAt(j) < mlo || minorAt(j) > mhi; }) - 1;
+  if (first > last) return false;
+  *major = majorStart + majorStep * first;
+  *minor = minorAt(first);
+  *majorEnd = majorStart + majorStep * last;
+  *d = d0 + first * db - moves(first) * da;
+  return true;
+}
 
 }  // namespace
 
@@ -136,7 +173,35 @@ int pgon_fill(GE* ge, CvtState* cvt, void* context, int n, const int* counts, Po
   if (maxRows >= 0 && ymax > maxRows) ymax = maxRows;
   Edge* active = nullptr;
   int nactive = 0;
-  for (int y = ymin; y < ymax; y++) {
+  int y = ymin;
+  if (maxRows >= 0 && y < 0 && y < ymax) {
+    // Rows above the raster make no spans: the edges that reach row 0 are moved
+    // there at once, however far above it they start.
+    Edge** tail = &active;
+    while (buckets && buckets->edges && buckets->y < 0) {
+      for (Edge* e = buckets->edges; e;) {
+        Edge* next = e->next;
+        const int64_t rows = -int64_t(e->y);
+        if (e->count > rows) {
+          e->x += e->slope * double(rows);
+          e->count = int32_t(e->count - rows);
+          e->next = nullptr;
+          *tail = e;
+          tail = &e->next;
+          nactive++;
+        } else {
+          std::free(e);
+        }
+        e = next;
+      }
+      Bucket* done = buckets;
+      buckets = buckets->next;
+      std::free(done);
+    }
+    active = bsort(active);
+    y = 0;
+  }
+  for (; y < ymax; y++) {
     if (buckets && buckets->edges && buckets->y == y) {
       Edge** tail = &active;
       while (*tail) tail = &(*tail)->next;
@@ -163,21 +228,24 @@ int pgon_fill(GE* ge, CvtState* cvt, void* context, int n, const int* counts, Po
 }
 
 void dline(GE* ge, CvtState* cvt, int x1, int y1, int x2, int y2, int width, int flag, void* dash, uint32_t fg,
-           uint32_t bg, ImgPlotFn plot) {
+           uint32_t bg, ImgPlotFn plot, const ImgReach* reach) {
   if (fg == kImgTransparent && bg == kImgTransparent) return;
-  const int ax = 2 * std::abs(x2 - x1), ay = 2 * std::abs(y2 - y1);
-  const int sx = sign(x2 - x1), sy = sign(y2 - y1);
-  int x = x1, y = y1;
+  const int64_t ax = 2 * std::abs(int64_t(x2) - x1), ay = 2 * std::abs(int64_t(y2) - y1);
+  const int sx = sign(int64_t(x2) - x1), sy = sign(int64_t(y2) - y1);
+  int64_t x = x1, y = y1;
   // Step along the major axis (x when strictly longer), the minor one when the
   // error term says so.
   const bool alongX = ax > ay;
-  int& major = alongX ? x : y;
-  int& minor = alongX ? y : x;
-  const int majorEnd = alongX ? x2 : y2, majorStep = alongX ? sx : sy, minorStep = alongX ? sy : sx;
-  const int da = alongX ? ax : ay, db = alongX ? ay : ax;
-  int d = db - da / 2;
+  int64_t& major = alongX ? x : y;
+  int64_t& minor = alongX ? y : x;
+  int64_t majorEnd = alongX ? x2 : y2;
+  const int majorStep = alongX ? sx : sy, minorStep = alongX ? sy : sx;
+  const int64_t da = alongX ? ax : ay, db = alongX ? ay : ax;
+  int64_t d = db - da / 2;
+  if (reach && da > 0 && !clipToReach(*reach, alongX, majorStep, minorStep, da, db, &major, &minor, &majorEnd, &d))
+    return;
   for (;;) {
-    plot(ge, cvt, x, y, width, flag, dash, fg, bg);
+    plot(ge, cvt, int(x), int(y), width, flag, dash, fg, bg);
     if (major == majorEnd) return;
     if (d >= 0) {
       minor += minorStep;

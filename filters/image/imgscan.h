@@ -20,10 +20,18 @@ using ImgPlotFn = void (*)(GE* ge, CvtState* cvt, int x, int y, int width, int f
 
 // Fills the n point lists (counts[i] points each, a closed outline repeating its
 // first point) as one even-odd polygon; spans at or below maxRows (the raster's
-// height; negative: no limit) are not produced. 0, or 1 when memory ran out.
+// height; negative: no limit) are not produced, nor with a limit those above row
+// 0, however many. 0, or 1 when memory ran out.
 int pgon_fill(GE* ge, CvtState* cvt, void* context, int n, const int* counts, Point* const* lists, ImgSpanFn span,
               int maxRows);
+// The pixels a plot can reach: x from x0 to x1, y from y0 to y1, both included.
+struct ImgReach {
+  int64_t x0, y0, x1, y1;
+};
+
 // Plots every point from (x1, y1) to (x2, y2), both ends included; nothing when
-// both colours are transparent.
+// both colours are transparent. With a reach, the points outside it are stepped
+// over without being plotted, at no cost for their number: the points plotted
+// are those the whole line would plot there.
 void dline(GE* ge, CvtState* cvt, int x1, int y1, int x2, int y2, int width, int flag, void* dash, uint32_t fg,
-           uint32_t bg, ImgPlotFn plot);
+           uint32_t bg, ImgPlotFn plot, const ImgReach* reach = nullptr);

@@ -59,9 +59,30 @@ TEST(ImgScan, SlopedEdgesTruncateAndRasterHeightClamps) {
   ASSERT_EQ(s.rows.size(), 20u);
   EXPECT_EQ(s.rows[3], (std::vector<int>{0, 1, 3}));  // 0.5 x 3 = 1.5 truncated
   Spans clamped = fill({rect(0, -5, 4, 50)}, 8);
-  ASSERT_EQ(clamped.rows.size(), 13u);  // rows above 0 pass, none at 8 or below
-  EXPECT_EQ(clamped.rows.front()[2], -5);
+  ASSERT_EQ(clamped.rows.size(), 8u);  // with a raster, no row above 0 and none at 8 or below
+  EXPECT_EQ(clamped.rows.front()[2], 0);
   EXPECT_EQ(clamped.rows.back()[2], 7);
+}
+
+// Edges that start above the raster reach its first row where the walk down to it
+// would have brought them, however far above they start.
+TEST(ImgScan, RowsAboveTheRasterAreSkippedAsIfWalked) {
+  const std::vector<std::vector<Point>> shapes[] = {
+      {{{3, -100000}, {90, 40}, {-7, 60}, {3, -100000}}},
+      {{{0, -7}, {33, 12}, {5, 30}, {0, -7}}, rect(-20, -90000, 10, 25)},
+      {{{50, -3}, {60, 0}, {40, 5}, {50, -3}}},
+  };
+  for (const auto& shape : shapes) {
+    Spans all = fill(shape), limited = fill(shape, 50);
+    std::vector<std::vector<int>> want;
+    for (auto& r : all.rows)
+      if (r[2] >= 0 && r[2] < 50) want.push_back(r);
+    EXPECT_EQ(limited.rows, want);
+  }
+  // Two billion rows above: the right edge is just short of x 100 on every row.
+  Spans far = fill({{{0, -2000000000}, {100, 100}, {0, 100}, {0, -2000000000}}}, 50);
+  ASSERT_EQ(far.rows.size(), 50u);
+  for (int y = 0; y < 50; y++) EXPECT_EQ(far.rows[size_t(y)], (std::vector<int>{0, 99, y}));
 }
 
 TEST(ImgScan, DlineCases) {
@@ -83,4 +104,34 @@ TEST(ImgScan, DlineCases) {
   plotted.clear();
   dline(nullptr, nullptr, 0, 0, 5, 5, 1, 0, nullptr, kImgTransparent, kImgTransparent, collectPoint);
   EXPECT_TRUE(plotted.empty());
+}
+
+// Within a reach a line plots the points its whole walk plots there, and only
+// those, whichever way it runs; a line far outside plots nothing.
+TEST(ImgScan, DlineWithinAReach) {
+  const ImgReach reach{0, 0, 99, 49};
+  const int lines[][4] = {
+      {-3000000, 10, 80, 30},  {80, 30, -3000000, 10}, {-50, -20, 150, 70},  {150, 70, -50, -20},
+      {10, -3000000, 40, 30},  {40, 30, 10, -3000000}, {-5, 60, 120, -40},    {0, 0, 99, 49},
+      {20, 10, 20, 10},        {-10, 25, 200, 25},     {30, -10, 30, 2000000}, {-100, -100, -1, 2000},
+      {200, 60, 300, 2000000}, {5, 49, 3000000, 50},
+  };
+  for (const auto& l : lines) {
+    plotted.clear();
+    dline(nullptr, nullptr, l[0], l[1], l[2], l[3], 1, 0, nullptr, 0, kImgTransparent, collectPoint);
+    std::vector<std::pair<int, int>> want;
+    for (auto [x, y] : plotted)
+      if (x >= reach.x0 && x <= reach.x1 && y >= reach.y0 && y <= reach.y1) want.push_back({x, y});
+    plotted.clear();
+    dline(nullptr, nullptr, l[0], l[1], l[2], l[3], 1, 0, nullptr, 0, kImgTransparent, collectPoint, &reach);
+    EXPECT_EQ(plotted, want) << l[0] << "," << l[1] << " to " << l[2] << "," << l[3];
+  }
+  // From two billion pixels left of the reach: one point a column across it.
+  plotted.clear();
+  dline(nullptr, nullptr, -2000000000, 0, 99, 40, 1, 0, nullptr, 0, kImgTransparent, collectPoint, &reach);
+  ASSERT_EQ(plotted.size(), 100u);
+  for (int x = 0; x < 100; x++) {
+    EXPECT_EQ(plotted[size_t(x)].first, x);
+    EXPECT_GE(plotted[size_t(x)].second, 39);
+  }
 }

@@ -396,6 +396,18 @@ TEST_F(Gfx, ScanConversionSizes) {
 
 // A text whose measures are the largest numbers a document holds is drawn, or
 // refused, without its sums leaving 32 bits (the sanitizer build stops at them).
+// A metafile curve with one control point 1.5 billion units off the page (from
+// LibreOffice, tests/data/README) is drawn at the cost of the picture it crosses:
+// under a ceiling of two seconds of processor time, which the rows and columns of
+// the distance took twice over, it converts; the picture is the drawing's size.
+TEST_F(Gfx, AFarCurveCostsWhatThePictureCosts) {
+  const std::string in = std::string(KV_TEST_DATA) + "/emf-bez-1500000000.emf";
+  EXPECT_EQ(std::system(("cd " + dir + " && ulimit -t 2 && " + kBin + " -s " + kSuite + " -i emf -o png " + in +
+                         " out.png 2>err.txt").c_str()), 0)
+      << readFile(p("err.txt"));
+  EXPECT_EQ(sh("identify -format '%wx%h' out.png"), "535x327");
+}
+
 TEST_F(Gfx, TextOfExtremeMeasures) {
   for (const char* words : {"XYOFFS <2147483647 2147483647>", "SUBSUP <-2147483647 2147483647>", "SCALE 2147483647",
                             "SIZE 2147483647", "PARA <2147483647 2147483647 2147483647 1 2147483647>",
