@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "cvtimage.h"
 #include "cvtstate.h"
 #include "gedoc.h"
+#include "imtext.h"
 #include "kgwrite.h"
 #include "mlread.h"
 
@@ -23,7 +25,53 @@ int readText(GE* ge, const char* text, size_t length) {
   return result;
 }
 
+// The picture of a pixel-image document: the last thing of its page, an image.
+const ImageData* pageImage(GE* ge) {
+  const GroupData* g = geMembers(ge->paintList);
+  const thing* t = g && g->count > 0 ? g->members[g->count - 1] : nullptr;
+  return t && t->kind == IMAGE ? static_cast<const ImageData*>(t->data) : nullptr;
+}
+
+// The document in its own form: a pixel-image document (format code 4) holding its
+// picture in the suite bitmap's text form, every other in the graphics text.
+int writeDocument(GE* ge, const GeFileRec* rec, CvtState* st, uint8_t** buffer, int* length) {
+  const ImageData* im = rec->docClass == 4 ? pageImage(ge) : nullptr;
+  if (!im) return grWrite(ge, st, buffer, length);
+  const ImHotspot none;
+  struct Picture {
+    const ImageData* im;
+    const ImHotspot* hotspot;
+  } picture{im, &none};
+  return kgWriteOut(ge, st, buffer, length, [](GE* g, CvtState* s, void* p) {
+    const auto* pic = static_cast<const Picture*>(p);
+    imWriteTextBody(g, s, pic->im, *pic->hotspot);
+  }, &picture);
+}
+
 }  // namespace
+
+int GEOpenRaster(GE* ge, GeFileRec* rec, FILE* file, const AFileInfo& info,
+                 bool (*fits)(int64_t width, int64_t height, int depth)) {
+  CvtState st;
+  mlInit(ge, &st);
+  int result = 0;
+  try {
+    // The picture goes on the one page of a document set up as a graphics text with
+    // no sections would set it up: its defaults, its page and page origin.
+    cvtInitAttrs(ge, &st.curAttrs);
+    ResetGEstate(ge);
+    st.fileInfo = info;
+    mlInFinishUp(ge, &st);
+    int depth = 0;
+    ImHotspot hotspot;
+    result = imReadText(ge, &st, file, info, &depth, &hotspot, fits);
+  } catch (const CvtEndOfInput& e) {
+    result = e.code;
+  }
+  mlCleanupCvt(ge, &st);
+  if (result == 0) rec->docClass = 4;
+  return result;
+}
 
 int GEOpenFile(GE* ge, GeFileRec*, FILE* file, int) {
   if (!file || std::fseek(file, 0, SEEK_SET) != 0) return kGrReadError;
@@ -49,12 +97,12 @@ int GCthimble(GE* ge, GeFileRec* rec, int direction, int, int) {
       result = kGrWriteNoFile;
     } else {
       std::snprintf(st.fileName, kCvtNameSize, "%s", rec->path);
-      result = grWrite(ge, &st, nullptr, nullptr);
+      result = writeDocument(ge, rec, &st, nullptr, nullptr);
     }
   } else {
     uint8_t* text = nullptr;
     int length = 0;
-    result = grWrite(ge, &st, &text, &length);
+    result = writeDocument(ge, rec, &st, &text, &length);
     if (result == 0) {
       gfree(ge, rec->text);
       rec->text = reinterpret_cast<char*>(text);

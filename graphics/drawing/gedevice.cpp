@@ -94,6 +94,15 @@ MadeRecords& recordsOf(const GE* ge) {
   return madeRecords().back();
 }
 
+// A record's pictures are the row lists of the document's named fills, which the
+// record only points at: the document frees them with its fill table, the record
+// goes without them.
+void freeRecord(FillPattern* record) {
+  if (!record) return;
+  record->fill.bitmap = record->line.bitmap = nullptr;
+  kvtFreeFillPattern(record);
+}
+
 }  // namespace
 
 void geForgetPathAttr(GE* ge) {
@@ -103,13 +112,13 @@ void geForgetPathAttr(GE* ge) {
     if (all[i].ge != ge) continue;
     for (auto& [inputs, record] : all[i].made) {
       kept |= record == ge->pathAttr;
-      kvtFreeFillPattern(record);
+      freeRecord(record);
     }
     all[i] = std::move(all.back());
     all.pop_back();
     break;
   }
-  if (!kept) kvtFreeFillPattern(ge->pathAttr);
+  if (!kept) freeRecord(ge->pathAttr);
   ge->pathAttr = nullptr;
 }
 
@@ -119,7 +128,7 @@ void gsetWin(GE* ge) {
     // The record in use was let go of or replaced elsewhere: it is no longer one of
     // ours, and the others go.
     for (auto& [inputs, record] : m.made)
-      if (record != m.current) kvtFreeFillPattern(record);
+      if (record != m.current) freeRecord(record);
     m.made.clear();
     m.current = nullptr;
   }
@@ -137,7 +146,7 @@ void gsetWin(GE* ge) {
   gsetPathAttrFromAttr(ge, &ge->devAttr, fresh);
   if (ge->renderFlags & 0x20) fresh->fillFlags |= 0x01;  // arrowheads being drawn
   if (m.made.size() >= kKeptRecords) {
-    kvtFreeFillPattern(m.made.front().second);
+    freeRecord(m.made.front().second);
     m.made.erase(m.made.begin());
   }
   m.made.emplace_back(now, fresh);

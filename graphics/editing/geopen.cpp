@@ -21,6 +21,7 @@
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gemerge.h"
+#include "gepxopen.h"
 #include "grlockfile.h"
 #include "gecodecread.h"
 #include "getemplate.h"
@@ -48,9 +49,17 @@ std::string firstLine(FILE* f) {
   return s;
 }
 
-// A current-form graphics document from the open file (closed here).
+// A picture of a suite bitmap is opened when the pixel editor can edit it.
+bool editable(int64_t width, int64_t height, int depth) {
+  return width <= 0xFFFFFF && height <= 0xFFFFFF && !pxSizeRefused(depth, int(width), int(height));
+}
+
+// A current-form graphics document, or a suite bitmap (a pixel-image document), from
+// the open file (closed here).
 int readCurrent(GE* ge, GeFileRec* rec, FILE* f, const AFileInfo& info, int passThrough) {
-  const int result = info.docType == A_DOC_GRAPHICS ? GEOpenFile(ge, rec, f, passThrough) : kGeOpenWrongKind;
+  const int result = info.docType == A_DOC_GRAPHICS  ? GEOpenFile(ge, rec, f, passThrough)
+                     : info.docType == A_DOC_RASTER ? GEOpenRaster(ge, rec, f, info, editable)
+                                                    : kGeOpenWrongKind;
   std::fclose(f);
   if (result == 0) rec->revision = info.version;
   return result;

@@ -24,6 +24,7 @@
 #include "grmacro.h"
 #include "grpkgnames.h"
 #include "gexfer.h"
+#include "geview.h"
 #include "kvhostsvc.h"
 #include "kvregistry.h"
 #include "kvmsgcat.h"
@@ -263,6 +264,8 @@ int colourByIndex(KelData args, const void*) {
   ThingAttr r{};
   taSet(r, kSlotWords[slot], index);
   SetAttrsForKel(ge, &r);
+  // The palette and the ribbon show the colour now chosen.
+  if (ge->shell) setPalette(ge, 0);
   return 0;
 }
 

@@ -317,6 +317,9 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   geSetupDrop(ge, f.work);
   ge->shell = f.shell;
   ge->workWidget = f.work;
+  // The window's status line shows what the host is told for it.
+  KvSetInfoLine(WindowIdFromShellWidget(f.shell),
+                [](void* status, const char* text) { KvStatusAreaSet(static_cast<GtkWidget*>(status), text); }, f.status);
   // The rulers show by their flag, the view buttons in presentations only: decided
   // before the shell is first sized.
   gtk_widget_show_all(f.buttonBar);
@@ -413,7 +416,10 @@ void geDestroyAppFrameWindow(GE* ge) {
   if (!f) return;
   KvGdkDeviceForget(f->work);
   KvSetWaitRepaint(ge->pid, nullptr, ge);
-  if (f->shell) gtk_widget_destroy(f->shell);
+  if (f->shell) {
+    KvSetInfoLine(WindowIdFromShellWidget(f->shell), nullptr, nullptr);
+    gtk_widget_destroy(f->shell);
+  }
   frames().erase(ge);
   ge->shell = nullptr;
   ge->workWidget = nullptr;
@@ -427,10 +433,6 @@ void geFramePushScroll(GE* ge) {
   setBar(f->vscroll, ge->scrollArea[3] - ge->scrollArea[1] + 1, ge->scrollPosY, ge->visibleH);
   setBar(f->hscroll, ge->scrollArea[2] - ge->scrollArea[0] + 1, ge->scrollPosX, ge->visibleW);
   f->updating = false;
-}
-
-void geFrameStatus(GE* ge, const char* text) {
-  if (Frame* f = frameOf(ge)) KvStatusAreaSet(f->status, text);
 }
 
 void geFramePaletteTool(GE* ge, int tool) {

@@ -20,8 +20,6 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
 void geDestroyAppFrameWindow(GE* ge);
 // The frame's scroll bars from the scroll state.
 void geFramePushScroll(GE* ge);
-// A text in the frame's status area.
-void geFrameStatus(GE* ge, const char* text);
 // Shows a tool as current on the palette.
 void geFramePaletteTool(GE* ge, int tool);
 // The palette's colour grid and the ribbon's colour, with the slot it shows.

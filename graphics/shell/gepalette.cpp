@@ -12,6 +12,8 @@
 #include "gedoc.h"
 #include "geframe.h"
 #include "gejava.h"
+#include "geribbon.h"
+#include "grattrkel.h"
 #include "xlt.h"
 #include "grmacro.h"
 #include "kvregistry.h"
@@ -62,11 +64,21 @@ std::string command(int window, const char* format, ...) {
   return std::to_string(window) + " " + words;
 }
 
+// The state last handed to the window's palette, one per graphic.
+std::unordered_map<const GE*, GePaletteState>& shown() {
+  static std::unordered_map<const GE*, GePaletteState> map;
+  return map;
+}
+GePaletteState& shownPalette(GE* ge) { return shown()[ge]; }
+
 }  // namespace
 
 GePaletteState& gePaletteState(GE* ge) { return states()[ge]; }
 
-void geForgetPalette(GE* ge) { states().erase(ge); }
+void geForgetPalette(GE* ge) {
+  states().erase(ge);
+  shown().erase(ge);
+}
 
 int ge_percent_ix(GE*, int percentage) {
   // Tenths of a percent, compared in twentieths so that the half steps stay exact.
@@ -111,8 +123,17 @@ void paletParts(GE* ge) {
 }
 
 void gSetPalette(GE* ge, const GePaletteState& state, int, int, int) {
-  if (&state != &gePaletteState(ge)) gePaletteState(ge) = state;
+  GePaletteState& kept = gePaletteState(ge);
+  // The ribbon follows a change of a colour or of the colour slot (the state kept by
+  // the window is the one shown, and is what the new one is measured against).
+  const bool coloursChanged = (state.flags & (kPalColours | kPalAll)) || state.slot != shownPalette(ge).slot ||
+                              state.fillFg != shownPalette(ge).fillFg || state.fillBg != shownPalette(ge).fillBg ||
+                              state.lineFg != shownPalette(ge).lineFg || state.lineBg != shownPalette(ge).lineBg ||
+                              state.shadow != shownPalette(ge).shadow;
+  if (&state != &kept) kept = state;
+  shownPalette(ge) = kept;
   if (!geIsRemote(ge) && state.tool >= 0) geFramePaletteTool(ge, state.tool);
+  if (coloursChanged) geShowSlotColor(ge);
   gJavaSetPalette(ge);
   gePaletteState(ge).flags &= uint8_t(~(kPalColours | kPalAll));
 }
@@ -121,7 +142,13 @@ void setPalette(GE* ge, int mode) {
   if (!ge->shell) return;
   GePaletteState& s = gePaletteState(ge);
   if (mode != 0) paletParts(ge);
-  if (mode != 1 && !(ge->modeFlags & kGeModePixels)) createPaletAttr(ge, &s, &ge->curAttr);
+  if (mode != 1 && !(ge->modeFlags & kGeModePixels)) {
+    // The current attributes: the marked things', else the edited text's, else the
+    // document's.
+    ThingAttr current{};
+    GetAttrsForKel(ge, &current);
+    createPaletAttr(ge, &s, &current);
+  }
   s.tool = ge->tool;
   if (ge->modeFlags & kGeModePixels) s.flags |= kPalPixel;
   else s.flags &= uint8_t(~kPalPixel);
@@ -207,7 +234,6 @@ void geRunButtonCommand(GE* ge, const std::string& command) {
   doBeep(ge);
   const std::string text = std::string(XLT("This command is not available: ")) + name;
   textMsg(ge, text.c_str());
-  geFrameStatus(ge, text.c_str());
 }
 
 int GEPaletteTask(const char* text) {

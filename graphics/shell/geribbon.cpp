@@ -12,6 +12,7 @@
 #include "geshell.h"
 #include "gejava.h"
 #include "geview.h"
+#include "grattrkel.h"
 #include "kvmsgcat.h"
 #include "pxstate.h"
 #include "xlt.h"
@@ -102,8 +103,11 @@ int geSlotColor(GE* ge, int slot) {
   static const int kWords[5] = {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_SHADOW_COLOR};
   if (slot < 0 || slot > 4) return -1;
   const int word = kWords[slot];
-  if (!(ge->curAttr.set[word / 8] & (1u << (word % 8)))) return -1;
-  return ge->curAttr.w[word];
+  // The current attributes: the marked things' (mixed colours unset), else the text
+  // being edited, else the document's.
+  ThingAttr current{};
+  GetAttrsForKel(ge, &current);
+  return taIsSet(current, word) ? current.w[word] : -1;
 }
 
 std::string geRibbonName(GE* ge, int index) {
@@ -119,17 +123,23 @@ void loadColormapIntoRibbon(GE* ge) {
     int rows = 0, columns = 0;
     geGridShape(int(items.size()), geColorListSquare(ge) ? 1 : 0, &rows, &columns);
     geFrameColors(ge, items, rows, columns);
-    const int colour = geSlotColor(ge, geFrameRibbonSlot(ge));
-    if (schemePath(ge)) {
-      // The slot's colour by its place among the scheme's colours and its scheme name.
-      const int index = colour < 0 ? -1 : getIndexFromColorIndex(ge, getColorScheme(ge), colour);
-      int ignored = -1;
-      geFrameRibbon(ge, index, index >= 0 ? schemeName(ge, index, &ignored) : std::string(XLT("Undefined")));
-    } else {
-      geFrameRibbon(ge, colour >= 0 && colour < int(items.size()) - 1 ? colour : -1, geRibbonName(ge, colour));
-    }
+    geShowSlotColor(ge);
   }
   gJavaSetColors(ge);
+}
+
+void geShowSlotColor(GE* ge) {
+  if (!ge->shell || geIsRemote(ge)) return;
+  const int colour = geSlotColor(ge, geFrameRibbonSlot(ge));
+  if (schemePath(ge)) {
+    // The slot's colour by its place among the scheme's colours and its scheme name.
+    const int index = colour < 0 ? -1 : getIndexFromColorIndex(ge, getColorScheme(ge), colour);
+    int ignored = -1;
+    geFrameRibbon(ge, index, index >= 0 ? schemeName(ge, index, &ignored) : std::string(XLT("Undefined")));
+  } else {
+    const cmap* map = listMap(ge);
+    geFrameRibbon(ge, map && colour >= 0 && colour < map->count ? colour : -1, geRibbonName(ge, colour));
+  }
 }
 
 int updateRibbon(GE* ge, int, int slot) {

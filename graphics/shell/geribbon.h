@@ -37,6 +37,8 @@ int geSlotColor(GE* ge, int slot);
 // The colour map the grid and the ribbon offer: the edited image's while pixel
 // editing, else the document's own (null when there is none).
 const struct cmap* listMap(GE* ge);
+// The ribbon shows the colour of its slot in the current attributes, by name.
+void geShowSlotColor(GE* ge);
 // The name the ribbon shows for a colour index: the entry's, "Undefined" beyond map 0.
 std::string geRibbonName(GE* ge, int index);
 // When the ribbon's slot is `slot`, it becomes the palette's colour slot and the

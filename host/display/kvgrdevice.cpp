@@ -259,13 +259,13 @@ NamedColor solidColour(const FillSlot& f) {
 }
 
 // A 1-bit picture of rows from the top, most significant bit first, as a stipple.
-GdkBitmap* stippleOf(GdkDrawable* w, const uint8_t* const* rows, const uint8_t* packed, int width, int height) {
+GdkBitmap* stippleOf(GdkDrawable* w, const uint8_t* packed, int width, int height) {
   const int rowBytes = (width + 7) / 8;
   // GDK's bitmaps take the least significant bit first.
   std::vector<gchar> bits(size_t(rowBytes) * size_t(height));
   for (int y = 0; y < height; y++)
     for (int b = 0; b < rowBytes; b++) {
-      const uint8_t v = rows ? rows[y][b] : packed[y * rowBytes + b];
+      const uint8_t v = packed[y * rowBytes + b];
       uint8_t r = 0;
       for (int k = 0; k < 8; k++)
         if (v & (0x80 >> k)) r |= uint8_t(1 << k);
@@ -274,10 +274,19 @@ GdkBitmap* stippleOf(GdkDrawable* w, const uint8_t* const* rows, const uint8_t* 
   return gdk_bitmap_create_from_data(w, bits.data(), width, height);
 }
 
-// An 8-bit named fill as a tile in the colours of its map, painted with a GC of its
+// A named fill shown in the colours of its own map: one of a byte a pixel that has
+// a map with colours. Any other, a byte a pixel whose map is missing among them, is
+// shown by the bits of its rows in the slot's two colours, as the converter paints
+// it.
+const cmap* tileMap(const FillSlot& f) {
+  const auto* map = static_cast<const cmap*>(f.bitmapCmap);
+  return f.bitmapDepth == 8 && map && map->count > 0 ? map : nullptr;
+}
+
+// A named fill of a colour map as a tile in its colours, painted with a GC of its
 // own: the fill's GC is clipped to the polygon, which the tile's corner lies outside.
 GdkPixmap* tileOf(GdkDrawable* w, const FillSlot& f) {
-  const auto* map = static_cast<const cmap*>(f.bitmapCmap);
+  const cmap* map = tileMap(f);
   const auto* const* rows = reinterpret_cast<const uint8_t* const*>(f.bitmap);
   GdkPixmap* tile = gdk_pixmap_new(w, f.bitmapWidth, f.bitmapHeight, -1);
   GdkGC* gc = gdk_gc_new(tile);
@@ -285,7 +294,7 @@ GdkPixmap* tileOf(GdkDrawable* w, const FillSlot& f) {
     for (int x = 0; x < f.bitmapWidth; x++) {
       const int entry = rows[y][x];
       GdkColor c{};
-      if (map && entry < map->count) {
+      if (entry < map->count) {
         const NamedColor& e = map->entries[entry];
         c.pixel = KvPixelFromCMYK(e.cyan, e.magenta, e.yellow, e.black, 255);
       } else {
@@ -332,17 +341,17 @@ void gradientFill(GdkDrawable* w, GdkGC* gc, const FillPattern& attr, const std:
   destroy_fillmap(nullptr, &cvt);
 }
 
-// A numbered pattern, stippled from the shape's box's corner: both colours, or only
-// the bits of the colour that is not transparent.
-void patternFill(GdkDrawable* w, GdkGC* gc, const FillSlot& f, int function, std::vector<GdkPoint>& p,
-                 const GdkRectangle& box) {
-  const BitPattern& pattern = *patternOf(f);
+// A two-colour pattern (a numbered one, or the bits of a named fill), stippled from
+// the shape's box's corner: both colours, or only the bits of the colour that is not
+// transparent.
+void patternFill(GdkDrawable* w, GdkGC* gc, const FillSlot& f, const BitPattern& pattern, int function,
+                 std::vector<GdkPoint>& p, const GdkRectangle& box) {
   const bool clearFore = cvt_get_rgb(f.foreColor) == kRgbTransparent, clearBack = cvt_get_rgb(f.backColor) == kRgbTransparent;
   if (clearFore && clearBack) return;
   std::vector<uint8_t> bits(pattern.bits, pattern.bits + size_t(pattern.rowBytes) * size_t(pattern.height));
   if (clearFore)
     for (uint8_t& b : bits) b = uint8_t(~b);
-  GdkBitmap* stipple = stippleOf(w, nullptr, bits.data(), pattern.width, pattern.height);
+  GdkBitmap* stipple = stippleOf(w, bits.data(), pattern.width, pattern.height);
   GdkColor fore = colourOf(clearFore ? f.backColor : f.foreColor, function), back = colourOf(f.backColor, function);
   gdk_gc_set_foreground(gc, &fore);
   gdk_gc_set_background(gc, &back);
@@ -370,20 +379,19 @@ void fillPolygon(GdkDrawable* w, std::vector<GdkPoint>& p, const FillPattern& at
   gdk_gc_set_clip_region(gc, region);
   gdk_region_destroy(region);
   if (f.patternKind == 0 && !(attr.fillFlags2 & 2)) {
-    patternFill(w, gc, f, function, p, box);
-  } else if (f.patternKind == 1 && !(attr.fillFlags2 & 2) && f.bitmapDepth != 8) {
-    GdkBitmap* stipple = stippleOf(w, reinterpret_cast<const uint8_t* const*>(f.bitmap), nullptr, f.bitmapWidth,
-                                   f.bitmapHeight);
-    GdkColor fore = colourOf(f.foreColor, function), back = colourOf(f.backColor, function);
-    gdk_gc_set_foreground(gc, &fore);
-    gdk_gc_set_background(gc, &back);
-    gdk_gc_set_stipple(gc, stipple);
-    gdk_gc_set_fill(gc, GDK_OPAQUE_STIPPLED);
-    gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
-    g_object_unref(stipple);
+    patternFill(w, gc, f, *patternOf(f), function, p, box);
+  } else if (f.patternKind == 1 && !(attr.fillFlags2 & 2) && !tileMap(f)) {
+    // The first bits of each row, as many as the fill is wide.
+    const auto* const* rows = reinterpret_cast<const uint8_t* const*>(f.bitmap);
+    BitPattern bits{0, nullptr, f.bitmapWidth, f.bitmapHeight, (f.bitmapWidth + 7) / 8, nullptr};
+    std::vector<uint8_t> packed(size_t(bits.rowBytes) * size_t(bits.height));
+    for (int y = 0; y < bits.height; y++) std::memcpy(&packed[size_t(y) * size_t(bits.rowBytes)], rows[y], size_t(bits.rowBytes));
+    bits.bits = packed.data();
+    patternFill(w, gc, f, bits, function, p, box);
   } else if (f.patternKind == 1 && !(attr.fillFlags2 & 2)) {
     GdkPixmap* tile = tileOf(w, f);
     gdk_gc_set_tile(gc, tile);
+    gdk_gc_set_ts_origin(gc, box.x, box.y);
     gdk_gc_set_fill(gc, GDK_TILED);
     gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
     g_object_unref(tile);

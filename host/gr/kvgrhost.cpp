@@ -20,7 +20,35 @@ std::map<int, StatusLine>& lines() {
   return *m;
 }
 
+// The widgets that show the status lines of windows on the screen.
+struct Shown {
+  void (*show)(void* data, const char* text);
+  void* data;
+};
+std::map<int, Shown>& shownLines() {
+  static auto* m = new std::map<int, Shown>;
+  return *m;
+}
+
+// The window's line as its widget shows it: without the mark that opens a status
+// text ("?t").
+void showLine(int window) {
+  const auto it = shownLines().find(window);
+  if (it == shownLines().end()) return;
+  const std::string& text = lines()[window].text;
+  it->second.show(it->second.data, text.compare(0, 2, "?t") == 0 ? text.c_str() + 2 : text.c_str());
+}
+
 }  // namespace
+
+void KvSetInfoLine(int window, void (*show)(void* data, const char* text), void* data) {
+  if (show) {
+    shownLines()[window] = {show, data};
+    showLine(window);
+  } else {
+    shownLines().erase(window);
+  }
+}
 
 int KvMetric() {
   const char* v = UPbyName("kvMetric");
@@ -57,11 +85,15 @@ std::vector<std::string> KvNoMapWindows(int task) {
   return it == noMapWindows().end() ? std::vector<std::string>{} : it->second;
 }
 
-void KvDirectInfoMessage(int window, const char* text) { lines()[window] = {text ? text : "", 0}; }
+void KvDirectInfoMessage(int window, const char* text) {
+  lines()[window] = {text ? text : "", 0};
+  showLine(window);
+}
 
 void KvDirectInfoCode(int window, int code) {
   const char* text = KvGetStr(code);
   lines()[window] = {text ? text : "", code};
+  showLine(window);
 }
 
 const char* KvLastInfoText(int window) {

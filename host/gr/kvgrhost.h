@@ -26,6 +26,10 @@ std::vector<std::string> KvNoMapWindows(int task);
 // The status line of a window: a text, or a message of the catalogue by number.
 void KvDirectInfoMessage(int window, const char* text);
 void KvDirectInfoCode(int window, int code);
+// The widget that shows a window's status line: show(data, text) is called with the
+// line's text now and whenever it changes, until the window's widget is set to none
+// (show null).
+void KvSetInfoLine(int window, void (*show)(void* data, const char* text), void* data);
 // What the status line of a window shows last: its text (empty for none) and, when
 // a catalogue message was shown last, its number (else 0).
 const char* KvLastInfoText(int window);

@@ -994,7 +994,8 @@ TEST_F(GraphicsModule, ATextBoxOpenedAndSavedKeepsAFrameAroundItsText) {
 }
 
 // A picture given to the host program opens as a pixel image whose editor the
-// built-ins reach in batch: marked, edited, inverted, asked for its state, saved.
+// built-ins reach in batch: marked, edited, inverted, asked for its state, saved as
+// a suite bitmap.
 TEST_F(GraphicsModule, TheHostProgramRunsThePixelEditorsBuiltInsOnAPicture) {
   const std::string png = dir + "/picture.png";
   ASSERT_EQ(std::system(("ppmpat -gingham2 16 12 | pnmquant 4 2>/dev/null | pnmtopng > " + png).c_str()), 0);
@@ -1013,17 +1014,16 @@ TEST_F(GraphicsModule, TheHostProgramRunsThePixelEditorsBuiltInsOnAPicture) {
   // Mark and edit answer nothing; then unmodified, the pen's colours and fill style,
   // the inversion, modified.
   EXPECT_EQ(run.out, "-\n-\n@1\n#0\n@3\n#1\n#0\n#0\n-\n@1\n#1\n") << run.err;
+  // Saved as the pixel image it is, a suite bitmap, whose pixels the inversion changed.
   const std::string before = readAll(dir + "/plain.im"), after = readAll(dir + "/inverted.im");
-  EXPECT_NE(before.find("END PICTURE"), std::string::npos);
-  EXPECT_NE(before.substr(before.find("COLORMAP")), after.substr(after.find("COLORMAP")));
+  EXPECT_EQ(before.rfind("*BEGIN RASTER", 0), 0u) << before.substr(0, 80);
+  EXPECT_NE(before.find("\nDATA"), std::string::npos);
+  EXPECT_NE(before.substr(before.find("WIDTH")), after.substr(after.find("WIDTH")));
 }
 
-// Printed by the print built-in in a task without a window, a page shows its things:
-// ghostscript finds marks where the drawing has them, in points from the sheet's
-// lower left corner (the line starts an inch in, the rectangle's top is 1.5 inch
-// down a letter sheet).
-TEST_F(GraphicsModule, TheHostProgramPrintsTheThingsOfAPage) {
-  const std::string ps = dir + "/page.ps";
+// The print built-in's argument file: every page of the document to the PostScript
+// file named, through the printer class "PostScript".
+std::string printArgs(const std::string& dir, const std::string& ps) {
   KelData job = KvMakeArray(11);
   job = KvAddStrToArray(job, 0, ps.c_str());
   job = KvAddStrToArray(job, 1, "ps");
@@ -1032,16 +1032,50 @@ TEST_F(GraphicsModule, TheHostProgramPrintsTheThingsOfAPage) {
   job = KvAddIntToArray(job, 6, 1);  // every page
   job = KvAddDataToArray(job, 9, KvMakeArray(0));
   for (int i : {2, 5, 7, 8, 10}) job = KvAddIntToArray(job, i, 0);
-  const std::string print = argFile(dir + "/print.kel", arr({KvMakeIntData(7099), KV_NULL, job}));
-  const Outcome run = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", KV_TEST_DATA "/three.kg", "KelbGraphicFuncs", print});
+  return argFile(dir + "/print.kel", arr({KvMakeIntData(7099), KV_NULL, job}));
+}
+
+// The marks ghostscript finds on a printed file's pages, in points from the sheet's
+// lower left corner; false when it finds none.
+bool inkBox(const std::string& ps, int box[4], std::string* said) {
+  *said = CommandOutput("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + ps + " 2>&1");
+  return std::sscanf(said->c_str(), "%%%%BoundingBox: %d %d %d %d", &box[0], &box[1], &box[2], &box[3]) == 4;
+}
+
+// Printed by the print built-in in a task without a window, a page shows its things:
+// ghostscript finds marks where the drawing has them, in points from the sheet's
+// lower left corner (the line starts an inch in, the rectangle's top is 1.5 inch
+// down a letter sheet).
+TEST_F(GraphicsModule, TheHostProgramPrintsTheThingsOfAPage) {
+  const std::string ps = dir + "/page.ps";
+  const Outcome run =
+      kvhostRun(dir, {"call", "-m", "libgraphics", "-v", KV_TEST_DATA "/three.kg", "KelbGraphicFuncs", printArgs(dir, ps)});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string box = CommandOutput("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + ps + " 2>&1");
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
-  EXPECT_NEAR(x0, 72, 2) << box;
-  EXPECT_NEAR(y1, 792 - 108, 2) << box;
-  EXPECT_GT(x1 - x0, 100) << box;
-  EXPECT_GT(y1 - y0, 100) << box;
+  int b[4];
+  std::string box;
+  ASSERT_TRUE(inkBox(ps, b, &box)) << box;
+  EXPECT_NEAR(b[0], 72, 2) << box;
+  EXPECT_NEAR(b[3], 792 - 108, 2) << box;
+  EXPECT_GT(b[2] - b[0], 100) << box;
+  EXPECT_GT(b[3] - b[1], 100) << box;
+}
+
+// A drawing whose things are filled with named fills prints, and the task ends
+// cleanly after it (the drawing records made for the print point at the fills'
+// rows, which the document frees): the file is whole, both rectangles on the page,
+// the second an inch and a half right of the first.
+TEST_F(GraphicsModule, ADrawingWithNamedFillsPrintsAndEndsCleanly) {
+  const std::string ps = dir + "/fills.ps";
+  const Outcome run = kvhostRun(
+      dir, {"call", "-m", "libgraphics", "-v", KV_TEST_DATA "/named_fills.kg", "KelbGraphicFuncs", printArgs(dir, ps)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + ps + " >/dev/null 2>&1").c_str()), 0);
+  int b[4];
+  std::string box;
+  ASSERT_TRUE(inkBox(ps, b, &box)) << box;
+  EXPECT_NEAR(b[2] - b[0], 180, 4) << box;
+  EXPECT_NEAR(b[3] - b[1], 72, 4) << box;
 }
 
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {

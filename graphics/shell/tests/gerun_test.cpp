@@ -262,6 +262,16 @@ class GraphicsTask : public ::testing::Test {
     d.left = std::max(workLeft(d.first, row), 0);
     return d;
   }
+  // The test's drawing as the converter draws it and as the window first shows it
+  // (saved under the name given), the task stopped; no window is opened when the
+  // converter fails, whose picture then has no width.
+  Shown convertedAndShown(const std::string& png, Picture* converted) {
+    *converted = convert();
+    if (converted->width == 0) return {};
+    Shown d = openWindow({"-v", path}, "drawing.kg", png, 300, 420);
+    stop(d.task);
+    return d;
+  }
   // The presentation fixture with a red square 3000 wide on its second slide.
   std::string redSquareDeck() {
     const std::string deck = copyDeck();
@@ -384,6 +394,29 @@ Ink topSide(const Picture& p, int x0, int y0, int x1, int y1, int least) {
   return {};
 }
 
+// The share of the pixels inside a framed rectangle (width by height pixels with its
+// frame, which is left out) that are the same within a few levels a channel in the converter's
+// picture and in the window, each taken from the rectangle's top-left corner, where
+// its frame starts near where it should be; -1 when a frame is not found.
+double sameInside(const Picture& converted, int cx, int cy, const Picture& shown, int wx, int wy, int width, int height) {
+  auto corner = [&](const Picture& p, int x, int y) {
+    const Ink side = topSide(p, x - 6, y - 6, x + width + 17, y + 20, width - 13);
+    return std::pair{side.left, side.top};
+  };
+  auto close = [](unsigned a, unsigned b) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(int(a >> s & 255) - int(b >> s & 255)) > 8) return false;
+    return true;
+  };
+  const auto [ax, ay] = corner(converted, cx, cy);
+  const auto [bx, by] = corner(shown, wx, wy);
+  if (ax < 0 || bx < 0) return -1;
+  int same = 0, all = 0;
+  for (int y = 2; y < height - 2; y++)
+    for (int x = 2; x < width - 2; x++, all++) same += close(converted.at(ax + x, ay + y), shown.at(bx + x, by + y));
+  return double(same) / all;
+}
+
 // Texts of a drawing read without frames: a centred one (whose point is its centre)
 // and one with a field width. The window measures them as it reads the drawing, as
 // the converter does: they stand upright where the converter's picture has them,
@@ -454,10 +487,9 @@ TEST_F(GraphicsTask, ANamedFillOfColoursIsPaintedAsTheConverterPaintsIt) {
               ".RECT AT (1000,1000)\n BACKFILL <1 2 1 1 0 0 0>\n PNTS (0,0)(3000,0)(3000,2000)(0,2000)(0,0)\n"
               ".RECT AT (1000,4000)\n BACKFILL <1 0 0 0 0 0 0>\n PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\n"
               "END PICTURE\n\n*END GRAPHICS\n");
-  const Picture converted = convert();
+  Picture converted;
+  const Shown d = convertedAndShown("fill.png", &converted);
   ASSERT_GT(converted.width, 0);
-  Shown d = openWindow({"-v", path}, "drawing.kg", "fill.png", 300, 420);
-  stop(d.task);
   const Picture& shown = d.first;
   const int left = d.left;
   ASSERT_GT(left, 0);
@@ -476,6 +508,25 @@ TEST_F(GraphicsTask, ANamedFillOfColoursIsPaintedAsTheConverterPaintsIt) {
   for (size_t k = 0; k < want.size(); k++) EXPECT_NEAR(got[k], want[k], 0.05) << "colour " << k;
 }
 
+// Named fills shown by the bits of their rows are painted as the converter paints
+// them: a one-bit fill in the slot's colours, and a fill of a byte a pixel whose
+// colour word names no colour map of the drawing (once solid black on screen where
+// the converter's picture is white).
+TEST_F(GraphicsTask, NamedFillsOfBitsArePaintedAsTheConverterPaintsThem) {
+  {
+    std::ifstream in(KV_TEST_DATA "/named_fills.kg", std::ios::binary);
+    std::ofstream(path, std::ios::binary) << in.rdbuf();
+  }
+  Picture converted;
+  const Shown d = convertedAndShown("namedfills.png", &converted);
+  ASSERT_GT(converted.width, 0);
+  ASSERT_GT(d.left, 0);
+  for (int i = 0; i < 2; i++) {
+    const int x0 = 1500 * i * 75 / 1000;
+    EXPECT_GT(sameInside(converted, x0, 0, d.first, d.left + 75 + x0, 75, 76, 76), 0.95) << "fill " << i;
+  }
+}
+
 // Numbered patterns and the three gradients, red over white, are painted in the
 // window as the converter paints them: the suite's patterns anchored at each shape's
 // corner (number 1 all background, 5 all foreground), each gradient from the
@@ -492,33 +543,17 @@ TEST_F(GraphicsTask, PatternsAndGradientsArePaintedAsTheConverterPaintsThem) {
                ")\n BACKFILL <7 2 " + std::to_string(fills[i].kind) + " " + std::to_string(fills[i].number) +
                " 0 0 0>\n PNTS (0,0)(1500,0)(1500,1000)(0,1000)(0,0)\n";
   write(path, drawing + "END PICTURE\n\n*END GRAPHICS\n");
-  const Picture converted = convert();
+  Picture converted;
+  const Shown d = convertedAndShown("fills.png", &converted);
   ASSERT_GT(converted.width, 0);
-  Shown d = openWindow({"-v", path}, "drawing.kg", "fills.png", 300, 420);
-  stop(d.task);
   ASSERT_GT(d.left, 0);
-  // The pixels inside each rectangle (112 by 75 pixels, its frame left out) that are
-  // the converter's within a few levels a channel, each picture taken from the
-  // rectangle's top-left corner: where its frame starts near where it should be.
-  auto corner = [](const Picture& p, int x, int y) {
-    const Ink side = topSide(p, x - 6, y - 6, x + 130, y + 20, 100);
-    return std::pair{side.left, side.top};
-  };
-  auto close = [](unsigned a, unsigned b) {
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs(int(a >> s & 255) - int(b >> s & 255)) > 8) return false;
-    return true;
-  };
+  // The pixels inside each rectangle (112 by 75 pixels), from its corner.
   for (int i = 0; i < 9; i++) {
     const int x0 = 1800 * (i % 3) * 75 / 1000, y0 = 1300 * (i / 3) * 75 / 1000;
-    const auto [cx, cy] = corner(converted, x0, y0);
-    const auto [wx, wy] = corner(d.first, d.left + 75 + x0, 75 + y0);
-    ASSERT_GE(cx, 0) << i;
-    ASSERT_GE(wx, 0) << i;
-    int same = 0, all = 0;
-    for (int y = 2; y < 74; y++)
-      for (int x = 2; x < 111; x++, all++) same += close(converted.at(cx + x, cy + y), d.first.at(wx + x, wy + y));
-    EXPECT_GT(double(same) / all, 0.95) << "fill kind " << fills[i].kind << " number " << fills[i].number;
+    EXPECT_GT(sameInside(converted, x0, y0, d.first, d.left + 75 + x0, 75 + y0, 113, 76), 0.95)
+        << "fill kind " << fills[i].kind << " number " << fills[i].number;
+    const Ink side = topSide(d.first, d.left + 75 + x0 - 6, 75 + y0 - 6, d.left + 75 + x0 + 130, 75 + y0 + 20, 100);
+    const int wx = side.left, wy = side.top;
     if (fills[i].kind != 3) continue;
     // The radial gradient's middle is the background, its corners near the foreground.
     EXPECT_GT(d.first.at(wx + 56, wy + 37) & 255, 240u) << "the middle's blue";
@@ -539,10 +574,9 @@ TEST_F(GraphicsTask, AChartIsPaintedAsTheConverterPaintsIt) {
   }
   const std::vector<Extent> charts = things(path, GROUP);
   ASSERT_EQ(charts.size(), 1u);
-  const Picture converted = convert();
+  Picture converted;
+  const Shown d = convertedAndShown("chart.png", &converted);
   ASSERT_GT(converted.width, 0);
-  Shown d = openWindow({"-v", path}, "drawing.kg", "chart.png", 300, 420);
-  stop(d.task);
   ASSERT_GT(d.left, 0);
   // The converter's picture starts at the chart's corner; on screen that corner lies
   // at 75 pixels an inch from the printable corner, give or take the rounding of the
@@ -865,7 +899,8 @@ TEST_F(GraphicsTask, UndoFromTheKeyAndFromTheRightButtonMenuTakesBackARectangle)
 
 // A click on a colour of the palette's grid gives the selected shape that colour in
 // the ribbon's slot (the fill's foreground): the filled rectangle turns red on the
-// screen and is saved red.
+// screen and is saved red, and the ribbon under the work area shows red where it
+// showed the black of the slot before.
 TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
   write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n"
               " BACKFILL <1 0 5 1000 0 0 0>\n PNTS (0,0)(1000,0)(1000,600)(0,600)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n");
@@ -891,6 +926,15 @@ TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
   save(x.display(), w, path);
   stop(r);
   EXPECT_EQ(after.at(left + 112, 97), 0xFF0000u);
+  // The ribbon's swatch, 16 by 12 pixels, in the window's last rows below the work area.
+  auto ribbonShows = [&](const Picture& p, unsigned colour) {
+    for (int y = p.height - 20; y + 8 < p.height; y++)
+      for (int xx = left - 4; xx < left + 40; xx++)
+        if (p.at(xx, y) == colour && p.at(xx + 12, y + 8) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(ribbonShows(before, 0));
+  EXPECT_TRUE(ribbonShows(after, 0xFF0000)) << "the ribbon shows the colour chosen";
   std::vector<int32_t> fills;
   eachThing(path, RECTANGLE, [&](const GE& ge, const thing* t) {
     const int i = t->attr.w[TA_FILL_FG];
@@ -1187,11 +1231,16 @@ TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
 }
 
 // Control+S in the pixel editor on a PNG leaves the PNG as it was: the edited picture
-// is saved beside it as the pixel-image document of the same name.
+// is saved beside it as the suite bitmap of the same name, which the converter reads
+// (the stroke's pixels in the pen's colour, the others as they were) and the pixel
+// editor opens again.
 TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
-  const std::string png = dir + "/picture.png", im = dir + "/picture.im";
-  ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png).c_str()), 0);
+  const std::string png = dir + "/picture.png", im = dir + "/picture.im", ppm = dir + "/picture.ppm";
+  ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png + " && pngtopnm " +
+                         png + " > " + ppm).c_str()),
+            0);
   const std::string original = CommandOutput("cat " + png);
+  const Picture ref = readPpm(CommandOutput("cat " + ppm));
   PixelTask editor = startPixelEditor(x.display(), png, dir + "/cells.png");
   Task& r = editor.task;
   const std::string& w = editor.window;
@@ -1199,21 +1248,30 @@ TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
   const PixelGrid g = editor.grid;
   ASSERT_GE(g.x, 0);
   drag(x.display(), w, g.x + 25, g.y + 25, g.x + 65, g.y + 25);
+  const unsigned pen = g.cell(grab(x.display(), w, dir + "/painted.png"), 2, 2);
   save(x.display(), w, im);
   grab(x.display(), w, dir + "/saved.png");
   const std::string retitled = windowOf(x.display(), "picture.im");
   stop(r);
   EXPECT_FALSE(retitled.empty()) << "the window is named after the file it saved";
   EXPECT_EQ(CommandOutput("cat " + png), original);
-  int images = 0;
-  eachThing(im, IMAGE, [&](const GE&, const thing* t) {
-    const auto* d = static_cast<const ImageData*>(t->data);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->width, 64);
-    EXPECT_EQ(d->height, 48);
-    images++;
-  });
-  EXPECT_EQ(images, 1);
+  const std::string back = dir + "/back.png";
+  ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i im -o png " + im +
+                         " " + back + " >/dev/null 2>&1").c_str()),
+            0)
+      << "the converter reads the saved bitmap";
+  const Picture read = readPpm(CommandOutput("pngtopnm " + back + " 2>/dev/null | ppmtoppm 2>/dev/null"));
+  ASSERT_EQ(read.width, 64);
+  ASSERT_EQ(read.height, 48);
+  for (int j = 0; j < 48; j++)
+    for (int i = 0; i < 64; i++) {
+      ASSERT_EQ(read.at(i, j), j == 2 && i >= 2 && i <= 6 ? pen : ref.at(i, j)) << i << " " << j;
+    }
+  PixelTask again = startPixelEditor(x.display(), im, dir + "/again.png");
+  stop(again.task);
+  ASSERT_GE(again.grid.x, 0) << "the pixel editor opens the bitmap";
+  EXPECT_EQ(again.grid.cell(again.cells, 2, 2), pen);
+  EXPECT_EQ(again.grid.cell(again.cells, 8, 8), ref.at(8, 8));
 }
 
 // In the pixel editor the palette's grid holds the picture's own colours: a click on
