@@ -43,7 +43,9 @@ struct Params {
     std::memcpy(&u, &v, 4);
     return i32(int32_t(u));
   }
-  Params& colourIndex(int v) { return i8(v); }
+  // Colour indices of 16 bits: a reader that takes a byte as signed (LibreOffice)
+  // refuses a metafile whose indices reach 128 and above in 8 bits.
+  Params& colourIndex(int v) { return i16(v); }
   Params& str(const char* s, size_t n) {
     if (n < 255) {
       i8(int(n));
@@ -344,6 +346,11 @@ void cggptini(CgmGen*, int) {}
 void cggsnpb(CgmGen* g) {
   emit(g, 0, 4, Params());
   g->place = CgmGen::kPictureBody;
+  // Readers differ in the attribute values a picture starts with (LibreOffice
+  // draws text, fills and edges of colour 1 white): each attribute's first value
+  // in the picture is written, equal to the standard's default or not.
+  for (auto& [k, v] : g->values)
+    if (k / 256 == 5) v.written.clear();
   if (!g->colourTable.empty()) {
     Params p;
     p.colourIndex(g->colourTableStart);
@@ -445,7 +452,8 @@ void cggcar(CgmGen* g, const int32_t* indices, Point p, Point q, Point r, int nx
   flushGroup(g, 4);
   // Bands of rows that each fit one partition: readers that take a cell array
   // whole (LibreOffice among them) show a partitioned one blank. The cells are
-  // indices of the colour index precision, 8 bits, given as the local precision.
+  // bytes, given as the local colour precision of 8 bits (LibreOffice shows cells
+  // of 16 bits blank).
   const size_t rowBytes = size_t(nx) + size_t(nx % 2), head = 6 * 4 + 8;
   const int band = int(std::max<size_t>(1, (32766 - head) / rowBytes));
   // Rows run from P to R and advance from R towards Q: a band of rows [a, b) has
@@ -459,7 +467,7 @@ void cggcar(CgmGen* g, const int32_t* indices, Point p, Point q, Point r, int nx
     Params e;
     e.point(P).point(Q).point(R).i16(nx).i16(rows).i16(8).i16(1);
     for (int y = first; y < first + rows; y++) {
-      for (int x = 0; x < nx; x++) e.colourIndex(indices[size_t(y) * size_t(nx) + size_t(x)]);
+      for (int x = 0; x < nx; x++) e.i8(indices[size_t(y) * size_t(nx) + size_t(x)]);
       if (nx % 2) e.i8(0);  // packed rows start on a word
     }
     emit(g, 4, 9, e);

@@ -332,8 +332,11 @@ void cgmSetTxtAttrs(CgmWriter* w, const thing* line) {
   }
   cggtpa(g, kCgmModeRecord, 0);
   cggtal(g, kCgmModeRecord, 1, 4, 0.0f, 0.0f);
-  if (changed(TA_SHR_ANG1, line->attr.w[TA_SHR_ANG1])) {
-    const double deg = double(line->attr.w[TA_SHR_ANG1] / scale);
+  // The text's angle; a text read from a metafile carries its turn as the
+  // rotation of its shear pair instead.
+  const int32_t angle = line->attr.w[TA_ANGLE] != 0 ? line->attr.w[TA_ANGLE] : line->attr.w[TA_SHR_ANG1];
+  if (changed(TA_ANGLE, angle)) {
+    const double deg = double(angle / scale);
     auto c = [](double d) { return int(1000 * std::cos(d * kPi / 180)); };
     auto s = [](double d) { return int(1000 * std::sin(d * kPi / 180)); };
     cggcov(g, kCgmModeRecord, c(deg + 90), s(deg + 90), c(deg), s(deg));

@@ -53,20 +53,17 @@ void cgmWriteMetafileDescriptor(CgmWriter* w) {
   cggrp(g, 1, 16, 16);
   cggemd(g, 69, 16);
   cggemd(g, 70, 8);
-  cggemd(g, 55, 8);
-  // The largest index of the document's map: readers that take 8-bit values as
-  // signed refuse a maximum above 127, which a map of up to 128 colours avoids.
-  GE* doc = w->ge;
-  if (doc->cmapCount <= 0) mlKvColormap(doc);
-  const int colours = doc->cmapCount > 0 ? doc->cmaps[0].count : 256;
-  cggmci(g, std::clamp(colours - 1, 1, 255));
+  cggemd(g, 55, 16);
+  // Every table of the picture (the document's map, a picture's own) has room
+  // below the maximum; a reader refuses a table past it.
+  cggmci(g, 255);
   const int low[3] = {0, 0, 0}, high[3] = {255, 255, 255};
   cggcve(g, low, high);
   cggmel(g);
   cggmdr(g);
   // The first TEXT of the picture says string precision again.
   cggtpr(g, kCgmModeRecord, 0);
-  GE* ge = doc;
+  GE* ge = w->ge;
   char fonts[kFontNames][kFontNameBytes];
   const char* names[kFontNames];
   int n = 0;

@@ -230,7 +230,9 @@ TEST_F(Cgm, WriterElementSequence) {
   const std::vector<Listed> empty = write();
   const std::string seq = names(empty);
   EXPECT_EQ(seq.substr(0, 70), "0/1 1/1 1/4 1/3 1/2 1/5 1/6 1/7 1/8 1/9 1/10 1/11 1/12 1/12 1/12 1/13 ");
-  EXPECT_NE(seq.find("1/13 1/14 1/15 0/3 2/1 2/2 2/3 2/4 2/5 2/6 2/3 2/5 2/4 0/4 5/34 3/5 0/5 0/2"), std::string::npos)
+  // The picture's first line colour is written, as every attribute's first value
+  // is, though it is the standard's default: readers start from other values.
+  EXPECT_NE(seq.find("1/13 1/14 1/15 0/3 2/1 2/2 2/3 2/4 2/5 2/6 2/3 2/5 2/4 0/4 5/34 3/5 5/4 0/5 0/2"), std::string::npos)
       << seq;
   const std::string description(empty[4].params.begin() + 1, empty[4].params.end());
   EXPECT_EQ(description, "Corvexware, 3.2 (1994)Export to CGM-CALS *** MIL-D-28003A/BASIC-1.2");
@@ -260,7 +262,7 @@ TEST_F(Cgm, WriterSendsAttributesOnlyWhenTheyChange) {
   EXPECT_EQ(rects[1], rects[0] + 1) << names(v);
   ASSERT_EQ(rects[2], rects[1] + 2) << names(v);
   EXPECT_EQ(v[rects[1] + 1].cls * 100 + v[rects[1] + 1].id, 523);  // FILL COLOUR alone
-  EXPECT_EQ(v[rects[1] + 1].params[0], 3);
+  EXPECT_EQ(v[rects[1] + 1].params, (Bytes{0, 3})) << "a colour index of 16 bits";
   // 12 points at scale 1: CHARACTER HEIGHT trunc(12 x 8.6) = 103.
   bool height = false;
   for (const Listed& e : v)
@@ -438,6 +440,54 @@ TEST_F(Cgm, AgreesWithPlotutilsAndLibreOffice) {
   const thing* all = member(count() - 1);
   EXPECT_LE(all->extent.right - all->extent.left, 7500);
   EXPECT_GE(all->extent.right - all->extent.left, 3000);  // the plot leaves margins
+}
+
+// LibreOffice reads the converter's metafiles of drawings whose CGMs it once drew
+// blank or refused: texts, fills and edges in their colours (its own starting
+// values draw colour 1 white, so the first value of each attribute is written), and
+// a picture of 200 colours (an index past 127, or a table past the maximum colour
+// index, made it refuse the file). A turned text goes out with its character
+// orientation, which the converter reads back as the text's turn.
+TEST_F(Cgm, LibreOfficeReadsTheWrittenDrawings) {
+  if (std::system("command -v soffice >/dev/null")) GTEST_SKIP() << "LibreOffice missing";
+  const std::string run = "cd " + dir + " && ", gfx = std::string(KV_BIN_DIR) + "/gfxconv -s " + KV_GFXCONV_SUITE;
+  const std::string data = KV_TEST_DATA;
+  ASSERT_EQ(std::system((run + gfx + " -o cgm " + data + "/c03_rect_attrs.kg c03.cgm").c_str()), 0);
+  ASSERT_EQ(std::system((run + gfx + " -o cgm " + data + "/c05_textbox.kg c05.cgm").c_str()), 0);
+  ASSERT_EQ(std::system((run + "ppmpat -camo -randomseed=3 60 40 | pnmquant 200 2>/dev/null | pamtogif > many.gif 2>/dev/null"
+                               " && " + gfx + " many.gif many.cgm").c_str()),
+            0);
+  std::system((run + "timeout 180 soffice -env:UserInstallation=file://" + dir +
+               "/profile --headless --convert-to svg c03.cgm c05.cgm many.cgm >/dev/null 2>&1")
+                  .c_str());
+  const std::string c03 = CommandOutput("cat " + dir + "/c03.svg 2>/dev/null");
+  const std::string c05 = CommandOutput("cat " + dir + "/c05.svg 2>/dev/null");
+  // The four rectangles are filled black, as the drawing gives them, not white.
+  size_t black = 0;
+  for (size_t at = c03.find("fill=\"rgb(0,0,0)\" stroke=\"none\" d=\"M"); at != std::string::npos;
+       at = c03.find("fill=\"rgb(0,0,0)\" stroke=\"none\" d=\"M", at + 1))
+    black++;
+  EXPECT_EQ(black, 4u) << c03;
+  EXPECT_EQ(c03.find("fill=\"rgb(255,255,255)\" stroke=\"none\" d=\"M"), std::string::npos) << c03;
+  EXPECT_NE(c05.find("Hello, world"), std::string::npos) << c05;
+  EXPECT_NE(c05.find("caf\xC3\xA9 \xC3\xBC" "ber ^caret"), std::string::npos) << c05;
+  EXPECT_EQ(c05.find("fill=\"rgb(255,255,255)\">"), std::string::npos) << "no text drawn white\n" << c05;
+  EXPECT_NE(CommandOutput("cat " + dir + "/many.svg 2>/dev/null").find("<image"), std::string::npos)
+      << "the picture of 200 colours is read and shown";
+  // The turned text: CHARACTER ORIENTATION with the up vector (-1000, 0) and the
+  // base vector (0, 1000), read back as an angle of 90 degrees.
+  ASSERT_EQ(std::system((run + gfx + " -i wmf -o kg " + data + "/d2_polygons_text.wmf d2.kg && " + gfx +
+                         " -o cgm d2.kg d2.cgm && " + gfx + " -i cgm -o kg d2.cgm back.kg")
+                            .c_str()),
+            0);
+  bool turned = false;
+  for (const Listed& e : listElements(dir + "/d2.cgm"))
+    if (e.cls == 5 && e.id == 16)
+      turned = turned || (be32(e.params, 0) == -1000 && be32(e.params, 4) == 0 && be32(e.params, 8) == 0 &&
+                          be32(e.params, 12) == 1000);
+  EXPECT_TRUE(turned);
+  EXPECT_NE(CommandOutput("cat " + dir + "/back.kg").find("SHR_ANG <0 900000>"), std::string::npos)
+      << "the reader's turn of a text";
 }
 
 }  // namespace
