@@ -2,6 +2,7 @@
 // property groups and the piece table) of a Word file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct W6PapxFkp {
   int32_t firstFc = 0, lastFc = 0, crun = 0;
   std::vector<int32_t> fcs;
   std::vector<W6Papx> runs;
+};
+// Whether a list of pages is in FC order, as found for its first pages count.
+struct W6PageOrder {
+  size_t pages = 0;
+  bool known = false, ordered = false;
 };
 
 // A property modifier of a piece: a sprm and its value, or a group index.

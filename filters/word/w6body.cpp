@@ -350,11 +350,21 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   const bool macRun = chp->chs == 256;
   const bool caps = chp->flags1 & (CHP_SMALLCAPS | CHP_CAPS);
   const bool deletedHidden = (chp->flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
+  // The run's next note reference mark, looked up once and again only when passed:
+  // the marks lie in the main text in ascending order.
+  const auto nextNote = [&](size_t from) {
+    if (cp0 < 0) return chars.size();
+    const int32_t at = NextNoteReference(g, cp0 + static_cast<int32_t>(from));
+    return at < static_cast<int32_t>(g->fib.ccpText) && static_cast<size_t>(at - cp0) < chars.size()
+               ? static_cast<size_t>(at - cp0)
+               : chars.size();
+  };
+  size_t note = nextNote(0);
   size_t start = 0;
   while (start <= chars.size()) {
+    if (note < start) note = nextNote(start);
     size_t end = start;
-    const auto noteMark = [&](size_t i) { return cp0 >= 0 && isNoteReference(g, cp0 + static_cast<int32_t>(i)); };
-    while (end < chars.size() && !isSpecial(chars[end]) && !noteMark(end)) ++end;
+    while (end < chars.size() && !isSpecial(chars[end]) && end != note) ++end;
     // Inside a field the reader takes the instruction's characters and says which
     // of the result's are written; a dead field's dropped text may name an index
     // entry.
@@ -377,7 +387,7 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
     if (!text.empty()) textBead(g, text);
     if (collect || cellEnd) AddCurrentTextBeadToIndexList(g);
     if (end >= chars.size()) break;
-    if (noteMark(end)) {
+    if (end == note) {
       // A custom mark's text is the character itself.
       std::string mark;
       convertChar(g, chars[end], word97, caps, macRun, mark);

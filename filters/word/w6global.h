@@ -128,6 +128,9 @@ struct FilterGlobal {
   W6BinTable chpxBins, papxBins;
   std::vector<W6ChpxFkp> chpxFkps;
   std::vector<W6PapxFkp> papxFkps;
+  // Whether the pages of each list follow one another in FC order, found at the
+  // first look-up (pageHolding, w6pos.cpp).
+  W6PageOrder chpxOrder, papxOrder;
   W6Complex clx;
   OleHandle* ole = nullptr;
   OleHandle* wordStream = nullptr;

@@ -1,6 +1,7 @@
 // Footnotes and endnotes as Dedir footnote fields with their bodies, and headers
 // and footers as the named bodies the sections point to.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,6 +49,17 @@ bool GetFootnoteReference(FilterGlobal* g, int32_t cp, NotesTable** table, bool*
   }
   *index = g->endnotes.count;
   return true;
+}
+
+int32_t NextNoteReference(FilterGlobal* g, int32_t cp) {
+  int32_t next = INT32_MAX;
+  for (const NotesTable* t : {&g->footnotes, &g->endnotes}) {
+    if (t->count <= 0) continue;
+    const auto end = t->refCps.begin() + t->count;
+    const auto it = std::lower_bound(t->refCps.begin(), end, cp);
+    if (it != end) next = std::min(next, *it);
+  }
+  return next;
 }
 
 bool IsCustomFootnoteReference(FilterGlobal* g, int32_t cp) {

@@ -8,13 +8,41 @@
 
 bool W6WalkedByPieces(FilterGlobal* g) { return g->fib.fComplex || g->fib.tables[fclClx].lcb != 0; }
 
+namespace {
+
+// The pages of a whole file follow one another in FC order, each over FCs of its
+// own: at most one holds an FC, and a binary search finds it. Pages out of that
+// order (a damaged file) are looked through in list order, the first that holds
+// the FC counting. The order is found once for the pages read.
+template <class Fkp>
+const Fkp* pageHolding(const std::vector<Fkp>& pages, W6PageOrder* order, int32_t fc, size_t from = 0) {
+  if (!order->known || order->pages != pages.size()) {
+    order->known = true;
+    order->pages = pages.size();
+    order->ordered = true;
+    for (size_t i = 0; i < pages.size() && order->ordered; ++i)
+      order->ordered = pages[i].firstFc < pages[i].lastFc && (i == 0 || pages[i - 1].lastFc <= pages[i].firstFc);
+  }
+  if (order->ordered) {
+    if (from) return nullptr;
+    auto it = std::upper_bound(pages.begin(), pages.end(), fc, [](int32_t v, const Fkp& f) { return v < f.firstFc; });
+    return it != pages.begin() && fc < (--it)->lastFc ? &*it : nullptr;
+  }
+  for (size_t i = from; i < pages.size(); ++i)
+    if (pages[i].firstFc <= fc && fc < pages[i].lastFc) return &pages[i];
+  return nullptr;
+}
+
+}  // namespace
+
 int32_t FindTfc(FilterGlobal* g, int32_t fc, int32_t* runEnd, W6Chpx* holder) {
-  for (const W6ChpxFkp& f : g->chpxFkps) {
-    if (!(f.firstFc <= fc && fc < f.lastFc)) continue;
-    for (int32_t i = 0; i < f.crun; ++i) {
-      if (f.fcs[i] <= fc && fc < f.fcs[i + 1]) {
-        *runEnd = f.fcs[i + 1];
-        if (holder) *holder = f.runs[i];
+  // A page that holds the FC but no run of it leaves the search to a later page.
+  for (const W6ChpxFkp* f = pageHolding(g->chpxFkps, &g->chpxOrder, fc); f;
+       f = pageHolding(g->chpxFkps, &g->chpxOrder, fc, size_t(f - g->chpxFkps.data()) + 1)) {
+    for (int32_t i = 0; i < f->crun; ++i) {
+      if (f->fcs[i] <= fc && fc < f->fcs[i + 1]) {
+        *runEnd = f->fcs[i + 1];
+        if (holder) *holder = f->runs[i];
         return *runEnd;
       }
     }
@@ -30,18 +58,16 @@ int32_t findPfc(FilterGlobal* g, int32_t fc, int32_t* paraEnd, W6Papx* holder, i
   // A story walked by pieces may start inside a paragraph run (a note's text after
   // its reference mark): the run that holds the position is its paragraph.
   const bool complex = W6WalkedByPieces(g);
-  for (const W6PapxFkp& f : g->papxFkps) {
-    if (!(f.firstFc <= fc && fc < f.lastFc)) continue;
-    for (int32_t i = 0; i < f.crun; ++i) {
-      bool starts = f.fcs[i] == fc && f.fcs[i + 1] > fc;
-      bool inside = f.fcs[i] < fc && fc < f.fcs[i + 1];
+  if (const W6PapxFkp* f = pageHolding(g->papxFkps, &g->papxOrder, fc)) {
+    for (int32_t i = 0; i < f->crun; ++i) {
+      bool starts = f->fcs[i] == fc && f->fcs[i + 1] > fc;
+      bool inside = f->fcs[i] < fc && fc < f->fcs[i + 1];
       if (starts || (inside && (w97 || complex))) {
-        *paraEnd = f.fcs[i + 1];
-        if (holder) *holder = f.runs[i];
+        *paraEnd = f->fcs[i + 1];
+        if (holder) *holder = f->runs[i];
         return *paraEnd;
       }
     }
-    break;
   }
   *paraEnd = -1;
   if (!cursor) W6Error(g, w97 ? "FindPFc: could not find para begin" : "W6FindPFc: could not find para begin");

@@ -71,6 +71,9 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
 // after the main flow every note's body, then every header and footer body.
 struct NotesTable;
 bool GetFootnoteReference(FilterGlobal* g, int32_t cp, NotesTable** table, bool* isEndnote, int* index);
+// The first note reference mark at cp or after it, of footnotes or endnotes;
+// INT32_MAX when there is none.
+int32_t NextNoteReference(FilterGlobal* g, int32_t cp);
 bool IsCustomFootnoteReference(FilterGlobal* g, int32_t cp);
 // markText is the custom mark's text, or null; symbolFont names a symbol run's font.
 void InsertFootnoteReference(FilterGlobal* g, int32_t cp, const CHP* chp, const W6Chpx* chpx, const char* markText,

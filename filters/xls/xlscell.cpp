@@ -35,6 +35,20 @@ std::string address(int column, int row, XlsFilterState* st) {
   return cell;
 }
 
+// A cell line's address and ": " after its style text.
+void addAddress(std::string* line, int column, int row, XlsFilterState* st) {
+  char cell[48];
+  Cellrepr(st->sheet, 0, column, 0, row, 0, cell, '!');
+  line->append(cell).append(": ");
+}
+
+// The line of a cell handler, kept from cell to cell so that its room is made once.
+std::string& cellLine() {
+  static std::string line;
+  line.clear();
+  return line;
+}
+
 void prepare(XlsFilterState* st) {
   XLS_Palette_Defined(st);
   XLS_Typefaces_Defined(st);
@@ -215,9 +229,9 @@ int xls_8_LABELSST(const unsigned char* body, int length, XlsFilterState* st) {
   const int row = u16(body), column = u16(body + 2), format = u16(body + 4);
   const uint32_t index = u32(body + 6);
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
-  std::string line;
+  std::string& line = cellLine();
   XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
-  line += address(column, row, st) + ": ";
+  addAddress(&line, column, row, st);
   if (index < st->sst.size()) {
     line += st->sst[index];
   } else {
@@ -289,10 +303,10 @@ int xls_BLANK(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
   if (length < 6) return 1;
   const int row = u16(body), column = u16(body + 2);
-  std::string line;
+  std::string& line = cellLine();
   XlsDumpStyle(u16(body + 4), 0, &line, row, column, nullptr, st);
-  line += address(column, row, st) + ": ";
-  Aprintline(st->out, line.c_str());
+  addAddress(&line, column, row, st);
+  Aprintline(st->out, line);
   return 0;
 }
 
@@ -302,13 +316,13 @@ int xls_NUMBER(const unsigned char* body, int length, XlsFilterState* st) {
   const int row = u16(body), column = u16(body + 2);
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
   double value = Xls2Ieee(body + 6, 8);
-  std::string line;
+  std::string& line = cellLine();
   int date = 0;
   XlsDumpStyle(u16(body + 4), 0, &line, row, column, &date, st);
-  line += address(column, row, st) + ": ";
+  addAddress(&line, column, row, st);
   if (date) value = XlsDateSerial(value, st);
   line += XlsNumberText(value);
-  Aprintline(st->out, line.c_str());
+  Aprintline(st->out, line);
   return 0;
 }
 
@@ -419,7 +433,7 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   const int P = XlsParseExpression(body + 22, tokens, row, column, 1, 0, &arrayRange, &arrayFlag, st);
   const int A = st->lastAnswer;
   const std::string cell = address(column, row, st);
-  std::string line;
+  std::string& line = cellLine();
   if (P && st->arrayKind == 1) {
     switch (kind) {
       case NUMBER: LotPopopds(1); return XlsPrintCell(format, column, row, value, st);
@@ -488,7 +502,7 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   LotPopopds(1);
   if (!st->sharedFormula) line += "=";
   line += P && A ? V : formula;
-  Aprintline(st->out, line.c_str());
+  Aprintline(st->out, line);
   if (st->formulaId != lastFormulaId) {
     Aprintline(st->out, ("Formula: " + std::to_string(st->formulaId)).c_str());
     lastFormulaId = st->formulaId;

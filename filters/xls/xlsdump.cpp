@@ -179,9 +179,12 @@ size_t plainPrefix(const char* text, size_t length) {
 
 bool DumpPlainText(const char* text, size_t length) { return plainPrefix(text, length) == length; }
 
-void AprintlineTo(std::string* out, const char* text) {
+namespace {
+
+// text holds length characters and a terminating zero.
+void lineTo(std::string* out, const char* text, size_t length) {
   // A short line of characters that stand for themselves goes out as it is.
-  const size_t length = std::strlen(text), plain = plainPrefix(text, length);
+  const size_t plain = plainPrefix(text, length);
   if (plain < size_t(XLS_DUMP_LINE_LENGTH) && (plain == length || (plain + 1 == length && text[plain] == '\n'))) {
     out->append(text, plain).push_back('\n');
     return;
@@ -196,10 +199,21 @@ void AprintlineTo(std::string* out, const char* text) {
   foldLine(out, converted.data(), n);
 }
 
+}  // namespace
+
+void AprintlineTo(std::string* out, const char* text) { lineTo(out, text, std::strlen(text)); }
+
 void Aprintline(FILE* out, const char* text) {
   static std::string line;
   line.clear();
-  AprintlineTo(&line, text);
+  lineTo(&line, text, std::strlen(text));
+  writeOut(out, line);
+}
+
+void Aprintline(FILE* out, const std::string& text) {
+  static std::string line;
+  line.clear();
+  lineTo(&line, text.c_str(), text.size());
   writeOut(out, line);
 }
 
@@ -238,6 +252,8 @@ const char kvxls_build_machine[] = "@(#)Machine: " KVXLS_BUILD_MACHINE;
 FILE* Aopenfile(const char* path) {
   FILE* out = std::fopen(path, "w");
   if (!out) return nullptr;
+  // A large dump goes out in few writes.
+  std::setvbuf(out, nullptr, _IOFBF, size_t(1) << 18);
   AFileInfo info{};
   AGetDefaultFileInfo(&info);
   info.docType = A_DOC_SPREADSHEETS;

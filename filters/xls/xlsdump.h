@@ -49,6 +49,7 @@ void XLSRkToNum(const unsigned char* bytes, double* value);
 // escapes), cut into physical lines of at most 80 characters, each continuation
 // beginning with a blank. A final newline of the text is not part of the line.
 void Aprintline(FILE* out, const char* text);
+void Aprintline(FILE* out, const std::string& text);
 // The same lines put at the end of out.
 void AprintlineTo(std::string* out, const char* text);
 // Whether every byte stands for itself in a dump line (printable, not a caret): a

@@ -394,17 +394,15 @@ double XlsDateSerial(double value, XlsFilterState* st) {
 
 int XlsPrintCell(int format, int column, int row, double value, XlsFilterState* st) {
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
-  std::string line;
+  // Kept from cell to cell, so that its room is made once.
+  static std::string line;
   int date = 0;
   XlsDumpStyle(format, 0, &line, row, column, &date, st);
   if (date) value = XlsDateSerial(value, st);
-  char cell[48], number[40];
+  char cell[48];
   Cellrepr(st->sheet, 0, column, 0, row, 0, cell, '!');
-  std::snprintf(number, sizeof number, "%.15lg", value);
-  line += cell;
-  line += ": ";
-  line += number;
-  Aprintline(st->out, line.c_str());
+  line.append(cell).append(": ").append(XlsNumberText(value));
+  Aprintline(st->out, line);
   return 0;
 }
 
