@@ -1228,15 +1228,20 @@ struct Dump {
   }
 
   static void pageNumberFormat(EdSectionBead* s, const std::string& pf) {
+    // No separator, in a section that shows no section number (the converted
+    // document's are all such), is the "-" that the reader gives a section whose
+    // statement names none: the separator shows nowhere there, and the saved section
+    // then holds what any other section of the format holds.
+    const char* none = s->sectNumFmt == -1 ? "-" : "";
     if (pf == "#s") {
       s->sectNumCtl = 1, s->sectNumVal = -1;
-      s->sectPageSep[0] = 0;
+      std::strcpy(s->sectPageSep, none);
     } else if (pf == "#s-#n") {
       s->sectNumCtl = 1, s->sectNumVal = 0;
       std::strcpy(s->sectPageSep, "-");
     } else {
       s->sectNumCtl = 0, s->sectNumVal = 0;
-      s->sectPageSep[0] = 0;
+      std::strcpy(s->sectPageSep, none);
     }
   }
 

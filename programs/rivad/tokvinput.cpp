@@ -139,12 +139,22 @@ bool madeByRevup() {
   return made;
 }
 
+// tokv's footnote definition, named on, when a style of the document already had
+// its name, with "1", "2", ... until the name is free ("footnote1", "footnote12").
+bool tokvFootnoteName(const char* name) {
+  const size_t base = std::strlen(kTokvFootnoteName);
+  if (std::strncmp(name, kTokvFootnoteName, base) != 0) return false;
+  std::string counted;
+  for (int k = 1; counted.size() < std::strlen(name + base); ++k) counted += std::to_string(k);
+  return counted == name + base;
+}
+
 bool revupOwnStyle(int i) {
   const WpStyleRec* s = static_cast<EdStyleBead*>(bead(i))->attrs;
   if (!s || !s->styleName) return false;
-  for (const char* own : {kRevupDefaultStyle, kTokvFootnoteName, kTokvChoiceRegionName})
+  for (const char* own : {kRevupDefaultStyle, kTokvChoiceRegionName})
     if (!std::strcmp(s->styleName, own)) return true;
-  return XLT2("Style name", kRevupHdrFtrStyle) == std::string(s->styleName);
+  return tokvFootnoteName(s->styleName) || XLT2("Style name", kRevupHdrFtrStyle) == std::string(s->styleName);
 }
 
 int flowStart() {
@@ -167,6 +177,26 @@ int emptyLastFlowMark() {
   return 0;
 }
 
+// Whether paragraph mark k ends a paragraph with nothing in it: only sections (and
+// markers) stand between it and the mark or flow start before it.
+bool emptyParagraph(int k) {
+  for (int j = k - 1; j > 0; j--) {
+    if (kind(j) == ED_PARAGRAPH || kind(j) == ED_FLOW_START) return true;
+    if (kind(j) != ED_SECTION && kind(j) != ED_MARKER) return false;
+  }
+  return false;
+}
+
+// A paragraph of a document docrevup wrote that the programs made, not the user:
+// the template begun at the flow's last mark, and the empty paragraph of tokv's
+// region of templates ("Begin Document").
+bool revupOwnParagraph(int k) {
+  if (!revup.again) return false;
+  if (k == revup.trailingMark) return true;
+  const WpParaRec* p = static_cast<EdParagraphBead*>(bead(k))->attrs;
+  return p && p->styleName && !std::strcmp(p->styleName, kTokvChoiceRegionName) && emptyParagraph(k);
+}
+
 // The margin offsets of a section against the document ruler.
 void sectionOffsets(int k, int* left, int* right) {
   const EdSectionBead* s = static_cast<EdSectionBead*>(bead(k));
@@ -184,7 +214,7 @@ void revupMarginOffsets(int* left, int* right) {
   std::map<int, int> lefts, rights;
   bool paragraph = false;
   for (int k = flowStart(); k < wpP->numBeads && kind(k) != ED_FLOW_END; k++) {
-    if (kind(k) == ED_PARAGRAPH && k != revup.trailingMark) paragraph = true;
+    if (kind(k) == ED_PARAGRAPH && !revupOwnParagraph(k)) paragraph = true;
     if (kind(k) != ED_SECTION || !paragraph) continue;
     int l, r;
     sectionOffsets(k, &l, &r);
@@ -603,6 +633,18 @@ void DCInput_add_text(ML_Tree* field, int i) {
   b->hasText = true;
 }
 
+// A "?" that tokv wrote for a character it could not carry, come back from
+// docrevup bold and underlined: underlines are not carried, so it is taken for
+// that mark again and keeps its look.
+bool revupUnknownCharMark(int i) {
+  if (!revup.again || kind(i) != ED_TEXT || std::strcmp(EdBeadText(static_cast<EdTextBead*>(bead(i))), "?") != 0)
+    return false;
+  const WpTextGroup* g = textGroup(i);
+  const uint16_t need = WP_TM_BOLD | WP_TM_UNDERLINE;
+  return g && (g->textMask & need) == need && (g->v.textFlags & WP_TF_BOLD) &&
+         (g->v.textFlags & WP_TF_UNDERLINE) == (1u << 6);
+}
+
 void DCInputTextRun(Walk* w, int* index) {
   if (kind(*index) != ED_TEXT) return;
   for (int i = *index; kind(i) == ED_TEXT || kind(i) == ED_STYLE; i++) {
@@ -611,6 +653,7 @@ void DCInputTextRun(Walk* w, int* index) {
     dc_util_unset_tattrs(&work, w->tmpl->t);
     ML_Tree* block = ML_Tree_make_child(w->field, DC_TEXTBLOCK, dc_util_make_textblock_node());
     DCInput_add_text(w->field, i);
+    if (revupUnknownCharMark(i)) dc_util_unknown_char_tattrs(&dc_rec<DC_TextBlock>(ML_Tree_last_child(w->field))->t);
     dc_util_inherit_tattrs_textblock(block, ML_Tree_last_child(w->field), work);
     *index = i;
   }
@@ -785,7 +828,7 @@ void rev3InputRead() {
         beginSectionColumns(&w, i);
         break;
       case ED_PARAGRAPH: {
-        if (i == revup.trailingMark) break;
+        if (revupOwnParagraph(i)) break;
         const WpParaRec* p = static_cast<EdParagraphBead*>(bead(i))->attrs;
         if (w.tmpl && p && p->styleName) w.tmpl->name = p->styleName;
         // Inside a row the paragraphs of a cell stay in the cell's column.

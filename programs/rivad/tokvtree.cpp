@@ -475,6 +475,12 @@ const CharRow* findRow(const CharRow* rows, size_t count, int byte) {
 
 }  // namespace
 
+void dc_util_unknown_char_tattrs(DC_TAttrs* attrs) {
+  attrs->set = 1;
+  attrs->bold = 1;
+  attrs->underline = 1;
+}
+
 void dc_util_fetch_char_code(unsigned char byte, int* code, DC_TAttrs* attrs) {
   dc_util_init_tattrs(attrs);
   if (byte == 9 || (byte >= 32 && byte <= 126)) {
@@ -496,9 +502,7 @@ void dc_util_fetch_char_code(unsigned char byte, int* code, DC_TAttrs* attrs) {
       return;
     }
     *code = '?';
-    attrs->set = 1;
-    attrs->bold = 1;
-    attrs->underline = 1;
+    dc_util_unknown_char_tattrs(attrs);
     return;
   }
   *code = row->code;

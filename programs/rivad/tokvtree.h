@@ -276,6 +276,8 @@ void dc_util_copy_ruler(DC_Ruler* target, const DC_Ruler& source);
 
 // The revision-2.1 code of one input byte and the attributes it takes.
 void dc_util_fetch_char_code(unsigned char byte, int* code, DC_TAttrs* attrs);
+// The attributes of the "?" that stands for a character the tables lack: bold, underlined.
+void dc_util_unknown_char_tattrs(DC_TAttrs* attrs);
 
 // Release.
 void dc_util_delete_mash_node(void* record, int type);

@@ -1318,21 +1318,12 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
 
 namespace {
 void styleSection(WPX* wp, WpOutput* out, EdBead* const* a, int count, int from, int to, bool merge) {
-  bool topSeen = false;
   for (int i = from; i < to; ++i) {
     Piece p{wp, out};
     std::string& s = p.s;
     EdBead* b = a[i];
     if (b->beadClass == ED_STYLE) {
       const WpStyleRec* r = static_cast<EdStyleBead*>(b)->attrs;
-      // The top style inherits from nothing: tab stops of its own with none given,
-      // and no frame, say what their absence says. The editor's check of an opened
-      // document gives the top style both; they are not written, so that a save does
-      // not change a file the user did not change.
-      const bool top = !topSeen;
-      topSeen = true;
-      const int localTabs = top && r->numTabs <= 0 ? 0 : r->localTabs;
-      const int frameType = top && r->frame.frameType == 1 ? 0 : r->frame.frameType;
       s = "<style ";
       escaped(s, r->styleName);
       std::pair<const char*, const char*> names[] = {{"parent", r->parentName}, {"glossary", r->glossaryName},
@@ -1341,8 +1332,8 @@ void styleSection(WPX* wp, WpOutput* out, EdBead* const* a, int count, int from,
       paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
       textGroup(s, r->text.textMask, &r->text.v);
       borderGroup(s, r->border.borderMask, &r->border.v);
-      tabGroup(s, localTabs, r->numTabs, WpRecTabs(r));
-      frameGroup(s, frameType, &r->frame.v);
+      tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
+      frameGroup(s, r->frame.frameType, &r->frame.v);
       s += " >\n";
     } else if (b->beadClass == ED_SERIES) {
       auto* r = static_cast<EdSeriesBead*>(b);

@@ -414,9 +414,10 @@ int WpVerifyDocumentStructure(WPX* wp, bool repair, std::string* report) {
         [&] { copy->attrs->text.textMask = 0xFFFFu; });
     fix(s->attrs->para.paraMask != 0xFFFFFFFFu, "default style tried to inherit para attrs;",
         [&] { copy->attrs->para.paraMask = 0xFFFFFFFFu; });
-    fix(s->attrs->localTabs == 0, "default style tried to inherit tabs;", [&] { copy->attrs->localTabs = -1; });
-    fix(s->attrs->frame.frameType == 0, "default style tried to inherit a frame;",
-        [&] { copy->attrs->frame.frameType = 1; });
+    // A top style that inherits its tabs or its frame is sound: with nothing above it,
+    // its own (no) stops and no frame are what every look-up finds. Making them its
+    // own would only make the next save write "localTabs" or "noFrame" into a file
+    // the user did not change.
     if (changed) edReplaceBead(wp, top, copy);
     else EdFreeBead(wp, copy);
   }

@@ -74,8 +74,12 @@ protected:
   bool exists(const std::string& name) { return std::filesystem::exists(dir + "/" + name); }
 };
 
+// Read and saved unchanged, a document gives its own bytes: a top style without tab
+// stops of its own and with no frame (minimal), footnotes and their style, the
+// characters 128 to 159.
 TEST_F(Programs, ResaveKeepsDocumentsOfTheCurrentRevision) {
-  for (const char* fixture : {"rich.kw", "resaved.kw", "bodies.kw"}) {
+  for (const char* fixture :
+       {"rich.kw", "resaved.kw", "bodies.kw", "minimal.dedir", "footnotes.dedir", "controls.dedir"}) {
     SCOPED_TRACE(fixture);
     std::string in = kDocData + "/" + fixture;
     Outcome r = run("docresave", in + " " + dir + "/out.kw");

@@ -284,8 +284,11 @@ TEST_F(TokvProgram, FootnoteTextIsConvertedAndFieldsAreSaid) {
 // adds on its own (docrevup's default and header styles, tokv's footnote and
 // choice-list regions, the paragraph of the template begun at the flow's last
 // mark, a leading section with the page's margins, right indents as section
-// margins): taken through both again, it comes back as it did the first time,
-// but for the dates of the two saves.
+// margins, the bold underlined "?" for a character tokv cannot carry): taken
+// through both again, it comes back as it did the first time, but for the dates of
+// the two saves. A footnote style of the document's own that tokv's footnote region
+// is named after keeps the region's one renamed style; a short document keeps its
+// one paragraph of the choice-list region.
 TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   auto cycle = [&](const std::string& in, const std::string& tag) {
     EXPECT_EQ(tokv(in + " " + dir + "/" + tag + "-mid"), 0) << in;
@@ -296,6 +299,10 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("<variable \"CreationDate$\"", 0) != 0 && line.rfind("<variable \"UpdateDate$\"", 0) != 0)
         kept += line + "\n";
+    // A section's separator is written only when there is one.
+    std::string flat = kept;
+    for (size_t at; (at = flat.find("\\\n ")) != std::string::npos;) flat.erase(at, 3);
+    EXPECT_EQ(flat.find("sectPageSep:\"\""), std::string::npos) << in;
     return kept;
   };
   const std::string kit = KV_KIT_RIVAD_DATA, docs = KV_DOC_DATA;
@@ -311,7 +318,9 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   std::vector<std::string> docsIn = {landscape, docs + "/rich.kw", docs + "/resaved.kw", docs + "/restyled.dedir",
                                      docs + "/bodies.kw", docs + "/bodies-in.kw", docs + "/layout-mix.kw",
                                      xml + "/html/lists.kw", xml + "/html/cases.kw", xml + "/html/rules.kw",
-                                     xml + "/rtf/plain.kw", xml + "/rtf/cases.kw", kit + "/table.kw"};
+                                     xml + "/rtf/plain.kw", xml + "/rtf/cases.kw", kit + "/table.kw",
+                                     docs + "/minimal.dedir", docs + "/footnotes.dedir", docs + "/controls.dedir",
+                                     docs + "/equations.dedir"};
   for (const char* name : {"anum", "anumref", "arcs", "charfmt", "fields", "fonts", "footnote", "frame", "ftnlate",
                            "ftnmargin", "grsize", "hofpage", "hofs", "links", "paras", "picture", "styles", "tabs",
                            "toc", "unicode", "unirun"})
@@ -319,7 +328,9 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   for (const std::string& in : docsIn) {
     const std::string first = cycle(in, "first");
     EXPECT_EQ(cycle(dir + "/first.kw", "second"), first) << in;
-    EXPECT_EQ(first.find("\"footnote1\""), std::string::npos) << in;
+    if (in != docs + "/footnotes.dedir") {
+      EXPECT_EQ(first.find("\"footnote1\""), std::string::npos) << in;
+    }
   }
 }
 

@@ -478,6 +478,23 @@ TEST(WpCallProgram, SavingKeepsTheTopStyleAsItWasRead) {
   EXPECT_NE(ours.find("localTabs  noFrame"), std::string::npos) << ours;
 }
 
+// Documents in the writer's own form, opened and saved unchanged, keep their bytes up
+// to the variables that a save sets (its date, the document's names): a top style
+// with "noFrame" and no tab stops of its own, the characters 128 to 159.
+TEST(WpCallProgram, SavingAnUnchangedDocumentKeepsItsBytes) {
+  auto beforeVars = [](const std::string& text) { return text.substr(0, text.find("<start_vars>")); };
+  for (const char* fixture : {"minimal.dedir", "controls.dedir"}) {
+    SCOPED_TRACE(fixture);
+    Dir d;
+    const std::string source = std::string(KV_CORPUS "/../../rivad/doc/tests/data/") + fixture, doc = d.file("doc.kw");
+    std::filesystem::copy_file(source, doc);
+    ASSERT_EQ(call(doc, "WP_SAVE$").status, 0);
+    const std::string saved = slurp(doc);
+    ASSERT_NE(saved.find("<start_vars>"), std::string::npos) << saved;
+    EXPECT_EQ(beforeVars(saved), beforeVars(slurp(source)));
+  }
+}
+
 // A save from the module keeps each field's kind and settings, and the body of every
 // footnote a field names, as docresave writes them: fields with no method text, or
 // with a text that names no kind, were turned into plain fields on opening, and their

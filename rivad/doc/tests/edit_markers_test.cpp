@@ -155,9 +155,6 @@ TEST_F(MarkerTest, SessionVariables) {
   KvFreeData(two);
 }
 
-// The reader leaves the top style of a document that gives it no tabs and no frame
-// inheriting both.
-const std::string kTopStyle = "default style tried to inherit tabs;\ndefault style tried to inherit a frame;\n";
 
 // Documents the reader lets through with the faults the check repairs.
 TEST_F(MarkerTest, TheStructureCheckRepairsReadDocuments) {
@@ -171,12 +168,12 @@ TEST_F(MarkerTest, TheStructureCheckRepairsReadDocuments) {
       {"cell without a paragraph mark",
        doc("<row_start>\n<text \"a\">\n<cell_end>\n<text \"b\">\n<para \"Normal\">\n<cell_end lastCellInRow>\n"
            "<text \"z\">\n<para \"Normal\">\n" + kSection),
-       "[aP|bP]zPS", kTopStyle + "cell requires final Paragraph bead\ncannot repair document."},
+       "[aP|bP]zPS", "cell requires final Paragraph bead\ncannot repair document."},
       {"first cell after a paragraph",
        doc("<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<cell_end lastCellInRow>\n" + kSection),
-       "xP[aP]PS", kTopStyle + "missing final paragraph;\ncell requires final Paragraph bead\ncannot repair document."},
+       "xP[aP]PS", "missing final paragraph;\ncell requires final Paragraph bead\ncannot repair document."},
       {"unknown styles", doc("<text \"a\">\n<para \"Gone\">\n" + kSection, "<style \"Normal\">\n<style \"Kid\" parent \"Lost\">\n"),
-       "aPS", kTopStyle + "missing definition for style: Lost;\nmissing definition for style: Gone;\ncannot repair document."},
+       "aPS", "missing definition for style: Lost;\nmissing definition for style: Gone;\ncannot repair document."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
