@@ -22,6 +22,7 @@
 #include "kvgrsvc.h"
 #include "kvhandles.h"
 #include "kvhostmain.h"
+#include "kvmessagebox.h"
 #include "kvregistry.h"
 #include "kvsched.h"
 #include "kvtasks.h"
@@ -386,6 +387,9 @@ int16_t WpReadMainDoc(WPX* wp, const char* buffer, WpStartInfo* info, bool readO
   bool present = false;
   const int lineCache = key("wpDebugReadFromLineCache", &present);
   if (present) readfromlinecache = lineCache != 0;
+  // A fault the read mended (an equation template given the parts it lacked) is
+  // said to the user, as the conversion programs say it; the document opens mended.
+  if (!status && !a.readInfo.errorText.empty()) SuperMessage((a.path + ": " + a.readInfo.errorText).c_str());
   if (status) {
     a.pendingMessage = a.readInfo.errorText;
     a.pendingArg = a.path;

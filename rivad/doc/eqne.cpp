@@ -262,27 +262,28 @@ namespace {
 
 // Copies the items of the sub-equation whose first item is at i, up to and with its
 // end (one is added when the array ends first); the index after it.
-int fillItems(const EqnToken* t, int n, int i, std::vector<EqnToken>& out, int* mended, int depth) {
+int fillItems(const EqnToken* t, int n, int i, std::vector<EqnToken>& out, int* mended,
+              std::vector<const EqnToken*>* lacking, int depth) {
   EqnToken empty{};
   while (i < n && t[i].kind != EQN_END) {
     if (t[i].kind == EQN_BEGIN) {
       // A group no template takes: its items stand among the others.
       ++*mended;
-      i = depth < kMaxDepth ? fillItems(t, n, i + 1, out, mended, depth + 1) : n;
+      i = depth < kMaxDepth ? fillItems(t, n, i + 1, out, mended, lacking, depth + 1) : n;
       out.pop_back();
       continue;
     }
     out.push_back(t[i]);
-    // A template written without any of its parts stays as it is: only one that
-    // has some is given the rest.
-    const int slots = i + 1 < n && t[i + 1].kind == EQN_BEGIN ? slotCount(t[i]) : 0;
+    const EqnToken* tmpl = &t[i];
+    const int slots = slotCount(t[i]);
     ++i;
     for (int s = 0; s < slots; ++s) {
       if (i < n && t[i].kind == EQN_BEGIN && depth < kMaxDepth) {
         out.push_back(t[i]);
-        i = fillItems(t, n, i + 1, out, mended, depth + 1);
+        i = fillItems(t, n, i + 1, out, mended, lacking, depth + 1);
         continue;
       }
+      if (lacking->empty() || lacking->back() != tmpl) lacking->push_back(tmpl);
       ++*mended;
       empty.kind = EQN_BEGIN;
       out.push_back(empty);
@@ -298,12 +299,15 @@ int fillItems(const EqnToken* t, int n, int i, std::vector<EqnToken>& out, int* 
 
 }  // namespace
 
-std::vector<EqnToken> EqnFillMissingParts(const EqnToken* toks, int n, int* mended) {
+std::vector<EqnToken> EqnFillMissingParts(const EqnToken* toks, int n, int* mended,
+                                          std::vector<const EqnToken*>* lacking) {
   *mended = 0;
+  std::vector<const EqnToken*> given;
   std::vector<EqnToken> out;
   if (n < 1 || toks[0].kind != EQN_BEGIN) return out;
   out.push_back(toks[0]);
-  int i = fillItems(toks, n, 1, out, mended, 0);
+  int i = fillItems(toks, n, 1, out, mended, &given, 0);
+  if (lacking) *lacking = given;
   // Tokens after the closing one belong to no part.
   if (i < n) ++*mended;
   return out;

@@ -76,9 +76,10 @@ bool eqnTokensWellFormed(const EqnToken* toks, int n);
 // The tokens of an equation whose templates have fewer sub-equations than they
 // take, given empty ones for the missing (and a sub-equation no template takes laid
 // among the items around it), so that every part it has is laid out; *mended counts
-// the parts and groups set right. A template written without any of its parts
-// is left as it is.
-std::vector<EqnToken> EqnFillMissingParts(const EqnToken* toks, int n, int* mended);
+// the parts and groups set right, and *lacking (when given) holds the templates of
+// toks that were given parts, in their order.
+std::vector<EqnToken> EqnFillMissingParts(const EqnToken* toks, int n, int* mended,
+                                          std::vector<const EqnToken*>* lacking = nullptr);
 
 // Builds the pile of the bracketed sub-equation at first (count -1: counted).
 EqnLine* EqnConstructFromToks(WPX* wp, EqnToken* first, int count);

@@ -520,12 +520,24 @@ void readEquation(WPX* wp) {
     // A template with a part too few (or a group no template takes): the parts it
     // has are kept and laid out, the missing ones empty, and the read says so.
     int mended = 0;
-    const std::vector<EqnToken> fixed = EqnFillMissingParts(EdEqnTokens(e), e->numToks, &mended);
+    std::vector<const EqnToken*> lacking;
+    const std::vector<EqnToken> fixed = EqnFillMissingParts(EdEqnTokens(e), e->numToks, &mended, &lacking);
     if (mended && eqnTokensWellFormed(fixed.data(), int(fixed.size()))) {
+      // The notice names each template given parts, once.
+      std::string names;
+      for (const EqnToken* t : lacking) {
+        const char* word = eqnTmplString(int(t->type), int(t->subtype));
+        const std::string quoted = std::string("\"") + (word ? word : "?") + "\"";
+        if (names.find(quoted) == std::string::npos) names += (names.empty() ? "" : ", ") + quoted;
+      }
+      const std::string notice =
+          names.empty() ? std::string(XLT("An equation holds a group no template takes; its items are laid out in its place."))
+                        : XLT("Equation templates without all their parts: ") + names +
+                              XLT("; the missing parts are left empty.");
       e->numToks = int(fixed.size());
       e = edNormalizeEquationBeadSize(wp, e);
       std::copy(fixed.begin(), fixed.end(), EdEqnTokens(e));
-      wpReadNotice(wp, XLT("An equation's template has not the parts it takes; the missing parts are left empty."));
+      wpReadNotice(wp, notice.c_str());
     }
   }
   held.bead = e;

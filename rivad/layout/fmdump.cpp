@@ -582,7 +582,9 @@ int FmTestDoc() {
         }
         for (int l = 0; l < urect.numLines; ++l) {
           const FmLine& line = urect.lines[l];
-          if (!backwards(line.start, line.end)) continue;
+          // A cell's border line holds no text: its start names the cell's end bead
+          // and its end the cell's first place, where the text lines begin.
+          if (FmLineKindOf(&line) == FM_BORDER_LINE || !backwards(line.start, line.end)) continue;
           std::fprintf(f, "Page %d  Rect %d  Urect %d  Line %d  start -- end = %6d,%-6d -- %6d,%-6d\n", p, r, u, l,
                        line.start.bead, line.start.offset, line.end.bead, line.end.offset);
           ++problems;
@@ -597,8 +599,10 @@ int FmTestDoc() {
       for (int u = 0; u < wp->pages[p].rects[r].numURects; ++u) {
         const FmURect& urect = wp->pages[p].rects[r].urects[u];
         if (urect.numLines < 2) continue;
+        // A cell's border line spans the whole cell, behind its text lines.
         int sum = 0;
-        for (int l = 0; l < urect.numLines; ++l) sum += urect.lines[l].height;
+        for (int l = 0; l < urect.numLines; ++l)
+          if (FmLineKindOf(&urect.lines[l]) != FM_BORDER_LINE) sum += urect.lines[l].height;
         if (urect.topInset + urect.bottomInset + sum == urect.heightUsed) continue;
         if (!heightHeading) std::fputs("\n page  rect   urect   # lines  height  heightUsed  SUM(lineheights)\n", f);
         heightHeading = true;

@@ -139,6 +139,28 @@ TEST(WpRun, PrintAPageRangeToPostScript) {
   EXPECT_NE(at, all.begin());
 }
 
+// An equation whose templates lack parts is laid out with the parts they have, and
+// the user of a one-shot job hears which templates they are, as docresave's does.
+TEST(WpRun, AnEquationTemplateLackingPartsIsNamed) {
+  Dir d;
+  const std::string doc = d.file("eq.kw");
+  std::filesystem::copy_file(KV_CORPUS "/../../rivad/doc/tests/data/equations.dedir", doc);
+  const std::string named = "Equation templates without all their parts: \"sumupdn\", \"rtarrow\"";
+  Ran resave = sh(kBin + "/docresave " + q(doc) + " " + q(d.file("resaved.kw")));
+  EXPECT_EQ(resave.status, 0);
+  EXPECT_NE(resave.out.find(named), std::string::npos) << resave.out;
+  Ran text = wp("-B -v " + q(doc) + " -A " + q(d.file("eq.txt")));
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find(named), std::string::npos) << text.out;
+  Ran print = wp("-B -v " + q(doc) + " -P -file " + q(d.file("eq.ps")), "TMPDIR=" + q(d.path));
+  EXPECT_EQ(print.status, 0) << print.out;
+  EXPECT_NE(print.out.find(named), std::string::npos) << print.out;
+  // The arrow's equation is drawn: its sum and its arrow are in the print.
+  Ran printed = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + q(d.file("eq.ps")));
+  EXPECT_NE(printed.out.find("\xE2\x88\x91"), std::string::npos) << printed.out;
+  EXPECT_NE(printed.out.find("\xE2\x86\x92"), std::string::npos) << printed.out;
+}
+
 TEST(WpRun, GraphicsFileOfTheDocument) {
   Dir d;
   const std::string doc = gpl(d);

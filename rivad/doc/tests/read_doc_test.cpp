@@ -125,8 +125,9 @@ TEST_F(ReadTest, WhatIsReadFromTheRichDocument) {
   int eq = EdGenericSearchForBeadType(wp, 1, ED_EQUATION, wp->beads, wp->numBeads - 1, 0);
   ASSERT_GT(eq, 0);
   auto* e = WpBead<EdEquationBead>(wp, eq);
-  ASSERT_EQ(e->numToks, 7);
-  const EqnToken& space = EdEqnTokens(e)[3];
+  // The matrix's six cells and the sum's body, then the space.
+  ASSERT_EQ(e->numToks, 28);
+  const EqnToken& space = EdEqnTokens(e)[24];
   EXPECT_EQ(space.subtype, 4);
   EXPECT_EQ(std::vector<int>(space.text, space.text + 4), (std::vector<int>{0, 0, 1, 2}));
   EXPECT_EQ(EdEqnTokens(e)[1].text[0], 2);  // matrix rows

@@ -144,7 +144,8 @@ TEST_F(ItemTest, SpaceAndMatrixTemplates) {
   auto* e = static_cast<EdEquationBead*>(
       first("<equation <eqn_begin>\n<tmpl symbol space:258>\n<tmpl matrix matrixRows:2 matrixCols:3 "
             "matrixRowAlign:bottomAlign equalColWidths>\n<eqn_end>\n>\n"));
-  ASSERT_EQ(e->numToks, 4);
+  // The matrix written without its cells is given six empty ones.
+  ASSERT_EQ(e->numToks, 4 + 6 * 2);
   const EqnToken& space = EdEqnTokens(e)[1];
   EXPECT_EQ(space.subtype, 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(space.text), 4), std::string("\0\0\1\2", 4));

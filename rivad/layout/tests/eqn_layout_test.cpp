@@ -320,31 +320,49 @@ TEST_F(EqnLayout, ADocumentLinePlacesAWholeEquationAsOneGob) {
   WpDumpResetWPX();
 }
 
-// A sum with two sub-equations where its template takes three: the read says so,
-// and the parts it has are laid out, the missing one an empty box.
-TEST_F(EqnLayout, ATemplateWithAPartTooFewIsSaidAndLaidOutWithTheParts) {
-  readFlow("<text \"a \" >\n<equation <eqn_begin>\n<tmpl sumupdn>\n<eqn_begin>\n<tmpl symbol \"f\" >\n<eqn_end>\n"
-           "<eqn_begin>\n<tmpl symbol \"n\" >\n<eqn_end>\n<eqn_end>\n>\n<text \" b\" >\n<para \"Normal\">\n");
-  EXPECT_NE(info.errorText.find(": An equation's template has not the parts it takes"), std::string::npos)
-      << info.errorText;
-  int b = 0;
-  for (int i = 1; i < wp->numBeads && !b; ++i)
-    if (wp->beads[i]->beadClass == ED_EQUATION) b = i;
-  ASSERT_TRUE(b);
-  EdEquationBead* e = WpBead<EdEquationBead>(wp, b);
-  EXPECT_TRUE(eqnTokensWellFormed(EdEqnTokens(e), e->numToks));
-  FmURect* u = layOut(6500);
-  const EqnLine* tree = WpBead<EdEquationBead>(wp, b)->tree;
-  ASSERT_NE(tree, nullptr);
-  EXPECT_GT(EqnPileWidth(wp, tree), 0);
-  // The sum's sign, the body and the limit it has are there.
-  std::string texts;
-  for (const EqnLine* l = tree; l; l = l->next)
-    for (int i = 0; i < l->numGobs; ++i)
-      if (l->gobs[i].text) texts += l->gobs[i].text;
-  EXPECT_NE(texts.find('f'), std::string::npos) << texts;
-  EXPECT_NE(texts.find('n'), std::string::npos) << texts;
-  ASSERT_GE(u->numLines, 1);
+// A template with fewer sub-equations than it takes, or none: the read names it,
+// and the parts it has, and the items around it, are laid out, a missing part an
+// empty box. (A plain arrow is given no sub-equation by a hand-written file.)
+TEST_F(EqnLayout, ATemplateLackingPartsIsNamedAndLaidOutWithThePartsItHas) {
+  struct Case {
+    const char* what;
+    std::string tokens;  // between the equation's own begin and end
+    const char* named;
+    const char* texts;   // the characters laid out
+  };
+  const std::vector<Case> cases = {
+      {"a sum with two of its three parts",
+       "<tmpl sumupdn>\n<eqn_begin>\n<tmpl symbol \"f\" >\n<eqn_end>\n<eqn_begin>\n<tmpl symbol \"n\" >\n<eqn_end>\n",
+       "\"sumupdn\"", "fn"},
+      {"a right arrow ending the equation with none", "<tmpl symbol \"x\" >\n<tmpl rtarrow >\n", "\"rtarrow\"", "x"},
+      {"a fraction and an arrow, each without its parts, between symbols",
+       "<tmpl symbol \"p\" >\n<tmpl over >\n<tmpl symbol \"q\" >\n<tmpl ltarrow >\n<tmpl symbol \"r\" >\n",
+       "\"over\", \"ltarrow\"", "pqr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    info.errorText.clear();
+    readFlow("<text \"a \" >\n<equation <eqn_begin>\n" + c.tokens + "<eqn_end>\n>\n<text \" b\" >\n<para \"Normal\">\n");
+    EXPECT_NE(info.errorText.find(std::string(": Equation templates without all their parts: ") + c.named + ";"),
+              std::string::npos)
+        << info.errorText;
+    int b = 0;
+    for (int i = 1; i < wp->numBeads && !b; ++i)
+      if (wp->beads[i]->beadClass == ED_EQUATION) b = i;
+    ASSERT_TRUE(b);
+    EdEquationBead* e = WpBead<EdEquationBead>(wp, b);
+    EXPECT_TRUE(eqnTokensWellFormed(EdEqnTokens(e), e->numToks));
+    FmURect* u = layOut(6500);
+    ASSERT_GE(u->numLines, 1);
+    const EqnLine* tree = WpBead<EdEquationBead>(wp, b)->tree;
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(EqnPileWidth(wp, tree), 0);
+    std::string texts;
+    for (const EqnLine* l = tree; l; l = l->next)
+      for (int i = 0; i < l->numGobs; ++i)
+        if (l->gobs[i].text) texts += l->gobs[i].text;
+    for (const char* t = c.texts; *t; ++t) EXPECT_NE(texts.find(*t), std::string::npos) << *t << " in " << texts;
+  }
 }
 
 TEST_F(EqnLayout, EquationModeCopiesThePileGobsIntoTheLine) {

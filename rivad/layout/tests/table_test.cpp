@@ -214,14 +214,18 @@ TEST_F(TableTest, WhereTwoCellsMeetTheStrongerBorderIsDrawn) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    readFlow("<row_start>\n" + para("a") + "<cell_end width:3000 " + c.right + ">\n" + para("b") +
+    // The first cell of two lines: its border line spans both, behind them.
+    readFlow("<row_start>\n" + para("a") + para("a2") + "<cell_end width:3000 " + c.right + ">\n" + para("b") +
              "<cell_end width:3000 lastCellInRow " + c.left + ">\n" + para("after"),
              "<color \"Black\":0:0:0:255>\n<color \"Grey\":0:0:0:127>\n");
-    // A cell's border line runs from its cell end back to its start and spans the
-    // cell, which the layout check reports: it is left out here.
     format();
-    ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[0]), 1);
+    // The layout check finds nothing wrong with the cells' border lines.
+    relay();
     FmRect* r = FmFirstFlowRect(wp, &wp->pages[0]);
+    int bordered = 0;
+    for (int u = 0; u < r->numURects; ++u)
+      bordered += r->urects[u].numLines > 0 && FmLineKindOf(&r->urects[u].lines[0]) == FM_BORDER_LINE;
+    EXPECT_GE(bordered, 1);
     ASSERT_GE(r->numURects, 2);
     EXPECT_EQ(FmRightCellBorderGob(wp, &r->urects[0]) != nullptr, c.firstKeeps);
     EXPECT_EQ(FmLeftCellBorderGob(wp, &r->urects[1]) != nullptr, !c.firstKeeps);
