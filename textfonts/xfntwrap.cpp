@@ -1,8 +1,13 @@
 // Screen fonts through the toolkit's (deprecated) X core font calls.
 #include "xfntwrap.h"
 
+#include <X11/Xatom.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "kvfont.h"
 
@@ -27,4 +32,54 @@ void KVFreeFont(Display*, void* font) {
 XFontStruct* kvScreenXFont(void* font) {
   if (!font) return nullptr;
   return static_cast<XFontStruct*>(gdk_x11_font_get_xfont(static_cast<GdkFont*>(font)));
+}
+
+namespace {
+
+// Whether the font has a glyph for the code (row byte1, column byte2): a code the
+// font lacks has all-zero metrics.
+bool hasGlyph(const XFontStruct* f, unsigned byte1, unsigned byte2) {
+  if (byte1 < f->min_byte1 || byte1 > f->max_byte1 || byte2 < f->min_char_or_byte2 || byte2 > f->max_char_or_byte2)
+    return false;
+  if (!f->per_char) return true;
+  const unsigned columns = f->max_char_or_byte2 - f->min_char_or_byte2 + 1;
+  const XCharStruct& c = f->per_char[(byte1 - f->min_byte1) * columns + (byte2 - f->min_char_or_byte2)];
+  return c.width || c.ascent || c.descent || c.lbearing || c.rbearing;
+}
+
+GdkFont* findEuroFallback(XFontStruct* xf) {
+  if (xf->min_byte1 || xf->max_byte1 || hasGlyph(xf, 0, 128)) return nullptr;
+  unsigned long atom = 0;
+  if (!XGetFontProperty(xf, XA_FONT, &atom) || !atom) return nullptr;
+  char* full = XGetAtomName(Dpy, atom);
+  if (!full) return nullptr;
+  std::string name = full;
+  XFree(full);
+  // The last two fields of the name are its registry and encoding.
+  const size_t encoding = name.rfind('-');
+  const size_t registry = encoding == std::string::npos || encoding == 0 ? std::string::npos : name.rfind('-', encoding - 1);
+  if (registry == std::string::npos) return nullptr;
+  // The same name in the Unicode registry; for a font the server scaled, whose
+  // average width the Unicode font does not share, any average width.
+  const size_t width = name.rfind('-', registry - 1);
+  std::vector<std::string> names = {name.substr(0, registry) + "-iso10646-1"};
+  if (width != std::string::npos) names.push_back(name.substr(0, width) + "-*-iso10646-1");
+  for (const std::string& n : names) {
+    GdkFont* unicode = KVLoadQueryFontTrapped(Dpy, n.c_str());
+    if (unicode && hasGlyph(kvScreenXFont(unicode), 0x20, 0xAC)) return unicode;
+    if (unicode) KVFreeFont(Dpy, unicode);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+GdkFont* kvEuroFallbackFont(void* font) {
+  XFontStruct* xf = kvScreenXFont(font);
+  if (!xf || !Dpy) return nullptr;
+  // By the server's font: a text's font is asked for at every draw and measure.
+  static std::map<Font, GdkFont*> known;
+  auto it = known.find(xf->fid);
+  if (it == known.end()) it = known.emplace(xf->fid, findEuroFallback(xf)).first;
+  return it->second;
 }

@@ -16,6 +16,13 @@ GdkFont* KVLoadQueryFont(Display* display, const char* name);
 GdkFont* KVLoadQueryFontTrapped(Display* display, const char* name);
 void KVFreeFont(Display* display, void* font);
 XFontStruct* kvScreenXFont(void* font);
+// The euro sign's fallback for a screen font of the 8-bit set that has no glyph at
+// 128, where the suite's set holds the euro: the same face, size and style in the
+// Unicode registry, when the server has it and it holds U+20AC; null otherwise, and
+// for a font that has its own glyph at 128. Kept for the process.
+GdkFont* kvEuroFallbackFont(void* font);
+// The euro sign in a fallback font, as the two bytes of its 16-bit code.
+inline constexpr char kvEuroCode16[2] = {0x20, static_cast<char>(0xAC)};
 
 int kvfsvStartFontManager();
 int kvfsvInit();

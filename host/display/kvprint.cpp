@@ -558,11 +558,12 @@ int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::
   *out += title ? title : "";
   *out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
   for (const std::string& f : ps.fonts) *out += " font " + f;
-  // Texts are Latin-1 with the typewriter's quote, hyphen and grave at 39, 45 and 96: each
-  // font is re-encoded once, as "<name>-L"; a symbol face is copied under that name
-  // with its own encoding.
+  // Texts are Latin-1 with the typewriter's quote, hyphen and grave at 39, 45 and 96,
+  // and the euro sign at 128, where the suite's set holds it: each font is re-encoded
+  // once, as "<name>-L"; a symbol face is copied under that name with its own encoding.
   *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n"
-          "/KvEncoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put def\n"
+          "/KvEncoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put\n"
+          " dup 128 /Euro put def\n"
           "/KvCopy { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall } bind def\n"
           "/KvLatin { KvCopy /Encoding KvEncoding def currentdict end definefont pop } bind def\n"
           "/KvOwn { KvCopy currentdict end definefont pop } bind def\n%%EndProlog\n%%BeginSetup\n";

@@ -25,6 +25,7 @@
 #include "imgse.h"
 #include "kvfont.h"
 #include "kvutils.h"
+#include "xfntwrap.h"
 #include "ofruntime.h"
 #include "wppara.h"
 #include "kvrasterfile.h"
@@ -53,6 +54,27 @@ bool leaderIsUnderscores(const FmGob* g) {
 GdkFont* screenFont(WPX* wp, int dex) {
   auto* sm = static_cast<ScreenMetrics*>(DsGetFontFromAttrDex(wp, dex));
   return sm ? static_cast<GdkFont*>(sm->font) : nullptr;
+}
+
+// Draws n characters of text in the screen font at (x, baseline y); a euro sign that
+// the font has no glyph for is drawn from its fallback in its place, the text around
+// it where its widths put it.
+void drawScreenText(WPX* wp, GdkFont* font, int dex, int x, int y, const char* text, int n) {
+  DsDisplay* d = DsStateOf(wp);
+  GdkFont* euro = n > 0 && std::memchr(text, 128, size_t(n)) ? DsEuroFallbackOfDex(wp, dex) : nullptr;
+  if (!euro) {
+    kvDrawString(Dpy, d->xWindow, font, d->drawGC, x, y, text, n);
+    return;
+  }
+  int from = 0;
+  for (int i = 0; i <= n; ++i) {
+    if (i < n && static_cast<unsigned char>(text[i]) != 128) continue;
+    if (i > from)
+      kvDrawString(Dpy, d->xWindow, font, d->drawGC, x + DsWidthOfString(wp, text, from, dex), y, text + from, i - from);
+    if (i < n)
+      kvDrawString(Dpy, d->xWindow, euro, d->drawGC, x + DsWidthOfString(wp, text, i, dex), y, kvEuroCode16, 2);
+    from = i + 1;
+  }
 }
 
 DsGobExtra* extra(WPX* wp, FmGob* g) { return DsGobExtraOf(wp, g); }
@@ -393,17 +415,24 @@ void DsDrawText(WPX* wp, int x, int baselineY, FmGob* gob) {
       // The runs in one request: each item's delta moves the pen from the end of the
       // run before it to its own place.
       const DsSubRun* runs = DsGobRuns(e);
-      std::vector<XTextItem> items;
-      int pen = 0;
-      for (int r = 0; r < e->numRuns; ++r) {
-        if (runs[r].length <= 0) continue;
-        items.push_back({const_cast<char*>(gob->text + runs[r].first), runs[r].length, runs[r].x - pen, None});
-        pen = runs[r].x + DsWidthOfString(wp, gob->text + runs[r].first, runs[r].length, gob->attrDex);
+      if (std::memchr(gob->text, 128, size_t(n)) && DsEuroFallbackOfDex(wp, gob->attrDex)) {
+        for (int r = 0; r < e->numRuns; ++r)
+          if (runs[r].length > 0)
+            drawScreenText(wp, font, gob->attrDex, textX + runs[r].x, baselineY, gob->text + runs[r].first,
+                           runs[r].length);
+      } else {
+        std::vector<XTextItem> items;
+        int pen = 0;
+        for (int r = 0; r < e->numRuns; ++r) {
+          if (runs[r].length <= 0) continue;
+          items.push_back({const_cast<char*>(gob->text + runs[r].first), runs[r].length, runs[r].x - pen, None});
+          pen = runs[r].x + DsWidthOfString(wp, gob->text + runs[r].first, runs[r].length, gob->attrDex);
+        }
+        if (saved.font != font) kvSetFont(Dpy, d->drawGC, font);
+        kvDrawTextItems(Dpy, d->xWindow, d->drawGC, textX, baselineY, items.data(), int(items.size()));
       }
-      if (saved.font != font) kvSetFont(Dpy, d->drawGC, font);
-      kvDrawTextItems(Dpy, d->xWindow, d->drawGC, textX, baselineY, items.data(), int(items.size()));
     } else {
-      kvDrawString(Dpy, d->xWindow, font, d->drawGC, textX, baselineY, gob->text, n);
+      drawScreenText(wp, font, gob->attrDex, textX, baselineY, gob->text, n);
     }
     if (recolour) kvChangeGC(Dpy, d->drawGC, 0, GDK_GC_FOREGROUND, &saved);
   }

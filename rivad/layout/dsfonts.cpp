@@ -18,6 +18,7 @@
 #include "fmwork.h"
 #include "fntcach.h"
 #include "fontlayer.h"
+#include "xfntwrap.h"
 #include "kvfont.h"
 #include "kvtext.h"
 #include "lingu.h"
@@ -892,7 +893,19 @@ int DsWidthOfString(WPX* wp, const char* text, int length, int dex) {
   if (!xf) return 0;
   int w = 0;
   for (int i = 0; i < length; ++i) w += WCharWid(static_cast<unsigned char>(text[i]), xf, nullptr);
+  // A euro sign the font has no glyph for is drawn from its fallback, as wide as there.
+  if (length > 0 && std::memchr(text, 128, size_t(length)))
+    if (GdkFont* euro = DsEuroFallbackOfDex(wp, dex)) {
+      const int wide = gdk_text_width(euro, kvEuroCode16, 2), own = WCharWid(128, xf, nullptr);
+      for (int i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) == 128) w += wide - own;
+    }
   return w;
+}
+
+GdkFont* DsEuroFallbackOfDex(WPX* wp, int dex) {
+  auto* sm = static_cast<ScreenMetrics*>(DsGetFontFromAttrDex(wp, dex));
+  return sm && sm->font ? kvEuroFallbackFont(sm->font) : nullptr;
 }
 
 int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead) {

@@ -4,6 +4,8 @@
 // a width, and the fitting of a text bead into a line with hyphenation.
 #pragma once
 
+typedef struct _GdkFont GdkFont;
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -134,6 +136,9 @@ int DsFontHeight(WPX* wp, int dex, int* ascent);
 int DsBeadFontHeight(WPX* wp, int bead, int* ascent);
 void DsFontLRBearings(WPX* wp, int dex, int* left, int* right);
 int DsWidthOfString(WPX* wp, const char* text, int length, int dex);
+// The font the euro sign (128) of the index's text is drawn in when its screen font
+// has no glyph for it (kvEuroFallbackFont); null when its own serves or none does.
+GdkFont* DsEuroFallbackOfDex(WPX* wp, int dex);
 int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead);
 int DsBeadStrWidth(WPX* wp, const char* text, int bead);
 // The same in mils, rounded up.

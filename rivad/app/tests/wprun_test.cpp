@@ -139,6 +139,20 @@ TEST(WpRun, PrintAPageRangeToPostScript) {
   EXPECT_NE(at, all.begin());
 }
 
+// The euro sign of the suite's set (character 128, as the Word filter stores it)
+// prints as the euro: ghostscript reads it back from the print.
+TEST(WpRun, TheEuroSignPrints) {
+  Dir d;
+  const std::string doc = d.file("euro.kw");
+  std::string text = slurp(KV_CORPUS "/../../rivad/doc/tests/data/minimal.dedir");
+  text.insert(text.find("<para \"Normal\">"), "<text \"Price: 20 ^ia net\">\n");
+  std::ofstream(doc) << text;
+  Ran r = wp("-B -v " + q(doc) + " -P -file " + q(d.file("euro.ps")), "TMPDIR=" + q(d.path));
+  ASSERT_EQ(r.status, 0) << r.out;
+  Ran printed = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + q(d.file("euro.ps")));
+  EXPECT_NE(printed.out.find("Price: 20 \xE2\x82\xAC net"), std::string::npos) << printed.out;
+}
+
 // An equation whose templates lack parts is laid out with the parts they have, and
 // the user of a one-shot job hears which templates they are, as docresave's does.
 TEST(WpRun, AnEquationTemplateLackingPartsIsNamed) {

@@ -618,6 +618,27 @@ TEST_F(WindowTest, WysiwygTextKeepsColoursAndShadingAndDraftTextComesBack) {
   EXPECT_NEAR(pixelsOf(back, 255, 255, 0), yellow, 40);
 }
 
+// The euro sign of the suite's set (128), for which the screen fonts of the 8-bit set
+// have no glyph, is drawn from the same face in the Unicode registry: ink of its own,
+// not the box of a character without a glyph (129).
+TEST_F(WindowTest, TheEuroSignIsDrawnAsTheEuro) {
+  Dir d;
+  auto shown = [&](const std::string& name, const char* text) {
+    std::string doc = slurpFile(KV_CORPUS "/../../rivad/doc/tests/data/minimal.dedir");
+    doc.insert(doc.find("<para \"Normal\">"), std::string("<text \"20 ") + text + " net\" size:24 >\n");
+    std::ofstream(d.file(name + ".kw")) << doc;
+    Task task(server->display(), "-T " + name + " -w6000 -h3000 -v " + q(d.file(name + ".kw")), name);
+    EXPECT_TRUE(task.shown());
+    task.settled();
+    return task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_" + name + ".png");
+  };
+  const Picture euro = shown("Euro", "^ia"), missing = shown("Missing", "^ib"), blank = shown("Blank", " ");
+  const int ink = pixelsOf(euro, 0, 0, 0), box = pixelsOf(missing, 0, 0, 0), without = pixelsOf(blank, 0, 0, 0);
+  EXPECT_GT(ink, without + 40) << "the euro's strokes";
+  EXPECT_NE(ink, box);
+  EXPECT_NE(euro.rgb, missing.rgb);
+}
+
 // A paragraph's and a cell's shading is drawn whenever their place is drawn again,
 // as after the view has gone a page down and come back, not only in the first paint.
 TEST_F(WindowTest, ShadingIsDrawnAgainWhenTheViewComesBack) {
