@@ -7,21 +7,13 @@ add_compile_options(-Wall -Wextra)
 # them all uncompressed is several times the size of the rest.
 add_link_options(-Wl,--compress-debug-sections=zlib)
 if(KV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not in gcc's default undefined-behaviour set: a number
+  # converted past the range of its integer type (a NaN angle, a huge coordinate
+  # read from a file) must stop the tests as it stops the fuzzers.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
-
-# kv_sanitize_float_casts(<targets>...): under the sanitizers, a number converted
-# past the range of its integer type stops these libraries too (the default set
-# lets it pass). For readers whose record values are all outside bytes.
-function(kv_sanitize_float_casts)
-  if(KV_SANITIZE)
-    foreach(target ${ARGN})
-      target_compile_options(${target} PRIVATE -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
-    endforeach()
-  endif()
-endfunction()
 
 # kv_add_library(<target> <sources>...): a subsystem's static library, linked -fPIC
 # so that shared deliverables can take it. Its folder is its public include root.

@@ -574,7 +574,7 @@ char* reFit(Kvtext* text, int* last) {
         cur = y <= bottomLimit ? &field : nullptr;
         if (cur) addIndents(cur, L, R);
       } else {
-        const int y1 = int(y - 0.5 * LH), y3 = int(y + 0.2 * LH);
+        const int y1 = kvtHeldReal(y - 0.5 * LH), y3 = kvtHeldReal(y + 0.2 * LH);
         if (!intercepts(text, y1, &above, b) || !intercepts(text, y, &atY, b) || !intercepts(text, y3, &below, b)) {
           err = layoutError("Couldn't find bounder edges..");
           break;

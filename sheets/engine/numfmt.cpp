@@ -33,7 +33,9 @@ std::string printfExp(double x, int p) {
 }
 
 std::string fixedText(double x, int p) {
-  if (p > 9 || std::fabs(x) > 2147483647.0) return printfFixed(x, p);
+  // A NaN fails every comparison: it goes to printf with the numbers too large for
+  // the integer digits.
+  if (p > 9 || !(std::fabs(x) <= 2147483647.0)) return printfFixed(x, p);
   return ssFloatFormat(x < 0 ? x - kPrecTable[p] : x + kPrecTable[p], p);
 }
 

@@ -2,6 +2,7 @@
 // dates and times are tried only for texts that pass the cheap date-or-time test.
 #include "valentry.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -126,4 +127,9 @@ double zatof(SSX* ctx, const char* text) {
   return text && parseNumber(ctx, text, &style, &precision, &value) ? value : 0;
 }
 
-int zatoi(SSX* ctx, const char* text) { return int(std::trunc(zatof(ctx, text))); }
+int zatoi(SSX* ctx, const char* text) {
+  // A number past an int's range (a text of "1e306") gives the nearest int.
+  const double v = std::trunc(zatof(ctx, text));
+  if (v != v) return 0;
+  return v >= double(INT_MAX) ? INT_MAX : v <= double(INT_MIN) ? INT_MIN : int(v);
+}

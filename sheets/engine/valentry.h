@@ -18,6 +18,6 @@ int PutValue(SSX* ctx, const char* text, uint32_t* cellId);
 // leading number.
 int CouldBeDateOrTime(SSX* ctx, const char* text, double* value);
 // The number the document's parser reads from the text, 0 when it is none; zatoi
-// truncates it toward zero.
+// truncates it toward zero, held to an int's range.
 double zatof(SSX* ctx, const char* text);
 int zatoi(SSX* ctx, const char* text);
