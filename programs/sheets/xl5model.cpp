@@ -837,9 +837,15 @@ void DoCellLine(const std::string& line) {
         c->value.assign(V, size_t(after - V));
         char* end = nullptr;
         const double N = std::strtod(c->value.c_str(), &end);
-        if (end != c->value.c_str() && *end && (style.style & 0x0F00) == 0x0800 && style.style >= 0) {
+        const bool date = (style.style & 0x0F00) == 0x0800 && style.style >= 0;
+        if (end != c->value.c_str() && *end && date) {
           char b[64];
           std::snprintf(b, sizeof b, "%.0f", N);
+          c->value = b;
+        } else if (end != c->value.c_str() && date && N > 59 && !SSEXP.dateStandard) {
+          // A date result counts as a date constant does: the workbook's leap day.
+          char b[64];
+          std::snprintf(b, sizeof b, "%.15g", N + 1);
           c->value = b;
         }
       }

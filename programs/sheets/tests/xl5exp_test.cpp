@@ -660,8 +660,9 @@ TEST(ExcelReadersXlrd, DatesKeepTheirDay) {
 }
 
 // What a formula last gave and what a date holds reach the workbook as they are:
-// a date's time of day, an error result as the error, a text result as text, also
-// in the copies of a shared formula (LibreOffice's filled column through sheetimp).
+// a date's time of day, a date result as the same day as a date constant, an error
+// result as the error, a text result as text, also in the copies of a shared
+// formula (LibreOffice's filled column through sheetimp).
 TEST(ExcelReadersXlrd, TimesOfDayErrorsAndTextResults) {
   if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
   TempDir dir;
@@ -674,11 +675,12 @@ TEST(ExcelReadersXlrd, TimesOfDayErrorsAndTextResults) {
             "    if x.ctype: print('%s%d %s:%r' % (chr(65 + c), r + 1, xlrd.sheet.ctype_text[x.ctype], x.value))\n");
   Converted c = convert(dir, std::string(kHead) +
                                  "(D1|TF1,P10,|) A!A1: 45350.78125\n(D1|TF1,P10,|) A!A2: 0.5\n"
-                                 "(Gf|TF1,P10,|) A!A3; ERROR  =1/0\n(Gf|TF1,P10,|) A!A4; NA  =NA()\n");
+                                 "(Gf|TF1,P10,|) A!A3; ERROR  =1/0\n(Gf|TF1,P10,|) A!A4; NA  =NA()\n"
+                                 "(D1|TF1,P10,|) A!A5; 45380.78125  =A:A1+30\n");
   ASSERT_EQ(c.run.status, 0) << c.run.err;
   RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
   ASSERT_EQ(rd.status, 0) << rd.err;
-  EXPECT_EQ(rd.out, "A1 xldate:45351.78125\nA2 xldate:0.5\nA3 error:36\nA4 error:42\n");
+  EXPECT_EQ(rd.out, "A1 xldate:45351.78125\nA2 xldate:0.5\nA3 error:36\nA4 error:42\nA5 xldate:45381.78125\n");
 
   const std::string book = std::string(KV_SHEETS_DATA) + "/iftext.xls";
   RunResult theirs = RunProgram({"/usr/bin/python3", dir / "rd.py", book});
