@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,14 +71,26 @@ TEST(StaticBuffers, AreReusedAfterFifty) {
 }
 
 TEST(StaticBuffers, GrowToTheRequestedSize) {
-  // Fill the whole ring with large requests, then check every byte is usable.
-  for (int i = 0; i < 50; ++i) get_static_buffer(0)[0] = 'x';  // at least one byte
+  // Each buffer of the ring grows to a larger request and keeps that size: a whole
+  // turn of large requests, each filled to its end (the sanitizer build checks every
+  // byte), then a turn of small ones hands the same blocks back, their ends intact.
+  constexpr int kLarge = 100000;
+  std::vector<char*> large;
   for (int i = 0; i < 50; ++i) {
-    char* p = get_static_buffer(100000);
-    std::memset(p, 'y', 100000);
+    char* p = get_static_buffer(kLarge);
+    std::memset(p, 'a' + i % 26, kLarge);
+    large.push_back(p);
   }
-  char* small = get_static_buffer(-5);
-  small[0] = '\0';
+  for (int i = 0; i < 50; ++i) {
+    char* p = get_static_buffer(i % 2 ? 1 : -5);  // at least one byte, never shrunk
+    EXPECT_EQ(p, large[i]) << i;
+    EXPECT_EQ(p[0], 'a' + i % 26) << i;
+    EXPECT_EQ(p[kLarge - 1], 'a' + i % 26) << i;
+  }
+  // A request larger than the buffer's size grows it to that size.
+  char* grown = get_static_buffer(2 * kLarge);
+  std::memset(grown, 'z', 2 * kLarge);
+  EXPECT_EQ(grown[2 * kLarge - 1], 'z');
 }
 
 TEST(WideAppends, AppendAndIgnoreNullSources) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -301,12 +302,52 @@ TEST_F(Dialogs, TrendOrdersAreKeptBetweenTwoAndEight) {
   ge->chartCount = 0;
 }
 
-// Values of any shape reach every acceptance without harm.
+// Values of any shape reach every acceptance: with none at all (null, an empty
+// array, or a text or number where the array belongs) each takes the defaults its
+// rules give, and refuses with its message when those fail; in an array of the wrong
+// shape each value is checked where it stands. Either answer carries a copy of what
+// was given, and a refusal, and only a refusal, says why.
 TEST_F(Dialogs, EveryAcceptanceTakesValuesOfAnyShape) {
+  // Each dialog's answer to no values: "" where it accepts, else its message (the
+  // only page of a document is never deleted).
+  const std::map<std::string, std::string> none = {
+      {"GR_CREATE_IMAGE_DLG@", "Invalid image dimensions specified max (1024x1024)"},
+      {"GR_CHARACTERS_DLG@", ""},
+      {"GR_FIELD_ATTRS_DLG@", ""},
+      {"GR_BULLET_DLG@", ""},
+      {"GR_DELETE_PAGE_DLG@", "Cannot delete only page in document!"},
+      {"GR_INIT_TABLE@", "Must be greater than zero"},
+      {"GR_FIND_DLG@", "Specify a Find string"},
+      {"CHART_GROUPS_DLG@", "Chart: Entry not optional"},
+      {"CHART_LINE_AND_FILL_DLG@", ""},
+      {"CHART_AXIS_DLG@", ""},
+      {"CHART_AXIS_CUSTOM_TIKS_DLG@", ""},
+      {"GR_PIXED_COLOR@", ""},
+      {"GR_PIXED_MONO@", ""},
+      {"GR_PIXED_CFILTER@", ""},
+  };
+  // [[1], "x", -1e9]: a point size that is no number, a colour shift out of range.
+  const std::map<std::string, std::string> odd = {
+      {"GR_CHARACTERS_DLG@", "Point size must be greater than zero."},
+      {"GR_PIXED_CFILTER@", "Color shifts must be from -255 to 255."},
+  };
   const KelData shapes[] = {KV_NULL, KvMakeArray(0), str("text"), num(1e300), arr({arr({num(1)}), str("x"), num(-1e9)})};
+  const size_t oddShape = std::size(shapes) - 1;
+  EXPECT_EQ(grDialogAcceptances().size(), none.size());
   for (const GrDialogAcceptance& d : grDialogAcceptances())
-    for (KelData s : shapes) {
+    for (size_t k = 0; k < std::size(shapes); k++) {
+      const KelData s = shapes[k];
       GrAcceptance a = d.accept(ge, s);
+      const auto special = odd.find(d.dialog);
+      const auto plain = none.find(d.dialog);
+      ASSERT_NE(plain, none.end()) << d.dialog;
+      const std::string& want = k == oddShape && special != odd.end() ? special->second : plain->second;
+      EXPECT_EQ(a.message, want) << d.dialog << " shape " << k;
+      EXPECT_EQ(a.accepted, a.message.empty()) << d.dialog << " shape " << k;
+      EXPECT_EQ(KvIsArray(a.values), KvIsArray(s)) << d.dialog << " shape " << k;
+      if (s != KV_NULL) {
+        EXPECT_NE(a.values, s) << d.dialog << ": the values handed back are a copy";
+      }
       KvFreeData(a.values);
     }
   for (KelData s : shapes) KvFreeData(s);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -123,9 +125,19 @@ TEST(LauncherCommandLine, NothingToOpenGetsTheStartUpPicture) {
 }
 
 TEST(LauncherCommandLine, UsageHasItsFiftyOneLines) {
-  EXPECT_EQ(kLauncherUsageLines, 51);
-  EXPECT_STREQ(kLauncherUsage[2], " Where `common' options are:");
-  EXPECT_STREQ(kLauncherUsage[45], "        print this \"option summary\" message");
+  // What the launcher prints for -help, line by line against the usage text.
+  testing::internal::CaptureStdout();
+  PrintUsage();
+  std::istringstream printed(testing::internal::GetCapturedStdout());
+  std::ifstream expected(KV_TEST_DATA "/launcher-usage.txt");
+  ASSERT_TRUE(expected.is_open());
+  int lines = 0;
+  for (std::string want, got; std::getline(expected, want); ++lines) {
+    ASSERT_TRUE(std::getline(printed, got)) << "usage ends at line " << lines + 1;
+    EXPECT_EQ(got, want) << "line " << lines + 1;
+  }
+  EXPECT_EQ(lines, 51);
+  EXPECT_EQ(printed.peek(), EOF) << "lines past the 51st";
 }
 
 TEST(LauncherEnvironment, LocaleAndSearchPaths) {
