@@ -26,6 +26,7 @@
 #include "gexfer.h"
 #include "geview.h"
 #include "kvhostsvc.h"
+#include "kvmessagebox.h"
 #include "kvregistry.h"
 #include "kvmsgcat.h"
 #include "xlt.h"
@@ -269,6 +270,36 @@ int colourByIndex(KelData args, const void*) {
   return 0;
 }
 
+// The window's print command: every page of the document printed as PostScript to
+// the file beside it (the document's name with ".ps"), which the status line names;
+// a failure is told with the file's name.
+int printDocument(KelData, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  KelRetData = KV_NULL;
+  const std::string out = std::string(ge->fileRec.path && *ge->fileRec.path ? ge->fileRec.path : "untitled") + ".ps";
+  // (target, printer, finish, class and type, colour, finish, every page, page words,
+  // finish array, pages themselves)
+  KelData job = KvMakeArray(11);
+  job = KvAddStrToArray(job, 0, out.c_str());
+  job = KvAddStrToArray(job, 1, "ps");
+  job = KvAddStrToArray(job, 3, "PostScript");
+  job = KvAddIntToArray(job, 4, 1);
+  job = KvAddIntToArray(job, 6, 1);
+  job = KvAddDataToArray(job, 9, KvMakeArray(0));
+  for (int i : {2, 5, 7, 8, 10}) job = KvAddIntToArray(job, i, 0);
+  KelData ignored = KV_NULL;
+  char* error = grPrint(ge, job, &ignored);
+  KvFreeData(job);
+  if (error) {
+    SuperMessage((out + ": " + error).c_str());
+    gfree(ge, error);
+  } else {
+    textMsg(ge, (std::string(XLT("Printed to")) + " " + out).c_str());
+  }
+  return 0;
+}
+
 // Names of one form only: the select-by-tool entries and the sub-command families.
 const Operation kGrOnly[] = {
     {"GR_SELECT_TYPE@", {7063, 1, {4}}},
@@ -467,6 +498,7 @@ const Gelib& gelib() {
     rows.push_back({"GR_PALETTE_LAUNCHER$", {nullptr, paletteLauncher, nullptr}});
     rows.push_back({"GR_LAST_PAGE@", {nullptr, lastPage, nullptr}});
     rows.push_back({"GR_SET_COLOR_BY_CMAP_INDEX@", {nullptr, colourByIndex, nullptr}});
+    rows.push_back({"GE_PRINT", {nullptr, printDocument, nullptr}});
     rows.push_back({"GR_SLIDESHOW_DLG@", {nullptr, slideShow, "gr_slideshow_dlg@"}});
     rows.push_back({"GR_SLIDESHOW_MAIN@", {nullptr, slideShow, "gr_slideshow_main@"}});
     g->names.reserve(rows.size());

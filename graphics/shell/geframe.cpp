@@ -39,6 +39,7 @@
 #include "kvruler.h"
 #include "kvgrdevice.h"
 #include "kvkeys.h"
+#include "kvmenubar.h"
 #include "kvmodules.h"
 #include "gedevice.h"
 #include "kvmessagebox.h"
@@ -244,8 +245,13 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   grSetSlideShowRunner(geRunSlideShow);
   Frame& f = frames()[ge];
   f.shell = KVtAppCreateShell(title, "Graphics");
+  // The menu bar of the window's key file over the frame.
+  GtkWidget* outer = gtk_vbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(f.shell), outer);
+  KvSetShellCmdStatus(f.shell, ge->pid, ge, nullptr, "graphics");
+  CreateOrChangeMenuBar(f.shell);
   GtkWidget* across = gtk_hbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(f.shell), across);
+  gtk_box_pack_start(GTK_BOX(outer), across, TRUE, TRUE, 0);
   GtkWidget* left = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(across), left, FALSE, FALSE, 0);
   // A pixel-image task's palette offers the pixel editor's tools.

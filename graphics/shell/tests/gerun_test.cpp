@@ -92,8 +92,42 @@ void stop(Task& r) {
   waitpid(r.pid, nullptr, 0);
 }
 
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The rows of a window above its frame, its menu bar's: the frame's palette begins
+// with a button whose black edge has the button's face below it (the bar's bottom
+// edge has a light row), the rows above that edge's light row are the bar's. Measured
+// once a window, from its picture; 0 for a window without a palette.
+int barRows(const std::string& display, const std::string& window) {
+  static std::map<std::string, int> rows;
+  if (const auto it = rows.find(window); it != rows.end()) return it->second;
+  for (int i = 0; i < 40; i++) {
+    const Picture p = grabWindow("DISPLAY=" + display + " xwd -silent -id " + window, "/dev/null");
+    for (int y = 1; p.width > kPaletteX && y + 6 < std::min(p.height, 80); y++) {
+      const unsigned face = p.at(kPaletteX, y + 1);
+      if (p.at(kPaletteX, y) == 0 && face != 0 && face == p.at(kPaletteX, y + 6)) return rows[window] = y - 1;
+    }
+    pause(50);
+  }
+  return rows[window] = 0;
+}
+
+// xdotool's words, a pointer's place on a window counted from the window's frame, under
+// its menu bar.
 std::string xdo(const std::string& display, const std::string& words) {
-  return CommandOutput("DISPLAY=" + display + " xdotool " + words + " 2>/dev/null");
+  std::string w = words;
+  const std::string move = "mousemove --window ";
+  if (const size_t at = w.find(move); at != std::string::npos) {
+    std::istringstream in(w.substr(at + move.size()));
+    std::string window, rest;
+    int x = 0, y = 0;
+    if (in >> window >> x >> y) {
+      std::getline(in, rest);
+      w = w.substr(0, at) + move + window + " " + std::to_string(x) + " " +
+          std::to_string(y + barRows(display, window)) + rest;
+    }
+  }
+  return CommandOutput("DISPLAY=" + display + " xdotool " + w + " 2>/dev/null");
 }
 
 std::string windowOf(const std::string& display, const std::string& name) {
@@ -105,8 +139,13 @@ std::string windowOf(const std::string& display, const std::string& name) {
   return "";
 }
 
+// The window's frame, under its menu bar (the PNG keeps the bar).
 Picture grab(const std::string& display, const std::string& window, const std::string& png) {
-  return grabWindow("DISPLAY=" + display + " xwd -silent -id " + window, png);
+  Picture p = grabWindow("DISPLAY=" + display + " xwd -silent -id " + window, png);
+  const int bar = std::min(barRows(display, window), p.height);
+  p.rgb.erase(0, size_t(bar) * size_t(p.width) * 3);
+  p.height -= bar;
+  return p;
 }
 
 // The work area's left edge: its first column holds the printable area's dark edge,
@@ -150,8 +189,6 @@ std::vector<Extent> things(const std::string& path, int kind) {
 }
 
 std::vector<Extent> rectangles(const std::string& path) { return things(path, RECTANGLE); }
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // A drag with button 1 in steps, the keys held (xdotool key names) meanwhile.
 void drag(const std::string& display, const std::string& w, int x0, int y0, int x1, int y1,
@@ -897,6 +934,34 @@ TEST_F(GraphicsTask, UndoFromTheKeyAndFromTheRightButtonMenuTakesBackARectangle)
   }
 }
 
+// The window's File menu prints: opened from the keyboard (Alt+F), its Print item
+// chosen by its mnemonic, the drawing is printed as PostScript beside its file, which
+// ghostscript reads whole, the rectangle 0.3 by 0.2 inch on the page.
+TEST_F(GraphicsTask, TheFileMenusPrintPrintsTheDrawingBesideIt) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);  // the window's key file with its menus
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  ASSERT_GT(drawnWorkLeft(w, dir + "/before.png"), 0);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "key --window " + w + " alt+f");
+  pause(400);
+  grabWindow("DISPLAY=" + x.display() + " xwd -silent -root", dir + "/filemenu.png");
+  xdo(x.display(), "key p");
+  const std::string ps = path + ".ps";
+  struct stat st {};
+  for (int i = 0; i < 200 && stat(ps.c_str(), &st) != 0; i++) pause(50);
+  pause(300);
+  grab(x.display(), w, dir + "/printed.png");
+  stop(r);
+  ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + ps + " >/dev/null 2>&1").c_str()), 0);
+  const std::string box = CommandOutput("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + ps + " 2>&1");
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
+  EXPECT_NEAR(x1 - x0, 22, 2) << box;
+  EXPECT_NEAR(y1 - y0, 14, 2) << box;
+}
+
 // A click on a colour of the palette's grid gives the selected shape that colour in
 // the ribbon's slot (the fill's foreground): the filled rectangle turns red on the
 // screen and is saved red, and the ribbon under the work area shows red where it
@@ -1032,7 +1097,8 @@ TEST_F(GraphicsTask, AnExposureRepaintsTheSelectionsHandles) {
   cover.pid = fork();
   if (cover.pid == 0) {
     setenv("DISPLAY", x.display().c_str(), 1);
-    const std::string at = "120x160+" + std::to_string(wx + left + 90) + "+" + std::to_string(wy + 160);
+    const std::string at =
+        "120x160+" + std::to_string(wx + left + 90) + "+" + std::to_string(wy + barRows(x.display(), w) + 160);
     execlp("xlogo", "xlogo", "-geometry", at.c_str(), "-name", "cover", static_cast<char*>(nullptr));
     _exit(127);
   }
