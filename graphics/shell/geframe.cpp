@@ -237,7 +237,7 @@ void repaintWhileWaiting(void* data, const KvXEvent* e) {
 
 }  // namespace
 
-int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels) {
+int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels, bool shownLocally) {
   if (!KvDisplayOpen()) return 23612;
   // Texts are measured and drawn through the font layer, which the display sets up
   // once before the first text.
@@ -332,8 +332,20 @@ int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heigh
   for (GtkWidget* w : {f.hruler, f.vruler, f.buttonBar}) gtk_widget_set_no_show_all(w, TRUE);
   if (ge->docKind != 2) gtk_widget_hide(f.buttonBar);
   if (ge->controlsOnScreen & kGeShowRulers) gtk_widget_show(f.hruler), gtk_widget_show(f.vruler);
-  gtk_widget_show_all(f.shell);
-  gtk_widget_grab_focus(f.work);
+  if (shownLocally) {
+    gtk_widget_show_all(f.shell);
+    gtk_widget_grab_focus(f.work);
+  } else {
+    // A remote client shows this window: it is built, realized and laid out at its
+    // size, but never mapped on the host's screen.
+    gtk_widget_show_all(outer);
+    gtk_widget_realize(f.shell);
+    gtk_widget_realize(f.work);
+    GtkRequisition want{};
+    gtk_widget_size_request(f.shell, &want);
+    GtkAllocation area{0, 0, want.width, want.height};
+    gtk_widget_size_allocate(f.shell, &area);
+  }
   KvSyncDisplay();
   geInstallDevice(KvGdkDevice());
   ge->winRect[0] = ge->winRect[1] = 0;

@@ -14,8 +14,9 @@ struct GE;
 struct GeEventRec;
 
 // Builds and shows the frame for the graphic with a title and a work area of a size
-// in pixels; 0, or a message number when the display cannot be opened.
-int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels);
+// in pixels (not shown on the host's screen for a graphic a remote client shows); 0,
+// or a message number when the display cannot be opened.
+int geCreateAppFrameWindow(GE* ge, const char* title, int widthPixels, int heightPixels, bool shownLocally = true);
 // Destroys the frame; the graphic has no window afterwards.
 void geDestroyAppFrameWindow(GE* ge);
 // The frame's scroll bars from the scroll state.

@@ -76,7 +76,7 @@ int ge_create_window(GE* ge, int storedExtent) {
   if (ge->viewRectGiven) return 0;  // a paste task makes no window
   // A remote client shows the main graphic of a task the host runs for one.
   const bool remote = TaskIsJavaBased(ge->pid) && (ge->taskFlags & kGeMainGraphic);
-  if (const int status = geCreateAppFrameWindow(ge, title.c_str(), pixels(w), pixels(h))) return status;
+  if (const int status = geCreateAppFrameWindow(ge, title.c_str(), pixels(w), pixels(h), !remote)) return status;
   if (remote) {
     geSetRemote(ge, true);
     GEJavaNewWindow(ge, title.c_str(), ge->menuBar, w, h);

@@ -94,12 +94,19 @@ void stop(Task& r) {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The menu bars' rows measured, by window; each test's windows are its own (a new
+// server may give the same ids).
+std::map<std::string, int>& barRowsSeen() {
+  static std::map<std::string, int> rows;
+  return rows;
+}
+
 // The rows of a window above its frame, its menu bar's: the frame's palette begins
 // with a button whose black edge has the button's face below it (the bar's bottom
 // edge has a light row), the rows above that edge's light row are the bar's. Measured
 // once a window, from its picture; 0 for a window without a palette.
 int barRows(const std::string& display, const std::string& window) {
-  static std::map<std::string, int> rows;
+  std::map<std::string, int>& rows = barRowsSeen();
   if (const auto it = rows.find(window); it != rows.end()) return it->second;
   for (int i = 0; i < 40; i++) {
     const Picture p = grabWindow("DISPLAY=" + display + " xwd -silent -id " + window, "/dev/null");
@@ -257,6 +264,7 @@ class GraphicsTask : public ::testing::Test {
   void SetUp() override {
     if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
     if (CommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool";
+    barRowsSeen().clear();
     dir = tempDir();
     path = dir + "/drawing.kg";
     write(path, kDrawing);
@@ -358,17 +366,19 @@ class GraphicsTask : public ::testing::Test {
     pause(800);
     return slide;
   }
-  // A task shown by the remote client of a gateway: once its window shows (titled so),
-  // the steps done with the window's id; then the task stopped and its log's notices.
+  // A task shown by the remote client of a gateway: once the client was sent the
+  // window's first drawing, the steps done with the gateway (the task maps no window
+  // of its title meanwhile); then the task stopped and its log's notices.
   template <typename Steps>
   std::vector<KvJavaLogLine> remoteSession(const std::vector<std::string>& words, const std::string& title,
                                            Steps steps) {
     const std::string log = dir + "/remote.log";
     remotetest::Gateway gateway;
     Task r = start(x.display(), words, log, &gateway);
-    const std::string w = windowOf(x.display(), title);
-    EXPECT_FALSE(w.empty()) << "the window shows";
-    if (!w.empty()) steps(w);
+    const bool drawn = gateway.waitForNotice(803) >= 0;
+    EXPECT_TRUE(drawn) << "the client is sent the drawing";
+    if (drawn) steps(gateway);
+    EXPECT_EQ(xdo(x.display(), "search --onlyvisible --name '" + title + "'"), "") << "a window on the host's screen";
     stop(r);
     std::ifstream in(log);
     std::vector<KvJavaLogLine> lines;
@@ -645,7 +655,7 @@ TEST_F(GraphicsTask, AChartIsPaintedAsTheConverterPaintsIt) {
 // then its scroll bars, view, menu and drawing follow in its log: the page's first
 // polyline with every attribute, the rectangle's in the client's pixels.
 TEST_F(GraphicsTask, ARemoteClientIsSentTheWindowAndItsDrawing) {
-  const std::vector<KvJavaLogLine> lines = remoteSession({"-v", path}, "drawing.kg", [](const std::string&) { pause(500); });
+  const std::vector<KvJavaLogLine> lines = remoteSession({"-v", path}, "drawing.kg", [](remotetest::Gateway&) { pause(500); });
   auto first = [&](const std::string& code) {
     for (const KvJavaLogLine& l : lines)
       if (l.code == code) return l.data;
@@ -727,7 +737,7 @@ TEST_F(GraphicsTask, ARemoteClientGetsAThickPolylinesWidth) {
   write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.POL AT (500,2000)\n THICKNESS 28\n"
               " PNTS (0,0)(1000,300)(2000,0)\nEND PICTURE\n\n*END GRAPHICS\n");
   int widths = 0;
-  for (KvJavaLogLine& l : remoteSession({"-v", path}, "drawing.kg", [](const std::string&) { pause(500); })) {
+  for (KvJavaLogLine& l : remoteSession({"-v", path}, "drawing.kg", [](remotetest::Gateway&) { pause(500); })) {
     if (l.code != "803") continue;
     KelData v = KvReadKelDatumFromBuf(l.data.data());
     const KelData points = KvArrayElement(KvArrayElement(KvArrayElement(v, 0), 0), 0);
@@ -789,18 +799,27 @@ TEST_F(GraphicsTask, EveryRedrawSendsARemoteClientEachPolylinesOwnAttributes) {
               " LINEFILL <7 2 5 1000 0 0 0>\n PNTS (0,0)(3000,0)(3000,2000)(0,2000)(0,0)\n.POL AT (500,4000)\n"
               " THICKNESS 28\n LINEFILL <1 2 5 1000 0 0 0>\n PNTS (0,0)(1000,300)(2000,0)\n.TXT AT (500,5000)\n"
               " BACKFILL <7 0 5 1000 0 0 0>\n .STR\n  \"Words\"\nEND PICTURE\n\n*END GRAPHICS\n");
-  const std::vector<KvJavaLogLine> lines = remoteSession({"-v", path}, "drawing.kg", [&](const std::string& w) {
+  const std::vector<KvJavaLogLine> lines = remoteSession({"-v", path}, "drawing.kg", [&](remotetest::Gateway& client) {
+    using remotetest::I;
+    using remotetest::L;
+    // The client's view exposed whole, as its window's exposures ask.
+    auto expose = [&] {
+      client.request(7314, L({I(0), I(0), I(1000), I(800)}));
+      pause(500);
+    };
+    // A press and a release of the client's first button at a point of its view.
+    auto click = [&](int px, int py) {
+      const remotetest::Val keys =
+          L({I(-1), I(-1), I(0), I(0), remotetest::Val{}, remotetest::Val{}, I(0), I(0), I(0)});
+      for (int action : {2, 0}) client.request(7241, L({I(action), I(px), I(py), keys, I(1)}));
+      pause(500);
+    };
     pause(500);
-    CommandOutput("DISPLAY=" + x.display() + " xrefresh");
-    pause(500);
+    expose();
     // A click on the polyline selects it, one on the empty page deselects it.
-    const int left = workLeft(grab(x.display(), w, dir + "/shown.png"), 420);
-    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 322 click 1");
-    pause(500);
-    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 400 click 1");
-    pause(500);
-    CommandOutput("DISPLAY=" + x.display() + " xrefresh");
-    pause(500);
+    click(112, 322);
+    click(400, 400);
+    expose();
   });
   // The client's attributes at each polyline, redraw by redraw (each begins with its clip).
   std::vector<std::vector<std::map<int, std::string>>> redraws;
@@ -2201,8 +2220,15 @@ TEST_F(GraphicsTask, HidingThePageBarPaintsTheGrownWorkAreaToItsNewBottom) {
 // presentation's mode with view 5, then the outline's state) and drawn to the client:
 // fills and polylines follow the announcement.
 TEST_F(GraphicsTask, ARemoteClientIsToldOfTheOutlineViewAndSentItsDrawing) {
-  const std::vector<KvJavaLogLine> lines = remoteSession({"-a", "-v", copyDeck()}, "deck.kg", [&](const std::string& w) {
-    EXPECT_GT(showOutline(w).width, 0);
+  const std::vector<KvJavaLogLine> lines = remoteSession({"-a", "-v", copyDeck()}, "deck.kg", [&](remotetest::Gateway& client) {
+    // The client's outline button: the view mode the window's button asks for; the
+    // client's view, laid out again without the palettes the outline hides, exposed.
+    using remotetest::I;
+    pause(500);
+    client.request(7244, remotetest::L({I(5)}));
+    pause(500);
+    client.request(7314, remotetest::L({I(0), I(0), I(1000), I(800)}));
+    pause(800);
   });
   size_t mode = lines.size();
   for (size_t i = 0; i < lines.size() && mode == lines.size(); i++) {
