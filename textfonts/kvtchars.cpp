@@ -85,7 +85,11 @@ void updateScreenChars(TxAttr* run, PerChar* recs, int first, int last) {
   for (int i = first; i <= last; i++) {
     PerChar& r = recs[i];
     if (r.charFlags & kScreenMeasured) continue;
-    if (!control(r.ch) && xf) r.screenAdvance = WCharWid(uint16_t(r.ch), xf, r.screenMetrics);
+    if (!control(r.ch) && xf) {
+      // A euro sign the font has no glyph for takes its fallback's (as the letterform does).
+      XFontStruct* euro = r.ch == 128 ? kvtScreen().euroXFont(run->screenMetrics->font) : nullptr;
+      r.screenAdvance = euro ? WCharWid(0x20AC, euro, r.screenMetrics) : WCharWid(uint16_t(r.ch), xf, r.screenMetrics);
+    }
     r.charFlags |= kScreenMeasured;
   }
 }

@@ -31,10 +31,10 @@ void noLift(void*, GdkDrawable*, Kvtext*) {}
 void noFieldExtension(Kvtext*, void*, GdkDrawable*, const int32_t*) {}
 int noGlyphs(Display*, void*, GdkDrawable*, GdkGC*, Kvtext*, TxAttr*, int, int, const Point*) { return 0; }
 
-constexpr KvtScreenHooks kNoScreen{noFont,      noFontToFree, noXFont,   noLetterform,     noLetterformToFree,
-                                   noPixmap,    noImage,      noClip,    noUnclip,         noLine,
-                                   noPolygon,   noRuling,     noLift,    noFieldExtension, noGlyphs,
-                                   noGlyphs};
+constexpr KvtScreenHooks kNoScreen{noFont,   noFontToFree,     noXFont,  noXFont,  noLetterform,
+                                   noLetterformToFree, noPixmap, noImage,  noClip,   noUnclip,
+                                   noLine,   noPolygon,        noRuling, noLift,   noFieldExtension,
+                                   noGlyphs, noGlyphs};
 
 KvtScreenHooks installed = kNoScreen;
 
@@ -53,6 +53,7 @@ void kvtSetScreenHooks(const KvtScreenHooks& h) {
   take(installed.loadQueryFontTrapped, h.loadQueryFontTrapped, kNoScreen.loadQueryFontTrapped);
   take(installed.freeFont, h.freeFont, kNoScreen.freeFont);
   take(installed.screenXFont, h.screenXFont, kNoScreen.screenXFont);
+  take(installed.euroXFont, h.euroXFont, kNoScreen.euroXFont);
   take(installed.getLetterform, h.getLetterform, kNoScreen.getLetterform);
   take(installed.freeLetterform, h.freeLetterform, kNoScreen.freeLetterform);
   take(installed.freePixmap, h.freePixmap, kNoScreen.freePixmap);

@@ -17,6 +17,9 @@ struct KvtScreenHooks {
   void* (*loadQueryFontTrapped)(Display* display, const char* name);
   void (*freeFont)(Display* display, void* font);
   XFontStruct* (*screenXFont)(void* font);
+  // The X font the euro sign (128) of a screen font is measured and drawn in when the
+  // font has no glyph for it (kvEuroFallbackFont); null when none.
+  XFontStruct* (*euroXFont)(void* font);
   int (*getLetterform)(const char* key, void** letterform, int* size, void* arg);
   int (*freeLetterform)(void** letterform);
   void (*freePixmap)(Display* display, GdkPixmap* pixmap);

@@ -6,11 +6,15 @@
 namespace {
 
 void* loadFont(Display* display, const char* name) { return KVLoadQueryFontTrapped(display, name); }
+XFontStruct* euroFont(void* font) {
+  GdkFont* euro = kvEuroFallbackFont(font);
+  return euro ? kvScreenXFont(euro) : nullptr;
+}
 
 }  // namespace
 
 void kvtInstallScreenHooks() {
-  kvtSetScreenHooks({loadFont, KVFreeFont, kvScreenXFont, getLetterform, freeLetterform, kvFreePixmap,
+  kvtSetScreenHooks({loadFont, KVFreeFont, kvScreenXFont, euroFont, getLetterform, freeLetterform, kvFreePixmap,
                      kvDestroyImage, txtSetClip, kvUnSetClip, kvDrawLine, kvFillPolygon, drawRuling, liftOld,
                      extendFieldBounder, qDrawText, drawLetterforms});
 }

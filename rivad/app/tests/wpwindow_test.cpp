@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "layoutfixture.h"
@@ -618,25 +620,49 @@ TEST_F(WindowTest, WysiwygTextKeepsColoursAndShadingAndDraftTextComesBack) {
   EXPECT_NEAR(pixelsOf(back, 255, 255, 0), yellow, 40);
 }
 
+// The size of the box around the pixels black in a and not in b.
+std::pair<int, int> inkBox(const Picture& a, const Picture& b) {
+  int left = a.width, right = -1, top = -1, bottom = -1;
+  for (int y = 0; y < a.height && a.width == b.width && a.height == b.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 3;
+      const bool inA = !a.rgb[i] && !a.rgb[i + 1] && !a.rgb[i + 2], inB = !b.rgb[i] && !b.rgb[i + 1] && !b.rgb[i + 2];
+      if (!inA || inB) continue;
+      if (top < 0) top = y;
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  return top < 0 ? std::pair{0, 0} : std::pair{right - left + 1, bottom - top + 1};
+}
+
 // The euro sign of the suite's set (128), for which the screen fonts of the 8-bit set
-// have no glyph, is drawn from the same face in the Unicode registry: ink of its own,
-// not the box of a character without a glyph (129).
+// have no glyph, is drawn from the same face in the Unicode registry: about as wide and
+// as tall as a capital C, where it was the box of a character without a glyph, or
+// that box scaled; in a size of the screen fonts (24) and in one the text engine scales from
+// them (30).
 TEST_F(WindowTest, TheEuroSignIsDrawnAsTheEuro) {
   Dir d;
-  auto shown = [&](const std::string& name, const char* text) {
+  auto shown = [&](const std::string& name, const char* text, const char* size) {
     std::string doc = slurpFile(KV_CORPUS "/../../rivad/doc/tests/data/minimal.dedir");
-    doc.insert(doc.find("<para \"Normal\">"), std::string("<text \"20 ") + text + " net\" size:24 >\n");
+    doc.insert(doc.find("<para \"Normal\">"), std::string("<text \"20 ") + text + "\" size:" + size + " >\n");
     std::ofstream(d.file(name + ".kw")) << doc;
     Task task(server->display(), "-T " + name + " -w6000 -h3000 -v " + q(d.file(name + ".kw")), name);
     EXPECT_TRUE(task.shown());
     task.settled();
     return task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_" + name + ".png");
   };
-  const Picture euro = shown("Euro", "^ia"), missing = shown("Missing", "^ib"), blank = shown("Blank", " ");
-  const int ink = pixelsOf(euro, 0, 0, 0), box = pixelsOf(missing, 0, 0, 0), without = pixelsOf(blank, 0, 0, 0);
-  EXPECT_GT(ink, without + 40) << "the euro's strokes";
-  EXPECT_NE(ink, box);
-  EXPECT_NE(euro.rgb, missing.rgb);
+  for (const char* size : {"24", "30"}) {
+    SCOPED_TRACE(size);
+    const std::string at = size;
+    const Picture euro = shown("Euro" + at, "^ia", size), capital = shown("C" + at, "C", size),
+                  blank = shown("Blank" + at, "", size);
+    const auto [wide, tall] = inkBox(capital, blank);
+    ASSERT_GT(tall, 10);
+    const auto [width, height] = inkBox(euro, blank);
+    EXPECT_GE(width, wide * 8 / 10);
+    EXPECT_GE(height, tall * 9 / 10);
+  }
 }
 
 // A paragraph's and a cell's shading is drawn whenever their place is drawn again,
