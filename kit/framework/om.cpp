@@ -220,6 +220,10 @@ static void omInitialize() {
   om.depth = 0;
 }
 
+// How nested passes ended (see Om_EndPass and Om_PassCut).
+static bool passSourceEnd = false;
+static bool passCut = false;
+
 int Om_ReadInputLoop() {
   if (om.status & OMS_INIT) {
     om.depth++;
@@ -235,9 +239,15 @@ int Om_ReadInputLoop() {
   om.status |= OMS_FIRST_PARA;
   om.currentFont = om.defaultFont;
   om.writtenFormat = om.defaultFormat;
+  bool endedAtSource = false;
+  const bool outerSourceEnd = passSourceEnd;
+  passSourceEnd = false;
   while (!Done && ErrType == 0) {
     int c = omGetIn();
-    if (c < 0) break;
+    if (c < 0) {
+      endedAtSource = true;
+      break;
+    }
     if (c == 0) {
       Om_ProcessControl();
     } else if (c == VIF_BACKSPACE) {
@@ -257,7 +267,13 @@ int Om_ReadInputLoop() {
   M().OmEndText();
   if (om.depth > 0) {
     om.depth--;
-    Done = 0;
+    // A pass that the source's end stopped, or whose closing record was the
+    // source's last, leaves Done set: the last byte, read again, would be taken
+    // for a record.
+    const bool atEnd = endedAtSource || passSourceEnd;
+    passSourceEnd = outerSourceEnd || atEnd;
+    passCut = endedAtSource;
+    Done = atEnd;
     return ErrType;
   }
   // A table the source ends inside is ended as its closing record would, so that
@@ -273,6 +289,13 @@ int Om_ReadInputLoop() {
 }
 
 int Om_ReadInputNested() { return Om_ReadInputLoop(); }
+
+void Om_EndPass() {
+  if (Done) passSourceEnd = true;
+  Done = 1;
+}
+
+bool Om_PassCut() { return passCut; }
 
 int OmReadInput(OmCallbacks& module) {
   omModule = &module;
@@ -294,6 +317,14 @@ void Om_ProcessControl() {
 }
 
 // ---- Dispatch -------------------------------------------------------------------------
+
+// The name of an X_REF or HYPERTXT record: its whole argument as a string. A value
+// byte 0 before the name (the byte-and-string form some streams carry) is passed
+// over, as no name starts with it.
+static const char* linkName() {
+  if (VifArgLength() <= 1) return "";
+  return SControl[0] ? SControl : SControl + 1;
+}
 
 // Paragraph-property records that end an open paragraph first when the module
 // asks for it (endsParaFirst) after a graphic frame in the paragraph.
@@ -446,16 +477,19 @@ void Om_ParseControl() {
       Om_AnumRecord(code);
       break;
     case X_REF: case XREFCONT:
-      Om_ProcXref(VifArgLength() > 1 ? SControl + 1 : "", BControl, code == XREFCONT);
+      Om_ProcXref(linkName(), BControl, code == XREFCONT);
       break;
     case HYPERTXT: case HYPTCONT:
-      Om_ProcHyper(VifArgLength() > 1 ? SControl + 1 : "", BControl, code == HYPTCONT);
+      Om_ProcHyper(linkName(), BControl, code == HYPTCONT);
       break;
     case ALEADER:
       om.leader = BControl;
       break;
     case FRAMETYP:
-      if (LControl == 0) break;
+      if (LControl == 0) {
+        Omgr_EndFrameInText();
+        break;
+      }
       if (!gNoteFrame && Om_IsInCodeBlock(FTNCONT, 0) && !Om_IsInCodeBlock(FRAMETYP, 0)) {
         if (passNoteFrame(true)) {
           gNoteFrame = true;
@@ -482,7 +516,7 @@ void Om_ParseControl() {
       } else if (BControl == 0) {
         if (Om_IsInCodeBlock(FRAMETYP, 0)) {
           M().OmgrEndGrTextContent();
-          Done = 1;
+          Om_EndPass();
         }
       } else if (Om_IsInCodeBlock(FTNCONT, 0)) {
         SkipControl();

@@ -405,6 +405,10 @@ int Om_RestoreState();
 // Re-enters the manager's loop on the stream from the current position (a nested
 // run returns when Done is set and leaves Done clear).
 int Om_ReadInputNested();
+// Ends a nested pass at its group's closing record (in place of setting Done).
+void Om_EndPass();
+// Whether the last nested pass ran to the source's end before its closing record.
+bool Om_PassCut();
 
 // Paragraphs and text.
 void Om_StartPara();

@@ -667,7 +667,22 @@ static void pointRecord() {
 
 // ---- Call-outs ----------------------------------------------------------------------------
 
-static void calloutRecord() {
+// While the text of a call-out or text box is read (a nested pass of the main
+// loop), the frame's end record can only be met there when the text was left open.
+static bool calloutTextOpen = false;
+static bool frameEndInText = false;
+
+bool Omgr_EndFrameInText() {
+  if (!calloutTextOpen) return false;
+  ReportLoss("A text box's text was not closed before its frame ends: it was closed there.\n");
+  M().OmgrEndGrTextContent();
+  frameEndInText = true;
+  Om_EndPass();
+  return true;
+}
+
+// 1 when the record ended the frame as well.
+static int calloutRecord() {
   OmGraphic& g = *om.graphic;
   switch (BControl) {
     case 1:
@@ -699,10 +714,22 @@ static void calloutRecord() {
       }
       om.status &= ~(OMS_CALLOUT | OMS_TEXTBLOCK);
       M().OmgrStartGrTextContent();
+      calloutTextOpen = true;
+      frameEndInText = false;
       Om_ReadInputNested();
+      calloutTextOpen = false;
+      if (Om_PassCut() && ErrType == 0) {
+        // The source ends inside the text: what was read is kept as the frame's.
+        ReportCutSource("inside the text of a text box");
+        M().OmgrEndGrTextContent();
+      }
       om.status &= ~kOmGraphicText;
       g.pointIndex = 0;
       Om_ClearCodeBlock(CALLOUT, 0);
+      if (frameEndInText) {
+        frameEndInText = false;
+        return 1;
+      }
       break;
     case 0:
       M().OmgrEndGrTextContent();
@@ -712,6 +739,7 @@ static void calloutRecord() {
     default:
       break;
   }
+  return 0;
 }
 
 // ---- Frame records --------------------------------------------------------------------------
@@ -881,7 +909,9 @@ static int processGrControl() {
       if (v) initObject();
       else writeObject(g.pointIndex);
       break;
-    case CALLOUT: calloutRecord(); break;
+    case CALLOUT:
+      if (calloutRecord()) return 1;
+      break;
     case BORDER: g.line.pattern = (v == 0 || v == 13) ? uint8_t(v) : 17; break;
     case PATTERN:
       if (v > 20) break;
@@ -1022,6 +1052,7 @@ static void procGraphicBody(int flags) {
   M().OmgrTerminateGraphic(result);
   if (om.graphic) Om_SetOutFile(om.graphic->savedChannel, nullptr);
   Omgr_FreeGraphic();
+  Om_EndTableAsText();
   om.status &= ~(0x1FFu << 21);
   Om_ClearCodeBlock(FRAMETYP, 0);
   Om_RestoreState();

@@ -72,6 +72,9 @@ int omCharWidth(int c);
 
 // Graphic frames (omgraphic.cpp) and rasters (omgeom.cpp).
 void Omgr_ProcessGraphic(int flags);
+// Ends a text box's text left open when its frame's end record is met inside it;
+// false when no such text is being read.
+bool Omgr_EndFrameInText();
 void Omgr_FreeGraphic();
 void Omgr_ProcessRaster();
 void Omgr_ReadPoint(OmPoint* point);
@@ -87,3 +90,5 @@ bool Om_TableControl();  // true when the current record was handled
 void Om_FreeTable();
 // Ends the open table as its closing record does (also when the source ends inside it).
 void Om_EndTable();
+// Ends the writing of a frame's table as text (at the frame's end).
+void Om_EndTableAsText();

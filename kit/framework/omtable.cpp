@@ -733,12 +733,49 @@ void Om_EndTable() {
   om.status &= ~OMS_PARA_OPEN;
 }
 
+// A table in the text of a frame: a frame becomes a picture, which holds no
+// table, so the cells' text is written as the frame's, a line a cell, and the
+// run says so. The depth counts the tables open there.
+static int tableAsText = 0;
+
+void Om_EndTableAsText() { tableAsText = 0; }
+
+static void endCellLine() {
+  if (omStatus(OMS_PARA_OPEN)) Om_EndPara();
+}
+
+static bool tableAsTextControl() {
+  switch (CCode1) {
+    case TBLOBJ:
+      if (!VifIsZeroRecord()) {
+        tableAsText++;
+      } else if (tableAsText > 0) {
+        endCellLine();
+        tableAsText--;
+      }
+      return true;
+    case TBLCELL:
+      if (VifIsZeroRecord()) endCellLine();
+      return true;
+    case TBLRULE: case TBLFILL: case TBLCOL:
+      // Rules, fills and columns hold records that mean other things outside a table.
+      if (!VifIsZeroRecord()) SkipControl();
+      return true;
+    case TBLROW: case TBLPROP: case CELBREAK: case STRADCOL: case TBLWIDE: case TBLHIGH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool Om_TableControl() {
+  if (tableAsText > 0) return tableAsTextControl();
   switch (CCode1) {
     case TBLOBJ:
       if (!VifIsZeroRecord()) {
         if (Om_IsInCodeBlock(FRAMETYP, 0)) {
-          SkipControl();
+          ReportLoss("A table inside a frame was written as the frame's text, a line a cell, without its rows and rules.\n");
+          tableAsText = 1;
           return true;
         }
         Om_SetCodeBlock(TBLOBJ, 0);

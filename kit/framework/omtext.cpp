@@ -356,8 +356,12 @@ void Om_WriteSpecUni(int value) {
 }
 
 void Om_SpecialChar(const char* name) {
+  // The name is copied first: starting a paragraph reads ahead and overwrites the
+  // record view it points into.
+  char own[256];
+  snprintf(own, sizeof own, "%s", name ? name : "");
   Om_InitializeText();
-  M().OmWriteSpecialC(name);
+  M().OmWriteSpecialC(own);
   advance(4L * om.charUnit / 3);
   om.status |= OMS_TEXT;
 }

@@ -299,13 +299,16 @@ void ReportCutSource(const char* where) {
   snprintf(text, sizeof text, "The document is cut short: it ends %s.\nThe part before the cut was written.\n",
            where);
   // A note among the run's others: a loss met before the cut keeps its own.
-  ReportLoss(text, InFileName);
+  ReportLoss(text);
 }
 
 void ReportLoss(const char* text, const char* path) {
   if (gLossNotes.find(text) != std::string::npos) return;
   gLossNotes += text;
-  CreateErrMsgFile(0, gLossNotes.c_str(), path ? path : InFileName);
+  // Where the driver looks for it: an input module's beside its source, the
+  // others' beside their target.
+  if (!path) path = TransType == 'I' ? InFileName : OutFileName;
+  CreateErrMsgFile(0, gLossNotes.c_str(), path);
 }
 
 unsigned long GetErrMsgFileData(char* text, const char* path) {

@@ -95,7 +95,8 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path);
 void ReportCutSource(const char* where);
 
 // Reports content left out (text says what) in the message file beside path
-// (the source when null): the conversion goes on and the run ends with error 24.
+// (when null: an input module's source, another module's target): the conversion
+// goes on and the run ends with error 24.
 // A note already made in the run is not repeated; different notes are all kept,
 // so a later kind of loss never hides an earlier one.
 void ReportLoss(const char* text, const char* path = nullptr);

@@ -209,8 +209,9 @@ namespace {
       case 'T': Script = negate ? 0 : 2; break;
       case 'U': Uline = negate ? 0 : 1; break;
       case 'Z': {
+        // Every digit is read; the number stops at the largest a colour field holds.
         int32_t v = 0;
-        while (isdigit(in.peek())) v = v * 10 + (in.get() - '0');
+        while (isdigit(in.peek())) v = int32_t(std::min<int64_t>(int64_t(v) * 10 + (in.get() - '0'), INT32_MAX));
         fntColor = v;
         break;
       }

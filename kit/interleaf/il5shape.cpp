@@ -709,6 +709,8 @@ namespace {
 long RoundToThous(double v) { return long(floor(1000 * Il5Inches(v) + 0.5)); }
 
 long CvtAngLong(double angle) {
+  // A damaged arc (points at one place, numbers past a double) gives no angle.
+  if (!std::isfinite(angle)) return 0;
   // Whole turns first: a damaged angle's degrees would not fit.
   long a = long(floor(fmod(angle, 2 * 3.14159265) * 180 / 3.14159265 + 0.5));
   if (a < 0) a += 360;

@@ -1338,7 +1338,11 @@ void ProcTableCell() {
 }
 
 int ProcTableEnd() {
-  if (noTable()) return 1;
+  if (!CurrTblFmt) {
+    // An end with no table open is damage, not a table: the rest is read on.
+    ReportLoss("A table's end stands where no table is open: it was passed over.\n");
+    return 1;
+  }
   if (inReplay()) {
     RowCount = regionEndRow;
     regionRowsLeft = 0;

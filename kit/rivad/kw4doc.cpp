@@ -90,7 +90,7 @@ void Tokv4::OmTerminate() {
       if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
       std::string msg = Kw4Format("A total of %d %s###.kg files were successfully produced.\n",
                                   kw.graphicsProduced, base.c_str());
-      CreateErrMsgFile(0, msg.c_str(), OutFileName);
+      ReportLoss(msg.c_str(), OutFileName);
     } else {
       CreateErrMsgFile(3,
                        "No KG files were produced because the source document\n"

@@ -962,8 +962,7 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
   if (comp != 0) {
     int64_t coded = gIn.at >= 0 && gIn.at < gIn.n ? gIn.n - gIn.at : 0;
     if (uint64_t(w) * uint64_t(h) > uint64_t(coded / 2 + 1) * 255 * 255) {
-      CreateErrMsgFile(0, "A run-length bitmap claims more pixels than its data can hold: the picture is left out.",
-                       InFileName);
+      ReportLoss("A run-length bitmap claims more pixels than its data can hold: the picture is left out.\n");
       return false;
     }
   }

@@ -498,8 +498,7 @@ bool loadStyles6(const Range& r) {
     if (istd >= kMaxStyles) {
       if (!warned && istd <= 4093) {
         warned = true;
-        CreateErrMsgFile(0, "Document has too many styles to support all.\nWill use Normal style for those in excess.",
-                         InFileName);
+        ReportLoss("Document has too many styles to support all.\nWill use Normal style for those in excess.\n");
       }
       continue;
     }

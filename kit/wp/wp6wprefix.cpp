@@ -371,7 +371,7 @@ void Towp6::OmTerminate() {
       char msg[1200];
       snprintf(msg, sizeof msg, "A total of %d %s###.wpg files were successfully produced.\n",
                wp6w.graphicsProduced, base.c_str());
-      CreateErrMsgFile(0, msg, OutFileName);
+      ReportLoss(msg, OutFileName);
     } else {
       CreateErrMsgFile(3,
                        "No WPG files were produced because the source document\n"

@@ -604,6 +604,49 @@ TEST(Fromil5, TableErrors) {
   EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9);
 }
 
+// A table's end with no table open is damage: both editions pass over it with a
+// note and convert the rest.
+TEST(Fromil5, StrayTableEndIsPassedOverWithANote) {
+  struct Case {
+    const char* program;
+    std::string doc;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"fromil5", "<!OPS=8><End Table", {}},
+      {"fromil5", "<!OPS, Version = 8.0>\n<!End Declarations>\nText\n<End Table>\nMore\n", {"Text", "More"}},
+      {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nText\n<End Table>\nMore\n", {"Text", "More"}},
+  };
+  for (const Case& k : cases) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), k.doc);
+    KitRun run = runKit(k.program, {"in.doc", "out.vif"}, d.path);
+    const std::string said = run.out + run.err + readFile(d.file("vdErrMsg.333"));
+    EXPECT_EQ(run.status, 24) << k.program << ": " << k.doc << said;
+    if (std::string(k.program) == "fromil5") {
+      EXPECT_NE(said.find("A table's end stands where no table is open"), std::string::npos) << said;
+    }
+    const std::string vif = readFile(d.file("out.vif"));
+    EXPECT_EQ(vif.compare(0, 3, std::string("\0\xF0\x01", 3)), 0) << k.doc;
+    size_t at = 0;
+    for (const std::string& t : k.kept) {
+      at = vif.find(t, at);
+      EXPECT_NE(at, std::string::npos) << k.program << ": " << t;
+    }
+  }
+}
+
+// Numbers of damaged documents past what their fields hold (an arc's angle that
+// is no number, a colour of eleven digits) are held to the field before use.
+TEST(Fromil5, NumbersPastTheirFieldsAreHeld) {
+  for (const char* name : {"nan-arc.doc", "font-colour-digits.doc"}) {
+    ScratchDir d;
+    std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + name, d.file("in.doc"));
+    KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+    EXPECT_TRUE(run.status == 0 || run.status == 24) << name << ": " << run.status << run.err;
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << name << run.err;
+  }
+}
+
 // A table's column count is bounded by the byte its column records number them
 // in: a count past it is refused with a message before any column is written (it
 // once made gigabytes of empty columns), the largest count is read.

@@ -656,6 +656,57 @@ TEST(Tables, UnicodeRunInTheLastRowIsNoRowStart) {
   EXPECT_NE(doc.find("<RS leftIndent:0 justifyLeft bottomRowMargin:115 >"), std::string::npos) << doc;
 }
 
+// Two named characters where a paragraph starts: starting it reads ahead, which
+// must not take the first character's name from it.
+TEST(Text, NamedCharactersAtAParagraphStartKeepTheirNames) {
+  struct Case {
+    const char* fixture;
+    const char* holds;
+  } cases[] = {
+      {"named-pair.vif", "<T \"a\" face:\"Symbol\" >\n<T \"b\" face:\"Symbol\" >"},
+      {"named-pair-latin.vif", "<T \"^oj^oi rest\" >"},  // e acute, e grave
+  };
+  for (const Case& k : cases) {
+    Chain c;
+    std::filesystem::copy_file(dataFile(k.fixture), c.d.file(k.fixture));
+    std::string doc = c.convert(k.fixture);
+    EXPECT_NE(doc.find(k.holds), std::string::npos) << k.fixture << "\n" << doc;
+  }
+}
+
+TEST(Fields, CrossReferenceTargetKeepsItsWholeName) {
+  Chain c;
+  std::filesystem::copy_file(dataFile("xref-name.vif"), c.d.file("xref-name.vif"));
+  std::string doc = c.convert("xref-name.vif");
+  EXPECT_NE(doc.find("<T \"hyper_target \\\"Target\\\" -text \\\"\\\"\" >"), std::string::npos) << doc;
+}
+
+// A frame is a picture, which holds no table: a table in a text box's text is
+// written as the box's text, and a box whose text is never closed is closed at
+// its frame's end; the run says what it did (status 24) and writes the document.
+TEST(Graphics, TextBoxWithATableOrLeftOpenIsWrittenWithANote) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> inPicture;  // none: the box holds no object, so no picture
+    const char* note;
+  } cases[] = {
+      {"table-in-textbox.vif", {" \"Testing TextBox2\"", " .STR\n \"1\""}, "A table inside a frame was written"},
+      {"textbox-callout-unclosed.vif", {}, "A text box's text was not closed"},
+  };
+  for (const Case& k : cases) {
+    Chain c;
+    std::filesystem::copy_file(dataFile(k.fixture), c.d.file(k.fixture));
+    KitRun r = runKit("tokv4", {k.fixture, "box.kw"}, c.d.path);
+    EXPECT_EQ(r.status, 24) << k.fixture << "\n" << r.err;
+    EXPECT_NE((readFile(c.d.file("vdErrMsg.333")) + r.err).find(k.note), std::string::npos) << k.fixture;
+    std::string doc = readFile(c.d.file("box.kw"));
+    checkSyntax(doc, k.fixture);
+    EXPECT_EQ(doc.find("local_inset \\\"object1\\\"") != std::string::npos, !k.inPicture.empty()) << k.fixture;
+    std::string picture = between(doc, "PICTURE", "END PICTURE");
+    for (const std::string& t : k.inPicture) EXPECT_NE(picture.find(t), std::string::npos) << k.fixture << ": " << t;
+  }
+}
+
 // The output of a shell command, without its line end.
 std::string shell(const std::string& command) {
   std::string out;

@@ -398,7 +398,7 @@ TEST(Bitmaps, BitmapsThatCannotBeReadAreGivenUp) {
   ASSERT_EQ(r.run(withPicture(pic(stretchWmf(dib(4, 1000000, 8, grey, Bytes("\x00\x01", 2), 1))))), 24);
   EXPECT_TRUE(inOrder(r.listing(), {"before ", "{{Unable to process this graphic}}", " after"}));
   EXPECT_EQ(readFile(r.d.file("vdErrMsg.333")),
-            "0\nA run-length bitmap claims more pixels than its data can hold: the picture is left out.");
+            "0\nA run-length bitmap claims more pixels than its data can hold: the picture is left out.\n");
   EXPECT_LT(readFile(r.d.file("vdimage.2")).size(), 4096u);
 }
 

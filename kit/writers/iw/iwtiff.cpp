@@ -359,7 +359,7 @@ void DoGraphics() {
   PutLineEnd(1);
   if (!gFailed.empty() && !ErrType) {
     std::string msg = "These rasters could not be converted to TIFF: " + gFailed + "\n";
-    CreateErrMsgFile(0, msg.c_str(), OutFileName);
+    ReportLoss(msg.c_str(), OutFileName);
   }
 }
 
@@ -414,7 +414,8 @@ int ExtractRasters() {
     msg += "These rasters could not be converted to TIFF: " + failed + "\n";
     code = unsigned(failedCode);
   }
-  CreateErrMsgFile(code, msg.c_str(), OutFileName);
+  if (code == 0) ReportLoss(msg.c_str(), OutFileName);
+  else CreateErrMsgFile(code, msg.c_str(), OutFileName);
   return ErrType;
 }
 

@@ -234,21 +234,31 @@ TEST(TowmfProg, RastersThatCannotBeReadLeaveTheirGraphicAndAnError) {
 }
 
 // A metafile name a file has already (the user's) is passed over: the file stays
-// as it was, the pictures take the next free names, and the run names them.
+// as it was, the pictures take the next free names, and the run names them in
+// its report, run alone or in a chain (where its output is not shown).
 TEST(TowmfProg, ExistingFilesKeepTheirNames) {
-  ScratchDir d;
-  writeFile(d.file("out001.wmf"), "the user's");
-  VifStream v;
-  for (int i = 0; i < 2; i++) v.frame(1000, 1000, 1).object().pt(0, 0).pt(1000, 1000).endObject().endFrame();
-  writeFile(d.file("in.vif"), v.s);
-  KitRun r = runKit("towmf", {"in.vif", "out.doc"}, d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(readFile(d.file("out001.wmf")), "the user's");
-  for (int n : {2, 3}) {
-    EXPECT_EQ(walkWmf(readFile(sideFile(d.path, n))).error, "") << n;
-    EXPECT_NE(r.out.find("Picture file " + sideFile(d.path, n).substr(d.path.size() + 1) + " written."),
-              std::string::npos)
-        << r.out;
+  for (bool chained : {false, true}) {
+    KitChain c({"fromvif", "towmf"});
+    ScratchDir& d = c.d;
+    writeFile(d.file("out001.wmf"), "the user's");
+    VifStream v;
+    for (int i = 0; i < 2; i++) v.frame(1000, 1000, 1).object().pt(0, 0).pt(1000, 1000).endObject().endFrame();
+    writeFile(d.file("in.vif"), v.s);
+    KitRun r = chained ? runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "towmf", "-o", "out.doc", "in.vif"},
+                                d.path)
+                       : runKit("towmf", {"in.vif", "out.doc"}, d.path);
+    const std::string said = r.out + r.err + readFile(d.file("vdErrMsg.333"));
+    EXPECT_EQ(r.status, chained ? 0 : 24) << said;
+    EXPECT_EQ(readFile(d.file("out001.wmf")), "the user's");
+    for (int n : {2, 3}) {
+      EXPECT_EQ(walkWmf(readFile(sideFile(d.path, n))).error, "") << n;
+      const std::string name = sideFile(d.path, n).substr(d.path.size() + 1);
+      if (!chained) {
+        EXPECT_NE(r.out.find("Picture file " + name + " written."), std::string::npos) << r.out;
+      }
+      EXPECT_NE(said.find("the picture files written: "), std::string::npos) << said;
+      EXPECT_NE(said.find(name), std::string::npos) << chained << said;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ int omfLostPictures = 0;
 
 namespace {
 bool started = false;
+// The metafiles written, and whether a name a file had already was passed over
+// (the names then do not follow from the target's, and the run says them).
+std::string writtenNames;
+int picturesWritten = 0;
+bool namesPassedOver = false;
 uint8_t mfPic[58];
 int32_t windowWidth = 0, windowHeight = 0;  // the last window extent written
 int16_t borderTop = 0, borderLeft = 0, borderBottom = 0, borderRight = 0;
@@ -129,7 +135,7 @@ bool OmfInitialize() {
   if (!tempFile) {
     tempFileName[0] = 0;
     // a report the run ends with (error 24), while the conversion goes on
-    CreateErrMsgFile(0, "Failed to open WMF working file!\n", OutFileName);
+    ReportLoss("Failed to open WMF working file!\n", OutFileName);
   }
   Omf1AssignOutput(tempFile ? 1 : 2);  // without a working file the records go nowhere
   g.lineColor = g.fillColor = kOmfUnset;
@@ -250,11 +256,16 @@ void OmfWriteGraphic() {
   int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0666);
   wmfFile = fd >= 0 ? fdopen(fd, "w+") : nullptr;
   if (!wmfFile && fd >= 0) close(fd);
-  if (wmfFile && Display) printf("Picture file %s written.\n", name);
+  if (wmfFile) {
+    if (Display) printf("Picture file %s written.\n", name);
+    ++picturesWritten;
+    if (GetSequencedFileName(nullptr, nullptr, 2) != picturesWritten) namesPassedOver = true;
+    writtenNames += (writtenNames.empty() ? "" : ", ") + std::string(name);
+  }
   if (!wmfFile) {
     char text[kVdPathMax + 64];
     snprintf(text, sizeof text, "Failed to open WMF file %s!\n", name);
-    CreateErrMsgFile(0, text, OutFileName);
+    ReportLoss(text, OutFileName);
     if (g.ftExtMeta) Omf6ConsumeSideFile(g.fileName);
     return;
   }
@@ -734,6 +745,9 @@ void OmfReset() {
   windowWidth = windowHeight = 0;
   fontUnit = 4;
   omfLostPictures = 0;
+  writtenNames.clear();
+  picturesWritten = 0;
+  namesPassedOver = false;
   Omf5ResetProgram();
 }
 
@@ -772,6 +786,10 @@ int OmfReadInput() {
       case PROGBLK: SkipControl(); break;
       default: break;
     }
+  }
+  if (namesPassedOver && ErrType == 0) {
+    std::string text = "Names that files had already were passed over; the picture files written: " + writtenNames + ".\n";
+    ReportLoss(text.c_str(), OutFileName);
   }
   if (omfLostPictures && ErrType == 0) {
     fprintf(stderr, "towmf: %d picture file(s) could not be read and were left out\n", omfLostPictures);
