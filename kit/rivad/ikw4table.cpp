@@ -554,6 +554,10 @@ void Ikw4ResetTable() {
 void Ikw4TblInit() {
   if (Ikw4Peek() == '>') Ikw4Back();
   long restart = Itell();
+  // The first row's own margins, for the pre-scan: the row last read is another
+  // table's, whose last row's bottom margin would end this one after its first.
+  readRowDef();
+  Ikw4Seek(restart);
   Ikw4SkipCommand(0);
   Ikw4SkipWhite();
   Ikw4Get();

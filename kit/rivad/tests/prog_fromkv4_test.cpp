@@ -547,6 +547,44 @@ TEST(Fromkv4Tables, LockedCellsStayLockedThroughTokv4) {
   EXPECT_EQ(cells[1].find("locked"), std::string::npos) << cells[1];
 }
 
+// Two tables as tokv4 writes them, the last row of each with its bottom margin:
+// the second keeps its rows together (it was cut after its first row, the bottom
+// margin of the first table's last row taken for its own), and a second round
+// trip through tokv4 writes the same rows.
+TEST(Fromkv4Tables, TableAfterATableKeepsItsRows) {
+  auto table = [](const std::string& tag) {
+    std::string t;
+    for (int row = 0; row < 2; ++row) {
+      t += std::string("<RS leftIndent:0 justifyLeft ") + (row == 0 ? "topRowMargin:115 " : "bottomRowMargin:115 ") + ">\n";
+      for (int col = 0; col < 2; ++col)
+        t += "<T \"" + tag + std::to_string(row) + std::to_string(col) + "\">\n<P \"Normal\">\n<CE width:1000" +
+             (col == 1 ? " last" : "") + ">\n";
+    }
+    return t + "<T \"between\">\n<P \"Normal\">\n";
+  };
+  ScratchDir d;
+  Listing l = convertIn(d, doc(kNormal, table("a") + table("b")));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{TBLOBJ   = #1}"), 2) << l.text;
+  EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{TBLROW   = #1}"), 4) << l.text;
+  auto occurrences = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::string kw;
+  for (int pass = 0; pass < 2; ++pass) {
+    KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    kw = readFile(d.file("back.kw"));
+    EXPECT_EQ(occurrences(kw, "topRowMargin:115"), 2u) << kw;
+    EXPECT_EQ(occurrences(kw, "bottomRowMargin:115"), 2u) << kw;
+    EXPECT_EQ(occurrences(kw, "<RS "), 4u) << kw;
+    KitRun again = runKit("fromkv4", {"back.kw", "out.vif"}, d.path);
+    ASSERT_EQ(again.status, 0) << again.err;
+  }
+}
+
 // A stream's table column width is a 16-bit record: a column wider than it can
 // hold is written as wide as it can be, and the run says so, where the width
 // was cut (100000 was written -31072, and tokv4 wrote that cell width back with
