@@ -180,6 +180,8 @@ void Owp5Reset();
 
 // Main loop, record dispatch and text (wp5main.cpp). The program's ReadInput.
 int Owp5ReadInput();
+// Ends the writing of a box text's tables as text (at the end of the box text).
+void Owp5EndBoxTables();
 void InitVd();
 void EndVd();
 void InitText();

@@ -373,10 +373,36 @@ void indentRecord(int32_t& value, int32_t& pos) {
   pos = value ? FixTabVal(value) : 0;
 }
 
+// A table in a box's text: a box takes no table, so the cells' text is written
+// as the box's, a line a cell. The count is of the tables open there.
+int boxTables = 0;
+
+void boxCellEnd() { EndPara(); }
+
+// The records of a table written as text; true when the record was one.
+bool boxTableRecord() {
+  switch (CCode1) {
+    case TBLCELL:
+      if (BControl == 0) boxCellEnd();
+      return true;
+    case TBLRULE: case TBLFILL: case TBLCOL:
+      // Rules, fills and columns hold records that mean other things outside a table.
+      if (BControl) SkipControl();
+      return true;
+    case TBLDEF: case TBLROW: case TBLPROP: case STRADCOL: case TBLWIDE: case TBLHIGH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+void Owp5EndBoxTables() { boxTables = 0; }
 
 void ProcessControl() {
   GetControl();
+  if (boxTables > 0 && boxTableRecord()) return;
   if (Display > 1)
     printf("Control %.2x, Len = %d, B = %.2x, I = %.4x.\n", CCode1, Control[1], BControl, unsigned(IControl));
   Wp5State& s = g5.StateCurr;
@@ -542,9 +568,22 @@ void ProcessControl() {
       break;
     case TBLDEF: Owp5TblSkipDefinition(); break;
     case TBLOBJ:
-      if (b == 0) Owp5TblProcessEnd();
-      else if (g5.InBox) SkipControl();
-      else Owp5TblInititizeTable();
+      if (boxTables > 0) {
+        if (b) {
+          ++boxTables;
+        } else {
+          boxCellEnd();
+          --boxTables;
+        }
+      } else if (b == 0) {
+        Owp5TblProcessEnd();
+      } else if (g5.InBox) {
+        ReportLoss("A table inside a box was written as the box's text, a line a cell, without its rows and rules.\n",
+                   OutFileName);
+        boxTables = 1;
+      } else {
+        Owp5TblInititizeTable();
+      }
       break;
     case TBLROW:
       if (b == 1) Owp5TblInitializeRow();

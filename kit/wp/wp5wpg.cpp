@@ -68,6 +68,7 @@ std::string captureNestedText() {
   int saved = g5.OutToTemp;
   g5.OutToTemp = 3;
   Owp5ReadInput();
+  Owp5EndBoxTables();
   g5.OutToTemp = saved;
   std::string text;
   fflush(gr5.captureFile);
@@ -448,6 +449,10 @@ void ProcBoxText() {
   if (!gr5.microDocument) Owp5MicrodocDefaults();
   g5.InMicrodoc = 1;
   g5.StartingMicrodoc = 1;
+  // The box's text starts a paragraph of its own, whose start takes the text's
+  // size: a paragraph left open around the frame kept that from happening, and
+  // with it every line end of the box.
+  g5.StateCurr.paraOpen = 0;
   std::string text = captureNestedText();
   cutBoxText(text);
   takeBoxText(text);

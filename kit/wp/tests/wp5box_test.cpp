@@ -341,6 +341,29 @@ TEST(Wp5Box, CalloutTextIsDrawnLineByLine) {
   EXPECT_TRUE(has(r.out.body, "After"));
 }
 
+// A text box whose frame stands inside an open paragraph, its text holding a
+// table: a box takes no table, so each cell is a line of the box's text after
+// the box's own line, and the run says so (status 24). The box's lines were once
+// run together ("Box textc1c2") and the table left out with status 0.
+TEST(Wp5Box, TableInATextBoxIsWrittenAsItsLines) {
+  auto cell = [](const std::string& text) { return vifByte(TBLCELL, 1) + text + vifByte(TBLCELL, 0); };
+  const std::string table = vifByte(TBLOBJ, 1) + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 900) + vifByte(TBLCOL, 0) +
+                            vifByte(TBLROW, 1) + cell("c1") + cell("c2") + vifByte(TBLROW, 0) + vifByte(TBLOBJ, 0);
+  const std::string box = frame(object(1, kSquare) + vifByte(CALLOUT, 3) + point(200, 300) + vifRecord(PAGEWIDE, le16(2000)) +
+                                vifByte(CALLOUT, 2) + "Box text\r" + table + vifByte(CALLOUT, 0));
+  const std::string para = kPar + "Open " + box + "rest\r";
+  Result res = run(para);
+  ASSERT_EQ(res.images.size(), 1u);
+  std::vector<std::string> lines;
+  for (const std::string& t : ofType(res.images[0], 0x0C)) lines.push_back(t.substr(6));
+  EXPECT_EQ(lines, (std::vector<std::string>{"Box text", "c1", "c2"}));
+  ScratchDir d;
+  writeFile(d.file("in.vif"), wpuHead() + para);
+  KitRun r = runKit("towp5", {"in.vif", "out.wp", "1", "51"}, d.path);
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_NE(r.err.find("A table inside a box was written as the box's text"), std::string::npos) << r.err;
+}
+
 TEST(Wp5Box, AnchorsAndAlignment) {
   // A small box (300 x 300 thousandths) and a drawing inside it.
   const std::string small = size(300, 300), tall = size(2000, 2000);
