@@ -230,10 +230,56 @@ void Iil5GetAutoVal(std::string* kept) {
   }
 }
 
+namespace {
+// Whether the autonumber whose name was just read is the call-out of a note whose
+// footnote frame follows it (after font changes and blanks only): the frame's
+// note carries its number, which the autonumber would write a second time.
+bool footnoteCallout() {
+  const long at = Il5Tell();
+  bool found = false;
+  int depth = 1;
+  bool quoted = false;
+  for (int c; depth > 0 && (c = Il5Get()) >= 0;) {
+    if (c == '\\') Il5Get();
+    else if (c == '"') quoted = !quoted;
+    else if (!quoted && c == '<') ++depth;
+    else if (!quoted && c == '>') --depth;
+  }
+  for (int codes = 0; depth == 0 && codes < 16; ++codes) {
+    int c;
+    while ((c = Il5Get()) == ' ' || c == '\n' || c == '\r' || c == '\t') {}
+    if (c != '<') break;
+    char word[8] = {};
+    int n = 0;
+    while (n < 6 && (c = Il5Get()) >= 0 && c != '>' && c != ',') word[n++] = char(c);
+    if (word[0] == 'F' && isdigit(static_cast<unsigned char>(word[1]))) {
+      while (c >= 0 && c != '>') c = Il5Get();
+      continue;  // a font change
+    }
+    if (strcmp(word, "Frame") == 0 && c == ',') {
+      // The frame's properties up to its drawing: its name or its placement.
+      std::string props;
+      for (int k = 0; k < 4096 && (c = Il5Get()) >= 0 && c != '>'; ++k) {
+        if (c == '\t' || c == '\n') c = ' ';
+        if (c != ' ' || props.empty() || props.back() != ' ') props += char(c);
+        if (props.size() >= 8 && props.compare(props.size() - 8, 8, "Diagram ") == 0) break;
+      }
+      found = props.find("Name = \"Footnote") != std::string::npos ||
+              props.find("Name = \"footnote") != std::string::npos ||
+              props.find("Placement = Footnote") != std::string::npos;
+    }
+    break;
+  }
+  Il5Seek(at);
+  return found;
+}
+}  // namespace
+
 void Iil5DoAutoNum() {
   bool text = !Il5Is(InFootnote);
   Iil5SkipComma();
   Iil5GetName();
+  if (text && strncmp(NameBuf, "Footnote", 8) == 0 && footnoteCallout()) text = false;
   if (text) PutSControl(ANUMBER, NameBuf);
   AnumStream* stream = Iil5GetAnumObj(NameBuf);
   Iil5SkipComma();

@@ -414,6 +414,12 @@ void EndDeclarations() {
 }
 
 void StartText() {
+  // A note's text that comes without a paragraph start of its own opens the
+  // note's frame as that start would (its text went out before the frame).
+  if (oil.FTNstarting && !oil.InFormat) {
+    StartFootnote();
+    return;
+  }
   if (!oil.InParagraph) {
     StartPara();
     if (!oil.InParagraph) {

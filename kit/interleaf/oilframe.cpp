@@ -706,7 +706,6 @@ void StartFootnote() {
   if (!oil.InFrame) StartTextFrame(oil.Prop.rightLimit);
   oil.ftnSavedComp = oil.CompPropPend;
   OilComp& p = oil.CompPropPend;
-  p.script = 1;
   p.underscore = p.strikeout = p.revision = 0;
   OilProps& pr = oil.Prop;
   oil.ftnSavedLm = pr.lmOffset;
@@ -715,7 +714,12 @@ void StartFootnote() {
   pr.lmOffset = pr.rmOffset = 0;
   pr.leftBlock = pr.paraInd = pr.hangInd = 0;
   oil.FTNstarting = 0;
+  // The note's paragraph is plain; only the number before its text is raised:
+  // a raised paragraph font raised the whole note and the text after it.
+  p.script = 0;
   StartPara();
+  p.script = 1;
+  PutFontCode();
   bool write = true;
   if (oil.InFrame && oil.ftnIsFrame) {
     if (!oil.ftnScan) oil.ftnScan = ScanFootnoteData(0x53);

@@ -754,7 +754,7 @@ TEST_P(Rewritten, SecondDocumentDiffersOnlyWherePinned) {
 INSTANTIATE_TEST_SUITE_P(Toil5, Rewritten,
                          ::testing::Values(Rewrite{"report.doc", 0}, Rewrite{"images.doc", 17},
                                            Rewrite{"straddles.doc", 39}, Rewrite{"tables.doc", 47},
-                                           Rewrite{"frames.doc", 60}, Rewrite{"drawing.doc", 84}),
+                                           Rewrite{"frames.doc", 56}, Rewrite{"drawing.doc", 84}),
                          [](const auto& info) {
                            std::string n = info.param.fixture;
                            return n.substr(0, n.find('.'));
@@ -1005,6 +1005,42 @@ TEST(InterleafNotes, ReachTheDedirWriter) {
     size_t note = again.find("The note.");
     EXPECT_TRUE(note != std::string::npos && again.find("Text") < note && note < again.find(" goes on.")) << again;
   }
+}
+
+// Notes whose text comes without a paragraph start of its own (as the
+// WordPerfect readers write them) through toil5 and back through fromil5: every
+// note comes back as a note with its own tag, its text inside it, and the
+// call-out is numbered once. Each note's text was written outside its frame
+// with a stray "<End Text>" after it, every note was tagged "Foot1", and the
+// text's autonumber and the note gave the call-out number twice ("Text11").
+TEST(InterleafNotes, NotesWithoutAParagraphStartComeBack) {
+  std::string stream = head() + para("Intro");
+  for (int n = 1; n <= 3; ++n)
+    stream += vifByte(0xD6, 0) + "Call" + std::to_string(n) + rec16(0x90, n) + rec16(0x91, n) + rec16(0x93, 2) +
+              " Note " + std::to_string(n) + " text" + rec16(0x91, 0) + " after.\r";
+  ScratchDir d;
+  writeFile(d.file("src.vif"), stream);
+  ASSERT_EQ(runKit("toil5", {"src.vif", "out.doc", "1", "60"}, d.path).status, 0);
+  const std::string doc = readFile(d.file("out.doc"));
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(count(doc, "Tagname = \"Foot" + std::to_string(n) + "\""), 1u) << doc;
+  ASSERT_EQ(runKit("fromil5", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  const std::string back = readFile(d.file("back.txt"));
+  EXPECT_EQ(records(back, "FTNCONT  = 1}") + records(back, "FTNCONT  = 2}") + records(back, "FTNCONT  = 3}"), 3u)
+      << back;
+  EXPECT_EQ(back.find("End Text"), std::string::npos) << back;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string k = std::to_string(n);
+    size_t open = back.find("{FTNCONT  = " + k + "}"), text = back.find(" Note " + k + " text"),
+           close = back.find("{FTNCONT  = #0}", open);
+    EXPECT_TRUE(open < text && text < close) << k << "\n" << back;
+  }
+  KitRun kw = runKit("tokv4", {"back.vif", "out.kw"}, d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out;
+  const std::string dedir = readFile(d.file("out.kw"));
+  EXPECT_EQ(count(dedir, "<start_footnote"), 3u) << dedir;
+  // The call-out's number is the note's alone: no autonumber field beside it.
+  EXPECT_EQ(dedir.find("series \\\"Footnotes\\\""), std::string::npos) << dedir;
 }
 
 // Dedir documents through fromkv4 into both writers and back through both
