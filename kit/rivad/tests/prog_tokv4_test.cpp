@@ -707,6 +707,18 @@ TEST(Graphics, TextBoxWithATableOrLeftOpenIsWrittenWithANote) {
   }
 }
 
+// Graphics-only mode's count of side files joins the run's other notes, where
+// it was written over them.
+TEST(Graphics, SideFileCountKeepsTheRunsOtherNotes) {
+  Chain c;
+  std::filesystem::copy_file(dataFile("table-in-textbox.vif"), c.d.file("box.vif"));
+  KitRun r = runKit("tokv4", {"box.vif", "box.kw", "0", "g420"}, c.d.path);
+  EXPECT_EQ(r.status, 24) << r.err;
+  const std::string said = readFile(c.d.file("vdErrMsg.333")) + r.err;
+  EXPECT_NE(said.find("A table inside a frame was written"), std::string::npos) << said;
+  EXPECT_NE(said.find("A total of 1 box###.kg files were successfully produced."), std::string::npos) << said;
+}
+
 // The output of a shell command, without its line end.
 std::string shell(const std::string& command) {
   std::string out;
