@@ -66,6 +66,10 @@ void setBool(uint8_t& field) {
 
 int thous(double v) { return int(Iil5DoubToThous(v)); }
 
+// A spacing as the 16-bit record that carries it holds it: a damaged class's
+// spacing of millions of lines is the most the record holds.
+int spacingField(double v) { return v != v ? 0 : int(std::clamp(v, -32768.0, 32767.0)); }
+
 // The first characters of NameBuf that fit into a field of size bytes.
 void copyCut(char* field, size_t size) {
   size_t n = strnlen(NameBuf, size - 1);
@@ -687,13 +691,13 @@ void writeMeasures(Place place, double size) {
   }
   double sum = spacing(p.lineSp, p.lineSpUnit, size, true);
   if (p.extraSp != 0) sum += spacing(p.extraSp, p.extraSpUnit, size, false);
-  PutIControl(NORMLSPC, int(sum));
+  PutIControl(NORMLSPC, spacingField(sum));
   if (place == Place::kCell) {
     PutIControl(BEGBLSPC, 0);
     PutIControl(ENDBLSPC, 0);
   } else {
-    PutIControl(BEGBLSPC, int(floor(p.top * 1440.0 + 0.5)));
-    PutIControl(ENDBLSPC, int(floor(p.bottom * 1440.0 + 0.5)));
+    PutIControl(BEGBLSPC, spacingField(floor(p.top * 1440.0 + 0.5)));
+    PutIControl(ENDBLSPC, spacingField(floor(p.bottom * 1440.0 + 0.5)));
   }
   PutBControl(HYPHMODE, p.hyph);
   PutBControl(HYPHMAX, p.consecHyph);

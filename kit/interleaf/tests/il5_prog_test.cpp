@@ -636,9 +636,10 @@ TEST(Fromil5, StrayTableEndIsPassedOverWithANote) {
 }
 
 // Numbers of damaged documents past what their fields hold (an arc's angle that
-// is no number, a colour of eleven digits) are held to the field before use.
+// is no number, a colour of eleven digits, a line spacing of millions of lines)
+// are held to the field before use.
 TEST(Fromil5, NumbersPastTheirFieldsAreHeld) {
-  for (const char* name : {"nan-arc.doc", "font-colour-digits.doc"}) {
+  for (const char* name : {"nan-arc.doc", "font-colour-digits.doc", "line-spacing-digits.doc"}) {
     ScratchDir d;
     std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + name, d.file("in.doc"));
     KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
