@@ -349,7 +349,9 @@ int Omf3CalcArcQuadLineSegments(std::vector<OmfPoint>& pts, OmfPoint E, int q, b
                      : qq == 3 ? OmfPoint{0, -int32_t(ry)} : OmfPoint{int32_t(rx), 0};
   int32_t endStep = stepX ? axisEnd.x : axisEnd.y;
   int32_t eStep = stepX ? E.x : E.y, eOther = stepX ? E.y : E.x;
-  int32_t curStep = stepX ? cur.x : cur.y;
+  // In 64 bits: a step from a point at the edge of the range passes it before
+  // the axis end, which is in range, stops the walk.
+  int64_t curStep = stepX ? cur.x : cur.y;
   bool eAhead = (sign > 0 ? eOther >= 0 : eOther <= 0) && (dir > 0 ? curStep <= eStep : curStep >= eStep);
   while (pts.size() < size_t(kOmfMaxPoints - 1)) {
     curStep += dir * s;
@@ -366,7 +368,7 @@ int Omf3CalcArcQuadLineSegments(std::vector<OmfPoint>& pts, OmfPoint E, int q, b
       other = sign * double(Omf3Trunc(sqrt(std::fabs(ry * ry - ry * ry * double(curStep) * curStep / (rx * rx)))));
     else
       other = sign * double(Omf3Trunc(sqrt(std::fabs(rx * rx - rx * rx * double(curStep) * curStep / (ry * ry)))));
-    OmfPoint np = stepX ? OmfPoint{curStep, Omf3Trunc(other)} : OmfPoint{Omf3Trunc(other), curStep};
+    OmfPoint np = stepX ? OmfPoint{int32_t(curStep), Omf3Trunc(other)} : OmfPoint{Omf3Trunc(other), int32_t(curStep)};
     pts.push_back(np);
     if (np.x == E.x || np.y == E.y) return 2;
   }
