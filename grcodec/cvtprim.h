@@ -13,9 +13,7 @@
 
 struct GE;
 
-// Things and the paint list. The numbered thing, the paint-list insertion and the two
-// font look-ups are built in the object library, whose text constructors make their
-// boxes with them.
+// Things and the paint list.
 thing* CvtPartGenesis2(GE* ge, CvtState* st, int kind, const ThingAttr* attr);
 thing* CvtPrim(GE* ge, CvtState* st, int kind, int add);
 thing* makePrim(GE* ge, int kind);
@@ -48,6 +46,17 @@ int CvtGetIndexToKvFonts(GE* ge, CvtState* st, const char* name);
 int GetKvFontSize(GE* ge, int points);
 thing* CvtAddText(GE* ge, CvtState* st, thing* textBox, const char* font, int size, int bold, int italic, int n,
                   const char* text);
+// Text boxes made by the document readers from 8-bit text (a negative count: up to
+// the terminating zero); null for no text.
+thing* CvtCreateTextObject(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count,
+                           const char* text, int noPaintList, int fieldWidth);
+thing* CvtTextWithPntSize(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count,
+                          const char* text, int noPaintList, int fieldWidth);
+thing* CvtAttrText(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count, const char* text,
+                   int noPaintList, int fieldWidth);
+// 1 when no thing was made.
+int CvtText(GE* ge, CvtState* state, Point position, const char* font, int size, int bold, int italic,
+            int vertAlign, int horAlign, int count, const char* text);
 int CvtGetPercentFill(GE* ge, int pattern);
 int CvtGetPatnFromPercent(void* unused, int percent);
 // keyword: an index into tok of one of the colour keywords.

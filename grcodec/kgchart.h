@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cvtstate.h"
 
 // --- Writing ------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "gedoc.h"
 #include "gehooks.h"
 #include "xlt.h"

@@ -16,13 +16,7 @@ struct GE;
 struct Chart;
 struct ColorScheme;
 
-// An entry's key: bit 31 transparent, bits 0-30 the colour value compared in matches.
-struct cmap {
-  int32_t count;
-  NamedColor* entries;  // owned, with their names
-};
-
-constexpr uint32_t kColorTransparent = 0x80000000u;
+// The map record itself (cmap) stands in objrecords.h, with its entries.
 constexpr int kDefaultPaletteSize = 48;
 
 void colormapInit(GE* ge);

@@ -29,18 +29,6 @@ int grGetNumberofBullets(GE* ge, Kvtext* text, int index, int end);
 int grGetNumOfParagraphs(GE* ge, Kvtext* text, int pos, int limit, int level, int* end);
 ThingAttr* grGetTabAttr(GE* ge, int level);
 int getTextInfo(GE* ge, thing* box, Point* corner, Point* offset);
-// Text boxes made by the document readers from 8-bit text (a negative count: up to
-// the terminating zero); null for no text.
-struct CvtState;
-thing* CvtCreateTextObject(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count,
-                           const char* text, int noPaintList, int fieldWidth);
-thing* CvtTextWithPntSize(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count,
-                          const char* text, int noPaintList, int fieldWidth);
-thing* CvtAttrText(GE* ge, CvtState* state, Point position, const ThingAttr* attr, int count, const char* text,
-                   int noPaintList, int fieldWidth);
-// 1 when no thing was made.
-int CvtText(GE* ge, CvtState* state, Point position, const char* font, int size, int bold, int italic,
-            int vertAlign, int horAlign, int count, const char* text);
 // The box itself, or a new group of one-line boxes that replaces it.
 thing* cvtInsertNewLines(GE* ge, thing* box);
 

@@ -3,7 +3,7 @@
 // a later entry anywhere in the document is lowered by one.
 #include <cstring>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"

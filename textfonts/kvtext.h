@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cvtutl2.h"  // Point, ThingAttr, path
+#include "objrecords.h"  // Point, ThingAttr, path, colours and fills
 #include "kvfont.h"
 
 // --- Sums of positions ---------------------------------------------------------------
@@ -23,52 +23,6 @@ inline int32_t kvtHeldReal(double v) { return v != v ? 0 : int32_t(std::clamp(v,
 void* txloc(void* context, long size);
 void* retxloc(void* context, void* block, long size);
 void txfree(void* block);
-
-// --- Colours -----------------------------------------------------------------------
-// Cyan in bits 24-31, magenta 16-23, yellow 8-15, black 0-7.
-typedef uint32_t PackedCMYK;
-inline int kvCyanComponent(PackedCMYK c) { return int(c >> 24) & 255; }
-inline int kvMagentaComponent(PackedCMYK c) { return int(c >> 16) & 255; }
-inline int kvYellowComponent(PackedCMYK c) { return int(c >> 8) & 255; }
-inline int kvBlackComponent(PackedCMYK c) { return int(c) & 255; }
-inline int isWhiteCMYK(PackedCMYK c) { return c == 0; }
-inline int isBlackCMYK(PackedCMYK c) { return kvBlackComponent(c) == 255; }
-
-struct NamedColor {
-  uint32_t key;  // bit 31 transparent, bits 0-30 the value
-  uint8_t cyan, magenta, yellow, black;
-  char* name;  // owned by the holder
-};
-
-struct FillSlot {
-  NamedColor foreColor;
-  NamedColor backColor;
-  int32_t patternKind;
-  int32_t patternIndex;
-  int32_t gradient3;
-  int32_t bitmapHeight;
-  int32_t bitmapWidth;
-  int32_t bitmapDepth;  // 8: one byte a pixel, else one bit
-  int32_t gradient1;
-  int32_t gradient2;
-  uint8_t* bitmap;
-  int32_t spare;
-  void* bitmapCmap;  // never owned
-};
-
-struct FillPattern {
-  FillSlot fill;
-  FillSlot line;
-  int32_t shadowKind;
-  NamedColor shadowColor;
-  int32_t shadowOffsetX, shadowOffsetY;
-  int32_t lineStyle;
-  int32_t lineWidth;
-  int32_t spare[3];
-  int32_t lineJoin;
-  uint8_t fillFlags;   // bit 1 fill paints, bit 2 line paints, bits 5-7 draw override
-  uint8_t fillFlags2;  // bit 0 draw override, bit 1 fill gradient, bit 2 line gradient
-};
 
 struct Indent;
 struct Bullet;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "chartrec.h"
 #include "pptstate.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "chartrec.h"
 #include "cmaps.h"
 #include "cvtcmap.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
 #include "gecmds.h"

@@ -1,7 +1,7 @@
 // Releasing chart records, handing them to another task and removing a chart from the
 // document's list (deleting a chart renumbers the chart things of the charts after it).
 // Part of the document's record: freeing a page or an undo step frees its charts.
-#include "chart.h"
+#include "chartdoc.h"
 
 #include <cstring>
 #include <initializer_list>

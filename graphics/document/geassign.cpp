@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "gedoc.h"
 #include "kvtaskmem.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"

@@ -1,6 +1,6 @@
 // The search of the undo list for a chart's thing, kept apart from the undo recording
 // so that the chart list, which the converters link, needs none of the editor's code.
-#include "chart.h"
+#include "chartdoc.h"
 #include "gedoc.h"
 
 thing* findChartinUndoList(GE* ge, int chartIndex) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtxform.h"
 #include "docfixture.h"
 #include "fntcach.h"

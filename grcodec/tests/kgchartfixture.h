@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "kgchart.h"

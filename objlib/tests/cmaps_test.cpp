@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "gedoc.h"
 #include "ofruntime.h"

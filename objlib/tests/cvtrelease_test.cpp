@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"

@@ -12,6 +12,8 @@
 
 #include "cvt_text.h"  // the graphics object library's types (no code of it is linked)
 
+struct CvtState;
+
 struct SpTokenizer;
 
 // The graphics module's imports, in the order of its import list.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cvtutl2.h"  // Point, path
+#include "objrecords.h"  // Point, path
 
 // The resolutions (dots per inch) of a view's output device.
 struct ImgView {

@@ -12,9 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "cmaps.h"
 #include "errcodes.h"
-#include "kvtext.h"
+#include "objrecords.h"
 
 namespace {
 

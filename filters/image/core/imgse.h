@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "cvtutl2.h"  // path
+#include "objrecords.h"  // path
 
 struct FillPattern;
 struct cmap;

@@ -24,6 +24,7 @@
 #include "imgse.h"
 #include "imgtext.h"
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtdisplay.h"
 #include "kvtext.h"
 #include "sereader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "chartrec.h"
 #include "cvtcmap.h"
 #include "cvtstate.h"

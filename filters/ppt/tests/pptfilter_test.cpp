@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "commandoutput.h"
 #include "compoundfiles.h"
 #include "cvt_text.h"

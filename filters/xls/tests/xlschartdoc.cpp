@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "mlread.h"

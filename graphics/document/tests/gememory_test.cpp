@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "cvtfixture.h"
 #include "cvt_text.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "chart.h"
+#include "chartdoc.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"

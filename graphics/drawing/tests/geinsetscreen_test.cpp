@@ -17,6 +17,7 @@
 
 #include "cmaps.h"
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
 #include "gebuildlist.h"

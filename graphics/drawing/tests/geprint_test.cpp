@@ -18,6 +18,7 @@
 #include "cmaps.h"
 #include "commandoutput.h"
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtimage.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"

@@ -15,6 +15,7 @@
 #include "cmaps.h"
 #include "commandoutput.h"
 #include "cvt_text.h"
+#include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
 #include "fontsuite.h"
