@@ -5,10 +5,6 @@
 #include "fromws.h"
 
 #include <algorithm>
-#include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 
 #include "dosread.h"
@@ -40,16 +36,6 @@ long EndOfLine(long from) {
   // end and its line feed both inside it); the rest byte by byte.
   if (p >= 0 && p < OldInEnd && OldInPos < OldInEnd && !Done && !ErrType && IRead >= 0) {
     long idx = IRead + (p - OldInPos);
-#if defined(__SSE2__)
-    // Sixteen places at a time: a 0D or 8D whose next byte is a 0A or 8A.
-    const __m128i low7 = _mm_set1_epi8(0x7F), cr = _mm_set1_epi8(0x0D), lf = _mm_set1_epi8(0x0A);
-    for (; idx >= 0 && idx + 16 <= ILast; idx += 16, p += 16) {
-      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(InBuf + idx)), low7);
-      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(InBuf + idx + 1)), low7);
-      if (const int ends = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, lf))))
-        return p + std::countr_zero(unsigned(ends));
-    }
-#endif
     for (; idx >= 0 && idx < ILast; idx++, p++)
       if ((InBuf[idx] & 0x7F) == 0x0D && (InBuf[idx + 1] & 0x7F) == 0x0A) return p;
   }
@@ -456,57 +442,12 @@ int bufferedByte() {
 
 // The character `first` goes out as WriteNormalChar would write it, then the
 // text bytes (20 to 7F but "&" and "#") and soft spaces at the read position, a
-// soft space as byte 31. Sixteen bytes at a time straight into the output
-// buffer (a block's bytes past the run land in its free part, which later bytes
-// overwrite); where the buffers are not placed for that, the skeleton's run
-// takes them. The byte after the run, as bufferedByte gives it.
+// soft space as byte 31, through the skeleton's run. The byte after the run, as
+// bufferedByte gives it.
 int textRunOnce(int first) {
-#if defined(__SSE2__)
-  if (Done || ErrType || IRead < 0 || VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize || OWrite >= OLimit) {
-    WriteNormalChar(first);
-    DosPutSoftBlankRun("&#", 31);
-    return bufferedByte();
-  }
-  OutBuf[OWrite++] = uint8_t(first);
-  S.IPos++;
-  const long room = std::min({long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1, OLimit - OWrite - 1});
-  const uint8_t* in = InBuf + IRead;
-  uint8_t* out = OutBuf + OWrite;
-  const __m128i blank = _mm_set1_epi8(0x20), soft = _mm_set1_epi8(char(0xA0)), as = _mm_set1_epi8(31),
-                amp = _mm_set1_epi8('&'), hash = _mm_set1_epi8('#');
-  long n = 0;
-  bool ended = false;
-  for (; n + 16 <= room; n += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n));
-    const __m128i m = _mm_cmpeq_epi8(a, soft);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), _mm_or_si128(_mm_andnot_si128(m, a), _mm_and_si128(m, as)));
-    // As signed bytes, those below 20 and those from 80 on are all below 20.
-    const __m128i stops = _mm_or_si128(_mm_andnot_si128(m, _mm_cmplt_epi8(a, blank)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(a, amp), _mm_cmpeq_epi8(a, hash)));
-    if (const unsigned bits = unsigned(_mm_movemask_epi8(stops))) {
-      n += std::countr_zero(bits);
-      ended = true;
-      break;
-    }
-  }
-  for (; !ended && n < room; n++) {
-    const uint8_t c = in[n];
-    if (c == 0xA0) out[n] = 31;
-    else if (c < 0x20 || c > 0x7F || c == '&' || c == '#') break;
-    else out[n] = c;
-  }
-  if (n <= 0) return bufferedByte();
-  OWrite += n;
-  OldInSkip(n);
-  S.IPos += int(n);
-  // A run stays short of the input buffer's limit and the end of the source,
-  // so the byte after it is there.
-  return in[n];
-#else
   WriteNormalChar(first);
   DosPutSoftBlankRun("&#", 31);
   return bufferedByte();
-#endif
 }
 
 // The character a byte read by the paragraph loop starts a text run with, or -1

@@ -234,20 +234,9 @@ inline int64_t pagePosition(const uint8_t* fkp, int i) {
 }
 
 // Whether the page's positions 0 to count rise all through it. Every page of a
-// bin table is tested when the table is loaded: four pairs are compared at a
-// time (as unsigned numbers, their top bits flipped for the signed compare).
+// bin table is tested when the table is loaded.
 bool positionsRise(const uint8_t* fkp, int count) {
-  int k = 0;
-#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  const __m128i flip = _mm_set1_epi32(int32_t(0x80000000u));
-  for (; k + 4 <= count; k += 4) {
-    __m128i a, b;
-    memcpy(&a, fkp + 4 * k, 16);
-    memcpy(&b, fkp + 4 * k + 4, 16);
-    if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_xor_si128(b, flip), _mm_xor_si128(a, flip))) != 0xFFFF) return false;
-  }
-#endif
-  for (; k < count; k++)
+  for (int k = 0; k < count; k++)
     if (pagePosition(fkp, k + 1) <= pagePosition(fkp, k)) return false;
   return true;
 }
@@ -1305,21 +1294,8 @@ void putTab(int64_t from, int64_t end) {
   WriteTab();
 }
 
-// The last blank of the n bytes at p, null for none. A line's last blank is
-// mostly among its last sixteen bytes: they are tested as one block (with bytes
-// before p, when the stream holds them, left out) before the rest is searched.
+// The last blank of the n bytes at p, null for none.
 const uint8_t* lastBlank(const uint8_t* p, size_t n) {
-#if defined(__SSE2__)
-  if (n > 0 && (p - gDoc.data()) + int64_t(n) >= 16) {
-    __m128i x;
-    memcpy(&x, p + n - 16, 16);
-    unsigned lanes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' '))));
-    if (n < 16) lanes &= 0xFFFFu << (16 - n);
-    if (lanes) return p + n - 16 + (std::bit_width(lanes) - 1);
-    if (n <= 16) return nullptr;
-    n -= 16;
-  }
-#endif
   return static_cast<const uint8_t*>(memrchr(p, ' ', n));
 }
 
@@ -1338,68 +1314,16 @@ inline void putSpan(const uint8_t* p, size_t n) {
 }
 
 // The length of the leading run of printable bytes (32 to 127) of the n bytes at
-// p, with its last blank in blank (null for none). The block the run ends in is
-// searched for the blank while it is held from the test, the bytes before it only
-// when it has none.
+// p, with its last blank in blank (null for none).
 size_t printableRun(const uint8_t* p, size_t n, const uint8_t*& blank) {
-#if defined(__SSE2__)
-  if (n >= 16) {
-    const __m128i space = _mm_set1_epi8(' ');  // below it, and the 8-bit bytes (signed), stop
-    size_t at = 0;
-    __m128i x;
-    unsigned stops;
-    for (;;) {
-      memcpy(&x, p + at, 16);
-      if ((stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space)))) != 0) break;
-      if (at + 32 > n) {
-        // The last block ends at n and overlaps bytes already passed.
-        if (at + 16 == n) break;
-        at = n - 16;
-        memcpy(&x, p + at, 16);
-        stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space)));
-        break;
-      }
-      at += 16;
-    }
-    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space)));
-    if (stops) blanks &= (stops & (0u - stops)) - 1;
-    blank = blanks ? p + at + (std::bit_width(blanks) - 1)
-            : at   ? static_cast<const uint8_t*>(memrchr(p, ' ', at))
-                   : nullptr;
-    return stops ? at + size_t(std::countr_zero(stops)) : n;
-  }
-  if (n > 0 && (p - gDoc.data()) + int64_t(n) >= 16) {
-    // Fewer than sixteen: the block that ends at n, the stream's bytes before p left out.
-    const __m128i space = _mm_set1_epi8(' ');
-    __m128i x;
-    memcpy(&x, p + n - 16, 16);
-    const unsigned mine = 0xFFFFu << (16 - n);
-    const unsigned stops = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(x, space))) & mine;
-    unsigned blanks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, space))) & mine;
-    if (stops) blanks &= (stops & (0u - stops)) - 1;
-    blank = blanks ? p + n - 16 + (std::bit_width(blanks) - 1) : nullptr;
-    return stops ? size_t(std::countr_zero(stops)) - (16 - n) : n;
-  }
-#endif
   const size_t take = VdRunLength<32, 127>(p, n);
   blank = take ? lastBlank(p, take) : nullptr;
   return take;
 }
 
 // The length of the word at p that runs on past a line's end: the bytes up to
-// the first blank, byte outside 32 to 127, or n. Such a word mostly ends within
-// sixteen bytes, tested as one block where the stream holds them.
+// the first blank, byte outside 32 to 127, or n.
 inline size_t crossingWord(const uint8_t* p, size_t n) {
-#if defined(__SSE2__)
-  if (size_t(gDoc.data() + gDoc.size() - p) >= 16) {
-    __m128i x;
-    memcpy(&x, p, 16);
-    const __m128i space = _mm_set1_epi8(' ');
-    const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(space, _mm_set1_epi8(1)), x)));
-    const unsigned within = 0xFFFFu << std::min<size_t>(n, 16);
-    if (const unsigned bits = (ends | within) & 0xFFFFu) return size_t(std::countr_zero(bits));
-  }
-#endif
   return VdRunLength<33, 127>(p, n);
 }
 
