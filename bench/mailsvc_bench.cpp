@@ -19,7 +19,12 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 
 KelData Arguments(const std::string& file) {
   KelData to = KvMakeArray(0);
-  for (int i = 0; i < kRecipients; ++i) to = KvAddStrToArray(to, i, ("r" + std::to_string(i) + "@there").c_str());
+  for (int i = 0; i < kRecipients; ++i) {
+    std::string address = "r";
+    address += std::to_string(i);
+    address += "@there";
+    to = KvAddStrToArray(to, i, address.c_str());
+  }
   return SendArgs(to, file);
 }
 

@@ -17,11 +17,8 @@
 
 int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::atoi(argv[1]) : 10000;
-  int irPort = KvChoosePort();
-  PeerProcess ir({PeerPath("orb_irserver"), std::to_string(irPort), "-all"});
-  std::string repository;
-  for (std::string l = ir.line(); !l.empty() && l != "READY"; l = ir.line())
-    if (l.rfind("REPOSITORY ", 0) == 0) repository = l.substr(11);
+  IrServer ir(true);
+  const std::string repository = ir.repository;
   EchoServer server("", repository);
   if (server.echo.empty() || repository.empty()) {
     std::fprintf(stderr, "orbext_bench: the test servers did not start\n");

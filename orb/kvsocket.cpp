@@ -121,9 +121,9 @@ uint16_t kvsocket::callback_init() {
   own_.sin_family = AF_INET;
   // Callbacks are served on loopback unless the process serves every address.
   own_.sin_addr.s_addr = htonl(KvTcpListenAny ? INADDR_ANY : INADDR_LOOPBACK);
-  int chosen = port_ ? port_ : KvChoosePort();
-  if (chosen < 0) throw_exception("Bind Error");
-  own_.sin_port = htons(uint16_t(chosen));
+  // With no port given the system picks a free one as it binds, so no other process
+  // can take it between choosing and binding.
+  own_.sin_port = htons(uint16_t(port_));
   if (bind(descriptor_, reinterpret_cast<sockaddr*>(&own_), sizeof own_) != 0) throw_exception("Bind Error");
   if (listen(descriptor_, 5) != 0) throw_exception("Bind Error");
   socklen_t length = sizeof own_;

@@ -11,16 +11,6 @@
 
 namespace {
 
-struct IrServer {
-  IrServer() : port(KvChoosePort()), process({PeerPath("orb_irserver"), std::to_string(port)}) {
-    for (std::string l = process.line(); !l.empty() && l != "READY"; l = process.line())
-      if (l.rfind("REPOSITORY ", 0) == 0) repository = l.substr(11);
-  }
-  int port;
-  PeerProcess process;
-  std::string repository;
-};
-
 class Repositories : public testing::Test {
 protected:
   static void SetUpTestSuite() {

@@ -14,11 +14,9 @@
 TEST(NameService, BootstrapAgentLeavesGetUnanswered) {
   char dir[] = "/tmp/kvorbnamesXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  int port = KvChoosePort();
-  std::string endpoint = "giop:tcp:127.0.0.1:" + std::to_string(port);
   {
-    PeerProcess names({"/usr/bin/omniNames", "-start", std::to_string(port), "-logdir", dir, "-ORBendPoint",
-                       endpoint, "-ORBsupportBootstrapAgent", "1"});
+    NameServer names(dir, {"-ORBsupportBootstrapAgent", "1"});
+    const int port = names.port;
     corba_object bootstrap(new ior("INIT", 4, uint16_t(port), "127.0.0.1"));
     std::unique_ptr<corba_request> request(bootstrap.create_request("_get"));
     request->writer()->write_string("NameService");

@@ -119,16 +119,6 @@ std::pair<int, std::string> MacroError(F call) {
 
 // ---- peers ------------------------------------------------------------------------------------
 
-struct IrServer {
-  IrServer() : port(KvChoosePort()), process({PeerPath("orb_irserver"), std::to_string(port), "-all"}) {
-    for (std::string l = process.line(); !l.empty() && l != "READY"; l = process.line())
-      if (l.rfind("REPOSITORY ", 0) == 0) repository = l.substr(11);
-  }
-  int port;
-  PeerProcess process;
-  std::string repository;
-};
-
 std::string Shell(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
@@ -145,18 +135,14 @@ protected:
   static void SetUpTestSuite() {
     char templ[] = "/tmp/kvorbextXXXXXX";
     dir = mkdtemp(templ);
-    nsPort = KvChoosePort();
-    names = new PeerProcess({"/usr/bin/omniNames", "-start", std::to_string(nsPort), "-logdir", dir,
-                             "-ORBendPoint", "giop:tcp:127.0.0.1:" + std::to_string(nsPort)});
-    ir = new IrServer();
+    names = new NameServer(dir);
+    nsPort = names->port;
+    ir = new IrServer(true);
     iorFile = dir + "/echo.ior";
-    std::string corbaloc = "corbaloc::127.0.0.1:" + std::to_string(nsPort) + "/NameService";
-    echo = new PeerProcess({PeerPath("orb_echoserver"), std::to_string(echoPort = KvChoosePort()), "-ir",
-                            ir->repository, "-ns", corbaloc, "-iorfile", iorFile});
-    for (std::string l = echo->line(); !l.empty() && l != "READY"; l = echo->line()) {
-      if (l.rfind("ECHO ", 0) == 0) echoIor = l.substr(5);
-      if (l.rfind("NAMES ", 0) == 0) root = l.substr(6);
-    }
+    echo = new EchoServer("", ir->repository, names->corbaloc(), iorFile);
+    echoPort = echo->port;
+    echoIor = echo->echo;
+    root = echo->root;
     // The name service says nothing when it is ready: bind until it answers.
     std::string clt = "/usr/bin/nameclt -advanced -ior " + root + " ";
     for (int i = 0; i < 100 && Shell(clt + "bind a " + echoIor + " 2>&1").find("rror") != std::string::npos; i++)
@@ -204,15 +190,15 @@ protected:
   Module* m = nullptr;
   static std::string dir, iorFile, echoIor, root, rootList, sList;
   static int nsPort, echoPort;
-  static PeerProcess* names;
-  static PeerProcess* echo;
+  static NameServer* names;
+  static EchoServer* echo;
   static IrServer* ir;
 };
 std::string Module_::dir, Module_::iorFile, Module_::echoIor, Module_::root, Module_::rootList, Module_::sList;
 int Module_::nsPort = 0;
 int Module_::echoPort = 0;
-PeerProcess* Module_::names = nullptr;
-PeerProcess* Module_::echo = nullptr;
+NameServer* Module_::names = nullptr;
+EchoServer* Module_::echo = nullptr;
 IrServer* Module_::ir = nullptr;
 
 }  // namespace
@@ -560,10 +546,8 @@ TEST_F(Module_, FailuresAreMacroErrors) {
 
 TEST_F(Module_, AStoppedServerIsAMacroError) {
   // A server of its own, stopped after the object was made.
-  auto* own = new PeerProcess({PeerPath("orb_echoserver"), std::to_string(KvChoosePort()), "-ir", ir->repository});
-  std::string text;
-  for (std::string l = own->line(); !l.empty() && l != "READY"; l = own->line())
-    if (l.rfind("ECHO ", 0) == 0) text = l.substr(5);
+  auto* own = new EchoServer("", ir->repository);
+  std::string text = own->echo;
   void* cls = nullptr;
   void* obj = nullptr;
   Value designated(Arr({Arr({Int(1), KV_NULL, Str(text)}), Arr({Int(0), KV_NULL, Str("Echo")})}));

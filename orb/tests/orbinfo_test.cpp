@@ -24,10 +24,8 @@ std::string Show(KelData d) {
 class Information : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    port = KvChoosePort();
-    ir = new PeerProcess({PeerPath("orb_irserver"), std::to_string(port), "-all"});
-    for (std::string l = ir->line(); !l.empty() && l != "READY"; l = ir->line())
-      if (l.rfind("REPOSITORY ", 0) == 0) repository = l.substr(11);
+    ir = new IrServer(true);
+    repository = ir->repository;
     bldrkvorbinfo query;
     KelData reference = KvMakeStrData(-1, repository.c_str());
     KelData name = KvMakeStrData(-1, "Echo");
@@ -36,12 +34,10 @@ protected:
     KvFreeData(name);
   }
   static void TearDownTestSuite() { delete ir; }
-  static int port;
-  static PeerProcess* ir;
+  static IrServer* ir;
   static std::string repository;
 };
-int Information::port = 0;
-PeerProcess* Information::ir = nullptr;
+IrServer* Information::ir = nullptr;
 std::string Information::repository;
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -89,26 +92,117 @@ private:
 
 inline std::string PeerPath(const char* name) { return std::string(KV_BIN_DIR) + "/../tests/" + name; }
 
-// The Echo server: its Echo reference, and with a forward target the reference
-// that forwards there.
-struct EchoServer {
-  explicit EchoServer(const std::string& forward = "", const std::string& ir = "")
-      : port(KvChoosePort()), process(Args(port, forward, ir)) {
-    for (std::string l = process.line(); !l.empty() && l != "READY"; l = process.line()) {
-      if (l.rfind("ECHO ", 0) == 0) echo = l.substr(5);
-      if (l.rfind("MOVED ", 0) == 0) moved = l.substr(6);
-    }
+// Starts `make(port)` on a port chosen free, and again on another when `up` says
+// it is not serving. Between choosing a port and the server binding it another
+// process can take the port (any connection made on the machine may be given it
+// as its own end), so a server that could not bind is started anew.
+template <class Make, class Up>
+std::unique_ptr<PeerProcess> StartOnFreePort(int& port, Make make, Up up) {
+  for (int attempt = 0; attempt < 5; attempt++) {
+    port = KvChoosePort();
+    auto process = std::make_unique<PeerProcess>(make(port));
+    if (up(*process)) return process;
   }
-  static std::vector<std::string> Args(int port, const std::string& forward, const std::string& ir) {
+  return nullptr;
+}
+
+// Reads a server's output up to its READY line, handing each line before it to
+// `take`; whether READY came.
+template <class Take>
+bool ReadUntilReady(PeerProcess& process, Take take) {
+  for (std::string l = process.line(); !l.empty(); l = process.line()) {
+    if (l == "READY") return true;
+    take(l);
+  }
+  return false;
+}
+
+// The Echo server: its Echo reference, and with a forward target the reference
+// that forwards there; with a name service, the root context it bound in.
+struct EchoServer {
+  explicit EchoServer(const std::string& forward = "", const std::string& ir = "", const std::string& names = "",
+                      const std::string& iorFile = "") {
+    process = StartOnFreePort(
+        port, [&](int p) { return Args(p, forward, ir, names, iorFile); },
+        [&](PeerProcess& server) {
+          return ReadUntilReady(server, [&](const std::string& l) {
+            if (l.rfind("ECHO ", 0) == 0) echo = l.substr(5);
+            if (l.rfind("MOVED ", 0) == 0) moved = l.substr(6);
+            if (l.rfind("NAMES ", 0) == 0) root = l.substr(6);
+          });
+        });
+  }
+  static std::vector<std::string> Args(int port, const std::string& forward, const std::string& ir,
+                                       const std::string& names, const std::string& iorFile) {
     std::vector<std::string> a{PeerPath("orb_echoserver"), std::to_string(port)};
     if (!forward.empty()) a.insert(a.end(), {"-forward", forward});
     if (!ir.empty()) a.insert(a.end(), {"-ir", ir});
+    if (!names.empty()) a.insert(a.end(), {"-ns", names});
+    if (!iorFile.empty()) a.insert(a.end(), {"-iorfile", iorFile});
     return a;
   }
-  int port;
-  PeerProcess process;
+  int port = 0;
+  std::unique_ptr<PeerProcess> process;
   std::string echo;
   std::string moved;
+  std::string root;
+};
+
+// The interface repository server describing the test IDL (with `all`, also
+// describing the objects' interfaces when they are asked of the objects).
+struct IrServer {
+  explicit IrServer(bool all = false) {
+    process = StartOnFreePort(
+        port,
+        [&](int p) {
+          std::vector<std::string> a{PeerPath("orb_irserver"), std::to_string(p)};
+          if (all) a.push_back("-all");
+          return a;
+        },
+        [&](PeerProcess& server) {
+          return ReadUntilReady(server, [&](const std::string& l) {
+            if (l.rfind("REPOSITORY ", 0) == 0) repository = l.substr(11);
+          });
+        });
+  }
+  int port = 0;
+  std::unique_ptr<PeerProcess> process;
+  std::string repository;
+};
+
+// omniNames on loopback with its log in `dir`. It says nothing when it is ready:
+// it is serving once a connection is taken, and it ends when its port is taken.
+struct NameServer {
+  explicit NameServer(const std::string& dir, std::vector<std::string> extra = {}) {
+    process = StartOnFreePort(
+        port,
+        [&](int p) {
+          std::vector<std::string> a{"/usr/bin/omniNames", "-start", std::to_string(p), "-logdir", dir,
+                                     "-ORBendPoint", "giop:tcp:127.0.0.1:" + std::to_string(p)};
+          a.insert(a.end(), extra.begin(), extra.end());
+          return a;
+        },
+        [&](PeerProcess& server) {
+          for (int i = 0; i < 200 && !server.exited(); i++) {
+            if (Accepts(port)) return true;
+            usleep(25000);
+          }
+          return false;
+        });
+  }
+  static bool Accepts(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+  }
+  std::string corbaloc() const { return "corbaloc::127.0.0.1:" + std::to_string(port) + "/NameService"; }
+  int port = 0;
+  std::unique_ptr<PeerProcess> process;
 };
 
 // Runs the host's event loop until the process ends (at most 15 seconds); returns

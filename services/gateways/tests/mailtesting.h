@@ -31,17 +31,22 @@ inline void Spill(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Whether a TCP connection to the loopback port is taken, retrying for seconds.
+// Whether a TCP connection to the loopback port is taken.
+inline bool PortAnswersNow(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+// The same, retrying for seconds.
 inline bool PortAnswers(int port, int seconds = 10) {
   for (int i = 0; i < seconds * 50; ++i) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    if (ok) return true;
+    if (PortAnswersNow(port)) return true;
     usleep(20000);
   }
   return false;
@@ -124,26 +129,14 @@ struct PopServer {
       std::filesystem::create_directories(dir / sub);
     chmod(dir.path().c_str(), 0755);
     // Under root the mail is served as the package's users; otherwise as ours.
-    std::string user = "dovecot", login = "dovenull";
+    user = "dovecot";
+    login = "dovenull";
     if (getuid() != 0) user = login = getpwuid(getuid())->pw_name;
     const passwd* pw = getpwnam(user.c_str());
     uid = pw ? pw->pw_uid : getuid();
     gid = pw ? pw->pw_gid : getgid();
     Spill(dir / "passwd", "joe:{PLAIN}secret\n");
-    std::string d = dir.path();
-    Spill(dir / "dovecot.conf",
-          "base_dir = " + d + "/run\nstate_dir = " + d + "/state\nlog_path = " + d + "/log\n"
-          "protocols = pop3\nlisten = 127.0.0.1\nssl = no\ndisable_plaintext_auth = no\n"
-          "auth_mechanisms = plain apop\nauth_failure_delay = 0\n"
-          "default_internal_user = " + user + "\ndefault_login_user = " + login + "\n"
-          "first_valid_uid = 1\nlast_valid_uid = 0\n"
-          "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + d + "/passwd\n}\n"
-          "userdb {\n  driver = static\n  args = uid=" + std::to_string(uid) + " gid=" +
-          std::to_string(gid) + " home=" + d + "/home\n}\n"
-          "mail_location = maildir:" + maildir + "\npop3_uidl_format = %f\n"
-          "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
-          std::to_string(port) + "\n  }\n}\n"
-          "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n}\n");
+    Configure();
   }
   // Puts a message into the maildir as new mail.
   void Add(const std::string& name, const std::string& text) {
@@ -151,18 +144,33 @@ struct PopServer {
     Spill(path, text);
     Own(path);
   }
+  // Starts the server and waits until its port answers. The chosen port may be taken
+  // by someone else before the server binds it; then the server ends and another
+  // port is tried.
   bool Start() {
     Own(maildir);
     for (const char* sub : {"/cur", "/new", "/tmp"}) Own(maildir + sub);
     std::string conf = dir / "dovecot.conf";
-    child = Fork([&] {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl("/usr/sbin/dovecot", "dovecot", "-F", "-c", conf.c_str(), nullptr);
-      _exit(127);
-    });
-    return PortAnswers(port);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) {
+        port = KvChoosePort();
+        Configure();
+      }
+      child = Fork([&] {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl("/usr/sbin/dovecot", "dovecot", "-F", "-c", conf.c_str(), nullptr);
+        _exit(127);
+      });
+      for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (child.Ended(&status)) break;
+        if (PortAnswersNow(port)) return true;
+        usleep(20000);
+      }
+    }
+    return false;
   }
   ~PopServer() {
     if (child.pid() > 0) kill(child.pid(), SIGTERM);
@@ -179,6 +187,24 @@ struct PopServer {
 private:
   uid_t uid;
   gid_t gid;
+  std::string user, login;
+  // Writes the server's settings for the current port.
+  void Configure() {
+    std::string d = dir.path();
+    Spill(dir / "dovecot.conf",
+          "base_dir = " + d + "/run\nstate_dir = " + d + "/state\nlog_path = " + d + "/log\n"
+          "protocols = pop3\nlisten = 127.0.0.1\nssl = no\ndisable_plaintext_auth = no\n"
+          "auth_mechanisms = plain apop\nauth_failure_delay = 0\n"
+          "default_internal_user = " + user + "\ndefault_login_user = " + login + "\n"
+          "first_valid_uid = 1\nlast_valid_uid = 0\n"
+          "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + d + "/passwd\n}\n"
+          "userdb {\n  driver = static\n  args = uid=" + std::to_string(uid) + " gid=" +
+          std::to_string(gid) + " home=" + d + "/home\n}\n"
+          "mail_location = maildir:" + maildir + "\npop3_uidl_format = %f\n"
+          "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
+          std::to_string(port) + "\n  }\n}\n"
+          "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n}\n");
+  }
   void Own(const std::string& path) {
     if (getuid() == 0 && chown(path.c_str(), uid, gid) != 0) std::perror("chown");
   }
