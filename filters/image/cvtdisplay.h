@@ -3,7 +3,7 @@
 // host names and sets up the font layer over the suite directory.
 #pragma once
 
-#include "w6global.h"
+#include "cvtdisplayrec.h"
 
 // Status of cvtInitFonts without a display, and when the font layer fails.
 constexpr int kCvtNoDisplay = 25617;
@@ -19,6 +19,3 @@ void cvt_open_display(CvtDisplay* cvt);
 void geflt_copy_arg_to_arglist(const char* text, int* count, char*** list);
 // Marks the display and the font cache closed; the connection itself stays.
 void cvt_close_display(CvtDisplay* cvt);
-
-// The two as W6DisplayHooks for the Word filter's state.
-constexpr W6DisplayHooks kCvtDisplayHooks{cvtInitFonts, cvt_close_display};

@@ -64,7 +64,7 @@ extern "C" __attribute__((visibility("default"))) int kvmsw_main(const char16_t*
   try {
     ofXLTInit();
     log_version_info();
-    W6Display = kCvtDisplayHooks;
+    W6Display = W6DisplayHooks{cvtInitFonts, cvt_close_display};
     FilterGlobalConstructor(&g);
     if (!g) return -1;
     g->hostFuncs = table;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cvtdisplayrec.h"
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
@@ -37,14 +38,6 @@ struct W6RowState {
   EdBead* cellP[32] = {};
 };
 
-// The display the font layer measures with: the host's display name and suite
-// directory, and whether this call opened it.
-struct CvtDisplay {
-  std::string displayName, suiteDir;
-  bool haveDisplayName = false;
-  bool open = false;
-  bool fontCache = false;
-};
 // The display set-up lives with the font layer, which builds on this library: the
 // library that carries both installs it here. Without it no display is opened.
 struct W6DisplayHooks {
