@@ -122,11 +122,16 @@ struct Kw4State {
   bool inFootnote = false;
   int ftnPrevChannel = KW_CH_BODY;
   bool ftnParaStmnt = false;
+  // The calling paragraph, whose statement follows the footnote's body.
+  OmParaFormat ftnParaFmt{};
+  bool ftnInPara = false, ftnParaHasText = false;
+  bool ftnFirstPara = false;  // the body's first paragraph has not started yet
   // Autonumbers.
   std::vector<Kw4Anum> anums;
   int anumCounter = 1;
   // Tables.
   long tblIndent = 0;
+  bool tableEnded = false;  // a table ended and nothing has followed it yet
   const char* tblJustify = "justifyLeft";
   bool rowIsFirst = false;
   long cellWidth = 0;

@@ -130,6 +130,26 @@ static void DefineAnum() {
   kw.anums.push_back(a);
 }
 
+// A level whose display type is 1 shows the numbers of the levels above it.
+static bool ShowsAllLevels(const OmAnumLevel& lv) { return lv.display == 1; }
+
+// The Dedir items of one level. A level that shows the levels above it holds the
+// separator before its own number in its prefix and its leader and trailer in
+// the level texts, as the readers write them; the first level has nothing
+// before it, so both its texts are its leader. Any other level holds its leader
+// and trailer in the prefix and suffix.
+static void AddSeriesLevelItems(const OmAnumLevel& lv, int l) {
+  bool all = ShowsAllLevels(lv);
+  std::string leader = all ? (l == 0 ? std::string(lv.prefix) + lv.levelPrefix : lv.levelPrefix) : lv.prefix;
+  const char* trailer = lv.suffix[0] ? lv.suffix : lv.levelSuffix;
+  if (!leader.empty()) Okw4AddItem(Kw4Format("leaders%d:\"%s\"", l, leader.c_str()));
+  if (trailer[0]) Okw4AddItem(Kw4Format("trailers%d:\"%s\"", l, trailer));
+  if (l >= 1 && all) {
+    Okw4AddItem(Kw4Format("from%d:0", l));
+    if (lv.prefix[0]) Okw4AddItem(Kw4Format("sep%d:\"%s\"", l, lv.prefix));
+  }
+}
+
 void Okw4WriteAllAnumDefs() {
   kw.inTextProps = true;
   for (const Kw4Anum& a : kw.anums) {
@@ -138,18 +158,10 @@ void Okw4WriteAllAnumDefs() {
     for (int l = 0; l < 11; ++l)
       Okw4AddItem(std::to_string(l < 8 ? a.format[l] : 0).substr(0, 1));
     bool multi = false;
-    if (a.def.levels[1].display)
-      for (int l = 2; l < kOmAnumLevels && !multi; ++l) multi = a.def.levels[l].display != 0;
+    if (ShowsAllLevels(a.def.levels[1]))
+      for (int l = 2; l < kOmAnumLevels && !multi; ++l) multi = ShowsAllLevels(a.def.levels[l]);
     if (multi) Okw4AddItem("multiLevel");
-    for (int l = 0; l < 11 && l < kOmAnumLevels; ++l) {
-      const OmAnumLevel& lv = a.def.levels[l];
-      if (lv.prefix[0]) Okw4AddItem(Kw4Format("leaders%d:\"%s\"", l, lv.prefix));
-      if (lv.suffix[0]) Okw4AddItem(Kw4Format("trailers%d:\"%s\"", l, lv.suffix));
-      if (l >= 1 && lv.display) {
-        Okw4AddItem(Kw4Format("from%d:0", l));
-        if (lv.levelSuffix[0]) Okw4AddItem(Kw4Format("sep%d:\"%c\"", l, lv.levelSuffix[0]));
-      }
-    }
+    for (int l = 0; l < 11 && l < kOmAnumLevels; ++l) AddSeriesLevelItems(a.def.levels[l], l);
     Okw4EndStmnt();
   }
   kw.inTextProps = false;
@@ -182,7 +194,7 @@ static void WriteAnumber() {
   }
   int level = std::min<int>(om.anumDef.level, 7);
   std::string value;
-  if (a->def.levels[level].display)
+  if (ShowsAllLevels(a->def.levels[level]))
     for (int l = 0; l < level; ++l) {
       int dummy = 0;
       value += AnumLevelText(*a, l, false, &dummy) + ".";
@@ -408,12 +420,16 @@ void Tokv4::OmProcFootnote(int, int value) {
     Okw4WriteStmnt(KW_E_F);
     kw.inFootnote = true;
     kw.ftnParaStmnt = kw.paraStmnt;
+    kw.ftnParaFmt = kw.paraFmt;
+    kw.ftnInPara = kw.inPara;
+    kw.ftnParaHasText = kw.paraHasText;
     kw.inPara = false;
     kw.paraHasText = false;
     // The body's first paragraph takes the footnote margin and counts the
     // footnote; the manager's state save keeps that margin out of the flow.
     om.footnoteNumber = static_cast<int16_t>(number);
     om.status |= OMS_FTN_FIRST | OMS_FTN_BODY;
+    kw.ftnFirstPara = true;
     om.position = static_cast<int32_t>(OmGetFtnLeftMarg());
     return;
   }
@@ -425,7 +441,13 @@ void Tokv4::OmProcFootnote(int, int value) {
   Okw4WriteStmnt(KW_END_FOOTNOTE);
   Om_SetOutFile(kw.ftnPrevChannel, nullptr);
   kw.inFootnote = false;
+  kw.ftnFirstPara = false;
   kw.paraStmnt = kw.ftnParaStmnt;
+  // The body's paragraphs had formats of their own: the calling paragraph's
+  // statement keeps its style, indents and tabs.
+  kw.paraFmt = kw.ftnParaFmt;
+  kw.inPara = kw.ftnInPara;
+  kw.paraHasText = kw.ftnParaHasText;
   om.status &= ~(OMS_FTN_FIRST | OMS_FTN_BODY);
 }
 

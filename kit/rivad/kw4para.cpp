@@ -49,13 +49,20 @@ bool TabsDiffer(const OmParaFormat& a, const OmParaFormat& b) {
   return false;
 }
 
-void WriteTabs(const OmParaFormat& f) {
+// The stops written are the whole list: "localTabs" says so, where the reader
+// would otherwise add them to the stops the style or the top style gives (the
+// top style has no parent and writes none). A list left empty says only that.
+void WriteTabs(const OmParaFormat& f, bool top) {
   int n = std::min<int>(std::max<int>(f.tabCount, 0), kOmTabSlots);
   int first = 0;
   while (first < n && f.tabs[first].position < 1) ++first;  // stops at the margin are not written
   int count = std::min(n - first, 40);
-  if (count <= 0) return;
+  if (count <= 0) {
+    if (!top) Okw4AddItem("localTabs");
+    return;
+  }
   Okw4AddItem("tabStop");
+  if (!top) Okw4AddItem("localTabs");
   for (int i = first; i < first + count; ++i) {
     const OmTabStop& t = f.tabs[i];
     char fill = t.fill ? static_cast<char>(t.fill) : ' ';
@@ -84,7 +91,7 @@ void Okw4WriteFormatProps(const OmParaFormat& f, const OmParaFormat* base, bool 
     OmFont none{};
     Okw4WriteFontItems(f.font, none, true);
     Okw4AddItem(Kw4Format("lineSpacing:%ld", first ? 0L : LineSpacingItem(f)));
-    WriteTabs(f);
+    WriteTabs(f, first);
     if (kw.paraIsGr)
       Okw4grWriteParaFrAttrs();
     else if (const char* j = JustifyKeyword(f.paraAlign))
@@ -97,7 +104,7 @@ void Okw4WriteFormatProps(const OmParaFormat& f, const OmParaFormat* base, bool 
     Okw4AddItem(Kw4Format("preParaSpacing:%d", static_cast<int16_t>(f.spaceBefore)));
   if (LineSpacingItem(f) != LineSpacingItem(*base))
     Okw4AddItem(Kw4Format("lineSpacing:%ld", LineSpacingItem(f)));
-  if (TabsDiffer(f, *base)) WriteTabs(f);
+  if (TabsDiffer(f, *base)) WriteTabs(f, false);
   if (kw.paraIsGr)
     Okw4grWriteParaFrAttrs();
   else if (f.paraAlign != base->paraAlign)
@@ -307,6 +314,18 @@ void Okw4WriteSectionStmnt() {
 
 // ---- Callbacks -------------------------------------------------------------------
 
+// The manager starts a footnote's first paragraph at the footnote margin and
+// gives it no block or first-line indent of its own. A Dedir footnote has no
+// such margin: its paragraph statement keeps the indents the stream gave it,
+// which every later paragraph of the body keeps too.
+static void KeepFootnoteIndents(Tokv4& w, OmIndents& in) {
+  in.leftBlockTab = in.leftBlock ? static_cast<int32_t>(w.OmConvertTabVal(in.leftBlock)) : 0;
+  in.firstLineTab = static_cast<int32_t>(w.OmConvertTabVal(in.firstLine));
+  in.leftEff = in.firstEff = in.leftBlockTab;
+  if (in.firstLine > 0) in.firstEff = in.firstLineTab;
+  else if (in.hanging > 0) in.leftEff = in.hangingTab;
+}
+
 int Tokv4::OmStartPara(int phase) {
   if (Kw4InGraphicText()) {
     Okw4EndTextStmnt();
@@ -328,6 +347,11 @@ int Tokv4::OmStartPara(int phase) {
     kw.paraFmt = om.currentFormat;
     kw.pageHanded = om.page;
   }
+  if (kw.ftnFirstPara) {
+    kw.ftnFirstPara = false;
+    KeepFootnoteIndents(*this, kw.paraFmt.indents);
+  }
+  kw.tableEnded = false;
   bool wasPending = kw.inPara;
   Okw4WriteParaStmnt(214);
   if (wasPending) {
@@ -358,8 +382,13 @@ void Tokv4::OmEndPara(int character) {
     return;
   }
   if (character == 13) {
+    // The stream ends the paragraph that held a table; in a Dedir document the
+    // table's last cell end closes it, and an empty paragraph statement here
+    // would be a paragraph of its own, one more on every round trip.
+    bool tableEnd = kw.tableEnded && !kw.textOpen && !kw.paraHasText && !kw.inPara;
+    kw.tableEnded = false;
     Okw4EndTextStmnt();
-    Okw4WriteParaStmnt(13);
+    if (!tableEnd) Okw4WriteParaStmnt(13);
     Okw4WriteSectionStmnt();
     om.position = om.page.left + om.currentFormat.indents.firstEff;
   }

@@ -223,6 +223,7 @@ void Tokv4::OmEndTblCell(int first) {
 void Tokv4::OmEndTblRow() { kw.rowIsFirst = false; }
 
 void Tokv4::OmProcessTblEnd() {
+  kw.tableEnded = true;
   int a = 0;
   if (strcmp(kw.tblJustify, "justifyRight") == 0) a = 1;
   else if (strcmp(kw.tblJustify, "justifyCenter") == 0) a = 2;

@@ -1735,7 +1735,7 @@ TEST(Tofr5, DedirRoundTripReadsBack) {
     std::string mif = readFile(c.d.file("doc.mif"));
     EXPECT_EQ(mifFault(mif), "") << doc;
     if (std::string(doc) == "tabs") {
-      EXPECT_TRUE(holdsInOrder(mif, {"   <PgfNumTabs  11>", "    <TSX  0.5\">", "    <TSType  Left>", "    <TSX  4\">",
+      EXPECT_TRUE(holdsInOrder(mif, {"   <PgfNumTabs  8>", "    <TSX  0.5\">", "    <TSType  Left>", "    <TSX  4\">",
                                      "    <TSType  Right>", "   <Char  Tab>"}));
     }
     KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "back.kw", "doc.mif"},

@@ -585,6 +585,76 @@ TEST(Fromkv4Tables, TableAfterATableKeepsItsRows) {
   }
 }
 
+// A document of the Word filter through fromkv4 and tokv4, and what that wrote
+// through both again: the second document is the first, and the first keeps the
+// series trailers, the style of the paragraph that calls the footnote, the
+// indent of the footnote's paragraph and no paragraph of its own after the
+// table. The series trailer came back as separators, then as leaders, then was
+// gone; the calling paragraph took the footnote's style and the footnote's
+// paragraph lost its indent, so its stops grew by one; a paragraph's stops were
+// read back after its style's; and every round trip added an empty paragraph
+// after each table.
+TEST(Fromkv4Documents, WordFilterDocumentComesBackAsWritten) {
+  ScratchDir d;
+  writeFile(d.file("pass0.kw"), readFile(dataFile("word-filter-cut.kw")));
+  auto stable = [](const std::string& doc) {
+    std::string out;
+    std::istringstream in(doc);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("<V \"CreationDate$", 0) != 0 && l.rfind("<V \"DocName$", 0) != 0) out += l + "\n";
+    return out;
+  };
+  // Each statement on one line: tokv4 folds long lines with a backslash and a
+  // blank, and a line that begins with a blank goes on with the statement.
+  auto statements = [](const std::string& doc) {
+    std::vector<std::string> out;
+    std::istringstream in(doc);
+    bool folded = false;
+    for (std::string l; std::getline(in, l);) {
+      if (folded) out.back() += l.substr(1);
+      else if (!out.empty() && !l.empty() && l[0] == ' ') out.back() += l;
+      else out.push_back(l);
+      folded = !out.back().empty() && out.back().back() == '\\';
+      if (folded) out.back().pop_back();
+    }
+    return out;
+  };
+  std::string docs[3];
+  for (int pass = 1; pass <= 2; ++pass) {
+    const std::string in = "pass" + std::to_string(pass - 1) + ".kw", out = "pass" + std::to_string(pass) + ".kw";
+    KitRun r = runKit("fromkv4", {in, "mid.vif"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    KitRun w = runKit("tokv4", {"mid.vif", out}, d.path);
+    ASSERT_EQ(w.status, 0) << w.err;
+    docs[pass] = stable(readFile(d.file(out)));
+  }
+  EXPECT_EQ(docs[2], docs[1]);
+  std::vector<std::string> s = statements(docs[1]);
+  auto find = [&](const std::string& start) {
+    auto it = std::find_if(s.begin(), s.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    return it == s.end() ? std::string() : *it;
+  };
+  const std::string series = find("<series \"MSWList0\"");
+  EXPECT_NE(series.find("trailers0:\" \" trailers1:\" \" from1:0"), std::string::npos) << series;
+  EXPECT_EQ(series.find("leaders"), std::string::npos) << series;
+  EXPECT_EQ(series.find("sep"), std::string::npos) << series;
+  EXPECT_EQ(find("<series \"Figure\""), "<series \"Figure\" 0 0 0 0 0 0 0 0 0 0 0 >");
+  auto after = [&](const std::string& start) {
+    auto it = std::find_if(s.begin(), s.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    while (it != s.end() && it->rfind("<P ", 0) != 0) ++it;
+    return it == s.end() ? std::string() : *it;
+  };
+  EXPECT_EQ(after("<T \"Mike hotel").rfind("<P \"Body Text\" tabStop localTabs lT:500:", 0), 0u)
+      << after("<T \"Mike hotel");
+  const std::string note = after("<T \"Note 1 Papa");
+  EXPECT_EQ(note.rfind("<P \"Footnote Text\" tabStop localTabs lT:236:\" \" lT:500:", 0), 0u) << note;
+  EXPECT_NE(note.find("lT:6500:\" \" >"), std::string::npos) << note;
+  // The last cell end closes the table: the list paragraph's text follows it.
+  auto last = std::find_if(s.rbegin(), s.rend(), [](const std::string& l) { return l.rfind("<CE", 0) == 0; });
+  ASSERT_NE(last, s.rend());
+  EXPECT_EQ(*(last - 1), "<T \"item 0 zulu\" >");
+}
+
 // A stream's table column width is a 16-bit record: a column wider than it can
 // hold is written as wide as it can be, and the run says so, where the width
 // was cut (100000 was written -31072, and tokv4 wrote that cell width back with

@@ -554,7 +554,7 @@ TEST(Tabs, ColumnTabsCountFromTheTabOffset) {
                   vifRecord(0x70, std::string("\x1E\x00", 2)) + vifByte(0x78, 0) + kPara + "a" +
                   vifRecord(0x70, std::string("\x1E\x00", 2)) + "b\r";
   std::string doc = c.convert(c.put("coltabs.vif", s));
-  EXPECT_NE(doc.find("lT:1500:\" \" lT:2500:\" \" >"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("tabStop localTabs lT:500:\" \" lT:1000:\" \" lT:1500:\" \" lT:2500:"), std::string::npos) << doc;
 }
 
 // A frame nearly as high as the page fills it: a page break right after it is
