@@ -462,6 +462,11 @@ static_assert(offsetof(Il5CompProp, script) == kAttributesAt + 1 && offsetof(Il5
               offsetof(Il5CompProp, rbars) == kAttributesAt + 3 && offsetof(Il5CompProp, allCaps) == kAttributesAt + 4 &&
               offsetof(Il5CompProp, color) == kAttributesAt + 5 && offsetof(Il5CompProp, smallCaps) == kAttributesAt + 9);
 
+bool SameAttributes(const Il5CompProp& a, const Il5CompProp& b) {
+  return memcmp(reinterpret_cast<const unsigned char*>(&a) + kAttributesAt,
+                reinterpret_cast<const unsigned char*>(&b) + kAttributesAt, 10) == 0;
+}
+
 // What the attributes of a change are made from besides its text: the black, or
 // for font 0 the paragraph's starting attributes and colour (ten bytes side by
 // side) and its class's font.
@@ -498,6 +503,9 @@ FontChange& changeSlot(uint64_t text, uint64_t last) {
   } else {
     FontNumber = CurrCompProp.font;
     Il5LoadAttributes(StartCompProp);
+    // What a numbered font stored in the paragraph's properties ends here too:
+    // else the text after the paragraph's next frame or note takes it again.
+    if (!SameAttributes(CurrCompProp, StartCompProp)) Il5StoreAttributes(&Il5EditCurrAttributes());
   }
   // Its '>' next and taken by the look at it alone: nothing past it was read.
   const bool plainEnd = !Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] == '>' && il5LastChar != '>';
@@ -560,7 +568,7 @@ namespace {
   il5LastEnded = false;
   il5LastChar = '>';
   left.set();
-  if (!zero) {
+  if (!zero || !SameAttributes(CurrCompProp, StartCompProp)) {
     // As Il5StoreAttributes stores the attributes just set.
     auto* attributes = reinterpret_cast<unsigned char*>(&Il5EditCurrAttributes()) + kAttributesAt;
     memcpy(attributes, &attributeHead, sizeof attributeHead);

@@ -733,6 +733,8 @@ void StartFootnote() {
   restore.font = oil.CompPropPend.font;
   restore.fontNum = oil.CompPropPend.fontNum;
   oil.CompPropPend = restore;
+  // The text after the number is in the paragraph's own font again.
+  if (write) PutFontCode();
 }
 
 void EndFootnote() {

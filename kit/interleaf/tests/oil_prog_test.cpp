@@ -754,7 +754,7 @@ TEST_P(Rewritten, SecondDocumentDiffersOnlyWherePinned) {
 INSTANTIATE_TEST_SUITE_P(Toil5, Rewritten,
                          ::testing::Values(Rewrite{"report.doc", 0}, Rewrite{"images.doc", 17},
                                            Rewrite{"straddles.doc", 39}, Rewrite{"tables.doc", 47},
-                                           Rewrite{"frames.doc", 56}, Rewrite{"drawing.doc", 84}),
+                                           Rewrite{"frames.doc", 53}, Rewrite{"drawing.doc", 84}),
                          [](const auto& info) {
                            std::string n = info.param.fixture;
                            return n.substr(0, n.find('.'));
@@ -1041,6 +1041,35 @@ TEST(InterleafNotes, NotesWithoutAParagraphStartComeBack) {
   EXPECT_EQ(count(dedir, "<start_footnote"), 3u) << dedir;
   // The call-out's number is the note's alone: no autonumber field beside it.
   EXPECT_EQ(dedir.find("series \\\"Footnotes\\\""), std::string::npos) << dedir;
+}
+
+// A note's call-out number is superscript and its text and the text after it
+// are not: through toil5 and fromil5 back into a Dedir document, only the
+// number keeps a position of its own. The call-out's font change was kept in the
+// paragraph's properties after the font went back to the paragraph's, so the
+// text after the note (and the paragraph's statement) came back superscript,
+// and the note's text, written after its number in the number's font, too.
+TEST(InterleafNotes, TextAroundANoteKeepsItsPosition) {
+  const std::string stream = head() + para("Intro") + vifByte(0xD6, 0) + "Text" + rec16(0x90, 1) + rec16(0x91, 1) +
+                             rec16(0x93, 2) + " Note text" + rec16(0x91, 0) + " goes on." + "\r" + para("Next");
+  ScratchDir d;
+  writeFile(d.file("src.vif"), stream);
+  ASSERT_EQ(runKit("toil5", {"src.vif", "out.doc", "1", "60"}, d.path).status, 0);
+  ASSERT_EQ(runKit("fromil5", {"out.doc", "back.vif"}, d.path).status, 0);
+  KitRun kw = runKit("tokv4", {"back.vif", "out.kw"}, d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out;
+  const std::string dedir = readFile(d.file("out.kw"));
+  auto statementOf = [&](const std::string& text) {
+    size_t at = dedir.find("<T \"" + text);
+    return at == std::string::npos ? std::string("(none)") : dedir.substr(at, dedir.find('>', at) - at);
+  };
+  for (const char* text : {"Text", " goes on.", " Note text", "Next"})
+    EXPECT_EQ(statementOf(text).find("position"), std::string::npos) << statementOf(text) << "\n" << dedir;
+  size_t ends = dedir.find("<P ", dedir.find("<T \" goes on."));
+  ASSERT_NE(ends, std::string::npos) << dedir;
+  EXPECT_EQ(dedir.substr(ends, dedir.find('>', ends) - ends).find("position"), std::string::npos) << dedir;
+  // The number is superscript where it is called.
+  EXPECT_NE(dedir.find("<T \"1\" size:6 position:3 >"), std::string::npos) << dedir;
 }
 
 // Dedir documents through fromkv4 into both writers and back through both
