@@ -53,8 +53,27 @@ public:
     pos_ += 4;
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
   }
+  int16_t sle16() { return int16_t(le16()); }
   int32_t sbe32() { return int32_t(be32()); }
   int32_t sle32() { return int32_t(le32()); }
+
+  // Values at a position counted from the start of the data, for records laid out
+  // at fixed offsets; the cursor stays. The bytes must lie before the current limit.
+  uint8_t u8At(size_t pos) const { return base_[at(pos, 1)]; }
+  uint16_t le16At(size_t pos) const {
+    const uint8_t* p = base_ + at(pos, 2);
+    return uint16_t(p[1] << 8 | p[0]);
+  }
+  uint32_t le32At(size_t pos) const {
+    const uint8_t* p = base_ + at(pos, 4);
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+  // The same for fields a record may cut short, where the format reads a missing
+  // field as a default: the value, or fallback when its bytes do not all lie
+  // before the limit. Nothing is thrown.
+  uint8_t u8AtOr(size_t pos, uint8_t fallback) const noexcept { return fits(pos, 1) ? base_[pos] : fallback; }
+  uint16_t le16AtOr(size_t pos, uint16_t fallback) const noexcept { return fits(pos, 2) ? le16At(pos) : fallback; }
+  uint32_t le32AtOr(size_t pos, uint32_t fallback) const noexcept { return fits(pos, 4) ? le32At(pos) : fallback; }
 
   // The next n bytes, in place; the pointer stays valid as long as the data does.
   const uint8_t* bytes(size_t n) { need(n); const uint8_t* p = base_ + pos_; pos_ += n; return p; }
@@ -73,6 +92,12 @@ public:
   }
 
 private:
+  bool fits(size_t pos, size_t n) const noexcept { return pos <= end_ && n <= end_ - pos; }
+  size_t at(size_t pos, size_t n) const {
+    if (!fits(pos, n)) throw KvByteError("unexpected end of data");
+    return pos;
+  }
+
   const uint8_t* base_;
   size_t size_;
   size_t end_;

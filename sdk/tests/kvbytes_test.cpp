@@ -1,0 +1,68 @@
+// The bounded byte reader: signed and addressed reads, and that no read passes the
+// data's end or a record's limit (a failed check throws and moves nothing).
+#include "kvbytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+const uint8_t kBytes[] = {0xFE, 0xFF, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+
+TEST(KvByteReader, SignedSixteenBitValues) {
+  KvByteReader r(kBytes, sizeof kBytes);
+  EXPECT_EQ(-2, r.sle16());
+  EXPECT_EQ(0x1234, r.sle16());
+  EXPECT_EQ(4u, r.tell());
+}
+
+TEST(KvByteReader, AddressedReadsLeaveTheCursor) {
+  KvByteReader r(kBytes, sizeof kBytes);
+  r.skip(1);
+  EXPECT_EQ(0x34u, r.u8At(2));
+  EXPECT_EQ(0x1234u, r.le16At(2));
+  EXPECT_EQ(0x12345678u, r.le32At(4));
+  EXPECT_EQ(0xFFFEu, r.le16At(0));
+  EXPECT_EQ(1u, r.tell());
+}
+
+TEST(KvByteReader, AddressedReadsStopAtTheEndAndTheLimit) {
+  KvByteReader r(kBytes, sizeof kBytes);
+  EXPECT_THROW(r.le32At(5), KvByteError);
+  EXPECT_THROW(r.le16At(7), KvByteError);
+  EXPECT_THROW(r.u8At(8), KvByteError);
+  // A position so large that adding the width would wrap.
+  EXPECT_THROW(r.le32At(SIZE_MAX - 1), KvByteError);
+  r.pushLimit(4);
+  EXPECT_EQ(0x1234u, r.le16At(2));
+  EXPECT_THROW(r.le16At(3), KvByteError);
+  EXPECT_THROW(r.le32At(4), KvByteError);
+  r.popLimit();
+  EXPECT_EQ(0x12345678u, r.le32At(4));
+}
+
+TEST(KvByteReader, DefaultedReadsGiveTheFallbackPastTheLimit) {
+  KvByteReader r(kBytes, sizeof kBytes);
+  EXPECT_EQ(0x1234u, r.le16AtOr(2, 7));
+  EXPECT_EQ(0x12345678u, r.le32AtOr(4, 7));
+  EXPECT_EQ(7u, r.le32AtOr(5, 7));
+  EXPECT_EQ(7u, r.le16AtOr(7, 7));
+  EXPECT_EQ(7u, r.u8AtOr(8, 7));
+  EXPECT_EQ(7u, r.le32AtOr(SIZE_MAX - 1, 7));
+  r.pushLimit(3);
+  EXPECT_EQ(0x34u, r.u8AtOr(2, 7));
+  EXPECT_EQ(7u, r.le16AtOr(2, 7));
+}
+
+TEST(KvByteReader, ShortReadsThrowAndDoNotMove) {
+  KvByteReader r(kBytes, 3);
+  r.skip(2);
+  EXPECT_THROW(r.le16(), KvByteError);
+  EXPECT_THROW(r.sle16(), KvByteError);
+  EXPECT_EQ(2u, r.tell());
+  EXPECT_EQ(0x34u, r.u8());
+  EXPECT_THROW(r.u8(), KvByteError);
+}
+
+}  // namespace
