@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kvbytes.h"
+
 struct EscherRecordHeader {
   uint32_t type = 0;      // the upper 16 bits of the first word
   uint32_t instance = 0;  // its bits 4 to 15
@@ -13,17 +15,14 @@ struct EscherRecordHeader {
 
 constexpr size_t kEscherHeaderSize = 8;
 
-inline uint32_t EscherLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The header at pos of size bytes; false when the header or the record it states
 // does not fit in them.
 inline bool EscherReadHeader(const uint8_t* data, size_t size, size_t pos, EscherRecordHeader* h) {
   if (!data || pos > size || size - pos < kEscherHeaderSize) return false;
-  const uint32_t word = EscherLE32(data + pos);
+  const KvByteReader r(data, size);
+  const uint32_t word = r.le32At(pos);
   h->type = word >> 16;
   h->instance = (word >> 4) & 0xFFFu;
-  h->length = EscherLE32(data + pos + 4);
+  h->length = r.le32At(pos + 4);
   return h->length <= size - pos - kEscherHeaderSize;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kvbytes.h"
 #include "w6global.h"
 
 namespace {
@@ -42,7 +43,8 @@ std::vector<uint8_t> readPage(FilterGlobal* g, int32_t pn, uint32_t entrySize, F
   fkp.crun = page[kPageData];
   uint32_t crun = static_cast<uint32_t>(fkp.crun);
   if (4 * (crun + 1) + entrySize * crun > kPageData) W6Confuse(g, "FKP");
-  for (uint32_t i = 0; i <= crun; ++i) fkp.fcs.push_back(static_cast<int32_t>(W6GetLE(&page[4 * i], 4)));
+  const KvByteReader r(page.data(), page.size());
+  for (uint32_t i = 0; i <= crun; ++i) fkp.fcs.push_back(static_cast<int32_t>(r.le32At(4 * i)));
   fkp.firstFc = fkp.fcs.front();
   fkp.lastFc = fkp.fcs.back();
   return page;
@@ -65,7 +67,7 @@ W6Papx papxAt(FilterGlobal* g, const std::vector<uint8_t>& page, uint32_t off, b
     // cw words: the style index, then the sprms; the length counts both.
     p.group = groupAt(g, page, off + 1, 2 * cb, 2);
     p.length = static_cast<int32_t>(2 * cb);
-    if (cb) p.istd = static_cast<uint16_t>(W6GetLE(&p.group[0], 2));
+    if (cb) p.istd = KvByteReader(p.group.data(), p.group.size()).le16At(0);
     return p;
   }
   uint32_t start = off + 1;
@@ -76,7 +78,7 @@ W6Papx papxAt(FilterGlobal* g, const std::vector<uint8_t>& page, uint32_t off, b
     start = off + 2;
   }
   std::vector<uint8_t> whole = groupAt(g, page, start, size, 0);
-  if (size >= 2) p.istd = static_cast<uint16_t>(W6GetLE(whole.data(), 2));
+  if (size >= 2) p.istd = KvByteReader(whole.data(), whole.size()).le16At(0);
   // The length is the sprms' alone; the copy holds them.
   uint32_t sprms = size >= 2 ? size - 2 : 0;
   p.group.assign(whole.end() - sprms, whole.end());
@@ -97,12 +99,13 @@ void readPages(FilterGlobal* g, const W6BinTable& bins, uint32_t fibCount, Read 
   W8SetCurrentStream(g, was);
 }
 
-PieceEntry pcdOf(const uint8_t* b, int64_t length, bool w97) {
+// The 8-byte piece descriptor at pos.
+PieceEntry pcdOf(const KvByteReader& r, size_t pos, int64_t length, bool w97) {
   PieceEntry e;
-  unsigned raw = W6GetLE(b, 2);
+  unsigned raw = r.le16At(pos);
   e.flags = static_cast<uint16_t>((raw & (w97 ? 3u : 1u)) | ((raw >> 8) << 2));
-  uint32_t fc = W6GetLE(b + 2, 4);
-  e.prm = ReadPRM(W6GetLE(b + 6, 2));
+  uint32_t fc = r.le32At(pos + 2);
+  e.prm = ReadPRM(r.le16At(pos + 6));
   int64_t start = fc, bytes = length;
   if (w97 && (fc & 0x40000000u)) {  // 8-bit text at half the position
     start = (fc & ~0x40000000u) / 2;
@@ -141,9 +144,9 @@ void ReadBinTable(FilterGlobal* g, W6BinTable* table, uint32_t fc, uint32_t lcb)
   table->count = count;
   table->fcs.clear();
   table->pns.clear();
-  for (int32_t i = 0; i <= count; ++i) table->fcs.push_back(static_cast<int32_t>(W6GetLE(&b[4 * i], 4)));
-  const uint8_t* pn = &b[4 * (count + 1)];
-  for (int32_t i = 0; i < count; ++i) table->pns.push_back(static_cast<int32_t>(W6GetLE(pn + i * (entry - 4), entry - 4)));
+  KvByteReader r(b.data(), b.size());
+  for (int32_t i = 0; i <= count; ++i) table->fcs.push_back(r.sle32());
+  for (int32_t i = 0; i < count; ++i) table->pns.push_back(w97 ? r.sle32() : r.le16());
 }
 
 void W6ReadChpxFKP(FilterGlobal* g, int32_t pn, int32_t, int32_t) {
@@ -202,35 +205,37 @@ void ReadCLX(FilterGlobal* g) {
   std::vector<uint8_t> b = readBlock(g, at.fc, at.lcb, "CLX");
   W6Complex& clx = g->clx;
   clx = W6Complex{};
-  size_t pos = 0;
-  while (pos < b.size()) {
-    const size_t left = b.size() - pos;
-    if (b[pos] == 1 && left >= 3) {  // a property group
-      uint32_t cb = W6GetLE(&b[pos + 1], 2);
-      if (cb > left - 3) W6Confuse(g, "CLX");
+  // A group or table cut short by the block's end is "Confused" about the CLX.
+  KvByteReader r(b.data(), b.size());
+  while (!r.atEnd()) {
+    const size_t left = r.remaining();
+    const uint8_t kind = r.u8();
+    if (kind == 1 && left >= 3) {  // a property group
+      const uint16_t cb = r.le16();
+      const uint8_t* bytes = r.bytes(cb);
       std::vector<uint8_t> group = {static_cast<uint8_t>(cb >> 8), static_cast<uint8_t>(cb)};
-      group.insert(group.end(), b.begin() + static_cast<long>(pos) + 3, b.begin() + static_cast<long>(pos + 3 + cb));
+      group.insert(group.end(), bytes, bytes + cb);
       clx.grpprls.push_back(std::move(group));
-      pos += 3 + cb;
-    } else if (b[pos] == 2 && left >= 5) {  // the piece table
-      uint32_t lcb = W6GetLE(&b[pos + 1], 4);
-      if (lcb < 4 || lcb > left - 5 || (lcb - 4) % 12) W6Confuse(g, "piece table");
-      const uint8_t* t = &b[pos + 5];
+    } else if (kind == 2 && left >= 5) {  // the piece table
+      const uint32_t lcb = r.le32();
+      if (lcb < 4 || lcb > r.remaining() || (lcb - 4) % 12) W6Confuse(g, "piece table");
       int32_t n = static_cast<int32_t>((lcb - 4) / 12);
       clx.pieceCount = n;
       clx.pieceCps.clear();
+      r.pushLimit(lcb);
       for (int32_t i = 0; i <= n; ++i) {
-        clx.pieceCps.push_back(static_cast<int32_t>(W6GetLE(t + 4 * i, 4)));
+        clx.pieceCps.push_back(r.sle32());
         if (i > 0 && clx.pieceCps[i] < clx.pieceCps[i - 1]) W6Confuse(g, "piece table");
       }
       clx.pieces.clear();
-      const uint8_t* pcd = t + 4 * (n + 1);
-      for (int32_t i = 0; i < n; ++i) clx.pieces.push_back(pcdOf(pcd + 8 * i, int64_t{clx.pieceCps[i + 1]} - clx.pieceCps[i], w97));
+      for (int32_t i = 0; i < n; ++i) {
+        clx.pieces.push_back(pcdOf(r, r.tell(), int64_t{clx.pieceCps[i + 1]} - clx.pieceCps[i], w97));
+        r.skip(8);
+      }
+      r.popLimit();
       // The descriptor after the table, when the CLX holds one.
-      size_t after = pos + 5 + lcb;
-      clx.pieces.push_back(after + 8 <= b.size() ? pcdOf(&b[after], int64_t{lcb} - clx.pieceCps[n], w97)
-                                                 : PieceEntry{});
-      pos += 5 + lcb;
+      clx.pieces.push_back(r.remaining() >= 8 ? pcdOf(r, r.tell(), int64_t{lcb} - clx.pieceCps[n], w97)
+                                              : PieceEntry{});
     } else {
       W6Confuse(g, "CLX");
     }

@@ -12,6 +12,7 @@
 #include "w6attr.h"
 #include "w6chp.h"
 #include "w6field.h"
+#include "kvbytes.h"
 #include "w6global.h"
 #include "w6picout.h"
 #include "w8drawout.h"
@@ -186,7 +187,7 @@ std::vector<unsigned> runChars(FilterGlobal* g, int32_t fc, int32_t fcEnd, bool 
   if (n) GetTextString(g, fc, fcEnd, bytes.data());
   std::vector<unsigned> chars;
   if (wide) {
-    for (size_t i = 0; i + 2 <= n; i += 2) chars.push_back(W6GetLE(&bytes[i], 2));
+    for (KvByteReader r(bytes.data(), n); r.remaining() >= 2;) chars.push_back(r.le16());
   } else {
     for (size_t i = 0; i < n; ++i) chars.push_back(bytes[i]);
   }

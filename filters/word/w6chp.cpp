@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "w6global.h"
 
 namespace {
@@ -53,7 +54,7 @@ constexpr Toggle kDStrike{&CHP::flags3, CHP_DSTRIKE, &CHP::mask2, CHPM_DSTRIKE};
 
 // A word operand, or 0 when the walk gave the property fewer bytes: the group may
 // end inside it.
-uint16_t opWord(const uint8_t* op, int n) { return n >= 2 ? static_cast<uint16_t>(W6GetLE(op, 2)) : uint16_t{0}; }
+uint16_t opWord(const uint8_t* op, int n) { return KvByteReader(op, static_cast<size_t>(n)).le16AtOr(0, 0); }
 
 // The properties alike in both generations, by their Word 6/95 code.
 bool applyCommon(CHP* c, const CHP& base, int w6code, const uint8_t* op, int n, bool w97) {
@@ -66,7 +67,7 @@ bool applyCommon(CHP* c, const CHP& base, int w6code, const uint8_t* op, int n, 
     case 69: c->ibstRMark = w97 ? static_cast<uint16_t>(u16() & 0xFF) : u16(); break;
     case 73:
       c->chsByte = static_cast<uint8_t>(b);
-      if (n >= 3) c->chs = static_cast<uint16_t>(W6GetLE(op + 1, 2));
+      if (n >= 3) c->chs = KvByteReader(op, 3).le16At(1);
       break;
     case 75: setBit(c->flags2, CHP_OLE2, b & 1); break;
     case 80: c->istd = u16(); break;
@@ -168,13 +169,14 @@ void W6ChpxPrl(CHP* chp, const uint8_t* group, int length, const CHP* base) {
     if (applyCommon(chp, b, code, op, n, false)) return true;
     switch (code) {
       case 68:  // a count byte, then the position
-        if (n >= 5) chp->fcPic = W6GetLE(op + 1, 4);
+        if (n >= 5) chp->fcPic = KvByteReader(op, 5).le32At(1);
         chp->flags2 |= CHP_SPEC;
         break;
       case 74:  // a count byte, the font, the character
         if (n >= 4) {
-          chp->ftcSym = static_cast<uint16_t>(W6GetLE(op + 1, 2));
-          chp->chSym = op[3];
+          const KvByteReader r(op, 4);
+          chp->ftcSym = r.le16At(1);
+          chp->chSym = r.u8At(3);
         }
         chp->flags2 |= CHP_SPEC;
         break;
@@ -195,13 +197,14 @@ void W8ChpxPrl(CHP* chp, const uint8_t* group, int length, const CHP* base) {
     unsigned v = n >= 1 ? op[0] : 0;
     switch (code) {
       case 0x6A03:
-        if (n >= 4) chp->fcPic = W6GetLE(op, 4);
+        if (n >= 4) chp->fcPic = KvByteReader(op, 4).le32At(0);
         chp->flags2 |= CHP_SPEC;
         break;
       case 0x6A09:
         if (n >= 4) {
-          chp->ftcSym = static_cast<uint16_t>(W6GetLE(op, 2));
-          chp->chSym = static_cast<uint16_t>(W6GetLE(op + 2, 2));
+          const KvByteReader r(op, 4);
+          chp->ftcSym = r.le16At(0);
+          chp->chSym = r.le16At(2);
         }
         chp->flags2 |= CHP_SPEC;
         break;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "w6global.h"
 #include "xlt.h"
 
@@ -18,9 +19,7 @@ constexpr uint32_t kW8FibSize = 0x2F2;
 constexpr uint32_t kW6FcLcbAt = 0x58;
 constexpr uint32_t kW8FcLcbAt = 0x9A;
 
-uint16_t u16(const std::vector<uint8_t>& b, uint32_t off) { return static_cast<uint16_t>(W6GetLE(&b[off], 2)); }
-uint32_t u32(const std::vector<uint8_t>& b, uint32_t off) { return W6GetLE(&b[off], 4); }
-W6FcLcbPair pair(const std::vector<uint8_t>& b, uint32_t off) { return {u32(b, off), u32(b, off + 4)}; }
+W6FcLcbPair pair(const KvByteReader& b, uint32_t off) { return {b.le32At(off), b.le32At(off + 4)}; }
 
 void logLine(const char* text) { W6Log(text); }
 
@@ -34,12 +33,12 @@ std::vector<uint8_t> fibBytes(FilterGlobal* g, uint32_t size) {
 }
 
 // The fields alike in both generations, 0x02 to 0x1F.
-void readCommon(W6Fib& f, const std::vector<uint8_t>& b) {
-  f.nFib = u16(b, 0x02);
-  f.nProduct = u16(b, 0x04);
-  f.lid = u16(b, 0x06);
-  f.pnNext = u16(b, 0x08);
-  f.flags = u16(b, 0x0A);
+void readCommon(W6Fib& f, const KvByteReader& b) {
+  f.nFib = b.le16At(0x02);
+  f.nProduct = b.le16At(0x04);
+  f.lid = b.le16At(0x06);
+  f.pnNext = b.le16At(0x08);
+  f.flags = b.le16At(0x0A);
   f.fDot = f.flags & 1;
   f.fGlsy = (f.flags >> 1) & 1;
   f.fComplex = (f.flags >> 2) & 1;
@@ -49,25 +48,25 @@ void readCommon(W6Fib& f, const std::vector<uint8_t>& b) {
   f.fReadOnlyRecommended = (f.flags >> 10) & 1;
   f.fWriteReservation = (f.flags >> 11) & 1;
   f.fExtChar = (f.flags >> 12) & 1;
-  f.nFibBack = u16(b, 0x0C);
-  f.lKey = u32(b, 0x0E);
-  f.envr = b[0x12];
-  f.flags2 = b[0x13];
-  f.chse = u16(b, 0x14);
-  f.chseTables = u16(b, 0x16);
-  f.fcMin = u32(b, 0x18);
-  f.fcMac = u32(b, 0x1C);
+  f.nFibBack = b.le16At(0x0C);
+  f.lKey = b.le32At(0x0E);
+  f.envr = b.u8At(0x12);
+  f.flags2 = b.u8At(0x13);
+  f.chse = b.le16At(0x14);
+  f.chseTables = b.le16At(0x16);
+  f.fcMin = b.le32At(0x18);
+  f.fcMac = b.le32At(0x1C);
 }
 
-void readStories(W6Fib& f, const std::vector<uint8_t>& b, uint32_t off) {
+void readStories(W6Fib& f, const KvByteReader& b, uint32_t off) {
   uint32_t* ccp[] = {&f.ccpText, &f.ccpFtn, &f.ccpHdd, &f.ccpMcr, &f.ccpAtn, &f.ccpEdn, &f.ccpTxbx, &f.ccpHdrTxbx};
   for (uint32_t* c : ccp) {
-    *c = u32(b, off);
+    *c = b.le32At(off);
     off += 4;
   }
 }
 
-void readTables(W6Fib& f, const std::vector<uint8_t>& b, uint32_t off) {
+void readTables(W6Fib& f, const KvByteReader& b, uint32_t off) {
   for (auto& t : f.tables) {
     t = pair(b, off);
     off += 8;
@@ -112,16 +111,17 @@ void ReadFIB(FilterGlobal* g) {
 }
 
 void W6ReadFIB(FilterGlobal* g) {
-  std::vector<uint8_t> b = fibBytes(g, kW6FibSize);
+  const std::vector<uint8_t> bytes = fibBytes(g, kW6FibSize);
+  const KvByteReader b(bytes.data(), bytes.size());
   W6Fib& f = g->fib;
   readCommon(f, b);
-  f.cbMac = u32(b, 0x20);
+  f.cbMac = b.le32At(0x20);
   readStories(f, b, 0x34);
   readTables(f, b, kW6FcLcbAt);
-  f.pnChpFirst = u16(b, 0x18A);
-  f.pnPapFirst = u16(b, 0x18C);
-  f.cpnBteChp = u16(b, 0x18E);
-  f.cpnBtePap = u16(b, 0x190);
+  f.pnChpFirst = b.le16At(0x18A);
+  f.pnPapFirst = b.le16At(0x18C);
+  f.cpnBteChp = b.le16At(0x18E);
+  f.cpnBtePap = b.le16At(0x190);
   f.plcfdoaMom = pair(b, 0x192);
   f.plcfendRef = pair(b, 0x1D2);
   f.plcfendTxt = pair(b, 0x1DA);
@@ -139,7 +139,8 @@ void W8ReadFIB(FilterGlobal* g) {
   // Every field after the csw words moves with their count (14 in the format).
   if (csw < 5) W6Confuse(g, "FIB");
   uint32_t shift = 2u * csw - 28u;
-  std::vector<uint8_t> b = fibBytes(g, kW8FibSize + shift);
+  const std::vector<uint8_t> bytes = fibBytes(g, kW8FibSize + shift);
+  const KvByteReader b(bytes.data(), bytes.size());
   W6Fib& f = g->fib;
   readCommon(f, b);
   f.fWhichTblStm = (f.flags >> 9) & 1;
@@ -147,21 +148,21 @@ void W8ReadFIB(FilterGlobal* g) {
   f.fFarEast = (f.flags >> 14) & 1;
   f.fCrypto = (f.flags >> 15) & 1;
   f.csw = csw;
-  f.wMagicCreated = u16(b, 0x22);
-  f.wMagicRevised = u16(b, 0x24);
-  f.wMagicCreatedPrivate = u16(b, 0x26);
-  f.wMagicRevisedPrivate = u16(b, 0x28);
-  f.lidFE = u16(b, 0x3C + shift);
-  f.clw = u16(b, 0x3E + shift);
-  f.cbMac = u32(b, 0x40 + shift);
-  f.lProductCreated = u32(b, 0x44 + shift);
-  f.lProductRevised = u32(b, 0x48 + shift);
+  f.wMagicCreated = b.le16At(0x22);
+  f.wMagicRevised = b.le16At(0x24);
+  f.wMagicCreatedPrivate = b.le16At(0x26);
+  f.wMagicRevisedPrivate = b.le16At(0x28);
+  f.lidFE = b.le16At(0x3C + shift);
+  f.clw = b.le16At(0x3E + shift);
+  f.cbMac = b.le32At(0x40 + shift);
+  f.lProductCreated = b.le32At(0x44 + shift);
+  f.lProductRevised = b.le32At(0x48 + shift);
   readStories(f, b, 0x4C + shift);
-  f.pnChpFirst = u32(b, 0x70 + shift);
-  f.cpnBteChp = u32(b, 0x74 + shift);
-  f.pnPapFirst = u32(b, 0x7C + shift);
-  f.cpnBtePap = u32(b, 0x80 + shift);
-  f.cfclcb = u16(b, 0x98 + shift);
+  f.pnChpFirst = b.le32At(0x70 + shift);
+  f.cpnBteChp = b.le32At(0x74 + shift);
+  f.pnPapFirst = b.le32At(0x7C + shift);
+  f.cpnBtePap = b.le32At(0x80 + shift);
+  f.cfclcb = b.le16At(0x98 + shift);
   readTables(f, b, kW8FcLcbAt + shift);
   f.plcfdoaMom = pair(b, 0x1CA + shift);
   f.plcfspaMom = pair(b, 0x1DA + shift);
@@ -185,38 +186,39 @@ void ReadDOP(FilterGlobal* g) {
   const uint32_t size = word97 ? 0x1F0 : 0x38;
   g->reading = "DOP";
   WFCheckRange(g, dop.fc, size, "DOP");
-  std::vector<uint8_t> b(size);
+  std::vector<uint8_t> bytes(size);
   WFSeek(g, static_cast<long>(dop.fc), SEEK_SET);
-  WFRead(g, b.data(), size);
+  WFRead(g, bytes.data(), size);
+  const KvByteReader b(bytes.data(), bytes.size());
   W6Dop& d = g->dop;
-  d.w00 = u16(b, 0x00);
-  d.grpfIhdt = b[0x01];
-  d.rncFtn = u16(b, 0x02) & 3;
-  d.nFtn = static_cast<uint16_t>(u16(b, 0x02) >> 2);
-  d.fOutlineDirtySave = b[0x04];
-  d.flags04 = b[0x05];
-  d.flags06a = b[0x06];
-  d.flags06b = b[0x07];
-  d.dxaTab = u16(b, 0x0A);
-  d.dxaHotZ = u16(b, 0x0E);
-  d.dttmCreated = dttmOf(u32(b, 0x14));
-  d.dttmRevised = dttmOf(u32(b, 0x18));
-  d.dttmLastPrint = dttmOf(u32(b, 0x1C));
-  d.nRevision = u16(b, 0x20);
-  d.tmEdited = u32(b, 0x22);
-  d.cRivad = u32(b, 0x26);
-  d.cCh = u32(b, 0x2A);
-  d.cPg = u16(b, 0x2E);
-  d.cParas = u32(b, 0x30);
-  d.rncEdn = u16(b, 0x34) & 3;
-  d.nEdn = static_cast<uint16_t>(u16(b, 0x34) >> 2);
-  uint16_t w36 = u16(b, 0x36);
+  d.w00 = b.le16At(0x00);
+  d.grpfIhdt = b.u8At(0x01);
+  d.rncFtn = b.le16At(0x02) & 3;
+  d.nFtn = static_cast<uint16_t>(b.le16At(0x02) >> 2);
+  d.fOutlineDirtySave = b.u8At(0x04);
+  d.flags04 = b.u8At(0x05);
+  d.flags06a = b.u8At(0x06);
+  d.flags06b = b.u8At(0x07);
+  d.dxaTab = b.le16At(0x0A);
+  d.dxaHotZ = b.le16At(0x0E);
+  d.dttmCreated = dttmOf(b.le32At(0x14));
+  d.dttmRevised = dttmOf(b.le32At(0x18));
+  d.dttmLastPrint = dttmOf(b.le32At(0x1C));
+  d.nRevision = b.le16At(0x20);
+  d.tmEdited = b.le32At(0x22);
+  d.cRivad = b.le32At(0x26);
+  d.cCh = b.le32At(0x2A);
+  d.cPg = b.le16At(0x2E);
+  d.cParas = b.le32At(0x30);
+  d.rncEdn = b.le16At(0x34) & 3;
+  d.nEdn = static_cast<uint16_t>(b.le16At(0x34) >> 2);
+  uint16_t w36 = b.le16At(0x36);
   d.epc = w36 & 3;
   d.nfcFtnRef = (w36 >> 2) & 15;
   d.nfcEdnRef = (w36 >> 6) & 15;
   if (word97) {
-    d.nfcFtnRef = u16(b, 0x1EC) & 15;
-    d.nfcEdnRef = u16(b, 0x1EE) & 15;
+    d.nfcFtnRef = b.le16At(0x1EC) & 15;
+    d.nfcEdnRef = b.le16At(0x1EE) & 15;
   }
 }
 

@@ -71,12 +71,6 @@ void releaseStreams(FilterGlobal* g) {
 
 }  // namespace
 
-uint32_t W6GetLE(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
 std::string W6PathMessage(FilterGlobal* g, const char* format) {
   std::string text(std::snprintf(nullptr, 0, format, g->inputPath.c_str()) + 1, '\0');
   std::snprintf(text.data(), text.size(), format, g->inputPath.c_str());
@@ -195,13 +189,13 @@ unsigned WFReadC(FilterGlobal* g) {
 unsigned WFReadS(FilterGlobal* g) {
   uint8_t b[2];
   WFRead(g, b, 2);
-  return W6GetLE(b, 2);
+  return KvByteReader(b, 2).le16();
 }
 
 uint32_t WFReadL(FilterGlobal* g) {
   uint8_t b[4];
   WFRead(g, b, 4);
-  return W6GetLE(b, 4);
+  return KvByteReader(b, 4).le32();
 }
 
 unsigned WFReadChar(FilterGlobal* g, long offset) {
@@ -217,20 +211,6 @@ unsigned WFReadShort(FilterGlobal* g, long offset) {
 uint32_t WFReadLong(FilterGlobal* g, long offset) {
   WFSeek(g, offset, SEEK_SET);
   return WFReadL(g);
-}
-
-unsigned WFBgetC(const uint8_t** cursor) { return *(*cursor)++; }
-
-unsigned WFBgetS(const uint8_t** cursor) {
-  unsigned v = W6GetLE(*cursor, 2);
-  *cursor += 2;
-  return v;
-}
-
-uint32_t WFBgetL(const uint8_t** cursor) {
-  uint32_t v = W6GetLE(*cursor, 4);
-  *cursor += 4;
-  return v;
 }
 
 void* W6Alloc(long size) {
@@ -325,7 +305,7 @@ const std::array<int8_t, 209> kW6Lengths = w6Lengths();
 
 }  // namespace
 
-int W6SprmParamLength(int sprm, const uint8_t* operand) {
+int W6SprmParamLength(int sprm, const KvByteReader* operand) {
   if (sprm < 0 || sprm >= static_cast<int>(kW6Lengths.size())) return 0;
   int n = kW6Lengths[static_cast<size_t>(sprm)];
   if (n != kVariable) return n;
@@ -335,14 +315,13 @@ int W6SprmParamLength(int sprm, const uint8_t* operand) {
   switch (sprm) {
     case 188:
     case 190:
-    case 191: return static_cast<int>(W6GetLE(operand, 2)) + 1;
-    default: return operand[0] + 1;
+    case 191: return operand->le16At(operand->tell()) + 1;
+    default: return operand->u8At(operand->tell()) + 1;
   }
 }
 
-int W8SprmParamLength(int sprm, const uint8_t* operand) {
-  if (sprm == 0xD606 || sprm == 0xD608 || sprm == 0xC615)
-    return operand ? static_cast<int>(W6GetLE(operand, 2)) + 1 : -1;
+int W8SprmParamLength(int sprm, const KvByteReader* operand) {
+  if (sprm == 0xD606 || sprm == 0xD608 || sprm == 0xC615) return operand ? operand->le16At(operand->tell()) + 1 : -1;
   switch ((sprm >> 13) & 7) {
     case 0:
     case 1: return 1;
@@ -351,6 +330,6 @@ int W8SprmParamLength(int sprm, const uint8_t* operand) {
     case 5: return 2;
     case 3: return 4;
     case 7: return 3;
-    default: return operand ? operand[0] + 1 : -1;
+    default: return operand ? operand->u8At(operand->tell()) + 1 : -1;
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cvtdisplayrec.h"
+#include "kvbytes.h"
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
@@ -198,15 +199,8 @@ uint32_t WFStreamSize(FilterGlobal* g);
 // position from the file names is checked before it is allocated or read.
 void WFCheckRange(FilterGlobal* g, uint32_t fc, uint32_t lcb, const char* table);
 
-// The n-byte little-endian value at p.
-uint32_t W6GetLE(const uint8_t* p, int n);
 // The format filled with the input path, for messages that name the file.
 std::string W6PathMessage(FilterGlobal* g, const char* format);
-
-// Reads from memory: the cursor advances past the value.
-unsigned WFBgetC(const uint8_t** cursor);
-unsigned WFBgetS(const uint8_t** cursor);
-uint32_t WFBgetL(const uint8_t** cursor);
 
 // Zero-filled memory; null for sizes below 1. When memory runs out the call in
 // progress ends (W6Error), so callers never see a null for a positive size.
@@ -228,30 +222,44 @@ void W6Log(const char* text);
 void SetWordVersion(FilterGlobal* g);
 int GetWordVersion(FilterGlobal* g);
 
-// Operand length of a sprm whose code has been read; operand points at the first
-// operand byte or is null (a variable length is then -1 for Word 6). The operand
-// bytes available are bounded by the caller.
-int W6SprmParamLength(int sprm, const uint8_t* operand);
-int W8SprmParamLength(int sprm, const uint8_t* operand);
+// Operand length of a sprm whose code has been read; operand is the group's
+// reader at the first operand byte, or null (a variable length is then -1). A
+// count that passes the reader's limit throws KvByteError.
+int W6SprmParamLength(int sprm, const KvByteReader* operand);
+int W8SprmParamLength(int sprm, const KvByteReader* operand);
 
 // Walks a property group of length bytes: apply(code, operand, operandLength) for
 // each sprm, until it returns false, a code below lowest (Word 6 also above 207)
-// comes, or a code or operand would pass the group's end.
+// comes, or a code, a count or an operand would pass the group's end.
 template <class Apply>
 void W6WalkSprms(bool word97, const uint8_t* group, int length, int lowest, Apply apply) {
-  if (!group) return;
-  int pos = 0;
-  const int codeSize = word97 ? 2 : 1;
-  while (pos + codeSize <= length) {
-    int code = word97 ? static_cast<int>(W6GetLE(group + pos, 2)) : group[pos];
+  if (!group || length <= 0) return;
+  KvByteReader r(group, static_cast<size_t>(length));
+  const size_t codeSize = word97 ? 2 : 1;
+  while (r.remaining() >= codeSize) {
+    const int code = word97 ? r.le16() : r.u8();
     if (code < lowest || (!word97 && code > 207)) return;
-    pos += codeSize;
-    const uint8_t* operand = group + pos;
-    // A count byte (or word) must itself lie inside the group.
-    int n = pos < length ? (word97 ? W8SprmParamLength(code, operand) : W6SprmParamLength(code, operand)) : 0;
-    if (n < 0 || n > length - pos) return;
+    int n = 0;
+    try {
+      if (!r.atEnd()) n = word97 ? W8SprmParamLength(code, &r) : W6SprmParamLength(code, &r);
+    } catch (const KvByteError&) {
+      return;  // the group ends inside the count: the sprm is cut, the walk is over
+    }
+    if (n < 0 || static_cast<size_t>(n) > r.remaining()) return;
+    const uint8_t* operand = r.bytes(static_cast<size_t>(n));
     if (!apply(code, operand, n)) return;
-    pos += n;
+  }
+}
+
+// Runs one phase of the conversion (reading or writing the document): a record
+// read past its bounds ends it as "Confused", naming what was being read, as a
+// read past the end of the stream does.
+template <class Phase>
+auto W6Bounded(FilterGlobal* g, Phase phase) -> decltype(phase()) {
+  try {
+    return phase();
+  } catch (const KvByteError&) {
+    W6Confuse(g, g->reading);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "w6global.h"
 
 BRC W6BrcOf(unsigned v) {
@@ -16,31 +17,29 @@ BRC W8BrcOf(uint32_t v) {
              static_cast<uint8_t>(((v >> 24) & 31) | (((v >> 29) & 1) << 5) | (((v >> 30) & 1) << 6))};
 }
 
-void W6ReadANLD(ANLD* a, const uint8_t** cursor) {
-  a->nfc = static_cast<uint8_t>(WFBgetC(cursor));
-  a->cxchTextBefore = static_cast<uint8_t>(WFBgetC(cursor));
-  a->cxchTextAfter = static_cast<uint8_t>(WFBgetC(cursor));
-  a->flags1 = static_cast<uint8_t>(WFBgetC(cursor));
-  a->flags2 = static_cast<uint8_t>(WFBgetC(cursor));
-  a->kulIco = static_cast<uint8_t>(WFBgetC(cursor));
-  a->ftc = static_cast<uint8_t>(WFBgetS(cursor));
-  a->hps = static_cast<uint16_t>(WFBgetS(cursor));
-  a->iStartAt = static_cast<uint16_t>(WFBgetS(cursor));
-  a->dxaIndent = static_cast<uint16_t>(WFBgetS(cursor));
-  a->dxaSpace = static_cast<uint16_t>(WFBgetS(cursor));
-  a->fNumber1 = static_cast<uint8_t>(WFBgetC(cursor));
-  a->fNumberAcross = static_cast<uint8_t>(WFBgetC(cursor));
-  a->fRestartHdn = static_cast<uint8_t>(WFBgetC(cursor));
-  a->fSpareX = static_cast<uint8_t>(WFBgetC(cursor));
-  std::memcpy(a->rgchAnld, *cursor, sizeof a->rgchAnld);
-  *cursor += sizeof a->rgchAnld;
+void W6ReadANLD(ANLD* a, KvByteReader& r) {
+  a->nfc = r.u8();
+  a->cxchTextBefore = r.u8();
+  a->cxchTextAfter = r.u8();
+  a->flags1 = r.u8();
+  a->flags2 = r.u8();
+  a->kulIco = r.u8();
+  a->ftc = static_cast<uint8_t>(r.le16());
+  a->hps = r.le16();
+  a->iStartAt = r.le16();
+  a->dxaIndent = r.le16();
+  a->dxaSpace = r.le16();
+  a->fNumber1 = r.u8();
+  a->fNumberAcross = r.u8();
+  a->fRestartHdn = r.u8();
+  a->fSpareX = r.u8();
+  r.read(a->rgchAnld, sizeof a->rgchAnld);
 }
 
 namespace {
 
 void mark(PAP* p, PapMaskBit m) { p->mask[m.byte] |= m.bit; }
 
-int16_t s16(const uint8_t* op) { return static_cast<int16_t>(W6GetLE(op, 2)); }
 
 // Puts a tab at its place in the ascending list: an equal position takes the
 // descriptor (or, for a deletion, is marked cleared); a new one is inserted. Tabs
@@ -66,8 +65,9 @@ bool placeTab(PAP* p, int16_t pos, uint8_t tbd, bool deletion) {
 // descriptors; only what lies inside the operand is read.
 void changeTabs(PAP* p, const uint8_t* op, int n, bool w97) {
   int pos = 1;
-  auto byte = [&](int at) { return at < n ? op[at] : uint8_t{0}; };
-  auto word = [&](int at) { return at + 1 < n ? s16(op + at) : int16_t{0}; };
+  const KvByteReader r(op, static_cast<size_t>(n));
+  auto byte = [&](int at) { return r.u8AtOr(static_cast<size_t>(at), 0); };
+  auto word = [&](int at) { return static_cast<int16_t>(r.le16AtOr(static_cast<size_t>(at), 0)); };
   int del = byte(pos++);
   std::vector<int16_t> dels;
   for (int i = 0; i < del && (!w97 || pos + 1 < n); ++i, pos += 2) dels.push_back(word(pos));
@@ -106,7 +106,8 @@ void oldBorder(PAP* p, BRC& b, PapMaskBit m, unsigned v, bool widthOne) {
 // The properties alike in both generations, by their Word 6/95 code.
 void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
   uint8_t b = n >= 1 ? op[0] : 0;
-  int16_t w = n >= 2 ? s16(op) : 0;
+  const KvByteReader r(op, static_cast<size_t>(n));
+  int16_t w = static_cast<int16_t>(r.le16AtOr(0, 0));
   BRC* borders[] = {&p->brcTop, &p->brcLeft, &p->brcBottom, &p->brcRight, &p->brcBetween, &p->brcBar};
   const PapMaskBit borderBits[] = {PAPM_BRCTOP, PAPM_BRCLEFT, PAPM_BRCBOTTOM,
                                    PAPM_BRCRIGHT, PAPM_BRCBETWEEN, PAPM_BRCBAR};
@@ -127,7 +128,7 @@ void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
     case 19: p->dxaLeft1 = w; mark(p, PAPM_DXALEFT1); break;
     case 20:
       p->dyaLine = w;
-      p->fMultLinespace = n >= 4 ? s16(op + 2) : 0;
+      p->fMultLinespace = n >= 4 ? static_cast<int16_t>(r.le16At(2)) : 0;
       mark(p, PAPM_LSPD);
       break;
     case 21: p->dyaBefore = static_cast<uint16_t>(w); mark(p, PAPM_DYABEFORE); break;
@@ -157,7 +158,7 @@ void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
       break;
     case 37: p->wr = b; mark(p, PAPM_WR); break;
     case 38: case 39: case 40: case 41: case 42: case 43:
-      *borders[code - 38] = w97 ? W8BrcOf(n >= 4 ? W6GetLE(op, 4) : 0) : W6BrcOf(static_cast<uint16_t>(w));
+      *borders[code - 38] = w97 ? W8BrcOf(r.le32AtOr(0, 0)) : W6BrcOf(static_cast<uint16_t>(w));
       mark(p, borderBits[code - 38]);
       break;
     case 44: p->fNoAutoHyph = b; break;
@@ -198,8 +199,9 @@ void W6PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
     if (code >= 182 && code <= 200) return W6TableSprm(g, pap, code, op, n);
     if (code == 12) {  // sprmPAnld: a count byte, then the description
       if (n >= 1 + W6_ANLD_SIZE) {
-        const uint8_t* c = op + 1;
-        W6ReadANLD(&pap->anld, &c);
+        KvByteReader r(op, static_cast<size_t>(n));
+        r.skip(1);
+        W6ReadANLD(&pap->anld, r);
         mark(pap, PAPM_ANLD);
       }
     } else if (code == 13) {
@@ -219,7 +221,7 @@ void W8PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
       pap->ilvl = n >= 1 ? op[0] : 0;
       mark(pap, PAPM_ILVL);
     } else if (code == 0x460B) {
-      pap->ilfo = n >= 2 ? s16(op) : 0;
+      pap->ilfo = static_cast<int16_t>(KvByteReader(op, static_cast<size_t>(n)).le16AtOr(0, 0));
       mark(pap, PAPM_ILFO);
     } else if (int w6 = w6CodeOf(code)) {
       applyCommon(pap, w6, op, n, true);

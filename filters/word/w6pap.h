@@ -8,6 +8,7 @@
 struct FilterGlobal;
 struct W6Papx;
 struct PieceEntry;
+class KvByteReader;
 
 // A border: width in the unit of its generation, type, colour, and a byte of the
 // space (bits 0-4), shadow (bit 5) and frame (bit 6).
@@ -24,7 +25,8 @@ struct ANLD {
   uint8_t rgchAnld[32];
 };
 constexpr int W6_ANLD_SIZE = 52;
-void W6ReadANLD(ANLD* anld, const uint8_t** cursor);
+// The 52-byte number description at the reader's cursor.
+void W6ReadANLD(ANLD* anld, KvByteReader& r);
 
 constexpr int PAP_MAX_TABS = 100;
 

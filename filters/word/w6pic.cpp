@@ -10,13 +10,10 @@
 
 namespace {
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-int16_t i16(const uint8_t* p) { return static_cast<int16_t>(u16(p)); }
-
 // A Word 97 border: two words, the first the width (low byte) and type, the
 // second the colour, space and the shadow and frame flags.
-void border97(const uint8_t* p, PicBorder* b, uint8_t bit, uint8_t* mask) {
-  const uint16_t w1 = u16(p), w2 = u16(p + 2);
+void border97(const KvByteReader& p, size_t at, PicBorder* b, uint8_t bit, uint8_t* mask) {
+  const uint16_t w1 = p.le16At(at), w2 = p.le16At(at + 2);
   if (w1) {
     *mask |= bit;
     b->width = static_cast<uint8_t>(w1 & 0xFF);
@@ -32,8 +29,8 @@ void border97(const uint8_t* p, PicBorder* b, uint8_t bit, uint8_t* mask) {
 
 // A Word 6 border word: width bits 0-2, type bits 3-4, shadow bit 5, colour bits
 // 6-10, space bits 11-15.
-void border6(const uint8_t* p, PicBorder* b, uint8_t bit, uint8_t* mask) {
-  const uint16_t w = u16(p);
+void border6(const KvByteReader& p, size_t at, PicBorder* b, uint8_t bit, uint8_t* mask) {
+  const uint16_t w = p.le16At(at);
   if (!w) return;
   *mask |= bit;
   b->width = static_cast<uint8_t>(w & 7);
@@ -52,42 +49,43 @@ ImageBuffer gImage;
 
 }  // namespace
 
-bool ParsePicHeader(const uint8_t* p, size_t n, bool word97, PIC* pic) {
+bool ParsePicHeader(const uint8_t* bytes, size_t n, bool word97, PIC* pic) {
   const uint16_t size = word97 ? kPicHeaderWord97 : kPicHeaderWord6;
-  if (!p || n < size) return false;
+  if (!bytes || n < size) return false;
+  const KvByteReader p(bytes, size);
   PIC r;
-  r.lcb = static_cast<int32_t>(W6GetLE(p, 4));
-  r.cbHeader = u16(p + 4);
+  r.lcb = static_cast<int32_t>(p.le32At(0));
+  r.cbHeader = p.le16At(4);
   if (r.cbHeader != size) return false;
-  r.mm = u16(p + 6);
-  r.xExt = u16(p + 8);
-  r.yExt = u16(p + 10);
-  r.hMF = u16(p + 12);
-  r.dxaGoal = i16(p + 28);
-  r.dyaGoal = i16(p + 30);
-  r.mx = u16(p + 32);
-  r.my = u16(p + 34);
-  r.dxaCropLeft = i16(p + 36);
-  r.dyaCropTop = i16(p + 38);
-  r.dxaCropRight = i16(p + 40);
-  r.dyaCropBottom = i16(p + 42);
-  const uint8_t flags = p[44];
+  r.mm = p.le16At(6);
+  r.xExt = p.le16At(8);
+  r.yExt = p.le16At(10);
+  r.hMF = p.le16At(12);
+  r.dxaGoal = static_cast<int16_t>(p.le16At(28));
+  r.dyaGoal = static_cast<int16_t>(p.le16At(30));
+  r.mx = p.le16At(32);
+  r.my = p.le16At(34);
+  r.dxaCropLeft = static_cast<int16_t>(p.le16At(36));
+  r.dyaCropTop = static_cast<int16_t>(p.le16At(38));
+  r.dxaCropRight = static_cast<int16_t>(p.le16At(40));
+  r.dyaCropBottom = static_cast<int16_t>(p.le16At(42));
+  const uint8_t flags = p.u8At(44);
   r.brcl = flags & 0x0F;
   r.fFrameEmpty = (flags >> 4) & 1;
   if (word97) {
     r.fBitmap = (flags >> 5) & 1;
     r.fDrawHatch = (flags >> 6) & 1;
     r.fError = (flags >> 7) & 1;
-    r.bpp = p[45];
+    r.bpp = p.u8At(45);
   }
   // The borders, top, left, bottom and right, then the origin.
   const size_t step = word97 ? 4 : 2;
   PicBorder* sides[] = {&r.brcTop, &r.brcLeft, &r.brcBottom, &r.brcRight};
   const uint8_t bits[] = {1, 2, 8, 4};
   for (size_t k = 0; k < 4; ++k)
-    (word97 ? border97 : border6)(p + 46 + k * step, sides[k], bits[k], &r.borderMask);
-  r.dxaOrigin = i16(p + 46 + 4 * step);
-  r.dyaOrigin = i16(p + 48 + 4 * step);
+    (word97 ? border97 : border6)(p, 46 + k * step, sides[k], bits[k], &r.borderMask);
+  r.dxaOrigin = static_cast<int16_t>(p.le16At(46 + 4 * step));
+  r.dyaOrigin = static_cast<int16_t>(p.le16At(48 + 4 * step));
   *pic = std::move(r);
   return true;
 }
@@ -128,10 +126,11 @@ bool ReadEscherBlipInfo(const uint8_t* bytes, size_t n, W8Blip* blip) {
     b.kind = h.type;
     const size_t ids = h.instance == base + 1 ? 32 : 16;
     if (fixed >= 50) {
-      const uint8_t* m = bytes + body + ids;
-      b.uncompressedSize = EscherLE32(m);
-      b.savedSize = EscherLE32(m + 4 + 16 + 8);
-      b.compressed = m[4 + 16 + 8 + 4] != 254;
+      // The metafile header after the identifiers: sizes, bounds, saved size, compression.
+      const KvByteReader m(bytes + body, h.length);
+      b.uncompressedSize = m.le32At(ids);
+      b.savedSize = m.le32At(ids + 4 + 16 + 8);
+      b.compressed = m.u8At(ids + 4 + 16 + 8 + 4) != 254;
     }
     b.offset = body + fixed;
     b.length = h.length - fixed;
@@ -211,7 +210,7 @@ int W6ReadPicHeader(FilterGlobal* g, uint32_t offset, PIC* pic) {
   WFSeek(g, static_cast<long>(offset), SEEK_SET);
   uint8_t header[kPicHeaderWord6];
   WFRead(g, header, sizeof header);
-  const int32_t lcb = static_cast<int32_t>(W6GetLE(header, 4));
+  const int32_t lcb = static_cast<int32_t>(KvByteReader(header, sizeof header).le32At(0));
   if (lcb < 1 || static_cast<uint32_t>(lcb) > size - offset) return bad();
   if (!ParsePicHeader(header, sizeof header, false, pic) || lcb < pic->cbHeader) return bad();
   return 1;

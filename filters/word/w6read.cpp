@@ -60,7 +60,9 @@ void readStories(FilterGlobal* g) {
 
 }  // namespace
 
-int ReadInputFile(FilterGlobal* g) {
+namespace {
+
+int readInputFile(FilterGlobal* g) {
   FILE* f = std::fopen(g->inputPath.c_str(), "r");
   if (!f) W6Error(g, XLT("Could not Open Input File"));
   unsigned char id[2] = {0, 0};
@@ -80,11 +82,19 @@ int ReadInputFile(FilterGlobal* g) {
   return ReadTableS(g);
 }
 
+}  // namespace
+
+int ReadInputFile(FilterGlobal* g) {
+  return W6Bounded(g, [g] { return readInputFile(g); });
+}
+
 int ReadEmbeddedWordStorage(FilterGlobal* g) {
-  g->curStream = OpenOleStream(g->embeddedStorage, "WordDocument");
-  if (!g->curStream) notOle(g);
-  WFSeek(g, 0, SEEK_SET);
-  return ReadTableS(g);
+  return W6Bounded(g, [g] {
+    g->curStream = OpenOleStream(g->embeddedStorage, "WordDocument");
+    if (!g->curStream) notOle(g);
+    WFSeek(g, 0, SEEK_SET);
+    return ReadTableS(g);
+  });
 }
 
 // The tables whose readers exist, in the document's reading order; the drawing

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kvbytes.h"
 #include "w6global.h"
 
 namespace {
@@ -23,7 +24,7 @@ void defaults(SEP* s) {
 // One section sprm, by its Word 6/95 code; false for a code that sets nothing.
 bool apply(SEP* s, int code, const uint8_t* op, int n) {
   const uint8_t b = n >= 1 ? op[0] : 0;
-  const uint16_t w = static_cast<uint16_t>(n >= 2 ? W6GetLE(op, 2) : b);
+  const uint16_t w = KvByteReader(op, static_cast<size_t>(n)).le16AtOr(0, b);
   switch (code) {
     case 131: s->cnsPgn = b; break;
     case 132: s->iHeadingPgn = b; break;

@@ -1,9 +1,11 @@
 #include "w6stsh.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "kvbytes.h"
 #include "w6global.h"
 #include "xlt.h"
 
@@ -57,7 +59,7 @@ std::vector<uint8_t> group(TableBytes& t, size_t end) {
 
 void setParaGroup(W6Style& s, std::vector<uint8_t> bytes, bool word97) {
   s.hasPapx = true;
-  s.papx.istd = static_cast<uint16_t>(bytes.size() >= 2 ? W6GetLE(bytes.data(), 2) : 0);
+  s.papx.istd = KvByteReader(bytes.data(), bytes.size()).le16AtOr(0, 0);
   // Word 6/95 holders keep the style index in front of the sprms, as the disk
   // pages do; Word 97 holders begin with the sprms.
   if (word97) bytes.erase(bytes.begin(), bytes.begin() + std::min<long>(2, static_cast<long>(bytes.size())));
@@ -117,7 +119,8 @@ void eachStyle(FilterGlobal* g, TableBytes& t, Body body) {
 }  // namespace
 
 int ReadSTSHI(FilterGlobal* g, const uint8_t* p, int length) {
-  auto at = [&](int i) { return 2 * i + 2 <= length ? static_cast<uint16_t>(W6GetLE(p + 2 * i, 2)) : uint16_t{0}; };
+  const KvByteReader r(p, static_cast<size_t>(std::max(0, length)));
+  auto at = [&r](size_t i) { return r.le16AtOr(2 * i, 0); };
   g->cstd = at(0);
   g->cbSTDBaseInFile = at(1);
   g->stiMaxWhenSaved = at(3);

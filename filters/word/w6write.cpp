@@ -168,11 +168,14 @@ void WriteDocument(FilterGlobal* g) {
 }
 
 int16_t WriteOutputFile(FilterGlobal* g) {
-  status(g, "Performing initial document formatting");
-  WriteDocument(g);
-  status(g, "Performing final document formatting");
-  logLine("Starting post-processing");
-  PostProcess(g);
+  // The writer reads the text, pictures and drawings as it goes.
+  W6Bounded(g, [g] {
+    status(g, "Performing initial document formatting");
+    WriteDocument(g);
+    status(g, "Performing final document formatting");
+    logLine("Starting post-processing");
+    PostProcess(g);
+  });
   WpEuroFontFix(g->doc);
   status(g, "Writing Dedir document");
   WpDocFile file;

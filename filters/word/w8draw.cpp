@@ -54,14 +54,15 @@ struct Walk {
   uint32_t flagsOf(size_t body, size_t end) {
     EscherRecordHeader h;
     for (size_t pos = body; EscherReadHeader(d->bytes.data(), end, pos, &h); pos += kEscherHeaderSize + h.length)
-      if (h.type == 0xF00A && h.length >= 8) return EscherLE32(d->bytes.data() + pos + 12);
+      if (h.type == 0xF00A && h.length >= 8) return KvByteReader(d->bytes.data(), end).le32At(pos + 12);
     return 0;
   }
   W8ShapeEntry shapeOf(size_t body, size_t end) {
     W8ShapeEntry e;
     EscherRecordHeader h;
     for (size_t pos = body; EscherReadHeader(d->bytes.data(), end, pos, &h); pos += kEscherHeaderSize + h.length) {
-      if (h.type == 0xF00A && h.length >= 8) e.spid = static_cast<int32_t>(EscherLE32(d->bytes.data() + pos + 8));
+      if (h.type == 0xF00A && h.length >= 8)
+        e.spid = static_cast<int32_t>(KvByteReader(d->bytes.data(), end).le32At(pos + 8));
       if (h.type == 0xF00D) e.textBox = true;
     }
     return e;
@@ -123,19 +124,19 @@ struct ColourWalk {
       } else if (h.type >= 0xF000 && h.type <= 0xF005) {
         if (depth < 2 * kMaxGroupDepth) records(body, body + h.length, depth + 1);
       } else if (h.type == 0xF00A && h.length >= 4) {
-        spid = static_cast<int32_t>(EscherLE32(bytes.data() + body));
+        spid = static_cast<int32_t>(KvByteReader(bytes.data(), to).le32At(body));
       } else if (h.type == 0xF00B) {
-        options(bytes.data() + body, h);
+        options(KvByteReader(bytes.data() + body, h.length), h);
       } else if (h.type == 0xF00D) {
         text = true;
       }
     }
   }
-  void options(const uint8_t* p, const EscherRecordHeader& h) {
+  void options(KvByteReader r, const EscherRecordHeader& h) {
     const size_t n = std::min<size_t>(h.instance, h.length / 6);
     for (size_t k = 0; k < n; ++k) {
-      const uint16_t word = static_cast<uint16_t>(p[6 * k] | p[6 * k + 1] << 8);
-      const uint32_t value = EscherLE32(p + 6 * k + 2);
+      const uint16_t word = r.le16();
+      const uint32_t value = r.le32();
       switch (word & 0x3FFF) {
         case 0x1C0: colours[0] = value; break;
         case 0x181: colours[1] = value; break;
@@ -159,7 +160,7 @@ void eachDrawing(const std::vector<uint8_t>& bytes, Each each) {
 
 }  // namespace
 
-uint32_t W8StoreEntry::delayOffset() const { return EscherLE32(bse + 28); }
+uint32_t W8StoreEntry::delayOffset() const { return KvByteReader(bse, sizeof bse).le32At(28); }
 
 void ReadFSPA(FilterGlobal* g, FspaTable* table, uint32_t fc, uint32_t lcb) {
   *table = FspaTable{};
@@ -172,12 +173,12 @@ void ReadFSPA(FilterGlobal* g, FspaTable* table, uint32_t fc, uint32_t lcb) {
   std::vector<uint8_t> bytes(count * 26);
   if (!bytes.empty()) WFRead(g, bytes.data(), static_cast<uint32_t>(bytes.size()));
   table->shapes.resize(count);
+  KvByteReader r(bytes.data(), bytes.size());
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = bytes.data() + 26 * i;
     FSPA& s = table->shapes[i];
     int32_t* const words[] = {&s.spid, &s.xaLeft, &s.yaTop, &s.xaRight, &s.yaBottom};
-    for (size_t k = 0; k < 5; ++k) *words[k] = static_cast<int32_t>(W6GetLE(p + 4 * k, 4));
-    const uint32_t f = W6GetLE(p + 20, 2);
+    for (int32_t* w : words) *w = r.sle32();
+    const uint32_t f = r.le16();
     s.fHdr = f & 1;
     s.bx = (f >> 1) & 3;
     s.by = (f >> 3) & 3;
@@ -186,7 +187,7 @@ void ReadFSPA(FilterGlobal* g, FspaTable* table, uint32_t fc, uint32_t lcb) {
     s.fRcaSimple = (f >> 13) & 1;
     s.fBelowText = (f >> 14) & 1;
     s.fAnchorLock = (f >> 15) & 1;
-    s.cTxbx = static_cast<int32_t>(W6GetLE(p + 22, 4));
+    s.cTxbx = r.sle32();
   }
 }
 

@@ -65,12 +65,12 @@ Mapping mapInto(const Extent& from, const Extent& to) {
 // A property table's six-byte entries applied to the converter's record, while
 // they fit the record and the converter accepts their numbers; complex data
 // follows them and is not needed here. The picture's store index through pib.
-void applyOptions(GE* ge, CvtState* st, const uint8_t* p, const EscherRecordHeader& h, int32_t* pib) {
+void applyOptions(GE* ge, CvtState* st, KvByteReader rec, const EscherRecordHeader& h, int32_t* pib) {
   int previous = 0;
   const size_t n = std::min<size_t>(h.instance, h.length / 6);
   for (size_t k = 0; k < n; ++k) {
-    const uint16_t word = static_cast<uint16_t>(p[6 * k] | p[6 * k + 1] << 8);
-    const uint32_t value = EscherLE32(p + 6 * k + 2);
+    const uint16_t word = rec.le16();
+    const uint32_t value = rec.le32();
     const int id = word & 0x3FFF;
     if (!escher_validate_opt_pid(id, previous)) break;
     if (id == 260 && (word & 0x4000) && pib) *pib = static_cast<int32_t>(value);
@@ -79,9 +79,9 @@ void applyOptions(GE* ge, CvtState* st, const uint8_t* p, const EscherRecordHead
   }
 }
 
-Extent rect(const uint8_t* p) {
-  return {static_cast<int32_t>(EscherLE32(p)), static_cast<int32_t>(EscherLE32(p + 4)),
-          static_cast<int32_t>(EscherLE32(p + 8)), static_cast<int32_t>(EscherLE32(p + 12))};
+Extent rect(const KvByteReader& rec) {
+  return {static_cast<int32_t>(rec.le32At(0)), static_cast<int32_t>(rec.le32At(4)),
+          static_cast<int32_t>(rec.le32At(8)), static_cast<int32_t>(rec.le32At(12))};
 }
 
 // The border that a shape's line gives the frame of its picture or text box:
@@ -143,7 +143,7 @@ struct DrawingReader {
       uint8_t header[kEscherHeaderSize];
       WFSeek(g, static_cast<long>(at), SEEK_SET);
       WFRead(g, header, sizeof header);
-      const uint32_t length = EscherLE32(header + 4);
+      const uint32_t length = KvByteReader(header, sizeof header).le32At(4);
       if (length <= size - at - kEscherHeaderSize) {
         out.assign(header, header + sizeof header);
         out.resize(kEscherHeaderSize + length);
@@ -182,15 +182,15 @@ struct DrawingReader {
     int32_t pib = 0;
     EscherRecordHeader h;
     for (size_t pos = body; EscherReadHeader(bytes.data(), end, pos, &h); pos += kEscherHeaderSize + h.length) {
-      const uint8_t* p = bytes.data() + pos + kEscherHeaderSize;
+      const KvByteReader rec(bytes.data() + pos + kEscherHeaderSize, h.length);
       if (h.type == 0xF00A && h.length >= 8) {
         es->shapeType = static_cast<int32_t>(h.instance);
-        es->shapeId = static_cast<int32_t>(EscherLE32(p));
-        flags = EscherLE32(p + 4);
+        es->shapeId = static_cast<int32_t>(rec.le32At(0));
+        flags = rec.le32At(4);
       } else if (h.type == 0xF00B) {
-        applyOptions(ge, st, p, h, &pib);
+        applyOptions(ge, st, rec, h, &pib);
       } else if (h.type == 0xF00F && h.length >= 16 && child) {
-        anchor = map.apply(rect(p));
+        anchor = map.apply(rect(rec));
         anchored = true;
       }
     }
@@ -251,14 +251,14 @@ struct DrawingReader {
         Extent anchor = into;
         *es->opt = EscherOptRecord{};
         for (size_t q = b; EscherReadHeader(bytes.data(), e, q, &r); q += kEscherHeaderSize + r.length) {
-          const uint8_t* p = bytes.data() + q + kEscherHeaderSize;
-          if (r.type == 0xF009 && r.length >= 16) child = rect(p), haveChild = true;
-          if (r.type == 0xF00F && r.length >= 16 && depth > 1) anchor = map.apply(rect(p));
+          const KvByteReader rec(bytes.data() + q + kEscherHeaderSize, r.length);
+          if (r.type == 0xF009 && r.length >= 16) child = rect(rec), haveChild = true;
+          if (r.type == 0xF00F && r.length >= 16 && depth > 1) anchor = map.apply(rect(rec));
           if (r.type == 0xF00A && r.length >= 8) {
-            const uint32_t f = EscherLE32(p + 4);
+            const uint32_t f = rec.le32At(4);
             flips = ((f & 0x40) ? kFlipH : 0) | ((f & 0x80) ? kFlipV : 0);
           }
-          if (r.type == 0xF00B) applyOptions(ge, st, p, r, nullptr);
+          if (r.type == 0xF00B) applyOptions(ge, st, rec, r, nullptr);
         }
         if (es->opt->xform.flags & kRotationPending) angle = es->opt->xform.angle % 360;
         if (haveChild) inner = mapInto(child, anchor);
@@ -363,7 +363,8 @@ void ReadEscherForTextbox(FilterGlobal* g, const W8ShapeEntry& entry, WpBorderGr
   if (EscherReadHeader(bytes.data(), entry.offset + entry.length, entry.offset, &h) && h.type == 0xF004) {
     const size_t body = entry.offset + kEscherHeaderSize, end = body + h.length;
     for (size_t q = body; EscherReadHeader(bytes.data(), end, q, &r); q += kEscherHeaderSize + r.length)
-      if (r.type == 0xF00B) applyOptions(&c.ge, c.st.get(), bytes.data() + q + kEscherHeaderSize, r, nullptr);
+      if (r.type == 0xF00B)
+        applyOptions(&c.ge, c.st.get(), KvByteReader(bytes.data() + q + kEscherHeaderSize, r.length), r, nullptr);
     W8ShapeBorder(g, opt, true, border);
   }
   c.st->escher.state = nullptr;

@@ -99,11 +99,13 @@ struct Plain {
     FilterGlobalDestructor(g);
     fs::remove(path);
   }
-  // The code a fatal error or a stop threw, or 1000 when the call went through.
+  // The code a fatal error or a stop threw, or 1000 when the call went through; run
+  // as a phase of the conversion runs, so that a record read past its bounds ends
+  // it as it ends the conversion.
   template <class F>
   int code(F f) {
     try {
-      f(g);
+      W6Bounded(g, [&] { f(g); });
     } catch (const W6Exit& e) {
       return e.code;
     }
@@ -281,45 +283,70 @@ TEST(Memory, AllocAndMoves) {
   W6MemSet(nullptr, 4, 'x');
   W6MemSet(buf, 2, 'x');
   EXPECT_EQ('x', buf[1]);
+}
 
-  const uint8_t bytes[] = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
-  const uint8_t* c = bytes;
-  EXPECT_EQ(1u, WFBgetC(&c));
-  EXPECT_EQ(0x1234u, WFBgetS(&c));
-  EXPECT_EQ(0x12345678u, WFBgetL(&c));
-  EXPECT_EQ(bytes + 7, c);
+// The length of a sprm whose operand bytes are given (none: no operand at hand).
+template <class Length>
+int lengthOf(Length length, int sprm, const std::vector<uint8_t>& operand) {
+  if (operand.empty()) return length(sprm, nullptr);
+  KvByteReader r(operand.data(), operand.size());
+  return length(sprm, &r);
 }
 
 TEST(SprmLengths, Word6) {
-  const uint8_t count6[] = {6, 0, 0, 0, 0, 0, 0};
-  const uint8_t count16[] = {0x05, 0x00};
-  const uint8_t picture[] = {4, 0x10, 0x20, 0, 0};
-  const uint8_t symbol[] = {3, 0x10, 0, 0x41};
+  const std::vector<uint8_t> count6 = {6, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> count16 = {0x05, 0x00};
+  const std::vector<uint8_t> picture = {4, 0x10, 0x20, 0, 0};
+  const std::vector<uint8_t> symbol = {3, 0x10, 0, 0x41};
+  const std::vector<uint8_t> none;
   struct {
     int sprm;
-    const uint8_t* operand;
+    const std::vector<uint8_t>& operand;
     int length;
   } cases[] = {
-      {15, count6, 7},   {3, count16, 6},   {187, nullptr, 12}, {250, count6, 0}, {209, count6, 0},
-      {-1, count6, 0},   {68, picture, 5},  {74, symbol, 4},    {12, nullptr, -1}, {188, count16, 6},
-      {0, nullptr, 0},   {1, nullptr, 0},   {2, nullptr, 2},    {4, nullptr, 1},  {20, nullptr, 4},
-      {73, nullptr, 3},  {193, nullptr, 5}, {208, nullptr, 0},  {201, nullptr, 0}, {186, nullptr, 1},
-      {198, nullptr, 2}, {200, nullptr, 4}, {133, count6, 7},
+      {15, count6, 7},   {3, count16, 6},   {187, none, 12},  {250, count6, 0}, {209, count6, 0},
+      {-1, count6, 0},   {68, picture, 5},  {74, symbol, 4},  {12, none, -1},   {188, count16, 6},
+      {0, none, 0},      {1, none, 0},      {2, none, 2},     {4, none, 1},     {20, none, 4},
+      {73, none, 3},     {193, none, 5},    {208, none, 0},   {201, none, 0},   {186, none, 1},
+      {198, none, 2},    {200, none, 4},    {133, count6, 7},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.length, W6SprmParamLength(c.sprm, c.operand)) << c.sprm;
+  for (const auto& c : cases) EXPECT_EQ(c.length, lengthOf(W6SprmParamLength, c.sprm, c.operand)) << c.sprm;
+  // A 16-bit count of which the group holds one byte is never read past it.
+  EXPECT_THROW(lengthOf(W6SprmParamLength, 188, {0x05}), KvByteError);
 }
 
 TEST(SprmLengths, Word97) {
-  const uint8_t nine[] = {9};
-  const uint8_t wide[] = {0x20, 0x01};
+  const std::vector<uint8_t> nine = {9};
+  const std::vector<uint8_t> wide = {0x20, 0x01};
+  const std::vector<uint8_t> none;
   struct {
     int sprm;
-    const uint8_t* operand;
+    const std::vector<uint8_t>& operand;
     int length;
-  } cases[] = {{0x2403, nullptr, 1}, {0x4600, nullptr, 2}, {0x6412, nullptr, 4}, {0xF203, nullptr, 3},
-               {0xC60D, nine, 10},   {0xD608, wide, 289},  {0xD606, wide, 289}, {0xC615, wide, 289},
-               {0x0835, nullptr, 1}, {0xA413, nullptr, 2}, {0x8840, nullptr, 2}, {0xC60D, nullptr, -1}};
-  for (const auto& c : cases) EXPECT_EQ(c.length, W8SprmParamLength(c.sprm, c.operand)) << std::hex << c.sprm;
+  } cases[] = {{0x2403, none, 1}, {0x4600, none, 2}, {0x6412, none, 4},   {0xF203, none, 3},
+               {0xC60D, nine, 10}, {0xD608, wide, 289}, {0xD606, wide, 289}, {0xC615, wide, 289},
+               {0x0835, none, 1}, {0xA413, none, 2}, {0x8840, none, 2},   {0xC60D, none, -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.length, lengthOf(W8SprmParamLength, c.sprm, c.operand)) << std::hex << c.sprm;
+  EXPECT_THROW(lengthOf(W8SprmParamLength, 0xD608, {0x20}), KvByteError);
+}
+
+// A group that ends inside a sprm's 16-bit count: the walk stops there and hands
+// the property nothing read from past the group.
+TEST(SprmWalk, StopsAtACountCutByTheGroupsEnd) {
+  for (const bool word97 : {false, true}) {
+    // A one-byte sprm (Word 6 code 4 / Word 97 0x2403), then a table sprm whose count
+    // word has only its first byte; the bytes after the group must not be taken.
+    const std::vector<uint8_t> bytes =
+        word97 ? std::vector<uint8_t>{0x03, 0x24, 0x01, 0x08, 0xD6, 0x00, 0x00, 0x00}
+               : std::vector<uint8_t>{4, 0x01, 190, 0x00, 0x00, 0x00};
+    const int length = static_cast<int>(bytes.size()) - 2;
+    std::vector<int> codes;
+    W6WalkSprms(word97, bytes.data(), length, 1, [&](int code, const uint8_t*, int) {
+      codes.push_back(code);
+      return true;
+    });
+    EXPECT_EQ(std::vector<int>{word97 ? 0x2403 : 4}, codes) << word97;
+  }
 }
 
 // A plain file of bytes read as the given version, with its FIB fields set by hand.
