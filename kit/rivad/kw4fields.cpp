@@ -133,6 +133,14 @@ static void DefineAnum() {
 // A level whose display type is 1 shows the numbers of the levels above it.
 static bool ShowsAllLevels(const OmAnumLevel& lv) { return lv.display == 1; }
 
+// The first level shown by a level that shows the levels above it: the lowest
+// of its display mask (bit k + 1 for level k), the first when the mask is empty.
+static int FirstShownLevel(const OmAnumLevel& lv, int l) {
+  for (int k = 0; k <= l; ++k)
+    if (lv.levelDisplay & (1 << (k + 1))) return k;
+  return 0;
+}
+
 // The Dedir items of one level. A level that shows the levels above it holds the
 // separator before its own number in its prefix and its leader and trailer in
 // the level texts, as the readers write them; the first level has nothing
@@ -145,7 +153,7 @@ static void AddSeriesLevelItems(const OmAnumLevel& lv, int l) {
   if (!leader.empty()) Okw4AddItem(Kw4Format("leaders%d:\"%s\"", l, leader.c_str()));
   if (trailer[0]) Okw4AddItem(Kw4Format("trailers%d:\"%s\"", l, trailer));
   if (l >= 1 && all) {
-    Okw4AddItem(Kw4Format("from%d:0", l));
+    Okw4AddItem(Kw4Format("from%d:%d", l, FirstShownLevel(lv, l)));
     if (lv.prefix[0]) Okw4AddItem(Kw4Format("sep%d:\"%s\"", l, lv.prefix));
   }
 }
@@ -195,7 +203,7 @@ static void WriteAnumber() {
   int level = std::min<int>(om.anumDef.level, 7);
   std::string value;
   if (ShowsAllLevels(a->def.levels[level]))
-    for (int l = 0; l < level; ++l) {
+    for (int l = FirstShownLevel(a->def.levels[level], level); l < level; ++l) {
       int dummy = 0;
       value += AnumLevelText(*a, l, false, &dummy) + ".";
     }

@@ -286,23 +286,42 @@ TEST(Fromkv4Fields, SeriesLevelsSurviveRoundTrips) {
       out.push_back(std::atoi(kw.c_str() + at + 7));
     return out;
   };
+  // The numbers the writer shows: the values of the fields in order.
+  auto values = [](const std::string& kw) {
+    std::vector<std::string> out;
+    for (size_t at = kw.find("<FV >\n<T \""); at != std::string::npos; at = kw.find("<FV >\n<T \"", at + 1))
+      out.push_back(kw.substr(at + 10, kw.find('"', at + 10) - at - 10));
+    return out;
+  };
   const std::vector<int> want = {1, 2, 3, 2, 1};
   std::string flow;
   for (int level : want) flow += number(level);
-  ScratchDir d;
-  std::string kw = doc(kNormal + "<series \"Steps\" 3 3 3 3 3 3 3 3 0 0 0 multiLevel>\n", flow);
-  for (int pass = 1; pass <= 2; ++pass) {
-    SCOPED_TRACE(pass);
-    Listing l = convertIn(d, kw);
-    ASSERT_EQ(l.status, 0) << l.err;
-    KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
-    ASSERT_EQ(r.status, 0) << r.err;
-    kw = readFile(d.file("back.kw"));
-    EXPECT_EQ(levels(kw), want) << kw;
+  // Every level shows the levels above it (level 2 restarts under each level 1);
+  // then levels shown from a level of their own ("from") keep it, and their
+  // numbers start there: level 2 shows itself, level 3 levels 2 and 3 (the
+  // writer wrote every "from" as 0, so each level showed all above it).
+  struct Case {
+    const char* props;
+    const char* written;
+    std::vector<std::string> numbers;
+  };
+  for (const Case& c : {Case{"multiLevel", "multiLevel from1:0 from2:0 from3:0", {"I", "I.I", "I.I.I", "I.II", "II"}},
+                        Case{"multiLevel from1:1 from2:1", "multiLevel from1:1 from2:1 from3:0",
+                             {"I", "I", "I.I", "II", "II"}}}) {
+    ScratchDir d;
+    std::string kw = doc(kNormal + "<series \"Steps\" 3 3 3 3 3 3 3 3 0 0 0 " + c.props + ">\n", flow);
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(std::string(c.props) + ", pass " + std::to_string(pass));
+      Listing l = convertIn(d, kw);
+      ASSERT_EQ(l.status, 0) << l.err;
+      KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
+      ASSERT_EQ(r.status, 0) << r.err;
+      kw = readFile(d.file("back.kw"));
+      EXPECT_EQ(levels(kw), want) << kw;
+      EXPECT_NE(kw.find(c.written), std::string::npos) << kw;
+      EXPECT_EQ(values(kw), c.numbers) << kw;
+    }
   }
-  // The numbers the writer shows for them: level 2 restarts under each level 1.
-  for (const char* value : {"\"I\"", "\"I.I\"", "\"I.I.I\"", "\"I.II\"", "\"II\""})
-    EXPECT_NE(kw.find("<T " + std::string(value)), std::string::npos) << value << "\n" << kw;
 }
 
 TEST(Fromkv4Fields, UnknownSeriesFails) {
@@ -635,7 +654,7 @@ TEST(Fromkv4Documents, WordFilterDocumentComesBackAsWritten) {
     return it == s.end() ? std::string() : *it;
   };
   const std::string series = find("<series \"MSWList0\"");
-  EXPECT_NE(series.find("trailers0:\" \" trailers1:\" \" from1:0"), std::string::npos) << series;
+  EXPECT_NE(series.find("trailers0:\" \" trailers1:\" \" from1:1 trailers2:\" \" from2:2"), std::string::npos) << series;
   EXPECT_EQ(series.find("leaders"), std::string::npos) << series;
   EXPECT_EQ(series.find("sep"), std::string::npos) << series;
   EXPECT_EQ(find("<series \"Figure\""), "<series \"Figure\" 0 0 0 0 0 0 0 0 0 0 0 >");
