@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "ofruntime.h"
 #include "wpstyle.h"
@@ -59,24 +56,10 @@ constexpr HashWeights hashWeights() {
 }
 constexpr HashWeights kHashWeights = hashWeights();
 
-// The bytes times their weights; a block's sum stays below 2^10 * 2^8 * 2^10. Bytes
-// and weights both fit 16 bits, so 16 of them go through two multiply-adds.
+// The bytes times their weights; a block's sum stays below 2^10 * 2^8 * 2^10.
 uint32_t weightedSum(const unsigned char* p, const int16_t* w, size_t n) {
-  size_t k = 0;
   uint32_t sum = 0;
-#ifdef __SSE2__
-  __m128i lanes = _mm_setzero_si128(), zero = _mm_setzero_si128();
-  for (; k + 16 <= n; k += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
-    lanes = _mm_add_epi32(lanes, _mm_madd_epi16(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k))));
-    lanes = _mm_add_epi32(lanes, _mm_madd_epi16(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k + 8))));
-  }
-  alignas(16) uint32_t part[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(part), lanes);
-  sum = part[0] + part[1] + part[2] + part[3];
-#endif
-  for (; k < n; ++k) sum += uint32_t(p[k]) * uint32_t(w[k]);
+  for (size_t k = 0; k < n; ++k) sum += uint32_t(p[k]) * uint32_t(w[k]);
   return sum;
 }
 

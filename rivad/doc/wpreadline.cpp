@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "errcodes.h"
 #include "wpreadint.h"
@@ -81,22 +78,7 @@ int rawLine(WPX* wp, char* out, int room) {
 // Whether the first n bytes hold a NUL, a caret or a carriage return, which call
 // for a check or a step of their own; most lines hold none of them.
 bool holdsRareByte(const char* p, size_t n) {
-  size_t k = 0;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128(), caret = _mm_set1_epi8('^'), cr = _mm_set1_epi8('\r');
-  auto holds = [&](size_t at) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    __m128i rare = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_or_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpeq_epi8(v, cr)));
-    return _mm_movemask_epi8(rare) != 0;
-  };
-  if (n >= 16) {
-    // The last block overlaps the one before it rather than leaving a tail.
-    for (; k + 16 <= n; k += 16)
-      if (holds(k)) return true;
-    return k < n && holds(n - 16);
-  }
-#endif
-  for (; k < n; ++k)
+  for (size_t k = 0; k < n; ++k)
     if (p[k] == 0 || p[k] == '^' || p[k] == '\r') return true;
   return false;
 }

@@ -10,9 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "wpattrs.h"
 #include "wpkeywords.h"
@@ -120,61 +117,22 @@ constexpr PlainChars kPlain = plainChars();
 // Takes the run of plain characters that follows on the current line straight into
 // the token, as many as fit before the token is too long (the next character then
 // fails as it would one at a time).
-// The run starts at from in the line of lineLen characters, whose area holds
-// lineRoom bytes; the token area holds tokenRoom. The place after the run is
-// returned. Kept apart from the reader record so that the places stay in registers
-// across the writes into the token.
-[[gnu::always_inline]] inline int takeRunAt(const char* line, int from, int lineLen, int lineRoom, char* token,
-                                            size_t tokenRoom, int& n, const bool* plain) {
+// The run starts at from in the line of lineLen characters; the place after the run
+// is returned. Kept apart from the reader record so that the places stay in
+// registers across the writes into the token.
+[[gnu::always_inline]] inline int takeRunAt(const char* line, int from, int lineLen, char* token, int& n,
+                                            const bool* plain) {
   int end = std::min(lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
-#ifdef __SSE2__
-  int lastBlock = lineRoom - 16;
-  // The text of a quoted string is most of a document: 16 characters at a time, as
-  // far as whole blocks lie inside the line area, up to the first of the four that
-  // end or escape it.
-  if (plain == kPlain.inQuote) {
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), newline = _mm_set1_epi8('\n'),
-                  cr = _mm_set1_epi8('\r');
-    for (; k < end && k <= lastBlock; k += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
-      __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, cr)));
-      if (int ends = _mm_movemask_epi8(special)) {
-        k += __builtin_ctz(unsigned(ends));
-        break;
-      }
-    }
-    if (k > end) k = end;
-  } else if (k <= lastBlock) {
-    // Every character that ends a word lies below "?" or is the backslash: the
-    // letters of a keyword go by 16 at a time, up to the first character that
-    // might end it, from where they are taken one at a time.
-    const __m128i belowQuery = _mm_set1_epi8('?'), backslash = _mm_set1_epi8('\\');
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
-    __m128i letters = _mm_andnot_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(_mm_max_epu8(v, belowQuery), v));
-    unsigned maybeEnds = ~unsigned(_mm_movemask_epi8(letters)) & 0xFFFFu;
-    k += maybeEnds ? int(__builtin_ctz(maybeEnds)) : 16;
-    if (k > end) k = end;
-  }
-#endif
   while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
   size_t length = size_t(k - from);
-#ifdef __SSE2__
-  // A short run (a keyword, a number) goes across as one block when both areas
-  // hold the whole block.
-  if (length <= 16 && from <= lastBlock && size_t(n) + 16 <= tokenRoom) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(token + n), _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from)));
-  } else
-#endif
-    memcpy(token + n, line + from, length);
+  memcpy(token + n, line + from, length);
   n += int(length);
   return k;
 }
 
 [[gnu::always_inline]] inline void takeRun(int& n, const bool* plain) {
   WpReadState& r = WPREAD;
-  r.linePos = takeRunAt(r.lineBuf.data(), r.linePos, r.lineLen, int(r.lineBuf.size()), r.tokenBuf.data(),
-                        r.tokenBuf.size(), n, plain);
+  r.linePos = takeRunAt(r.lineBuf.data(), r.linePos, r.lineLen, r.tokenBuf.data(), n, plain);
 }
 
 // The token that collect finds past what it takes at once: from the current place
@@ -320,8 +278,7 @@ done:
   }
   const char* line = r.lineBuf.data();
   char* token = r.tokenBuf.data();
-  const int lineLen = r.lineLen, lineRoom = int(r.lineBuf.size());
-  const size_t tokenRoom = r.tokenBuf.size();
+  const int lineLen = r.lineLen;
   int pos = r.linePos;
   // A token of n characters taken whole, the line going on at next.
   auto ended = [&](int next, int n) {
@@ -342,7 +299,7 @@ done:
       if (c == '"') {
         token[0] = '"';
         n = 1;
-        pos = takeRunAt(line, pos + 1, lineLen, lineRoom, token, tokenRoom, n, kPlain.inQuote);
+        pos = takeRunAt(line, pos + 1, lineLen, token, n, kPlain.inQuote);
         if (pos < lineLen && line[pos] == '"') {
           ended(pos + 1, n);
           return;
@@ -353,7 +310,7 @@ done:
       }
       const bool* plain = wide ? kPlain.wideWord : kPlain.word;
       if (!plain[static_cast<unsigned char>(c)]) break;
-      pos = takeRunAt(line, pos, lineLen, lineRoom, token, tokenRoom, n, plain);
+      pos = takeRunAt(line, pos, lineLen, token, n, plain);
       if (pos < lineLen) {
         // What ends a word mid-line ends the token at once.
         char next = line[pos];

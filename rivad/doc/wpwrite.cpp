@@ -15,9 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "kvhostsvc.h"
 #include "kvvalue.h"
@@ -126,33 +123,16 @@ void wpFlushOutput(WpOutput* out) {
 
 namespace {
 // The offset from p of the first byte towards end that marked takes, or end - p
-// when there is none. marked gives the bits of a block of 16 bytes (with SSE2) and
-// answers for one byte otherwise.
+// when there is none.
 template <class Marked>
 [[gnu::always_inline]] inline size_t firstMarked(const char* p, const char* end, Marked marked) {
   const char* q = p;
-#ifdef __SSE2__
-  if (end - p >= 16) {
-    auto block = [&](const char* at) { return marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))); };
-    for (; end - q >= 16; q += 16)
-      if (unsigned at = block(q)) return size_t(q - p) + unsigned(__builtin_ctz(at));
-    // The last block overlaps the one before it, its bytes before q left out.
-    if (unsigned at = q < end ? block(end - 16) >> (16 - (end - q)) : 0u) return size_t(q - p) + unsigned(__builtin_ctz(at));
-    return size_t(end - p);
-  }
-#endif
   while (q < end && !marked(static_cast<unsigned char>(*q))) ++q;
   return size_t(q - p);
 }
 
-#ifdef __SSE2__
-// The bits of the bytes of v that the output takes in an escaped form: all but the
-// printable ones (32 to 127, the bytes above 31 read as signed) and the caret.
-unsigned outputEscapes(__m128i v) {
-  __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('^')), _mm_cmpgt_epi8(v, _mm_set1_epi8(31)));
-  return unsigned(~_mm_movemask_epi8(plain) & 0xFFFF);
-}
-#endif
+// Whether the output takes c in an escaped form: all but the printable bytes (32 to
+// 127) and the caret.
 bool outputEscapes(unsigned char c) { return c < 32 || c > 127 || c == '^'; }
 
 // Whether a text written by wpAppendEscaped since this was last cleared held a byte
@@ -164,17 +144,7 @@ bool gEscapesWritten = false;
 // takes as they stand and the output too: up to a carriage return, a newline, a
 // backslash, a quote or a byte that the output escapes.
 size_t plainRun(const char* p, const char* end) {
-  struct Care {
-#ifdef __SSE2__
-    unsigned operator()(__m128i v) const {
-      const __m128i backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
-      return outputEscapes(v) |
-             unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, quote))));
-    }
-#endif
-    bool operator()(unsigned char c) const { return c == '\\' || c == '"' || outputEscapes(c); }
-  };
-  return firstMarked(p, end, Care{});
+  return firstMarked(p, end, [](unsigned char c) { return c == '\\' || c == '"' || outputEscapes(c); });
 }
 }  // namespace
 
@@ -274,22 +244,8 @@ bool gathersDirectly(const WpOutput* out) { return out->kind == 0 && out->memory
 // with escapes, every byte but the printable ones (32 to 127) other than the caret,
 // which take an escaped form; without them a NUL, which ends the piece.
 size_t runEnd(const char* p, const char* end, bool escapes) {
-  struct Escaped {
-#ifdef __SSE2__
-    unsigned operator()(__m128i v) const { return outputEscapes(v); }
-#endif
-    bool operator()(unsigned char c) const { return outputEscapes(c); }
-  };
-  struct Unescaped {
-#ifdef __SSE2__
-    unsigned operator()(__m128i v) const {
-      return unsigned(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-    }
-#endif
-    bool operator()(unsigned char c) const { return c == 0 || c == '\n'; }
-  };
-  return escapes ? firstMarked(p, end, Escaped{}) : firstMarked(p, end, Unescaped{});
+  if (escapes) return firstMarked(p, end, [](unsigned char c) { return outputEscapes(c); });
+  return firstMarked(p, end, [](unsigned char c) { return c == 0 || c == '\n'; });
 }
 
 // The length of the part of p[0..n) that goes out as it stands from column *column

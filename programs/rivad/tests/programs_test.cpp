@@ -272,6 +272,42 @@ std::string flowOf(const std::string& path) {
   return out;
 }
 
+// Texts of every byte but the line ends, from one byte to a few hundred, read from
+// their escaped form and saved read back as they were, and a second save changes
+// nothing: the reader's and the writer's runs of plain characters end where the
+// escapes, quotes and backslashes are, at whatever place of the run they stand.
+TEST_F(Programs, ResaveKeepsTextsOfEveryByteAtEveryLength) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b)
+    if (b != '\n' && b != '\r') bytes += char(b);
+  std::string flow, expected;
+  for (size_t length : {1, 15, 16, 17, 31, 32, 33, 64, 65, 200, 1100})
+    for (size_t start : {0, 40, 200}) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += bytes[(start + i) % bytes.size()];
+      std::string line = "<text \"";
+      for (unsigned char c : text) {
+        if (c == '"' || c == '\\') line += {'\\', char(c)};
+        else if (c == '^') line += "^^";
+        else if (c >= 32 && c < 127) line += char(c);
+        else line += {'^', char('a' + (c >> 4)), char('a' + (c & 15))};
+      }
+      line += "\">";
+      // Continued lines of 80 characters, as the writer folds them.
+      for (; line.size() > 79; line = " " + line.substr(79)) flow += line.substr(0, 79) + "\\\n";
+      flow += line + "\n<para \"Normal\">\n";
+      expected += "T(" + text + ")P";
+    }
+  const std::string in = file("bytes.kw", withFlow(flow));
+  ASSERT_EQ(flowOf(in), expected + "P");
+  Outcome once = run("docresave", in + " " + dir + "/once.kw");
+  ASSERT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(flowOf(dir + "/once.kw"), expected + "P");
+  Outcome twice = run("docresave", dir + "/once.kw " + dir + "/twice.kw");
+  ASSERT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(slurp(dir + "/twice.kw"), slurp(dir + "/once.kw"));
+}
+
 TEST_F(Programs, PlainTextImportMakesParagraphsOfLinesOrOfBlocks) {
   const std::string longLine(5000, 'x');
   struct Case {
