@@ -9,9 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "fmrefs.h"
 #include "fmutils.h"
@@ -94,24 +91,7 @@ struct TableWidths {
 // How many of the first n characters, from the first, are printable ASCII.
 int asciiPrefix(const char* text, int n) {
   int k = 0;
-#ifdef __SSE2__
-  if (n >= 16) {
-    // 32 to 126 moved to -128 to -34, the signed bytes below -33.
-    const __m128i shift = _mm_set1_epi8(char(0x80 - 32)), limit = _mm_set1_epi8(-33);
-    auto outside = [&](int at) {
-      const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), shift);
-      return ~unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, limit))) & 0xFFFFu;
-    };
-    for (; k + 16 <= n; k += 16)
-      if (const unsigned out = outside(k)) return k + __builtin_ctz(out);
-    // The last block overlaps the one before it rather than leaving a tail.
-    if (k == n) return n;
-    const unsigned out = outside(n - 16);
-    return out ? n - 16 + __builtin_ctz(out) : n;
-  }
-#endif
-  for (; k < n; ++k)
-    if (static_cast<unsigned char>(text[k]) - 32u > 94u) break;
+  while (k < n && static_cast<unsigned char>(text[k]) - 32u <= 94u) ++k;
   return k;
 }
 

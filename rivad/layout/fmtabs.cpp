@@ -11,9 +11,6 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "dsfonts.h"
 #include "fmline.h"
@@ -213,63 +210,13 @@ struct Scratch {
 // Each piece after the first starts at a character that is not a space after one
 // that is: where they start is put on `starts`, which then holds `cuts` more.
 // Every run of spaces is followed by such a start but for a run at the text's end,
-// which ends no piece, so the runs are the cuts and that one. Sixteen characters
-// at a time where the machine compares them so.
-#ifdef __SSE2__
-// The places of the set bits of every four, in order, and how many they are.
-struct NibbleStarts {
-  alignas(16) int32_t at[16][4] = {};
-  int count[16] = {};
-  constexpr NibbleStarts() {
-    for (int m = 0; m < 16; ++m)
-      for (int k = 0; k < 4; ++k)
-        if (m >> k & 1) at[m][count[m]++] = k;
-  }
-};
-constexpr NibbleStarts kNibbleStarts;
-
-// Puts the places of the set bits of sixteen, from `base` on, four bits a step:
-// each step stores all four of its places and goes on by as many as it holds, so
-// no step depends on how many starts there are. Writes up to four past the last.
-[[gnu::always_inline]] inline int32_t* putStarts(int32_t* out, unsigned bits, int base) {
-  for (int q = 0; q < 4; ++q) {
-    const unsigned m = (bits >> (4 * q)) & 15u;
-    const __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kNibbleStarts.at[m]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi32(at, _mm_set1_epi32(base + 4 * q)));
-    out += kNibbleStarts.count[m];
-  }
-  return out;
-}
-#endif
-
+// which ends no piece, so the runs are the cuts and that one.
 [[gnu::always_inline]] inline SpaceRuns spaceRunsOf(const char* t, int n, Scratch& starts) {
-  // A piece starts at most at every other character; the room past that is for
-  // the places written beyond the last.
-  int32_t* const begin = starts.room(size_t(n) / 2 + 5);
+  // A piece starts at most at every other character.
+  int32_t* const begin = starts.room(size_t(n) / 2 + 1);
   int32_t* out = begin;
   bool after = false;  // the character before is a space
   int i = 0;
-#ifdef __SSE2__
-  const __m128i blank = _mm_set1_epi8(' ');
-  const auto spacesAt = [&](int at) {
-    return unsigned(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at)), blank)));
-  };
-  for (; i + 16 <= n; i += 16) {
-    const unsigned spaces = spacesAt(i);
-    const unsigned before = (spaces << 1) | (after ? 1u : 0u);  // bit k: the character before k is a space
-    out = putStarts(out, ~spaces & before & 0xFFFFu, i);
-    after = (spaces >> 15) != 0;
-  }
-  // The last block overlaps the one before it rather than leaving a tail; what the
-  // loop saw, its first character among it, is masked off.
-  if (i < n && n > 16) {
-    const int at = n - 16;
-    const unsigned spaces = spacesAt(at), before = spaces << 1;
-    out = putStarts(out, ~spaces & before & (0xFFFFu << (i - at)) & 0xFFFFu, at);
-    i = n;
-  }
-#endif
   for (; i < n; ++i) {
     const bool space = t[i] == ' ';
     if (!space && after) *out++ = i;
@@ -315,38 +262,6 @@ bool splittable(const FmGob& g) { return g.kind == FM_TEXT && g.text; }
     std::memcpy(to, &head, 8);
   }
 }
-
-// A gob record held in registers where the machine has enough of them, written
-// whole into every piece cut from one gob: the record is stored from them, not
-// copied from memory again for each piece. One register a block, each named, as
-// the compiler keeps an array of them in memory.
-class GobModel {
-#ifdef __SSE2__
-  static_assert(sizeof(FmGob) == 112, "a gob is seven 16-byte blocks");
-  __m128i b0_, b1_, b2_, b3_, b4_, b5_, b6_;
-  static __m128i at(const FmGob& g, int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g) + k); }
-  static void put(FmGob& g, int k, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(&g) + k, v); }
-
- public:
-  explicit GobModel(const FmGob& g)
-      : b0_(at(g, 0)), b1_(at(g, 1)), b2_(at(g, 2)), b3_(at(g, 3)), b4_(at(g, 4)), b5_(at(g, 5)), b6_(at(g, 6)) {}
-  void writeTo(FmGob& g) const {
-    put(g, 0, b0_);
-    put(g, 1, b1_);
-    put(g, 2, b2_);
-    put(g, 3, b3_);
-    put(g, 4, b4_);
-    put(g, 5, b5_);
-    put(g, 6, b6_);
-  }
-#else
-  FmGob gob_;
-
- public:
-  explicit GobModel(const FmGob& g) : gob_(g) {}
-  void writeTo(FmGob& g) const { std::memcpy(static_cast<void*>(&g), &gob_, sizeof gob_); }
-#endif
-};
 
 // Full justification's spread of a line's room, written into the pieces as they
 // are cut, from the back: each stretchable gob widens by `each` (the first of the
@@ -425,7 +340,6 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // Every piece but the last ends in a run of spaces.
   kept.gobFlags = stretch ? uint8_t(first->gobFlags & ~FM_GOB_STRETCHABLE)
                           : uint8_t(first->gobFlags | FM_GOB_STRETCHABLE);
-  const GobModel model(kept);
   // What a stretchable piece widens by: none of them is the line's first
   // stretchable gob, which is this text's first piece at the latest. Without a
   // stretch nothing widens or moves.
@@ -436,15 +350,14 @@ void writePieces(WPX* wp, FmLine* line, FmGob* first, int n, int cuts, const int
   // edge, leave it.
   const int right = first->x + first->width, offset = first->start.offset;
   int to = n, taken = 0;
-  // The pieces of a text in its first's block are cut without a call, so that the
-  // model stays in registers; texts of their own each take a block.
+  // The pieces of a text in its first's block are cut without a call; texts of
+  // their own each take a block.
   auto cut = [&](auto inBlock) {
-    const GobModel held = model;
     for (int j = cuts; j >= 1; --j) {
       const int from = starts[j - 1];
       FmGob& piece = first[j];
       const int32_t sum = below[to] - below[from];
-      held.writeTo(piece);
+      piece = kept;
       if constexpr (decltype(inBlock)::value) {
         const int len = to - from;
         piece.text = t + (n - lo) + from + j;

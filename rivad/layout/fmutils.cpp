@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "fmmain.h"
 #include "fmpage.h"
@@ -53,21 +50,10 @@ FmSpareArrays* sparesFor(FmFontTable* t) {
   return nullptr;
 }
 
-// Clears one record with sixteen-byte stores: the string instruction the compiler
-// picks for a record of this size is slow to start, and every line and gob laid
-// is cleared once.
+// Clears one record: every line and gob laid is cleared once.
 template <class T>
 [[gnu::always_inline]] inline void clearRecord(T* record) {
-#ifdef __SSE2__
-  auto* bytes = reinterpret_cast<unsigned char*>(record);
-  constexpr size_t kWhole = sizeof(T) / 16;
-  const __m128i zero = _mm_setzero_si128();
-#pragma GCC unroll 16
-  for (size_t i = 0; i < kWhole; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16 * i), zero);
-  if constexpr (sizeof(T) % 16 != 0) std::memset(bytes + 16 * kWhole, 0, sizeof(T) % 16);
-#else
   std::memset(static_cast<void*>(record), 0, sizeof(T));
-#endif
 }
 
 // The least number of children a child array grows to.
