@@ -9,9 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -156,30 +153,6 @@ template <typename Unit>
 size_t plainRunEnd(const Unit* in, size_t i, size_t end, bool newlineEscaped) {
   const bool* plain = kStandsForItself[newlineEscaped ? 1 : 0].data();
   size_t j = i;
-#ifdef __SSE2__
-  // 16 bytes at a time while all of them are printable (32 to 127, which are
-  // exactly the bytes above 31 read as signed), no caret, newlines as allowed.
-  if constexpr (sizeof(Unit) == 1) {
-    const __m128i below = _mm_set1_epi8(31), caret = _mm_set1_epi8('^'), newline = _mm_set1_epi8('\n');
-    auto badAt = [&](size_t at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-      __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpgt_epi8(v, below));
-      if (!newlineEscaped) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, newline));
-      return unsigned(~_mm_movemask_epi8(ok) & 0xFFFF);
-    };
-    if (end - i >= 16) {
-      for (; j + 16 <= end; j += 16)
-        if (unsigned bad = badAt(j)) return j + size_t(__builtin_ctz(bad));
-      // The last block overlaps the one before it rather than leaving a tail;
-      // what that one passed is not looked at again.
-      if (j < end) {
-        unsigned bad = badAt(end - 16) >> (j - (end - 16));
-        return bad ? j + size_t(__builtin_ctz(bad)) : end;
-      }
-      return j;
-    }
-  }
-#endif
   while (j < end && unsigned(in[j]) < 256 && plain[unsigned(in[j])]) ++j;
   return j;
 }

@@ -4,9 +4,6 @@
 #include "imputil.h"
 
 #include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -866,7 +863,7 @@ struct BlockReader {
   static constexpr size_t kSize = size_t(64) << 10;
   void start(FILE* f) {
     file = f;
-    block.resize(kSize + SHEETIMP_PAD);
+    block.resize(kSize);
     at = end = 0;
     atEnd = false;
     position = std::ftell(f);
@@ -911,23 +908,10 @@ constexpr auto kLineClass = [] {
   return t;
 }();
 
-// The first character of [p, last) that has a line class, or last. Sixteen
-// characters are looked over at a time: most lines have none but their end.
+// The first character of [p, last) that has a line class, or last.
 char* firstLineClass(char* p, char* last) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128(),
-                quote = _mm_set1_epi8('"'), escape = _mm_set1_epi8(0x1B);
-  for (; last - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, nul),
-                                                  _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, escape))));
-    if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return p + std::countr_zero(mask);
-  }
-#endif
-  for (; p < last; ++p)
-    if (kLineClass[(unsigned char)*p]) return p;
-  return last;
+  while (p < last && !kLineClass[(unsigned char)*p]) ++p;
+  return p;
 }
 
 }  // namespace

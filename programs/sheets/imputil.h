@@ -222,11 +222,10 @@ int SheetImpLine(FILE* file, std::string* line);
 void SheetImpLineStart(FILE* file);
 // The file offset of the next line SheetImpLine or SheetImpLineInPlace reads.
 long SheetImpLineOffset();
-// What the block read holds past the last line read: *count bytes, which can be read
-// on for SHEETIMP_PAD bytes (of no meaning); the file may go on past them. A reader
-// may take a line there itself, and then passes over it with SheetImpLineSkip (n
-// bytes, its end included), which reports progress as the line reads do.
-constexpr size_t SHEETIMP_PAD = 16;
+// What the block read holds past the last line read: *count bytes; the file may go
+// on past them. A reader may take a line there itself, and then passes over it with
+// SheetImpLineSkip (n bytes, its end included), which reports progress as the line
+// reads do.
 char* SheetImpLineAhead(size_t* count);
 void SheetImpLineSkip(size_t n);
 // Marks of a line read in place: it holds a double quote, an escape character.

@@ -26,9 +26,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "impdump.h"
 #include "imputil.h"
@@ -466,7 +463,7 @@ ReadAgain cellrec(const char* p) {
 // semicolons, its blanks and double quotes, and the characters that do not stand
 // for themselves in a dump line (below a blank, from 128 on, a caret); false unless
 // the block holds the line whole, at most 64 characters ended by a LF, with no
-// escape character, CR or NUL. Sixteen characters are looked at a time.
+// escape character, CR or NUL.
 struct LineBits {
   uint64_t semicolons = 0, blanksAndQuotes = 0, notPlain = 0;
   size_t length = 0;
@@ -474,22 +471,6 @@ struct LineBits {
 bool lineBits(const char* text, size_t count, LineBits* b) {
   uint64_t ends = 0;
   size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i semicolon = _mm_set1_epi8(';'), blank = _mm_set1_epi8(' '), quote = _mm_set1_epi8('"'),
-                caret = _mm_set1_epi8('^'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
-                escape = _mm_set1_epi8(0x1B), nul = _mm_setzero_si128();
-  auto bits = [](__m128i hits, size_t at) { return uint64_t(unsigned(_mm_movemask_epi8(hits))) << at; };
-  for (; !ends && i < 64 && i < count; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    b->semicolons |= bits(_mm_cmpeq_epi8(v, semicolon), i);
-    b->blanksAndQuotes |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, quote)), i);
-    // As signed bytes, those from 128 on are below the blank too.
-    b->notPlain |= bits(_mm_or_si128(_mm_cmplt_epi8(v, blank), _mm_cmpeq_epi8(v, caret)), i);
-    ends |= bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                              _mm_or_si128(_mm_cmpeq_epi8(v, escape), _mm_cmpeq_epi8(v, nul))),
-                 i);
-  }
-#else
   for (; !ends && i < 64 && i < count; ++i) {
     const unsigned char c = (unsigned char)text[i];
     const uint64_t bit = uint64_t(1) << i;
@@ -498,7 +479,6 @@ bool lineBits(const char* text, size_t count, LineBits* b) {
     if (c < ' ' || c >= 128 || c == '^') b->notPlain |= bit;
     if (c == '\n' || c == '\r' || c == 0x1B || !c) ends |= bit;
   }
-#endif
   if (!ends) return false;
   b->length = size_t(std::countr_zero(ends));
   if (b->length >= count || text[b->length] != '\n') return false;
