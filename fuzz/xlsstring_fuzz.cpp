@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st->pieceEnds.clear();
   for (size_t i = 0; i < size && i < 4; ++i) st->pieceEnds.push_back(uint32_t(data[i]) * 4);
   st->pieceEnds.push_back(uint32_t(size));
-  xls_8_SST(data, int(size), st);
+  XlsRunHandler(xls_8_SST, data, int(size), st);
   return 0;
 }

@@ -74,6 +74,12 @@ public:
   uint8_t u8AtOr(size_t pos, uint8_t fallback) const noexcept { return fits(pos, 1) ? base_[pos] : fallback; }
   uint16_t le16AtOr(size_t pos, uint16_t fallback) const noexcept { return fits(pos, 2) ? le16At(pos) : fallback; }
   uint32_t le32AtOr(size_t pos, uint32_t fallback) const noexcept { return fits(pos, 4) ? le32At(pos) : fallback; }
+  // The n bytes at a position, in place, for fields read as a block (a number, a
+  // name); the same bounds as above.
+  const uint8_t* bytesAt(size_t pos, size_t n) const { return base_ + at(pos, n); }
+  // Whether the n bytes at a position lie before the current limit, for formats in
+  // which a field's presence decides what the record says.
+  bool fits(size_t pos, size_t n) const noexcept { return pos <= end_ && n <= end_ - pos; }
 
   // The next n bytes, in place; the pointer stays valid as long as the data does.
   const uint8_t* bytes(size_t n) { need(n); const uint8_t* p = base_ + pos_; pos_ += n; return p; }
@@ -92,7 +98,6 @@ public:
   }
 
 private:
-  bool fits(size_t pos, size_t n) const noexcept { return pos <= end_ && n <= end_ - pos; }
   size_t at(size_t pos, size_t n) const {
     if (!fits(pos, n)) throw KvByteError("unexpected end of data");
     return pos;

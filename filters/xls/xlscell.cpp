@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "kvunicode.h"
 #include "kvvalue.h"
 #include "lotstack.h"
@@ -20,11 +21,6 @@
 #include "xlt.h"
 
 namespace {
-
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The last formula id written, kept across the conversions of one process.
 int32_t lastFormulaId = 0;
@@ -154,19 +150,20 @@ std::string decodeString(const unsigned char* s, size_t offset, size_t available
     *consumed = available + 1;
     return "";
   }
-  const unsigned count = u16(s);
-  const unsigned char options = s[2];
+  const KvByteReader r(s, available);
+  const unsigned count = r.le16At(0);
+  const unsigned char options = r.u8At(2);
   if (count == 0) {
     *consumed = 3;
     return "";
   }
   size_t pos = 3, runs = 0, extra = 0;
   if (options & 8) {
-    if (available >= pos + 2) runs = u16(s + pos);
+    if (available >= pos + 2) runs = r.le16At(pos);
     pos += 2;
   }
   if (options & 4) {
-    if (available >= pos + 4) extra = u32(s + pos);
+    if (available >= pos + 4) extra = r.le32At(pos);
     pos += 4;
   }
   bool wide = options & 1;
@@ -178,7 +175,7 @@ std::string decodeString(const unsigned char* s, size_t offset, size_t available
     while (size_t(st->nextPiece) < boundaries && st->pieceEnds[size_t(st->nextPiece)] < offset + pos) ++st->nextPiece;
     if (size_t(st->nextPiece) < boundaries && st->pieceEnds[size_t(st->nextPiece)] == offset + pos) {
       if (pos >= available) break;
-      wide = s[pos] & 1;
+      wide = r.u8At(pos) & 1;
       ++pos;
       ++st->nextPiece;
     }
@@ -186,7 +183,7 @@ std::string decodeString(const unsigned char* s, size_t offset, size_t available
       pos = available + 1;
       break;
     }
-    XlsAppendUnicode(&out, wide ? u16(s + pos) : s[pos], st);
+    XlsAppendUnicode(&out, wide ? r.le16At(pos) : r.u8At(pos), st);
     pos += wide ? 2 : 1;
   }
   *consumed = pos + 4 * runs + extra;
@@ -205,8 +202,8 @@ std::string xls_8_decode_SST_unicode(const unsigned char* s, size_t offset, size
 }
 
 int xls_8_SST(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  const uint32_t unique = u32(body + 4);
+  const KvByteReader r(body, size_t(length));
+  const uint32_t unique = r.le32At(4);
   st->sst.clear();
   st->sst.reserve(std::min<size_t>(unique, size_t(length)));
   st->nextPiece = 0;
@@ -225,9 +222,9 @@ int xls_8_SST(const unsigned char* body, int length, XlsFilterState* st) {
 
 int xls_8_LABELSST(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 10) return 1;
-  const int row = u16(body), column = u16(body + 2), format = u16(body + 4);
-  const uint32_t index = u32(body + 6);
+  const KvByteReader r(body, size_t(length));
+  const int row = r.le16At(0), column = r.le16At(2), format = r.le16At(4);
+  const uint32_t index = r.le32At(6);
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
   std::string& line = cellLine();
   XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
@@ -243,43 +240,46 @@ int xls_8_LABELSST(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_5_BOUNDSHEET(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 7) return 1;
-  if (body[5] & 2) st->chartSheet = 1;
-  const int n = std::min<int>(body[6], length - 7);
+  const KvByteReader r(body, size_t(length));
+  const int count = r.u8At(6);
+  if (r.u8At(5) & 2) st->chartSheet = 1;
+  const int n = std::min<int>(count, length - 7);
   addSheetName(std::string(reinterpret_cast<const char*>(body + 7), size_t(n)), st);
   return 0;
 }
 
 int xls_8_BOUNDSHEET(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  if (body[5] & 2) st->chartSheet = 1;
-  const bool wide = body[7] & 1;
-  const int n = std::min<int>(body[6], (length - 8) / (wide ? 2 : 1));
+  const KvByteReader r(body, size_t(length));
+  const bool wide = r.u8At(7) & 1;
+  if (r.u8At(5) & 2) st->chartSheet = 1;
+  const int n = std::min<int>(r.u8At(6), (length - 8) / (wide ? 2 : 1));
   std::string name;
-  for (int i = 0; i < n; ++i) XlsAppendUnicode(&name, wide ? u16(body + 8 + 2 * i) : body[8 + i], st);
+  for (int i = 0; i < n; ++i) XlsAppendUnicode(&name, wide ? r.le16At(8 + 2 * size_t(i)) : r.u8At(8 + size_t(i)), st);
   addSheetName(std::move(name), st);
   return 0;
 }
 
 int xls_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 8) return 1;
-  st->dimensions[0] = u16(body + 4);
-  st->dimensions[1] = u16(body);
-  st->dimensions[2] = u16(body + 6);
-  st->dimensions[3] = u16(body + 2);
+  const KvByteReader r(body, size_t(length));
+  const int lastColumn = r.le16At(6);
+  st->dimensions[0] = r.le16At(4);
+  st->dimensions[1] = r.le16At(0);
+  st->dimensions[2] = lastColumn;
+  st->dimensions[3] = r.le16At(2);
   boundsrec(st->out, st->sheet, st->dimensions[0], st->dimensions[1], st->sheet, st->dimensions[2],
             st->dimensions[3]);
   return 0;
 }
 
 int xls_8_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 12) return 1;
-  st->dimensions[0] = u16(body + 8);
+  const KvByteReader r(body, size_t(length));
+  const int lastColumn = r.le16At(10);
+  st->dimensions[0] = r.le16At(8);
   // Rows beyond a sheet's 65,536 say nothing more.
-  st->dimensions[1] = int32_t(std::min<uint32_t>(u32(body), 65536));
-  st->dimensions[2] = u16(body + 10);
-  st->dimensions[3] = int32_t(std::min<uint32_t>(u32(body + 4), 65536));
+  st->dimensions[1] = int32_t(std::min<uint32_t>(r.le32At(0), 65536));
+  st->dimensions[2] = lastColumn;
+  st->dimensions[3] = int32_t(std::min<uint32_t>(r.le32At(4), 65536));
   prepare(st);
   boundsrec(st->out, st->sheet, st->dimensions[0], st->dimensions[1], st->sheet, st->dimensions[2],
             st->dimensions[3]);
@@ -288,23 +288,22 @@ int xls_8_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) 
 
 int xls_PROTECT(const unsigned char* body, int length, XlsFilterState* st) {
   // The globals' PROTECT guards the workbook's structure, not the cells.
-  if (length < 2 || st->sheet < 0) return 1;
-  st->sheetProtected = u16(body);
+  if (st->sheet < 0) return 1;
+  st->sheetProtected = KvByteReader(body, size_t(length)).le16At(0);
   return 0;
 }
 
 int xls_1904(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  st->date1904 = u16(body);
+  st->date1904 = KvByteReader(body, size_t(length)).le16At(0);
   return 0;
 }
 
 int xls_BLANK(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 6) return 1;
-  const int row = u16(body), column = u16(body + 2);
+  const KvByteReader r(body, size_t(length));
+  const int row = r.le16At(0), column = r.le16At(2), format = r.le16At(4);
   std::string& line = cellLine();
-  XlsDumpStyle(u16(body + 4), 0, &line, row, column, nullptr, st);
+  XlsDumpStyle(format, 0, &line, row, column, nullptr, st);
   addAddress(&line, column, row, st);
   Aprintline(st->out, line);
   return 0;
@@ -312,13 +311,13 @@ int xls_BLANK(const unsigned char* body, int length, XlsFilterState* st) {
 
 int xls_NUMBER(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 14) return 1;
-  const int row = u16(body), column = u16(body + 2);
+  const KvByteReader r(body, size_t(length));
+  const int row = r.le16At(0), column = r.le16At(2), format = r.le16At(4);
+  double value = Xls2Ieee(r.bytesAt(6, 8), 8);
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
-  double value = Xls2Ieee(body + 6, 8);
   std::string& line = cellLine();
   int date = 0;
-  XlsDumpStyle(u16(body + 4), 0, &line, row, column, &date, st);
+  XlsDumpStyle(format, 0, &line, row, column, &date, st);
   addAddress(&line, column, row, st);
   if (date) value = XlsDateSerial(value, st);
   line += XlsNumberText(value);
@@ -328,19 +327,20 @@ int xls_NUMBER(const unsigned char* body, int length, XlsFilterState* st) {
 
 int xls_LABEL(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 8) return 1;
-  const int row = u16(body), column = u16(body + 2);
+  const KvByteReader r(body, size_t(length));
+  const int row = r.le16At(0), column = r.le16At(2), format = r.le16At(4);
+  const size_t count = r.le16At(6);
   std::string text;
   if (st->biff8) {
     size_t used = 0;
     text = xls_8_decode_unicode(body + 6, size_t(length - 6), &used, st);
   } else {
-    const size_t n = std::min<size_t>(u16(body + 6), size_t(length - 8));
-    text.assign(reinterpret_cast<const char*>(body + 8), n);
+    const size_t n = std::min<size_t>(count, size_t(length - 8));
+    text.assign(reinterpret_cast<const char*>(r.bytesAt(8, n)), n);
   }
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
   std::string line;
-  XlsDumpStyle(u16(body + 4), 1, &line, row, column, nullptr, st);
+  XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
   line += address(column, row, st) + ": " + text;
   Aprintline(st->out, line.c_str());
   return 0;
@@ -348,17 +348,18 @@ int xls_LABEL(const unsigned char* body, int length, XlsFilterState* st) {
 
 int xls_BOOLERR(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 8) return 1;
-  const int row = u16(body), column = u16(body + 2);
+  const KvByteReader r(body, size_t(length));
+  const int row = r.le16At(0), column = r.le16At(2), format = r.le16At(4);
+  const int value = r.u8At(6), isError = r.u8At(7);
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
   std::string line;
-  XlsDumpStyle(u16(body + 4), 1, &line, row, column, nullptr, st);
+  XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
   line += address(column, row, st) + ": ";
-  if (body[7]) {
-    line += body[6] == 0x2A ? "NA" : "ERROR";
+  if (isError) {
+    line += value == 0x2A ? "NA" : "ERROR";
   } else {
     markBoolean(&line, "B0");
-    line += std::to_string(int(body[6]));
+    line += std::to_string(value);
   }
   Aprintline(st->out, line.c_str());
   return 0;
@@ -366,12 +367,12 @@ int xls_BOOLERR(const unsigned char* body, int length, XlsFilterState* st) {
 
 int xls_5_RK(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
-  if (length < 10) return 1;
+  const KvByteReader r(body, size_t(length));
   double value;
   unsigned char rk[4];
-  std::memcpy(rk, body + 6, 4);
+  std::memcpy(rk, r.bytesAt(6, 4), 4);
   XLSRkToNum(rk, &value);
-  return XlsPrintCell(u16(body + 4), u16(body + 2), u16(body), value, st);
+  return XlsPrintCell(r.le16At(4), r.le16At(2), r.le16At(0), value, st);
 }
 
 namespace {
@@ -379,8 +380,9 @@ namespace {
 // bytes) for the handler of the single record. The record's own body bounds the
 // cells, whatever its last column says.
 int splitCells(const unsigned char* body, int length, int cellBytes, XlsRecHandler handler, XlsFilterState* st) {
-  if (length < 6) return 1;
-  const int first = u16(body + 2), last = u16(body + length - 2);
+  const KvByteReader r(body, size_t(length));
+  r.need(6);
+  const int first = r.le16At(2), last = r.le16At(size_t(length) - 2);
   const int count = std::min(last - first + 1, (length - 6) / cellBytes);
   for (int i = 0; i < count; ++i) {
     unsigned char cell[10];
@@ -388,7 +390,7 @@ int splitCells(const unsigned char* body, int length, int cellBytes, XlsRecHandl
     cell[2] = uint8_t((first + i) & 0xFF);
     cell[3] = uint8_t((first + i) >> 8);
     std::memcpy(cell + 4, body + 4 + cellBytes * i, size_t(cellBytes));
-    handler(cell, 4 + cellBytes, st);
+    XlsRunHandler(handler, cell, 4 + cellBytes, st);
   }
   return 0;
 }
@@ -407,27 +409,28 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   st->arrayKind = 0;
   st->lastAnswer = 0;
   prepare(st);
-  if (length < 22) return 1;
-  const int row = u16(body), column = u16(body + 2), format = u16(body + 4);
+  const KvByteReader r(body, size_t(length));
+  const int row = r.le16At(0), column = r.le16At(2), format = r.le16At(4);
+  const int tokens = std::min<int>(r.le16At(20), length - 22);
   if (Error_If_Invalid(row, column, st->sheet)) return 1;
   enum { NONE, NUMBER, STRING, BOOLEAN, ERROR } kind = NONE;
   double value = 0;
   int code = 0;
   std::string text;
-  if (!(body[12] == 0xFF && body[13] == 0xFF)) {
+  const int type = r.u8At(6), result = r.u8At(8);
+  if (r.le16At(12) != 0xFFFF) {
     kind = NUMBER;
-    value = Xls2Ieee(body + 6, 8);
-  } else if (body[6] == 0) {
+    value = Xls2Ieee(r.bytesAt(6, 8), 8);
+  } else if (type == 0) {
     kind = STRING;
     text = escape_dbl_quotes(XLSGetFormulaString(st));
-  } else if (body[6] == 1) {
+  } else if (type == 1) {
     kind = BOOLEAN;
-    value = body[8];
-  } else if (body[6] == 2) {
+    value = result;
+  } else if (type == 2) {
     kind = ERROR;
-    code = body[8];
+    code = result;
   }
-  const int tokens = std::min<int>(u16(body + 20), length - 22);
   RangeRecord arrayRange;
   int arrayFlag = 0;
   const int P = XlsParseExpression(body + 22, tokens, row, column, 1, 0, &arrayRange, &arrayFlag, st);
@@ -513,9 +516,10 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
 int xls_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   // BIFF3 and BIFF4 have no 4-byte field before the token length: the record is
   // read as the later layout with that field empty.
-  if (length < 18) return 1;
+  const KvByteReader r(body, size_t(length));
+  const unsigned char* tokenLength = r.bytesAt(16, 2);
   std::vector<unsigned char> later(body, body + 16);
   later.insert(later.end(), 4, 0);
-  later.insert(later.end(), body + 16, body + length);
+  later.insert(later.end(), tokenLength, body + length);
   return xls_5_FORMULA(later.data(), int(later.size()), st);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "ofruntime.h"
 #include "xlsdump.h"
 #include "xlsstate.h"
@@ -103,8 +104,7 @@ int chartBOF(XlsFilterState* st) {
 }
 
 int bof(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 4) return 1;
-  const int type = body[2] | body[3] << 8;
+  const int type = KvByteReader(body, size_t(length)).le16At(2);
   if (type == 0x0020) return chartBOF(st);
   if (st->sheet >= 0) st->inSheet = true;
   return 0;
@@ -117,6 +117,14 @@ int XlsReduceRecord(int number) {
   if (number & 0x0400) return number - 0x0400;
   if (number & 0x0800) return number - 0x0800;
   return number;
+}
+
+int XlsRunHandler(XlsRecHandler handler, const unsigned char* body, int length, XlsFilterState* st) {
+  try {
+    return handler(body, length, st);
+  } catch (const KvByteError&) {
+    return 1;
+  }
 }
 
 int xls_5_BOF(const unsigned char* body, int length, XlsFilterState* st) { return bof(body, length, st); }
@@ -157,8 +165,7 @@ int xls_FILEPASSWORD(const unsigned char*, int, XlsFilterState* st) {
 }
 
 int xls_EXTERNCOUNT(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  st->externCount = body[0] | body[1] << 8;
+  st->externCount = KvByteReader(body, size_t(length)).le16At(0);
   st->externSheetCount = 0;
   return 0;
 }
@@ -167,8 +174,7 @@ int xls_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
   ++st->externSheetCount;
   if (st->externSheetCount > 1535) return 1;
   st->externSheetPresent = 1;
-  if (length < 1) return 1;
-  const int n = std::min<int>(body[0], length - 1);
+  const int n = std::min<int>(KvByteReader(body, size_t(length)).u8At(0), length - 1);
   std::string name(reinterpret_cast<const char*>(body + 1), size_t(n));
   std::string text;
   if (!name.empty() && name[0] != 0 && name[0] != 1 && name[0] != 2) {
@@ -184,10 +190,10 @@ int xls_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_8_SUPBOOK(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 4) return 1;
-  const int sheets = body[0] | body[1] << 8;
+  const KvByteReader r(body, size_t(length));
+  const int sheets = r.le16At(0);
   XlsSupBook book;
-  const int marker = body[2] | body[3] << 8;
+  const int marker = r.le16At(2);
   if (length == 4 && marker == 0x0401) {
     st->supBooks.push_back(book);  // this workbook
     return 0;
@@ -216,12 +222,13 @@ int xls_8_SUPBOOK(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_8_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  const int count = body[0] | body[1] << 8;
+  KvByteReader r(body, size_t(length));
+  const int count = r.le16();
   st->externSheets8.clear();
-  for (int i = 0; i < count && 2 + 6 * i + 6 <= length; ++i) {
-    const unsigned char* e = body + 2 + 6 * i;
-    st->externSheets8.push_back({uint16_t(e[0] | e[1] << 8), uint16_t(e[2] | e[3] << 8), uint16_t(e[4] | e[5] << 8)});
+  // The entries the body holds, whatever its count says.
+  for (int i = 0; i < count && r.remaining() >= 6; ++i) {
+    const uint16_t book = r.le16(), first = r.le16(), last = r.le16();
+    st->externSheets8.push_back({book, first, last});
   }
   return 0;
 }
@@ -237,8 +244,9 @@ int GetXL5BOF(OleHandle*, int* type, XlsFilterState* st) {
   if (length < 4 || length > XLS_FIRST_RECORD_LIMIT) return -1;
   unsigned char body[XLS_FIRST_RECORD_LIMIT];
   if (ReadOle_NR(st->stream, length, body) != int(length)) return -1;
-  const int version = body[0] | body[1] << 8;
-  *type = body[2] | body[3] << 8;
+  const KvByteReader r(body, length);
+  const int version = r.le16At(0);
+  *type = r.le16At(2);
   if (version == 0x0600) st->biff8 = 1;
   return version;
 }
@@ -290,7 +298,7 @@ int XLSToKv(int version, XlsFilterState* st) {
       st->lastProgressPosition = position;
     }
     XlsRecHandler handler = version == 8 ? row.biff8 : version == 5 ? row.biff5 : (version == 3 || version == 4) ? row.biff34 : nullptr;
-    if (handler) handler(buffer.data(), int(total), st);
+    if (handler) XlsRunHandler(handler, buffer.data(), int(total), st);
   }
   // Trailing bytes after the last sheet are never read; a stream that runs out
   // before that lost the sheets still to come.

@@ -6,17 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "kvbytes.h"
 #include "xlsdump.h"
 #include "xlsstate.h"
 
 namespace {
 
 typedef void (*UnknownFontFunc)(const char* name, int* found, char** replacement, int charset);
-
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 const char* const kStyleLetters[20] = {"",  "B", "G",  "F", "S",  "C",  "CO", "P",  "D",  "GR",
                                        "T", "DN", "X", "Y", "CS", "'", "\"", "^", "\\", "P"};
@@ -73,14 +69,14 @@ uint16_t fontColor(uint16_t color, XlsFilterState* st) {
 }
 
 // The fields that both versions' FONT records share.
-XlsFontEntry fontFields(const unsigned char* body, XlsFilterState* st) {
+XlsFontEntry fontFields(const KvByteReader& r, XlsFilterState* st) {
   XlsFontEntry f;
-  f.height = u16(body);
-  f.attributes = u16(body + 2);
-  f.color = fontColor(u16(body + 4), st);
-  f.weight = u16(body + 6);
-  f.escapement = u16(body + 8);
-  f.underline = body[10];
+  f.underline = r.u8At(10);
+  f.height = r.le16At(0);
+  f.attributes = r.le16At(2);
+  f.color = fontColor(r.le16At(4), st);
+  f.weight = r.le16At(6);
+  f.escapement = r.le16At(8);
   return f;
 }
 
@@ -189,9 +185,9 @@ void WritePalette(const unsigned char* entries, XlsFilterState* st) {
 
 int xls_PALETTE(const unsigned char* body, int length, XlsFilterState* st) {
   if (st->paletteWritten) return 1;
-  if (length < 2) return 1;
+  const KvByteReader r(body, size_t(length));
   // A count the body cannot hold is cut to the colours that are there.
-  const int count = std::min<int>(u16(body), (length - 2) / 4);
+  const int count = std::min<int>(r.le16At(0), (length - 2) / 4);
   st->paletteSize = uint16_t(count);
   WritePalette(body + 2, st);
   st->paletteWritten = 1;
@@ -407,25 +403,25 @@ int XlsPrintCell(int format, int column, int row, double value, XlsFilterState* 
 }
 
 int xls_5_FONT(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 15) return 1;
-  XlsFontEntry f = fontFields(body, st);
-  const int n = std::min<int>(body[14], length - 15);
-  f.name.assign(reinterpret_cast<const char*>(body + 15), size_t(n));
+  const KvByteReader r(body, size_t(length));
+  const size_t n = std::min<size_t>(r.u8At(14), size_t(length) - 15);
+  XlsFontEntry f = fontFields(r, st);
+  f.name.assign(reinterpret_cast<const char*>(r.bytesAt(15, n)), n);
   askFont(&f, 0);
   addFont(std::move(f), st);
   return 0;
 }
 
 int xls_8_FONT(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 16) return 1;
-  XlsFontEntry f = fontFields(body, st);
-  const int charset = body[12];
+  const KvByteReader r(body, size_t(length));
   // The name is a counted string whose option byte says whether its characters
   // take one byte or two; writers use both forms.
-  const bool wide = body[15] & 1;
-  const int n = std::min<int>(body[14], (length - 16) / (wide ? 2 : 1));
+  const bool wide = r.u8At(15) & 1;
+  XlsFontEntry f = fontFields(r, st);
+  const int charset = r.u8At(12);
+  const int n = std::min<int>(r.u8At(14), (length - 16) / (wide ? 2 : 1));
   for (int i = 0; i < n; ++i) {
-    const unsigned code = wide ? u16(body + 16 + 2 * i) : body[16 + i];
+    const unsigned code = wide ? r.le16At(16 + 2 * size_t(i)) : r.u8At(16 + size_t(i));
     f.name += code < 256 ? char(code) : '?';
   }
   askFont(&f, charset);
@@ -434,17 +430,18 @@ int xls_8_FONT(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_5_FMT(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 3) return 1;
-  const int n = std::min<int>(body[2], length - 3);
-  st->formatIndexes.push_back(u16(body));
-  st->formatStrings.emplace_back(reinterpret_cast<const char*>(body + 3), size_t(n));
+  const KvByteReader r(body, size_t(length));
+  const size_t n = std::min<size_t>(r.u8At(2), size_t(length) - 3);
+  st->formatIndexes.push_back(r.le16At(0));
+  st->formatStrings.emplace_back(reinterpret_cast<const char*>(r.bytesAt(3, n)), n);
   return 0;
 }
 
 int xls_8_FMT(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 5) return 1;
+  const KvByteReader r(body, size_t(length));
+  r.need(5);  // the index and a string's count and options
   size_t used = 0;
-  st->formatIndexes.push_back(u16(body));
+  st->formatIndexes.push_back(r.le16At(0));
   st->formatStrings.push_back(xls_8_decode_unicode(body + 2, size_t(length - 2), &used, st));
   return 0;
 }
@@ -452,14 +449,15 @@ int xls_8_FMT(const unsigned char* body, int length, XlsFilterState* st) {
 int xls_5_XF(const unsigned char* body, int length, XlsFilterState* st) {
   XLS_Palette_Defined(st);
   XLS_Typefaces_Defined(st);
-  if (length < 16) return 1;
+  const KvByteReader r(body, size_t(length));
   XlsCellFormat f;
-  f.font = u16(body);
-  f.format = u16(body + 2);
-  f.protection = uint16_t(body[7] << 8 | body[4]);
-  const uint16_t A = u16(body + 8), B = u16(body + 10), C = u16(body + 12), D = u16(body + 14);
-  f.halign = uint8_t(XLSToKvAlign(body[6] & 7));
-  f.wrap = body[6] & 8;
+  const uint16_t A = r.le16At(8), B = r.le16At(10), C = r.le16At(12), D = r.le16At(14);
+  f.font = r.le16At(0);
+  f.format = r.le16At(2);
+  f.protection = uint16_t(r.u8At(7) << 8 | r.u8At(4));
+  const int align = r.u8At(6);
+  f.halign = uint8_t(XLSToKvAlign(align & 7));
+  f.wrap = align & 8;
   f.pattern = uint8_t(XlsToKvPatternMap(B & 0x3F));
   const int fg = A & 0x7F, bg = (A >> 7) & 0x3F;
   if (fg == 0x41 && f.pattern == 8) f.pattern = 0;
@@ -480,21 +478,21 @@ int xls_5_XF(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_8_XF(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 20) return 1;
+  const KvByteReader r(body, size_t(length));
   XlsCellFormat f;
-  f.font = u16(body);
-  f.format = u16(body + 2);
-  f.protection = uint16_t(body[9] << 8 | body[4]);
-  const uint16_t align = u16(body + 6);
+  const uint16_t fill = r.le16At(18);
+  f.font = r.le16At(0);
+  f.format = r.le16At(2);
+  f.protection = uint16_t(r.u8At(9) << 8 | r.u8At(4));
+  const uint16_t align = r.le16At(6);
   const int h = align & 7;
   f.halign = uint8_t(XLSToKvAlign(h));
   f.valign = uint8_t((align >> 4) & 7);
   f.wrap = align & 8;
   if (h == 5) f.wrap = 1;
   if (f.valign == 3) f.wrap = 1, f.valign = 1;
-  const uint16_t lines = u16(body + 10), sideColors = u16(body + 12);
-  const uint32_t edge = u32(body + 14);
-  const uint16_t fill = u16(body + 18);
+  const uint16_t lines = r.le16At(10), sideColors = r.le16At(12);
+  const uint32_t edge = r.le32At(14);
   f.pattern = uint8_t(Xls_8_ToKvPatternMap(int(edge >> 26)));
   const int fg = fill & 0x7F, bg = (fill >> 7) & 0x7F;
   if (fg == 0x41 && f.pattern == 8) f.pattern = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "lotstack.h"
 #include "xlsdump.h"
 #include "xlsref.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",     "Auto_Close",      "Extract",
                                      "Database",         "Criteria",      "Print_Area",      "Print_Titles",
@@ -35,23 +35,33 @@ constexpr const char* kRenamed = " \"*^+-/,)>#<=(.$~!:;?&\\";
 
 bool nameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 
+// The characters of a name: BIFF8 puts an options byte before them whose bit 0
+// means two bytes a character. A name cut off by the end of its record keeps the
+// characters that are there.
+std::string nameText(KvByteReader* r, int chars, bool biff8, XlsFilterState* st) {
+  bool wide = false;
+  if (biff8 && !r->atEnd()) wide = r->u8() & 1;
+  std::string text;
+  for (int i = 0; i < chars && r->remaining() >= (wide ? 2u : 1u); ++i)
+    XlsAppendUnicode(&text, wide ? r->le16() : r->u8(), st);
+  return text;
+}
+
 // A NAME record's entry: its text as the rules give it, its sheet and its tokens.
 // *quiet is set for a one-character name of an unknown built-in code, which is
 // renamed without a report.
 XlsDefinedName entryOf(const unsigned char* body, int length, bool biff8, bool* quiet, XlsFilterState* st) {
   XlsDefinedName e;
   *quiet = false;
+  // A body too short for the fixed part is an entry without a name, which keeps the
+  // numbers of the names after it.
   if (length < 14) return e;
-  const int flags = u16(body), chars = body[3], tokenBytes = u16(body + 4);
+  KvByteReader r(body, size_t(length));
+  const int flags = r.le16At(0), chars = r.u8At(3), tokenBytes = r.le16At(4);
   e.hidden = flags & 1;
-  e.sheet = u16(body + (biff8 ? 8 : 6));
-  size_t pos = 14;
-  bool wide = false;
-  if (biff8 && pos < size_t(length)) wide = body[pos++] & 1;
-  for (int i = 0; i < chars && pos + (wide ? 2 : 1) <= size_t(length); ++i) {
-    XlsAppendUnicode(&e.name, wide ? u16(body + pos) : body[pos], st);
-    pos += wide ? 2 : 1;
-  }
+  e.sheet = r.le16At(biff8 ? 8 : 6);
+  r.seek(14);
+  e.name = nameText(&r, chars, biff8, st);
   const unsigned code = e.name.empty() ? 0x20 : static_cast<unsigned char>(e.name[0]);
   if (e.name.size() == 1 && ((flags & 0x20) || code < 0x20) && code < (biff8 ? 14u : 13u)) {
     e.name = XLT(kBuiltinNames[code]);
@@ -63,8 +73,9 @@ XlsDefinedName entryOf(const unsigned char* body, int length, bool biff8, bool* 
   }
   if (e.sheet >= 1 && e.sheet <= 255) e.name += "_" + std::to_string(e.sheet);
   // A definition cut off by the end of the record keeps what is there.
-  const size_t available = pos < size_t(length) ? size_t(length) - pos : 0;
-  e.tokens.assign(body + pos, body + pos + std::min<size_t>(size_t(tokenBytes), available));
+  const size_t kept = std::min<size_t>(size_t(tokenBytes), r.remaining());
+  const unsigned char* tokens = r.bytes(kept);
+  e.tokens.assign(tokens, tokens + kept);
   return e;
 }
 
@@ -147,35 +158,36 @@ bool relativeReference(const std::vector<unsigned char>& tokens, const XlsFilter
   const size_t head = three ? (biff8 ? 2 : 14) : 0;
   const size_t size = 1 + head + (biff8 ? (cell ? 4 : 8) : (cell ? 3 : 6));
   if (tokens.size() != size) return false;
-  const unsigned char* op = tokens.data() + 1;
+  // The sizes are exact: the offsets below are inside the tokens.
+  const KvByteReader t(tokens.data(), tokens.size());
   RelativeReference r;
   r.cell = cell;
   r.firstSheet = r.lastSheet = st->sheet < 0 ? 0 : st->sheet;
   if (three && biff8) {
-    const size_t index = u16(op);
+    const size_t index = t.le16At(1);
     if (index >= st->externSheets8.size()) return false;
     const XlsExternSheet& e = st->externSheets8[index];
     if (e.book >= st->supBooks.size() || !st->supBooks[e.book].name.empty() || st->supBooks[e.book].addIn) return false;
     r.firstSheet = e.first;
     r.lastSheet = e.last;
   } else if (three) {
-    if (int16_t(u16(op)) >= 0) return false;
-    r.firstSheet = u16(op + 10);
-    r.lastSheet = u16(op + 12);
+    if (int16_t(t.le16At(1)) >= 0) return false;
+    r.firstSheet = t.le16At(11);
+    r.lastSheet = t.le16At(13);
   }
-  const unsigned char* p = op + head;
+  const size_t p = 1 + head;
   for (int k = 0; k < (cell ? 1 : 2); ++k) {
     int rowField, colField;
     if (biff8) {
-      rowField = u16(p + 2 * k);
-      colField = u16(p + (cell ? 2 : 4) + 2 * k);
+      rowField = t.le16At(p + 2 * size_t(k));
+      colField = t.le16At(p + (cell ? 2 : 4) + 2 * size_t(k));
       r.rowAbs[k] = !(colField & 0x8000);
       r.colAbs[k] = !(colField & 0x4000);
       r.row[k] = r.rowAbs[k] ? rowField : int16_t(rowField);
       r.column[k] = r.colAbs[k] ? colField & 0xFF : int8_t(colField & 0xFF);
     } else {
-      rowField = u16(p + 2 * k);
-      colField = p[(cell ? 2 : 4) + k];
+      rowField = t.le16At(p + 2 * size_t(k));
+      colField = t.u8At(p + (cell ? 2 : 4) + size_t(k));
       r.rowAbs[k] = !(rowField & 0x8000);
       r.colAbs[k] = !(rowField & 0x4000);
       const int row = rowField & 0x3FFF;
@@ -247,20 +259,15 @@ int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) 
 // An external name of BIFF5 or BIFF8: its text, or its definition's translation.
 std::string externalName(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
   if (length < 7) return "";
-  const int flags = u16(body), chars = body[6];
-  size_t pos = 7;
-  bool wide = false;
-  if (biff8 && pos < size_t(length)) wide = body[pos++] & 1;
-  std::string text;
-  for (int i = 0; i < chars && pos + (wide ? 2 : 1) <= size_t(length); ++i) {
-    XlsAppendUnicode(&text, wide ? u16(body + pos) : body[pos], st);
-    pos += wide ? 2 : 1;
-  }
-  if ((flags & 1) && pos + 2 <= size_t(length)) {
-    const size_t n = std::min<size_t>(u16(body + pos), size_t(length) - pos - 2);
+  KvByteReader r(body, size_t(length));
+  const int flags = r.le16At(0), chars = r.u8At(6);
+  r.seek(7);
+  std::string text = nameText(&r, chars, biff8, st);
+  if ((flags & 1) && r.remaining() >= 2) {
+    const size_t n = std::min<size_t>(r.le16(), r.remaining());
     if (n) {
       const int saved = st->sheet;
-      XlsParseExpression(body + pos + 2, int(n), -1, -1, 1, 1, nullptr, nullptr, st);
+      XlsParseExpression(r.bytes(n), int(n), -1, -1, 1, 1, nullptr, nullptr, st);
       LotGetopd(&text, 0);
       LotResetstk();
       st->sheet = saved;
@@ -470,14 +477,14 @@ int externalNameToken(const std::string& book, const std::string& name, int row,
 
 }  // namespace
 
-int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st) {
-  return localName(u16(op) - 1, "???", row, column, st);
+int PTGname(const KvByteReader& op, int row, int column, XlsFilterState* st) {
+  return localName(op.le16At(0) - 1, "???", row, column, st);
 }
 
-int PTGnamex(const unsigned char* op, int row, int column, XlsFilterState* st) {
-  const int sheet = int16_t(u16(op));
+int PTGnamex(const KvByteReader& op, int row, int column, XlsFilterState* st) {
+  const int index = op.le16At(10);
+  const int sheet = int16_t(op.le16At(0));
   st->externSheetIndex = int16_t(sheet);
-  const int index = u16(op + 10);
   // A negative sheet index names this workbook's names, counted from 1.
   if (sheet < 0) return localName(index - 1, "ERROR()", row, column, st);
   const std::vector<std::string>* list =
@@ -488,8 +495,8 @@ int PTGnamex(const unsigned char* op, int row, int column, XlsFilterState* st) {
   return externalNameToken(book, name, row, column, st);
 }
 
-int PTG_namex_8(const unsigned char* op, int row, int column, XlsFilterState* st) {
-  const int sheet = u16(op), index = u16(op + 2) - 1;
+int PTG_namex_8(const KvByteReader& op, int row, int column, XlsFilterState* st) {
+  const int sheet = op.le16At(0), index = op.le16At(2) - 1;
   st->externSheetIndex = int16_t(sheet);
   const size_t book = size_t(sheet) < st->externSheets8.size() ? st->externSheets8[size_t(sheet)].book : SIZE_MAX;
   const std::vector<std::string>* names = book < st->externNames8.size() ? &st->externNames8[book] : nullptr;

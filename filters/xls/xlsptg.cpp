@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "kvbytes.h"
 #include "lotstack.h"
 #include "xlsdump.h"
 #include "xlsref.h"
@@ -17,8 +18,6 @@
 #include "xlt.h"
 
 namespace {
-
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 constexpr int UNDERFLOW = 14;
 
@@ -112,13 +111,13 @@ struct CellField {
   int row, column;
   bool rowRel, colRel;
 };
-CellField cellField(const unsigned char* p, bool biff8) {
+CellField cellField(const KvByteReader& op, size_t at, bool biff8) {
   if (biff8) {
-    const int field = u16(p + 2);
-    return {u16(p), field & 0x3FFF, bool(field & 0x8000), bool(field & 0x4000)};
+    const int field = op.le16At(at + 2);
+    return {op.le16At(at), field & 0x3FFF, bool(field & 0x8000), bool(field & 0x4000)};
   }
-  const int field = u16(p);
-  return {field & 0x3FFF, p[2], bool(field & 0x8000), bool(field & 0x4000)};
+  const int field = op.le16At(at);
+  return {field & 0x3FFF, op.u8At(at + 2), bool(field & 0x8000), bool(field & 0x4000)};
 }
 CellField moved(CellField c, const Walk& w) {
   c.row = relRow(c.row, c.rowRel, w);
@@ -163,7 +162,7 @@ void pushSheets(int first, int last, const CellField& a, const CellField& b, boo
   LotPushopd(text);
 }
 
-int reference3d(int code, const unsigned char* op, const Walk& w) {
+int reference3d(int code, const KvByteReader& op, const Walk& w) {
   XlsFilterState* st = w.st;
   const bool cell = code == 0x3A;
   CellField a, b;
@@ -171,13 +170,13 @@ int reference3d(int code, const unsigned char* op, const Walk& w) {
   std::string book;
   bool internal;
   if (st->biff8) {
-    const int index = u16(op);
+    const int index = op.le16At(0);
     if (cell) {
-      a = b = moved(cellField(op + 2, true), w);
+      a = b = moved(cellField(op, 2, true), w);
     } else {
-      const int f1 = u16(op + 6), f2 = u16(op + 8);
-      a = moved({u16(op + 2), f1 & 0x3FFF, bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
-      b = moved({u16(op + 4), f2 & 0x3FFF, bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
+      const int f1 = op.le16At(6), f2 = op.le16At(8);
+      a = moved({op.le16At(2), f1 & 0x3FFF, bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
+      b = moved({op.le16At(4), f2 & 0x3FFF, bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
     }
     st->externSheetIndex = int16_t(index);
     if (size_t(index) >= st->externSheets8.size() ||
@@ -195,16 +194,16 @@ int reference3d(int code, const unsigned char* op, const Walk& w) {
       book = s.name.empty() ? sheet : s.name + "!" + sheet;
     }
   } else {
-    const int index = int16_t(u16(op));
+    const int index = int16_t(op.le16At(0));
     st->externSheetIndex = int16_t(index);
-    first = u16(op + 10);
-    last = u16(op + 12);
+    first = op.le16At(10);
+    last = op.le16At(12);
     if (cell) {
-      a = b = moved(cellField(op + 14, false), w);
+      a = b = moved(cellField(op, 14, false), w);
     } else {
-      const int f1 = u16(op + 14), f2 = u16(op + 16);
-      a = moved({f1 & 0x3FFF, op[18], bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
-      b = moved({f2 & 0x3FFF, op[19], bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
+      const int f1 = op.le16At(14), f2 = op.le16At(16);
+      a = moved({f1 & 0x3FFF, op.u8At(18), bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
+      b = moved({f2 & 0x3FFF, op.u8At(19), bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
     }
     internal = index < 0;
     if (!internal) {
@@ -232,8 +231,8 @@ int reference3d(int code, const unsigned char* op, const Walk& w) {
 }  // namespace
 
 // Macro commands have no equivalent in the spreadsheet: the cell keeps its value.
-int PTGfuncce(const unsigned char* op, int, int, XlsFilterState*) {
-  const int count = op[0] & 0x7F;
+int PTGfuncce(const KvByteReader& op, int, int, XlsFilterState*) {
+  const int count = op.u8At(0) & 0x7F;
   if (LotStackDepth() < count) return UNDERFLOW;
   return untranslated(count);
 }
@@ -255,181 +254,181 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
   if (arrayFlag) *arrayFlag = 0;
   Walk w{st, row, column, relative != 0};
   int result = 0;
-  int pos = 0;
-  while (pos < length) {
-    int code = tokens[pos++];
-    if (code > 0x7D) code = 0;
-    else if (code & 0x40) code = (code | 0x20) & 0x3F;
-    else code &= 0x3F;
-    const unsigned char* op = tokens + pos;
-    const int avail = length - pos;
-    int16_t len5 = 0, len8 = 0;
-    PTG_LEN(code, &len5, &len8, st);
-    int len = st->biff8 ? len8 : len5;
-    // Lengths that the version decides.
-    if (code == 0x21) len = w.biff23() ? 1 : 2;
-    if (code == 0x22) len = w.biff23() ? 2 : 3;
-    if (code == 0x23) len = st->biff8 ? 4 : st->biff5 ? 14 : 10;
-    if (code == 0x38) len = w.biff23() ? 2 : 3;
-    if (code == 0x26) len = 6;  // the subexpression that follows is walked as it stands
-    if (code == 0x17) {
-      // A counted string: BIFF8 adds an options byte whose bit 0 means two bytes a
-      // character.
-      if (avail < 1) return result | 1;
-      const int n = op[0];
-      const bool wide = st->biff8 && avail >= 2 && (op[1] & 1);
-      const int start = st->biff8 ? 2 : 1;
-      len = start + n * (wide ? 2 : 1);
-      if (len > avail) return result | 1;
-      std::string text = "\"";
-      for (int i = 0; i < n; ++i) XlsAppendUnicode(&text, wide ? u16(op + start + 2 * i) : op[start + i], st);
-      text += "\"";
-      LotPushopd(text.c_str());
-      pos += len;
-      continue;
-    }
-    if (code == 0x19) {
-      if (avail < 3) return result | 1;
-      len = 3;
-      if (op[0] == 0x04) len = 5 + 2 * u16(op + 1);
-      else if (op[0] == 0x10) {
-        result |= PTGfunc(4, 1, row, column, st);
+  // A token cut off by the end of the formula, or whose operand is shorter than
+  // what its handler reads, ends the walk with the formula marked.
+  try {
+    KvByteReader in(tokens, size_t(std::max(length, 0)));
+    while (!in.atEnd()) {
+      int code = in.u8();
+      if (code > 0x7D) code = 0;
+      else if (code & 0x40) code = (code | 0x20) & 0x3F;
+      else code &= 0x3F;
+      int16_t len5 = 0, len8 = 0;
+      PTG_LEN(code, &len5, &len8, st);
+      int len = st->biff8 ? len8 : len5;
+      // Lengths that the version decides.
+      if (code == 0x21) len = w.biff23() ? 1 : 2;
+      if (code == 0x22) len = w.biff23() ? 2 : 3;
+      if (code == 0x23) len = st->biff8 ? 4 : st->biff5 ? 14 : 10;
+      if (code == 0x38) len = w.biff23() ? 2 : 3;
+      if (code == 0x26) len = 6;  // the subexpression that follows is walked as it stands
+      if (code == 0x17) {
+        // A counted string: BIFF8 adds an options byte whose bit 0 means two bytes a
+        // character.
+        const size_t n = in.peek();
+        const bool wide = st->biff8 && in.remaining() >= 2 && (in.u8At(in.tell() + 1) & 1);
+        const size_t start = st->biff8 ? 2 : 1;
+        const size_t size = start + n * (wide ? 2 : 1);
+        const KvByteReader op(in.bytes(size), size);
+        std::string text = "\"";
+        for (size_t i = 0; i < n; ++i) XlsAppendUnicode(&text, wide ? op.le16At(start + 2 * i) : op.u8At(start + i), st);
+        text += "\"";
+        LotPushopd(text.c_str());
+        continue;
       }
-      if (len > avail) return result | 1;
-      pos += len;
-      continue;
-    }
-    if (len < 0) len = 0;
-    if (len > avail) return result | 1;  // a token cut off by the end of the formula
-    switch (code) {
-      case 0x01:
-        result |= w.biff23() || (st->biff4 && !st->biff5)
-                      ? PTG_xl4_exp(op, arrayRange, arrayFlag, row, column, st)
-                      : PTG_xl5_exp(op, arrayRange, arrayFlag, row, column, st);
-        // A cell of an array formula whose master is elsewhere keeps its value.
-        if (st->arrayKind == 1) result |= 1;
-        break;
-      case 0x02: result |= PTGtbl(op, row, column, st); break;
-      case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
-      case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
-        result |= binop(code);
-        break;
-      case 0x15: {
-        int s = 0;
-        const std::string a = top(0, &s);
-        if (s) {
-          result |= UNDERFLOW;
+      if (code == 0x19) {
+        const KvByteReader head(in.bytesAt(in.tell(), 3), 3);
+        size_t size = 3;
+        if (head.u8At(0) == 0x04) size = 5 + 2 * size_t(head.le16At(1));
+        else if (head.u8At(0) == 0x10) {
+          result |= PTGfunc(4, 1, row, column, st);
+        }
+        in.skip(size);
+        continue;
+      }
+      const size_t size = size_t(std::max(len, 0));
+      const KvByteReader op(in.bytes(size), size);
+      switch (code) {
+        case 0x01:
+          result |= w.biff23() || (st->biff4 && !st->biff5)
+                        ? PTG_xl4_exp(op, arrayRange, arrayFlag, row, column, st)
+                        : PTG_xl5_exp(op, arrayRange, arrayFlag, row, column, st);
+          // A cell of an array formula whose master is elsewhere keeps its value.
+          if (st->arrayKind == 1) result |= 1;
+          break;
+        case 0x02: result |= PTGtbl(op, row, column, st); break;
+        case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
+        case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
+          result |= binop(code);
+          break;
+        case 0x15: {
+          int s = 0;
+          const std::string a = top(0, &s);
+          if (s) {
+            result |= UNDERFLOW;
+            break;
+          }
+          LotPopopds(1);
+          LotPushopd("(" + a + ")");
           break;
         }
-        LotPopopds(1);
-        LotPushopd("(" + a + ")");
-        break;
-      }
-      case 0x16: LotPushopd("0"); break;
-      case 0x1A:
-        if (len >= 8) st->externSheetIndex = int16_t(u16(op + 6));
-        w.sheetFlag = true;
-        break;
-      case 0x1B: w.sheetFlag = false; break;
-      case 0x1C: LotPushopd("ERROR()"); break;
-      case 0x1D: LotPushopd(op[0] ? "TRUE()" : "FALSE()"); break;
-      case 0x1E: LotPushopd(std::to_string(u16(op))); break;
-      case 0x1F: {
-        LotPushopd(XlsNumberText(Xls2Ieee(op, 8)));
-        break;
-      }
-      case 0x20:
-        LotPushopd(XLT("{** Array Arguments Unsupported **}"));
-        result = 1;
-        break;
-      case 0x21: {
-        const int number = w.biff23() ? op[0] : u16(op);
-        XlsFnDef f;
-        FNDEFXLS_LOOKUP(number, &f, st);
-        result |= PTGfunc(number, f.args > 0 ? f.args : 0, row, column, st);
-        break;
-      }
-      case 0x22: {
-        // The prompt bit of the count and the command-equivalent bit of the number
-        // are no part of the call.
-        int count = op[0] & 0x7F;
-        if (count == 127) count %= 126;
-        const int number = (w.biff23() ? op[1] : u16(op + 1) & 0x7FFF) % XLS_FUNCTION_ROWS;
-        result |= PTGfunc(number, count, row, column, st);
-        break;
-      }
-      case 0x38: result |= PTGfuncce(op, row, column, st); break;
-      case 0x39: result |= st->biff8 ? PTG_namex_8(op, row, column, st) : PTGnamex(op, row, column, st); break;
-      case 0x3A:
-      case 0x3B: result |= reference3d(code, op, w); break;
-      case 0x23: result |= PTGname(op, row, column, st); break;
-      case 0x3C: case 0x3D: result |= untranslated(0); break;
-      case 0x24:
-      case 0x2C: {
-        int r, c;
-        bool rowRel, colRel;
-        if (st->biff8) {
-          r = u16(op);
-          const int field = u16(op + 2);
-          rowRel = field & 0x8000;
-          colRel = field & 0x4000;
-          c = code == 0x2C ? field & 0xFF : field & 0x3FFF;
-        } else {
-          const int field = u16(op);
-          rowRel = field & 0x8000;
-          colRel = field & 0x4000;
-          r = field & 0x3FFF;
-          c = op[2];
-        }
-        if (code == 0x2C) {
-          // Offsets from the formula's own cell.
-          if (colRel && column >= 0) c = (c + column) % 256;
-          if (rowRel && row >= 0) r = st->biff8 ? (r + row) % 65536 : (r + row) & 0x3FFF;
-        }
-        if (w.sheetFlag && code == 0x24) {
-          LotPushopd(XLT("External reference (not supported)"));
+        case 0x16: LotPushopd("0"); break;
+        case 0x1A:
+          if (size >= 8) st->externSheetIndex = int16_t(op.le16At(6));
+          w.sheetFlag = true;
+          break;
+        case 0x1B: w.sheetFlag = false; break;
+        case 0x1C: LotPushopd("ERROR()"); break;
+        case 0x1D: LotPushopd(op.u8At(0) ? "TRUE()" : "FALSE()"); break;
+        case 0x1E: LotPushopd(std::to_string(op.le16At(0))); break;
+        case 0x1F: {
+          LotPushopd(XlsNumberText(Xls2Ieee(op.bytesAt(0, 8), 8)));
           break;
         }
-        const int rr = relRow(r, rowRel, w);
-        const int cc = st->biff8 && code == 0x24 ? relColumnShift(c, colRel, w) : relColumnWrap(c, colRel, w);
-        pushCell(cc, colRel, rr, rowRel, w);
-        break;
-      }
-      case 0x25:
-      case 0x2D: {
-        int r1, r2, c1, c2;
-        bool r1Rel, r2Rel, c1Rel, c2Rel;
-        if (st->biff8) {
-          r1 = u16(op);
-          r2 = u16(op + 2);
-          const int f1 = u16(op + 4), f2 = u16(op + 6);
-          r1Rel = f1 & 0x8000, c1Rel = f1 & 0x4000, r2Rel = f2 & 0x8000, c2Rel = f2 & 0x4000;
-          c1 = f1 & (code == 0x2D ? 0xFF : 0x3FFF);
-          c2 = f2 & (code == 0x2D ? 0xFF : 0x3FFF);
-        } else {
-          const int f1 = u16(op), f2 = u16(op + 2);
-          r1Rel = f1 & 0x8000, c1Rel = f1 & 0x4000, r2Rel = f2 & 0x8000, c2Rel = f2 & 0x4000;
-          r1 = f1 & 0x3FFF;
-          r2 = f2 & 0x3FFF;
-          c1 = op[4];
-          c2 = op[5];
+        case 0x20:
+          LotPushopd(XLT("{** Array Arguments Unsupported **}"));
+          result = 1;
+          break;
+        case 0x21: {
+          const int number = w.biff23() ? op.u8At(0) : op.le16At(0);
+          XlsFnDef f;
+          FNDEFXLS_LOOKUP(number, &f, st);
+          result |= PTGfunc(number, f.args > 0 ? f.args : 0, row, column, st);
+          break;
         }
-        if (code == 0x2D) {
-          const int mask = st->biff8 ? 0xFFFF : 0x3FFF;
-          if (c1Rel && column >= 0) c1 = (c1 + column) % 256;
-          if (c2Rel && column >= 0) c2 = (c2 + column) % 256;
-          if (r1Rel && row >= 0) r1 = (r1 + row) & mask;
-          if (r2Rel && row >= 0) r2 = (r2 + row) & mask;
+        case 0x22: {
+          // The prompt bit of the count and the command-equivalent bit of the number
+          // are no part of the call.
+          int count = op.u8At(0) & 0x7F;
+          if (count == 127) count %= 126;
+          const int number = (w.biff23() ? op.u8At(1) : op.le16At(1) & 0x7FFF) % XLS_FUNCTION_ROWS;
+          result |= PTGfunc(number, count, row, column, st);
+          break;
         }
-        pushRange(relColumnShift(c1, c1Rel, w), c1Rel, relRow(r1, r1Rel, w), r1Rel, relColumnShift(c2, c2Rel, w),
-                  c2Rel, relRow(r2, r2Rel, w), r2Rel, w);
-        break;
+        case 0x38: result |= PTGfuncce(op, row, column, st); break;
+        case 0x39: result |= st->biff8 ? PTG_namex_8(op, row, column, st) : PTGnamex(op, row, column, st); break;
+        case 0x3A:
+        case 0x3B: result |= reference3d(code, op, w); break;
+        case 0x23: result |= PTGname(op, row, column, st); break;
+        case 0x3C: case 0x3D: result |= untranslated(0); break;
+        case 0x24:
+        case 0x2C: {
+          int r, c;
+          bool rowRel, colRel;
+          if (st->biff8) {
+            r = op.le16At(0);
+            const int field = op.le16At(2);
+            rowRel = field & 0x8000;
+            colRel = field & 0x4000;
+            c = code == 0x2C ? field & 0xFF : field & 0x3FFF;
+          } else {
+            const int field = op.le16At(0);
+            rowRel = field & 0x8000;
+            colRel = field & 0x4000;
+            r = field & 0x3FFF;
+            c = op.u8At(2);
+          }
+          if (code == 0x2C) {
+            // Offsets from the formula's own cell.
+            if (colRel && column >= 0) c = (c + column) % 256;
+            if (rowRel && row >= 0) r = st->biff8 ? (r + row) % 65536 : (r + row) & 0x3FFF;
+          }
+          if (w.sheetFlag && code == 0x24) {
+            LotPushopd(XLT("External reference (not supported)"));
+            break;
+          }
+          const int rr = relRow(r, rowRel, w);
+          const int cc = st->biff8 && code == 0x24 ? relColumnShift(c, colRel, w) : relColumnWrap(c, colRel, w);
+          pushCell(cc, colRel, rr, rowRel, w);
+          break;
+        }
+        case 0x25:
+        case 0x2D: {
+          int r1, r2, c1, c2;
+          bool r1Rel, r2Rel, c1Rel, c2Rel;
+          if (st->biff8) {
+            r1 = op.le16At(0);
+            r2 = op.le16At(2);
+            const int f1 = op.le16At(4), f2 = op.le16At(6);
+            r1Rel = f1 & 0x8000, c1Rel = f1 & 0x4000, r2Rel = f2 & 0x8000, c2Rel = f2 & 0x4000;
+            c1 = f1 & (code == 0x2D ? 0xFF : 0x3FFF);
+            c2 = f2 & (code == 0x2D ? 0xFF : 0x3FFF);
+          } else {
+            const int f1 = op.le16At(0), f2 = op.le16At(2);
+            r1Rel = f1 & 0x8000, c1Rel = f1 & 0x4000, r2Rel = f2 & 0x8000, c2Rel = f2 & 0x4000;
+            r1 = f1 & 0x3FFF;
+            r2 = f2 & 0x3FFF;
+            c1 = op.u8At(4);
+            c2 = op.u8At(5);
+          }
+          if (code == 0x2D) {
+            const int mask = st->biff8 ? 0xFFFF : 0x3FFF;
+            if (c1Rel && column >= 0) c1 = (c1 + column) % 256;
+            if (c2Rel && column >= 0) c2 = (c2 + column) % 256;
+            if (r1Rel && row >= 0) r1 = (r1 + row) & mask;
+            if (r2Rel && row >= 0) r2 = (r2 + row) & mask;
+          }
+          pushRange(relColumnShift(c1, c1Rel, w), c1Rel, relRow(r1, r1Rel, w), r1Rel, relColumnShift(c2, c2Rel, w),
+                    c2Rel, relRow(r2, r2Rel, w), r2Rel, w);
+          break;
+        }
+        case 0x2A:
+        case 0x2B: LotPushopd("ERR"); break;
+        default: break;  // skipped tokens and unused codes: their table length
       }
-      case 0x2A:
-      case 0x2B: LotPushopd("ERR"); break;
-      default: break;  // skipped tokens and unused codes: their table length
     }
-    pos += len;
+  } catch (const KvByteError&) {
+    return result | 1;
   }
   return result;
 }

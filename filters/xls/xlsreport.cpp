@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvbytes.h"
 #include "xlsdump.h"
 #include "xlsstate.h"
 #include "xlt.h"
@@ -185,13 +186,18 @@ int UnsupportedObject(const char* name, int firstColumn, double firstX, int firs
 }
 
 int xls_5_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 26) return 1;
-  auto u16 = [body](int at) { return int(body[at] | body[at + 1] << 8); };
+  const KvByteReader r(body, size_t(length));
+  // The object's place: its first and last column and row, each with an offset in
+  // thousandths of the cell.
+  int32_t cells[4];
+  double offsets[4];
+  for (size_t k = 4; k-- > 0;) {
+    offsets[k] = r.le16At(12 + 4 * k) / 1000.0;
+    cells[k] = r.le16At(10 + 4 * k);
+  }
+  const int type = r.le16At(4), id = r.le16At(6);
   // A chart's substream follows its OBJ record: its BOF reads it at this place.
-  const int type = u16(4), id = u16(6);
   if (type == 5) {
-    const int32_t cells[4] = {u16(10), u16(14), u16(18), u16(22)};
-    const double offsets[4] = {u16(12) / 1000.0, u16(16) / 1000.0, u16(20) / 1000.0, u16(24) / 1000.0};
     std::copy(cells, cells + 4, st->chartCells);
     std::copy(offsets, offsets + 4, st->chartOffsets);
     st->chartAnchorPending = true;
@@ -200,7 +206,7 @@ int xls_5_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
   char s[8];
   getCol(st->sheet, s);
   const std::string name = type == 8 ? format(XLT("%s:Unknown Picture %d "), s, id) : format(XLT("%s:Object %d "), s, id);
-  UnsupportedObject(name.c_str(), u16(10), u16(12) / 1000.0, u16(14), u16(16) / 1000.0, u16(18), u16(20) / 1000.0,
-                    u16(22), u16(24) / 1000.0, st->sheet, st);
+  UnsupportedObject(name.c_str(), cells[0], offsets[0], cells[1], offsets[1], cells[2], offsets[2], cells[3], offsets[3],
+                    st->sheet, st);
   return 0;
 }

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "lotstack.h"
 #include "xlsdump.h"
 #include "xlsref.h"
 #include "xlsstate.h"
 
 namespace {
-
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void readError() { FATAL_ERROR(0, "Error reading file."); }
 
@@ -37,22 +36,28 @@ namespace {
 // The tokens of a record body from the offset of their length word; false when the
 // body does not hold them.
 bool tokensAt(const std::vector<unsigned char>& body, size_t lengthAt, std::vector<unsigned char>* tokens) {
-  if (body.size() < lengthAt + 2) return false;
-  const size_t n = u16(body.data() + lengthAt);
-  if (body.size() < lengthAt + 2 + n) return false;
-  tokens->assign(body.begin() + long(lengthAt + 2), body.begin() + long(lengthAt + 2 + n));
-  return true;
+  try {
+    const KvByteReader r(body.data(), body.size());
+    const size_t n = r.le16At(lengthAt);
+    const unsigned char* p = r.bytesAt(lengthAt + 2, n);
+    tokens->assign(p, p + n);
+    return true;
+  } catch (const KvByteError&) {
+    return false;
+  }
 }
 
 int walk(const std::vector<unsigned char>& tokens, int row, int column, XlsFilterState* st) {
   return XlsParseExpression(tokens.data(), int(tokens.size()), row, column, 1, 0, nullptr, nullptr, st);
 }
 
+// The range at the start of a body that holds at least six bytes.
 void setRange(RangeRecord* range, const std::vector<unsigned char>& body) {
-  range->first.row = int16_t(u16(body.data()));
-  range->last.row = int16_t(u16(body.data() + 2));
-  range->first.col = body[4];
-  range->last.col = body[5];
+  KvByteReader r(body.data(), body.size());
+  range->first.row = int16_t(r.le16());
+  range->last.row = int16_t(r.le16());
+  range->first.col = r.u8();
+  range->last.col = r.u8();
 }
 
 constexpr int SHRFMLA = 0xBC, ARRAY = 0x21, TABLE = 0x36, STRING = 0x07;
@@ -79,10 +84,10 @@ int XlsGetTableId(int row, int column, XlsFilterState* st) {
   return 0;
 }
 
-int PTG_xl4_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int row, int column,
+int PTG_xl4_exp(const KvByteReader& op, RangeRecord* range, int* arrayFlag, int row, int column,
                 XlsFilterState* st) {
   if (!range) return 0;
-  if (u16(op) != row || op[2] != column) return 0;
+  if (op.le16At(0) != row || op.u8At(2) != column) return 0;
   if (arrayFlag) *arrayFlag = 1;
   const long at = TellOle(st->stream);
   std::vector<unsigned char> body, tokens;
@@ -96,10 +101,10 @@ int PTG_xl4_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int
   return walk(tokens, row, column, st);
 }
 
-int PTG_xl5_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int row, int column,
+int PTG_xl5_exp(const KvByteReader& op, RangeRecord* range, int* arrayFlag, int row, int column,
                 XlsFilterState* st) {
   if (!range) return 0;
-  const int anchorRow = u16(op), anchorColumn = u16(op + 2);
+  const int anchorRow = op.le16At(0), anchorColumn = op.le16At(2);
   for (const XlsSharedFormula& f : st->sharedFormulas)
     if (f.row == anchorRow && f.column == anchorColumn && f.sheet == st->sheet) {
       const int result = walk(f.tokens, row, column, st);
@@ -144,8 +149,8 @@ int PTG_xl5_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int
   return walk(tokens, row, column, st);
 }
 
-int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
-  const int anchorRow = u16(op), anchorColumn = u16(op + 2);
+int PTGtbl(const KvByteReader& op, int, int, XlsFilterState* st) {
+  const int anchorRow = op.le16At(0), anchorColumn = op.le16At(2);
   if (const int id = XlsGetTableId(anchorRow, anchorColumn, st)) {
     st->tableFlag = 1;
     st->sharedFormula = 1;
@@ -162,9 +167,9 @@ int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
   st->tableFlag = 1;
   const int id = ++st->formulaId;
   st->tables.push_back({anchorRow, anchorColumn, id});
-  const int r = u16(body.data()), c = body[4], flags = u16(body.data() + 6);
-  const int r1 = u16(body.data() + 8), c1 = u16(body.data() + 10), r2 = u16(body.data() + 12),
-            c2 = u16(body.data() + 14);
+  const KvByteReader t(body.data(), body.size());
+  const int r = t.le16At(0), c = t.u8At(4), flags = t.le16At(6);
+  const int r1 = t.le16At(8), c1 = t.le16At(10), r2 = t.le16At(12), c2 = t.le16At(14);
   auto cell = [st](int column, bool colAbs, int row, bool rowAbs) {
     char text[48];
     Cellrepr(st->sheet, 0, column, colAbs, row, rowAbs, text, ':');
@@ -198,6 +203,7 @@ std::string XLSGetFormulaString(XlsFilterState* st) {
     return xls_8_decode_unicode(body.data(), body.size(), &used, st);
   }
   if (body.size() < 2) return "";
-  return std::string(reinterpret_cast<const char*>(body.data()) + 2,
-                     std::min<size_t>(u16(body.data()), body.size() - 2));
+  KvByteReader r(body.data(), body.size());
+  const size_t n = std::min<size_t>(r.le16(), r.remaining());
+  return std::string(reinterpret_cast<const char*>(r.bytes(n)), n);
 }

@@ -9,14 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "kvbytes.h"
 #include "xlsdump.h"
 #include "xlsref.h"
 #include "xlsstate.h"
 #include "xlt.h"
 
 namespace {
-
-uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 constexpr uint16_t ROW_HIDDEN = 0x20, COLUMN_HIDDEN = 1;
 
@@ -32,9 +31,12 @@ std::string letters(int column) {
 
 std::string breaks(const unsigned char* body, int length, int size, bool vertical) {
   std::string text = "Page Breaks: ";
-  const int count = length >= 2 ? u16(body) : 0;
-  for (int i = 0; i < count && 2 + (i + 1) * size <= length; ++i) {
-    const int at = u16(body + 2 + i * size);
+  KvByteReader r(body, size_t(length));
+  const int count = length >= 2 ? r.le16() : 0;
+  // The breaks the body holds, whatever its count says.
+  for (int i = 0; i < count && r.remaining() >= size_t(size); ++i) {
+    const int at = r.le16();
+    r.skip(size_t(size) - 2);
     text += vertical ? "-" + std::to_string(at + 1) + " " : std::to_string(at) + " ";
   }
   return text;
@@ -43,26 +45,26 @@ std::string breaks(const unsigned char* body, int length, int size, bool vertica
 }  // namespace
 
 int xls_ROW(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 16) return 1;
-  const int height = u16(body + 6) & 0x7FFF;
-  XlsRowEntry r;
-  r.row = u16(body);
-  r.height = uint16_t(round_int(height / 20.0) | 0x8000);
-  r.options = u16(body + 12);
-  r.format = u16(body + 14);
-  st->rows.push_back(r);
+  const KvByteReader r(body, size_t(length));
+  XlsRowEntry e;
+  e.format = r.le16At(14);
+  const int height = r.le16At(6) & 0x7FFF;
+  e.row = r.le16At(0);
+  e.height = uint16_t(round_int(height / 20.0) | 0x8000);
+  e.options = r.le16At(12);
+  st->rows.push_back(e);
   return 0;
 }
 
 int xls_COLINFO(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 10) return 1;
+  const KvByteReader r(body, size_t(length));
   XlsColumnEntry c;
-  c.first = u16(body);
-  c.last = std::min<uint16_t>(u16(body + 2), 255);
+  c.options = r.le16At(8) & COLUMN_HIDDEN;
+  c.first = r.le16At(0);
+  c.last = std::min<uint16_t>(r.le16At(2), 255);
   if (c.first > c.last) return 1;
-  c.format = u16(body + 6);
-  c.options = u16(body + 8) & COLUMN_HIDDEN;
-  const int width = do_col_width(u16(body + 4));
+  c.format = r.le16At(6);
+  const int width = do_col_width(r.le16At(4));
   if (width == -1) {
     c.options = COLUMN_HIDDEN;
     c.width = 8;
@@ -74,30 +76,28 @@ int xls_COLINFO(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_DEFCOLWIDTH(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  st->defaultColumnWidth = u16(body);
+  st->defaultColumnWidth = KvByteReader(body, size_t(length)).le16At(0);
   st->standardColumnWidth = 0;
   return 0;
 }
 
 int xls_STANDARDWIDTH(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  st->standardColumnWidth = std::max(do_col_width(u16(body)), 0);
+  st->standardColumnWidth = std::max(do_col_width(KvByteReader(body, size_t(length)).le16At(0)), 0);
   st->defaultColumnWidth = 0;
   return 0;
 }
 
 int xls_DEFAULTROWHEIGHT(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 4) return 1;
-  st->defaultRowHeight = uint16_t(round_int(u16(body + 2) / 20.0));
+  st->defaultRowHeight = uint16_t(round_int(KvByteReader(body, size_t(length)).le16At(2) / 20.0));
   return 0;
 }
 
 int xls_WINDOW2(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 6) return 1;
-  const int options = st->biff8 ? u16(body) : body[0];
+  const KvByteReader r(body, size_t(length));
+  const int column = r.le16At(4), row = r.le16At(2);
+  const int options = st->biff8 ? r.le16At(0) : r.u8At(0);
   char cell[48];
-  Cellrepr(st->sheet, 0, u16(body + 4), 0, u16(body + 2), 0, cell, ':');
+  Cellrepr(st->sheet, 0, column, 0, row, 0, cell, ':');
   st->view.topLeft = cell;
   st->view.frozen = (options & 0x08) != 0;
   return 0;
@@ -105,7 +105,8 @@ int xls_WINDOW2(const unsigned char* body, int length, XlsFilterState* st) {
 
 int xls_PANE(const unsigned char* body, int length, XlsFilterState* st) {
   if (length < 4 || !st->view.frozen) return 0;
-  const int columns = std::min<int>(u16(body), 256), rows = std::min<int>(u16(body + 2), 32767);
+  const KvByteReader r(body, size_t(length));
+  const int columns = std::min<int>(r.le16At(0), 256), rows = std::min<int>(r.le16At(2), 32767);
   for (int r = 0; r < rows; ++r) {
     st->view.titleRows.push_back(std::to_string(r + 1));
     XlsSetRowAsHidden(r, st);
@@ -118,9 +119,10 @@ int xls_PANE(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_SELECTION(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 5) return 1;
+  const KvByteReader r(body, size_t(length));
+  const int column = r.le16At(3), row = r.le16At(1);
   char cell[48];
-  Cellrepr(st->sheet, 0, u16(body + 3), 0, u16(body + 1), 0, cell, ':');
+  Cellrepr(st->sheet, 0, column, 0, row, 0, cell, ':');
   st->view.cursor = cell;
   return 0;
 }
@@ -389,13 +391,15 @@ namespace {
 // A HEADER or FOOTER body: BIFF8 an Excel string, earlier a counted 8-bit text; an
 // empty body means there is none.
 int hdrFtrRecord(const unsigned char* body, int length, int footer, XlsFilterState* st) {
-  if (length <= 0) return 1;
+  const KvByteReader r(body, size_t(length));
+  const size_t count = r.u8At(0);
   std::string text;
   if (st->biff8) {
     size_t used = 0;
     text = xls_8_decode_unicode(body, size_t(length), &used, st);
   } else {
-    text.assign(reinterpret_cast<const char*>(body) + 1, std::min<size_t>(body[0], size_t(length) - 1));
+    const size_t n = std::min<size_t>(count, size_t(length) - 1);
+    text.assign(reinterpret_cast<const char*>(r.bytesAt(1, n)), n);
   }
   XlsFillHdrFtr(text, footer, st);
   return 0;
@@ -410,8 +414,7 @@ int xls_FOOTER(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_WINDOW1(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 12) return 1;
-  st->activeSheet = u16(body + 10);
+  st->activeSheet = KvByteReader(body, size_t(length)).le16At(10);
   return 0;
 }
 
@@ -427,11 +430,11 @@ void XlsWriteOleView(XlsFilterState* st, int sheet, int firstColumn, int firstRo
 }
 
 int xls_OLESIZE(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  st->oleRows[0] = u16(body + 2);
-  st->oleRows[1] = u16(body + 4);
-  st->oleColumns[0] = body[6];
-  st->oleColumns[1] = body[7];
+  const KvByteReader r(body, size_t(length));
+  st->oleColumns[1] = r.u8At(7);
+  st->oleRows[0] = r.le16At(2);
+  st->oleRows[1] = r.le16At(4);
+  st->oleColumns[0] = r.u8At(6);
   st->oleSizeSeen = 1;
   st->gridLines = 0;
   return 0;
@@ -446,13 +449,14 @@ std::optional<int16_t> inches(const unsigned char* p) {
   return int16_t(v);
 }
 int margin(const unsigned char* body, int length, int16_t* into) {
-  if (length < 8) return 1;
-  const auto v = inches(body);
+  const auto v = inches(KvByteReader(body, size_t(length)).bytesAt(0, 8));
   if (!v) return 1;
   *into = *v;
   return 0;
 }
-int16_t flag(const unsigned char* body, int length) { return int16_t(length >= 2 ? u16(body) != 0 : 0); }
+int16_t flag(const unsigned char* body, int length) {
+  return int16_t(length >= 2 ? KvByteReader(body, size_t(length)).le16At(0) != 0 : 0);
+}
 }  // namespace
 
 int xls_LEFTMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
@@ -484,31 +488,30 @@ int xls_PRINTHEADERS(const unsigned char* body, int length, XlsFilterState* st) 
   return 0;
 }
 int xls_WSBOOL(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  st->page.fitToPage = int16_t((u16(body) & 0x0100) != 0);
+  st->page.fitToPage = int16_t((KvByteReader(body, size_t(length)).le16At(0) & 0x0100) != 0);
   return 0;
 }
 
 int xls_SETUP(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 11) return 1;
+  const KvByteReader r(body, size_t(length));
+  const int options = r.u8At(10);
   XlsFilterState::PageSetup& p = st->page;
-  p.firstPage = int16_t(u16(body + 4));
-  p.fitWidth = int16_t(u16(body + 6));
-  p.fitHeight = int16_t(u16(body + 8));
+  p.firstPage = int16_t(r.le16At(4));
+  p.fitWidth = int16_t(r.le16At(6));
+  p.fitHeight = int16_t(r.le16At(8));
   if (length >= 32 && (!st->hdrFtr.header.empty() || !st->hdrFtr.footer.empty())) {
-    if (const auto v = inches(body + 16)) st->hdrFtr.headerMargin = *v;
-    if (const auto v = inches(body + 24)) st->hdrFtr.footerMargin = *v;
+    if (const auto v = inches(r.bytesAt(16, 8))) st->hdrFtr.headerMargin = *v;
+    if (const auto v = inches(r.bytesAt(24, 8))) st->hdrFtr.footerMargin = *v;
   }
-  const int options = body[10];
   p.draft = int16_t((options & 0x10) != 0);
   p.noColor = int16_t((options & 0x08) != 0);
   p.pageOrder = int16_t(options & 0x01);
   // The paper, scale and orientation fields are not valid.
   if (options & 0x04) return 0;
-  p.scale = int16_t(u16(body + 2));
+  p.scale = int16_t(r.le16At(2));
   static const int16_t paper[7][2] = {{8500, 11000}, {8500, 11000}, {8500, 11000}, {8268, 11693},
                                       {8268, 11693}, {8500, 14000}, {7165, 10118}};
-  const int code = u16(body) > 6 ? 0 : u16(body);
+  const int code = r.le16At(0) > 6 ? 0 : r.le16At(0);
   const bool portrait = options & 0x02;
   p.landscape = int16_t(!portrait);
   p.paperWidth = paper[code][portrait ? 0 : 1];
@@ -517,15 +520,14 @@ int xls_SETUP(const unsigned char* body, int length, XlsFilterState* st) {
 }
 
 int xls_SCL(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 4) return 1;
+  const KvByteReader r(body, size_t(length));
   // A denominator of 0 gives no ratio: the zoom stays as it was.
-  if (const int denominator = u16(body + 2)) st->zoom = round_int(u16(body) * 100.0 / denominator);
+  if (const int denominator = r.le16At(2)) st->zoom = round_int(r.le16At(0) * 100.0 / denominator);
   return 0;
 }
 
 int xls_CALCMODE(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 2) return 1;
-  st->manualCalc = u16(body) == 0;
+  st->manualCalc = KvByteReader(body, size_t(length)).le16At(0) == 0;
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "xlsdump.h"
 
 struct XlsFilterState;
+class KvByteReader;
 
 // A record handler: the body, its length and the state. The loop ignores the result.
 typedef int (*XlsRecHandler)(const unsigned char* body, int length, XlsFilterState* st);
@@ -272,6 +273,9 @@ int XLSToKv(int version, XlsFilterState* st);
 int GetXL5BOF(OleHandle* stream, int* type, XlsFilterState* st);
 // The record number with its version bit (0x200, else 0x400, else 0x800) removed.
 int XlsReduceRecord(int number);
+// Runs a record handler on a body: a body too short for the fields its handler
+// reads is passed over (1), as the record loop passes over any record it ignores.
+int XlsRunHandler(XlsRecHandler handler, const unsigned char* body, int length, XlsFilterState* st);
 
 // Reports (the host's OleReportError, OleLogString, OleReportStatus).
 int FATAL_ERROR(int code, const char* text);
@@ -366,13 +370,14 @@ int Xls_TRUNC(int, XlsFilterState*);
 int Xls_Unchanged(int, XlsFilterState*);
 int XlsAddOne(int, XlsFilterState*);
 
+// The token handlers read their token's operand bytes, which `op` is confined to.
 // Shared formulas, array formulas and data tables: the anchor's formula is read
 // ahead from the record after it, the stream put back.
-int PTG_xl4_exp(const unsigned char* op, struct RangeRecord* range, int* arrayFlag, int row, int column,
+int PTG_xl4_exp(const KvByteReader& op, struct RangeRecord* range, int* arrayFlag, int row, int column,
                 XlsFilterState* st);
-int PTG_xl5_exp(const unsigned char* op, struct RangeRecord* range, int* arrayFlag, int row, int column,
+int PTG_xl5_exp(const KvByteReader& op, struct RangeRecord* range, int* arrayFlag, int row, int column,
                 XlsFilterState* st);
-int PTGtbl(const unsigned char* op, int row, int column, XlsFilterState* st);
+int PTGtbl(const KvByteReader& op, int row, int column, XlsFilterState* st);
 int XlsGetSharedFormulaId(int row, int column, int sheet, XlsFilterState* st);
 int IsPartOfArrayFormula(int row, int column, int sheet, XlsFilterState* st);
 int XlsGetTableId(int row, int column, XlsFilterState* st);
@@ -500,11 +505,11 @@ void rename_range(std::string* text);
 int RenBadRng(const char* name, std::string* out, XlsFilterState* st);
 void Add_Rename(const char* old, const char* renamed, XlsFilterState* st);
 // An external name token of BIFF2-5 (0x39, PTGnamex) and of BIFF8 (PTG_namex_8).
-int PTGnamex(const unsigned char* op, int row, int column, XlsFilterState* st);
-int PTG_namex_8(const unsigned char* op, int row, int column, XlsFilterState* st);
+int PTGnamex(const KvByteReader& op, int row, int column, XlsFilterState* st);
+int PTG_namex_8(const KvByteReader& op, int row, int column, XlsFilterState* st);
 // A command-equivalent function token: its arguments taken off, a marker for its
 // value, result 1.
-int PTGfuncce(const unsigned char* op, int row, int column, XlsFilterState* st);
+int PTGfuncce(const KvByteReader& op, int row, int column, XlsFilterState* st);
 // The path of another workbook as a SUPBOOK encodes it: code 1 and a drive letter
 // give the drive, 2 and 3 a backslash, 4 the parent folder; other control
 // characters and colons are dropped, and a path of codes alone is empty. Returns
@@ -522,7 +527,7 @@ void XLSWriteViewInfo(XlsFilterState* st);
 int xls_EOF(const unsigned char*, int, XlsFilterState*);
 // A name token: the name's definition translated in place; "???" and 2 for a name
 // the workbook does not define.
-int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st);
+int PTGname(const KvByteReader& op, int row, int column, XlsFilterState* st);
 int xls_Nothing(const unsigned char*, int, XlsFilterState*);
 int xls_Ignored(const unsigned char*, int, XlsFilterState*);
 

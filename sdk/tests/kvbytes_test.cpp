@@ -1,5 +1,6 @@
-// The bounded byte reader: signed and addressed reads, and that no read passes the
-// data's end or a record's limit (a failed check throws and moves nothing).
+// The bounded byte reader: signed and addressed reads (single fields and blocks),
+// and that no read passes the data's end or a record's limit (a failed check throws
+// and moves nothing).
 #include "kvbytes.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,23 @@ TEST(KvByteReader, DefaultedReadsGiveTheFallbackPastTheLimit) {
   r.pushLimit(3);
   EXPECT_EQ(0x34u, r.u8AtOr(2, 7));
   EXPECT_EQ(7u, r.le16AtOr(2, 7));
+}
+
+TEST(KvByteReader, BlocksAtAPositionAndWhetherTheyFit) {
+  KvByteReader r(kBytes, sizeof kBytes);
+  EXPECT_EQ(kBytes + 2, r.bytesAt(2, 6));
+  EXPECT_EQ(kBytes + 8, r.bytesAt(8, 0));
+  EXPECT_THROW(r.bytesAt(3, 6), KvByteError);
+  EXPECT_THROW(r.bytesAt(9, 0), KvByteError);
+  EXPECT_THROW(r.bytesAt(2, SIZE_MAX), KvByteError);
+  EXPECT_TRUE(r.fits(2, 6));
+  EXPECT_FALSE(r.fits(3, 6));
+  EXPECT_FALSE(r.fits(SIZE_MAX, 2));
+  r.pushLimit(4);
+  EXPECT_TRUE(r.fits(0, 4));
+  EXPECT_FALSE(r.fits(2, 3));
+  EXPECT_THROW(r.bytesAt(2, 3), KvByteError);
+  EXPECT_EQ(0u, r.tell());
 }
 
 TEST(KvByteReader, ShortReadsThrowAndDoNotMove) {

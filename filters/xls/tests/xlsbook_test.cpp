@@ -527,6 +527,59 @@ TEST_F(XlsBook, BadAndRefusedWorkbooks) {
   EXPECT_EQ(ReadAll(dir / "locked.xls.ks").find("A!A1"), std::string::npos);
 }
 
+// A record whose body is too short for its fields is passed over, whatever the
+// record: the rest of the workbook converts and the run succeeds. A cut cell is
+// left out; the cell after it is there.
+TEST_F(XlsBook, RecordsCutShortArePassedOver) {
+  const fs::path book = Made("biff8");
+  const std::string stream = WorkbookStream(book);
+  const std::vector<size_t> records = Records(stream);
+  auto cellLines = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find(") A!"); at != std::string::npos; at = text.find(") A!", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_EQ(Filter(book, dir / "whole.ks").status, 0);
+  const size_t wholeCells = cellLines(ReadAll(dir / "whole.ks"));
+  ASSERT_GT(wholeCells, 20u);
+  const struct {
+    int type;
+    const char* name;
+  } cuts[] = {{0x0203, "NUMBER"},  {0x00FD, "LABELSST"}, {0x0006, "FORMULA"}, {0x027E, "RK"},
+              {0x0208, "ROW"},     {0x007D, "COLINFO"},  {0x00E0, "XF"},      {0x0031, "FONT"},
+              {0x0200, "DIMENSIONS"}, {0x00A1, "SETUP"}, {0x023E, "WINDOW2"}, {0x041E, "FORMAT"},
+              {0x00FC, "SST"},     {0x0017, "EXTERNSHEET"}, {0x01AE, "SUPBOOK"}, {0x0018, "NAME"}};
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.name);
+    size_t at = std::string::npos;
+    for (size_t r : records)
+      if (RecordType(stream, r) == c.type) {
+        at = r;
+        break;
+      }
+    ASSERT_NE(at, std::string::npos);
+    const size_t length = uint8_t(stream[at + 2]) | uint8_t(stream[at + 3]) << 8;
+    // Each cut keeps fewer bytes than the record's fixed part.
+    for (size_t kept : {size_t(0), size_t(1), std::min<size_t>(length - 1, 5)}) {
+      std::string cut = stream.substr(0, at) + Rec(c.type, stream.substr(at + 4, kept)) + stream.substr(at + 4 + length);
+      const fs::path in = dir / "cut.xls", out = dir / "cut.ks";
+      WriteCompound(in, u"Workbook", cut);
+      RunResult r = Filter(in, out);
+      EXPECT_EQ(r.status, 0) << kept << r.err;
+      const std::string text = ReadAll(out);
+      ASSERT_GE(text.size(), 34u) << kept;
+      EXPECT_EQ(text.substr(text.size() - 34), "Spreadsheet End\n*END SPREADSHEETS\n") << kept;
+      EXPECT_GE(cellLines(text) + 1, wholeCells) << kept;
+      if (c.type == 0x0203 || c.type == 0x00FD || c.type == 0x0006 || c.type == 0x027E) {
+        const int row = uint8_t(stream[at + 4]) | uint8_t(stream[at + 5]) << 8, column = uint8_t(stream[at + 6]);
+        ASSERT_LT(column, 26);
+        const std::string cell = "A!" + std::string(1, char('A' + column)) + std::to_string(row + 1) + ":";
+        EXPECT_EQ(text.find(cell), std::string::npos) << cell << " " << kept;
+      }
+    }
+  }
+}
+
 // The cells an embedded workbook shows (its OLESIZE record) are named "OLE_VIEW" on
 // the active sheet, once, and the sheets show no grid lines.
 TEST_F(XlsBook, EmbeddedViewIsNamedOnTheActiveSheet) {

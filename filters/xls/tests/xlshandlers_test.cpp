@@ -1090,7 +1090,7 @@ TEST(XlsSheets, PageSetupAndZoom) {
   const std::vector<unsigned char> margin = ieee(0.7509);
   xls_LEFTMARGIN(margin.data(), 8, &b.st);
   EXPECT_EQ(b.st.page.leftMargin, 750);
-  EXPECT_EQ(xls_TOPMARGIN(margin.data(), 7, &b.st), 1);
+  EXPECT_EQ(XlsRunHandler(xls_TOPMARGIN, margin.data(), 7, &b.st), 1);  // too short: passed over
   // A margin the page set-up cannot hold in thousandths of an inch is refused and
   // the one before it kept.
   const struct {
