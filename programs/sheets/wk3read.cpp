@@ -1,7 +1,8 @@
 // The three-dimensional Lotus reader: the file's records into the dump (bounds,
 // calculation, names, cell formats, one view per sheet and the sheets table before
 // the first cell, then the cells). Every body is read whole into a buffer checked
-// against its size, and every field is read only where the body holds it.
+// against its size and its fields through a bounded reader: a record too short for
+// the fields it must have is passed over.
 #include "lotread.h"
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "calcvalue.h"
 #include "codepage.h"
 #include "impdump.h"
+#include "kvbytes.h"
 #include "lotform.h"
 #include "lotstack.h"
 #include "sheetimp.h"
@@ -97,12 +99,13 @@ struct Wk3State {
   int chartColumn = 0, chartRow = 0;
 } st;
 
-int u16(const unsigned char* b, int length, int at) { return at + 2 <= length ? b[at] | b[at + 1] << 8 : 0; }
-int u8(const unsigned char* b, int length, int at) { return at < length ? b[at] : 0; }
-std::string zText(const unsigned char* b, int length, int at) {
-  if (at >= length) return {};
-  return std::string(reinterpret_cast<const char*>(b + at), strnlen(reinterpret_cast<const char*>(b + at), size_t(length - at)));
+// The text at `at` up to its NUL or the end of the body's first `end` bytes.
+std::string zText(const KvByteReader& r, size_t at, size_t end) {
+  if (at >= end) return {};
+  const char* p = reinterpret_cast<const char*>(r.bytesAt(at, end - at));
+  return std::string(p, strnlen(p, end - at));
 }
+std::string zText(const KvByteReader& r, size_t at) { return zText(r, at, r.size()); }
 
 int fileCodePage(int code) {
   switch (code) {
@@ -262,20 +265,18 @@ LotCellFormat formatOf(const unsigned char* bytes) {
   return format;
 }
 
-void formatRecord(const unsigned char* b, int length) {
+void formatRecord(const KvByteReader& r) {
   if (!st.formatsSeen) {
     st.formatsSeen = true;
     Adefkvcolormap(OutFP);
     writeTypefaces();
   }
-  if (length < 4) return;
-  const int sheet = b[0], kind = b[1], row = u16(b, length, 2);
+  const int row = r.le16At(2), sheet = r.u8At(0), kind = r.u8At(1);
   if (kind == 1) {
-    if (length < 8) return;
-    const LotCellFormat format = formatOf(b + 4);
+    const LotCellFormat format = formatOf(r.bytesAt(4, 4));
     LotWK3SetDefault(sheet, format);
     if (sheet == 0) {
-      if (length >= 10) AdefLabelstyle(char(u16(b, length, 8)));
+      if (r.fits(8, 2)) AdefLabelstyle(char(r.le16At(8)));
       std::string attrs;
       bool date;
       LotWK3DumpFRMT(&attrs, format, 0, &date, false);
@@ -286,7 +287,7 @@ void formatRecord(const unsigned char* b, int length) {
     return;
   }
   if (kind == 2) {
-    const auto from = st.rows.find({u16(b, length, 4) & 0xFF, u16(b, length, 6)});
+    const auto from = st.rows.find({r.le16AtOr(4, 0) & 0xFF, r.le16AtOr(6, 0)});
     if (from == st.rows.end()) return;
     const std::vector<Run> runs = from->second;
     for (const Run& r : runs) LotWK3AddRun(sheet, row, r.first, r.last, r.format);
@@ -295,11 +296,11 @@ void formatRecord(const unsigned char* b, int length) {
   }
   std::vector<Run>& runs = st.rows[{sheet, row}];
   int column = 0;
-  for (int at = 4; at + 4 <= length && column < 256;) {
-    const bool repeated = b[at + 3] & 0x80;
-    if (repeated && at + 5 > length) break;
-    const int count = repeated ? b[at + 4] : 0;
-    const Run run{column, column + count, formatOf(b + at)};
+  for (size_t at = 4; r.fits(at, 4) && column < 256;) {
+    const bool repeated = r.u8At(at + 3) & 0x80;
+    if (repeated && !r.fits(at, 5)) break;
+    const int count = repeated ? r.u8At(at + 4) : 0;
+    const Run run{column, column + count, formatOf(r.bytesAt(at, 4))};
     LotWK3AddRun(sheet, row, run.first, run.last, run.format);
     runs.push_back(run);
     column = run.last + 1;
@@ -307,13 +308,13 @@ void formatRecord(const unsigned char* b, int length) {
   }
 }
 
-void userRange(const unsigned char* b, int length) {
-  if (length < 26 || u16(b, length, 0) != 0) return;
-  std::string name = zText(b, std::min(length, 18), 2);
-  if (!WK3Cvt8BitChars(&name)) Ermsg_1(MessageWith(28691, name.c_str()).c_str(), 0, -1, -1, -1, 0);
+void userRange(const KvByteReader& r) {
   LotCellCoord a{}, z{};
-  ReadCELLCOORD(b + 18, &a);
-  ReadCELLCOORD(b + 22, &z);
+  ReadCELLCOORD(r.bytesAt(22, 4), &z);
+  ReadCELLCOORD(r.bytesAt(18, 4), &a);
+  if (r.le16At(0) != 0) return;
+  std::string name = zText(r, 2, 18);
+  if (!WK3Cvt8BitChars(&name)) Ermsg_1(MessageWith(28691, name.c_str()).c_str(), 0, -1, -1, -1, 0);
   if (LotBadrange(name.c_str()) || LotNmscan(name.c_str())) {
     const std::string now = LotRenbadrng(name.c_str());
     const std::string text = std::string(QuickGetStr(27897)) + ": " + name + ", " + now;
@@ -326,27 +327,26 @@ void userRange(const unsigned char* b, int length) {
   A3Drangerec(range, name.c_str());
 }
 
-void extendedFormat(const unsigned char* b, int length) {
-  switch (u16(b, length, 0)) {
+void extendedFormat(const KvByteReader& r) {
+  switch (r.le16AtOr(0, 0)) {
     case 2007: {
-      Plane& p = plane(u8(b, length, 2));
-      for (int at = 4; at + 4 <= length; at += 8) p.rowHeights.emplace_back(u16(b, length, at), u16(b, length, at + 2) >> 5);
+      Plane& p = plane(r.u8AtOr(2, 0));
+      for (size_t at = 4; r.fits(at, 4); at += 8) p.rowHeights.emplace_back(r.le16At(at), r.le16At(at + 2) >> 5);
       break;
     }
     case 4070:
-      for (int at = 12; at + 15 <= length; at += 15) {
-        const unsigned char* e = b + at;
-        auto v = [e](int i) { return e[i] | e[i + 1] << 8; };
-        const int A = v(1), B = v(3), C = e[5], D = v(6), E = v(8), F = v(10);
+      for (size_t at = 12; r.fits(at, 15); at += 15) {
+        const KvByteReader e(r.bytesAt(at, 15), 15);
+        const int A = e.le16At(1), B = e.le16At(3), C = e.u8At(5), D = e.le16At(6), E = e.le16At(8), F = e.le16At(10);
         AttributeEntry a;
-        a.index = e[0];
+        a.index = e.u8At(0);
         a.font = A % 4096;
         a.underline = A / 8192 != 0;
         a.wrap = D & 0x100;
         a.shadeFore = kColours[B % 256], a.shadeBack = kColours[B / 256];
         a.backFlag = C & 1, a.foreFlag = C & 2;
         a.pattern = kPatterns[C / 4];
-        a.left = line(e[12] % 16), a.right = line(F / 4096), a.top = line((F / 256) % 16), a.bottom = line((F / 4) % 16);
+        a.left = line(e.u8At(12) % 16), a.right = line(F / 4096), a.top = line((F / 256) % 16), a.bottom = line((F / 4) % 16);
         a.bottomColor = borderColour((E % 4) * 8 + D / 8192);
         a.topColor = borderColour((E / 4) % 16);
         a.rightColor = borderColour((E / 256) % 16);
@@ -355,19 +355,19 @@ void extendedFormat(const unsigned char* b, int length) {
       }
       break;
     case 4080: {
-      if (length < 22) break;
+      if (!r.fits(0, 22)) break;
       FontEntry f;
-      f.number = u16(b, length, 2);
-      f.size = b[4];
-      f.style = b[16];
-      f.color = kColours[b[20]];
-      f.face = zText(b, length, 21);
+      f.number = r.le16At(2);
+      f.size = r.u8At(4);
+      f.style = r.u8At(16);
+      f.color = kColours[r.u8At(20)];
+      f.face = zText(r, 21);
       if (!f.face.empty()) typefaceIndex(f.face);
       st.fonts.push_back(f);
       break;
     }
     case 14000:
-      if (length > 4) st.sheetNames.emplace_back(u16(b, length, 2), zText(b, length, 4));
+      if (r.size() > 4) st.sheetNames.emplace_back(r.le16At(2), zText(r, 4));
       break;
     default:
       break;
@@ -391,12 +391,12 @@ void WK3ChartGroupLine(const char* key, int index, const std::string& value, int
   st.charts[chart] += std::string(key) + "#" + std::to_string(index) + ":" + value + "\n";
 }
 
-void systemRange(const unsigned char* b, int length) {
-  if (length < 26 || u16(b, length, 0) != 0 || b[2] != 25 || b[4] != 'G' || b[3] < 2 || !openChart()) return;
-  const int chart = b[3], letter = b[5], n = b[6];
+void systemRange(const KvByteReader& r) {
   LotCellCoord a{}, z{};
-  ReadCELLCOORD(b + 18, &a);
-  ReadCELLCOORD(b + 22, &z);
+  ReadCELLCOORD(r.bytesAt(22, 4), &z);
+  ReadCELLCOORD(r.bytesAt(18, 4), &a);
+  if (r.le16At(0) != 0 || r.u8At(2) != 25 || r.u8At(4) != 'G' || r.u8At(3) < 2 || !openChart()) return;
+  const int chart = r.u8At(3), letter = r.u8At(5), n = r.u8At(6);
   char range[64];
   Rangerepr(a.sheet, 0, a.column, 0, a.row, 0, z.sheet, 0, z.column, 0, z.row, 0, range, ':');
   if ((letter == 'G' || letter == 'H') && n != 0) {
@@ -419,12 +419,12 @@ void systemRange(const unsigned char* b, int length) {
   else if (letter == 'T') WK3ChartLine("Chart Footer", range, chart);
 }
 
-void graphMain(const unsigned char* b, int length) {
-  if (length < 1 || b[0] < 2 || !openChart()) return;
-  const int chart = b[0];
-  WK3ChartLine("Chart Name", zText(b, std::min(length, 44), 1), chart);
-  const int type = u8(b, length, 44), sub = u8(b, length, 66);
-  const bool horizontal = u8(b, length, 79) != 0;
+void graphMain(const KvByteReader& r) {
+  const int chart = r.u8At(0);
+  if (chart < 2 || !openChart()) return;
+  WK3ChartLine("Chart Name", zText(r, 1, std::min<size_t>(r.size(), 44)), chart);
+  const int type = r.u8AtOr(44, 0), sub = r.u8AtOr(66, 0);
+  const bool horizontal = r.u8AtOr(79, 0) != 0;
   static const char* const lines[] = {"Line2", "Line1", "Line3", "Line11", "Strata"};
   const char* name = type == 0 ? (sub < 5 ? lines[sub] : "Line")
                      : type == 1 ? (horizontal ? "Bar1" : "Column1")
@@ -444,10 +444,10 @@ void graphMain(const unsigned char* b, int length) {
   if (st.chartColumn > 20) st.chartColumn = 0, st.chartRow += 14;
 }
 
-void graphString(const unsigned char* b, int length) {
-  if (length < 2 || b[0] < 2 || !st.chart) return;
-  const int chart = b[0], kind = b[1];
-  const std::string text = zText(b, length, 2);
+void graphString(const KvByteReader& r) {
+  const int kind = r.u8At(1), chart = r.u8At(0);
+  if (chart < 2 || !st.chart) return;
+  const std::string text = zText(r, 2);
   if (kind <= 5) WK3ChartGroupLine("Chart Legend", kind, text, chart);
   else if (kind == 9) WK3ChartLine("Chart Display Axis", text, chart);
   else if (kind == 10) WK3ChartLine("Chart Value Axis", text, chart);
@@ -462,11 +462,10 @@ void DumpChartInfo() {
   std::fflush(st.chart);
 }
 
-void dumpCell(int opcode, const unsigned char* b, int length) {
-  if (length < 4) return;
-  writeViews();
+void dumpCell(int opcode, const KvByteReader& r) {
   LotCellCoord cell{};
-  ReadCELLCOORD(b, &cell);
+  ReadCELLCOORD(r.bytesAt(0, 4), &cell);
+  writeViews();
   LotCellFormat format;
   LotWK3GetCellFRMT(cell, &format);
   std::string line, value;
@@ -474,17 +473,15 @@ void dumpCell(int opcode, const unsigned char* b, int length) {
   char prefix = 0;
   double number = 0;
   if (opcode == 0x16) {
-    std::string label = zText(b, length, 4);
+    std::string label = zText(r, 4);
     prefix = label.empty() ? '\'' : label[0];
     value = label.empty() ? "" : label.substr(1);
     if (!WK3Cvt8BitChars(&value)) Ermsg_1(QuickGetStr(28690), 0, cell.row, cell.column, cell.sheet, 0);
   } else if (opcode == 0x17) {
-    if (length < 14) return;
     int special = 0;
-    ReadTREAL(b + 4, &number, &special);
+    ReadTREAL(r.bytesAt(4, 10), &number, &special);
   } else if (opcode == 0x18) {
-    if (length < 6) return;
-    ReadSNUM(b + 4, &number);
+    ReadSNUM(r.bytesAt(4, 2), &number);
   }
   LotWK3DumpFRMT(&line, format, prefix, &date, false);
   if (opcode == 0x14) number = sSPLERROR;  // error and not-available cells keep those values
@@ -500,6 +497,105 @@ void dumpCell(int opcode, const unsigned char* b, int length) {
   line += address;
   line += ": " + value;
   Aprintline(OutFP, line.c_str());
+}
+
+// One record: true at the end of the file.
+bool record(int opcode, const KvByteReader& r, FILE* file) {
+  switch (opcode) {
+    case 0x00: {
+      if (OutFP) break;
+      const int flags = r.u8At(13);
+      LotCellCoord first{}, last{};
+      ReadCELLCOORD(r.bytesAt(4, 4), &first);
+      ReadCELLCOORD(r.bytesAt(8, 4), &last);
+      if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
+      Aboundsrec(first.sheet, first.column, first.row, last.sheet, last.column, last.row);
+      st.firstSheet = first.sheet;
+      st.lastSheet = last.sheet;
+      // The code page's mark sits at byte 16 of the header, where the export
+      // program writes it and other readers of these files look for it.
+      st.codePage = fileCodePage(r.u8AtOr(16, 0));
+      st.allFromFirst = flags & 0x04;
+      break;
+    }
+    case 0x01:
+      writeViews();
+      DumpChartInfo();
+      return true;
+    case 0x02:
+      EXIT(28686, nullptr);
+    case 0x03:
+      if (r.fits(0, 6)) {
+        Acalcmode(r.le16At(0) == 0 ? 1 : 0);
+        Acalcorder(OutFP, r.le16At(2), r.le16At(4));
+      }
+      break;
+    case 0x04: {
+      LotCellFormat special;
+      special.format = 0x71;
+      for (int s = 0; s < kSheets; ++s) LotWK3SetDefault(s, special);
+      break;
+    }
+    case 0x05: {
+      const int titleRows = r.u8At(14), sheet = r.u8At(0);
+      st.currentSheet = sheet;
+      if (sheet == 0) {
+        char cursor[32];
+        Cellrepr(0, 0, r.u8At(6), 0, r.le16At(4), 0, cursor, ':');
+        Acursorpos(OutFP, cursor);
+      }
+      Plane& p = plane(sheet);
+      const int firstTitle = r.u8At(12), titleColumns = r.u8At(13);
+      for (int i = 0; i < titleColumns && firstTitle + i < 256; ++i) {
+        p.titleColumns.push_back(firstTitle + i);
+        p.hidden[firstTitle + i] = true;
+      }
+      for (int i = 0; i < titleRows; ++i) p.titleRows.push_back(r.le16At(10) + i);
+      break;
+    }
+    case 0x06:
+      if (r.fits(0, 5)) plane(r.u8At(0)).defaultWidth = r.u8At(4);
+      break;
+    case 0x07:
+      for (size_t at = 4; r.fits(at, 2); at += 2) plane(r.u8At(0)).widths[r.u8At(at)] = r.u8At(at + 1);
+      break;
+    case 0x08:
+      for (size_t at = 4; r.fits(at, 1); ++at) plane(r.u8At(0)).hidden[r.u8At(at)] = true;
+      break;
+    case 0x09:
+      userRange(r);
+      break;
+    case 0x0A:
+      systemRange(r);
+      break;
+    case 0x11:
+      graphMain(r);
+      break;
+    case 0x12:
+      graphString(r);
+      break;
+    case 0x0D:
+      if (r.fits(16, 2)) LotProtectionOn = r.le16At(16) == 0;
+      break;
+    case 0x13:
+      formatRecord(r);
+      break;
+    case 0x14: case 0x15: case 0x16: case 0x17: case 0x18:
+      dumpCell(opcode, r);
+      break;
+    case 0x19: {
+      writeViews();
+      const std::string line = LotWK3_FORMULACELL(r.bytesAt(0, r.size()), int(r.size()), file);
+      if (!line.empty()) Aprintline(OutFP, line.c_str());
+      break;
+    }
+    case 0x1B:
+      extendedFormat(r);
+      break;
+    default:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -524,99 +620,12 @@ void LotWK3ToKv(FILE* file, const char* chartName) {
     // The file ends before its EOF record.
     if (opcode < 0) EXIT(27879, QuickGetStr(27894));
     if (length > kLotBodyMax || ReadRecBody(file, body.data(), length) != 1) EXIT(28679, nullptr);
-    const unsigned char* b = body.data();
     if (!OutFP && opcode != 0x00) continue;
-    switch (opcode) {
-      case 0x00: {
-        if (OutFP || length < 14) break;
-        if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
-        LotCellCoord first{}, last{};
-        ReadCELLCOORD(b + 4, &first);
-        ReadCELLCOORD(b + 8, &last);
-        Aboundsrec(first.sheet, first.column, first.row, last.sheet, last.column, last.row);
-        st.firstSheet = first.sheet;
-        st.lastSheet = last.sheet;
-        // The code page's mark sits at byte 16 of the header, where the export
-        // program writes it and other readers of these files look for it.
-        st.codePage = fileCodePage(u8(b, length, 16));
-        st.allFromFirst = b[13] & 0x04;
-        break;
-      }
-      case 0x01:
-        writeViews();
-        DumpChartInfo();
-        return;
-      case 0x02:
-        EXIT(28686, nullptr);
-      case 0x03:
-        if (length >= 6) {
-          Acalcmode(u16(b, length, 0) == 0 ? 1 : 0);
-          Acalcorder(OutFP, u16(b, length, 2), u16(b, length, 4));
-        }
-        break;
-      case 0x04: {
-        LotCellFormat special;
-        special.format = 0x71;
-        for (int s = 0; s < kSheets; ++s) LotWK3SetDefault(s, special);
-        break;
-      }
-      case 0x05: {
-        if (length < 15) break;
-        st.currentSheet = b[0];
-        if (b[0] == 0) {
-          char cursor[32];
-          Cellrepr(0, 0, b[6], 0, u16(b, length, 4), 0, cursor, ':');
-          Acursorpos(OutFP, cursor);
-        }
-        Plane& p = plane(b[0]);
-        for (int i = 0; i < b[13] && b[12] + i < 256; ++i) {
-          p.titleColumns.push_back(b[12] + i);
-          p.hidden[b[12] + i] = true;
-        }
-        for (int i = 0; i < b[14]; ++i) p.titleRows.push_back(u16(b, length, 10) + i);
-        break;
-      }
-      case 0x06:
-        if (length >= 5) plane(b[0]).defaultWidth = b[4];
-        break;
-      case 0x07:
-        for (int at = 4; at + 2 <= length; at += 2) plane(b[0]).widths[b[at]] = b[at + 1];
-        break;
-      case 0x08:
-        for (int at = 4; at < length; ++at) plane(b[0]).hidden[b[at]] = true;
-        break;
-      case 0x09:
-        userRange(b, length);
-        break;
-      case 0x0A:
-        systemRange(b, length);
-        break;
-      case 0x11:
-        graphMain(b, length);
-        break;
-      case 0x12:
-        graphString(b, length);
-        break;
-      case 0x0D:
-        if (length >= 18) LotProtectionOn = u16(b, length, 16) == 0;
-        break;
-      case 0x13:
-        formatRecord(b, length);
-        break;
-      case 0x14: case 0x15: case 0x16: case 0x17: case 0x18:
-        dumpCell(opcode, b, length);
-        break;
-      case 0x19: {
-        writeViews();
-        const std::string line = LotWK3_FORMULACELL(b, length, file);
-        if (!line.empty()) Aprintline(OutFP, line.c_str());
-        break;
-      }
-      case 0x1B:
-        extendedFormat(b, length);
-        break;
-      default:
-        break;
+    const KvByteReader r(body.data(), size_t(length));
+    // A record too short for the fields it must have is passed over.
+    try {
+      if (record(opcode, r, file)) return;
+    } catch (const KvByteError&) {
     }
   }
 }

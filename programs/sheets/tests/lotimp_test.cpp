@@ -327,6 +327,33 @@ TEST(LotusWk3, BadFilesEndWithTheirMessage) {
   }
 }
 
+// A record too short for the fields it must have is passed over, whatever the
+// record: the file still converts, and the cells of the other records are there.
+TEST(LotusWk3, RecordsCutShortArePassedOver) {
+  TempDir dir;
+  const std::string whole = wk3File(true);
+  std::vector<size_t> records;
+  for (size_t at = 0; at + 4 <= whole.size(); at += 4 + (uint8_t(whole[at + 2]) | uint8_t(whole[at + 3]) << 8))
+    records.push_back(at);
+  ASSERT_GT(records.size(), 10u);
+  // Every record but the first and the EOF, cut to no body, one byte and all but its last byte.
+  for (size_t i = 1; i + 1 < records.size(); ++i) {
+    const size_t at = records[i], length = uint8_t(whole[at + 2]) | uint8_t(whole[at + 3]) << 8;
+    if (length == 0) continue;
+    const bool lastCell = whole.substr(at + 4, 4) == coord(0, 1, 3) && whole[at] == 0x17;
+    for (size_t kept : {size_t(0), size_t(1), length - 1}) {
+      const std::string cut = whole.substr(0, at) + LotFile().rec(whole[at], whole.substr(at + 4, kept)).bytes +
+                              whole.substr(at + 4 + length);
+      const RunResult r = importLotus(dir, cut);
+      SCOPED_TRACE("record " + std::to_string(i) + " kept " + std::to_string(kept));
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string dump = ReadAll(dir / "out.ks");
+      EXPECT_NE(dump.find("*END SPREADSHEETS"), std::string::npos) << dump;
+      EXPECT_EQ(dump.find("A!B4: 59\n") != std::string::npos, !lastCell) << dump;
+    }
+  }
+}
+
 // Labels keep every letter through a WK3 file: the export program writes them in
 // the code page its file header names, and the import program reads them back by it.
 TEST(LotusWk3, LabelsInTheFilesCodePage) {
