@@ -13,6 +13,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "imgquant.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -28,59 +29,57 @@ struct IrisImage {
   std::vector<uint32_t> rowStart, rowSize;
   const std::vector<uint8_t>* bytes = nullptr;
 
-  uint32_t get16(size_t at) const {
-    const uint8_t* p = &(*bytes)[at];
-    return swap ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
-  }
-  uint32_t get32(size_t at) const {
-    const uint8_t* p = &(*bytes)[at];
-    return swap ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-  }
+  // The next word of the file's byte order.
+  uint32_t word(KvByteReader& r) const { return swap ? r.le16() : r.be16(); }
+  uint32_t dword(KvByteReader& r) const { return swap ? r.le32() : r.be32(); }
   size_t tableIndex(int y, int z) const { return dimension == 1 ? 0 : dimension == 2 ? size_t(y) : size_t(y) + size_t(z) * ysize; }
 };
 
 // Reads the header (either byte order) and the row tables; 0, or the status after
 // the message.
 int iopen(const std::vector<uint8_t>& b, IrisImage* im) {
-  if (b.size() < 512) {
-    std::fprintf(stderr, "iopen: error on read of image header\n");
-    return kGfxShortRead;
-  }
-  im->bytes = &b;
-  if (b[0] == 0xDA && b[1] == 0x01) im->swap = true;
-  else if (!(b[0] == 0x01 && b[1] == 0xDA)) {
-    std::fprintf(stderr, "iopen: bad magic in image file\n");
-    return kGfxBadStructure;
-  }
-  const uint32_t type = im->get16(2);
-  im->storage = int(type >> 8);
-  im->bpc = int(type & 0xFF);
-  im->dimension = int(im->get16(4));
-  im->xsize = int(im->get16(6));
-  im->ysize = int(im->get16(8));
-  im->zsize = int(im->get16(10));
-  im->min = im->get32(12);
-  im->max = im->get32(16);
-  im->colormap = im->get32(104);
-  if (im->dimension < 2) im->ysize = 1;
-  if (im->dimension < 3) im->zsize = 1;
-  if ((im->storage != 0 && im->storage != 1) || (im->bpc != 1 && im->bpc != 2) || im->dimension < 1 ||
-      im->dimension > 3 || im->xsize < 1 || im->ysize < 1 || im->zsize < 1)
-    return kGfxBadStructure;
-  if (im->storage == 1) {
-    const size_t n = size_t(im->ysize) * size_t(im->zsize);
-    if (n * 8 > b.size() - 512) {
-      std::fprintf(stderr, "iopen: error on read of rowstart\n");
-      return kGfxShortRead;
+  KvByteReader r(b.data(), b.size());
+  const char* cut = "iopen: error on read of image header\n";
+  try {
+    r.need(512);
+    im->bytes = &b;
+    const uint8_t m0 = r.u8(), m1 = r.u8();
+    if (m0 == 0xDA && m1 == 0x01) im->swap = true;
+    else if (!(m0 == 0x01 && m1 == 0xDA)) {
+      std::fprintf(stderr, "iopen: bad magic in image file\n");
+      return kGfxBadStructure;
     }
-    im->rowStart.resize(n);
-    im->rowSize.resize(n);
-    for (size_t i = 0; i < n; i++) {
-      im->rowStart[i] = im->get32(512 + 4 * i);
-      im->rowSize[i] = im->get32(512 + 4 * (n + i));
+    const uint32_t type = im->word(r);
+    im->storage = int(type >> 8);
+    im->bpc = int(type & 0xFF);
+    im->dimension = int(im->word(r));
+    im->xsize = int(im->word(r));
+    im->ysize = int(im->word(r));
+    im->zsize = int(im->word(r));
+    im->min = im->dword(r);
+    im->max = im->dword(r);
+    r.seek(104);
+    im->colormap = im->dword(r);
+    if (im->dimension < 2) im->ysize = 1;
+    if (im->dimension < 3) im->zsize = 1;
+    if ((im->storage != 0 && im->storage != 1) || (im->bpc != 1 && im->bpc != 2) || im->dimension < 1 ||
+        im->dimension > 3 || im->xsize < 1 || im->ysize < 1 || im->zsize < 1)
+      return kGfxBadStructure;
+    r.seek(512);
+    if (im->storage == 1) {
+      cut = "iopen: error on read of rowstart\n";
+      const size_t n = size_t(im->ysize) * size_t(im->zsize);
+      r.need(n * 8);
+      im->rowStart.resize(n);
+      im->rowSize.resize(n);
+      for (uint32_t& start : im->rowStart) start = im->dword(r);
+      for (uint32_t& size : im->rowSize) size = im->dword(r);
+    } else {
+      cut = nullptr;
+      r.need(size_t(im->xsize) * size_t(im->ysize) * size_t(im->zsize) * size_t(im->bpc));
     }
-  } else if (uint64_t(im->xsize) * im->ysize * im->zsize * im->bpc > b.size() - 512) {
+  } catch (const KvByteError&) {
+    if (cut) std::fputs(cut, stderr);
     return kGfxShortRead;
   }
   return 0;
@@ -90,50 +89,36 @@ int iopen(const std::vector<uint8_t>& b, IrisImage* im) {
 // the row or the code's end is cut there. False when the code ends before its row.
 bool img_rle_expand(const IrisImage& im, size_t at, size_t length, int itemSize, std::vector<uint16_t>* out) {
   const std::vector<uint8_t>& b = *im.bytes;
-  const size_t end = std::min(b.size(), at + length);
-  auto item = [&](size_t* p, uint32_t* v) {
-    if (*p + size_t(itemSize) > end) return false;
-    *v = itemSize == 1 ? b[*p] : im.get16(*p);
-    *p += size_t(itemSize);
-    return true;
-  };
-  size_t x = 0, p = at;
-  uint32_t c;
-  if (itemSize == 1) {
-    // Bytes: runs copied or filled whole, cut at the row's end.
-    uint16_t* o = out->data();
-    const size_t n = out->size();
-    while (p < end) {
-      const uint32_t count = b[p] & 0x7F;
-      const bool literal = b[p++] & 0x80;
+  KvByteReader r(b.data(), std::min(b.size(), at + length));
+  uint16_t* o = out->data();
+  const size_t n = out->size();
+  size_t x = 0;
+  try {
+    r.seek(at);
+    auto item = [&] { return itemSize == 1 ? uint32_t(r.u8()) : im.word(r); };
+    while (!r.atEnd()) {
+      const uint32_t c = item();
+      const uint32_t count = c & 0x7F;
       if (count == 0) return true;
-      if (literal) {
-        if (p + count > end) return false;
-        for (uint32_t i = 0; i < count && x < n; i++) o[x++] = b[p + i];
-        p += count;
+      if (c & 0x80) {
+        if (itemSize == 1) {
+          // Bytes: a literal run copied whole, cut at the row's end.
+          const uint8_t* p = r.bytes(count);
+          for (uint32_t i = 0; i < count && x < n; i++) o[x++] = p[i];
+        } else {
+          for (uint32_t i = 0; i < count; i++) {
+            const uint32_t v = item();
+            if (x < n) o[x++] = uint16_t(v);
+          }
+        }
       } else {
-        if (p >= end) return false;
-        const uint16_t v = b[p++];
+        const uint16_t v = uint16_t(item());
         const size_t k = std::min<size_t>(count, n - x);
         std::fill(o + x, o + x + k, v);
         x += k;
       }
     }
-    return false;
-  }
-  while (item(&p, &c)) {
-    const uint32_t count = c & 0x7F;
-    if (count == 0) return true;
-    uint32_t v = 0;
-    if (c & 0x80) {
-      for (uint32_t i = 0; i < count; i++) {
-        if (!item(&p, &v)) return false;
-        if (x < out->size()) (*out)[x++] = uint16_t(v);
-      }
-    } else {
-      if (!item(&p, &v)) return false;
-      for (uint32_t i = 0; i < count && x < out->size(); i++) (*out)[x++] = uint16_t(v);
-    }
+  } catch (const KvByteError&) {
   }
   return false;
 }
@@ -148,8 +133,13 @@ bool iris_getrow(const IrisImage& im, std::vector<uint16_t>* out, int y, int z) 
   }
   const size_t at = 512 + (im.dimension == 3 ? size_t(z) * im.xsize * im.ysize + size_t(y) * im.xsize
                            : im.dimension == 2 ? size_t(y) * im.xsize : 0) * size_t(im.bpc);
-  for (int x = 0; x < im.xsize; x++)
-    (*out)[size_t(x)] = uint16_t(im.bpc == 1 ? (*im.bytes)[at + size_t(x)] : im.get16(at + 2 * size_t(x)));
+  KvByteReader r(im.bytes->data(), im.bytes->size());
+  try {
+    r.seek(at);
+    for (int x = 0; x < im.xsize; x++) (*out)[size_t(x)] = uint16_t(im.bpc == 1 ? r.u8() : im.word(r));
+  } catch (const KvByteError&) {
+    return false;
+  }
   return true;
 }
 
