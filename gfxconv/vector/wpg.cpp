@@ -21,6 +21,7 @@
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "kvbytes.h"
 #include "mfcore.h"
 
 namespace {
@@ -439,32 +440,39 @@ struct Reader {
 // The records from the data offset (the whole input with a byte source) up to the
 // end record; a type above 26 or the end of the input ends the list too.
 void readRecords(const std::vector<uint8_t>& b, size_t pos, std::vector<Record>* out) {
-  auto need = [&](size_t k) {
-    if (b.size() - pos < k) throw WpgFatal{"read error in data"};
-  };
-  auto word = [&] {
-    need(2);
-    const size_t w = size_t(b[pos]) | size_t(b[pos + 1]) << 8;
-    pos += 2;
-    return w;
-  };
-  while (pos < b.size()) {
-    const int type = b[pos++];
-    if (type > 26) break;
-    need(1);
-    size_t length = b[pos++];
-    if (length == 255) {
-      length = word();
-      if (length & 0x8000) length = ((length & 0x7FFF) << 16) + word();
+  KvByteReader r(b.data(), b.size());
+  try {
+    r.seek(pos);
+    while (!r.atEnd()) {
+      const int type = r.u8();
+      if (type > 26) break;
+      size_t length = r.u8();
+      if (length == 255) {
+        length = r.le16();
+        if (length & 0x8000) length = ((length & 0x7FFF) << 16) + r.le16();
+      }
+      out->push_back({type, r.tell(), length});
+      r.skip(length);
+      if (type == 16) break;
     }
-    need(length);
-    out->push_back({type, pos, length});
-    pos += length;
-    if (type == 16) break;
+  } catch (const KvByteError&) {
+    throw WpgFatal{"read error in data"};
   }
 }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+// The offset of the records, from a file's header after its checks.
+size_t dataStart(const std::vector<uint8_t>& b) {
+  static const uint8_t kMagic[4] = {0xFF, 0x57, 0x50, 0x43};
+  KvByteReader r(b.data(), b.size());
+  if (r.remaining() < 16 || std::memcmp(r.bytes(4), kMagic, 4) != 0)
+    throw WpgFatal{"Inputfile is not Word Perfect 5.1 format"};
+  const size_t start = r.le32();
+  r.skip(1);
+  if (r.u8() != 22) throw WpgFatal{"Unknown file type"};
+  r.skip(2);
+  if (r.u8() != 0 || r.u8() != 0) throw WpgFatal{"Graphic file is encrypted"};
+  return start;
+}
 
 }  // namespace
 
@@ -489,14 +497,7 @@ int wpgRead(GE* ge, CvtState* st, WpgByteSource source) {
       st->file = nullptr;
     }
     size_t start = 0;
-    if (!source) {
-      static const uint8_t kMagic[4] = {0xFF, 0x57, 0x50, 0x43};
-      if (bytes.size() < 16 || std::memcmp(bytes.data(), kMagic, 4) != 0)
-        throw WpgFatal{"Inputfile is not Word Perfect 5.1 format"};
-      if (bytes[9] != 22) throw WpgFatal{"Unknown file type"};
-      if (bytes[12] != 0 || bytes[13] != 0) throw WpgFatal{"Graphic file is encrypted"};
-      start = le32(bytes.data() + 4);
-    }
+    if (!source) start = dataStart(bytes);
     if (start < bytes.size()) readRecords(bytes, start, &r.records);
     r.build();
   } catch (const WpgFatal& e) {
