@@ -27,12 +27,13 @@ struct BmpFileHeader {
   uint32_t offset;
 };
 
-void BmpReadFileHeader(GE* ge, CvtState* cvt, FILE* f, BmpFileHeader* h) {
-  h->type = MfReadUWord(ge, cvt, f);
-  h->size = MfReadDWord(ge, cvt, f);
-  h->reserved[0] = MfReadWord(ge, cvt, f);
-  h->reserved[1] = MfReadWord(ge, cvt, f);
-  h->offset = MfReadDWord(ge, cvt, f);
+void BmpReadFileHeader(MfInput& input, BmpFileHeader* h) {
+  KvByteReader in = input.read(14);
+  h->type = in.le16();
+  h->size = in.le32();
+  h->reserved[0] = in.sle16();
+  h->reserved[1] = in.sle16();
+  h->offset = in.le32();
 }
 
 // The bytes the input holds after the current position.
@@ -50,27 +51,29 @@ bool skipBytes(GE* ge, CvtState* cvt, FILE* f, int64_t n) {
 // The information header with its masks and colour table. A header longer than
 // the 40 bytes read (the later versions) is skipped up to the colour table. False
 // when the input ends inside the header.
-bool BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, BmpInfo* info) {
+bool BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, MfInput& input, BmpInfo* info) {
   *info = BmpInfo{};
-  info->headerSize = MfReadDWord(ge, cvt, f);
+  info->headerSize = input.read(4).le32();
   int64_t read = 4;
   if (info->headerSize == 12) {
-    info->width = MfReadWord(ge, cvt, f);
-    info->height = MfReadWord(ge, cvt, f);
-    info->planes = MfReadUWord(ge, cvt, f);
-    info->bits = MfReadUWord(ge, cvt, f);
+    KvByteReader in = input.read(8);
+    info->width = in.sle16();
+    info->height = in.sle16();
+    info->planes = in.le16();
+    info->bits = in.le16();
     read = 12;
   } else {
-    info->width = int32_t(MfReadDWord(ge, cvt, f));
-    info->height = int32_t(MfReadDWord(ge, cvt, f));
-    info->planes = MfReadUWord(ge, cvt, f);
-    info->bits = MfReadUWord(ge, cvt, f);
-    info->compression = MfReadDWord(ge, cvt, f);
-    info->imageSize = int32_t(MfReadDWord(ge, cvt, f));
-    info->xPelsPerMeter = int32_t(MfReadDWord(ge, cvt, f));
-    info->yPelsPerMeter = int32_t(MfReadDWord(ge, cvt, f));
-    info->colorsUsed = MfReadDWord(ge, cvt, f);
-    info->colorsImportant = MfReadDWord(ge, cvt, f);
+    KvByteReader in = input.read(36);
+    info->width = in.sle32();
+    info->height = in.sle32();
+    info->planes = in.le16();
+    info->bits = in.le16();
+    info->compression = in.le32();
+    info->imageSize = in.sle32();
+    info->xPelsPerMeter = in.sle32();
+    info->yPelsPerMeter = in.sle32();
+    info->colorsUsed = in.le32();
+    info->colorsImportant = in.le32();
     read = 40;
   }
   if (info->bits == 16) {
@@ -79,17 +82,19 @@ bool BmpReadBitmapInfo(GE* ge, CvtState* cvt, FILE* f, BmpInfo* info) {
     info->masks[2] = 0x001F;
   }
   if (info->compression == 3 && (info->bits == 16 || info->bits == 32)) {
-    for (uint32_t& m : info->masks) m = MfReadDWord(ge, cvt, f);
+    KvByteReader in = input.read(12);
+    for (uint32_t& m : info->masks) m = in.le32();
     read += 12;
   }
   if (info->headerSize > 40 && !skipBytes(ge, cvt, f, std::max<int64_t>(int64_t(info->headerSize) - read, 0)))
     return false;
   if (info->bits > 0 && info->bits < 16) {
     const int n = 1 << std::min(info->bits, 8);
+    const size_t entry = info->headerSize == 12 ? 3 : 4;
+    KvByteReader in = input.read(size_t(n) * entry);
     for (int i = 0; i < n; i++) {
-      const uint32_t b = uint32_t(MfGetByte(ge, cvt, f)), g = uint32_t(MfGetByte(ge, cvt, f)),
-                     r = uint32_t(MfGetByte(ge, cvt, f));
-      if (info->headerSize != 12) MfGetByte(ge, cvt, f);
+      const uint32_t b = in.u8(), g = in.u8(), r = in.u8();
+      in.skip(entry - 3);
       info->colors[i] = b << 16 | g << 8 | r;
     }
   }
@@ -301,10 +306,11 @@ int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
     if (cvt->file) std::fclose(cvt->file);
     cvt->file = nullptr;
   };
+  MfInput input(ge, cvt, f);
   BmpFileHeader fh{};
-  if (!cvtTest(cvt, kBmpNoFileHeader)) BmpReadFileHeader(ge, cvt, f, &fh);
+  if (!cvtTest(cvt, kBmpNoFileHeader)) BmpReadFileHeader(input, &fh);
   BmpInfo info;
-  if (!BmpReadBitmapInfo(ge, cvt, f, &info)) {
+  if (!BmpReadBitmapInfo(ge, cvt, f, input, &info)) {
     bmpErrorFunc("bitmap: the file ends inside its header");
     closeFile();
     return 1;

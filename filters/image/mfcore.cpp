@@ -18,18 +18,6 @@ int MfReadByte(GE*, CvtState*, FILE* file) {
 
 int MfCvtByte(GE* ge, CvtState* cvt, FILE*) { return cvt->getcFn(ge, cvt) & 0xFF; }
 
-int MfReadUWord(GE* ge, CvtState* cvt, FILE* file) {
-  const int lo = MfGetByte(ge, cvt, file);
-  return lo | MfGetByte(ge, cvt, file) << 8;
-}
-
-int MfReadWord(GE* ge, CvtState* cvt, FILE* file) { return int16_t(MfReadUWord(ge, cvt, file)); }
-
-uint32_t MfReadDWord(GE* ge, CvtState* cvt, FILE* file) {
-  const uint32_t lo = uint32_t(MfReadUWord(ge, cvt, file));
-  return lo | uint32_t(MfReadUWord(ge, cvt, file)) << 16;
-}
-
 void Mfrgb2cmyk(uint32_t rgb, uint32_t* out) {
   if (!out) return;
   const int c = 255 - int(rgb & 0xFF), m = 255 - int((rgb >> 8) & 0xFF), y = 255 - int((rgb >> 16) & 0xFF);

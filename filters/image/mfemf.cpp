@@ -480,26 +480,28 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
     r->hasFit = true;
   }
   const auto left = [&] { return file ? imgFileLeft(file) : getter == MfCvtByte ? imgMemoryLeft(cvt) : INT64_MAX; };
-  r->type = MfReadDWord(ge, cvt, file);
-  r->headerSize = MfReadDWord(ge, cvt, file);
+  MfInput source(ge, cvt, file);
+  KvByteReader in = source.read(44);
+  r->type = in.le32();
+  r->headerSize = in.le32();
   int32_t box[8];  // bounds (device pixels), frame (0.01 mm)
-  for (int32_t& w : box) w = int32_t(MfReadDWord(ge, cvt, file));
+  for (int32_t& w : box) w = in.sle32();
   const int64_t pixelsX = int64_t(box[2]) - box[0] + 1, pixelsY = int64_t(box[3]) - box[1] + 1;
   const int64_t frameX = int64_t(box[6]) - box[4], frameY = int64_t(box[7]) - box[5];
   if (pixelsX > 0 && pixelsY > 0 && frameX > 0 && frameY > 0) {
     r->pixelMilsX = double(frameX) / 2.54 / double(pixelsX);
     r->pixelMilsY = double(frameY) / 2.54 / double(pixelsY);
   }
-  r->signature = MfReadDWord(ge, cvt, file);
+  r->signature = in.le32();
   if (r->signature != kEmfSignature) return done(1);
-  r->version = MfReadDWord(ge, cvt, file);
-  r->fileSize = MfReadDWord(ge, cvt, file);
-  r->records = MfReadDWord(ge, cvt, file);
-  r->handles = MfReadUWord(ge, cvt, file);
-  MfReadUWord(ge, cvt, file);
-  const uint32_t descLength = MfReadDWord(ge, cvt, file), descOffset = MfReadDWord(ge, cvt, file);
-  MfReadDWord(ge, cvt, file);  // palette entries
-  for (int i = 0; i < 4; i++) MfReadDWord(ge, cvt, file);
+  in = source.read(44);
+  r->version = in.le32();
+  r->fileSize = in.le32();
+  r->records = in.le32();
+  r->handles = in.le16();
+  in.skip(2);
+  const uint32_t descLength = in.le32(), descOffset = in.le32();
+  // The palette entries and the reference device's size follow.
   int64_t read = 88;
   if (descLength && descOffset) {
     if (2 * int64_t(descLength) > left()) return done(kMfBadRecordSize);
@@ -514,17 +516,18 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   int64_t fileLeft = file ? imgFileLeft(file) : 0;
   while (bytes > 0) {
     EMfRecord rec;
-    rec.type = MfReadDWord(ge, cvt, file);
-    rec.size = MfReadDWord(ge, cvt, file);
+    KvByteReader head = source.read(8);
+    rec.type = head.le32();
+    rec.size = head.le32();
     fileLeft -= 8;
     const int64_t input = file ? fileLeft : left();
     if (rec.size <= 7 || int64_t(rec.size) > bytes || int64_t(rec.size) - 8 > input) {
       result = kMfBadRecordSize;
       break;
     }
+    KvByteReader body = source.read(rec.size - 8);
     rec.words.resize((rec.size - 8) / 4);
-    for (uint32_t& w : rec.words) w = MfReadDWord(ge, cvt, file);
-    for (uint32_t i = 0; i < (rec.size - 8) % 4; i++) MfGetByte(ge, cvt, file);
+    for (uint32_t& w : rec.words) w = body.le32();
     r->list.push_back(std::move(rec));
     bytes -= int64_t(r->list.back().size);
     fileLeft -= int64_t(r->list.back().size) - 8;

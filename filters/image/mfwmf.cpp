@@ -618,20 +618,22 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
   r->xFactor = r->yFactor = 1.0f;
   r->base = kMfDefaultScale;
   r->placeableKey = -1;
-  const uint32_t first = MfReadDWord(ge, cvt, file);
+  MfInput source(ge, cvt, file);
+  const uint32_t first = source.read(4).le32();
   if (first == kMfPlaceableKey) {
     r->placeableKey = kMfPlaceableKey;
-    r->handle = MfReadWord(ge, cvt, file);
-    r->left = MfReadWord(ge, cvt, file);
-    r->top = MfReadWord(ge, cvt, file);
-    r->right = MfReadWord(ge, cvt, file);
-    r->bottom = MfReadWord(ge, cvt, file);
-    r->unitsPerInch = MfReadWord(ge, cvt, file);
-    r->reserved = MfReadDWord(ge, cvt, file);
-    r->checksum = MfReadWord(ge, cvt, file);
+    KvByteReader in = source.read(22);
+    r->handle = in.sle16();
+    r->left = in.sle16();
+    r->top = in.sle16();
+    r->right = in.sle16();
+    r->bottom = in.sle16();
+    r->unitsPerInch = in.sle16();
+    r->reserved = in.le32();
+    r->checksum = in.sle16();
     if (r->unitsPerInch != 0) r->base = float(1000.0 / r->unitsPerInch);
-    r->type = MfReadWord(ge, cvt, file);
-    r->headerSize = MfReadWord(ge, cvt, file);
+    r->type = in.sle16();
+    r->headerSize = in.sle16();
   } else {
     r->type = int(first & 0xFF);
     r->headerSize = int(first >> 16);
@@ -639,17 +641,18 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
   taSet(cvt->curAttrs, TA_SHADOW_COLOR, 1);
   r->fit = fit;
   r->flag = flag;
-  r->version = MfReadWord(ge, cvt, file);
-  r->fileSize = MfReadDWord(ge, cvt, file);
-  r->objectCount = MfReadUWord(ge, cvt, file);
-  r->largestRecord = MfReadDWord(ge, cvt, file);
-  r->members = MfReadWord(ge, cvt, file);
+  KvByteReader in = source.read(14);
+  r->version = in.sle16();
+  r->fileSize = in.le32();
+  r->objectCount = in.le16();
+  r->largestRecord = in.le32();
+  r->members = in.sle16();
   int result = 0;
   int64_t left = int64_t(r->fileSize) - r->headerSize;
   // What the file still holds, counted down as records are read (no call a record).
   int64_t fileLeft = file ? imgFileLeft(file) : 0;
   while (left >= 1) {
-    const uint32_t size = MfReadDWord(ge, cvt, file);
+    const uint32_t size = source.read(4).le32();
     fileLeft -= 4;
     // The record must fit the words the header leaves and what the input still holds.
     const int64_t input = file ? fileLeft / 2 : getter == MfCvtByte ? imgMemoryLeft(cvt) / 2 : left;
@@ -659,11 +662,10 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
     }
     MfRecord rec;
     rec.size = size;
-    rec.function = MfReadUWord(ge, cvt, file);
-    if (size >= 4) {
-      rec.words.resize(size - 3);
-      for (int16_t& w : rec.words) w = int16_t(MfReadWord(ge, cvt, file));
-    }
+    KvByteReader body = source.read(2 * (size_t(size) - 2));
+    rec.function = body.le16();
+    rec.words.resize(size - 3);
+    for (int16_t& w : rec.words) w = body.sle16();
     r->records.push_back(std::move(rec));
     left -= size;
     fileLeft -= 2 * int64_t(size) - 4;
