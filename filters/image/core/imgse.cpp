@@ -13,6 +13,7 @@
 #include <string>
 
 #include "errcodes.h"
+#include "kvbytes.h"
 #include "objrecords.h"
 
 namespace {
@@ -31,11 +32,6 @@ struct SeWriter {
 SeWriter se;
 
 int16_t errnoStatus() { return int16_t(ErrnoErr()); }
-
-uint16_t le16(const uint8_t* b, int at) { return uint16_t(b[at] | b[at + 1] << 8); }
-uint32_t le32(const uint8_t* b, int at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 void outEnd() { OutWord(0xFFFF); }
 
@@ -452,13 +448,21 @@ void se_restore() {
 
 namespace {
 
-// The event's data copied into a zeroed block of the event's size.
+// The event's data copied into a zeroed block of the event's size; its fields are
+// little-endian.
 template <int N>
 struct EventBlock {
   uint8_t b[N] = {};
   EventBlock(const void* data, int length) {
     if (data && length > 0) std::memcpy(b, data, size_t(std::min(length, N)));
   }
+  KvByteReader at(int offset) const {
+    KvByteReader r(b, N);
+    r.seek(size_t(offset));
+    return r;
+  }
+  uint16_t field16(int offset) const { return at(offset).le16(); }
+  uint32_t field32(int offset) const { return at(offset).le32(); }
 };
 
 }  // namespace
@@ -466,14 +470,14 @@ struct EventBlock {
 void se_set_win(const void* data, int length) {
   const EventBlock<64> ev(data, length);
   OutWord(kSeWindow);
-  const uint32_t v34 = le32(ev.b, 34);
+  const uint32_t v34 = ev.field32(34);
   OutWord(int(v34 & 0xFFFF));
   OutWord(int(v34 >> 16));
-  OutLong(int32_t(le32(ev.b, 40)));
-  for (int at : {48, 58, 60, 62}) OutWord(le16(ev.b, at));
-  const int16_t width = int16_t(le16(ev.b, 54));
+  OutLong(int32_t(ev.field32(40)));
+  for (int at : {48, 58, 60, 62}) OutWord(ev.field16(at));
+  const int16_t width = int16_t(ev.field16(54));
   if (width >= 0) {
-    const int16_t x = int16_t(le16(ev.b, 50)), y = int16_t(le16(ev.b, 52)), h = int16_t(le16(ev.b, 56));
+    const int16_t x = int16_t(ev.field16(50)), y = int16_t(ev.field16(52)), h = int16_t(ev.field16(56));
     const int16_t clip[4] = {x, y, int16_t(x + width), int16_t(y + h)};
     std::memcpy(se.clip, clip, sizeof clip);
   }
@@ -484,15 +488,15 @@ void se_set_win(const void* data, int length) {
 void se_gmode(const void* data, int length) {
   const EventBlock<32> ev(data, length);
   OutWord(kSeGraphicsMode);
-  for (int at : {22, 24, 26, 28, 30}) OutWord(le16(ev.b, at));
+  for (int at : {22, 24, 26, 28, 30}) OutWord(ev.field16(at));
   outEnd();
 }
 
 void se_imgtxt(const void* data, int length) {
   const EventBlock<72> ev(data, length);
   OutWord(kSeImageText);
-  OutWord(le16(ev.b, 30));
-  for (int at = 40; at <= 68; at += 4) OutWord(int(le32(ev.b, at) & 0xFFFF));
+  OutWord(ev.field16(30));
+  for (int at = 40; at <= 68; at += 4) OutWord(int(ev.field32(at) & 0xFFFF));
   outEnd();
 }
 
@@ -500,16 +504,20 @@ void se_tabs(const void* data, int length) {
   constexpr int kBlock = 1024, kFirst = 30, kEntry = 8;
   const EventBlock<kBlock> ev(data, length);
   // A count past the block's entries writes the entries the block holds.
-  const int n = std::min<int>(le16(ev.b, 24), (kBlock - kFirst) / kEntry);
+  const int n = std::min<int>(ev.field16(24), (kBlock - kFirst) / kEntry);
   OutWord(kSeTabs);
   OutWord(n);
-  OutWord(le16(ev.b, 28));
+  OutWord(ev.field16(28));
+  KvByteReader r = ev.at(kFirst);
   for (int i = 0; i < n; i++) {
-    const uint8_t* e = ev.b + kFirst + kEntry * i;
-    OutWord(e[0] & 7);
-    OutWord((e[0] >> 3) & 3);
-    OutWord(le16(e, 4));
-    OutWord(e[1]);
+    const uint8_t kind = r.u8(), leader = r.u8();
+    r.skip(2);
+    const uint16_t position = r.le16();
+    r.skip(kEntry - 6);
+    OutWord(kind & 7);
+    OutWord((kind >> 3) & 3);
+    OutWord(position);
+    OutWord(leader);
   }
   outEnd();
 }
