@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "kvbytes.h"
 #include "ofruntime.h"
 #include "wpbead.h"
 #include "wpfieldloc.h"
@@ -49,9 +50,6 @@ void put32(unsigned char* p, uint32_t v) {
   p[1] = uint8_t(v >> 8);
   p[2] = uint8_t(v >> 16);
   p[3] = uint8_t(v >> 24);
-}
-uint32_t get32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 std::string cutLabel(const char* label) {
@@ -93,15 +91,30 @@ struct Rec {
   std::vector<unsigned char> payload;
 };
 
+// The kind, step and index words that close a record.
+void readTrailer(KvByteReader& in, Rec* rec) {
+  rec->kind = in.le32();
+  rec->step = in.sle32();
+  rec->index = in.sle32();
+}
+
+// The location a record's payload begins with; false when it holds none.
+bool payloadLocation(const std::vector<unsigned char>& p, WpLoc* at) {
+  KvByteReader in(p.data(), p.size());
+  if (in.remaining() < 8) return false;
+  at->bead = in.sle32();
+  at->offset = in.sle32();
+  return true;
+}
+
 // The record that ends at `end`.
 bool readBack(Reader& r, int64_t end, Rec* rec) {
   unsigned char w[16];
   if (end < kFrame || !r.read(end - 16, 16, w, true)) return false;
-  uint32_t n = get32(w + 12);
+  KvByteReader in(w, sizeof w);
+  readTrailer(in, rec);
+  const uint32_t n = in.le32();
   if (int64_t(n) > end - kFrame) return false;
-  rec->kind = get32(w);
-  rec->step = int32_t(get32(w + 4));
-  rec->index = int32_t(get32(w + 8));
   rec->payload.resize(n);
   if (!r.read(end - 16 - n, n, rec->payload.data(), true)) return false;
   rec->start = end - kFrame - n;
@@ -113,12 +126,11 @@ bool readBack(Reader& r, int64_t end, Rec* rec) {
 bool readForward(Reader& r, int64_t pos, Rec* rec, int64_t* next, bool withPayload) {
   unsigned char w[4];
   if (!r.read(pos, 4, w, false)) return false;
-  uint32_t n = get32(w);
+  const uint32_t n = KvByteReader(w, sizeof w).le32();
   unsigned char h[12];
   if (!r.read(pos + 4 + n, 12, h, false)) return false;
-  rec->kind = get32(h);
-  rec->step = int32_t(get32(h + 4));
-  rec->index = int32_t(get32(h + 8));
+  KvByteReader in(h, sizeof h);
+  readTrailer(in, rec);
   rec->start = pos;
   rec->payload.resize(withPayload ? n : 0);
   if (withPayload && !r.read(pos + 4, n, rec->payload.data(), false)) return false;
@@ -270,8 +282,8 @@ void recordLabelled(WPX* wp, int kind, const char* label) { writeGroup(wp, kind,
 
 // A location saved in a record, kept inside the document.
 void restoreCursor(WPX* wp, const std::vector<unsigned char>& p) {
-  if (p.size() < 8) return;
-  WpLoc at{int32_t(get32(p.data())), int32_t(get32(p.data() + 4))};
+  WpLoc at{};
+  if (!payloadLocation(p, &at)) return;
   if (at.bead < 1 || at.bead >= wp->numBeads) at = {wp->flowStart + 1, 0};
   if (at.offset < 0 || at.offset > edBeadEnd(wp, at.bead)) at.offset = 0;
   WpLegalFieldLocation(wp, &at);
@@ -722,8 +734,7 @@ std::vector<WpUndoRecordInfo> WpUndoRecords(WPX* wp, int64_t end) {
     uint32_t k = info.kind & WP_UNDO_KIND;
     if (k == WP_UNDO_STEP_START || k == WP_UNDO_STEP_END || k == WP_UNDO_CURSOR) {
       if (k != WP_UNDO_CURSOR) info.label = payloadLabel(info.payload);
-      if (info.payload.size() >= 8)
-        info.cursor = {int32_t(get32(info.payload.data())), int32_t(get32(info.payload.data() + 4))};
+      payloadLocation(info.payload, &info.cursor);
     }
     out.push_back(std::move(info));
     p = next;
