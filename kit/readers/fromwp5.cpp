@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "vdglyphs.h"
 #include "vdkit.h"
 #include "wp5names.h"
@@ -93,13 +94,15 @@ void readFontTable(long offset, long length) {
   W5.FontSizeCount = int(std::min<long>(length / kWp5FontRecord, kWp5Fonts));
   std::vector<uint8_t> b = readBytes(offset, long(W5.FontSizeCount) * kWp5FontRecord);
   W5.FontSizeCount = int(b.size() / kWp5FontRecord);
-  auto u16 = [&b](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
   for (int i = 0; i < W5.FontSizeCount; i++) {
-    size_t r = size_t(i) * kWp5FontRecord;
+    KvByteReader in(b.data() + size_t(i) * kWp5FontRecord, kWp5FontRecord);
     Wp5FontEntry& f = W5.FontSize[i];
-    f.nameOffset = W5.WPVer == 1 ? u16(r + 18) : 0;
-    f.id = u16(r + 21);
-    f.size = 2 * u16(r + 47);
+    in.seek(18);
+    f.nameOffset = W5.WPVer == 1 ? in.le16() : 0;
+    in.seek(21);
+    f.id = in.le16();
+    in.seek(47);
+    f.size = 2u * in.le16();
     f.name[0] = 0;
   }
   W5.FontSizesFound = W5.FontSizeCount > 0;
@@ -222,22 +225,27 @@ int InitWpf5() {
   Progname = 22;
   OldInStart(2048);
   vdrl::InitOutBuf(2048);
-  uint8_t head[16] = {};
+  static constexpr uint8_t kMagic[4] = {0xFF, 'W', 'P', 'C'};
   std::vector<uint8_t> b = readBytes(0, 16);
-  std::copy(b.begin(), b.end(), head);
-  if (b.size() < 16 || head[0] != 0xFF || head[1] != 'W' || head[2] != 'P' || head[3] != 'C' || head[8] != 1 ||
-      head[9] != 10 || head[10] != 0) {
+  KvByteReader head(b.data(), b.size());
+  if (head.remaining() < 16 || memcmp(head.bytes(4), kMagic, 4) != 0) {
     ReportError(VD_ERR_TYPE);
     return 0;
   }
-  if (head[12] || head[13]) {
+  const uint32_t docPtr = head.le32();
+  const uint8_t product = head.u8(), fileType = head.u8(), major = head.u8(), minor = head.u8();
+  if (product != 1 || fileType != 10 || major != 0) {
+    ReportError(VD_ERR_TYPE);
+    return 0;
+  }
+  if (head.le16() != 0) {
     // The document is encrypted: its text cannot be read.
     fputs("fromwp5: the WordPerfect 5 document is password protected\n", stderr);
     ReportError(VD_ERR_TYPE);
     return 0;
   }
-  W5.WPVer = head[11];
-  W5.DocPtr = long(uint32_t(head[4] | head[5] << 8 | head[6] << 16 | uint32_t(head[7]) << 24));
+  W5.WPVer = minor;
+  W5.DocPtr = long(docPtr);
   SetImageList();
   if (Display >= 5) {
     Done = 1;
