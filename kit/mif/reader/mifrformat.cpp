@@ -987,15 +987,14 @@ void ApplyCatToFont(const FontRec& cat, FontRec& f) {
   auto given = [](uint8_t from, uint8_t& to) {
     if (from < kNotGiven) to = from;
   };
-  // The eight switches after the size in one step: each the format gives.
+  // The eight switches after the size, in a row: each the format gives.
   static_assert(offsetof(FontRec, position) == offsetof(FontRec, underline) + 7, "eight switches in a row");
-  using Eight = uint8_t __attribute__((vector_size(8)));
-  Eight from, to;
-  memcpy(&from, &cat.underline, sizeof from);
-  memcpy(&to, &f.underline, sizeof to);
-  const Eight left = Eight(from == kNotGiven);
-  to = (to & left) | (from & ~left);
-  memcpy(&f.underline, &to, sizeof to);
+  uint8_t from[8], to[8];
+  memcpy(from, &cat.underline, sizeof from);
+  memcpy(to, &f.underline, sizeof to);
+  for (size_t k = 0; k < sizeof to; k++)
+    if (from[k] != kNotGiven) to[k] = from[k];
+  memcpy(&f.underline, to, sizeof to);
   given(cat.var, f.var);
   given(cat.weight, f.weight), given(cat.angle, f.angle), given(cat.fcase, f.fcase);
   given(cat.platform, f.platform);

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,10 +20,6 @@
 #include "vdkit.h"
 #include "vdscan.h"
 #include "vifrec.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace mifr {
 
@@ -438,173 +433,46 @@ int hexValue(int x) {
 
 constexpr size_t kHexRun = 8192;  // digits decoded at a time
 
-// The blocks a run of hexadecimal digits is decoded in: Blocks::kWidth bytes at
-// p taken as digits by blocks(p, out), the byte of each pair of them to out
-// (kWidth / 2), and the lanes that hold no digit returned, one bit each. A
-// digit's value d = x - '0' is at most 9, a letter's e = (x | 32) - 'a' at most
-// 5 (both unsigned); a digit's e and a letter's d are larger than 15.
-struct NoHexBlocks {
-  static constexpr size_t kWidth = 0;
-  uint32_t operator()(const uint8_t*, uint8_t*) const { return 0; }
-};
-
-#if defined(__SSE2__)
-struct HexBlocks {
-  static constexpr size_t kWidth = 16;
-  uint32_t operator()(const uint8_t* p, uint8_t* out) const {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-    const __m128i e = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(32)), _mm_set1_epi8('a'));
-    const __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d),
-                                    _mm_cmpeq_epi8(_mm_min_epu8(e, _mm_set1_epi8(5)), e));
-    const __m128i v = _mm_min_epu8(d, _mm_add_epi8(e, _mm_set1_epi8(10)));
-    const __m128i low = _mm_set1_epi16(0xFF);
-    const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low), 4), _mm_srli_epi16(v, 8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pairs, pairs));
-    return uint32_t(_mm_movemask_epi8(ok)) ^ 0xFFFFu;
-  }
-};
-#endif
-
-#if VD_SCAN_WIDE
-// Thirty-two bytes a block, where the processor has the wide blocks. The
-// bytes compared with are made once for a run and kept in registers (see
-// decodeHexRunWide).
-struct HexWideBlocks {
-  static constexpr size_t kWidth = 32;
-  __m256i zero, lower, a, nine, five, ten, factors;
-  [[gnu::target("avx2")]] HexWideBlocks()
-      : zero(_mm256_set1_epi8('0')),
-        lower(_mm256_set1_epi8(32)),
-        a(_mm256_set1_epi8('a')),
-        nine(_mm256_set1_epi8(9)),
-        five(_mm256_set1_epi8(5)),
-        ten(_mm256_set1_epi8(10)),
-        // The even lanes' factor 16, the odd ones' 1.
-        factors(_mm256_set1_epi16(0x0110)) {}
-  [[gnu::target("avx2")]] uint32_t operator()(const uint8_t* p, uint8_t* out) const {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i d = _mm256_sub_epi8(x, zero);
-    const __m256i e = _mm256_sub_epi8(_mm256_or_si256(x, lower), a);
-    const __m256i ok = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d),
-                                       _mm256_cmpeq_epi8(_mm256_min_epu8(e, five), e));
-    const __m256i v = _mm256_min_epu8(d, _mm256_add_epi8(e, ten));
-    // A pair's first digit times sixteen and its second, a word for each pair
-    // (at most 255 where both are digits).
-    const __m256i pairs = _mm256_maddubs_epi16(v, factors);
-    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    return ~uint32_t(_mm256_movemask_epi8(ok));
-  }
-};
-#endif
-
 // The hexadecimal digits of a raster facet's lines from p on, at most n bytes of
-// them, decoded a block at a time (see NoHexBlocks): a byte that is no digit is
-// passed over, and so is a digit whose partner is none. A line's end, the
-// blanks after it and the next data line's '&' are passed over too (the
-// statement reader does nothing else between two data lines). A backslash, a
-// line's end before anything else, or a last digit whose partner lies past n
-// stops. Returns the bytes taken; the decoded ones go to out (room for n / 2:
-// a block's bytes are written whole, but never more of them than its digits
-// could make), their count to *made.
-template <class Blocks>
-[[gnu::always_inline]] inline size_t decodeHexRunIn(const Blocks& blocks, const uint8_t* p, size_t n, uint8_t* out,
-                                                    size_t* made) {
-  constexpr size_t W = Blocks::kWidth;
+// them: a byte that is no digit is passed over, and so is a digit whose partner
+// is none. A line's end, the blanks after it and the next data line's '&' are
+// passed over too (the statement reader does nothing else between two data
+// lines). A backslash, a line's end before anything else, or a last digit whose
+// partner lies past n stops. Returns the bytes taken; the decoded ones go to out
+// (room for n / 2), their count to *made.
+size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
   size_t i = 0, o = 0;
-  for (;;) {
-    if constexpr (W > 0) {
-      while (i + W <= n) {
-        // A line's end with the next data line's '&' right after it, as the
-        // byte way takes them (most lines end so).
-        if (p[i] == '\n' && p[i + 1] == '&') {
-          i += 2;
-          continue;
-        }
-        const uint32_t bad = blocks(p + i, out + o);
-        if (bad == 0) {
-          i += W, o += W / 2;
-          continue;
-        }
-        // The digits before the block's first byte that is none, paired as the
-        // byte way below pairs them: the last of an odd number has no partner
-        // and is passed over. That byte is the byte way's.
-        const size_t k = size_t(std::countr_zero(bad));
-        i += k, o += k / 2;
-        if (p[i] == '\n' && i + 1 < n && p[i + 1] == '&') continue;  // taken above
-        break;
-      }
+  while (i < n) {
+    if (p[i] == '\n' || p[i] == '\r') {
+      size_t next = i;
+      while (next < n && IsBlank(p[next])) ++next;
+      if (next >= n || p[next] != '&') break;
+      i = next + 1;
+      continue;
     }
-    // A block that holds anything but digits, one byte at a time up to the first
-    // byte that is none (the blocks go on after it).
-    const size_t upto = std::min(n, i + 16);
-    bool stopped = false;
-    while (i < upto) {
-      if (p[i] == '\n' || p[i] == '\r') {
-        size_t next = i;
-        while (next < n && IsBlank(p[next])) ++next;
-        if (next >= n || p[next] != '&') {
-          stopped = true;
-          break;
-        }
-        i = next + 1;
-        break;
-      }
-      if (p[i] == '\\') {
-        stopped = true;
-        break;
-      }
-      const int hi = hexValue(p[i]);
-      if (hi < 0) {
-        ++i;
-        break;
-      }
-      if (i + 1 >= n) {
-        stopped = true;
-        break;
-      }
-      const int lo = hexValue(p[i + 1]);
-      if (lo < 0) {
-        ++i;
-        break;
-      }
-      out[o++] = uint8_t(hi * 16 + lo);
-      i += 2;
+    if (p[i] == '\\') break;
+    const int hi = hexValue(p[i]);
+    if (hi < 0) {
+      ++i;
+      continue;
     }
-    if (stopped || i >= n) break;
+    if (i + 1 >= n) break;
+    const int lo = hexValue(p[i + 1]);
+    if (lo < 0) {
+      ++i;
+      continue;
+    }
+    out[o++] = uint8_t(hi * 16 + lo);
+    i += 2;
   }
   *made = o;
   return i;
 }
 
-#if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] size_t decodeHexRunWide(const uint8_t* p, size_t n, uint8_t* out,
-                                                                            size_t* made) {
-  HexWideBlocks blocks;
-  // Left as they are, the bytes compared with would be made again at each
-  // block; unknown to the compiler, they stay in registers.
-  asm("" : "+x"(blocks.zero), "+x"(blocks.lower), "+x"(blocks.a), "+x"(blocks.nine), "+x"(blocks.five),
-      "+x"(blocks.ten), "+x"(blocks.factors));
-  return decodeHexRunIn(blocks, p, n, out, made);
-}
-#endif
-
-size_t decodeHexRun(const uint8_t* p, size_t n, uint8_t* out, size_t* made) {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return decodeHexRunWide(p, n, out, made);
-#endif
-#if defined(__SSE2__)
-  return decodeHexRunIn(HexBlocks{}, p, n, out, made);
-#else
-  return decodeHexRunIn(NoHexBlocks{}, p, n, out, made);
-#endif
-}
-
-// The stretch of a raster facet's hexadecimal lines the buffer holds, decoded a
-// block at a time; false when the facet stopped the line.
+// The stretch of a raster facet's hexadecimal lines the buffer holds, decoded
+// kHexRun digits at a time; false when the facet stopped the line.
 bool rasterHexInBuffer() {
-  uint8_t bytes[kHexRun / 2 + 16];
+  uint8_t bytes[kHexRun / 2];
   while (I.facet == kRaster && I.hex && ErrType == 0 && !Done && IRead >= 0 && IRead < ILimit) {
     const size_t n = std::min(size_t(ILimit - IRead), kHexRun);
     size_t made = 0;

@@ -301,13 +301,13 @@ TEST(Fromfr5Import, RasterHexLinesCutAnywhere) {
   }
 }
 
-// Raster data lines decoded in blocks of thirty-two bytes and of sixteen give
-// the pixels the byte-wise rules give (pairs of digits; a byte that is no digit
-// passed over, and a digit whose partner is none, a line's end included), with
-// a stray byte, an odd digit or a line's end (LF, CR, CR LF, blanks before the
-// next '&') at every place of lines about the blocks' sizes. The frame scan
-// reads the same lines over: the '>' among them closes nothing.
-TEST(Fromfr5Import, RasterHexDecodedAlikeAtEitherBlockWidth) {
+// Raster data lines give the pixels the byte-wise rules give (pairs of digits;
+// a byte that is no digit passed over, and a digit whose partner is none, a
+// line's end included), with a stray byte, an odd digit or a line's end (LF,
+// CR, CR LF, blanks before the next '&') at every place of lines of many
+// lengths. The frame scan reads the same lines over at either of its block
+// widths: the '>' among them closes nothing.
+TEST(Fromfr5Import, RasterHexDecodedByItsRulesAtEitherFrameScanWidth) {
   const std::string digits = "0123456789abcdefABCDEF";
   std::string data;
   for (size_t length : {15, 16, 17, 31, 32, 33, 63, 64, 65, 66, 97, 130})

@@ -581,12 +581,15 @@ TEST(Tofr5, StringsEndAtTheFirstBlankPastTheLineEnd) {
   }
 }
 
-// The text runs and the look-ahead's pass are scanned sixteen or thirty-two
-// bytes a step by what the processor has; both widths take and write the same
-// from any text: runs of every kind of byte around the blocks' edges, with the
-// line's end anywhere, and the pass stops where a byte at a time would.
-TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
-  if (!vd_scan::wideBlocks) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
+// The text runs, at either block width the processor has, and the look-ahead's
+// pass by their rules, from any text: runs of every kind of byte around the
+// blocks' edges, with the line's end anywhere. A run takes plain text (a double
+// quote too with quotes set) up to the first byte that is none or the first
+// blank past the line's room; at a blank past it with a plain character after
+// it, the string is closed, the next opened on a line of its own and the run
+// goes on. The pass stops where a byte at a time would.
+TEST(Tofr5, TextRunsAndTheLookAheadsPassFollowTheirRules) {
+  const bool wideToo = vd_scan::wideBlocks;
   static const char kBytes[] = "ab Z9  \"'<>\\`\x04\x7f\xe9\xff\r\0-\0\x01";
   std::array<bool, 256> stops{};
   stops['Z'] = stops[0xFF] = true;
@@ -605,13 +608,12 @@ TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
     }
     return at;
   };
-  std::mt19937 rng(5);
-  struct Run {
-    size_t took, textLength;
-    std::string written;
-    int column, last;
-    bool operator==(const Run&) const = default;
+  auto plain = [](uint8_t b, bool quotes) {
+    return b >= 0x20 && b <= 0x7E && !strchr("'<>\\`", b) && (quotes || b != '"');
   };
+  constexpr int kLevel = 3;
+  const std::string lineBreak = " '>\n" + std::string(kLevel - 1, ' ') + "<String  `";
+  std::mt19937 rng(5);
   for (int t = 0; t < 4000; t++) {
     std::vector<uint8_t> text(rng() % 150);
     const bool plainMostly = rng() % 2;
@@ -620,19 +622,35 @@ TEST(Tofr5, TextRunsAlikeAtEitherBlockWidth) {
     const int lineMax = 30 + int(rng() % 60), column = int(rng() % 40);
     const bool quotes = rng() % 2;
     const size_t held = text.size(), n = held - (held ? rng() % (held / 4 + 1) : 0);
-    Run got[2];
+    ASSERT_EQ(mifw::ParaLookAheadSpan(text.data(), n, held, stops.data()), span(text, n, held)) << "case " << t;
+    // What the rules write, and where they stop.
+    std::string want;
+    long col = column;
+    size_t i = 0;
+    for (;;) {
+      const long room = lineMax - kLevel - col;
+      while (i < text.size() && plain(text[i], quotes) && !(text[i] == ' ' && col >= lineMax - kLevel))
+        want += char(text[i++]), col++;
+      if (!(room > 0 && i + 1 < text.size() && text[i] == ' ' && text[i + 1] != ' ' && plain(text[i + 1], false)))
+        break;
+      want += lineBreak + char(text[i + 1]);
+      col = long(lineBreak.size()) - 3;  // the new line's indent, its opening and the character
+      i += 2;
+    }
     for (bool wide : {false, true}) {
+      if (wide && !wideToo) continue;
       vd_scan::wideBlocks = wide;
-      mifw::CommandLevel = 3, mifw::Column = column, mifw::LastChOut = 0;
+      mifw::CommandLevel = kLevel, mifw::Column = column, mifw::LastChOut = 0;
       const mifw::TempPos mark = mifw::TempMark(4096);
       const size_t took = mifw::PutStringRuns(text.data(), text.size(), lineMax, quotes);
-      got[wide] = {took, mifw::ParaLookAheadSpan(text.data(), n, held, stops.data()),
-                   std::string(mifw::TempSince(mark)), mifw::Column, mifw::LastChOut};
+      vd_scan::wideBlocks = wideToo;
+      ASSERT_EQ(took, i) << "case " << t << (wide ? ", wide" : "");
+      ASSERT_EQ(std::string(mifw::TempSince(mark)), want) << "case " << t << (wide ? ", wide" : "");
+      ASSERT_EQ(mifw::Column, int(col)) << "case " << t;
+      if (took) {
+        ASSERT_EQ(mifw::LastChOut, text[took - 1]) << "case " << t;
+      }
     }
-    ASSERT_EQ(got[0].textLength, span(text, n, held)) << "case " << t;
-    vd_scan::wideBlocks = true;
-    ASSERT_TRUE(got[0] == got[1]) << "case " << t << ": took " << got[0].took << " and " << got[1].took << ", wrote \""
-                                  << got[0].written << "\" and \"" << got[1].written << '"';
   }
   mifw::FlushTemp();
 }

@@ -106,23 +106,8 @@ struct FontPair {
     const Font &from, &to;
   };
   Font from, to;
-#if defined(__SSE2__)
-  // Every name of both ends in its first sixteen bytes: a pair whose blocks
-  // are these is this one, as the bytes behind a name's end are zeros.
-  bool shortNames = false;
-  bool operator==(const Of& o) const {
-    return _mm_movemask_epi8(_mm_and_si128(from.sameBlocks(o.from), to.sameBlocks(o.to))) == 0xFFFF &&
-           (shortNames || (from.restSame(o.from) && to.restSame(o.to)));
-  }
-  FontPair& operator=(const Of& o) {
-    from = o.from, to = o.to;
-    shortNames = from.shortNames() && to.shortNames();
-    return *this;
-  }
-#else
   bool operator==(const Of& o) const { return from == o.from && to == o.to; }
   FontPair& operator=(const Of& o) { return from = o.from, to = o.to, *this; }
-#endif
 };
 LinesKept<FontPair, 1024> gFontDiffs;
 
@@ -246,7 +231,7 @@ void DescribeFontDiff() {
   EndString();
   if (!inHyperLink) {
     PutFontDiff(FntPend, FntCurr);
-    FntCurr.assign(FntPend);
+    FntCurr = FntPend;
     return;
   }
   Font ref = FntCurr;

@@ -103,8 +103,8 @@ void PutStringBreak();
 // text stops at a byte that needs more (a record, an escape) or where a blank
 // is written otherwise.
 size_t PutStringRuns(const uint8_t* p, size_t n, int lineMax, bool quotes);
-// PutStringRuns and ParaLookAheadSpan take thirty-two bytes a step where
-// vd_scan::wideBlocks says so, sixteen otherwise.
+// PutStringRuns takes thirty-two bytes a step where vd_scan::wideBlocks says so,
+// sixteen otherwise.
 // How far a look-ahead over the n bytes at p passes (the bytes from p on up to
 // held lie in the buffer): over text up to the first 13 (the paragraph's end),
 // and over records that lie whole below held, whose code is none of stops

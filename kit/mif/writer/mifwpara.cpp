@@ -408,7 +408,7 @@ void StartPara() {
   // A stop the paragraph's alignment to the right margin adds is its own.
   if (LeaderPos) StopsBeforeLeader.restore(PgfPend);
   // The format's font is the paragraph's; the running font is stated against it.
-  FntCurr.assign(form.font);
+  FntCurr = form.font;
   PgfPend.placement = 0;  // a break is carried by one paragraph only
   PgfPend.spBefore = spBefore;
   InPara = InPLine = 1;

@@ -32,10 +32,6 @@
 #include "vif.h"
 #include "vifrec.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace mifw {
 
 constexpr size_t kTagMax = 119;       // printable characters of a format tag
@@ -67,72 +63,17 @@ struct Font {
   char family[kFamilyMax + 1] = "Times";
   char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
   char tag[kTagArea + 8] = "";  // the character format's name; rounded up like the colour
-  // The names are kept zero-filled behind their end, so that the bytes compare:
-  // a name whose first sixteen bytes are the other's and hold its end (nearly
-  // every name) is the other's, and its zeros behind the end are not compared.
-  // The five blocks are compared together: fonts compared are mostly equal.
-  bool operator==(const Font& o) const {
-#if defined(__SSE2__)
-    return _mm_movemask_epi8(sameBlocks(o)) == 0xFFFF && restSame(o);
-#else
-    return memcmp(this, &o, sizeof o) == 0;
-#endif
-  }
+  // The names are kept zero-filled behind their end, so that fonts compare as
+  // the bytes they are.
+  bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
   using Name = char[kColorTagMax + 4];
-#if defined(__SSE2__)
-  static __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-  // The lanes in which the five blocks are all the same as o's.
-  __m128i sameBlocks(const Font& o) const {
-    const char *a = reinterpret_cast<const char*>(this), *b = reinterpret_cast<const char*>(&o);
-    auto same = [&](const char* x, const char* y) { return _mm_cmpeq_epi8(load16(x), load16(y)); };
-    return _mm_and_si128(_mm_and_si128(same(a, b), same(a + 16, b + 16)),
-                         _mm_and_si128(_mm_and_si128(same(family, o.family), same(color, o.color)), same(tag, o.tag)));
-  }
-  // Of a font whose five blocks are o's, whether the names' rest is too.
-  bool restSame(const Font& o) const {
-    return restSame(family, o.family, sizeof family) && restSame(color, o.color, sizeof color) &&
-           restSame(tag, o.tag, sizeof tag);
-  }
-  // Whether every name ends in its first sixteen bytes.
-  bool shortNames() const {
-    const __m128i zero = _mm_setzero_si128();
-    auto ends = [&](const char* n) { return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(n), zero)) != 0; };
-    return ends(family) && ends(color) && ends(tag);
-  }
-  // Of two names whose first sixteen bytes are the same, the rest.
-  static bool restSame(const char* a, const char* b, size_t size) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(load16(a), _mm_setzero_si128())) != 0 ||
-           memcmp(a + 16, b + 16, size - 16) == 0;
-  }
-#endif
-  // What *this = o does. A name that ends in its first sixteen bytes here and
-  // in o has only zeros behind them in both, and only those bytes are copied.
-  void assign(const Font& o) {
-#if defined(__SSE2__)
-    memcpy(this, &o, 32);
-    copyName(family, o.family, sizeof family);
-    copyName(color, o.color, sizeof color);
-    copyName(tag, o.tag, sizeof tag);
-#else
-    *this = o;
-#endif
-  }
-#if defined(__SSE2__)
-  static void copyName(char* dst, const char* src, size_t size) {
-    const __m128i s = load16(src), zero = _mm_setzero_si128();
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) && _mm_movemask_epi8(_mm_cmpeq_epi8(load16(dst), zero)))
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
-    else
-      memcpy(dst, src, size);
-  }
-#endif
   static void setName(char* dst, size_t size, const char* name) {
     memset(dst, 0, size);
     if (size) memcpy(dst, name, strnlen(name, size - 1));
   }
 };
 static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
-static_assert(offsetof(Font, family) == 32, "the fields before the names are two blocks of sixteen bytes");
+static_assert(offsetof(Font, family) == 32, "the hash reads the fields before the names as four words");
 extern Font FntDefault, FntCurr, FntPend;
 // Moves on whenever the pending or current font may have changed (after every
 // record); the fonts are compared again only then.
