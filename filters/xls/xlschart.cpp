@@ -20,6 +20,7 @@
 #include "gedoc.h"
 #include "kgchart.h"
 #include "kgwrite.h"
+#include "kvbytes.h"
 #include "lotstack.h"
 #include "oleaccess.h"
 #include "xlsdump.h"
@@ -41,8 +42,6 @@ int get_unique_color(int reset) {
   return uniqueColour;
 }
 
-int U16(const unsigned char* p) { return p[0] | p[1] << 8; }
-uint32_t U32(const unsigned char* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
 
 // What one chart keeps while its records are read.
 struct XlsChart {
@@ -98,15 +97,14 @@ void KvChartAREA(XlsChart& c, int flags, bool line) {
   setGroups(c, kind, type, fill, true);
 }
 
-void KvChartAI(XlsChart& c, const unsigned char* body, int length) {
-  if (length < 8) return;
-  const int target = body[0], kind = body[1];
-  const int formulaLength = std::min(U16(body + 6), length - 8);
+void KvChartAI(XlsChart& c, const KvByteReader& r) {
+  const int formulaLength = std::min<int>(r.le16At(6), int(r.size()) - 8);
+  const int target = r.u8At(0), kind = r.u8At(1);
   std::string ref;
   if (formulaLength > 0) {
     XlsFilterState* st = c.st;
     const int depth = LotStackDepth();
-    XlsParseExpression(body + 8, formulaLength, -1, -1, 1, 1, nullptr, nullptr, st);
+    XlsParseExpression(r.bytesAt(8, size_t(formulaLength)), formulaLength, -1, -1, 1, 1, nullptr, nullptr, st);
     if (LotStackDepth() > depth) {
       LotGetopd(&ref, 0);
       LotPopopds(1);
@@ -157,50 +155,52 @@ void KvChartLEGEND(XlsChart& c, int position) {
 }
 
 // One record of the chart table (numbers 0x1000 to 0x1067).
-void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
+void chartRecord(XlsChart& c, int index, const KvByteReader& r) {
   ThingAttr& a = c.attrs();
   switch (index + 0x1000) {
     case pptChChart:
-      if (n >= 16) {
+      if (r.fits(0, 16)) {
         c.chart->frame[0] = 60250;
         c.chart->frame[1] = 58500;
-        c.chart->frame[2] = 60250 + 20 * U16(b + 10);
-        c.chart->frame[3] = 58500 + 20 * U16(b + 14);
+        c.chart->frame[2] = 60250 + 20 * r.le16At(10);
+        c.chart->frame[3] = 58500 + 20 * r.le16At(14);
       }
       break;
     case pptChSeries:
       ++c.series;
       break;
     case pptChLineFmt:
-      if (n >= 8) {
-        const int pattern = U16(b + 4), weight = U16(b + 6);
-        a.w[TA_LINE_FG] = c.colour(U32(b));
+      if (r.fits(0, 8)) {
+        const int pattern = r.le16At(4), weight = r.le16At(6);
+        a.w[TA_LINE_FG] = c.colour(r.le32At(0));
         a.w[TA_STYLE] = pptChLinePattern(pattern);
         a.w[TA_THICKNESS] = pptChLineWidth(weight);
       }
       break;
     case pptChMarkerFmt:
-      if (n >= 10) {
-        const int type = U16(b + 8);
-        a.w[TA_FILL_FG] = c.colour(U32(b));
-        a.w[TA_FILL_BG] = c.colour(U32(b + 4));
+      if (r.fits(0, 10)) {
+        const int type = r.le16At(8);
+        a.w[TA_FILL_FG] = c.colour(r.le32At(0));
+        a.w[TA_FILL_BG] = c.colour(r.le32At(4));
         a.w[TA_MARKER] = pptChMarker(type);
       }
       break;
     case pptChAreaFmt:
-      if (n >= 8) {
-        a.w[TA_FILL_FG] = c.colour(U32(b));
-        a.w[TA_FILL_BG] = c.colour(U32(b + 4));
+      if (r.fits(0, 8)) {
+        a.w[TA_FILL_FG] = c.colour(r.le32At(0));
+        a.w[TA_FILL_BG] = c.colour(r.le32At(4));
       }
       break;
     case pptChSeriesText:
-      if (n >= 3) {
-        const int count = b[2];
+      if (r.fits(0, 3)) {
+        const size_t count = r.u8At(2);
         c.text.clear();
         if (c.st->biff8) {
-          for (int i = 0; i < count && 4 + 2 * i < n; ++i) c.text.push_back(char(b[4 + 2 * i]));
+          // The low bytes of the characters the record holds.
+          for (size_t i = 0; i < count && r.fits(4 + 2 * i, 1); ++i) c.text.push_back(char(r.u8At(4 + 2 * i)));
         } else {
-          c.text.assign(reinterpret_cast<const char*>(b + 3), size_t(std::max(0, std::min(count, n - 3))));
+          const size_t kept = std::min(count, r.size() - 3);
+          c.text.assign(reinterpret_cast<const char*>(r.bytesAt(3, kept)), kept);
         }
       }
       break;
@@ -208,13 +208,13 @@ void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
       c.text.clear();
       break;
     case pptChLegend:
-      if (n >= 17) KvChartLEGEND(c, b[16]);
+      if (r.fits(16, 1)) KvChartLEGEND(c, r.u8At(16));
       break;
     case pptChBar:
-      if (n >= 6) KvChartBAR(c, U16(b + 4));
+      if (r.fits(0, 6)) KvChartBAR(c, r.le16At(4));
       break;
     case pptChLine:
-      KvChartAREA(c, n >= 2 ? U16(b) : 0, true);
+      KvChartAREA(c, r.le16AtOr(0, 0), true);
       break;
     case 0x103E:  // Radar
       KvChartAREA(c, 0, true);
@@ -223,28 +223,28 @@ void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
       setGroups(c, 0, 8, true, false);
       break;
     case pptChArea:
-      KvChartAREA(c, n >= 2 ? U16(b) : 0, false);
+      KvChartAREA(c, r.le16AtOr(0, 0), false);
       break;
     case pptChScatter:
       setGroups(c, 1, 7, false, true);
       break;
     case 0x1027:  // ObjectLink
-      if (n >= 2) KvChartOBJECTLINK(c, U16(b));
+      if (r.fits(0, 2)) KvChartOBJECTLINK(c, r.le16At(0));
       break;
     case pptCh3D:
-      if (n >= 12) {
+      if (r.fits(0, 12)) {
         Chart* ch = c.chart;
-        const int depth = U16(b + 8);
+        const int depth = r.le16At(8);
         ch->threeD = ch->oldThreeD = 1;
         ch->rotation = ch->oldRotation = 60;
-        ch->elevation = ch->oldElevation = pptCh3DElevation(int16_t(U16(b + 2)));
+        ch->elevation = ch->oldElevation = pptCh3DElevation(int16_t(r.le16At(2)));
         ch->depthPercent = ch->oldDepthPercent = pptCh3DDepth(depth);
         ch->perspective = ch->oldPerspective = 0;
         ch->rightAngle = ch->oldRightAngle = 1;
       }
       break;
     case pptChAI:
-      KvChartAI(c, b, n);
+      KvChartAI(c, r);
       break;
     default:
       break;
@@ -252,22 +252,23 @@ void chartRecord(XlsChart& c, int index, const unsigned char* b, int n) {
 }
 
 // One record of the plain table (a number without its version bits).
-void plainRecord(XlsChart& c, int index, const unsigned char* b, int n) {
+void plainRecord(XlsChart& c, int index, const KvByteReader& r) {
   switch (index) {
     case 49:  // FONT: the name length at 6, the name from 7
-      if (n >= 7) {
-        const std::string name(reinterpret_cast<const char*>(b + 7), size_t(std::min<int>(b[6], n - 7)));
+      if (r.fits(0, 7)) {
+        const size_t n = std::min<size_t>(r.u8At(6), r.size() - 7);
+        const std::string name(reinterpret_cast<const char*>(r.bytesAt(7, n)), n);
         if (!name.empty()) CvtAddFont(c.ge(), c.writer(), name.c_str());
       }
       break;
     case 146: {  // PALETTE
       std::vector<uint32_t> colours;
-      pptChReadPalette(reinterpret_cast<const char*>(b), n, &colours);
+      pptChReadPalette(reinterpret_cast<const char*>(r.bytesAt(0, r.size())), int(r.size()), &colours);
       for (uint32_t v : colours) c.colour(v);
       break;
     }
     case 133:
-      xls_8_BOUNDSHEET(b, n, c.st);
+      xls_8_BOUNDSHEET(r.bytesAt(0, r.size()), int(r.size()), c.st);
       break;
     default:
       break;
@@ -336,10 +337,15 @@ void XLS_ChartToKvBG(int leftCol, double leftOff, int topRow, double topOff, int
       continue;
     }
     if (skipped) continue;
-    if (chartTable) {
-      if (index < 104) chartRecord(c, index, body, length);
-    } else if (index < 448) {
-      plainRecord(c, index, body, length);
+    // A record too short for the fields it must have is passed over.
+    const KvByteReader r(body, length);
+    try {
+      if (chartTable) {
+        if (index < 104) chartRecord(c, index, r);
+      } else if (index < 448) {
+        plainRecord(c, index, r);
+      }
+    } catch (const KvByteError&) {
     }
   }
   XlsReportStatus(uint32_t(TellOle(st->stream)), 0, nullptr);

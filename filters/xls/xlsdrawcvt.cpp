@@ -17,6 +17,7 @@
 #include "imgbmp.h"
 #include "imgjpeg.h"
 #include "imgpng.h"
+#include "kvbytes.h"
 #include "kgwrite.h"
 #include "mfemf.h"
 #include "mfwmf.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr Extent kPlacement{0, 0, 4000, 3000};
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // The first position from `from` where the signature stands, within the body.
 long Find(const uint8_t* body, size_t length, size_t from, const char* signature, size_t n, size_t lead = 0) {
@@ -154,8 +153,9 @@ int XlsDrawConverter::ReadBlip(uint32_t type, const uint8_t* body, size_t length
     case 0xF01A:
     case 0xF01B: {
       if (n < 50) return 1;
-      const uint32_t inflated = Le32(body + 16);
-      const uint8_t compression = body[48];
+      const KvByteReader header(body, length);
+      const uint32_t inflated = header.le32At(16);
+      const uint8_t compression = header.u8At(48);
       if (compression != 0 && compression != 0xFE) return 1;
       if (inflated > (256u << 20)) return 1;
       if (type == 0xF01B) return wmfReadForEscher(ge, st, body + 50, n - 50, compression == 0, int(inflated), 0);

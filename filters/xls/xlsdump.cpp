@@ -13,6 +13,7 @@
 #include <string>
 
 #include "afileinfo.h"
+#include "kvbytes.h"
 #include "xlsref.h"
 
 namespace {
@@ -93,12 +94,6 @@ void Encode_8bit_Chars(const char* text, char* out) {
   *out = 0;
 }
 
-void Readlushort(const unsigned char* bytes, uint16_t* value) { *value = uint16_t(bytes[0] | bytes[1] << 8); }
-
-void Readlulong(const unsigned char* bytes, uint32_t* value) {
-  *value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 double Xls2Ieee(const unsigned char* bytes, int length) {
   // Four bytes are the high half of a double (the RK form), the low half zero.
   if (length != 8 && length != 4) return 0;
@@ -112,8 +107,7 @@ double Xls2Ieee(const unsigned char* bytes, int length) {
 }
 
 void XLSRkToNum(const unsigned char* bytes, double* value) {
-  uint32_t rk;
-  Readlulong(bytes, &rk);
+  const uint32_t rk = KvByteReader(bytes, 4).le32At(0);
   double v;
   if (rk & 2) {
     v = double(int32_t(rk) >> 2);

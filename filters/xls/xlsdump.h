@@ -36,8 +36,6 @@ int cmpstr(const char* a, const char* b, int n);
 void Encode_8bit_Chars(const char* text, char* out);
 
 // Little-endian fields of Excel records.
-void Readlushort(const unsigned char* bytes, uint16_t* value);
-void Readlulong(const unsigned char* bytes, uint32_t* value);
 // An 8-byte little-endian IEEE double, or 4 bytes as the high half of one (the RK
 // form); infinities and NaNs give a zero of their sign.
 double Xls2Ieee(const unsigned char* bytes, int length);

@@ -264,7 +264,8 @@ std::string externalName(const unsigned char* body, int length, bool biff8, XlsF
   r.seek(7);
   std::string text = nameText(&r, chars, biff8, st);
   if ((flags & 1) && r.remaining() >= 2) {
-    const size_t n = std::min<size_t>(r.le16(), r.remaining());
+    const size_t claimed = r.le16();
+    const size_t n = std::min(claimed, r.remaining());
     if (n) {
       const int saved = st->sheet;
       XlsParseExpression(r.bytes(n), int(n), -1, -1, 1, 1, nullptr, nullptr, st);

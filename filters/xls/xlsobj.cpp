@@ -10,6 +10,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "kvbytes.h"
 #include "oleaccess.h"
 #include "xlsdraw.h"
 #include "xlsdump.h"
@@ -25,8 +26,6 @@ std::unique_ptr<XlsDrawingConverter> NewConverter() {
 
 // An application name longer than this comes from a damaged record.
 constexpr size_t kMaxAppName = 255;
-
-int U16(const unsigned char* p) { return p[0] | p[1] << 8; }
 
 std::string Label(const XlsFilterState* st, int type, int id, const std::string& app) {
   char s[8];
@@ -59,23 +58,29 @@ std::string Get_Obj_Des(int type) {
 }
 
 bool Find_Obj_App(const unsigned char* body, int length, std::string* app, std::string* storage) {
-  const size_t n = length > 0 ? size_t(length) : 0;
-  for (size_t at = 0; at + 4 <= n;) {
-    const size_t size = size_t(U16(body + at + 2));
-    const size_t end = std::min(n, at + 4 + size);
-    if (U16(body + at) == 9) {
-      if (at + 20 > end) return false;
-      const size_t nameLength = size_t(U16(body + at + 18));
-      const size_t name = at + 21;
+  KvByteReader r(body, length > 0 ? size_t(length) : 0);
+  while (r.remaining() >= 4) {
+    const int kind = r.le16(), claimed = r.le16();
+    // A subrecord that claims more than the record holds ends with the record.
+    const size_t size = std::min<size_t>(claimed, r.remaining());
+    const KvByteReader sub(r.bytes(size), size);
+    if (kind != 9) continue;
+    // The embedded object's program name, and after it the number of its storage;
+    // a subrecord too short for them names none.
+    try {
+      sub.bytesAt(0, 16);
+      const size_t nameLength = sub.le16At(14);
+      const size_t name = 17;
       const size_t number = name + nameLength + (nameLength % 2 == 0 ? 1 : 0);
-      if (number + 3 > end) return false;
-      app->assign(reinterpret_cast<const char*>(body + name), std::min(nameLength, kMaxAppName));
+      const unsigned id = sub.u8At(number) | sub.u8At(number + 1) << 8 | sub.u8At(number + 2) << 16;
+      const size_t kept = std::min(nameLength, kMaxAppName);
+      app->assign(reinterpret_cast<const char*>(sub.bytesAt(name, kept)), kept);
       app->erase(std::find(app->begin(), app->end(), '\0'), app->end());
-      const unsigned id = body[number] | body[number + 1] << 8 | body[number + 2] << 16;
       *storage = format("MBD%08X", id);
       return true;
+    } catch (const KvByteError&) {
+      return false;
     }
-    at = end;
   }
   return false;
 }
@@ -105,8 +110,10 @@ int xls_8_MSODRAWING(const unsigned char* body, int length, XlsFilterState* st) 
 }
 
 int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 10 || U16(body) != 0x15) return 1;
-  const int type = U16(body + 4), id = U16(body + 6);
+  const KvByteReader r(body, size_t(length));
+  r.bytesAt(0, 10);  // the common subrecord's kind, size, type and number
+  if (r.le16At(0) != 0x15) return 1;
+  const int type = r.le16At(4), id = r.le16At(6);
   const bool newSheet = st->sheet != st->lastDrawingSheet;
   std::string app, storage;
   Find_Obj_App(body, length, &app, &storage);

@@ -145,10 +145,9 @@ int ReadRecHeader_5(OleHandle*, uint16_t* length, unsigned char* raw, XlsFilterS
     return -1;
   }
   if (raw) std::memcpy(raw, h, 4);
-  uint16_t type;
-  Readlushort(h, &type);
-  Readlushort(h + 2, length);
-  return int16_t(type);
+  const KvByteReader r(h, sizeof h);
+  *length = r.le16At(2);
+  return int16_t(r.le16At(0));
 }
 
 int UnsupportedObject(const char* name, int firstColumn, double firstX, int firstRow, double firstY, int lastColumn,

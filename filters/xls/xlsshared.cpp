@@ -204,6 +204,7 @@ std::string XLSGetFormulaString(XlsFilterState* st) {
   }
   if (body.size() < 2) return "";
   KvByteReader r(body.data(), body.size());
-  const size_t n = std::min<size_t>(r.le16(), r.remaining());
+  const size_t claimed = r.le16();
+  const size_t n = std::min(claimed, r.remaining());
   return std::string(reinterpret_cast<const char*>(r.bytes(n)), n);
 }

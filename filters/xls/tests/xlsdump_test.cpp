@@ -71,13 +71,6 @@ TEST(XlsDump, RecordNumbers) {
   }
   const unsigned char half[8] = {0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
   EXPECT_EQ(Xls2Ieee(half, 8), 0.5);
-  uint16_t s;
-  uint32_t l;
-  const unsigned char b[4] = {0x34, 0x12, 0x78, 0x56};
-  Readlushort(b, &s);
-  Readlulong(b, &l);
-  EXPECT_EQ(s, 0x1234);
-  EXPECT_EQ(l, 0x56781234u);
 }
 
 TEST(XlsDump, LinesFoldAtEightyColumns) {
