@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "impdump.h"
+#include "kvbytes.h"
 #include "lotstack.h"
 #include "sheetimp.h"
 #include "xlsdump.h"
@@ -32,11 +33,6 @@ struct ChartState {
   bool inSeries = false, showValue = false, showPercent = false;
   std::string legend;
 } cs;
-
-int u16(const std::vector<unsigned char>& b, size_t at) { return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0; }
-long u32(const std::vector<unsigned char>& b, size_t at) {
-  return at + 4 <= b.size() ? long(uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24)) : 0;
-}
 
 void line(const char* label, const std::string& text) {
   if (cs.graph) Achartline(label, text.c_str(), cs.graph);
@@ -75,10 +71,10 @@ void chartHeader(const Anchor& a, int sheet) {
 }
 
 // The text of a link's formula, without its "$" signs.
-std::string linkText(const std::vector<unsigned char>& b, XlsFilterState* st) {
-  const int n = u16(b, 6);
-  if (b.size() < size_t(8 + n) || n == 0) return {};
-  XlsParseExpression(b.data() + 8, n, -1, -1, 1, 0, nullptr, nullptr, st);
+std::string linkText(const KvByteReader& r, XlsFilterState* st) {
+  const size_t n = r.le16AtOr(6, 0);
+  if (n == 0 || !r.fits(8, n)) return {};
+  XlsParseExpression(r.bytesAt(8, n), int(n), -1, -1, 1, 0, nullptr, nullptr, st);
   std::string text;
   LotGetopd(&text, 0);
   LotResetstk();
@@ -107,27 +103,27 @@ void link(int id, int type, const std::string& text) {
   }
 }
 
-void seriesText(const std::vector<unsigned char>& b, bool biff8, XlsFilterState*) {
+void seriesText(const KvByteReader& r, bool biff8) {
   std::string text;
-  const int n = b.size() > 2 ? b[2] : 0;
+  const int n = r.u8AtOr(2, 0);
   if (biff8) {
-    const bool wide = b.size() > 3 && (b[3] & 1);
+    const bool wide = r.u8AtOr(3, 0) & 1;
     for (int i = 0; i < n; ++i) {
       const size_t at = 4 + size_t(i) * (wide ? 2 : 1);
-      if (at >= b.size()) break;
-      text += char(b[at]);
+      if (!r.fits(at, 1)) break;
+      text += char(r.u8At(at));
     }
   } else {
-    for (int i = 0; i < n && 3 + size_t(i) < b.size(); ++i) text += char(b[3 + size_t(i)]);
+    for (size_t i = 0; i < size_t(n) && r.fits(3 + i, 1); ++i) text += char(r.u8At(3 + i));
   }
   cs.legend = text;
   if (cs.inSeries && cs.linkKind == 1) groupLine("Chart Legend", cs.series, text);
 }
 
-void chartType(int number, const std::vector<unsigned char>& b) {
+void chartType(int number, const KvByteReader& r) {
   switch (number) {
     case 0x1017: {
-      const int options = u16(b, 4);
+      const int options = r.le16AtOr(4, 0);
       const bool horizontal = options & 1, stacked = options & 2;
       line("Chart Type", horizontal && stacked ? "Bar2" : stacked ? "Column2" : horizontal ? "Bar1" : "Column1");
       break;
@@ -153,14 +149,16 @@ void readChart(const Anchor& anchor, int sheet, bool biff8, XlsFilterState* st) 
     if (number < 0) EXIT(28679, nullptr);
     if (number == 0x0A && nested-- == 0) break;
     if (number == 0x09) ++nested;
+    // Fields a short record leaves out read as zero.
+    const KvByteReader r(b.data(), b.size());
     switch (number) {
       case 0x1002: {
         // Points in 16.16 fixed point, as twentieths of a point, to thousandths of an
         // inch.
         char text[32];
-        std::snprintf(text, sizeof text, "%ld", u32(b, 8) * 20 / 65536 * 1000 / 1440);
+        std::snprintf(text, sizeof text, "%ld", long(r.le32AtOr(8, 0)) * 20 / 65536 * 1000 / 1440);
         line("Chart Width", text);
-        std::snprintf(text, sizeof text, "%ld", u32(b, 12) * 20 / 65536 * 1000 / 1440);
+        std::snprintf(text, sizeof text, "%ld", long(r.le32AtOr(12, 0)) * 20 / 65536 * 1000 / 1440);
         line("Chart Height", text);
         break;
       }
@@ -170,14 +168,14 @@ void readChart(const Anchor& anchor, int sheet, bool biff8, XlsFilterState* st) 
         cs.inSeries = true;
         break;
       case 0x100C:
-        if (!b.empty()) cs.showValue = b[0] & 1, cs.showPercent = b[0] & 2;
+        if (r.fits(0, 1)) cs.showValue = r.u8At(0) & 1, cs.showPercent = r.u8At(0) & 2;
         break;
-      case 0x100D: seriesText(b, biff8, st); break;
+      case 0x100D: seriesText(r, biff8); break;
       case 0x1014: cs.legend.clear(); break;
-      case 0x1017: case 0x1018: case 0x1019: case 0x101A: case 0x101B: chartType(number, b); break;
+      case 0x1017: case 0x1018: case 0x1019: case 0x101A: case 0x101B: chartType(number, r); break;
       case 0x1027: {
         static const char* const labels[] = {nullptr, "Chart Title", "Chart Value Axis", "Chart Display Axis"};
-        const int object = u16(b, 0);
+        const int object = r.le16AtOr(0, 0);
         // A linked text that gathered nothing is no title.
         if (object >= 1 && object <= 3 && !withoutComma(cs.legend).empty()) line(labels[object], withoutComma(cs.legend));
         cs.legend.clear();
@@ -188,7 +186,7 @@ void readChart(const Anchor& anchor, int sheet, bool biff8, XlsFilterState* st) 
         if (--cs.depth == cs.seriesDepth) cs.inSeries = false;
         break;
       case 0x1051:
-        if (b.size() >= 2) link(b[0], b[1], linkText(b, st));
+        if (r.fits(0, 2)) link(r.u8At(0), r.u8At(1), linkText(r, st));
         break;
       default: break;
     }
@@ -197,7 +195,7 @@ void readChart(const Anchor& anchor, int sheet, bool biff8, XlsFilterState* st) 
 }
 
 int chartBOF(const unsigned char* body, int length, XlsFilterState* st, XlsRecHandler filter, bool biff8) {
-  if (length < 4 || (body[2] | body[3] << 8) != 0x20) return filter ? filter(body, length, st) : 0;
+  if (KvByteReader(body, size_t(length)).le16AtOr(2, 0) != 0x20) return filter ? filter(body, length, st) : 0;
   XLS_Palette_Defined(st);
   XLS_Typefaces_Defined(st);
   // A chart sheet has no anchor of its own.
@@ -210,22 +208,25 @@ int chartBOF(const unsigned char* body, int length, XlsFilterState* st, XlsRecHa
 int bof8(const unsigned char* body, int length, XlsFilterState* st) { return chartBOF(body, length, st, cs.bof8, true); }
 int bof5(const unsigned char* body, int length, XlsFilterState* st) { return chartBOF(body, length, st, cs.bof5, false); }
 
+// An anchor: eight 16-bit values from the offset.
+Anchor anchorAt(const KvByteReader& r, size_t at) {
+  int v[8];
+  for (size_t i = 0; i < 8; ++i) v[i] = r.le16At(at + 2 * i);
+  return Anchor{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+}
+
 // The anchor of a drawing: eight 16-bit values 24 bytes before the record's end.
 int drawing(const unsigned char* body, int length, XlsFilterState*) {
   if (length < 24) return 1;
-  const unsigned char* p = body + length - 24;
-  int v[8];
-  for (int i = 0; i < 8; ++i) v[i] = p[2 * i] | p[2 * i + 1] << 8;
-  cs.anchor = Anchor{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+  cs.anchor = anchorAt(KvByteReader(body, size_t(length)), size_t(length) - 24);
   return 0;
 }
 
 // A BIFF5 chart object's anchor from its OBJ record; other objects are the filter's.
 int object5(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length >= 26 && (body[4] | body[5] << 8) == 5) {
-    int v[8];
-    for (int i = 0; i < 8; ++i) v[i] = body[10 + 2 * i] | body[11 + 2 * i] << 8;
-    cs.anchor = Anchor{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+  const KvByteReader r(body, size_t(length));
+  if (r.fits(0, 26) && r.le16At(4) == 5) {
+    cs.anchor = anchorAt(r, 10);
     return 0;
   }
   return cs.obj5 ? cs.obj5(body, length, st) : 0;
