@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imputil.h"
+#include "kvbytes.h"
 #include "lotfuncs.h"
 #include "lotstack.h"
 #include "names.h"
@@ -85,37 +86,43 @@ std::string number(double v) {
 // without the worksheet's leap day of 1900.
 double dumpSerial(double v, bool date) { return date && v > 59 ? v - 1 : v; }
 
-// Byte-code reader bounded by the formula's length.
+// Byte-code reader bounded by the formula's length: a read past the end reads as
+// zero, marks the overrun and leaves nothing more to read.
 struct Code {
-  const unsigned char* p;
-  const unsigned char* end;
+  KvByteReader in;
   bool overrun = false;
-  bool take(int n) {
-    if (end - p < n) {
+  // The next n bytes; none when fewer remain.
+  const unsigned char* take(size_t n) {
+    if (in.remaining() < n) {
       overrun = true;
-      p = end;
-      return false;
+      in.skip(in.remaining());
+      return nullptr;
     }
-    return true;
+    return in.bytes(n);
   }
-  int byte() { return take(1) ? *p++ : 0; }
+  int byte() {
+    const unsigned char* b = take(1);
+    return b ? b[0] : 0;
+  }
   int u16() {
-    if (!take(2)) return 0;
-    const int v = p[0] | p[1] << 8;
-    p += 2;
-    return v;
+    if (in.remaining() < 2) {
+      take(2);  // marks the overrun
+      return 0;
+    }
+    return in.le16();
   }
+  // The text up to its NUL; a text without one is the rest, and an overrun.
   std::string text() {
-    const unsigned char* nul = static_cast<const unsigned char*>(std::memchr(p, 0, size_t(end - p)));
+    const size_t n = in.remaining();
+    const unsigned char* p = in.bytesAt(in.tell(), n);
+    const unsigned char* nul = n ? static_cast<const unsigned char*>(std::memchr(p, 0, n)) : nullptr;
     if (!nul) {
       overrun = true;
-      std::string s(reinterpret_cast<const char*>(p), size_t(end - p));
-      p = end;
-      return s;
+      in.skip(n);
+      return std::string(reinterpret_cast<const char*>(p), n);
     }
-    std::string s(reinterpret_cast<const char*>(p), size_t(nul - p));
-    p = nul + 1;
-    return s;
+    in.skip(size_t(nul - p) + 1);
+    return std::string(reinterpret_cast<const char*>(p), size_t(nul - p));
   }
 };
 
@@ -399,12 +406,12 @@ namespace {
 // formula is the top of the operand stack.
 template <typename Step>
 std::string decodeCode(const unsigned char* bytes, int length, bool* problem, Step step) {
-  Code code{bytes, bytes + std::max(length, 0)};
+  Code code{KvByteReader(bytes, size_t(std::max(length, 0)))};
   LotResetstk();
   LotLastAnswer = 0;
   *problem = false;
   for (;;) {
-    if (code.p >= code.end) {
+    if (code.in.atEnd()) {
       *problem = true;
       break;
     }
@@ -428,27 +435,26 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
     bool ok = true;
     switch (op) {
       case 0: {
-        if (!code.take(10)) break;
+        const unsigned char* real = code.take(10);
+        if (!real) break;
         double v;
         int special;
-        ReadTREAL(code.p, &v, &special);
-        code.p += 10;
+        ReadTREAL(real, &v, &special);
         LotPushopd(number(v).c_str());
         break;
       }
       case 1: case 2: {
         const int flags = code.byte();
         LotCellCoord a{}, b{};
-        if (!code.take(op == 1 ? 4 : 8)) break;
-        ReadCELLCOORD(code.p, &a);
-        code.p += 4;
+        const unsigned char* corners = code.take(op == 1 ? 4 : 8);
+        if (!corners) break;
+        ReadCELLCOORD(corners, &a);
         char text[64];
         const int colAbs = !(flags & 1), rowAbs = !(flags & 2), sheetAbs = !(flags & 4);
         if (op == 1) {
           Cellrepr(a.sheet, sheetAbs, a.column, colAbs, a.row, rowAbs, text, ':');
         } else {
-          ReadCELLCOORD(code.p, &b);
-          code.p += 4;
+          ReadCELLCOORD(corners + 4, &b);
           Rangerepr(a.sheet, sheetAbs, a.column, colAbs, a.row, rowAbs, b.sheet, sheetAbs, b.column, colAbs, b.row,
                     rowAbs, text, ':');
         }
@@ -457,10 +463,10 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
       }
       case 4: ok = parenthesised(); break;
       case 5: {
-        if (!code.take(2)) break;
+        const unsigned char* word = code.take(2);
+        if (!word) break;
         double v;
-        ReadSNUM(code.p, &v);
-        code.p += 2;
+        ReadSNUM(word, &v);
         LotPushopd(number(v).c_str());
         break;
       }
@@ -480,7 +486,6 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
       }
       case 9: case 10: case 11:
         code.take(op == 9 ? 4 : op == 10 ? 5 : 10);
-        code.p += std::min<long>(code.end - code.p, op == 9 ? 4 : op == 10 ? 5 : 10);
         LotPushopd("ERR");
         break;
       case 12: case 13: break;
@@ -492,9 +497,9 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
           // A special function: count, text length, text ">>NAME(...".
           const int n = code.byte();
           const int textLength = code.u16();
-          if (!code.take(textLength)) break;
-          const std::string text(reinterpret_cast<const char*>(code.p), size_t(textLength));
-          code.p += textLength;
+          const unsigned char* bytesOfText = code.take(size_t(textLength));
+          if (!bytesOfText) break;
+          const std::string text(reinterpret_cast<const char*>(bytesOfText), size_t(textLength));
           const size_t from = text.find(">>"), open = text.find('(', from == std::string::npos ? 0 : from);
           if (from == std::string::npos || open == std::string::npos) {
             *problem = true;
@@ -558,9 +563,9 @@ std::string LotWK1DecodeFormula(const unsigned char* bytes, int length, int colu
     bool ok = true;
     switch (op) {
       case 0: {
-        if (!code.take(8)) break;
-        LotPushopd(number(LotWK12Ieee(code.p)).c_str());
-        code.p += 8;
+        const unsigned char* real = code.take(8);
+        if (!real) break;
+        LotPushopd(number(LotWK12Ieee(real)).c_str());
         break;
       }
       case 1: case 2: {
