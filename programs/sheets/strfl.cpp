@@ -11,6 +11,8 @@
 #include <iterator>
 #include <vector>
 
+#include "kvbytes.h"
+
 std::string KvStrflName;
 bool KvStrflOptional = false;
 
@@ -23,10 +25,27 @@ constexpr int kBlockSlot = 226;  // slot of block 0's position; block b is in sl
 std::vector<unsigned char> fileBytes;
 bool loaded = false;
 
-// The big-endian 16-bit value at the position, or -1 past the end of the file.
-int u16(size_t at) {
-  if (at + 2 > fileBytes.size()) return -1;
-  return fileBytes[at] << 8 | fileBytes[at + 1];
+// The text of the message by its block and index, through the block's table and
+// the message's entry in it; null for one the file does not hold.
+const unsigned char* messageText(int block, int index, size_t* length) {
+  try {
+    KvByteReader r(fileBytes.data(), fileBytes.size());
+    r.seek(2 * size_t(kBlockSlot + block));
+    const size_t where = r.be16();
+    if (where == 0xFFFF) return nullptr;
+    r.seek(where * kBlock + 2 + size_t(index) * 2);
+    const size_t entry = r.be16();
+    if (entry == 0) return nullptr;
+    const size_t position = entry * 4;
+    r.seek(position / kBlock * kBlock + 2 + position % kBlock);
+    // The length byte counts itself.
+    const size_t count = r.u8();
+    if (count == 0) return nullptr;
+    *length = count - 1;
+    return r.bytes(*length);
+  } catch (const KvByteError&) {
+    return nullptr;
+  }
 }
 
 void missing(int code, char* out, int size) {
@@ -67,30 +86,16 @@ int getStrOpen() {
 int getStr(int code, char* out, int size) {
   getStrOpen();
   const int block = code / 1024, index = code % 1024;
-  if (code < 0 || block >= kBlocks || index > (block == 0 ? 224 : 254)) {
+  size_t length = 0;
+  const unsigned char* text =
+      code < 0 || block >= kBlocks || index > (block == 0 ? 224 : 254) ? nullptr : messageText(block, index, &length);
+  if (!text) {
     missing(code, out, size);
     return STRFL_MISSING;
   }
-  const int where = u16(size_t(2 * (kBlockSlot + block)));
-  if (where < 0 || where == 0xFFFF) {
-    missing(code, out, size);
-    return STRFL_MISSING;
-  }
-  const int entry = u16(size_t(where) * kBlock + 2 + size_t(index) * 2);
-  if (entry <= 0) {
-    missing(code, out, size);
-    return STRFL_MISSING;
-  }
-  const size_t position = size_t(entry) * 4;
-  const size_t at = position / kBlock * kBlock + 2 + position % kBlock;
-  if (at >= fileBytes.size() || fileBytes[at] == 0 || at + fileBytes[at] > fileBytes.size()) {
-    missing(code, out, size);
-    return STRFL_MISSING;
-  }
-  size_t length = size_t(fileBytes[at]) - 1;
   if (size <= 0) return 0;
   if (length > size_t(size - 1)) length = size_t(size - 1);
-  std::memcpy(out, &fileBytes[at + 1], length);
+  std::memcpy(out, text, length);
   out[length] = 0;
   return 0;
 }

@@ -64,6 +64,40 @@ TEST(MessageFile, BuilderPlacesEveryMessageAndRefusesWhatCannotBePlaced) {
   getStrReset();
 }
 
+// A message file cut anywhere reads each message whole or as missing: a table or
+// a text that the cut leaves out is never read past the file's end.
+TEST(MessageFile, ACutFileReadsItsLostMessagesAsMissing) {
+  std::map<int, std::string> messages{{0, "first"}, {224, "last of block 0"}, {1024 + 254, "end"}};
+  for (int i = 0; i < 60; ++i) messages[5 * 1024 + i] = std::string(size_t(i * 3 + 1), char('a' + i % 26));
+  std::string error;
+  const std::string bytes = MakeStrfl(messages, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  char path[] = "/tmp/strflXXXXXX";
+  const int fd = mkstemp(path);
+  close(fd);
+  KvStrflName = path;
+  size_t whole = 0, lost = 0;
+  for (size_t cut = 0; cut <= bytes.size(); cut += cut < 600 ? 1 : 37) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), long(cut));
+    getStrReset();
+    char text[300];
+    for (const auto& [code, message] : messages) {
+      if (getStr(code, text, sizeof text) == 0) {
+        EXPECT_EQ(text, message) << code << " cut at " << cut;
+        ++whole;
+      } else {
+        EXPECT_EQ(std::string(text), "...code " + std::to_string(code) + "...") << cut;
+        ++lost;
+      }
+    }
+  }
+  EXPECT_GT(whole, 0u);
+  EXPECT_GT(lost, 0u);
+  unlink(path);
+  KvStrflName = KV_STRFL;
+  getStrReset();
+}
+
 TEST(CodePages, AgreeWithIconvForEveryCharacterBothMap) {
   const struct { int page; const char* name; } pages[] = {
       {437, "CP437"}, {850, "CP850"}, {863, "CP863"}, {CP_MACINTOSH, "MACINTOSH"}};
