@@ -10,6 +10,7 @@
 
 #include "calcvalue.h"
 #include "impdump.h"
+#include "kvbytes.h"
 #include "lotform.h"
 #include "lotstack.h"
 #include "sheetimp.h"
@@ -181,12 +182,12 @@ void LotGraph(const unsigned char* body, int length) {
     bool used;
   } ranges[7];
   bool any = false;
-  for (int i = 0; i < 7; ++i) {
-    const unsigned char* p = body + 16 + 8 * i;
+  const KvByteReader r(body, size_t(length));
+  for (size_t i = 0; i < 7; ++i) {
     int v[4];
     bool empty = false;
-    for (int k = 0; k < 4; ++k) {
-      v[k] = p[2 * k] | p[2 * k + 1] << 8;
+    for (size_t k = 0; k < 4; ++k) {
+      v[k] = r.le16At(16 + 8 * i + 2 * k);
       empty = empty || v[k] == 0xFFFF;
     }
     ranges[i] = {v[0], v[1], v[2], v[3], !empty};
