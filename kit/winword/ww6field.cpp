@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvbytes.h"
 #include "vdcpage.h"
 #include "vdglyphs.h"
 #include "vdio.h"
@@ -453,7 +454,7 @@ bool PutParaNumber(const Pap& pap) {
   if (!st.defined) {
     st = AnumStream{};
     st.name = kNames[nfc];
-    int start = a[10] | a[11] << 8;
+    int start = KvByteReader(pap.anld, sizeof pap.anld).le16At(10);
     for (int l = 0; l < 9; l++) {
       st.style[l] = nfc;
       st.display[l] = 1;

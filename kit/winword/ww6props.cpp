@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vdreader.h"
@@ -51,8 +52,6 @@ void toggle(bool& bit, bool styleBit, int op) {
   else if (op == 129) bit = !styleBit;
 }
 
-int le16(const uint8_t* p) { return p[0] | p[1] << 8; }
-int sle16(const uint8_t* p) { return int16_t(uint16_t(le16(p))); }
 
 std::vector<Tab> gLastTabs;  // the tab stops written last
 bool gLastPapSet = false;
@@ -138,13 +137,15 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
   while (i < n) {
     int code = p[i];
     int64_t left = n - i;
-    auto op = [&](int k) { return k < left ? p[i + k] : 0; };
+    // The sprm's bytes to the group's end; an operand byte past it reads 0.
+    const KvByteReader s(p + i, size_t(left));
+    auto op = [&s](int k) { return s.u8AtOr(size_t(k), 0); };
     int len = 1;
     if (Generation == Gen::Word6) {
       switch (code) {
         case 65: case 66: len = 2; break;
         case 67: c.fldVanish = op(1) != 0; len = 2; break;
-        case 68: len = 6; if (left >= 6) c.picture = long(uint32_t(le16(p + i + 2)) | uint32_t(le16(p + i + 4)) << 16); break;
+        case 68: len = 6; if (left >= 6) c.picture = long(s.le32At(2)); break;
         case 69: case 72: len = 3; break;
         case 70: len = 5; break;
         case 71: c.data = op(1) != 0; len = 2; break;
@@ -200,10 +201,11 @@ namespace {
 // A tab change: deletions, then additions in ascending order (at most 50 stops).
 void applyTabs(Pap& pap, const uint8_t* p, int64_t n) {
   if (n < 1) return;
+  const KvByteReader r(p, size_t(n));
   int64_t i = 0;
   int del = p[i++];
   for (int k = 0; k < del && i + 1 < n; k++, i += 2) {
-    int pos = sle16(p + i);
+    int pos = int16_t(r.le16At(size_t(i)));
     pap.tabs.erase(std::remove_if(pap.tabs.begin(), pap.tabs.end(), [&](const Tab& t) { return t.pos == pos; }),
                    pap.tabs.end());
   }
@@ -211,8 +213,8 @@ void applyTabs(Pap& pap, const uint8_t* p, int64_t n) {
   int add = p[i++];
   int64_t descAt = i + 2 * int64_t(add);
   for (int k = 0; k < add && i + 1 < n; k++, i += 2) {
-    int pos = sle16(p + i);
-    uint8_t desc = descAt + k < n ? p[descAt + k] : 0;
+    int pos = int16_t(r.le16At(size_t(i)));
+    uint8_t desc = r.u8AtOr(size_t(descAt + k), 0);
     auto it = std::find_if(pap.tabs.begin(), pap.tabs.end(), [&](const Tab& t) { return t.pos >= pos; });
     if (it != pap.tabs.end() && it->pos == pos) {
       it->desc = desc;
@@ -244,13 +246,14 @@ void applyTableDef(Pap& pap, const uint8_t* p, int64_t n) {
     return;
   }
   t.cells = cells;
-  for (int k = 0; k <= cells; k++) t.bound[k] = 1 + 2 * k + 1 < n ? sle16(p + 1 + 2 * k) : 0;
+  const KvByteReader r(p, size_t(n));
+  for (int k = 0; k <= cells; k++) t.bound[k] = int16_t(r.le16AtOr(size_t(1 + 2 * k), 0));
   int64_t tc = 1 + 2 * int64_t(cells + 1);
   int tcSize = Generation == Gen::Word6 ? 10 : 10;
   for (int k = 0; k < cells; k++, tc += tcSize) {
     if (tc + tcSize > n) break;  // missing descriptors keep no borders
     t.merge[k] = p[tc] & 3;
-    for (int s = 0; s < 4; s++) t.brc[k][s] = uint16_t(le16(p + tc + 2 + 2 * s));
+    for (int s = 0; s < 4; s++) t.brc[k][s] = r.le16At(size_t(tc + 2 + 2 * s));
   }
 }
 
@@ -262,8 +265,9 @@ namespace {
 // false for a code it does not know; len is the sprm's length.
 bool sharedPapSprm(Pap& pap, const uint8_t* p, int64_t left, int64_t& len) {
   int code = p[0];
-  auto op = [&](int k) { return k < left ? p[k] : 0; };
-  auto op16 = [&](int k) { return k + 1 < left ? sle16(p + k) : 0; };
+  const KvByteReader s(p, size_t(left));
+  auto op = [&s](int k) { return s.u8AtOr(size_t(k), 0); };
+  auto op16 = [&s](int k) { return int16_t(s.le16AtOr(size_t(k), 0)); };
   len = code >= 2 && code <= 14 ? 2 : 3;
   switch (code) {
     case 3: len = op(1) + 2; return true;
@@ -302,7 +306,7 @@ bool sharedPapSprm(Pap& pap, const uint8_t* p, int64_t left, int64_t& len) {
 // A table definition sprm: a 16-bit length, then the definition; head is the
 // number of bytes before it that the length leaves out.
 int64_t tableDefSprm(Pap& pap, const uint8_t* p, int64_t left, int head) {
-  int cb = left >= 3 ? le16(p + 1) : 0;
+  int cb = KvByteReader(p, size_t(left)).le16AtOr(1, 0);
   applyTableDef(pap, p + 3, std::min<int64_t>(cb - (head == 2 ? 1 : 0), left - 3));
   return cb + head;
 }
@@ -354,7 +358,9 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
   while (i < n && p[i] != 0) {
     int code = p[i];
     int64_t left = n - i;
-    auto op = [&](int k) { return k < left ? p[i + k] : 0; };
+    const KvByteReader s(p + i, size_t(left));
+    auto op = [&s](int k) { return s.u8AtOr(size_t(k), 0); };
+    auto op16 = [&s](int k) { return int16_t(s.le16AtOr(size_t(k), 0)); };
     int64_t len = 1;
     if (!sharedPapSprm(pap, p + i, left, len)) {
       if (Generation == Gen::Word6) {
@@ -365,8 +371,8 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
             len = 3;
             break;
           }
-          case 26: pap.dxaAbs = left > 2 ? sle16(p + i + 1) : 0; break;
-          case 27: pap.dyaAbs = left > 2 ? sle16(p + i + 1) : 0; break;
+          case 26: pap.dxaAbs = op16(1); break;
+          case 27: pap.dyaAbs = op16(1); break;
           case 12:
             len = 54;
             if (left >= 54) {
@@ -376,12 +382,12 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
             }
             break;
           case 13: pap.lvl = op(1); break;
-          case 20: pap.dyaLine = left > 2 ? sle16(p + i + 1) : 0; len = 5; break;
-          case 43: pap.brc[5] = uint16_t(left > 2 ? le16(p + i + 1) : 0); break;
+          case 20: pap.dyaLine = op16(1); len = 5; break;
+          case 43: pap.brc[5] = s.le16AtOr(1, 0); break;
           case 44: case 50: case 51: case 119: case 185: len = 2; break;
           case 186: pap.tableToSet().header = op(1) != 0; len = 2; break;
           case 189: {
-            int v = left > 2 ? sle16(p + i + 1) : 0;
+            int v = op16(1);
             pap.tableToSet().height = (v < 0 ? -v : v) / 144 * 100;
             break;
           }
@@ -390,7 +396,7 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
           case 191:
             len = op(1) + 2;
             for (int k = 0; k < 32 && 2 + 2 * k + 1 < std::min<int64_t>(len, left); k++)
-              pap.tableToSet().shd[k] = uint16_t(le16(p + i + 2 + 2 * k));
+              pap.tableToSet().shd[k] = s.le16At(size_t(2 + 2 * k));
             break;
           case 192: len = 5; break;
           default: break;
@@ -398,7 +404,7 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
       } else {
         switch (code) {
           case 2: pap.istd = op(1); len = 2; break;
-          case 20: pap.dyaLine = left > 2 ? sle16(p + i + 1) : 0; break;
+          case 20: pap.dyaLine = op16(1); break;
           case 154: len = tableDefSprm(pap, p + i, left, 3); break;
           case 155: len = op(1) + 2; break;
           default: break;
@@ -417,8 +423,9 @@ void ApplySepSprms(Sep& s, const uint8_t* p, int64_t n) {
   while (i < n && p[i] != 0) {
     int code = p[i];
     int64_t left = n - i;
-    auto op = [&](int k) { return k < left ? p[i + k] : 0; };
-    auto op16 = [&](int k) { return k + 1 < left ? sle16(p + i + k) : 0; };
+    const KvByteReader r(p + i, size_t(left));
+    auto op = [&r](int k) { return r.u8AtOr(size_t(k), 0); };
+    auto op16 = [&r](int k) { return int16_t(r.le16AtOr(size_t(k), 0)); };
     int64_t len = 2;
     if (Generation == Gen::Word6) {
       switch (code) {
@@ -621,8 +628,9 @@ void applyChpx2(Chp& c, const uint8_t* p, int64_t n) {
   if (f0 & 0x80) c.hidden = !c.hidden;
   if (f1 & 2) c.special = !c.special;
   if (f1 & 4) c.strike = !c.strike;
-  if ((flags & 2) && n > 5) c.font = p[4] | p[5] << 8;
-  if ((flags & 4) && n > 7) c.hps = p[6] | p[7] << 8;
+  const KvByteReader r(p, size_t(n));
+  if ((flags & 2) && n > 5) c.font = r.le16At(4);
+  if ((flags & 4) && n > 7) c.hps = r.le16At(6);
   if ((flags & 1) && n > 9) c.ico = p[9] & 31;
   if ((flags & 8) && n > 9) c.kul = p[9] >> 5;
   if ((flags & 0x10) && n > 10) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvbytes.h"
 #include "stg.h"
 #include "vdcpage.h"
 #include "vdglyphs.h"
@@ -521,7 +522,8 @@ void papAt(int64_t fc, int64_t* end, Pap& p, int* bare = nullptr) {
   // Word 6: cw, the style, then sprms; Word 2: cw, the style code, six bytes
   // of the PHE, then sprms.
   const bool word6 = Generation == Gen::Word6;
-  int istd = word6 ? (size > 2 ? px[1] | px[2] << 8 : 0) : size > 1 ? px[1] : 0;
+  const KvByteReader papx(px, size_t(size));
+  int istd = word6 ? papx.le16AtOr(1, 0) : papx.u8AtOr(1, 0);
   if (word6 && istd >= 125) istd = 0;
   const int64_t head = word6 ? 3 : 8;
   const bool sprms = word6 ? size > 3 : size > 8 && px[8];
@@ -1104,9 +1106,13 @@ void putParaFrame(const Pap& p, const Chp& chp) {
 }
 
 // ---- The work stream ----
-uint8_t U8(int64_t at) { return at >= 0 && at < int64_t(gDoc.size()) ? gDoc[size_t(at)] : 0; }
-uint16_t U16(int64_t at) { return uint16_t(U8(at) | U8(at + 1) << 8); }
-uint32_t U32(int64_t at) { return uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16; }
+// A value outside the stream (or cut by its end) reads as 0.
+namespace {
+KvByteReader stream() { return KvByteReader(gDoc.data(), gDoc.size()); }
+}  // namespace
+uint8_t U8(int64_t at) { return at < 0 ? 0 : stream().u8AtOr(size_t(at), 0); }
+uint16_t U16(int64_t at) { return at < 0 ? 0 : stream().le16AtOr(size_t(at), 0); }
+uint32_t U32(int64_t at) { return at < 0 ? 0 : stream().le32AtOr(size_t(at), 0); }
 int16_t S16(int64_t at) { return int16_t(U16(at)); }
 const uint8_t* StreamData() { return gDoc.data(); }
 bool Within(int64_t at, int64_t length) { return at >= 0 && length >= 0 && at + length <= int64_t(gDoc.size()); }
@@ -1588,11 +1594,10 @@ bool readAll(FILE* f) { return gDoc.map(f); }
 // (by the storage library and into the document's buffer). Any other layout, and
 // any count, sector or chain that does not check, leaves it to the storage
 // library.
-bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) {
+bool contiguousWordStreamIn(const KvByteReader& f, size_t* at, size_t* size) {
+  const size_t n = f.size();
   if (n < 512) return false;
-  auto u16 = [f](size_t i) { return uint32_t(f[i] | f[i + 1] << 8); };
-  auto u32 = [f](size_t i) { return uint32_t(f[i] | f[i + 1] << 8 | f[i + 2] << 16 | uint32_t(f[i + 3]) << 24); };
-  const uint32_t shift = u16(0x1E);
+  const uint32_t shift = f.le16At(0x1E);
   if (shift != 9 && shift != 12) return false;
   const size_t sector = size_t(1) << shift, perSector = sector / 4;
   constexpr uint32_t kEnd = 0xFFFFFFFE;
@@ -1603,36 +1608,36 @@ bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) 
     return o <= n && n - o >= sector ? o : 0;
   };
   // The FAT sector holding entry k: the header's 109, then the DIFAT chain.
-  const uint32_t fatSectors = u32(0x2C);
+  const uint32_t fatSectors = f.le32At(0x2C);
   auto fatSector = [&](size_t k) -> uint32_t {
     if (k >= fatSectors) return 0xFFFFFFFF;
-    if (k < 109) return u32(0x4C + 4 * k);
+    if (k < 109) return f.le32At(0x4C + 4 * k);
     k -= 109;
-    uint32_t d = u32(0x44);
+    uint32_t d = f.le32At(0x44);
     for (uint32_t hops = 0; k >= perSector - 1; k -= perSector - 1) {
       const size_t o = offsetOf(d);
       if (!o || ++hops > fatSectors) return 0xFFFFFFFF;
-      d = u32(o + 4 * (perSector - 1));
+      d = f.le32At(o + 4 * (perSector - 1));
     }
     const size_t o = offsetOf(d);
-    return o ? u32(o + 4 * k) : 0xFFFFFFFF;
+    return o ? f.le32At(o + 4 * k) : 0xFFFFFFFF;
   };
   auto next = [&](uint32_t s) -> uint32_t {
     const size_t o = offsetOf(fatSector(s / perSector));
-    return o ? u32(o + 4 * (s % perSector)) : 0xFFFFFFFF;
+    return o ? f.le32At(o + 4 * (s % perSector)) : 0xFFFFFFFF;
   };
   // The directory's entries, sector by sector along its chain.
   std::vector<size_t> entries;
   const size_t maxSectors = n / sector;
-  for (uint32_t d = u32(0x30); d != kEnd; d = next(d)) {
+  for (uint32_t d = f.le32At(0x30); d != kEnd; d = next(d)) {
     const size_t o = offsetOf(d);
     if (!o || entries.size() / (sector / 128) > maxSectors) return false;
     for (size_t e = 0; e < sector; e += 128) entries.push_back(o + e);
   }
-  if (entries.empty() || f[entries[0] + 0x42] != 5) return false;
+  if (entries.empty() || f.u8At(entries[0] + 0x42) != 5) return false;
   // The root's children: a tree of siblings from its child.
   static const char kName[] = "WORDDOCUMENT";
-  std::vector<uint32_t> todo = {u32(entries[0] + 0x4C)};
+  std::vector<uint32_t> todo = {f.le32At(entries[0] + 0x4C)};
   size_t found = 0;
   for (size_t steps = 0; !todo.empty() && !found; ++steps) {
     const uint32_t id = todo.back();
@@ -1640,19 +1645,19 @@ bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) 
     if (id >= entries.size()) continue;
     if (steps > entries.size()) return false;
     const size_t e = entries[id];
-    if (u16(e + 0x40) == 26 && f[e + 0x42] == 2) {
+    if (f.le16At(e + 0x40) == 26 && f.u8At(e + 0x42) == 2) {
       bool same = true;
       for (int i = 0; i < 12 && same; ++i)
-        same = f[e + 2 * i + 1] == 0 && std::toupper(f[e + 2 * i]) == kName[i];
+        same = f.u8At(e + 2 * i + 1) == 0 && std::toupper(f.u8At(e + 2 * i)) == kName[i];
       if (same) found = e;
     }
-    todo.push_back(u32(e + 0x44));
-    todo.push_back(u32(e + 0x48));
+    todo.push_back(f.le32At(e + 0x44));
+    todo.push_back(f.le32At(e + 0x48));
   }
-  if (!found || (shift == 12 && u32(found + 0x7C) != 0)) return false;
-  const size_t length = u32(found + 0x78);
-  if (length < u32(0x38) || length < 0x200 || length >= kMaxSource) return false;
-  const uint32_t first = u32(found + 0x74);
+  if (!found || (shift == 12 && f.le32At(found + 0x7C) != 0)) return false;
+  const size_t length = f.le32At(found + 0x78);
+  if (length < f.le32At(0x38) || length < 0x200 || length >= kMaxSource) return false;
+  const uint32_t first = f.le32At(found + 0x74);
   const size_t start = offsetOf(first), count = (length + sector - 1) / sector;
   if (!start || n - start < count * sector) return false;
   // Each sector of the chain names the next, the last the end: the entries are
@@ -1662,11 +1667,19 @@ bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) 
     const size_t o = offsetOf(fatSector(s / perSector));
     if (!o) return false;
     for (size_t k = s % perSector; k < perSector && i < count; ++k, ++i, ++s)
-      if (u32(o + 4 * k) != (i + 1 < count ? s + 1 : kEnd)) return false;
+      if (f.le32At(o + 4 * k) != (i + 1 < count ? s + 1 : kEnd)) return false;
   }
   *at = start;
   *size = length;
   return true;
+}
+
+bool contiguousWordStream(const uint8_t* f, size_t n, size_t* at, size_t* size) {
+  try {
+    return contiguousWordStreamIn(KvByteReader(f, n), at, size);
+  } catch (const KvByteError&) {
+    return false;  // a table or entry past the file's end
+  }
 }
 
 // The Word document stream of a compound file, in place when its sectors follow
