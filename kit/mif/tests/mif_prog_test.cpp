@@ -43,14 +43,6 @@ std::string streamThrough(const char* prog, const std::string& doc) {
   return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
 }
 
-// A stream with the random part of each work file's name it carries (a header's,
-// a frame's) put as XXXXXX, for streams of two runs to compare.
-std::string unnamed(std::string s) {
-  for (size_t at = s.find("vdtmp"); at != std::string::npos && at + 11 <= s.size(); at = s.find("vdtmp", at + 1))
-    s.replace(at + 5, 6, "XXXXXX");
-  return s;
-}
-
 // The document through fromfr5 alone.
 std::string streamOf(const std::string& doc) { return streamThrough("fromfr5", doc); }
 

@@ -15,6 +15,15 @@ inline size_t countOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A stream or listing with the random part of each work file's name it carries (a
+// header's, a frame's) put as XXXXXX, for two runs to compare and for a search for
+// a text not to find those letters.
+inline std::string unnamed(std::string s) {
+  for (size_t at = s.find("vdtmp"); at != std::string::npos && at + 11 <= s.size(); at = s.find("vdtmp", at + 1))
+    s.replace(at + 5, 6, "XXXXXX");
+  return s;
+}
+
 // A font change naming name (or none, back to the font before), its end next or
 // after a comment (a form the readers read otherwise).
 inline std::string fontChange(const std::string& name, bool otherwise) {

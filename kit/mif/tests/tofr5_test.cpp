@@ -277,7 +277,7 @@ std::string readMifBack(const std::string& mif) {
   // that a test's search for a text could find.
   std::string listing = readFile(c.d.file("b.txt"));
   if (listing.rfind("{Bramble Verdane Code File:", 0) == 0) listing.erase(0, listing.find('\n') + 1);
-  return listing;
+  return unnamed(listing);
 }
 
 // The MIF tofr5 writes of a stream, checked to be written and well formed.
