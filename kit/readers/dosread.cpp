@@ -2,11 +2,7 @@
 #include "dosread.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "vdkit.h"
 
@@ -131,38 +127,27 @@ bool DosCrBeforeLf(long n) {
 
 namespace {
 
-// The stops last asked for (each reader passes one string): a byte table, and
-// for the sixteen-byte scan the stops among the text bytes 20 to 7F (a blank
-// counting only where blanks are not handled apart), unused slots 0 (which the
-// scan stops at anyway).
+// What a byte is to a run: text it takes, a blank (which a word run takes, or
+// ends its line at), or a stop that ends it.
+enum : uint8_t { kText, kBlank, kStop };
+
+// The kinds of the bytes for the stops last asked for: the bytes below 20 and
+// from 80 on (but the soft byte a run takes in) and those of the string the
+// reader passes stop a run; a word run's blank is always a blank. The word runs
+// and the plain runs keep a table each, as a reader mostly asks each for one
+// string of its own.
 struct Stops {
-  bool stop[256];
-  uint8_t extra[2];
-  bool scan;  // false: too many stops for the scan
-#if defined(__SSE2__)
-  __m128i e0, e1;  // the extras in every lane
-#endif
+  uint8_t kind[256];
 };
 
-template <bool Blanks, int Soft>
+template <bool Words, int Soft>
 const Stops& stopsOf(const char* stops) {
   static const char* tableOf = nullptr;
   static Stops t;
   if (stops != tableOf) {
-    for (int b = 0; b < 256; b++) t.stop[b] = (b < 0x20 || b > 0x7F) && b != Soft;
-    for (const char* c = stops; *c; c++) t.stop[uint8_t(*c)] = true;
-    size_t extras = 0;
-    t.extra[0] = t.extra[1] = 0;
-    t.scan = true;
-    for (int b = 0x20; b <= 0x7F; b++) {
-      if (!t.stop[b] || (Blanks && b == ' ')) continue;
-      if (extras == sizeof t.extra) t.scan = false;
-      else t.extra[extras++] = uint8_t(b);
-    }
-#if defined(__SSE2__)
-    t.e0 = _mm_set1_epi8(char(t.extra[0]));
-    t.e1 = _mm_set1_epi8(char(t.extra[1]));
-#endif
+    for (int b = 0; b < 256; b++) t.kind[b] = (b < 0x20 || b > 0x7F) && b != Soft ? kStop : kText;
+    for (const char* c = stops; *c; c++) t.kind[uint8_t(*c)] = kStop;
+    if (Words) t.kind[uint8_t(' ')] = kBlank;
     tableOf = stops;
   }
   return t;
@@ -173,56 +158,18 @@ const Stops& stopsOf(const char* stops) {
 template <int Soft = -1>
 long putRun(const char* stops, uint8_t as = 0) {
   if (Done || ErrType || IRead < 0) return 0;
-  const Stops& st = stopsOf<false, Soft>(stops);
-  const bool* stop = st.stop;
+  const uint8_t* kind = stopsOf<false, Soft>(stops).kind;
   long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
   const uint8_t* run = OldInRunStart();
-  if (room <= 0 || stop[run[0]]) return 0;
   long n = 0;
-  bool ended = false;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: the first stop ends the run there; the bytes
-  // short of a whole block go on one by one. As signed bytes, those below 20
-  // and those from 80 on are all below 20.
-  if (st.scan) {
-    const __m128i blank = _mm_set1_epi8(0x20), e0 = st.e0, e1 = st.e1, soft = _mm_set1_epi8(char(Soft));
-    for (; n + 16 <= room; n += 16) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
-      __m128i low = _mm_cmplt_epi8(a, blank);
-      if constexpr (Soft >= 0) low = _mm_andnot_si128(_mm_cmpeq_epi8(a, soft), low);
-      if (const unsigned stopBits = unsigned(
-              _mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(a, e0), _mm_cmpeq_epi8(a, e1)))))) {
-        n += std::countr_zero(stopBits);
-        ended = true;
-        break;
-      }
-    }
-  }
-#endif
-  while (!ended && n < room && !stop[run[n]]) n++;
+  while (n < room && kind[run[n]] == kText) n++;
   if (n <= 0) return 0;
   if constexpr (Soft >= 0) {
     // The run goes into the output buffer with each soft byte replaced.
-    uint8_t* out = VdOutRoom(size_t(n));
-    long k = 0;
-#if defined(__SSE2__)
-    // Whole blocks of sixteen while both buffers have them: the last may read
-    // past the run and write past it into the output buffer's free part, which
-    // later bytes overwrite.
-    if (out && IRead + n + 16 <= kVdBufSize && (out - OutBuf) + n + 16 <= kVdBufSize) {
-      const __m128i soft = _mm_set1_epi8(char(Soft)), to = _mm_set1_epi8(char(as));
-      for (; k < n; k += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + k));
-        const __m128i m = _mm_cmpeq_epi8(a, soft);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                         _mm_or_si128(_mm_andnot_si128(m, a), _mm_and_si128(m, to)));
-      }
-    }
-#endif
-    for (; k < n; k++) {
-      const uint8_t c = run[k] == Soft ? as : run[k];
-      if (out) out[k] = c;
-      else PutOut(c);
+    if (uint8_t* out = VdOutRoom(size_t(n))) {
+      for (long k = 0; k < n; k++) out[k] = run[k] == Soft ? as : run[k];
+    } else {
+      for (long k = 0; k < n; k++) PutOut(run[k] == Soft ? as : run[k]);
     }
   } else {
     PutOutBytes(run, size_t(n));
@@ -234,75 +181,27 @@ long putRun(const char* stops, uint8_t as = 0) {
 
 // One line's part of a word run: from the read position up to the first stop,
 // the first blank that would end the line, or the end of what the buffer holds.
-// Whole blocks of 32 are copied into the output buffer as they are scanned,
-// while both buffers hold them (the block past the run's end lands in the
-// output buffer's free part, which later bytes overwrite); the rest goes out
-// through PutOutBytes. The column and the line's last blank move on; true when
-// a blank that ends the line is next.
-template <bool TwoExtras>
+// The column and the line's last blank move on; true when a blank that ends the
+// line is next.
 bool putLine(const Stops& st, long room) {
   const uint8_t* run = OldInRunStart();
   const int ipos = vdcol::S.IPos;
-  // A blank at a run index past this one goes beyond the line's last position.
-  const long late = long(vdcol::S.LastIPos) - ipos;
-  long lastBlank = -1;  // run index of the last blank taken
-  long n = 0, copied = 0;
-  bool lineEnd = false, ended = false;
-#if defined(__SSE2__)
-  if (st.scan && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize) {
-    uint8_t* out = OutBuf + OWrite;
-    const long blocks = std::min(room, OLimit - OWrite - 1);
-    // As signed bytes, the text bytes 20 to 7F are those above 1F: a stop is
-    // a byte that is no text byte or is one of the extras.
-    const __m128i blank = _mm_set1_epi8(0x20), below = _mm_set1_epi8(0x1F), e0 = st.e0, e1 = st.e1;
-    auto textMask = [&](__m128i a) {
-      __m128i extra = _mm_cmpeq_epi8(a, e0);
-      if constexpr (TwoExtras) extra = _mm_or_si128(extra, _mm_cmpeq_epi8(a, e1));
-      return unsigned(_mm_movemask_epi8(_mm_andnot_si128(extra, _mm_cmpgt_epi8(a, below))));
-    };
-    for (; n + 32 <= blocks; n += 32) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + n + 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 16), b);
-      const uint32_t stopBits = ~(textMask(a) | textMask(b) << 16);
-      const uint32_t blankBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, blank))) |
-                                 unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, blank))) << 16;
-      const long lim = late - n;
-      const uint32_t lateBits = lim >= 31 ? 0 : lim < 0 ? blankBits : blankBits & (~1u << lim);
-      const uint32_t ends = stopBits | lateBits;
-      if (!ends) {
-        if (blankBits) lastBlank = n + (31 - std::countl_zero(blankBits));
-        continue;
-      }
-      const int end = std::countr_zero(ends);
-      if (const uint32_t used = blankBits & ((1u << end) - 1)) lastBlank = n + (31 - std::countl_zero(used));
-      lineEnd = !(stopBits >> end & 1);
-      n += end;
-      ended = true;
-      break;
-    }
-    copied = n;
-  }
-#endif
-  for (; !ended && n < room; n++) {
-    const uint8_t c = run[n];
-    if (c == ' ') {
-      if (n > late) {
-        lineEnd = true;
-        break;
-      }
-      lastBlank = n;
-      continue;
-    }
-    if (st.stop[c]) break;
+  // Blanks up to the line's last position are taken; past it, the first one
+  // ends the line.
+  const long last = std::clamp(long(vdcol::S.LastIPos) - ipos + 1, 0L, room);
+  long n = 0;
+  while (n < last && st.kind[run[n]] != kStop) n++;
+  bool lineEnd = false;
+  if (n == last) {
+    while (n < room && st.kind[run[n]] == kText) n++;
+    lineEnd = n < room && st.kind[run[n]] == kBlank;
   }
   if (n <= 0) return lineEnd;
-  OWrite += copied;
-  if (n > copied) PutOutBytes(run + copied, size_t(n - copied));
+  PutOutBytes(run, size_t(n));
   OldInSkip(n);
   vdcol::S.IPos = ipos + int(n);
-  if (lastBlank >= 0) vdcol::S.LastSpace = ipos + int(lastBlank) + 1;
+  if (const void* blank = memrchr(run, ' ', size_t(n)))
+    vdcol::S.LastSpace = ipos + int(static_cast<const uint8_t*>(blank) - run) + 1;
   return lineEnd;
 }
 
@@ -316,8 +215,8 @@ void DosPutWords(const char* stops) {
   // run goes on on the next line.
   while (!Done && !ErrType && IRead >= 0) {
     const long room = std::min(long(ILimit) - IRead - 1, OldInEnd - OldInPos - 1);
-    if (room <= 0 || st.stop[OldInRunStart()[0]]) return;
-    if (!(st.extra[1] ? putLine<true>(st, room) : putLine<false>(st, room))) return;
+    if (room <= 0 || st.kind[OldInRunStart()[0]] == kStop) return;
+    if (!putLine(st, room)) return;
     OldInSkip(1);
     vdcol::SpaceOrCr();
   }

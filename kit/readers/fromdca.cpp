@@ -8,8 +8,6 @@
 // handling, and in the characters of code page 437 that a merge name lacks.
 #include "fromdca.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -129,84 +127,19 @@ int Ebcdic(int b) {
 }
 
 // The bytes that are printable ASCII as they stand (step one of putChar; the
-// blank 40 included), 0 for the others.
+// blank 40 included but where a blank ends a run), 0 for the others.
 struct PlainTable {
   uint8_t ascii[256] = {};
-  constexpr PlainTable() {
+  constexpr explicit PlainTable(bool blankEnds) {
     for (int b = 0x40; b < 256; b++) {
       int lat = b == 0x6A ? '|' : kEbcdic500[b];
       if (lat >= 0x20 && lat <= 0x7E && b != 0x5B && b != 0xBB) ascii[b] = uint8_t(lat);
     }
-    ascii[0x40] = ' ';
+    ascii[0x40] = blankEnds ? 0 : ' ';
   }
 };
-constexpr PlainTable kPlain;
-
-// Whether each byte of `x` lies from `low` to `low + span - 1`: moved by 80
-// more than `low`, the range begins at the least signed byte.
-__m128i inRange(__m128i x, uint8_t low, int span) {
-  return _mm_cmpgt_epi8(_mm_set1_epi8(char(span - 0x80)), _mm_sub_epi8(x, _mm_set1_epi8(char(low + 0x80))));
-}
-
-// The bytes text is mostly made of, the blank, letters and digits, as ASCII by
-// arithmetic, sixteen at a time: a small letter is its byte less the offset of
-// its row (a-i, j-r, s-z); a capital lies 40 above its small letter, 20 below
-// in ASCII. The lanes of other bytes are the bits of `other`.
-__m128i commonBytes(__m128i x, unsigned& other) {
-  const __m128i small = _mm_and_si128(x, _mm_set1_epi8(char(0xBF)));  // capitals folded onto small letters
-  const __m128i row1 = inRange(small, 0x81, 9), row2 = inRange(small, 0x91, 9), row3 = inRange(small, 0xA2, 8);
-  const __m128i digit = inRange(x, 0xF0, 10), blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(0x40));
-  const __m128i letterOffset = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(row1, _mm_set1_epi8(0x20)), _mm_and_si128(row2, _mm_set1_epi8(0x27))),
-      _mm_and_si128(row3, _mm_set1_epi8(0x2F)));
-  const __m128i capital = _mm_srli_epi16(_mm_and_si128(x, _mm_set1_epi8(0x40)), 1);  // 20 where bit 40 is set
-  const __m128i letters = _mm_sub_epi8(_mm_sub_epi8(small, letterOffset), capital);
-  const __m128i letter = _mm_or_si128(_mm_or_si128(row1, row2), row3);
-  other = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), blank))) & 0xFFFF;
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(letter, letters),
-                                   _mm_and_si128(digit, _mm_sub_epi8(x, _mm_set1_epi8(char(0xC0))))),
-                      _mm_and_si128(blank, _mm_set1_epi8(0x20)));
-}
-
-// As commonBytes for blocks of small letters and blanks alone, most of text,
-// in fewer steps.
-__m128i smallLetters(__m128i x, unsigned& other) {
-  const __m128i row1 = inRange(x, 0x81, 9), row2 = inRange(x, 0x91, 9), row3 = inRange(x, 0xA2, 8);
-  const __m128i blank = _mm_cmpeq_epi8(x, _mm_set1_epi8(0x40));
-  const __m128i offset =
-      _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_or_si128(row1, blank), _mm_set1_epi8(0x20)),
-                                _mm_and_si128(row2, _mm_set1_epi8(0x27))),
-                   _mm_and_si128(row3, _mm_set1_epi8(0x2F)));
-  other = ~unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(row1, row2), _mm_or_si128(row3, blank)))) & 0xFFFF;
-  return _mm_sub_epi8(x, offset);
-}
-
-// Translates the bytes from `from` up to `end` into `out` up to the first byte
-// that is not plain ASCII; the end of the run. Sixteen bytes a step while
-// sixteen are left; a step stops before a byte other than a blank, letter or
-// digit, which is translated through the table alone (what a step wrote past
-// its bytes lies in the room the caller gives back).
-const uint8_t* plainRun(const uint8_t* from, const uint8_t* end, uint8_t* out) {
-  while (end - from >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    unsigned other;
-    __m128i made = smallLetters(x, other);
-    // A block the run ends in needs no more than its small letters.
-    if (other && kPlain.ascii[from[__builtin_ctz(other)]]) made = commonBytes(x, other);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), made);
-    if (!other) {
-      from += 16, out += 16;
-      continue;
-    }
-    const int k = __builtin_ctz(other);
-    from += k, out += k;
-    const uint8_t a = kPlain.ascii[*from];
-    if (!a) return from;
-    *out++ = a, from++;
-  }
-  for (uint8_t a; from < end && (a = kPlain.ascii[*from]) != 0; from++) *out++ = a;
-  return from;
-}
+constexpr PlainTable kPlain(false);
+constexpr PlainTable kPlainWords(true);  // under word underscoring
 
 void writeName(const char* name) {
   if (name[1] == 0) WriteNormalChar(uint8_t(name[0]));
@@ -671,8 +604,7 @@ void ProcessText(long& i, long end) {
           // The run is translated straight into the output buffer; the room
           // it did not use is given back. Under word underscoring a blank
           // ends the run.
-          const uint8_t* tab = kPlain.ascii;
-          uint8_t stop40 = R.WordUnderScore ? 0x40 : 0;
+          const uint8_t* tab = R.WordUnderScore ? kPlainWords.ascii : kPlain.ascii;
           long cap = std::min(end - i, 4096L), j = i;
           uint8_t* room = VdOutRoom(size_t(cap));
           if (!room && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize && OLimit - OWrite > 64) {
@@ -682,14 +614,10 @@ void ProcessText(long& i, long end) {
             room = VdOutRoom(size_t(cap));
           }
           if (room) {
-            if (!stop40) {
-              j = plainRun(t + j, t + i + cap, room) - t;
-            } else {
-              for (uint8_t a; j < i + cap && (a = tab[t[j]]) != 0 && t[j] != stop40; j++) *room++ = a;
-            }
+            for (uint8_t a; j < i + cap && (a = tab[t[j]]) != 0; j++) *room++ = a;
             OWrite -= cap - (j - i);
           } else {
-            while (j < end && tab[t[j]] && t[j] != stop40) PutOut(tab[t[j++]]);
+            while (j < end && tab[t[j]]) PutOut(tab[t[j++]]);
           }
           long n = j - i;
           S.IPos += int(n);

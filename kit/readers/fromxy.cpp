@@ -5,15 +5,10 @@
 #include "fromxy.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "dosread.h"
 #include "ilnumbers.h"
@@ -320,14 +315,7 @@ bool readCommand(Command& c) {
     // The whole command lies in the input buffer: read it there, in place (the
     // buffer holds it until the next read). AE and AF differ in the low bit.
     const uint8_t* run = OldInRunStart() + 1;  // after the AE
-#if defined(__SSE2__)
-    // Most commands end within sixteen bytes: found in one compare.
-    const __m128i bytes = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run)), _mm_set1_epi8(1));
-    const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(kClose)))));
-    size = ends ? size_t(std::countr_zero(ends)) : 16;
-    if (!ends)
-#endif
-      while (size < size_t(kCommandMax) && (run[size] | 1) != kClose) size++;
+    while (size < size_t(kCommandMax) && (run[size] | 1) != kClose) size++;
     if (run[size] != kClose) {
       OldInSkip(1);  // no end: the AE alone is dropped
       return false;

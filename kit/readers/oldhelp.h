@@ -7,12 +7,8 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "vdolder.h"
 
@@ -54,35 +50,6 @@ inline long OldInTextRun(long limit) {
   if (Done || ErrType || IRead < 0) return 0;
   long n = 0, room = std::min(ILimit - IRead - 1, OldInEnd - OldInPos - 1);
   if (limit >= OldInPos) room = std::min(room, limit - OldInPos);
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: as signed bytes, those below 20 and those from 80 on
-  // are all below 20.
-  const __m128i spaceBytes = _mm_set1_epi8(0x20);
-  for (; n + 17 <= room; n += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(InBuf + IRead + n));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(InBuf + IRead + n + 1));
-    const __m128i pairs = _mm_and_si128(_mm_cmpeq_epi8(a, spaceBytes), _mm_cmpeq_epi8(b, spaceBytes));
-    if (int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(a, spaceBytes), pairs)))
-      return n + std::countr_zero(unsigned(stops));
-  }
-#endif
-  // Eight bytes at a time while all are text and no two spaces meet. Each test
-  // marks the first byte that ends the run exactly (what a borrow marks past it
-  // does not count), so the run's end is found in the word itself.
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80, kLow7 = kOnes * 0x7F,
-                     kSpaces = kOnes * 0x20;
-  auto spaces = [](uint64_t x) {
-    uint64_t t = x ^ kSpaces;
-    return ~(((t & kLow7) + kLow7) | t | kLow7);
-  };
-  for (uint64_t a, b; n + 9 <= room; n += 8) {
-    memcpy(&a, InBuf + IRead + n, 8);
-    memcpy(&b, InBuf + IRead + n + 1, 8);
-    const uint64_t stops = ((((a - kSpaces) & ~a) | a) & kHigh) | (spaces(a) & spaces(b));
-    if (!stops) continue;
-    if constexpr (std::endian::native == std::endian::little) return n + (std::countr_zero(stops) >> 3);
-    break;
-  }
   while (n < room) {
     uint8_t b = InBuf[IRead + n];
     if (b < 0x20 || b > 0x7F || (b == ' ' && InBuf[IRead + n + 1] == ' ')) break;
