@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <array>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -256,21 +253,8 @@ constexpr auto kWordEnd = [] {
   for (int c = 0; c < 256; ++c) t[size_t(c)] = uint8_t((isBlank(c) ? 3 : 0) | (c == '<' || c == '>' ? 2 : 0));
   return t;
 }();
-// Where the word from `at` ends (`stop` as for kWordEnd): sixteen bytes at a
-// time while they lie in the buffer.
+// Where the word from `at` ends (`stop` as for kWordEnd).
 inline long wordEnd(const uint8_t* in, long at, long limit, uint8_t stop) {
-#ifdef __SSE2__
-  if (limit - at >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-    end = _mm_or_si128(end, _mm_cmpeq_epi8(v, _mm_set1_epi8('\f')));
-    if (stop & 2)
-      end = _mm_or_si128(end, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
-    if (const int mask = _mm_movemask_epi8(end)) return at + __builtin_ctz(unsigned(mask));
-    at += 16;
-  }
-#endif
   while (at < limit && !(kWordEnd[in[at]] & stop)) ++at;
   return at;
 }
@@ -1047,59 +1031,10 @@ constexpr auto kPlain = [] {
   return t;
 }();
 
-#ifdef __SSE2__
-// The lanes of sixteen text bytes that end a plain run, as a mask: below a
-// blank (and every byte from 0x80, negative as a signed byte), DEL, '<' and '.'.
-inline int plainStops(__m128i v) {
-  const __m128i stop =
-      _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x20), v), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
-                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-  return _mm_movemask_epi8(stop);
-}
-#endif
-
-// Where the run of plain characters from `at` ends: sixteen bytes at a time.
+// Where the run of plain characters from `at` ends.
 long plainRunEnd(const uint8_t* in, long at, long limit) {
-#ifdef __SSE2__
-  while (limit - at >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    if (const int mask = plainStops(v)) return at + __builtin_ctz(unsigned(mask));
-    at += 16;
-  }
-#endif
   while (at < limit && kPlain[in[at]]) ++at;
   return at;
-}
-
-// Copies the run of plain characters at `at`, with the lone line ends inside
-// it left out, into the output buffer while sixteen bytes at a time fit in
-// both buffers: the source bytes it took, all of them plain or lone line ends.
-long copyPlainRun(const uint8_t* in, long at, long limit) {
-#ifdef __SSE2__
-  if (VdOutRedirect || OWrite < 0 || OLimit > kVdBufSize) return 0;
-  uint8_t* const out = OutBuf + OWrite;
-  const long room = OLimit - OWrite - 1;
-  long from = at, put = 0;
-  while (limit - at >= 16 && room - put >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + put), v);
-    const int mask = plainStops(v);
-    if (!mask) {
-      at += 16, put += 16;
-      continue;
-    }
-    const int k = __builtin_ctz(unsigned(mask));
-    at += k, put += k;
-    if (!(at + 1 < limit && in[at] == '\n' && kPlain[in[at + 1]])) break;
-    ++at;  // a lone line end: the run goes on after it
-  }
-  OWrite += put;
-  R.st.hpos += int32_t(put) * R.st.charWidth;
-  return at - from;
-#else
-  (void)in, (void)at, (void)limit;
-  return 0;
-#endif
 }
 
 void processTextStream(bool footnote) {
@@ -1111,15 +1046,10 @@ void processTextStream(bool footnote) {
   while (!Done && !ErrType && !R.streamEnded) {
     // A run of plain characters in a text face goes out in one piece.
     if (R.st.inPara && !R.st.face && IRead >= 0 && IRead < ILimit && plainText(InBuf[IRead])) {
-      long at = IRead;
       const long limit = ILimit;
       const uint8_t* in = InBuf;
-      // While both buffers hold them, blocks of sixteen go into the output
-      // buffer as they are scanned (the bytes past the run's end land in its
-      // free part, which later bytes overwrite).
-      at += copyPlainRun(in, at, limit);
-      long from = at;
-      at = plainRunEnd(in, at, limit);
+      long from = IRead;
+      long at = plainRunEnd(in, from, limit);
       // A lone line end between plain runs ends no paragraph and writes
       // nothing: the run goes on after it.
       while (at + 1 < limit && in[at] == '\n' && kPlain[in[at + 1]]) {
