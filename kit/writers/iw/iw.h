@@ -6,7 +6,6 @@
 // pointing to TIFF files beside the document. toiff only writes the TIFF files.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "vdio.h"
 #include "vdscan.h"
@@ -339,14 +335,6 @@ inline void StartStreamCommand() {
   EndStreamCommand(word);
 }
 void PutStreamString(const char* s);
-// PutStreamString of a name of which kStreamHeld bytes can be read, whatever
-// its length: a resource's name in its array, a record's string argument.
-inline constexpr size_t kStreamHeld = 32;
-void PutStreamHeld(const char* name);
-inline void PutStreamName(const char (&name)[kNameMax + 1]) {
-  static_assert(sizeof name >= kStreamHeld);
-  PutStreamHeld(name);
-}
 void PutQuotedString(const char* s);
 void PutDefinition(const char* const* lines);
 
@@ -394,7 +382,7 @@ void PutParaRes(const ParaRes& p);
 void PutTypeRes(const TypeRes& t);
 void BeginFormat(const char* raw);
 void EndFormat();
-void UseFormat(const char* raw);  // a record's argument: kStreamHeld bytes of it can be read
+void UseFormat(const char* raw);  // a record's argument
 void UseParaRes(int index);
 void UseTypeRes(int index);
 void FixFormatName(const char* raw, char* out);
@@ -455,19 +443,8 @@ void PutOutRightIndCode(int32_t v);
 void SetColTwips();
 void SetCurrentTabs();
 
-// The first 00 from at on, before limit (limit when none). Records come close
-// together as often as not (a type change around a word, a paragraph's start
-// behind its format call): the first sixteen bytes are looked at inline, and
-// only a longer gap goes to the library.
+// The first 00 from at on, before limit (limit when none).
 inline long NextZero(const uint8_t* in, long at, long limit) {
-#ifdef __SSE2__
-  if (limit - at >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-    if (m) return at + std::countr_zero(m);
-    at += 16;
-  }
-#endif
   const void* zero = memchr(in + at, 0, size_t(limit - at));
   return zero ? long(static_cast<const uint8_t*>(zero) - in) : limit;
 }

@@ -4,13 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -169,7 +165,7 @@ int dingbatCode(const char* n) {
   return -1;
 }
 
-// The name is a record's argument: kStreamHeld bytes of it can be read.
+// The name is a record's argument.
 void PutSpecString(const char* name) {
   char b[300];
   if (IsStreamSymbol(name)) {
@@ -184,7 +180,7 @@ void PutSpecString(const char* name) {
       memcpy(p.face, kept, sizeof kept);
       NoteTypeChange();
     }
-    PutStreamHeld(name);
+    PutStreamString(name);
   } else if (int code = dingbatCode(name); code >= 0) {
     StartText();
     snprintf(b, sizeof b, "(%s) %d specialsymbol", S.Dingname, code);
@@ -349,51 +345,14 @@ void ProcessText() {
         long from = IRead, at = IRead, limit = std::min(ILimit, IRead + kVdBufSize);
         const uint8_t* in = InBuf;
         int col = S.Column;
-        // The run of plain characters and blanks is copied into the body sixteen
-        // bytes at a time as it is scanned (the bytes past its end land in the
-        // body's free part, which later bytes overwrite), and the line breaks
-        // after its first blank that reaches column 66; the last bytes, fewer
-        // than sixteen, go over up to each line break in one piece. The piece is
-        // at most a block, so the body's slack holds it with its line ends.
-        static_assert(kVdBufSize + kVdBufSize / 2 + 16 < kBodySlack);
+        // The run of plain characters and blanks goes into the body up to each
+        // line break in one piece, the line broken after its first blank that
+        // reaches column 66. The piece is at most a block, so the body's slack
+        // holds it with its line ends.
+        static_assert(kVdBufSize + kVdBufSize / 2 < kBodySlack);
         char* out = S.bodyBuf + S.bodyLen;
-        bool stopped = false;  // at a stop byte: the run ends there
-#ifdef __SSE2__
-        const __m128i one = _mm_set1_epi8(1), blank = _mm_set1_epi8(0x20), past = _mm_set1_epi8(0x21),
-                      angle = _mm_set1_epi8('>'), dot = _mm_set1_epi8('.');
-        while (limit - at >= 16) {
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-          // Below a blank, DEL and the 8-bit bytes end the run: one more than
-          // each of them is below 0x21 as a signed byte (DEL's wraps round to
-          // -128), a blank's is not. So do '<' and '>' (one compare: they differ
-          // in bit 1 alone) and '.'.
-          const __m128i stop = _mm_or_si128(_mm_cmplt_epi8(_mm_add_epi8(v, one), past),
-                                            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), angle),
-                                                         _mm_cmpeq_epi8(v, dot)));
-          const unsigned stops = unsigned(_mm_movemask_epi8(stop));
-          // The first lane whose blank ends the line (at column 65 or later): a
-          // block that ends before it stops at its stop lanes alone.
-          const int late = 65 - col;
-          const unsigned ends =
-              late >= 16 ? stops
-                         : stops | (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) &
-                                    (0xFFFFu << std::max(0, late)));
-          if (!ends) {
-            at += 16, out += 16, col += 16;
-            continue;
-          }
-          const int k = std::countr_zero(ends);
-          if (stops >> k & 1) {
-            at += k, out += k, col += k;
-            stopped = true;
-            break;
-          }
-          at += k + 1, out += k + 1;
-          *out++ = '\n', col = 0;
-        }
-#endif
-        const long run = stopped ? at : at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+        const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+        const bool stopped = run < limit;  // at a stop byte: the run ends there
         while (at < run) {
           const long first = at + std::max(0L, 65L - col);
           const void* blank = first < run ? memchr(in + first, ' ', size_t(run - first)) : nullptr;

@@ -3,11 +3,7 @@
 // that lines are broken near column 66.
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "iw.h"
 #include "vdio.h"
@@ -143,36 +139,6 @@ void PutStreamString(const char* s) {
   OutCh('<');
   OutBytes(s, n);
   OutCh('>');
-}
-
-void PutStreamHeld(const char* name) {
-#ifdef __SSE2__
-  if (S.toBody) {
-    // The first kStreamHeld bytes go into the body's free part whole (the
-    // bytes past the name's end land where later bytes overwrite them); its
-    // end and its last line end are found sixteen bytes at a time.
-    static_assert(kStreamHeld == 32);
-    BodyEnd e;
-    if (e.col > 65) e.put('\n');
-    e.put('<');
-    memcpy(e.out, name, kStreamHeld);
-    int n = -1, line = -1;
-    for (int at = 0; at < 32 && n < 0; at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at));
-      const unsigned zero = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-      unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-      if (zero) n = at + std::countr_zero(zero), ends &= (1u << (n - at)) - 1;
-      if (ends) line = at + 31 - std::countl_zero(ends);
-    }
-    // Longer: the way of any string (nothing is in the body before close).
-    if (n < 0) return PutStreamString(name);
-    e.out += n;
-    e.col = line >= 0 ? n - 1 - line : e.col + n;
-    e.put('>');
-    return e.close();
-  }
-#endif
-  PutStreamString(name);
 }
 
 void PutQuotedString(const char* s) {

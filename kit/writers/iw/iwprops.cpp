@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "iw.h"
 #include "vdio.h"
@@ -56,28 +53,14 @@ int32_t largeSpace(int32_t v) {
 // The entries of a tab array that may differ from a default one.
 void copyTabs(IwTab* to, const IwTab* from) { memcpy(to, from, sizeof(IwTab) * size_t(S.TabsUsed)); }
 
+// A tab's decimal character counts only where the dialect writes it.
 bool sameTabs(const ParaRes& a, const ParaRes& b) {
   if (a.tabCount != b.tabCount) return false;
-#ifdef __SSE2__
-  // A tab's four fields in one compare: its decimal character, the last,
-  // counts only where the dialect writes it.
-  static_assert(sizeof(IwTab) == 16 && offsetof(IwTab, decimal) == 12);
-  // The lanes of all of them in one: most arrays compared are equal.
-  const unsigned want = S.TabDec ? 0xFFFFu : 0x0FFFu;
-  __m128i all = _mm_set1_epi8(-1);
-  for (int i = 0; i < a.tabCount; ++i) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&a.tabs[i]));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.tabs[i]));
-    all = _mm_and_si128(all, _mm_cmpeq_epi32(x, y));
-  }
-  if ((unsigned(_mm_movemask_epi8(all)) & want) != want) return false;
-#else
   for (int i = 0; i < a.tabCount; ++i) {
     const IwTab &x = a.tabs[i], &y = b.tabs[i];
     if (x.pos != y.pos || x.kind != y.kind || x.leader != y.leader || (S.TabDec && x.decimal != y.decimal))
       return false;
   }
-#endif
   return true;
 }
 
@@ -182,25 +165,6 @@ void putSOCode(int v) {
 }
 
 void putTabs(int32_t target);
-
-// memcmp(&a, &b, sizeof a) == 0, sixteen bytes at a time inline: the type is
-// compared at the start of nearly every paragraph.
-template <class T> bool sameBytes(const T& a, const T& b) {
-#ifdef __SSE2__
-  static_assert(sizeof(T) >= 16 && std::is_trivially_copyable_v<T>);
-  const char* x = reinterpret_cast<const char*>(&a);
-  const char* y = reinterpret_cast<const char*>(&b);
-  auto eq = [x, y](size_t at) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + at)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + at)));
-  };
-  __m128i all = eq(sizeof(T) - 16);
-  for (size_t at = 0; at + 16 < sizeof(T); at += 16) all = _mm_and_si128(all, eq(at));
-  return _mm_movemask_epi8(all) == 0xFFFF;
-#else
-  return memcmp(&a, &b, sizeof a) == 0;
-#endif
-}
 
 // Tab look-ahead over the first line of a paragraph: tab records that come
 // before any text decide the paragraph's stops.
@@ -590,7 +554,7 @@ void PutTypeChange() {
   // them answers without comparing all the bytes, and when nothing else was
   // set, the commands for them make the two equal. The attributes alone,
   // the most frequent change of all, are written here, the rest apart.
-  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || sameBytes(p, c))) return;
+  if (p.size == c.size && p.attr == c.attr && (sizeOrAttrOnly || memcmp(&p, &c, sizeof p) == 0)) return;
   if (sizeOrAttrOnly && p.size == c.size && S.ParaResPend.lead == cur().lead &&
       S.ParaResPend.leadMode == cur().leadMode)
     return putAttrCode(p.attr);
@@ -599,8 +563,8 @@ void PutTypeChange() {
 
 void StartPara() {
   if (!S.TextStarted && !S.FormatCalled) {
-    PutStreamName(inUse().name);
-    PutStreamName(inUseT().name);
+    PutStreamString(inUse().name);
+    PutStreamString(inUseT().name);
   }
   S.StartingCol = 0;
   ParaRes& p = S.ParaResPend;

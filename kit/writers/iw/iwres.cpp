@@ -10,9 +10,6 @@
 
 #include "iw.h"
 #include "vdio.h"
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace iw {
 
@@ -433,29 +430,15 @@ void UseFormat(const char* raw) {
   // calls its format).
   IwState::FormatCall& last = S.LastCall;
   NoteTypeChange();
-  // A short name is told the same as the last by its first kStreamHeld bytes
-  // (those behind its end as well, as the last were kept); any other by its
-  // length and bytes.
-  static_assert(sizeof last.raw >= kStreamHeld);
-  bool same = false;
-#ifdef __SSE2__
-  static_assert(kStreamHeld == 32);
-  if (last.held) {
-    auto at = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i a = at(raw), b = at(raw + 16), zero = _mm_setzero_si128();
-    same = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, at(last.raw)), _mm_cmpeq_epi8(b, at(last.raw + 16)))) ==
-               0xFFFF &&
-           _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero))) != 0;
-  }
-#endif
-  const size_t n = same ? 0 : strlen(raw);
-  if (!same && !(last.held && n < sizeof last.raw && memcmp(last.raw, raw, n + 1) == 0)) {
+  // A name is told the same as the last by its length and bytes.
+  const size_t n = strlen(raw);
+  if (!(last.held && n < sizeof last.raw && memcmp(last.raw, raw, n + 1) == 0)) {
     FixFormatName(raw, last.name);
     leadName(last.paraName, '*', last.name);
     leadName(last.typeName, '@', last.name);
     last.lead = strlen(last.paraName);
     last.held = n < sizeof last.raw;
-    if (last.held) memcpy(last.raw, raw, std::max(n + 1, kStreamHeld));
+    if (last.held) memcpy(last.raw, raw, n + 1);
     last.paraTop = last.typeTop = 0;  // none found yet
   }
   const char* name = last.name;
@@ -493,7 +476,7 @@ void UseParaRes(int i) {
   // The tab entries past the ones in use are default in both.
   static_assert(std::is_trivially_copyable_v<ParaRes>);
   memcpy(&S.ParaResList[0], &r, offsetof(ParaRes, tabs) + sizeof(IwTab) * size_t(S.TabsUsed));
-  PutStreamName(r.name);
+  PutStreamString(r.name);
   S.misc.savedTabsChanged = 0;
   S.FormatCalled = 1;
   if (Display >= 2) printf("Using para resource %s.\n", r.name);
@@ -508,7 +491,7 @@ void UseTypeRes(int i) {
   }
   S.TypeResPtr = i;
   S.TypeResList[0] = r;
-  PutStreamName(r.name);
+  PutStreamString(r.name);
   S.FormatCalled = 1;
   S.Monospaced = S.TypeResPend.face[0] && strcmp(S.TypeResPend.face + 1, "ourier") == 0;
   SetColTwips();
