@@ -7,8 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <emmintrin.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -215,16 +213,6 @@ long ScanToRecordOrMark(const uint8_t* p, long from, long limit);
 template <class Space>
 inline long ScanPlainText(const uint8_t* p, long from, long limit, Space space) {
   long i = from;
-  const __m128i low = _mm_set1_epi8(32), blank = _mm_set1_epi8(' ');
-  for (; i + 16 <= limit; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // Bytes below 32 and above 127 (negative as signed bytes) end the run.
-    unsigned stop = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, low)));
-    unsigned spaces = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
-    if (stop) spaces &= (1u << __builtin_ctz(stop)) - 1;
-    for (; spaces; spaces &= spaces - 1) space(i + __builtin_ctz(spaces));
-    if (stop) return i + __builtin_ctz(stop);
-  }
   for (; i < limit && uint8_t(p[i] - 32) < 96; i++)
     if (p[i] == ' ') space(i);
   return i;

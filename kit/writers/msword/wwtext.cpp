@@ -3,8 +3,6 @@
 // still become a cell mark); a column model places tab and fill characters;
 // tab stops come from definitions and from a look-ahead over the paragraph;
 // attribute, unit and save-and-restore routines feed the property writers.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -169,12 +167,6 @@ void SkipControl(int code) {
 
 long ScanToRecordOrMark(const uint8_t* p, long from, long limit) {
   long i = from;
-  const __m128i zero = _mm_setzero_si128(), mark = _mm_set1_epi8(13);
-  for (; i + 16 <= limit; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, mark)));
-    if (m) return i + __builtin_ctz(unsigned(m));
-  }
   while (i < limit && p[i] != 0 && p[i] != 13) i++;
   return i;
 }
