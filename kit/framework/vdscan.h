@@ -277,6 +277,10 @@ template <class T>
 
 }  // namespace vd_scan
 
+// The three scans below keep their blocks of sixteen: with byte-by-byte loops
+// fromkv4 falls behind docresave on the table document of fromkv4_bench (0.75
+// of its time with the blocks, 1.2 without), and fromil5 passes its aim of 20
+// times cat in fromil5_bench (12 with the blocks, 18 to 30 without).
 // The length of the leading run of the n bytes at p that VdInRun takes, sixteen
 // bytes at a time: every byte of a block is tested at once and the lowest that
 // fails ends the run.
