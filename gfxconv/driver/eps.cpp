@@ -21,6 +21,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -245,10 +246,6 @@ int eps_read_postscript(GE* ge, CvtState* st, const std::vector<uint8_t>& bytes,
   return result;
 }
 
-uint32_t le32At(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
 // The picture format: "image", then width, height and depth, then the width and
 // height in points, then two hexadecimal digits a pixel.
 int eps_read_hex_image(GE* ge, GfxState* in, const std::vector<uint8_t>& bytes) {
@@ -312,8 +309,11 @@ int epsRead(GE* ge, GfxState* in) {
     if (!status && im) eps_store_text(ge, im, bytes.data(), bytes.size());
   } else if (bytes.size() >= 30 && bytes[0] == 0xC5 && bytes[1] == 0xD0 && bytes[2] == 0xD3 && bytes[3] == 0xC6) {
     // eps_read_dos: the TIFF section is the preview, the PostScript section the text.
-    const uint32_t psAt = le32At(bytes, 4), psLength = le32At(bytes, 8);
-    const uint32_t tiffAt = le32At(bytes, 20), tiffLength = le32At(bytes, 24);
+    KvByteReader head(bytes.data(), bytes.size());
+    head.skip(4);
+    const uint32_t psAt = head.le32(), psLength = head.le32();
+    head.skip(8);  // the metafile section
+    const uint32_t tiffAt = head.le32(), tiffLength = head.le32();
     if (uint64_t(psAt) + psLength > bytes.size() || (tiffAt && uint64_t(tiffAt) + tiffLength > bytes.size()))
       return kGfxShortRead;
     const std::vector<uint8_t> ps(bytes.begin() + psAt, bytes.begin() + psAt + psLength);

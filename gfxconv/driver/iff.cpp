@@ -10,14 +10,13 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "imgquant.h"
+#include "kvbytes.h"
 
 namespace {
 
 constexpr int kIffNotOpened = 6, kIffNotIlbm = 25, kIffBadRow = 1, kIffNoMemory = 9, kIffNoHeader = 26,
               kIffNoBody = 27, kIffPlanes = 28, kIffCompression = 11;
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-int be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
 }  // namespace
 
@@ -25,8 +24,10 @@ int iffRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
   std::vector<uint8_t> b;
   if (!gfxReadInput(ge, in, &b)) return kIffNotOpened;
-  if (b.size() < 12 || std::memcmp(&b[0], "FORM", 4) != 0 || std::memcmp(&b[8], "ILBM", 4) != 0) return kIffNotIlbm;
-  const uint64_t formEnd = std::min<uint64_t>(uint64_t(be32(&b[4])) + 8, b.size());
+  KvByteReader r(b.data(), b.size());
+  if (r.remaining() < 12 || std::memcmp(r.bytes(4), "FORM", 4) != 0) return kIffNotIlbm;
+  const uint64_t formEnd = std::min<uint64_t>(uint64_t(r.be32()) + 8, b.size());
+  if (std::memcmp(r.bytes(4), "ILBM", 4) != 0) return kIffNotIlbm;
   int width = 0, height = 0, planes = 0, masking = 0, compression = 0, xAspect = 0, yAspect = 0;
   uint32_t mode = 0;
   std::vector<uint8_t> cmap;
@@ -34,25 +35,31 @@ int iffRead(GE* ge, GfxState* in) {
   size_t bodySize = 0;
   // Chunks until the body; a chunk cut off by the end of the file ends the walk.
   for (uint64_t at = 12; at + 8 <= formEnd && !body;) {
-    const uint8_t* c = &b[at];
-    const uint64_t size = be32(c + 4), data = at + 8;
-    if (data + size > b.size()) {
+    r.seek(at);
+    const uint8_t* c = r.bytes(4);
+    const uint32_t size = r.be32();
+    if (size > r.remaining()) {
       if (std::memcmp(c, "BODY", 4) == 0) return 8;
       return kIffBadRow;
     }
+    r.pushLimit(size);
     if (std::memcmp(c, "BMHD", 4) == 0 && size >= 20) {
-      width = be16(&b[data]), height = be16(&b[data + 2]);
-      planes = b[data + 8], masking = b[data + 9], compression = b[data + 10];
-      xAspect = b[data + 14], yAspect = b[data + 15];
+      width = r.be16(), height = r.be16();
+      r.skip(4);
+      planes = r.u8(), masking = r.u8(), compression = r.u8();
+      r.skip(3);
+      xAspect = r.u8(), yAspect = r.u8();
     } else if (std::memcmp(c, "CMAP", 4) == 0) {
-      cmap.assign(&b[data], &b[data] + size / 3 * 3);
+      const uint8_t* entries = r.bytes(size / 3 * 3);
+      cmap.assign(entries, entries + size / 3 * 3);
     } else if (std::memcmp(c, "CAMG", 4) == 0 && size >= 4) {
-      mode = be32(&b[data]);
+      mode = r.be32();
     } else if (std::memcmp(c, "BODY", 4) == 0) {
-      body = &b[data];
+      body = r.bytes(size);
       bodySize = size_t(size);
     }
-    at = data + size + (size & 1);
+    r.popLimit();
+    at += 8 + uint64_t(size) + (size & 1);
   }
   if (width == 0) {
     std::fprintf(stderr, "Error: %s has no bitmap header \n", in->fileName);

@@ -14,6 +14,7 @@
 #include "gfxconv.h"
 #include "imgread.h"
 #include "imtext.h"
+#include "kvbytes.h"
 #include "setpxval.h"
 
 namespace {
@@ -34,9 +35,10 @@ int readSignatureForm(GE* ge, GfxState* in, FILE* f) {
   CvtState* st = &in->cvt;
   uint8_t h[9];
   if (std::fread(h, 1, 9, f) != 9) return kImShort;
-  const int width = h[0] << 8 | h[1], height = h[2] << 8 | h[3], depth = h[4] << 8 | h[5];
-  const bool hasMask = h[6] != 0;
-  const int colours = h[7] << 8 | h[8];
+  KvByteReader r(h, sizeof h);
+  const int width = r.be16(), height = r.be16(), depth = r.be16();
+  const bool hasMask = r.u8() != 0;
+  const int colours = r.be16();
   if (depth != 1 && depth != 8) return kImNotThis;
   if (!gfxImageFits(width, height, depth)) return kGfxNoMemory;
   // Rows the file cannot hold are refused before the image is made.
@@ -83,8 +85,9 @@ int readOldForm(GE* ge, GfxState* in, FILE* f, int lead) {
   uint8_t h[6];
   const size_t need = lead == 1 ? 6 : 4;
   if (std::fread(h, 1, need, f) != need) return kImShort;
-  const uint8_t* p = lead == 1 ? h + 2 : h;
-  const int width = p[0] | p[1] << 8, height = p[2] | p[3] << 8;
+  KvByteReader r(h, need);
+  if (lead == 1) r.skip(2);
+  const int width = r.le16(), height = r.le16();
   st->imgWidth = in->pixWidth = width;
   st->imgHeight = in->pixHeight = height;
   mlKvColormap(ge);

@@ -11,6 +11,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "imgquant.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr int kNotOpened = 6;
 constexpr int kMptNotMacPaint = 31;
 constexpr int kMptColumns = 576, kMptRows = 720, kMptRowBytes = 72;
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 }  // namespace
 
@@ -44,7 +44,12 @@ int mptRead(GE* ge, GfxState* in) {
   const bool macBinary = std::memcmp(&b[65], "PNTG", 4) == 0 || std::memcmp(&b[65], "pntg", 4) == 0;
   const size_t header = macBinary ? 128 : 0;
   // Version 0 (the file carries no patterns of its own) is as much MacPaint as 2.
-  if (b.size() < header + 512 || (!macBinary && be32(&b[0]) != 2 && be32(&b[0]) != 0)) return kMptNotMacPaint;
+  KvByteReader r(b.data(), b.size());
+  if (r.remaining() < header + 512) return kMptNotMacPaint;
+  if (!macBinary) {
+    const uint32_t version = r.be32();
+    if (version != 2 && version != 0) return kMptNotMacPaint;
+  }
   if (st->verbose) {
     if (!macBinary) {
       std::fprintf(stderr, "No MacBinary Header\nVersion 2\n");
@@ -52,8 +57,12 @@ int mptRead(GE* ge, GfxState* in) {
       const int n = std::min<int>(b[1], 63);
       std::fprintf(stderr, "zerobyte %d\nname length %d\nname %.*s\n", b[0], b[1], n, reinterpret_cast<const char*>(&b[2]));
       std::fprintf(stderr, "creator %.4s\ntype %.4s\n", reinterpret_cast<const char*>(&b[69]), reinterpret_cast<const char*>(&b[65]));
-      std::fprintf(stderr, "datafork_size %d\nrsrcfork_size %d\ncreation_date %d\nmodif_date %u\nVersion %d\n",
-                   int(be32(&b[83])), int(be32(&b[87])), int(be32(&b[91])), be32(&b[95]), int(be32(&b[128])));
+      r.seek(83);
+      const int dataFork = r.sbe32(), resourceFork = r.sbe32(), created = r.sbe32();
+      const uint32_t modified = r.be32();
+      r.seek(128);
+      std::fprintf(stderr, "datafork_size %d\nrsrcfork_size %d\ncreation_date %d\nmodif_date %u\nVersion %d\n", dataFork,
+                   resourceFork, created, modified, r.sbe32());
     }
   }
   mlKvColormap(ge);
@@ -150,10 +159,13 @@ int tgaRead(GE* ge, GfxState* in) {
   std::vector<uint8_t> b;
   if (!gfxReadInput(ge, in, &b)) return kNotOpened;
   if (b.size() < 18) return kTgaImageType;
-  const uint8_t* h = b.data();
-  const int idLength = h[0], mapType = h[1], type = h[2];
-  const int first = h[3] | h[4] << 8, length = h[5] | h[6] << 8, entryBits = h[7];
-  const int width = h[12] | h[13] << 8, height = h[14] | h[15] << 8, pixelBits = h[16], descriptor = h[17];
+  KvByteReader r(b.data(), b.size());
+  const uint8_t* h = r.bytes(18);
+  r.seek(0);
+  const int idLength = r.u8(), mapType = r.u8(), type = r.u8();
+  const int first = r.le16(), length = r.le16(), entryBits = r.u8();
+  r.skip(4);  // the origin
+  const int width = r.le16(), height = r.le16(), pixelBits = r.u8(), descriptor = r.u8();
   const int interleave = descriptor >> 6;
   const bool top = descriptor & 0x20;
   if (st->verbose) {
@@ -247,7 +259,8 @@ int imgRead(GE* ge, GfxState* in) {
   }
   // Words are big-endian; a version read as 0x100 in the other order says so.
   int w[8];
-  for (int i = 0; i < 8; i++) w[i] = b[2 * i] | b[2 * i + 1] << 8;
+  KvByteReader r(b.data(), b.size());
+  for (int& v : w) v = r.le16();
   if (w[0] == 0x100)
     for (int& v : w) v = (v >> 8) | ((v & 0xFF) << 8);
   const int version = w[0], hlen = w[1], planes = w[2], patlen = w[3], width = w[6], height = w[7];

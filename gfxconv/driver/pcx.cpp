@@ -14,6 +14,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "imgquant.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ struct PcxHeader {
   uint8_t ega[48];
   int planes, bytesPerLine, paletteInfo, hscreen, vscreen;
 };
-
-int word(const uint8_t* p) { return p[0] | p[1] << 8; }
 
 // The runs of the data: a byte with its two top bits set counts the byte after it.
 struct PcxRuns {
@@ -113,14 +112,17 @@ int pcxRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
   std::vector<uint8_t> b;
   if (!gfxReadInput(ge, in, &b)) return kPcxNotOpened;
-  if (b.size() < 128) return kPcxShort;
+  KvByteReader head(b.data(), b.size());
+  if (head.remaining() < 128) return kPcxShort;
   PcxHeader h{};
-  h.manufacturer = b[0], h.version = b[1], h.encoding = b[2], h.bits = b[3];
-  h.xmin = word(&b[4]), h.ymin = word(&b[6]), h.xmax = word(&b[8]), h.ymax = word(&b[10]);
-  h.hres = word(&b[12]), h.vres = word(&b[14]);
-  if (h.version != 0) std::memcpy(h.ega, &b[16], 48);
-  h.planes = b[65], h.bytesPerLine = word(&b[66]), h.paletteInfo = word(&b[68]);
-  h.hscreen = word(&b[70]), h.vscreen = word(&b[72]);
+  h.manufacturer = head.u8(), h.version = head.u8(), h.encoding = head.u8(), h.bits = head.u8();
+  h.xmin = head.le16(), h.ymin = head.le16(), h.xmax = head.le16(), h.ymax = head.le16();
+  h.hres = head.le16(), h.vres = head.le16();
+  const uint8_t* ega = head.bytes(48);
+  if (h.version != 0) std::memcpy(h.ega, ega, 48);
+  head.skip(1);
+  h.planes = head.u8(), h.bytesPerLine = head.le16(), h.paletteInfo = head.le16();
+  h.hscreen = head.le16(), h.vscreen = head.le16();
   const bool verbose = st->verbose;
   // A 24-bit output asks for full colour (else a colour picture is reduced to 8 bits).
   const bool fullColour = st->imgDepth == 24;

@@ -14,6 +14,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr int kBase = 25600;
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // Writes the buffer and closes the output; false on a short write.
 bool writeAll(GE* ge, GfxState* out, const std::vector<uint8_t>& head, const uint8_t* data, size_t n) {
@@ -99,9 +99,10 @@ struct SunRuns {
 };
 
 int ReadSunHeader(const std::vector<uint8_t>& b, SunHeader* h, bool verbose) {
-  if (b.size() < 32) return 25655;
+  KvByteReader r(b.data(), b.size());
+  if (r.remaining() < 32) return 25655;
   uint32_t f[8];
-  for (int i = 0; i < 8; i++) f[i] = be32(&b[size_t(4 * i)]);
+  for (uint32_t& v : f) v = r.be32();
   if (f[0] == byteOrderInt(kSunMagic))
     for (uint32_t& v : f) v = byteOrderInt(v);
   if (f[0] != kSunMagic) return 25655;
@@ -291,9 +292,9 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
       // Each pixel in the image's byte order, its channels by the masks.
       const uint32_t rm = h[X_RED_MASK] ? h[X_RED_MASK] : 0xFF0000, gm = h[X_GREEN_MASK] ? h[X_GREEN_MASK] : 0xFF00,
                      bm = h[X_BLUE_MASK] ? h[X_BLUE_MASK] : 0xFF;
-      for (int x = 0; x < im->width; x++, src += 4) {
-        const uint32_t v = msbFirst ? be32(src) : uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
-                                                      uint32_t(src[3]) << 24;
+      KvByteReader pixels(src, bpl);
+      for (int x = 0; x < im->width; x++) {
+        const uint32_t v = msbFirst ? pixels.be32() : pixels.le32();
         dst[3 * x] = uint8_t(maskChannel(v, rm));
         dst[3 * x + 1] = uint8_t(maskChannel(v, gm));
         dst[3 * x + 2] = uint8_t(maskChannel(v, bm));
