@@ -23,6 +23,7 @@
 #include "cmaps.h"
 #include "cvtxform.h"
 #include "gedoc.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct Framer {
   bool word(unsigned* w) {
     uint8_t b[2];
     if (!read(b, 2)) return false;
-    *w = unsigned(b[0]) << 8 | b[1];
+    *w = KvByteReader(b, sizeof b).be16();
     return true;
   }
   bool skipPad(size_t n) {
@@ -647,13 +648,14 @@ struct Reader {
     vdcExtentSeen = true;
   }
   void defaultsReplacement() {
-    if (fr.params.size() < 2) return;
-    const unsigned head = unsigned(fr.params[0]) << 8 | fr.params[1];
+    KvByteReader in(fr.params.data(), fr.params.size());
+    if (in.remaining() < 2) return;
+    const unsigned head = in.be16();
     std::vector<uint8_t> saved = fr.params;
     const CgmElement savedElement = fr.e;
     size_t start = 2, n = head & 0x1F;
     if (n == 31) {
-      n = fr.params.size() >= 4 ? (unsigned(fr.params[2]) << 8 | fr.params[3]) & 0x7FFF : 0;
+      n = in.remaining() >= 2 ? in.be16() & 0x7FFF : 0;
       start = 4;
     }
     n = std::min(n, fr.params.size() > start ? fr.params.size() - start : 0);
