@@ -24,12 +24,12 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "imgquant.h"
+#include "kvbytes.h"
 #include "macheader.h"
 #include "setpxval.h"
 
 namespace {
 
-struct EndOfInput {};
 struct Failure {
   int status;
 };
@@ -43,11 +43,12 @@ struct Rect {
 };
 
 struct Pict {
-  Pict(GE* g, CvtState* s, const std::vector<uint8_t>& bytes, size_t start) : ge(g), st(s), b(bytes), at(start) {}
+  Pict(GE* g, CvtState* s, const std::vector<uint8_t>& bytes, size_t start) : ge(g), st(s), in(bytes.data(), bytes.size()) {
+    in.seek(std::min(start, bytes.size()));
+  }
   GE* ge;
   CvtState* st;
-  const std::vector<uint8_t>& b;
-  size_t at;
+  KvByteReader in;
   size_t counted = 0;  // bytes since the picture-size word
   int version = 1;
   std::string font = "Times";
@@ -67,37 +68,38 @@ struct Pict {
   Rect frame{};
 
   // --- the byte layer ------------------------------------------------------------
+  // A read past the end ends the input (KvByteError).
   int byte() {
-    if (at >= b.size()) throw EndOfInput{};
+    const int c = in.u8();
     counted++;
-    return b[at++];
+    return c;
   }
   int word() {
-    const int hi = byte();
-    return hi << 8 | byte();
+    const int w = in.be16();
+    counted += 2;
+    return w;
   }
   int sword() { return int16_t(uint16_t(word())); }
   int sbyte() { return int8_t(uint8_t(byte())); }
   uint32_t lng() {
-    const uint32_t hi = uint32_t(word());
-    return hi << 16 | uint32_t(word());
+    const uint32_t v = in.be32();
+    counted += 4;
+    return v;
   }
   // Bulk reads: bytes past the end read as 0xFF, the next single read ends the input.
   std::vector<uint8_t> bytes(int64_t n) {
     std::vector<uint8_t> out;
     if (n <= 0) return out;
-    const size_t have = at < b.size() ? std::min<size_t>(size_t(n), b.size() - at) : 0;
-    out.assign(b.begin() + long(at), b.begin() + long(at + have));
+    const size_t have = std::min<size_t>(size_t(n), in.remaining());
+    const uint8_t* p = in.bytes(have);
+    out.assign(p, p + have);
     out.resize(std::min<size_t>(size_t(n), have + 16), 0xFF);
-    at += have;
     counted += size_t(n);
-    if (have < size_t(n)) at = b.size();
     return out;
   }
   void skip(int64_t n) {
     if (n <= 0) return;
-    const size_t have = at < b.size() ? std::min<size_t>(size_t(n), b.size() - at) : 0;
-    at += have;
+    in.skip(std::min<size_t>(size_t(n), in.remaining()));
     counted += size_t(n);
   }
   Rect rect() {
@@ -884,7 +886,7 @@ int pictRead(GE* ge, CvtState* st, PictByteSource source, int frame[4]) {
   int status = 0;
   try {
     p.interpret(frame);
-  } catch (const EndOfInput&) {
+  } catch (const KvByteError&) {
     const auto* g = p.page ? static_cast<const GroupData*>(p.page->data) : nullptr;
     status = g && g->count > 0 ? 0 : kPictNothingDrawn;
   } catch (const Failure& e) {
