@@ -29,6 +29,27 @@
 
 namespace mifw {
 
+// The next record, text passed over (a Unicode run with its record); false at
+// the end of the stream.
+bool NextRecord() {
+  while (!Done && ErrType == 0) {
+    const int c = GetIn();
+    if (Done) break;
+    if (c != 0) {
+      VifPassText();
+      continue;
+    }
+    if (!VdReadRecord()) return false;
+    if (CCode1 == VDUNICOD) {
+      while (VdReadUnicode() > 0) {
+      }
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 constexpr int kMaxPoints = 500;
@@ -180,26 +201,6 @@ struct Hex {
   }
 };
 
-// The next record, text passed over (a Unicode run with its record); false at
-// the end of the stream.
-bool nextRecord() {
-  while (!Done && ErrType == 0) {
-    const int c = GetIn();
-    if (Done) break;
-    if (c != 0) {
-      VifPassText();
-      continue;
-    }
-    if (!VdReadRecord()) return false;
-    if (CCode1 == VDUNICOD) {
-      while (VdReadUnicode() > 0) {
-      }
-      continue;
-    }
-    return true;
-  }
-  return false;
-}
 
 
 void putPoint(int32_t x, int32_t y) {
@@ -1159,7 +1160,7 @@ void describeTextRect() {
   // The text is the flow's: passed over here, its frames noted so that the
   // AFrames written now hold them too; a frame's own callouts end nothing.
   int noted = 0;
-  while (nextRecord()) {
+  while (NextRecord()) {
     if (CCode1 == CALLOUT && VifIsZeroRecord()) break;
     if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
       if (noted++ < kMaxGroupFrames) noteFrame(Itell(), 8);
@@ -1180,7 +1181,7 @@ void scanFrame() {
   bool firstPoint = true, inObj = false, objFirst = false, centred = false;
   int closed = 0, sizes = 0;
   Pt first{};
-  while (nextRecord()) {
+  while (NextRecord()) {
     const bool zero = VifIsZeroRecord();
     if (CCode1 == FRAMETYP) {
       if (zero) {
@@ -1362,7 +1363,7 @@ void describeGFrame() {
     writeFileImport(1);
     // The rest of the frame is the linked file's.
     int depth = 0;
-    while (nextRecord()) {
+    while (NextRecord()) {
       if (CCode1 == FRAMETYP && VifIsZeroRecord()) {
         if (depth-- == 0) break;
       } else if (CCode1 == FRAMETYP) {
@@ -1703,7 +1704,7 @@ bool GraphFrameHasWrapping(int& height) {
   const int done = Done;
   bool wraps = false, toCompute = false;
   int32_t sizeY = -1;
-  while (nextRecord()) {
+  while (NextRecord()) {
     if (CCode1 == FRAMETYP || CCode1 == GROUPTYP || CCode1 == GROBJECT || CCode1 == HOFCONT) break;
     if (CCode1 == GRSIZE) sizeY = YControl;
     else if (CCode1 == FRAMPROP && BControl == 7) toCompute = true;
@@ -1735,7 +1736,7 @@ void GraphNoteFramesOfGroup(int code, int kind) {
   const long back = Itell();
   const int done = Done;
   int depth = 0, noted = 0;
-  while (nextRecord()) {
+  while (NextRecord()) {
     if (CCode1 == code) {
       // A note's contents end at a record of no value or a value below 1.
       if (!VifIsZeroRecord() && (code != FTNCONT || int16_t(IControl) > 0)) depth++;

@@ -47,6 +47,11 @@ void GraphPutFont();               // the pending font as a Font statement
 void GraphCalloutFonts(bool open);  // a text line's fonts: the default one, then back
 int GraphAddTextFlow(long position);  // a text rectangle's flow from there; its ID
 
+// The next record of the stream, text passed over (a Unicode run read through
+// with its record); false at the end of the stream. The walks over a group's
+// records take them so.
+bool NextRecord();
+
 // The frames' side.
 void GraphReset();
 void GraphSupport(int32_t flags);  // the stream's SUPPORT records

@@ -81,19 +81,8 @@ std::string Ofr5ParsePathname(const std::string& path) {
 
 // The group up to the end record of code is passed over.
 void SkipToEnd(int code) {
-  while (!Done && ErrType == 0) {
-    if (GetIn() != 0) {
-      VifPassText();
-      continue;
-    }
-    if (Done || !VdReadRecord()) break;
-    if (CCode1 == VDUNICOD) {
-      while (VdReadUnicode() > 0) {
-      }
-    } else if (CCode1 == code && VifIsZeroRecord()) {
-      break;
-    }
-  }
+  while (NextRecord())
+    if (CCode1 == code && VifIsZeroRecord()) break;
 }
 
 // A jump's target as the command of its hypertext marker: a web address as a

@@ -14,17 +14,7 @@ namespace {
 template <class F>
 void ForEachTableRecord(F f) {
   int depth = 1;
-  while (depth > 0 && !Done && ErrType == 0) {
-    if (GetIn() != 0) {
-      VifPassText();
-      continue;
-    }
-    if (Done || !VdReadRecord()) break;
-    if (CCode1 == VDUNICOD) {
-      while (VdReadUnicode() > 0) {
-      }
-      continue;
-    }
+  while (depth > 0 && NextRecord()) {
     if (CCode1 == TBLOBJ) depth += VifIsZeroRecord() ? -1 : 1;
     if (!f(depth)) break;
   }
@@ -460,17 +450,7 @@ void AddTblList() {
   memcpy(t.pgfTag, PgfPend.tag, sizeof t.pgfTag);
   int32_t widths[kMaxTableCols] = {};
   int col = 0;
-  while (!Done && ErrType == 0) {
-    if (GetIn() != 0) {
-      VifPassText();
-      continue;
-    }
-    if (Done || !VdReadRecord()) break;
-    if (CCode1 == VDUNICOD) {
-      while (VdReadUnicode() > 0) {
-      }
-      continue;
-    }
+  while (NextRecord()) {
     if (CCode1 == TBLOBJ || CCode1 == TBLROW || CCode1 == TBLCELL) break;
     if (CCode1 == TBLPROP && BControl >= 16 && BControl <= 18) {
       t.titlePlacement = BControl;
@@ -549,17 +529,9 @@ void AddHofTables() {
   for (int kind = 3; kind <= 8; kind++) {
     if (!HOF_Record[kind].present || Iseek(HOF_Record[kind].position) != 0) continue;
     Done = 0;
-    while (!Done && ErrType == 0) {
-      if (GetIn() != 0) {
-        VifPassText();
-        continue;
-      }
-      if (Done || !VdReadRecord()) break;
+    while (NextRecord()) {
       const bool zero = VifIsZeroRecord();
-      if (CCode1 == VDUNICOD) {
-        while (VdReadUnicode() > 0) {
-        }
-      } else if (CCode1 == HOFCONT && zero) {
+      if (CCode1 == HOFCONT && zero) {
         break;
       } else if ((CCode1 == FRAMETYP || CCode1 == HOFCONT || CCode1 == FTNCONT) && !zero) {
         SkipControl();
