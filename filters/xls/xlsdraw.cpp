@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "escherrec.h"
-#include "pptiobuf.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -24,32 +24,6 @@ bool ReadHeader(const uint8_t* data, size_t size, size_t pos, DrawHeader* out) {
   out->version = data[pos] & 0xFu;
   return true;
 }
-
-// Fixed fields of a body, 0 where the body is too short for them.
-class Body {
- public:
-  Body(const uint8_t* p, size_t n)
-      : buf_(const_cast<char*>(reinterpret_cast<const char*>(p)), int(std::min<size_t>(n, INT32_MAX))) {}
-  uint32_t U32(size_t at) const {
-    uint32_t v = 0;
-    if (at < size_t(buf_.size)) buf_.read_uint4(buf_.data + at, &v);
-    return v;
-  }
-  int32_t S32(size_t at) const { return int32_t(U32(at)); }
-  int16_t S16(size_t at) const {
-    int16_t v = 0;
-    if (at < size_t(buf_.size)) buf_.read_sint2(buf_.data + at, &v);
-    return v;
-  }
-  uint8_t U8(size_t at) const {
-    unsigned char v = 0;
-    if (at < size_t(buf_.size)) buf_.read_ubyte(buf_.data + at, &v);
-    return v;
-  }
-
- private:
-  ppt_iobuf buf_;
-};
 
 class Walker {
  public:
@@ -92,16 +66,17 @@ class Walker {
   }
 
   void Atom(const DrawHeader& d, const uint8_t* p, size_t n) {
-    const Body b(p, n);
+    // Fixed fields of a body read as 0 where the body is too short for them.
+    const KvByteReader b(p, n);
     switch (d.h.type) {
       case 0xF006:
-        sink_.Dgg(b.U32(0), b.U32(4), b.U32(8), b.U32(12));
+        sink_.Dgg(b.le32AtOr(0, 0), b.le32AtOr(4, 0), b.le32AtOr(8, 0), b.le32AtOr(12, 0));
         break;
       case 0xF007:
         Bse(b, p, n);
         break;
       case 0xF00A:
-        sink_.Sp(d.h.instance, b.U32(0), b.U32(4));
+        sink_.Sp(d.h.instance, b.le32AtOr(0, 0), b.le32AtOr(4, 0));
         break;
       case 0xF00B:
         Opt(b, p, n);
@@ -116,7 +91,7 @@ class Walker {
             &XlsDrawAnchor::topOff,   &XlsDrawAnchor::rightCol,  &XlsDrawAnchor::rightOff,
             &XlsDrawAnchor::bottomRow, &XlsDrawAnchor::bottomOff};
         XlsDrawAnchor a;
-        for (size_t i = 0; i < std::size(kFields); i++) a.*kFields[i] = b.S16(2 + 2 * i);
+        for (size_t i = 0; i < std::size(kFields); i++) a.*kFields[i] = int16_t(b.le16AtOr(2 + 2 * i, 0));
         sink_.ClientAnchor(a);
         break;
       }
@@ -132,19 +107,19 @@ class Walker {
     }
   }
 
-  void Bse(const Body& b, const uint8_t* p, size_t n) {
+  void Bse(const KvByteReader& b, const uint8_t* p, size_t n) {
     XlsBlipStoreEntry e;
-    e.winType = b.U8(0);
-    e.macType = b.U8(1);
-    for (size_t i = 0; i < sizeof e.uid; i++) e.uid[i] = b.U8(2 + i);
-    e.tag = b.S16(18);
-    e.size = b.U32(20);
-    e.refCount = b.U32(24);
-    e.delayOffset = b.U32(28);
-    e.usage = b.U8(32);
-    e.nameLength = b.U8(33);
-    e.unused2 = b.U8(34);
-    e.unused3 = b.U8(35);
+    e.winType = b.u8AtOr(0, 0);
+    e.macType = b.u8AtOr(1, 0);
+    for (size_t i = 0; i < sizeof e.uid; i++) e.uid[i] = b.u8AtOr(2 + i, 0);
+    e.tag = int16_t(b.le16AtOr(18, 0));
+    e.size = b.le32AtOr(20, 0);
+    e.refCount = b.le32AtOr(24, 0);
+    e.delayOffset = b.le32AtOr(28, 0);
+    e.usage = b.u8AtOr(32, 0);
+    e.nameLength = b.u8AtOr(33, 0);
+    e.unused2 = b.u8AtOr(34, 0);
+    e.unused3 = b.u8AtOr(35, 0);
     sink_.Bse(e);
     if (n < kXlsBseFixedSize) return;
     // Every entry of the store gives one picture, empty when its record lies
@@ -158,7 +133,7 @@ class Walker {
     sink_.StoredPictureEnd();
   }
 
-  void Opt(const Body& b, const uint8_t* p, size_t n) {
+  void Opt(const KvByteReader& b, const uint8_t* p, size_t n) {
     struct Complex {
       uint32_t id;
       int32_t value;
@@ -167,8 +142,8 @@ class Walker {
     int64_t end = int64_t(n);
     size_t pos = 0;
     for (uint32_t previous = 0; int64_t(pos) + 6 <= end; pos += 6) {
-      const uint32_t word = uint16_t(b.S16(pos));
-      const int32_t value = b.S32(pos + 2);
+      const uint32_t word = b.le16AtOr(pos, 0);
+      const int32_t value = int32_t(b.le32AtOr(pos + 2, 0));
       const uint32_t id = word & 0x3FFFu;
       if (id < previous) break;  // the table ends where its ids stop rising
       previous = id;
