@@ -77,6 +77,10 @@ extern const long vdUnits[kVifUnitCount];
 // Program numbers of IPROGNUM and their names (0..40).
 inline constexpr int kVifProgCount = 41;
 extern const char* const VifProgNames[kVifProgCount];
+// The program number of the streams the Dedir-format reader writes, and the
+// margin it adds to the width and height of a graphics document's frame.
+inline constexpr int kVifProgDedir = 42;
+inline constexpr int kVifDedirFrameMargin = 20;
 
 // Font offsets of SPEC_UNI values (character byte + offset).
 enum VifSpecUniFont : int {

@@ -32,7 +32,7 @@ const char* const DocCommandList[KWC_COUNT] = {
 
 namespace {
 
-constexpr int kKw4ProgNum = 42;
+constexpr int kKw4ProgNum = kVifProgDedir;
 
 // Reads n bytes into buf (NUL-terminated); fewer at the end of the input.
 int readBytes(char* buf, int n) {

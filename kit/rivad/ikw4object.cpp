@@ -121,7 +121,7 @@ void frameAnchored(int kind) {
   PutXBControl(HORIZREF, p.xref);
   PutXBControl(VERTREF, p.yref);
   PutXYControl(GRPOINT, p.xpos, p.ypos);
-  int32_t add = kind == KWF_GRAPHIC ? 20 : 0;
+  int32_t add = kind == KWF_GRAPHIC ? kVifDedirFrameMargin : 0;
   int32_t w = p.frameWidth ? p.frameWidth : f.width, h = p.frameHeight ? p.frameHeight : f.height;
   PutXYControl(GRSIZE, w + add, h + add);
   if (f.clipMode) {
@@ -160,7 +160,7 @@ void frameInLine(int kind) {
   PutXBControl(HORIZREF, 0);
   PutXBControl(VERTREF, 0);
   PutXYControl(GRPOINT, 0, 0);
-  int32_t add = kind == KWF_GRAPHIC ? 20 : 0;
+  int32_t add = kind == KWF_GRAPHIC ? kVifDedirFrameMargin : 0;
   PutXYControl(GRSIZE, f.width + add, f.height + add);
   if (kind != KWF_GRAPHIC) Ikw4WriteBorder(&curPara, 1);
   if (f.clipMode) {

@@ -322,6 +322,19 @@ void Tokv4::OmgrStartGraphic(OmGraphic* graphic) {
   grName = Kw4Format("object%d", kw.grObjId);
   kw.grPrevChannel = graphic ? graphic->savedChannel : KW_CH_BODY;
   long width = graphic ? graphic->frameWidth : 0, height = graphic ? graphic->frameHeight : 0;
+  // The Dedir-format reader frames a graphics document 20 units larger than its
+  // picture statement says, a margin for the drawing's points, and clips it to
+  // that frame, cutting no side unless the statement crops it. Written back at
+  // the frame's size, and with that clip drawn as a box, the picture grew and
+  // gained a box on every trip: it is written at its own size, with a box only
+  // where a side is cut.
+  const bool fromDedir = Progname == kVifProgDedir && graphic && graphic->clipping == 1;
+  if (fromDedir && width > kVifDedirFrameMargin && height > kVifDedirFrameMargin)
+    width -= kVifDedirFrameMargin, height -= kVifDedirFrameMargin;
+  const long frameWidth = width, frameHeight = height;
+  const bool clipBox = graphic && graphic->clipping &&
+                       !(fromDedir && std::all_of(std::begin(graphic->clip), std::end(graphic->clip),
+                                                  [](int32_t side) { return side == 0; }));
   const bool inCell = (om.status & OMS_IN_CELL) != 0;
   long avail = inCell ? kw.cellWidth - 150 : om.page.width - 200;
   if (avail > 0 && width >= avail && width > 0) {
@@ -426,11 +439,11 @@ void Tokv4::OmgrStartGraphic(OmGraphic* graphic) {
   Line("");
   Line("PICTURE");
   kw.inGraphic = true;
-  if (graphic && graphic->clipping) {
+  if (clipBox) {
     // A clipped frame: its four corners as a closed polygon drawn first.
     grCurr.line[0] = 0, grCurr.line[1] = 2, grCurr.line[2] = 5, grCurr.line[3] = 1000;
     grCurr.thickness = 0;
-    const OmPoint a{0, 0}, b{graphic->frameWidth, graphic->frameHeight};
+    const OmPoint a{0, 0}, b{int32_t(frameWidth), int32_t(frameHeight)};
     std::vector<OmPoint> box = {a, OmPoint{b.x, a.y}, b, OmPoint{a.x, b.y}, a};
     refPt = a;
     WriteObjStart(".POL AT ", true);

@@ -473,6 +473,13 @@ TEST(Fromkv4Malformed, FailCleanly) {
 
 namespace {
 
+// How often what occurs in text.
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // A table of rows, each a list of cell widths; the first row may be a heading row.
 std::string table(const std::vector<std::vector<int>>& rows, bool heading = false, const std::string& cellExtra = "") {
   std::string s;
@@ -586,11 +593,6 @@ TEST(Fromkv4Tables, TableAfterATableKeepsItsRows) {
   ASSERT_EQ(l.status, 0) << l.err;
   EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{TBLOBJ   = #1}"), 2) << l.text;
   EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{TBLROW   = #1}"), 4) << l.text;
-  auto occurrences = [](const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
   std::string kw;
   for (int pass = 0; pass < 2; ++pass) {
     KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
@@ -604,6 +606,31 @@ TEST(Fromkv4Tables, TableAfterATableKeepsItsRows) {
   }
 }
 
+// A document read by fromkv4 and written by tokv4, then the output read and
+// written again: the two outputs without the lines that name the run's date
+// and target.
+static std::pair<std::string, std::string> twoRoundTrips(const std::string& fixture) {
+  ScratchDir d;
+  writeFile(d.file("pass0.kw"), readFile(dataFile(fixture)));
+  auto stable = [](const std::string& doc) {
+    std::string out;
+    std::istringstream in(doc);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("<V \"CreationDate$", 0) != 0 && l.rfind("<V \"DocName$", 0) != 0) out += l + "\n";
+    return out;
+  };
+  std::string docs[3];
+  for (int pass = 1; pass <= 2; ++pass) {
+    const std::string in = "pass" + std::to_string(pass - 1) + ".kw", out = "pass" + std::to_string(pass) + ".kw";
+    KitRun r = runKit("fromkv4", {in, "mid.vif"}, d.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    KitRun w = runKit("tokv4", {"mid.vif", out}, d.path);
+    EXPECT_EQ(w.status, 0) << w.err;
+    docs[pass] = stable(readFile(d.file(out)));
+  }
+  return {docs[1], docs[2]};
+}
+
 // A document of the Word filter through fromkv4 and tokv4, and what that wrote
 // through both again: the second document is the first, and the first keeps the
 // series trailers, the style of the paragraph that calls the footnote, the
@@ -614,15 +641,9 @@ TEST(Fromkv4Tables, TableAfterATableKeepsItsRows) {
 // read back after its style's; and every round trip added an empty paragraph
 // after each table.
 TEST(Fromkv4Documents, WordFilterDocumentComesBackAsWritten) {
-  ScratchDir d;
-  writeFile(d.file("pass0.kw"), readFile(dataFile("word-filter-cut.kw")));
-  auto stable = [](const std::string& doc) {
-    std::string out;
-    std::istringstream in(doc);
-    for (std::string l; std::getline(in, l);)
-      if (l.rfind("<V \"CreationDate$", 0) != 0 && l.rfind("<V \"DocName$", 0) != 0) out += l + "\n";
-    return out;
-  };
+  const auto [first, second] = twoRoundTrips("word-filter-cut.kw");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(second, first);
   // Each statement on one line: tokv4 folds long lines with a backslash and a
   // blank, and a line that begins with a blank goes on with the statement.
   auto statements = [](const std::string& doc) {
@@ -638,17 +659,7 @@ TEST(Fromkv4Documents, WordFilterDocumentComesBackAsWritten) {
     }
     return out;
   };
-  std::string docs[3];
-  for (int pass = 1; pass <= 2; ++pass) {
-    const std::string in = "pass" + std::to_string(pass - 1) + ".kw", out = "pass" + std::to_string(pass) + ".kw";
-    KitRun r = runKit("fromkv4", {in, "mid.vif"}, d.path);
-    ASSERT_EQ(r.status, 0) << r.err;
-    KitRun w = runKit("tokv4", {"mid.vif", out}, d.path);
-    ASSERT_EQ(w.status, 0) << w.err;
-    docs[pass] = stable(readFile(d.file(out)));
-  }
-  EXPECT_EQ(docs[2], docs[1]);
-  std::vector<std::string> s = statements(docs[1]);
+  std::vector<std::string> s = statements(first);
   auto find = [&](const std::string& start) {
     auto it = std::find_if(s.begin(), s.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     return it == s.end() ? std::string() : *it;
@@ -672,6 +683,21 @@ TEST(Fromkv4Documents, WordFilterDocumentComesBackAsWritten) {
   auto last = std::find_if(s.rbegin(), s.rend(), [](const std::string& l) { return l.rfind("<CE", 0) == 0; });
   ASSERT_NE(last, s.rend());
   EXPECT_EQ(*(last - 1), "<T \"item 0 zulu\" >");
+}
+
+// A graphics document placed as an inset, as the Word filter writes one: the
+// inset keeps the size its picture statement gives and its one rectangle through
+// any number of round trips. fromkv4 frames the drawing 20 units larger, a
+// margin for its points, and clips it to that frame with no side cut; tokv4
+// wrote the frame's size back (20 more on every trip) and drew the clip as one
+// more rectangle each time.
+TEST(Fromkv4Documents, InsetPictureComesBackAsWritten) {
+  const auto [first, second] = twoRoundTrips("inset-picture.kw");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(second, first);
+  EXPECT_NE(first.find("<picture \"object1\" width:667 height:500 proportional >"), std::string::npos) << first;
+  EXPECT_EQ(occurrences(first, ".POL AT "), 1u) << first;
+  EXPECT_EQ(occurrences(first, ".IMG AT "), 1u) << first;
 }
 
 // A stream's table column width is a 16-bit record: a column wider than it can
