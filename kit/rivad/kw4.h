@@ -150,6 +150,7 @@ struct Kw4State {
   bool framePending = false;       // a positioned frame ended in the paragraph still open
   bool paraDoneByGraphic = false;  // the open paragraph's statement was the graphic's
   long grWidth = 0, grHeight = 0;  // the open frame's size as placed (scaled)
+  long grFrameRoom = 50;           // added to that size in its paragraph's frame items
   int grAnchor = 0;                // the open frame's anchor: 0 none, 1 in line, 2 paragraph, 3 page
   OmPage grPage{};                 // the page the frame stands on (the frame's call-outs reuse om.page)
   // The clock; tests set a fixed one.

@@ -349,6 +349,10 @@ void Tokv4::OmgrStartGraphic(OmGraphic* graphic) {
     width = width * high / height, height = high;
   }
   kw.grWidth = width, kw.grHeight = height;
+  // The frame's paragraph gets room around the frame, except where the frame
+  // is already the size the Dedir-format reader took from that paragraph: the
+  // room came back as part of the frame's size and widened it on every trip.
+  kw.grFrameRoom = fromDedir ? 0 : 50;
   kw.grPage = om.page;
   kw.grAnchor = graphic ? graphic->anchor : 0;
   if (!kw.grExternal) {
@@ -645,7 +649,7 @@ void Okw4grWriteParaFrAttrs() {
   if (!hof) {
     long h = height;
     if (h > A && H - kw.hdrHeight - kw.ftrHeight < h) h = H - kw.hdrHeight - kw.ftrHeight;
-    Okw4AddItem(Kw4Format("width:%ld height:%ld", width + 50, h + (h <= A ? 50 : 0)));
+    Okw4AddItem(Kw4Format("width:%ld height:%ld", width + kw.grFrameRoom, h + (h <= A ? kw.grFrameRoom : 0)));
   }
   Okw4AddItem(paraRelative ? "lineSpacing:0" : "lineSpacing:100");
 }

@@ -700,6 +700,19 @@ TEST(Fromkv4Documents, InsetPictureComesBackAsWritten) {
   EXPECT_EQ(occurrences(first, ".IMG AT "), 1u) << first;
 }
 
+// The same in a paragraph placed on the page: its frame keeps the paragraph's
+// size. tokv4 gave the placed paragraph 50 units of room around the frame, which
+// came back as part of the frame on the next trip.
+TEST(Fromkv4Documents, PlacedInsetPictureKeepsItsSize) {
+  const auto [first, second] = twoRoundTrips("inset-picture-placed.kw");
+  ASSERT_FALSE(HasFailure());
+  for (const std::string* doc : {&first, &second}) {
+    EXPECT_NE(doc->find("<picture \"object1\" width:450 height:350 proportional >"), std::string::npos) << *doc;
+    EXPECT_NE(doc->find("ypos:2000 width:450 height:350 "), std::string::npos) << *doc;
+    EXPECT_EQ(occurrences(*doc, ".POL AT "), 1u) << *doc;
+  }
+}
+
 // A stream's table column width is a 16-bit record: a column wider than it can
 // hold is written as wide as it can be, and the run says so, where the width
 // was cut (100000 was written -31072, and tokv4 wrote that cell width back with
