@@ -7,24 +7,17 @@
 #include <cstring>
 #include <iterator>
 
+#include "kvbytes.h"
 #include "pptiobuf.h"
 
 namespace {
 
-// A little-endian reader over one body.
-struct Body {
-  ppt_iobuf b;
-  Body(const char* body, int length) : b(const_cast<char*>(body), length) {}
-  uint16_t u16() { return b.read_uint2(); }
-  uint32_t u32() { return b.read_uint4(); }
-  uint8_t u8() { return b.read_ubyte(); }
-  double f64() { return b.read_double(); }
-  void skip(int n) { b.index = std::min(b.index + n, b.size); }
-  uint16_t at16(int offset) {
-    uint16_t v = 0;
-    b.read_uint2(b.data + offset, &v);
-    return v;
-  }
+// A reader over one body: every decoder checks the body's length before it reads,
+// so no read passes it.
+struct Body : KvByteReader {
+  Body(const char* body, int length) : KvByteReader(body, size_t(std::max(0, length))) {}
+  // A double as the file stores it; a non-finite one reads as zero.
+  double f64() { return ppt_iobuf::Read8ByteIeee(bytes(8), 8); }
 };
 
 }  // namespace
@@ -32,16 +25,16 @@ struct Body {
 bool pptChReadBOF(const char* body, int length, pptChBOFBody* out) {
   if (length < 4) return false;
   Body r(body, length);
-  out->version = r.u16();
-  out->docType = r.u16();
+  out->version = r.le16();
+  out->docType = r.le16();
   return true;
 }
 
 bool pptChReadNumber(const char* body, int length, pptChNumberBody* out) {
   if (length < 15) return false;
   Body r(body, length);
-  out->row = r.u16();
-  out->column = r.u16();
+  out->row = r.le16();
+  out->column = r.le16();
   r.skip(3);
   out->value = r.f64();
   return true;
@@ -50,10 +43,10 @@ bool pptChReadNumber(const char* body, int length, pptChNumberBody* out) {
 bool pptChReadLabel(const char* body, int length, int biffVersion, pptChLabelBody* out) {
   if (length < 8) return false;
   Body r(body, length);
-  out->row = r.u16();
-  out->column = r.u16();
+  out->row = r.le16();
+  out->column = r.le16();
   r.skip(2);
-  int count = r.u16();
+  int count = r.le16();
   int start = 8;
   if (biffVersion == 0x0580 || biffVersion == 0x0680) {
     count = ((count & 0xFF) << 8) | (count >> 8);
@@ -75,10 +68,10 @@ bool pptChReadFont(const char* body, int length, std::string* name) {
 bool pptChReadWindow1(const char* body, int length, pptChWindow1Body* out) {
   if (length < 8) return false;
   Body r(body, length);
-  out->x = r.u16();
-  out->y = r.u16();
-  out->width = r.u16();
-  out->height = r.u16();
+  out->x = r.le16();
+  out->y = r.le16();
+  out->width = r.le16();
+  out->height = r.le16();
   return true;
 }
 
@@ -86,73 +79,73 @@ bool pptChReadPalette(const char* body, int length, std::vector<uint32_t>* colou
   colours->clear();
   if (length < 2) return false;
   Body r(body, length);
-  const int count = std::min<int>(r.u16(), (length - 2) / 4);
-  for (int i = 0; i < count; ++i) colours->push_back(r.u32());
+  const int count = std::min<int>(r.le16(), (length - 2) / 4);
+  for (int i = 0; i < count; ++i) colours->push_back(r.le32());
   return true;
 }
 
 bool pptChReadChart(const char* body, int length, pptChChartBody* out) {
   if (length < 16) return false;
   Body r(body, length);
-  out->width = r.at16(10);
-  out->height = r.at16(14);
+  out->width = r.le16At(10);
+  out->height = r.le16At(14);
   return true;
 }
 
 bool pptChReadSeries(const char* body, int length, pptChSeriesBody* out) {
   if (length < 8) return false;
   Body r(body, length);
-  for (uint16_t& v : out->values) v = r.u16();
+  for (uint16_t& v : out->values) v = r.le16();
   return true;
 }
 
 bool pptChReadDataFormat(const char* body, int length, pptChDataFormatBody* out) {
   if (length < 4) return false;
   Body r(body, length);
-  out->pointIndex = r.u16();
-  out->seriesIndex = r.u16();
+  out->pointIndex = r.le16();
+  out->seriesIndex = r.le16();
   return true;
 }
 
 bool pptChReadLineFmt(const char* body, int length, pptChLineFmtBody* out) {
   if (length < 8) return false;
   Body r(body, length);
-  out->colour = r.u32();
-  out->pattern = r.u16();
-  out->weight = r.u16();
+  out->colour = r.le32();
+  out->pattern = r.le16();
+  out->weight = r.le16();
   return true;
 }
 
 bool pptChReadMarkerFmt(const char* body, int length, pptChMarkerFmtBody* out) {
   if (length < 10) return false;
   Body r(body, length);
-  out->foreground = r.u32();
-  out->background = r.u32();
-  out->type = r.u16();
+  out->foreground = r.le32();
+  out->background = r.le32();
+  out->type = r.le16();
   return true;
 }
 
 bool pptChReadAreaFmt(const char* body, int length, pptChAreaFmtBody* out) {
   if (length < 10) return false;
   Body r(body, length);
-  out->foreground = r.u32();
-  out->background = r.u32();
-  out->pattern = r.u16();
+  out->foreground = r.le32();
+  out->background = r.le32();
+  out->pattern = r.le16();
   return true;
 }
 
 bool pptChReadBar(const char* body, int length, pptChBarBody* out) {
   if (length < 6) return false;
   Body r(body, length);
-  out->overlap = r.u16();
-  out->gap = r.u16();
-  out->flags = r.u16();
+  out->overlap = r.le16();
+  out->gap = r.le16();
+  out->flags = r.le16();
   return true;
 }
 
 bool pptChReadFirst16(const char* body, int length, uint16_t* out) {
   if (length < 2) return false;
-  *out = Body(body, length).u16();
+  *out = Body(body, length).le16();
   return true;
 }
 
@@ -163,9 +156,9 @@ bool pptChReadTick(const char* body, int length, pptChTickBody* out) {
   out->minor = r.u8();
   out->labelPosition = r.u8();
   out->backgroundMode = r.u8();
-  out->colour = r.u32();
-  out->flags = r.at16(24);
-  out->colourIndex = r.at16(26);
+  out->colour = r.le32();
+  out->flags = r.le16At(24);
+  out->colourIndex = r.le16At(26);
   return true;
 }
 
@@ -177,35 +170,35 @@ bool pptChReadValueRng(const char* body, int length, pptChValueRngBody* out) {
   out->majorUnit = r.f64();
   out->minorUnit = r.f64();
   out->crossing = r.f64();
-  out->flags = r.u16();
+  out->flags = r.le16();
   return true;
 }
 
 bool pptChReadCatsErrange(const char* body, int length, pptChCatsErrangeBody* out) {
   if (length < 8) return false;
   Body r(body, length);
-  out->crossing = r.u16();
-  out->labelInterval = r.u16();
-  out->tickInterval = r.u16();
-  out->flags = r.u16();
+  out->crossing = r.le16();
+  out->labelInterval = r.le16();
+  out->tickInterval = r.le16();
+  out->flags = r.le16();
   return true;
 }
 
 bool pptChRead3D(const char* body, int length, pptCh3DBody* out) {
   if (length < 12) return false;
   Body r(body, length);
-  out->rotation = r.u16();
-  out->elevation = int16_t(r.u16());
-  out->distance = r.u16();
-  out->height = r.u16();
-  out->depth = r.u16();
-  out->gap = r.u16();
+  out->rotation = r.le16();
+  out->elevation = int16_t(r.le16());
+  out->distance = r.le16();
+  out->height = r.le16();
+  out->depth = r.le16();
+  out->gap = r.le16();
   return true;
 }
 
 bool pptChReadExcludeRows(const char* body, int length, uint16_t* n) {
   if (length < 2) return false;
-  *n = Body(body, length).at16(length - 2);
+  *n = Body(body, length).le16At(length - 2);
   return true;
 }
 
@@ -213,11 +206,11 @@ bool pptChReadExcludeCols(const char* body, int length, pptChExcludeColsBody* ou
   if (length < 2) return false;
   Body r(body, length);
   if (length == 8) {
-    out->first = r.at16(4);
-    out->last = r.at16(6);
+    out->first = r.le16At(4);
+    out->last = r.le16At(6);
   } else {
     out->first = 0;
-    out->last = r.at16(length - 2);
+    out->last = r.le16At(length - 2);
   }
   return true;
 }
@@ -242,8 +235,9 @@ ChartTypeInfo& pptChartState::types() {
 }
 
 pptChRecord::pptChRecord(const char* h, pptChartState* state) : header(new uint16_t[2]), info(state) {
-  header[0] = uint16_t(uint8_t(h[0]) | uint8_t(h[1]) << 8);
-  header[1] = uint16_t(uint8_t(h[2]) | uint8_t(h[3]) << 8);
+  const KvByteReader r(h, 4);
+  header[0] = r.le16At(0);
+  header[1] = r.le16At(2);
 }
 
 pptChRecord::~pptChRecord() {
