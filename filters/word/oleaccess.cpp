@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "kvbytes.h"
+
 uint32_t __bytesRead = 0;
 
 namespace {
@@ -366,7 +368,6 @@ int XlsVersion(OleHandle* h) {
   // its end may look at.
   constexpr uint32_t kBlock = 65536;
   std::vector<uint8_t> block(kBlock + 6);
-  auto u16at = [&block](uint32_t at) { return block[at] | (block[at + 1] << 8); };
   for (uint32_t at = e->position; e->size >= 4 && at <= e->size - 4; at += kBlock) {
     const uint32_t want = std::min<uint32_t>(kBlock + 6, e->size - at);
     uint32_t got = 0;
@@ -374,14 +375,15 @@ int XlsVersion(OleHandle* h) {
     const bool read = e->stream->Read(block.data(), want, &got) == S_OK;
     e->streamAt = at + got;
     if (!read || got < 4) break;
+    const KvByteReader r(block.data(), got);
     for (uint32_t k = 0; k < kBlock && k + 4 <= got; k += 4) {
-      switch (u16at(k)) {
+      switch (r.le16At(k)) {
         case 0x0009: return 2;
         case 0x0209: return 3;
         case 0x0409: return 4;
         case 0x0809:
           if (k + 6 > got) return 0;
-          return u16at(k + 4) == 0x0600 ? 8 : 5;
+          return r.le16At(k + 4) == 0x0600 ? 8 : 5;
         default: break;
       }
     }
