@@ -7,6 +7,7 @@
 // arrays the sheet really has: a chart stream whose counts disagree with its own
 // records leaves gaps, never a write or read outside the sheet.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,9 +204,24 @@ void PptChartBuilder::setNumber(Chart* c, int row, int column, double value) {
   }
 }
 
+namespace {
+
+// A number as a heading: its whole part, however large (an int cannot hold every
+// value a chart stream stores).
+std::string wholePart(double value) {
+  char text[320];
+  if (value > -2147483649.0 && value < 2147483648.0)
+    std::snprintf(text, sizeof text, "%d", int(value));
+  else
+    std::snprintf(text, sizeof text, "%.0f", std::trunc(value));
+  return text;
+}
+
+}  // namespace
+
 int PptChartBuilder::doChartNumber(Chart* c, const ChartTypeInfo& t, int row, int column, double value) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%d", int(value));
+  const std::string heading = wholePart(value);
+  const char* number = heading.c_str();
   const int kind = c->kind;
   if ((kind == 2 || kind == 0) && row == 0) {
     setHeading(c, false, column - 1, number);

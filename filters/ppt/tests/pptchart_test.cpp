@@ -159,6 +159,17 @@ TEST(PptChart, ValValHeadingsAndGaps) {
   EXPECT_EQ(int(g.data[2].pointType), 3);  // x of "abc" is 0
 }
 
+// A number heading beyond an int's range keeps its whole part.
+TEST(PptChart, HeadingsOfNumbersBeyondAnInt) {
+  Doc d;
+  const std::string stream = bof() + rec(pptChScatter, u16({100, 1, 0})) + rows(4) + cols(3) + number(0, 1, 5e9 + 0.5) +
+                             number(0, 2, -1e20) + number(1, 1, 1) + series(0) + rec(pptChEOF, "");
+  ASSERT_EQ(d.read(stream), 0);
+  Chart& ch = d.last();
+  EXPECT_STREQ(ch.sheet->columnHeadings[0], "5000000000");
+  EXPECT_STREQ(ch.sheet->columnHeadings[1], "-100000000000000000000");
+}
+
 TEST(PptChart, FormatsAndViews) {
   const struct {
     int pattern, weight, style, width;
