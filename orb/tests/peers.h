@@ -7,17 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "kvsockchan.h"
 #include "rpcserver.h"
+#include "tcpprobe.h"
 
 extern char** environ;
 
@@ -184,21 +183,11 @@ struct NameServer {
         },
         [&](PeerProcess& server) {
           for (int i = 0; i < 200 && !server.exited(); i++) {
-            if (Accepts(port)) return true;
+            if (TcpPortAnswers(port)) return true;
             usleep(25000);
           }
           return false;
         });
-  }
-  static bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
   }
   std::string corbaloc() const { return "corbaloc::127.0.0.1:" + std::to_string(port) + "/NameService"; }
   int port = 0;

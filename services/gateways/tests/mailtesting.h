@@ -21,6 +21,7 @@
 #include "mailtalk.h"
 #include "rpcserver.h"
 #include "socktesting.h"
+#include "tcpprobe.h"
 
 inline std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,22 +32,10 @@ inline void Spill(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Whether a TCP connection to the loopback port is taken.
-inline bool PortAnswersNow(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(fd);
-  return ok;
-}
-
-// The same, retrying for seconds.
+// Whether a TCP connection to the loopback port is taken, retrying for seconds.
 inline bool PortAnswers(int port, int seconds = 10) {
   for (int i = 0; i < seconds * 50; ++i) {
-    if (PortAnswersNow(port)) return true;
+    if (TcpPortAnswers(port)) return true;
     usleep(20000);
   }
   return false;
@@ -166,7 +155,7 @@ struct PopServer {
       for (int i = 0; i < 500; ++i) {
         int status = 0;
         if (child.Ended(&status)) break;
-        if (PortAnswersNow(port)) return true;
+        if (TcpPortAnswers(port)) return true;
         usleep(20000);
       }
     }
