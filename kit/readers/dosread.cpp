@@ -51,6 +51,17 @@ int DosByteAtSlow(long offset) {
   return c;
 }
 
+std::vector<uint8_t> DosBytesAt(long offset, long n) {
+  std::vector<uint8_t> out;
+  n = std::min(n, OldInSize() - offset);
+  for (long k = 0; offset >= 0 && k < n; k++) {
+    int c = DosByteAt(offset + k);
+    if (c < 0) break;
+    out.push_back(uint8_t(c));
+  }
+  return out;
+}
+
 bool DosSeek(long offset) {
   if (offset < 0 || offset > OldInSize()) {
     ReportError(VD_ERR_READ);

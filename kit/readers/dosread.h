@@ -5,6 +5,10 @@
 // in character columns (vdcol).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "kvbytes.h"
 #include "oldhelp.h"
 
 // Starts a reader: the program number, the input buffer with a 1024-byte reserve
@@ -35,6 +39,23 @@ inline int DosByteAt(long offset) {
     if (idx >= 0 && idx <= ILast) return InBuf[idx];
   }
   return DosByteAtSlow(offset);
+}
+
+// The bytes of the file from an offset, n of them or fewer where the file ends
+// first, for a reader to read through the bounded byte reader; the read
+// position stays.
+std::vector<uint8_t> DosBytesAt(long offset, long n);
+
+// Runs a reader's body: a field read past the bytes it was read from (a record
+// or header cut short) is the read error, 4, as the reader's other damage is.
+template <class Body>
+int DosBounded(Body body) {
+  try {
+    body();
+  } catch (const KvByteError&) {
+    ReportError(VD_ERR_READ);
+  }
+  return ErrType;
 }
 
 // Moves the read position; a position past the end of the file is error 4.

@@ -47,12 +47,21 @@ DcaState R;
 // The text being interpreted: a copy of one text field's bytes.
 std::vector<uint8_t> T;
 
-// Bytes of a field or control: numbers big-endian, missing bytes -1 (0 in numbers).
+// Bytes of a field or control, read through the bounded reader: missing bytes
+// -1. A number (big-endian) the field or control leaves out is a parameter
+// given its default, 0; one of which only the first byte is there, that byte
+// times 256.
 struct Span {
   const uint8_t* p;
   long n;
-  int at(long i) const { return i >= 0 && i < n ? p[i] : -1; }
-  int u16(long i) const { return std::max(at(i), 0) << 8 | std::max(at(i + 1), 0); }
+  KvByteReader bytes() const { return KvByteReader(p, size_t(std::max(n, 0L))); }
+  int at(long i) const { return bytes().fits(size_t(i), 1) ? p[i] : -1; }
+  int u16(long i) const {
+    KvByteReader in = bytes();
+    if (!in.fits(size_t(i), 2)) return std::max(at(i), 0) << 8;
+    in.seek(size_t(i));
+    return in.be16();
+  }
 };
 
 int tb(long i) { return i >= 0 && i < long(T.size()) ? T[size_t(i)] : -1; }
@@ -761,7 +770,11 @@ long PrimaryMasterFormat(long pos) {
   return pos;
 }
 
-int u16At(long p) { return std::max(DosByteAt(p), 0) << 8 | std::max(DosByteAt(p + 1), 0); }
+// A number of the file's bytes (big-endian), which lies inside it.
+int u16At(long p) {
+  const std::vector<uint8_t> b = DosBytesAt(p, 2);
+  return KvByteReader(b.data(), b.size()).be16();
+}
 
 long findBytes(long from, long to, const uint8_t* what, int n) {
   for (long p = std::max(from, 0L); p + n <= to; p++) {
@@ -788,7 +801,7 @@ long DcaMark = -1, DcaBody = -1;
 // The DCA signature lies in the first input buffer (4096 bytes); the fields
 // after it, stepped over by their lengths, must reach the document body's
 // start. Nothing is interpreted yet.
-bool InitRftDca() {
+bool InitRftDca() try {
   DcaMark = findBytes(0, std::min(OldInSize(), 4096L), kMasterMark, 3);
   if (DcaMark < 0) return false;
   for (long pos = DcaMark + 3; pos + 5 <= OldInSize();) {
@@ -802,6 +815,8 @@ bool InitRftDca() {
     if (cls == 0xE1 && type == 0x06) return false;
     pos += cls == 0xE2 && type == 0x04 ? 5 : len;
   }
+  return false;
+} catch (const KvByteError&) {
   return false;
 }
 
@@ -901,40 +916,42 @@ void begin(bool dca) {
 int DcaReadInput() {
   begin(true);
   if (!DosStart(1, InitRftDca)) return ErrType;
-  long pos = PrimaryMasterFormat(DcaMark + 3);
-  while (pos >= 0 && pos < DcaBody && !ErrType && readField(pos)) pos += ProcessStructure(fieldSpan());
-  if (pos < 0 && !ErrType) ReportError(VD_ERR_READ);
-  resetForText();
-  R.Ended = false;
-  pos = DcaBody + u16At(DcaBody);
-  while (!ErrType && !R.Ended && pos + 5 <= OldInSize()) {
-    if (!readField(pos)) break;
-    pos += ProcessStructure(fieldSpan());
-  }
-  finish();
-  return ErrType;
+  return DosBounded([] {
+    long pos = PrimaryMasterFormat(DcaMark + 3);
+    while (pos >= 0 && pos < DcaBody && !ErrType && readField(pos)) pos += ProcessStructure(fieldSpan());
+    if (pos < 0 && !ErrType) ReportError(VD_ERR_READ);
+    resetForText();
+    R.Ended = false;
+    pos = DcaBody + u16At(DcaBody);
+    while (!ErrType && !R.Ended && pos + 5 <= OldInSize()) {
+      if (!readField(pos)) break;
+      pos += ProcessStructure(fieldSpan());
+    }
+    finish();
+  });
 }
 
 int DwReadInput() {
   begin(false);
   if (!DosStart(2, InitDisplayWrite)) return ErrType;
-  std::vector<Unit> units;
-  if (!readUnitTable(units)) {
-    ReportError(VD_ERR_READ);
-    return ErrType;
-  }
-  R.TempAlign = kNoAlign;
-  if (PrimaryMasterFormat(DwMark + 3) < 0 && !ErrType) ReportError(VD_ERR_READ);
-  resetForText();
-  R.Ended = false;
-  for (const Unit& u : units) {
-    if (ErrType || R.Ended) break;
-    if (!ProcessPage(u)) {
+  return DosBounded([] {
+    std::vector<Unit> units;
+    if (!readUnitTable(units)) {
       ReportError(VD_ERR_READ);
-      break;
+      return;
     }
-    walkUnit();
-  }
-  finish();
-  return ErrType;
+    R.TempAlign = kNoAlign;
+    if (PrimaryMasterFormat(DwMark + 3) < 0 && !ErrType) ReportError(VD_ERR_READ);
+    resetForText();
+    R.Ended = false;
+    for (const Unit& u : units) {
+      if (ErrType || R.Ended) break;
+      if (!ProcessPage(u)) {
+        ReportError(VD_ERR_READ);
+        break;
+      }
+      walkUnit();
+    }
+    finish();
+  });
 }

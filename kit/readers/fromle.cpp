@@ -28,10 +28,10 @@ struct LeState {
 LeState L;
 
 int at(long p) { return DosByteAt(p); }
-int word(long p) { return std::max(at(p), 0) | std::max(at(p + 1), 0) << 8; }
 int tc(size_t i) { return i < L.T.size() ? uint8_t(L.T[i]) : -1; }
 
-// The first-level list, then each second-level list's text blocks.
+// The first-level list, then each second-level list's text blocks. The table
+// block and the lists are read through the bounded reader.
 bool GetTupRecs() {
   long size = OldInSize(), table = -1;
   for (long b = kBlock; b + kBlock <= size; b += kBlock)
@@ -40,23 +40,31 @@ bool GetTupRecs() {
       break;
     }
   if (table < 0) return false;
-  long p = table;
-  for (int seen = 0; seen < 4 && p < table + kBlock; p++)
-    if (at(p) == 0xF0) seen++;
-  p++;
-  std::vector<int> first;
-  for (; p + 1 < table + kBlock && at(p) != 0xF0 && int(first.size()) < kFirstLevel; p += 2) first.push_back(word(p));
-  for (int f : first) {
-    long list = long(f) * kBlock;
-    if (list <= 0 || list + 256 > size) return false;
-    for (long q = list; q < list + 256; q += 2) {
-      long text = long(word(q)) * kBlock;
-      if (!text) break;
-      if (text + kBlock > size) return false;
-      size_t start = L.T.size();
-      for (long k = 0; k < kBlock; k++) L.T += char(std::max(at(text + k), 0));
-      while (L.T.size() > start && L.T.back() == 0) L.T.pop_back();  // EatNulls
+  try {
+    std::vector<uint8_t> block = DosBytesAt(table, kBlock);
+    KvByteReader in(block.data(), block.size());
+    for (int seen = 0; seen < 4 && !in.atEnd();)
+      if (in.u8() == 0xF0) seen++;
+    if (!in.atEnd()) in.skip(1);
+    std::vector<int> first;
+    while (in.remaining() >= 2 && in.peek() != 0xF0 && int(first.size()) < kFirstLevel) first.push_back(in.le16());
+    for (int f : first) {
+      long list = long(f) * kBlock;
+      if (list <= 0 || list + 256 > size) return false;
+      std::vector<uint8_t> entries = DosBytesAt(list, 256);
+      KvByteReader lr(entries.data(), entries.size());
+      while (!lr.atEnd()) {
+        long text = long(lr.le16()) * kBlock;
+        if (!text) break;
+        if (text + kBlock > size) return false;
+        size_t start = L.T.size();
+        L.T.resize(start + size_t(kBlock));
+        if (!DosReadBytes(text, kBlock, reinterpret_cast<uint8_t*>(&L.T[start]))) return false;
+        while (L.T.size() > start && L.T.back() == 0) L.T.pop_back();  // EatNulls
+      }
     }
+  } catch (const KvByteError&) {
+    return false;
   }
   return true;
 }

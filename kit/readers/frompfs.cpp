@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dosread.h"
+#include "kvbytes.h"
 #include "vdkit.h"
 
 using namespace vdcol;
@@ -32,7 +33,6 @@ PfsState P;
 
 int at(long p) { return DosByteAt(p); }
 long here() { return OldInTell(); }
-int word(long p) { return std::max(at(p), 0) | std::max(at(p + 1), 0) << 8; }
 bool atEnd() { return P.Ended || here() >= P.End || OldInAtEnd() || ErrType; }
 
 void attributesOff() {
@@ -388,17 +388,20 @@ void ProFigureIndents() {
   SetSpaceIndents();
 }
 
-// The page records from the document header (LPI 6 from the defaults).
+// The page records from the document header (LPI 6 from the defaults); the
+// header lies inside the file, which the format check saw.
 void pageRecords() {
+  std::vector<uint8_t> head = DosBytesAt(0, kTextStart);
+  KvByteReader in(head.data(), head.size());
   int lpi = std::max(S.LPI, 1);
-  S.PageLength = word(0) * 144 / lpi * 10;
+  S.PageLength = in.le16At(0) * 144 / lpi * 10;
   vdrl::PutIControl(PAGEHIGH, S.PageLength);
-  S.TopMargin = word(2) * 1440 / lpi;
+  S.TopMargin = in.le16At(2) * 1440 / lpi;
   vdrl::PutIControl(TMARGIN, S.TopMargin);
-  S.BotMargin = S.PageLength - word(4) * 1440 / lpi;
+  S.BotMargin = S.PageLength - in.le16At(4) * 1440 / lpi;
   vdrl::PutIControl(BMARGIN, S.BotMargin);
-  S.LtMargin = std::clamp(word(10), 0, 255);
-  S.RtMargin = S.LastColumn = std::clamp(word(12), 1, 255);
+  S.LtMargin = std::clamp(int(in.le16At(10)), 0, 255);
+  S.RtMargin = S.LastColumn = std::clamp(int(in.le16At(12)), 1, 255);
   vdrl::PutIControl(LMARGIN, S.LtMargin * 144);
   vdrl::PutIControl(RMARGIN, S.RtMargin * 144);
 }
@@ -426,23 +429,25 @@ int PfspReadInput() {
   P = PfsState{};
   P.Pro = true;
   if (!DosStart(10, InitPfsp)) return ErrType;
-  pageRecords();
-  // Stops every fifth column from 5 (6 with no left margin), the first always,
-  // the others below the right margin.
-  for (int c = 1; c < kOldColTabs; c++) S.TabArray[c] = {0, 0, TABLEFT, 0};
-  int first = S.LtMargin <= 0 ? 6 : 5;
-  for (int c = first; c < kOldColTabs; c += 5)
-    if (c == first || c < S.RtMargin) S.TabArray[c].set = 1;
-  SetTabs();
-  headersAndText();
-  return ErrType;
+  return DosBounded([] {
+    pageRecords();
+    // Stops every fifth column from 5 (6 with no left margin), the first always,
+    // the others below the right margin.
+    for (int c = 1; c < kOldColTabs; c++) S.TabArray[c] = {0, 0, TABLEFT, 0};
+    int first = S.LtMargin <= 0 ? 6 : 5;
+    for (int c = first; c < kOldColTabs; c += 5)
+      if (c == first || c < S.RtMargin) S.TabArray[c].set = 1;
+    SetTabs();
+    headersAndText();
+  });
 }
 
 int PfsReadInput() {
   P = PfsState{};
   if (!DosStart(14, InitPfs)) return ErrType;
   DosFiveTabs();
-  pageRecords();
-  headersAndText();
-  return ErrType;
+  return DosBounded([] {
+    pageRecords();
+    headersAndText();
+  });
 }

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "dosread.h"
+#include "kvbytes.h"
 #include "vdkit.h"
 
 using namespace vdcol;
@@ -26,22 +28,18 @@ constexpr int kMaxHeadFootLines = int((1000 - kLineTable) / kEntrySize) - 1;
 struct QaState {
   long QaStop = 0;  // file offset where the document text ends
   int FontNumb = 0;
-  uint8_t Settings[kSettingsSize] = {};
+  // The file's first bytes (the header and the line table) and the settings
+  // block, read through the bounded reader.
+  std::vector<uint8_t> Head, Settings;
 };
 
 QaState Q;
 
 int at(long p) { return DosByteAt(p); }
 long here() { return OldInTell(); }
-int word(long p) { return std::max(at(p), 0) | std::max(at(p + 1), 0) << 8; }
-int setting(int i) { return Q.Settings[i]; }
-int settingWord(int i) { return Q.Settings[i] | Q.Settings[i + 1] << 8; }
-
-// GetReal over StringToReal's work buffer: the three bytes from `from` as a
-// little-endian number.
-long StringToReal(long from) {
-  return long(std::max(at(from), 0)) | long(std::max(at(from + 1), 0)) << 8 | long(std::max(at(from + 2), 0)) << 16;
-}
+KvByteReader head() { return KvByteReader(Q.Head.data(), Q.Head.size()); }
+int setting(int i) { return KvByteReader(Q.Settings.data(), Q.Settings.size()).u8At(size_t(i)); }
+int settingWord(int i) { return KvByteReader(Q.Settings.data(), Q.Settings.size()).le16At(size_t(i)); }
 
 void CancelPindent() {
   if (S.IndentFlag[3]) vdrl::PutBControl(PARAIND, 0);
@@ -222,9 +220,11 @@ void headFootLines(int kind, int first, int count) {
   StartHeadFoot(kind);
   for (int k = first; k < first + count && !ErrType; k++) {
     long entry = kLineTable + kEntrySize * (k - 1);
-    if (at(entry + 4) <= 0) continue;
+    KvByteReader table = head();
+    if (table.u8At(size_t(entry + 4)) == 0) continue;
     // A line ends where the next entry's text begins.
-    long start = word(entry + 6) + kLineTable, end = word(entry + kEntrySize + 6) + kLineTable;
+    long start = table.le16At(size_t(entry + 6)) + kLineTable;
+    long end = table.le16At(size_t(entry + kEntrySize + 6)) + kLineTable;
     if (!DosSeek(start)) break;
     end = std::min(end, OldInSize());
     do {
@@ -232,7 +232,7 @@ void headFootLines(int kind, int first, int count) {
       ProcessLine(end);
       if (here() == before) break;
     } while (here() < end && !ErrType);
-    if ((at(entry) & 0x80) && !S.CrFlag && !ErrType) ProcessLine(std::min(Q.QaStop, OldInSize()));
+    if ((table.u8At(size_t(entry)) & 0x80) && !S.CrFlag && !ErrType) ProcessLine(std::min(Q.QaStop, OldInSize()));
   }
   if (!S.CrFlag) PutHardCr();
   EndHeadFoot();
@@ -252,56 +252,63 @@ int QaReadInput() {
   S.LineCount = 0;
   for (int c = 1; c < kOldColTabs; c++) S.TabArray[c] = {0, c >= 6 && c <= 246 && c % 5 == 1, TABLEFT, 0};
   SetTabs();
-  long textStart = word(27);
-  Q.QaStop = textStart + StringToReal(31);
-  // The settings block must lie inside the file.
-  if (Q.QaStop + kSettingsSize > OldInSize()) {
-    ReportError(VD_ERR_READ);
-    return ErrType;
-  }
-  for (long i = 0; i < kSettingsSize; i++) Q.Settings[i] = uint8_t(at(Q.QaStop + i));
-  int pitchByte = setting(28), factor = 1000;
-  S.Pitch = 100;
-  if (pitchByte == 2) S.Pitch = 120, factor = 1200;
-  if (pitchByte == 3 || pitchByte == 4) S.Pitch = 170, factor = 1700;
-  vdrl::PutIControl(FONTSIZE, S.Pitch);
-  S.PageWidth = twips(settingWord(4), factor);
-  vdrl::PutIControl(PAGEWIDE, S.PageWidth);
-  S.PageLength = twips(settingWord(10), 1000);
-  if (!S.PageLength) S.PageLength = 15840;
-  vdrl::PutIControl(PAGEHIGH, S.PageLength);
-  int lm = twips(settingWord(6), factor);
-  if (lm <= 287) lm = 0;
-  vdrl::PutIControl(LMARGIN, lm);
-  S.LtMargin = lm / 144;
-  int rm = S.PageWidth - twips(settingWord(8), factor);
-  vdrl::PutIControl(RMARGIN, rm);
-  S.RtMargin = S.LastColumn = std::clamp(rm / 144, 1, 255);
-  S.TopMargin = twips(settingWord(12), 1000);
-  vdrl::PutIControl(TMARGIN, S.TopMargin);
-  S.BotMargin = S.PageLength - twips(settingWord(14), 1000);
-  vdrl::PutIControl(BMARGIN, S.BotMargin);
-  if (setting(281) == 1) {
-    S.Alignment = 3;
-    vdrl::PutBControl(ALIGNTYP, 3);
-  }
-  int footers = setting(339), headers = std::max(setting(341) - footers, 0);
-  footers = std::min(footers, kMaxHeadFootLines);
-  headers = std::min(headers, kMaxHeadFootLines - footers);
-  if (footers) headFootLines(2, 1, footers);
-  if (headers) headFootLines(1, footers + 1, headers);
-  S.Alignment = 0;
-  std::fill(std::begin(S.IndentFlag), std::end(S.IndentFlag), 0);
-  KillIndents();
-  if (!DosSeek(textStart)) return ErrType;
-  S.CrFlag = 1;
-  long end = std::min(Q.QaStop, OldInSize());
-  while (!ErrType && !DosEnd && here() < end) {
-    long before = here();
-    ProcessLine(end);
-    if (here() >= end) DosEnd = true;
-    if (here() == before && !DosEnd) OldInNext();
-  }
-  if (!S.CrFlag) PutHardCr();
-  return ErrType;
+  Q.Head = DosBytesAt(0, 1000);
+  return DosBounded([] {
+    // The text's offset, and its length in three bytes.
+    KvByteReader h = head();
+    h.seek(27);
+    const long textStart = h.le16();
+    h.skip(2);
+    const uint16_t lengthLow = h.le16();
+    Q.QaStop = textStart + (long(lengthLow) | long(h.u8()) << 16);
+    // The settings block must lie inside the file.
+    if (Q.QaStop + kSettingsSize > OldInSize()) {
+      ReportError(VD_ERR_READ);
+      return;
+    }
+    Q.Settings = DosBytesAt(Q.QaStop, kSettingsSize);
+    int pitchByte = setting(28), factor = 1000;
+    S.Pitch = 100;
+    if (pitchByte == 2) S.Pitch = 120, factor = 1200;
+    if (pitchByte == 3 || pitchByte == 4) S.Pitch = 170, factor = 1700;
+    vdrl::PutIControl(FONTSIZE, S.Pitch);
+    S.PageWidth = twips(settingWord(4), factor);
+    vdrl::PutIControl(PAGEWIDE, S.PageWidth);
+    S.PageLength = twips(settingWord(10), 1000);
+    if (!S.PageLength) S.PageLength = 15840;
+    vdrl::PutIControl(PAGEHIGH, S.PageLength);
+    int lm = twips(settingWord(6), factor);
+    if (lm <= 287) lm = 0;
+    vdrl::PutIControl(LMARGIN, lm);
+    S.LtMargin = lm / 144;
+    int rm = S.PageWidth - twips(settingWord(8), factor);
+    vdrl::PutIControl(RMARGIN, rm);
+    S.RtMargin = S.LastColumn = std::clamp(rm / 144, 1, 255);
+    S.TopMargin = twips(settingWord(12), 1000);
+    vdrl::PutIControl(TMARGIN, S.TopMargin);
+    S.BotMargin = S.PageLength - twips(settingWord(14), 1000);
+    vdrl::PutIControl(BMARGIN, S.BotMargin);
+    if (setting(281) == 1) {
+      S.Alignment = 3;
+      vdrl::PutBControl(ALIGNTYP, 3);
+    }
+    int footers = setting(339), headers = std::max(setting(341) - footers, 0);
+    footers = std::min(footers, kMaxHeadFootLines);
+    headers = std::min(headers, kMaxHeadFootLines - footers);
+    if (footers) headFootLines(2, 1, footers);
+    if (headers) headFootLines(1, footers + 1, headers);
+    S.Alignment = 0;
+    std::fill(std::begin(S.IndentFlag), std::end(S.IndentFlag), 0);
+    KillIndents();
+    if (!DosSeek(textStart)) return;
+    S.CrFlag = 1;
+    long end = std::min(Q.QaStop, OldInSize());
+    while (!ErrType && !DosEnd && here() < end) {
+      long before = here();
+      ProcessLine(end);
+      if (here() >= end) DosEnd = true;
+      if (here() == before && !DosEnd) OldInNext();
+    }
+    if (!S.CrFlag) PutHardCr();
+  });
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dosread.h"
+#include "kvbytes.h"
 #include "vdkit.h"
 
 using namespace vdcol;
@@ -46,7 +47,9 @@ struct SamState {
 SamState M;
 
 int d(long p) { return p >= 0 && p < long(M.Data.size()) ? M.Data[size_t(p)] : -1; }
-int dword(long p) { return std::max(d(p), 0) | std::max(d(p + 1), 0) << 8; }
+// The document's data through the bounded reader: a number read past its end
+// is a record cut short, the read error.
+KvByteReader data() { return KvByteReader(M.Data.data(), M.Data.size()); }
 
 // The temporary footnote file is removed however reading ends.
 struct NoteFileGuard {
@@ -67,10 +70,11 @@ bool InitSamna() {
 // The block index (up to 506 entries) and the data of the indexed blocks.
 bool GetBlockIndex() {
   auto take = [](long block) {
-    for (int k = 0; k < kIndexEntries; k++) {
-      int b = DosByteAt(block + 6 + 2 * k) | DosByteAt(block + 7 + 2 * k) << 8;
-      if (b > 0) M.BI.push_back(b);
-    }
+    std::vector<uint8_t> index = DosBytesAt(block, kBlock);
+    KvByteReader in(index.data(), index.size());
+    in.seek(6);
+    for (int k = 0; k < kIndexEntries; k++)
+      if (int b = in.le16(); b > 0) M.BI.push_back(b);
   };
   take(0);
   if (DosByteAt(2) == 1) {
@@ -86,7 +90,9 @@ bool GetBlockIndex() {
 // A position of an index, {block number, offset}: the block's place in the
 // data; -1 for none or a block outside the index.
 long GetFilePos(long p) {
-  int block = dword(p), offset = dword(p + 2);
+  KvByteReader in = data();
+  in.seek(size_t(p));
+  const int block = in.le16(), offset = in.le16();
   if (!block && !offset) return -1;
   long file = long(block) * kBlock + offset + 6;
   auto it = std::find(M.BI.begin(), M.BI.end(), int(file / kBlock));
@@ -105,7 +111,8 @@ Rec ProcessPtrs(long p) {
   Rec r;
   for (long q = std::max(p, 0L); q < long(M.Data.size()); q++) {
     if (M.Data[size_t(q)] != 0xF5) continue;
-    long len = dword(q + 2);
+    // A length the data cuts short reads as 0, which makes the record an error.
+    long len = data().le16AtOr(size_t(q + 2), 0);
     r.start = q;
     r.type = d(q + 1);
     r.end = q + len + 3;
@@ -299,7 +306,7 @@ void InitLine() {
 }
 
 void PutLine(long r) {
-  long len = dword(r + 18);
+  long len = data().le16At(size_t(r + 18));
   LineText = r + 20;
   LineEnd = std::min(LineText + len, long(M.Data.size()));
   if (LineEnd <= LineText) return;
@@ -434,7 +441,7 @@ bool ProcessIndexes() {
   indexPositions(SearchFor(0x09), M.FootRec);
   Rec fn = SearchFor(0x07);
   if (fn.start >= 0) {
-    long n = std::min<long>(dword(fn.start + 2) / 4, kMaxNotes);
+    long n = std::min<long>(data().le16At(size_t(fn.start + 2)) / 4, kMaxNotes);
     for (long k = 0; k < n; k++)
       if (long p = GetFilePos(fn.start + 4 + 4 * k); p >= 0) M.FntRec.push_back(p);
   }
@@ -458,23 +465,24 @@ int SamReadInput() {
   M = SamState{};
   NoteFileGuard guard;
   if (!DosStart(4, InitSamna)) return ErrType;
-  if (!GetBlockIndex()) {
-    ReportError(VD_ERR_READ);
-    return ErrType;
-  }
-  Rec fmt = SearchFor(0x03);
-  if (ErrType) return ErrType;
-  if (fmt.start >= 0) {
-    M.FmtRec = fmt.start;
-    M.TextStart = (fmt.end + kBlock - 1) / kBlock * kBlock;
-  }
-  if (!ProcessIndexes()) return ErrType;
-  int fnt = S.FntNumber;
-  InitEsp();
-  S.FntNumber = fnt;
-  S.CrFlag = 1;
-  M.InDocument = true;
-  ProcessText(M.TextStart);
-  if (!M.Ended && !ErrType) ReportError(VD_ERR_READ);
-  return ErrType;
+  return DosBounded([] {
+    if (!GetBlockIndex()) {
+      ReportError(VD_ERR_READ);
+      return;
+    }
+    Rec fmt = SearchFor(0x03);
+    if (ErrType) return;
+    if (fmt.start >= 0) {
+      M.FmtRec = fmt.start;
+      M.TextStart = (fmt.end + kBlock - 1) / kBlock * kBlock;
+    }
+    if (!ProcessIndexes()) return;
+    int fnt = S.FntNumber;
+    InitEsp();
+    S.FntNumber = fnt;
+    S.CrFlag = 1;
+    M.InDocument = true;
+    ProcessText(M.TextStart);
+    if (!M.Ended && !ErrType) ReportError(VD_ERR_READ);
+  });
 }

@@ -15,12 +15,7 @@ using namespace vdwp5;
 
 Wp5State W5;
 
-namespace {
-
-constexpr int kFixedLengths[16] = {4, 9, 11, 3, 3, 5, 6, 7, 4, 5, 6, 6, 8, 10, 10, 12};
-
-// Reads n bytes at pos; fewer at the end of the source.
-std::vector<uint8_t> readBytes(long pos, long n) {
+std::vector<uint8_t> Wp5ReadBytes(long pos, long n) {
   std::vector<uint8_t> out;
   OldInSeek(pos);
   n = std::min(n, std::max(OldInSize() - pos, 0L));
@@ -33,10 +28,14 @@ std::vector<uint8_t> readBytes(long pos, long n) {
   return out;
 }
 
+namespace {
+
+constexpr int kFixedLengths[16] = {4, 9, 11, 3, 3, 5, 6, 7, 4, 5, 6, 6, 8, 10, 10, 12};
+
 void dumpData(long offset, long length) {
   char line[128];
   if (length <= 0) length = 16;
-  std::vector<uint8_t> b = readBytes(offset, length);
+  std::vector<uint8_t> b = Wp5ReadBytes(offset, length);
   for (size_t row = 0; row < b.size(); row += 16) {
     int n = snprintf(line, sizeof line, "%.4lX: ", static_cast<unsigned long>(row));
     std::string text(line, size_t(n));
@@ -92,7 +91,7 @@ void readFontTable(long offset, long length) {
   if (W5.tableRead) return;
   W5.tableRead = true;
   W5.FontSizeCount = int(std::min<long>(length / kWp5FontRecord, kWp5Fonts));
-  std::vector<uint8_t> b = readBytes(offset, long(W5.FontSizeCount) * kWp5FontRecord);
+  std::vector<uint8_t> b = Wp5ReadBytes(offset, long(W5.FontSizeCount) * kWp5FontRecord);
   W5.FontSizeCount = int(b.size() / kWp5FontRecord);
   for (int i = 0; i < W5.FontSizeCount; i++) {
     KvByteReader in(b.data() + size_t(i) * kWp5FontRecord, kWp5FontRecord);
@@ -198,7 +197,7 @@ void SetImageList() {
         case 7:
           if (W5.WPVer == 1 && !W5.tableRead) break;
           {
-            std::vector<uint8_t> b = readBytes(offset, length);
+            std::vector<uint8_t> b = Wp5ReadBytes(offset, length);
             W5.FontNamePool.assign(b.begin(), b.end());
             W5.poolRead = true;
             takePoolNames();
@@ -226,7 +225,7 @@ int InitWpf5() {
   OldInStart(2048);
   vdrl::InitOutBuf(2048);
   static constexpr uint8_t kMagic[4] = {0xFF, 'W', 'P', 'C'};
-  std::vector<uint8_t> b = readBytes(0, 16);
+  std::vector<uint8_t> b = Wp5ReadBytes(0, 16);
   KvByteReader head(b.data(), b.size());
   if (head.remaining() < 16 || memcmp(head.bytes(4), kMagic, 4) != 0) {
     ReportError(VD_ERR_TYPE);
@@ -537,7 +536,7 @@ void ProcessCode(int c, long pos) {
       std::string rest;
       for (int b; (b = OldInLook()) >= 0 && b != '^';) rest += char(OldInNext());
       OldInSeek(nameEnd);
-      std::vector<uint8_t> field = readBytes(pos + 1, std::max(0L, nameEnd + long(rest.size()) - 1 - (pos + 1)));
+      std::vector<uint8_t> field = Wp5ReadBytes(pos + 1, std::max(0L, nameEnd + long(rest.size()) - 1 - (pos + 1)));
       OldInSeek(nameEnd + long(rest.size()));
       if (!style) {
         std::string f(field.begin(), field.end());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "oldhelp.h"
 
 inline constexpr int kWp5Fonts = 64;
@@ -92,14 +93,18 @@ struct Wp5State {
 
 extern Wp5State W5;
 
-// Reads a code's bytes from its subcode on: offset k is the k-th byte after the
-// code byte. Out-of-range offsets read as 0.
+// Reads a code's bytes from its subcode on, through the bounded reader: offset k
+// is the k-th byte after the code byte. A field past the bytes held (a code
+// whose length word leaves out its trailing fields, or one the file cuts, which
+// the walk over the codes reports) reads as 0; a word of which only the first
+// byte is held, as that byte.
 struct Wp5Code {
   long start = 0;  // file position of the code byte
   int code = 0;
   int length = 0;  // the length word L (variable-length codes)
   size_t n = 0;  // bytes held
-  int byte(int k) const { return k >= 0 && size_t(k) < n ? data()[k] : 0; }
+  KvByteReader bytes() const { return KvByteReader(data(), n); }
+  int byte(int k) const { return bytes().u8AtOr(size_t(k), 0); }
   const uint8_t* data() const { return n <= sizeof small ? small : big.data(); }
   void put(uint8_t b) { append(&b, 1); }
   void append(const uint8_t* bytes, size_t count) {
@@ -114,9 +119,9 @@ struct Wp5Code {
   // Reads up to count bytes of the source on into the code; false when the source
   // ended first.
   bool take(long count);
-  int u16(int k) const { return byte(k) | byte(k + 1) << 8; }
+  int u16(int k) const { return bytes().le16AtOr(size_t(k), uint16_t(byte(k))); }
   int s16(int k) const { return int16_t(uint16_t(u16(k))); }
-  uint32_t u32(int k) const { return uint32_t(u16(k)) | uint32_t(u16(k + 2)) << 16; }
+  uint32_t u32(int k) const { return bytes().le32AtOr(size_t(k), uint32_t(u16(k)) | uint32_t(u16(k + 2)) << 16); }
   long stopPoint() const { return start + length; }
   long end() const { return start + length + 4; }
 
@@ -148,6 +153,9 @@ void PutNamedFont(const char* name);
 void PutExtendedChar(int c, int set);
 // The byte at a file position (the read position stays), -1 outside the file.
 int Wp5ByteAt(long pos);
+// Reads n bytes at pos; fewer at the end of the source. The read position ends
+// after them.
+std::vector<uint8_t> Wp5ReadBytes(long pos, long n);
 // Reads the bytes of code c of n bytes at pos (the code byte included).
 Wp5Code ReadFixedCode(int c, long pos, int n);
 

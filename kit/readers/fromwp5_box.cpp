@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fromwp5.h"
 #include "ilnumbers.h"
@@ -165,17 +167,24 @@ void putPoint(long x, long y) {
                      (gBox.Yoff - (y - gBox.Ycrop) * gBox.Ymult) / 1200);
 }
 
-// The picture's bytes, from the read position, bounded by the image's end.
+// The picture's bytes, from the file position `at` to the image's end, read
+// through the bounded reader: a field read past the end is a picture cut short
+// (KvByteError).
 struct Picture {
-  long end;
-  bool more() const { return OldInTell() < end && !OldInAtEnd(); }
-  int byte() { return more() ? OldInNext() : 0; }
-  int u16() {
-    int lo = byte();
-    return lo | byte() << 8;
-  }
-  int s16() { return int16_t(uint16_t(u16())); }
+  Picture(long at, long length) : at(at), bytes(Wp5ReadBytes(at, length)), in(bytes.data(), bytes.size()) {}
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  bool more() const { return !in.atEnd(); }
+  int byte() { return in.u8(); }
+  int u16() { return in.le16(); }
+  int s16() { return in.sle16(); }
+
+  const long at;
+  const std::vector<uint8_t> bytes;
+  KvByteReader in;
 };
+
+constexpr const char* kCutPicture = "A picture cut short inside a record is drawn up to the cut.\n";
 
 void writeFillAttrs() {
   static constexpr uint8_t kFill[64] = {0, 17, 2, 4, 4, 0, 0, 0, 5, 5, 5, 14, 15, 16, 18, 18, 19, 20, 6, 6, 6, 0,
@@ -228,15 +237,19 @@ void polyHead(bool closed) {
   if (closed) writeFillAttrs();
 }
 
-void points(Picture& pic, int n, bool closeIt) {
-  long fx = 0, fy = 0, lx = 0, ly = 0;
-  for (int i = 0; i < n && pic.more(); i++) {
-    lx = pic.s16();
-    ly = pic.s16();
-    if (i == 0) fx = lx, fy = ly;
-    putPoint(lx, ly);
+// n points of the picture, read whole before the object that draws them begins.
+std::vector<std::pair<long, long>> readPoints(Picture& pic, int n) {
+  std::vector<std::pair<long, long>> out;
+  for (int i = 0; i < n; i++) {
+    const long x = pic.s16();
+    out.push_back({x, pic.s16()});
   }
-  if (closeIt && (lx != fx || ly != fy)) putPoint(fx, fy);
+  return out;
+}
+
+void points(const std::vector<std::pair<long, long>>& at, bool closeIt) {
+  for (auto [x, y] : at) putPoint(x, y);
+  if (closeIt && !at.empty() && at.back() != at.front()) putPoint(at.front().first, at.front().second);
 }
 
 void describeEllipse(Picture& pic) {
@@ -276,7 +289,8 @@ void describeEllipse(Picture& pic) {
   vdrl::PutBControl(GROBJECT, 0);
 }
 
-// A bitmap of the picture into the next side file vdimage.N as a Sun raster.
+// A bitmap of the picture into the next side file vdimage.N as a Sun raster;
+// pixels cut short by the picture's end are a loss, the rows read are kept.
 void processBitmap(Picture& pic) {
   int width = pic.u16(), height = pic.u16(), depth = pic.u16();
   vdrl::PutXYControl(GRPOINT, 0, 0);
@@ -340,29 +354,35 @@ void processBitmap(Picture& pic) {
       default: putPixel(b); break;
     }
   };
-  while (rows < height && pic.more() && !ErrType) {
-    int b = pic.byte();
-    if (b == 0) {
-      int c = pic.byte();
-      for (int i = 0; i < c && rows < height; i++) {
-        row = last;
-        flushRow();
+  try {
+    while (rows < height && pic.more() && !ErrType) {
+      int b = pic.byte();
+      if (b == 0) {
+        int c = pic.byte();
+        for (int i = 0; i < c && rows < height; i++) {
+          row = last;
+          flushRow();
+        }
+      } else if (b < 128) {
+        for (int i = 0; i < b && pic.more(); i++) putScan(pic.byte());
+      } else if (b == 128) {
+        int c = pic.byte();
+        for (int i = 0; i < c; i++) putScan(0xFF);
+      } else {
+        int v = pic.byte();
+        for (int i = 0; i < b - 128; i++) putScan(v);
       }
-    } else if (b < 128) {
-      for (int i = 0; i < b && pic.more(); i++) putScan(pic.byte());
-    } else if (b == 128) {
-      int c = pic.byte();
-      for (int i = 0; i < c; i++) putScan(0xFF);
-    } else {
-      int v = pic.byte();
-      for (int i = 0; i < b - 128; i++) putScan(v);
     }
+  } catch (const KvByteError&) {
+    ReportLoss(kCutPicture);
   }
   if (f) {
     fclose(f);
     vdrl::PutSControl(GRFILE, name);
   }
 }
+
+void readRecords(Picture& pic);
 
 void describeImage(int k) {
   if (k < 0 || k >= W5.ImageCount || !W5.ImageList) return;
@@ -378,12 +398,21 @@ void describeImage(int k) {
     OldInSeek(back);
     return;
   }
-  Picture pic{std::min(at + length, OldInSize())};
-  OldInSeek(at);
+  Picture pic(at, length);
   // A picture that carries the WPG file header: the records follow it.
-  if (Wp5ByteAt(at) == 0xFF && Wp5ByteAt(at + 1) == 'W') OldInSeek(at + 16);
+  if (Wp5ByteAt(at) == 0xFF && Wp5ByteAt(at + 1) == 'W') pic.in.seek(std::min<size_t>(16, pic.bytes.size()));
   gPen = Pen{};
   gPen.CallRotate = gBox.Rotation;
+  try {
+    readRecords(pic);
+  } catch (const KvByteError&) {
+    ReportLoss(kCutPicture);
+  }
+  OldInSeek(back);
+}
+
+// The picture's records from its read position.
+void readRecords(Picture& pic) {
   while (pic.more() && !ErrType) {
     int type = pic.byte();
     long len = pic.byte();
@@ -391,7 +420,7 @@ void describeImage(int k) {
       len = pic.u16();
       if (len & 0x8000) len = (len & 0x7FFF) << 16 | pic.u16();
     }
-    long next = OldInTell() + len;
+    const long next = long(pic.in.tell()) + len;
     switch (type) {
       case 1:
         gPen.FillPattern = pic.byte();
@@ -420,8 +449,9 @@ void describeImage(int k) {
       case 8: {
         int n = pic.u16();
         if (n < 2) break;
+        const auto at = readPoints(pic, n);
         polyHead(type == 8);
-        points(pic, n, type == 8);
+        points(at, type == 8);
         vdrl::PutBControl(GROBJECT, 0);
         break;
       }
@@ -483,11 +513,12 @@ void describeImage(int k) {
       }
       case 14: {
         int s = pic.u16(), c = pic.u16();
-        long from = OldInTell();
         int end = std::min(s + c, 256);
-        if (s < end && from + 3L * (end - s) <= pic.end) {
+        if (s < end && pic.in.fits(pic.in.tell(), 3 * size_t(end - s))) {
+          // The map's entries are read from the file, where they lie.
+          OldInSeek(pic.at + long(pic.in.tell()));
           Iwp5ReadRgbMap(s, end);
-          OldInSeek(from + 3L * (end - s));
+          pic.in.skip(3 * size_t(end - s));
         }
         break;
       }
@@ -497,16 +528,16 @@ void describeImage(int k) {
         gPen.CallRotate = gBox.Rotation;
         break;
       case 16:
-        OldInSeek(back);
         return;
       case 19: {
         for (int i = 0; i < 4; i++) pic.byte();
         int n = pic.u16();
+        const auto at = readPoints(pic, 3 * n);
         vdrl::PutBControl(GROBJECT, 1);
         vdrl::PutBControl(GRCLOSED, 7);
         vdrl::PutBControl(LINEPROP, 2);
         writeLineAttrs();
-        points(pic, 3 * n, false);
+        points(at, false);
         vdrl::PutBControl(GROBJECT, 0);
         break;
       }
@@ -530,9 +561,8 @@ void describeImage(int k) {
       default:
         break;
     }
-    OldInSeek(std::min(next, pic.end));
+    pic.in.seek(size_t(std::min(next, long(pic.bytes.size()))));
   }
-  OldInSeek(back);
 }
 
 void describeBox(const Wp5Code& code) {

@@ -49,14 +49,16 @@ long EndOfLine(long from) {
   }
 }
 
-// A sequence at a position (its 1D): the bytes from its type on (offset 0), and
-// where it ends. False when it runs past the file.
+// A sequence at a position (its 1D): the bytes from its type on (offset 0), read
+// through the bounded reader, and where it ends. False when it runs past the
+// file. A field the sequence's length leaves out is a sequence cut short.
 struct Sequence {
   long start, end;
   uint8_t data[kSeqKeep];
   int size;
-  int at(int k) const { return k < size ? data[k] : 0; }
-  int word(int k) const { return at(k) | at(k + 1) << 8; }
+  KvByteReader bytes() const { return KvByteReader(data, size_t(size)); }
+  // A sequence too short to hold its type says nothing and is stepped over.
+  int type() const { return bytes().u8AtOr(0, 0); }
 };
 
 bool ReadSequence(long at, Sequence& q) {
@@ -71,7 +73,7 @@ bool ReadSequence(long at, Sequence& q) {
   return true;
 }
 
-int TabColumns(const Sequence& q) { return q.word(2) / 180; }
+int TabColumns(const Sequence& q) { return q.bytes().le16At(2) / 180; }
 
 // A value of a dot command in twips: a number with an optional decimal part and
 // an optional unit letter; without a letter the command's default unit.
@@ -285,7 +287,7 @@ void FigureIndents() {
 int TabRun(long& p) {
   int cols = 0;
   Sequence q;
-  while (DosByteAt(p) == 0x1D && ReadSequence(p, q) && q.at(0) == 0x09) {
+  while (DosByteAt(p) == 0x1D && ReadSequence(p, q) && q.type() == 0x09) {
     cols += TabColumns(q);
     p = q.end;
   }
@@ -314,8 +316,8 @@ void ReadTabsAhead() {
     int b = DosByteAt(p);
     Sequence q;
     if (b == 0x1D && ReadSequence(p, q)) {
-      if (q.at(0) == 0x09) {
-        int k = q.at(4);
+      if (q.type() == 0x09) {
+        int k = q.bytes().u8At(4);
         if (k == '[' || k == '!') {
           S.Alignment = k == '[' ? 1 : 2;
           vdrl::PutBControl(ALIGNTYP, S.Alignment);
@@ -339,25 +341,27 @@ void ReadTabsAhead() {
 }
 
 void PutFootnote(const Sequence& q) {
-  DosStartNote(q.at(0) == 0x04 ? 2 : 0);
+  DosStartNote(q.type() == 0x04 ? 2 : 0);
   W.NoteEnd = q.end;
   DosSeek(q.start + 4);  // the note's text follows its type
 }
 
 void PutFont(const Sequence& q, int shift) {
-  int v = q.word(3 + shift);
+  const KvByteReader in = q.bytes();
+  int v = in.le16At(size_t(3 + shift));
   if (v) {
     S.Pitch = 1800 / v * 10;
     vdrl::PutIControl(FONTSIZE, S.Pitch);
   }
-  vdrl::PutBControl(FONTNAME, q.at(7 + shift));
+  vdrl::PutBControl(FONTNAME, in.u8At(size_t(7 + shift)));
 }
 
 void PutAutoNum(const Sequence& q) {
-  int levels = std::min(q.at(5), (int(kSeqKeep) - 6) / 2);
+  const KvByteReader in = q.bytes();
+  int levels = std::min(int(in.u8At(5)), (int(kSeqKeep) - 6) / 2);
   for (int i = 0; i < levels; i++) {
     if (i) WriteNormalChar('.');
-    for (char c : std::to_string(q.at(6 + 2 * i) + 1)) WriteNormalChar(c);
+    for (char c : std::to_string(in.u8At(size_t(6 + 2 * i)) + 1)) WriteNormalChar(c);
   }
 }
 
@@ -369,7 +373,7 @@ void GetSequence() {
     ReportError(VD_ERR_READ);
     return;
   }
-  switch (q.at(0)) {
+  switch (q.type()) {
     case 0x02: PutFont(q, 0); break;
     case 0x15: PutFont(q, 1); break;
     case 0x03: case 0x04:
@@ -408,7 +412,7 @@ void EatSpaces() {
   for (;;) {
     Sequence q;
     if (isBlank(DosByteAt(p))) p++;
-    else if (DosByteAt(p) == 0x1D && ReadSequence(p, q) && q.at(0) == 0x09) p = q.end;
+    else if (DosByteAt(p) == 0x1D && ReadSequence(p, q) && q.type() == 0x09) p = q.end;
     else break;
   }
   // Most lines begin with no blank: the read position stays where it is.
@@ -599,9 +603,10 @@ bool InitWstar() {
 int WsReadInput() {
   W = WsState{};
   if (!DosStart(7, InitWstar)) return ErrType;
-  DosRead(ProcessPara);
-  if (S.Footnote) EndFootnote();
-  if (S.Header || S.Footer) EndHeadFoot();
-  if (S.InColumn) EndColumnLayout();
-  return ErrType;
+  return DosBounded([] {
+    DosRead(ProcessPara);
+    if (S.Footnote) EndFootnote();
+    if (S.Header || S.Footer) EndHeadFoot();
+    if (S.InColumn) EndColumnLayout();
+  });
 }

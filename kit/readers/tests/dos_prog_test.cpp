@@ -303,6 +303,47 @@ TEST(DosReaders, BadInput) {
   }
 }
 
+// A field that its record or table leaves out, read as 0 it would drop
+// content in silence: a Q&A footer count whose line table runs past the file's
+// end, a Samna line record at the data's end too short for its text's length,
+// WordStar font and tab sequences too short for their pitch and width. Each is
+// the read error; the document whole reads as ever.
+TEST(DosReaders, FieldsCutShortAreReadErrors) {
+  struct Case {
+    const char* reader;
+    const char* doc;
+    std::string (*cut)(std::string);
+  } cases[] = {
+      {"fromqa", "narrow.qa",
+       [](std::string b) {
+         const size_t settings = b.size() - 351;
+         b[settings + 339] = b[settings + 341] = 50;  // fifty footer lines
+         return b;
+       }},
+      {"fromsam", "memo.sam",
+       [](std::string b) {
+         // The last note's stream runs on (its end record is gone) into a line
+         // record whose last byte is the data's.
+         b[b.find("\xF5\xFE", b.find("Second note."))] = 0;
+         const size_t r = b.size() - 18;
+         b.replace(r, 4, std::string("\xF5\x01\x0A\x00", 4));
+         b[r + 17] = 2;
+         return b;
+       }},
+      {"fromws", "report.ws",
+       [](std::string b) { return std::string("Short \x1D\x04\x00\x02\x00\x00" "font\r\n", 18) + b; }},
+      {"fromws", "report.ws",
+       [](std::string b) { return std::string("\x1D\x04\x00\x09\x00\x00" "Tabbed\r\n", 14) + b; }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    writeFile(d.file("cut.doc"), c.cut(readFile(dataFile(c.doc))));
+    KitRun cut = runKit(c.reader, {"cut.doc", "out.vif"}, d.path);
+    EXPECT_EQ(cut.status, 4) << c.reader << " " << c.doc << cut.out << cut.err;
+    EXPECT_EQ(runReader(c.reader, c.doc, d).status, 0) << c.doc;
+  }
+}
+
 // A document of a format whose text ends with a mark, cut before it: the run
 // says so and fails, the text before the cut written; whole, it reads as ever.
 TEST(DosReaders, CutBeforeTheEndMark) {

@@ -382,4 +382,37 @@ TEST(Fromwp5, BoxesAndPictures) {
   EXPECT_EQ(textLines(pnm.out), (std::vector<std::string>{"P1", "8 2", "00001111", "11110000"}));
 }
 
+// A picture whose length in the image list ends inside a record's fields (the
+// rectangle after the header and the start record, or the bitmap's rows): the
+// record is not drawn from made-up values, a note says the picture is cut, the
+// run fails with 24 and the rest is written.
+TEST(Fromwp5, APictureCutInsideARecordIsNoted) {
+  const std::string doc = readFile(dataFile("boxes.wp5")), picture = readFile(dataFile("picture.wpg"));
+  const size_t at = doc.find(picture);
+  ASSERT_NE(at, std::string::npos);
+  struct Case {
+    uint32_t length;
+    std::vector<std::string> inOrder, absent;
+  } cases[] = {
+      {28, {"Picture", "{FRAMETYP = \"FigureBox\"}", "Inside the box."}, {"{GRCLOSED = #1}", "{GRFILE"}},
+      {uint32_t(picture.size() - 3),
+       {"{GRCLOSED = #1}", "{GRPOINT  = X:583, Y:916}", "{GRFILE   = \"vdimage.1\"}", "Inside the box."},
+       {}},
+  };
+  for (const Case& c : cases) {
+    std::string cut = doc;
+    for (int i = 0; i < 4; i++) cut[at - 4 + i] = char(c.length >> (8 * i));
+    ScratchDir d;
+    std::ofstream(d.file("cut.wp5"), std::ios::binary) << cut;
+    KitRun r = runKit("fromwp5", {"cut.wp5", "out.vif"}, d.path);
+    EXPECT_EQ(r.status, 24) << c.length << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("A picture cut short inside a record is drawn up to the cut."), std::string::npos)
+        << r.out << r.err;
+    runKit("tocode", {"out.vif", "out.txt"}, d.path);
+    const std::string listing = readFile(d.file("out.txt"));
+    EXPECT_TRUE(holdsInOrder(listing, c.inOrder)) << c.length << listing;
+    for (const std::string& gone : c.absent) EXPECT_EQ(listing.find(gone), std::string::npos) << gone;
+  }
+}
+
 }  // namespace
