@@ -599,6 +599,23 @@ void pptGetChartType(const char* block, int32_t size, pptChartState* state) {
   }
 }
 
+pptChDataExtent pptGetChartDataExtent(const char* block, int32_t size) {
+  pptChDataExtent extent;
+  KvByteReader r(block, size_t(std::max(0, size)));
+  while (r.remaining() >= 4) {
+    const uint16_t number = r.le16(), length = r.le16();
+    if (length > r.remaining()) break;
+    // Only bodies long enough for their handler give data to the sheet.
+    const pptChRecordType* type = pptChFindRecordType(number);
+    if ((number == pptChNumber || number == pptChLabel) && type && length >= type->length) {
+      extent.lastRow = std::max<int32_t>(extent.lastRow, r.le16At(r.tell()));
+      extent.lastColumn = std::max<int32_t>(extent.lastColumn, r.le16At(r.tell() + 2));
+    }
+    r.skip(length);
+  }
+  return extent;
+}
+
 int pptReadChartStream(const char* block, int32_t size, pptChartState* state) {
   pptGetChartType(block, size, state);
   const char* end = block + size;

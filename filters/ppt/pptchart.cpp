@@ -161,8 +161,12 @@ int PptChartBuilder::exclude(Chart* c, const ChartTypeInfo& t, int32_t n, bool r
   }
   DataSheet* s = c->sheet;
   if (sheetReady(c)) bgFreeSheetGrid(ge, s, c->sheetOrientation);
-  (rows ? s->rowCount : s->columnCount) = n - 1;
-  if (n < 2 || (rows ? s->columnCount : s->rowCount) <= 0) return 0;
+  // Rows and columns past the last index the stream gives data at would be blank: a
+  // count beyond it makes none (a stream's counts may claim tens of thousands). The
+  // number headings of row 0 name categories by their column, so either index may
+  // address a row or a column.
+  (rows ? s->rowCount : s->columnCount) = std::min(n - 1, std::max(data.lastRow, data.lastColumn));
+  if (s->rowCount <= 0 || s->columnCount <= 0) return 0;
   seriesByColumn = t.orient == 0;
   c->sheetOrientation = seriesByColumn ? 1 : 0;
   const int series = seriesCount(s), categories = categoryCount(s);
@@ -598,6 +602,7 @@ void pptDeleteChartObject(GE* ge) {
 // was read, else the chart made is deleted.
 int pptReadChartBlock(GE* ge, const char* bytes, int32_t size, bool* made) {
   PptChartBuilder builder;
+  builder.data = pptGetChartDataExtent(bytes, size);
   pptChartState state;
   state.actions = &builder;
   const int before = ge->chartCount;

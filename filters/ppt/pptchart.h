@@ -51,6 +51,9 @@ class PptChartBuilder : public pptChartActions {
   int doChart3D(Chart*, int elevation, int depth) override;
   int doChartEnd(Chart*, const ChartTypeInfo&) override;
 
+  // How far the stream's records give the data sheet data.
+  pptChDataExtent data;
+
  private:
   // Whether the sheet's series run down its columns (Orient 0 when its arrays
   // were made).

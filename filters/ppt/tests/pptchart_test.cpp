@@ -240,6 +240,34 @@ TEST(PptChart, OutsideTheSheet) {
   }
 }
 
+// A sheet's counts beyond the last index any record gives data at make no blank
+// rows or columns: a stream of a hundred bytes claiming 62,978 rows holds three,
+// however its counts are ordered.
+TEST(PptChart, CountsBeyondTheDataMakeNoBlankRows) {
+  const std::string data = label(0, 1, "North") + label(1, 0, "Q1") + number(2, 1, 20) + number(3, 2, 6);
+  const struct {
+    const char* name;
+    std::string body;
+    int rows, columns;
+  } cases[] = {
+      {"rows beyond the data", rows(62979) + cols(3) + data, 3, 2},
+      {"columns beyond the data", rows(4) + cols(60000) + data, 3, 3},
+      {"both, columns first", cols(65535) + rows(65535) + data, 3, 3},
+      {"counts within the data", rows(3) + cols(2) + data, 2, 1},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    ASSERT_EQ(d.read(bof() + rec(pptChBar, u16({0, 150, 0})) + c.body + series(0) + rec(pptChEOF, "")), 0) << c.name;
+    const DataSheet* s = d.last().sheet;
+    ASSERT_TRUE(s) << c.name;
+    EXPECT_EQ(s->rowCount, c.rows) << c.name;
+    EXPECT_EQ(s->columnCount, c.columns) << c.name;
+    EXPECT_STREQ(s->rowHeadings[0], "North") << c.name;
+    EXPECT_STREQ(s->columnHeadings[0], "Q1") << c.name;
+    EXPECT_EQ(d.last().groups[0].data[1].y[0], 20.0) << c.name;
+  }
+}
+
 // A walk that a record stops leaves no chart behind.
 TEST(PptChart, StoppedWalkLeavesNoChart) {
   Doc d;
