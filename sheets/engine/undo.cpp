@@ -19,6 +19,7 @@
 #include "cellput.h"
 #include "entrysvc.h"
 #include "kelbdata.h"
+#include "kvbytes.h"
 #include "kvdatafile.h"
 #include "names.h"
 #include "refparse.h"
@@ -382,17 +383,23 @@ void NoteNameText(SSX* ctx, const char* text) {
 
 namespace {
 
-uint32_t get32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-Rng getRng(const unsigned char* p) {
-  return Rng{int32_t(get32(p)), int32_t(get32(p + 4)), int16_t(get16(p + 8)),
-             int16_t(get16(p + 10)), int16_t(get16(p + 12)), int16_t(get16(p + 14))};
+// A journal record's fields are read through a bounded reader over its body: a
+// record too short for the fields its kind has throws KvByteError, which the replay
+// counts as damage.
+Rng getRng(const KvByteReader& b, size_t at) {
+  return Rng{int32_t(b.le32At(at)),      int32_t(b.le32At(at + 4)),  int16_t(b.le16At(at + 8)),
+             int16_t(b.le16At(at + 10)), int16_t(b.le16At(at + 12)), int16_t(b.le16At(at + 14))};
 }
-double getDouble(const unsigned char* p) {
-  const uint64_t bits = uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32;
+double getDouble(const KvByteReader& b, size_t at) {
+  const uint64_t bits = uint64_t(b.le32At(at)) | uint64_t(b.le32At(at + 4)) << 32;
   double v;
   std::memcpy(&v, &bits, 8);
   return v;
+}
+// The text of n bytes at a position, up to its first NUL.
+std::string getText(const KvByteReader& b, size_t at, size_t n) {
+  const char* text = reinterpret_cast<const char*>(b.bytesAt(at, n));
+  return std::string(text, strnlen(text, n));
 }
 
 // The state of one replay: the ids of re-created strings and formulas by the ids
@@ -405,6 +412,9 @@ struct Replay {
   std::map<int, Rng> arrayForms;
   int reads = 0;
   bool failed = false;
+  // A record too short for its kind, or a name's texts missing: the record is
+  // passed over and the undo is reported as failed once the rest is replayed.
+  bool damaged = false;
 
   // The journal is read from its end back to its start: a window of it is kept,
   // reloaded so that it ends where the next read ends.
@@ -445,51 +455,52 @@ struct Replay {
   }
 };
 
-RRng getRRng(const unsigned char* p) {
+RRng getRRng(const KvByteReader& b, size_t at) {
   RRng r{};
-  r.rowA = int32_t(get32(p));
-  r.rowB = int32_t(get32(p + 4));
+  r.rowA = int32_t(b.le32At(at));
+  r.rowB = int32_t(b.le32At(at + 4));
   int16_t* w[10] = {&r.colB, &r.colA, &r.sheetA, &r.colAAbs, &r.rowAAbs, &r.sheetAAbs, &r.sheetB, &r.colBAbs, &r.rowBAbs, &r.sheetBAbs};
-  for (int i = 0; i < 10; ++i) *w[i] = int16_t(get16(p + 8 + 2 * i));
+  for (int i = 0; i < 10; ++i) *w[i] = int16_t(b.le16At(at + 8 + 2 * size_t(i)));
   return r;
 }
 
 // A journalled name's fields.
-NameObj nameOf(const unsigned char* b) {
+NameObj nameOf(const KvByteReader& b) {
+  b.need(kNameBody);
   NameObj nm{};
-  nm.exprForm = get32(b + 8);
-  nm.saved = getRRng(b + 12);
-  nm.def = getRRng(b + 40);
-  nm.linkDoc = get32(b + 68);
-  nm.linkSource = get32(b + 72);
-  nm.linkPath = get32(b + 76);
-  nm.linkTime = get32(b + 80);
-  nm.hash = int32_t(get32(b + 84));
-  nm.flags = get32(b + 88);
-  std::memcpy(nm.text, b + 92, sizeof nm.text);
+  nm.exprForm = b.le32At(8);
+  nm.saved = getRRng(b, 12);
+  nm.def = getRRng(b, 40);
+  nm.linkDoc = b.le32At(68);
+  nm.linkSource = b.le32At(72);
+  nm.linkPath = b.le32At(76);
+  nm.linkTime = b.le32At(80);
+  nm.hash = int32_t(b.le32At(84));
+  nm.flags = b.le32At(88);
+  std::memcpy(nm.text, b.bytesAt(92, sizeof nm.text), sizeof nm.text);
   nm.text[sizeof nm.text - 1] = 0;
   return nm;
 }
 
-void replayString(Replay& r, const unsigned char* body, size_t n) {
-  if (n < 8 + 8) return;
-  const uint32_t old = get32(body + 4);
-  const int32_t size = int32_t(get32(body + 12));
-  if (size < STR_OBJ_EXTRA || size_t(size) > n - 8) return;
-  const std::string text(reinterpret_cast<const char*>(body + 16), strnlen(reinterpret_cast<const char*>(body + 16), size_t(size) - 8));
+// A string object's bytes follow the record's id: its size at 4, its text from 8.
+void replayString(Replay& r, const KvByteReader& body) {
+  const uint32_t old = body.le32At(4);
+  const int32_t size = int32_t(body.le32At(12));
+  if (size < STR_OBJ_EXTRA) throw KvByteError("string object shorter than its header");
+  const std::string text = getText(body, 16, size_t(size) - 8);
   if (const uint32_t id = mkshared(r.ctx, text.c_str())) r.ids[old] = id;
 }
 
-void replayFormula(Replay& r, const unsigned char* body, size_t n) {
-  if (n < 8 + FORM_TOKENS_AT) return;
+void replayFormula(Replay& r, const KvByteReader& body) {
   SSX* ctx = r.ctx;
-  const uint32_t old = get32(body + 4);
-  const int32_t size = int32_t(get32(body + 8 + 8));
-  if (size < FORM_TOKENS_AT || size_t(size) > n - 8) return;
+  const uint32_t old = body.le32At(4);
+  const int32_t size = int32_t(body.le32At(8 + 8));
+  if (size < FORM_TOKENS_AT) throw KvByteError("formula object shorter than its header");
+  const unsigned char* object = body.bytesAt(8, size_t(size));
   const uint32_t id = objAlloc(ctx, size, SS_TYPE_FORM);
   if (!id) return;
   auto* bytes = static_cast<unsigned char*>(ObjPtr(ctx, id));
-  std::memcpy(bytes, body + 8, size_t(size));
+  std::memcpy(bytes, object, size_t(size));
   reinterpret_cast<FormObj*>(bytes)->refs = 0;
   // The constants follow the formula's bytes, each a length and a KEL data text.
   size_t at = (8 + size_t(size) + 3) & ~size_t(3);
@@ -502,18 +513,21 @@ void replayFormula(Replay& r, const unsigned char* body, size_t n) {
     if (kind == ZTK_TEXT || kind == ZTK_COMMENT) {
       SetTokLong(tok, 4, strcopy(ctx, r.mapped(TokLong(tok, 4))));
     } else if (kind == ZTK_ARRAY) {
+      // A constant the record has not is a null value; the formula is still made,
+      // since the cells that referred to it come back with it, and the loss is
+      // reported.
       KelData value = 0;
-      if (at + 4 <= n) {
-        const size_t textLen = get32(body + at);
-        if (textLen <= n - at - 4) {
-          char* text = static_cast<char*>(TaskAlloc(ctx->task, textLen + 1));
-          if (text) {
-            std::memcpy(text, body + at + 4, textLen);
-            text[textLen] = 0;
-            value = KelReadDataFromBuffer(ctx->task, text, int(textLen));
-          }
-          at = (at + 4 + textLen + 3) & ~size_t(3);
+      const size_t textLen = body.le32AtOr(at, 0);
+      if (body.fits(at, 4) && body.fits(at + 4, textLen)) {
+        char* text = static_cast<char*>(TaskAlloc(ctx->task, textLen + 1));
+        if (text) {
+          std::memcpy(text, body.bytesAt(at + 4, textLen), textLen);
+          text[textLen] = 0;
+          value = KelReadDataFromBuffer(ctx->task, text, int(textLen));
         }
+        at = (at + 4 + textLen + 3) & ~size_t(3);
+      } else {
+        r.damaged = true;
       }
       SetTokLong(tok, 4, ssAddArrayConst(ctx, value));
     }
@@ -522,14 +536,15 @@ void replayFormula(Replay& r, const unsigned char* body, size_t n) {
   r.ids[old] = shareform(ctx, id);
 }
 
-void replayCell(Replay& r, const unsigned char* b, int* lowRow, int* highRow) {
+void replayCell(Replay& r, const KvByteReader& b, int* lowRow, int* highRow) {
   SSX* ctx = r.ctx;
-  uint32_t data = get32(b + 4);
-  Coord at{int32_t(get32(b + 8)), int16_t(get16(b + 12)), int16_t(get16(b + 14))};
-  const double value = getDouble(b + 16);
-  int kind = get16(b + 24);
-  const int attr = get16(b + 26);
-  int arrayNum = get16(b + 28);
+  b.need(UNDO_CELL_BODY);
+  uint32_t data = b.le32At(4);
+  Coord at{int32_t(b.le32At(8)), int16_t(b.le16At(12)), int16_t(b.le16At(14))};
+  const double value = getDouble(b, 16);
+  int kind = b.le16At(24);
+  const int attr = b.le16At(26);
+  int arrayNum = b.le16At(28);
   const bool formula = kind >= SS_KIND_FORM_NUM && kind <= SS_KIND_FORM_LAST;
   const bool text = kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2;
   if (formula || text) {
@@ -561,13 +576,14 @@ void replayCell(Replay& r, const unsigned char* b, int* lowRow, int* highRow) {
   }
 }
 
-void replayRowCol(Replay& r, const unsigned char* b) {
-  const int sheet = int(get32(b + 8)), isRow = get32(b + 12) ? 1 : 0, key = int(get32(b + 16));
-  if (b[22] & 1) {
+void replayRowCol(Replay& r, const KvByteReader& b) {
+  b.need(24);
+  const int sheet = int32_t(b.le32At(8)), isRow = b.le32At(12) ? 1 : 0, key = int32_t(b.le32At(16));
+  if (b.u8At(22) & 1) {
     DelFormatFromRowCol(r.ctx, sheet, isRow, key);
   } else {
     CellObj cell{};
-    cell.attr = get16(b + 20);
+    cell.attr = b.le16At(20);
     SetFormatForRowCol(r.ctx, sheet, isRow, key, &cell);
   }
 }
@@ -641,7 +657,7 @@ int Undo(SSX* ctx) {
   auto recordBefore = [&](std::vector<unsigned char>& out) {
     unsigned char trailer[4];
     const bool read = pos >= 8 && r.readAt(pos - 4, trailer, 4);
-    const uint32_t n = read ? get32(trailer) : 0;
+    const uint32_t n = read ? KvByteReader(trailer, 4).le32At(0) : 0;
     if (!read || n < 4 || int64_t(n) + 4 > pos) {
       r.failed = true;
       return false;
@@ -650,108 +666,111 @@ int Undo(SSX* ctx) {
     out.resize(n);
     return r.readAt(pos, out.data(), n);
   };
-  // The text of the name text record before the current one.
+  // The text of the name text record before the current one; a record of another
+  // kind there is damage.
   std::vector<unsigned char> textRec;
   auto textBefore = [&](std::string& text) {
-    if (pos <= 0 || !recordBefore(textRec) || textRec.size() < 8 || (get32(textRec.data()) & 0x1F) != UNDO_NAME ||
-        get32(textRec.data() + 4) != 0)
+    if (pos <= 0 || !recordBefore(textRec)) return false;
+    const KvByteReader t(textRec.data(), textRec.size());
+    if (!t.fits(0, 8) || (t.le32At(0) & 0x1F) != UNDO_NAME || t.le32At(4) != 0) {
+      r.damaged = true;
       return false;
-    text.assign(reinterpret_cast<const char*>(textRec.data() + 8), strnlen(reinterpret_cast<const char*>(textRec.data() + 8), textRec.size() - 8));
+    }
+    text = getText(t, 8, t.size() - 8);
     return true;
   };
   while (pos > 0 && !r.failed) {
     if (!recordBefore(body)) break;
-    const size_t n = body.size();
-    const unsigned char* b = body.data();
-    switch (get32(b) & 0x1F) {
-      case UNDO_CELL:
-        if (n >= UNDO_CELL_BODY) replayCell(r, b, &lowRow, &highRow);
-        break;
-      case UNDO_STRING: replayString(r, b, n); break;
-      case UNDO_FORMULA: replayFormula(r, b, n); break;
-      case UNDO_NAME_NEW:
-        if (n >= kNameBody) DelName(ctx, nameOf(b).text);
-        break;
-      case UNDO_NAME_GONE: {
-        if (n < kNameBody) break;
-        const NameObj saved = nameOf(b);
-        std::string text, document, source;
-        if (!textBefore(text)) break;
-        if (saved.linkDoc) {
-          if (!textBefore(document) || !textBefore(source)) break;
-          relinkName(ctx, saved, text, document, source, text);
+    const KvByteReader b(body.data(), body.size());
+    try {
+      switch (b.le32At(0) & 0x1F) {
+        case UNDO_CELL: replayCell(r, b, &lowRow, &highRow); break;
+        case UNDO_STRING: replayString(r, b); break;
+        case UNDO_FORMULA: replayFormula(r, b); break;
+        case UNDO_NAME_NEW: DelName(ctx, nameOf(b).text); break;
+        case UNDO_NAME_GONE: {
+          const NameObj saved = nameOf(b);
+          std::string text, document, source;
+          if (!textBefore(text)) break;
+          if (saved.linkDoc) {
+            if (!textBefore(document) || !textBefore(source)) break;
+            relinkName(ctx, saved, text, document, source, text);
+            break;
+          }
+          if (const uint32_t id = NameLookup(ctx, text.c_str())) RedefName(ctx, id, &saved.def);
           break;
         }
-        if (const uint32_t id = NameLookup(ctx, text.c_str())) RedefName(ctx, id, &saved.def);
-        break;
-      }
-      case UNDO_NAME_CHANGE: {
-        if (n < kNameBody) break;
-        const NameObj saved = nameOf(b);
-        std::string now, before, document, source;
-        if (!textBefore(now) || !textBefore(before)) break;
-        if (saved.linkDoc) {
-          // Renamed back: the link goes away under its new name and comes back under the old.
-          if (!textBefore(document) || !textBefore(source)) break;
-          relinkName(ctx, saved, before, document, source, now);
+        case UNDO_NAME_CHANGE: {
+          const NameObj saved = nameOf(b);
+          std::string now, before, document, source;
+          if (!textBefore(now) || !textBefore(before)) break;
+          if (saved.linkDoc) {
+            // Renamed back: the link goes away under its new name and comes back under the old.
+            if (!textBefore(document) || !textBefore(source)) break;
+            relinkName(ctx, saved, before, document, source, now);
+            break;
+          }
+          if (const uint32_t id = GetNameID(ctx, now.c_str())) {
+            CngName(ctx, id, before.c_str());
+            RedefName(ctx, id, &saved.def);
+          }
           break;
         }
-        if (const uint32_t id = GetNameID(ctx, now.c_str())) {
-          CngName(ctx, id, before.c_str());
-          RedefName(ctx, id, &saved.def);
+        case UNDO_NAME: {
+          const uint32_t id = b.le32At(4);
+          if (!id) break;   // a text no name record took
+          const NameObj saved = nameOf(b);
+          NameObj* nm = ObjType(ctx, id) == SS_TYPE_NAME ? NamePtr(ctx, id) : nullptr;
+          if (!nm) break;
+          const RRng present = nm->def;
+          nm->saved = saved.saved;
+          nm->flags = saved.flags;
+          nm->exprForm = saved.exprForm;
+          if (saved.flags & NAME_F_RELATIVE) {
+            nm->def = saved.def;
+            nm->flags |= NAME_F_SAVED_CURRENT;
+            nm->saved = present;
+          } else {
+            RedefName(ctx, id, &saved.def);
+          }
+          break;
         }
-        break;
+        case UNDO_OPEN_CELL: {
+          const Coord at{int32_t(b.le32At(4)), int16_t(b.le16At(8)), int16_t(b.le16At(10))};
+          if (ctx->curWin) ctx->curWin->openCell = at;
+          break;
+        }
+        case UNDO_ARRAY_FORM: {
+          b.need(24);
+          r.arrayForms[b.le16At(4)] = getRng(b, 8);
+          break;
+        }
+        case UNDO_ROWCOL: replayRowCol(r, b); break;
+        case UNDO_DATABASE:
+          b.need(8);
+          if (SSUndoReplay.database) SSUndoReplay.database(ctx, body.data() + 8, body.size() - 8);
+          break;
+        case UNDO_GROBJECT: ssFixObjectForUndo(ctx, body.data(), body.size()); break;
+        case UNDO_CHART_GROUPS: {
+          const uint32_t length = b.le32At(4);
+          std::string text(reinterpret_cast<const char*>(b.bytesAt(8, length)), length);
+          if (SSUndoReplay.chartGroups) {
+            KelData entry = KvReadKelDatumFromBuf(text.data());
+            SSUndoReplay.chartGroups(ctx, entry);
+            KvFreeData(entry);
+          }
+          break;
+        }
+        case UNDO_STRUCTURE: {
+          b.need(28);
+          const Rng at = getRng(b, 8);
+          if (SSUndoReplay.structure) SSUndoReplay.structure(ctx, b.le16At(4), b.le16At(6), &at, int32_t(b.le32At(24)));
+          break;
+        }
+        default: break;   // kinds whose owners journal nothing here
       }
-      case UNDO_NAME: {
-        const uint32_t id = n >= 8 ? get32(b + 4) : 0;
-        NameObj* nm = id && n >= kNameBody && ObjType(ctx, id) == SS_TYPE_NAME ? NamePtr(ctx, id) : nullptr;
-        if (!nm) break;   // a text no name record took
-        const NameObj saved = nameOf(b);
-        const RRng present = nm->def;
-        nm->saved = saved.saved;
-        nm->flags = saved.flags;
-        nm->exprForm = saved.exprForm;
-        if (saved.flags & NAME_F_RELATIVE) {
-          nm->def = saved.def;
-          nm->flags |= NAME_F_SAVED_CURRENT;
-          nm->saved = present;
-        } else {
-          RedefName(ctx, id, &saved.def);
-        }
-        break;
-      }
-      case UNDO_OPEN_CELL:
-        if (n >= 12 && ctx->curWin)
-          ctx->curWin->openCell = Coord{int32_t(get32(b + 4)), int16_t(get16(b + 8)), int16_t(get16(b + 10))};
-        break;
-      case UNDO_ARRAY_FORM:
-        if (n >= 24)
-          r.arrayForms[get16(b + 4)] = getRng(b + 8);
-        break;
-      case UNDO_ROWCOL:
-        if (n >= 24) replayRowCol(r, b);
-        break;
-      case UNDO_DATABASE:
-        if (n >= 8 && SSUndoReplay.database) SSUndoReplay.database(ctx, b + 8, n - 8);
-        break;
-      case UNDO_GROBJECT:
-        ssFixObjectForUndo(ctx, b, n);
-        break;
-      case UNDO_CHART_GROUPS:
-        if (n >= 8 && get32(b + 4) <= n - 8 && SSUndoReplay.chartGroups) {
-          std::string text(reinterpret_cast<const char*>(b + 8), get32(b + 4));
-          KelData entry = KvReadKelDatumFromBuf(text.data());
-          SSUndoReplay.chartGroups(ctx, entry);
-          KvFreeData(entry);
-        }
-        break;
-      case UNDO_STRUCTURE:
-        if (n >= 28 && SSUndoReplay.structure) {
-          const Rng at = getRng(b + 8);
-          SSUndoReplay.structure(ctx, get16(b + 4), get16(b + 6), &at, int(get32(b + 24)));
-        }
-        break;
-      default: break;   // kinds whose owners journal nothing here
+    } catch (const KvByteError&) {
+      r.damaged = true;   // the record is passed over
     }
   }
   close(fd);
@@ -763,23 +782,23 @@ int Undo(SSX* ctx) {
   ssMendArrayTable(ctx);
   // The step may have reached beyond the used area; what it left is measured anew.
   ComputeBounds(ctx);
-  if (r.failed) {
+  if (r.failed || r.damaged) {
     bellmsg(ctx, 20631);
     return 1;
   }
   return 0;
 }
 
-void ssFixObjectForUndo(SSX* ctx, const unsigned char* b, size_t n) {
-  if (n < 56) return;
-  const size_t nameLength = get32(b + 4);
-  if (nameLength > n - 56 || nameLength > SSOBJ_NAME_MAX - 1) return;
-  const std::string name(reinterpret_cast<const char*>(b + 56), nameLength);
+void ssFixObjectForUndo(SSX* ctx, const unsigned char* body, size_t n) {
+  const KvByteReader b(body, n);
+  const size_t nameLength = b.le32At(4);
+  const std::string name(reinterpret_cast<const char*>(b.bytesAt(56, nameLength)), nameLength);
+  if (nameLength > SSOBJ_NAME_MAX - 1) return;
   SSObj* obj = GetNamedObj(ctx, name.c_str());
   if (!obj) return;
-  obj->rng = getRng(b + 8);
+  obj->rng = getRng(b, 8);
   double offsets[4];
-  std::memcpy(offsets, b + 24, sizeof offsets);
+  std::memcpy(offsets, b.bytesAt(24, sizeof offsets), sizeof offsets);
   obj->topXOff = offsets[0];
   obj->topYOff = offsets[1];
   obj->botXOff = offsets[2];

@@ -54,7 +54,7 @@ void NoteGrObject(SSX* ctx, const struct SSObj* obj);
 // Journals the chart definitions a move fix-up changed: a KEL array [series entries,
 // group entries] written as a data text (kind 17); the replay redefines them.
 void NoteDoneWithChartGroups(SSX* ctx, KelData entry);
-// Puts a journalled anchor back.
+// Puts a journalled anchor back; a body too short for its fields throws KvByteError.
 void ssFixObjectForUndo(SSX* ctx, const unsigned char* body, size_t length);
 // Journals a compiled formula before it is freed: its bytes, then the array
 // constants its tokens hold, by value, as KEL data texts (the constants are freed

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "attrpool.h"
@@ -90,6 +91,55 @@ TEST(UndoReplay, ATruncatedJournalStopsTheReplay) {
   EXPECT_EQ(ctx->macroError, 20631);
   EXPECT_EQ(d.cell(1, 0)->value, 7);   // nothing was put back
   EXPECT_EQ(ctx->doc->undoState, 0);
+}
+
+// A record too short for the fields of its kind, after a whole one: the replay
+// passes it over, puts back what the whole record holds and reports the undo as
+// failed (before, it said nothing and the step looked undone).
+TEST(UndoReplay, ARecordCutShortIsReportedAndTheRestReplayed) {
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto record = [&](uint32_t kind, uint32_t second, size_t length) {
+    std::string body = le32(kind) + le32(second);
+    body.resize(length, '\0');
+    return body + le32(uint32_t(length));
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool restored;   // whether the whole record before it is put back
+  } cases[] = {
+      {"cell", record(UNDO_CELL, 0, 20), true},
+      {"string", record(UNDO_STRING, 5, 12), true},
+      {"formula", record(UNDO_FORMULA, 5, 20), true},
+      {"name", record(UNDO_NAME, 5, 40), true},
+      {"deleted name", record(UNDO_NAME_GONE, 5, 60), true},
+      {"open cell", record(UNDO_OPEN_CELL, 0, 8), true},
+      {"array formula", record(UNDO_ARRAY_FORM, 1, 16), true},
+      {"row format", record(UNDO_ROWCOL, 0, 20), true},
+      {"structure", record(UNDO_STRUCTURE, 0, 24), true},
+      {"chart groups longer than the record", record(UNDO_CHART_GROUPS, 100, 12), true},
+      {"placed object", record(UNDO_GROBJECT, 0, 40), true},
+      // The record a deleted name's text should be is a cell's.
+      {"deleted name without its text", record(UNDO_NAME_GONE, 0, 124), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UndoDoc d;
+    SSX* ctx = d.ctx;
+    UndoStart(ctx, 1);
+    const Coord b1{0, 1, 0};
+    PutCell(ctx, 2, &b1, SS_KIND_NUMBER, 7, 0, 0, 0);
+    UndoEnd(ctx);
+    FILE* journal = std::fopen(ctx->undoPath, "ab");
+    ASSERT_TRUE(journal);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), journal);
+    std::fclose(journal);
+    ctx->undoLength += int64_t(c.bytes.size());
+    ctx->macroError = 0;
+    EXPECT_EQ(Undo(ctx), 1);
+    EXPECT_EQ(ctx->macroError, 20631);
+    EXPECT_EQ(d.cell(1, 0)->value, c.restored ? 42 : 7);
+  }
 }
 
 TEST(UndoReplay, AFailedJournalWriteMakesTheStepUnrecoverable) {
