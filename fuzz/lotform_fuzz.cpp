@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LotWK1DecodeFormula(data, int(size), 2, 3, 0x404, &problem);
   LotWK1DecodeFormula(data, int(size), 255, 8191, 0x406, &problem);
   LotWK3_FORMULACELL(data, int(size), nullptr);
-  LotbuffP = LotCursor{data, data + size};
+  LotbuffP = KvByteReader(data, size);
   LotFormula(nullptr, 0x406);
   return 0;
 }

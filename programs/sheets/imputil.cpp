@@ -35,12 +35,6 @@ void SheetsStop(int code, const char* text) {
 
 // ---- binary records -------------------------------------------------------------
 
-namespace {
-
-unsigned le16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
-
-}  // namespace
-
 int WidenLatin1(char16_t* dst, const char* src, int count) {
   int i = 0;
   for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
@@ -51,8 +45,9 @@ int ReadRecHeader(FILE* file, int* length, unsigned char* copy) {
   unsigned char h[4];
   if (std::fread(h, 1, 4, file) != 4) return -1;
   if (copy) std::memcpy(copy, h, 4);
-  *length = int(le16(h + 2));
-  return int(le16(h));
+  const KvByteReader r(h, 4);
+  *length = r.le16At(2);
+  return r.le16At(0);
 }
 
 int ReadRecBody(FILE* file, unsigned char* buffer, int length) {
@@ -63,9 +58,12 @@ int GetLotBOF(FILE* file, int* second) {
   int length = 0;
   const int type = ReadRecHeader(file, &length, nullptr);
   unsigned char body[65536];
-  if (type != 0 || ReadRecBody(file, body, length) != 1 || length < 2) return 0;
-  if (second) *second = length >= 4 ? int(le16(body + 2)) : 0;
-  return int(le16(body));
+  if (type != 0 || ReadRecBody(file, body, length) != 1) return 0;
+  const KvByteReader r(body, size_t(length));
+  if (!r.fits(0, 2)) return 0;
+  // A BOF without its second word reads it as 0.
+  if (second) *second = r.fits(0, 4) ? r.le16At(2) : 0;
+  return r.le16At(0);
 }
 
 int GetXlsBOF(FILE* file, int* sheetType, int* recordType) {
@@ -76,20 +74,24 @@ int GetXlsBOF(FILE* file, int* sheetType, int* recordType) {
   if (type == 0xCFD0) return 0xCFD0;
   if (type != 0x0209 && type != 0x0409) SheetsStop(28679, nullptr);
   unsigned char body[65536];
-  if (ReadRecBody(file, body, length) != 1 || length < 4) SheetsStop(28679, nullptr);
-  if (sheetType) *sheetType = int(le16(body + 2));
-  return int(le16(body));
+  if (ReadRecBody(file, body, length) != 1) SheetsStop(28679, nullptr);
+  const KvByteReader r(body, size_t(length));
+  if (!r.fits(0, 4)) SheetsStop(28679, nullptr);
+  if (sheetType) *sheetType = r.le16At(2);
+  return r.le16At(0);
 }
 
 int xlsBOF(const unsigned char* body, int length, int* sheetType) {
-  const int type = length >= 4 ? int(le16(body + 2)) : 0;
+  // A BOF too short for its sheet type is of no kind read here.
+  const KvByteReader r(body, size_t(std::max(length, 0)));
+  const int type = r.fits(0, 4) ? r.le16At(2) : 0;
   if (sheetType) *sheetType = type;
   if (type == 16 || type == 32) return type;
   SheetsStop(type == 64 ? 28674 : type == 256 ? 28675 : 28676, nullptr);
 }
 
-void ReadRKnum(const unsigned char* bytes, double* value) { XLSRkToNum(bytes, value); }
-void ReadXLSNUMBER(const unsigned char* bytes, double* value) { *value = Xls2Ieee(bytes, 8); }
+void ReadRKnum(const KvByteReader& r, size_t at, double* value) { XLSRkToNum(r.bytesAt(at, 4), value); }
+void ReadXLSNUMBER(const KvByteReader& r, size_t at, double* value) { *value = Xls2Ieee(r.bytesAt(at, 8), 8); }
 
 // ---- Lotus values ------------------------------------------------------------------
 
@@ -97,68 +99,69 @@ namespace {
 constexpr double kSnumMultiplier[8] = {5000, 500, 0.05, 0.005, 0.0005, 0.00005, 0.0625, 0.015625};
 }
 
-int Readlsshort(const unsigned char* bytes, int16_t* value) {
-  *value = int16_t(le16(bytes));
+int Readlsshort(const KvByteReader& r, size_t at, int16_t* value) {
+  *value = int16_t(r.le16At(at));
   return 2;
 }
 
-int ReadCELLCOORD(const unsigned char* bytes, LotCellCoord* out) {
-  out->row = int(le16(bytes));
-  out->sheet = bytes[2];
-  out->column = bytes[3];
+int ReadCELLCOORD(const KvByteReader& r, size_t at, LotCellCoord* out) {
+  out->row = r.le16At(at);
+  out->sheet = r.u8At(at + 2);
+  out->column = r.u8At(at + 3);
   return 4;
 }
 
-int ReadFRMT(const unsigned char* bytes, unsigned char* format) {
-  format[0] = bytes[0];
-  format[1] = (unsigned char)((bytes[1] & ~0x18) | (bytes[1] & 1) << 4);
-  format[2] = bytes[2];
-  const unsigned char b3 = bytes[3];
+int ReadFRMT(const KvByteReader& r, size_t at, unsigned char* format) {
+  const uint8_t b1 = r.u8At(at + 1), b3 = r.u8At(at + 3);
+  format[0] = r.u8At(at);
+  format[1] = (unsigned char)((b1 & ~0x18) | (b1 & 1) << 4);
+  format[2] = r.u8At(at + 2);
   unsigned char f3 = b3 & 0x80;
   if (b3 & 0x70) f3 |= 0x40;
   f3 |= (unsigned char)((b3 & 0x0F) << 2);
   f3 |= b3 & 0x03;
   format[3] = f3;
   if (b3 & 0x80) {
-    format[4] = bytes[4];
+    // The repeat count; its callers read it themselves where the record has it.
+    format[4] = r.u8AtOr(at + 4, 0);
     return 5;
   }
   return 4;
 }
 
-int ReadRELBITS(const unsigned char* bytes, unsigned char* flags) {
+int ReadRELBITS(const KvByteReader& r, size_t at, unsigned char* flags) {
+  const uint8_t bits = r.u8At(at);
   unsigned char f = 0;
   for (int i = 0; i < 6; ++i)
-    if (bytes[0] & (1 << i)) f |= (unsigned char)(1 << (7 - i));
+    if (bits & (1 << i)) f |= (unsigned char)(1 << (7 - i));
   *flags = f;
   return 1;
 }
 
-int ReadTREAL(const unsigned char* bytes, double* value, int* special) {
-  uint64_t mantissa = 0;
-  for (int i = 7; i >= 0; --i) mantissa = mantissa << 8 | bytes[i];
-  const unsigned top = le16(bytes + 8);
+int ReadTREAL(const KvByteReader& r, size_t at, double* value, int* special) {
+  const uint64_t mantissa = uint64_t(r.le32At(at)) | uint64_t(r.le32At(at + 4)) << 32;
+  const unsigned top = r.le16At(at + 8);
+  const unsigned high = unsigned(mantissa >> 56);
   const int exponent = int(top & 0x7FFF);
   *special = 0;
   *value = 0;
   if (exponent == 0x7FFF) {
-    bool lowZero = true;
-    for (int i = 0; i < 7; ++i) lowZero = lowZero && bytes[i] == 0;
-    if (lowZero && bytes[7] == 0x00) *special = 1;
-    else if (lowZero && bytes[7] == 0xC0) *special = 2;
-    else if (lowZero && bytes[7] == 0xD0) *special = 3;
-    else if (bytes[7] == 0xE0) *special = 4;
+    const bool lowZero = (mantissa & 0x00FFFFFFFFFFFFFFull) == 0;
+    if (lowZero && high == 0x00) *special = 1;
+    else if (lowZero && high == 0xC0) *special = 2;
+    else if (lowZero && high == 0xD0) *special = 3;
+    else if (high == 0xE0) *special = 4;
     return 10;
   }
-  if (exponent == 0 && !(bytes[7] & 0x80)) return 10;
+  if (exponent == 0 && !(high & 0x80)) return 10;
   double v = std::ldexp(double(mantissa), exponent - 16383 - 63);
   if (top & 0x8000) v = -v;
   *value = v;
   return 10;
 }
 
-int ReadSNUM(const unsigned char* bytes, double* value) {
-  const int v = int16_t(le16(bytes));
+int ReadSNUM(const KvByteReader& r, size_t at, double* value) {
+  const int v = int16_t(r.le16At(at));
   if (v & 1) *value = double(v >> 4) * kSnumMultiplier[(v >> 1) & 7];
   else *value = double(v >> 1);
   return 2;
@@ -175,9 +178,8 @@ bool isaSNUM(double value) {
   return false;
 }
 
-double LotWK12Ieee(const unsigned char* bytes) {
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
+double LotWK12Ieee(const KvByteReader& r, size_t at) {
+  const uint64_t bits = uint64_t(r.le32At(at)) | uint64_t(r.le32At(at + 4)) << 32;
   if ((bits & 0x7FFFFFFFFFFFFFFFull) == 0) return 0;
   return std::bit_cast<double>(bits);
 }
@@ -199,6 +201,7 @@ void put16(unsigned char* p, unsigned v) {
 void put32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(v >> (8 * i) & 0xFF);
 }
+unsigned le16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 uint32_t le32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "kvbytes.h"
+
 // ---- fatal exits and progress ---------------------------------------------------
 
 // The exception that carries a program's end to its entry point, so that every
@@ -46,22 +48,24 @@ int GetLotBOF(FILE* file, int* second);
 int GetXlsBOF(FILE* file, int* sheetType, int* recordType);
 int xlsBOF(const unsigned char* body, int length, int* sheetType);
 // An RK value (4 bytes) or an 8-byte IEEE double into a double.
-void ReadRKnum(const unsigned char* bytes, double* value);
-void ReadXLSNUMBER(const unsigned char* bytes, double* value);
+void ReadRKnum(const KvByteReader& r, size_t at, double* value);
+void ReadXLSNUMBER(const KvByteReader& r, size_t at, double* value);
 
 // ---- Lotus values (each returns the bytes used) ---------------------------------
+// Each reads the value at a position of the record's reader; a value the record
+// does not hold throws KvByteError.
 
 struct LotCellCoord {
   int row, sheet, column;
 };
-int Readlsshort(const unsigned char* bytes, int16_t* value);
-int ReadCELLCOORD(const unsigned char* bytes, LotCellCoord* out);
-int ReadFRMT(const unsigned char* bytes, unsigned char* format);
-int ReadRELBITS(const unsigned char* bytes, unsigned char* flags);
-int ReadTREAL(const unsigned char* bytes, double* value, int* special);
-int ReadSNUM(const unsigned char* bytes, double* value);
+int Readlsshort(const KvByteReader& r, size_t at, int16_t* value);
+int ReadCELLCOORD(const KvByteReader& r, size_t at, LotCellCoord* out);
+int ReadFRMT(const KvByteReader& r, size_t at, unsigned char* format);
+int ReadRELBITS(const KvByteReader& r, size_t at, unsigned char* flags);
+int ReadTREAL(const KvByteReader& r, size_t at, double* value, int* special);
+int ReadSNUM(const KvByteReader& r, size_t at, double* value);
 bool isaSNUM(double value);
-double LotWK12Ieee(const unsigned char* bytes);
+double LotWK12Ieee(const KvByteReader& r, size_t at);
 // The two corners of a 0-based range (columns, rows, sheets) as cell coordinates.
 void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
                    LotCellCoord* second);

@@ -23,7 +23,7 @@ LotExtRefFn LotUnsupportedExtRef = nullptr;
 int* LotFormulaFlag = nullptr;
 bool LotProtectionOn = false;
 unsigned char Lotgloprot = 0;
-LotCursor LotbuffP;
+KvByteReader LotbuffP(nullptr, 0);
 int LotLastAnswer = 0;
 
 namespace {
@@ -99,6 +99,12 @@ struct Code {
       return nullptr;
     }
     return in.bytes(n);
+  }
+  // The position of the next n bytes, which are passed; false (an overrun) when
+  // fewer remain.
+  bool field(size_t n, size_t* at) {
+    *at = in.tell();
+    return take(n) != nullptr;
   }
   int byte() {
     const unsigned char* b = take(1);
@@ -329,28 +335,14 @@ void LotDumpstyle(std::string* out, unsigned char format, char prefix, bool* dat
 
 // ---- cursor ---------------------------------------------------------------------------
 
-int LotExtint(LotCursor& c) {
-  if (c.remaining() < 2) {
-    c.overrun = true;
-    c.p = c.end;
-    return 0;
-  }
-  const int v = int16_t(c.p[0] | c.p[1] << 8);
-  c.p += 2;
-  return v;
-}
+int LotExtint(KvByteReader& c) { return c.sle16(); }
 
-double LotExtfloat(LotCursor& c, int* kind) {
+double LotExtfloat(KvByteReader& c, int* kind) {
   *kind = 0;
-  if (c.remaining() < 8) {
-    c.overrun = true;
-    c.p = c.end;
-    return 0;
-  }
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | c.p[i];
-  const double v = LotWK12Ieee(c.p);
-  c.p += 8;
+  const size_t at = c.tell();
+  c.skip(8);
+  const uint64_t bits = uint64_t(c.le32At(at)) | uint64_t(c.le32At(at + 4)) << 32;
+  const double v = LotWK12Ieee(c, at);
   const bool allOnes = ((bits >> 52) & 0x7FF) == 0x7FF;
   const uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
   if (allOnes && fraction == 0) *kind = (bits >> 63) ? 2 : 1;
@@ -435,26 +427,26 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
     bool ok = true;
     switch (op) {
       case 0: {
-        const unsigned char* real = code.take(10);
-        if (!real) break;
+        size_t real;
+        if (!code.field(10, &real)) break;
         double v;
         int special;
-        ReadTREAL(real, &v, &special);
+        ReadTREAL(code.in, real, &v, &special);
         LotPushopd(number(v).c_str());
         break;
       }
       case 1: case 2: {
         const int flags = code.byte();
         LotCellCoord a{}, b{};
-        const unsigned char* corners = code.take(op == 1 ? 4 : 8);
-        if (!corners) break;
-        ReadCELLCOORD(corners, &a);
+        size_t corners;
+        if (!code.field(op == 1 ? 4 : 8, &corners)) break;
+        ReadCELLCOORD(code.in, corners, &a);
         char text[64];
         const int colAbs = !(flags & 1), rowAbs = !(flags & 2), sheetAbs = !(flags & 4);
         if (op == 1) {
           Cellrepr(a.sheet, sheetAbs, a.column, colAbs, a.row, rowAbs, text, ':');
         } else {
-          ReadCELLCOORD(corners + 4, &b);
+          ReadCELLCOORD(code.in, corners + 4, &b);
           Rangerepr(a.sheet, sheetAbs, a.column, colAbs, a.row, rowAbs, b.sheet, sheetAbs, b.column, colAbs, b.row,
                     rowAbs, text, ':');
         }
@@ -463,10 +455,10 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
       }
       case 4: ok = parenthesised(); break;
       case 5: {
-        const unsigned char* word = code.take(2);
-        if (!word) break;
+        size_t word;
+        if (!code.field(2, &word)) break;
         double v;
-        ReadSNUM(word, &v);
+        ReadSNUM(code.in, word, &v);
         LotPushopd(number(v).c_str());
         break;
       }
@@ -563,9 +555,9 @@ std::string LotWK1DecodeFormula(const unsigned char* bytes, int length, int colu
     bool ok = true;
     switch (op) {
       case 0: {
-        const unsigned char* real = code.take(8);
-        if (!real) break;
-        LotPushopd(number(LotWK12Ieee(real)).c_str());
+        size_t real;
+        if (!code.field(8, &real)) break;
+        LotPushopd(number(LotWK12Ieee(code.in, real)).c_str());
         break;
       }
       case 1: case 2: {
@@ -674,12 +666,13 @@ std::string cellLine(const std::string& attrs, const std::string& address, const
 }  // namespace
 
 std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file) {
-  if (length < 14) return {};
+  const KvByteReader r(body, size_t(std::max(length, 0)));
+  if (!r.fits(0, 14)) return {};
   LotCellCoord cell{};
-  ReadCELLCOORD(body, &cell);
+  ReadCELLCOORD(r, 0, &cell);
   double v;
   int special;
-  ReadTREAL(body + 4, &v, &special);
+  ReadTREAL(r, 4, &v, &special);
   bool problem = false;
   const std::string formula = LotWK3DecodeFormula(body + 14, length - 14, cell, &problem);
   LotCellFormat format;
@@ -707,17 +700,23 @@ std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file
 }
 
 std::string LotFormula(FILE* file, int version) {
-  LotCursor& c = LotbuffP;
-  if (c.remaining() < 1) return {};
-  const unsigned char format = *c.p++;
-  const int column = LotExtint(c), row = LotExtint(c);
-  int kind = 0;
-  const double v = LotExtfloat(c, &kind);
-  LotExtint(c);  // the byte code's length, not used
-  if (c.overrun) return {};
+  KvByteReader& c = LotbuffP;
+  unsigned char format = 0;
+  int column = 0, row = 0, kind = 0;
+  double v = 0;
+  // A record too short for the cell's fields gives no line.
+  try {
+    format = c.u8();
+    column = LotExtint(c);
+    row = LotExtint(c);
+    v = LotExtfloat(c, &kind);
+    LotExtint(c);  // the byte code's length, not used
+  } catch (const KvByteError&) {
+    return {};
+  }
   bool problem = false;
-  const std::string formula = LotWK1DecodeFormula(c.p, c.remaining(), column, row, version, &problem);
-  c.p = c.end;
+  const size_t rest = c.remaining();
+  const std::string formula = LotWK1DecodeFormula(c.bytes(rest), int(rest), column, row, version, &problem);
   std::string attrs;
   bool date = false;
   if (problem) attrs = "('DN||) ";

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imputil.h"
+#include "kvbytes.h"
 
 // ---- hooks of the program --------------------------------------------------------
 
@@ -58,16 +59,11 @@ void LotDumpstyle(std::string* out, unsigned char format, char labelPrefix, bool
 
 // ---- the record cursor of two-dimensional files ------------------------------------
 
-struct LotCursor {
-  const unsigned char* p = nullptr;
-  const unsigned char* end = nullptr;
-  bool overrun = false;
-  int remaining() const { return int(end - p); }
-};
-extern LotCursor LotbuffP;
-int LotExtint(LotCursor& c);
+// The body of the record being read; a value past its end throws KvByteError.
+extern KvByteReader LotbuffP;
+int LotExtint(KvByteReader& c);
 // 0 number, 1 ERR#NUM, 2 NA, 3 string.
-double LotExtfloat(LotCursor& c, int* kind);
+double LotExtfloat(KvByteReader& c, int* kind);
 
 // ---- formula decoding ------------------------------------------------------------
 

@@ -85,11 +85,19 @@ std::string defaultStyle(unsigned char format) {
 }
 
 void LotWindow() {
-  LotCursor& c = LotbuffP;
-  const int column = LotExtint(c), row = LotExtint(c);
-  const unsigned char format = c.remaining() > 0 ? *c.p++ : 0xF1;
-  c.p += std::min(c.remaining(), 1);
-  const int width = LotExtint(c);
+  KvByteReader& c = LotbuffP;
+  // A window record cut short keeps the defaults of the fields it lacks: the cursor
+  // at A1, the general format, no width.
+  int column = 0, row = 0, width = 0;
+  unsigned char format = 0xF1;
+  try {
+    column = LotExtint(c);
+    row = LotExtint(c);
+    format = c.u8();
+    c.skip(1);
+    width = LotExtint(c);
+  } catch (const KvByteError&) {
+  }
   char cursor[32];
   Cellrepr(0, 0, column, 0, row, 0, cursor, ':');
   startView(cursor, defaultStyle(format), width);
@@ -118,12 +126,15 @@ void LotPrintcell(unsigned char format, int column, int row, double value, int k
 }
 
 void LotLabel() {
-  LotCursor& c = LotbuffP;
+  KvByteReader& c = LotbuffP;
   if (c.remaining() < 5) return;
-  const unsigned char format = *c.p++;
+  const unsigned char format = c.u8();
   const int column = LotExtint(c), row = LotExtint(c);
-  const char prefix = c.remaining() > 0 ? char(*c.p++) : '\'';
-  const std::string text(reinterpret_cast<const char*>(c.p), strnlen(reinterpret_cast<const char*>(c.p), size_t(c.remaining())));
+  // A label without its prefix is left-aligned.
+  const char prefix = c.atEnd() ? '\'' : char(c.u8());
+  const size_t rest = c.remaining();
+  const char* chars = reinterpret_cast<const char*>(c.bytes(rest));
+  const std::string text(chars, strnlen(chars, rest));
   std::string line;
   bool date;
   LotDumpstyle(&line, format, prefix ? prefix : '\'', &date);
@@ -139,10 +150,10 @@ std::string field(const unsigned char* body, int length, int offset, int size) {
 }
 
 void LotNamedrange(const unsigned char* body, int length) {
-  LotCursor& c = LotbuffP;
+  KvByteReader& c = LotbuffP;
   if (length < 24) return;
   std::string name = field(body, length, 0, 16);
-  c.p = body + 16;
+  c.seek(16);
   const int col1 = LotExtint(c), row1 = LotExtint(c), col2 = LotExtint(c), row2 = LotExtint(c);
   const bool bad = LotBadrange(name.c_str());
   if (bad || LotNmscan(name.c_str())) {
@@ -263,72 +274,75 @@ void LotWK1ToKv(FILE* file, const char* chartName, int version) {
     // A file that ends before its EOF record lost what came after the cut.
     if (opcode < 0) EXIT(27894, nullptr);
     if (length > kLotBodyMax || ReadRecBody(file, body.data(), length) != 1) EXIT(27894, nullptr);
-    LotbuffP = LotCursor{body.data(), body.data() + length};
+    LotbuffP = KvByteReader(body.data(), size_t(length));
     if (opcode != 0x08 && opcode != 0x64) closeView();
-    LotCursor& c = LotbuffP;
+    KvByteReader& c = LotbuffP;
     const unsigned char* b = body.data();
-    switch (opcode) {
-      case 0x02:
-        if (length > 0 && b[0] == 0xFF) Acalcmode(0);
-        else if (length > 0 && b[0] == 0) Acalcmode(1);
-        break;
-      case 0x03:
-        if (length > 0 && b[0] <= 1) Acalcorder(OutFP, b[0], 1);
-        else if (length > 0 && b[0] == 0xFF) Acalcorder(OutFP, 2, 1);
-        break;
-      case 0x06: {
-        const int col1 = LotExtint(c), row1 = LotExtint(c), col2 = LotExtint(c), row2 = LotExtint(c);
-        if (!c.overrun) Aboundsrec(0, col1, row1, 0, col2, row2);
-        break;
+    // A record too short for the fields it must have is passed over.
+    try {
+      switch (opcode) {
+        case 0x02:
+          if (length > 0 && b[0] == 0xFF) Acalcmode(0);
+          else if (length > 0 && b[0] == 0) Acalcmode(1);
+          break;
+        case 0x03:
+          if (length > 0 && b[0] <= 1) Acalcorder(OutFP, b[0], 1);
+          else if (length > 0 && b[0] == 0xFF) Acalcorder(OutFP, 2, 1);
+          break;
+        case 0x06: {
+          const int col1 = LotExtint(c), row1 = LotExtint(c), col2 = LotExtint(c), row2 = LotExtint(c);
+          Aboundsrec(0, col1, row1, 0, col2, row2);
+          break;
+        }
+        case 0x07:
+          LotWindow();
+          break;
+        case 0x08: {
+          if (!st.viewStarted) DefLotWindow();
+          const int column = LotExtint(c);
+          Acolwidth(OutFP, column, column, c.u8());
+          break;
+        }
+        case 0x0B:
+        case 0x47:
+          LotNamedrange(b, length);
+          break;
+        case 0x0D:
+        case 0x0E: {
+          const unsigned char format = c.u8();
+          const int column = LotExtint(c), row = LotExtint(c);
+          int kind = 0;
+          const double v = opcode == 0x0D ? double(LotExtint(c)) : LotExtfloat(c, &kind);
+          LotPrintcell(format, column, row, v, kind);
+          break;
+        }
+        case 0x0F:
+          LotLabel();
+          break;
+        case 0x10: {
+          const std::string line = LotFormula(file, version);
+          if (!line.empty()) Aprintline(OutFP, line.c_str());
+          break;
+        }
+        case 0x24:
+          if (length > 0) Lotgloprot = b[0];
+          break;
+        case 0x2E:
+          LotGraph(b, length);
+          break;
+        case 0x4B:
+          EXIT(28686, nullptr);
+        case 0x64:
+          if (!st.viewStarted) DefLotWindow();
+          LotHiddenColumns(b, length);
+          break;
+        case 0x68:
+          ReadLotAddInFunc(b, length);
+          break;
+        default:
+          break;
       }
-      case 0x07:
-        LotWindow();
-        break;
-      case 0x08: {
-        if (!st.viewStarted) DefLotWindow();
-        const int column = LotExtint(c);
-        if (!c.overrun && c.remaining() > 0) Acolwidth(OutFP, column, column, *c.p);
-        break;
-      }
-      case 0x0B:
-      case 0x47:
-        LotNamedrange(b, length);
-        break;
-      case 0x0D:
-      case 0x0E: {
-        if (length < 5) break;
-        const unsigned char format = *c.p++;
-        const int column = LotExtint(c), row = LotExtint(c);
-        int kind = 0;
-        const double v = opcode == 0x0D ? double(LotExtint(c)) : LotExtfloat(c, &kind);
-        if (!c.overrun) LotPrintcell(format, column, row, v, kind);
-        break;
-      }
-      case 0x0F:
-        LotLabel();
-        break;
-      case 0x10: {
-        const std::string line = LotFormula(file, version);
-        if (!line.empty()) Aprintline(OutFP, line.c_str());
-        break;
-      }
-      case 0x24:
-        if (length > 0) Lotgloprot = b[0];
-        break;
-      case 0x2E:
-        LotGraph(b, length);
-        break;
-      case 0x4B:
-        EXIT(28686, nullptr);
-      case 0x64:
-        if (!st.viewStarted) DefLotWindow();
-        LotHiddenColumns(b, length);
-        break;
-      case 0x68:
-        ReadLotAddInFunc(b, length);
-        break;
-      default:
-        break;
+    } catch (const KvByteError&) {
     }
   }
   closeView();

@@ -252,14 +252,15 @@ void applyAttribute(int index, LotCellFormat* format) {
   }
 }
 
-LotCellFormat formatOf(const unsigned char* bytes) {
+LotCellFormat formatOf(const KvByteReader& r, size_t at) {
   unsigned char f[5] = {};
-  ReadFRMT(bytes, f);
+  ReadFRMT(r, at, f);
   LotCellFormat format;
-  format.format = bytes[0];
+  format.format = r.u8At(at);
   format.flags = f[1] & 0x17;
-  if (bytes[3] & 0x40) {
-    const uint32_t word = uint32_t(bytes[3]) << 24 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[1]) << 8;
+  if (r.u8At(at + 3) & 0x40) {
+    // The attribute number stands in the format's top 18 bits.
+    const uint32_t word = r.le32At(at) & ~uint32_t(0xFF);
     applyAttribute(int((word >> 14) & 0xFFFF), &format);
   }
   return format;
@@ -273,7 +274,7 @@ void formatRecord(const KvByteReader& r) {
   }
   const int row = r.le16At(2), sheet = r.u8At(0), kind = r.u8At(1);
   if (kind == 1) {
-    const LotCellFormat format = formatOf(r.bytesAt(4, 4));
+    const LotCellFormat format = formatOf(r, 4);
     LotWK3SetDefault(sheet, format);
     if (sheet == 0) {
       if (r.fits(8, 2)) AdefLabelstyle(char(r.le16At(8)));
@@ -300,7 +301,7 @@ void formatRecord(const KvByteReader& r) {
     const bool repeated = r.u8At(at + 3) & 0x80;
     if (repeated && !r.fits(at, 5)) break;
     const int count = repeated ? r.u8At(at + 4) : 0;
-    const Run run{column, column + count, formatOf(r.bytesAt(at, 4))};
+    const Run run{column, column + count, formatOf(r, at)};
     LotWK3AddRun(sheet, row, run.first, run.last, run.format);
     runs.push_back(run);
     column = run.last + 1;
@@ -310,8 +311,8 @@ void formatRecord(const KvByteReader& r) {
 
 void userRange(const KvByteReader& r) {
   LotCellCoord a{}, z{};
-  ReadCELLCOORD(r.bytesAt(22, 4), &z);
-  ReadCELLCOORD(r.bytesAt(18, 4), &a);
+  ReadCELLCOORD(r, 22, &z);
+  ReadCELLCOORD(r, 18, &a);
   if (r.le16At(0) != 0) return;
   std::string name = zText(r, 2, 18);
   if (!WK3Cvt8BitChars(&name)) Ermsg_1(MessageWith(28691, name.c_str()).c_str(), 0, -1, -1, -1, 0);
@@ -393,8 +394,8 @@ void WK3ChartGroupLine(const char* key, int index, const std::string& value, int
 
 void systemRange(const KvByteReader& r) {
   LotCellCoord a{}, z{};
-  ReadCELLCOORD(r.bytesAt(22, 4), &z);
-  ReadCELLCOORD(r.bytesAt(18, 4), &a);
+  ReadCELLCOORD(r, 22, &z);
+  ReadCELLCOORD(r, 18, &a);
   if (r.le16At(0) != 0 || r.u8At(2) != 25 || r.u8At(4) != 'G' || r.u8At(3) < 2 || !openChart()) return;
   const int chart = r.u8At(3), letter = r.u8At(5), n = r.u8At(6);
   char range[64];
@@ -464,7 +465,7 @@ void DumpChartInfo() {
 
 void dumpCell(int opcode, const KvByteReader& r) {
   LotCellCoord cell{};
-  ReadCELLCOORD(r.bytesAt(0, 4), &cell);
+  ReadCELLCOORD(r, 0, &cell);
   writeViews();
   LotCellFormat format;
   LotWK3GetCellFRMT(cell, &format);
@@ -479,9 +480,9 @@ void dumpCell(int opcode, const KvByteReader& r) {
     if (!WK3Cvt8BitChars(&value)) Ermsg_1(QuickGetStr(28690), 0, cell.row, cell.column, cell.sheet, 0);
   } else if (opcode == 0x17) {
     int special = 0;
-    ReadTREAL(r.bytesAt(4, 10), &number, &special);
+    ReadTREAL(r, 4, &number, &special);
   } else if (opcode == 0x18) {
-    ReadSNUM(r.bytesAt(4, 2), &number);
+    ReadSNUM(r, 4, &number);
   }
   LotWK3DumpFRMT(&line, format, prefix, &date, false);
   if (opcode == 0x14) number = sSPLERROR;  // error and not-available cells keep those values
@@ -506,8 +507,8 @@ bool record(int opcode, const KvByteReader& r, FILE* file) {
       if (OutFP) break;
       const int flags = r.u8At(13);
       LotCellCoord first{}, last{};
-      ReadCELLCOORD(r.bytesAt(4, 4), &first);
-      ReadCELLCOORD(r.bytesAt(8, 4), &last);
+      ReadCELLCOORD(r, 4, &first);
+      ReadCELLCOORD(r, 8, &last);
       if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
       Aboundsrec(first.sheet, first.column, first.row, last.sheet, last.column, last.row);
       st.firstSheet = first.sheet;

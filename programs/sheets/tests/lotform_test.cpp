@@ -127,11 +127,11 @@ TEST_F(LotusFormulas, TwoDimensionalCellsAndStringValues) {
   const unsigned char next[] = {0x33, 0, 8, 0, 0x02, 1, 0, 0, 0, 'a', 'b', 0};
   std::fwrite(next, 1, sizeof next, f);
   std::rewind(f);
-  LotbuffP = LotCursor{body.data(), body.data() + body.size()};
+  LotbuffP = KvByteReader(body.data(), body.size());
   EXPECT_EQ(LotFormula(f, 0x406), "(F2||) A!B1; \"ab\"  +\"a\"&\"b\"");
   std::fclose(f);
   std::remove(path);
-  LotbuffP = LotCursor{body.data(), body.data() + body.size()};
+  LotbuffP = KvByteReader(body.data(), body.size());
   EXPECT_EQ(LotFormula(nullptr, 0x406), "(F2||) A!B1; \"\"  +\"a\"&\"b\"");
 }
 
@@ -148,7 +148,7 @@ TEST_F(LotusFormulas, DateResultsCountAsDateConstants) {
     Bytes body = {0x72, 0, 0, 0, 0};
     body.insert(body.end(), value.begin(), value.end());
     body.insert(body.end(), {4, 0, 5, 2, 0, 3});
-    LotbuffP = LotCursor{body.data(), body.data() + body.size()};
+    LotbuffP = KvByteReader(body.data(), body.size());
     const std::string line = LotFormula(nullptr, 0x406);
     EXPECT_NE(line.find(want), std::string::npos) << line;
   }

@@ -184,33 +184,41 @@ TEST(LotusValues, DecodeAsTheFilesStoreThem) {
       {{0x09, 0x00}, 0}, {{0x13, 0x00}, 500}, {{0xC8, 0x00}, 100}, {{0xFE, 0xFF}, -1}};
   for (const auto& s : snums) {
     double v = -99;
-    EXPECT_EQ(ReadSNUM(s.b, &v), 2);
+    EXPECT_EQ(ReadSNUM(KvByteReader(s.b, 2), 0, &v), 2);
     EXPECT_EQ(v, s.v);
   }
   unsigned char treal[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
   double v;
   int special;
-  ReadTREAL(treal, &v, &special);
+  ReadTREAL(KvByteReader(treal, 10), 0, &v, &special);
   EXPECT_EQ(special, 2);
   // 1.5: mantissa 0xC000..., exponent 16383.
   unsigned char onePointFive[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F};
-  ReadTREAL(onePointFive, &v, &special);
+  ReadTREAL(KvByteReader(onePointFive, 10), 0, &v, &special);
   EXPECT_EQ(special, 0);
   EXPECT_EQ(v, 1.5);
   onePointFive[9] = 0xBF;
-  ReadTREAL(onePointFive, &v, &special);
+  ReadTREAL(KvByteReader(onePointFive, 10), 0, &v, &special);
   EXPECT_EQ(v, -1.5);
   unsigned char rel = 0x05, flags;
-  ReadRELBITS(&rel, &flags);
+  ReadRELBITS(KvByteReader(&rel, 1), 0, &flags);
   EXPECT_EQ(flags, 0xA0);
   unsigned char frmt[5] = {1, 0x09, 3, 0x93, 7}, f[5] = {};
-  EXPECT_EQ(ReadFRMT(frmt, f), 5);
+  EXPECT_EQ(ReadFRMT(KvByteReader(frmt, 5), 0, f), 5);
   EXPECT_EQ(f[1], 0x11);
   EXPECT_EQ(f[3], 0x80 | 0x40 | 0x0C | 0x03);
+  // A repeated format whose count the record cuts off reads it as 0; a value the
+  // record does not hold is an error, not a read past it.
+  f[4] = 9;
+  EXPECT_EQ(ReadFRMT(KvByteReader(frmt, 4), 0, f), 5);
+  EXPECT_EQ(f[4], 0);
+  EXPECT_THROW(ReadTREAL(KvByteReader(treal, 9), 0, &v, &special), KvByteError);
+  LotCellCoord cell{};
+  EXPECT_THROW(ReadCELLCOORD(KvByteReader(frmt, 5), 2, &cell), KvByteError);
   unsigned char ieee[8];
   const double x = -2.25;
   std::memcpy(ieee, &x, 8);
-  EXPECT_EQ(LotWK12Ieee(ieee), -2.25);
+  EXPECT_EQ(LotWK12Ieee(KvByteReader(ieee, 8), 0), -2.25);
   EXPECT_TRUE(isaSNUM(12));
   EXPECT_FALSE(isaSNUM(0.3333));
   EXPECT_TRUE(dbl_equal(0.1 + 0.2, 0.3));
