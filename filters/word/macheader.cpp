@@ -2,6 +2,9 @@
 #include "macheader.h"
 
 #include <cstdint>
+#include <vector>
+
+#include "kvbytes.h"
 
 namespace {
 
@@ -9,17 +12,6 @@ FILE* macStream = nullptr;
 
 constexpr uint32_t kAppleSingle = 0x00051600, kAppleDouble = 0x00051607;
 constexpr uint32_t kDataFork = 1;
-
-// Reads n bytes as one big-endian number; false when the bytes run out.
-bool readBig(int n, uint32_t& out) {
-  out = 0;
-  for (int i = 0; i < n; ++i) {
-    const int c = std::getc(macStream);
-    if (c == EOF) return false;
-    out = (out << 8) | uint32_t(c);
-  }
-  return true;
-}
 
 int rewound() {
   std::clearerr(macStream);
@@ -44,20 +36,26 @@ unsigned long read_4_long() {
 int SkipMacHeader(FILE* stream) {
   macStream = stream;
   if (!stream) return 0;
-  uint32_t magic = 0, word = 0;
-  if (!readBig(4, magic) || (magic != kAppleSingle && magic != kAppleDouble)) return rewound();
-  if (!readBig(4, word)) return rewound();            // version
-  for (int i = 0; i < 4; ++i)                          // filler
-    if (!readBig(4, word)) return rewound();
-  uint32_t raw = 0;
-  if (!readBig(2, raw)) return rewound();
-  const int count = int16_t(uint16_t(raw));            // signed: 0x8000 and up is none
-  for (int i = 0; i < count; ++i) {
-    uint32_t id = 0, offset = 0, length = 0;
-    if (!readBig(4, id) || !readBig(4, offset) || !readBig(4, length)) return rewound();
-    if (id != kDataFork) continue;
-    if (std::fseek(stream, long(offset), SEEK_SET) != 0) return rewound();
-    return 1;
+  // The fixed part (magic, version, filler, entry count), then the entries, are read
+  // into buffers and taken apart there; a header cut short is no header.
+  unsigned char fixed[26];
+  try {
+    KvByteReader head(fixed, std::fread(fixed, 1, sizeof fixed, stream));
+    const uint32_t magic = head.be32();
+    if (magic != kAppleSingle && magic != kAppleDouble) return rewound();
+    head.skip(4 + 16);                            // version, filler
+    const int count = int16_t(head.be16());       // signed: 0x8000 and up is none
+    if (count <= 0) return rewound();
+    std::vector<unsigned char> table(size_t(count) * 12);
+    KvByteReader entries(table.data(), std::fread(table.data(), 1, table.size(), stream));
+    for (int i = 0; i < count; ++i) {
+      const uint32_t id = entries.be32(), offset = entries.be32();
+      entries.skip(4);                            // length
+      if (id != kDataFork) continue;
+      if (std::fseek(stream, long(offset), SEEK_SET) != 0) return rewound();
+      return 1;
+    }
+  } catch (const KvByteError&) {
   }
   return rewound();
 }
