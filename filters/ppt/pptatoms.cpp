@@ -38,7 +38,7 @@ void readParaProperties(ppt_iobuf& in, PptParaRun& r) {
   if (m & 0x4000) r.spaceAfter = in.read_sint2();
   if (m & 0x100) in.read_sint2();  // left margin
   if (m & 0x400) in.read_sint2();  // indent
-  if (m & 0x200) in.read_uint2();  // default tab
+  if (m & 0x8000) in.read_uint2();  // default tab
   if (m & 0x100000) {
     // Tab stops: as many pairs as the count says and the body holds.
     const int count = in.read_uint2();

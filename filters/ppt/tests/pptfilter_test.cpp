@@ -234,6 +234,11 @@ TEST(PptFilter, LibreOfficeDecks) {
     EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_HOR_JUST], 1);
     EXPECT_EQ(doc.ge.tmpl->slideAttr[2].w[TA_SIZE], 280000);
     EXPECT_LT(doc.ge.tmpl->slideAttr[1].w[TA_PARA0 + 7], 256);  // the bullet in the suite's set
+    // Every level of the master's styles is read whole: the deeper body levels
+    // keep the bullets LibreOffice alternates between them.
+    for (int level : {2, 3})
+      EXPECT_NE(doc.ge.tmpl->slideAttr[level].w[TA_PARA0 + 7], doc.ge.tmpl->slideAttr[level + 1].w[TA_PARA0 + 7])
+          << c.name << " level " << level;
     ASSERT_GE(doc.ge.commentCount, 6);
     EXPECT_STREQ(doc.ge.comments[0].key, "Creator");
     EXPECT_STREQ(doc.ge.comments[0].value, "Corvexware powerpoint import filter");

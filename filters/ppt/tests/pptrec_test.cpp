@@ -120,13 +120,20 @@ TEST(PptRecord, StyleRunsCoverTheText) {
     EXPECT_EQ(chars.size(), c.charRuns) << c.name;
     EXPECT_LE(in.index, in.size) << c.name;
   }
-  std::string sized = paraRun(5, 0, 0) + le({5, 0x20000}, 4) + le({24}, 2);
-  ppt_iobuf in(sized.data(), int(sized.size()));
-  std::vector<PptParaRun> paras;
-  std::vector<PptCharRun> chars;
-  pptReadStyleRuns(in, 4, kPptClientTextbox, paras, chars);
-  ASSERT_EQ(chars.size(), 1u);
-  EXPECT_EQ(chars[0].size, 24);
+  // The character run after a paragraph run, whose fields (none; the default
+  // tab under 0x8000; the alignment and a word of the unused bit 0x200) are all
+  // consumed first.
+  for (const std::string& para : {paraRun(5, 0, 0), paraRun(5, 0, 0x8000, le({576}, 2)),
+                                  paraRun(5, 0, 0x0A00, le({2}, 2))}) {
+    std::string sized = para + le({5, 0x20000}, 4) + le({24}, 2);
+    ppt_iobuf in(sized.data(), int(sized.size()));
+    std::vector<PptParaRun> paras;
+    std::vector<PptCharRun> chars;
+    pptReadStyleRuns(in, 4, kPptClientTextbox, paras, chars);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].size, 24);
+    EXPECT_EQ(in.index, in.size);
+  }
 }
 
 TEST(PptRecord, Rulers) {
