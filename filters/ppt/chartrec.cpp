@@ -4,11 +4,11 @@
 #include "chartrec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
 #include "kvbytes.h"
-#include "pptiobuf.h"
 
 namespace {
 
@@ -16,8 +16,23 @@ namespace {
 // so no read passes it.
 struct Body : KvByteReader {
   Body(const char* body, int length) : KvByteReader(body, size_t(std::max(0, length))) {}
-  // A double as the file stores it; a non-finite one reads as zero.
-  double f64() { return ppt_iobuf::Read8ByteIeee(bytes(8), 8); }
+  // A double as the file stores it (binary64, little-endian), decoded from its
+  // bits whatever the machine's own layout; a non-finite one reads as zero.
+  double f64() {
+    const uint8_t* b = bytes(8);
+    const bool negative = (b[7] & 0x80) != 0;
+    const int e = (b[7] & 0x7F) << 4 | b[6] >> 4;
+    double f = 0;
+    double weight = 0.5;
+    for (int bit = 51; bit >= 0; --bit, weight /= 2)
+      if (b[bit / 8] >> (bit % 8) & 1) f += weight;
+    double v = 0;
+    if (e == 0)
+      v = std::ldexp(f, -1022);
+    else if (e < 2047)
+      v = std::ldexp(1 + f, e - 1023);
+    return negative ? -v : v;
+  }
 };
 
 }  // namespace

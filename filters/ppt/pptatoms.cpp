@@ -1,78 +1,82 @@
-// The atom catalogue: each atom's body decoded field by field, within the body,
-// and handed to its conversion handler. Atoms without an entry are passed over.
+// The atom catalogue: each atom's body decoded field by field through the bounded
+// reader and handed to its conversion handler. Atoms without an entry are passed
+// over; so is an atom too short for the fields it is read by, and the document is
+// then reported damaged.
 #include <algorithm>
 #include <vector>
 
 #include "escher.h"
-#include "pptiobuf.h"
+#include "kvbytes.h"
 #include "pptstate.h"
 
 namespace {
 
 // Bytes left in the body after the cursor.
-int left(const ppt_iobuf& in) { return in.size - in.index; }
+int left(const KvByteReader& in) { return int(in.remaining()); }
+// Passes over up to n bytes the format leaves unused, as many as the body holds.
+void skipUnused(KvByteReader& in, int n) { in.skip(std::min<size_t>(size_t(n), in.remaining())); }
 
-PptDocumentAtom readDocumentAtom(ppt_iobuf& in) {
+PptDocumentAtom readDocumentAtom(KvByteReader& in) {
   PptDocumentAtom a;
-  a.slideX = in.read_sint4();
-  a.slideY = in.read_sint4();
-  a.notesX = in.read_sint4();
-  a.notesY = in.read_sint4();
-  in.index = 32;
-  a.slideCount95 = in.read_uint4();
-  a.fontBase95 = in.read_uint4();
+  a.slideX = in.sle32();
+  a.slideY = in.sle32();
+  a.notesX = in.sle32();
+  a.notesY = in.sle32();
+  in.seek(32);
+  a.slideCount95 = in.le32();
+  a.fontBase95 = in.le32();
   return a;
 }
 
 // The paragraph properties of one run, in the order the mask gives them.
-void readParaProperties(ppt_iobuf& in, PptParaRun& r) {
+void readParaProperties(KvByteReader& in, PptParaRun& r) {
   const uint32_t m = r.mask;
-  if (m & 0xF) r.bulletFlags = in.read_uint2();
-  if (m & 0x80) r.bulletChar = in.read_uint2();
-  if (m & 0x10) r.bulletFont = in.read_uint2();
-  if (m & 0x40) r.bulletSize = in.read_uint2();
-  if (m & 0x20) r.bulletColor = in.read_uint4();
-  if (m & 0x800) r.alignment = in.read_sint2();
-  if (m & 0x1000) r.lineSpacing = in.read_sint2();
-  if (m & 0x2000) r.spaceBefore = in.read_sint2();
-  if (m & 0x4000) r.spaceAfter = in.read_sint2();
-  if (m & 0x100) in.read_sint2();  // left margin
-  if (m & 0x400) in.read_sint2();  // indent
-  if (m & 0x8000) in.read_uint2();  // default tab
+  if (m & 0xF) r.bulletFlags = in.le16();
+  if (m & 0x80) r.bulletChar = in.le16();
+  if (m & 0x10) r.bulletFont = in.le16();
+  if (m & 0x40) r.bulletSize = in.le16();
+  if (m & 0x20) r.bulletColor = in.le32();
+  if (m & 0x800) r.alignment = in.sle16();
+  if (m & 0x1000) r.lineSpacing = in.sle16();
+  if (m & 0x2000) r.spaceBefore = in.sle16();
+  if (m & 0x4000) r.spaceAfter = in.sle16();
+  if (m & 0x100) in.sle16();  // left margin
+  if (m & 0x400) in.sle16();  // indent
+  if (m & 0x8000) in.le16();  // default tab
   if (m & 0x100000) {
     // Tab stops: as many pairs as the count says and the body holds.
-    const int count = in.read_uint2();
+    const int count = in.le16();
     const int pairs = std::min(count, left(in) / 4);
-    in.index += pairs * 4;
+    in.skip(size_t(pairs) * 4);
   }
-  if (m & 0x10000) in.read_uint2();   // font alignment
-  if (m & 0xE0000) in.read_uint2();   // wrap flags
-  if (m & 0x200000) in.read_uint2();  // text direction
+  if (m & 0x10000) in.le16();   // font alignment
+  if (m & 0xE0000) in.le16();   // wrap flags
+  if (m & 0x200000) in.le16();  // text direction
 }
 
-void readCharProperties(ppt_iobuf& in, PptCharRun& r) {
+void readCharProperties(KvByteReader& in, PptCharRun& r) {
   const uint32_t m = r.mask;
-  if (m & 0xFFFF) r.style = in.read_uint2();
-  if (m & 0x10000) r.font = in.read_uint2();
-  if (m & 0x200000) in.read_uint2();
-  if (m & 0x400000) in.read_uint2();
-  if (m & 0x800000) in.read_uint2();
-  if (m & 0x20000) r.size = in.read_uint2();
-  if (m & 0x40000) r.color = in.read_uint4();
-  if (m & 0x80000) r.escapement = in.read_sint2();
+  if (m & 0xFFFF) r.style = in.le16();
+  if (m & 0x10000) r.font = in.le16();
+  if (m & 0x200000) in.le16();
+  if (m & 0x400000) in.le16();
+  if (m & 0x800000) in.le16();
+  if (m & 0x20000) r.size = in.le16();
+  if (m & 0x40000) r.color = in.le32();
+  if (m & 0x80000) r.escapement = in.sle16();
 }
 
 // The PowerPoint 95 run lists of an ArrayElementAtom: each run a length, 16
 // bytes passed over and its format, until the text is covered or the body ends.
 template <typename Run, typename ReadFormat>
-std::vector<Run> readRuns95(ppt_iobuf& in, int32_t textLength, ReadFormat readFormat) {
+std::vector<Run> readRuns95(KvByteReader& in, int32_t textLength, ReadFormat readFormat) {
   std::vector<Run> runs;
   int64_t offset = 0;
   while (offset < textLength && left(in) >= 4) {
     Run r;
-    const uint32_t length = in.read_uint4();
+    const uint32_t length = in.le32();
     r.first = int32_t(offset);
-    in.index += std::min(16, left(in));
+    skipUnused(in, 16);
     if (left(in) < 4) break;
     readFormat(in, r);
     r.count = int32_t(std::min<int64_t>(length, textLength - offset));
@@ -83,36 +87,30 @@ std::vector<Run> readRuns95(ppt_iobuf& in, int32_t textLength, ReadFormat readFo
   return runs;
 }
 
-uint32_t readColor(ppt_iobuf& in) {
-  uint32_t c = 0;
-  for (int i = 0; i < 4; ++i) c |= uint32_t(in.read_ubyte()) << (8 * i);
-  return c;
-}
-
 // 24 bytes: font, size, a word, the style, the colour, two words and a flag word.
-void readCharFormat95(ppt_iobuf& in, PptCharRun95& r) {
-  r.font = in.read_sint2();
-  r.size = in.read_sint2();
-  in.read_sint4();
-  r.style = in.read_uint2();
-  r.color = readColor(in);
-  in.read_sint4();
-  in.read_sint4();
-  in.read_uint2();
+void readCharFormat95(KvByteReader& in, PptCharRun95& r) {
+  r.font = in.sle16();
+  r.size = in.sle16();
+  in.sle32();
+  r.style = in.le16();
+  r.color = in.le32();
+  in.sle32();
+  in.sle32();
+  in.le16();
 }
 
 // 52 bytes: the packed flags (regrouped: bits 0-1 to 6-7, 2 to 4, 4-5 to 2-3, 6
 // to 0), the bullet colour and character, the indent and the bullet size, nine
 // words and four bytes.
-void readParaFormat95(ppt_iobuf& in, PptParaRun95& r) {
-  const uint8_t f = in.read_ubyte();
-  in.read_ubyte();
+void readParaFormat95(KvByteReader& in, PptParaRun95& r) {
+  const uint8_t f = in.u8();
+  in.u8();
   r.flags = uint8_t(((f & 0x03) << 6) | ((f & 0x04) << 2) | ((f & 0x30) >> 2) | ((f & 0x40) >> 6));
-  r.bulletColor = readColor(in);
-  in.read_uint2();
-  r.indent = in.read_sint2();
-  in.read_sint2();
-  in.index += std::min(9 * 4 + 4, left(in));
+  r.bulletColor = in.le32();
+  in.le16();
+  r.indent = in.sle16();
+  in.sle16();
+  skipUnused(in, 9 * 4 + 4);
 }
 
 }  // namespace
@@ -134,15 +132,15 @@ std::string pptCStringText(const char* body, int length, int version) {
 // then character runs the same way. A run's count includes the paragraph end
 // that follows the text, so a run is clipped to the text; a run the body cannot
 // hold is not kept.
-void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t, std::vector<PptParaRun>& paras,
+void pptReadStyleRuns(KvByteReader& in, int32_t textLength, uint32_t, std::vector<PptParaRun>& paras,
                       std::vector<PptCharRun>& chars) {
   int64_t covered = 0;
   while (covered < textLength && left(in) >= 10) {
     PptParaRun r;
     r.first = int32_t(covered);
-    const uint32_t count = in.read_uint4();
-    r.indentLevel = in.read_uint2();
-    r.mask = in.read_uint4();
+    const uint32_t count = in.le32();
+    r.indentLevel = in.le16();
+    r.mask = in.le32();
     readParaProperties(in, r);
     r.count = int32_t(std::min<int64_t>(count, textLength - covered));
     covered += count;
@@ -153,8 +151,8 @@ void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t, std::vector<P
   while (covered < textLength && left(in) >= 8) {
     PptCharRun r;
     r.first = int32_t(covered);
-    const uint32_t count = in.read_uint4();
-    r.mask = in.read_uint4();
+    const uint32_t count = in.le32();
+    r.mask = in.le32();
     readCharProperties(in, r);
     r.count = int32_t(std::min<int64_t>(count, textLength - covered));
     covered += count;
@@ -163,53 +161,60 @@ void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t, std::vector<P
   }
 }
 
-PptRuler pptReadRuler(ppt_iobuf& in) {
+PptRuler pptReadRuler(KvByteReader& in) {
   PptRuler r;
-  r.mask = in.read_uint4();
-  if (r.mask & 0x02) r.levels = in.read_uint2();
-  if (r.mask & 0x01) r.defaultTab = in.read_uint2();
+  r.mask = in.le32();
+  if (r.mask & 0x02) r.levels = in.le16();
+  if (r.mask & 0x01) r.defaultTab = in.le16();
   if (r.mask & 0x04) {
-    const int count = std::min(int(in.read_uint2()), left(in) / 4);
+    const int count = std::min(int(in.le16()), left(in) / 4);
     for (int i = 0; i < count; ++i) {
-      const int32_t position = in.read_uint2();
-      r.tabs.emplace_back(position, in.read_uint2());
+      const int32_t position = in.le16();
+      r.tabs.emplace_back(position, in.le16());
     }
   }
   for (int i = 0; i < 5; ++i) {
-    if (r.mask & (0x08u << i)) r.margins[i] = in.read_uint2();
-    if (r.mask & (0x100u << i)) r.indents[i] = in.read_uint2();
+    if (r.mask & (0x08u << i)) r.margins[i] = in.le16();
+    if (r.mask & (0x100u << i)) r.indents[i] = in.le16();
   }
   return r;
 }
 
 void pptAtom::processAtom() {
   if (!header || !info) return;
+  KvByteReader in(getRecDataFromBuffer(), size_t(std::max(length, 0)));
+  try {
+    convertAtom(in);
+  } catch (const KvByteError&) {
+    info->damaged = true;
+  }
+}
+
+void pptAtom::convertAtom(KvByteReader& in) {
   GE* ge = info->geState;
   CvtState* st = info->cvtState;
   char* body = getRecDataFromBuffer();
-  ppt_iobuf in(body, length);
   switch (header->recType) {
     case kPptDocumentAtom:
       doDocumentAtom(ge, st, readDocumentAtom(in));
       break;
     case kPptSlidePersistAtom:
-      in.index = 12;
-      doSlidePersistAtom(ge, st, in.read_sint4());
+      in.seek(12);
+      doSlidePersistAtom(ge, st, in.sle32());
       break;
     case kPptSlideAtom: {
-      const int32_t geometry = in.read_sint4();
-      uint8_t placeholders[8];
-      for (uint8_t& p : placeholders) p = in.read_ubyte();
-      in.read_uint4();  // master id
-      in.read_uint4();  // notes id
-      const uint32_t flags = in.read_uint2();
       if (info->version == 7) {
-        in.index = 0;
-        const uint32_t first = in.read_uint4(), second = in.read_uint4();
+        const uint32_t first = in.le32(), second = in.le32();
         doSlideAtom95(ge, st, first, second);
         int index = 0;
         if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
       } else {
+        const int32_t geometry = in.sle32();
+        uint8_t placeholders[8];
+        for (uint8_t& p : placeholders) p = in.u8();
+        in.le32();  // master id
+        in.le32();  // notes id
+        const uint32_t flags = in.le16();
         doSlideAtom(ge, st, geometry, placeholders, flags);
         int index = 0;
         if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
@@ -218,7 +223,7 @@ void pptAtom::processAtom() {
       break;
     }
     case kPptNotesAtom: {
-      if (info->version != 7) doNotesAtom(ge, st, in.read_sint4());
+      if (info->version != 7) doNotesAtom(ge, st, in.sle32());
       int index = 0;
       if (ppt_get_notes_index(ge, st, &index)) pptReportStatusf(XLT("Reading Notes %d ..."), index);
       else pptReportStatus(XLT("Reading Notes..."));
@@ -228,23 +233,23 @@ void pptAtom::processAtom() {
       uint32_t placement = 0;
       int32_t id = 0, size = 0;
       if (info->version == 7) {
-        id = in.read_ubyte();
-        size = in.read_ubyte();
-        in.read_uint2();
-        placement = in.read_uint4();
+        id = in.u8();
+        size = in.u8();
+        in.le16();
+        placement = in.le32();
       } else {
-        placement = in.read_uint4();
-        id = in.read_ubyte();
-        size = in.read_ubyte();
+        placement = in.le32();
+        id = in.u8();
+        size = in.u8();
       }
       doOEPlaceholderAtom(ge, st, placement, id, size, parentType);
       break;
     }
     case kPptSSlideLayoutAtom:
       if (length == 12) {
-        const int32_t geometry = in.read_sint4();
+        const int32_t geometry = in.sle32();
         uint8_t placeholders[8];
-        for (uint8_t& p : placeholders) p = in.read_ubyte();
+        for (uint8_t& p : placeholders) p = in.u8();
         doSSlideLayoutAtom(ge, st, geometry, placeholders);
       }
       break;
@@ -260,30 +265,30 @@ void pptAtom::processAtom() {
     case kPptOESingleAtom:
       if (info->version == 7 && length >= 44) {
         int32_t m[21] = {};
-        for (int i : {0, 1, 2, 3}) m[i] = in.read_ubyte();
-        m[4] = int32_t(in.read_uint4());
-        m[5] = int32_t(in.read_uint4());
-        m[6] = in.read_ubyte();
-        m[7] = in.read_ubyte();
-        in.read_uint2();
-        m[8] = in.read_sint4();
-        m[10] = int32_t(in.read_uint4());
-        m[11] = int32_t(in.read_uint4());
-        m[12] = in.read_ubyte();
-        m[13] = in.read_ubyte();
-        m[14] = int32_t(in.read_uint4());
-        in.read_uint2();
-        m[15] = in.read_sint4();
-        m[16] = in.read_sint4();
+        for (int i : {0, 1, 2, 3}) m[i] = in.u8();
+        m[4] = int32_t(in.le32());
+        m[5] = int32_t(in.le32());
+        m[6] = in.u8();
+        m[7] = in.u8();
+        in.le16();
+        m[8] = in.sle32();
+        m[10] = int32_t(in.le32());
+        m[11] = int32_t(in.le32());
+        m[12] = in.u8();
+        m[13] = in.u8();
+        m[14] = int32_t(in.le32());
+        in.le16();
+        m[15] = in.sle32();
+        m[16] = in.sle32();
         doOESingleAtom(ge, st, m);
       }
       break;
     case kPptOEShapeAtom:  // an object reference in PowerPoint 97
-      if (info->version != 7 && length >= 4) doExObjRefAtom(ge, st, in.read_uint4());
+      if (info->version != 7 && length >= 4) doExObjRefAtom(ge, st, in.le32());
       if (info->version == 7 && length >= 28) {
-        const int32_t kind = in.read_sint4();
-        in.index = 12;
-        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(), bottom = in.read_sint4();
+        const int32_t kind = in.sle32();
+        in.seek(12);
+        const int32_t left = in.sle32(), top = in.sle32(), right = in.sle32(), bottom = in.sle32();
         doOEShapeAtom(ge, st, parentType, kind,
                       Extent{ppt_convert_xcoord95(left), ppt_convert_ycoord95(top), ppt_convert_xcoord95(right),
                              ppt_convert_ycoord95(bottom)});
@@ -291,18 +296,18 @@ void pptAtom::processAtom() {
       break;
     case kPptOEPolyAtom:
       if (length >= 16) {
-        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(), bottom = in.read_sint4();
+        const int32_t left = in.sle32(), top = in.sle32(), right = in.sle32(), bottom = in.sle32();
         doOEPolyAtom(ge, st, Extent{left, top, right, bottom}, parentType);
       }
       break;
     case kPptGPointArray:
       if (info->version == 7 && length >= 2) {
         // The count is cut to the points the body holds.
-        const int n = std::min<int>(std::max<int>(in.read_sint2(), 0), (length - 2) / 8);
+        const int n = std::min<int>(std::max<int>(in.sle16(), 0), (length - 2) / 8);
         std::vector<Point> points(static_cast<size_t>(n));
         for (Point& p : points) {
-          const int32_t x = int32_t(in.read_uint4());
-          p = {ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, int32_t(in.read_uint4()))};
+          const int32_t x = int32_t(in.le32());
+          p = {ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, int32_t(in.le32()))};
         }
         doGPointArray(ge, st, points, parentType);
       }
@@ -315,33 +320,33 @@ void pptAtom::processAtom() {
     case kPptRecolorInfoAtom:
       if (length >= 12) {
         PptRecolorInfo r;
-        r.flags = in.read_uint2() & 0x803F;
-        r.colorCount = in.read_uint2();
-        r.fillCount = in.read_uint2();
-        for (uint16_t& m : r.more) m = in.read_uint2();
+        r.flags = in.le16() & 0x803F;
+        r.colorCount = in.le16();
+        r.fillCount = in.le16();
+        for (uint16_t& m : r.more) m = in.le16();
         // The counts are signed; entries beyond the body are not there.
         const int stated = std::max(0, int(int16_t(r.colorCount)) + int16_t(r.fillCount));
         const int n = std::min(stated, (length - 12) / 44);
         r.entries.resize(size_t(n));
-        const auto high = [&in] { return uint16_t(in.read_uint2() >> 8); };
+        const auto high = [&in] { return uint16_t(in.le16() >> 8); };
         for (PptRecolorEntry& e : r.entries) {
           uint16_t* v = e.slot;
-          v[0] = in.read_uint2();
+          v[0] = in.le16();
           for (int i = 1; i <= 3; ++i) v[i] = high();
-          v[4] = in.read_ubyte();
-          v[4] = uint16_t(v[4] | in.read_ubyte() << 8);
-          v[5] = in.read_uint2();
+          v[4] = in.u8();
+          v[4] = uint16_t(v[4] | in.u8() << 8);
+          v[5] = in.le16();
           if (v[5] == 0) {
             for (int i = 6; i <= 8; ++i) v[i] = high();
-            in.index += 26;
+            in.skip(26);
           } else {
-            v[6] = in.read_uint2();
+            v[6] = in.le16();
             for (int i = 7; i <= 9; ++i) v[i] = high();
-            v[10] = in.read_uint2();
+            v[10] = in.le16();
             for (int i = 11; i <= 16; ++i) v[i] = high();
-            v[17] = in.read_uint2();
-            v[18] = in.read_ubyte();
-            in.index += 7;
+            v[17] = in.le16();
+            v[18] = in.u8();
+            in.skip(7);
           }
         }
         doRecolorInfoAtom(ge, st, &r, 0, nullptr);
@@ -349,7 +354,7 @@ void pptAtom::processAtom() {
       break;
     case kPptExOleObjAtom: {
       uint32_t words[6];
-      for (uint32_t& w : words) w = in.read_uint4();
+      for (uint32_t& w : words) w = in.le32();
       doExOleObjAtom(ge, st, words);
       break;
     }
@@ -367,8 +372,8 @@ void pptAtom::processAtom() {
     }
     case kPptHeadersFootersAtom:
       if (length >= 4) {
-        const int32_t format = in.read_sint2();
-        const uint32_t f = in.read_uint2();
+        const int32_t format = in.sle16();
+        const uint32_t f = in.le16();
         const uint32_t settings[8] = {f & 1, (f >> 1) & 1, uint32_t(format), (f >> 2) & 1,
                                       (f >> 3) & 1, (f >> 4) & 1, (f >> 5) & 1, 0};
         doHeadersFootersAtom(ge, st, settings);
@@ -377,7 +382,7 @@ void pptAtom::processAtom() {
     case kPptColorSchemeAtom:
       if (length >= 32) {
         uint32_t rgb[8];
-        for (uint32_t& c : rgb) c = in.read_uint4() & 0xFFFFFF;
+        for (uint32_t& c : rgb) c = in.le32() & 0xFFFFFF;
         // The scheme in use was given to the template before the walk; a master
         // met without one found gives its first scheme.
         const bool master = parentType == kPptMainMaster || parentType == kPptScheme95;
@@ -386,15 +391,15 @@ void pptAtom::processAtom() {
       }
       break;
     case kPptSlideViewInfoAtom:
-      doSlideViewInfoAtom(ge, st, in.read_ubyte() != 0);
+      doSlideViewInfoAtom(ge, st, in.u8() != 0);
       break;
     case kPptTextHeaderAtom:
-      doTextHeaderAtom(ge, st, in.read_sint4(), parentType);
+      doTextHeaderAtom(ge, st, in.sle32(), parentType);
       break;
     case kPptTextCharsAtom: {
       if (info->version == 7) break;  // the text-info atom of PowerPoint 95
       std::u16string text(size_t(length / 2), u'\0');
-      for (char16_t& c : text) c = in.read_uint2();
+      for (char16_t& c : text) c = in.le16();
       doTextCharsAtom(ge, st, text.data(), int(text.size()), parentType);
       break;
     }
@@ -413,12 +418,12 @@ void pptAtom::processAtom() {
       char16_t name[33] = {};
       int n = 0;
       if (info->version == 7) {
-        in.index = 28;
-        for (; n < 32; ++n) name[n] = in.read_ubyte();
+        in.seek(28);
+        for (; n < 32; ++n) name[n] = in.u8();
         n = int(std::find(name, name + 32, u'\0') - name);
       } else {
         for (; n < 32; ++n) {
-          name[n] = in.read_uint2();
+          name[n] = in.le16();
           if (!name[n]) break;
         }
       }
@@ -427,14 +432,14 @@ void pptAtom::processAtom() {
     }
     case kPptTxMasterStyleAtom: {
       // The levels of one text type: each a paragraph and a character exception.
-      const int count = std::min<int>(in.read_uint2(), 5);
+      const int count = std::min<int>(in.le16(), 5);
       std::vector<PptMasterLevel> levels;
       for (int i = 0; i < count && left(in) >= 8; ++i) {
         PptMasterLevel l;
-        if (header->recInstance >= 5 * 16) l.para.indentLevel = in.read_uint2();
-        l.para.mask = in.read_uint4();
+        if (header->recInstance >= 5 * 16) l.para.indentLevel = in.le16();
+        l.para.mask = in.le32();
         readParaProperties(in, l.para);
-        l.chars.mask = in.read_uint4();
+        l.chars.mask = in.le32();
         readCharProperties(in, l.chars);
         levels.push_back(l);
       }
@@ -442,7 +447,7 @@ void pptAtom::processAtom() {
       break;
     }
     case kPptOutlineTextRefAtom:
-      doOutlineTextRefAtom(ge, st, in.read_sint4());
+      doOutlineTextRefAtom(ge, st, in.sle32());
       break;
     case kPptTextRulerAtom:
       doTextRulerAtom(ge, st, pptReadRuler(in));
@@ -452,32 +457,32 @@ void pptAtom::processAtom() {
       break;
     case kPptClientAnchor:
       if (length >= 16) {
-        const int32_t top = in.read_sint4(), left = in.read_sint4(), right = in.read_sint4(),
-                      bottom = in.read_sint4();
+        const int32_t top = in.sle32(), left = in.sle32(), right = in.sle32(),
+                      bottom = in.sle32();
         doAnchorAtom(ge, st, left, top, right, bottom);
       } else {
-        const int32_t top = in.read_sint2(), left = in.read_sint2(), right = in.read_sint2(),
-                      bottom = in.read_sint2();
+        const int32_t top = in.sle16(), left = in.sle16(), right = in.sle16(),
+                      bottom = in.sle16();
         doAnchorAtom(ge, st, left, top, right, bottom);
       }
       break;
     case kPptChildAnchor: {
-      const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
-                    bottom = in.read_sint4();
+      const int32_t left = in.sle32(), top = in.sle32(), right = in.sle32(),
+                    bottom = in.sle32();
       doAnchorAtom(ge, st, left, top, right, bottom, true);
       break;
     }
     case kPptDRAWSp: {
-      const int32_t id = in.read_sint4();
-      const uint32_t flags = in.read_uint4();
+      const int32_t id = in.sle32();
+      const uint32_t flags = in.le32();
       doDRAWSp(ge, st, int32_t(header->recInstance / 16), id, flags);
       break;
     }
     case kPptCorePictAtom:
       if (info->version == 7) {
-        in.index = 4;
-        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
-                      bottom = in.read_sint4();
+        in.seek(4);
+        const int32_t left = in.sle32(), top = in.sle32(), right = in.sle32(),
+                      bottom = in.sle32();
         const Extent r{ppt_convert_xcoord95(left), ppt_convert_ycoord95(top), ppt_convert_xcoord95(right),
                        ppt_convert_ycoord95(bottom)};
         info->pictures95.emplace_back(r, std::vector<char>{});
@@ -488,25 +493,25 @@ void pptAtom::processAtom() {
       break;
     case kPptPictReferenceAtom: {
       // References count from 2.
-      const uint32_t r = in.read_uint4();
+      const uint32_t r = in.le32();
       if (info->version == 7 && r >= 2 && r - 2 < info->pictures95.size())
         doPictReferenceAtom(ge, st, info->pictures95[r - 2].first, info->pictures95[r - 2].second);
       break;
     }
     case kPptDRAWSpgr: {
-      const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
-                    bottom = in.read_sint4();
+      const int32_t left = in.sle32(), top = in.sle32(), right = in.sle32(),
+                    bottom = in.sle32();
       doDRAWSpgr(ge, st, left, top, right, bottom);
       break;
     }
     case kPptDRAWBSE: {
       PptBlipStoreEntry e;
-      in.read_ubyte();  // the picture types for Windows and the Macintosh
-      in.read_ubyte();
-      for (uint8_t& b : e.uid) b = in.read_ubyte();
-      in.read_uint2();  // tag
-      in.read_uint4();  // size
-      e.refCount = in.read_uint4();
+      in.u8();  // the picture types for Windows and the Macintosh
+      in.u8();
+      for (uint8_t& b : e.uid) b = in.u8();
+      in.le16();  // tag
+      in.le32();  // size
+      e.refCount = in.le32();
       doDRAWBSE(ge, st, e);
       break;
     }

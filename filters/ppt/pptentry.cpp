@@ -5,14 +5,15 @@
 // the write of the graphics document.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <set>
 #include <string>
 
+#include "kvbytes.h"
 #include "ofruntime.h"
-#include "pptiobuf.h"
 #include "pptstate.h"
 
 pptInfo* ppt = nullptr;
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kStreamNames[5] = {"", "PowerPoint Document", "Pictures", "Current User", "Header"};
 constexpr uint32_t kOpenMode = 0x10;
+constexpr const char* kDamagedStream =
+    "The presentation's document stream is cut short or damaged; the part read is written.";
 
 template <class F>
 F bound(OleGenericFunc f) {
@@ -135,15 +138,17 @@ void ppt_read_current_user_stream(pptInfo* p) {
   pptAtom atom;
   if (!atom.header || !atom.data) return;
   p->bytesDone += atom.header->recLen;
-  ppt_iobuf in(atom.data, atom.length);
+  // A field the record cuts short reads as 0: a missing token is refused below,
+  // a missing edit offset leads to no document.
+  const KvByteReader in(atom.data, size_t(atom.length));
   auto* u = new PptCurrentUser;
-  u->size = in.read_uint4();
-  u->headerToken = in.read_uint4();
-  u->currentEditOffset = in.read_uint4();
-  u->userNameLength = in.read_uint2();
-  u->fileVersion = in.read_uint2();
-  u->majorVersion = in.read_ubyte();
-  u->minorVersion = in.read_ubyte();
+  u->size = in.le32AtOr(0, 0);
+  u->headerToken = in.le32AtOr(4, 0);
+  u->currentEditOffset = in.le32AtOr(8, 0);
+  u->userNameLength = in.le16AtOr(12, 0);
+  u->fileVersion = in.le16AtOr(14, 0);
+  u->majorVersion = in.u8AtOr(16, 0);
+  u->minorVersion = in.u8AtOr(17, 0);
   p->currentUser = u;
   if (u->headerToken != kPptCurrentUserToken || u->userNameLength > 255)
     pptReportError(0, XLT("MS OLE Error detected. Not A PowerPoint Document"));
@@ -212,8 +217,8 @@ void ppt_read_cscheme_inuse(pptInfo* p) {
       child = *r.header;
       if (child.recLen > uint32_t(c.length - at - 8)) break;
       if (child.recType == kPptColorSchemeAtom && child.recLen >= 32) {
-        ppt_iobuf in(c.data + at + 8, 32);
-        for (uint32_t& rgb : p->schemeInUse) rgb = in.read_uint4() & 0xFFFFFF;
+        KvByteReader in(c.data + at + 8, 32);
+        for (uint32_t& rgb : p->schemeInUse) rgb = in.le32() & 0xFFFFFF;
         p->schemeFound = 1;
         break;
       }
@@ -236,11 +241,16 @@ void ppt_build_persist_atom_list(pptInfo* p) {
       p->damaged = true;
       break;
     }
-    ppt_iobuf in(edit.data, edit.length);
-    in.index = 8;
-    const uint32_t previous = in.read_uint4();
-    const uint32_t directory = in.read_uint4();
-    const uint32_t documentId = in.read_uint4();
+    // The edit's offsets to the one before it and to its persist directory, and
+    // the document's persist id; an edit too short for them ends the chain.
+    const KvByteReader in(edit.data, size_t(edit.length));
+    if (!in.fits(8, 12)) {
+      p->damaged = true;
+      break;
+    }
+    const uint32_t previous = in.le32At(8);
+    const uint32_t directory = in.le32At(12);
+    const uint32_t documentId = in.le32At(16);
     if (first) p->documentPersistId = int32_t(documentId);
     first = false;
     if (directory < p->streamSize && seekTo(directory)) {
@@ -263,8 +273,7 @@ void pptParseSlideLists(pptInfo* p, const char* body, int32_t length, int depth)
     if (isContainerField(h)) {
       if (depth < kPptMaxDepth) pptParseSlideLists(p, childBody, int32_t(h.recLen), depth + 1);
     } else if (h.recType == kPptSlidePersistAtom && h.recLen >= 4) {
-      ppt_iobuf in(const_cast<char*>(childBody), int(h.recLen));
-      p->slideRefs.push_back(in.read_uint4());
+      p->slideRefs.push_back(KvByteReader(childBody, h.recLen).le32());
     }
     at += 8 + int32_t(h.recLen);
   }
@@ -471,7 +480,7 @@ int convert(pptInfo* p, const char16_t* input, const char16_t* output) {
     result = 1;
   }
   if (p->damaged && result == 0)
-    pptReportError(0, XLT("The presentation's document stream is cut short or damaged; the part read is written."));
+    pptReportError(0, XLT(kDamagedStream));
   if (p->OleReportStatus) p->OleReportStatus(int(p->fileSize), 1000, p->damaged ? nullptr : XLT("Done"));
   if (result == 0) result = pptgrWrite(p->geState, p->writeState, p->outputPath.c_str());
   if (result == 0 && p->damaged) result = 1;
@@ -502,17 +511,17 @@ void pptReportError(int code, const char* text) {
 }
 
 int32_t pptPersistLookup(const char* body, int length, uint32_t persistId) {
-  ppt_iobuf in(const_cast<char*>(body), length);
-  while (in.size - in.index >= 4) {
-    const uint32_t head = in.read_uint4();
+  KvByteReader in(body, size_t(std::max(length, 0)));
+  while (in.remaining() >= 4) {
+    const uint32_t head = in.le32();
     const uint32_t first = head & 0xFFFFF, n = head >> 20;
     // The block's offsets must lie within the body.
-    if (uint64_t(n) * 4 > uint64_t(in.size - in.index)) return -1;
+    if (uint64_t(n) * 4 > in.remaining()) return -1;
     if (persistId >= first && persistId < first + n) {
-      in.index += int32_t(persistId - first) * 4;
-      return int32_t(in.read_uint4() & 0x7FFFFFFF);
+      in.skip(size_t(persistId - first) * 4);
+      return int32_t(in.le32() & 0x7FFFFFFF);
     }
-    in.index += int32_t(n) * 4;
+    in.skip(size_t(n) * 4);
   }
   return -1;
 }
@@ -541,6 +550,11 @@ extern "C" __attribute__((visibility("default"))) int kvppt_main(const char16_t*
     result = convert(p, input, output);
   } catch (const std::bad_alloc&) {
     pptReportError(0, XLT("Out of memory"));
+    result = 1;
+  } catch (const KvByteError&) {
+    // Each record's fields are read within their record, which is passed over
+    // when they do not fit; a read that escapes still ends as a damaged stream.
+    pptReportError(0, XLT(kDamagedStream));
     result = 1;
   }
   if (p) {

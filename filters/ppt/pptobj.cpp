@@ -22,9 +22,9 @@
 #include "cvtprim.h"
 #include "cvttable.h"
 #include "imgpng.h"
+#include "kvbytes.h"
 #include "ofutil.h"
 #include "pptchart.h"
-#include "pptiobuf.h"
 #include "pptstate.h"
 
 namespace {
@@ -131,8 +131,7 @@ const char* pptGetCvtCurrObjInsetInfo(GE*, CvtState*, uint32_t objectId, int* in
 
 uint8_t* doExOleObjStg(GE* ge, const char* bytes, int count, size_t* size) {
   if (count < 4) return nullptr;
-  ppt_iobuf in(const_cast<char*>(bytes), count);
-  *size = in.read_uint4();
+  *size = KvByteReader(bytes, size_t(count)).le32();
   return do_zlib_uncompress(ge, reinterpret_cast<const uint8_t*>(bytes + 4), size_t(count - 4), size);
 }
 

@@ -13,9 +13,9 @@
 #include "imgjpeg.h"
 #include "imgpng.h"
 #include "imgread.h"
+#include "kvbytes.h"
 #include "mfemf.h"
 #include "mfwmf.h"
-#include "pptiobuf.h"
 #include "pptstate.h"
 #include "xlt.h"
 
@@ -141,11 +141,9 @@ PptBlipData pptBlipData(uint32_t type, uint32_t instance, const char* body, int 
       // The metafile header: inflated size, bounds, size, stored size,
       // compression and filter.
       if (length < pos + 50) return d;
-      ppt_iobuf in(const_cast<char*>(body), length);
-      in.index = pos + 16;
-      const uint32_t inflated = in.read_uint4();
-      in.index = pos + 48;
-      const uint8_t compression = in.read_ubyte();
+      const KvByteReader in(body, size_t(length));
+      const uint32_t inflated = in.le32At(size_t(pos) + 16);
+      const uint8_t compression = in.u8At(size_t(pos) + 48);
       if (inflated > kMaxInflated) return d;
       if (type == 61467) {
         if (compression != 0 && compression != 0xFE) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "pptiobuf.h"
+#include "kvbytes.h"
 #include "pptstate.h"
 
 namespace {
@@ -34,8 +34,6 @@ bool pptIsContainer(const pptRecHdr& h, int version) {
 
 pptRecord::pptRecord() : version(ppt ? ppt->version : 97), info(ppt) {}
 
-pptRecord::pptRecord(ppt_iobuf* buffer) : pptRecord() { parseHeader(*buffer); }
-
 pptRecord::~pptRecord() {
   delete header;
   delete[] data;
@@ -45,19 +43,20 @@ pptRecord* pptRecord::NextRecord() { return nullptr; }
 
 int pptRecord::getRecHdrLen() const { return version == 7 ? 16 : 8; }
 
-void pptRecord::parseHeader(ppt_iobuf& in) {
+void pptRecord::parseHeader(KvByteReader& in) {
   if (!header) header = new pptRecHdr;
   if (version == 7) {
-    header->recType = in.read_uint4();
-    header->recVer = in.read_uint4() & 0xF;
-    header->recLen = in.read_uint4();
-    header->recInstance = in.read_uint4();
+    header->recType = in.le32();
+    header->recVer = in.le32() & 0xF;
+    header->recLen = in.le32();
+    header->recInstance = in.le32();
   } else {
     version = 97;
-    header->recVer = in.read_uint2_and_rewind() & 0xF;
-    header->recInstance = in.read_uint2() & 0xFFF0u;
-    header->recType = in.read_uint2();
-    header->recLen = in.read_uint4();
+    const uint16_t versionAndInstance = in.le16();
+    header->recVer = versionAndInstance & 0xF;
+    header->recInstance = versionAndInstance & 0xFFF0u;
+    header->recType = in.le16();
+    header->recLen = in.le32();
   }
 }
 
@@ -68,7 +67,7 @@ int pptRecord::ReadRecordHdr() {
   if (!info || !info->curStream || info->curStream->Read(bytes, uint32_t(n), &done) != 0) done = 0;
   if (done == 0) return 0;
   if (done < uint32_t(n)) return -1;
-  ppt_iobuf in(bytes, n);
+  KvByteReader in(bytes, size_t(n));
   parseHeader(in);
   return 1;
 }
@@ -76,7 +75,7 @@ int pptRecord::ReadRecordHdr() {
 int pptRecord::ReadRecordHdr(const char* at, int available) {
   const int n = getRecHdrLen();
   if (!at || available < n) return 0;
-  ppt_iobuf in(const_cast<char*>(at), n);
+  KvByteReader in(at, size_t(n));
   parseHeader(in);
   return 1;
 }
@@ -348,8 +347,5 @@ pptAtom::pptAtom(const char* at, int available, uint32_t parent) : parentType(pa
   ReadRecordHdr(at, available);
 }
 
-int pptAtom::processUnknown(char* body) {
-  ppt_iobuf in(body, length);
-  return 0;
-}
+int pptAtom::processUnknown(char*) { return 0; }
 int pptAtom::processSubContainerCompleted(char* body) { return processUnknown(body); }

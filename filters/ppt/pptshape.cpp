@@ -9,7 +9,7 @@
 #include "cvtprim.h"
 #include "cvtxform.h"
 #include "escher.h"
-#include "pptiobuf.h"
+#include "kvbytes.h"
 #include "pptstate.h"
 
 namespace {
@@ -69,11 +69,11 @@ void doDRAWSp(GE*, CvtState*, int32_t type, int32_t id, uint32_t flags) {
 
 bool pptShapeOptValue(int id, uint32_t* value) {
   const auto& b = ppt->optBuffer;
-  ppt_iobuf in(const_cast<char*>(b.data()), int(b.size()));
+  KvByteReader in(b.data(), b.size());
   int previous = 0;
-  while (int(b.size()) - in.index >= 6) {
-    const uint16_t word = in.read_uint2();
-    const uint32_t v = in.read_uint4();
+  while (in.remaining() >= 6) {
+    const uint16_t word = in.le16();
+    const uint32_t v = in.le32();
     const int pid = word & 0x3FFF;
     if (!escher_validate_opt_pid(pid, previous)) return false;
     if (pid == id) {
@@ -86,18 +86,18 @@ bool pptShapeOptValue(int id, uint32_t* value) {
 }
 
 void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
-  ppt_iobuf in(const_cast<char*>(body), length);
+  KvByteReader in(body, size_t(std::max(length, 0)));
   int end = length, previous = 0;
   std::vector<std::pair<int, uint32_t>> complex;
-  while (end - in.index >= 6) {
-    const uint16_t word = in.read_uint2();
-    const uint32_t value = in.read_uint4();
+  while (end - int(in.tell()) >= 6) {
+    const uint16_t word = in.le16();
+    const uint32_t value = in.le32();
     const int id = word & 0x3FFF;
     if (!escher_validate_opt_pid(id, previous)) break;
     if (isComplex(id) && (word & 0x8000)) {
       // The data's length comes off the end of the fixed part; one that does not
       // fit ends the table.
-      if (int32_t(value) < 0 || value > uint32_t(end - in.index)) break;
+      if (int32_t(value) < 0 || value > uint32_t(end - int(in.tell()))) break;
       complex.emplace_back(id, value);
       end -= int(value);
     }
@@ -120,13 +120,13 @@ void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
       case 391: escher_add_fill_name(ge, st, lowBytes(data, n).c_str()); break;
       case 325: {
         if (n < 6 || ppt->scratch.shapeKind == 19) break;
-        ppt_iobuf v(const_cast<char*>(data), n);
-        const int count = v.read_uint2(), allocated = v.read_uint2();
-        v.read_uint2();
+        KvByteReader v(data, size_t(n));
+        const int count = v.le16(), allocated = v.le16();
+        v.le16();
         if (count != allocated) break;
         std::vector<Point> points;
-        for (int i = 0; i < count && n - v.index >= 4; ++i) {
-          const int32_t x = v.read_sint2(), y = v.read_sint2();
+        for (int i = 0; i < count && v.remaining() >= 4; ++i) {
+          const int32_t x = v.sle16(), y = v.sle16();
           points.push_back({ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, y)});
         }
         EscherAddShapePath(ge, st, points.data(), int32_t(points.size()));

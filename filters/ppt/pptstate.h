@@ -14,7 +14,7 @@
 #include "stg.h"
 #include "xlt.h"
 
-class ppt_iobuf;
+class KvByteReader;
 struct EscherState;
 struct EscherOptRecord;
 class pptRecord;
@@ -316,7 +316,6 @@ extern int32_t pptLevel;
 class pptRecord {
  public:
   pptRecord();
-  explicit pptRecord(ppt_iobuf* buffer);
   virtual ~pptRecord();
   pptRecord(const pptRecord&) = delete;
   pptRecord& operator=(const pptRecord&) = delete;
@@ -350,7 +349,7 @@ class pptRecord {
   pptInfo* info;
 
  protected:
-  void parseHeader(ppt_iobuf& buffer);
+  void parseHeader(KvByteReader& buffer);
 };
 
 class pptContainer : public pptRecord {
@@ -374,12 +373,17 @@ class pptAtom : public pptRecord {
   // Header and body from the stream; no parent.
   pptAtom();
   pptAtom(const char* at, int available, uint32_t parentType);
-  // Decodes the body and hands it to the atom's handler.
+  // Decodes the body and hands it to the atom's handler. An atom too short for
+  // the fields it is read by is passed over, and the document is marked damaged.
   void processAtom();
   int processUnknown(char* body);
   int processSubContainerCompleted(char* body);
 
   uint32_t parentType = 0;
+
+ private:
+  // The body's fields; a read past the body throws KvByteError.
+  void convertAtom(KvByteReader& in);
 };
 
 // Called for every child the walk meets, with its depth below the outermost
@@ -597,9 +601,9 @@ int ppt_handle_chart_object(GE* ge, CvtState* st, const std::string& storageName
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
 // length, read within the body.
-void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
+void pptReadStyleRuns(KvByteReader& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
                       std::vector<PptCharRun>& chars);
-PptRuler pptReadRuler(ppt_iobuf& in);
+PptRuler pptReadRuler(KvByteReader& in);
 void doTextRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
 void doDefaultRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
 // The count of characters of the text being read (for the style runs).

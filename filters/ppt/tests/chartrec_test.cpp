@@ -3,6 +3,7 @@
 // that stop the walk, and records cut short by the body or the stream.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,30 @@ TEST(ChartRecords, FieldLayouts) {
   for (const Case& c : cases) {
     Recorder r;
     EXPECT_EQ(walk(c.stream, r), c.calls) << c.what;
+  }
+}
+
+// A number's double is decoded from its bits: the sign, a subnormal, a fraction
+// that needs every bit, and the non-finite values, which read as zero.
+TEST(ChartRecords, NumbersFromTheirBits) {
+  struct Case {
+    std::string bits;
+    double value;
+    bool negative;
+  } cases[] = {
+      {std::string("\0\0\0\0\0\0\xF0\x3F", 8), 1.0, false},
+      {std::string("\0\0\0\0\0\0\xF0\xBF", 8), -1.0, true},
+      {std::string("\0\0\0\0\0\0\xF0\x7F", 8), 0.0, false},  // infinity
+      {std::string("\0\0\0\0\0\0\xF8\xFF", 8), 0.0, true},   // not a number, sign set
+      {std::string("\1\0\0\0\0\0\0\0", 8), std::ldexp(1.0, -1074), false},
+      {"\x9A\x99\x99\x99\x99\x99\xB9\x3F", 0.1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string body = u16({1, 2}) + std::string(3, '\0') + c.bits;
+    pptChNumberBody n{};
+    ASSERT_TRUE(pptChReadNumber(body.data(), int(body.size()), &n));
+    EXPECT_EQ(n.value, c.value);
+    EXPECT_EQ(std::signbit(n.value), c.negative);
   }
 }
 

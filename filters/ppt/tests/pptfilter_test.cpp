@@ -1452,6 +1452,19 @@ TEST(PptFilter, BadInput) {
   };
   const Deck97 longData = shapeWith(le({385}, 2) + le({0xFF}, 4) + le({325 | 0x8000}, 2) + le({0x7FFFFFFF}, 4));
   const Deck97 fewPoints = shapeWith(le({325 | 0x8000}, 2) + le({10}, 4) + le({1000, 1000, 4, 1, 2}, 2));
+  // A shape record that stops after its id, before its flags; and a title whose
+  // style runs stop inside the paragraph fields their mask promises.
+  SlideLayout cutShape, cutStyle;
+  cutShape.shapeRecords = rec(0x0012, 61450, le({1024}, 4));
+  const Deck97 shortShape("Drawn", 0xE391C05F, false, cutShape);
+  cutStyle.alignment = 1;
+  Deck97 shortStyle("Styled", 0xE391C05F, false, cutStyle);
+  const std::string fullStyle = rec(0, 4001, le({7}, 4) + le({0}, 2) + le({0x800}, 4) + le({1}, 2) + le({7, 0}, 4));
+  const size_t styleAt = shortStyle.document.find(fullStyle);
+  ASSERT_NE(styleAt, std::string::npos);
+  // In the same bytes: the runs up to the mask, then a record no one reads.
+  shortStyle.document.replace(styleAt, fullStyle.size(),
+                              rec(0, 4001, le({7}, 4) + le({0}, 2) + le({0x800}, 4)) + rec(0, 9999, le({0}, 2)));
   // A deck of PowerPoint 95 whose document atom counts two billion slides.
   const std::string counted95 =
       rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 0x7FFFFFFF, 0}, 4)));
@@ -1477,6 +1490,10 @@ TEST(PptFilter, BadInput) {
        0, nullptr, {"Drawn"}},
       {"vertices cut short", {{u"PowerPoint Document", fewPoints.document}, {u"Current User", fewPoints.currentUser}},
        0, nullptr, {"Drawn"}},
+      {"shape record cut short",
+       {{u"PowerPoint Document", shortShape.document}, {u"Current User", shortShape.currentUser}}, 1, cut, {"Drawn"}},
+      {"style runs cut short",
+       {{u"PowerPoint Document", shortStyle.document}, {u"Current User", shortStyle.currentUser}}, 1, cut, {"Styled"}},
       {"truncated", {{u"PowerPoint Document", good.document.substr(0, good.document.size() / 2)},
                      {u"Current User", good.currentUser}}, 1, cut, {}},
       {"one byte", {{u"PowerPoint Document", good.document.substr(0, 1)}, {u"Current User", good.currentUser}}, 1, cut,

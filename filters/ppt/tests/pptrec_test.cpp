@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pptiobuf.h"
+#include "kvbytes.h"
 #include "pptstate.h"
 
 extern "C" int kvppt_main(const char16_t* input, const char16_t* output, const ofShlibFuncInfo* table);
@@ -110,7 +110,7 @@ TEST(PptRecord, StyleRunsCoverTheText) {
       {"empty body", kPptClientTextbox, "", 4, {}, 0},
   };
   for (Case& c : cases) {
-    ppt_iobuf in(c.body.data(), int(c.body.size()));
+    KvByteReader in(c.body.data(), c.body.size());
     std::vector<PptParaRun> paras;
     std::vector<PptCharRun> chars;
     pptReadStyleRuns(in, c.textLength, c.parent, paras, chars);
@@ -118,7 +118,16 @@ TEST(PptRecord, StyleRunsCoverTheText) {
     for (const PptParaRun& p : paras) counts.push_back(p.count);
     EXPECT_EQ(counts, c.paraCounts) << c.name;
     EXPECT_EQ(chars.size(), c.charRuns) << c.name;
-    EXPECT_LE(in.index, in.size) << c.name;
+    EXPECT_LE(in.tell(), in.size()) << c.name;
+  }
+  {
+    // A run whose mask promises bullet flags the body does not hold is an error
+    // of the record, not a run of flags 0.
+    const std::string promised = le({5}, 4) + le({0}, 2) + le({0x0F}, 4);
+    KvByteReader in(promised.data(), promised.size());
+    std::vector<PptParaRun> paras;
+    std::vector<PptCharRun> chars;
+    EXPECT_THROW(pptReadStyleRuns(in, 4, kPptClientTextbox, paras, chars), KvByteError);
   }
   // The character run after a paragraph run, whose fields (none; the default
   // tab under 0x8000; the alignment and a word of the unused bit 0x200) are all
@@ -126,29 +135,29 @@ TEST(PptRecord, StyleRunsCoverTheText) {
   for (const std::string& para : {paraRun(5, 0, 0), paraRun(5, 0, 0x8000, le({576}, 2)),
                                   paraRun(5, 0, 0x0A00, le({2}, 2))}) {
     std::string sized = para + le({5, 0x20000}, 4) + le({24}, 2);
-    ppt_iobuf in(sized.data(), int(sized.size()));
+    KvByteReader in(sized.data(), sized.size());
     std::vector<PptParaRun> paras;
     std::vector<PptCharRun> chars;
     pptReadStyleRuns(in, 4, kPptClientTextbox, paras, chars);
     ASSERT_EQ(chars.size(), 1u);
     EXPECT_EQ(chars[0].size, 24);
-    EXPECT_EQ(in.index, in.size);
+    EXPECT_TRUE(in.atEnd());
   }
 }
 
 TEST(PptRecord, Rulers) {
   // Margins and indents of levels 0 and 1, read margin 0, indent 0, margin 1, indent 1.
   std::string levels = le({0x0318}, 4) + le({10, 20, 30, 40}, 2);
-  ppt_iobuf in(levels.data(), int(levels.size()));
+  KvByteReader in(levels.data(), levels.size());
   PptRuler r = pptReadRuler(in);
   EXPECT_EQ(r.margins[0], 10);
   EXPECT_EQ(r.indents[0], 20);
   EXPECT_EQ(r.margins[1], 30);
   EXPECT_EQ(r.indents[1], 40);
-  EXPECT_EQ(in.index, in.size);
+  EXPECT_TRUE(in.atEnd());
   // Levels, default tab, then the stops; a count beyond the body keeps the pairs it holds.
   std::string tabs = le({0x07}, 4) + le({2, 576, 3, 288, 0, 576, 1}, 2);
-  ppt_iobuf t(tabs.data(), int(tabs.size()));
+  KvByteReader t(tabs.data(), tabs.size());
   r = pptReadRuler(t);
   EXPECT_EQ(r.levels, 2);
   EXPECT_EQ(r.defaultTab, 576);
