@@ -14,47 +14,34 @@ namespace {
 typedef void (*UnknownFontFunc)(const char* name, int* found, char** replacement, int charset);
 
 // A table read whole into memory once its place is checked against the stream;
-// every value is then taken within the table, and a value past its end reads as
-// zero and marks the table short.
-struct TableBytes {
-  std::vector<uint8_t> bytes;
-  size_t pos = 0;
-  bool shortRead = false;
-  size_t size() const { return bytes.size(); }
-  size_t left() const { return pos < bytes.size() ? bytes.size() - pos : 0; }
-  unsigned byte() {
-    if (pos >= bytes.size()) {
-      shortRead = true;
-      return 0;
-    }
-    return bytes[pos++];
-  }
-  unsigned word() {
-    unsigned lo = byte();
-    return lo | (byte() << 8);
-  }
-  void skip(size_t n) { pos += n; }
-};
-
-TableBytes readTable(FilterGlobal* g, uint32_t fc, uint32_t lcb, const char* table) {
+// it is then read through a bounded reader over it, each style and each font
+// confined to its own entry: a field an entry or the table cuts short ends the
+// reading as confused, naming the table.
+std::vector<uint8_t> readTable(FilterGlobal* g, uint32_t fc, uint32_t lcb, const char* table) {
   g->reading = table;
   WFCheckRange(g, fc, lcb, table);
-  TableBytes t;
-  t.bytes.resize(lcb);
+  std::vector<uint8_t> bytes(lcb);
   WFSeek(g, static_cast<long>(fc), SEEK_SET);
-  if (lcb) WFRead(g, t.bytes.data(), lcb);
-  return t;
+  if (lcb) WFRead(g, bytes.data(), lcb);
+  return bytes;
 }
 
-// The style's groups, each a 16-bit length and its bytes, cut at the entry's end.
-std::vector<uint8_t> group(TableBytes& t, size_t end) {
-  unsigned n = t.word();
-  if (t.pos > end) return {};
-  size_t take = std::min<size_t>(n, end - t.pos);
-  std::vector<uint8_t> bytes(t.bytes.begin() + static_cast<long>(t.pos),
-                             t.bytes.begin() + static_cast<long>(t.pos + take));
-  t.pos += take;
-  return bytes;
+// One of the style's groups, a 16-bit length and its bytes, cut at the entry's
+// end; a length the entry cuts short reads as an empty group.
+std::vector<uint8_t> group(KvByteReader& r) {
+  if (r.remaining() < 2) {
+    r.skip(r.remaining());
+    return {};
+  }
+  const size_t take = std::min<size_t>(r.le16(), r.remaining());
+  const uint8_t* p = r.bytes(take);
+  return std::vector<uint8_t>(p, p + take);
+}
+
+// Skips the pad byte that puts the next field at an even place, when the entry
+// holds one.
+void alignEven(KvByteReader& r, size_t base) {
+  if (((base + r.tell()) & 1) && !r.atEnd()) r.skip(1);
 }
 
 void setParaGroup(W6Style& s, std::vector<uint8_t> bytes, bool word97) {
@@ -73,46 +60,47 @@ void setCharGroup(W6Style& s, std::vector<uint8_t> bytes) {
   s.chpx.group = std::move(bytes);
 }
 
-void readHead(FilterGlobal* g, W6Style& s, TableBytes& t) {
-  unsigned sti = t.word();
+void readHead(FilterGlobal* g, W6Style& s, KvByteReader& r) {
+  const unsigned sti = r.le16();
   s.sti = static_cast<uint16_t>(sti & 0xFFF);
   s.flags = static_cast<uint16_t>(sti & 0xE000);
-  unsigned w = t.word();
+  unsigned w = r.le16();
   s.sgc = static_cast<uint16_t>(w & 15);
   s.istdBase = static_cast<uint16_t>(w >> 4);
-  w = t.word();
+  w = r.le16();
   s.cupx = static_cast<uint16_t>(w & 15);
   s.istdNext = static_cast<uint16_t>(w >> 4);
-  s.bchUpe = static_cast<uint16_t>(t.word());
+  s.bchUpe = r.le16();
   if (s.sti != W6_STI_USER) ++g->builtinStyleCount;
 }
 
 // The STSHI at the table's start (after cbStshi); cstd is checked against the
 // table: each slot takes at least its 16-bit length.
-void stshi(FilterGlobal* g, TableBytes& t) {
-  unsigned cbStshi = t.word();
-  size_t entries = 2 + cbStshi;
-  if (cbStshi < 4 || entries > t.size()) W6Confuse(g, "style sheet");
-  ReadSTSHI(g, t.bytes.data() + 2, static_cast<int>(cbStshi));
-  t.pos = entries;
-  if (uint64_t{g->cstd} * 2 > t.left()) W6Confuse(g, "style sheet");
+void stshi(FilterGlobal* g, KvByteReader& r) {
+  const unsigned cbStshi = r.fits(0, 2) ? r.le16() : 0;
+  if (cbStshi < 4 || !r.fits(2, cbStshi)) W6Confuse(g, "style sheet");
+  ReadSTSHI(g, r.bytes(cbStshi), static_cast<int>(cbStshi));
+  if (uint64_t{g->cstd} * 2 > r.remaining()) W6Confuse(g, "style sheet");
 }
 
 // Each slot of the style sheet: its 16-bit length, checked against what is left
 // of the table, and, for a slot that is not empty, the entry's head; body reads
-// the rest within the entry, whose end the next slot starts from.
+// the rest of the entry, to which it is confined; the next slot starts at the
+// entry's end.
 template <class Body>
-void eachStyle(FilterGlobal* g, TableBytes& t, Body body) {
+void eachStyle(FilterGlobal* g, KvByteReader& r, Body body) {
   g->styles.assign(g->cstd, W6Style{});
   for (W6Style& s : g->styles) {
-    const unsigned cbStd = t.word();
-    if (t.shortRead || cbStd > t.left()) W6Confuse(g, "style sheet");
-    const size_t end = t.pos + cbStd;
+    const unsigned cbStd = r.remaining() >= 2 ? r.le16() : ~0u;
+    if (cbStd > r.remaining()) W6Confuse(g, "style sheet");
     if (!cbStd) continue;
+    const size_t end = r.tell() + cbStd;
     s.present = true;
-    readHead(g, s, t);
-    body(s, end);
-    t.pos = end;
+    r.pushLimit(cbStd);
+    readHead(g, s, r);
+    body(s);
+    r.popLimit();
+    r.seek(end);
   }
 }
 
@@ -140,21 +128,22 @@ static W6FcLcbPair styleSheetPlace(FilterGlobal* g) {
 
 void W6ReadStyleSheet(FilterGlobal* g) {
   const W6FcLcbPair st = styleSheetPlace(g);
-  TableBytes t = readTable(g, st.fc, st.lcb, "style sheet");
-  stshi(g, t);
-  eachStyle(g, t, [&](W6Style& s, size_t end) {
-    unsigned cch = t.byte();
-    for (size_t i = 0; i <= cch && t.pos < end; ++i) {
-      unsigned c = t.byte();
+  const std::vector<uint8_t> table = readTable(g, st.fc, st.lcb, "style sheet");
+  KvByteReader r(table.data(), table.size());
+  stshi(g, r);
+  eachStyle(g, r, [&](W6Style& s) {
+    const unsigned cch = r.u8();
+    for (size_t i = 0; i <= cch && !r.atEnd(); ++i) {
+      const unsigned c = r.u8();
       if (!c) break;
       s.name += static_cast<char>(c);
     }
     if (s.sgc == 1) s.cupx = 2;
     if (s.sgc == 2) s.cupx = 1;
     if (s.sgc == 1 || s.sgc == 2) {
-      for (unsigned i = 0; i < s.cupx && t.pos < end; ++i) {
-        if ((st.fc + t.pos) & 1) t.skip(1);
-        std::vector<uint8_t> bytes = group(t, end);
+      for (unsigned i = 0; i < s.cupx && !r.atEnd(); ++i) {
+        alignEven(r, st.fc);
+        std::vector<uint8_t> bytes = group(r);
         if (s.sgc == 1 && i == 0)
           setParaGroup(s, std::move(bytes), false);
         else
@@ -166,39 +155,32 @@ void W6ReadStyleSheet(FilterGlobal* g) {
 
 void W8ReadStyleSheet(FilterGlobal* g) {
   const W6FcLcbPair st = styleSheetPlace(g);
-  TableBytes t = readTable(g, st.fc, st.lcb, "style sheet");
-  stshi(g, t);
+  const std::vector<uint8_t> table = readTable(g, st.fc, st.lcb, "style sheet");
+  KvByteReader r(table.data(), table.size());
+  stshi(g, r);
   if (g->cbSTDBaseInFile < 10) W6Confuse(g, "style sheet");
-  eachStyle(g, t, [&](W6Style& s, size_t end) {
+  eachStyle(g, r, [&](W6Style& s) {
     if (s.sti != 0 && s.istdBase == W6_ISTD_NIL) s.istdBase = 0;
-    t.word();
-    if (g->cbSTDBaseInFile != 10 && !g->plainFile) t.skip(g->cbSTDBaseInFile - 10u);
-    if (t.pos & 1) t.skip(1);
-    unsigned cch = t.word();
-    for (size_t i = 0; i <= cch && t.pos + 2 <= end; ++i) {
-      unsigned c = t.word();
+    r.le16();
+    if (g->cbSTDBaseInFile != 10 && !g->plainFile) r.skip(g->cbSTDBaseInFile - 10u);
+    alignEven(r, 0);
+    const unsigned cch = r.le16();
+    for (size_t i = 0; i <= cch && r.remaining() >= 2; ++i) {
+      const unsigned c = r.le16();
       if (!c) break;
       s.name += static_cast<char>(c & 0xFF);
     }
     if (s.sgc == 1) s.cupx = 2;
     if (s.sgc == 2) s.cupx = 1;
-    if (t.pos & 1) t.skip(1);
-    if (t.pos >= end) return;
+    alignEven(r, 0);
+    if (r.atEnd()) return;
     if (s.cupx == 2) {
-      const size_t at = t.pos;
-      unsigned n = t.word();
       // A paragraph group longer than its entry: both groups are dropped.
-      if (t.pos + n > end) return;
-      t.pos = at;
-      setParaGroup(s, group(t, end), true);
-      if (t.pos & 1) t.skip(1);
+      if (r.remaining() < 2 || r.le16At(r.tell()) > r.remaining() - 2) return;
+      setParaGroup(s, group(r), true);
+      alignEven(r, 0);
     }
-    if (s.cupx >= 1 && t.pos + 2 <= end) {
-      const size_t at = t.pos;
-      unsigned n = t.word();
-      t.pos = at;
-      if (at + 2 + n <= end) setCharGroup(s, group(t, end));
-    }
+    if (s.cupx >= 1 && r.remaining() >= 2 && r.le16At(r.tell()) <= r.remaining() - 2) setCharGroup(s, group(r));
   });
 }
 
@@ -240,26 +222,27 @@ void addFont(FilterGlobal* g, FontEntry f, int charset) {
 void W6ReadFontTable(FilterGlobal* g) {
   const W6FcLcbPair ft = g->fib.tables[fclSttbfffn];
   if (ft.fc < g->fib.fcMin || ft.lcb < 2) return;
-  TableBytes t = readTable(g, ft.fc, ft.lcb, "font table");
-  if (t.word() != ft.lcb) fontMismatch(g);
+  const std::vector<uint8_t> table = readTable(g, ft.fc, ft.lcb, "font table");
+  KvByteReader r(table.data(), table.size());
+  if (r.le16() != ft.lcb) fontMismatch(g);
   // Names are read up to their zero byte, each cut at its buffer (260 bytes, 68 for
   // the alternate name) and at the table's end.
-  auto name = [&t](size_t buffer) {
+  auto name = [&r](size_t buffer) {
     std::string s;
-    while (t.pos < t.size()) {
-      unsigned c = t.byte();
+    while (!r.atEnd()) {
+      const unsigned c = r.u8();
       if (!c) break;
       if (s.size() + 1 < buffer) s += static_cast<char>(c);
     }
     return s;
   };
-  while (t.left() > 5) {
+  while (r.remaining() > 5) {
     FontEntry f;
-    t.byte();  // cbFfnM1
-    f.prq = static_cast<uint8_t>(t.byte() & 3);
-    f.wWeight = static_cast<uint16_t>(t.word());
-    f.chs = static_cast<uint8_t>(t.byte());
-    f.ixchSzAlt = static_cast<uint8_t>(t.byte());
+    r.u8();  // cbFfnM1
+    f.prq = static_cast<uint8_t>(r.u8() & 3);
+    f.wWeight = r.le16();
+    f.chs = r.u8();
+    f.ixchSzAlt = r.u8();
     f.name = name(260);
     if (f.ixchSzAlt) name(68);
     addFont(g, std::move(f), 0);
@@ -269,23 +252,25 @@ void W6ReadFontTable(FilterGlobal* g) {
 void W8ReadFontTable(FilterGlobal* g) {
   const W6FcLcbPair ft = g->fib.tables[fclSttbfffn];
   if (!ft.fc || ft.lcb < 4) return;
-  TableBytes t = readTable(g, ft.fc, ft.lcb, "font table");
-  unsigned count = t.word();
-  t.word();
+  const std::vector<uint8_t> table = readTable(g, ft.fc, ft.lcb, "font table");
+  KvByteReader r(table.data(), table.size());
+  const unsigned count = r.le16();
+  r.le16();
   // Each font takes at least its length byte and 40 fixed bytes.
-  if (uint64_t{count} * 41 > t.left()) fontMismatch(g);
+  if (uint64_t{count} * 41 > r.remaining()) fontMismatch(g);
   for (unsigned i = 0; i < count; ++i) {
-    const size_t start = t.pos;
-    const size_t end = start + 1 + t.byte();
-    if (end > t.size()) fontMismatch(g);
+    const size_t length = r.u8();
+    if (length > r.remaining()) fontMismatch(g);
+    const size_t end = r.tell() + length;
+    r.pushLimit(length);
     FontEntry f;
-    f.prq = static_cast<uint8_t>(t.byte() & 3);
-    f.wWeight = static_cast<uint16_t>(t.word());
-    f.chs = static_cast<uint8_t>(t.byte());
-    f.ixchSzAlt = static_cast<uint8_t>(t.byte());
-    t.skip(34);
-    while (t.pos + 2 <= end) {
-      unsigned c = t.word();
+    f.prq = static_cast<uint8_t>(r.u8() & 3);
+    f.wWeight = r.le16();
+    f.chs = r.u8();
+    f.ixchSzAlt = r.u8();
+    r.skip(34);
+    while (r.remaining() >= 2) {
+      const unsigned c = r.le16();
       if (!c) break;
       std::string bytes;
       if (f.chs == 128 && c > 255) bytes = {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
@@ -293,7 +278,8 @@ void W8ReadFontTable(FilterGlobal* g) {
       if (f.name.size() + bytes.size() <= 66) f.name += bytes;
     }
     // The alternate name is read and not kept.
-    t.pos = end;
+    r.popLimit();
+    r.seek(end);
     const int chs = f.chs;
     addFont(g, std::move(f), chs);
   }

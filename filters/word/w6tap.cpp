@@ -3,26 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "w6global.h"
 #include "w6pap.h"
 
 namespace {
 
-// Bounded reads of one operand: bytes past its end read as zero.
-struct Operand {
-  const uint8_t* p;
-  int n, pos = 0;
-  unsigned byte() { return pos < n ? p[pos++] : (pos++, 0u); }
-  unsigned word() {
-    unsigned lo = byte();
-    return lo | (byte() << 8);
-  }
-  uint32_t dword() {
-    uint32_t lo = word();
-    return lo | (uint32_t{word()} << 16);
-  }
-  int left() const { return n - pos; }
-};
+// Each table sprm reads its operand through a bounded reader over the operand's
+// bytes: a field the operand cuts short (a cell count past its boundaries, say)
+// ends the reading as confused, the way a record read past its bounds does.
+using Operand = KvByteReader;
 
 constexpr uint32_t kTableBorderBits[6] = {0x01, 0x02, 0x08, 0x04, 0x40, 0x20};
 
@@ -47,26 +37,26 @@ void cellBorder(TC& tc, int side, BRC brc) {
 // A row definition: the boundaries, then each cell's flags and borders; the
 // cells past the record's 32 are read over and not kept.
 void defineRow(TAP& t, Operand& o, bool word97) {
-  int itcMac = static_cast<int>(o.byte());
+  int itcMac = static_cast<int>(o.u8());
   t.itcMac = static_cast<int16_t>(std::min(itcMac, TAP_MAX_CELLS));
   for (int i = 0; i <= itcMac; ++i) {
-    int16_t v = static_cast<int16_t>(o.word());
+    int16_t v = static_cast<int16_t>(o.le16());
     if (i <= TAP_MAX_CELLS) t.rgdxaCenter[i] = static_cast<int16_t>(t.rgdxaCenter[i] + v);
   }
   static constexpr int sides[4] = {TC_TOP, TC_LEFT, TC_BOTTOM, TC_RIGHT};
-  for (int i = 0; i < itcMac && o.left() > (word97 ? 0 : 1); ++i) {
+  for (int i = 0; i < itcMac && o.remaining() > (word97 ? 0 : 1); ++i) {
     TC scratch{};
     TC& tc = i < TAP_MAX_CELLS ? t.rgtc[i] : scratch;
-    tc.flags = static_cast<uint16_t>((tc.flags & ~3u) | (o.word() & 3u));
+    tc.flags = static_cast<uint16_t>((tc.flags & ~3u) | (o.le16() & 3u));
     if (word97) {
-      o.word();
+      o.le16();
       for (int side : sides) {
-        uint32_t v = o.dword();
+        uint32_t v = o.le32();
         if (v) cellBorder(tc, side, v != 0xFFFFFFFFu ? W8BrcOf(v) : BRC{});
       }
     } else {
       for (int side : sides) {
-        unsigned v = side == TC_RIGHT && o.left() == 2 ? o.byte() : o.word();
+        unsigned v = side == TC_RIGHT && o.remaining() == 2 ? o.u8() : o.le16();
         if (v) cellBorder(tc, side, v != 0xFFFF ? W6BrcOf(v) : BRC{});
       }
     }
@@ -74,10 +64,10 @@ void defineRow(TAP& t, Operand& o, bool word97) {
 }
 
 void tableBorders(FilterGlobal* g, TAP& t, Operand& o, bool word97) {
-  if (word97) o.byte();
+  if (word97) o.u8();
   for (int i = 0; i < 6; ++i) {
     if (word97) {
-      unsigned a = o.word(), b = o.word();
+      unsigned a = o.le16(), b = o.le16();
       BRC brc = t.rgbrcTable[i];
       if (a && a != 0xFFFF) {
         g->tableBorderMasks[i] |= kTableBorderBits[i];
@@ -90,7 +80,7 @@ void tableBorders(FilterGlobal* g, TAP& t, Operand& o, bool word97) {
       }
       t.rgbrcTable[i] = brc;
     } else {
-      unsigned v = o.word();
+      unsigned v = o.le16();
       if (v) {
         g->tableBorderMasks[i] |= kTableBorderBits[i];
         t.rgbrcTable[i] = W6BrcOf(v);
@@ -101,10 +91,10 @@ void tableBorders(FilterGlobal* g, TAP& t, Operand& o, bool word97) {
 
 // sprmTSetBrc; false when the Word 97 walk must stop.
 bool setCellBorders(TAP& t, Operand& o, bool word97) {
-  if (word97) o.byte();
-  int first = static_cast<int>(o.byte()), lim = static_cast<int>(o.byte());
-  unsigned sides = o.byte();
-  BRC brc = word97 ? W8BrcOf(o.dword()) : W6BrcOf(o.word());
+  if (word97) o.u8();
+  int first = static_cast<int>(o.u8()), lim = static_cast<int>(o.u8());
+  unsigned sides = o.u8();
+  BRC brc = word97 ? W8BrcOf(o.le32()) : W6BrcOf(o.le16());
   if (first >= t.itcMac || lim > t.itcMac) {
     Error(word97 ? "W8PapxPrl: itcMac error" : "W6PapxPrl: itcMac error");
     if (word97) return false;
@@ -117,8 +107,8 @@ bool setCellBorders(TAP& t, Operand& o, bool word97) {
 }
 
 void insertCells(TAP& t, Operand& o) {
-  int at = static_cast<int>(o.byte()), ctc = static_cast<int>(o.byte());
-  int16_t width = static_cast<int16_t>(o.word());
+  int at = static_cast<int>(o.u8()), ctc = static_cast<int>(o.u8());
+  int16_t width = static_cast<int16_t>(o.le16());
   const int mac = t.itcMac;
   if (at > mac) at = mac;
   // Cells moved or added past the record's 32 are not kept.
@@ -137,7 +127,7 @@ void insertCells(TAP& t, Operand& o) {
 
 // sprmTDelete as the reader has always read it; false when the Word 97 walk stops.
 bool deleteCells(TAP& t, Operand& o, bool word97) {
-  int count = static_cast<int>(o.byte()), from = static_cast<int>(o.byte());
+  int count = static_cast<int>(o.u8()), from = static_cast<int>(o.u8());
   if (!count) return true;
   if (count + from > t.itcMac) {
     Error(word97 ? "W8PapxPrl: sprmTDelete error" : "W6PapxPrl: sprmTDelete error");
@@ -152,19 +142,19 @@ bool deleteCells(TAP& t, Operand& o, bool word97) {
 }
 
 void shadings(TAP& t, Operand& o) {
-  int count = static_cast<int>(o.byte()) / 2;
-  for (int i = 0; i < count && i < TAP_MAX_CELLS; ++i) t.rgshd[i] = static_cast<uint16_t>(o.word());
+  int count = static_cast<int>(o.u8()) / 2;
+  for (int i = 0; i < count && i < TAP_MAX_CELLS; ++i) t.rgshd[i] = static_cast<uint16_t>(o.le16());
 }
 
 // One table sprm by its Word 6/95 code; false when the walk must stop.
 bool applyTable(FilterGlobal* g, TAP& t, int code, Operand& o, bool word97) {
   switch (code) {
-    case 182: t.jc = static_cast<uint16_t>(o.word() & 0xFF); break;
+    case 182: t.jc = static_cast<uint16_t>(o.le16() & 0xFF); break;
     case 183:
-      t.leftAdjust = static_cast<int16_t>(t.leftAdjust + static_cast<int16_t>(o.word()) - t.rgdxaCenter[0] - t.dxaGapHalf);
+      t.leftAdjust = static_cast<int16_t>(t.leftAdjust + static_cast<int16_t>(o.le16()) - t.rgdxaCenter[0] - t.dxaGapHalf);
       break;
     case 184: {
-      const int16_t v = static_cast<int16_t>(o.word());
+      const int16_t v = static_cast<int16_t>(o.le16());
       // Word 97 moves the first boundary by the change; Word 6/95 adds to the
       // left adjustment.
       if (word97) t.rgdxaCenter[0] = static_cast<int16_t>(t.rgdxaCenter[0] + t.dxaGapHalf - v);
@@ -172,26 +162,26 @@ bool applyTable(FilterGlobal* g, TAP& t, int code, Operand& o, bool word97) {
       t.dxaGapHalf = static_cast<uint16_t>(v);
       break;
     }
-    case 185: t.fCantSplit = static_cast<uint8_t>(o.byte()); break;
-    case 186: t.fTableHeader = static_cast<uint8_t>(o.byte()); break;
+    case 185: t.fCantSplit = static_cast<uint8_t>(o.u8()); break;
+    case 186: t.fTableHeader = static_cast<uint8_t>(o.u8()); break;
     case 187: tableBorders(g, t, o, word97); break;
     case 188: {
-      const int cb = static_cast<int>(o.word());
-      if (!word97) o.n = std::min(o.n, 2 + cb);
+      const size_t cb = o.le16();
+      if (!word97 && o.remaining() > cb) o.pushLimit(cb);
       defineRow(t, o, word97);
       break;
     }
-    case 189: t.dyaRowHeight = static_cast<int16_t>(o.word()); break;
+    case 189: t.dyaRowHeight = static_cast<int16_t>(o.le16()); break;
     case 191: shadings(t, o); break;
-    case 192: t.itl = static_cast<uint16_t>(o.word()); break;
+    case 192: t.itl = static_cast<uint16_t>(o.le16()); break;
     case 193: return setCellBorders(t, o, word97);
     case 194: insertCells(t, o); break;
     case 195: return deleteCells(t, o, word97);
     case 196:
       // sprmTDxaCol, a Word 97 sprm only (Word 6/95 reads it over).
       if (word97) {
-        const int first = static_cast<int>(o.byte()), lim = static_cast<int>(o.byte());
-        const int16_t width = static_cast<int16_t>(o.word());
+        const int first = static_cast<int>(o.u8()), lim = static_cast<int>(o.u8());
+        const int16_t width = static_cast<int16_t>(o.le16());
         for (int i = first; i < lim && i < TAP_MAX_CELLS; ++i)
           t.rgdxaCenter[i + 1] = static_cast<int16_t>(t.rgdxaCenter[i] + width);
       }
@@ -204,7 +194,7 @@ bool applyTable(FilterGlobal* g, TAP& t, int code, Operand& o, bool word97) {
 }  // namespace
 
 bool W6TableSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n) {
-  Operand o{op, n};
+  Operand o(op, static_cast<size_t>(std::max(n, 0)));
   return applyTable(g, rowOf(pap), code == 190 ? 188 : code == 196 ? 0 : code, o, false);
 }
 
@@ -218,6 +208,6 @@ bool W8TableSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n) 
   int w6 = 0;
   for (const auto& m : map)
     if (m.w97 == code) w6 = m.w6;
-  Operand o{op, n};
+  Operand o(op, static_cast<size_t>(std::max(n, 0)));
   return applyTable(g, rowOf(pap), w6, o, true);
 }

@@ -136,6 +136,36 @@ void breakFields(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
   }
 }
 
+// The last style of the style sheet with an entry too short for its head.
+void cutLastStyle(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  auto le16 = [&table](size_t at) { return static_cast<size_t>(table[at] | table[at + 1] << 8); };
+  const size_t fc = get32(word, 0x9A + 8 * 1);
+  const size_t cstd = le16(fc + 2);
+  size_t slot = fc + 2 + le16(fc), last = 0;
+  for (size_t i = 0; i < cstd; ++i) {
+    if (le16(slot)) last = slot;
+    slot += 2 + le16(slot);
+  }
+  table[last] = 4;
+  table[last + 1] = 0;
+}
+
+// The last font of the font table with an entry too short for its fixed fields.
+void cutLastFont(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  const size_t fc = get32(word, 0x9A + 8 * 15);
+  const size_t count = static_cast<size_t>(table[fc] | table[fc + 1] << 8);
+  size_t font = fc + 4;
+  for (size_t i = 0; i + 1 < count; ++i) font += 1 + table[font];
+  table[font] = 10;
+}
+
+// The first row definition with a cell count its operand cannot hold.
+void overcountRowCells(std::vector<uint8_t>& word) {
+  const uint8_t sprm[] = {0x08, 0xD6};
+  auto at = std::search(word.begin(), word.end(), std::begin(sprm), std::end(sprm));
+  if (at != word.end()) at[4] = 200;
+}
+
 // textflow.doc with its one piece cut in two inside its second paragraph.
 void splitFirstPiece(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
   auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -394,6 +424,13 @@ TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
        "Confused: style sheet"},
       {"fonts", WordVariant("fonts", nullptr, u"", overcount<15, 0>, kData + "/attrs.doc"), "", "", -1,
        "W6ReadFontTable: count of bytes mismatch"},
+      // A style, a font and a row definition whose fields their entries cut short.
+      {"shortstyle", WordVariant("shortstyle", nullptr, u"", cutLastStyle, kData + "/attrs.doc"), "", "", -1,
+       "Confused: style sheet"},
+      {"shortfont", WordVariant("shortfont", nullptr, u"", cutLastFont, kData + "/attrs.doc"), "", "", -1,
+       "Confused: font table"},
+      {"rowcells", WordVariant("rowcells", overcountRowCells, u"", nullptr, kData + "/attrs.doc"), "", "", -1,
+       "Confused"},
       {"sections", WordVariant("sections", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 6 + 4]; }, u"", nullptr,
                                kData + "/attrs.doc"),
        "", "", -1, "ReadSedTable: SED table size error"},

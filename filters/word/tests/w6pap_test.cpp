@@ -143,8 +143,8 @@ TEST(Pap, Borders) {
 
 TEST(Pap, Word97AndBuilders) {
   Reader w(2);
-  PAP p = w.apply({0x0A, 0x26, 2, 0x0B, 0x46, 3, 0, 0x03, 0x24, 1, 0x16, 0x24, 1, 0x08, 0xD6, 4, 0, 1, 2, 3,
-                   0x31, 0x24, 1});
+  PAP p = w.apply({0x0A, 0x26, 2, 0x0B, 0x46, 3, 0, 0x03, 0x24, 1, 0x16, 0x24, 1, 0x08, 0xD6, 6, 0, 1, 2, 3, 4,
+                   5, 0x31, 0x24, 1});
   EXPECT_EQ(2, p.ilvl);
   EXPECT_EQ(3, p.ilfo);
   EXPECT_EQ(1, p.jc);
@@ -202,9 +202,10 @@ TEST(TableSprms, DefinitionsBordersInsertsAndGaps) {
             std::vector<int16_t>(once.tap.rgdxaCenter, once.tap.rgdxaCenter + 4));
   PAP twice = r.apply(def, once);
   EXPECT_EQ(8640, twice.tap.rgdxaCenter[3]);
-  // A row definition that claims more cells than its operand holds reads no further.
-  PAP big = r.apply({0x08, 0xD6, 4, 0, 200, 0xA0, 0x05, 0x40});
-  EXPECT_EQ(32, big.tap.itcMac);
+  // A row definition that claims more cells than its operand holds is a damaged
+  // operand: the bounded read fails (the conversion reports it as confused), where
+  // it once made a row of 32 cells whose missing boundaries read as 0.
+  EXPECT_THROW(r.apply({0x08, 0xD6, 4, 0, 200, 0xA0, 0x05, 0x40}), KvByteError);
 
   // sprmTSetBrc naming a cell past the row: Word 97 reports it and walks no further.
   PAP two = rowOfCells({0, 1000, 2000});
