@@ -623,8 +623,10 @@ pptChDataExtent pptGetChartDataExtent(const char* block, int32_t size) {
     // Only bodies long enough for their handler give data to the sheet.
     const pptChRecordType* type = pptChFindRecordType(number);
     if ((number == pptChNumber || number == pptChLabel) && type && length >= type->length) {
-      extent.lastRow = std::max<int32_t>(extent.lastRow, r.le16At(r.tell()));
-      extent.lastColumn = std::max<int32_t>(extent.lastColumn, r.le16At(r.tell() + 2));
+      const int32_t row = r.le16At(r.tell()), column = r.le16At(r.tell() + 2);
+      extent.lastRow = std::max(extent.lastRow, row);
+      extent.lastColumn = std::max(extent.lastColumn, column);
+      if (number == pptChNumber && row == 0) extent.lastHeadingColumn = std::max(extent.lastHeadingColumn, column);
     }
     r.skip(length);
   }

@@ -280,9 +280,10 @@ pptChRecord* GetNextChRecord(const char* p, const char* end, pptChartState* stat
 // The type pre-pass: the chart-type records only, so that the chart kind is known
 // when the chart is made.
 void pptGetChartType(const char* block, int32_t size, pptChartState* state);
-// The highest row and column that the stream's Number and Label records name (0
-// when none does): a data sheet holds nothing beyond them.
-struct pptChDataExtent { int32_t lastRow = 0, lastColumn = 0; };
+// The highest row and column that the stream's Number and Label records name, and
+// the highest column a Number record of row 0 names (0 when none does): a data
+// sheet holds nothing beyond them.
+struct pptChDataExtent { int32_t lastRow = 0, lastColumn = 0, lastHeadingColumn = 0; };
 pptChDataExtent pptGetChartDataExtent(const char* block, int32_t size);
 // The pre-pass and the main pass over the whole block: 0 when the walk ran to the
 // end (or to a record cut short by the stream's end), 1 when a record stopped it.

@@ -161,11 +161,12 @@ int PptChartBuilder::exclude(Chart* c, const ChartTypeInfo& t, int32_t n, bool r
   }
   DataSheet* s = c->sheet;
   if (sheetReady(c)) bgFreeSheetGrid(ge, s, c->sheetOrientation);
-  // Rows and columns past the last index the stream gives data at would be blank: a
-  // count beyond it makes none (a stream's counts may claim tens of thousands). The
-  // number headings of row 0 name categories by their column, so either index may
-  // address a row or a column.
-  (rows ? s->rowCount : s->columnCount) = std::min(n - 1, std::max(data.lastRow, data.lastColumn));
+  // Rows and columns past the last the stream gives data for would be blank: a count
+  // beyond them makes none (a stream's counts may claim tens of thousands). The
+  // number headings of row 0 name categories by their column, and categories may be
+  // the sheet's rows.
+  const int32_t reach = rows ? std::max(data.lastRow, data.lastHeadingColumn) : data.lastColumn;
+  (rows ? s->rowCount : s->columnCount) = std::min(n - 1, reach);
   if (s->rowCount <= 0 || s->columnCount <= 0) return 0;
   seriesByColumn = t.orient == 0;
   c->sheetOrientation = seriesByColumn ? 1 : 0;

@@ -251,8 +251,10 @@ TEST(PptChart, CountsBeyondTheDataMakeNoBlankRows) {
     int rows, columns;
   } cases[] = {
       {"rows beyond the data", rows(62979) + cols(3) + data, 3, 2},
-      {"columns beyond the data", rows(4) + cols(60000) + data, 3, 3},
-      {"both, columns first", cols(65535) + rows(65535) + data, 3, 3},
+      {"columns beyond the data", rows(4) + cols(60000) + data, 3, 2},
+      {"both, columns first", cols(65535) + rows(65535) + data, 3, 2},
+      // A number heading names a category by its column, and categories are rows.
+      {"number headings", rows(9) + cols(9) + data + number(0, 5, 1), 5, 5},
       {"counts within the data", rows(3) + cols(2) + data, 2, 1},
   };
   for (const auto& c : cases) {
