@@ -255,12 +255,25 @@ void Ikw4ResetPara() {
   cellEndsPara = false;
 }
 
+// The Dedir writer ends the frame items of a placed picture's paragraph with a
+// line spacing of the frame's own ("lineSpacing:100", or 0 for a frame placed
+// relative to its paragraph), after the paragraph's line spacing when that differs
+// from its style's. Read as the paragraph's, it raised the paragraph's spacing on
+// the way back, and the next trip wrote that as the paragraph's own; so a line
+// spacing right after a frame item is the frame's and the paragraph keeps its own.
+static bool frameProp(int k) { return k >= PP_BACKGROUND && k <= PP_YPARAREL; }
+
 void Ikw4ReadParaProps(Kw4Para* record) {
   if (!kwIs(KWS_TEXT_PROPS)) record->wrap = 1;
+  bool afterFrame = false;
   while (Ikw4NextProp()) {
     int k = Ikw4CheckName(ParaPropList, PP_COUNT);
     if (k >= 0 && k < kCharProps && !kwIs(KWS_TEXT_PROPS | KWS_PREFIX)) k = -1;
-    applyProp(record, k);
+    if (k == PP_LSPACE && afterFrame)
+      Ikw4GetLength();
+    else
+      applyProp(record, k);
+    afterFrame = frameProp(k);
     Ikw4SkipWhite();
   }
 }

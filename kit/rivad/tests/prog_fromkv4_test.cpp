@@ -713,6 +713,26 @@ TEST(Fromkv4Documents, PlacedInsetPictureKeepsItsSize) {
   }
 }
 
+// A placed picture in a 12-point paragraph: tokv4 ends the frame items with the
+// frame's own line spacing ("lineSpacing:100"), which fromkv4 took for the
+// paragraph's, so the paragraph came back 100 wider spaced and the second trip
+// wrote that as its own ("lineSpacing:99" before the frame items). The second
+// document is the first, and the first's paragraphs read back with the line
+// spacing of the original's.
+TEST(Fromkv4Documents, PlacedPictureParagraphKeepsItsLineSpacing) {
+  const auto [first, second] = twoRoundTrips("inset-picture-placed.kw");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(second, first);
+  EXPECT_NE(first.find("height:350 lineSpacing:100 >"), std::string::npos) << first;
+  ScratchDir d, e;
+  Listing original = convertIn(d, readFile(dataFile("inset-picture-placed.kw")));
+  Listing back = convertIn(e, first);
+  ASSERT_EQ(back.status, 0) << back.err;
+  const std::vector<std::string> spacing = only(original, {"{NORMLSPC"});
+  ASSERT_FALSE(spacing.empty());
+  for (const std::string& s : only(back, {"{NORMLSPC"})) EXPECT_EQ(s, spacing.front());
+}
+
 // A stream's table column width is a 16-bit record: a column wider than it can
 // hold is written as wide as it can be, and the run says so, where the width
 // was cut (100000 was written -31072, and tokv4 wrote that cell width back with
