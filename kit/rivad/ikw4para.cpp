@@ -661,7 +661,10 @@ void writeParaProps(Kw4Para* record) {
   }
   Ikw4PutNum(RBLKIND, p.rightIndent);
   PutBControl(ALIGNTYP, p.just);
-  Ikw4PutNum(NORMLSPC, p.size * 1000 / 72 + p.lineSpacing);
+  // The Dedir writer writes the spacing beyond the font's line height rounded to
+  // the nearest thousandth of an inch: the same height comes back, or every round
+  // trip of a 10, 11 or 12 point paragraph lost a thousandth.
+  Ikw4PutNum(NORMLSPC, (p.size * 125 + 4) / 9 + p.lineSpacing);
   if (kwIs(KWS_IN_TABLE)) {
     PutBControl(BEGBLSPC, 0);
     PutBControl(ENDBLSPC, 0);

@@ -609,9 +609,9 @@ TEST(Fromkv4Tables, TableAfterATableKeepsItsRows) {
 // A document read by fromkv4 and written by tokv4, then the output read and
 // written again: the two outputs without the lines that name the run's date
 // and target.
-static std::pair<std::string, std::string> twoRoundTrips(const std::string& fixture) {
+static std::pair<std::string, std::string> twoRoundTripsOf(const std::string& text) {
   ScratchDir d;
-  writeFile(d.file("pass0.kw"), readFile(dataFile(fixture)));
+  writeFile(d.file("pass0.kw"), text);
   auto stable = [](const std::string& doc) {
     std::string out;
     std::istringstream in(doc);
@@ -629,6 +629,10 @@ static std::pair<std::string, std::string> twoRoundTrips(const std::string& fixt
     docs[pass] = stable(readFile(d.file(out)));
   }
   return {docs[1], docs[2]};
+}
+
+static std::pair<std::string, std::string> twoRoundTrips(const std::string& fixture) {
+  return twoRoundTripsOf(readFile(dataFile(fixture)));
 }
 
 // A document of the Word filter through fromkv4 and tokv4, and what that wrote
@@ -731,6 +735,36 @@ TEST(Fromkv4Documents, PlacedPictureParagraphKeepsItsLineSpacing) {
   const std::vector<std::string> spacing = only(original, {"{NORMLSPC"});
   ASSERT_FALSE(spacing.empty());
   for (const std::string& s : only(back, {"{NORMLSPC"})) EXPECT_EQ(s, spacing.front());
+}
+
+// A paragraph's own line spacing comes back as it was written, at any size, also
+// beside the frame's own in a placed picture's paragraph. tokv4 writes the
+// spacing beyond the font's line height rounded to the nearest thousandth of an
+// inch, and fromkv4 added back the height cut down, so at 10, 11 and 12 points
+// every round trip lost one ("lineSpacing:50" came back 49, then 48).
+TEST(Fromkv4Documents, LineSpacingComesBackAsWrittenAtAnySize) {
+  std::string placed = readFile(dataFile("inset-picture-placed.kw"));
+  const std::string at = "<para \"Normal\" jumpOver";
+  ASSERT_NE(placed.find(at), std::string::npos);
+  placed.replace(placed.find(at), at.size(), "<para \"Normal\" lineSpacing:50 jumpOver");
+  for (int size : {9, 10, 11, 12, 14}) {
+    SCOPED_TRACE(size);
+    const std::string style = "<style \"Normal\" size:" + std::to_string(size) + " face:\"Times\" justifyLeft>\n";
+    const std::string plain = doc("<start_styles>\n" + style + "<end_styles>\n",
+                                  "<text \"spaced\">\n<para \"Normal\" lineSpacing:50>\n<text \"plain\">\n<para \"Normal\">\n");
+    std::string inFrame = placed;
+    inFrame.replace(inFrame.find("size:12"), 7, "size:" + std::to_string(size));
+    // The placed paragraph is written as the picture's and the text's after it.
+    for (const auto& [text, spaced] : {std::pair{plain, 1u}, std::pair{inFrame, 2u}}) {
+      const auto [first, second] = twoRoundTripsOf(text);
+      EXPECT_EQ(second, first);
+      const size_t from = first.find("<start_flow"), to = first.find("<end_flow");
+      ASSERT_LT(from, to) << first;
+      const std::string flow = first.substr(from, to - from);
+      EXPECT_EQ(occurrences(flow, "lineSpacing:50 "), spaced) << flow;
+      EXPECT_EQ(occurrences(flow, "lineSpacing:4"), 0u) << flow;
+    }
+  }
 }
 
 // A stream's table column width is a 16-bit record: a column wider than it can
