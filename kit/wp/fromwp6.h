@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "fromwp6_file.h"
+#include "kvbytes.h"
 #include "vdlist.h"
 
 // The module's body: the framework calls it once (nested calls read box and
@@ -445,17 +447,30 @@ inline uint32_t Iwp6bColour(int role, int red, int green, int blue) {
   return uint32_t(role & 0xFF) << 24 | uint32_t(blue & 0xFF) << 16 | uint32_t(green & 0xFF) << 8 | uint32_t(red & 0xFF);
 }
 
-// A stretch of the input read low byte first that is never left: a read past
-// its end gives 0 and marks the stretch as overrun.
+// A stretch of the input, its bytes read once and then through the bounded
+// reader, low byte first; it is never left. `at` and `end` are file positions.
+// A field past the end reads as 0 (a packet or function leaves its trailing
+// fields out for their defaults) and marks the stretch as overrun, which the
+// readers that a cut would mislead look at. The file's read position is its
+// own: the stretch leaves it at its start and neither reads from it nor moves
+// it after that.
 struct Wp6Stretch {
-  long at, end;
-  bool over;
   Wp6Stretch(long from, long to);
+  Wp6Stretch(const Wp6Stretch&) = delete;
+  Wp6Stretch& operator=(const Wp6Stretch&) = delete;
   int u8();
   int u16();
   int s16() { return int16_t(uint16_t(u16())); }
   void skip(long n);
   void seek(long to);
+
+  long at, end;
+  bool over;
+
+ private:
+  long from_;
+  std::vector<uint8_t> bytes_;
+  KvByteReader in_;
 };
 
 // The fields of a border override block by its flag word f (line style IDs

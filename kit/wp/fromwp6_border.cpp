@@ -13,21 +13,44 @@
 Wp6TableState* wp6Table;
 Wp6BorderRecord* borderBuf;
 
-Wp6Stretch::Wp6Stretch(long from, long to) : at(from), end(std::min(to, Iwp6FileSize())), over(false) {
+namespace {
+
+// The bytes of the file from `from` to `to`; the read position is left at
+// `from`, ready to read on there.
+std::vector<uint8_t> stretchBytes(long from, long to) {
+  std::vector<uint8_t> out(size_t(std::max(to - from, 0L)));
   Done = 0;
-  Iseek(at);
+  Iseek(from);
+  for (uint8_t& b : out) b = uint8_t(GetIn() & 0xFF);
+  Done = 0;
+  Iseek(from);
+  return out;
 }
+
+}  // namespace
+
+Wp6Stretch::Wp6Stretch(long from, long to)
+    : at(from),
+      end(std::min(to, Iwp6FileSize())),
+      over(false),
+      from_(from),
+      bytes_(stretchBytes(from, end)),
+      in_(bytes_.data(), bytes_.size()) {}
 int Wp6Stretch::u8() {
-  if (at >= end) {
+  if (in_.atEnd()) {
     over = true;
     return 0;
   }
   at++;
-  return GetIn() & 0xFF;
+  return in_.u8();
 }
 int Wp6Stretch::u16() {
-  int lo = u8();
-  return lo | u8() << 8;
+  if (in_.remaining() < 2) {
+    const int lo = u8();
+    return lo | u8() << 8;
+  }
+  at += 2;
+  return in_.le16();
 }
 void Wp6Stretch::skip(long n) { seek(at + std::max(0L, n)); }
 void Wp6Stretch::seek(long to) {
@@ -35,9 +58,10 @@ void Wp6Stretch::seek(long to) {
     over = true;
     to = end;
   }
+  // The bytes held start at from_ (none when the stretch starts past the
+  // file's end): a position before them reads on from their start.
   at = to;
-  Done = 0;
-  Iseek(at);
+  in_.seek(size_t(std::clamp(to - from_, 0L, long(bytes_.size()))));
 }
 
 namespace {
