@@ -166,7 +166,16 @@ int PptChartBuilder::exclude(Chart* c, const ChartTypeInfo& t, int32_t n, bool r
   // number headings of row 0 name categories by their column, and categories may be
   // the sheet's rows.
   const int32_t reach = rows ? std::max(data.lastRow, data.lastHeadingColumn) : data.lastColumn;
-  (rows ? s->rowCount : s->columnCount) = std::min(n - 1, reach);
+  int32_t count = std::min(n - 1, reach);
+  // Far headings in both dimensions still make a sheet of blanks: one of more cells
+  // than the stream has bytes, many times over, is no chart's but damage, reported,
+  // and the count given last is held to what the stream can have.
+  const int64_t other = rows ? s->columnCount : s->rowCount, cap = kSheetCellsPerByte * int64_t(streamBytes);
+  if (other > 0 && count * other > cap) {
+    count = int32_t(std::max<int64_t>(1, cap / other));
+    ppt->damaged = true;
+  }
+  (rows ? s->rowCount : s->columnCount) = count;
   if (s->rowCount <= 0 || s->columnCount <= 0) return 0;
   seriesByColumn = t.orient == 0;
   c->sheetOrientation = seriesByColumn ? 1 : 0;
@@ -604,6 +613,7 @@ void pptDeleteChartObject(GE* ge) {
 int pptReadChartBlock(GE* ge, const char* bytes, int32_t size, bool* made) {
   PptChartBuilder builder;
   builder.data = pptGetChartDataExtent(bytes, size);
+  builder.streamBytes = size;
   pptChartState state;
   state.actions = &builder;
   const int before = ge->chartCount;

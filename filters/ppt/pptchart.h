@@ -51,8 +51,13 @@ class PptChartBuilder : public pptChartActions {
   int doChart3D(Chart*, int elevation, int depth) override;
   int doChartEnd(Chart*, const ChartTypeInfo&) override;
 
-  // How far the stream's records give the data sheet data.
+  // How far the stream's records give the data sheet data, and the stream's size.
   pptChDataExtent data;
+  int32_t streamBytes = 0;
+  // The most cells a data sheet has for each byte of its stream: every cell with a
+  // value takes a record of 19 bytes, and a sheet of headings alone some 10 bytes
+  // a heading.
+  static constexpr int64_t kSheetCellsPerByte = 16;
 
  private:
   // Whether the sheet's series run down its columns (Orient 0 when its arrays

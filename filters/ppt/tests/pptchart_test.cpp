@@ -267,7 +267,20 @@ TEST(PptChart, CountsBeyondTheDataMakeNoBlankRows) {
     EXPECT_STREQ(s->rowHeadings[0], "North") << c.name;
     EXPECT_STREQ(s->columnHeadings[0], "Q1") << c.name;
     EXPECT_EQ(d.last().groups[0].data[1].y[0], 20.0) << c.name;
+    EXPECT_FALSE(d.info.damaged) << c.name;
   }
+  // Headings at the far ends of both dimensions: a sheet of 65,534 by 65,534 blanks
+  // from 60 bytes is held to what the stream can have (the count given last to one
+  // column), and reported as damage.
+  Doc d;
+  const std::string far = rows(65535) + cols(65535) + label(65534, 0, "a") + label(0, 65534, "b");
+  const std::string stream = bof() + rec(pptChBar, u16({0, 150, 0})) + far + rec(pptChEOF, "");
+  ASSERT_EQ(d.read(stream), 0);
+  const DataSheet* s = d.last().sheet;
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->rowCount, 65534);
+  EXPECT_EQ(s->columnCount, 1);
+  EXPECT_TRUE(d.info.damaged);
 }
 
 // A walk that a record stops leaves no chart behind.
