@@ -21,6 +21,7 @@
 #include "kelbdata.h"
 #include "kvbytes.h"
 #include "kvdatafile.h"
+#include "kvhostsvc.h"
 #include "names.h"
 #include "refparse.h"
 #include "tokens.h"
@@ -523,7 +524,12 @@ void replayFormula(Replay& r, const KvByteReader& body) {
         if (text) {
           std::memcpy(text, body.bytesAt(at + 4, textLen), textLen);
           text[textLen] = 0;
-          value = KelReadDataFromBuffer(ctx->task, text, int(textLen));
+          // A constant whose text is no KEL data is lost as a missing one is.
+          try {
+            value = KelReadDataFromBuffer(ctx->task, text, int(textLen));
+          } catch (const KelMacroError&) {
+            r.damaged = true;
+          }
         }
         at = (at + 4 + textLen + 3) & ~size_t(3);
       } else {

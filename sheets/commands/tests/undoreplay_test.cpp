@@ -142,6 +142,38 @@ TEST(UndoReplay, ARecordCutShortIsReportedAndTheRestReplayed) {
   }
 }
 
+// An array constant of a journalled formula whose text is no KEL data: the formula
+// comes back without it and the undo is reported as failed (before, the data
+// reader's error went out of the replay).
+TEST(UndoReplay, AnArrayConstantThatIsNoDataIsReported) {
+  UndoDoc d;
+  SSX* ctx = d.ctx;
+  UndoStart(ctx, 1);
+  const Coord a2{1, 0, 0};   // the SUM({1,2;3,4}) cell
+  PutCell(ctx, 2, &a2, SS_KIND_NUMBER, 5, 0, 0, 0);
+  UndoEnd(ctx);
+  std::string journal;
+  {
+    FILE* f = std::fopen(ctx->undoPath, "rb");
+    ASSERT_TRUE(f);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) journal.append(buffer, n);
+    std::fclose(f);
+  }
+  const size_t at = journal.find("@2\n@2\n#1\n");
+  ASSERT_NE(at, std::string::npos);
+  journal.replace(at, 9, "}}}}}}}}}");
+  FILE* f = std::fopen(ctx->undoPath, "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(journal.data(), 1, journal.size(), f);
+  std::fclose(f);
+  ctx->macroError = 0;
+  EXPECT_EQ(Undo(ctx), 1);
+  EXPECT_EQ(ctx->macroError, 20631);
+  ASSERT_TRUE(d.cell(0, 1));
+  EXPECT_NE(d.kind(0, 1), SS_KIND_NUMBER);   // the formula is back
+}
+
 TEST(UndoReplay, AFailedJournalWriteMakesTheStepUnrecoverable) {
   // The file-size limit makes the journal's writes fail; it is set in a child so the
   // test program keeps its own limits.
