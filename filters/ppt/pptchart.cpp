@@ -619,7 +619,9 @@ int pptReadChartBlock(GE* ge, const char* bytes, int32_t size, bool* made) {
   const int before = ge->chartCount;
   const int result = pptReadChartStream(bytes, size, &state);
   pptCleanupChartReference(&state);
-  if (result != 0 && ge->chartCount > before) pptDeleteChartObject(ge);
+  // Every chart the walk made goes: a stream may open more than one before a
+  // record stops it.
+  while (result != 0 && ge->chartCount > before) pptDeleteChartObject(ge);
   if (made) *made = ge->chartCount > before;
   ppt->scratch.shapePending = false;
   return result;

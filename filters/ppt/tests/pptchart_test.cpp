@@ -291,6 +291,10 @@ TEST(PptChart, StoppedWalkLeavesNoChart) {
   EXPECT_EQ(d.read(stream, &made), 1);
   EXPECT_FALSE(made);
   EXPECT_EQ(d.ge()->chartCount, 0);
+  // Two charts opened before the record that stops the walk.
+  EXPECT_EQ(d.read(bof() + bof() + rec(pptChExcludeCols, ""), &made), 1);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(d.ge()->chartCount, 0);
 }
 
 }  // namespace
