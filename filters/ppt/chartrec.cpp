@@ -61,13 +61,9 @@ bool pptChReadLabel(const char* body, int length, int biffVersion, pptChLabelBod
   out->row = r.le16();
   out->column = r.le16();
   r.skip(2);
-  int count = r.le16();
-  int start = 8;
-  if (biffVersion == 0x0580 || biffVersion == 0x0680) {
-    count = ((count & 0xFF) << 8) | (count >> 8);
-    start = 9;
-  }
-  count = std::max(0, std::min(count, length - start));
+  const bool bigEndianCount = biffVersion == 0x0580 || biffVersion == 0x0680;
+  const int start = bigEndianCount ? 9 : 8;
+  const int count = std::max(0, std::min(int(bigEndianCount ? r.be16() : r.le16()), length - start));
   out->text.assign(body + start, size_t(count));
   return true;
 }

@@ -333,8 +333,7 @@ void pptAtom::convertAtom(KvByteReader& in) {
           uint16_t* v = e.slot;
           v[0] = in.le16();
           for (int i = 1; i <= 3; ++i) v[i] = high();
-          v[4] = in.u8();
-          v[4] = uint16_t(v[4] | in.u8() << 8);
+          v[4] = in.le16();
           v[5] = in.le16();
           if (v[5] == 0) {
             for (int i = 6; i <= 8; ++i) v[i] = high();
