@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "vdio.h"
-#include "vdscan.h"
 #include "vdlist.h"
 #include "vifrec.h"
 
@@ -254,21 +253,27 @@ extern int FrameVer;
 extern bool OwnWriter;
 extern bool InEndHandler;
 extern long StartCommandPos;  // just after the '<' of the statement being opened
+// The length of the leading run of the n bytes at p that `in` takes.
+template <class In>
+[[gnu::always_inline]] inline size_t RunOf(const uint8_t* p, size_t n, In in) {
+  size_t k = 0;
+  while (k < n && in(p[k])) ++k;
+  return k;
+}
+// The first of the n bytes at p that is one of Stops; n when none is.
+template <uint8_t... Stops>
+[[gnu::always_inline]] inline size_t StopAt(const uint8_t* p, size_t n) {
+  static_assert(sizeof...(Stops) >= 1, "at least one stop byte");
+  return RunOf(p, n, [](uint8_t c) { return ((c != Stops) && ...); });
+}
+// A byte of a name's plain run: printable, no blank, none that ends or quotes.
+constexpr bool NameByte(uint8_t c) { return c >= 0x21 && c <= 0x7E && c != '>' && c != '\'' && c != '\\'; }
+// A byte of a string's plain run: printable, none that escapes or ends it.
+constexpr bool StringByte(uint8_t c) { return c >= 0x20 && c <= 0x7E && c != '\\' && c != '\'' && c != '>'; }
+// The length of a name's run at p, avail bytes readable there.
+inline size_t NameRun(const uint8_t* p, size_t avail) { return RunOf(p, avail, NameByte); }
 // Takes the n bytes at InBuf[from] (no zero byte among them, n at most kNameMax)
 // into NameBuf as the name GetName would leave there.
-// The length of a name's run at p, avail bytes readable there (what
-// VdRunLength finds): most names end within sixteen bytes, told by one block
-// tested in place.
-[[gnu::always_inline]] inline size_t NameRun(const uint8_t* p, size_t avail) {
-  if (std::endian::native == std::endian::little && avail >= 16) {
-    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
-    vd_scan::Bytes x;
-    memcpy(&x, p, 16);
-    if (const size_t k = vd_scan::firstSet(stops(x), 16); k < 16) return k;
-    return 16 + VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p + 16, avail - 16);
-  }
-  return VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(p, avail);
-}
 inline void TakeNameInBuffer(long from, int n) {
   if (n <= 16 && from + 16 <= InBufLen)
     memcpy(NameBuf, InBuf + from, 16);
@@ -548,18 +553,6 @@ struct FontState {
   FontRec font;
   uint64_t mark;
 };
-// A font record copied as vd_scan::copyRecord copies it, in blocks of
-// thirty-two bytes where the processor has the wide ones (half the steps of
-// sixteen, for a call): fonts are copied at every font change and paragraph.
-#if VD_SCAN_WIDE
-void CopyFontWide(FontRec& to, const FontRec& from);
-#endif
-inline void CopyFontRecord(FontRec& to, const FontRec& from) {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return CopyFontWide(to, from);
-#endif
-  vd_scan::copyRecord(to, from);
-}
 extern FontState gFntCurr, gFntPrev;
 extern uint64_t gFontMarks;  // the last mark given
 inline const FontRec& FntCurr = gFntCurr.font;
@@ -578,31 +571,21 @@ inline FontRec& EditFntPrev() {
 // copy when the font holds that mark already.
 inline void SetFntCurr(const FontRec& f, uint64_t mark = 0) {
   if (mark && mark == gFntCurr.mark) return;
-  CopyFontRecord(gFntCurr.font, f);
+  gFntCurr.font = f;
   gFntCurr.mark = mark ? mark : NewFontMark();
 }
 inline void SetFntPrev(const FontRec& f, uint64_t mark = 0) {
   if (mark && mark == gFntPrev.mark) return;
-  CopyFontRecord(gFntPrev.font, f);
+  gFntPrev.font = f;
   gFntPrev.mark = mark ? mark : NewFontMark();
 }
-// Both fonts made copies of f (a paragraph's start), each block read once for
-// the two; mark as for SetFntCurr.
+// Both fonts made copies of f (a paragraph's start); mark as for SetFntCurr.
 inline void SetFntBoth(const FontRec& f, uint64_t mark = 0) {
-  static_assert(sizeof(FontRec) % 16 == 0, "whole blocks");
   // A font that holds the mark already is not copied: the other one alone is.
   if (mark && mark == gFntPrev.mark) return SetFntCurr(f, mark);
   if (mark && mark == gFntCurr.mark) return SetFntPrev(f, mark);
-  auto* c = reinterpret_cast<uint8_t*>(&gFntCurr.font);
-  auto* p = reinterpret_cast<uint8_t*>(&gFntPrev.font);
-  const auto* from = reinterpret_cast<const uint8_t*>(&f);
-#pragma GCC unroll 64
-  for (size_t i = 0; i < sizeof(FontRec); i += 16) {
-    vd_scan::Bytes b;
-    memcpy(&b, from + i, 16);
-    memcpy(c + i, &b, 16);
-    memcpy(p + i, &b, 16);
-  }
+  gFntCurr.font = f;
+  gFntPrev.font = f;
   gFntCurr.mark = gFntPrev.mark = mark ? mark : NewFontMark();
 }
 // The current font goes back to the previous one, or the previous one takes the current.

@@ -19,7 +19,6 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
-#include "vdscan.h"
 #include "vifrec.h"
 
 namespace mifr {
@@ -464,17 +463,8 @@ constexpr auto kNameBytes = [] {
   const long limit = ILimit;
   if (Done || from < 0 || from >= limit || InBuf[from] == '`') return 0;
   long j = from;
-  if (from + 17 <= limit) {
-    // The name's bytes tested at once, the byte after them when it has sixteen.
-    constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
-    vd_scan::Bytes x;
-    memcpy(&x, InBuf + from, 16);
-    j += long(vd_scan::firstSet(stops(x), 16));
-    if (j - from == 16 && kNameBytes[InBuf[j]]) return 0;
-  } else {
-    while (j < limit && j - from <= 16 && kNameBytes[InBuf[j]]) ++j;
-    if (j >= limit || j - from > 16) return 0;
-  }
+  while (j < limit && j - from <= 16 && kNameBytes[InBuf[j]]) ++j;
+  if (j >= limit || j - from > 16) return 0;
   if (j == from) return 0;
   const uint8_t how = kNameEnd[InBuf[j]];
   if (!how) return 0;
@@ -485,38 +475,9 @@ constexpr auto kNameBytes = [] {
 // The bytes a skipped statement's run takes: printable, none that nests, quotes or escapes.
 constexpr auto kSkipBytes = [] {
   std::array<bool, 256> t{};
-  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = VdInRun<0x20, 0x7E, '<', '>', '\\', '`', '\''>(uint8_t(b));
+  for (int b = 0x20; b <= 0x7E; ++b) t[size_t(b)] = b != '<' && b != '>' && b != '\\' && b != '`' && b != '\'';
   return t;
 }();
-
-// Where the run from b[i] on ends at a byte that stops (stops tests a block),
-// before limit: most runs a skip meets are short (a name and its blank, a
-// short string), their end in one block of sixteen tested in place; a longer
-// run goes on with the kit's scan, by the stop bytes given (none: the run
-// stops of stops themselves).
-template <uint8_t... StopBytes, class Stops>
-[[gnu::always_inline]] inline long runEnd(const uint8_t* b, long i, long limit, Stops stops) {
-  auto rest = [&](long from) {
-    if constexpr (sizeof...(StopBytes) > 0)
-      return from + long(VdStopLength<StopBytes...>(b + from, size_t(limit - from)));
-    else
-      return from + long(vd_scan::firstStop(b + from, size_t(limit - from), stops, stops));
-  };
-  if (i + 16 > limit) return rest(i);
-  vd_scan::Bytes x;
-  memcpy(&x, b + i, 16);
-  const size_t k = vd_scan::firstSet(stops(x), 16);
-  return k < 16 ? i + long(k) : rest(i + 16);
-}
-
-// The bytes of the sixteen at p that count in a statement's nesting, one bit
-// each: brackets, quotes, escapes and line ends.
-inline unsigned nestingStops(const uint8_t* p) {
-  vd_scan::Bytes x;
-  memcpy(&x, p, 16);
-  return vd_scan::laneBits(vd_scan::Bytes((x == '<') | (x == '>') | (x == '`') | (x == '\'') | (x == '\\') |
-                                          (x == '\n') | (x == '\r')));
-}
 
 // A statement's bytes from b[i] on, read as SkipCommand reads them, from the
 // nesting depth and string state given (a bracket inside a string opens
@@ -528,48 +489,11 @@ inline unsigned nestingStops(const uint8_t* p) {
 long walkNesting(const uint8_t* b, long i, const long limit, int& depth, bool& inString, bool& closed) {
   closed = false;
   for (;;) {
-    if (std::endian::native == std::endian::little && i + 16 <= limit) {
-      // A whole block: every byte in it that may count is found at once, and the
-      // brackets and quotes are taken from it in turn (most statements skipped
-      // are a few names and strings, no block of theirs without a stop); an
-      // escape or a line end goes to the byte's own way below, the walk going
-      // on from after it.
-      unsigned bits = nestingStops(b + i);
-      long odd = -1;
-      for (; bits; bits &= bits - 1) {
-        const long at = i + std::countr_zero(bits);
-        const uint8_t c = b[at];
-        if (c == '<') {
-          if (!inString) ++depth;  // inside a string a bracket opens nothing
-        } else if (c == '`') {
-          inString = true;
-        } else if (c == '\'') {
-          inString = false;
-        } else if (c == '>') {
-          if (--depth == 0) {
-            closed = true;
-            return at + 1;
-          }
-        } else {
-          odd = at;
-          break;
-        }
-      }
-      if (odd < 0) {
-        i += 16;
-        continue;
-      }
-      i = odd;
-    } else if (inString) {
-      // Inside a string only its end, an escape, a line end and '>' count.
-      i = runEnd<'>', '\'', '\\', '\n', '\r'>(b, i, limit, [](vd_scan::Bytes x) {
-        return vd_scan::Bytes((x == '>') | (x == '\'') | (x == '\\') | (x == '\n') | (x == '\r'));
-      });
-    } else if (i < limit && kSkipBytes[b[i]]) {
-      // Between nested statements (a byte that stops at once, a bracket after
-      // a bracket, is not looked at twice).
-      i = runEnd<>(b, i, limit, vd_scan::RunStops<0x20, 0x7E, '<', '>', '\\', '`', '\''>{});
-    }
+    const size_t avail = size_t(limit - i);
+    if (inString)  // inside a string only its end, an escape, a line end and '>' count
+      i += long(StopAt<'>', '\'', '\\', '\n', '\r'>(b + i, avail));
+    else
+      i += long(RunOf(b + i, avail, [](uint8_t c) { return kSkipBytes[c]; }));
     if (i >= limit) return i;
     const long at = i;
     switch (b[i++]) {
@@ -959,38 +883,28 @@ namespace {
 // as skipGroup<false> reads them where they are plain: each statement's name
 // as ShortNameAt takes it, its nesting by its brackets alone. -1, nothing
 // taken, where the group holds a string, an escape or a carriage return, a
-// line feed before a line that may be an inset's, or lies too near the
-// buffer's end for a block of sixteen bytes at each step: those are left to
-// skipGroup. Most objects read over while frames are listed are a few plain
-// statements.
+// line feed before a line that may be an inset's, or runs past the buffer's
+// end: those are left to skipGroup. Most objects read over while frames are
+// listed are a few plain statements.
 long plainGroupEnd(const uint8_t* b, long i, const long limit) {
-  if constexpr (std::endian::native != std::endian::little) return -1;
   for (;;) {
     while (i < limit && white(b[i])) ++i;
     if (i >= limit) return -1;
     if (b[i] == '>') return i;
     if (b[i] != '<' || ShortNameAt(i + 1, &i) == 0) return -1;
-    // The statement's bytes after its name, a block at a time (as walkNesting
-    // takes them from depth 1).
-    for (int depth = 1; depth > 0;) {
-      if (i + 16 > limit) return -1;
-      unsigned bits = nestingStops(b + i);
-      long next = i + 16;
-      for (; bits; bits &= bits - 1) {
-        const long at = i + std::countr_zero(bits);
-        const uint8_t c = b[at];
-        if (c == '<') {
-          ++depth;
-        } else if (c == '>') {
-          if (--depth == 0) {
-            next = at + 1;  // the statement's end
-            break;
-          }
-        } else if (c != '\n' || at + 1 >= limit || b[at + 1] == '=' || b[at + 1] == '&') {
-          return -1;
-        }
+    // The statement's bytes after its name (as walkNesting takes them from
+    // depth 1).
+    for (int depth = 1; depth > 0; ++i) {
+      if (i >= limit) return -1;
+      const uint8_t c = b[i];
+      if (c == '<') {
+        ++depth;
+      } else if (c == '>') {
+        --depth;
+      } else if (c == '`' || c == '\'' || c == '\\' || c == '\r' ||
+                 (c == '\n' && (i + 1 >= limit || b[i + 1] == '=' || b[i + 1] == '&'))) {
+        return -1;
       }
-      i = next;
     }
   }
 }
@@ -1020,7 +934,7 @@ int GetName() {
   for (;;) {
     // A run of plain name characters straight from the buffer.
     if (size_t avail = held()) {
-      size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + IRead, avail);
+      size_t run = NameRun(InBuf + IRead, avail);
       size_t take = std::min(run, size_t(kNameMax - n));
       // A short name goes over in one fixed copy; the bytes after it are the
       // next run's or lie past the name's end.
@@ -1254,70 +1168,27 @@ bool endsSoon() {
   }
   if (i < limit && b[i] != '`') {
     // Plain values (numbers, words): nothing in them nests, quotes or escapes.
-    const long end = i + long(VdStopLength<'<', '>', '`', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
+    const long end = i + long(StopAt<'<', '>', '`', '\'', '\\', '\n', '\r'>(b + i, size_t(limit - i)));
     if (end >= limit || b[end] != '>') return false;
     IRead = end;
     return true;
   }
   if (i + 1 >= limit) return false;
   // Inside a string only its end, an escape and line ends count ('>' too).
-  const long end = i + 1 + long(VdStopLength<'\'', '>', '\\', '\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
+  const long end = i + 1 + long(StopAt<'\'', '>', '\\', '\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
   if (end + 1 >= limit || b[end] != '\'' || b[end + 1] != '>') return false;
   IRead = end + 1;
   return true;
-}
-
-// The line ends ('\n' or '\r') of the 64 bytes at p, one bit each, found in
-// blocks of W bytes (16, or 32 where the processor has the wide blocks).
-template <size_t W>
-[[gnu::always_inline]] inline uint64_t lineStops64(const uint8_t* p) {
-  return vd_scan::stopBits64<W>(p, [](const auto& x, auto& stop) __attribute__((always_inline)) {
-    stop = vd_scan::BlockOf<W>((x == '\n') | (x == '\r'));
-  });
 }
 
 // Where the inset data lines ('=' or '&' first) that follow one another in the
 // buffer from the line start b[i] on end, each read over as SkipCommand's
 // byte-wise way reads it: at the first line that starts otherwise, or at the
 // first data line not whole in the buffer (a carriage return with the byte
-// after it). A raster facet is thousands of such lines: their ends are found
-// 64 bytes a step, each step's serving the lines that end in it, and only the
-// buffer's last bytes are looked for one line at a time.
-template <size_t W>
-[[gnu::always_inline]] inline long dataLinesEndIn(const uint8_t* b, long i, const long limit) {
-  if (i >= limit || (b[i] != '=' && b[i] != '&')) return i;
-  if constexpr (std::endian::native == std::endian::little) {
-    long from = i + 1;  // where the line's end is looked for
-    long base = from;   // the step's first byte
-    uint64_t bits = base + 64 <= limit ? lineStops64<W>(b + base) : 0;
-    while (base + 64 <= limit) {
-      if (bits == 0) {
-        base += 64;
-        if (base + 64 > limit) break;
-        // The step may start inside the last line's end (a line feed after a
-        // carriage return).
-        bits = lineStops64<W>(b + base) & (from > base ? ~uint64_t(0) << (from - base) : ~uint64_t(0));
-        continue;
-      }
-      const long end = base + std::countr_zero(bits);
-      bits &= bits - 1;
-      long next = end + 1;
-      if (b[end] == '\r') {
-        if (next >= limit) return i;  // the byte after it is the byte-wise way's
-        if (b[next] == '\n') {
-          // The line feed's bit is the lowest left, or none is left where the
-          // carriage return ends the step (the next step's start past it).
-          bits &= bits - 1;
-          ++next;
-        }
-      }
-      if (next >= limit || (b[next] != '=' && b[next] != '&')) return next;
-      i = next, from = next + 1;
-    }
-  }
-  // The lines the buffer's last 64 bytes hold, one at a time.
+// after it). A raster facet is thousands of such lines.
+long dataLinesEnd(const uint8_t* b, long i, const long limit) {
   while (i < limit && (b[i] == '=' || b[i] == '&')) {
-    const long end = i + 1 + long(VdStopLength<'\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
+    const long end = i + 1 + long(StopAt<'\n', '\r'>(b + i + 1, size_t(limit - i - 1)));
     if (end >= limit) break;
     if (b[end] == '\n') {
       i = end + 1;
@@ -1327,19 +1198,6 @@ template <size_t W>
     }
   }
   return i;
-}
-
-#if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] long dataLinesEndWide(const uint8_t* b, long i, long limit) {
-  return dataLinesEndIn<32>(b, i, limit);
-}
-#endif
-
-long dataLinesEnd(const uint8_t* b, long i, long limit) {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return dataLinesEndWide(b, i, limit);
-#endif
-  return dataLinesEndIn<16>(b, i, limit);
 }
 
 }  // namespace
@@ -1367,7 +1225,7 @@ void SkipCommand() {
     }
     if (!lineStart) {
       if (size_t avail = held()) {
-        size_t run = VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(InBuf + IRead, avail);
+        size_t run = RunOf(InBuf + IRead, avail, [](uint8_t c) { return kSkipBytes[c]; });
         IRead += long(run);
         if (run == avail) continue;
       }
@@ -1375,7 +1233,7 @@ void SkipCommand() {
     int c = GetIn();
     if (Done) break;
     if (lineStart && (c == '=' || c == '&')) {
-      if (size_t avail = held()) IRead += long(VdStopLength<'\n', '\r'>(InBuf + IRead, avail));
+      if (size_t avail = held()) IRead += long(StopAt<'\n', '\r'>(InBuf + IRead, avail));
       while (!Done && c != '\n' && c != '\r') c = GetIn();
       if (Done) break;
     }

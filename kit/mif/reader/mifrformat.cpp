@@ -12,7 +12,6 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
-#include "vdscan.h"
 #include "vdunits.h"
 #include "vifrec.h"
 
@@ -600,11 +599,11 @@ struct ChangeText {
       tagAt = shape.tag - rd, fromAt = shape.from - rd, closeAt = shape.close - rd;
     }
   }
-  // Whether the rest at InBuf[rd] (32 bytes readable there) is this one, before
+  // Whether the rest at InBuf[rd] is this one, before
   // the buffer's limit: its shape then, the name nameLength bytes long.
   [[gnu::always_inline]] bool at(long rd, int nameLength, ChangeShape* shape) const {
     if (!length || rd + length > ILimit) return false;
-    if ((vd_scan::differingLanes32(InBuf + rd, bytes) & vd_scan::firstLanes(length)) != 0) return false;
+    if (memcmp(InBuf + rd, bytes, size_t(length)) != 0) return false;
     *shape = {rd + tagAt, rd + fromAt, rd + closeAt, nameLength};
     return true;
   }
@@ -673,24 +672,12 @@ long gKeepingAt = -1, gKeepingEnd = -1;
   ProcEndFuncs[level + 1] = nullptr;
 }
 
-// Whether the first n bytes (n at most sixteen) of the sixteen at a and b are the
-// same, in one block.
-bool sameHead(const void* a, const void* b, int n) {
-  return (vd_scan::differingLanes(a, b) & vd_scan::firstLanes(n)) == 0;
-}
-
-// Whether a kept change's name is the n bytes at InBuf[from] (n at most sixteen):
-// one block compared where the buffer holds sixteen bytes there.
-bool sameShortName(const char* kept, long from, int n) {
-  if (from + 16 > InBufLen) return memcmp(kept, InBuf + from, size_t(n)) == 0;
-  return sameHead(kept, InBuf + from, n);
-}
+// Whether a kept change's name is the n bytes at InBuf[from].
+bool sameShortName(const char* kept, long from, int n) { return memcmp(kept, InBuf + from, size_t(n)) == 0; }
 
 // Whether a name of n bytes kept at a (its zero byte after it, kTag bytes there)
 // is the name at b.
-bool sameName(const char* a, int n, const char* b) {
-  return n < 16 ? sameHead(a, b, n + 1) : memcmp(a, b, size_t(n) + 1) == 0;
-}
+bool sameName(const char* a, int n, const char* b) { return memcmp(a, b, size_t(n) + 1) == 0; }
 
 // The font change at IRead taken again when it is kept for these states
 // (true); else it is noted to be kept when this change has the shape, and
@@ -1055,9 +1042,7 @@ uint32_t differingBlocks(const FontRec& a, const FontRec& b) {
 [[gnu::always_inline]] inline void copyBlocks(FontRec& to, const FontRec& from, uint32_t blocks) {
   for (; blocks; blocks &= blocks - 1) {
     const unsigned at = 16 * unsigned(std::countr_zero(blocks));
-    vd_scan::Bytes b;
-    memcpy(&b, reinterpret_cast<const char*>(&from) + at, 16);
-    memcpy(reinterpret_cast<char*>(&to) + at, &b, 16);
+    memcpy(reinterpret_cast<char*>(&to) + at, reinterpret_cast<const char*>(&from) + at, 16);
   }
 }
 
@@ -1296,18 +1281,8 @@ void ProcEndPFnt() {
 }  // namespace
 
 namespace {
-// Whether two tag fields of kTag bytes hold the same tag (as strncmp over kTag
-// bytes tells): a tag ending in the first sixteen bytes told by one block.
-bool sameTag(const char* a, const char* b) {
-  vd_scan::Bytes x;
-  memcpy(&x, a, 16);
-  const unsigned differ = vd_scan::differingLanes(a, b);
-  if (const unsigned ends = vd_scan::laneBits(vd_scan::Bytes(x == 0))) {
-    const unsigned upTo = (2u << std::countr_zero(ends)) - 1;  // the tag and its zero byte
-    return (differ & upTo) == 0;
-  }
-  return differ == 0 && strncmp(a + 16, b + 16, kTag - 16) == 0;
-}
+// Whether two tag fields of kTag bytes hold the same tag.
+bool sameTag(const char* a, const char* b) { return strncmp(a, b, kTag) == 0; }
 }  // namespace
 
 PgfCatEl* GetPgfFromCat(const char* tag) {
@@ -1435,10 +1410,7 @@ namespace {
   const long i = PastBlanks(b, IRead, ILimit);
   const long from = i + 1;
   if (from + 16 > ILimit || b[i] != '`') return false;
-  vd_scan::Bytes x;
-  memcpy(&x, b + from, 16);
-  constexpr vd_scan::RunStops<0x21, 0x7E, '>', '\'', '\\'> stops;
-  const int n = int(vd_scan::firstSet(stops(x), 16));
+  const int n = int(NameRun(b + from, 16));
   if (n == 0 || n == 16 || b[from + n] != '\'') return false;
   TakeNameInBuffer(from, n);
   IRead = from + n + 1;

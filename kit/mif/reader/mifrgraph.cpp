@@ -817,7 +817,7 @@ void ScanAFrame() {
   memset(&FrameCurr, 0, sizeof FrameCurr);
   FrameCurr.position = int32_t(Itell());
   FrameCurr.pageType = curPageType;
-  CopyFontRecord(FrameCurr.font, FntCurr);
+  FrameCurr.font = FntCurr;
   ObjectID = 0;
   if (scanFrameInBuffer()) WalkInstalled();
 }
@@ -1304,9 +1304,9 @@ namespace {
 // tab stops past its count are never read, so they are not kept.
 void keepTextAround() {
   CopyPgfRecord(gFramePgf, PgfCurr);
-  CopyFontRecord(gFrameCur, FntCurr);
-  CopyFontRecord(gFramePrev, FntPrev);
-  CopyFontRecord(gFramePara, FntCurr);
+  gFrameCur = FntCurr;
+  gFramePrev = FntPrev;
+  gFramePara = FntCurr;
 }
 
 // A frame's start; its statements are read by the caller.

@@ -18,7 +18,6 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
-#include "vdscan.h"
 #include "vifrec.h"
 
 namespace mifr {

@@ -15,7 +15,6 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
-#include "vdscan.h"
 #include "vifrec.h"
 
 namespace mifr {
@@ -381,30 +380,6 @@ void ScanEndPara() {
   if (gOpenSeg) gOpenSeg->end = Itell();
 }
 
-// The first byte from b[i] on that is no blank. Statements are mostly parted
-// by one blank or none, lines by a line end and an indent: those told by a
-// byte or two, the longer runs sixteen bytes at a time.
-[[gnu::always_inline]] inline long pastBlanks(const uint8_t* b, long i, const long limit) {
-  if (i + 16 <= limit) {
-    if (b[i] > ' ') return i;
-    if (b[i] == ' ' && b[i + 1] > ' ') return i + 1;
-    if (b[i] == '\n' && b[i + 1] == ' ') {  // a line's indent, mostly of one or two
-      if (b[i + 2] > ' ') return i + 2;
-      if (b[i + 2] == ' ' && b[i + 3] > ' ') return i + 3;
-      long j = i + 2;
-      while (j < i + 16 && b[j] == ' ') ++j;
-      if (j < i + 16 && b[j] > ' ') return j;
-    }
-    vd_scan::Bytes x;
-    memcpy(&x, b + i, 16);
-    const unsigned blank = vd_scan::laneBits(vd_scan::Bytes((x == ' ') | (x == '\n') | (x == '\t') | (x == '\r')));
-    if (blank != 0xFFFF) return i + std::countr_one(blank);
-    i += 16;
-  }
-  while (i < limit && IsBlank(b[i])) ++i;
-  return i;
-}
-
 // The end of a number statement's rest from InBuf[i] as GetInt and the end of
 // its statement read it, when it holds no more than blanks and a few digits:
 // the position of its '>', else -1.
@@ -429,7 +404,7 @@ long tagEnd(long i, long* from, int* length) {
   while (i < limit && IsBlank(b[i])) ++i;
   if (i >= limit || b[i] != '`') return -1;
   *from = i + 1;
-  i = i + 1 + long(VdStopLength<'\'', '\\', '\t', '\r', '\n', '>'>(b + i + 1, size_t(limit - i - 1)));
+  i = i + 1 + long(StopAt<'\'', '\\', '\t', '\r', '\n', '>'>(b + i + 1, size_t(limit - i - 1)));
   if (i >= limit || b[i] != '\'') return -1;
   *length = int(std::min<long>(i - *from, INT32_MAX));
   ++i;
@@ -448,15 +423,6 @@ constexpr auto kCharNameBytes = [] {
 // and "<Font <F" (a font change, " <FTag `" from its blank on).
 constexpr uint64_t kPgfTagWord = wordOf("<PgfTag "), kFontTagWord = wordOf("<Font <F"), kFTagWord = wordOf(" <FTag `");
 
-// The stop bytes of a paragraph's lines found last: those of the 64 bytes from
-// base on, one bit each (see readLinesIn). A line's statements mostly lie a few
-// dozen bytes apart, so a block serves the ends of several of them and each
-// byte is looked at once.
-struct LineStops {
-  long base = -64;  // none found: no place lies in the block
-  uint64_t bits = 0;
-};
-
 // The bytes from a string's '>' on that ended its line, started the next one
 // and a string in it, the last time the lines' loop read them one by one
 // ("'>\n  <ParaLine <String `" from the '>' of the line's end): only blanks,
@@ -465,7 +431,6 @@ struct LineStops {
 // place of the last line's '<' in them; length 0, none kept.
 struct LineTurn {
   int length = 0, lineAt = 0;
-  uint32_t mask = 0;  // one bit for each of the length bytes
   uint8_t bytes[32];
 };
 LineTurn gLineTurn;
@@ -474,20 +439,17 @@ LineTurn gLineTurn;
 void keepTurn(const uint8_t* p, long n, long line) {
   gLineTurn.length = int(n);
   gLineTurn.lineAt = int(line);
-  gLineTurn.mask = vd_scan::firstLanes(int(n));
   memcpy(gLineTurn.bytes, p, size_t(n));
 }
 
 // What most often parts two strings of a line but a blank: the font put back
 // to the paragraph's, " <Font <FTag `'>> <String `" (27 bytes, then padding).
-constexpr char kFontBack[33] = " <Font <FTag `'>> <String `\0\0\0\0";
+constexpr char kFontBack[] = " <Font <FTag `'>> <String `";
 constexpr int kFontBackLength = 27;
 static_assert(std::char_traits<char>::length(kFontBack) == kFontBackLength);
 
-// Whether the bytes at p (32 readable) begin with kFontBack.
-[[gnu::always_inline]] inline bool fontBackAt(const uint8_t* p) {
-  return (vd_scan::differingLanes32(p, kFontBack) & vd_scan::firstLanes(kFontBackLength)) == 0;
-}
+// Whether the bytes at p (kFontBackLength readable) begin with kFontBack.
+[[gnu::always_inline]] inline bool fontBackAt(const uint8_t* p) { return memcmp(p, kFontBack, kFontBackLength) == 0; }
 
 // Where readLines stopped: at, inside a line (inLine: at a statement it leaves
 // to its caller, or a line's end near the buffer's) or after the lines, on the
@@ -503,34 +465,13 @@ struct LinesRead {
 // lines hold: strings (each closed at once, no bracket or line end in it),
 // font changes by tag and characters by name, none a statement the scan acts
 // on but for the text; a line that follows at once is read on. The stops are
-// '<' and '>' (one compare takes both), escapes, and the control bytes 8 to 15
-// (one compare takes them: the line ends among them, the others passed over),
-// sixteen bytes a step or thirty-two where the processor has them (see
-// scanParaInBuffer). Out of line: its few values stay in registers.
-template <size_t kLanes>
-[[gnu::always_inline]] inline LinesRead readLinesIn(const uint8_t* const b, long i, const long limit, LineStops& kept,
-                                                    bool text) {
-  using Lanes = vd_scan::BlockOf<kLanes>;
-  // The compares' bytes made once, not at every block.
-  Lanes two = Lanes{} + 2, gt = Lanes{} + '>', escape = Lanes{} + '\\', seven = Lanes{} + 7, fifteen = Lanes{} + 15;
-  asm("" : "+x"(two), "+x"(gt), "+x"(escape), "+x"(seven), "+x"(fifteen));
-  long base = kept.base;
-  uint64_t bits = kept.bits;
+// '<' and '>', escapes, and the control bytes 8 to 15 (the line ends among
+// them, the others passed over).
+LinesRead readLines(const uint8_t* const b, long i, const long limit, bool text) {
   // The first place from p on (p at most limit) that holds a stop; limit when
   // none does before it.
-  auto next = [&](long p) __attribute__((always_inline)) {
-    for (;;) {
-      if (const unsigned long d = static_cast<unsigned long>(p - base); d < 64) {
-        if (const uint64_t m = bits >> d) return p + std::countr_zero(m);
-        p = base + 64;
-      }
-      if (p + 64 > limit) break;
-      base = p;
-      bits = vd_scan::stopBits64<kLanes>(b + p, [&](const Lanes& x, Lanes& stop) __attribute__((always_inline)) {
-        stop = Lanes(((x | two) == gt) | (x == escape) | ((x | seven) == fifteen));
-      });
-    }
-    while (p < limit && !(((b[p] | 2) == '>') | (b[p] == '\\') | ((b[p] | 7) == 15))) ++p;
+  auto next = [&](long p) {
+    while (p < limit && !(b[p] == '<' || b[p] == '>' || b[p] == '\\' || (b[p] >= 8 && b[p] <= 15))) ++p;
     return p;
   };
   LinesRead r{0, -1, false, false, true};
@@ -538,20 +479,15 @@ template <size_t kLanes>
   bool textAtLine = false;
   // The kept turn, read once.
   const long turnLength = gLineTurn.length, turnLine = gLineTurn.lineAt;
-  const uint32_t turnMask = gLineTurn.mask;
-  uint8_t turnBytes[32];
-  memcpy(turnBytes, gLineTurn.bytes, sizeof turnBytes);
-  // Whether the bytes at p (32 readable) begin with the kept turn.
-  auto sameTurn = [&](const uint8_t* p) __attribute__((always_inline)) {
-    return (vd_scan::differingLanes32(p, turnBytes) & turnMask) == 0;
-  };
+  // Whether the bytes at p (turnLength readable) begin with the kept turn.
+  auto sameTurn = [&](const uint8_t* p) { return memcmp(p, gLineTurn.bytes, size_t(turnLength)) == 0; };
   // The '>' of a line's end that came just after a string, while the loop reads
   // on to the next line's first statement (-1 none): a string there keeps the
   // bytes between as the turn.
   long turn = -1;
   for (;;) {
-    i = pastBlanks(b, i, limit);
-  statement:  // i on no blank: what pastBlanks leaves where a step below knows the byte
+    i = PastBlanks(b, i, limit);
+  statement:  // i on no blank: what PastBlanks leaves where a step below knows the byte
     if (i + 16 > limit) break;
     const uint64_t w = word(b + i);
     if (w == kStringWord && b[i + 8] == '`') {
@@ -627,7 +563,7 @@ template <size_t kLanes>
   lineEnd:
     // The line's end, and the next line where it follows.
     ++i;
-    if (const long j = pastBlanks(b, i, limit); j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' ||
+    if (const long j = PastBlanks(b, i, limit); j + 16 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' ||
                                                 (b[j + 9] != ' ' && b[j + 9] != '\n')) {
       r.inLine = false;
       break;
@@ -638,24 +574,12 @@ template <size_t kLanes>
     }
     if (b[i] == '<') goto statement;  // a line's first statement mostly follows its name's blank
   }
-  kept.base = base;
-  kept.bits = bits;
   r.at = i;
   r.text = text;
   r.lineAt = lineAt;
   r.textAtLine = textAtLine;
   return r;
 }
-#if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::noinline]] LinesRead readLinesWide(const uint8_t* b, long i, long limit, LineStops& kept,
-                                                               bool text) {
-  return readLinesIn<32>(b, i, limit, kept, text);
-}
-#endif
-[[gnu::noinline]] LinesRead readLines(const uint8_t* b, long i, long limit, LineStops& kept, bool text) {
-  return readLinesIn<16>(b, i, limit, kept, text);
-}
-
 // The tag the paragraphs read in the buffer took last, and the name GetName
 // left for it. Taking a tag sets the paragraph's format and font from it alone,
 // so taking it again changes nothing while nothing else ran in between: while
@@ -666,7 +590,7 @@ struct KeptTag {
   int length = -1;  // of bytes; -1 none kept
   char bytes[64];
   // A short tag's statement rest as most paragraphs give it, a blank and the
-  // quoted bytes closed at once: " `Body'>" (sixteen bytes compared).
+  // quoted bytes closed at once: " `Body'>".
   bool quotable;
   char quoted[16];
   size_t nameLength;
@@ -679,18 +603,11 @@ KeptTag gKeptTag;
 // them (the kept bytes hold none of the bytes tagEnd stops at); else -1.
 long keptTagEnd(long i, long* from, int* length) {
   const int n = gKeptTag.length;
-  if (n < 0 || !gKeptTag.quotable || i + 16 > ILimit) return -1;
-  if (vd_scan::differingLanes(InBuf + i, gKeptTag.quoted) & vd_scan::firstLanes(n + 4)) return -1;
+  if (n < 0 || !gKeptTag.quotable || i + n + 4 > ILimit) return -1;
+  if (memcmp(InBuf + i, gKeptTag.quoted, size_t(n) + 4) != 0) return -1;
   *from = i + 2;
   *length = n;
   return i + n + 3;
-}
-
-// Whether the n bytes at p are the kept tag's: most tags are short, and are
-// compared in one step where sixteen bytes are readable at p.
-bool sameTagBytes(const uint8_t* p, int n, bool sixteen) {
-  if (n > 16 || !sixteen) return memcmp(p, gKeptTag.bytes, size_t(n)) == 0;
-  return (vd_scan::differingLanes(p, gKeptTag.bytes) & vd_scan::firstLanes(n)) == 0;
 }
 
 // Whether the paragraph whose '<' lies at the source offset at follows the one
@@ -725,8 +642,7 @@ static_assert(sizeof kParaKinds == sizeof SParaCommands / sizeof SParaCommands[0
 // last with only blanks between them, nothing run between but that one's end
 // and this one's start, which install no table below this level nor the
 // line's but the line's own.
-template <size_t kLanes>
-[[gnu::always_inline]] inline bool scanParaIn(bool chained) {
+bool scanParaInBuffer(bool chained) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const unsigned level = CommandLevel;  // the paragraph's statements open a level deeper
   if (Done || ErrType != 0 || IRead < 0 || level + 3 >= kLevels) return false;
@@ -759,7 +675,6 @@ template <size_t kLanes>
   };
   const uint8_t* const b = InBuf;
   const long limit = ILimit;
-  LineStops stops;
   // A statement of a line or of the paragraph that the scan acts on (-1 when
   // it only reads it over): its rest from after, the position past it or -1.
   auto take = [&](ScanAct k, unsigned at_level, long after) -> long {
@@ -796,7 +711,7 @@ template <size_t kLanes>
           noteText();
           break;
         case kTag:
-          if (v.length == gKeptTag.length && sameTagBytes(b + v.from, v.length, v.from + 16 <= InBufLen)) {
+          if (v.length == gKeptTag.length && memcmp(b + v.from, gKeptTag.bytes, size_t(v.length)) == 0) {
             // A short name goes over in one fixed copy (its end with it).
             if (gKeptTag.nameLength < 16)
               memcpy(NameBuf, gKeptTag.name, 16);
@@ -856,7 +771,7 @@ template <size_t kLanes>
   long i = IRead;
   for (;;) {
     done = count, doneText = text, doneAt = i;
-    i = pastBlanks(b, i, limit);
+    i = PastBlanks(b, i, limit);
     if (i >= limit) return bail();
     if (b[i] == '>') break;
     int k;
@@ -873,11 +788,7 @@ template <size_t kLanes>
       lined = true;
       i = after;
       for (;;) {
-#if VD_SCAN_WIDE
-        const LinesRead r = kLanes == 32 ? readLinesWide(b, i, limit, stops, text) : readLines(b, i, limit, stops, text);
-#else
-        const LinesRead r = readLines(b, i, limit, stops, text);
-#endif
+        const LinesRead r = readLines(b, i, limit, text);
         if (r.lineAt >= 0) done = count, doneText = r.textAtLine, doneAt = r.lineAt;
         text = r.text;
         i = r.at;
@@ -928,18 +839,6 @@ template <size_t kLanes>
   return true;
 }
 
-// The paragraphs' scan in blocks of thirty-two bytes where the processor has
-// them, else of sixteen.
-#if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::flatten]] bool scanParaWide(bool chained) { return scanParaIn<32>(chained); }
-#endif
-[[gnu::flatten]] bool scanParaInBuffer(bool chained) {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return scanParaWide(chained);
-#endif
-  return scanParaIn<16>(chained);
-}
-
 void startPara() {
   static_assert(NamesNoObject(SParaCommands));
   InstallNoObject(SParaCommands, SParaProcs, ScanEndPara);
@@ -962,7 +861,7 @@ bool nextParaInBuffer(unsigned level) {
   if (Done || ErrType != 0 || CommandLevel != level || level >= kLevels || ProcEndFuncs[level] != ScanEndPara ||
       end < 0 || end >= limit || b[end] != '>')
     return false;
-  const long i = pastBlanks(b, end + 1, limit);
+  const long i = PastBlanks(b, end + 1, limit);
   if (i + 16 > limit || (word(b + i) & kFiveMask) != kParaWord || (b[i + 5] != ' ' && b[i + 5] != '\n')) return false;
   IRead = end + 1;
   // The end as ProcessEndCommand takes it: the handler (which reads nothing

@@ -12,24 +12,9 @@
 #include "vdglyphs.h"
 #include "vdio.h"
 #include "vdkit.h"
-#include "vdscan.h"
 #include "vifrec.h"
 
 namespace mifr {
-
-// Blocks of one byte repeated, that the line loop's scans compare blocks of
-// text with: kept where the compiler cannot take them as fixed, for it would
-// otherwise build each one again in registers at every string the wide loop
-// reads.
-enum : size_t { kScanOne, kScanBlank, kScanEscape, kScanQuote, kScanClose, kScanSpace, kScanBytes = kScanSpace + 4 };
-using ScanBlock = std::array<uint8_t, 32>;
-constexpr std::array<ScanBlock, kScanBytes> scanBytes() {
-  const uint8_t bytes[kScanBytes] = {1, 0x20, '\\', '\'', '>', ' ', '\n', '\t', '\r'};
-  std::array<ScanBlock, kScanBytes> blocks{};
-  for (size_t i = 0; i < kScanBytes; ++i) blocks[i].fill(bytes[i]);
-  return blocks;
-}
-alignas(32) std::array<ScanBlock, kScanBytes> LineScanBytes = scanBytes();
 
 bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLineText;
 int ParaLines, StoredPLines, ParaNest, hypChars;
@@ -183,8 +168,8 @@ void ProcPFNote() {
   Install(PFNoteCommands, PFNoteProcs, ProcEndPFNote);
   gNoteSave.position = Itell();
   CopyPgfRecord(gNoteSave.formats.pgf, PgfCurr);
-  vd_scan::copyRecord(gNoteSave.formats.cur, FntCurr);
-  vd_scan::copyRecord(gNoteSave.formats.prev, FntPrev);
+  gNoteSave.formats.cur = FntCurr;
+  gNoteSave.formats.prev = FntPrev;
   gNoteSave.formats.pgfMark = gPgfCurr.mark;
   gNoteSave.formats.curMark = gFntCurr.mark, gNoteSave.formats.prevMark = gFntPrev.mark;
   gNoteSave.inPara = inPara;
@@ -584,49 +569,12 @@ static_assert(sizeof LineProcs / sizeof LineProcs[0] == sizeof LineCommands / si
 
 namespace {
 
-// The bytes left after a string's wide steps, sixteen at a time.
-[[gnu::noinline]] size_t copyStringRunNarrow(const uint8_t* p, size_t n, uint8_t* to) {
-  return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
-}
-#if VD_SCAN_WIDE
-// The bytes of a block of thirty-two that stay in a string's plain run (as
-// RunStops<0x20, 0x7E, '\\', '\'', '>'> tells them), as bits, the blocks
-// compared with taken from LineScanBytes in place.
-[[gnu::target("avx2")]] inline unsigned stringRunWide(const __m256i& v) {
-  const auto* k = reinterpret_cast<const __m256i*>(LineScanBytes.data());
-  // Moved up by one, the printable bytes are the signed ones above 0x20.
-  const __m256i run =
-      _mm256_cmpgt_epi8(_mm256_add_epi8(v, _mm256_load_si256(k + kScanOne)), _mm256_load_si256(k + kScanBlank));
-  const __m256i except = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanEscape)),
-                                                         _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanQuote))),
-                                         _mm256_cmpeq_epi8(v, _mm256_load_si256(k + kScanClose)));
-  return unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(except, run)));
-}
-// The sixty-four bytes at p copied to `to`, and those that end a string's
-// plain run as bits.
-[[gnu::target("avx2")]] inline uint64_t stringStopsWide(const uint8_t* p, uint8_t* to) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), x);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), y);
-  return ~(uint64_t(stringRunWide(x)) | uint64_t(stringRunWide(y)) << 32);
-}
-#endif
 // The plain run of a string's text at p copied to `to` (n bytes readable at p
-// and free at to, no more read or written): its length. Where the processor
-// has the wide blocks the text goes sixty-four bytes a step (most strings take
-// one, the few longer ones two), else sixteen.
-template <size_t kLanes>
-[[gnu::always_inline]] inline size_t copyStringRun(const uint8_t* p, size_t n, uint8_t* to) {
-#if VD_SCAN_WIDE
-  if constexpr (kLanes == 64) {
-    size_t at = 0;
-    for (; at + 64 <= n; at += 64)
-      if (const uint64_t bits = stringStopsWide(p + at, to + at)) return at + size_t(std::countr_zero(bits));
-    return at + copyStringRunNarrow(p + at, n - at, to + at);
-  }
-#endif
-  return VdCopyRun<0x20, 0x7E, '\\', '\'', '>'>(p, n, to);
+// and free at to, no more read or written): its length.
+size_t copyStringRun(const uint8_t* p, size_t n, uint8_t* to) {
+  size_t k = 0;
+  for (; k < n && StringByte(p[k]); ++k) to[k] = p[k];
+  return k;
 }
 
 // The text of the string being read, from b[k] on (inside its text), in a font
@@ -638,8 +586,7 @@ template <size_t kLanes>
 // '>'), *stop on that byte, what came before it put out. b and limit: InBuf
 // and ILimit (what the loop puts out leaves them). stringTextInBuffer leaves
 // the place in IRead.
-template <size_t kLanes>
-[[gnu::always_inline]] inline bool stringTextIn(const uint8_t* const b, const long limit, long k, long* stop) {
+bool stringTextIn(const uint8_t* const b, const long limit, long k, long* stop) {
   while (k < limit) {
     // The run goes to the output buffer as it is found, where the buffer has
     // room for it; else it is found first and put after.
@@ -647,10 +594,10 @@ template <size_t kLanes>
     const size_t room = size_t(OWrite) < size_t(VdOutEnd) ? size_t(VdOutEnd - OWrite) - 1 : 0;
     size_t run;
     if (const size_t direct = std::min(have, room)) {
-      run = copyStringRun<kLanes>(b + k, direct, OutBuf + OWrite);
+      run = copyStringRun(b + k, direct, OutBuf + OWrite);
       OWrite += long(run);
     } else {
-      run = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(b + k, have);
+      run = RunOf(b + k, have, StringByte);
       PutOutBytes(b + k, run);
     }
     k += long(run);
@@ -692,7 +639,7 @@ template <size_t kLanes>
 
 bool stringTextInBuffer(long k) {
   long stop;
-  const bool closed = stringTextIn<16>(InBuf, ILimit, k, &stop);
+  const bool closed = stringTextIn(InBuf, ILimit, k, &stop);
   IRead = stop;
   return closed;
 }
@@ -709,31 +656,11 @@ void startLine() {
   }
 }
 
-// The first place from i on, before limit, that holds no blank (limit when
-// none does), the blanks tested sixteen at a time: a line's end and the next
-// line's start lie a line end and an indent apart.
-[[gnu::always_inline]] inline long pastBlankRun(const uint8_t* b, long i, long limit) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 16 <= limit; i += 16) {
-      vd_scan::Bytes x, blanks[4];
-      memcpy(&x, b + i, 16);
-      memcpy(blanks, &LineScanBytes[kScanSpace], sizeof blanks[0]);
-      memcpy(blanks + 1, &LineScanBytes[kScanSpace + 1], sizeof blanks[0]);
-      memcpy(blanks + 2, &LineScanBytes[kScanSpace + 2], sizeof blanks[0]);
-      memcpy(blanks + 3, &LineScanBytes[kScanSpace + 3], sizeof blanks[0]);
-      const auto blank = vd_scan::Bytes((x == blanks[0]) | (x == blanks[1]) | (x == blanks[2]) | (x == blanks[3]));
-      if (const unsigned other = vd_scan::laneBits(blank) ^ 0xFFFFu) return i + std::countr_zero(other);
-    }
-  }
-  while (i < limit && IsBlank(b[i])) ++i;
-  return i;
-}
-
 // At the '>' of a line, b[i]: where the paragraph's next line starts (its '<')
 // when nothing but blanks comes between and its start lies in the buffer as
 // the paragraph's walk would take it; -1 otherwise.
 [[gnu::always_inline]] inline long nextLineAt(const uint8_t* b, long i, long limit) {
-  const long j = pastBlankRun(b, i + 1, limit);
+  const long j = PastBlanks(b, i + 1, limit);
   if (j + 10 > limit || word(b + j) != kParaLineWord || b[j + 8] != 'e' || (b[j + 9] != ' ' && b[j + 9] != '\n'))
     return -1;
   return j;
@@ -756,8 +683,7 @@ void startLine() {
 // end, a statement's end not found in the buffer, the level changed by an end
 // handler). The read position is kept in the loop and given to IRead where a
 // handler or the walk takes over.
-template <size_t kLanes>
-[[gnu::always_inline]] inline bool readLinesIn() {
+bool readLinesInBuffer() {
   if constexpr (std::endian::native != std::endian::little) return true;
   const unsigned level = CommandLevel;
   if (frScanSideHead || level + 1 >= kLevels) return true;
@@ -825,7 +751,7 @@ template <size_t kLanes>
       if (flows && q + 1 < limit && b[q] == '`') {
         TextStarted = bodyTextWritten = true;  // the string handler's start, nothing due
         long stop;
-        const bool closed = stringTextIn<kLanes>(b, limit, q + 1, &stop);
+        const bool closed = stringTextIn(b, limit, q + 1, &stop);
         if (closed && inHypText) EndHyperText();
         // Closed at once: ended here.
         if (closed && ErrType == 0 && !ProcEndFuncs[level + 1]) {
@@ -883,20 +809,6 @@ template <size_t kLanes>
     limit = ILimit;
     flows = flowing();
   }
-}
-
-// The lines in blocks of sixty-four bytes where the processor has the wide
-// ones, else of sixteen.
-#if VD_SCAN_WIDE
-[[gnu::target("avx2"), gnu::flatten]] bool readLinesWide() { return readLinesIn<64>(); }
-#endif
-[[gnu::noinline]] bool readLinesNarrow() { return readLinesIn<16>(); }
-
-bool readLinesInBuffer() {
-#if VD_SCAN_WIDE
-  if (vd_scan::wideBlocks) return readLinesWide();
-#endif
-  return readLinesNarrow();
 }
 
 void ProcLine() {
@@ -959,22 +871,6 @@ bool CheckParaStart() {
   return true;
 }
 
-#if VD_SCAN_WIDE
-[[gnu::target("avx2")]] void CopyFontWide(FontRec& to, const FontRec& from) {
-  static_assert(sizeof(FontRec) >= 32);
-  auto* t = reinterpret_cast<uint8_t*>(&to);
-  const auto* f = reinterpret_cast<const uint8_t*>(&from);
-#pragma GCC unroll 32
-  for (size_t i = 0; i + 32 <= sizeof(FontRec); i += 32)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i)));
-  if constexpr (sizeof(FontRec) % 32 != 0) {
-    constexpr size_t last = sizeof(FontRec) - 32;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + last),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + last)));
-  }
-}
-#endif
-
 void PutParStart() {
   if (inTextLineText) return;
   TextStarted = true;
@@ -1023,7 +919,7 @@ void SaveParaFnt() {
   if (ParaNest >= kParaFonts) return;
   ++ParaNest;
   if (gFntCurr.mark && FntParaMark[ParaNest] == gFntCurr.mark) return;
-  CopyFontRecord(FntPara[ParaNest], FntCurr);
+  FntPara[ParaNest] = FntCurr;
   FntParaMark[ParaNest] = gFntCurr.mark;
 }
 
@@ -1048,7 +944,7 @@ void stringRest() {
   for (;;) {
     // Most of a string is plain characters: they go out as one run.
     if (!invisible && plainFont() && !Done && IRead >= 0 && IRead < ILimit) {
-      size_t n = VdRunLength<0x20, 0x7E, '\\', '\'', '>'>(InBuf + IRead, size_t(ILimit - IRead));
+      size_t n = RunOf(InBuf + IRead, size_t(ILimit - IRead), StringByte);
       if (n) {
         PutOutBytes(InBuf + IRead, n);
         IRead += long(n);

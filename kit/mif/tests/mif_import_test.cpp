@@ -15,7 +15,6 @@
 #include "prog_util.h"
 #include "rasterpixels.h"
 #include "vdkit.h"
-#include "vdscan.h"
 
 namespace {
 

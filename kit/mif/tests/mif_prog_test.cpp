@@ -3,6 +3,8 @@
 // objects and the pages as tables, the refusals of other files, bad input, and
 // chains into documents that libwpd and the suite's own reader read back.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include "mif_test_util.h"
 #include "mifr.h"
 #include "prog_util.h"
-#include "vdscan.h"
 
 namespace {
 
@@ -651,42 +652,51 @@ TEST(Fromfr5, ParagraphsReadAlikeWhereverTheBufferEnds) {
   for (size_t pad = first; pad < first + flow.size() + 1024; pad += 23) EXPECT_EQ(stream(pad), plain) << pad;
 }
 
-// The paragraphs' scan takes a line's strings thirty-two bytes a step, in one
-// block or in two by what the processor has: both widths find the same ends.
-// Each page's rectangle is named by a TextRectID after a string whose length
-// and last byte (an escape, an 8-bit or control byte, a bracket) put its end
-// at every place of a block; a string end missed or found early would move a
-// paragraph to another page, or drop a page's text.
-TEST(Fromfr5, ParagraphsScanAlikeAtEitherBlockWidth) {
-#if VD_SCAN_WIDE
-  if (!vd_scan::wideBlocks) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
-  const char* const kLasts[] = {"", "\\>", "\\\\", "\xe9", "\x01", "<"};
-  std::string pages, flow = "<TextFlow\n";
-  int id = 0;
-  for (size_t length = 0; length <= 70; ++length)
-    for (const char* last : kLasts) {
-      ++id;
-      pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + std::to_string(id) +
-               "> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
-      flow += " <Para <PgfTag `Body'> <ParaLine <String `" + std::string(length, char('a' + id % 26)) + last +
-              "'> <TextRectID " + std::to_string(id) + "> <String `page " + std::to_string(id) + ".'>>>\n";
+// A string's text read from the buffer runs to its first byte that is no plain
+// text, at any length: a string of every byte value (escaped where it must be)
+// after runs of 0 to 140 plain bytes, with text after it, reads as the same
+// bytes given one to a string, whose runs are a byte long. Each paragraph then
+// names its page's text rectangle: a string's end missed or found early would
+// move a paragraph to another page, or drop a page's text.
+TEST(Fromfr5, StringsOfEveryByteReadAsTheirBytesOneByOne) {
+  auto escaped = [](int c) -> std::string {
+    if (c == '\\') return "\\\\";
+    if (c == '\'') return "\\q";
+    if (c == '>') return "\\>";
+    return std::string(1, char(c));
+  };
+  for (int c = 0; c < 256; ++c) {
+    std::string got[2];
+    for (bool oneByOne : {false, true}) {
+      std::string pages, flow = "<TextFlow\n";
+      for (int length = 0, id = 1; length <= 140; ++length, ++id) {
+        std::vector<std::string> chars(size_t(length), "a");
+        chars.push_back(escaped(c));
+        chars.insert(chars.end(), size_t(length % 5), "b");
+        std::string strings;
+        if (oneByOne) {
+          for (const std::string& one : chars) strings += "<String `" + one + "'> ";
+        } else {
+          strings = "<String `";
+          for (const std::string& one : chars) strings += one;
+          strings += "'> ";
+        }
+        const std::string n = std::to_string(id);
+        pages += "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID " + n +
+                 "> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n";
+        flow += " <Para <PgfTag `Body'> <ParaLine " + strings + "<TextRectID " + n + "> <String `page " + n +
+                ".'>>>\n";
+      }
+      ScratchDir d;
+      const HereRun r = ConvertHere(d, kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages + flow + ">\n",
+                                    [] { return mifr::ReadInput(false); });
+      ASSERT_EQ(r.status, 0) << c;
+      got[oneByOne] = r.stream;
     }
-  const std::string doc = kHead + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n" + pages + flow + ">\n";
-  std::string got[2];
-  for (bool wide : {false, true}) {
-    vd_scan::wideBlocks = wide;
-    ScratchDir d;
-    const HereRun r = ConvertHere(d, doc, [] { return mifr::ReadInput(false); });
-    EXPECT_EQ(r.status, 0);
-    got[wide] = r.stream;
+    for (int page = 1; page <= 141; ++page)
+      ASSERT_NE(got[0].find("page " + std::to_string(page) + "."), std::string::npos) << c << ", page " << page;
+    ASSERT_TRUE(got[0] == got[1]) << "byte " << c;
   }
-  vd_scan::wideBlocks = true;
-  for (int page = 1; page <= id; ++page)
-    ASSERT_NE(got[0].find("page " + std::to_string(page) + "."), std::string::npos) << page;
-  EXPECT_TRUE(got[0] == got[1]);
-#else
-  GTEST_SKIP() << "the scan takes sixteen bytes a step here";
-#endif
 }
 
 // A statement the reader does not know is read over to the '>' that closes it:
