@@ -585,7 +585,9 @@ constexpr std::array<bool, 256> kPlainText = [] {
 // The text runs for blocks of sixteen bytes, and where the processor has them
 // of thirty-two: a line's string is mostly one block or two. Kept for its
 // figure: taken a byte at a time, tofr5_bench's ratio of tofr5 to cat at 50 MB
-// goes from 14-19 to 16.5-22.5, past its aim of 20.
+// goes from 15.7-23.7 (median 20.7) to 12.3-34.3 (median 23.8) over six runs
+// each on a loaded machine, past its aim of 20; tofr5 takes 1.11 times the
+// processor time (median of 15 runs side by side).
 namespace narrow {
 constexpr size_t kLanes = 16;
 using Vec = uint8_t __attribute__((vector_size(kLanes)));
