@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ominternal.h"
-#include "vdscan.h"
+#include "vdruns.h"
 
 static long marginOf(const OmPage& p) { return p.inner ? p.inner : p.left; }
 
@@ -475,7 +475,7 @@ void Om_ScanParaForTabs() {
       // from the buffer where GetIn would hand it out byte by byte.
       if (!Done && IRead >= 0 && IRead < ILimit) {
         const uint8_t* from = InBuf + IRead;
-        IRead += long(VdStopLength<0, VIF_PARAEND>(from, size_t(ILimit - IRead)));
+        IRead += long(VdBytesBefore<0, VIF_PARAEND>(from, size_t(ILimit - IRead)));
       }
       continue;
     }

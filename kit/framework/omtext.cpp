@@ -8,7 +8,7 @@
 #include <new>
 
 #include "ominternal.h"
-#include "vdscan.h"
+#include "vdruns.h"
 
 // Relative widths of the ASCII characters in 61ths of charUnit (61: an average
 // character). Control bytes have no width.
@@ -151,7 +151,7 @@ static bool plainRun() {
     for (; n < most && kPlain.plain[text[n]] && !ends(text[n]); ++n) width += uint32_t(int32_t(advanceWidths[text[n]]));
   };
   if (blanks) {
-    n = VdRunLength<' ', 0x7E, '"', '-'>(text, most);
+    n = VdTextRun<' ', 0x7E, '"', '-'>(text, most);
   } else if (const uint8_t align = om.tabAlign) {
     scan([align](uint8_t c) { return c == align; });
   } else {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "vdruns.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,12 +18,6 @@
 #include <immintrin.h>
 #define VD_SCAN_WIDE 1
 #endif
-
-// True for a byte in [Lo, Hi] that is none of Except.
-template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
-constexpr bool VdInRun(uint8_t b) {
-  return b >= Lo && b <= Hi && ((b != Except) && ...);
-}
 
 namespace vd_scan {
 using Bytes = uint8_t __attribute__((vector_size(16)));

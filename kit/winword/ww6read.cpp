@@ -22,7 +22,7 @@
 #include "vdio.h"
 #include "vdkit.h"
 #include "vdreader.h"
-#include "vdscan.h"
+#include "vdruns.h"
 #include "vif.h"
 #include "ww6.h"
 #include "wwpic.h"
@@ -1278,7 +1278,7 @@ void findTabEnd(int64_t from, int64_t end) {
   for (int64_t k = from; k < end && count <= room; k++) {
     // Printable bytes other than a full stop each count one: as many at once
     // as the room takes.
-    const size_t run = VdRunLength<32, 127, '.'>(text + k, size_t(std::min(end - k, room - count + 1)));
+    const size_t run = VdTextRun<32, 127, '.'>(text + k, size_t(std::min(end - k, room - count + 1)));
     count += int(run);
     k += int64_t(run);
     if (k == end || count > room) break;
@@ -1322,7 +1322,7 @@ inline void putSpan(const uint8_t* p, size_t n) {
 // The length of the leading run of printable bytes (32 to 127) of the n bytes at
 // p, with its last blank in blank (null for none).
 size_t printableRun(const uint8_t* p, size_t n, const uint8_t*& blank) {
-  const size_t take = VdRunLength<32, 127>(p, n);
+  const size_t take = VdTextRun<32, 127>(p, n);
   blank = take ? lastBlank(p, take) : nullptr;
   return take;
 }
@@ -1330,7 +1330,7 @@ size_t printableRun(const uint8_t* p, size_t n, const uint8_t*& blank) {
 // The length of the word at p that runs on past a line's end: the bytes up to
 // the first blank, byte outside 32 to 127, or n.
 inline size_t crossingWord(const uint8_t* p, size_t n) {
-  return VdRunLength<33, 127>(p, n);
+  return VdTextRun<33, 127>(p, n);
 }
 
 // n / d for 32-bit numbers by a multiply with d's reciprocal, kept for the last
@@ -1454,7 +1454,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
           } else {
             // Past the line's end already, or columns of negative width: word by word.
             while (k < limit) {
-              size_t word = VdRunLength<33, 127>(text + k, size_t(limit - k));
+              size_t word = VdTextRun<33, 127>(text + k, size_t(limit - k));
               k += int64_t(word);
               ipos += int(word) * ColTwips;
               if (k == limit || text[k] != 32 || ipos > LastIPos) break;

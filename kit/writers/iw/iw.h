@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "vdio.h"
-#include "vdscan.h"
 #include "vif.h"
 #include "vifrec.h"
 

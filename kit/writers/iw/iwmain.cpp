@@ -14,7 +14,7 @@
 #include "iwsymbols.h"
 #include "vdglyphs.h"
 #include "vdio.h"
-#include "vdscan.h"
+#include "vdruns.h"
 #include "vif.h"
 #include "vifrec.h"
 
@@ -351,7 +351,7 @@ void ProcessText() {
         // holds it with its line ends.
         static_assert(kVdBufSize + kVdBufSize / 2 < kBodySlack);
         char* out = S.bodyBuf + S.bodyLen;
-        const long run = at + long(VdRunLength<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
+        const long run = at + long(VdTextRun<0x20, 0x7E, '<', '>', '.'>(in + at, size_t(limit - at)));
         const bool stopped = run < limit;  // at a stop byte: the run ends there
         while (at < run) {
           const long first = at + std::max(0L, 65L - col);
