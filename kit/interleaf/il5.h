@@ -12,7 +12,7 @@
 
 #include "ilchars.h"
 #include "vdio.h"
-#include "vdscan.h"
+#include "vdruns.h"
 #include "vifrec.h"
 
 // Where the reader stands (il5State).
@@ -127,7 +127,7 @@ struct Il5Records {
       }
     } else {
       // Most of the larger ones (a paragraph's start or description) take no
-      // more than 128 or 192 bytes: those copied so, sixteen bytes a step.
+      // more than 128 or 192 bytes: those copied so, as one copy of that length.
       if (used <= 128 && repeatAs<128>()) return;
       if constexpr (N >= 192) {
         if (used <= 192 && repeatAs<192>()) return;
@@ -146,17 +146,12 @@ struct Il5Records {
   // when it has not.
   template <size_t K>
   [[gnu::always_inline]] bool repeatAs() const {
-    static_assert(K % 16 == 0 && K <= N);
+    static_assert(K <= N);
     // As VdOutRoom(K) takes the room, made one with the copy.
     const long at = OWrite;
     if (size_t(at) >= size_t(VdOutEnd) || K >= size_t(VdOutEnd - at)) return false;
     uint8_t* const room = OutBuf + at;
-#pragma GCC unroll 16
-    for (size_t i = 0; i < K; i += 16) {
-      vd_scan::Bytes block;
-      memcpy(&block, bytes + i, 16);
-      memcpy(room + i, &block, 16);
-    }
+    VdCopyBytes<K>(room, bytes);
     OWrite = at + long(used);
     return true;
   }
@@ -207,6 +202,9 @@ struct Il5Color {
 extern char NameBuf[kIl5NameMax + 1];
 extern int OPSver;
 extern bool PageProcessed, NewComp, il5CompEmpty, startingDoc, SkipNextTab, microDocCont;
+// Whether the text's plain runs go to the output whole (the text loop reads
+// them byte by byte otherwise, as tests compare).
+extern bool Il5WholeRuns;
 extern int NLcount;
 extern double CharPos, MaxPos, EnSpaceSize;
 extern bool inHOF;
@@ -388,7 +386,7 @@ class Il5Cursor {
   template <uint8_t... Stops>
   void skipTo() {
     if (p_ >= end_) return;
-    const size_t n = VdStopLength<Stops...>(p_, size_t(end_ - p_));
+    const size_t n = VdBytesBefore<Stops...>(p_, size_t(end_ - p_));
     if (!n) return;
     p_ += n;
     touched_ = true;
@@ -423,7 +421,7 @@ class Il5Cursor {
 template <uint8_t... Stops>
 inline void Il5SkipTo() {
   if (Done || IRead < 0 || IRead >= ILimit) return;
-  const size_t n = VdStopLength<Stops...>(InBuf + IRead, size_t(ILimit - IRead));
+  const size_t n = VdBytesBefore<Stops...>(InBuf + IRead, size_t(ILimit - IRead));
   if (!n) return;
   IRead += long(n);
   il5LastEnded = false;

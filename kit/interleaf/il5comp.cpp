@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "il5.h"
-#include "vdscan.h"
+#include "vdruns.h"
 #include "vdio.h"
 #include "vifrec.h"
 
@@ -133,7 +133,7 @@ void Il5TakeClassProp(int cls) {
     memcpy(reinterpret_cast<char*>(&il5CurrProp) + at, reinterpret_cast<const char*>(CompProp[cls]) + at,
            sizeof(Il5CompProp) - at);
   } else {
-    vd_scan::copyRecord(il5CurrProp, *CompProp[cls]);
+    VdCopyRecord(il5CurrProp, *CompProp[cls]);
   }
   il5CurrPropTag = il5CurrPropBaseTag = tag;
 }
@@ -165,39 +165,10 @@ T bytesAt(const char* p) {
   return v;
 }
 
-// Whether the n >= 16 bytes at a and b are the same, sixteen at a time: the last
-// block overlaps the one before it where n is no multiple of 16.
-[[gnu::always_inline]] inline bool sameBytes(const void* a, const void* b, size_t n) {
-  const auto* x = static_cast<const uint8_t*>(a);
-  const auto* y = static_cast<const uint8_t*>(b);
-  auto block = [](const uint8_t* p) {
-    vd_scan::Bytes v;
-    memcpy(&v, p, sizeof v);
-    return v;
-  };
-  vd_scan::Bytes diff = block(x + n - 16) ^ block(y + n - 16);
-#pragma GCC unroll 4
-  for (size_t i = 0; i + 16 < n; i += 16) diff |= block(x + i) ^ block(y + i);
-  return vd_scan::laneBits(vd_scan::Bytes(diff == 0)) == 0xFFFF;
-}
-
-// Whether the name is the listed class's. Its bytes are read in the sizes that a
-// copy of a name of that length writes them in, two reads of the largest power
-// of two in it that overlap, and its end on its own: a read waits for the writes
-// into its bytes that are not done when they are narrower.
+// Whether the name is the listed class's.
 bool isClassName(const char* name, int cls) {
-  const char* listed = ComponentList[cls];
   const size_t n = gClassNameLength[cls];
-  if (name[n] != 0) return false;
-  auto same = [name, listed, n]<class T>(T) {
-    return bytesAt<T>(name) == bytesAt<T>(listed) &&
-           bytesAt<T>(name + n - sizeof(T)) == bytesAt<T>(listed + n - sizeof(T));
-  };
-  if (n >= 16) return sameBytes(name, listed, n);
-  if (n >= 8) return same(uint64_t{});
-  if (n >= 4) return same(uint32_t{});
-  if (n >= 2) return same(uint16_t{});
-  return n == 0 || name[0] == listed[0];
+  return name[n] == 0 && memcmp(name, ComponentList[cls], n) == 0;
 }
 }  // namespace
 
@@ -792,9 +763,9 @@ struct DescribedFrom {
   bool same(uint32_t nowStates) {
     if (states != nowStates || columns != CurrPageProp.columns || width != CurrPageProp.width) return false;
     if (tag == il5CurrPropTag) return true;
-    if (!sameBytes(&prop, &CurrCompProp, head) ||
-        !sameBytes(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
-                   sizeof prop - kTail))
+    if (memcmp(&prop, &CurrCompProp, head) != 0 ||
+        memcmp(reinterpret_cast<const char*>(&prop) + kTail, reinterpret_cast<const char*>(&CurrCompProp) + kTail,
+               sizeof prop - kTail) != 0)
       return false;
     tag = il5CurrPropTag;
     return true;

@@ -855,7 +855,7 @@ bool fieldInPlace(int& count) {
   int n = 0;
   TabDecimChars = -1;
   for (;;) {
-    const size_t plain = VdStopLength<'\t', '\n', '\r', '<', '.'>(p, size_t(end - p));
+    const size_t plain = VdBytesBefore<'\t', '\n', '\r', '<', '.'>(p, size_t(end - p));
     n += int(plain);
     p += plain;
     if (p == end) return false;
@@ -878,7 +878,7 @@ bool fieldInPlace(int& count) {
       if (*p == '#') {
         // A special character: up to its '>' when nothing before it is one that
         // the reading of a property's value stops at.
-        p += VdStopLength<'"', '\\', ',', '-', '<', '>'>(p, size_t(end - p));
+        p += VdBytesBefore<'"', '\\', ',', '-', '<', '>'>(p, size_t(end - p));
         if (p == end || *p != '>') return false;
         ++p;
         ++n;

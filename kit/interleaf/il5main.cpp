@@ -30,6 +30,7 @@ Il5Color rgbMap[kIl5Colors];
 int rgbMax = 8;
 unsigned rgbMapEdits = 0;
 int32_t rgbBlackIndex = 7;
+bool Il5WholeRuns = true;
 
 namespace {
 // Commands of the text, matched exactly.
@@ -316,20 +317,7 @@ void putSpecChar(int code) {
     readLineEnd();
     gSrPending = false;
     int n = int(std::min(end - 1 - (at + 2), long(kIl5NameMax)));
-    if (at + 2 + long(sizeof NameBuf) <= limit) {
-      // All of NameBuf's room in copies of sixteen bytes: the bytes past the name
-      // are the buffer's, and the name's end is written over them. (One copy of
-      // the whole length is made a string move, slow to start, by the compiler.)
-      static_assert(sizeof NameBuf % sizeof(vd_scan::Bytes) == 0);
-#pragma GCC unroll 8
-      for (size_t i = 0; i < sizeof NameBuf; i += sizeof(vd_scan::Bytes)) {
-        vd_scan::Bytes x;
-        memcpy(&x, buf + at + 2 + i, sizeof x);
-        memcpy(NameBuf + i, &x, sizeof x);
-      }
-    } else {
-      memcpy(NameBuf, buf + at + 2, size_t(n));
-    }
+    memcpy(NameBuf, buf + at + 2, size_t(n));
     while (n > 0 && NameBuf[n - 1] == ' ') --n;
     NameBuf[n] = 0;
     IRead = end;
@@ -423,10 +411,14 @@ struct WideRunMarks {
 // Most of a document is runs of plain characters: they go to the output whole,
 // and so do the commands between them that inTextStep takes; scanned in blocks of
 // kLanes bytes, sixteen or sixty-four (see plainRun).
+// The runs keep their blocks: scanned by plain loops (eight look-ups or
+// thirty-two compares a step), fromil5 took 1.4 to 1.5 times as long and went
+// from 13-19 to 22-26 times cat in fromil5_bench (a loaded machine; its aim is
+// 20 at most), and with the blocks of sixteen alone to 18-22.
 // The byte at the position, in the buffer, is the run's first.
 template <size_t kLanes>
 [[gnu::always_inline]] inline bool plainRunIn() {
-  if (!runsPlain()) return false;
+  if (!Il5WholeRuns || !runsPlain()) return false;
 #if VD_SCAN_WIDE
   struct NoMarks {
     static NoMarks make() { return {}; }

@@ -7,7 +7,6 @@
 // breaks. A look-ahead scan finds the straddles, and the region's rows are read
 // again for each further column from a replay offset.
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -583,12 +582,12 @@ ScanName readScanName() {
   return scanNameOf(NameBuf);
 }
 
-// Where the table's end found at i, in the block from base, leaves the bytes the
-// scan below looked at or compared the limit with: past the whole block and the
-// byte after the end's name, and past the eight bytes a "Straddle" from the
-// block's last takes. The same bytes before it scan alike under any limit past it.
-bool reachedAt(size_t base, size_t i, long& reach) {
-  reach = long(std::max(base + 24, i + sizeof "End Table" + 1));
+// Where the table's end found at i leaves the bytes the scan below looked at or
+// compared the limit with: past the byte after the end's name (each byte before
+// it is looked at with at most the eight a "Straddle" takes). The same bytes
+// before it scan alike under any limit past it.
+bool reachedAt(size_t i, long& reach) {
+  reach = long(i + sizeof "End Table" + 1);
   return true;
 }
 
@@ -618,43 +617,20 @@ bool noStraddlesAhead(long& reach) {
       return memcmp(name, "End Table", kEnd) == 0 && (name[kEnd] == '>' || name[kEnd] == ',') ? 1 : -1;
     return 0;
   };
-  // A block at a time; the last bytes, short of a block, are left to the scan.
-  for (size_t base = size_t(IRead); base + 16 <= limit; base += 16) {
-    vd_scan::Bytes x;
-    memcpy(&x, in + base, 16);
-    const unsigned opens = vd_scan::laneBits(vd_scan::Bytes(x == '<'));
-    unsigned closes = vd_scan::laneBits(vd_scan::Bytes(x == '>'));
-    const unsigned others =
-        vd_scan::laneBits(vd_scan::Bytes((x == '\\') | (x == '"') | (x == '(') | (x == '-') | (x == 'S')));
-    if (!others) {
-      // Only commands: each '<' after another has a '>' between them.
-      for (unsigned m = opens; m; m &= m - 1) {
-        const unsigned before = (1u << std::countr_zero(m)) - 1;
-        if (inCommand && !(closes & before)) return false;
-        const size_t i = base + size_t(std::countr_zero(m));
-        if (const int r = command(i)) return r > 0 && reachedAt(base, i, reach);
-        inCommand = true;
-        closes &= ~before;
-      }
-      if (closes) inCommand = false;
-      continue;
-    }
-    for (unsigned stops = opens | closes | others; stops; stops &= stops - 1) {
-      const size_t i = base + size_t(std::countr_zero(stops));
-      const uint8_t c = in[i];
-      if (c == '>') {
-        inCommand = false;
-      } else if (c == '<') {
-        if (inCommand) return false;
-        if (const int r = command(i)) return r > 0 && reachedAt(base, i, reach);
-        inCommand = true;
-      } else if (c == '-') {
-        if (i + 1 >= limit || in[i + 1] == '-') return false;
-      } else if (c == 'S') {
-        if (limit - i < 8 || memcmp(in + i, "Straddle", 8) == 0) return false;
-      } else {
-        return false;
-      }
+  for (size_t i = size_t(IRead); i < limit; ++i) {
+    const uint8_t c = in[i];
+    if (c == '>') {
+      inCommand = false;
+    } else if (c == '<') {
+      if (inCommand) return false;
+      if (const int r = command(i)) return r > 0 && reachedAt(i, reach);
+      inCommand = true;
+    } else if (c == '-') {
+      if (i + 1 >= limit || in[i + 1] == '-') return false;
+    } else if (c == 'S') {
+      if (limit - i < 8 || memcmp(in + i, "Straddle", 8) == 0) return false;
+    } else if (c == '\\' || c == '"' || c == '(') {
+      return false;
     }
   }
   return false;

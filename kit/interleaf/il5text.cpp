@@ -8,7 +8,6 @@
 
 #include "il5.h"
 #include "vdio.h"
-#include "vdscan.h"
 #include "vifrec.h"
 
 namespace {

@@ -14,7 +14,6 @@
 
 #include "il5.h"
 #include "kit_test_util.h"
-#include "vdscan.h"
 #include "prog_util.h"
 
 namespace {
@@ -91,39 +90,46 @@ TEST(Fromil5Reread, BufferLimitAnywhereReadsTheSame) {
   }
 }
 
-// The text's runs are scanned sixteen or sixty-four bytes a step, by what the
-// processor has; both widths read the same: runs of every length up to three
-// blocks, ended by each kind of command, a tab, a point, a line end that joins
-// and one that does not, so that each stop meets each place of a block.
-TEST(Fromil5Reread, TextRunsAlikeAtEitherBlockWidth) {
-#if VD_SCAN_WIDE
-  if (!vd_scan::wideBlocks) GTEST_SKIP() << "only the sixteen-byte scan runs on this processor";
-  const char* const kStops[] = {"<F5@U>", "<F0>", "<#e9>", "<Tab.>", "<Tab>", "\t", ".", "\n", "\n\n", "<SP>"};
-  std::string doc =
+// The text's runs that go to the output whole read as the text loop reads them
+// byte by byte, with the scan's blocks of either width: after runs of every length around the blocks of sixteen, thirty-
+// two and sixty-four bytes they were once scanned in, each byte value in turn
+// ends the run and follows a line end (which joins the lines or not by it); and
+// runs of many lengths fill the output buffer, so that its end meets each place
+// of a run.
+TEST(Fromil5Reread, WholeRunsReadAsByteByByte) {
+  const std::string head =
       "<!OPS, Version = 8.0>\n<!Fonts, F0 = Times 10, F5 = Courier 10>\n"
-      "<!Class, \"p\", Left Tab = 0/0.5*8 inches, Decimal Tab = 4 inches>\n<!End Declarations>\n<\"p\">";
+      "<!Class, \"p\", Left Tab = 0/0.5*8 inches, Decimal Tab = 4 inches>\n<!End Declarations>\n";
   const std::string text = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 !\"#$%&'()*+,-/:;=>?@[]^_`{|}~";
-  for (size_t length = 0; length <= 3 * 64; ++length)
-    for (const char* stop : kStops) doc += (text + text).substr(length % 7, length) + stop;
-  doc += "end\n\n";
-  std::string got[2];
-  for (bool wide : {false, true}) {
-    vd_scan::wideBlocks = wide;
-    got[wide] = readHere(doc);
+  auto run = [&text](size_t length) {
+    std::string r;
+    while (r.size() < length) r += text.substr(r.size() % 7);
+    return r.substr(0, length);
+  };
+  // The whole runs at each block width the scan has here, each against the
+  // bytes read one by one; the length of the stream.
+  auto bothWays = [](const std::string& doc, const std::string& what) {
+    Il5WholeRuns = false;
+    const std::string bytewise = readHere(doc);
+    Il5WholeRuns = true;
+    AtEachBlockWidth([&](bool wide) {
+      EXPECT_TRUE(readHere(doc) == bytewise) << what << (wide ? ", wide blocks" : ", blocks of sixteen");
+    });
+    return bytewise.size();
+  };
+  const size_t kLengths[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 66, 127, 128, 129};
+  for (int v = 0; v < 256; ++v) {
+    std::string doc = head;
+    for (size_t length : kLengths)
+      doc += "<\"p\">" + run(length) + char(v) + "ab\n" + char(v) + run(length) + "\ncd\n\n";
+    doc += "<\"p\">end\n\n";
+    ASSERT_GT(bothWays(doc, "byte " + std::to_string(v)), 1000u);
   }
-  vd_scan::wideBlocks = true;
-  EXPECT_GT(got[0].size(), doc.size() / 2);
-  EXPECT_TRUE(got[0] == got[1]);
-  for (const char* name : {"report.doc", "tables.doc"}) {
-    const std::string fixture = readFile(std::string(KV_IL_DATA) + "/" + name);
-    vd_scan::wideBlocks = false;
-    const std::string narrow = readHere(fixture);
-    vd_scan::wideBlocks = true;
-    EXPECT_TRUE(narrow == readHere(fixture)) << name;
-  }
-#else
-  GTEST_SKIP() << "the scan takes sixteen bytes a step here";
-#endif
+  std::string doc = head;
+  for (size_t p = 0; p < 3000; ++p) doc += "<\"p\">" + run(p % 211) + "\n" + run(p % 97) + "<F5>x<F0>.\n\n";
+  EXPECT_GT(bothWays(doc, "runs past the output buffer"), size_t(4 * kVdBufSize));
+  for (const char* name : {"report.doc", "tables.doc"})
+    bothWays(readFile(std::string(KV_IL_DATA) + "/" + name), name);
 }
 
 // A frame cut short anywhere in its measures or its diagram reads as with a
