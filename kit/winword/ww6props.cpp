@@ -137,7 +137,8 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
   while (i < n) {
     int code = p[i];
     int64_t left = n - i;
-    // The sprm's bytes to the group's end; an operand byte past it reads 0.
+    // The sprm's bytes to the group's end; an operand byte past it reads 0, a
+    // 16-bit size its group cuts short is not applied.
     const KvByteReader s(p + i, size_t(left));
     auto op = [&s](int k) { return s.u8AtOr(size_t(k), 0); };
     int len = 1;
@@ -165,7 +166,7 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
         case 95: if (op(1)) c.hps = op(1); len = 4; break;
         case 96: case 97: len = 3; break;
         case 98: c.ico = op(1) & 31; len = 2; break;
-        case 99: c.hps = op(1) | op(2) << 8; len = 3; break;
+        case 99: if (s.fits(1, 2)) c.hps = s.le16At(1); len = 3; break;
         case 100: case 101: case 102: case 103: case 108: len = 2; break;
         case 104: c.iss = op(1); len = 2; break;
         case 105: case 106: len = 4; break;
@@ -186,7 +187,7 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
         case 93: c.font = op(1); len = 3; break;
         case 94: c.kul = op(1) & 7; len = 2; break;
         case 98: c.ico = op(1) & 31; len = 2; break;
-        case 99: c.hps = op(1) | op(2) << 8; len = 3; break;
+        case 99: if (s.fits(1, 2)) c.hps = s.le16At(1); len = 3; break;
         case 104: c.iss = op(1); len = 2; break;
         case 117: c.special = op(1) != 0; len = 2; break;
         default: len = code >= 65 && code <= 117 ? 2 : 1; break;
@@ -366,8 +367,10 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
       if (Generation == Gen::Word6) {
         switch (code) {
           case 2: {
-            int istd = op(1) | op(2) << 8;
-            pap.istd = istd >> 8 ? 0 : istd;
+            if (s.fits(1, 2)) {
+              const int istd = s.le16At(1);
+              pap.istd = istd >> 8 ? 0 : istd;
+            }
             len = 3;
             break;
           }

@@ -923,6 +923,20 @@ TEST(Fromww6, RunsWithoutExceptionsKeepTheirStylesLook) {
   EXPECT_TRUE(inOrder(r.listing, want));
 }
 
+// A size whose run's exceptions end inside its 16-bit value is not applied: the
+// run keeps its style's size, where the low byte alone once made it 24 points.
+TEST(Fromww6, ASizeItsGroupCutsShortIsNotApplied) {
+  wwb::Doc d;
+  d.para();
+  d.text("whole ", sprm16(99, 28));
+  d.text("cut ", sprm(99, {48}));
+  d.end();
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"{FONTSIZE = 1400}", "whole ", "{FONTSIZE = 1200}", "cut "})) << r.listing;
+  EXPECT_EQ(r.listing.find("{FONTSIZE = 2400}"), std::string::npos) << r.listing;
+}
+
 // Damaged documents: cut, with lying FIB fields, with broken formatting pages or
 // container chains. Every run ends with one of the kit's codes, never a fault.
 TEST(Fromww6, BadInputEndsWithAnErrorCode) {
