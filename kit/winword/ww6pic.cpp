@@ -7,8 +7,10 @@
 // side files), and its end. The metafile is read twice: a measuring pass takes the window origin and
 // extent that come before the first drawing, the writing pass writes.
 //
-// All reads go through one window over the picture's bytes; a record, a count or
-// a size that points outside it ends the picture, it never reads outside.
+// All reads go through one bounded reader over the picture's bytes, confined to
+// each record in turn; a record, a count or a size that points outside it ends
+// the picture, it never reads outside, and a record too short for its fields
+// gives the picture up.
 #include "wwpic.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "vdkit.h"
 #include "vdreader.h"
 #include "vif.h"
+#include "kvbytes.h"
 #include "ww6.h"
 
 namespace ww {
@@ -44,22 +47,14 @@ int32_t trunc32(double v) {
   return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
 }
 
-// ---- The window and the little-endian readers ----
-struct Window {
-  const uint8_t* p = nullptr;
-  int64_t n = 0, at = 0;
-  bool bad = false;  // a read went past the window
-};
-Window gIn;
+// ---- The window ----
+// Every value is read through a bounded reader over the picture's bytes, which a
+// record confines to its own bytes; a read past the limit throws KvByteError.
+KvByteReader gIn{nullptr, 0};
 int gCoordWidth = 2;  // bytes of a metafile coordinate
 
-int byteIn() {
-  if (gIn.at < 0 || gIn.at >= gIn.n) {
-    gIn.bad = true;
-    return 0;
-  }
-  return gIn.p[gIn.at++];
-}
+// The end of what may be read: the picture's, or the record's.
+int64_t windowEnd() { return int64_t(gIn.tell() + gIn.remaining()); }
 
 struct Pt {
   int32_t x = 0, y = 0;
@@ -69,22 +64,7 @@ struct Rect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-}  // namespace
-
-uint32_t InReadDosUInt() {
-  uint32_t lo = uint32_t(byteIn());
-  return lo | uint32_t(byteIn()) << 8;
-}
-int32_t InReadDosInt() { return int16_t(uint16_t(InReadDosUInt())); }
-uint32_t InReadDosULong() {
-  uint32_t lo = InReadDosUInt();
-  return lo | InReadDosUInt() << 16;
-}
-int32_t InReadDosLong() { return int32_t(InReadDosULong()); }
-
-namespace {
-
-int32_t readCoord() { return gCoordWidth == 4 ? InReadDosLong() : InReadDosInt(); }
+int32_t readCoord() { return gCoordWidth == 4 ? gIn.sle32() : gIn.sle16(); }
 void InReadXYPoint(Pt& p) {
   if (gCoordWidth != 2 && gCoordWidth != 4) return;
   p.x = readCoord();
@@ -220,7 +200,7 @@ int32_t valueAbs(int32_t v) { return gMap.scale == 0 ? v : trunc32(gMap.scale * 
 
 // ---- Map: records ----
 void setMapMode() {
-  int32_t m = InReadDosUInt();
+  int32_t m = gIn.le16();
   gMap.mode = m;
   switch (m) {
     case 1: gMap.upi = 1; gMap.scale = 1.0; break;
@@ -237,16 +217,16 @@ bool fixedMode() { return gMap.mode >= 1 && gMap.mode <= 6; }
 
 void setWindowOrigin() {
   Pt p;
-  p.y = InReadDosInt();
-  p.x = InReadDosInt();
+  p.y = gIn.sle16();
+  p.x = gIn.sle16();
   if (!writing() && !fixedMode()) gMap.org = p;
   if (tracing() && writing()) printf("SET WINDOW ORIGIN(Adjusted):  X: %ld    Y: %ld\n", long(gMap.org.x), long(gMap.org.y));
 }
 
 void setWindowExtent() {
   Pt p;
-  p.y = InReadDosInt();
-  p.x = InReadDosInt();
+  p.y = gIn.sle16();
+  p.x = gIn.sle16();
   if (!fixedMode() && (!writing() || gMap.ext.x == 0 || gMap.ext.y == 0)) gMap.ext = gTextMax = p;
   if (tracing() && writing()) printf("SET WINDOW EXTENT(Adjusted):  X: %ld    Y: %ld\n", long(gMap.ext.x), long(gMap.ext.y));
 }
@@ -362,7 +342,7 @@ void addObject(const Obj& o) {
 }
 
 void selectObject() {
-  uint32_t n = InReadDosUInt();
+  uint32_t n = gIn.le16();
   if (tracing()) printf("Select Handle: %2d\n", int(n + 1));
   if (n >= gObjects.size() || !gObjects[n].inUse) return;
   const Obj& o = gObjects[n];
@@ -376,7 +356,7 @@ void selectObject() {
 }
 
 void deleteObject() {
-  uint32_t n = InReadDosUInt();
+  uint32_t n = gIn.le16();
   if (n >= gObjects.size()) return;
   gObjects[n].inUse = false;
   gObjects[n].type = kDeleted;
@@ -385,10 +365,10 @@ void deleteObject() {
 constexpr uint32_t kPenStyle[7] = {8, 9, 23, 20, 22, 0, 8};
 
 void createPen() {
-  uint32_t style = InReadDosUInt();
-  int32_t width = InReadDosInt();
-  InReadDosInt();
-  uint32_t color = InReadDosULong() & 0xFFFFFF;
+  uint32_t style = gIn.le16();
+  int32_t width = gIn.sle16();
+  gIn.sle16();
+  uint32_t color = gIn.le32() & 0xFFFFFF;
   Obj o;
   o.type = kPen;
   o.pen.line = style < 7 ? kPenStyle[style] : 8;  // styles past the table draw solid
@@ -412,9 +392,9 @@ constexpr uint8_t kHatchExt[6] = {19, 21, 25, 23, 40, 15};
 void createBrush() {
   Obj o;
   o.type = kBrush;
-  o.brush.style = InReadDosUInt();
-  o.brush.color = InReadDosULong() & 0xFFFFFF;
-  int32_t hatch = InReadDosInt();
+  o.brush.style = gIn.le16();
+  o.brush.color = gIn.le32() & 0xFFFFFF;
+  int32_t hatch = gIn.sle16();
   if (hatch < 0) o.brush.hatch = 0, o.brush.ext = 13;
   else if (hatch < 6) o.brush.hatch = kHatchPattern[hatch], o.brush.ext = kHatchExt[hatch];
   else o.brush.hatch = 14, o.brush.ext = 15;
@@ -461,7 +441,7 @@ void writeBrush() {
 }
 
 void setBkColor() {
-  uint32_t c = InReadDosULong() & 0xFFFFFF;
+  uint32_t c = gIn.le32() & 0xFFFFFF;
   if (writing()) return;
   int sum = rgbSum(c);
   gCtx.bgPattern = sum >= 666 ? 0 : sum >= 566 ? 13 : sum >= 471 ? 14 : sum >= 376 ? 15 : 16;
@@ -563,11 +543,11 @@ void readBorder(int32_t& bx, int32_t& by) {
     int w, t, c, space;
     bool shadow;
     if (gCtx.borderWidth == 4) {
-      uint32_t v = InReadDosULong();
+      uint32_t v = gIn.le32();
       w = int(v & 0xFF), t = int(v >> 8 & 0xFF), c = int(v >> 16 & 0xFF);
       space = int(v >> 24 & 31), shadow = v >> 29 & 1;
     } else {
-      uint32_t v = InReadDosUInt();
+      uint32_t v = gIn.le16();
       w = int(v & 7), t = int(v >> 3 & 3), shadow = v >> 5 & 1;
       c = int(v >> 6 & 31), space = int(v >> 11 & 31);
     }
@@ -637,9 +617,9 @@ void writeSideFile() {
     for (int k = 0; k < 10; k++) w[10] ^= w[k];
     uint8_t head[22];
     for (int k = 0; k < 11; k++) head[2 * k] = uint8_t(w[k]), head[2 * k + 1] = uint8_t(w[k] >> 8);
-    int64_t n = std::min<int64_t>(int64_t(gCtx.fileWords) * 2, gIn.n - gCtx.hdrPos);
+    int64_t n = std::min<int64_t>(int64_t(gCtx.fileWords) * 2, windowEnd() - gCtx.hdrPos);
     if (fwrite(head, 1, sizeof head, f) != sizeof head ||
-        (n > 0 && fwrite(gIn.p + gCtx.hdrPos, 1, size_t(n), f) != size_t(n)))
+        (n > 0 && fwrite(gIn.bytesAt(size_t(gCtx.hdrPos), size_t(n)), 1, size_t(n), f) != size_t(n)))
       ReportError(VD_ERR_WRITE);
   }
   fclose(f);
@@ -766,18 +746,18 @@ struct Raster {
 Raster gRaster;
 
 void IbmpReadBitmapInfoHeader() {
-  gDib.at = gIn.at;
-  gDib.hdrSize = InReadDosULong();
-  gDib.width = InReadDosLong();
-  gDib.height = InReadDosLong();
-  gDib.planes = uint16_t(InReadDosUInt());
-  gDib.bits = uint16_t(InReadDosUInt());
-  gDib.compression = InReadDosULong();
-  gDib.imageSize = InReadDosULong();
-  gDib.xRes = InReadDosULong();
-  gDib.yRes = InReadDosULong();
-  gDib.used = InReadDosULong();
-  gDib.important = InReadDosULong();
+  gDib.at = int64_t(gIn.tell());
+  gDib.hdrSize = gIn.le32();
+  gDib.width = gIn.sle32();
+  gDib.height = gIn.sle32();
+  gDib.planes = uint16_t(gIn.le16());
+  gDib.bits = uint16_t(gIn.le16());
+  gDib.compression = gIn.le32();
+  gDib.imageSize = gIn.le32();
+  gDib.xRes = gIn.le32();
+  gDib.yRes = gIn.le32();
+  gDib.used = gIn.le32();
+  gDib.important = gIn.le32();
   if (tracing())
     printf("Source BITMAP INFORMATION HEADER: \n\tHeader Info Size: %lu\n\tImage Pixel Width: %ld\n"
            "\tImage Pixel Height: %ld\n\tPlanes: %u\n\tImage Depth: %u\n\tCompression: %lu\n\tImage Size: %lu\n"
@@ -790,13 +770,13 @@ void IbmpReadBitmapInfoHeader() {
 // A Word bitmap picture's BITMAP: type, width, height, bytes per line, planes,
 // bits per pixel and a pointer that means nothing in a file.
 void IbmpReadBITMAP() {
-  InReadDosUInt();
-  gDib.width = int32_t(InReadDosUInt());
-  gDib.height = int32_t(InReadDosUInt());
-  gDib.rowBytes = int32_t(InReadDosUInt());
-  gDib.planes = uint16_t(byteIn());
-  gDib.bits = uint16_t(byteIn());
-  InReadDosULong();
+  gIn.le16();
+  gDib.width = int32_t(gIn.le16());
+  gDib.height = int32_t(gIn.le16());
+  gDib.rowBytes = int32_t(gIn.le16());
+  gDib.planes = uint16_t(gIn.u8());
+  gDib.bits = uint16_t(gIn.u8());
+  gIn.le32();
 }
 
 int32_t xBitmap(int32_t x) {
@@ -855,19 +835,24 @@ bool dibUsable() {
   return uint64_t((units + 1) & ~int64_t(1)) * uint64_t(h) <= kMaxRaster;
 }
 
-// A stand-alone bitmap file: its file header, then the DIB's.
+// A stand-alone bitmap file: its file header, then the DIB's; false when the
+// headers are cut short or describe no bitmap that can be converted.
 bool IbmpInitializeBitmap(const PicPlace& pl) {
-  int64_t file = gIn.at;
-  if (gIn.at + 1 < gIn.n && gIn.p[gIn.at] == 'B' && gIn.p[gIn.at + 1] == 'M') {
-    gIn.at += 2;
-    uint32_t size = InReadDosULong();
-    gIn.at += 4;
-    uint32_t offset = InReadDosULong();
-    gDib.pixels = file + offset;
-    if (tracing()) printf("Bitmap Header: \n\tFile Size: %lu\n\tImage Offset: %lu\n", (unsigned long)size, (unsigned long)offset);
+  try {
+    const size_t file = gIn.tell();
+    if (gIn.fits(file, 2) && gIn.u8At(file) == 'B' && gIn.u8At(file + 1) == 'M') {
+      gIn.skip(2);
+      uint32_t size = gIn.le32();
+      gIn.skip(4);
+      uint32_t offset = gIn.le32();
+      gDib.pixels = int64_t(file) + offset;
+      if (tracing()) printf("Bitmap Header: \n\tFile Size: %lu\n\tImage Offset: %lu\n", (unsigned long)size, (unsigned long)offset);
+    }
+    IbmpReadBitmapInfoHeader();
+  } catch (const KvByteError&) {
+    return false;
   }
-  IbmpReadBitmapInfoHeader();
-  if (gIn.bad || !dibUsable()) return false;
+  if (!dibUsable()) return false;
   int32_t w = gDib.width, h = gDib.height < 0 ? -gDib.height : gDib.height;
   if (!writing()) return true;
   vdrl::PutSControl(FRAMETYP, "MS_Bitmap");
@@ -896,19 +881,18 @@ bool IbmpInitializeBitmap(const PicPlace& pl) {
 // A Word bitmap picture: the BITMAP read from the PIC, or the DIB header that
 // follows the PIC when there is one.
 bool IbmpInitializeWWBitmap(const PicPlace& pl) {
-  int64_t at = gIn.at;
+  const size_t at = gIn.tell();
   gDib.compression = 0;
   gDib.imageSize = uint32_t(uint64_t(gDib.bits) * uint32_t(gDib.width) * uint32_t(gDib.height));
   gDib.hdrSize = 0;
-  if (at + 14 <= gIn.n && gIn.p[at] == 0x28 && gIn.p[at + 1] == 0 && gIn.p[at + 2] == 0 && gIn.p[at + 3] == 0 &&
-      gIn.p[at + 12] == 1 && gIn.p[at + 13] == 0)
-    IbmpReadBitmapInfoHeader();
+  if (gIn.fits(at, 14) && gIn.le32At(at) == 0x28 && gIn.le16At(at + 12) == 1)
+    IbmpReadBitmapInfoHeader();  // its 40 bytes: a header cut short is the picture's error
   else
-    gDib.at = at;
+    gDib.at = int64_t(at);
   if (tracing())
     printf("BITMAP HEADER INFORMATION: \n\tImage Width: %ld\n\tImage Height: %ld\n\tPlanes: %u\n\tImage Depth: %u\n",
            long(gDib.width), long(gDib.height), gDib.planes, gDib.bits);
-  if (gIn.bad || !dibUsable()) return false;
+  if (!dibUsable()) return false;
   int32_t w = gDib.width, h = gDib.height < 0 ? -gDib.height : gDib.height;
   startFrame(gCtx.scaledW, gCtx.scaledH, pl);
   vdrl::PutBControl(FRAMPROP, 2);
@@ -960,7 +944,7 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
   // held by the bytes; no code pair reaches past a block of 255 x 255 pixels (a
   // move's most), which bounds what a damaged header can make us write.
   if (comp != 0) {
-    int64_t coded = gIn.at >= 0 && gIn.at < gIn.n ? gIn.n - gIn.at : 0;
+    int64_t coded = int64_t(gIn.remaining());
     if (uint64_t(w) * uint64_t(h) > uint64_t(coded / 2 + 1) * 255 * 255) {
       ReportLoss("A run-length bitmap claims more pixels than its data can hold: the picture is left out.\n");
       return false;
@@ -969,9 +953,10 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
   d.lines.assign(size_t(d.lineLen * h), fill);
   if (comp == 0) {
     // Lines must be whole: a bitmap cut short is given up.
-    if (gIn.at < 0 || gIn.at > gIn.n || (gIn.n - gIn.at) / srcBytes < h) return false;
+    if (int64_t(gIn.remaining()) / srcBytes < h) return false;
+    const uint8_t* lines = gIn.bytes(size_t(h * srcBytes));
     for (int64_t y = 0; y < h; y++) {
-      const uint8_t* src = gIn.p + gIn.at + y * srcBytes;
+      const uint8_t* src = lines + y * srcBytes;
       uint8_t* out = d.lines.data() + y * d.lineLen;
       if (bits == 24) {
         for (int64_t x = 0; x < w; x++) out[3 * x] = src[3 * x + 2], out[3 * x + 1] = src[3 * x + 1], out[3 * x + 2] = src[3 * x];
@@ -981,7 +966,6 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
         memcpy(out, src, size_t(units));
       }
     }
-    gIn.at += h * srcBytes;
     return true;
   }
   // Run-length coded lines, bottom first: a count and a value, or an escape (0
@@ -993,8 +977,8 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
     x++;
   };
   while (y < h) {
-    if (gIn.at + 2 > gIn.n) break;  // the data ended: what was decoded stays
-    int c = byteIn(), v = byteIn();
+    if (gIn.remaining() < 2) break;  // the data ended: what was decoded stays
+    int c = gIn.u8(), v = gIn.u8();
     if (c > 0) {
       for (int k = 0; k < c; k++) place(comp == 1 ? v : k & 1 ? v & 0x0F : v >> 4);
     } else if (v == 0) {
@@ -1003,18 +987,18 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
       break;
     } else if (v == 2) {
       if (comp == 1 && !pattern) return ReportError(VD_ERR_READ), false;
-      x += byteIn();
-      y += byteIn();
+      x += gIn.u8();
+      y += gIn.u8();
     } else if (comp == 1) {
-      for (int k = 0; k < v; k++) place(byteIn());
-      if (v & 1) byteIn();
+      for (int k = 0; k < v; k++) place(gIn.u8());
+      if (v & 1) gIn.u8();
     } else {
       int b = 0;
       for (int k = 0; k < v; k++) {
-        if (!(k & 1)) b = byteIn();
+        if (!(k & 1)) b = gIn.u8();
         place(k & 1 ? b & 0x0F : b >> 4);
       }
-      if ((v + 1) / 2 & 1) byteIn();
+      if ((v + 1) / 2 & 1) gIn.u8();
     }
   }
   return true;
@@ -1022,31 +1006,38 @@ bool decodePixels(Decoded& d, uint8_t fill, bool pattern) {
 
 // The side file: the Sun raster header, the colour map and the lines top first.
 int64_t IbmpProcessBitmap(bool mirrorX, bool mirrorY) {
-  int64_t start = gIn.at;
+  const int64_t start = int64_t(gIn.tell());
   Decoded d;
-  // The palette and the pixels.
+  // The palette and the pixels; a palette or pixels cut short give the bitmap up.
   int entries = paletteSize();
-  if (gDib.hdrSize) gIn.at = gDib.at + gDib.hdrSize;
   uint8_t map[3][256] = {};
-  if (gDib.hdrSize == 0 && gDib.bits == 1) {
-    map[0][1] = map[1][1] = map[2][1] = 0xFF;  // a device bitmap: 0 black, 1 white
-  } else {
-    for (int k = 0; k < entries; k++) {
-      map[2][k] = uint8_t(byteIn());
-      map[1][k] = uint8_t(byteIn());
-      map[0][k] = uint8_t(byteIn());
-      byteIn();
+  bool ok = true;
+  try {
+    if (gDib.hdrSize) gIn.seek(size_t(gDib.at + gDib.hdrSize));
+    if (gDib.hdrSize == 0 && gDib.bits == 1) {
+      map[0][1] = map[1][1] = map[2][1] = 0xFF;  // a device bitmap: 0 black, 1 white
+    } else {
+      for (int k = 0; k < entries; k++) {
+        map[2][k] = gIn.u8();
+        map[1][k] = gIn.u8();
+        map[0][k] = gIn.u8();
+        gIn.u8();
+      }
     }
-    if (gDib.bits == 24 && gDib.used) gIn.at += int64_t(gDib.used) * 4;  // a palette for devices of fewer colours
+    int64_t pixels = int64_t(gIn.tell());
+    // A palette for devices of fewer colours is passed over.
+    if (gDib.bits == 24 && gDib.used) pixels += int64_t(gDib.used) * 4;
+    if (gDib.pixels >= 0) pixels = gDib.pixels;
+    gIn.seek(size_t(pixels));
+    ok = decodePixels(d, gDib.compression == 2 ? 0xFF : 0, false);
+  } catch (const KvByteError&) {
+    ok = false;
   }
-  if (gDib.pixels >= 0) gIn.at = gDib.pixels;
-  uint8_t fill = gDib.compression == 2 ? 0xFF : 0;
-  bool ok = !gIn.bad && decodePixels(d, fill, false) && !gIn.bad;
   if (!ok) {
     if (gRaster.file) fclose(gRaster.file), remove(gRaster.name);
     gRaster = Raster{};
     if (!ErrType) ReportError(VD_ERR_READ);
-    return gIn.at - start;
+    return int64_t(gIn.tell()) - start;
   }
   // A 1-bit raster's set bits are black to readers that take no colour map: the
   // darker colour goes to the set bits, a palette of a darker 0 being swapped and
@@ -1065,7 +1056,7 @@ int64_t IbmpProcessBitmap(bool mirrorX, bool mirrorY) {
     printf("\nDestination Sun Raster File Data:\n\tDepth: %ld\n\tBytes/Line: %ld\n\tImage Width(Pixels): %ld\n"
            "\tImage Height(Pixels): %ld\n\tMirrorX: %d\tMirrorY: %d\n\tExternal Sun Raster File Created : %s\n",
            long(d.depth), long(d.lineLen), long(gDib.width), long(h), mirrorX, mirrorY, gRaster.name);
-  if (!gRaster.file) return gIn.at - start;
+  if (!gRaster.file) return int64_t(gIn.tell()) - start;
   // The DIB's lines run bottom-up (a negative height: top-down), the raster's top-down.
   bool topDown = (gDib.height < 0 || (gDib.hdrSize == 0 && gDib.rowBytes > 0)) != mirrorY;
   uint32_t keepMask = suncontrolmask;
@@ -1094,18 +1085,18 @@ int64_t IbmpProcessBitmap(bool mirrorX, bool mirrorY) {
   if (fclose(gRaster.file) != 0) failed = true;
   gRaster.file = nullptr;
   if (failed) ReportError(VD_ERR_WRITE);
-  return gIn.at - start;
+  return int64_t(gIn.tell()) - start;
 }
 
 // StretchDIB and DibStretchBlt: the source and destination rectangles, then the DIB.
 void IbmpProcessStretchDIB(bool colorUse, int64_t bytes) {
   if (!writing()) return;
-  uint32_t rop = InReadDosULong();
-  if (colorUse) InReadDosUInt();
-  int32_t srcH = InReadDosInt(), srcW = InReadDosInt();
-  InReadDosInt();
-  InReadDosInt();
-  int32_t dstH = InReadDosInt(), dstW = InReadDosInt(), dstY = InReadDosInt(), dstX = InReadDosInt();
+  uint32_t rop = gIn.le32();
+  if (colorUse) gIn.le16();
+  int32_t srcH = gIn.sle16(), srcW = gIn.sle16();
+  gIn.sle16();
+  gIn.sle16();
+  int32_t dstH = gIn.sle16(), dstW = gIn.sle16(), dstY = gIn.sle16(), dstX = gIn.sle16();
   bool mirrorY = (srcH < 0) != (dstH < 0), mirrorX = (srcW < 0) != (dstW < 0);
   if (srcH < 0) srcH = -srcH, dstH = -dstH;
   if (srcW < 0) srcW = -srcW, dstW = -dstW;
@@ -1113,8 +1104,8 @@ void IbmpProcessStretchDIB(bool colorUse, int64_t bytes) {
     printf("%s    Length: %ld\n\tRaster Operation: %#lx\n", colorUse ? "STRETCH DIB" : "DIB STRETCH BLT", long(bytes),
            (unsigned long)rop);
   gDib = Dib{};
-  IbmpReadBitmapInfoHeader();
-  if (gIn.bad || !dibUsable()) {
+  IbmpReadBitmapInfoHeader();  // a header its record cuts short gives the picture up
+  if (!dibUsable()) {
     ReportError(VD_ERR_READ);
     gCtx.recPos = gCtx.recEnd;  // the picture is given up
     return;
@@ -1142,26 +1133,31 @@ void IbmpProcessStretchDIB(bool colorUse, int64_t bytes) {
 }
 
 // A brush of an 8 x 8 DIB pattern: the share of foreground pixels picks the fill.
+// A pattern its record cuts short, or one that cannot be decoded, makes no brush.
 void IbmpCreateDIBPatternBrush() {
-  InReadDosUInt();
-  uint32_t usage = InReadDosUInt();
-  gDib = Dib{};
-  IbmpReadBitmapInfoHeader();
-  if (gIn.bad) return;
-  int entries = gDib.bits == 1 ? 2 : paletteSize();
-  gIn.at = gDib.at + gDib.hdrSize;
+  uint32_t usage = 0;
   uint8_t rgb[256][3] = {};
   int fg = 0, best = INT32_MAX;
-  for (int k = 0; k < entries; k++) {
-    rgb[k][2] = uint8_t(byteIn());
-    rgb[k][1] = uint8_t(byteIn());
-    rgb[k][0] = uint8_t(byteIn());
-    byteIn();
-    int sum = rgb[k][0] + rgb[k][1] + rgb[k][2];
-    if (gDib.bits != 1 && sum < best) best = sum, fg = k;
-  }
   Decoded d;
-  if (gIn.bad || !decodePixels(d, 0xFF, true)) return;
+  try {
+    gIn.le16();
+    usage = gIn.le16();
+    gDib = Dib{};
+    IbmpReadBitmapInfoHeader();
+    int entries = gDib.bits == 1 ? 2 : paletteSize();
+    gIn.seek(size_t(gDib.at + gDib.hdrSize));
+    for (int k = 0; k < entries; k++) {
+      rgb[k][2] = gIn.u8();
+      rgb[k][1] = gIn.u8();
+      rgb[k][0] = gIn.u8();
+      gIn.u8();
+      int sum = rgb[k][0] + rgb[k][1] + rgb[k][2];
+      if (gDib.bits != 1 && sum < best) best = sum, fg = k;
+    }
+    if (!decodePixels(d, 0xFF, true)) return;
+  } catch (const KvByteError&) {
+    return;
+  }
   int count = 0;
   int64_t rows = std::min<int64_t>(8, d.height), cols = std::min<int64_t>(8, gDib.width);
   for (int64_t r = 0; r < rows; r++) {
@@ -1269,7 +1265,7 @@ void lineTo() {
 int64_t pointsRoom(int64_t bytes, int64_t head) { return std::max<int64_t>(0, (bytes - head) / (2 * gCoordWidth)); }
 
 void polyline(int64_t bytes) {
-  int64_t n = std::min<int64_t>(InReadDosUInt(), pointsRoom(bytes, 8));
+  int64_t n = std::min<int64_t>(gIn.le16(), pointsRoom(bytes, 8));
   if (!writing() || n < 2) return;
   if (tracing()) printf("POLYLINE...Number of points: %d\n", int(n));
   beginObject(0, 1);
@@ -1300,7 +1296,7 @@ void polygonPoints(int64_t n) {
 }
 
 void polygon(int64_t bytes) {
-  int64_t n = std::min<int64_t>(InReadDosUInt(), pointsRoom(bytes, 8));
+  int64_t n = std::min<int64_t>(gIn.le16(), pointsRoom(bytes, 8));
   if (!writing() || n < 2) return;
   if (tracing()) printf("POLYGON...Number of points: %d\n", int(n));
   polygonPoints(n);
@@ -1308,12 +1304,12 @@ void polygon(int64_t bytes) {
 
 void polyPolygon(int64_t bytes) {
   // One polygon is drawn too: it is how some programs write every filled shape.
-  int64_t k = InReadDosUInt();
+  int64_t k = gIn.le16();
   if (!writing() || k < 1) return;
   if (tracing()) printf("POLY POLYGON...Number of Polygons: %d\n", int(k));
   int64_t counts[kMaxPolygons], total = 0;
   for (int64_t i = 0; i < k; i++) {
-    int64_t c = InReadDosUInt();
+    int64_t c = gIn.le16();
     if (i < kMaxPolygons) counts[i] = c;
     total += c;
   }
@@ -1321,7 +1317,7 @@ void polyPolygon(int64_t bytes) {
   if (total > pointsRoom(bytes, 8 + 2 * k)) return;
   for (int64_t i = 0; i < std::min<int64_t>(k, kMaxPolygons); i++) {
     if (counts[i] >= 2) polygonPoints(counts[i]);
-    else gIn.at += counts[i] * 2 * gCoordWidth;
+    else gIn.skip(size_t(counts[i] * 2 * gCoordWidth));
   }
 }
 
@@ -1342,7 +1338,7 @@ void rectangle() {
 }
 
 void roundRect() {
-  int32_t ch = InReadDosInt(), cw = InReadDosInt();
+  int32_t ch = gIn.sle16(), cw = gIn.sle16();
   Rect r;
   InReadRectCoordinates(r);
   if (!writing()) return;
@@ -1517,24 +1513,24 @@ void createFont(int64_t bytes) {
   Obj o;
   o.type = kFont;
   Font& f = o.font;
-  int32_t h = yValueAbs(InReadDosInt());
+  int32_t h = yValueAbs(gIn.sle16());
   f.height = h < 0 ? std::abs(h * 100 / 56) : h == 0 ? 160 : h;
-  f.width = InReadDosInt();
-  f.esc = InReadDosInt() / 10;
-  f.orient = InReadDosInt();
-  f.weight = InReadDosInt();
-  f.italic = uint8_t(byteIn());
-  f.underline = uint8_t(byteIn());
-  f.strike = uint8_t(byteIn());
-  f.charset = uint8_t(byteIn());
-  for (int k = 0; k < 3; k++) byteIn();  // precisions and quality
-  f.pitch = uint8_t(byteIn());
+  f.width = gIn.sle16();
+  f.esc = gIn.sle16() / 10;
+  f.orient = gIn.sle16();
+  f.weight = gIn.sle16();
+  f.italic = uint8_t(gIn.u8());
+  f.underline = uint8_t(gIn.u8());
+  f.strike = uint8_t(gIn.u8());
+  f.charset = uint8_t(gIn.u8());
+  for (int k = 0; k < 3; k++) gIn.u8();  // precisions and quality
+  f.pitch = uint8_t(gIn.u8());
   (void)bytes;  // the face name is not written: the family chooses the font
   addObject(o);
 }
 
 void setTextColor() {
-  uint32_t c = InReadDosULong() & 0xFFFFFF;
+  uint32_t c = gIn.le32() & 0xFFFFFF;
   if (!writing()) return;
   gText.color = c;
   gText.cls = rgbSum(c) < 761 ? 17 : 13;
@@ -1593,11 +1589,11 @@ void writeText(const Pt& p, const uint8_t* text, int64_t count) {
 constexpr int64_t kTextOutMax = 150, kExtTextMax = 500;
 
 void textOut() {
-  int64_t count = InReadDosUInt();
+  int64_t count = gIn.le16();
   // Longer text, or text before any window, is not drawn.
   if (count > kTextOutMax || gTextMax.x == 0 || gTextMax.y == 0) return;
   uint8_t text[kTextOutMax + 2] = {};
-  for (int64_t k = 0; k < count + (count & 1); k++) text[k] = uint8_t(byteIn());
+  for (int64_t k = 0; k < count + (count & 1); k++) text[k] = uint8_t(gIn.u8());
   Pt p;
   InReadYXPoint(p);
   int32_t x = p.x;
@@ -1612,12 +1608,12 @@ void textOut() {
 void extTextOut(int64_t bytes) {
   Pt p;
   InReadYXPoint(p);
-  int64_t count = InReadDosUInt();
-  uint32_t options = InReadDosUInt();
-  if (options & 6) gIn.at += 8;  // the clipping or opaque rectangle
+  int64_t count = gIn.le16();
+  uint32_t options = gIn.le16();
+  if (options & 6) gIn.skip(8);  // the clipping or opaque rectangle
   uint8_t text[kExtTextMax + 1] = {};
   int64_t n = std::min(std::min<int64_t>(bytes - 14, kExtTextMax), count);
-  for (int64_t k = 0; k < n; k++) text[k] = uint8_t(byteIn());
+  for (int64_t k = 0; k < n; k++) text[k] = uint8_t(gIn.u8());
   if (!writing()) return;
   if (gText.align & 1) {
     p = gCur;
@@ -1648,13 +1644,13 @@ void dispatch(int func, int64_t bytes) {
             "--- ERROR ---", "BLACK", "NOT_MERGE_PEN", "MASK_NOT_PEN", "NOT_COPY_PEN", "MASK_PEN_NOT",
             "NOT", "XOR_PEN", "NOT_MASK_PEN", "MASK_PEN", "NOT_XOR_PEN", "NO_OP",
             "MERGE_NOT_PEN", "COPY_PEN", "MERGE_PEN_NOT", "MERGE_PEN", "WHITE"};
-        uint32_t rop = InReadDosUInt();
+        uint32_t rop = gIn.le16();
         if (tracing()) printf("SETROP2 - %13s.\n", kRop[rop < 17 ? rop : 0]);
       }
       break;
     case 0x0107:
       if (writing()) {
-        uint32_t mode = InReadDosUInt();
+        uint32_t mode = gIn.le16();
         if (tracing()) printf("SET STRETCH BLT MODE.\n\tMode: %d\n", int(mode));
       }
       break;
@@ -1664,7 +1660,7 @@ void dispatch(int func, int64_t bytes) {
     case 0x0F43: IbmpProcessStretchDIB(true, bytes); break;
     case 0x0B41: IbmpProcessStretchDIB(false, bytes); break;
     case 0x0102:
-      if (writing()) gBkMode = InReadDosUInt();
+      if (writing()) gBkMode = gIn.le16();
       break;
     case 0x0103:
       if (writing()) setMapMode();
@@ -1699,7 +1695,7 @@ void dispatch(int func, int64_t bytes) {
       break;
     case 0x02FB: createFont(bytes); break;
     case 0x012E:
-      if (writing()) gText.align = InReadDosUInt();
+      if (writing()) gText.align = gIn.le16();
       break;
     case 0x0209: setTextColor(); break;
     case 0x0521: textOut(); break;
@@ -1728,19 +1724,25 @@ void readData() {
   gCtx.dcDepth = 0;
   gCtx.seenOrg = gCtx.seenExt = false;
   // The metafile ends at its own size, and never past the picture.
-  gCtx.recEnd = std::min<int64_t>(int64_t(gCtx.fileWords) * 2, gIn.n - gCtx.hdrPos);
+  gCtx.recEnd = std::min<int64_t>(int64_t(gCtx.fileWords) * 2, windowEnd() - gCtx.hdrPos);
   while (gCtx.recPos < gCtx.recEnd && !ErrType) {
-    int64_t start = gCtx.hdrPos + gCtx.recPos;
-    gIn.at = start;
-    int64_t bytes = int64_t(InReadDosULong()) * 2;
-    int func = int(InReadDosUInt());
-    if (bytes < 6 || bytes > kMaxRecord || start + bytes > gIn.n) break;
+    const int64_t start = gCtx.hdrPos + gCtx.recPos;
+    if (!gIn.fits(size_t(start), 6)) break;
+    const int64_t bytes = int64_t(gIn.le32At(size_t(start))) * 2;
+    const int func = gIn.le16At(size_t(start) + 4);
+    if (bytes < 6 || bytes > kMaxRecord || start + bytes > windowEnd()) break;
     gCtx.recPos += bytes;
-    int64_t limit = gIn.n;
-    gIn.n = start + bytes;  // a record's reads stay inside the record
-    dispatch(func, bytes);
-    gIn.n = limit;
-    gIn.bad = false;
+    // A record's reads stay inside the record: a field it cuts short is damage,
+    // and the picture is given up.
+    gIn.seek(size_t(start) + 6);
+    gIn.pushLimit(size_t(bytes) - 6);
+    try {
+      dispatch(func, bytes);
+    } catch (const KvByteError&) {
+      ReportError(VD_ERR_READ);
+      gCtx.recPos = gCtx.recEnd;
+    }
+    gIn.popLimit();
   }
   gObjects.clear();
 }
@@ -1759,29 +1761,29 @@ void lookAhead() {
 
 // ---- Headers ----
 void readFileHeader() {
-  gCtx.hdrPos = gIn.at;
-  gCtx.type = uint16_t(InReadDosUInt());
-  gCtx.hdrWords = uint16_t(InReadDosUInt());
-  gCtx.version = uint16_t(InReadDosUInt());
-  gCtx.fileWords = InReadDosULong();
-  gCtx.objects = uint16_t(InReadDosUInt());
-  gCtx.maxRecord = InReadDosULong();
-  gCtx.params = uint16_t(InReadDosUInt());
+  gCtx.hdrPos = int64_t(gIn.tell());
+  gCtx.type = uint16_t(gIn.le16());
+  gCtx.hdrWords = uint16_t(gIn.le16());
+  gCtx.version = uint16_t(gIn.le16());
+  gCtx.fileWords = gIn.le32();
+  gCtx.objects = uint16_t(gIn.le16());
+  gCtx.maxRecord = gIn.le32();
+  gCtx.params = uint16_t(gIn.le16());
   gCtx.recPos = int64_t(gCtx.hdrWords) * 2;
 }
 
 // The data after the PIC header: a metafile with or without its placeable header.
 int classify(int32_t mapMode, const PicPlace& pl) {
-  int first = gIn.at < gIn.n ? gIn.p[gIn.at] : -1;
+  int first = gIn.atEnd() ? -1 : gIn.peek();
   if (first == 0xD7) {
-    gIn.at += 6;
+    gIn.skip(6);
     Pt tl, br;
     InReadXYPoint(tl);
     InReadXYPoint(br);
     gCtx.bbox = {tl.x, tl.y, br.x, br.y};
-    gCtx.placeUpi = InReadDosUInt();
-    InReadDosULong();
-    InReadDosUInt();
+    gCtx.placeUpi = gIn.le16();
+    gIn.le32();
+    gIn.le16();
     readFileHeader();
     setUnitsScale(gCtx.placeUpi, mapMode);
     if (gCtx.version != 0x300) return 0;
@@ -1803,7 +1805,7 @@ int classify(int32_t mapMode, const PicPlace& pl) {
     startFrame(gCtx.width, gCtx.height, pl);
     return 1;
   }
-  if (first == 'B' && gIn.at + 1 < gIn.n && gIn.p[gIn.at + 1] == 'M') {
+  if (first == 'B' && gIn.fits(gIn.tell(), 2) && gIn.u8At(gIn.tell() + 1) == 'M') {
     // A bitmap file: its pixels count as twips, as a bitmap picture's do.
     setUnitsScale(1000, 8);
     gMap.org = gCtx.origin;
@@ -1836,21 +1838,22 @@ int linkKind(const std::string& name) {
 }
 
 void linkedFile(const PicPlace& pl) {
-  int len = byteIn();
-  if (gIn.at < gIn.n && gIn.p[gIn.at] == 0) len = 1, gIn.at++;
-  int64_t from = gIn.at;
+  // The name ends at its length, at a byte that is no letter, or at the picture's end.
+  int len = gIn.atEnd() ? 0 : gIn.u8();
+  if (!gIn.atEnd() && gIn.peek() == 0) len = 1, gIn.skip(1);
+  const size_t from = gIn.tell();
   std::string name;
-  for (int k = 0; k < len; k++) {
-    int c = byteIn();
+  for (int k = 0; k < len && !gIn.atEnd(); k++) {
+    int c = gIn.u8();
     if (c < 32 || c > 126) break;
     name += char(c);
   }
   if (name.find('.') == std::string::npos) {
-    gIn.at = from;
+    gIn.seek(from);
     name.clear();
-    for (int k = 0; k < 254; k++) {
-      int c = int(InReadDosUInt());
-      if (c == 0 || gIn.bad) break;
+    for (int k = 0; k < 254 && gIn.remaining() >= 2; k++) {
+      int c = gIn.le16();
+      if (c == 0) break;
       if ((c & 0xFF) >= 32 && (c & 0xFF) <= 126) name += char(c & 0xFF);
     }
   }
@@ -1873,9 +1876,9 @@ void linkedFile(const PicPlace& pl) {
 // A bitmap picture holds a BITMAP where a metafile's rectangle stands, and its
 // scale counts as 100 percent.
 void commonFields(int cbHeader, bool bitmap = false) {
-  gMap.srcW = int32_t(InReadDosUInt());
-  gMap.srcH = int32_t(InReadDosUInt());
-  gIn.at = 14;
+  gMap.srcW = int32_t(gIn.le16());
+  gMap.srcH = int32_t(gIn.le16());
+  gIn.seek(14);
   if (bitmap) {
     gDib.width = gMap.srcW, gDib.height = gMap.srcH;
     IbmpReadBITMAP();
@@ -1883,21 +1886,21 @@ void commonFields(int cbHeader, bool bitmap = false) {
     Pt tl, br;
     InReadXYPoint(tl);
     InReadXYPoint(br);
-    gIn.at += 6;
+    gIn.skip(6);
   }
-  gCtx.goalW = InReadDosInt();
-  gCtx.goalH = InReadDosInt();
-  gTr.scaleX = int32_t(InReadDosUInt());
-  gTr.scaleY = int32_t(InReadDosUInt());
+  gCtx.goalW = gIn.sle16();
+  gCtx.goalH = gIn.sle16();
+  gTr.scaleX = int32_t(gIn.le16());
+  gTr.scaleY = int32_t(gIn.le16());
   if (bitmap) gTr.scaleX = gTr.scaleY = 1000;
   gCtx.scaledW = clamp32(int64_t(gCtx.goalW) * gTr.scaleX / 1000);
   gCtx.scaledH = clamp32(int64_t(gCtx.goalH) * gTr.scaleY / 1000);
-  gTr.cropL = InReadDosInt();
-  gTr.cropT = InReadDosInt();
-  gTr.cropR = InReadDosInt();
-  gTr.cropB = InReadDosInt();
+  gTr.cropL = gIn.sle16();
+  gTr.cropT = gIn.sle16();
+  gTr.cropR = gIn.sle16();
+  gTr.cropB = gIn.sle16();
   int64_t w = int64_t(gCtx.scaledW) - gTr.cropL - gTr.cropR, h = int64_t(gCtx.scaledH) - gTr.cropT - gTr.cropB;
-  InReadDosUInt();
+  gIn.le16();
   readBorder(gTr.bordX, gTr.bordY);
   w += 2 * int64_t(gTr.bordX);
   h += 2 * int64_t(gTr.bordY);
@@ -1909,9 +1912,9 @@ void commonFields(int cbHeader, bool bitmap = false) {
   }
   gCtx.width = clamp32(w);
   gCtx.height = clamp32(h);
-  gCtx.origin.x = InReadDosInt();
-  gCtx.origin.y = InReadDosInt();
-  gIn.at = cbHeader;
+  gCtx.origin.x = gIn.sle16();
+  gCtx.origin.y = gIn.sle16();
+  gIn.seek(size_t(cbHeader));
 }
 
 void writeUnsupported(const char* text) {
@@ -1932,7 +1935,6 @@ void resetPicture() {
   resetClip();
   gMode = 1;
   gCoordWidth = 2;
-  gIn.bad = false;
   gDib = Dib{};
 }
 
@@ -1952,7 +1954,7 @@ int finishBitmap() {
 
 void ResetPictures() {
   resetPicture();
-  gIn = Window{};
+  gIn = KvByteReader(nullptr, 0);
   gMap = Map{};
   gObjects.clear();
   gPen = Pen{};
@@ -1968,29 +1970,31 @@ void ResetPictures() {
   gRaster = Raster{};
 }
 
-int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
-  resetPicture();
-  gIn = Window{data, int64_t(size), 0, false};
-  uint32_t lcb = InReadDosULong();
+namespace {
+
+// The picture after its PIC's first field; a PIC or a header cut short throws.
+int convertPicture(const PicPlace& pl) {
+  uint32_t lcb = gIn.le32();
   if (lcb == 1) {
-    if (InReadDosULong() >= 88) writeUnsupported("** EMF Graphics Not Supported. **");
+    if (gIn.le32() >= 88) writeUnsupported("** EMF Graphics Not Supported. **");
     return 0;
   }
   // Nothing past the PIC's own length is the picture's.
-  if (lcb < 58 || lcb > size) return VD_ERR_READ;
-  gIn.n = lcb;
-  int cbHeader = int(InReadDosUInt());
+  if (lcb < 58 || lcb > gIn.size()) return VD_ERR_READ;
+  gIn.seek(0);
+  gIn.pushLimit(lcb);
+  gIn.seek(4);
+  int cbHeader = int(gIn.le16());
   gCtx.borderWidth = cbHeader == 68 ? 4 : 2;
-  int32_t mm = int32_t(InReadDosUInt());
-  if (cbHeader < 58 || int64_t(cbHeader) > gIn.n) return VD_ERR_READ;
+  int32_t mm = int32_t(gIn.le16());
+  if (cbHeader < 58 || int64_t(cbHeader) > windowEnd()) return VD_ERR_READ;
   if (mm == 98) {
     writeUnsupported("** TIFF Graphics Not Supported. **");
     return 0;
   }
   if (!((mm >= 1 && mm <= 8) || mm == 99 || mm == 100 || mm == 102)) return 0;
-  gIn.at = 8;
+  gIn.seek(8);
   commonFields(cbHeader, mm == 99);
-  if (gIn.bad) return VD_ERR_READ;
   if (mm == 99) {
     // The window of a bitmap picture: its origin and size at 1000 units per inch.
     gMode = 0;
@@ -2007,7 +2011,7 @@ int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
     return 0;
   }
   int kind = classify(mm, pl);
-  if (kind < 0 || gIn.bad) {
+  if (kind < 0) {
     if (gCtx.frameStarted) endFrame();
     return VD_ERR_READ;
   }
@@ -2024,6 +2028,21 @@ int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
     return VD_ERR_READ;
   }
   return ErrType;
+}
+
+}  // namespace
+
+int ConvertPicture(const uint8_t* data, size_t size, const PicPlace& pl) {
+  resetPicture();
+  gIn = KvByteReader(data, size);
+  try {
+    return convertPicture(pl);
+  } catch (const KvByteError&) {
+    // A PIC, a header or a bitmap description cut short: nothing of the frame
+    // is left open.
+    if (gCtx.frameStarted) endFrame();
+    return VD_ERR_READ;
+  }
 }
 
 void PutOutGraphic(int64_t pic, const PicPlace& place) {

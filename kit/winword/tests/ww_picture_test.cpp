@@ -191,6 +191,8 @@ TEST(Pictures, PictureKinds) {
   const PicOpts linked = mode(102), tiff = mode(98), bitmap = mode(99), other = mode(50);
   Wmf w;
   w.rec(0x041B, {2, 2, 0, 0});
+  Wmf cut;  // a rectangle with two of its four coordinates
+  cut.rec(0x041B, {2, 2});
   const Case cases[] = {
       {"a linked metafile", pic(linkName("c:\\art\\logo.wmf"), linked),
        {"{FRAMETYP = \"LINK\"}", "{LINKPROP = #26}", "{LINKFILE = \"c:\\art\\logo.wmf\"}", "{FRAMPROP = #26}",
@@ -204,6 +206,8 @@ TEST(Pictures, PictureKinds) {
       {"a record past the picture ends the loop, the frame is ended",
        pic(w.build().substr(0, 18) + Bytes("\xff\xff\x00\x00\x1b\x04", 6)),
        {"{FRAMETYP = \"W Metafile\"}", "{FRAMETYP = #0}", " after"}, {"{GROBJECT"}},
+      {"a record too short for its fields gives the picture up, where it once drew with zeros",
+       pic(cut.build()), {"{FRAMETYP = #0}", "{{Unable to process this graphic}}", " after"}, {"{GRCLOSED"}},
       {"a PIC longer than the document", Bytes("\xff\xff\xff\x00", 4) + pic(w.build()).substr(4),
        {"{{Unable to process this graphic}}", " after"}, {}},
   };
