@@ -28,22 +28,12 @@ template <>
 struct SignedLanes<16> {
   using type = int8_t __attribute__((vector_size(16)));
 };
-template <>
-struct SignedLanes<32> {
-  using type = int8_t __attribute__((vector_size(32)));
-};
 
 #if VD_SCAN_WIDE
 // Whether the scans that are built for blocks of thirty-two bytes as well as of
 // sixteen take the wider ones: where the processor has them (AVX2). Tests set it
 // to compare the two.
 inline bool wideBlocks = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-// A block of thirty-two bytes, and its mask's lanes one bit each, lane 0 the
-// lowest (as laneBits for sixteen), for the scans built for the wide blocks.
-using WideBytes = uint8_t __attribute__((vector_size(32)));
-[[gnu::target("avx2")]] inline uint32_t wideLaneBits(WideBytes mask) {
-  return uint32_t(_mm256_movemask_epi8(__m256i(mask)));
-}
 #endif
 
 // The lanes of a block's mask that are set (every bit of a lane the same), one
@@ -57,70 +47,6 @@ inline unsigned laneBits(Bytes mask) {
   unsigned bits = 0;
   for (unsigned lane = 0; lane < 16; ++lane) bits |= unsigned(mask[lane] >> 7) << lane;
   return bits;
-#endif
-}
-
-// The places where the sixteen bytes at a and at b differ, one bit each, the
-// first the lowest: a compare of kept bytes with the input's masks the bits of
-// the bytes it holds.
-inline unsigned differingLanes(const void* a, const void* b) {
-  Bytes x, y;
-  memcpy(&x, a, sizeof x);
-  memcpy(&y, b, sizeof y);
-  return laneBits(Bytes(x != y));
-}
-// The same for the thirty-two bytes at a and at b, in two blocks of sixteen.
-inline uint32_t differingLanes32(const void* a, const void* b) {
-  const auto* x = static_cast<const uint8_t*>(a);
-  const auto* y = static_cast<const uint8_t*>(b);
-  return differingLanes(x, y) | uint32_t(differingLanes(x + 16, y + 16)) << 16;
-}
-// The bits of the first n places of thirty-two (n at most 32).
-constexpr uint32_t firstLanes(int n) { return n >= 32 ? ~0u : (1u << n) - 1; }
-
-// A block of W bytes: sixteen, or thirty-two where the wide blocks are built.
-#if VD_SCAN_WIDE
-template <size_t W>
-using BlockOf = std::conditional_t<W == 32, WideBytes, Bytes>;
-#else
-template <size_t W>
-using BlockOf = Bytes;
-#endif
-
-// The places of the 64 bytes at p where hit(block, stop) sets a lane of stop,
-// one bit each, the first the lowest, taken W bytes a block (W 32 for a caller
-// built for the wide blocks): a scan serves the stops of several statements
-// from one step. (The blocks go by reference: a wide block by value would be
-// passed otherwise by code built without the wide instructions.)
-template <size_t W, class Hit>
-[[gnu::always_inline]] inline uint64_t stopBits64(const uint8_t* p, Hit hit) {
-  static_assert(W == 16 || W == 32);
-  uint64_t bits = 0;
-  for (size_t at = 0; at < 64; at += W) {
-    BlockOf<W> x, stop;
-    memcpy(&x, p + at, W);
-    hit(x, stop);
-#if VD_SCAN_WIDE
-    if constexpr (W == 32)
-      bits |= uint64_t(wideLaneBits(stop)) << at;
-    else
-#endif
-      bits |= uint64_t(laneBits(stop)) << at;
-  }
-  return bits;
-}
-
-// The first lane of the first `lanes` of a block's mask that is set; `lanes` when none.
-inline size_t firstSet(Bytes mask, size_t lanes) {
-#if defined(__SSE2__)
-  const unsigned bits = laneBits(mask) & ((1u << lanes) - 1);
-  return bits ? size_t(std::countr_zero(bits)) : lanes;
-#else
-  uint64_t half[2];
-  memcpy(half, &mask, 16);
-  if (half[0]) return size_t(std::countr_zero(half[0])) / 8;
-  if (lanes > 8 && half[1]) return 8 + size_t(std::countr_zero(half[1])) / 8;
-  return lanes;
 #endif
 }
 
@@ -197,9 +123,6 @@ struct RunStops {
   // The lanes in the run: moved up by 7F - Hi, the bytes of the run are the top
   // ones of the signed bytes, and all others (8-bit ones and those that wrap
   // included) are below them, so one add and one compare tell them.
-  // For a block of any width (taken and given by reference, so that a wide
-  // block never passes as an argument where the processor's wide registers are
-  // not in use).
   template <class Block>
   static void markRun(const Block& x, Block& in) {
     using Signed = typename SignedLanes<sizeof(Block)>::type;
@@ -221,55 +144,7 @@ struct RunStops {
   // of the stops made first.
   unsigned bits(Bytes x) const { return laneBits(inRun(x)) ^ 0xFFFFu; }
   bool operator()(uint8_t b) const { return !VdInRun<Lo, Hi, Except...>(b); }
-#if VD_SCAN_WIDE
-  // The thirty-two bytes at p copied to `to`, and their lanes that stop as bits;
-  // for the scans built for the wide blocks (see wideBlocks).
-  [[gnu::target("avx2")]] static unsigned copyWideBits(const uint8_t* p, uint8_t* to) {
-    using Wide = uint8_t __attribute__((vector_size(32)));
-    Wide x, in;
-    memcpy(&x, p, 32);
-    memcpy(to, &x, 32);
-    markRun(x, in);
-    return ~unsigned(_mm256_movemask_epi8(__m256i(in)));
-  }
-  // As copyWideBits for the sixty-four bytes at p, two wide blocks whose stops
-  // are told as one word: a run's step takes one branch for both.
-  [[gnu::target("avx2")]] static uint64_t copyWidePairBits(const uint8_t* p, uint8_t* to) {
-    using Wide = uint8_t __attribute__((vector_size(32)));
-    Wide x, y, inX, inY;
-    memcpy(&x, p, 32);
-    memcpy(&y, p + 32, 32);
-    memcpy(to, &x, 32);
-    memcpy(to + 32, &y, 32);
-    markRun(x, inX);
-    markRun(y, inY);
-    const uint64_t low = unsigned(_mm256_movemask_epi8(__m256i(inX)));
-    const uint64_t high = unsigned(_mm256_movemask_epi8(__m256i(inY)));
-    return ~(low | high << 32);
-  }
-#endif
 };
-// A record of a fixed size copied in unrolled blocks of sixteen bytes, the last
-// block reaching back over the one before when the size is no multiple of
-// sixteen: the compiler's own copy of such a size is a string move, whose start
-// costs more than the whole copy.
-template <class T>
-[[gnu::always_inline]] inline void copyRecord(T& to, const T& from) {
-  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) >= 16 && sizeof(T) <= 1024);
-  auto* t = reinterpret_cast<uint8_t*>(&to);
-  const auto* f = reinterpret_cast<const uint8_t*>(&from);
-#pragma GCC unroll 64
-  for (size_t i = 0; i + 16 <= sizeof(T); i += 16) {
-    Bytes b;
-    memcpy(&b, f + i, 16);
-    memcpy(t + i, &b, 16);
-  }
-  if constexpr (sizeof(T) % 16 != 0) {
-    Bytes last;
-    memcpy(&last, f + sizeof(T) - 16, 16);
-    memcpy(t + sizeof(T) - 16, &last, 16);
-  }
-}
 
 }  // namespace vd_scan
 

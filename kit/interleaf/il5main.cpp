@@ -370,10 +370,11 @@ static_assert(kRunBytes.in['a'] && kRunBytes.in[' '] && kRunBytes.in['~'] && !kR
 inline bool inRun(uint8_t b) { return kRunBytes.in[b]; }
 
 #if VD_SCAN_WIDE
-// The lanes of a run's block as copyWidePairBits of RunStops<0x20, 0x7E, '<', '.'>
-// tells them, from its bound and exceptions kept in registers the compiler is not
-// told the values of: across the calls between runs it keeps them in memory,
-// where one load takes each, in place of making them anew from the bytes.
+// The lanes of a run's block that RunStops<0x20, 0x7E, '<', '.'> stops at, two
+// wide blocks at a time, from its bound and exceptions kept in registers the
+// compiler is not told the values of: across the calls between runs it keeps
+// them in memory, where one load takes each, in place of making them anew from
+// the bytes.
 struct WideRunMarks {
   using Wide = uint8_t __attribute__((vector_size(32)));
   Wide shift, low, lt, dot;

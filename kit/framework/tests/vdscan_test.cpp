@@ -78,34 +78,4 @@ TEST(VdScanLaneBits, OneBitForEachLaneThatMatches) {
   EXPECT_EQ(vd_scan::laneBits(vd_scan::Bytes(x == '#')), 0u);
 }
 
-#if VD_SCAN_WIDE
-// A wide block's stops are those of its two halves side by side, and so are a
-// pair's those of its two wide blocks, each copied whole: every byte value in
-// every lane, around the run's bounds and exceptions.
-TEST(VdScanWideBlocks, StopsOfBothHalvesAndTheBlockCopied) {
-  if (!vd_scan::wideBlocks) GTEST_SKIP() << "the processor has no thirty-two-byte blocks";
-  using Stops = vd_scan::RunStops<' ', 0x7E, '"', '-'>;
-  uint8_t block[64], to[64];
-  auto halves = [](const uint8_t* p) {
-    vd_scan::Bytes low, high;
-    memcpy(&low, p, 16);
-    memcpy(&high, p + 16, 16);
-    return Stops{}.bits(low) | Stops{}.bits(high) << 16;
-  };
-  for (unsigned value = 0; value < 256; ++value) {
-    for (size_t lane = 0; lane < 64; ++lane) {
-      for (size_t i = 0; i < 64; ++i) block[i] = uint8_t("ab \"-~\x7f\x1f"[(i + value) % 8]);
-      block[lane] = uint8_t(value);
-      if (lane < 32) {
-        ASSERT_EQ(Stops::copyWideBits(block, to), halves(block)) << "byte " << value << " in lane " << lane;
-        ASSERT_EQ(memcmp(to, block, 32), 0);
-      }
-      const uint64_t pair = halves(block) | uint64_t(halves(block + 32)) << 32;
-      ASSERT_EQ(Stops::copyWidePairBits(block, to), pair) << "byte " << value << " in lane " << lane;
-      ASSERT_EQ(memcmp(to, block, 64), 0);
-    }
-  }
-}
-#endif
-
 }  // namespace
