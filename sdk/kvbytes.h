@@ -68,12 +68,16 @@ public:
     const uint8_t* p = base_ + at(pos, 4);
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
   }
+  uint16_t be16At(size_t pos) const { return uint16_t(bigEndianAt(pos, 2)); }
+  uint32_t be32At(size_t pos) const { return bigEndianAt(pos, 4); }
   // The same for fields a record may cut short, where the format reads a missing
   // field as a default: the value, or fallback when its bytes do not all lie
   // before the limit. Nothing is thrown.
   uint8_t u8AtOr(size_t pos, uint8_t fallback) const noexcept { return fits(pos, 1) ? base_[pos] : fallback; }
   uint16_t le16AtOr(size_t pos, uint16_t fallback) const noexcept { return fits(pos, 2) ? le16At(pos) : fallback; }
   uint32_t le32AtOr(size_t pos, uint32_t fallback) const noexcept { return fits(pos, 4) ? le32At(pos) : fallback; }
+  uint16_t be16AtOr(size_t pos, uint16_t fallback) const noexcept { return fits(pos, 2) ? be16At(pos) : fallback; }
+  uint32_t be32AtOr(size_t pos, uint32_t fallback) const noexcept { return fits(pos, 4) ? be32At(pos) : fallback; }
   // The n bytes at a position, in place, for fields read as a block (a number, a
   // name); the same bounds as above.
   const uint8_t* bytesAt(size_t pos, size_t n) const { return base_ + at(pos, n); }
@@ -101,6 +105,12 @@ private:
   size_t at(size_t pos, size_t n) const {
     if (!fits(pos, n)) throw KvByteError("unexpected end of data");
     return pos;
+  }
+  uint32_t bigEndianAt(size_t pos, size_t n) const {
+    const uint8_t* p = base_ + at(pos, n);
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; i++) v = v << 8 | p[i];
+    return v;
   }
 
   const uint8_t* base_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -54,6 +55,32 @@ TEST(KvByteReader, DefaultedReadsGiveTheFallbackPastTheLimit) {
   r.pushLimit(3);
   EXPECT_EQ(0x34u, r.u8AtOr(2, 7));
   EXPECT_EQ(7u, r.le16AtOr(2, 7));
+}
+
+// Over the bytes reversed, each big-endian value at a position is the little-endian
+// one that ends at its mirror; past the end or the limit a read throws, or gives
+// the fallback.
+TEST(KvByteReader, BigEndianAddressedReads) {
+  const size_t n = sizeof kBytes;
+  uint8_t reversed[n];
+  std::reverse_copy(kBytes, kBytes + n, reversed);
+  KvByteReader le(kBytes, n), be(reversed, n);
+  be.skip(3);
+  for (size_t pos = 0; pos <= n; pos++) {
+    SCOPED_TRACE(pos);
+    if (pos + 2 <= n) EXPECT_EQ(be.be16At(pos), le.le16At(n - pos - 2));
+    else EXPECT_THROW(be.be16At(pos), KvByteError);
+    if (pos + 4 <= n) EXPECT_EQ(be.be32AtOr(pos, 7), le.le32At(n - pos - 4));
+    else EXPECT_EQ(be.be32AtOr(pos, 7), 7u);
+  }
+  EXPECT_EQ(0xFEFFu, KvByteReader(kBytes, n).be16At(0));
+  EXPECT_EQ(3u, be.tell());
+  EXPECT_THROW(be.be32At(SIZE_MAX - 1), KvByteError);
+  EXPECT_EQ(7u, be.be16AtOr(SIZE_MAX - 1, 7));
+  be.pushLimit(3);
+  EXPECT_EQ(0x1234u, be.be16At(4));
+  EXPECT_THROW(be.be32At(4), KvByteError);
+  EXPECT_EQ(7u, be.be16AtOr(5, 7));
 }
 
 TEST(KvByteReader, BlocksAtAPositionAndWhetherTheyFit) {
