@@ -18,6 +18,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "fax.h"
+#include "kvbytes.h"
 #include "lzwdecode.h"
 
 namespace {
@@ -26,27 +27,22 @@ constexpr int kTifBadOrder = 25679, kTifBadMagic = 25680, kTifBadDirectory = 256
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
-// The file in memory, its values read in its byte order; reads past the end give 0
-// and mark the file short.
+// The file in memory, its values read in its byte order through the bounded
+// reader: a read past the end throws KvByteError, except the Or forms, which give
+// 0 for a value the file leaves out.
 struct TifFile {
   std::vector<uint8_t> bytes;
+  KvByteReader r{nullptr, 0};
   bool little = false;
-  bool shortRead = false;
 
-  bool holds(uint64_t at, uint64_t n) const { return at <= bytes.size() && n <= bytes.size() - at; }
-  uint32_t tif_read_short(uint64_t at) {
-    if (!holds(at, 2)) return shortRead = true, 0;
-    const uint8_t* p = &bytes[at];
-    return little ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
-  }
-  uint32_t tif_read_long(uint64_t at) {
-    if (!holds(at, 4)) return shortRead = true, 0;
-    const uint8_t* p = &bytes[at];
-    return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                  : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-  }
-  double tif_read_rational(uint64_t at) {
-    const uint32_t n = tif_read_long(at), d = tif_read_long(at + 4);
+  bool holds(uint64_t at, uint64_t n) const { return r.fits(size_t(at), size_t(n)); }
+  uint32_t shortAt(uint64_t at) const { return little ? r.le16At(size_t(at)) : r.be16At(size_t(at)); }
+  uint32_t longAt(uint64_t at) const { return little ? r.le32At(size_t(at)) : r.be32At(size_t(at)); }
+  uint32_t shortAtOr(uint64_t at) const { return little ? r.le16AtOr(size_t(at), 0) : r.be16AtOr(size_t(at), 0); }
+  uint32_t longAtOr(uint64_t at) const { return little ? r.le32AtOr(size_t(at), 0) : r.be32AtOr(size_t(at), 0); }
+  // A resolution outside the file reads as 0, which takes the default.
+  double rationalAtOr(uint64_t at) const {
+    const uint32_t n = longAtOr(at), d = longAtOr(at + 4);
     return d ? double(n) / d : 0.0;
   }
 };
@@ -80,30 +76,34 @@ struct TifDirectory {
 // LONG by its type. A count the file cannot hold is refused.
 bool tif_read_array(TifFile& f, const TifEntry& e, std::vector<uint32_t>* out) {
   const uint32_t size = e.type == 3 ? 2 : 4;
-  if (e.count == 0 || uint64_t(e.count) * size > f.bytes.size()) return false;
+  if (e.count == 0 || uint64_t(e.count) * size > f.r.size()) return false;
   const uint64_t at = uint64_t(e.count) * size <= 4 ? e.valueAt : e.value;
   if (!f.holds(at, uint64_t(e.count) * size)) return false;
   out->resize(e.count);
   for (uint32_t i = 0; i < e.count; i++)
-    (*out)[i] = size == 2 ? f.tif_read_short(at + 2 * uint64_t(i)) : f.tif_read_long(at + 4 * uint64_t(i));
+    (*out)[i] = size == 2 ? f.shortAt(at + 2 * uint64_t(i)) : f.longAt(at + 4 * uint64_t(i));
   return true;
 }
 
 // 0, or 25608 when the directory lies outside the file.
 int tif_read_ifd(TifFile& f, uint64_t at, TifDirectory* d) {
-  const uint32_t n = f.tif_read_short(at);
-  if (f.shortRead || !f.holds(at + 2, uint64_t(n) * 12 + 4)) return kGfxShortRead;
-  d->entries.resize(n);
-  for (uint32_t i = 0; i < n; i++) {
-    const uint64_t e = at + 2 + 12 * uint64_t(i);
-    TifEntry& t = d->entries[i];
-    t.tag = uint16_t(f.tif_read_short(e));
-    t.type = uint16_t(f.tif_read_short(e + 2));
-    t.count = f.tif_read_long(e + 4);
-    t.valueAt = e + 8;
-    t.value = t.type == 3 && t.count == 1 ? f.tif_read_short(e + 8) : f.tif_read_long(e + 8);
+  try {
+    const uint32_t n = f.shortAt(at);
+    if (!f.holds(at + 2, uint64_t(n) * 12 + 4)) return kGfxShortRead;
+    d->entries.resize(n);
+    for (uint32_t i = 0; i < n; i++) {
+      const uint64_t e = at + 2 + 12 * uint64_t(i);
+      TifEntry& t = d->entries[i];
+      t.tag = uint16_t(f.shortAt(e));
+      t.type = uint16_t(f.shortAt(e + 2));
+      t.count = f.longAt(e + 4);
+      t.valueAt = e + 8;
+      t.value = t.type == 3 && t.count == 1 ? f.shortAt(e + 8) : f.longAt(e + 8);
+    }
+    d->next = f.longAt(at + 2 + 12 * uint64_t(n));
+  } catch (const KvByteError&) {
+    return kGfxShortRead;
   }
-  d->next = f.tif_read_long(at + 2 + 12 * uint64_t(n));
   return 0;
 }
 
@@ -112,7 +112,8 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
     switch (e.tag) {
       case 256: d->width = e.value; break;
       case 257: d->length = e.value; break;
-      case 258: d->bitsPerSample = e.count > 1 ? (e.count * 2 <= 4 ? f.tif_read_short(e.valueAt) : f.tif_read_short(e.value)) : e.value; break;
+      // Samples' sizes outside the file read as 0, which the checks refuse.
+      case 258: d->bitsPerSample = e.count > 1 ? f.shortAtOr(e.count * 2 <= 4 ? e.valueAt : e.value) : e.value; break;
       case 254:
       case 255: d->subfileType = e.value; break;
       case 259: d->compression = e.value; break;
@@ -139,8 +140,8 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
       case 279:
         if (!tif_read_array(f, e, &d->stripByteCounts)) return kGfxBadStructure;
         break;
-      case 282: d->xRes = f.tif_read_rational(e.value); break;
-      case 283: d->yRes = f.tif_read_rational(e.value); break;
+      case 282: d->xRes = f.rationalAtOr(e.value); break;
+      case 283: d->yRes = f.rationalAtOr(e.value); break;
       case 284: d->planar = e.value; break;
       case 317: d->predictor = e.value; break;
       case 338: d->extraSample = e.value; break;
@@ -149,8 +150,10 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
         for (uint32_t v : d->colormap) d->colormapMax = std::max(d->colormapMax, v);
         break;
       case 271:
-        if (e.count > 4 && f.holds(e.value, e.count)) d->maker.assign(reinterpret_cast<const char*>(&f.bytes[e.value]), e.count);
-        else if (e.count <= 4) d->maker.assign(reinterpret_cast<const char*>(&f.bytes[e.valueAt]), e.count);
+        if (e.count > 4 && f.holds(e.value, e.count))
+          d->maker.assign(reinterpret_cast<const char*>(f.r.bytesAt(e.value, e.count)), e.count);
+        else if (e.count <= 4)
+          d->maker.assign(reinterpret_cast<const char*>(f.r.bytesAt(e.valueAt, e.count)), e.count);
         break;
       default: break;
     }
@@ -241,22 +244,42 @@ void tif_make_colormap(GE* ge, CvtState* st, const TifDirectory& d, ImageData* i
 }
 
 // A PackBits row from the data at *at: literal runs of n + 1 bytes, repeats of 1 - n,
-// -128 skipped; a run passing the end of the row is cut there, data ending early
-// leaves the rest of the row 0.
-void tif_unpack_bits_row(const TifFile& f, uint64_t* at, uint8_t* row, uint32_t n) {
+// -128 skipped; a run passing the end of the row is cut there. The bytes of the row
+// made, fewer than n when the data ends early; with no row the data is only walked.
+uint32_t tif_unpack_bits_row(const TifFile& f, uint64_t* at, uint8_t* row, uint32_t n) {
   uint32_t x = 0;
-  const uint64_t end = f.bytes.size();
+  const uint64_t end = f.r.size();
   while (x < n && *at < end) {
-    const int c = int8_t(f.bytes[(*at)++]);
+    const int c = int8_t(f.r.u8At(size_t((*at)++)));
     if (c >= 0) {
-      for (int i = 0; i <= c && *at < end; i++, (*at)++)
-        if (x < n) row[x++] = f.bytes[*at];
+      const uint64_t run = std::min<uint64_t>(uint64_t(c) + 1, end - *at);
+      const uint32_t k = uint32_t(std::min<uint64_t>(run, n - x));
+      if (row && k) std::memcpy(row + x, f.r.bytesAt(size_t(*at), k), k);
+      x += k;
+      *at += run;
     } else if (c != -128) {
       if (*at >= end) break;
-      const uint8_t v = f.bytes[(*at)++];
-      for (int i = 0; i < 1 - c && x < n; i++) row[x++] = v;
+      const uint8_t v = f.r.u8At(size_t((*at)++));
+      const uint32_t k = std::min<uint32_t>(uint32_t(1 - c), n - x);
+      if (row) std::memset(row + x, v, k);
+      x += k;
     }
   }
+  return x;
+}
+
+// Takes a row's n bytes from *at, uncompressed or PackBits; false, with the report
+// of the row, when the file ends first. With no row the data is only walked.
+bool tif_take_row(const TifFile& f, bool packbits, uint64_t* at, uint8_t* row, uint32_t n, uint32_t y) {
+  if (packbits ? tif_unpack_bits_row(f, at, row, n) == n : f.holds(*at, n)) {
+    if (!packbits) {
+      if (row) std::memcpy(row, f.r.bytesAt(size_t(*at), n), n);
+      *at += n;
+    }
+    return true;
+  }
+  std::fprintf(stderr, "Read failed at line %d\n", int(y));
+  return false;
 }
 
 // Unpacks 2- and 4-bit rows to a pixel a byte, high bits first, in place from the end.
@@ -322,24 +345,19 @@ void finishRow(const TifDirectory& d, uint8_t* row, uint32_t rowBytes) {
 
 // Uncompressed and PackBits rows, the file positioned at each strip's offset at the
 // strip's first row. A file from the maker "Island" keeps to the first strip.
+// The rows, uncompressed or PackBits, into the picture; with no picture the strips
+// are only walked, to learn whether they hold every row before it is made.
 int tif_read_rows(TifFile& f, const TifDirectory& d, ImageData* im) {
-  std::vector<uint8_t> row(std::max<size_t>(d.bytesPerRow, size_t(im->rowBytes)));
+  std::vector<uint8_t> row(im ? std::max<size_t>(d.bytesPerRow, size_t(im->rowBytes)) : 0);
   const bool island = d.maker.compare(0, 6, "Island") == 0;
   uint64_t at = d.stripOffsets[0];
   for (uint32_t y = 0; y < d.length; y++) {
     const uint32_t strip = y / d.rowsPerStrip;
     if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size() && !island) at = d.stripOffsets[strip];
     std::fill(row.begin(), row.end(), 0);
-    if (d.compression == 32773) {
-      tif_unpack_bits_row(f, &at, row.data(), d.bytesPerRow);
-    } else {
-      if (!f.holds(at, d.bytesPerRow)) {
-        std::fprintf(stderr, "Read failed at line %d\n", int(y));
-        return kGfxShortRead;
-      }
-      std::memcpy(row.data(), &f.bytes[at], d.bytesPerRow);
-      at += d.bytesPerRow;
-    }
+    if (!tif_take_row(f, d.compression == 32773, &at, im ? row.data() : nullptr, d.bytesPerRow, y))
+      return kGfxShortRead;
+    if (!im) continue;
     finishRow(d, row.data(), narrowRow(f, d, row.data(), row.size()));
     std::memcpy(im->pixels + size_t(y) * size_t(im->rowBytes), row.data(), size_t(im->rowBytes));
   }
@@ -348,6 +366,7 @@ int tif_read_rows(TifFile& f, const TifDirectory& d, ImageData* im) {
 
 // Four 1-bit planes into one value a pixel, plane k giving bit k: in separate strips
 // (four groups, one row of each plane a row) or with the planes' bytes taking turns.
+// With no picture the strips are only walked, as for tif_read_rows.
 int tif_read_planes4(TifFile& f, const TifDirectory& d, ImageData* im) {
   const uint32_t planeBytes = (d.width + 7) / 8;
   const bool packbits = d.compression == 32773;
@@ -363,33 +382,18 @@ int tif_read_planes4(TifFile& f, const TifDirectory& d, ImageData* im) {
         for (size_t g = 0; g < 4; g++) at[g] = d.stripOffsets[g * perGroup + strip];
       for (size_t g = 0; g < 4; g++) {
         std::fill(planes[g].begin(), planes[g].end(), 0);
-        if (packbits) {
-          tif_unpack_bits_row(f, &at[g], planes[g].data(), planeBytes);
-        } else {
-          if (!f.holds(at[g], planeBytes)) {
-            std::fprintf(stderr, "Read failed at line %d\n", int(y));
-            return kGfxShortRead;
-          }
-          std::memcpy(planes[g].data(), &f.bytes[at[g]], planeBytes);
-          at[g] += planeBytes;
-        }
+        if (!tif_take_row(f, packbits, &at[g], im ? planes[g].data() : nullptr, planeBytes, y)) return kGfxShortRead;
       }
     } else {
       if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size()) at[0] = d.stripOffsets[strip];
       std::fill(mixed.begin(), mixed.end(), 0);
-      if (packbits) {
-        tif_unpack_bits_row(f, &at[0], mixed.data(), uint32_t(mixed.size()));
-      } else {
-        if (!f.holds(at[0], mixed.size())) {
-          std::fprintf(stderr, "Read failed at line %d\n", int(y));
-          return kGfxShortRead;
-        }
-        std::memcpy(mixed.data(), &f.bytes[at[0]], mixed.size());
-        at[0] += mixed.size();
-      }
+      if (!tif_take_row(f, packbits, &at[0], im ? mixed.data() : nullptr, uint32_t(mixed.size()), y))
+        return kGfxShortRead;
+      if (!im) continue;
       for (uint32_t i = 0; i < planeBytes; i++)
         for (size_t g = 0; g < 4; g++) planes[g][i] = mixed[4 * size_t(i) + g];
     }
+    if (!im) continue;
     uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
     for (uint32_t x = 0; x < d.width && x < uint32_t(im->rowBytes); x++) {
       uint8_t v = 0;
@@ -418,9 +422,30 @@ void tif_lzw_strip_init(LzwDecoder* d, bool compat) {
   d->previous = d->expanding = d->firstChar = 0;
 }
 
-// Each strip decoded on its own from its offset (to its byte count, or the end of
-// the file), into its rows of the image.
-int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageData* im) {
+// A strip's coded bytes: from its offset to its byte count, or the end of the file.
+uint64_t tif_strip_bytes(const TifFile& f, const TifDirectory& d, size_t s) {
+  const uint64_t at = d.stripOffsets[s];
+  if (at >= f.r.size()) return 0;
+  const uint64_t n = f.r.size() - at;
+  return s < d.stripByteCounts.size() && d.stripByteCounts[s] ? std::min<uint64_t>(n, d.stripByteCounts[s]) : n;
+}
+
+// The first row the LZW strips cannot reach, or the length when they could fill
+// every row: n codes (of 9 bits at least) expand to at most n (n + 1) / 2 bytes,
+// and none to more than the table's entries. So a few bytes claiming a huge picture
+// are refused before it is made.
+uint32_t tif_lzw_reach(const TifFile& f, const TifDirectory& d) {
+  uint64_t most = 0;
+  for (size_t s = 0; s < d.stripOffsets.size() && d.stripOffsets[s] < f.r.size(); s++) {
+    const uint64_t codes = tif_strip_bytes(f, d, s) * 8 / 9 + 1;
+    most += codes <= 2 * uint64_t(kLzwTableSize) ? codes * (codes + 1) / 2 : codes * kLzwTableSize;
+  }
+  return uint32_t(std::min<uint64_t>(most / std::max<uint32_t>(d.bytesPerRow, 1), d.length));
+}
+
+// Each strip decoded on its own from its offset, into its rows of the image;
+// *rowsMade: the rows its codes filled.
+int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageData* im, uint32_t* rowsMade) {
   const bool wide = d.bitsPerSample == 16;
   if (d.predictor == 2 && d.bitsPerSample != 8 && !wide) return kGfxShortRead;
   // Packed, 16-bit and transparent rows are decoded as the file holds them and
@@ -431,7 +456,7 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
   if (lzw_create_buffers(ge, st, &dec, 1)) return kGfxNoMemory;
   uint8_t* own = dec.input;
   const uint64_t first = d.stripOffsets[0];
-  const bool compat = f.holds(first, 2) && f.bytes[first] == 0 && (f.bytes[first + 1] & 1);
+  const bool compat = f.r.u8AtOr(size_t(first), 1) == 0 && (f.r.u8AtOr(size_t(first) + 1, 0) & 1);
   dec.readCode = compat ? ReadCodeGif : ReadCodeTif;
   // The decoder undoes the differences of 8-bit samples; those of 16-bit ones are
   // undone row by row below.
@@ -445,11 +470,10 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
   dec.rowLength = int32_t(packed || d.bitsPerPixel == 1 ? d.bytesPerRow : d.bitsPerPixel == 24 ? 3 * d.width : d.width);
   for (size_t s = 0; s < d.stripOffsets.size(); s++) {
     const uint64_t at = d.stripOffsets[s];
-    if (at >= f.bytes.size()) break;
-    uint64_t n = f.bytes.size() - at;
-    if (s < d.stripByteCounts.size() && d.stripByteCounts[s]) n = std::min<uint64_t>(n, d.stripByteCounts[s]);
+    if (at >= f.r.size()) break;
+    const uint64_t n = tif_strip_bytes(f, d, s);
     tif_lzw_strip_init(&dec, compat);
-    dec.input = const_cast<uint8_t*>(&f.bytes[at]);
+    dec.input = const_cast<uint8_t*>(f.r.bytesAt(size_t(at), size_t(n)));
     dec.inputBytes = int32_t(std::min<uint64_t>(n, 1u << 30));
     dec.row = int32_t(std::min<uint64_t>(uint64_t(s) * d.rowsPerStrip, d.length));
     dec.rows = int32_t(std::min<uint64_t>(uint64_t(s + 1) * d.rowsPerStrip, d.length));
@@ -457,6 +481,7 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
     lzw_decompress(ge, st, &dec);
   }
   dec.input = own;
+  *rowsMade = uint32_t(dec.rowsDone);
   lzw_destroy_buffers(ge, st, &dec);
   for (uint32_t y = 0; y < d.length; y++) {
     uint8_t* dst = im->pixels + size_t(y) * size_t(im->rowBytes);
@@ -486,7 +511,7 @@ int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
   for (size_t s = 0; s < d.stripOffsets.size(); s++)
     strips.push_back({d.stripOffsets[s], s < d.stripByteCounts.size() ? d.stripByteCounts[s] : 0,
                       int(std::min(d.rowsPerStrip, d.length))});
-  const int status = faxDecodeStrips(ge, st, f.bytes.data(), f.bytes.size(), strips.data(), strips.size(),
+  const int status = faxDecodeStrips(ge, st, f.r.bytesAt(0, f.r.size()), f.r.size(), strips.data(), strips.size(),
                                      int(d.compression), int(d.fillOrder), int(d.width), int(d.length));
   if (d.photometric == 1 && st->curPart) {
     ImageData* im = imageData(st->curPart);
@@ -496,19 +521,34 @@ int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
   return status;
 }
 
-int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
+// The page's picture; *rowsMade: the rows its data filled (all but for LZW strips
+// that end early). A picture is made only when its strips can fill it: uncompressed
+// and PackBits strips are walked first, LZW strips must be long enough to expand to
+// its rows, fax strips make their picture as they are decoded.
+int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32_t* rowsMade) {
   st->xRes = int(d.xRes);
   st->yRes = int(d.yRes);
   st->imgWidth = int(d.width);
   st->imgHeight = int(d.length);
+  *rowsMade = d.length;
   if (d.compression >= 2 && d.compression <= 4) return tif_read_fax(ge, st, f, d);
+  const bool planes4 = d.samplesPerPixel == 4 && !d.alpha;
+  if (d.compression == 5) {
+    const uint32_t reach = tif_lzw_reach(f, d);
+    if (reach < d.length) {
+      std::fprintf(stderr, "Read failed at line %d\n", int(reach));
+      return kGfxShortRead;
+    }
+  } else if (const int status = planes4 ? tif_read_planes4(f, d, nullptr) : tif_read_rows(f, d, nullptr)) {
+    return status;
+  }
   const int depth = d.bitsPerPixel == 1 ? 1 : d.bitsPerPixel == 24 ? 24 : 8;
   thing* t = CvtMakeThing(ge, st, depth);
   ImageData* im = imageData(t);
   if (!im) return kGfxNoMemory;
   if (depth == 8) tif_make_colormap(ge, st, d, im);
-  if (d.samplesPerPixel == 4 && !d.alpha) return tif_read_planes4(f, d, im);
-  return d.compression == 5 ? tif_read_lzw(ge, st, f, d, im) : tif_read_rows(f, d, im);
+  if (planes4) return tif_read_planes4(f, d, im);
+  return d.compression == 5 ? tif_read_lzw(ge, st, f, d, im, rowsMade) : tif_read_rows(f, d, im);
 }
 
 // The directory as the verbose mode shows it.
@@ -549,11 +589,12 @@ int tifRead(GE* ge, GfxState* in) {
   gfxReadAll(fp, &f.bytes);
   if (fp != stdin) std::fclose(fp);
   st->file = nullptr;
-  if (f.bytes.size() < 8 || !((f.bytes[0] == 'I' && f.bytes[1] == 'I') || (f.bytes[0] == 'M' && f.bytes[1] == 'M')))
-    return kTifBadOrder;
-  f.little = f.bytes[0] == 'I';
-  if (f.tif_read_short(2) != 42) return kTifBadMagic;
-  uint64_t offset = f.tif_read_long(4);
+  f.r = KvByteReader(f.bytes.data(), f.bytes.size());
+  const uint32_t order = f.r.le16AtOr(0, 0);
+  if (f.r.size() < 8 || (order != 0x4949 && order != 0x4D4D)) return kTifBadOrder;
+  f.little = order == 0x4949;
+  if (f.shortAt(2) != 42) return kTifBadMagic;
+  uint64_t offset = f.longAt(4);
   int page = 0;
   std::vector<uint64_t> seen;
   while (offset != 0) {
@@ -573,7 +614,9 @@ int tifRead(GE* ge, GfxState* in) {
       return 0;
     }
     if (page > 0) cvtAppendPage(ge, st, &st->curAttrs);
-    status = tif_read_image(ge, st, f, d);
+    uint32_t rows = 0;
+    status = tif_read_image(ge, st, f, d, &rows);
+    if (!status && rows < d.length) gfxWarnShortRows(in, int(rows), int(d.length));
     // A page that ends in a bad fax code keeps the rows before it.
     if (status == kFaxBadCode && page > 0 && st->curPart) status = 0;
     if (status) {

@@ -1223,6 +1223,75 @@ TEST_F(Gfx, TiffFourPlanes) {
   EXPECT_NE(err.find("Read failed at line 1"), std::string::npos) << err;
 }
 
+// Strips that cannot fill the rows their directory claims: the picture is refused
+// with the row the data stops at, before it is made: a 1 GB picture claimed by a
+// few hundred bytes is refused under a memory limit below its size, and a picture
+// whose PackBits rows end early is no longer written blank with an exit of 0, nor
+// one whose LZW rows do. A large picture that is whole and highly compressed still
+// reads as the peer reads it.
+TEST_F(Gfx, TiffStripsThatCannotFillTheirRowsAreRefusedBeforeThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 600000 && ";
+#endif
+  const std::string strip(64, '\x81');
+  struct Case {
+    const char* what;
+    uint32_t width, length, compression;
+    std::string data;
+    const char* message;
+  } cases[] = {
+      {"uncompressed", 32000, 32000, 1, strip, "Read failed at line 0"},
+      {"packbits", 32000, 32000, 32773, strip, "Read failed at line 0"},
+      {"lzw", 32000, 32000, 5, std::string(200, '\0'), "Read failed at line 0"},
+      // Two rows of 16 pixels of four claimed, each a run of 16.
+      {"packbits cut", 16, 4, 32773, "\xF1\x07\xF1\x09", "Read failed at line 2"},
+  };
+  std::string err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tif = tiffLittle({{256, 4, 1, c.width}, {257, 4, 1, c.length}, {258, 3, 1, 8},
+                                        {259, 3, 1, c.compression}, {262, 3, 1, 1}, {273, 4, 1, 8 + 2 + 12 * 7 + 4},
+                                        {279, 4, 1, uint32_t(c.data.size())}},
+                                       {}, c.data);
+    writeFile(p("claim.tif"), tif);
+    const int s = std::system(("cd " + dir + " && " + limit + kBin + " -s " + kSuite +
+                               " -i tif -o pgm claim.tif out.pgm 2>" + p("err.txt")).c_str());
+    err = readFile(p("err.txt"));
+    EXPECT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, 25608 & 255) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("Error reading TIFF file claim.tif"), std::string::npos) << err;
+  }
+  // LZW strips long enough for their picture that end early: the rows they fill are
+  // written and the run says which are missing. 4 by 4, two rows of codes.
+  auto lzw = [](const std::vector<int>& codes) {
+    std::string out;
+    uint32_t bits = 0, n = 0;
+    for (int c : codes) {
+      bits = bits << 9 | uint32_t(c);
+      for (n += 9; n >= 8; n -= 8) out += char(bits >> (n - 8));
+    }
+    if (n) out += char(bits << (8 - n));
+    return out;
+  };
+  const std::string codes = lzw({256, 1, 2, 3, 4, 5, 6, 7, 8, 257});
+  writeFile(p("short.tif"), tiffLittle({{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8}, {259, 3, 1, 5}, {262, 3, 1, 1},
+                                        {273, 4, 1, 8 + 2 + 12 * 7 + 4}, {279, 4, 1, uint32_t(codes.size())}},
+                                       {}, codes));
+  EXPECT_EQ(run("-i tif -o pgm short.tif short.pgm", &err), 25608 & 255);
+  EXPECT_NE(err.find("short.tif ends after 2 of its 4 rows"), std::string::npos) << err;
+  EXPECT_EQ(readFile(p("short.pgm")), std::string("P5\n4 4\n255\n\1\2\3\4\5\6\7\10", 19) + std::string(8, '\0'));
+  // 12000 by 12000 white, whole: PackBits and LZW strips of a few hundred kilobytes.
+  sh("pbmmake -white 12000 12000 > big.pbm; pnmtotiff -packbits big.pbm > big-pb.tif 2>/dev/null;"
+     " pnmtotiff -lzw big.pbm > big-lzw.tif 2>/dev/null");
+  for (const std::string f : {"big-pb.tif", "big-lzw.tif"}) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(run("-i tif -o pbm " + f + " out.pbm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.pbm"), sh("tifftopnm " + f + " 2>/dev/null | md5sum"));
+  }
+}
+
 // --- CCITT fax -------------------------------------------------------------------------
 
 namespace {
