@@ -14,6 +14,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "kvbytes.h"
 #include "lzwdecode.h"
 #include "setpxval.h"
 
@@ -23,20 +24,13 @@ struct GifColour {
   uint8_t used, r, g, b, transparent;
 };
 
-// The file image: reading past the end yields the trailer.
-struct GifBytes {
-  const uint8_t* data;
-  size_t size, pos = 0;
-  int next() { return pos < size ? data[pos++] : 59; }
-  int word() {
-    const int lo = next();
-    return lo | next() << 8;
-  }
-  bool atEnd() const { return pos >= size; }
-};
+// The next block's introducer; a file that ends between blocks reads as ending in
+// its trailer.
+int nextBlock(KvByteReader& in) { return in.atEnd() ? 59 : in.u8(); }
 
-void skipSubBlocks(GifBytes& in) {
-  for (int n = in.next(); n != 0 && !in.atEnd(); n = in.next()) in.pos += size_t(n);
+// Sub-blocks passed over up to their terminator or the end of the file.
+void skipSubBlocks(KvByteReader& in) {
+  for (int n = nextBlock(in); n != 0 && !in.atEnd(); n = nextBlock(in)) in.skip(std::min(size_t(n), in.remaining()));
 }
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
@@ -101,148 +95,162 @@ int gifRead(GE* ge, GfxState* in) {
   LzwDecoder d{};
   if (lzw_create_buffers(ge, st, &d, int32_t(file.size()))) return kGfxNoMemory;
   d.readCode = ReadCodeGif;
-  GifBytes bytes{file.data(), file.size(), 6};
+  KvByteReader bytes(file.data(), file.size());
+  bytes.skip(6);
   const bool verbose = in->infoMode;
-  const int screenW = bytes.word(), screenH = bytes.word();
-  const int packed = bytes.next();
-  bytes.next();
-  const int aspect = bytes.next();
-  if (aspect) std::fprintf(stderr, "Non-zero aspect ratio detected: %f.\n", (aspect + 15) / 64.0);
-  if (verbose) std::printf("screen dims: %dx%d.\n", screenW, screenH);
-  GifColour global[256] = {}, local[256] = {};
-  const bool haveGlobal = packed & 0x80;
-  const int globalBits = (packed & 7) + 1;
-  if (haveGlobal) {
-    if (verbose)
-      std::printf("%s is %dx%d, %d bits per pixel, (%d colors).\n", in->fileName, screenW, screenH, globalBits,
-                  1 << globalBits);
-    for (int i = 0; i < (1 << globalBits); i++) {
-      global[i].r = uint8_t(bytes.next());
-      global[i].g = uint8_t(bytes.next());
-      global[i].b = uint8_t(bytes.next());
-    }
-  } else if (verbose) {
-    std::printf("Warning! No colortable in this file.\n");
-  }
-  if (st->xRes < 1) st->xRes = 75;
-  if (st->yRes < 1) st->yRes = 75;
-  bool first = true;
+  bool first = true, cut = false;
   int status = 0;
-  int c = bytes.next();
-  for (;;) {
-    if (c == 59) break;
-    if (c == 33) {
-      const int label = bytes.next();
-      if (label == 0xF9) {
-        bytes.next();
-        const int p = bytes.next();
-        bytes.next();
-        bytes.next();
-        const int index = bytes.next();
-        bytes.next();
-        if ((p & 1) && haveGlobal) global[index].transparent = 1;
-      } else if (label == 0x01) {
-        bytes.next();
-        bytes.pos += 12;
-        skipSubBlocks(bytes);
-      } else if (label == 0xFE) {
-        while (!bytes.atEnd() && bytes.next() != 0) {
+  // A file cut inside a block's fields (a header, a colour table, an extension's
+  // head) keeps the images before it and says so.
+  try {
+    const int screenW = bytes.le16(), screenH = bytes.le16();
+    const int packed = bytes.u8();
+    bytes.skip(1);
+    const int aspect = bytes.u8();
+    if (aspect) std::fprintf(stderr, "Non-zero aspect ratio detected: %f.\n", (aspect + 15) / 64.0);
+    if (verbose) std::printf("screen dims: %dx%d.\n", screenW, screenH);
+    GifColour global[256] = {}, local[256] = {};
+    const bool haveGlobal = packed & 0x80;
+    const int globalBits = (packed & 7) + 1;
+    if (haveGlobal) {
+      if (verbose)
+        std::printf("%s is %dx%d, %d bits per pixel, (%d colors).\n", in->fileName, screenW, screenH, globalBits,
+                    1 << globalBits);
+      for (int i = 0; i < (1 << globalBits); i++) {
+        global[i].r = bytes.u8();
+        global[i].g = bytes.u8();
+        global[i].b = bytes.u8();
+      }
+    } else if (verbose) {
+      std::printf("Warning! No colortable in this file.\n");
+    }
+    if (st->xRes < 1) st->xRes = 75;
+    if (st->yRes < 1) st->yRes = 75;
+    int c = nextBlock(bytes);
+    for (;;) {
+      if (c == 59) break;
+      if (c == 33) {
+        // An extension the file's end cuts is taken as the file's end: no image is
+        // lost with it.
+        try {
+          const int label = bytes.u8();
+          if (label == 0xF9) {
+            bytes.skip(1);
+            const int p = bytes.u8();
+            bytes.skip(2);
+            const int index = bytes.u8();
+            bytes.skip(1);
+            if ((p & 1) && haveGlobal) global[index].transparent = 1;
+          } else if (label == 0x01) {
+            bytes.skip(13);
+            skipSubBlocks(bytes);
+          } else if (label == 0xFE) {
+            while (!bytes.atEnd() && bytes.u8() != 0) {
+            }
+          } else if (label == 0xFF) {
+            bytes.skip(12);
+            skipSubBlocks(bytes);
+          }
+        } catch (const KvByteError&) {
+          bytes.seek(bytes.size());
         }
-      } else if (label == 0xFF) {
-        bytes.next();
-        bytes.pos += 11;
-        skipSubBlocks(bytes);
+        c = nextBlock(bytes);
+        continue;
       }
-      c = bytes.next();
-      continue;
-    }
-    if (c != 44) {
-      if (bytes.atEnd()) break;
-      c = bytes.next();
-      continue;
-    }
-    const int left = bytes.word(), top = bytes.word(), w = bytes.word(), h = bytes.word();
-    const int ipacked = bytes.next();
-    const bool haveLocal = ipacked & 0x80, interlaced = ipacked & 0x40;
-    const int localBits = (ipacked & 7) + 1;
-    int colours = haveGlobal ? 1 << globalBits : 0;
-    if (haveLocal) {
-      for (int i = 0; i < (1 << localBits); i++) {
-        GifColour& e = local[i];
-        e.used = e.transparent = 0;
-        e.r = uint8_t(bytes.next());
-        e.g = uint8_t(bytes.next());
-        e.b = uint8_t(bytes.next());
+      if (c != 44) {
+        if (bytes.atEnd()) break;
+        c = bytes.u8();
+        continue;
       }
-      colours = 256;
+      const int left = bytes.le16(), top = bytes.le16(), w = bytes.le16(), h = bytes.le16();
+      const int ipacked = bytes.u8();
+      const bool haveLocal = ipacked & 0x80, interlaced = ipacked & 0x40;
+      const int localBits = (ipacked & 7) + 1;
+      int colours = haveGlobal ? 1 << globalBits : 0;
+      if (haveLocal) {
+        for (int i = 0; i < (1 << localBits); i++) {
+          GifColour& e = local[i];
+          e.used = e.transparent = 0;
+          e.r = bytes.u8();
+          e.g = bytes.u8();
+          e.b = bytes.u8();
+        }
+        colours = 256;
+      }
+      if (verbose) {
+        std::printf("Reading a %d by %d %sinterlaced image...", w, h, interlaced ? "" : "non-");
+        std::printf("%s is %dx%d, %d colors  ", in->fileName, w, h, colours);
+      }
+      const int m = std::min<int>(bytes.u8(), 11);
+      d.clearCode = 1 << m;
+      d.endCode = d.clearCode + 1;
+      d.firstFree = d.nextFree = d.clearCode + 2;
+      d.initialWidth = d.width = m + 1;
+      d.flags = uint8_t(kLzwLateChange | (interlaced ? kLzwInterlaced : 0));
+      lzw_set_max_code(&d);
+      d.codeMask = (1 << d.width) - 1;
+      d.maxLiteral = d.clearCode - 1;
+      d.bitPos = 0;
+      d.stackCount = 0;
+      d.row = d.column = d.pass = 0;
+      d.inputBytes = 0;
+      d.rowsDone = 0;
+      for (int n = nextBlock(bytes); n != 0 && !bytes.atEnd(); n = nextBlock(bytes)) {
+        const size_t take = std::min(size_t(n), bytes.remaining());
+        bytes.read(d.input + d.inputBytes, take);
+        d.inputBytes += int32_t(take);
+      }
+      // A size the file's data cannot fill is refused before the image is made: n
+      // codes (of 3 bits at least) expand to at most n (n + 1) / 2 bytes.
+      const int64_t codes = int64_t(d.inputBytes) * 8 / 3 + 1;
+      if (int64_t(w) * h > int64_t(1) << 30 || int64_t(w) * h > codes * (codes + 1) / 2) {
+        status = kGfxNoMemory;
+        break;
+      }
+      st->imgWidth = w;
+      st->imgHeight = h;
+      if (!first) cvtAppendPage(ge, st, &st->curAttrs);
+      const int x = int(left * 1000.0 / st->xRes + 0.5), y = int(top * 1000.0 / st->yRes + 0.5);
+      thing* t = CvtImageThing(ge, st, 8, x, y);
+      ImageData* im = imageData(t);
+      if (!im) {
+        status = kGfxNoMemory;
+        break;
+      }
+      if (verbose) std::printf("done. Decompressing...\n");
+      d.base = im->pixels;
+      d.rowStride = im->rowBytes;
+      d.rowLength = w;
+      d.rows = h;
+      GifColour* table = haveLocal ? local : haveGlobal ? global : nullptr;
+      uint8_t used[256] = {};
+      d.used = table ? used : nullptr;
+      lzw_decompress(ge, st, &d);
+      if (d.rowsDone < h) gfxWarnShortRows(in, d.rowsDone, h);
+      if (verbose) std::printf("done.\n");
+      if (table)
+        for (int i = 0; i < 256; i++) table[i].used = uint8_t(table[i].used | used[i]);
+      gif_make_colormap(ge, st, im, table ? table : global, haveLocal ? localBits : globalBits, table != nullptr);
+      gif_make_mask(ge, im);
+      if (haveLocal) std::memset(local, 0, sizeof local);
+      first = false;
+      c = nextBlock(bytes);
+      if (c == 59 || in->firstImageOnly) break;
     }
-    if (verbose) {
-      std::printf("Reading a %d by %d %sinterlaced image...", w, h, interlaced ? "" : "non-");
-      std::printf("%s is %dx%d, %d colors  ", in->fileName, w, h, colours);
+  } catch (const KvByteError&) {
+    cut = true;
+    if (!first) {
+      std::fprintf(stderr, "Error: %s ends inside a block after its images; the images read are written.\n",
+                   in->fileName);
+      in->cutShort = true;
     }
-    const int m = std::min(bytes.next(), 11);
-    d.clearCode = 1 << m;
-    d.endCode = d.clearCode + 1;
-    d.firstFree = d.nextFree = d.clearCode + 2;
-    d.initialWidth = d.width = m + 1;
-    d.flags = uint8_t(kLzwLateChange | (interlaced ? kLzwInterlaced : 0));
-    lzw_set_max_code(&d);
-    d.codeMask = (1 << d.width) - 1;
-    d.maxLiteral = d.clearCode - 1;
-    d.bitPos = 0;
-    d.stackCount = 0;
-    d.row = d.column = d.pass = 0;
-    d.inputBytes = 0;
-    d.rowsDone = 0;
-    for (int n = bytes.next(); n != 0 && !bytes.atEnd(); n = bytes.next()) {
-      const size_t take = std::min(size_t(n), bytes.size - bytes.pos);
-      std::memcpy(d.input + d.inputBytes, bytes.data + bytes.pos, take);
-      d.inputBytes += int32_t(take);
-      bytes.pos += take;
-    }
-    // A size the file's data cannot fill is refused before the image is made: n
-    // codes (of 3 bits at least) expand to at most n (n + 1) / 2 bytes.
-    const int64_t codes = int64_t(d.inputBytes) * 8 / 3 + 1;
-    if (int64_t(w) * h > int64_t(1) << 30 || int64_t(w) * h > codes * (codes + 1) / 2) {
-      status = kGfxNoMemory;
-      break;
-    }
-    st->imgWidth = w;
-    st->imgHeight = h;
-    if (!first) cvtAppendPage(ge, st, &st->curAttrs);
-    const int x = int(left * 1000.0 / st->xRes + 0.5), y = int(top * 1000.0 / st->yRes + 0.5);
-    thing* t = CvtImageThing(ge, st, 8, x, y);
-    ImageData* im = imageData(t);
-    if (!im) {
-      status = kGfxNoMemory;
-      break;
-    }
-    if (verbose) std::printf("done. Decompressing...\n");
-    d.base = im->pixels;
-    d.rowStride = im->rowBytes;
-    d.rowLength = w;
-    d.rows = h;
-    GifColour* table = haveLocal ? local : haveGlobal ? global : nullptr;
-    uint8_t used[256] = {};
-    d.used = table ? used : nullptr;
-    lzw_decompress(ge, st, &d);
-    if (d.rowsDone < h) gfxWarnShortRows(in, d.rowsDone, h);
-    if (verbose) std::printf("done.\n");
-    if (table)
-      for (int i = 0; i < 256; i++) table[i].used = uint8_t(table[i].used | used[i]);
-    gif_make_colormap(ge, st, im, table ? table : global, haveLocal ? localBits : globalBits, table != nullptr);
-    gif_make_mask(ge, im);
-    if (haveLocal) std::memset(local, 0, sizeof local);
-    first = false;
-    c = bytes.next();
-    if (c == 59 || in->firstImageOnly) break;
   }
   if (ge->pageCount > 0) {
     ge->curPage = 0;
     ge->paintList = &ge->pages[0].group;
   }
   lzw_destroy_buffers(ge, st, &d);
-  if (!status && first && bytes.atEnd()) {
+  if (!status && first && (cut || bytes.atEnd())) {
     std::fprintf(stderr, "Error: %s ends before its first image.\n", in->fileName);
     status = kGfxShortRead;
   }

@@ -572,6 +572,22 @@ TEST_F(Gfx, GifBadInput) {
   EXPECT_FALSE(exists(p("huge.png")));
 }
 
+// A GIF cut inside the head of an image after its first (here the second image's
+// size) keeps the images before it and says so, where the cut size was once read
+// from past the end and refused as a picture too large; cut inside an extension
+// (the fixture's last block) it reads as ending there.
+TEST_F(Gfx, GifCutInsideAnImageHeadKeepsTheImagesBefore) {
+  const std::string whole = readFile(std::string(KV_TEST_DATA) + "/gif-no-colour-table.gif");
+  writeFile(p("cut.gif"), whole.substr(0, 91));
+  std::string err;
+  ASSERT_EQ(run("-P 1 -i gif -o ppm " + std::string(KV_TEST_DATA) + "/gif-no-colour-table.gif first.ppm", &err), 0)
+      << err;
+  EXPECT_EQ(run("-i gif -o ppm cut.gif cut.ppm", &err), 25608 & 255);
+  EXPECT_NE(err.find("cut.gif ends inside a block after its images; the images read are written."), std::string::npos)
+      << err;
+  EXPECT_EQ(readFile(p("cut.ppm")), readFile(p("first.ppm")));
+}
+
 // A GIF without any colour table takes the default colours into the image's own
 // map: the PPM writer writes what the PNG writer writes, and the drawing names a
 // map it holds.
