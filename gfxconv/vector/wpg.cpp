@@ -40,18 +40,9 @@ struct Record {
   size_t offset, length;  // the data within the file's bytes
 };
 
-// The bytes of one record; reads past its end give 0 and say so.
-struct Cursor {
-  const uint8_t* p;
-  size_t n, at = 0;
-  size_t left() const { return at < n ? n - at : 0; }
-  int byte() { return at < n ? p[at++] : (at++, 0); }
-  int word() {
-    const int lo = byte(), hi = byte();
-    return int16_t(uint16_t(lo | hi << 8));
-  }
-  void skip(size_t k) { at += k; }
-};
+// The bytes of one record, read through the bounded reader: a record too short for
+// the fields its type has is a read error of the file.
+using Cursor = KvByteReader;
 
 using Rgb = std::array<uint8_t, 3>;
 
@@ -146,11 +137,11 @@ struct Reader {
 
   // n points after the count; n is cut to the points the record holds.
   std::vector<Point> points(Cursor& c, bool close) {
-    size_t n = size_t(std::max(c.word(), 0));
-    n = std::min(n, c.left() / 4);
+    size_t n = size_t(std::max<int>(c.sle16(), 0));
+    n = std::min(n, c.remaining() / 4);
     std::vector<Point> pts;
     for (size_t i = 0; i < n; i++) {
-      const int x = c.word(), y = c.word();
+      const int x = c.sle16(), y = c.sle16();
       pts.push_back(at(x, y));
     }
     if (close && !pts.empty()) pts.push_back(pts.front());
@@ -158,9 +149,9 @@ struct Reader {
   }
 
   void text(Cursor& c) {
-    const int n = std::max(c.word(), 0);
-    const int x = c.word(), y = c.word();
-    const size_t len = std::min(size_t(n), c.left());
+    const int n = std::max<int>(c.sle16(), 0);
+    const int x = c.sle16(), y = c.sle16();
+    const size_t len = std::min(size_t(n), c.remaining());
     applyAttrs();
     ThingAttr a = st->curAttrs;
     if (haveText) {
@@ -168,18 +159,18 @@ struct Reader {
       a.w[TA_SIZE] = textSize;
       a.w[TA_ANGLE] = textAngle;
     }
-    const std::string s(reinterpret_cast<const char*>(c.p + c.at), len);
+    const std::string s(reinterpret_cast<const char*>(c.bytes(len)), len);
     CvtAttrText(ge, st, at(x, y), &a, int(len), s.c_str(), 0, 0);
   }
 
   void textAttrs(Cursor& c) {
-    c.word();
-    const int height = c.word();
+    c.sle16();
+    const int height = c.sle16();
     c.skip(10);
-    const int font = c.word() & 0xFFFF;
+    const int font = c.sle16() & 0xFFFF;
     c.skip(3);
-    const int colour = c.byte();
-    const int angle = c.word();
+    const int colour = c.u8();
+    const int angle = c.sle16();
     const char* name = "tim";
     if (font == 0x0D50) {
       name = "cour";
@@ -201,25 +192,25 @@ struct Reader {
   }
 
   void paletteRecord(Cursor& c) {
-    const size_t first = size_t(c.word() & 0xFFFF);
+    const size_t first = size_t(c.sle16() & 0xFFFF);
     // Colour indexes are bytes, so entries from 256 on can never be used; a palette
     // grown to a first index near 65535 made a colour map of as many entries.
-    const size_t count = std::min({size_t(c.word() & 0xFFFF), c.left() / 3, kPaletteMax - std::min(first, kPaletteMax)});
+    const size_t count = std::min({size_t(c.sle16() & 0xFFFF), c.remaining() / 3, kPaletteMax - std::min(first, kPaletteMax)});
     if (first < kPaletteMax && palette.size() < first + count) palette.resize(first + count, Rgb{0, 0, 0});
     for (size_t i = 0; i < count; i++) {
       Rgb& e = palette[first + i];
-      for (uint8_t& v : e) v = uint8_t(c.byte());
+      for (uint8_t& v : e) v = uint8_t(c.u8());
     }
   }
 
   void subRecords(Cursor& c) {
-    while (c.left() >= 3) {
-      const int id = c.byte();
-      const size_t length = size_t(c.word() & 0xFFFF);
+    while (c.remaining() >= 3) {
+      const int id = c.u8();
+      const size_t length = size_t(c.sle16() & 0xFFFF);
       if (id == 0) {
         if (length != 2) throw WpgFatal{"Wrong length for Subtype ID 0"};
-        colourA = c.byte();
-        colourB = c.byte();
+        colourA = c.u8();
+        colourB = c.u8();
       } else if (id >= 1 && id <= 4) {
         c.skip(length);
       } else {
@@ -238,12 +229,12 @@ struct Reader {
 
   // The file's depth; pixels of 2 and 4 bits are held one a byte, as an 8-bit image.
   int imageFields(Cursor& c) {
-    st->imgWidth = c.word();
-    st->imgHeight = c.word();
-    const int depth = c.word();
+    st->imgWidth = c.sle16();
+    st->imgHeight = c.sle16();
+    const int depth = c.sle16();
     st->imgDepth = depth == 2 || depth == 4 ? 8 : depth;
-    st->xRes = c.word();
-    st->yRes = c.word();
+    st->xRes = c.sle16();
+    st->yRes = c.sle16();
     if (st->imgWidth < 0 || st->imgHeight < 0) return 0;
     const size_t bytes = size_t(cvtRowBytes(st->imgDepth, st->imgWidth)) * size_t(st->imgHeight);
     if (bytes > kMaxImageBytes) throw WpgFatal{"WpgAlloc error"};
@@ -274,10 +265,10 @@ struct Reader {
 
   void bitmap2(Cursor& c) {
     applyAttrs();
-    c.word();
-    const int x1 = c.word(), y1 = c.word();
-    c.word();
-    c.word();
+    c.sle16();
+    const int x1 = c.sle16(), y1 = c.sle16();
+    c.sle16();
+    c.sle16();
     const int depth = imageFields(c);
     if (depth == 0) return;
     if (colourB != colourA) {
@@ -318,17 +309,17 @@ struct Reader {
       col = 0;
       r++;
     };
-    while (c.left() > 0 && r < rows) {
-      const int b = c.byte();
+    while (c.remaining() > 0 && r < rows) {
+      const int b = c.u8();
       const int n = b & 0x7F;
       if (b & 0x80) {
-        const int count = n ? n : c.byte();
-        const uint8_t v = n ? uint8_t(c.byte()) : uint8_t(0xFF);
+        const int count = n ? n : c.u8();
+        const uint8_t v = n ? uint8_t(c.u8()) : uint8_t(0xFF);
         for (int i = 0; i < count && r < rows; i++) put(v);
       } else if (n > 0) {
-        for (int i = 0; i < n && c.left() > 0 && r < rows; i++) put(uint8_t(c.byte()));
+        for (int i = 0; i < n && c.remaining() > 0 && r < rows; i++) put(uint8_t(c.u8()));
       } else {
-        const int count = c.byte();
+        const int count = c.u8();
         if (r == 0 || col != 0) continue;
         for (int i = 0; i < count && r < rows; i++) {
           place(im, depth, r, previous);
@@ -367,7 +358,13 @@ struct Reader {
     thing* page = ge->paintList;
     ge->paintList = group;
     try {
-      for (const Record& rec : records) draw(rec);
+      for (const Record& rec : records) {
+        try {
+          draw(rec);
+        } catch (const KvByteError&) {
+          throw WpgFatal{"read error in data"};
+        }
+      }
     } catch (...) {
       ge->paintList = page;
       disposeThing(ge, group, 1);
@@ -378,22 +375,22 @@ struct Reader {
   }
 
   void draw(const Record& rec) {
-    Cursor c{bytes->data() + rec.offset, rec.length};
+    Cursor c(bytes->data() + rec.offset, rec.length);
     switch (rec.type) {
       case 1:
-        fillStyle = c.byte();
-        fillColour = c.byte();
+        fillStyle = c.u8();
+        fillColour = c.u8();
         break;
       case 2:
-        lineStyle = c.byte();
-        lineColour = c.byte();
-        lineWidth = c.word();
+        lineStyle = c.u8();
+        lineColour = c.u8();
+        lineWidth = c.sle16();
         break;
       case 5:
       case 7: {
         // A line holds its two ends; a rectangle, as the files hold it, its lower
         // left corner, its width and its height.
-        const int x1 = c.word(), y1 = c.word(), v3 = c.word(), v4 = c.word();
+        const int x1 = c.sle16(), y1 = c.sle16(), v3 = c.sle16(), v4 = c.sle16();
         const int x2 = rec.type == 5 ? v3 : x1 + v3, y2 = rec.type == 5 ? v4 : y1 + v4;
         applyAttrs();
         const Point a = at(x1, y1), b = at(x2, y2);
@@ -413,9 +410,9 @@ struct Reader {
         break;
       }
       case 9: {
-        const int cx = c.word(), cy = c.word(), rx = c.word(), ry = c.word();
-        c.word();
-        int start = c.word(), end = c.word();
+        const int cx = c.sle16(), cy = c.sle16(), rx = c.sle16(), ry = c.sle16();
+        c.sle16();
+        int start = c.sle16(), end = c.sle16();
         applyAttrs();
         CvtAngles(&start, &end);
         const int w = units(rx), h = units(ry);
@@ -428,7 +425,7 @@ struct Reader {
       case 14: paletteRecord(c); break;
       case 15:
         c.skip(4);
-        picHeight = c.word();
+        picHeight = c.sle16();
         break;
       case 20: bitmap2(c); break;
       case 25: subRecords(c); break;

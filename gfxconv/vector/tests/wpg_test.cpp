@@ -272,6 +272,12 @@ TEST_F(Wpg, RefusedFiles) {
        "Wrong length for Subtype ID 0"},
       {"unknown sub-record", wpgFile(kStart + rec(25, std::string{9, 0, 0})), "Unknown Subtype ID"},
       {"a bitmap of a gigabyte", wpgFile(kStart + rec(11, words({32767, 32767, 8, 75, 75}))), "WpgAlloc error"},
+      // Records too short for their fields, once read as zeros and drawn.
+      {"a line cut in its last end", wpgFile(kStart + rec(5, words({0, 0, 1200}))), "read error in data"},
+      {"a palette cut before its count", wpgFile(kStart + rec(14, words({65280}))), "read error in data"},
+      {"text attributes of no bytes", wpgFile(kStart + rec(13, "")), "read error in data"},
+      {"a bitmap run cut before its value", wpgFile(kStart + rec(11, words({4, 3, 8, 75, 75}) + "\x83")),
+       "read error in data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
