@@ -24,13 +24,6 @@ namespace {
 
 constexpr uint32_t kRopSrcCopy = 0xCC0020, kRopSrcAnd = 0x8800C6, kRopSrcInvert = 0x660046, kRopNotSrcAnd = 0x220326;
 
-uint8_t byteAt(const MfRecord& rec, size_t i) {
-  return i / 2 < rec.words.size() ? uint8_t(uint16_t(rec.words[i / 2]) >> (8 * (i % 2))) : 0;
-}
-uint32_t dwordAt(const MfRecord& rec, size_t i) {
-  return uint32_t(byteAt(rec, i)) | uint32_t(byteAt(rec, i + 1)) << 8 | uint32_t(byteAt(rec, i + 2)) << 16 |
-         uint32_t(byteAt(rec, i + 3)) << 24;
-}
 
 // The DIB header at a parameter word, its colour table (count entries from the
 // table word on) and the word where its bits start.
@@ -41,20 +34,23 @@ struct Dib {
   int64_t size;
 };
 
+// Fields the record cuts short read as 0: a header without its size has no
+// picture the checks let through, colours past the record's end are black.
 Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord, bool allColours) {
   Dib d{};
   BmpInfo& i = d.info;
+  const KvByteReader p = rec.reader();
   const size_t b = 2 * headerWord;
-  i.headerSize = dwordAt(rec, b);
-  i.width = int32_t(dwordAt(rec, b + 4));
-  i.height = int32_t(dwordAt(rec, b + 8));
-  i.planes = byteAt(rec, b + 12) | byteAt(rec, b + 13) << 8;
-  i.bits = byteAt(rec, b + 14) | byteAt(rec, b + 15) << 8;
-  i.compression = dwordAt(rec, b + 16);
-  i.imageSize = dwordAt(rec, b + 20);
-  i.xPelsPerMeter = int32_t(dwordAt(rec, b + 24));
-  i.yPelsPerMeter = int32_t(dwordAt(rec, b + 28));
-  i.colorsUsed = dwordAt(rec, b + 32);
+  i.headerSize = p.le32AtOr(b, 0);
+  i.width = int32_t(p.le32AtOr(b + 4, 0));
+  i.height = int32_t(p.le32AtOr(b + 8, 0));
+  i.planes = p.le16AtOr(b + 12, 0);
+  i.bits = p.le16AtOr(b + 14, 0);
+  i.compression = p.le32AtOr(b + 16, 0);
+  i.imageSize = p.le32AtOr(b + 20, 0);
+  i.xPelsPerMeter = int32_t(p.le32AtOr(b + 24, 0));
+  i.yPelsPerMeter = int32_t(p.le32AtOr(b + 28, 0));
+  i.colorsUsed = p.le32AtOr(b + 32, 0);
   if (i.bits == 16) i.masks[0] = 0x7C00, i.masks[1] = 0x03E0, i.masks[2] = 0x001F;
   if (i.bits == 24) {
     d.count = 0;
@@ -64,7 +60,7 @@ Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord, bool allCo
   }
   for (int k = 0; k < d.count; k++) {
     const size_t at = 2 * tableWord + 4 * size_t(k);
-    i.colors[k] = uint32_t(byteAt(rec, at)) << 16 | uint32_t(byteAt(rec, at + 1)) << 8 | byteAt(rec, at + 2);
+    i.colors[k] = uint32_t(p.u8AtOr(at, 0)) << 16 | uint32_t(p.u8AtOr(at + 1, 0)) << 8 | p.u8AtOr(at + 2, 0);
   }
   d.bitsWord = tableWord + 2 * size_t(d.count);
   d.size = i.imageSize > 0 ? i.imageSize : get_dib_size(i);
@@ -73,9 +69,9 @@ Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord, bool allCo
 
 // The bits of a DIB from its bits word to the record's end, bounded by its size.
 std::vector<uint8_t> dibBits(const MfRecord& rec, const Dib& d) {
-  const int64_t inRecord = std::max<int64_t>(2 * (int64_t(rec.words.size()) - int64_t(d.bitsWord)), 0);
+  const int64_t inRecord = std::max<int64_t>(2 * (int64_t(rec.wordCount()) - int64_t(d.bitsWord)), 0);
   std::vector<uint8_t> bits(size_t(std::clamp<int64_t>(d.size, 0, inRecord)));
-  for (size_t k = 0; k < bits.size(); k++) bits[k] = byteAt(rec, 2 * d.bitsWord + k);
+  if (!bits.empty()) std::memcpy(bits.data(), rec.reader().bytesAt(2 * d.bitsWord, bits.size()), bits.size());
   return bits;
 }
 
@@ -86,7 +82,7 @@ bool dibFits(const MfRecord& rec, const Dib& d) {
   if (i.width <= 0 || i.width > 0xFFFFFF || i.height == 0 || std::abs(int64_t(i.height)) > 0xFFFFFF) return false;
   const int depth = i.bits == 1 ? 1 : i.bits <= 8 ? 8 : 24;
   const int64_t picture = imgRowBytes(depth, i.width) * std::abs(int64_t(i.height));
-  const int64_t recordBytes = 2 * int64_t(rec.words.size()) + 1;
+  const int64_t recordBytes = 2 * int64_t(rec.wordCount()) + 1;
   return imgSizeFits(picture, kImgMaxBytes) && picture <= 1032 * recordBytes;
 }
 
@@ -201,11 +197,11 @@ int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   const bool stretchDib = rec.function == 0x0F43;
   const size_t k = stretchDib ? 11 : 10;  // the header word
   clearImageAttrs(cvt);
-  const uint32_t rop = uint32_t(uint16_t(rec.words[0])) | uint32_t(uint16_t(rec.words[1])) << 16;
-  const int headerSize = int(dwordAt(rec, 2 * k));
+  const uint32_t rop = rec.reader().le32At(0);
+  const int headerSize = int(rec.reader().le32At(2 * k));
   const Dib d = readDib(rec, k, size_t(std::clamp(headerSize, 0, 0xFFFF) + 1) / 2 + k, false);
   if (!dibFits(rec, d)) return 0;
-  const int dx = rec.words[k - 1], dy = rec.words[k - 2], dw = rec.words[k - 3], dh = rec.words[k - 4];
+  const int dx = rec.word(k - 1), dy = rec.word(k - 2), dw = rec.word(k - 3), dh = rec.word(k - 4);
   const Point pos{xgemils(r, dx - r->cur->winOrgX), ygemils(r, dy - r->cur->winOrgY)};
   const bool follows = stretchDib && r->lastFunction == 0x0F43;
   thing* prev = follows ? cvt->curPart : nullptr;
@@ -273,7 +269,7 @@ std::unique_ptr<MfObject> dibPattern(MfReader* r, GE* ge, CvtState* cvt, const M
     // Only the first 8 pixels of each row are kept.
     for (int y = 0; y < height; y++) {
       const int64_t at = rowWord(rec, y);
-      if (at >= 0 && at < int64_t(rec.words.size()) && f.rows[y]) f.rows[y][0] = uint8_t(rec.words[size_t(at)] & 0xFF);
+      if (at >= 0 && at < int64_t(rec.wordCount()) && f.rows[y]) f.rows[y][0] = rec.reader().u8At(2 * size_t(at));
     }
     return o;
   }
@@ -298,11 +294,9 @@ std::unique_ptr<MfObject> dibPattern(MfReader* r, GE* ge, CvtState* cvt, const M
 // An EMF record as 16-bit words, low half first.
 MfRecord halves(const EMfRecord& rec) {
   MfRecord m{uint32_t(rec.size / 2), int(rec.type), {}};
-  m.words.reserve(2 * rec.words.size());
-  for (uint32_t w : rec.words) {
-    m.words.push_back(int16_t(w & 0xFFFF));
-    m.words.push_back(int16_t(w >> 16));
-  }
+  m.params.reserve(4 * rec.words.size());
+  for (uint32_t w : rec.words)
+    for (int k = 0; k < 4; k++) m.params.push_back(uint8_t(w >> (8 * k)));
   return m;
 }
 

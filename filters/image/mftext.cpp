@@ -16,14 +16,10 @@ namespace {
 
 // Up to n characters from parameter byte first on, bounded by the record's end.
 std::string recordText(const MfRecord& rec, size_t first, int n) {
-  std::string s;
-  const size_t bytes = 2 * rec.words.size();
-  for (size_t i = first; i < bytes && s.size() < size_t(std::max(n, 0)); i++)
-    s.push_back(char(uint16_t(rec.words[i / 2]) >> (8 * (i % 2))));
-  return s;
+  const size_t bytes = rec.params.size();
+  const size_t k = first < bytes ? std::min(size_t(std::max(n, 0)), bytes - first) : 0;
+  return k ? std::string(reinterpret_cast<const char*>(rec.reader().bytesAt(first, k)), k) : std::string();
 }
-
-int w(const MfRecord& rec, size_t i) { return i < rec.words.size() ? rec.words[i] : 0; }
 
 }  // namespace
 
@@ -82,9 +78,9 @@ int EMfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int, int, int 
 
 int wmfDoText(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   if (rec.function == 0x0521) {  // TextOut
-    const int n = w(rec, 0);
-    if (rec.words.size() < 3) return 0;
-    int y = w(rec, rec.words.size() - 2), x = w(rec, rec.words.size() - 1);
+    if (rec.wordCount() < 3) return 0;
+    const int n = rec.word(0);
+    int y = rec.word(rec.wordCount() - 2), x = rec.word(rec.wordCount() - 1);
     if (x == 0 && y == 0) {
       x = int(r->cur->curX / (r->base * r->xFactor) + 0.5);
       y = int(r->cur->curY / (r->base * r->yFactor) + 0.5);
@@ -94,18 +90,19 @@ int wmfDoText(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
     return 0;
   }
   if (rec.function == 0x0A32) {  // ExtTextOut
-    if (rec.words.size() < 4) return 0;
-    const std::string text = recordText(rec, w(rec, 3) ? 16 : 8, w(rec, 2));
-    MfDrawText(r, ge, cvt, w(rec, 1), w(rec, 0), int(text.size()), text.c_str(), nullptr);
+    if (rec.wordCount() < 4) return 0;
+    const std::string text = recordText(rec, rec.word(3) ? 16 : 8, rec.word(2));
+    MfDrawText(r, ge, cvt, rec.word(1), rec.word(0), int(text.size()), text.c_str(), nullptr);
     return 0;
   }
   // DrawText
-  int n = w(rec, 1);
+  // A record without the count is too short for any text.
+  int n = rec.wordOr(1);
   if (n < 0) n = (int(rec.size) - 9) * 2;
-  if (int64_t(rec.words.size()) < int64_t(n + 1) / 2 + 6) return 0;
+  if (int64_t(rec.wordCount()) < int64_t(n + 1) / 2 + 6) return 0;
   if (MfSaveDC(r)) return kMfDcStackLimit;
   r->cur->textAlign = 6;
   const std::string text = recordText(rec, 12, n);
-  MfDrawText(r, ge, cvt, (w(rec, 2) + w(rec, 4)) / 2, w(rec, 5), int(text.size()), text.c_str(), nullptr);
+  MfDrawText(r, ge, cvt, (rec.word(2) + rec.word(4)) / 2, rec.word(5), int(text.size()), text.c_str(), nullptr);
   return MfRestoreDC(r);
 }

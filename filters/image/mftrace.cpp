@@ -41,10 +41,9 @@ std::string MfTrace(const MfRecord& rec) {
     add(s, "(%ld)", rec.function);
     return s + "\n";
   }
-  const auto& w = rec.words;
   const long size = long(rec.size);
   // The record's words, 0 past its end (a record of the wrong size is not printed).
-  const auto at = [&](size_t i) -> long { return i < w.size() ? w[i] : 0; };
+  const auto at = [&](size_t i) -> long { return rec.wordOr(i); };
   const auto colour = [&](size_t i) -> long { return long(uint16_t(at(i))) | long(uint16_t(at(i + 1))) << 16; };
   const auto expect = [&](long want) {
     if (size == want) return true;
@@ -108,8 +107,8 @@ std::string MfTrace(const MfRecord& rec) {
         add(s, "%ld(pitchNfamily), ", byte(7));
         // The face name stops at its end, 64 bytes and the record's end.
         std::string name;
-        for (size_t i = 18; i < 18 + 64 && i / 2 < w.size(); i++) {
-          const char c = char(uint16_t(w[i / 2]) >> (i % 2 * 8));
+        for (size_t i = 18; i < 18 + 64 && i < rec.params.size(); i++) {
+          const char c = char(rec.reader().u8At(i));
           if (!c) break;
           name += c;
         }
@@ -135,7 +134,7 @@ std::string MfTrace(const MfRecord& rec) {
       } else {
         add(s, "%ld(count), ", at(0));
         for (long i = 0; i < at(0); i++) add(s, "%ld(pl%ld), ", at(size_t(1 + i)), i);
-        for (size_t i = size_t(1 + at(0)); i < w.size(); i++) add(s, "%ld, ", at(i));
+        for (size_t i = size_t(1 + at(0)); i < rec.wordCount(); i++) add(s, "%ld, ", at(i));
       }
       break;
     case 0x626:
@@ -143,7 +142,7 @@ std::string MfTrace(const MfRecord& rec) {
         expect((at(1) + 1) / 2 + 5);
       } else {
         add(s, "%ld(number), %ld(count), ", at(0), at(1));
-        for (size_t i = 2; i < w.size(); i++) add(s, "%ld,%ld, ", at(i) & 0xFF, (uint16_t(at(i)) >> 8) & 0xFF);
+        for (size_t i = 2; i < rec.wordCount(); i++) add(s, "%ld,%ld, ", at(i) & 0xFF, (uint16_t(at(i)) >> 8) & 0xFF);
       }
       break;
     default: break;

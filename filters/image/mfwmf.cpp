@@ -47,10 +47,8 @@ int wordsNeeded(int function) {
   }
 }
 
-int word(const MfRecord& rec, size_t i) { return i < rec.words.size() ? rec.words[i] : 0; }
-uint32_t colourAt(const MfRecord& rec, size_t i) {
-  return uint32_t(uint16_t(word(rec, i))) | uint32_t(uint16_t(word(rec, i + 1))) << 16;
-}
+// A colour's two words, low word first.
+uint32_t colourAt(const MfRecord& rec, size_t i) { return rec.reader().le32At(2 * i); }
 
 int mapX(const MfReader* r, int64_t x) { return xgemils(r, x - r->cur->winOrgX); }
 int mapY(const MfReader* r, int64_t y) { return ygemils(r, y - r->cur->winOrgY); }
@@ -64,7 +62,7 @@ bool recordColour(const MfRecord& rec, uint32_t* colour) {
     case 0x02FA: case 0x01FA: at = 3; break;
     default: return false;
   }
-  if (rec.words.size() < at + 2) return false;
+  if (rec.wordCount() < at + 2) return false;
   *colour = colourAt(rec, at);
   return true;
 }
@@ -143,7 +141,7 @@ namespace {
 thing* madePart(CvtState* cvt, thing* before) { return cvt->curPart != before ? cvt->curPart : nullptr; }
 
 void intersectClipRect(MfReader* r, const MfRecord& rec) {
-  MfIntersectClip(r, word(rec, 3), word(rec, 2), word(rec, 1), word(rec, 0), true);
+  MfIntersectClip(r, rec.word(3), rec.word(2), rec.word(1), rec.word(0), true);
 }
 
 }  // namespace
@@ -177,8 +175,8 @@ namespace {
 
 void scaleExtent(int32_t* x, int32_t* y, const MfRecord& rec) {
   // A zero denominator leaves that extent as it is.
-  if (word(rec, 2)) *x = MfSaturate(double(word(rec, 3)) / word(rec, 2) * *x);
-  if (word(rec, 0)) *y = MfSaturate(double(word(rec, 1)) / word(rec, 0) * *y);
+  if (rec.word(2)) *x = MfSaturate(double(rec.word(3)) / rec.word(2) * *x);
+  if (rec.word(0)) *y = MfSaturate(double(rec.word(1)) / rec.word(0) * *y);
 }
 
 void setWindowExt(MfReader* r, int x, int y) {
@@ -191,16 +189,16 @@ void setWindowExt(MfReader* r, int x, int y) {
 
 // The mapped points of count pairs from word first on; false when they do not fit.
 bool mappedPoints(const MfReader* r, const MfRecord& rec, size_t first, int count, std::vector<Point>& out) {
-  if (count < 0 || first + 2 * size_t(count) > rec.words.size()) return false;
+  if (count < 0 || first + 2 * size_t(count) > rec.wordCount()) return false;
   out.resize(size_t(count));
   for (int i = 0; i < count; i++)
-    out[size_t(i)] = {mapX(r, word(rec, first + 2 * size_t(i))), mapY(r, word(rec, first + 2 * size_t(i) + 1))};
+    out[size_t(i)] = {mapX(r, rec.word(first + 2 * size_t(i))), mapY(r, rec.word(first + 2 * size_t(i) + 1))};
   return true;
 }
 
 int wmfDoPolyline(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   fillOff(cvt);
-  const int n = word(rec, 0);
+  const int n = rec.word(0);
   std::vector<Point> pts;
   if (n <= 0 || !mappedPoints(r, rec, 1, n, pts)) return 0;
   thing* before = cvt->curPart;
@@ -210,10 +208,10 @@ int wmfDoPolyline(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
 }
 
 int wmfDoPolygon(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
-  const int n = word(rec, 0);
+  const int n = rec.word(0);
   std::vector<Point> pts;
   if (n < 1 || !mappedPoints(r, rec, 1, n, pts)) return 0;
-  if (word(rec, 1) != word(rec, size_t(2 * n - 1)) || word(rec, 2) != word(rec, size_t(2 * n))) pts.push_back(pts[0]);
+  if (rec.word(1) != rec.word(size_t(2 * n - 1)) || rec.word(2) != rec.word(size_t(2 * n))) pts.push_back(pts[0]);
   thing* t = CvtCreatePoly(ge, cvt, pts.data(), int(pts.size()));
   if (!t) return 0;
   if (t->extent.right == t->extent.left || t->extent.bottom == t->extent.top) {
@@ -227,13 +225,13 @@ int wmfDoPolygon(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
 }
 
 int wmfDoPolyPolygon(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
-  const int n = word(rec, 0);
+  const int n = rec.word(0);
   if (n < 1) return 0;
-  if (size_t(n) + 1 > rec.words.size()) return 0;
+  if (size_t(n) + 1 > rec.wordCount()) return 0;
   std::vector<std::vector<Point>> polys(static_cast<size_t>(n));
   size_t at = 1 + size_t(n);
   for (int i = 0; i < n; i++) {
-    const int count = word(rec, 1 + size_t(i));
+    const int count = rec.word(1 + size_t(i));
     if (!mappedPoints(r, rec, at, count, polys[size_t(i)])) return 0;
     at += 2 * size_t(count);
   }
@@ -245,8 +243,8 @@ int wmfDoPolyPolygon(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
 
 // Arc, Pie and Chord.
 int wmfDoArc(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
-  const int ye = word(rec, 0), xe = word(rec, 1), ys = word(rec, 2), xs = word(rec, 3);
-  const int bottom = word(rec, 4), right = word(rec, 5), top = word(rec, 6), left = word(rec, 7);
+  const int ye = rec.word(0), xe = rec.word(1), ys = rec.word(2), xs = rec.word(3);
+  const int bottom = rec.word(4), right = rec.word(5), top = rec.word(6), left = rec.word(7);
   const int cx = (left + right) / 2, cy = (top + bottom) / 2;
   const Point c{mapX(r, cx), mapY(r, cy)}, s{mapX(r, xs), mapY(r, ys)}, e{mapX(r, xe), mapY(r, ye)};
   const int width = std::abs(xgemils(r, std::abs(right - left))), height = std::abs(ygemils(r, std::abs(bottom - top)));
@@ -259,18 +257,17 @@ int wmfDoArc(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
 std::unique_ptr<MfObject> fontObject(const MfRecord& rec) {
   auto o = std::make_unique<MfObject>();
   o->kind = kMfFont;
-  o->height = word(rec, 0);
-  o->fontWidth = word(rec, 1);
-  o->escapement = word(rec, 2);
-  o->orientation = word(rec, 3);
-  o->weight = word(rec, 4);
-  const size_t bytes = 2 * rec.words.size();
-  auto byte = [&](size_t i) { return i < bytes ? uint8_t(uint16_t(rec.words[i / 2]) >> (8 * (i % 2))) : uint8_t(0); };
+  o->height = rec.word(0);
+  o->fontWidth = rec.word(1);
+  o->escapement = rec.word(2);
+  o->orientation = rec.word(3);
+  o->weight = rec.word(4);
+  const KvByteReader p = rec.reader();
   uint8_t* fields[8] = {&o->italic, &o->underline, &o->strikeOut, &o->charSet,
                         &o->outPrecision, &o->clipPrecision, &o->quality, &o->pitchAndFamily};
-  for (size_t i = 0; i < 8; i++) *fields[i] = byte(10 + i);
+  for (size_t i = 0; i < 8; i++) *fields[i] = p.u8At(10 + i);
   // The face name stops at its NUL, the record's end and 64 bytes.
-  for (size_t i = 18; i < bytes && i < 18 + 64 && byte(i); i++) o->face.push_back(char(byte(i)));
+  for (size_t i = 18; i < p.size() && i < 18 + 64 && p.u8At(i); i++) o->face.push_back(char(p.u8At(i)));
   return o;
 }
 
@@ -489,13 +486,16 @@ int MfRestoreDC(MfReader* r) {
   return 0;
 }
 
-int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
+namespace {
+
+int processRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   if (cvt->verbose) std::fputs(MfTrace(rec).c_str(), stdout);
   MfUpdateGEState(r, ge, cvt);
   r->lastFunction = rec.function;
-  if (rec.words.size() < size_t(wordsNeeded(rec.function))) return 0;
+  if (rec.wordCount() < size_t(wordsNeeded(rec.function))) return 0;
   MfDcState* dc = r->cur;
-  const int w0 = word(rec, 0), w1 = word(rec, 1);
+  // Read for every function; those that take them hold them.
+  const int w0 = rec.wordOr(0), w1 = rec.wordOr(1);
   switch (rec.function) {
     case 0x001E: return MfSaveDC(r);
     case 0x0127: return MfRestoreDC(r);
@@ -541,7 +541,7 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
       auto o = simpleObject(kMfBrush);
       o->style = w0;
       o->colour = colourAt(rec, 1);
-      o->hatch = word(rec, 3);
+      o->hatch = rec.word(3);
       return createObject(r, std::move(o));
     }
     case 0x0142: {
@@ -573,8 +573,8 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
     case 0x041B:
     case 0x061C: {
       const size_t k = rec.function == 0x061C ? 2 : 0;
-      const int bottom = mapY(r, word(rec, k)), right = mapX(r, word(rec, k + 1));
-      const int top = mapY(r, word(rec, k + 2)), left = mapX(r, word(rec, k + 3));
+      const int bottom = mapY(r, rec.word(k)), right = mapX(r, rec.word(k + 1));
+      const int top = mapY(r, rec.word(k + 2)), left = mapX(r, rec.word(k + 3));
       thing* before = cvt->curPart;
       if (k)
         CvtRoundRect(ge, cvt, left, top, right, bottom, std::abs(xgemils(r, w1)), std::abs(ygemils(r, w0)));
@@ -584,7 +584,7 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
       return 0;
     }
     case 0x0418: {
-      const int bottom = w0, right = w1, top = word(rec, 2), left = word(rec, 3);
+      const int bottom = w0, right = w1, top = rec.word(2), left = rec.word(3);
       const Point c{mapX(r, (left + right) / 2), mapY(r, (top + bottom) / 2)};
       CvtEllipse(ge, cvt, c, std::abs(xgemils(r, std::abs(right - left))), std::abs(ygemils(r, std::abs(bottom - top))),
                  0, 3600);
@@ -597,6 +597,17 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
     case 0x0324: return wmfDoPolygon(r, ge, cvt, rec);
     case 0x0538: return wmfDoPolyPolygon(r, ge, cvt, rec);
     default: return 0;  // the ignored functions
+  }
+}
+
+}  // namespace
+
+// A handler that reads past its record's words is a record of the wrong size.
+int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
+  try {
+    return processRecord(r, ge, cvt, rec);
+  } catch (const KvByteError&) {
+    return kMfBadRecordSize;
   }
 }
 
@@ -664,8 +675,9 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
     rec.size = size;
     KvByteReader body = source.read(2 * (size_t(size) - 2));
     rec.function = body.le16();
-    rec.words.resize(size - 3);
-    for (int16_t& w : rec.words) w = body.sle16();
+    const size_t n = 2 * (size_t(size) - 3);
+    const uint8_t* params = body.bytes(n);
+    rec.params.assign(params, params + n);
     r->records.push_back(std::move(rec));
     left -= size;
     fileLeft -= 2 * int64_t(size) - 4;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cvtutl2.h"  // Point
+#include "kvbytes.h"
 #include "mfcore.h"
 
 struct GE;
@@ -59,7 +60,14 @@ struct MfObject {
 struct MfRecord {
   uint32_t size;  // words, with the 3-word head
   int function;
-  std::vector<int16_t> words;
+  std::vector<uint8_t> params;  // the parameter words' bytes, low byte first as the file holds them
+
+  size_t wordCount() const { return params.size() / 2; }
+  // The parameters through the bounded reader: a read past them throws KvByteError.
+  KvByteReader reader() const { return KvByteReader(params.data(), params.size()); }
+  // Parameter word i, signed; wordOr gives 0 for a word the record does not hold.
+  int word(size_t i) const { return int16_t(reader().le16At(2 * i)); }
+  int wordOr(size_t i) const { return int16_t(reader().le16AtOr(2 * i, 0)); }
 };
 
 struct MfColorEntry {

@@ -272,9 +272,17 @@ TEST_F(WmfTest, VerboseTraceOfALibreOfficeMetafile) {
   EXPECT_EQ(trace.find("Unknown"), trace.size() - end.size() + 10);
 
   // The table's end, a wrong size, and an arc whose parameters follow its wrong size.
-  EXPECT_EQ(MfTrace({4, 0x0999, {7}}), "function: Unknown -> (2457)\n");
-  EXPECT_EQ(MfTrace({5, 0x0103, {1, 2}}), "function: SetMapMode -> Wrong rec size (5), expecting (4)\n");
-  EXPECT_EQ(MfTrace({12, 0x0817, {8, 7, 6, 5, 4, 3, 2, 1, 0}}),
+  auto record = [](uint32_t size, int function, std::initializer_list<int> words) {
+    MfRecord rec{size, function, {}};
+    for (int w : words) {
+      rec.params.push_back(uint8_t(w));
+      rec.params.push_back(uint8_t(w >> 8));
+    }
+    return rec;
+  };
+  EXPECT_EQ(MfTrace(record(4, 0x0999, {7})), "function: Unknown -> (2457)\n");
+  EXPECT_EQ(MfTrace(record(5, 0x0103, {1, 2})), "function: SetMapMode -> Wrong rec size (5), expecting (4)\n");
+  EXPECT_EQ(MfTrace(record(12, 0x0817, {8, 7, 6, 5, 4, 3, 2, 1, 0})),
             "function: Arc -> Wrong rec size (12), expecting (11)1(x1),2(y1), 3(x2),4(y2), 5(x3),6(y3), 7(x4),8(y4)\n");
 }
 
