@@ -167,11 +167,12 @@ int PptChartBuilder::exclude(Chart* c, const ChartTypeInfo& t, int32_t n, bool r
   // the sheet's rows.
   const int32_t reach = rows ? std::max(data.lastRow, data.lastHeadingColumn) : data.lastColumn;
   int32_t count = std::min(n - 1, reach);
-  // Far headings in both dimensions still make a sheet of blanks: one of more cells
-  // than the stream has bytes, many times over, is no chart's but damage, reported,
-  // and the count given last is held to what the stream can have.
-  const int64_t other = rows ? s->columnCount : s->rowCount, cap = kSheetCellsPerByte * int64_t(streamBytes);
-  if (other > 0 && count * other > cap) {
+  // Far headings still make a sheet of blanks: one of more cells than the stream has
+  // bytes, several times over, is no chart's but damage, reported, and the count is
+  // held to what the stream can have (the other dimension counting at least one).
+  const int64_t other = std::max(1, rows ? s->columnCount : s->rowCount);
+  const int64_t cap = kSheetCellsPerByte * int64_t(streamBytes);
+  if (count * other > cap) {
     count = int32_t(std::max<int64_t>(1, cap / other));
     ppt->damaged = true;
   }

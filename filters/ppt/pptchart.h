@@ -55,9 +55,9 @@ class PptChartBuilder : public pptChartActions {
   pptChDataExtent data;
   int32_t streamBytes = 0;
   // The most cells a data sheet has for each byte of its stream: every cell with a
-  // value takes a record of 19 bytes, and a sheet of headings alone some 10 bytes
-  // a heading.
-  static constexpr int64_t kSheetCellsPerByte = 16;
+  // value takes a record of 19 bytes, and a sheet of headings alone (a 100 by 100
+  // one needs 12,800 cells) some 16 bytes a heading.
+  static constexpr int64_t kSheetCellsPerByte = 4;
 
  private:
   // Whether the sheet's series run down its columns (Orient 0 when its arrays
