@@ -157,17 +157,20 @@ void SetImageList() {
   while (block > 0 && block + 10 <= OldInSize() && !ErrType) {
     if (std::find(seen.begin(), seen.end(), block) != seen.end()) break;
     seen.push_back(block);
-    OldInSeek(block);
-    if (OldInNext() != 0xFB || OldInNext() != 0xFF) break;
-    int count = GetDosUInt();
-    GetDosUInt();
-    long next = uint32_t(GetDosLong());
+    // An index block's head and each entry lie inside the file.
+    const std::vector<uint8_t> head = Wp5ReadBytes(block, 10);
+    KvByteReader h(head.data(), head.size());
+    if (h.u8() != 0xFB || h.u8() != 0xFF) break;
+    const int count = h.le16();
+    h.skip(2);
+    const long next = long(h.le32());
     long entry = block + 10;
     for (int i = 0; i + 1 < count && entry + 10 <= OldInSize(); i++, entry += 10) {
-      OldInSeek(entry);
-      int type = GetDosUInt();
-      long length = uint32_t(GetDosLong());
-      long offset = uint32_t(GetDosLong());
+      const std::vector<uint8_t> e = Wp5ReadBytes(entry, 10);
+      KvByteReader in(e.data(), e.size());
+      const int type = in.le16();
+      const long length = long(in.le32());
+      const long offset = long(in.le32());
       if (type == 0xFFFF) continue;
       bool inFile = offset >= 0 && offset <= OldInSize() && length <= OldInSize() - offset;
       if (dump) {
@@ -186,8 +189,8 @@ void SetImageList() {
       switch (type) {
         case 6:
           if (length >= 6) {
-            OldInSeek(offset + 4);
-            int wid = GetDosUInt();
+            const std::vector<uint8_t> w = Wp5ReadBytes(offset + 4, 2);
+            const int wid = KvByteReader(w.data(), w.size()).le16();
             if (wid > 0) {  // a zero width keeps the previous one
               S.TabColWid = wid;
               W5.TabColTwips = int(int64_t(wid) * 6 / 5);
@@ -203,11 +206,12 @@ void SetImageList() {
             takePoolNames();
           }
           break;
-        case 8:
-          OldInSeek(offset);
-          W5.ImageCount = length >= 2 ? GetDosUInt() : 0;
+        case 8: {
+          const std::vector<uint8_t> n = Wp5ReadBytes(offset, 2);
+          W5.ImageCount = length >= 2 ? KvByteReader(n.data(), n.size()).le16() : 0;
           W5.ImageList = W5.ImageCount ? offset + 2 : 0;
           return;
+        }
         case 15:
           readFontTable(offset, length);
           break;

@@ -388,9 +388,12 @@ void describeImage(int k) {
   if (k < 0 || k >= W5.ImageCount || !W5.ImageList) return;
   long at = W5.ImageList + 4L * W5.ImageCount, length = 0;
   long back = OldInTell();
-  OldInSeek(W5.ImageList);
-  for (int i = 0; i <= k && !OldInAtEnd(); i++) {
-    long l = long(uint32_t(GetDosLong()));
+  // The lengths of the pictures before it and its own. The pictures follow the
+  // list: where the file's end cuts the list, they all lie past it.
+  const std::vector<uint8_t> list = Wp5ReadBytes(W5.ImageList, 4L * (k + 1));
+  KvByteReader lengths(list.data(), list.size());
+  for (int i = 0; i <= k && lengths.remaining() >= 4; i++) {
+    const long l = long(lengths.le32());
     if (i < k) at += l;
     else length = l;
   }

@@ -84,18 +84,6 @@ int OldInPeek() {
   return c;
 }
 
-uint16_t GetDosUInt() {
-  int lo = OldInByte(), hi = OldInByte();
-  return uint16_t((lo < 0 ? 0 : lo) | (hi < 0 ? 0 : hi) << 8);
-}
-
-int16_t GetDosInt() { return int16_t(GetDosUInt()); }
-
-int32_t GetDosLong() {
-  uint32_t lo = GetDosUInt(), hi = GetDosUInt();
-  return int32_t(lo | hi << 16);
-}
-
 void DeleteSpaces(uint16_t& idx) {
   while (idx < ILimit && idx < kVdBufSize && InBuf[idx] == ' ') idx++;
 }

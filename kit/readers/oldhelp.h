@@ -1,8 +1,8 @@
 // The helpers that the older word-processor readers share: the source read byte
 // by byte with its own position (so that a reader can tell the last byte from the
-// end and go back to a remembered place), little-endian numbers, decimal numbers
-// inside command lines, saving and restoring the formatting state around headers,
-// footers and notes, line and page ends, multi-column layout and indenting. They
+// end and go back to a remembered place), decimal numbers inside command lines,
+// saving and restoring the formatting state around headers, footers and notes,
+// line and page ends, multi-column layout and indenting. They
 // come in the two builds of the support library (vdolder.h): vdwp5 and vdcol.
 #pragma once
 
@@ -82,12 +82,6 @@ inline int OldInLook() {
 }
 // Whether the read position is at the end (or an error was recorded).
 bool OldInAtEnd();
-
-// Little-endian numbers at the read position (both builds). At the end of the
-// source the missing bytes count as zero.
-int16_t GetDosInt();
-uint16_t GetDosUInt();
-int32_t GetDosLong();
 
 // Over InBuf: moves idx past blanks, not beyond ILimit; then reads unsigned
 // decimal digits as a 16-bit value.

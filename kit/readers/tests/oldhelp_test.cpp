@@ -21,17 +21,14 @@ struct Helped : TargetOf {
   }
 };
 
-TEST(OldHelpers, NumbersFromTheInput) {
-  Helped h(B({0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x02, 0x03, 0x84, 0x7F}));
-  EXPECT_EQ(GetDosInt(), -1);
+TEST(OldHelpers, BytesFromTheInputToItsEnd) {
+  Helped h(B({0xFF, 0x01, 0x7F}));
+  EXPECT_EQ(OldInByte(), 0xFF);
   OldInSeek(0);
-  EXPECT_EQ(GetDosUInt(), 65535);
-  EXPECT_EQ(GetDosLong(), int32_t(0x0201FFFF));
-  EXPECT_EQ(GetDosLong(), int32_t(0x007F8403));
-  // Past the end the missing bytes are zero and the end is known.
+  for (int b : {0xFF, 0x01, 0x7F}) EXPECT_EQ(OldInByte(), b);
+  // Past the end the end is known and no byte comes.
   EXPECT_TRUE(OldInAtEnd());
   EXPECT_EQ(OldInByte(), -1);
-  EXPECT_EQ(GetDosUInt(), 0);
 }
 
 TEST(OldHelpers, DecimalNumbersInTheBuffer) {
