@@ -308,6 +308,9 @@ struct Kw4Series {
 
 // Paragraphs.
 extern int32_t CharPos, maxPos, prevSpPos, enSpaceSize;
+// Frame groups placed by a paragraph's frame so far in the run, and their count
+// when the open paragraph started.
+extern int32_t kw4PlacedFrames, paraPlacedAtStart;
 void Ikw4ReadParaProps(Kw4Para* record);
 void Ikw4InitProps(int mode);
 void Ikw4ProcessPara();

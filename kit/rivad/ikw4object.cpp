@@ -145,6 +145,7 @@ void frameAnchored(int kind) {
   PutXBControl(WRAP, wrap);
   PutXBControl(WRAP, 0);
   PutBControl(GROUPTYP, 1);
+  ++kw4PlacedFrames;
 }
 
 void frameInLine(int kind) {

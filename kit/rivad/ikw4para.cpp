@@ -4,6 +4,7 @@
 // border group, character properties) and seeks back to the text.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -16,6 +17,7 @@
 
 Kw4Para curPara;
 int32_t CharPos = 0, maxPos = 0, prevSpPos = 0, enSpaceSize = 0;
+int32_t kw4PlacedFrames = 0, paraPlacedAtStart = 0;
 
 const uint8_t kwShade2PatMap[23] = {0, 14, 15, 16, 18, 19, 17, 5, 6, 11, 2, 1, 7, 11, 12, 10, 9, 8, 0, 14, 14, 14, 14};
 const uint8_t kwShade2XPatMap[23] = {13, 11, 8, 6, 5, 3, 0, 21, 19, 15, 23, 25, 17, 39, 32, 36, 38, 28, 13, 10, 10, 10, 10};
@@ -242,6 +244,7 @@ struct ParaRead {
 Kw4KeptStatements<ParaRead, 4, 256> keptParaReads;
 int enSpaceSets = 0;
 bool cellEndsPara = false;  // the open paragraph ends with its cell
+bool placedTextSaid = false;  // the run has said that a placed text paragraph lost its place
 
 }  // namespace
 
@@ -253,6 +256,7 @@ void Ikw4SetEnSpace(int32_t size) {
 void Ikw4ResetPara() {
   keptParaReads.clear();
   cellEndsPara = false;
+  placedTextSaid = false;
 }
 
 // The Dedir writer ends the frame items of a placed picture's paragraph with a
@@ -528,6 +532,7 @@ void Ikw4WriteParaStart(Kw4Para* record) {
   PutSControl(FORMCALL, record->name);
   Ikw4WriteParaProps(record);
   PutBControl(PARSTART, 0);
+  if (!kwIs(KWS_IN_GRAPHIC)) paraPlacedAtStart = kw4PlacedFrames;
   kwClear(KWS_PARA_TEXT);
   prevSpPos = 0;
   maxPos = curPg.width - curPg.right - record->rightIndent - curPara.hyphZone;
@@ -772,7 +777,20 @@ void Ikw4WriteBorder(Kw4Para* record, int flags) {
   PutBControl(OBJ_BORD, 0);
 }
 
+// The stream places a frame's pictures only: a paragraph placed on the page that
+// holds none keeps its text in the flow, but its position, size and wrap have no
+// record to go to, and the run says so.
+static void sayPlacedTextLost() {
+  if (placedTextSaid || !curPara.framed || kwIs(KWS_IN_GRAPHIC | KWS_PREFIX) || kw4PlacedFrames != paraPlacedAtStart)
+    return;
+  placedTextSaid = true;
+  fprintf(stderr,
+          "fromkv4: a paragraph placed on the page holds no picture; the stream places pictures only, so its text "
+          "is written in the flow without its position, size and wrap.\n");
+}
+
 void Ikw4WriteParaEnd() {
+  sayPlacedTextLost();
   Ikw4EndCurrentTab();
   PutOut(13);
   CharPos = curPg.left + curPara.firstIndent;

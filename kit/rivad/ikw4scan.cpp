@@ -544,6 +544,7 @@ struct Kw4Saved {
   VdLink link;
   uint32_t state;
   long propPrev, textProp, paraProp;
+  int32_t placedAtStart;
   Kw4Page page;
   Kw4Para para;
 };
@@ -560,6 +561,7 @@ void Ikw4SaveState() {
   s->propPrev = propPrevPos;
   s->textProp = textPropPos;
   s->paraProp = paraPropPos;
+  s->placedAtStart = paraPlacedAtStart;
   s->page = curPg;
   s->para = curPara;
   s->para.link = VdLink{};
@@ -575,6 +577,7 @@ void Ikw4RestoreState() {
   propPrevPos = s->propPrev;
   textPropPos = s->textProp;
   paraPropPos = s->paraProp;
+  paraPlacedAtStart = s->placedAtStart;
   curPg = s->page;
   VdLink keep = curPara.link;
   curPara = s->para;

@@ -737,6 +737,35 @@ TEST(Fromkv4Documents, PlacedPictureParagraphKeepsItsLineSpacing) {
   for (const std::string& s : only(back, {"{NORMLSPC"})) EXPECT_EQ(s, spacing.front());
 }
 
+// A paragraph placed on the page with no picture in it: the stream places a
+// frame's pictures only, so its text goes into the flow and its place is lost.
+// The text is kept through any number of round trips, and the run says once that
+// the place was not kept, where it went by in silence; a placed picture's
+// paragraph and a plain one say nothing.
+TEST(Fromkv4Documents, PlacedTextParagraphSaysItsPlaceIsLost) {
+  const std::string placed = "<P \"Normal\" jumpOver xpos:1000 ypos:2000 xposMarginRelative yposMarginRelative "
+                             "width:4500 height:1350>\n";
+  const std::string text = doc(kNormal, "<T \"before\">\n<P \"Normal\">\n<T \"placed words\">\n" + placed +
+                                            "<T \"more placed\">\n" + placed + "<T \"after\">\n<P \"Normal\">\n");
+  const std::string said = "fromkv4: a paragraph placed on the page holds no picture";
+  Listing l = convert(text);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"before", "{CR$$$$$$}", "placed words", "{CR$$$$$$}", "more placed", "{CR$$$$$$}", "after"}))
+      << l.text;
+  EXPECT_EQ(occurrences(l.err, said), 1u) << l.err;
+  const auto [first, second] = twoRoundTripsOf(text);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(second, first);
+  for (const char* t : {"<T \"before\" >", "<T \"placed words\" >", "<T \"more placed\" >", "<T \"after\" >"})
+    EXPECT_NE(first.find(t), std::string::npos) << t << "\n" << first;
+  for (const std::string& quiet : {readFile(dataFile("inset-picture-placed.kw")),
+                                   doc(kNormal, "<T \"plain\">\n<P \"Normal\" lineSpacing:50>\n")}) {
+    Listing q = convert(quiet);
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_EQ(q.err.find(said), std::string::npos) << q.err;
+  }
+}
+
 // A paragraph's own line spacing comes back as it was written, at any size, also
 // beside the frame's own in a placed picture's paragraph. tokv4 writes the
 // spacing beyond the font's line height rounded to the nearest thousandth of an
