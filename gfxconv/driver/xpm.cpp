@@ -167,6 +167,15 @@ int ReadXPMVer1(GE* ge, CvtState* st, XpmText* t, XpmState* x) {
 
 int ReadXPMImage(GE* ge, GfxState* in, XpmText* t, const XpmState& x) {
   CvtState* st = &in->cvt;
+  // Each pixel takes its characters from the text left: a picture they cannot
+  // fill is refused before it is made.
+  const size_t cpp = size_t(x.charsPerPixel), total = size_t(x.width) * size_t(x.height);
+  size_t left = 0;
+  for (size_t i = t->next; i < t->lines.size(); i++) left += t->lines[i].size();
+  if (left / cpp < total) {
+    std::fprintf(stderr, "%s:\t Error scanning pixels.\n", in->fileName);
+    return kBadPixels;
+  }
   st->xRes = st->yRes = 75;
   st->imgWidth = x.width;
   st->imgHeight = x.height;
@@ -181,7 +190,6 @@ int ReadXPMImage(GE* ge, GfxState* in, XpmText* t, const XpmState& x) {
     std::printf("%lld (%zu): %d %d %d\n", static_cast<long long>(x.colours[i].code), i, x.colours[i].r,
                 x.colours[i].g, x.colours[i].b);
   }
-  const size_t cpp = size_t(x.charsPerPixel), total = size_t(x.width) * size_t(x.height);
   // Each code's colour: with one or two characters a later definition of a code
   // replaces the earlier one, with more the first one counts.
   std::unordered_map<int64_t, int> indexOf;

@@ -1938,6 +1938,27 @@ TEST_F(Gfx, XbmFromThePeerAndBack) {
   expectRefused(bad);
 }
 
+// Pixels the text left cannot hold (a 900-megapixel picture claimed by a few lines)
+// are refused before the picture is made, under a memory limit below its size,
+// with the reader's message; a picture whose text holds its pixels still reads.
+TEST_F(Gfx, XpmPixelsTheTextCannotHoldAreRefusedBeforeThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 600000 && ";
+#endif
+  const std::string head = "/* XPM */\nstatic char *x[] = {\n";
+  writeFile(p("claim.xpm"), head + "\"30000 30000 1 1\",\n\"a c #000000\",\n\"aaaa\"\n};\n");
+  writeFile(p("whole.xpm"), head + "\"2 2 1 1\",\n\"a c #000000\",\n\"aa\",\n\"aa\"\n};\n");
+  const int s = std::system(("cd " + dir + " && " + limit + kBin + " -s " + kSuite +
+                             " -i xpm -o pgm claim.xpm out.pgm >/dev/null 2>" + p("err.txt")).c_str());
+  const std::string err = readFile(p("err.txt"));
+  EXPECT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, 25652 & 255) << err;
+  EXPECT_NE(err.find("claim.xpm:\t Error scanning pixels."), std::string::npos) << err;
+  EXPECT_EQ(run("-i xpm -o pgm whole.xpm whole.pgm"), 0);
+  EXPECT_EQ(readFile(p("whole.pgm")), std::string("P5\n2 2\n255\n\0\0\0\0", 15));
+}
+
 TEST_F(Gfx, XpmFromThePeerAndBack) {
   std::string err;
   // Three colours of one character at an odd width, and 101 grey names of two characters.
