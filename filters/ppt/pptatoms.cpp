@@ -161,6 +161,27 @@ void pptReadStyleRuns(KvByteReader& in, int32_t textLength, uint32_t, std::vecto
   }
 }
 
+std::vector<PptMasterLevel> pptReadMasterLevels(KvByteReader& in, uint32_t textType) {
+  const int count = std::min<int>(in.le16(), 5);
+  std::vector<PptMasterLevel> levels;
+  // One level record serves all levels: a level sets the properties its masks
+  // name and keeps the others from the level before it.
+  PptMasterLevel l;
+  for (int i = 0; i < count && left(in) >= 8; ++i) {
+    // The centred body, half body and quarter body (5, 7, 8) start each level
+    // with an indent level word. The centred title (6) has nothing of its own
+    // to set, yet the decks LibreOffice writes carry the word for it too: read
+    // without it, its levels would be misread and the atom found too short.
+    if (textType >= 5 && textType <= 8) l.para.indentLevel = in.le16();
+    l.para.mask = in.le32();
+    readParaProperties(in, l.para);
+    l.chars.mask = in.le32();
+    readCharProperties(in, l.chars);
+    levels.push_back(l);
+  }
+  return levels;
+}
+
 PptRuler pptReadRuler(KvByteReader& in) {
   PptRuler r;
   r.mask = in.le32();
@@ -429,22 +450,9 @@ void pptAtom::convertAtom(KvByteReader& in) {
       doFontEntityAtom(ge, st, name, n);
       break;
     }
-    case kPptTxMasterStyleAtom: {
-      // The levels of one text type: each a paragraph and a character exception.
-      const int count = std::min<int>(in.le16(), 5);
-      std::vector<PptMasterLevel> levels;
-      for (int i = 0; i < count && left(in) >= 8; ++i) {
-        PptMasterLevel l;
-        if (header->recInstance >= 5 * 16) l.para.indentLevel = in.le16();
-        l.para.mask = in.le32();
-        readParaProperties(in, l.para);
-        l.chars.mask = in.le32();
-        readCharProperties(in, l.chars);
-        levels.push_back(l);
-      }
-      doTxMasterStyleAtom(ge, st, header->recInstance / 16, levels);
+    case kPptTxMasterStyleAtom:
+      doTxMasterStyleAtom(ge, st, header->recInstance / 16, pptReadMasterLevels(in, header->recInstance / 16));
       break;
-    }
     case kPptOutlineTextRefAtom:
       doOutlineTextRefAtom(ge, st, in.sle32());
       break;

@@ -603,6 +603,9 @@ int ppt_handle_chart_object(GE* ge, CvtState* st, const std::string& storageName
 // length, read within the body.
 void pptReadStyleRuns(KvByteReader& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
                       std::vector<PptCharRun>& chars);
+// The levels of a master text style atom of that text type (at most five), read within
+// the body.
+std::vector<PptMasterLevel> pptReadMasterLevels(KvByteReader& in, uint32_t textType);
 PptRuler pptReadRuler(KvByteReader& in);
 void doTextRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
 void doDefaultRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);

@@ -1228,6 +1228,44 @@ TEST(PptFilter, MasterBodyStyles) {
   }
 }
 
+// A LibreOffice deck whose body styles are two levels, the second naming only a
+// bullet font and a size: it keeps the first level's bullet flags, which say the
+// bullet has a font of its own, so the font it names is its bullet's; the size it
+// names is its own, not the first level's.
+TEST(PptFilter, MasterLevelsKeepTheLevelBefore) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path original = deck("screen", "10in", "7.5in");
+  ASSERT_TRUE(fs::exists(original));
+  std::string document = CompoundStream(original, u"PowerPoint Document");
+  // The body's style atom (instance 1, type 4003), overwritten in place and
+  // padded to its length so that no offset of the stream moves.
+  const std::string header = le({0x0010, 4003}, 2);
+  const size_t at = document.find(header);
+  ASSERT_NE(at, std::string::npos);
+  uint32_t length = 0;
+  std::memcpy(&length, document.data() + at + 4, 4);
+  const std::string first = le({0x1F}, 4) + le({0x03, 2}, 2) + le({0x20000}, 4) + le({32}, 2);
+  const std::string second = le({0x10}, 4) + le({3}, 2) + le({0x20000}, 4) + le({28}, 2);
+  std::string styles = le({2}, 2) + first + second;
+  ASSERT_LE(styles.size(), length);
+  styles.resize(length, '\0');
+  document.replace(at + 8, length, styles);
+  const fs::path in = scratch() / "levels.ppt", out = scratch() / "levels.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document},
+                     {u"Current User", CompoundStream(original, u"Current User")},
+                     {u"Pictures", CompoundStream(original, u"Pictures")}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_TRUE(doc.ge.tmpl);
+  ASSERT_GT(doc.ge.fontCount, 3);
+  const ThingAttr* levels = doc.ge.tmpl->slideAttr + 1;
+  EXPECT_EQ(levels[0].w[TA_PARA0 + 6], 2);
+  EXPECT_EQ(levels[0].w[TA_SIZE], 320000);
+  EXPECT_EQ(levels[1].w[TA_PARA0 + 6], 3);
+  EXPECT_EQ(levels[1].w[TA_SIZE], 280000);
+}
+
 // --- Embedded objects ----------------------------------------------------------------------
 
 // An object list entry (object id 1) naming its program, its storage record (the

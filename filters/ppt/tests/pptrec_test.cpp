@@ -164,6 +164,44 @@ TEST(PptRecord, Rulers) {
   EXPECT_EQ(r.tabs, (std::vector<std::pair<int32_t, int32_t>>{{288, 0}, {576, 1}}));
 }
 
+// A level sets what its masks name and keeps the rest of the level before it:
+// the second level below names only a bullet font and a size, and keeps the
+// first level's bullet flags (which say the bullet has a font of its own), its
+// bullet character and its text font.
+TEST(PptRecord, MasterLevelsKeepTheLevelBefore) {
+  const std::string first = le({0x9F}, 4) + le({0x03, 0x2022, 2}, 2) + le({0x30000}, 4) + le({3, 32}, 2);
+  const std::string second = le({0x10}, 4) + le({1}, 2) + le({0x20000}, 4) + le({28}, 2);
+  const std::string body = le({2}, 2) + first + second;
+  KvByteReader in(body.data(), body.size());
+  const std::vector<PptMasterLevel> levels = pptReadMasterLevels(in, 1);
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_TRUE(in.atEnd());
+  const PptMasterLevel& l = levels[1];
+  EXPECT_EQ(l.para.mask, 0x10u);
+  EXPECT_EQ(l.para.bulletFont, 1);
+  EXPECT_EQ(l.para.bulletFlags, 0x03);
+  EXPECT_EQ(l.para.bulletChar, 0x2022);
+  EXPECT_EQ(l.chars.mask, 0x20000u);
+  EXPECT_EQ(l.chars.size, 28);
+  EXPECT_EQ(l.chars.font, 3);
+  EXPECT_EQ(levels[0].para.bulletFont, 2);
+  EXPECT_EQ(levels[0].chars.size, 32);
+
+  // Text types 5 to 8 start each level with an indent level word, the centred
+  // title (6) included as LibreOffice writes it; the other types do not.
+  const std::string level = le({0x800}, 4) + le({1}, 2) + le({0x20000}, 4) + le({20}, 2);
+  for (uint32_t type : {0u, 1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u}) {
+    const std::string word = type >= 5 && type <= 8 ? le({0}, 2) : "";
+    const std::string levels2 = le({2}, 2) + word + level + word + level;
+    KvByteReader r(levels2.data(), levels2.size());
+    const std::vector<PptMasterLevel> read = pptReadMasterLevels(r, type);
+    ASSERT_EQ(read.size(), 2u) << type;
+    EXPECT_EQ(read[1].para.alignment, 1) << type;
+    EXPECT_EQ(read[1].chars.size, 20) << type;
+    EXPECT_TRUE(r.atEnd()) << type;
+  }
+}
+
 std::string reported;
 void noteReport(int, const char* text) { reported += text ? text : ""; }
 
