@@ -153,11 +153,12 @@ struct Font {
   uint8_t record[48] = {};
   uint8_t recordLength = 0;
 };
-inline constexpr int kMaxFonts = 60;
-extern Font Fonts[kMaxFonts];
+// Font numbers are 16-bit: a table names at most this many, every one kept.
+inline constexpr int kMaxFonts = 65536;
+extern std::vector<Font> Fonts;
 extern const Font kNoFont;
 void SetFont(int ftc, std::string name);
-inline const Font& FontAt(int ftc) { return ftc >= 0 && ftc < kMaxFonts ? Fonts[ftc] : kNoFont; }
+inline const Font& FontAt(int ftc) { return ftc >= 0 && size_t(ftc) < Fonts.size() ? Fonts[size_t(ftc)] : kNoFont; }
 inline const std::string& FontName(int ftc) { return FontAt(ftc).name; }
 int DefaultFont();
 // The style sheet by style number (filled by LoadStyles).

@@ -63,12 +63,13 @@ bool gHiddenSeen = false;
 
 uint8_t U8(int64_t at);
 
-Font Fonts[kMaxFonts];
+std::vector<Font> Fonts;
 const Font kNoFont;
 
 void SetFont(int ftc, std::string name) {
   if (ftc < 0 || ftc >= kMaxFonts) return;
-  Font& f = Fonts[ftc];
+  if (size_t(ftc) >= Fonts.size()) Fonts.resize(size_t(ftc) + 1);
+  Font& f = Fonts[size_t(ftc)];
   f.name = std::move(name);
   const std::string& n = f.name;
   f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
@@ -84,7 +85,7 @@ int DefaultFont() { return gDefaultFont; }
 std::vector<Style> Styles;
 
 void ResetWriters() {
-  for (Font& f : Fonts) f = Font{};
+  Fonts.clear();
   gDefaultFont = 0;
   Styles.clear();
   gLastTabs.clear();
@@ -138,7 +139,7 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
     int code = p[i];
     int64_t left = n - i;
     // The sprm's bytes to the group's end; an operand byte past it reads 0, a
-    // 16-bit size its group cuts short is not applied.
+    // 16-bit size or font its group cuts short is not applied.
     const KvByteReader s(p + i, size_t(left));
     auto op = [&s](int k) { return s.u8AtOr(size_t(k), 0); };
     int len = 1;
@@ -161,7 +162,7 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
         case 90: toggle(c.smallCaps, st.smallCaps, op(1)); len = 2; break;
         case 91: toggle(c.caps, st.caps, op(1)); len = 2; break;
         case 92: toggle(c.hidden, st.hidden, op(1)); len = 2; break;
-        case 93: c.font = op(1); len = 3; break;
+        case 93: if (s.fits(1, 2)) c.font = s.le16At(1); len = 3; break;
         case 94: c.kul = op(1) & 7; len = 2; break;
         case 95: if (op(1)) c.hps = op(1); len = 4; break;
         case 96: case 97: len = 3; break;
@@ -184,7 +185,7 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
         case 90: toggle(c.smallCaps, st.smallCaps, op(1)); len = 2; break;
         case 91: toggle(c.caps, st.caps, op(1)); len = 2; break;
         case 92: toggle(c.hidden, st.hidden, op(1)); len = 2; break;
-        case 93: c.font = op(1); len = 3; break;
+        case 93: if (s.fits(1, 2)) c.font = s.le16At(1); len = 3; break;
         case 94: c.kul = op(1) & 7; len = 2; break;
         case 98: c.ico = op(1) & 31; len = 2; break;
         case 99: if (s.fits(1, 2)) c.hps = s.le16At(1); len = 3; break;

@@ -937,6 +937,41 @@ TEST(Fromww6, ASizeItsGroupCutsShortIsNotApplied) {
   EXPECT_EQ(r.listing.find("{FONTSIZE = 2400}"), std::string::npos) << r.listing;
 }
 
+// A run in a font numbered past 255 names that font, not the one its low byte
+// gives, in both generations; a font number its group cuts short is not applied
+// and the run keeps its style's font.
+TEST(Fromww6, FontsNumberedPast255KeepTheirNames) {
+  struct Case {
+    bool word2;
+    wwb::Bytes chpx;
+    std::vector<std::string> want;
+    std::string absent;
+  };
+  const wwb::Bytes cut = sprm(85, {1}) + sprm(93, {44});
+  const Case cases[] = {
+      {false, sprm16(93, 300), {"{FONTNAME = \"Face 300\"}", "far"}, "{FONTNAME = \"Face 44\"}"},
+      {false, cut, {"{FONTATTR = #2}", "far"}, "{FONTNAME = \"Face 44\"}"},
+      // Word 2's CHPX: its font flag and the 16-bit font number at byte 4.
+      {true, wwb::Bytes("\x00\x00\x02\x00\x2C\x01", 6), {"{FONTNAME = \"Face 300\"}", "far"}, "#44"},
+  };
+  for (const Case& c : cases) {
+    wwb::Doc d;
+    d.word2 = c.word2;
+    if (c.word2) {
+      d.nFib = 45;
+      d.styles[0].chpx = "";
+    }
+    d.fonts.clear();
+    for (int k = 0; k <= 300; k++) d.fonts.push_back("Face " + std::to_string(k));
+    d.line("near");
+    d.line("far", 0, "", c.chpx);
+    Result r = listing(d.build(), !c.word2, c.word2 ? "fromww" : "fromww6");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(inOrder(r.listing, c.want)) << r.listing;
+    EXPECT_EQ(r.listing.find(c.absent), std::string::npos) << r.listing;
+  }
+}
+
 // Damaged documents: cut, with lying FIB fields, with broken formatting pages or
 // container chains. Every run ends with one of the kit's codes, never a fault.
 TEST(Fromww6, BadInputEndsWithAnErrorCode) {
