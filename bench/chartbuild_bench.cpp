@@ -5,19 +5,24 @@
 // series, and a pie of as many slices, flat and in 3-D. Prints the best of 15 builds
 // of each, the time a series or slice (target: under 1 ms), the time of each stage
 // of the category charts (ranges, axes, series, legend) and, as the limit, a plain
-// loop copying the same points into rectangles' paths.
+// loop copying the same points into rectangles' paths. Last, the 64,000 slices of a
+// pie added as an import filter adds them: one at a time (each new one's name looked
+// for among all the others) and all at once.
 //
 //   chartbuild_bench [series [points]]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "besttime.h"
 #include "chart.h"
+#include "cvtstate.h"
 #include "fontsuite.h"
 #include "gedoc.h"
 #include "geshell.h"
+#include "kgchart.h"
 #include "series.h"
 
 namespace {
@@ -168,6 +173,25 @@ int main(int argc, char** argv) {
   std::printf("plain rectangle paths: %.6f s (%d)\n", plain, out.back().x);
   std::printf("worst time a series: %.4f ms (target: under 1 ms); ratio to the plain paths %.1f\n", worst,
               plain > 0 ? worst * seriesCount / 1000 / plain : 0.0);
+  // A pie's slices as an import filter adds them.
+  {
+    constexpr int slices = 64000;
+    auto st = std::make_unique<CvtState>();
+    int made = 0;
+    auto addSlices = [&](bool atOnce) {
+      fresh(ge, c, 0);
+      if (atOnce) bgAddChartGroups(ge, st.get(), &c, slices);
+      else
+        for (int i = 0; i < slices; i++) bgAddChartGroup(ge, st.get(), &c);
+      made = c.groupCount;
+      geFreeChart(ge, &c);
+    };
+    const double oneByOne = bestOf(1, [&] { addSlices(false); });
+    const int madeOneByOne = made;
+    const double atOnce = bestOf(5, [&] { addSlices(true); });
+    std::printf("%d pie slices added: one at a time %.6f s (%d), at once %.6f s (%d); ratio %.1f\n", slices,
+                oneByOne, madeOneByOne, atOnce, made, atOnce > 0 ? oneByOne / atOnce : 0.0);
+  }
   ge->chartCount = 0;
   gfree(ge, ge->charts);
   ge->charts = nullptr;

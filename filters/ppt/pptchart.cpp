@@ -415,13 +415,12 @@ void PptChartBuilder::finishSeries(Chart* c, const ChartTypeInfo& t) {
       }
       break;
     }
-    case 0:
+    case 0: {
       if (s != 0) return;
-      for (int i = 0; i < categoryCount(sheet); i++) {
-        const int made = bgAddChartGroup(ge, st, c);
-        if (made >= 0) c->groups[made].seriesType = 8;
-      }
+      const int first = bgAddChartGroups(ge, st, c, categoryCount(sheet));
+      for (int i = first; i >= 0 && i < c->groupCount; i++) c->groups[i].seriesType = 8;
       break;
+    }
     default:
       return;
   }

@@ -66,6 +66,9 @@ char* bgAddFooter(GE* ge, Chart* chart, const char* text);
 
 // Series and their points. bgAddChartGroup: the new series' index.
 int bgAddChartGroup(GE* ge, CvtState* st, Chart* chart);
+// count series at once, named as bgAddChartGroup would one by one, in one growth of
+// the table: the first one's index (-1 when memory runs out, nothing added).
+int bgAddChartGroups(GE* ge, CvtState* st, Chart* chart, int count);
 char* bgcreateNewGroupName(GE* ge, Chart* chart, const char* suffix);
 int bgGetGroupIndexFromName(GE* ge, Chart* chart, const char* name, int* index);
 ChartDatum* bgAddChartGroupData(GE* ge, Chart* chart, ChartGroup* series);

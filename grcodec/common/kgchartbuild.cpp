@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "cvtprim.h"
 #include "cvttable.h"
@@ -93,12 +94,17 @@ PartElement* list(GE* ge, std::initializer_list<PartElement*> children) {
   return e;
 }
 
+DataSheetPart* newPart(GE* ge, const char* name) {
+  auto* part = static_cast<DataSheetPart*>(gloc(ge, sizeof(DataSheetPart)));
+  if (part) *part = DataSheetPart{copyText(ge, name), PartElement{}};
+  return part;
+}
+
 DataSheetPart* appendPart(GE* ge, Chart* c, const char* name) {
   DataSheet* s = sheetOf(ge, c);
   if (!s) return nullptr;
-  auto* part = static_cast<DataSheetPart*>(gloc(ge, sizeof(DataSheetPart)));
+  DataSheetPart* part = newPart(ge, name);
   if (!part) return nullptr;
-  *part = DataSheetPart{copyText(ge, name), PartElement{}};
   int32_t count = s->partCount;
   DataSheetPart** slot = append(ge, s->parts, count);
   if (!slot) {
@@ -259,15 +265,42 @@ char* bgAddFooter(GE* ge, Chart* c, const char* text) { return replaceText(ge, c
 
 // --- Series and points ---------------------------------------------------------------------
 
+namespace {
+
+// The name a new series takes: "data N" of the first number from `from` (the count
+// of series) that no series has.
+template <typename Taken>
+std::string freeGroupName(int from, Taken taken) {
+  for (int n = from;; n++) {
+    std::string name = "data " + std::to_string(n);
+    if (!taken(name)) return name;
+  }
+}
+
+// A new series' defaults, from the chart's and the conversion's attributes.
+void initGroup(GE* ge, CvtState* st, Chart* c, ChartGroup* g, const char* name) {
+  setName(g->name, sizeof g->name, name);
+  g->bufferSize = 50;
+  g->dataLabelPos = 1;
+  g->dataAttr = c->defaultAttr;
+  for (int w : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_STYLE}) g->dataAttr.w[w] = st->curAttrs.w[w];
+  g->dataAttr.w[TA_THICKNESS] = st->curAttrs.w[TA_THICKNESS] ? st->curAttrs.w[TA_THICKNESS] : 1;
+  g->dataAttr.w[TA_FILL_PAT] = 1000;
+  g->dataAttr.w[TA_FILL_TYPE] = 5;
+  g->dataLabelAttr = c->defaultAttr;
+  g->oldIndex = -1;
+  g->isNewGroup = 1;
+  bg_set_number_format_defaults(ge, &g->numberFormat);
+}
+
+}  // namespace
+
 char* bgcreateNewGroupName(GE* ge, Chart* c, const char* suffix) {
   if (suffix) {
     const std::string name = std::string("data ") + suffix;
     return seriesNamed(c, name.c_str()) ? nullptr : copyText(ge, name);
   }
-  for (int n = c->groupCount;; n++) {
-    const std::string name = "data " + std::to_string(n);
-    if (!seriesNamed(c, name.c_str())) return copyText(ge, name);
-  }
+  return copyText(ge, freeGroupName(c->groupCount, [c](const std::string& name) { return seriesNamed(c, name.c_str()); }));
 }
 
 int bgGetGroupIndexFromName(GE*, Chart* c, const char* name, int* index) {
@@ -287,20 +320,30 @@ int bgAddChartGroup(GE* ge, CvtState* st, Chart* c) {
     gfree(ge, name);
     return -1;
   }
-  setName(g->name, sizeof g->name, name);
+  initGroup(ge, st, c, g, name);
   gfree(ge, name);
-  g->bufferSize = 50;
-  g->dataLabelPos = 1;
-  g->dataAttr = c->defaultAttr;
-  for (int w : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG, TA_STYLE}) g->dataAttr.w[w] = st->curAttrs.w[w];
-  g->dataAttr.w[TA_THICKNESS] = st->curAttrs.w[TA_THICKNESS] ? st->curAttrs.w[TA_THICKNESS] : 1;
-  g->dataAttr.w[TA_FILL_PAT] = 1000;
-  g->dataAttr.w[TA_FILL_TYPE] = 5;
-  g->dataLabelAttr = c->defaultAttr;
-  g->oldIndex = -1;
-  g->isNewGroup = 1;
-  bg_set_number_format_defaults(ge, &g->numberFormat);
   return c->groupCount - 1;
+}
+
+int bgAddChartGroups(GE* ge, CvtState* st, Chart* c, int count) {
+  if (count <= 0) return c->groupCount;
+  const int32_t first = c->groupCount;
+  auto* grown = static_cast<ChartGroup*>(regloc(ge, c->groups, sizeof(ChartGroup) * (size_t(first) + size_t(count))));
+  if (!grown) return -1;
+  c->groups = grown;
+  std::memset(static_cast<void*>(grown + first), 0, sizeof(ChartGroup) * size_t(count));
+  // The names taken, kept as they are added, so that each series' name is the one it
+  // would take added alone without looking through every series for each.
+  std::unordered_set<std::string> taken;
+  taken.reserve(size_t(first) + size_t(count));
+  for (int i = 0; i < first; i++) taken.insert(grown[i].name);
+  for (int i = 0; i < count; i++) {
+    const std::string name = freeGroupName(c->groupCount, [&taken](const std::string& n) { return taken.count(n) > 0; });
+    ChartGroup* g = &grown[c->groupCount++];
+    initGroup(ge, st, c, g, name.c_str());
+    taken.insert(g->name);
+  }
+  return first;
 }
 
 ChartDatum* bgAddChartGroupData(GE* ge, Chart*, ChartGroup* g) {
@@ -458,10 +501,19 @@ char* pptAddGroupPartToChartSheet(GE* ge, Chart* c, const char* seriesName, cons
 }
 
 void pptAddPiePartsToChartSheet(GE* ge, Chart* c, const int range[4]) {
-  for (int i = 1; c->groups && i <= c->groupCount; i++) {
+  DataSheet* s = c->groups && c->groupCount > 0 ? sheetOf(ge, c) : nullptr;
+  if (!s) return;
+  // A part a slice: the table grows once for all of them.
+  auto* parts = static_cast<DataSheetPart**>(
+      regloc(ge, s->parts, sizeof(DataSheetPart*) * (size_t(s->partCount) + size_t(c->groupCount))));
+  if (!parts) return;
+  s->parts = parts;
+  for (int i = 1; i <= c->groupCount; i++) {
     const std::string cell = c->sheetOrientation == 1 ? cellText(range[1], i) : cellText(i, range[0]);
-    DataSheetPart* part = appendPart(ge, c, c->groups[i - 1].name);
-    if (part) makeList(ge, part->element, {list(ge, {leaf(ge, cell)}), leaf(ge, "Legend" + std::to_string(i))});
+    DataSheetPart* part = newPart(ge, c->groups[i - 1].name);
+    if (!part) continue;
+    s->parts[s->partCount++] = part;
+    makeList(ge, part->element, {list(ge, {leaf(ge, cell)}), leaf(ge, "Legend" + std::to_string(i))});
   }
 }
 

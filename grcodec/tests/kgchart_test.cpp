@@ -121,6 +121,32 @@ TEST_F(KgChart, ChartNamesAreUniqueAndBounded) {
   EXPECT_EQ(std::string(chart(2).name), longName.substr(0, kChartNameSize - 1));
 }
 
+// Many series added at once take the names they would one by one, past the numbers
+// series already hold ("data 6" and "data 8" here).
+TEST_F(KgChart, SeriesAddedAtOnceTakeTheNamesOfOneByOne) {
+  bgAddChart(&ge, st, "One by one");
+  bgAddChart(&ge, st, "At once");
+  Chart& one = chart(0);
+  Chart& many = chart(1);
+  for (Chart* twin : {&one, &many}) {
+    for (int i = 0; i < 3; i++) bgAddChartGroup(&ge, st, twin);
+    std::strcpy(twin->groups[1].name, "data 6");
+    std::strcpy(twin->groups[2].name, "data 8");
+  }
+  for (int i = 0; i < 6; i++) bgAddChartGroup(&ge, st, &one);
+  EXPECT_EQ(bgAddChartGroups(&ge, st, &many, 6), 3);
+  ASSERT_EQ(many.groupCount, one.groupCount);
+  for (int i = 0; i < one.groupCount; i++) {
+    EXPECT_STREQ(many.groups[i].name, one.groups[i].name) << i;
+    EXPECT_EQ(many.groups[i].bufferSize, one.groups[i].bufferSize) << i;
+    EXPECT_EQ(many.groups[i].dataAttr.w[TA_FILL_TYPE], one.groups[i].dataAttr.w[TA_FILL_TYPE]) << i;
+  }
+  const char* names[] = {"data 3", "data 4", "data 5", "data 7", "data 9", "data 10"};
+  for (int i = 0; i < 6; i++) EXPECT_STREQ(many.groups[3 + i].name, names[i]) << i;
+  EXPECT_EQ(bgAddChartGroups(&ge, st, &many, 0), 9);
+  EXPECT_EQ(many.groupCount, 9);
+}
+
 TEST_F(KgChart, SeriesPointsAndAxesOfAConstructedChart) {
   Chart& c = chart(bgAddChart(&ge, st, "Figures") - 1);
   for (int i = 0; i < 3; i++) EXPECT_EQ(bgAddChartGroup(&ge, st, &c), i);

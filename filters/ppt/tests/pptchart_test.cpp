@@ -283,6 +283,31 @@ TEST(PptChart, CountsBeyondTheDataMakeNoBlankRows) {
   EXPECT_TRUE(d.info.damaged);
 }
 
+// One far number heading in a pie's stream makes a slice for every category up to
+// it: 64,000 slices from 16 KB, each a group named by the next free number, with
+// its one point and its part of the data sheet.
+TEST(PptChart, FarHeadingMakesAPieOfManySlices) {
+  constexpr int slices = 64000;
+  const std::string pad = label(1, 0, std::string(16000, 'q'));
+  const std::string stream = bof() + rows(65535) + cols(2) + pad + label(0, 1, "North") + number(2, 1, 20) +
+                             number(0, slices, 1) + series(0) + rec(pptChEOF, "");
+  Doc d;
+  ASSERT_EQ(d.read(stream), 0);
+  const Chart& c = d.last();
+  EXPECT_EQ(int(c.kind), 0);
+  EXPECT_FALSE(d.info.damaged);
+  ASSERT_EQ(c.groupCount, slices);
+  for (int i : {0, 1, 2, 999, slices - 1}) {
+    EXPECT_STREQ(c.groups[i].name, ("data " + std::to_string(i)).c_str()) << i;
+    EXPECT_EQ(int(c.groups[i].seriesType), 8) << i;
+    EXPECT_EQ(c.groups[i].dataCount, 1) << i;
+  }
+  EXPECT_EQ(c.groups[1].data[0].y[0], 20.0);
+  ASSERT_TRUE(c.sheet);
+  EXPECT_EQ(c.sheet->partCount, slices);
+  EXPECT_STREQ(c.sheet->parts[slices - 1]->name, ("data " + std::to_string(slices - 1)).c_str());
+}
+
 // A walk that a record stops leaves no chart behind.
 TEST(PptChart, StoppedWalkLeavesNoChart) {
   Doc d;
