@@ -155,11 +155,12 @@ void Iwp6aSetTabs(const uint8_t* fn, int size) {
   if (n > kWp6MaxTabs) n = kWp6MaxTabs;
   s.defaultTabs = 0;
   int made = 0, lastType = 0, lastLeader = 0;
+  KvByteReader f(fn, size_t(std::max(size, 0)));
   for (int i = 0; i < n && made < kWp6MaxTabs; i++) {
-    int at = 11 + 3 * i;
-    if (at + 3 > size) break;
-    uint8_t b = fn[at];
-    int32_t value = wp6::ToTwips(wp6::Le16(fn + at + 1));
+    size_t at = size_t(11 + 3 * i);
+    if (!f.fits(at, 3)) break;
+    uint8_t b = f.u8At(at);
+    int32_t value = wp6::ToTwips(f.le16At(at + 1));
     if (b & 0x80) {
       int count = b & 0x7F;
       int32_t step = value;

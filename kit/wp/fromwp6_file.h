@@ -100,10 +100,6 @@ inline constexpr int kOleWorkBuffer = 80000;
 inline constexpr int kOleMaxTable = 16384;
 inline constexpr int32_t kOleEndOfChain = -2, kOleFree = -1, kOleFatSector = -3;
 
-// Little-endian values from a byte array.
-inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 // A WordPerfect distance (1/1200 inch) in twips, toward zero for signed values.
 inline int32_t ToTwips(int64_t wpu) { return int32_t(wpu * 6 / 5); }
 

@@ -34,10 +34,13 @@ void startPara() {
   if (pgData.paraPending) Iwp6sInitParagraph();
 }
 
-uint8_t fb(int at) { return at >= 0 && at < gFnSize ? gFn[at] : 0; }
-int fw(int at) { return at >= 0 && at + 1 < gFnSize ? wp6::Le16(gFn + at) : 0; }
+// The fields of the function being dispatched. A function leaves out the
+// trailing fields it does not need; such a field reads as 0, its default.
+KvByteReader fnFields() { return KvByteReader(gFn, size_t(gFnSize)); }
+uint8_t fb(int at) { return at < 0 ? 0 : fnFields().u8AtOr(size_t(at), 0); }
+int fw(int at) { return at < 0 ? 0 : fnFields().le16AtOr(size_t(at), 0); }
 int fsw(int at) { return int16_t(uint16_t(fw(at))); }
-uint32_t fl(int at) { return at >= 0 && at + 3 < gFnSize ? wp6::Le32(gFn + at) : 0; }
+uint32_t fl(int at) { return at < 0 ? 0 : fnFields().le32AtOr(size_t(at), 0); }
 int32_t tw(int32_t v) { return wp6::ToTwips(v); }
 int id1() { return gIdCount > 0 ? gIds[0] : 0; }
 int id2() { return gIdCount > 1 ? gIds[1] : 0; }
@@ -197,7 +200,8 @@ int stripOle() {
   FILE* src = InFile;
   long fileSize = sizeOf(src);
   uint8_t hdr[64];
-  if (!readAt(src, 0, hdr, sizeof hdr) || wp6::Le16(hdr + wp6::kOleSectorShift) != 9) return ReportError(VD_ERR_TYPE);
+  if (!readAt(src, 0, hdr, sizeof hdr) || KvByteReader(hdr, sizeof hdr).le16At(wp6::kOleSectorShift) != 9)
+    return ReportError(VD_ERR_TYPE);
   uint8_t* work = static_cast<uint8_t*>(malloc(wp6::kOleWorkBuffer));
   if (!work) return ReportError(VD_ERR_MEMORY);
   struct Freer {
@@ -206,15 +210,16 @@ int stripOle() {
   } freer{work};
   uint8_t sizeBytes[4];
   if (!readAt(src, wp6::kOleStreamSize, sizeBytes, 4)) return ReportError(VD_ERR_TYPE);
-  uint32_t expected = wp6::Le32(sizeBytes);
+  uint32_t expected = KvByteReader(sizeBytes, sizeof sizeBytes).le32At(0);
   // The embedded prefix: 0xFF "WPC" whose file-size word equals the stream size.
   long found = -1;
   for (long block = wp6::kOleSearchFrom; found < 0 && block < fileSize; block += wp6::kOleSector) {
     size_t n = size_t(std::min<long>(wp6::kOleSector + 24, fileSize - block));
     if (!readAt(src, block, work, n)) break;
+    KvByteReader blockBytes(work, n);
     for (size_t k = 0; k < wp6::kOleSector && k + 24 <= n; k++)
       if (work[k] == 0xFF && work[k + 1] == 'W' && work[k + 2] == 'P' && work[k + 3] == 'C' &&
-          wp6::Le32(work + k + 20) == expected) {
+          blockBytes.le32At(k + 20) == expected) {
         found = block + long(k);
         break;
       }
@@ -224,14 +229,19 @@ int stripOle() {
   // table sector, appended (at most 16384 bytes in all).
   int32_t table[wp6::kOleMaxTable / 4];
   int entries = 0;
+  // One sector of the allocation table appended to the table.
+  auto appendSector = [&] {
+    KvByteReader sectorBytes(work, wp6::kOleSector);
+    for (int i = 0; i < 128; i++) table[entries++] = int32_t(sectorBytes.le32At(size_t(4 * i)));
+  };
   if (!readAt(src, wp6::kOleFirstFat, work, wp6::kOleSector)) return ReportError(VD_ERR_TYPE);
-  for (int i = 0; i < 128; i++) table[entries++] = int32_t(wp6::Le32(work + 4 * i));
+  appendSector();
   for (int e = 1; e < entries; e++) {
     if (table[e] != wp6::kOleFatSector) continue;
     long at = long(e + 1) * wp6::kOleSector;
     if (entries + 128 > wp6::kOleMaxTable / 4 || at + wp6::kOleSector > fileSize) break;
     if (!readAt(src, at, work, wp6::kOleSector)) return ReportError(VD_ERR_TYPE);
-    for (int i = 0; i < 128; i++) table[entries++] = int32_t(wp6::Le32(work + 4 * i));
+    appendSector();
   }
   // The chain from the sector that holds the prefix.
   long sector = found / wp6::kOleSector - 1;
@@ -299,12 +309,13 @@ bool initializeWp6() {
     }
   }
   s.minorVersion = h[wp6::kHdrMinor];
-  long documentPtr = long(wp6::Le32(h + wp6::kHdrDocumentPtr));
-  if (wp6::Le16(h + wp6::kHdrEncryption) != 0) {
+  KvByteReader head(h, sizeof h);
+  long documentPtr = long(head.le32At(wp6::kHdrDocumentPtr));
+  if (head.le16At(wp6::kHdrEncryption) != 0) {
     errorMessage(4, "Password protected WP6 file unreadable.\n\tRemove password protection and try again.\n ");
     return false;
   }
-  long index = wp6::Le16(h + wp6::kHdrIndexPtr);
+  long index = head.le16At(wp6::kHdrIndexPtr);
   if (index < wp6::kMinIndexPtr) index = wp6::kMinIndexPtr;
   Done = 0;
   Iseek(index - 1);

@@ -246,12 +246,14 @@ void Iwp6sWriteAutoNumDef() {
 void Iwp6sSetAutoNumberValues(const uint8_t* data, int avail) {
   Wp6State& s = pgData;
   if (avail < 2) return;
-  int count = data[0], first = data[1];
+  KvByteReader f(data, size_t(avail));
+  int count = f.u8At(0), first = f.u8At(1);
   if (count > kWp6Levels) count = kWp6Levels;
   for (int i = 0; i < count; i++) {
-    int level = first + i, at = 2 + 2 * i;
-    if (level >= kWp6Levels || at + 1 >= avail) break;
-    int32_t v = wp6::Le16(data + at) + 1;
+    int level = first + i;
+    size_t at = size_t(2 + 2 * i);
+    if (level >= kWp6Levels || !f.fits(at, 2)) break;
+    int32_t v = f.le16At(at) + 1;
     if (v == s.levelStart[level]) continue;
     if (!s.anumDefWritten) s.levelStart[level] = s.levelNext[level] = s.levelLast[level] = v;
     else s.levelNext[level] = v;

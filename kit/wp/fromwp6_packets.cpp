@@ -205,8 +205,9 @@ void Iwp6_ProcessIndices(int n) {
     if (Itell() + wp6::kIndexEntrySize > Iwp6FileSize()) break;  // the entries read so far stand
     for (uint8_t& b : e) b = uint8_t(GetIn());
     long after = Itell();
-    uint8_t flags = e[wp6::kIdxFlags], type = e[wp6::kIdxType];
-    uint32_t size = wp6::Le32(e + wp6::kIdxSize), offset = wp6::Le32(e + wp6::kIdxOffset);
+    KvByteReader entry(e, sizeof e);
+    uint8_t flags = entry.u8At(wp6::kIdxFlags), type = entry.u8At(wp6::kIdxType);
+    uint32_t size = entry.le32At(wp6::kIdxSize), offset = entry.le32At(wp6::kIdxOffset);
     if (!Iwp6_AddPacket(type, flags, offset, size, &s.packets)) {
       ReportError(VD_ERR_OVERFLOW);
       break;

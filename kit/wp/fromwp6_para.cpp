@@ -31,10 +31,17 @@ void ruleBlock(int side) {
 }
 
 int32_t item3(const uint8_t* fn, int size, int at) {
-  if (at + 3 > size) return 0;
-  int32_t v = wp6::Le16(fn + at + 1);
-  if (fn[at] == 0) v = (v * 25) >> 8;
+  KvByteReader f(fn, size_t(size));
+  if (at < 0 || !f.fits(size_t(at), 3)) return 0;
+  int32_t v = f.le16At(size_t(at) + 1);
+  if (f.u8At(size_t(at)) == 0) v = (v * 25) >> 8;
   return v;
+}
+
+// The first prefix ID of a function, or -1 when its size leaves it out.
+int firstPrefixId(const uint8_t* fn, int size) {
+  KvByteReader f(fn, size_t(std::max(size, 0)));
+  return f.fits(wp6::kFnIds, 2) ? f.le16At(wp6::kFnIds) : -1;
 }
 
 // Packet descriptions of a sub-document packet (type 8) at the read position: the
@@ -605,7 +612,7 @@ bool Iwp6sStartHdrFtr(int sub, const uint8_t* fn, int size, long end) {
   uint32_t from = 0, length = 0;
   if (hasIds) {
     int n = size > wp6::kFnIdCount ? fn[wp6::kFnIdCount] : 0;
-    int id = size >= wp6::kFnIds + 2 ? wp6::Le16(fn + wp6::kFnIds) : -1;
+    int id = firstPrefixId(fn, size);
     int data = wp6::FnDataOffset(true, n);
     occurrence = data < size ? fn[data] : 0;
     Wp6Packet* p = Iwp6_RetrievePacketByID(id, s.packets);
@@ -663,7 +670,7 @@ void Iwp6sStartFootnote(int sub, const uint8_t* fn, int size, long end) {
   long readFrom = start + 6, stopAt = end - 3;
   int stopCode = size >= 3 ? fn[size - 3] : 0xD7;
   if (hasIds) {
-    int id = size >= wp6::kFnIds + 2 ? wp6::Le16(fn + wp6::kFnIds) : -1;
+    int id = firstPrefixId(fn, size);
     Wp6Packet* p = Iwp6_RetrievePacketByID(id, s.packets);
     if (!p) {
       ReportError(VD_ERR_OVERFLOW);
@@ -729,7 +736,7 @@ void Iwp6sStartTableOfCont(const uint8_t* fn, int size, int level) {
   Iwp6sPutIControl(TOC_MARK, 0xB000u | unsigned((level + 1) & 15));
   // The subgroup is at 1: four bytes further on a 16-bit value, then a word string.
   int at = 5;
-  if (at + 2 <= size && wp6::Le16(fn + at) > 3) {
+  if (KvByteReader(fn, size_t(std::max(size, 0))).le16AtOr(size_t(at), 0) > 3) {
     char name[18];
     int i = 0;
     for (int p = at + 2; p + 1 < size && i < 17; p += 2) {
