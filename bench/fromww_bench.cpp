@@ -22,11 +22,7 @@ namespace {
 // two-row table, until the text reaches the size.
 wwb::Doc document(size_t bytes, bool word2) {
   wwb::Doc d;
-  d.word2 = word2;
-  if (word2) {
-    d.nFib = 45;
-    d.styles[0].chpx = "";
-  }
+  d.ofWord2(word2);
   wwb::StyleDef h;
   h.name = "Heading";
   h.base = 0;

@@ -74,11 +74,14 @@ void SetFont(int ftc, std::string name) {
   const std::string& n = f.name;
   f.fixedPitch = n.compare(0, 4, "Line") == 0 || n.compare(0, 4, "Cour") == 0;
   f.symbol = n.compare(0, 6, "Symbol") == 0 || n.compare(0, 4, "Wing") == 0 || n.compare(0, 4, "Zapf") == 0;
-  // As a run's block writes it, or a number record for no name.
+  // As a run's block writes it, or a number record for no name (a number the
+  // stream's one byte can carry).
   f.recordLength = 0;
-  if (n.empty()) f.recordLength = uint8_t(VdRecordBlock::makeNumber(f.record, FONTNAME, uint32_t(ftc), 1));
-  else if (n.size() + 4 <= sizeof f.record)
+  if (n.empty()) {
+    if (ftc <= 0xFF) f.recordLength = uint8_t(VdRecordBlock::makeNumber(f.record, FONTNAME, uint32_t(ftc), 1));
+  } else if (n.size() + 4 <= sizeof f.record) {
     f.recordLength = uint8_t(VdRecordBlock::makeText(f.record, FONTNAME, n.data(), n.size()));
+  }
 }
 
 int DefaultFont() { return gDefaultFont; }
@@ -802,19 +805,31 @@ enum : unsigned { kInStyleDef = 1, kHiddenBefore = 2, kUnderlineOn = 4 };
 constexpr unsigned kLongRecords = 8;
 constexpr size_t kShortLook = 96;
 
+// The FONTNAME record of font ftc, made at `at`; its length. The stream carries a
+// font number in one byte (a longer argument is read as a name), so a font past
+// 255 that the table does not name cannot be written as itself, and its low byte
+// would name another font: the run is written in the document's default font and
+// the loss is noted.
+size_t makeFontRecord(uint8_t* at, int ftc) {
+  const Font& f = FontAt(ftc);
+  if (f.recordLength) {
+    memcpy(at, f.record, f.recordLength);
+    return f.recordLength;
+  }
+  if (!f.name.empty()) return VdRecordBlock::makeText(at, FONTNAME, f.name.data(), f.name.size());
+  if (ftc >= 0 && ftc <= 0xFF) return VdRecordBlock::makeNumber(at, FONTNAME, uint32_t(ftc), 1);
+  ReportLoss("A run is in a font numbered past 255 that the font table does not name: it is written in the "
+             "document's default font.\n");
+  const int fallback = DefaultFont();
+  const bool writable = !FontName(fallback).empty() || (fallback >= 0 && fallback <= 0xFF);
+  return makeFontRecord(at, writable ? fallback : 0);
+}
+
 // The records of look k for that state, made in its bytes.
 void makeRecords(ChpLook& k, unsigned state) {
   const Chp& c = k.chp;
-  const Font& f = FontAt(c.font);
   uint8_t* at = k.made;
-  if (f.recordLength) {
-    memcpy(at, f.record, f.recordLength);
-    at += f.recordLength;
-  } else if (!f.name.empty()) {
-    at += VdRecordBlock::makeText(at, FONTNAME, f.name.data(), f.name.size());
-  } else {
-    at += VdRecordBlock::makeNumber(at, FONTNAME, uint32_t(c.font), 1);
-  }
+  at += makeFontRecord(at, c.font);
   if (k.size) at += VdRecordBlock::makeNumber(at, FONTSIZE, uint32_t(k.size), 2);
   // Bold, italic and strike are always written, bold first: its record still
   // carries the italic state of the run before (set as it goes out).

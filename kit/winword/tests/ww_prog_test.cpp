@@ -723,11 +723,7 @@ TEST(Fromww6, FormattingPagesPast32MegabytesAreFound) {
   for (bool word2 : {false, true}) {
     SCOPED_TRACE(word2 ? "fromww" : "fromww6");
     wwb::Doc d;
-    d.word2 = word2;
-    if (word2) {
-      d.nFib = 45;
-      d.styles[0].chpx = "";
-    }
+    d.ofWord2(word2);
     wwb::StyleDef h;
     h.name = "Heading";
     h.base = 0;
@@ -937,6 +933,15 @@ TEST(Fromww6, ASizeItsGroupCutsShortIsNotApplied) {
   EXPECT_EQ(r.listing.find("{FONTSIZE = 2400}"), std::string::npos) << r.listing;
 }
 
+// A document of either generation whose font table names `fonts` faces, "Face k".
+wwb::Doc withFonts(bool word2, int fonts) {
+  wwb::Doc d;
+  d.ofWord2(word2);
+  d.fonts.clear();
+  for (int k = 0; k < fonts; k++) d.fonts.push_back("Face " + std::to_string(k));
+  return d;
+}
+
 // A run in a font numbered past 255 names that font, not the one its low byte
 // gives, in both generations; a font number its group cuts short is not applied
 // and the run keeps its style's font.
@@ -955,20 +960,55 @@ TEST(Fromww6, FontsNumberedPast255KeepTheirNames) {
       {true, wwb::Bytes("\x00\x00\x02\x00\x2C\x01", 6), {"{FONTNAME = \"Face 300\"}", "far"}, "#44"},
   };
   for (const Case& c : cases) {
-    wwb::Doc d;
-    d.word2 = c.word2;
-    if (c.word2) {
-      d.nFib = 45;
-      d.styles[0].chpx = "";
-    }
-    d.fonts.clear();
-    for (int k = 0; k <= 300; k++) d.fonts.push_back("Face " + std::to_string(k));
+    wwb::Doc d = withFonts(c.word2, 301);
     d.line("near");
     d.line("far", 0, "", c.chpx);
     Result r = listing(d.build(), !c.word2, c.word2 ? "fromww" : "fromww6");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(inOrder(r.listing, c.want)) << r.listing;
     EXPECT_EQ(r.listing.find(c.absent), std::string::npos) << r.listing;
+  }
+}
+
+// A run in a font numbered past 255 that the table does not name (past its end,
+// or named empty) is written in the document's default font, and the run says
+// so: the stream's one-byte number would name another font (300 as 44). A font
+// below 256 the table does not name keeps its number.
+TEST(Fromww6, FontsPast255TheTableDoesNotNameTakeTheDefault) {
+  const std::string note =
+      "A run is in a font numbered past 255 that the font table does not name: it is written in the document's "
+      "default font.";
+  struct Case {
+    const char* name;
+    bool word2;
+    int fonts;  // faces in the table, "Face k"; the last named empty when negative
+    wwb::Bytes chpx;
+    std::string want, absent;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"past the table", false, 3, sprm16(93, 300), "{FONTNAME = \"Face 0\"}", "#44", true},
+      {"named empty", false, -301, sprm16(93, 300), "{FONTNAME = \"Face 0\"}", "#44", true},
+      {"below 256", false, 3, sprm16(93, 200), "{FONTNAME = #200}", "#44", false},
+      {"Word 2, past the table", true, 3, wwb::Bytes("\x00\x00\x02\x00\x2C\x01", 6), "{FONTNAME = \"Times\"}",
+       "#44", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wwb::Doc d = withFonts(c.word2, std::abs(c.fonts));
+    if (c.fonts < 0) d.fonts.back().clear();
+    d.line("near", 0, "", c.word2 ? wwb::Bytes("\x00\x00\x02\x00\x01\x00", 6) : sprm16(93, 1));
+    d.line("far", 0, "", c.chpx);
+    Result r = listing(d.build(), !c.word2, c.word2 ? "fromww" : "fromww6");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The run's own font record, the last before its text.
+    const size_t far = r.listing.find("\nfar\n");
+    ASSERT_NE(far, std::string::npos) << r.listing;
+    const size_t font = r.listing.rfind("{FONTNAME = ", far);
+    ASSERT_NE(font, std::string::npos) << r.listing;
+    EXPECT_EQ(r.listing.substr(font, r.listing.find('\n', font) - font), c.want) << r.listing;
+    EXPECT_EQ(r.listing.find(c.absent), std::string::npos) << r.listing;
+    EXPECT_EQ(r.err.find(note) != std::string::npos, c.noted) << r.err;
   }
 }
 
@@ -1054,9 +1094,7 @@ TEST(Fromww6, TablesReadBackByOthers) {
 // LibreOffice read the same text.
 wwb::Doc memo() {
   wwb::Doc d;
-  d.word2 = true;
-  d.nFib = 45;
-  d.styles[0].chpx = "";
+  d.ofWord2();
   wwb::StyleDef h;
   h.name = "Title";
   h.base = 0;
@@ -1225,9 +1263,7 @@ namespace {
 TEST(Fromww, TablesAsLibreOfficeReadsThem) {
   if (!onPath("soffice") || !onPath("xmllint") || !onPath("unzip")) GTEST_SKIP() << "readers missing";
   wwb::Doc d;
-  d.word2 = true;
-  d.nFib = 45;
-  d.styles[0].chpx = "";
+  d.ofWord2();
   d.line("before");
   d.row({{"north", {0x0009, 0x0009, 0x0009, 0x0009}, 0}, {"south", {}, 0}}, {0, 1440, 4320});
   d.row({{"east", {}, 0}, {"west", {}, 0}}, {0, 1440, 4320});

@@ -71,6 +71,16 @@ class Doc {
     styles.push_back(normal);
   }
 
+  // Makes this a Word 2 document when word2: its FIB version and a plain Normal style.
+  Doc& ofWord2(bool on = true) {
+    word2 = on;
+    if (on) {
+      nFib = 45;
+      styles[0].chpx = "";
+    }
+    return *this;
+  }
+
   // The character exceptions of a special character (fSpec).
   Bytes special() const { return word2 ? Bytes("\0\x02", 2) : kSpecial; }
 

@@ -93,11 +93,7 @@ inline Bytes linkName(const std::string& name) { return std::string(1, char(name
 
 inline wwb::Doc withPicture(const Bytes& p, const std::string& after = "after", bool word2 = false) {
   wwb::Doc d;
-  if (word2) {  // a Word 2 document: its FIB version, a plain Normal style
-    d.word2 = true;
-    d.nFib = 45;
-    d.styles[0].chpx = "";
-  }
+  d.ofWord2(word2);
   d.para();
   d.text("before ");
   d.picture(p);
