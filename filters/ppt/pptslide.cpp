@@ -291,10 +291,53 @@ void styleMasterLevel(GE* ge, const PptMasterLevel& l, ThingAttr& a, bool keepPr
 
 }  // namespace
 
-void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector<PptMasterLevel>& levels) {
+namespace {
+
+// Level 0's bullet kind, colour and character, text colour, style flags, shadow
+// kind and font, given to the deeper levels (and its size to the notes levels);
+// a deeper level then sets what it names.
+void giveLevel0(ThingAttr* levels, bool notes) {
+  static constexpr int kBodyWords[] = {TA_PARA0 + 3, TA_PARA0 + 5, TA_PARA0 + 7, TA_FILL_FG, TA_BOLD,
+                                       TA_ITALICS,   TA_UNDERLINE, TA_SHADOW_TYPE, TA_FONT};
+  for (int i = 1; i < 5; ++i) {
+    for (int word : kBodyWords)
+      if (taIsSet(levels[0], word)) taSet(levels[i], word, levels[0].w[word]);
+    if (notes) setSize(levels[i], levels[0].w[TA_SIZE]);
+  }
+}
+
+// The body or notes levels: a size, font or colour a level does not give is the
+// level above's; a bullet font a level gives is its deeper levels' too.
+void styleBodyLevels(GE* ge, const std::vector<PptMasterLevel>& levels, ThingAttr* records, bool notes) {
+  const size_t n = std::min<size_t>(levels.size(), 5);
+  for (size_t i = 0; i < n; ++i) {
+    const PptMasterLevel& l = levels[i];
+    ThingAttr& a = records[i];
+    if (i > 0) {
+      const ThingAttr& above = records[i - 1];
+      if (!(l.chars.mask & 0x20000)) setSize(a, above.w[TA_SIZE]);
+      if (!(l.chars.mask & 0x10000) && taIsSet(above, TA_FONT)) taSet(a, TA_FONT, above.w[TA_FONT]);
+      if (l.chars.colorIndex < 0 && taIsSet(above, TA_FILL_FG)) taSet(a, TA_FILL_FG, above.w[TA_FILL_FG]);
+    }
+    styleParagraph(ge, l.para, a);
+    if ((l.para.mask & 0x10) && taIsSet(a, TA_PARA0 + 6))
+      for (size_t k = i + 1; k < 5; ++k) taSet(records[k], TA_PARA0 + 6, a.w[TA_PARA0 + 6]);
+    styleChars(ge, l.chars, a);
+    if (i == 0) giveLevel0(records, notes);
+  }
+}
+
+}  // namespace
+
+void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vector<PptMasterLevel>& given) {
   Template* t = ge->tmpl;
   pptScratch& s = scratch();
-  if (!t || !s.mainMasterMode || levels.empty()) return;
+  if (!t || !s.mainMasterMode || given.empty()) return;
+  // A level that gives its colour has its letters in it.
+  std::vector<PptMasterLevel> levels = given;
+  mlKvColormap(ge);
+  for (PptMasterLevel& l : levels)
+    if (l.chars.mask & 0x40000) l.chars.colorIndex = ppt_get_color(ge, st, l.chars.color);
   const size_t n = std::min<size_t>(levels.size(), 5);
   switch (instance) {
     case 0:
@@ -303,24 +346,16 @@ void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector
       t->titleAttr[1] = t->titleAttr[0];
       return;
     case 1:
-    case 2: {
-      // Body and notes levels: a size or font not given is the level above's.
-      for (size_t i = 0; i < n; ++i) {
-        ThingAttr& a = instance == 1 ? bodyLevel(ge, int(i)) : t->notesAttr[1 + i];
-        if (i > 0) {
-          const ThingAttr& above = instance == 1 ? bodyLevel(ge, int(i) - 1) : t->notesAttr[i];
-          if (!(levels[i].chars.mask & 0x20000)) setSize(a, above.w[TA_SIZE]);
-        }
-        styleParagraph(ge, levels[i].para, a);
-        styleChars(ge, levels[i].chars, a);
-        if (instance == 1) t->levels[i] = a;
-        if (i == 0) (instance == 1 ? t->slideAttr[0] : t->notesAttr[0]) = a;
-      }
-      if (instance != 1) return;
+      styleBodyLevels(ge, levels, t->slideAttr + 1, false);
+      t->slideAttr[0] = bodyLevel(ge, 0);
+      for (int i = 0; i < 5; ++i) t->levels[i] = bodyLevel(ge, i);
       // Half and quarter bodies start as the body.
       for (int i = 0; i < 5; ++i) s.halfBody[i] = s.quarterBody[i] = bodyLevel(ge, i);
       return;
-    }
+    case 2:
+      styleBodyLevels(ge, levels, t->notesAttr + 1, true);
+      t->notesAttr[0] = t->notesAttr[1];
+      return;
     case 5: {
       // The centred body is the subtitle with the body's font.
       s.centredBody = t->titleAttr[1];

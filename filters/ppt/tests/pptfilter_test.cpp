@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1228,42 +1229,98 @@ TEST(PptFilter, MasterBodyStyles) {
   }
 }
 
+// The LibreOffice deck with master style atoms (type 4003) of the given
+// instances overwritten in place, each padded to its length so that no offset of
+// the stream moves, filtered and read back; null when a step fails. Its fonts are
+// more than four.
+std::unique_ptr<ReadDoc> withMasterStyles(const std::string& name,
+                                          const std::vector<std::pair<uint16_t, std::string>>& styles) {
+  const fs::path original = deck("screen", "10in", "7.5in");
+  EXPECT_TRUE(fs::exists(original));
+  std::string document = CompoundStream(original, u"PowerPoint Document");
+  for (const auto& [instance, levels] : styles) {
+    const size_t at = document.find(le({uint32_t(instance << 4), 4003}, 2));
+    EXPECT_NE(at, std::string::npos) << instance;
+    if (at == std::string::npos) continue;
+    uint32_t length = 0;
+    std::memcpy(&length, document.data() + at + 4, 4);
+    EXPECT_LE(levels.size(), length) << instance;
+    std::string body = levels;
+    body.resize(length, '\0');
+    document.replace(at + 8, length, body);
+  }
+  const fs::path in = scratch() / (name + ".ppt"), out = scratch() / (name + ".kg");
+  WriteCompound(in, {{u"PowerPoint Document", document},
+                     {u"Current User", CompoundStream(original, u"Current User")},
+                     {u"Pictures", CompoundStream(original, u"Pictures")}});
+  const RunResult r = filter(in, out);
+  if (r.status != 0) {
+    ADD_FAILURE() << name << ": " << r.err;
+    return nullptr;
+  }
+  auto doc = std::make_unique<ReadDoc>(out);
+  EXPECT_TRUE(doc->ge.tmpl && doc->ge.fontCount > 3) << name;
+  return doc->ge.tmpl && doc->ge.fontCount > 3 ? std::move(doc) : nullptr;
+}
+
 // A LibreOffice deck whose body styles are two levels, the second naming only a
 // bullet font and a size: it keeps the first level's bullet flags, which say the
 // bullet has a font of its own, so the font it names is its bullet's; the size it
 // names is its own, not the first level's.
 TEST(PptFilter, MasterLevelsKeepTheLevelBefore) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
-  const fs::path original = deck("screen", "10in", "7.5in");
-  ASSERT_TRUE(fs::exists(original));
-  std::string document = CompoundStream(original, u"PowerPoint Document");
-  // The body's style atom (instance 1, type 4003), overwritten in place and
-  // padded to its length so that no offset of the stream moves.
-  const std::string header = le({0x0010, 4003}, 2);
-  const size_t at = document.find(header);
-  ASSERT_NE(at, std::string::npos);
-  uint32_t length = 0;
-  std::memcpy(&length, document.data() + at + 4, 4);
   const std::string first = le({0x1F}, 4) + le({0x03, 2}, 2) + le({0x20000}, 4) + le({32}, 2);
   const std::string second = le({0x10}, 4) + le({3}, 2) + le({0x20000}, 4) + le({28}, 2);
-  std::string styles = le({2}, 2) + first + second;
-  ASSERT_LE(styles.size(), length);
-  styles.resize(length, '\0');
-  document.replace(at + 8, length, styles);
-  const fs::path in = scratch() / "levels.ppt", out = scratch() / "levels.kg";
-  WriteCompound(in, {{u"PowerPoint Document", document},
-                     {u"Current User", CompoundStream(original, u"Current User")},
-                     {u"Pictures", CompoundStream(original, u"Pictures")}});
-  const RunResult r = filter(in, out);
-  ASSERT_EQ(r.status, 0) << r.err;
-  ReadDoc doc(out);
-  ASSERT_TRUE(doc.ge.tmpl);
-  ASSERT_GT(doc.ge.fontCount, 3);
-  const ThingAttr* levels = doc.ge.tmpl->slideAttr + 1;
+  const std::unique_ptr<ReadDoc> doc = withMasterStyles("levels", {{1, le({2}, 2) + first + second}});
+  ASSERT_TRUE(doc);
+  const ThingAttr* levels = doc->ge.tmpl->slideAttr + 1;
   EXPECT_EQ(levels[0].w[TA_PARA0 + 6], 2);
   EXPECT_EQ(levels[0].w[TA_SIZE], 320000);
   EXPECT_EQ(levels[1].w[TA_PARA0 + 6], 3);
   EXPECT_EQ(levels[1].w[TA_SIZE], 280000);
+}
+
+// Master styles' text colours are their letters' colours; the body and notes
+// levels take level 0's bullet, colour, bold and font where they name none of
+// their own (the notes levels its size too), and a level the atom holds takes the
+// size and font it does not name from the level above.
+TEST(PptFilter, MasterLevelsTakeLevelZeros) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // A colour of the colour map (index byte 254): red, green, blue.
+  auto colour = [](uint32_t rgb) { return le({0xFE000000u | rgb}, 4); };
+  // Level 0: a bullet '-' of a colour of its own, bold, font 2, 32 points, red;
+  // level 1: font 3, 28 points; level 2: nothing.
+  const std::string level0 = le({0xAF}, 4) + le({0x01, '-'}, 2) + colour(0x00FF00) + le({0x70001}, 4) +
+                             le({1, 2, 32}, 2) + colour(0x0000FF);
+  const std::string level1 = le({0}, 4) + le({0x30000}, 4) + le({3, 28}, 2);
+  const std::string level2 = le({0, 0}, 4);
+  const std::string levels = le({3}, 2) + level0 + level1 + level2;
+  const std::string title = le({1}, 2) + le({0}, 4) + le({0x40000}, 4) + colour(0x00FF00);
+  const std::unique_ptr<ReadDoc> read = withMasterStyles("levelzero", {{0, title}, {1, levels}, {2, levels}});
+  ASSERT_TRUE(read);
+  ReadDoc& doc = *read;
+  const Template& t = *doc.ge.tmpl;
+  EXPECT_EQ(rgb(doc, t.titleAttr[0].w[TA_FILL_FG]), 0x00FF00u);
+  for (const ThingAttr* records : {t.slideAttr + 1, t.notesAttr + 1}) {
+    const bool notes = records == t.notesAttr + 1;
+    SCOPED_TRACE(notes ? "notes" : "body");
+    for (int i = 0; i < 5; i++) {
+      SCOPED_TRACE(i);
+      const ThingAttr& a = records[i];
+      EXPECT_EQ(rgb(doc, a.w[TA_FILL_FG]), 0x0000FFu);
+      EXPECT_EQ(a.w[TA_PARA0 + 3], 2);
+      EXPECT_EQ(a.w[TA_PARA0 + 7], '-');
+      EXPECT_EQ(a.w[TA_BOLD], 1);
+      EXPECT_EQ(a.w[TA_FONT], i == 1 || i == 2 ? 3 : 2);
+    }
+    EXPECT_EQ(records[1].w[TA_SIZE], 280000);
+    EXPECT_EQ(records[2].w[TA_SIZE], 280000);
+    if (notes) {
+      EXPECT_EQ(records[4].w[TA_SIZE], 320000);
+    }
+  }
+  EXPECT_EQ(rgb(doc, t.slideAttr[0].w[TA_FILL_FG]), 0x0000FFu);
+  EXPECT_EQ(rgb(doc, t.notesAttr[0].w[TA_FILL_FG]), 0x0000FFu);
 }
 
 // --- Embedded objects ----------------------------------------------------------------------
