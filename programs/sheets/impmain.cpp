@@ -172,12 +172,13 @@ void LotToPellum(const std::string& input) {
   std::rewind(f);
   int second = 0;
   const int version = GetLotBOF(f, &second);
+  bool cut = false;
   if (version == 0x0404 || version == 0x0406) {
     if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
-    LotWK1ToKv(f, ChartFile.c_str(), version);
+    cut = LotWK1ToKv(f, ChartFile.c_str(), version);
   } else if (version == 0x1000 || version == 0x1002) {
     std::rewind(f);
-    LotWK3ToKv(f, ChartFile.c_str());
+    cut = LotWK3ToKv(f, ChartFile.c_str());
   } else if (version == 0x0405) {
     EXIT(28681, nullptr);
   } else {
@@ -186,6 +187,9 @@ void LotToPellum(const std::string& input) {
   std::fclose(f);
   f = nullptr;
   Aclosefile();
+  // A record cut short lost some of what it held: the dump keeps the rest of the
+  // file, whole, and the run ends with the short-record message.
+  if (cut) EXIT(28679, nullptr);
 }
 
 // Whether the service may connect to the host: a Unix socket, or the loopback

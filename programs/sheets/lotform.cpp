@@ -394,26 +394,24 @@ const char* LotReplacedName(const char* name) {
 namespace {
 
 // Runs the steps over the byte code until its end opcode (3); a code without one,
-// a step that fails or a read past the end marks the formula as a problem. The
-// formula is the top of the operand stack.
+// a step that fails or a read past the end marks the formula as a problem, and the
+// code that ends before its end opcode as cut. The formula is the top of the operand
+// stack.
 template <typename Step>
-std::string decodeCode(const unsigned char* bytes, int length, bool* problem, Step step) {
+std::string decodeCode(const unsigned char* bytes, int length, bool* problem, bool* cut, Step step) {
   Code code{KvByteReader(bytes, size_t(std::max(length, 0)))};
   LotResetstk();
   LotLastAnswer = 0;
   *problem = false;
   for (;;) {
-    if (code.in.atEnd()) {
+    if (code.in.atEnd() || code.overrun) {
       *problem = true;
+      if (cut) *cut = true;
       break;
     }
     const int op = code.byte();
     if (op == 3) break;
     if (!step(op, code)) *problem = true;
-    if (code.overrun) {
-      *problem = true;
-      break;
-    }
   }
   std::string formula;
   if (LotGetopd(&formula, 0)) *problem = true;
@@ -422,8 +420,9 @@ std::string decodeCode(const unsigned char* bytes, int length, bool* problem, St
 
 }  // namespace
 
-std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const LotCellCoord& cell, bool* problem) {
-  return decodeCode(bytes, length, problem, [&](int op, Code& code) {
+std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const LotCellCoord& cell, bool* problem,
+                                bool* cut) {
+  return decodeCode(bytes, length, problem, cut, [&](int op, Code& code) {
     bool ok = true;
     switch (op) {
       case 0: {
@@ -550,8 +549,8 @@ int LotRelrow(int word, int own, int version) {
 }  // namespace
 
 std::string LotWK1DecodeFormula(const unsigned char* bytes, int length, int column, int row, int version,
-                                bool* problem) {
-  return decodeCode(bytes, length, problem, [&](int op, Code& code) {
+                                bool* problem, bool* cut) {
+  return decodeCode(bytes, length, problem, cut, [&](int op, Code& code) {
     bool ok = true;
     switch (op) {
       case 0: {
@@ -665,16 +664,19 @@ std::string cellLine(const std::string& attrs, const std::string& address, const
 
 }  // namespace
 
-std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file) {
+std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file, bool* cut) {
   const KvByteReader r(body, size_t(std::max(length, 0)));
-  if (!r.fits(0, 14)) return {};
+  if (!r.fits(0, 14)) {
+    if (cut) *cut = true;
+    return {};
+  }
   LotCellCoord cell{};
   ReadCELLCOORD(r, 0, &cell);
   double v;
   int special;
   ReadTREAL(r, 4, &v, &special);
   bool problem = false;
-  const std::string formula = LotWK3DecodeFormula(body + 14, length - 14, cell, &problem);
+  const std::string formula = LotWK3DecodeFormula(body + 14, length - 14, cell, &problem, cut);
   LotCellFormat format;
   LotWK3GetCellFRMT(cell, &format);
   std::string attrs;
@@ -699,7 +701,7 @@ std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file
   return cellLine(attrs, address, value, formula, problem);
 }
 
-std::string LotFormula(FILE* file, int version) {
+std::string LotFormula(FILE* file, int version, bool* cut) {
   KvByteReader& c = LotbuffP;
   unsigned char format = 0;
   int column = 0, row = 0, kind = 0;
@@ -712,11 +714,12 @@ std::string LotFormula(FILE* file, int version) {
     v = LotExtfloat(c, &kind);
     LotExtint(c);  // the byte code's length, not used
   } catch (const KvByteError&) {
+    if (cut) *cut = true;
     return {};
   }
   bool problem = false;
   const size_t rest = c.remaining();
-  const std::string formula = LotWK1DecodeFormula(c.bytes(rest), int(rest), column, row, version, &problem);
+  const std::string formula = LotWK1DecodeFormula(c.bytes(rest), int(rest), column, row, version, &problem, cut);
   std::string attrs;
   bool date = false;
   if (problem) attrs = "('DN||) ";

@@ -74,17 +74,20 @@ void LotResetFormulaState();
 extern int LotLastAnswer;
 
 // Decodes the byte code (postfix, until opcode 3) of a three-dimensional formula; the
-// formula text, *problem set when the cell cannot be taken over as it is.
-std::string LotWK3DecodeFormula(const unsigned char* code, int length, const LotCellCoord& cell, bool* problem);
+// formula text, *problem set when the cell cannot be taken over as it is, and *cut
+// (when given) when the code ends before its end opcode.
+std::string LotWK3DecodeFormula(const unsigned char* code, int length, const LotCellCoord& cell, bool* problem,
+                                bool* cut = nullptr);
 // Decodes the byte code of a two-dimensional formula at the cell (column, row).
 std::string LotWK1DecodeFormula(const unsigned char* code, int length, int column, int row, int version,
-                                bool* problem);
+                                bool* problem, bool* cut = nullptr);
 // The formula cell's dump line of a three-dimensional FORMULA record body; file
 // supplies the string record that follows a formula with a string value (may be
-// null).
-std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file);
+// null). *cut (when given) is set when the record is too short for the cell's fields
+// or its code.
+std::string LotWK3_FORMULACELL(const unsigned char* body, int length, FILE* file, bool* cut = nullptr);
 // The same for the two-dimensional FORMULA record at LotbuffP.
-std::string LotFormula(FILE* file, int version);
+std::string LotFormula(FILE* file, int version, bool* cut = nullptr);
 
 // Range names: rejected names, their replacements and the check of a name.
 bool LotBadrange(const char* name);

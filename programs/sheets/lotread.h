@@ -12,9 +12,12 @@ namespace imp {
 constexpr int kLotBodyMax = 8192;
 
 // Reads a two-dimensional file positioned after its BOF record into the open dump.
-void LotWK1ToKv(FILE* file, const char* chartName, int version);
+// True when a record was too short for what it must hold: the rest of it and every
+// other record are read.
+bool LotWK1ToKv(FILE* file, const char* chartName, int version);
 // Reads a three-dimensional file from its start; opens the dump at its BOF record.
-void LotWK3ToKv(FILE* file, const char* chartName);
+// True as for the two-dimensional reader.
+bool LotWK3ToKv(FILE* file, const char* chartName);
 
 // The visible columns of a sheet whose hidden columns are flagged: each run of
 // visible columns ending before a hidden one as "first-last", the last one begun as

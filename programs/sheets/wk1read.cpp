@@ -1,7 +1,8 @@
 // The two-dimensional Lotus reader: one record at a time into the dump (settings,
 // bounds, names, the single sheet's view, cells) and the named graphs into the graph
 // file. Every body is read whole into a buffer checked against its size; fields are
-// read through the record cursor, which never reads past the body.
+// read through the record cursor, which never reads past the body. A record too short
+// for what it must hold gives what it has, and the reader says that one was cut.
 #include "lotread.h"
 
 #include <cstring>
@@ -51,6 +52,7 @@ struct Wk1State {
   bool viewStarted = false, viewOpen = false;
   bool hidden[256] = {};
   bool someHidden = false;
+  bool cut = false;  // a record was too short for what it must hold
 } st;
 
 void writeViewColumns(const char* text) { Aviscol(text); }
@@ -97,6 +99,7 @@ void LotWindow() {
     c.skip(1);
     width = LotExtint(c);
   } catch (const KvByteError&) {
+    st.cut = true;
   }
   char cursor[32];
   Cellrepr(0, 0, column, 0, row, 0, cursor, ':');
@@ -127,7 +130,10 @@ void LotPrintcell(unsigned char format, int column, int row, double value, int k
 
 void LotLabel() {
   KvByteReader& c = LotbuffP;
-  if (c.remaining() < 5) return;
+  if (c.remaining() < 5) {
+    st.cut = true;
+    return;
+  }
   const unsigned char format = c.u8();
   const int column = LotExtint(c), row = LotExtint(c);
   // A label without its prefix is left-aligned.
@@ -135,6 +141,8 @@ void LotLabel() {
   const size_t rest = c.remaining();
   const char* chars = reinterpret_cast<const char*>(c.bytes(rest));
   const std::string text(chars, strnlen(chars, rest));
+  // The text ends at its NUL: without one, the rest of it may be lost.
+  if (text.size() == rest) st.cut = true;
   std::string line;
   bool date;
   LotDumpstyle(&line, format, prefix ? prefix : '\'', &date);
@@ -151,7 +159,10 @@ std::string field(const unsigned char* body, int length, int offset, int size) {
 
 void LotNamedrange(const unsigned char* body, int length) {
   KvByteReader& c = LotbuffP;
-  if (length < 24) return;
+  if (length < 24) {
+    st.cut = true;
+    return;
+  }
   std::string name = field(body, length, 0, 16);
   c.seek(16);
   const int col1 = LotExtint(c), row1 = LotExtint(c), col2 = LotExtint(c), row2 = LotExtint(c);
@@ -173,6 +184,7 @@ void LotNamedrange(const unsigned char* body, int length) {
 }
 
 void LotHiddenColumns(const unsigned char* body, int length) {
+  if (length < 32) st.cut = true;
   for (int j = 0; j < 32 && j < length; ++j)
     for (int b = 0; b < 8; ++b)
       if (body[j] & (1 << b)) st.hidden[8 * j + b] = st.someHidden = true;
@@ -187,7 +199,11 @@ void WK1chartgroupline(const char* label, int index, const std::string& value) {
 }
 
 void LotGraph(const unsigned char* body, int length) {
-  if (!st.chart || length < 72) return;
+  if (!st.chart) return;
+  // A graph without its type byte lost its type and texts, one without its ranges
+  // everything.
+  if (length <= 120) st.cut = true;
+  if (length < 72) return;
   struct Range {
     int col1, row1, col2, row2;
     bool used;
@@ -245,13 +261,16 @@ void LotGraph(const unsigned char* body, int length) {
 
 // An add-in function of the file: opcode, argument count, name.
 void ReadLotAddInFunc(const unsigned char* body, int length) {
-  if (length < 3) return;
+  if (length < 3) {
+    st.cut = true;
+    return;
+  }
   AddtoBuiltInList(body[0], body[1], field(body, length, 2, length - 2).c_str());
 }
 
 }  // namespace
 
-void LotWK1ToKv(FILE* file, const char* chartName, int version) {
+bool LotWK1ToKv(FILE* file, const char* chartName, int version) {
   st = Wk1State{};
   Lotgloprot = 0;
   LotResetFormulaState();
@@ -278,7 +297,9 @@ void LotWK1ToKv(FILE* file, const char* chartName, int version) {
     if (opcode != 0x08 && opcode != 0x64) closeView();
     KvByteReader& c = LotbuffP;
     const unsigned char* b = body.data();
-    // A record too short for the fields it must have is passed over.
+    // A record too short for the fields it must have is passed over, and said to be
+    // cut; so is one of the settings without its byte.
+    if (length == 0 && (opcode == 0x02 || opcode == 0x03 || opcode == 0x24)) st.cut = true;
     try {
       switch (opcode) {
         case 0x02:
@@ -320,7 +341,7 @@ void LotWK1ToKv(FILE* file, const char* chartName, int version) {
           LotLabel();
           break;
         case 0x10: {
-          const std::string line = LotFormula(file, version);
+          const std::string line = LotFormula(file, version, &st.cut);
           if (!line.empty()) Aprintline(OutFP, line.c_str());
           break;
         }
@@ -343,9 +364,11 @@ void LotWK1ToKv(FILE* file, const char* chartName, int version) {
           break;
       }
     } catch (const KvByteError&) {
+      st.cut = true;
     }
   }
   closeView();
+  return st.cut;
 }
 
 }  // namespace imp

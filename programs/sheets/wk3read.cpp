@@ -2,7 +2,8 @@
 // calculation, names, cell formats, one view per sheet and the sheets table before
 // the first cell, then the cells). Every body is read whole into a buffer checked
 // against its size and its fields through a bounded reader: a record too short for
-// the fields it must have is passed over.
+// the fields it must have is passed over, one that ends inside a field gives the
+// fields before it, and the reader says that one was cut.
 #include "lotread.h"
 
 #include <cstring>
@@ -97,6 +98,7 @@ struct Wk3State {
   FILE* chart = nullptr;
   std::map<int, std::string> charts;
   int chartColumn = 0, chartRow = 0;
+  bool cut = false;  // a record was too short for what it must hold
 } st;
 
 // The text at `at` up to its NUL or the end of the body's first `end` bytes.
@@ -105,7 +107,12 @@ std::string zText(const KvByteReader& r, size_t at, size_t end) {
   const char* p = reinterpret_cast<const char*>(r.bytesAt(at, end - at));
   return std::string(p, strnlen(p, end - at));
 }
-std::string zText(const KvByteReader& r, size_t at) { return zText(r, at, r.size()); }
+// The text that ends the body, at its NUL: without one, the rest of it may be lost.
+std::string zText(const KvByteReader& r, size_t at) {
+  std::string text = zText(r, at, r.size());
+  if (at + text.size() >= r.size()) st.cut = true;
+  return text;
+}
 
 int fileCodePage(int code) {
   switch (code) {
@@ -278,6 +285,7 @@ void formatRecord(const KvByteReader& r) {
     LotWK3SetDefault(sheet, format);
     if (sheet == 0) {
       if (r.fits(8, 2)) AdefLabelstyle(char(r.le16At(8)));
+      else st.cut = true;
       std::string attrs;
       bool date;
       LotWK3DumpFRMT(&attrs, format, 0, &date, false);
@@ -288,6 +296,7 @@ void formatRecord(const KvByteReader& r) {
     return;
   }
   if (kind == 2) {
+    if (!r.fits(4, 4)) st.cut = true;
     const auto from = st.rows.find({r.le16AtOr(4, 0) & 0xFF, r.le16AtOr(6, 0)});
     if (from == st.rows.end()) return;
     const std::vector<Run> runs = from->second;
@@ -297,7 +306,8 @@ void formatRecord(const KvByteReader& r) {
   }
   std::vector<Run>& runs = st.rows[{sheet, row}];
   int column = 0;
-  for (size_t at = 4; r.fits(at, 4) && column < 256;) {
+  size_t at = 4;
+  while (r.fits(at, 4) && column < 256) {
     const bool repeated = r.u8At(at + 3) & 0x80;
     if (repeated && !r.fits(at, 5)) break;
     const int count = repeated ? r.u8At(at + 4) : 0;
@@ -307,6 +317,8 @@ void formatRecord(const KvByteReader& r) {
     column = run.last + 1;
     at += repeated ? 5 : 4;
   }
+  // A run the record ends inside.
+  if (column < 256 && at < r.size()) st.cut = true;
 }
 
 void userRange(const KvByteReader& r) {
@@ -329,14 +341,20 @@ void userRange(const KvByteReader& r) {
 }
 
 void extendedFormat(const KvByteReader& r) {
+  if (!r.fits(0, 2)) st.cut = true;
   switch (r.le16AtOr(0, 0)) {
     case 2007: {
+      if (!r.fits(0, 4)) st.cut = true;
       Plane& p = plane(r.u8AtOr(2, 0));
-      for (size_t at = 4; r.fits(at, 4); at += 8) p.rowHeights.emplace_back(r.le16At(at), r.le16At(at + 2) >> 5);
+      size_t at = 4;
+      for (; r.fits(at, 4); at += 8) p.rowHeights.emplace_back(r.le16At(at), r.le16At(at + 2) >> 5);
+      if (at < r.size()) st.cut = true;  // a row the record ends inside
       break;
     }
-    case 4070:
-      for (size_t at = 12; r.fits(at, 15); at += 15) {
+    case 4070: {
+      if (!r.fits(0, 12)) st.cut = true;
+      size_t at = 12;
+      for (; r.fits(at, 15); at += 15) {
         const KvByteReader e(r.bytesAt(at, 15), 15);
         const int A = e.le16At(1), B = e.le16At(3), C = e.u8At(5), D = e.le16At(6), E = e.le16At(8), F = e.le16At(10);
         AttributeEntry a;
@@ -354,9 +372,14 @@ void extendedFormat(const KvByteReader& r) {
         a.leftColor = borderColour(E / 8192 + (F % 4) * 8);
         st.attributes.push_back(a);
       }
+      if (at < r.size()) st.cut = true;  // an entry the record ends inside
       break;
+    }
     case 4080: {
-      if (!r.fits(0, 22)) break;
+      if (!r.fits(0, 22)) {
+        st.cut = true;
+        break;
+      }
       FontEntry f;
       f.number = r.le16At(2);
       f.size = r.u8At(4);
@@ -369,6 +392,7 @@ void extendedFormat(const KvByteReader& r) {
     }
     case 14000:
       if (r.size() > 4) st.sheetNames.emplace_back(r.le16At(2), zText(r, 4));
+      else st.cut = true;
       break;
     default:
       break;
@@ -423,6 +447,7 @@ void systemRange(const KvByteReader& r) {
 void graphMain(const KvByteReader& r) {
   const int chart = r.u8At(0);
   if (chart < 2 || !openChart()) return;
+  if (!r.fits(0, 80)) st.cut = true;  // without its type or its direction
   WK3ChartLine("Chart Name", zText(r, 1, std::min<size_t>(r.size(), 44)), chart);
   const int type = r.u8AtOr(44, 0), sub = r.u8AtOr(66, 0);
   const bool horizontal = r.u8AtOr(79, 0) != 0;
@@ -526,10 +551,12 @@ bool record(int opcode, const KvByteReader& r, FILE* file) {
     case 0x02:
       EXIT(28686, nullptr);
     case 0x03:
-      if (r.fits(0, 6)) {
-        Acalcmode(r.le16At(0) == 0 ? 1 : 0);
-        Acalcorder(OutFP, r.le16At(2), r.le16At(4));
+      if (!r.fits(0, 6)) {
+        st.cut = true;
+        break;
       }
+      Acalcmode(r.le16At(0) == 0 ? 1 : 0);
+      Acalcorder(OutFP, r.le16At(2), r.le16At(4));
       break;
     case 0x04: {
       LotCellFormat special;
@@ -555,12 +582,15 @@ bool record(int opcode, const KvByteReader& r, FILE* file) {
       break;
     }
     case 0x06:
-      if (r.fits(0, 5)) plane(r.u8At(0)).defaultWidth = r.u8At(4);
+      plane(r.u8At(0)).defaultWidth = r.u8At(4);
       break;
     case 0x07:
+      // Column and width pairs after the sheet's head; a pair the record ends inside.
+      if (r.size() < 4 || r.size() % 2) st.cut = true;
       for (size_t at = 4; r.fits(at, 2); at += 2) plane(r.u8At(0)).widths[r.u8At(at)] = r.u8At(at + 1);
       break;
     case 0x08:
+      if (r.size() < 4) st.cut = true;
       for (size_t at = 4; r.fits(at, 1); ++at) plane(r.u8At(0)).hidden[r.u8At(at)] = true;
       break;
     case 0x09:
@@ -576,7 +606,7 @@ bool record(int opcode, const KvByteReader& r, FILE* file) {
       graphString(r);
       break;
     case 0x0D:
-      if (r.fits(16, 2)) LotProtectionOn = r.le16At(16) == 0;
+      LotProtectionOn = r.le16At(16) == 0;
       break;
     case 0x13:
       formatRecord(r);
@@ -586,7 +616,7 @@ bool record(int opcode, const KvByteReader& r, FILE* file) {
       break;
     case 0x19: {
       writeViews();
-      const std::string line = LotWK3_FORMULACELL(r.bytesAt(0, r.size()), int(r.size()), file);
+      const std::string line = LotWK3_FORMULACELL(r.bytesAt(0, r.size()), int(r.size()), file, &st.cut);
       if (!line.empty()) Aprintline(OutFP, line.c_str());
       break;
     }
@@ -601,7 +631,7 @@ bool record(int opcode, const KvByteReader& r, FILE* file) {
 
 }  // namespace
 
-void LotWK3ToKv(FILE* file, const char* chartName) {
+bool LotWK3ToKv(FILE* file, const char* chartName) {
   st = Wk3State{};
   st.planes.resize(kSheets);
   st.chartName = chartName ? chartName : "";
@@ -625,8 +655,9 @@ void LotWK3ToKv(FILE* file, const char* chartName) {
     const KvByteReader r(body.data(), size_t(length));
     // A record too short for the fields it must have is passed over.
     try {
-      if (record(opcode, r, file)) return;
+      if (record(opcode, r, file)) return st.cut;
     } catch (const KvByteError&) {
+      st.cut = true;
     }
   }
 }

@@ -45,6 +45,24 @@ std::string text(const std::string& s, size_t size) {
 // A cell's head: format byte, column, row.
 std::string cell(int format, int column, int row) { return std::string(1, char(format)) + le16(column) + le16(row); }
 std::string range(int c1, int r1, int c2, int r2) { return le16(c1) + le16(r1) + le16(c2) + le16(r2); }
+std::string bytes(std::initializer_list<int> values) {
+  std::string b;
+  for (int v : values) b += char(v);
+  return b;
+}
+// The start of every record of a file, the EOF record's last.
+std::vector<size_t> recordStarts(const std::string& file) {
+  std::vector<size_t> records;
+  for (size_t at = 0; at + 4 <= file.size(); at += 4 + (uint8_t(file[at + 2]) | uint8_t(file[at + 3]) << 8))
+    records.push_back(at);
+  return records;
+}
+// The file with the record at `at` cut to the first kept bytes of its body.
+std::string cutRecord(const std::string& file, size_t at, size_t kept) {
+  const size_t length = uint8_t(file[at + 2]) | uint8_t(file[at + 3]) << 8;
+  return file.substr(0, at) + LotFile().rec(uint8_t(file[at]), file.substr(at + 4, kept)).bytes +
+         file.substr(at + 4 + length);
+}
 
 RunResult importLotus(const TempDir& dir, const std::string& bytes, const std::string& extra = "") {
   WriteFile(dir / "in.wk1", bytes);
@@ -55,8 +73,9 @@ RunResult importLotus(const TempDir& dir, const std::string& bytes, const std::s
   return RunProgram(argv);
 }
 
-TEST(LotusWk1, RecordsWorkedExamples) {
-  TempDir dir;
+// Settings, a width before any window, hidden columns, bounds, names, cells of
+// every kind, a formula, a named graph and a record of no kind read here.
+std::string wk1File() {
   LotFile f;
   std::string hidden(32, '\0');
   hidden[0] = char(0x0C);  // columns 2 and 3
@@ -82,10 +101,16 @@ TEST(LotusWk1, RecordsWorkedExamples) {
       .rec(0x0F, cell(0x75, 0, 3) + "\\-" + std::string(1, '\0'))
       .rec(0x0E, cell(0x75, 2, 0) + std::string(6, '\0') + "\xf0\x7f")   // ERR
       .rec(0x0E, cell(0x75, 2, 1) + std::string(6, '\0') + "\xf0\xff")   // NA
+      .rec(0x10, cell(0x02, 2, 2) + real(1) + le16(4) + bytes({5, 1, 0, 3}))  // the formula 1
       .rec(0x2E, graph)
       .rec(0x99, "ignored")
       .rec(1, "");
-  const RunResult r = importLotus(dir, f.bytes, "-G" + (dir / "out.graph"));
+  return f.bytes;
+}
+
+TEST(LotusWk1, RecordsWorkedExamples) {
+  TempDir dir;
+  const RunResult r = importLotus(dir, wk1File(), "-G" + (dir / "out.graph"));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string dump = ReadAll(dir / "out.ks");
   for (const char* line : {"Open Cell: A1\nDefault Number Style Gf \nView Start, Name: ~A:~\nView Default Column Width 8\n",
@@ -93,7 +118,8 @@ TEST(LotusWk1, RecordsWorkedExamples) {
                            "Top Left: A:A1\nBottom Right Corner A:F10\n",
                            "Named Range, Name: .total. Coordinate: A:A1..A:A5\n", "(D4||) A!A1: 59\n",
                            "(D4||) A!A2: 59\n", "(F2||) A!B1: 2.5\n", "P (F2||) A!B2: 3\n", "(Gf||) A!B3: -7\n",
-                           "(',^^||) A!A3: Total\n" /* the caret escaped */, "(',4||) A!A4: -\n"})
+                           "(',^^||) A!A3: Total\n" /* the caret escaped */, "(',4||) A!A4: -\n",
+                           "(F2||) A!C3; 1  +1\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
   EXPECT_EQ(dump.find(".a b."), std::string::npos) << dump;
   EXPECT_NE(r.err.find("A range name was replaced by a valid one: a b, "), std::string::npos) << r.err;
@@ -174,7 +200,8 @@ TEST(LotusWk1, BadFilesEndWithTheirMessage) {
       {bof + LotFile().rec(0x4B, "secret").bytes, 28686, "password-protected"},
       {LotFile().rec(0, le16(0x405)).bytes, 28681, "not supported"},
       {"not a lotus file", 27892, "is not a Lotus worksheet"},
-      {LotFile().rec(0, le16(0x406)).rec(0x0F, "\x75").rec(0x10, cell(0, 0, 0)).rec(0x06, "\1").rec(0x01, "").bytes, 0, ""},
+      {LotFile().rec(0, le16(0x406)).rec(0x0F, "\x75").rec(0x10, cell(0, 0, 0)).rec(0x06, "\1").rec(0x01, "").bytes, 28679,
+       "A record is shorter than its header says"},
       {old, 0, ""},
   };
   for (const auto& c : cases) {
@@ -182,6 +209,45 @@ TEST(LotusWk1, BadFilesEndWithTheirMessage) {
     EXPECT_EQ(r.status, c.status & 0xFF) << c.message << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// Each record cut short, to no body, one byte and all but its last byte: the run ends
+// with the short-record message, the dump is whole (its end written) and keeps every
+// other record's cells (here the cell B2 of value 3, whose record is keptCell). Only
+// a cut that takes nothing the reader reads goes by.
+void expectCutsReported(const std::string& whole, const std::string& keptCell, const std::string& extra,
+                        bool (*unseen)(int opcode, size_t kept, size_t length)) {
+  TempDir dir;
+  const std::vector<size_t> records = recordStarts(whole);
+  ASSERT_GT(records.size(), 10u);
+  for (size_t i = 1; i + 1 < records.size(); ++i) {
+    const size_t at = records[i], length = uint8_t(whole[at + 2]) | uint8_t(whole[at + 3]) << 8;
+    for (size_t kept : {size_t(0), size_t(1), length - 1}) {
+      if (kept >= length) continue;
+      SCOPED_TRACE("record " + std::to_string(i) + " kept " + std::to_string(kept));
+      const std::string cut = cutRecord(whole, at, kept);
+      const RunResult r = importLotus(dir, cut, extra);
+      const std::string dump = ReadAll(dir / "out.ks");
+      EXPECT_NE(dump.find("*END SPREADSHEETS"), std::string::npos) << dump;
+      if (whole.substr(at + 4, length) != keptCell) {
+        EXPECT_NE(dump.find("A!B2: 3\n"), std::string::npos) << dump;
+      }
+      if (unseen(uint8_t(whole[at]), kept, length)) {
+        EXPECT_EQ(r.status, 0) << r.err;
+      } else {
+        EXPECT_EQ(r.status, 28679 & 0xFF) << r.err;
+        EXPECT_NE(r.err.find("A record is shorter than its header says"), std::string::npos) << r.err;
+      }
+    }
+  }
+}
+
+TEST(LotusWk1, RecordsCutShortAreReported) {
+  TempDir graphs;
+  // A record of no kind read here, and the graph's legends past the last one used.
+  expectCutsReported(wk1File(), cell(0x82, 1, 1) + real(3), "-G" + (graphs / "out.graph"), [](int opcode, size_t kept, size_t length) {
+    return opcode == 0x99 || (opcode == 0x2E && kept == length - 1);
+  });
 }
 
 // A 10-byte extended real of the three-dimensional files.
@@ -193,11 +259,6 @@ std::string treal(double v) {
   std::string b;
   for (int i = 0; i < 8; ++i) b += char((mantissa >> (8 * i)) & 0xFF);
   return b + le16(exponent);
-}
-std::string bytes(std::initializer_list<int> values) {
-  std::string b;
-  for (int v : values) b += char(v);
-  return b;
 }
 // Row, sheet, column.
 std::string coord(int sheet, int column, int row) { return le16(row) + char(sheet) + char(column); }
@@ -223,6 +284,7 @@ std::string wk3File(bool sealed) {
       .rec(0x17, coord(0, 1, 3) + treal(59))
       .rec(0x14, coord(0, 2, 0))
       .rec(0x15, coord(0, 2, 1))
+      .rec(0x19, coord(0, 2, 2) + treal(1) + bytes({5, 2, 0, 3}))  // the formula 1
       .rec(0x01, "");
   return f.bytes;
 }
@@ -327,31 +389,11 @@ TEST(LotusWk3, BadFilesEndWithTheirMessage) {
   }
 }
 
-// A record too short for the fields it must have is passed over, whatever the
-// record: the file still converts, and the cells of the other records are there.
-TEST(LotusWk3, RecordsCutShortArePassedOver) {
-  TempDir dir;
-  const std::string whole = wk3File(true);
-  std::vector<size_t> records;
-  for (size_t at = 0; at + 4 <= whole.size(); at += 4 + (uint8_t(whole[at + 2]) | uint8_t(whole[at + 3]) << 8))
-    records.push_back(at);
-  ASSERT_GT(records.size(), 10u);
-  // Every record but the first and the EOF, cut to no body, one byte and all but its last byte.
-  for (size_t i = 1; i + 1 < records.size(); ++i) {
-    const size_t at = records[i], length = uint8_t(whole[at + 2]) | uint8_t(whole[at + 3]) << 8;
-    if (length == 0) continue;
-    const bool lastCell = whole.substr(at + 4, 4) == coord(0, 1, 3) && whole[at] == 0x17;
-    for (size_t kept : {size_t(0), size_t(1), length - 1}) {
-      const std::string cut = whole.substr(0, at) + LotFile().rec(whole[at], whole.substr(at + 4, kept)).bytes +
-                              whole.substr(at + 4 + length);
-      const RunResult r = importLotus(dir, cut);
-      SCOPED_TRACE("record " + std::to_string(i) + " kept " + std::to_string(kept));
-      ASSERT_EQ(r.status, 0) << r.err;
-      const std::string dump = ReadAll(dir / "out.ks");
-      EXPECT_NE(dump.find("*END SPREADSHEETS"), std::string::npos) << dump;
-      EXPECT_EQ(dump.find("A!B4: 59\n") != std::string::npos, !lastCell) << dump;
-    }
-  }
+TEST(LotusWk3, RecordsCutShortAreReported) {
+  // The seal's last bytes and the last hidden column cannot be told from a whole record.
+  expectCutsReported(wk3File(true), coord(0, 1, 1) + treal(3), "", [](int opcode, size_t kept, size_t length) {
+    return (opcode == 0x0D || opcode == 0x08) && kept == length - 1;
+  });
 }
 
 // Labels keep every letter through a WK3 file: the export program writes them in
