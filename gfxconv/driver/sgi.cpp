@@ -18,6 +18,11 @@
 namespace {
 
 constexpr int kIrisMagic = 474;
+// Rows may share their run-length code, so a small file can claim a picture far
+// larger than its bytes could code row by row (a run of 127 samples in two bytes):
+// such a picture is held to this many pixels.
+constexpr int64_t kSharedRowsPixels = int64_t(1) << 27;
+constexpr int kSamplesPerCodeByte = 64;
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
@@ -211,6 +216,12 @@ int irisRead(GE* ge, GfxState* in) {
   const bool colour = im.zsize >= 3, bilevel = !colour && im.max <= 1;
   const int depth = colour ? 24 : bilevel ? 1 : 8;
   if (!gfxImageFits(im.xsize, im.ysize, depth)) return kGfxNoMemory;
+  const int64_t pixels = int64_t(im.xsize) * im.ysize;
+  if (im.storage == 1 && pixels * (colour ? 3 : 1) > kSamplesPerCodeByte * int64_t(b.size()) &&
+      pixels > kSharedRowsPixels) {
+    std::fprintf(stderr, "iopen: image too large\n");
+    return kGfxNoMemory;
+  }
   st->imgWidth = im.xsize;
   st->imgHeight = im.ysize;
   st->xRes = st->yRes = 75;

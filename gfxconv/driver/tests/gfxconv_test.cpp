@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -1903,6 +1904,46 @@ TEST_F(Gfx, PcxAndSgiCodingsAndRefusals) {
       {"sgi row start", "rgb", rowTable, 25608 & 255, ""},
   };
   expectRefused(bad);
+}
+
+// An SGI picture of grey rows that all share one run-length code.
+std::string sgiSharedRows(int width, int height, char grey) {
+  std::string b(512, '\0');
+  auto put = [&b](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; i++) b[at + size_t(i)] = char(v >> (8 * (n - 1 - i)));
+  };
+  put(0, 474, 2), put(2, 0x0101, 2), put(4, 2, 2), put(6, uint32_t(width), 2), put(8, uint32_t(height), 2);
+  put(10, 1, 2), put(16, 255, 4);
+  std::string code;
+  for (int x = width; x > 0; x -= 127) code += char(std::min(x, 127)), code += grey;
+  code += '\0';
+  const size_t start = 512 + 8 * size_t(height);
+  b.resize(start);
+  for (int y = 0; y < height; y++) {
+    put(512 + 4 * size_t(y), uint32_t(start), 4);
+    put(512 + 4 * size_t(height + y), uint32_t(code.size()), 4);
+  }
+  return b + code;
+}
+
+// Rows may share their code: small files that do convert, also past what their bytes
+// could code row by row (4000 by 4000 from 32 KB), while 240 KB claiming 30000 by
+// 30000 is refused as too large before its picture is made, under a ceiling of two
+// seconds and 100 MB written (it took 7 s and wrote a 2.7 GB picture).
+TEST_F(Gfx, SgiRowsSharingOneCode) {
+  std::string err;
+  writeFile(p("small.rgb"), sgiSharedRows(300, 200, '\x80'));
+  ASSERT_EQ(run("-i rgb -o ppm small.rgb small.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("small.ppm")), "P6\n300 200\n255\n" + std::string(300 * 200 * 3, '\x80'));
+  writeFile(p("mid.rgb"), sgiSharedRows(4000, 4000, '\x40'));
+  ASSERT_EQ(run("-i rgb -o rgb -e 0 mid.rgb back.rgb", &err), 0) << err;
+  EXPECT_EQ(readFile(p("back.rgb")).substr(6, 4), std::string("\x0f\xa0\x0f\xa0", 4));
+  writeFile(p("huge.rgb"), sgiSharedRows(30000, 30000, '\0'));
+  const int s = std::system(("cd " + dir + " && ulimit -t 2 && ulimit -f 100000 && " + kBin + " -s " + kSuite +
+                             " -i rgb -o ppm huge.rgb huge.ppm 2>err.txt").c_str());
+  EXPECT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, 25609 & 255);
+  EXPECT_NE(readFile(p("err.txt")).find("iopen: image too large\n"), std::string::npos) << readFile(p("err.txt"));
+  EXPECT_FALSE(exists(p("huge.ppm")));
 }
 
 // --- X bitmaps ---------------------------------------------------------------------------
