@@ -88,6 +88,15 @@ double dumpSerial(double v, bool date) { return date && v > 59 ? v - 1 : v; }
 
 // Byte-code reader bounded by the formula's length: a read past the end reads as
 // zero, marks the overrun and leaves nothing more to read.
+// A text operand in its double quotes (appended, where the compiler's view of a
+// concatenation warns of an overlap that cannot be).
+std::string quoted(const std::string& text) {
+  std::string q(1, '"');
+  q += text;
+  q += '"';
+  return q;
+}
+
 struct Code {
   KvByteReader in;
   bool overrun = false;
@@ -461,7 +470,7 @@ std::string LotWK3DecodeFormula(const unsigned char* bytes, int length, const Lo
         LotPushopd(number(v).c_str());
         break;
       }
-      case 6: LotPushopd(("\"" + code.text() + "\"").c_str()); break;
+      case 6: LotPushopd(quoted(code.text()).c_str()); break;
       case 7: case 8: {
         if (op == 8) code.byte();
         std::string name = code.text();
@@ -594,7 +603,7 @@ std::string LotWK1DecodeFormula(const unsigned char* bytes, int length, int colu
       }
       case 4: ok = parenthesised(); break;
       case 5: LotPushopd(number(int16_t(code.u16())).c_str()); break;
-      case 6: LotPushopd(("\"" + code.text() + "\"").c_str()); break;
+      case 6: LotPushopd(quoted(code.text()).c_str()); break;
       case 8: case 22: case 23: ok = unary(BINOP[op - 8]); break;
       case 7: case 25: case 26: case 27: case 28: case 29: case 30: break;
       default:
