@@ -9,18 +9,9 @@
 
 #include "fmgconfig.h"
 #include "fmgutil.h"
+#include "kvbytes.h"
 
 namespace {
-
-uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Be32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-         p[3];
-}
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // The first of path's directory and base name with each extension that opens.
 bool ReadBeside(const char* font_path, std::initializer_list<const char*> exts, std::vector<unsigned char>* data) {
@@ -83,168 +74,22 @@ std::string FormXlfd(const std::string& foundry, const std::string& family, cons
 }
 
 // The clear text of a Type 1 font: its first segment, or the text before eexec.
+// A binary font whose first segment header or text the data cuts short throws
+// KvByteError: its keys would be read from part of the text.
 std::string ClearText(const unsigned char* data, size_t size) {
-  if (size >= 6 && data[0] == 0x80) {
-    const uint32_t n = Le32(data + 2);
-    return std::string(reinterpret_cast<const char*>(data) + 6, n <= size - 6 ? n : size - 6);
+  KvByteReader font(data, size);
+  if (font.u8AtOr(0, 0) == 0x80) {
+    font.skip(2);  // the marker and the segment type
+    const uint32_t n = font.le32();
+    return std::string(reinterpret_cast<const char*>(font.bytes(n)), n);
   }
   std::string text(reinterpret_cast<const char*>(data), size);
   const size_t eexec = text.find("eexec");
   return eexec == std::string::npos ? text : text.substr(0, eexec);
 }
 
-std::string Capitalized(std::string s) {
-  s = Lower(s);
-  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-  return s;
-}
-
-}  // namespace
-
-int lf_type(const char* path, char* ext) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return 0;
-  unsigned char b[4] = {0, 0, 0, 0};
-  const size_t n = std::fread(b, 1, 4, f);
-  std::fclose(f);
-  int type = 0;
-  const char* e = "";
-  if (n >= 4 && b[0] == 0 && b[1] == 1 && b[2] == 0 && b[3] == 0) {
-    type = 1, e = ".ttf";
-  } else if (n >= 2 && b[0] == '%' && b[1] == '!') {
-    type = 2, e = ".pfa";
-  } else if (n >= 1 && b[0] == 0x80) {
-    type = 2, e = ".pfb";
-  } else if (n >= 4 && std::memcmp(b, "D1.0", 4) == 0) {
-    type = 3, e = ".spd";
-  }
-  if (ext) std::strcpy(ext, e);
-  return type;
-}
-
-bool tt_get_table(const unsigned char* font, size_t size, const char* tag, TtTable* out) {
-  if (size < 12) return false;
-  const size_t count = Be16(font + 4);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = 12 + 16 * i;
-    if (at + 16 > size) return false;
-    if (std::memcmp(font + at, tag, 4) != 0) continue;
-    const uint32_t offset = Be32(font + at + 8), length = Be32(font + at + 12);
-    if (offset > size || length > size - offset) return false;
-    out->data = font + offset;
-    out->size = length;
-    return true;
-  }
-  return false;
-}
-
-std::string tt_get_name(const unsigned char* font, size_t size, int platform, int id, bool english) {
-  TtTable name;
-  if (!tt_get_table(font, size, "name", &name) || name.size < 6) return "";
-  const size_t count = Be16(name.data + 2), strings = Be16(name.data + 4);
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned char* r = name.data + 6 + 12 * i;
-    if (6 + 12 * (i + 1) > name.size) break;
-    const int plat = Be16(r), lang = Be16(r + 4), nid = Be16(r + 6);
-    const size_t length = Be16(r + 8), offset = Be16(r + 10);
-    if (nid != id || (platform >= 0 && plat != platform)) continue;
-    if (english && ((plat == 3 && (lang & 0x3ff) != 0x09) || (plat == 1 && lang != 0))) continue;
-    if (strings + offset > name.size || length > name.size - strings - offset) continue;
-    const unsigned char* text = name.data + strings + offset;
-    std::string out;
-    // Windows and Unicode names are UTF-16 big-endian; others are bytes.
-    if (plat == 3 || plat == 0) {
-      for (size_t k = 0; k + 1 < length; k += 2) {
-        const unsigned c = Be16(text + k);
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-      }
-    } else {
-      out.assign(reinterpret_cast<const char*>(text), length);
-    }
-    out.resize(std::strlen(out.c_str()));
-    if (out.size() > 100) out.resize(100);
-    if (!out.empty()) return out;
-  }
-  return "";
-}
-
-void tt_encoding(const unsigned char* font, size_t size, std::string* registry, std::string* encoding) {
-  TtTable cmap;
-  bool unicode = false, symbol = false, roman = false;
-  if (tt_get_table(font, size, "cmap", &cmap) && cmap.size >= 4) {
-    const size_t count = Be16(cmap.data + 2);
-    for (size_t i = 0; i < count && 4 + 8 * (i + 1) <= cmap.size; ++i) {
-      const int plat = Be16(cmap.data + 4 + 8 * i), enc = Be16(cmap.data + 6 + 8 * i);
-      if (plat == 3 && (enc == 1 || enc == 10)) unicode = true;
-      if (plat == 3 && enc == 0) symbol = true;
-      if (plat == 1 && enc == 0) roman = true;
-    }
-  }
-  if (unicode)
-    *registry = "iso10646", *encoding = "microsoftugl";
-  else if (symbol)
-    *registry = "microsoft", *encoding = "symbol";
-  else if (roman)
-    *registry = "mcintosh", *encoding = "roman";
-  else
-    *registry = "unknown", *encoding = "unknown";
-}
-
-std::string get_tt_xlfn(const unsigned char* font, size_t size, const std::string& registry,
-                        const std::string& encoding) {
-  TtTable os2, head;
-  const bool has_os2 = tt_get_table(font, size, "OS/2", &os2) && os2.size >= 64;
-  const bool has_head = tt_get_table(font, size, "head", &head) && head.size >= 46;
-  const int head_style = has_head ? Be16(head.data + 44) : 0;
-
-  std::string foundry;
-  if (has_os2)
-    for (const Foundry& f : tt_foundries)
-      if (std::memcmp(os2.data + 58, f.vendor, 4) == 0) foundry = f.name;
-
-  std::string family;
-  bool from_option = false;
-  if (option_get(1))
-    family = tt_get_name(font, size, 3, 1, true);
-  else if (option_get(2))
-    family = tt_get_name(font, size, 1, 1, true);
-  from_option = !family.empty();
-  if (family.empty()) family = tt_get_name(font, size, -1, 1, true);
-  if (family.empty()) {
-    family = Lower(tt_get_name(font, size, -1, 6, false));
-    const size_t dash = family.rfind('-');
-    if (dash != std::string::npos) {
-      const std::string tail = family.substr(dash);
-      if (tail.find("bold") != std::string::npos || tail.find("italic") != std::string::npos ||
-          tail.find("oblique") != std::string::npos)
-        family.resize(dash);
-    }
-  }
-  if (family.empty()) family = "unknown tt";
-
-  std::string weight = "medium", slant = "r", setwidth = "normal";
-  if (option_get(2) && has_head) {
-    weight = head_style & 1 ? "bold" : "medium";
-    slant = head_style & 2 ? "i" : "r";
-  } else if (has_os2) {
-    int cls = Be16(os2.data + 4);
-    if (cls >= 100) cls /= 100;
-    weight = cls >= 1 && cls <= 9 ? tt_weights[cls - 1] : "medium";
-    slant = Be16(os2.data + 62) & 1 ? "i" : "r";
-  } else if (has_head) {
-    weight = head_style & 1 ? "bold" : "medium";
-    slant = head_style & 2 ? "i" : "r";
-  }
-  if (has_os2 && !from_option) {
-    const int cls = Be16(os2.data + 6);
-    setwidth = cls >= 1 && cls <= 9 ? tt_widths[cls - 1] : "normal";
-  }
-  const std::string spacing = has_os2 && os2.data[35] == 9 ? "m" : "p";
-  return FormXlfd(foundry, family, weight, slant, setwidth, "", spacing, registry, encoding);
-}
-
-std::string t1_get_key(const unsigned char* data, size_t size, const char* key) {
-  const std::string text = ClearText(data, size);
+// The value of a key in a Type 1 font's clear text (see t1_get_key).
+std::string KeyIn(const std::string& text, const char* key) {
   const size_t n = std::strlen(key);
   for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
     size_t p = at + n;
@@ -274,18 +119,217 @@ std::string t1_get_key(const unsigned char* data, size_t size, const char* key) 
   return "";
 }
 
+// The TrueType tables are read through the bounded reader. A table that is not in
+// the directory is absent; a directory the data cuts short, a sought table that
+// does not lie inside the data, and a table too short for the fields read from it
+// throw KvByteError: the font is damaged, and naming it from what is left would
+// hide that.
+bool FindTable(const KvByteReader& font, const char* tag, TtTable* out) {
+  font.bytesAt(0, 12);  // the directory's header
+  const size_t count = font.be16At(4);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 12 + 16 * i;
+    if (std::memcmp(font.bytesAt(at, 16), tag, 4) != 0) continue;
+    const uint32_t offset = font.be32At(at + 8), length = font.be32At(at + 12);
+    out->data = font.bytesAt(offset, length);
+    out->size = length;
+    return true;
+  }
+  return false;
+}
+
+std::string NameIn(const KvByteReader& font, int platform, int id, bool english) {
+  TtTable table;
+  if (!FindTable(font, "name", &table)) return "";
+  const KvByteReader name(table.data, table.size);
+  const size_t count = name.be16At(2), strings = name.be16At(4);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t r = 6 + 12 * i;
+    name.bytesAt(r, 12);  // the whole record, whichever fields decide
+    const int plat = name.be16At(r), lang = name.be16At(r + 4), nid = name.be16At(r + 6);
+    const size_t length = name.be16At(r + 8), offset = name.be16At(r + 10);
+    if (nid != id || (platform >= 0 && plat != platform)) continue;
+    if (english && ((plat == 3 && (lang & 0x3ff) != 0x09) || (plat == 1 && lang != 0))) continue;
+    const KvByteReader text(name.bytesAt(strings + offset, length), length);
+    std::string out;
+    // Windows and Unicode names are UTF-16 big-endian; others are bytes.
+    if (plat == 3 || plat == 0) {
+      for (size_t k = 0; k + 1 < length; k += 2) {
+        const unsigned c = text.be16At(k);
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+      }
+    } else {
+      out.assign(reinterpret_cast<const char*>(text.bytesAt(0, length)), length);
+    }
+    out.resize(std::strlen(out.c_str()));
+    if (out.size() > 100) out.resize(100);
+    if (!out.empty()) return out;
+  }
+  return "";
+}
+
+std::string Capitalized(std::string s) {
+  s = Lower(s);
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+}  // namespace
+
+int lf_type(const char* path, char* ext) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  unsigned char b[4];
+  const KvByteReader first(b, std::fread(b, 1, 4, f));
+  std::fclose(f);
+  int type = 0;
+  const char* e = "";
+  if (first.be32AtOr(0, 0) == 0x00010000) {
+    type = 1, e = ".ttf";
+  } else if (first.be16AtOr(0, 0) == ('%' << 8 | '!')) {
+    type = 2, e = ".pfa";
+  } else if (first.u8AtOr(0, 0) == 0x80) {
+    type = 2, e = ".pfb";
+  } else if (first.fits(0, 4) && std::memcmp(first.bytesAt(0, 4), "D1.0", 4) == 0) {
+    type = 3, e = ".spd";
+  }
+  if (ext) std::strcpy(ext, e);
+  return type;
+}
+
+bool tt_get_table(const unsigned char* font, size_t size, const char* tag, TtTable* out) {
+  try {
+    return FindTable(KvByteReader(font, size), tag, out);
+  } catch (const KvByteError&) {
+    return false;
+  }
+}
+
+std::string tt_get_name(const unsigned char* font, size_t size, int platform, int id, bool english) {
+  try {
+    return NameIn(KvByteReader(font, size), platform, id, english);
+  } catch (const KvByteError&) {
+    return "";
+  }
+}
+
+bool tt_encoding(const unsigned char* font, size_t size, std::string* registry, std::string* encoding) {
+  bool unicode = false, symbol = false, roman = false;
+  try {
+    TtTable table;
+    if (FindTable(KvByteReader(font, size), "cmap", &table)) {
+      const KvByteReader cmap(table.data, table.size);
+      const size_t count = cmap.be16At(2);
+      for (size_t i = 0; i < count; ++i) {
+        const size_t at = 4 + 8 * i;
+        cmap.bytesAt(at, 8);  // the whole encoding record
+        const int plat = cmap.be16At(at), enc = cmap.be16At(at + 2);
+        if (plat == 3 && (enc == 1 || enc == 10)) unicode = true;
+        if (plat == 3 && enc == 0) symbol = true;
+        if (plat == 1 && enc == 0) roman = true;
+      }
+    }
+  } catch (const KvByteError&) {
+    *registry = "unknown", *encoding = "unknown";
+    return false;
+  }
+  if (unicode)
+    *registry = "iso10646", *encoding = "microsoftugl";
+  else if (symbol)
+    *registry = "microsoft", *encoding = "symbol";
+  else if (roman)
+    *registry = "mcintosh", *encoding = "roman";
+  else
+    *registry = "unknown", *encoding = "unknown";
+  return true;
+}
+
+std::string get_tt_xlfn(const unsigned char* data, size_t size, const std::string& registry,
+                        const std::string& encoding) {
+  try {
+    const KvByteReader font(data, size);
+    TtTable os2_table, head_table;
+    const bool has_os2 = FindTable(font, "OS/2", &os2_table);
+    const bool has_head = FindTable(font, "head", &head_table);
+    const KvByteReader os2(os2_table.data, os2_table.size), head(head_table.data, head_table.size);
+    const int head_style = has_head ? head.be16At(44) : 0;
+    // Every OS/2 field that names the font is read, whichever the options use, so
+    // that a table too short for them is damaged whatever the options.
+    int weight_class = 0, width_class = 0, proportion = 0, selection = 0;
+    std::string foundry;
+    if (has_os2) {
+      weight_class = os2.be16At(4);
+      width_class = os2.be16At(6);
+      proportion = os2.u8At(35);
+      const uint8_t* vendor = os2.bytesAt(58, 4);
+      selection = os2.be16At(62);
+      for (const Foundry& f : tt_foundries)
+        if (std::memcmp(vendor, f.vendor, 4) == 0) foundry = f.name;
+    }
+
+    std::string family;
+    bool from_option = false;
+    if (option_get(1))
+      family = NameIn(font, 3, 1, true);
+    else if (option_get(2))
+      family = NameIn(font, 1, 1, true);
+    from_option = !family.empty();
+    if (family.empty()) family = NameIn(font, -1, 1, true);
+    if (family.empty()) {
+      family = Lower(NameIn(font, -1, 6, false));
+      const size_t dash = family.rfind('-');
+      if (dash != std::string::npos) {
+        const std::string tail = family.substr(dash);
+        if (tail.find("bold") != std::string::npos || tail.find("italic") != std::string::npos ||
+            tail.find("oblique") != std::string::npos)
+          family.resize(dash);
+      }
+    }
+    if (family.empty()) family = "unknown tt";
+
+    std::string weight = "medium", slant = "r", setwidth = "normal";
+    if (option_get(2) && has_head) {
+      weight = head_style & 1 ? "bold" : "medium";
+      slant = head_style & 2 ? "i" : "r";
+    } else if (has_os2) {
+      const int cls = weight_class >= 100 ? weight_class / 100 : weight_class;
+      weight = cls >= 1 && cls <= 9 ? tt_weights[cls - 1] : "medium";
+      slant = selection & 1 ? "i" : "r";
+    } else if (has_head) {
+      weight = head_style & 1 ? "bold" : "medium";
+      slant = head_style & 2 ? "i" : "r";
+    }
+    if (has_os2 && !from_option)
+      setwidth = width_class >= 1 && width_class <= 9 ? tt_widths[width_class - 1] : "normal";
+    const std::string spacing = has_os2 && proportion == 9 ? "m" : "p";
+    return FormXlfd(foundry, family, weight, slant, setwidth, "", spacing, registry, encoding);
+  } catch (const KvByteError&) {
+    return "";  // a damaged font has no name; the caller reports it as it does a bad font
+  }
+}
+
+std::string t1_get_key(const unsigned char* data, size_t size, const char* key) {
+  try {
+    return KeyIn(ClearText(data, size), key);
+  } catch (const KvByteError&) {
+    return "";
+  }
+}
+
 void t1_encoding(const unsigned char* data, size_t size, std::string* registry, std::string* encoding) {
   *registry = "adobe";
   *encoding = t1_get_key(data, size, "/Encoding") == "StandardEncoding" ? "standard" : "fontspecific";
 }
 
 std::string pfm_face_name(const unsigned char* data, size_t size) {
-  if (size < 109) return "";
-  const uint32_t offset = Le32(data + 105);
+  const KvByteReader pfm(data, size);
+  if (!pfm.fits(105, 4)) return "";
+  const uint32_t offset = pfm.le32At(105);
+  // A face name outside the file, or cut by its end before its NUL, is refused.
   if (offset >= size) return "";
-  const char* face = reinterpret_cast<const char*>(data) + offset;
+  const char* face = reinterpret_cast<const char*>(pfm.bytesAt(offset, size - offset));
   const void* nul = std::memchr(face, '\0', size - offset);
-  return std::string(face, nul ? static_cast<const char*>(nul) - face : size - offset);
+  return nul ? std::string(face, static_cast<const char*>(nul) - face) : "";
 }
 
 std::string get_type1_pfm_face(const char* font_path) {
@@ -302,18 +346,24 @@ std::string get_type1_inf_field(const char* font_path, const char* key) {
 
 std::string get_type1_xlfn(const char* path, const unsigned char* data, size_t size, const std::string& registry,
                            const std::string& encoding) {
+  std::string text;
+  try {
+    text = ClearText(data, size);
+  } catch (const KvByteError&) {
+    return "";  // a damaged font has no name; the caller reports it as it does a bad font
+  }
   std::string family;
   if (option_get(1)) family = get_type1_pfm_face(path);
   if (family.empty() && (option_get(1) || option_get(2))) family = get_type1_inf_field(path, "MSMenuName");
-  if (family.empty()) family = t1_get_key(data, size, "/FamilyName");
-  const std::string weight = t1_get_key(data, size, "/Weight");
-  const std::string angle = t1_get_key(data, size, "/ItalicAngle");
+  if (family.empty()) family = KeyIn(text, "/FamilyName");
+  const std::string weight = KeyIn(text, "/Weight");
+  const std::string angle = KeyIn(text, "/ItalicAngle");
   char* end = nullptr;
   const long a = std::strtol(angle.c_str(), &end, 10);
   std::string slant = "r";
   if (angle.empty() || a != 0 || end == angle.c_str())
-    slant = Lower(t1_get_key(data, size, "/FontName")).find("oblique") != std::string::npos ? "o" : "i";
-  const std::string spacing = fmu_strcasecmp(t1_get_key(data, size, "/isFixedPitch").c_str(), "false") == 0 ? "p" : "m";
+    slant = Lower(KeyIn(text, "/FontName")).find("oblique") != std::string::npos ? "o" : "i";
+  const std::string spacing = fmu_strcasecmp(KeyIn(text, "/isFixedPitch").c_str(), "false") == 0 ? "p" : "m";
   return FormXlfd("", family, weight, slant, "normal", "", spacing, registry, encoding);
 }
 
@@ -321,25 +371,26 @@ void speedo_encoding(const char* path, const unsigned char* data, size_t size, s
                      std::string* encoding) {
   *registry = "bics";
   encoding->clear();
-  auto digits = [](const char* p) {
-    return std::isdigit(static_cast<unsigned char>(p[0])) && std::isdigit(static_cast<unsigned char>(p[1]));
-  };
-  if (size >= 174 && digits(reinterpret_cast<const char*>(data) + 172)) {
-    encoding->assign(reinterpret_cast<const char*>(data) + 172, 2);
+  auto digits = [](const unsigned char* p) { return std::isdigit(p[0]) && std::isdigit(p[1]); };
+  // A header too short for the encoding field leaves the file's name to give it.
+  const KvByteReader header(data, size);
+  if (header.fits(172, 2) && digits(header.bytesAt(172, 2))) {
+    encoding->assign(reinterpret_cast<const char*>(header.bytesAt(172, 2)), 2);
     return;
   }
   char base[4096];
   fmu_path_split(path, nullptr, base, nullptr, sizeof base);
-  if (std::strlen(base) >= 4 && digits(base + 2)) encoding->assign(base + 2, 2);
+  if (std::strlen(base) >= 4 && digits(reinterpret_cast<const unsigned char*>(base) + 2)) encoding->assign(base + 2, 2);
 }
 
 std::string get_speedo_xlfn(const unsigned char* data, size_t size, const std::string& registry,
                             const std::string& encoding) {
-  if (size < 314) return "";
-  std::string family(reinterpret_cast<const char*>(data) + 298, 16);
+  const KvByteReader header(data, size);
+  if (!header.fits(0, 314)) return "";
+  std::string family(reinterpret_cast<const char*>(header.bytesAt(298, 16)), 16);
   family.resize(std::strlen(family.c_str()));
   while (!family.empty() && family.back() == ' ') family.pop_back();
-  const int ww = data[265], style = data[264] > 6 ? 6 : data[264], flags = data[263];
+  const int ww = header.u8At(265), style = header.u8At(264) > 6 ? 6 : header.u8At(264), flags = header.u8At(263);
   return FormXlfd("bitstream", family, sp_weights[ww >> 4], flags & 1 ? "i" : "r", SpWidth(ww & 15),
                   sp_addstyles[style], flags & 2 ? "m" : "p", registry, encoding);
 }

@@ -15,14 +15,17 @@ struct TtTable {
   const unsigned char* data = nullptr;
   size_t size = 0;
 };
-// The table with the 4-character tag; false when absent or not inside the data.
+// The table with the 4-character tag; false when absent, not inside the data, or
+// when the table directory is cut short before it.
 bool tt_get_table(const unsigned char* font, size_t size, const char* tag, TtTable* out);
 // The text of name record id: of platform (-1 any), English only when asked;
 // at most 100 characters. Empty when there is none.
 std::string tt_get_name(const unsigned char* font, size_t size, int platform, int id, bool english);
-// The registry and encoding that the font's character map serves.
-void tt_encoding(const unsigned char* font, size_t size, std::string* registry, std::string* encoding);
-// The TrueType XLFD (not yet lowered).
+// The registry and encoding that the font's character map serves; false (and
+// "unknown") when the directory or the map's encoding records are cut short.
+bool tt_encoding(const unsigned char* font, size_t size, std::string* registry, std::string* encoding);
+// The TrueType XLFD (not yet lowered); empty for a damaged font: a table directory
+// cut short, or a table it reads outside the data or too short for its fields.
 std::string get_tt_xlfn(const unsigned char* font, size_t size, const std::string& registry,
                         const std::string& encoding);
 
@@ -33,10 +36,12 @@ std::string t1_get_key(const unsigned char* data, size_t size, const char* key);
 void t1_encoding(const unsigned char* data, size_t size, std::string* registry, std::string* encoding);
 // The face name of the Windows metric file beside a Type 1 font; empty when none.
 std::string get_type1_pfm_face(const char* font_path);
-// The face name stored in the bytes of a Windows metric file; empty when none.
+// The face name stored in the bytes of a Windows metric file; empty when none, or
+// when it lies outside the file or runs to its end without its NUL.
 std::string pfm_face_name(const unsigned char* data, size_t size);
 // A key of the information file beside a Type 1 font; empty when none.
 std::string get_type1_inf_field(const char* font_path, const char* key);
+// The Type 1 XLFD; empty for a binary font whose first segment is cut short.
 std::string get_type1_xlfn(const char* path, const unsigned char* data, size_t size,
                            const std::string& registry, const std::string& encoding);
 

@@ -134,8 +134,10 @@ LocalFont* lf_open(const char* path, int size) {
         !(font->kit = fsv_tt_load_font(font->data.size()))) {
       failure = Say("Could not load TrueType file: %s", subject.c_str());
     } else {
-      tt_encoding(font->data.data(), font->data.size(), &font->registry, &font->encoding);
-      if (!fsv_fi_set_specs(font->kit, double(size), double(size))) failure = Say("Could not load TrueType file: %s", subject.c_str());
+      // A character map cut short is a damaged font, whatever the kit made of it.
+      if (!tt_encoding(font->data.data(), font->data.size(), &font->registry, &font->encoding) ||
+          !fsv_fi_set_specs(font->kit, double(size), double(size)))
+        failure = Say("Could not load TrueType file: %s", subject.c_str());
     }
   } else {
     // Speedo: only the header is read; the kit makes no glyphs of it.

@@ -11,6 +11,7 @@
 
 #include "fmgconfig.h"
 #include "fmgutil.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -21,16 +22,12 @@ const char* Fail(const char* format, const char* path) {
   return error_text;
 }
 
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
 void PutSegmentHeader(FILE* out, int type, uint32_t length) {
-  const unsigned char h[6] = {0x80, static_cast<unsigned char>(type), static_cast<unsigned char>(length),
-                              static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length >> 16),
-                              static_cast<unsigned char>(length >> 24)};
-  std::fwrite(h, 1, sizeof h, out);
+  KvByteWriter h;
+  h.u8(0x80);
+  h.u8(static_cast<uint8_t>(type));
+  h.le32(length);
+  std::fwrite(h.data().data(), 1, h.size(), out);
 }
 
 // The text-form state of a download job: whether the exitserver lines are out.
@@ -94,34 +91,36 @@ int HexValue(char c) {
 bool type1_to_ASCII(const unsigned char* data, size_t size, FILE* out, const char* fontname) {
   JobState job{fontname};
   bool ok = true;
-  if (size >= 2 && data[0] == '%' && data[1] == '!') {
+  KvByteReader font(data, size);
+  if (font.be16AtOr(0, 0) == ('%' << 8 | '!')) {
     PutText(data, size, out, &job);
   } else {
-    for (size_t at = 0;;) {
-      if (at + 2 > size || data[at] != 0x80) {
-        ok = false;
-        break;
+    // The walk ends at the end segment; a segment header or data that the end of
+    // the file cuts short is a read past it, and the font is invalid.
+    try {
+      for (;;) {
+        if (font.u8() != 0x80) {
+          ok = false;
+          break;
+        }
+        const int type = font.u8();
+        if (type == 3) break;
+        if (type != 1 && type != 2) {
+          ok = false;
+          break;
+        }
+        const uint32_t length = font.le32();
+        const unsigned char* segment = font.bytes(length);
+        if (type == 1)
+          PutText(segment, length, out, &job);
+        else
+          PutHex(segment, length, out);
+        // A partial last hex line is closed when text follows, lest the text's
+        // first line be read back as part of the encrypted data.
+        if (type == 2 && length % 32 && font.u8AtOr(font.tell() + 1, 0) == 1) std::fputc('\n', out);
       }
-      const int type = data[at + 1];
-      if (type == 3) break;
-      if ((type != 1 && type != 2) || at + 6 > size) {
-        ok = false;
-        break;
-      }
-      const uint32_t length = Le32(data + at + 2);
-      at += 6;
-      if (length > size - at) {
-        ok = false;
-        break;
-      }
-      if (type == 1)
-        PutText(data + at, length, out, &job);
-      else
-        PutHex(data + at, length, out);
-      at += length;
-      // A partial last hex line is closed when text follows, lest the text's
-      // first line be read back as part of the encrypted data.
-      if (type == 2 && length % 32 && at + 1 < size && data[at + 1] == 1) std::fputc('\n', out);
+    } catch (const KvByteError&) {
+      ok = false;
     }
   }
   if (fontname) std::fputs("\004\n", out);
@@ -143,8 +142,9 @@ unsigned char hex_to_binary(char high, char low) {
 }
 
 bool type1_to_binary(unsigned char* data, size_t size, FILE* out) {
-  if (size >= 2 && data[0] == 0x80 && (data[1] == 1 || data[1] == 2))
-    return std::fwrite(data, 1, size, out) == size;
+  const KvByteReader font(data, size);
+  const int type = font.u8AtOr(1, 0);
+  if (font.u8AtOr(0, 0) == 0x80 && (type == 1 || type == 2)) return std::fwrite(data, 1, size, out) == size;
   unsigned char* const end = data + size;
   bool ok = true;
   for (unsigned char* run = data; run < end;) {

@@ -1,6 +1,6 @@
 // Fuzz target of the Windows metric file, Type 1 key and Speedo header readers:
-// any bytes give a face name, key values and a name (perhaps empty) read inside
-// the data.
+// any bytes give a face name, key values and names (perhaps empty, as for a
+// damaged file) read inside the data.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -166,12 +167,74 @@ TEST_F(FontFileTest, TrueTypeFamilyFromThePostScriptName) {
   ASSERT_EQ(std::system(("/usr/bin/python3 -c \"" + script + "\" " + kDejaVu + "DejaVuSans.ttf " + out).c_str()), 0);
   const std::vector<unsigned char> data = Bytes(out);
   EXPECT_EQ(Fields(get_tt_xlfn(data.data(), data.size(), "r", "e"))[1], "arial");
-  // Cut files and a table directory pointing outside the data name nothing.
-  for (size_t cut : {size_t{0}, size_t{11}, size_t{100}, data.size() / 2}) {
-    const std::vector<std::string> f = Fields(get_tt_xlfn(data.data(), cut, "r", "e"));
-    EXPECT_EQ(f.size(), 14u);
+}
+
+// Big-endian n-byte value v at a position of a font's bytes.
+void PutBigEndian(std::vector<unsigned char>* font, size_t at, uint32_t v, int n) {
+  for (int i = n - 1; i >= 0; --i, v >>= 8) (*font)[at + size_t(i)] = static_cast<unsigned char>(v);
+}
+
+// The position of a table's entry in a TrueType file's directory (0 when none).
+size_t EntryOf(const std::vector<unsigned char>& font, const char* tag) {
+  for (size_t at = 12; at + 16 <= font.size(); at += 16)
+    if (std::memcmp(&font[at], tag, 4) == 0) return at;
+  return 0;
+}
+
+// A TrueType file damaged in the tables that name it is reported as a bad font,
+// not named from what is left of it ("unknown tt", a weight from the wrong table).
+// Each damage is one the rasterizer takes in its stride, so the file opens.
+TEST_F(FontFileTest, TrueTypeTablesCutShortAreReportedAsABadFont) {
+  const std::vector<unsigned char> intact = Bytes(std::string(kDejaVu) + "DejaVuSans.ttf");
+  TtTable name, os2;
+  ASSERT_TRUE(tt_get_table(intact.data(), intact.size(), "name", &name));
+  ASSERT_TRUE(tt_get_table(intact.data(), intact.size(), "OS/2", &os2));
+  const size_t name_at = size_t(name.data - intact.data()), name_entry = EntryOf(intact, "name");
+  ASSERT_GT(name_entry, 0u);
+  const std::string unknown = "File has an unknown format: ";
+  using Damage = std::function<void(std::vector<unsigned char>*)>;
+  struct Case {
+    const char* what;
+    Damage damage;
+    std::string error;  // of fmg_get_xlfd, before the file's path or name
+  } cases[] = {
+      {"intact", [](std::vector<unsigned char>*) {}, ""},
+      {"cut inside the names", [&](auto* f) { f->resize(name_at + name.size / 2); }, unknown},
+      {"cut at the names", [&](auto* f) { f->resize(name_at); }, unknown},
+      {"name records past their table",
+       [&](auto* f) { PutBigEndian(f, name_entry + 12, 6 + 12, 4); }, unknown},
+      {"name strings past their table",
+       [&](auto* f) { PutBigEndian(f, name_entry + 12, (*f)[name_at + 4] << 8 | (*f)[name_at + 5], 4); }, unknown},
+      {"OS/2 too short for its fields", [&](auto* f) { PutBigEndian(f, EntryOf(*f, "OS/2") + 12, 60, 4); }, unknown},
+      {"character map records past their table",
+       [&](auto* f) { PutBigEndian(f, EntryOf(*f, "cmap") + 12, 4 + 8, 4); },
+       "Could not load TrueType file: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> font = intact;
+    c.damage(&font);
+    const fs::path path = dir_ / "damaged.ttf";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), long(font.size()));
+    int type = 0;
+    char xlfd[512] = "";
+    const char* error = fmg_get_xlfd(path.c_str(), &type, xlfd, sizeof xlfd);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, nullptr) << c.what << ": " << error;
+      EXPECT_STREQ(xlfd, "--dejavu sans-medium-r-normal--0-0-0-0-p-0-iso10646-microsoftugl");
+      continue;
+    }
+    const std::string subject = c.error == unknown ? path.string() : "damaged.ttf";
+    EXPECT_STREQ(error, (c.error + subject).c_str()) << c.what;
+    if (c.error == unknown) {
+      EXPECT_EQ(get_tt_xlfn(font.data(), font.size(), "r", "e"), "") << c.what;
+    }
   }
-  EXPECT_EQ(Fields(get_tt_xlfn(data.data(), 100, "r", "e"))[1], "unknown tt");
+  // Bytes too few for a table directory name nothing either.
+  for (size_t cut : {size_t{0}, size_t{11}, size_t{100}})
+    EXPECT_EQ(get_tt_xlfn(intact.data(), cut, "r", "e"), "") << cut;
+  std::string registry, encoding;
+  EXPECT_FALSE(tt_encoding(intact.data(), 100, &registry, &encoding));
+  EXPECT_EQ(registry + "-" + encoding, "unknown-unknown");
 }
 
 TEST_F(FontFileTest, Type1NamesFollowTheirKeys) {
@@ -229,6 +292,18 @@ TEST_F(FontFileTest, Type1SlantAndMetricFaceName) {
   EXPECT_EQ(Fields(get_type1_xlfn("", reinterpret_cast<const unsigned char*>(upright.data()), upright.size(), "a",
                                   "b"))[3],
             "r");
+  // In the binary form the keys are those of the first segment; a segment header
+  // or text the file cuts short names nothing, where the keys before the cut
+  // would name the font in silence.
+  std::string pfb = {'\x80', '\x01'};
+  for (int i = 0; i < 4; ++i) pfb += static_cast<char>(font.size() >> (8 * i) & 0xff);
+  pfb += font + "\x80\x03";
+  for (const auto& [cut, name] : std::vector<std::pair<size_t, std::string>>{
+           {pfb.size(), "--Helvetica-medium-o-normal--0-0-0-0-p-0-adobe-standard"}, {4, ""}, {pfb.size() - 20, ""}}) {
+    const auto* b = reinterpret_cast<const unsigned char*>(pfb.data());
+    EXPECT_EQ(get_type1_xlfn("", b, cut, "adobe", "standard"), name) << cut;
+    EXPECT_EQ(t1_get_key(b, cut, "/FamilyName"), name.empty() ? "" : "Helvetica") << cut;
+  }
   // Option bit 1 takes the face name of the metric file beside the font.
   std::string pfm(110, '\0');
   pfm[105] = 110;
@@ -249,6 +324,12 @@ TEST_F(FontFileTest, Type1SlantAndMetricFaceName) {
   bad[105] = 'x';
   EXPECT_EQ(pfm_face_name(reinterpret_cast<const unsigned char*>(bad.data()), bad.size()), "");
   EXPECT_EQ(pfm_face_name(reinterpret_cast<const unsigned char*>(bad.data()), 60), "");
+  // A face name the end of the file cuts before its NUL is refused as well, and
+  // the font's own family serves.
+  std::ofstream(dir_ / "hv.PFM", std::ios::binary) << pfm.substr(0, pfm.size() - 4);
+  EXPECT_EQ(get_type1_pfm_face(path.c_str()), "");
+  fs::remove(dir_ / "hv.inf");
+  EXPECT_EQ(Fields(get_type1_xlfn(path.c_str(), d, font.size(), "a", "b"))[1], "Helvetica");
 }
 
 TEST_F(FontFileTest, SpeedoHeader) {
