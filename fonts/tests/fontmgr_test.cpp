@@ -195,6 +195,13 @@ TEST_F(FontManagerTest, InstallsAndNamesFonts) {
                          "f.save('" + roman.string() + "')\"").c_str()),
             0);
   EXPECT_EQ(Call("getXLFD", {S(roman.string())}).Str(), "--dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1");
+  // A font the file cuts inside its names has no name (it was "unknown tt").
+  const fs::path cut = root_ / "Cut.ttf";
+  ASSERT_EQ(std::system(("n=$(/usr/bin/python3 -c \"from fontTools.ttLib import TTFont\n"
+                         "print(TTFont('" + (root_ / "one" / "DejaVuSans.ttf").string() + "').reader.tables['name'].offset + 40)\") "
+                         "&& head -c $n " + (root_ / "one" / "DejaVuSans.ttf").string() + " > " + cut.string()).c_str()),
+            0);
+  EXPECT_EQ(Call("getXLFD", {S(cut.string())}).Str(), "");
   const std::string bdf = Output("pcf2bdf " + pcf_.string() + " | grep '^FONT '");
   EXPECT_EQ("FONT " + Call("getXLFD", {S(pcf_.string())}).Str() + "\n", bdf);
   EXPECT_EQ(Call("getXLFD", {S((root_ / "fontfm.cfg").string())}).Str(), "");
