@@ -449,11 +449,13 @@ inline uint32_t Iwp6bColour(int role, int red, int green, int blue) {
 
 // A stretch of the input, its bytes read once and then through the bounded
 // reader, low byte first; it is never left. `at` and `end` are file positions.
-// A field past the end reads as 0 (a packet or function leaves its trailing
-// fields out for their defaults) and marks the stretch as overrun, which the
-// readers that a cut would mislead look at. The file's read position is its
-// own: the stretch leaves it at its start and neither reads from it nor moves
-// it after that.
+// A field past the end reads as 0 and marks the stretch as cut; a field or a
+// seek past the end marks it as overrun, which ends the loops over its items.
+// Where the format leaves trailing fields out for their defaults the 0 stands;
+// where a cut would draw a box, border, cell or picture from zeros, the reader
+// looks at `cut` and reports the damage. The file's read position is its own:
+// the stretch leaves it at its start and neither reads from it nor moves it
+// after that.
 struct Wp6Stretch {
   Wp6Stretch(long from, long to);
   Wp6Stretch(const Wp6Stretch&) = delete;
@@ -465,7 +467,7 @@ struct Wp6Stretch {
   void seek(long to);
 
   long at, end;
-  bool over;
+  bool over, cut;
 
  private:
   long from_;

@@ -178,6 +178,9 @@ void Iwp6rReadBitmap(Wp6Stretch& in, long children, long recordEnd) {
     Wp6Stretch data(child.data, std::min(end, in.end));
     if (child.type == wpg2rec::kPalette8 || child.type == wpg2rec::kPalette16) Iwp6gaReadColorPalette(data, 27, child.type);
     else if (child.type == wpg2rec::kBitmapData) processBMP(data);
+    // A palette or pixel record too short for what it holds: the bitmap keeps
+    // what came before the cut.
+    if (data.cut) Iwp6ReportLoss("A bitmap's data is cut short: the picture is drawn up to the cut.\n");
     in.seek(end);
   }
   Iwp6sPutBControl(GROBJECT, 0);

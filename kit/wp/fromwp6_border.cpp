@@ -33,12 +33,13 @@ Wp6Stretch::Wp6Stretch(long from, long to)
     : at(from),
       end(std::min(to, Iwp6FileSize())),
       over(false),
+      cut(false),
       from_(from),
       bytes_(stretchBytes(from, end)),
       in_(bytes_.data(), bytes_.size()) {}
 int Wp6Stretch::u8() {
   if (in_.atEnd()) {
-    over = true;
+    over = cut = true;
     return 0;
   }
   at++;
@@ -120,6 +121,12 @@ Wp6Packet* packetOf(int id) {
   return p;
 }
 long dataEnd(const Wp6Packet* p) { return long(p->offset) + long(p->size); }
+
+// A border, line or fill style packet too short for its fields: the border is
+// drawn without what the cut took.
+void noteCutStyle(const Wp6Stretch& in) {
+  if (in.cut) Iwp6ReportLoss("A border or fill style is cut short: it is drawn without the fields it lacks.\n");
+}
 
 // Reads red, green and blue and a spare byte.
 uint32_t readColour(Wp6Stretch& in, int role, int* mono = nullptr) {
@@ -211,6 +218,10 @@ int Iwp6bBorderStylePacket(Wp6BorderRecord* r, int kind) {
       r->side[k].lineShade = 0;
       r->side[k].colour = common;
     }
+  // The shadow ends the packet and may be left out in part: a table border
+  // style as this suite's writer makes it stops two bytes into the shadow's
+  // colour, which reads as 0. A cut before the shadow is damage.
+  noteCutStyle(in);
   if (boxOrTable(kind)) {
     readShadow(in, r);
     r->borderBits |= 4;
@@ -298,6 +309,7 @@ int Iwp6bBorderLineStylePackets(Wp6BorderRecord* r, int kind) {
       }
       if (entryAt + length > in.at) in.seek(entryAt + length);
     }
+    noteCutStyle(in);
     if (cut) break;  // the later sides keep what they have
     if (s.lineType == 0) s.lineType = 6;
     if (count > size) break;
@@ -357,6 +369,7 @@ int Iwp6bFillStylePacket(Wp6BorderRecord* r, int kind) {
       shadePattern(percent, false, &r->fillExtPattern, &r->fillPattern);
     }
   }
+  noteCutStyle(in);
   fillDefaults(r);
   Done = 0;
   Iseek(here);
@@ -425,7 +438,9 @@ void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids) {
   if (ErrType) return;
   in.seek(data);
   in.skip(2 + 14 + 2);
+  // A function that stops before its override word has no overrides.
   uint32_t over = uint32_t(in.u16());
+  const bool overridesGiven = !in.cut;
   if (over & 0x8000) {
     in.skip(2);
     r->nestedFlags = uint32_t(in.u16());
@@ -442,6 +457,8 @@ void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids) {
         Iwp6bOverrideShade(percent, &r->fillExtPattern, &r->fillPattern);
     }
   }
+  if (overridesGiven && in.cut)
+    Iwp6ReportLoss("A border's overrides are cut short by their function: it is drawn without the fields it lacks.\n");
   Iwp6bWriteBorder(r->kind);
   // A page or column border does not replace the paragraph border in force.
   if (keep) *r = kept;

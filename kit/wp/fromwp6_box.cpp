@@ -296,6 +296,7 @@ void readStylePacket(int id) {
   in.skip(3);
   int w = in.u8();
   if (!b->wrapType) wrapOf(b, w);
+  if (in.cut) Iwp6ReportLoss("A box's style is cut short: the box is drawn without the fields it lacks.\n");
   Done = 0;
   Iseek(here);
 }
@@ -688,6 +689,7 @@ bool textStyle(int id, long* from, long* end) {
   }
   int64_t first = int64_t(p->offset) + len[0] + len[1] + len[2], second = first + len[3] + len[4];
   if (!in.over && second > first && second <= Iwp6FileSize()) *from = long(first), *end = long(second);
+  if (in.cut) Iwp6ReportLoss("A text box's style is cut short: the text it holds is left out.\n");
   return true;
 }
 

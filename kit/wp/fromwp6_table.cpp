@@ -165,6 +165,7 @@ void Iwp6tTableStyle(Wp6TableState* t, int id) {
     if (flags & 8) Iwp6tGetStyFillOverride(in, g < 2 ? &fills[pi] : &unused);
     if (flags & 16) Iwp6tGetStyFormat(in, g < 2 ? &t->parts[pi].format : &unusedFormat);
   }
+  if (in.cut) Iwp6ReportLoss("A table style is cut short: its table is drawn without the fields it lacks.\n");
   // The IDs in order.
   int i = 0;
   if (f1 & 1) {
@@ -571,6 +572,7 @@ long readCell(int w, bool mergeLeft, SubMode mode, bool* stop) {
   col.colSpan = 1;
   col.rowSpan = 0;
   for (int used = 0; used < a - 2 - b && !*stop && !in.over && in.at < end;) used += subfunction(in, mode, col, stop);
+  if (in.cut) Iwp6ReportLoss("A table cell is cut short by its function: it is drawn without the fields it lacks.\n");
   return end;
 }
 

@@ -433,7 +433,9 @@ void textRecord(Wp6Stretch& in, const Record& r) {
 // The records from the read position: `count` of them (-1: to the end record).
 void processRecords(Wp6Stretch& in, long count) {
   Record r;
-  for (long i = 0; (count < 0 || i < count) && !ErrType && readRecord(in, &r); i++) {
+  // A picture that stops between records ends there; one cut inside a record
+  // (a field or the record's size past its end) marks the stretch as overrun.
+  for (long i = 0; (count < 0 || i < count) && !ErrType && in.at < in.end && readRecord(in, &r); i++) {
     long after = r.data + r.size;
     if (r.type == wpg2rec::kEnd) return;
     switch (r.type) {
@@ -686,6 +688,7 @@ void Iwp6gProcessGraphicData(int packetId) {
   if (ErrType) return;
   Wp6Stretch in(first, end);
   processRecords(in, -1);
+  if (in.over) Iwp6ReportLoss("A picture is cut short inside a record: it is drawn up to the cut.\n");
   Iwp6gCloseVifGraphic();
   Iwp6bEndBoxLink(link);
   Done = 0;

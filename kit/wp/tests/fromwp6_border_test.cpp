@@ -134,13 +134,54 @@ TEST(Wp6Borders, MissingPacketIsAReadError) {
   d.body = fn(0xD3, 0x0F, borderData(), {7}) + text("x") + kHardReturn;
   Wp6Run w;
   EXPECT_EQ(w.run(d.build()).status, 4);
-  // An override that runs past the function ends at the function: nothing is
-  // read beyond it.
-  Doc shortOverride;
-  shortOverride.body = fn(0xD3, 0x0F, borderData(0xC000, le16(4) + le16(0xFF00)), {0}) + text("y") + kHardReturn;
-  Wp6Result r = w.run(shortOverride.build());
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(has(w.listing(r.vif), "{OBJ_BORD = #1}"));
+}
+
+// A border whose packets or overrides stop before their fields is drawn from
+// what is there, with a note and status 24 (it was drawn from zeros with
+// status 0); the text goes on. A function that stops before its override word
+// has no overrides, and a border that has all its fields is no loss.
+TEST(Wp6Borders, StylesAndOverridesCutShortAreNoted) {
+  const std::string style = "A border or fill style is cut short: it is drawn without the fields it lacks.";
+  const std::string overrides = "A border's overrides are cut short by their function: it is drawn without the fields it lacks.";
+  BorderStyle bs;
+  bs.builtIn = 7;
+  FillStyle fs;
+  fs.percent = 85;
+  LineStyle ls;
+  ls.entries = {{30, 8, {0xFF, 0, 0}}};
+  struct Case {
+    const char* name;
+    std::string borderPacket, fillPacket, linePacket, data;
+    std::string note;  // empty: status 0
+  };
+  const std::string whole = borderData();
+  const std::string border = bs.build(), fill = fs.build(), line = ls.build();
+  std::vector<Case> cases = {
+      {"whole", border, fill, line, whole, ""},
+      // A paragraph border's style ends with its colour (the shadow after it
+      // is read for boxes and tables only).
+      {"border style cut in its colour", border.substr(0, border.size() - 9), fill, line, whole, style},
+      {"fill style cut in its colours", border, fill.substr(0, 14), line, whole, style},
+      {"line style cut in its entry", border, fill, line.substr(0, line.size() - 6), whole, style},
+      // The nested flag word asks for line styles, flags, corners and spacings
+      // that the function does not hold.
+      {"override past its function", border, fill, line, borderData(0xC000, le16(4) + le16(0xFF00)), overrides},
+      {"function without its override word", border, fill, line, std::string(14, '\0'), ""},
+  };
+  Wp6Run w;
+  for (const Case& c : cases) {
+    Doc d;
+    int b = d.add(0x41, c.borderPacket), f = d.add(0x43, c.fillPacket), l = d.add(0x42, c.linePacket);
+    d.body = fn(0xD3, 0x0F, c.data, {b, f, l, l, l, l}) + text("after") + kHardReturn;
+    Wp6Result r = w.run(d.build());
+    EXPECT_EQ(r.status, c.note.empty() ? 0 : 24) << c.name << ": " << r.err;
+    if (!c.note.empty()) {
+      EXPECT_TRUE(has(r.err, c.note)) << c.name << ": " << r.err;
+    }
+    std::string listing = w.listing(r.vif);
+    EXPECT_TRUE(has(listing, "{OBJ_BORD = #1}")) << c.name;
+    EXPECT_TRUE(has(listing, "after")) << c.name;
+  }
 }
 
 }  // namespace

@@ -196,6 +196,37 @@ TEST(Wp6Boxes, MalformedBoxesBecomePlaceholdersOrFail) {
   EXPECT_EQ(w.run(gone.build()).status, 4);
 }
 
+// A box style or a text style packet that stops before its fields: the box is
+// drawn from what is there, with a note and status 24 (it was drawn from
+// zeros, and a text style's text left out, with status 0).
+TEST(Wp6Boxes, StylesCutShortAreNoted) {
+  Wp6Run w;
+  {
+    Doc d;
+    BoxStyle st;
+    st.ids = {d.subdoc(text("Inside the box.") + kHardReturn)};
+    std::string packet = st.build();
+    d.body = box(1, {d.add(0x31, packet.substr(0, packet.size() - 9))}) + text("after") + kHardReturn;
+    Wp6Result r = w.run(d.build());
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_TRUE(has(r.err, "A box's style is cut short: the box is drawn without the fields it lacks.")) << r.err;
+    std::string l = w.listing(r.vif);
+    EXPECT_TRUE(has(l, "Inside the box.")) << l;
+    EXPECT_TRUE(has(l, "after")) << l;
+  }
+  {
+    Doc d;
+    BoxStyle st;
+    st.ids = {d.subdoc(text("Text.") + kHardReturn), d.add(0x30, stylePacket("Boxed").substr(0, 20))};
+    st.textStyleId = true;
+    d.body = box(1, {d.add(0x31, st.build())}) + text("after") + kHardReturn;
+    Wp6Result r = w.run(d.build());
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_TRUE(has(r.err, "A text box's style is cut short: the text it holds is left out.")) << r.err;
+    EXPECT_TRUE(has(w.listing(r.vif), "Text.")) << w.listing(r.vif);
+  }
+}
+
 // A text box whose text holds another text box: each box keeps its own
 // records and its text's end, so the outer box's text goes on after the inner
 // box and the document's text after the outer one.

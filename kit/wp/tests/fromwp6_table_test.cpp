@@ -252,6 +252,18 @@ TEST(Wp6Tables, MalformedTablesFailOrAreContained) {
                                                      kTableEnd, {}, 0},
       {"row code 0xC0 inside a row group", tableDef() + column(600) + column(600) + kDefOff + row() +
                                                 cell(0x0A, span(1, 3)) + "\xC0" + text("y") + kTableEnd, {}, 0},
+      // Fields that a cut leaves out (it was drawn from zeros with status 0):
+      // the table is written with a note, status 24. A cell's fill colours
+      // that run past its function:
+      {"cell fill cut by its function", tableDef() + column(600) + kDefOff + row() +
+                                            cell(0x0A, bytes({0x86, 1, 2, 3})) + text("x") + kTableEnd, {}, 24},
+      // A table style whose header group word is missing:
+      {"table style cut short", tableDef({0, 0, 0, 0, 1}) + column(600) + kDefOff + row() + text("x") + kTableEnd,
+       {{0x69, le16(0) + std::string(6, '\0') + le16(0) + le16(0) + le16(0) + le16(0) + le16(1) + le16(0) +
+                   std::string(5, '\0')}}, 24},
+      {"table style whole", tableDef({0, 0, 0, 0, 1}) + column(600) + kDefOff + row() + text("x") + kTableEnd,
+       {{0x69, le16(0) + std::string(6, '\0') + le16(0) + le16(0) + le16(0) + le16(0) + le16(1) + le16(0) +
+                   std::string(5, '\0') + le16(0)}}, 0},
   };
   Wp6Run w;
   for (const Case& c : cases) {

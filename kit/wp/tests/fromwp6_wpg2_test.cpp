@@ -260,11 +260,24 @@ TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {
   EXPECT_TRUE(has(l, "{FONTSIZE = 1800}\n{FONTNAME = \"Times Roman\"}")) << l;
   EXPECT_TRUE(has(l, "[logo.wpg]")) << l;
   // Truncated records and a point count beyond the data: the reader stays
-  // inside the picture.
-  std::string cut = wpgFile(rec).substr(0, 40);
-  EXPECT_EQ(w.run(figure(cut).build()).status, 0);
+  // inside the picture, draws what is there and notes the cut (it was drawn
+  // from zeros, or left empty, with status 0). The text after it goes on.
+  const std::string cutNote = "A picture is cut short inside a record: it is drawn up to the cut.";
+  std::string whole = wpgFile(rec);
   std::string huge = wpgFile(wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(60000) + wpgPoint(1, 1)));
-  EXPECT_EQ(w.run(figure(huge).build()).status, 0);
+  const std::pair<const char*, std::string> cuts[] = {{"cut in the start record", whole.substr(0, 40)},
+                                                       {"cut in the last point", whole.substr(0, whole.size() - 6)},
+                                                       {"points past the picture", huge}};
+  for (const auto& [name, pic] : cuts) {
+    r = w.run(figure(pic).build());
+    EXPECT_EQ(r.status, 24) << name << ": " << r.err;
+    EXPECT_TRUE(has(r.err, cutNote)) << name << ": " << r.err;
+    EXPECT_TRUE(has(w.listing(r.vif), "after")) << name;
+  }
+  // One that stops between records (its end record missing) is drawn in full.
+  r = w.run(figure(whole.substr(0, whole.size() - 4)).build());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(objects(w.listing(r.vif)), "{GROBJECT = #1}")) << w.listing(r.vif);
   // A missing image packet: the conversion stops with the read error.
   Doc gone;
   BoxStyle st;
@@ -362,8 +375,8 @@ TEST(Wp6Bitmaps, BitmapsBecomeSunRasterSideFiles) {
 
 // A picture that cannot be drawn is left out with a note of what was left out
 // (each kind once, every kind met), status 24, and the text after it converted.
-// Damage the drawing survives (data cut short, a palette past its table) is
-// no loss.
+// Bitmap data cut short is drawn up to the cut, with a note; a palette past its
+// table is no loss.
 TEST(Wp6Bitmaps, PicturesLeftOutAreNoted) {
   const std::string depth = "A bitmap has a depth code other than 1 to 4: the picture is left out.";
   const std::string wide = "A bitmap's lines are wider than 2044 bytes: the picture is left out.";
@@ -387,9 +400,13 @@ TEST(Wp6Bitmaps, PicturesLeftOutAreNoted) {
       {"depth code 5", figure(depth5), {depth}},
       {"depth code 0", figure(bitmapPicture(4, 2, 0, 0, bytes({1, 2, 3, 4}))), {depth}},
       {"line wider than its buffer", figure(bitmapPicture(4000, 2, 4, 1, bytes({0x7F, 0xFF}))), {wide}},
-      {"widest line the buffer holds", figure(bitmapPicture(2044, 1, 4, 1, bytes({0x7F, 0xFF}))), {}},
+      // Eight runs of 256 zeros fill the line.
+      {"widest line the buffer holds",
+       figure(bitmapPicture(2044, 1, 4, 1, bytes({0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF,
+                                                 0x7F, 0xFF, 0x7F, 0xFF}))), {}},
       {"head of another file type", figure(wpgFile(rec, 0x0A)), {other}},
-      {"data cut short", figure(bitmapPicture(64, 64, 4, 1, bytes({0x85}))), {}},
+      {"data cut short", figure(bitmapPicture(64, 64, 4, 1, bytes({0x85}))),
+       {"A bitmap's data is cut short: the picture is drawn up to the cut."}},
       {"palette start beyond 255",
        figure(wpgFile(wpgStart(1200, 1200) + wpgRecord(0x0C, le16(250) + le16(20) + std::string(80, 'x')))), {}},
       {"text path", figure(wpgFile(rec + wpgRecord(0x1E, le16(0x8000)))), {"A text path in a picture is left out."}},
