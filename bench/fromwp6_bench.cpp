@@ -90,11 +90,15 @@ void generateTables(const std::string& path) {
     body += fn(0xD0, 0x11, le16(0));
   }
   // The figure boxes: a drawing of a few shapes and a 512 x 512 bitmap of
-  // bands, each line a run of each colour.
+  // bands, each line a run of each colour. A run code gives at most 125
+  // pixels (0xFD to 0xFF are other codes): 125 and 3 make a band's 128.
   std::string pal = le16(0) + le16(4) + bytes({0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0});
   std::string pixels;
   for (int y = 0; y < 512; y++)
-    for (int band = 0; band < 4; band++) pixels += bytes({0xFF, (y / 16 + band) % 4});  // 128 pixels of one colour
+    for (int band = 0; band < 4; band++) {
+      int colour = (y / 16 + band) % 4;
+      pixels += bytes({0xFC, colour, 0x82, colour});
+    }
   std::string bitmap = wpgRecord(0x1B, le16(0) + wpgPoint(0, 0) + wpgPoint(1200, 1200) + le16(0) + le16(0), 2) +
                        wpgRecord(0x0C, pal) + wpgRecord(0x0E, le16(512) + le16(512) + bytes({4, 1}) + pixels);
   std::string shapes = wpgRecord(0x15, le16(0xA000) + le16(3) + wpgPoint(10, 10) + wpgPoint(1100, 10) + wpgPoint(600, 900)) +
