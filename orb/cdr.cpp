@@ -4,6 +4,7 @@
 // innermost encapsulation; writes grow the buffer through the owner's function.
 #include "cdr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,11 +15,30 @@ namespace {
 
 constexpr uint32_t kTypeSize[] = {1, 1, 1, 2, 2, 4, 4, 4, 4, 4, 8};
 
-[[noreturn]] void ReadPastEnd() { kvorb_throw_translated("CDR Exception: Read past the end of the message."); }
+// The number of width octets at the offset, in the byte order of the mode (1
+// little-endian); octets the reader does not hold are a read past the end.
+uint64_t NumberAt(const KvByteReader& bytes, size_t at, int width, int mode) {
+  try {
+    switch (width) {
+      case 1: return bytes.u8At(at);
+      case 2: return mode ? bytes.le16At(at) : bytes.be16At(at);
+      case 4: return mode ? bytes.le32At(at) : bytes.be32At(at);
+      default: {
+        uint64_t high = mode ? bytes.le32At(at + 4) : bytes.be32At(at);
+        uint64_t low = mode ? bytes.le32At(at) : bytes.be32At(at + 4);
+        return high << 32 | low;
+      }
+    }
+  } catch (const KvByteError&) {
+    cdr_read_past_end();
+  }
+}
 
 }  // namespace
 
 void kvorb_throw_translated(const char* text) { throw kvorb_exception(XLT(text), 1); }
+
+void cdr_read_past_end() { kvorb_throw_translated("CDR Exception: Read past the end of the message."); }
 
 uint32_t cdr_type_size(CDR_BASE_TYPE type) { return unsigned(type) <= CDR_DOUBLE ? kTypeSize[type] : 0; }
 
@@ -40,7 +60,7 @@ void cdr::init_reader(int mode, uint32_t index) {
 }
 
 void cdr::set_index(uint32_t index) {
-  if (index > size_) ReadPastEnd();
+  if (index > size_) cdr_read_past_end();
   index_ = index;
 }
 
@@ -54,9 +74,13 @@ void cdr::chk_buf_size(uint64_t needed) {
   }
 }
 
+KvByteReader cdr::readable() const {
+  uint32_t end = readEncaps_.empty() ? size_ : std::min(readEncaps_.back().end, size_);
+  return KvByteReader(buffer_, end);
+}
+
 void cdr::need(uint32_t n) const {
-  uint32_t end = readEncaps_.empty() ? size_ : readEncaps_.back().end;
-  if (index_ > end || n > end - index_) ReadPastEnd();
+  if (!readable().fits(index_, n)) cdr_read_past_end();
 }
 
 void cdr::align(uint32_t size) {
@@ -85,17 +109,6 @@ void cdr::put_at(uint32_t at, uint64_t value, int width) {
   }
 }
 
-uint64_t cdr::get_at(uint32_t at, int width) const {
-  if (uint64_t(at) + width > size_) ReadPastEnd();
-  const auto* p = reinterpret_cast<const unsigned char*>(buffer_) + at;
-  uint64_t value = 0;
-  for (int i = 0; i < width; i++) {
-    int shift = mode_ ? 8 * i : 8 * (width - 1 - i);
-    value |= uint64_t(p[i]) << shift;
-  }
-  return value;
-}
-
 void cdr::put(uint64_t value, int width) {
   align(width);
   chk_buf_size(uint64_t(index_) + width);
@@ -105,8 +118,7 @@ void cdr::put(uint64_t value, int width) {
 
 uint64_t cdr::get(int width) {
   align(width);
-  need(width);
-  uint64_t value = get_at(index_, width);
+  uint64_t value = NumberAt(readable(), index_, width, mode_);
   index_ += width;
   return value;
 }
@@ -182,10 +194,10 @@ char* cdr::read_string() {
 unsigned char* cdr::read_octets(int32_t n, uint32_t* count) {
   uint32_t take;
   if (n == -1) {
-    if (index_ > size_) ReadPastEnd();
+    if (index_ > size_) cdr_read_past_end();
     take = size_ - index_;
   } else {
-    if (n < 0) ReadPastEnd();
+    if (n < 0) cdr_read_past_end();
     take = uint32_t(n);
   }
   need(take);
@@ -196,6 +208,14 @@ unsigned char* cdr::read_octets(int32_t n, uint32_t* count) {
   return block;
 }
 
+std::vector<unsigned char> cdr::read_octet_sequence() {
+  uint32_t n = read_ulong();
+  need(n);
+  const auto* start = reinterpret_cast<const unsigned char*>(buffer_) + index_;
+  index_ += n;
+  return std::vector<unsigned char>(start, start + n);
+}
+
 void cdr::skip_octets(uint32_t n) {
   need(n);
   index_ += n;
@@ -203,8 +223,12 @@ void cdr::skip_octets(uint32_t n) {
 
 void cdr::write_octet_at(uint32_t at, unsigned char value) { put_at(at, value, 1); }
 void cdr::write_long_at(uint32_t at, int32_t value) { put_at(at, uint32_t(value), 4); }
-unsigned char cdr::read_octet_at(uint32_t at) const { return static_cast<unsigned char>(get_at(at, 1)); }
-int32_t cdr::read_long_at(uint32_t at) const { return int32_t(uint32_t(get_at(at, 4))); }
+unsigned char cdr::read_octet_at(uint32_t at) const {
+  return static_cast<unsigned char>(NumberAt(KvByteReader(buffer_, size_), at, 1, mode_));
+}
+int32_t cdr::read_long_at(uint32_t at) const {
+  return int32_t(uint32_t(NumberAt(KvByteReader(buffer_, size_), at, 4, mode_)));
+}
 
 // ---- macro-language values ---------------------------------------------------------------
 
@@ -285,7 +309,7 @@ void cdr::write_encapsulation(IIOP_BYTE_ORDER order, int begin) {
 uint32_t cdr::read_encapsulation() {
   uint32_t length = read_ulong();
   need(length);
-  if (length == 0) ReadPastEnd();
+  if (length == 0) cdr_read_past_end();
   readEncaps_.push_back({index_ + length, mode_, base_});
   encapLength_ = length;
   base_ = index_;

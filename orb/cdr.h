@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kvbytes.h"
 #include "kvvalue.h"
 
 using data_any = KelData;
@@ -78,6 +79,8 @@ public:
   char* read_string();
   // A new block of n octets (free with free()); n = -1 takes the rest of the buffer.
   unsigned char* read_octets(int32_t n, uint32_t* count);
+  // A sequence of octets: its unsigned long length and that many octets.
+  std::vector<unsigned char> read_octet_sequence();
   // Steps over n octets.
   void skip_octets(uint32_t n);
 
@@ -121,11 +124,13 @@ private:
     uint32_t base;
   };
   void align(uint32_t size);
+  // The octets a read at the current position may take: up to the end of the
+  // innermost encapsulation being read, or of the buffer.
+  KvByteReader readable() const;
   void need(uint32_t n) const;
   void put(uint64_t value, int width);
   uint64_t get(int width);
   void put_at(uint32_t at, uint64_t value, int width);
-  uint64_t get_at(uint32_t at, int width) const;
 
   uint32_t index_ = 0;
   uint32_t size_ = 0;
@@ -143,6 +148,9 @@ private:
   cdr_grow_fn grow_;
   void* growArgument_;
 };
+
+// Throws the stream's error for a read past the end of the message.
+[[noreturn]] void cdr_read_past_end();
 
 // Size in octets (and alignment) of each base type.
 uint32_t cdr_type_size(CDR_BASE_TYPE type);

@@ -4,15 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "kvorbhost.h"
 
 int msgbase::read_giop_header() {
-  if (stream_->size() < kGiopHeaderSize || std::memcmp(buffer_, "GIOP", 4) != 0) return 0;
-  byteOrder_ = buffer_[6] ? 1 : 0;
-  type_ = static_cast<unsigned char>(buffer_[7]);
+  KvByteReader header(buffer_, buffer_ ? stream_->size() : 0);
+  if (!header.fits(0, kGiopHeaderSize) || std::memcmp(header.bytesAt(0, 4), "GIOP", 4) != 0) return 0;
+  byteOrder_ = header.u8At(6) ? 1 : 0;
+  type_ = header.u8At(7);
+  size_ = byteOrder_ ? header.le32At(8) : header.be32At(8);
   stream_->set_mode(byteOrder_);
-  stream_->set_index(8);
-  size_ = stream_->read_ulong();
+  stream_->set_index(kGiopHeaderSize);
   return 1;
 }
 
@@ -65,23 +67,20 @@ uint32_t msgreq::read_header(cdr* stream) {
   skip_service_contexts(stream);
   requestId_ = stream->read_ulong();
   responseExpected_ = stream->read_octet() ? 1 : 0;
-  uint32_t keyLen = stream->read_ulong();
-  uint32_t count = 0;
-  unsigned char* key = stream->read_octets(int32_t(keyLen), &count);
-  objectKey_.assign(key, key + count);
-  std::free(key);
+  objectKey_ = stream->read_octet_sequence();
   char* text = stream->read_string();
   operation_ = text;
   std::free(text);
   text = stream->read_string();
   principal_ = text;
   std::free(text);
-  auto be32 = [&](size_t at) {
-    return int32_t(uint32_t(objectKey_[at]) << 24 | uint32_t(objectKey_[at + 1]) << 16 |
-                   uint32_t(objectKey_[at + 2]) << 8 | objectKey_[at + 3]);
-  };
-  dex_ = objectKey_.size() >= 8 ? be32(0) : 0;
-  uid_ = objectKey_.size() >= 8 ? be32(4) : 0;
+  KvByteReader key(objectKey_.data(), objectKey_.size());
+  try {
+    dex_ = key.sbe32();
+    uid_ = key.sbe32();
+  } catch (const KvByteError&) {
+    cdr_read_past_end();
+  }
   return stream->index() - start;
 }
 

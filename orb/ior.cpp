@@ -67,11 +67,7 @@ void ior::parseIORBinary(cdr* stream, IORStruct* record) {
     record->host = host;
     std::free(host);
     record->port = stream->read_ushort();
-    uint32_t keyLen = stream->read_ulong();
-    uint32_t count = 0;
-    unsigned char* key = stream->read_octets(int32_t(keyLen), &count);
-    record->objectKey.assign(key, key + count);
-    std::free(key);
+    record->objectKey = stream->read_octet_sequence();
     stream->end_encapsulation();
     record->hasProfile = true;
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "kvorbexc.h"
 #include "orbtesting.h"
 
 namespace {
@@ -15,6 +16,16 @@ struct UserName {
   }
   ~UserName() { setenv("LOGNAME", saved.c_str(), 1); }
   std::string saved;
+};
+
+// A message from its hex digits, with a big-endian stream reading it from the index.
+struct HexMessage {
+  explicit HexMessage(const char* hex, uint32_t index = 0)
+      : bytes(Unhex(hex)), stream(bytes.data(), uint32_t(bytes.size())) {
+    stream.init_reader(0, index);
+  }
+  std::vector<char> bytes;
+  cdr stream;
 };
 
 }  // namespace
@@ -36,16 +47,12 @@ TEST(Giop, RequestHeaderLayout) {
 }
 
 TEST(Giop, HeaderMagicAndVersion) {
-  std::vector<char> bad = Unhex("47494F58 01000001 00000000");
-  cdr r(bad.data(), uint32_t(bad.size()));
-  r.init_reader(0, 0);
-  msgbase m(bad.data(), &r);
+  HexMessage bad("47494F58 01000001 00000000");
+  msgbase m(bad.bytes.data(), &bad.stream);
   EXPECT_EQ(m.read_giop_header(), 0);
 
-  std::vector<char> v11 = Unhex("47494F50 01010101 08000000");
-  cdr r2(v11.data(), uint32_t(v11.size()));
-  r2.init_reader(0, 0);
-  msgbase m2(v11.data(), &r2);
+  HexMessage v11("47494F50 01010101 08000000");
+  msgbase m2(v11.bytes.data(), &v11.stream);
   ASSERT_EQ(m2.read_giop_header(), 1);
   EXPECT_EQ(m2.msgByteOrder(), 1);
   EXPECT_EQ(m2.msgType(), Reply);
@@ -53,33 +60,47 @@ TEST(Giop, HeaderMagicAndVersion) {
 }
 
 TEST(Giop, ReplyHeaderPastServiceContexts) {
-  std::vector<char> m = Unhex(
+  HexMessage m(
       "47494F50 01000001 00000028"
       "00000002 00000001 00000003 414243 00 00000002 00000000"
       "0000002A 00000002");
-  cdr r(m.data(), uint32_t(m.size()));
-  r.init_reader(0, 0);
-  msgreply reply(m.data(), &r);
+  msgreply reply(m.bytes.data(), &m.stream);
   ASSERT_EQ(reply.read_giop_header(), 1);
-  r.set_index(12);
-  reply.read_header(&r);
+  m.stream.set_index(12);
+  reply.read_header(&m.stream);
   EXPECT_EQ(reply.request_id(), 42u);
   EXPECT_EQ(reply.reply_status(), SYSTEM_EXCEPTION);
 }
 
 TEST(Giop, IncomingRequestGivesDexAndUid) {
-  std::vector<char> m = Unhex(
+  HexMessage m(
       "47494F50 01000000 00000030"
       "00000000 00000009 01 000000 0000000F 00000001 00000002 00000000 000000"
-      "00 00000005 706F6B65 00 000000 00000001 00");
-  cdr r(m.data(), uint32_t(m.size()));
-  r.init_reader(0, 12);
-  msgreq request(m.data(), &r);
-  request.read_header(&r);
+      "00 00000005 706F6B65 00 000000 00000001 00",
+      12);
+  msgreq request(m.bytes.data(), &m.stream);
+  request.read_header(&m.stream);
   EXPECT_STREQ(request.operation_name(), "poke");
   EXPECT_EQ(request.request_id(), 9u);
   EXPECT_EQ(request.response_expected(), 1);
   EXPECT_EQ(request.object_dex(), 1);
   EXPECT_EQ(request.object_uid(), 2);
   EXPECT_EQ(request.object_key().size(), 15u);
+}
+
+// The dex and uid are the key's first eight octets: a shorter key is cut, not read
+// as zeros.
+TEST(Giop, AKeyTooShortForItsDexAndUidIsCut) {
+  HexMessage m(
+      "47494F50 01000000 00000024"
+      "00000000 00000009 01 000000 00000004 00000001"
+      "00000005 706F6B65 00 000000 00000001 00",
+      12);
+  msgreq request(m.bytes.data(), &m.stream);
+  try {
+    request.read_header(&m.stream);
+    ADD_FAILURE() << "a 4-octet key was read as dex " << request.object_dex();
+  } catch (const kvorb_exception& e) {
+    EXPECT_EQ(e.message, "CDR Exception: Read past the end of the message.");
+  }
 }

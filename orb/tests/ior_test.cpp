@@ -93,6 +93,19 @@ TEST(Ior, BadTextIsRefused) {
     EXPECT_THROW(ior r(text, IOR_STRING), kvorb_exception) << text;
 }
 
+// A key is the octets its length names inside the profile: a length past the
+// profile's end is a cut reference, never the rest of the profile taken as the key.
+TEST(Ior, AKeyLongerThanItsProfileIsRefused) {
+  const std::string head = "00 000000 00000001 00 000000 00000001 00000000 00000013 00 01 00 00 00000002 6800 0384";
+  ior whole(Stringify(Unhex(head + "00000003 4B4559")).c_str(), IOR_STRING);
+  EXPECT_EQ(Hex(whole.objectKey(), whole.objectKeyLen()), "4B 45 59");
+  EXPECT_EQ(whole.port(), 900);
+  for (const char* length : {"00000004", "80000000", "FFFFFFFE", "FFFFFFFF"}) {
+    const std::string text = Stringify(Unhex(head + length + "4B4559"));
+    EXPECT_THROW(ior r(text.c_str(), IOR_STRING), kvorb_exception) << length;
+  }
+}
+
 TEST(Ior, ForwardedProfileAnswersUntilTerminated) {
   ior r("A", 1, 900, "first");
   ior next("BB", 2, 901, "second");
