@@ -154,6 +154,16 @@ size_t OpenDescriptors(pid_t pid) {
   return n;
 }
 
+// Whether a server takes a connection on the Unix path or the loopback port; the
+// connection is closed at once.
+bool Accepts(const std::string& socket) {
+  int fd = socket[0] == '/' ? ConnectPath(socket)
+                            : KvClientConnect(std::atoi(socket.c_str()), "", "127.0.0.1", nullptr, nullptr, nullptr);
+  if (fd < 0) return false;
+  KvClientDisConnect(fd);
+  return true;
+}
+
 int FreePort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -218,13 +228,7 @@ protected:
     std::vector<std::string> argv{dir_ / "kvnet", socket};
     argv.insert(argv.end(), options.begin(), options.end());
     daemon_ = Start(argv, env);
-    EXPECT_TRUE(WaitFor([&] {
-      int fd = socket[0] == '/' ? ConnectPath(socket)
-                                : KvClientConnect(std::atoi(socket.c_str()), "", "127.0.0.1", nullptr, nullptr, nullptr);
-      if (fd < 0) return false;
-      KvClientDisConnect(fd);
-      return true;
-    }));
+    EXPECT_TRUE(WaitFor([&] { return Accepts(socket); }));
     return daemon_;
   }
 
@@ -248,15 +252,19 @@ protected:
     EXPECT_EQ(r.code, 0) << r.text;
   }
 
-  // The test service, registering under the name through the daemon.
+  // The test service, registering under the name through the daemon. It registers
+  // before it opens its socket, so it is ready once the path it registered takes a
+  // connection.
   pid_t StartService(const std::string& name) {
     pid_t pid = Start({TestBin("kvtestsvc")}, {"KVTESTSVC_NAME=" + name});
     EXPECT_TRUE(WaitFor([&] {
       std::vector<std::string> names = Services();
       return std::find(names.begin(), names.end(), name) != names.end();
     }));
+    const std::string path = Find(name);
     // A service stopped by a signal leaves its socket file: the teardown removes it.
-    sockets_.push_back(Find(name));
+    sockets_.push_back(path);
+    EXPECT_TRUE(WaitFor([&] { return Accepts(path); })) << name << " never listened on " << path;
     return pid;
   }
 
