@@ -5,6 +5,7 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,6 +37,8 @@
 #include "xserver.h"
 #include "zarray.h"
 #include "startup.h"
+// Last: the X headers define names (None, Status) that the headers above use.
+#include <gdk/gdkx.h>
 
 // The toolkit's own start-up allocations live as long as the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -141,11 +144,29 @@ struct Sheet {
   }
 };
 
+// Whether the X server has given the CLIPBOARD to a window of another client (the
+// toolkit keeps a foreign wrapper of any window it has answered, and a new client may
+// be given the same window number). xclip says it is waiting for requests before its
+// claim has left its output buffer, so a paste made on its word alone may still reach
+// the owner before it.
+bool anotherClientOwnsTheClipboard() {
+  GdkDisplay* display = gdk_display_get_default();
+  const Window owner =
+      XGetSelectionOwner(GDK_DISPLAY_XDISPLAY(display), gdk_x11_get_xatom_by_name_for_display(display, "CLIPBOARD"));
+  GdkWindow* known = owner != None ? gdk_window_lookup_for_display(display, owner) : nullptr;
+  return owner != None && (!known || gdk_window_get_window_type(known) == GDK_WINDOW_FOREIGN);
+}
+
 // Another client offers the input as the target; the document pastes the clipboard
-// at the range. The paste's result.
+// at the range once that client owns it. The paste's result.
 int pasteFromClient(Sheet& s, const char* target, const std::string& input, const char* at, int* pasted) {
   pid_t owner = -1;
   xclip({"-i", "-selection", "clipboard", "-t", target, "-quiet"}, &input, &owner);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!anotherClientOwnsTheClipboard() && std::chrono::steady_clock::now() < deadline) {
+    KvPumpSelections();
+    poll(nullptr, 0, 5);
+  }
   const int status = XferPaste(s.ctx, at, 0, 0, pasted, 0, 0);
   kill(owner, SIGTERM);
   waitpid(owner, nullptr, 0);
