@@ -7,13 +7,16 @@
 // of the category charts (ranges, axes, series, legend) and, as the limit, a plain
 // loop copying the same points into rectangles' paths. Last, the 64,000 slices of a
 // pie added as an import filter adds them: one at a time (each new one's name looked
-// for among all the others) and all at once.
+// for among all the others) and all at once; and 64,000 series of another kind added
+// one at a time as the filters meet them, looked for among all the others and with
+// the names kept from one to the next.
 //
 //   chartbuild_bench [series [points]]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "besttime.h"
@@ -191,6 +194,24 @@ int main(int argc, char** argv) {
     const double atOnce = bestOf(5, [&] { addSlices(true); });
     std::printf("%d pie slices added: one at a time %.6f s (%d), at once %.6f s (%d); ratio %.1f\n", slices,
                 oneByOne, madeOneByOne, atOnce, made, atOnce > 0 ? oneByOne / atOnce : 0.0);
+    // Series met one at a time; the last one's name says the two ways name alike.
+    std::string last;
+    auto addSeries = [&](bool kept) {
+      fresh(ge, c, 1);
+      ChartGroupNames names;
+      for (int i = 0; i < slices; i++) {
+        if (kept) bgAddChartGroups(ge, st.get(), &c, 1, &names);
+        else bgAddChartGroup(ge, st.get(), &c);
+      }
+      made = c.groupCount;
+      last = c.groups[c.groupCount - 1].name;
+      geFreeChart(ge, &c);
+    };
+    const double looked = bestOf(1, [&] { addSeries(false); });
+    const std::string lastLooked = last;
+    const double kept = bestOf(5, [&] { addSeries(true); });
+    std::printf("%d series added one at a time: names looked for %.6f s (%s), names kept %.6f s (%s); ratio %.1f\n",
+                slices, looked, lastLooked.c_str(), kept, last.c_str(), kept > 0 ? looked / kept : 0.0);
   }
   ge->chartCount = 0;
   gfree(ge, ge->charts);

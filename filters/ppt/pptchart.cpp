@@ -118,6 +118,7 @@ Chart* PptChartBuilder::doChartBOF(const pptChWindow* window) {
   }
   seriesByColumn = true;
   block.reset();
+  seriesNames = {};
   return c;
 }
 
@@ -404,7 +405,7 @@ void PptChartBuilder::finishSeries(Chart* c, const ChartTypeInfo& t) {
     case 2:
     case 5:
     case 1: {
-      group = bgAddChartGroup(ge, st, c);
+      group = bgAddChartGroups(ge, st, c, 1, &seriesNames);
       if (group < 0) return;
       ChartGroup& g = c->groups[group];
       g.seriesType = c->kind == 2 ? 0 : c->kind == 5 ? 12 : 2;
@@ -417,7 +418,7 @@ void PptChartBuilder::finishSeries(Chart* c, const ChartTypeInfo& t) {
     }
     case 0: {
       if (s != 0) return;
-      const int first = bgAddChartGroups(ge, st, c, categoryCount(sheet));
+      const int first = bgAddChartGroups(ge, st, c, categoryCount(sheet), &seriesNames);
       for (int i = first; i >= 0 && i < c->groupCount; i++) c->groups[i].seriesType = 8;
       break;
     }

@@ -8,6 +8,7 @@
 
 #include "chartdoc.h"
 #include "chartrec.h"
+#include "kgchart.h"
 #include "pptstate.h"
 
 // The series or axis block being read: 2 series, 3 axis, -1 finished.
@@ -64,6 +65,7 @@ class PptChartBuilder : public pptChartActions {
   // were made).
   bool seriesByColumn = true;
   std::optional<ChartGroupInfo> block;
+  ChartGroupNames seriesNames;  // of the chart being built
 
   int seriesCount(const DataSheet* s) const;
   int categoryCount(const DataSheet* s) const;

@@ -49,6 +49,7 @@ struct XlsChart {
   BgGraphic* graphic = nullptr;
   Chart* chart = nullptr;
   ChartGroup* lastGroup = nullptr;
+  ChartGroupNames names;  // of the chart's series
   int series = -1;
   std::string text;   // the last series text
   std::string lines;  // the chart definition lines
@@ -113,7 +114,7 @@ void KvChartAI(XlsChart& c, const KvByteReader& r) {
   ref.erase(std::remove(ref.begin(), ref.end(), '$'), ref.end());
   if (kind == 0 || kind == 1) return;
   if (target == 1) {
-    const int g = bgAddChartGroup(c.ge(), c.writer(), c.chart);
+    const int g = bgAddChartGroups(c.ge(), c.writer(), c.chart, 1, &c.names);
     if (g < 0) return;
     c.lastGroup = &c.chart->groups[g];
     c.add(format("Chart Group %d: %s ~Data Group~ ~%s~ ~~\n", c.series, ref.c_str(), c.lastGroup->name));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "chartdoc.h"
 #include "cvtstate.h"
@@ -69,6 +70,17 @@ int bgAddChartGroup(GE* ge, CvtState* st, Chart* chart);
 // count series at once, named as bgAddChartGroup would one by one, in one growth of
 // the table: the first one's index (-1 when memory runs out, nothing added).
 int bgAddChartGroups(GE* ge, CvtState* st, Chart* chart, int count);
+// The series names of one chart, kept from one addition to the next by a builder
+// that adds series as it meets them (an import filter's series records), so that
+// each is named without a look through every series. Series added otherwise are
+// taken in when they appear; a series renamed in between is not seen. A builder
+// keeps one for each chart it builds.
+struct ChartGroupNames {
+  int32_t known = 0;  // the chart's series whose names are in `taken`
+  std::unordered_set<std::string> taken;
+};
+// bgAddChartGroups with the names kept in `names`.
+int bgAddChartGroups(GE* ge, CvtState* st, Chart* chart, int count, ChartGroupNames* names);
 char* bgcreateNewGroupName(GE* ge, Chart* chart, const char* suffix);
 int bgGetGroupIndexFromName(GE* ge, Chart* chart, const char* name, int* index);
 ChartDatum* bgAddChartGroupData(GE* ge, Chart* chart, ChartGroup* series);

@@ -326,6 +326,11 @@ int bgAddChartGroup(GE* ge, CvtState* st, Chart* c) {
 }
 
 int bgAddChartGroups(GE* ge, CvtState* st, Chart* c, int count) {
+  ChartGroupNames names;
+  return bgAddChartGroups(ge, st, c, count, &names);
+}
+
+int bgAddChartGroups(GE* ge, CvtState* st, Chart* c, int count, ChartGroupNames* names) {
   if (count <= 0) return c->groupCount;
   const int32_t first = c->groupCount;
   auto* grown = static_cast<ChartGroup*>(regloc(ge, c->groups, sizeof(ChartGroup) * (size_t(first) + size_t(count))));
@@ -334,15 +339,18 @@ int bgAddChartGroups(GE* ge, CvtState* st, Chart* c, int count) {
   std::memset(static_cast<void*>(grown + first), 0, sizeof(ChartGroup) * size_t(count));
   // The names taken, kept as they are added, so that each series' name is the one it
   // would take added alone without looking through every series for each.
-  std::unordered_set<std::string> taken;
-  taken.reserve(size_t(first) + size_t(count));
-  for (int i = 0; i < first; i++) taken.insert(grown[i].name);
+  std::unordered_set<std::string>& taken = names->taken;
+  if (names->known > first) names->known = 0, taken.clear();
+  // Room for many at once; one at a time the set grows by its own doubling.
+  if (count > 1) taken.reserve(size_t(first) + size_t(count));
+  for (; names->known < first; names->known++) taken.insert(grown[names->known].name);
   for (int i = 0; i < count; i++) {
     const std::string name = freeGroupName(c->groupCount, [&taken](const std::string& n) { return taken.count(n) > 0; });
     ChartGroup* g = &grown[c->groupCount++];
     initGroup(ge, st, c, g, name.c_str());
     taken.insert(g->name);
   }
+  names->known = c->groupCount;
   return first;
 }
 

@@ -122,21 +122,26 @@ TEST_F(KgChart, ChartNamesAreUniqueAndBounded) {
 }
 
 // Many series added at once take the names they would one by one, past the numbers
-// series already hold ("data 6" and "data 8" here).
-TEST_F(KgChart, SeriesAddedAtOnceTakeTheNamesOfOneByOne) {
+// series already hold ("data 6" and "data 8" here), and so do series met one at a
+// time with their names kept, also past a series added without the kept names in
+// between; kept names of another chart with more series are started again.
+TEST_F(KgChart, SeriesAddedAtOnceOrWithTheirNamesKeptTakeTheNamesOfOneByOne) {
   bgAddChart(&ge, st, "One by one");
   bgAddChart(&ge, st, "At once");
+  bgAddChart(&ge, st, "Kept");
+  bgAddChart(&ge, st, "Next");
   Chart& one = chart(0);
   Chart& many = chart(1);
-  for (Chart* twin : {&one, &many}) {
+  Chart& kept = chart(2);
+  for (Chart* twin : {&one, &many, &kept}) {
     for (int i = 0; i < 3; i++) bgAddChartGroup(&ge, st, twin);
     std::strcpy(twin->groups[1].name, "data 6");
     std::strcpy(twin->groups[2].name, "data 8");
   }
-  for (int i = 0; i < 6; i++) bgAddChartGroup(&ge, st, &one);
+  for (int i = 0; i < 7; i++) bgAddChartGroup(&ge, st, &one);
   EXPECT_EQ(bgAddChartGroups(&ge, st, &many, 6), 3);
-  ASSERT_EQ(many.groupCount, one.groupCount);
-  for (int i = 0; i < one.groupCount; i++) {
+  ASSERT_EQ(many.groupCount, one.groupCount - 1);
+  for (int i = 0; i < many.groupCount; i++) {
     EXPECT_STREQ(many.groups[i].name, one.groups[i].name) << i;
     EXPECT_EQ(many.groups[i].bufferSize, one.groups[i].bufferSize) << i;
     EXPECT_EQ(many.groups[i].dataAttr.w[TA_FILL_TYPE], one.groups[i].dataAttr.w[TA_FILL_TYPE]) << i;
@@ -145,6 +150,14 @@ TEST_F(KgChart, SeriesAddedAtOnceTakeTheNamesOfOneByOne) {
   for (int i = 0; i < 6; i++) EXPECT_STREQ(many.groups[3 + i].name, names[i]) << i;
   EXPECT_EQ(bgAddChartGroups(&ge, st, &many, 0), 9);
   EXPECT_EQ(many.groupCount, 9);
+  ChartGroupNames seen;
+  for (int i = 0; i < 7; i++)
+    EXPECT_EQ(i == 3 ? bgAddChartGroup(&ge, st, &kept) : bgAddChartGroups(&ge, st, &kept, 1, &seen), 3 + i);
+  ASSERT_EQ(kept.groupCount, one.groupCount);
+  for (int i = 0; i < one.groupCount; i++) EXPECT_STREQ(kept.groups[i].name, one.groups[i].name) << i;
+  Chart& next = chart(3);
+  EXPECT_EQ(bgAddChartGroups(&ge, st, &next, 1, &seen), 0);
+  EXPECT_STREQ(next.groups[0].name, "data 0");
 }
 
 TEST_F(KgChart, SeriesPointsAndAxesOfAConstructedChart) {
