@@ -678,7 +678,7 @@ void Iwp6gProcessGraphicData(int packetId) {
     return;
   }
   G().wpgMinorVersion = h[11];
-  long dataOffset = long(wpg2rec::FirstRecordOffset(h));
+  long dataOffset = long(KvByteReader(h, sizeof h).le32At(4));
   long first = item + std::min(dataOffset, length), end = item + length;
   bool link = Iwp6bStartBoxLink(11);
   fit(first, end);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -37,8 +38,6 @@ struct RasterState {
 RasterState ras;
 
 constexpr uint8_t ByteMasks[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
-
-uint32_t GetLong(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
 
 void trace(int level, const char* text) {
   if (Display > level) fputs(text, stdout);
@@ -75,15 +74,17 @@ bool GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
     printf("Header: ");
     Dump16(RfHead);
   }
-  if (RfHead[0] != 0x59 || RfHead[1] != 0xA6 || RfHead[2] != 0x6A || RfHead[3] != 0x95) return false;
-  h.Width = GetLong(RfHead + 4);
-  h.Height = GetLong(RfHead + 8);
-  h.Depth = GetLong(RfHead + 12);
-  h.Length = GetLong(RfHead + 16);
-  h.RfType = GetLong(RfHead + 20);
+  // The magic, then seven values, high byte first.
+  KvByteReader head(RfHead, sizeof RfHead);
+  if (head.be32() != 0x59A66A95u) return false;
+  h.Width = head.be32();
+  h.Height = head.be32();
+  h.Depth = head.be32();
+  h.Length = head.be32();
+  h.RfType = head.be32();
   h.Compressed = h.RfType > 1;
-  h.MapType = GetLong(RfHead + 24);
-  h.MapLength = GetLong(RfHead + 28);
+  h.MapType = head.be32();
+  h.MapLength = head.be32();
   if (h.MapType > 1) h.MapType = h.Depth == 8 ? 2 : 0;
   // Only a full 256-entry map is read; no map length means no map.
   if (h.MapLength != 768) h.MapType = 0;

@@ -11,7 +11,8 @@
 namespace wpg2rec {
 
 // ---- File head (16 bytes) ----------------------------------------------------
-// Bytes 0-3 the magic, 4-7 the offset of the first record from the head's start,
+// Bytes 0-3 the magic, 4-7 the offset of the first record from the head's start
+// (low byte first),
 // 8 the product type, 9 the file type, 10 the major and 11 the minor version,
 // 12-15 encryption and reserved.
 inline constexpr size_t kHeadSize = 16;
@@ -32,9 +33,6 @@ inline bool HasMagic(const uint8_t* bytes, size_t length) {
 inline bool HeadMatches(const uint8_t* head, size_t length) {
   return length >= kHeadSize && HasMagic(head, length) && head[8] == kProductType && head[9] == kFileType &&
          head[10] == kMajorVersion;
-}
-inline uint32_t FirstRecordOffset(const uint8_t* head) {
-  return uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
 }
 
 // ---- Records ------------------------------------------------------------------
