@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,9 +290,52 @@ void describeEllipse(Picture& pic) {
   vdrl::PutBControl(GROBJECT, 0);
 }
 
-// A bitmap of the picture into the next side file vdimage.N as a Sun raster;
-// pixels cut short by the picture's end are a loss, the rows read are kept.
-void processBitmap(Picture& pic) {
+constexpr const char* kUnfilledBitmap = "A bitmap whose data cannot fill its rows is left out.\n";
+
+// Whether the run-length data of a bitmap, as the decoder below reads it, fills
+// its claimed rows of rowBytes bytes (perByte of them from each data byte): true
+// when it does, false when the data ends first, and null (the whole record is
+// refused) when a row repeat finds no whole row of the data before it: the rows
+// it would add are made up. Such repeats are how a small picture whose size was
+// damaged would write a side file of many megabytes.
+std::optional<bool> dataFillsRows(const uint8_t* data, size_t size, long height, long rowBytes, int perByte) {
+  KvByteReader in(data, size);
+  long rows = 0, inRow = 0;
+  auto put = [&](long dataBytes) {
+    inRow += dataBytes * perByte;
+    rows += inRow / rowBytes;
+    inRow %= rowBytes;
+  };
+  try {
+    while (rows < height && !in.atEnd()) {
+      const int b = in.u8();
+      if (b == 0) {
+        const int c = in.u8();
+        if (c == 0) continue;
+        if (rows == 0 || inRow != 0) return std::nullopt;
+        rows = std::min(height, rows + c);
+      } else if (b < 128) {
+        const size_t n = std::min(size_t(b), in.remaining());
+        in.skip(n);
+        put(long(n));
+      } else if (b == 128) {
+        put(in.u8());
+      } else {
+        in.u8();
+        put(b - 128);
+      }
+    }
+  } catch (const KvByteError&) {
+    return false;  // an opcode without its count or value
+  }
+  return rows >= height;
+}
+
+// A bitmap of the picture into the next side file vdimage.N as a Sun raster,
+// its rows from the data of its own record (which ends at recordEnd). A record
+// that the picture's end cuts keeps the rows read (a loss); a whole record whose
+// data cannot fill the rows is left out, as is any whose repeats copy no row.
+void processBitmap(Picture& pic, long recordEnd) {
   int width = pic.u16(), height = pic.u16(), depth = pic.u16();
   vdrl::PutXYControl(GRPOINT, 0, 0);
   vdrl::PutXYControl(GRPOINT, width - 1, height - 1);
@@ -299,6 +343,14 @@ void processBitmap(Picture& pic) {
   for (int i = 0; i < 4; i++) pic.byte();
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || (depth != 1 && depth != 2 && depth != 4 && depth != 8))
     return;  // no bitmap of that size or depth
+  const size_t from = pic.in.tell(), cut = pic.bytes.size();
+  const size_t to = std::max(from, std::min(size_t(std::max(recordEnd, 0L)), cut));
+  const std::optional<bool> fills = dataFillsRows(pic.bytes.data() + from, to - from, height,
+                                                  depth == 1 ? (width + 7) / 8 : width, depth == 1 ? 1 : 8 / depth);
+  if (!fills || (!*fills && size_t(recordEnd) <= cut)) {
+    ReportLoss(kUnfilledBitmap);
+    return;
+  }
   int outDepth = depth == 1 ? 1 : 8;
   long rowBytes = outDepth == 1 ? (width + 7) / 8 : width;
   rowBytes += rowBytes & 1;
@@ -354,6 +406,7 @@ void processBitmap(Picture& pic) {
       default: putPixel(b); break;
     }
   };
+  pic.in.pushLimit(to - from);
   try {
     while (rows < height && pic.more() && !ErrType) {
       int b = pic.byte();
@@ -376,6 +429,7 @@ void processBitmap(Picture& pic) {
   } catch (const KvByteError&) {
     ReportLoss(kCutPicture);
   }
+  pic.in.popLimit();
   if (f) {
     fclose(f);
     vdrl::PutSControl(GRFILE, name);
@@ -476,7 +530,7 @@ void readRecords(Picture& pic) {
         putGrPos(gBox.BmLeft, gBox.BmTop);
         putGrPos(gBox.BmLeft + gBox.BmWide, gBox.BmTop);
         putGrPos(gBox.BmLeft, gBox.BmTop + gBox.BmHigh);
-        processBitmap(pic);
+        processBitmap(pic, next);
         vdrl::PutBControl(GROBJECT, 0);
         vdrl::PutBControl(FRAMPROP, 1);
         break;
@@ -556,7 +610,7 @@ void readRecords(Picture& pic) {
         putPoint(x1, y1 + h);
         putPoint(x1 + w, y1 + h);
         putPoint(x1, y1);
-        processBitmap(pic);
+        processBitmap(pic, next);
         vdrl::PutBControl(GROBJECT, 0);
         vdrl::PutBControl(FRAMPROP, 1);
         break;

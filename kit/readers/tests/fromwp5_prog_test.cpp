@@ -415,4 +415,48 @@ TEST(Fromwp5, APictureCutInsideARecordIsNoted) {
   }
 }
 
+// A bitmap whose record's data cannot fill the rows it claims: the data ends
+// first, or a row repeat finds no whole row before it (which would write rows of
+// nothing: bitmap-repeats.wp5 made a side file of 16 MB from four bytes). The
+// bitmap is left out with a note, no side file is written, the run fails with 24
+// and the rest of the picture and the document is written.
+TEST(Fromwp5, ABitmapItsDataCannotFillIsLeftOut) {
+  const std::string doc = readFile(dataFile("boxes.wp5"));
+  // The bitmap record: type 11, 14 bytes: 8 x 2 pixels of 1 bit, the resolution,
+  // four bytes of data.
+  const std::string record("\x0b\x0e\x08\x00\x02\x00\x01\x00\x4b\x00\x4b\x00\x81\xf0\x81\x0f", 16);
+  const size_t at = doc.find(record);
+  ASSERT_NE(at, std::string::npos);
+  auto patched = [&](int width, int height, const std::string& data) {
+    std::string d = doc;
+    for (int i = 0; i < 2; i++) d[at + 2 + i] = char(width >> (8 * i)), d[at + 4 + i] = char(height >> (8 * i));
+    d.replace(at + 12, 4, data);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    std::string doc;
+  } cases[] = {
+      {"32767 x 2050 of two repeats", readFile(dataFile("bitmap-repeats.wp5"))},
+      {"a width no row of the data fills", patched(32767, 2, "\x81\xf0\x81\x0f")},
+      {"a third row after the record's data", patched(8, 3, "\x81\xf0\x81\x0f")},
+      {"a repeat inside a row", patched(16, 2, std::string("\x81\xf0\x00\xff", 4))},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    std::ofstream(d.file("in.wp5"), std::ios::binary) << c.doc;
+    KitRun r = runKit("fromwp5", {"in.wp5", "out.vif"}, d.path);
+    EXPECT_EQ(r.status, 24) << c.what << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("A bitmap whose data cannot fill its rows is left out."), std::string::npos)
+        << c.what << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1"))) << c.what;
+    runKit("tocode", {"out.vif", "out.txt"}, d.path);
+    const std::string listing = readFile(d.file("out.txt"));
+    EXPECT_TRUE(holdsInOrder(listing, {"{GRCLOSED = #1}", "{GRPOINT  = X:583, Y:916}", "{FRAMPROP = #2}",
+                                       "{FRAMPROP = #1}", "Figure", "Inside the box."}))
+        << c.what << listing;
+    EXPECT_EQ(listing.find("{GRFILE"), std::string::npos) << c.what;
+  }
+}
+
 }  // namespace

@@ -305,6 +305,11 @@ DOCS['boxes.wp5'] = wp5(
     b'Text' + box(2, 3000, 600, text=b'Inside the box.' + HRT) + HRT,
     images=[PICTURE])
 DOCS['picture.wpg'] = PICTURE
+# The same document whose bitmap claims 32767 x 2050 pixels of 8 bits, its four
+# bytes of data two repeats of a row that the data never gives.
+DOCS['bitmap-repeats.wp5'] = DOCS['boxes.wp5'].replace(
+    bytes([11, 14]) + u16(8) + u16(2) + u16(1), bytes([11, 14]) + u16(32767) + u16(2050) + u16(8)).replace(
+    bytes([0x81, 0xF0, 0x81, 0x0F]), bytes([0x00, 0xFF, 0x00, 0xFF]))
 # A table whose cell holds a table, and a text box whose text holds a text box:
 # the reader converts neither inner one (each is noted as left out).
 DOCS['intable.wp5'] = wp5(
