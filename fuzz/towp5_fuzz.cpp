@@ -3,19 +3,10 @@
 // error, without a fault or a leak.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "kitrun.h"
-#include "wp5.h"
+#include "towp5run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Owp5Reset();
-  KitRunOver(data, size, [] {
-    TransType = 'O';
-    ArgC = 5;
-    ArgV[4] = strdup("51");  // the skeleton's arguments are its own to free
-    Owp5ReadInput();
-  });
-  Owp5Reset();
+  Towp5RunOver(data, size);
   return 0;
 }
