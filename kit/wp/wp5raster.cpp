@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -67,6 +68,15 @@ struct RfHeader {
   bool Compressed = false;
 };
 
+// The bytes of one row as the side file holds it: 1-bit rows padded to 16 bits;
+// 8-bit rows of length / height bytes, or of the width padded to 16 bits when the
+// header gives no length, one too short for the width, or compressed rows.
+int64_t RowLength(const RfHeader& h) {
+  if (h.Depth == 1) return (int64_t(h.Width) + 15) / 16 * 2;
+  const int64_t given = !h.Compressed && h.Length ? h.Length / h.Height : 0;
+  return given < h.Width ? (int64_t(h.Width) + 1) & ~int64_t(1) : given;
+}
+
 bool GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
   uint8_t RfHead[32];
   if (fread(RfHead, 1, 32, RfFile) != 32) return false;
@@ -96,7 +106,9 @@ bool GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
   if (h.Width == 0 || h.Height == 0 || h.Width > 32767 || h.Height > 32767) return false;
   int64_t data = int64_t(fileSize) - 32 - int64_t(h.MapLength);
   if (data < 0) return false;
-  int64_t row = h.Depth == 1 ? (h.Width + 15) / 16 * 2 : h.Width;
+  // The rows as PutBitMap reads them: a length of many gigabytes for a few
+  // bytes of rows would have it take rows of gigabytes.
+  int64_t row = h.Depth == 1 ? RowLength(h) : std::max(int64_t(h.Width), RowLength(h));
   if (!h.Compressed && row * int64_t(h.Height) > data) return false;
   if (h.Compressed && row * int64_t(h.Height) > data * 86) return false;
   return true;
@@ -148,17 +160,14 @@ bool PutBitMap(FILE* f, const RfHeader& h) {
   if (fseek(f, long(32 + h.MapLength), SEEK_SET) != 0 || !gr5.WpgFile) return false;
   fflush(gr5.WpgFile);
   long start = ftell(gr5.WpgFile);
-  int n, rowLen;
+  int n;
+  const int64_t rowLen = RowLength(h);
   uint8_t mask = 0xFF;
   if (h.Depth == 1) {
     n = int((h.Width + 7) / 8);
-    rowLen = int((h.Width + 15) / 16 * 2);
     mask = ByteMasks[h.Width % 8];
   } else if (h.Depth == 8) {
     n = int(h.Width);
-    // Rows are padded to 16 bits.
-    rowLen = !h.Compressed && h.Length ? int(h.Length / h.Height) : int((h.Width + 1) & ~1u);
-    if (rowLen < n) rowLen = int((h.Width + 1) & ~1u);
   } else {
     return false;
   }

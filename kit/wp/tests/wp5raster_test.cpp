@@ -145,6 +145,26 @@ TEST(Wp5Raster, RepeatedObjectsAndDamagedFiles) {
   EXPECT_TRUE(ofType(q, 0x14).empty());
 }
 
+// A side raster whose header gives a length of gigabytes for a few bytes of 8-bit
+// rows is refused before its rows are taken, as any side file that cannot fill
+// its rows is: towp5 took two rows of 2 GB for the 50-byte file fuzzing found.
+// Run here as the program under a memory limit, beside the same raster intact.
+TEST(Wp5Raster, ALengthItsFileCannotHoldIsRefusedBeforeTheRows) {
+  for (uint32_t length : {18u, 0xF4010014u}) {
+    ScratchDir d;
+    std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/raster.vif", d.file("raster.vif"));
+    std::string raster = sunRaster(9, 2, 8, std::string(18, 'x'));
+    raster.replace(16, 4, be32(length));
+    writeFile(d.file("vdimage.1"), raster);
+    KitRun r = runProgram("/bin/sh", {"-c", "ulimit -v 400000; exec \"$0\" raster.vif out.wp5 51", binDir() + "/towp5"},
+                          d.path);
+    ASSERT_EQ(r.status, 0) << length << r.err;
+    // The first row, nine bytes 'x', and the second as its repeat.
+    const bool drawn = readFile(d.file("out.wp5")).find(H("89 78 00 01")) != std::string::npos;
+    EXPECT_EQ(drawn, length == 18u) << length;
+  }
+}
+
 // 5.0 rasters (the raster property before the object, as the readers write it)
 // are boxes of their own with plain bitmaps; a frame with more becomes their master.
 TEST(Wp5Raster, FiveZeroRastersAreBoxesOfTheirOwn) {
