@@ -176,11 +176,12 @@ void Iwp6rReadBitmap(Wp6Stretch& in, long children, long recordEnd) {
     if (!Iwp6gReadRecord(in, &child)) break;
     long end = child.data + child.size;
     Wp6Stretch data(child.data, std::min(end, in.end));
-    if (child.type == wpg2rec::kPalette8 || child.type == wpg2rec::kPalette16) Iwp6gaReadColorPalette(data, 27, child.type);
+    const bool palette = child.type == wpg2rec::kPalette8 || child.type == wpg2rec::kPalette16;
+    if (palette) Iwp6gaReadColorPalette(data, 27, child.type);
     else if (child.type == wpg2rec::kBitmapData) processBMP(data);
-    // A palette or pixel record too short for what it holds: the bitmap keeps
-    // what came before the cut.
-    if (data.cut) Iwp6ReportLoss("A bitmap's data is cut short: the picture is drawn up to the cut.\n");
+    // A palette or pixel record too short for what it holds.
+    if (data.cut && palette) Iwp6ReportLoss("A bitmap's palette is cut short: the colours after the cut are not the picture's.\n");
+    else if (data.cut) Iwp6ReportLoss("A bitmap's data is cut short: the lines it lacks repeat the last line read.\n");
     in.seek(end);
   }
   Iwp6sPutBControl(GROBJECT, 0);

@@ -688,7 +688,7 @@ void Iwp6gProcessGraphicData(int packetId) {
   if (ErrType) return;
   Wp6Stretch in(first, end);
   processRecords(in, -1);
-  if (in.over) Iwp6ReportLoss("A picture is cut short inside a record: it is drawn up to the cut.\n");
+  if (in.over) Iwp6ReportLoss("A picture is cut short inside a record: what the cut takes is missing or drawn as 0.\n");
   Iwp6gCloseVifGraphic();
   Iwp6bEndBoxLink(link);
   Done = 0;

@@ -262,7 +262,7 @@ TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {
   // Truncated records and a point count beyond the data: the reader stays
   // inside the picture, draws what is there and notes the cut (it was drawn
   // from zeros, or left empty, with status 0). The text after it goes on.
-  const std::string cutNote = "A picture is cut short inside a record: it is drawn up to the cut.";
+  const std::string cutNote = "A picture is cut short inside a record: what the cut takes is missing or drawn as 0.";
   std::string whole = wpgFile(rec);
   std::string huge = wpgFile(wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(60000) + wpgPoint(1, 1)));
   const std::pair<const char*, std::string> cuts[] = {{"cut in the start record", whole.substr(0, 40)},
@@ -375,8 +375,8 @@ TEST(Wp6Bitmaps, BitmapsBecomeSunRasterSideFiles) {
 
 // A picture that cannot be drawn is left out with a note of what was left out
 // (each kind once, every kind met), status 24, and the text after it converted.
-// Bitmap data cut short is drawn up to the cut, with a note; a palette past its
-// table is no loss.
+// Bitmap data cut short is drawn with a note (the lines it lacks repeat the last
+// line read); a palette past its table is no loss.
 TEST(Wp6Bitmaps, PicturesLeftOutAreNoted) {
   const std::string depth = "A bitmap has a depth code other than 1 to 4: the picture is left out.";
   const std::string wide = "A bitmap's lines are wider than 2044 bytes: the picture is left out.";
@@ -405,8 +405,15 @@ TEST(Wp6Bitmaps, PicturesLeftOutAreNoted) {
        figure(bitmapPicture(2044, 1, 4, 1, bytes({0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF,
                                                  0x7F, 0xFF, 0x7F, 0xFF}))), {}},
       {"head of another file type", figure(wpgFile(rec, 0x0A)), {other}},
+      // A palette of four colours whose record holds one and a half.
+      {"palette cut short",
+       figure(wpgFile(wpgStart(1200, 1200) +
+                      wpgRecord(0x1B, le16(0) + wpgPoint(0, 0) + wpgPoint(200, 100) + le16(0) + le16(0), 2) +
+                      wpgRecord(0x0C, le16(0) + le16(4) + rgb({255, 0, 0}) + bytes({0, 255})) +
+                      wpgRecord(0x0E, le16(2) + le16(1) + bytes({4, 0, 0, 1})))),
+       {"A bitmap's palette is cut short: the colours after the cut are not the picture's."}},
       {"data cut short", figure(bitmapPicture(64, 64, 4, 1, bytes({0x85}))),
-       {"A bitmap's data is cut short: the picture is drawn up to the cut."}},
+       {"A bitmap's data is cut short: the lines it lacks repeat the last line read."}},
       {"palette start beyond 255",
        figure(wpgFile(wpgStart(1200, 1200) + wpgRecord(0x0C, le16(250) + le16(20) + std::string(80, 'x')))), {}},
       {"text path", figure(wpgFile(rec + wpgRecord(0x1E, le16(0x8000)))), {"A text path in a picture is left out."}},
