@@ -291,6 +291,7 @@ void describeEllipse(Picture& pic) {
 }
 
 constexpr const char* kUnfilledBitmap = "A bitmap whose data cannot fill its rows is left out.\n";
+constexpr const char* kUnreadBitmap = "A bitmap wider or taller than 32767 pixels, or of a depth other than 1, 2, 4 or 8 bits, is left out.\n";
 
 // Whether the run-length data of a bitmap, as the decoder below reads it, fills
 // its claimed rows of rowBytes bytes (perByte of them from each data byte): true
@@ -341,8 +342,11 @@ void processBitmap(Picture& pic, long recordEnd) {
   vdrl::PutXYControl(GRPOINT, width - 1, height - 1);
   vdrl::PutBControl(PROGSPEC, 0);
   for (int i = 0; i < 4; i++) pic.byte();
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || (depth != 1 && depth != 2 && depth != 4 && depth != 8))
-    return;  // no bitmap of that size or depth
+  if (width <= 0 || height <= 0) return;  // no pixels: nothing is left out
+  if (width > 32767 || height > 32767 || (depth != 1 && depth != 2 && depth != 4 && depth != 8)) {
+    ReportLoss(kUnreadBitmap);
+    return;
+  }
   const size_t from = pic.in.tell(), cut = pic.bytes.size();
   const size_t to = std::max(from, std::min(size_t(std::max(recordEnd, 0L)), cut));
   const std::optional<bool> fills = dataFillsRows(pic.bytes.data() + from, to - from, height,

@@ -415,40 +415,47 @@ TEST(Fromwp5, APictureCutInsideARecordIsNoted) {
   }
 }
 
-// A bitmap whose record's data cannot fill the rows it claims: the data ends
-// first, or a row repeat finds no whole row before it (which would write rows of
-// nothing: bitmap-repeats.wp5 made a side file of 16 MB from four bytes). The
-// bitmap is left out with a note, no side file is written, the run fails with 24
-// and the rest of the picture and the document is written.
-TEST(Fromwp5, ABitmapItsDataCannotFillIsLeftOut) {
+// A bitmap that cannot be read is left out with a note, no side file is written,
+// the run fails with 24 and the rest of the picture and the document is written:
+// a size or depth that WPG 1 bitmaps do not have (before, an empty object in
+// silence), or a record whose data cannot fill the rows it claims. The data ends
+// first, or a row repeat finds no whole row before it, which would write rows of
+// nothing: bitmap-repeats.wp5 made a side file of 16 MB from four bytes.
+TEST(Fromwp5, ABitmapThatCannotBeReadIsLeftOutWithANote) {
   const std::string doc = readFile(dataFile("boxes.wp5"));
   // The bitmap record: type 11, 14 bytes: 8 x 2 pixels of 1 bit, the resolution,
   // four bytes of data.
   const std::string record("\x0b\x0e\x08\x00\x02\x00\x01\x00\x4b\x00\x4b\x00\x81\xf0\x81\x0f", 16);
   const size_t at = doc.find(record);
   ASSERT_NE(at, std::string::npos);
-  auto patched = [&](int width, int height, const std::string& data) {
+  auto patched = [&](int width, int height, const std::string& data, int depth = 1) {
     std::string d = doc;
-    for (int i = 0; i < 2; i++) d[at + 2 + i] = char(width >> (8 * i)), d[at + 4 + i] = char(height >> (8 * i));
+    for (int i = 0; i < 2; i++)
+      d[at + 2 + i] = char(width >> (8 * i)), d[at + 4 + i] = char(height >> (8 * i)), d[at + 6 + i] = char(depth >> (8 * i));
     d.replace(at + 12, 4, data);
     return d;
   };
+  const std::string unfilled = "A bitmap whose data cannot fill its rows is left out.",
+                    unread = "A bitmap wider or taller than 32767 pixels, or of a depth other than 1, 2, 4 or 8 bits, "
+                             "is left out.";
   struct Case {
     const char* what;
     std::string doc;
+    const std::string& note;
   } cases[] = {
-      {"32767 x 2050 of two repeats", readFile(dataFile("bitmap-repeats.wp5"))},
-      {"a width no row of the data fills", patched(32767, 2, "\x81\xf0\x81\x0f")},
-      {"a third row after the record's data", patched(8, 3, "\x81\xf0\x81\x0f")},
-      {"a repeat inside a row", patched(16, 2, std::string("\x81\xf0\x00\xff", 4))},
+      {"32767 x 2050 of two repeats", readFile(dataFile("bitmap-repeats.wp5")), unfilled},
+      {"a width no row of the data fills", patched(32767, 2, "\x81\xf0\x81\x0f"), unfilled},
+      {"a third row after the record's data", patched(8, 3, "\x81\xf0\x81\x0f"), unfilled},
+      {"a repeat inside a row", patched(16, 2, std::string("\x81\xf0\x00\xff", 4)), unfilled},
+      {"a depth of 3 bits", patched(8, 2, "\x81\xf0\x81\x0f", 3), unread},
+      {"a width of 40000", patched(40000, 2, "\x81\xf0\x81\x0f"), unread},
   };
   for (const Case& c : cases) {
     ScratchDir d;
     std::ofstream(d.file("in.wp5"), std::ios::binary) << c.doc;
     KitRun r = runKit("fromwp5", {"in.wp5", "out.vif"}, d.path);
     EXPECT_EQ(r.status, 24) << c.what << r.out << r.err;
-    EXPECT_NE((r.out + r.err).find("A bitmap whose data cannot fill its rows is left out."), std::string::npos)
-        << c.what << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.note), std::string::npos) << c.what << r.out << r.err;
     EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1"))) << c.what;
     runKit("tocode", {"out.vif", "out.txt"}, d.path);
     const std::string listing = readFile(d.file("out.txt"));
