@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kvbytes.h"
 #include "oil.h"
 #include "vdio.h"
 #include "vdunits.h"
@@ -324,7 +325,10 @@ namespace {
 
 void extendedRecord() {
   OilFrame& f = oil.FramePropCurr;
-  int b = Control[3];
+  // The arguments after the second code. A record without its byte reads 0, as
+  // the stream's own byte value does.
+  const KvByteReader args(Control + 3, size_t(VifArgLength()));
+  int b = args.u8AtOr(0, 0);
   switch (CCode2) {
     case 0x00:
       if (b == 2) oil.ilSupport |= 1;
@@ -343,8 +347,10 @@ void extendedRecord() {
       if (b) memset(f.clip, 0, sizeof f.clip);
       break;
     case 0x59: {
-      int32_t side = int32_t(Control[3] | Control[4] << 8 | Control[5] << 16 | uint32_t(Control[6]) << 24);
-      int32_t v = int32_t(Control[7] | Control[8] << 8 | Control[9] << 16 | uint32_t(Control[10]) << 24);
+      // The side and its distance; a record too short for both sets no side.
+      if (!args.fits(0, 8)) break;
+      int32_t side = int32_t(args.le32At(0));
+      int32_t v = int32_t(args.le32At(4));
       int i = side == 1 ? 0 : side == 4 ? 2 : side == 8 ? 3 : 1;
       f.clip[i] = v;
       break;
