@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kvbytes.h"
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
@@ -245,6 +246,32 @@ void outByte(uint8_t b) {
   if (I.out.size() >= kPiece) flushOut();
 }
 
+// The Sun raster header: eight big-endian words; depth, type and colour-map type
+// are taken from the low bytes of theirs.
+constexpr uint32_t kSunMagic = 0x59A66A95u;
+constexpr size_t kSunHeadSize = 32, kSunTypeAt = 23, kSunMapTypeAt = 27;
+constexpr const char* kCutFacet = "An imported raster picture ends inside its header: it was left out.\n";
+constexpr const char* kCutReference = "A referenced raster file is too short for its header: it was left out.\n";
+struct SunHead {
+  uint32_t magic, width, height, length, mapLength;
+  uint8_t depth, type, mapType;
+};
+// The header at the start of the n bytes at h; a KvByteError when they are fewer
+// than a header.
+SunHead sunHead(const uint8_t* h, size_t n) {
+  const KvByteReader in(h, n);
+  in.bytesAt(0, kSunHeadSize);
+  return {in.be32At(0), in.be32At(4), in.be32At(8), in.be32At(16), in.be32At(28),
+          in.u8At(15), in.u8At(kSunTypeAt), in.u8At(kSunMapTypeAt)};
+}
+
+// Whether the bytes held, fewer than a header, begin as a header does.
+bool beginsSunHead(const std::vector<uint8_t>& h) {
+  const uint8_t magic[4] = {uint8_t(kSunMagic >> 24), uint8_t(kSunMagic >> 16), uint8_t(kSunMagic >> 8),
+                            uint8_t(kSunMagic)};
+  return !h.empty() && memcmp(h.data(), magic, std::min(h.size(), sizeof magic)) == 0;
+}
+
 void pixelByte(uint8_t b) {
   Entry* e = curEntry();
   if (!e) return;
@@ -252,30 +279,26 @@ void pixelByte(uint8_t b) {
   ++e->length;
 }
 
-uint32_t word(const std::vector<uint8_t>& h, int i) {
-  return uint32_t(h[size_t(i) * 4]) << 24 | uint32_t(h[size_t(i) * 4 + 1]) << 16 | uint32_t(h[size_t(i) * 4 + 2]) << 8 |
-         h[size_t(i) * 4 + 3];
-}
-
 bool rasterHeader() {
   std::vector<uint8_t>& h = I.head;
+  const SunHead s = sunHead(h.data(), h.size());
   Entry* e = curEntry();
-  if (!e || word(h, 0) != 0x59A66A95u) {
+  if (!e || s.magic != kSunMagic) {
     abandonFacet();
     return false;
   }
-  e->width = word(h, 1), e->height = word(h, 2), e->depth = h[15];
+  e->width = s.width, e->height = s.height, e->depth = s.depth;
   I.encoded = false;
   // The earlier generation marks an expanded raster standard (1) and keeps a
   // raw colour map's type.
-  if (h[23] == 2) I.encoded = true, e->type = 0, h[23] = Earlier ? 1 : 0;
-  else if (h[23] == 1) e->type = 0;
-  else e->type = h[23];
-  if (h[27] == 2 && !Earlier) h[27] = 1;
+  if (s.type == 2) I.encoded = true, e->type = 0, h[kSunTypeAt] = Earlier ? 1 : 0;
+  else if (s.type == 1) e->type = 0;
+  else e->type = s.type;
+  if (s.mapType == 2 && !Earlier) h[kSunMapTypeAt] = 1;
   for (uint8_t b : h) outByte(b);
   e->length = 0;
-  I.mapLeft = word(h, 7);
-  I.state = h[27] == 0 || I.mapLeft == 0 ? 3 : 2;
+  I.mapLeft = s.mapLength;
+  I.state = s.mapType == 0 || I.mapLeft == 0 ? 3 : 2;
   return I.facet == kRaster;
 }
 
@@ -284,7 +307,7 @@ bool rasterByte(uint8_t b) {
   switch (I.state) {
     case 1:
       I.head.push_back(b);
-      return I.head.size() < 32 || rasterHeader();
+      return I.head.size() < kSunHeadSize || rasterHeader();
     case 2:
       outByte(b);
       if (--I.mapLeft == 0) I.state = 3;
@@ -344,6 +367,10 @@ void rasterEnd() {
   fclose(I.file), I.file = nullptr;
   e->complete = I.state >= 2;
   if (!e->complete) e->valid = false, unlink(e->name.c_str()), --ImNum;
+  // Data that stop inside the header leave nothing to describe the picture by;
+  // bytes that are no Sun raster's are passed over in silence, as a whole header
+  // without the magic is.
+  if (I.state == 1 && beginsSunHead(I.head)) ReportLoss(kCutFacet);
   I.inInset = I.starting = false;
   I.facet = kNone;
 }
@@ -682,11 +709,20 @@ void copyReferenceFile(int kind, const std::string& path) {
   }
   if (!ok) ReportError(VD_ERR_WRITE);
   if (kind == 2) {
-    uint8_t h[32] = {};
-    bool head = fseek(in, 0, SEEK_SET) == 0 && fread(h, 1, 32, in) == 32;
-    auto w = [&h](int i) { return uint32_t(h[i]) << 24 | uint32_t(h[i + 1]) << 16 | uint32_t(h[i + 2]) << 8 | h[i + 3]; };
+    uint8_t h[kSunHeadSize];
+    const size_t got = fseek(in, 0, SEEK_SET) == 0 ? fread(h, 1, sizeof h, in) : 0;
     fclose(side);
-    if (head) rasterRecords(name, w(4), w(8), h[15], h[23], w(16));
+    SunHead s{};
+    bool whole = true;
+    try {
+      s = sunHead(h, got);
+    } catch (const KvByteError&) {
+      whole = false;
+    }
+    // A file too short for its header cannot describe the picture; the document
+    // goes on without it.
+    if (whole) rasterRecords(name, s.width, s.height, s.depth, s.type, s.length);
+    else ReportLoss(kCutReference);
   } else {
     fclose(side);
     if (kind == 9) epsiRecords(name);

@@ -473,6 +473,36 @@ TEST(Fromfr, ByteEncodedRasterFacet) {
   EXPECT_EQ(side.substr(32), std::string(4, '\7'));
 }
 
+// A raster that stops inside its 32-byte header, in a facet or in a referenced
+// file, is left out and the run says so (status 24); the earlier files put no
+// grey square in its place.
+TEST(Fromfr, RastersCutInsideTheirHeaderAreNoted) {
+  const std::string head = "59A66A95000000020000000100000008";  // 16 of the 32 bytes
+  const struct {
+    const char* name;
+    std::string object, referenced, messages;
+  } cases[] = {
+      {"facet", "=FrameImage\n&%v\n&\\x\n&" + head + "\n&\\x\n=EndInset\n", "",
+       "0\nAn imported raster picture ends inside its header: it was left out.\n"},
+      {"reference", "<ImportObEditor `FrameImage'> <ImportObFileDI `<c\\>a.rf'>", "\x59\xA6\x6A\x95 short",
+       "0\nA referenced raster file is too short for its header: it was left out.\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string frames = "<AFrames <Frame <ID 1> <BRect 0\" 0\" 6.0\" 3.0\"> <FrameType Below>\n"
+                               "  <ImportObject <BRect 0.5\" 0.5\" 1.0\" 1.0\">\n" + c.object + "\n  >>>\n";
+    ScratchDir d;
+    if (!c.referenced.empty()) writeFile(d.file("a.rf"), c.referenced);
+    writeFile(d.file("in.mif"), oldPage("3.00", line("<String `x'> <AFrame 1>"), frames));
+    KitRun r = runKit("fromfr", {"in.mif", "out.vif", "0"}, d.path);
+    EXPECT_EQ(r.status, 24) << c.name << r.out << r.err;
+    EXPECT_EQ(readFile(d.file("vdErrMsg.333")), c.messages) << c.name;
+    ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+    const std::string listing = readFile(d.file("out.txt"));
+    EXPECT_EQ(listing.find("GRFILE"), std::string::npos) << c.name << listing;
+    EXPECT_NE(listing.find("x"), std::string::npos);
+  }
+}
+
 // EPSI data lines become lines ended by one line feed, whatever the MIF file's
 // line ends; an escaped line end ends its data line.
 TEST(Fromfr, EpsiFacetLines) {

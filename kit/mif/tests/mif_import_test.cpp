@@ -434,6 +434,49 @@ TEST(Fromfr5Import, ReferencesLinkedCopiedOrReplaced) {
   EXPECT_EQ(grey[0], (std::array<int, 3>{0xAA, 0xAA, 0xAA}));
 }
 
+// A raster whose bytes stop inside its 32-byte header, in a facet or in a
+// referenced file, cannot be described: the document goes on without it and the
+// program says so (status 24); a whole header still gives the picture in silence.
+TEST(Fromfr5Import, RastersCutInsideTheirHeaderAreNoted) {
+  const std::string magic("\x59\xA6\x6A\x95", 4);
+  const std::string whole = magic + std::string(3, '\0') + "\x02" + std::string(3, '\0') + "\x01" +
+                            std::string(3, '\0') + "\x08" + std::string(16, '\0') + "\x07\x07";
+  const std::string badRaster = hexFacet("FrameImage", std::string(40, 'x'));
+  const char* const kFacetNote = "An imported raster picture ends inside its header: it was left out.\n";
+  const char* const kFileNote = "A referenced raster file is too short for its header: it was left out.\n";
+  const struct {
+    const char* name;
+    std::string object, referenced;
+    int status;
+    std::string messages;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"facet cut at 20 bytes", hexFacet("FrameImage", magic + std::string(16, '\0')) + "=EndInset\n", "", 24,
+       kFacetNote, {"{GRSIZE   = X:48, Y:48}"}},  // the grey square stands in
+      {"facet of one byte", hexFacet("FrameImage", magic.substr(0, 1)) + "=EndInset\n", "", 24, kFacetNote, {}},
+      {"facet whole", hexFacet("FrameImage", whole) + "=EndInset\n", "", 0, "", {"{GRSIZE   = X:2, Y:1}"}},
+      {"reference of 31 bytes", badRaster + "   <ImportObFileDI `<c\\>a.rf'>\n", whole.substr(0, 31), 24, kFileNote,
+       {}},
+      {"reference of 32 bytes", badRaster + "   <ImportObFileDI `<c\\>a.rf'>\n", whole.substr(0, 32), 0, "",
+       {"{GRSIZE   = X:2, Y:1}", "{GRFILE   = \"vdimage.1\"}"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir d;
+    if (!c.referenced.empty()) writeFile(d.file("a.rf"), c.referenced);
+    Read r = fromfr5(d, frameDoc(c.object), d.file("in.mif"));
+    EXPECT_EQ(r.status, c.status) << c.name << r.err;
+    if (c.messages.empty()) {
+      EXPECT_EQ(r.err.find("left out"), std::string::npos) << c.name << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.messages), std::string::npos) << c.name << r.err;
+    }
+    EXPECT_TRUE(holdsInOrder(r.listing, c.records)) << c.name << r.listing;
+    if (c.status) {
+      EXPECT_EQ(r.listing.find("{GRSIZE   = X:2, Y:1}"), std::string::npos) << c.name;
+    }
+  }
+}
+
 // The fixture's five objects in order: each a group of records naming its file.
 TEST(Fromfr5Import, ImportsFixtureRecords) {
   ScratchDir d;
