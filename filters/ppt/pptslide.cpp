@@ -252,6 +252,7 @@ void styleBullet(GE* ge, const PptParaRun& p, ThingAttr& a) {
     }
   }
   if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
+  if ((p.mask & 0x20) && p.bulletColorIndex >= 0) taSet(a, TA_PARA0 + 5, p.bulletColorIndex);
 }
 
 void styleParagraph(GE* ge, const PptParaRun& p, ThingAttr& a) {
@@ -259,14 +260,19 @@ void styleParagraph(GE* ge, const PptParaRun& p, ThingAttr& a) {
   styleBullet(ge, p, a);
 }
 
-// A paragraph run's bullet and spacing over an attribute record: spacing in
-// points from the record's size.
+// The line spacing, space before and space after of a run that `mask` names,
+// over an attribute record: in points from the record's size.
+void styleLineSpacing(GE* ge, const PptParaRun& p, uint32_t mask, ThingAttr& a) {
+  const int32_t size = a.w[TA_SIZE];
+  if (mask & 0x1000) taSet(a, TA_VSPACE2, ppt_lines_to_dots(ge, size, p.lineSpacing));
+  if (mask & 0x2000) taSet(a, TA_VSPACE0, ppt_lines_to_dots(ge, size, p.spaceBefore));
+  if (mask & 0x4000) taSet(a, TA_VSPACE1, ppt_lines_to_dots(ge, size, p.spaceAfter));
+}
+
+// A paragraph run's bullet and the spacing it gives over an attribute record.
 void styleSpacing(GE* ge, const PptParaRun& p, ThingAttr& a) {
   styleBullet(ge, p, a);
-  const int32_t size = a.w[TA_SIZE];
-  if (p.mask & 0x1000) taSet(a, TA_VSPACE2, ppt_lines_to_dots(ge, size, p.lineSpacing));
-  if (p.mask & 0x2000) taSet(a, TA_VSPACE0, ppt_lines_to_dots(ge, size, p.spaceBefore));
-  if (p.mask & 0x4000) taSet(a, TA_VSPACE1, ppt_lines_to_dots(ge, size, p.spaceAfter));
+  styleLineSpacing(ge, p, p.mask, a);
 }
 
 }  // namespace
@@ -307,7 +313,9 @@ void giveLevel0(ThingAttr* levels, bool notes) {
 }
 
 // The body or notes levels: a size, font or colour a level does not give is the
-// level above's; a bullet font a level gives is its deeper levels' too.
+// level above's; a bullet font a level gives is its deeper levels' too. A level
+// spaces its lines as it says or, where it says nothing, as level 0 said, with the
+// last values the levels gave.
 void styleBodyLevels(GE* ge, const std::vector<PptMasterLevel>& levels, ThingAttr* records, bool notes) {
   const size_t n = std::min<size_t>(levels.size(), 5);
   for (size_t i = 0; i < n; ++i) {
@@ -323,6 +331,7 @@ void styleBodyLevels(GE* ge, const std::vector<PptMasterLevel>& levels, ThingAtt
     if ((l.para.mask & 0x10) && taIsSet(a, TA_PARA0 + 6))
       for (size_t k = i + 1; k < 5; ++k) taSet(records[k], TA_PARA0 + 6, a.w[TA_PARA0 + 6]);
     styleChars(ge, l.chars, a);
+    styleLineSpacing(ge, l.para, l.para.mask | (levels[0].para.mask & 0x7000), a);
     if (i == 0) giveLevel0(records, notes);
   }
 }
@@ -333,11 +342,18 @@ void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vec
   Template* t = ge->tmpl;
   pptScratch& s = scratch();
   if (!t || !s.mainMasterMode || given.empty()) return;
-  // A level that gives its colour has its letters in it.
+  // A level that gives its colour has its letters in it; a bullet colour that
+  // is the scheme's background would not show on it and is the scheme's text colour.
   std::vector<PptMasterLevel> levels = given;
   mlKvColormap(ge);
-  for (PptMasterLevel& l : levels)
+  const Page& master = t->masters[0];
+  for (PptMasterLevel& l : levels) {
     if (l.chars.mask & 0x40000) l.chars.colorIndex = ppt_get_color(ge, st, l.chars.color);
+    if (!(l.para.mask & 0x20)) continue;
+    l.para.bulletColorIndex = ppt_get_color(ge, st, l.para.bulletColor);
+    if (ppt->schemeFound && l.para.bulletColorIndex == master.backgroundWords[2])
+      l.para.bulletColorIndex = master.scheme.colors[2];
+  }
   const size_t n = std::min<size_t>(levels.size(), 5);
   switch (instance) {
     case 0:
@@ -792,8 +808,12 @@ void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t
   t.wide = false;
 }
 
-void doStyleTextParaAtom(GE*, CvtState*, const std::vector<PptParaRun>& runs, uint32_t) {
-  scratch().text.paras = runs;
+void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& runs, uint32_t) {
+  std::vector<PptParaRun>& kept = scratch().text.paras = runs;
+  // A bullet that gives its colour is drawn in it.
+  mlKvColormap(ge);
+  for (PptParaRun& p : kept)
+    if (p.mask & 0x20) p.bulletColorIndex = ppt_get_color(ge, st, p.bulletColor);
 }
 void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t) {
   std::vector<PptCharRun>& kept = scratch().text.runs = runs;
@@ -1102,6 +1122,17 @@ void doSlideAtom95(GE* ge, CvtState* st, uint32_t, uint32_t) {
   ge->paintList = &t->extraPage->group;
 }
 
+namespace {
+
+// A PowerPoint 95 colour (red, green and blue bytes) in the document's colour map.
+int32_t colour95(GE* ge, uint32_t word) {
+  mlKvColormap(ge);
+  return NoDupLoadRGBCmapEntry(ge, nullptr, 0, 0, int(word & 0xFF), int((word >> 8) & 0xFF), int((word >> 16) & 0xFF),
+                               0);
+}
+
+}  // namespace
+
 void doStyleTextCharAtom95(GE* ge, CvtState*, const std::vector<PptCharRun95>& runs) {
   std::vector<PptCharRun> out;
   const int32_t base = scratch().fontBase95;
@@ -1116,15 +1147,13 @@ void doStyleTextCharAtom95(GE* ge, CvtState*, const std::vector<PptCharRun95>& r
     if (font >= ge->fontCount) font = font < base ? base - font : 0;
     c.font = uint16_t(font >= 0 && font < ge->fontCount ? font : 0);
     c.style = uint16_t((r.style & 0x07) | ((r.style & 0x100) ? 0x08 : 0));
-    mlKvColormap(ge);
-    c.colorIndex = NoDupLoadRGBCmapEntry(ge, nullptr, 0, 0, int(r.color & 0xFF), int((r.color >> 8) & 0xFF),
-                                         int((r.color >> 16) & 0xFF), 0);
+    c.colorIndex = colour95(ge, r.color);
     out.push_back(c);
   }
   scratch().text.runs = std::move(out);
 }
 
-void doStyleTextParaAtom95(GE*, CvtState*, const std::vector<PptParaRun95>& runs) {
+void doStyleTextParaAtom95(GE* ge, CvtState*, const std::vector<PptParaRun95>& runs) {
   std::vector<PptParaRun> out;
   const bool body = scratch().placeholderId == 13;
   for (const PptParaRun95& r : runs) {
@@ -1138,6 +1167,7 @@ void doStyleTextParaAtom95(GE*, CvtState*, const std::vector<PptParaRun95>& runs
       p.mask = 0x1 | ((r.flags & 0x10) ? 0x20 : 0);
       p.bulletFlags = r.flags & 0x01;
       p.bulletColor = r.bulletColor;
+      if (p.mask & 0x20) p.bulletColorIndex = colour95(ge, r.bulletColor);
     } else {
       p.mask = 0x800;
       p.alignment = (r.flags >> 6) & 3;

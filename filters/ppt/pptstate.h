@@ -82,6 +82,7 @@ struct PptParaRun {
   uint16_t bulletFlags = 0, bulletChar = 0, bulletFont = 0, bulletSize = 0;
   uint32_t bulletColor = 0;
   int32_t alignment = 0, lineSpacing = 0, spaceBefore = 0, spaceAfter = 0;
+  int32_t bulletColorIndex = -1;  // the bullet colour in the document's colour map, when known
 };
 struct PptCharRun {
   int32_t first = 0, count = 0;

@@ -536,11 +536,12 @@ struct Deck97 {
 // the texts by index; the body's second paragraph is one level down.
 std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1,
                         bool withMaster = true, const std::string& slideRecords = "",
-                        const std::string& documentRecords = "") {
+                        const std::string& documentRecords = "", const std::string& firstParagraph = le({0}, 4)) {
   const std::string title = "Outline title", body = "First point\rSecond point";
   const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
   const std::string masters = withMaster ? rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4))) : "";
-  const std::string styles = rec(0, 4001, le({12}, 4) + le({0}, 2) + le({0}, 4) + le({13}, 4) + le({1}, 2) + le({0}, 4));
+  const std::string styles =
+      rec(0, 4001, le({12}, 4) + le({0}, 2) + firstParagraph + le({13}, 4) + le({1}, 2) + le({0}, 4));
   const std::string slides =
       rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
                             rec(0, 4000, chars(title)) + rec(0, 3999, le({bodyType}, 4)) + rec(0, 4000, chars(body)) +
@@ -580,6 +581,26 @@ uint32_t rgb(ReadDoc& d, int index) {
   return uint32_t(r | g << 8 | b << 16);
 }
 
+// The text box holding a text, looked for in a group and in its placeholders.
+const thing* boxHolding(const thing* group, const std::string& text) {
+  const auto* g = group && group->data ? static_cast<const GroupData*>(group->data) : nullptr;
+  for (int i = 0; g && i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (!t) continue;
+    if (t->kind == TEMPLATE) t = static_cast<const TemplateData*>(t->data)->part;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = boxHolding(t, text)) return inner;
+    if (!t || t->kind != TEXTBOX) continue;
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    std::string s;
+    for (int k = 0; k < box->childCount; ++k)
+      if (const auto* td = static_cast<const TextData*>(box->children[k]->data); td && td->chars)
+        s += ReadDoc::narrow(td->chars, td->length);
+    if (s == text) return t;
+  }
+  return nullptr;
+}
+
 const thing* findKind(const thing* group, int kind) {
   if (!group || !group->data) return nullptr;
   const auto* g = static_cast<const GroupData*>(group->data);
@@ -603,6 +624,13 @@ TEST(PptFilter, VersionPaths) {
       le({10}, 4) + std::string(16, '\0') + le({0, 40}, 2) + le({0}, 4) + le({1}, 2) + le({0, 0, 255, 0}, 1) +
       std::string(10, '\0');
   const std::string paraRun95 = le({10}, 4) + std::string(16, '\0') + le({2}, 1) + std::string(51, '\0');
+  // A body text (placeholder 13, of no area of the layout) whose bullet is on,
+  // in red of its own.
+  const std::string bodyRun95 = le({9}, 4) + std::string(16, '\0') + le({0x44, 0, 255, 0, 0, 0}, 1) +
+                                std::string(46, '\0');
+  const std::string body95 =
+      rec95(4064, 0xF, rec95(3011, 0, le({13, 0}, 1) + le({0}, 2) + le({9}, 4)) + rec95(3999, 0, le({1}, 4)) +
+                           rec95(2030, 0, "Old body", 53) + rec95(2030, 0, bodyRun95, 48));
   const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
   // A metafile picture in the left upper quarter of the slide (coordinates from
   // its middle), which the slide refers to.
@@ -613,7 +641,8 @@ TEST(PptFilter, VersionPaths) {
       master95 + picture95 +
       rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + rec95(4036, 0, le({2}, 4)) +
                            rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) + rec95(2030, 0, "Old title", 53) +
-                                                rec95(2030, 0, charRun95, 47) + rec95(2030, 0, paraRun95, 48)));
+                                                rec95(2030, 0, charRun95, 47) + rec95(2030, 0, paraRun95, 48)) +
+                           body95);
   struct Case {
     const char* name;
     CompoundStreams root;
@@ -626,7 +655,7 @@ TEST(PptFilter, VersionPaths) {
        {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}},
        "MS Powerpoint Version 97/2000 Document", {"Dual title"}},
       {"ninety-five", {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}}, u"", {},
-       "MS Powerpoint Version 7 Document", {"Old title"}},
+       "MS Powerpoint Version 7 Document", {"Old title", "Old body"}},
   };
   for (const Case& c : cases) {
     const fs::path in = scratch() / (std::string(c.name) + ".ppt"), out = scratch() / (std::string(c.name) + ".kg");
@@ -644,7 +673,7 @@ TEST(PptFilter, VersionPaths) {
   ASSERT_NE(doc.ge.tmpl, nullptr);
   EXPECT_NE(doc.ge.tmpl->extraPage, nullptr) << "the title master";
   const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
-  ASSERT_TRUE(g && g->count == 2 && g->members[1]->kind == TEXTBOX);
+  ASSERT_TRUE(g && g->count == 3 && g->members[1]->kind == TEXTBOX);
   // The picture where its rectangle says: 2.5 by 1.875 inches from the corner.
   EXPECT_NEAR(g->members[0]->extent.left - doc.ge.pageOriginX, 2500, 5);
   EXPECT_NEAR(g->members[0]->extent.top - doc.ge.pageOriginY, 1875, 5);
@@ -658,6 +687,11 @@ TEST(PptFilter, VersionPaths) {
   int r = 0, gr = 0, b = 0;
   ExtractRGBCmapEntry(&doc.ge, nullptr, 0, a.w[TA_FILL_FG], &r, &gr, &b);
   EXPECT_EQ(std::vector<int>({r, gr, b}), (std::vector<int>{0, 0, 255}));
+  const thing* body = boxHolding(&doc.ge.pages[0].group, "Old body");
+  ASSERT_NE(body, nullptr);
+  const ThingAttr& bullet = static_cast<const TextboxData*>(body->data)->children[0]->attr;
+  EXPECT_EQ(bullet.w[TA_PARA0 + 3], 2);
+  EXPECT_EQ(rgb(doc, bullet.w[TA_PARA0 + 5]), 0x0000FFu);
 }
 
 // PowerPoint 95 drawing objects, in coordinates from the slide's middle (576 to
@@ -1022,26 +1056,6 @@ TEST(PptFilter, LibreOfficeTextAnchor) {
   EXPECT_NEAR(boxes[1]->extent.top - oy, 1000 + 18, 2);  // 18 points
 }
 
-// The text box holding a text, looked for in a group and in its placeholders.
-const thing* boxHolding(const thing* group, const std::string& text) {
-  const auto* g = group && group->data ? static_cast<const GroupData*>(group->data) : nullptr;
-  for (int i = 0; g && i < g->count; ++i) {
-    const thing* t = g->members[i];
-    if (!t) continue;
-    if (t->kind == TEMPLATE) t = static_cast<const TemplateData*>(t->data)->part;
-    if (t && t->kind == GROUP)
-      if (const thing* inner = boxHolding(t, text)) return inner;
-    if (!t || t->kind != TEXTBOX) continue;
-    const auto* box = static_cast<const TextboxData*>(t->data);
-    std::string s;
-    for (int k = 0; k < box->childCount; ++k)
-      if (const auto* td = static_cast<const TextData*>(box->children[k]->data); td && td->chars)
-        s += ReadDoc::narrow(td->chars, td->length);
-    if (s == text) return t;
-  }
-  return nullptr;
-}
-
 // The master's title and body areas are its title and body placeholders', told by
 // their types: a master whose date, footer and slide number placeholders stand at
 // the title's position keeps the default areas, and the slide titles stay at the
@@ -1196,6 +1210,33 @@ TEST(PptFilter, FieldPlaceholders) {
             (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point", "Kept"}));
 }
 
+// A slide paragraph whose bullet has a colour of its own is drawn in it; the
+// next paragraph keeps the body's bullet.
+TEST(PptFilter, SlideBulletsKeepTheirColour) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // Bullet on, in red (a colour of the colour map).
+  const std::string red = le({0x21}, 4) + le({1}, 2) + le({0xFE0000FFu}, 4);
+  std::string user;
+  const std::string document = outlineDeck(user, "", 1, true, "", "", red);
+  const fs::path in = scratch() / "bulletColour.ppt", out = scratch() / "bulletColour.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g && g->count > 1);
+  const auto* body = static_cast<const TemplateData*>(g->members[1]->data);
+  ASSERT_TRUE(body && body->part);
+  const auto* box = static_cast<const TextboxData*>(body->part->data);
+  ASSERT_GT(box->childCount, 1);
+  const ThingAttr& first = box->children[0]->attr;
+  EXPECT_EQ(first.w[TA_PARA0 + 3], 2);
+  EXPECT_EQ(rgb(doc, first.w[TA_PARA0 + 5]), 0x0000FFu);
+  const ThingAttr& last = box->children[box->childCount - 1]->attr;
+  EXPECT_EQ(last.w[TA_PARA0 + 3], 1);
+}
+
 // The main master's centred, half and quarter bodies are the records of slide
 // texts of those types; a body text keeps the body's.
 TEST(PptFilter, MasterBodyStyles) {
@@ -1309,6 +1350,7 @@ TEST(PptFilter, MasterLevelsTakeLevelZeros) {
       const ThingAttr& a = records[i];
       EXPECT_EQ(rgb(doc, a.w[TA_FILL_FG]), 0x0000FFu);
       EXPECT_EQ(a.w[TA_PARA0 + 3], 2);
+      EXPECT_EQ(rgb(doc, a.w[TA_PARA0 + 5]), 0x00FF00u) << "the bullet's own colour";
       EXPECT_EQ(a.w[TA_PARA0 + 7], '-');
       EXPECT_EQ(a.w[TA_BOLD], 1);
       EXPECT_EQ(a.w[TA_FONT], i == 1 || i == 2 ? 3 : 2);
@@ -1321,6 +1363,53 @@ TEST(PptFilter, MasterLevelsTakeLevelZeros) {
   }
   EXPECT_EQ(rgb(doc, t.slideAttr[0].w[TA_FILL_FG]), 0x0000FFu);
   EXPECT_EQ(rgb(doc, t.notesAttr[0].w[TA_FILL_FG]), 0x0000FFu);
+}
+
+// A master bullet colour that is the scheme's background is the scheme's text
+// colour. The body and notes levels space their lines as they say, or, where they
+// say nothing, as level 0 said, with the last values the levels gave.
+TEST(PptFilter, MasterLevelsSpaceTheirLines) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  auto colour = [](uint32_t rgb) { return le({0xFE000000u | rgb}, 4); };
+  // Level 0: a bullet of its own colour (green), lines at 100% and 10 points
+  // before (-80 master units), 32 points; level 1: 20 points after, 20 points;
+  // level 2: a white bullet, lines 30 points apart; level 3: nothing.
+  const std::string level0 =
+      le({0x3021}, 4) + le({1}, 2) + colour(0x00FF00) + le({100, 0xFFB0}, 2) + le({0x20000}, 4) + le({32}, 2);
+  const std::string level1 = le({0x4000}, 4) + le({0xFF60}, 2) + le({0x20000}, 4) + le({20}, 2);
+  const std::string level2 = le({0x1020}, 4) + colour(0xFFFFFF) + le({0xFF10}, 2) + le({0}, 4);
+  const std::string level3 = le({0, 0}, 4);
+  const std::string levels = le({4}, 2) + level0 + level1 + level2 + level3;
+  const std::unique_ptr<ReadDoc> read = withMasterStyles("spacing", {{1, levels}, {2, levels}});
+  ASSERT_TRUE(read);
+  ReadDoc& doc = *read;
+  const Template& t = *doc.ge.tmpl;
+  ASSERT_EQ(rgb(doc, t.masters[0].backgroundWords[2]), 0xFFFFFFu) << "the deck's background";
+  const uint32_t text = rgb(doc, t.masters[0].scheme.colors[2]);
+  ASSERT_NE(text, 0xFFFFFFu);
+  // Points in mils: 38 (32 points at 100%), 10, 24 (20 points at 100%), 20, 30.
+  const struct {
+    int32_t size, lines, before, after;
+    uint32_t bullet;
+  } want[] = {{320000, 528, 139, -1, 0x00FF00},
+              {200000, 333, 139, 278, 0x00FF00},
+              {200000, 417, 139, 0, text},
+              {200000, 417, 139, 0, 0x00FF00}};
+  for (const ThingAttr* records : {t.slideAttr + 1, t.notesAttr + 1}) {
+    SCOPED_TRACE(records == t.notesAttr + 1 ? "notes" : "body");
+    for (int i = 0; i < 4; i++) {
+      SCOPED_TRACE(i);
+      const ThingAttr& a = records[i];
+      EXPECT_EQ(a.w[TA_SIZE], want[i].size);
+      EXPECT_EQ(a.w[TA_VSPACE2], want[i].lines);
+      EXPECT_EQ(a.w[TA_VSPACE0], want[i].before);
+      if (want[i].after >= 0) {
+        EXPECT_EQ(a.w[TA_VSPACE1], want[i].after);
+      }
+      EXPECT_EQ(a.w[TA_PARA0 + 3], 2);
+      EXPECT_EQ(rgb(doc, a.w[TA_PARA0 + 5]), want[i].bullet);
+    }
+  }
 }
 
 // --- Embedded objects ----------------------------------------------------------------------
