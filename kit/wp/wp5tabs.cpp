@@ -320,6 +320,10 @@ void CheckTabUsage() {
   int leader = s.leaderChar;
   bool first = true;
   bool stop = false;
+  // A paragraph that starts inside a Unicode run: the rest of the run is its
+  // text, never records, and the run stays open for the text to read it.
+  const int inRun = VdUnicodeIn;
+  if (inRun && SkipUnicode() > 0) first = false;
   while (!stop && !Done && ErrType == 0) {
     // Text bytes are passed over in one step, as one by one below.
     if (IRead >= 0 && IRead < ILimit) {
@@ -446,6 +450,7 @@ void CheckTabUsage() {
   }
   Done = 0;
   Iseek(start);
+  VdUnicodeIn = inRun;
   s.tabFill = savedFill;
   memcpy(Control, savedControl, sizeof savedControl);
   CCode1 = c1;

@@ -190,6 +190,17 @@ TEST(Chain, MalformedStreamsFailWithTheKitsError) {
   }
 }
 
+// A document that begins inside a Unicode run, with a tab and a later run in
+// its paragraph: the look-ahead for the paragraph's tabs takes the rest of the
+// first run as text, and its characters reach the document.
+TEST(Chain, AParagraphThatBeginsInsideAUnicodeRunKeepsItsCharacters) {
+  Chain c;
+  const std::string run = vifByte(VDUNICOD, 1);
+  writeFile(c.d.file("run.vif"), vifHead() + run + std::string("\xE9\0\0\0", 4) + "\tabcdefghij klm" + run +
+                                     std::string("\xAC\x20\0\0", 4) + " end\r");
+  expectInOrder(wpd2text(c.convert(c.d.file("run.vif"), "51")), {"\xC3\xA9" "abcdefghij klm", " end"}, "run");
+}
+
 // Dedir documents through fromkv4 and towp5: libwpd reads back the paragraphs that
 // the suite's own plain-text export finds in the same document.
 class FromDedir : public ::testing::TestWithParam<const char*> {};
