@@ -267,6 +267,10 @@ void CheckTabUsage() {
   int32_t lastStop = 0, leftmost = -1;
   bool sawTab = false, sawRightStop = false;
   int firstTab = 1;
+  // A paragraph that starts inside a Unicode run: the rest of the run is its
+  // text, never records, and the run stays open for the text to read it.
+  const int inRun = VdUnicodeIn;
+  if (inRun) SkipUnicode();
   while (!Done && !ErrType) {
     // Text is passed over in one step up to the next record or paragraph end.
     if (IRead >= 0 && IRead < ILimit) {
@@ -363,6 +367,7 @@ void CheckTabUsage() {
   }
   Done = keepDone;
   Iseek(keep);
+  VdUnicodeIn = inRun;
   oil.Prop.tabChar = decimal;
   if ((sawTab || sawRightStop) && c.align == 2) {
     oil.CenterWithTab = 1;

@@ -96,6 +96,20 @@ TEST(Toil5, TextBytesQuotesAndBrackets) {
   EXPECT_NE(d.text.find("a<<bc 3\" <#7f>q\""), std::string::npos) << body(d.text);
 }
 
+// A document that begins inside a Unicode run, with a tab and a later run in
+// its paragraph: the look-ahead for the paragraph's tabs takes the rest of the
+// first run as text, and its character reaches the document.
+TEST(Toil5, AParagraphThatBeginsInsideAUnicodeRunKeepsItsCharacters) {
+  const std::string run = vifByte(0x16, 1);
+  const std::string stream = head() + run + std::string("\xE9\0\0\0", 4) + "\tabcdefghij klm" + run +
+                             std::string("\xAC\x20\0\0", 4) + " end\r";
+  for (const char* prog : {"toil5", "toil"}) {
+    Doc d = runWriter(prog, stream);
+    ASSERT_EQ(d.status, 0) << prog << d.out;
+    EXPECT_NE(d.text.find("<#e9>abcdefghij"), std::string::npos) << prog << body(d.text);
+  }
+}
+
 TEST(Toil5, PropertyLinesPadByNameLength) {
   Doc d = runWriter("toil5", head() + point(0x57, 0, 0));
   ASSERT_EQ(d.status, 0);
