@@ -567,7 +567,7 @@ void Om_ScanParaForTabs() {
     }
   }
 done:
-  if (skippedLast) VifTakeRecord(skipped);
+  if (skippedLast) VifTakeRecord(skipped, sizeof skipped);
   if (VdUnicodeIn) SkipUnicode();
   UnicodeFlag(saveUni);
   om.tabFill = savedFill;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../../sdk/kvbytes.h"
 
 int Italic, Bold, UnderScore, DoubleUnderScore, SuperScript, SubScript, StrikeOut, BoldItalic;
 int UnderLine = 1;
@@ -72,7 +73,12 @@ VdSaveSlot* currentSlot() {
   return SavePropIdx >= 0 && SavePropIdx < kVdSaveSlots ? &SaveProps[SavePropIdx] : nullptr;
 }
 
-int peekByte() { return !Done && IRead >= 0 && IRead <= ILast ? InBuf[IRead] : -1; }
+// The byte GetIn hands out next, read from the buffer's valid bytes; -1 when
+// there is none.
+int peekByte() {
+  const KvByteReader held(InBuf, size_t(std::max(ILast + 1, 0L)));
+  return !Done && IRead >= 0 && held.fits(size_t(IRead), 1) ? held.u8At(size_t(IRead)) : -1;
+}
 
 }  // namespace
 
@@ -633,17 +639,4 @@ void EatToChar(int byte) {
 
 void EatChar(int byte) {
   while (ErrType == 0 && peekByte() == byte) vdrl::GetIn();
-}
-
-long GetReal(const uint8_t bytes[4]) {
-  return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                 uint32_t(bytes[3]) << 24);
-}
-
-long StringToReal(long first, long last) {
-  // At most four bytes, all inside the buffer's valid bytes.
-  last = std::min({last, first + 3, ILast});
-  uint32_t v = 0;
-  for (long p = std::max(first, 0L), i = 0; p <= last; p++, i++) v |= uint32_t(InBuf[p]) << (8 * i);
-  return long(v);
 }

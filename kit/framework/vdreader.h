@@ -229,8 +229,6 @@ void RestoreAlignment();
 // Input helpers.
 void EatToChar(int byte);
 void EatChar(int byte);
-long GetReal(const uint8_t bytes[4]);
-long StringToReal(long first, long last);   // input-buffer positions, at most four bytes
 
 // Resets the library's state to its start values without writing (tests).
 void VdReaderReset();

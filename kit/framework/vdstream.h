@@ -35,17 +35,11 @@ inline int VdStreamProgram() { return VdStreamHeadOk() && ILast >= 3 ? InBuf[3] 
 // Done is set the buffer holds the source's last block, so its end is the size.
 inline bool VdSourceHeld(long start, long count) { return !Done || start + count <= Bcount + ILast + 1; }
 
-// Reads the record whose 00 GetIn has just returned. The record reader hands out a
-// record cut off by the end of the source as if it were whole; here that is error 4
-// (problem while reading source file), so that no program lists or copies a
-// shortened record as good data. Returns false on that error.
-inline bool VdReadRecord() {
-  if (Done) return ReportError(VD_ERR_READ), false;  // the 00 was the source's last byte
-  long start = Itell();
-  GetControl();
-  if (!VdSourceHeld(start, 2 + long(Control[1]))) return ReportError(VD_ERR_READ), false;
-  return true;
-}
+// Reads the record whose 00 GetIn has just returned. A record cut off by the end
+// of the source (the 00 its last byte included) is error 4 (problem while reading
+// source file), so that no program lists or copies a shortened record as good
+// data. Returns false on that error.
+inline bool VdReadRecord() { return GetControl(); }
 
 // One character of the open Unicode run: its code, 0 at the run's end, or -1 when
 // the source ends inside the run (error 4).

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cstring>
 
+#include "../../sdk/kvbytes.h"
 #include "vdchars.h"
 #include "vdio.h"
 #include "vdreader.h"
@@ -48,8 +49,8 @@ bool recordByte(uint8_t& out) {
   return true;
 }
 
-// Copies m argument bytes straight out of the buffer (refilling when a record
-// runs past it); a record cut off by the end of the source keeps what was read.
+// Copies up to m bytes of a record straight out of the buffer (refilling when a
+// record runs past it); a record cut off by the end of the source gives fewer.
 int readArguments(uint8_t* dst, int m) {
   int got = 0;
   while (got < m && !Done) {
@@ -73,27 +74,16 @@ int readArguments(uint8_t* dst, int m) {
   return got;
 }
 
-void setViews(const uint8_t* a, int m) {
-  BControl = m >= 1 ? a[0] : 0;
-  IControl = 0;
-  LControl = 0;
-  YControl = 0;
-  if (m == 1) {
-    IControl = a[0];
-    LControl = a[0];
-  } else if (m >= 2) {
-    IControl = uint16_t(a[0] | a[1] << 8);
-    if (m == 2) {
-      LControl = int16_t(IControl);
-    } else {
-      // Bytes beyond the argument are zero, so short arguments read as zero-padded.
-      LControl = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 |
-                         uint32_t(a[3]) << 24);
-      YControl = int32_t(uint32_t(a[4]) | uint32_t(a[5]) << 8 | uint32_t(a[6]) << 16 |
-                         uint32_t(a[7]) << 24);
-    }
-  }
-  SControl = reinterpret_cast<const char*>(a);
+// The views of the record in Control whose m argument bytes begin at start.
+// Control is zero behind the record, so that a view wider than the argument
+// reads it zero-padded.
+void setViews(int start, int m) {
+  const KvByteReader c(Control, sizeof Control);
+  BControl = m >= 1 ? c.u8At(size_t(start)) : 0;
+  IControl = m >= 2 ? c.le16At(size_t(start)) : BControl;
+  LControl = m >= 3 ? int32_t(c.le32At(size_t(start))) : m == 2 ? int32_t(int16_t(IControl)) : BControl;
+  YControl = m >= 3 ? int32_t(c.le32At(size_t(start) + 4)) : 0;
+  SControl = reinterpret_cast<const char*>(Control + start);
 }
 
 // The record writers of both builds.
@@ -252,91 +242,90 @@ void endRecord(int end) {
 // further than those of the last record read. Checked before each record.
 void notePutBackRecord() { controlUsed = std::max(controlUsed, 2 + Control[1]); }
 
-void takeRecord(const uint8_t* rec) {
-  CCode2 = 0;
-  CCode1 = rec[0];
-  const int m = rec[1], end = 2 + m;
-  memcpy(Control, rec, size_t(end));
-  endRecord(end);
-  setViews(Control + 2, m);
-  if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
+// Takes the record at the reader's position (its code, length, the second code
+// of an extended record, its argument bytes) into Control, zero behind it, sets
+// the views and moves the reader past it (a Unicode run it opens is left to
+// openRun, once the input's position is behind the record). False when the record runs past the
+// reader's end: Control then holds the bytes there are, and the views read none.
+bool takeRecord(KvByteReader& in) {
+  const size_t at = in.tell();
+  CCode1 = CCode2 = 0;
+  int start = 2, m = 0;
+  bool whole = true;
+  try {
+    CCode1 = in.u8();
+    const int n = in.u8();
+    if (CCode1 == VIF_EXTENDED && n > 0) {
+      CCode2 = in.u8();
+      start = 3;
+    }
+    m = n - (start - 2);
+    in.skip(size_t(m));
+  } catch (const KvByteError&) {
+    whole = false;
+    m = 0;
+  }
+  const size_t end = whole ? in.tell() - at : std::min(in.size() - at, size_t(2 + 255));
+  // A short record goes over in one fixed copy of eight bytes where the reader
+  // holds them; the bytes past the record are cleared with the rest.
+  if (end <= 8 && in.fits(at, 8)) {
+    memcpy(Control, in.bytesAt(at, 8), 8);
+    controlUsed = std::max(controlUsed, 8);
+  } else {
+    memcpy(Control, in.bytesAt(at, end), end);
+  }
+  endRecord(int(end));
+  setViews(start, m);
+  return whole;
+}
+
+// After the reader has moved past a record: a Unicode run it opens is taken up.
+void openRun(bool whole) {
+  if (whole && CCode1 == VDUNICOD && Control[1] >= 1) PreProcessUC();
 }
 }  // namespace
 
-void VifTakeRecord(const uint8_t* rec) {
+void VifTakeRecord(const uint8_t* rec, size_t held) {
   notePutBackRecord();
-  takeRecord(rec);
+  KvByteReader in(rec, held);
+  openRun(takeRecord(in));
 }
 
 namespace {
-// A record of at most six argument bytes whose eight bytes from its code lie in
-// the buffer: taken as one word, the bytes past the record cleared in it, and
-// the views read from the same word.
-void takeShortRecord(const uint8_t* rec) {
-  // Cleared first: little is then kept across the call.
-  if (controlUsed > 8) memset(Control + 8, 0, size_t(controlUsed - 8));
-  uint64_t w;
-  memcpy(&w, rec, 8);
-  if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
-  const int m = rec[1], end = 2 + m;
-  if (end < 8) w &= (uint64_t(1) << (8 * end)) - 1;
-  CCode1 = rec[0];
-  CCode2 = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    memcpy(Control, &w, 8);
-  } else {
-    for (int i = 0; i < 8; i++) Control[i] = uint8_t(w >> (8 * i));
-  }
-  controlUsed = end;
-  const uint64_t args = w >> 16;
-  BControl = uint8_t(args);
-  IControl = uint16_t(args);
-  LControl = m == 2 ? int32_t(int16_t(IControl)) : int32_t(uint32_t(args));
-  YControl = int32_t(uint32_t(w >> 48));
-  SControl = reinterpret_cast<const char*>(Control + 2);
-  if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
-}
-
 // A record read byte by byte: one that is extended, reaches past the buffer's
 // limit or may reach past the end of the source. Kept out of GetControl, whose
 // way for a record held whole then saves and restores few registers.
-[[gnu::noinline]] void readRecordBytes() {
-  CCode2 = 0;
-  uint8_t code = 0, n = 0;
-  bool ok = recordByte(code) && recordByte(n);
-  Control[0] = CCode1 = code;
-  Control[1] = n;
-  int start = 2;
-  int m = n;
-  int end = 2;  // Control holds the record up to here, zeros after it
-  if (ok && code == VIF_EXTENDED && n > 0) {
-    uint8_t code2 = 0;
-    ok = recordByte(code2);
-    Control[2] = CCode2 = code2;
-    start = end = 3;
-    m = n - 1;
-  }
-  if (ok && m > 0) end = start + readArguments(Control + start, m);
-  endRecord(end);
-  setViews(Control + start, ok ? m : 0);
-  if (code == VDUNICOD && n >= 1) PreProcessUC();
+[[gnu::noinline]] bool readRecordBytes() {
+  const long start = Itell();
+  uint8_t rec[2 + 255];
+  size_t got = 0;
+  if (recordByte(rec[0])) got = recordByte(rec[1]) ? 2 : 1;
+  if (got == 2) got += size_t(readArguments(rec + 2, rec[1]));
+  // Once the source is exhausted, the buffer ends where it does: a byte handed
+  // out after that is none of the source's.
+  if (Done) got = size_t(std::clamp(Bcount + ILast + 1 - start, 0L, long(got)));
+  KvByteReader in(rec, got);
+  return takeRecord(in);
 }
 }  // namespace
 
-void GetControl() {
+bool GetControl() {
   notePutBackRecord();
-  // Nearly every record lies whole in the buffer: it is copied at once, as the
-  // byte-wise reads would.
+  // Nearly every record lies whole in the buffer: it is taken from there at once.
+  bool whole;
   if (VifRecordHeld()) {
-    const uint8_t* rec = InBuf + IRead;
-    IRead += 2 + rec[1];
-    if (rec[1] <= 6 && rec + 8 <= InBuf + InBufLen)
-      takeShortRecord(rec);
-    else
-      takeRecord(rec);
-    return;
+    KvByteReader in(InBuf, size_t(ILast + 1));
+    in.seek(size_t(IRead));
+    whole = takeRecord(in);
+    IRead = long(in.tell());
+  } else {
+    whole = readRecordBytes();
   }
-  readRecordBytes();
+  openRun(whole);
+  // A record the source ends inside is a damaged stream (error 4): no program
+  // takes it, read from zeros, for a record of the document.
+  if (!whole) ReportError(VD_ERR_READ);
+  return whole;
 }
 
 long SkipControl() {
@@ -412,15 +401,18 @@ void PreProcessUC() {
 
 // One character of an open run, or -1 when the input ended inside it.
 static long readUnit() {
-  uint8_t lo, hi;
-  if (!recordByte(lo) || !recordByte(hi)) return -1;
-  return lo | hi << 8;
+  uint8_t unit[2];
+  if (!recordByte(unit[0]) || !recordByte(unit[1])) return -1;
+  return KvByteReader(unit, sizeof unit).le16();
 }
 
 int SkipUnicode() {
   if (!VdUnicodeIn) return 0;
   int count = 0;
-  for (long ch; (ch = readUnit()) > 0;) count++;
+  long ch;
+  while ((ch = readUnit()) > 0) count++;
+  // A run the source ends inside loses its text: error 4, as when it is read.
+  if (ch < 0) ReportError(VD_ERR_READ);
   VdUnicodeIn = 0;
   return count;
 }

@@ -45,8 +45,9 @@ bool VifIsZeroRecord();
 // extended CAPTION and WRAP, whose first zero record ends the group).
 bool VifGroupNests(uint8_t code, bool extended);
 
-// Reading.
-void GetControl();
+// Reading. False when the source ends inside the record, which is then error 4
+// (problem while reading source file): the views read none of its argument.
+bool GetControl();
 // Whether the record whose code is at position code of buf lies whole in it,
 // its code and length before limit and its end at most held, and is not
 // extended: VifRecordHeld at a position, for a walk that keeps the buffer's
@@ -60,9 +61,9 @@ inline bool VifRecordHeldIn(const uint8_t* buf, long code, long limit, long held
 inline bool VifRecordHeld() {
   return !Done && IRead >= 0 && VifRecordHeldIn(InBuf, IRead, ILimit, IDone ? ILast : ILast + 1);
 }
-// Takes the record at rec (code, length, argument; not extended) as GetControl
-// would have read it.
-void VifTakeRecord(const uint8_t* rec);
+// Takes the record that the held bytes at rec begin with (code, length,
+// argument; not extended) as GetControl would have read it.
+void VifTakeRecord(const uint8_t* rec, size_t held);
 // Passes over the text bytes before the next record that GetIn would hand out
 // from the buffer below its limit: a loop that takes such bytes one by one,
 // finds each starts no record and drops it, changes nothing but the position,

@@ -59,6 +59,24 @@ TEST(BadInput, EveryReaderFailsCleanly) {
   }
 }
 
+// The writers that take their records straight from the record reader: a stream
+// cut inside a record or a Unicode run is error 4 with its message, never a
+// document written from zeros as good. (A 00 as the source's last byte is left
+// out: these writers' loops take it for the end before they read a record.)
+TEST(BadInput, WritersReportAStreamCutShort) {
+  for (const BadCase& c : badCases()) {
+    if (c.filter != 4 || c.bytes == vifHead() + "ab" + std::string(1, '\0')) continue;
+    for (const char* prog : {"toiw", "toil", "toil5", "towp5", "towmf", "towwmf", "tofr5", "tokv4"}) {
+      SCOPED_TRACE(std::string(c.what) + " / " + prog);
+      ScratchDir d;
+      writeFile(d.file("in.vif"), c.bytes);
+      KitRun r = runKit(prog, {"in.vif", "out.x", "1"}, d.path);
+      EXPECT_EQ(r.status, 4) << r.err;
+      EXPECT_NE(r.err.find("Verdane error 4: problem while reading source file.\n"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST(BadInput, CodePageFiltersNeedTheirParameter) {
   ScratchDir d;
   writeFile(d.file("in.vif"), vifHead() + "x");

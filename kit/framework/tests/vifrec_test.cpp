@@ -68,14 +68,32 @@ TEST(GetControl, ShortRecordAfterLongOneHasZeroViews) {
 }
 
 TEST(GetControl, TruncatedRecordEndsTheInputWithoutReadingPastIt) {
-  for (Bytes cut : {B({0}), B({0, 0x41}), B({0, 0x41, 5, 'a', 'b'}), B({0, 0xFF, 3, 0x5F, 'z'})}) {
-    SourceOf src(cut);
+  // Each after a record whose views are not zero, so that none is left over.
+  const Bytes before = B({0, 0x56, 8, 1, 2, 3, 4, 5, 6, 7, 8});
+  for (Bytes cut : {B({0}), B({0, 0x41}), B({0, 0x41, 5, 'a', 'b'}), B({0, 0xFF, 3, 0x5F, 'z'}),
+                    B({0, 0x12, 2, 0x34}), B({0, 0x16, 1})}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(cut.begin(), cut.end())));
+    SourceOf src(before + cut);
     GetIn();
-    GetControl();
+    EXPECT_TRUE(GetControl());
+    GetIn();
+    EXPECT_FALSE(GetControl());
+    EXPECT_EQ(ErrType, VD_ERR_READ);
     EXPECT_TRUE(Done);
     EXPECT_EQ(GetIn(), 26);
     EXPECT_EQ(SControl[VifArgLength()], 0);
+    EXPECT_EQ(BControl, 0);
+    EXPECT_EQ(IControl, 0);
+    EXPECT_EQ(LControl, 0);
+    EXPECT_EQ(YControl, 0);
+    EXPECT_EQ(VdUnicodeIn, 0);
   }
+  // A record that ends with the source is whole.
+  SourceOf src(B({0, 0x12, 2, 0x34, 0x12}));
+  GetIn();
+  EXPECT_TRUE(GetControl());
+  EXPECT_EQ(ErrType, 0);
+  EXPECT_EQ(IControl, 0x1234);
 }
 
 TEST(GetControl, RecordAfterALookAheadIsWhatTheStreamHolds) {
@@ -188,11 +206,23 @@ TEST(SkipControl, UnicodeRunsInsideAreSkippedAndEndIsTolerated) {
   Bytes b = B({0, 0x50, 1, 1, 0, 0x16, 1, 1, 0x00, 0x4E, 0x50, 0x00, 0, 0, 0, 0x50, 1, 0, 'z'});
   EXPECT_EQ(skipFirstGroup(b), std::make_pair(14L, int('z')));
   // A group that never ends stops at the end of the input.
-  SourceOf src(B({0, 0x50, 1, 1, 'a', 'b'}));
-  GetIn();
-  GetControl();
-  SkipControl();
-  EXPECT_TRUE(Done);
+  {
+    SourceOf src(B({0, 0x50, 1, 1, 'a', 'b'}));
+    GetIn();
+    GetControl();
+    SkipControl();
+    EXPECT_TRUE(Done);
+    EXPECT_EQ(ErrType, 0);
+  }
+  // A run passed over that the source ends inside loses its text: error 4.
+  for (Bytes cut : {B({0, 0x50, 1, 1, 0, 0x16, 1, 1, 'A', 0}), B({0, 0x50, 1, 1, 0, 0x16, 1, 1, 'A', 0, 'B'})}) {
+    SourceOf src(cut);
+    GetIn();
+    GetControl();
+    SkipControl();
+    EXPECT_TRUE(Done);
+    EXPECT_EQ(ErrType, VD_ERR_READ);
+  }
 }
 
 TEST(SkipToCtrlArg, StopsAtValueOrText) {
