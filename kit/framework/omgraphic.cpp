@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "../../sdk/kvbytes.h"
 #include "ominternal.h"
 
 static std::unique_ptr<OmGraphic> graphicRec;
@@ -816,8 +817,14 @@ static void extendedInFrame(bool inBorder) {
       break;
     case CLIPSIDE: {
       int side = v == 1 ? 0 : v == 4 ? 1 : v == 8 ? 2 : 3;
-      g.clip[side] = int32_t(gconv(int32_t(Control[4] | Control[5] << 8 | Control[6] << 16 |
-                                           uint32_t(Control[7]) << 24)));
+      // The side's byte, then its distance. A record too short for the distance
+      // is a damaged stream (error 4), not a side that cuts nothing.
+      const KvByteReader arg(Control + 3, size_t(VifArgLength()));
+      try {
+        g.clip[side] = int32_t(gconv(int32_t(arg.le32At(1))));
+      } catch (const KvByteError&) {
+        ReportError(VD_ERR_READ);
+      }
       break;
     }
     case LINKPROP:

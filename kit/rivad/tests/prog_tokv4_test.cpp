@@ -435,6 +435,45 @@ TEST(Graphics, ClippedFrameDrawsItsOutline) {
   EXPECT_NE(picture.find(" PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\n"), std::string::npos) << picture;
 }
 
+// A clip side's distance is the four bytes after its side's byte. A Dedir
+// frame that no side cuts draws no outline, one that a side cuts draws it; a side
+// record too short for its distance is a damaged stream (error 4), not a side
+// that cuts nothing.
+TEST(Graphics, ClipSidesTakeTheirDistanceAfterTheSide) {
+  Chain c;
+  auto side = [](int which, int32_t distance, size_t keep = 6) {
+    std::string a{char(0x59), char(which)};
+    for (int i = 0; i < 4; ++i) a += char((uint32_t(distance) >> (8 * i)) & 0xFF);
+    return vifRecord(0xFF, a.substr(0, keep));
+  };
+  std::string rect = vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
+  const std::string outline = ".POL AT (0,0)\n LINEFILL <0 2 5 1000 0 0 0>\n";
+  struct Case {
+    const char* what;
+    std::string sides;
+    int status;
+    bool outline;
+  } cases[] = {
+      {"no side cut", side(1, 0) + side(2, 0) + side(4, 0) + side(8, 0), 0, false},
+      {"bottom cut by 256", side(1, 0) + side(2, 0) + side(4, 0) + side(8, 256), 0, true},
+      {"left cut by 2^24", side(1, 1 << 24) + side(2, 0) + side(4, 0) + side(8, 0), 0, true},
+      {"distance cut to three bytes", side(1, 0) + side(2, 0) + side(4, 0) + side(8, 256, 5), 4, false},
+      {"side without distance", side(1, 0) + side(2, 0) + side(4, 0, 2) + side(8, 0), 4, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string s = head() + kPara + vifByte(0x50, 1) + ext(0x58, 1) + k.sides + xy(0x57, 2000, 1000) +
+                    vifByte(0x51, 1) + rect + vifByte(0x51, 0) + vifByte(0x50, 0) + kPara + "After\r";
+    s[3] = char(kVifProgDedir);
+    int status = -1;
+    std::string doc = c.convert(c.put("clipside.vif", s), &status);
+    EXPECT_EQ(status, k.status);
+    if (k.status != 0) continue;
+    std::string picture = between(doc, "PICTURE", "END PICTURE");
+    EXPECT_EQ(picture.rfind(outline, 0) == 0, k.outline) << picture;
+  }
+}
+
 // A frame in a table cell is fitted to the cell: scaled to its width less 150.
 TEST(Graphics, FrameInATableCellFitsTheCell) {
   Chain c;
