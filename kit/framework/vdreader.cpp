@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../../sdk/kvbytes.h"
 
 int Italic, Bold, UnderScore, DoubleUnderScore, SuperScript, SubScript, StrikeOut, BoldItalic;
 int UnderLine = 1;
@@ -71,13 +70,6 @@ int leftStart() { return Lindent ? Lindent : FirstColumn; }
 
 VdSaveSlot* currentSlot() {
   return SavePropIdx >= 0 && SavePropIdx < kVdSaveSlots ? &SaveProps[SavePropIdx] : nullptr;
-}
-
-// The byte GetIn hands out next, read from the buffer's valid bytes; -1 when
-// there is none.
-int peekByte() {
-  const KvByteReader held(InBuf, size_t(std::max(ILast + 1, 0L)));
-  return !Done && IRead >= 0 && held.fits(size_t(IRead), 1) ? held.u8At(size_t(IRead)) : -1;
 }
 
 }  // namespace
@@ -638,5 +630,5 @@ void EatToChar(int byte) {
 }
 
 void EatChar(int byte) {
-  while (ErrType == 0 && peekByte() == byte) vdrl::GetIn();
+  while (ErrType == 0 && VifPeekIn() == byte) vdrl::GetIn();
 }

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <cstring>
 
-#include "../../sdk/kvbytes.h"
 #include "vdchars.h"
 #include "vdio.h"
 #include "vdreader.h"
@@ -32,10 +31,7 @@ int controlUsed = kVifControlSize;  // bytes of Control that may be other than z
 int argStart() { return CCode1 == VIF_EXTENDED ? 3 : 2; }
 
 // Source position of the next byte when it starts a record, else -1.
-long nextRecordStart() {
-  if (Done || IRead < 0 || IRead > ILast || InBuf[IRead] != 0) return -1;
-  return Itell();
-}
+long nextRecordStart() { return VifPeekIn() == 0 ? Itell() : -1; }
 
 bool sameCode(uint8_t code, bool extended) {
   bool ext = CCode1 == VIF_EXTENDED;
@@ -244,9 +240,10 @@ void notePutBackRecord() { controlUsed = std::max(controlUsed, 2 + Control[1]); 
 
 // Takes the record at the reader's position (its code, length, the second code
 // of an extended record, its argument bytes) into Control, zero behind it, sets
-// the views and moves the reader past it (a Unicode run it opens is left to
-// openRun, once the input's position is behind the record). False when the record runs past the
-// reader's end: Control then holds the bytes there are, and the views read none.
+// the views and moves the reader past it; a Unicode run it opens is left to
+// openRun, once the input's position is behind the record. False when the
+// record runs past the reader's end: Control then holds the bytes there are,
+// and the views read none.
 bool takeRecord(KvByteReader& in) {
   const size_t at = in.tell();
   CCode1 = CCode2 = 0;

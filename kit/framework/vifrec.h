@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../../sdk/kvbytes.h"
 #include "vdio.h"
 #include "vif.h"
 
@@ -53,7 +54,16 @@ bool GetControl();
 // extended: VifRecordHeld at a position, for a walk that keeps the buffer's
 // limits to hand.
 inline bool VifRecordHeldIn(const uint8_t* buf, long code, long limit, long held) {
-  return code + 2 <= limit && buf[code] != VIF_EXTENDED && code + 2 + buf[code + 1] <= held;
+  if (code < 0 || code + 2 > limit || held < 0) return false;
+  const KvByteReader in(buf, size_t(held));
+  return in.fits(size_t(code), 2) && in.u8At(size_t(code)) != VIF_EXTENDED &&
+         in.fits(size_t(code) + 2, in.u8At(size_t(code) + 1));
+}
+// The byte GetIn hands out next, read from the buffer's valid bytes; -1 when
+// the source is done or the buffer holds no byte there.
+inline int VifPeekIn() {
+  const KvByteReader held(InBuf, size_t(ILast >= 0 ? ILast + 1 : 0));
+  return !Done && IRead >= 0 && held.fits(size_t(IRead), 1) ? held.u8At(size_t(IRead)) : -1;
 }
 // Whether the next record (its code at IRead) lies whole in the buffer, before its
 // limit and not at the end of the source, and is not extended: GetControl then
