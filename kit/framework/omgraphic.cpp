@@ -817,11 +817,13 @@ static void extendedInFrame(bool inBorder) {
       break;
     case CLIPSIDE: {
       int side = v == 1 ? 0 : v == 4 ? 1 : v == 8 ? 2 : 3;
-      // The side's byte, then its distance. A record too short for the distance
-      // is a damaged stream (error 4), not a side that cuts nothing.
+      // The side and its distance as two four-byte values, or the side's byte
+      // and the distance after it, as the Dedir-format reader writes it. A record
+      // too short for the distance is a damaged stream (error 4), not a side
+      // that cuts nothing.
       const KvByteReader arg(Control + 3, size_t(VifArgLength()));
       try {
-        g.clip[side] = int32_t(gconv(int32_t(arg.le32At(1))));
+        g.clip[side] = int32_t(gconv(int32_t(arg.le32At(arg.size() >= 8 ? 4 : 1))));
       } catch (const KvByteError&) {
         ReportError(VD_ERR_READ);
       }

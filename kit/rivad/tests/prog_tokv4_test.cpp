@@ -435,17 +435,20 @@ TEST(Graphics, ClippedFrameDrawsItsOutline) {
   EXPECT_NE(picture.find(" PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\n"), std::string::npos) << picture;
 }
 
-// A clip side's distance is the four bytes after its side's byte. A Dedir
-// frame that no side cuts draws no outline, one that a side cuts draws it; a side
-// record too short for its distance is a damaged stream (error 4), not a side
-// that cuts nothing.
+// A clip side's distance is the second of two four-byte values, or the four
+// bytes after its side's byte. A Dedir frame that no side cuts draws no outline,
+// one that a side cuts draws it; a side record too short for its distance is a
+// damaged stream (error 4), not a side that cuts nothing.
 TEST(Graphics, ClipSidesTakeTheirDistanceAfterTheSide) {
   Chain c;
-  auto side = [](int which, int32_t distance, size_t keep = 6) {
+  // The side's byte (or four bytes), then the distance, cut to keep bytes.
+  auto side = [](int which, int32_t distance, size_t keep = std::string::npos, int sideBytes = 1) {
     std::string a{char(0x59), char(which)};
+    a.resize(size_t(1 + sideBytes));
     for (int i = 0; i < 4; ++i) a += char((uint32_t(distance) >> (8 * i)) & 0xFF);
     return vifRecord(0xFF, a.substr(0, keep));
   };
+  auto xySide = [&](int which, int32_t distance) { return side(which, distance, std::string::npos, 4); };
   std::string rect = vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
   const std::string outline = ".POL AT (0,0)\n LINEFILL <0 2 5 1000 0 0 0>\n";
   struct Case {
@@ -457,6 +460,8 @@ TEST(Graphics, ClipSidesTakeTheirDistanceAfterTheSide) {
       {"no side cut", side(1, 0) + side(2, 0) + side(4, 0) + side(8, 0), 0, false},
       {"bottom cut by 256", side(1, 0) + side(2, 0) + side(4, 0) + side(8, 256), 0, true},
       {"left cut by 2^24", side(1, 1 << 24) + side(2, 0) + side(4, 0) + side(8, 0), 0, true},
+      {"two values, none cut", xySide(1, 0) + xySide(2, 0) + xySide(4, 0) + xySide(8, 0), 0, false},
+      {"two values, top cut by 256", xySide(1, 0) + xySide(2, 0) + xySide(4, 256) + xySide(8, 0), 0, true},
       {"distance cut to three bytes", side(1, 0) + side(2, 0) + side(4, 0) + side(8, 256, 5), 4, false},
       {"side without distance", side(1, 0) + side(2, 0) + side(4, 0, 2) + side(8, 0), 4, false},
   };
