@@ -174,6 +174,16 @@ std::string Capitalized(std::string s) {
   return s;
 }
 
+// The NUL-terminated text at pos; a text that the end of the data cuts before its
+// NUL is a read past the end (KvByteError), as is a pos outside the data.
+std::string TextToNul(const KvByteReader& data, size_t pos) {
+  const size_t left = data.fits(pos, 0) ? data.size() - pos : 0;
+  const char* text = reinterpret_cast<const char*>(data.bytesAt(pos, left));
+  const void* nul = std::memchr(text, '\0', left);
+  if (!nul) throw KvByteError("text without its NUL");
+  return std::string(text, static_cast<const char*>(nul) - text);
+}
+
 }  // namespace
 
 int lf_type(const char* path, char* ext) {
@@ -326,10 +336,26 @@ std::string pfm_face_name(const unsigned char* data, size_t size) {
   if (!pfm.fits(105, 4)) return "";
   const uint32_t offset = pfm.le32At(105);
   // A face name outside the file, or cut by its end before its NUL, is refused.
-  if (offset >= size) return "";
-  const char* face = reinterpret_cast<const char*>(pfm.bytesAt(offset, size - offset));
-  const void* nul = std::memchr(face, '\0', size - offset);
-  return nul ? std::string(face, static_cast<const char*>(nul) - face) : "";
+  try {
+    return TextToNul(pfm, offset);
+  } catch (const KvByteError&) {
+    return "";
+  }
+}
+
+std::string pcf_font_name(const unsigned char* data, size_t size) {
+  static const unsigned char key[] = {'F', 'O', 'N', 'T', '\0'};
+  const KvByteReader pcf(data, size);
+  // The last place counts, so the scan starts from the end.
+  for (size_t after = size; after >= sizeof key; --after) {
+    if (std::memcmp(pcf.bytesAt(after - sizeof key, sizeof key), key, sizeof key) != 0) continue;
+    try {
+      return TextToNul(pcf, after);
+    } catch (const KvByteError&) {
+      return "";  // a name the file cuts short is no name: the font is damaged
+    }
+  }
+  return "";
 }
 
 std::string get_type1_pfm_face(const char* font_path) {

@@ -39,6 +39,10 @@ std::string get_type1_pfm_face(const char* font_path);
 // The face name stored in the bytes of a Windows metric file; empty when none, or
 // when it lies outside the file or runs to its end without its NUL.
 std::string pfm_face_name(const unsigned char* data, size_t size);
+// The FONT property of a bitmap font's bytes: the NUL-terminated text after the
+// last "FONT" and NUL. Empty when there is none, or when the end of the data cuts
+// that text before its NUL (a damaged font).
+std::string pcf_font_name(const unsigned char* data, size_t size);
 // A key of the information file beside a Type 1 font; empty when none.
 std::string get_type1_inf_field(const char* font_path, const char* key);
 // The Type 1 XLFD; empty for a binary font whose first segment is cut short.

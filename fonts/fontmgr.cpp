@@ -209,19 +209,12 @@ KelData fmgUpdate(KelData) {
   return KvMakeBoolData(ok);
 }
 
-// The FONT property of a bitmap font file: the text after the last "FONT" and NUL.
+// The FONT property of a bitmap font file.
 std::string PcfFontName(const std::string& path) {
   if (path.size() < 4 || path.compare(path.size() - 4, 4, ".pcf") != 0) return "";
   std::vector<unsigned char> data;
   if (!fmg_read_file(path.c_str(), &data)) return "";
-  static const unsigned char key[] = {'F', 'O', 'N', 'T', 0};
-  size_t found = std::string::npos;
-  for (size_t i = 0; i + sizeof key <= data.size(); ++i)
-    if (!std::memcmp(&data[i], key, sizeof key)) found = i + sizeof key;
-  if (found == std::string::npos) return "";
-  size_t end = found;
-  while (end < data.size() && data[end]) ++end;
-  return std::string(data.begin() + long(found), data.begin() + long(end));
+  return pcf_font_name(data.data(), data.size());
 }
 
 KelData getXLFD(KelData args) {

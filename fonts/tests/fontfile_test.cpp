@@ -424,3 +424,25 @@ TEST(FmgGetXlfd, FilesAndTheirFailures) {
 }
 
 }  // namespace
+
+TEST(PcfFontName, TheTextAfterTheLastFontProperty) {
+  const std::string font = Output("gzip -dc /usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz");
+  const std::string gz = ReadFile("/usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz");
+  const size_t key = font.rfind(std::string("FONT\0", 5));
+  ASSERT_NE(key, std::string::npos);
+  const size_t name = key + 5;
+  const std::string bdf = Output("gzip -dc /usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz | pcf2bdf | grep '^FONT '");
+  // A name the end of the file cuts before its NUL is a damaged font: no name
+  // (it was the part before the cut).
+  const struct {
+    std::string bytes;
+    std::string want;
+  } cases[] = {{font, bdf.substr(5, bdf.size() - 6)},
+               {font.substr(0, name + 8), ""},
+               {font.substr(0, name), ""},
+               {font.substr(0, name - 1), ""},
+               {gz, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pcf_font_name(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.want)
+        << c.bytes.size();
+}

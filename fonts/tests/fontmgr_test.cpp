@@ -204,6 +204,12 @@ TEST_F(FontManagerTest, InstallsAndNamesFonts) {
   EXPECT_EQ(Call("getXLFD", {S(cut.string())}).Str(), "");
   const std::string bdf = Output("pcf2bdf " + pcf_.string() + " | grep '^FONT '");
   EXPECT_EQ("FONT " + Call("getXLFD", {S(pcf_.string())}).Str() + "\n", bdf);
+  // A bitmap font the file cuts inside its FONT name has no name (it was the part
+  // before the cut).
+  const std::string pcf = ReadFile(pcf_);
+  const fs::path cutPcf = root_ / "Cut.pcf";
+  std::ofstream(cutPcf, std::ios::binary) << pcf.substr(0, pcf.rfind(std::string("FONT\0", 5)) + 13);
+  EXPECT_EQ(Call("getXLFD", {S(cutPcf.string())}).Str(), "");
   EXPECT_EQ(Call("getXLFD", {S((root_ / "fontfm.cfg").string())}).Str(), "");
   EXPECT_EQ(Call("getScalableXLFD", {S(xlfd), I(12)}).Str(),
             "--nimbus roman-medium-r-normal--0-120-0-0-p-0-adobe-standard");
