@@ -77,16 +77,20 @@ int64_t RowLength(const RfHeader& h) {
   return given < h.Width ? (int64_t(h.Width) + 1) & ~int64_t(1) : given;
 }
 
-bool GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
+// What a side raster lost: the whole picture (unreadable, a bad header, too
+// few rows for its header) or the rows after the end of compressed data.
+enum class RasterLoss { None, Unreadable, BadHeader, CutShort, RowsCut };
+
+RasterLoss GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
   uint8_t RfHead[32];
-  if (fread(RfHead, 1, 32, RfFile) != 32) return false;
+  if (fread(RfHead, 1, 32, RfFile) != 32) return RasterLoss::BadHeader;
   if (Display > 1) {
     printf("Header: ");
     Dump16(RfHead);
   }
   // The magic, then seven values, high byte first.
   KvByteReader head(RfHead, sizeof RfHead);
-  if (head.be32() != 0x59A66A95u) return false;
+  if (head.be32() != 0x59A66A95u) return RasterLoss::BadHeader;
   h.Width = head.be32();
   h.Height = head.be32();
   h.Depth = head.be32();
@@ -103,15 +107,15 @@ bool GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
            (unsigned long)h.Height, (unsigned long)h.Depth, (unsigned long)h.Length, (unsigned long)h.MapType,
            (unsigned long)h.MapLength);
   // The header must fit the file: its map, and rows that the data can hold.
-  if (h.Width == 0 || h.Height == 0 || h.Width > 32767 || h.Height > 32767) return false;
+  if (h.Width == 0 || h.Height == 0 || h.Width > 32767 || h.Height > 32767) return RasterLoss::BadHeader;
   int64_t data = int64_t(fileSize) - 32 - int64_t(h.MapLength);
-  if (data < 0) return false;
+  if (data < 0) return RasterLoss::CutShort;
   // The rows as PutBitMap reads them: a length of many gigabytes for a few
   // bytes of rows would have it take rows of gigabytes.
   int64_t row = h.Depth == 1 ? RowLength(h) : std::max(int64_t(h.Width), RowLength(h));
-  if (!h.Compressed && row * int64_t(h.Height) > data) return false;
-  if (h.Compressed && row * int64_t(h.Height) > data * 86) return false;
-  return true;
+  if (!h.Compressed && row * int64_t(h.Height) > data) return RasterLoss::CutShort;
+  if (h.Compressed && row * int64_t(h.Height) > data * 86) return RasterLoss::CutShort;
+  return RasterLoss::None;
 }
 
 bool PutColorMap(FILE* f, const RfHeader& h) {
@@ -156,7 +160,9 @@ void encodeRow(const uint8_t* row, int n, std::vector<uint8_t>& out) {
   }
 }
 
-bool PutBitMap(FILE* f, const RfHeader& h) {
+// Writes the bitmap record; cut tells whether the file ended before its last row
+// was full (the rows it holds are written, the rest left out).
+bool PutBitMap(FILE* f, const RfHeader& h, bool& cut) {
   if (fseek(f, long(32 + h.MapLength), SEEK_SET) != 0 || !gr5.WpgFile) return false;
   fflush(gr5.WpgFile);
   long start = ftell(gr5.WpgFile);
@@ -200,7 +206,8 @@ bool PutBitMap(FILE* f, const RfHeader& h) {
     PutScanLine(count, 2, BitRecLength);
     repeats = 0;
   };
-  for (uint32_t r = 0; r < h.Height && ErrType == 0; r++) {
+  uint32_t r = 0;
+  for (; r < h.Height && ErrType == 0; r++) {
     std::fill(row.begin(), row.end(), 0);
     if (h.Compressed) {
       int got = 0;
@@ -222,9 +229,11 @@ bool PutBitMap(FILE* f, const RfHeader& h) {
         for (int j = 0; j <= k && got < rowLen; j++) row[size_t(got++)] = uint8_t(v);
       }
       if (got == 0) break;
+      if (got < rowLen) cut = true;
     } else {
       size_t got = fread(row.data(), 1, size_t(rowLen), f);
       if (got == 0) break;
+      if (got < size_t(rowLen)) cut = true;
     }
     // A set bit of a Sun raster is black, of a WPG bitmap white.
     if (h.Depth == 1)
@@ -242,6 +251,7 @@ bool PutBitMap(FILE* f, const RfHeader& h) {
     havePrev = true;
   }
   flushRepeats();
+  if (r < h.Height) cut = true;
   if (ErrType) return false;
   long end = ftell(gr5.WpgFile);
   uint8_t len[4];
@@ -256,10 +266,41 @@ bool PutBitMap(FILE* f, const RfHeader& h) {
   return true;
 }
 
+// A picture left out, or drawn without the rows its file lacks, is a loss of
+// the run: the rest of the document is still written.
+void ReportRasterLoss(RasterLoss why) {
+  if (ErrType) return;  // a write error, reported as itself
+  switch (why) {
+    case RasterLoss::None:
+      break;
+    case RasterLoss::Unreadable:
+      ReportLoss("A picture's raster file cannot be read: the picture is left out.\n", OutFileName);
+      break;
+    case RasterLoss::BadHeader:
+      ReportLoss("A picture's raster file is not a 1- or 8-bit raster this writer reads: the picture is left out.\n",
+                 OutFileName);
+      break;
+    case RasterLoss::CutShort:
+      ReportLoss("A picture's raster file is cut short: the picture is left out.\n", OutFileName);
+      break;
+    case RasterLoss::RowsCut:
+      ReportLoss("A picture's raster file is cut short: the rows it lacks are left out.\n", OutFileName);
+      break;
+  }
+}
+
 void ProcessRaster(const std::string& RfFileName) {
   if (Display > 1) printf("Opening file %s.\n", RfFileName.c_str());
   FILE* f = fopen(RfFileName.c_str(), "rb");
-  if (!f) return;
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+    fclose(f);
+    f = nullptr;
+  }
+  if (!f) {
+    ReportRasterLoss(RasterLoss::Unreadable);
+    return;
+  }
   trace(1, "Open succeeded.\n");
   gr5.NoFill = 1;
   PutFillAttributes();
@@ -271,18 +312,22 @@ void ProcessRaster(const std::string& RfFileName) {
   fflush(gr5.WpgFile);
   long mark = ftell(gr5.WpgFile);
   int32_t size = gr5.ImageSizeCurr;
-  struct stat st;
-  long fileSize = fstat(fileno(f), &st) == 0 ? long(st.st_size) : 0;
+  long fileSize = long(st.st_size);
   RfHeader h;
-  bool RasterErr = !(GetRfHeader(f, h, fileSize) && PutColorMap(f, h) && PutBitMap(f, h));
-  if (RasterErr) {
+  RasterLoss why = GetRfHeader(f, h, fileSize);
+  bool cut = false;
+  if (why == RasterLoss::None && !(PutColorMap(f, h) && PutBitMap(f, h, cut)))
+    why = h.Depth == 1 || h.Depth == 8 ? RasterLoss::CutShort : RasterLoss::BadHeader;
+  if (why != RasterLoss::None) {
     fflush(gr5.WpgFile);
     if (fseek(gr5.WpgFile, mark, SEEK_SET) != 0 || ftruncate(fileno(gr5.WpgFile), mark) != 0)
       ReportError(VD_ERR_WRITE);
     gr5.ImageSizeCurr = size;
     trace(1, "Error in raster, removed.\n");
+    ReportRasterLoss(why);
   } else {
     gr5.grContents = 1;
+    if (cut) ReportRasterLoss(RasterLoss::RowsCut);
   }
   fclose(f);
 }

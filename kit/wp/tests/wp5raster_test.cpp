@@ -123,26 +123,59 @@ TEST(Wp5Raster, RepeatedObjectsAndDamagedFiles) {
                       vifShort(PROGSPEC, 7) + vifRecord(GRSIZE, le32(10) + le32(10)) + vifByte(GROBJECT, 0);
   Pic p = convert(rasterFrame(rasterObject(d.file("r.ras"), 7, kPlain) + again));
   EXPECT_EQ(ofType(p, 0x14).size(), 2u);
-  // Damaged side files leave no bitmap and no fault.
-  std::string good = sunRaster(16, 4, 8, std::string(64, 'q'));
-  std::string longRun = sunRaster(4, 2, 8, H("80 FF 05 80 FF 06"), 2);
-  for (const std::string& bad : {good.substr(0, 20), good.substr(0, 60), H("00 01 02 03") + good.substr(4),
-                                 sunRaster(100000, 100000, 8, "xy"), sunRaster(4, 1, 24, std::string(12, 'c')),
-                                 sunRaster(4, 4, 8, "ab", 1, std::string(768, 'm'))}) {
-    writeFile(d.file("bad.ras"), bad);
-    Pic q = convert(rasterFrame(rasterObject(d.file("bad.ras"), 1, kPlain)));
-    EXPECT_EQ(q.status, 0);
-    EXPECT_TRUE(ofType(q, 0x14).empty());
-  }
   // A run past its row's end stops there.
-  writeFile(d.file("run.ras"), longRun);
+  writeFile(d.file("run.ras"), sunRaster(4, 2, 8, H("80 FF 05 80 FF 06"), 2));
   Pic q = convert(rasterFrame(rasterObject(d.file("run.ras"), 1, kPlain)));
   auto b = ofType(q, 0x14);
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].substr(20), H("84 05 84 06"));
-  // A missing file writes nothing.
-  q = convert(rasterFrame(rasterObject(d.file("none.ras"), 1, kPlain)));
-  EXPECT_TRUE(ofType(q, 0x14).empty());
+}
+
+// A side raster the writer cannot read leaves its picture out, and the run says
+// so (status 24, the note on the standard error) while the rest of the document
+// is written; towp5 dropped them with status 0 and only a trace. Compressed rows
+// cut short keep the rows the file holds.
+TEST(Wp5Raster, DamagedSideFilesAreReportedAsLost) {
+  const std::string good = sunRaster(16, 4, 8, std::string(64, 'q'));
+  const char* unreadable = "A picture's raster file cannot be read: the picture is left out.";
+  const char* badHeader = "A picture's raster file is not a 1- or 8-bit raster this writer reads: the picture is left out.";
+  const char* cutShort = "A picture's raster file is cut short: the picture is left out.";
+  struct Case {
+    const char* what;
+    std::string raster;  // the side file; empty: none
+    const char* note;
+    std::string rows;  // the rows written; empty: no bitmap
+  } cases[] = {
+      {"missing", "", unreadable, ""},
+      {"a directory", "dir", unreadable, ""},
+      {"header cut", good.substr(0, 20), badHeader, ""},
+      {"not a raster", H("00 01 02 03") + good.substr(4), badHeader, ""},
+      {"too large", sunRaster(100000, 100000, 8, "xy"), badHeader, ""},
+      {"24 bits", sunRaster(4, 1, 24, std::string(12, 'c')), badHeader, ""},
+      {"rows cut", good.substr(0, 60), cutShort, ""},
+      {"map and no rows", sunRaster(4, 4, 8, "ab", 1, std::string(768, 'm')), cutShort, ""},
+      {"compressed rows cut", sunRaster(4, 3, 8, H("80 03 07"), 2),
+       "A picture's raster file is cut short: the rows it lacks are left out.", H("84 07")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir d;
+    std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/raster.vif", d.file("raster.vif"));
+    if (c.raster == "dir") std::filesystem::create_directory(d.file("vdimage.1"));
+    else if (!c.raster.empty()) writeFile(d.file("vdimage.1"), c.raster);
+    KitRun r = runKit("towp5", {"raster.vif", "out.wp5", "1", "51"}, d.path);
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    const std::string out = readFile(d.file("out.wp5"));
+    EXPECT_NE(out.find("Inside the box."), std::string::npos) << "the rest of the document";
+    const size_t bitmap = out.find(H("14 FF 00 80"));
+    if (c.rows.empty()) {
+      EXPECT_EQ(bitmap, std::string::npos);
+    } else {
+      ASSERT_NE(bitmap, std::string::npos);
+      EXPECT_EQ(out.substr(bitmap + 6 + 20, c.rows.size()), c.rows);
+    }
+  }
 }
 
 // A side raster whose header gives a length of gigabytes for a few bytes of 8-bit
@@ -158,7 +191,8 @@ TEST(Wp5Raster, ALengthItsFileCannotHoldIsRefusedBeforeTheRows) {
     writeFile(d.file("vdimage.1"), raster);
     KitRun r = runProgram("/bin/sh", {"-c", "ulimit -v 400000; exec \"$0\" raster.vif out.wp5 51", binDir() + "/towp5"},
                           d.path);
-    ASSERT_EQ(r.status, 0) << length << r.err;
+    // The refused picture is a loss of the run.
+    ASSERT_EQ(r.status, length == 18u ? 0 : 24) << length << r.err;
     // The first row, nine bytes 'x', and the second as its repeat.
     const bool drawn = readFile(d.file("out.wp5")).find(H("89 78 00 01")) != std::string::npos;
     EXPECT_EQ(drawn, length == 18u) << length;
