@@ -126,6 +126,25 @@ void pptSetBackground(GE* ge, CvtState* st) {
   }
 }
 
+int pptSchemeColour(GE* ge, CvtState*, int index) {
+  // Where the scheme's colours are kept: the background the third background
+  // word, the others their scheme slots.
+  static constexpr int kSlot[8] = {-1, 2, 23, 0, 6, 8, 9, 10};
+  if (index < 0 || index > 7) return ge->defAttr.w[TA_FILL_FG];
+  const Page* page = nullptr;
+  if (ge->pages && ge->curPage >= 0 && ge->curPage < ge->pageCount && (ge->pages[ge->curPage].pageFlags & 0x08))
+    page = &ge->pages[ge->curPage];
+  else if (ge->tmpl)
+    page = &ge->tmpl->masters[0];
+  if (!page) return ge->defAttr.w[TA_FILL_FG];
+  return index == 0 ? page->backgroundWords[2] : page->scheme.colors[kSlot[index]];
+}
+
+int pptColour(GE* ge, CvtState* st, uint32_t word) {
+  pptEscher(st);
+  return ppt_get_color(ge, st, word);
+}
+
 void pptApplySchemeInUse(GE* ge, CvtState* st) {
   if (ppt->schemeFound && ge->tmpl) doColorSchemeAtom(ge, st, ppt->schemeInUse, kPptMainMaster, 1);
 }

@@ -36,6 +36,7 @@ EscherState* pptEscher(CvtState* st) {
     ppt->escher = new EscherState{};
     ppt->escher->hooks.readBlip = pptReadBlip;
     ppt->escher->hooks.readFillBlip = pptReadFillBlip;
+    ppt->escher->hooks.schemeColor = pptSchemeColour;
   }
   if (!ppt->opt) ppt->opt = new EscherOptRecord{};
   ppt->escher->opt = ppt->opt;

@@ -348,9 +348,9 @@ void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vec
   mlKvColormap(ge);
   const Page& master = t->masters[0];
   for (PptMasterLevel& l : levels) {
-    if (l.chars.mask & 0x40000) l.chars.colorIndex = ppt_get_color(ge, st, l.chars.color);
+    if (l.chars.mask & 0x40000) l.chars.colorIndex = pptColour(ge, st, l.chars.color);
     if (!(l.para.mask & 0x20)) continue;
-    l.para.bulletColorIndex = ppt_get_color(ge, st, l.para.bulletColor);
+    l.para.bulletColorIndex = pptColour(ge, st, l.para.bulletColor);
     if (ppt->schemeFound && l.para.bulletColorIndex == master.backgroundWords[2])
       l.para.bulletColorIndex = master.scheme.colors[2];
   }
@@ -813,14 +813,14 @@ void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& ru
   // A bullet that gives its colour is drawn in it.
   mlKvColormap(ge);
   for (PptParaRun& p : kept)
-    if (p.mask & 0x20) p.bulletColorIndex = ppt_get_color(ge, st, p.bulletColor);
+    if (p.mask & 0x20) p.bulletColorIndex = pptColour(ge, st, p.bulletColor);
 }
 void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t) {
   std::vector<PptCharRun>& kept = scratch().text.runs = runs;
   // A run that gives its colour has its letters in it, whatever the shape's fill.
   mlKvColormap(ge);
   for (PptCharRun& r : kept)
-    if (r.mask & 0x40000) r.colorIndex = ppt_get_color(ge, st, r.color);
+    if (r.mask & 0x40000) r.colorIndex = pptColour(ge, st, r.color);
 }
 
 void pptCleanText(std::u16string& text) {

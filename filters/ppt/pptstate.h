@@ -437,6 +437,14 @@ void doFooterMCAtom(GE* ge, CvtState* st);
 const char* ppt_get_format(int32_t format);
 // The scheme in use, given to a newly made template.
 void pptApplySchemeInUse(GE* ge, CvtState* st);
+// The colour-map index of a colour of the scheme in force (0 background, 1 text
+// and lines, 2 shadow, 3 title, 4 fill, 5 to 7 accents 1 to 3): the current
+// slide's own scheme when it has one, else the main master's; any other index is
+// the document's default text colour.
+int pptSchemeColour(GE* ge, CvtState* st, int index);
+// A colour word (its red, green and blue when its index byte is 254, else that
+// colour of the scheme in force) as a colour-map index.
+int pptColour(GE* ge, CvtState* st, uint32_t word);
 // A background shape's fill: the template's, the title master's or the slide's
 // background setting.
 void pptSetBackground(GE* ge, CvtState* st);

@@ -1210,6 +1210,16 @@ TEST(PptFilter, FieldPlaceholders) {
             (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point", "Kept"}));
 }
 
+// The text box of the body placeholder of a one-slide outline deck read back;
+// null when the deck is not so.
+const TextboxData* outlineBody(const ReadDoc& doc) {
+  if (doc.ge.pageCount != 1) return nullptr;
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  if (!g || g->count < 2) return nullptr;
+  const auto* body = static_cast<const TemplateData*>(g->members[1]->data);
+  return body && body->part ? static_cast<const TextboxData*>(body->part->data) : nullptr;
+}
+
 // A slide paragraph whose bullet has a colour of its own is drawn in it; the
 // next paragraph keeps the body's bullet.
 TEST(PptFilter, SlideBulletsKeepTheirColour) {
@@ -1223,18 +1233,58 @@ TEST(PptFilter, SlideBulletsKeepTheirColour) {
   const RunResult r = filter(in, out);
   ASSERT_EQ(r.status, 0) << r.err;
   ReadDoc doc(out);
-  ASSERT_EQ(doc.ge.pageCount, 1);
-  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
-  ASSERT_TRUE(g && g->count > 1);
-  const auto* body = static_cast<const TemplateData*>(g->members[1]->data);
-  ASSERT_TRUE(body && body->part);
-  const auto* box = static_cast<const TextboxData*>(body->part->data);
+  const TextboxData* box = outlineBody(doc);
+  ASSERT_TRUE(box);
   ASSERT_GT(box->childCount, 1);
   const ThingAttr& first = box->children[0]->attr;
   EXPECT_EQ(first.w[TA_PARA0 + 3], 2);
   EXPECT_EQ(rgb(doc, first.w[TA_PARA0 + 5]), 0x0000FFu);
   const ThingAttr& last = box->children[box->childCount - 1]->attr;
   EXPECT_EQ(last.w[TA_PARA0 + 3], 1);
+}
+
+// A colour given as a scheme number is that colour of the main master's scheme:
+// in the master's title and body styles (text and bullet colours) and in a slide
+// paragraph's bullet; a number past the scheme is the default text colour.
+TEST(PptFilter, SchemeNumbersTakeTheSchemeColours) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // Background, text, shadow, title, fill, accents 1 to 3 (0x00BBGGRR).
+  const uint32_t scheme[8] = {0xFFFFFF, 0x202020, 0x808080, 0x0000C0, 0x00C000, 0xC00000, 0x00C0C0, 0xC000C0};
+  std::string colours;
+  for (uint32_t c : scheme) colours += le({c}, 4);
+  auto number = [](uint32_t n) { return le({n << 24}, 4); };
+  // The title's letters in scheme number 3; the body's in number 5 with a
+  // bullet in number 4; a second body level's letters in number 9.
+  const std::string title = rec(0, 4003, le({1}, 2) + le({0}, 4) + le({0x40000}, 4) + number(3));
+  const std::string body = rec(0x10, 4003, le({2}, 2) + le({0x21}, 4) + le({1}, 2) + number(4) +
+                                                le({0x40000}, 4) + number(5) + le({0}, 4) + le({0x40000}, 4) +
+                                                number(9));
+  const std::string master = rec(0x10, 2032, colours) + title + body;
+  // The slide's first paragraph: a bullet in scheme number 6.
+  const std::string bullet = le({0x21}, 4) + le({1}, 2) + number(6);
+  std::string user;
+  const std::string document = outlineDeck(user, master, 1, true, "", "", bullet);
+  const fs::path in = scratch() / "schemeNumbers.ppt", out = scratch() / "schemeNumbers.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_TRUE(doc.ge.tmpl);
+  const Template& t = *doc.ge.tmpl;
+  const ThingAttr& level0 = t.slideAttr[1];
+  const struct {
+    const char* what;
+    int index;
+    uint32_t want;
+  } cases[] = {{"title text", t.titleAttr[0].w[TA_FILL_FG], scheme[3]},
+               {"body text", level0.w[TA_FILL_FG], scheme[5]},
+               {"body bullet", level0.w[TA_PARA0 + 5], scheme[4]},
+               {"past the scheme", t.slideAttr[2].w[TA_FILL_FG], rgb(doc, doc.ge.defAttr.w[TA_FILL_FG])}};
+  for (const auto& c : cases) EXPECT_EQ(rgb(doc, c.index), c.want) << c.what;
+  const TextboxData* box = outlineBody(doc);
+  ASSERT_TRUE(box);
+  ASSERT_GT(box->childCount, 0);
+  EXPECT_EQ(rgb(doc, box->children[0]->attr.w[TA_PARA0 + 5]), scheme[6]) << "slide bullet";
 }
 
 // The main master's centred, half and quarter bodies are the records of slide
