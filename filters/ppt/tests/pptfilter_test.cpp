@@ -1287,6 +1287,44 @@ TEST(PptFilter, SchemeNumbersTakeTheSchemeColours) {
   EXPECT_EQ(rgb(doc, box->children[0]->attr.w[TA_PARA0 + 5]), scheme[6]) << "slide bullet";
 }
 
+// A slide with a scheme of its own takes a scheme number's colour from it; a
+// slide without one from the main master's.
+TEST(PptFilter, SlideSchemeNumbersTakeTheSlidesScheme) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  auto scheme = [](uint32_t text) {
+    return rec(0x10, 2032, le({0xFFFFFF, text, 0x808080, 0x0000C0, 0x00C000, 0xC00000, 0x00C0C0, 0xC000C0}, 4));
+  };
+  // A text box whose letters are in scheme number 1 (text and lines).
+  const std::string text = "Own scheme";
+  const std::string runs = le({uint32_t(text.size() + 1)}, 4) + le({0}, 2) + le({0}, 4) +
+                           le({uint32_t(text.size() + 1), 0x40000, 1u << 24}, 4);
+  const std::string box =
+      rec(0x000F, 61444,
+          rec(0, 61456, le({100, 2000, 3000, 2500}, 2)) +
+              rec(0x000F, 61453, rec(0, 3999, le({4}, 4)) + rec(0, 4000, chars(text)) + rec(0, 4001, runs)));
+  const std::string drawing = rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, box)));
+  const struct {
+    const char* name;
+    std::string slide;
+    uint32_t want;
+  } cases[] = {{"own scheme", scheme(0x0000A0) + drawing, 0x0000A0}, {"master's scheme", drawing, 0x202020}};
+  for (const auto& c : cases) {
+    std::string user;
+    const std::string document = outlineDeck(user, scheme(0x202020), 1, true, c.slide);
+    const fs::path in = scratch() / "slideScheme.ppt", out = scratch() / "slideScheme.kg";
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    const thing* found = boxHolding(&doc.ge.pages[0].group, text);
+    ASSERT_NE(found, nullptr) << c.name;
+    const auto* d = static_cast<const TextboxData*>(found->data);
+    ASSERT_GT(d->childCount, 0) << c.name;
+    EXPECT_EQ(rgb(doc, d->children[0]->attr.w[TA_FILL_FG]), c.want) << c.name;
+  }
+}
+
 // The main master's centred, half and quarter bodies are the records of slide
 // texts of those types; a body text keeps the body's.
 TEST(PptFilter, MasterBodyStyles) {
