@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <sstream>
 #include <fcntl.h>
 #include <grp.h>
@@ -30,11 +31,18 @@ inline std::string binDir() {
 
 inline std::string progData(const std::string& name) { return std::string(KV_TEST_DATA) + "/prog/" + name; }
 
-// Runs `path` with `args` in `cwd`; `env` entries (NAME=value) are added to the
-// environment, an entry "NAME" alone removes that variable. With `asUser` the
-// program runs as that user (and group of the same number), without other groups.
-inline KitRun runProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
-                         const std::vector<std::string>& env = {}, uid_t asUser = uid_t(-1)) {
+// A program started and not yet waited for: its id and the files that take what
+// it prints.
+struct StartedProgram {
+  pid_t pid;
+  int outFd, errFd;
+  std::string outName, errName;
+};
+
+// Starts `path` as runProgram does, without waiting for it.
+inline StartedProgram startProgram(const std::string& path, const std::vector<std::string>& args,
+                                   const std::string& cwd, const std::vector<std::string>& env = {},
+                                   uid_t asUser = uid_t(-1)) {
   char outName[] = "/tmp/kitprogoutXXXXXX", errName[] = "/tmp/kitprogerrXXXXXX";
   int outFd = mkstemp(outName), errFd = mkstemp(errName);
   pid_t pid = fork();
@@ -57,20 +65,51 @@ inline KitRun runProgram(const std::string& path, const std::vector<std::string>
     execv(path.c_str(), argv.data());
     _exit(127);
   }
+  return {pid, outFd, errFd, outName, errName};
+}
+
+// Waits for a started program: its status and what it printed.
+inline KitRun finishProgram(const StartedProgram& p) {
   int st = 0;
-  waitpid(pid, &st, 0);
-  close(outFd);
-  close(errFd);
-  KitRun r{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), readFile(outName), readFile(errName)};
-  unlink(outName);
-  unlink(errName);
+  waitpid(p.pid, &st, 0);
+  close(p.outFd);
+  close(p.errFd);
+  KitRun r{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), readFile(p.outName), readFile(p.errName)};
+  unlink(p.outName.c_str());
+  unlink(p.errName.c_str());
   return r;
+}
+
+// Runs `path` with `args` in `cwd`; `env` entries (NAME=value) are added to the
+// environment, an entry "NAME" alone removes that variable. With `asUser` the
+// program runs as that user (and group of the same number), without other groups.
+inline KitRun runProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
+                         const std::vector<std::string>& env = {}, uid_t asUser = uid_t(-1)) {
+  return finishProgram(startProgram(path, args, cwd, env, asUser));
 }
 
 // Runs a kit program of the build.
 inline KitRun runKit(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
                      const std::vector<std::string>& env = {}, uid_t asUser = uid_t(-1)) {
   return runProgram(binDir() + "/" + prog, args, cwd, env, asUser);
+}
+
+// Runs a kit program of the build once in each of the directories with the same
+// arguments, a few runs at a time (a test of many runs takes a fraction of the
+// time, and the machine is not flooded); the results in the directories' order.
+inline std::vector<KitRun> runKitIn(const std::string& prog, const std::vector<std::string>& args,
+                                    const std::vector<std::string>& cwds, size_t atOnce = 4) {
+  std::vector<KitRun> runs;
+  std::deque<StartedProgram> running;
+  for (size_t next = 0; runs.size() < cwds.size();) {
+    if (next < cwds.size() && running.size() < atOnce) {
+      running.push_back(startProgram(binDir() + "/" + prog, args, cwds[next++]));
+    } else {
+      runs.push_back(finishProgram(running.front()));
+      running.pop_front();
+    }
+  }
+  return runs;
 }
 
 // Stream building: the head of a stream of program `prog`, records and text.

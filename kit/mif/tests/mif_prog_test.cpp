@@ -2,6 +2,7 @@
 // the stream that tocode lists, the edge cases of the lexer, the catalogs, the
 // objects and the pages as tables, the refusals of other files, bad input, and
 // chains into documents that libwpd and the suite's own reader read back.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,30 +37,55 @@ Listing listFixture(const std::string& name) { return listDoc(readFile(std::stri
 
 const std::string kHead = "<MIFFile 5.00>\n";
 
+const std::vector<std::string> kReadArgs = {"in.mif", "out.vif", "0"};
+
+// A reader's run's status, then the stream it left in its directory.
+std::string statusAndStream(const KitRun& r, const std::string& dir) {
+  return std::to_string(r.status) + "\n" + readFile(dir + "/out.vif");
+}
+
 // The document through a reader: its status, then its stream.
 std::string streamThrough(const char* prog, const std::string& doc) {
   ScratchDir d;
   writeFile(d.file("in.mif"), doc);
-  KitRun r = runKit(prog, {"in.mif", "out.vif", "0"}, d.path);
-  return std::to_string(r.status) + "\n" + readFile(d.file("out.vif"));
+  return statusAndStream(runKit(prog, kReadArgs, d.path), d.path);
 }
 
 // The document through fromfr5 alone.
 std::string streamOf(const std::string& doc) { return streamThrough("fromfr5", doc); }
 
+// The document of head, a comment of pad bytes and then body.
+std::string paddedDoc(const std::string& head, const std::string& body, size_t pad) {
+  return head + "#" + std::string(pad, 'x') + "\n" + body;
+}
+
 // The document of head, a comment of pad bytes and then body, through prog.
 std::string paddedStream(const char* prog, const std::string& head, const std::string& body, size_t pad) {
-  return streamThrough(prog, head + "#" + std::string(pad, 'x') + "\n" + body);
+  return streamThrough(prog, paddedDoc(head, body, pad));
 }
 
 // The first input buffer's limit lies some 15 KB in: the start of body, whose
 // first `span` bytes are the part looked at, moved from before that limit to
-// past it a byte at a time, gives the stream want.
+// past it a byte at a time, gives the stream want. The runs of a batch of
+// paddings go a few at a time, each in a folder of its own in one scratch
+// directory (a folder made and removed in a small directory costs far less
+// than one in a crowded /tmp).
 void expectAlikeAcrossFirstLimit(const char* prog, const std::string& head, const std::string& body, size_t span,
                                  const std::string& want) {
-  const size_t limitAt = 15359 - head.size() - 2;
-  for (size_t pad = limitAt - span - 8; pad < limitAt + 8; ++pad)
-    EXPECT_EQ(paddedStream(prog, head, body, pad), want) << prog << " " << pad;
+  const size_t limitAt = 15359 - head.size() - 2, batch = 256;
+  for (size_t first = limitAt - span - 8; first < limitAt + 8; first += batch) {
+    const size_t end = std::min(first + batch, limitAt + 8);
+    ScratchDir d;
+    std::vector<std::string> cwds;
+    for (size_t pad = first; pad < end; ++pad) {
+      cwds.push_back(d.file(std::to_string(pad)));
+      std::filesystem::create_directory(cwds.back());
+      writeFile(cwds.back() + "/in.mif", paddedDoc(head, body, pad));
+    }
+    const std::vector<KitRun> runs = runKitIn(prog, kReadArgs, cwds);
+    for (size_t pad = first; pad < end; ++pad)
+      EXPECT_EQ(statusAndStream(runs[pad - first], cwds[pad - first]), want) << prog << " " << pad;
+  }
 }
 
 // The stream of a flow read the fast way (loop) equals that of the same flow
