@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <spawn.h>
 #include <sstream>
 #include <fcntl.h>
 #include <grp.h>
@@ -45,6 +46,32 @@ inline StartedProgram startProgram(const std::string& path, const std::vector<st
                                    uid_t asUser = uid_t(-1)) {
   char outName[] = "/tmp/kitprogoutXXXXXX", errName[] = "/tmp/kitprogerrXXXXXX";
   int outFd = mkstemp(outName), errFd = mkstemp(errName);
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (asUser == uid_t(-1)) {
+    // Spawned, not forked: a copy of a large test process (a sanitizer build's
+    // above all) costs more than a short run of the program itself.
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) vars.push_back(*e);
+    for (const std::string& e : env) {
+      const std::string name = e.substr(0, e.find('=')) + "=";
+      std::erase_if(vars, [&](const std::string& v) { return v.compare(0, name.size(), name) == 0; });
+      if (e.find('=') != std::string::npos) vars.push_back(e);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return {pid, outFd, errFd, outName, errName};
+  }
   pid_t pid = fork();
   if (pid == 0) {
     if (asUser != uid_t(-1) && (setgroups(0, nullptr) != 0 || setgid(gid_t(asUser)) != 0 || setuid(asUser) != 0))
@@ -59,9 +86,6 @@ inline StartedProgram startProgram(const std::string& path, const std::vector<st
       else
         setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
     _exit(127);
   }
@@ -70,8 +94,8 @@ inline StartedProgram startProgram(const std::string& path, const std::vector<st
 
 // Waits for a started program: its status and what it printed.
 inline KitRun finishProgram(const StartedProgram& p) {
-  int st = 0;
-  waitpid(p.pid, &st, 0);
+  int st = 127 << 8;  // as a child that could not start the program ends
+  if (p.pid > 0) waitpid(p.pid, &st, 0);
   close(p.outFd);
   close(p.errFd);
   KitRun r{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), readFile(p.outName), readFile(p.errName)};
