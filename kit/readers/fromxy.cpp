@@ -577,6 +577,9 @@ void ProcessPara() {
         if (OldInLook() == 0x0A) OldInNext();
         return;
       case 0x0A: break;
+      // A zero byte is no character of the format (a hexadecimal code 00 is
+      // dropped too); in the stream it would start a record.
+      case 0x00: break;
       case ' ':
         SpaceOrCr();
         if (!S.TabType) DosPutWords("~");

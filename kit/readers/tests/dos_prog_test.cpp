@@ -525,6 +525,21 @@ TEST(DosReaders, XyWriteAsWps2textReadsIt) {
   EXPECT_EQ(markedInListing(ours.listing, "{UNDERSCR = #1}", "{UNDERSCR = #0}"), under);
 }
 
+// A zero byte is no character of a XyWrite document: the WordStar fixture,
+// which XyWrite takes as plain text, holds one (a sequence length's high byte).
+// It is dropped, never written into the stream, where it would start a record
+// that runs on over the text: the listing reads whole and the writers take it.
+TEST(DosReaders, XyWriteDropsZeroBytes) {
+  ScratchDir d;
+  const DosRun r = runReader("fromxy", "report.ws", d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* text : {"The note.", "After page"}) EXPECT_NE(r.listing.find(text), std::string::npos) << r.listing;
+  for (const char* writer : {"tocode", "toiw", "towp5"}) {
+    KitRun w = runKit(writer, {"out.vif", "out.w"}, d.path);
+    EXPECT_EQ(w.status, 0) << writer << ": " << w.out << w.err;
+  }
+}
+
 }  // namespace
 
 namespace {
