@@ -1,6 +1,7 @@
 // The WordPerfect 5 writer's indents and tabs: each format's tab list, the
 // line positions derived from its indents, the look-ahead that collects the stops
 // a paragraph uses, the tab-set code, and the codes that move to a position.
+#include <algorithm>
 #include <cstring>
 
 #include "vdio.h"
@@ -20,6 +21,7 @@ uint8_t tabCodeOf(int type) { return type >= 0x70 && type <= 0x74 ? kTabCodeTabl
 
 int32_t leftMargin() { return g5.PageCurr.leftMargin; }
 int32_t tol() { return g5.StateCurr.tabTolerance; }
+int32_t wpuField(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 
 // A code of the form C1/C2 ..., position, position / 93, C1/C2.
 void putPositionCode(int code, int flags, int zeros, int32_t pos) {
@@ -60,10 +62,12 @@ void SetIndents() {
     s.outdent = 0;
   }
   if (f.rightIndent > 0) {
-    f.rightIndentPos = f.rightIndent + g5.PagePend.rightMargin;
-    f.rightMarginAdd = f.rightIndentPos - f.otherLinesPos;
+    // Taken wide and kept to the format's 16-bit position field: a huge indent
+    // gives the widest margin, never one that wraps round.
+    f.rightIndentPos = wpuField(int64_t(f.rightIndent) + g5.PagePend.rightMargin);
+    f.rightMarginAdd = int32_t(std::clamp<int64_t>(int64_t(f.rightIndentPos) - f.otherLinesPos, -0xFFFF, 0xFFFF));
     if (f.rightMarginAdd > 0) {
-      if (!g5.InFormat) g5.PagePend.rightMargin += f.rightMarginAdd;
+      if (!g5.InFormat) g5.PagePend.rightMargin = wpuField(int64_t(g5.PagePend.rightMargin) + f.rightMarginAdd);
       f.rightIndentPos = f.otherLinesPos;
     }
   } else {

@@ -46,6 +46,17 @@ std::string run(const std::string& tables, const char* version = "51") {
   return runWp5(wpuHead() + kPar + "Before\r" + tables + kPar + "After\r", version).body;
 }
 
+// A right indent in table cells widens the pending right margin by the indent
+// and the margin before it at each cell's paragraph, doubling it; the fuzzer's
+// stream of many such cells keeps the margin within its 16-bit field, never
+// wrapping round.
+TEST(Wp5Table, RightIndentsInCellsKeepTheMarginInItsField) {
+  Wp5Out o = runWp5(readFile(KV_FUZZ_CORPUS "/vif/huge-right-indents.vif"));
+  EXPECT_GE(g5.PagePend.rightMargin, 0);
+  EXPECT_LE(g5.PagePend.rightMargin, 0xFFFF);
+  EXPECT_NE(o.body.find("After"), std::string::npos);
+}
+
 TEST(Wp5Table, TwoColumnsGiveTheDefinitionRowsCellsAndTableOff) {
   std::string rows = row(cell("A1") + cell("B1")) + row(cell("A2") + cell("B2"));
   Wp5Out o = runWp5(wpuHead() + kPar + "Before\r" + table({1000, 2000}, rows) + kPar + "After\r", "51");
