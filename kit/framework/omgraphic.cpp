@@ -816,17 +816,12 @@ static void extendedInFrame(bool inBorder) {
       memset(g.clip, 0, sizeof g.clip);
       break;
     case CLIPSIDE: {
-      int side = v == 1 ? 0 : v == 4 ? 1 : v == 8 ? 2 : 3;
-      // The side and its distance as two four-byte values, or the side's byte
-      // and the distance after it, as the Dedir-format reader writes it. A record
-      // too short for the distance is a damaged stream (error 4), not a side
-      // that cuts nothing.
-      const KvByteReader arg(Control + 3, size_t(VifArgLength()));
-      try {
-        g.clip[side] = int32_t(gconv(int32_t(arg.le32At(arg.size() >= 8 ? 4 : 1))));
-      } catch (const KvByteError&) {
-        ReportError(VD_ERR_READ);
-      }
+      // A record too short for the distance is a damaged stream (error 4), not
+      // a side that cuts nothing.
+      int code = 0;
+      int32_t distance = 0;
+      if (VifClipSide(code, distance))
+        g.clip[code == 1 ? 0 : code == 4 ? 1 : code == 8 ? 2 : 3] = int32_t(gconv(distance));
       break;
     }
     case LINKPROP:

@@ -208,6 +208,17 @@ int VifArgLength() {
   return CCode1 == VIF_EXTENDED ? std::max(n - 1, 0) : n;
 }
 
+bool VifClipSide(int& side, int32_t& distance) {
+  const KvByteReader arg(Control + argStart(), size_t(VifArgLength()));
+  side = arg.u8AtOr(0, 0);
+  if (!arg.fits(arg.size() >= 8 ? 4 : 1, 4)) {
+    ReportError(VD_ERR_READ);
+    return false;
+  }
+  distance = int32_t(arg.le32At(arg.size() >= 8 ? 4 : 1));
+  return true;
+}
+
 bool VifIsZeroRecord() {
   const uint8_t* a = Control + argStart();
   int m = VifArgLength();

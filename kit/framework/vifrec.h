@@ -42,6 +42,12 @@ int VifArgLength();
 // argument bytes 00 00 (after the second code for an extended record). Such a
 // record closes the group that a record of the same code opened.
 bool VifIsZeroRecord();
+// The current clip side record (extended CLIPSIDE): its side's code (1 left,
+// 2 right, 4 top, 8 bottom) and its distance, in either form the readers write:
+// two four-byte values (side, distance), or the side's byte and the four bytes
+// after it. A record too short for its distance is a damaged stream: error 4 is
+// reported and the result is false.
+bool VifClipSide(int& side, int32_t& distance);
 // Whether groups of this code nest (all but 2D 49 4B 53 89 8A 8C 8F 91 A1 and the
 // extended CAPTION and WRAP, whose first zero record ends the group).
 bool VifGroupNests(uint8_t code, bool extended);

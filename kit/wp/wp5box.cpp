@@ -219,8 +219,9 @@ void extendedRecord() {
         for (int32_t& e : gr5.clipEdge) e = 0;
       break;
     case CLIPSIDE: {
-      int l = LControl;
-      gr5.clipEdge[l == 1 ? 0 : l == 4 ? 1 : l == 8 ? 2 : 3] = YControl;
+      int side = 0;
+      int32_t distance = 0;
+      if (VifClipSide(side, distance)) gr5.clipEdge[side == 1 ? 0 : side == 4 ? 1 : side == 8 ? 2 : 3] = distance;
       break;
     }
     case XFPATTRN: GrAttribute(); break;

@@ -443,6 +443,28 @@ TEST(Wp5Box, PaletteColoursAndTheLongColourMap) {
   EXPECT_TRUE(has(img.substr(15, 2), H("0E FF")));
 }
 
+// A clip side is read in both forms: two four-byte values (side, distance), or
+// the side's byte and the four bytes of its distance after it, a distance above
+// 255 whole; a side record too short for its distance is a damaged stream.
+TEST(Wp5Box, ClipSidesInBothForms) {
+  const int32_t cut[4] = {300, 1200, 50, 256};  // the edges left, top, bottom, right
+  const int sides[4] = {1, 4, 8, 2};
+  auto sideOf = [](int side, int32_t distance, bool oneByte) {
+    return ext(CLIPSIDE, std::string(1, char(side)) + (oneByte ? "" : std::string(3, '\0')) + le32(uint32_t(distance)));
+  };
+  for (bool oneByte : {false, true}) {
+    SCOPED_TRACE(oneByte ? "side byte" : "two values");
+    std::string head = ext(CLIPPING, std::string(1, '\1'));
+    for (int k = 0; k < 4; ++k) head += sideOf(sides[k], cut[k], oneByte);
+    Result r = run(frame(object(1, kSquare), head));
+    EXPECT_EQ(r.out.status, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(gr5.clipEdge[k], cut[k]) << k;
+  }
+  Result shortSide = run(frame(object(1, kSquare), ext(CLIPPING, std::string(1, '\1')) +
+                                                      ext(CLIPSIDE, std::string(1, '\1') + std::string(3, '\0'))));
+  EXPECT_EQ(shortSide.out.status, 4);
+}
+
 TEST(Wp5Box, MalformedFramesStayDefined) {
   // 600 pictures: 500 are kept, the rest drawn into nothing.
   std::string many;

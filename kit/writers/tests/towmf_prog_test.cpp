@@ -191,11 +191,18 @@ TEST(TowmfProg, DescriptorCropsAndBorders) {
   v.frame(1000, 1000).xxy(0x59, 1, 300).xxy(0x59, 4, 200).xxy(0x59, 2, 100).xxy(0x59, 8, 50);
   v.b(0x55, 1).b(0xB7, 1).b(0xB9, 2).i(0x5A, 10).b(0xB9, 0).xy(0x57, 1000, 1000).l(0x19, int32_t(0x8100FF00)).b(0xB7, 0);
   v.object().pt(0, 0).pt(100, 100).pt(200, 0).endObject().endFrame();
+  // crops as the side's byte and the four bytes of its distance after it (the
+  // form the Dedir, WordPerfect 6 and MIF readers write), distances above 255
+  const int32_t oneByte[4] = {300, 1200, 256, 50};  // left, top, right, bottom
+  v.frame(1000, 1000);
+  for (int k = 0; k < 4; ++k)
+    v.rec(0xFF, std::string{char(0x59), char("\1\4\2\x08"[k])} + VifStream::le(uint32_t(oneByte[k]), 4));
+  v.object().pt(0, 0).pt(100, 100).pt(200, 0).endObject().endFrame();
   writeFile(d.file("in.vif"), v.s);
   KitRun r = runKit("towmf", {"in.vif", "out.doc"}, d.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::vector<std::string> sides = sideFiles(d.path);
-  ASSERT_EQ(sides.size(), 3u);
+  ASSERT_EQ(sides.size(), 4u);
   std::vector<WmfFile> w;
   for (const std::string& s : sides) w.push_back(walkWmf(readFile(s)));
   for (const WmfFile& f : w) ASSERT_EQ(f.error, "");
@@ -209,6 +216,7 @@ TEST(TowmfProg, DescriptorCropsAndBorders) {
   EXPECT_EQ(w[2].crop[1], 200);
   EXPECT_EQ(w[2].crop[2], 100);
   EXPECT_EQ(w[2].crop[3], 50);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(w[3].crop[k], oneByte[k]) << "side " << k;
   EXPECT_EQ(w[2].borders[0], 2);  // width bits of a thickness of 8 to 12
   // the border's background: a polygon of the frame's size in the fill colour
   ASSERT_GE(w[2].count(0x0324), 1u);

@@ -471,12 +471,16 @@ void OmfProcessGRcontrol(int mode) {
         }
         break;
       case CLIPPING: g.clipping = BControl; break;
-      case CLIPSIDE:
-        if (v == 1) g.cropLeft = YControl;
-        else if (v == 4) g.cropTop = YControl;
-        else if (v == 8) g.cropBottom = YControl;
-        else g.cropRight = YControl;
+      case CLIPSIDE: {
+        int side = 0;
+        int32_t distance = 0;
+        if (!VifClipSide(side, distance)) break;
+        if (side == 1) g.cropLeft = distance;
+        else if (side == 4) g.cropTop = distance;
+        else if (side == 8) g.cropBottom = distance;
+        else g.cropRight = distance;
         break;
+      }
       case LINKPROP: g.linkKind = BControl; break;
       case LINKFILE: snprintf(g.linkFile, sizeof g.linkFile, "%s", SControl); break;
       default: break;
