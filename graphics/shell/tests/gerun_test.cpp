@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -46,6 +47,16 @@ std::string tempDir() {
   char dir[] = "/tmp/kvgerunXXXXXX";
   return mkdtemp(dir) ? dir : "/tmp";
 }
+
+// A test's folder goes with everything the tasks wrote in it when the test ends,
+// however it ends; the shared temporary directory itself is never taken.
+struct RemovedAtEnd {
+  std::string path;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    if (path.rfind("/tmp/kvgerun", 0) == 0) std::filesystem::remove_all(path, ec);
+  }
+};
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
@@ -266,6 +277,7 @@ class GraphicsTask : public ::testing::Test {
     if (CommandOutput("command -v xdotool").empty()) GTEST_SKIP() << "no xdotool";
     barRowsSeen().clear();
     dir = tempDir();
+    scratch.path = dir;
     path = dir + "/drawing.kg";
     write(path, kDrawing);
   }
@@ -390,6 +402,7 @@ class GraphicsTask : public ::testing::Test {
   }
   kvtesting::PrivateXServer x;
   std::string dir, path;
+  RemovedAtEnd scratch;
 };
 
 TEST_F(GraphicsTask, ThePageAndItsThingsAtTheirPixels) {
@@ -1703,6 +1716,7 @@ TEST_F(TypedText, ADoubleClickOnATextBoxStartsEditingIt) {
 
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
   const std::string dir = tempDir();
+  const RemovedAtEnd scratch{dir};
   write(dir + "/drawing.kg", kDrawing);
   write(dir + "/bad.kg", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (1\n");
   write(dir + "/empty.kg", "");
