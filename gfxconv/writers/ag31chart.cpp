@@ -96,15 +96,20 @@ const char* pointKind(unsigned kind) {
 
 void values(GE* ge, CvtState* st, const double* v, int count, const char* keyword) {
   std::string line = "  ";
-  for (int i = 0; i < count && i < kChartValueSlots; i++) line += " " + real(v[i]);
+  for (int i = 0; i < count && i < kChartValueSlots; i++) {
+    line += ' ';
+    line += real(v[i]);
+  }
   put(ge, st, line + " " + keyword + "\n");
 }
 
 void datum(GE* ge, CvtState* st, const ChartDatum& d) {
   put(ge, st, std::string("  DAT ") + pointKind(d.pointType) + " ");
   name(ge, st, d.label);
-  put(ge, st, d.hasLabelOffsetX ? " " + std::to_string(d.labelOffsetX) : std::string(" X"));
-  put(ge, st, d.hasLabelOffsetY ? " " + std::to_string(d.labelOffsetY) : std::string(" Y"));
+  put(ge, st, " ");
+  put(ge, st, d.hasLabelOffsetX ? std::to_string(d.labelOffsetX) : std::string("X"));
+  put(ge, st, " ");
+  put(ge, st, d.hasLabelOffsetY ? std::to_string(d.labelOffsetY) : std::string("Y"));
   put(ge, st, "\n");
   values(ge, st, d.x, d.xCount, "X");
   values(ge, st, d.y, d.yCount, "Y");

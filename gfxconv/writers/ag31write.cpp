@@ -218,8 +218,9 @@ void colormaps(GE* ge, CvtState* st) {
     for (int i = 0; i < ge->cmaps[m].count; i++) {
       const NamedColor& e = ge->cmaps[m].entries[i];
       mlOutString8(ge, st, e.name);
-      put(ge, st, " " + num(e.key & 0x7FFFFFFFu) + " " + num(e.cyan) + " " + num(e.magenta) + " " + num(e.yellow) +
-                      " " + num(e.black) + " " + num(e.key >> 31) + "\n");
+      put(ge, st, " ");
+      put(ge, st, num(e.key & 0x7FFFFFFFu) + " " + num(e.cyan) + " " + num(e.magenta) + " " + num(e.yellow) + " " +
+                      num(e.black) + " " + num(e.key >> 31) + "\n");
     }
     put(ge, st, "END COLORMAP\n\n");
   }
@@ -241,7 +242,8 @@ void layers(GE* ge, CvtState* st) {
   put(ge, st, "LAYERS\n");
   for (int i = 0; i < p.layerCount; i++) {
     mlOutString8(ge, st, p.layers[i].name);
-    put(ge, st, " " + num((p.layers[i].flags >> 1) & 1) + " " + num(p.layers[i].flags & 1) + "\n");
+    put(ge, st, " ");
+    put(ge, st, num((p.layers[i].flags >> 1) & 1) + " " + num(p.layers[i].flags & 1) + "\n");
   }
   put(ge, st, "END LAYERS\n\n");
 }
@@ -261,7 +263,8 @@ void namedFills(GE* ge, CvtState* st) {
         for (int b = 0; b < padded; b++)
           bits[size_t(r) * size_t(padded) + size_t(b)] = f.rows && f.rows[r] ? BitSpin(f.rows[r][b]) : 0;
     mlOutString8(ge, st, f.name);
-    put(ge, st, " " + num(f.height) + " " + num(f.width) + "\n ");
+    put(ge, st, " ");
+    put(ge, st, num(f.height) + " " + num(f.width) + "\n ");
     int column = 0;
     for (int r = 0; r < f.height; r++) {
       for (int b = 0; b < rowBytes; b++) {

@@ -44,7 +44,14 @@ void mapGradients(GE* ge, thing* t) {
   }
 }
 
-std::string pair(int64_t a, int64_t b) { return "<" + num(a) + " " + num(b) + ">"; }
+std::string pair(int64_t a, int64_t b) {
+  std::string s = "<";
+  s += num(a);
+  s += ' ';
+  s += num(b);
+  s += '>';
+  return s;
+}
 
 void session(GE* ge, CvtState* st) {
   const GeSession& s = ge->session;

@@ -41,8 +41,16 @@ void statement(GE* ge, CvtState* st, const char* keyword, const std::string& val
   put(ge, st, std::string(keyword) + " " + values + "\n");
   st->column = 0;
 }
+// A value in angle brackets, appended in steps: the optimizer warns of an
+// overlap in a literal-plus-temporary concatenation that cannot be.
+std::string angled(const std::string& inner) {
+  std::string text(1, '<');
+  text += inner;
+  text += '>';
+  return text;
+}
 void group(GE* ge, CvtState* st, const char* keyword, std::initializer_list<int64_t> values) {
-  statement(ge, st, keyword, "<" + numbers(values) + ">");
+  statement(ge, st, keyword, angled(numbers(values)));
 }
 // A statement whose value is one string.
 void stringStatement(GE* ge, CvtState* st, const char* keyword, const char* text) {
@@ -94,9 +102,13 @@ void numberFormat(GE* ge, CvtState* st, const NumberFormat& f) {
 // The revision-4.00 form writes every real of an axis as "%f" and three of its
 // switches after them.
 std::string axisFormat400(const ChartAxis& a) {
-  std::string s = "<" + numbers({a.hidden, a.autoMax, a.autoMin, a.autoBase, a.autoMajor, a.autoMinor, a.majorTickStyle,
-                                 a.minorTickStyle, a.position});
-  for (double v : {a.crossValue, a.min, a.max, a.base, a.firstTickOffset}) s += " " + mlChartReal(v, ChartReal::Plain);
+  std::string s = "<";
+  s += numbers({a.hidden, a.autoMax, a.autoMin, a.autoBase, a.autoMajor, a.autoMinor, a.majorTickStyle,
+                a.minorTickStyle, a.position});
+  for (double v : {a.crossValue, a.min, a.max, a.base, a.firstTickOffset}) {
+    s += ' ';
+    s += mlChartReal(v, ChartReal::Plain);
+  }
   return s + " " + numbers({a.labelsChanged, a.behindData, a.tickUsesTickAttr}) + ">";
 }
 
@@ -106,22 +118,22 @@ void axis(GE* ge, CvtState* st, const ChartAxis& a) {
   group(ge, st, "TIK_ALIGN", {a.titleAlign, a.labelAlign, a.titleMovesWithAxis, a.labelsMoveWithAxis});
   if (v400) statement(ge, st, "AXIS_FMT", axisFormat400(a));
   else statement(ge, st, "AXIS_FMT",
-            "<" +
-                numbers({a.hidden, a.autoMax, a.autoMin, a.autoBase, a.autoMajor, a.autoMinor, a.majorTickStyle,
-                         a.minorTickStyle, a.position}) +
-                " " + mlChartReal(a.crossValue, ChartReal::AxisFirst) + " " +
-                mlChartReal(a.min, ChartReal::AxisScale) + " " + mlChartReal(a.max, ChartReal::AxisScale) + " " +
-                mlChartReal(a.base, ChartReal::AxisScale) + " " + mlChartReal(a.firstTickOffset, ChartReal::Plain) +
-                " " + numbers({a.labelsChanged, a.behindData, a.tickUsesTickAttr, a.reversed}) + ">");
+            angled(numbers({a.hidden, a.autoMax, a.autoMin, a.autoBase, a.autoMajor, a.autoMinor, a.majorTickStyle,
+                            a.minorTickStyle, a.position}) +
+                   " " + mlChartReal(a.crossValue, ChartReal::AxisFirst) + " " +
+                   mlChartReal(a.min, ChartReal::AxisScale) + " " + mlChartReal(a.max, ChartReal::AxisScale) + " " +
+                   mlChartReal(a.base, ChartReal::AxisScale) + " " + mlChartReal(a.firstTickOffset, ChartReal::Plain) +
+                   " " + numbers({a.labelsChanged, a.behindData, a.tickUsesTickAttr, a.reversed})));
   for (const auto& [keyword, length, count, spacing, step] :
        {std::make_tuple("AXIS_MAJOR", a.majorTickLength, a.majorCount, a.majorSpacing, a.majorStep),
-        std::make_tuple("AXIS_MINOR", a.minorTickLength, a.minorCount, a.minorSpacing, a.minorStep)})
+        std::make_tuple("AXIS_MINOR", a.minorTickLength, a.minorCount, a.minorSpacing, a.minorStep)}) {
     statement(ge, st, keyword,
-              "<" + numbers({length, count}) + " " + mlChartReal(spacing, ChartReal::Plain) + " " +
-                  mlChartReal(step, ChartReal::Plain) + ">");
+              angled(numbers({length, count}) + " " + mlChartReal(spacing, ChartReal::Plain) + " " +
+                     mlChartReal(step, ChartReal::Plain)));
+  }
   numberFormat(ge, st, a.numberFormat);
   statement(ge, st, "BAR_INFO",
-            "<" + mlChartReal(a.barGap, ChartReal::Plain) + " " + mlChartReal(a.barOverlap, ChartReal::Plain) + ">");
+            angled(mlChartReal(a.barGap, ChartReal::Plain) + " " + mlChartReal(a.barOverlap, ChartReal::Plain)));
   mlOutEndLine(ge, st);
   if (v400) put(ge, st, "  LABEL_FILTER " + std::to_string(a.labelFilter) + "\n");
   else put(ge, st, "  LABEL_FILTER <" + numbers({a.labelFilter, a.labelFilter1, a.labelFilter2}) + ">\n");
@@ -129,7 +141,10 @@ void axis(GE* ge, CvtState* st, const ChartAxis& a) {
     mlOutIndent(ge, st);
     put(ge, st, "LABEL <");
     text8(ge, st, a.labels[i]);
-    put(ge, st, " " + std::to_string(a.labelFlags ? a.labelFlags[i] : 1) + ">\n");
+    std::string flags = " ";
+    flags += std::to_string(a.labelFlags ? a.labelFlags[i] : 1);
+    flags += ">\n";
+    put(ge, st, flags);
     st->column = 0;
   }
   attrBlock(ge, st, "AXATTR", a.lineAttr);
@@ -145,7 +160,8 @@ void pointValues(GE* ge, CvtState* st, const char* keyword, const double* v, int
   const bool v400 = kgForm400(st);
   for (int i = 0; i < std::clamp(count, 0, kChartValueSlots); i++) {
     if (v400) {
-      line += (i ? " " : "") + mlChartReal(v[i], ChartReal::Plain);
+      if (i) line += ' ';
+      line += mlChartReal(v[i], ChartReal::Plain);
       continue;
     }
     if (i) line += ' ';
@@ -160,8 +176,10 @@ void datum(GE* ge, CvtState* st, const ChartDatum& d) {
   mlOutIndent(ge, st);
   put(ge, st, "DAT <" + std::to_string(d.pointType > 4 ? 0 : d.pointType) + " ");
   text8(ge, st, d.label);
-  put(ge, st, d.hasLabelOffsetX ? " " + std::to_string(d.labelOffsetX) : std::string(" \"\""));
-  put(ge, st, d.hasLabelOffsetY ? " " + std::to_string(d.labelOffsetY) : std::string(" \"\""));
+  put(ge, st, " ");
+  put(ge, st, d.hasLabelOffsetX ? std::to_string(d.labelOffsetX) : std::string("\"\""));
+  put(ge, st, " ");
+  put(ge, st, d.hasLabelOffsetY ? std::to_string(d.labelOffsetY) : std::string("\"\""));
   put(ge, st, ">\n");
   st->column = 0;
   st->indentLevel++;
@@ -175,14 +193,18 @@ void series(GE* ge, CvtState* st, const ChartGroup& g) {
   mlOutIndent(ge, st);
   put(ge, st, "DATGROUP <");
   text8(ge, st, g.name);
-  put(ge, st, " " + std::to_string(g.hidden) + ">\n");
+  put(ge, st, " ");
+  put(ge, st, std::to_string(g.hidden) + ">\n");
   st->column = 0;
   st->indentLevel++;
   stringStatement(ge, st, "LABEL", g.legendLabel);
   mlOutIndent(ge, st);
   put(ge, st, "DATATYPE <" + numbers({g.seriesType, g.stackKey}) + " ");
   text8(ge, st, g.pictureName);
-  put(ge, st, " " + numbers({g.isNewGroup, g.oldIndex, g.hidden}) + ">\n");
+  std::string tail = " ";
+  tail += numbers({g.isNewGroup, g.oldIndex, g.hidden});
+  tail += ">\n";
+  put(ge, st, tail);
   st->column = 0;
   if (g.seriesType == 15 && !kgForm400(st)) {
     std::string line = "TREND <" + numbers({g.trendKind, g.trendOrder}) + " " +
@@ -210,8 +232,7 @@ void legend(GE* ge, CvtState* st, const ChartLegend& l) {
   group(ge, st, "LEGALIGN", {l.horzAlign, l.offsetX, l.vertAlign, l.offsetY, l.titleAlign});
   group(ge, st, "LEGFMT", {l.hidden, l.reserveWidth, l.reserveHeight, l.labelFirst, l.columnMajor, l.lineCount});
   const int32_t* m = l.margins;
-  statement(ge, st, "LEGMARG",
-            "<" + numbers({m[0], m[1], m[2], m[3], m[4], m[5]}) + "  " + std::to_string(l.autoMargins) + ">");
+  statement(ge, st, "LEGMARG", angled(numbers({m[0], m[1], m[2], m[3], m[4], m[5]}) + "  " + std::to_string(l.autoMargins)));
   attrBlock(ge, st, "LEGBOXATTR", l.boxAttr);
   attrBlock(ge, st, "LEGLABATTR", l.labelAttr);
   attrBlock(ge, st, "LEGTITATTR", l.titleAttr);
@@ -394,12 +415,15 @@ void mlOutChartData(GE* ge, CvtState* st, Chart* chart) {
   static const char* const kNullFormats[4] = {"PLOT", "SUBS", "SPAN", "GAP"};
   statement(ge, st, "NULL_FMT", kNullFormats[c.nullFormat]);
   std::string view;
-  for (int w : {0, 6, 2, 8, 1, 7, 4, 10, 3, 9, 5, 11}) view += (view.empty() ? "" : " ") + std::to_string(c.*kChart3D[w]);
-  statement(ge, st, "THREE_D", "<" + view + ">");
+  for (int w : {0, 6, 2, 8, 1, 7, 4, 10, 3, 9, 5, 11}) {
+    if (!view.empty()) view += ' ';
+    view += std::to_string(c.*kChart3D[w]);
+  }
+  statement(ge, st, "THREE_D", angled(view));
   statement(ge, st, "CHART_INFO",
-            "<" + std::to_string(c.chartInfo) + " " + mlChartReal(c.barGap, ChartReal::Plain) + " " +
-                mlChartReal(c.barOverlap, ChartReal::Plain) + " " +
-                numbers({c.pieStartAngle, c.chartInfo2, c.chartInfo3, c.chartInfo4}) + ">");
+            angled(std::to_string(c.chartInfo) + " " + mlChartReal(c.barGap, ChartReal::Plain) + " " +
+                   mlChartReal(c.barOverlap, ChartReal::Plain) + " " +
+                   numbers({c.pieStartAngle, c.chartInfo2, c.chartInfo3, c.chartInfo4})));
   if (v400) {
     group(ge, st, "MISC_CHART_INFO", {c.needsRebuild});
   } else {

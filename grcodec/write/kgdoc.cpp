@@ -110,9 +110,11 @@ void mlOutColormap(GE* ge, CvtState* st) {
       const NamedColor& e = ge->cmaps[m].entries[i];
       kgPut(ge, st, "<");
       mlOutString8(ge, st, e.name);
-      kgPut(ge, st, " " + std::to_string(e.key & 0x7FFFFFFFu) + " " + std::to_string(e.cyan) + " " +
-                      std::to_string(e.magenta) + " " + std::to_string(e.yellow) + " " + std::to_string(e.black) +
-                      " " + std::to_string(e.key >> 31) + ">\n");
+      std::string values = " ";
+      values += std::to_string(e.key & 0x7FFFFFFFu) + " " + std::to_string(e.cyan) + " " +
+                std::to_string(e.magenta) + " " + std::to_string(e.yellow) + " " + std::to_string(e.black) + " " +
+                std::to_string(e.key >> 31) + ">\n";
+      kgPut(ge, st, values);
     }
     kgPut(ge, st, "END COLORMAP\n\n");
   }
@@ -135,8 +137,10 @@ void mlOutCallbacks(GE* ge, CvtState* st) {
     const GeCallback& c = ge->callbacks[i];
     kgPut(ge, st, " MACRO <");
     mlOutString8(ge, st, c.name);
-    kgPut(ge, st, " " + std::to_string(c.flags & 1) + " " + std::to_string((c.flags >> 2) & 1) + " " +
-                      std::to_string((c.flags >> 1) & 1) + ">\n");
+    std::string flags = " ";
+    flags += std::to_string(c.flags & 1) + " " + std::to_string((c.flags >> 2) & 1) + " " +
+             std::to_string((c.flags >> 1) & 1) + ">\n";
+    kgPut(ge, st, flags);
     if (c.texts)
       for (char** t = c.texts; *t; ++t) {
         kgPut(ge, st, " ");

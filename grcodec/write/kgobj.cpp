@@ -47,10 +47,12 @@ void tabStops(GE* ge, CvtState* st, int first, int count, const int32_t* tabs) {
   const int indent = mlOutIndent(ge, st);
   std::string s = "TABSTOPS <" + std::to_string(first) + " " + std::to_string(count);
   for (int i = 0; i < count; i++) {
-    if (i > 0 && i % 10 == 0)
-      s += "\n" + std::string(size_t(indent + 9), ' ');
-    else
+    if (i > 0 && i % 10 == 0) {
+      s += '\n';
+      s.append(size_t(indent + 9), ' ');
+    } else {
       s += ' ';
+    }
     s += std::to_string(tabs ? tabs[i] : 0);
   }
   kgPut(ge, st, s + ">\n");
@@ -258,17 +260,21 @@ void outInset(GE* ge, CvtState* st, thing* t) {
   mlOutIndent(ge, st);
   kgPut(ge, st, "INS_REF <" + std::to_string(kind) + " " + std::to_string(in->index));
   if (kind == 1 || kind == 2) {
-    kgPut(ge, st, " " + std::to_string((in->flags >> 4) & 1) + " " + std::to_string(link ? link->word : 0) + " " +
-                    std::to_string(link ? link->flags & 1 : 0));
+    std::string values = " ";
+    values += std::to_string((in->flags >> 4) & 1) + " " + std::to_string(link ? link->word : 0) + " " +
+              std::to_string(link ? link->flags & 1 : 0);
+    kgPut(ge, st, values);
     insetString(ge, st, link ? link->texts[0] : nullptr);
     insetString(ge, st, link ? link->texts[1] : nullptr);
   } else {
     insetString(ge, st, nullptr);
     insetString(ge, st, nullptr);
   }
-  kgPut(ge, st, " " + std::to_string(in->flags & 3) + " " + std::to_string((in->flags >> 2) & 1) + " " +
-                  std::to_string((in->flags >> 3) & 1) + " " + std::to_string(in->spare[0]) + " " +
-                  std::to_string(in->spare[1]));
+  std::string flags = " ";
+  flags += std::to_string(in->flags & 3) + " " + std::to_string((in->flags >> 2) & 1) + " " +
+           std::to_string((in->flags >> 3) & 1) + " " + std::to_string(in->spare[0]) + " " +
+           std::to_string(in->spare[1]);
+  kgPut(ge, st, flags);
   insetString(ge, st, nullptr);
   kgPut(ge, st, ">\n");
   st->column = 0;
@@ -330,7 +336,8 @@ void mlOutPointList(GE* ge, CvtState* st, const char* keyword, const Point* pts,
   size_t length = size_t(indent) + line.size();
   for (int i = 0; i < n; i++) {
     if (length > size_t(kKgLineLimit)) {
-      line += "\n" + std::string(size_t(continuation + indent), ' ');
+      line += '\n';
+      line.append(size_t(continuation + indent), ' ');
       length = size_t(continuation + indent);
     }
     const std::string p = objPoint(ge, st, pts[i]);

@@ -217,8 +217,9 @@ std::vector<std::string> slideStatements(GE* ge, CvtState* st, const Page& page,
     }
     const int extra = page.scheme.custom ? page.scheme.colors[24] : 0;
     for (int i = 0; i < extra; i++) {
-      if (i % 9 == 0) s += "\n" + std::string(size_t(indent) + 9, ' ');
-      s += " " + num(page.scheme.custom[i]);
+      if (i % 9 == 0) s.append(1, '\n').append(size_t(indent) + 9, ' ');
+      s += ' ';
+      s += num(page.scheme.custom[i]);
     }
     out.push_back(s + ">");
   }
@@ -315,8 +316,15 @@ void mlOutNamedFills(GE* ge, CvtState* st) {
     // colour word.
     kgPut(ge, st, kgForm400(st) ? " <" : "<");
     mlOutString8(ge, st, f.name);
-    kgPut(ge, st, " " + num(f.height) + " " + num(f.width) + " " + num(kgForm400(st) ? depth > 0 : depth) + " " +
-                      num(st->encoding == 1) + (kgForm400(st) ? "" : " " + num(f.cmapNumber)) + ">\n ");
+    std::string values = " ";
+    values += num(f.height) + " " + num(f.width) + " " + num(kgForm400(st) ? depth > 0 : depth) + " " +
+              num(st->encoding == 1);
+    if (!kgForm400(st)) {
+      values += ' ';
+      values += num(f.cmapNumber);
+    }
+    values += ">\n ";
+    kgPut(ge, st, values);
     int rowBytes = depth > 0 ? f.width : (f.width + 7) / 8;
     rowBytes += rowBytes & 1;
     int column = 0;
@@ -344,7 +352,9 @@ void mlOutNamedGrads(GE* ge, CvtState* st) {
     const GeGradient& g = ge->grads[i];
     kgPut(ge, st, "<");
     mlOutString8(ge, st, g.name);
-    kgPut(ge, st, " " + num(g.kind) + " " + num(g.values[2]) + " " + num(g.values[0]) + " " + num(g.values[1]) + ">\n");
+    std::string values = " ";
+    values += num(g.kind) + " " + num(g.values[2]) + " " + num(g.values[0]) + " " + num(g.values[1]) + ">\n";
+    kgPut(ge, st, values);
   }
   kgPut(ge, st, "END GRAD\n\n");
 }
@@ -437,7 +447,9 @@ void mlOutLayers(GE* ge, CvtState* st, const Page* page) {
     mlOutIndent(ge, st);
     kgPut(ge, st, "<");
     mlOutString8(ge, st, l.name);
-    kgPut(ge, st, " " + bit(l.flags, 1) + " " + bit(l.flags, 0) + " " + bit(l.flags, 2) + " " + bit(l.flags, 3) + ">\n");
+    std::string flags = " ";
+    flags += bit(l.flags, 1) + " " + bit(l.flags, 0) + " " + bit(l.flags, 2) + " " + bit(l.flags, 3) + ">\n";
+    kgPut(ge, st, flags);
   }
   kgOwnLine(ge, st, "END LAYERS");
 }
