@@ -968,7 +968,7 @@ inline void InstallNoObject(const char* const* names, const Proc* procs, Proc en
   CommandNames[CommandLevel] = names;
   ProcFuncs[CommandLevel] = procs;
   ProcEndFuncs[CommandLevel] = end;
-  if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
+  if (CommandLevel < kLevels - 1) ProcEndFuncs[CommandLevel + 1] = nullptr;
 }
 inline void Install(const char* const* names, const Proc* procs, Proc end) {
   if (CommandLevel >= kLevels) return;

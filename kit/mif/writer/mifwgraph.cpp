@@ -1792,8 +1792,9 @@ std::string EmbedInsetText(const char* inset, const char* path) {
     auto flush = [&](bool force) {
       if (line.size() > 76 || (force && line.size() > 1)) {
         if (force && hexMode) line += "\\x", hexMode = false;
-        out += line + "\n";
-        line = "&";
+        out += line;
+        out += '\n';
+        line.assign(1, '&');
       }
     };
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) {

@@ -26,7 +26,7 @@ struct Stream {
 Stream defaults(const std::string& name) {
   Stream s;
   s.name = name.substr(0, 30);
-  for (int i = 0; i < 10; i++) s.lv[i].suf = i <= 2 ? "." : ")";
+  for (int i = 0; i < 10; i++) s.lv[i].suf.assign(1, i <= 2 ? '.' : ')');
   return s;
 }
 

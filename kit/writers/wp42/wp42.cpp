@@ -733,8 +733,13 @@ void putColDef() {
     for (int k = 1; k <= 24; k++) b += char(c[k].start & 0xFF), b += char((c[k].start + c[k].width) & 0xFF);
     return b;
   };
-  codeStr("\xF3" + std::string(1, char(P.oldColCount)) + pairs(P.oldCols) + std::string(1, char(n)) + pairs(P.cols) +
-          "\xF3");
+  std::string code(1, '\xF3');
+  code += char(P.oldColCount);
+  code += pairs(P.oldCols);
+  code += char(n);
+  code += pairs(P.cols);
+  code += '\xF3';
+  codeStr(code);
   std::copy(std::begin(P.cols), std::end(P.cols), std::begin(P.oldCols));
   P.oldColCount = n;
 }
@@ -851,8 +856,8 @@ NumStream defaultStream(const std::string& name) {
   s.name = name.substr(0, 30);
   for (int i = 0; i < 7; i++) {
     s.lv[i].type = kTypes[i];
-    s.lv[i].pre = i == 4 || i == 5 ? "(" : "";
-    s.lv[i].suf = i < 4 ? "." : ")";
+    if (i == 4 || i == 5) s.lv[i].pre.assign(1, '(');
+    s.lv[i].suf.assign(1, i < 4 ? '.' : ')');
   }
   return s;
 }
