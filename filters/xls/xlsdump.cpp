@@ -540,7 +540,8 @@ std::string GetFontAttr(const XlsHdrFtrFont& f, int color) {
   if (f.underline == 2) text += "U2,";
   else if (f.underline) text += "U1,";
   if (f.strikeout) text += "ST,";
-  text += "P" + std::to_string(f.size ? f.size : 10) + ",TF" + std::to_string(f.typeface) + ",FG" +
+  text += 'P';
+  text += std::to_string(f.size ? f.size : 10) + ",TF" + std::to_string(f.typeface) + ",FG" +
           std::to_string(color < 0 ? 0 : color) + "|)";
   return text;
 }

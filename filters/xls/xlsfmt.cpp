@@ -165,7 +165,10 @@ void GetUniqueColor(int R, int G, int B, std::string* name, XlsFilterState* st) 
     }
   }
   uint8_t& counter = st->colorNameCounters[cls & 31];
-  if (counter) *name += " " + std::to_string(counter);
+  if (counter) {
+    *name += ' ';
+    *name += std::to_string(counter);
+  }
   ++counter;
 }
 
@@ -269,7 +272,10 @@ int Xls_Style(const XlsCellFormat& f, int textFlag, std::string* out, int* dateF
   if (dateFlag) *dateFlag = ((code >> 8) & 0xF) == 8;
   *out += kStyleLetters[(code >> 8) % 20];
   if (!textFlag) *out += code == 0x20F ? "f" : std::to_string(decimals);
-  if (f.halign) *out += "," + std::to_string(f.halign);
+  if (f.halign) {
+    *out += ',';
+    *out += std::to_string(f.halign);
+  }
   if (vmark) *out += std::string(",V") + vmark;
   return f.halign;
 }
@@ -286,7 +292,9 @@ int Xls_Font(const XlsCellFormat& f, std::string* out, int force, XlsFilterState
     if (tf >= 0) *out += "TF" + std::to_string(tf) + ",";
     if (font.color < st->paletteSize) *out += "FG" + std::to_string(font.color) + ",";
     size = XlsGetFontSize(font.height);
-    *out += "P" + std::to_string(size) + ",";
+    *out += 'P';
+    *out += std::to_string(size);
+    *out += ',';
   }
   if (f.wrap) *out += "WT,";
   return size;

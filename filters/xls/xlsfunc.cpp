@@ -113,7 +113,10 @@ int Xls_DataBaseFunc(int n, XlsFilterState*) {
 int findPosition(const char* name, int n, XlsFilterState* st) {
   if (n < 2 || !have(n)) return n;
   Xls_DiffArg3Only(n, st);
-  LotPushopd("(" + callText(name, takeArgs(n)) + "+1)");
+  std::string text = "(";
+  text += callText(name, takeArgs(n));
+  text += "+1)";
+  LotPushopd(std::move(text));
   return -1;
 }
 int Xls_FIND(int n, XlsFilterState* st) { return findPosition("FIND", n, st); }

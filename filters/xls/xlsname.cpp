@@ -71,7 +71,10 @@ XlsDefinedName entryOf(const unsigned char* body, int length, bool biff8, bool* 
   } else if (code < 0x20 && e.name.size() == 1) {
     *quiet = biff8;
   }
-  if (e.sheet >= 1 && e.sheet <= 255) e.name += "_" + std::to_string(e.sheet);
+  if (e.sheet >= 1 && e.sheet <= 255) {
+    e.name += '_';
+    e.name += std::to_string(e.sheet);
+  }
   // A definition cut off by the end of the record keeps what is there.
   const size_t kept = std::min<size_t>(size_t(tokenBytes), r.remaining());
   const unsigned char* tokens = r.bytes(kept);
@@ -89,7 +92,8 @@ void collect(XlsDefinedName e, bool quiet, bool biff8, XlsFilterState* st) {
       int k = std::max(it->second, 2);
       while (st->dumpNames.count(renamed + "_" + std::to_string(k))) ++k;
       it->second = k + 1;
-      renamed += "_" + std::to_string(k);
+      renamed += '_';
+      renamed += std::to_string(k);
     }
     if (renamed != e.name) {
       Add_Rename(e.name.c_str(), renamed.c_str(), st);

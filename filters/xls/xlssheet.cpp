@@ -37,7 +37,9 @@ std::string breaks(const unsigned char* body, int length, int size, bool vertica
   for (int i = 0; i < count && r.remaining() >= size_t(size); ++i) {
     const int at = r.le16();
     r.skip(size_t(size) - 2);
-    text += vertical ? "-" + std::to_string(at + 1) + " " : std::to_string(at) + " ";
+    if (vertical) text += '-';
+    text += std::to_string(vertical ? at + 1 : at);
+    text += ' ';
   }
   return text;
 }

@@ -668,10 +668,14 @@ std::string item(int n) {
 }  // namespace
 
 void make_attr_str(std::string* out, uint32_t font) {
-  if (font & Zbold_on) *out += "," + item(1);
-  if (font & Zitalic_on) *out += "," + item(3);
-  if (font & Zunderline_on) *out += "," + item(5);
-  else if (font & Zdbl_underline_on) *out += "," + item(6);
+  const auto add = [out](int n) {
+    *out += ',';
+    *out += item(n);
+  };
+  if (font & Zbold_on) add(1);
+  if (font & Zitalic_on) add(3);
+  if (font & Zunderline_on) add(5);
+  else if (font & Zdbl_underline_on) add(6);
   const uint32_t face = (font & Zfont_bits) >> 24;
   if (face) {
     int n = 23;
@@ -688,7 +692,7 @@ void make_attr_str(std::string* out, uint32_t font) {
       case 9: n = 33; break;
       default: n = 23;
     }
-    *out += "," + item(n);
+    add(n);
   }
 }
 
@@ -708,7 +712,10 @@ void ImpExpStr(std::string* out, int styleType, int decimals, int alignment, int
       *out += ZUSAnumStrings[decimals & 15];
     }
   }
-  if (alignment) *out += "," + std::to_string(alignment);
+  if (alignment) {
+    *out += ',';
+    *out += std::to_string(alignment);
+  }
   if (vertical >= 1 && vertical <= 3) *out += vertical == 1 ? ",VT" : vertical == 2 ? ",VC" : ",VB";
   if (font) {
     make_attr_str(out, font);

@@ -103,7 +103,8 @@ int OutProblem(FILE* out) {
   char head[64];
   std::snprintf(head, sizeof head, "(') A%d: ", r);
   const int n = exfputs(head + std::string(QuickGetStr(27869)) + S.problemText, out);
-  S.openCell = "A" + std::to_string(r);
+  S.openCell.assign(1, 'A');
+  S.openCell += std::to_string(r);
   S.problem = false;
   S.problemText.clear();
   return n;

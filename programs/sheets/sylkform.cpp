@@ -544,7 +544,11 @@ bool r1c1Corner(const A1Corner& c, int col, int row, std::string* out) {
   auto part = [out](char letter, bool abs, int value, int here) {
     *out += letter;
     if (abs) *out += std::to_string(value);
-    else if (value != here) *out += "[" + std::to_string(value - here) + "]";
+    else if (value != here) {
+      *out += '[';
+      *out += std::to_string(value - here);
+      *out += ']';
+    }
   };
   part('R', c.rowAbs, c.row, row);
   part('C', c.colAbs, c.col, col);

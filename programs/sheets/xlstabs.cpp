@@ -59,7 +59,7 @@ std::string formatText(int code, int depth) {
 
 void DOZEROS(std::string& text, int d) {
   if (d == 15) text += ".#########";
-  else if (d >= 1 && d <= 14) text += "." + std::string(size_t(d), '0');
+  else if (d >= 1 && d <= 14) text.append(1, '.').append(size_t(d), '0');
 }
 
 std::string KvToXLSFormatString(int code) { return formatText(code, 0); }
@@ -222,7 +222,10 @@ int stringArgs(uint16_t call, int16_t* restart) {
       !*getnodeP(decimals).text)
     return 1;
   const int code = std::atoi(getnodeP(kind).text) * 256 + std::atoi(getnodeP(decimals).text);
-  getnodeP(kind).text = KeepText("\"" + KvToXLSFormatString(code) + "\"");
+  std::string format(1, '"');
+  format += KvToXLSFormatString(code);
+  format += '"';
+  getnodeP(kind).text = KeepText(format);
   // Drop the third argument: the first comma, which held the comma of the last
   // two, now holds the second argument alone.
   getnodeP(TraverseSeq(call, "RL")).right = kind;

@@ -441,7 +441,10 @@ void TellDescriptors(SSX* ctx, char* out, int size) {
   if (NthMark(ctx, 3, 0) >= 0) DspRstMarked(ctx, 3, 0, rows, sizeof rows);
   if (NthMark(ctx, 2, 0) >= 0) DspRstMarked(ctx, 2, 0, cols, sizeof cols);
   std::string text = rows;
-  if (cols[0]) text += (text.empty() ? "" : ",") + std::string(cols);
+  if (cols[0]) {
+    if (!text.empty()) text += ',';
+    text += cols;
+  }
   std::snprintf(out, size_t(size), "%s", text.c_str());
 }
 

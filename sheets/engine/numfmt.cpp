@@ -311,15 +311,17 @@ void SSEntryLineNumber(const NumFmtSymbols& sym, char* out, size_t size, double 
       std::string whole = digits.substr(0, std::min(digits.size(), size_t(n) + 1));
       whole.append(size_t(n) + 1 - whole.size(), '0');
       t += whole;
-      if (digits.size() > size_t(n) + 1) t += "." + digits.substr(size_t(n) + 1);
+      if (digits.size() > size_t(n) + 1) t.append(1, '.').append(digits, size_t(n) + 1);
     }
     exponent = t.size() > 21;
   }
   if (exponent) {
-    t = negative ? "-" : "";
+    t.clear();
+    if (negative) t += '-';
     t += digits[0];
-    if (digits.size() > 1) t += "." + digits.substr(1);
-    t += "e" + std::to_string(n);
+    if (digits.size() > 1) t.append(1, '.').append(digits, 1);
+    t += 'e';
+    t += std::to_string(n);
   }
   pointToDecimal(t, sym.decimalChar);
   if (t.size() > size - 1) t.resize(size - 1);

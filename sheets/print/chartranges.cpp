@@ -514,7 +514,8 @@ KelData ssChartCompactRanges(SSX* ctx, KelData texts, std::string* bad) {
   for (const Rng& r : kept) {
     char text[160];
     getfullrngstr(ctx, text, &r);
-    out += (out.empty() ? "" : ",") + std::string(text);
+    if (!out.empty()) out += ',';
+    out += text;
   }
   return KvMakeStrData(int(out.size()), out.c_str());
 }

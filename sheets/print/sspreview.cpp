@@ -127,7 +127,7 @@ int SSCalPreviewScaleFactor(SSX* ctx, int32_t* height, int32_t* width) {
   std::string text = line;
   text += "\n";
   text += XLT("Should be greater than 10%%.");
-  text.replace(text.find("%%"), 2, "%");
+  text.replace(text.find("%%"), 2, 1, '%');
   text += "\n ";
   if (ctx->preview && ctx->preview->previewActive) text += XLT("Exiting print preview.");
   setError(ctx, XLT("Print To Fit failed for Preview"), text);

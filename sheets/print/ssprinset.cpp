@@ -83,7 +83,10 @@ std::string nameOf(KelData source) {
     std::string s;
     for (int k = 0; k < 2; ++k) {
       const KelData e = element(five, k);
-      if (e && KvIsString(e)) s += (s.empty() ? "" : " ") + std::string(KvStrPtrFromDataPtr(e));
+      if (e && KvIsString(e)) {
+        if (!s.empty()) s += ' ';
+        s += KvStrPtrFromDataPtr(e);
+      }
     }
     return s;
   }

@@ -161,8 +161,9 @@ TEST(XlsDrawWalk, PropertyTables) {
 }
 
 TEST(XlsDrawWalk, PictureStoreEntries) {
-  Bytes entry = {6, 4};
-  entry.resize(20, 0x11);
+  Bytes entry(20, 0x11);
+  entry[0] = 6;
+  entry[1] = 4;
   Put32(entry, 70);  // size
   Put32(entry, 2);   // references
   entry.resize(kXlsBseFixedSize, 0);

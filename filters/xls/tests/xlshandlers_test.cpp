@@ -946,7 +946,7 @@ TEST(XlsNames, NamesInsideTheirOwnDefinitionsAreWrittenByName) {
       append(tokens, nameToken(i + 1));
       tokens.push_back(0x03);  // next + next
     }
-    b.st.definedNames.push_back(XlsDefinedName{"N" + std::to_string(i), tokens, 0, "", false, false});
+    b.st.definedNames.push_back(XlsDefinedName{std::string(1, 'N').append(std::to_string(i)), tokens, 0, "", false, false});
   }
   for (const int index : {0, 1}) {
     const auto tokens = nameToken(index);
