@@ -300,14 +300,14 @@ std::string get_tt_xlfn(const unsigned char* data, size_t size, const std::strin
     std::string weight = "medium", slant = "r", setwidth = "normal";
     if (option_get(2) && has_head) {
       weight = head_style & 1 ? "bold" : "medium";
-      slant = head_style & 2 ? "i" : "r";
+      slant.assign(1, head_style & 2 ? 'i' : 'r');
     } else if (has_os2) {
       const int cls = weight_class >= 100 ? weight_class / 100 : weight_class;
       weight = cls >= 1 && cls <= 9 ? tt_weights[cls - 1] : "medium";
-      slant = selection & 1 ? "i" : "r";
+      slant.assign(1, selection & 1 ? 'i' : 'r');
     } else if (has_head) {
       weight = head_style & 1 ? "bold" : "medium";
-      slant = head_style & 2 ? "i" : "r";
+      slant.assign(1, head_style & 2 ? 'i' : 'r');
     }
     if (has_os2 && !from_option)
       setwidth = width_class >= 1 && width_class <= 9 ? tt_widths[width_class - 1] : "normal";
@@ -388,7 +388,7 @@ std::string get_type1_xlfn(const char* path, const unsigned char* data, size_t s
   const long a = std::strtol(angle.c_str(), &end, 10);
   std::string slant = "r";
   if (angle.empty() || a != 0 || end == angle.c_str())
-    slant = Lower(KeyIn(text, "/FontName")).find("oblique") != std::string::npos ? "o" : "i";
+    slant.assign(1, Lower(KeyIn(text, "/FontName")).find("oblique") != std::string::npos ? 'o' : 'i');
   const std::string spacing = fmu_strcasecmp(KeyIn(text, "/isFixedPitch").c_str(), "false") == 0 ? "p" : "m";
   return FormXlfd("", family, weight, slant, "normal", "", spacing, registry, encoding);
 }

@@ -453,7 +453,8 @@ char** fmg_get_fs_path(const char* file, int* count) {
   if (count) *count = 0;
   std::vector<unsigned char> data;
   if (!file || !fmg_read_file(file, &data)) return nullptr;
-  std::string text = " " + std::string(data.begin(), data.end());
+  std::string text(1, ' ');
+  text.append(data.begin(), data.end());
   // Comments, line ends and blanks all become blanks.
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '#') {

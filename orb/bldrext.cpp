@@ -137,7 +137,8 @@ data_any bldrextinfobase::methodList(data_any) {
   data_any result = KvMakeArray(n);
   for (int i = 0; i < n; i++) {
     const char* name = method_name(i, KV_NULL);
-    std::string text = (method_has_return(name, KV_NULL) ? "?" : "!") + std::string(name ? name : "");
+    std::string text(1, method_has_return(name, KV_NULL) ? '?' : '!');
+    text += name ? name : "";
     result = KvAddStrToArray(result, i, text.c_str());
   }
   return result;

@@ -104,7 +104,9 @@ data_any UnravelTypecode(const TypeCode* type) {
         std::string dims;
         const TypeCode* element = member;
         while (element && (element->kind() == tk_array || element->kind() == tk_sequence)) {
-          dims += "[" + std::to_string(LongParam(element, 1)) + "]";
+          dims += '[';
+          dims += std::to_string(LongParam(element, 1));
+          dims += ']';
           element = TypeParam(element, 0);
         }
         memberLine = dims + " \t" + pending;

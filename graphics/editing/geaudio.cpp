@@ -70,7 +70,11 @@ bool geAudioNamePlayable(const char* file) {
 std::string geAudioArguments(const char* file, int volume) {
   char number[16];
   std::snprintf(number, sizeof number, "%d ", volume);
-  return "\"" + std::string(file) + "\" " + number;
+  std::string arguments(1, '"');
+  arguments += file;
+  arguments += "\" ";
+  arguments += number;
+  return arguments;
 }
 
 int insetPlayAudio(int task, const char* file, int volume, std::string* message) {

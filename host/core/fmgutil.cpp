@@ -121,7 +121,7 @@ size_t fmu_find_in_path(const char* name, char* out, size_t size) {
     size_t end = dirs.find(':', at);
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(at, end - at);
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.assign(1, '.');
     const std::string full = dir + "/" + name;
     if (access(full.c_str(), R_OK) == 0 && full.size() < size) {
       fmu_strlcpy(out, full.c_str(), size);

@@ -151,7 +151,7 @@ void KvRmBackupFile(const char* path) {
   if (!path) return;
   std::string p = path;
   const size_t slash = p.rfind('/');
-  p.insert(slash == std::string::npos ? 0 : slash + 1, "%");
+  p.insert(slash == std::string::npos ? 0 : slash + 1, 1, '%');
   unlink(p.c_str());
 }
 

@@ -90,7 +90,10 @@ void KvErrorMessage(int window, int code, const char* first, const char* second)
   char text[1024];
   const bool known = getStr(code, text, sizeof text) == 0;
   std::string given = first ? first : "";
-  if (second && *second) given += (given.empty() ? "" : " ") + std::string(second);
+  if (second && *second) {
+    if (!given.empty()) given += ' ';
+    given += second;
+  }
   std::string shown = known ? text : "";
   if (!given.empty()) shown += (shown.empty() ? "" : ": ") + given;
   if (!known && code != 0 && !shown.empty()) shown = "Message " + std::to_string(code) + ": " + shown;

@@ -844,7 +844,7 @@ void rev3InputRead() {
         DCGetIndentsAndBorders(mark, w.tmpl, w.col);
         if (w.cellBreak) {
           DC_TextBlock* blank = dc_util_make_textblock_node();
-          blank->text = " ";
+          blank->text.assign(1, ' ');
           blank->hasText = true;
           ML_Tree_make_child(w.field, DC_TEXTBLOCK, blank);
           skipped.cellBreaks++;

@@ -135,7 +135,10 @@ std::string quoted(int c) { return c ? std::string("\"") + static_cast<char>(c) 
 
 std::string stdTabs() {
   std::string s = "TB";
-  for (int k = 1; k <= 14; k++) s += (k > 1 ? "," : "") + std::to_string(4369 * k) + "," + quoted('a' + k - 1);
+  for (int k = 1; k <= 14; k++) {
+    if (k > 1) s += ',';
+    s += std::to_string(4369 * k) + "," + quoted('a' + k - 1);
+  }
   s += " TP";
   for (int k = 0; k < 24; k++) s += k ? ",0" : "0";
   return s;

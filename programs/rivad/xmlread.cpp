@@ -1265,7 +1265,9 @@ void startUnknown(const char* name, const char** atts) {
     sayf("XmlinStartUnknownTag", "The element <%s ...> can only appear between <flow> and </flow>", name);
     return;
   }
-  std::string markup = "<" + std::string(name) + " ";
+  std::string markup(1, '<');
+  markup += name;
+  markup += ' ';
   for (int k = 0; atts[k]; k += 2) markup += std::string(atts[k]) + "=\"" + markupValue(atts[k + 1]) + "\" ";
   markup += ">";
   htmlTag(markup);

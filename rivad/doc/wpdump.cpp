@@ -56,7 +56,12 @@ bool isEnd(int c) {
 
 std::string levelTag(int level) {
   if (level == 0) return "";
-  if (level <= 32) return "{" + std::to_string(level) + "}";
+  if (level <= 32) {
+    std::string tag(1, '{');
+    tag += std::to_string(level);
+    tag += '}';
+    return tag;
+  }
   if (level < 64) return "{32+}";
   if (level < 128) return "{64+}";
   return "{128+}";
@@ -222,7 +227,7 @@ int WpDumpStructRange(WPX* wp, int first, int last) {
   }
   if (first < 1) first = 1;
   if (last > wp->numBeads - 1) last = wp->numBeads - 1;
-  gIndent = "\t";
+  gIndent.assign(1, '\t');
   for (int i = first; i <= last; ++i) WpDumpStructOne(wp, i);
   std::fflush(fp);
   return 0;

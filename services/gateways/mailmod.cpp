@@ -284,7 +284,8 @@ void DeleteMessages(const std::string& folder, KelData ids) {
     ++kept;
   }
   if (r == -1) KelStrAbort(kNotKelData, "Not KEL data", path.c_str());
-  std::string count = kept ? "@" + std::to_string(kept) : "-";
+  std::string count(1, kept ? '@' : '-');
+  if (kept) count += std::to_string(kept);
   if (count.size() <= placeholder.size()) {
     if (std::fseek(out.f, 0, SEEK_SET) != 0) SystemAbort(out.path);
     Write(out.f, count, out.path);
@@ -350,7 +351,10 @@ void AppendDataFile(const std::string& dataPath, const std::string& folder) {
   FolderReader folderLines(existing.f);
   folderLines.Line(&folderFirst);
   Scratch out(dir, ".mailappend");
-  Write(out.f, "@" + std::to_string(HeaderCount(dataFirst) + HeaderCount(folderFirst)) + "\n", out.path);
+  std::string head(1, '@');
+  head += std::to_string(HeaderCount(dataFirst) + HeaderCount(folderFirst));
+  head += '\n';
+  Write(out.f, head, out.path);
   CopyRest(data.f, out.f, out.path);
   CopyRest(existing.f, out.f, out.path);
   out.Finish();

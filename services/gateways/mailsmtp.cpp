@@ -62,7 +62,7 @@ namespace {
 int writeBody(const std::string& out, MailBuffers& b) {
   errno = 0;
   if (smtpSocket >= 0 && DoWrite(smtpSocket, out.data(), out.size())) {
-    b.status = "1";
+    b.status.assign(1, '1');
     b.text = "Ok";
     return 1;
   }

@@ -187,7 +187,7 @@ void delete_record(WatchRecord* r) {
   free(r->handle);
   r->errorText = nullptr;
   r->handle = nullptr;
-  r->name = kDeletedName;
+  r->name.assign(1, kDeletedName[0]);
   r->lists.clear();
   services[r->serviceSlot].needsSort = true;
 }

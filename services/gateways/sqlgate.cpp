@@ -410,7 +410,7 @@ KelData Connect(KelData data) {
   conn.interruptSignal = 10;
   conn.namedHostVariables = 0;
   conn.hasTransactions = 1;
-  conn.SQLIdentifierQuoteCharacter = "'";
+  conn.SQLIdentifierQuoteCharacter.assign(1, '\'');
   conn.SQLDatetimeFormat = "yyyy-mm-dd HH:mi:ss";
   conn.defaultDatabase.clear();
   try {

@@ -226,8 +226,14 @@ void set_shared_lib(const char* suiteDir) { KvSetSharedLibDirs(suiteDir, 0, null
 
 void KvSetExecDirs(int count, const char* const* dirs) {
   std::string value;
-  for (int i = 0; i < count; ++i) value += (i ? ":" : "") + std::string(dirs[i]);
-  if (const char* old = std::getenv("PATH")) value += (count ? ":" : "") + std::string(old);
+  for (int i = 0; i < count; ++i) {
+    if (i) value += ':';
+    value += dirs[i];
+  }
+  if (const char* old = std::getenv("PATH")) {
+    if (count) value += ':';
+    value += old;
+  }
   PutEnv("PATH", value);
 }
 

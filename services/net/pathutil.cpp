@@ -84,7 +84,7 @@ bool TruePathText(std::string& out, std::string work, bool resolveLast) {
     bool tooLong = false;
     size_t i = 0;
     if (!work.empty() && work[0] == '/') {
-      out = "/";
+      out.assign(1, '/');
       i = 1;
     } else {
       CaptureCurrentDir();
