@@ -116,8 +116,13 @@ std::string raster(int k) {
 void writeDocument(const std::string& path, int graphics, int rasters) {
   std::ofstream out(path, std::ios::binary);
   out << kHead;
-  for (int k = 0; k < graphics; ++k) out << inset("g" + std::to_string(k));
-  for (int k = 0; k < rasters; ++k) out << inset("r" + std::to_string(k));
+  const auto named = [](char kind, int k) {
+    std::string name(1, kind);
+    name += std::to_string(k);
+    return name;
+  };
+  for (int k = 0; k < graphics; ++k) out << inset(named('g', k));
+  for (int k = 0; k < rasters; ++k) out << inset(named('r', k));
   out << kSection;
   for (int k = 0; k < graphics; ++k)
     out << "<object \"g" << k << "\" docType:201 appType:2>\n<start_data Corvex>\n" << drawing(k) << "<end_data>\n";

@@ -85,7 +85,9 @@ void generateTables(const std::string& path) {
       for (int c = 0; c < 10; c++) {
         std::string subs = r == 0 && c == 0 ? bytes({0x80, 4, 0, 0, 0}) : "";
         if (r == 5 && c == 3) subs += bytes({0x85, 1, 2, 0});
-        body += cell(c == 0 ? 0x0B : 0x0A, subs) + text("r" + std::to_string(r) + "c" + std::to_string(c));
+        std::string name(1, 'r');
+        name += std::to_string(r) + "c" + std::to_string(c);
+        body += cell(c == 0 ? 0x0B : 0x0A, subs) + text(name);
       }
     body += fn(0xD0, 0x11, le16(0));
   }

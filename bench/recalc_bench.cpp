@@ -47,6 +47,13 @@ std::string colName(int c) {
   return s;
 }
 std::string cellName(int col, int row) { return colName(col) + std::to_string(row + 1); }
+// The formula of a chain's cell: the cell before it plus one.
+std::string plusOne(int col, int row) {
+  std::string formula(1, '=');
+  formula += cellName(col, row);
+  formula += "+1";
+  return formula;
+}
 
 void put(SSX* ctx, int col, int row, int sheet, const std::string& text) {
   ctx->curWin->openCell = Coord{row, int16_t(col), int16_t(sheet)};
@@ -121,8 +128,8 @@ struct ChainDoc {
     for (int i = 0; i < kChain; ++i) {
       const int col = i / kChainRows, row = i % kChainRows;
       if (i == 0) put(ctx, 0, 0, 0, "1");
-      else if (row == 0) put(ctx, col, 0, 0, "=" + cellName(col - 1, kChainRows - 1) + "+1");
-      else put(ctx, col, row, 0, "=" + cellName(col, row - 1) + "+1");
+      else if (row == 0) put(ctx, col, 0, 0, plusOne(col - 1, kChainRows - 1));
+      else put(ctx, col, row, 0, plusOne(col, row - 1));
     }
     ReCalc(ctx, 0);
   }
@@ -137,8 +144,8 @@ std::vector<GnumericCell> chainCells(bool values) {
   for (int i = 0; i < kChain; ++i) {
     const int col = i / kChainRows, row = i % kChainRows;
     if (i == 0 || values) cells.push_back({row, col, std::to_string(i + 1)});
-    else if (row == 0) cells.push_back({0, col, "=" + cellName(col - 1, kChainRows - 1) + "+1"});
-    else cells.push_back({row, col, "=" + cellName(col, row - 1) + "+1"});
+    else if (row == 0) cells.push_back({0, col, plusOne(col - 1, kChainRows - 1)});
+    else cells.push_back({row, col, plusOne(col, row - 1)});
   }
   return cells;
 }

@@ -29,7 +29,11 @@ constexpr int kUpdates = 100000;
 constexpr int kTask = 7;
 int requested = 0;
 
-std::string RecordName(int i) { return "R" + std::to_string(i); }
+std::string RecordName(int i) {
+  std::string name(1, 'R');
+  name += std::to_string(i);
+  return name;
+}
 
 // Reads framed messages and counts the updates in them until the count is reached.
 bool ReadUpdates(int fd, int count) {

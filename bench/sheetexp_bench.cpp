@@ -39,8 +39,13 @@ bool Write(const std::string& dump, const std::string& workbook) {
         mine = "row " + std::to_string(r) + " col " + std::to_string(c);
         theirs = mine;
       } else if (c % 10 == 8) {
-        mine = "+" + a1(r, c - 1) + "*2";
-        theirs = "=" + a1(r, c - 1) + "*2";
+        const std::string left = a1(r, c - 1);
+        mine.assign(1, '+');
+        mine += left;
+        mine += "*2";
+        theirs.assign(1, '=');
+        theirs += left;
+        theirs += "*2";
       } else {
         char number[32];
         std::snprintf(number, sizeof number, "%.15g", r * 1.5 + c + 0.125);

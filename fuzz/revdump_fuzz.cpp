@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.progName = "ss400311";
   s.convVersion = 311;
   s.tempDir = "/tmp";  // pictures get fresh names there and are removed once read
-  s.dirSlash = "/";
+  s.dirSlash.assign(1, '/');
   std::string text = "*BEGIN SPREADSHEETS VERSION=400 ENCODING=7BIT\n";
   text.append(reinterpret_cast<const char*>(data), size);
   s.in = fmemopen(text.data(), text.size(), "r");
