@@ -288,7 +288,7 @@ TEST_F(FontFileTest, Type1SlantAndMetricFaceName) {
   EXPECT_EQ(get_type1_xlfn("", d, font.size(), "adobe", "standard"),
             "--Helvetica-medium-o-normal--0-0-0-0-p-0-adobe-standard");
   std::string upright = font;
-  upright.replace(upright.find("-12"), 3, "0");
+  upright.replace(upright.find("-12"), 3, 1, '0');
   EXPECT_EQ(Fields(get_type1_xlfn("", reinterpret_cast<const unsigned char*>(upright.data()), upright.size(), "a",
                                   "b"))[3],
             "r");

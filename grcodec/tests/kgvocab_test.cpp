@@ -147,9 +147,9 @@ TEST_F(KgOut, StringsAreEscapedAndFoldedAfter63Characters) {
       // The backslash of an escape at the limit takes its character along.
       {std::u16string(62, u'a') + u"\"x", 0, "\"" + a62 + "\\\"\n x\""},
       // A backslash that ends the text: the break follows it, the quote comes last.
-      {std::u16string(61, u'a') + u"\\", 0, "\"" + std::string(61, 'a') + "\\\\\n \""},
+      {std::u16string(61, u'a') + u"\\", 0, std::string(1, '"').append(61, 'a').append("\\\\\n \"")},
       {std::u16string(130, u'b'), 0,
-       "\"" + std::string(63, 'b') + "\n " + std::string(64, 'b') + "\n " + std::string(3, 'b') + "\""},
+       std::string(1, '"').append(63, 'b').append("\n ").append(64, 'b').append("\n ").append(3, 'b').append(1, '"')},
   };
   for (const Case& c : cases) EXPECT_EQ(out(c.text, c.quoteWritten), c.expected);
   int last = 0;

@@ -49,7 +49,7 @@ struct Doc {
     colormapInit(&ge);
     for (int i = 1; i < 5; i++) {
       cmap m{0, nullptr};
-      loadCmapEntry(&ge, &m, ("c" + std::to_string(i)).c_str(), 0, 0, i, 0, 0, 0);
+      loadCmapEntry(&ge, &m, std::string(1, 'c').append(std::to_string(i)).c_str(), 0, 0, i, 0, 0, 0);
       addCmap(&ge, &m);
     }
   }

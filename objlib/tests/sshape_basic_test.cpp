@@ -591,7 +591,7 @@ TEST(BasicShapes, SheetOfOutlinesRenders) {
     for (int k = 0; k < sp->npaths; k++) {
       const path& p = sp->paths[k];
       if (!p.npts) continue;
-      d += "M" + std::to_string(p.pts[0].x) + " " + std::to_string(p.pts[0].y);
+      d.append(1, 'M').append(std::to_string(p.pts[0].x) + " " + std::to_string(p.pts[0].y));
       for (int j = 1; j < p.npts; j++) {
         if (p.nctl)
           d += " C" + std::to_string(p.ctl[2 * j - 2].x) + " " + std::to_string(p.ctl[2 * j - 2].y) + " " +

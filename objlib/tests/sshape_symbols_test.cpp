@@ -34,7 +34,7 @@ int32_t tr(real v) { return int32_t(v); }
 
 bool eq(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 
-std::string str(Point p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+std::string str(Point p) { return std::string(1, '(').append(std::to_string(p.x) + "," + std::to_string(p.y) + ")"); }
 
 std::vector<Point> corners(int32_t L, int32_t T, int32_t W, int32_t H) {
   return {{L, T}, {L + W, T}, {L + W, T + H}, {L, T + H}, {L, T}};
@@ -896,7 +896,7 @@ TEST(AutoShapeTable, OutlinesRenderAsSvg) {
     const auto Y = [&](Point p) { return std::to_string(oy + double(p.y) / scale); };
     for (int i = 0; i < sp.npaths; i++) {
       const path& p = sp.paths[i];
-      std::string d = "M" + X(p.pts[0]) + "," + Y(p.pts[0]);
+      std::string d = std::string(1, 'M').append(X(p.pts[0]) + "," + Y(p.pts[0]));
       for (int k = 1; k < p.npts; k++) {
         if (p.nctl)
           d += " C" + X(p.ctl[2 * k - 2]) + "," + Y(p.ctl[2 * k - 2]) + " " + X(p.ctl[2 * k - 1]) + "," +

@@ -86,7 +86,7 @@ std::string scan(std::vector<std::string> args, const char* options) {
   int c;
   while ((c = kvopt::getopt(static_cast<int>(args.size()), argv.data(), options)) != -1) {
     out.push_back(static_cast<char>(c));
-    if (kvopt::optarg) out += "=" + std::string(kvopt::optarg);
+    if (kvopt::optarg) out.append(1, '=').append(kvopt::optarg);
     out += " ";
   }
   return out + "@" + std::to_string(kvopt::optind);

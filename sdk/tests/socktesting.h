@@ -262,7 +262,9 @@ inline Bytes NestedFrame(Bytes head, int levels) {
   body.insert(body.end(), size_t(levels - 1), 0x26);
   body.push_back(0x25);
   const uint32_t n = uint32_t(body.size());
-  Bytes frame{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+  Bytes frame;
+  frame.reserve(4 + body.size());
+  frame.insert(frame.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
   frame.insert(frame.end(), body.begin(), body.end());
   return frame;
 }

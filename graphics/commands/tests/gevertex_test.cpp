@@ -19,7 +19,7 @@ GePathCopy pathOf(std::vector<Point> pts, std::vector<Point> ctl = {}) { return 
 
 std::string text(const std::vector<Point>& v) {
   std::string s;
-  for (const Point& p : v) s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  for (const Point& p : v) s.append(1, '(').append(std::to_string(p.x) + "," + std::to_string(p.y) + ")");
   return s;
 }
 

@@ -408,7 +408,7 @@ TEST_F(Transfer, ALinkedInsetsTransferArray) {
   });
   for (const int icon : {1, 0}) {
     std::string shown = bytes;
-    if (!icon) shown.replace(shown.rfind('1'), 1, "0");  // the icon flag is the last element
+    if (!icon) shown.replace(shown.rfind('1'), 1, 1, '0');  // the icon flag is the last element
     ASSERT_EQ(insetPaste(ge, shown), 0);
     const GroupData* page = geMembers(ge->paintList);
     const auto* in = static_cast<InsetData*>(page->members[page->count - 1]->data);

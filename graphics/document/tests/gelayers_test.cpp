@@ -25,7 +25,7 @@ class LayersTest : public ::testing::Test {
     Page* page = &ge->pages[0];
     for (int i = 0; i < 5; i++) {
       int index = -1;
-      ASSERT_EQ(setLayerName(ge, page, &index, ("L" + std::to_string(i)).c_str(), 0), 0);
+      ASSERT_EQ(setLayerName(ge, page, &index, std::string(1, 'L').append(std::to_string(i)).c_str(), 0), 0);
       ASSERT_EQ(index, i);
       things.push_back(addRect(i));
     }

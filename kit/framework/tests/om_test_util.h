@@ -264,7 +264,8 @@ class OmRecorder : public OmCallbacks {
   void OmgrWritePoly(int k, int n) override {
     std::string s = "OmgrWritePoly(" + std::to_string(k) + "," + std::to_string(n);
     for (int i = 0; i < n; i++)
-      s += ";" + std::to_string(om.graphic->points[size_t(i)].x) + " " + std::to_string(om.graphic->points[size_t(i)].y);
+      s.append(1, ';').append(std::to_string(om.graphic->points[size_t(i)].x) + " " +
+                              std::to_string(om.graphic->points[size_t(i)].y));
     add(s + ")");
   }
   void OmgrWriteEllipse() override { add("OmgrWriteEllipse()"); }

@@ -719,7 +719,7 @@ TEST(Fromil5, LongTablesAreScannedAgain) {
     for (const std::string& line : textLines(list)) starts += line == "{TBLROW   = #1}";
     EXPECT_EQ(starts, size_t(rows - 2)) << rows;
     std::vector<std::string> order;
-    for (int i = 0; i < rows - 3; ++i) order.push_back("r" + std::to_string(i));
+    for (int i = 0; i < rows - 3; ++i) order.push_back(std::string(1, 'r').append(std::to_string(i)));
     order.insert(order.end(), {"{VERSTRAD = #3}", "s" + std::to_string(rows - 3), "{TBLOBJ   = #0}", "after"});
     EXPECT_TRUE(holdsInOrder(list, order)) << rows;
   }

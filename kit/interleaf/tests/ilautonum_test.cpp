@@ -60,7 +60,7 @@ TEST(IlAutoStreams, DefinitionsAndNumbersFillTheListToItsLimit) {
   EXPECT_STREQ(a.curr.level[1].prefix, "<");
   // Forty streams at most: a new one after that is neither listed nor numbered.
   for (int i = 1; i < kIlAutoStreamsMax; ++i) {
-    a.Preset(("s" + std::to_string(i)).c_str());
+    a.Preset(std::string(1, 's').append(std::to_string(i)).c_str());
     EXPECT_EQ(a.Number(), i);
   }
   a.Preset("one more");

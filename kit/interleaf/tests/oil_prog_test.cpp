@@ -568,7 +568,7 @@ TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
   // 40 autonumber streams: a number of a 41st is reported.
   std::string numbers;
   for (int i = 0; i <= 40; ++i)
-    numbers += vifByte(0xD6, 0) + vifString(0x38, "s" + std::to_string(i)) + vifByte(0x38, 0) + "n\r";
+    numbers += vifByte(0xD6, 0) + vifString(0x38, std::string(1, 's').append(std::to_string(i))) + vifByte(0x38, 0) + "n\r";
   Doc n = runWriter("toil5", head() + numbers, {"0"});
   EXPECT_EQ(n.status, 24);
   EXPECT_EQ(n.messages, "0\nSome autonumbers are lost.\nA document can hold 40 autonumber streams.\n");
@@ -576,7 +576,7 @@ TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
   // 150 master frames: a further shared frame is reported; one that is not
   // shared keeps its drawing in the text.
   std::string frames;
-  for (int i = 0; i < 150; ++i) frames += namedFrame("M" + std::to_string(i), vifByte(0x5E, 6)) + para("m");
+  for (int i = 0; i < 150; ++i) frames += namedFrame(std::string(1, 'M').append(std::to_string(i)), vifByte(0x5E, 6)) + para("m");
   Doc f = runWriter("toil5", head() + frames + namedFrame("Own", "") + para("o"), {"0"});
   EXPECT_EQ(f.status, 0) << f.messages;
   EXPECT_EQ(count(f.text, "<!Master Frame,"), 150u);
@@ -602,7 +602,7 @@ TEST(Toil5, FullTablesSayWhatTheyLeaveOut) {
 TEST(Toil5, EveryKindOfLossIsNoted) {
   std::string numbers, points;
   for (int i = 0; i <= 40; ++i)
-    numbers += vifByte(0xD6, 0) + vifString(0x38, "s" + std::to_string(i)) + vifByte(0x38, 0) + "n\r";
+    numbers += vifByte(0xD6, 0) + vifString(0x38, std::string(1, 's').append(std::to_string(i))) + vifByte(0x38, 0) + "n\r";
   for (int i = 0; i < 600; ++i) points += point(0x56, i * 5, (i % 3) * 100);
   // A cell of text with a frame amid it: the text wins and the frame is lost.
   const std::string frame = vifString(0x50, "f") + point(0x57, 500, 500) + vifByte(0x51, 1) + vifByte(0x52, 1) +
@@ -1098,7 +1098,7 @@ TEST_P(DedirDocuments, TextComesBack) {
   ASSERT_EQ(runKit("tocode", {"src.vif", "src.txt"}, d.path).status, 0);
   auto text = [&](const std::string& file) {
     std::string t = readFile(d.file(file));
-    for (size_t at; (at = t.find("{\"$$$$$$$}")) != std::string::npos;) t.replace(at, 10, "\"");
+    for (size_t at; (at = t.find("{\"$$$$$$$}")) != std::string::npos;) t.replace(at, 10, 1, '"');
     return joined(textOf(t));
   };
   std::string want = text("src.txt");

@@ -256,7 +256,7 @@ TEST(Fromfr5Import, RasterHexLinesCutAnywhere) {
     std::string s;
     for (size_t at = 0, k = 0; at < hex.size(); ++k) {
       const size_t n = lengths[k % lengths.size()];
-      s += "&" + hex.substr(at, n) + "\n";
+      s.append(1, '&').append(hex, at, n).append(1, '\n');
       at += n;
     }
     return s;

@@ -1347,23 +1347,28 @@ TEST(Fromfr5, StatementsReadAlikeInAnyOrder) {
   for (const char* prog : {"fromfr5", "fromfr"}) {
     const bool earlier = std::string(prog) == "fromfr";
     const std::string rect = earlier ? "<BRect " : "<ShapeRect ";
-    auto fill = [&](std::string text, int id) {
-      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, rect);
-      for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, std::to_string(id));
-      return text;
+    auto fill = [&](const std::string& text, int id) {
+      const std::string number = std::to_string(id);
+      std::string filled;
+      for (const char c : text) {
+        if (c == '@') filled += rect;
+        else if (c == '#') filled += number;
+        else filled += c;
+      }
+      return filled;
     };
     // The frames and the pages in the orders given by number.
     auto stream = [&](std::vector<int> frames, std::vector<int> pages) {
       std::string doc = std::string(earlier ? "<MIFFile 4.00>\n" : kHead) + "<PgfCatalog <Pgf <PgfTag `Body'>>>\n<AFrames\n";
       for (size_t i = 0; i < frames.size(); ++i) {
         doc += " <Frame";
-        for (const std::string& st : kFrameOrders[frames[i]]) doc += " " + fill(st, int(i) + 1);
+        for (const std::string& st : kFrameOrders[frames[i]]) doc.append(1, ' ').append(fill(st, int(i) + 1));
         doc += fill(" @0\" 0\" 3\" 2\">\n  <Rectangle <Pen 0> <Fill 7> @0\" 0\" 1\" 2\">>>\n", 0);
       }
       doc += ">\n";
       for (int p : pages) {
         doc += "<Page";
-        for (const std::string& st : kPageOrders[p]) doc += " " + fill(st, 0);
+        for (const std::string& st : kPageOrders[p]) doc.append(1, ' ').append(fill(st, 0));
         doc += ">\n";
       }
       doc += "<TextFlow <Para <ParaLine <TextRectID 7> <String `a'> <AFrame 1> <AFrame 2> <AFrame 3> <AFrame 4>>>>\n";

@@ -101,7 +101,7 @@ TEST_F(StmtFixture, EveryKeywordOpensItsStatement) {
     captured.clear();
     Okw4StartStmnt(n);
     Okw4EndStmnt();
-    EXPECT_EQ(captured, "<" + std::string(kwStatements[n]) + " >\n");
+    EXPECT_EQ(captured, std::string(1, '<').append(kwStatements[n]).append(" >\n"));
   }
 }
 

@@ -227,7 +227,7 @@ void endRowOfTwo(wwb::Doc& d, const wwb::Bytes& more = "") {
 void longCell(wwb::Doc& d, int paragraphs) {
   for (int i = 0; i < paragraphs; i++) {
     d.para(0, sprm(24, {1}) + sprm(5, {i % 3 + 1}));
-    d.text("p" + std::to_string(i) + (i + 1 == paragraphs ? "\x07" : "\r"));
+    d.text(std::string(1, 'p').append(std::to_string(i)).append(i + 1 == paragraphs ? "\x07" : "\r"));
   }
   d.para(0, sprm(24, {1}));
   d.text("last\x07");
@@ -237,7 +237,7 @@ void longCell(wwb::Doc& d, int paragraphs) {
 std::vector<std::string> longCellListing(int paragraphs) {
   static const char* const kAlign[] = {"{ALIGNTYP = #2}", "{ALIGNTYP = #1}", "{ALIGNTYP = #3}"};
   std::vector<std::string> want = {"{TBLOBJ   = #1}", "{TBLROW   = #1}"};
-  for (int i = 0; i < paragraphs; i++) want.insert(want.end(), {kAlign[i % 3], "p" + std::to_string(i) + "\n"});
+  for (int i = 0; i < paragraphs; i++) want.insert(want.end(), {kAlign[i % 3], std::string(1, 'p').append(std::to_string(i)).append(1, '\n')});
   want.insert(want.end(), {"last", "{TBLROW   = #0}", "after"});
   return want;
 }

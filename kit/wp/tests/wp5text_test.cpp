@@ -157,7 +157,7 @@ TEST(Wp5Styles, UndefinedCallAddsTheNameAndStyleNamesAreBuilt) {
 
 TEST(Wp5Styles, AtMostTwoHundredFormats) {
   std::string s = wpuHead();
-  for (int i = 0; i < 210; i++) s += vifString(FORMDEF, "F" + std::to_string(i)) + vifByte(FORMDEF, 0);
+  for (int i = 0; i < 210; i++) s += vifString(FORMDEF, std::string(1, 'F').append(std::to_string(i))) + vifByte(FORMDEF, 0);
   s += vifString(FORMCALL, "Z") + kPar + "z\r";
   Wp5Out o = runWp5(s);
   EXPECT_EQ(o.status, 0);

@@ -395,7 +395,7 @@ TEST(ExportLoop, DocumentRecordRules) {
 
   // A colour map of 300 lines keeps 253; names may hold blanks.
   std::string colours = "COLORMAP\nDeep  Red 1 0 255 255 64 1 \n";
-  for (int i = 1; i < 300; ++i) colours += "c" + std::to_string(i) + " " + std::to_string(i) + " 1 2 3 4 0\n";
+  for (int i = 1; i < 300; ++i) colours += std::string(1, 'c').append(std::to_string(i)) + " " + std::to_string(i) + " 1 2 3 4 0\n";
   runLoop(std::string(kHead) + colours + "END COLORMAP\nTYPEFACE TABLE\nTimes \nEND TYPEFACE TABLE\n", DEST_WK1);
   ASSERT_EQ(LastExportLoop().colours.size(), 253u);
   EXPECT_EQ(LastExportLoop().colours[0].name, "Deep  Red");
@@ -696,7 +696,7 @@ TEST(ExportProgram, MalformedDumpsAreReportedAndSkipped) {
   TempDir dir;
   const std::string longText(20000, 'x');
   std::string folded = "('DN) A!A2: " + longText.substr(0, 68) + "\n";
-  for (size_t at = 68; at < longText.size(); at += 79) folded += " " + longText.substr(at, 79) + "\n";
+  for (size_t at = 68; at < longText.size(); at += 79) folded.append(1, ' ').append(longText, at, 79).append(1, '\n');
   const struct { std::string dump; std::string text; const char* reported; } cases[] = {
       // The spreadsheet's named expressions are lines this program does not use.
       {std::string(kHead) + "Named Expression Table Start\nName: ~rate~ Coordinate: ~A:A1~ Formula: ~A:B1*2~\n"

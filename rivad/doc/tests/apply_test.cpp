@@ -280,8 +280,9 @@ TEST_F(ApplyTest, AppliedBordersSaveAndReadBack) {
       out += std::to_string(g->borderMask);
       for (int k = 0; k < WP_BORDER_LINES; ++k)
         if (g->borderMask & (1u << k))
-          out += " " + std::to_string(g->v.lines[k].width) + "/" + std::to_string(g->v.lines[k].lineFlags) + "/" +
-                 (g->v.lines[k].color ? g->v.lines[k].color : "-");
+          out.append(1, ' ').append(std::to_string(g->v.lines[k].width) + "/" +
+                                    std::to_string(g->v.lines[k].lineFlags) + "/" +
+                                    (g->v.lines[k].color ? g->v.lines[k].color : "-"));
       out += ";";
     }
     return out;

@@ -387,7 +387,7 @@ TEST_F(Clip, CellBlocksTakeMaterialOfTheirShape) {
     for (int r = 0; r < rows; ++r) {
       m.push_back(bead(ED_ROW_START));
       for (int c = 0; c < 2; ++c) {
-        m.push_back(text(("N" + std::to_string(2 * r + c)).c_str()));
+        m.push_back(text(std::string(1, 'N').append(std::to_string(2 * r + c)).c_str()));
         m.push_back(bead(ED_PARAGRAPH));
         auto* end = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
         if (c == 1) end->cellFlags |= ED_CELL_LASTINROW;

@@ -53,7 +53,7 @@ std::string CoreTest::shape(int first, int last) const {
       case ED_FIELD_START: s += '{'; break;
       case ED_FIELD_SPLIT: s += ':'; break;
       case ED_FIELD_END: s += '}'; break;
-      default: s += "#" + std::to_string(b->beadClass); break;
+      default: s.append(1, '#').append(std::to_string(b->beadClass)); break;
     }
   }
   return s;

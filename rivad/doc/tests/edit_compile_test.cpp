@@ -41,9 +41,9 @@ protected:
 
 TEST_F(CompileTest, MethodTextSplitsIntoArguments) {
   std::string words;
-  for (int k = 1; k <= 25; ++k) words += "w" + std::to_string(k) + " ";
+  for (int k = 1; k <= 25; ++k) words.append(1, 'w').append(std::to_string(k)).append(1, ' ');
   Args twenty;
-  for (int k = 1; k <= 20; ++k) twenty.push_back("w" + std::to_string(k));
+  for (int k = 1; k <= 20; ++k) twenty.push_back(std::string(1, 'w').append(std::to_string(k)));
   struct Case {
     std::string method;
     Args args;

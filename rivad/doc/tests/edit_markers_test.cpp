@@ -119,7 +119,7 @@ TEST_F(MarkerTest, SessionVariables) {
   KelData one = KvMakeIntData(1), two = KvMakeIntData(2);
   WpClearActionItems(wp);
   // Many names, so that buckets are shared.
-  for (int k = 0; k < 3000; ++k) WpSetSessionVar(wp, ("v" + std::to_string(k)).c_str(), one);
+  for (int k = 0; k < 3000; ++k) WpSetSessionVar(wp, std::string(1, 'v').append(std::to_string(k)).c_str(), one);
   EXPECT_EQ(WpPendingActionItems(wp).size(), 3000u);
   WpClearActionItems(wp);
   WpSetSessionVar(wp, "v7", two);
@@ -129,10 +129,10 @@ TEST_F(MarkerTest, SessionVariables) {
   ASSERT_EQ(WpPendingActionItems(wp).size(), 1u);
   EXPECT_EQ(WpPendingActionItems(wp)[0].kind, WP_ACT_DOCVAR);
   EXPECT_EQ(WpPendingActionItems(wp)[0].name, "v7");
-  for (int k = 0; k < 3000; k += 2) EXPECT_TRUE(WpDeleteSessionVar(wp, ("v" + std::to_string(k)).c_str()));
+  for (int k = 0; k < 3000; k += 2) EXPECT_TRUE(WpDeleteSessionVar(wp, std::string(1, 'v').append(std::to_string(k)).c_str()));
   EXPECT_FALSE(WpDeleteSessionVar(wp, "v0"));
   for (int k = 1; k < 3000; k += 2) {
-    KelData v = WpGetSessionVar(wp, ("v" + std::to_string(k)).c_str());
+    KelData v = WpGetSessionVar(wp, std::string(1, 'v').append(std::to_string(k)).c_str());
     ASSERT_NE(v, KV_NULL) << k;
     EXPECT_EQ(KvIntFromDataPtr(v), k == 7 ? 2 : 1);
     WpFreeSessionVar(wp, v);

@@ -122,7 +122,8 @@ int interpreter(WPX* wp, const char* name, const KelData* args, int count, KelDa
   }
   else if (n == "Words" && count == 2) {
     // A user number format: its number and format.
-    const std::string t = "n" + std::to_string(KvIntFromDataPtr(args[0])) + "u" + std::to_string(KvIntFromDataPtr(args[1]));
+    const std::string t = std::string(1, 'n').append(std::to_string(KvIntFromDataPtr(args[0]))) + "u" +
+                          std::to_string(KvIntFromDataPtr(args[1]));
     *result = KvMakeStrData(int(t.size()), t.c_str());
   }
   else if (n == "Echo") {

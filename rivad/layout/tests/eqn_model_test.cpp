@@ -142,7 +142,7 @@ TEST_F(EqnTest, TheStyleTableHoldsEightNamesAndNeverRedefinesMath) {
   EXPECT_EQ(std::memcmp(&before, &eq()->styles[0], sizeof before), 0);
   EXPECT_EQ(EqnDefineStyle(wp, eq(), "", &bold, WP_TM_BOLD), nullptr);
   for (int i = 0; i < 6; ++i) {
-    const std::string n = "V" + std::to_string(i);
+    const std::string n = std::string(1, 'V').append(std::to_string(i));
     const char* name = EqnDefineStyle(wp, nullptr, n.c_str(), &bold, WP_TM_BOLD | WP_TM_SIZE);
     ASSERT_EQ(name, EqnHashName(wp, n.c_str()));
     EXPECT_EQ(eq()->styles[2 + i].attrs.size, 0);  // sizes come from the equation's level

@@ -22,7 +22,7 @@ std::string EqnTest::shape() const {
     else if (t.kind == EQN_END) s += ')';
     else if (t.type == EQN_SYMBOL && t.subtype != EQN_SYM_SPACE) s += t.text[0];
     else if (t.type == EQN_BREAK) s += '/';
-    else s += "<" + std::to_string(t.type) + "." + std::to_string(t.subtype) + ">";
+    else s.append(1, '<').append(std::to_string(t.type) + "." + std::to_string(t.subtype) + ">");
   }
   return s;
 }

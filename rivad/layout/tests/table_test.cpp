@@ -183,7 +183,7 @@ TEST_F(TableTest, RowHeightRules) {
     TearDown();
     SetUp();
     std::string tall;
-    for (int i = 0; i < c.lines; ++i) tall += para("t" + std::to_string(i));
+    for (int i = 0; i < c.lines; ++i) tall += para(std::string(1, 't').append(std::to_string(i)));
     readFlow("<row_start " + std::string(c.attrs) + ">\n" + para("a") + "<cell_end width:3000>\n" + tall +
              "<cell_end width:3000 lastCellInRow>\n" + para("after"));
     format();

@@ -25,7 +25,7 @@ TEST_F(StatAddin, AgreeWithGnumeric) {
   std::vector<Both> cases;
   auto add = [&](const std::string& f, double tolerance = 1e-9) {
     std::string theirs = f;
-    for (size_t at; (at = theirs.find("..")) != std::string::npos;) theirs.replace(at, 2, ":");
+    for (size_t at; (at = theirs.find("..")) != std::string::npos;) theirs.replace(at, 2, 1, ':');
     cases.push_back({"=" + f, "=" + theirs, tolerance});
   };
   for (const char* x : {"-1.5", "0", "0.3", "2.2"}) {

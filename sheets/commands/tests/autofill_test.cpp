@@ -45,7 +45,7 @@ TEST(AutoFill, SeriesAndRepeats) {
   for (const auto& c : kCases) {
     EvalSheet s;
     auto name = [&](int i) {
-      return c.across ? std::string(1, char('A' + i)) + "1" : "A" + std::to_string(i + 1);
+      return c.across ? std::string(1, char('A' + i)) + "1" : std::string(1, 'A').append(std::to_string(i + 1));
     };
     const int n = int(c.source.size());
     for (int i = 0; i < n; ++i)
@@ -55,14 +55,14 @@ TEST(AutoFill, SeriesAndRepeats) {
     const Rng dst = c.across ? Rng{0, 0, 0, 0, int16_t(c.total - 1), 0} : Rng{0, c.total - 1, 0, 0, 0, 0};
     SSDoRangeAutoFill(s.ctx, &src, &dst);
     std::string got;
-    for (int i = n; i < c.total; ++i) got += (got.empty() ? "" : " ") + shown(s, name(i));
+    for (int i = n; i < c.total; ++i) got.append(got.empty() ? "" : " ").append(shown(s, name(i)));
     EXPECT_EQ(got, c.want) << c.source[0];
   }
 }
 
 TEST(AutoFill, FormulasFollowTheirRowsAndFormatsCome) {
   EvalSheet s;
-  for (int r = 1; r <= 3; ++r) s.put(("A" + std::to_string(r)).c_str(), std::to_string(r * 10).c_str());
+  for (int r = 1; r <= 3; ++r) s.put(std::string(1, 'A').append(std::to_string(r)).c_str(), std::to_string(r * 10).c_str());
   s.put("B1", "=A1+1");
   s.put("C1", "7");
   CellPtr(s.ctx, s.id("C1"))->attr = 5;
@@ -70,19 +70,19 @@ TEST(AutoFill, FormulasFollowTheirRowsAndFormatsCome) {
   SSDoRangeAutoFill(s.ctx, &src, &dst);
   s.recalc();
   for (int r = 2; r <= 3; ++r) {
-    const std::string b = "B" + std::to_string(r);
+    const std::string b = std::string(1, 'B').append(std::to_string(r));
     char text[200];
     getEntryString(s.ctx, s.id(b.c_str()), text, sizeof text);
     EXPECT_EQ(std::string(text), "=A" + std::to_string(r) + "+1");
     EXPECT_EQ(s.num(b.c_str()), r * 10 + 1);
-    EXPECT_EQ(s.cell(("C" + std::to_string(r)).c_str())->attr, 5);
+    EXPECT_EQ(s.cell(std::string(1, 'C').append(std::to_string(r)).c_str())->attr, 5);
   }
 }
 
 TEST(AutoFill, EachCommandIsOneUndoStep) {
   for (bool shrink : {false, true}) {
     EvalSheet s;
-    for (int r = 1; r <= 5; ++r) s.put(("A" + std::to_string(r)).c_str(), std::to_string(r).c_str());
+    for (int r = 1; r <= 5; ++r) s.put(std::string(1, 'A').append(std::to_string(r)).c_str(), std::to_string(r).c_str());
     s.put("B1", "Jan");
     const std::string before = dumpBody(s.ctx);
     const Rng five{0, 4, 0, 0, 1, 0}, three{0, 2, 0, 0, 1, 0}, eight{0, 7, 0, 0, 1, 0};

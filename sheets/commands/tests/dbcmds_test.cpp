@@ -29,7 +29,7 @@ struct DbSheet : EvalSheet {
     for (int r = 0; r < 6; ++r)
       for (int c = 0; c < 3; ++c) put(cellName(c, r).c_str(), rows[r][c]);
   }
-  static std::string cellName(int col, int row) { return std::string(1, char('A' + col)) + std::to_string(row + 1); }
+  static std::string cellName(int col, int row) { return std::string(1, char('A' + col)).append(std::to_string(row + 1)); }
   // The criteria range: a heading and criteria below, from column col on row 0.
   Rng criteria(int col, const std::vector<std::vector<const char*>>& cells) {
     for (size_t r = 0; r < cells.size(); ++r)
@@ -112,7 +112,7 @@ TEST(DbCommands, ViewText) {
   // Database B4:F10; records in rows 5 to 10, the selected ones in rows 6 and 9.
   const char* heads[] = {"K", "L", "M", "N", "O"};
   for (int c = 0; c < 5; ++c) s.put((std::string(1, char('B' + c)) + "4").c_str(), heads[c]);
-  for (int r = 5; r <= 10; ++r) s.put(("B" + std::to_string(r)).c_str(), r == 6 || r == 9 ? "1" : "0");
+  for (int r = 5; r <= 10; ++r) s.put(std::string(1, 'B').append(std::to_string(r)).c_str(), r == 6 || r == 9 ? "1" : "0");
   s.put("H1", "K");
   s.put("H2", "1");
   const Rng db{3, 9, 1, 0, 5, 0}, crit{0, 1, 7, 0, 7, 0};

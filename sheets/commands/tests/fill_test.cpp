@@ -43,7 +43,7 @@ TEST(SeriesFill, StopsAndMessages) {
         const CellObj* cell = CellPtr(s.ctx, GetCell(s.ctx, col, row, 0));
         char buf[32] = ".";
         if (cell) std::snprintf(buf, sizeof buf, "%g", cell->value);
-        got += (got.empty() ? "" : " ") + std::string(buf);
+        got.append(got.empty() ? "" : " ").append(buf);
       }
     EXPECT_EQ(got, c.want) << c.range << ":" << c.last << " " << c.start << " " << c.step;
     EXPECT_EQ(s.ctx->macroError, c.message) << c.range << ":" << c.last << " " << c.start << " " << c.step;

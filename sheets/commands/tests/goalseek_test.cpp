@@ -127,12 +127,12 @@ TEST(WhatIf, NestingStopsAtTheDepthLimit) {
   s.put("A1", "1");
   s.put("B1", "=A1*2");
   for (int n = 2; n <= 11; ++n)
-    s.put(("B" + std::to_string(n)).c_str(),
+    s.put(std::string(1, 'B').append(std::to_string(n)).c_str(),
           ("=PREDICT(B" + std::to_string(n - 1) + ",A1," + std::to_string(n + 3) + ")").c_str());
   s.recalc();
   for (int n = 2; n <= 10; ++n) {
-    EXPECT_EQ(s.kind(("B" + std::to_string(n)).c_str()), SS_KIND_FORM_NUM) << n;
-    EXPECT_EQ(s.num(("B" + std::to_string(n)).c_str()), 10) << n;
+    EXPECT_EQ(s.kind(std::string(1, 'B').append(std::to_string(n)).c_str()), SS_KIND_FORM_NUM) << n;
+    EXPECT_EQ(s.num(std::string(1, 'B').append(std::to_string(n)).c_str()), 10) << n;
   }
   EXPECT_NE(s.kind("B11"), SS_KIND_FORM_NUM);
   EXPECT_EQ(s.num("A1"), 1);

@@ -23,7 +23,7 @@ void model(EvalSheet& s) {
 TEST(WhatIfTable, OneInput) {
   EvalSheet s;
   model(s);
-  for (int r = 1; r <= 5; ++r) s.put(("A" + std::to_string(r)).c_str(), std::to_string(r * 3).c_str());
+  for (int r = 1; r <= 5; ++r) s.put(std::string(1, 'A').append(std::to_string(r)).c_str(), std::to_string(r * 3).c_str());
   s.recalc();
   const Rng range{0, 4, 0, 0, 0, 0};
   const Coord input = EvalSheet::at("D1"), formula = EvalSheet::at("E1");
@@ -35,8 +35,8 @@ TEST(WhatIfTable, OneInput) {
   EXPECT_NE(dump.find("A!B1; 19  +PREDICT($E$1,$D$1,A1)\n"), std::string::npos) << dump;
   for (int r = 1; r <= 5; ++r) {
     const double x = r * 3;
-    EXPECT_EQ(s.kind(("B" + std::to_string(r)).c_str()), SS_KIND_FORM_NUM);
-    EXPECT_EQ(s.num(("B" + std::to_string(r)).c_str()), x * x + 10) << r;
+    EXPECT_EQ(s.kind(std::string(1, 'B').append(std::to_string(r)).c_str()), SS_KIND_FORM_NUM);
+    EXPECT_EQ(s.num(std::string(1, 'B').append(std::to_string(r)).c_str()), x * x + 10) << r;
   }
   EXPECT_EQ(s.num("D1"), 2);
   EXPECT_EQ(s.num("E1"), 14);

@@ -140,7 +140,7 @@ TEST(BuiltinCompare, AgreesWithGnumeric) {
   std::vector<GnumericCell> cells = withInputs(s);
   auto theirs = [](const char* ours) {
     std::string t = ours;
-    for (size_t p; (p = t.find("..")) != std::string::npos;) t.replace(p, 2, ":");
+    for (size_t p; (p = t.find("..")) != std::string::npos;) t.replace(p, 2, 1, ':');
     return t;
   };
   int row = 0;

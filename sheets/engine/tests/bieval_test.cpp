@@ -43,14 +43,14 @@ class BuiltinFormulas : public ::testing::Test {
     const char* a[] = {"1", "2", "4", "5", "6"};
     const char* b[] = {"10", "20", "40", "50", "60"};
     for (int i = 0; i < 5; ++i) {
-      s.put(("A" + std::to_string(i + 1)).c_str(), a[i]);
-      s.put(("B" + std::to_string(i + 1)).c_str(), b[i]);
+      s.put(cellAt('A', i + 1).c_str(), a[i]);
+      s.put(cellAt('B', i + 1).c_str(), b[i]);
     }
     s.put("C1", "a");
     s.put("C2", "b");
     s.put("C3", "c");
     const char* d[] = {"2", "4", "4", "4", "5", "5", "7", "9"};
-    for (int i = 0; i < 8; ++i) s.put(("D" + std::to_string(i + 1)).c_str(), d[i]);
+    for (int i = 0; i < 8; ++i) s.put(cellAt('D', i + 1).c_str(), d[i]);
     s.put("E1", "x");
     s.put("E3", "3");
     s.put("F1", "=NA()");
@@ -63,7 +63,7 @@ class BuiltinFormulas : public ::testing::Test {
   void check(const std::vector<Case>& cases) {
     int row = 100;
     for (const Case& c : cases) {
-      std::string at = "Z" + std::to_string(++row);
+      std::string at = cellAt('Z', ++row);
       s.put(at.c_str(), c.formula);
       s.recalc();
       const Want& w = c.want;
@@ -121,7 +121,7 @@ TEST_F(BuiltinFormulas, Aggregates) {
 }
 
 TEST_F(BuiltinFormulas, MedianKeepsAtMost5000Numbers) {
-  for (int i = 1; i <= 5001; ++i) s.put(("P" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+  for (int i = 1; i <= 5001; ++i) s.put(cellAt('P', i).c_str(), std::to_string(i).c_str());
   check({
       {"=MEDIAN(P1..P5000)", N(2500.5)},
       {"=MEDIAN(P1..P5001)", S(NUM)},

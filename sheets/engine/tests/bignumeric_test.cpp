@@ -215,7 +215,7 @@ class BuiltinsBesideGnumeric : public ::testing::Test {
     cells.push_back({row, 9, theirs});
   }
   const CellObj* ours(int row) { return CellPtr(s.ctx, GetCell(s.ctx, 9, row, 0)); }
-  std::string oursText(int row) { return s.text(("J" + std::to_string(row + 1)).c_str()); }
+  std::string oursText(int row) { return s.text(cellAt('J', row + 1).c_str()); }
 };
 
 TEST_F(BuiltinsBesideGnumeric, FunctionsDefinedAlikeAgree) {

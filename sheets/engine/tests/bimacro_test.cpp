@@ -114,7 +114,7 @@ TEST(MacroCall, ArgumentElements) {
   int row = 10;
   for (const auto& c : cases) {
     gSeen.clear();
-    s.put(("G" + std::to_string(row++)).c_str(), c.formula);
+    s.put(cellAt('G', row++).c_str(), c.formula);
     s.recalc();
     EXPECT_EQ(gSeen, c.seen) << c.formula;
   }
@@ -209,7 +209,7 @@ TEST(CellContext, AttrsBuildsACellFormat) {
   };
   int row = 0;
   for (const Case& c : cases) {
-    std::string at = "A" + std::to_string(++row);
+    std::string at = cellAt('A', ++row);
     s.put(at.c_str(), c.formula);
     s.recalc();
     EXPECT_EQ(gStyle, c.style) << c.formula;

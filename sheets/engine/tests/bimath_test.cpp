@@ -106,7 +106,7 @@ TEST(MathBuiltins, MedianStopsAtTheFirstNumberTooMany) {
   std::vector<std::pair<const char*, const char*>> sheet;
   std::vector<std::string> at, val;
   for (int i = 1; i <= 5001; ++i) {
-    at.push_back("P" + std::to_string(i));
+    at.push_back(cellAt('P', i));
     val.push_back(std::to_string(i));
   }
   for (size_t i = 0; i < at.size(); ++i) sheet.push_back({at[i].c_str(), val[i].c_str()});

@@ -186,7 +186,7 @@ TEST(StringBuiltins, StringUsesTheDocumentSymbols) {
   };
   EvalSheet s;
   int row = 0;
-  for (const auto& [formula, want] : cases) s.put(("A" + std::to_string(++row)).c_str(), formula);
+  for (const auto& [formula, want] : cases) s.put(cellAt('A', ++row).c_str(), formula);
   ASSERT_NE(s.ctx->symbols, nullptr);
   unsigned char* sym = s.ctx->symbols->bytes;
   sym[NUMSYM_DECIMAL] = ',';
@@ -199,7 +199,7 @@ TEST(StringBuiltins, StringUsesTheDocumentSymbols) {
   s.recalc();
   row = 0;
   for (const auto& [formula, want] : cases)
-    EXPECT_EQ(s.text(("A" + std::to_string(++row)).c_str()), want) << formula;
+    EXPECT_EQ(s.text(cellAt('A', ++row).c_str()), want) << formula;
 }
 
 // Texts and numbers both systems define alike, with 0-based positions mapped to
@@ -252,7 +252,7 @@ TEST(StringBuiltins, AgreeWithGnumeric) {
   ASSERT_TRUE(g.ok) << g.error;
   for (int r = 0; r < row; ++r) ExpectSameValue(sb.s, g, r, 0, cases[r].ours, 1e-9);
   for (int r = 0; r < differRow; ++r) {
-    EXPECT_EQ(sb.s.text(("B" + std::to_string(r + 1)).c_str()), differ[r].ourText) << differ[r].rule;
+    EXPECT_EQ(sb.s.text(cellAt('B', r + 1).c_str()), differ[r].ourText) << differ[r].rule;
     EXPECT_EQ(g.at(r, 1), differ[r].gnumeric) << differ[r].rule;
   }
 }

@@ -29,7 +29,7 @@ std::string show(KelData v) {
       double x = KvFloatFromDataPtr(v);
       return x == sSPLNA ? "NA" : x == sSPLERROR ? "ERR" : std::to_string(int(x));
     }
-    if (KvIsString(v)) return "'" + std::string(KvStrPtrFromDataPtr(v)) + "'";
+    if (KvIsString(v)) return std::string(1, '\'').append(KvStrPtrFromDataPtr(v)).append(1, '\'');
     return ".";
   }
   std::string out;

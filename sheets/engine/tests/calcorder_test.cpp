@@ -60,7 +60,7 @@ const OrderCase kCases[] = {
     // stops there and the list, which reaches the chain from its start, goes on.
     {"a deep chain read from above", [](EvalSheet& s) {
        s.put("M1", "=$A$1+1");
-       for (int r = 2; r <= 1200; ++r) s.put(("M" + std::to_string(r)).c_str(), ("=M" + std::to_string(r - 1) + "+1").c_str());
+       for (int r = 2; r <= 1200; ++r) s.put(cellAt('M', r).c_str(), plusOne(cellAt('M', r - 1)).c_str());
        s.put("N1", "=M1200*2");
      }, [](EvalSheet& s) { rootTo(s, "3"); }, true, true},
     {"a change of one cell", [](EvalSheet&) {}, [](EvalSheet& s) { s.put("B2", "7"); }, false, true},

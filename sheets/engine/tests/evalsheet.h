@@ -54,3 +54,18 @@ struct EvalSheet : SheetDoc {
     return t ? t : "";
   }
 };
+
+// The A1 name of a cell by its column letter and row number ("P12"), appended in
+// steps: the optimizer warns of an overlap in a literal-plus-temporary concatenation.
+inline std::string cellAt(char column, int row) {
+  std::string a1(1, column);
+  a1 += std::to_string(row);
+  return a1;
+}
+// The formula that adds one to a cell ("=A1+1"), the link of a chain of cells.
+inline std::string plusOne(const std::string& cell) {
+  std::string formula(1, '=');
+  formula += cell;
+  formula += "+1";
+  return formula;
+}

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +56,13 @@ std::string cellName(int sheet, int col, int row, bool absolute = false) {
   return s + (absolute ? "$" : "") + colName(col) + (absolute ? "$" : "") + std::to_string(row + 1);
 }
 
+// A formula made of its parts in order, appended in steps.
+std::string formula(std::initializer_list<std::string> parts) {
+  std::string text(1, '=');
+  for (const std::string& part : parts) text += part;
+  return text;
+}
+
 struct Gen {
   std::mt19937 rng;
   explicit Gen(unsigned seed) : rng(seed) {}
@@ -71,15 +79,26 @@ struct Gen {
     switch (pick(14)) {
       case 0: case 1: case 2: return std::to_string(pick(20));
       case 3: return "abc";
-      case 4: return "=" + ref() + "+" + std::to_string(pick(9));
-      case 5: return "=" + ref() + "*" + ref();
+      // The picks are made from the last operand back, the order the dumps of
+      // earlier builds were made in.
+      case 4: {
+        const std::string add = std::to_string(pick(9));
+        return formula({ref(), "+", add});
+      }
+      case 5: {
+        const std::string right = ref();
+        return formula({ref(), "*", right});
+      }
       case 6: case 7: return "=SUM(" + range() + ")";
       case 8: return "=IF(" + ref() + ">5," + ref() + "," + std::to_string(pick(5)) + ")";
-      case 9: return "=" + ref() + "+RAND()";
+      case 9: return formula({ref(), "+RAND()"});
       case 10: return "=MAX(" + range() + ")-" + ref();
       case 11: return "=COUNT(" + range() + ")+" + ref();
-      case 12: return "=" + ref() + "&\"x\"";
-      default: return "=" + ref() + "-" + ref() + "+" + ref();
+      case 12: return formula({ref(), "&\"x\""});
+      default: {
+        const std::string third = ref(), second = ref();
+        return formula({ref(), "-", second, "+", third});
+      }
     }
   }
 };
@@ -211,7 +230,7 @@ void copiedSheet(unsigned seed, int mode) {
   // One sheet in four reads forward once, which may close a circle.
   if (g.pick(4) == 0) {
     const int c = g.pick(kCols - 1) + 1, r = g.pick(kRows);
-    s.put(cellName(0, c, r).c_str(), ("=" + cellName(0, c + g.pick(kCols - c), g.pick(kRows)) + "+1").c_str());
+    s.put(cellName(0, c, r).c_str(), plusOne(cellName(0, c + g.pick(kCols - c), g.pick(kRows))).c_str());
   }
   recalcAndDump(s, order);
   for (int change = 0; change < 16; ++change) {

@@ -18,7 +18,11 @@
 
 namespace {
 
-std::string ref(const char* col, int row) { return col + std::to_string(row); }
+std::string ref(const char* col, int row) {
+  std::string a1 = col;
+  a1 += std::to_string(row);
+  return a1;
+}
 
 // Enters an array formula over the selection, its first cell at a1.
 void putArray(EvalSheet& s, const Rng& sel, const char* a1, const char* formula) {
@@ -375,9 +379,9 @@ TEST(Recalc, WhatIfSaveWalkFollowsALongChain) {
   // A chain of 100,000 cells, 25,000 to a column: each reads the one before it.
   EvalSheet s;
   constexpr int kChain = 100000, kPerCol = 25000;
-  auto name = [](int i) { return std::string(1, char('A' + i / kPerCol)) + std::to_string(i % kPerCol + 1); };
+  auto name = [](int i) { return cellAt(char('A' + i / kPerCol), i % kPerCol + 1); };
   s.put("A1", "1");
-  for (int i = 1; i < kChain; ++i) s.put(name(i).c_str(), ("=" + name(i - 1) + "+1").c_str());
+  for (int i = 1; i < kChain; ++i) s.put(name(i).c_str(), plusOne(name(i - 1)).c_str());
   s.recalc();
   ASSERT_EQ(s.num(name(kChain - 1).c_str()), kChain);
   s.ctx->eval.whatIfLevel = 0;

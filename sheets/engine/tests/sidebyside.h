@@ -54,7 +54,7 @@ inline void ExpectSameValue(const EvalSheet& s, const GnumericResult& g, int row
   const CellObj* c = CellPtr(s.ctx, GetCell(s.ctx, col, row, 0));
   ASSERT_NE(c, nullptr) << what;
   if (c->kind == 101) {
-    EXPECT_EQ(s.text((std::string(1, char('A' + col)) + std::to_string(row + 1)).c_str()), g.at(row, col)) << what;
+    EXPECT_EQ(s.text(cellAt(char('A' + col), row + 1).c_str()), g.at(row, col)) << what;
     return;
   }
   double theirs;

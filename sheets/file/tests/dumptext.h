@@ -81,7 +81,7 @@ inline std::string renumbered(const std::string& text) {
     const auto& m = *it;
     out.append(last, m[2].first);
     const auto [pos, added] = seen.emplace(m[2].str(), int(seen.size()));
-    out += "#" + std::to_string(pos->second) + "\n";
+    out.append(1, '#').append(std::to_string(pos->second)).append(1, '\n');
     last = m[0].second;
   }
   out.append(last, text.cend());

@@ -172,7 +172,7 @@ TEST(Charts, AtMostOneGroupPerColumn) {
   ChartSheet s;
   uint32_t chart = SSInitBG(s.ctx, "Wide", "Line");
   for (int i = 0; i < CHART_MAX_GROUPS; ++i) {
-    std::string name = "g" + std::to_string(i);
+    std::string name = std::string(1, 'g').append(std::to_string(i));
     ASSERT_EQ(s.define(chart, name.c_str(), CHART_DATA_GROUP, {"A1"}), 0) << i;
   }
   EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 701)->type, CHART_DATA_GROUP);
@@ -418,7 +418,7 @@ TEST(ChartTransfer, SentBarsSetTheModelsAxisRange) {
   c.yAxes[0].scale = 1;
   const int32_t body[4] = {1000, 1000, 9000, 7000};
   std::memcpy(c.body, body, sizeof body);
-  for (int i = 0; i < 5; ++i) s.put(("A" + std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
+  for (int i = 0; i < 5; ++i) s.put(std::string(1, 'A').append(std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
   s.recalc();
   ASSERT_EQ(s.define(s.chart, "Bars", CHART_DATA_GROUP, {"A1..A5"}), 0);
   EXPECT_EQ(s.send(0), 1);
@@ -528,7 +528,7 @@ TEST(ChartWindow, BarTopsLieWhereTheModelPutsTheirValues) {
   bars.dataAttr = c.defaultAttr;
   bars.dataAttr.w[TA_FILL_FG] = bars.dataAttr.w[TA_LINE_FG] = 5;
   bars.dataAttr.w[TA_FILL_TYPE] = 5, bars.dataAttr.w[TA_FILL_PAT] = 1000;
-  for (int i = 0; i < 5; ++i) s.put(("A" + std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
+  for (int i = 0; i < 5; ++i) s.put(std::string(1, 'A').append(std::to_string(i + 1)).c_str(), std::to_string(3 + i).c_str());
   s.recalc();
   ASSERT_EQ(s.define(s.chart, "Bars", CHART_DATA_GROUP, {"A1..A5"}), 0);
   EXPECT_EQ(s.send(0), 1);
