@@ -155,7 +155,7 @@ KelData fileInfo(WPX* wp, int, const KelData*) {
     other = accessOf(st.st_mode, S_IROTH, S_IWOTH);
   }
   std::string dir = s.path.substr(0, s.path.rfind('/') == std::string::npos ? 0 : s.path.rfind('/'));
-  if (dir.empty()) dir = s.path.rfind('/') == 0 ? "/" : ".";
+  if (dir.empty()) dir.assign(1, s.path.rfind('/') == 0 ? '/' : '.');
   const bool writable = access(dir.c_str(), W_OK) == 0 && (!s.readFromFile || access(s.path.c_str(), W_OK) == 0);
   KelData info = KvMakeArray(9);
   info = KvWriteArray(info, 0, KvMakeStrData(-1, s.path.c_str()));

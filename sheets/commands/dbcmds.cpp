@@ -106,7 +106,7 @@ int DbViewText(SSX* ctx, const Rng* db, const Rng* criteria, const char* columns
   if (!selectRows(ctx, db, criteria, &rows)) return 0;
   *out = std::to_string(db->row1 + 1);
   for (int32_t row : rows)
-    if (row >= 0) *out += "," + std::to_string(row + 1);
+    if (row >= 0) out->append(1, ',').append(std::to_string(row + 1));
   if (columns && *columns) {
     *out += std::string(",") + columns;
   } else {

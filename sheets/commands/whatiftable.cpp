@@ -63,15 +63,15 @@ std::string absolute(SSX* ctx, const Coord* c) { return refText(ctx, c->sheet, c
 void Table1(SSX* ctx, const Rng* range, const Coord* input, const Coord* formula) {
   const std::string sep(1, ctx->argSep);
   buildTables(ctx, range, range->row1, range->col1 + 1, [&](int sheet) {
-    return "+" + std::string(BltPredictStr) + "(" + absolute(ctx, formula) + sep + absolute(ctx, input) + sep +
-           refText(ctx, sheet, range->col1, range->row1, false, false) + ")";
+    return std::string(1, '+').append(BltPredictStr) + "(" + absolute(ctx, formula) + sep + absolute(ctx, input) +
+           sep + refText(ctx, sheet, range->col1, range->row1, false, false) + ")";
   });
 }
 
 void Table2(SSX* ctx, const Rng* range, const Coord* rowInput, const Coord* colInput, const Coord* formula) {
   const std::string sep(1, ctx->argSep);
   buildTables(ctx, range, range->row1 + 1, range->col2, [&](int sheet) {
-    return "+" + std::string(BltPredictStr) + "(" + absolute(ctx, formula) + sep + absolute(ctx, rowInput) + sep +
+    return std::string(1, '+').append(BltPredictStr) + "(" + absolute(ctx, formula) + sep + absolute(ctx, rowInput) + sep +
            refText(ctx, sheet, range->col1, range->row1 + 1, true, false) + sep + absolute(ctx, colInput) + sep +
            refText(ctx, sheet, range->col1 + 1, range->row1, false, true) + ")";
   });

@@ -273,7 +273,7 @@ void ReadDataFile(SSX* ctx, const char* path, int mode, Rng* range) {
               field[0] = '\'';
               if (field.size() > 1 && field.back() == '"') field.pop_back();
             } else {
-              field.insert(0, "'");
+              field.insert(0, 1, '\'');
             }
           }
           if (!field.empty()) Put(ctx, row, col, field.c_str());
@@ -389,7 +389,8 @@ void ASCII_Load_Cell(SSX* ctx, int row, int col, char* field, int trimmed, const
   if (stripped || !LoadCell(ctx, text)) {
     if (*text) {
       // A text already marked by the escape keeps its one mark.
-      std::string marked = (escaped ? "" : "'") + std::string(text).substr(0, kTextFieldMax);
+      std::string marked(escaped ? "" : "'");
+      marked += std::string(text).substr(0, kTextFieldMax);
       ctx->curWin->openCell = Coord{row, int16_t(col), 0};
       LoadCell(ctx, marked.c_str());
     }

@@ -204,7 +204,7 @@ KelData SSKelPasteName(SSX* ctx, KelData args) {
   (void)other;
   auto put = [&](const std::string& text) { LoadEditLine(ctx, e, text.c_str()); };
   if (!ssEditing(ctx)) {
-    put("+" + name.substr(0, SS_EDIT_MAX - 1));
+    put(std::string(1, '+').append(name, 0, SS_EDIT_MAX - 1));
     return KV_NULL;
   }
   const char* text = SSGetEditLineStr(ctx, e);

@@ -1017,7 +1017,7 @@ int ssEditLineGetWord(SSX* ctx, const SSEditLine* e, int pos, int* start, int* e
     const char c = e->text[pos];
     if (c != '.' && !(c >= '0' && c <= '9')) delims += '.';
   } else {
-    delims = " ";
+    delims.assign(1, ' ');
   }
   if (isDelim(e->text[pos], delims.c_str())) return 0;
   return get_bound_ptrs(e->text, length, start, end, pos, delims.c_str());
