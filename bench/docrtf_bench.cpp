@@ -45,7 +45,7 @@ std::string document(size_t bytes) {
       }
     }
     if (n % 20 == 7) {
-      const std::string name = "n" + std::to_string(n);
+      const std::string name = std::string(1, 'n').append(std::to_string(n));
       d += "<text \"A noted line\">\n<start_field fieldType:4 botPage footnote \"" + name +
            "\">\n<text \"footnote\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
       notes += "<start_footnote \"" + name + "\">\n<start_field fieldType:5>\n<text \"footnote_body\">\n<field_value>\n"

@@ -25,7 +25,7 @@ int main() {
   for (int i = 0; i < kCells; ++i) {
     Coord at{i / 10, int16_t(i % 10), 0};
     PutCell(ctx, 2, &at, SS_KIND_NUMBER, i * 1.25, 0, 0, 0);
-    const std::string a1 = std::string(1, char('A' + i % 10)) + std::to_string(i / 10 + 1);
+    const std::string a1 = std::string(1, char('A' + i % 10)).append(std::to_string(i / 10 + 1));
     cells.push_back(KvAddStrToArray(KvMakeArray(1), 0, a1.c_str()));
   }
   SetCurSSTask(sheet);

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       ctx->curWin->openCell = Coord{r, int16_t(c), 0};
-      const std::string entry = (r + c) % 2 ? std::to_string(r * 100 + c) : "t" + std::to_string(c);
+      const std::string entry = (r + c) % 2 ? std::to_string(r * 100 + c) : std::string(1, 't').append(std::to_string(c));
       LoadCell(ctx, entry.c_str());
     }
   auto* view = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
