@@ -115,7 +115,7 @@ TEST(PptChart, KindsAndSeries) {
       for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(ch.groups[i].dataCount, 1);
         EXPECT_EQ(ch.groups[i].data[0].y[0], 10.0 * (i + 1)) << i;
-        EXPECT_STREQ(ch.groups[i].legendLabel, ("Q" + std::to_string(i + 1)).c_str());
+        EXPECT_STREQ(ch.groups[i].legendLabel, std::string(1, 'Q').append(std::to_string(i + 1)).c_str());
       }
     } else {
       ASSERT_EQ(ch.groups[1].dataCount, 3) << c.name;

@@ -267,9 +267,9 @@ TEST_F(OldForms, Rev311StringsFoldAfterTheirSixtyThirdByte) {
   struct Case {
     std::string text, written;
   } const cases[] = {
-      {std::string(70, 'a'), "\"" + std::string(63, 'a') + "\n " + std::string(7, 'a') + "\""},
-      {std::string(63, 'a'), "\"" + std::string(63, 'a') + "\n \""},
-      {std::string(62, 'a') + "\"b", "\"" + std::string(62, 'a') + "\\\"\n b\""},
+      {std::string(70, 'a'), std::string(1, '"').append(63, 'a').append("\n ").append(7, 'a').append(1, '"')},
+      {std::string(63, 'a'), std::string(1, '"').append(63, 'a').append("\n \"")},
+      {std::string(62, 'a') + "\"b", std::string(1, '"').append(62, 'a').append("\\\"\n b\"")},
   };
   for (const Case& c : cases) {
     mlFreePages(&ge);

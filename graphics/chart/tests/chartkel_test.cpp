@@ -296,7 +296,7 @@ TEST_F(ChartKel, LabelFlags) {
   auto labels = [&](int n, int nullAt) {
     KelData l = KvMakeArray(n);
     for (int i = 0; i < n; i++)
-      if (i != nullAt) l = KvAddStrToArray(l, i, ("L" + std::to_string(i)).c_str());
+      if (i != nullAt) l = KvAddStrToArray(l, i, std::string(1, 'L').append(std::to_string(i)).c_str());
     return l;
   };
   // Every third label shows.

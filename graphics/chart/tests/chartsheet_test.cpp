@@ -38,13 +38,13 @@ class ChartSheet : public ChartDoc {
     s->rowHeadings = static_cast<char**>(gloc(ge, sizeof(char*) * size_t(rows)));
     s->cells = static_cast<DataSheetCell***>(gloc(ge, sizeof(DataSheetCell**) * size_t(rows)));
     for (int r = 0; r < rows; r++) {
-      s->rowHeadings[r] = text(("R" + std::to_string(r + 1)).c_str());
+      s->rowHeadings[r] = text(std::string(1, 'R').append(std::to_string(r + 1)).c_str());
       s->cells[r] = static_cast<DataSheetCell**>(gloc(ge, sizeof(DataSheetCell*) * size_t(columns)));
       for (int c = 0; c < columns; c++) {
         auto* cell = static_cast<DataSheetCell*>(gloc(ge, sizeof(DataSheetCell)));
         *cell = DataSheetCell{};
         if (c == 1)
-          cell->type = 1, cell->text = text(("t" + std::to_string(r)).c_str());
+          cell->type = 1, cell->text = text(std::string(1, 't').append(std::to_string(r)).c_str());
         else
           cell->type = 2, cell->number = r * 10 + c;
         s->cells[r][c] = cell;

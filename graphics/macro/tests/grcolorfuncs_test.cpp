@@ -146,7 +146,7 @@ TEST_F(ColourFunctions, SettingTheColourMap) {
 }
 
 TEST_F(ColourFunctions, GradientNamesAndImageData) {
-  for (int i = 0; i < 12; i++) run(ge, grCreateGradient, arr({text(("g" + std::to_string(i)).c_str())}));
+  for (int i = 0; i < 12; i++) run(ge, grCreateGradient, arr({text(std::string(1, 'g').append(std::to_string(i)).c_str())}));
   ASSERT_EQ(ge->gradCount, 12);
   run(ge, grCreateGradient, arr({text(""), text("radial")}));
   ASSERT_EQ(ge->gradCount, 13);

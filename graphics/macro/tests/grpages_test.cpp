@@ -349,7 +349,7 @@ std::string segmentKinds(GE* ge) {
   std::string s;
   for (int i = 0; i < ge->tmpl->segmentCount; i++) {
     const OutlineSegment& g = ge->tmpl->segments[i];
-    s += (s.empty() ? "" : " ") + std::to_string(g.kind) + ":" + std::to_string(g.page) + (g.placeholder ? "p" : "");
+    s.append(s.empty() ? "" : " ").append(std::to_string(g.kind) + ":" + std::to_string(g.page) + (g.placeholder ? "p" : ""));
   }
   return s;
 }

@@ -294,7 +294,7 @@ TEST_F(Programs, ResaveKeepsTextsOfEveryByteAtEveryLength) {
       }
       line += "\">";
       // Continued lines of 80 characters, as the writer folds them.
-      for (; line.size() > 79; line = " " + line.substr(79)) flow += line.substr(0, 79) + "\\\n";
+      for (; line.size() > 79; line = std::string(1, ' ').append(line, 79)) flow += line.substr(0, 79) + "\\\n";
       flow += line + "\n<para \"Normal\">\n";
       expected += "T(" + text + ")P";
     }

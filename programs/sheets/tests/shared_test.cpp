@@ -345,7 +345,7 @@ TEST(CellCache, RecordsThatOutgrowMemoryComeBackFromTheFile) {
       ImpCell back;
       ASSERT_EQ(getCell(&back, n / 100 + 1, n % 100 + 1), 1) << n;
       ASSERT_EQ(back.value, text(n % 2 ? 1 : 2, n)) << n;
-      ASSERT_EQ(back.formula, "R" + std::to_string(n / 100 + 1) + "C" + std::to_string(n % 100 + 1));
+      ASSERT_EQ(back.formula, std::string(1, 'R').append(std::to_string(n / 100 + 1)) + std::string(1, 'C').append(std::to_string(n % 100 + 1)));
       ASSERT_EQ(back.row, n / 100 + 1);
     }
     endCell();

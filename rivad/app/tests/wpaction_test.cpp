@@ -28,7 +28,7 @@ class ActionTest : public LayoutTest {
   // A flow of n one-word paragraphs.
   void paragraphs(int n) {
     std::string flow;
-    for (int i = 0; i < n; ++i) flow += para("w" + std::to_string(i));
+    for (int i = 0; i < n; ++i) flow += para(std::string(1, 'w').append(std::to_string(i)));
     readFlow(flow);
   }
   int count(int kind) const {

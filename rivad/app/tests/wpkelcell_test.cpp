@@ -96,7 +96,7 @@ struct Doc : WpTestDoc {
   std::string method(int fieldStart) const {
     auto* f = WpBead<EdFieldStartBead>(wp, fieldStart);
     std::string m;
-    for (int k = 0; k < f->numArgs; ++k) m += (k ? "|" : "") + std::string(EdFieldArg(f, k));
+    for (int k = 0; k < f->numArgs; ++k) m.append(k ? "|" : "").append(EdFieldArg(f, k));
     return m;
   }
   std::string methodText(int fieldStart) const { return EdBeadText(WpBead<EdTextBead>(wp, fieldStart + 1)); }

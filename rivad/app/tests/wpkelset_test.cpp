@@ -582,7 +582,7 @@ struct Call {
 Ran runCalls(const wpcalltest::Dir& d, const std::string& doc, const std::vector<Call>& calls) {
   std::string line;
   for (size_t i = 0; i < calls.size(); ++i) {
-    const std::string file = d.file("a" + std::to_string(i) + ".kel");
+    const std::string file = d.file(std::string(1, 'a').append(std::to_string(i)) + ".kel");
     wpcalltest::argFile(file, calls[i].args ? calls[i].args() : KvMakeArray(0));
     line += (i ? " + " : "") + calls[i].name + " " + q(file);
   }

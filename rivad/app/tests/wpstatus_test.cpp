@@ -371,7 +371,7 @@ TEST_F(DropTest, ADroppedFileReachesTheTaskAsItsPathAndALongNameIsRefused) {
   const Case cases[] = {
       {"file:/tmp/letter.kw\r\n", "/tmp/letter.kw"},
       {"/tmp/plain.txt", "/tmp/plain.txt"},
-      {"file:/" + longest.substr(1), "/" + longest.substr(1)},
+      {std::string("file:/").append(longest, 1), std::string(1, '/').append(longest, 1)},
       {std::string("/tmp/a\0b", 8), "/tmp/a"},
   };
   for (const Case& c : cases) {

@@ -87,7 +87,7 @@ TEST_F(WindowTest, TheWindowTakesTheGivenStoredOrScreenLimitedSize) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    const std::string title = "T" + std::to_string(++n);
+    const std::string title = std::string(1, 'T').append(std::to_string(++n));
     Task task(c.display, "-T " + title + " " + c.options, title, c.profile);
     ASSERT_TRUE(task.shown()) << c.options;
     int w = 0, h = 0;

@@ -177,8 +177,8 @@ TEST_F(CursorTest, ASelectionInvertsItsSpansAndChangesByDifference) {
 
 TEST_F(CursorTest, ABlockOfTwoColumnsLeavesTheThirdPlain) {
   auto row = [](int n) {
-    return "<row_start>\n" + para("a" + std::to_string(n)) + "<cell_end width:2000>\n" + para("b" + std::to_string(n)) +
-           "<cell_end width:2000>\n" + para("c" + std::to_string(n)) + "<cell_end width:2000 lastCellInRow>\n";
+    return "<row_start>\n" + para(std::string(1, 'a').append(std::to_string(n))) + "<cell_end width:2000>\n" + para(std::string(1, 'b').append(std::to_string(n))) +
+           "<cell_end width:2000>\n" + para(std::string(1, 'c').append(std::to_string(n))) + "<cell_end width:2000 lastCellInRow>\n";
   };
   readFlow(para("Before.") + row(1) + row(2) + para("After."), "", kLetter);
   show();

@@ -114,8 +114,8 @@ TEST_F(KeysTest, UpFromAPagesFirstLineReachesThePreviousPageEvenWhenNotCached) {
 
 TEST_F(KeysTest, DownIntoATableLandsInTheCellUnderTheColumnAndOutOfItAfterIt) {
   auto row = [](int n) {
-    return "<row_start>\n" + para("a" + std::to_string(n)) + "<cell_end width:2000>\n" + para("b" + std::to_string(n)) +
-           "<cell_end width:2000>\n" + para("c" + std::to_string(n)) + "<cell_end width:2000 lastCellInRow>\n";
+    return "<row_start>\n" + para(std::string(1, 'a').append(std::to_string(n))) + "<cell_end width:2000>\n" + para(std::string(1, 'b').append(std::to_string(n))) +
+           "<cell_end width:2000>\n" + para(std::string(1, 'c').append(std::to_string(n))) + "<cell_end width:2000 lastCellInRow>\n";
   };
   readFlow(para("Before the table, a line long enough to reach the second column.") + row(1) + row(2) +
                para("After the table."),

@@ -10,7 +10,7 @@ namespace {
 class PointerTest : public ScreenTest {
  protected:
   static std::string row(int n) {
-    return "<row_start>\n" + para("a" + std::to_string(n)) + "<cell_end width:2000>\n" + para("b" + std::to_string(n)) +
+    return "<row_start>\n" + para(std::string(1, 'a').append(std::to_string(n))) + "<cell_end width:2000>\n" + para(std::string(1, 'b').append(std::to_string(n))) +
            "<cell_end width:2000 lastCellInRow>\n";
   }
   // The window rectangle of the cell urect that holds the text.

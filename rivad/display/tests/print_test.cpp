@@ -709,7 +709,7 @@ TEST_F(MergePrintTest, ATableHeaderFooterFieldsABreakAndTwoSectionsPrintPageByPa
   for (int r = 1; r <= 3; ++r) {
     table += "<row_start>\n";
     for (int c = 1; c <= 3; ++c)
-      table += para("r" + std::to_string(r) + "c" + std::to_string(c)) + "<cell_end width:2000" +
+      table += para(std::string(1, 'r').append(std::to_string(r)) + std::string(1, 'c').append(std::to_string(c))) + "<cell_end width:2000" +
                (c == 3 ? " lastCellInRow" : "") + ">\n";
   }
   auto field = [](const char* kind) {

@@ -850,7 +850,7 @@ Gob gob(KelData a) {
   packed(0x4000, 32768, &g.width, &g.height);
   while (r.more()) {
     const KelData e = KvArrayElement(a, r.i);
-    g.extra.push_back(KvIsInt(e) ? std::to_string(r.num()) : KvIsString(e) ? "\"" + r.str() + "\"" : (++r.i, "[]"));
+    g.extra.push_back(KvIsInt(e) ? std::to_string(r.num()) : KvIsString(e) ? std::string(1, '"').append(r.str()).append(1, '"') : (++r.i, "[]"));
   }
   return g;
 }

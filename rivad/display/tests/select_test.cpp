@@ -15,8 +15,8 @@ class SelectTest : public ScreenTest {
     wp->selAnchor = {};
   }
   static std::string row(int n) {
-    return "<row_start>\n" + para("a" + std::to_string(n)) + "<cell_end width:2000>\n" + para("b" + std::to_string(n)) +
-           "<cell_end width:2000>\n" + para("c" + std::to_string(n)) + "<cell_end width:2000 lastCellInRow>\n";
+    return "<row_start>\n" + para(std::string(1, 'a').append(std::to_string(n))) + "<cell_end width:2000>\n" + para(std::string(1, 'b').append(std::to_string(n))) +
+           "<cell_end width:2000>\n" + para(std::string(1, 'c').append(std::to_string(n))) + "<cell_end width:2000 lastCellInRow>\n";
   }
 };
 

@@ -171,7 +171,7 @@ TEST_F(ShellServer, MalformedRequestsAreRefused) {
 TEST(ShellCommandWords, DoubleQuotesOnly) {
   EXPECT_EQ(ShcmdWords("  a \"b c\" 'd e' \"f\"g"), (std::vector<std::string>{"a", "b c", "'d", "e'", "f", "g"}));
   std::string many;
-  for (int i = 0; i < 40; ++i) many += "w" + std::to_string(i) + " ";
+  for (int i = 0; i < 40; ++i) many += std::string(1, 'w').append(std::to_string(i)) + " ";
   EXPECT_EQ(ShcmdWords(many).size(), 40u);
   EXPECT_EQ(ShcmdWords("\"open"), (std::vector<std::string>{"open"}));
 }

@@ -201,7 +201,7 @@ TEST(Typefaces, LookupsAppendsAndTheLimit) {
   EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, 0), "Courier");
   EXPECT_EQ(SSGetNumFaces(ctx, &t), 3);
   while (SSGetNumFaces(ctx, &t) < SS_MAX_FACES)
-    ASSERT_GE(SSAddFontFace(ctx, &t, ("f" + std::to_string(SSGetNumFaces(ctx, &t))).c_str()), 0);
+    ASSERT_GE(SSAddFontFace(ctx, &t, std::string(1, 'f').append(std::to_string(SSGetNumFaces(ctx, &t))).c_str()), 0);
   EXPECT_EQ(SSAddFontFace(ctx, &t, "one too many"), -1);
   EXPECT_EQ(SSGetNumFaces(ctx, &t), SS_MAX_FACES);
   freeFontFaceTable(ctx, &t);

@@ -35,7 +35,7 @@ struct SortDoc : DumpDoc {
   std::string csv(int rows, int cols) {
     std::string out;
     for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < cols; ++c) out += (c ? "," : "") + text(c, r);
+      for (int c = 0; c < cols; ++c) out.append(c ? "," : "").append(text(c, r));
       out += '\n';
     }
     return out;

@@ -540,7 +540,7 @@ std::vector<GnumericCell> asGnumeric(MoveDoc& d, int rows, int cols) {
         entry = std::to_string(c->value);
       } else if (c->kind >= SS_KIND_FORM_NUM && c->kind <= SS_KIND_FORM_LAST) {
         entry = d.form(col, row);
-        for (size_t at; (at = entry.find("..")) != std::string::npos;) entry.replace(at, 2, ":");
+        for (size_t at; (at = entry.find("..")) != std::string::npos;) entry.replace(at, 2, 1, ':');
       } else {
         continue;
       }

@@ -92,7 +92,7 @@ TEST_F(Lines, ReaderDropsTrailingControlsAndBoundsPhysicalLines) {
 
 TEST_F(Lines, EndlessContinuationIsCutAtTheLogicalLimit) {
   std::string text = std::string(10, 'a') + "\n";
-  for (int i = 0; i < 3000; ++i) text += " " + std::string(9, 'b') + "\n";
+  for (int i = 0; i < 3000; ++i) text.append(1, ' ').append(9, 'b').append(1, '\n');
   SSDumpText in;
   in.data = text.data();
   in.length = text.size();

@@ -708,7 +708,7 @@ TEST(Status, ColourMapKeepsWellFormedEntriesOnly) {
 
 TEST(Status, ColourMapHoldsAtMost254Entries) {
   std::string text = std::string(kHead) + "COLORMAP\n";
-  for (int i = 0; i < 300; ++i) text += "C" + std::to_string(i) + " 0 1 2 3 4 0 \n";
+  for (int i = 0; i < 300; ++i) text += std::string(1, 'C').append(std::to_string(i)) + " 0 1 2 3 4 0 \n";
   text += std::string("END COLORMAP\n") + kTail;
   StatusDoc d;
   ASSERT_EQ(d.load(text), 0);

@@ -87,7 +87,7 @@ TEST(RQ5Import, RecordLinesSplitAsTheFileFormatSays) {
 TEST(RQ5Import, SeventeenFieldsKeepSixteen) {
   Doc d;
   std::string line;
-  for (int i = 1; i <= 17; ++i) line += (i > 1 ? "," : "") + std::to_string(i);
+  for (int i = 1; i <= 17; ++i) line.append(i > 1 ? "," : "").append(std::to_string(i));
   TempFile f(line + "\n");
   d.import(f.path, "A1");
   EXPECT_EQ(d.at(14, 0), "t:15");
@@ -100,7 +100,7 @@ TEST(RQ5Import, EveryRecordLandsInTheSameRowAndIsRecalculated) {
   d.ctx->curWin->openCell = Coord{5, 0, 0};
   ASSERT_NE(LoadCell(d.ctx, "=B1*2"), 0u);   // A6 follows the row's value
   std::string text;
-  for (int i = 1; i <= 250; ++i) text += "k" + std::to_string(i) + "," + std::to_string(i) + "\n";
+  for (int i = 1; i <= 250; ++i) text += std::string(1, 'k').append(std::to_string(i)) + "," + std::to_string(i) + "\n";
   TempFile f(text);
   d.import(f.path, "A1", 0);
   EXPECT_EQ(d.at(0, 0), "t:k250");

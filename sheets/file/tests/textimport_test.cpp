@@ -56,7 +56,7 @@ class TextImportTest : public ::testing::Test {
   std::string Block(int col, int row, int cols, int rows) {
     std::string out;
     for (int r = row; r < row + rows; ++r) {
-      for (int c = col; c < col + cols; ++c) out += (c > col ? "|" : "") + Entry(c, r);
+      for (int c = col; c < col + cols; ++c) out.append(c > col ? "|" : "").append(Entry(c, r));
       out += "\n";
     }
     return out;

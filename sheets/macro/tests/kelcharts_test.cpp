@@ -59,8 +59,8 @@ struct ChartMacroSheet : EvalSheet {
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
         if (r == 0 && c == 0) continue;
-        std::string a1 = std::string(1, char('A' + c)) + std::to_string(r + 1);
-        put(a1.c_str(), r == 0 || c == 0 ? ("L" + std::to_string(r) + std::to_string(c)).c_str()
+        std::string a1 = std::string(1, char('A' + c)).append(std::to_string(r + 1));
+        put(a1.c_str(), r == 0 || c == 0 ? (std::string(1, 'L').append(std::to_string(r)) + std::to_string(c)).c_str()
                                           : std::to_string(r * 10 + c).c_str());
       }
   }

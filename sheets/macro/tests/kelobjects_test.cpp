@@ -104,7 +104,7 @@ TEST_F(Objects, InformationAndProperties) {
   for (const auto& c : properties) {
     EXPECT_EQ(run(1226, {a({s("Pic"), n(c.value)})}), "null");
     EXPECT_EQ(ssObjProperty(pic), c.stored) << c.value;
-    EXPECT_EQ(run(1227, {a({s("Pic")})}), "{" + std::to_string(c.read) + "}") << c.value;
+    EXPECT_EQ(run(1227, {a({s("Pic")})}), std::string(1, '{').append(std::to_string(c.read)).append(1, '}')) << c.value;
   }
   // Not an array, or no name: nothing happens.
   EXPECT_EQ(run(1226, {s("Pic")}), "null");

@@ -418,7 +418,7 @@ TEST_F(Surface, LegendAndAxisLabelsAbsoluteTextsAndLongTexts) {
   text(1, 0, "North");
   text(2, 0, "South");
   for (int r = 1; r <= 3; ++r) {
-    EXPECT_EQ(run(1036, {a({s(("A" + std::to_string(r + 1)).c_str()), s(("1/" + std::to_string(r) + "/2020").c_str())})}),
+    EXPECT_EQ(run(1036, {a({s(std::string(1, 'A').append(std::to_string(r + 1)).c_str()), s(("1/" + std::to_string(r) + "/2020").c_str())})}),
               "null");
     number(1, r, r);
     number(2, r, r * 2);

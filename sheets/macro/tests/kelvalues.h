@@ -25,7 +25,7 @@ inline std::string show(KelData v) {
   if (v == KV_NULL) return "null";
   if (KvIsArray(v)) {
     std::string out = "{";
-    for (int i = 0; i < KvArraySize(v); ++i) out += (i ? "," : "") + show(KvArrayElement(v, i));
+    for (int i = 0; i < KvArraySize(v); ++i) out.append(i ? "," : "").append(show(KvArrayElement(v, i)));
     return out + "}";
   }
   if (KvIsString(v)) return std::string("\"") + KvStrPtrFromDataPtr(v) + "\"";

@@ -210,7 +210,7 @@ TEST(ModuleCall, ChartPackageMacrosDefineTheGroups) {
                                      "Graphic Obj Start: ~F~\nObject Type: Chart\nObject Plane: A:\n"
                                      "Graphic Obj End: ~F~\nChart Name: ~F~\nChart Type: ~Line~\nChart End\n"
                                      "*END SPREADSHEETS\n";
-  auto arg = [&](const char* name, KelData value) { return " " + argFile(dir, name, value); };
+  auto arg = [&](const char* name, KelData value) { return std::string(1, ' ').append(argFile(dir, name, value)); };
   KelData group = KvMakeArray(0);
   group = KvAddStrToArray(group, 0, "F");
   group = KvAddStrToArray(group, 1, "Data");

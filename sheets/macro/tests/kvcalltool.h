@@ -79,7 +79,7 @@ inline std::string callWords(const TempDir& dir, int* files,
   for (const auto& [name, value] : list) {
     if (!words.empty()) words += " + ";
     words += name;
-    if (value != KV_NULL) words += " " + argFile(dir, "a" + std::to_string((*files)++) + ".kd", value);
+    if (value != KV_NULL) words += " " + argFile(dir, std::string(1, 'a').append(std::to_string((*files)++)) + ".kd", value);
   }
   return words;
 }
@@ -150,7 +150,7 @@ protected:
   void SetUp() override {
     if (!haveSsconvert()) GTEST_SKIP() << "ssconvert is not installed";
   }
-  std::string file(KelData value) { return argFile(dir, "a" + std::to_string(files++) + ".kd", value); }
+  std::string file(KelData value) { return argFile(dir, std::string(1, 'a').append(std::to_string(files++)) + ".kd", value); }
   // Name and argument pairs joined with "+".
   std::string calls(std::initializer_list<std::pair<const char*, KelData>> list) {
     return callWords(dir, &files, list);

@@ -120,7 +120,7 @@ std::vector<std::string> ChartGraphic::macroPoints(const char* chart, const char
     for (int k = 0; KvIsArray(a) && k < KvArraySize(a); k++) {
       char n[32];
       std::snprintf(n, sizeof n, "%g", KvFloatFromArray(a, k));
-      t += (k ? "," : "") + std::string(n);
+      t.append(k ? "," : "").append(n);
     }
     return t;
   };

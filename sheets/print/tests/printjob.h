@@ -97,8 +97,8 @@ struct PrintJob : EvalSheet {
 inline void fill(PrintJob& j, int cols, int rows) {
   for (int c = 0; c < cols; ++c)
     for (int r = 0; r < rows; ++r) {
-      std::string a1 = std::string(1, char('A' + c)) + std::to_string(r + 1);
-      j.put(a1.c_str(), ("c" + std::to_string(c) + "r" + std::to_string(r)).c_str());
+      std::string a1 = std::string(1, char('A' + c)).append(std::to_string(r + 1));
+      j.put(a1.c_str(), (std::string(1, 'c').append(std::to_string(c)) + std::string(1, 'r').append(std::to_string(r))).c_str());
     }
 }
 

@@ -467,7 +467,7 @@ TEST(PrintJobs, NumberTextsMatchGnumeric) {
     // Gnumeric quotes texts with commas, writes its minus as U+2212 and keeps the room
     // of the format's "_)" as a blank.
     if (!l.empty() && l.front() == '"') l = l.substr(1, l.size() - 2);
-    for (size_t at; (at = l.find("\xE2\x88\x92")) != std::string::npos;) l.replace(at, 3, "-");
+    for (size_t at; (at = l.find("\xE2\x88\x92")) != std::string::npos;) l.replace(at, 3, 1, '-');
     while (!l.empty() && l.back() == ' ') l.pop_back();
     expected.push_back(l);
   }

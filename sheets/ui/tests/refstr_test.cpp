@@ -210,7 +210,7 @@ KelData userFormatX(KelData args) {
   gUserFormatCell = std::string(KvStrPtrFromArray(cell, 3)) + "|" + KvStrPtrFromArray(cell, 4) + "|" +
                     KvStrPtrFromArray(cell, 7) + "|" + std::to_string(KvIntFromArray(cell, 8)) + "|" +
                     std::to_string(KvIntFromArray(cell, 0));
-  const std::string shown = "<" + std::to_string(int(KvFloatFromArray(args, 0))) + ">";
+  const std::string shown = std::string(1, '<').append(std::to_string(int(KvFloatFromArray(args, 0)))).append(1, '>');
   KelData format = KvAddIntToArray(KvMakeArray(1), 0, 1);
   return KvAddArrayToArray(KvAddStrToArray(KvMakeArray(2), 0, shown.c_str()), 1, format);
 }

@@ -219,7 +219,7 @@ int num(KelData a, int i) { return KvIsInt(KvArrayElement(a, i)) ? KvIntFromArra
 // An array of integers as "{1,2}".
 std::string show(KelData a) {
   std::string out = "{";
-  for (int i = 0; i < KvArraySize(a); ++i) out += (i ? "," : "") + std::to_string(num(a, i));
+  for (int i = 0; i < KvArraySize(a); ++i) out.append(i ? "," : "").append(std::to_string(num(a, i)));
   return out + "}";
 }
 

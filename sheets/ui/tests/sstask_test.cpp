@@ -264,7 +264,7 @@ std::vector<std::string> cellsOf(const std::string& line) {
   std::vector<std::string> cells;
   std::string cur;
   auto flush = [&] {
-    for (size_t at; (at = cur.find("\xe2\x88\x92")) != std::string::npos;) cur.replace(at, 3, "-");
+    for (size_t at; (at = cur.find("\xe2\x88\x92")) != std::string::npos;) cur.replace(at, 3, 1, '-');
     if (!cur.empty()) cells.push_back(cur);
     cur.clear();
   };

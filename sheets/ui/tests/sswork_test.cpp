@@ -38,7 +38,7 @@ using namespace worktask;
 void fill(EvalSheet& s) {
   s.put("B1", "a rather long text that B shows");
   s.put("C2", "an even longer text that column C holds");
-  for (int r = 1; r <= 40; ++r) s.put(("A" + std::to_string(r)).c_str(), std::to_string(r * 7).c_str());
+  for (int r = 1; r <= 40; ++r) s.put(std::string(1, 'A').append(std::to_string(r)).c_str(), std::to_string(r * 7).c_str());
   const Rng e3{2, 2, 4, 0, 4, 0};
   addWebLinkToRange(s.ctx, &e3, "http://example.org/prices");
 }
