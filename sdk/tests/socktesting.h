@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -262,10 +263,12 @@ inline Bytes NestedFrame(Bytes head, int levels) {
   body.insert(body.end(), size_t(levels - 1), 0x26);
   body.push_back(0x25);
   const uint32_t n = uint32_t(body.size());
-  Bytes frame;
-  frame.reserve(4 + body.size());
-  frame.insert(frame.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-  frame.insert(frame.end(), body.begin(), body.end());
+  Bytes frame(4 + body.size());
+  frame[0] = uint8_t(n >> 24);
+  frame[1] = uint8_t(n >> 16);
+  frame[2] = uint8_t(n >> 8);
+  frame[3] = uint8_t(n);
+  std::copy(body.begin(), body.end(), frame.begin() + 4);
   return frame;
 }
 
