@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "errcodes.h"
+#include "kvbytes.h"
 #include "kvprocrun.h"
 #include "kvselect.h"
 #include "rpcclient.h"
@@ -71,10 +72,6 @@ int ReadFully(int fd, void* buffer, int count) {
 long WriteBytes(int fd, const char* bytes, int count) {
   if (KvRPCNonBlockingIO) return KvFdSocketWriter(fd, bytes, count);
   return KvWriteAll(fd, bytes, size_t(count));
-}
-
-int32_t BigEndian32(const unsigned char* p) {
-  return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
 }
 
 // Encodes and writes a request [head, data]; the data is consumed.
@@ -187,7 +184,7 @@ KelData KvGetResponseFromServer(int fd, int* errCode, const char** errText, cons
   unsigned char word[4];
   int n = ReadFully(fd, word, 4);
   if (n != 4) return readFailed(n);
-  const int32_t length = BigEndian32(word);
+  const int32_t length = KvByteReader(word, sizeof word).sbe32();
   unsigned char first[4];
   const int head = std::clamp<int32_t>(length, 0, 4);
   if (head > 0 && (n = ReadFully(fd, first, head)) != head) return readFailed(n);
@@ -282,7 +279,7 @@ int KvMessageTop(int readFd, int writeFd) {
   unsigned char word[4];
   int n = readRequest(word, 4);
   if (n != 4) return lost(n);
-  const int32_t length = BigEndian32(word);
+  const int32_t length = KvByteReader(word, sizeof word).sbe32();
   // A peer that does not speak this protocol, or announces more than may be
   // allocated, is answered with an error and dropped: reading on would only
   // misframe the rest of its stream.

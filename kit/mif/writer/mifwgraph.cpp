@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kvbytes.h"
 #include "mifwcolor.h"
 #include "mifwout.h"
 #include "vdio.h"
@@ -660,9 +661,6 @@ void writeRefTags(const std::string& path, int code) {
   PutNamedArg("ImportObUpdater", f->name);
 }
 
-uint32_t getRasLong(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 void putRasLong(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
@@ -739,9 +737,10 @@ void embedRaster(const char* path) {
   putLine("=FrameImage\n&%v\n&\\x\n");
   FILE* f = VdOpenRegular(path, false);
   uint8_t head[32];
-  if (f && fread(head, 1, 32, f) == 32 && getRasLong(head) == 0x59A66A95u) {
-    const uint32_t width = getRasLong(head + 4), height = getRasLong(head + 8), depth = getRasLong(head + 12);
-    const uint32_t type = getRasLong(head + 20), mapType = getRasLong(head + 24), mapLength = getRasLong(head + 28);
+  const KvByteReader h(head, sizeof head);
+  if (f && fread(head, 1, 32, f) == 32 && h.be32At(0) == 0x59A66A95u) {
+    const uint32_t width = h.be32At(4), height = h.be32At(8), depth = h.be32At(12);
+    const uint32_t type = h.be32At(20), mapType = h.be32At(24), mapLength = h.be32At(28);
     // Rows are padded to 16 bits.
     const uint64_t rowBytes = depth == 1    ? ((uint64_t(width) + 15) / 8) & ~uint64_t(1)
                               : depth == 24 ? (uint64_t(width) * 3 + 1) & ~uint64_t(1)
