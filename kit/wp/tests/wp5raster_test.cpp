@@ -178,6 +178,15 @@ TEST(Wp5Raster, DamagedSideFilesAreReportedAsLost) {
   }
 }
 
+// The memory a program run under a limit may take. The address sanitizer reserves
+// its shadow memory when the program starts, which a limit on the address space
+// refuses, so a sanitized program is given the limit on each allocation instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryLimit = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=400\"; ";
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 400000; ";
+#endif
+
 // A side raster whose header gives a length of gigabytes for a few bytes of 8-bit
 // rows is refused before its rows are taken, as any side file that cannot fill
 // its rows is: towp5 took two rows of 2 GB for the 50-byte file fuzzing found.
@@ -189,7 +198,7 @@ TEST(Wp5Raster, ALengthItsFileCannotHoldIsRefusedBeforeTheRows) {
     std::string raster = sunRaster(9, 2, 8, std::string(18, 'x'));
     raster.replace(16, 4, be32(length));
     writeFile(d.file("vdimage.1"), raster);
-    KitRun r = runProgram("/bin/sh", {"-c", "ulimit -v 400000; exec \"$0\" raster.vif out.wp5 51", binDir() + "/towp5"},
+    KitRun r = runProgram("/bin/sh", {"-c", std::string(kMemoryLimit) + "exec \"$0\" raster.vif out.wp5 51", binDir() + "/towp5"},
                           d.path);
     // The refused picture is a loss of the run.
     ASSERT_EQ(r.status, length == 18u ? 0 : 24) << length << r.err;
