@@ -24,6 +24,9 @@ bool takeName(char* buffer, const char* name) {
   return true;
 }
 
+// The letters that select an option; each takes the next word.
+constexpr char kOptionLetters[] = "iobDzWHwhlqekpmcrvxjnABfPgCstLTGSd";
+
 int number(const char* text) { return std::atoi(text); }
 
 void setupState(GE* ge, GfxState* s) {
@@ -65,6 +68,12 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
     if (w[1] == 0) {
       std::fprintf(stderr, "Error: \"-\" names no file: the standard input is \"stdin\", the standard output \"stdout\"\n");
       return kGfxCannotOpen;
+    }
+    // An option letter of no meaning would swallow the next word as its argument:
+    // it is named, and nothing is converted.
+    if (std::strcmp(w, "-display") != 0 && !std::strchr(kOptionLetters, w[1])) {
+      std::fprintf(stderr, "Error: unknown option %s\n", w);
+      return kGfxUnknownOption;
     }
     // Every option takes the next word; a last option without one is ignored.
     if (i + 1 >= argc) break;
@@ -141,6 +150,12 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
   if (out.formatCode == 0) {
     const char* dot = std::strrchr(in.outFileName, '.');
     if (dot) parseFormatKeyword(dot + 1, &out);
+  }
+  // A depth the writer cannot take is reduced as without -b, never a failed write.
+  if (out.depth > gfxWriterDepth(out.formatCode)) {
+    out.depth = gfxWriterDepth(out.formatCode);
+    std::fprintf(stderr, "Note: %s output takes at most %d bit%s a pixel; the picture is reduced to that depth\n",
+                 gfxFormatName(out.formatCode), out.depth, out.depth == 1 ? "" : "s");
   }
 
   // A snapshot reads the screen, not its file; the standard streams are no files here.

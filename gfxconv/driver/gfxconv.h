@@ -25,6 +25,7 @@ constexpr int kGfxNewerVersion = 25662;
 constexpr int kGfxVersionAnswer = 23576;
 constexpr int kGfxNoDisplayName = 25617;
 constexpr int kGfxNameSize = 1024;
+constexpr int kGfxUnknownOption = 2;
 
 // Format codes.
 enum GfxFormat : int {
@@ -85,6 +86,8 @@ void parseFormatKeyword(const char* keyword, GfxState* s);
 // The format's name in messages ("PNG", "EMF", "PowerPoint", "Test Input" for the
 // codes the table has no name for).
 const char* gfxFormatName(int code);
+// The most bits a pixel the writer of the format takes.
+int gfxWriterDepth(int code);
 bool cvt_24bit_format(int code);
 // Ties the codec state's name and settings to the converter's before a reader or
 // writer runs.

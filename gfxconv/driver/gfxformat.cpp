@@ -70,6 +70,14 @@ const char* gfxFormatName(int code) {
   return "";
 }
 
+int gfxWriterDepth(int code) {
+  switch (code) {
+    case kFmtXbm: case kFmtFax3: case kFmtFax4: case kFmtPbm: case kFmtMpt: case kFmtImg: case kFmtRaw: return 1;
+    case kFmtPng: case kFmtGif: case kFmtHtml1: case kFmtXpm: case kFmtPcx: case kFmtTga: case kFmtIff: return 8;
+    default: return 24;
+  }
+}
+
 bool cvt_24bit_format(int code) { return code == kFmtTiff || code == kFmtPpm || code == kFmtBmp || code == kFmtSgi; }
 
 void gfxPrimeState(GE*, GfxState* s) {

@@ -142,29 +142,33 @@ int sunRead(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   in->depth = int(h.depth);
   const size_t dataAt = 32 + size_t(h.maplength);
   const size_t pixels = size_t(im->rowBytes) * size_t(im->height);
-  // Plain rows the file ends before are reported; the rows read are kept.
-  auto copyRows = [&](size_t n) {
-    std::memcpy(im->pixels, &b[dataAt], n);
-    if (n < pixels) gfxWarnShortRows(in, int(n / size_t(im->rowBytes)), im->height);
-  };
-  if (h.depth == 24) {
-    // The header's length, no more than the image holds nor the file gives.
-    copyRows(std::min({size_t(h.length ? h.length : pixels), pixels, b.size() - dataAt}));
-    return 0;
-  }
-  for (uint32_t i = 0; i < colours && i < 256; i++) {
+  // Every row of the file is padded to 16 bits, a 24-bit row of odd width too.
+  const size_t fileRow = h.depth == 24 ? (size_t(im->rowBytes) + 1) & ~size_t(1) : size_t(im->rowBytes);
+  for (uint32_t i = 0; h.depth == 8 && i < colours && i < 256; i++) {
     char name[24];
     std::snprintf(name, sizeof name, "Color%u", i);
     LoadRGBCmapEntry(ge, st, im->cmapNumber, 0, map[i], map[colours + i], map[2 * colours + i], 0, name);
   }
   int status = 0;
-  if (h.type == 2 || h.type == 3) {
-    SunRuns runs{b, dataAt};
-    for (int y = 0; y < im->height && !status; y++)
-      if (runs.sunRastEncodedLine(im->pixels + size_t(y) * size_t(im->rowBytes), im->rowBytes) < 0) status = 25657;
-  } else {
-    copyRows(std::min(pixels, b.size() - dataAt));
+  std::vector<uint8_t> row(fileRow);
+  SunRuns runs{b, dataAt};
+  int y = 0;
+  for (; y < im->height && !status; y++) {
+    uint8_t* dst = im->pixels + size_t(y) * size_t(im->rowBytes);
+    if (h.type == 2) {
+      if (runs.sunRastEncodedLine(row.data(), int(fileRow)) < 0) status = 25657;
+    } else {
+      // Plain rows the file ends before are reported; the rows read are kept.
+      if (b.size() - dataAt < (size_t(y) + 1) * fileRow) break;
+      std::memcpy(row.data(), &b[dataAt + size_t(y) * fileRow], fileRow);
+    }
+    std::memcpy(dst, row.data(), size_t(im->rowBytes));
+    // The standard and byte-encoded types keep a pixel's bytes blue first; only
+    // the RGB type keeps red first.
+    if (h.depth == 24 && h.type != 3)
+      for (int x = 0; x < im->width; x++) std::swap(dst[3 * x], dst[3 * x + 2]);
   }
+  if (!status && y < im->height) gfxWarnShortRows(in, y, im->height);
   // A pixel beyond the colour map takes its first entry.
   if (h.depth == 8)
     for (size_t i = 0; i < pixels; i++)
@@ -353,7 +357,11 @@ int sunrastRead(GE* ge, GfxState* in) {
 int sunrastWrite(GE* ge, GfxState* out) {
   ImageData* im = lastImage(ge, out);
   if (!im) return 1;
-  const uint32_t length = uint32_t(im->rowBytes) * uint32_t(im->height);
+  // 24-bit rows are written blue first and padded to 16 bits, as the standard
+  // type keeps them.
+  const bool deep = im->depth == 24;
+  const size_t fileRow = deep ? (size_t(im->rowBytes) + 1) & ~size_t(1) : size_t(im->rowBytes);
+  const uint32_t length = uint32_t(fileRow * size_t(im->height));
   std::vector<uint8_t> head;
   putBe32(head, kSunMagic);
   putBe32(head, uint32_t(im->width));
@@ -372,7 +380,18 @@ int sunrastWrite(GE* ge, GfxState* out) {
     }
     for (auto& plane : map) head.insert(head.end(), plane, plane + 256);
   }
-  return writeAll(ge, out, head, im->pixels, length) ? 0 : 1;
+  if (!deep) return writeAll(ge, out, head, im->pixels, length) ? 0 : 1;
+  std::vector<uint8_t> rows(length);
+  for (int y = 0; y < im->height; y++) {
+    const uint8_t* src = im->pixels + size_t(y) * size_t(im->rowBytes);
+    uint8_t* dst = &rows[size_t(y) * fileRow];
+    for (int x = 0; x < im->width; x++) {
+      dst[3 * x] = src[3 * x + 2];
+      dst[3 * x + 1] = src[3 * x + 1];
+      dst[3 * x + 2] = src[3 * x];
+    }
+  }
+  return writeAll(ge, out, head, rows.data(), rows.size()) ? 0 : 1;
 }
 
 int xwdRead(GE* ge, GfxState* in) {
@@ -387,10 +406,15 @@ int xwdWrite(GE* ge, GfxState* out) {
   if (!im) return 1;
   const bool mapped = im->depth == 8;
   const cmap* m = im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount ? &ge->cmaps[im->cmapNumber] : nullptr;
-  const uint32_t colours = mapped ? uint32_t(m ? std::min(m->count, 256) : 0) : 2;
+  const uint32_t colours = mapped ? uint32_t(m ? std::min(m->count, 256) : 0) : im->depth == 24 ? 256 : 2;
   const uint32_t d = uint32_t(im->depth), w = uint32_t(im->width), hgt = uint32_t(im->height);
-  const uint32_t fields[kXwdFields] = {100, 7, 2, d, w, hgt, 0, 1, 8, 1, 8, d, uint32_t(im->rowBytes),
-                                       mapped ? 3u : 0u, 0, 0, 0, d, colours, colours, w, hgt, 0, 0, 0};
+  // A 24-bit picture is a TrueColor dump: 32 bits a pixel, its channels named by
+  // the masks, as readers of dumps expect of that depth.
+  const bool deep = im->depth == 24;
+  const uint32_t bpp = deep ? 32 : d, rowBytes = deep ? 4 * w : uint32_t(im->rowBytes);
+  const uint32_t fields[kXwdFields] = {100, 7, 2, d, w, hgt, 0, 1, 8, 1, deep ? 32u : 8u, bpp, rowBytes,
+                                       mapped ? 3u : deep ? 4u : 0u, deep ? 0xFF0000u : 0, deep ? 0xFF00u : 0,
+                                       deep ? 0xFFu : 0, deep ? 8u : d, colours, colours, w, hgt, 0, 0, 0};
   std::vector<uint8_t> head;
   for (uint32_t f : fields) putBe32(head, f);
   auto entry = [&](uint32_t pixel, int r, int g, int b) {
@@ -408,9 +432,19 @@ int xwdWrite(GE* ge, GfxState* out) {
       colourOf(ge, im, int(i), rgb);
       entry(i, rgb[0], rgb[1], rgb[2]);
     }
+  } else if (deep) {
+    // The ramp of each channel, as a TrueColor visual's map holds it.
+    for (uint32_t i = 0; i < colours; i++) entry(i << 16 | i << 8 | i, int(i), int(i), int(i));
   } else {
     entry(0, 255, 255, 255);
     entry(1, 0, 0, 0);
   }
-  return writeAll(ge, out, head, im->pixels, size_t(im->rowBytes) * size_t(im->height)) ? 0 : 1;
+  if (!deep) return writeAll(ge, out, head, im->pixels, size_t(im->rowBytes) * size_t(im->height)) ? 0 : 1;
+  std::vector<uint8_t> rows(size_t(rowBytes) * hgt);
+  for (uint32_t y = 0; y < hgt; y++)
+    for (uint32_t x = 0; x < w; x++) {
+      const uint8_t* src = im->pixels + size_t(y) * size_t(im->rowBytes) + 3 * x;
+      std::copy(src, src + 3, &rows[size_t(y) * rowBytes + 4 * x + 1]);
+    }
+  return writeAll(ge, out, head, rows.data(), rows.size()) ? 0 : 1;
 }

@@ -170,7 +170,14 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
   EXPECT_STREQ(b.run->in.fileName, "out.gif");
   EXPECT_STREQ(b.run->in.outFileName, "stdout");
   EXPECT_EQ(parse({"-b", "24", "-o", "pbm"}).run->out.depth, 1);
-  EXPECT_EQ(parse({"-o", "pbm", "-b", "24"}).run->out.depth, 24);
+  EXPECT_EQ(parse({"-o", "tif", "-b", "24"}).run->out.depth, 24);
+  // A depth the writer cannot take is lowered to the format's own.
+  EXPECT_EQ(parse({"-o", "pbm", "-b", "24"}).run->out.depth, 1);
+  EXPECT_EQ(parse({"-o", "png", "-b", "24"}).run->out.depth, 8);
+  EXPECT_EQ(parse({"-o", "xwd", "-b", "24"}).run->out.depth, 24);
+  // An option of no meaning is refused, not given the next word.
+  EXPECT_EQ(parse({"-Z", "red.gif", "red.png"}).status, kGfxUnknownOption);
+  EXPECT_EQ(parse({"-c", "red.gif", "red.png"}).run->in.fileName, std::string("red.png"));
   auto w = parse({"-W", "640"});
   EXPECT_EQ(w.run->raster.pixWidth, 640);
   EXPECT_EQ(w.run->raster.pixHeight, 200);
@@ -1712,6 +1719,42 @@ TEST_F(Gfx, SunAndXwdFromPeersAndBack) {
                    " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"),
                 sh("ppmtoppm < src." + k + " | md5sum"));
     }
+}
+
+// 24-bit pictures of odd width through every writer and back through the peers.
+TEST_F(Gfx, DeepPicturesOfOddWidthReachEveryPeer) {
+  sh("pgmramp -lr 33 21 > r.pgm; pgmramp -tb 33 21 > g.pgm; pgmramp -rect 33 21 > b.pgm;"
+     " rgb3toppm r.pgm g.pgm b.pgm > src.ppm; pnmtopng src.ppm > src.png; pnmtorast src.ppm > np.ras 2>/dev/null");
+  ASSERT_GT(std::stoi(sh("ppmhist -noheader src.ppm | wc -l")), 256);
+  const std::string want = sh("md5sum < src.ppm");
+  std::string err;
+  // A writer of 8 bits at most reduces the picture as without -b, and says so.
+  for (const std::string kw : {"png", "gif", "xpm"}) {
+    SCOPED_TRACE(kw);
+    ASSERT_EQ(run("-i png -o " + kw + " -b 24 src.png out." + kw, &err), 0) << err;
+    EXPECT_NE(err.find("takes at most 8 bits a pixel"), std::string::npos) << err;
+    EXPECT_EQ(sh("anytopnm out." + kw + " 2>/dev/null | head -c 2"), "P6");
+  }
+  // XWD and Sun rasters at 24 bits: each peer reads back the source.
+  struct Peer {
+    std::string kw, reader;
+  };
+  const Peer peers[] = {{"xwd", "xwdtopnm"}, {"xwd", "convert xwd:- -depth 8 ppm:-"}, {"sun", "rasttopnm"},
+                        {"sun", "convert ras:- -depth 8 ppm:-"}};
+  for (const Peer& peer : peers) {
+    SCOPED_TRACE(peer.reader);
+    ASSERT_EQ(run("-i png -o " + peer.kw + " -b 24 src.png out." + peer.kw, &err), 0) << err;
+    EXPECT_EQ(sh(peer.reader + " < out." + peer.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"), want);
+    ASSERT_EQ(run("-b 24 -i " + peer.kw + " -o ppm out." + peer.kw + " back.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < back.ppm"), want);
+  }
+  // The peers' 24-bit rasters: netpbm's standard type is blue first; ImageMagick's
+  // RGB type of odd width pads each row.
+  ASSERT_EQ(run("-b 24 -i sun -o ppm np.ras np.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("md5sum < np.ppm"), want);
+  const std::string im = std::string(KV_TEST_DATA) + "/t3x5-im.ras";
+  ASSERT_EQ(run("-b 24 -i sun -o ppm " + im + " im.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("md5sum < im.ppm"), sh("rasttopnm " + im + " 2>/dev/null | md5sum"));
 }
 
 TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
