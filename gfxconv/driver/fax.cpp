@@ -514,7 +514,7 @@ struct BitWriter {
 }  // namespace
 
 int faxDecodeStrips(GE* ge, CvtState* st, const uint8_t* data, size_t size, const FaxStrip* strips, size_t count,
-                    int compression, int fillOrder, int width, int height) {
+                    int compression, int fillOrder, int width, int height, int* rowsDecoded) {
   std::vector<uint8_t> rows;
   int total = 0, status = 0;
   for (size_t s = 0; s < count && total < height && !status; s++) {
@@ -544,6 +544,7 @@ int faxDecodeStrips(GE* ge, CvtState* st, const uint8_t* data, size_t size, cons
     rows.insert(rows.end(), part.begin(), part.end());
     total += decoded;
   }
+  if (rowsDecoded) *rowsDecoded = total;
   // Group 4 rows stand where they belong whatever came of the strips; Group 3 keeps
   // the rows decoded.
   const int rowsMade = compression == 4 ? height : total;

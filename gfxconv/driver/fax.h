@@ -23,6 +23,7 @@ struct FaxStrip {
 // Decodes the strips (compression 2 modified Huffman, 3 Group 3, 4 Group 4; fill
 // order 1 most significant bit first) into a 1-bit image thing of the width: Group 4
 // of the full height, Group 3 of the rows decoded. 0, or the decoder's error, the
-// image then holding the rows decoded before it.
+// image then holding the rows decoded before it; *rowsDecoded: the rows the codes
+// gave.
 int faxDecodeStrips(GE* ge, CvtState* st, const uint8_t* data, size_t size, const FaxStrip* strips, size_t count,
-                    int compression, int fillOrder, int width, int height);
+                    int compression, int fillOrder, int width, int height, int* rowsDecoded = nullptr);

@@ -415,6 +415,10 @@ int writePages(GfxRun* run) {
   } else {
     readyOutput(run, current);
     status = writeOrRemove(run);
+    // A format of one page says what the document had beyond it.
+    if (!status && !run->out.allPages && ge->pageCount > 1)
+      std::fprintf(stderr, "Warning: %s output holds one page; %d other page%s left out\n",
+                   gfxFormatName(run->out.formatCode), ge->pageCount - 1, ge->pageCount == 2 ? " is" : "s are");
   }
   auto& flags = scanAdded();
   for (int i = 0; i < ge->pageCount && i < int(flags.size()); i++)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cmaps.h"
@@ -65,6 +66,8 @@ struct TifDirectory {
   uint32_t extraSample = 0;
   // RGB with a fourth sample of transparency, read into a 24-bit picture.
   bool alpha = false;
+  // What the reader does not take, named in the refusal.
+  std::string unsupported;
   uint32_t subfileType = 0, thresholding = 1, orientation = 1, minSample = 0, maxSample = 0;
   uint32_t greyResponseUnit = 0, group3Options = 0, resolutionUnit = 0;
   double xRes = 75.0, yRes = 75.0;
@@ -175,16 +178,27 @@ int tif_check_ifd(TifDirectory* d) {
       (d->bitsPerSample != 1 && d->bitsPerSample != 2 && d->bitsPerSample != 4 && d->bitsPerSample != 8 && !wide))
     return kTifBadDirectory;
   const uint32_t c = d->compression;
-  if (!((c >= 1 && c <= 5) || c == 32773)) return kTifBadCompression;
+  auto refuse = [&](const std::string& what) {
+    d->unsupported = what;
+    return kTifBadCompression;
+  };
+  if (!((c >= 1 && c <= 5) || c == 32773)) {
+    const char* name = c == 6 || c == 7 ? " (JPEG)" : c == 8 || c == 32946 ? " (Deflate)" : "";
+    return refuse("compression " + std::to_string(c) + name);
+  }
   // The fax compressions code one bit a pixel.
-  if (c >= 2 && c <= 4 && (d->bitsPerSample != 1 || d->samplesPerPixel != 1)) return kTifBadCompression;
+  if (c >= 2 && c <= 4 && (d->bitsPerSample != 1 || d->samplesPerPixel != 1))
+    return refuse("fax compression of " + std::to_string(d->bitsPerSample) + "-bit samples");
   // Four samples are four 1-bit planes (four of 4 bits are taken as such), read
   // uncompressed or PackBits.
   if (d->samplesPerPixel == 4 && d->bitsPerSample == 4) d->bitsPerSample = 1;
   if (d->samplesPerPixel == 4 && !d->alpha && (d->bitsPerSample != 1 || (c != 1 && c != 32773)))
-    return kTifBadCompression;
-  if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3 && d->samplesPerPixel != 4) return kTifBadCompression;
-  if (d->samplesPerPixel == 3 && ((d->bitsPerSample != 8 && !wide) || d->planar != 1)) return kTifBadCompression;
+    return refuse("four samples a pixel of this kind");
+  if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3 && d->samplesPerPixel != 4)
+    return refuse(std::to_string(d->samplesPerPixel) + " samples a pixel");
+  if (d->samplesPerPixel == 3 && d->planar != 1) return refuse("planar configuration " + std::to_string(d->planar));
+  if (d->samplesPerPixel == 3 && d->bitsPerSample != 8 && !wide)
+    return refuse(std::to_string(d->bitsPerSample) + "-bit colour samples");
   if (d->width < 1 || d->length < 1) return kTifBadDirectory;
   // The picture's pixels: a 16-bit sample becomes one byte.
   d->bitsPerPixel = d->alpha ? 24 : std::min<uint32_t>(d->bitsPerSample, 8) * d->samplesPerPixel;
@@ -243,12 +257,25 @@ void tif_make_colormap(GE* ge, CvtState* st, const TifDirectory& d, ImageData* i
   }
 }
 
+// A strip's coded bytes: from its offset to its byte count, or the end of the file.
+uint64_t tif_strip_bytes(const TifFile& f, const TifDirectory& d, size_t s) {
+  const uint64_t at = d.stripOffsets[s];
+  if (at >= f.r.size()) return 0;
+  const uint64_t n = f.r.size() - at;
+  return s < d.stripByteCounts.size() && d.stripByteCounts[s] ? std::min<uint64_t>(n, d.stripByteCounts[s]) : n;
+}
+
+// Where strip s ends: at its byte count, or the end of the file.
+uint64_t tif_strip_end(const TifFile& f, const TifDirectory& d, size_t s) {
+  return std::min<uint64_t>(d.stripOffsets[s], f.r.size()) + tif_strip_bytes(f, d, s);
+}
+
 // A PackBits row from the data at *at: literal runs of n + 1 bytes, repeats of 1 - n,
 // -128 skipped; a run passing the end of the row is cut there. The bytes of the row
 // made, fewer than n when the data ends early; with no row the data is only walked.
-uint32_t tif_unpack_bits_row(const TifFile& f, uint64_t* at, uint8_t* row, uint32_t n) {
+uint32_t tif_unpack_bits_row(const TifFile& f, uint64_t* at, uint64_t end, uint8_t* row, uint32_t n) {
   uint32_t x = 0;
-  const uint64_t end = f.r.size();
+  end = std::min<uint64_t>(end, f.r.size());
   while (x < n && *at < end) {
     const int c = int8_t(f.r.u8At(size_t((*at)++)));
     if (c >= 0) {
@@ -269,9 +296,10 @@ uint32_t tif_unpack_bits_row(const TifFile& f, uint64_t* at, uint8_t* row, uint3
 }
 
 // Takes a row's n bytes from *at, uncompressed or PackBits; false, with the report
-// of the row, when the file ends first. With no row the data is only walked.
-bool tif_take_row(const TifFile& f, bool packbits, uint64_t* at, uint8_t* row, uint32_t n, uint32_t y) {
-  if (packbits ? tif_unpack_bits_row(f, at, row, n) == n : f.holds(*at, n)) {
+// of the row, when the strip (ending at end) or the file ends first. With no row the
+// data is only walked.
+bool tif_take_row(const TifFile& f, bool packbits, uint64_t* at, uint64_t end, uint8_t* row, uint32_t n, uint32_t y) {
+  if (packbits ? tif_unpack_bits_row(f, at, end, row, n) == n : f.holds(*at, n) && *at + n <= end) {
     if (!packbits) {
       if (row) std::memcpy(row, f.r.bytesAt(size_t(*at), n), n);
       *at += n;
@@ -350,12 +378,15 @@ void finishRow(const TifDirectory& d, uint8_t* row, uint32_t rowBytes) {
 int tif_read_rows(TifFile& f, const TifDirectory& d, ImageData* im) {
   std::vector<uint8_t> row(im ? std::max<size_t>(d.bytesPerRow, size_t(im->rowBytes)) : 0);
   const bool island = d.maker.compare(0, 6, "Island") == 0;
-  uint64_t at = d.stripOffsets[0];
+  uint64_t at = d.stripOffsets[0], end = island ? f.r.size() : tif_strip_end(f, d, 0);
   for (uint32_t y = 0; y < d.length; y++) {
     const uint32_t strip = y / d.rowsPerStrip;
-    if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size() && !island) at = d.stripOffsets[strip];
+    if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size() && !island) {
+      at = d.stripOffsets[strip];
+      end = tif_strip_end(f, d, strip);
+    }
     std::fill(row.begin(), row.end(), 0);
-    if (!tif_take_row(f, d.compression == 32773, &at, im ? row.data() : nullptr, d.bytesPerRow, y))
+    if (!tif_take_row(f, d.compression == 32773, &at, end, im ? row.data() : nullptr, d.bytesPerRow, y))
       return kGfxShortRead;
     if (!im) continue;
     finishRow(d, row.data(), narrowRow(f, d, row.data(), row.size()));
@@ -374,20 +405,27 @@ int tif_read_planes4(TifFile& f, const TifDirectory& d, ImageData* im) {
   for (auto& p : planes) p.assign(planeBytes, 0);
   std::vector<uint8_t> mixed(size_t(planeBytes) * 4);
   const size_t perGroup = d.stripOffsets.size() / 4;
-  uint64_t at[4] = {d.stripOffsets[0], 0, 0, 0};
+  uint64_t at[4] = {d.stripOffsets[0], 0, 0, 0}, end[4] = {tif_strip_end(f, d, 0), 0, 0, 0};
   for (uint32_t y = 0; y < d.length; y++) {
     const uint32_t strip = y / d.rowsPerStrip;
     if (d.planar == 2) {
       if (y % d.rowsPerStrip == 0 && strip < perGroup)
-        for (size_t g = 0; g < 4; g++) at[g] = d.stripOffsets[g * perGroup + strip];
+        for (size_t g = 0; g < 4; g++) {
+          at[g] = d.stripOffsets[g * perGroup + strip];
+          end[g] = tif_strip_end(f, d, g * perGroup + strip);
+        }
       for (size_t g = 0; g < 4; g++) {
         std::fill(planes[g].begin(), planes[g].end(), 0);
-        if (!tif_take_row(f, packbits, &at[g], im ? planes[g].data() : nullptr, planeBytes, y)) return kGfxShortRead;
+        if (!tif_take_row(f, packbits, &at[g], end[g], im ? planes[g].data() : nullptr, planeBytes, y))
+          return kGfxShortRead;
       }
     } else {
-      if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size()) at[0] = d.stripOffsets[strip];
+      if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size()) {
+        at[0] = d.stripOffsets[strip];
+        end[0] = tif_strip_end(f, d, strip);
+      }
       std::fill(mixed.begin(), mixed.end(), 0);
-      if (!tif_take_row(f, packbits, &at[0], im ? mixed.data() : nullptr, uint32_t(mixed.size()), y))
+      if (!tif_take_row(f, packbits, &at[0], end[0], im ? mixed.data() : nullptr, uint32_t(mixed.size()), y))
         return kGfxShortRead;
       if (!im) continue;
       for (uint32_t i = 0; i < planeBytes; i++)
@@ -420,14 +458,6 @@ void tif_lzw_strip_init(LzwDecoder* d, bool compat) {
   d->bitPos = 0;
   d->column = 0;
   d->previous = d->expanding = d->firstChar = 0;
-}
-
-// A strip's coded bytes: from its offset to its byte count, or the end of the file.
-uint64_t tif_strip_bytes(const TifFile& f, const TifDirectory& d, size_t s) {
-  const uint64_t at = d.stripOffsets[s];
-  if (at >= f.r.size()) return 0;
-  const uint64_t n = f.r.size() - at;
-  return s < d.stripByteCounts.size() && d.stripByteCounts[s] ? std::min<uint64_t>(n, d.stripByteCounts[s]) : n;
 }
 
 // The first row the LZW strips cannot reach, or the length when they could fill
@@ -506,13 +536,17 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
 
 // CCITT strips, each holding rows per strip rows; the image is made by the decoder.
 // Black is zero in interpretation 1, so the decoded bits are turned over.
-int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
+// *rowsMade: the rows the strips' codes gave, fewer than the picture's when they end
+// early (Group 4 rows past them stay blank).
+int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32_t* rowsMade) {
   std::vector<FaxStrip> strips;
   for (size_t s = 0; s < d.stripOffsets.size(); s++)
     strips.push_back({d.stripOffsets[s], s < d.stripByteCounts.size() ? d.stripByteCounts[s] : 0,
                       int(std::min(d.rowsPerStrip, d.length))});
+  int decoded = 0;
   const int status = faxDecodeStrips(ge, st, f.r.bytesAt(0, f.r.size()), f.r.size(), strips.data(), strips.size(),
-                                     int(d.compression), int(d.fillOrder), int(d.width), int(d.length));
+                                     int(d.compression), int(d.fillOrder), int(d.width), int(d.length), &decoded);
+  *rowsMade = uint32_t(std::min<int64_t>(std::max(decoded, 0), d.length));
   if (d.photometric == 1 && st->curPart) {
     ImageData* im = imageData(st->curPart);
     if (im && im->pixels)
@@ -531,7 +565,7 @@ int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint
   st->imgWidth = int(d.width);
   st->imgHeight = int(d.length);
   *rowsMade = d.length;
-  if (d.compression >= 2 && d.compression <= 4) return tif_read_fax(ge, st, f, d);
+  if (d.compression >= 2 && d.compression <= 4) return tif_read_fax(ge, st, f, d, rowsMade);
   const bool planes4 = d.samplesPerPixel == 4 && !d.alpha;
   if (d.compression == 5) {
     const uint32_t reach = tif_lzw_reach(f, d);
@@ -605,6 +639,8 @@ int tifRead(GE* ge, GfxState* in) {
     int status = tif_read_ifd(f, offset, &d);
     if (!status) status = tif_parse_tags(f, &d);
     if (!status) status = tif_check_ifd(&d);
+    if (!d.unsupported.empty())
+      std::fprintf(stderr, "Error: %s: page %d: %s is not supported\n", in->fileName, page + 1, d.unsupported.c_str());
     if (status) {
       if (page == 0) return status;
       break;

@@ -1316,6 +1316,43 @@ TEST_F(Gfx, TiffStripsThatCannotFillTheirRowsAreRefusedBeforeThePicture) {
   }
 }
 
+// Strips shorter than the picture their directory claims, pages a one-page output
+// leaves out and directories the reader does not take are each reported.
+TEST_F(Gfx, TiffShortStripsPagesAndRefusalsAreReported) {
+  const std::string data = KV_TEST_DATA;
+  std::string err;
+  // 45 by 30 pictures whose ImageLength says 60: the fax strips' rows are written
+  // and the rest reported; uncompressed rows are not taken from the bytes after
+  // the strip (its directory).
+  for (const std::string c : {"g3", "g4"}) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(run("-i tif -o pbm " + data + "/bilevel-" + c + "-length60.tif out.pbm", &err), 25608 & 255);
+    EXPECT_NE(err.find("ends after 30 of its 60 rows"), std::string::npos) << err;
+  }
+  EXPECT_EQ(run("-i tif -o pbm " + data + "/bilevel-none-length60.tif none.pbm", &err), 25608 & 255);
+  EXPECT_NE(err.find("Read failed at line 30"), std::string::npos) << err;
+  // Two pages to a format of one.
+  sh("ppmpat -g2 9 7 > a.ppm; pnmtotiff -truecolor a.ppm > a.tif 2>/dev/null; tiffcp a.tif a.tif two.tif;"
+     " tiffcp -c zip a.tif zip.tif; tiffcp -p separate a.tif planes.tif; tiffcp a.tif zip.tif a-zip.tif");
+  ASSERT_EQ(run("-i tif -o tif two.tif one.tif", &err), 0) << err;
+  EXPECT_NE(err.find("TIFF output holds one page; 1 other page is left out"), std::string::npos) << err;
+  ASSERT_EQ(run("-P 1 -i tif -o tif two.tif one.tif", &err), 0) << err;
+  EXPECT_EQ(err, "");
+  // What the reader does not take is named, on the first page or a later one.
+  struct Refused {
+    const char* file;
+    int status;
+    const char* message;
+  } refused[] = {{"zip.tif", 25611 & 255, "page 1: compression 8 (Deflate) is not supported"},
+                 {"planes.tif", 25611 & 255, "page 1: planar configuration 2 is not supported"},
+                 {"a-zip.tif", 0, "page 2: compression 8 (Deflate) is not supported"}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.file);
+    EXPECT_EQ(run("-i tif -o ppm " + std::string(r.file) + " out.ppm", &err), r.status);
+    EXPECT_NE(err.find(r.message), std::string::npos) << err;
+  }
+}
+
 // --- CCITT fax -------------------------------------------------------------------------
 
 namespace {
