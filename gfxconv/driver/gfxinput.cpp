@@ -216,7 +216,14 @@ int readByFormat(GE* ge, GfxState* in) {
     case kFmtWpg: status = wpgRead(ge, st, nullptr); break;
     case kFmtDxf: status = dxfRead(ge, st); break;
     case kFmtCgm: status = cgmRead(ge, st); break;
-    case kFmtPict: status = pictRead(ge, st, nullptr, nullptr); break;
+    case kFmtPict:
+      status = pictRead(ge, st, nullptr, nullptr);
+      if (status == kPictCut) {
+        std::fprintf(stderr, "Error: %s ends before the picture's end; what was read is written.\n", in->fileName);
+        in->cutShort = true;
+        status = 0;
+      }
+      break;
     case kFmtEmf: status = EMFRead(ge, st); break;
     case kFmtSnap: status = SnapImage(ge, in); break;
     case kFmtTestInput: status = stdinRead(ge, in); break;

@@ -888,7 +888,7 @@ int pictRead(GE* ge, CvtState* st, PictByteSource source, int frame[4]) {
     p.interpret(frame);
   } catch (const KvByteError&) {
     const auto* g = p.page ? static_cast<const GroupData*>(p.page->data) : nullptr;
-    status = g && g->count > 0 ? 0 : kPictNothingDrawn;
+    status = g && g->count > 0 ? kPictCut : kPictNothingDrawn;
   } catch (const Failure& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {

@@ -11,6 +11,7 @@ using PictByteSource = int (*)(GE* ge, CvtState* st);
 
 // pictRead's results beside 0.
 constexpr int kPictNothingDrawn = 1;  // the input ended before anything was drawn
+constexpr int kPictCut = 2;           // the input ended before the picture's end: what came before is drawn
 constexpr int kPictCannotOpen = 6, kPictNoInput = 10, kPictNotPict = 83, kPictBadLength = 77;
 constexpr int kPictBadPixelSize = 78;  // a pixel map of a size other than 1, 2, 4, 8, 16 or 32 bits
 constexpr int kPictBadVersion = 25600;  // an unsupported version

@@ -2188,7 +2188,7 @@ TEST_F(Gfx, CutPicturesAreReported) {
       {"pamtogif src.ppm", "gif"},      {"pamtogif -interlace src.ppm", "gif"}, {"pnmtojpeg src.ppm", "jpg"},
       {"pnmtorast src.ppm", "sun"},     {"pnmtorast -rle src.ppm", "sun"},      {"pbmtog3 src.pbm", "gp3"},
       {"ppmtopcx -8bit src.ppm", "pcx"}, {"ppmtotga src.ppm", "tga"},           {"ppmtotga -norle src.ppm", "tga"},
-      {"pbmtomacp src.pbm", "mpt"},
+      {"pbmtomacp src.pbm", "mpt"},      {"ppmtopict src.ppm", "pct"},
   };
   std::string err;
   for (const Made& m : made) {
@@ -2204,6 +2204,10 @@ TEST_F(Gfx, CutPicturesAreReported) {
       EXPECT_NE(err.find("Error"), std::string::npos) << err;
     }
   }
+  // A PICT cut after its first pixel maps keeps them and says it is cut.
+  EXPECT_EQ(run("-i pct -o ppm " + std::string(KV_TEST_DATA) + "/23pict-cut26-976.pict cut.ppm", &err), 25608 & 255);
+  EXPECT_NE(err.find("ends before the picture's end; what was read is written"), std::string::npos) << err;
+  EXPECT_TRUE(exists(p("cut.ppm")));
 }
 
 TEST_F(Gfx, TargaCodingsAndRefusals) {
