@@ -1,7 +1,9 @@
 #include "w6pap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kvbytes.h"
 #include "w6global.h"
@@ -214,20 +216,67 @@ void W6PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
   });
 }
 
-void W8PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
-  W6WalkSprms(true, group, length, 2, [g, pap](int code, const uint8_t* op, int n) {
-    if (((code >> 10) & 7) == 5) return W8TableSprm(g, pap, code, op, n);
-    if (code == 0x260A) {
-      pap->ilvl = n >= 1 ? op[0] : 0;
-      mark(pap, PAPM_ILVL);
-    } else if (code == 0x460B) {
-      pap->ilfo = static_cast<int16_t>(KvByteReader(op, static_cast<size_t>(n)).le16AtOr(0, 0));
-      mark(pap, PAPM_ILFO);
-    } else if (int w6 = w6CodeOf(code)) {
-      applyCommon(pap, w6, op, n, true);
+namespace {
+
+// The sprms of a paragraph too long for its formatting page (a wide table's row
+// definition): a 16-bit count and the group, at the operand's place in the Data
+// stream. A place outside the stream gives no sprms.
+std::vector<uint8_t> hugePapxGroup(FilterGlobal* g, const uint8_t* op, int n) {
+  std::vector<uint8_t> group;
+  if (n < 4) return group;
+  const uint32_t fc = KvByteReader(op, static_cast<size_t>(n)).le32At(0);
+  const char* reading = g->reading;
+  OleHandle* was = W8SetDataStream(g);
+  if (!was) return group;
+  const uint32_t size = WFStreamSize(g);
+  if (fc < size && size - fc >= 2) {
+    g->reading = "Data";
+    WFSeek(g, static_cast<long>(fc), SEEK_SET);
+    const uint32_t cb = WFReadS(g);
+    if (cb <= size - fc - 2) {
+      group.resize(cb);
+      WFRead(g, group.data(), cb);
     }
-    return true;
-  });
+  }
+  W8SetCurrentStream(g, was);
+  g->reading = reading;
+  return group;
+}
+
+}  // namespace
+
+namespace {
+
+bool w8PapSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n, bool followHuge) {
+  if (((code >> 10) & 7) == 5) return W8TableSprm(g, pap, code, op, n);
+  if (code == 0x6646 || code == 0x6645) {
+    // The group in the Data stream is read as the page's own; one there that
+    // points on again is not followed.
+    if (!followHuge) return true;
+    std::vector<uint8_t> more = hugePapxGroup(g, op, n);
+    bool go = true;
+    W6WalkSprms(true, more.data(), static_cast<int>(more.size()), 2, [&](int c, const uint8_t* o, int k) {
+      return go = w8PapSprm(g, pap, c, o, k, false);
+    });
+    return go;
+  }
+  if (code == 0x260A) {
+    pap->ilvl = n >= 1 ? op[0] : 0;
+    mark(pap, PAPM_ILVL);
+  } else if (code == 0x460B) {
+    pap->ilfo = static_cast<int16_t>(KvByteReader(op, static_cast<size_t>(n)).le16AtOr(0, 0));
+    mark(pap, PAPM_ILFO);
+  } else if (int w6 = w6CodeOf(code)) {
+    applyCommon(pap, w6, op, n, true);
+  }
+  return true;
+}
+
+}  // namespace
+
+void W8PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
+  W6WalkSprms(true, group, length, 2,
+              [g, pap](int code, const uint8_t* op, int n) { return w8PapSprm(g, pap, code, op, n, true); });
 }
 
 void PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {

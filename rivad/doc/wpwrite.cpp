@@ -987,20 +987,30 @@ int textStatement(WPX* wp, std::string& s, EdBead* const* a, int i, int last, bo
   while (!merge && gChangeBars == 2 && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT &&
          (a[k + 1]->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK) && !WpBeadEndsInPhrase(wp, a[k]))
     join(EdBeadText(static_cast<EdTextBead*>(a[++k])));
-  opening(s, "text");
-  wpAppendEscaped(s, text, length);
+  const std::string* words = nullptr;
   if (gChangeBars != 2 && t->attrs) {
-    const std::string* words = memo.text.find(t->attrs);
+    words = memo.text.find(t->attrs);
     if (!words) {
       std::string& w = memo.text.take(t->attrs);
       w.clear();
       textGroup(w, t->attrs->text.textMask, &t->attrs->text.v);
       words = &w;
     }
-    s += *words;
   }
-  changeMark(wp, s, t, gChangeBars);
-  s += ">\n";
+  // The reader takes a string of at most 31,989 characters and a line of 64,000:
+  // a longer text (a paragraph of one run) goes as several statements of the same
+  // attributes, each short enough for both even when every character is escaped.
+  constexpr size_t kPiece = 8192;
+  size_t from = 0;
+  do {
+    size_t n = std::min(kPiece, length - from);
+    opening(s, "text");
+    wpAppendEscaped(s, text + from, n);
+    if (words) s += *words;
+    changeMark(wp, s, t, gChangeBars);
+    s += ">\n";
+    from += n;
+  } while (from < length);
   return k;
 }
 

@@ -688,6 +688,27 @@ size_t countOf(const std::string& text, const std::string& what) {
 
 }  // namespace
 
+// A row of seven cells, whose definition soffice puts in the Data stream, and a
+// paragraph of 35,000 characters in one run: each converts whole into a document
+// that docresave reads back, with antiword's words.
+TEST(Kvmsw, WideTablesAndLongParagraphsConvertWhole) {
+  const fs::path d = scratch();
+  for (const std::string name : {"table7cols", "longpara35k"}) {
+    SCOPED_TRACE(name);
+    const std::string in = kData + "/" + name + ".doc", kw = (d / (name + ".kw")).string();
+    std::string theirs = CommandOutput("antiword -m 8859-1.txt " + in);
+    std::erase(theirs, '|');
+    Outcome o = convert(in, kw);
+    ASSERT_EQ(0, o.status) << o.err;
+    Outcome back = run(kBin + "/docresave " + kw + " " + kw + ".again");
+    EXPECT_EQ(0, back.status) << back.err;
+    EXPECT_EQ(words(theirs), words(plainText(kw)));
+  }
+  const std::string table = slurp(d / "table7cols.kw");
+  EXPECT_EQ(14u, countOf(table, "<cell_end"));
+  EXPECT_EQ(2u, countOf(table, "lastCellInRow"));
+}
+
 // Styles, sections and a table of a document soffice made, against soffice's own
 // reading of the same file: style names and parents, page sizes and margins,
 // columns, rows, cells and cell widths; the text against catdoc and antiword.
