@@ -798,6 +798,7 @@ void DoCellLine(const std::string& line) {
   const int sheet = cell.first.sheet, row = cell.first.row, col = cell.first.col;
   ExpCell* c = CreateCell(sheet, row, col);
   if (!c) return;
+  c->line = linecount;
   const char kind = *sep;
   if (sep[1] == ' ') {
     const char* V = sep + 2;
@@ -832,6 +833,7 @@ void DoCellLine(const std::string& line) {
         c->textResult = true;
       } else {
         c->kind = XC_FORMULA;
+        c->booleanResult = (style.style & 0x0F00) == 0x0100 && style.style >= 0;
         const char* dbl = std::strstr(V, "  ");
         after = dbl ? dbl : lineEnd;
         c->value.assign(V, size_t(after - V));

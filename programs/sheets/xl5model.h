@@ -24,8 +24,10 @@ enum : int32_t { XC_NUMBER = 0, XC_LABEL = 1, XC_FORMULA = 2, XC_FORMULA_TEXT = 
 
 struct ExpCell {
   int32_t col = 0, kind = XC_NUMBER, style = 0;
+  int32_t line = 0;  // the dump line that set it
   bool hasValue = false, hasFormula = false;
   bool textResult = false;  // a formula's last value is a text (value holds it unquoted)
+  bool booleanResult = false;  // a formula of the boolean style: its value is TRUE or FALSE
   std::string value, formula;
 };
 struct ExpRow {

@@ -6,6 +6,7 @@
 // with the system's error before the file is put in place.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "lotwrite.h"
 #include "oleaccess.h"
 #include "sheetexp.h"
+#include "strfl.h"
 #include "xl5fmt.h"
 #include "xl5model.h"
 #include "xlsform.h"
@@ -43,6 +45,7 @@ struct Xl5State {
   bool newBlock = true;
   int firstCol = 702, lastCol = 0;
   bool notePending = true, firstSheet = true;
+  int line = 0;  // the dump line of the cell being written
 };
 Xl5State W;
 
@@ -138,13 +141,25 @@ std::string sheetName(int sheet) {
   return name ? name : "Sheet" + std::to_string(sheet + 1);
 }
 
-void nameRecord(const Xl5NamedRange& n) {
+// The table of external sheets: every sheet of the workbook, the first one last.
+// A 3-D reference names its sheets by their numbers in the workbook and its first
+// sheet by its place in the table; Gnumeric takes the last sheet's number as a
+// place in the table counted from 1, which this order makes the same sheet.
+std::vector<int> bookSheets() {
+  std::vector<int> sheets;
+  for (int v = 0; v < XL5_SHEETS && sheets.size() < 255; ++v)
+    if (SSEXP.views[v]) sheets.push_back(v);
+  if (!sheets.empty()) std::rotate(sheets.begin(), sheets.begin() + 1, sheets.end());
+  return sheets;
+}
+
+void nameRecord(const Xl5NamedRange& n, const std::vector<int>& sheets) {
   RangeRecord r = n.range;
   for (RangeCorner* c : {&r.first, &r.last})
     if (c->sheet < 0) c->sheet = 0;
   uint8_t tokens[32];
   XlsCurrentSheet = 0;
-  XlsRefSheets = nullptr;
+  XlsRefSheets = &sheets;
   const bool cell = r.first.col == r.last.col && r.first.row == r.last.row && r.first.sheet == r.last.sheet;
   const int t = XLSOpCode(tokens, cell ? OPD_CELL : OPD_RANGE, r, 0, nullptr);
   const size_t len = std::min(n.name.size(), size_t(255));
@@ -172,16 +187,13 @@ void globals() {
   Xls1904(0);
   XlsPrecision(1);
   XlsShortRec(XR_BOOKBOOL, 0);
-  std::vector<int> sheets;
-  for (const Xl5NamedRange& n : SSEXP.names)
-    for (int s : {int(n.range.first.sheet), int(n.range.last.sheet)})
-      if (s >= 0 && std::find(sheets.begin(), sheets.end(), s) == sheets.end() && sheets.size() < 256)
-        sheets.push_back(s);
+  const std::vector<int> sheets = SSEXP.names.empty() ? std::vector<int>{} : bookSheets();
   if (!sheets.empty()) {
     XlsShortRec(XR_EXTERNCOUNT, int(sheets.size()));
     for (int s : sheets) externSheet(sheetName(s), 3);
   }
-  for (const Xl5NamedRange& n : SSEXP.names) nameRecord(n);
+  for (const Xl5NamedRange& n : SSEXP.names) nameRecord(n, sheets);
+  XlsRefSheets = nullptr;
   Xl5Doc.typefaces = SSEXP.typefaces;
   Xl5Doc.defaultFontSize = SSEXP.defaultFontSize > 0 ? SSEXP.defaultFontSize : 10;
   Xl5Doc.textAlign = SSEXP.defaultTextAlign;
@@ -334,6 +346,7 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
   };
   for (const ExpCell& c : row.cells) {
     LotRowOffset = LotColOffset = LotSheetOffset = 0;
+    W.line = c.line;
     if (W.notePending) {
       W.notePending = false;
       if (!SSEXP.notExported.empty()) Xls5Write_Note(0, 0, SSEXP.notExported);
@@ -344,9 +357,8 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
     // A formula's last value of text or an error is kept as such: the record's
     // result kind 2 with a STRING after it, or the error's code.
     const char* text = c.textResult ? c.value.c_str() : nullptr;
-    const int result = c.textResult ? 2
-                       : c.hasValue ? std::max(XlsErrorCode(c.value, true), XlsErrorCode(c.value, false))
-                                    : 0;
+    const int error = c.hasValue ? std::max(XlsErrorCode(c.value, true), XlsErrorCode(c.value, false)) : 0;
+    const int result = c.textResult ? 2 : error ? error : c.booleanResult && c.hasValue ? 1 : 0;
     switch (c.kind) {
       case XC_NUMBER:
         record();
@@ -439,7 +451,7 @@ void sheetSubstream(int sheet, ExpView& view) {
   W.firstCol = 702;
   W.lastCol = 0;
   SheetRef& ref = SSEXP.sheetRefs[sheet];
-  std::sort(ref.refSheets.begin(), ref.refSheets.end());
+  if (!ref.refSheets.empty()) ref.refSheets = bookSheets();
   std::sort(ref.addinFuncs.begin(), ref.addinFuncs.end());
   XlsCurrentSheet = sheet;
   XlsRefSheets = &ref.refSheets;
@@ -493,12 +505,20 @@ void sheetSubstream(int sheet, ExpView& view) {
 }  // namespace
 
 void Xls5Write_Note(int row, int col, const std::string& text) {
-  WriteINTELShort(B, row);
-  WriteINTELShort(B + 2, col);
-  const size_t n = std::min(text.size(), size_t(XLS_RECBUF - 6));
-  WriteINTELShort(B + 4, int(n));
-  std::memcpy(B + 6, text.data(), n);
-  WriteXLSRec(XR_NOTE, B, 6 + int(n));
+  // A record holds 2,048 characters of a note; the rest follows in records of row
+  // 0xFFFF, each with the length of its own part, the first with the whole length.
+  constexpr size_t kNotePart = 2048;
+  const size_t total = std::min(text.size(), size_t(0xFFFF));
+  size_t at = 0;
+  do {
+    const size_t n = std::min(total - at, kNotePart);
+    WriteINTELShort(B, at == 0 ? row : 0xFFFF);
+    WriteINTELShort(B + 2, at == 0 ? col : 0);
+    WriteINTELShort(B + 4, int(at == 0 ? total : n));
+    std::memcpy(B + 6, text.data() + at, n);
+    WriteXLSRec(XR_NOTE, B, 6 + int(n));
+    at += n;
+  } while (at < total);
 }
 
 void Xls5Write_Label(int row, int col, int xf, const std::string& text) {
@@ -507,6 +527,9 @@ void Xls5Write_Label(int row, int col, int xf, const std::string& text) {
   if (text.size() > 255) {
     Xls5Write_Note(row, col, text);
     shown = &warning;
+    char message[400];
+    std::snprintf(message, sizeof message, QuickGetStr(28697), int(std::min(text.size(), size_t(0xFFFF))));
+    Ermsg(message, W.line, row, col);
   }
   WriteINTELShort(B, row);
   WriteINTELShort(B + 2, col);

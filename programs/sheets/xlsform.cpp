@@ -41,15 +41,25 @@ namespace {
 
 bool excel5() { return destSS == DEST_XL5; }
 
-// The external sheet index of a 3-D reference to sheet.
-int externSheet(int sheet) {
-  int position = 0;
+// The place of a sheet in the table of external sheets.
+int sheetPlace(int sheet) {
   if (XlsRefSheets) {
     const auto at = std::find(XlsRefSheets->begin(), XlsRefSheets->end(), sheet);
-    if (at != XlsRefSheets->end()) position = int(at - XlsRefSheets->begin());
+    if (at != XlsRefSheets->end()) return int(at - XlsRefSheets->begin());
   }
-  return 0xFFFF - position;
+  return 0;
 }
+
+// A sheet's number in the workbook: the sheets before it that the workbook holds.
+int bookPlace(int sheet) {
+  if (!XlsRefSheets) return sheet;
+  int place = 0;
+  for (int s : *XlsRefSheets) place += s < sheet;
+  return place;
+}
+
+// The external sheet index of a 3-D reference to sheet.
+int externSheet(int sheet) { return 0xFFFF - sheetPlace(sheet); }
 
 // A row word: bit 15 for a relative row, bit 14 for a relative column.
 int rowWord(const RangeCorner& c) {
@@ -59,8 +69,8 @@ int rowWord(const RangeCorner& c) {
 int sheet3d(uint8_t* out, int first, int last) {
   WriteINTELShort(out, externSheet(first));
   std::memset(out + 2, 0, 8);
-  WriteINTELShort(out + 10, first);
-  WriteINTELShort(out + 12, last);
+  WriteINTELShort(out + 10, bookPlace(first));
+  WriteINTELShort(out + 12, bookPlace(last));
   return 14;
 }
 

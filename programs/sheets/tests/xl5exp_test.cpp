@@ -547,7 +547,12 @@ TEST(ExcelReadersGnumeric, EngineBooksReadBackWithTheirValues) {
   for (const char* option : {"-x5", "-x4", "-x3"}) {
     RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", doc, std::string(option) + (dir / "out.xls")});
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(ReadAll(dir / "err"), "0\n") << option;
+    // The workbook moves the 300-character text of A5 into a note, and says so.
+    if (std::string(option) == "-x5")
+      ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 4, column 0): "
+                                      "A text of 300 characters is longer than a cell holds: it is moved into the cell's note");
+    else
+      ASSERT_EQ(ReadAll(dir / "err"), "0\n") << option;
     ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.xls", dir / "back.csv"}), 0) << option;
     const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
     for (const Entry& e : kBook) {
@@ -676,11 +681,13 @@ TEST(ExcelReadersXlrd, TimesOfDayErrorsAndTextResults) {
   Converted c = convert(dir, std::string(kHead) +
                                  "(D1|TF1,P10,|) A!A1: 45350.78125\n(D1|TF1,P10,|) A!A2: 0.5\n"
                                  "(Gf|TF1,P10,|) A!A3; ERROR  =1/0\n(Gf|TF1,P10,|) A!A4; NA  =NA()\n"
-                                 "(D1|TF1,P10,|) A!A5; 45380.78125  =A:A1+30\n");
+                                 "(D1|TF1,P10,|) A!A5; 45380.78125  =A:A1+30\n"
+                                 "(Bf|TF1,P10,|) A!A6; 1  =A:A3>0\n(Bf|TF1,P10,|) A!A7; 0  =A:A3<0\n");
   ASSERT_EQ(c.run.status, 0) << c.run.err;
   RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
   ASSERT_EQ(rd.status, 0) << rd.err;
-  EXPECT_EQ(rd.out, "A1 xldate:45351.78125\nA2 xldate:0.5\nA3 error:36\nA4 error:42\nA5 xldate:45381.78125\n");
+  EXPECT_EQ(rd.out, "A1 xldate:45351.78125\nA2 xldate:0.5\nA3 error:36\nA4 error:42\nA5 xldate:45381.78125\n"
+                    "A6 bool:1\nA7 bool:0\n");
 
   const std::string book = std::string(KV_SHEETS_DATA) + "/iftext.xls";
   RunResult theirs = RunProgram({"/usr/bin/python3", dir / "rd.py", book});
@@ -694,6 +701,55 @@ TEST(ExcelReadersXlrd, TimesOfDayErrorsAndTextResults) {
   rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "if.xls"});
   ASSERT_EQ(rd.status, 0) << rd.err;
   EXPECT_EQ(rd.out, theirs.out);
+}
+
+// A workbook through sheetimp -x, then sheetexp -x5 to out.xls (its error file err).
+void importThenX5(TempDir& dir, const std::string& book) {
+  RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks", "-x" + book});
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  RunResult exp = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-x5" + (dir / "out.xls")});
+  ASSERT_EQ(exp.status, 0) << exp.err;
+}
+
+// A text too long for a cell goes into a note of continued records, which xlrd and
+// Gnumeric read whole (LibreOffice's l2100.xls: one text of 2,100 characters), and
+// the error file says so.
+TEST(ExcelReadersXlrd, LongTextsInContinuedNotes) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/l2100.xls";
+  ASSERT_NO_FATAL_FAILURE(importThenX5(dir, book));
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 7 (row 0, column 0): "
+                                  "A text of 2100 characters is longer than a cell holds: it is moved into the cell's note");
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "theirs = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell(0, 0).value\n"
+            "ours = xlrd.open_workbook(sys.argv[2]).sheet_by_index(0)\n"
+            "print(len(theirs), ours.cell_note_map[(0, 0)].text == theirs, ours.cell(1, 1).value)\n");
+  RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", book, dir / "out.xls"});
+  ASSERT_EQ(rd.status, 0) << rd.err;
+  EXPECT_EQ(rd.out, "2100 True 5.0\n");
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  RunResult conv = RunProgram({"/usr/bin/ssconvert", dir / "out.xls", dir / "back.csv"});
+  ASSERT_EQ(conv.status, 0) << conv.err;
+  EXPECT_EQ(conv.err.find("Comment"), std::string::npos) << conv.err;
+}
+
+// book13.xls (LibreOffice, from book13-mk.py): twelve sheets and a summary of 3-D
+// references. Gnumeric recalculates the summary's SUM(Sheet1:Sheet12!A1) as the
+// original's 7812, its other references and its names too.
+TEST(ExcelReadersGnumeric, ThreeDReferencesAcrossThirteenSheets) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/book13.xls";
+  ASSERT_NO_FATAL_FAILURE(importThenX5(dir, book));
+  RunResult conv = RunProgram({"/usr/bin/ssconvert", "--recalc", "-S", dir / "out.xls", dir / "back-%s.csv"});
+  ASSERT_EQ(conv.status, 0) << conv.err;
+  EXPECT_EQ(conv.err.find("externsheet"), std::string::npos) << conv.err;
+  const auto summary = csvOf(dir / "back-Summary.csv", dir / "back2.csv");
+  ASSERT_GE(summary.size(), 6u);
+  EXPECT_EQ(summary[0], (std::vector<std::string>{"three-d", "502", "7812", "2210"}));
+  EXPECT_EQ(summary[5][0], "300");  // Rate*100: the name of Sheet2!B2
 }
 
 // LibreOffice reads the three targets of the same engine book: the values of the
