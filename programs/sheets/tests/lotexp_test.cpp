@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -396,17 +397,23 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
             "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
 }
 
+// A workbook of the test data through sheetimp -x (in.ks), then sheetexp -3 to
+// out.wk3 (its error file err).
+void importThenWk3(TempDir& dir, const char* book) {
+  RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks",
+                              "-x" + std::string(KV_SHEETS_DATA) + "/" + book});
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+
 // A worksheet in code page 850 holds no euro sign: LibreOffice's "20 €" reaches
 // Gnumeric's reader as "20 ?", never as another letter, and the error file names
 // the character. The accented letters come through as they are.
 TEST(ExportLotusGnumeric, Wk3CharactersOutsideItsCodePageAreNamed) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   TempDir dir;
-  RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks",
-                              "-x" + std::string(KV_SHEETS_DATA) + "/s2_texts.lo.xls"});
-  ASSERT_EQ(imp.status, 0) << imp.err;
-  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NO_FATAL_FAILURE(importThenWk3(dir, "s2_texts.lo.xls"));
   const std::string err = ReadAll(dir / "err");
   EXPECT_EQ(err.rfind("27885\n", 0), 0u) << err;
   EXPECT_NE(err.find("The character \"\x80\" has no place in the worksheet's code page 850: \"?\" stands in for it"),
@@ -415,6 +422,33 @@ TEST(ExportLotusGnumeric, Wk3CharactersOutsideItsCodePageAreNamed) {
   const std::string back = ReadAll(dir / "back.csv");
   EXPECT_NE(back.find("accents,\"Caf\xc3\xa9 Stra\xc3\x9f" "e 20 ? -- na\xc3\xafve\",Repeat\n"), std::string::npos) << back;
   EXPECT_EQ(back.find("\xc3\x87"), std::string::npos) << back;  // no "Ç"
+}
+
+// lat.xls (LibreOffice): each character of 0xA1 to 0xFF between "x" and "y", a row
+// each. Through the WK3 writer every one reaches Gnumeric's reader as itself, and
+// sheetimp -3 gives back the text sheetimp -x made of it.
+TEST(ExportLotusGnumeric, Wk3WritesEachLatinCharacterAsItsCodePage850Byte) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(importThenWk3(dir, "lat.xls"));
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
+  std::istringstream csv(ReadAll(dir / "back.csv"));
+  std::string row;
+  for (int c = 0xA1; c <= 0xFF && std::getline(csv, row); ++c) {
+    const std::string utf8{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    EXPECT_EQ(row, std::to_string(c) + ",x" + utf8 + "y") << c;
+  }
+  // The dump's line of each text, as sheetimp -x and sheetimp -3 write it.
+  auto texts = [](const std::string& dump) {
+    std::vector<std::string> out;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);)
+      if (const size_t at = line.find(" A!B"); at != std::string::npos && out.size() < 95) out.push_back(line.substr(at));
+    return out;
+  };
+  RunResult back = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(texts(ReadAll(dir / "back.ks")), texts(ReadAll(dir / "in.ks")));
 }
 
 // libwps's wks2csv is a second Lotus reader: it lists each formula as it decodes
