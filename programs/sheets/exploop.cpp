@@ -913,10 +913,12 @@ void RunConversionLoop(FILE* dump) {
     if (DumpLineIsPlain(raw)) line.swap(raw);
     else line = DecodeDumpLine(raw);
     if (!IsSignificant(line)) continue;
+    std::string lost;
     if (destSS == DEST_SYLK) {
-      // SYLK carries 8-bit characters as its own escapes.
+      // SYLK carries 8-bit characters as its own escapes; one it has none for is
+      // named in the run's report.
       std::string escaped(line.size() * 4 + 1, '\0');
-      TARNtranslate(line.data(), escaped.data());
+      lost = TARNtranslate(line.data(), escaped.data());
       line = escaped.c_str();
     }
     if (L->inColourMap) {
@@ -933,8 +935,12 @@ void RunConversionLoop(FILE* dump) {
       }
       continue;
     }
-    if (cellLine(line)) continue;
-    documentRecord(line);
+    if (!cellLine(line)) documentRecord(line);
+    if (!lost.empty() && !L->secondPass) {
+      char text[400];
+      std::snprintf(text, sizeof text, QuickGetStr(28698), lost.c_str());
+      Ermsg(text, linecount, L->lastRowRead, L->lastColRead);
+    }
   }
 }
 

@@ -723,7 +723,8 @@ void SYLKtranslate(char* text) {
   *out = 0;
 }
 
-void TARNtranslate(char* text, char* output) {
+std::string TARNtranslate(char* text, char* output) {
+  std::string lost;
   for (char* p = text; *p; ++p) {
     if (!(*p & 0x80)) {
       *output++ = *p;
@@ -739,9 +740,13 @@ void TARNtranslate(char* text, char* output) {
       found = true;
       break;
     }
-    if (!found) *output++ = *p = '?';
+    if (!found) {
+      if (lost.find(*p) == std::string::npos) lost += *p;
+      *output++ = *p = '?';
+    }
   }
   *output = 0;
+  return lost;
 }
 
 bool BadTarnName(const char* name, char* output) {

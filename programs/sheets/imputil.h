@@ -207,7 +207,8 @@ long long cellCacheFileBytes();
 // ---- SYLK escapes and names ----------------------------------------------------------
 
 void SYLKtranslate(char* text);
-void TARNtranslate(char* text, char* output);
+// The characters SYLK has no escape for (each written "?"), once each.
+std::string TARNtranslate(char* text, char* output);
 // out holds strlen(name) + 3 bytes.
 bool BadTarnName(const char* name, char* output);
 bool BadSylkName(const char* name, char* output);

@@ -4,6 +4,7 @@
 // logical operators as functions). A formula SYLK cannot express becomes a text
 // value carrying the formula and a message.
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,17 +146,15 @@ void SYoutstyle(int style, int align, uint32_t attrs, const BorderLine borders[4
 
 void SYputval(double number, const RangeCorner& cell, int style, bool prot, bool plain) {
   std::string record = printfText("C;X%d;Y%d;K", cell.col + 1, cell.row + 1);
-  if (style == 0x100) {
+  if ((style & 0x0F00) == 0x100) {
     const char* word = dbl_equal(number, 0) ? "FALSE" : "TRUE";
     record += word;
     if (plain) record += std::string(";E") + word + "()";
   } else {
-    const int kind = style & 0x0F00;
-    const int shown = (kind == 0x500 || kind == 0x600 || kind == 0x700 ? 0x200 : kind) + 15;
-    char out[20];
-    filtFmtNumber(number, shown, out, sizeof out, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
-                  Symbols.currencyLeading);
-    record += out;
+    // The shortest digits that read back as the same double: a reader must get
+    // the value, not what a format shows of it.
+    char out[40];
+    record.append(out, std::to_chars(out, out + sizeof out, number).ptr);
   }
   if (prot) record += ";P";
   put(record);

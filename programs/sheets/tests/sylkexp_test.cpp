@@ -301,6 +301,36 @@ std::string field(const std::vector<std::vector<std::string>>& rows, size_t row,
   return row < rows.size() && col < rows[row].size() ? rows[row][col] : "";
 }
 
+// A number reads back as the same double in Gnumeric and in sheetimp, a boolean
+// formula keeps its value, and the characters SYLK has no escape for are named.
+TEST(ExportSylkGnumeric, NumbersBooleansAndLostCharacters) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  WriteFile(dir / "in.ks", "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 5.00 Line Length 80\n"
+                           "(Gf|TF1,P10,|) A!A1: 5\n(Bf|TF1,P10,|) A!B1; 1  =A:A1>0\n(Bf|TF1,P10,|) A!C1; 0  =A:A1<0\n"
+                           "('|TF1,P10,|) A!D1: caf^oj d^ojj^oa Stra^npe\n(Gf|TF1,P10,|) A!E1: 1234567890123\n"
+                           "(Gf|TF1,P10,|) A!F1: 3.14159265358979\n(F2|TF1,P10,|) A!G1: 0.30000000000000004\n"
+                           "(Gf|TF1,P10,|) A!H1: -2.5e-310\n(Gf|TF1,P10,|) A!I1: 1.7976931348623157e308\n");
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 6 (row 1, column 4): "
+                                  "SYLK has no characters for \"\xE9\xE0\xDF\": \"?\" stands in for each");
+  const std::string slk = ReadAll(dir / "out.slk");
+  for (const char* record : {"C;X2;Y1;KTRUE;ERC[-1]>0\n", "C;X3;Y1;KFALSE;ERC[-2]<0\n", "C;X5;Y1;K1234567890123\n"})
+    EXPECT_NE(slk.find(record), std::string::npos) << record << slk;
+  const auto csv = csvOf(dir / "out.slk", dir / "back.csv");
+  ASSERT_EQ(csv.size(), 1u) << slk;
+  EXPECT_EQ(csv[0], (std::vector<std::string>{"5", "TRUE", "FALSE", "caf? d?j? Stra?e", "1234567890123",
+                                              "3.14159265358979", "0.30000000000000004", "-2.5E-310",
+                                              "1.7976931348623157E+308"}));
+  run = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string back = ReadAll(dir / "back.ks");
+  for (const char* cell : {"A!B1; 1  +A1>0\n", "A!C1; 0  +A1<0\n", "A!E1: 1234567890123\n", "A!F1: 3.14159265358979\n",
+                           "A!G1: 0.30000000000000004\n", "A!H1: -2.5e-310\n", "A!I1: 1.7976931348623157e+308\n"})
+    EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+}
+
 TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   TempDir dir;
