@@ -113,6 +113,13 @@ std::string XlsNumberText(double value) {
     }
   }
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr;
+  // Rounded up to 15 digits, the largest doubles pass the top of the range
+  // (1.79769313486232e+308): they take the shortest digits that read back.
+  if (std::fabs(value) > 1.7976931348623e308) {
+    double back = 0;
+    if (std::from_chars(text + (*text == '-'), end, back).ec != std::errc())
+      return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
   return std::string(text, end);
 }
 

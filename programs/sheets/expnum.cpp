@@ -154,28 +154,18 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   std::string number;
   int significant = 0, fraction = 0, expDigits = 0;
   bool seenDigit = false, seenPoint = false, inExponent = false;
-  // The place of the first significant digit relative to the decimal point (0 for
-  // the units digit), and the exponent as written.
-  int firstPlace = 0, intDigits = 0;
   bool haveFirst = false;
-  long writtenExp = 0;
-  bool expNegative = false;
   while (*p) {
     const char c = *p;
     if (c >= '0' && c <= '9') {
       if (inExponent) {
         number += c;
-        if (writtenExp < 100000) writtenExp = writtenExp * 10 + (c - '0');
         ++expDigits;
         ++p;
         continue;
       }
       seenDigit = true;
-      if (c != '0' && !haveFirst) {
-        haveFirst = true;
-        firstPlace = seenPoint ? -(fraction + 1) : intDigits;
-      }
-      if (!seenPoint) ++intDigits;
+      if (c != '0') haveFirst = true;
       if (haveFirst) ++significant;
       if (significant <= kMaxDigits) number += c;
       else if (!seenPoint) number += '0';  // keeps the magnitude of a long integer
@@ -202,7 +192,7 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
       inExponent = true;
       number += 'e';
       ++p;
-      if (*p == '-') number += '-', expNegative = true, ++p;
+      if (*p == '-') number += '-', ++p;
       else if (*p == '+') ++p;
       continue;
     }
@@ -227,23 +217,7 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   while (*p == ' ') ++p;
   if (*p || !seenDigit || (inExponent && expDigits == 0) || (paren && !closed)) return 0;
   const int reportedDecimals = fraction > 9 ? 9 : fraction;
-  if (inExponent && haveFirst) {
-    const long e = (expNegative ? -writtenExp : writtenExp) + firstPlace;
-    const double mantissa = std::strtod(number.c_str(), nullptr) / std::pow(10.0, double(e));
-    if (e > 306 || e < -306) {
-      *format = NUMFMT_RANGE;
-      return 0;
-    }
-    if (e == 306 && mantissa > 1) {
-      *format = NUMFMT_RANGE;
-      *decimals = 15;
-      return 0;
-    }
-    if (e == -306 && mantissa < 1) {
-      *format = NUMFMT_RANGE;
-      return 0;
-    }
-  } else if (inExponent) {
+  if (inExponent && !haveFirst) {
     // A zero mantissa: the number 0 whatever its exponent.
     *value = 0;
     *format = reportedDecimals + 4 > 13 ? 13 : reportedDecimals + 4;
@@ -251,6 +225,12 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
     return 1;
   }
   double v = readNumber(number.c_str());
+  // Every double is a number, the smallest (denormal) ones too; only a text beyond
+  // the double range, or so small that it would read as 0, is not.
+  if (!std::isfinite(v) || (v == 0 && haveFirst)) {
+    *format = NUMFMT_RANGE;
+    return 0;
+  }
   if (negative) v = -v;
   if (fmt == NUMFMT_PERCENT) v /= 100;
   *value = v;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,11 @@ TEST(XlsFormats, NumberTextIsPrintfsFifteenDigits) {
     std::snprintf(want, sizeof want, "%.15g", v);
     ASSERT_EQ(XlsNumberText(v), want) << v;
   }
+  // Except where fifteen digits round past the largest double: those read back.
+  for (double v : {DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0)}) {
+    EXPECT_EQ(std::strtod(XlsNumberText(v).c_str(), nullptr), v) << XlsNumberText(v);
+  }
+  EXPECT_EQ(XlsNumberText(1.7976931348623e308), "1.7976931348623e+308");
 }
 
 TEST(XlsFormats, NumberFormatClassification) {

@@ -67,6 +67,24 @@ TEST(ExportNumbers, ParseNumWorkedExamples) {
       EXPECT_EQ(format, 15) << c.text;
     }
   }
+  // Every double is a number, the largest and the denormal ones too; beyond the
+  // range, either way, is none.
+  const struct { const char* text; double value; } edges[] = {
+      {"1e307", 1e307}, {"9.99e307", 9.99e307}, {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"-1e308", -1e308}, {"2.5e-310", 2.5e-310}, {"4.9e-324", 4.9e-324}, {"1e-307", 1e-307}};
+  for (const auto& c : edges) {
+    int format = -1, decimals = -1;
+    double value = -1;
+    ASSERT_EQ(ParseNum(0, c.text, &format, &decimals, &value), 1) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(format, 4) << c.text;
+  }
+  for (const char* text : {"1.8e308", "1e-400", "-2e999"}) {
+    int format = -1, decimals = -1;
+    double value = -1;
+    EXPECT_EQ(ParseNum(0, text, &format, &decimals, &value), 0) << text;
+    EXPECT_EQ(format, 15) << text;
+  }
   // A long integer keeps its magnitude past the 61 digits taken.
   int format = 0, decimals = 0;
   double value = 0;
@@ -875,6 +893,45 @@ TEST(ExportGnumeric, NumbersAndQuotedTextsReadBackExactly) {
   }
   ExportRun r = exportDump(dir, std::string(kHead) + "Bottom Right Corner A:A1\n", {"-d", "@"}, "empty.dif");
   EXPECT_EQ(runTool({"/usr/bin/ssconvert", dir / "empty.dif", dir / "empty.csv"}), 0) << r.out;
+}
+
+// The largest doubles and the denormal ones are numbers in every writer: Gnumeric
+// reads the text and Lotus formats, xlrd the Excel ones, each as the same double.
+TEST(ExportGnumeric, HugeAndDenormalNumbersStayNumbers) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const double numbers[] = {1e300, 1e307, 9.99e307, 1e308, 1.7976931348623157e308, -1.7e308, 2.5e-310, 4.9e-324};
+  std::string dump = std::string(kHead) + "Bottom Right Corner A:A8\n";
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "(Gf|TF1,P10,|) A!A%zu: %.17g\n", i + 1, numbers[i]);
+    dump += line;
+  }
+  const bool xlrd = runTool({"/usr/bin/python3", "-c", "import xlrd"}) == 0;
+  WriteFile(dir / "rd.py", "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                           "for r in range(s.nrows): print(repr(s.cell(r, 0).value) if s.cell(r, 0).ctype == 2 else 'text')\n");
+  for (const char* option : {"-s", "-l", "-3", "-d", "-x5", "-x4"}) {
+    const bool excel = option[1] == 'x';
+    if (excel && !xlrd) continue;
+    ExportRun r = exportDump(dir, dump, {std::string(option) + (dir / "out")}, "out");
+    ASSERT_EQ(r.error, "0\n") << option;
+    std::vector<std::string> values;
+    if (excel) {
+      RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out"});
+      ASSERT_EQ(rd.status, 0) << rd.err;
+      std::istringstream in(rd.out);
+      for (std::string line; std::getline(in, line);) values.push_back(line);
+    } else {
+      const char* kind = option[1] == 's' ? "Gnumeric_sylk:sylk" : option[1] == 'd' ? "Gnumeric_dif:dif"
+                                                                                  : "Gnumeric_lotus:lotus";
+      ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", kind, dir / "out", dir / "back.csv"}), 0) << option;
+      std::istringstream in(ReadAll(dir / "back.csv"));
+      for (std::string line; std::getline(in, line);) values.push_back(line);
+    }
+    ASSERT_EQ(values.size(), std::size(numbers)) << option;
+    for (size_t i = 0; i < std::size(numbers); ++i)
+      EXPECT_EQ(std::strtod(values[i].c_str(), nullptr), numbers[i]) << option << " " << values[i];
+  }
 }
 
 // A workbook that ssconvert writes as SYLK; sheetimp makes the dump.
