@@ -7,7 +7,7 @@
 #include "besttime.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedoc.h"
 #include "gemarks.h"
 #include "geshell.h"

@@ -10,7 +10,7 @@
 #include "afileinfo.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gecreate.h"
 #include "gedoc.h"
 #include "gepage.h"

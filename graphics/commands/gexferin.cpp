@@ -14,7 +14,7 @@
 #include "cvtstate.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedoc.h"
 #include "geoutline.h"
 #include "gedoclinks.h"

@@ -15,7 +15,7 @@
 #include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedoc.h"
 #include "geoutline.h"
 #include "gedraw.h"

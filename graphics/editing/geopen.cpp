@@ -23,7 +23,7 @@
 #include "gemerge.h"
 #include "gepxopen.h"
 #include "grlockfile.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "getemplate.h"
 #include "kvhostsvc.h"
 #include "xlt.h"

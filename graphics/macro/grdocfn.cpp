@@ -12,7 +12,7 @@
 
 #include "errcodes.h"
 #include "gecmds.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedevice.h"
 #include "gedoc.h"
 #include "getextedit.h"

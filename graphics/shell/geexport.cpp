@@ -8,7 +8,7 @@
 #include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedoc.h"
 #include "gedoclinks.h"
 #include "kvgrcodec.h"

@@ -15,7 +15,7 @@
 #include "gemarks.h"
 #include "gecmds.h"
 #include "gesel.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gemerge.h"
 #include "geshell.h"
 #include "grinset.h"

@@ -7,7 +7,7 @@
 #include "afileinfo.h"
 #include "cvtimage.h"
 #include "cvtstate.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedoc.h"
 #include "geopen.h"
 #include "gepxopen.h"

@@ -1,3 +1,5 @@
+// The mail module's folder files: a record at a time, each a header line and its
+// elements, an element's nested arrays read whole, with the depth bounded.
 #include <cstdlib>
 #include <cstring>
 

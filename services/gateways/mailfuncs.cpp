@@ -1,3 +1,4 @@
+// The mail service's function table, as the host asks for it and calls it by number.
 #include "mailfuncs.h"
 
 #include "kvsvcmain.h"

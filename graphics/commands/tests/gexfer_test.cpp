@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cvt_text.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gemarks.h"
 #include "gepage.h"
 #include "getemplate.h"

@@ -18,7 +18,7 @@
 #include "cvtstate.h"
 #include "gedevice.h"
 #include "gecmds.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gedoc.h"
 #include "gepxopen.h"
 #include "geshell.h"

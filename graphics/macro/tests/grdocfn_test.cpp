@@ -17,7 +17,7 @@
 
 #include "commandoutput.h"
 #include "errcodes.h"
-#include "gecodecread.h"
+#include "gecodec.h"
 #include "gepage.h"
 #include "cvtutl2.h"
 #include "gedevice.h"

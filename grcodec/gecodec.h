@@ -1,5 +1,5 @@
-// The graphics codec as documents are opened with it: the native text document read
-// from an open file, or from text held in the file record.
+// The graphics codec on the suite's file records: its one entry as the host calls it,
+// and the opening and saving halves that entry dispatches to.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,14 @@ int GEOpenFile(GE* ge, GeFileRec* rec, FILE* file, int passThrough);
 // made. 0 or the reader's code.
 int GEOpenRaster(GE* ge, GeFileRec* rec, FILE* file, const AFileInfo& info,
                  bool (*fits)(int64_t width, int64_t height, int depth));
-// The codec on a file record. Direction 1 writes the document (a pixel-image
-// document, format code 4, whose page holds its picture, as a suite bitmap): to the
-// record's path
-// when its write-to-file bit is set, else into rec->text (rec->textLen bytes, a block
-// of the document). Any other direction reads the native text in rec->text into the
-// document. 0 or the codec's error code.
+// Reads the native text held in rec->text (rec->textLen bytes) into the document.
+// 0 or the codec's error code.
+int GEOpenRecord(GE* ge, GeFileRec* rec);
+// Writes the document (a pixel-image document, format code 4, whose page holds its
+// picture, as a suite bitmap): to the record's path when its write-to-file bit is
+// set, else into rec->text (rec->textLen bytes, a block of the document), which the
+// caller then owns. 0 or the codec's error code.
+int GESaveRecord(GE* ge, GeFileRec* rec);
+// The codec on a file record. Direction 1 saves the document (GESaveRecord), any
+// other opens the text the record holds (GEOpenRecord).
 int GCthimble(GE* ge, GeFileRec* rec, int direction, int, int);
