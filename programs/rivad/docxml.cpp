@@ -69,7 +69,7 @@ void endLine() {
 }
 
 void writeEscaped(const char* s, size_t n) {
-  char buf[8];
+  char buf[12];
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
@@ -81,6 +81,11 @@ void writeEscaped(const char* s, size_t n) {
       default:
         if (c >= 0x20 && c <= 0x7F) {
           putChar(char(c));
+        } else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+          // XML holds no other control character, not even as a reference: it
+          // goes as the private character of its code, which xmldoc reads back.
+          std::snprintf(buf, sizeof buf, "&#x%04x;", kXmlControlBase + c);
+          puts(buf);
         } else {
           std::snprintf(buf, sizeof buf, "&#x%02x;", c);
           puts(buf);
@@ -874,12 +879,13 @@ int main(int argc, char** argv) {
   if (!in) fatal("XMLOUTDoIt", "%s: %s\n", W.input, "Problem opening input file");
   std::fclose(in);
   if (KvSameFile(W.input, W.output)) fatal("XMLOUTDoIt", "%s: %s\n", W.output, kKvOutputIsInput);
-  W.out = std::fopen(W.output, "w");
-  if (!W.out) fatal("XMLOUTDoIt", "%s: %s\n", W.output, "Problem opening output file");
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();
   WpReadInfo info;
-  WpReadDocFile(W.input, wp, &info);
+  // A document that does not read ends the run before the output is touched.
+  KvReadInputDocument("docxml", W.input, wp, &info);
+  W.out = std::fopen(W.output, "w");
+  if (!W.out) fatal("XMLOUTDoIt", "%s: %s\n", W.output, "Problem opening output file");
   WpCompileAllFields(wp);
   putText("<?xml version=\"1.0\"?>\n");
   processDocument(wp);

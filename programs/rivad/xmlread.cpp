@@ -136,13 +136,18 @@ void stop(const char* function, const char* message) {
 // ---------------------------------------------------------------------------
 // Values.
 
-// UTF-8 pairs of the Latin-1 range become their single bytes; other bytes pass.
+// UTF-8 pairs of the Latin-1 range become their single bytes, and the private
+// characters that stand for control characters those; other bytes pass.
 std::string latin1(const char* s, size_t n) {
   std::string out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if ((c == 0xC2 || c == 0xC3) && i + 1 < n) {
+    if (c == (0xE0 | kXmlControlBase >> 12) && i + 2 < n && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+        static_cast<unsigned char>(s[i + 2]) >= 0x80 && static_cast<unsigned char>(s[i + 2]) < 0xA0) {
+      out += char(static_cast<unsigned char>(s[i + 2]) - 0x80);
+      i += 2;
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < n) {
       unsigned char d = static_cast<unsigned char>(s[++i]);
       out += char(c == 0xC2 ? d : d + 64);
     } else {

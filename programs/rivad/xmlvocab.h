@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <cstring>
 
+// A control character that XML cannot hold (0x00 to 0x1F but tab, newline and
+// carriage return) is written as the private-use character of this code plus its
+// own, and read back as the byte.
+inline constexpr unsigned kXmlControlBase = 0xE000;
+
 struct XmlName {
   const char* name;
   int value;

@@ -2,6 +2,7 @@
 // XML, indentation and line length follow their options, texts are escaped by the
 // character rules, and bad arguments and inputs give their message and status.
 #include <sstream>
+#include <utility>
 #include <string>
 
 #include "programrun.h"
@@ -27,9 +28,8 @@ protected:
 };
 
 TEST_F(Docxml, FixturesAndTheSampleGiveWellFormedXml) {
-  for (std::string in : {kDocData + "/rich.kw", kDocData + "/resaved.kw", kDocData + "/bodies.kw",
-                         kDocData + "/bodies-in.kw", kDocData + "/globals-in-value.kw", kDocData + "/tab-error.kw",
-                         sample()}) {
+  for (std::string in :
+       {kDocData + "/rich.kw", kDocData + "/resaved.kw", kDocData + "/bodies.kw", kDocData + "/bodies-in.kw", sample()}) {
     SCOPED_TRACE(in);
     std::string err;
     ASSERT_EQ(docxml(in + " " + dir + "/out.xml", &err), 0) << err;
@@ -59,6 +59,39 @@ TEST_F(Docxml, TextsAreEscapedByTheCharacterRules) {
   ASSERT_EQ(docxml(in + " " + dir + "/out.xml"), 0);
   EXPECT_NE(Slurp(dir + "/out.xml").find("<T>caf&#xe9;&#x09;&lt;&amp;&gt;&quot;&apos;\x7f</T>"), std::string::npos)
       << Slurp(dir + "/out.xml");
+}
+
+// A control character XML cannot hold goes as a private character that xmldoc
+// reads back as the byte, and the text after it stays.
+TEST_F(Docxml, ControlCharactersComeBackThroughXmldoc) {
+  std::string in = flowDoc("<text \"before ^ab after\">\n<para \"Normal\">\n<text \"Second paragraph\">\n");
+  const std::string xml = dir + "/ctl.xml", back = dir + "/back.kw";
+  ASSERT_EQ(docxml(in + " " + xml), 0);
+  EXPECT_NE(Slurp(xml).find("<T>before &#xe001; after</T>"), std::string::npos) << Slurp(xml);
+  std::string err;
+  ASSERT_EQ(run(std::string(KV_BIN_DIR) + "/xmldoc " + xml + " " + back, &err), 0) << err;
+  const std::string doc = Slurp(back);
+  EXPECT_NE(doc.find("<text \"before ^ab after\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<text \"Second paragraph\""), std::string::npos) << doc;
+}
+
+// A document that does not read gives the reader's message and status 1, and the
+// output that was there stays.
+TEST_F(Docxml, AnUnreadableDocumentFailsAndLeavesTheOutput) {
+  const std::string bad = dir + "/bad.kw", out = dir + "/out.xml";
+  std::ofstream(bad, std::ios::binary) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                                          "<style \"Normal\" firstIndent:12x>\n";
+  std::ofstream(out) << "earlier";
+  std::string err;
+  EXPECT_EQ(docxml(bad + " " + out, &err), 1);
+  EXPECT_EQ(err.rfind("docxml: " + bad + ": line 4: ", 0), 0u) << err;
+  EXPECT_EQ(Slurp(out), "earlier");
+  for (auto [name, message] : {std::pair{"globals-in-value.kw", "line 40: Needed <, but got >"},
+                                {"tab-error.kw", "line 8: Quote in illegal place."}}) {
+    EXPECT_EQ(docxml(kDocData + "/" + name + " " + out, &err), 1) << name;
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(Slurp(out), "earlier");
+  }
 }
 
 TEST_F(Docxml, HtmlTagFieldsAreTheirRawMarkup) {

@@ -65,7 +65,6 @@ TEST_F(Xmldoc, DocxmlOutputReadsBackToTheSameDocument) {
     bool firstRound, addsNormal;
   } cases[] = {{kDocData + "/rich.kw", true, false},      {kDocData + "/resaved.kw", true, false},
                {kDocData + "/bodies.kw", true, true},     {kDocData + "/bodies-in.kw", true, true},
-               {kDocData + "/globals-in-value.kw", false, false}, {kDocData + "/tab-error.kw", false, false},
                {sample(), true, false}, {cells(), true, false}};
   auto through = [&](const std::string& xml, const std::string& name) {
     std::string err;
