@@ -1642,7 +1642,9 @@ void HtmloutDoIt() {
   if (!in) HtmloutFatal(H.input + ": " + XLT("Problem opening input file"));
   std::fclose(in);
   if (KvSameFile(H.input.c_str(), H.output.c_str())) HtmloutFatal(H.output + ": " + XLT(kKvOutputIsInput));
-  FILE* out = std::fopen(H.output.c_str(), "w");
+  // The output is written beside its place and put there only once whole, so a
+  // run that fails leaves the file that was there.
+  FILE* out = KvBeginOutput(H.output);
   if (!out) HtmloutFatal(H.output + ": " + XLT("Problem opening output file"));
   H.wp = KvStandaloneInstance();
   H.wp->magic = WPX_MAGIC;
@@ -1651,5 +1653,5 @@ void HtmloutDoIt() {
   WpCompileAllFields(H.wp);
   HtmloutPreprocess();
   HtmloutWriteAll(out);
-  std::fclose(out);
+  if (int err = KvCommitOutput()) HtmloutFatal(H.output + ": " + std::strerror(err));
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kvsafefile.h"
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpattrs.h"
@@ -53,4 +54,35 @@ void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadI
   if (text.compare(0, file.size(), file) != 0) text = file + text;
   std::fprintf(stderr, "%s: %s\n", program, text.c_str());
   std::exit(KvExitStatus(status == ENOENT ? status : 1));
+}
+
+namespace {
+KvSafeWriter gOutput;
+bool gOutputOpen = false;
+
+void abandonOutput() {
+  if (!gOutputOpen) return;
+  gOutputOpen = false;
+  KvSafeAbort(&gOutput);
+}
+}  // namespace
+
+FILE* KvBeginOutput(const std::string& path) {
+  static const bool registered = std::atexit(abandonOutput) == 0;
+  (void)registered;
+  abandonOutput();
+  KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &gOutput, false);
+  if (r.stage != KV_REPLACE_OK) {
+    errno = r.err ? r.err : EIO;
+    return nullptr;
+  }
+  gOutputOpen = true;
+  return gOutput.stream;
+}
+
+int KvCommitOutput() {
+  if (!gOutputOpen) return EBADF;
+  gOutputOpen = false;
+  KvReplaceResult r = KvSafeCommit(&gOutput);
+  return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
 }

@@ -4,6 +4,7 @@
 // programs work on and the end of each program with its status.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "wpdoc.h"
@@ -31,3 +32,11 @@ int KvExitStatus(int status);
 // ends the program: the program's name, the file and the reader's message (with
 // the line it stopped at) on standard error, and the status of KvExitStatus.
 void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadInfo* info);
+
+// A converter's output, written beside its target and put in the target's place
+// only when the whole of it is written: a conversion that fails, or a program that
+// ends on the way (exit), leaves the target as it was and no new file. Begin gives
+// the stream (null, with the reason in errno, when none can be made); Commit puts
+// it in place and answers 0, else the errno of the step that failed.
+FILE* KvBeginOutput(const std::string& path);
+int KvCommitOutput();

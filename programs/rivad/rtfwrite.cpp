@@ -3,8 +3,10 @@
 #include "rtfwrite.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -325,6 +327,15 @@ void FtrFreeContext(FtrContext* c) {
   delete c;
 }
 
+namespace {
+// Whether the file at path could be written, or made in its directory.
+bool outputWritable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return access(path.c_str(), W_OK) == 0;
+  return errno == ENOENT && access(KvDirectoryOf(path).c_str(), W_OK | X_OK) == 0;
+}
+}  // namespace
+
 void FtrParseArgs(FtrContext* c, int argc, char** argv) {
   int files = 0;
   for (int i = 1; i < argc; ++i) {
@@ -353,8 +364,9 @@ void FtrParseArgs(FtrContext* c, int argc, char** argv) {
   }
   // The test open below would empty the input before it is read.
   if (KvSameFile(c->input.c_str(), c->output.c_str())) FtrError(c->output + ": " + kKvOutputIsInput);
-  // The test open: the stream stays open and is not used again.
-  if (!std::fopen(c->output.c_str(), "w")) {
+  // The output is written beside its place and put there only once whole: this
+  // test asks whether it could be, and leaves a file that is there as it is.
+  if (!outputWritable(c->output)) {
     std::fprintf(stderr, "%s: Permission Denied \n", c->output.c_str());
     FtrTerminate(255);
   }
@@ -1853,8 +1865,9 @@ void FtrWriteStream(FtrContext* c, FILE* out) {
 }
 
 int FtrWrite(FtrContext* c, const std::string& path) {
-  FILE* out = std::fopen(path.c_str(), "w");
+  FILE* out = KvBeginOutput(path);
   if (!out) FtrError(path + " open for write failed\n");
   FtrWriteStream(c, out);
-  return std::fclose(out);
+  if (int err = KvCommitOutput()) FtrError(path + ": " + std::strerror(err));
+  return 0;
 }

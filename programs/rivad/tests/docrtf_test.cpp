@@ -6,8 +6,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -150,6 +153,41 @@ TEST_F(DocrtfProgram, OutputNamesAndOptions) {
   std::string err;
   EXPECT_EQ(run(docrtf(dir + "/letter.kw " + dir + "/p.rtf -c /usr/local/page850.dat -S " + kSuite), &err), 0) << err;
   EXPECT_TRUE(Slurp(dir + "/p.rtf").starts_with("{\\rtf1\\pca\\deflang1024")) << Slurp(dir + "/p.rtf");
+}
+
+// docrtf and dochtml write beside their output and put it in place once whole: a
+// run that fails (a damaged document, no display, no suite folder) leaves the
+// output that was there, and no other file; one that succeeds replaces it.
+TEST_F(DocrtfProgram, AFailedRunLeavesTheOutputThatWasThere) {
+  const std::string keep = dir + "/keep", doc = sample();
+  const std::string bad = write("bad.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals a\"b>\n");
+  std::filesystem::create_directory(keep);
+  const std::string rtf = keep + "/o.rtf", html = keep + "/o.html";
+  const struct { std::string command, output; int status; } cases[] = {
+      {docrtf(bad + " " + rtf + " -s " + kSuite), rtf, 1},
+      {"env -u DISPLAY " + kBin + "/docrtf " + doc + " " + rtf + " -s " + kSuite, rtf, 255},
+      {docrtf(doc + " " + rtf), rtf, 255},
+      {kBin + "/dochtml " + bad + " " + html, html, 1},
+  };
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(keep)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::ofstream(rtf) << "earlier";
+    std::ofstream(html) << "earlier";
+    EXPECT_EQ(run(c.command), c.status);
+    EXPECT_EQ(Slurp(c.output), "earlier");
+    EXPECT_EQ(names(), (std::vector<std::string>{"o.html", "o.rtf"}));
+  }
+  EXPECT_EQ(run(docrtf(doc + " " + rtf + " -s " + kSuite)), 0);
+  EXPECT_EQ(run(kBin + "/dochtml " + doc + " " + html), 0);
+  EXPECT_TRUE(Slurp(rtf).starts_with("{\\rtf1"));
+  EXPECT_NE(Slurp(html).find("<HTML>"), std::string::npos);
+  EXPECT_EQ(names(), (std::vector<std::string>{"o.html", "o.rtf"}));
 }
 
 TEST_F(DocrtfProgram, Errors) {
