@@ -687,6 +687,20 @@ long long cellCacheBytesWritten() { return cache.written; }
 long long cellCacheBytesRead() { return cache.read; }
 long long cellCacheFileBytes() { return (long long)cache.fileEnd; }
 
+const char* const XlsDateTexts[16] = {
+    "mmmm\\ d,\\ yyyy", "mmm\\ d,\\ yyyy", "d\\ mmm\\ yy", "mm/dd/yy",      "dd.mm.yy",   "yyyy-mm-dd",
+    "yy-mm-dd",         "d\\ mmm\\ yy",    "yyyy\\ mm\\ dd", "yy\\ mm\\ dd", "yyyymmdd",   "yymmdd",
+    "dd/mm/yy",         "dd.mm.yyyy",      "mmm\\ dd,\\ yyyy", "mmmm\\ yyyy"};
+const char* const XlsTimeTexts[4] = {"h:mm:ss\\ AM/PM", "h:mm\\ AM/PM", "h:mm:ss", "h:mm"};
+
+int SylkPictureStyle(const std::string& picture) {
+  for (int d = 0; d < 16; ++d)
+    if (picture == XlsDateTexts[d]) return 0x800 | d;
+  for (int v = 0; v < 4; ++v)
+    if (picture == XlsTimeTexts[v]) return 0xA00 | v;
+  return -1;
+}
+
 // ---- SYLK escapes and names --------------------------------------------------------------
 
 namespace {

@@ -207,6 +207,13 @@ long long cellCacheFileBytes();
 // ---- SYLK escapes and names ----------------------------------------------------------
 
 void SYLKtranslate(char* text);
+// The format texts of the dates (by their digits) and times (by their variant) as
+// the worksheet writers and SYLK's picture formats give them.
+extern const char* const XlsDateTexts[16];
+extern const char* const XlsTimeTexts[4];
+// The date or time style whose format text a SYLK picture format is; -1 for none.
+int SylkPictureStyle(const std::string& picture);
+
 // The characters SYLK has no escape for (each written "?"), once each.
 std::string TARNtranslate(char* text, char* output);
 // out holds strlen(name) + 3 bytes.

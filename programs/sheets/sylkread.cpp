@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ struct SylkState {
   bool anyCell = false;
   bool fileA1 = false;           // the ID record names a writer of A1 formulas
   bool ended = false;            // the end record was read
+  std::vector<std::string> pictures;  // the picture formats of the P records, in order
 };
 SylkState st;
 
@@ -399,6 +401,16 @@ ReadAgain cellrec(const char* p) {
   }
   if (f.boolean) cell.style = 0x100;
   if (f.prot) cell.prot = 1;
+  // A date's number counts the leap day of 1900 that the dump's do not.
+  static char dateText[40];
+  if ((cell.style & 0x0F00) == 0x0800 && f.haveValue && !f.quoted && !f.boolean && *f.value != '#') {
+    const double n = std::strtod(std::string(valueText, valueLength).c_str(), nullptr);
+    if (n > 60) {
+      cell.valueLength = size_t(std::to_chars(dateText, dateText + sizeof dateText, n - 1).ptr - dateText);
+      cell.value = dateText;
+      cell.valuePlain = true;
+    }
+  }
   std::string r1c1;
   if (f.haveFormula) {
     const size_t n = fieldCopy(f.formula, formula, CELL_TEXT_SIZE - 1);
@@ -650,7 +662,21 @@ void formrec(const char* p) {
       case 6: wholeRow = fieldInt(p); break;
       case 7: wholeCol = fieldInt(p); break;
       case 8: getAttrs(p, &font, border); haveAttrs = true; break;
-      case 11: getStyle(p, &style); haveStyle = true; break;
+      case 11: {
+        // A picture format given before or after the letter code sets the style.
+        const uint16_t picture = style & 0x0F0F;
+        getStyle(p, &style);
+        if (picture) style = uint16_t((style & 0x70) | picture);
+        haveStyle = true;
+        break;
+      }
+      case 4: {
+        // The picture format of a date or time names the style; another one leaves it.
+        const int n = fieldInt(p);
+        const int picture = n >= 0 && size_t(n) < st.pictures.size() ? SylkPictureStyle(st.pictures[size_t(n)]) : -1;
+        if (picture >= 0) style = uint16_t((style & 0x70) | picture), haveStyle = true;
+        break;
+      }
       case 12: {
         uint16_t def = 0;
         const char* q = getStyle(p, &def);
@@ -688,6 +714,19 @@ void formrec(const char* p) {
   } else {
     writeStyleAttrs(style, font, border, st.row, st.col);
   }
+}
+
+// A P record's picture format ("P;P" and the format, ";;" for a ";"); a font's P
+// record is no format.
+void picturerec(const char* p) {
+  if (p[0] != ';' || p[1] != 'P') return;
+  std::string picture;
+  for (const char* q = p + 2; *q && *q != '\n'; ++q) {
+    if (*q == ';' && q[1] != ';') break;
+    picture += *q;
+    if (*q == ';') ++q;
+  }
+  st.pictures.push_back(picture);
 }
 
 bool rangeOf(const char* text, ImpRange* range) {
@@ -992,10 +1031,11 @@ void SylkToPelluma(const char* file) {
             st.ended = true;
             break;
           case 4: formrec(p); break;
+          case 10: picturerec(p); break;
           case 5: idrec(p); break;
           case 6: rangerec(p); break;
           case 7: exrange(p); break;
-          default: break;  // W, NU, P and O change nothing
+          default: break;  // W, NU and O change nothing
         }
       }
     }

@@ -3,11 +3,13 @@
 // expression (relative R1C1 references, SYLK names and argument orders, the
 // logical operators as functions). A formula SYLK cannot express becomes a text
 // value carrying the formula and a message.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exptree.h"
 #include "expnum.h"
@@ -17,6 +19,7 @@
 #include "sheetexp.h"
 #include "strfl.h"
 #include "sylkwrite.h"
+#include "xlstabs.h"
 
 namespace expo {
 
@@ -32,6 +35,8 @@ struct SyColWidth {
 SyColWidth SYcolwidths[kColWidths];
 int colwd_ptr = 0;
 int defaultColWidth = 9;
+// The picture formats written so far, in order: a cell names one by its place.
+std::vector<std::string> pictures;
 
 void put(const std::string& text) { std::fputs(text.c_str(), SYfile); }
 
@@ -89,6 +94,7 @@ void SYoutID() {
   if (!SYfile) EXIT_Errno(28678, nullptr);
   colwd_ptr = 0;
   SYLastR = SYLastC = 0;
+  pictures.clear();
   put("ID;PMP\n");
 }
 
@@ -141,7 +147,24 @@ void SYoutstyle(int style, int align, uint32_t attrs, const BorderLine borders[4
       if (borders[i].style) record += sides[i];
     record += ";";
   }
-  put(record + "F" + formatCode(style, align) + "\n");
+  record += "F" + formatCode(style, align);
+  // SYLK's format letters have no date or time: such a cell names a picture
+  // format, written before its first use, so that readers take its number as one.
+  const int kind = style & 0x0F00;
+  if (kind == 0x800 || kind == 0xA00) {
+    std::string picture;
+    for (char c : KvToXLSFormatString(style)) {
+      if (c == ';') picture += ';';
+      picture += c;
+    }
+    auto at = std::find(pictures.begin(), pictures.end(), picture);
+    if (at == pictures.end()) {
+      put("P;P" + picture + "\n");
+      at = pictures.insert(pictures.end(), picture);
+    }
+    record += ";P" + std::to_string(at - pictures.begin());
+  }
+  put(record + "\n");
 }
 
 void SYputval(double number, const RangeCorner& cell, int style, bool prot, bool plain) {

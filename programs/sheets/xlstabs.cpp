@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "exptree.h"
+#include "imputil.h"
 #include "sheetexp.h"
 
 namespace expo {
@@ -20,15 +21,10 @@ namespace {
 bool excel5() { return destSS == DEST_XL5; }
 
 // Dates by decimals: the Excel 5 writer's (the suite's own texts, which its FORMAT
-// writer maps) and the older writer's.
+// writer maps); the older writer's are XlsDateTexts.
 const char* const DateTexts5[16] = {
     "mmmm d, yyy", "mmmm d, yyy", "mmm d, yyy", "d mmm yy", "mm/dd/yy", "dd.mm.yy", "yyy-mm-dd", "yy-mm-dd",
     "yyy mm dd",   "yy mm dd",    "yyymmdd",    "yymmdd",   "dd/mm/yy", "dd.mm.yyy", "mmm dd, yyy", "mmmm yyy"};
-const char* const DateTextsOld[16] = {
-    "mmmm\\ d,\\ yyyy", "mmm\\ d,\\ yyyy", "d\\ mmm\\ yy", "mm/dd/yy",      "dd.mm.yy",   "yyyy-mm-dd",
-    "yy-mm-dd",         "d\\ mmm\\ yy",    "yyyy\\ mm\\ dd", "yy\\ mm\\ dd", "yyyymmdd",   "yymmdd",
-    "dd/mm/yy",         "dd.mm.yyyy",      "mmm\\ dd,\\ yyyy", "mmmm\\ yyyy"};
-const char* const TimeTexts[4] = {"h:mm:ss\\ AM/PM", "h:mm\\ AM/PM", "h:mm:ss", "h:mm"};
 
 std::string formatText(int code, int depth) {
   const int kind = code & 0xF00;
@@ -44,8 +40,8 @@ std::string formatText(int code, int depth) {
     case 0x500: return "$#,##0" + dec + "_);($#,##0" + dec + ")";
     case 0x600: return "#,##0" + dec + "_);(#,##0" + dec + ")";
     case 0x700: return "0" + dec + "%";
-    case 0x800: return (excel5() ? DateTexts5 : DateTextsOld)[d];
-    case 0xA00: return d < 4 ? TimeTexts[d] : "General";
+    case 0x800: return (excel5() ? DateTexts5 : XlsDateTexts)[d];
+    case 0xA00: return d < 4 ? XlsTimeTexts[d] : "General";
     case 0xB00:
       // A default that names itself has no text of its own.
       if (depth == 0 && XlsDefNumStyle && (XlsDefNumStyle & 0xF00) != 0xB00)

@@ -199,8 +199,9 @@ TEST(ExportSylk, RecordsWorkedExamples) {
             "C;X1;Y2;K\"hello world\"\n"
             "F;X1;Y3;FG0L\n"
             "C;X1;Y3;K\"locked\";P\n"
-            "F;X1;Y4;FD0D\n"
-            "C;X1;Y4;K\"45000\"\n"
+            "P;Pmmm\\ d,\\ yyyy\n"
+            "F;X1;Y4;FD0D;P0\n"
+            "C;X1;Y4;K45001\n"
             "C;X1;Y5;K\"caf\x1BNHa\"\n"
             "W;A1 1;C7 0 7\nE\n");
 }
@@ -329,6 +330,44 @@ TEST(ExportSylkGnumeric, NumbersBooleansAndLostCharacters) {
   for (const char* cell : {"A!B1; 1  +A1>0\n", "A!C1; 0  +A1<0\n", "A!E1: 1234567890123\n", "A!F1: 3.14159265358979\n",
                            "A!G1: 0.30000000000000004\n", "A!H1: -2.5e-310\n", "A!I1: 1.7976931348623157e+308\n"})
     EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+}
+
+// Dates, times and date-times are numbers: in SYLK with a picture format and
+// counted as its readers count days (Gnumeric shows the dump's day), in DIF as the
+// dump counts them; sheetimp -s gives back each cell, style and value, sheetimp -d
+// each value.
+TEST(ExportSylkGnumeric, DatesAndTimesAreNumbers) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const char* const cells[] = {"(D1|TF1,P10,|) A!A1: 45350",   "(D6|TF1,P10,|) A!B1: 45350.5",
+                               "(D9|TF1,P10,|) A!C1: 59",      "(T2|TF1,P10,|) A!D1: 0.75",
+                               "(D1|TF1,P10,|) A!E1; 45351  =A:A1+1"};
+  std::string dump = "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 5.00 Line Length 80\n"
+                     "Bottom Right Corner A:E1\n";
+  for (const char* c : cells) dump += std::string(c) + "\n";
+  WriteFile(dir / "in.ks", dump);
+  for (const char* option : {"-s", "-d"}) {
+    const std::string target = dir / (option[1] == 's' ? "out.slk" : "out.dif");
+    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option + target});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(ReadAll(dir / "err"), "0\n") << option;
+    const std::string out = ReadAll(target);
+    ASSERT_EQ(out.find("\"45350"), std::string::npos) << out;
+    const auto csv = csvOf(target, dir / "back.csv");
+    ASSERT_EQ(csv.size(), 1u) << out;
+    if (option[1] == 's')
+      EXPECT_EQ(csv[0], (std::vector<std::string>{"2024/02/29", "2024/02/29 12:00:00", "1900/02/28", "18:00:00",
+                                                  "2024/03/01"})) << out;
+    else
+      EXPECT_EQ(csv[0], (std::vector<std::string>{"45350", "45350.5", "59", "0.75", "45351"})) << out;
+    run = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", option + target});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string back = ReadAll(dir / "back.ks");
+    const char* const sylk[] = {"(D1,|) A!A1: 45350\n", "(D6,|) A!B1: 45350.5\n", "(D9,|) A!C1: 59\n",
+                                "(T2,|) A!D1: 0.75\n", "(D1,|) A!E1; 45351  +A1+1\n"};
+    const char* const dif[] = {"A!A1: 45350\n", "A!B1: 45350.5\n", "A!C1: 59\n", "A!D1: 0.75\n", "A!E1: 45351\n"};
+    for (const char* want : option[1] == 's' ? sylk : dif) EXPECT_NE(back.find(want), std::string::npos) << want << back;
+  }
 }
 
 TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
