@@ -37,6 +37,9 @@ void installSignalHandlers() {
   std::signal(SIGSEGV, Segvhandler);
   std::signal(SIGTRAP, Traphandler);
   std::signal(SIGBUS, Bushandler);
+  // Past the file-size limit a write fails (and the run cleans up) instead of the
+  // process being stopped half-way through its output.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 CvtDisplay display;

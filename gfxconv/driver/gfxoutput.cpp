@@ -2,6 +2,7 @@
 // slide, scan conversion and depth reduction for bitmap writers, the writer of each
 // format code, and the version-1.1 container of the native document.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -66,11 +67,53 @@ OutputBefore outputBefore(const GfxRun* run) {
   return b;
 }
 
-// Runs the writer; when it fails, says so and removes the regular file it created
-// or changed (never standard output, a device or a directory).
+// A private folder beside the output, where the writer writes a file of the
+// output's own name (a writer may name its file inside it); the file replaces the
+// output only once it is whole.
+struct TempOutput {
+  std::string folder, file;
+  ~TempOutput() {
+    if (!file.empty()) std::remove(file.c_str());
+    if (!folder.empty()) rmdir(folder.c_str());
+  }
+};
+
+// Makes the folder and names the file in it; false when the output's folder takes
+// none, or the name would not fit the state.
+bool makeTempOutput(const std::string& name, TempOutput* t) {
+  const size_t slash = name.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string pattern = dir + "/.gfxconv-XXXXXX";
+  if (base.empty() || pattern.size() + 1 + base.size() > size_t(kGfxNameSize) || !mkdtemp(pattern.data())) return false;
+  t->folder = pattern;
+  t->file = pattern + "/" + base;
+  return true;
+}
+
+// Runs the writer; when it fails, says so and leaves no output. A regular file is
+// written through a temporary file, so that a failed or stopped run leaves the
+// earlier output as it was; standard output, a device or a link is written in
+// place, and what a failed write made there is removed (never the device itself).
 int writeOrRemove(GfxRun* run) {
   const OutputBefore before = outputBefore(run);
-  const int status = writeOutput(run);
+  struct stat link {};
+  const bool inPlace = before.name == "stdout" || (before.existed && !S_ISREG(before.st.st_mode)) ||
+                       (lstat(before.name.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+  TempOutput temp;
+  const bool throughTemp = !inPlace && makeTempOutput(before.name, &temp);
+  if (throughTemp) std::strcpy(run->out.fileName, temp.file.c_str());
+  int status = writeOutput(run);
+  std::strcpy(run->out.fileName, before.name.c_str());
+  if (throughTemp) {
+    if (!status) {
+      if (before.existed) chmod(temp.file.c_str(), before.st.st_mode & 07777);
+      if (std::rename(temp.file.c_str(), before.name.c_str()) == 0) temp.file.clear();
+      else status = kGfxCannotOpen;
+    }
+    if (status) messageFor("Error writing %s file %s\n", run);
+    return status;
+  }
   if (!status) return 0;
   messageFor("Error writing %s file %s\n", run);
   struct stat now {};

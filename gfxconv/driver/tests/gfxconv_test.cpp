@@ -625,15 +625,26 @@ TEST_F(Gfx, GifWithoutColourTable) {
       << "as many of the default colours as the picture has values, not black";
 }
 
-// A write that fails takes away the file it made; a file it never reached, a
-// device or a folder named as the output are left as they were.
+// A write that fails takes away the file it made; a file it never reached, an
+// earlier output, a device or a folder named as the output are left as they were.
+// The file-size limit stops the write, not the program (the shell's own signal
+// setting is left to the program).
 TEST_F(Gfx, FailedWriteLeavesNoFile) {
-  sh("ppmpat -g2 200 200 > big.ppm; mkdir folder");
+  sh("ppmpat -g2 200 200 > big.ppm; mkdir folder; echo earlier > kept.ppm; chmod 640 kept.ppm");
   std::string err;
-  EXPECT_EQ(std::system(("cd " + dir + " && trap '' XFSZ && ulimit -f 8 && " + kBin + " -s " + kSuite +
-                         " -i ppm -o ppm big.ppm cut.ppm 2>err.txt").c_str()) >> 8, 1);
-  EXPECT_EQ(readFile(p("err.txt")), "Error writing PPM file cut.ppm\n");
+  for (const std::string out : {"cut.ppm", "kept.ppm"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(std::system(("cd " + dir + " && ulimit -f 8 && " + kBin + " -s " + kSuite +
+                           " -i ppm -o ppm big.ppm " + out + " 2>err.txt").c_str()) >> 8, 1);
+    EXPECT_EQ(readFile(p("err.txt")), "Error writing PPM file " + out + "\n");
+  }
   EXPECT_FALSE(exists(p("cut.ppm")));
+  EXPECT_EQ(readFile(p("kept.ppm")), "earlier\n");
+  EXPECT_EQ(sh("ls -A | grep -c gfxconv"), "0\n") << "no temporary file is left";
+  // A whole write replaces the earlier output and keeps its permissions.
+  ASSERT_EQ(run("-i ppm -o ppm big.ppm kept.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("kept.ppm")), readFile(p("big.ppm")));
+  EXPECT_EQ(sh("stat -c %a kept.ppm"), "640\n");
   EXPECT_EQ(run("-i ppm -o ppm big.ppm folder", &err), 1);
   EXPECT_EQ(sh("test -d folder && echo kept"), "kept\n");
   EXPECT_EQ(run("-i ppm -o ppm big.ppm /dev/full", &err), 1);
