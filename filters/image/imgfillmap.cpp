@@ -237,19 +237,19 @@ int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* 
       maxY = std::max<int64_t>(maxY, lists[i][j].y);
     }
   if (minX == INT64_MAX) return 0;
-  // The map need not reach past the raster's clip area.
+  // The map need not reach past the raster's clip area: no pixel outside it is
+  // painted, however wide the line.
   const bmap* b = cvt->raster;
-  const int64_t limit = b ? std::max<int64_t>(b->clipWidth, b->width) + lineWidth : INT32_MAX;
-  const int64_t limitY = b ? std::max<int64_t>(b->clipHeight, b->height) + lineWidth : INT32_MAX;
+  const int64_t limit = b ? std::max<int64_t>(b->clipWidth, b->width) : INT32_MAX;
+  const int64_t limitY = b ? std::max<int64_t>(b->clipHeight, b->height) : INT32_MAX;
   auto* m = static_cast<gmap*>(std::calloc(1, sizeof(gmap)));
   if (!m) return 1;
   // The shape's box, and of it what the raster can reach: however far a shape
-  // reaches past the raster, its map is no larger than the raster and a line's
-  // width around it.
+  // reaches past the raster, its map is no larger than the raster.
   const int64_t boxX = minX - lineWidth / 2, boxY = minY - lineWidth / 2;
   const int64_t boxW = maxX + lineWidth - minX + 1, boxH = maxY + lineWidth - minY + 1;
-  const int64_t x0 = b ? std::max<int64_t>(boxX, -int64_t(lineWidth)) : boxX;
-  const int64_t y0 = b ? std::max<int64_t>(boxY, -int64_t(lineWidth)) : boxY;
+  const int64_t x0 = b ? std::max<int64_t>(boxX, 0) : boxX;
+  const int64_t y0 = b ? std::max<int64_t>(boxY, 0) : boxY;
   const int64_t w = std::min(boxX + boxW, limit) - x0, h = std::min(boxY + boxH, limitY) - y0;
   m->x = int32_t(std::clamp<int64_t>(x0, INT32_MIN, INT32_MAX));
   m->y = int32_t(std::clamp<int64_t>(y0, INT32_MIN, INT32_MAX));

@@ -229,6 +229,19 @@ bool mapColour(const gmap* m, int x, int y, uint32_t bg, uint32_t* out) {
 
 }  // namespace
 
+// Whether the dash style (none: a solid line) draws the point.
+static bool dashDrawn(const void* dash, int x, int y) {
+  const auto* d = static_cast<const DashStyle*>(dash);
+  if (!d || d->total <= 0 || d->count <= 0) return true;
+  int p = (x + y) % d->total;
+  bool drawn = true;
+  for (int i = 0; p >= d->lengths[i % d->count]; i++) {
+    p -= d->lengths[i % d->count];
+    drawn = !drawn;
+  }
+  return drawn;
+}
+
 void cvtStoreRgb(bmap* b, int x, int y, uint32_t rgb) {
   uint8_t* p = b->data + int64_t(y) * b->rowBytes + 3 * int64_t(x);
   p[0] = uint8_t(rgb);
@@ -241,15 +254,7 @@ void transfer_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int, void* d
   bmap* b = cvt->raster;
   if (!b || x < 0 || y < 0 || b->depth != 24) return;
   if (!cvt_expand_image(ge, cvt, b, x, y)) return;
-  if (const auto* d = static_cast<const DashStyle*>(dash); d && d->total > 0 && d->count > 0) {
-    int p = (x + y) % d->total;
-    bool drawn = true;
-    for (int i = 0; p >= d->lengths[i % d->count]; i++) {
-      p -= d->lengths[i % d->count];
-      drawn = !drawn;
-    }
-    if (!drawn) return;
-  }
+  if (!dashDrawn(dash, x, y)) return;
   const gmap* m = cvt->fillMap;
   if (width <= 1) {
     uint32_t c;
@@ -277,6 +282,24 @@ void fillSpan(GE* ge, CvtState* cvt, void*, int x0, int y0, int x1, int y1) {
   if (!cvt->fillMap || !cvt->raster) return;
   const ImgReach reach = rasterReach(cvt->raster);
   dline(ge, cvt, x0, y0, x1, y1, 1, 0, nullptr, 0, 0, transfer_pixel, &reach);
+}
+
+// The drawn points of a line whose brush covers the whole raster from any of them:
+// only those that reach furthest, each of which paints all of it.
+struct CoveringPoints {
+  bool any = false;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0, atMinX = 0, atMaxX = 0, atMinY = 0, atMaxY = 0;
+};
+CoveringPoints* covering = nullptr;
+
+void noteCoveringPoint(GE*, CvtState*, int x, int y, int, int, void* dash, uint32_t, uint32_t) {
+  if (!dashDrawn(dash, x, y)) return;
+  CoveringPoints& c = *covering;
+  if (!c.any || x < c.minX) c.minX = x, c.atMinX = y;
+  if (!c.any || x > c.maxX) c.maxX = x, c.atMaxX = y;
+  if (!c.any || y < c.minY) c.minY = y, c.atMinY = x;
+  if (!c.any || y > c.maxY) c.maxY = y, c.atMaxY = x;
+  c.any = true;
 }
 
 void freeColours(FillPattern& fp) {
@@ -313,11 +336,26 @@ void cvt_stroke_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, 
   std::swap(fp.fill, fp.line);
   fp.fillFlags2 = uint8_t((fp.fillFlags2 & ~2) | ((fp.fillFlags2 & 4) ? 2 : 0));
   const ImgReach reach = rasterReach(cvt->raster);
-  if (create_gmap(ge, cvt, &fp, n, counts, lists, w) && cvt->fillMap)
+  // A brush more than twice as wide as the raster covers all of it from any point
+  // of the raster: a wider one shows no more, and each point of the line would
+  // paint the whole raster again. Such a line paints it from the points that reach
+  // furthest (the raster may grow to them) and is done.
+  const int64_t whole = 2 * std::max(reach.x1, reach.y1) + 4;
+  const bool covers = w >= whole;
+  if (covers) w = int(whole);
+  if (create_gmap(ge, cvt, &fp, n, counts, lists, w) && cvt->fillMap) {
+    CoveringPoints points;
+    covering = &points;
     for (int i = 0; i < n; i++)
       for (int j = 1; j < counts[i]; j++)
         dline(ge, cvt, lists[i][j - 1].x, lists[i][j - 1].y, lists[i][j].x, lists[i][j].y, w, 0, dash, fg, bg,
-              transfer_pixel, &reach);
+              covers ? noteCoveringPoint : transfer_pixel, &reach);
+    covering = nullptr;
+    if (points.any)
+      for (auto [x, y] : {std::pair{points.minX, points.atMinX}, {points.maxX, points.atMaxX},
+                          {points.atMinY, points.minY}, {points.atMaxY, points.maxY}})
+        transfer_pixel(ge, cvt, x, y, w, 0, nullptr, fg, bg);
+  }
   destroy_fillmap(ge, cvt);
   freeColours(fp);
 }

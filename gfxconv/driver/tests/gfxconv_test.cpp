@@ -408,12 +408,20 @@ TEST_F(Gfx, ScanConversionSizes) {
 // LibreOffice, tests/data/README) is drawn at the cost of the picture it crosses:
 // under a ceiling of two seconds of processor time, which the rows and columns of
 // the distance took twice over, it converts; the picture is the drawing's size.
+// A line wider than the picture likewise.
 TEST_F(Gfx, AFarCurveCostsWhatThePictureCosts) {
   const std::string in = std::string(KV_TEST_DATA) + "/emf-bez-1500000000.emf";
   EXPECT_EQ(std::system(("cd " + dir + " && ulimit -t 2 && " + kBin + " -s " + kSuite + " -i emf -o png " + in +
                          " out.png 2>err.txt").c_str()), 0)
       << readFile(p("err.txt"));
   EXPECT_EQ(sh("identify -format '%wx%h' out.png"), "535x327");
+  // An edge far wider than the picture (EDGE WIDTH 100000) paints what it covers
+  // once: ten seconds of processor time before.
+  const std::string wide = std::string(KV_TEST_DATA) + "/d2-edgewidth-100000.cgm";
+  EXPECT_EQ(std::system(("cd " + dir + " && ulimit -t 2 && " + kBin + " -s " + kSuite + " -i cgm -o ppm " + wide +
+                         " wide.ppm 2>err.txt").c_str()), 0)
+      << readFile(p("err.txt"));
+  EXPECT_EQ(sh("head -c 2 wide.ppm"), "P6");
 }
 
 TEST_F(Gfx, TextOfExtremeMeasures) {
