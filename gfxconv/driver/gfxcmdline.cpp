@@ -150,6 +150,10 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
   if (out.formatCode == 0) {
     const char* dot = std::strrchr(in.outFileName, '.');
     if (dot) parseFormatKeyword(dot + 1, &out);
+    // The EPS writer takes the page's last member for the preview it draws: an
+    // EPS named by its extension gets its scan-converted preview as well, or the
+    // last thing of the drawing would be taken for it and left out.
+    if (out.formatCode == kFmtEps) raster.forceScan = true;
   }
   // A depth the writer cannot take is reduced as without -b, never a failed write.
   if (out.depth > gfxWriterDepth(out.formatCode)) {

@@ -206,7 +206,7 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
   EXPECT_FALSE(parse({"-display", ":5", "a", "b"}).run->in.infoMode);
   EXPECT_EQ(parse({"-display", ":5"}).run->in.displayName, ":5");
   EXPECT_TRUE(parse({"-o", "eps"}).run->raster.forceScan);
-  EXPECT_FALSE(parse({"a.kg", "out.eps"}).run->raster.forceScan);
+  EXPECT_TRUE(parse({"a.kg", "out.eps"}).run->raster.forceScan);
   EXPECT_EQ(parse({"a.kg", "out.eps"}).run->out.formatCode, kFmtEps);
   auto v = parse({"-A", "1", "-j", "1", "-n", "1"});
   EXPECT_EQ(v.run->out.nativeVersion, NativeVersion::v11);
@@ -1613,6 +1613,14 @@ std::string epsTextOf(const std::string& kg) {
 
 TEST_F(Gfx, EpsPreviewsAndText) {
   std::string err;
+  // An EPS named by its extension draws every thing of the drawing, the last one
+  // too, and previews it: two rectangles of named fills, read back by the peer.
+  ASSERT_EQ(run(std::string(KV_TEST_DATA) + "/c12_named_fills.kg named.eps", &err), 0) << err;
+  const std::string named = readFile(p("named.eps"));
+  for (const char* corner : {"\n1 1001 M\n", "\n1501 1001 M\n"}) EXPECT_NE(named.find(corner), std::string::npos) << corner;
+  EXPECT_NE(named.find("%%BeginPreview"), std::string::npos);
+  EXPECT_EQ(sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r9 -dEPSCrop -sOutputFile=- named.eps | pbmtopgm 1 1"
+               " | pamcut -left 18 -width 2 | pamsumm -min -brief"), "0\n") << "the second rectangle is drawn";
   // No preview: a 75 by 37 stipple for a box of 72 by 36 points; CR LF ends become line
   // feeds, a zero byte a blank, and a last line end is added.
   writeFile(p("plain.eps"), std::string("%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 72 36\r\nnewpath\0x\r\n%%EOF", 67));
