@@ -1029,6 +1029,11 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     const PptParaRun* para = g.para >= 0 ? &t.paras[size_t(g.para)] : nullptr;
     const int level = para ? std::clamp(para->indentLevel, 0, 4) : 0;
     ThingAttr attr = body ? *textTypeRecord(ge, t.textType, level) : box->attr;
+    // A deeper level of any other text is indented as the master's body level is:
+    // its tabs only mark the level.
+    if (!body && level > 0 && ge->tmpl)
+      for (int word : {int(TA_PARA0), TA_PARA0 + 1})
+        if (const ThingAttr& l = bodyLevel(ge, level); taIsSet(l, word)) taSet(attr, word, l.w[word]);
     if (g.run >= 0) styleChars(ge, t.runs[size_t(g.run)], attr);
     if (para) styleSpacing(ge, *para, attr);
     if (g.symbol) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));

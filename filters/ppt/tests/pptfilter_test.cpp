@@ -254,6 +254,43 @@ TEST(PptFilter, LibreOfficeDecks) {
   EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "Times New Roman"), fonts.end());
 }
 
+// The lines of a text from the one beginning with `first` to the one beginning
+// with `last`, as the file holds them: each with the left indent and size of its
+// first character (the break that opens it, or the text's first character; a
+// string's attributes hold on), its level tabs left out.
+using Line = std::tuple<std::string, int, int>;
+std::vector<Line> linesOf(const fs::path& kg, const char* first, const char* last) {
+  std::istringstream in(readAll(kg));
+  std::string row, chars;
+  std::vector<std::pair<int, int>> held;
+  int left = 0, size = 0;
+  bool inside = false;
+  while (std::getline(in, row)) {
+    const size_t q = row.find('"');
+    if (row.find("PARA <") != std::string::npos) std::sscanf(row.c_str() + row.find('<') + 1, "%*d %d", &left);
+    if (row.find("SIZE ") != std::string::npos) size = std::atoi(row.c_str() + row.find("SIZE ") + 5);
+    if (q == std::string::npos) continue;
+    if (row.find(first) != std::string::npos) inside = true;
+    if (!inside) continue;
+    for (size_t i = q + 1; i < row.size() && row[i] != '"'; ++i) {
+      char c = row[i];
+      if (c == '\\' && i + 1 < row.size()) c = row[++i] == 'n' ? '\n' : row[i] == 't' ? '\t' : row[i];
+      chars.push_back(c);
+      held.emplace_back(left, size);
+    }
+    if (row.find(last) != std::string::npos) break;
+  }
+  std::vector<Line> lines;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (i != 0 && chars[i] != '\n') continue;
+    std::string line;
+    for (size_t j = i + (chars[i] == '\n'); j < chars.size() && chars[j] != '\n'; ++j)
+      if (chars[j] != '\t') line.push_back(chars[j]);
+    lines.emplace_back(line, held[i].first, held[i].second);
+  }
+  return lines;
+}
+
 // The text engine starts a line at the break before it and takes the line's
 // indent and size from the break's run: each line of the bulleted body lays out
 // at its own level's indent, not the one of the line before.
@@ -264,44 +301,26 @@ TEST(PptFilter, EachBulletLineTakesItsOwnLevel) {
       converted("levels", readAll(fs::path(KV_TEST_DATA) / "../../../../scripts/demo-data/deck.fodp"));
   const fs::path kg = scratch() / "levels.kg";
   ASSERT_EQ(filter(ppt, kg).status, 0);
-  // The body's strings as the file holds them, each character with the left
-  // indent and size in force where it stands (a string's attributes hold on).
-  std::istringstream in(readAll(kg));
-  std::string row, chars;
-  std::vector<std::pair<int, int>> held;
-  int left = 0, size = 0;
-  bool inBody = false;
-  while (std::getline(in, row)) {
-    const size_t q = row.find('"');
-    if (row.find("PARA <") != std::string::npos) std::sscanf(row.c_str() + row.find('<') + 1, "%*d %d", &left);
-    if (row.find("SIZE ") != std::string::npos) size = std::atoi(row.c_str() + row.find("SIZE ") + 5);
-    if (q == std::string::npos) continue;
-    if (row.find("Sales grew") != std::string::npos) inBody = true;
-    if (!inBody) continue;
-    for (size_t i = q + 1; i < row.size() && row[i] != '"'; ++i) {
-      char c = row[i];
-      if (c == '\\' && i + 1 < row.size()) c = row[++i] == 'n' ? '\n' : row[i] == 't' ? '\t' : row[i];
-      chars.push_back(c);
-      held.emplace_back(left, size);
-    }
-    if (row.find("Costs fell") != std::string::npos) break;
-  }
-  // A line lays out with the attributes of its first character: the break that
-  // opens it, or the text's first character.
-  std::vector<std::tuple<std::string, int, int>> lines;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    if (i != 0 && chars[i] != '\n') continue;
-    std::string line;
-    for (size_t j = i + (chars[i] == '\n'); j < chars.size() && chars[j] != '\n'; ++j)
-      if (chars[j] != '\t') line.push_back(chars[j]);
-    lines.emplace_back(line, held[i].first, held[i].second);
-  }
-  using L = std::tuple<std::string, int, int>;
-  EXPECT_EQ(lines, (std::vector<L>{{"Sales grew", 500, 320000},
-                                   {"North region", 1000, 280000},
-                                   {"South region", 1000, 280000},
-                                   {"Coastal towns", 1500, 240000},
-                                   {"Costs fell", 500, 320000}}));
+  EXPECT_EQ(linesOf(kg, "Sales grew", "Costs fell"), (std::vector<Line>{{"Sales grew", 500, 320000},
+                                                                       {"North region", 1000, 280000},
+                                                                       {"South region", 1000, 280000},
+                                                                       {"Coastal towns", 1500, 240000},
+                                                                       {"Costs fell", 500, 320000}}));
+}
+
+// deck3.fodp: LibreOffice writes its outline as a text box of leading tabs, not a
+// body placeholder. Its deeper levels take the master's body level indents
+// (1000, 1500, 2000), since no renderer moves a line by its tabs.
+TEST(PptFilter, OutlineLevelsOfATextBoxTakeTheMastersIndents) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("deck3");
+  ASSERT_FALSE(kg.empty());
+  std::vector<std::pair<std::string, int>> indents;
+  for (const Line& l : linesOf(kg, "First level one", "First level three")) indents.emplace_back(std::get<0>(l), std::get<1>(l));
+  EXPECT_EQ(indents, (std::vector<std::pair<std::string, int>>{{"First level one", 0}, {"First level two", 0},
+                                                                {"Second level one", 1000}, {"Second level two", 1000},
+                                                                {"Third level one", 1500}, {"Fourth level one", 2000},
+                                                                {"First level three", 0}}));
 }
 
 // Drawing shapes become the things of their kinds where LibreOffice placed them
