@@ -535,7 +535,8 @@ void Ikw4WriteParaStart(Kw4Para* record) {
   if (!kwIs(KWS_IN_GRAPHIC)) paraPlacedAtStart = kw4PlacedFrames;
   kwClear(KWS_PARA_TEXT);
   prevSpPos = 0;
-  maxPos = curPg.width - curPg.right - record->rightIndent - curPara.hyphZone;
+  maxPos = int32_t(std::clamp<int64_t>(int64_t{curPg.width} - curPg.right - record->rightIndent - curPara.hyphZone,
+                                       INT32_MIN, INT32_MAX));
 }
 
 namespace {

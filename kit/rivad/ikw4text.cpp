@@ -663,9 +663,11 @@ int Ikw4FldProcFtn() {
   }
   int method = 2;
   if (isdigit(c)) {
-    int32_t n = value ? Ikw4GetInteger() : prevFtnNum + 1;
+    // The numbers run on from the last one; at the top of the range they stay there.
+    int32_t next = prevFtnNum < INT32_MAX ? prevFtnNum + 1 : prevFtnNum;
+    int32_t n = value ? Ikw4GetInteger() : next;
     ftnNum = n;
-    if (n != prevFtnNum + 1) Ikw4PutNum(FTNSET, n);
+    if (n != next) Ikw4PutNum(FTNSET, n);
     prevFtnNum = n;
     stream("arabic");
   } else if (c >= 'A' && c <= 'Z') {
@@ -690,7 +692,7 @@ int Ikw4FldProcFtn() {
     stream("string");
     Ikw4GetName(0, 0, '"');
     PutSControl(FTNSTRNG, NameBuf);
-    ++ftnNum;
+    if (ftnNum < INT32_MAX) ++ftnNum;
     method = 3;
   }
   if (value) {

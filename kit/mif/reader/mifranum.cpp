@@ -213,11 +213,12 @@ void writeNumText(const char* v, size_t from, size_t to) {
     } else if (e == 'x') {
       int n = 0;
       while (i < to && isxdigit(static_cast<unsigned char>(v[i]))) {
-        n = n * 16 + (isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0' : (v[i] | 0x20) - 'a' + 10);
+        // Only the low byte counts: keeping it as the digits come takes any run of them.
+        n = (n * 16 + (isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0' : (v[i] | 0x20) - 'a' + 10)) & 0xFF;
         ++i;
       }
       if (v[i] == ' ') ++i;
-      PutSpecial(n & 0xFF);
+      PutSpecial(n);
     } else {
       PutOutText(static_cast<unsigned char>(e));
     }
