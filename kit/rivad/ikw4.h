@@ -159,6 +159,8 @@ extern VdLList* stateLL;
 
 // Document positions (0 = none).
 extern long docDataStart, propPrevPos, textPropPos, paraPropPos, hofPrevPos;
+// Whether the flow's end statement was read: a source that ends before it is cut.
+extern bool flowEnded;
 
 // Keyword tables.
 enum Kw4DocCmd : int {
@@ -380,7 +382,9 @@ extern const int kKw4FieldPropCount;
 
 // Sections.
 extern int kv4HofID, sectionCount;
-void Ikw4ProcSectionProps();
+// The section statement at the read position; with read false (a source cut
+// before it) the section takes the page in force.
+void Ikw4ProcSectionProps(bool read = true);
 void Ikw4IdentifyHof(Kw4Hof* slot);
 void Ikw4HofDefaults();
 void Ikw4WriteNextHof();

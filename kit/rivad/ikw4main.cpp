@@ -21,6 +21,7 @@ VdLList* ftnLL = nullptr;
 VdLList* objLL = nullptr;
 VdLList* stateLL = nullptr;
 long docDataStart = 0, propPrevPos = 0, textPropPos = 0, paraPropPos = 0, hofPrevPos = 0;
+bool flowEnded = false;
 
 const char* const DocCommandList[KWC_COUNT] = {
     "T", "P", "section", "S_F", "E_F", "FV", "CE", "RS", "page_break", "column_break",
@@ -250,6 +251,7 @@ void Ikw4ProcessCommand() {
       Ikw4SkipData();
       break;
     case KWC_END_FLOW:
+      flowEnded = true;
       Done = 1;
       return;
     default:
@@ -267,6 +269,7 @@ void Ikw4ProcessExit() {
 void Ikw4ResetAll() {
   kw4State = 0;
   docDataStart = propPrevPos = textPropPos = paraPropPos = hofPrevPos = 0;
+  flowEnded = false;
   strcpy(NameBuf, "nothing");
   memset(&curPara, 0, sizeof curPara);
   Ikw4ResetFields();
@@ -308,6 +311,7 @@ int ReadInput() {
   }
   kwClear(KWS_PARA_KNOWN | KWS_TEXT_KNOWN | KWS_SECT_KNOWN);
   while (!Ikw4AtEnd()) Ikw4ProcessLoop();
+  if (!ErrType && !flowEnded) ReportCutSource("inside its text flow");
   Ikw4ProcessExit();
   return ErrType;
 }

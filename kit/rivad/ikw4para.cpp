@@ -436,6 +436,7 @@ void Ikw4InitProps(int mode) {
           Ikw4ProcSectionProps();
           return;
         }
+        flowEnded = true;
         Done = 1;
         break;
       default:
@@ -447,7 +448,26 @@ void Ikw4InitProps(int mode) {
       Ikw4SkipWhite();
     }
   }
-  if (closedByCell && !Done) {
+  if (Done && !flowEnded && !ErrType) {
+    // The source is cut before the statement looked for: what stands before the
+    // cut is written, a section in the page in force and a paragraph in its
+    // style; the run reports the cut at its end.
+    Done = 0;
+    if (mode == 2 && kwIs(KWS_PARA_KNOWN | KWS_TEXT_KNOWN) && !kwIs(KWS_IN_HOF | KWS_IN_FTN)) {
+      kw4State = copy | KWS_SECT_KNOWN;
+      Ikw4ProcSectionProps(false);
+      return;
+    }
+    if (mode != 2 && textPropPos) {
+      Ikw4GetStyle(&curPara, curPara.name, 2);
+      readTextProps();
+      Ikw4WriteParaStart(&curPara);
+      copy |= known;
+      Done = 0;  // the text's properties may run to the cut
+    } else {
+      Done = 1;
+    }
+  } else if (closedByCell && !Done) {
     Ikw4GetStyle(&curPara, curPara.name, 2);
     readTextProps();
     Ikw4WriteParaStart(&curPara);

@@ -240,7 +240,7 @@ void Ikw4ResetSection() {
   sectionCount = 0;
 }
 
-void Ikw4ProcSectionProps() {
+void Ikw4ProcSectionProps(bool read) {
   Kw4Page& g = curPg;
   int32_t oldCols = g.columns;
   g.columns = 1;
@@ -253,7 +253,7 @@ void Ikw4ProcSectionProps() {
   for (Kw4Hof& h : g.hof) h.state = 0;
   columnPrescan(oldCols);
   PutBControl(SECTION, 1);
-  while (Ikw4NextProp()) {
+  while (read && Ikw4NextProp()) {
     int k = Ikw4CheckName(SectionPropList, SP_COUNT);
     switch (k) {
       case SP_WIDTH: g.width = Ikw4GetLength(); break;
@@ -299,7 +299,7 @@ void Ikw4ProcSectionProps() {
   } else {
     g.inner = g.outer = 0;
   }
-  Ikw4SkipCommand(0);
+  if (read) Ikw4SkipCommand(0);
   if (g.orient == 13 && g.width < g.height) {
     int32_t w = g.width;
     g.width = g.height;

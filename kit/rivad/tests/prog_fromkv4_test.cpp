@@ -440,6 +440,39 @@ TEST(Fromkv4Programs, FormsOfTheDocumentLibrary) {
   }
 }
 
+// A document cut short keeps what stands before the cut and says so: cut
+// inside its second paragraph (no section statement, no paragraph statement
+// after the text), the first paragraph is whole and the second's words up to
+// the cut follow; cut after the section statement, before the flow's end, the
+// text is whole. Either way the run ends with 24 and the cut note.
+TEST(Fromkv4Malformed, CutDocumentKeepsItsText) {
+  const std::string paras = readFile(dataFile("paras.kw"));
+  const size_t second = paras.find("<T \"Second one");
+  const size_t section = paras.find("<section", second);
+  const size_t end = paras.find("<end_flow");
+  ASSERT_NE(section, std::string::npos);
+  struct Case {
+    const char* what;
+    size_t cut;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"inside the second paragraph", second + 40, {"First paragraph.", "Second one, a little"}},
+      {"between the paragraphs", second, {"First paragraph."}},
+      {"before the flow's end", end, {"First paragraph.", "folded over more than o"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convert(paras.substr(0, c.cut));
+    EXPECT_EQ(l.status, 24) << l.err;
+    EXPECT_NE(l.err.find("The document is cut short"), std::string::npos) << l.err;
+    size_t at = 0;
+    for (const std::string& w : c.want) {
+      at = l.text.find(w, at);
+      ASSERT_NE(at, std::string::npos) << w << "\n" << l.text;
+    }
+  }
+}
+
 TEST(Fromkv4Malformed, FailCleanly) {
   std::string good = doc(kNormal, "<T \"Some text\">\n<S_F>\n<T \"page_number\">\n<FV>\n<T \"1\">\n<E_F>\n<P \"Normal\">\n");
   std::vector<std::pair<std::string, std::string>> inputs;
