@@ -120,9 +120,11 @@ const char* const kCellProps[] = {
     "Not Selectable", "Read Only", "Size Contents to Height", "Left Ruling Color", "Hidden"};
 const char* const kCellAlignList[] = {"Top", "Bottom", "Center"};
 
+// A row, a cell or their properties where no table is open are damage, as a
+// stray table end is: the command is passed over and the rest read on.
 bool noTable() {
   if (CurrTblFmt) return false;
-  ReportError(9);
+  ReportLoss("A table's row or cell stands where no table is open: it was passed over.\n");
   return true;
 }
 

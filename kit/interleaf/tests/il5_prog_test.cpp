@@ -596,25 +596,29 @@ TEST(Fromil5, CutDocumentsAreReported) {
   }
 }
 
-// A row or cell command outside any table stops the reading with the kit's
-// overflow code.
-TEST(Fromil5, TableErrors) {
-  ScratchDir d;
-  writeFile(d.file("in.doc"), kHead + "<!End Declarations>\n<Row>\n<Cell>x\n");
-  EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9);
-}
-
-// A table's end with no table open is damage: both editions pass over it with a
-// note and convert the rest.
+// A table's end, row or cell with no table open is damage: both editions pass
+// over it with a note and convert the rest.
 TEST(Fromil5, StrayTableEndIsPassedOverWithANote) {
   struct Case {
     const char* program;
     std::string doc;
     std::vector<std::string> kept;
+    const char* note = "A table's end stands where no table is open";
   } cases[] = {
       {"fromil5", "<!OPS=8><End Table", {}},
       {"fromil5", "<!OPS, Version = 8.0>\n<!End Declarations>\nText\n<End Table>\nMore\n", {"Text", "More"}},
       {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nText\n<End Table>\nMore\n", {"Text", "More"}},
+      // il5-stray-row.doc and il5-stray-cell.doc
+      {"fromil5", "<!OPS, Version = 8.0>\n<!End Declarations>\nText\n<Row>\nMore\n", {"Text", "More"},
+       "A table's row or cell stands where no table is open"},
+      {"fromil5", "<!OPS, Version = 8.0>\n<!End Declarations>\nText\n<Cell>\nMore\n", {"Text", "More"},
+       "A table's row or cell stands where no table is open"},
+      {"fromil5", kHead + "<!End Declarations>\n<Row>\n<Cell>x\n", {"x"},
+       "A table's row or cell stands where no table is open"},
+      {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nText\n<Row>\nMore\n", {"Text", "More"},
+       "A table's row or cell stands where no table is open"},
+      {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nText\n<Cell>\nMore\n", {"Text", "More"},
+       "A table's row or cell stands where no table is open"},
   };
   for (const Case& k : cases) {
     ScratchDir d;
@@ -622,9 +626,7 @@ TEST(Fromil5, StrayTableEndIsPassedOverWithANote) {
     KitRun run = runKit(k.program, {"in.doc", "out.vif"}, d.path);
     const std::string said = run.out + run.err + readFile(d.file("vdErrMsg.333"));
     EXPECT_EQ(run.status, 24) << k.program << ": " << k.doc << said;
-    if (std::string(k.program) == "fromil5") {
-      EXPECT_NE(said.find("A table's end stands where no table is open"), std::string::npos) << said;
-    }
+    EXPECT_NE(said.find(k.note), std::string::npos) << said;
     const std::string vif = readFile(d.file("out.vif"));
     EXPECT_EQ(vif.compare(0, 3, std::string("\0\xF0\x01", 3)), 0) << k.doc;
     size_t at = 0;
