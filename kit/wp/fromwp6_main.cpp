@@ -333,12 +333,20 @@ bool initializeWp6() {
     return false;
   }
   int n = Iwp6sReadDosUInt();
+  long declared = long(Iwp6sReadDosULong());  // the file's size (0: not given)
+  Iwp6sReadDosULong();
   Iwp6sReadDosUInt();
-  Iwp6sReadDosULong();
-  Iwp6sReadDosULong();
   Iwp6_ProcessIndices(n);
   Done = 0;
-  if (documentPtr >= gFileSize) documentPtr = gFileSize;
+  // A file shorter than the size its header gives (0: not given) is cut: what
+  // it holds is read, and the run says it is cut.
+  if (declared > gFileSize && documentPtr < gFileSize)
+    ReportCutSource("before the length its header gives");
+  if (documentPtr >= gFileSize) {
+    // The file ends before the text its header points to: cut short.
+    if (!ErrType) ReportCutSource("before its text begins");
+    return false;
+  }
   Iseek(documentPtr);
   if (ErrType) return false;
   InitControl();

@@ -2,6 +2,7 @@
 // noted in the reader state: the paragraph start, line and page ends, margins,
 // tab settings, fonts and attributes, column layouts, headers, footers, notes
 // and table-of-contents marks.
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
@@ -605,6 +606,24 @@ void Iwp6sEndColumnLayout() {
 }
 
 // ---- Headers and footers ----
+
+namespace {
+
+// Whether the text packet p of a header, footer or note (what names it in the
+// note) cannot be read: no packet, another kind of packet, or a text that runs
+// to the file's end; such a text is left out with a note. Otherwise its span.
+bool lostText(Wp6Packet* p, uint32_t* from, uint32_t* length, const char* what) {
+  if (p && p->type == wp6::PKT_SUBDOC && subDocSpan(p, from, length) &&
+      (*length == 0 || long(*from + *length) < Iwp6FileSize()))
+    return false;
+  char note[160];
+  snprintf(note, sizeof note, "%s text is missing or damaged in the document: it was left out.\n", what);
+  ReportLoss(note);
+  return true;
+}
+
+}  // namespace
+
 bool Iwp6sStartHdrFtr(int sub, const uint8_t* fn, int size, long end) {
   Wp6State& s = pgData;
   int occurrence = 0;
@@ -615,16 +634,14 @@ bool Iwp6sStartHdrFtr(int sub, const uint8_t* fn, int size, long end) {
     int id = firstPrefixId(fn, size);
     int data = wp6::FnDataOffset(true, n);
     occurrence = data < size ? fn[data] : 0;
-    Wp6Packet* p = Iwp6_RetrievePacketByID(id, s.packets);
-    if (!p) {
-      ReportError(VD_ERR_OVERFLOW);
-      return false;
-    }
     // A text that cannot be found, or that ends the file (no stop after it),
-    // opens nothing.
-    if (p->type != wp6::PKT_SUBDOC || !subDocSpan(p, &from, &length) || length == 0 ||
-        long(from + length) >= Iwp6FileSize())
+    // opens nothing: a damaged document, the rest of which is read on.
+    Wp6Packet* p = Iwp6_RetrievePacketByID(id, s.packets);
+    if (!lostText(p, &from, &length, "A header's or footer's")) {
+      if (length == 0) occurrence = 0;
+    } else {
       occurrence = 0;
+    }
   }
   // Saved in every case: when nothing opens, the caller undoes the saves.
   Iwp6_SaveFont();
@@ -672,13 +689,8 @@ void Iwp6sStartFootnote(int sub, const uint8_t* fn, int size, long end) {
   if (hasIds) {
     int id = firstPrefixId(fn, size);
     Wp6Packet* p = Iwp6_RetrievePacketByID(id, s.packets);
-    if (!p) {
-      ReportError(VD_ERR_OVERFLOW);
-      return;
-    }
     uint32_t from = 0, length = 0;
-    if (p->type != wp6::PKT_SUBDOC || !subDocSpan(p, &from, &length) || length == 0 ||
-        long(from + length) >= Iwp6FileSize()) {
+    if (lostText(p, &from, &length, "A note's") || length == 0) {
       Iseek(end);
       return;
     }

@@ -454,6 +454,37 @@ TEST(Fromwp6, EdgeCasesOfTheCodes) {
   }
 }
 
+// Damage that loses text is said: a note whose packet ID names no packet (one
+// changed byte, as in wp6-footnote-byte283.wpd) is left out with a note and the
+// rest converted; a file cut before its text (wp6-cut19.wpd is the first 19
+// bytes of a document) or before the length its header gives keeps what it
+// holds and ends with 24, never 0.
+TEST(Fromwp6, DamageAndCutsAreSaid) {
+  Wp6Run w;
+  Doc d;
+  d.subdoc(text("The note.") + kHardReturn);
+  d.body = text("Body") + fn(0xD7, 0x00, std::string(1, '\0'), {0x806}) + fn(0xD7, 0x01, "") + text(" goes on.") +
+           kHardReturn;
+  Wp6Result r = w.run(d.build());
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_TRUE(has(r.err, "A note's text is missing or damaged in the document: it was left out.")) << r.err;
+  EXPECT_EQ(paragraphs(r.vif), (Paras{"Body goes on."}));
+
+  const std::string full = simple(text("First words.") + kHardReturn + text("Second words.") + kHardReturn).build();
+  const size_t textAt = full.find("First");
+  for (size_t cut = 19; cut < full.size(); cut++) {
+    SCOPED_TRACE(cut);
+    Wp6Result c = w.run(full.substr(0, cut));
+    EXPECT_TRUE(c.status == 24 || c.status == 4) << c.status << " " << c.err;
+    if (c.status == 24) {
+      EXPECT_TRUE(has(c.err, "The document is cut short")) << c.err;
+    }
+    if (cut > textAt + 12) {
+      EXPECT_TRUE(has(c.vif, "First words."));
+    }
+  }
+}
+
 TEST(Fromwp6, BadInputFailsWithTheKitsCodes) {
   Wp6Run w;
   Doc enc = simple(text("secret") + kHardReturn);
@@ -502,7 +533,7 @@ TEST(Fromwp6, BadInputFailsWithTheKitsCodes) {
   absurd.add(wp6::PKT_FONT_DESCS, std::string(123, '\xFF'));
   absurd.add(wp6::PKT_STYLE, le16(0xFFFF));
   r = w.run(absurd.build());
-  EXPECT_EQ(r.status, 9);  // a header naming no packet
+  EXPECT_EQ(r.status, 24);  // a header naming no packet is left out with a note
 }
 
 // The compound-file layout that the reader reads: 512-byte sectors, the
