@@ -277,8 +277,11 @@ int Om_ReadInputLoop() {
     return ErrType;
   }
   // A table the source ends inside is ended as its closing record would, so that
-  // the module completes the document outside it.
-  if (om.table && ErrType == 0) Om_EndTable();
+  // the module completes the document outside it; the source is cut.
+  if (om.table && ErrType == 0) {
+    ReportCutSource("inside a table");
+    Om_EndTable();
+  }
   M().OmTerminate();
   Om_FreeTable();
   Om_FormatsReset();

@@ -197,12 +197,15 @@ static void initDefinition(OmTable& t) {
             memset(t.cellVAlign, 0, sizeof t.cellVAlign);
             tblWidth = 0;
           }
+          if (t.columns + 1 >= kOmTblColumns || n - 1 >= kOmTblColumns) {
+            // Past what a table here holds (damage, or a table too wide): the
+            // column is passed over and said, the rest of the head read on.
+            ReportLoss("A table has more columns than the writer holds: the columns past them were left out.\n");
+            t.currentColumn = -1;
+            break;
+          }
           t.currentColumn = n - 1;
           t.columns++;
-          if (t.columns >= kOmTblColumns || t.currentColumn >= kOmTblColumns) {
-            ReportError(VD_ERR_WRITE);
-            goto done;
-          }
         } else {
           remembered = Itell();
           afterColumn = true;

@@ -325,13 +325,17 @@ TEST(OmMalformed, EveryPrefixOfARichStreamEndsCleanly) {
   }
 }
 
-TEST(OmMalformed, TableWithTooManyColumnsIsError5) {
+// Columns past those a table holds are passed over (the run notes them): the
+// table and the document go on.
+TEST(OmMalformed, TableWithTooManyColumnsKeepsTheFirst) {
   OmRecorder rec;
   Vif v;
   v.units1000().bs(TBLOBJ, 1, "");
   for (int c = 1; c <= 40; c++) v.i2(TBLCOL, c).l4(TBLWIDE, 100).i2(TBLCOL, 0);
-  v.bs(TBLOBJ, 0, "");
-  EXPECT_EQ(runOm(v.b, rec), VD_ERR_WRITE);
+  v.bs(TBLOBJ, 0, "").t("after\r");
+  EXPECT_EQ(runOm(v.b, rec), 0);
+  ASSERT_FALSE(rec.log.empty());
+  EXPECT_EQ(rec.log.back(), "OmTerminate()");
 }
 
 TEST(OmMalformed, ManyColoursStayInTheTable) {

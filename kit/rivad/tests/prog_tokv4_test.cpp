@@ -807,6 +807,7 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
     std::string bytes;
     int status;  // 0: the stream's end closes what is open, the document is complete
     const char* holds = nullptr;  // what a complete document must hold besides its section
+    bool kept = false;  // a stream cut short: the document is complete, the status 24 with the note
   } cases[] = {
       {"empty file", "", 8},
       {"not a stream", "Hello, world\r", 8},
@@ -817,7 +818,11 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
        head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1) + xy(0x56, 500, 500) +
            vifByte(0x52, 0),
        0, "END PICTURE"},
-      {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), 0},
+      {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), 24, nullptr, true},
+      // tokv4-rc5.vif: cut inside the column definitions, after a column past
+      // those a table holds.
+      {"cut inside the columns", head() + kPara + "Before\r" + vifByte(0x89, 1) + vifByte(0x8B, 1) + i16(0x86, 2000) +
+           vifByte(0x8B, 2) + i16(0x86, 1500) + vifByte(0x8B, 127), 24, "<T \"Before\" >", true},
       {"row without a cell", head() + kTable + vifByte(0x8A, 1) + vifByte(0x8A, 0) + vifByte(0x89, 0) + kPara + "x\r", 24},
       {"row without a cell ending the stream", head() + kTable + vifByte(0x8A, 1), 24},
       {"text where a row's cells begin", head() + kTable + vifByte(0x8A, 1) + "x" + vifByte(0x8A, 0) + vifByte(0x89, 0), 9},
@@ -854,7 +859,10 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
     EXPECT_LT(r.status, 128) << k.what << ": ended by a signal";
     EXPECT_EQ(r.status, k.status) << k.what << "\n" << r.err;
     std::string doc = readFile(c.d.file("bad.kw"));
-    if (r.status != 0) {
+    if (k.kept) {
+      EXPECT_NE(r.err.find("The document is cut short: it ends inside a table."), std::string::npos) << r.err;
+    }
+    if (r.status != 0 && !k.kept) {
       EXPECT_EQ(doc.find("*BEGIN RIVAD"), std::string::npos) << k.what;
     } else {
       checkSyntax(doc, k.what);

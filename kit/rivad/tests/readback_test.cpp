@@ -78,12 +78,14 @@ class Tokv4Read : public ReadTest {
 protected:
   // Runs tokv4 over the stream bytes in a scratch directory (with `sideFiles`
   // beside it) and reads the document it writes; the read's status.
-  int convertAndRead(const std::string& stream, const std::map<std::string, std::string>& sideFiles = {}) {
+  // A stream cut short gives `status` 24 with its note, and the document.
+  int convertAndRead(const std::string& stream, const std::map<std::string, std::string>& sideFiles = {},
+                     int status = 0) {
     std::string dir = scratch();
     writeFile(dir + "/in.vif", stream);
     for (const auto& [name, bytes] : sideFiles) writeFile(dir + "/" + name, bytes);
     KitRun r = runKit("tokv4", {"in.vif", "out.kw"}, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, status) << r.err;
     return readPath(dir + "/out.kw");
   }
 };
@@ -190,6 +192,7 @@ TEST_F(ClosedAtTheEnd, StreamsReadBackWithTheirText) {
     const char* what;
     std::string bytes;
     Paras flow;
+    int status = 0;
   } cases[] = {
       {"empty stream", head, {}},
       // No paragraph start sets a page: the section has the default one.
@@ -200,7 +203,7 @@ TEST_F(ClosedAtTheEnd, StreamsReadBackWithTheirText) {
        head + para + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1) + xy(0x56, 500, 500) +
            vifByte(0x52, 0),
        {"{[object1]}"}},
-      {"open table", head + vifByte(0x89, 1) + vifByte(0x8B, 1), {}},
+      {"open table", head + vifByte(0x89, 1) + vifByte(0x8B, 1), {}, 24},
       {"Unicode run ending the stream", head + para + "x" + vifByte(0x16, 1) + std::string("A\0\0\0", 4), {"xA"}},
       // Points at the ends of the 32-bit range in a spline, an arc, a call-out and
       // a picture whose side file is missing.
@@ -218,7 +221,7 @@ TEST_F(ClosedAtTheEnd, StreamsReadBackWithTheirText) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    ASSERT_EQ(convertAndRead(k.bytes), 0) << info.errorText;
+    ASSERT_EQ(convertAndRead(k.bytes, {}, k.status), 0) << info.errorText;
     EXPECT_EQ(parasOf(wp, wp->flowStart + 1, wp->flowEnd - 1), k.flow);
   }
 }
