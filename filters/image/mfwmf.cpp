@@ -72,27 +72,29 @@ MfObject* objectAt(MfReader* r, int slot) {
 }
 
 int createObject(MfReader* r, std::unique_ptr<MfObject> o) {
-  for (int i = 0; i < r->objectCount; i++)
-    if (!r->objects[size_t(i)]) {
-      r->objects[size_t(i)] = std::move(o);
+  for (int& h : r->handles)
+    if (h < 0) {
+      h = int(r->objects.size());
+      r->objects.push_back(std::move(o));
       return 0;
     }
   return kMfBadSlot;
 }
 
 int selectObject(MfReader* r, int slot) {
-  if (slot < 0 || slot >= r->objectCount) return kMfBadSlot;
-  const MfObject* o = r->objects[size_t(slot)].get();
+  if (slot < 0 || size_t(slot) >= r->handles.size()) return kMfBadSlot;
+  const int id = r->handles[size_t(slot)];
+  const MfObject* o = objectAt(r, id);
   if (!o) return kMfEmptySlot;
-  if (o->kind == kMfPen) r->cur->pen = slot;
-  if (o->kind == kMfBrush || o->kind == kMfPatternBrush) r->cur->brush = slot;
-  if (o->kind == kMfFont) r->cur->font = slot;
+  if (o->kind == kMfPen) r->cur->pen = id;
+  if (o->kind == kMfBrush || o->kind == kMfPatternBrush) r->cur->brush = id;
+  if (o->kind == kMfFont) r->cur->font = id;
   return 0;
 }
 
 int deleteObject(MfReader* r, int slot) {
-  if (slot < 0 || slot >= r->objectCount) return kMfBadSlot;
-  r->objects[size_t(slot)].reset();
+  if (slot < 0 || size_t(slot) >= r->handles.size()) return kMfBadSlot;
+  r->handles[size_t(slot)] = -1;
   return 0;
 }
 
@@ -311,7 +313,7 @@ void MfSetUp(MfReader* r, GE* ge, CvtState* cvt) {
   r->cur->stretchMode = 1;
   r->cur->font = r->cur->pen = r->cur->brush = -1;
   r->objects.clear();
-  r->objects.resize(size_t(std::max(r->objectCount, 0)) + 1);
+  r->handles.assign(size_t(std::max(r->objectCount, 0)), -1);
   mlKvColormap(ge);
   cvtSet(cvt, kSeenCmaps);
   r->colours.clear();

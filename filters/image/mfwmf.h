@@ -90,7 +90,13 @@ struct MfReader {
   int depth;
   MfDcState dc[kMfDcDepth];
   MfDcState* cur;
+  // The objects: in a metafile of EMF records the handle table itself; in a
+  // Windows metafile every object made, in order, and handles the table, each
+  // entry the index of its object or -1. A deleted object stays selected where it
+  // was (also in a saved state), as the drawing device keeps it, while its handle
+  // is taken by the next object made.
   std::vector<std::unique_ptr<MfObject>> objects;
+  std::vector<int> handles;
   std::vector<MfColorEntry> colours;
   float base, xFactor, yFactor;
   const int32_t* fit;  // target width and height in words 2 and 3, or null

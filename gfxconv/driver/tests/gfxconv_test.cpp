@@ -424,6 +424,19 @@ TEST_F(Gfx, AFarCurveCostsWhatThePictureCosts) {
   EXPECT_EQ(sh("head -c 2 wide.ppm"), "P6");
 }
 
+// Metafiles LibreOffice Draw writes (tests/data/README): a gradient's brushes are
+// made and deleted while the pen selected before them is deleted too, and a saved
+// state brings that pen back; the line drawn after the gradient keeps it.
+TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
+  std::string err;
+  ASSERT_EQ(run("-i wmf -o ppm " + std::string(KV_TEST_DATA) + "/gl-steps4.wmf gl.ppm", &err), 0) << err;
+  ASSERT_EQ(sh("pamfile gl.ppm"), "gl.ppm:\tPPM raw, 414 by 278  maxval 255\n");
+  for (const char* rows : {"-top 4 -height 6", "-top 266 -height 6"}) {
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(sh(std::string("pamcut ") + rows + " -left 0 -width 150 gl.ppm | pamsumm -min -brief"), "0\n");
+  }
+}
+
 TEST_F(Gfx, TextOfExtremeMeasures) {
   for (const char* words : {"XYOFFS <2147483647 2147483647>", "SUBSUP <-2147483647 2147483647>", "SCALE 2147483647",
                             "SIZE 2147483647", "PARA <2147483647 2147483647 2147483647 1 2147483647>",
