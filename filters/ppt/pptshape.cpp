@@ -18,6 +18,10 @@ namespace {
 constexpr uint32_t kSpGroup = 0x01, kSpPatriarch = 0x04, kSpFlipH = 0x40, kSpFlipV = 0x80, kSpBackground = 0x400;
 // The text-box shape type: its text is its content.
 constexpr int32_t kTextBoxShape = 202;
+// The fill and line flag properties, and their "filled" and "lined" bits with the
+// bits that say they are set.
+constexpr int kFillFlags = 447, kLineFlags = 511;
+constexpr uint32_t kFilledSet = 0x100010, kLinedSet = 0x80008;
 
 // Complex properties: their data follow the fixed entries.
 bool isComplex(int id) { return id == 192 || id == 197 || id == 261 || id == 325 || id == 326 || id == 391; }
@@ -53,6 +57,7 @@ void pptShapeBegin(GE*, CvtState* st) {
   s.shapeKind = s.shapeId = 0;
   s.shapeFlags = 0;
   s.shapePending = s.shapeHasText = false;
+  s.shapeText = s.shapeTextGroup = nullptr;
   ppt->optBuffer.clear();
 }
 
@@ -157,18 +162,49 @@ void pptShapeRelease(pptInfo* info) {
   info->opt = nullptr;
 }
 
+namespace {
+
+// Whether the shape's properties fill it or draw its line, as set in the file.
+bool framed() {
+  uint32_t fill = 0, line = 0;
+  return (pptShapeOptValue(kFillFlags, &fill) && (fill & kFilledSet) == kFilledSet) ||
+         (pptShapeOptValue(kLineFlags, &line) && (line & kLinedSet) == kLinedSet);
+}
+
+// Takes the thing out of the group, without disposing of it; false if it is not there.
+bool detach(thing* group, thing* t) {
+  auto* g = group ? static_cast<GroupData*>(group->data) : nullptr;
+  if (!g || !t) return false;
+  for (int i = g->count - 1; i >= 0; --i)
+    if (g->members[i] == t) {
+      std::copy(g->members + i + 1, g->members + g->count, g->members + i);
+      --g->count;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 void pptShapeEnd(GE* ge, CvtState* st) {
   pptScratch& s = ppt->scratch;
+  // A text box's text is its content, unless the file fills or lines its frame.
   const bool make = ppt->escher && s.shapePending && (s.slideMode || s.mainMasterMode) && s.placeholderId < 0 &&
-                    !(s.shapeFlags & (kSpGroup | kSpPatriarch)) && !(s.shapeKind == kTextBoxShape && s.shapeHasText) &&
+                    !(s.shapeFlags & (kSpGroup | kSpPatriarch)) &&
+                    !(s.shapeKind == kTextBoxShape && s.shapeHasText && !framed()) &&
                     (st->escher.flags & kEscAnchorSet) && ge->paintList;
   if (make) {
     if (!ppt->optBuffer.empty()) processOPTBuf(ge, st, ppt->optBuffer.data(), int(ppt->optBuffer.size()));
     Extent anchor = st->escher.anchor;
+    // The shape's text came first (its text box ends before the shape does): it
+    // goes back after the shape's things.
+    const bool moved = s.shapeTextGroup == ge->paintList && detach(s.shapeTextGroup, s.shapeText);
     st->escher.flags |= kEscShapePending;
     pptAddPaintObject(ge, st, s.shapeKind, &anchor);
     st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
+    if (moved && !tAddToGroup(ge, s.shapeTextGroup, s.shapeText, -1)) disposeThing(ge, s.shapeText, 1);
   }
+  s.shapeText = s.shapeTextGroup = nullptr;
   doRecolorInfoAtom(ge, st, nullptr, 1, make ? st->escher.lastShape : nullptr);
   if ((s.shapeFlags & kSpBackground) && ppt->escher && (s.slideMode || s.mainMasterMode || s.titleMasterMode)) {
     if (!ppt->optBuffer.empty()) processOPTBuf(ge, st, ppt->optBuffer.data(), int(ppt->optBuffer.size()));

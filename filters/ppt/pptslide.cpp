@@ -1067,7 +1067,9 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     }
     if (dy) shiftThing(ge, box, 0, int(std::clamp<int64_t>(dy, INT32_MIN / 2, INT32_MAX / 2)));
   }
-  if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
+  if (!cvtAddToPaintList(ge, box, -1)) return disposeThing(ge, box, 1);
+  s.shapeText = box;
+  s.shapeTextGroup = ge->paintList;
 }
 
 void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count) {

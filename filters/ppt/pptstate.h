@@ -208,6 +208,10 @@ struct pptScratch {
   int32_t shapeKind = 0, shapeId = 0;
   uint32_t shapeFlags = 0;
   bool shapePending = false, shapeHasText = false;
+  // The text the shape's text box made, in the group it went to: it goes after the
+  // shape's own things, so that the shape's fill is under it.
+  thing* shapeText = nullptr;
+  thing* shapeTextGroup = nullptr;
   // The embedded object the shape shows (its object id), until its client data
   // ends; and whether the object being read is a chart.
   uint32_t oleReference = 0;

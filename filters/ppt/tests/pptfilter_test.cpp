@@ -209,9 +209,10 @@ TEST(PptFilter, LibreOfficeDecks) {
     }
     // The text's ruler: LibreOffice's half-inch stops.
     const auto* members = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
-    ASSERT_GT(members->count, 0);
-    ASSERT_EQ(members->members[0]->kind, TEXTBOX);
-    const auto* box = static_cast<const TextboxData*>(members->members[0]->data);
+    ASSERT_GT(members->count, 1);
+    // The title's filled frame, then its text.
+    ASSERT_EQ(members->members[1]->kind, TEXTBOX);
+    const auto* box = static_cast<const TextboxData*>(members->members[1]->data);
     ASSERT_GT(box->tabCount, 1) << c.name;
     EXPECT_EQ(box->tabs[0], 500);
     EXPECT_EQ(box->tabs[1], 1000);
@@ -252,6 +253,49 @@ TEST(PptFilter, LibreOfficeDecks) {
   std::vector<std::string> fonts(doc.ge.fonts, doc.ge.fonts + doc.ge.fontCount);
   EXPECT_NE(std::find(fonts.begin(), fonts.end(), "Liberation Serif"), fonts.end());
   EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "Times New Roman"), fonts.end());
+}
+
+// A text box or table cell that the file fills (LibreOffice fills its frames blue)
+// is a shape under its text: on every page of deck3 and alpha (whose third slide
+// is a table of filled cells and whose fifth has a box of text) no filled
+// shape comes after a text that starts inside it, and each of deck3's two frames
+// is a rectangle just before its text.
+TEST(PptFilter, FilledFramesLieUnderTheirTexts) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  for (const char* name : {"deck3", "alpha"}) {
+    const fs::path kg = filteredFixture(name);
+    ASSERT_FALSE(kg.empty()) << name;
+    ReadDoc doc(kg);
+    ASSERT_EQ(doc.status, 0) << name;
+    int covered = 0;
+    for (int p = 0; p < doc.ge.pageCount; ++p) {
+      const auto* g = static_cast<const GroupData*>(doc.ge.pages[p].group.data);
+      for (int i = 0; g && i < g->count; ++i) {
+        const thing* text = g->members[i];
+        if (!text || text->kind != TEXTBOX) continue;
+        for (int j = 0; j < g->count; ++j) {
+          const thing* shape = g->members[j];
+          if (!shape || shape->kind == TEXTBOX || shape->kind == TEMPLATE || shape->kind == GROUP ||
+              !taIsSet(shape->attr, TA_FILL_FG) || shape->attr.w[TA_FILL_TYPE] == 0)
+            continue;
+          const Extent& e = shape->extent;
+          if (text->extent.left < e.left || text->extent.left >= e.right || text->extent.top < e.top - 50 ||
+              text->extent.top >= e.bottom)
+            continue;
+          ++covered;
+          EXPECT_LT(j, i) << name << " page " << p << ": a filled shape over text " << i;
+        }
+      }
+    }
+    EXPECT_GT(covered, 0) << name;
+    if (std::string(name) != "deck3") continue;
+    const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_TRUE(g && g->count == 4);
+    for (int i : {0, 2}) {
+      EXPECT_EQ(g->members[i]->kind, RECTANGLE) << i;
+      EXPECT_EQ(g->members[i + 1]->kind, TEXTBOX) << i;
+    }
+  }
 }
 
 // The lines of a text from the one beginning with `first` to the one beginning
