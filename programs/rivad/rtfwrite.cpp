@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -47,7 +48,11 @@ void FtrError(const std::string& text) {
   FtrTerminate(-1);
 }
 
-int FtrTwips(double mils) { return static_cast<int>(std::lround(mils * 20.0 * 72.0 / 1000.0)); }
+int FtrTwips(double mils) {
+  // A sum of lengths may pass what a control word's number holds: it stops there.
+  const double twips = std::round(mils * 20.0 * 72.0 / 1000.0);
+  return twips >= INT_MAX ? INT_MAX : twips <= INT_MIN ? INT_MIN : static_cast<int>(twips);
+}
 
 // ---------------------------------------------------------------------------
 // The control-word vocabulary.

@@ -634,6 +634,14 @@ int rounded(double v) {
 }
 }  // namespace
 
+namespace {
+// No page or anything on it is a thousand inches: a length beyond that is bounded
+// there, so that the sums the layout and the converters make of a few lengths
+// (a page less its margins, a row's cells) stay within an int.
+constexpr int kMeasureBound = 1000000;
+int bounded(int v) { return std::clamp(v, -kMeasureBound, kMeasureBound); }
+}  // namespace
+
 int getMeasure(WPX* wp) {
   int unit;
   int v = valueAndUnit(wp, &unit);
@@ -641,7 +649,7 @@ int getMeasure(WPX* wp) {
   if (unit < 0) unit = 0;
   // Lengths already in thousandths stay as they are: the rounding below would
   // move a negative one (an outdent) by one.
-  if (unit == 1 || (unit == 0 && (dflt == 0 || dflt == 1000))) return v;
+  if (unit == 1 || (unit == 0 && (dflt == 0 || dflt == 1000))) return bounded(v);
   double perInch;
   switch (unit) {
     case 0: perInch = dflt; break;
@@ -651,7 +659,7 @@ int getMeasure(WPX* wp) {
     case 7: perInch = 5580; break;
     default: wpReadError(wp, XLT("Unknown unit type"));
   }
-  return rounded(double(v) * 1000.0 / perInch);
+  return bounded(rounded(double(v) * 1000.0 / perInch));
 }
 
 int getPoints(WPX* wp) {

@@ -190,6 +190,24 @@ TEST_F(DocrtfProgram, AFailedRunLeavesTheOutputThatWasThere) {
   EXPECT_EQ(names(), (std::vector<std::string>{"o.html", "o.rtf"}));
 }
 
+// Documents whose lengths overstate any page (an indent, a margin, a cell width of
+// 2^31 - 1 or -2^31): the reader bounds them, so the converters' sums of them stay
+// in range (the sanitizer build stops on an overflow) and the RTF's numbers are the
+// lengths' own.
+TEST_F(DocrtfProgram, LengthsBeyondAnyPageAreBoundedWhereTheyAreRead) {
+  const std::string ub = std::string(KV_XML_DATA) + "/ub/";
+  for (const std::string name : {"ub_styleindent", "ub_margin", "ub_cellwidth"}) {
+    SCOPED_TRACE(name);
+    const std::string in = ub + name + ".dedir", out = dir + "/" + name;
+    std::string err;
+    EXPECT_EQ(run(docrtf(in + " " + out + ".rtf -s " + kSuite), &err), 0) << err;
+    EXPECT_FALSE(std::regex_search(Slurp(out + ".rtf"), std::regex("\\\\[a-z]+-?[0-9]{9}")));
+    EXPECT_EQ(run(kBin + "/dochtml " + in + " " + out + ".html", &err), 0) << err;
+    EXPECT_EQ(run(kBin + "/tokv " + in + " " + out + ".v21", &err), 0) << err;
+  }
+  EXPECT_NE(Slurp(dir + "/ub_styleindent.rtf").find("\\li1440000"), std::string::npos);
+}
+
 TEST_F(DocrtfProgram, Errors) {
   const std::string doc = sample();
   const struct { std::string args, message; } cases[] = {

@@ -178,6 +178,9 @@ TEST_F(TokenTest, LengthsAndTextSizesWithUnits) {
       // Thousandths stay as they are, negative ones too.
       {"-250#1", 0, false, -250}, {"-250#0", 0, false, -250}, {"-250#0", 1000, false, -250},
       {"-250#1", 1440, false, -250}, {"-250", 1000, false, -250}, {"720#0", 1440, false, 500},
+      // A length beyond a thousand inches is bounded there, in any unit.
+      {"2147483647", 0, false, 1000000}, {"-2147483648#1", 0, false, -1000000},
+      {"2147483647#2", 0, false, 1000000}, {"1000000", 0, false, 1000000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
