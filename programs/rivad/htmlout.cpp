@@ -1541,7 +1541,12 @@ int writeField(int start) {
       if (!fieldOption(f, "-pass")) return end + 1;
       const std::string url = hyperlinkURL(f);
       anchorStart(url);
-      if (const char* t = fieldOption(f, "-text")) putText(t, false, false);
+      // A link without a text of its own shows its value, as the window does.
+      auto linkText = [](const EdFieldStartBead* link, int at) {
+        if (const char* t = fieldOption(link, "-text")) putText(t, false, false);
+        else putText(beadsText(fieldSplitOf(at) + 1, fieldEndOf(at)), false, false);
+      };
+      linkText(f, start);
       int last = end;
       for (;;) {
         const int next = nextVisible(last);
@@ -1550,7 +1555,7 @@ int writeField(int start) {
         const int gEnd = fieldEndOf(next);
         if (g->fieldType != 16 || !isHyperlinkMacro(g) || !fieldOption(g, "-pass") || hyperlinkURL(g) != url || !gEnd)
           break;
-        if (const char* t = fieldOption(g, "-text")) putText(t, false, false);
+        linkText(g, next);
         last = gEnd;
       }
       anchorEnd();
@@ -1603,6 +1608,10 @@ void writeBody() {
       const int k = classAt(d->bead);
       if (k == ED_TEXT) {
         writeText(d->bead);
+      } else if (k == ED_EQUATION) {
+        ++H.lostEquations;
+      } else if (k == ED_BITMAP) {
+        ++H.lostPictures;
       } else if (k == ED_FIELD_START) {
         const int next = writeField(d->bead);
         ML_Tree* target = nullptr;
@@ -1653,5 +1662,9 @@ void HtmloutDoIt() {
   WpCompileAllFields(H.wp);
   HtmloutPreprocess();
   HtmloutWriteAll(out);
+  // A note's reference shows its number; the note's text has no place.
+  for (int i = 1; i < numBeads() && i <= W()->flowEnd; ++i)
+    if (classAt(i) == ED_FIELD_START && bead<EdFieldStartBead>(i)->fieldType == 4) ++H.lostNotes;
   if (int err = KvCommitOutput()) HtmloutFatal(H.output + ": " + std::strerror(err));
+  KvNoteLosses("dochtml", {{H.lostEquations, "equations"}, {H.lostPictures, "pictures"}, {H.lostNotes, "note texts"}});
 }

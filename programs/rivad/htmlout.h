@@ -77,6 +77,8 @@ struct Htmlout {
   int textWidth = 8000;
   std::string anchor;
   bool anchorOpen = false;
+  // What HTML 3.2 has no place for: written nowhere, counted for the run's note.
+  int lostEquations = 0, lostPictures = 0, lostNotes = 0;
   bool bodyBlack = true;
   const char* colorNames[16] = {};
   // Table grid and row state.

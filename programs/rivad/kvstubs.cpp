@@ -86,3 +86,8 @@ int KvCommitOutput() {
   KvReplaceResult r = KvSafeCommit(&gOutput);
   return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
 }
+
+void KvNoteLosses(const char* program, std::initializer_list<std::pair<int, const char*>> lost) {
+  for (auto [count, what] : lost)
+    if (count > 0) std::fprintf(stderr, "%s: %s %d %s\n", program, XLT("Not converted:"), count, XLT(what));
+}

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "wpdoc.h"
 #include "wpread.h"
@@ -40,3 +42,7 @@ void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadI
 // it in place and answers 0, else the errno of the step that failed.
 FILE* KvBeginOutput(const std::string& path);
 int KvCommitOutput();
+
+// Says on standard error what a conversion left out, a line for each count above
+// 0: "<program>: Not converted: <count> <what>".
+void KvNoteLosses(const char* program, std::initializer_list<std::pair<int, const char*>> lost);

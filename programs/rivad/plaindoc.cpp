@@ -114,8 +114,12 @@ int exportText(WPX* wp) {
   readDocument(wp, AscInputFile, &info, nullptr);
   AscFp = std::fopen(AscOutputFile.c_str(), "w");
   if (!AscFp) cannot(AscOutputFile, "Permission denied");
-  AscExportText(wp, AscFp, AscParas != 0, AscExportLineLength);
+  const AscExportLosses lost = AscExportText(wp, AscFp, AscParas != 0, AscExportLineLength);
   if (std::fclose(AscFp) != 0) cannot(AscOutputFile, "Permission denied");
+  if (lost.euros)
+    std::fprintf(stderr, XLT("plaindoc: the output's character set has no euro sign: %d written as \"?\"\n"),
+                 lost.euros);
+  KvNoteLosses("plaindoc", {{lost.equations, "equations"}});
   return 0;
 }
 

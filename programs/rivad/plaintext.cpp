@@ -231,6 +231,8 @@ private:
 
 // The code-page byte of every internal character: printable ASCII as itself, other
 // characters by the first table entry that stands for them, else "?".
+constexpr unsigned kSuiteEuro = 128;
+
 struct ExportMap {
   char of[256];
   ExportMap() {
@@ -252,10 +254,12 @@ public:
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
       unsigned ch = *p == 160 ? ' ' : *p;
       if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\f') continue;
+      if (ch == kSuiteEuro && map_.of[ch] == '?') ++euros;
       gathered_ += map_.of[ch];
     }
   }
   void appendRaw(char ch) { gathered_ += ch; }
+  int euros = 0;
   bool anything() const { return !gathered_.empty(); }
 
   void paragraph(bool inTable, bool final) {
@@ -334,7 +338,8 @@ int AscImportTextToFile(WPX* wp, FILE* in, bool paragraphs, const WpDocFile* fil
   return WpWriteWpDocFed(wp, file, path, &feed, message);
 }
 
-void AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
+AscExportLosses AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
+  AscExportLosses lost;
   int start = 0, end = 0, finalPara = 0;
   for (int i = 1; i < wp->numBeads; ++i) {
     if (!wp->beads[i]) continue;
@@ -356,6 +361,7 @@ void AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
       case ED_TEXT: ex.append(EdBeadText(static_cast<EdTextBead*>(b))); break;
       case ED_PARAGRAPH: ex.paragraph(inTable, i == finalPara); break;
       case ED_PAGE_BREAK: ex.appendRaw('\f'); break;
+      case ED_EQUATION: ++lost.equations; break;
       case ED_ROW_START: inTable = true; break;
       case ED_CELL_END:
         // A cell end closes the cell's last paragraph as a paragraph end would; the
@@ -383,4 +389,6 @@ void AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
     }
   }
   if (ex.anything()) ex.paragraph(false, false);
+  lost.euros = ex.euros;
+  return lost;
 }

@@ -28,7 +28,14 @@ bool AscImportText(WPX* wp, FILE* in, bool paragraphs);
 int AscImportTextToFile(WPX* wp, FILE* in, bool paragraphs, const WpDocFile* file, const char* path,
                         std::string* message);
 
+// What an export could not write: euro signs the output's character set has no
+// byte for (written as "?"), and equations, which have no text.
+struct AscExportLosses {
+  int euros = 0;
+  int equations = 0;
+};
+
 // Writes the document's main flow to out: with wrap, each paragraph in lines of at
 // most lineLength columns and an empty line between paragraphs, else one line per
 // paragraph. Table cells end with a tab.
-void AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength);
+AscExportLosses AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength);

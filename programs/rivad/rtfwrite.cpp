@@ -158,6 +158,8 @@ const char* FtrControlWord(int group, int index, char* buffer) {
 
 namespace {
 
+constexpr int kSuiteEuro = 128;
+
 // The text of one document byte.
 std::string charToken(unsigned c) {
   if (c >= 32 && c <= 127) {
@@ -1162,9 +1164,13 @@ void addPicture(FtrContext* c, int bead) {
   }
 }
 
+// Equations, which RTF's writer has no form for: counted for the run's note.
+int gLostEquations = 0;
+
 void walkFlow(FtrContext* c, int first, int end) {
   for (int i = first; i < end; ++i) {
     switch (classAt(c, i)) {
+      case ED_EQUATION: ++gLostEquations; break;
       case ED_TEXT: {
         FtrItem* t = addItem(c, FTR_ITEM_TEXT);
         t->text = beadText(c, i);
@@ -1851,6 +1857,9 @@ void FtrWriteStream(FtrContext* c, FILE* out) {
   FtrSetOutput(out);
   gW = WriterState{};
   WpReadCodePageFile(c->codePage.empty() ? nullptr : c->codePage.c_str());
+  // Without a code page the file is ANSI (code page 1252), which holds the euro
+  // sign, the suite's character 128, at the same place.
+  if (c->codePage.empty()) WpCharMapper[kSuiteEuro] = {kSuiteEuro, kSuiteEuro, nullptr};
   open();
   // The tables are written before the body, but the body's fonts and colours are
   // known only once it was walked: the model holds them all by now.
@@ -1874,5 +1883,6 @@ int FtrWrite(FtrContext* c, const std::string& path) {
   if (!out) FtrError(path + " open for write failed\n");
   FtrWriteStream(c, out);
   if (int err = KvCommitOutput()) FtrError(path + ": " + std::strerror(err));
+  KvNoteLosses("docrtf", {{gLostEquations, "equations"}});
   return 0;
 }

@@ -145,6 +145,13 @@ TEST_F(DochtmlProgram, UsageAndErrors) {
   EXPECT_EQ(Slurp(dir + "/out"), "About to do an ASSERT\nSurvived the ASSERT; exiting\n");
 }
 
+// A hyperlink whose field has no "-text" (as the Word filter writes one) shows its
+// value.
+TEST_F(DochtmlProgram, AHyperlinkWithoutATextShowsItsValue) {
+  const std::string out = html(std::string(KV_XML_DATA) + "/losses/link.dedir", dir + "/link.html");
+  EXPECT_NE(out.find("<A HREF=\"http://example.com/\">the example site</A>"), std::string::npos) << out;
+}
+
 TEST_F(DochtmlProgram, FixtureCases) {
   const std::string out = html(kData + "/cases.kw", dir + "/Report.HTML");
   wellFormed(dir + "/Report.HTML");

@@ -208,6 +208,36 @@ TEST_F(DocrtfProgram, LengthsBeyondAnyPageAreBoundedWhereTheyAreRead) {
   EXPECT_NE(Slurp(dir + "/ub_styleindent.rtf").find("\\li1440000"), std::string::npos);
 }
 
+// What a converter cannot write it names: docrtf, dochtml and plaindoc the
+// equations, dochtml the notes' texts, plaindoc a euro sign its character set has
+// no byte for (once). The RTF's code page 1252 has the euro sign at 0x80.
+TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
+  const std::string losses = std::string(KV_XML_DATA) + "/losses/";
+  const std::string equation = losses + "18_equation.dedir", notes = losses + "16_footnotes.dedir";
+  const std::string euro = write("euro.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n"
+                                            "<start_styles>\n<style \"Normal\">\n<end_styles>\n<start_flow>\n"
+                                            "<text \"20 ^ia and 30 ^ia\">\n<para \"Normal\">\n"
+                                            "<section pageWidth:8500 pageHeight:11000>\n<end_flow>\n"
+                                            "<end_document>\n*END RIVAD\n");
+  const struct { std::string command, note; } cases[] = {
+      {docrtf(equation + " " + dir + "/e.rtf -s " + kSuite), "docrtf: Not converted: 2 equations\n"},
+      {kBin + "/dochtml " + equation + " " + dir + "/e.html", "dochtml: Not converted: 2 equations\n"},
+      {kBin + "/plaindoc -o " + equation + " " + dir + "/e.txt", "plaindoc: Not converted: 2 equations\n"},
+      {kBin + "/dochtml " + notes + " " + dir + "/n.html", "dochtml: Not converted: 2 note texts\n"},
+      {kBin + "/plaindoc -o " + euro + " " + dir + "/euro.txt",
+       "plaindoc: the output's character set has no euro sign: 2 written as \"?\"\n"},
+      {docrtf(euro + " " + dir + "/euro.rtf -s " + kSuite), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string err;
+    EXPECT_EQ(run(c.command, &err), 0);
+    EXPECT_TRUE(err.ends_with(c.note)) << err;
+  }
+  EXPECT_EQ(Slurp(dir + "/euro.txt"), "20 ? and 30 ?\n");
+  EXPECT_NE(Slurp(dir + "/euro.rtf").find("20 \\'80 and 30 \\'80"), std::string::npos) << Slurp(dir + "/euro.rtf");
+}
+
 TEST_F(DocrtfProgram, Errors) {
   const std::string doc = sample();
   const struct { std::string args, message; } cases[] = {
