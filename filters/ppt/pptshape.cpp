@@ -93,7 +93,7 @@ bool pptShapeOptValue(int id, uint32_t* value) {
 
 void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
   KvByteReader in(body, size_t(std::max(length, 0)));
-  int end = length, previous = 0;
+  int end = length, previous = 0, fixedEnd = 0;
   std::vector<std::pair<int, uint32_t>> complex;
   while (end - int(in.tell()) >= 6) {
     const uint16_t word = in.le16();
@@ -109,11 +109,23 @@ void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
     }
     EscherProcessOPT(ge, st, id, value, (word >> 14) & 1, word >> 15);
     previous = id;
+    fixedEnd = int(in.tell());
   }
-  int at = end;
+  // The data follow the fixed entries in their order.
+  int at = fixedEnd;
   for (const auto& [id, size] : complex) {
     const char* data = body + at;
-    const int n = int(size);
+    int n = int(size);
+    // LibreOffice gives an array of vertices or segments the length of its elements
+    // without their 6-byte header: the header says how long the array is.
+    if ((id == 325 || id == 326) && n >= 6 && length - at >= n + 6) {
+      KvByteReader h(data, 6);
+      const int count = h.le16();
+      h.le16();
+      const int element = h.le16();
+      if (count * (element == 0xFFF0 ? 4 : element) == n) n += 6;
+    }
+    if (n > length - at) break;
     at += n;
     switch (id) {
       case 192: {

@@ -298,6 +298,27 @@ TEST(PptFilter, FilledFramesLieUnderTheirTexts) {
   }
 }
 
+// alpha's fifth slide holds LibreOffice's triangle, a free-form shape whose vertex
+// array the file gives the length of without its header: it is a polyline of the
+// triangle's size where the slide has it (5in from the left, 4.2in down).
+TEST(PptFilter, FreeFormShapesKeepTheirPaths) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("alpha");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_GE(doc.ge.pageCount, 5);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[4].group.data);
+  std::vector<Extent> polylines;
+  for (int i = 0; g && i < g->count; ++i)
+    if (g->members[i] && g->members[i]->kind == POLYLINE) polylines.push_back(g->members[i]->extent);
+  ASSERT_EQ(polylines.size(), 1u);
+  const Extent& e = polylines[0];
+  EXPECT_NEAR(e.left - doc.ge.pageOriginX, 5000, 20);
+  EXPECT_NEAR(e.top - doc.ge.pageOriginY, 4200, 20);
+  EXPECT_NEAR(e.right - e.left, 3000, 30);
+  EXPECT_NEAR(e.bottom - e.top, 2000, 30);
+}
+
 // The lines of a text from the one beginning with `first` to the one beginning
 // with `last`, as the file holds them: each with the left indent and size of its
 // first character (the break that opens it, or the text's first character; a
