@@ -14,6 +14,7 @@
 
 #include "errcodes.h"
 #include "kvclient.h"
+#include "rpcserver.h"
 #include "sockstubs.h"
 
 namespace {
@@ -82,6 +83,12 @@ int KvClientConnect(int port, const char* socketPath, const char* host, int* err
     }
     std::strcpy(addr.sun_path, socketPath);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("connect");
+    // Whoever bound the path first answers on it: only a peer of this user's is
+    // trusted with the messages meant for the service.
+    if (!KvPeerIsOwner(fd)) {
+      errno = EPERM;
+      return fail("peer");
+    }
   } else {
     std::string name;
     const bool given = host && *host;

@@ -357,10 +357,26 @@ KelData kvnetListServices() {
   return names;
 }
 
+// The folder of the user's rendezvous sockets. /tmp itself is open to every user,
+// who could bind a handed-out name first and so take the connection meant for the
+// service: the folder is made for this user alone, and one found there is used
+// only when it is a directory of this user's that nobody else may enter.
+std::string rendezvousFolder() {
+  const uid_t self = geteuid();
+  const std::string dir = "/tmp/.kvsc-" + std::to_string(self);
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) FailErrno(errno, "kvnet: " + dir);
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0) FailErrno(errno, "kvnet: " + dir);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != self || (st.st_mode & 077) != 0)
+    Fail(SuiteErrorOf(EPERM), dir + " is not a folder of this user's alone; remove it and ask again", "kvnet");
+  return dir;
+}
+
 std::string kvnetNewSocketPath() {
+  const std::string dir = rendezvousFolder();
   std::string path;
   for (int i = 0; i < 10000; ++i) {
-    path = "/tmp/.kvsc" + std::to_string(++socketCounter);
+    path = dir + "/kvsc" + std::to_string(++socketCounter);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return path;
   }

@@ -370,34 +370,89 @@ TEST_F(KvNet, TheRemoteClientGatewaysPortIsFoundThroughTheDaemon) {
   EXPECT_EQ(GetJavaNetPort(nullptr), -1) << "no TCP port has that number";
 }
 
-TEST_F(KvNet, FreshSocketPathsDoNotExist) {
+// The rendezvous paths lie in a folder of the user's alone, made 0700; a folder of
+// that name that others may enter, or that is not the user's, is refused, not used.
+TEST_F(KvNet, FreshSocketPathsAreTheUsersAlone) {
   StartDaemon(PipePath());
+  const std::string folder = "/tmp/.kvsc-" + std::to_string(geteuid()) + "/";
   std::set<std::string> seen;
   for (int i = 0; i < 3; ++i) {
     Reply r;
     Ask(KVNET_GET_SOCKET, KV_NULL, r);
+    ASSERT_EQ(r.code, 0) << r.text;
     std::string path = KvStrFromDataPtr(r.value);
-    EXPECT_EQ(path.rfind("/tmp/.kvsc", 0), 0u);
+    ASSERT_EQ(path.rfind(folder + "kvsc", 0), 0u) << path;
     EXPECT_NE(access(path.c_str(), F_OK), 0);
     EXPECT_TRUE(seen.insert(path).second);
     if (i == 0) {
+      struct stat st;
+      ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+      EXPECT_EQ(st.st_uid, geteuid());
       // A path that exists already is skipped.
-      int n = std::atoi(path.c_str() + 10);
-      std::string next = "/tmp/.kvsc" + std::to_string(n + 1);
-      // Only a file this test made is removed afterwards: another program's
-      // socket of that name stays.
-      bool made = access(next.c_str(), F_OK) != 0;
+      const int n = std::atoi(path.c_str() + folder.size() + 4);
+      const std::string next = folder + "kvsc" + std::to_string(n + 1);
+      const bool made = access(next.c_str(), F_OK) != 0;
       if (made) WriteFile(next, "");
       Reply skip;
       Ask(KVNET_GET_SOCKET, KV_NULL, skip);
-      // Other daemons running beside this test may hold later numbers, so the
-      // answer is any number past the one taken, not necessarily the next.
-      std::string skipped = KvStrFromDataPtr(skip.value);
-      ASSERT_EQ(skipped.rfind("/tmp/.kvsc", 0), 0u);
-      EXPECT_GT(std::atoi(skipped.c_str() + 10), n + 1);
+      const std::string skipped = KvStrFromDataPtr(skip.value);
+      ASSERT_EQ(skipped.rfind(folder + "kvsc", 0), 0u);
+      EXPECT_GT(std::atoi(skipped.c_str() + folder.size() + 4), n + 1);
       if (made) unlink(next.c_str());
     }
   }
+  // Opened to others (the tests of this machine take turns, so the folder is this
+  // test's for the while): refused with the reason, and no path is handed out.
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  Reply opened;
+  Ask(KVNET_GET_SOCKET, KV_NULL, opened);
+  chmod(folder.c_str(), 0700);
+  EXPECT_NE(opened.code, 0);
+  EXPECT_NE(opened.text.find("is not a folder of this user's alone"), std::string::npos) << opened.text;
+  EXPECT_EQ(opened.value, KV_NULL);
+}
+
+// A client trusts a Unix-domain socket only when its peer is the same user: one that
+// another user bound is refused before any message is sent on it.
+TEST_F(KvNet, AClientRefusesASocketOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "binding as another user needs the superuser";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  chmod(dir_.path.c_str(), 0777);
+  const std::string path = dir_ / "theirs";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0) _exit(3);
+    chmod(path.c_str(), 0777);
+    if (write(ready[1], "x", 1) != 1) _exit(4);
+    const int peer = accept(fd, nullptr, nullptr);
+    char c;
+    while (peer >= 0 && read(peer, &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  int code = 0;
+  const char* text = nullptr;
+  const char* source = nullptr;
+  EXPECT_EQ(KvClientConnect(0, path.c_str(), nullptr, &code, &text, &source), -1);
+  EXPECT_NE(code, 0);
+  EXPECT_STREQ(source, "peer");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 TEST_F(KvNet, ServiceRegistersAndIsFoundAndCalledByName) {
