@@ -76,4 +76,16 @@ inline void UseOwnDisplay(const char* screen = "1024x768x24") {
   if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
 }
 
+// A display name that no X server holds on this machine now: neither its socket in
+// /tmp/.X11-unix nor its lock file is there. For a test of what a program does when
+// its display cannot be opened.
+inline std::string AbsentDisplay() {
+  for (int n = 100; n < 10000; ++n) {
+    const std::string number = std::to_string(n);
+    const std::string socket = "/tmp/.X11-unix/X" + number, lock = "/tmp/.X" + number + "-lock";
+    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) return ":" + number;
+  }
+  return ":9999";
+}
+
 }  // namespace kvtesting

@@ -231,8 +231,9 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(WEXITSTATUS(std::system(("env -u DISPLAY " + kBin + " -s " + kSuite + " a.gif b.png 2>" + p("e.txt")).c_str())),
             17);
   EXPECT_EQ(readFile(p("e.txt")), "Before running this product, you must set\nyour environment DISPLAY variable.\n");
-  EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
-  EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
+  const std::string absent = kvtesting::AbsentDisplay();
+  EXPECT_EQ(run("-display " + absent + " a.gif b.png", &err), 17);
+  EXPECT_NE(err.find("Could not open X display \"" + absent + "\""), std::string::npos) << err;
   // A format without a reader, and a reader that fails: the message, no output.
   EXPECT_EQ(run("-i html x.html out.png", &err), 25660 & 255);
   EXPECT_EQ(err, "Error reading HTML file x.html\n");
