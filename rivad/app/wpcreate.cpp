@@ -514,6 +514,9 @@ int16_t WpProcessLinksServices(WPX* wp, WpStartInfo* info) {
 }
 
 int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info) {
+  // A batch task has no idle time: the fields the document was read with out of
+  // date (a list's bullets and numbers) are evaluated before it is converted.
+  if (wp->fieldsNeedEval) WpFixOutOfDateFields(wp);
   const WpConversionRequest request{info->conversion, info->conversionTarget};
   return WpProcessConversion(wp, &request);
 }

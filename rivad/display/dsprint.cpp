@@ -74,15 +74,20 @@ void WpPrintPrep(WPX* wp) {
 
 namespace {
 
-// The fields WpPrintPrep marked, evaluated before the document is laid out for
-// printing (what the idle pass would do before the next screen update).
+// Every field out of date, those WpPrintPrep marked and those the document was
+// read with (a list's bullets and numbers), evaluated before the document is laid
+// out for printing: what the idle pass would do before the next screen update,
+// which a batch print never has.
 void evaluatePreppedFields(WPX* wp) {
   if (!wp->fieldsNeedEval) return;
-  for (int b = 2; b < wp->numBeads; ++b) {
+  for (int b = 2; b > 0 && b < wp->numBeads; ++b) {
     if (WpClassOf(wp, b) != ED_FIELD_START) continue;
     auto* f = WpBead<EdFieldStartBead>(wp, b);
-    if ((f->fieldFlags & kRefreshBeforePrint) && (f->fieldFlags & ED_FLD_OUTDATED)) b = EdEvaluateField(wp, b);
+    if (!(f->fieldFlags & ED_FLD_OUTDATED)) continue;
+    f->fieldFlags &= uint8_t(~ED_FLD_OUTDATED);
+    b = EdEvaluateField(wp, b);
   }
+  wp->fieldsNeedEval = false;
 }
 
 void setScales(WPX* wp, int yDen, int yNum, int xDen, int xNum) {

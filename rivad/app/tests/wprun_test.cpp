@@ -153,6 +153,27 @@ TEST(WpRun, TheEuroSignPrints) {
   EXPECT_NE(printed.out.find("Price: 20 \xE2\x82\xAC net"), std::string::npos) << printed.out;
 }
 
+// A field the document was read with out of date (a list's bullet, as the Word
+// filter writes it) is evaluated before a batch print and a text layout, as the
+// window's idle time evaluates it.
+TEST(WpRun, OutOfDateFieldsAreEvaluatedBeforePrintingAndConverting) {
+  Dir d;
+  const std::string doc = d.file("bullet.kw");
+  std::string text = slurp(KV_CORPUS "/../../rivad/doc/tests/data/minimal.dedir");
+  text.insert(text.find("<end_styles>"), "<start_glossary \"G1\" live>\n<text \"* \">\n<end_glossary>\n");
+  text.insert(text.find("<para \"Normal\">"),
+              "<start_field fieldType:9 outDated>\n<text \"glossary \\\"G1\\\"\">\n<field_value>\n<end_field>\n"
+              "<text \"Item one\">\n");
+  std::ofstream(doc) << text;
+  Ran r = wp("-B -v " + q(doc) + " -P -file " + q(d.file("bullet.ps")), "TMPDIR=" + q(d.path));
+  ASSERT_EQ(r.status, 0) << r.out;
+  Ran printed = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + q(d.file("bullet.ps")));
+  EXPECT_NE(printed.out.find("* Item one"), std::string::npos) << printed.out;
+  r = wp("-B -v " + q(doc) + " -A " + q(d.file("bullet.txt")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(slurp(d.file("bullet.txt")).find("* Item one"), std::string::npos) << slurp(d.file("bullet.txt"));
+}
+
 // An equation whose templates lack parts is laid out with the parts they have, and
 // the user of a one-shot job hears which templates they are, as docresave's does.
 TEST(WpRun, AnEquationTemplateLackingPartsIsNamed) {
