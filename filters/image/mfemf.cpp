@@ -30,7 +30,7 @@ enum : uint32_t {
   EMR_INTERSECTCLIPRECT = 30, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38,
   EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
   EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_CREATEPALETTE = 49, EMR_EXTFLOODFILL = 53, EMR_LINETO = 54,
-  EMR_ARCTO = 55, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63,
+  EMR_ARCTO = 55, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63,
   EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65, EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68,
   EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85,
   EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
@@ -45,7 +45,8 @@ int32_t word(const EMfRecord& rec, size_t i) { return i < rec.words.size() ? int
 bool savedInPath(uint32_t type) {
   switch (type) {
     case EMR_LINETO: case EMR_MOVETOEX: case EMR_RECTANGLE: case EMR_ROUNDRECT: case EMR_ELLIPSE: case EMR_ARC:
-    case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: return true;
+    case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: case EMR_CLOSEFIGURE:
+      return true;
     default: return (type >= EMR_POLYBEZIER && type <= EMR_POLYPOLYGON) || (type >= EMR_POLYBEZIER16 && type <= EMR_POLYPOLYGON16);
   }
 }
@@ -296,6 +297,86 @@ int EMfDoText(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   return 0;
 }
 
+// A figure of a path: its nodes and, between each two, two controls (a straight
+// piece has its own ends as controls), so that the lines and curves of a figure
+// make one outline, filled as one shape.
+struct Figure {
+  std::vector<Point> nodes, controls;
+  bool curved = false;
+  void lineTo(Point p) {
+    controls.push_back(nodes.back());
+    controls.push_back(p);
+    nodes.push_back(p);
+  }
+};
+
+// The pieces of a path that continue from the current point (lines, lines and
+// curves of a figure) into its figures; false for a record that draws on its own.
+bool addToFigure(EMfReader* r, const EMfRecord& rec, std::vector<Figure>* figures) {
+  MfDcState* dc = r->mf.cur;
+  const Point here{dc->curX, dc->curY};
+  auto open = [&]() -> Figure& {
+    if (figures->empty() || figures->back().nodes.empty()) figures->push_back(Figure{{here}, {}});
+    return figures->back();
+  };
+  const bool small = rec.type == EMR_POLYLINETO16 || rec.type == EMR_POLYBEZIERTO16;
+  std::vector<Point> pts;
+  switch (rec.type) {
+    case EMR_MOVETOEX:
+      dc->curX = ex(r, word(rec, 0)), dc->curY = ey(r, word(rec, 1));
+      figures->push_back(Figure{{{dc->curX, dc->curY}}, {}});
+      return true;
+    case EMR_LINETO: {
+      const Point p{ex(r, word(rec, 0)), ey(r, word(rec, 1))};
+      open().lineTo(p);
+      dc->curX = p.x, dc->curY = p.y;
+      return true;
+    }
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16: {
+      if (!polyPoints(r, rec, 5, word(rec, 4), small, pts) || pts.empty()) return true;
+      Figure& f = open();
+      if (rec.type == EMR_POLYLINETO || rec.type == EMR_POLYLINETO16) {
+        for (const Point& p : pts) f.lineTo(p);
+      } else {
+        for (size_t at = 0; at + 3 <= pts.size(); at += 3) {
+          f.controls.push_back(pts[at]);
+          f.controls.push_back(pts[at + 1]);
+          f.nodes.push_back(pts[at + 2]);
+          f.curved = true;
+        }
+      }
+      dc->curX = f.nodes.back().x, dc->curY = f.nodes.back().y;
+      return true;
+    }
+    case EMR_CLOSEFIGURE:
+      if (!figures->empty() && figures->back().nodes.size() > 1) {
+        Figure& f = figures->back();
+        const Point first = f.nodes.front();
+        f.lineTo(first);
+        dc->curX = first.x, dc->curY = first.y;
+        figures->push_back(Figure{});
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void drawFigures(EMfReader* r, GE* ge, CvtState* cvt, std::vector<Figure>* figures) {
+  for (const Figure& f : *figures) {
+    if (f.nodes.size() < 2) continue;
+    EMfUpdateGEState(r, cvt);
+    if (!(r->mf.cur->flags & kFillFlag)) fillOff(cvt);
+    thing* before = cvt->curPart;
+    if (f.curved) CvtSpline(ge, cvt, int(f.nodes.size()), f.nodes.data(), int(f.controls.size()), f.controls.data());
+    else CvtPoly(ge, cvt, f.nodes.data(), int(f.nodes.size()));
+    if (cvt->curPart != before) MfClipPart(&r->mf, ge, cvt->curPart, false);
+  }
+  figures->clear();
+}
+
 int replayPath(EMfReader* r, GE* ge, CvtState* cvt, uint32_t flags) {
   MfDcState* dc = r->mf.cur;
   dc->flags = int32_t(uint32_t(dc->flags) | flags);
@@ -303,10 +384,14 @@ int replayPath(EMfReader* r, GE* ge, CvtState* cvt, uint32_t flags) {
   std::vector<EMfRecord> saved = std::move(r->path);
   r->path.clear();
   int result = 0;
+  std::vector<Figure> figures;
   for (const EMfRecord& rec : saved) {
+    if (addToFigure(r, rec, &figures)) continue;
+    drawFigures(r, ge, cvt, &figures);
     result = EMfProcessRecord(r, ge, cvt, rec);
     if (result) break;
   }
+  if (!result) drawFigures(r, ge, cvt, &figures);
   r->mf.cur->flags &= ~int32_t(kFillFlag | kStrokeFlag);
   return result;
 }

@@ -228,11 +228,10 @@ TEST_F(EmfTest, LibreOfficeMetafileBesideEmf2svg) {
   st->fileName = st->nameBuf;
   ASSERT_EQ(EMFRead(&ge, st), 0);
   // emf2svg draws one path for each of the 29 polygons, the polypolygon and the 25
-  // filled path brackets, and one for the clip; the reader makes the polygons and
-  // the polypolygon as such and each record of a bracket as its own thing (its 49
-  // lines, 49 Bézier curves and 24 polylines).
+  // filled path brackets, and one for the clip; the reader makes the same shapes:
+  // each bracket's lines and curves are one figure, filled as one.
   EXPECT_EQ(paths, 29 + 1 + 25 + 1);
-  EXPECT_EQ(kinds(), (std::map<int, int>{{POLYLINE, 29 + 1 + 49 + 24}, {LINE, 49}}));
+  EXPECT_EQ(kinds(), (std::map<int, int>{{POLYLINE, 29 + 1 + 25}}));
 
   // No fitting rectangle: a device pixel takes the size the header's frame
   // (9855 x 7209 hundredths of a millimetre over 373 x 273 pixels) gives it, the

@@ -427,7 +427,8 @@ TEST_F(Gfx, AFarCurveCostsWhatThePictureCosts) {
 
 // Metafiles LibreOffice Draw writes (tests/data/README): a gradient's brushes are
 // made and deleted while the pen selected before them is deleted too, and a saved
-// state brings that pen back; the line drawn after the gradient keeps it.
+// state brings that pen back; the line drawn after the gradient keeps it. A
+// closed curve's fill covers the whole shape.
 TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
   std::string err;
   ASSERT_EQ(run("-i wmf -o ppm " + std::string(KV_TEST_DATA) + "/gl-steps4.wmf gl.ppm", &err), 0) << err;
@@ -435,6 +436,13 @@ TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
   for (const char* rows : {"-top 4 -height 6", "-top 266 -height 6"}) {
     SCOPED_TRACE(rows);
     EXPECT_EQ(sh(std::string("pamcut ") + rows + " -left 0 -width 150 gl.ppm | pamsumm -min -brief"), "0\n");
+  }
+  // An EMF path of curves and lines closed as one figure is filled as one shape
+  // (#66cc66, red 102 wherever the fill is), not as a wedge of each piece.
+  ASSERT_EQ(run("-i emf -o ppm " + std::string(KV_TEST_DATA) + "/curve.emf curve.ppm", &err), 0) << err;
+  for (const char* part : {"-left 10 -top 40 -width 60 -height 80", "-left 10 -top 120 -width 170 -height 8"}) {
+    SCOPED_TRACE(part);
+    EXPECT_EQ(sh(std::string("pamcut ") + part + " curve.ppm | pamchannel 0 | pamsumm -max -brief"), "102\n");
   }
 }
 
