@@ -1018,7 +1018,10 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   // takes the record of its indent level.
   const ThingAttr* typed = s.slideMode ? textTypeRecord(ge, t.textType, -1) : nullptr;
   const bool body = typed && textTypeRecord(ge, t.textType, 0);
-  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, typed ? typed : &st->curAttrs);
+  // A notes text starts from the notes master's text record: the converter's
+  // current record holds the fill and line of the last slide shape drawn.
+  const ThingAttr* start = typed ? typed : s.notesMode && ge->tmpl ? &ge->tmpl->notesAttr[0] : &st->curAttrs;
+  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, start);
   if (!box) return;
   // The first paragraph's alignment is the text's.
   if (!t.paras.empty() && (t.paras[0].mask & 0x800)) taSet(box->attr, TA_HOR_JUST, t.paras[0].alignment);

@@ -319,6 +319,30 @@ TEST(PptFilter, FreeFormShapesKeepTheirPaths) {
   EXPECT_NEAR(e.bottom - e.top, 2000, 30);
 }
 
+// A notes text starts from the notes master's text record, not from the fill, line
+// and shadow of the last shape drawn (alpha's fifth slide ends with a blue
+// triangle): every notes text of alpha is drawn as the notes master says.
+TEST(PptFilter, NotesTextsTakeNoShapesFill) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("alpha");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_NE(doc.ge.tmpl, nullptr);
+  const ThingAttr& notes = doc.ge.tmpl->notesAttr[0];
+  int texts = 0;
+  for (int p = 0; p < doc.ge.pageCount; ++p) {
+    const auto* g = doc.ge.pages[p].notes ? static_cast<const GroupData*>(doc.ge.pages[p].notes->data) : nullptr;
+    for (int i = 0; g && i < g->count; ++i) {
+      const thing* t = g->members[i];
+      if (!t || t->kind != TEXTBOX) continue;
+      ++texts;
+      for (int word : {TA_FILL_FG, TA_FILL_TYPE, TA_LINE_FG, TA_THICKNESS, TA_SHADOW_TYPE})
+        EXPECT_EQ(t->attr.w[word], notes.w[word]) << "notes page " << p << " word " << word;
+    }
+  }
+  EXPECT_EQ(texts, 8);
+}
+
 // The lines of a text from the one beginning with `first` to the one beginning
 // with `last`, as the file holds them: each with the left indent and size of its
 // first character (the break that opens it, or the text's first character; a
