@@ -53,6 +53,26 @@ struct StopScope {
   ~StopScope() { OfStopHandler = was; }
 };
 
+// What the conversion could not keep, said so that no loss goes unheard: the
+// characters written as "?" and the comments, which the document has no place for.
+void noteLosses(FilterGlobal* g) {
+  const W6FcLcbPair& comments = g->fib.tables[fclPlcfandRef];
+  // Each comment has a position and a record (30 bytes in Word 97, 20 before),
+  // after one position more.
+  const uint32_t each = 4 + (GetWordVersion(g) == 2 ? 30 : 20);
+  const uint32_t count = comments.lcb > 4 ? (comments.lcb - 4) / each : 0;
+  char text[200];
+  if (g->replacedChars) {
+    std::snprintf(text, sizeof text, XLT("%d characters the suite's character set cannot hold are written as \"?\""),
+                  int(g->replacedChars));
+    Note(text);
+  }
+  if (count) {
+    std::snprintf(text, sizeof text, XLT("%u comments are left out"), unsigned(count));
+    Note(text);
+  }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int kvmsw_main(const char16_t* input, const char16_t* output,
@@ -72,6 +92,7 @@ extern "C" __attribute__((visibility("default"))) int kvmsw_main(const char16_t*
     g->outputPath = narrowPath(g, output);
     ReadInputFile(g);
     status = WriteOutputFile(g);
+    if (status == 0) noteLosses(g);
     if (status == 0 && g->damaged) {
       Error(XLT("the document's formatting does not match its text; the part read is written"));
       status = -1;

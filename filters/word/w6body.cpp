@@ -104,8 +104,11 @@ bool isSpecial(unsigned c) {
   }
 }
 
-// One character in the suite's 8-bit form.
-void convertChar(FilterGlobal* g, unsigned c, bool word97, bool caps, bool macRun, std::string& out) {
+// One character in the suite's 8-bit form. A character the suite has only in the
+// Symbol face (the trade mark sign) goes to symbol when given, for a bead of that
+// face; one the suite cannot hold becomes "?" and is counted for the run's note.
+void convertChar(FilterGlobal* g, unsigned c, bool word97, bool caps, bool macRun, std::string& out,
+                 std::string* symbol = nullptr) {
   if (c == 0x0B) c = 0x0A;
   if (c == 0x91) c = 0x60;
   if (c == 0x92) c = 0x27;
@@ -130,13 +133,19 @@ void convertChar(FilterGlobal* g, unsigned c, bool word97, bool caps, bool macRu
   }
   if (g->isFarEast) return;
   if (c >= 0xE001 && c <= 0xF8FE) {
-    out += (c >> 8) == 0xF0 ? static_cast<char>(c & 0xFF) : '?';
+    if ((c >> 8) == 0xF0) {
+      out += static_cast<char>(c & 0xFF);
+    } else {
+      out += '?';
+      ++g->replacedChars;
+    }
     return;
   }
   char* text = nullptr;
   int kind = 0, length = 0;
   MBunicode2kv(c, &text, &kind, &length);
-  out.append(text, static_cast<size_t>(length));
+  if (kind == 0) ++g->replacedChars;
+  (kind == 2 && symbol ? *symbol : out).append(text, static_cast<size_t>(length));
   KvFree(text);
 }
 
@@ -383,8 +392,16 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
     if (chp->flags1 & CHP_VANISH) break;
     std::string text;
     if (!deletedHidden)
-      for (size_t i = start; i < end; ++i)
-        if (chars[i] != 13 && keep[i - start]) convertChar(g, chars[i], word97, caps, macRun, text);
+      for (size_t i = start; i < end; ++i) {
+        if (chars[i] == 13 || !keep[i - start]) continue;
+        std::string symbol;
+        convertChar(g, chars[i], word97, caps, macRun, text, &symbol);
+        if (symbol.empty()) continue;
+        // The run's text so far, then the symbol in its face.
+        if (!text.empty()) textBead(g, text);
+        text.clear();
+        textBead(g, symbol, "Symbol");
+      }
     if (!text.empty()) textBead(g, text);
     if (collect || cellEnd) AddCurrentTextBeadToIndexList(g);
     if (end >= chars.size()) break;

@@ -253,6 +253,8 @@ void W6Confuse(FilterGlobal* g, const char* text) {
 
 void Error(const char* text) { report("Error", text); }
 
+void Note(const char* text) { report("Note", text); }
+
 void W6Log(const char* text) {
   typedef void (*OleLogStringFunc)(const char* line);
   if (OFEXPORT_OleLogString) reinterpret_cast<OleLogStringFunc>(OFEXPORT_OleLogString)(XLT(text));

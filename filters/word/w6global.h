@@ -69,6 +69,8 @@ struct FilterGlobal {
   // The formatting does not match the text (a cell mark in no table): the run
   // writes what it read, reports it and fails.
   bool damaged = false;
+  // Characters the suite's set has no form for, written as "?".
+  int32_t replacedChars = 0;
   int32_t progress = 0;
   int32_t bytesRead = 0;
   std::string inputPath;
@@ -214,6 +216,8 @@ void W6MemSet(void* block, long count, int value);
 [[noreturn]] void W6Error(FilterGlobal* g, const char* text);
 [[noreturn]] void W6Confuse(FilterGlobal* g, const char* text);
 void Error(const char* text);
+// "libkvmsw.so Note: <text>" the same way: something the conversion could not keep.
+void Note(const char* text);
 // A line of the host's log, translated.
 void W6Log(const char* text);
 // Releases the streams and the plain file and throws W6Exit{code}.

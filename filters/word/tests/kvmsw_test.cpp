@@ -613,6 +613,10 @@ TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
   const std::string first = (d / "first.kw").string(), second = (d / "second.kw").string();
   EXPECT_EQ(0, entry(u16(kData + "/textflow.doc").c_str(), u16(first).c_str(), table)) << reported.front();
   EXPECT_EQ(0, entry(u16(kData + "/breaks.doc").c_str(), u16(second).c_str(), table)) << reported.front();
+  // textflow.doc's Greek letters have no form in the suite's set: the run says so.
+  ASSERT_EQ(1u, reported.size());
+  EXPECT_EQ(0u, reported[0].find("-1 libkvmsw.so Note: 8 characters ")) << reported[0];
+  reported.clear();
   EXPECT_EQ(-1, entry(u16(kData + "/none.doc").c_str(), u16((d / "third.kw").string()).c_str(), table));
   EXPECT_EQ(std::vector<std::string>{"-1 libkvmsw.so Error: Could not Open Input File\n"}, reported);
   // A path the caller cannot narrow is refused, not cut.
@@ -707,6 +711,34 @@ TEST(Kvmsw, WideTablesAndLongParagraphsConvertWhole) {
   const std::string table = slurp(d / "table7cols.kw");
   EXPECT_EQ(14u, countOf(table, "<cell_end"));
   EXPECT_EQ(2u, countOf(table, "lastCellInRow"));
+}
+
+// Characters the suite's set cannot hold become "?", as many as catdoc reads
+// beyond Latin-1 (but the euro sign, which the suite has), and a comment is left
+// out: the run names both and succeeds. The trade mark sign, which the suite has
+// only in the Symbol face, is written in that face.
+TEST(Kvmsw, ReplacedCharactersAndCommentsAreNamedAndSymbolsKeepTheirFace) {
+  const fs::path d = scratch();
+  const std::string utf8 = CommandOutput("catdoc -d utf-8 " + kData + "/nonlatin.doc");
+  size_t beyond = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xC4 && !(c == 0xE2 && utf8.compare(i, 3, "\xE2\x82\xAC") == 0)) ++beyond;  // a lead byte past U+00FF
+  }
+  ASSERT_GT(beyond, 50u);
+  const struct { std::string name, note; } cases[] = {
+      {"nonlatin", std::to_string(beyond) + " characters the suite's character set cannot hold are written as \"?\""},
+      {"comment", "1 comments are left out"},
+      {"chars", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o = convert(kData + "/" + c.name + ".doc", (d / (c.name + ".kw")).string());
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_EQ(c.note.empty() ? std::string() : "libkvmsw.so Note: " + c.note + "\n", o.err);
+  }
+  const std::string chars = slurp(d / "chars.kw");
+  EXPECT_NE(std::string::npos, chars.find("trade\">\n<text \"^ne\" face:\"Symbol\" >")) << chars;
 }
 
 // Styles, sections and a table of a document soffice made, against soffice's own
