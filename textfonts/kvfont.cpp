@@ -2,6 +2,7 @@
 // fonts, fixed cells, scaled printer metrics at a size) and the synthetic fonts that
 // hold printer metrics in the shape of a loaded X font.
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -69,10 +70,25 @@ bool styleMatches(const char* style, int bold, int italic) {
 }
 
 // A family by name without following aliases: the name, else the default family.
+// The family of the map that stands in for a face the map does not know, by the
+// kind its name gives: fixed pitch, or sans serif ("DejaVu Sans", "Arial"); null
+// for the others, which take the default family.
+const char* familyOfItsKind(const char* name) {
+  std::string n(name);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  auto has = [&](const char* word) { return n.find(word) != std::string::npos; };
+  if (has("mono") || has("courier") || has("consol") || has("typewriter") || has("fixed")) return "Courier";
+  for (const char* word : {"sans", "arial", "helvetica", "verdana", "tahoma", "calibri", "gothic", "grotesk", "univers"})
+    if (has(word)) return "Helvetica";
+  return nullptr;
+}
+
 FontFamily* lookupFamily(const char* name) {
   void* data = nullptr;
   int size = 0;
   if (getItem(kLookup, kFontFamiliesList, name, &data, &size, nullptr)) return static_cast<FontFamily*>(data);
+  if (const char* kind = familyOfItsKind(name))
+    if (getItem(kLookup, kFontFamiliesList, kind, &data, &size, nullptr) && data) return static_cast<FontFamily*>(data);
   if (getItem(kLookup, kFontFamiliesList, kDefaultFamily, &data, &size, nullptr))
     return static_cast<FontFamily*>(data);
   return nullptr;

@@ -224,8 +224,9 @@ TEST_F(SuiteFonts, ScreenNamesChosenByPointSize) {
 }
 
 // Faces other programs' documents name are aliases of the family with their metrics,
-// and a face the map does not know falls back to the default family; either way the
-// run keeps its weight and slant, on the printer and on the screen.
+// and a face the map does not know falls back to a family of its kind (sans serif,
+// fixed pitch) or else the default family; either way the run keeps its weight and
+// slant, on the printer and on the screen.
 TEST_F(SuiteFonts, ForeignAndUnknownFacesKeepTheirStyle) {
   struct Case {
     const char* family;
@@ -239,10 +240,14 @@ TEST_F(SuiteFonts, ForeignAndUnknownFacesKeepTheirStyle) {
       {"Arial Narrow", 0, 1, "Helvetica-Narrow-Oblique", "helvetica-medium-o"},
       {"Courier New", 0, 1, "Courier-Oblique", "courier-medium-o"},
       {"Liberation Sans", 0, 0, "Helvetica", "helvetica-medium-r"},
-      {"Zyxwv Mono", 0, 0, "Times-Roman", "times-medium-r"},
-      {"Zyxwv Mono", 1, 0, "Times-Bold", "times-bold-r"},
-      {"Zyxwv Mono", 0, 1, "Times-Italic", "times-medium-i"},
-      {"Zyxwv Mono", 1, 1, "Times-BoldItalic", "times-bold-i"},
+      {"Zyxwv", 0, 0, "Times-Roman", "times-medium-r"},
+      {"Zyxwv", 1, 0, "Times-Bold", "times-bold-r"},
+      {"Zyxwv", 0, 1, "Times-Italic", "times-medium-i"},
+      {"Zyxwv", 1, 1, "Times-BoldItalic", "times-bold-i"},
+      // An unknown face whose name gives its kind takes a face of that kind.
+      {"DejaVu Sans", 0, 0, "Helvetica", "helvetica-medium-r"},
+      {"Zyxwv Sans Serif", 1, 1, "Helvetica-BoldOblique", "helvetica-bold-o"},
+      {"Zyxwv Mono", 1, 0, "Courier-Bold", "courier-bold-r"},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.family) + " " + std::to_string(c.bold) + std::to_string(c.italic);

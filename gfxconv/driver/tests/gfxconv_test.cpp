@@ -428,7 +428,8 @@ TEST_F(Gfx, AFarCurveCostsWhatThePictureCosts) {
 // Metafiles LibreOffice Draw writes (tests/data/README): a gradient's brushes are
 // made and deleted while the pen selected before them is deleted too, and a saved
 // state brings that pen back; the line drawn after the gradient keeps it. A
-// closed curve's fill covers the whole shape.
+// closed curve's fill covers the whole shape; a face of no name the map knows takes
+// one of its kind.
 TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
   std::string err;
   ASSERT_EQ(run("-i wmf -o ppm " + std::string(KV_TEST_DATA) + "/gl-steps4.wmf gl.ppm", &err), 0) << err;
@@ -444,6 +445,13 @@ TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
     SCOPED_TRACE(part);
     EXPECT_EQ(sh(std::string("pamcut ") + part + " curve.ppm | pamchannel 0 | pamsumm -max -brief"), "102\n");
   }
+  // Text in "DejaVu Sans", a face the font map does not know, is set in a sans-serif
+  // face of the map, not in the default serif one; the drawing keeps its name.
+  const std::string wmf = std::string(KV_VECTOR_DATA) + "/d2_polygons_text.wmf";
+  ASSERT_EQ(run("-i wmf -o eps " + wmf + " d2.eps", &err), 0) << err;
+  EXPECT_NE(readFile(p("d2.eps")).find("%%DocumentNeededResources: font Helvetica Helvetica-Bold\n"), std::string::npos);
+  ASSERT_EQ(run("-i wmf " + wmf + " d2.kg", &err), 0) << err;
+  EXPECT_NE(readFile(p("d2.kg")).find("\"DejaVu Sans\""), std::string::npos);
 }
 
 TEST_F(Gfx, TextOfExtremeMeasures) {
