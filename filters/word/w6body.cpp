@@ -33,14 +33,20 @@ constexpr uint16_t kNoParaLast = 0x0001;
 constexpr uint8_t kDopRMView = 0x08;  // DOP flag byte 7
 
 // A section's bead after its last paragraph, with the page set-up of section k of
-// the section table (Word's defaults when the table has no such section).
-void outSectionBead(FilterGlobal* g, int k) {
+// the section table (Word's defaults when the table has no such section). The
+// first section's header and footer distances from the page's edges are the
+// document's header and footer margins.
+void outSectionBead(FilterGlobal* g, int k, EdDocumentStartBead* docStart) {
   auto* s = static_cast<EdSectionBead*>(AddBeadType(g, ED_SECTION));
   EdSetSectionDefaults(s, nullptr);
   const W6SedTable& t = g->sedTable;
   SEP sep;
   W6ConstructSep(g, &sep, k >= 0 && k < t.count ? &t.entries[static_cast<size_t>(k)] : nullptr, nullptr);
   OutSectAttr(g, &sep, s);
+  if (k == 0 && docStart) {
+    docStart->headerMargin = W6Mils(sep.dyaHdrTop);
+    docStart->footerMargin = W6Mils(sep.dyaHdrBottom);
+  }
 }
 
 // The end of section k as a CP, within the main text.
@@ -616,7 +622,7 @@ void W6ConvertChar(FilterGlobal* g, unsigned c, bool caps, std::string& out) {
   convertChar(g, c, GetWordVersion(g) == 2, caps, false, out);
 }
 
-void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
+void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead* docStart) {
   const int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "OutComplexDoc: can't determine version");
   const W6Complex& clx = g->clx;
@@ -629,7 +635,7 @@ void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
   };
   int cur = 0;
   if (clx.pieceCount <= 0) {
-    outSectionBead(g, 0);
+    outSectionBead(g, 0, docStart);
     return;
   }
   int32_t fc = clx.pieces[0].fc;
@@ -669,7 +675,7 @@ void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
     OutPara(g, fc, end, &holder, last, &clx.pieces[static_cast<size_t>(start)], &cp);
     if (last) {
       if (section + 1 >= sectionCount(g) || sectionEnd >= ccpText) break;
-      outSectionBead(g, section++);
+      outSectionBead(g, section++, docStart);
       sectionEnd = sectionEndCp(g, section);
     }
     fc = end;
@@ -679,7 +685,7 @@ void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
       if (cur < clx.pieceCount) fc = clx.pieces[static_cast<size_t>(cur)].fc;
     }
   }
-  outSectionBead(g, section);
+  outSectionBead(g, section, docStart);
 }
 
 void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
@@ -701,7 +707,7 @@ void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
   for (int k = 0; k < sectionCount(g); ++k) {
     const int32_t end = std::max(cp, sectionEndCp(g, k));
     OutSection(g, textFcOf(g, cp), textFcOf(g, end));
-    outSectionBead(g, k);
+    outSectionBead(g, k, docStart);
     cp = end;
   }
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -739,6 +740,22 @@ TEST(Kvmsw, ReplacedCharactersAndCommentsAreNamedAndSymbolsKeepTheirFace) {
   }
   const std::string chars = slurp(d / "chars.kw");
   EXPECT_NE(std::string::npos, chars.find("trade\">\n<text \"^ne\" face:\"Symbol\" >")) << chars;
+}
+
+// The first section's distances of the header and footer from the page's edges
+// are the document's header and footer margins: where soffice puts them (its
+// page's top and bottom margins, 2 cm, with the header and footer inside them).
+TEST(Kvmsw, HeaderAndFooterMarginsAreTheFirstSections) {
+  const fs::path d = scratch();
+  const std::string kw = (d / "hdrftr.kw").string();
+  Outcome o = convert(kData + "/hdrftr.doc", kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  const std::string doc = slurp(kw);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(doc, m, std::regex("headerMargin:([0-9]+) footerMargin:([0-9]+)"))) << doc;
+  const int twoCm = static_cast<int>(std::lround(2 / 2.54 * 1000));
+  EXPECT_NEAR(twoCm, std::stoi(m[1]), 1);
+  EXPECT_NEAR(twoCm, std::stoi(m[2]), 1);
 }
 
 // Styles, sections and a table of a document soffice made, against soffice's own
