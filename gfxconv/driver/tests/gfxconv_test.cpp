@@ -226,6 +226,14 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(v[0], '\t');
   EXPECT_EQ(v.size(), 26u) << v;
   std::string err;
+  // The usage names every option with the word it takes; an unknown option is named
+  // and nothing is read.
+  EXPECT_EQ(std::system((kBin + " --help >" + p("help.txt")).c_str()), 0);
+  const std::string help = readFile(p("help.txt"));
+  for (const char* option : {"-B X", "-c X", "-e N", "-D QUALITY", "-v X", "-k N", "-b DEPTH"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_EQ(run("-Z red.gif red.png", &err), 2);
+  EXPECT_EQ(err, "Error: unknown option -Z\n");
   EXPECT_EQ(WEXITSTATUS(std::system((kBin + " </dev/null 2>" + p("e.txt")).c_str())), 24);
   EXPECT_EQ(readFile(p("e.txt")), "No system directory info\nUse -s sys_dir\n");
   EXPECT_EQ(WEXITSTATUS(std::system(("env -u DISPLAY " + kBin + " -s " + kSuite + " a.gif b.png 2>" + p("e.txt")).c_str())),
