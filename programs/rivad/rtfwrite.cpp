@@ -1156,12 +1156,9 @@ void addPicture(FtrContext* c, int bead) {
     it->pich = int(std::lround(FtrTwips(bm->picOrigHeight) * 1.764));
   }
   it->text = cvtGe(c, EdBeadData(ob), ob->dataLen);
-  if (mode != 1 && it->picwgoal && it->pichgoal) {
-    const double rx = (it->picw / 1.764) / it->picwgoal, ry = (it->pich / 1.764) / it->pichgoal;
-    it->scalex = int(std::lround(rx * 100)), it->scaley = int(std::lround(ry * 100));
-    if (rx > 0) it->picw = int(std::lround(it->picw / rx));
-    if (ry > 0) it->pich = int(std::lround(it->pich / ry));
-  }
+  // Outside scaling mode 1 the picture fills its display size, whatever its own
+  // (a picture in a frame of another size): the goal is that size at 100 %, and a
+  // reader draws the picture's own size scaled to it.
 }
 
 // Equations, which RTF's writer has no form for: counted for the run's note.

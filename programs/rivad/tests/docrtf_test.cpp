@@ -320,7 +320,9 @@ TEST_F(DocrtfProgram, TabStopsAndEscapedNames) {
 TEST_F(DocrtfProgram, PicturesAsMetafiles) {
   const std::string doc = std::string(KV_KIT_RIVAD_DATA) + "/grsize.kw";
   const std::string out = convert(doc, dir + "/pict.rtf");
-  const size_t pict = out.find("{\\pict\\wmetafile8\\picw2540\\pich2101\\picwgoal1440\\pichgoal1191");
+  // The picture's own size in hundredths of a millimetre, the size it is shown at
+  // as the goal, at 100 %.
+  const size_t pict = out.find("{\\pict\\wmetafile8\\picw2108\\pich1744\\picwgoal1440\\pichgoal1191\n");
   ASSERT_NE(pict, std::string::npos) << out;
   // The metafile as hexadecimal lines of 80 digits, its header first.
   const size_t hex = out.find('\n', pict) + 1;
@@ -336,25 +338,37 @@ TEST_F(DocrtfProgram, PicturesAsMetafiles) {
   EXPECT_NE(Slurp(dir + "/pict.fodt").find("<draw:image"), std::string::npos);
 }
 
-// A Word document's picture shown 1.5 x 1 in at 150 % of its own size: the RTF's goal
-// times its scale is the size shown, and LibreOffice draws it that size.
+// Word documents' pictures: one shown 1.5 x 1 in at 150 % of its own size, and one
+// of 4 cm anchored to its paragraph in a frame of that size: the RTF's goal times
+// its scale is the size shown, and LibreOffice draws it that size.
 TEST_F(DocrtfProgram, PictureKeepsTheSizeTheDocumentShows) {
-  std::string err;
-  ASSERT_EQ(run(kBin + "/msworddoc " + std::string(KV_XML_DATA) + "/msword/report.doc " + dir + "/report.kw >/dev/null",
-                &err), 0) << err;
-  const std::string out = convert(dir + "/report.kw", dir + "/report.rtf");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\\picwgoal(\d+)\\pichgoal(\d+)\\picscalex(\d+)\\picscaley(\d+))")))
-      << out.substr(0, 2000);
-  EXPECT_NEAR(std::stod(m[1]) * std::stod(m[3]) / 100, 2160, 2);  // twips
-  EXPECT_NEAR(std::stod(m[2]) * std::stod(m[4]) / 100, 1440, 2);
-  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
-  ASSERT_EQ(libreOffice("fodt", dir + "/report.rtf"), 0);
-  const std::string fodt = Slurp(dir + "/report.fodt");
-  ASSERT_TRUE(std::regex_search(fodt, m, std::regex(R"(<draw:frame[^>]*svg:width="([0-9.]+)in" svg:height="([0-9.]+)in")")))
-      << fodt.substr(0, 2000);
-  EXPECT_NEAR(std::stod(m[1]), 1.5, 0.01);
-  EXPECT_NEAR(std::stod(m[2]), 1.0, 0.01);
+  const struct { std::string name; double width, height; } cases[] = {
+      {"report", 1.5, 1.0},
+      {"pic-anchored", 1.574, 1.574},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    ASSERT_EQ(run(kBin + "/msworddoc " + std::string(KV_XML_DATA) + "/msword/" + c.name + ".doc " + dir + "/" + c.name +
+                      ".kw >/dev/null",
+                  &err), 0) << err;
+    const std::string out = convert(dir + "/" + c.name + ".kw", dir + "/" + c.name + ".rtf");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        out, m, std::regex(R"(\\picwgoal(\d+)\\pichgoal(\d+)(?:\\picscalex(\d+)\\picscaley(\d+))?)")))
+        << out.substr(0, 2000);
+    auto scale = [&](int i) { return m[i].matched ? std::stod(m[i]) / 100 : 1.0; };
+    EXPECT_NEAR(std::stod(m[1]) * scale(3), c.width * 1440, 2);  // twips
+    EXPECT_NEAR(std::stod(m[2]) * scale(4), c.height * 1440, 2);
+    if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+    ASSERT_EQ(libreOffice("fodt", dir + "/" + c.name + ".rtf"), 0);
+    const std::string fodt = Slurp(dir + "/" + c.name + ".fodt");
+    ASSERT_TRUE(
+        std::regex_search(fodt, m, std::regex(R"(<draw:frame[^>]*svg:width="([0-9.]+)in" svg:height="([0-9.]+)in")")))
+        << fodt.substr(0, 2000);
+    EXPECT_NEAR(std::stod(m[1]), c.width, 0.01);
+    EXPECT_NEAR(std::stod(m[2]), c.height, 0.01);
+  }
 }
 
 // Paragraph texts: the words of each non-empty line, a tab (between table cells)
