@@ -1046,6 +1046,12 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   auto* frame = static_cast<TextboxData*>(box->data);
   if (t.haveRuler) applyRuler(ge, t.ruler, frame);
   if (TemplateData* d = templateOf(s.placeholder)) {
+    // A slide's placeholder shape has its own place: its anchor, where the layout
+    // gave it the master's area (a subtitle is not the body's height).
+    if (s.slideMode && s.haveAnchor && s.anchor.right > s.anchor.left && s.anchor.bottom > s.anchor.top) {
+      d->area = withOrigin(ge, s.anchor);
+      s.placeholder->extent = s.placeholder->bounds = d->area;
+    }
     placeInPlaceholder(ge, box, *d, s.textPlacement >= 0 ? s.textPlacement : s.slotPlacement);
     d->part = box;
     s.placeholder = nullptr;

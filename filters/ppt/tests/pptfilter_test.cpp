@@ -319,6 +319,33 @@ TEST(PptFilter, FreeFormShapesKeepTheirPaths) {
   EXPECT_NEAR(e.bottom - e.top, 2000, 30);
 }
 
+// A slide's placeholder shape keeps its own place: alpha's subtitle is the 9in by
+// 2in of its anchor at 1.8in, not the master's body area of 5.35in, and its title
+// the 9in by 1.2in at 0.3in.
+TEST(PptFilter, SlidePlaceholdersTakeTheirOwnAnchors) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("alpha");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_GE(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  std::vector<Extent> areas;
+  for (int i = 0; g && i < g->count; ++i)
+    if (g->members[i] && g->members[i]->kind == TEMPLATE) {
+      const Extent& a = static_cast<const TemplateData*>(g->members[i]->data)->area;
+      areas.push_back({a.left - doc.ge.pageOriginX, a.top - doc.ge.pageOriginY, a.right - doc.ge.pageOriginX,
+                       a.bottom - doc.ge.pageOriginY});
+    }
+  ASSERT_EQ(areas.size(), 2u);
+  const Extent want[] = {{500, 300, 9500, 1500}, {500, 1800, 9500, 3800}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(areas[i].left, want[i].left, 5) << i;
+    EXPECT_NEAR(areas[i].top, want[i].top, 5) << i;
+    EXPECT_NEAR(areas[i].right, want[i].right, 5) << i;
+    EXPECT_NEAR(areas[i].bottom, want[i].bottom, 5) << i;
+  }
+}
+
 // A notes text starts from the notes master's text record, not from the fill, line
 // and shadow of the last shape drawn (alpha's fifth slide ends with a blue
 // triangle): every notes text of alpha is drawn as the notes master says.
