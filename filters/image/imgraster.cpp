@@ -351,10 +351,13 @@ void cvt_stroke_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, 
         dline(ge, cvt, lists[i][j - 1].x, lists[i][j - 1].y, lists[i][j].x, lists[i][j].y, w, 0, dash, fg, bg,
               covers ? noteCoveringPoint : transfer_pixel, &reach);
     covering = nullptr;
-    if (points.any)
-      for (auto [x, y] : {std::pair{points.minX, points.atMinX}, {points.maxX, points.atMaxX},
-                          {points.atMinY, points.minY}, {points.atMaxY, points.maxY}})
-        transfer_pixel(ge, cvt, x, y, w, 0, nullptr, fg, bg);
+    if (points.any) {
+      // The raster grows to the points first; one brush then paints all of it.
+      for (auto [x, y] : {std::pair{points.maxX, points.atMaxX}, {points.atMinY, points.minY},
+                          {points.atMaxY, points.maxY}})
+        cvt_expand_image(ge, cvt, cvt->raster, x, y);
+      transfer_pixel(ge, cvt, points.minX, points.atMinX, w, 0, nullptr, fg, bg);
+    }
   }
   destroy_fillmap(ge, cvt);
   freeColours(fp);
