@@ -549,12 +549,11 @@ void convertPara(FilterGlobal* g, const PAP& p, bool paragraph, const char* styl
       pg.paraMask |= WP_PM_FIRSTINDENT;
       pg.v.firstIndent = GetLeftIndentFromStyle(g, relFrom) + W6Mils(p.dxaLeft1);
     } else if (!(pg.paraMask & WP_PM_FIRSTINDENT)) {
+      // A list paragraph without a first-line indent of its own keeps its style's
+      // (a heading of an outline list starts at the margin, as Word shows it).
       if (styleSets(style, WP_PM_FIRSTINDENT) && style->attrs->para.v.firstIndent > 0) {
         pg.paraMask |= WP_PM_FIRSTINDENT;
         pg.v.firstIndent = style->attrs->para.v.firstIndent;
-      } else if (list && !pg.v.firstIndent) {
-        pg.paraMask |= WP_PM_FIRSTINDENT;
-        pg.v.firstIndent = 500;
       }
     }
   }

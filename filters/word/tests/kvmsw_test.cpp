@@ -758,6 +758,24 @@ TEST(Kvmsw, HeaderAndFooterMarginsAreTheFirstSections) {
   EXPECT_NEAR(twoCm, std::stoi(m[2]), 1);
 }
 
+// soffice files its headings in an outline list: a heading, with no indent of
+// its own, starts at the margin as in soffice's reading, where every heading had
+// a first-line indent of half an inch.
+TEST(Kvmsw, ListParagraphsWithoutAnIndentOfTheirOwnKeepTheirStyles) {
+  const fs::path d = scratch();
+  const std::string kw = (d / "headings.kw").string();
+  Outcome o = convert(kData + "/headings.doc", kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  const std::string doc = slurp(kw);
+  const std::regex heading("<para \"Heading [0-9]\"[^>]*>");
+  size_t headings = 0;
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), heading); it != std::sregex_iterator(); ++it) {
+    ++headings;
+    EXPECT_EQ(std::string::npos, it->str().find("firstIndent:")) << it->str();
+  }
+  EXPECT_GE(headings, 3u);
+}
+
 // Styles, sections and a table of a document soffice made, against soffice's own
 // reading of the same file: style names and parents, page sizes and margins,
 // columns, rows, cells and cell widths; the text against catdoc and antiword.
