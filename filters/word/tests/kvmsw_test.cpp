@@ -685,6 +685,14 @@ std::string sofficeAs(const std::string& in, const std::string& format, const st
 // Inches as soffice writes them ("1.25in"), in mils.
 int mils(const std::string& inches) { return static_cast<int>(std::lround(std::stod(inches) * 1000)); }
 
+// The Dedir document of the fixture name.doc, which converts with status 0.
+std::string convertedFixture(const std::string& name) {
+  const std::string kw = (scratch() / (name + ".kw")).string();
+  Outcome o = convert(kData + "/" + name + ".doc", kw);
+  EXPECT_EQ(0, o.status) << o.err;
+  return slurp(kw);
+}
+
 size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -746,11 +754,7 @@ TEST(Kvmsw, ReplacedCharactersAndCommentsAreNamedAndSymbolsKeepTheirFace) {
 // are the document's header and footer margins: where soffice puts them (its
 // page's top and bottom margins, 2 cm, with the header and footer inside them).
 TEST(Kvmsw, HeaderAndFooterMarginsAreTheFirstSections) {
-  const fs::path d = scratch();
-  const std::string kw = (d / "hdrftr.kw").string();
-  Outcome o = convert(kData + "/hdrftr.doc", kw);
-  ASSERT_EQ(0, o.status) << o.err;
-  const std::string doc = slurp(kw);
+  const std::string doc = convertedFixture("hdrftr");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(doc, m, std::regex("headerMargin:([0-9]+) footerMargin:([0-9]+)"))) << doc;
   const int twoCm = static_cast<int>(std::lround(2 / 2.54 * 1000));
@@ -762,11 +766,7 @@ TEST(Kvmsw, HeaderAndFooterMarginsAreTheFirstSections) {
 // its own, starts at the margin as in soffice's reading, where every heading had
 // a first-line indent of half an inch.
 TEST(Kvmsw, ListParagraphsWithoutAnIndentOfTheirOwnKeepTheirStyles) {
-  const fs::path d = scratch();
-  const std::string kw = (d / "headings.kw").string();
-  Outcome o = convert(kData + "/headings.doc", kw);
-  ASSERT_EQ(0, o.status) << o.err;
-  const std::string doc = slurp(kw);
+  const std::string doc = convertedFixture("headings");
   const std::regex heading("<para \"Heading [0-9]\"[^>]*>");
   size_t headings = 0;
   for (auto it = std::sregex_iterator(doc.begin(), doc.end(), heading); it != std::sregex_iterator(); ++it) {
