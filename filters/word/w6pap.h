@@ -32,9 +32,15 @@ constexpr int PAP_MAX_TABS = 100;
 
 // A table cell: fFirstMerged bit 0, fMerged bit 1, and in bits 2-9 which of its
 // own borders it sets (top 1, left 2, right 4, bottom 8, counted from bit 2).
+// A cell's inner margins in twips (top, left, bottom, right), each where its bit
+// of paddingSides (1 << side) is set.
+constexpr int TC_PAD_TOP = 0, TC_PAD_LEFT = 1, TC_PAD_BOTTOM = 2, TC_PAD_RIGHT = 3;
+
 struct TC {
   uint16_t flags;
   BRC brcTop, brcLeft, brcBottom, brcRight;
+  uint8_t paddingSides;
+  uint16_t padding[4];
 };
 constexpr uint16_t TC_FIRST_MERGED = 1, TC_MERGED = 2;
 constexpr int TC_MASK_SHIFT = 2;
@@ -53,6 +59,9 @@ struct TAP {
   TC rgtc[TAP_MAX_CELLS];
   uint16_t rgshd[TAP_MAX_CELLS];
   BRC rgbrcTable[6];  // top, left, bottom, right, inside horizontal, inside vertical
+  // The row's inner margins of its cells, as a cell's own.
+  uint8_t paddingSides;
+  uint16_t padding[4];
 };
 
 struct PAP {

@@ -46,6 +46,16 @@ void cellSize(const TAP& t, int i, int32_t rightEdge, EdCellEndBead* cell) {
   WpCellRec* r = cell->attrs;
   r->width = W6Mils(rightEdge - t.rgdxaCenter[i]);
   r->leftCellMargin = r->rightCellMargin = static_cast<int16_t>(W6Mils(t.dxaGapHalf));
+  // Inner margins the cell or its row gives (Word 2000 on) take the gap's place.
+  const TC* tc = i >= 0 && i < TAP_MAX_CELLS ? &t.rgtc[i] : nullptr;
+  auto padding = [&](int side, int16_t* margin) {
+    if (tc && (tc->paddingSides & (1u << side))) *margin = static_cast<int16_t>(W6Mils(tc->padding[side]));
+    else if (t.paddingSides & (1u << side)) *margin = static_cast<int16_t>(W6Mils(t.padding[side]));
+  };
+  padding(TC_PAD_TOP, &r->topCellMargin);
+  padding(TC_PAD_LEFT, &r->leftCellMargin);
+  padding(TC_PAD_BOTTOM, &r->bottomCellMargin);
+  padding(TC_PAD_RIGHT, &r->rightCellMargin);
 }
 
 void setLast(EdCellEndBead* cell, bool last) {

@@ -198,7 +198,38 @@ bool W6TableSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n) 
   return applyTable(g, rowOf(pap), code == 190 ? 188 : code == 196 ? 0 : code, o, false);
 }
 
+namespace {
+
+// sprmTCellPadding and sprmTCellPaddingDefault: the cells from first to before
+// lim, or the row, get the width for each side of the mask (top 1, left 2, bottom
+// 4, right 8). Only a width in twips (its unit 3) is read; "none" and the others
+// leave the sides as they were.
+void cellPadding(TAP& t, Operand& o, bool row) {
+  o.u8();
+  const int first = o.u8(), lim = o.u8();
+  const unsigned sides = o.u8(), unit = o.u8();
+  const uint16_t width = static_cast<uint16_t>(o.le16());
+  if (unit != 3) return;
+  auto set = [&](uint8_t& mask, uint16_t* padding) {
+    for (int side = 0; side < 4; ++side)
+      if (sides & (1u << side)) {
+        mask = static_cast<uint8_t>(mask | (1u << side));
+        padding[side] = width;
+      }
+  };
+  if (row) set(t.paddingSides, t.padding);
+  else
+    for (int i = first; i < lim && i < TAP_MAX_CELLS; ++i) set(t.rgtc[i].paddingSides, t.rgtc[i].padding);
+}
+
+}  // namespace
+
 bool W8TableSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n) {
+  if (code == 0xD632 || code == 0xD634) {
+    Operand o(op, static_cast<size_t>(std::max(n, 0)));
+    cellPadding(rowOf(pap), o, code == 0xD634);
+    return true;
+  }
   static const struct {
     uint16_t w97;
     uint8_t w6;

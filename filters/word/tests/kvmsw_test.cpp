@@ -720,6 +720,9 @@ TEST(Kvmsw, WideTablesAndLongParagraphsConvertWhole) {
   const std::string table = slurp(d / "table7cols.kw");
   EXPECT_EQ(14u, countOf(table, "<cell_end"));
   EXPECT_EQ(2u, countOf(table, "lastCellInRow"));
+  // Every cell has soffice's inner margins, 0.1 cm (57 twips) on each side, which
+  // its rows give as their cells' default.
+  EXPECT_EQ(14u, countOf(table, "leftCellMargin:40 rightCellMargin:40 topCellMargin:40"));
 }
 
 // Characters the suite's set cannot hold become "?", as many as catdoc reads
