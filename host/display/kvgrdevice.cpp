@@ -227,14 +227,7 @@ const bmap& builtInPatterns() {
   return loaded;
 }
 
-const BitPattern* patternOf(const FillSlot& f) {
-  const bmap& b = builtInPatterns();
-  for (int i = 0; i < b.patternCount; i++)
-    if (b.patterns[i].id == f.patternIndex + 1 && b.patterns[i].bits && b.patterns[i].width > 0 &&
-        b.patterns[i].height > 0)
-      return &b.patterns[i];
-  return nullptr;
-}
+const BitPattern* patternOf(const FillSlot& f) { return KvBuiltInPattern(f.patternIndex); }
 
 NamedColor mixed(const NamedColor& fore, const NamedColor& back, double share) {
   NamedColor c = fore;
@@ -653,6 +646,14 @@ void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRec
 }
 
 }  // namespace
+
+const BitPattern* KvBuiltInPattern(int index) {
+  const bmap& b = builtInPatterns();
+  for (int i = 0; i < b.patternCount; i++)
+    if (b.patterns[i].id == index + 1 && b.patterns[i].bits && b.patterns[i].width > 0 && b.patterns[i].height > 0)
+      return &b.patterns[i];
+  return nullptr;
+}
 
 void KvGdkDeviceForget(void* drawable) {
   for (CachedGc& k : kept) {

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+struct BitPattern;
 struct GeDevice;
 
 // The device table of the display, for geInstallDevice.
 const GeDevice& KvGdkDevice();
+// Pattern n of a fill in the suite's pattern file; null when the file lacks it.
+const BitPattern* KvBuiltInPattern(int index);
 // A device coordinate in pixels.
 int conv_i_p32(int units);
 // Forgets the device's GC of a drawable that is going away.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -22,8 +23,10 @@
 
 #include "errcodes.h"
 #include "fontlayer.h"
+#include "imgraster.h"
 #include "imgse.h"
 #include "imgtext.h"
+#include "kvgrdevice.h"
 #include "kvtdisplay.h"
 #include "kvtext.h"
 
@@ -89,11 +92,20 @@ struct Cmyk {
   bool transparent = false;
 };
 
+// A fill's tile as the stream carries it: rows padded to 16 bits, and the colours
+// of its map (four bytes each, CMYK) when it has one.
+struct Tile {
+  int height = 0, width = 0, depth = 0;
+  int rowBytes = 0;
+  std::string rows, map;
+};
+
 struct PathStyle {
   bool fills = false, strokes = false;
   int fillKind = 0, fillPattern = 0;
   int lineStyle = 0, lineWidth = 0;
   Cmyk fillFore, fillBack, lineFore;
+  Tile fillTile;
 };
 
 std::vector<std::vector<std::pair<int32_t, int32_t>>> readPaths(StreamBytes& s) {
@@ -113,11 +125,20 @@ std::vector<std::vector<std::pair<int32_t, int32_t>>> readPaths(StreamBytes& s) 
   return out;
 }
 
-void skipTile(StreamBytes& s, int height, int width, int depth) {
-  s.bytes(int64_t(int64_t(width) * depth + 15) / 16 * 2 * height);
+Tile readTile(StreamBytes& s, int height, int width, int depth) {
+  Tile t;
+  if (height < 0 || width < 0 || depth < 0) throw BadStream{"A count of the print stream is out of range."};
+  t.height = height, t.width = width, t.depth = depth;
+  t.rowBytes = int((int64_t(width) * depth + 15) / 16 * 2);
+  t.rows = s.bytes(int64_t(t.rowBytes) * height);
   if (s.offset() & 1) s.byte();
-  s.bytes(int64_t(s.uword()) * 12);
+  for (int i = 0, n = s.uword(); i < n; ++i) {
+    s.bytes(4);  // the entry's key
+    t.map += s.bytes(4);
+    s.bytes(4);
+  }
   if (s.offset() & 1) s.byte();
+  return t;
 }
 
 PathStyle readStyle(StreamBytes& s) {
@@ -127,14 +148,14 @@ PathStyle readStyle(StreamBytes& s) {
   st.fillPattern = s.word();
   for (int i = 0; i < 3 + 3; ++i) s.word();  // gradients, shadow kind and offsets
   int h = s.word(), w = s.word(), d = s.word();
-  skipTile(s, h, w, d);
+  st.fillTile = readTile(s, h, w, d);
   st.lineStyle = s.word();
   st.lineWidth = s.word();
   s.word();
   st.strokes = s.word() != 0;
   for (int i = 0; i < 5; ++i) s.word();  // the line's slot
   h = s.word(), w = s.word(), d = s.word();
-  skipTile(s, h, w, d);
+  readTile(s, h, w, d);
   Cmyk colours[5];
   for (Cmyk& c : colours) {
     c.c = s.word(), c.m = s.word(), c.y = s.word(), c.k = s.word();
@@ -203,6 +224,107 @@ std::string fillOp(const PathStyle& st) {
   return cmykOp(mix);
 }
 
+std::string hexOf(std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
+  return out;
+}
+
+// A two-colour pattern: rows of (width + 7) / 8 bytes, the leftmost pixel in the
+// most significant bit.
+struct Bits {
+  int width = 0, height = 0;
+  std::string rows;
+};
+
+// The bits a pattern or named fill paints with, as the window shows them: a numbered
+// pattern is the suite's pattern file's, a named fill the first bits of its rows
+// (its colours when it has a map: then none here). False when the fill is not drawn
+// through bits: a share, a gradient, a coloured tile, or a fill the window shows solid
+// (a pattern the file lacks, a named fill without rows).
+bool patternBits(const PathStyle& st, Bits* out) {
+  const int rowBytes = [&] {
+    if (st.fillKind == 0) {
+      const BitPattern* p = KvBuiltInPattern(st.fillPattern);
+      if (!p) return 0;
+      out->width = p->width, out->height = p->height;
+      for (int y = 0; y < p->height; ++y)
+        out->rows.append(reinterpret_cast<const char*>(p->bits) + int64_t(y) * p->rowBytes, size_t((p->width + 7) / 8));
+      return (p->width + 7) / 8;
+    }
+    const Tile& t = st.fillTile;
+    if (st.fillKind != 1 || t.width <= 0 || t.height <= 0 || (t.depth == 8 && !t.map.empty())) return 0;
+    const int used = (t.width + 7) / 8;
+    if (used > t.rowBytes) return 0;
+    out->width = t.width, out->height = t.height;
+    for (int y = 0; y < t.height; ++y) out->rows.append(t.rows, size_t(y) * size_t(t.rowBytes), size_t(used));
+    return used;
+  }();
+  if (rowBytes <= 0) return false;
+  // The bits past the width are no part of the tile.
+  if (const int spare = out->width % 8)
+    for (int y = 0; y < out->height; ++y) out->rows[size_t(y * rowBytes + rowBytes - 1)] &= char(0xFF << (8 - spare));
+  return true;
+}
+
+bool sameColour(const Cmyk& a, const Cmyk& b) {
+  return a.transparent == b.transparent && (a.transparent || (a.c == b.c && a.m == b.m && a.y == b.y && a.k == b.k));
+}
+
+// The pattern cell's placement: one bit for each pixel the window shows at zoom
+// 1000 (40/3 mils), anchored at the corner of the shape's box.
+std::string cellMatrix(int32_t x, int32_t y) {
+  char t[80];
+  std::snprintf(t, sizeof t, "[%.4f 0 0 %.4f %d %d]", 40.0 / 3, 40.0 / 3, x, y);
+  return t;
+}
+
+// The painting of a fill that is not one colour, after the path: its background,
+// then its foreground through the set bits (the clear bits when only the background
+// shows), each cell of the pattern one tile; a coloured tile in its own colours.
+std::string patternFillOps(const PathStyle& st, const std::string& path, int32_t x, int32_t y) {
+  const Tile& t = st.fillTile;
+  if (st.fillKind == 1 && t.depth == 8 && !t.map.empty() && t.width > 0 && t.height > 0) {
+    std::string rows;
+    for (int r = 0; r < t.height; ++r) rows.append(t.rows, size_t(r) * size_t(t.rowBytes), size_t(t.width));
+    std::string map = t.map;
+    const int entries = int(map.size() / 4);
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 %d %d] /XStep %d /YStep %d /PaintProc { pop "
+                  "[/Indexed /DeviceCMYK %d <",
+                  t.width, t.height, t.width, t.height, entries - 1);
+    char tail[240];
+    std::snprintf(tail, sizeof tail,
+                  "<< /ImageType 1 /Width %d /Height %d /BitsPerComponent 8 /Decode [0 255] /ImageMatrix [1 0 0 1 0 0] "
+                  "/DataSource <",
+                  t.width, t.height);
+    return path + std::string(head) + hexOf(map) + ">] setcolorspace " + tail + hexOf(rows) + "> >> image } >> " +
+           cellMatrix(x, y) + " makepattern /Pattern setcolorspace setcolor fill\n";
+  }
+  Bits bits;
+  const Cmyk &fore = st.fillFore, &back = st.fillBack;
+  if (!patternBits(st, &bits) || sameColour(fore, back))
+    return path + cmykOp(fore.transparent ? Cmyk{0, 0, 0, 255} : fore) + " fill\n";
+  if (fore.transparent && back.transparent) return {};
+  std::string out;
+  if (!fore.transparent && !back.transparent) out += path + cmykOp(back) + " fill\n";
+  char cell[200];
+  std::snprintf(cell, sizeof cell,
+                "<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 %d %d] /XStep %d /YStep %d /PaintProc { pop %d "
+                "%d %s [1 0 0 1 0 0] <",
+                bits.width, bits.height, bits.width, bits.height, bits.width, bits.height,
+                fore.transparent ? "false" : "true");
+  const Cmyk& ink = fore.transparent ? back : fore;
+  char colour[80];
+  std::snprintf(colour, sizeof colour, "%.3f %.3f %.3f %.3f ", ink.c / 255.0, ink.m / 255.0, ink.y / 255.0,
+                ink.k / 255.0);
+  return out + path + cell + hexOf(bits.rows) + "> imagemask } >> " + cellMatrix(x, y) +
+         " makepattern [/Pattern /DeviceCMYK] setcolorspace " + colour + "5 -1 roll setcolor fill\n";
+}
+
 std::string dashOp(int style) {
   if (style == 2) return "[60 40] 0 setdash";
   if (style == 4) return "[10 30] 0 setdash";
@@ -249,7 +371,14 @@ struct PsWriter {
     for (const auto& pts : paths)
       for (size_t i = 0; i < pts.size(); ++i)
         p += std::to_string(pts[i].first) + " " + std::to_string(pts[i].second) + (i ? " L\n" : " M\n");
-    if (st.fills) body += p + fillOp(st) + " fill\n";
+    if (st.fills && (st.fillKind == 0 || st.fillKind == 1)) {
+      int32_t x = INT32_MAX, y = INT32_MAX;
+      for (const auto& pts : paths)
+        for (const auto& [px, py] : pts) x = std::min(x, px), y = std::min(y, py);
+      body += patternFillOps(st, p, x, y);
+    } else if (st.fills) {
+      body += p + fillOp(st) + " fill\n";
+    }
     if (st.strokes || !st.fills)
       body += p + (st.lineFore.transparent ? std::string("0 setgray") : cmykOp(st.lineFore)) + " " +
               std::to_string(std::max(st.lineWidth, 1)) + " setlinewidth " + dashOp(st.lineStyle) + " stroke\n";
@@ -307,7 +436,7 @@ struct PsWriter {
       decode = "[0 255]";
       map.resize(256 * 4, '\0');
       for (size_t i = size_t(entries) * 4 + 3; i < map.size(); i += 4) map[i] = char(255);  // unmapped: black
-      body += "[/Indexed /DeviceCMYK 255 <" + hex(map) + ">] setcolorspace\n";
+      body += "[/Indexed /DeviceCMYK 255 <" + hexOf(map) + ">] setcolorspace\n";
     } else {
       body += "/DeviceRGB setcolorspace\n";
     }
@@ -317,17 +446,10 @@ struct PsWriter {
                   columns, rows, depth == 1 ? 1 : 8, decode, columns, rows, depth == 1 ? "imagemask" : "image");
     body += t;
     for (int32_t y = 0; y < rows; ++y) {
-      body += hex(std::string_view(pixels).substr(size_t(y * rowBytes), size_t(used)));
+      body += hexOf(std::string_view(pixels).substr(size_t(y * rowBytes), size_t(used)));
       body += '\n';
     }
     body += ">\ngrestore\n";
-  }
-  static std::string hex(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) out += digits[c >> 4], out += digits[c & 15];
-    return out;
   }
   void text(StreamBytes& s) {
     if (!pageOpen) newPage(0, width, height);

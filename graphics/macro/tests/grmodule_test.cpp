@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1076,6 +1078,54 @@ TEST_F(GraphicsModule, ADrawingWithNamedFillsPrintsAndEndsCleanly) {
   ASSERT_TRUE(inkBox(ps, b, &box)) << box;
   EXPECT_NEAR(b[2] - b[0], 180, 4) << box;
   EXPECT_NEAR(b[3] - b[1], 72, 4) << box;
+}
+
+// A printed pattern is its bits, as the window shows it: ghostscript's page at 75
+// dots an inch (a pattern's bit to a dot) holds only ink and paper inside each
+// patterned rectangle, the share of ink the window's (patterns 2, 10 and 15, the
+// bricks); the solid pattern is solid, the eight-bit fill without a colour map white,
+// the 25 % share one grey.
+TEST_F(GraphicsModule, PrintedPatternsAreTheirBits) {
+  const std::string ps = dir + "/patterns.ps", pgm = dir + "/patterns.pgm";
+  // The suite holds the pattern file.
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  const Outcome run = kvhostRun(
+      dir, {"call", "-m", "libgraphics", "-v", KV_TEST_DATA "/patterned_fills.kg", "KelbGraphicFuncs", printArgs(dir, ps)});
+  unsetenv("KVHOME");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pgmraw -r75 -sOutputFile=" + pgm + " " + ps +
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  std::istringstream in(readAll(pgm));
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  in >> magic >> std::ws;
+  while (in.peek() == '#') in.ignore(1 << 20, '\n');  // ghostscript's comment line
+  in >> width >> height >> max;
+  in.get();
+  ASSERT_EQ(magic, "P5");
+  const std::string grey((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(grey.size(), size_t(width) * size_t(height));
+  struct Case {
+    int x, y;  // the rectangle's corner in mils, half an inch from the page's
+    double ink;
+  };
+  const Case cases[] = {{0, 0, 0.25},     {1500, 0, 1.0},      {3000, 0, 0.25},
+                        {4500, 0, 0.407}, {1500, 1500, 0.625}, {3000, 1500, 0.0}};
+  for (const Case& c : cases) {
+    const int x0 = (500 + c.x) * 75 / 1000 + 3, y0 = (500 + c.y) * 75 / 1000 + 3, side = 66;
+    int inked = 0, between = 0;
+    for (int y = y0; y < y0 + side; ++y)
+      for (int x = x0; x < x0 + side; ++x) {
+        const int v = uint8_t(grey[size_t(y) * size_t(width) + size_t(x)]);
+        inked += v < 128;
+        between += v > 64 && v < 192;
+      }
+    EXPECT_NEAR(double(inked) / (side * side), c.ink, 0.01) << c.x << "," << c.y;
+    EXPECT_EQ(between, 0) << c.x << "," << c.y << ": ink or paper, no grey";
+  }
+  const int share = uint8_t(grey[size_t((500 + 1500) * 75 / 1000 + 30) * size_t(width) + 500 * 75 / 1000 + 30]);
+  EXPECT_NEAR(share, 255 * 0.75, 16) << "the share's grey";
 }
 
 TEST_F(GraphicsModule, TheHostProgramCallsTheModulesNames) {
