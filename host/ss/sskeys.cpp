@@ -30,12 +30,13 @@ constexpr SSKeyBinding editor(uint32_t keysym, uint32_t mods, int32_t code) {
 // The logical key codes are this table's to give: the arrows 48 up, 49 down, 9 right,
 // 10 left (the shifted arrows 3400 left, 3401 right, 3402 up, 3403 down), Return 47
 // and Shift+Return 59, Tab 45 and Shift+Tab 46, Escape 43, the page keys 36 and 37,
-// F2 (edit the cell) 4, F9 (calculate) 44, Delete (clear) 8, Ctrl+Z (undo) 82. While a
-// cell is edited the editor is offered a key's code first, and 4 and 8 are its
-// Backspace and delete-to-the-start: there Delete deletes the character at the cursor
-// (editor code 3) and F2 does nothing (code 0, no editor key), and the text-editing
-// keys act: BackSpace 4, Ctrl+BackSpace the word 5, Ctrl+K to the end 7, Ctrl+U to
-// the start 8, End 13, Home 14.
+// F2 (edit the cell) 4, F9 (calculate) 44, Delete and BackSpace (clear) 8, Ctrl+X
+// (cut) 69, Ctrl+C (copy) 70, Ctrl+V (paste) 71, Ctrl+Z (undo) 82. While a cell is
+// edited the editor is offered a key's code first, and 4 and 8 are its Backspace and
+// delete-to-the-start: there Delete deletes the character at the cursor (editor code
+// 3), BackSpace the one before it (4), and F2 does nothing (code 0, no editor key),
+// and the text-editing keys act: Ctrl+BackSpace the word 5, Ctrl+K to the end 7,
+// Ctrl+U to the start 8, End 13, Home 14.
 constexpr SSKeyBinding kSheetKeys[] = {
     {GDK_s, 4, SS_KEY_CALL, "KelbSSCall", 1010},
     {GDK_w, 4, SS_KEY_TALK, nullptr, 1106},
@@ -59,8 +60,11 @@ constexpr SSKeyBinding kSheetKeys[] = {
     logical(GDK_F2, 0, 4, 0),
     logical(GDK_F9, 0, 44),
     logical(GDK_Delete, 0, 8, 3),
+    logical(GDK_BackSpace, 0, 8, 4),
+    logical(GDK_x, 4, 69),
+    logical(GDK_c, 4, 70),
+    logical(GDK_v, 4, 71),
     logical(GDK_z, 4, 82),
-    editor(GDK_BackSpace, 0, 4),
     editor(GDK_BackSpace, 4, 5),
     editor(GDK_k, 4, 7),
     editor(GDK_u, 4, 8),

@@ -8,6 +8,7 @@
 
 #include "kelcall.h"
 #include "keldocfile.h"
+#include "kelkeys.h"
 #include "kelobjects.h"
 #include "ssinsets.h"
 #include "kvmodules.h"
@@ -369,9 +370,13 @@ KelData named(KelData args) {
 }
 
 template <size_t... I>
-constexpr std::array<KelBuiltin, sizeof...(I) + 5> makeTable(std::index_sequence<I...>) {
+constexpr std::array<KelBuiltin, sizeof...(I) + 9> makeTable(std::index_sequence<I...>) {
   return {{{kNatives[I].name, &native<int(I)>}...,
            {"KelbSSCall", &entry},
+           {"SS_CUT$", &named<SSKelKeyFromWindow<69>>},
+           {"SS_COPY$", &named<SSKelKeyFromWindow<70>>},
+           {"SS_PASTE$", &named<SSKelKeyFromWindow<71>>},
+           {"SS_CLEAR$", &named<SSKelKeyFromWindow<8>>},
            {"SS_PRINT$", &named<SSKelPrintFromWindow>},
            {"SS_SAVE_AS$", &named<SSKelSaveAsFromWindow>},
            {"SSKelInsetObj", &named<SSKelInsetObj>},

@@ -52,6 +52,22 @@ int inkIn(const Picture& p, int x0, int x1, int y0, int y1) {
   return n;
 }
 
+// The Edit menu's items below the menu bar: Undo and Redo, a separator, then Cut,
+// Copy, Paste and Clear, each kMenuItemHeight apart.
+constexpr int kMenuItemHeight = 21, kEditMenuCutY = 87;
+
+// Opens the menu of the bar at x and chooses its item at y (window coordinates),
+// the screen with the menu open kept as <pid>_ssedit_<shot>.png.
+void chooseMenuItem(Task& t, int menuX, int itemY, const std::string& shot) {
+  ASSERT_EQ(std::system(("xdotool mousemove --window " + t.window + " " + std::to_string(menuX) + " 10 click 1").c_str()), 0);
+  usleep(500000);
+  std::system(("xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng > " + ::testing::TempDir() +
+               std::to_string(getpid()) + "_ssedit_" + shot + ".png").c_str());
+  ASSERT_EQ(std::system(("xdotool mousemove --window " + t.window + " " + std::to_string(menuX + 10) + " " +
+                         std::to_string(itemY) + " click 1").c_str()),
+            0);
+}
+
 void clickCell(Task& t, int col, int row) {
   const Box b = t.l.cell(col, row);
   t.at(b.x + b.w / 2, b.y + b.h / 2, "click 1");
@@ -124,13 +140,7 @@ TEST(EditWindow, TheMenuBarSavesAndCloses) {
   clickCell(t, 2, 0);
   t.keys("4 2 Return");
   const std::string before = fileText(t.book);
-  auto choose = [&](int itemY) {
-    ASSERT_EQ(std::system(("xdotool mousemove --window " + t.window + " 20 10 click 1").c_str()), 0);
-    usleep(500000);
-    std::system(("xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng > " + ::testing::TempDir() +
-                 std::to_string(getpid()) + "_ssedit_menu.png").c_str());
-    ASSERT_EQ(std::system(("xdotool mousemove --window " + t.window + " 30 " + std::to_string(itemY) + " click 1").c_str()), 0);
-  };
+  auto choose = [&](int itemY) { chooseMenuItem(t, 20, itemY, "menu"); };
   choose(38);  // File > Save
   std::string text = before;
   for (int i = 0; i < 50 && text == before; ++i) {
@@ -143,6 +153,56 @@ TEST(EditWindow, TheMenuBarSavesAndCloses) {
     EXPECT_EQ(s.value("C1"), 42);
   }
   choose(108);  // File > Close, below Save As, Print and a separator
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
+// Delete and BackSpace clear the cell under the cursor (in an entry BackSpace deletes
+// a character); Ctrl+C and Ctrl+V copy it to another; the Edit menu holds Cut, Copy, Paste and Clear, and its Cut and Paste move
+// a cell. Each is read back from the file Ctrl+S writes.
+TEST(EditWindow, ClearCopyAndPasteTheCursorCell) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  clickCell(t, 1, 0);
+  t.keys("Delete");
+  clickCell(t, 1, 1);
+  t.keys("ctrl+c");
+  clickCell(t, 3, 1);
+  t.keys("ctrl+v");
+  clickCell(t, 7, 0);
+  t.keys("BackSpace");
+  clickCell(t, 6, 0);
+  t.keys("1 2 3 BackSpace Return");
+  t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.entry("B1"), "") << "Delete clears the cell";
+    EXPECT_EQ(s.value("B2"), 20);
+    EXPECT_EQ(s.value("D2"), 20) << "Ctrl+V pastes what Ctrl+C copied";
+    EXPECT_EQ(s.entry("H1"), "") << "BackSpace clears the cell";
+    EXPECT_EQ(s.value("G1"), 12) << "in an entry BackSpace deletes the character before the cursor";
+  }
+  // The Edit menu: Undo, Redo, a separator, then Cut, Copy, Paste and Clear.
+  auto choose = [&](int itemY, const char* shot) {
+    chooseMenuItem(t, 60, itemY, shot);
+    usleep(500000);
+  };
+  clickCell(t, 1, 2);
+  choose(kEditMenuCutY, "editmenu");
+  clickCell(t, 5, 2);
+  choose(kEditMenuCutY + 2 * kMenuItemHeight, "editmenu_paste");
+  clickCell(t, 4, 0);
+  choose(kEditMenuCutY + 3 * kMenuItemHeight, "editmenu_clear");
+  t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.entry("B3"), "") << "Cut moves the cell";
+    EXPECT_EQ(s.value("F3"), 30) << "Paste puts it where the cursor is";
+    EXPECT_EQ(s.entry("E1"), "") << "Clear empties the cell";
+  }
+  t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 

@@ -484,7 +484,8 @@ TEST(KeyTable, HostRows) {
       {GDK_Page_Up, 0, 36, -1, -1},   {GDK_Page_Down, 0, 37, -1, -1}, {GDK_F2, 0, 4, 0, -1},
       {GDK_F9, 0, 44, -1, -1},        {GDK_Delete, 0, 8, 3, -1},     {GDK_z, 4, 82, -1, -1},
       {GDK_Left, 1, 3400, -1, -1},    {GDK_Right, 1, 3401, -1, -1},  {GDK_Up, 1, 3402, -1, -1},
-      {GDK_Down, 1, 3403, -1, -1},    {GDK_BackSpace, 0, -1, -1, 4}, {GDK_Home, 0, -1, -1, 14},
+      {GDK_Down, 1, 3403, -1, -1},    {GDK_BackSpace, 0, 8, 4, -1},  {GDK_x, 4, 69, -1, -1},
+      {GDK_c, 4, 70, -1, -1},         {GDK_v, 4, 71, -1, -1},        {GDK_Home, 0, -1, -1, 14},
       {GDK_End, 0, -1, -1, 13},       {GDK_k, 4, -1, -1, 7},         {GDK_u, 4, -1, -1, 8},
   };
   const SSMenuBar* bar = KelFindMenuBar(0);

@@ -173,9 +173,25 @@ int gotoUndo(SSX* c, int) {
   GotoUndo(c);
   return 0;
 }
-int movKey(SSX* c, int) { return InfoMarks(c, 0) ? CopyMarked(c, 1) : 0; }
-int copyKey(SSX* c, int) { return InfoMarks(c, 0) ? CopyMarked(c, 0) : 0; }
-int pasteKey(SSX* c, int) { return PasteAtMark(c, PASTE_ALL, TRANSPOSE_NONE); }
+// With nothing marked, the keys that clear, cut, copy and paste act on the cell
+// under the cursor, as the menu's commands do.
+void markOpenCellIfNone(SSX* ctx) {
+  if (InfoMarks(ctx, 1) || !ctx->curWin) return;
+  const Rng r = cellRange(ctx->curWin->openCell);
+  PutMark(ctx, &r);
+}
+int movKey(SSX* c, int) {
+  markOpenCellIfNone(c);
+  return InfoMarks(c, 0) ? CopyMarked(c, 1) : 0;
+}
+int copyKey(SSX* c, int) {
+  markOpenCellIfNone(c);
+  return InfoMarks(c, 0) ? CopyMarked(c, 0) : 0;
+}
+int pasteKey(SSX* c, int) {
+  markOpenCellIfNone(c);
+  return PasteAtMark(c, PASTE_ALL, TRANSPOSE_NONE);
+}
 int incColWidth(SSX* c, int d) {
   const int r = IncColWidth(c, d);
   if (r && c->curWin) cleanColDisplay(c, c->curWin->openCell.col);
@@ -482,6 +498,7 @@ int CalcKey(SSX* ctx, int) {
 }
 
 int ClrKey(SSX* ctx, int) {
+  markOpenCellIfNone(ctx);
   if (!InfoMarks(ctx, 1)) return 0;
   UndoStart(ctx, 15);
   ClearOrDelete(ctx, 997);
