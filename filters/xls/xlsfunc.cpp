@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int UNDERFLOW = 14;
+constexpr const char* kNewerFunction = "_xlfn.";
 
 bool have(int n) { return n >= 0 && LotStackDepth() >= n; }
 
@@ -108,6 +109,17 @@ int Xls_DataBaseFunc(int n, XlsFilterState*) {
   return n;
 }
 
+// Excel's text functions take a number as its text; the suite's want a text, which
+// the text operator makes of a number (with the workbook's type conversion on).
+int Xls_TextArg(int n, XlsFilterState*) {
+  if (n < 1 || !have(n)) return n;
+  const std::string x = at(n - 1);
+  if (x.empty() || x.front() != '"') LotSetopd(n - 1, ("(" + x + ")&\"\"").c_str());
+  return n;
+}
+
+int Xls_MID(int n, XlsFilterState* st) { return Xls_DiffArg2(Xls_TextArg(n, st), st); }
+
 // The suite's text search counts positions from 0 as well as taking its start that
 // way: the call's result is moved back to Excel's count.
 int findPosition(const char* name, int n, XlsFilterState* st) {
@@ -125,6 +137,16 @@ int Xls_SEARCH(int n, XlsFilterState* st) { return findPosition("SEARCH", n, st)
 int Xls_TransArgs21(int n, XlsFilterState*) {
   if (n >= 2 && have(2)) swapDepths(0, 1);
   return n;
+}
+
+// IRR without its guess takes Excel's default guess of 10% before the two change
+// places: the suite's IRR wants the guess first.
+int Xls_IRR(int n, XlsFilterState* st) {
+  if (n == 1 && have(1)) {
+    LotPushopd("0.1");
+    n = 2;
+  }
+  return Xls_TransArgs21(n, st);
 }
 
 int Xls_TransArgs312(int n, XlsFilterState*) {
@@ -170,13 +192,121 @@ int Xls_DOLLAR(int n, XlsFilterState*) {
   return -1;
 }
 
-// The suite has no OR function: the arguments are joined by its OR operator.
-int Xls_OR(int n, XlsFilterState*) {
+// The arguments joined by one of the suite's logical operators, as a truth value.
+int joinLogical(const char* op, int n) {
   if (n < 1 || !have(n)) return n;
   std::string text = "IF(";
-  for (int d = 0; d < n; ++d) text += (d ? "#OR#(" : "(") + at(d) + ")";
+  for (int d = 0; d < n; ++d) text += (d ? std::string(op) + "(" : "(") + at(d) + ")";
   LotPopopds(n);
   LotPushopd(text + ",TRUE(),FALSE())");
+  return -1;
+}
+
+// The suite has no OR function, and its AND takes two arguments: Excel's calls of
+// any length are joined by the operators.
+int Xls_OR(int n, XlsFilterState*) { return joinLogical("#OR#", n); }
+int Xls_AND(int n, XlsFilterState*) { return joinLogical("#AND#", n); }
+
+// An IF without its else gives FALSE in Excel; the suite's leaves its own empty
+// marker, so the else is written out.
+int Xls_IF(int n, XlsFilterState*) {
+  if (n != 2 || !have(2)) return n;
+  LotPushopd("FALSE()");
+  return 3;
+}
+
+bool isCellText(const std::string& x) {
+  RangeRecord cell;
+  return filtPrsCell(x.c_str(), &cell) != 0;
+}
+
+// Whether x is an error value of any kind, #N/A included, as a truth condition. The
+// suite's ISNA reads a cell alone; of any other operand, a value that is neither a
+// number nor a text is an error.
+std::string anyError(const std::string& x) {
+  if (isCellText(x)) return "ISERROR(" + x + ")#OR#ISNA(" + x + ")";
+  return "#NOT#(ISNUMBER(" + x + ")#OR#ISSTRING(" + x + "))";
+}
+
+// Excel's ISERROR counts #N/A as an error; the suite's keeps it apart.
+int Xls_ISERROR(int n, XlsFilterState*) {
+  if (n != 1 || !have(1)) return n;
+  const std::string x = at(0);
+  LotPopopds(1);
+  LotPushopd("IF(" + anyError(x) + ",TRUE(),FALSE())");
+  return -1;
+}
+
+// The suite's ISNA reads a cell alone: of another operand, #N/A is the error that
+// its ISERROR does not count.
+int Xls_ISNA(int n, XlsFilterState*) {
+  if (n != 1 || !have(1) || isCellText(at(0))) return n;
+  const std::string x = at(0);
+  LotPopopds(1);
+  LotPushopd("IF((" + anyError(x) + ")#AND##NOT#ISERROR(" + x + "),TRUE(),FALSE())");
+  return -1;
+}
+
+// Excel's MOD takes the divisor's sign, the suite's the dividend's: a remainder of
+// the other sign is moved by one divisor.
+int Xls_MOD(int n, XlsFilterState*) {
+  if (n != 2 || !have(2)) return n;
+  const std::string a = at(1), b = at(0);
+  LotPopopds(2);
+  const std::string mod = "MOD(" + a + "," + b + ")";
+  LotPushopd("IF(" + mod + "*(" + b + ")<0," + mod + "+(" + b + ")," + mod + ")");
+  return -1;
+}
+
+// SIGN, which the suite lacks, as the comparisons it stands for.
+int Xls_SIGN(int n, XlsFilterState*) {
+  if (n != 1 || !have(1)) return n;
+  const std::string x = at(0);
+  LotPopopds(1);
+  LotPushopd("IF((" + x + ")>0,1,IF((" + x + ")<0,-1,0))");
+  return -1;
+}
+
+// CONCATENATE, which the suite lacks, as its text operator.
+int Xls_CONCATENATE(int n, XlsFilterState*) {
+  if (n < 1 || !have(n)) return n;
+  std::string text = "(";
+  for (const std::string& a : takeArgs(n)) text += (text.size() > 1 ? "&(" : "(") + a + ")";
+  LotPushopd(text + (n == 1 ? "&\"\")" : ")"));
+  return -1;
+}
+
+// The suite's PVAL, FVAL and PAYMT refuse a zero rate, where Excel's PV, FV and
+// PMT give the plain sums: at rate 0 the call gives way to them. The amounts Excel
+// leaves out count 0.
+int zeroRate(const char* name, int n, std::string (*plain)(const std::vector<std::string>&)) {
+  if (n < 3 || n > 5 || !have(n)) return n;
+  std::vector<std::string> a = takeArgs(n);
+  const std::string call = callText(name, a);
+  a.resize(4, "0");
+  LotPushopd("IF((" + a[0] + ")=0," + plain(a) + "," + call + ")");
+  return -1;
+}
+// PV and FV both take the periods, the payment, then the other amount: at rate 0
+// each is the negated sum of the payments and that amount.
+std::string flowsSum(const std::vector<std::string>& a) {
+  return "-((" + a[3] + ")+(" + a[2] + ")*(" + a[1] + "))";
+}
+int Xls_PV(int n, XlsFilterState*) { return zeroRate("PVAL", n, flowsSum); }
+int Xls_FV(int n, XlsFilterState*) { return zeroRate("FVAL", n, flowsSum); }
+int Xls_PMT(int n, XlsFilterState*) {
+  return zeroRate("PAYMT", n, [](const std::vector<std::string>& a) {
+    return "-((" + a[2] + ")+(" + a[3] + "))/(" + a[1] + ")";
+  });
+}
+
+// Excel's DATE rolls months past 12 (or below 1) into the years and days past the
+// month's end into the next months; the suite's refuses them. The first of the year
+// moved by the months, then by the days, is the same day.
+int Xls_DATE(int n, XlsFilterState*) {
+  if (n != 3 || !have(3)) return n;
+  const std::vector<std::string> a = takeArgs(3);
+  LotPushopd("(ADDMONTHS(DATE(" + a[0] + ",1,1),(" + a[1] + ")-1)+(" + a[2] + ")-1)");
   return -1;
 }
 
@@ -192,13 +322,15 @@ int Xls_NOT(int n, XlsFilterState*) {
 // keeps its arguments.
 int Xls_SUMPRODUCT(int n, XlsFilterState*) { return n; }
 
+// The suite's LOG is the decimal logarithm: a logarithm to another base is the
+// quotient of the natural ones.
 int Xls_LOG(int n, XlsFilterState*) {
   if (n == 1) return n;
   if (n == 2 && have(2)) {
     const std::string x = at(1), b = at(0);
     LotPopopds(2);
-    LotPushopd("LOG(" + b + "," + x + ")");
-    return -2;
+    LotPushopd("(LN(" + x + ")/LN(" + b + "))");
+    return -1;
   }
   if (have(2)) {
     LotPopopds(std::min(n, LotStackDepth()));
@@ -207,10 +339,76 @@ int Xls_LOG(int n, XlsFilterState*) {
   return 1;
 }
 
+// The text of a whole number in the suite: its fixed format with no decimals.
+std::string numberText(const std::string& x, int decimals = 0) {
+  return "STRING(" + x + ",3," + std::to_string(decimals) + ")";
+}
+
+// A date picture of years, months and days (yyyy, yy, mm, m, dd, d) and the
+// separators between them as the concatenation of the parts; empty for any other.
+std::string datePicture(const std::string& format, const std::string& x) {
+  std::string text, literal;
+  auto flush = [&] {
+    if (literal.empty()) return;
+    text += (text.empty() ? "\"" : "&\"") + literal + "\"";
+    literal.clear();
+  };
+  auto part = [&](const std::string& p) {
+    flush();
+    text += (text.empty() ? "" : "&") + p;
+  };
+  bool anyPart = false;
+  for (size_t i = 0; i < format.size();) {
+    const char c = char(std::tolower(static_cast<unsigned char>(format[i])));
+    size_t run = 1;
+    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == c) ++run;
+    if (c == 'y' || c == 'm' || c == 'd') {
+      if (run > (c == 'y' ? 4u : 2u) || (c == 'y' && run != 2 && run != 4)) return "";
+      const std::string value = numberText(std::string(c == 'y' ? "YEARABS(" : c == 'm' ? "MONTH(" : "DAY(") + x + ")");
+      if (c == 'y') part(run == 4 ? value : "RIGHT(" + value + ",2)");
+      else part(run == 2 ? "RIGHT(\"0\"&" + value + ",2)" : value);
+      anyPart = true;
+    } else if (std::strchr("-/. ,", c)) {
+      literal.append(run, c);
+    } else {
+      return "";
+    }
+    i += run;
+  }
+  flush();
+  return anyPart ? "(" + text + ")" : "";
+}
+
+// A picture of zeros, with decimals or without (000, 0.00): the number's digits
+// padded with zeros in front to the picture's width.
+std::string zeroPicture(const std::string& format, const std::string& x) {
+  const size_t point = format.find('.');
+  const std::string whole = format.substr(0, point), fraction = point == std::string::npos ? "" : format.substr(point + 1);
+  auto zeros = [](const std::string& t) { return t.find_first_not_of('0') == std::string::npos; };
+  if (whole.size() < 2 || !zeros(whole) || !zeros(fraction) || (point != std::string::npos && fraction.empty()))
+    return "";
+  const int decimals = int(fraction.size());
+  const std::string width = std::to_string(whole.size() + (decimals ? size_t(decimals) + 1 : 0));
+  const std::string digits = numberText("ABS(" + x + ")", decimals);
+  return "(IF((" + x + ")<0,\"-\",\"\")&IF(LENGTH(" + digits + ")<" + width + ",RIGHT(REPEAT(\"0\"," + width +
+         ")&" + digits + "," + width + ")," + digits + "))";
+}
+
 int xls_CvtSTRING(int n, XlsFilterState*) {
   if (!have(1)) return n;
   std::string format = at(0);
   LotPopopds(1);
+  if (n == 2 && have(1) && format.size() >= 2 && format.front() == '"' && format.back() == '"') {
+    // Pictures the suite's format codes cannot give are spelled out.
+    const std::string picture = format.substr(1, format.size() - 2), x = at(0);
+    std::string text = datePicture(picture, x);
+    if (text.empty()) text = zeroPicture(picture, x);
+    if (!text.empty()) {
+      LotPopopds(1);
+      LotPushopd(text);
+      return -1;
+    }
+  }
   if (!format.empty() && format.back() == '"') format.pop_back();
   if (!format.empty()) format.erase(0, 1);
   int decimals = 0;
@@ -232,18 +430,25 @@ int Xls_DateFunc(int n, XlsFilterState* st) {
   return n;
 }
 
+// Excel's INT rounds down, the suite's towards zero: a negative number with a
+// fraction goes one lower (a whole one stays).
 int Xls_INT(int n, XlsFilterState*) {
   if (!have(1)) return n;
   const std::string x = at(0);
-  LotSetopd(0, ("IF((" + x + ")<0,INT((" + x + ")-1),INT(" + x + "))").c_str());
+  LotSetopd(0, ("IF(INT(" + x + ")>(" + x + "),INT(" + x + ")-1,INT(" + x + "))").c_str());
   return -1;
 }
 
+// TRUNC cuts towards zero as the suite's INT does, at the digits asked for.
 int Xls_TRUNC(int n, XlsFilterState*) {
-  if (!have(2)) return n;
+  if (n == 1 && have(1)) {
+    LotSetopd(0, ("INT(" + at(0) + ")").c_str());
+    return -1;
+  }
+  if (n != 2 || !have(2)) return n;
   const std::string x = at(1), d = at(0);
   LotPopopds(2);
-  LotPushopd("(INT(" + x + "*(10^" + d + "))/(10^" + d + "))");
+  LotPushopd("(INT((" + x + ")*(10^(" + d + ")))/(10^(" + d + ")))");
   return -1;
 }
 
@@ -254,11 +459,15 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
   const struct {
     int row;
     XlsArgTranslator translator;
-  } attached[] = {{100, Xls_DiffArg1},      {31, Xls_DiffArg2},   {119, Xls_DiffArg2},     {82, Xls_SEARCH},
-                  {124, Xls_FIND},  {101, Xls_DiffArg3Only}, {102, Xls_DiffArg3Only}, {62, Xls_TransArgs21},
+  } attached[] = {{100, Xls_DiffArg1},      {31, Xls_MID},   {119, Xls_DiffArg2},     {82, Xls_SEARCH},
+                  {124, Xls_FIND},  {101, Xls_DiffArg3Only}, {102, Xls_DiffArg3Only}, {62, Xls_IRR},
                   {61, Xls_TransArgs312},   {29, Xls_INDEX},      {13, Xls_DOLLAR},        {204, Xls_DOLLAR},
                   {37, Xls_OR},             {38, Xls_NOT},        {228, Xls_SUMPRODUCT},   {109, Xls_LOG},
-                  {48, xls_CvtSTRING},      {67, Xls_DateFunc},   {68, Xls_DateFunc},      {69, Xls_DateFunc}};
+                  {48, xls_CvtSTRING},      {67, Xls_DateFunc},   {68, Xls_DateFunc},      {69, Xls_DateFunc},
+                  {25, Xls_INT},            {197, Xls_TRUNC},     {36, Xls_AND},           {1, Xls_IF},
+                  {3, Xls_ISERROR},         {39, Xls_MOD},        {26, Xls_SIGN},          {336, Xls_CONCATENATE},
+                  {65, Xls_DATE},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
+                  {32, Xls_TextArg},        {115, Xls_TextArg},   {116, Xls_TextArg},      {2, Xls_ISNA}};
   for (const auto& a : attached)
     if (size_t(a.row) < rows->size()) (*rows)[size_t(a.row)].translator = a.translator;
 }
@@ -302,7 +511,10 @@ int PTGfunc(int number, int count, int row, int column, XlsFilterState* st) {
   }
   const std::vector<std::string> args = takeArgs(count);
   LotPushopd(callText(name, args));
-  if (f.support || XlsIsKvAddIn(name.c_str()) || nameFromStack) return 0;
+  // A function newer than the file format (an "_xlfn." name of this workbook) is
+  // none the suite has unless an add-in gives it.
+  const bool newer = nameFromStack && name.rfind(kNewerFunction, 0) == 0;
+  if (f.support || XlsIsKvAddIn(name.c_str()) || (nameFromStack && !newer)) return 0;
   if (st->arrayKind == 3) {
     st->lastAnswer = 1;
     return 1;

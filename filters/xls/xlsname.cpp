@@ -417,6 +417,12 @@ int localName(int index, const char* missing, int row, int column, XlsFilterStat
     LotPushopd(text);
     return 0;
   }
+  // A function newer than the file format is a name of the workbook whose
+  // definition is an error: the call keeps the function's own name.
+  if (n.name.rfind("_xlfn.", 0) == 0) {
+    LotPushopd(n.name);
+    return 0;
+  }
   if (n.tokens.empty()) {
     LotPushopd(n.name.empty() ? missing : n.dumpName().c_str());
     return n.name.empty() ? 2 : 0;

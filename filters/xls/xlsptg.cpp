@@ -35,6 +35,14 @@ std::string top(int depth, int* status) {
   return s;
 }
 
+// Whether an operand is one text constant: quoted, with only doubled quotes inside.
+bool isTextLiteral(const std::string& t) {
+  if (t.size() < 2 || t.front() != '"' || t.back() != '"') return false;
+  for (size_t i = 1; i + 1 < t.size(); ++i)
+    if (t[i] == '"' && t[++i] != '"') return false;
+  return true;
+}
+
 int binop(int code) {
   static const char* const ops[0x15] = {nullptr, nullptr, nullptr, "+",    "-", "*", "/", "^", "&", "<", "<=",
                                         "=",     ">=",    ">",     "<>",   nullptr, "#OR#", "..", "+", "-", "%"};
@@ -64,6 +72,17 @@ int binop(int code) {
   const std::string right = top(0, &s0), left = top(1, &s1);
   if (s0 || s1) return UNDERFLOW;
   LotPopopds(2);
+  if (code >= 0x09 && code <= 0x0E && (isTextLiteral(left) || isTextLiteral(right))) {
+    // Excel compares texts without regard to case, the suite with it: beside a text
+    // constant, a text operand is compared in capitals; any other keeps its order.
+    const bool literalLeft = isTextLiteral(left);
+    const std::string& other = literalLeft ? right : left;
+    const std::string& literal = literalLeft ? left : right;
+    const std::string upper = "UPPER(" + other + ")", upperLiteral = "UPPER(" + literal + ")";
+    const std::string folded = literalLeft ? upperLiteral + ops[code] + upper : upper + ops[code] + upperLiteral;
+    LotPushopd("IF(ISSTRING(" + other + ")," + folded + "," + left + ops[code] + right + ")");
+    return 0;
+  }
   if (code == 0x0F) LotPushopd(left.c_str());
   else if (code == 0x08 && isop(right.c_str())) LotPushopd(left + "&(" + right + ")");
   else LotPushopd(left + ops[code] + right);

@@ -204,6 +204,9 @@ void writeView(XlsFilterState* st, bool older) {
     if (st->zoom != 100) Azoomfactor(out, st->zoom);
     Acalcmode(out, st->manualCalc);
     Acalcorder(out, 0, 1);
+    // Excel turns texts into numbers (and numbers into texts) where a formula needs
+    // them: the workbook's formulas keep their values only with the conversion on.
+    Aprintline(out, "Calc Type Conversion: 1");
     AdumpHdrFtr(out, &st->hdrFtr, int16_t(st->blackIndex));
   }
   startview(out, view.c_str());

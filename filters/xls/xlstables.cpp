@@ -79,7 +79,7 @@ const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
     {"TIME", 3, 0, 1, nullptr},  // 66
     {"DAY", 1, 0, 1, nullptr},  // 67
     {"MONTH", 1, 0, 1, nullptr},  // 68
-    {"YEAR", 1, 0, 1, nullptr},  // 69
+    {"YEARABS", 1, 0, 1, nullptr},  // 69
     {"WEEKDAY", -1, -1, 1, nullptr},  // 70
     {"HOUR", 1, 0, 1, nullptr},  // 71
     {"MINUTE", 1, 0, 1, nullptr},  // 72

@@ -31,7 +31,7 @@ namespace {
 struct Answers {
   int fsBehaviour = 0;
   int objectAction = 1;
-  int formulaAction = 2;  // keep the formula as it stands
+  int formulaAction = 1;  // keep the last value: a function the spreadsheet lacks gives no value
   int lang = 1;
   std::string langDir, sysDir, display;
   bool haveLangDir = false, haveSysDir = false, haveDisplay = false;

@@ -84,6 +84,15 @@ std::map<std::pair<int, int>, std::string> Xls2csv(const fs::path& file) {
   return fields;
 }
 
+// Every cell of the workbook computed afresh, whatever value it was loaded with.
+void Recompute(EvalSheet& sheet, const std::vector<XlrdCell>& cells) {
+  for (const XlrdCell& c : cells)
+    if (const uint32_t id = GetCell(sheet.ctx, c.col, c.row, c.sheet)) {
+      CellPtr(sheet.ctx, id)->setFlag(CELL_F_OBS);
+      CalcCell(sheet.ctx, id, c.col, c.row, c.sheet);
+    }
+}
+
 class XlsBook : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,12 +249,7 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
     EXPECT_EQ(sheet.num("E1"), 0);
     // Every formula computed afresh, as often as the longest chain of them needs.
     const std::vector<XlrdCell> cells = Xlrd(book.file);
-    for (int pass = 0; pass < 3; ++pass)
-      for (const XlrdCell& c : cells)
-        if (const uint32_t id = GetCell(sheet.ctx, c.col, c.row, c.sheet)) {
-          CellPtr(sheet.ctx, id)->setFlag(CELL_F_OBS);
-          CalcCell(sheet.ctx, id, c.col, c.row, c.sheet);
-        }
+    for (int pass = 0; pass < 3; ++pass) Recompute(sheet, cells);
     int formulas = 0;
     for (const XlrdCell& c : cells) {
       if (c.type != 2) continue;
@@ -263,6 +267,63 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
 // The second sheet's layout reaches its view section as xlrd reads the workbook: row
 // heights, hidden rows and columns (frozen ones are hidden from the scrolled part of
 // the view and shown as titles), column widths and the page break.
+// Everyday Excel functions, one a row, in LibreOffice's books: each formula
+// recalculated in the spreadsheet comes back as the value the workbook stores.
+// Where a function of the spreadsheet means something else (YEAR, INT, MOD, ISERROR,
+// DATE, LOG, text comparison) the import writes Excel's meaning; a function it lacks
+// with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH)
+// keeps its stored value, and the log names it.
+TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
+  const struct {
+    const char* file;
+    std::vector<const char*> kept;  // the functions whose values are kept
+    std::map<std::string, std::string> differs;  // cells that still differ, and why
+  } books[] = {
+      {"funcs195.xls",
+       {"COUNTIF", "SUMIF", "_xlfn.CEILING.MATH"},
+       {{"B18", "DOLLAR gives the number, not its currency text"},
+        {"B23", "the spreadsheet's SEARCH takes no wildcards"},
+        {"B25", "a currency picture gives the document's own currency place"}}},
+      {"funcs195b.xls", {"ODD", "EVEN", "FIXED", "COUNTBLANK"}, {}},
+  };
+  for (const auto& book : books) {
+    SCOPED_TRACE(book.file);
+    const fs::path file = fs::path(KV_TEST_DATA) / book.file, dump = dir / "funcs.ks";
+    RunResult r = Filter(file, dump);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : book.kept)
+      EXPECT_NE(r.out.find(std::string("Last known value inserted for formula with unknown function ") + name),
+                std::string::npos)
+          << r.out;
+    EvalSheet sheet;
+    ASSERT_EQ(LoadPellum(sheet.ctx, dump.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+    // Excel converts between texts and numbers where a formula needs it.
+    EXPECT_TRUE(sheet.ctx->doc->calcFlags[1] & CALC2_TYPE_CONV);
+    const std::vector<XlrdCell> cells = Xlrd(file);
+    Recompute(sheet, cells);
+    int compared = 0;
+    for (const XlrdCell& c : cells) {
+      if (c.col != 1) continue;
+      const std::string a1 = A1(c.sheet, c.row, c.col).substr(2);
+      if (book.differs.count(a1)) continue;
+      SCOPED_TRACE(a1);
+      const CellObj* ours = sheet.cell(a1.c_str());
+      ASSERT_NE(ours, nullptr);
+      if (c.type == 1) {
+        EXPECT_EQ(sheet.text(a1.c_str()), c.text);
+      } else {
+        EXPECT_LT(ours->kind, 104) << "an error state";
+        EXPECT_NEAR(ours->value, c.number, 1e-9 * std::max(1.0, std::fabs(c.number)));
+      }
+      ++compared;
+    }
+    EXPECT_EQ(size_t(compared) + book.differs.size(), size_t(std::count_if(cells.begin(), cells.end(), [](const XlrdCell& c) {
+                return c.col == 1;
+              })));
+  }
+}
+
 TEST_F(XlsBook, SheetLayoutReachesTheView) {
   const std::string script =
       "import sys, xlrd\n"
@@ -651,7 +712,8 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
                            "Print Start Page Number: -1\nPrint Scale Factor: 100\nPrint Draft Quality: 0\n"
                            "Print In Color: 0\nPrint Page Order: 0\nView End Page Setup Info\n";
     const std::string settings =
-        letter[0] != 'A' ? "" : "Symbols -$- - - 1 0 46 44 1 12 12 1 0 2 \nCalculation Automatic\nCalculation Style N\n";
+        letter[0] != 'A' ? "" : "Symbols -$- - - 1 0 46 44 1 12 12 1 0 2 \nCalculation Automatic\nCalculation Style N\n"
+                               "Calc Type Conversion: 1\n";
     return settings + "View Start, Name: ~" + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n" +
            setup + "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
            ":~\nSHEETS TABLE\nSheet " + letter + ": ~" + name + "~\nEND SHEETS TABLE\n";

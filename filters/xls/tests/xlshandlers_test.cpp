@@ -555,9 +555,34 @@ TEST(XlsFormula, FunctionCalls) {
       {cat({num(0), var(1, 38)}), "IF(#NOT#(0),TRUE(),FALSE())", 0},
       {cat({num(5), num(2), var(2, 13)}), "+(5)", 0},
       {cat({num(5), {0x17, 4, 0, '0', '.', '0', '0'}, fixed(48)}), "STRING(5,3,2)", 0},
-      {cat({num(100), fixed(69)}), "YEAR(100)", 0},
-      {cat({num(100), fixed(69)}), "YEAR(1562)", 0, true},
-      {cat({a1, fixed(69)}), "YEAR(A:A1)", 0, true},
+      {cat({num(100), fixed(69)}), "YEARABS(100)", 0},
+      {cat({num(100), fixed(69)}), "YEARABS(1562)", 0, true},
+      {cat({a1, fixed(69)}), "YEARABS(A:A1)", 0, true},
+      // Where the spreadsheet's function means something else, Excel's meaning.
+      {cat({num(2), fixed(25)}), "IF(INT(2)>(2),INT(2)-1,INT(2))", 0},
+      {cat({num(7), num(1), var(2, 197)}), "(INT((7)*(10^(1)))/(10^(1)))", 0},
+      {cat({num(7), var(1, 197)}), "INT(7)", 0},
+      {cat({num(7), num(3), fixed(39)}), "IF(MOD(7,3)*(3)<0,MOD(7,3)+(3),MOD(7,3))", 0},
+      {cat({a1b2, var(1, 62)}), "IRR(0.1,A:A1..A:B2)", 0},
+      {cat({num(0), num(12), num(9), var(3, 59)}), "IF((0)=0,-((9)+(0))/(12),PAYMT(0,12,9))", 0},
+      {cat({num(0), num(2), num(3), num(4), var(4, 57)}), "IF((0)=0,-((4)+(3)*(2)),FVAL(0,2,3,4))", 0},
+      {cat({num(1), num(0), num(1), var(3, 36)}), "IF((1)#AND#(0)#AND#(1),TRUE(),FALSE())", 0},
+      {cat({a1, var(1, 3)}), "IF(ISERROR(A:A1)#OR#ISNA(A:A1),TRUE(),FALSE())", 0},
+      {cat({num(1), var(1, 3)}), "IF(#NOT#(ISNUMBER(1)#OR#ISSTRING(1)),TRUE(),FALSE())", 0},
+      {cat({a1, var(1, 2)}), "ISNA(A:A1)", 0},
+      {cat({num(1), var(1, 2)}), "IF((#NOT#(ISNUMBER(1)#OR#ISSTRING(1)))#AND##NOT#ISERROR(1),TRUE(),FALSE())", 0},
+      {cat({num(2), num(1), num(1), fixed(65)}), "(ADDMONTHS(DATE(2,1,1),(1)-1)+(1)-1)", 0},
+      {cat({num(1), num(2), var(2, 1)}), "IF(1,2,FALSE())", 0},
+      {cat({num(8), num(2), var(2, 109)}), "(LN(8)/LN(2))", 0},
+      {cat({num(5), fixed(26)}), "IF((5)>0,1,IF((5)<0,-1,0))", 0},
+      {cat({a1, {0x17, 1, 0, 's'}, var(2, 336)}), "((A:A1)&(\"s\"))", 0},
+      {cat({num(4), var(1, 32)}), "LENGTH((4)&\"\")", 0},
+      {cat({a1, {0x17, 1, 0, 'x'}, {0x0B}}), "IF(ISSTRING(A:A1),UPPER(A:A1)=UPPER(\"x\"),A:A1=\"x\")", 0},
+      {cat({a1, {0x17, 3, 0, '0', '0', '0'}, fixed(48)}),
+       "(IF((A:A1)<0,\"-\",\"\")&IF(LENGTH(STRING(ABS(A:A1),3,0))<3,RIGHT(REPEAT(\"0\",3)&STRING(ABS(A:A1),3,0),3),"
+       "STRING(ABS(A:A1),3,0)))",
+       0},
+      {cat({a1, {0x17, 4, 0, 'y', 'y', '/', 'm'}, fixed(48)}), "(RIGHT(STRING(YEARABS(A:A1),3,0),2)&\"/\"&STRING(MONTH(A:A1),3,0))", 0},
       {cat({fixed(15)}), "", 14},
       {cat({num(1), var(3, 4)}), "", 14},
   };
@@ -613,13 +638,8 @@ TEST(XlsFormula, UnsupportedFunctionsAndAddIns) {
     }
   }
   formulaAnswer = 2;
-  // A two-argument LOG is asked about at once; answer 2 keeps the suite's order.
   Book b;
-  const std::vector<unsigned char> log = {0x1E, 100, 0, 0x1E, 10, 0, 0x22, 2, 109, 0};
-  EXPECT_EQ(XlsParseExpression(log.data(), int(log.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 0);
   std::string text;
-  LotGetopd(&text, 0);
-  EXPECT_EQ(text, "LOG(10,100)");
   // An add-in called through row 255: its name operand gives the call its name.
   LotResetstk();
   LotPushopd("PRICE");
