@@ -26,6 +26,7 @@
 #include "attrstr.h"
 #include "dumpline.h"
 #include "dumpstatus.h"
+#include "ofutil.h"
 #include "partload.h"
 #include "entrysvc.h"
 #include "rowcol.h"
@@ -356,8 +357,12 @@ bool loadLine(SSX* ctx, const std::string& line) {
     int msg = 0, pos = 0;
     formId = GetExp(ctx, text.data(), at.col, at.row, at.sheet, &msg, &pos);
     if (!formId) {
+      // The formula cannot be read back: the cell keeps the value it last had, so
+      // the sheet shows what its file showed.
       r.lastFormulaCell = 0;
-      NoteError(ctx, "Trouble with cell", coordText);
+      NoteError(ctx, "Trouble with cell", coordText + ": " + formula);
+      if (textResult || unreadable) return putText(resultText) != 0;
+      return put(SS_KIND_NUMBER, v, 0, 0) != 0;
     }
   }
   if (!formId) return putText(formula) != 0;
@@ -765,15 +770,9 @@ void NoteError(SSX* ctx, const char* message, const std::string& line) {
   ssDumpReader().errors.push_back(std::move(text));
 }
 
-int LoadErrors(SSX* ctx) {
-  const int sheet = ctx->curWin ? ctx->curWin->curSheet : 0;
-  // Each stored text extends the used area, so every error lands one row lower.
-  for (const std::string& e : ssDumpReader().errors) {
-    const Coord at{ctx->doc->maxRow + 1, 0, int16_t(sheet)};
-    if (at.row > SS_LAST_ROW) break;
-    if (ctx->curWin) ctx->curWin->openCell = at;
-    if (!AsciiLoadPutCell(ctx, &at, SS_KIND_TEXT, 0, mkshared(ctx, e.c_str()), 0, 0)) break;
-  }
+// The load's errors go to the error log: the user's cells are the file's alone.
+int LoadErrors(SSX*) {
+  for (const std::string& e : ssDumpReader().errors) ACerrlog(e.c_str());
   return 0;
 }
 
@@ -886,13 +885,11 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
     forms.reset();
     ssFixRevisionComments(ctx);
     SSInitObjects(ctx);
-    // The document is as its file has it; only the error cells below change it.
-    ctx->doc->modified = 0;
+    // The document is as its file has it.
     LoadErrors(ctx);
-    const int16_t errorCells = ctx->doc->modified;
     LoadAddBackPtrs(ctx);
     quickTagOutputCells(ctx);
-    ctx->doc->modified = errorCells;
+    ctx->doc->modified = 0;
   }
   forms.reset();
   ctx->loadingDoc = savedLoading;

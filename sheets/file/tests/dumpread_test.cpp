@@ -258,6 +258,22 @@ TEST(Reader, MalformedLinesAreNotedAndSkipped) {
   }
 }
 
+// A formula the reader cannot compile keeps the value its line gives, a number or
+// a text; the note goes to the error log, and no cell of the sheet holds it.
+TEST(Reader, AnUnreadableFormulaKeepsItsValueAndWritesNoCell) {
+  DumpDoc d;
+  ASSERT_EQ(d.load(std::string(kHead) + "(DN||) A!B1; 3  =1+*\n(DN||) A!B2; \"kept\"  =NOSUCH((\n" + kTail), 0);
+  ASSERT_EQ(ssDumpReader().errors.size(), 2u);
+  EXPECT_EQ(ssDumpReader().errors[0], "Trouble with cell: A:B1: =1+*");
+  ASSERT_NE(d.cell(1, 0), nullptr);
+  EXPECT_EQ(d.kind(1, 0), SS_KIND_NUMBER);
+  EXPECT_EQ(d.cell(1, 0)->value, 3);
+  EXPECT_EQ(d.kind(1, 1), SS_KIND_TEXT);
+  EXPECT_STREQ(StrText(d.ctx, d.cell(1, 1)->content), "kept");
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(d.cell(0, row), nullptr) << row;
+  EXPECT_EQ(d.ctx->doc->modified, 0);
+}
+
 TEST(Reader, TruncatedAndForeignTextsEndCleanly) {
   DumpDoc a;
   a.typed(0, 0, 0, "=1+2");
@@ -392,10 +408,11 @@ TEST(Reader, ALoadedDocumentIsUnchangedAndFailuresAreReported) {
   DumpDoc b;
   ASSERT_EQ(b.load(text), 0);
   EXPECT_EQ(b.ctx->doc->modified, 0);
-  // Error cells are not in the file.
+  // Errors are reported, not written into the document.
   DumpDoc c;
   ASSERT_EQ(c.load(std::string(kHead) + "(DN||) A!A1:1\n" + kTail), 0);
-  EXPECT_NE(c.ctx->doc->modified, 0);
+  EXPECT_EQ(c.errors().size(), 1u);
+  EXPECT_EQ(c.ctx->doc->modified, 0);
   // A load that fails says so to the user (or the running macro) as well.
   DumpDoc e;
   const int status = e.load("not a dump\n");

@@ -263,13 +263,8 @@ TEST(Status, MessagesOfBadStatusLines) {
       "Not a range: <bad> <http://example.com/>",
   };
   EXPECT_EQ(d.errors(), want);
-  // The errors are text cells below the last used row, one a row, in column A.
-  for (size_t i = 0; i < want.size(); ++i) {
-    const CellObj* c = d.cell(0, int(i) + 1);
-    ASSERT_NE(c, nullptr) << i;
-    EXPECT_EQ(c->kind, SS_KIND_TEXT);
-    EXPECT_STREQ(StrText(d.ctx, c->content), want[i].c_str());
-  }
+  // The errors go to the error log; none of them lands in a cell.
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(d.cell(0, int(i) + 1), nullptr) << i;
   // The interval is kept only between one second and an hour; window 5 is ignored.
   EXPECT_EQ(d.ctx->doc->calcMode, 2);
   EXPECT_EQ(d.ctx->doc->calcInterval, 5000);
