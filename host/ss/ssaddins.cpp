@@ -11,6 +11,7 @@
 #include <set>
 
 #include "kvmodules.h"
+#include "kvshlib.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 #include "ssaddin.h"
@@ -65,18 +66,34 @@ int ssAddinLoadLibrary(const char* path, std::string* error) {
 
 const std::vector<SSAddinFunction>& ssAddinFunctions() { return functions(); }
 
-const std::vector<SSAddinFunction>& ssAddinLoadConfigured() {
-  static std::set<std::string> loaded;
-  const char* setting = std::getenv("KV_SS_ADDINS");
-  std::string list = setting ? setting : "";
+std::vector<SSAddinPath> ssAddinConfiguredPaths(const char* setting, const std::string& libDir) {
+  static const char* const kOwn[] = {"sheetdate.so", "sheetfin.so", "sheetstat.so"};
+  const std::string list = setting ? setting : "";
+  std::vector<SSAddinPath> paths;
   for (size_t start = 0; start <= list.size();) {
     size_t end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
     std::string path = list.substr(start, end - start);
     start = end + 1;
-    if (path.empty() || !loaded.insert(path).second) continue;
+    if (!path.empty()) {
+      paths.push_back({path, true});
+      continue;
+    }
+    // An empty entry (no setting at all, or a ':' at an end or doubled) stands for
+    // the suite's own libraries.
+    for (const char* own : kOwn) paths.push_back({libDir + "/" + own, false});
+  }
+  return paths;
+}
+
+const std::vector<SSAddinFunction>& ssAddinLoadConfigured() {
+  static std::set<std::string> loaded;
+  for (const SSAddinPath& p : ssAddinConfiguredPaths(std::getenv("KV_SS_ADDINS"), KvLibDir())) {
+    if (!loaded.insert(p.path).second) continue;
     std::string error;
-    if (ssAddinLoadLibrary(path.c_str(), &error) < 0)
+    // The suite's own libraries load only into a program that has the host and the
+    // spreadsheet to bind them to; one that cannot take them goes without in silence.
+    if (ssAddinLoadLibrary(p.path.c_str(), &error) < 0 && p.named)
       std::fprintf(stderr, "add-in not loaded: %s\n", error.c_str());
   }
   return functions();

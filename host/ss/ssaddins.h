@@ -21,8 +21,17 @@ struct SSAddinFunction {
 // searched for) and takes over the functions of its table. Returns the number of
 // functions, or -1 with the reason in error.
 int ssAddinLoadLibrary(const char* path, std::string* error);
-// The libraries the setting names: KV_SS_ADDINS, absolute paths separated by ":".
-// Each is loaded once per process; the functions of every library loaded so far.
+// The libraries to load for the setting (KV_SS_ADDINS: absolute paths separated by
+// ":"): the suite's own date, financial and statistics libraries in the library
+// directory when it is unset or empty; the paths it names in their place, with the
+// suite's own where an entry is empty ("/x/my.so:" adds a library to them).
+struct SSAddinPath {
+  std::string path;
+  bool named;  // named by the setting, not one of the suite's own
+};
+std::vector<SSAddinPath> ssAddinConfiguredPaths(const char* setting, const std::string& libDir);
+// The libraries KV_SS_ADDINS asks for, each loaded once per process; the functions
+// of every library loaded so far.
 const std::vector<SSAddinFunction>& ssAddinLoadConfigured();
 const std::vector<SSAddinFunction>& ssAddinFunctions();
 // Calls the add-in function of that name (either name, case ignored). 0 with the

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "biref.h"
 #include "arrayblock.h"
@@ -26,6 +27,35 @@ class Addin : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(kAddinSetting); }
   EvalSheet s;
 };
+
+// Without the setting the suite's own libraries load from the library directory;
+// the setting's paths take their place, an empty entry standing for them.
+TEST(AddinSetting, TheSuitesOwnLibrariesUnlessTheSettingNamesOthers) {
+  const std::vector<std::string> own = {"/l/sheetdate.so", "/l/sheetfin.so", "/l/sheetstat.so"};
+  const struct {
+    const char* setting;
+    std::vector<std::string> paths;
+    size_t named;
+  } cases[] = {
+      {nullptr, own, 0},
+      {"", own, 0},
+      {"/x/a.so", {"/x/a.so"}, 1},
+      {"/x/a.so:/y/b.so", {"/x/a.so", "/y/b.so"}, 2},
+      {"/x/a.so:", {"/x/a.so", own[0], own[1], own[2]}, 1},
+      {":/x/a.so", {own[0], own[1], own[2], "/x/a.so"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    std::vector<std::string> paths;
+    size_t named = 0;
+    for (const SSAddinPath& p : ssAddinConfiguredPaths(c.setting, "/l")) {
+      paths.push_back(p.path);
+      named += p.named;
+    }
+    EXPECT_EQ(paths, c.paths);
+    EXPECT_EQ(named, c.named);
+  }
+}
 
 TEST_F(Addin, TheFirstContextInstallsThemOnce) {
   s.put("B1", "=HYPOT(3, 4)");
