@@ -132,7 +132,31 @@ int findPosition(const char* name, int n, XlsFilterState* st) {
   return -1;
 }
 int Xls_FIND(int n, XlsFilterState* st) { return findPosition("FIND", n, st); }
-int Xls_SEARCH(int n, XlsFilterState* st) { return findPosition("SEARCH", n, st); }
+// Excel's SEARCH takes ? and * as wildcards (~ makes either plain); the suite's finds
+// the text as it stands. A constant without wildcards is the same search; one with
+// them has no equivalent, and the cell keeps its value.
+int Xls_SEARCH(int n, XlsFilterState* st) {
+  if (n >= 2 && have(n)) {
+    const std::string find = at(n - 1);
+    if (find.size() >= 2 && find.front() == '"') {
+      std::string plain;
+      bool wildcard = false;
+      for (size_t i = 0; i < find.size(); ++i) {
+        if (find[i] == '~' && i + 1 < find.size() && (find[i + 1] == '?' || find[i + 1] == '*' || find[i + 1] == '~'))
+          ++i;
+        else if (find[i] == '?' || find[i] == '*')
+          wildcard = true;
+        plain += find[i];
+      }
+      if (wildcard) {
+        LotPushopd(callText("SEARCH", takeArgs(n)));
+        return -2;
+      }
+      LotSetopd(n - 1, plain.c_str());
+    }
+  }
+  return findPosition("SEARCH", n, st);
+}
 
 int Xls_TransArgs21(int n, XlsFilterState*) {
   if (n >= 2 && have(2)) swapDepths(0, 1);
@@ -193,7 +217,7 @@ int Xls_DOLLAR(int n, XlsFilterState*) {
 }
 
 // The arguments joined by one of the suite's logical operators, as a truth value.
-int joinLogical(const char* op, int n) {
+static int joinLogical(const char* op, int n) {
   if (n < 1 || !have(n)) return n;
   std::string text = "IF(";
   for (int d = 0; d < n; ++d) text += (d ? std::string(op) + "(" : "(") + at(d) + ")";
@@ -215,7 +239,7 @@ int Xls_IF(int n, XlsFilterState*) {
   return 3;
 }
 
-bool isCellText(const std::string& x) {
+static bool isCellText(const std::string& x) {
   RangeRecord cell;
   return filtPrsCell(x.c_str(), &cell) != 0;
 }
@@ -223,7 +247,7 @@ bool isCellText(const std::string& x) {
 // Whether x is an error value of any kind, #N/A included, as a truth condition. The
 // suite's ISNA reads a cell alone; of any other operand, a value that is neither a
 // number nor a text is an error.
-std::string anyError(const std::string& x) {
+static std::string anyError(const std::string& x) {
   if (isCellText(x)) return "ISERROR(" + x + ")#OR#ISNA(" + x + ")";
   return "#NOT#(ISNUMBER(" + x + ")#OR#ISSTRING(" + x + "))";
 }
@@ -279,7 +303,7 @@ int Xls_CONCATENATE(int n, XlsFilterState*) {
 // The suite's PVAL, FVAL and PAYMT refuse a zero rate, where Excel's PV, FV and
 // PMT give the plain sums: at rate 0 the call gives way to them. The amounts Excel
 // leaves out count 0.
-int zeroRate(const char* name, int n, std::string (*plain)(const std::vector<std::string>&)) {
+static int zeroRate(const char* name, int n, std::string (*plain)(const std::vector<std::string>&)) {
   if (n < 3 || n > 5 || !have(n)) return n;
   std::vector<std::string> a = takeArgs(n);
   const std::string call = callText(name, a);
@@ -289,7 +313,7 @@ int zeroRate(const char* name, int n, std::string (*plain)(const std::vector<std
 }
 // PV and FV both take the periods, the payment, then the other amount: at rate 0
 // each is the negated sum of the payments and that amount.
-std::string flowsSum(const std::vector<std::string>& a) {
+static std::string flowsSum(const std::vector<std::string>& a) {
   return "-((" + a[3] + ")+(" + a[2] + ")*(" + a[1] + "))";
 }
 int Xls_PV(int n, XlsFilterState*) { return zeroRate("PVAL", n, flowsSum); }
@@ -340,13 +364,13 @@ int Xls_LOG(int n, XlsFilterState*) {
 }
 
 // The text of a whole number in the suite: its fixed format with no decimals.
-std::string numberText(const std::string& x, int decimals = 0) {
+static std::string numberText(const std::string& x, int decimals = 0) {
   return "STRING(" + x + ",3," + std::to_string(decimals) + ")";
 }
 
 // A date picture of years, months and days (yyyy, yy, mm, m, dd, d) and the
 // separators between them as the concatenation of the parts; empty for any other.
-std::string datePicture(const std::string& format, const std::string& x) {
+static std::string datePicture(const std::string& format, const std::string& x) {
   std::string text, literal;
   auto flush = [&] {
     if (literal.empty()) return;
@@ -381,7 +405,7 @@ std::string datePicture(const std::string& format, const std::string& x) {
 
 // A picture of zeros, with decimals or without (000, 0.00): the number's digits
 // padded with zeros in front to the picture's width.
-std::string zeroPicture(const std::string& format, const std::string& x) {
+static std::string zeroPicture(const std::string& format, const std::string& x) {
   const size_t point = format.find('.');
   const std::string whole = format.substr(0, point), fraction = point == std::string::npos ? "" : format.substr(point + 1);
   auto zeros = [](const std::string& t) { return t.find_first_not_of('0') == std::string::npos; };

@@ -211,9 +211,10 @@ TEST_F(KvhostProgram, RunsAFilterWithItsCallbackTable) {
   root->Commit(0);
   root->Release();
   chmod(cfb.c_str(), 0644);
+  // By default a formula with a function the spreadsheet lacks keeps its last value.
   o = Kvhost({"filter", "-nostatus", KV_FAKE_FILTER, cfb, out});
   EXPECT_EQ(0, o.status) << o.err;
-  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 formula 2 langdir none\nnarrow -1\n"
+  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 formula 1 langdir none\nnarrow -1\n"
             "slides 0 widened 3 233\n",
             o.out);
   EXPECT_EQ("from the stream", ReadAll(out));

@@ -271,8 +271,8 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
 // recalculated in the spreadsheet comes back as the value the workbook stores.
 // Where a function of the spreadsheet means something else (YEAR, INT, MOD, ISERROR,
 // DATE, LOG, text comparison) the import writes Excel's meaning; a function it lacks
-// with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH)
-// keeps its stored value, and the log names it.
+// with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH, a
+// SEARCH with wildcards) keeps its stored value, and the log names it.
 TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
   const struct {
     const char* file;
@@ -280,9 +280,8 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
     std::map<std::string, std::string> differs;  // cells that still differ, and why
   } books[] = {
       {"funcs195.xls",
-       {"COUNTIF", "SUMIF", "_xlfn.CEILING.MATH"},
+       {"COUNTIF", "SUMIF", "_xlfn.CEILING.MATH", "SEARCH"},
        {{"B18", "DOLLAR gives the number, not its currency text"},
-        {"B23", "the spreadsheet's SEARCH takes no wildcards"},
         {"B25", "a currency picture gives the document's own currency place"}}},
       {"funcs195b.xls", {"ODD", "EVEN", "FIXED", "COUNTBLANK"}, {}},
   };
