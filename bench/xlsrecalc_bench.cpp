@@ -1,0 +1,172 @@
+// A full recalculation of an Excel workbook of 10,000 rows (60,005 formulas: six
+// filled down each row, a product, a half added, IF, ROUND, a row SUM and a running
+// total, and five aggregates over the columns) beside Gnumeric's ssconvert of the
+// same file in the same run. ssconvert writes the workbook (BIFF8) from its own XML;
+// the Excel filter (kvhost filter) makes the spreadsheet's dump of it, which is
+// loaded here and recalculated: every formula marked and computed, the best of
+// several passes. Gnumeric's recalculation alone is its time for the workbook with
+// --recalc less its time without (exporting the values the file caches), each the
+// best of ten runs; its time less that for the same cells holding numbers (reading
+// and linking the formulas as well as computing them) is printed beside it. The last
+// line is the ratio of the recalculations, ours over Gnumeric's (the target: below
+// 1). Both give the same grand total, which is checked.
+//
+//   xlsrecalc_bench [work directory]   (a directory named here is kept)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dumpread.h"
+#include "evalsheet.h"
+#include "gnumeric.h"
+#include "objtable.h"
+#include "recalc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRows = 10000, kPasses = 5;
+
+std::string at(char column, int row) {
+  std::string a1(1, column);
+  a1 += std::to_string(row);
+  return a1;
+}
+
+// The workbook's cells: A the row number, B a value from 0 to 100, C..H the six
+// formulas of the row; J1..J5 the aggregates over the columns. With values, every
+// formula cell holds a number in its place.
+std::vector<GnumericCell> bookCells(bool values) {
+  std::vector<GnumericCell> cells;
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string a = at('A', r), b = at('B', r), c = at('C', r), d = at('D', r), e = at('E', r),
+                      f = at('F', r), g = at('G', r);
+    cells.push_back({r - 1, 0, std::to_string(r)});
+    cells.push_back({r - 1, 1, std::to_string(r * 37 % 101)});
+    const std::string formulas[6] = {"=" + a + "*" + b,
+                                     "=" + c + "+" + b + "/2",
+                                     "=IF(" + b + ">50," + c + "," + d + ")",
+                                     "=ROUND(" + e + "/7,2)",
+                                     "=SUM(" + a + ":" + f + ")",
+                                     r == 1 ? "=" + g : "=" + at('H', r - 1) + "+" + g};
+    for (int k = 0; k < 6; ++k) cells.push_back({r - 1, 2 + k, values ? std::to_string(r) : formulas[k]});
+  }
+  const std::string last = std::to_string(kRows);
+  const std::string sums[5] = {"=SUM(H1:H" + last + ")", "=AVERAGE(G1:G" + last + ")", "=MAX(F1:F" + last + ")",
+                               "=MIN(E1:E" + last + ")", "=COUNT(C1:C" + last + ")"};
+  for (int k = 0; k < 5; ++k) cells.push_back({k, 9, values ? "1" : sums[k]});
+  return cells;
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// An Excel workbook of the cells, as ssconvert writes it.
+bool writeBook(const fs::path& xls, const std::vector<GnumericCell>& cells) {
+  const fs::path xml = xls.string() + ".gnumeric.xml";
+  return GnumericWriteWorkbook(xml.string(), cells) &&
+         run("ssconvert -T Gnumeric_Excel:excel_biff8 '" + xml.string() + "' '" + xls.string() + "' 2>/dev/null");
+}
+
+double seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ssconvert's best time of ten runs exporting the workbook's values, with --recalc
+// or without (then it takes the values the file caches); -1 when it failed.
+double gnumericBest(const fs::path& xls, const fs::path& out, bool recalc) {
+  const std::string command = std::string("ssconvert") + (recalc ? " --recalc" : "") +
+                              " -T Gnumeric_stf:stf_assistant -O 'format=raw separator=\"\t\" quoting-mode=never "
+                              "eol=unix' '" +
+                              xls.string() + "' '" + out.string() + "' 2>/dev/null";
+  double best = -1;
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run(command)) return -1;
+    const double t = seconds(start);
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
+// The number of the tenth field (column J) of the first line of ssconvert's export.
+double firstLineJ(const fs::path& out) {
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  size_t p = 0;
+  for (int k = 0; k < 9 && p != std::string::npos; ++k) p = line.find('\t', p) + 1;
+  return std::strtod(line.c_str() + std::min(p, line.size()), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!GnumericAvailable()) {
+    std::fprintf(stderr, "xlsrecalc_bench: ssconvert is not installed\n");
+    return 1;
+  }
+  const bool keep = argc > 1;
+  const fs::path dir = keep ? fs::path(argv[1]) : fs::temp_directory_path() / ("xlsrecalc" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path book = dir / "rows10000.xls", values = dir / "values10000.xls", dump = dir / "rows10000.ks";
+  if (!writeBook(book, bookCells(false)) || !writeBook(values, bookCells(true))) {
+    std::fprintf(stderr, "xlsrecalc_bench: ssconvert could not write the workbooks in %s\n", dir.c_str());
+    return 1;
+  }
+  if (!run(std::string(KV_BIN_DIR) + "/kvhost filter -nostatus " KVXLS_LIBRARY " '" + book.string() + "' '" +
+           dump.string() + "' >/dev/null")) {
+    std::fprintf(stderr, "xlsrecalc_bench: the Excel filter failed on %s\n", book.c_str());
+    return 1;
+  }
+
+  EvalSheet sheet;
+  if (LoadPellum(sheet.ctx, dump.c_str(), 0, 0, 0) != 0) {
+    std::fprintf(stderr, "xlsrecalc_bench: %s does not load\n", dump.c_str());
+    return 1;
+  }
+  double ours = -1;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const auto start = std::chrono::steady_clock::now();
+    ObsTagAll(sheet.ctx);
+    ReCalc(sheet.ctx, 0);
+    const double t = seconds(start);
+    if (ours < 0 || t < ours) ours = t;
+  }
+  const double total = sheet.num("J1");
+
+  const fs::path out = dir / "values.txt";
+  const double theirsBook = gnumericBest(book, out, true);
+  if (theirsBook >= 0) {
+    const double theirTotal = firstLineJ(out);
+    if (std::fabs(theirTotal - total) > 1e-9 * std::max(1.0, std::fabs(total))) {
+      std::fprintf(stderr, "xlsrecalc_bench: grand totals differ: ours %.17g, Gnumeric's %.17g\n", total, theirTotal);
+      return 1;
+    }
+  }
+  const double theirsCached = gnumericBest(book, out, false), theirsValues = gnumericBest(values, out, true);
+  if (theirsBook < 0 || theirsCached < 0 || theirsValues < 0) {
+    std::fprintf(stderr, "xlsrecalc_bench: ssconvert failed\n");
+    return 1;
+  }
+  const double alone = theirsBook - theirsCached, formulas = theirsBook - theirsValues;
+  std::printf("formulas                                %d\n", kRows * 6 + 5);
+  std::printf("ours: full recalculation                %.4f s (best of %d)\n", ours, kPasses);
+  std::printf("ssconvert --recalc, the book            %.4f s\n", theirsBook);
+  std::printf("ssconvert, the book's cached values     %.4f s\n", theirsCached);
+  std::printf("ssconvert --recalc, values only         %.4f s\n", theirsValues);
+  std::printf("ssconvert's formulas read and computed  %.4f s (ours over it %.2f)\n", formulas,
+              formulas > 0 ? ours / formulas : 0.0);
+  std::printf("ssconvert's recalculation alone         %.4f s\n", alone);
+  std::printf("ratio of the recalculations (ours / Gnumeric's)  %.2f\n", alone > 0 ? ours / alone : 0.0);
+  if (!keep) fs::remove_all(dir);
+  return 0;
+}
