@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 10000, kPasses = 5;
+constexpr int kRows = 10000, kPasses = 20;
 
 std::string at(char column, int row) {
   std::string a1(1, column);

@@ -38,7 +38,10 @@ double ssRound(double x, double places, int* failure) {
   double scale = std::pow(10.0, std::fabs(p));
   double y = p >= 0 ? x * scale : x / scale;
   if (!std::isfinite(y)) return x;
-  double r = std::round(to15Digits(y));
+  // Cutting to 15 digits moves y by less than |y| x 1e-14, which changes its rounding
+  // only next to a half: elsewhere the cut (a costly print and read) is left out.
+  const double half = std::fabs(y - std::floor(y) - 0.5);
+  double r = std::round(half > std::fabs(y) * 1e-14 ? y : to15Digits(y));
   return p >= 0 ? r / scale : r * scale;
 }
 

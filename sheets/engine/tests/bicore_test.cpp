@@ -270,7 +270,7 @@ TEST(MathRules, MedianAndHostArithmetic) {
   struct {
     double x, places, want;
   } rounds[] = {{2.675, 2, 2.68}, {-2.5, 0, -3}, {1234.5, -2, 1200}, {0.125, 2, 0.13},
-                {1.5, 0.9, 2},    {7, 400, 7},   {7, -400, 0}};
+                {1.5, 0.9, 2},    {7, 400, 7},   {7, -400, 0},     {2.674, 2, 2.67}, {-3.14159, 3, -3.142}};
   for (const auto& r : rounds) {
     EXPECT_EQ(ssRound(r.x, r.places, &fail), r.want) << r.x << "," << r.places;
     EXPECT_EQ(fail, 0);
