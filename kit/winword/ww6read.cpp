@@ -148,6 +148,7 @@ struct Doc {
   int dopHdrBits = 0;
   int firstNote = 1;
   bool mirror = false;
+  bool facing = false;  // fFacingPages: even and odd headers and footers apart
   int64_t textSinceDrop = 0;  // text walked since the pages read for it were given back
   unsigned drops = 0;         // how many times they were
   std::vector<int64_t> secCp;       // section starts, then the end
@@ -722,7 +723,9 @@ void processSection(size_t i, int64_t cp) {
   static constexpr int kKinds[6] = {3, 5, 4, 6, 7, 8};
   for (int bit = 0; bit < 6; bit++) {
     if (!(s.grpfIhdt & (1 << bit))) continue;
-    int usage = bit == 0 || bit == 2 ? (s.grpfIhdt >> 4) & 1 : bit == 1 || bit == 3 ? (s.grpfIhdt >> 5) & 1 : 2;
+    // Even and odd stories keep to their pages only in a document with facing
+    // pages; without them the odd one stands on every page.
+    int usage = bit < 4 ? (D.facing ? 1 : 0) : 2;
     putHeadControl(kKinds[bit], usage);
   }
   if (s.columns > 1) startColumns(s);
@@ -1823,6 +1826,7 @@ void readFib() {
     D.firstNote = Generation == Gen::Word6 ? U16(D.dop.fc + 2) >> 2 : (U8(D.dop.fc + 2) >> 1) & 0x7F;
     if (D.firstNote < 1) D.firstNote = 1;
     D.mirror = U8(D.dop.fc + 6) & 0x20;
+    D.facing = U8(D.dop.fc) & 0x01;
   }
 }
 

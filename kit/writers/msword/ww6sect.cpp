@@ -8,6 +8,7 @@
 
 #include "vdio.h"
 #include "vdkit.h"
+#include "vif.h"
 #include "ww6w.h"
 
 namespace ww6 {
@@ -46,6 +47,30 @@ void olst(std::vector<uint8_t>& x) {
   (void)start;
 }
 
+// Word shows an even-page story, and keeps an odd-page one off the even pages,
+// only in a document with facing pages: a header or footer for one kind of page
+// alone turns them on, with the other kind's slot empty; from then on a story
+// for every page fills both slots of its section.
+void pairPageStories() {
+  for (int even : {1, 3}) {
+    const int odd = even + 1;
+    if (M.HedCur[even] || (M.HedCur[odd] && M.HedOddOnly[odd])) M.FacingPages = 1;
+  }
+  for (int even : {1, 3}) {
+    const int odd = even + 1;
+    if (!M.FacingPages || M.HedCur[even] == M.HedCur[odd]) continue;
+    const int missing = M.HedCur[even] ? odd : even;
+    if (missing == even && !M.HedOddOnly[odd]) {
+      // The story for every page stands in the even slot too.
+      for (size_t i = M.LastHedNum, n = M.heds.size(); i < n; i++)
+        if (M.heds[i].type == odd) M.heds.push_back({M.heds[i].pos, M.heds[i].len, even});
+    } else {
+      M.heds.push_back({-1, 0, missing});
+    }
+    M.HedCur[missing] = 1;
+  }
+}
+
 }  // namespace
 
 void PutSep() {
@@ -56,6 +81,7 @@ void PutSep() {
   M.BreakCode = 0;
   int ccolM1 = W.InColumn ? std::max(0, M.NumCols - 1) : 0;
   int dxaColumns = W.InColumn ? 720 : 0;
+  if (!M.ww2) pairPageStories();
   // Story types 1 to 6 (even and odd header, even and odd footer, first-page
   // header and footer) are bits 0 to 5.
   int grpf = 0;
@@ -68,6 +94,7 @@ void PutSep() {
                    [](const Ww6::Hed& a, const Ww6::Hed& b) { return a.type < b.type; });
   M.LastHedNum = M.heds.size();
   for (int& h : M.HedCur) h = 0;
+  for (int& h : M.HedOddOnly) h = 0;
   int hdrTop = M.FrameMargins ? 360 : 720, hdrBottom = M.FrameMargins ? 370 : 720;
   int xaPage = W.PageWidth, yaPage = W.PageLength;
   int dxaLeft = std::max(W.LtMargin, 360), dxaRight = W.PageWidth - W.RtMargin;
@@ -386,6 +413,7 @@ void PutHeaderFooter() {
   }
   if (v == 0) return;  // a stray end record
   M.HedCur[type] = 1;
+  if (v == 5 || v == 6) M.HedOddOnly[type] = 1;
   long pos = 0;
   if (M.HedFile) {
     fflush(M.HedFile);
@@ -466,9 +494,17 @@ void PutOutHeader() {
   if (Display > 1) printf("HedFile size = %d\n", int(bytes.size()));
   for (const Ww6::Hed& h : M.heds) {
     if (ErrType) return;
-    long from = std::clamp(h.pos, 0L, long(bytes.size()));
-    long to = std::clamp(h.pos + h.len, from, long(bytes.size()));
-    std::vector<uint8_t> story(bytes.begin() + from, bytes.begin() + to);
+    std::vector<uint8_t> story;
+    if (h.pos < 0) {
+      // An empty slot: the story's start and end records alone (even header 3,
+      // odd header 5, even footer 4, odd footer 6).
+      static constexpr uint8_t kKind[5] = {0, 3, 5, 4, 6};
+      story = {0, uint8_t(HOFCONT), 1, kKind[std::clamp(h.type, 0, 4)], 0, uint8_t(HOFCONT), 1, 0};
+    } else {
+      long from = std::clamp(h.pos, 0L, long(bytes.size()));
+      long to = std::clamp(h.pos + h.len, from, long(bytes.size()));
+      story.assign(bytes.begin() + from, bytes.begin() + to);
+    }
     W.CrFlag = 1;
     W.ParStartOn = 0;
     runPass(story);

@@ -348,6 +348,7 @@ struct Ww6 {
   std::vector<Hed> heds;
   size_t LastHedNum = 0;
   int HedCur[7] = {};
+  int HedOddOnly[7] = {};  // the odd header or footer of the section is for odd pages only
   std::vector<int32_t> HedText;
   int WereHeds = 0;
   std::vector<int32_t> FnMark, FnText;

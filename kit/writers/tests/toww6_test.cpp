@@ -952,4 +952,45 @@ TEST(Toww6, ContentsEntriesAndFacingPages) {
   EXPECT_EQ(u8(d.bytes, dop.fc), 0x23u);
 }
 
+// A header for even or odd pages alone turns facing pages on, the other slot
+// left empty (toww6-even-header.vif, toww6-odd-header.vif); a header for every
+// page then fills both slots, and one without facing pages stays the odd slot
+// alone. fromww6 reads the stories back, each for its own pages when facing.
+TEST(Toww6, PageKindsOfHeadersAndFooters) {
+  auto story = [](int kind, const std::string& text) { return rec16(0xA1, kind) + para(text) + rec16(0xA1, 0); };
+  using Stories = std::vector<std::pair<int, std::string>>;  // kind and text, blanks left out
+  struct Case {
+    const char* what;
+    std::string stories;
+    int facing;
+    Stories back;
+  } cases[] = {
+      {"even header alone", story(3, "Even only."), 1, {{3, "Evenonly."}, {5, ""}}},
+      {"odd header alone", story(5, "Odd only."), 1, {{3, ""}, {5, "Oddonly."}}},
+      {"odd footer alone", story(6, "Odd foot."), 1, {{4, ""}, {6, "Oddfoot."}}},
+      {"even footer and a header for every page", story(4, "Even foot.") + story(1, "Every page."), 1,
+       {{3, "Everypage."}, {5, "Everypage."}, {4, "Evenfoot."}, {6, ""}}},
+      {"header for every page", story(1, "Every page."), 0, {{5, "Everypage."}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir d;
+    Doc doc = toww6(head() + c.stories + para("Body text."), d);
+    ASSERT_EQ(doc.status, 0) << doc.log;
+    EXPECT_EQ(u8(doc.bytes, range(doc.bytes, 0x150).fc) & 1u, unsigned(c.facing));
+    ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    const std::string text = readFile(d.file("back.txt"));
+    Stories got;
+    const std::string start = "{HOFDEF   = #";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+      const size_t end = text.find("{HOFCONT  = #0}", at);
+      const std::string group = text.substr(at, end - at);
+      EXPECT_NE(group.find(c.facing ? "{HOFUSAGE = #1}" : "{HOFUSAGE = #0}"), std::string::npos) << group;
+      got.push_back({text[at + start.size()] - '0', listedText(group)});
+    }
+    EXPECT_EQ(got, c.back) << text;
+  }
+}
+
 }  // namespace
