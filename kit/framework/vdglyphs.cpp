@@ -154,7 +154,7 @@ constexpr std::array<std::string_view, 128> CharHList = {
 
 // Windows character set, codes 128 to 255 (an empty entry: the code has no name).
 constexpr std::array<std::string_view, 128> CharWWinList = {
-    "", "", "quotesinglbase", "florin", "quotedblbase", "ellipsis", "dagger", "daggerdbl",
+    "eurocurrency", "", "quotesinglbase", "florin", "quotedblbase", "ellipsis", "dagger", "daggerdbl",
     "circumflex", "perthousand", "", "angleleft", "OE", "", "", "", "", "quotesinglleft",
     "quotesinglright", "quotedblleft", "quotedblright", "bullet", "minus", "emdash", "tilde",
     "trademarkserif", "", "angleright", "oe", "", "", "Ydieresis", "", "exclamdown", "cent",

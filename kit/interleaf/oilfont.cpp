@@ -116,7 +116,7 @@ const Equiv kEquivs[] = {
     {"frac38", "3/8"}, {"frac58", "5/8"}, {"frac78", "7/8"}, {"frac13", "1/3"}, {"frac23", "2/3"},
     {"guillemotleft", "<<"}, {"guillemotright", ">>"}, {"cent", "cents"}, {"idotless", "i"},
     {"germandbls", "ss"}, {"acute", "'"}, {"paragraph", "par."}, {"questiondown", "?"},
-    {"exclamdown", "!"}, {"dieresis", "\""}};
+    {"exclamdown", "!"}, {"dieresis", "\""}, {"eurocurrency", "EUR"}};
 
 int lookupName(const IlCharName* table, const char* name) {
   for (const IlCharName* e = table; e && e->name; ++e)
@@ -541,6 +541,8 @@ void PutSpecString(const char* given) {
     }
   for (const Equiv& e : kEquivs)
     if (!done && name == e.name) {
+      // The format's character sets have no euro sign: its letters stand in.
+      if (name == "eurocurrency") ReportLoss("The euro sign has no character in this format: it was written as \"EUR\".\n");
       for (const char* s = e.text; *s; ++s) {
         if (*s == '<') PutOutCh('<');
         PutOutCh(uint8_t(*s));

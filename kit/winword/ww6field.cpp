@@ -234,7 +234,7 @@ void putOutSymbol(const std::string& code) {
     name = VdGlyphName(CharWWDrawList, kCharWWDrawListFirst, value);
     if (!name.empty()) putNamed(name);
   } else if (font == "Normal") {
-    name = value >= 129 && value <= 254 ? VdGlyphName(CharWWinList, kCharWWinListFirst, value) : std::string_view{};
+    name = value >= 128 && value <= 254 ? VdGlyphName(CharWWinList, kCharWWinListFirst, value) : std::string_view{};
     if (!name.empty() && name != "-") putNamed(name);
     else if (value > 0 && value < 256) PutChar(value);
   } else {

@@ -98,15 +98,17 @@ TEST(Toil5, TextBytesQuotesAndBrackets) {
 
 // A document that begins inside a Unicode run, with a tab and a later run in
 // its paragraph: the look-ahead for the paragraph's tabs takes the rest of the
-// first run as text, and its character reaches the document.
+// first run as text, and its character reaches the document (the later run's
+// euro sign is written as its letters, with the note: 24).
 TEST(Toil5, AParagraphThatBeginsInsideAUnicodeRunKeepsItsCharacters) {
   const std::string run = vifByte(0x16, 1);
   const std::string stream = head() + run + std::string("\xE9\0\0\0", 4) + "\tabcdefghij klm" + run +
                              std::string("\xAC\x20\0\0", 4) + " end\r";
   for (const char* prog : {"toil5", "toil"}) {
     Doc d = runWriter(prog, stream);
-    ASSERT_EQ(d.status, 0) << prog << d.out;
+    ASSERT_EQ(d.status, 24) << prog << d.out;
     EXPECT_NE(d.text.find("<#e9>abcdefghij"), std::string::npos) << prog << body(d.text);
+    EXPECT_NE(d.text.find("EUR end"), std::string::npos) << prog << body(d.text);
   }
 }
 
@@ -390,6 +392,16 @@ TEST(Toil5, NamedCharactersSwitchToTheFontThatHoldsThem) {
   Doc f = runWriter("toil5", head() + vifString(0x11, "x") + para("p") + vifString(0x11, "Arial") + para("q"));
   EXPECT_NE(f.text.find("\tF2 =\tHelvetica 10"), std::string::npos) << f.text;
   EXPECT_EQ(f.text.find("x 10"), std::string::npos);
+}
+
+// The character sets have no euro sign (toww6-euro.vif): its letters stand in,
+// and the run says so.
+TEST(Toil5, EuroSignIsWrittenAsItsLettersWithANote) {
+  Doc d = runWriter("toil5", head() + vifByte(0xD6, 0) + "Price 20 " + vifString(0xD1, "eurocurrency") + " net\r");
+  EXPECT_EQ(d.status, 24) << d.out;
+  EXPECT_NE(d.out.find("The euro sign has no character in this format: it was written as \"EUR\"."),
+            std::string::npos) << d.out;
+  EXPECT_NE(d.text.find("Price 20 EUR net"), std::string::npos) << body(d.text);
 }
 
 TEST(Toil, FootnoteInATableCellFollowsTheTable) {

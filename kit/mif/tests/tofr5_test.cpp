@@ -396,6 +396,19 @@ TEST(Tofr5, NamedCharacters) {
   EXPECT_EQ(bodyStrings(w.mif), "1/23/4\\x80 1/2?\\x80 3/4");
 }
 
+// The character set has no euro sign (toww6-euro.vif): its letters stand in,
+// and the run says so.
+TEST(Tofr5, EuroSignIsWrittenAsItsLettersWithANote) {
+  Written w = toMif(kHead + "Price 20 " + vifString(0xD1, "eurocurrency") + " net\r");
+  EXPECT_NE(w.err.find("The euro sign has no character in this format: it was written as \"EUR\"."),
+            std::string::npos) << w.err;
+  EXPECT_EQ(bodyStrings(w.mif), "Price 20 EUR net");
+  // Run alone, the program ends with the note's status.
+  ScratchDir d;
+  writeFile(d.file("in.vif"), kHead + vifString(0xD1, "eurocurrency") + "\r");
+  EXPECT_EQ(runKit("tofr5", {"in.vif", "out.mif"}, d.path).status, 24);
+}
+
 TEST(Tofr5, FontsAndParagraphs) {
   std::string vif = kHead + vifString(0x11, "Helvetica") + vifByte(0x10, 2) + std::string("\0\x12\x02\x08\x07", 5) +
                     "Bold\r" + vifByte(0x10, 1) + vifByte(0xB0, 1) + vifByte(0x4F, 2) + "Centred\r" +
@@ -1769,7 +1782,11 @@ TEST(Tofr5, DedirRoundTripReadsBack) {
         if (ch == '\t') ch = ' ';
       return squeezed(t);
     };
-    EXPECT_EQ(flat(readFile(c.d.file("back.txt"))), flat(readFile(c.d.file("src.txt")))) << doc;
+    std::string back = readFile(c.d.file("back.txt"));
+    // The euro sign, which the source's listing shows as "?", comes back as the
+    // letters MIF writes for it.
+    for (size_t at; (at = back.find("EUR")) != std::string::npos;) back.replace(at, 3, "?");
+    EXPECT_EQ(flat(back), flat(readFile(c.d.file("src.txt")))) << doc;
   }
 }
 

@@ -210,6 +210,12 @@ void PutSpecString(const char* name) {
     case SpecGlyph::kNothing: return;
     case SpecGlyph::kUnknown:
       StartText();
+      if (!strcmp(name, "eurocurrency")) {
+        // The format's character set has no euro sign: its letters stand in.
+        PutOutString("EUR");
+        ReportLoss("The euro sign has no character in this format: it was written as \"EUR\".\n");
+        return;
+      }
       PutOutCh('?');
       return;
   }

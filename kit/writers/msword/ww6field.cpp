@@ -212,6 +212,12 @@ void PutNamedChar(const char* name) {
     PutChar(0x96);
     return;
   }
+  if (n == "eurocurrency") {
+    // The Windows character set's euro: a SYMBOL field of it in "Normal Text"
+    // shows as nothing in readers that take the field's font as a font.
+    PutChar(0x80);
+    return;
+  }
   struct FontTable {
     const std::string_view* names;
     int count, first;

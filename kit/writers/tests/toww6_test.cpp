@@ -337,6 +337,19 @@ TEST(Toww6, NamedCharactersBecomeSymbolFieldsOrAQuestionMark) {
   EXPECT_NE(text.find("\x13SYMBOL 196 \\f \"MS LineDraw\""), std::string::npos) << text;
 }
 
+// The euro sign (toww6-euro.vif) is the Windows character set's 128, which
+// LibreOffice and fromww6 read back as the euro.
+TEST(Toww6, EuroSignIsItsWindowsCharacter) {
+  ScratchDir d;
+  Doc doc = toww6(head() + vifByte(0xD6, 0) + "Price 20 " + vifString(0xD1, "eurocurrency") + " net\r", d);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  EXPECT_NE(mainText(doc.bytes).find("Price 20 \x80 net"), std::string::npos) << mainText(doc.bytes);
+  ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  EXPECT_NE(readFile(d.file("back.txt")).find("Price 20 \n{SPECIALC = \"eurocurrency\"}\n net"), std::string::npos)
+      << readFile(d.file("back.txt"));
+}
+
 TEST(Toww6, IndexEntriesJoinTextsOfOpenEntries) {
   std::string s = head() + vifByte(0xD6, 0) + "Word" + vifString(0xDA, "\x01main") + vifString(0xDA, "\x01sub") +
                   vifByte(0xDA, 0) + " follows.\r";
