@@ -5,6 +5,8 @@
 // own argument arrays.
 #include "grpackages.h"
 
+#include <gtk/gtk.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "geview.h"
 #include "kvhostsvc.h"
 #include "kvmessagebox.h"
+#include "kvprompts.h"
 #include "kvregistry.h"
 #include "kvmsgcat.h"
 #include "xlt.h"
@@ -270,6 +273,15 @@ int colourByIndex(KelData args, const void*) {
   return 0;
 }
 
+// A command of the window that failed is told to the user with the file it was
+// about, in an alert (the message box without a display); false when nothing failed.
+bool toldFailure(GE* ge, const std::string& file, char* error) {
+  if (!error) return false;
+  KvShowMessage((file + ": " + error).c_str());
+  gfree(ge, error);
+  return true;
+}
+
 // The window's print command: every page of the document printed as PostScript to
 // the file beside it (the document's name with ".ps"), which the status line names;
 // a failure is told with the file's name.
@@ -291,12 +303,64 @@ int printDocument(KelData, const void*) {
   KelData ignored = KV_NULL;
   char* error = grPrint(ge, job, &ignored);
   KvFreeData(job);
-  if (error) {
-    SuperMessage((out + ": " + error).c_str());
-    gfree(ge, error);
+  if (!toldFailure(ge, out, error)) textMsg(ge, (std::string(XLT("Printed to")) + " " + out).c_str());
+  return 0;
+}
+
+// File > Save: the document written to its file; a failure is told.
+int saveDocument(KelData, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  KelRetData = KV_NULL;
+  const std::string path = ge->fileRec.path ? ge->fileRec.path : "";
+  KelData args = KvAddIntToArray(KvMakeArray(1), 0, 0), result = KV_NULL;
+  if (!toldFailure(ge, path, grDoFiling(ge, args, &result))) textMsg(ge, (std::string(XLT("Saved")) + " " + path).c_str());
+  KvFreeData(args);
+  return 0;
+}
+
+// File > Save As: the name asked in the host's dialog (a name without a folder goes
+// beside the document, a file already there replaced only when the user says so),
+// the document renamed and saved under it, its window titled by it. A save that fails
+// gives the document its old name back.
+int saveDocumentAs(KelData, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  KelRetData = KV_NULL;
+  const std::string old = ge->fileRec.path ? ge->fileRec.path : "";
+  std::string name;
+  if (!KvAskForSaveAsPath(old, &name)) return 0;
+  auto rename = [&](const std::string& to) {
+    KelData args = KvAddStrToArray(KvMakeArray(1), 0, to.c_str()), result = KV_NULL;
+    char* error = grRename(ge, args, &result);
+    KvFreeData(args);
+    return error;
+  };
+  if (toldFailure(ge, name, rename(name))) return 0;
+  KelData args = KvAddIntToArray(KvMakeArray(1), 0, 0), result = KV_NULL;
+  const bool failed = toldFailure(ge, name, grDoFiling(ge, args, &result));
+  KvFreeData(args);
+  if (failed) {
+    if (char* error = rename(old)) gfree(ge, error);
   } else {
-    textMsg(ge, (std::string(XLT("Printed to")) + " " + out).c_str());
+    textMsg(ge, (std::string(XLT("Saved")) + " " + name).c_str());
   }
+  return 0;
+}
+
+// File > Close: the window's close request, as its close button makes it, so that
+// unsaved changes are asked about.
+int closeDocument(KelData, const void*) {
+  GE* ge = nullptr;
+  if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
+  KelRetData = KV_NULL;
+  auto* shell = static_cast<GtkWidget*>(ge->shell);
+  if (!shell || !shell->window) return 0;
+  GdkEvent* ev = gdk_event_new(GDK_DELETE);
+  ev->any.window = GDK_WINDOW(g_object_ref(shell->window));
+  ev->any.send_event = TRUE;
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
   return 0;
 }
 
@@ -499,6 +563,9 @@ const Gelib& gelib() {
     rows.push_back({"GR_LAST_PAGE@", {nullptr, lastPage, nullptr}});
     rows.push_back({"GR_SET_COLOR_BY_CMAP_INDEX@", {nullptr, colourByIndex, nullptr}});
     rows.push_back({"GE_PRINT", {nullptr, printDocument, nullptr}});
+    rows.push_back({"GE_SAVE", {nullptr, saveDocument, nullptr}});
+    rows.push_back({"GE_SAVE_AS", {nullptr, saveDocumentAs, nullptr}});
+    rows.push_back({"GE_CLOSE", {nullptr, closeDocument, nullptr}});
     rows.push_back({"GR_SLIDESHOW_DLG@", {nullptr, slideShow, "gr_slideshow_dlg@"}});
     rows.push_back({"GR_SLIDESHOW_MAIN@", {nullptr, slideShow, "gr_slideshow_main@"}});
     g->names.reserve(rows.size());

@@ -521,12 +521,17 @@ int clipboardKey(unsigned state, unsigned keyval) {
 bool editingKey(GE* ge, unsigned keyval, unsigned state) {
   for (const KeyBinding& k : kKeyMap) {
     if (k.keyval != keyval) continue;
+    KeyFn fn = k.fn;
+    // With no text being edited, Delete and BackSpace delete the marked things (the
+    // marked slides in the sorter).
+    const bool outline = ge->docKind == 2 && ge->presView == 5;
+    if (fn == grDeleteTextKey && !ge->activeText && !outline) fn = grDelete;
     int arg = k.arg;
     if (keyval == GDK_Tab && (state & GDK_SHIFT_MASK)) arg = 0;
     KelData args = KV_NULL;
     if (arg >= 0) args = KvAddIntToArray(KvMakeArray(1), 0, arg);
     KelData result = KV_NULL;
-    if (char* err = k.fn(ge, args, &result)) gfree(ge, err);
+    if (char* err = fn(ge, args, &result)) gfree(ge, err);
     KvFreeData(result);
     KvFreeData(args);
     GEnotifyOnNewMark(ge);

@@ -102,7 +102,8 @@ int geTextJump(GE* ge, int code) {
     const int c = text->edit.cursorIndex;
     switch (code) {
       case 0: return l.ls;
-      case 2: return l.le;
+      // The line end is after its last character, before a break that ends it.
+      case 2: return l.le < text->length && text->chars[l.le] == 10 ? l.le : std::min(l.le + 1, int(text->length));
       case 3: return l.ws;
       case 4: return l.we + 1;
       case 1: return left(text, c);

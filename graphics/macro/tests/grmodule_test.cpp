@@ -324,9 +324,9 @@ TEST_F(GraphicsModule, EveryPackageNameIsInstalledOnceAndUnbuiltOnesAreUnknown) 
       names.insert(n);
     }
   }
-  EXPECT_EQ(total, 2208);
-  EXPECT_EQ(names.size(), 2208u);
-  EXPECT_EQ(ours[0]->macroCount, 1301);
+  EXPECT_EQ(total, 2211);
+  EXPECT_EQ(names.size(), 2211u);
+  EXPECT_EQ(ours[0]->macroCount, 1304);
   EXPECT_EQ(ours[6]->macroCount, 339);
   // Names match in any case: the module's callback macro finds the package's.
   const KelPackageMacro* callback = KelFindPackageMacro("gr_do_callback$");

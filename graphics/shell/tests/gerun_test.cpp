@@ -994,6 +994,79 @@ TEST_F(GraphicsTask, TheFileMenusPrintPrintsTheDrawingBesideIt) {
   EXPECT_NEAR(y1 - y0, 14, 2) << box;
 }
 
+// Delete and BackSpace delete the selected things: the rectangle clicked on its edge
+// with the pointer tool is gone from the window and from the file saved after.
+TEST_F(GraphicsTask, DeleteAndBackSpaceDeleteTheSelectedThings) {
+  for (const char* key : {"Delete", "BackSpace"}) {
+    SCOPED_TRACE(key);
+    write(path, kDrawing);
+    Task r = start(x.display(), {"-v", path});
+    const std::string w = windowOf(x.display(), "drawing.kg");
+    ASSERT_FALSE(w.empty());
+    const int left = drawnWorkLeft(w, dir + "/before.png");
+    ASSERT_GT(left, 0);
+    // The rectangle's top edge: 1000 units are 75 pixels.
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 85) + " 75 click 1");
+    pause(300);
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "key --window " + w + " " + key);
+    pause(300);
+    const Picture after = grab(x.display(), w, dir + "/deleted_" + key + ".png");
+    save(x.display(), w, path);
+    stop(r);
+    EXPECT_EQ(after.at(left + 85, 75), 0xFFFFFFu) << "the edge is gone from the window";
+    EXPECT_TRUE(rectangles(path).empty());
+  }
+}
+
+// The File menu holds Save, Save As, Print and Close: Save writes the drawn rectangle,
+// Save As the drawing under the typed name (the window then titled by it), Close ends
+// the task.
+TEST_F(GraphicsTask, TheFileMenuSavesSavesAsAndCloses) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);  // the window's key file with its menus
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  ASSERT_GT(dragRectangle(w), 0);
+  auto choose = [&](const char* mnemonic, const char* shot) {
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "key --window " + w + " alt+f");
+    pause(400);
+    grabWindow("DISPLAY=" + x.display() + " xwd -silent -root", dir + "/" + shot);
+    xdo(x.display(), std::string("key ") + mnemonic);
+  };
+  choose("s", "filemenu.png");
+  for (int i = 0; i < 100 && rectangles(path).size() != 2u; i++) pause(50);
+  EXPECT_EQ(rectangles(path).size(), 2u) << "Save writes the drawn rectangle";
+  const std::string other = dir + "/other.kg";
+  choose("a", "filemenu_saveas.png");
+  ASSERT_TRUE(kvtesting::AnswerDialog(x.display(), "Save As", {"type --delay 10 '" + other + "'", "key Return"},
+                                      dir + "/saveas.png"));
+  for (int i = 0; i < 100 && !wholeDrawing(other); i++) pause(50);
+  EXPECT_EQ(rectangles(other).size(), 2u);
+  EXPECT_FALSE(windowOf(x.display(), "other.kg").empty()) << "the window is the new file's";
+  choose("c", "filemenu_close.png");
+  EXPECT_EQ(finish(r, 10), 0) << "Close ends the task";
+  stop(r);
+}
+
+// A print that cannot write its file is told in the window, with the file's name:
+// with a folder where the PostScript file would go, File > Print shows an alert.
+TEST_F(GraphicsTask, AFailedPrintIsToldInTheWindow) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  std::filesystem::create_directory(path + ".ps");
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "key --window " + w + " alt+f");
+  pause(400);
+  xdo(x.display(), "key p");
+  const bool told = kvtesting::AnswerDialog(x.display(), "Message", {"key Return"}, dir + "/printfailed.png");
+  stop(r);
+  EXPECT_TRUE(told) << "no alert";
+}
+
 // A click on a colour of the palette's grid gives the selected shape that colour in
 // the ribbon's slot (the fill's foreground): the filled rectangle turns red on the
 // screen and is saved red, and the ribbon under the work area shows red where it
@@ -1467,6 +1540,22 @@ class TypedText : public OpenedTask {
     setenv("HOME", "/nonexistent-home", 1);
     write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
   }
+  // A text box drawn with the text box tool and the text typed into it, left with
+  // Escape, then opened again for editing by a double click on its text with the
+  // pointer tool.
+  void typeAndReopen(const std::string& text) {
+    open();
+    if (HasFatalFailure()) return;
+    pickTool(x.display(), w, 13);
+    drag(x.display(), w, left + 120, 100, left + 370, 200);
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "type --window " + w + " '" + text + "'");
+    xdo(x.display(), "key --window " + w + " Escape");
+    pause(200);
+    pickTool(x.display(), w, 0);
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 125) + " 108 click --repeat 2 --delay 80 1");
+    pause(300);
+  }
   // "Hello" typed where the text tool clicks; the window's picture of it, then the
   // document saved and the task ended.
   Picture typeHelloAt(int clickX, int clickY, const std::string& shot) {
@@ -1691,18 +1780,9 @@ TEST_F(DragTask, InReshapeAVertexDragMovesThatPointOnly) {
 }
 
 TEST_F(TypedText, ADoubleClickOnATextBoxStartsEditingIt) {
-  open();
+  typeAndReopen("Hello");
   if (HasFatalFailure()) return;
-  pickTool(x.display(), w, 13);
-  drag(x.display(), w, left + 120, 100, left + 370, 200);
-  xdo(x.display(), "windowfocus --sync " + w);
-  xdo(x.display(), "type --window " + w + " 'Hello'");
-  xdo(x.display(), "key --window " + w + " Escape");
-  pause(200);
-  // The pointer tool, a double click on the text, and a character typed there.
-  pickTool(x.display(), w, 0);
-  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 125) + " 108 click --repeat 2 --delay 80 1");
-  pause(300);
+  // A character typed where the double click put the cursor.
   xdo(x.display(), "type --window " + w + " 'Z'");
   pause(200);
   grab(x.display(), w, dir + "/edited.png");
@@ -1712,6 +1792,22 @@ TEST_F(TypedText, ADoubleClickOnATextBoxStartsEditingIt) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].size(), 6u);
   EXPECT_NE(boxes[0].find(u'Z'), std::u16string::npos);
+}
+
+// End in a text being edited goes past the line's last character: a double click
+// on "Topic 8", End and Q give "Topic 8Q".
+TEST_F(TypedText, EndGoesAfterTheLastCharacter) {
+  typeAndReopen("Topic 8");
+  if (HasFatalFailure()) return;
+  xdo(x.display(), "key --window " + w + " End");
+  xdo(x.display(), "type --window " + w + " 'Q'");
+  pause(200);
+  grab(x.display(), w, dir + "/end.png");
+  save(x.display(), w, path);
+  stop(r);
+  const std::vector<std::u16string> boxes = texts(path);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"Topic 8Q");
 }
 
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
