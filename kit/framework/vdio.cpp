@@ -1366,33 +1366,6 @@ void initVdLinkProps(VdLinkProps* record, const char* name, int kind) {
 
 // Numbers and helpers.
 
-unsigned long VdGetULong(FILE* file, long position, int count, int order) {
-  count = std::clamp(count, 0, 4);
-  unsigned long value = 0;
-  bool stream = !file && position == IRead;
-  for (int i = 0; i < count; i++) {
-    int b;
-    if (file) {
-      b = fgetc(file);
-    } else if (stream) {
-      if (Done) break;
-      b = GetIn();
-    } else {
-      long p = position + i;
-      b = p >= 0 && p <= ILast ? InBuf[p] : -1;
-    }
-    if (b < 0 || ErrType) {
-      ReportError(VD_ERR_READ);
-      break;
-    }
-    if (order == 1)
-      value |= static_cast<unsigned long>(b) << (8 * i);
-    else
-      value = value << 8 | static_cast<unsigned long>(b);
-  }
-  return value;
-}
-
 void VdPutULong(FILE* file, unsigned long value, int, int order) { VdPutUInt(file, value, 4, order); }
 
 void VdPutUInt(FILE* file, unsigned long value, int count, int order) {

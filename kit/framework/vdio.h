@@ -301,9 +301,8 @@ struct VdLinkProps {
 void initVdLinkProps(VdLinkProps* record, const char* name, int kind);
 
 // Numbers and helpers.
-// Order 1 is low byte first when reading (also from a file), while VdPutULong and
-// VdPutUInt write order 1 high byte first: the formats that use them depend on it.
-unsigned long VdGetULong(FILE* file, long position, int count, int order);
+// VdPutULong and VdPutUInt write order 1 high byte first: the formats that use
+// them depend on it.
 void VdPutULong(FILE* file, unsigned long value, int count, int order);
 void VdPutUInt(FILE* file, unsigned long value, int count, int order);
 int VdBinarySearch(const char* key, const char* const* strings, int count);

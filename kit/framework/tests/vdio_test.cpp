@@ -666,17 +666,6 @@ TEST(OutputBuffer, NumbersInByteOrder) {
                            0x0B, 0x0A, '4', '0', '9', '6'}));
 }
 
-TEST(Numbers, GetULongReadsLowFirstInOrderOne) {
-  SourceOf src(B({0x11, 0x22, 0x33, 0x44, 0x55}));
-  EXPECT_EQ(VdGetULong(nullptr, 1, 2, 1), 0x3322u);  // from the buffer, position 1
-  EXPECT_EQ(VdGetULong(nullptr, 1, 2, 0), 0x2233u);
-  EXPECT_EQ(VdGetULong(nullptr, IRead, 9, 1), 0x44332211u);  // through GetIn, at most 4
-  EXPECT_EQ(GetIn(), 0x55);
-  EXPECT_EQ(ErrType, 0);
-  EXPECT_EQ(VdGetULong(nullptr, 99, 1, 1), 0u);
-  EXPECT_EQ(ErrType, VD_ERR_READ);
-}
-
 // The direct reading of short decimals gives strtod's value to the bit (the
 // sign of zero included); other text goes to strtod itself.
 TEST(Numbers, NumberValuesAreStrtods) {
