@@ -458,7 +458,10 @@ void variable(EdDocVarBead* b) {
 void picture(const EdBitmapBead* b) {
   openTag("picture");
   if (b->name) attr("name", b->name);
-  const char* app = XmlNameOf(kXmlAppType, b->appId);
+  // The editors name a picture's application by its id, 100 more than its type:
+  // 101 the word processor, 102 the graphics editor, 103 the spreadsheet.
+  const int type = b->appId >= 101 && b->appId <= 103 ? b->appId - 100 : b->appId;
+  const char* app = XmlNameOf(kXmlAppType, type);
   if (!app) fatal("xmlGetAppTypeStr", "Unrecognized application type : %d\n", b->appId);
   attr("appId", app);
   if (!(b->bitmapFlags2 & ED_BM2_PROPORTIONAL)) attr("proportional", "false");

@@ -219,7 +219,6 @@ void WpProcessInsetFieldArgs(WPX* wp, EdFieldStartBead* f) {
     } else consumed = false;
     if (consumed) ++k;
   }
-  if (f->block[WP_INSET_APP_TYPE] == 2) f->fieldFlags2 |= ED_FLD2_PICTURE;
   // What the linked file or the object itself says of its types and texts fills in
   // what the options leave unset.
   const char* name = a.count() > 1 ? a[1] : nullptr;
@@ -231,6 +230,9 @@ void WpProcessInsetFieldArgs(WPX* wp, EdFieldStartBead* f) {
   } else if (name) {
     WpDocInfoFromObject(wp, name, &f->block[WP_INSET_DOC_TYPE], &f->block[WP_INSET_APP_TYPE], in.cvtName, in.appName);
   }
+  // A picture inset whose method names only its object (as the Word filter writes
+  // it) is a picture by the object's type: without the flag a save drops its value.
+  if (f->block[WP_INSET_APP_TYPE] == 2) f->fieldFlags2 |= ED_FLD2_PICTURE;
   if (strncasecmp(in.appName, "HELP_DISPLAY_", 13) == 0) in.insetFlags |= WP_INSET_HELP_DISPLAY;
 }
 

@@ -194,13 +194,20 @@ void WpRestoreFieldBitmapSource(WPX* wp, int fieldStart, EdBitmapBead* picture) 
   if (!f || !picture) return;
   if (const int at = valueBitmap(wp, fieldStart)) {
     const auto* old = WpBead<EdBitmapBead>(wp, at);
-    if (old->appId != picture->appId) return;
+    // A picture that names no application (as an import writes it) is the inset's
+    // own: its size and placement are the document's, not another editor's.
+    if (old->appId != picture->appId && old->appId != 0) return;
     KvTaskFreeData(wp->task, picture->source);
     picture->source = old->source ? KvTaskCopyData(wp->task, old->source) : 0;
     picture->bitmapFlags2 = uint8_t((picture->bitmapFlags2 & ~ED_BM2_PROPORTIONAL) |
                                     (old->bitmapFlags2 & ED_BM2_PROPORTIONAL));
     picture->xScale = old->xScale;
     picture->yScale = old->yScale;
+    // The size it was shown at too: without a window nothing measures it again.
+    if (picture->width <= 0 && picture->height <= 0) {
+      picture->width = old->width;
+      picture->height = old->height;
+    }
     constexpr uint8_t clip = 7u << ED_BM_CLIP_SHIFT;
     picture->bitmapFlags = uint8_t((picture->bitmapFlags & ~clip) | (old->bitmapFlags & clip));
     picture->bytes[0] = old->bytes[0];

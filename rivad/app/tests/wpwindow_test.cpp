@@ -862,6 +862,64 @@ TEST_F(WindowTest, AWordDocumentsMetafilePicturesShowWhatTheyHold) {
   EXPECT_EQ(seams(printed), 0) << "seams in print";
 }
 
+namespace {
+
+// The pictures of a saved document, each as its name with its size and scales.
+std::vector<std::string> savedPictures(const std::string& text) {
+  std::string joined;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 3, "\\\n ") == 0) at += 2;
+    else joined += text[at];
+  }
+  std::vector<std::string> out;
+  for (size_t at = joined.find("<picture \""); at != std::string::npos; at = joined.find("<picture \"", at + 1)) {
+    const std::string p = joined.substr(at, joined.find('>', at) - at);
+    std::string shown = p.substr(9, p.find('"', 10) - 8);
+    for (const char* item : {"xScale:", "yScale:", "width:", "height:"})
+      if (const size_t i = p.find(item); i != std::string::npos) shown += " " + p.substr(i, p.find(' ', i) - i);
+    out.push_back(shown);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A save of an imported Word document the user did not change keeps every picture
+// at its size: the saved file holds them as imported (the filter's pictures name no
+// application), a fresh start on it shows the page as the first did, and a batch
+// print of it shows the pictures.
+TEST_F(WindowTest, ASaveKeepsAWordDocumentsPicturesAndBatchPrintShowsThem) {
+  Dir d;
+  const std::string doc = importedWord(d, "pictures");
+  const std::string imported = slurpFile(doc);
+  const std::vector<std::string> pictures = savedPictures(imported);
+  ASSERT_EQ(pictures.size(), 5u) << imported;
+  // docresave, which evaluates nothing, keeps them too.
+  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/docresave " + q(doc) + " " + q(d.file("resaved.kw"))).c_str()), 0);
+  EXPECT_EQ(savedPictures(slurpFile(d.file("resaved.kw"))), pictures);
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_";
+  Picture first;
+  {
+    Task task(server->display(), "-T PicSave -w8000 -h6000 -v " + q(doc), "PicSave");
+    ASSERT_TRUE(task.shown());
+    first = task.settled();
+    task.grab(shots + "picsave_first.png");
+    task.x("xdotool windowfocus --sync " + task.top() + " key ctrl+s");
+    for (int i = 0; i < 50 && slurpFile(doc) == imported; ++i) usleep(100000);
+  }
+  const std::string saved = slurpFile(doc);
+  ASSERT_NE(saved, imported) << "not saved";
+  EXPECT_EQ(savedPictures(saved), pictures);
+  Task again(server->display(), "-T PicAgain -w8000 -h6000 -v " + q(doc), "PicAgain");
+  ASSERT_TRUE(again.shown());
+  const Picture reopened = again.settled();
+  again.grab(shots + "picsave_again.png");
+  EXPECT_EQ(differing(first, reopened), 0) << shots + "picsave_again.png";
+  const Picture printed = printedPicture(d, doc);
+  ASSERT_GT(printed.width, 0);
+  EXPECT_GT(pixelsNear(printed, 217, 113, 68), 5000) << "the metafiles' ellipses in print";
+}
+
 // The Text and Insert menus reach the paragraph styles, tables and page breaks: a
 // style chosen in the host's dialog by its name, a table of the size asked in
 // another, a break at the cursor, which the view then follows onto the new page; a

@@ -287,8 +287,9 @@ TEST_F(InsetTest, MethodsAreRebuiltFromTheSettings) {
   } cases[] = {
       {"local_inset \"g\" -picture -xoffset 5",
        "local_inset \"g\" -docType \"201\" -appType \"Graphics\" -ssObject -picture -xoffset \"5\""},
+      // A picture by its object's type, with no option saying so.
       {"local_inset \"g\" -clipMode clipToFit -clipMode clipToFit",
-       "local_inset \"g\" -docType \"201\" -appType \"Graphics\" -ssObject -clipMode clipToFit"},
+       "local_inset \"g\" -docType \"201\" -appType \"Graphics\" -ssObject -clipMode clipToFit -picture"},
       {"link \"a.gif\" -type GR", "link \"a.gif\" -docType \"66\" -appType \"Graphics\" -ssObject -picture -type \"GR\""},
       {"link \"x.dd\" -xscale 1.5 -view \"V\" -ssView -cvt \"C\\\"; rm\" -odd",
        "link \"x.dd\" -docType \"-1\" -cvt \"C\\\"; rm\" -view \"V\" -ssView -xscale \"1.500000\" -odd"},
