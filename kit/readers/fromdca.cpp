@@ -3,7 +3,7 @@
 // a table of text units. Both share one core: the structured fields (page,
 // line and tab parameters, text fields for the body, headers and footers),
 // the control sequences inside text, the paragraph and text loops and the
-// EBCDIC character tables of the DCA writer (dcachars.h). They differ in the
+// EBCDIC character tables shared with the DCA writer (dcachars.h). They differ in the
 // framing, in some parameter offsets, in overstrike, footnote and font
 // handling, and in the characters of code page 437 that a merge name lacks.
 #include "fromdca.h"
