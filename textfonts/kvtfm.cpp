@@ -18,26 +18,24 @@
 namespace {
 
 bool seekTo(TfmStream* s, int64_t offset) {
-  if (offset < 0 || static_cast<uint64_t>(offset) > s->length) {
+  if (offset < 0 || static_cast<uint64_t>(offset) > s->in.size()) {
     s->ok = false;
     return false;
   }
-  s->pos = static_cast<size_t>(offset);
+  s->in.seek(static_cast<size_t>(offset));
   return true;
 }
 
+// A 16- or 32-bit value in the file's byte order; zero, with ok cleared, when the
+// file ends before it.
 uint32_t getBytes(TfmStream* s, int n) {
-  if (!s->ok || s->length - s->pos < static_cast<size_t>(n) || s->pos > s->length) {
+  KvByteReader& in = s->in;
+  if (!s->ok || in.remaining() < static_cast<size_t>(n)) {
     s->ok = false;
     return 0;
   }
-  uint32_t v = 0;
-  for (int i = 0; i < n; i++) {
-    uint32_t b = s->data[s->pos + i];
-    v |= s->bigEndian ? b << (8 * (n - 1 - i)) : b << (8 * i);
-  }
-  s->pos += n;
-  return v;
+  if (n == 2) return s->bigEndian ? in.be16() : in.le16();
+  return s->bigEndian ? in.be32() : in.le32();
 }
 
 int elementSize(int type) {
@@ -57,7 +55,7 @@ bool readSymbolSets(TfmStream* s, int32_t count, const char* want, TfmFace* face
   for (int i = 0; i < sets && s->ok; i++) {
     int32_t nameOff = get_long(s), selOff = get_long(s), mapOff = get_long(s);
     int16_t mapLen = get_short(s);
-    size_t next = s->pos;
+    size_t next = s->in.tell();
     char name[kTfmSetNameMax + 1], selection[kTfmSelectionMax + 1];
     if (!seekTo(s, nameOff)) return false;
     get_string(s, name, sizeof name);
@@ -65,7 +63,7 @@ bool readSymbolSets(TfmStream* s, int32_t count, const char* want, TfmFace* face
     get_string(s, selection, sizeof selection);
     if (!s->ok) return false;
     if (want && std::strcmp(name, want) == 0) {
-      if (mapLen < 0 || !seekTo(s, mapOff) || s->length - s->pos < size_t(mapLen) * 2) return false;
+      if (mapLen < 0 || !seekTo(s, mapOff) || s->in.remaining() < size_t(mapLen) * 2) return false;
       if (face->symbolSet) std::free(face->symbolSet->map);
       else face->symbolSet = static_cast<TfmSymbolSet*>(std::calloc(1, sizeof(TfmSymbolSet)));
       std::strcpy(face->symbolSet->name, name);
@@ -75,7 +73,7 @@ bool readSymbolSets(TfmStream* s, int32_t count, const char* want, TfmFace* face
       for (int k = 0; k < mapLen; k++) face->symbolSet->map[k] = get_short(s);
       found = true;
     }
-    s->pos = next;
+    s->in.seek(next);
   }
   return s->ok && found;
 }
@@ -86,11 +84,11 @@ bool readEntry(TfmStream* s, TfmFace* face, const char* want) {
   int32_t count = get_long(s);
   // Every value takes at least a byte of the file, whatever its type: a count the
   // file cannot hold is refused before it sizes anything.
-  if (!s->ok || count < 0 || uint64_t(count) > s->length) return false;
+  if (!s->ok || count < 0 || uint64_t(count) > s->in.size()) return false;
   int64_t valueSize = int64_t(elementSize(type)) * count;
   if (valueSize > 4) {
     int32_t offset = get_long(s);
-    if (offset < 0 || uint64_t(offset) + uint64_t(valueSize) > s->length) return false;
+    if (offset < 0 || uint64_t(offset) + uint64_t(valueSize) > s->in.size()) return false;
     seekTo(s, offset);
   }
   if (tag == 403) {
@@ -148,12 +146,12 @@ double get_double(TfmStream* s) {
 void get_string(TfmStream* s, char* buf, size_t capacity) {
   size_t i = 0;
   for (;;) {
-    if (!s->ok || s->pos >= s->length || i >= capacity) {
+    if (!s->ok || s->in.atEnd() || i >= capacity) {
       s->ok = false;
       buf[0] = '\0';
       return;
     }
-    char c = static_cast<char>(s->data[s->pos++]);
+    char c = static_cast<char>(s->in.u8());
     buf[i++] = c;
     if (c == '\0') return;
   }
@@ -175,7 +173,7 @@ int get_n_faces(TfmStream* s) {
 }
 
 TfmFile* readTfmBytes(const uint8_t* data, size_t length, const char* want) {
-  TfmStream s{data, length, 0, false, true};
+  TfmStream s{KvByteReader(data, length)};
   int mark = get_short(&s);  // read little-endian
   if (mark == 0x4D4D) s.bigEndian = true;
   else if (mark != 0x4949) return nullptr;

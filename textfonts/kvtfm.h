@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kvbytes.h"
 #include "kvfont.h"
 
 constexpr int kTfmSetNameMax = 29;
@@ -35,14 +36,12 @@ struct TfmFile {
   int32_t faceCount;
 };
 
-// A bounded little- or big-endian reader over the bytes of one file. A read past the
-// end or a seek outside the file clears ok and reads zeros.
+// A little- or big-endian reader over the bytes of one file. A read past the end or
+// a seek outside the file clears ok and reads zeros.
 struct TfmStream {
-  const uint8_t* data;
-  size_t length;
-  size_t pos;
-  bool bigEndian;
-  bool ok;
+  KvByteReader in;
+  bool bigEndian = false;
+  bool ok = true;
 };
 int16_t get_short(TfmStream* s);
 int32_t get_long(TfmStream* s);
