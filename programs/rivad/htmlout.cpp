@@ -1660,11 +1660,12 @@ void HtmloutDoIt() {
   WpReadInfo info;
   KvReadInputDocument("dochtml", H.input.c_str(), H.wp, &info);
   WpCompileAllFields(H.wp);
+  const int outdated = KvEvaluateGlossaryFields(H.wp);
   HtmloutPreprocess();
   HtmloutWriteAll(out);
   // A note's reference shows its number; the note's text has no place.
   for (int i = 1; i < numBeads() && i <= W()->flowEnd; ++i)
     if (classAt(i) == ED_FIELD_START && bead<EdFieldStartBead>(i)->fieldType == 4) ++H.lostNotes;
   if (int err = KvCommitOutput()) HtmloutFatal(H.output + ": " + std::strerror(err));
-  KvNoteLosses("dochtml", {{H.lostEquations, "equations"}, {H.lostPictures, "pictures"}, {H.lostNotes, "note texts"}});
+  KvNoteLosses("dochtml", {{H.lostEquations, "equations"}, {H.lostPictures, "pictures"}, {H.lostNotes, "note texts"}, {outdated, kKvOutdatedFields}});
 }

@@ -14,6 +14,7 @@
 #include "kvusage.h"
 #include "macheader.h"
 #include "plaintext.h"
+#include "wpcompile.h"
 #include "wpcodepage.h"
 #include "wpread.h"
 #include "wpsavevars.h"
@@ -112,6 +113,8 @@ int import(WPX* wp) {
 int exportText(WPX* wp) {
   WpReadInfo info;
   readDocument(wp, AscInputFile, &info, nullptr);
+  WpCompileAllFields(wp);
+  const int outdated = KvEvaluateGlossaryFields(wp);
   AscFp = std::fopen(AscOutputFile.c_str(), "w");
   if (!AscFp) cannot(AscOutputFile, "Permission denied");
   const AscExportLosses lost = AscExportText(wp, AscFp, AscParas != 0, AscExportLineLength);
@@ -119,7 +122,7 @@ int exportText(WPX* wp) {
   if (lost.euros)
     std::fprintf(stderr, XLT("plaindoc: the output's character set has no euro sign: %d written as \"?\"\n"),
                  lost.euros);
-  KvNoteLosses("plaindoc", {{lost.equations, "equations"}});
+  KvNoteLosses("plaindoc", {{lost.equations, "equations"}, {outdated, kKvOutdatedFields}});
   return 0;
 }
 

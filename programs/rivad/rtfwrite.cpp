@@ -1161,8 +1161,9 @@ void addPicture(FtrContext* c, int bead) {
   // reader draws the picture's own size scaled to it.
 }
 
-// Equations, which RTF's writer has no form for: counted for the run's note.
-int gLostEquations = 0;
+// Equations, which RTF's writer has no form for, and fields the run could not
+// bring up to date: counted for the run's note.
+int gLostEquations = 0, gOutdatedFields = 0;
 
 void walkFlow(FtrContext* c, int first, int end) {
   for (int i = first; i < end; ++i) {
@@ -1217,6 +1218,7 @@ void FtrWpInput(FtrContext* c) {
   WpReadInfo info;
   KvReadInputDocument("docrtf", c->input.c_str(), c->wp, &info);
   WpCompileAllFields(c->wp);
+  gOutdatedFields = KvEvaluateGlossaryFields(c->wp);
   FtrWalkDocument(c);
 }
 
@@ -1880,6 +1882,6 @@ int FtrWrite(FtrContext* c, const std::string& path) {
   if (!out) FtrError(path + " open for write failed\n");
   FtrWriteStream(c, out);
   if (int err = KvCommitOutput()) FtrError(path + ": " + std::strerror(err));
-  KvNoteLosses("docrtf", {{gLostEquations, "equations"}});
+  KvNoteLosses("docrtf", {{gLostEquations, "equations"}, {gOutdatedFields, kKvOutdatedFields}});
   return 0;
 }

@@ -238,6 +238,34 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
   EXPECT_NE(Slurp(dir + "/euro.rtf").find("20 \\'80 and 30 \\'80"), std::string::npos) << Slurp(dir + "/euro.rtf");
 }
 
+// A list's bullet, a glossary field out of date as the Word filter writes it,
+// shows in every conversion as the window's evaluation shows it; a list's number,
+// whose glossary holds a series field that only the window numbers, is named.
+TEST_F(DocrtfProgram, BulletsOutOfDateShowAndNumbersAreNamed) {
+  const std::string bullet = std::string(KV_XML_DATA) + "/losses/outdated.dedir";
+  std::string numbered = Slurp(bullet);
+  numbered.insert(numbered.find("<end_styles>"), "<start_glossary \"N\" live>\n<start_field fieldType:3>\n"
+                                                 "<text \"series \\\"S\\\"\">\n<field_value>\n<end_field>\n"
+                                                 "<end_glossary>\n");
+  const std::string g1 = "glossary \\\"G1\\\"";
+  numbered.replace(numbered.find(g1), g1.size(), "glossary \\\"N\\\"");
+  const std::string number = write("numbered.kw", numbered);
+  const struct { std::string command, output; } cases[] = {
+      {docrtf(bullet + " " + dir + "/b.rtf -s " + kSuite), dir + "/b.rtf"},
+      {kBin + "/dochtml " + bullet + " " + dir + "/b.html", dir + "/b.html"},
+      {kBin + "/plaindoc -o " + bullet + " " + dir + "/b.txt", dir + "/b.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string err;
+    EXPECT_EQ(run(c.command, &err), 0) << err;
+    EXPECT_NE(Slurp(c.output).find("* Item one"), std::string::npos) << Slurp(c.output);
+  }
+  std::string err;
+  EXPECT_EQ(run(kBin + "/plaindoc -o " + number + " " + dir + "/n.txt", &err), 0);
+  EXPECT_EQ(err, "plaindoc: Not converted: 1 fields out of date (list numbers)\n");
+}
+
 TEST_F(DocrtfProgram, Errors) {
   const std::string doc = sample();
   const struct { std::string args, message; } cases[] = {
