@@ -5,7 +5,7 @@
 #include <string>
 
 #include "agwrite.h"
-#include "chart.h"
+#include "chartdoc.h"
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "kgchart.h"

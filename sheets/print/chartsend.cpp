@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "attrpool.h"
-#include "chart.h"
+#include "chartdoc.h"
 #include "chartupdate.h"
 #include "charts.h"
 #include "kvregistry.h"
