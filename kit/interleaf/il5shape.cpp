@@ -723,8 +723,11 @@ double GetDAng(double cx, double cy, double x, double y) {
   return atan2(cy - y, x - cx);
 }
 
+// An arc whose five points fit no ellipse is drawn as the circular arc through
+// its start, middle and end: nothing is left out, so the reason is only shown
+// when the run is watched.
 void ArcErr(long code) {
-  printf("Error with arc %ld at %ld.\n", code, Il5Tell());
+  if (Display >= 2) printf("Error with arc %ld at %ld.\n", code, Il5Tell());
   arcError = code;
 }
 

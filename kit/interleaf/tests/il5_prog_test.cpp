@@ -550,6 +550,23 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
   EXPECT_EQ(listDoc("<!OPS, Version = 10.0>\n<!End Declarations>\nnew\n").status, 0);
 }
 
+// The drawing's arcs whose points fit no ellipse are drawn as circular arcs
+// through their points, with no message of an error (there was one for each,
+// with status 0).
+TEST(Fromil5, ArcsThatFitNoEllipseAreDrawnAsCircularArcs) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), readFile(std::string(KV_TEST_DATA) + "/drawing.doc"));
+  KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ((run.out + run.err).find("Error with arc"), std::string::npos) << run.out;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  const std::string listing = readFile(d.file("out.txt"));
+  size_t arcs = 0;
+  for (size_t at = listing.find("{GRCLOSED = #3}"); at != std::string::npos; at = listing.find("{GRCLOSED = #3}", at + 1))
+    ++arcs;
+  EXPECT_GE(arcs, 1u) << listing;
+}
+
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
   for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc", "images.doc", "straddles.doc"}) {
