@@ -304,7 +304,14 @@ FILE* GetWmfFileName(int number, std::string& name) {
   name = buf;
   if (!f && number >= 1) f = fopen(buf, "rb");
   if (!f) {
-    if (Display) printf("Picture file %s cannot be opened.\n", buf);
+    // The metafile writer that runs before this module in a conversion chain
+    // writes the pictures' files; run alone, the module has none.
+    char text[kVdPathMax * 2 + 200];
+    snprintf(text, sizeof text,
+             "The picture file %s is missing: the conversion driver's metafile step (towmf) writes "
+             "each picture's file before this module runs.\n",
+             buf);
+    CreateErrMsgFile(VD_ERR_OPEN_SRC, text, OutFileName);
     ReportError(VD_ERR_OPEN_SRC);
   }
   return f;

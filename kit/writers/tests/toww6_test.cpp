@@ -546,6 +546,17 @@ std::string pictureFile() {
   return pic + wmf;
 }
 
+// Run alone, with no metafile step before it to write the picture's file, the
+// writer says which file is missing and that the driver's towmf step writes it
+// (it ended with error 2, "source file could not be opened to read").
+TEST(Toww6, MissingPictureFileIsNamed) {
+  ScratchDir d;
+  Doc doc = toww6(head() + vifByte(0xD6, 0) + "Picture: " + rec16(0x50, 1) + rec16(0x50, 0) + " done.\r", d);
+  EXPECT_EQ(doc.status, 24) << doc.log;
+  EXPECT_NE(doc.log.find("The picture file out001.wmf is missing"), std::string::npos) << doc.log;
+  EXPECT_NE(doc.log.find("(towmf)"), std::string::npos) << doc.log;
+}
+
 TEST(Toww6, PicturesAreAppendedAndTheirFilesDeleted) {
   ScratchDir d;
   writeFile(d.file("out001.wmf"), pictureFile());
@@ -567,11 +578,12 @@ TEST(Toww6, PicturesAreAppendedAndTheirFilesDeleted) {
   EXPECT_TRUE(located);
 
   // A dotted directory does not change the names looked for; a missing file
-  // is error 2.
+  // is named.
   std::filesystem::create_directory(d.file("a.b"));
   writeFile(d.file("a.b/in.vif"), s);
   KitRun r = runKit("toww6", {"a.b/in.vif", "a.b/doc.doc"}, d.path);
-  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.status, 24) << r.out;
+  EXPECT_NE((r.out + r.err).find("The picture file a.b/doc001.wmf is missing"), std::string::npos) << r.out << r.err;
   writeFile(d.file("a.b/doc001.wmf"), pictureFile());
   r = runKit("toww6", {"a.b/in.vif", "a.b/doc.doc"}, d.path);
   EXPECT_EQ(r.status, 0) << r.out;
