@@ -170,6 +170,9 @@ size_t gFtnNext = 0, gEdnNext = 0;
 size_t gHdrNext = 0;     // next header story
 int gHdrDefs = 0;
 bool gFirstSection = true;
+// A paragraph mark followed by a section mark: the next paragraph starts after
+// the section's records, the mark adding no paragraph of its own.
+bool gParaAfterSection = false;
 const VdCpEntry* gCharList = nullptr;
 bool gInColumns = false;
 bool gCrLfTwice = false;
@@ -1367,7 +1370,12 @@ int64_t convertRange(Walk& w, int64_t cp) {
     if (secAt < D.secCp.size() && D.secCp[secAt] == cp && secAt + 1 < D.secCp.size()) {
       processSection(secAt, cp);
       gFirstSection = false;
+      if (gParaAfterSection) {
+        vdrl::PutBControl(PARSTART, 0);
+        CrFlag = 0;
+      }
     }
+    gParaAfterSection = false;
   }
   if (fc >= w.paraEnd) paraStart(w, cp);
   // The runs of one paragraph go out in one pass: where a run ends inside its
@@ -1529,8 +1537,13 @@ int64_t convertRange(Walk& w, int64_t cp) {
           }
           PutHardCr();
           if (cp + 1 < stop) {
-            vdrl::PutBControl(PARSTART, 0);
-            CrFlag = 0;
+            if (w.story == Story::Main && text[cp + 1] == 12 &&
+                std::binary_search(D.secCp.begin(), D.secCp.end(), cp + 2)) {
+              gParaAfterSection = true;
+            } else {
+              vdrl::PutBControl(PARSTART, 0);
+              CrFlag = 0;
+            }
           }
           break;
         case 10:
@@ -1929,6 +1942,7 @@ int ReadWord(Gen gen) {
   gFtnNext = gEdnNext = gHdrNext = 0;
   gHdrDefs = 0;
   gFirstSection = true;
+  gParaAfterSection = false;
   gInColumns = false;
   gCrLfTwice = false;
   gStoryDepth = 0;

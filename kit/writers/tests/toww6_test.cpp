@@ -390,6 +390,25 @@ TEST(Toww6, SectionsAndTheirExceptions) {
   EXPECT_TRUE(crossed);
 }
 
+size_t count(const std::string& text, const std::string& what);
+
+// A section break stands right after a paragraph mark; read back, it adds no
+// empty paragraph between the paragraphs around it.
+TEST(Toww6, SectionBreakReadsBackWithoutAnEmptyParagraph) {
+  ScratchDir d;
+  Doc doc = toww6(head() + para("One") + vifByte(0xD5, 0) + para("Two"), d);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  EXPECT_NE(mainText(doc.bytes).find("One\r\x0cTwo"), std::string::npos) << mainText(doc.bytes);
+  ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  const std::string text = readFile(d.file("back.txt"));
+  const size_t one = text.find("\nOne\n"), two = text.find("\nTwo\n");
+  ASSERT_LT(one, two) << text;
+  const std::string between = text.substr(one, two - one);
+  EXPECT_EQ(count(between, "{CR$$$$$$}"), 1u) << between;
+  EXPECT_NE(between.find("{PAGBREAK"), std::string::npos) << between;
+}
+
 TEST(Toww6, ZeroPageBeforeTheCharacterPagesAtABoundary) {
   // First measure where the exceptions end, then fill the text so that they
   // end on a 512-byte boundary.
