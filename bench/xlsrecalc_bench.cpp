@@ -7,15 +7,16 @@
 // several passes. Gnumeric's recalculation alone is its time for the workbook with
 // --recalc less its time without (exporting the values the file caches), each the
 // best of ten runs; its time less that for the same cells holding numbers (reading
-// and linking the formulas as well as computing them) is printed beside it. The last
-// line is the ratio of the recalculations, ours over Gnumeric's (the target: below
-// 1). Both give the same grand total, which is checked.
+// and linking the formulas as well as computing them) is printed beside it. All
+// times are processor times. The last line is the ratio of the recalculations, ours
+// over Gnumeric's (the target: below 1). Both give the same grand total, which is
+// checked.
 //
 //   xlsrecalc_bench [work directory]   (a directory named here is kept)
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +77,13 @@ bool writeBook(const fs::path& xls, const std::vector<GnumericCell>& cells) {
          run("ssconvert -T Gnumeric_Excel:excel_biff8 '" + xml.string() + "' '" + xls.string() + "' 2>/dev/null");
 }
 
-double seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor seconds (user and system) of this process, or of its children that have
+// ended: both sides are timed by the processor, which other work on the machine
+// disturbs far less than the clock.
+double cpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // ssconvert's best time of ten runs exporting the workbook's values, with --recalc
@@ -89,9 +95,9 @@ double gnumericBest(const fs::path& xls, const fs::path& out, bool recalc) {
                               xls.string() + "' '" + out.string() + "' 2>/dev/null";
   double best = -1;
   for (int i = 0; i < 10; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds(RUSAGE_CHILDREN);
     if (!run(command)) return -1;
-    const double t = seconds(start);
+    const double t = cpuSeconds(RUSAGE_CHILDREN) - start;
     if (best < 0 || t < best) best = t;
   }
   return best;
@@ -135,10 +141,10 @@ int main(int argc, char** argv) {
   }
   double ours = -1;
   for (int pass = 0; pass < kPasses; ++pass) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds(RUSAGE_SELF);
     ObsTagAll(sheet.ctx);
     ReCalc(sheet.ctx, 0);
-    const double t = seconds(start);
+    const double t = cpuSeconds(RUSAGE_SELF) - start;
     if (ours < 0 || t < ours) ours = t;
   }
   const double total = sheet.num("J1");
