@@ -38,30 +38,29 @@ int typeSize(int type) {
 }
 
 // The values of a strip table: in the entry itself when they fit in 4 bytes.
-bool readList(iw::ByteReader& r, int type, uint32_t count, size_t valueAt, std::vector<uint32_t>& out) {
+bool readList(const KvByteReader& r, iw::ByteOrder o, int type, uint32_t count, size_t valueAt,
+              std::vector<uint32_t>& out) {
   int size = typeSize(type);
   if (size != 2 && size != 4) return false;
-  if (count == 0 || count > r.n / size_t(size)) return false;
+  if (count == 0 || count > r.size() / size_t(size)) return false;
   size_t at = valueAt;
   if (uint64_t(count) * uint64_t(size) > 4) {
-    iw::ByteReader o = r;
-    o.at = valueAt;
-    at = o.GetLong();
-    if (at > r.n || uint64_t(count) * uint64_t(size) > r.n - at) return false;
+    at = o.u32At(r, valueAt);
+    if (!r.fits(at, size_t(count) * size_t(size))) return false;
   }
-  iw::ByteReader v = r;
-  v.at = at;
+  KvByteReader v = r;
+  v.seek(at);
   out.resize(count);
-  for (uint32_t& x : out) x = size == 2 ? v.GetShort() : v.GetLong();
-  return !v.overrun;
+  for (uint32_t& x : out) x = size == 2 ? o.u16(v) : o.u32(v);
+  return true;
 }
 
-int processTag(iw::ByteReader& r, Tiff& t) {
-  int tag = r.GetShort(), type = r.GetShort();
-  uint32_t count = r.GetLong();
-  size_t valueAt = r.at;
-  uint32_t value = type == 3 ? r.GetShort() : r.GetLong();
-  r.at = valueAt + 4;
+int processTag(KvByteReader& r, iw::ByteOrder o, Tiff& t) {
+  int tag = o.u16(r), type = o.u16(r);
+  uint32_t count = o.u32(r);
+  size_t valueAt = r.tell();
+  uint32_t value = type == 3 ? o.u16At(r, valueAt) : o.u32At(r, valueAt);
+  r.skip(4);
   switch (tag) {
     case 256: t.width = value; break;
     case 257: t.height = value; break;
@@ -79,14 +78,14 @@ int processTag(iw::ByteReader& r, Tiff& t) {
       t.photometric = value;
       break;
     case 273:
-      if (!readList(r, type, count, valueAt, t.offsets)) return 3;
+      if (!readList(r, o, type, count, valueAt, t.offsets)) return 3;
       break;
     case 277:
       if (value != 1) return 4;
       break;
     case 278: t.rowsPerStrip = value; break;
     case 279:
-      if (!readList(r, type, count, valueAt, t.counts)) return 3;
+      if (!readList(r, o, type, count, valueAt, t.counts)) return 3;
       break;
     case 284:
       if (value != 1) return 8;
@@ -94,13 +93,12 @@ int processTag(iw::ByteReader& r, Tiff& t) {
     case 320: {
       if (count % 3 != 0) return 11;
       uint32_t each = count / 3;
-      iw::ByteReader o = r;
-      o.at = valueAt;
-      size_t at = o.GetLong();
-      if (type != 3 || each > 256 || at > r.n || uint64_t(count) * 2 > r.n - at) return 11;
-      o.at = at;
+      size_t at = o.u32At(r, valueAt);
+      if (type != 3 || each > 256 || !r.fits(at, size_t(count) * 2)) return 11;
+      KvByteReader v = r;
+      v.seek(at);
       for (int plane = 0; plane < 3; ++plane)
-        for (uint32_t i = 0; i < each; ++i) t.map[plane * 256 + int(i)] = uint8_t(o.GetShort() >> 8);
+        for (uint32_t i = 0; i < each; ++i) t.map[plane * 256 + int(i)] = uint8_t(o.u16(v) >> 8);
       t.haveMap = true;
       break;
     }
@@ -134,21 +132,26 @@ bool unpackBits(const uint8_t* in, size_t n, std::vector<uint8_t>& out, size_t l
 
 int ConvertTiff(const uint8_t* data, size_t n, const std::string& side, int32_t* width, int32_t* height,
                 int32_t* depthOut, int32_t* dataLength) {
-  iw::ByteReader r{data, n, 0, true};
-  int order = r.GetMotoShort();
+  KvByteReader r(data, n);
+  iw::ByteOrder o;
+  int order = r.be16AtOr(0, 0);
   if (order == 0x4949)
-    r.big = false;
+    o.big = false;
   else if (order != 0x4D4D)
     return 1;
-  if (r.GetShort() != 42) return 2;
-  uint32_t dir = r.GetLong();
-  if (r.overrun || dir < 8 || dir > n - 2) return 3;
-  r.at = dir;
-  int entries = r.GetShort();
-  if (uint64_t(entries) * 12 > n - r.at) return 3;
+  if (!r.fits(2, 2) || o.u16At(r, 2) != 42) return 2;
   Tiff t;
-  for (int i = 0; i < entries; ++i)
-    if (int e = processTag(r, t)) return e;
+  try {
+    uint32_t dir = o.u32At(r, 4);
+    if (dir < 8 || dir > n - 2) return 3;
+    r.seek(dir);
+    int entries = o.u16(r);
+    if (uint64_t(entries) * 12 > r.remaining()) return 3;
+    for (int i = 0; i < entries; ++i)
+      if (int e = processTag(r, o, t)) return e;
+  } catch (const KvByteError&) {
+    return 3;  // a directory cut short
+  }
   const uint32_t depth = t.bits * t.samples;
   if (t.width == 0 || t.height == 0 || t.width > 65535 || t.height > 65535) return 7;
   if (depth == 8 && !t.haveMap) return 11;

@@ -1,28 +1,21 @@
-// Byte readers over a file held in memory, in either byte order; reading past
-// the end gives 0 and sets the overrun flag.
+// The byte order of the pictures the PageScript programs read (TIFF, Sun raster):
+// each value is read through the bounded reader, high or low byte first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "kvbytes.h"
+
 namespace iw {
 
-struct ByteReader {
-  const uint8_t* p;
-  size_t n, at;
-  bool big;
-  bool overrun = false;
+struct ByteOrder {
+  bool big = true;
 
-  int GetByte() {
-    if (at >= n) return overrun = true, 0;
-    return p[at++];
-  }
-  uint16_t GetMotoShort() { return uint16_t((GetByte() << 8) | GetByte()); }
-  uint16_t GetIntelShort() { int lo = GetByte(); return uint16_t(lo | (GetByte() << 8)); }
-  uint32_t GetMotoLong() { uint32_t hi = GetMotoShort(); return (hi << 16) | GetMotoShort(); }
-  uint32_t GetIntelLong() { uint32_t lo = GetIntelShort(); return lo | (uint32_t(GetIntelShort()) << 16); }
-  uint16_t GetShort() { return big ? GetMotoShort() : GetIntelShort(); }
-  uint32_t GetLong() { return big ? GetMotoLong() : GetIntelLong(); }
+  uint16_t u16(KvByteReader& r) const { return big ? r.be16() : r.le16(); }
+  uint32_t u32(KvByteReader& r) const { return big ? r.be32() : r.le32(); }
+  uint16_t u16At(const KvByteReader& r, size_t pos) const { return big ? r.be16At(pos) : r.le16At(pos); }
+  uint32_t u32At(const KvByteReader& r, size_t pos) const { return big ? r.be32At(pos) : r.le32At(pos); }
 };
 
 }  // namespace iw

@@ -88,15 +88,16 @@ int PutTIFF(TiffFlavour flavour, const char* sideFile, const char* tifName, long
   std::vector<uint8_t> in;
   if (!readWhole(sideFile, in)) return 12;
   if (in.size() < 32) return 13;
-  ByteReader r{in.data(), in.size(), 0, true};
-  uint32_t magic = r.GetMotoLong();
+  KvByteReader r(in.data(), in.size());
+  ByteOrder o;
+  uint32_t magic = r.be32();
   if (magic == 0x956AA659)
-    r.big = false;
+    o.big = false;
   else if (magic != 0x59A66A95)
     return 13;
-  uint32_t width = r.GetLong(), height = r.GetLong(), depth = r.GetLong();
-  r.GetLong();  // length
-  uint32_t type = r.GetLong(), mapType = r.GetLong(), mapLength = r.GetLong();
+  uint32_t width = o.u32(r), height = o.u32(r), depth = o.u32(r);
+  o.u32(r);  // length
+  uint32_t type = o.u32(r), mapType = o.u32(r), mapLength = o.u32(r);
   if (width == 0 || height == 0 || width > 65535 || height > 65535) return 6;
   if (depth != 1 && depth != 8 && depth != 24) return 6;
   if (flavour == TiffFlavour::Document ? type > 1 : type == 2) return 6;
