@@ -1201,6 +1201,9 @@ void putFrameHead(Il5FrameProp& f) {
   }
   if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
   if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
+  // A damaged page's size reaches the frame's: held to what a measure is.
+  f.width = float(Il5Inches(f.width));
+  f.height = float(Il5Inches(f.height));
   PutXYControl(GRSIZE, long(1000 * f.width) + 100, long(1000 * f.height) + 100);
 }
 
