@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvbytes.h"
 #include "kvclient.h"
 #include "rpcserver.h"
 
@@ -243,11 +244,6 @@ int RefuseFrame(KvIOChannel* c, int count, const char* why) {
   return count;
 }
 
-int32_t LengthWord(const char* bytes) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-  return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-}
-
 }  // namespace
 
 KvDispatchMsgFn KvDispatchMsg = NoChannelDispatch;
@@ -325,7 +321,7 @@ int KvIOIsClosing(KvIOChannel* channel) { return channel->closing; }
 
 int KvIOIsKelMsgComplete(const char* bytes, int count) {
   if (count < 4) return 0;
-  const int32_t length = LengthWord(bytes);
+  const int32_t length = KvByteReader(bytes, size_t(count)).sbe32();
   if (length < 0 || int64_t(length) > int64_t(count) - 4) return 0;
   return length + 4;
 }
@@ -343,7 +339,7 @@ int KvIOIsDataComplete(const char* bytes, int count) {
 
 int KvIOKelReadFromClient(KvIOChannel* channel, const char* bytes, int count) {
   if (count < 4) return 0;
-  const int32_t length = LengthWord(bytes);
+  const int32_t length = KvByteReader(bytes, size_t(count)).sbe32();
   if (length <= 0 || length > KvMaxMessageBody) return RefuseFrame(channel, count, "message length out of range");
   const int have = count - 4;
   if (have < std::min<int32_t>(length, 4)) return 0;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvbytes.h"
 #include "kvclient.h"
 #include "kvselect.h"
 #include "rpcclient.h"
@@ -300,8 +301,7 @@ void StartWait(Waiting& w) {
 }
 
 int32_t AnnouncedLength(const Waiting& w) {
-  const unsigned char* p = w.bytes.data();
-  return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+  return KvByteReader(w.bytes.data(), w.bytes.size()).sbe32();
 }
 
 // How many more bytes to read before the request can next be judged: the length
