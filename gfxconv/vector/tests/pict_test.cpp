@@ -192,7 +192,7 @@ TEST_F(Pict, HeadersWrappersAndBadInput) {
       {"lower-case signature", named, 0, 1},
       {"AppleSingle wrapper", single, 0, 1},
       {"not a picture", Bytes(600, 'x'), kPictNotPict, 0},
-      {"ends after a shape", truncated, 0, 1},
+      {"ends after a shape", truncated, kPictCut, 1},
       {"ends in the header", lying, kPictNothingDrawn, 0},
       {"version 3", badVersion, kPictBadVersion, 0},
   };

@@ -603,8 +603,13 @@ TEST_F(OldForms, ConverterWritesBothRevisions) {
     EXPECT_EQ(pixels(), images);
     // The older form is scan-converted as the drawing itself is: its page zero point
     // read as it was written.
-    EXPECT_EQ(CommandOutput(bin + "-z 20 " + out + " " + dir + "/old.ppm 2>&1; echo status $?"), "status 0\n");
-    EXPECT_EQ(CommandOutput(bin + "-z 20 " + dir + "/drawing.kg " + dir + "/new.ppm 2>&1; echo status $?"), "status 0\n");
+    // (A picture holds the first page; the run says the other is left out, where the
+    // older form kept it.)
+    const std::string onePage = "Warning: PPM output holds one page; 1 other page is left out\nstatus 0\n";
+    const bool kept = c.warnings.find("holds one page") == std::string::npos;
+    EXPECT_EQ(CommandOutput(bin + "-z 20 " + out + " " + dir + "/old.ppm 2>&1; echo status $?"),
+              kept ? onePage : "status 0\n");
+    EXPECT_EQ(CommandOutput(bin + "-z 20 " + dir + "/drawing.kg " + dir + "/new.ppm 2>&1; echo status $?"), onePage);
     EXPECT_EQ(FileContents(dir + "/old.ppm"), FileContents(dir + "/new.ppm"));
   }
 }

@@ -190,7 +190,7 @@ TEST_F(DrawTest, FacesOfOtherProgramsAreDrawnInTheirFamiliesWithTheirStyle) {
       {"face:\"Times New Roman\" italic", "face:\"Times\" italic"},
       {"face:\"Arial\" bold", "face:\"Helvetica\" bold"},
       {"face:\"Courier New\" italic", "face:\"Courier\" italic"},
-      {"face:\"Zyxwv Mono\" bold italic", "face:\"Times\" bold italic"},
+      {"face:\"Zyxwv\" bold italic", "face:\"Times\" bold italic"},
   };
   std::string flow;
   for (const Case& c : cases) {

@@ -161,8 +161,8 @@ TEST_F(PrintTest, FacesOfOtherProgramsPrintInTheirFamiliesWithTheirStyle) {
       {"Arialbold", "face:\"Arial\" bold", "Helvetica-Bold"},
       {"Couriernew", "face:\"Courier New\"", "Courier"},
       {"Courieritalic", "face:\"Courier New\" italic", "Courier-Oblique"},
-      {"Unknownplain", "face:\"Zyxwv Mono\"", "Times-Roman"},
-      {"Unknownboth", "face:\"Zyxwv Mono\" bold italic", "Times-BoldItalic"},
+      {"Unknownplain", "face:\"Zyxwv\"", "Times-Roman"},
+      {"Unknownboth", "face:\"Zyxwv\" bold italic", "Times-BoldItalic"},
   };
   std::string flow;
   for (const Case& c : cases) flow += "<text \"" + std::string(c.word) + " \" " + c.attrs + " size:14 >\n";
