@@ -206,6 +206,10 @@ int editPattern(GE* ge, int index) {
   const long before = get_last_mod_time(ge, path.c_str());
   // The editor runs as a task of its own; the pattern waits for it to end.
   const int pid = geWindowHooks().bitmap_edit(ge, ge->fills[index].name, path.c_str());
+  if (pid <= 1) {
+    std::remove(path.c_str());
+    return kGeEditorNotStarted;
+  }
   int status = 0;
   const bool edited = pid > 1 && waitpid(pid_t(pid), &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (edited && get_last_mod_time(ge, path.c_str()) > before) {

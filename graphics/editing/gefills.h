@@ -67,6 +67,8 @@ int readFillbitmap(GE* ge, const char* path, int* index, int keepColour, int rep
 // A new named fill read from the file: 1 when made; 0 with the entry's index when a
 // fill has the name already; 0 without a file or when it cannot be read.
 int setFillName(GE* ge, int* index, const char* name, int length, const char* path, int keepColour, int option);
-// The fill edited as an image in the pixel editor and read back when the file
-// changed, its users drawn again. 0 or an error.
+// What editPattern answers when the pixel editor cannot be started.
+constexpr int kGeEditorNotStarted = -2;
+// The fill edited as an image in the pixel editor, which the call waits for, and read
+// back when the file changed, its users drawn again. 0 or an error.
 int editPattern(GE* ge, int index);

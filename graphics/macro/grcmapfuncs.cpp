@@ -152,7 +152,13 @@ char* grEditPattern(GE* ge, KelData args, KelData* result) {
   if (!KvIsString(name)) return nullptr;
   const char* text = KvStrPtrFromDataPtr(name);
   int index = 0;
-  if (checkFillName(ge, &index, text, int(std::strlen(text)))) editPattern(ge, index);
+  if (!checkFillName(ge, &index, text, int(std::strlen(text)))) return nullptr;
+  if (editPattern(ge, index) == kGeEditorNotStarted) {
+    const std::string why = std::string(text) + ": " + XLT("The pixel editor cannot be started.");
+    auto* out = static_cast<char*>(gloc(ge, why.size() + 1));
+    if (out) std::memcpy(out, why.c_str(), why.size() + 1);
+    return out;
+  }
   return nullptr;
 }
 

@@ -215,15 +215,16 @@ void KvSetProgramPath(int program, const char* path) {
 
 int ACpproc(int program, const char* const* argv) {
   const auto found = programs().find(program);
-  // The word processor (105), unless a program is set for it, is a task of the host
-  // program on the Dedir module: kvhost run libwords with the arguments.
-  static std::string host, run = "run", words = "libwords";
+  // The word processor (105) and the graphics editor (110, the pixel editor among
+  // it), unless a program is set for them, are tasks of the host program on their
+  // modules: kvhost run libwords (libgraphics) with the arguments.
+  static std::string host, run = "run", words = "libwords", graphics = "libgraphics";
   std::vector<char*> args;
   if (found != programs().end()) {
     args.push_back(const_cast<char*>(found->second.c_str()));
-  } else if (program == 105) {
+  } else if (program == 105 || program == 110) {
     host = std::string(KvLibDir()) + "/../bin/kvhost";
-    args = {host.data(), run.data(), words.data()};
+    args = {host.data(), run.data(), program == 105 ? words.data() : graphics.data()};
   } else {
     return -1;
   }

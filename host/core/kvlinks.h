@@ -41,7 +41,8 @@ int KvSendURL(const char* url, const char* path);
 int RecognizeFile(const char* path);
 
 // The program run for a program code (112 the spreadsheet); none is set by default,
-// except that 105 is the host program's task on the Dedir module (kvhost run libwords).
+// except that 105 is the host program's task on the Dedir module (kvhost run libwords)
+// and 110 its task on the graphics module (kvhost run libgraphics).
 void KvSetProgramPath(int program, const char* path);
 // Starts the program of the code in the background with the arguments (null-ended,
 // the program's path is put before them): the process id, or -1.

@@ -185,6 +185,10 @@ TEST_F(FillPatternTest, AnEditedPatternIsReadBackIntoTheSameEntry) {
   EXPECT_NE(std::find(notices.begin(), notices.end(), 10204), notices.end());
   EXPECT_NE(std::find(notices.begin(), notices.end(), 10213), notices.end());  // colour became mono
   EXPECT_NE(editPattern(ge, 7), 0);
+  // An editor that cannot be started is said to be so, and leaves nothing behind.
+  KvSetProgramPath(110, (dir / "no-such-editor").c_str());
+  EXPECT_EQ(editPattern(ge, index), kGeEditorNotStarted);
+  EXPECT_TRUE(fs::is_empty(temp));
   KvSetProgramPath(110, "");
   if (old) setenv("TMPDIR", saved.c_str(), 1);
   else unsetenv("TMPDIR");
