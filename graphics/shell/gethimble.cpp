@@ -21,6 +21,9 @@
 #include "gejava.h"
 #include "gepalette.h"
 #include "kvjava.h"
+#include "kvrasterfile.h"
+#include "kvtasks.h"
+#include "geopen.h"
 #include "geview.h"
 #include "geviewport.h"
 #include "grgfx.h"
@@ -95,15 +98,38 @@ void grStartPopupPalette(GE* ge) {
   KvFreeData(args);
 }
 
+namespace {
+
+void releaseTask(GE* ge, int status) {
+  if (!ge) return;
+  if (status == 0 && (ge->exitFlags & kGeExitDeleteFile) && ge->fileRec.path) std::remove(ge->fileRec.path);
+  geDestroyAppFrameWindow(ge);
+  geForgetRemote(ge);
+  geForgetPalette(ge);
+  geInstallDevice({});
+  KvFreeGFXbyPID(ge->pid);
+}
+
+// A picture opened as a drawing is no document of the drawing's kinds: the task ends
+// saying what the file is and how it opens.
+[[noreturn]] void exitForPicture(GE* ge, int status) {
+  const std::string path = ge->fileRec.path;
+  releaseTask(ge, status);
+  KelData data = KvMakeArray(2);
+  data = KvAddStrToArray(data, 0, XLT("The file is a picture: the option -R opens it in the pixel editor."));
+  data = KvAddStrToArray(data, 1, path.c_str());
+  KvExitWithData(status, data);
+}
+
+bool isPicture(const char* path) {
+  KvRaster raster;
+  return path && KvReadRasterFile(path, &raster) == 0;
+}
+
+}  // namespace
+
 [[noreturn]] void grExit(GE* ge, int status) {
-  if (ge) {
-    if (status == 0 && (ge->exitFlags & kGeExitDeleteFile) && ge->fileRec.path) std::remove(ge->fileRec.path);
-    geDestroyAppFrameWindow(ge);
-    geForgetRemote(ge);
-    geForgetPalette(ge);
-    geInstallDevice({});
-    KvFreeGFXbyPID(ge->pid);
-  }
+  releaseTask(ge, status);
   THIMexit(status);
 }
 
@@ -135,6 +161,7 @@ extern "C" void GEthimble(int argc, char** argv) {
   GeEventRec& ev = ge->ev;
   ev.kind = 0xFF;
   ev.autoScroll = ev.autoScrollRest = 32767;
+  if (status == kGeOpenEmptyOrMember && ge->docKind == 0 && isPicture(ge->fileRec.path)) exitForPicture(ge, status);
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
   gePackageModeForJava(ge);

@@ -1842,6 +1842,12 @@ TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
   const size_t at = said.find("error 23576: ");
   ASSERT_NE(at, std::string::npos) << said;
   EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(said[at + 13]))) << said;
+  // A picture opened as a drawing is told to be one, with the option that opens it.
+  ASSERT_EQ(std::system(("pbmmake -black 4 4 | pnmtopng > " + dir + "/picture.png 2>/dev/null").c_str()), 0);
+  const std::string picture = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR +
+                                            "/libgraphics.so -n -v " + dir + "/picture.png 2>&1");
+  EXPECT_NE(picture.find("picture"), std::string::npos) << picture;
+  EXPECT_NE(picture.find("-R"), std::string::npos) << picture;
 }
 
 }  // namespace
