@@ -353,6 +353,22 @@ int xls_LABEL(const unsigned char* body, int length, XlsFilterState* st) {
   return 0;
 }
 
+namespace {
+// A formula's error result as the evaluator's state for that error, which the
+// writers turn back into the same error; #NULL! has none and is the general one.
+const char* resultErrorState(int code) {
+  switch (code) {
+    case 0x07: return "ERR#DIV/0";
+    case 0x0F: return "ERR#TYPE";
+    case 0x17: return "ERR#REF";
+    case 0x1D: return "ERR#NAME";
+    case 0x24: return "ERR#NUM";
+    case 0x2A: return "NA";
+    default: return "ERROR";
+  }
+}
+}  // namespace
+
 int xls_BOOLERR(const unsigned char* body, int length, XlsFilterState* st) {
   prepare(st);
   const KvByteReader r(body, size_t(length));
@@ -493,7 +509,7 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
       line += V;
       break;
     case ERROR:
-      line += code == 0x2A ? "NA" : "ERROR";
+      line += resultErrorState(code);
       V = code == 0x2A ? "NA()" : "ERROR()";
       break;
     case NONE: break;

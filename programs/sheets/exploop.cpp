@@ -388,6 +388,13 @@ std::string difText(const std::string& T) {
   return T;
 }
 
+// A formula's last value in one of the evaluator's own errors (division by zero,
+// a type error...) is the general error in the Lotus worksheets, which have no
+// such kinds.
+std::string generalError(const std::string& T, bool formula) {
+  return formula && T.compare(0, 4, "ERR#") == 0 ? std::string("ERROR") : T;
+}
+
 // A text result comes quoted from the dump, with a backslash before each of its
 // own quotes: the field is that text, kept in quotes.
 bool asciiQuotedResult(const std::string& value) {
@@ -652,6 +659,7 @@ bool cellLine(std::string& line) {
       else SYputtext(T.c_str(), cell.first, prot, !formula);
       difWritten = difHere;
     } else if (lotHere || wk3Here) {
+      T = generalError(T, formula);
       double N = 0;
       int format = 0, decimals = 0;
       if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
@@ -683,7 +691,7 @@ bool cellLine(std::string& line) {
         if (xlsMember) KvToXLSArrayElem(row, col, xlsXF, N, *xlsMember);
         else if (!formula) KvToXLSValue(row, col, xlsXF, N);
       } else if (formula) {
-        if (!xlsText(T)) xlsCode = XlsErrorCode(T, true);
+        if (!xlsText(T)) xlsCode = XlsResultErrorCode(T, true);
       } else if (T != "OBSOLETE" && !XlsErrorCode(T, true)) {
         KvToXLSLabel(row, col, xlsXF, T.c_str());
       }
@@ -762,12 +770,13 @@ bool cellLine(std::string& line) {
       DIFputtext(difText(T[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
     } else if (xlsHere) {
-      if (!xlsText(T)) xlsCode = XlsErrorCode(T, false);
+      if (!xlsText(T)) xlsCode = XlsResultErrorCode(T, false);
       if (!formula) KvToXLSLabel(row, col, xlsXF, T.c_str());
     } else if (lotHere) {
       lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;
       if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
     } else if (wk3Here) {
+      T = generalError(T, formula);
       lotKind = T == "ERROR" ? 1 : T == "NA" ? 2 : T == "OBSOLETE" ? 0 : T[0] == '"' ? 3 : 0;
       if (lotKind == 3) {
         // The value part of a text result holds blanks: take it whole.

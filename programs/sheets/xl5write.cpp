@@ -357,7 +357,7 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
     // A formula's last value of text or an error is kept as such: the record's
     // result kind 2 with a STRING after it, or the error's code.
     const char* text = c.textResult ? c.value.c_str() : nullptr;
-    const int error = c.hasValue ? std::max(XlsErrorCode(c.value, true), XlsErrorCode(c.value, false)) : 0;
+    const int error = c.hasValue ? std::max(XlsResultErrorCode(c.value, true), XlsResultErrorCode(c.value, false)) : 0;
     const int result = c.textResult ? 2 : error ? error : c.booleanResult && c.hasValue ? 1 : 0;
     switch (c.kind) {
       case XC_NUMBER:

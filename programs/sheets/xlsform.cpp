@@ -379,4 +379,16 @@ int XlsErrorCode(const std::string& T, bool textRoute) {
   return 0;
 }
 
+int XlsResultErrorCode(const std::string& T, bool textRoute) {
+  // The evaluator's states that a workbook has an error of its own for; the others
+  // are the general error, #NUM!.
+  static const struct {
+    const char* state;
+    int code;
+  } own[] = {{"ERR#DIV/0", 7}, {"ERR#TYPE", 15}, {"ERR#REF", 23}, {"ERR#NAME", 29}, {"ERR#NUM", 36}};
+  for (const auto& e : own)
+    if (T == e.state) return e.code;
+  return XlsErrorCode(T, textRoute);
+}
+
 }  // namespace expo

@@ -45,5 +45,9 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
 // error, 0 for any other; textRoute: the value has a date, time or text style,
 // where a pending or circular result counts as an error and an obsolete one not.
 int XlsErrorCode(const std::string& T, bool textRoute);
+// The error code of a formula's last value: as XlsErrorCode, and the evaluator's
+// division by zero, type, reference, name and number errors as #DIV/0!, #VALUE!,
+// #REF!, #NAME? and #NUM!.
+int XlsResultErrorCode(const std::string& T, bool textRoute);
 
 }  // namespace expo

@@ -711,6 +711,32 @@ void importThenX5(TempDir& dir, const std::string& book) {
   ASSERT_EQ(exp.status, 0) << exp.err;
 }
 
+// Each error a formula gave keeps its own code through sheetimp and every Excel
+// writer (LibreOffice's errs.xls: #DIV/0!, #VALUE!, #N/A, #NAME?, #NUM! and a
+// number), as xlrd reads the original.
+TEST(ExcelReadersXlrd, FormulaErrorsKeepTheirCodes) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "print(' '.join('%s:%r' % (xlrd.sheet.ctype_text[s.cell_type(r, 1)], s.cell_value(r, 1))"
+            " for r in range(s.nrows)))\n");
+  const std::string book = std::string(KV_SHEETS_DATA) + "/errs.xls";
+  RunResult theirs = RunProgram({"/usr/bin/python3", dir / "rd.py", book});
+  ASSERT_EQ(theirs.status, 0) << theirs.err;
+  ASSERT_EQ(theirs.out, "error:7 error:15 error:42 error:7 error:15 error:29 error:36 number:4.0\n");
+  RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks", "-x" + book});
+  ASSERT_EQ(imp.status, 0) << imp.err;
+  for (const char* option : {"-x5", "-x4", "-x3"}) {
+    RunResult exp = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option + (dir / "out.xls")});
+    ASSERT_EQ(exp.status, 0) << option << exp.err;
+    RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
+    ASSERT_EQ(rd.status, 0) << option << rd.err;
+    EXPECT_EQ(rd.out, theirs.out) << option;
+  }
+}
+
 // A text too long for a cell goes into a note of continued records, which xlrd and
 // Gnumeric read whole (LibreOffice's l2100.xls: one text of 2,100 characters), and
 // the error file says so.
