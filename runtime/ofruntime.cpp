@@ -118,12 +118,20 @@ void ofXLTInit() {
   if (OFEXPORT_OleGetKvLang) reinterpret_cast<OleGetKvLangFunc>(OFEXPORT_OleGetKvLang)(&lang);
   if (OFEXPORT_OleGetKvLangDir)
     reinterpret_cast<OleGetKvLangDirFunc>(OFEXPORT_OleGetKvLangDir)(&dir);
-  const char* message = "Could not load language glossary";
-  if (dir) {
-    XLTInit(dir, KvLangSuffix[lang >= 0 && lang <= KV_LANG_COUNT ? lang : 0]);
-    message = "Loaded language glossary";
-  }
-  if (OFEXPORT_OleLogString) reinterpret_cast<OleLogStringFunc>(OFEXPORT_OleLogString)(XLT(message));
+  const char* code = KvLangSuffix[lang >= 0 && lang <= KV_LANG_COUNT ? lang : 0];
+  // The texts are written in English: an English run without a glossary loses
+  // nothing and says nothing. Otherwise the log says what could not be had, with
+  // the file tried, and that the texts stay English.
+  std::string message;
+  const std::string missing = XLT("Could not load language glossary");
+  if (dir && XLTInit(dir, code))
+    message = XLT("Loaded language glossary");
+  else if (dir)
+    message = missing + " " + dir + "/trLocal." + code + "; the texts stay in English";
+  else if (std::strcmp(code, "eng") != 0)
+    message = missing + " (no language directory given); the texts stay in English";
+  if (!message.empty() && OFEXPORT_OleLogString)
+    reinterpret_cast<OleLogStringFunc>(OFEXPORT_OleLogString)(message.c_str());
 }
 
 int standaloneReadProfile(const char* path) {

@@ -1,5 +1,8 @@
 #include "ofutil.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,16 @@ const char* AGetKvHomeDir() {
     kvhome = std::string(home) + "/kvhome";
   }
   return kvhome.c_str();
+}
+
+std::string KvBuildSuiteDir() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string dir(self, size_t(n));
+  dir = dir.substr(0, dir.rfind('/') + 1) + "../textfonts-suite";
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
 }
 
 int getLangSuffixFromPath(const char* path, char* out) {

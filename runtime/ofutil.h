@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 // "KVHOME", else "kvhome", else the home directory followed by "/kvhome"
 // (computed once); null when there is no home directory either.
@@ -12,6 +13,10 @@ const char* AGetKvHomeDir();
 // The path's last component when it is one of the 20 language codes, else "eng";
 // out needs 4 bytes. Returns the length written.
 int getLangSuffixFromPath(const char* path, char* out);
+// The suite directory that the build makes beside the programs' folder (its font
+// metrics and message catalogue, "textfonts-suite" next to "bin"), found from the
+// running program's own file; empty when there is none.
+std::string KvBuildSuiteDir();
 
 // The value's digits in the base (2..16), most significant first; base 10 writes a
 // sign, other bases the unsigned form. The buffer needs 66 bytes for any value.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "errcodes.h"
+#include "ofutil.h"
 #include "revfilt.h"  // RuveCorvexDir
 
 namespace {
@@ -48,8 +49,11 @@ void load(Catalogue& c) {
   c.texts.clear();
   std::string path = c.path;
   if (path.empty()) {
-    if (!RuveCorvexDir) return;
-    path = std::string(RuveCorvexDir) + "/kvmsgs.cat";
+    // Without a suite directory ($KVHOME) a program of the build tree still finds
+    // the catalogue the build made, so a message shows its text, not its number.
+    const std::string suite = RuveCorvexDir && *RuveCorvexDir ? RuveCorvexDir : KvBuildSuiteDir();
+    if (suite.empty()) return;
+    path = suite + "/kvmsgs.cat";
   }
   std::ifstream in(path);
   std::string line;

@@ -3,8 +3,11 @@
 // arguments, set-up, parse, dump into the document model, write, exit. Messages go
 // to standard output, or to the log file of "-f"; the exit status is 0, 1 after a
 // non-fatal and 2 after a fatal numbered error.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
+#include "ofutil.h"
 #include "revdump.h"
 #include "revparse.h"
 #include "suitedirs.h"
@@ -96,20 +100,32 @@ bool readOptions(int argc, char** argv, DW_Options* o, DW_ParseOptions* p) {
   return true;
 }
 
-// The font layer with the program's directory as the suite directory; a failure
-// is reported and the conversion goes on.
+bool holdsFontMetrics(const std::string& dir) {
+  struct stat st;
+  return !dir.empty() && stat((dir + "/fontmetrics").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The font layer over the suite directory that holds the font metrics: the
+// program's directory, as an installed suite has it; else the suite of $KVHOME;
+// else the suite the build makes beside the programs' folder. Without one the run
+// says once where it looked and goes on: graphic insets are then converted
+// without the suite's font metrics.
 void DW_Init(const char* program) {
   std::string path = program ? program : "";
   size_t slash = path.rfind('/');
   static std::string dir;
-  dir = slash == std::string::npos ? path : path.substr(0, slash);
+  const std::string own = slash == std::string::npos ? "." : path.substr(0, slash);
+  const char* home = std::getenv("KVHOME");
+  dir = own;
+  if (!holdsFontMetrics(dir) && home && holdsFontMetrics(home)) dir = home;
+  if (!holdsFontMetrics(dir)) dir = KvBuildSuiteDir();
   int flag = 0;
-  if (dir.empty()) {
-    DW_PrintMessage("docrevup: unable to initialize font cache");
-  } else {
-    RuveCorvexDir = dir.data();
-    if (!kvtInitFonts(&flag)) DW_PrintMessage("docrevup: unable to initialize font cache");
-  }
+  RuveCorvexDir = dir.data();
+  if (!holdsFontMetrics(dir))
+    DW_PrintMessage("docrevup: unable to initialize font cache: no font metrics in " + own +
+                    "/fontmetrics (nor in $KVHOME); graphic insets are converted without them");
+  else if (!kvtInitFonts(&flag))
+    DW_PrintMessage("docrevup: unable to initialize font cache from " + dir + "/fontmetrics");
 }
 
 constexpr const char* kUsage =

@@ -148,18 +148,20 @@ void bindFakeCaller() {
 }
 
 TEST(FilterStart, GlossaryOfTheHostLanguage) {
+  // An English run without a glossary says nothing: it loses nothing.
   struct {
     int lang;
     const char* dir;
     const char* line;
   } cases[] = {
-      {0, nullptr, "Could not load language glossary"},
+      {0, nullptr, ""},
       {1, KV_TEST_DATA, "Glossaire de langue charg\xe9"},
       {0, KV_TEST_DATA, "Glossaire de langue charg\xe9"},
       {25, KV_TEST_DATA, "Glossaire de langue charg\xe9"},  // out of range: eng
       {-1, KV_TEST_DATA, "Glossaire de langue charg\xe9"},
-      {3, KV_TEST_DATA, "Loaded language glossary"},  // no trLocal.frn: empty table
-      {1, nullptr, "Could not load language glossary"},
+      {3, KV_TEST_DATA, "Could not load language glossary " KV_TEST_DATA "/trLocal.frn; the texts stay in English"},
+      {1, nullptr, ""},
+      {3, nullptr, "Could not load language glossary (no language directory given); the texts stay in English"},
   };
   bindFakeCaller();
   for (const auto& c : cases) {
@@ -169,18 +171,15 @@ TEST(FilterStart, GlossaryOfTheHostLanguage) {
     fakeLang = c.lang;
     fakeDir = c.dir;
     ofXLTInit();
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0], c.line) << c.lang;
+    EXPECT_EQ(logged, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.lang;
   }
-  // A table without the language callbacks counts as no answer.
+  // A table without the language callbacks counts as no answer: English.
   ofShlibFuncInfo empty[OF_HOST_CALLBACK_COUNT] = {};
   empty[2] = {"OleLogString", reinterpret_cast<OleGenericFunc>(&fakeLogString)};
   LoadOleExportFuncsC(empty);
-  ASSERT_EQ(XLTInit(KV_TEST_DATA, "eng"), 1);
   logged.clear();
   ofXLTInit();
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0], "Glossaire introuvable");
+  EXPECT_TRUE(logged.empty());
 }
 
 TEST(Latin1, ComparisonsAndClasses) {

@@ -237,7 +237,10 @@ TEST(Kvmsw, ConvertsTheTextFlowAsCatdocAndAntiwordReadIt) {
     ASSERT_EQ(0, o.status) << o.err;
     EXPECT_NE(std::string::npos, o.out.find("MS Word filter @(#)Version: ")) << o.out;
     EXPECT_NE(std::string::npos, o.out.find("MS Word filter @(#)Machine: ")) << o.out;
-    EXPECT_NE(std::string::npos, o.out.find("Loaded language glossary")) << o.out;
+    // The language folder given holds no glossary: said once, with the file tried.
+    EXPECT_NE(std::string::npos, o.out.find("Could not load language glossary " + d.string() + "/trLocal.eng; the "
+                                            "texts stay in English\n"))
+        << o.out;
     const std::string text = plainText(kw);
     EXPECT_EQ(c.expected, words(text));
     EXPECT_EQ(c.pageBreaks, std::count(text.begin(), text.end(), '\f'));

@@ -41,7 +41,8 @@ const std::string kContent =
 class Docrevup : public ProgramTest {
 protected:
   // The program runs from a suite directory that has the font metrics, as it is
-  // installed; "bare" runs it from the build's directory, which has none.
+  // installed; "bare" runs a copy of it from a folder with none, nor a build's
+  // suite beside it.
   void SetUp() override {
     ProgramTest::SetUp();
     std::filesystem::create_directory(dir + "/suite");
@@ -51,7 +52,7 @@ protected:
   std::string out() const { return dir + "/out.kw"; }
   int docrevup(const std::string& args, std::string* stdoutText = nullptr, bool bare = false) {
     std::string o = dir + "/stdout";
-    int status = run((bare ? kBin : dir + "/suite") + "/docrevup " + args + " >" + o);
+    int status = run("env -u KVHOME " + dir + (bare ? "/bare" : "/suite") + "/docrevup " + args + " >" + o);
     if (stdoutText) *stdoutText = Slurp(o);
     return status;
   }
@@ -92,9 +93,17 @@ TEST_F(Docrevup, ConvertsAndReadsBack) {
   ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
   EXPECT_EQ(Slurp(dir + "/out"), "Hello WORLD\n\nindented\n\n\fboxed\n\n\flast\n");
   EXPECT_EQ(text, "");
-  // Without the suite's font metrics the set-up says so and the conversion goes on.
+  // Run from the build's folder it finds the font metrics the build made beside it
+  // and says nothing.
+  ASSERT_EQ(run("env -u KVHOME " + kBin + "/docrevup " + fixture() + " " + dir + "/build.kw >" + dir + "/stdout"), 0);
+  EXPECT_EQ(Slurp(dir + "/stdout"), "");
+  // Without any font metrics the set-up says once where it looked and what is lost,
+  // and the conversion goes on.
+  std::filesystem::create_directory(dir + "/bare");
+  std::filesystem::copy_file(kBin + "/docrevup", dir + "/bare/docrevup");
   ASSERT_EQ(docrevup(fixture() + " " + dir + "/bare.kw", &text, true), 0);
-  EXPECT_EQ(text, "docrevup: unable to initialize font cache\n");
+  EXPECT_EQ(text, "docrevup: unable to initialize font cache: no font metrics in " + dir +
+                      "/bare/fontmetrics (nor in $KVHOME); graphic insets are converted without them\n");
   EXPECT_EQ(Slurp(dir + "/bare.kw").size(), Slurp(out()).size());
 }
 

@@ -68,6 +68,23 @@ TEST(ModuleCall, PutThenGetMatchesTheRecalculatedSource) {
   for (KelData d : back) KvFreeData(d);
 }
 
+// A message of the module shows its text from the catalogue the build made, also
+// without a suite directory ($KVHOME): a formula naming an undefined name is told
+// as such, not by its number.
+TEST(ModuleCall, MessagesShowTheirTextWithoutASuiteDirectory) {
+  TempDir dir;
+  std::ofstream(dir / "book.slk") << "ID;PGnumeric;N;E\nC;Y1;X1;K1.5\nC;Y2;X1;K6.5;Esum(total)\nE\n";
+  const std::string bin = KV_BIN_DIR;
+  ASSERT_EQ(std::system((bin + "/sheetimp -z -X" + bin + "/sheets.strfl -a" + quote(dir / "book.ks") + " -s" +
+                         quote(dir / "book.slk") + " >/dev/null 2>&1").c_str()),
+            0);
+  const std::string put = argFile(dir, "p.kd", texts({"A1", "2"}));
+  const std::string out = CommandOutput("env -u KVHOME " + bin + "/kvhost call -m libsheet -v " +
+                                        quote(dir / "book.ks") + " SS_PUT_CELL@ " + put + " 2>&1");
+  EXPECT_NE(out.find("Undefined name\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("message 20481"), std::string::npos) << out;
+}
+
 // Cell and range cases: an empty cell, the text limit, a not-available value, bad
 // dates, short cell arrays, five elements, structured comments.
 TEST(ModuleCall, CellAndRangeCases) {
