@@ -1,4 +1,5 @@
-// The "-help" and "--help" check shared by every program.
+// The "-help" and "--help" check shared by every program, and the word for an
+// unknown option.
 #include "kvusage.h"
 
 #include <cstdio>
@@ -14,3 +15,5 @@ void KvHelpExit(int argc, char** argv, const char* usage) {
   std::fputs(usage, stdout);
   std::exit(0);
 }
+
+void KvUnknownOptionIgnored(const char* option) { std::fprintf(stderr, "unknown option %s, ignored\n", option); }

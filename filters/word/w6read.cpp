@@ -1,6 +1,9 @@
 #include "w6read.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "w6global.h"
 #include "xlt.h"
@@ -64,7 +67,11 @@ namespace {
 
 int readInputFile(FilterGlobal* g) {
   FILE* f = std::fopen(g->inputPath.c_str(), "r");
-  if (!f) W6Error(g, XLT("Could not Open Input File"));
+  // A missing file and one the user may not read need different mends: both are named.
+  if (!f) {
+    const std::string why = std::string(XLT("Could not Open Input File")) + " " + g->inputPath + ": " + std::strerror(errno);
+    W6Error(g, why.c_str());
+  }
   unsigned char id[2] = {0, 0};
   size_t n = std::fread(id, 1, 2, f);
   if (n == 2 && id[0] == 0xDC && id[1] == 0xA5) {

@@ -459,6 +459,15 @@ int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
     CleanCmdLine();
     return status;
   }
+  // The command line is positional: a source or target that reads as an option is a
+  // mistake, which would otherwise be taken for a file name and fail in silence.
+  for (int i = 1; i < ArgC && i <= 2; ++i)
+    if (ArgV[i][0] == '-' && ArgV[i][1]) {
+      fprintf(stderr, "%s: unknown option %s\n", progName(), ArgV[i]);
+      VdPrintUsage(progName(), stderr);
+      CleanCmdLine();
+      return VD_ERR_ARGS;
+    }
   GetPathFileName(vdPath, ArgV[0]);
   if (const char* t = getenv("TMPDIR")) copyBounded(VdTempDir, sizeof VdTempDir, t);
   setenv("TMPDIR", "", 1);

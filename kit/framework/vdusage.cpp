@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-void VdPrintUsage(const char* program) {
-  printf("Usage: %s [source [target [display [option [reserved [temporary directory]]]]]]\n", program);
-  printf("       %s @response-file\n", program);
-  printf("       %s -v\n", program);
-  printf(
+void VdPrintUsage(const char* program, FILE* out) {
+  fprintf(out, "Usage: %s [source [target [display [option [reserved [temporary directory]]]]]]\n", program);
+  fprintf(out, "       %s @response-file\n", program);
+  fprintf(out, "       %s -v\n", program);
+  fprintf(out,
       "  source       the file to convert; absent: standard input\n"
       "  target       the file to write; absent: standard output\n"
       "  display      the display level, a number (VDDEBUG gives it when 0), or L for the\n"

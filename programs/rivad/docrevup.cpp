@@ -55,9 +55,11 @@ void DW_PrintMessage(const std::string& text) {
   std::fflush(target.log);
 }
 
-[[noreturn]] void fail(int number) {
+// The numbered message, on one line with what it alone does not say (the caller
+// shows the first line of the log).
+[[noreturn]] void fail(int number, const std::string& detail = "") {
   const Message& m = kMessages[number];
-  DW_PrintMessage(m.text);
+  DW_PrintMessage(detail.empty() ? m.text : std::string(m.text) + " " + detail);
   if (target.log) std::fclose(target.log);
   std::exit(m.status);
 }
@@ -94,7 +96,7 @@ bool readOptions(int argc, char** argv, DW_Options* o, DW_ParseOptions* p) {
           default: break;
         }
         break;
-      default: break;
+      default: KvUnknownOptionIgnored(a); break;
     }
   }
   return true;
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
     DW_ParseDocumentFile(argv[1], parseOptions, bytes, mash);
     DW_DumpDocument(wp, *mash, *bytes, options, &file, &notices);
   } catch (const DW_Error& e) {
-    fail(e.number);
+    fail(e.number, e.detail);
   } catch (const std::bad_alloc&) {
     fail(DW_ERR_MEMORY);
   }

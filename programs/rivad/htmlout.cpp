@@ -10,6 +10,7 @@
 
 #include "kvsafefile.h"
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "kvvalue.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -252,6 +253,8 @@ void HtmloutReadArgs(int argc, char** argv) {
     } else if (a == "-x") {
       if (i + 1 >= argc || !*argv[i + 1]) HtmloutFatal("Missing debug flag after -x");
       H.debug = std::atoi(argv[++i]);
+    } else if (a[0] == '-') {
+      KvUnknownOptionIgnored(argv[i]);
     }
   }
   if (H.debug & 1)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "errcodes.h"
 #include "kvsafefile.h"
 #include "ofruntime.h"
 #include "wpapp.h"
@@ -38,6 +39,11 @@ WPX* KvStandaloneInstance() {
 
 void KvFreeStandaloneInstance(WPX* wp) {
   WpFreeGlobalStruct(wp);
+}
+
+const char* KvSystemReason(int status) {
+  const int reason = KvErrnoOfErr(status);
+  return reason > 0 ? std::strerror(reason) : nullptr;
 }
 
 int KvExitStatus(int status) { return status >= 1 && status <= 255 ? status : status ? 1 : 0; }

@@ -30,6 +30,11 @@ void KvFreeStandaloneInstance(WPX* wp);
 // exit status can carry, else 1, so that no failure ever exits with 0.
 int KvExitStatus(int status);
 
+// The system's text for the reason a read of a document failed with this status (a
+// file that did not open: "Permission denied"), or null when the status is no
+// system error.
+const char* KvSystemReason(int status);
+
 // Reads the program's input document into the instance. A document it cannot read
 // ends the program: the program's name, the file and the reader's message (with
 // the line it stopped at) on standard error, and the status of KvExitStatus.

@@ -33,6 +33,7 @@ enum DW_ErrorNumber {
 };
 struct DW_Error {
   DW_ErrorNumber number;
+  std::string detail{};  // what the message alone does not say: the file and the system's reason
 };
 
 // The header line's fixed text and the revision digit it must carry.

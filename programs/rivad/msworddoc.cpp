@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         case 'l': LangDir = value, HaveLangDir = true, ++i; continue;
         case 's': SysDir = value, HaveSysDir = true, ++i; continue;
         case 'r': ++i; continue;
-        default: continue;
+        default: KvUnknownOptionIgnored(a); continue;
       }
     }
     const bool fits = files == 0 ? widen(a, InputPath, kInputUnits) : files == 1 ? widen(a, OutputPath, kOutputUnits) : true;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kvsafefile.h"
@@ -70,7 +71,7 @@ void readArgs(int argc, char** argv) {
       case 't':
         if (i + 1 < argc) AscTemplateFile = argv[++i];
         break;
-      default: break;
+      default: KvUnknownOptionIgnored(a); break;
     }
   }
   if (AscExport) AscParas = modeOption == 'p' ? 0 : 1;
@@ -79,9 +80,9 @@ void readArgs(int argc, char** argv) {
   AscFontSize = AscNormalFontSize(AscFontSize);
 }
 
-// Reads a Dedir document: a missing file or one that does not read as a document
-// gives the message and status 255; any other failure ends the program as the host
-// stops would.
+// Reads a Dedir document: a missing file, one that does not open (with the system's
+// reason) or one that does not read as a document gives the message and status 255;
+// any other failure ends the program as the host stops would.
 void readDocument(WPX* wp, const std::string& path, WpReadInfo* info, const char* message) {
   const int status = WpReadDocFile(path.c_str(), wp, info);
   if (status == ENOENT || status == WP_FILE_MISSING) cannot(path, message ? message : "No such file or directory");
@@ -89,12 +90,13 @@ void readDocument(WPX* wp, const std::string& path, WpReadInfo* info, const char
     std::fprintf(stderr, "%s: %s\n", path.c_str(), message ? XLT(message) : info->errorText.c_str());
     std::exit(kFailed);
   }
+  if (const char* reason = KvSystemReason(status)) cannot(path, reason);
   if (status) KvStubCalled("ErrnoErr");
 }
 
 int import(WPX* wp) {
   AscFp = std::fopen(AscInputFile.c_str(), "rb");
-  if (!AscFp) cannot(AscInputFile, "No such file or directory");
+  if (!AscFp) cannot(AscInputFile, std::strerror(errno));
   SkipMacHeader(AscFp);
   WpReadInfo info;
   if (!AscTemplateFile.empty()) readDocument(wp, AscTemplateFile, &info, "Problem reading template document");

@@ -2,6 +2,7 @@
 // recursive descent over the records of "1.mm".
 #include "revparse.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -629,7 +630,7 @@ void DW_ParseArchive(std::string_view archive, const DW_ParseOptions& options, D
 void DW_ParseDocumentFile(const std::string& path, const DW_ParseOptions& options, std::string* bytes,
                           DW_MainMashFile* mash) {
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw DW_Error{DW_ERR_OPEN_INPUT};
+  if (!f) throw DW_Error{DW_ERR_OPEN_INPUT, path + ": " + std::strerror(errno)};
   bytes->clear();
   char block[1 << 16];
   while (f.read(block, sizeof block) || f.gcount() > 0) bytes->append(block, static_cast<size_t>(f.gcount()));

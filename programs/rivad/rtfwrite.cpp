@@ -20,6 +20,7 @@
 #include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvtext.h"
+#include "kvusage.h"
 #include "mfcore.h"
 #include "mfwrite.h"
 #include "mlread.h"
@@ -354,7 +355,7 @@ void FtrParseArgs(FtrContext* c, int argc, char** argv) {
         case 'd': value = &c->display; break;
         case 'l': value = &c->langDir; break;
         case 's': value = &c->suiteDir; break;
-        default: break;
+        default: KvUnknownOptionIgnored(a); break;
       }
       if (value && i + 1 < argc) *value = argv[++i];
       continue;

@@ -1009,6 +1009,8 @@ void WP_Input() {
     dc_print_fatal(dc_format("Input file '%s' does not exist\n", bi_doc_filename.c_str()));
   int status = WpReadDoc(wpP, &info, true);
   if (status == WP_READ_FAILED) dc_print_fatal(dc_format("%s\n", info.errorText.c_str()));
+  if (const char* reason = KvSystemReason(status))
+    dc_print_fatal(dc_format("Input file '%s': %s\n", bi_doc_filename.c_str(), reason));
   if (status) KvStubCalled("ErrnoErr");
   dcModifyDefaults();
   rev3InputRead();

@@ -49,6 +49,8 @@ void processArgs(int argc, char** argv) {
       X.templ = argv[++k];
     } else if (!std::strcmp(argv[k], "-s") || !std::strcmp(argv[k], "-S")) {
       X.strict = true;
+    } else if (argv[k][0] == '-') {
+      KvUnknownOptionIgnored(argv[k]);
     }
   }
 }

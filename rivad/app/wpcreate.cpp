@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -418,7 +419,13 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
     startupFails(wp, 4135);
   }
   int status = WpCanReadFile(a.path.c_str());
-  if (status == WP_FILE_MISSING) {
+  if (status == WP_FILE_MISSING && a.readFromFile && (info->printJob || info->conversion)) {
+    // In a window a missing name opens a new document; a batch job of printing or
+    // converting a document that is not there would write an empty result.
+    a.pendingArg = a.path;
+    a.pendingMessage = std::string(std::strerror(ENOENT)) + XLT("; there is nothing to print or convert");
+    startupFails(wp, status);
+  } else if (status == WP_FILE_MISSING) {
     a.readFromFile = false;
   } else if (status) {
     a.pendingArg = a.path;

@@ -39,6 +39,7 @@
 #include "kvsched.h"
 #include "kvtaskmem.h"
 #include "kvtasks.h"
+#include "kvusage.h"
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpattrs.h"
@@ -483,7 +484,9 @@ void WpReadCommandLine(WPX* wp, int argc, char** argv, WpStartInfo* info) {
         info->printJob = 1;
         break;
       }
-      default: break;
+      default:
+        if (arg[0] == '-') KvUnknownOptionIgnored(arg);
+        break;
     }
   }
   if (readFromFile) a.readFromFile = true;

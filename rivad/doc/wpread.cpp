@@ -15,6 +15,7 @@
 #include "kvhostsvc.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
+#include "ofutil.h"
 #include "revfilt.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -393,7 +394,8 @@ int wpLoadStyleGuide(WPX* wp, WpReadInfo* info) {
   bind(wp, info);
   // The template of a new document: no preference names one in this build, so it
   // is the language's empty document.
-  const char* dir = KvLangDir ? KvLangDir : getlangdir(AGetHomeDir(), nullptr);
+  // The language directory is the suite's ($KVHOME), not the user's home.
+  const char* dir = KvLangDir ? KvLangDir : getlangdir(AGetKvHomeDir(), nullptr);
   std::string base = dir ? dir : ".";
   std::string path;
   if (info->htmlMode)

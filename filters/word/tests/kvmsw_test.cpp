@@ -622,7 +622,9 @@ TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
   EXPECT_EQ(0u, reported[0].find("-1 libkvmsw.so Note: 8 characters ")) << reported[0];
   reported.clear();
   EXPECT_EQ(-1, entry(u16(kData + "/none.doc").c_str(), u16((d / "third.kw").string()).c_str(), table));
-  EXPECT_EQ(std::vector<std::string>{"-1 libkvmsw.so Error: Could not Open Input File\n"}, reported);
+  EXPECT_EQ(std::vector<std::string>{"-1 libkvmsw.so Error: Could not Open Input File " + kData +
+                                     "/none.doc: No such file or directory\n"},
+            reported);
   // A path the caller cannot narrow is refused, not cut.
   EXPECT_EQ(-1, entry(u"\u0416.doc", u16((d / "fourth.kw").string()).c_str(), table));
   ASSERT_EQ(2u, reported.size());
@@ -630,7 +632,7 @@ TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
   // Empty paths convert to empty paths, which open nothing.
   EXPECT_EQ(-1, entry(u"", u"", table));
   ASSERT_EQ(3u, reported.size());
-  EXPECT_EQ(reported[0], reported[2]);
+  EXPECT_EQ(reported[2], "-1 libkvmsw.so Error: Could not Open Input File : No such file or directory\n");
   // Each call logs the version lines again, and the two documents are each their own.
   EXPECT_EQ(5, std::count_if(logged.begin(), logged.end(), [](const std::string& l) {
               return l.rfind("MS Word filter @(#)Version: ", 0) == 0;

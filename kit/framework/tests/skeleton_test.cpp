@@ -39,6 +39,25 @@ TEST(Skeleton, VersionAndPlainRun) {
   EXPECT_NE(r.out.find("kit_testprog finished."), std::string::npos);
 }
 
+// The command line is positional: a source or target that reads as an option is
+// refused, named, with the usage, and nothing is written (it was taken for a file
+// name, and at display level 0 the run failed without a word).
+TEST(Skeleton, AnOptionInPlaceOfAFileIsRefusedWithTheUsage) {
+  ScratchDir d;
+  writeFile(d.file("a.vif"), "abc");
+  for (const char* args : {"-Z a.vif b.out", "a.vif -Z b.out"}) {
+    SCOPED_TRACE(args);
+    ProgRun r = run(d, "", args);
+    EXPECT_EQ(r.status, VD_ERR_ARGS);
+    const std::string head = std::string(KV_BIN_DIR) + "/kit_testprog: unknown option -Z\nUsage: ";
+    EXPECT_EQ(r.err.substr(0, head.size()), head) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(d.file("b.out")));
+  }
+  // "-" alone is no option.
+  EXPECT_EQ(run(d, "", "a.vif - 0").status, 0);
+}
+
 TEST(Skeleton, ResponseFileArguments) {
   ScratchDir d;
   writeFile(d.file("args"), "  \"x y.in\"  \r\n   \n\"out file\"\"\n2\n4th\n\n\n" + d.path);

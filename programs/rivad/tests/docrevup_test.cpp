@@ -174,7 +174,8 @@ TEST_F(Docrevup, Errors) {
   } cases[] = {
       {good, "Not enough arguments supplied.", 2},
       {good + " " + out() + " d", "Invalid arguments supplied.", 2},
-      {dir + "/missing.mash " + out(), "Could not open input file.", 2},
+      {dir + "/missing.mash " + out(), "Could not open input file. " + dir + "/missing.mash: No such file or directory",
+       2},
       {bad5 + " " + out(), "File not a valid 2.1 Dedir document.", 2},
       {longLine + " " + out(), "Line too long.", 1},
       {corrupt + " " + out(), "Document is corrupt.", 2},

@@ -279,8 +279,11 @@ TEST_F(DocrtfProgram, Errors) {
     EXPECT_EQ(run(docrtf(c.args), &err), 255) << c.args;
     EXPECT_EQ(err, c.message) << c.args;
   }
-  // The font cache needs the display.
+  // An option of another letter is named and passed over.
   std::string err;
+  EXPECT_EQ(run(docrtf(doc + " " + dir + "/z.rtf -Z -s " + kSuite), &err), 0);
+  EXPECT_EQ(err, "unknown option -Z, ignored\n");
+  // The font cache needs the display.
   EXPECT_EQ(run("env -u DISPLAY " + kBin + "/docrtf " + doc + " " + dir + "/o.rtf -s " + kSuite, &err), 255);
   EXPECT_NE(err.find("docrtf: unable to initialize font cache"), std::string::npos) << err;
   // Without a document-variable section the info group is empty, and said so.

@@ -2,6 +2,7 @@
 // its text checked against antiword's and catdoc's; its usage, a missing filter
 // library, paths that do not fit; and its 16-bit text routines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -105,6 +106,29 @@ TEST_F(Msworddoc, UsageMissingLibraryAndLongPaths) {
   EXPECT_NE(err.find("path too long"), std::string::npos) << err;
 }
 
+// A Word file that is not there and one the user may not read: the filter names the
+// file and the system's reason, and writes nothing. An English run says nothing of
+// a language glossary, which it has no need of.
+TEST_F(Msworddoc, MissingAndUnreadableFilesAreNamed) {
+  const std::string asUser = AsOtherUser(dir);
+  const std::string locked = dir + "/locked.doc";
+  std::filesystem::copy_file(kData + "/letter.doc", locked);
+  chmod(locked.c_str(), 0);
+  const struct {
+    std::string prefix, in, reason;
+  } cases[] = {{"", dir + "/none.doc", "No such file or directory"}, {asUser, locked, "Permission denied"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(run(c.prefix + "env DISPLAY=${DISPLAY:-:77} " + kBin + "/msworddoc " + c.in + " " + dir + "/o.kw >" +
+                  dir + "/out"),
+              1);
+    const std::string out = Slurp(dir + "/out");
+    EXPECT_NE(out.find("Could not Open Input File " + c.in + ": " + c.reason + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("language glossary"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/o.kw"));
+  }
+}
+
 TEST_F(Msworddoc, CallbackTableAndOptions) {
   const std::string fake = "LD_LIBRARY_PATH=" + std::string(KV_FAKE_KVMSW_DIR) + " " + kBin + "/msworddoc ";
   std::string err;
@@ -127,6 +151,9 @@ TEST_F(Msworddoc, CallbackTableAndOptions) {
                            "OleGetUnkFont: checking Garamond\n", "font flag 0\n", "object flag 1\n",
                            "    bytes read 12\n", "fast save 0\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // An option of another letter is named and passed over.
+  EXPECT_EQ(run(fake + "-Z a.doc b.kw >/dev/null", &err), 7);
+  EXPECT_EQ(err, "unknown option -Z, ignored\n");
   EXPECT_EQ(run(fake + "-i 3 -l /lang a.doc b.kw >" + dir + "/out"), 7);
   EXPECT_NE(Slurp(dir + "/out").find("lang 3 langdir /lang sysdir (null) display (null)\n"), std::string::npos)
       << Slurp(dir + "/out");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,14 @@ inline std::string Slurp(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// What runs a program as a user whom a file of mode 000 keeps out: the superuser
+// reads any file, so it runs as nobody, and the directory is opened for that user.
+inline std::string AsOtherUser(const std::string& dir) {
+  if (geteuid() != 0) return "";
+  chmod(dir.c_str(), 0777);
+  return "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
 }
 
 class ProgramTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kvstubs.h"
+#include "programrun.h"
 #include "plaintext.h"
 #include "wpbead.h"
 #include "wpcodepage.h"
@@ -486,6 +487,8 @@ TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
   std::string asUser;
   std::string locked = file("locked.kw", slurp(kDocData + "/resaved.kw"));
   chmod(locked.c_str(), 0);
+  const std::string lockedText = file("locked.txt", "x\n");
+  chmod(lockedText.c_str(), 0);
   if (geteuid() == 0) {
     chmod(dir.c_str(), 0755);
     asUser = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
@@ -507,8 +510,10 @@ TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
        dir + "/none.kw: Problem reading template document\n"},
       {"unwritable export output", "-o " + kDocData + "/resaved.kw " + dir + "/no/such/dir", "", 255,
        dir + "/no/such/dir: Permission denied\n"},
-      {"unreadable export input", "-o " + locked + " " + dir + "/o.txt", asUser, 1, "ErrnoErr called\n"},
-      {"unreadable template", "-t " + locked + " " + text + " " + dir + "/o.kw", asUser, 1, "ErrnoErr called\n"},
+      {"unreadable export input", "-o " + locked + " " + dir + "/o.txt", asUser, 255, locked + ": Permission denied\n"},
+      {"unreadable template", "-t " + locked + " " + text + " " + dir + "/o.kw", asUser, 255,
+       locked + ": Permission denied\n"},
+      {"unreadable import input", lockedText + " " + dir + "/o.kw", asUser, 255, lockedText + ": Permission denied\n"},
       {"revision-2 template", "-t " + file("rev2.kw", "22787917558746413706 0 6\nold\nold\nold\n") + " " + text +
                                   " " + dir + "/o.kw",
        "", 1, "WpConvertRev2File called\n"},
@@ -524,6 +529,58 @@ TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
   for (const char* part : {"\n  -o ", "\n  -p ", "\n  -l[<n>] ", "followed by \".kw\"", "is replaced"})
     EXPECT_NE(usage.err.find(part), std::string::npos) << part << "\n" << usage.err;
   EXPECT_FALSE(exists("o.kw"));
+}
+
+// What a new user gets wrong at the command line, program by program: a missing or
+// unreadable input is named with the system's reason, and an option the program
+// passes over is named while the run goes on with its status.
+TEST_F(Programs, MistakesAtTheCommandLineAreNamed) {
+  const std::string doc = kDocData + "/resaved.kw";
+  const std::string asUser = AsOtherUser(dir);
+  const std::string locked = file("locked.kw", slurp(doc));
+  chmod(locked.c_str(), 0);
+  ASSERT_EQ(run("tokv", doc + " " + dir + "/old").status, 0);
+  const std::string old = dir + "/old.kw", lockedOld = file("lockedold.kw", slurp(old));
+  chmod(lockedOld.c_str(), 0);
+  ASSERT_EQ(run("docxml", doc + " " + dir + "/in.xml").status, 0);
+  const std::string none = dir + "/none.kw", out = dir + "/out";
+  const std::string unknown = "unknown option -Z, ignored\n";
+  struct Case {
+    const char* program;
+    std::string args, prefix;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"tokv", locked + " " + out, asUser, 100, "*** FATAL: Input file '" + locked + "': Permission denied\n"},
+      {"tokv", none + " " + out, "", 100, "*** FATAL: Input file '" + none + "' does not exist\n"},
+      {"plaindoc", "-Z -o " + doc + " " + out + ".txt", "", 0, unknown},
+      {"xmldoc", dir + "/in.xml " + out + ".kw -Z", "", 0, unknown},
+      {"dochtml", doc + " " + out + ".html -Z", "", 0, unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args);
+    Outcome r = run(c.program, c.args, c.prefix);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  // docrevup writes its messages to standard output, the first line of which its
+  // caller shows: the number's text, the file and the reason on that line.
+  struct Revup {
+    std::string args, prefix;
+    int status;
+    std::string out;
+  } revups[] = {
+      {none + " " + out + ".kw", "", 2, "Could not open input file. " + none + ": No such file or directory\n"},
+      {lockedOld + " " + out + ".kw", asUser, 2, "Could not open input file. " + lockedOld + ": Permission denied\n"},
+      {old + " " + out + ".kw -Z", "", 0, ""},
+  };
+  for (const Revup& c : revups) {
+    SCOPED_TRACE("docrevup " + c.args);
+    Outcome r = run("docrevup", c.args + " >" + dir + "/stdout", c.prefix);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(slurp(dir + "/stdout"), c.out);
+    EXPECT_EQ(r.err, c.status ? "" : unknown);
+  }
 }
 
 // A text wrapped in a Macintosh header is read from its data fork.

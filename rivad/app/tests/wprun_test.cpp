@@ -260,12 +260,28 @@ TEST(WpRun, FailuresReportTheWholeStatus) {
       {"-B -c " + q(d.file("new.kw")) + " -A " + q(d.path), "task status 10273: error 10273: Is a directory."},
       {"-B -l -hasLinks 140737488355328", "task status 4135"},
       {"HTMLthimble -B -c " + q(d.file("h.kw")) + " -A " + q(d.file("h.txt")), "word processor's task"},
+      // A document that is not there has nothing to convert or print: named, and
+      // nothing is written.
+      {"-B -v " + q(d.file("none.kw")) + " -A " + q(d.file("none.txt")),
+       "task status 10254: error 10254: No such file or directory; there is nothing to print or convert: " +
+           d.file("none.kw") + "\n"},
+      {"-B -v " + q(d.file("none.kw")) + " -P -file " + q(d.file("none.ps")),
+       "task status 10254: error 10254: No such file or directory; there is nothing to print or convert: " +
+           d.file("none.kw") + "\n"},
   };
   for (const Case& c : cases) {
     Ran r = wp(c.options);
     EXPECT_EQ(r.status, 1) << c.options << ": " << r.out;
     EXPECT_NE(r.out.find(c.text), std::string::npos) << c.options << ": " << r.out;
   }
+  EXPECT_FALSE(std::filesystem::exists(d.file("none.txt")));
+  EXPECT_FALSE(std::filesystem::exists(d.file("none.ps")));
+  // An option the task main does not know is named and passed over.
+  Ran unknown = wp("-B -Z -c " + q(d.file("z.kw")) + " -A " + q(d.file("z.txt")));
+  EXPECT_EQ(unknown.status, 0) << unknown.out;
+  EXPECT_NE(unknown.out.find("unknown option -Z, ignored\n"), std::string::npos) << unknown.out;
+  // The template of a new document is looked for in the suite's language folder.
+  EXPECT_NE(unknown.out.find(std::string(KV_TEXTFONTS_SUITE) + "/eng/empty.kw"), std::string::npos) << unknown.out;
   // A file that is no Dedir document is read as text; a directory is refused.
   std::ofstream(d.file("bin.kw"), std::ios::binary) << std::string("\x00\x01\xff garbage", 12);
   Ran bad = wp("-B -v " + q(d.file("bin.kw")) + " -A " + q(d.file("b.txt")));
@@ -274,9 +290,9 @@ TEST(WpRun, FailuresReportTheWholeStatus) {
 
 TEST(WpRun, StartUpCases) {
   Dir d;
-  // A missing path under umask 027: a new document; the notices log shows the open
-  // and the close of a writable document and none of a read-only one.
-  Ran missing = wp("-B -v " + q(d.file("new.kw")) + " -A " + q(d.file("new.txt")), "umask 027; KV_HOST_LOG=1");
+  // A new document under umask 027; the notices log shows the open and the close of
+  // a writable document and none of a read-only one.
+  Ran missing = wp("-B -c " + q(d.file("new.kw")) + " -A " + q(d.file("new.txt")), "umask 027; KV_HOST_LOG=1");
   EXPECT_EQ(missing.status, 0) << missing.out;
   EXPECT_NE(missing.out.find("file notice 6"), std::string::npos) << missing.out;
   const std::string doc = gpl(d);
