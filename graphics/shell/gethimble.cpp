@@ -145,7 +145,38 @@ int Running_WinNT40() { return 0; }
 
 void grReadModel(GE*) {}
 
+namespace {
+
+// The options the task takes, printed for -help.
+constexpr const char kUsage[] =
+    "kvhost run libgraphics [options]\n"
+    "  -v FILE     the document (a drawing, a presentation, or with -R a picture)\n"
+    "  -a          open as a presentation (a document with slides always opens as one)\n"
+    "  -R          open the picture in the pixel editor\n"
+    "  -I [-Ih ROWS] [-Iw COLUMNS] [-Id 8]  a new picture in the pixel editor\n"
+    "  -c FILE     the document, its drawing fitted to the window\n"
+    "  -N NAME     the name the window shows for the document\n"
+    "  -q          open read-only\n"
+    "  -n          no window: read the document, run the start macro, end\n"
+    "  -M MACRO    the macro run at the start\n"
+    "  -W BAR      the menu bar to show\n"
+    "  -m PASSES   the smoothing passes of freehand lines\n"
+    "  -help       print these options and end\n";
+
+bool helpAsked(int argc, char** argv) {
+  for (int i = 1; i < argc; i++)
+    if (argv[i] && (std::strcmp(argv[i], "-help") == 0 || std::strcmp(argv[i], "--help") == 0)) return true;
+  return false;
+}
+
+}  // namespace
+
 extern "C" void GEthimble(int argc, char** argv) {
+  if (helpAsked(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    std::fflush(stdout);
+    THIMexit(0);
+  }
   GE* ge = nullptr;
   if (const int failed = GrCreateMainGFX(&ge)) THIMexit(failed);
   grDeviceInit(ge);
@@ -162,6 +193,9 @@ extern "C" void GEthimble(int argc, char** argv) {
   ev.kind = 0xFF;
   ev.autoScroll = ev.autoScrollRest = 32767;
   if (status == kGeOpenEmptyOrMember && ge->docKind == 0 && isPicture(ge->fileRec.path)) exitForPicture(ge, status);
+  // A document with slides is a presentation however it was opened: its window shows
+  // the view bar of slides, notes, sorter and outline.
+  if (status == 0 && ge->docKind == 0 && ge->tmpl) ge->docKind = 2;
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
   gePackageModeForJava(ge);

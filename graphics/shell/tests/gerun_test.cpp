@@ -1848,6 +1848,9 @@ TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
                                             "/libgraphics.so -n -v " + dir + "/picture.png 2>&1");
   EXPECT_NE(picture.find("picture"), std::string::npos) << picture;
   EXPECT_NE(picture.find("-R"), std::string::npos) << picture;
+  // -help names the options, the presentation's and the pixel editor's among them.
+  const std::string help = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libgraphics.so -help; echo status $?");
+  for (const char* option : {"-v FILE", "-a ", "-R ", "-n ", "status 0"}) EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
 }
 
 }  // namespace
@@ -2188,6 +2191,22 @@ Ink redIn(const Picture& p) {
 // The notes view shows a notes page: its slide picture is the slide drawn small (a
 // red square of the slide shows, smaller and above the notes text's place), and the
 // slide view shown after it draws the slide again.
+// A document with slides opens as a presentation without -a: its window shows the
+// view bar right of the work area, as it does with -a.
+TEST_F(GraphicsTask, ADocumentWithSlidesOpensAsAPresentation) {
+  const std::string deck = copyDeck();
+  Shown given = openWindow({"-a", "-v", deck}, "deck.kg", "given.png", 500, 200);
+  stop(given.task);
+  Shown plain = openWindow({"-v", deck}, "deck.kg", "plain.png", 500, 200);
+  stop(plain.task);
+  ASSERT_GT(given.first.width, 40);
+  ASSERT_EQ(plain.first.width, given.first.width);
+  int differ = 0;
+  for (int y = 0; y < 5 * kPaletteButtonHeight; y++)
+    for (int x0 = given.first.width - 30; x0 < given.first.width; x0++) differ += plain.first.at(x0, y) != given.first.at(x0, y);
+  EXPECT_EQ(differ, 0) << "the view bar's buttons";
+}
+
 TEST_F(GraphicsTask, TheNotesViewShowsTheSlidePictureAndTheSlideViewAfterIt) {
   Shown d = openDeck(redSquareDeck());
   ASSERT_GT(d.left, 0);
