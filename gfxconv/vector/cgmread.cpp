@@ -83,7 +83,8 @@ struct Reader {
   GE* ge = nullptr;
   CvtState* st = nullptr;
   Framer fr;
-  size_t cur = 0;
+  // The parameters of the element being handled.
+  KvByteReader args{nullptr, 0};
   // The state record.
   bool vdcExtentSeen = false;
   // A metafile without COLOUR INDEX PRECISION has the standard's default: 8 bits.
@@ -109,11 +110,15 @@ struct Reader {
   Point pos{0, 0};
 
   // --- values -------------------------------------------------------------------
-  size_t left() const { return cur < fr.params.size() ? fr.params.size() - cur : 0; }
-  int byte() { return cur < fr.params.size() ? fr.params[cur++] : (cur++, 0); }
+  size_t left() const { return args.remaining(); }
+  // Parameters an element cuts short read as zeros.
+  int byte() { return args.atEnd() ? 0 : args.u8(); }
+  // A signed big-endian value of n bytes.
   int64_t raw(int n) {
+    const size_t have = std::min(size_t(n), args.remaining());
+    const uint8_t* p = args.bytes(have);
     uint64_t v = 0;
-    for (int i = 0; i < n; i++) v = v << 8 | uint64_t(byte());
+    for (size_t i = 0; i < size_t(n); i++) v = v << 8 | (i < have ? p[i] : 0);
     const int bits = 8 * n;
     if (bits < 64 && (v >> (bits - 1) & 1)) v |= ~uint64_t(0) << bits;
     return int64_t(v);
@@ -287,9 +292,7 @@ struct Reader {
     }
     n = std::min(n, left());
     if (n == 0) return {};  // the parameters may be spent (and none may be held)
-    std::string s(reinterpret_cast<const char*>(fr.params.data() + cur), n);
-    cur += n;
-    return s;
+    return std::string(reinterpret_cast<const char*>(args.bytes(n)), n);
   }
 
   // --- primitives ------------------------------------------------------------------
@@ -523,15 +526,15 @@ struct Reader {
     std::vector<uint8_t> cells(size_t(nx) * size_t(ny));
     bool zeroFirst = b > 1;
     for (size_t i = 0; zeroFirst && i < cells.size(); i++)
-      if (cur + i * b < fr.params.size() && fr.params[cur + i * b] != 0) zeroFirst = false;
-    const size_t at = cur + (zeroFirst ? 1 : 0);
+      if (args.u8AtOr(args.tell() + i * b, 0) != 0) zeroFirst = false;
+    const size_t at = args.tell() + (zeroFirst ? 1 : 0);
     const size_t stride = size_t(nx) * b + (prec == 8 && nx % 2 ? 1 : 0);
     for (int y = 0; y < ny; y++) {
       const size_t row = size_t(bottomUp ? ny - 1 - y : y);
       for (int x = 0; x < nx; x++) {
         const size_t k = at + size_t(y) * stride + size_t(x) * b;
         const size_t column = size_t(rightToLeft ? nx - 1 - x : x);
-        cells[row * size_t(nx) + column] = k < fr.params.size() ? fr.params[k] : 0;
+        cells[row * size_t(nx) + column] = args.u8AtOr(k, 0);
       }
     }
     if (continuesBand(p, q, r, nx)) {
@@ -663,15 +666,17 @@ struct Reader {
     fr.e.cls = int(head >> 12);
     fr.e.id = int(head >> 5 & 0x7F);
     fr.e.length = n;
-    cur = 0;
     if (!(fr.e.cls == 1 && fr.e.id == 12)) handle();
     fr.params = std::move(saved);
     fr.e = savedElement;
+    // The element's parameters are spent.
+    args = KvByteReader(fr.params.data(), fr.params.size());
+    args.seek(args.size());
   }
 
   // --- the handlers -----------------------------------------------------------------
   int handle() {
-    cur = 0;
+    args = KvByteReader(fr.params.data(), fr.params.size());
     const int c = fr.e.cls, id = fr.e.id;
     if (c == 1) {
       switch (id) {
