@@ -231,12 +231,7 @@ inline const uint8_t* pageEntries(int64_t pn, bool para, int& count, int& entry)
   return gDoc.data() + page;  // the page lies in the stream (checked above)
 }
 // The page's position i (0 to its count).
-inline int64_t pagePosition(const uint8_t* fkp, int i) {
-  uint32_t v;
-  memcpy(&v, fkp + 4 * i, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return int64_t(v);
-}
+inline int64_t pagePosition(const uint8_t* fkp, int i) { return KvByteReader(fkp, 512).le32At(4 * size_t(i)); }
 
 // Whether the page's positions 0 to count rise all through it. Every page of a
 // bin table is tested when the table is loaded.
