@@ -91,6 +91,15 @@ void firstXF(const XlsCellFormat& f, XlsFilterState* st) {
 
 uint8_t borderColor(int c) { return c == 0x40 ? 111 : uint8_t(c); }
 
+// The fill of a BIFF3 to BIFF5 XF: the file's pattern code and its two colours.
+void setFill(XlsCellFormat& f, int pattern, int fg, int bg) {
+  f.pattern = uint8_t(XlsToKvPatternMap(pattern));
+  if (fg == 0x41 && f.pattern == 8) f.pattern = 0;
+  else f.patternFg = uint8_t(fg);
+  if (f.pattern == 1) f.pattern = f.patternFg = f.patternBg = 0;
+  if (bg != 1) f.patternBg = uint8_t(bg);
+}
+
 }  // namespace
 
 int XLS_Palette_Defined(XlsFilterState* st) {
@@ -239,7 +248,8 @@ int XLSFormatString(const char* s, int* decimals) {
 }
 
 std::string Xls_5_GetNumFmt(int index, XlsFilterState* st) {
-  if (index >= 0 && index <= 48) return kBuiltinFormats[index];
+  // BIFF3 and BIFF4 files hold every format they use, numbered by their order.
+  if (!st->biff3 && !st->biff4 && index >= 0 && index <= 48) return kBuiltinFormats[index];
   // The FORMAT records say which index they define; the record's position is the
   // fallback for a number that no record named.
   for (size_t i = 0; i < st->formatIndexes.size(); ++i)
@@ -445,6 +455,17 @@ int xls_5_FMT(const unsigned char* body, int length, XlsFilterState* st) {
   return 0;
 }
 
+// A BIFF3 or BIFF4 FORMAT: the text alone (BIFF4 after two unused bytes); the
+// cell formats number the formats in the order of their records.
+int xls_FMT(const unsigned char* body, int length, XlsFilterState* st) {
+  const KvByteReader r(body, size_t(length));
+  const size_t at = st->biff4 ? 2 : 0;
+  const size_t n = std::min<size_t>(r.u8At(at), size_t(length) - at - 1);
+  st->formatIndexes.push_back(uint16_t(st->formatStrings.size()));
+  st->formatStrings.emplace_back(reinterpret_cast<const char*>(r.bytesAt(at + 1, n)), n);
+  return 0;
+}
+
 int xls_8_FMT(const unsigned char* body, int length, XlsFilterState* st) {
   const KvByteReader r(body, size_t(length));
   r.need(5);  // the index and a string's count and options
@@ -466,12 +487,7 @@ int xls_5_XF(const unsigned char* body, int length, XlsFilterState* st) {
   const int align = r.u8At(6);
   f.halign = uint8_t(XLSToKvAlign(align & 7));
   f.wrap = align & 8;
-  f.pattern = uint8_t(XlsToKvPatternMap(B & 0x3F));
-  const int fg = A & 0x7F, bg = (A >> 7) & 0x3F;
-  if (fg == 0x41 && f.pattern == 8) f.pattern = 0;
-  else f.patternFg = uint8_t(fg);
-  if (f.pattern == 1) f.pattern = f.patternFg = f.patternBg = 0;
-  if (bg != 1) f.patternBg = uint8_t(bg);
+  setFill(f, B & 0x3F, A & 0x7F, (A >> 7) & 0x3F);
   f.topStyle = uint8_t(XlsToKvLineStyleMap(C & 7));
   f.topColor = borderColor((C >> 9) & 0x7F);
   f.leftStyle = uint8_t(XlsToKvLineStyleMap((C >> 3) & 7));
@@ -480,6 +496,34 @@ int xls_5_XF(const unsigned char* body, int length, XlsFilterState* st) {
   f.bottomColor = borderColor((B >> 9) & 0x7F);
   f.rightStyle = uint8_t(XlsToKvLineStyleMap((C >> 6) & 7));
   f.rightColor = borderColor((D >> 7) & 0x7F);
+  st->cellFormats.push_back(f);
+  firstXF(f, st);
+  return 0;
+}
+
+// A BIFF3 or BIFF4 XF: font and format bytes, the protection and used-attribute
+// bytes, alignment, a 16-bit fill and 32-bit borders of 5-bit colours.
+int xls_XF(const unsigned char* body, int length, XlsFilterState* st) {
+  XLS_Palette_Defined(st);
+  XLS_Typefaces_Defined(st);
+  const KvByteReader r(body, size_t(length));
+  XlsCellFormat f;
+  f.font = r.u8At(0);
+  f.format = r.u8At(1);
+  const int used = r.u8At(st->biff4 ? 5 : 3);
+  f.protection = uint16_t(used << 8 | r.u8At(2));
+  const int align = r.u8At(4);
+  f.halign = uint8_t(XLSToKvAlign(align & 7));
+  f.wrap = align & 8;
+  const uint16_t fill = r.le16At(6);
+  setFill(f, fill & 0x3F, (fill >> 6) & 0x1F, (fill >> 11) & 0x1F);
+  const uint32_t edges = r.le32At(8);
+  auto style = [edges](int shift) { return uint8_t(XlsToKvLineStyleMap(int(edges >> shift) & 7)); };
+  auto colour = [edges](int shift) { return borderColor(int(edges >> (shift + 3)) & 0x1F); };
+  f.topStyle = style(0), f.topColor = colour(0);
+  f.leftStyle = style(8), f.leftColor = colour(8);
+  f.bottomStyle = style(16), f.bottomColor = colour(16);
+  f.rightStyle = style(24), f.rightColor = colour(24);
   st->cellFormats.push_back(f);
   firstXF(f, st);
   return 0;

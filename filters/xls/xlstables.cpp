@@ -552,7 +552,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x01B] = {"HORIZONTALPAGEBREAKS", "Processing Page Setup...", xls_HORIZONTALPAGEBREAKS, xls_HORIZONTALPAGEBREAKS, xls_HORIZONTALPAGEBREAKS};
   t[0x01C] = {"NOTE/COMMENT", nullptr, xls_Nothing, nullptr, nullptr};
   t[0x01D] = {"SELECTION", nullptr, xls_SELECTION, xls_SELECTION, xls_SELECTION};
-  t[0x01E] = {"FORMAT", "Processing Formatting...", xls_8_FMT, xls_5_FMT, nullptr};
+  t[0x01E] = {"FORMAT", "Processing Formatting...", xls_8_FMT, xls_5_FMT, xls_FMT};
   t[0x022] = {"1904", nullptr, xls_1904, xls_1904, xls_1904};
   t[0x023] = {"EXTERNNAME", "Processing Named Range/Formula...", xls_8_EXTERNNAME, xls_EXTERNNAME, xls_EXTERNNAME};
   t[0x025] = {"DEFAULTROWHEIGHT", "Processing Worksheet Settings...", xls_DEFAULTROWHEIGHT, xls_DEFAULTROWHEIGHT, xls_DEFAULTROWHEIGHT};
@@ -568,7 +568,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x03E] = {"WINDOW2", nullptr, xls_WINDOW2, xls_WINDOW2, xls_WINDOW2};
   t[0x041] = {"PANE", nullptr, xls_PANE, xls_PANE, xls_PANE};
   t[0x042] = {"CODEPAGE", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
-  t[0x043] = {"XF_4", "Processing Formatting...", nullptr, nullptr, nullptr};
+  t[0x043] = {"XF_4", "Processing Formatting...", nullptr, nullptr, xls_XF};
   t[0x055] = {"DEFCOLWIDTH", nullptr, xls_DEFCOLWIDTH, xls_DEFCOLWIDTH, xls_DEFCOLWIDTH};
   t[0x056] = {"BUILTINFMTCOUNT", nullptr, nullptr, nullptr, nullptr};
   t[0x05B] = {"FILESHARING", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};

@@ -664,6 +664,35 @@ TEST(ExcelReadersXlrd, DatesKeepTheirDay) {
   }
 }
 
+// sheetimp reads the dates of every Excel writer back as the dump's days, which
+// xlrd reads as the same days: the worksheets' cell formats and number formats
+// make them dates there too.
+TEST(ExcelReadersXlrd, DatesReadBackBySheetimp) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "b = xlrd.open_workbook(sys.argv[1], formatting_info=False)\n"
+            "s = b.sheet_by_index(0)\n"
+            "print(' '.join('%s:%r' % (xlrd.sheet.ctype_text[s.cell_type(r, 0)], s.cell_value(r, 0))"
+            " for r in range(s.nrows)))\n");
+  const char* const cells[] = {"A!A1: 46082", "A!A2: 59", "A!A3: 61", "A!A4: 45350.78125"};
+  const std::string dump = std::string(kHead) + "(D6||) A!A1: 46082\n(D6||) A!A2: 59\n(D6||) A!A3: 61\n"
+                                                "(D1||) A!A4: 45350.78125\n";
+  for (const char* option : {"-x5", "-x4", "-x3"}) {
+    Converted out = convert(dir, dump, option);
+    ASSERT_EQ(out.run.status, 0) << option << out.run.err;
+    RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
+    ASSERT_EQ(rd.status, 0) << option << rd.err;
+    EXPECT_EQ(rd.out, "xldate:46083.0 xldate:59.0 xldate:62.0 xldate:45351.78125\n") << option;
+    RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-x" + (dir / "out.xls")});
+    ASSERT_EQ(imp.status, 0) << option << imp.err;
+    const std::string back = ReadAll(dir / "back.ks");
+    for (const char* cell : cells)
+      EXPECT_NE(back.find(std::string(cell) + "\n"), std::string::npos) << option << " " << cell << "\n" << back;
+  }
+}
+
 // What a formula last gave and what a date holds reach the workbook as they are:
 // a date's time of day, a date result as the same day as a date constant, an error
 // result as the error, a text result as text, also in the copies of a shared
