@@ -46,6 +46,7 @@
 #include "wpresolve.h"
 #include "wpselect.h"
 #include "wpstatus.h"
+#include "wptable.h"
 #include "wpundo.h"
 #include "wputils.h"
 #include "xlt.h"
@@ -630,6 +631,30 @@ int undoType(uintptr_t, const void* redo) {
   return 0;
 }
 
+// The Tab key: in a table (or a form) the cursor goes to the start of the next cell
+// (after the last one, past the table), else a tab is typed at the cursor.
+int tabKey(uintptr_t, const void*) {
+  WPX* wp = callingInstance();
+  if (wp->formMode || wp->selColumns || WpBeadInRow(wp, wp->selEnd.bead)) {
+    KvFreeData(WpKelDoIt(wp, 2275, KvMakeIntData(0), KV_NULL, KV_NULL, KV_NULL, KV_NULL));
+    // The cell comes selected whole: typing goes in at its start.
+    if (wp->selColumns) {
+      wp->selEnd = wp->selStart;
+      wp->selColumns = 0;
+      WpLegalizeCursor(wp);
+    }
+  } else {
+    KelData tab = KvMakeStrData(1, "\t");
+    struct Free {
+      KelData v;
+      ~Free() { KvFreeData(v); }
+    } freeing{tab};
+    KvFreeData(WpKelDoIt(wp, 2257, tab, KV_NULL, KV_NULL, KV_NULL, KV_NULL));
+  }
+  KelRetData = KV_NULL;
+  return 0;
+}
+
 // A view setting of the display, by the place of its command.
 bool* viewFlag(DsDisplay* d, intptr_t n) {
   switch (n) {
@@ -687,9 +712,12 @@ int zoomTo(uintptr_t, const void* percent) {
 // Runs a built-in for a menu command; a failure is told in the host's alert (the
 // message box without a display), after the subject given when there is one.
 // Whether it ran.
-bool doItShowingFailure(WPX* wp, int code, KelData a1, KelData a2, const std::string& subject) {
+bool doItShowingFailure(WPX* wp, int code, KelData a1, KelData a2, const std::string& subject,
+                        KelData* result = nullptr) {
   try {
-    KvFreeData(WpKelDoIt(wp, code, a1, a2, KV_NULL, KV_NULL, KV_NULL));
+    KelData r = WpKelDoIt(wp, code, a1, a2, KV_NULL, KV_NULL, KV_NULL);
+    if (result) *result = r;
+    else KvFreeData(r);
     return true;
   } catch (const KelMacroError& e) {
     const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
@@ -727,7 +755,16 @@ int insertTable(uintptr_t, const void*) {
   const int values[9] = {rows, columns, 0, 0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 9; ++i) settings = KvAddIntToArray(settings, i, values[i]);
   KelData at = WpKelLocationArray(wp, wp->selStart);
-  doItShowingFailure(wp, 2213, settings, at, "");
+  KelData first = KV_NULL;
+  // The typing goes on in the new table's first cell.
+  if (doItShowingFailure(wp, 2213, settings, at, "", &first)) {
+    WpLoc loc{};
+    WpLocationFromKel(wp, first, &loc);
+    wp->selStart = wp->selEnd = loc;
+    wp->selColumns = 0;
+    WpLegalizeCursor(wp);
+  }
+  KvFreeData(first);
   KvFreeData(settings);
   KvFreeData(at);
   return 0;
@@ -803,7 +840,7 @@ const void* place(intptr_t n) { return reinterpret_cast<const void*>(n); }
 
 const char* const kNames[] = {
     "WP_CLOSE_WINDOW$",     "WP_INSERT_TABLE$",       "WP_PARAGRAPH_STYLE$",   "WP_PRINT$",
-    "WP_REDO_TYPE@",        "WP_SAVE_AS$",            "WP_UNDO_TYPE@",
+    "WP_REDO_TYPE@",        "WP_SAVE_AS$",            "WP_TAB_KEY@",           "WP_UNDO_TYPE@",
     "WP_VIEW_ALL_BOUNDS$",  "WP_VIEW_BREAKS$",
     "WP_VIEW_CELL_BOUNDS$", "WP_VIEW_DRAFT_TEXT$",    "WP_VIEW_FIELD_METHODS$", "WP_VIEW_GRAPHICS$",
     "WP_VIEW_HDRFTR_BOUNDS$", "WP_VIEW_PILCROWS$",    "WP_VIEW_RULER$",        "WP_VIEW_WYSIWYG_TEXT$",
@@ -818,6 +855,7 @@ const KelPackageMacro kNatives[] = {
     {"WP_PRINT$", printDocument, nullptr},
     {"WP_REDO_TYPE@", undoType, place(1)},
     {"WP_SAVE_AS$", saveAs, nullptr},
+    {"WP_TAB_KEY@", tabKey, nullptr},
     {"WP_UNDO_TYPE@", undoType, nullptr},
     {"WP_VIEW_ALL_BOUNDS$", viewToggle, place(68)},
     {"WP_VIEW_BREAKS$", viewToggle, place(66)},

@@ -33,6 +33,12 @@ void dropCopy(WPX* wp, FmPage* copy) {
 // A copy keeps the layout's bead references as the beads move: a page not laid out
 // again after an edit before it is still the copy's.
 void shiftCopies(WPX* wp, int n, int index, int markers) {
+  // So do the display's pages, which the hit tests and the cursor read: quick
+  // formatting copies in only the lines it laid again, and a click in a cell of the
+  // same row must not find the bead that stood there before the typing. A remote
+  // client's pages are shifted by its own hook.
+  if (DsDisplay* d = DsStateOf(wp); d && !wp->remoteClient)
+    FmShiftPageRefs(wp, d->dispPages, d->dispPageCount, n, index, markers);
   auto s = screens().find(wp);
   if (s == screens().end()) return;
   for (auto& [num, copy] : s->second.copies) FmShiftPageRefs(wp, copy, 1, n, index, markers);

@@ -920,6 +920,70 @@ TEST_F(WindowTest, ASaveKeepsAWordDocumentsPicturesAndBatchPrintShowsThem) {
   EXPECT_GT(pixelsNear(printed, 217, 113, 68), 5000) << "the metafiles' ellipses in print";
 }
 
+// The texts of a saved document's table cells, in order from its first row.
+std::vector<std::string> cellTexts(const std::string& saved) {
+  std::vector<std::string> cells;
+  std::istringstream in(saved.substr(std::min(saved.size(), saved.find("<row_start"))));
+  std::string cell;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("<text \"", 0) == 0) cell += line.substr(7, line.rfind('"') - 7);
+    if (line.rfind("<cell_end", 0) == 0) cells.push_back(std::exchange(cell, ""));
+  }
+  return cells;
+}
+
+// Tab types a tab in text and goes to the next cell in a table; a new table takes
+// the typing in its first cell, and a click in an empty cell puts the typing there,
+// also in a cell of the row just typed into. The saved file holds each text in its
+// cell.
+TEST_F(WindowTest, TabAndClicksInANewTablesEmptyCellsTypeWhereTheyAre) {
+  Dir d;
+  const std::string doc = d.file("cells.kw");
+  Task task(server->display(), "-T Cells -w8000 -h6000 -c " + q(doc), "Cells");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_";
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 Top.");
+  task.x("xdotool key --delay 20 Tab");
+  task.x("xdotool type --delay 20 x");
+  task.x("xdotool key --delay 20 Return");
+  // View > Cell Boundaries, to look at; Insert > Table... of 3 columns and 2 rows.
+  task.x("xdotool mousemove --window " + task.top() + " 105 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 150 143 click 1");
+  task.x("xdotool mousemove --window " + task.top() + " 150 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 190 38 click 1");
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Insert Table",
+                                      {"type --delay 10 3", "key Tab", "type --delay 10 2", "key Return"},
+                                      shots + "cells_table.png"));
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 a");
+  task.x("xdotool key --delay 20 Tab");
+  task.x("xdotool type --delay 20 b");
+  task.settled();
+  // The cells are 2500 mils (187 pixels) wide from the text's left edge at x 58,
+  // the rows 16 pixels high from y 121 of the window: row 1 cell 3, then row 2.
+  const std::pair<int, const char*> clicks[] = {{2, "c"}, {3, "d"}, {4, "e"}};
+  for (const auto& [cell, text] : clicks) {
+    const int x = 58 + 187 * (cell % 3) + 60, y = 121 + 16 * (cell / 3);
+    task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    usleep(300000);
+    task.x(std::string("xdotool type --delay 20 ") + text);
+    usleep(300000);
+  }
+  task.settled();
+  task.grab(shots + "cells.png");
+  task.x("xdotool key ctrl+s");
+  std::string saved;
+  for (int i = 0; i < 50 && saved.find("<end_document>") == std::string::npos; ++i) {
+    usleep(100000);
+    saved = slurpFile(doc);
+  }
+  EXPECT_NE(saved.find("<text \"Top.^ajx\">"), std::string::npos) << saved;
+  EXPECT_EQ(cellTexts(saved), (std::vector<std::string>{"a", "b", "c", "d", "e", ""})) << shots + "cells.png";
+}
+
 // The Text and Insert menus reach the paragraph styles, tables and page breaks: a
 // style chosen in the host's dialog by its name, a table of the size asked in
 // another, a break at the cursor, which the view then follows onto the new page; a
