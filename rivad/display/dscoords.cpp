@@ -163,8 +163,14 @@ void DsFormatTabLeader(WPX* wp, FmGob* gob) {
   const char* leader = gob->tabStop->leader;
   const int n = int(strnlen(leader, sizeof gob->tabStop->leader));
   if (std::strspn(leader, "_") >= size_t(n)) return;
+  // A print, and text no screen font draws, is measured as the layout set the line:
+  // in a batch print there is no screen font at all.
   int w[8], total = 0;
-  for (int i = 0; i < n; ++i) total += w[i] = DsBeadWCharsMilWidth(wp, leader + i, 1, gob->start.bead);
+  for (int i = 0; i < n; ++i) {
+    w[i] = wp->printing ? 0 : DsBeadWCharsMilWidth(wp, leader + i, 1, gob->start.bead);
+    if (w[i] < 1) w[i] = FmBeadWCharsWidth(wp, leader + i, 1, gob->start.bead);
+    total += w[i];
+  }
   if (total < 1) return;
   const int start = DsPixToMilsX(wp, gob->x), width = DsPixToMilsX(wp, gob->width);
   const int first = start - start % total;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,23 @@ TEST(WpRun, OutOfDateFieldsAreEvaluatedBeforePrintingAndConverting) {
   r = wp("-B -v " + q(doc) + " -A " + q(d.file("bullet.txt")));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(slurp(d.file("bullet.txt")).find("* Item one"), std::string::npos) << slurp(d.file("bullet.txt"));
+}
+
+// A tab's "." leader prints in a batch print, where no screen font measures it: the
+// Word document's centred stop after "left" (through the Word filter) fills the gap
+// to "centre" with dots, as the window's print does.
+TEST(WpRun, ATabLeaderPrintsInABatchPrint) {
+  Dir d;
+  std::filesystem::copy_file(KV_CORPUS "/../../filters/word/tests/data/attrs.doc", d.file("attrs.doc"));
+  ASSERT_EQ(sh("cd " + q(d.path) + " && env -u DISPLAY " + kBin + "/kvhost filter libkvmsw.so attrs.doc attrs.kw").status,
+            0);
+  Ran r = wp("-B -v " + q(d.file("attrs.kw")) + " -P -file " + q(d.file("attrs.ps")), "TMPDIR=" + q(d.path));
+  ASSERT_EQ(r.status, 0) << r.out;
+  Ran printed = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- " + q(d.file("attrs.ps")));
+  const size_t left = printed.out.find("left"), centre = printed.out.find("centre", left);
+  ASSERT_NE(centre, std::string::npos) << printed.out;
+  const std::string between = printed.out.substr(left + 4, centre - left - 4);
+  EXPECT_GE(std::count(between.begin(), between.end(), '.'), 10) << between;
 }
 
 // An equation whose templates lack parts is laid out with the parts they have, and
