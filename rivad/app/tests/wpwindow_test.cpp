@@ -920,6 +920,16 @@ TEST_F(WindowTest, ASaveKeepsAWordDocumentsPicturesAndBatchPrintShowsThem) {
   EXPECT_GT(pixelsNear(printed, 217, 113, 68), 5000) << "the metafiles' ellipses in print";
 }
 
+// The document once a save wrote it whole.
+std::string savedWhole(const std::string& doc) {
+  std::string saved;
+  for (int i = 0; i < 50 && saved.find("<end_document>") == std::string::npos; ++i) {
+    usleep(100000);
+    saved = slurpFile(doc);
+  }
+  return saved;
+}
+
 // The texts of a saved document's table cells, in order from its first row.
 std::vector<std::string> cellTexts(const std::string& saved) {
   std::vector<std::string> cells;
@@ -975,13 +985,27 @@ TEST_F(WindowTest, TabAndClicksInANewTablesEmptyCellsTypeWhereTheyAre) {
   task.settled();
   task.grab(shots + "cells.png");
   task.x("xdotool key ctrl+s");
-  std::string saved;
-  for (int i = 0; i < 50 && saved.find("<end_document>") == std::string::npos; ++i) {
-    usleep(100000);
-    saved = slurpFile(doc);
-  }
+  const std::string saved = savedWhole(doc);
   EXPECT_NE(saved.find("<text \"Top.^ajx\">"), std::string::npos) << saved;
   EXPECT_EQ(cellTexts(saved), (std::vector<std::string>{"a", "b", "c", "d", "e", ""})) << shots + "cells.png";
+}
+
+// Edit > Paste pastes what Ctrl+C copied, as Ctrl+V does.
+TEST_F(WindowTest, PasteFromTheEditMenuPastesTheCopiedText) {
+  Dir d;
+  const std::string doc = d.file("paste.kw");
+  Task task(server->display(), "-T Paste -w8000 -h4000 -c " + q(doc), "Paste");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 abc");
+  task.x("xdotool key --delay 20 shift+Left shift+Left shift+Left ctrl+c Right");
+  task.x("xdotool mousemove --window " + task.top() + " 61 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 85 129 click 1");
+  task.settled();
+  task.x("xdotool key ctrl+s");
+  const std::string saved = savedWhole(doc);
+  EXPECT_NE(saved.find("<text \"abcabc\">"), std::string::npos) << saved;
 }
 
 // The Text and Insert menus reach the paragraph styles, tables and page breaks: a
