@@ -11,8 +11,10 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "fontlayer.h"
+#include "kvbytes.h"
 
 namespace {
 
@@ -276,53 +278,50 @@ int kvfsvScaleMetric(int pixels) { return int(double(pixels) * double(kvfsvGetMi
 int kvttFontEncoding(const std::string& path, int* kind) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return -5;
-  auto u16 = [&](uint32_t* v) {
-    uint8_t b[2];
-    if (std::fread(b, 1, 2, f) != 2) return false;
-    *v = uint32_t(b[0]) << 8 | b[1];
-    return true;
-  };
-  auto u32 = [&](uint32_t* v) {
-    uint32_t hi, lo;
-    if (!u16(&hi) || !u16(&lo)) return false;
-    *v = hi << 16 | lo;
+  // What the file holds of n bytes from offset at: fewer where it ends first.
+  std::vector<uint8_t> held;
+  auto bytesFrom = [&](long at, size_t n) {
+    held.resize(n);
+    if (std::fseek(f, at, SEEK_SET) != 0) return false;
+    held.resize(std::fread(held.data(), 1, n, f));
     return true;
   };
   int result = 0;
-  uint32_t version, tables, x;
-  if (!u32(&version) || !u16(&tables) || !u16(&x) || !u16(&x) || !u16(&x)) result = -4;
-  uint32_t cmapOffset = 0;
-  for (uint32_t i = 0; !result && i < tables; i++) {
-    uint8_t tag[4];
-    uint32_t sum, offset, length;
-    if (std::fread(tag, 1, 4, f) != 4 || !u32(&sum) || !u32(&offset) || !u32(&length)) {
-      result = -4;
-      break;
-    }
-    if (std::memcmp(tag, "cmap", 4) == 0) {
-      cmapOffset = offset;
-      break;
-    }
-  }
   int platform2 = -1, platform3 = -1;
-  if (!result && cmapOffset) {
-    const long back = std::ftell(f);
-    if (std::fseek(f, long(cmapOffset), SEEK_SET) != 0) {
+  try {
+    bytesFrom(0, 12);
+    KvByteReader head(held.data(), held.size());
+    head.skip(4);  // version
+    const uint32_t tables = head.be16();
+    head.skip(6);  // the search fields
+    bytesFrom(12, 16 * size_t(tables));
+    KvByteReader dir(held.data(), held.size());
+    uint32_t cmapOffset = 0;
+    for (uint32_t i = 0; i < tables; i++) {
+      const uint8_t* tag = dir.bytes(4);
+      dir.skip(4);  // checksum
+      const uint32_t offset = dir.be32();
+      dir.skip(4);  // length
+      if (std::memcmp(tag, "cmap", 4) == 0) {
+        cmapOffset = offset;
+        break;
+      }
+    }
+    if (cmapOffset && !bytesFrom(long(cmapOffset), 4 + 8 * 256)) {
       result = -2;
-    } else {
-      uint32_t cmapVersion, count;
-      if (!u16(&cmapVersion) || !u16(&count)) result = -4;
-      for (uint32_t i = 0; !result && i < count && i < 256; i++) {
-        uint32_t platform, encoding, offset;
-        if (!u16(&platform) || !u16(&encoding) || !u32(&offset)) {
-          result = -4;
-          break;
-        }
+    } else if (cmapOffset) {
+      KvByteReader cmap(held.data(), held.size());
+      cmap.skip(2);  // version
+      const uint32_t count = cmap.be16();
+      for (uint32_t i = 0; i < count && i < 256; i++) {
+        const uint32_t platform = cmap.be16(), encoding = cmap.be16();
+        cmap.skip(4);  // offset
         if (platform == 2 && platform2 < 0) platform2 = int(encoding);
         if (platform == 3 && platform3 < 0) platform3 = int(encoding);
       }
-      std::fseek(f, back, SEEK_SET);
     }
+  } catch (const KvByteError&) {
+    result = -4;  // a table cut short
   }
   std::fclose(f);
   if (result) return result;
