@@ -655,8 +655,13 @@ void writeFib(uint8_t* fib) {
 void EndMsw() {
   if (!W.CrFlag) PutHardCr();
   if (M.SepCp.empty()) PutSep();  // a document without paragraphs still has its section
-  PutPapCode();
-  PutHardCr();
+  // Word's main text ends with its last paragraph's mark; a mark of its own is
+  // added only where the text is empty or ends in a table row or a section mark,
+  // as a second one would read back as an empty paragraph.
+  if (!TextEndsWithParaMark()) {
+    PutPapCode();
+    PutHardCr();
+  }
   M.FileEnd = 1;
   // The last section ends with the main text.
   M.WordFileDone = 1;

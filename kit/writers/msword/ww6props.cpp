@@ -633,10 +633,7 @@ void InitTable() {
 void DeleteCr() {
   if (!(M.TblNum == 1 && W.ParStartOn)) {
     // The paragraph just ended becomes the cell's end.
-    size_t n = W.text.size();
-    bool ended = W.lastByte == W.params.paraEnd &&
-                 (W.params.markLead < 0 || (n >= 2 && W.text[n - 2] == W.params.markLead));
-    if (W.ParStartOn == 0 && ended && n && W.MswCount > M.cellStart) {
+    if (W.ParStartOn == 0 && TextEndsWithParaMark() && W.MswCount > M.cellStart) {
       W.text.back() = uint8_t(W.params.cellEnd);
       W.lastByte = W.params.cellEnd;
       W.CellMarkNeeded = 0;

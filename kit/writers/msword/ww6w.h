@@ -147,6 +147,7 @@ void PutLine();
 void DecAscWord(int count);
 void ResetOPos();
 void PutHardCr();
+bool TextEndsWithParaMark();  // the last text byte is a paragraph mark (not a cell's)
 void PutLineFeed();
 void PutTab(int kind);
 void PutTabSpace(int column);

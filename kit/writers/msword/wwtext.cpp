@@ -240,6 +240,12 @@ void PutHardCr() {
   endLine(mark, true);
 }
 
+bool TextEndsWithParaMark() {
+  size_t n = W.text.size();
+  return n && W.lastByte == W.params.paraEnd &&
+         (W.params.markLead < 0 || (n >= 2 && W.text[n - 2] == W.params.markLead));
+}
+
 void PutLineFeed() { endLine(W.params.lineBreak, false); }
 
 int FindNextTab() {

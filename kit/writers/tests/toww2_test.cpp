@@ -77,7 +77,7 @@ TEST(Toww2, TwelvePointRunHasTheColourAndSizePrefix) {
   Doc d = toww2(head() + para("abc"));
   ASSERT_EQ(d.status, 0) << d.log;
   Ww2 w{d.bytes};
-  EXPECT_EQ(w.text(), "abc\r\n\r\n");
+  EXPECT_EQ(w.text(), "abc\r\n");
   ASSERT_FALSE(w.runs(true).empty());
   EXPECT_EQ(w.runs(true)[0], bytes({0x0A, 0, 0, 0x0D, 0, 0, 0, 0x18, 0, 0, 1}));
 }
@@ -140,7 +140,7 @@ TEST(Toww2, APageLengthChangeStartsASection) {
   ASSERT_EQ(seps.size(), 2u);
   EXPECT_EQ(seps[0].find(char(140)), std::string::npos);
   EXPECT_NE(seps[1].find(bytes({140, 0xC0, 0x4E})), std::string::npos);  // 14 inches
-  EXPECT_EQ(Ww2{d.bytes}.text(), "first\r\n\x0Csecond\r\n\r\n");
+  EXPECT_EQ(Ww2{d.bytes}.text(), "first\r\n\x0Csecond\r\n");
 }
 
 std::string table3x3(bool cellEndsWithParagraph) {

@@ -285,7 +285,7 @@ TEST(Toww6, MergedCellsGiveMergeFlagsOneTwoZero) {
   s += rec16(0x8A, 0) + rec16(0x89, 0) + para("After the table.");
   Doc d = toww6(s);
   ASSERT_EQ(d.status, 0) << d.log;
-  EXPECT_EQ(mainText(d.bytes), std::string("Before the table.\rWide cell\a\aLast\a\aAfter the table.\r\r"));
+  EXPECT_EQ(mainText(d.bytes), std::string("Before the table.\rWide cell\a\aLast\a\aAfter the table.\r"));
   std::string def;
   for (const std::string& r : runProps(d.bytes, false)) {
     size_t at = r.find('\xBE');
@@ -409,6 +409,34 @@ TEST(Toww6, SectionBreakReadsBackWithoutAnEmptyParagraph) {
   EXPECT_NE(between.find("{PAGBREAK"), std::string::npos) << between;
 }
 
+// Word's main text ends with its last paragraph's mark: a document of two
+// paragraphs reads back as two, and a mark of its own ends the text only where
+// no paragraph does (a table row, nothing at all).
+TEST(Toww6, TheTextEndsWithTheLastParagraphsMark) {
+  const std::string row = rec16(0x89, 1) + rec16(0x8B, 1) + rec16(0x86, 1000) + rec16(0x8B, 0) + rec16(0x8A, 1) +
+                          rec16(0x8C, 1) + "Cell" + rec16(0x8C, 0) + rec16(0x8A, 0) + rec16(0x89, 0);
+  const struct {
+    std::string body, text;
+    size_t paragraphs;
+  } cases[] = {
+      {para("One") + para("Two"), "One\rTwo\r", 2},
+      {vifByte(0xD6, 0) + "Unended", "Unended\r", 1},
+      {para("One") + row, "One\rCell\a\a\r", 3},
+      {"", "\r", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchDir d;
+    Doc doc = toww6(head() + c.body, d);
+    ASSERT_EQ(doc.status, 0) << doc.log;
+    EXPECT_EQ(mainText(doc.bytes), c.text);
+    ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+    const std::string text = readFile(d.file("back.txt"));
+    EXPECT_EQ(count(text, "{CR$$$$$$}"), c.paragraphs) << text;
+  }
+}
+
 TEST(Toww6, ZeroPageBeforeTheCharacterPagesAtABoundary) {
   // First measure where the exceptions end, then fill the text so that they
   // end on a 512-byte boundary.
@@ -437,7 +465,7 @@ TEST(Toww6, FootnotesAndHeadersBecomeTheirStories) {
   const std::string& b = d.bytes;
   std::string all = b.substr(768, u32(b, 0x1C) - 768);
   uint32_t ccpText = u32(b, 0x34), ccpFtn = u32(b, 0x38);
-  EXPECT_EQ(all.substr(0, ccpText), "Main text with a note\x02 and more.\rSecond paragraph.\r\r");
+  EXPECT_EQ(all.substr(0, ccpText), "Main text with a note\x02 and more.\rSecond paragraph.\r");
   EXPECT_EQ(all.substr(ccpText, 18), "\x02The note's text.\r");
   // The header comes before the footer (sorted by type).
   std::string hdd = all.substr(ccpText + ccpFtn);
