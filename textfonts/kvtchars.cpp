@@ -86,9 +86,11 @@ void updateScreenChars(TxAttr* run, PerChar* recs, int first, int last) {
     PerChar& r = recs[i];
     if (r.charFlags & kScreenMeasured) continue;
     if (!control(r.ch) && xf) {
-      // A euro sign the font has no glyph for takes its fallback's (as the letterform does).
-      XFontStruct* euro = r.ch == 128 ? kvtScreen().euroXFont(run->screenMetrics->font) : nullptr;
-      r.screenAdvance = euro ? WCharWid(0x20AC, euro, r.screenMetrics) : WCharWid(uint16_t(r.ch), xf, r.screenMetrics);
+      // A euro sign or em dash the font has no glyph for takes its fallback's (as it
+      // is drawn).
+      XFontStruct* fallback = kvtScreen().fallbackXFont(run->screenMetrics->font, unsigned(r.ch));
+      r.screenAdvance = fallback ? WCharWid(uint16_t(kvUnicodeOfSuiteChar(unsigned(r.ch))), fallback, r.screenMetrics)
+                                 : WCharWid(uint16_t(r.ch), xf, r.screenMetrics);
     }
     r.charFlags |= kScreenMeasured;
   }

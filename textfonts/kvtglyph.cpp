@@ -63,12 +63,12 @@ int getLetterform(const char*, void** letterform, int* size, void* arg) {
   Window root = KvTopWinNeverMapped ? Window(reinterpret_cast<uintptr_t>(KvTopWinNeverMapped)) : DefaultRootWindow(Dpy);
   Pixmap pm = XCreatePixmap(Dpy, root, unsigned(W), unsigned(H), 1);
   XFillRectangle(Dpy, pm, off, 0, 0, unsigned(W), unsigned(H));
-  // A euro sign the font has no glyph for is its fallback's U+20AC.
-  GdkFont* euro = rec->ch == 128 && a->font ? kvEuroFallbackFont(a->font) : nullptr;
-  if (XFontStruct* xf = euro ? kvScreenXFont(euro) : a->font ? kvScreenXFont(a->font) : nullptr)
+  // A euro sign or em dash the font has no glyph for is its fallback's code point.
+  GdkFont* fallback = a->font ? kvFallbackFont(a->font, unsigned(rec->ch)) : nullptr;
+  if (XFontStruct* xf = fallback ? kvScreenXFont(fallback) : a->font ? kvScreenXFont(a->font) : nullptr)
     XSetFont(Dpy, on, xf->fid);
-  XChar2b ch{static_cast<unsigned char>(rec->ch >> 8), static_cast<unsigned char>(rec->ch & 255)};
-  if (euro) ch = {0x20, 0xAC};
+  const unsigned code = fallback ? kvUnicodeOfSuiteChar(unsigned(rec->ch)) : unsigned(rec->ch);
+  XChar2b ch{static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 255)};
   XDrawString16(Dpy, pm, on, -rec->screenMetrics[0], -rec->screenMetrics[1], &ch, 1);
   XImage* glyph = XGetImage(Dpy, pm, 0, 0, unsigned(W), unsigned(H), 1, XYPixmap);
   XFreePixmap(Dpy, pm);

@@ -18,6 +18,7 @@
 #include "kvtdisplay.h"
 #include "kvutils.h"
 #include "kvwidget.h"
+#include "xfntwrap.h"
 
 namespace {
 
@@ -183,8 +184,15 @@ int qDrawText(Display*, void* display, GdkDrawable* drawable, GdkGC* gc, Kvtext*
         GdkPixmap* stencil = newBitmap(w, h);
         if (stencil) {
           gdk_draw_rectangle(stencil, pixClearGC(), TRUE, 0, 0, w, h);
-          kvSetFont(Dpy, pixGC(), font);
-          kvDrawString(Dpy, stencil, font, pixGC(), -r.screenMetrics[0], -r.screenMetrics[1], bytes + k, 1);
+          // A euro sign or em dash the font has no glyph for is its fallback's code
+          // point, measured there too.
+          GdkFont* fallback = kvFallbackFont(font, unsigned(r.ch));
+          const unsigned code = kvUnicodeOfSuiteChar(unsigned(r.ch));
+          const char code16[2] = {char(code >> 8), char(code & 255)};
+          kvSetFont(Dpy, pixGC(), fallback ? fallback : font);
+          const int gx = -r.screenMetrics[0], gy = -r.screenMetrics[1];
+          if (fallback) kvDrawString(Dpy, stencil, fallback, pixGC(), gx, gy, code16, 2);
+          else kvDrawString(Dpy, stencil, font, pixGC(), gx, gy, bytes + k, 1);
           const int x = kvtScreenInkLeft(&r, kvtHeld(int64_t(milsX) + r.offset.x));
           const int y = milsToPix(kvtHeld(int64_t(milsY) + r.offset.y), ScreenRes) + r.screenMetrics[1];
           kvtDrawText(text, d, x, y, h, w, stencil, run->fill);

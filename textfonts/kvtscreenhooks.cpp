@@ -13,6 +13,7 @@ namespace {
 void* noFont(Display*, const char*) { return nullptr; }
 void noFontToFree(Display*, void*) {}
 XFontStruct* noXFont(void*) { return nullptr; }
+XFontStruct* noFallback(void*, unsigned) { return nullptr; }
 // Answered as made, so the cache keeps the empty entry and does not ask again.
 int noLetterform(const char*, void** letterform, int* size, void*) {
   *letterform = nullptr;
@@ -31,7 +32,7 @@ void noLift(void*, GdkDrawable*, Kvtext*) {}
 void noFieldExtension(Kvtext*, void*, GdkDrawable*, const int32_t*) {}
 int noGlyphs(Display*, void*, GdkDrawable*, GdkGC*, Kvtext*, TxAttr*, int, int, const Point*) { return 0; }
 
-constexpr KvtScreenHooks kNoScreen{noFont,   noFontToFree,     noXFont,  noXFont,  noLetterform,
+constexpr KvtScreenHooks kNoScreen{noFont,   noFontToFree,     noXFont,  noFallback,  noLetterform,
                                    noLetterformToFree, noPixmap, noImage,  noClip,   noUnclip,
                                    noLine,   noPolygon,        noRuling, noLift,   noFieldExtension,
                                    noGlyphs, noGlyphs};
@@ -53,7 +54,7 @@ void kvtSetScreenHooks(const KvtScreenHooks& h) {
   take(installed.loadQueryFontTrapped, h.loadQueryFontTrapped, kNoScreen.loadQueryFontTrapped);
   take(installed.freeFont, h.freeFont, kNoScreen.freeFont);
   take(installed.screenXFont, h.screenXFont, kNoScreen.screenXFont);
-  take(installed.euroXFont, h.euroXFont, kNoScreen.euroXFont);
+  take(installed.fallbackXFont, h.fallbackXFont, kNoScreen.fallbackXFont);
   take(installed.getLetterform, h.getLetterform, kNoScreen.getLetterform);
   take(installed.freeLetterform, h.freeLetterform, kNoScreen.freeLetterform);
   take(installed.freePixmap, h.freePixmap, kNoScreen.freePixmap);

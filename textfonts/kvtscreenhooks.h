@@ -17,9 +17,9 @@ struct KvtScreenHooks {
   void* (*loadQueryFontTrapped)(Display* display, const char* name);
   void (*freeFont)(Display* display, void* font);
   XFontStruct* (*screenXFont)(void* font);
-  // The X font the euro sign (128) of a screen font is measured and drawn in when the
-  // font has no glyph for it (kvEuroFallbackFont); null when none.
-  XFontStruct* (*euroXFont)(void* font);
+  // The X font a character of a screen font is measured and drawn in when the font
+  // has no glyph for it (kvFallbackFont: the euro sign, the em dash); null when none.
+  XFontStruct* (*fallbackXFont)(void* font, unsigned ch);
   int (*getLetterform)(const char* key, void** letterform, int* size, void* arg);
   int (*freeLetterform)(void** letterform);
   void (*freePixmap)(Display* display, GdkPixmap* pixmap);

@@ -6,15 +6,15 @@
 namespace {
 
 void* loadFont(Display* display, const char* name) { return KVLoadQueryFontTrapped(display, name); }
-XFontStruct* euroFont(void* font) {
-  GdkFont* euro = kvEuroFallbackFont(font);
-  return euro ? kvScreenXFont(euro) : nullptr;
+XFontStruct* fallbackFont(void* font, unsigned ch) {
+  GdkFont* fallback = kvFallbackFont(font, ch);
+  return fallback ? kvScreenXFont(fallback) : nullptr;
 }
 
 }  // namespace
 
 void kvtInstallScreenHooks() {
-  kvtSetScreenHooks({loadFont, KVFreeFont, kvScreenXFont, euroFont, getLetterform, freeLetterform, kvFreePixmap,
+  kvtSetScreenHooks({loadFont, KVFreeFont, kvScreenXFont, fallbackFont, getLetterform, freeLetterform, kvFreePixmap,
                      kvDestroyImage, txtSetClip, kvUnSetClip, kvDrawLine, kvFillPolygon, drawRuling, liftOld,
                      extendFieldBounder, qDrawText, drawLetterforms});
 }

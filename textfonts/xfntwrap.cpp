@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvfont.h"
@@ -47,8 +48,8 @@ bool hasGlyph(const XFontStruct* f, unsigned byte1, unsigned byte2) {
   return c.width || c.ascent || c.descent || c.lbearing || c.rbearing;
 }
 
-GdkFont* findEuroFallback(XFontStruct* xf) {
-  if (xf->min_byte1 || xf->max_byte1 || hasGlyph(xf, 0, 128)) return nullptr;
+GdkFont* findFallback(XFontStruct* xf, unsigned ch, unsigned code) {
+  if (xf->min_byte1 || xf->max_byte1 || hasGlyph(xf, 0, ch)) return nullptr;
   unsigned long atom = 0;
   if (!XGetFontProperty(xf, XA_FONT, &atom) || !atom) return nullptr;
   char* full = XGetAtomName(Dpy, atom);
@@ -66,7 +67,7 @@ GdkFont* findEuroFallback(XFontStruct* xf) {
   if (width != std::string::npos) names.push_back(name.substr(0, width) + "-*-iso10646-1");
   for (const std::string& n : names) {
     GdkFont* unicode = KVLoadQueryFontTrapped(Dpy, n.c_str());
-    if (unicode && hasGlyph(kvScreenXFont(unicode), 0x20, 0xAC)) return unicode;
+    if (unicode && hasGlyph(kvScreenXFont(unicode), code >> 8, code & 255)) return unicode;
     if (unicode) KVFreeFont(Dpy, unicode);
   }
   return nullptr;
@@ -74,12 +75,14 @@ GdkFont* findEuroFallback(XFontStruct* xf) {
 
 }  // namespace
 
-GdkFont* kvEuroFallbackFont(void* font) {
-  XFontStruct* xf = kvScreenXFont(font);
+GdkFont* kvFallbackFont(void* font, unsigned ch) {
+  const unsigned code = kvUnicodeOfSuiteChar(ch);
+  XFontStruct* xf = code ? kvScreenXFont(font) : nullptr;
   if (!xf || !Dpy) return nullptr;
-  // By the server's font: a text's font is asked for at every draw and measure.
-  static std::map<Font, GdkFont*> known;
-  auto it = known.find(xf->fid);
-  if (it == known.end()) it = known.emplace(xf->fid, findEuroFallback(xf)).first;
+  // By the server's font and the character: a text's font is asked for at every
+  // draw and measure.
+  static std::map<std::pair<Font, unsigned>, GdkFont*> known;
+  auto it = known.find({xf->fid, ch});
+  if (it == known.end()) it = known.emplace(std::make_pair(xf->fid, ch), findFallback(xf, ch, code)).first;
   return it->second;
 }

@@ -16,11 +16,16 @@ GdkFont* KVLoadQueryFont(Display* display, const char* name);
 GdkFont* KVLoadQueryFontTrapped(Display* display, const char* name);
 void KVFreeFont(Display* display, void* font);
 XFontStruct* kvScreenXFont(void* font);
-// The euro sign's fallback for a screen font of the 8-bit set that has no glyph at
-// 128, where the suite's set holds the euro: the same face, size and style in the
-// Unicode registry, when the server has it and it holds U+20AC; null otherwise, and
-// for a font that has its own glyph at 128. Kept for the process.
-GdkFont* kvEuroFallbackFont(void* font);
+// The Unicode code point of a character of the suite's 8-bit set that the 8-bit
+// screen fonts hold no glyph for: the euro sign at 128 and the em dash at 151 (the
+// fonts' Latin-1 leaves 128 to 159 empty); 0 for any other character.
+constexpr unsigned kvUnicodeOfSuiteChar(unsigned ch) { return ch == 128 ? 0x20AC : ch == 151 ? 0x2014 : 0; }
+// The fallback of such a character (kvUnicodeOfSuiteChar) for a screen font of the
+// 8-bit set that has no glyph for it: the same face, size and style in the Unicode
+// registry, when the server has it and it holds the code point; null otherwise, for
+// any other character and for a font that has its own glyph. Kept for the process.
+GdkFont* kvFallbackFont(void* font, unsigned ch);
+inline GdkFont* kvEuroFallbackFont(void* font) { return kvFallbackFont(font, 128); }
 // The euro sign in a fallback font, as the two bytes of its 16-bit code.
 inline constexpr char kvEuroCode16[2] = {0x20, static_cast<char>(0xAC)};
 

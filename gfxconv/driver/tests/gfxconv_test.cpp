@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -508,6 +509,60 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
   const std::string eps = readFile(p("t.eps"));
   EXPECT_NE(eps.find("%%EOF"), std::string::npos);
   EXPECT_LT(eps.size(), size_t(10) << 20);
+}
+
+// The euro sign (128) and the em dash (151) of the suite's set, which the 8-bit
+// fonts lack: ghostscript reads both out of the EPS, and the raster draws them from
+// the Unicode faces, where it drew an empty box and a dot.
+TEST_F(Gfx, EuroAndEmDashOfTextShown) {
+  writeFile(p("t.kg"), "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (500,500)\n"
+                       " .STR\n  SIZE 240000\n  \"20 ^ia ^jh x\"\nEND PICTURE\n\n*END GRAPHICS\n");
+  std::string err;
+  ASSERT_EQ(run("t.kg t.eps", &err), 0) << err;
+  EXPECT_EQ(sh("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=- t.eps | tr -s ' ' | tr -d '\\r'"),
+            "20 \u20AC \u2014 x\n");
+  ASSERT_EQ(run("-o pbm t.kg t.pbm", &err), 0) << err;
+  std::istringstream in(readFile(p("t.pbm")));
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  ASSERT_EQ(magic, "P4");
+  const std::string bits((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const int rowBytes = (w + 7) / 8;
+  ASSERT_EQ(bits.size(), size_t(rowBytes * h));
+  auto ink = [&](int x, int y) {
+    return (static_cast<unsigned char>(bits[size_t(y * rowBytes + x / 8)]) >> (7 - x % 8)) & 1;
+  };
+  // The glyphs as runs of columns with ink: 2, 0, the euro, the dash and x.
+  std::vector<std::pair<int, int>> glyphs;
+  for (int x = 0; x < w; x++) {
+    bool any = false;
+    for (int y = 0; y < h && !any; y++) any = ink(x, y);
+    if (any && (glyphs.empty() || glyphs.back().second != x - 1)) glyphs.push_back({x, x});
+    else if (any) glyphs.back().second = x;
+  }
+  ASSERT_EQ(glyphs.size(), 5u) << sh("pbmtoascii t.pbm");
+  // Rows with ink in a glyph, and the longest run of ink in a row between its first
+  // and last: the euro's bars run across it, where a box is hollow.
+  auto rowsOf = [&](std::pair<int, int> g) {
+    std::vector<int> rows;
+    for (int y = 0; y < h; y++)
+      for (int x = g.first; x <= g.second; x++)
+        if (ink(x, y)) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  };
+  const std::vector<int> euro = rowsOf(glyphs[2]), dash = rowsOf(glyphs[3]);
+  int longest = 0;
+  for (size_t i = 1; i + 1 < euro.size(); i++)
+    for (int x = glyphs[2].first, length = 0; x <= glyphs[2].second; x++)
+      longest = std::max(longest, length = ink(x, euro[i]) ? length + 1 : 0);
+  EXPECT_GE(2 * longest, glyphs[2].second - glyphs[2].first + 1) << sh("pbmtoascii t.pbm");
+  EXPECT_LE(dash.size(), 3u) << sh("pbmtoascii t.pbm");
+  EXPECT_GE(glyphs[3].second - glyphs[3].first + 1, 12) << sh("pbmtoascii t.pbm");
 }
 
 TEST(GfxFit, PageFollowsTheDrawing) {
