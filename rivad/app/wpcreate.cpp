@@ -192,7 +192,12 @@ void issueDocPokes(WPX* wp, const WpStartInfo* info, int code) {
 }
 
 // Ends the task during start-up with the releases of the task end.
-[[noreturn]] void startupFails(WPX* wp, int status) { WpExit(wp, status); }
+// The task ends before it runs: the print request the command line made goes with it.
+[[noreturn]] void startupFails(WPX* wp, WpStartInfo* info, int status) {
+  if (info->printRequest) WpCleanAndFreePrintInfo(wp, info->printRequest);
+  info->printRequest = nullptr;
+  WpExit(wp, status);
+}
 
 // What taking a lock that another open file holds gives (EWOULDBLOCK).
 constexpr int kLockHeldElsewhere = 10263;
@@ -416,7 +421,7 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
   }
   if (fonts != 1) {
     a.pendingMessage = XLT("The font metrics of the suite cannot be read (is KVHOME set?)");
-    startupFails(wp, 4135);
+    startupFails(wp, info, 4135);
   }
   int status = WpCanReadFile(a.path.c_str());
   if (status == WP_FILE_MISSING && a.readFromFile && (info->printJob || info->conversion)) {
@@ -424,12 +429,12 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
     // converting a document that is not there would write an empty result.
     a.pendingArg = a.path;
     a.pendingMessage = std::string(std::strerror(ENOENT)) + XLT("; there is nothing to print or convert");
-    startupFails(wp, status);
+    startupFails(wp, info, status);
   } else if (status == WP_FILE_MISSING) {
     a.readFromFile = false;
   } else if (status) {
     a.pendingArg = a.path;
-    startupFails(wp, status);
+    startupFails(wp, info, status);
   }
   // A task the host runs for a remote display client is shown by that client: it is
   // told of every layout change, typing included, instead of anything being drawn.
@@ -446,7 +451,7 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
         // the document, here or in another process): say so, and how to read it anyway.
         if (lock == kLockHeldElsewhere)
           a.pendingMessage = XLT("The document is locked by another task that has it open (-r opens it read only)");
-        startupFails(wp, lock);
+        startupFails(wp, info, lock);
       }
       info->readOnly = 1;
     }
@@ -461,7 +466,7 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
   if ((sep = UPbyCode(5277)) && *sep) a.showPictures = std::atoi(sep) != 0;
   applyViewPreferences(wp);
   status = WpReadMainDoc(wp, nullptr, info, info->readOnly != 0);
-  if (status) startupFails(wp, status);
+  if (status) startupFails(wp, info, status);
   setIntVar(wp, "ReadOnly@", a.readOnly ? -1 : 0, false);
   setIntVar(wp, "ViewOnly$", wp->viewOnly ? -1 : 0, true);
   if (!a.readFromFile) {
@@ -481,7 +486,7 @@ void WpInitAll(WPX* wp, WpStartInfo* info) {
                               : a.taskMode == WP_MODE_HTML ? kHtml : kNone;
   for (; *macros; ++macros) {
     const int result = KelCallByName(*macros, nullptr, 0);
-    if (result && result != KEL_NO_SUCH_FUNCTION) startupFails(wp, result);
+    if (result && result != KEL_NO_SUCH_FUNCTION) startupFails(wp, info, result);
   }
   WpUndoEnable(wp, true);
   a.initializing = false;
