@@ -838,18 +838,23 @@ TEST(Toww6, DriverChainLeavesTheFilesBesideTheTarget) {
 #ifndef KV_HAVE_TOWWMF
   GTEST_SKIP() << "the metafile writer of the chain (towwmf) is not built";
 #else
-  KitChain c({"fromvif", "towwmf", "toww6"});
-  std::string frame = rec16(0x50, 1) + vifByte(0x5E, 1) + rec32(0x57, 1000) + vifByte(0x51, 1) + vifByte(0x51, 0) +
-                      rec16(0x50, 0);
-  writeFile(c.d.file("in.vif"), head() + vifByte(0xD6, 0) + "Picture: " + frame + " done.\r");
-  writeFile(c.d.file("letter001.wmf"), "the user's");
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "toww6", "-o", "letter.doc", "in.vif"},
-                    c.d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(readFile(c.d.file("letter001.wmf")), "the user's");
-  ASSERT_EQ(runKit("fromww6", {"letter.doc", "back.vif"}, c.d.path).status, 0);
-  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, c.d.path).status, 0);
-  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Picture:", "{FRAMETYP = \"W Metafile\"}", " done."}));
+  // The Word 2 writer takes its pictures from the same step, and its reader
+  // reads them back as the Word 6 reader does.
+  for (auto [writer, reader] : {std::pair{"toww6", "fromww6"}, std::pair{"toww2", "fromww"}}) {
+    SCOPED_TRACE(writer);
+    KitChain c({"fromvif", "towwmf", writer});
+    std::string frame = rec16(0x50, 1) + vifByte(0x5E, 1) + rec32(0x57, 1000) + vifByte(0x51, 1) + vifByte(0x51, 0) +
+                        rec16(0x50, 0);
+    writeFile(c.d.file("in.vif"), head() + vifByte(0xD6, 0) + "Picture: " + frame + " done.\r");
+    writeFile(c.d.file("letter001.wmf"), "the user's");
+    KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", writer, "-o", "letter.doc", "in.vif"},
+                      c.d.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(readFile(c.d.file("letter001.wmf")), "the user's");
+    ASSERT_EQ(runKit(reader, {"letter.doc", "back.vif"}, c.d.path).status, 0);
+    ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, c.d.path).status, 0);
+    EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Picture:", "{FRAMETYP = \"W Metafile\"}", " done."}));
+  }
 #endif
 }
 
