@@ -4,6 +4,7 @@
 // translate marks the formula so that its cell falls back to its value. No token
 // reads past the end of the token array.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,18 @@ bool isTextLiteral(const std::string& t) {
   return true;
 }
 
+// Whether an operand is one number constant, as the walker writes it: its digits,
+// perhaps in parentheses or after a sign.
+bool isNumberLiteral(const std::string& t) {
+  size_t from = 0, to = t.size();
+  while (to - from >= 2 && t[from] == '(' && t[to - 1] == ')') ++from, --to;
+  if (from == to) return false;
+  const std::string inner = t.substr(from, to - from);
+  char* end = nullptr;
+  std::strtod(inner.c_str(), &end);
+  return end == inner.c_str() + inner.size() && std::isdigit(static_cast<unsigned char>(inner.back()));
+}
+
 int binop(int code) {
   static const char* const ops[0x15] = {nullptr, nullptr, nullptr, "+",    "-", "*", "/", "^", "&", "<", "<=",
                                         "=",     ">=",    ">",     "<>",   nullptr, "#OR#", "..", "+", "-", "%"};
@@ -72,15 +85,15 @@ int binop(int code) {
   const std::string right = top(0, &s0), left = top(1, &s1);
   if (s0 || s1) return UNDERFLOW;
   LotPopopds(2);
-  if (code >= 0x09 && code <= 0x0E && (isTextLiteral(left) || isTextLiteral(right))) {
-    // Excel compares texts without regard to case, the suite with it: beside a text
-    // constant, a text operand is compared in capitals; any other keeps its order.
-    const bool literalLeft = isTextLiteral(left);
-    const std::string& other = literalLeft ? right : left;
-    const std::string& literal = literalLeft ? left : right;
-    const std::string upper = "UPPER(" + other + ")", upperLiteral = "UPPER(" + literal + ")";
-    const std::string folded = literalLeft ? upperLiteral + ops[code] + upper : upper + ops[code] + upperLiteral;
-    LotPushopd("IF(ISSTRING(" + other + ")," + folded + "," + left + ops[code] + right + ")");
+  if (code >= 0x09 && code <= 0x0E && !isNumberLiteral(left) && !isNumberLiteral(right)) {
+    // Excel compares two texts without regard to case, the suite with it: where both
+    // operands are texts they are compared in capitals; a number beside anything keeps
+    // the suite's own comparison, and a number constant needs no test at all.
+    std::string test;
+    for (const std::string* operand : {&left, &right})
+      if (!isTextLiteral(*operand)) test += (test.empty() ? "ISSTRING(" : "#AND#ISSTRING(") + *operand + ")";
+    const std::string folded = "UPPER(" + left + ")" + ops[code] + "UPPER(" + right + ")";
+    LotPushopd(test.empty() ? folded : "IF(" + test + "," + folded + "," + left + ops[code] + right + ")");
     return 0;
   }
   if (code == 0x0F) LotPushopd(left.c_str());

@@ -37,13 +37,27 @@ void hostStatus(int done, int, const char*) {
   if (SheetsProgress) SheetsProgress(done, fileSize);
 }
 
-void hostLog(const char*) {}
+// Set while the filter's line about a value it kept for a formula is due: that line,
+// which names the cell and the function, is the report of it.
+bool keptValueLineDue = false;
+
+void hostLog(const char* text) {
+  if (!keptValueLineDue) return;
+  keptValueLineDue = false;
+  hostReport(0, text);
+}
 
 // A function the spreadsheet does not have: the user's answer (1 or 3 values only)
-// becomes the filter's "last value" (1), any other its "formula kept" (2).
+// becomes the filter's "last value" (1), any other its "formula kept" (2). With no
+// one to ask, the cell keeps Excel's value: its formula would recalculate to an error.
 void hostUnknownFormula(const char* text, int* action, char** replacement) {
   *replacement = nullptr;
-  const int answer = FormulaFlag == 3 ? 3 : UnsupportedFunc(text, -1, -1, -1, 0);
+  if (FormulaFlag == 3 || SheetImpStandAlone || SheetImpChannel < 0) {
+    *action = 1;
+    keptValueLineDue = FormulaFlag != 3;
+    return;
+  }
+  const int answer = UnsupportedFunc(text, -1, -1, -1, 0);
   *action = answer == 1 || answer == 3 ? 1 : 2;
 }
 

@@ -270,7 +270,7 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
 // Everyday Excel functions, one a row, in LibreOffice's books: each formula
 // recalculated in the spreadsheet comes back as the value the workbook stores.
 // Where a function of the spreadsheet means something else (YEAR, INT, MOD, ISERROR,
-// DATE, LOG, text comparison) the import writes Excel's meaning; a function it lacks
+// DATE, LOG, texts compared, constant or not) the import writes Excel's meaning; a function it lacks
 // with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH, a
 // SEARCH with wildcards) keeps its stored value, and the log names it.
 TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
@@ -284,6 +284,7 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
        {{"B18", "DOLLAR gives the number, not its currency text"},
         {"B25", "a currency picture gives the document's own currency place"}}},
       {"funcs195b.xls", {"ODD", "EVEN", "FIXED", "COUNTBLANK"}, {}},
+      {"cmp195.xls", {}, {}},
   };
   for (const auto& book : books) {
     SCOPED_TRACE(book.file);

@@ -578,6 +578,9 @@ TEST(XlsFormula, FunctionCalls) {
       {cat({a1, {0x17, 1, 0, 's'}, var(2, 336)}), "((A:A1)&(\"s\"))", 0},
       {cat({num(4), var(1, 32)}), "LENGTH((4)&\"\")", 0},
       {cat({a1, {0x17, 1, 0, 'x'}, {0x0B}}), "IF(ISSTRING(A:A1),UPPER(A:A1)=UPPER(\"x\"),A:A1=\"x\")", 0},
+      {cat({a1, a1, {0x09}}), "IF(ISSTRING(A:A1)#AND#ISSTRING(A:A1),UPPER(A:A1)<UPPER(A:A1),A:A1<A:A1)", 0},
+      {cat({{0x17, 1, 0, 'x'}, {0x17, 1, 0, 'X'}, {0x0E}}), "UPPER(\"x\")<>UPPER(\"X\")", 0},
+      {cat({a1, num(7), {0x0D}}), "A:A1>7", 0},
       {cat({a1, {0x17, 3, 0, '0', '0', '0'}, fixed(48)}),
        "(IF((A:A1)<0,\"-\",\"\")&IF(LENGTH(STRING(ABS(A:A1),3,0))<3,RIGHT(REPEAT(\"0\",3)&STRING(ABS(A:A1),3,0),3),"
        "STRING(ABS(A:A1),3,0)))",

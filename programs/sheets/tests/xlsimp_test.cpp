@@ -107,6 +107,38 @@ TEST(ExcelPeers, DateResultsAreTheDayOfTheirDates) {
   EXPECT_NE(csv.find("\nFirst order," + first + "\n"), std::string::npos) << csv;
 }
 
+// A function the spreadsheet lacks, with no one to ask: the cell keeps the value
+// LibreOffice stored, recalculated as well, and the filter's line names the cell.
+TEST(ExcelPeers, FunctionsTheSpreadsheetLacksKeepTheirValues) {
+  TempDir dir;
+  const std::string book = XlsData("funcs195.xls");
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "f.ks", "-x", book});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("is not available"), std::string::npos) << r.err;
+  EvalSheet sheet;
+  ASSERT_EQ(LoadPellum(sheet.ctx, (dir / "f.ks").c_str(), 0, 0, 0), 0) << ReadAll(dir / "f.ks");
+  const std::vector<XlrdCell> cells = Xlrd(book);
+  const std::pair<const char*, const char*> kept[] = {
+      {"B11", "_xlfn.CEILING.MATH"}, {"B12", "COUNTIF"}, {"B13", "SUMIF"}, {"B23", "SEARCH"}};
+  for (const auto& [a1, function] : kept) {
+    SCOPED_TRACE(a1);
+    EXPECT_NE(r.err.find(std::string("A:") + a1 + " Last known value inserted for formula with unknown function " +
+                         function + "\n"),
+              std::string::npos)
+        << r.err;
+    const auto stored = std::find_if(cells.begin(), cells.end(), [&](const XlrdCell& c) {
+      return c.sheet == 0 && A1(0, c.row, c.col) == std::string("A:") + a1;
+    });
+    ASSERT_NE(stored, cells.end());
+    const uint32_t id = sheet.id(a1);
+    ASSERT_NE(id, 0u);
+    CellPtr(sheet.ctx, id)->setFlag(CELL_F_OBS);
+    CalcCell(sheet.ctx, id, stored->col, stored->row, 0);
+    EXPECT_LT(sheet.kind(a1), 104) << "an error state";
+    EXPECT_NEAR(sheet.num(a1), stored->number, 1e-9);
+  }
+}
+
 // A workbook embedded in a Word document: the cells of its sheet, and each missing
 // part of the way to it ends the import with its message.
 TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {
