@@ -1133,11 +1133,15 @@ bool keptDrawingTested() {
 }  // namespace
 
 namespace {
+// Set while a frame inside a drawing's text is read: inside a footnote it is a
+// frame of the note's text, not the note.
+bool innerFrame = false;
+
 // The records that open a frame's drawing: its kind, number, anchoring,
 // wrapping, clipping and size.
 void putFrameHead(Il5FrameProp& f) {
   const Il5PageProp& p = CurrPageProp;
-  if (Il5Is(InFootnote)) {
+  if (Il5Is(InFootnote) && !innerFrame) {
     PutSControl(FRAMETYP, "Footnote");
     captionPos = 0;
   } else {
@@ -1199,8 +1203,10 @@ void putFrameHead(Il5FrameProp& f) {
     PutXBControl(CLIPPING, 1);
     for (int side : {1, 2, 4, 8}) PutXXYControl(CLIPSIDE, side, 0);
   }
-  if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
-  if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
+  // A frame in a drawing's text stands on the text's own small page: it keeps
+  // its size.
+  if (!innerFrame && f.width > p.width - 0.3f) f.width = p.width - 0.3f;
+  if (!innerFrame && f.height > p.height - 0.3f) f.height = p.height - 0.3f;
   // A damaged page's size reaches the frame's: held to what a measure is.
   f.width = float(Il5Inches(f.width));
   f.height = float(Il5Inches(f.height));
@@ -1232,7 +1238,7 @@ Il5FrameProp headKey(const Il5FrameProp& f) {
 
 bool headKeepable(const Il5FrameProp& f) {
   const uint8_t pl = f.placement;
-  return !Il5Is(InFootnote) && !f.numbered && !f.repeating && !f.heightFromContents && !f.widthFromContents &&
+  return !Il5Is(InFootnote) && !innerFrame && !f.numbered && !f.repeating && !f.heightFromContents && !f.widthFromContents &&
          pl != kPlOverlay && pl != kPlUnderlay && pl != kPlSide && ErrType == 0 && !VdOutRedirect && !VdUnicodeOut &&
          VdOutFits(kHeadRecords);
 }
@@ -1282,21 +1288,56 @@ void passFrameEnd() {
 }
 }  // namespace
 
+namespace {
+// What reading a frame inside a drawing's text changes of the drawing around it.
+struct OuterDrawing {
+  uint32_t flags = il5State;
+  int level = GrLevel, objType = CurrObjType, letter = ObjLetterType, args = ArgCount, old = grOld;
+  bool skipText = skipGrText, sortErr = SortErr;
+  std::vector<int> stack{ObjTypeStack, ObjTypeStack + kLevels};
+  std::vector<uint32_t> states{PreviousStates, PreviousStates + kSavedStates};
+  int statesUsed = previousStatesUsed, sortCount = ObjPosNum, lastLevel = lastEntryLevel, nest = polyNest;
+  long slot = GetOutPtr(kDiagramSlot), lastZ = LastZ, currZ = CurrZ, objectPos = ObjectPos, end = sortEnd;
+  std::vector<SortEntry> sorts{ObjectData, ObjectData + kSortEntries};
+  void restore() const {
+    il5State = flags;
+    GrLevel = level, CurrObjType = objType, ObjLetterType = letter, ArgCount = args, grOld = old;
+    skipGrText = skipText, SortErr = sortErr;
+    std::copy(stack.begin(), stack.end(), ObjTypeStack);
+    std::copy(states.begin(), states.end(), PreviousStates);
+    previousStatesUsed = statesUsed, ObjPosNum = sortCount, lastEntryLevel = lastLevel, polyNest = nest;
+    OutPtrList[kDiagramSlot] = slot;
+    LastZ = lastZ, CurrZ = currZ, ObjectPos = objectPos, sortEnd = end;
+    std::copy(sorts.begin(), sorts.end(), ObjectData);
+  }
+};
+}  // namespace
+
 void Iil5DoDiagram() {
   Il5FrameProp& f = CurrFrameProp;
   f.minX = f.minY = 0;
-  bool nested = Il5Is(ProcessingGraphics);
-  if (!nested) {
-    if (!keptDrawingTested() && IsFrameEmpty()) {
-      if (f.shared && currMstrFr >= 0) {
-        Iil5grReturnFromMstrFrame(currMstrFr);
-        currMstrFr = -1;
-      }
-      Iil5ClearFrameCont();
-      return;
-    }
-    frameHead(f);
+  if (Il5Is(ProcessingGraphics)) {
+    // A frame anchored in a drawing's text (an equation in a footnote) is read
+    // as a frame of its own: reading it in the drawing's object nesting closed
+    // the drawing's text and frame at the inner frame's end.
+    const OuterDrawing outer;
+    const bool wasInner = innerFrame;
+    il5State &= ~uint32_t(ProcessingGraphics);
+    innerFrame = true;
+    Iil5DoDiagram();
+    innerFrame = wasInner;
+    outer.restore();
+    return;
   }
+  if (!keptDrawingTested() && IsFrameEmpty()) {
+    if (f.shared && currMstrFr >= 0) {
+      Iil5grReturnFromMstrFrame(currMstrFr);
+      currMstrFr = -1;
+    }
+    Iil5ClearFrameCont();
+    return;
+  }
+  frameHead(f);
   if (!f.shared || currMstrFr >= 0) {
     il5State |= ProcessingGraphics;
     Iil5grProcessGraphic();

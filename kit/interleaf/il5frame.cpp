@@ -445,6 +445,9 @@ void Iil5DoFrameProps(Il5FrameProp* f) {
 
 
 void Iil5DoFrame() {
+  // A frame in a drawing's text leaves the drawing's frame as it found it.
+  const bool inDrawing = Il5Is(ProcessingGraphics);
+  const Il5FrameProp outer = CurrFrameProp;
   Iil5DoFrameProps(&CurrFrameProp);
   if (Il5Is(InTable)) CurrFrameProp.placement = kPlAtAnchor;
   bool footnote = CurrFrameProp.placement == kPlFootnote || strncmp(CurrFrameProp.name, "Footnote", 8) == 0 ||
@@ -464,6 +467,7 @@ void Iil5DoFrame() {
     Uline = attrs[0], Script = attrs[1], Sthru = attrs[2], Rbars = attrs[3];
   }
   Il5RestoreFrameMargins();
+  if (inDrawing) CurrFrameProp = outer;
 }
 
 void Iil5AnalyzeFrAlignments(Il5FrameProp* f) {

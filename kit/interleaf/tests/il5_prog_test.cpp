@@ -917,6 +917,43 @@ TEST(Fromil5, FramesKeepTheTextAroundThem) {
   EXPECT_TRUE(holdsInOrder(out, {paras[0], "A note[1] ends here.", "[1]", paras[2]})) << out;
 }
 
+// A footnote whose text holds an equation's frame (as toil5 writes a
+// WordPerfect note with an equation): the inner frame is a frame of its own in
+// the note's text, and the note closes once after it, so that the Dedir
+// document holds the note with its words and the equation's frame inside it.
+// The inner frame's end closed the note's text and frame, and the note came
+// back as a picture of its words without the equation.
+TEST(Fromil5, EquationInAFootnoteStaysInTheNote) {
+  const std::string doc = readFile(std::string(KV_TEST_DATA) + "/note-equation.doc");
+  Listing l = listDoc(doc);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{FTNCONT  = 1}", "{FRAMETYP = \"Footnote\"}", " will be more complicated",
+                                    "{FRAMETYP = \"At Anchor\"}", "x = sqrt {1 over 3}", "{CALLOUT  = #0}",
+                                    "{GROUPTYP = #0}", "{FRAMETYP = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}",
+                                    "{FRAMETYP = #0}", "{FTNCONT  = #0}"}))
+      << l.text;
+
+  KitChain c({"fromil5", "tokv4"});
+  writeFile(c.d.file("in.doc"), doc);
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "out.kw", "in.doc"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string dedir = readFile(c.d.file("out.kw"));
+  const size_t body = dedir.find("<start_footnote");
+  ASSERT_NE(body, std::string::npos) << dedir;
+  // The note's words and the equation's frame stand between its start and end.
+  const size_t words = dedir.find("<T \" will be more complicated \" >", body);
+  const size_t inset = dedir.find("local_inset", body);
+  const size_t end = dedir.find("<end_footnote", body);
+  EXPECT_TRUE(words < inset && inset < end && end != std::string::npos) << dedir.substr(body);
+  ASSERT_EQ(runKit("fromkv4", {"out.kw", "again.vif"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"again.vif", "again.txt"}, c.d.path).status, 0);
+  const std::string again = readFile(c.d.file("again.txt"));
+  EXPECT_TRUE(holdsInOrder(again, {"{FTNCONT  = #1}", " Test footnote 2. This", " will be more complicated",
+                                   "{FRAMETYP = \"object1\"}", "x = sqrt {1 over 3}", "{FRAMETYP = #0}", "{FTNCONT  = #0}"}))
+      << again;
+}
+
 // A table's cells reach both targets: libwpd finds the eight cells (the first
 // straddling two columns) with their text in order, the suite's reader their
 // rows; a frame standing for a cell is as wide as its column (1.425 inches of
