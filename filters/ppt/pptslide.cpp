@@ -967,6 +967,9 @@ void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t place
   }
   int64_t y = r.top;
   if (kind == 1) {
+    // The placement goes with the box too, so that a reader that lays the text out
+    // again (an unmeasured text fills its whole area) places it as the shape says.
+    frame->vertPlacement = placement == 1 || placement == 2 ? placement : 0;
     if (placement == 1) y = r.top + height / 2 - h / 2;
     else if (placement == 2) y = r.bottom - h - height / 10;
     else y = r.top + height / 10;

@@ -101,6 +101,7 @@ void ResetCvtState(GE* ge, CvtState* st) {
   CvtBiggerBuffer(ge, st, 1);
   st->txtXYOffset[0] = st->txtXYOffset[1] = 0;
   st->hSpace = 0;
+  st->vAlign = 0;
   st->xyRadius[0] = st->xyRadius[1] = 0;
   st->scaleCorners = 0;
   st->position[0] = st->position[1] = 0;

@@ -223,6 +223,13 @@ TEST_F(ObjectRoundTrip, ShapesGroupsTextsInsetsAndPages) {
   box->extent = {ge.pageOriginX + 1000, ge.pageOriginY + 3000, ge.pageOriginX + 1000, ge.pageOriginY + 3000};
   // Its frame is the one its text is laid out in.
   calcExtents(&ge, box);
+  // Placed at its bottom, and a second box after it at the top again: the reader
+  // carries a placement on to the boxes that follow.
+  bd->vertPlacement = 2;
+  thing* top = CvtPrim(&ge, st, TEXTBOX, 1);
+  ASSERT_NE(CvtAddText(&ge, st, top, "Courier", 10, 0, 0, 3, "top"), nullptr);
+  top->extent = {ge.pageOriginX + 1000, ge.pageOriginY + 4000, ge.pageOriginX + 1000, ge.pageOriginY + 4000};
+  calcExtents(&ge, top);
   // An inset of the document's link.
   ge.links = static_cast<Link*>(gloc(&ge, sizeof(Link)));
   ge.links[0] = Link{};
@@ -251,6 +258,10 @@ TEST_F(ObjectRoundTrip, ShapesGroupsTextsInsetsAndPages) {
   EXPECT_EQ(second, first);
   EXPECT_EQ(errors, "");
   EXPECT_EQ(ge.pageCount, 2);
+  const size_t bottom = first.find("\n V_ALIGN <2>\n"), back = first.find("\n V_ALIGN <0>\n");
+  EXPECT_NE(bottom, std::string::npos) << first;
+  EXPECT_LT(bottom, back) << first;
+  EXPECT_LT(back, first.find("\"top\"")) << first;
   // Cut after any of its lines but the last, the document is a read error and what
   // was read is released whole.
   for (size_t end = first.find('\n'); end + 1 < first.size(); end = first.find('\n', end + 1)) {

@@ -149,6 +149,12 @@ void outTextBox(GE* ge, CvtState* st, thing* t) {
     kgOwnLine(ge, st, "H_SPACE " + (kgForm400(st) ? "<" + std::to_string(box->fieldWidth) + " 0 0 0>"
                                                    : std::to_string(box->fieldWidth)));
   }
+  // The reader keeps the placement for every text box that follows, so a change
+  // back to the top is written as well.
+  if (box->vertPlacement != st->vAlign) {
+    st->vAlign = box->vertPlacement;
+    kgOwnLine(ge, st, "V_ALIGN <" + std::to_string(box->vertPlacement) + ">");
+  }
   if (!kgForm400(st)) tabStops(ge, st, box->tabSize, box->tabCount, box->tabs);
   textStrings(ge, st, box, false);
 }

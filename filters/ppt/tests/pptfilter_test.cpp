@@ -319,9 +319,30 @@ TEST(PptFilter, FreeFormShapesKeepTheirPaths) {
   EXPECT_NEAR(e.bottom - e.top, 2000, 30);
 }
 
+// The text box holding a text, looked for in a group and in its placeholders.
+const thing* boxHolding(const thing* group, const std::string& text) {
+  const auto* g = group && group->data ? static_cast<const GroupData*>(group->data) : nullptr;
+  for (int i = 0; g && i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (!t) continue;
+    if (t->kind == TEMPLATE) t = static_cast<const TemplateData*>(t->data)->part;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = boxHolding(t, text)) return inner;
+    if (!t || t->kind != TEXTBOX) continue;
+    const auto* box = static_cast<const TextboxData*>(t->data);
+    std::string s;
+    for (int k = 0; k < box->childCount; ++k)
+      if (const auto* td = static_cast<const TextData*>(box->children[k]->data); td && td->chars)
+        s += ReadDoc::narrow(td->chars, td->length);
+    if (s == text) return t;
+  }
+  return nullptr;
+}
+
 // A slide's placeholder shape keeps its own place: alpha's subtitle is the 9in by
 // 2in of its anchor at 1.8in, not the master's body area of 5.35in, and its title
-// the 9in by 1.2in at 0.3in.
+// the 9in by 1.2in at 0.3in. Both are anchored at their middles, and their text
+// boxes keep that placement in the document for a reader that lays them out again.
 TEST(PptFilter, SlidePlaceholdersTakeTheirOwnAnchors) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const fs::path kg = filteredFixture("alpha");
@@ -343,6 +364,11 @@ TEST(PptFilter, SlidePlaceholdersTakeTheirOwnAnchors) {
     EXPECT_NEAR(areas[i].top, want[i].top, 5) << i;
     EXPECT_NEAR(areas[i].right, want[i].right, 5) << i;
     EXPECT_NEAR(areas[i].bottom, want[i].bottom, 5) << i;
+  }
+  for (const char* text : {"Alpha Overview", "Deck Alpha by the team"}) {
+    const thing* box = boxHolding(&doc.ge.pages[0].group, text);
+    ASSERT_NE(box, nullptr) << text;
+    EXPECT_EQ(static_cast<const TextboxData*>(box->data)->vertPlacement, 1) << text;
   }
 }
 
@@ -714,26 +740,6 @@ uint32_t rgb(ReadDoc& d, int index) {
   int r = 0, g = 0, b = 0;
   ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
   return uint32_t(r | g << 8 | b << 16);
-}
-
-// The text box holding a text, looked for in a group and in its placeholders.
-const thing* boxHolding(const thing* group, const std::string& text) {
-  const auto* g = group && group->data ? static_cast<const GroupData*>(group->data) : nullptr;
-  for (int i = 0; g && i < g->count; ++i) {
-    const thing* t = g->members[i];
-    if (!t) continue;
-    if (t->kind == TEMPLATE) t = static_cast<const TemplateData*>(t->data)->part;
-    if (t && t->kind == GROUP)
-      if (const thing* inner = boxHolding(t, text)) return inner;
-    if (!t || t->kind != TEXTBOX) continue;
-    const auto* box = static_cast<const TextboxData*>(t->data);
-    std::string s;
-    for (int k = 0; k < box->childCount; ++k)
-      if (const auto* td = static_cast<const TextData*>(box->children[k]->data); td && td->chars)
-        s += ReadDoc::narrow(td->chars, td->length);
-    if (s == text) return t;
-  }
-  return nullptr;
 }
 
 const thing* findKind(const thing* group, int kind) {
