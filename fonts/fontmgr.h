@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kvvalue.h"
-#include "ssaddin.h"
+#include "ssaddinentry.h"
 
 extern "C" {
 SSAddinFuncEntry* KvGetCallInfo();

@@ -14,7 +14,7 @@
 #include "kvshlib.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
-#include "ssaddin.h"
+#include "ssaddinentry.h"
 #include "sshost.h"
 
 namespace {

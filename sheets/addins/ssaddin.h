@@ -1,38 +1,16 @@
-// The add-in function table that the spreadsheet's add-in libraries hand to the host
-// through their entry KvGetCallInfo, and the conventions their handlers share: the
-// error number of the mathematics, the raised errors, the date range and the
-// gathering of a value's numbers into a counted list of doubles.
-//
-// The engine fills entries (addEntryToFuncTable), the host's loader reads them and
-// the add-ins build them, all through this one declaration.
+// The conventions the spreadsheet's add-in libraries' handlers share: the error
+// number of the mathematics, the raised errors, the date range, the gathering of a
+// value's numbers into a counted list of doubles and the building of the function
+// table (ssaddinentry.h) they hand to the host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "kvvalue.h"
-
-// An add-in function: one argument array in, one value out.
-using SSAddinHandler = KelData (*)(KelData args);
-
-// One entry of an add-in's function table. A table is 60 zeroed entries from the
-// host's task heap; an entry whose fields are all zero ends it.
-struct SSAddinFuncEntry {
-  char* category;          // a copy owned by the table
-  SSAddinHandler handler;
-  char* name;              // "local name:name", a copy
-  char* help;              // the usage line, a copy
-  int32_t flag;            // passed through unchanged
-};
-constexpr int SS_ADDIN_TABLE_ENTRIES = 60;
+#include "ssaddinentry.h"
 
 extern "C" {
-// Fills entry index of the table. Returns flag, or 0 when local name is null (how
-// an add-in leaves its terminating entry zero) or the index lies outside the table.
-int addEntryToFuncTable(SSAddinFuncEntry* table, int index, const char* category,
-                        SSAddinHandler handler, const char* localName, const char* name,
-                        const char* help, int flag);
-
 // Both the financial and the date library export these, each its own copy.
 // Returns normally for a date from 1 to 109939; otherwise raises "Invalid date was
 // specified" with the date printed by "%lf" as the error's source.

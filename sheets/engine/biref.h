@@ -1,12 +1,12 @@
 // The installation of the add-in libraries' functions (their table entry is in
-// ssaddin.h), the error-operand test all built-ins share, and the reference
+// ssaddinentry.h), the error-operand test all built-ins share, and the reference
 // built-ins ROW, COLUMN, SHEET, REFERENCE, INDIRECT and SHAPER.
 #pragma once
 
 #include <cstdint>
 
 #include "kvvalue.h"
-#include "ssaddin.h"
+#include "ssaddinentry.h"
 #include "ssx.h"
 
 // 1 for the argument statuses of error operands that built-ins pass on unchanged:

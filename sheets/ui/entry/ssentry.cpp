@@ -29,7 +29,7 @@
 #include "rowcol.h"
 #include "shared.h"
 #include "sheetstore.h"
-#include "ssaddin.h"
+#include "ssaddinentry.h"
 #include "ssjava.h"
 #include "sswork.h"
 #include "ssgrcvt.h"
