@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include "kvprint.h"
 #include "kvrasterfile.h"
 #include "kvtext.h"
 #include "ofruntime.h"
