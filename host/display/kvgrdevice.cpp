@@ -15,7 +15,7 @@
 
 #include "cmaps.h"
 #include "cvtstate.h"
-#include "gedevice.h"
+#include "gedevtable.h"
 #include "gedoc.h"
 #include "imgglom.h"
 #include "imgraster.h"
