@@ -33,6 +33,32 @@ constexpr char kOldSignature[] = "2278791755874641370";
 // Reads a line of at most size - 1 characters; false at the end of the file.
 bool readLine(FILE* f, char* line, int size) { return std::fgets(line, size, f) != nullptr; }
 
+// The writers draw every fill word a thing has; an image paints none, whatever
+// fill words its document gave it (the reader keeps them, so that a save writes
+// them back).
+void unfillImages(thing* t) {
+  if (!t) return;
+  if (t->kind == IMAGE) {
+    t->attr.w[TA_FILL_PAT] = 0;
+    t->attr.w[TA_FILL_TYPE] = 0;
+  } else if (t->kind == GROUP && t->data) {
+    const auto* g = static_cast<const GroupData*>(t->data);
+    for (int i = 0; i < g->count; i++) unfillImages(g->members[i]);
+  }
+}
+
+void unfillImages(Page& page) {
+  for (thing* t : {&page.group, page.background, page.notes, page.layoutGroup}) unfillImages(t);
+}
+
+void unfillImages(GE* ge) {
+  for (int i = 0; i < ge->pageCount; i++) unfillImages(ge->pages[i]);
+  if (Template* tm = ge->tmpl) {
+    for (Page& master : tm->masters) unfillImages(master);
+    if (tm->extraPage) unfillImages(*tm->extraPage);
+  }
+}
+
 }  // namespace
 
 bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes) {
@@ -114,6 +140,7 @@ int readGraphicsDocument(GE* ge, GfxState* in) {
   }
   mlCleanupCvt(ge, st);
   st->fileName = in->fileName;
+  unfillImages(ge);
   return status;
 }
 

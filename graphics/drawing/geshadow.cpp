@@ -30,7 +30,8 @@ ThingAttr shadowAttrs(const thing* c, int colour) {
     taSet(s, kBulletKindWord, 2);
     taSet(s, kBulletColourWord, colour);
   }
-  if (colourImage(c) || a.w[TA_FILL_PAT] || a.w[TA_FILL_TYPE]) {
+  // An image paints no fill, whatever fill words its document gave it.
+  if (colourImage(c) || (c->kind != IMAGE && (a.w[TA_FILL_PAT] || a.w[TA_FILL_TYPE]))) {
     taSet(s, TA_FILL_TYPE, 5);
     taSet(s, TA_FILL_PAT, 1000);
   }

@@ -263,6 +263,25 @@ void createCmap(GE* ge, int map) {
   while (entry < 256) loadCmapEntry(ge, m, XLT(numbered("color%03d", entry++).c_str()), 0, 0, 0, 0, 0, 0);
 }
 
+namespace {
+
+std::string imageMapFillerName(int index) {
+  std::string name = std::string(XLT("User")).substr(0, 4);
+  name.resize(4, ' ');
+  return name + std::to_string(index);
+}
+
+}  // namespace
+
+void appendImageMapFiller(GE* ge, int map, int index) {
+  mlLoadCmapEntry(ge, map, imageMapFillerName(index).c_str(), 0, 0, 0, 0, 0, 0);
+}
+
+bool isImageMapFiller(const NamedColor& e, int index) {
+  return e.key == 0 && e.cyan == 0 && e.magenta == 0 && e.yellow == 0 && e.black == 0 && e.name &&
+         imageMapFillerName(index) == e.name;
+}
+
 void mlLoadKvImDefCmap(GE* ge, void*, int map) {
   cmap* m = mapAt(ge, map);
   loadFixedHead(ge, m, true);

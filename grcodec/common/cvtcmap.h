@@ -12,6 +12,7 @@
 #include "cvtstate.h"
 
 struct GE;
+struct NamedColor;
 
 void mlKvColormap(GE* ge);
 int MakeNewCmap(GE* ge);
@@ -31,6 +32,11 @@ int NewCmapperfromRGB(GE* ge, void* unused, const int* red, const int* green, co
                       const int* transparent);
 void createCmap(GE* ge, int map);
 void mlLoadKvImDefCmap(GE* ge, void* unused, int map);
+// The entries that make an 8-bit image's map of fewer colours 256 long, so that
+// every pixel value names one: appended when the document is read, and left out
+// when it is written, so that a map keeps the entries its document gave it.
+void appendImageMapFiller(GE* ge, int map, int index);
+bool isImageMapFiller(const NamedColor& e, int index);
 int MakeVanillaCmap(GE* ge, void* unused);
 int MakeGrayMap(GE* ge, void* unused);
 void CopyColorMap(GE* ge, void* unused, int map);

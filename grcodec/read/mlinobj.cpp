@@ -256,8 +256,8 @@ void mlInSetAttrs(GE* ge, CvtState* st, thing* t) {
     }
     case LINE: std::memcpy(t->data, st->lshape, sizeof st->lshape); break;
     case IMAGE:
-      t->attr.w[TA_FILL_PAT] = 0;
-      t->attr.w[TA_FILL_TYPE] = 0;
+      // The fill words stay as the document gave them, to be written back; what
+      // draws an image paints no fill whatever they say.
       static_cast<ImageData*>(t->data)->cmapNumber = st->curCmap;
       break;
     case TEMPLATE: {

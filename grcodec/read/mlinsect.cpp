@@ -1240,13 +1240,7 @@ void mlCheckColorRefs(GE* ge, CvtState*, thing* t) {
     mlLoadKvImDefCmap(ge, nullptr, img->cmapNumber);
   }
   if (img->cmapNumber == 0) return;
-  const std::string user = XLT("User");
-  for (int i = ge->cmaps[img->cmapNumber].count; i < 256; i++) {
-    std::string name = user.substr(0, 4);
-    name.resize(4, ' ');
-    name += std::to_string(i);
-    mlLoadCmapEntry(ge, img->cmapNumber, name.c_str(), 0, 0, 0, 0, 0, 0);
-  }
+  for (int i = ge->cmaps[img->cmapNumber].count; i < 256; i++) appendImageMapFiller(ge, img->cmapNumber, i);
 }
 
 int mlInImg(GE* ge, thing* t, CvtState* st, uint8_t* flags) {

@@ -10,6 +10,7 @@
 #include "fontsuite.h"
 #include "gedoc.h"
 #include "kgwrite.h"
+#include "cvtcmap.h"
 #include "cvtimage.h"
 #include "mlread.h"
 
@@ -291,6 +292,39 @@ TEST_F(ObjectRoundTrip, ImagesRawRunAndLzw) {
     EXPECT_EQ(img->pixels[5], uint8_t(5 * 7));
     EXPECT_EQ(img->mask[3], 9);
   }
+}
+
+// An image keeps the fill words and the colour map its document gave it: the reader
+// makes a map of fewer than 256 colours whole for the drawers, and the writer leaves
+// the added entries out again.
+TEST_F(ObjectRoundTrip, AnImageKeepsItsFillAndItsShortColourMap) {
+  if (ge.cmapCount == 0) mlKvColormap(&ge);
+  const int map = MakeNewCmap(&ge);
+  ASSERT_EQ(map, 1);
+  for (int i = 0; i < 3; i++) mlLoadCmapEntry(&ge, map, ("c" + std::to_string(i)).c_str(), 0, 0, 80 * i, 0, 0, 0);
+  thing* t = image(8, 9, 4, true);
+  static_cast<ImageData*>(t->data)->cmapNumber = map;
+  t->attr.w[TA_FILL_TYPE] = 5;
+  t->attr.w[TA_FILL_PAT] = 1000;
+  const auto [first, second] = twice(3, 1);
+  EXPECT_NE(first.find(" BACKFILL <1 0 5 1000 0 0 0>\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("<\"c2\" 0 0 160 0 0 0>\nEND COLORMAP"), std::string::npos) << first;
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(count(), 1);
+  EXPECT_EQ(member(0)->attr.w[TA_FILL_TYPE], 5);
+  EXPECT_EQ(member(0)->attr.w[TA_FILL_PAT], 1000);
+  ASSERT_EQ(ge.cmapCount, 2);
+  EXPECT_EQ(ge.cmaps[1].count, 256);
+  // A document saved before, with the added entries written out, comes back short.
+  const size_t end = second.find("END COLORMAP", second.find("\"c2\""));
+  std::string padded = second;
+  std::string filler;
+  for (int i = 3; i < 256; i++) filler += "<\"User" + std::to_string(i) + "\" 0 0 0 0 0 0>\n";
+  padded.insert(end, filler);
+  ASSERT_EQ(readFresh(padded, errors), 0);
+  freshWriter(3, 1);
+  EXPECT_EQ(writeDoc(&ge, st), first);
 }
 
 // Text boxes laid out with the engine tests' font layer.

@@ -6,6 +6,7 @@
 
 #include "afileinfo.h"
 #include "cmaps.h"
+#include "cvtcmap.h"
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "kgchart.h"
@@ -106,7 +107,10 @@ void mlOutColormap(GE* ge, CvtState* st) {
   if (ge->cmapCount == 1 && isDefaultMap(ge, &ge->cmaps[0])) return;
   for (int m = 0; m < ge->cmapCount; m++) {
     kgPut(ge, st, "COLORMAP\n");
-    for (int i = 0; i < ge->cmaps[m].count; i++) {
+    int count = ge->cmaps[m].count;
+    // The entries the reader added to an image's map come back when it is read.
+    while (m > 0 && count > 1 && isImageMapFiller(ge->cmaps[m].entries[count - 1], count - 1)) count--;
+    for (int i = 0; i < count; i++) {
       const NamedColor& e = ge->cmaps[m].entries[i];
       kgPut(ge, st, "<");
       mlOutString8(ge, st, e.name);

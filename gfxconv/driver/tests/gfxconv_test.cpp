@@ -285,6 +285,23 @@ TEST_F(Gfx, NativeDrawingRoundTripsAndContainer) {
   EXPECT_EQ(c.substr(first.size() + std::strlen(member)), doc);
 }
 
+// An image's fill words, which the reader keeps for the document's save, paint
+// nothing: the metafiles and the picture are those of the image without them.
+TEST_F(Gfx, AnImagesFillWordsPaintNothing) {
+  const std::string head = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.IMG AT (100,200)\n",
+                    body = " T_PNTS (0,0)(8,0)(8,2)(0,2)(0,0)\n WIDTH 9 HEIGHT 3 DEPTH 1 COMPRESSION RUN\n"
+                           " DATA 0@1E.oeD.0EDS.\nEND PICTURE\n\n*END GRAPHICS\n";
+  std::ofstream(p("plain.kg")) << head << body;
+  std::ofstream(p("filled.kg")) << head << " BACKFILL <1 0 5 1000 0 0 0>\n" << body;
+  for (const char* format : {"wmf", "emf", "ppm"}) {
+    SCOPED_TRACE(format);
+    std::string err;
+    for (const char* doc : {"plain", "filled"})
+      ASSERT_EQ(run(std::string("-o ") + format + " " + doc + ".kg " + doc + "." + format, &err), 0) << err;
+    EXPECT_EQ(readFile(p(std::string("filled.") + format)), readFile(p(std::string("plain.") + format)));
+  }
+}
+
 // A point the drawing cannot hold in 32 bits is refused, not written back wrapped;
 // one just inside comes back as it was.
 TEST_F(Gfx, NativePointsBeyondTheRangeAreRefused) {
