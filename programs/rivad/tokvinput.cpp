@@ -163,6 +163,12 @@ int flowStart() {
   return i;
 }
 
+// Whether bead k closes what stands before it: a paragraph mark, the flow's start, or
+// a cell's end (a flow may end with a table, and the paragraph after it is empty).
+bool endsWhatCameBefore(int k) {
+  return kind(k) == ED_PARAGRAPH || kind(k) == ED_FLOW_START || kind(k) == ED_CELL_END;
+}
+
 // The flow's last mark when it ends a paragraph with nothing in it, else 0.
 int emptyLastFlowMark() {
   int end = flowStart();
@@ -171,7 +177,7 @@ int emptyLastFlowMark() {
   while (last > 0 && kind(last) != ED_PARAGRAPH && kind(last) != ED_FLOW_START) last--;
   if (kind(last) != ED_PARAGRAPH) return 0;
   for (int k = last - 1; k > 0; k--) {
-    if (kind(k) == ED_PARAGRAPH || kind(k) == ED_FLOW_START) return last;
+    if (endsWhatCameBefore(k)) return last;
     if (kind(k) != ED_SECTION) return 0;
   }
   return 0;
@@ -181,7 +187,7 @@ int emptyLastFlowMark() {
 // markers) stand between it and the mark or flow start before it.
 bool emptyParagraph(int k) {
   for (int j = k - 1; j > 0; j--) {
-    if (kind(j) == ED_PARAGRAPH || kind(j) == ED_FLOW_START) return true;
+    if (endsWhatCameBefore(j)) return true;
     if (kind(j) != ED_SECTION && kind(j) != ED_MARKER) return false;
   }
   return false;

@@ -453,8 +453,13 @@ int WpVerifyDocumentStructure(WPX* wp, bool repair, std::string* report) {
       before = flowEnd++;
     }
     if (WpClassOf(wp, before) == ED_SECTION) {
+      // A flow may end with a table: its last cell's mark ends the flow's last
+      // paragraph, and one more would grow the document at every open.
       int para = WpSkipMarkers(wp, before - 1, true);
-      if (WpClassOf(wp, para) != ED_PARAGRAPH && v.problem(XLT("missing final paragraph;"), true))
+      bool ended = WpClassOf(wp, para) == ED_PARAGRAPH ||
+                   (WpClassOf(wp, para) == ED_CELL_END &&
+                    (WpBead<EdCellEndBead>(wp, para)->cellFlags & ED_CELL_LASTINROW));
+      if (!ended && v.problem(XLT("missing final paragraph;"), true))
         edInsertBead(wp, before, v.topParagraph());
     }
   }

@@ -288,7 +288,7 @@ TEST_F(TokvProgram, FootnoteTextIsConvertedAndFieldsAreSaid) {
 // through both again, it comes back as it did the first time, but for the dates of
 // the two saves. A footnote style of the document's own that tokv's footnote region
 // is named after keeps the region's one renamed style; a short document keeps its
-// one paragraph of the choice-list region.
+// one paragraph of the choice-list region, and so does a flow ending with a table.
 TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
   auto cycle = [&](const std::string& in, const std::string& tag) {
     EXPECT_EQ(tokv(in + " " + dir + "/" + tag + "-mid"), 0) << in;
@@ -320,7 +320,7 @@ TEST_F(TokvProgram, ASecondRoundTripGivesBackTheFirst) {
                                      xml + "/html/lists.kw", xml + "/html/cases.kw", xml + "/html/rules.kw",
                                      xml + "/rtf/plain.kw", xml + "/rtf/cases.kw", kit + "/table.kw",
                                      docs + "/minimal.dedir", docs + "/footnotes.dedir", docs + "/controls.dedir",
-                                     docs + "/equations.dedir"};
+                                     docs + "/equations.dedir", docs + "/endtable.dedir"};
   for (const char* name : {"anum", "anumref", "arcs", "charfmt", "fields", "fonts", "footnote", "frame", "ftnlate",
                            "ftnmargin", "grsize", "hofpage", "hofs", "links", "paras", "picture", "styles", "tabs",
                            "toc", "unicode", "unirun"})

@@ -480,10 +480,11 @@ TEST(WpCallProgram, SavingKeepsTheTopStyleAsItWasRead) {
 
 // Documents in the writer's own form, opened and saved unchanged, keep their bytes up
 // to the variables that a save sets (its date, the document's names): a top style
-// with "noFrame" and no tab stops of its own, the characters 128 to 159.
+// with "noFrame" and no tab stops of its own, the characters 128 to 159, a flow that
+// ends with a table (no paragraph is added after it).
 TEST(WpCallProgram, SavingAnUnchangedDocumentKeepsItsBytes) {
   auto beforeVars = [](const std::string& text) { return text.substr(0, text.find("<start_vars>")); };
-  for (const char* fixture : {"minimal.dedir", "controls.dedir"}) {
+  for (const char* fixture : {"minimal.dedir", "controls.dedir", "endtable.dedir"}) {
     SCOPED_TRACE(fixture);
     Dir d;
     const std::string source = std::string(KV_CORPUS "/../../rivad/doc/tests/data/") + fixture, doc = d.file("doc.kw");

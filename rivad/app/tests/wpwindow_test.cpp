@@ -930,6 +930,29 @@ std::string savedWhole(const std::string& doc) {
   return saved;
 }
 
+// A flow that ends with a table, opened and saved with no change, keeps its flow: no
+// paragraph is added after the table.
+TEST_F(WindowTest, SavingAFlowThatEndsWithATableAddsNoParagraph) {
+  Dir d;
+  const std::string doc = d.file("endtable.kw");
+  std::filesystem::copy_file(KV_CORPUS "/../../rivad/doc/tests/data/endtable.dedir", doc);
+  const std::string before = slurpFile(doc);
+  {
+    Task task(server->display(), "-T EndTable -w8000 -h6000 -v " + q(doc), "EndTable");
+    ASSERT_TRUE(task.shown());
+    task.settled();
+    task.x("xdotool windowfocus --sync " + task.top() + " key ctrl+s");
+    for (int i = 0; i < 50 && slurpFile(doc) == before; ++i) usleep(100000);
+  }
+  const std::string saved = savedWhole(doc);
+  ASSERT_NE(saved, before) << "not saved";
+  auto flowOf = [](const std::string& text) {
+    const size_t from = text.find("<start_flow>"), to = text.find("<end_flow>");
+    return from == std::string::npos || to == std::string::npos ? text : text.substr(from, to - from);
+  };
+  EXPECT_EQ(flowOf(saved), flowOf(before));
+}
+
 // The texts of a saved document's table cells, in order from its first row.
 std::vector<std::string> cellTexts(const std::string& saved) {
   std::vector<std::string> cells;

@@ -171,7 +171,7 @@ TEST_F(MarkerTest, TheStructureCheckRepairsReadDocuments) {
        "[aP|bP]zPS", "cell requires final Paragraph bead\ncannot repair document."},
       {"first cell after a paragraph",
        doc("<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<cell_end lastCellInRow>\n" + kSection),
-       "xP[aP]PS", "missing final paragraph;\ncell requires final Paragraph bead\ncannot repair document."},
+       "xP[aP]S", "cell requires final Paragraph bead\ncannot repair document."},
       {"unknown styles", doc("<text \"a\">\n<para \"Gone\">\n" + kSection, "<style \"Normal\">\n<style \"Kid\" parent \"Lost\">\n"),
        "aPS", "missing definition for style: Lost;\nmissing definition for style: Gone;\ncannot repair document."},
   };
@@ -189,6 +189,15 @@ TEST_F(MarkerTest, TheStructureCheckRepairsReadDocuments) {
     EXPECT_EQ(WpVerifyDocumentStructure(wp, false), 0);
     writtenTwice();
   }
+}
+
+// A flow may end with a table: the last cell's mark ends it, and the check adds nothing.
+TEST_F(MarkerTest, TheStructureCheckLeavesAFlowEndingWithATable) {
+  load(doc("<text \"x\">\n<para \"Normal\">\n<row_start>\n<text \"a\">\n<para \"Normal\">\n"
+           "<cell_end lastCellInRow>\n" + kSection));
+  EXPECT_EQ(WpVerifyDocumentStructure(wp, false), 0);
+  EXPECT_EQ(WpVerifyDocumentStructure(wp, true), 0);
+  EXPECT_EQ(flow(), "xP[aP]S");
 }
 
 // Faults no reader lets through, made by hand in a read document.
