@@ -21,6 +21,9 @@ constexpr int kGfxShortRead = 25608;
 constexpr int kGfxNoMemory = 25609;
 constexpr int kGfxBadStructure = 25610;
 constexpr int kGfxNoFormat = 25660;
+// An input in a form of its format that the reader does not take (a compression, a
+// layout): exit status 59, as the PCX reader's for the planes it does not take.
+constexpr int kGfxUnsupported = 25659;
 constexpr int kGfxNewerVersion = 25662;
 constexpr int kGfxVersionAnswer = 23576;
 constexpr int kGfxNoDisplayName = 25617;
@@ -98,6 +101,9 @@ void gfxPrimeState(GE* ge, GfxState* s);
 using GfxDisplaySetup = int (*)(GfxRun* run);
 int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup displaySetup);
 int gfxMain(int argc, char** argv);
+// The process's exit status for a run's result: the result, or 1 where its low
+// eight bits would read as success or as a fatal signal's status (5, 7, 11).
+int gfxExitStatus(int status);
 
 // Input.
 // The rest of an open file; false on a read error.

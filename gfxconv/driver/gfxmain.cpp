@@ -56,6 +56,16 @@ int openDisplay(GfxRun* run) {
 
 }  // namespace
 
+int gfxExitStatus(int status) {
+  // The parent sees the low eight bits only: a failure code that is a multiple of
+  // 256 (25600, an unsupported PICT version) must not read as success, nor one
+  // whose low bits are a fatal signal's number (25611, a fax code of no mode) as a
+  // crash.
+  const int low = status & 0xFF;
+  if (status && (low == 0 || low == SIGSEGV || low == SIGTRAP || low == SIGBUS)) return 1;
+  return status;
+}
+
 int gfxMain(int argc, char** argv) {
   if (std::getenv("CATCH_GFXCONV"))
     while (catchWait) {
@@ -81,8 +91,5 @@ int gfxMain(int argc, char** argv) {
   if (!status && run->in.cutShort) status = kGfxShortRead;
   cvt_close_display(&display);
   kvfsvCleanup();
-  // The parent sees the low eight bits only: a failure code that is a multiple of
-  // 256 (25600, an unsupported PICT version) must not read as success.
-  if (status && (status & 0xFF) == 0) status = 1;
-  return status;
+  return gfxExitStatus(status);
 }

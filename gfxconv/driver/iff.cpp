@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kIffNotOpened = 6, kIffNotIlbm = 25, kIffBadRow = 1, kIffNoMemory = 9, kIffNoHeader = 26,
-              kIffNoBody = 27, kIffPlanes = 28, kIffCompression = 11;
+              kIffNoBody = 27, kIffPlanes = 28, kIffCompression = kGfxUnsupported;
 
 
 }  // namespace

@@ -24,7 +24,11 @@ const char kUsage[] =
     "  -w PIXELS -h PIXELS   raw bitmap or snapshot size; -p SECONDS snapshot delay\n"
     "  -P X -x X -g X -C X   first image only, hex images, grab the server, built-in suite\n"
     "  -d X                  print header information only\n"
-    "  --                    print the build date\n";
+    "  --                    print the build date\n"
+    "exit status: 0 converted; 2 an unknown option; 59 an input in a form its reader does not\n"
+    "take (named on standard error); 60 a format without reader or writer; 6 a file that\n"
+    "cannot be opened; 8 an input cut short; 9 out of memory; 5, 7 and 11 a crash (the\n"
+    "signal's number); 1 and others a failed read or write (the message names the file)\n";
 }  // namespace
 
 int main(int argc, char** argv) {

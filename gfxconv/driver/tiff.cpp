@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr int kTifBadOrder = 25679, kTifBadMagic = 25680, kTifBadDirectory = 25681, kTifBadCompression = 25611;
+constexpr int kTifBadOrder = 25679, kTifBadMagic = 25680, kTifBadDirectory = 25681,
+              kTifBadCompression = kGfxUnsupported;
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 

@@ -220,6 +220,20 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
   EXPECT_EQ(parse({std::string(1024, 'n')}).status, 0);
 }
 
+// A result whose low eight bits read as success or as a crash handler's status (a
+// fatal signal's number) exits 1; an input its reader does not take exits 59.
+TEST(GfxExit, StatusesNeverReadAsSuccessOrACrash) {
+  const struct {
+    int result, status;
+  } cases[] = {{0, 0},          {25600, 1},    {25605, 1},   {25607, 1}, {25611, 1},
+               {kGfxUnsupported, kGfxUnsupported}, {25608, 25608}, {2, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(gfxExitStatus(c.result), c.status) << c.result;
+    EXPECT_NE(gfxExitStatus(c.result) & 0xFF, 11) << c.result;
+  }
+  EXPECT_EQ(kGfxUnsupported & 0xFF, 59);
+}
+
 TEST_F(Gfx, ProgramStatuses) {
   // The version request.
   EXPECT_EQ(std::system((kBin + " -- >" + p("v.txt")).c_str()) >> 8, 24);
@@ -1275,7 +1289,7 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
   putLe(&huge, 10 + 12 * 1 + 8, 65535, 2);
   putLe(&huge, 10 + 12 * 2 + 8, 65535, 2);
   const Bad bad[] = {
-      {"byte order", badOrder, 25679}, {"magic", badMagic, 25680},       {"compression", compression, 25611},
+      {"byte order", badOrder, 25679}, {"magic", badMagic, 25680},       {"compression", compression, kGfxUnsupported},
       {"strip count", strips, 25610},  {"size", huge, 25609},           {"directory cut", le.substr(0, 100), 25608},
       {"rows cut", le.substr(0, 165), 25608}, {"header only", le.substr(0, 6), 25679},
   };
@@ -1368,7 +1382,7 @@ TEST_F(Gfx, TiffFourPlanes) {
   writeFile(p("lzw.tif"), tiffLittle({{256, 3, 1, 8}, {257, 3, 1, 2}, {258, 3, 1, 1}, {259, 3, 1, 5}, {262, 3, 1, 2},
                                       {273, 4, 1, 8 + 2 + 12 * 9 + 4}, {277, 3, 1, 4}, {278, 3, 1, 2}, {284, 3, 1, 1}},
                                      {}, std::string(8, '\0')));
-  EXPECT_EQ(run("-i tif -o ppm lzw.tif x.ppm", &err), 25611 & 255);
+  EXPECT_EQ(run("-i tif -o ppm lzw.tif x.ppm", &err), 59);
   writeFile(p("cut.tif"), tiffLittle({{256, 3, 1, 8}, {257, 3, 1, 2}, {258, 3, 1, 1}, {259, 3, 1, 1}, {262, 3, 1, 2},
                                       {273, 4, 1, 8 + 2 + 12 * 9 + 4}, {277, 3, 1, 4}, {278, 3, 1, 2}, {284, 3, 1, 1}},
                                      {}, std::string(5, '\0')));
@@ -1472,8 +1486,8 @@ TEST_F(Gfx, TiffShortStripsPagesAndRefusalsAreReported) {
     const char* file;
     int status;
     const char* message;
-  } refused[] = {{"zip.tif", 25611 & 255, "page 1: compression 8 (Deflate) is not supported"},
-                 {"planes.tif", 25611 & 255, "page 1: planar configuration 2 is not supported"},
+  } refused[] = {{"zip.tif", 59, "page 1: compression 8 (Deflate) is not supported"},
+                 {"planes.tif", 59, "page 1: planar configuration 2 is not supported"},
                  {"a-zip.tif", 0, "page 2: compression 8 (Deflate) is not supported"}};
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.file);
@@ -1675,7 +1689,9 @@ TEST_F(Gfx, FaxCodingsWriterAndBadInput) {
   for (const auto& c : bad) {
     SCOPED_TRACE(c.what);
     writeFile(p(std::string("bad.") + c.kw), c.bytes);
-    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o pbm bad." + c.kw + " out.pbm", &err), c.status & 255) << err;
+    // A code of no mode (25611) exits 1, not as a crash.
+    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o pbm bad." + c.kw + " out.pbm", &err), gfxExitStatus(c.status) & 255)
+        << err;
   }
   // A Group 3 TIFF whose second page meets a bad code keeps that page's rows before
   // it, and its third page is read.
@@ -2420,7 +2436,7 @@ TEST_F(Gfx, IlbmFromThePeerCodingsAndRefusals) {
       {"not ILBM", "iff", "FORM" + be32s(4) + "8SVX", 25, ""},
       {"no header", "iff", "FORM" + be32s(12) + "ILBM" + iffChunk("BODY", "ab"), 26, "has no bitmap header"},
       {"no body", "iff", ilbm(4, 0, ""), 27, "has no pixel data"},
-      {"compression", "iff", ilbm(4, 2, iffChunk("BODY", planes)), 11, "has an unknown compression"},
+      {"compression", "iff", ilbm(4, 2, iffChunk("BODY", planes)), 59, "has an unknown compression"},
       {"planes", "iff", ilbm(24, 0, iffChunk("BODY", planes)), 28, "has large number of planes"},
       {"run past the row", "iff", ilbm(1, 1, iffChunk("BODY", std::string("\x05\1\2\3\4\5\6", 7))), 1, ""},
   };
