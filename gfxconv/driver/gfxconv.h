@@ -216,6 +216,10 @@ bool gfxImageFits(int64_t width, int64_t height, int depth);
 // of picture a byte can make the picture: the bound that keeps a few bytes from
 // claiming gigabytes.
 bool gfxInputHolds(int64_t width, int64_t height, int depth, int64_t left, int perByte);
+// A full-colour picture a reader made keeps its 24 bits when the output asked for
+// them (readInput's request, the state's depth 24 as the reader began), else is
+// reduced to 8 bits; the input state's depth follows. False when memory runs out.
+bool gfxKeepOrReduce(GE* ge, GfxState* in, thing* picture, bool fullColour);
 
 // BMP and PNG.
 int bmpWrite(GE* ge, GfxState* out);

@@ -156,6 +156,7 @@ int bytesOf(int bits) { return bits == 8 ? 1 : bits == 15 || bits == 16 ? 2 : bi
 
 int tgaRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
+  const bool fullColour = st->imgDepth == 24;
   std::vector<uint8_t> b;
   if (!gfxReadInput(ge, in, &b)) return kNotOpened;
   if (b.size() < 18) return kTgaImageType;
@@ -235,9 +236,7 @@ int tgaRead(GE* ge, GfxState* in) {
     if (more) read++;
   }
   if (read < height) gfxWarnShortRows(in, read, height);
-  if (image_24_to_8(ge, st, t, 0)) return kGfxNoMemory - 25600;
-  in->depth = 8;
-  return 0;
+  return gfxKeepOrReduce(ge, in, t, fullColour) ? 0 : kGfxNoMemory - 25600;
 }
 
 namespace {

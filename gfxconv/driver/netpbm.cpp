@@ -273,6 +273,16 @@ bool gfxImageFits(int64_t width, int64_t height, int depth) {
   return pictureBytes(width, height, depth) <= (int64_t(1) << 30);
 }
 
+bool gfxKeepOrReduce(GE* ge, GfxState* in, thing* picture, bool fullColour) {
+  if (fullColour) {
+    in->depth = 24;
+    return true;
+  }
+  if (image_24_to_8(ge, &in->cvt, picture, 0)) return false;
+  in->depth = 8;
+  return true;
+}
+
 bool gfxInputHolds(int64_t width, int64_t height, int depth, int64_t left, int perByte) {
   return gfxImageFits(width, height, depth) && pictureBytes(width, height, depth) <= perByte * std::max<int64_t>(left, 1);
 }
@@ -290,14 +300,12 @@ int pgmRead(GE* ge, GfxState* in) {
 }
 
 int ppmRead(GE* ge, GfxState* in) {
+  const bool fullColour = in->cvt.imgDepth == 24;
   const int status = readPnm(ge, in, PPMReadinHdr, [](PnmReader& r, ImageData* im) {
     return readRows(im, [&](uint8_t* row, int n) { return PPMReadLine(r, row, n); });
   });
   if (status) return status;
-  thing* t = in->cvt.curPart;
-  if (image_24_to_8(ge, &in->cvt, t, 0)) return kGfxNoMemory;
-  in->depth = 8;
-  return 0;
+  return gfxKeepOrReduce(ge, in, in->cvt.curPart, fullColour) ? 0 : kGfxNoMemory;
 }
 
 namespace {

@@ -191,6 +191,7 @@ void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 int irisRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
+  const bool fullColour = st->imgDepth == 24;
   // The library opens its file itself: "stdin" is a file name here.
   FILE* f = std::fopen(in->fileName, "r");
   if (!f) return kGfxCannotOpen;
@@ -255,9 +256,8 @@ int irisRead(GE* ge, GfxState* in) {
     }
   }
   if (status) return status;
-  if (image_24_to_8(ge, st, t, 0)) return kGfxNoMemory;
-  if (colour) in->depth = 8;
-  return 0;
+  if (!colour) return image_24_to_8(ge, st, t, 0) ? kGfxNoMemory : 0;
+  return gfxKeepOrReduce(ge, in, t, fullColour) ? 0 : kGfxNoMemory;
 }
 
 int irisWrite(GE* ge, GfxState* out) {

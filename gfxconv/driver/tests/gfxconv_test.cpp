@@ -1258,9 +1258,10 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
   EXPECT_EQ(le32(rgb, 10 + 12 * 6 + 8), 180u);
   EXPECT_EQ(sh("tifftopnm rgb.tif 2>/dev/null | md5sum"), sh("md5sum < plasma.ppm"));
   // An 8-bit source asked for 24 bits is written at its own depth, its colours exact.
-  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
-  ASSERT_EQ(run("-b 24 -i ppm -o tif src.ppm pal.tif", &err), 0) << err;
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; pamtogif src.ppm > src.gif 2>/dev/null");
+  ASSERT_EQ(run("-b 24 -i gif -o tif src.gif pal.tif", &err), 0) << err;
   EXPECT_NE(sh("tiffinfo pal.tif 2>/dev/null").find("palette color"), std::string::npos);
+  EXPECT_EQ(sh("tifftopnm pal.tif 2>/dev/null | md5sum"), sh("md5sum < src.ppm"));
   // Written and read back by the peer, 8 and 24 bits, both orders.
   for (const std::string e : {"0", "1"})
     for (const std::string b : {"8", "24"}) {
@@ -1925,6 +1926,20 @@ TEST_F(Gfx, DeepPicturesOfOddWidthReachEveryPeer) {
     EXPECT_NE(err.find("takes at most 8 bits a pixel"), std::string::npos) << err;
     EXPECT_EQ(sh("anytopnm out." + kw + " 2>/dev/null | head -c 2"), "P6");
   }
+  // A 24-bit source, made by netpbm, kept at 24 bits by every writer that takes them:
+  // the PPM, SGI and Targa readers reduced it to 8 bits whatever the -b.
+  sh("pnmtosgi src.ppm > src.rgb; ppmtotga -rgb src.ppm > src.tga");
+  const struct {
+    const char* kw;
+    const char* reader;
+  } deep[] = {{"ppm", "ppmtoppm <"}, {"tif", "tifftopnm"}, {"bmp", "bmptopnm"}, {"rgb", "sgitopnm"}};
+  for (const char* source : {"ppm", "rgb", "tga"})
+    for (const auto& out : deep) {
+      SCOPED_TRACE(std::string(source) + " to " + out.kw);
+      ASSERT_EQ(run(std::string("-i ") + source + " -o " + out.kw + " -b 24 src." + source + " deep." + out.kw, &err), 0)
+          << err;
+      EXPECT_EQ(sh(std::string(out.reader) + " deep." + out.kw + " 2>/dev/null | md5sum"), want);
+    }
   // XWD and Sun rasters at 24 bits: each peer reads back the source.
   struct Peer {
     std::string kw, reader;
