@@ -86,3 +86,23 @@ function(_kv_depend_if_made target prog)
     add_dependencies(${target} ${prog})
   endif()
 endfunction()
+
+# kv_loaded_by(<loader> <libraries>...): libraries that <loader> loads at run time (an
+# add-in, a filter library, a stand-in a test loads by name) and the static ones they
+# are built from. Their calls of the loader's own functions are bound when it loads
+# them, so they link none of its libraries yet include their headers: the layer check
+# takes the libraries <loader> links as theirs. It reads the pairs from the build
+# tree's loaded-by.txt, written once every folder is read.
+function(kv_loaded_by loader)
+  set_property(TARGET ${ARGN} PROPERTY KV_LOADED_BY ${loader})
+  set_property(GLOBAL APPEND PROPERTY KV_LOAD_BOUND ${ARGN})
+endfunction()
+function(_kv_write_loaded_by)
+  get_property(libraries GLOBAL PROPERTY KV_LOAD_BOUND)
+  set(text "")
+  foreach(lib IN LISTS libraries)
+    string(APPEND text "${lib} $<TARGET_PROPERTY:${lib},KV_LOADED_BY>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/loaded-by.txt CONTENT "${text}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kv_write_loaded_by)
