@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "kvbytes.h"
 #include "kvtasks.h"
 
 namespace {
@@ -199,6 +200,6 @@ bool KvAsyncKelMessageData(const void* bytes, size_t length, KelData* data) {
   *data = KV_NULL;
   if (length <= 4) return true;
   const auto* b = static_cast<const uint8_t*>(bytes);
-  const size_t announced = length >= 8 ? size_t(b[4]) << 24 | size_t(b[5]) << 16 | size_t(b[6]) << 8 | b[7] : 0;
+  const size_t announced = length >= 8 ? KvByteReader(b, length).be32At(4) : 0;
   return length >= 8 && announced <= length - 8 && KvRPCReadChecked(b + 8, announced, data) == 0;
 }

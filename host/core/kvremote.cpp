@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "kvbuiltins.h"
+#include "kvbytes.h"
 #include "kvclient.h"
 #include "kvgrsvc.h"
 #include "kvhostmain.h"
@@ -181,7 +182,7 @@ void onReadable(int channel) {
   unsigned char head[4];
   const int got = KvTimedReadBytes(channel, reinterpret_cast<char*>(head), 4, kReadSeconds, 0);
   if (got != 4) return clientGone();
-  const int32_t length = int32_t(uint32_t(head[0]) << 24 | uint32_t(head[1]) << 16 | uint32_t(head[2]) << 8 | head[3]);
+  const int32_t length = KvByteReader(head, sizeof head).sbe32();
   if (length <= 0 || length > kMaxRequestBody) return clientGone();
   std::string body(size_t(length), '\0');
   if (KvTimedReadBytes(channel, body.data(), length, kReadSeconds, 0) != length) return clientGone();

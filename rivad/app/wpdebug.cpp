@@ -21,6 +21,7 @@
 #include "fmrefs.h"
 #include "keldebug.h"
 #include "kvapptext.h"
+#include "kvgrsvc.h"
 #include "kvjava.h"
 #include "kvmsgcat.h"
 #include "kvregistry.h"
@@ -317,16 +318,15 @@ int WpToggleDebugMode(WPX* wp) {
 // ---- stop messages and other files ----------------------------------------------------
 
 void WpDebuggerTalk(WPX* wp, const void* data, size_t length) {
-  // The word 10004, then a value behind its 4-byte big-endian length; anything shorter
-  // or longer than it says is not a stop.
-  const auto* bytes = static_cast<const unsigned char*>(data);
+  // The word 10004, then a value behind its 4-byte big-endian length, as every
+  // message of a task carries its value; anything shorter or longer than it says is
+  // not a stop.
   int32_t word = 0;
-  if (!bytes || length < 8) return;
-  std::memcpy(&word, bytes, sizeof word);
+  if (!data || length < 8) return;
+  std::memcpy(&word, data, sizeof word);
   if (word != KEL_DEBUG_STOP_WORD) return;
-  const uint32_t body = uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
   KelData stop = KV_NULL;
-  if (body > length - 8 || KvRPCReadChecked(bytes + 8, body, &stop) != 0) return;
+  if (!KvAsyncKelMessageData(data, length, &stop)) return;
   if (!KvIsArray(stop) || KvArraySize(stop) < 5) {
     KvFreeData(stop);
     return;

@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "kvbytes.h"
 #include "kvclient.h"
 #include "kvdump.h"
 #include "rpcclient.h"
@@ -188,7 +189,7 @@ KelData ReadSQLMsg(SQLService* s, int timeout) {
   s->broken = true;
   unsigned char word[4];
   if (!ReadAll(s->fd, word, 4)) return ErrorAnswer(errno, "Can't read from SQL gateway.");
-  const int32_t length = int32_t(uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3]);
+  const int32_t length = KvByteReader(word, sizeof word).sbe32();
   if (length <= 0 || length > KvMaxMessageBody) return ErrorAnswer(EPROTO, "Can't read from SQL gateway.");
   std::vector<unsigned char> body(static_cast<size_t>(length));
   if (!ReadAll(s->fd, body.data(), body.size())) return ErrorAnswer(errno, "Can't read from SQL gateway.");

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "errcodes.h"
+#include "kvbytes.h"
 #include "kvclient.h"
 #include "kvnetcnf.h"
 #include "kvprocrun.h"
@@ -398,7 +399,7 @@ bool CopyMessage(int from, int to) {
     if (n <= 0) return false;
     got += size_t(n);
   }
-  uint32_t length = uint32_t(word[0]) << 24 | uint32_t(word[1]) << 16 | uint32_t(word[2]) << 8 | word[3];
+  uint32_t length = KvByteReader(word, sizeof word).be32();
   if (length > uint32_t(KvMaxMessageBody)) return false;
   if (KvWriteAll(to, word, 4) != 4) return false;
   char chunk[65536];
