@@ -12,6 +12,7 @@
 
 #include "cmaps.h"
 #include "cvtstate.h"
+#include "gedoc.h"
 #include "imgglom.h"
 #include "imgpath.h"
 #include "imgraster.h"
@@ -205,17 +206,30 @@ void fillTile(GE* ge, CvtState* cvt, gmap* m, const FillSlot& s) {
     return;
   }
   if (fg == kRgbTransparent && bg == kRgbTransparent) return;
-  // The document keeps a one-bit tile as rows; the pattern wants one block.
-  const int rowBytes = (s.bitmapWidth + 7) >> 3;
-  BitPattern p{0, nullptr, s.bitmapWidth, s.bitmapHeight, rowBytes,
-               static_cast<uint8_t*>(std::malloc(size_t(rowBytes) * size_t(s.bitmapHeight)))};
-  if (!p.bits) return;
-  for (int r = 0; r < s.bitmapHeight; r++) std::memcpy(p.bits + r * rowBytes, rows[r], size_t(rowBytes));
+  // The document keeps a tile as rows; the pattern wants one block.
+  std::vector<uint8_t> bits = namedFillBits(rows, s.bitmapWidth, s.bitmapHeight);
+  const BitPattern p{0, nullptr, s.bitmapWidth, s.bitmapHeight, (s.bitmapWidth + 7) >> 3, bits.data()};
   fill_gmap(ge, cvt, m, &p, fg, bg);
-  std::free(p.bits);
 }
 
 }  // namespace
+
+const cmap* namedFillColours(GE* ge, const GeNamedFill& f) {
+  if (f.depth <= 0 || f.cmapNumber < 0 || f.cmapNumber >= ge->cmapCount || !ge->cmaps) return nullptr;
+  return ge->cmaps[f.cmapNumber].count > 0 ? &ge->cmaps[f.cmapNumber] : nullptr;
+}
+
+std::vector<uint8_t> namedFillBits(const uint8_t* const* rows, int width, int height) {
+  const int rowBytes = (width + 7) >> 3;
+  std::vector<uint8_t> bits;
+  if (width < 1 || height < 1) return bits;
+  bits.reserve(size_t(rowBytes) * size_t(height));
+  for (int y = 0; y < height; y++) {
+    bits.insert(bits.end(), rows[y], rows[y] + rowBytes);
+    if (width % 8) bits.back() &= uint8_t(0xFF << (8 - width % 8));
+  }
+  return bits;
+}
 
 double di_extract_angle(int x0, int y0, int x1, int y1) {
   const double dx = double(x1) - x0, dy = double(y1) - y0;

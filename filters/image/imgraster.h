@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A two-colour pattern: rows of rowBytes, the leftmost pixel in the most
 // significant bit. An empty pattern has no bits.
@@ -61,6 +62,8 @@ struct GE;
 struct CvtState;
 struct thing;
 struct Extent;
+struct GeNamedFill;
+struct cmap;
 struct FillPattern;
 struct NamedColor;
 struct Point;
@@ -94,6 +97,14 @@ int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* 
                 int lineWidth);
 void destroy_fillmap(GE* ge, CvtState* cvt);
 void fill_gmap(GE* ge, CvtState* cvt, gmap* map, const BitPattern* pattern, uint32_t fg, uint32_t bg);
+// The bits a named fill paints with in its two colours when it is not shown in its
+// own map's colours (a bit a pixel, or a byte a pixel whose map holds no colours, as
+// the window shows it): the first (width + 7) / 8 bytes of each of its rows, the bits
+// past the width clear. rows[y] is row y of the fill.
+std::vector<uint8_t> namedFillBits(const uint8_t* const* rows, int width, int height);
+// The colour map a named fill is shown in: that of a byte a pixel whose map holds
+// colours; null for any other, which paints namedFillBits.
+const cmap* namedFillColours(GE* ge, const GeNamedFill& fill);
 int getPatternById(GE* ge, CvtState* cvt, int id);
 double di_extract_angle(int x0, int y0, int x1, int y1);
 

@@ -10,6 +10,7 @@
 #include "epswrite.h"
 #include "fntcach.h"
 #include "fontlayer.h"
+#include "imgraster.h"
 #include "xlt.h"
 
 namespace eps {
@@ -160,7 +161,20 @@ void noteFill(Writer& w, const FillSlot& s, bool on) {
       std::vector<NamedColor> colours;
       if (const auto* map = static_cast<const cmap*>(s.bitmapCmap))
         colours.assign(map->entries, map->entries + map->count);
-      setPattern(w, 1, s.patternIndex, s.bitmapHeight, s.bitmapWidth, s.bitmapDepth, s.bitmap, colours);
+      if (s.bitmapDepth == 1 || !colours.empty() || !s.bitmap || s.bitmapWidth < 1 || s.bitmapHeight < 1) {
+        setPattern(w, 1, s.patternIndex, s.bitmapHeight, s.bitmapWidth, s.bitmapDepth, s.bitmap, colours);
+        break;
+      }
+      // A byte a pixel without colours paints the bits of its rows in the fill's two
+      // colours, as the window shows it: a one-bit tile of rows padded to 16 bits.
+      const size_t stride = size_t((int64_t(s.bitmapWidth) * s.bitmapDepth + 15) / 16 * 2);
+      std::vector<const uint8_t*> rows;
+      for (int y = 0; y < s.bitmapHeight; y++) rows.push_back(s.bitmap + y * stride);
+      const std::vector<uint8_t> bits = namedFillBits(rows.data(), s.bitmapWidth, s.bitmapHeight);
+      const size_t own = size_t(s.bitmapWidth + 7) / 8, padded = (own + 1) / 2 * 2;
+      std::vector<uint8_t> tile(padded * size_t(s.bitmapHeight), 0);
+      for (int y = 0; y < s.bitmapHeight; y++) std::copy_n(bits.begin() + long(y * own), own, tile.begin() + long(y * padded));
+      setPattern(w, 1, s.patternIndex, s.bitmapHeight, s.bitmapWidth, 1, tile.data(), {});
       break;
     }
     case 2: case 4: case 6: w.boxProc = true; break;

@@ -10,6 +10,7 @@
 #include "gedoc.h"
 #include "imgglom.h"
 #include "imgpath.h"
+#include "imgraster.h"
 #include "mfcore.h"
 
 namespace mf {
@@ -163,26 +164,28 @@ bool patternDib(GE* ge, CvtState* st, const thing* t, Dib* dib) {
   const int kind = a.w[TA_FILL_TYPE], id = a.w[TA_FILL_PAT];
   dib->colours = {entryColor(ge, 0, a.w[TA_FILL_FG]), entryColor(ge, 0, a.w[TA_FILL_BG])};
   dib->depth = 1;
-  dib->invert = false;
+  // A pattern's set bits show its foreground: colour 0 of the table.
+  dib->invert = true;
   if (kind == 1) {
     if (id < 0 || id >= ge->fillCount || !ge->fills) return false;
     const GeNamedFill& f = ge->fills[id];
     if (!f.rows || f.width < 1 || f.height < 1) return false;
     dib->width = f.width;
     dib->height = f.height;
-    if (f.depth > 0) {
+    if (const cmap* map = namedFillColours(ge, f)) {
+      const int n = std::min(map->count, 256);
       dib->depth = 8;
+      dib->invert = false;
       dib->rowBytes = f.width;
       dib->colours.clear();
-      const int n = f.cmapNumber >= 0 && f.cmapNumber < ge->cmapCount ? std::min(ge->cmaps[f.cmapNumber].count, 256) : 0;
       for (int i = 0; i < n; i++) dib->colours.push_back(entryColor(ge, f.cmapNumber, i));
-      if (dib->colours.empty()) dib->colours.push_back(0);
+      dib->rows.clear();
+      for (int y = 0; y < f.height; y++) dib->rows.insert(dib->rows.end(), f.rows[y], f.rows[y] + dib->rowBytes);
     } else {
+      // Without colours of its own a fill paints its bits in the thing's two colours.
       dib->rowBytes = (f.width + 7) / 8;
+      dib->rows = namedFillBits(f.rows, f.width, f.height);
     }
-    dib->rows.clear();
-    for (int y = 0; y < f.height; y++)
-      dib->rows.insert(dib->rows.end(), f.rows[y], f.rows[y] + dib->rowBytes);
     return true;
   }
   BitPattern* p = GetBuiltInPatternFromID(ge, st, id);

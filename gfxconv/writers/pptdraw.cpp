@@ -1,6 +1,7 @@
 // The drawing side of the PowerPoint writer: the drawing group with its blip store,
 // one drawing per master, slide and notes page, shapes with their property tables
 // and anchors, and the fill and picture tables behind the Pictures stream.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -133,19 +134,22 @@ thing* fillPicture(Writer& w, int id) {
     disposeThing(ge, t, 1);
     return nullptr;
   }
-  const cmap* map = f.cmapNumber >= 0 && f.cmapNumber < ge->cmapCount ? &ge->cmaps[f.cmapNumber] : nullptr;
+  const cmap* map = namedFillColours(ge, f);
+  // Without colours of its own the fill shows its bits, as the window does.
+  const std::vector<uint8_t> bits = map ? std::vector<uint8_t>{} : namedFillBits(f.rows, f.width, f.height);
+  const int bitRow = (f.width + 7) / 8;
   for (int y = 0; y < f.height; y++)
     for (int x = 0; x < f.width; x++) {
       uint32_t rgb = 0xFFFFFF;
-      if (f.depth > 0) {
+      if (map) {
         const int index = f.rows[y][x];
-        if (map && index < map->count) {
+        if (index < map->count) {
           const NamedColor& c = map->entries[index];
           int r = 0, g = 0, b = 0;
           cmyk2rgb(c.cyan, c.magenta, c.yellow, c.black, &r, &g, &b);
           rgb = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
         }
-      } else if ((f.rows[y][x / 8] >> (7 - x % 8)) & 1) {
+      } else if ((bits[size_t(y * bitRow + x / 8)] >> (7 - x % 8)) & 1) {
         rgb = 0;
       }
       uint8_t* p = im->pixels + y * im->rowBytes + x * 3;
@@ -189,8 +193,9 @@ Bytes jpegBlip(Writer& w, FillEntry& e, int* status) {
   return b;
 }
 
-// A user pattern as a 1-bit bitmap: a pixel is set where it differs from the
-// pattern's first pixel.
+// A user pattern as a 1-bit bitmap: the bits the fill paints in the shape's two
+// colours (a byte a pixel without colours too, as the window shows it); of a fill in
+// the colours of its map, a pixel is set where it differs from the first pixel.
 BitPattern* userPattern(GE* ge, int id) {
   if (id < 0 || id >= ge->fillCount) return nullptr;
   const GeNamedFill& f = ge->fills[id];
@@ -198,11 +203,14 @@ BitPattern* userPattern(GE* ge, int id) {
   auto* p = static_cast<BitPattern*>(std::calloc(1, sizeof(BitPattern)));
   p->width = f.width, p->height = f.height, p->rowBytes = (f.width + 7) / 8;
   p->bits = static_cast<uint8_t*>(std::calloc(size_t(p->rowBytes * f.height), 1));
+  if (!namedFillColours(ge, f)) {
+    const std::vector<uint8_t> bits = namedFillBits(f.rows, f.width, f.height);
+    std::copy(bits.begin(), bits.end(), p->bits);
+    return p;
+  }
   for (int y = 0; y < f.height; y++)
-    for (int x = 0; x < f.width; x++) {
-      const bool set = f.depth > 0 ? f.rows[y][x] != f.rows[0][0] : (f.rows[y][x / 8] >> (7 - x % 8)) & 1;
-      if (set) p->bits[y * p->rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
-    }
+    for (int x = 0; x < f.width; x++)
+      if (f.rows[y][x] != f.rows[0][0]) p->bits[y * p->rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
   return p;
 }
 

@@ -1738,6 +1738,77 @@ std::string epsTextOf(const std::string& kg) {
 
 }  // namespace
 
+namespace {
+
+// The share of red, blue and black pixels of a picture in netpbm's form.
+struct Inks {
+  double red = 0, blue = 0, black = 0;
+};
+
+Inks inksOf(const std::string& ppm) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  in >> magic >> width >> height >> max;
+  in.get();
+  Inks inks;
+  if (magic != "P6" || max != 255 || width < 1 || height < 1) return inks;
+  const std::string px((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int red = 0, blue = 0, black = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3) {
+    const int r = uint8_t(px[i]), g = uint8_t(px[i + 1]), b = uint8_t(px[i + 2]);
+    // Ghostscript's red and blue from CMYK are not pure.
+    red += r > 150 && r > g + 80 && r > b + 80;
+    blue += b > 100 && b > r + 60 && b > g + 60;
+    black += r < 80 && g < 80 && b < 80;
+  }
+  const double all = red + blue + black;
+  if (all > 0) inks = {red / all, blue / all, black / all};
+  return inks;
+}
+
+}  // namespace
+
+// A named fill paints its bits in the thing's two colours in every output, a byte a
+// pixel whose colour map the drawing lacks too, as the window shows it: "Bricks"
+// (five eighths set) and "Halves8" (half) in red on blue, where EPS, WMF and EMF
+// painted the second black. Read back by ghostscript and by gfxconv's own metafile
+// readers at 75 dots an inch (a bit to a pixel).
+TEST_F(Gfx, NamedFillsPaintTheirBitsInEveryOutput) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/named_fill_colours.kg";
+  std::string err;
+  const struct {
+    const char* name;
+    std::string make;
+  } outputs[] = {
+      {"raster", "-z 75 " + kg + " out.ppm"},
+      {"EPS", "-o eps " + kg + " out.eps"},
+      {"WMF", kg + " out.wmf"},
+      {"EMF", kg + " out.emf"},
+  };
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    ASSERT_EQ(run(o.make, &err), 0) << err;
+    const std::string name = o.make.substr(o.make.rfind(' ') + 1);
+    if (name == "out.eps") {
+      sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=- out.eps | ppmtoppm > out.ppm");
+    } else if (name != "out.ppm") {
+      ASSERT_EQ(run("-z 75 " + name + " out.ppm", &err), 0) << err;
+    }
+    const Inks inks = inksOf(readFile(p("out.ppm")));
+    // 0.625 and 0.5 of two equal squares red, the outlines black (the EMF's wider).
+    EXPECT_NEAR(inks.red / (inks.red + inks.blue), 1.125 / 2, 0.03);
+    EXPECT_LT(inks.black, 0.3);
+  }
+  // The drawing of the first report: "Gray8" (its first bits clear) black on
+  // transparent paints nothing in the EPS, as in the window: only the bricks and the
+  // outlines are ink.
+  ASSERT_EQ(run("-o eps " + std::string(KV_TEST_DATA) + "/c12_named_fills.kg c12.eps", &err), 0) << err;
+  const std::string paper = sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pgmraw -r75 -dEPSCrop -sOutputFile=- c12.eps"
+                               " | pgmtopbm -threshold | pnmcut -left 112 | pbmtopgm 1 1 | pamsumm -mean -brief");
+  EXPECT_GT(std::stod(paper.empty() ? "0" : paper), 0.8) << "the Gray8 square holds no ink";
+}
+
 TEST_F(Gfx, EpsPreviewsAndText) {
   std::string err;
   // An EPS named by its extension draws every thing of the drawing, the last one
