@@ -908,6 +908,38 @@ bool VdCopyHeld(long from, long n, uint8_t* to) {
   return true;
 }
 
+namespace {
+
+// The n bytes of the source from offset at; fewer when it ends before them.
+std::string sourceBytes(long at, long n) {
+  std::string bytes;
+  if (Iseek(at) != 0) return bytes;
+  Done = 0;
+  while (long(bytes.size()) < n && !Done) bytes.push_back(char(GetIn()));
+  if (Done) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+bool VdRepeatsStretch(const std::vector<VdStretch>& kept, VdStretch s) {
+  const long back = Itell();
+  const int done = Done;
+  bool same = false;
+  std::string bytes;
+  for (const VdStretch& k : kept) {
+    if (k.length != s.length) continue;
+    if (bytes.empty()) bytes = sourceBytes(s.position, s.length);
+    if (long(bytes.size()) == s.length && sourceBytes(k.position, k.length) == bytes) {
+      same = true;
+      break;
+    }
+  }
+  Iseek(back);
+  Done = done;
+  return same;
+}
+
 void VdKeepInBlocks(bool on) {
   gKeepBlocks = on;
   dropKeptBlocks();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "vdkit.h"
 
@@ -122,6 +123,14 @@ int IseekFor(long position, long end, const uint8_t* copy, long from, long n);
 // holds them and the byte after them, for IseekFor to take them back; false
 // (nothing copied) when it does not or IseekFor could not take them.
 bool VdCopyHeld(long from, long n, uint8_t* to);
+// A stretch of the source: where it starts and how many bytes it holds.
+struct VdStretch {
+  long position, length;
+};
+// Whether one of the kept stretches holds the same bytes as s (contents a
+// stream repeats, as the header a document gives again with each section).
+// The read position and Done are left as they were.
+bool VdRepeatsStretch(const std::vector<VdStretch>& kept, VdStretch s);
 // For a reader that seeks back and forth over a file source: the buffers a far
 // Iseek leaves are kept (a few, the least recently used given up first), and a
 // seek into one of them takes it back without reading the file again. InitInBuf

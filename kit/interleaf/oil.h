@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ilautonum.h"
 #include <cstring>
+
+#include "ilautonum.h"
+#include "vdio.h"
 
 namespace oilw {
 
@@ -189,7 +191,11 @@ struct OilState {
   OilComp ftnSavedComp{};
   int32_t ftnSavedLm = 0, ftnSavedRm = 0;
   // Headers and footers.
-  long HOFptrs[9]{};
+  // The contents of each kind, in the order met (a WordPerfect document's
+  // headers A and B on the same pages), and those of the kind being written.
+  std::vector<VdStretch> HOFparts[9];
+  std::vector<VdStretch> HOFcurParts;
+  size_t HOFnextPart = 0;
   int HOFnum = 0, curVifHOF = 0, InHOF = 0, InHOFDef = 0, HOFstarting = 0, inHOFtext = 0, inHOFgraphic = 0,
       closingHOF = 0, HOFisFrame = 0, FirstHOFSaved = 0;
   OilFont HOFfont{};
@@ -424,6 +430,7 @@ void BeginHOF(int kind);
 void EndHOF();
 void PutHOFDefinitions();
 void CloseHofText();
+void ReopenHofText();
 void WriteTblFootnotes();
 void RecordTblFootnote();
 

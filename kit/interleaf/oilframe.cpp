@@ -798,6 +798,16 @@ void WriteTblFootnotes() {
 
 // ---- Headers and footers ------------------------------------------------------
 
+// The header's or footer's text frame opened again after a graphic, for the
+// text that follows it.
+void ReopenHofText() {
+  const OilProps& p = oil.Prop;
+  ContinueTextFrame(p.lmOffset + p.rightLimit - p.rightBlock);
+  oil.inHOFtext = 1;
+  oil.InMicrodocument = 1;
+  StartPara();
+}
+
 namespace {
 
 void StartHOF() {
@@ -819,24 +829,20 @@ void StartHOF() {
   const OilProps& p = oil.Prop;
   ContinueTextFrame(p.lmOffset + p.rightLimit - p.rightBlock);
   oil.inHOFtext = 1;
+  // The contents' text may begin at once, before any record.
   StartPara();
-  while (!Done) {
-    int c = GetIn();
-    if (c == 0) {
-      PutBackIn();
-      break;
-    }
-  }
 }
 
 void NextHOFdef() {
   static const int kOrder[6] = {3, 4, 5, 6, 7, 8};
   for (int k : kOrder) {
-    if (!oil.HOFptrs[k]) continue;
+    if (oil.HOFparts[k].empty()) continue;
     oil.HOFnum = k;
     if (!oil.Early) oil.curVifHOF = k;
-    Iseek(oil.HOFptrs[k]);
-    oil.HOFptrs[k] = 0;
+    oil.HOFcurParts = std::move(oil.HOFparts[k]);
+    oil.HOFparts[k].clear();
+    oil.HOFnextPart = 1;
+    Iseek(oil.HOFcurParts.front().position);
     Done = 0;
     SaveProperties();
     OilProps& p = oil.Prop;
@@ -852,21 +858,46 @@ void NextHOFdef() {
   Done = 1;
 }
 
+// Further contents of the kind being written go on in its frame, from a
+// paragraph of their own.
+bool NextHOFpart() {
+  if (!oil.InHOFDef || oil.HOFnextPart >= oil.HOFcurParts.size()) return false;
+  Iseek(oil.HOFcurParts[oil.HOFnextPart++].position);
+  Done = 0;
+  if (oil.inHOFtext) {
+    EndPara();
+    StartPara();
+  } else {
+    ReopenHofText();
+  }
+  return true;
+}
+
 }  // namespace
 
+// Contents met again add to their kind's frame, after those before them,
+// unless they repeat contents the kind has (a header each section gives
+// again); those of every page stand for the left and right pages that have
+// none of their own, and go on standing for them.
 void BeginHOF(int kind) {
   if (oil.InHOFDef) return;
-  long pos = Itell();
-  if (kind == 1) {
-    if (!oil.HOFptrs[3]) oil.HOFptrs[3] = pos;
-    if (!oil.HOFptrs[5]) oil.HOFptrs[5] = pos;
-  } else if (kind == 2) {
-    if (!oil.HOFptrs[4]) oil.HOFptrs[4] = pos;
-    if (!oil.HOFptrs[6]) oil.HOFptrs[6] = pos;
+  const long pos = Itell();
+  SkipControl();
+  const VdStretch part{pos, Itell() - pos};
+  const auto add = [&](int k) {
+    if (!VdRepeatsStretch(oil.HOFparts[k], part)) oil.HOFparts[k].push_back(part);
+  };
+  if (kind == 1 || kind == 2) {
+    const std::vector<VdStretch>& own = oil.HOFparts[kind];
+    for (int other : {kind + 2, kind + 4}) {
+      std::vector<VdStretch>& side = oil.HOFparts[other];
+      if (side.empty() || (!own.empty() && side.front().position == own.front().position)) add(other);
+    }
+    add(kind);
   } else if (kind == 7 || kind == 8) {
-    if (!oil.decEnded && !oil.HOFptrs[kind]) oil.HOFptrs[kind] = pos;
+    if (!oil.decEnded) add(kind);
   } else if (kind >= 3 && kind <= 6) {
-    if (!oil.HOFptrs[kind]) oil.HOFptrs[kind] = pos;
+    add(kind);
   }
   if (kind != 7 && kind != 8) {
     if (!oil.PagePropCurr.firstPage) oil.PagePropCurr.firstPage = 1;
@@ -877,7 +908,6 @@ void BeginHOF(int kind) {
     oil.HOFfont = oil.NextFont;
     oil.CompPropHOF = oil.CompPropPend;
   }
-  SkipControl();
 }
 
 void CloseHofText() {
@@ -893,6 +923,7 @@ void CloseHofText() {
 
 void EndHOF() {
   oil.HOFstarting = 0;
+  if (oil.InHOF && NextHOFpart()) return;
   if (oil.InHOF) {
     CloseHofText();
     oil.hofXoffset = 0;
@@ -911,7 +942,7 @@ void EndHOF() {
 
 void PutHOFDefinitions() {
   bool any = false;
-  for (int k = 1; k <= 8; ++k) any = any || oil.HOFptrs[k];
+  for (int k = 1; k <= 8; ++k) any = any || !oil.HOFparts[k].empty();
   if (!any) return;
   oil.InHOFDef = 1;
   oil.HOFnum = 3;

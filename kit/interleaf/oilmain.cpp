@@ -293,6 +293,9 @@ constexpr PlainChars kPlain;
 inline bool plainChar(uint8_t c) { return kPlain.is[c]; }
 
 int ProcessText() {
+  // A header's text after a graphic, with no paragraph start of its own,
+  // opens the header's text frame again as that start would.
+  if (oil.InHOF && !oil.inHOFtext && !oil.inHOFgraphic) ReopenHofText();
   StartText();
   while (!ErrType) {
     // A run of plain characters inside the buffer goes out in one piece.
@@ -704,10 +707,7 @@ void ProcessControl() {
       if (oil.FTNstarting) {
         StartFootnote();
       } else if (oil.InHOF && !oil.inHOFtext && !oil.inHOFgraphic) {
-        ContinueTextFrame(p.lmOffset + p.rightLimit - p.rightBlock);
-        oil.inHOFtext = 1;
-        oil.InMicrodocument = 1;
-        StartPara();
+        ReopenHofText();
       } else if (!oil.InFormat) {
         StartPara();
       }

@@ -1098,6 +1098,36 @@ TEST(InterleafNotes, TextAroundANoteKeepsItsPosition) {
   EXPECT_NE(dedir.find("<T \"1\" size:6 position:3 >"), std::string::npos) << dedir;
 }
 
+// Headers and footers come back through toil5 and fromil5 with all their
+// text: the text a header's contents begin with before any record (as
+// fromwp5 writes them), the text after a frame in it, and a second header of
+// a kind (WordPerfect's headers A and B of even pages, test5.wp), which goes
+// on in the kind's frame. Contents given again (a header each section
+// repeats) are written once.
+TEST(InterleafHeaders, EveryHeaderTextComesBack) {
+  auto hof = [](int kind, const std::string& contents) { return vifByte(0xA1, kind) + contents + vifByte(0xA1, 0); };
+  const std::string equation = vifString(0x50, "At Anchor") + point(0x57, 2000, 400) + vifByte(0x51, 1) +
+                               vifByte(0x53, 3) + vifByte(0x53, 2) + "c^2 = a^2 + b^2" + vifByte(0x53, 0) +
+                               vifByte(0x51, 0) + vifByte(0x50, 0);
+  const std::string stream = head() + hof(3, "header for even pages " + equation + " after the frame") +
+                             para("Body one") + hof(3, "header b even pages") + hof(2, "Every foot") +
+                             hof(2, "Every foot") + para("Body two");
+  ScratchDir d;
+  writeFile(d.file("src.vif"), stream);
+  ASSERT_EQ(runKit("toil5", {"src.vif", "out.doc"}, d.path).status, 0);
+  const std::string doc = readFile(d.file("out.doc"));
+  EXPECT_EQ(count(doc, "Every foot"), 2u) << doc;  // left and right pages
+  ASSERT_EQ(runKit("fromil5", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  const std::string back = readFile(d.file("back.txt"));
+  EXPECT_TRUE(holdsInOrder(back, {"{HOFCONT  = #3}", "header for even pages", "c^2 = a^2 + b^2", " after the frame",
+                                  "header b even pages", "{HOFCONT  = #0}", "{HOFCONT  = #4}", "Every foot",
+                                  "{HOFCONT  = #0}", "{HOFCONT  = #6}", "Every foot", "{HOFCONT  = #0}", "Body one",
+                                  "Body two"}))
+      << back;
+  EXPECT_EQ(count(back, "Every foot"), 2u) << back;
+}
+
 // Dedir documents through fromkv4 into both writers and back through both
 // readers: the text comes back (a first double quote is the open-quote
 // character when read back).

@@ -1074,40 +1074,66 @@ std::string masterPage(const std::string& mif, const std::string& tag) {
 // Headers and footers go onto the master pages as text rectangles whose flows
 // follow the main flow: those of every page onto the left and right pages, the
 // first page's onto the first master page; a second header of a kind already
-// given is left out, and a header holding a table is 1.2 inches high.
-// fromfr5 reads them back as header and footer groups, the body without them.
+// given goes on in the same flow (WordPerfect's headers A and B on the same
+// pages), its lines making the header higher, the same contents given again
+// (a header each section repeats) do not, and a header holding a table is 1.2
+// inches high. fromfr5 reads them
+// back as header and footer groups, the body without them.
 TEST(Tofr5, HeadersAndFootersOnMasterPages) {
   auto hof = [](int kind, const std::string& contents) {
     return vifByte(0xA1, kind) + contents + vifByte(0xA1, 0);
   };
   const std::string vif = kHead + hof(1, "Head " + vifByte(0xC0, 0)) + hof(2, "Foot") + hof(1, "Other head") +
-                          hof(7, "First" + vifByte(0x89, 1) + vifByte(0x89, 0)) + hof(12, "Bad kind") +
-                          "Body text.\r";
+                          hof(1, "Head " + vifByte(0xC0, 0)) + hof(7, "First" + vifByte(0x89, 1) + vifByte(0x89, 0)) +
+                          hof(12, "Bad kind") + "Body text.\r";
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(mifFault(w.mif), "");
   for (const char* tag : {"Left", "Right"})
-    EXPECT_TRUE(piecesInOrder(masterPage(w.mif, tag), {"<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 0.15\" 7.7\" 0.75\">",
+    EXPECT_TRUE(piecesInOrder(masterPage(w.mif, tag), {"<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 0.15\" 7.7\" 0.591\">",
                                                        "<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 10.2\" 7.7\" 0.75\">",
                                                        "<Pen  15>"}))
         << masterPage(w.mif, tag);
   EXPECT_TRUE(piecesInOrder(masterPage(w.mif, "First"), {"<ID  2004>", "<ShapeRect  0.4\" 0.15\" 7.7\" 1.2\">"}))
       << masterPage(w.mif, "First");
+  EXPECT_NE(w.mif.find("<DTwoSides  No>"), std::string::npos);
   const std::string flows = w.mif.substr(w.mif.find("`Body text.'"));
-  EXPECT_TRUE(piecesInOrder(flows, {"<TextFlow", "<TextRectID  2000>", "`Head '", "Current Page #", "<TextFlow",
-                                    "<TextRectID  2001>", "`Foot'", "<TextRectID  2002>", "`Head '",
-                                    "<TextRectID  2003>", "`Foot'", "<TextRectID  2004>", "`First'"}))
+  EXPECT_TRUE(piecesInOrder(flows, {"<TextFlow", "<TextRectID  2000>", "`Head '", "Current Page #", "`Other head'",
+                                    "<TextFlow", "<TextRectID  2001>", "`Foot'", "<TextRectID  2002>", "`Head '",
+                                    "`Other head'", "<TextRectID  2003>", "`Foot'", "<TextRectID  2004>", "`First'"}))
       << flows;
-  EXPECT_EQ(w.mif.find("Other head"), std::string::npos);
+  size_t heads = 0;
+  for (size_t at = flows.find("`Head '"); at != std::string::npos; at = flows.find("`Head '", at + 1)) heads++;
+  EXPECT_EQ(heads, 2u) << flows;
   EXPECT_EQ(w.mif.find("Bad kind"), std::string::npos);
 
   KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
   writeFile(c.d.file("in.vif"), vif);
   const std::string back = throughFromfr5(c);
-  EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #1}", "Head", "{MERGTYPE = #0}", "{HOFCONT  = #0}",
+  EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #1}", "Head", "{MERGTYPE = #0}", "Other head", "{HOFCONT  = #0}",
                                    "{HOFCONT  = #2}", "Foot", "{HOFCONT  = #0}", "Body text."}))
       << back;
   EXPECT_EQ(back.substr(back.rfind("{HOFCONT")).find("Head"), std::string::npos);
+}
+
+// A header or footer of left or right pages alone makes the document one of
+// two sides, where a single-sided document never shows a left master page:
+// WordPerfect's two headers of even pages (test5.wp) come back, in order, as
+// the left pages' header, and the right pages' header stays empty.
+TEST(Tofr5, HeadersOfEvenPagesAloneComeBack) {
+  auto hof = [](int kind, const std::string& contents) {
+    return vifByte(0xA1, kind) + contents + vifByte(0xA1, 0);
+  };
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  writeFile(c.d.file("in.vif"), kHead + hof(3, "header for even pages") + "Body one\r" +
+                                    hof(3, vifByte(0xD6, 0) + "header b even pages") + hof(4, "Even foot") +
+                                    "Body two\r");
+  const std::string back = throughFromfr5(c);
+  EXPECT_NE(readFile(c.d.file("doc.mif")).find("<DTwoSides  Yes>"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #3}", "header for even pages", "{PARSTART", "header b even pages",
+                                   "{HOFCONT  = #0}", "{HOFCONT  = #4}", "Even foot", "{HOFCONT  = #0}", "Body one",
+                                   "Body two"}))
+      << back;
 }
 
 // The records of a listing that make a table's shape: rows, cells, parts,

@@ -54,6 +54,7 @@ long AnumTakenUntil = -1;
 PendingNumber AnumPending;
 HofRecord HOF_Record[9];
 int hofsNotInMargins = 0;
+int hofOneSide = 0;
 std::vector<TFlow> tflowLL;
 int CurHofKind = 0;
 int TextRectNum = 2000;
@@ -492,7 +493,7 @@ void ResetState() {
   CurTable = -1;
   for (HofRecord& r : HOF_Record) r = {};
   tflowLL.clear();
-  InHofFlow = hofsNotInMargins = docTFlowID = 0;
+  InHofFlow = hofsNotInMargins = hofOneSide = docTFlowID = 0;
   TextRectNum = 2000;
   InRectFlow = 0;
   GraphReset();

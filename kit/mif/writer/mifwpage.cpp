@@ -71,7 +71,8 @@ void DoHOF(int kind) {
   const HofRecord& r = HOF_Record[kind];
   if (!r.present) return;
   const bool header = kind % 2 == 1;
-  const int estimate = ScanHOF(r.position);
+  int estimate = 0;
+  for (const VdStretch& p : r.parts) estimate += ScanHOF(p.position);
   int height = estimate > kHofHeight                  ? std::min(estimate, 2000)
                : estimate >= 301 && estimate <= 499 ? kHofHeight - (kHofHeight - estimate) / 2
                                                     : kHofHeight;
@@ -82,24 +83,44 @@ void DoHOF(int kind) {
   PutPtsArg("PenWidth", 100);
   PutShapeRect(400, header ? 150 : PagCurr.height - height - 50, PagCurr.width - 800, height);
   EndCommand();
-  tflowLL.push_back({TextRectNum++, r.position, 0, kind});
+  std::vector<long> more;
+  for (size_t i = 1; i < r.parts.size(); i++) more.push_back(r.parts[i].position);
+  tflowLL.push_back({TextRectNum++, r.parts.front().position, 0, kind, more});
 }
 
 }  // namespace
 
-// Only the first contents of a kind count; those of every page stand for the
-// left and right pages that have none of their own. The contents are read
-// again when the master pages' flows are written.
+// Contents met again add to their kind's flow, after those before them,
+// unless they repeat contents the kind has (a header each section gives
+// again); those of every page stand for the left and right pages that have
+// none of their own, and go on standing for them. The contents are read again
+// when the master pages' flows are written.
 void StoreHofCont(int kind) {
-  if (kind >= 1 && kind <= 8 && !HOF_Record[kind].present) {
-    const long at = Itell();
-    if (kind <= 2)
-      for (int other : {kind + 2, kind + 4})
-        if (!HOF_Record[other].present) HOF_Record[other] = {1, at};
-    HOF_Record[kind] = {1, at};
-    GraphNoteFramesOfGroup(HOFCONT, kind % 2 == 1 ? 2 : 4);
+  if (kind < 1 || kind > 8) {
+    SkipControl();
+    return;
   }
+  const long at = Itell();
   SkipControl();
+  const VdStretch part{at, Itell() - at};
+  HofRecord& own = HOF_Record[kind];
+  if (VdRepeatsStretch(own.parts, part)) return;
+  if (kind <= 2) {
+    for (int other : {kind + 2, kind + 4}) {
+      HofRecord& r = HOF_Record[other];
+      // Left or right pages whose header is still every page's.
+      const bool borrowed = r.present && own.present && r.parts.front().position == own.parts.front().position;
+      if (!r.present || borrowed) r.present = 1, r.parts.push_back(part);
+    }
+  } else if (kind <= 6) {
+    hofOneSide = 1;
+  }
+  own.present = 1;
+  own.parts.push_back(part);
+  const long back = Itell();
+  Iseek(at);
+  GraphNoteFramesOfGroup(HOFCONT, kind % 2 == 1 ? 2 : 4);
+  Iseek(back);
 }
 
 void PutFootRef() {
@@ -148,8 +169,10 @@ void PutDocument() {
   PutThousArg("DColumnGap", 250);
   PutNumArg("DStartPage", DocFirstPage);
   PutKeyword("DPageNumStyle", kNumStyles[DocPageNumStyle % 5]);
-  PutKeyword("DTwoSides", DocTwoSided ? "Yes" : "No");
-  if (DocTwoSided) PutKeyword("DParity", DocFirstLeft ? "FirstLeft" : "FirstRight");
+  // A header or footer of left or right pages alone shows only on a document of two sides.
+  const bool twoSided = DocTwoSided || hofOneSide;
+  PutKeyword("DTwoSides", twoSided ? "Yes" : "No");
+  if (twoSided) PutKeyword("DParity", DocFirstLeft ? "FirstLeft" : "FirstRight");
   PutKeyword("DChBarPosition", kChangeBarPlaces[DocChangeBar & 3]);
   if (!Earlier) {
     const int style = ftnNumStyle < 0 ? 0 : ftnNumStyle;
@@ -219,7 +242,7 @@ void PutPages() {
   PutNamedArg("PageBackground", "Default");
   PutPageTextRect(1);
   EndCommand();
-  for (HofRecord& r : HOF_Record) r.present = 0;
+  for (HofRecord& r : HOF_Record) r = {};
   if (!Earlier) PutHiddenPage();
 }
 
@@ -249,6 +272,12 @@ void PutOutTFlows() {
     InRectFlow = f.rect;
     CurHofKind = f.hofKind;
     ReadLoop();
+    for (long at : f.more) {
+      if (ErrType || Iseek(at) != 0) break;
+      Done = 0;
+      EndPara();
+      ReadLoop();
+    }
     CloseHidden();
     InHofFlow = InRectFlow = CurHofKind = 0;
     EndPara();

@@ -221,15 +221,18 @@ struct PendingNumber {
 };
 extern PendingNumber AnumPending;
 
-// Page headers and footers: where the first contents of each kind start in the
-// stream. Kinds 1 and 2 are the header and footer of every page, 3 and 4 of
-// left pages, 5 and 6 of right pages, 7 and 8 of the first page.
+// Page headers and footers: where the contents of each kind start in the
+// stream and how long they are. Kinds 1 and 2 are the header and footer of
+// every page, 3 and 4 of left pages, 5 and 6 of right pages, 7 and 8 of the
+// first page. A kind may have several contents (a WordPerfect document's
+// headers A and B on the same pages): all of them make the kind's one flow.
 struct HofRecord {
-  int present;
-  long position;
+  int present = 0;
+  std::vector<VdStretch> parts;
 };
 extern HofRecord HOF_Record[9];
 extern int hofsNotInMargins;  // the headers and footers take the whole margin
+extern int hofOneSide;        // a header or footer of left or right pages only: the document has two sides
 constexpr int kHofHeight = 750;
 // The text flows of headers and footers: the rectangle each starts in and where
 // its contents are; written after the main flow.
@@ -238,6 +241,7 @@ struct TFlow {
   long position;
   int rect;         // a text rectangle's flow in a frame, ended by its callout's end
   int hofKind = 0;  // the header's or footer's kind whose flow this is
+  std::vector<long> more{};  // further contents of the kind, read after the first
 };
 extern std::vector<TFlow> tflowLL;
 extern int CurHofKind;  // of the header or footer flow being written

@@ -527,16 +527,18 @@ bool PutFlowTableRef() {
 void AddHofTables() {
   const long back = Itell();
   for (int kind = 3; kind <= 8; kind++) {
-    if (!HOF_Record[kind].present || Iseek(HOF_Record[kind].position) != 0) continue;
-    Done = 0;
-    while (NextRecord()) {
-      const bool zero = VifIsZeroRecord();
-      if (CCode1 == HOFCONT && zero) {
-        break;
-      } else if ((CCode1 == FRAMETYP || CCode1 == HOFCONT || CCode1 == FTNCONT) && !zero) {
-        SkipControl();
-      } else if (CCode1 == TBLOBJ && !zero) {
-        AddFlowTable(false, kind);
+    for (const VdStretch& part : HOF_Record[kind].parts) {
+      if (Iseek(part.position) != 0) continue;
+      Done = 0;
+      while (NextRecord()) {
+        const bool zero = VifIsZeroRecord();
+        if (CCode1 == HOFCONT && zero) {
+          break;
+        } else if ((CCode1 == FRAMETYP || CCode1 == HOFCONT || CCode1 == FTNCONT) && !zero) {
+          SkipControl();
+        } else if (CCode1 == TBLOBJ && !zero) {
+          AddFlowTable(false, kind);
+        }
       }
     }
   }
