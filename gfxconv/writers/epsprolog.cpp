@@ -11,6 +11,7 @@
 #include "fntcach.h"
 #include "fontlayer.h"
 #include "imgraster.h"
+#include "kvbytes.h"
 #include "xlt.h"
 
 namespace eps {
@@ -378,7 +379,7 @@ void writeFontFile(Writer& w, const char* name) {
       std::fclose(f);
       throw Abort{XLT("Read error on font file %s")};
     }
-    const int32_t n = int32_t(uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24);
+    const int32_t n = KvByteReader(len, sizeof len).sle32();
     if (n < 0) {
       std::fclose(f);
       throw Abort{XLT("Read error on font file %s")};

@@ -5,6 +5,7 @@
 
 #include "cmaps.h"
 #include "epswrite.h"
+#include "kvbytes.h"
 
 namespace eps {
 
@@ -81,6 +82,13 @@ void Stream::block(void* out, size_t n) {
   for (size_t i = 0; i < n; i++) b[i] = uint8_t(byte());
 }
 
+void Stream::box(int32_t out[4]) {
+  uint8_t raw[16];
+  block(raw, sizeof raw);
+  KvByteReader in(raw, sizeof raw);
+  for (int i = 0; i < 4; i++) out[i] = in.sle32();
+}
+
 std::string Stream::byteString() {
   const int32_t n = int32();
   if (n < 0 || n > kMaxString) throw Abort{"Unexpected end of file."};
@@ -140,7 +148,7 @@ void Stream::tile(FillSlot* slot, std::vector<uint8_t>* bits, std::vector<NamedC
   for (NamedColor& c : *colours) {
     uint8_t e[12];
     block(e, sizeof e);
-    c.key = uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 | uint32_t(e[3]) << 24;
+    c.key = KvByteReader(e, sizeof e).le32();
     c.cyan = e[4];
     c.magenta = e[5];
     c.yellow = e[6];

@@ -265,12 +265,8 @@ void writeText(Writer& w) {
   const int rendition = w.in.int32();
   TextField field;
   readField(w.in, &field);
-  uint8_t raw[16];
-  w.in.block(raw, sizeof raw);
   int32_t clip[4];
-  for (int i = 0; i < 4; i++)
-    clip[i] = int32_t(uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16 |
-                      uint32_t(raw[4 * i + 3]) << 24);
+  w.in.box(clip);
   const int32_t runs = w.in.int32();
   if (runs < 0) throw Abort{"Unexpected end of file."};
   for (int32_t i = 0; i < runs; i++) {

@@ -180,11 +180,7 @@ void textBox(Writer& w) {
     PathAttrs a;
     w.in.pathAttrs(&a);
     int32_t rect[4];
-    uint8_t raw[16];
-    w.in.block(raw, sizeof raw);
-    for (int i = 0; i < 4; i++)
-      rect[i] = int32_t(uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16 |
-                        uint32_t(raw[4 * i + 3]) << 24);
+    w.in.box(rect);
     w.in.skipPaths();
     if (w.in.word() != -1) throw Abort{"File out of synch - didn't read end of call"};
     writePath(w, int(paths.size()), a.fp, paths.data(), rect);

@@ -68,6 +68,8 @@ class Stream {
   int word();
   int32_t int32();
   void block(void* out, size_t n);
+  // A box as the drawing call stores it: four words least significant byte first.
+  void box(int32_t out[4]);
   std::string byteString();                 // int n, n bytes
   std::vector<uint16_t> charString();       // int n, n words
   void pathAttrs(PathAttrs* out);
