@@ -91,6 +91,8 @@ void digitizeInitTextBounder(GE* ge, CvtState* cvt, thing* t, Kvtext* text, cons
     geApplyAlignment(ge, text, t);
     geApplyBounder(ge, text, t, nullptr);
     geApplyLineHeight(ge, text, t);
+    // A tab steps to the box's stops, as in the window, where it had no width.
+    geApplyTabRulerInfo(ge, text, t);
     if (d) kvtSetFieldWidth(text, d->fieldWidth);
     geApplyFieldTransform(ge, text, t);
     return;

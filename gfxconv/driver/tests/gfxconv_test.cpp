@@ -542,6 +542,21 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
   EXPECT_LT(eps.size(), size_t(10) << 20);
 }
 
+// A tab steps to the text box's next stop in the raster, as in the window and the
+// EPS, where it was drawn as nothing: "ab<tab>cd" reaches well past "ab cd".
+TEST_F(Gfx, TabInATextStepsToItsStop) {
+  std::string err;
+  int width[2] = {};
+  const char* const texts[] = {"ab\\tcd", "ab cd"};
+  for (int i = 0; i < 2; i++) {
+    writeFile(p("t.kg"), std::string("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (500,500)\n"
+                                     " .STR\n  SIZE 240000\n  \"") + texts[i] + "\"\nEND PICTURE\n\n*END GRAPHICS\n");
+    ASSERT_EQ(run("-z 75 t.kg t.ppm", &err), 0) << err;
+    width[i] = std::stoi(sh("pnmcrop -white t.ppm 2>/dev/null | pamfile -size | cut -d' ' -f1"));
+  }
+  EXPECT_GT(width[0], width[1] + 20) << "tab " << width[0] << ", blank " << width[1];
+}
+
 // The euro sign (128) and the em dash (151) of the suite's set, which the 8-bit
 // fonts lack: ghostscript reads both out of the EPS, and the raster draws them from
 // the Unicode faces, where it drew an empty box and a dot.
