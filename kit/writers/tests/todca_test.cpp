@@ -256,6 +256,25 @@ TEST(Todca, ColumnsAreReadBackLineByLineAcross) {
 
 namespace {
 
+// Revisable-form text has no tables: a table's cells come back through
+// fromdca each as a line of its own, where their words ran together, and the
+// run says what it left out (24).
+TEST(Todca, TablesBecomeTheirCellsTextALineACell) {
+  auto cell = [](const std::string& text) { return vifByte(0x8C, 1) + text + vifByte(0x8C, 0); };
+  auto row = [](const std::string& cells) { return vifByte(0x8A, 1) + cells + vifByte(0x8A, 0); };
+  const std::string stream = vifHead(5) + "Before\r" + vifString(0x89, "t") + row(cell("Left") + cell("Right")) +
+                             row(cell("LL") + cell(vifByte(0xD6, 0) + "RR\r")) + vifByte(0x89, 0) + "After\r";
+  ScratchDir d;
+  Doc doc = runWriter("todca", stream, d, "out.rft");
+  EXPECT_EQ(doc.status, 24) << doc.log;
+  ASSERT_TRUE(doc.exists);
+  EXPECT_NE(doc.log.find("A table was written as its cells' text, a line a cell"), std::string::npos) << doc.log;
+  ASSERT_EQ(runKit("fromdca", {"out.rft", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  const std::string back = readFile(d.file("back.txt"));
+  EXPECT_TRUE(holdsInOrder(back, {"Before", "Left", "Right", "LL", "RR", "After"})) << back;
+}
+
 TEST(Todca, HeldFilesThatCannotBeMadeStopTheConversion) {
   ScratchDir d;
   writeFile(d.file("in.vif"), vifHead(5) + "text");
