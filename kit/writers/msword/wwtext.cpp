@@ -43,10 +43,13 @@ void Iseek(long pos) {
   W.Done = 0;
 }
 
+// The Unicode unit at the source's position, which the caller has found whole in it.
+int unitAt() { return KvByteReader(W.in.data, size_t(W.in.len)).le16At(size_t(W.in.pos)); }
+
 void SkipUnicodeRun() {
   W.uniOpen = false;
   while (W.in.pos + 1 < W.in.len) {
-    int u = W.in.data[W.in.pos] | W.in.data[W.in.pos + 1] << 8;
+    int u = unitAt();
     W.in.pos += 2;
     if (u == 0) return;
   }
@@ -65,7 +68,7 @@ int GetUnicodeUnit() {
     ReportError(VD_ERR_READ);
     return 0;
   }
-  int u = W.in.data[W.in.pos] | W.in.data[W.in.pos + 1] << 8;
+  int u = unitAt();
   W.in.pos += 2;
   if (u == 0) W.uniOpen = false;
   return u;
@@ -102,24 +105,25 @@ int FetchControl() {
   W.in.pos += n;
   const uint8_t* a;
   int an;
+  // The argument's views, least significant byte first, from the zeros behind it
+  // where it is shorter.
+  const KvByteReader c(W.Control, sizeof W.Control);
   if (W.CCode1 == 0xFF) {
     W.CCode2 = n >= 1 ? W.Control[1] : 0;
     a = W.Control + 2;
     an = n - 1;
-    if (an == 1) W.IControl = W.LControl = a[0];
-    else if (an >= 2) W.IControl = int16_t(a[0] | a[1] << 8);
-    if (an == 2) W.LControl = W.IControl;
   } else {
     a = W.Control + 1;
     an = n;
-    if (an == 1) W.IControl = W.LControl = a[0];
-    else if (an == 2) W.IControl = W.LControl = int16_t(a[0] | a[1] << 8);
-    else if (an >= 3) W.IControl = int16_t(a[0] | a[1] << 8);
   }
+  const size_t at = size_t(a - W.Control);
+  if (an == 1) W.IControl = W.LControl = a[0];
+  else if (an >= 2) W.IControl = int16_t(c.le16At(at));
+  if (an == 2) W.LControl = W.IControl;
   if (an >= 3) {
-    W.LControl = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 | uint32_t(a[3]) << 24);
+    W.LControl = int32_t(c.le32At(at));
     if (an == 3 && W.CCode1 == 0xFF) W.LControl = W.IControl;
-    W.YControl = int32_t(uint32_t(a[4]) | uint32_t(a[5]) << 8 | uint32_t(a[6]) << 16 | uint32_t(a[7]) << 24);
+    W.YControl = int32_t(c.le32At(at + 4));
   }
   if (an > 0) {
     W.BControl = a[0];
