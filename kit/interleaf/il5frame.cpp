@@ -113,13 +113,18 @@ void fitMargins(float& size, float page, float& first, float& second) {
   }
 }
 
+// Whether a frame larger than the page's text area is fitted to it: a frame
+// in a drawing's text (an equation in a note) stands on the text's own small
+// page, which grows with what it holds, and keeps its size.
+bool fitsToPage() { return !Il5Is(InMasterFrame) && !Il5Is(ProcessingGraphics); }
+
 void readHeight(Il5FrameProp* f) {
   Il5PageProp& p = CurrPageProp;
   bool master = Il5Is(InMasterFrame);
   Il5SkipWhite();
   if (startsNumber(Il5Peek())) {
     f->height = float(Iil5GetIlDouble(0));
-    if (!master && f->height > p.height - p.top - p.bottom) {
+    if (fitsToPage() && f->height > p.height - p.top - p.bottom) {
       fitMargins(f->height, p.height, p.top, p.bottom);
       putTopBottom();
       propsPlain = false;
@@ -156,7 +161,7 @@ void readWidth(Il5FrameProp* f) {
   Il5SkipWhite();
   if (startsNumber(Il5Peek())) {
     f->width = float(Iil5GetIlDouble(0));
-    if (!master && f->width > p.width - p.left - p.right) {
+    if (fitsToPage() && f->width > p.width - p.left - p.right) {
       fitMargins(f->width, p.width, p.left, p.right);
       propsPlain = false;
     }

@@ -927,8 +927,12 @@ TEST(Fromil5, EquationInAFootnoteStaysInTheNote) {
   const std::string doc = readFile(std::string(KV_TEST_DATA) + "/note-equation.doc");
   Listing l = listDoc(doc);
   ASSERT_EQ(l.status, 0) << l.err;
+  // The equation's frame keeps its size (0.586 by 6.301 inches, read to the
+  // hundredth, with the tenth every frame gets around it), where it was fitted
+  // to the note's text page of 0.1 inch and came back 0.2 inch high.
   EXPECT_TRUE(holdsInOrder(l.text, {"{FTNCONT  = 1}", "{FRAMETYP = \"Footnote\"}", " will be more complicated",
-                                    "{FRAMETYP = \"At Anchor\"}", "x = sqrt {1 over 3}", "{CALLOUT  = #0}",
+                                    "{FRAMETYP = \"At Anchor\"}", "{GRSIZE   = X:6400, Y:690}",
+                                    "x = sqrt {1 over 3}", "{CALLOUT  = #0}",
                                     "{GROUPTYP = #0}", "{FRAMETYP = #0}", "{CALLOUT  = #0}", "{GROUPTYP = #0}",
                                     "{FRAMETYP = #0}", "{FTNCONT  = #0}"}))
       << l.text;
