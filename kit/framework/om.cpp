@@ -439,8 +439,8 @@ void Om_ParseControl() {
       // code (up to 13) it also sets the class's unit. Column widths are larger
       // than 13 in most units, so the width is taken whatever the code.
       if (BControl <= 13) VdSetSrcUnit(code, BControl);
-      om.columnUnit = int32_t(Om_ConvertValue(int16_t(Control[3] | Control[4] << 8), srcUnits[DEFUNITS],
-                                              dstUnits[TABSUNIT]));
+      om.columnUnit = int32_t(Om_ConvertValue(int16_t(KvByteReader(Control, sizeof Control).le16At(3)),
+                                              srcUnits[DEFUNITS], dstUnits[TABSUNIT]));
       break;
     case FONTATTR: case SUPERSUB: case UNDERSCR: case STRIKOUT: case MARKINS: case MARKDEL:
       Om_SetFontAttr(int(LControl), code);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kvbytes.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "ww6w.h"
@@ -656,7 +657,7 @@ void checkTabUsage() {
         code == 0xE1 || code == 0xE2 || code == 0xF2 || p + 3 + len > limit)
       break;
     if ((code == 0x44 || (code >= 0x70 && code <= 0x75) || code == 0x7B || code == 0x7C) && len >= 1) {
-      W.IControl = int16_t(W.in.data[p + 3] | (len >= 2 ? W.in.data[p + 4] << 8 : 0));
+      W.IControl = int16_t(len >= 2 ? KvByteReader(W.in.data, size_t(limit)).le16At(size_t(p) + 3) : W.in.data[p + 3]);
       W.BControl = W.in.data[p + 3];
       if (W.IControl != 0) {
         if (code == 0x44) {

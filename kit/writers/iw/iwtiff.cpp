@@ -200,7 +200,7 @@ struct Raster {
 };
 Raster R;
 
-int16_t arg16(int at) { return int16_t(Control[2 + at] | (Control[3 + at] << 8)); }
+int16_t arg16(int at) { return int16_t(KvByteReader(Control, sizeof Control).le16At(2 + size_t(at))); }
 
 // Scans one graphic object; 1 when it belongs to a raster frame. A frame
 // record ends the scan so that every raster is taken with its own frame.
