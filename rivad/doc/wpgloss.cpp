@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wpfielderr.h"
+#include "wpinsettypes.h"
 #include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -18,6 +21,7 @@
 #include "wpresolve.h"
 #include "wpselect.h"
 #include "wpundo.h"
+#include "wpvalue.h"
 #include "wpvars.h"
 #include "xlt.h"
 
@@ -60,6 +64,23 @@ bool WpNameIsFootnoteBarGlossary(WPX*, const char* name) {
   for (const char* n : kFootnoteBars)
     if (std::strcmp(n, name) == 0) return true;
   return false;
+}
+
+int WpGlossaryValue(WPX* wp, const char* name, EdBead*** value) {
+  const int g = name ? EdFindGlossaryByName(wp, name) : 0;
+  if (!g) {
+    WpSetErrorBuffer(wp->errorContext, name);
+    return WP_FLD_ERR_GLOSSARY;
+  }
+  const int end = EdSearchForBeadType(wp, g, ED_GLOSSARY_END);
+  std::vector<EdBead*> beads;
+  for (int i = g + 1; i < (end ? end : g + 1); ++i) beads.push_back(edCopyBead(wp, wp->beads[i]));
+  *value = WpValueList(wp, beads.data(), int(beads.size()));
+  return 0;
+}
+
+int EdEvalGlossaryField(WPX* wp, int f, EdBead*** value) {
+  return WpGlossaryValue(wp, EdFieldArg(WpBead<EdFieldStartBead>(wp, f), 1), value);
 }
 
 void WpCreateGlossary(WPX* wp, EdBead* const* array, const char* name) {

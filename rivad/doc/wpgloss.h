@@ -16,6 +16,11 @@ void WpSelectionToGlossary(WPX* wp, const char* name);
 void WpStrToGlossary(WPX* wp, const char* name, const char* text);
 int WpSetGlossaryInfo(WPX* wp, const char* oldName, const char* newName, uint32_t live);
 bool WpNameIsFootnoteBarGlossary(WPX* wp, const char* name);
+// A copy of the glossary's content as a value list: 0, or 19464 (the name in
+// errorContext) when the document has no glossary of the name.
+int WpGlossaryValue(WPX* wp, const char* name, EdBead*** value);
+// The evaluator of glossary fields (kind 9): the glossary its first argument names.
+int EdEvalGlossaryField(WPX* wp, int fieldStart, EdBead*** value);
 
 // The definition array: 0 name, 1 ten formats, 2 multiLevel, 3 ten "from" values,
 // 4 ten separators, 5 leader, 6 trailer, 7 ten level leaders, 8 ten level trailers.

@@ -16,6 +16,7 @@
 #include "wpfield.h"
 #include "wpfind.h"
 #include "wpfldstruct.h"
+#include "wpgloss.h"
 #include "wpkelbeads.h"
 #include "wpnames.h"
 #include "wpnotice.h"
@@ -54,24 +55,6 @@ int one(WPX* wp, EdBead* b, EdBead*** value) {
 int text(WPX* wp, const char* t, EdBead*** value) { return one(wp, EDBeadAllocMbText(wp, t), value); }
 int nothing(WPX* wp, EdBead*** value) {
   *value = WpValueList(wp, nullptr, 0);
-  return 0;
-}
-
-// The beads strictly between first and last, copied.
-EdBead** copyRange(WPX* wp, int first, int last) {
-  std::vector<EdBead*> beads;
-  for (int i = first + 1; i < last; ++i) beads.push_back(edCopyBead(wp, wp->beads[i]));
-  return WpValueList(wp, beads.data(), int(beads.size()));
-}
-
-int glossaryValue(WPX* wp, const char* name, EdBead*** value) {
-  const int g = name ? EdFindGlossaryByName(wp, name) : 0;
-  if (!g) {
-    WpSetErrorBuffer(wp->errorContext, name);
-    return WP_FLD_ERR_GLOSSARY;
-  }
-  const int end = EdSearchForBeadType(wp, g, ED_GLOSSARY_END);
-  *value = copyRange(wp, g, end ? end : g + 1);
   return 0;
 }
 
@@ -271,8 +254,6 @@ int EdEvalFootnoteBodyField(WPX* wp, int f, EdBead*** value) {
 // ---------------------------------------------------------------------------
 // Glossaries, cross references, index entries, merge placeholders, macro fields.
 
-int EdEvalGlossaryField(WPX* wp, int f, EdBead*** value) { return glossaryValue(wp, arg(wp, f, 1), value); }
-
 int EdEvalXrefField(WPX* wp, int f, EdBead*** value) {
   if (numArgs(wp, f) < 2) return WP_FLD_ERR_MISSING;
   int direction = 2;
@@ -390,7 +371,7 @@ int EdEvalMacroField(WPX* wp, int f, EdBead*** value) {
     ++k;
     EdBead** made = nullptr;
     if (is(o, "-glossary")) {
-      if (const int code = glossaryValue(wp, t, &made)) {
+      if (const int code = WpGlossaryValue(wp, t, &made)) {
         WpFreeValueList(wp, *value, true);
         *value = nullptr;
         return code;

@@ -15,7 +15,6 @@ int EdEvalDateField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalTimeField(WPX* wp, int fieldStart, EdBead*** value);
 int WpEvalFootnoteField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalFootnoteBodyField(WPX* wp, int fieldStart, EdBead*** value);
-int EdEvalGlossaryField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalXrefField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalIndexField(WPX* wp, int fieldStart, EdBead*** value);
 int EdEvalMergeField(WPX* wp, int fieldStart, EdBead*** value);

@@ -64,28 +64,6 @@ void WpClearError(WPX* wp) {
   wp->errorContext[0] = 0;
 }
 
-// ---------------------------------------------------------------------------
-// Value lists.
-
-EdBead** WpValueList(WPX* wp, EdBead* const* beads, int n) {
-  auto** list = static_cast<EdBead**>(TaskCalloc(wp->task, size_t(n) + 1, sizeof(EdBead*)));
-  for (int i = 0; i < n; ++i) list[i] = beads[i];
-  return list;
-}
-
-int WpValueListLength(EdBead* const* list) {
-  int n = 0;
-  while (list && list[n]) ++n;
-  return n;
-}
-
-void WpFreeValueList(WPX* wp, EdBead** list, bool withBeads) {
-  if (!list) return;
-  if (withBeads)
-    for (int i = 0; list[i]; ++i) EdFreeBead(wp, list[i]);
-  TaskFree(wp->task, list);
-}
-
 namespace {
 
 bool isFieldStart(WPX* wp, int f) {
@@ -106,13 +84,6 @@ void setFieldFlag(WPX* wp, int f, uint8_t bit, bool on) {
 int markBead(WPX* wp, const char* name) {
   WpNamedMark* m = WpGetNamedMark(wp, name);
   return m ? m->loc.bead : 0;
-}
-
-// The value beads lie between split and end.
-bool valueBounds(WPX* wp, int f, int* split, int* end) {
-  *split = EdSearchForFieldSplit(wp, f);
-  *end = EdSearchForFieldEnd(wp, f);
-  return *split > f && *end > *split;
 }
 
 // The bead's own attribute record, to change before the list is inserted.
@@ -164,33 +135,9 @@ int nextAtLevel(EdBead* const* list, int from, int beadClass, int level) {
 
 }  // namespace
 
-EdBead** WpFieldValueToBeadArray(WPX* wp, int f) {
-  int split, end;
-  if (!isFieldStart(wp, f) || !valueBounds(wp, f, &split, &end) || end == split + 1) return nullptr;
-  auto** list = static_cast<EdBead**>(TaskCalloc(wp->task, size_t(end - split), sizeof(EdBead*)));
-  for (int i = split + 1; i < end; ++i) list[i - split - 1] = edCopyBead(wp, wp->beads[i]);
-  return list;
-}
-
-void WpReplaceFieldValue(WPX* wp, int f, EdBead* const* value) {
-  int split, end;
-  if (!valueBounds(wp, f, &split, &end)) return;
-  // Beads are replaced in place where the old value has one at that position, so
-  // that the document's array moves only by the difference in length.
-  const int oldCount = end - split - 1, newCount = WpValueListLength(value);
-  int common = 0;
-  while (common < oldCount && common < newCount && WpClassOf(wp, split + 1 + common) == value[common]->beadClass)
-    ++common;
-  wp->replacingFieldValue = true;
-  for (int i = 0; i < common; ++i) edReplaceBead(wp, split + 1 + i, value[i]);
-  wp->replacingFieldValue = false;
-  if (oldCount > common) edDeleteSomeBeads(wp, split + 1 + common, oldCount - common);
-  if (newCount > common) edInsertSomeBeads(wp, split + 1 + common, value + common);
-}
-
 void WpPasteFieldValue(WPX* wp, int f, EdBead** value) {
   int split, end;
-  if (!valueBounds(wp, f, &split, &end)) return;
+  if (!WpFieldValueBounds(wp, f, &split, &end)) return;
   if (end > split + 1) edDeleteSomeBeads(wp, split + 1, end - split - 1);
   const int count = 1 + WpValueListLength(value + 1);
   WpPasteAtLoc(wp, value, count, {split + 1, 0}, nullptr, false);
@@ -285,7 +232,7 @@ void WpGetFieldValueAttrs(WPX* wp, int f, WpTextAttrs* attrs, uint32_t* flags) {
   *flags = 0;
   const EdFieldStartBead* fs = fieldAt(wp, f);
   int split, end;
-  if (!valueBounds(wp, f, &split, &end)) return;
+  if (!WpFieldValueBounds(wp, f, &split, &end)) return;
   if ((fs->fieldFlags & ED_FLD_ERROR) || end == split + 1) {
     WpFieldTypingAttributes(wp, {f, 0}, attrs, flags);
     return;
@@ -532,7 +479,7 @@ int evalCounter = 0;
 // Whether the field's value holds a bead of the class.
 bool valueHolds(WPX* wp, int f, int cls) {
   int split, end;
-  if (!valueBounds(wp, f, &split, &end)) return false;
+  if (!WpFieldValueBounds(wp, f, &split, &end)) return false;
   for (int i = split + 1; i < end; ++i)
     if (WpClassOf(wp, i) == cls) return true;
   return false;
@@ -716,7 +663,7 @@ int EdExecuteField(WPX* wp, int f) {
       setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
       int split, end;
       if ((kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 21 || kind == 22 || kind == 24) &&
-          valueBounds(wp, f, &split, &end) && end > split + 3)
+          WpFieldValueBounds(wp, f, &split, &end) && end > split + 3)
         EdEvaluateFieldsInRange(wp, split + 1, end - 1, kind);
       f = markBead(wp, mark);
     }

@@ -11,6 +11,7 @@
 #include "wpdoc.h"
 #include "wpfielderr.h"
 #include "wpinsettypes.h"
+#include "wpvalue.h"
 
 // What link and local-inset evaluators answer to have their document-form value
 // pasted, or for a failure they have reported already (an error value is made).
@@ -38,15 +39,6 @@ void EdEvaluateFieldsInRange(WPX* wp, int first, int last, int parentType);
 // FIELD_START afterwards.
 int WpReformatField(WPX* wp, int fieldStart, EdStyleBead* oldStyle);
 
-// Value lists: a new list of the beads; the empty list; the length; freeing the list
-// alone or with its beads.
-EdBead** WpValueList(WPX* wp, EdBead* const* beads, int n);
-int WpValueListLength(EdBead* const* list);
-void WpFreeValueList(WPX* wp, EdBead** list, bool withBeads);
-// A copy of the value beads, or none when the value is empty.
-EdBead** WpFieldValueToBeadArray(WPX* wp, int fieldStart);
-// Puts the list's beads in place of the value beads (the list is not freed).
-void WpReplaceFieldValue(WPX* wp, int fieldStart, EdBead* const* value);
 // Deletes the value beads and pastes a document-form list (element 0 empty) in
 // their place; the paste takes the beads over.
 void WpPasteFieldValue(WPX* wp, int fieldStart, EdBead** value);

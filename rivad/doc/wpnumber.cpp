@@ -5,18 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kvvalue.h"
-#include "ofruntime.h"
 #include "wpbead.h"
-#include "wpevaluators.h"
-#include "wpexecute.h"
-#include "wpfield.h"
+#include "wpfielderr.h"
 #include "wpgloss.h"
-#include "wpnames.h"
-#include "wpnotice.h"
 #include "wpput.h"
-#include "wputils.h"
-#include "xlt.h"
+#include "wpvalue.h"
 
 // ---------------------------------------------------------------------------
 // Series fields.
