@@ -17,6 +17,7 @@
 #include "wpcompile.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wpnumber.h"
 #include "wpput.h"
 #include "wpread.h"
 #include "wpresolve.h"
@@ -1663,7 +1664,7 @@ void HtmloutDoIt() {
   WpReadInfo info;
   KvReadInputDocument("dochtml", H.input.c_str(), H.wp, &info);
   WpCompileAllFields(H.wp);
-  const int outdated = KvEvaluateGlossaryFields(H.wp);
+  const int outdated = WpEvaluateListLabels(H.wp);
   HtmloutPreprocess();
   HtmloutWriteAll(out);
   // A note's reference shows its number; the note's text has no place.

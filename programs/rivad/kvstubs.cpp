@@ -12,10 +12,7 @@
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpattrs.h"
-#include "wpbead.h"
 #include "wpmarks.h"
-#include "wpnames.h"
-#include "wpnav.h"
 #include "wpput.h"
 #include "wpundo.h"
 #include "xlt.h"
@@ -99,27 +96,4 @@ int KvCommitOutput() {
 void KvNoteLosses(const char* program, std::initializer_list<std::pair<int, const char*>> lost) {
   for (auto [count, what] : lost)
     if (count > 0) std::fprintf(stderr, "%s: %s %d %s\n", program, XLT("Not converted:"), count, XLT(what));
-}
-
-int KvEvaluateGlossaryFields(WPX* wp) {
-  int left = 0;
-  for (int i = 1; i > 0 && i < wp->numBeads; ++i) {
-    if (WpClassOf(wp, i) != ED_FIELD_START) continue;
-    auto* f = WpBead<EdFieldStartBead>(wp, i);
-    if (f->fieldType != 9 || !(f->fieldFlags & ED_FLD_OUTDATED)) continue;
-    const int split = EdSearchForFieldSplit(wp, i), end = EdGetMatchingMarker(wp, i);
-    const char* name = f->blockName ? f->blockName : EdFieldArg(f, 1);
-    const int glossary = EdFindGlossaryByName(wp, name);
-    const int glossaryEnd = glossary ? EdGetMatchingMarker(wp, glossary) : 0;
-    bool plain = split > i && end > split && glossaryEnd > glossary;
-    for (int g = glossary + 1; plain && g < glossaryEnd; ++g) plain = WpClassOf(wp, g) == ED_TEXT;
-    if (!plain) {
-      ++left;
-      continue;
-    }
-    if (end - split > 1) edDeleteSomeBeads(wp, split + 1, end - split - 1);
-    for (int g = glossaryEnd - 1; g > glossary; --g) edInsertBead(wp, split + 1, edCopyBead(wp, wp->beads[g]));
-    WpBead<EdFieldStartBead>(wp, i)->fieldFlags &= uint8_t(~ED_FLD_OUTDATED);
-  }
-  return left;
 }

@@ -52,10 +52,6 @@ int KvCommitOutput();
 // 0: "<program>: Not converted: <count> <what>".
 void KvNoteLosses(const char* program, std::initializer_list<std::pair<int, const char*>> lost);
 
-// A batch conversion has no field evaluator: the fields out of date that show a
-// glossary of plain text (a list's bullet, as the Word filter writes one) get the
-// glossary's beads as their value, as evaluating them would give. The number of
-// those left out of date (a glossary holding fields of its own, a list's number).
-int KvEvaluateGlossaryFields(WPX* wp);
-// How a conversion's note names those fields.
-inline constexpr const char* kKvOutdatedFields = "fields out of date (list numbers)";
+// How a conversion's note names the list labels it could not bring up to date
+// (WpEvaluateListLabels), which show the value they were read with.
+inline constexpr const char* kKvOutdatedFields = "fields out of date";

@@ -17,6 +17,7 @@
 #include "plaintext.h"
 #include "wpcompile.h"
 #include "wpcodepage.h"
+#include "wpnumber.h"
 #include "wpread.h"
 #include "wpsavevars.h"
 #include "wpwrite.h"
@@ -116,7 +117,7 @@ int exportText(WPX* wp) {
   WpReadInfo info;
   readDocument(wp, AscInputFile, &info, nullptr);
   WpCompileAllFields(wp);
-  const int outdated = KvEvaluateGlossaryFields(wp);
+  const int outdated = WpEvaluateListLabels(wp);
   AscFp = std::fopen(AscOutputFile.c_str(), "w");
   if (!AscFp) cannot(AscOutputFile, "Permission denied");
   const AscExportLosses lost = AscExportText(wp, AscFp, AscParas != 0, AscExportLineLength);

@@ -31,6 +31,7 @@
 #include "wpcompile.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wpnumber.h"
 #include "wppara.h"
 #include "wpread.h"
 #include "wpresolve.h"
@@ -1219,7 +1220,7 @@ void FtrWpInput(FtrContext* c) {
   WpReadInfo info;
   KvReadInputDocument("docrtf", c->input.c_str(), c->wp, &info);
   WpCompileAllFields(c->wp);
-  gOutdatedFields = KvEvaluateGlossaryFields(c->wp);
+  gOutdatedFields = WpEvaluateListLabels(c->wp);
   FtrWalkDocument(c);
 }
 

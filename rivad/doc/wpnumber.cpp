@@ -1,13 +1,16 @@
-// Series fields: the numbers of their levels and their values.
+// Series fields: the numbers of their levels and their values; list labels.
 #include "wpnumber.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpfielderr.h"
 #include "wpgloss.h"
+#include "wpnav.h"
 #include "wpput.h"
 #include "wpvalue.h"
 
@@ -67,4 +70,72 @@ int EdEvalNumberField(WPX* wp, int f, EdBead*** value) {
   EdBead* b = EDBeadAllocMbText(wp, t.c_str());
   *value = WpValueList(wp, &b, 1);
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// List labels.
+
+namespace {
+
+void markUpToDate(WPX* wp, int f) { WpBead<EdFieldStartBead>(wp, f)->fieldFlags &= uint8_t(~ED_FLD_OUTDATED); }
+
+// Whether the field has a place for its value, which a damaged document's may lack.
+bool hasValue(WPX* wp, int f) {
+  int split, end;
+  return WpFieldValueBounds(wp, f, &split, &end);
+}
+
+// Numbers a series field and puts its number in as its value; false for a level
+// that cannot be shown, which stays out of date.
+bool numberField(WPX* wp, int f) {
+  EdBead** value = nullptr;
+  if (!hasValue(wp, f) || EdEvalNumberField(wp, f, &value) != 0) return false;
+  WpReplaceFieldValue(wp, f, value);
+  WpFreeValueList(wp, value, false);
+  // Counting on skips the fields out of date: this one now counts for the next.
+  markUpToDate(wp, f);
+  return true;
+}
+
+// Whether a value is a list label: texts, and series fields holding texts.
+bool isLabel(EdBead* const* value) {
+  for (int i = 0; value[i]; ++i) {
+    const int c = value[i]->beadClass;
+    if (c == ED_FIELD_START && static_cast<const EdFieldStartBead*>(value[i])->fieldType != 3) return false;
+    if (c != ED_TEXT && c != ED_FIELD_START && c != ED_FIELD_SPLIT && c != ED_FIELD_END) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int WpEvaluateListLabels(WPX* wp) {
+  int left = 0;
+  for (int i = 1; i > 0 && i < wp->numBeads; ++i) {
+    if (WpClassOf(wp, i) != ED_FIELD_START) continue;
+    const auto* f = WpBead<EdFieldStartBead>(wp, i);
+    if (!(f->fieldFlags & ED_FLD_OUTDATED) || (f->fieldType != 3 && f->fieldType != 9)) continue;
+    if (f->fieldType == 3) {
+      if (!numberField(wp, i)) ++left;
+      continue;
+    }
+    EdBead** value = nullptr;
+    if (!hasValue(wp, i) || EdEvalGlossaryField(wp, i, &value) != 0 || !isLabel(value)) {
+      WpFreeValueList(wp, value, true);
+      ++left;
+      continue;
+    }
+    WpReplaceFieldValue(wp, i, value);
+    WpFreeValueList(wp, value, false);
+    markUpToDate(wp, i);
+    // The series fields of the new value are numbered in turn, compiled first as
+    // copies are.
+    for (int k = EdSearchForFieldSplit(wp, i) + 1; k < EdSearchForFieldEnd(wp, i); ++k) {
+      if (WpClassOf(wp, k) != ED_FIELD_START) continue;
+      k = EdCompileField(wp, k);
+      if (!numberField(wp, k)) ++left;
+      k = std::max(k, EdGetMatchingMarker(wp, k));
+    }
+  }
+  return left;
 }

@@ -1,4 +1,7 @@
-// Series fields: their numbers in the numbering styles and their values.
+// Series fields: their numbers in the numbering styles and their values, and the
+// list labels (glossary fields showing a bullet or a series field) brought up to
+// date the way the window's evaluation brings them, for programs that have no
+// window.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +9,6 @@
 
 #include "wpdoc.h"
 #include "wpnumfmt.h"
-
 
 // The SERIES bead of the name in the style section, or 0.
 int EdFindSeriesByName(WPX* wp, const char* name);
@@ -18,3 +20,11 @@ void wpNumGen(WPX* wp, std::string* text, int level, const int32_t* values, cons
 // levels' numbers for a multi-level series), level text and suffix; 0 or 19463
 // for a level above 9.
 int EdEvalNumberField(WPX* wp, int fieldStart, EdBead*** value);
+
+// Evaluates the fields out of date that make a list's labels: a series field, and
+// a glossary field whose glossary holds texts and series fields (a bullet or a
+// number, as the Word filter writes list labels), in the order of the document,
+// so that each number counts on from the series' number before it in its flow.
+// The number of glossary and series fields left out of date: a glossary holding
+// other content, or a series level that cannot be shown.
+int WpEvaluateListLabels(WPX* wp);

@@ -238,32 +238,53 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
   EXPECT_NE(Slurp(dir + "/euro.rtf").find("20 \\'80 and 30 \\'80"), std::string::npos) << Slurp(dir + "/euro.rtf");
 }
 
-// A list's bullet, a glossary field out of date as the Word filter writes it,
-// shows in every conversion as the window's evaluation shows it; a list's number,
-// whose glossary holds a series field that only the window numbers, is named.
-TEST_F(DocrtfProgram, BulletsOutOfDateShowAndNumbersAreNamed) {
+// A list's labels, which the Word filter writes as fields out of date, come out of
+// docrtf, dochtml and plaindoc -o as the word processor's batch conversion shows
+// them, and as LibreOffice shows the Word file they came from: a bullet; numbers,
+// letters and roman numerals on three levels; a list that starts at E; one that
+// starts again at 1. A glossary holding a field of another kind, which only the
+// window evaluates, is named.
+TEST_F(DocrtfProgram, ListLabelsAreThoseTheWordProcessorShows) {
+  const std::string lists = std::string(KV_XML_DATA) + "/losses/lists.dedir";
   const std::string bullet = std::string(KV_XML_DATA) + "/losses/outdated.dedir";
-  std::string numbered = Slurp(bullet);
-  numbered.insert(numbered.find("<end_styles>"), "<start_glossary \"N\" live>\n<start_field fieldType:3>\n"
-                                                 "<text \"series \\\"S\\\"\">\n<field_value>\n<end_field>\n"
-                                                 "<end_glossary>\n");
-  const std::string g1 = "glossary \\\"G1\\\"";
-  numbered.replace(numbered.find(g1), g1.size(), "glossary \\\"N\\\"");
-  const std::string number = write("numbered.kw", numbered);
-  const struct { std::string command, output; } cases[] = {
-      {docrtf(bullet + " " + dir + "/b.rtf -s " + kSuite), dir + "/b.rtf"},
-      {kBin + "/dochtml " + bullet + " " + dir + "/b.html", dir + "/b.html"},
-      {kBin + "/plaindoc -o " + bullet + " " + dir + "/b.txt", dir + "/b.txt"},
+  const std::pair<const char*, const char*> labels[] = {
+      {"One", "1."},     {"Two", "2."},         {"Two a", "a)"},         {"Two b", "b)"},       {"Three", "3."},
+      {"Three a", "a)"}, {"Three a i", "i."},   {"Three a ii", "ii."},   {"Four", "4."},        {"Fifth", "E."},
+      {"Sixth", "F."},   {"Again one", "1."},   {"Again two", "2."}};
+  const struct { std::string program, ext; } programs[] = {
+      {"env -u DISPLAY KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords -B -v IN -A OUT", "A.txt"},
+      {docrtf("IN OUT -s " + kSuite), "rtf"},
+      {kBin + "/dochtml IN OUT", "html"},
+      {kBin + "/plaindoc -o IN OUT", "txt"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    std::string err;
-    EXPECT_EQ(run(c.command, &err), 0) << err;
-    EXPECT_NE(Slurp(c.output).find("* Item one"), std::string::npos) << Slurp(c.output);
+  for (const auto& p : programs) {
+    auto convert = [&](const std::string& in, const std::string& name) {
+      std::string command = p.program, err;
+      command.replace(command.find("IN"), 2, in);
+      command.replace(command.find("OUT"), 3, dir + "/" + name + "." + p.ext);
+      SCOPED_TRACE(command);
+      EXPECT_EQ(run(command, &err), 0) << err;
+      if (p.ext != "A.txt") {
+        EXPECT_EQ(err, "");
+      }
+      return Slurp(dir + "/" + name + "." + p.ext);
+    };
+    const std::string out = convert(lists, "lists");
+    for (const auto& [item, label] : labels) {
+      const std::string quoted = std::regex_replace(label, std::regex(R"([.)])"), R"(\$&)");
+      EXPECT_TRUE(std::regex_search(out, std::regex(quoted + R"([ \t]*(\\tab |&#9;)?[ \t]*)" + item + "(?=[\r\n<])")))
+          << p.ext << ": " << label << " " << item << "\n" << out;
+    }
+    EXPECT_NE(convert(bullet, "bullet").find("* Item one"), std::string::npos);
   }
+  std::string dated = Slurp(bullet);
+  dated.insert(dated.find("<end_styles>"), "<start_glossary \"D\" live>\n<start_field fieldType:1>\n<text \"date\">\n"
+                                           "<field_value>\n<end_field>\n<end_glossary>\n");
+  const std::string g1 = "glossary \\\"G1\\\"";
+  dated.replace(dated.find(g1), g1.size(), "glossary \\\"D\\\"");
   std::string err;
-  EXPECT_EQ(run(kBin + "/plaindoc -o " + number + " " + dir + "/n.txt", &err), 0);
-  EXPECT_EQ(err, "plaindoc: Not converted: 1 fields out of date (list numbers)\n");
+  EXPECT_EQ(run(kBin + "/plaindoc -o " + write("dated.kw", dated) + " " + dir + "/d.txt", &err), 0);
+  EXPECT_EQ(err, "plaindoc: Not converted: 1 fields out of date\n");
 }
 
 TEST_F(DocrtfProgram, Errors) {
