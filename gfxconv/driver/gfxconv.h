@@ -14,6 +14,7 @@
 
 struct GE;
 struct thing;
+struct ImageData;
 
 // Error numbers of the converter.
 constexpr int kGfxCannotOpen = 25606;
@@ -183,6 +184,11 @@ int pcxRead(GE* ge, GfxState* in);
 int irisRead(GE* ge, GfxState* in);
 int irisWrite(GE* ge, GfxState* out);
 
+// The page as one picture of one byte a pixel in a version-2 PICT and in a
+// WordPerfect 5.1 graphics file (the drawing scan-converted for them).
+int pictWrite(GE* ge, GfxState* out);
+int wpgWrite(GE* ge, GfxState* out);
+
 // MacPaint and Targa. A reader whose input ends before the rows its picture claims
 // keeps the rows it read and says so with gfxWarnShortRows: the picture is written
 // and the run ends with kGfxShortRead. A total below 0 is a picture whose height
@@ -228,3 +234,9 @@ int pngWriteToBuffer(GE* ge, CvtState* st, thing* image, uint8_t** buffer, int* 
 
 // The last thing of the current page, or null.
 thing* gfxLastThing(GE* ge);
+// The last image of the current page (made the output state's current part), or null;
+// colour i of an 8-bit image's map as 8-bit red, green and blue (0 beyond the map);
+// a file of a head and data written whole, false on a short write.
+ImageData* gfxLastImage(GE* ge, GfxState* out);
+void gfxColourOf(GE* ge, const ImageData* im, int i, int rgb[3]);
+bool gfxWriteAll(GE* ge, GfxState* out, const std::vector<uint8_t>& head, const uint8_t* data, size_t n);

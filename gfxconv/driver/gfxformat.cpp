@@ -73,7 +73,8 @@ const char* gfxFormatName(int code) {
 int gfxWriterDepth(int code) {
   switch (code) {
     case kFmtXbm: case kFmtFax3: case kFmtFax4: case kFmtPbm: case kFmtMpt: case kFmtImg: case kFmtRaw: return 1;
-    case kFmtPng: case kFmtGif: case kFmtHtml1: case kFmtXpm: case kFmtPcx: case kFmtTga: case kFmtIff: return 8;
+    case kFmtPng: case kFmtGif: case kFmtHtml1: case kFmtXpm: case kFmtPcx: case kFmtTga: case kFmtIff:
+    case kFmtPict: case kFmtWpg: return 8;
     default: return 24;
   }
 }

@@ -20,6 +20,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "cgm.h"
+#include "dxf.h"
 #include "hpgl.h"
 #include "imgjpeg.h"
 #include "imgquant.h"
@@ -229,12 +230,24 @@ thing* findReusableImage(GfxRun* run) {
   return candidate;
 }
 
+namespace {
+
+// Whether the output is a picture of the page: the bitmap formats, and PICT and
+// WordPerfect graphics, whose writers take the page as one picture; a DXF output
+// is the drawing's outlines.
+bool writesPicture(const GfxState& out) {
+  if (out.formatCode == kFmtPict || out.formatCode == kFmtWpg) return true;
+  return out.isImageFormat && out.formatCode != kFmtDxf;
+}
+
+}  // namespace
+
 void planRasterSteps(GfxRun* run, bool* digitize, bool* reduceTo8, bool* reduceTo1) {
   GfxState &in = run->in, &out = run->out, &raster = run->raster;
   thing* image = findReusableImage(run);
   if (raster.forceScan) *digitize = true;
   else if (in.isImageFormat && out.formatCode == kFmtIm) *digitize = false;
-  else *digitize = out.isImageFormat && !image;
+  else *digitize = writesPicture(out) && !image;
   int source;
   if (*digitize) {
     source = raster.depth;
@@ -265,7 +278,7 @@ int prepareRaster(GfxRun* run, thing** digitized) {
   gfxPrimeState(ge, &raster);
   bool digitize = false, to8 = false, to1 = false;
   planRasterSteps(run, &digitize, &to8, &to1);
-  if (!out.isImageFormat && !digitize && !to8 && !to1) return 0;
+  if (!writesPicture(out) && !digitize && !to8 && !to1) return 0;
   int status = 0;
   if (digitize) {
     raster.cvt.imgDepth = 24;
@@ -383,6 +396,9 @@ int writeOutput(GfxRun* run) {
     case kFmtPbm: return pbmWrite(ge, out);
     case kFmtPgm: return pgmWrite(ge, out);
     case kFmtPpm: return ppmWrite(ge, out);
+    case kFmtPict: return pictWrite(ge, out);
+    case kFmtWpg: return wpgWrite(ge, out);
+    case kFmtDxf: return dxfWrite(ge, st);
     case kFmtPpt:
       st->curPageIndex = run->in.cvt.curPageIndex;
       return PPTWrite(ge, st);
@@ -474,6 +490,7 @@ int writeByFormat(GfxRun* run) {
   switch (run->out.formatCode) {
     case 1: case 2: case 3: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
     case 16: case 17: case 18: case 23: case 27: case 29: case 33: case 34:
+    case kFmtPict: case kFmtWpg: case kFmtDxf:
       run->out.allPages = false;
       return writePages(run);
     case kFmtHtml1:

@@ -23,36 +23,10 @@ constexpr int kBase = 25600;
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
-
-// Writes the buffer and closes the output; false on a short write.
-bool writeAll(GE* ge, GfxState* out, const std::vector<uint8_t>& head, const uint8_t* data, size_t n) {
-  FILE* f = cvtGetFP(ge, out->fileName, "w+");
-  if (!f) return false;
-  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() && std::fwrite(data, 1, n, f) == n;
-  if (f == stdout) ok = std::fflush(f) == 0 && ok;
-  else ok = std::fclose(f) == 0 && ok;
-  return ok;
-}
-
 void putBe32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 3; i >= 0; i--) v.push_back(uint8_t(x >> (8 * i)));
 }
 
-// The image's colour i as 8-bit red, green, blue (0 beyond its map).
-void colourOf(GE* ge, const ImageData* im, int i, int rgb[3]) {
-  rgb[0] = rgb[1] = rgb[2] = 0;
-  if (im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount && i < ge->cmaps[im->cmapNumber].count)
-    ExtractRGBCmapEntry(ge, nullptr, im->cmapNumber, i, &rgb[0], &rgb[1], &rgb[2]);
-}
-
-// The last image of the current page, made the current part.
-ImageData* lastImage(GE* ge, GfxState* out) {
-  thing* t = gfxLastThing(ge);
-  ImageData* im = imageData(t);
-  if (!im || !im->pixels) return nullptr;
-  out->cvt.curPart = t;
-  return im;
-}
 
 // --- Sun raster ---
 
@@ -355,7 +329,7 @@ int sunrastRead(GE* ge, GfxState* in) {
 }
 
 int sunrastWrite(GE* ge, GfxState* out) {
-  ImageData* im = lastImage(ge, out);
+  ImageData* im = gfxLastImage(ge, out);
   if (!im) return 1;
   // 24-bit rows are written blue first and padded to 16 bits, as the standard
   // type keeps them.
@@ -375,12 +349,12 @@ int sunrastWrite(GE* ge, GfxState* out) {
     uint8_t map[3][256] = {};
     for (int i = 0; i < 256; i++) {
       int rgb[3];
-      colourOf(ge, im, i, rgb);
+      gfxColourOf(ge, im, i, rgb);
       for (int c = 0; c < 3; c++) map[c][i] = uint8_t(rgb[c]);
     }
     for (auto& plane : map) head.insert(head.end(), plane, plane + 256);
   }
-  if (!deep) return writeAll(ge, out, head, im->pixels, length) ? 0 : 1;
+  if (!deep) return gfxWriteAll(ge, out, head, im->pixels, length) ? 0 : 1;
   std::vector<uint8_t> rows(length);
   for (int y = 0; y < im->height; y++) {
     const uint8_t* src = im->pixels + size_t(y) * size_t(im->rowBytes);
@@ -391,7 +365,7 @@ int sunrastWrite(GE* ge, GfxState* out) {
       dst[3 * x + 2] = src[3 * x];
     }
   }
-  return writeAll(ge, out, head, rows.data(), rows.size()) ? 0 : 1;
+  return gfxWriteAll(ge, out, head, rows.data(), rows.size()) ? 0 : 1;
 }
 
 int xwdRead(GE* ge, GfxState* in) {
@@ -402,7 +376,7 @@ int xwdRead(GE* ge, GfxState* in) {
 }
 
 int xwdWrite(GE* ge, GfxState* out) {
-  ImageData* im = lastImage(ge, out);
+  ImageData* im = gfxLastImage(ge, out);
   if (!im) return 1;
   const bool mapped = im->depth == 8;
   const cmap* m = im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount ? &ge->cmaps[im->cmapNumber] : nullptr;
@@ -429,7 +403,7 @@ int xwdWrite(GE* ge, GfxState* out) {
   if (mapped) {
     for (uint32_t i = 0; i < colours; i++) {
       int rgb[3];
-      colourOf(ge, im, int(i), rgb);
+      gfxColourOf(ge, im, int(i), rgb);
       entry(i, rgb[0], rgb[1], rgb[2]);
     }
   } else if (deep) {
@@ -439,12 +413,38 @@ int xwdWrite(GE* ge, GfxState* out) {
     entry(0, 255, 255, 255);
     entry(1, 0, 0, 0);
   }
-  if (!deep) return writeAll(ge, out, head, im->pixels, size_t(im->rowBytes) * size_t(im->height)) ? 0 : 1;
+  if (!deep) return gfxWriteAll(ge, out, head, im->pixels, size_t(im->rowBytes) * size_t(im->height)) ? 0 : 1;
   std::vector<uint8_t> rows(size_t(rowBytes) * hgt);
   for (uint32_t y = 0; y < hgt; y++)
     for (uint32_t x = 0; x < w; x++) {
       const uint8_t* src = im->pixels + size_t(y) * size_t(im->rowBytes) + 3 * x;
       std::copy(src, src + 3, &rows[size_t(y) * rowBytes + 4 * x + 1]);
     }
-  return writeAll(ge, out, head, rows.data(), rows.size()) ? 0 : 1;
+  return gfxWriteAll(ge, out, head, rows.data(), rows.size()) ? 0 : 1;
+}
+
+// Writes the buffer and closes the output; false on a short write.
+bool gfxWriteAll(GE* ge, GfxState* out, const std::vector<uint8_t>& head, const uint8_t* data, size_t n) {
+  FILE* f = cvtGetFP(ge, out->fileName, "w+");
+  if (!f) return false;
+  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() && std::fwrite(data, 1, n, f) == n;
+  if (f == stdout) ok = std::fflush(f) == 0 && ok;
+  else ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+// The image's colour i as 8-bit red, green, blue (0 beyond its map).
+void gfxColourOf(GE* ge, const ImageData* im, int i, int rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  if (im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount && i < ge->cmaps[im->cmapNumber].count)
+    ExtractRGBCmapEntry(ge, nullptr, im->cmapNumber, i, &rgb[0], &rgb[1], &rgb[2]);
+}
+
+// The last image of the current page, made the current part.
+ImageData* gfxLastImage(GE* ge, GfxState* out) {
+  thing* t = gfxLastThing(ge);
+  ImageData* im = imageData(t);
+  if (!im || !im->pixels) return nullptr;
+  out->cvt.curPart = t;
+  return im;
 }

@@ -18,3 +18,8 @@ constexpr int kDxfTooLong = 25663;    // a kept line of 100 or more characters
 constexpr int kDxfMaxNesting = 32;
 
 int dxfRead(GE* ge, CvtState* st);
+
+// The current page's outlines and texts as a DXF drawing; what DXF does not hold here
+// (pictures, fills, other things) is named on standard error. 0, or 1 when the
+// output cannot be written.
+int dxfWrite(GE* ge, CvtState* st);

@@ -542,6 +542,46 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
   EXPECT_LT(eps.size(), size_t(10) << 20);
 }
 
+// A presentation's page in PICT and WordPerfect graphics as one picture that
+// ImageMagick and gfxconv's own readers read back as the page's raster, and in DXF
+// as its outlines and texts with a note of what DXF leaves out, where all three
+// failed with "Error writing" and status 60 (no writer).
+TEST_F(Gfx, PictWpgAndDxfHoldAPresentationsPage) {
+  const std::string deck = std::string(KV_TEST_DATA) + "/deck3.kg";
+  std::string err;
+  ASSERT_EQ(run("-o ppm " + deck + " page.ppm", &err), 0) << err;
+  const std::string page = sh("md5sum < page.ppm");
+  const struct {
+    const char* kw;
+    const char* magick;
+  } pictures[] = {{"pict", "pict"}, {"wpg", "wpg"}};
+  for (const auto& f : pictures) {
+    SCOPED_TRACE(f.kw);
+    const std::string out = std::string("out.") + f.kw;
+    ASSERT_EQ(run(deck + " " + out, &err), 0) << err;
+    EXPECT_NE(err.find("output holds one page; 2 other pages are left out"), std::string::npos) << err;
+    EXPECT_EQ(sh(std::string("convert ") + f.magick + ":" + out + " -depth 8 ppm:- | md5sum"), page);
+    ASSERT_EQ(run(std::string("-i ") + f.kw + " " + out + " back.ppm", &err), 0) << err;
+  }
+  ASSERT_EQ(run("-i pict out.pict back.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("md5sum < back.ppm"), page);
+  // DXF: the two frames and the eight lines of text, read back; the frames' fills
+  // are named as left out, and a picture too.
+  ASSERT_EQ(run(deck + " out.dxf", &err), 0) << err;
+  EXPECT_NE(err.find("left out: 0 pictures, 3 fills"), std::string::npos) << err;
+  ASSERT_EQ(run("-i dxf out.dxf back.kg", &err), 0) << err;
+  const std::string kg = readFile(p("back.kg"));
+  int texts = 0, outlines = 0;
+  for (size_t at = kg.find("\n.TXT"); at != std::string::npos; at = kg.find("\n.TXT", at + 1)) texts++;
+  for (size_t at = kg.find("\n.POL"); at != std::string::npos; at = kg.find("\n.POL", at + 1)) outlines++;
+  EXPECT_EQ(texts, 8);
+  EXPECT_GE(outlines, 2);
+  EXPECT_NE(kg.find("\"First level three\""), std::string::npos);
+  ASSERT_EQ(sh("convert -size 20x10 xc:red red.gif && echo ok"), "ok\n");
+  ASSERT_EQ(run("red.gif red.dxf", &err), 0) << err;
+  EXPECT_NE(err.find("left out: 1 pictures"), std::string::npos) << err;
+}
+
 // A tab steps to the text box's next stop in the raster, as in the window and the
 // EPS, where it was drawn as nothing: "ab<tab>cd" reaches well past "ab cd".
 TEST_F(Gfx, TabInATextStepsToItsStop) {

@@ -1,0 +1,194 @@
+// The DXF writer: the current page's drawing as entities of a release-12 drawing in
+// inches (lines and polylines of every outline, curves and ellipses flattened, texts
+// line by line), each in the nearest of the standard colour numbers. DXF holds
+// neither pictures nor fills here: what is left out is counted and named.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cvtcmap.h"
+#include "cvtstream.h"
+#include "dxf.h"
+#include "gedoc.h"
+#include "imgpath.h"
+
+namespace {
+
+// The standard colour numbers 1 to 9 and their colours (7 is black on paper).
+constexpr int kAci[9][3] = {{255, 0, 0},   {255, 255, 0}, {0, 255, 0},     {0, 255, 255},  {0, 0, 255},
+                            {255, 0, 255}, {0, 0, 0},     {128, 128, 128}, {192, 192, 192}};
+
+struct DxfWriter {
+  GE* ge;
+  CvtState* st;
+  int64_t bottom = 0;  // the drawing's lowest point: DXF's y grows upwards
+  int pictures = 0, fills = 0, others = 0;
+
+  double x(int64_t mils) const { return double(mils - ge->pageOriginX) / 1000; }
+  double y(int64_t mils) const { return double(bottom - mils) / 1000; }
+  void group(int code, const std::string& value) { cprintf(ge, st, "%3d\n%s\n", code, value.c_str()); }
+  void group(int code, double value) { cprintf(ge, st, "%3d\n%.4f\n", code, value); }
+  void group(int code, int value) { cprintf(ge, st, "%3d\n%d\n", code, value); }
+};
+
+int aciOf(GE* ge, int colour) {
+  int r = 0, g = 0, b = 0;
+  if (ge->cmapCount > 0) ExtractRGBCmapEntry(ge, nullptr, 0, colour, &r, &g, &b);
+  int best = 7, distance = 3 * 255 + 1;
+  for (int i = 0; i < 9; i++) {
+    const int d = std::abs(r - kAci[i][0]) + std::abs(g - kAci[i][1]) + std::abs(b - kAci[i][2]);
+    if (d < distance) best = i + 1, distance = d;
+  }
+  return best;
+}
+
+void entity(DxfWriter& w, const char* kind, const thing* t) {
+  w.group(0, std::string(kind));
+  w.group(8, std::string("0"));
+  w.group(62, aciOf(w.ge, t->attr.w[TA_LINE_FG]));
+}
+
+void polyline(DxfWriter& w, const thing* t, const Point* p, int n) {
+  if (n < 2) return;
+  if (n == 2) {
+    entity(w, "LINE", t);
+    w.group(10, w.x(p[0].x)), w.group(20, w.y(p[0].y)), w.group(30, 0.0);
+    w.group(11, w.x(p[1].x)), w.group(21, w.y(p[1].y)), w.group(31, 0.0);
+    return;
+  }
+  entity(w, "POLYLINE", t);
+  w.group(66, 1);
+  w.group(10, 0.0), w.group(20, 0.0), w.group(30, 0.0);
+  for (int i = 0; i < n; i++) {
+    w.group(0, std::string("VERTEX"));
+    w.group(8, std::string("0"));
+    w.group(10, w.x(p[i].x)), w.group(20, w.y(p[i].y)), w.group(30, 0.0);
+  }
+  w.group(0, std::string("SEQEND"));
+  w.group(8, std::string("0"));
+}
+
+// Each path of the thing, its curves flattened.
+void outlines(DxfWriter& w, const thing* t) {
+  for (int i = 0; i < t->npaths && t->paths; i++) {
+    const path& p = t->paths[i];
+    if (p.nctl == 0 || !p.ctl) {
+      polyline(w, t, p.pts, p.npts);
+      continue;
+    }
+    path bezier{};
+    convertPath(w.ge, &p, &bezier);
+    int count = 0;
+    Point* flat = nullptr;
+    convertPols(1, &bezier, &count, &flat);
+    polyline(w, t, flat, count);
+    std::free(flat);
+    gfree(w.ge, bezier.pts);
+    gfree(w.ge, bezier.ctl);
+  }
+}
+
+// A text box line by line from its anchor, each line as high as its largest run.
+void texts(DxfWriter& w, const thing* t) {
+  const auto* box = static_cast<const TextboxData*>(t->data);
+  if (!box) return;
+  const Point anchor = box->bounder.npts > 0 && box->bounder.pts ? box->bounder.pts[0] : Point{t->extent.left, t->extent.top};
+  std::string line;
+  int size = 0;
+  int64_t top = anchor.y;
+  auto flush = [&]() {
+    // Sizes are ten-thousandths of a point.
+    const double inches = (size > 0 ? size : 120000) / 10000.0 / 72;
+    top += int64_t(inches * 1000);
+    if (!line.empty()) {
+      entity(w, "TEXT", t);
+      w.group(10, w.x(anchor.x)), w.group(20, w.y(top)), w.group(30, 0.0);
+      w.group(40, inches);
+      w.group(1, line);
+    }
+    top += int64_t(inches * 200);
+    line.clear();
+    size = 0;
+  };
+  for (int r = 0; r < box->childCount; r++) {
+    const thing* run = box->children[r];
+    const auto* text = run && run->kind == TEXT ? static_cast<const TextData*>(run->data) : nullptr;
+    if (!text) continue;
+    size = std::max(size, int(run->attr.w[TA_SIZE]));
+    for (int i = 0; i < text->length; i++) {
+      const unsigned c = text->chars[i] & 0xFF;
+      if (c == 10 || c == 13) flush();
+      else line += char(c < 32 ? ' ' : c);
+      if (c == 10 || c == 13) size = int(run->attr.w[TA_SIZE]);
+    }
+  }
+  flush();
+}
+
+bool filled(GE* ge, const thing* t) {
+  return t->kind != LINE && t->kind != STROKE && isFilled(ge, t->attr.w[TA_FILL_TYPE], t->attr.w[TA_FILL_PAT] - 1);
+}
+
+void part(DxfWriter& w, const thing* t) {
+  if (!t) return;
+  switch (t->kind) {
+    case GROUP: {
+      const auto* g = static_cast<const GroupData*>(t->data);
+      for (int i = 0; g && i < g->count; i++) part(w, g->members[i]);
+      return;
+    }
+    case TEXTBOX:
+    case STXTBOX: texts(w, t); return;
+    case IMAGE: w.pictures++; return;
+    case LINE:
+    case POLYLINE:
+    case STROKE:
+    case RECTANGLE:
+    case REGULAR_POLY: outlines(w, t); break;
+    case ELLIPSE: {
+      // The polyline an ellipse makes, from a copy: the drawing is left as it was.
+      thing* copy = tCopy(w.ge, t, 1, 0, 1, 0);
+      if (copy && thingToPoly(w.ge, copy)) outlines(w, copy);
+      if (copy) disposeThing(w.ge, copy, 1);
+      break;
+    }
+    default: w.others++; return;
+  }
+  if (filled(w.ge, t)) w.fills++;
+  thing* text = t->kind == RECTANGLE ? static_cast<const RectData*>(t->data)->textBox
+                : t->kind == ELLIPSE ? static_cast<const EllData*>(t->data)->textBox : nullptr;
+  if (text) texts(w, text);
+}
+
+}  // namespace
+
+int dxfWrite(GE* ge, CvtState* st) {
+  FILE* f = cvtGetFP(ge, st->fileName, "w+");
+  if (!f) return 1;
+  st->file = f;
+  DxfWriter w{ge, st};
+  thing* list = ge->paintList;
+  if (list) {
+    calcExtents(ge, list);
+    w.bottom = list->extent.bottom;
+  }
+  w.group(0, std::string("SECTION"));
+  w.group(2, std::string("HEADER"));
+  w.group(9, std::string("$ACADVER"));
+  w.group(1, std::string("AC1009"));
+  w.group(0, std::string("ENDSEC"));
+  w.group(0, std::string("SECTION"));
+  w.group(2, std::string("ENTITIES"));
+  part(w, list);
+  w.group(0, std::string("ENDSEC"));
+  w.group(0, std::string("EOF"));
+  const bool ok = f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+  st->file = nullptr;
+  if (w.pictures || w.fills || w.others)
+    std::fprintf(stderr, "Warning: DXF output holds the outlines and texts; left out: %d pictures, %d fills, %d other things\n",
+                 w.pictures, w.fills, w.others);
+  return ok ? 0 : 1;
+}
