@@ -10,6 +10,7 @@
 
 #include "cvtstate.h"
 #include "cvtstream.h"
+#include "kvbytes.h"
 #include "ofruntime.h"
 #include "ofutil.h"
 
@@ -153,7 +154,8 @@ int readPatternEntry(GE* ge, CvtState* cvt, const BuiltInPattern& table, BitPatt
   FILE* f = find_in_glom(ge, cvt, table.name, &size);
   uint8_t h[6];
   if (!f || size < 6 || std::fread(h, 1, 6, f) != 6 || h[0] != 0 || h[1] != 0) return 0;
-  const int width = h[2] | h[3] << 8, height = h[4] | h[5] << 8;
+  const KvByteReader head(h, sizeof h);
+  const int width = head.le16At(2), height = head.le16At(4);
   const int rowBytes = (width + 7) >> 3;
   const int64_t bytes = int64_t(height) * rowBytes;
   if (bytes > size - 6) return 0;  // the bits would run past the entry

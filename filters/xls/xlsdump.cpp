@@ -97,9 +97,9 @@ void Encode_8bit_Chars(const char* text, char* out) {
 double Xls2Ieee(const unsigned char* bytes, int length) {
   // Four bytes are the high half of a double (the RK form), the low half zero.
   if (length != 8 && length != 4) return 0;
-  uint64_t bits = 0;
-  for (int i = length - 1; i >= 0; --i) bits = bits << 8 | bytes[i];
-  if (length == 4) bits <<= 32;
+  const KvByteReader in(bytes, size_t(length));
+  const uint64_t high = in.le32At(size_t(length) - 4), low = length == 8 ? in.le32At(0) : 0;
+  const uint64_t bits = high << 32 | low;
   const double value = std::bit_cast<double>(bits);
   // Infinities and NaNs have no cell value: they read as a zero of their sign.
   if (!std::isfinite(value)) return std::signbit(value) ? -0.0 : 0.0;

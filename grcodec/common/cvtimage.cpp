@@ -387,12 +387,6 @@ void Swaplong(uint8_t* buffer, int n) {
   }
 }
 
-uint32_t memToVal(const uint8_t* bytes, int n) {
-  uint32_t v = 0;
-  for (int i = 0; i < n; i++) v = (v << 8) | bytes[i];
-  return v;
-}
-
 void valToMem(uint32_t value, uint8_t* bytes, int n) {
   for (int i = n - 1; i >= 0; i--) {
     bytes[i] = uint8_t(value & 0xFF);

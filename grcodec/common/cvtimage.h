@@ -38,5 +38,4 @@ void cvtSetBit(void* unused, void* unused2, uint8_t* row, int x, int on);
 void ppm_writeppminit(FILE* file, int width, int height);
 void Swapshort(uint8_t* buffer, int n);
 void Swaplong(uint8_t* buffer, int n);
-uint32_t memToVal(const uint8_t* bytes, int n);
 void valToMem(uint32_t value, uint8_t* bytes, int n);

@@ -220,8 +220,6 @@ TEST_F(ImageTest, NearestNeighbourScaling) {
 }
 
 TEST(PictureBytes, OrderAndBits) {
-  const uint8_t be[2] = {0x12, 0x34};
-  EXPECT_EQ(memToVal(be, 2), 0x1234u);
   uint8_t one[1];
   valToMem(0x1234, one, 1);
   EXPECT_EQ(one[0], 0x34);
