@@ -73,6 +73,18 @@ void shiftPages(WPX* wp, FmPage* pages, int count, int n, int index, int markers
       shiftStart(r.start, n, index);
       shiftEnd(r.end, n, index, 0);
       bool dirty = !r.start.bead || !r.end.bead || (owned && !r.bead && !r.stopBead);
+      for (FmRowCut* cut : {&r.rowCut, &r.rowResumed}) {
+        if (!cut->row) continue;
+        shiftBead(cut->row, n, index);
+        shiftStart(cut->next, n, index);
+        if (!cut->next.bead) cut->row = 0;
+        for (int k = 0; k < cut->numCells; ++k) {
+          shiftStart(cut->at[k], n, index);
+          if (!cut->at[k].bead) cut->row = 0;
+        }
+        // A cut row whose beads were deleted is laid out again.
+        if (!cut->row) dirty = true;
+      }
       for (int k = 0; k < r.numURects; ++k) {
         FmURect& u = r.urects[k];
         shiftStart(u.start, n, index);

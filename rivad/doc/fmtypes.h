@@ -103,10 +103,11 @@ struct FmLine {
   FmGob* gobs;
 };
 
-// Urect flag bits.
+// Urect flag bits. RESUMED marks the cells of a row that goes on from the rect
+// before: each starts where its cell was cut there (FmRect::rowResumed).
 constexpr uint8_t FM_URECT_KIND = 3u, FM_URECT_DIRTY = 1u << 2, FM_URECT_CELLFLAG = 1u << 3,
                   FM_URECT_HEADING = 1u << 4, FM_URECT_SPLITALIGNED = 1u << 5,
-                  FM_URECT_FIRSTROW = 1u << 6;
+                  FM_URECT_FIRSTROW = 1u << 6, FM_URECT_RESUMED = 1u << 7;
 constexpr int FM_PLAIN_URECT = 0, FM_CELL_URECT = 1;
 
 struct FmURect {
@@ -127,6 +128,16 @@ struct FmURect {
   // The lines `lines` has room for, read when a line is added at the end; kept
   // by whatever sets `lines` to a block (a urect without lines may hold any).
   int32_t linesRoom;
+};
+
+// A table row cut at the foot of a flow rect: where each of its cells goes on in
+// the next flow rect, at the cell's CELL_END when all of it was placed. The
+// locations are an owned array; a rect keeps them when its urects are dropped.
+struct FmRowCut {
+  int32_t row;  // the row's ROW_START, 0 when no row is cut
+  int32_t numCells;
+  WpLoc* at;
+  WpLoc next;  // where the next rect starts: where the first cut cell goes on
 };
 
 // Rect flag bits.
@@ -153,6 +164,9 @@ struct FmRect {
   int32_t x, y, width, height;
   int32_t flowStartBead;  // display fill-in
   int32_t dsWord;
+  // The row cut at the rect's foot, and the one the rect goes on with (the rect
+  // before's cut, as the rect's start is the rect before's end).
+  FmRowCut rowCut, rowResumed;
 };
 
 // Page flag and status bits.

@@ -109,7 +109,13 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
   FmLine* ref = continued ? nullptr : FmGetLineOfBead(wp, page, field);
   FmRect* refFlow = flowRectOf(ref);
   int refBottom = flowTop;
-  if (refFlow) refBottom = FmURectIsCell(ref->urect) ? ref->urect->y + ref->urect->height : ref->y + ref->height;
+  // A row cut at the flow's foot reaches it: the note goes below the reference's
+  // line, and the row is cut above the note.
+  const bool cutRow = refFlow && refFlow->rowCut.row && FmURectIsCell(ref->urect) &&
+                      WpRowOfBead(wp, field) == refFlow->rowCut.row;
+  if (refFlow)
+    refBottom = FmURectIsCell(ref->urect) && !cutRow ? ref->urect->y + ref->urect->height
+                                                     : ref->y + ref->height + (cutRow ? ref->urect->bottomInset : 0);
   // The separator above the page's notes.
   if (FmRect* s = FmAddFootnoteBarRect(wp, page, continued ? 2 : 1)) {
     placeRect(s, page, refBottom, flowBottom - refBottom);

@@ -90,10 +90,11 @@ int FmRectIsDirty(WPX*, const FmRect* r) { return FmRectDirty(r) ? 1 : 0; }
 
 int FmSetRectStart(WPX* wp, FmRect* r) {
   WpLoc start{};
-  int heading = 0;
+  int heading = 0, resumed = 0;
   switch (FmRectKindOf(r)) {
     case FM_FLOW_RECT:
       start = flowRectStart(wp, r);
+      resumed = FmResumeRowCut(wp, r, precedingFlowRect(wp, r));
       // A table that goes on from the rect before repeats its heading rows.
       if ((r->flags2 & FM_RECT2_NOHEADINGROWS) || (start.bead == r->plainStartBead && start.bead == r->start.bead))
         break;
@@ -126,8 +127,8 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
       break;
   }
   if (!start.bead) return 0;
-  if ((r->flags2 & FM_RECT2_NOHEADINGROWS) && sameLoc(start, r->start)) return 1;
-  if (sameLoc(start, r->start) && heading == r->headingRowBead) return 1;
+  if (!resumed && (r->flags2 & FM_RECT2_NOHEADINGROWS) && sameLoc(start, r->start)) return 1;
+  if (!resumed && sameLoc(start, r->start) && heading == r->headingRowBead) return 1;
   r->start = start;
   r->headingRowBead = heading;
   FmDirtyRect(wp, r, 1);
@@ -137,7 +138,8 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
 int FmSetRectEnd(WPX* wp, FmRect* r, int status) {
   for (int i = r->numURects - 1; i >= 0; --i)
     if (r->urects[i].end.bead) {
-      r->end = r->urects[i].end;
+      // A row cut at the foot goes on in the next rect from its first cut cell.
+      r->end = r->rowCut.row ? r->rowCut.next : r->urects[i].end;
       return status;
     }
   r->end = r->start;
@@ -409,6 +411,12 @@ int formatURects(WPX* wp, FmRect* r) {
   FmSetSplitLineAttrs(wp, r);
   for (int i = 0; i < r->numURects; ++i) {
     FmURect* u = &r->urects[i];
+    if (FmFitRowPartInURect(wp, u)) {
+      // The row cut at the foot of the rect before goes on here: its first cell
+      // comes next.
+      if (FmURectIsCell(&r->urects[i])) --i;
+      continue;
+    }
     status = FmFormatURect(wp, u);
     u = &r->urects[i];
     if (u->splitCount > 1 && !(u->flags & FM_URECT_SPLITALIGNED)) {
@@ -454,6 +462,8 @@ int FmFormatRect(WPX* wp, FmRect* r) {
   }
   const int heading = r->headingRowBead;
   int status = FM_MORE;
+  // Laid out again, the rect finds again whether it cuts a row at its foot.
+  FmFreeRowCut(wp, &r->rowCut);
   if (r->height <= 0) {
     // A blank page's flow takes nothing.
     FmCleanRect(wp, r);
@@ -472,6 +482,7 @@ int FmFormatRect(WPX* wp, FmRect* r) {
       r->flags2 |= FM_RECT2_NOHEADINGROWS;
     }
   }
+  FmSetRowCut(wp, r);
   // A rect that stopped at or inside a table goes on in the next one.
   if (status == FM_ROW_STRT || status == FM_ROW_END || status == FM_CELL_END)
     status = isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_MORE;

@@ -97,7 +97,9 @@ int FmFindTableRowEndUrects(WPX* wp, FmURect* urect, FmURect** first, FmURect** 
   if (first) {
     for (FmURect* u = urect; u >= r->urects; --u) {
       if (!FmURectIsCell(u) || !u->start.bead) return 0;
-      if (isClass(wp, u->start.bead, ED_ROW_START)) {
+      // A row going on from the rect before starts with its first resumed cell.
+      const bool resumes = (u->flags & FM_URECT_RESUMED) && (u == r->urects || !((u - 1)->flags & FM_URECT_RESUMED));
+      if (resumes || isClass(wp, u->start.bead, ED_ROW_START)) {
         f = u;
         break;
       }

@@ -56,6 +56,23 @@ int largestBorder(WPX* wp, int row, int which) {
   return t;
 }
 
+bool sameLoc(WpLoc a, WpLoc b) { return a.bead == b.bead && a.offset == b.offset; }
+
+// The CELL_END a cell urect ends after, 0 when there is none.
+int cellEndOf(WPX* wp, const FmURect* u) {
+  int b = u->end.bead - 1;
+  while (b > 1 && isClass(wp, b, ED_MARKER)) --b;
+  return isClass(wp, b, ED_CELL_END) ? b : 0;
+}
+
+// Whether the row may be cut at a rect's foot and go on in the next: a row of a
+// flow whose height follows its cells, and no heading row (which is repeated).
+bool mayCutRow(WPX* wp, const FmRect* r, const FmRowInfo* info) {
+  const EdRowStartBead* rs = rowStart(wp, info->rowBead);
+  if (!rs || !r || FmRectKindOf(r) != FM_FLOW_RECT || info->repeated || rs->heading) return false;
+  return rs->heightMode == 0 || rs->heightMode == 2 || rs->heightMode < 0 || rs->heightMode > 3;
+}
+
 // The cache: a node list whose nodes start with the next pointer (the document's
 // cache resets free it as one).
 struct CacheNode {
@@ -115,7 +132,18 @@ int FmPrevRowBeadFromRect(WPX*wp, FmRect* r) {
   return isClass(wp, b, ED_CELL_END) ? WpRowOfBead(wp, b) : 0;
 }
 
-int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, FmRowInfo* out) {
+namespace {
+
+// The first text line of a urect (after its border line), or null.
+const FmLine* firstTextLine(const FmURect& u) {
+  for (int i = 0; i < u.numLines; ++i)
+    if (FmLineKindOf(&u.lines[i]) == FM_TEXT_LINE) return &u.lines[i];
+  return nullptr;
+}
+
+// Measures the row; with `from`, only what is left of its cells after they were
+// cut in the rect before, each cell from where it goes on.
+int measureRow(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, const FmRowCut* from, FmRowInfo* out) {
   const EdRowStartBead* rs = rowStart(wp, row);
   if (!rs) return 0;
   *out = FmRowInfo{};
@@ -134,8 +162,11 @@ int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, Fm
   // As high as the measured rect: a cell never shows more than a rect holds.
   scratch.height = rect && rect->height > 0 ? rect->height : 15840;
   std::vector<FmWorkItem> items(wp->workItems, wp->workItems + wp->numWorkItems);
-  int bottom = 0, from = row;
-  for (int ce : cellEnds(wp, row)) {
+  int bottom = 0, next = row;
+  const std::vector<int> ends = cellEnds(wp, row);
+  if (from && from->numCells != int(ends.size())) return 0;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const int ce = ends[k];
     const EdCellEndBead* cb = WpBead<EdCellEndBead>(wp, ce);
     FmCellInfo c{};
     c.bead = ce;
@@ -151,7 +182,7 @@ int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, Fm
     bottom = std::max(bottom, borderThickness(wp, ce, WP_BORDER_BOTTOM));
     int status = FM_CELL_END;
     if (format) {
-      scratch.start = {from, 0};
+      scratch.start = from ? from->at[k] : WpLoc{next, 0};
       FmURect* u = FmInsertURects(wp, &scratch, 0, 1);
       u->flags = uint8_t(FM_CELL_URECT | FM_URECT_DIRTY | (repeated ? FM_URECT_HEADING : 0));
       u->width = c.width;
@@ -164,9 +195,11 @@ int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, Fm
       const int h = scratch.urects[0].heightUsed;
       if (mode == 3) out->tallest = h > rs->height ? rs->height : std::max(out->tallest, h);
       else out->tallest = std::max(out->tallest, h);
+      if (const FmLine* l = firstTextLine(scratch.urects[0]))
+        out->leastPart = std::max(out->leastPart, c.topInset + l->height + c.bottomInset);
       FmCleanRect(wp, &scratch);
     }
-    from = ce + 1;
+    next = ce + 1;
     if (status == FM_FRM_END) break;
   }
   if (format) {
@@ -182,6 +215,12 @@ int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, Fm
     out->spaceBelow += bottom;
   }
   return 1;
+}
+
+}  // namespace
+
+int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, FmRowInfo* out) {
+  return measureRow(wp, row, prevRow, repeated, rect, nullptr, out);
 }
 
 int FmHeadingRowInfoFromCache(WPX* wp, int row, int repeated, FmRowInfo* out) {
@@ -285,7 +324,10 @@ int FmURectBestForRow(WPX* wp, FmURect* u, const FmRowInfo* info) {
   auto fits = [&](int h) {
     return room >= h || (!FmTallerURectExists(wp, u, reach, 0) && !FmTallerURectExists(wp, u, u->width, 0));
   };
-  if (!fits(need)) return 0;
+  // A row taller than the room is cut there when the first line of each cell fits:
+  // the rest of its cells goes on in the next rect.
+  if (!fits(need))
+    return mayCutRow(wp, u->rect, info) && room >= info->spaceAbove + info->leastPart + info->spaceBelow ? 1 : 0;
   FmRect* r = u->rect;
   if (FmRectKindOf(r) == FM_FLOW_RECT && info->headingHeight &&
       (r->start.bead == u->start.bead || r->start.bead == info->firstHeadingRow)) {
@@ -301,7 +343,11 @@ void FmSplitURectForRow(WPX* wp, FmURect* u, const FmRowInfo* info) {
   const int index = FmURectIndex(u);
   const int spare = u->height - u->heightUsed;
   const int need = info->spaceAbove + info->tallest + info->spaceBelow;
-  const int cellHeight = std::min(info->tallest, spare + u->spaceBelow);
+  const int room = spare + u->spaceBelow;
+  // A row cut at the foot keeps its margins and bottom border in the room.
+  const int cellHeight = need > room && mayCutRow(wp, r, info)
+                             ? std::max(std::min(info->tallest, room - info->spaceAbove - info->spaceBelow), 0)
+                             : std::min(info->tallest, room);
   const int n = int(info->cells.size());
   const bool extra = spare > need;
   const bool heading = r->headingRowBead && WpBeadInRealHeadingRow(wp, info->rowBead) &&
@@ -359,6 +405,87 @@ int FmFitRowInURect(WPX* wp, FmURect* u, int row) {
   if (!FmGetRowInfo(wp, row, r, &info) || info.cells.empty()) return 0;
   if (!FmURectBestForRow(wp, u, &info)) return 0;
   FmSplitURectForRow(wp, u, &info);
+  return 1;
+}
+
+int FmFitRowPartInURect(WPX* wp, FmURect* u) {
+  FmRect* r = u->rect;
+  const FmRowCut& from = r->rowResumed;
+  if (!from.row || FmURectIsCell(u) || !FmSetURectStart(wp, u) || !sameLoc(u->start, r->start)) return 0;
+  const int index = FmURectIndex(u);
+  for (int i = 0; i < index; ++i)
+    if (r->urects[i].flags & FM_URECT_RESUMED) return 0;
+  FmRowInfo info;
+  if (!measureRow(wp, from.row, 0, 0, r, &from, &info) || info.cells.empty()) return 0;
+  // The urect holds nothing of its own: the row's cells take its place.
+  FmCleanURect(wp, u);
+  u->end = u->start;
+  FmSplitURectForRow(wp, u, &info);
+  const int first = FmURectIsCell(&r->urects[index]) ? index : index + 1;
+  for (size_t k = 0; k < info.cells.size(); ++k) r->urects[first + int(k)].flags |= FM_URECT_RESUMED;
+  return 1;
+}
+
+int FmResumedCellStart(WPX*, const FmURect* u, WpLoc* start) {
+  if (!(u->flags & FM_URECT_RESUMED) || !u->rect) return 0;
+  const FmRect* r = u->rect;
+  int k = 0;
+  for (int i = FmURectIndex(u) - 1; i >= 0 && (r->urects[i].flags & FM_URECT_RESUMED); --i) ++k;
+  if (!r->rowResumed.row || k >= r->rowResumed.numCells) return 0;
+  *start = r->rowResumed.at[k];
+  return 1;
+}
+
+void FmSetRowCut(WPX* wp, FmRect* r) {
+  FmFreeRowCut(wp, &r->rowCut);
+  if (FmRectKindOf(r) != FM_FLOW_RECT || !r->numURects) return;
+  FmURect* tail = &r->urects[r->numURects - 1];
+  FmURect *first = nullptr, *last = nullptr;
+  if (!FmURectIsCell(tail) || !FmFindTableRowEndUrects(wp, tail, &first, &last) || last != tail) return;
+  FmRowInfo info;
+  info.rowBead = (first->flags & FM_URECT_RESUMED) ? r->rowResumed.row : first->start.bead;
+  if (!mayCutRow(wp, r, &info)) return;
+  const int n = int(last - first) + 1;
+  std::vector<WpLoc> at(static_cast<size_t>(n));
+  WpLoc end{};
+  for (int k = 0; k < n; ++k) {
+    const FmURect& c = first[k];
+    const int ce = cellEndOf(wp, &c);
+    if (!ce) return;
+    // A cell placed whole goes on with its last paragraph mark, an empty line.
+    int mark = ce - 1;
+    while (mark > first->start.bead && isClass(wp, mark, ED_MARKER)) --mark;
+    at[k] = {isClass(wp, mark, ED_PARAGRAPH) ? mark : ce, 0};
+    // The cell's last line goes on in the cell: the lines after it did not fit.
+    for (int i = c.numLines - 1; i >= 0; --i) {
+      const FmLine& l = c.lines[i];
+      if (FmLineKindOf(&l) != FM_TEXT_LINE) continue;
+      if ((l.status == FM_MORE || l.status == FM_CONT) && l.end.bead && WpLocLessThanLoc(wp, l.end, {ce, 0})) {
+        at[k] = l.end;
+        if (!end.bead || WpLocLessThanLoc(wp, at[k], end)) end = at[k];
+      }
+      break;
+    }
+  }
+  // The rect ends where the first of the cells goes on; one that would end where
+  // it started took nothing more of any cell and cuts nothing.
+  if (!end.bead || !WpLocLessThanLoc(wp, r->start, end)) return;
+  r->rowCut.row = info.rowBead;
+  r->rowCut.numCells = n;
+  r->rowCut.at = static_cast<WpLoc*>(FmAlloc(wp, size_t(n) * sizeof(WpLoc)));
+  std::copy(at.begin(), at.end(), r->rowCut.at);
+  r->rowCut.next = end;
+  r->end = end;
+}
+
+int FmResumeRowCut(WPX* wp, FmRect* r, const FmRect* before) {
+  static const FmRowCut none{};
+  const FmRowCut& cut = before && before->rowCut.row ? before->rowCut : none;
+  const FmRowCut& had = r->rowResumed;
+  if (!cut.row && !had.row) return 0;
+  if (cut.row == had.row && cut.numCells == had.numCells && std::equal(cut.at, cut.at + cut.numCells, had.at, sameLoc))
+    return 0;
+  FmCopyRowCut(wp, &cut, &r->rowResumed);
   return 1;
 }
 
@@ -445,12 +572,6 @@ FmGob* cellBorderGob(FmURect* u, int kind) {
   for (int g = 0; g < l.numGobs; ++g)
     if (l.gobs[g].kind == kind) return &l.gobs[g];
   return nullptr;
-}
-
-int cellEndOf(WPX* wp, const FmURect* u) {
-  int b = u->end.bead - 1;
-  while (b > 1 && isClass(wp, b, ED_MARKER)) --b;
-  return isClass(wp, b, ED_CELL_END) ? b : 0;
 }
 
 bool borderLine(WPX* wp, const FmURect* u, int which, WpBorderLine* out) {

@@ -19,6 +19,9 @@ struct FmRowInfo {
   std::vector<FmCellInfo> cells;
   int32_t totalWidth = 0;
   int32_t tallest = 0;  // content height by the height rule
+  // The least height of a part of the row cut at a rect's foot: its cells' first
+  // lines with their insets.
+  int32_t leastPart = 0;
   int32_t spaceAbove = 0, spaceBelow = 0;
   int32_t firstHeadingRow = 0, headingCount = 0, headingExtent = 0, headingHeight = 0;
   int32_t repeated = 0;
@@ -41,6 +44,22 @@ int FmPrevRowBeadFromRect(WPX* wp, FmRect* rect);
 int FmFitRowInURect(WPX* wp, FmURect* urect, int row);
 int FmURectBestForRow(WPX* wp, FmURect* urect, const FmRowInfo* info);
 void FmSplitURectForRow(WPX* wp, FmURect* urect, const FmRowInfo* info);
+
+// A row cut at the foot of a flow rect goes on at the top of the next: its cells,
+// side by side again, each take what was left of the cell, and the cells of the
+// part that stays and of the part that goes on each draw their rules.
+// 1 when the row the rect goes on with was placed in the urect, its cells marked
+// FM_URECT_RESUMED.
+int FmFitRowPartInURect(WPX* wp, FmURect* urect);
+// 1 when the urect is a cell of the row the rect goes on with, its start set to
+// where the cell was cut.
+int FmResumedCellStart(WPX* wp, const FmURect* urect, WpLoc* start);
+// Records the row cut at the rect's foot (rowCut) and ends the rect where the
+// first of its cut cells goes on; a rect that ends with no cut row records none.
+void FmSetRowCut(WPX* wp, FmRect* rect);
+// Takes the cut of the rect before as the row the rect goes on with (rowResumed):
+// 1 when it changed.
+int FmResumeRowCut(WPX* wp, FmRect* rect, const FmRect* before);
 
 // 2 when done (or nothing to do yet), 0 when an exact-height row overflows.
 int FmSetRowHeight(WPX* wp, FmURect* cell);

@@ -8,6 +8,7 @@
 #include "fmborder.h"
 #include "fmline.h"
 #include "fmrow.h"
+#include "fmrowfit.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpassert.h"
@@ -93,6 +94,7 @@ int FmSetURectStart(WPX* wp, FmURect* u) {
   } else {
     start = r->headingRowBead ? WpLoc{r->headingRowBead, 0} : r->start;
   }
+  FmResumedCellStart(wp, u, &start);
   if (!start.bead) return 0;
   if (start.bead != u->start.bead || start.offset != u->start.offset) {
     u->start = start;

@@ -510,6 +510,9 @@ void FmCopyRects(WPX* wp, const FmPage* src, FmPage* dst) {
     dst->rects[i].plainStartBead = 0;
     dst->rects[i].urects = nullptr;
     dst->rects[i].numURects = 0;
+    dst->rects[i].rowCut = dst->rects[i].rowResumed = FmRowCut{};
+    FmCopyRowCut(wp, &src->rects[i].rowCut, &dst->rects[i].rowCut);
+    FmCopyRowCut(wp, &src->rects[i].rowResumed, &dst->rects[i].rowResumed);
     FmCopyURects(wp, &src->rects[i], &dst->rects[i]);
   }
 }
@@ -691,6 +694,26 @@ void FmCleanRect(WPX* wp, FmRect* rect) {
   rect->numURects = 0;
 }
 
+void FmFreeRowCut(WPX* wp, FmRowCut* cut) {
+  FmFree(wp, cut->at);
+  *cut = FmRowCut{};
+}
+
+void FmCopyRowCut(WPX* wp, const FmRowCut* src, FmRowCut* dst) {
+  FmFreeRowCut(wp, dst);
+  if (!src->row || src->numCells < 1) return;
+  dst->row = src->row;
+  dst->numCells = src->numCells;
+  dst->next = src->next;
+  dst->at = static_cast<WpLoc*>(FmAlloc(wp, size_t(src->numCells) * sizeof(WpLoc)));
+  std::copy(src->at, src->at + src->numCells, dst->at);
+}
+
+void FmFreeRowCuts(WPX* wp, FmRect* rect) {
+  FmFreeRowCut(wp, &rect->rowCut);
+  FmFreeRowCut(wp, &rect->rowResumed);
+}
+
 void FmCleanAllRects(WPX* wp, FmPage* page) {
   if (!page) return;
   FmFree(wp, page->dsRegions);
@@ -702,6 +725,7 @@ void FmCleanAllRects(WPX* wp, FmPage* page) {
 void FmCleanPage(WPX* wp, FmPage* page) {
   if (!page) return;
   FmCleanAllRects(wp, page);
+  for (int i = 0; i < page->numRects; ++i) FmFreeRowCuts(wp, &page->rects[i]);
   FmFree(wp, page->rects);
   page->rects = nullptr;
   page->numRects = page->numFootnoteRects = page->numEndDocRects = page->numBarRects = page->numFrameRects = 0;
@@ -887,6 +911,7 @@ void FmDestroyRects(WPX* wp, FmPage* page, int at, int n) {
       default: break;
     }
     FmCleanRect(wp, r);
+    FmFreeRowCuts(wp, r);
   }
   resizeAt(wp, page->rects, page->numRects, at, -n);
   if (page->rects) rectBackPtrs(page, at);

@@ -34,6 +34,10 @@ void FmCleanPage(WPX* wp, FmPage* page);
 void FmCleanAllRects(WPX* wp, FmPage* page);
 void FmDestroyAllPages(WPX* wp, FmPage** pages, int32_t* numPages);
 void FmCleanRect(WPX* wp, FmRect* rect);
+// Frees the rect's row cuts, which outlive its urects.
+void FmFreeRowCuts(WPX* wp, FmRect* rect);
+void FmFreeRowCut(WPX* wp, FmRowCut* cut);
+void FmCopyRowCut(WPX* wp, const FmRowCut* src, FmRowCut* dst);
 void FmCleanURect(WPX* wp, FmURect* urect);
 // Cleans a line that holds gobs or is laid out; FmCleanLine asks first, inline:
 // a line just made (dirty, with no gobs) has nothing to give back.

@@ -192,6 +192,61 @@ TEST(WpRun, ATabLeaderPrintsInABatchPrint) {
   EXPECT_GE(std::count(between.begin(), between.end(), '.'), 10) << between;
 }
 
+// The page each of the numbered lines "<prefix>1", "<prefix>2", ... prints on
+// (1-based; 0 when it is not printed, -1 when it is printed twice).
+std::vector<int> pagesOfLines(const std::vector<std::string>& pages, const std::string& prefix, int count, int digits) {
+  std::vector<int> out;
+  for (int n = 1; n <= count; ++n) {
+    std::string number = std::to_string(n);
+    number.insert(0, size_t(std::max(0, digits - int(number.size()))), '0');
+    const std::string line = prefix + number;
+    int on = 0;
+    for (size_t p = 0; p < pages.size(); ++p)
+      for (size_t at = pages[p].find(line); at != std::string::npos; at = pages[p].find(line, at + 1))
+        on = on ? -1 : int(p) + 1;
+    out.push_back(on);
+  }
+  return out;
+}
+
+// A table row taller than the room left on a page is cut there, as LibreOffice and
+// Word print it: the lines of each cell that fit stay at the page's foot, the rest
+// go on in the same row at the top of the next page, leaving no blank; a row taller
+// than a whole page goes on over as many pages as it needs, every line printed.
+TEST(WpRun, ATableRowTallerThanTheRoomLeftGoesOnOnTheNextPage) {
+  Dir d;
+  const std::string doc = d.file("splitrow.kw");
+  std::filesystem::copy_file(KV_CORPUS "/../../rivad/doc/tests/data/splitrow.dedir", doc);
+  Ran r = wp("-B -v " + q(doc) + " -P -file " + q(d.file("split.ps")), "TMPDIR=" + q(d.path));
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + q(d.file("page%d.txt")) + " " +
+               q(d.file("split.ps")))
+                .status,
+            0);
+  std::vector<std::string> pages;
+  for (int p = 1; std::filesystem::exists(d.file("page" + std::to_string(p) + ".txt")); ++p)
+    pages.push_back(slurp(d.file("page" + std::to_string(p) + ".txt")));
+  ASSERT_GE(pages.size(), 4u);
+  ASSERT_NE(pages[0].find("Para 30"), std::string::npos) << pages[0];
+  // The first row: 30 paragraphs leave room for more than 10 of its lines on page
+  // 1; each cell's lines print once, in order, those that fit on page 1.
+  for (const auto& [prefix, count] : {std::pair<std::string, int>{"Cell one line ", 40}, {"Cell two line ", 20}}) {
+    SCOPED_TRACE(prefix);
+    const std::vector<int> on = pagesOfLines(pages, prefix, count, 2);
+    const int onFirst = int(std::count(on.begin(), on.end(), 1));
+    EXPECT_GE(onFirst, 10);
+    for (int n = 0; n < count; ++n) EXPECT_EQ(on[n], n < onFirst ? 1 : 2) << prefix << n + 1;
+  }
+  // The second, taller than a page: from page 2 on, in order, over three pages.
+  const std::vector<int> tall = pagesOfLines(pages, "Tall line ", 120, 3);
+  for (int n = 0; n < 120; ++n) {
+    EXPECT_GE(tall[n], n ? tall[n - 1] : 2) << "Tall line " << n + 1;
+    EXPECT_LE(tall[n], n ? tall[n - 1] + 1 : 2) << "Tall line " << n + 1;
+  }
+  EXPECT_GE(tall[119], 4);
+  EXPECT_NE(pages[size_t(tall[119] - 1)].find("After the tables."), std::string::npos);
+}
+
 // An equation whose templates lack parts is laid out with the parts they have, and
 // the user of a one-shot job hears which templates they are, as docresave's does.
 TEST(WpRun, AnEquationTemplateLackingPartsIsNamed) {

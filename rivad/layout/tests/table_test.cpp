@@ -1,4 +1,4 @@
-// Tables across pages: rows placed whole, heading rows repeated at the top of every
+// Tables across pages: rows placed whole or cut at a page's foot, heading rows repeated at the top of every
 // later page, heading rows that would stand alone moved on, the row height rules.
 #include <gtest/gtest.h>
 
@@ -44,6 +44,16 @@ protected:
       out.push_back(c.flags & FM_URECT_HEADING ? -c.start.bead : c.start.bead);
     }
     return out;
+  }
+  // A one-line paragraph's height, and how many such lines a page holds.
+  int lineHeight() {
+    readFlow(lines(1));
+    format();
+    relay();
+    const int h = FmFirstFlowRect(wp, &wp->pages[0])->urects[0].lines[0].height;
+    TearDown();
+    SetUp();
+    return h;
   }
   std::vector<int> rowBeads() const {
     std::vector<int> out;
@@ -114,11 +124,7 @@ TEST_F(TableTest, EditsInTurnInATableGiveTheLayoutOfAFreshStart) {
 TEST_F(TableTest, HeadingRowsNeverStandAloneAtTheFootOfAPage) {
   // Lines fill page 1 but for about two rows: the heading row fits, its first data
   // row does not, so both go on to page 2.
-  readFlow(lines(1));
-  format();
-  relay();
-  const int lineHeight = FmFirstFlowRect(wp, &wp->pages[0])->urects[0].lines[0].height;
-  const int perPage = 12960 / lineHeight;
+  const int perPage = 12960 / lineHeight();
   struct Case {
     const char* name;
     int before;
@@ -230,4 +236,131 @@ TEST_F(TableTest, WhereTwoCellsMeetTheStrongerBorderIsDrawn) {
     EXPECT_EQ(FmRightCellBorderGob(wp, &r->urects[0]) != nullptr, c.firstKeeps);
     EXPECT_EQ(FmLeftCellBorderGob(wp, &r->urects[1]) != nullptr, !c.firstKeeps);
   }
+}
+
+namespace {
+
+// A row of two 3000-mil cells of the paragraphs "<name>0", "<name>1", ...
+std::string tallRow(int a, int b) {
+  std::string s = "<row_start>\n";
+  for (int i = 0; i < a; ++i) s += para("a" + std::to_string(i));
+  s += "<cell_end width:3000>\n";
+  for (int i = 0; i < b; ++i) s += para("b" + std::to_string(i));
+  return s + "<cell_end width:3000 lastCellInRow>\n";
+}
+
+}  // namespace
+
+class SplitRowTest : public TableTest {
+protected:
+  // The texts the lines of the page's cells begin with, cell by cell.
+  std::vector<std::string> cellLines(int p) const {
+    std::vector<std::string> out;
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+    for (int u = 0; u < r->numURects; ++u) {
+      const FmURect& c = r->urects[u];
+      for (int l = 0; FmURectIsCell(&c) && l < c.numLines; ++l) {
+        const FmLine& line = c.lines[l];
+        // A row's first line starts at the row's bead.
+        int b = line.start.bead;
+        while (b < line.end.bead && WpClassOf(wp, b) == ED_ROW_START) ++b;
+        if (FmLineKindOf(&line) == FM_TEXT_LINE && b < line.end.bead && WpClassOf(wp, b) == ED_TEXT)
+          out.push_back(EdBeadText(WpBead<EdTextBead>(wp, b)));
+      }
+    }
+    return out;
+  }
+  // Every paragraph of both cells once over the pages, in order, each cell's first
+  // part on the page the row starts on.
+  void expectEveryCellLineOnce(int a, int b, int firstPage) {
+    std::vector<std::string> as, bs;
+    for (int p = firstPage; p < wp->numPages; ++p)
+      for (const std::string& t : cellLines(p)) (t[0] == 'a' ? as : bs).push_back(t);
+    ASSERT_EQ(int(as.size()), a);
+    ASSERT_EQ(int(bs.size()), b);
+    for (int i = 0; i < a; ++i) EXPECT_EQ(as[i], "a" + std::to_string(i));
+    for (int i = 0; i < b; ++i) EXPECT_EQ(bs[i], "b" + std::to_string(i));
+  }
+};
+
+// A row taller than the room left on the page is cut there, as LibreOffice and Word
+// cut it: what fits of each cell stays at the foot, the rest goes on in the same
+// row, its cells side by side, at the top of the next page.
+TEST_F(SplitRowTest, ARowTallerThanTheRoomLeftGoesOnOnTheNextPage) {
+  const int line = lineHeight(), perPage = 12960 / line;
+  readFlow(lines(perPage - 10) + tallRow(30, 15) + lines(1));
+  format();
+  relay();
+  ASSERT_EQ(wp->numPages, 2);
+  const std::vector<std::string> first = cellLines(0), next = cellLines(1);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0], "a0");
+  EXPECT_GE(first.size(), 2 * 8u);
+  expectEveryCellLineOnce(30, 15, 0);
+  // No room is left below the part that stays.
+  const FmRect* r = FmFirstFlowRect(wp, &wp->pages[0]);
+  const FmURect& foot = r->urects[r->numURects - 1];
+  EXPECT_TRUE(FmURectIsCell(&foot));
+  EXPECT_LT(r->y + r->height - (foot.y + foot.height), line);
+  // The part that goes on: the row's two cells, where the first part's stand.
+  const FmRect* r2 = FmFirstFlowRect(wp, &wp->pages[1]);
+  ASSERT_GE(r2->numURects, 3);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(r2->urects[k].flags & FM_URECT_RESUMED) << k;
+    EXPECT_EQ(r2->urects[k].x, foot.x - 3000 + 3000 * k);
+    EXPECT_EQ(r2->urects[k].height, r2->urects[0].height);
+    EXPECT_EQ(r2->urects[k].y, r2->y);
+  }
+  EXPECT_EQ(r2->urects[2].y, r2->y + r2->urects[0].height);
+  // The cell whose text all stood on page 1 goes on empty: page 2 begins with the
+  // rest of the first.
+  EXPECT_EQ(next[0][0], 'a');
+}
+
+TEST_F(SplitRowTest, ARowTallerThanAPageGoesOnOverAsManyPagesAsItNeeds) {
+  readFlow(lines(2) + tallRow(150, 2) + para("after"));
+  format();
+  relay();
+  ASSERT_GE(wp->numPages, 3);
+  expectEveryCellLineOnce(150, 2, 0);
+  for (int p = 1; p + 1 < wp->numPages; ++p)
+    EXPECT_TRUE(FmFirstFlowRect(wp, &wp->pages[p])->urects[0].flags & FM_URECT_RESUMED) << p;
+}
+
+// Edits in either part, with the layout brought up to date from what it was, give
+// the layout of a fresh start: the cut moves with the text.
+TEST_F(SplitRowTest, EditsInACutRowGiveTheLayoutOfAFreshStart) {
+  const char* text = "a longer text that wraps in a cell of three thousand mils onto more lines";
+  expectEditsInTurnAsFresh([&] { readFlow(lines(40) + tallRow(40, 20) + lines(5)); },
+                           {
+                               {"the part that stays", [&](WPX* w) { typeOnPage(w, 0, text); }},
+                               {"the part that goes on", [&](WPX* w) { typeOnPage(w, 1, text); }},
+                               {"a character on page 2", [](WPX* w) { typeOnPage(w, 1, "x"); }},
+                           });
+  EXPECT_TRUE(FmFirstFlowRect(wp, &wp->pages[1])->urects[0].flags & FM_URECT_RESUMED);
+}
+// A note whose reference stands in the part of a cut row that stays is placed
+// below the reference's line, and the row is cut above the note.
+TEST_F(SplitRowTest, ANoteOfThePartThatStaysGoesBelowItOnItsPage) {
+  std::string row = "<row_start>\n";
+  for (int i = 0; i < 40; ++i) {
+    row += "<text \"a" + std::to_string(i) + "\">\n";
+    if (i == 5) row += "<start_field fieldType:4 botPage footnote \"n1\">\n<field_value>\n<text \"1\">\n<end_field>\n";
+    row += "<para \"Normal\">\n";
+  }
+  row += "<cell_end width:3000>\n" + para("b0") + "<cell_end width:3000 lastCellInRow>\n";
+  readFlow(lines(40) + row + lines(3), "", "", "<start_footnote \"n1\">\n" + para("note text") + "<end_footnote>\n");
+  format();
+  relay();
+  ASSERT_EQ(wp->numPages, 2);
+  const FmPage& page = wp->pages[0];
+  ASSERT_EQ(page.numFootnoteRects, 1);
+  const FmRect& note = page.rects[0];
+  EXPECT_NE(note.start.bead, note.end.bead);
+  const FmRect* flow = FmFirstFlowRect(wp, &wp->pages[0]);
+  EXPECT_LE(flow->y + flow->height, note.y);
+  const std::vector<std::string> first = cellLines(0);
+  ASSERT_GT(first.size(), 6u);
+  EXPECT_EQ(first[5], "a5");
+  expectEveryCellLineOnce(40, 1, 0);
 }
