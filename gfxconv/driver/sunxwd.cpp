@@ -427,7 +427,8 @@ int xwdWrite(GE* ge, GfxState* out) {
 bool gfxWriteAll(GE* ge, GfxState* out, const std::vector<uint8_t>& head, const uint8_t* data, size_t n) {
   FILE* f = cvtGetFP(ge, out->fileName, "w+");
   if (!f) return false;
-  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() && std::fwrite(data, 1, n, f) == n;
+  bool ok = (head.empty() || std::fwrite(head.data(), 1, head.size(), f) == head.size()) &&
+            (n == 0 || std::fwrite(data, 1, n, f) == n);
   if (f == stdout) ok = std::fflush(f) == 0 && ok;
   else ok = std::fclose(f) == 0 && ok;
   return ok;
