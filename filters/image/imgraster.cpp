@@ -243,6 +243,8 @@ static bool dashDrawn(const void* dash, int x, int y) {
 }
 
 void cvtStoreRgb(bmap* b, int x, int y, uint32_t rgb) {
+  if (b->partClipped && (x < b->partClip[0] || y < b->partClip[1] || x > b->partClip[2] || y > b->partClip[3]))
+    return;
   uint8_t* p = b->data + int64_t(y) * b->rowBytes + 3 * int64_t(x);
   p[0] = uint8_t(rgb);
   p[1] = uint8_t(rgb >> 8);
@@ -826,8 +828,9 @@ int render_bmap(GE* ge, CvtState* cvt, thing* t) {
 
 }  // namespace
 
-int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass) {
-  if (!t || tHidden(ge, t)) return 0;
+namespace {
+
+int digitizeUnclipped(GE* ge, CvtState* cvt, thing* t, int pass) {
   switch (t->kind) {
     case POLYLINE:
     case STROKE:
@@ -842,6 +845,36 @@ int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass) {
     case TEXTBOX: return digitizeTextboxPart(ge, t, cvt, t->extent, pass);
     default: return 0;
   }
+}
+
+}  // namespace
+
+// A thing's clip rectangle (the corners of its clip's first path) bounds what it
+// paints, within the clip of a group it is drawn in.
+int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass) {
+  if (!t || tHidden(ge, t)) return 0;
+  bmap* b = cvt->raster;
+  const ClipPath* c = t->clip;
+  if (!b || !c || c->npaths < 1 || !c->paths || c->paths[0].npts < 3 || !c->paths[0].pts)
+    return digitizeUnclipped(ge, cvt, t, pass);
+  const Point p = c->paths[0].pts[0], q = c->paths[0].pts[2];
+  int32_t box[4] = {toPixel(std::min(p.x, q.x), b->originX, b->xRes), toPixel(std::min(p.y, q.y), b->originY, b->yRes),
+                    toPixel(std::max(p.x, q.x), b->originX, b->xRes), toPixel(std::max(p.y, q.y), b->originY, b->yRes)};
+  const bool wasClipped = b->partClipped;
+  int32_t was[4];
+  std::copy(b->partClip, b->partClip + 4, was);
+  if (wasClipped) {
+    box[0] = std::max(box[0], was[0]);
+    box[1] = std::max(box[1], was[1]);
+    box[2] = std::min(box[2], was[2]);
+    box[3] = std::min(box[3], was[3]);
+  }
+  std::copy(box, box + 4, b->partClip);
+  b->partClipped = true;
+  const int status = digitizeUnclipped(ge, cvt, t, pass);
+  b->partClipped = wasClipped;
+  std::copy(was, was + 4, b->partClip);
+  return status;
 }
 
 thing* do_digitize_drawing(GE* ge, CvtState* cvt, thing* t, int* status, const Extent* clip) {

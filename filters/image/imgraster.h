@@ -39,6 +39,10 @@ struct bmap {
   uint8_t* data;
   uint8_t* mask;  // most significant bit first; set = painted
   int32_t clipX, clipY, clipWidth, clipHeight;  // pixels of the page
+  // While a thing with a clip rectangle is drawn: the raster pixels it may paint,
+  // left, top, right and bottom, inclusive.
+  bool partClipped;
+  int32_t partClip[4];
 };
 
 // The fill map of one fill or stroke: the colour each pixel of the shape's box

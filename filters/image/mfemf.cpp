@@ -15,6 +15,7 @@
 #include "gedoc.h"
 #include "imgpng.h"
 #include "imgread.h"
+#include "mfmask.h"
 #include "mlread.h"
 
 namespace {
@@ -628,10 +629,12 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   m->objects.resize(kEmfStockSlots + size_t(r->handles) + 1);
   setUpColours(r.get(), ge, cvt);
   deviceFactors(r.get());
+  MfXorMask mask;
   for (const EMfRecord& rec : r->list) {
-    result = EMfProcessRecord(r.get(), ge, cvt, rec);
+    result = mask.record(m, ge, cvt, [&] { return EMfProcessRecord(r.get(), ge, cvt, rec); });
     if (result) break;
   }
+  mask.finish(ge, cvt, ge->paintList);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "gedoc.h"
 #include "imgpng.h"
 #include "imgread.h"
+#include "mfmask.h"
 #include "mlread.h"
 
 namespace {
@@ -686,10 +687,12 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
   }
   if (result == 0) {
     MfSetUp(r.get(), ge, cvt);
+    MfXorMask mask;
     for (const MfRecord& rec : r->records) {
-      result = MfProcessRecord(r.get(), ge, cvt, rec);
+      result = mask.record(r.get(), ge, cvt, [&] { return MfProcessRecord(r.get(), ge, cvt, rec); });
       if (result) break;
     }
+    mask.finish(ge, cvt, ge->paintList);
   }
   if (file) {
     std::fclose(file);

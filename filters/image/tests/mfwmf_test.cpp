@@ -209,6 +209,53 @@ TEST_F(WmfTest, WindowOriginClippingAndScaling) {
   EXPECT_GT(t[0]->paths[0].pts[0].y, t[0]->paths[0].pts[1].y);
 }
 
+// A picture drawn XOR, a shape filled black, the picture drawn XOR again: what is
+// left on the device is the picture inside the shape, and that is what the reader
+// keeps. Without the black shape and the second pass the picture stays as drawn.
+TEST_F(WmfTest, APictureClippedByRasterOperations) {
+  const Rec xorOp{0x0104, {7}}, copyOp{0x0104, {13}};
+  const Rec top{0x0324, {4, 0, 0, 100, 0, 100, 50, 0, 50}}, bottom{0x0324, {4, 0, 50, 100, 50, 100, 100, 0, 100}};
+  const Rec triangle{0x0324, {3, 0, 0, 100, 0, 50, 100}};
+  const std::vector<Rec> pass{select(0), top, bottom};
+  auto records = [&](uint32_t shape, bool second) {
+    std::vector<Rec> r{brush(0, 0xFF, 0), brush(0, shape, 0), xorOp};
+    r.insert(r.end(), pass.begin(), pass.end());
+    r.insert(r.end(), {copyOp, select(1), triangle});
+    if (second) {
+      r.push_back(xorOp);
+      r.insert(r.end(), pass.begin(), pass.end());
+      r.push_back(copyOp);
+    }
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Rec> records;
+    size_t things;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {"the idiom", records(0x000000, true), 2, true},
+      {"a shape that is not black", records(0x0000FF, true), 5, false},
+      {"no second pass", records(0x000000, false), 3, false},
+      {"no shape", {brush(0, 0xFF, 0), xorOp, select(0), top, bottom, copyOp, rect(0, 0, 10, 10)}, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(read(wmf(c.records)), 0);
+    const auto t = things();
+    ASSERT_EQ(t.size(), c.things);
+    // The lower half of the picture is 100 units (176 mils) wide; inside the
+    // triangle it is 50 units wide at its top and comes to a point.
+    const Extent& lower = t[1]->extent;
+    EXPECT_EQ(lower.right - lower.left, c.clipped ? 88 : 176);
+    EXPECT_EQ(lower.bottom - lower.top, 88);
+    if (c.clipped) {
+      for (thing* x : t) EXPECT_EQ(x->attr.w[TA_FILL_FG], t[0]->attr.w[TA_FILL_FG]) << "no black shape is left";
+    }
+  }
+}
+
 TEST_F(WmfTest, BadInputAndCompressedInput) {
   const std::string good = wmf({rect(0, 0, 100, 100)});
   const std::string cases[] = {good.substr(0, 10), good.substr(0, good.size() - 8), std::string(40, '\xff')};

@@ -494,6 +494,53 @@ TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
   EXPECT_NE(readFile(p("d2.kg")).find("\"DejaVu Sans\""), std::string::npos);
 }
 
+// A gradient LibreOffice clips to its shape by raster operations (tests/data/README)
+// fills the shape only: the 3 x 2 in ellipse's rings stay inside it and inside its box
+// (a circle of 3.6 in before), and the notch of the polygon stays empty.
+TEST_F(Gfx, GradientsClippedToTheirShapes) {
+  for (const char* kw : {"wmf", "emf"}) {
+    SCOPED_TRACE(kw);
+    std::string err;
+    ASSERT_EQ(run(std::string("-i ") + kw + " -o ppm " + KV_TEST_DATA + "/clipgrad." + kw + " g.ppm", &err), 0) << err;
+    ASSERT_EQ(sh("pamfile g.ppm"), "g.ppm:\tPPM raw, 226 by 376  maxval 255\n");
+    struct Part {
+      const char* what;
+      const char* cut;      // pamcut's arguments
+      const char* measure;  // of all channels, or of one
+      const char* value;
+    };
+    const Part parts[] = {
+        {"the corners of the ellipse's box", "-left 0 -top 0 -width 20 -height 20", "pamsumm -min -brief", "255\n"},
+        {"", "-left 206 -top 131 -width 20 -height 20", "pamsumm -min -brief", "255\n"},
+        {"below the ellipse's box", "-left 0 -top 155 -width 226 -height 28", "pamsumm -min -brief", "255\n"},
+        {"the ellipse's green middle", "-left 108 -top 70 -width 10 -height 10", "pamsumm -max -brief", "128\n"},
+        {"the notch", "-left 100 -top 330 -width 26 -height 40", "pamsumm -min -brief", "255\n"},
+        {"the polygon's blue feet", "-left 2 -top 340 -width 10 -height 15", "pamchannel 0 | pamsumm -max -brief",
+         "0\n"},
+        {"", "-left 212 -top 340 -width 10 -height 15", "pamchannel 0 | pamsumm -max -brief", "0\n"},
+    };
+    for (const Part& part : parts) {
+      SCOPED_TRACE(std::string(part.what) + " " + part.cut);
+      EXPECT_EQ(sh(std::string("pamcut ") + part.cut + " g.ppm | " + part.measure), part.value);
+    }
+  }
+  // A clip rectangle a drawing's object carries bounds what the raster shows of it:
+  // the red rectangle of 2000 x 1000 is cut to the corner of 1000 x 500 its clip gives.
+  writeFile(p("c.kg"), "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n"
+                       ".POL AT (0,0)\n BACKFILL <7 2 5 1000 0 0 0>\n PNTS (0,0)(0,1000)(2000,1000)(2000,0)(0,0)\n"
+                       "CLIPPATH <(0,0)(1000,0)(1000,500)(0,500)(0,0)>\n"
+                       ".POL AT (0,1500)\n BACKFILL <1 2 5 1000 0 0 0>\n PNTS (0,0)(0,200)(2000,200)(2000,0)(0,0)\n"
+                       "END PICTURE\n\n*END GRAPHICS\n");
+  std::string err;
+  ASSERT_EQ(run("-o ppm c.kg c.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("pamcut -left 10 -top 10 -width 20 -height 20 c.ppm | pamchannel 0 | pamsumm -min -brief"), "255\n");
+  EXPECT_EQ(sh("pamcut -left 10 -top 10 -width 20 -height 20 c.ppm | pamchannel 1 | pamsumm -max -brief"), "0\n");
+  for (const char* outside : {"-left 90 -top 10 -width 50 -height 20", "-left 10 -top 45 -width 50 -height 25"}) {
+    SCOPED_TRACE(outside);
+    EXPECT_EQ(sh(std::string("pamcut ") + outside + " c.ppm | pamsumm -min -brief"), "255\n");
+  }
+}
+
 TEST_F(Gfx, TextOfExtremeMeasures) {
   for (const char* words : {"XYOFFS <2147483647 2147483647>", "SUBSUP <-2147483647 2147483647>", "SCALE 2147483647",
                             "SIZE 2147483647", "PARA <2147483647 2147483647 2147483647 1 2147483647>",
