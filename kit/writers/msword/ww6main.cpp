@@ -893,6 +893,10 @@ void EndMsw() {
     bool fields = M.storyCount[0] || M.storyCount[1] || M.storyCount[2] || M.HadFields;
     if (fields) {
       PutOutFieldPage(pos);
+      // The field tables went straight to the target: what follows them (the
+      // document properties) stands after them, where the properties were
+      // named at the tables' start and read from their positions.
+      gOutPos = pos;
       int32_t mom = pos, hdr = pos, ftn = pos;
       mom = gFldRange[0][0];
       hdr = gFldRange[1][0];

@@ -1033,6 +1033,32 @@ TEST(Toww6, ContentsEntriesAndFacingPages) {
 // left empty (toww6-even-header.vif, toww6-odd-header.vif); a header for every
 // page then fills both slots, and one without facing pages stays the odd slot
 // alone. fromww6 reads the stories back, each for its own pages when facing.
+// The document properties stand after the field tables, which go straight
+// to the target: they were named at the tables' start, so every document with
+// a field gave the field positions as its properties, and a long one turned
+// facing pages on and lost its footer of every page, in fromww6 and in
+// LibreOffice alike (prn_test5.wp of the wp2latex examples).
+TEST(Toww6, DocumentPropertiesFollowTheFieldTables) {
+  std::string body;
+  for (int i = 0; i < 200; i++)
+    body += para("Line " + std::to_string(i) + " " + vifByte(0x10, 1) + "bold" + vifByte(0x10, 0) + " text");
+  ScratchDir d;
+  Doc doc = toww6(head() + rec16(0xA1, 2) + para("Foot text") + rec16(0xA1, 0) + body +
+                      para("Body " + vifString(0xD1, "copyrightsans") + " more"),
+                  d);
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  const std::string& b = doc.bytes;
+  const Range fields = range(b, 0xD8), dop = range(b, 0x150);
+  EXPECT_GT(fields.lcb, 0u);
+  EXPECT_GE(dop.fc, fields.fc + fields.lcb);
+  EXPECT_EQ(dop.fc + dop.lcb, b.size());
+  EXPECT_EQ(u32(b, 0x20), b.size());
+  EXPECT_EQ(u8(b, dop.fc) & 1u, 0u);  // no facing pages
+  ASSERT_EQ(runKit("fromww6", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("back.txt")), {"{HOFCONT  = #6}", "Foot text", "{HOFCONT  = #0}"}));
+}
+
 TEST(Toww6, PageKindsOfHeadersAndFooters) {
   auto story = [](int kind, const std::string& text) { return rec16(0xA1, kind) + para(text) + rec16(0xA1, 0); };
   using Stories = std::vector<std::pair<int, std::string>>;  // kind and text, blanks left out
