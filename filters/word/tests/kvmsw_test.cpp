@@ -1320,7 +1320,8 @@ TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
   EXPECT_EQ(1u, countOf(text, "\fOn page two.\n")) << text;
   for (const std::string& line : paragraphs) EXPECT_EQ(1u, countOf(text, line + "\n")) << line << text;
   // antiword gives the body's words, a mark where the box stands in the line,
-  // then after a rule the boxes' words.
+  // then after a rule the boxes' words; it leaves out the list's number, which
+  // the plain text shows as the window does.
   std::vector<std::string> boxWords;
   for (const std::string& box : boxes) {
     ASSERT_EQ(1u, countOf(text, box + "\n")) << box << text;
@@ -1330,7 +1331,8 @@ TEST(Kvmsw, TextBeforeAnAnchorStaysInItsParagraph) {
   const std::vector<std::string> antiword = without(words(CommandOutput("antiword -m 8859-1.txt " + in)), "[pic]");
   const auto rule = std::find_if(antiword.begin(), antiword.end(), [](const std::string& w) { return w.starts_with("---"); });
   ASSERT_NE(antiword.end(), rule);
-  EXPECT_EQ(words(text), std::vector<std::string>(antiword.begin(), rule));
+  EXPECT_EQ(1u, countOf(text, "1. \tItem one ends.\n")) << text;
+  EXPECT_EQ(without(words(text), "1."), std::vector<std::string>(antiword.begin(), rule));
   EXPECT_EQ(boxWords, std::vector<std::string>(rule + 1, antiword.end()));
 }
 
