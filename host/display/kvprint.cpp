@@ -26,6 +26,7 @@
 #include "imgraster.h"
 #include "imgse.h"
 #include "imgtext.h"
+#include "kvbytes.h"
 #include "kvgrdevice.h"
 #include "kvtdisplay.h"
 #include "kvtext.h"
@@ -45,46 +46,53 @@ struct BadStream {
   const char* why;
 };
 
+// The stream's words and integers stand most significant byte first at even
+// offsets, its boxes as four integers least significant byte first.
 class StreamBytes {
  public:
-  explicit StreamBytes(std::string bytes) : b_(std::move(bytes)) {}
-  bool atEnd() const { return at_ >= b_.size(); }
+  explicit StreamBytes(std::string bytes) : b_(std::move(bytes)), in_(b_.data(), b_.size()) {}
+  StreamBytes(const StreamBytes&) = delete;
+  StreamBytes& operator=(const StreamBytes&) = delete;
+  bool atEnd() const { return in_.atEnd(); }
   int byte() {
-    if (at_ >= b_.size()) throw BadStream{"The print stream ends early."};
-    return uint8_t(b_[at_++]);
+    need(1);
+    return in_.u8();
   }
   int uword() {
-    if (at_ & 1) byte();
-    const int hi = byte();
-    return hi << 8 | byte();
+    align();
+    need(2);
+    return in_.be16();
   }
   int word() { return int16_t(uword()); }
   int32_t integer() {
-    const uint32_t hi = uint32_t(uword());
-    return int32_t(hi << 16 | uint32_t(uword()));
+    align();
+    need(4);
+    return in_.sbe32();
   }
   std::string bytes(int64_t n) {
-    if (n < 0 || uint64_t(n) > b_.size() - at_) throw BadStream{"A count of the print stream is out of range."};
-    std::string s = b_.substr(at_, size_t(n));
-    at_ += size_t(n);
-    return s;
+    if (n < 0 || uint64_t(n) > in_.remaining()) throw BadStream{"A count of the print stream is out of range."};
+    return std::string(reinterpret_cast<const char*>(in_.bytes(size_t(n))), size_t(n));
   }
   void rect(int32_t out[4]) {
-    for (int i = 0; i < 4; ++i) {
-      uint32_t v = 0;
-      for (int k = 0; k < 4; ++k) v |= uint32_t(byte()) << (8 * k);
-      out[i] = int32_t(v);
-    }
+    need(16);
+    for (int i = 0; i < 4; ++i) out[i] = in_.sle32();
   }
   void skipLine() {
     while (byte() != '\n') {
     }
   }
-  size_t offset() const { return at_; }
+  size_t offset() const { return in_.tell(); }
 
  private:
+  void need(size_t n) const {
+    if (in_.remaining() < n) throw BadStream{"The print stream ends early."};
+  }
+  void align() {
+    if (in_.tell() & 1) byte();
+  }
+
   std::string b_;
-  size_t at_ = 0;
+  KvByteReader in_;
 };
 
 struct Cmyk {
