@@ -292,7 +292,7 @@ namespace {
 // The length of the code at p as the format lays codes out: a variable one gives
 // its length after its first four bytes.
 long codeLength(const uint8_t* p, long avail) {
-  if (p[0] >= 0xD0) return avail >= 4 ? 4 + long(p[2] | p[3] << 8) : 4;
+  if (p[0] >= 0xD0) return avail >= 4 ? 4 + long(KvByteReader(p, size_t(avail)).le16At(2)) : 4;
   return Wp5FixedLength(p[0]);
 }
 }  // namespace
