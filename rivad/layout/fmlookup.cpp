@@ -6,6 +6,7 @@
 #include "fmmain.h"
 #include "fmpage.h"
 #include "fmrect.h"
+#include "fmrowfit.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpbead.h"
@@ -31,8 +32,11 @@ FmRect* rectFrom(WPX* wp, WpLoc loc, bool atEnd, bool quick) {
       if (p >= wp->numPages) break;
     }
     FmPage& page = wp->pages[p];
+    // A row cut at a rect's foot stays there up to where each cell goes on, beyond
+    // the rect's end.
     for (int r = 0; r < page.numRects; ++r)
-      if (holds(wp, page.rects[r].start, page.rects[r].end, loc, atEnd)) return &page.rects[r];
+      if (holds(wp, page.rects[r].start, page.rects[r].end, loc, atEnd) || FmRowCutHolds(wp, &page.rects[r], loc))
+        return &page.rects[r];
   }
   return nullptr;
 }
@@ -149,7 +153,7 @@ FmRect* FmRectOfBead(WPX* wp, int bead) {
   for (int p = 0; p < wp->numPages; ++p)
     for (int r = 0; r < wp->pages[p].numRects; ++r) {
       FmRect& rect = wp->pages[p].rects[r];
-      if (rect.start.bead <= bead && bead < rect.end.bead) return &rect;
+      if ((rect.start.bead <= bead && bead < rect.end.bead) || FmRowCutHolds(wp, &rect, {bead, 0})) return &rect;
     }
   return nullptr;
 }

@@ -478,6 +478,17 @@ void FmSetRowCut(WPX* wp, FmRect* r) {
   r->end = end;
 }
 
+int FmRowCutHolds(WPX* wp, const FmRect* r, WpLoc loc) {
+  const FmRowCut& cut = r->rowCut;
+  if (!cut.row || loc.bead <= cut.row) return 0;
+  const std::vector<int> ends = cellEnds(wp, cut.row);
+  if (int(ends.size()) != cut.numCells) return 0;
+  for (int k = 0; k < cut.numCells; ++k) {
+    if (loc.bead <= ends[k]) return WpLocLessThanLoc(wp, loc, cut.at[k]) ? 1 : 0;
+  }
+  return 0;
+}
+
 int FmResumeRowCut(WPX* wp, FmRect* r, const FmRect* before) {
   static const FmRowCut none{};
   const FmRowCut& cut = before && before->rowCut.row ? before->rowCut : none;

@@ -57,6 +57,9 @@ int FmResumedCellStart(WPX* wp, const FmURect* urect, WpLoc* start);
 // Records the row cut at the rect's foot (rowCut) and ends the rect where the
 // first of its cut cells goes on; a rect that ends with no cut row records none.
 void FmSetRowCut(WPX* wp, FmRect* rect);
+// 1 when the location lies in the part of the row cut at the rect's foot that
+// stays in the rect: before where its cell goes on.
+int FmRowCutHolds(WPX* wp, const FmRect* rect, WpLoc loc);
 // Takes the cut of the rect before as the row the rect goes on with (rowResumed):
 // 1 when it changed.
 int FmResumeRowCut(WPX* wp, FmRect* rect, const FmRect* before);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fmlookup.h"
 #include "fmrowfit.h"
 #include "pagefixture.h"
 #include "wpbead.h"
@@ -270,6 +271,12 @@ protected:
     }
     return out;
   }
+  // Where the text bead of the text starts.
+  WpLoc textAt(const std::string& text) const {
+    for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+      if (WpClassOf(wp, b) == ED_TEXT && text == EdBeadText(WpBead<EdTextBead>(wp, b))) return {b, 0};
+    return {};
+  }
   // Every paragraph of both cells once over the pages, in order, each cell's first
   // part on the page the row starts on.
   void expectEveryCellLineOnce(int a, int b, int firstPage) {
@@ -312,9 +319,18 @@ TEST_F(SplitRowTest, ARowTallerThanTheRoomLeftGoesOnOnTheNextPage) {
     EXPECT_EQ(r2->urects[k].y, r2->y);
   }
   EXPECT_EQ(r2->urects[2].y, r2->y + r2->urects[0].height);
-  // The cell whose text all stood on page 1 goes on empty: page 2 begins with the
-  // rest of the first.
   EXPECT_EQ(next[0][0], 'a');
+  // The cursor finds each cell's lines on their page: the second cell's first part
+  // stands on page 1, though it lies after where page 2 starts (the first cell's
+  // rest).
+  for (const auto& [text, page] : {std::pair<std::string, int>{"b2", 0}, {"a29", 1}, {"a1", 0}, {next.back(), 1}}) {
+    SCOPED_TRACE(text);
+    const WpLoc at = textAt(text);
+    EXPECT_EQ(FmPageFromLocation(wp, at), page);
+    const FmLine* l = FmLineFromLocation(wp, 0, at);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->urect->rect->page, &wp->pages[page]);
+  }
 }
 
 TEST_F(SplitRowTest, ARowTallerThanAPageGoesOnOverAsManyPagesAsItNeeds) {
