@@ -313,6 +313,12 @@ void MfXorMask::resolve(GE* ge, CvtState* cvt, thing* group, int end) {
   GroupData* g = groupOf(group);
   std::vector<MfOutline> shape;
   if (!g || end > g->count || !outlinesOf(g->members[mask_], &shape)) return;
+  // Only a second pass that draws the first again cancels it outside the shape.
+  if (end - second_ != mask_ - first_) return;
+  for (int k = 0; k < mask_ - first_; k++) {
+    const Extent &one = g->members[first_ + k]->extent, &two = g->members[second_ + k]->extent;
+    if (one.left != two.left || one.top != two.top || one.right != two.right || one.bottom != two.bottom) return;
+  }
   std::vector<int> gone;
   for (int i = first_; i < mask_; i++) {
     std::vector<MfOutline> picture;

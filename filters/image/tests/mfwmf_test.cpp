@@ -217,13 +217,13 @@ TEST_F(WmfTest, APictureClippedByRasterOperations) {
   const Rec top{0x0324, {4, 0, 0, 100, 0, 100, 50, 0, 50}}, bottom{0x0324, {4, 0, 50, 100, 50, 100, 100, 0, 100}};
   const Rec triangle{0x0324, {3, 0, 0, 100, 0, 50, 100}};
   const std::vector<Rec> pass{select(0), top, bottom};
-  auto records = [&](uint32_t shape, bool second) {
+  auto records = [&](uint32_t shape, const std::vector<Rec>& second) {
     std::vector<Rec> r{brush(0, 0xFF, 0), brush(0, shape, 0), xorOp};
     r.insert(r.end(), pass.begin(), pass.end());
     r.insert(r.end(), {copyOp, select(1), triangle});
-    if (second) {
+    if (!second.empty()) {
       r.push_back(xorOp);
-      r.insert(r.end(), pass.begin(), pass.end());
+      r.insert(r.end(), second.begin(), second.end());
       r.push_back(copyOp);
     }
     return r;
@@ -235,9 +235,10 @@ TEST_F(WmfTest, APictureClippedByRasterOperations) {
     bool clipped;
   };
   const Case cases[] = {
-      {"the idiom", records(0x000000, true), 2, true},
-      {"a shape that is not black", records(0x0000FF, true), 5, false},
-      {"no second pass", records(0x000000, false), 3, false},
+      {"the idiom", records(0x000000, pass), 2, true},
+      {"a shape that is not black", records(0x0000FF, pass), 5, false},
+      {"no second pass", records(0x000000, {}), 3, false},
+      {"a second pass of another picture", records(0x000000, {select(0), top, rect(0, 0, 10, 10)}), 5, false},
       {"no shape", {brush(0, 0xFF, 0), xorOp, select(0), top, bottom, copyOp, rect(0, 0, 10, 10)}, 3, false},
   };
   for (const Case& c : cases) {
