@@ -108,7 +108,11 @@ std::vector<uint8_t> Dib::info() const {
   r.u16(depth);
   r.u32(0);
   r.u32(int64_t((width * depth + 31) / 32 * 4) * height);
-  for (int i = 0; i < 4; i++) r.u32(0);
+  r.u32(0);
+  r.u32(0);
+  // The colours the table holds: a reader takes none for a table of all 2^depth.
+  r.u32(depth <= 8 ? int64_t(colours.size()) : 0);
+  r.u32(0);
   for (uint32_t c : colours) {
     r.body.push_back(uint8_t(c >> 16));
     r.body.push_back(uint8_t(c >> 8));
