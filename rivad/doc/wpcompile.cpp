@@ -108,6 +108,14 @@ void generalOptions(WPX* wp, EdFieldStartBead* f) {
   }
 }
 
+// A series field or a footnote mark is numbered afresh once compiled: until series
+// execution gives it its values it counts on from the series' field before it.
+void resetSeriesValues(EdFieldStartBead* f) {
+  f->block[WP_SER_LEVEL] = -1;
+  f->block[WP_SER_LEVEL_GIVEN] = 0;
+  for (int k = 0; k < 10; ++k) f->block[WP_SER_COUNTERS + k] = -1;
+}
+
 void footnoteOptions(EdFieldStartBead* f) {
   Args a{f};
   bool given = false;
@@ -319,12 +327,13 @@ void EdCompileWFieldStr(WPX* wp, int fieldStart, const char* text, const unsigne
         const char* name = seriesOf(a[1] ? a[1] : "");
         copyName(f->compiledName, sizeof f->compiledName, name);
         copyName(f->seriesName, sizeof f->seriesName, name);
-        f->block[WP_SER_LEVEL] = -1;
-        f->block[WP_SER_LEVEL_GIVEN] = 0;
-        for (int k = 0; k < 10; ++k) f->block[WP_SER_COUNTERS + k] = -1;
+        resetSeriesValues(f);
         break;
       }
-      case 4: footnoteOptions(f); break;
+      case 4:
+        footnoteOptions(f);
+        resetSeriesValues(f);
+        break;
       case 6:
       case 7:
         f->block[WP_INSET_DATE] = old->block[WP_INSET_DATE];

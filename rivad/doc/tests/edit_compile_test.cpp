@@ -117,9 +117,13 @@ TEST_F(CompileTest, SeriesAndFootnotesNameTheirSeries) {
       EXPECT_EQ(f->footnoteKind, c.endDoc) << c.method;
     }
   }
-  EdFieldStartBead* s = compiled("series fig");
-  EXPECT_EQ(s->block[WP_SER_LEVEL], -1);
-  for (int k = 0; k < 10; ++k) EXPECT_EQ(s->block[WP_SER_COUNTERS + k], -1);
+  // Series fields and footnote marks are not numbered until series execution
+  // numbers them: a mark taken as numbered showed 1 whatever its place.
+  for (const char* method : {"series fig", "footnote", "footnote -series Footnote$"}) {
+    EdFieldStartBead* s = compiled(method);
+    EXPECT_EQ(s->block[WP_SER_LEVEL], -1) << method;
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(s->block[WP_SER_COUNTERS + k], -1) << method;
+  }
 }
 
 TEST_F(CompileTest, KindSettings) {
