@@ -163,11 +163,15 @@ void DsFormatTabLeader(WPX* wp, FmGob* gob) {
   const char* leader = gob->tabStop->leader;
   const int n = int(strnlen(leader, sizeof gob->tabStop->leader));
   if (std::strspn(leader, "_") >= size_t(n)) return;
-  // A print, and text no screen font draws, is measured as the layout set the line:
-  // in a batch print there is no screen font at all.
+  // The leader is measured as it is drawn. A print, and image text (the WYSIWYG
+  // view's), set each glyph at its printer width, as the layout set the line: in a
+  // batch print there is no screen font at all. A screen font's glyphs are as wide
+  // as the font says, in the pixels of the display's scale that the gob's own place
+  // and width were converted with.
+  const bool printerWidths = DsUseImgText(wp, gob->attrDex);
   int w[8], total = 0;
   for (int i = 0; i < n; ++i) {
-    w[i] = wp->printing ? 0 : DsBeadWCharsMilWidth(wp, leader + i, 1, gob->start.bead);
+    w[i] = printerWidths ? 0 : DsPixToMilsX(wp, DsWidthOfString(wp, leader + i, 1, gob->attrDex));
     if (w[i] < 1) w[i] = FmBeadWCharsWidth(wp, leader + i, 1, gob->start.bead);
     total += w[i];
   }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -472,6 +473,22 @@ TEST_F(WindowTest, TheStatusLineSaysSavingWhileTheDocumentIsSaved) {
   EXPECT_NE(slurpFile(doc).find("Now Saved slowly"), std::string::npos);
 }
 
+namespace {
+
+// File > Print chosen in the task's window: the PostScript file it writes beside
+// the document, once written.
+std::string printedFromFileMenu(const Task& task, const std::string& doc) {
+  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 30 79 click 1");
+  const std::string ps = doc + ".ps";
+  for (int i = 0; i < 50 && !std::filesystem::exists(ps); ++i) usleep(100000);
+  usleep(300000);
+  return ps;
+}
+
+}  // namespace
+
 // File > Print writes the document as PostScript beside it, and ghostscript finds
 // the page's marks there.
 TEST_F(WindowTest, PrintFromTheFileMenu) {
@@ -480,12 +497,7 @@ TEST_F(WindowTest, PrintFromTheFileMenu) {
   Task task(server->display(), "-T MenuPrint -w8000 -h4000 -v " + q(doc), "MenuPrint");
   ASSERT_TRUE(task.shown());
   task.settled();
-  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
-  usleep(500000);
-  task.x("xdotool mousemove --window " + task.top() + " 30 79 click 1");
-  const std::string ps = doc + ".ps";
-  for (int i = 0; i < 50 && !std::filesystem::exists(ps); ++i) usleep(100000);
-  usleep(300000);
+  const std::string ps = printedFromFileMenu(task, doc);
   const std::string box = run("gs -q -dBATCH -dNOPAUSE -sDEVICE=bbox " + q(ps) + " 2>&1 | cat");
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
@@ -758,13 +770,19 @@ int seams(const Picture& p) {
 
 // The document printed from a copy (a window holds its document's lock), as
 // ghostscript renders the print at 72 pixels an inch; empty when it failed.
-Picture printedPicture(const Dir& d, const std::string& doc) {
+// The PostScript file of the document's batch print, made from a copy.
+std::string batchPrinted(const Dir& d, const std::string& doc) {
   const std::string copy = d.file("printed.kw"), ps = d.file("printed.ps");
   std::filesystem::copy_file(doc, copy, std::filesystem::copy_options::overwrite_existing);
   const std::string printing = run("KVHOME=" + q(KV_TEXTFONTS_SUITE) + " " + KV_BIN_DIR + "/kvhost run libwords -B -v " +
                                    q(copy) + " -P -file " + q(ps) + " 2>&1; echo status $?");
-  Picture printed;
   EXPECT_NE(printing.find("status 0"), std::string::npos) << printing;
+  return ps;
+}
+
+Picture printedPicture(const Dir& d, const std::string& doc) {
+  const std::string ps = batchPrinted(d, doc);
+  Picture printed;
   // ppmtoppm drops the comment ghostscript writes into the header.
   const std::string ppm = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=- " + q(ps) + " | ppmtoppm");
   int maxval = 0, used = 0;
@@ -928,6 +946,85 @@ std::string savedWhole(const std::string& doc) {
     saved = slurpFile(doc);
   }
   return saved;
+}
+
+// The pages of a PostScript file, as ghostscript draws them: one box a page.
+int printedPages(const std::string& ps) {
+  const std::string boxes = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + q(ps) + " 2>&1 | cat");
+  int n = 0;
+  for (size_t at = boxes.find("%%HiResBoundingBox"); at != std::string::npos; at = boxes.find("%%HiResBoundingBox", at + 1))
+    ++n;
+  return n;
+}
+
+// The cut-down long document: a contents list whose dot leaders end at the page
+// numbers, twelve notes on the first page and text over two more. The window lays
+// its pages out as the paper has them, each note under its own number (every note
+// was "1": a compiled note had counted as numbered already), and the leaders stop
+// before the numbers (counted in widths of another scale, they ran through them and
+// on past the page onto the desk).
+TEST_F(WindowTest, ALongDocumentsPagesNotesAndLeadersAreThoseOfThePaper) {
+  Dir d;
+  const std::string doc = importedWord(d, "longnotes");
+  const std::string batch = batchPrinted(d, doc);
+  const int pages = printedPages(batch);
+  EXPECT_EQ(pages, 3);
+  const std::string printedText = run("ps2ascii " + q(batch));
+  for (int n : {1, 10, 11, 12})
+    EXPECT_NE(printedText.find(std::to_string(n) + "Note " + std::to_string(n) + "."), std::string::npos)
+        << n << ": " << printedText;
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_";
+  Task task(server->display(), "-T LongNotes -w8000 -h7000 -v " + q(doc), "LongNotes");
+  ASSERT_TRUE(task.shown());
+  const Picture p = task.settled();
+  task.grab(shots + "longnotes.png");
+  auto rgb = [&](int x, int y) {
+    const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+    return std::array<int, 3>{uint8_t(p.rgb[i]), uint8_t(p.rgb[i + 1]), uint8_t(p.rgb[i + 2])};
+  };
+  auto white = [&](int x, int y) { return rgb(x, y) == std::array<int, 3>{255, 255, 255}; };
+  auto dark = [&](int x, int y) {
+    const auto c = rgb(x, y);
+    return c[0] + c[1] + c[2] < 300;
+  };
+  // The first page: the white from the left of the picture, in the row below its top.
+  int left = 0, top = 0;
+  while (top < p.height / 2 && !white(p.width / 8, top)) ++top;
+  while (left < p.width / 2 && !white(left, top + 2)) ++left;
+  int right = left;
+  while (right < p.width && white(right, top + 2)) ++right;
+  int bottom = top;
+  while (bottom < p.height && white(left + 2, bottom)) ++bottom;
+  ASSERT_GT(right - left, 250) << shots + "longnotes.png";
+  ASSERT_GT(bottom - top, 350) << shots + "longnotes.png";
+  // An A6 page (10.5 cm wide) with 1 cm margins: its contents list, in the top fifth,
+  // has no ink right of the right margin, inside the page or on the desk after it.
+  const int margin = left + (right - left) * 95 / 105 + 3;
+  int past = 0;
+  for (int y = top; y < top + (bottom - top) / 5; ++y)
+    for (int x = margin; x < std::min(p.width, right + 60); ++x)
+      if (x < right - 1 || x > right + 6) past += dark(x, y);
+  EXPECT_EQ(past, 0) << "leader dots past the page numbers: " << shots + "longnotes.png";
+  int inked = 0;
+  for (int y = top; y < top + (bottom - top) / 5; ++y)
+    for (int x = left + (right - left) / 2; x < margin; ++x) inked += dark(x, y);
+  EXPECT_GT(inked, 100) << "the leaders and page numbers: " << shots + "longnotes.png";
+  // File > Print from the window prints the window's own pages.
+  EXPECT_EQ(printedPages(printedFromFileMenu(task, doc)), pages) << "the window's pages";
+  // The notes' numbers the window shows are the ones it saves.
+  task.x("xdotool windowfocus --sync " + task.top() + " key ctrl+s");
+  const std::string saved = savedWhole(doc);
+  std::vector<std::string> numbers;
+  for (size_t at = saved.find("<start_field fieldType:4"); at != std::string::npos;
+       at = saved.find("<start_field fieldType:4", at + 1)) {
+    const size_t value = saved.find("<field_value>\n<text \"", at);
+    ASSERT_NE(value, std::string::npos);
+    const size_t from = value + std::strlen("<field_value>\n<text \"");
+    numbers.push_back(saved.substr(from, saved.find('"', from) - from));
+  }
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 12; ++n) expected.push_back(std::to_string(n));
+  EXPECT_EQ(numbers, expected);
 }
 
 // A flow that ends with a table, opened and saved with no change, keeps its flow: no

@@ -85,38 +85,55 @@ TEST_F(LeaderTest, LeadersRepeatWholeOnThePageGridAndUnderscoresStayLines) {
     if (wp->beads[i]->beadClass == ED_TEXT) bead = i;
   ASSERT_GT(bead, 0);
   WpTabStop stop{};
-  std::strcpy(stop.leader, "-.");
   FmGob gob{};
   gob.kind = FM_LEFT_TAB;
   gob.tabStop = &stop;
   gob.start = {bead, 0};
+  WpTextAttrs attrs{};
+  FmChooseAttrsForBead(wp, bead, &attrs, &gob.attrDex);
   gob.x = 101;
   gob.width = 200;
-  // The leader takes the place of a text the layout gave the gob.
-  gob.text = FmGobTextDup(wp, "laid");
-  DsFormatTabLeader(wp, &gob);
-  ASSERT_NE(gob.text, nullptr);
-  const int dash = DsBeadWCharsMilWidth(wp, "-", 1, bead), dot = DsBeadWCharsMilWidth(wp, ".", 1, bead);
-  const int S = dash + dot, start = DsPixToMilsX(wp, gob.x), width = DsPixToMilsX(wp, gob.width);
-  const std::string text = gob.text;
-  // Characters in the pattern's order from where the page grid puts them.
-  const int firstPos = start - start % S + (start % S ? (start % S <= dash ? dash : S) : 0);
-  const int firstIndex = (firstPos - (start - start % S)) == dash ? 1 : 0;
-  for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i], "-."[(firstIndex + i) % 2]) << i;
-  // As many as end inside the tab.
-  int end = firstPos;
-  for (size_t i = 0; i < text.size(); ++i) end += (firstIndex + i) % 2 ? dot : dash;
-  EXPECT_LT(end, start + width);
-  EXPECT_GE(end + ((firstIndex + text.size()) % 2 ? dot : dash), start + width);
-  FmFreeGobText(wp, gob.text);
-  FmFree(wp, gob.dsPtr);
-  gob.text = nullptr;
-  gob.dsPtr = nullptr;
-  // Underscores are drawn as an underline: no text.
-  std::strcpy(stop.leader, "____");
-  DsFormatTabLeader(wp, &gob);
-  EXPECT_EQ(gob.text, nullptr);
-  FmFree(wp, gob.dsPtr);
+  // The screen font's glyphs are set at their screen widths; image text (the
+  // WYSIWYG view) and a print set them at their printer widths, and a leader
+  // counted in the other widths ran on past its tab, through the text after it.
+  for (const int imageText : {0, 1}) {
+    ds().imageText = imageText;
+    std::strcpy(stop.leader, "-.");
+    // The leader takes the place of a text the layout gave the gob.
+    gob.text = FmGobTextDup(wp, "laid");
+    DsFormatTabLeader(wp, &gob);
+    ASSERT_NE(gob.text, nullptr) << imageText;
+    auto milsOf = [&](const char* c) {
+      return imageText ? FmBeadWCharsWidth(wp, c, 1, bead) : DsPixToMilsX(wp, DsWidthOfString(wp, c, 1, gob.attrDex));
+    };
+    const int dash = milsOf("-"), dot = milsOf(".");
+    const int S = dash + dot, start = DsPixToMilsX(wp, gob.x), width = DsPixToMilsX(wp, gob.width);
+    const std::string text = gob.text;
+    // Characters in the pattern's order from where the page grid puts them.
+    const int firstPos = start - start % S + (start % S ? (start % S <= dash ? dash : S) : 0);
+    const int firstIndex = (firstPos - (start - start % S)) == dash ? 1 : 0;
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i], "-."[(firstIndex + i) % 2]) << i;
+    // As many as end inside the tab.
+    int end = firstPos;
+    for (size_t i = 0; i < text.size(); ++i) end += (firstIndex + i) % 2 ? dot : dash;
+    EXPECT_LT(end, start + width) << imageText;
+    EXPECT_GE(end + ((firstIndex + text.size()) % 2 ? dot : dash), start + width) << imageText;
+    if (!imageText) {
+      // Drawn in the screen font, the leader ends inside the gob's pixels.
+      const int drawn = DsGobExtraOf(wp, &gob)->textOffset + DsWidthOfString(wp, gob.text, int(text.size()), gob.attrDex);
+      EXPECT_LE(drawn, gob.width);
+    }
+    FmFreeGobText(wp, gob.text);
+    FmFree(wp, gob.dsPtr);
+    gob.text = nullptr;
+    gob.dsPtr = nullptr;
+    // Underscores are drawn as an underline: no text.
+    std::strcpy(stop.leader, "____");
+    DsFormatTabLeader(wp, &gob);
+    EXPECT_EQ(gob.text, nullptr);
+    FmFree(wp, gob.dsPtr);
+    gob.dsPtr = nullptr;
+  }
 }
 
 TEST_F(LeaderTest, TheLastRunOfALeftAlignedLineTakesItsScreenWidth) {
