@@ -264,6 +264,23 @@ void KvShowMessage(const char* text) {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+void KvShowMessageAndWait(const char* text) {
+  if (!KvDisplayOpen()) {
+    SuperMessage(text);
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                             text ? text : "");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Message");
+  gtk_widget_set_name(dialog, "message");
+  keepLabelsOutOfTheFocus(dialog, nullptr);
+  // The task's own windows are not repainted meanwhile: the task is ending, and what
+  // they show may be what it cannot go on with.
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  gdk_flush();
+}
+
 void KvRingBell() {
   if (KvDisplayIsOpen()) gdk_beep();
 }

@@ -52,6 +52,9 @@ bool KvAskForChoice(const char* title, const char* question, const std::vector<s
 // Tells the user a message: an alert with an OK button, or without a display the
 // message box (standard error).
 void KvShowMessage(const char* text);
+// The same, waiting until the user closes the alert: for a task that ends once the
+// message is read, whose windows would otherwise go with nothing said.
+void KvShowMessageAndWait(const char* text);
 // The display's bell; nothing without a display.
 void KvRingBell();
 // Makes the host's messages for the user (KvUserAlertHooks) use the alert and the

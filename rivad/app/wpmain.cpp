@@ -36,6 +36,7 @@
 #include "wpnav.h"
 #include "kvhostmain.h"
 #include "kvjava.h"
+#include "kvprompts.h"
 #include "kvsched.h"
 #include "kvtaskmem.h"
 #include "kvtasks.h"
@@ -524,6 +525,15 @@ void openDisplayFor(int argc, char** argv) {
   try {
     runTask(create, argc, argv);
   } catch (const WpAssertion& e) {
+    // A task on the display tells its user in an alert before it ends: its window
+    // would go with the reason on standard error only.
+    if (KvDisplayIsOpen()) {
+      WPX* wp = nullptr;
+      const std::string document = extractWPXFromDataPtr(KV_NULL, &wp) == 0 && wp ? WpAppOf(wp).path : "";
+      const std::string told = (document.empty() ? "" : document + ": ") +
+                               XLT("The word processor cannot go on with the document and ends.") + " (" + e.what() + ")";
+      KvShowMessageAndWait(told.c_str());
+    }
     KvExitWithData(4135, KvAddStrToArray(KvMakeArray(0), 0, e.what()));
   }
 }

@@ -1027,6 +1027,26 @@ TEST_F(WindowTest, ALongDocumentsPagesNotesAndLeadersAreThoseOfThePaper) {
   EXPECT_EQ(numbers, expected);
 }
 
+// A page the layout cannot fill (its margins leave no room for a line) ends the
+// task, as a broken layout does; in a window the user is told in an alert, which the
+// task waits on, where the window went with the reason on standard error only.
+TEST_F(WindowTest, ALayoutErrorIsToldInAnAlertBeforeTheTaskEnds) {
+  Dir d;
+  const std::string doc = lineDoc(d, "noroom", "The first page");
+  std::string text = slurpFile(doc);
+  text.insert(text.find("<end_flow>"),
+              "<text \"No room\">\n<para \"Normal\">\n<section  next_page pageWidth:8500 pageHeight:2000 "
+              "leftMargin:500 rightMargin:500 topMargin:1200 bottomMargin:1200 bindingMargin:0 paperSize:1 "
+              "sectNumFmt:-1 sectPageSep:\"-\" pageNumFmt:0 pageNumCtl:0>\n");
+  std::ofstream(doc) << text;
+  Task task(server->display(), "-T NoRoom -w8000 -h6000 -v " + q(doc), "NoRoom");
+  const std::string png = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_layouterror.png";
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Message", {}, png)) << "no alert";
+  EXPECT_EQ(task.exitStatus(1), -1) << "the task ended before the alert was answered";
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Message", {"key Return"}, png));
+  EXPECT_EQ(task.exitStatus(10), 1);
+}
+
 // A flow that ends with a table, opened and saved with no change, keeps its flow: no
 // paragraph is added after the table.
 TEST_F(WindowTest, SavingAFlowThatEndsWithATableAddsNoParagraph) {
