@@ -1,8 +1,10 @@
 // Named fill patterns read from picture files, defined under a name, and edited in
 // the pixel editor and read back into the same entry.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +27,14 @@ namespace {
 constexpr int kFillKindPattern = 1;
 constexpr int kUndoFillAppend = 28;
 constexpr int kNoticeFillList = 10213, kNoticeFillChanged = 10204;
+
+// When the file was last written, to the nanosecond (0 when it cannot be examined): an
+// editor that saves within the second its file was made still makes the file newer.
+int64_t writtenAt(const char* path) {
+  struct stat st{};
+  if (::stat(path, &st) != 0) return 0;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 void tellDialogs(GE* ge, int notice) {
   if (geHooks().gePokeDialogs) geHooks().gePokeDialogs(ge, notice, nullptr);
@@ -203,7 +213,7 @@ int editPattern(GE* ge, int index) {
   int result = grGetFileToEdit(ge, t, &path, 1);
   disposeThing(ge, t, 1);
   if (result != 0) return result;
-  const long before = get_last_mod_time(ge, path.c_str());
+  const int64_t before = writtenAt(path.c_str());
   // The editor runs as a task of its own; the pattern waits for it to end.
   const int pid = geWindowHooks().bitmap_edit(ge, ge->fills[index].name, path.c_str());
   if (pid <= 1) {
@@ -212,7 +222,7 @@ int editPattern(GE* ge, int index) {
   }
   int status = 0;
   const bool edited = pid > 1 && waitpid(pid_t(pid), &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (edited && get_last_mod_time(ge, path.c_str()) > before) {
+  if (edited && writtenAt(path.c_str()) > before) {
     const bool wasColour = ge->fills[index].depth > 0;
     int at = index;
     result = readFillbitmap(ge, path.c_str(), &at, 0, 1);

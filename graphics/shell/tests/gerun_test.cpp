@@ -65,19 +65,14 @@ struct Task {
   int status = -1;
 };
 
-// The graphics module run by the host with the words; with a log named, shown by the
-// remote client of the gateway, each notice it is sent also written to the log.
-Task start(const std::string& display, const std::vector<std::string>& words, const std::string& remoteLog = "",
-           const remotetest::Gateway* gateway = nullptr) {
+// The host program with the words after its name, on the display.
+Task spawn(const std::string& display, std::vector<std::string> args, const remotetest::Gateway* gateway = nullptr) {
   Task r;
   r.pid = fork();
   if (r.pid == 0) {
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     if (gateway) gateway->env();
-    std::vector<std::string> args = {std::string(KV_BIN_DIR) + "/kvhost", "run"};
-    if (!remoteLog.empty()) args.insert(args.end(), {"--remote", remoteLog});
-    args.push_back(std::string(KV_LIB_DIR) + "/libgraphics.so");
-    args.insert(args.end(), words.begin(), words.end());
+    args.insert(args.begin(), std::string(KV_BIN_DIR) + "/kvhost");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -85,6 +80,17 @@ Task start(const std::string& display, const std::vector<std::string>& words, co
     _exit(127);
   }
   return r;
+}
+
+// The graphics module run by the host with the words; with a log named, shown by the
+// remote client of the gateway, each notice it is sent also written to the log.
+Task start(const std::string& display, const std::vector<std::string>& words, const std::string& remoteLog = "",
+           const remotetest::Gateway* gateway = nullptr) {
+  std::vector<std::string> args = {"run"};
+  if (!remoteLog.empty()) args.insert(args.end(), {"--remote", remoteLog});
+  args.push_back(std::string(KV_LIB_DIR) + "/libgraphics.so");
+  args.insert(args.end(), words.begin(), words.end());
+  return spawn(display, args, gateway);
 }
 
 // Waits up to the seconds for the task to end; its exit status, or -1 when it runs on.
@@ -174,10 +180,10 @@ int workLeft(const Picture& p, int row) {
   return -1;
 }
 
-// Each top-level thing of a kind of a saved drawing, read by the codec, to a visitor
-// with the document.
+// A saved drawing read by the codec, to a visitor with the document (not called when
+// the drawing cannot be read).
 template <typename Visit>
-void eachThing(const std::string& path, int kind, Visit visit) {
+void readDrawing(const std::string& path, Visit visit) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -187,12 +193,20 @@ void eachThing(const std::string& path, int kind, Visit visit) {
   mlInit(&ge, &st);
   st.fileName = nullptr;
   st.inSize = int(s.size());
-  if (grRead(&ge, &st, s.c_str(), 0) == 0)
+  if (grRead(&ge, &st, s.c_str(), 0) == 0) visit(ge);
+  mlCleanupCvt(&ge, &st);
+  mlFreeDocument(&ge);
+}
+
+// Each top-level thing of a kind of a saved drawing, read by the codec, to a visitor
+// with the document.
+template <typename Visit>
+void eachThing(const std::string& path, int kind, Visit visit) {
+  readDrawing(path, [&](GE& ge) {
     if (GroupData* g = geMembers(ge.paintList))
       for (int i = 0; i < g->count; i++)
         if (g->members[i]->kind == kind) visit(ge, g->members[i]);
-  mlCleanupCvt(&ge, &st);
-  mlFreeDocument(&ge);
+  });
 }
 
 // The things of a kind of a saved drawing, their extents against the page's corner.
@@ -1484,6 +1498,91 @@ TEST_F(GraphicsTask, ThePixelEditorsPenTakesAColourOfTheGridAndPaintsIt) {
       EXPECT_EQ(g.cell(painted, 8, 4), chosen);
       EXPECT_EQ(g.cell(painted, 5, 4), inside);
     }
+  }
+}
+
+// The grid of a pixel editor whatever its cells' colours (a one-bit picture's are black
+// and white): its first grid line's corner, black with its lines running right and
+// down, a pel of white inside it and white outside it, right of the palette.
+PixelGrid gridCorner(const Picture& p) {
+  constexpr unsigned black = 0, white = 0xFFFFFF;
+  for (int y = 1; y + 1 < p.height; y++)
+    for (int x = 3 * kPaletteX; x + 1 < p.width; x++)
+      if (p.at(x, y) == black && p.at(x + 1, y) == black && p.at(x, y + 1) == black && p.at(x + 1, y + 1) == white &&
+          p.at(x - 1, y) == white && p.at(x, y - 1) == white)
+        return {x, y};
+  return {};
+}
+
+// The bytes of a named fill's rows in a saved drawing, row after row (a byte or a bit
+// a pixel); empty when the drawing has no fill of the name.
+std::vector<uint8_t> fillRows(const std::string& path, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  readDrawing(path, [&](GE& ge) {
+    for (int i = 0; i < ge.fillCount; i++) {
+      const GeNamedFill& f = ge.fills[i];
+      if (!f.name || name != f.name || !f.rows) continue;
+      const size_t row = f.depth > 0 ? size_t(f.width) : size_t(f.width + 7) / 8;
+      for (int r = 0; r < f.height; r++) bytes.insert(bytes.end(), f.rows[r], f.rows[r] + row);
+    }
+  });
+  return bytes;
+}
+
+// Editing a named fill (`grEditPattern` through `kvhost call`) runs the pixel editor on
+// the fill's bits, its window titled with the fill's name. A cell painted and saved,
+// File > Close ends the editor; or the window's close button does, after asking to
+// save the change. Either way the drawing the call saves carries the edited bit in
+// the fill, the rest of it and the other fill as they were.
+TEST_F(GraphicsTask, ANamedFillEditedInThePixelEditorComesBackIntoTheDrawing) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);  // the editor's File menu
+  const std::string fills = dir + "/fills.kg", job = dir + "/edit.kd";
+  {
+    std::ifstream in(KV_TEST_DATA "/named_fills.kg", std::ios::binary);
+    std::ofstream(fills, std::ios::binary) << in.rdbuf();
+  }
+  write(job, "@3\n#7200\n-\n@1\n\"Bricks\n");
+  const std::vector<uint8_t> before = fillRows(fills, "Bricks"), gray = fillRows(fills, "Gray8");
+  ASSERT_EQ(before.size(), 4u);
+  ASSERT_EQ(gray.size(), 6u);
+  for (const bool menu : {true, false}) {
+    SCOPED_TRACE(menu ? "File > Close after Control+S" : "the close button, answered Save");
+    const std::string tag = menu ? "menu" : "button", saved = dir + "/" + tag + ".kg";
+    Task call = spawn(x.display(), {"call", "-m", "libgraphics", "-v", fills, "-save", saved, "KelbGraphicFuncs", job});
+    const std::string w = windowOf(x.display(), "Bricks");
+    pause(400);
+    const Picture shown = w.empty() ? Picture{} : grab(x.display(), w, dir + "/" + tag + "_editor.png");
+    const PixelGrid g = gridCorner(shown);
+    if (g.x < 0) stop(call);
+    ASSERT_FALSE(w.empty()) << "no pixel editor";
+    ASSERT_GE(g.x, 0) << "no grid";
+    EXPECT_EQ(g.cell(shown, 0, 0), 0u) << "the fill's first row is set";
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(g.x + 5) + " " + std::to_string(g.y + 5) +
+                         " click 1");
+    pause(300);
+    const Picture painted = grab(x.display(), w, dir + "/" + tag + "_painted.png");
+    EXPECT_EQ(g.cell(painted, 0, 0), 0xFFFFFFu);
+    if (menu) {
+      xdo(x.display(), "windowfocus --sync " + w);
+      xdo(x.display(), "key --window " + w + " ctrl+s");
+      pause(1000);
+      xdo(x.display(), "key --window " + w + " alt+f");
+      pause(400);
+      grabWindow("DISPLAY=" + x.display() + " xwd -silent -root", dir + "/menu_file.png");
+      xdo(x.display(), "key c");
+    } else {
+      EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+      EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+s", dir + "/button_question.png"))
+          << "no question asked";
+    }
+    const int status = finish(call, 20);
+    stop(call);
+    EXPECT_EQ(status, 0) << "the editor and the call end";
+    const std::vector<uint8_t> after = fillRows(saved, "Bricks");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0] ^ before[0], 0x80) << "the first pixel's bit";
+    for (size_t r = 1; r < before.size(); r++) EXPECT_EQ(after[r], before[r]) << "row " << r;
+    EXPECT_EQ(fillRows(saved, "Gray8"), gray);
   }
 }
 

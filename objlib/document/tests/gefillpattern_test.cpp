@@ -60,9 +60,26 @@ class FillPatternTest : public ::testing::Test {
     notices.clear();
   }
   void TearDown() override {
+    KvSetProgramPath(110, "");
+    if (hadTmpdir) setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    else unsetenv("TMPDIR");
     geInstallHooks(saved);
     grFreeGraphic(ge);
     fs::remove_all(dir);
+  }
+  // The folder the temporary documents to edit go to, made TMPDIR until the test ends.
+  fs::path editFolder() {
+    const fs::path temp = dir / "temp";
+    fs::create_directories(temp);
+    setenv("TMPDIR", temp.c_str(), 1);
+    return temp;
+  }
+  // The pixel editor's stand-in: a shell script of the body, given the editor's words.
+  void standInEditor(const std::string& body) {
+    const std::string script = (dir / "editor.sh").string();
+    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    KvSetProgramPath(110, script.c_str());
   }
   std::string made(const std::string& name, const std::string& command) {
     const std::string path = (dir / name).string();
@@ -88,6 +105,8 @@ class FillPatternTest : public ::testing::Test {
   fs::path dir;
   GE* ge = nullptr;
   GeEditorHooks saved{};
+  const bool hadTmpdir = std::getenv("TMPDIR") != nullptr;
+  const std::string savedTmpdir = hadTmpdir ? std::getenv("TMPDIR") : "";
 };
 
 TEST_F(FillPatternTest, PatternsReadToThePixelsNetpbmShows) {
@@ -148,17 +167,13 @@ TEST_F(FillPatternTest, NamesFilesColourAndUndo) {
   EXPECT_EQ(ge->fills[1].depth, 8);
 }
 
-// The stand-in editor writes a bitmap over the file it was given (after -v) and
-// makes it newer, or fails; the pattern waits for it and reads back only a success.
+// The stand-in editor writes a bitmap over the file it was given (after -v), at once
+// (within the second the file was made) or making it seconds newer, or fails; the
+// pattern waits for it and reads back only a success that wrote the file.
 TEST_F(FillPatternTest, AnEditedPatternIsReadBackIntoTheSameEntry) {
   const std::string png = made("quant.png", "ppmpat -gingham2 9 6 | pnmquant 4 | pnmtopng");
   const std::string edited = made("edited.pbm", "pbmmake -black 5 4");
-  const std::string script = (dir / "editor.sh").string();
-  const fs::path temp = dir / "temp";
-  fs::create_directories(temp);
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old ? old : "";
-  setenv("TMPDIR", temp.c_str(), 1);
+  const fs::path temp = editFolder();
   int index = -1;
   ASSERT_EQ(setFillName(ge, &index, "Cloth", 5, png.c_str(), 1, 0), 1);
   const struct {
@@ -166,14 +181,13 @@ TEST_F(FillPatternTest, AnEditedPatternIsReadBackIntoTheSameEntry) {
     int width, depth;
   } cases[] = {{"exit 3", 9, 8},
                {"exit 0", 9, 8},  // unchanged file: nothing read
+               {"cp EDITED \"$2\" && test \"$4\" = Cloth", 5, 0},
                {"cp EDITED \"$2\" && touch -d \"@$(( $(date +%s) + 5 ))\" \"$2\" && test \"$4\" = Cloth", 5, 0}};
+  notices.clear();
   for (const auto& c : cases) {
     std::string body = c.body;
     if (const size_t at = body.find("EDITED"); at != std::string::npos) body.replace(at, 6, edited);
-    std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(script, fs::perms::owner_all);
-    KvSetProgramPath(110, script.c_str());
-    notices.clear();
+    standInEditor(body);
     EXPECT_EQ(editPattern(ge, index), 0) << c.body;
     EXPECT_EQ(ge->fills[index].width, c.width) << c.body;
     EXPECT_EQ(ge->fills[index].depth, c.depth) << c.body;
@@ -189,9 +203,6 @@ TEST_F(FillPatternTest, AnEditedPatternIsReadBackIntoTheSameEntry) {
   KvSetProgramPath(110, (dir / "no-such-editor").c_str());
   EXPECT_EQ(editPattern(ge, index), kGeEditorNotStarted);
   EXPECT_TRUE(fs::is_empty(temp));
-  KvSetProgramPath(110, "");
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
 }
 
 }  // namespace
