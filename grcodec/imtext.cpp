@@ -1,7 +1,8 @@
 // The suite bitmap's text form: commands of a word and its values, the colour map of
-// 256 named entries, the pixel and mask bytes in upper-case hexadecimal.
+// up to 256 named entries, the pixel and mask bytes in upper-case hexadecimal.
 #include "imtext.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -70,14 +71,47 @@ struct TextReader {
   }
 };
 
+// The entries an earlier writer added to make every map 256 long: named "color" and
+// their place, no colour, no index word, not transparent.
+bool isPadding(const NamedColor& e, int index) {
+  char name[24];
+  std::snprintf(name, sizeof name, "color%03d", index);
+  return e.key == 0 && e.cyan == 0 && e.magenta == 0 && e.yellow == 0 && e.black == 0 && e.name &&
+         std::strcmp(e.name, name) == 0;
+}
+
+// The length of an image's map less the entries at its end that only pad it (this
+// form's padding, or the graphics reader's) and that no pixel names.
+int usedLength(const ImageData* im, const cmap& map) {
+  int highest = -1;
+  for (int y = 0; im->pixels && y < im->height; y++) {
+    const uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
+    for (int x = 0; x < im->width && x < im->rowBytes; x++) highest = std::max(highest, int(row[x]));
+  }
+  int n = std::min(map.count, 256);
+  while (n > highest + 1 && (isPadding(map.entries[n - 1], n - 1) || isImageMapFiller(map.entries[n - 1], n - 1))) n--;
+  return n;
+}
+
+// The map's entry lines up to "END COLORMAP": as many as the picture has colours, at
+// most 256. A map of no entry is no map.
 int readColormap(GE* ge, TextReader& r, const AFileInfo& info, ImageData* im) {
   r.skipLine();
   const int map = MakeNewCmap(ge);
   if (map <= 0) return kCvtNoPixels;
-  for (int e = 0; e < 256; e++) {
+  for (int e = 0;; e++) {
     int c = r.get();
-    while (c != EOF && c != '"') c = r.get();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = r.get();
     if (c == EOF) return kImEof;
+    if (c != '"') {
+      r.unget(c);
+      std::string w;
+      if (!r.word(w) || w != "END") return kImNotThis;
+      r.skipLine();
+      if (e > 0) im->cmapNumber = map;
+      return 0;
+    }
+    if (e == 256) return kImNotThis;
     std::string raw;
     for (c = r.get(); c != EOF && c != '"'; c = r.get()) {
       if (c == '\\') {
@@ -116,9 +150,6 @@ int readColormap(GE* ge, TextReader& r, const AFileInfo& info, ImageData* im) {
     loadCmapEntry(ge, &ge->cmaps[map], name.data(), transparent != 0, uint32_t(index), v[0], v[1], v[2], v[3]);
     r.skipLine();
   }
-  r.skipLine();
-  im->cmapNumber = map;
-  return 0;
 }
 
 }  // namespace
@@ -153,9 +184,10 @@ int imReadText(GE* ge, CvtState* st, FILE* f, const AFileInfo& info, int* depth,
       r.skipLine();
     } else if (w.compare(0, 8, "COLORMAP") == 0) {
       if (!t) return kImNotThis;
+      const int before = imageData(t)->cmapNumber;
       const int s = readColormap(ge, r, info, imageData(t));
       if (s) return s;
-      haveMap = true;
+      haveMap = imageData(t)->cmapNumber != before;
     } else if (w.compare(0, 4, "DATA") == 0 || w.compare(0, 4, "MASK") == 0) {
       ImageData* im = imageData(t);
       if (!im) return kImNotThis;
@@ -176,6 +208,12 @@ int imReadText(GE* ge, CvtState* st, FILE* f, const AFileInfo& info, int* depth,
       createCmap(ge, map);
       im->cmapNumber = map;
     }
+  } else if (im && haveMap) {
+    // A file an earlier writer padded to 256 entries opens with the picture's own.
+    cmap& map = ge->cmaps[im->cmapNumber];
+    const int n = usedLength(im, map);
+    for (int i = n; i < map.count; i++) gfree(ge, map.entries[i].name);
+    map.count = n;
   }
   return 0;
 }
@@ -200,14 +238,12 @@ void imWriteTextBody(GE* ge, CvtState* st, const ImageData* im, const ImHotspot&
       same = foundCmap(ge, &ge->cmaps[standard], &ge->cmaps[im->cmapNumber]) != 0;
     }
     if (!same) {
-      cmap* map = &ge->cmaps[im->cmapNumber];
-      for (int i = map->count; i < 256; i++) {
-        char name[24];
-        std::snprintf(name, sizeof name, "color%03d", i);
-        loadCmapEntry(ge, map, name, 0, 0, 0, 0, 0, 0);
-      }
+      // The colours the picture has, not padded: the readers take the map's length
+      // from its end line.
+      const cmap* map = &ge->cmaps[im->cmapNumber];
+      const int length = usedLength(im, *map);
       cprintf(ge, st, "COLORMAP ");
-      for (int i = 0; i < 256 && i < map->count; i++) {
+      for (int i = 0; i < length; i++) {
         const NamedColor& e = map->entries[i];
         cprintf(ge, st, "\n");
         mlOutString8(ge, st, e.name ? e.name : "");

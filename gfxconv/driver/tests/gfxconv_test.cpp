@@ -1038,6 +1038,39 @@ TEST_F(Gfx, SuiteBitmapForms) {
   ASSERT_EQ(run("pat.im again.im", &err), 0) << err;
   EXPECT_EQ(readFile(p("again.im")), im);
 
+  // A map holds the picture's colours: three entries for a picture of three, read
+  // back with the same pixels. A map an earlier writer padded to 256 entries comes
+  // back short, but for the padding a pixel names; a map of no entry is the standard
+  // map, which is not written.
+  sh("printf 'P3 4 2 255 255 0 0 0 255 0 0 0 255 255 0 0 0 255 0 0 0 255 255 0 0 0 255 0 0' | pnmtopng > three.png");
+  ASSERT_EQ(run("three.png three.im", &err), 0) << err;
+  const std::string three = readFile(p("three.im"));
+  auto entries = [](const std::string& text) {
+    const size_t from = text.find("\nCOLORMAP \n"), to = text.find("\nEND COLORMAP\n");
+    return from == std::string::npos || to == std::string::npos ? -1L : std::count(&text[from + 1], &text[to], '\n');
+  };
+  EXPECT_EQ(entries(three), 3) << three;
+  ASSERT_EQ(run("three.im three.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("md5sum < three.ppm"), sh("pngtopnm three.png | md5sum"));
+  std::string padded = three;
+  for (int i = 3; i < 256; i++) {
+    char line[32];
+    std::snprintf(line, sizeof line, "\n\"color%03d\"0000000000", i);
+    padded.insert(padded.find("\nEND COLORMAP\n"), line);
+  }
+  ASSERT_EQ(entries(padded), 256);
+  writeFile(p("padded.im"), padded);
+  ASSERT_EQ(run("padded.im unpadded.im", &err), 0) << err;
+  EXPECT_EQ(readFile(p("unpadded.im")), three);
+  padded.replace(padded.find("\nDATA\n") + 6, 2, "05");
+  writeFile(p("named.im"), padded);
+  ASSERT_EQ(run("named.im named2.im", &err), 0) << err;
+  EXPECT_EQ(entries(readFile(p("named.im"))), 256);
+  EXPECT_EQ(entries(readFile(p("named2.im"))), 6);
+  writeFile(p("nomap.im"), imText(kRasterHeader, "WIDTH  2\nHEIGHT  1\nDEPTH  8\nCOLORMAP \nEND COLORMAP\nDATA\n0102"));
+  ASSERT_EQ(run("nomap.im nomap2.im", &err), 0) << err;
+  EXPECT_EQ(readFile(p("nomap2.im")).find("COLORMAP"), std::string::npos);
+
   // 100 data bytes: lines of 36, 36 and 28 bytes; the standard map is not written.
   std::string data;
   for (int i = 0; i < 100; i++) {
@@ -1084,6 +1117,7 @@ TEST_F(Gfx, SuiteBitmapRefusals) {
            {"unknown word", imText(kRasterHeader, "WIDTH  2\nBOGUS 3"), 1},
            {"no end", std::string(kRasterHeader) + "\nWIDTH  2\nHEIGHT  1\nDEPTH  8\n", 255},
            {"short data", imText(kRasterHeader, "WIDTH  4\nHEIGHT  4\nDEPTH  8\nDATA\n0011"), 1},
+           {"map without its end", imText(kRasterHeader, "WIDTH  1\nHEIGHT  1\nDEPTH  8\nCOLORMAP \n\"a\"0000000000\nDATA\n00"), 1},
            {"lying size", imText(kRasterHeader, "WIDTH  2000000000\nHEIGHT  2000000000\nDEPTH  8\nDATA\n00"), 25609 & 255},
            {"lying signature", std::string("KV\xFF\xFF\xFF\xFF\0\x08\0\0\0", 11), 25609 & 255},
            {"short signature rows", std::string("KV\0\x40\0\x40\0\x08\0\0\0", 11) + std::string(100, '\0'), 8},

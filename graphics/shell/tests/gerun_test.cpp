@@ -1416,9 +1416,10 @@ TEST_F(GraphicsTask, ThePixelEditorShowsCellsAndPreviewAndPaintsWithThePen) {
 }
 
 // Control+S in the pixel editor on a PNG leaves the PNG as it was: the edited picture
-// is saved beside it as the suite bitmap of the same name, which the converter reads
-// (the stroke's pixels in the pen's colour, the others as they were) and the pixel
-// editor opens again.
+// is saved beside it as the suite bitmap of the same name, its map holding the
+// picture's colours and no more, which the converter reads (the stroke's pixels in the
+// pen's colour, the others as they were) and the pixel editor opens again, its
+// palette's grid the picture's colours as from the PNG.
 TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
   const std::string png = dir + "/picture.png", im = dir + "/picture.im", ppm = dir + "/picture.ppm";
   ASSERT_EQ(std::system(("ppmpat -gingham2 64 48 | pnmquant 16 2>/dev/null | pnmtopng > " + png + " && pngtopnm " +
@@ -1440,6 +1441,13 @@ TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
   stop(r);
   EXPECT_FALSE(retitled.empty()) << "the window is named after the file it saved";
   EXPECT_EQ(CommandOutput("cat " + png), original);
+  const std::string saved = CommandOutput("cat " + im);
+  const size_t map = saved.find("\nCOLORMAP \n"), mapEnd = saved.find("\nEND COLORMAP\n");
+  ASSERT_NE(map, std::string::npos);
+  ASSERT_NE(mapEnd, std::string::npos);
+  const std::string colours = CommandOutput("pngtopnm " + png + " | ppmhist -noheader | wc -l");
+  EXPECT_EQ(std::count(saved.begin() + long(map) + 1, saved.begin() + long(mapEnd), '\n'), std::stol(colours))
+      << "one entry a colour of the picture";
   const std::string back = dir + "/back.png";
   ASSERT_EQ(std::system(("DISPLAY=" + x.display() + " " KV_BIN_DIR "/gfxconv -s " KV_GFXCONV_SUITE " -i im -o png " + im +
                          " " + back + " >/dev/null 2>&1").c_str()),
@@ -1457,6 +1465,12 @@ TEST_F(GraphicsTask, ThePixelEditorSavesAPictureBesideItNeverOverIt) {
   ASSERT_GE(again.grid.x, 0) << "the pixel editor opens the bitmap";
   EXPECT_EQ(again.grid.cell(again.cells, 2, 2), pen);
   EXPECT_EQ(again.grid.cell(again.cells, 8, 8), ref.at(8, 8));
+  // The colour grid under the tool buttons, down to the status line.
+  ASSERT_EQ(again.cells.height, editor.cells.height);
+  long differ = 0;
+  for (int y = kPaletteButtonHeight * 12 + 2; y + 30 < again.cells.height; y++)
+    for (int xx = 0; xx + 4 < g.x; xx++) differ += again.cells.at(xx, y) != editor.cells.at(xx, y);
+  EXPECT_EQ(differ, 0) << "the palette of the reopened bitmap";
 }
 
 // In the pixel editor the palette's grid holds the picture's own colours: a click on

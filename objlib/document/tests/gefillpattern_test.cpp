@@ -205,4 +205,27 @@ TEST_F(FillPatternTest, AnEditedPatternIsReadBackIntoTheSameEntry) {
   EXPECT_TRUE(fs::is_empty(temp));
 }
 
+// A colour pattern saved by the pixel editor with a map of its own three colours,
+// ended by the map's end line, comes back with that map and its pixels.
+TEST_F(FillPatternTest, AnEditedColourPatternComesBackWithItsShortMap) {
+  const std::string png = made("quant.png", "ppmpat -gingham2 9 6 | pnmquant 4 | pnmtopng");
+  const std::string edited = (dir / "edited.im").string();
+  std::ofstream(edited) << "*BEGIN RASTER VERSION=500/320 ENCODING=7BIT\nWIDTH  3\nHEIGHT  1\nDEPTH  8\nCOLORMAP \n"
+                           "\"White\"0000000000\n\"Red\"00FFFF0000\n\"Blue\"FFFF000000\nEND COLORMAP\nDATA\n00010200\n"
+                           "*END RASTER\n";
+  editFolder();
+  int index = -1;
+  ASSERT_EQ(setFillName(ge, &index, "Cloth", 5, png.c_str(), 1, 0), 1);
+  standInEditor("cp " + edited + " \"$2\"");
+  ASSERT_EQ(editPattern(ge, index), 0);
+  const GeNamedFill& f = ge->fills[index];
+  ASSERT_EQ(f.width, 3);
+  ASSERT_EQ(f.depth, 8);
+  const cmap& map = ge->cmaps[f.cmapNumber];
+  ASSERT_EQ(map.count, 3);
+  EXPECT_STREQ(map.entries[1].name, "Red");
+  EXPECT_STREQ(map.entries[2].name, "Blue");
+  EXPECT_EQ(patternPixels(index), (std::vector<int>{255, 255, 255, 255, 0, 0, 0, 0, 255}));
+}
+
 }  // namespace
