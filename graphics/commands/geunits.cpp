@@ -142,6 +142,27 @@ void redrawSet(GE* ge, int tools, int colours, int rulers, int hidePageBar) {
   }
 }
 
+// The views that show pages other than the slides: notes pages (7), the masters and
+// the handouts.
+bool otherPagesView(int mode) { return mode == 2 || mode == 4 || mode == 6 || mode == 7 || mode == 8; }
+
+void keepSlideZoom(GE* ge) {
+  ge->slideZoomX = ge->zoomX, ge->slideZoomY = ge->zoomY;
+  ge->slideViewX = ge->viewX, ge->slideViewY = ge->viewY;
+  ge->slideZoomFit = ge->session.zoomFlags & 0x20;
+  ge->slideZoomKept = true;
+  // The other view fits its page to the window afresh.
+  ge->session.zoomFlags &= ~0x20u;
+}
+
+void restoreSlideZoom(GE* ge) {
+  ge->zoomX = ge->slideZoomX, ge->zoomY = ge->slideZoomY;
+  ge->viewX = ge->slideViewX, ge->viewY = ge->slideViewY;
+  ge->session.zoomFlags = (ge->session.zoomFlags & ~0x20u) | ge->slideZoomFit;
+  geSetHScrollPos(ge, ge->viewX);
+  geSetVScrollPos(ge, ge->viewY);
+}
+
 void masterSet(GE* ge) {
   grSuppressPalettes(ge, 0, 0, 0, 1);
   grLoadPaintlist(ge);
@@ -162,6 +183,11 @@ void grSwitchPresentationMode(GE* ge, int mode) {
   Template* tm = ge->tmpl;
   if (!tm) return;
   if (ge->prevView != 0) ge->prevView = ge->presView;
+  const int leaving = ge->presView;
+  // The slides (view 1, or no view chosen yet, as a presentation opens) keep their own
+  // zoom through a view of other pages, whose fit to the window would otherwise stay
+  // with the slides.
+  if ((leaving == 0 || leaving == 1) && otherPagesView(mode)) keepSlideZoom(ge);
   ge->switchingView = 1;
   const int deferred = ge->drawingSuppressed;
   ge->drawingSuppressed = 1;
@@ -182,7 +208,9 @@ void grSwitchPresentationMode(GE* ge, int mode) {
       grUpdatePagelist(ge);
       clearMarkCounter(ge);
       TmUpdateToolBar(ge);
-      zoomToFitOnce(ge);
+      if (mode == 1 && ge->slideZoomKept && otherPagesView(leaving)) restoreSlideZoom(ge);
+      else zoomToFitOnce(ge);
+      if (mode == 1) ge->slideZoomKept = false;
       redrawSet(ge, 0, 0, 0, 0);
       break;
     case 3:

@@ -567,6 +567,11 @@ struct GE {
   int32_t prevView;
   int32_t switchingView, drawingSuppressed;
   ThingAttr* savedAttr;
+  // The slide view's zoom, view corner and zoomed-to-fit bit, kept while a view of
+  // other pages (notes pages, masters, handouts) fits its own page to the window.
+  int32_t slideZoomX, slideZoomY, slideViewX, slideViewY;
+  uint32_t slideZoomFit;
+  bool slideZoomKept;
   ThingAttr dropperAttr;  // the attributes the dropper picked up last
   // The window's event record: the message being handled, the mouse state of a drag
   // and the waits of the event loop; the interactive modes the mouse entries keep.

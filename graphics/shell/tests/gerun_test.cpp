@@ -2350,6 +2350,44 @@ TEST_F(GraphicsTask, TheNotesViewShowsTheSlidePictureAndTheSlideViewAfterIt) {
   EXPECT_EQ(backPicture.at(back.left - 5, (back.top + back.bottom) / 2), 0xFFFFFFu);
 }
 
+// The slides keep their own zoom through the notes view: on the converted deck the
+// notes page is fitted to the window, and back on the slides the work area and the
+// status line show what they showed before the notes, where the notes' zoom stayed
+// with the slides.
+TEST_F(GraphicsTask, TheSlidesKeepTheirZoomThroughTheNotesView) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  const std::string deck = dir + "/bullets.kg";
+  {
+    std::ifstream in(KV_TEST_DATA "/bullets.kg", std::ios::binary);
+    std::ofstream(deck, std::ios::binary) << in.rdbuf();
+  }
+  Task r = start(x.display(), {"-v", deck});
+  const std::string w = windowOf(x.display(), "bullets.kg");
+  ASSERT_FALSE(w.empty());
+  pause(800);
+  const Picture slides = grab(x.display(), w, dir + "/slides.png");
+  ASSERT_GT(slides.width, 40);
+  auto view = [&](int button, const char* shot) {
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slides.width - 16) + " " +
+                         std::to_string(button * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+    pause(1000);
+    return grab(x.display(), w, dir + "/" + shot);
+  };
+  const Picture notes = view(3, "notes.png"), back = view(0, "back.png"), notesAgain = view(3, "notes_again.png");
+  stop(r);
+  // Everything but the view bar's buttons at the right edge.
+  auto differ = [](const Picture& a, const Picture& b) {
+    long n = 0;
+    for (int y = 0; y < std::min(a.height, b.height); y++)
+      for (int xx = 0; xx + 30 < std::min(a.width, b.width); xx++) n += a.at(xx, y) != b.at(xx, y);
+    return n;
+  };
+  ASSERT_EQ(back.width, slides.width);
+  EXPECT_GT(differ(slides, notes), 1000) << "the notes view shows its page";
+  EXPECT_EQ(differ(slides, back), 0) << dir + "/back.png";
+  EXPECT_EQ(differ(notes, notesAgain), 0) << "the notes page fitted again";
+}
+
 // The fifth view button starts the slide show: the slides, one at a time, scaled to
 // fill a window of the screen's size, black around them. A key shows the next slide,
 // so does a click; Escape ends the show and the editor's window is there as before.
