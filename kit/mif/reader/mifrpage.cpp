@@ -1584,6 +1584,9 @@ void ProcTRFlow() {
   if (skipTRect) return;
   bool inHof = inHdr || inFtr;
   FlowEl* seg = findSegment(gInMasters || inHof, ObjectID);
+  // A frame anchored in a header's flow keeps its text rectangles' flows among
+  // the body's: the rectangles stand on no page.
+  if (!seg && inFrame && inHof) seg = findSegment(false, ObjectID);
   if (!seg) return;
   if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
   // The earlier generation goes on after the comment that ends the statement's

@@ -2192,6 +2192,29 @@ TEST(Tofr5Frames, TextRectanglesInFrames) {
   EXPECT_EQ(countOf(flows, "<TextRectID  2001>"), 0u);  // the second column continues the first's flow
 }
 
+// A frame with text in a header comes back through fromfr5 in the header:
+// the header of every page names a frame of its own in the left and the
+// right pages' flows (a frame is anchored once, and the right pages' flow had
+// none), and the reader finds the flow of a header frame's text rectangle
+// among the body's flows, where it looked among the master pages' and left
+// the frame empty (test5.wp's equation in its header of even pages).
+TEST(Tofr5Frames, FramesWithTextInHeadersComeBack) {
+  const std::string box =
+      grFrame(vifByte(0x53, 3) + grPoint(100, 100) + xyRec(0x57, 2000, 0) + vifByte(0x53, 2) + "c^2 = a^2" +
+              vifByte(0x53, 0));
+  for (int kind : {1, 3}) {
+    SCOPED_TRACE(kind);
+    KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+    writeFile(c.d.file("in.vif"), kHead + vifByte(0xA1, kind) + "Head " + box + "\r" + vifByte(0xA1, 0) + "Body\r");
+    const std::string back = throughFromfr5(c);
+    const std::string mif = readFile(c.d.file("doc.mif"));
+    EXPECT_EQ(countOf(mif, "<AFrame  "), kind == 1 ? 2u : 1u) << mif;
+    EXPECT_TRUE(piecesInOrder(back, {"{HOFCONT  = #" + std::to_string(kind) + "}", "Head", "{CALLOUT  = #3}",
+                                     "c^2 = a^2", "{HOFCONT  = #0}", "Body"}))
+        << back;
+  }
+}
+
 // Frames in a footnote and in a frame's text rectangle are written with the
 // others and named where they stand: the note's in the notes flow, the
 // rectangle's in the rectangle's flow; nothing is left out.

@@ -66,7 +66,9 @@ struct FrameEntry {
   bool straddles = false;  // met in a paragraph over all of a page's columns
 };
 std::vector<FrameEntry> framesLL;
-std::unordered_map<long, size_t> frameAt;  // the frames noted, by their place in the stream
+// The frames noted, by their place in the stream: contents read by two flows
+// (a header of every page on the left and the right pages) note one for each.
+std::unordered_map<long, std::vector<size_t>> frameAt;
 constexpr int kMaxGroupFrames = 100;    // frames a table or header numbers ahead
 int FrameNum = 1000;
 int GroupNum = 3000;
@@ -74,12 +76,13 @@ int FramesWritten = 0;
 int32_t Support = 0;
 int RefCounter = 0;  // running number of the pictures referenced by name
 
-// The frame at that place in the stream: noted now unless it was; null when
-// the list is closed or full.
-FrameEntry* noteFrame(long position, int kind) {
-  if (auto known = frameAt.find(position); known != frameAt.end()) return &framesLL[known->second];
+// The frame at that place in the stream: noted now unless it was (again: a
+// further one for a further reading); null when the list is closed or full.
+FrameEntry* noteFrame(long position, int kind, bool again = false) {
+  std::vector<size_t>& noted = frameAt[position];
+  if (!noted.empty() && !again) return &framesLL[noted.front()];
   if (FramesWritten || framesLL.size() >= kMaxFrames) return nullptr;
-  frameAt[position] = framesLL.size();
+  noted.push_back(framesLL.size());
   framesLL.push_back({position, FrameNum++, kind, false});
   return &framesLL.back();
 }
@@ -1722,15 +1725,21 @@ bool GraphFrameHasWrapping(int& height) {
 
 int GraphNoteFrame(long position, int kind, bool straddles) {
   FrameEntry* f = noteFrame(position, kind);
-  // A frame is anchored once: contents read twice (a header of both sides) name it the first time.
   if (!f) return 0;
+  // A frame is anchored once: contents read again name the frame noted for
+  // that reading, or none.
+  for (size_t i : frameAt[position])
+    if (!framesLL[i].referenced) {
+      f = &framesLL[i];
+      break;
+    }
   if (f->referenced) return -1;
   f->referenced = true;
   f->straddles = straddles;
   return f->id;
 }
 
-void GraphNoteFramesOfGroup(int code, int kind) {
+void GraphNoteFramesOfGroup(int code, int kind, bool again) {
   const SavedRecord saved;
   const long back = Itell();
   const int done = Done;
@@ -1741,7 +1750,7 @@ void GraphNoteFramesOfGroup(int code, int kind) {
       if (!VifIsZeroRecord() && (code != FTNCONT || int16_t(IControl) > 0)) depth++;
       else if (depth-- == 0) break;
     } else if (CCode1 == FRAMETYP && !VifIsZeroRecord()) {
-      if (noted++ < kMaxGroupFrames) noteFrame(Itell(), kind);
+      if (noted++ < kMaxGroupFrames) noteFrame(Itell(), kind, again);
       SkipControl();
     }
   }

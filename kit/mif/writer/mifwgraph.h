@@ -63,8 +63,10 @@ void GraphSupport(int32_t flags);  // the stream's SUPPORT records
 int GraphNoteFrame(long position, int kind, bool straddles = false);
 // Just after the opening record of a group of code (a table, a header or
 // footer): its frames noted in the order they stand (kind 1 table cell, 2
-// header, 4 footer), the stream left where it was.
-void GraphNoteFramesOfGroup(int code, int kind);
+// header, 4 footer), the stream left where it was; again: noted once more, for
+// a further flow that reads the group (a header of every page on the right
+// pages after the left).
+void GraphNoteFramesOfGroup(int code, int kind, bool again = false);
 // Looking ahead from just after a frame's opening record, the stream left where
 // it was: whether the frame has text run around it, and its height (1000 when
 // it is to be computed and none is given).

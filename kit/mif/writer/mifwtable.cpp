@@ -520,16 +520,21 @@ bool PutFlowTableRef() {
   return false;
 }
 
-// The tables of the headers' and footers' contents, registered for each kind's
-// flow before the tables are written (the flows come after them): the contents
-// of every page's header stand for the left and right pages' own, so each flow
-// has tables of its own. Frames in the contents keep theirs.
+// The tables and frames of the headers' and footers' contents, registered for
+// each kind's flow before the tables and frames are written (the flows come
+// after them): the contents of every page's header stand for the left and
+// right pages' own, so each flow has tables of its own, and frames noted
+// again for every flow after the first that reads them.
 void AddHofTables() {
   const long back = Itell();
+  std::vector<long> read;
   for (int kind = 3; kind <= 8; kind++) {
     for (const VdStretch& part : HOF_Record[kind].parts) {
       if (Iseek(part.position) != 0) continue;
       Done = 0;
+      if (std::find(read.begin(), read.end(), part.position) != read.end())
+        GraphNoteFramesOfGroup(HOFCONT, kind % 2 == 1 ? 2 : 4, true);
+      read.push_back(part.position);
       while (NextRecord()) {
         const bool zero = VifIsZeroRecord();
         if (CCode1 == HOFCONT && zero) {
