@@ -2,6 +2,7 @@
 // later page, heading rows that would stand alone moved on, the row height rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "fmrowfit.h"
 #include "pagefixture.h"
 #include "wpbead.h"
+#include "wpdelete.h"
 
 namespace {
 
@@ -254,19 +256,23 @@ std::string tallRow(int a, int b) {
 
 class SplitRowTest : public TableTest {
 protected:
-  // The texts the lines of the page's cells begin with, cell by cell.
+  // The texts the lines of the page's cells begin with, cell by cell, column by
+  // column.
   std::vector<std::string> cellLines(int p) const {
     std::vector<std::string> out;
-    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
-    for (int u = 0; u < r->numURects; ++u) {
-      const FmURect& c = r->urects[u];
-      for (int l = 0; FmURectIsCell(&c) && l < c.numLines; ++l) {
-        const FmLine& line = c.lines[l];
-        // A row's first line starts at the row's bead.
-        int b = line.start.bead;
-        while (b < line.end.bead && WpClassOf(wp, b) == ED_ROW_START) ++b;
-        if (FmLineKindOf(&line) == FM_TEXT_LINE && b < line.end.bead && WpClassOf(wp, b) == ED_TEXT)
-          out.push_back(EdBeadText(WpBead<EdTextBead>(wp, b)));
+    const FmPage& page = wp->pages[p];
+    for (int i = 0; i < page.numRects; ++i) {
+      const FmRect& r = page.rects[i];
+      for (int u = 0; FmRectKindOf(&r) == FM_FLOW_RECT && u < r.numURects; ++u) {
+        const FmURect& c = r.urects[u];
+        for (int l = 0; FmURectIsCell(&c) && l < c.numLines; ++l) {
+          const FmLine& line = c.lines[l];
+          // A row's first line starts at the row's bead.
+          int b = line.start.bead;
+          while (b < line.end.bead && WpClassOf(wp, b) == ED_ROW_START) ++b;
+          if (FmLineKindOf(&line) == FM_TEXT_LINE && b < line.end.bead && WpClassOf(wp, b) == ED_TEXT)
+            out.push_back(EdBeadText(WpBead<EdTextBead>(wp, b)));
+        }
       }
     }
     return out;
@@ -282,7 +288,8 @@ protected:
   void expectEveryCellLineOnce(int a, int b, int firstPage) {
     std::vector<std::string> as, bs;
     for (int p = firstPage; p < wp->numPages; ++p)
-      for (const std::string& t : cellLines(p)) (t[0] == 'a' ? as : bs).push_back(t);
+      for (const std::string& t : cellLines(p))
+        if (t[0] == 'a' || t[0] == 'b') (t[0] == 'a' ? as : bs).push_back(t);
     ASSERT_EQ(int(as.size()), a);
     ASSERT_EQ(int(bs.size()), b);
     for (int i = 0; i < a; ++i) EXPECT_EQ(as[i], "a" + std::to_string(i));
@@ -333,28 +340,55 @@ TEST_F(SplitRowTest, ARowTallerThanTheRoomLeftGoesOnOnTheNextPage) {
   }
 }
 
+// Each page the row goes on to repeats the table's heading row above the row's
+// part.
 TEST_F(SplitRowTest, ARowTallerThanAPageGoesOnOverAsManyPagesAsItNeeds) {
-  readFlow(lines(2) + tallRow(150, 2) + para("after"));
+  readFlow(lines(2) + row("h1a", "h1b", "heading") + tallRow(150, 2) + rows(2) + para("after"));
   format();
   relay();
   ASSERT_GE(wp->numPages, 3);
   expectEveryCellLineOnce(150, 2, 0);
-  for (int p = 1; p + 1 < wp->numPages; ++p)
-    EXPECT_TRUE(FmFirstFlowRect(wp, &wp->pages[p])->urects[0].flags & FM_URECT_RESUMED) << p;
+  for (int p = 1; p < wp->numPages; ++p) {
+    SCOPED_TRACE(p);
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+    ASSERT_GE(r->numURects, 4);
+    EXPECT_TRUE(r->urects[0].flags & r->urects[1].flags & FM_URECT_HEADING);
+    EXPECT_TRUE(r->urects[2].flags & r->urects[3].flags & FM_URECT_RESUMED);
+    EXPECT_EQ(r->urects[2].y, r->urects[0].y + r->urects[0].height);
+  }
 }
 
 // Edits in either part, with the layout brought up to date from what it was, give
 // the layout of a fresh start: the cut moves with the text.
 TEST_F(SplitRowTest, EditsInACutRowGiveTheLayoutOfAFreshStart) {
   const char* text = "a longer text that wraps in a cell of three thousand mils onto more lines";
+  // The text bead of the text, in the instance the edit is given.
+  const auto bead = [](WPX* w, const char* t) {
+    for (int b = w->flowStart; b < w->flowEnd; ++b)
+      if (WpClassOf(w, b) == ED_TEXT && !std::strcmp(t, EdBeadText(WpBead<EdTextBead>(w, b)))) return b;
+    ADD_FAILURE() << t;
+    return 0;
+  };
+  const auto typeAt = [&](WPX* w, const char* at, const char* t) {
+    w->selStart = w->selEnd = {bead(w, at), 1};
+    WpInsertText(w, t);
+  };
   expectEditsInTurnAsFresh([&] { readFlow(lines(40) + tallRow(40, 20) + lines(5)); },
                            {
-                               {"the part that stays", [&](WPX* w) { typeOnPage(w, 0, text); }},
+                               {"the page before the row", [&](WPX* w) { typeOnPage(w, 0, text); }},
+                               {"the part that stays", [&](WPX* w) { typeAt(w, "b2", text); }},
                                {"the part that goes on", [&](WPX* w) { typeOnPage(w, 1, text); }},
                                {"a character on page 2", [](WPX* w) { typeOnPage(w, 1, "x"); }},
+                               {"across the cut",
+                                [&](WPX* w) {
+                                  w->selStart = {bead(w, "a12"), 0};
+                                  w->selEnd = {bead(w, "a30"), 0};
+                                  WpDelete(w);
+                                }},
                            });
   EXPECT_TRUE(FmFirstFlowRect(wp, &wp->pages[1])->urects[0].flags & FM_URECT_RESUMED);
 }
+
 // A note whose reference stands in the part of a cut row that stays is placed
 // below the reference's line, and the row is cut above the note.
 TEST_F(SplitRowTest, ANoteOfThePartThatStaysGoesBelowItOnItsPage) {
@@ -379,4 +413,21 @@ TEST_F(SplitRowTest, ANoteOfThePartThatStaysGoesBelowItOnItsPage) {
   ASSERT_GT(first.size(), 6u);
   EXPECT_EQ(first[5], "a5");
   expectEveryCellLineOnce(40, 1, 0);
+}
+// A row cut at a column's foot goes on at the top of the next column.
+TEST_F(SplitRowTest, ARowCutAtAColumnsFootGoesOnInTheNextColumn) {
+  std::string row = "<row_start>\n";
+  for (int i = 0; i < 100; ++i) row += para("a" + std::to_string(i));
+  row += "<cell_end width:2000>\n" + para("b0") + "<cell_end width:2000 lastCellInRow>\n";
+  readFlow(lines(20) + row + lines(3), "",
+           "<section next_page columns:2 gutterWidth:500 pageWidth:12240 pageHeight:15840 leftMargin:1440 "
+           "rightMargin:1440 topMargin:1440 bottomMargin:1440>\n");
+  format();
+  relay();
+  expectEveryCellLineOnce(100, 1, 0);
+  const FmRect* second = FmFirstFlowRect(wp, &wp->pages[0]) + 1;
+  ASSERT_EQ(second->column, 1);
+  ASSERT_GE(second->numURects, 2);
+  EXPECT_TRUE(second->urects[0].flags & FM_URECT_RESUMED);
+  EXPECT_EQ(second->urects[0].x, second->x);
 }
