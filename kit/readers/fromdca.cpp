@@ -736,9 +736,9 @@ long ProcessStructure(const Span& f) {
 // The field at a file offset into FieldBuf; false (error 4) when its length is
 // below its introducer or runs past the end of the file.
 bool readField(long pos, bool report = true) {
-  int hi = DosByteAt(pos), lo = DosByteAt(pos + 1);
-  long len = long(std::max(hi, 0)) << 8 | std::max(lo, 0);
-  if (hi < 0 || lo < 0 || len < 5 || pos + len > OldInSize()) {
+  const std::vector<uint8_t> word = DosBytesAt(pos, 2);
+  const long len = word.size() == 2 ? KvByteReader(word.data(), word.size()).be16() : 0;
+  if (len < 5 || pos + len > OldInSize()) {
     if (report) ReportError(VD_ERR_READ);
     return false;
   }

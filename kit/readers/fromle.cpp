@@ -167,8 +167,11 @@ void GetNewFormats(size_t c) {
     ReportError(VD_ERR_READ);
     return;
   }
-  auto b = [&](int k) { return std::max(at(base + k), 0); };
-  auto w = [&](int k) { return b(k) | b(k + 1) << 8; };
+  // The block, which the check above finds whole in the file.
+  const std::vector<uint8_t> block = DosBytesAt(base, kBlock + 1);
+  const KvByteReader in(block.data(), block.size());
+  auto b = [&](int k) { return int(in.u8AtOr(size_t(k), 0)); };
+  auto w = [&](int k) { return int(in.le16AtOr(size_t(k), 0)); };
   int lpi = b(11);
   if (lpi) {
     S.LPI = lpi;

@@ -63,9 +63,9 @@ struct Sequence {
 
 bool ReadSequence(long at, Sequence& q) {
   q.start = at;
-  int lo = DosByteAt(at + 1), hi = DosByteAt(at + 2);
-  if (lo < 0 || hi < 0) return false;
-  long len = lo | hi << 8;
+  const std::vector<uint8_t> word = DosBytesAt(at + 1, 2);
+  if (word.size() < 2) return false;
+  long len = KvByteReader(word.data(), word.size()).le16();
   q.end = at + 1 + std::max(len, 2L);
   if (q.end > OldInSize()) return false;
   q.size = int(std::min(q.end - (at + 3), kSeqKeep));
