@@ -525,13 +525,13 @@ void openDisplayFor(int argc, char** argv) {
   try {
     runTask(create, argc, argv);
   } catch (const WpAssertion& e) {
-    // A task on the display tells its user in an alert before it ends: its window
-    // would go with the reason on standard error only.
-    if (KvDisplayIsOpen()) {
-      WPX* wp = nullptr;
-      const std::string document = extractWPXFromDataPtr(KV_NULL, &wp) == 0 && wp ? WpAppOf(wp).path : "";
-      const std::string told = (document.empty() ? "" : document + ": ") +
-                               XLT("The word processor cannot go on with the document and ends.") + " (" + e.what() + ")";
+    // A task with a window tells its user in an alert before it ends: the window
+    // would go with the reason on standard error only. A task without one (serving
+    // macro calls) has nobody to answer an alert.
+    WPX* wp = nullptr;
+    if (KvDisplayIsOpen() && extractWPXFromDataPtr(KV_NULL, &wp) == 0 && wp && wp->display && wp->display->ownDisplay) {
+      const std::string told = WpAppOf(wp).path + ": " + XLT("The word processor cannot go on with the document and ends.") +
+                               " (" + e.what() + ")";
       KvShowMessageAndWait(told.c_str());
     }
     KvExitWithData(4135, KvAddStrToArray(KvMakeArray(0), 0, e.what()));
