@@ -15,6 +15,7 @@
 #include "kvtaskcall.h"
 #include "ssmacro.h"
 #include "sshost.h"
+#include "ssjava.h"
 #include "ssprofile.h"
 #include "ssxinit.h"
 #include "uisvc.h"

@@ -1,9 +1,11 @@
 // The spreadsheet's one macro entry: KelbSSCall runs a numbered command against a
 // spreadsheet task (or one of its contexts) and hands the result to the calling task;
-// the error routines every built-in fails through; the switch to the window a macro
-// addresses and back.
+// the pending error of a built-in. The error routines every built-in fails through
+// and the switch to the window a macro addresses and back are the window's, below
+// (kelexit.h), since its own commands fail through them too.
 #pragma once
 
+#include "kelexit.h"
 #include "kvvalue.h"
 #include "ssx.h"
 
@@ -34,25 +36,11 @@ KelData ssKelCallNamed(KelData args, SSKelHandler fn);
 // The module's form of the same entry (the result in KelRetData).
 extern "C" int KelbSSCallEntry(KelData args);
 KelData SSKelDoIt(SSX* ctx, int code, const KelData* args);
-// The remote display client's commands 3000 to 3022 (sheets/ui/ssjava.h).
-KelData SSJVKelDoIt(SSX* ctx, int code, const KelData* args);
 // Whether a command may run during a calculation of the calling task, and from the
 // menu bar during any calculation.
 bool ssMacroIsSafe(int code);
 bool ssIsSafeMenubarMacro(int code);
 
-// Failing: the window is restored and the error (code, message, subject) raised in the
-// calling macro. Null texts are empty. They do not return.
-[[noreturn]] void SSKelAbort(SSX* ctx, int code, const char* subject, const char* message);
-[[noreturn]] void SSKelStrAbort(int code, const char* message, const char* subject);
-// Set by a failure through SSKelAbort, so that the macro entry raises it again in
-// the calling macro.
-extern int SSrethrowKelError;
 // The pending error: cleared, and raised when one is stored.
 void ssInitKelErrorVars(SSX* ctx);
 void ssThrowKelError(SSX* ctx);
-
-// The window the macro addresses made current (the current one remembered), and the
-// remembered one made current again.
-void ssSetKelMacroWin(SSX* ctx);
-void ssResetCurWin(SSX* ctx);

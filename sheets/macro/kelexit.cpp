@@ -6,7 +6,6 @@
 #include "docbuiltins.h"
 #include "docpos.h"
 #include "entrysvc.h"
-#include "kelcall.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
 #include "kvprompts.h"

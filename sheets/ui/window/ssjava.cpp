@@ -16,7 +16,7 @@
 #include "attrpool.h"
 #include "cellput.h"
 #include "entrysvc.h"
-#include "kelcall.h"
+#include "kelexit.h"
 #include "ssmacrohooks.h"
 #include "kvjava.h"
 #include "kvmodules.h"
