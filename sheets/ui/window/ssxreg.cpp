@@ -11,7 +11,6 @@
 #include "dumpwrite.h"
 #include "errcodes.h"
 #include "isrlinks.h"
-#include "kelrangetext.h"
 #include "evaluate.h"
 #include "kvhostsvc.h"
 #include "kvmsgcat.h"
