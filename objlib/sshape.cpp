@@ -6,6 +6,7 @@
 // rectangle, and the wedge and cloud callouts, whose outlines depend on the tip.
 #include "sshape.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -645,6 +646,32 @@ void set_sshape_text_extent(GE* ge, thing* box, const Extent* r) {
     default: break;  // justified text keeps the left of its layout
   }
   dkvtext(&text);
+}
+
+thing* shapeTextBox(const thing* t) {
+  if (!t || !t->data) return nullptr;
+  if (t->kind == RECTANGLE) return static_cast<const RectData*>(t->data)->textBox;
+  if (t->kind == ELLIPSE || t->kind == REGULAR_POLY) return static_cast<const EllData*>(t->data)->textBox;
+  return nullptr;
+}
+
+thing* placeShapeText(GE* ge, thing* t) {
+  thing* box = shapeTextBox(t);
+  if (!box) return nullptr;
+  Extent r{0, 0, 0, 0};
+  if (t->kind == RECTANGLE) {
+    ShapePath* sp = getAutoShapePath(ge, t, t->flags, 0);
+    if (!sp) return nullptr;
+    r = sp->text;
+    if (sp->npaths > 0) disposePaths(ge, sp->npaths, sp->paths);
+    gfree(ge, sp);
+  } else {
+    getTextPosForEllipse(ge, t, &r);
+  }
+  const Extent ordered{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                       std::max(r.top, r.bottom)};
+  set_sshape_text_extent(ge, box, &ordered);
+  return box;
 }
 
 // --- Callouts ----------------------------------------------------------------------

@@ -150,6 +150,13 @@ void getTextPosForEllipse(GE* ge, thing* t, Extent* out);
 // placement and horizontal alignment: its extent's top and left follow the text,
 // its right and bottom and its bounds are r (or what laying out the box stored).
 void set_sshape_text_extent(GE* ge, thing* box, const Extent* r);
+// The child text box of a rectangle or ellipse, or null.
+thing* shapeTextBox(const thing* t);
+// A shape's child text box placed in the shape's text rectangle (the auto-shape's
+// for a rectangle, the box for an ellipse) as the window places it before drawing
+// it; null when the shape has none. Converters that draw the shape themselves call
+// it so that the text stands where the window shows it.
+thing* placeShapeText(GE* ge, thing* t);
 
 // --- Callouts ---------------------------------------------------------------------
 // The region of a tip around the box, 0..7 clockwise from the top-left half of the

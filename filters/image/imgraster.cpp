@@ -780,6 +780,15 @@ int digitizeRectPart(GE* ge, CvtState* cvt, thing* t, int pass) {
   return status;
 }
 
+// A rectangle or ellipse, then its child text where the window places it. The text
+// goes with the shape, not with the shape's back shadow.
+int digitizeShapePart(GE* ge, CvtState* cvt, thing* t, int pass) {
+  const int status = t->kind == RECTANGLE ? digitizeRectPart(ge, cvt, t, pass) : digitizePathPart(ge, cvt, t, pass);
+  if (status) return status;
+  thing* text = pass == 0 ? placeShapeText(ge, t) : nullptr;
+  return text ? digitizeTextboxPart(ge, text, cvt, text->extent, pass) : 0;
+}
+
 int digitizeGroup(GE* ge, CvtState* cvt, thing* t, int pass) {
   if (t->kind != GROUP) return digitizePart(ge, cvt, t, pass);
   auto* g = static_cast<GroupData*>(t->data);
@@ -834,10 +843,10 @@ int digitizeUnclipped(GE* ge, CvtState* cvt, thing* t, int pass) {
   switch (t->kind) {
     case POLYLINE:
     case STROKE:
-    case LINE:
-    case ELLIPSE: return digitizePathPart(ge, cvt, t, pass);
+    case LINE: return digitizePathPart(ge, cvt, t, pass);
     case GROUP: return digitizeGroup(ge, cvt, t, pass);
-    case RECTANGLE: return digitizeRectPart(ge, cvt, t, pass);
+    case RECTANGLE:
+    case ELLIPSE: return digitizeShapePart(ge, cvt, t, pass);
     case IMAGE:
       digitizeFramedPart(ge, cvt, t, pass, nullptr, digitizeImage);
       return 0;

@@ -22,6 +22,7 @@
 #include "imgtext.h"
 #include "kvtdisplay.h"
 #include "ofruntime.h"
+#include "sshape.h"
 
 namespace eps {
 
@@ -157,6 +158,12 @@ void prepareThing(Writer& w, thing* t, std::vector<int>* renditions) {
       const ThingAttrs a(w.ge, &t->attr);
       noteThingFill(w, a.fp.fill, a.fp.fillFlags & 2);
       noteThingFill(w, a.fp.line, a.fp.fillFlags & 4);
+      // A shape's text stands where the window places it: the second pass writes it
+      // after the shape.
+      if (thing* text = shapeTextBox(t)) {
+        placeShapeText(w.ge, t);
+        prepareThing(w, text, renditions);
+      }
       break;
     }
     case IMAGE:
@@ -201,7 +208,10 @@ void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, siz
       break;
     }
     case IMAGE: writeImageThing(w, t); break;
-    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: writeShape(w, t); break;
+    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE:
+      writeShape(w, t);
+      translateThing(w, shapeTextBox(t), renditions, next);
+      break;
     case GROUP:
       if (const GroupData* g = members(t))
         for (int i = 0; i < g->count; i++) translateThing(w, g->members[i], renditions, next);

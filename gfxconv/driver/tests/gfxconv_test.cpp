@@ -659,6 +659,73 @@ TEST_F(Gfx, TabInATextStepsToItsStop) {
   EXPECT_GT(width[0], width[1] + 20) << "tab " << width[0] << ", blank " << width[1];
 }
 
+// A shape's child text stands where the window places it, in the raster and in the
+// EPS (through ghostscript), where neither drew it: centred across its shape, in the
+// middle of the first rectangle and of the ellipse (V_ALIGN 1), at the bottom of the
+// second rectangle (V_ALIGN 2).
+TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/shape_text.kg";
+  std::string err;
+  ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
+  ASSERT_EQ(run(kg + " out.eps", &err), 0) << err;
+  sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=- out.eps > eps.ppm");
+  for (const char* picture : {"out.ppm", "eps.ppm"}) {
+    SCOPED_TRACE(picture);
+    // The picture as netpbm reads it: 1 for ink.
+    std::istringstream in(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    ASSERT_EQ(magic, "P1");
+    std::vector<std::vector<int>> ink(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w)));
+    std::vector<int> inkInRow(static_cast<size_t>(h));
+    for (int y = 0; y < h; y++)
+      for (int& bit : ink[size_t(y)]) {
+        char c = '0';
+        in >> c;
+        bit = c == '1';
+        inkInRow[size_t(y)] += bit;
+      }
+    // The rectangles' top and bottom sides: rows inked most of the way across.
+    std::vector<int> sides;
+    for (int y = 0; y < h; y++) {
+      if (inkInRow[size_t(y)] <= w * 3 / 4) continue;
+      if (sides.empty() || sides.back() != y - 1) sides.push_back(y);
+      else sides.back() = y;
+    }
+    ASSERT_EQ(sides.size(), 4u) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
+    // The ellipse below them, from its first inked row to its last.
+    int top = sides[3] + 3, bottom = h - 1;
+    while (top < h && !inkInRow[size_t(top)]) top++;
+    while (bottom > top && !inkInRow[size_t(bottom)]) bottom--;
+    // Inside each shape, away from its outline: the text's ink and where it should be.
+    const struct {
+      const char* what;
+      int top, bottom, left, right;
+      bool atBottom;
+    } shapes[] = {{"middle", sides[0] + 3, sides[1] - 3, 3, w - 4, false},
+                  {"bottom", sides[2] + 3, sides[3] - 3, 3, w - 4, true},
+                  {"ellipse", top + 8, bottom - 8, w / 3, w * 2 / 3, false}};
+    for (const auto& s : shapes) {
+      SCOPED_TRACE(s.what);
+      int first = h, last = -1, left = w, right = -1;
+      for (int y = s.top; y <= s.bottom; y++)
+        for (int x = s.left; x <= s.right; x++)
+          if (ink[size_t(y)][size_t(x)])
+            first = std::min(first, y), last = y, left = std::min(left, x), right = std::max(right, x);
+      ASSERT_GE(last, first) << "no text in the shape";
+      EXPECT_NEAR((left + right) / 2, w / 2, 4);
+      EXPECT_GT(last - first, 10);
+      if (s.atBottom) {
+        EXPECT_GE(last, s.bottom - 10);
+        EXPECT_GT(first, (s.top + s.bottom) / 2);
+      } else {
+        EXPECT_NEAR((first + last) / 2, (s.top + s.bottom) / 2, 6);
+      }
+    }
+  }
+}
+
 // The euro sign (128) and the em dash (151) of the suite's set, which the 8-bit
 // fonts lack: ghostscript reads both out of the EPS, and the raster draws them from
 // the Unicode faces, where it drew an empty box and a dot.

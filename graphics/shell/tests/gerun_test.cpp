@@ -552,6 +552,58 @@ TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
   });
 }
 
+// A shape's child text stands in the converter's picture where the window shows it,
+// centred across its shape by the text's placement: in the middle of a rectangle, at
+// the bottom of another and in the middle of an ellipse (the converter drew none).
+TEST_F(GraphicsTask, AShapesTextStandsWhereTheWindowShowsIt) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  const struct {
+    const char *kind, *placement, *text;
+  } shapes[] = {{"RECT", "1", "Middle"}, {"RECT", "2", "Bottom"}, {"ELL", "1", "Ellipse"}};
+  std::string drawing = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
+  for (int i = 0; i < 3; i++) {
+    const std::string x = std::to_string(1000 + 2200 * i);
+    drawing += std::string(".") + shapes[i].kind + " AT (" + x + ",1000)\n PNTS (0,0)(1800,0)(1800,1500)(0,1500)(0,0)\n" +
+               " CTXT CAT (" + x + ",1000)\n CHOR_JUST CENTER\n V_ALIGN <" + shapes[i].placement + ">\n CSTR\n" +
+               "  CSIZE 180000\n  \"" + shapes[i].text + "\"\n";
+  }
+  write(path, drawing + "END PICTURE\n\n*END GRAPHICS\n");
+  Picture converted;
+  const Shown d = convertedAndShown("shapetext.png", &converted);
+  ASSERT_GT(converted.width, 0);
+  ASSERT_GT(d.left, 0);
+  // Each shape's text inside its box (135 by 112 pixels, 165 apart, the outline left
+  // out; of the ellipse the part its outline does not reach), from the first
+  // rectangle's top-left corner.
+  auto texts = [](const Picture& p, int x0, int y0) {
+    const Ink side = topSide(p, x0, y0, x0 + 200, p.height - 1, 125);
+    std::vector<Ink> out;
+    if (side.left < 0) return out;
+    for (int i = 0; i < 3; i++) {
+      const int inset = i == 2 ? 18 : 4, left = side.left + 165 * i + inset, right = left + 135 - 2 * inset;
+      const int top = side.top + (i == 2 ? 25 : 4), bottom = side.top + (i == 2 ? 87 : 108);
+      Ink k = inkIn(p, left, top, right, bottom);
+      if (k.left >= 0) k = {k.left - side.left, k.top - side.top, k.right - side.left, k.bottom - side.top};
+      out.push_back(k);
+    }
+    return out;
+  };
+  const std::vector<Ink> want = texts(converted, 0, 0), got = texts(d.first, d.left + 20, 20);
+  ASSERT_EQ(want.size(), 3u);
+  ASSERT_EQ(got.size(), 3u) << "no rectangle in the window";
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(shapes[i].text);
+    ASSERT_GE(got[i].left, 0) << "the window shows no text";
+    ASSERT_GE(want[i].left, 0) << "the converter draws no text";
+    EXPECT_NEAR(want[i].left, got[i].left, 2);
+    EXPECT_NEAR(want[i].right, got[i].right, 2);
+    EXPECT_NEAR(want[i].top, got[i].top, 2);
+    EXPECT_NEAR(want[i].bottom, got[i].bottom, 2);
+  }
+  EXPECT_NEAR((want[0].top + want[0].bottom) / 2, 56, 6) << "the middle";
+  EXPECT_GT(want[1].bottom, 98) << "the bottom";
+}
+
 // A drawing with named fills whose first thing is filled with a named fill of a byte
 // a pixel: the window paints the fill's colours, as the converter does, where the
 // fill's tile once came out black (it was painted through the clipped fill's GC).
