@@ -1026,15 +1026,7 @@ void processControl() {
       break;
     case 0x80: case 0x82: case 0x83: case 0x85: colRecord(c); break;
     case 0x81: putColumns(); break;
-    case 0x89:
-      // Revisable-form text has no tables: their cells' text stays, each cell
-      // on a line of its own, and the loss is said.
-      if (v != 0)
-        ReportLoss("A table was written as its cells' text, a line a cell, without its rows and rules.\n");
-      break;
-    case 0x8C:
-      if (v == 0 && P.OPos > 1) putHardCr();
-      break;
+    case 0x89: case 0x8C: ww6::TableAsCellLines(c, v, P.OPos > 1, putHardCr); break;  // no tables in revisable-form text
     case 0x91: putFootnote(); break;
     case 0xA1: putHeadFoot(); break;
     case 0xB0: onOff(P.UnderScore, kStartUnderscr, kEndUnderscr); break;

@@ -220,6 +220,10 @@ inline long ScanPlainText(const uint8_t* p, long from, long limit, Space space) 
 }
 int FetchControl();  // the record after a 00 byte; its code
 void SkipControl(int code);
+// For a format without tables: a table's cells' text stays, each cell ending
+// its line (`cellEnd` when the line holds text), and the loss is said once.
+// True when the record was a table's opening or a cell's end.
+bool TableAsCellLines(int code, int value, bool lineHasText, void (*cellEnd)());
 int GetUnicodeUnit();  // next unit of an open run, 0 at its end
 void SkipUnicodeRun();
 

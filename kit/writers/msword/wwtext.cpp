@@ -139,6 +139,16 @@ int FetchControl() {
   return W.CCode1;
 }
 
+bool TableAsCellLines(int code, int value, bool lineHasText, void (*cellEnd)()) {
+  if (code == TBLOBJ) {
+    if (value != 0) ReportLoss("A table was written as its cells' text, a line a cell, without its rows and rules.\n");
+    return true;
+  }
+  if (code != TBLCELL) return false;
+  if (value == 0 && lineHasText) cellEnd();
+  return true;
+}
+
 void SkipControl(int code) {
   bool ext = code == 0xFF;
   int code2 = W.CCode2;

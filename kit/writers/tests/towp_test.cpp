@@ -1,6 +1,7 @@
 // towp run as a program: WordPerfect 4.2 documents from streams built record
 // by record, their codes checked byte by byte where the format fixes them,
 // read back by libwpd's tools, wp2latex and the kit's own WordPerfect reader.
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,58 @@ TEST(Towp, RealDocumentComesBackThroughTheKitsReader) {
     EXPECT_EQ(records(back, r), records(first, r)) << r;
   // A header's margins are columns of the line, never past its end.
   for (const std::string& l : textLines(first)) EXPECT_EQ(l.find("MARGIN  = -"), std::string::npos) << l;
+}
+
+// A WordPerfect 5 document of the readers' fixtures through fromwp5 and towp,
+// read again by fromwp: towp's run and the listing of what came back.
+struct Trip {
+  KitRun towp;
+  std::string back;
+};
+Trip throughTowp(const std::string& wp5) {
+  ScratchDir d;
+  EXPECT_EQ(runKit("fromwp5", {std::string(KV_READERS_DATA) + "/" + wp5, "a.vif"}, d.path).status, 0);
+  Trip t{runKit("towp", {"a.vif", "b.wp"}, d.path), ""};
+  EXPECT_EQ(runKit("fromwp", {"b.wp", "c.vif"}, d.path).status, 0);
+  EXPECT_EQ(runKit("tocode", {"c.vif", "c.txt"}, d.path).status, 0);
+  t.back = readFile(d.file("c.txt"));
+  return t;
+}
+
+// The WordPerfect 5 reader writes a note's text without a paragraph start:
+// the note still opens at its text, and comes back as a note, not as text of
+// the line it stands in.
+TEST(Towp, NotesWithoutAParagraphStartStayNotes) {
+  Trip t = throughTowp("notes.wp5");
+  EXPECT_EQ(t.towp.status, 0) << t.towp.out << t.towp.err;
+  EXPECT_EQ(records(t.back, "FTNCONT  = 1"), 1u) << t.back;
+  EXPECT_EQ(records(t.back, "FTNCONT  = 2"), 1u) << t.back;
+  std::vector<std::string> lines = textLines(t.back);
+  auto line = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+  // Each note's text stands between its opening and its end.
+  for (const char* text : {"End text.", "Foot text."}) {
+    ptrdiff_t at = line(text);
+    ASSERT_LT(size_t(at), lines.size()) << text << t.back;
+    ptrdiff_t open = at, close = at;
+    while (open > 0 && lines[size_t(open)].rfind("{FTNCONT  = ", 0) != 0) open--;
+    while (size_t(close) + 1 < lines.size() && lines[size_t(close)].rfind("{FTNCONT  = ", 0) != 0) close++;
+    EXPECT_NE(lines[size_t(open)], "{FTNCONT  = #0}") << text;
+    EXPECT_EQ(lines[size_t(close)], "{FTNCONT  = #0}") << text;
+  }
+}
+
+// WordPerfect 4.2 has no tables: each cell's text is a line of its own, and
+// the run says what was lost (24).
+TEST(Towp, TablesAreWrittenAsTheirCellsLinesWithANote) {
+  Trip t = throughTowp("tables.wp5");
+  EXPECT_EQ(t.towp.status, 24);
+  EXPECT_NE((t.towp.out + t.towp.err).find("A table was written as its cells' text, a line a cell"),
+            std::string::npos)
+      << t.towp.out << t.towp.err;
+  std::vector<std::string> lines;
+  for (const std::string& l : textLines(t.back))
+    if (l[0] != '{') lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Before", "Wide", "Tall", "B2", "B3", "C2", "C3", "After"})) << t.back;
 }
 
 std::string words(int n) {

@@ -1201,6 +1201,7 @@ void processControl() {
     case 0x79: clearTabs(); break;
     case 0x7A: P.TabSpecial = W.BControl; break;
     case 0x80: case 0x81: case 0x82: case 0x83: case 0x85: colRecord(c, v); break;
+    case 0x89: case 0x8C: ww6::TableAsCellLines(c, v, P.OPos > P.LtMargin, putHardCr); break;  // no tables in 4.2
     case 0x90: P.FntNumber = v; break;
     case 0x91:
       if (v != 0) {
@@ -1219,6 +1220,7 @@ void processControl() {
     case 0xC4: codeStr("\x06" + std::string(W.SControl) + "\x5E"); break;
     case 0xC5: codeStr("\x10" + std::string(W.SControl) + "\x10"); break;
     case 0xD1:
+      if (P.StartingFootnote) startFootnote();
       if (W.Control[0] == 1) code({0xE1, W.BControl, 0xE1});
       else for (char ch : "{{" + std::string(W.SControl) + "}}") textChar(uint8_t(ch));
       break;
@@ -1291,6 +1293,9 @@ int ReadInput() {
       putFontCode();
       continue;
     }
+    // A note's text may come without a paragraph start of its own (as the
+    // WordPerfect 5 reader writes it): its first character opens it.
+    if (P.StartingFootnote) startFootnote();
     if (c > 0x20 && c < 0x7F && !P.SuperScript && !P.SubScript && !P.AlignEndCh && c != 0x2D) {
       // The rest of a word of plain characters at once.
       long from = W.in.pos - 1, end = W.in.pos;
