@@ -33,7 +33,6 @@
 #include "wpgeexp.h"
 #include "kvregistry.h"
 #include "xlt.h"
-#include "wpevent.h"
 #include "wpmain.h"
 #include "wpmenu.h"
 #include "wpfield.h"

@@ -62,9 +62,6 @@ void WpPaceKeystroke(WPX* wp, uint32_t savedChangeCount, bool savedQuickFormat, 
 // A key command's look-up and run: the window's key bindings (the suite's key
 // file "words"); a command runs as a new macro task when the registry has it.
 int WpRunKeyCommand(WPX* wp, const char* command);
-// The save command run for the window (the close dialog's Save, File > Save As):
-// true when the document was written; a failure is shown to the user.
-bool WpSaveShowingFailure(WPX* wp);
 // The close button: ends the task, or with unsaved changes shows the host's
 // message and keeps it.
 void WpCloseRequested(WPX* wp);

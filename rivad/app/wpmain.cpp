@@ -31,8 +31,6 @@
 #include "kvgrsvc.h"
 #include "kvwindow.h"
 #include "ofutil.h"
-#include "wpevent.h"
-#include "wpidle.h"
 #include "wpnav.h"
 #include "kvhostmain.h"
 #include "kvjava.h"

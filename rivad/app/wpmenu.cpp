@@ -34,7 +34,6 @@
 #include "kvprompts.h"
 #include "wpcompile.h"
 #include "wpcreate.h"
-#include "wpevent.h"
 #include "wpframe.h"
 #include "wplink.h"
 #include "wpmain.h"

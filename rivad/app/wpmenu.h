@@ -17,6 +17,9 @@ typedef struct _GtkWidget GtkWidget;
 // or by name for a combo box (symbol -1, its text into text, at most
 // KV_CMD_TEXT_SIZE bytes). *flag is set to 0 first; value is not read.
 int WpCmdStatus(WPX* wp, const char* name, int value, int* flag, int symbol, char* text);
+// The save command run for the window (the close dialog's Save, File > Save As):
+// true when the document was written; a failure is shown to the user.
+bool WpSaveShowingFailure(WPX* wp);
 // 0 available, 1 greyed.
 int WpUndoMenuState(WPX* wp);
 int WpRedoMenuState(WPX* wp);
