@@ -546,7 +546,7 @@ void ProcessControl() {
       } else if (v != 0) {
         if (v & 1) W.Header = 1;
         else W.Footer = 1;
-        M.HedText.push_back(W.MswCount - M.Fsize[1] - M.Fsize[4]);
+        if (!M.HedJoining) M.HedText.push_back(W.MswCount - M.Fsize[1] - M.Fsize[4]);
         SaveFlags();
       } else {
         PutEndHeader();

@@ -63,7 +63,7 @@ void pairPageStories() {
     if (missing == even && !M.HedOddOnly[odd]) {
       // The story for every page stands in the even slot too.
       for (size_t i = M.LastHedNum, n = M.heds.size(); i < n; i++)
-        if (M.heds[i].type == odd) M.heds.push_back({M.heds[i].pos, M.heds[i].len, even});
+        if (M.heds[i].type == odd) M.heds.push_back({M.heds[i].pos, M.heds[i].len, even, M.heds[i].joined});
     } else {
       M.heds.push_back({-1, 0, missing});
     }
@@ -419,6 +419,7 @@ void PutHeaderFooter() {
     default: type = 2; break;
   }
   if (v == 0) return;  // a stray end record
+  const bool joined = M.HedCur[type];
   M.HedCur[type] = 1;
   if (v == 5 || v == 6) M.HedOddOnly[type] = 1;
   long pos = 0;
@@ -428,7 +429,7 @@ void PutHeaderFooter() {
   }
   copyBytes(M.HedFile, start, W.in.pos);
   long len = (W.in.pos - start) + copyStory(M.HedFile, 0xA1, M.HedPic);
-  M.heds.push_back({pos, len, type});
+  M.heds.push_back({pos, len, type, joined});
   M.SepChange = 1;
   M.WereHeds = 1;
 }
@@ -514,7 +515,9 @@ void PutOutHeader() {
     }
     W.CrFlag = 1;
     W.ParStartOn = 0;
+    M.HedJoining = h.joined;
     runPass(story);
+    M.HedJoining = false;
     if (W.Header || W.Footer) PutEndHeader();  // a story cut short
   }
   if (ErrType) return;

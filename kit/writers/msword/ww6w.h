@@ -349,7 +349,11 @@ struct Ww6 {
   int ColArray[10][3] = {};
 
   // Headers, footers, footnotes.
-  struct Hed { long pos; long len; int type; };
+  // A story of a kind the section already has (WordPerfect's two headers on the
+  // same pages) is `joined`: its text goes on in the first one's, as Word has one
+  // story of each kind a section.
+  struct Hed { long pos; long len; int type; bool joined = false; };
+  bool HedJoining = false;  // the header pass is in a joined story
   std::vector<Hed> heds;
   size_t LastHedNum = 0;
   int HedCur[7] = {};

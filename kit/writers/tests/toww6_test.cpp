@@ -1074,6 +1074,11 @@ TEST(Toww6, PageKindsOfHeadersAndFooters) {
       {"even footer and a header for every page", story(4, "Even foot.") + story(1, "Every page."), 1,
        {{3, "Everypage."}, {5, "Everypage."}, {4, "Evenfoot."}, {6, ""}}},
       {"header for every page", story(1, "Every page."), 0, {{5, "Everypage."}}},
+      // WordPerfect's headers A and B on the same pages: one story of the kind,
+      // the second's text after the first's (test5.wp of the wp2latex examples).
+      {"two headers for even pages", story(3, "Header A.") + story(3, "Header B."), 1,
+       {{3, "HeaderA.HeaderB."}, {5, ""}}},
+      {"two headers for every page", story(1, "Header A.") + story(1, "Header B."), 0, {{5, "HeaderA.HeaderB."}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
