@@ -200,6 +200,9 @@ struct OilState {
       closingHOF = 0, HOFisFrame = 0, FirstHOFSaved = 0;
   OilFont HOFfont{};
   int32_t hofXoffset = 0, hofSavedLm = 0, hofSavedRm = 0;
+  // The depth the graphics drawn in the header's frame reach: a text frame
+  // opened again after them starts there, not over the text before them.
+  int32_t hofTextY = 0;
   // Frames.
   OilFrame FramePropCurr{};
   std::vector<OilFrame> Masters;

@@ -2,6 +2,7 @@
 // around nested text) and the notes, numbers and running heads that live in
 // them: autonumbers and their stream declarations, references, footnotes, and
 // page headers and footers written in a second pass at the end.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -222,6 +223,7 @@ void SetGroup() {
     oil.hofXoffset = 6350 - f.width;
   else if ((f.align == 2 || f.align == 3) && f.width)
     oil.hofXoffset = (6500 - f.width) / 2;
+  oil.hofTextY = std::max(oil.hofTextY, f.height);
   CloseHofText();
   oil.inHOFgraphic = 1;
   ProcessGraphics();
@@ -420,7 +422,8 @@ void ContinueTextFrame(int32_t w) {
     PutOutString("   ");
     PutOutString(text);
     PutNumVal(++oil.Zvalue);
-    PutOutString(oil.Early ? "12,0,0," : "12,,0,0,");
+    PutOutString(oil.Early ? "12,0," : "12,,0,");
+    PutThous(oil.hofTextY, 2);
   } else {
     PutOutString("  (g9,1,0");
     PutLineEnd(1);
@@ -813,7 +816,7 @@ namespace {
 void StartHOF() {
   oil.InHOF = 1;
   oil.Glevel = oil.Zvalue = 1;
-  oil.hofXoffset = 0;
+  oil.hofXoffset = oil.hofTextY = 0;
   if (oil.Column > 0) PutLineEnd(1);
   StartStreamCommand();
   PutOutString(kHOFmap[oil.HOFnum]);

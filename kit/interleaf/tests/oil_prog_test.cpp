@@ -3,6 +3,7 @@
 // matters; the kit's fixtures go through the writers into the readers and back;
 // bad streams give the kit's codes and no document.
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -546,6 +547,29 @@ const Holds kConstructs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Toil5, Constructs, ::testing::ValuesIn(kConstructs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two headers for the same pages share their kind's frame. The text after a
+// frame drawn in it goes on in a text frame of its own below the frame, not
+// over the first header's text: the positions the Dedir writer takes from the
+// document read back (test5.wp of the wp2latex examples, headers A and B).
+TEST(Toil5, TextAfterAHeadersFrameStandsBelowIt) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), head() + vifByte(0xA1, 3) + para("Head A") + namedFrame("h", "", 2000, 400) +
+                                  vifByte(0xA1, 0) + vifByte(0xA1, 3) + para("Head B") + vifByte(0xA1, 0) +
+                                  para("body"));
+  ASSERT_EQ(runKit("toil5", {"in.vif", "out.doc"}, d.path).status, 0);
+  ASSERT_EQ(runKit("fromil5", {"out.doc", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tokv4", {"back.vif", "back.kw"}, d.path).status, 0);
+  // Each text object of the header's drawing: where it stands, and its text.
+  std::map<std::string, std::string> at;
+  std::string where;
+  for (const std::string& l : textLines(readFile(d.file("back.kw")))) {
+    if (l.rfind(".TXT AT ", 0) == 0) where = l.substr(8);
+    else if (l.rfind(" \"Head ", 0) == 0) at[l.substr(2, 6)] = where;
+  }
+  EXPECT_EQ(at["Head A"], "(0,0)");
+  EXPECT_EQ(at["Head B"], "(0,400)");
+}
 
 TEST(Toil5, TablesOfTheWriterKeepTheirBounds) {
   // 256 colours at most: a further one takes the nearest entry.
