@@ -1,6 +1,7 @@
-// The editor's forms of the look-ups that find a text thing's parent and the
-// template of a templated thing, and of the system-error message. Programs without
-// the editor link the codec's stand-alone forms instead.
+// The look-ups that find a text thing's parent and the template of a templated
+// thing, and the system-error message, which each program supplies: the editor's
+// forms (objlib/editor), or the codec's stand-alone forms in programs without the
+// editor.
 #pragma once
 
 #include "cvtutl2.h"
