@@ -300,7 +300,7 @@ void putFootnote(const std::string& body) {
     uint8_t b[3] = {3, uint8_t(at(body, 1)), uint8_t(at(body, 2))};
     vdrl::PutControl(FTNNUMB, 3, b);
   }
-  vdrl::PutBControl(FTNPOSIT, at(body, 1) & 2 ? 2 : 0);
+  vdrl::PutBControl(FTNPOSIT, f & 2 ? 2 : 0);  // an endnote: the flag byte's bit 1
   S.Footnote = 1;
 }
 

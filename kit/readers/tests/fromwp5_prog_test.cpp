@@ -256,6 +256,21 @@ TEST(Fromwp, SuperscriptBeforeANoteAndLowExtendedCharacters) {
   EXPECT_EQ(listing.find("{SUPERSUB"), std::string::npos);
 }
 
+// An endnote's flag byte has bit 1 set (02 hex, as WordPerfect 4.2 writes it
+// in wp2latex's torture4.wp); the byte after it is the number's high byte.
+TEST(Fromwp, EndnotesAreMarkedInTheFlagByte) {
+  ScratchDir d;
+  writeFile(d.file("m.wp"), std::string("A\xE2\x00\x00\x01\x00\x00\x00\xFF\x0A\x4A" "foot\xE2 B"
+                                        "\xE2\x02\x00\x01\x01\x01\x00\xFF\x0A\x4A" "end\xE2\x0A",
+                                        33));
+  ASSERT_EQ(runKit("fromwp", {"m.wp", "out.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"{FTNPOSIT = #0}", "foot", "{FTNCONT  = #0}", "{FTNPOSIT = #2}", "end",
+                                     "{FTNCONT  = #0}"}))
+      << listing;
+}
+
 TEST(Fromwp, BadInput) {
   struct Case {
     const char* doc;

@@ -177,6 +177,8 @@ TEST(Towp, NotesWithoutAParagraphStartStayNotes) {
   EXPECT_EQ(t.towp.status, 0) << t.towp.out << t.towp.err;
   EXPECT_EQ(records(t.back, "FTNCONT  = 1"), 1u) << t.back;
   EXPECT_EQ(records(t.back, "FTNCONT  = 2"), 1u) << t.back;
+  // The endnote stays an endnote.
+  EXPECT_TRUE(holdsInOrder(t.back, {"{FTNPOSIT = #2}", "End text.", "{FTNPOSIT = #0}", "Foot text."})) << t.back;
   std::vector<std::string> lines = textLines(t.back);
   auto line = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
   // Each note's text stands between its opening and its end.
