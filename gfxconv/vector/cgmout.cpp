@@ -17,6 +17,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "imgpath.h"
+#include "sshape.h"
 
 namespace {
 
@@ -422,6 +423,16 @@ void cgmOutImage(CgmWriter* w, const thing* t) {
   cggcar(w->gen, indices.data(), p, q, r, nx, ny);
 }
 
+// A shape's text over the shape, where the window places it; its lines are split in
+// a copy, so that the shape keeps its own text box.
+void cgmOutShapeText(CgmWriter* w, thing* t) {
+  thing* text = placeShapeText(w->ge, t);
+  thing* copy = text ? tCopy(w->ge, text, 1, 0, 1, 0) : nullptr;
+  if (!copy) return;
+  cgmOutTextBoxStrings(w, copy);
+  disposeThing(w->ge, copy, 1);
+}
+
 }  // namespace
 
 void cgmOutThing(CgmWriter* w, thing*& slot) {
@@ -438,8 +449,14 @@ void cgmOutThing(CgmWriter* w, thing*& slot) {
       for (int i = 0; g && i < g->count; i++) cgmOutThing(w, g->members[i]);
       break;
     }
-    case RECTANGLE: cgmOutRect(w, t); break;
-    case ELLIPSE: cgmOutEllipse(w, t); break;
+    case RECTANGLE:
+      cgmOutRect(w, t);
+      cgmOutShapeText(w, t);
+      break;
+    case ELLIPSE:
+      cgmOutEllipse(w, t);
+      cgmOutShapeText(w, t);
+      break;
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "mfwrite.h"
+#include "sshape.h"
 
 namespace {
 
@@ -349,8 +350,10 @@ void textBox(Writer* w, const thing* t) {
   const int64_t ratio = fa.w[TA_SCALE] ? fa.w[TA_SCALE] : 10000;
   const int64_t h = ((int64_t(fa.w[TA_SIZE]) * scale + 5000) / 10000 * (ratio / 10000) + 5000) / 10000;
   const int angle = mf::textAngle(t, fa);
+  // A free text's offset reaches from its top to its first baseline; a framed
+  // text's first baseline is a line below its frame's top.
   const int64_t x = int64_t(t->extent.left) + box->textOffsetX;
-  int64_t y = int64_t(t->extent.top) + box->textOffsetY;
+  int64_t y = int64_t(t->extent.top) + box->textOffsetY - (t->npaths > 0 ? 0 : h * 1000 / 72);
   const int just = t->attr.w[TA_HOR_JUST];
   for (const auto& [run, chars] : lines) {
     y += h * 1000 / 72;
@@ -423,6 +426,8 @@ void object(Writer* w, const thing* t) {
     case ELLIPSE: penAndBrush(w, t); ellipse(w, t); break;
     default: break;
   }
+  // A shape's text over the shape, where the window places it.
+  if (thing* text = placeShapeText(w->ge, const_cast<thing*>(t))) textBox(w, text);
 }
 
 Record header(const Writer& w) {

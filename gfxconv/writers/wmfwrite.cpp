@@ -12,6 +12,7 @@
 #include "imgpng.h"
 #include "imgraster.h"
 #include "mfwrite.h"
+#include "sshape.h"
 
 namespace {
 
@@ -348,14 +349,19 @@ void textString(Writer* w, const thing* box, const thing* run, const std::vector
   w->box.add(x + mf::scale(int64_t(chars.size()) * points * 1000 / 144), y + height / 4);
 }
 
-void textBox(Writer* w, const thing* t) {
+// placed: a shape's text, whose left is where its alignment puts it already.
+void textBox(Writer* w, const thing* t, bool placed = false) {
   const auto* box = static_cast<const TextboxData*>(t->data);
   if (!box) return;
+  // A free text's offset reaches from its top to its first baseline; a framed
+  // text starts at its frame's corner, the top of its first line.
   int64_t px = int64_t(t->extent.left) + box->textOffsetX;
   int64_t lineTop = int64_t(t->extent.top) + box->textOffsetY;
+  bool fromBaseline = true;
   if (t->npaths > 0 && box->bounder.npts > 0 && box->bounder.pts) {
     px = box->bounder.pts[0].x;
     lineTop = box->bounder.pts[0].y;
+    fromBaseline = false;
   }
   const int64_t left = px;
   int64_t lineHeight = 0;
@@ -371,14 +377,14 @@ void textBox(Writer* w, const thing* t) {
       if (chars.empty()) return;
       int64_t x = px;
       const int64_t width = int64_t(chars.size()) * em / 2;
-      if (first && t->npaths == 0) {
+      if (first && t->npaths == 0 && !placed) {
         const int64_t room = int64_t(t->extent.right) - (px + width);
         const int just = t->attr.w[TA_HOR_JUST];
         if (room > 0 && just == 1) x += room / 2;
         else if (room > 0 && just == 2) x += room;
       }
       first = false;
-      textString(w, t, run, chars, x, lineTop + em);
+      textString(w, t, run, chars, x, fromBaseline ? lineTop : lineTop + em);
       px += width;
       chars.clear();
     };
@@ -497,6 +503,8 @@ void buildRecords(Writer* w) {
     members(w, page, [&](const thing* t) {
       if (isLocalShadowed(w->ge, t)) shadows(w, t, true);
       drawThing(w, t);
+      // A shape's text over the shape, not over its shadows, where the window places it.
+      if (thing* text = placeShapeText(w->ge, const_cast<thing*>(t))) textBox(w, text, true);
     });
   }
   w->add(0);

@@ -659,6 +659,27 @@ TEST_F(Gfx, TabInATextStepsToItsStop) {
   EXPECT_GT(width[0], width[1] + 20) << "tab " << width[0] << ", blank " << width[1];
 }
 
+namespace {
+
+// A plain PBM's bits by row, 1 for ink; empty when the text is not one.
+std::vector<std::vector<int>> pbmBits(const std::string& plain) {
+  std::istringstream in(plain);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  if (magic != "P1" || w < 1 || h < 1) return {};
+  std::vector<std::vector<int>> ink(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w)));
+  for (auto& row : ink)
+    for (int& bit : row) {
+      char c = '0';
+      in >> c;
+      bit = c == '1';
+    }
+  return ink;
+}
+
+}  // namespace
+
 // A shape's child text stands where the window places it, in the raster and in the
 // EPS (through ghostscript), where neither drew it: centred across its shape, in the
 // middle of the first rectangle and of the ellipse (V_ALIGN 1), at the bottom of the
@@ -671,21 +692,12 @@ TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
   sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=- out.eps > eps.ppm");
   for (const char* picture : {"out.ppm", "eps.ppm"}) {
     SCOPED_TRACE(picture);
-    // The picture as netpbm reads it: 1 for ink.
-    std::istringstream in(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
-    std::string magic;
-    int w = 0, h = 0;
-    in >> magic >> w >> h;
-    ASSERT_EQ(magic, "P1");
-    std::vector<std::vector<int>> ink(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w)));
-    std::vector<int> inkInRow(static_cast<size_t>(h));
-    for (int y = 0; y < h; y++)
-      for (int& bit : ink[size_t(y)]) {
-        char c = '0';
-        in >> c;
-        bit = c == '1';
-        inkInRow[size_t(y)] += bit;
-      }
+    // The picture as netpbm reads it.
+    const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    ASSERT_FALSE(ink.empty());
+    const int h = int(ink.size()), w = int(ink[0].size());
+    std::vector<int> inkInRow;
+    for (const auto& row : ink) inkInRow.push_back(int(std::count(row.begin(), row.end(), 1)));
     // The rectangles' top and bottom sides: rows inked most of the way across.
     std::vector<int> sides;
     for (int y = 0; y < h; y++) {
@@ -722,6 +734,75 @@ TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
       } else {
         EXPECT_NEAR((first + last) / 2, (s.top + s.bottom) / 2, 6);
       }
+    }
+  }
+}
+
+// The texts of a WMF, an EMF and a CGM stand where the raster draws them, read back
+// by the converter's own readers (LibreOffice shows the metafiles so too): a free
+// text, whose offset reaches its first baseline, was written a line lower in the
+// metafiles, and a rectangle's child text (in the middle and at the bottom of its
+// shape) was not written at all. The CGM comes back smaller, its letters more so:
+// its texts' left ends and middles are measured at the raster's scale.
+TEST_F(Gfx, VectorTextsStandWhereTheRasterDrawsThem) {
+  std::string drawing = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
+  for (int k = 0; k < 2; k++) {
+    const std::string y = std::to_string(1000 + 3000 * k);
+    drawing += ".RECT AT (1000," + y + ")\n PNTS (0,0)(3000,0)(3000,2000)(0,2000)(0,0)\n CTXT CAT (1100," + y +
+               ")\n CHOR_JUST CENTER\n V_ALIGN <" + std::to_string(k + 1) + ">\n CSTR\n  CSIZE 240000\n  \"Shape " +
+               std::to_string(k) + "\"\n";
+  }
+  writeFile(p("t.kg"), drawing + ".TXT AT (1500,7000)\n .STR\n  SIZE 240000\n  \"Free\"\nEND PICTURE\n\n*END GRAPHICS\n");
+  std::string err;
+  // The ink of each text from the first rectangle's top-left corner, in pixels at 75
+  // dots an inch (where the rectangle is 226 wide, give or take its outline): inside
+  // the two rectangles (150 high, 225 apart, their outlines left out) and below them,
+  // where the free text's top is 450 down.
+  auto texts = [&](const std::string& ppm) {
+    const auto ink = pbmBits(sh("ppmtopgm " + ppm + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    const int h = int(ink.size()), w = ink.empty() ? 0 : int(ink[0].size());
+    std::vector<std::array<double, 4>> out;
+    int cx = -1, cy = -1;
+    for (int y = 0; y < h && cy < 0; y++)
+      for (int x = 0; x + 150 < w && cx < 0; x++)
+        if (std::count(ink[size_t(y)].begin() + x, ink[size_t(y)].begin() + x + 150, 1) == 150) cx = x, cy = y;
+    if (cy < 0) return out;
+    int side = 0;
+    while (cx + side < w && ink[size_t(cy)][size_t(cx + side)]) side++;
+    const double s = std::abs(side - 226) < 10 ? 1 : side / 226.0;
+    for (int k = 0; k < 3; k++) {
+      const int top = cy + int(s * (k < 2 ? 225 * k + 6 : 400)), bottom = top + int(s * (k < 2 ? 138 : 160));
+      std::array<double, 4> b{1e9, 1e9, -1, -1};  // left, top, right, bottom
+      for (int y = top; y <= std::min(bottom, h - 1); y++)
+        for (int x = cx + int(s * 6); x <= std::min(cx + int(s * 219), w - 1); x++)
+          if (ink[size_t(y)][size_t(x)])
+            b = {std::min(b[0], (x - cx) / s), std::min(b[1], (y - cy) / s), std::max(b[2], (x - cx) / s),
+                 std::max(b[3], (y - cy) / s)};
+      out.push_back(b);
+    }
+    return out;
+  };
+  ASSERT_EQ(run("-z 75 t.kg t.ppm", &err), 0) << err;
+  const auto want = texts("t.ppm");
+  ASSERT_EQ(want.size(), 3u);
+  for (const std::string kind : {"wmf", "emf", "cgm"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(run("t.kg t." + kind, &err), 0) << err;
+    ASSERT_EQ(run("-z 75 t." + kind + " back.ppm", &err), 0) << err;
+    const auto got = texts("back.ppm");
+    ASSERT_EQ(got.size(), 3u) << sh("pnmtopng back.ppm > " + kind + ".png; echo no rectangle");
+    for (size_t k = 0; k < 3; k++) {
+      SCOPED_TRACE(k);
+      ASSERT_GE(want[k][2], 0) << "the raster draws no text";
+      ASSERT_GE(got[k][2], 0) << "no text";
+      EXPECT_NEAR(got[k][1] + got[k][3], want[k][1] + want[k][3], 10) << "the middle down, twice";
+      if (kind == "cgm") {
+        EXPECT_NEAR(got[k][0], want[k][0], 4) << "the left";
+        continue;
+      }
+      EXPECT_NEAR(got[k][0] + got[k][2], want[k][0] + want[k][2], 8) << "the middle across, twice";
+      EXPECT_NEAR(got[k][1], want[k][1], 3) << "the top";
+      EXPECT_NEAR(got[k][3], want[k][3], 3) << "the bottom";
     }
   }
 }
