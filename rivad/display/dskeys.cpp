@@ -333,15 +333,19 @@ void DsMoveCursorLeft1(WPX* wp) {
 
 void DsScrollToPageOfCursor(WPX* wp) { DsGotoPage(wp, FmPageFromLocation(wp, wp->selStart)); }
 
+// The view follows the cursor to either end of the document, as it follows every
+// other move; at the end only once the pages up to it are laid out.
 void DsMoveCursorToStartDoc(WPX* wp) {
   resetColumn(wp);
   WpSetUnaryCursor(wp, wp->flowStart + 1, 0, true);
+  DsScrollToLocation(wp, wp->selStart);
 }
 
 void DsMoveCursorToEndDoc(WPX* wp) {
   resetColumn(wp);
   WpSetUnaryCursor(wp, std::max(1, wp->flowEnd - 1), 0, true);
   FmFormatDoc(wp);
+  DsScrollToLocation(wp, wp->selStart);
 }
 
 void DsMoveCursorToPageN(WPX* wp, int n) {

@@ -47,6 +47,14 @@ std::string lineDoc(const Dir& d, const std::string& name, const std::string& li
   return d.file(name + ".kw");
 }
 
+// The licence text as a document of several pages, which plaindoc makes: its path.
+std::string licenceDoc(const Dir& d, const std::string& name) {
+  EXPECT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(d.file(name)) +
+                         " -p >/dev/null 2>&1").c_str()),
+            0);
+  return d.file(name);
+}
+
 // A document that stores its window size (8000 by 6000 mils), written in the process.
 class StoredSize : public LayoutTest {
  public:
@@ -149,10 +157,7 @@ TEST_F(WindowTest, TypedTextIsSavedWithCtrlSAndShownAsAFreshStartShowsIt) {
 
 TEST_F(WindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
   Dir d;
-  const std::string doc = d.file("resized.kw");
-  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) +
-                         " -p >/dev/null 2>&1").c_str()),
-            0);
+  const std::string doc = licenceDoc(d, "resized.kw");
   Task task(server->display(), "-T Resized -w8000 -h4000 -v " + q(doc), "Resized");
   ASSERT_TRUE(task.shown());
   task.settled();
@@ -185,10 +190,7 @@ TEST_F(WindowTest, AResizedWindowIsDrawnAgainAtItsNewSize) {
 
 TEST_F(WindowTest, TheWheelScrollsOnlyWithTheProfileKey) {
   Dir d;
-  const std::string doc = d.file("long.kw");
-  ASSERT_EQ(std::system((std::string(KV_BIN_DIR) + "/plaindoc /usr/share/common-licenses/GPL-3 " + q(doc) +
-                         " -p >/dev/null 2>&1").c_str()),
-            0);
+  const std::string doc = licenceDoc(d, "long.kw");
   std::ofstream(d.file("on.txt")) << "kvMouseWheelScroll : 1\n";
   std::ofstream(d.file("off.txt")) << "wpFast : 0\n";
   for (bool on : {false, true}) {
@@ -259,6 +261,34 @@ TEST_F(WindowTest, EndStaysInTheLastParagraphAndBackSpaceDeletesEachTime) {
   EXPECT_EQ(text.compare(typed, 15, "Tai\">\n<para \"No"), 0) << text.substr(typed);
   const std::string peer = peerText(d, "end.kw");
   EXPECT_NE(peer.find("Hello world Tai"), std::string::npos) << peer;
+}
+
+// End takes the view to the last page with the cursor, and Home back to the first,
+// as every other motion key brings the cursor into view; also right after a save,
+// which keeps the view where it is and leaves the next move to say where it goes.
+TEST_F(WindowTest, EndAndHomeTakeTheViewWithTheCursor) {
+  Dir d;
+  const std::string doc = licenceDoc(d, "long.kw");
+  Task task(server->display(), "-T EndView -w8000 -h6000 -v " + q(doc), "EndView");
+  ASSERT_TRUE(task.shown());
+  const Picture start = task.settled();
+  const auto saved = [&] {
+    const auto before = std::filesystem::last_write_time(doc);
+    task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 x");
+    task.x("xdotool key --delay 20 BackSpace ctrl+s");
+    for (int i = 0; i < 50 && std::filesystem::last_write_time(doc) == before; ++i) usleep(100000);
+    task.settled();
+  };
+  saved();
+  task.x("xdotool key End");
+  const Picture end = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_endview.png");
+  EXPECT_GT(differing(start, end), 1000) << "the view stayed on the first page";
+  saved();
+  task.x("xdotool key Home");
+  const Picture home = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_homeview.png");
+  EXPECT_LT(differing(start, home), 2 * 3 * 30) << "Home did not bring the first page back";
 }
 
 // In a new document, eight letters typed as fast as the keys come and eight
