@@ -190,6 +190,10 @@ char* grGetBounder(GE* ge, KelData args, KelData* result);
 char* grFileOperation(GE* ge, KelData args, KelData* result);
 char* grLoadFromGfx(GE* ge, KelData args, KelData* result);
 char* grMergeFile(GE* ge, KelData args, KelData* result);
+// Each graphics file of the list ([path, x, y] entries, x and y in dots of the
+// target's page) merged into the target graphics file, which is written again: 0, or
+// the code of the first file that cannot be read or written (its path in *failed).
+int grMergeFilesAt(int pid, const char* target, KelData list, std::string* failed);
 // The unique id of the spreadsheet task that holds the named chart's data, or null.
 char* grLoadDataSource(GE* ge, KelData args, KelData* result);
 // A scale factor as the ratio of 16-bit integers the series of grArrayDuplicate uses:

@@ -19,6 +19,7 @@
 #include "gemarks.h"
 #include "gemerge.h"
 #include "geopen.h"
+#include "gefile.h"
 #include "gesel.h"
 #include "geshell.h"
 #include "getemplate.h"
@@ -232,19 +233,62 @@ char* grLoadDataSource(GE* ge, KelData args, KelData* result) {
   return nullptr;
 }
 
+namespace {
+
+// A graphics file read into a graphic of its own, which the caller frees
+// (grFreeGraphic); null when it cannot be read (the reader's code in *code).
+GE* openGraphicFile(int pid, const char* path, bool readOnly, int* code) {
+  *code = 0;
+  GE* ge = grMainInit(pid, 0, 0);
+  if (!ge) return nullptr;
+  ge->fileRec.path = copyText(ge, path);
+  if (readOnly) ge->fileRec.flags |= kGeFileReadOnly;
+  *code = ge->fileRec.path ? GEOpenDoc(ge, &ge->fileRec, 0) : 0;
+  if (!ge->fileRec.path || *code) {
+    grFreeGraphic(ge);
+    return nullptr;
+  }
+  return ge;
+}
+
+}  // namespace
+
 char* grMergeFile(GE* ge, KelData args, KelData*) {
   const char* path = grTextArg(args, 0);
   if (!path) return grMessageString(ge, 23577);
-  // The file is read into a graphic of its own, opened read-only, and freed after.
-  GE* temp = grMainInit(ge->pid, 0, 0);
-  if (!temp) return nullptr;
-  temp->fileRec.path = copyText(temp, path);
-  temp->fileRec.flags |= kGeFileReadOnly;
-  if (temp->fileRec.path && GEOpenDoc(temp, &temp->fileRec, 0) == 0) {
+  int code = 0;
+  if (GE* temp = openGraphicFile(ge->pid, path, true, &code)) {
     setUndo(ge, 1, 1);
     mergeGE(ge, temp, grIntArg(args, 2, 0), grIntArg(args, 1, 0), 0, 0, 0);
     doPicture(ge, 0);
+    grFreeGraphic(temp);
   }
-  grFreeGraphic(temp);
   return nullptr;
+}
+
+int grMergeFilesAt(int pid, const char* target, KelData list, std::string* failed) {
+  int code = 0;
+  GE* out = openGraphicFile(pid, target, false, &code);
+  if (!out) {
+    *failed = target;
+    return code ? code : 23577;
+  }
+  for (int i = 0; KvIsArray(list) && i < KvArraySize(list); i++) {
+    const KelData entry = KvArrayElement(list, i);
+    const char* path = grTextArg(entry, 0);
+    GE* part = path ? openGraphicFile(pid, path, true, &code) : nullptr;
+    if (!part) {
+      *failed = path ? path : "";
+      code = code ? code : 23577;
+      break;
+    }
+    // The place is of the target's page: the shift takes the part's own page origin
+    // to the target's.
+    mergeGE(out, part, grIntArg(entry, 2, 0) + out->pageOriginY - part->pageOriginY,
+            grIntArg(entry, 1, 0) + out->pageOriginX - part->pageOriginX, 0, 1, 1);
+    grFreeGraphic(part);
+  }
+  if (!code && (code = noExitSave(out, 1)) != 0) *failed = target;
+  grFreeGraphic(out);
+  return code;
 }

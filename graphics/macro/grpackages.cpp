@@ -31,6 +31,7 @@
 #include "kvmessagebox.h"
 #include "kvprompts.h"
 #include "kvregistry.h"
+#include "kvtasks.h"
 #include "kvmsgcat.h"
 #include "xlt.h"
 
@@ -515,6 +516,20 @@ int documentToClipboard(KelData args, const void*) {
   return 0;
 }
 
+// The word processor's graphics export of a copy: the pictures it wrote as files of
+// their own ([path, x, y] entries of the second argument) merged into the export
+// (the first) where they stand on its page.
+int mergeFiles(KelData args, const void*) {
+  const std::string target = grpkg::text(args, 0);
+  if (target.empty()) KelStrAbort(4135, KvGetStr(23577), nullptr);
+  std::string failed;
+  const KelData list = KvIsArray(args) && KvArraySize(args) > 1 ? KvArrayElement(args, 1) : KV_NULL;
+  if (const int code = grMergeFilesAt(THIMpid(), target.c_str(), list, &failed))
+    KelStrAbort(4135, KvGetStr(code), failed.c_str());
+  KelRetData = KvMakeIntData(0);
+  return 0;
+}
+
 struct NamedBuiltin {
   const char* name;
   const BuiltinCall* call;
@@ -559,6 +574,7 @@ const Gelib& gelib() {
     rows.push_back({"GE_LOAD_FILE$", {nullptr, loadFile, nullptr}});
     rows.push_back({"GFX_LOAD_FILE@", {nullptr, loadFile, &kWithHandle}});
     rows.push_back({"GR_XFER_GE_TO_CLIPBOARD$", {nullptr, documentToClipboard, nullptr}});
+    rows.push_back({"GE_MERGE_FILES$", {nullptr, mergeFiles, nullptr}});
     rows.push_back({"GR_PALETTE_LAUNCHER$", {nullptr, paletteLauncher, nullptr}});
     rows.push_back({"GR_LAST_PAGE@", {nullptr, lastPage, nullptr}});
     rows.push_back({"GR_SET_COLOR_BY_CMAP_INDEX@", {nullptr, colourByIndex, nullptr}});

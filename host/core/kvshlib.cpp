@@ -28,6 +28,7 @@ struct Module {
   std::string path;           // mapped by a caller; empty for the default
   const KvShlibEntry* table = nullptr;
   int loads = 0, installs = 0;
+  bool packagesInstalled = false;
 };
 
 std::map<int, Module>& modules() {
@@ -39,6 +40,15 @@ const char* entryOf(int module) {
   switch (module) {
     case KV_SHLIB_GRAPHICS: return "GEGetExportTable";
     case KV_SHLIB_WORDS: return "WPGetExportTable";
+    default: return nullptr;
+  }
+}
+
+// The entry of the module's table that installs its macro packages.
+const char* installerOf(int module) {
+  switch (module) {
+    case KV_SHLIB_GRAPHICS: return "GEKelInstall";
+    case KV_SHLIB_WORDS: return "WPKelInstall";
     default: return nullptr;
   }
 }
@@ -125,4 +135,17 @@ void KvBindShlibImportFuncs(KvShlibEntry* imports, const KvShlibEntry* exports) 
   }
 }
 
-void KvKelInstallForShlib(int module) { ++modules()[module].installs; }
+void KvKelInstallForShlib(int module) {
+  Module& m = modules()[module];
+  ++m.installs;
+  // The packages go into the registry once: the macros the sibling defines are then
+  // found by name from this module's tasks as from the sibling's own.
+  if (m.packagesInstalled || !m.table) return;
+  const char* installer = installerOf(module);
+  for (const KvShlibEntry* e = m.table; installer && e->name; ++e)
+    if (std::strcmp(e->name, installer) == 0 && e->function) {
+      m.packagesInstalled = true;
+      reinterpret_cast<int (*)()>(e->function)();
+      return;
+    }
+}

@@ -3,9 +3,13 @@
 // window titles by view and the trend-line texts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -516,4 +520,43 @@ TEST(PackageMacros, TheBuildMenuSetsTheMarkedPlaceholdersOrTheSlidesTransition) 
   KvFreeData(callMacro("GR_SET_BUILD_NONE@", KvMakeArray(0), &error));
   EXPECT_EQ(transition(placeholders[1]), "<none>");
   EXPECT_EQ(transition(placeholders[0]), "fade");
+}
+
+// The word processor's export of a copy: each picture's own graphics file merged into
+// the export where the page places it, on the export's page whatever the part's page
+// origin; a part that cannot be read fails the merge and leaves the export as it was.
+TEST(PackageMacros, MergeFilesPlacesEachPartOnTheTargetsPage) {
+  static const bool installed = (GEKelInstall(), true);
+  ASSERT_TRUE(installed);
+  WindowTask w;
+  ASSERT_EQ(w.made, 0);
+  const std::string target = testing::TempDir() + "merge_" + std::to_string(getpid()) + ".kg";
+  const std::string exported =
+      "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nSESSION\n WIN_SIZE <7500 5500>\n REZ <0 1000 1000 -60250 -58500>\n"
+      "END SESSION\n\nPICTURE\n.TXT AT (500,926)\n SIZE 12 VER_JUST BASELINE MARGINS <0 0 0 0>\n"
+      " T_PNTS (0,0)(0,0)(1,0)(1,1)(0,1)(0,0)(1,0)\n .STR\n  \"Before the picture.\"\nEND PICTURE\n\n*END GRAPHICS\n";
+  const auto slurp = [&] {
+    std::ifstream in(target);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto merge = [&](const char* part) {
+    KelData entry = KvAddIntToArray(KvAddIntToArray(KvAddStrToArray(KvMakeArray(0), 0, part), 1, 500), 2, 973);
+    KelData args = KvAddStrToArray(KvMakeArray(0), 0, target.c_str());
+    args = KvAddDataToArray(args, 1, KvAddDataToArray(KvMakeArray(0), 0, entry));
+    std::string error;
+    KvFreeData(callMacro("GE_MERGE_FILES$", args, &error));
+    return error;
+  };
+  std::ofstream(target) << exported;
+  EXPECT_EQ(merge(KV_TEST_DATA "/three.kg"), "");
+  const std::string merged = slurp();
+  EXPECT_NE(merged.find("\"Before the picture.\""), std::string::npos) << merged;
+  EXPECT_NE(merged.find(".RECT AT (1500,1973)"), std::string::npos) << merged;
+  EXPECT_NE(merged.find(".ELL AT (2500,1973)"), std::string::npos) << merged;
+  EXPECT_NE(merged.find(".LINE AT (1000,3973)"), std::string::npos) << merged;
+
+  std::ofstream(target) << exported;
+  EXPECT_EQ(merge(KV_TEST_DATA "/none.kg"), "The file does not exist.");
+  EXPECT_EQ(slurp(), exported);
+  std::remove(target.c_str());
 }

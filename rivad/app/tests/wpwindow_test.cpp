@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +25,11 @@
 #include "wpscreen.h"
 #include "xclose.h"
 
+#include "cvtstate.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
 #include "kvvalue.h"
+#include "mlread.h"
 #include "wplink.h"
 #include "wputils.h"
 #include "wpvars.h"
@@ -289,6 +294,53 @@ TEST_F(WindowTest, EndAndHomeTakeTheViewWithTheCursor) {
   const Picture home = task.settled();
   task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_homeview.png");
   EXPECT_LT(differing(start, home), 2 * 3 * 30) << "Home did not bring the first page back";
+}
+
+// A copy that holds a picture is offered as a graphics document that holds the
+// picture where the page shows it, below the text before it.
+TEST_F(WindowTest, ACopiedPictureIsInTheClipboardsGraphicsDocument) {
+  Dir d;
+  const std::string doc = d.file("pic.kw");
+  std::ofstream(doc) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                        "<style \"Normal\" face:\"Times\" size:12>\n<end_styles>\n<start_flow>\n"
+                        "<text \"Before the picture.\">\n<para \"Normal\">\n<picture \"g1\" width:1000 height:1000>\n"
+                        "<para \"Normal\">\n<text \"After it.\">\n<para \"Normal\">\n<end_flow>\n<graphics \"g1\">\n"
+                        "<start_data Corvex>\n*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (0,0)\n"
+                        " BACKFILL <1 0 5 1000 0 0 0>\n PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\nEND PICTURE\n"
+                        "*END GRAPHICS\n<end_data>\n<end_document>\n*END RIVAD\n";
+  Task task(server->display(), "-T CopyPicture -w8000 -h6000 -v " + q(doc), "CopyPicture");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " key --delay 20 shift+Down shift+Down shift+Down ctrl+c");
+  task.settled();
+  const std::string clip = d.file("clip.gr");
+  task.x("timeout 30 xclip -o -selection clipboard -t _KV_GR_FILE > " + q(clip));
+  task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_copypicture.png");
+  const std::string text = slurpFile(clip);
+  GE ge{};
+  auto st = std::make_unique<CvtState>();
+  mlInit(&ge, st.get());
+  st->fileName = nullptr;
+  st->inSize = int(text.size());
+  ASSERT_EQ(grRead(&ge, st.get(), text.c_str(), 0), 0) << text;
+  thing* rect = nullptr;
+  thing* before = nullptr;
+  std::function<void(thing*)> walk = [&](thing* t) {
+    if (t->kind == RECTANGLE) rect = t;
+    if (t->kind == TEXTBOX) before = before ? before : t;
+    if (t->kind == GROUP)
+      for (int i = 0; i < static_cast<GroupData*>(t->data)->count; ++i) walk(static_cast<GroupData*>(t->data)->members[i]);
+  };
+  walk(ge.paintList);
+  ASSERT_NE(rect, nullptr) << text;
+  ASSERT_NE(before, nullptr) << text;
+  // The picture's inch square stands at the text's left edge, below its line.
+  EXPECT_EQ(rect->extent.right - rect->extent.left, 1000) << text;
+  EXPECT_EQ(rect->extent.left, before->extent.left) << text;
+  EXPECT_GT(rect->extent.top, before->extent.top) << text;
+  mlFreeDocument(&ge);
+  mlCleanupCvt(&ge, st.get());
 }
 
 // In a new document, eight letters typed as fast as the keys come and eight
