@@ -19,6 +19,8 @@ bool WpBeadEndsInPhrase(WPX* wp, const EdBead* bead);
 // Neighbouring TEXT beads of the same attributes in the flows become one; the
 // selection and named marks inside the second keep their characters.
 void WpMergeSimilarTextBeads(WPX* wp);
+// The same for the beads first to last only (indexes of the document).
+void WpMergeSimilarTextBeadsIn(WPX* wp, int first, int last);
 // TEXT beads are split after each phrase's punctuation (and the blank after it).
 void WpBreakBeadsIntoPhrases(WPX* wp);
 // Merges and breaks the text, then writes the document for comparison in the mode

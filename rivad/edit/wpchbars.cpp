@@ -4,6 +4,7 @@
 // bounded, and a line naming lines beyond the map ends the reading.
 #include "wpcompare.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,8 +64,13 @@ bool readRange(const char*& p, int* first, int* last) {
 
 void WpMergeSimilarTextBeads(WPX* wp) {
   const int first = firstFlowStart(wp);
-  if (!first) return;
-  for (int i = first; i + 1 < lastFlowEnd(wp);) {
+  if (first) WpMergeSimilarTextBeadsIn(wp, first, lastFlowEnd(wp) - 1);
+}
+
+void WpMergeSimilarTextBeadsIn(WPX* wp, int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, wp->numBeads - 1);
+  for (int i = first; i < last;) {
     if (WpClassOf(wp, i) != ED_TEXT || WpClassOf(wp, i + 1) != ED_TEXT || !WpSameTextAttrs(wp, i, i + 1)) {
       ++i;
       continue;
@@ -80,6 +86,7 @@ void WpMergeSimilarTextBeads(WPX* wp) {
     moveIn(&wp->selEnd);
     for (WpNamedMark* m = wp->namedMarks; m; m = m->next) moveIn(&m->loc);
     edDeleteBead(wp, i + 1);
+    --last;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "wpcompare.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
@@ -224,6 +225,12 @@ void WpDoCopy(WPX* wp, int which) {
     wp->selEnd = selected.end;
   }
   WpDeleteSelectionMarkers(wp, name.c_str());
+  // A copy leaves the document as it was: the text the markers split is one bead
+  // again, which the lines lay out as before.
+  if (wp->selColumns == 0) {
+    const auto [from, to] = std::minmax(wp->selStart.bead, wp->selEnd.bead);
+    WpMergeSimilarTextBeadsIn(wp, from - 1, to + 1);
+  }
   WpUndoEndQuiet(wp, "Copy", &held);
   wp->modified = modified;
   wp->contentChanged = contentChanged;

@@ -296,6 +296,42 @@ TEST_F(WindowTest, EndAndHomeTakeTheViewWithTheCursor) {
   EXPECT_LT(differing(start, home), 2 * 3 * 30) << "Home did not bring the first page back";
 }
 
+// A word cut in the middle of a line leaves the line drawn as a fresh start on the
+// saved text draws it, and so do the cut's undo and redo: the copy a cut makes puts
+// no seam into the text after the cursor.
+TEST_F(WindowTest, ACutAndItsUndoAndRedoLeaveTheLineAsAFreshStartDrawsIt) {
+  Dir d;
+  const std::string doc = licenceDoc(d, "cut.kw");
+  Picture cut, redone;
+  {
+    Task task(server->display(), "-T CutLine -w8000 -h4000 -v " + q(doc), "CutLine");
+    ASSERT_TRUE(task.shown());
+    task.settled();
+    std::string keys = " key --delay 20 Down Down Down Down";
+    for (int i = 0; i < 10; ++i) keys += " Right";
+    for (int i = 0; i < 6; ++i) keys += " shift+Right";
+    task.x("xdotool windowfocus --sync " + task.top() + keys + " ctrl+x");
+    cut = task.settled();
+    task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_cut.png");
+    task.x("xdotool key --delay 20 ctrl+z ctrl+y");
+    redone = task.settled();
+    const auto before = std::filesystem::last_write_time(doc);
+    task.x("xdotool key ctrl+s");
+    for (int i = 0; i < 50 && std::filesystem::last_write_time(doc) == before; ++i) usleep(100000);
+  }
+  // The saved text, its continued lines joined, has the word cut.
+  std::string saved = slurpFile(doc);
+  for (size_t at; (at = saved.find("\\\n ")) != std::string::npos;) saved.erase(at, 3);
+  EXPECT_NE(saved.find("The GNU l Public License"), std::string::npos) << saved.substr(0, 2000);
+  Task again(server->display(), "-T CutAgain -w8000 -h4000 -v " + q(doc), "CutAgain");
+  ASSERT_TRUE(again.shown());
+  const Picture fresh = again.settled();
+  again.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_cutfresh.png");
+  // Only the two cursors differ.
+  EXPECT_LT(differing(cut, fresh), 2 * 3 * 30) << "the cut line differs from a fresh start's";
+  EXPECT_LT(differing(redone, fresh), 2 * 3 * 30) << "the redone cut's line differs from a fresh start's";
+}
+
 // A copy that holds a picture is offered as a graphics document that holds the
 // picture where the page shows it, below the text before it.
 TEST_F(WindowTest, ACopiedPictureIsInTheClipboardsGraphicsDocument) {
