@@ -275,7 +275,7 @@ int doArc(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   const int cx = int((int64_t(left) + right) / 2), cy = int((int64_t(top) + bottom) / 2);
   const Point c{ex(r, cx), ey(r, cy)}, s{ex(r, xs), ey(r, ys)}, e{ex(r, xe), ey(r, ye)};
   const int width = std::abs(emfgemils(r, std::abs(int64_t(right) - left)));
-  const int height = std::abs(emfgemils(r, std::abs(int64_t(bottom) - top)));
+  const int height = std::abs(emfgemils(r, std::abs(int64_t(bottom) - top), true));
   const int kind = rec.type == EMR_PIE ? kMfPie : rec.type == EMR_CHORD ? kMfChord : kMfArc;
   const int logical[6] = {cx, cy, xs, ys, xe, ye};
   MfArcThings(ge, cvt, kind, logical, c, s, e, width, height);
@@ -419,8 +419,11 @@ void deviceFactors(EMfReader* r) {
 
 }  // namespace
 
-int emfgemils(const EMfReader* r, int64_t v) {
-  const float p = r->mf.base * float(v);
+// A size (a width, a height, a corner, a pen width) goes through the same window
+// and viewport mapping as a position along its axis, so that a shape keeps its
+// size in a metafile whose logical unit is not the reader's base unit.
+int emfgemils(const EMfReader* r, int64_t v, bool vertical) {
+  const float p = r->mf.base * (vertical ? r->mf.yFactor : r->mf.xFactor) * float(v);
   return MfSaturate(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
 }
 
@@ -522,12 +525,12 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
     case EMR_RECTANGLE: CvtRect(ge, cvt, ex(r, w0), ey(r, w1), ex(r, word(rec, 2)), ey(r, word(rec, 3))); return 0;
     case EMR_ROUNDRECT:
       CvtRoundRect(ge, cvt, ex(r, w0), ey(r, w1), ex(r, word(rec, 2)), ey(r, word(rec, 3)), emfgemils(r, word(rec, 4)),
-                   emfgemils(r, word(rec, 5)));
+                   emfgemils(r, word(rec, 5), true));
       return 0;
     case EMR_ELLIPSE: {
       const int left = w0, top = w1, right = word(rec, 2), bottom = word(rec, 3);
       CvtEllipse(ge, cvt, {ex(r, (int64_t(left) + right) / 2), ey(r, (int64_t(top) + bottom) / 2)},
-                 emfgemils(r, std::abs(int64_t(right) - left)), emfgemils(r, std::abs(int64_t(bottom) - top)), 0, 3600);
+                 emfgemils(r, std::abs(int64_t(right) - left)), emfgemils(r, std::abs(int64_t(bottom) - top), true), 0, 3600);
       return 0;
     }
     case EMR_ARC:

@@ -38,7 +38,7 @@ int EMFRead(GE* ge, CvtState* cvt);
 // An EMF blip, always zlib-compressed; placed, it fits the picture rectangle.
 int emfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int inputSize, int placed);
 
-int emfgemils(const EMfReader* r, int64_t v);
+int emfgemils(const EMfReader* r, int64_t v, bool vertical = false);
 // EMR_STRETCHBLT and EMR_STRETCHDIBITS (a pattern copy draws a rectangle in the
 // brush); EMR_CREATEMONOBRUSH and EMR_CREATEDIBPATTERNBRUSHPT.
 int EMfDIImage(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -680,6 +681,59 @@ std::vector<std::vector<int>> pbmBits(const std::string& plain) {
 
 }  // namespace
 
+namespace {
+
+// Where shape_text.kg's parts stand in a picture of it: the picture's size, the
+// ellipse's box, and for each shape (the middle and bottom rectangles, the
+// ellipse) its inside away from the outline and its text's ink, each as left,
+// top, right, bottom in pixels; empty when the picture does not show the three
+// shapes.
+struct ShapeTextLayout {
+  int w = 0, h = 0;
+  std::array<int, 4> ellipse{};
+  std::array<std::array<int, 4>, 3> inside{}, text{};
+};
+
+std::optional<ShapeTextLayout> shapeTextLayout(const std::vector<std::vector<int>>& ink) {
+  if (ink.empty()) return std::nullopt;
+  ShapeTextLayout out;
+  const int h = out.h = int(ink.size()), w = out.w = int(ink[0].size());
+  std::vector<int> inkInRow;
+  for (const auto& row : ink) inkInRow.push_back(int(std::count(row.begin(), row.end(), 1)));
+  // The rectangles' top and bottom sides: rows inked most of the way across.
+  std::vector<int> sides;
+  for (int y = 0; y < h; y++) {
+    if (inkInRow[size_t(y)] <= w * 3 / 4) continue;
+    if (sides.empty() || sides.back() != y - 1) sides.push_back(y);
+    else sides.back() = y;
+  }
+  if (sides.size() != 4) return std::nullopt;
+  // The ellipse below them, from its first inked row to its last.
+  int top = sides[3] + 3, bottom = h - 1;
+  while (top < h && !inkInRow[size_t(top)]) top++;
+  while (bottom > top && !inkInRow[size_t(bottom)]) bottom--;
+  int left = w, right = -1;
+  for (int y = top; y <= bottom; y++)
+    for (int x = 0; x < w; x++)
+      if (ink[size_t(y)][size_t(x)]) left = std::min(left, x), right = std::max(right, x);
+  out.ellipse = {left, top, right, bottom};
+  out.inside = {{{3, sides[0] + 3, w - 4, sides[1] - 3},
+                 {3, sides[2] + 3, w - 4, sides[3] - 3},
+                 {w / 3, top + 8, w * 2 / 3, bottom - 8}}};
+  for (size_t k = 0; k < 3; k++) {
+    const auto& in = out.inside[k];
+    std::array<int, 4> b{w, h, -1, -1};
+    for (int y = in[1]; y <= in[3]; y++)
+      for (int x = in[0]; x <= in[2]; x++)
+        if (ink[size_t(y)][size_t(x)])
+          b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+    out.text[k] = b;
+  }
+  return out;
+}
+
+}  // namespace
+
 // A shape's child text stands where the window places it, in the raster and in the
 // EPS (through ghostscript), where neither drew it: centred across its shape, in the
 // middle of the first rectangle and of the ellipse (V_ALIGN 1), at the bottom of the
@@ -692,48 +746,49 @@ TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
   sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=- out.eps > eps.ppm");
   for (const char* picture : {"out.ppm", "eps.ppm"}) {
     SCOPED_TRACE(picture);
-    // The picture as netpbm reads it.
-    const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
-    ASSERT_FALSE(ink.empty());
-    const int h = int(ink.size()), w = int(ink[0].size());
-    std::vector<int> inkInRow;
-    for (const auto& row : ink) inkInRow.push_back(int(std::count(row.begin(), row.end(), 1)));
-    // The rectangles' top and bottom sides: rows inked most of the way across.
-    std::vector<int> sides;
-    for (int y = 0; y < h; y++) {
-      if (inkInRow[size_t(y)] <= w * 3 / 4) continue;
-      if (sides.empty() || sides.back() != y - 1) sides.push_back(y);
-      else sides.back() = y;
-    }
-    ASSERT_EQ(sides.size(), 4u) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
-    // The ellipse below them, from its first inked row to its last.
-    int top = sides[3] + 3, bottom = h - 1;
-    while (top < h && !inkInRow[size_t(top)]) top++;
-    while (bottom > top && !inkInRow[size_t(bottom)]) bottom--;
-    // Inside each shape, away from its outline: the text's ink and where it should be.
-    const struct {
-      const char* what;
-      int top, bottom, left, right;
-      bool atBottom;
-    } shapes[] = {{"middle", sides[0] + 3, sides[1] - 3, 3, w - 4, false},
-                  {"bottom", sides[2] + 3, sides[3] - 3, 3, w - 4, true},
-                  {"ellipse", top + 8, bottom - 8, w / 3, w * 2 / 3, false}};
-    for (const auto& s : shapes) {
-      SCOPED_TRACE(s.what);
-      int first = h, last = -1, left = w, right = -1;
-      for (int y = s.top; y <= s.bottom; y++)
-        for (int x = s.left; x <= s.right; x++)
-          if (ink[size_t(y)][size_t(x)])
-            first = std::min(first, y), last = y, left = std::min(left, x), right = std::max(right, x);
-      ASSERT_GE(last, first) << "no text in the shape";
-      EXPECT_NEAR((left + right) / 2, w / 2, 4);
-      EXPECT_GT(last - first, 10);
-      if (s.atBottom) {
-        EXPECT_GE(last, s.bottom - 10);
-        EXPECT_GT(first, (s.top + s.bottom) / 2);
+    const auto got = shapeTextLayout(pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm")));
+    ASSERT_TRUE(got) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
+    for (size_t k = 0; k < 3; k++) {
+      SCOPED_TRACE(k);
+      const auto &in = got->inside[k], &t = got->text[k];
+      ASSERT_GE(t[2], 0) << "no text in the shape";
+      EXPECT_NEAR((t[0] + t[2]) / 2, got->w / 2, 4);
+      EXPECT_GT(t[3] - t[1], 10);
+      if (k == 1) {
+        EXPECT_GE(t[3], in[3] - 10);
+        EXPECT_GT(t[1], (in[1] + in[3]) / 2);
       } else {
-        EXPECT_NEAR((first + last) / 2, (s.top + s.bottom) / 2, 6);
+        EXPECT_NEAR((t[1] + t[3]) / 2, (in[1] + in[3]) / 2, 6);
       }
+    }
+  }
+}
+
+// shape_text.kg written as a metafile and read back stands as the raster draws it:
+// the picture's size, the ellipse and the three texts within two pixels, where the
+// EMF reader drew the ellipse six times too large (its box's width and height were
+// taken in the reader's unit, not through the window and viewport) and the CGM
+// reader drew the picture smaller and its letters smaller still.
+TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/shape_text.kg";
+  std::string err;
+  ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
+  auto layout = [&](const std::string& ppm) {
+    return shapeTextLayout(pbmBits(sh("ppmtopgm " + ppm + " | pgmtopbm -threshold | pnmtoplainpnm")));
+  };
+  const auto want = layout("out.ppm");
+  ASSERT_TRUE(want);
+  for (const std::string kind : {"emf"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(run(kg + " out." + kind, &err), 0) << err;
+    ASSERT_EQ(run("-z 75 out." + kind + " back.ppm", &err), 0) << err;
+    const auto got = layout("back.ppm");
+    ASSERT_TRUE(got) << sh("pnmtopng back.ppm > " + kind + ".png; echo look");
+    EXPECT_NEAR(got->w, want->w, 2);
+    EXPECT_NEAR(got->h, want->h, 2);
+    for (size_t i = 0; i < 4; i++) {
+      EXPECT_NEAR(got->ellipse[i], want->ellipse[i], 2) << "the ellipse's side " << i;
+      for (size_t k = 0; k < 3; k++) EXPECT_NEAR(got->text[k][i], want->text[k][i], 2) << "text " << k << " side " << i;
     }
   }
 }
