@@ -77,6 +77,13 @@ void StoreMasterFrame() {
   oil.Masters.push_back(f);
 }
 
+// The line height a font-size record gives, in thousandths of an inch.
+int32_t SizeLineHeight(long v) {
+  if (oil.Prop.fontUnit == 4) return int32_t((10 * v + 5) / 72);
+  if (oil.Prop.fontUnit == 6) return v ? int32_t(10 * (1000 / v) + 50) : 0;
+  return 250;
+}
+
 // The frame's vertical extent as the older writer estimates it from the
 // stream's raw coordinates.
 void ScanFrame(OilFrame& f) {
@@ -96,13 +103,9 @@ void ScanFrame(OilFrame& f) {
     GetControl();
     switch (Control[0]) {
       case 0x50: nest += VifIsZeroRecord() ? -1 : 1; break;
-      case 0x12: {
-        long v = LControl;
-        if (oil.Prop.fontUnit == 4) lineH = int32_t((10 * v + 5) / 72);
-        else if (oil.Prop.fontUnit == 6) { if (v) lineH = int32_t(10 * (1000 / v) + 50); }
-        else lineH = 250;
+      case 0x12:
+        if (int32_t h = SizeLineHeight(LControl)) lineH = h;
         break;
-      }
       case 0x56:
         if (YControl < top) top = YControl;
         if (YControl > bottom) bottom = YControl;
@@ -117,6 +120,39 @@ void ScanFrame(OilFrame& f) {
   if (extent > f.height) f.height = extent + 300;
   Done = keepDone;
   Iseek(keep);
+}
+
+// The height of a header's or footer's text from here to its end or to the
+// next frame in it: the text frame's top margin and its lines, each as high
+// as the tallest font met. The frame record holds whatever frame came last,
+// which is no measure of this text.
+int32_t HofTextHeight() {
+  long keep = Itell();
+  int keepDone = Done;
+  int32_t lineH = oil.CompPropPend.lineSpacing > 0 ? oil.CompPropPend.lineSpacing : 139;
+  int lines = 0;
+  bool text = false;
+  while (!Done && !ErrType) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == 13 || c == 10) {
+      ++lines;
+      text = false;
+      continue;
+    }
+    if (c != 0) {
+      text = true;
+      continue;
+    }
+    GetControl();
+    if (Control[0] == 0x50 || (Control[0] == 0xA1 && BControl == 0)) break;
+    if (Control[0] == 0x12) lineH = std::max(lineH, SizeLineHeight(LControl));
+    if (Control[0] == 0x16) SkipUnicode();
+  }
+  if (text || lines == 0) ++lines;
+  Done = keepDone;
+  Iseek(keep);
+  return 100 + lines * lineH;
 }
 
 }  // namespace
@@ -805,6 +841,7 @@ void WriteTblFootnotes() {
 // text that follows it.
 void ReopenHofText() {
   const OilProps& p = oil.Prop;
+  oil.FramePropCurr.height = HofTextHeight();
   ContinueTextFrame(p.lmOffset + p.rightLimit - p.rightBlock);
   oil.inHOFtext = 1;
   oil.InMicrodocument = 1;
@@ -830,6 +867,7 @@ void StartHOF() {
   oil.InFrame = 1;
   oil.InComponent = oil.NewComp = oil.closingHOF = 0;
   const OilProps& p = oil.Prop;
+  oil.FramePropCurr.height = HofTextHeight();
   ContinueTextFrame(p.lmOffset + p.rightLimit - p.rightBlock);
   oil.inHOFtext = 1;
   // The contents' text may begin at once, before any record.

@@ -571,6 +571,38 @@ TEST(Toil5, TextAfterAHeadersFrameStandsBelowIt) {
   EXPECT_EQ(at["Head B"], "(0,400)");
 }
 
+// A header's text frame is as high as the header's text: neither a frame that
+// comes later in the document nor one drawn in the header sets it.
+TEST(Toil5, AHeadersTextFrameIsAsHighAsItsText) {
+  // The "Height" of the text page after each text object of the header.
+  auto heights = [](const std::string& prog, const std::string& stream) {
+    Doc d = runWriter(prog, stream);
+    EXPECT_EQ(d.status, 0) << d.out;
+    std::vector<std::string> got;
+    bool text = false;
+    for (const std::string& l : textLines(d.text.substr(0, d.text.find("<!Master Frame")))) {
+      if (l.find("(T1") != std::string::npos) text = true;
+      else if (text && l.rfind("\tHeight =", 0) == 0) got.push_back(l.substr(l.rfind('\t') + 1)), text = false;
+    }
+    return got;
+  };
+  const std::string bigFrame = para("body") + namedFrame("big", "", 2000, 5000);
+  const std::string oneLine = head() + vifByte(0xA1, 3) + para("Head") + vifByte(0xA1, 0);
+  const std::string twoLines = head() + vifByte(0xA1, 3) + para("Head") + para("Two") + vifByte(0xA1, 0);
+  const std::string aroundFrame =
+      head() + vifByte(0xA1, 3) + para("Head") + namedFrame("h", "", 2000, 3000) + para("After") + vifByte(0xA1, 0);
+  for (const char* prog : {"toil5", "toil"}) {
+    SCOPED_TRACE(prog);
+    const std::vector<std::string> one = heights(prog, oneLine + para("body"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(heights(prog, oneLine + bigFrame), one);
+    EXPECT_EQ(one[0], "0.239 inches,");  // the 0.1 inch top margin and a line of 10 points
+    EXPECT_EQ(heights(prog, twoLines + bigFrame), std::vector<std::string>{"0.378 inches,"});
+    // The text after the header's frame has its own height too, not the frame's.
+    EXPECT_EQ(heights(prog, aroundFrame + bigFrame), (std::vector<std::string>{one[0], one[0]}));
+  }
+}
+
 TEST(Toil5, TablesOfTheWriterKeepTheirBounds) {
   // 256 colours at most: a further one takes the nearest entry.
   std::string colours;
@@ -804,7 +836,7 @@ TEST_P(Rewritten, SecondDocumentDiffersOnlyWherePinned) {
 INSTANTIATE_TEST_SUITE_P(Toil5, Rewritten,
                          ::testing::Values(Rewrite{"report.doc", 0}, Rewrite{"images.doc", 17},
                                            Rewrite{"straddles.doc", 39}, Rewrite{"tables.doc", 47},
-                                           Rewrite{"frames.doc", 53}, Rewrite{"drawing.doc", 84}),
+                                           Rewrite{"frames.doc", 49}, Rewrite{"drawing.doc", 84}),
                          [](const auto& info) {
                            std::string n = info.param.fixture;
                            return n.substr(0, n.find('.'));
