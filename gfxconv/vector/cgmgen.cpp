@@ -298,7 +298,9 @@ void cggcca(CgmGen* g, int announcer) {
 void cggsnpd(CgmGen* g) {
   emit(g, 0, 3, Params().str(g->pictureName.c_str()));
   g->place = CgmGen::kPictureDescriptor;
-  emit(g, 2, 1, Params().i16(0).float32(1.0f));
+  // Metric scaling, a VDC unit being the drawing's mil, so that a reader can give
+  // the picture its real size.
+  emit(g, 2, 1, Params().i16(1).float32(0.0254f));
   emit(g, 2, 2, Params().i16(0));
   emit(g, 2, 3, Params().i16(1));
   emit(g, 2, 4, Params().i16(1));

@@ -235,14 +235,15 @@ void cgmOutPaths(CgmWriter* w, thing* t) {
   cgmOutArrows(w, t);
 }
 
-// A shape written as the polyline it makes, from a copy so the drawing stays.
+// A shape written as the polyline its outline makes. The outline is taken from
+// the shape itself, so that a shape carrying a text (which no polyline can hold)
+// is drawn as well.
 void cgmOutPolyFromThing(CgmWriter* w, const thing* t) {
-  thing* copy = tCopy(w->ge, t, 1, 0, 1, 0);
-  if (!copy) return;
-  if (thingToPoly(w->ge, copy)) {
-    for (int i = 0; copy->paths && i < copy->npaths; i++) cgmOutPoints(w, copy, flatPoints(w->ge, copy->paths[i]));
-  }
-  disposeThing(w->ge, copy, 1);
+  path outline{};
+  if (!extractPath(w->ge, t, &outline)) return;
+  cgmOutPoints(w, t, flatPoints(w->ge, outline));
+  gfree(w->ge, outline.pts);
+  gfree(w->ge, outline.ctl);
 }
 
 void cgmOutRect(CgmWriter* w, thing* t) {

@@ -92,6 +92,9 @@ struct Reader {
   int colourExtent[6] = {};
   int colourMode = 0, lineWidthMode = 0, edgeWidthMode = 0;
   int scaledW = 32767, scaledH = 32767;
+  // SCALING MODE metric: millimetres a VDC unit, 0 for abstract scaling.
+  double metricMm = 0;
+  double vdcW = 0, vdcH = 0;
   int lineType = 0, lineWidth = 1, lineColour = 1;
   int textColour = 0, charHeight = 0, hAlign = 0;
   int fillColour = 1, interior = 0, hatch = 0;
@@ -105,7 +108,6 @@ struct Reader {
   int coordBytes = 2;
   // The window and the colour table map.
   int X1 = 0, Y1 = 0, X2 = 32767, Y2 = 32767;
-  int defCharHeight = 327;
   std::vector<int> cmapTable;
   Point pos{0, 0};
 
@@ -453,7 +455,6 @@ struct Reader {
     Point at = pos;
     if (kind == 4) {
       at = point();
-      at.y += 30;
     } else if (kind == 5) {
       coord(0);
       coord(0);
@@ -635,19 +636,41 @@ struct Reader {
       cmapTable.push_back(NoDupLoadRGBCmapEntry(ge, st, 0, shift, r, g, b, 0));
     }
   }
+  // The VDC window's size in drawing units (mils): its real size under metric
+  // scaling, so that a picture comes back as large as it was drawn; under abstract
+  // scaling, or a real size the drawing cannot hold, the longer side becomes 7500.
+  void scaleVdc() {
+    const double w = vdcW, h = vdcH;
+    if (w == 0 && h == 0) return;
+    double k = metricMm > 0 ? metricMm / 0.0254 : 0;
+    if (!(k > 0) || std::max(w, h) * k > kCgmCoordLimit) k = std::min(w ? 7500 / w : 1e300, h ? 7500 / h : 1e300);
+    scaledW = int(w * k);
+    scaledH = int(h * k);
+  }
+  void scalingMode() {
+    const int mode = int(raw(2));
+    double factor = 0;
+    if (left() >= 8) {
+      const uint64_t u = uint64_t(raw(8));
+      std::memcpy(&factor, &u, 8);
+    } else if (left() >= 4) {
+      const uint32_t u = uint32_t(raw(4));
+      float f;
+      std::memcpy(&f, &u, 4);
+      factor = f;
+    }
+    metricMm = mode == 1 && std::isfinite(factor) && factor > 0 ? factor : 0;
+    if (vdcExtentSeen) scaleVdc();
+  }
   void vdcExtent() {
     const int x1 = coord(0), y1 = coord(0), x2 = coord(0), y2 = coord(0);
     const double w = std::abs(double(x2) - x1), h = std::abs(double(y2) - y1);
     if (w == 0 && h == 0) return;
-    const double k = std::min(w ? 7500 / w : 1e300, h ? 7500 / h : 1e300);
-    scaledW = int(w * k);
-    scaledH = int(h * k);
+    vdcW = w, vdcH = h;
+    scaleVdc();
     if (x1 != x2 && y1 != y2) {
       X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
     }
-    const int64_t lw = std::llabs(int64_t(X2) - X1), lh = std::llabs(int64_t(Y2) - Y1);
-    const int64_t longest = lw > lh ? lw : lh;
-    defCharHeight = map(longest / 100, 3);
     vdcExtentSeen = true;
   }
   void defaultsReplacement() {
@@ -719,6 +742,7 @@ struct Reader {
         case 2: colourMode = int(raw(2)); break;
         case 3: lineWidthMode = int(raw(2)); break;
         case 5: edgeWidthMode = int(raw(2)); break;
+        case 1: scalingMode(); break;
         case 6: vdcExtent(); break;
         default: break;
       }
@@ -773,12 +797,12 @@ struct Reader {
         case 4: lineColour = mapColour(); break;
         case 8: mapColour(); break;
         case 14: textColour = mapColour(); break;
-        case 15: {
-          const int dh = defCharHeight == 0 ? 1 : defCharHeight;
-          // Points; a lying height is kept to a size a text can have.
-          charHeight = int(std::clamp<int64_t>(int64_t(coord(3)) * 7 / dh, 0, 20000));
+        case 15:
+          // Points from the capital height in drawing units (mils), a point's
+          // capital being 8.6 mils high as the writer gives it; a lying height is
+          // kept to a size a text can have.
+          charHeight = int(std::clamp<int64_t>((int64_t(coord(3)) * 10 + 43) / 86, 0, 20000));
           break;
-        }
         case 16:
           for (float& v : orient) v = float(coord(0));
           break;

@@ -767,8 +767,10 @@ TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
 // shape_text.kg written as a metafile and read back stands as the raster draws it:
 // the picture's size, the ellipse and the three texts within two pixels, where the
 // EMF reader drew the ellipse six times too large (its box's width and height were
-// taken in the reader's unit, not through the window and viewport) and the CGM
-// reader drew the picture smaller and its letters smaller still.
+// taken in the reader's unit, not through the window and viewport), and the CGM
+// left the ellipse out (a shape carrying a text made no outline) and came back
+// smaller, its letters smaller still and 30 units low (it took every VDC extent for
+// 7.5 inches and a character height for a share of it).
 TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
   const std::string kg = std::string(KV_TEST_DATA) + "/shape_text.kg";
   std::string err;
@@ -778,7 +780,7 @@ TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
   };
   const auto want = layout("out.ppm");
   ASSERT_TRUE(want);
-  for (const std::string kind : {"emf"}) {
+  for (const std::string kind : {"emf", "cgm"}) {
     SCOPED_TRACE(kind);
     ASSERT_EQ(run(kg + " out." + kind, &err), 0) << err;
     ASSERT_EQ(run("-z 75 out." + kind + " back.ppm", &err), 0) << err;
@@ -797,8 +799,7 @@ TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
 // by the converter's own readers (LibreOffice shows the metafiles so too): a free
 // text, whose offset reaches its first baseline, was written a line lower in the
 // metafiles, and a rectangle's child text (in the middle and at the bottom of its
-// shape) was not written at all. The CGM comes back smaller, its letters more so:
-// its texts' left ends and middles are measured at the raster's scale.
+// shape) was not written at all.
 TEST_F(Gfx, VectorTextsStandWhereTheRasterDrawsThem) {
   std::string drawing = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
   for (int k = 0; k < 2; k++) {
@@ -822,17 +823,14 @@ TEST_F(Gfx, VectorTextsStandWhereTheRasterDrawsThem) {
       for (int x = 0; x + 150 < w && cx < 0; x++)
         if (std::count(ink[size_t(y)].begin() + x, ink[size_t(y)].begin() + x + 150, 1) == 150) cx = x, cy = y;
     if (cy < 0) return out;
-    int side = 0;
-    while (cx + side < w && ink[size_t(cy)][size_t(cx + side)]) side++;
-    const double s = std::abs(side - 226) < 10 ? 1 : side / 226.0;
     for (int k = 0; k < 3; k++) {
-      const int top = cy + int(s * (k < 2 ? 225 * k + 6 : 400)), bottom = top + int(s * (k < 2 ? 138 : 160));
+      const int top = cy + (k < 2 ? 225 * k + 6 : 400), bottom = top + (k < 2 ? 138 : 160);
       std::array<double, 4> b{1e9, 1e9, -1, -1};  // left, top, right, bottom
       for (int y = top; y <= std::min(bottom, h - 1); y++)
-        for (int x = cx + int(s * 6); x <= std::min(cx + int(s * 219), w - 1); x++)
+        for (int x = cx + 6; x <= std::min(cx + 219, w - 1); x++)
           if (ink[size_t(y)][size_t(x)])
-            b = {std::min(b[0], (x - cx) / s), std::min(b[1], (y - cy) / s), std::max(b[2], (x - cx) / s),
-                 std::max(b[3], (y - cy) / s)};
+            b = {std::min(b[0], double(x - cx)), std::min(b[1], double(y - cy)), std::max(b[2], double(x - cx)),
+                 std::max(b[3], double(y - cy))};
       out.push_back(b);
     }
     return out;
@@ -851,10 +849,6 @@ TEST_F(Gfx, VectorTextsStandWhereTheRasterDrawsThem) {
       ASSERT_GE(want[k][2], 0) << "the raster draws no text";
       ASSERT_GE(got[k][2], 0) << "no text";
       EXPECT_NEAR(got[k][1] + got[k][3], want[k][1] + want[k][3], 10) << "the middle down, twice";
-      if (kind == "cgm") {
-        EXPECT_NEAR(got[k][0], want[k][0], 4) << "the left";
-        continue;
-      }
       EXPECT_NEAR(got[k][0] + got[k][2], want[k][0] + want[k][2], 8) << "the middle across, twice";
       EXPECT_NEAR(got[k][1], want[k][1], 3) << "the top";
       EXPECT_NEAR(got[k][3], want[k][3], 3) << "the bottom";
