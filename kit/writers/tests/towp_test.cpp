@@ -92,9 +92,52 @@ TEST(Towp, FootnoteLineCountReachesItsPlaceholders) {
   std::string b = towp(head() + vifByte(0xD6, 0) + "Text" + rec16(0x91, 1) + note + rec16(0x91, 0) + " after.\r");
   size_t at = b.find('\xE2');
   ASSERT_NE(at, std::string::npos);
-  int count = int(u8(b, at + 4)) * 127 + int(u8(b, at + 5));
+  int count = int(u8(b, at + 4)) * 128 + int(u8(b, at + 5));
   EXPECT_GE(count, 2000);
   EXPECT_TRUE(has(b, "\xE2 after."));
+}
+
+// A note's code as WordPerfect 4.2 writes it: the kind in the flag byte after
+// E2 (2 for an endnote), then the number and the note's line count, each 14
+// bits in two bytes of 7. wp2latex, told the file is WordPerfect 4.2, and the
+// kit's reader take each note for what it is. (Left to guess, wp2latex takes
+// a file with a date code for an older format whose notes carry their kind
+// where these carry the line count.)
+TEST(Towp, NoteCodesCarryTheirKindAndLineCount) {
+  ScratchDir d;
+  auto note = [](int kind, int lines, const std::string& text) {
+    std::string s = vifByte(0x92, kind) + rec16(0x91, 1);
+    for (int i = 0; i < lines; i++) s += para(text + " " + std::to_string(i));
+    return s + rec16(0x91, 0);
+  };
+  std::string s = head() + vifByte(0xD6, 0) + "One" + note(0, 2, "Foot text") + " two" +
+                  note(2, 1, "End text") + " three" + note(0, 130, "Long text") + ".\r";
+  Doc doc = runWriter("towp", s, d, "out.wp");
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  std::vector<size_t> opens;
+  for (size_t at = doc.bytes.find('\xE2'); at != std::string::npos; at = doc.bytes.find('\xE2', at + 1)) {
+    opens.push_back(at);
+    at = doc.bytes.find('\xE2', at + 1);  // the note's closing code
+    if (at == std::string::npos) break;
+  }
+  ASSERT_EQ(opens.size(), 3u);
+  auto lines = [&](size_t at) { return int(u8(doc.bytes, at + 4)) * 128 + int(u8(doc.bytes, at + 5)); };
+  EXPECT_EQ(u8(doc.bytes, opens[0] + 1), 0u);
+  EXPECT_EQ(u8(doc.bytes, opens[1] + 1), 2u);
+  EXPECT_EQ(u8(doc.bytes, opens[2] + 1), 0u);
+  EXPECT_EQ(u8(doc.bytes, opens[1] + 7), 0xFFu);  // an endnote has a zero before FF
+  EXPECT_EQ(lines(opens[2]) - lines(opens[0]), 128);
+  for (size_t at : opens) EXPECT_LT(u8(doc.bytes, at + 5), 128u);
+  runProgram("/usr/bin/wp2latex", {"-FORCEWP4.x", d.file("out.wp"), "-o", d.file("out.tex")}, d.path);
+  std::string tex = readFile(d.file("out.tex"));
+  EXPECT_TRUE(has(tex, "\\footnote{Foot text 0")) << tex;
+  EXPECT_TRUE(has(tex, "\\endnote{End text 0")) << tex;
+  EXPECT_TRUE(has(tex, "\\footnote{Long text 0")) << tex;
+  ASSERT_EQ(runKit("fromwp", {"out.wp", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("back.txt")),
+                           {"{FTNPOSIT = #0}", "Foot text 0", "{FTNPOSIT = #2}", "End text 0", "{FTNPOSIT = #0}",
+                            "Long text 0"}));
 }
 
 TEST(Towp, OtherReadersShowTextAndAttributes) {

@@ -648,9 +648,11 @@ void endFootnote() {
   putLine();
   int count = P.LineCount - P.fnStartLines;
   P.NoteLines = std::min(count, 255);
-  // The placeholders get the note's line count, wherever they now are.
-  patch(P.fnPlaceholder, uint8_t(count / 127));
-  patch(P.fnPlaceholder + 1, uint8_t(count % 127));
+  // The placeholders get the note's line count, wherever they now are: a
+  // number of 14 bits in two bytes of 7, as the note's number is.
+  count = std::min(count, 0x3FFF);
+  patch(P.fnPlaceholder, uint8_t(count >> 7));
+  patch(P.fnPlaceholder + 1, uint8_t(count & 0x7F));
   if (P.fnPrevCount >= 0) patch(P.fnPrevCount + 1, uint8_t(std::min(count, 255)));
   P.Footnote = 0;
   P.inNote = false;
