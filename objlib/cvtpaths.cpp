@@ -91,6 +91,8 @@ void rectChain(GE* ge, const Point* corners, const RectData* r, path* out) {
   pairsToChain(ge, &pairs, out);
 }
 
+}  // namespace
+
 void ellChain(GE* ge, const thing* t, path* out) {
   const auto* e = static_cast<const EllData*>(t->data);
   const Point* corners = t->paths[0].pts;
@@ -104,6 +106,8 @@ void ellChain(GE* ge, const thing* t, path* out) {
   ellToPath(ge, corners, e->startAngle, e->endAngle, close_ell(ge, t), &pairs);
   pairsToChain(ge, &pairs, out);
 }
+
+namespace {
 
 bool hasCorners(const thing* t) { return t->paths && t->npaths > 0 && t->paths[0].npts >= 5; }
 

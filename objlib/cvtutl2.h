@@ -223,6 +223,10 @@ int isRectForm(GE* ge, const Point* pts);
 // The outline of an ellipse or regular polygon thing as a chain path in new arrays
 // from the document's allocator; empty when the thing has no frame.
 void getEllPath(GE* ge, const thing* t, path* out);
+// The outline the window draws for an ellipse or regular polygon thing with its frame
+// and kind data: the polygon of its side count, or its arc closed as close_ell says;
+// a chain path in new arrays from the document's allocator.
+void ellChain(GE* ge, const thing* t, path* out);
 int thingToPoly(GE* ge, thing* t);
 int extractPath(GE* ge, const thing* t, path* out);
 void addCurveToThing(GE* ge, thing* t);

@@ -603,6 +603,50 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   return sp;
 }
 
+ShapePath* getShapeOutline(GE* ge, thing* t) {
+  const bool framed = t && hasBox(t) && t->paths[0].npts >= 5;
+  if (t && t->kind == RECTANGLE) {
+    ShapePath* sp = getAutoShapePath(ge, t, t->flags, 0);
+    if (!sp || sp->npaths > 0 || !framed) return sp;
+    if (path* p = sshapePaths(ge, sp, &sp->paths, 1)) extractPath(ge, t, p);
+    return sp;
+  }
+  auto* sp = static_cast<ShapePath*>(gloc(ge, sizeof(ShapePath)));
+  if (!sp) return nullptr;
+  *sp = {0, nullptr, {0, 0, 0, 0}};
+  if (!framed || !t->data || (t->kind != ELLIPSE && t->kind != REGULAR_POLY)) return sp;
+  if (path* p = sshapePaths(ge, sp, &sp->paths, 1)) ellChain(ge, t, p);
+  getTextPosForEllipse(ge, t, &sp->text);
+  return sp;
+}
+
+void freeShapePath(GE* ge, ShapePath* sp) {
+  if (!sp) return;
+  if (sp->npaths > 0) disposePaths(ge, sp->npaths, sp->paths);
+  gfree(ge, sp);
+}
+
+void drawAsPolygon(GE* ge, const thing* t, const std::function<void(const thing*)>& draw) {
+  if (!t) return;
+  if (t->kind == RECTANGLE || t->kind == ELLIPSE || t->kind == REGULAR_POLY) {
+    ShapePath* sp = getShapeOutline(ge, const_cast<thing*>(t));
+    if (sp && sp->npaths > 0) {
+      thing view = *t;
+      view.kind = POLYLINE;
+      view.data = nullptr;
+      view.paths = sp->paths;
+      view.npaths = sp->npaths;
+      draw(&view);
+    }
+    freeShapePath(ge, sp);
+    return;
+  }
+  thing* copy = tCopy(ge, t, 1, 0, 1, 0);
+  if (!copy) return;
+  if (thingToPoly(ge, copy)) draw(copy);
+  disposeThing(ge, copy, 1);
+}
+
 // --- Text of shapes -------------------------------------------------------------------
 
 void getTextPosForEllipse(GE*, thing* t, Extent* out) {

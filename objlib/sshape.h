@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "cvtutl2.h"
 
@@ -41,6 +42,19 @@ constexpr int kLastShapeType = 203;
 // mode 0 computes the outline; any other value applies the document's pending
 // scaling to the box with that scaling mode and returns an empty result.
 ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode);
+// The outline the window draws for a rectangle, ellipse or regular polygon, in chain
+// form, freed with freeShapePath: an auto-shape's sub-paths (getAutoShapePath with the
+// thing's flag byte); a plain rectangle's box, rounded by its radii; an ellipse's
+// arc or, with a side count, its regular polygon (a REGULAR_POLY thing is drawn as
+// an ellipse thing). No sub-paths for another kind or a shape without its box; null
+// when memory runs out.
+ShapePath* getShapeOutline(GE* ge, thing* t);
+void freeShapePath(GE* ge, ShapePath* sp);
+// Calls draw with the thing as polygons, for the writers that draw outlines so: a
+// rectangle, ellipse or regular polygon as a POLYLINE view of its outline (the
+// thing's words with no kind data), another kind as a copy that thingToPoly turned
+// into a polyline; nothing when it cannot.
+void drawAsPolygon(GE* ge, const thing* t, const std::function<void(const thing*)>& draw);
 void sshape_extract_terms(const path* box, double xScale, double yScale, int refWidth, int refHeight, ShapeTerms* out);
 // inverse->xScale and yScale are inputs; reference sizes of 0 keep them.
 void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTransform* inverse, ShapeTransform* forward);

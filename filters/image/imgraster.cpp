@@ -747,13 +747,17 @@ int do_digitize_path(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, 
   return 0;
 }
 
-// frame, when given, stands for the thing's own outline.
-int digitizePathPart(GE* ge, CvtState* cvt, thing* t, int pass, const path* frame = nullptr) {
+// outline, when given, stands for the thing's own paths (count sub-paths).
+int digitizePathPart(GE* ge, CvtState* cvt, thing* t, int pass, const path* outline = nullptr, int count = 1) {
   bmap* b = cvt->raster;
   const int32_t clip[4] = {b->clipX, b->clipY, b->clipWidth, b->clipHeight};
   int status = 0;
   if (pass == 0 || tBackShadowed(ge, t)) {
-    std::vector<path> paths = frame ? std::vector<path>{copyPath(*frame)} : getPathFromThing(ge, t);
+    std::vector<path> paths;
+    if (outline)
+      for (int i = 0; i < count; i++) paths.push_back(copyPath(outline[i]));
+    else
+      paths = getPathFromThing(ge, t);
     status = do_digitize_path(ge, cvt, t, paths, pass);
     freeCopies(paths);
   }
@@ -764,26 +768,13 @@ int digitizePathPart(GE* ge, CvtState* cvt, thing* t, int pass, const path* fram
   return status;
 }
 
-int digitizeRectPart(GE* ge, CvtState* cvt, thing* t, int pass) {
-  ShapePath* shape = getAutoShapePath(ge, t, t->flags, 0);
-  if (!shape || shape->npaths < 1) {
-    if (shape) gfree(ge, shape);
-    return digitizePathPart(ge, cvt, t, pass);
-  }
-  std::vector<path> paths;
-  for (int i = 0; i < shape->npaths; i++) paths.push_back(copyPath(shape->paths[i]));
-  int status = 0;
-  if (pass == 0 || tBackShadowed(ge, t)) status = do_digitize_path(ge, cvt, t, paths, pass);
-  freeCopies(paths);
-  disposePaths(ge, shape->npaths, shape->paths);
-  gfree(ge, shape);
-  return status;
-}
-
-// A rectangle or ellipse, then its child text where the window places it. The text
-// goes with the shape, not with the shape's back shadow.
+// A rectangle, ellipse or regular polygon by the outline the window draws, then its
+// child text where the window places it. The text goes with the shape, not with the
+// shape's back shadow.
 int digitizeShapePart(GE* ge, CvtState* cvt, thing* t, int pass) {
-  const int status = t->kind == RECTANGLE ? digitizeRectPart(ge, cvt, t, pass) : digitizePathPart(ge, cvt, t, pass);
+  ShapePath* shape = getShapeOutline(ge, t);
+  const int status = shape && shape->npaths > 0 ? digitizePathPart(ge, cvt, t, pass, shape->paths, shape->npaths) : 0;
+  freeShapePath(ge, shape);
   if (status) return status;
   thing* text = pass == 0 ? placeShapeText(ge, t) : nullptr;
   return text ? digitizeTextboxPart(ge, text, cvt, text->extent, pass) : 0;
@@ -846,7 +837,8 @@ int digitizeUnclipped(GE* ge, CvtState* cvt, thing* t, int pass) {
     case LINE: return digitizePathPart(ge, cvt, t, pass);
     case GROUP: return digitizeGroup(ge, cvt, t, pass);
     case RECTANGLE:
-    case ELLIPSE: return digitizeShapePart(ge, cvt, t, pass);
+    case ELLIPSE:
+    case REGULAR_POLY: return digitizeShapePart(ge, cvt, t, pass);
     case IMAGE:
       digitizeFramedPart(ge, cvt, t, pass, nullptr, digitizeImage);
       return 0;

@@ -235,20 +235,22 @@ void cgmOutPaths(CgmWriter* w, thing* t) {
   cgmOutArrows(w, t);
 }
 
-// A shape written as the polyline its outline makes. The outline is taken from
-// the shape itself, so that a shape carrying a text (which no polyline can hold)
-// is drawn as well.
+// A shape written as the polylines of the outline the window draws. The outline is
+// taken from the shape itself, so that a shape carrying a text (which no polyline
+// can hold) is drawn as well.
 void cgmOutPolyFromThing(CgmWriter* w, const thing* t) {
-  path outline{};
-  if (!extractPath(w->ge, t, &outline)) return;
-  cgmOutPoints(w, t, flatPoints(w->ge, outline));
-  gfree(w->ge, outline.pts);
-  gfree(w->ge, outline.ctl);
+  drawAsPolygon(w->ge, t, [w, t](const thing* poly) {
+    for (int i = 0; poly->paths && i < poly->npaths; i++) cgmOutPoints(w, t, flatPoints(w->ge, poly->paths[i]));
+  });
 }
 
 void cgmOutRect(CgmWriter* w, thing* t) {
   cgmSetAttrs(w, t);
   const auto* d = static_cast<const RectData*>(t->data);
+  if (d && d->shape[kShapeType] != 0) {
+    cgmOutPolyFromThing(w, t);  // an auto-shape: its outline
+    return;
+  }
   if (!d || (d->radiusX == 0 && d->radiusY == 0)) {
     const Extent& e = t->extent;
     cggrct(w->gen, vdc(w, {e.left, e.top}), vdc(w, {e.right, e.bottom}));
@@ -275,7 +277,8 @@ void cgmOutEllipse(CgmWriter* w, thing* t) {
   const auto* d = static_cast<const EllData*>(t->data);
   if (!d) return;
   cgmSetAttrs(w, t);
-  if (height - 1 <= width && width <= height + 1) {
+  // A regular polygon in a square box is no circle.
+  if (d->sides < 1 && height - 1 <= width && width <= height + 1) {
     const int64_t cx = e.left + ((int64_t(e.right) - e.left) >> 1), cy = e.top + ((int64_t(e.bottom) - e.top) >> 1);
     const Point c = vdc(w, {int32_t(cx), int32_t(cy)});
     const int r = int(std::llabs((int64_t(e.right) - e.left) >> 1));
@@ -455,6 +458,7 @@ void cgmOutThing(CgmWriter* w, thing*& slot) {
       cgmOutShapeText(w, t);
       break;
     case ELLIPSE:
+    case REGULAR_POLY:
       cgmOutEllipse(w, t);
       cgmOutShapeText(w, t);
       break;

@@ -242,7 +242,7 @@ void polyline(Writer* w, const thing* t) {
 }
 
 void asPolygon(Writer* w, const thing* t) {
-  mf::drawAsPolygon(w->ge, t, [w](const thing* copy) { polyline(w, copy); });
+  drawAsPolygon(w->ge, t, [w](const thing* copy) { polyline(w, copy); });
 }
 
 void line(Writer* w, const thing* t) {
@@ -265,6 +265,11 @@ void line(Writer* w, const thing* t) {
 void ellipse(Writer* w, const thing* t) {
   const auto* d = static_cast<const EllData*>(t->data);
   if (!d) return;
+  // A regular polygon is drawn whatever its angles: they only turn it.
+  if (d->sides != 0) {
+    asPolygon(w, t);
+    return;
+  }
   if (d->endAngle != d->startAngle + 3600) {
     Point start{}, end{};
     if (mf::arcEnds(w->ge, t, &start, &end)) {
@@ -276,9 +281,6 @@ void ellipse(Writer* w, const thing* t) {
       r.u32(w->x(end.x));
       r.u32(w->y(end.y));
     }
-  } else if (d->sides != 0) {
-    asPolygon(w, t);
-    return;
   } else {
     w->extent(w->add(kEllipse), t->extent);
   }
@@ -287,6 +289,10 @@ void ellipse(Writer* w, const thing* t) {
 
 void rectangle(Writer* w, const thing* t) {
   const auto* d = static_cast<const RectData*>(t->data);
+  if (d && d->shape[kShapeType] != 0) {
+    asPolygon(w, t);  // an auto-shape: its outline
+    return;
+  }
   if (!d || (d->radiusX == 0 && d->radiusY == 0)) {
     w->extent(w->add(kRectangle), t->extent);
     return;
@@ -423,7 +429,8 @@ void object(Writer* w, const thing* t) {
     case STROKE: penAndBrush(w, t); asPolygon(w, t); break;
     case LINE: penAndBrush(w, t); line(w, t); break;
     case RECTANGLE: penAndBrush(w, t); rectangle(w, t); break;
-    case ELLIPSE: penAndBrush(w, t); ellipse(w, t); break;
+    case ELLIPSE:
+    case REGULAR_POLY: penAndBrush(w, t); ellipse(w, t); break;
     default: break;
   }
   // A shape's text over the shape, where the window places it.

@@ -13,6 +13,7 @@
 #include "imgglom.h"
 #include "imgraster.h"
 #include "mfwrite.h"
+#include "sshape.h"
 
 namespace eps {
 
@@ -659,28 +660,33 @@ void writeArrows(Writer& w, thing* t) {
   }
 }
 
+// Curved sub-paths in the pairs form writePath takes; new arrays.
+std::vector<path> pairsOf(GE* ge, const path* paths, int n) {
+  std::vector<path> out(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; i++) convertPath(ge, &paths[i], &out[size_t(i)]);
+  return out;
+}
+
+void freePairs(GE* ge, std::vector<path>& paths) {
+  for (path& p : paths) {
+    gfree(ge, p.pts);
+    gfree(ge, p.ctl);
+  }
+}
+
 }  // namespace
 
 void writeShape(Writer& w, thing* t) {
   const ThingAttrs attrs(w.ge, &t->attr);
-  if (t->kind == ELLIPSE || t->kind == RECTANGLE) {
-    if (!t->paths || t->npaths < 1 || t->paths[0].npts < 4) return;
-    const auto* ell = static_cast<const EllData*>(t->data);
-    const auto* rect = static_cast<const RectData*>(t->data);
-    if (t->kind == ELLIPSE && ell && ell->sides != 0) {
-      path p{};
-      getEllPath(w.ge, t, &p);
-      writePath(w, 1, attrs.fp, &p, nullptr);
-      gfree(w.ge, p.pts);
-      gfree(w.ge, p.ctl);
-      return;
+  if (t->kind == ELLIPSE || t->kind == RECTANGLE || t->kind == REGULAR_POLY) {
+    // The outline the window draws: an auto-shape's, a regular polygon's.
+    ShapePath* sp = getShapeOutline(w.ge, t);
+    if (sp && sp->npaths > 0) {
+      std::vector<path> pairs = pairsOf(w.ge, sp->paths, sp->npaths);
+      writePath(w, int(pairs.size()), attrs.fp, pairs.data(), nullptr);
+      freePairs(w.ge, pairs);
     }
-    Point pts[16], ctl[16];
-    path p{0, 0, pts, ctl};
-    if (t->kind == ELLIPSE)
-      ellToPath(w.ge, t->paths[0].pts, ell ? ell->startAngle : 0, ell ? ell->endAngle : 3600, close_ell(w.ge, t), &p);
-    else rectToPath(w.ge, t->paths[0].pts, rect ? rect->radiusX : 0, rect ? rect->radiusY : 0, &p);
-    writePath(w, 1, attrs.fp, &p, nullptr);
+    freeShapePath(w.ge, sp);
     return;
   }
   for (int i = 0; i < t->npaths; i++) {

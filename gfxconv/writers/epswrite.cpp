@@ -154,7 +154,7 @@ void prepareThing(Writer& w, thing* t, std::vector<int>* renditions) {
       dkvtext(&k);
       break;
     }
-    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: {
+    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: case REGULAR_POLY: {
       const ThingAttrs a(w.ge, &t->attr);
       noteThingFill(w, a.fp.fill, a.fp.fillFlags & 2);
       noteThingFill(w, a.fp.line, a.fp.fillFlags & 4);
@@ -208,7 +208,7 @@ void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, siz
       break;
     }
     case IMAGE: writeImageThing(w, t); break;
-    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE:
+    case POLYLINE: case STROKE: case LINE: case RECTANGLE: case ELLIPSE: case REGULAR_POLY:
       writeShape(w, t);
       translateThing(w, shapeTextBox(t), renditions, next);
       break;

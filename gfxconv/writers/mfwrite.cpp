@@ -285,13 +285,6 @@ std::vector<Point> flatPoints(GE* ge, const path& p) {
   return out;
 }
 
-void drawAsPolygon(GE* ge, const thing* t, const std::function<void(const thing*)>& draw) {
-  thing* copy = tCopy(ge, t, 1, 0, 1, 0);
-  if (!copy) return;
-  if (thingToPoly(ge, copy)) draw(copy);
-  disposeThing(ge, copy, 1);
-}
-
 bool arcEnds(GE* ge, const thing* t, Point* start, Point* end) {
   path outline{};
   getEllPath(ge, t, &outline);

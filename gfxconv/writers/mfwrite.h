@@ -165,9 +165,6 @@ int textAngle(const thing* box, const ThingAttr& run);
 
 // The points of a path, flattened when it has control points.
 std::vector<Point> flatPoints(GE* ge, const path& p);
-// Draws a polygon copy of a thing (a stroke, a rotated ellipse, a regular polygon),
-// disposed of after.
-void drawAsPolygon(GE* ge, const thing* t, const std::function<void(const thing*)>& draw);
 // The ends of a partial ellipse's arc, the start being where its outline ends (the
 // arc is drawn counter-clockwise from it); false when it has no outline.
 bool arcEnds(GE* ge, const thing* t, Point* start, Point* end);

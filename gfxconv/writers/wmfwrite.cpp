@@ -193,7 +193,7 @@ void polyline(Writer* w, const thing* t) {
 }
 
 void asPolygon(Writer* w, const thing* t) {
-  mf::drawAsPolygon(w->ge, t, [w](const thing* copy) { polyline(w, copy); });
+  drawAsPolygon(w->ge, t, [w](const thing* copy) { polyline(w, copy); });
 }
 
 bool upright(const thing* t) {
@@ -430,7 +430,9 @@ void drawThing(Writer* w, const thing* t) {
       break;
     case RECTANGLE: {
       const auto* d = static_cast<const RectData*>(t->data);
-      if (!d || (d->radiusX == 0 && d->radiusY == 0)) {
+      if (d && d->shape[kShapeType] != 0) {
+        asPolygon(w, t);  // an auto-shape: its outline
+      } else if (!d || (d->radiusX == 0 && d->radiusY == 0)) {
         w->corners(w->add(kRectangle), t->extent);
       } else {
         Record& r = w->add(kRoundRect);
@@ -442,7 +444,8 @@ void drawThing(Writer* w, const thing* t) {
     }
     case POLYLINE: polyline(w, t); break;
     case STROKE: asPolygon(w, t); break;
-    case ELLIPSE: ellipseThing(w, t); break;
+    case ELLIPSE:
+    case REGULAR_POLY: ellipseThing(w, t); break;
     case IMAGE: image(w, t); break;
     case TEXTBOX: textBox(w, t); break;
     default: break;

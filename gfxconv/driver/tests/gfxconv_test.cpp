@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,14 @@ class Gfx : public ::testing::Test {
     return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   }
   std::string sh(const std::string& command) { return CommandOutput("cd " + dir + " && " + command); }
+  // The drawing converted to the raster out.ppm at 75 dpi and to out.eps, which
+  // ghostscript renders into eps.ppm: empty, or the converter's message.
+  std::string rasterAndEps(const std::string& kg) {
+    std::string err;
+    if (run("-z 75 " + kg + " out.ppm", &err) != 0 || run(kg + " out.eps", &err) != 0) return "failed: " + err;
+    sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=eps.ppm out.eps");
+    return "";
+  }
   // Each file read to PPM: its status, its message and the reading message.
   template <size_t N>
   void expectRefused(const BadFile (&files)[N]) {
@@ -739,11 +748,7 @@ std::optional<ShapeTextLayout> shapeTextLayout(const std::vector<std::vector<int
 // middle of the first rectangle and of the ellipse (V_ALIGN 1), at the bottom of the
 // second rectangle (V_ALIGN 2).
 TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
-  const std::string kg = std::string(KV_TEST_DATA) + "/shape_text.kg";
-  std::string err;
-  ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
-  ASSERT_EQ(run(kg + " out.eps", &err), 0) << err;
-  sh("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=- out.eps > eps.ppm");
+  ASSERT_EQ(rasterAndEps(std::string(KV_TEST_DATA) + "/shape_text.kg"), "");
   for (const char* picture : {"out.ppm", "eps.ppm"}) {
     SCOPED_TRACE(picture);
     const auto got = shapeTextLayout(pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm")));
@@ -792,6 +797,56 @@ TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
       EXPECT_NEAR(got->ellipse[i], want->ellipse[i], 2) << "the ellipse's side " << i;
       for (size_t k = 0; k < 3; k++) EXPECT_NEAR(got->text[k][i], want->text[k][i], 2) << "text " << k << " side " << i;
     }
+  }
+}
+
+// A diamond auto-shape and regular polygons are drawn by their outlines, as the
+// window draws them, in the raster, the EPS (through ghostscript) and the WMF, EMF
+// and CGM (read back by the converter): every writer but the raster drew the
+// diamond as its box, the EMF the turned triangle as an arc and the CGM the one in a
+// square box as a circle. Each picture is measured from its ink's box, the diamond's
+// top vertex to the triangle's lowest.
+TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/auto_shapes.kg";
+  ASSERT_EQ(rasterAndEps(kg), "");
+  std::string err;
+  for (const char* kw : {"wmf", "emf", "cgm"}) {
+    const std::string out = std::string("out.") + kw;
+    ASSERT_EQ(run(kg + " " + out, &err), 0) << kw << err;
+    ASSERT_EQ(run(std::string("-i ") + kw + " -o ppm -z 75 " + out + " " + kw + ".ppm", &err), 0) << kw << err;
+  }
+  // In mils from the shapes' top-left corner: the diamond's box is 3000 by 2000, the
+  // pentagon's the same 1000 below it, its first vertex at the top; the triangle's
+  // box 2000 square 1000 below that, its vertices at 60, 180 and 300 degrees.
+  const double kPi = 3.14159265358979, lowest = 8000;
+  std::vector<std::array<double, 2>> inked = {{1500, 0}, {3000, 1000}, {1500, 2000}, {0, 1000},  {750, 500},
+                                              {2250, 1500}, {1866, 6500}, {1000, 8000}, {134, 6500}, {1000, 6500}};
+  for (int i = 0; i < 5; i++)
+    inked.push_back({1500 + 1500 * std::sin(2 * kPi * i / 5), 4000 - 1000 * std::cos(2 * kPi * i / 5)});
+  const std::array<double, 2> blank[] = {{0, 0},    {3000, 0},    {0, 2000},   {3000, 2000},
+                                         {0, 3000}, {3000, 3000}, {1000, 6000}};
+  for (const char* picture : {"out.ppm", "eps.ppm", "wmf.ppm", "emf.ppm", "cgm.ppm"}) {
+    SCOPED_TRACE(picture);
+    const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    ASSERT_FALSE(ink.empty());
+    const int h = int(ink.size()), w = int(ink[0].size());
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        if (ink[size_t(y)][size_t(x)])
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+    ASSERT_GT(right - left, 100) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
+    const double sx = (right - left) / 3000.0, sy = (bottom - top) / lowest;
+    // The ink within r pixels of a point.
+    auto near = [&](const std::array<double, 2>& at, int r) {
+      const int cx = left + int(std::lround(at[0] * sx)), cy = top + int(std::lround(at[1] * sy));
+      for (int y = std::max(cy - r, 0); y <= std::min(cy + r, h - 1); y++)
+        for (int x = std::max(cx - r, 0); x <= std::min(cx + r, w - 1); x++)
+          if (ink[size_t(y)][size_t(x)]) return true;
+      return false;
+    };
+    for (const auto& at : inked) EXPECT_TRUE(near(at, 2)) << "no outline at " << at[0] << "," << at[1];
+    for (const auto& at : blank) EXPECT_FALSE(near(at, 6)) << "ink at the box's corner " << at[0] << "," << at[1];
   }
 }
 

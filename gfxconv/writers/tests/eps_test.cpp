@@ -3,7 +3,10 @@
 // Ghostscript rendering what it wrote close to the converter's own raster.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "commandoutput.h"
 #include "epswrite.h"
 #include "filecontents.h"
+#include "imgraster.h"
 #include "imgse.h"
 #include "imgtext.h"
 #include "kgwrite.h"
@@ -381,6 +385,72 @@ TEST_F(Eps, EmbeddedEpsText) {
   im->epsText[text.find("72")] = '0';
   im->epsText[text.find("72") + 1] = '0';
   EXPECT_EQ(body(write()).find("BEGINEPSF"), std::string::npos);
+}
+
+// A thing of the regular polygon kind (the readers make ellipses with a side count;
+// a drawing built in memory may hold one) is drawn as the window draws it, by the
+// polygon of its sides, in the EPS (through ghostscript) and in the raster, where
+// neither drew it at all: a square one is a diamond, with ink at the middles of its
+// box's sides and of its edges, none at the box's corners.
+TEST_F(Eps, ARegularPolygonThingIsDrawnByItsSides) {
+  styled(20);
+  ASSERT_EQ(CvtEllipse(&ge, st, {3000, 3000}, 2000, 2000, 0, 3600), 0);
+  thing* t = st->curPart;
+  t->kind = REGULAR_POLY;
+  static_cast<EllData*>(t->data)->sides = 4;
+  ge.paintList->extent = t->extent;
+  const std::string eps = p("poly.eps");
+  st->fileName = const_cast<char*>(eps.c_str());
+  ASSERT_EQ(epsWrite(&ge, st, 8, false), 0);
+  st->fileName = nullptr;
+  // Dark pixels by rows, from a plain PBM.
+  std::vector<std::vector<bool>> gs;
+  {
+    std::istringstream in(CommandOutput("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r75 "
+                                        "-sDEVICE=pgmraw -sOutputFile=- poly.eps | pgmtopbm -threshold | pnmtoplainpnm"));
+    std::string magic;
+    int w = 0, h = 0;
+    in >> magic >> w >> h;
+    ASSERT_EQ(magic, "P1");
+    gs.assign(size_t(std::max(h, 0)), std::vector<bool>(size_t(std::max(w, 0))));
+    for (auto& row : gs)
+      for (size_t x = 0; x < row.size(); x++) {
+        char c = '0';
+        in >> c;
+        row[x] = c == '1';
+      }
+  }
+  thing* picture = digitizeDrawingObject(&ge, st, ge.paintList, nullptr, 0);
+  ASSERT_NE(picture, nullptr);
+  const auto* im = static_cast<const ImageData*>(picture->data);
+  std::vector<std::vector<bool>> raster(size_t(im->height), std::vector<bool>(size_t(im->width)));
+  for (int y = 0; y < im->height; y++)
+    for (int x = 0; x < im->width; x++) {
+      const uint8_t* px = im->pixels + size_t(y) * size_t(im->rowBytes) + 3 * size_t(x);
+      raster[size_t(y)][size_t(x)] = px[0] + px[1] + px[2] < 3 * 200;
+    }
+  disposeThing(&ge, picture, 1);
+  for (const auto* ink : {&gs, &raster}) {
+    SCOPED_TRACE(ink == &gs ? "eps" : "raster");
+    const int h = int(ink->size()), w = h ? int((*ink)[0].size()) : 0;
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        if ((*ink)[size_t(y)][size_t(x)])
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+    ASSERT_GT(right - left, 50) << "nothing drawn";
+    auto near = [&](double fx, double fy, int r) {
+      const int cx = left + int((right - left) * fx + 0.5), cy = top + int((bottom - top) * fy + 0.5);
+      for (int y = std::max(cy - r, 0); y <= std::min(cy + r, h - 1); y++)
+        for (int x = std::max(cx - r, 0); x <= std::min(cx + r, w - 1); x++)
+          if ((*ink)[size_t(y)][size_t(x)]) return true;
+      return false;
+    };
+    for (const auto& at : {std::array<double, 2>{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}, {0.25, 0.25}, {0.75, 0.75}})
+      EXPECT_TRUE(near(at[0], at[1], 2)) << "no side at " << at[0] << "," << at[1];
+    for (const auto& at : {std::array<double, 2>{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+      EXPECT_FALSE(near(at[0], at[1], 8)) << "ink at the corner " << at[0] << "," << at[1];
+  }
 }
 
 TEST_F(Eps, FailuresGiveOne) {
