@@ -171,7 +171,13 @@ void Reader::header() {
     if (is(0, "ENDSEC")) return;
     if (code != 9) continue;
     const std::string name = stringValue;
-    if (among(kIntVars, name) || among(kRealVars, name)) {
+    if (name == "$INSUNITS") {
+      // Inches, feet, millimetres, centimetres, metres; other units are fitted.
+      group();
+      if (kind != 0) fail(kDxfSyntax);
+      static constexpr double kMils[7] = {0, 1000, 12000, 0, 1000 / 25.4, 10000 / 25.4, 1000000 / 25.4};
+      unitMils = intValue >= 0 && intValue < 7 ? kMils[intValue] : 0;
+    } else if (among(kIntVars, name) || among(kRealVars, name)) {
       group();
       if (kind != (among(kIntVars, name) ? 0 : 1)) fail(kDxfSyntax);
     } else if (among(kStringVars, name)) {

@@ -92,7 +92,8 @@ Vec transformPoint(const Vec& p, const Transform& t) {
 int32_t Reader::mapX(double x) const { return toUnits((x - minX) * scale); }
 int32_t Reader::mapY(double y) const { return toUnits((maxY - y) * scale); }
 int32_t Reader::mapLength(double d) const { return toUnits(d * scale); }
-int32_t Reader::textSize(double h) const { return toUnits(h * 1.4 * scale * 72 / 1000); }
+// Rounded: a height written from a whole point size comes back as that size.
+int32_t Reader::textSize(double h) const { return toUnits(h * 1.4 * scale * 72 / 1000 + 0.5); }
 
 // Colour 0 (by block) is the block's: an insert gives its entities its own colour,
 // and what is still by block outside any block is drawn black (colour 7), as on
@@ -148,6 +149,8 @@ void Reader::entities(Mode m) {
   const double w = maxX > minX ? maxX - minX : 1, h = maxY > minY ? maxY - minY : 1;
   scale = kWidthUnits / w;
   if (scale * h > kHeightUnits) scale = kHeightUnits / h;
+  // A drawing whose unit the header names keeps its real size where it fits.
+  if (unitMils > 0 && w * unitMils <= kWidthUnits && h * unitMils <= kHeightUnits) scale = unitMils;
   if (info) print(m == kBlockMode ? "BLOCKS Section" : "ENTITIES Section");
   for (;;) {
     group();

@@ -90,6 +90,7 @@ struct Reader {
   int colourIndex[256] = {};  // colour number -> colour-map entry
 
   double minX = 0, minY = 0, maxX = 0, maxY = 0, scale = 1;
+  double unitMils = 0;  // mils a unit by $INSUNITS; 0 when the header names none
   Mode mode = kDrawMode;
   int depth = 0;
   int64_t converted = 0;  // entities measured or drawn, inserts expanded

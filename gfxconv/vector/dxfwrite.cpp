@@ -14,6 +14,7 @@
 #include "dxf.h"
 #include "gedoc.h"
 #include "imgpath.h"
+#include "sshape.h"
 
 namespace {
 
@@ -71,45 +72,51 @@ void polyline(DxfWriter& w, const thing* t, const Point* p, int n) {
   w.group(8, std::string("0"));
 }
 
-// Each path of the thing, its curves flattened.
-void outlines(DxfWriter& w, const thing* t) {
-  for (int i = 0; i < t->npaths && t->paths; i++) {
-    const path& p = t->paths[i];
-    if (p.nctl == 0 || !p.ctl) {
-      polyline(w, t, p.pts, p.npts);
-      continue;
-    }
-    path bezier{};
-    convertPath(w.ge, &p, &bezier);
-    int count = 0;
-    Point* flat = nullptr;
-    convertPols(1, &bezier, &count, &flat);
-    polyline(w, t, flat, count);
-    std::free(flat);
-    gfree(w.ge, bezier.pts);
-    gfree(w.ge, bezier.ctl);
+// A path of the thing, its curves flattened.
+void outline(DxfWriter& w, const thing* t, const path& p) {
+  if (p.nctl == 0 || !p.ctl) {
+    polyline(w, t, p.pts, p.npts);
+    return;
   }
+  path bezier{};
+  convertPath(w.ge, &p, &bezier);
+  int count = 0;
+  Point* flat = nullptr;
+  convertPols(1, &bezier, &count, &flat);
+  polyline(w, t, flat, count);
+  std::free(flat);
+  gfree(w.ge, bezier.pts);
+  gfree(w.ge, bezier.ctl);
 }
 
-// A text box line by line from its anchor, each line as high as its largest run.
+void outlines(DxfWriter& w, const thing* t) {
+  for (int i = 0; i < t->npaths && t->paths; i++) outline(w, t, t->paths[i]);
+}
+
+// A text box line by line from where its first line starts (the text's left and
+// its offset below the box's top, a framed text's first baseline being a line
+// lower), each line as high as its largest run. A TEXT's height is its capitals',
+// 1/1.4 of the point size.
 void texts(DxfWriter& w, const thing* t) {
   const auto* box = static_cast<const TextboxData*>(t->data);
   if (!box) return;
-  const Point anchor = box->bounder.npts > 0 && box->bounder.pts ? box->bounder.pts[0] : Point{t->extent.left, t->extent.top};
+  const int64_t left = int64_t(t->extent.left) + box->textOffsetX;
   std::string line;
   int size = 0;
-  int64_t top = anchor.y;
+  int64_t baseline = int64_t(t->extent.top) + box->textOffsetY;
+  bool first = true;
   auto flush = [&]() {
     // Sizes are ten-thousandths of a point.
     const double inches = (size > 0 ? size : 120000) / 10000.0 / 72;
-    top += int64_t(inches * 1000);
+    if (!first || t->npaths > 0) baseline += std::llround(inches * 1000);
+    first = false;
     if (!line.empty()) {
       entity(w, "TEXT", t);
-      w.group(10, w.x(anchor.x)), w.group(20, w.y(top)), w.group(30, 0.0);
-      w.group(40, inches);
+      w.group(10, w.x(left)), w.group(20, w.y(baseline)), w.group(30, 0.0);
+      w.group(40, inches / 1.4);
       w.group(1, line);
     }
-    top += int64_t(inches * 200);
+    baseline += std::llround(inches * 200);
     line.clear();
     size = 0;
   };
@@ -149,18 +156,20 @@ void part(DxfWriter& w, const thing* t) {
     case RECTANGLE:
     case REGULAR_POLY: outlines(w, t); break;
     case ELLIPSE: {
-      // The polyline an ellipse makes, from a copy: the drawing is left as it was.
-      thing* copy = tCopy(w.ge, t, 1, 0, 1, 0);
-      if (copy && thingToPoly(w.ge, copy)) outlines(w, copy);
-      if (copy) disposeThing(w.ge, copy, 1);
+      // The polyline an ellipse makes, taken from the ellipse itself so that one
+      // carrying a text has its outline too.
+      path p{};
+      if (extractPath(w.ge, t, &p)) outline(w, t, p);
+      gfree(w.ge, p.pts);
+      gfree(w.ge, p.ctl);
       break;
     }
     default: w.others++; return;
   }
   if (filled(w.ge, t)) w.fills++;
-  thing* text = t->kind == RECTANGLE ? static_cast<const RectData*>(t->data)->textBox
-                : t->kind == ELLIPSE ? static_cast<const EllData*>(t->data)->textBox : nullptr;
-  if (text) texts(w, text);
+  // A shape's text where the window places it.
+  if (const thing* text = t->kind == RECTANGLE || t->kind == ELLIPSE ? placeShapeText(w.ge, const_cast<thing*>(t)) : nullptr)
+    texts(w, text);
 }
 
 }  // namespace
@@ -179,6 +188,9 @@ int dxfWrite(GE* ge, CvtState* st) {
   w.group(2, std::string("HEADER"));
   w.group(9, std::string("$ACADVER"));
   w.group(1, std::string("AC1009"));
+  // The drawing's unit is the inch, so that a reader can give it its real size.
+  w.group(9, std::string("$INSUNITS"));
+  w.group(70, 1);
   w.group(0, std::string("ENDSEC"));
   w.group(0, std::string("SECTION"));
   w.group(2, std::string("ENTITIES"));

@@ -769,13 +769,15 @@ TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
   }
 }
 
-// shape_text.kg written as a metafile and read back stands as the raster draws it:
-// the picture's size, the ellipse and the three texts within two pixels, where the
-// EMF reader drew the ellipse six times too large (its box's width and height were
+// shape_text.kg written as a metafile or a DXF and read back stands as the raster
+// draws it (the picture's size, the ellipse and the three texts within two pixels),
+// where the EMF reader drew the ellipse six times too large (its box's width and height were
 // taken in the reader's unit, not through the window and viewport), and the CGM
 // left the ellipse out (a shape carrying a text made no outline) and came back
 // smaller, its letters smaller still and 30 units low (it took every VDC extent for
-// 7.5 inches and a character height for a share of it).
+// 7.5 inches and a character height for a share of it), and the DXF held the
+// shapes' texts at their stored corners, left the ellipse out and came back fitted
+// to the page, its letters 1.4 times larger still.
 TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
   const std::string kg = std::string(KV_TEST_DATA) + "/shape_text.kg";
   std::string err;
@@ -785,7 +787,7 @@ TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
   };
   const auto want = layout("out.ppm");
   ASSERT_TRUE(want);
-  for (const std::string kind : {"emf", "cgm"}) {
+  for (const std::string kind : {"emf", "cgm", "dxf"}) {
     SCOPED_TRACE(kind);
     ASSERT_EQ(run(kg + " out." + kind, &err), 0) << err;
     ASSERT_EQ(run("-z 75 out." + kind + " back.ppm", &err), 0) << err;
