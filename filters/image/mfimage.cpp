@@ -34,9 +34,11 @@ struct Dib {
   int64_t size;
 };
 
-// Fields the record cuts short read as 0: a header without its size has no
+// The table holds as many colours as the header says it uses (all 2^bits when it
+// says 0), in EMF as in WMF: a picture of few colours has its bits right after
+// them. Fields the record cuts short read as 0: a header without its size has no
 // picture the checks let through, colours past the record's end are black.
-Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord, bool allColours) {
+Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord) {
   Dib d{};
   BmpInfo& i = d.info;
   const KvByteReader p = rec.reader();
@@ -56,7 +58,7 @@ Dib readDib(const MfRecord& rec, size_t headerWord, size_t tableWord, bool allCo
     d.count = 0;
   } else {
     const int64_t all = i.bits > 0 && i.bits <= 8 ? int64_t(1) << i.bits : 0;
-    d.count = int(std::min<int64_t>(allColours || i.colorsUsed == 0 ? all : i.colorsUsed, 256));
+    d.count = int(std::min<int64_t>(i.colorsUsed == 0 ? all : i.colorsUsed, 256));
   }
   for (int k = 0; k < d.count; k++) {
     const size_t at = 2 * tableWord + 4 * size_t(k);
@@ -199,7 +201,7 @@ int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   clearImageAttrs(cvt);
   const uint32_t rop = rec.reader().le32At(0);
   const int headerSize = int(rec.reader().le32At(2 * k));
-  const Dib d = readDib(rec, k, size_t(std::clamp(headerSize, 0, 0xFFFF) + 1) / 2 + k, false);
+  const Dib d = readDib(rec, k, size_t(std::clamp(headerSize, 0, 0xFFFF) + 1) / 2 + k);
   if (!dibFits(rec, d)) return 0;
   const int dx = rec.word(k - 1), dy = rec.word(k - 2), dw = rec.word(k - 3), dh = rec.word(k - 4);
   const Point pos{xgemils(r, dx - r->cur->winOrgX), ygemils(r, dy - r->cur->winOrgY)};
@@ -305,7 +307,7 @@ MfRecord halves(const EMfRecord& rec) {
 std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   // The DIB's rows from the record's end backwards: its top row becomes row 0.
   auto fromEnd = [](const MfRecord& rc, int y) { return int64_t(rc.size) - 5 - 2 * int64_t(y); };
-  return dibPattern(r, ge, cvt, rec, readDib(rec, 2, 22, false), fromEnd, r->cur->bkColor, r->cur->textColor);
+  return dibPattern(r, ge, cvt, rec, readDib(rec, 2, 22), fromEnd, r->cur->bkColor, r->cur->textColor);
 }
 
 std::unique_ptr<MfObject> EMfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
@@ -316,7 +318,7 @@ std::unique_ptr<MfObject> EMfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const
     return o;
   }
   const MfRecord m = halves(rec);
-  const Dib d = readDib(m, 12, 32, false);
+  const Dib d = readDib(m, 12, 32);
   // Rows in file order, one 32-bit word (two halves) each from word 18.
   auto inOrder = [](const MfRecord&, int y) { return 2 * (18 + int64_t(y)); };
   return dibPattern(r, ge, cvt, m, d, inOrder, d.info.colors[1], d.info.colors[0]);
@@ -336,7 +338,7 @@ int EMfDIImage(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   clearImageAttrs(cvt);
   if (stretchBlt && w(23) == 0 && w(24) == 0) return 0;
   const MfRecord m = halves(rec);
-  const Dib d = readDib(m, stretchBlt ? 50 : 36, stretchBlt ? 70 : 56, true);
+  const Dib d = readDib(m, stretchBlt ? 50 : 36, stretchBlt ? 70 : 56);
   if (!dibFits(m, d)) return 0;
   const Point pos{xgemils(r, int64_t(x) - r->cur->winOrgX), ygemils(r, int64_t(y) - r->cur->winOrgY)};
   bmp_read_for_mf(r, ge, cvt, m, d, pos, 96);

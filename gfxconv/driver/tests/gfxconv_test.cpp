@@ -599,19 +599,23 @@ TEST_F(Gfx, TextOfExtremeMeasures) {
   EXPECT_LT(eps.size(), size_t(10) << 20);
 }
 
-// A picture of fewer than 256 colours in a WMF holds a table of as many, and says
-// so: read back, its colours are the source's, where the table's count was left 0
-// (all 256) and readers took the pixels for colours, gfxconv's own reader a picture
-// of one colour and LibreOffice none.
+// A picture of fewer than 256 colours in a WMF or EMF holds a table of as many, and
+// says so: read back, its colours are the source's, where the table's count was
+// left 0 (all 256) and readers took the pixels for colours, gfxconv's own reader a
+// picture of one colour and LibreOffice none; and the EMF reader took every table
+// for one of 256, so that it read the bits past the picture's.
 TEST_F(Gfx, AWindowsMetafilePictureKeepsItsFewColours) {
   sh("ppmpat -g2 16 8 2>/dev/null | pnmquant 3 2>/dev/null > few.ppm; pamtogif few.ppm > few.gif 2>/dev/null");
-  std::string err;
-  ASSERT_EQ(run("-o wmf few.gif few.wmf", &err), 0) << err;
-  ASSERT_EQ(run("-z 75 -i wmf few.wmf back.ppm", &err), 0) << err;
   const std::string colours = "ppmhist -noheader | awk '{print $1, $2, $3}' | grep -v '^255 255 255$' | sort";
   const std::string source = sh("ppmtoppm < few.ppm | " + colours);
   EXPECT_EQ(std::count(source.begin(), source.end(), '\n'), 3) << source;
-  EXPECT_EQ(sh("ppmtoppm < back.ppm | " + colours), source);
+  for (const std::string kw : {"wmf", "emf"}) {
+    SCOPED_TRACE(kw);
+    std::string err;
+    ASSERT_EQ(run("-o " + kw + " few.gif few." + kw, &err), 0) << err;
+    ASSERT_EQ(run("-z 75 -i " + kw + " few." + kw + " back.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("ppmtoppm < back.ppm | " + colours), source);
+  }
 }
 
 // A presentation's page in PICT and WordPerfect graphics as one picture that
