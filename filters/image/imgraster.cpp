@@ -179,7 +179,9 @@ void free_bmap(GE* ge, CvtState* cvt) {
 }
 
 int cvt_expand_image(GE* ge, CvtState*, bmap* b, int x, int y) {
-  auto regrow = [&](int32_t width, int32_t height, bool lastRowPainted) {
+  // The new pixels are background, as the raster's first ones were: a row grown for
+  // a line's lowest pixels is no line across the picture.
+  auto regrow = [&](int32_t width, int32_t height) {
     uint8_t *data, *mask;
     int64_t dataSize, maskSize;
     int32_t rowBytes, maskRowBytes;
@@ -188,10 +190,6 @@ int cvt_expand_image(GE* ge, CvtState*, bmap* b, int x, int y) {
     for (int r = 0; r < b->height; r++) {
       std::memcpy(data + int64_t(r) * rowBytes, b->data + int64_t(r) * b->rowBytes, size_t(b->rowBytes));
       std::memcpy(mask + int64_t(r) * maskRowBytes, b->mask + int64_t(r) * b->maskRowBytes, size_t(b->maskRowBytes));
-    }
-    if (lastRowPainted) {
-      std::memset(data + int64_t(height - 1) * rowBytes, 0, size_t(rowBytes));
-      std::memset(mask + int64_t(height - 1) * maskRowBytes, 0xFF, size_t(maskRowBytes));
     }
     gfree(ge, b->data);
     gfree(ge, b->mask);
@@ -205,8 +203,8 @@ int cvt_expand_image(GE* ge, CvtState*, bmap* b, int x, int y) {
     b->height = height;
     return true;
   };
-  if (x >= b->width && (x >= b->clipWidth || !regrow(x + 1, b->height, false))) return 0;
-  if (y >= b->height && (y >= b->clipHeight || !regrow(b->width, y + 1, true))) return 0;
+  if (x >= b->width && (x >= b->clipWidth || !regrow(x + 1, b->height))) return 0;
+  if (y >= b->height && (y >= b->clipHeight || !regrow(b->width, y + 1))) return 0;
   return 1;
 }
 

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -343,6 +345,14 @@ class GraphicsTask : public ::testing::Test {
     stop(d.task);
     return d;
   }
+  // The test's drawing made of a picture's lines, with the suite's fonts, as the
+  // converter draws it and as the window first shows it (convertedAndShown).
+  Shown pictureShown(const std::string& things, const std::string& png, Picture* converted) {
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+    write(path,
+          "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n" + things + "END PICTURE\n\n*END GRAPHICS\n");
+    return convertedAndShown(png, converted);
+  }
   // The presentation fixture with a red square 3000 wide on its second slide.
   std::string redSquareDeck() {
     const std::string deck = copyDeck();
@@ -556,20 +566,18 @@ TEST_F(GraphicsTask, CentredAndFieldWidthTextsStandWhereTheConverterDrawsThem) {
 // centred across its shape by the text's placement: in the middle of a rectangle, at
 // the bottom of another and in the middle of an ellipse (the converter drew none).
 TEST_F(GraphicsTask, AShapesTextStandsWhereTheWindowShowsIt) {
-  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
   const struct {
     const char *kind, *placement, *text;
   } shapes[] = {{"RECT", "1", "Middle"}, {"RECT", "2", "Bottom"}, {"ELL", "1", "Ellipse"}};
-  std::string drawing = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
+  std::string drawing;
   for (int i = 0; i < 3; i++) {
     const std::string x = std::to_string(1000 + 2200 * i);
     drawing += std::string(".") + shapes[i].kind + " AT (" + x + ",1000)\n PNTS (0,0)(1800,0)(1800,1500)(0,1500)(0,0)\n" +
                " CTXT CAT (" + x + ",1000)\n CHOR_JUST CENTER\n V_ALIGN <" + shapes[i].placement + ">\n CSTR\n" +
                "  CSIZE 180000\n  \"" + shapes[i].text + "\"\n";
   }
-  write(path, drawing + "END PICTURE\n\n*END GRAPHICS\n");
   Picture converted;
-  const Shown d = convertedAndShown("shapetext.png", &converted);
+  const Shown d = pictureShown(drawing, "shapetext.png", &converted);
   ASSERT_GT(converted.width, 0);
   ASSERT_GT(d.left, 0);
   // Each shape's text inside its box (135 by 112 pixels, 165 apart, the outline left
@@ -602,6 +610,43 @@ TEST_F(GraphicsTask, AShapesTextStandsWhereTheWindowShowsIt) {
   }
   EXPECT_NEAR((want[0].top + want[0].bottom) / 2, 56, 6) << "the middle";
   EXPECT_GT(want[1].bottom, 98) << "the bottom";
+}
+
+// A diamond auto-shape and a regular pentagon stand in the window where the
+// converter draws them: ink at the diamond's corners and the pentagon's vertices,
+// none at the corners of their boxes (135 by 112 pixels, 165 apart), in both, from
+// the top-left corner of the plain rectangle beside them. The converter painted the
+// row it grew its picture by for the rectangle's bottom side black across it.
+TEST_F(GraphicsTask, AutoShapesAndRegularPolygonsAreShownAsTheConverterDrawsThem) {
+  std::string drawing;
+  const char* kinds[][2] = {{"RECT", ""}, {"RECT", " SSHAPE <5 0 0 0 0 0 0 0 0 0 0 0 0>\n"}, {"RPOL", " NSIDES 5\n"}};
+  for (int i = 0; i < 3; i++)
+    drawing += std::string(".") + kinds[i][0] + " AT (" + std::to_string(1000 + 2200 * i) + ",1000)\n" + kinds[i][1] +
+               " PNTS (0,0)(1800,0)(1800,1500)(0,1500)(0,0)\n";
+  Picture converted;
+  const Shown d = pictureShown(drawing, "autoshapes.png", &converted);
+  ASSERT_GT(converted.width, 0);
+  ASSERT_GT(d.left, 0);
+  const double kPi = 3.14159265358979;
+  std::vector<std::array<int, 2>> inked = {{232, 0}, {300, 56}, {232, 112}, {165, 56}};
+  for (int i = 0; i < 5; i++)
+    inked.push_back({int(std::lround(397.5 + 67.5 * std::sin(2 * kPi * i / 5))),
+                     int(std::lround(56 - 56 * std::cos(2 * kPi * i / 5)))});
+  const std::array<int, 2> blank[] = {{165, 0}, {300, 0}, {165, 112}, {300, 112}, {330, 0}, {465, 0}};
+  auto look = [&](const Picture& p, int x0, int y0) {
+    const Ink side = topSide(p, x0, y0, x0 + 200, p.height - 1, 125);
+    if (side.left < 0) return std::string("no rectangle");
+    std::string wrong;
+    for (const auto& at : inked)
+      if (inkIn(p, side.left + at[0] - 2, side.top + at[1] - 2, side.left + at[0] + 2, side.top + at[1] + 2).left < 0)
+        wrong += " no ink at " + std::to_string(at[0]) + "," + std::to_string(at[1]);
+    for (const auto& at : blank)
+      if (inkIn(p, side.left + at[0] - 5, side.top + at[1] - 5, side.left + at[0] + 5, side.top + at[1] + 5).left >= 0)
+        wrong += " ink at " + std::to_string(at[0]) + "," + std::to_string(at[1]);
+    return wrong;
+  };
+  EXPECT_EQ(look(converted, 0, 0), "") << "the converter";
+  EXPECT_EQ(look(d.first, d.left + 20, 20), "") << "the window";
 }
 
 // A drawing with named fills whose first thing is filled with a named fill of a byte
@@ -658,19 +703,17 @@ TEST_F(GraphicsTask, NamedFillsOfBitsArePaintedAsTheConverterPaintsThem) {
 // corner (number 1 all background, 5 all foreground), each gradient from the
 // background at its start or centre to the foreground at its edge.
 TEST_F(GraphicsTask, PatternsAndGradientsArePaintedAsTheConverterPaintsThem) {
-  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
   struct Fill {
     int kind, number;
   };
   const Fill fills[] = {{0, 1}, {0, 3}, {0, 5}, {0, 6}, {0, 12}, {0, 25}, {2, 0}, {3, 0}, {4, 0}};
-  std::string drawing = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n";
+  std::string drawing;
   for (int i = 0; i < 9; i++)
     drawing += ".RECT AT (" + std::to_string(1000 + 1800 * (i % 3)) + "," + std::to_string(1000 + 1300 * (i / 3)) +
                ")\n BACKFILL <7 2 " + std::to_string(fills[i].kind) + " " + std::to_string(fills[i].number) +
                " 0 0 0>\n PNTS (0,0)(1500,0)(1500,1000)(0,1000)(0,0)\n";
-  write(path, drawing + "END PICTURE\n\n*END GRAPHICS\n");
   Picture converted;
-  const Shown d = convertedAndShown("fills.png", &converted);
+  const Shown d = pictureShown(drawing, "fills.png", &converted);
   ASSERT_GT(converted.width, 0);
   ASSERT_GT(d.left, 0);
   // The pixels inside each rectangle (112 by 75 pixels), from its corner.
