@@ -810,8 +810,9 @@ TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
 // window draws them, in the raster, the EPS (through ghostscript) and the WMF, EMF
 // and CGM (read back by the converter): every writer but the raster drew the
 // diamond as its box, the EMF the turned triangle as an arc and the CGM the one in a
-// square box as a circle. Each picture is measured from its ink's box, the diamond's
-// top vertex to the triangle's lowest.
+// square box as a circle, and a metafile read back had a line along its last row.
+// Each picture is measured from its ink's box, the diamond's top vertex to the
+// triangle's lowest.
 TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
   const std::string kg = std::string(KV_TEST_DATA) + "/auto_shapes.kg";
   ASSERT_EQ(rasterAndEps(kg), "");
@@ -829,8 +830,8 @@ TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
                                               {2250, 1500}, {1866, 6500}, {1000, 8000}, {134, 6500}, {1000, 6500}};
   for (int i = 0; i < 5; i++)
     inked.push_back({1500 + 1500 * std::sin(2 * kPi * i / 5), 4000 - 1000 * std::cos(2 * kPi * i / 5)});
-  const std::array<double, 2> blank[] = {{0, 0},    {3000, 0},    {0, 2000},   {3000, 2000},
-                                         {0, 3000}, {3000, 3000}, {1000, 6000}};
+  const std::array<double, 2> blank[] = {{0, 0},       {3000, 0},    {0, 2000}, {3000, 2000}, {0, 3000},
+                                         {3000, 3000}, {1000, 6000}, {0, 8000}, {2000, 8000}};
   for (const char* picture : {"out.ppm", "eps.ppm", "wmf.ppm", "emf.ppm", "cgm.ppm"}) {
     SCOPED_TRACE(picture);
     const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
