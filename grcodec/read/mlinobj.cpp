@@ -359,32 +359,39 @@ int mlInGroup(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
   return 0;
 }
 
-int mlInEll(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
+namespace {
+
+// The body of a shape that may carry a child text in `slot`.
+void readShapeBody(GE* ge, thing* t, CvtState* st, uint8_t* flags, thing** slot, bool tabs) {
   ShapeText text;
-  auto* d = static_cast<EllData*>(t->data);
-  readBody(ge, st, t, flags, 1, [&](int kind) { return text.take(ge, st, t, kind, &d->textBox, false); });
+  readBody(ge, st, t, flags, 1, [&](int kind) { return text.take(ge, st, t, kind, slot, tabs); });
   if (t->npaths == 0) boundsPath(ge, t, true);
   text.end(ge, st, t);
-  if (st->fileInfo.version >= 312 && t->kind == ELLIPSE) d->sides = 0;
+}
+
+}  // namespace
+
+int mlInEll(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
+  auto* d = static_cast<EllData*>(t->data);
+  readShapeBody(ge, t, st, flags, &d->textBox, false);
+  if (st->fileInfo.version >= 312) d->sides = 0;
   finish(ge, t);
   return 0;
 }
 
 int mlInRect(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
-  ShapeText text;
   auto* d = static_cast<RectData*>(t->data);
-  readBody(ge, st, t, flags, 1, [&](int kind) { return text.take(ge, st, t, kind, &d->textBox, true); });
-  if (t->npaths == 0) boundsPath(ge, t, true);
-  text.end(ge, st, t);
+  readShapeBody(ge, t, st, flags, &d->textBox, true);
   finish(ge, t);
   if (d->textBox) calcExtents(ge, d->textBox);
   return 0;
 }
 
+// A regular polygon is kept as an ellipse with sides, and carries a child text as an
+// ellipse does; only its side count stays.
 int mlInRPoly(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
   t->kind = ELLIPSE;
-  readBody(ge, st, t, flags, 1, noSpecial);
-  mlInSetAttrs(ge, st, t);
+  readShapeBody(ge, t, st, flags, &static_cast<EllData*>(t->data)->textBox, false);
   finish(ge, t);
   return 0;
 }

@@ -857,6 +857,35 @@ TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
   }
 }
 
+// A regular polygon's child text is read as a rectangle's or an ellipse's is, where the
+// reader stopped at it (error 15, a string outside any text box): it is drawn centred
+// in the pentagon and written back as the drawing gave it, reading that back the same.
+TEST_F(Gfx, RegularPolygonTextIsDrawnAndWrittenBack) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/polygon_text.kg";
+  std::string err;
+  ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
+  const auto ink = pbmBits(sh("ppmtopgm out.ppm | pgmtopbm -threshold | pnmtoplainpnm"));
+  ASSERT_FALSE(ink.empty());
+  const int h = int(ink.size()), w = int(ink[0].size());
+  // The text's ink, away from the outline: the middle half of the picture each way.
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = h / 4; y < h * 3 / 4; y++)
+    for (int x = w / 4; x < w * 3 / 4; x++)
+      if (ink[size_t(y)][size_t(x)])
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(right, 0) << "no text in the pentagon";
+  EXPECT_NEAR((left + right) / 2, w / 2, 4);
+  EXPECT_NEAR((top + bottom) / 2, h / 2, 8);
+  EXPECT_GT(bottom - top, 10);
+  ASSERT_EQ(run(kg + " once.kg", &err), 0) << err;
+  ASSERT_EQ(run("once.kg twice.kg", &err), 0) << err;
+  const std::string once = readFile(p("once.kg"));
+  EXPECT_NE(once.find(".RPOL AT (1000,1000)\n NSIDES 5\n"), std::string::npos) << once;
+  EXPECT_NE(once.find(" CTXT CAT (1100,1100)\n"), std::string::npos) << once;
+  EXPECT_NE(once.find("   \"Penta\"\n"), std::string::npos) << once;
+  EXPECT_EQ(readFile(p("twice.kg")), once);
+}
+
 // The texts of a WMF, an EMF and a CGM stand where the raster draws them, read back
 // by the converter's own readers (LibreOffice shows the metafiles so too): a free
 // text, whose offset reaches its first baseline, was written a line lower in the
