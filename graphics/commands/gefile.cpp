@@ -54,21 +54,20 @@ bool autosave(const GE* ge) { return ge->textFlags & kGeAutosaveSet; }
 
 }  // namespace
 
+const char* grDocumentName(const GE* ge) {
+  const GeFileRec& f = ge->fileRec;
+  if ((f.modFlags & kGeKnownByName) && f.displayName) return f.displayName;
+  return f.path ? f.path : "";
+}
+
 void grUpdateTitle(GE* ge) {
   if (!ge->shell) return;
+  const char* name = grDocumentName(ge);
   std::string title = readOnly(ge) ? KvGetStr(23615) : "";
-  std::string icon;
-  const GeFileRec& f = ge->fileRec;
-  if ((f.modFlags & kGeKnownByName) && f.displayName) {
-    title += f.displayName;
-    icon = f.displayName;
-  } else {
-    const char* path = f.path ? f.path : "";
-    title += path;
-    const char* slash = std::strrchr(path, '/');
-    icon = slash ? slash + 1 : path;
-  }
-  TmNewTitle(ge, title.c_str(), icon.c_str());
+  title += name;
+  // The icon is a path's last part; a name the document is known by stays whole.
+  const char* slash = name == ge->fileRec.displayName ? nullptr : std::strrchr(name, '/');
+  TmNewTitle(ge, title.c_str(), slash ? slash + 1 : name);
 }
 
 int grRenameGraphic(GE* ge, const char* path, int updateTitle, int wantReadOnly) {

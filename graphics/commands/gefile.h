@@ -5,6 +5,10 @@
 struct GE;
 struct GeFileRec;
 
+// The name the user knows the document by, as its window's title shows it: the name
+// it was opened under (a named fill edited in the pixel editor is its fill's name),
+// else its path; never null.
+const char* grDocumentName(const GE* ge);
 void grUpdateTitle(GE* ge);
 // A new path for the document (its read-only and exists bits and access classes from
 // the file); the old path stays on an error.

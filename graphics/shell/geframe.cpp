@@ -558,9 +558,10 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
   switch (e.type) {
     case KV_EV_DELETE:
       // Unsaved changes are not dropped in silence: the user chooses, and a failed
-      // save keeps the window with its error shown.
+      // save keeps the window with its error shown. The question names the document
+      // as the title does: a named fill's editor works on a file the user never named.
       if (grDocumentModified(ge) && KvDisplayIsOpen()) {
-        switch (KvAskToSaveChanges(ge->fileRec.path)) {
+        switch (KvAskToSaveChanges(grDocumentName(ge))) {
           case KV_CLOSE_SAVE:
             if (const int code = noExitSave(ge, 1)) {
               SuperMessage((std::string(ge->fileRec.path ? ge->fileRec.path : "") + ": " + grCatalogueText(code)).c_str());

@@ -46,9 +46,7 @@ int pixels(int32_t units) { return int(int64_t(units) * 3 / 40); }
 
 std::string geWindowTitle(GE* ge) {
   std::string title = (ge->fileRec.flags & kGeFileReadOnly) ? XLT("(Read Only) ") : "";
-  const char* name = (ge->fileRec.modFlags & kGeKnownByName) && ge->fileRec.displayName ? ge->fileRec.displayName
-                                                                                          : ge->fileRec.path;
-  return title + (name ? name : "");
+  return title + grDocumentName(ge);
 }
 
 void geWindowSize(GE* ge, int storedExtent, int32_t* width, int32_t* height) {

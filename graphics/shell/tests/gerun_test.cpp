@@ -1638,17 +1638,41 @@ std::vector<uint8_t> fillRows(const std::string& path, const std::string& name) 
   return bytes;
 }
 
+// The unsaved-changes question once it is shown and drawn (no width when none came),
+// kept as the PNG.
+Picture shownQuestion(const std::string& display, const std::string& png) {
+  const std::string question = windowOf(display, "^Unsaved changes$");
+  if (question.empty()) return {};
+  pause(500);
+  return grabWindow("DISPLAY=" + display + " xwd -silent -id " + question, png);
+}
+
 // Editing a named fill (`grEditPattern` through `kvhost call`) runs the pixel editor on
 // the fill's bits, its window titled with the fill's name. A cell painted and saved,
 // File > Close ends the editor; or the window's close button does, after asking to
 // save the change. Either way the drawing the call saves carries the edited bit in
-// the fill, the rest of it and the other fill as they were.
+// the fill, the rest of it and the other fill as they were. The question names the
+// fill as the title does, not the editor's temporary file: it is the question a
+// changed drawing whose file is named "Bricks" gets, pixel for pixel.
 TEST_F(GraphicsTask, ANamedFillEditedInThePixelEditorComesBackIntoTheDrawing) {
   setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);  // the editor's File menu
-  const std::string fills = dir + "/fills.kg", job = dir + "/edit.kd";
-  {
+  const std::string fills = dir + "/fills.kg", job = dir + "/edit.kd", named = dir + "/Bricks";
+  for (const std::string& copy : {fills, named}) {
     std::ifstream in(KV_TEST_DATA "/named_fills.kg", std::ios::binary);
-    std::ofstream(fills, std::ios::binary) << in.rdbuf();
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+  }
+  Picture expected;
+  {
+    Task r = start(x.display(), {"-v", named});
+    const std::string w = windowOf(x.display(), "Bricks");
+    ASSERT_FALSE(w.empty());
+    EXPECT_GT(dragRectangle(w), 0);
+    EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+    expected = shownQuestion(x.display(), dir + "/named_question.png");
+    EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", dir + "/named_question_answered.png"));
+    EXPECT_EQ(finish(r, 10), 0);
+    stop(r);
+    ASSERT_GT(expected.width, 0) << "no question for the drawing named Bricks";
   }
   write(job, "@3\n#7200\n-\n@1\n\"Bricks\n");
   const std::vector<uint8_t> before = fillRows(fills, "Bricks"), gray = fillRows(fills, "Gray8");
@@ -1681,7 +1705,9 @@ TEST_F(GraphicsTask, ANamedFillEditedInThePixelEditorComesBackIntoTheDrawing) {
       xdo(x.display(), "key c");
     } else {
       EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
-      EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+s", dir + "/button_question.png"))
+      const Picture question = shownQuestion(x.display(), dir + "/button_question.png");
+      EXPECT_EQ(differingPixels(question, expected), 0) << "the question names the fill: " << dir;
+      EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+s", dir + "/button_question_answered.png"))
           << "no question asked";
     }
     const int status = finish(call, 20);
