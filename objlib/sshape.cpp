@@ -699,6 +699,11 @@ thing* shapeTextBox(const thing* t) {
   return nullptr;
 }
 
+bool drawnByShapeOutline(const thing* t) {
+  const auto* d = t && t->kind == RECTANGLE ? static_cast<const RectData*>(t->data) : nullptr;
+  return d && (d->shape[kShapeType] != 0 || d->textBox);
+}
+
 thing* placeShapeText(GE* ge, thing* t) {
   thing* box = shapeTextBox(t);
   if (!box) return nullptr;

@@ -166,6 +166,9 @@ void getTextPosForEllipse(GE* ge, thing* t, Extent* out);
 void set_sshape_text_extent(GE* ge, thing* box, const Extent* r);
 // The child text box of a rectangle or ellipse, or null.
 thing* shapeTextBox(const thing* t);
+// Whether a rectangle is drawn by the outline of its auto-shape: it has a shape type,
+// or it carries a text, which makes it the plain box whatever its corner radii.
+bool drawnByShapeOutline(const thing* t);
 // A shape's child text box placed in the shape's text rectangle (the auto-shape's
 // for a rectangle, the box for an ellipse) as the window places it before drawing
 // it; null when the shape has none. Converters that draw the shape themselves call

@@ -247,8 +247,8 @@ void cgmOutPolyFromThing(CgmWriter* w, const thing* t) {
 void cgmOutRect(CgmWriter* w, thing* t) {
   cgmSetAttrs(w, t);
   const auto* d = static_cast<const RectData*>(t->data);
-  if (d && d->shape[kShapeType] != 0) {
-    cgmOutPolyFromThing(w, t);  // an auto-shape: its outline
+  if (drawnByShapeOutline(t)) {
+    cgmOutPolyFromThing(w, t);  // an auto-shape or a shape with a text: its outline
     return;
   }
   if (!d || (d->radiusX == 0 && d->radiusY == 0)) {

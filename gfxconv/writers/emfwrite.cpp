@@ -289,8 +289,8 @@ void ellipse(Writer* w, const thing* t) {
 
 void rectangle(Writer* w, const thing* t) {
   const auto* d = static_cast<const RectData*>(t->data);
-  if (d && d->shape[kShapeType] != 0) {
-    asPolygon(w, t);  // an auto-shape: its outline
+  if (drawnByShapeOutline(t)) {
+    asPolygon(w, t);  // an auto-shape or a shape with a text: its outline
     return;
   }
   if (!d || (d->radiusX == 0 && d->radiusY == 0)) {

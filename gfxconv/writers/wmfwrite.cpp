@@ -430,8 +430,8 @@ void drawThing(Writer* w, const thing* t) {
       break;
     case RECTANGLE: {
       const auto* d = static_cast<const RectData*>(t->data);
-      if (d && d->shape[kShapeType] != 0) {
-        asPolygon(w, t);  // an auto-shape: its outline
+      if (drawnByShapeOutline(t)) {
+        asPolygon(w, t);  // an auto-shape or a shape with a text: its outline
       } else if (!d || (d->radiusX == 0 && d->radiusY == 0)) {
         w->corners(w->add(kRectangle), t->extent);
       } else {

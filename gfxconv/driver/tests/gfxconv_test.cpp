@@ -696,6 +696,16 @@ std::vector<std::vector<int>> pbmBits(const std::string& plain) {
 
 namespace {
 
+// The box of a picture's ink: left, top, right, bottom (right -1 when there is none).
+std::array<int, 4> inkBox(const std::vector<std::vector<int>>& ink) {
+  const int h = int(ink.size()), w = ink.empty() ? 0 : int(ink[0].size());
+  std::array<int, 4> b{w, h, -1, -1};
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (ink[size_t(y)][size_t(x)]) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), y};
+  return b;
+}
+
 // Where shape_text.kg's parts stand in a picture of it: the picture's size, the
 // ellipse's box, and for each shape (the middle and bottom rectangles, the
 // ellipse) its inside away from the outline and its text's ink, each as left,
@@ -837,11 +847,7 @@ TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
     const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
     ASSERT_FALSE(ink.empty());
     const int h = int(ink.size()), w = int(ink[0].size());
-    int left = w, right = -1, top = h, bottom = -1;
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-        if (ink[size_t(y)][size_t(x)])
-          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+    const auto [left, top, right, bottom] = inkBox(ink);
     ASSERT_GT(right - left, 100) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
     const double sx = (right - left) / 3000.0, sy = (bottom - top) / lowest;
     // The ink within r pixels of a point.
@@ -854,6 +860,41 @@ TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
     };
     for (const auto& at : inked) EXPECT_TRUE(near(at, 2)) << "no outline at " << at[0] << "," << at[1];
     for (const auto& at : blank) EXPECT_FALSE(near(at, 6)) << "ink at the box's corner " << at[0] << "," << at[1];
+  }
+}
+
+// A rectangle with rounded corners that carries a text is drawn as its square box, as
+// the window draws it (a shape with a text is drawn by its shape's outline, the plain
+// box), and one without a text keeps its rounded corners: the WMF and EMF wrote the
+// first with its rounded corners. The raster and the metafiles read back by the
+// converter are measured from their ink's box, 3 by 5 inches.
+TEST_F(Gfx, ARoundedRectangleWithATextIsDrawnAsItsBox) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/rounded_text.kg";
+  std::string err;
+  ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
+  for (const char* kw : {"wmf", "emf", "cgm"}) {
+    const std::string out = std::string("out.") + kw;
+    ASSERT_EQ(run(kg + " " + out, &err), 0) << kw << err;
+    ASSERT_EQ(run(std::string("-i ") + kw + " -o ppm -z 75 " + out + " " + kw + ".ppm", &err), 0) << kw << err;
+  }
+  for (const char* picture : {"out.ppm", "wmf.ppm", "emf.ppm", "cgm.ppm"}) {
+    SCOPED_TRACE(picture);
+    const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    const auto box = inkBox(ink);
+    ASSERT_GT(box[2] - box[0], 100) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
+    // The ink within r pixels of a point given in mils from the ink's top-left corner.
+    auto near = [&](int mx, int my, int r) {
+      const int cx = box[0] + int(std::lround(mx * (box[2] - box[0]) / 3000.0)),
+                cy = box[1] + int(std::lround(my * (box[3] - box[1]) / 5000.0));
+      for (int y = std::max(cy - r, 0); y <= std::min(cy + r, int(ink.size()) - 1); y++)
+        for (int x = std::max(cx - r, 0); x <= std::min(cx + r, int(ink[0].size()) - 1); x++)
+          if (ink[size_t(y)][size_t(x)]) return true;
+      return false;
+    };
+    for (const auto& at : {std::array<int, 2>{0, 0}, {3000, 0}, {0, 2000}, {3000, 2000}})
+      EXPECT_TRUE(near(at[0], at[1], 2)) << "the box with a text has no corner at " << at[0] << "," << at[1];
+    for (const auto& at : {std::array<int, 2>{0, 3000}, {3000, 3000}, {0, 5000}, {3000, 5000}})
+      EXPECT_FALSE(near(at[0], at[1], 5)) << "the box without a text has a corner at " << at[0] << "," << at[1];
   }
 }
 
