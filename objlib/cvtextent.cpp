@@ -27,7 +27,7 @@ void merge(Extent* target, const Extent& e, bool replace) {
 
 // The rectangle of a clip record: its first path's points 0 (left-top) and 2.
 bool clipRect(const ClipPath* c, Extent* r) {
-  if (!c || !c->paths || c->npaths < 1 || c->paths[0].npts < 3) return false;
+  if (!c || !c->paths || c->npaths < 1 || c->paths[0].npts < 3 || !c->paths[0].pts) return false;
   const Point a = c->paths[0].pts[0], b = c->paths[0].pts[2];
   *r = {a.x, a.y, b.x, b.y};
   return true;
@@ -143,6 +143,13 @@ void clippedWalk(GE* ge, const thing* t, Extent* box, bool points) {
 int32_t clampTo(int64_t v, int32_t lo, int32_t hi) { return int32_t(std::clamp<int64_t>(v, lo, hi)); }
 
 }  // namespace
+
+bool thingClipBox(const thing* t, Extent* box) {
+  Extent r;
+  if (!t || !clipRect(t->clip, &r)) return false;
+  *box = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+  return true;
+}
 
 void vectModify(GE*, Extent* box, int dx, int dy) {
   box->left = int32_t(int64_t(box->left) - dx);

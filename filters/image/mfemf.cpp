@@ -634,7 +634,10 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   deviceFactors(r.get());
   MfXorMask mask;
   for (const EMfRecord& rec : r->list) {
+    // What a record draws is cut by the clip rectangle it is drawn in.
+    thing* before = cvt->curPart;
     result = mask.record(m, ge, cvt, [&] { return EMfProcessRecord(r.get(), ge, cvt, rec); });
+    if (cvt->curPart != before) MfClipPart(m, ge, cvt->curPart, false);
     if (result) break;
   }
   mask.finish(ge, cvt, ge->paintList);

@@ -415,6 +415,7 @@ void textBox(Writer* w, const thing* t) {
 }
 
 void object(Writer* w, const thing* t) {
+  const mf::ClipScope clip(*w, t, true, [w](int64_t v) { return w->x(v); }, [w](int64_t v) { return w->y(v); });
   switch (t->kind) {
     case GROUP: {
       const auto* g = static_cast<const GroupData*>(t->data);
@@ -474,12 +475,10 @@ int emfWrite(GE* ge, CvtState* st, const EmfByteWriter& writer) {
   Writer w(ge, st);
   w.value(kSetMapMode, 8);
   // Logical units are 1/576 inch; the reference device has 96 pixels to the inch.
-  Record& window = w.add(kSetWindowExtEx);
-  window.u32(576);
-  window.u32(576);
-  Record& viewport = w.add(kSetViewportExtEx);
-  viewport.u32(96);
-  viewport.u32(96);
+  // The extents, in that ratio, are set once the picture's size is known.
+  const size_t window = w.records.size();
+  w.add(kSetWindowExtEx);
+  w.add(kSetViewportExtEx);
   w.cached(kSetBkColor, &w.bkColor, 0xFFFFFF);
   w.cached(kSetTextColor, &w.textColor, 0);
   w.cached(kSetTextAlign, &w.textAlign, 0);
@@ -487,6 +486,15 @@ int emfWrite(GE* ge, CvtState* st, const EmfByteWriter& writer) {
   w.value(kSetPolyFillMode, 1);
   w.cached(kSetBkMode, &w.bkMode, 1);
   if (ge->paintList) object(&w, ge->paintList);
+  // Readers take a clip rectangle larger than the window for none, so the window
+  // holds the picture and every clip.
+  const int64_t span = std::max({w.box.right - w.box.left, w.box.bottom - w.box.top, w.clipSpan, int64_t(0)});
+  const int64_t times = std::min<int64_t>(span / 576 + 1, 0x7FFFFFFF / 576);
+  for (size_t i : {window, window + 1}) {
+    const int64_t v = (i == window ? 576 : 96) * times;
+    w.records[i].u32(v);
+    w.records[i].u32(v);
+  }
   Record& eof = w.add(kEof);
   eof.u32(0);
   eof.u32(0);

@@ -200,6 +200,13 @@ void textBox(Writer& w) {
 
 void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, size_t* next) {
   if (!t) return;
+  // A thing with a clip rectangle is drawn within it, in a saved state.
+  Extent clip;
+  const bool clipped = thingClipBox(t, &clip);
+  if (clipped) {
+    gsave(w);
+    clipBox(w, clip.left, clip.top, clip.right, clip.bottom);
+  }
   switch (t->kind) {
     case TEXTBOX: {
       const int n = *next < renditions.size() ? renditions[*next] : 0;
@@ -218,6 +225,7 @@ void translateThing(Writer& w, thing* t, const std::vector<int>& renditions, siz
       break;
     default: break;
   }
+  if (clipped) grestore(w);
 }
 
 // The private stream file; removed when the conversion ends, however it ends. The

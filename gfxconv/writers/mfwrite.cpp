@@ -18,7 +18,12 @@ namespace mf {
 int Objects::use(const Obj& o, const std::function<void(int)>& create, const std::function<void(int)>& select,
                  const std::function<void(int)>& remove) {
   int& current = selected_[o.kind];
-  if (current >= 0 && table_[size_t(current)] == o) return -1;
+  if (current >= 0 && table_[size_t(current)] == o) {
+    if (stale_[o.kind]) select(current);
+    stale_[o.kind] = false;
+    return -1;
+  }
+  stale_[o.kind] = false;
   int slot = -1;
   for (size_t i = size_t(first_); i < busy_.size(); i++)
     if (!busy_[i]) {
@@ -45,6 +50,39 @@ int Objects::use(const Obj& o, const std::function<void(int)>& create, const std
   }
   current = slot;
   return slot;
+}
+
+namespace {
+// The records of a saved state's clip, in the 16-bit and the enhanced numbering.
+constexpr uint32_t kWmfSaveDC = 0x001E, kWmfIntersectClipRect = 0x0416, kWmfRestoreDC = 0x0127;
+constexpr uint32_t kEmfIntersectClipRect = 30, kEmfSaveDC = 33, kEmfRestoreDC = 34;
+}  // namespace
+
+ClipScope::ClipScope(RecordList& w, const thing* t, bool enhanced, const std::function<int32_t(int64_t)>& x,
+                     const std::function<int32_t(int64_t)>& y)
+    : w_(w), enhanced_(enhanced) {
+  Extent c;
+  if (!thingClipBox(t, &c)) return;
+  clipped_ = true;
+  // The right and bottom edges of the rectangle are outside it.
+  const int32_t left = x(c.left), top = y(c.top), right = x(c.right) + 1, bottom = y(c.bottom) + 1;
+  w.clipSpan = std::max({w.clipSpan, int64_t(right) - left, int64_t(bottom) - top});
+  if (enhanced) {
+    w.add(kEmfSaveDC);
+    Record& r = w.add(kEmfIntersectClipRect);
+    for (int32_t v : {left, top, right, bottom}) r.u32(v);
+  } else {
+    w.add(kWmfSaveDC);
+    Record& r = w.add(kWmfIntersectClipRect);
+    for (int32_t v : {bottom, right, top, left}) r.u16(v);
+  }
+}
+
+ClipScope::~ClipScope() {
+  if (!clipped_) return;
+  if (enhanced_) w_.add(kEmfRestoreDC).u32(-1);
+  else w_.add(kWmfRestoreDC).u16(-1);
+  w_.objects.reselect();
 }
 
 int32_t scale(int64_t v) {

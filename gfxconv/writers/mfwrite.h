@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,12 +92,16 @@ class Objects {
   int use(const Obj& o, const std::function<void(int)>& create, const std::function<void(int)>& select,
           const std::function<void(int)>& remove);
   int size() const { return int(table_.size()); }
+  // A restored device state selects the objects of when it was saved: each kind is
+  // selected again at its next use, even with the values it already has.
+  void reselect() { std::fill(std::begin(stale_), std::end(stale_), true); }
 
  private:
   int first_;
   std::vector<bool> busy_;
   std::vector<Obj> table_;
   int selected_[4] = {-1, -1, -1, -1};
+  bool stale_[4] = {};
 };
 
 // A writer's document, its records and the box they cover, and its objects, whose
@@ -107,6 +113,7 @@ struct RecordList {
   std::vector<Record> records;
   Objects objects;
   Box box;
+  int64_t clipSpan = 0;  // the widest or tallest clip rectangle written
   Record& add(uint32_t type) {
     records.push_back(Record{type, {}});
     return records.back();
@@ -115,6 +122,23 @@ struct RecordList {
     box.add(left, top);
     box.add(right, bottom);
   }
+};
+
+// A thing drawn within its clip rectangle: the rectangle (in metafile units, as
+// x and y map the document's) is intersected with the clip of a saved device
+// state, restored when the scope ends. Nothing is written for a thing without one.
+class ClipScope {
+ public:
+  ClipScope(RecordList& w, const thing* t, bool enhanced, const std::function<int32_t(int64_t)>& x,
+            const std::function<int32_t(int64_t)>& y);
+  ~ClipScope();
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  RecordList& w_;
+  bool enhanced_;
+  bool clipped_ = false;
 };
 
 // Rounds half away from zero after scaling by the float 0.576.

@@ -491,6 +491,10 @@ void shadows(Writer* w, const thing* t, bool solid) {
   }
 }
 
+mf::ClipScope clipOf(Writer* w, const thing* t) {
+  return mf::ClipScope(*w, t, false, [w](int64_t v) { return w->x(v); }, [w](int64_t v) { return w->y(v); });
+}
+
 void buildRecords(Writer* w) {
   w->word(kSetMapMode, 8);
   w->colour(kSetBkColor, 0xFFFFFF);
@@ -501,9 +505,12 @@ void buildRecords(Writer* w) {
   w->word(kSetBkMode, 1);
   if (thing* page = w->ge->paintList) {
     members(w, page, [&](const thing* t) {
-      if (isBackShadowed(w->ge, t)) shadows(w, t, false);
+      if (!isBackShadowed(w->ge, t)) return;
+      const mf::ClipScope clip = clipOf(w, t);
+      shadows(w, t, false);
     });
     members(w, page, [&](const thing* t) {
+      const mf::ClipScope clip = clipOf(w, t);
       if (isLocalShadowed(w->ge, t)) shadows(w, t, true);
       drawThing(w, t);
       // A shape's text over the shape, not over its shadows, where the window places it.
