@@ -151,6 +151,30 @@ bool thingClipBox(const thing* t, Extent* box) {
   return true;
 }
 
+void setThingClipBox(GE* ge, thing* t, const Extent& box) {
+  auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
+  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
+  if (!clip || !p || !pts) {
+    gfree(ge, clip);
+    gfree(ge, p);
+    gfree(ge, pts);
+    return;
+  }
+  const Point corners[5] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom},
+                            {box.left, box.top}};
+  std::copy(corners, corners + 5, pts);
+  *p = {5, 0, pts, nullptr};
+  *clip = {p, 1};
+  if (t->clip) {
+    for (int i = 0; i < t->clip->npaths; i++) gfree(ge, t->clip->paths[i].pts);
+    gfree(ge, t->clip->paths);
+    gfree(ge, t->clip);
+  }
+  t->clip = clip;
+  calcExtents(ge, t);
+}
+
 void vectModify(GE*, Extent* box, int dx, int dy) {
   box->left = int32_t(int64_t(box->left) - dx);
   box->top = int32_t(int64_t(box->top) - dy);

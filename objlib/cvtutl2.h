@@ -276,6 +276,8 @@ void unionVector(GE* ge, const Extent* a, const Extent* b, Extent* out);
 // The rectangle a thing's clip gives (its first path's points 0 and 2), corners
 // ordered left-top to right-bottom; false for a thing without one.
 bool thingClipBox(const thing* t, Extent* box);
+// Replaces the thing's clip by the rectangle (corners of the document's units).
+void setThingClipBox(GE* ge, thing* t, const Extent& box);
 // A segment that misses the rectangle has both ends moved onto its nearest edges.
 void intersect_edge_to_clip(GE* ge, const ClipPath* clip, int* x1, int* y1, int* x2, int* y2);
 void clipPathControlPoints(GE* ge, const thing* t, Extent* box);

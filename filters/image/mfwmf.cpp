@@ -116,26 +116,7 @@ void MfClipPart(MfReader* r, GE* ge, thing* t, bool windowOrigin) {
   const int y1 = MfSaturate(double(ygemils(r, dc->clip[1] - oy)) + ge->pageOriginY);
   const int x2 = MfSaturate(double(xgemils(r, int64_t(dc->clip[0]) + dc->clip[2] - ox)) + ge->pageOriginX);
   const int y2 = MfSaturate(double(ygemils(r, int64_t(dc->clip[1]) + dc->clip[3] - oy)) + ge->pageOriginY);
-  auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
-  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
-  auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
-  if (!clip || !p || !pts) {
-    gfree(ge, clip);
-    gfree(ge, p);
-    gfree(ge, pts);
-    return;
-  }
-  const Point corners[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
-  std::memcpy(pts, corners, sizeof corners);
-  *p = {5, 0, pts, nullptr};
-  *clip = {p, 1};
-  if (t->clip) {
-    for (int i = 0; i < t->clip->npaths; i++) gfree(ge, t->clip->paths[i].pts);
-    gfree(ge, t->clip->paths);
-    gfree(ge, t->clip);
-  }
-  t->clip = clip;
-  calcExtents(ge, t);
+  setThingClipBox(ge, t, {x1, y1, x2, y2});
 }
 
 namespace {

@@ -442,6 +442,17 @@ void cgmOutShapeText(CgmWriter* w, thing* t) {
 void cgmOutThing(CgmWriter* w, thing*& slot) {
   thing* t = slot;
   if (!t) return;
+  // A thing with a clip rectangle is drawn within it and the clip in force.
+  Extent c;
+  int was[4];
+  std::copy(w->clip, w->clip + 4, was);
+  const bool clipped = thingClipBox(t, &c);
+  if (clipped) {
+    const Point lo = vdc(w, {c.left, c.bottom}), hi = vdc(w, {c.right, c.top});
+    const int box[4] = {std::max(lo.x, was[0]), std::max(lo.y, was[1]), std::min(hi.x, was[2]), std::min(hi.y, was[3])};
+    std::copy(box, box + 4, w->clip);
+    cggclr(w->gen, kCgmModeWrite, box[0], box[1], box[2], box[3]);
+  }
   switch (t->kind) {
     case TEXTBOX: cgmOutTextBoxStrings(w, slot); break;
     case IMAGE: cgmOutImage(w, t); break;
@@ -463,5 +474,9 @@ void cgmOutThing(CgmWriter* w, thing*& slot) {
       cgmOutShapeText(w, t);
       break;
     default: break;
+  }
+  if (clipped) {
+    std::copy(was, was + 4, w->clip);
+    cggclr(w->gen, kCgmModeWrite, was[0], was[1], was[2], was[3]);
   }
 }

@@ -27,6 +27,7 @@ struct CgmWriter {
   FILE* file = nullptr;
   int ox = 0, oy = 0, W = 0, H = 0;
   CgmTextAtts txt;
+  int clip[4] = {};  // the clip rectangle in force: two corners in VDC
 };
 
 // A colour table of the document's colour map: CMYK entries as RGB.

@@ -87,6 +87,8 @@ struct Reader {
   KvByteReader args{nullptr, 0};
   // The state record.
   bool vdcExtentSeen = false;
+  int clipVdc[4] = {};  // the clip rectangle's corners, once an element sets it
+  bool clipSet = false, clipOn = true;
   // A metafile without COLOUR INDEX PRECISION has the standard's default: 8 bits.
   int vdcType = 0, intPrec = 16, vdcIntPrec = 0, colourPrec = 8, colourIndexPrec = 8;
   int colourExtent[6] = {};
@@ -662,6 +664,18 @@ struct Reader {
     metricMm = mode == 1 && std::isfinite(factor) && factor > 0 ? factor : 0;
     if (vdcExtentSeen) scaleVdc();
   }
+  // What an element draws is cut by a clip rectangle inside the VDC extent; one
+  // that holds the extent clips nothing.
+  void clipPart(thing* t) {
+    if (!clipOn || !clipSet || !t) return;
+    const int64_t lx = std::min(clipVdc[0], clipVdc[2]), hx = std::max(clipVdc[0], clipVdc[2]);
+    const int64_t ly = std::min(clipVdc[1], clipVdc[3]), hy = std::max(clipVdc[1], clipVdc[3]);
+    if (lx <= std::min(X1, X2) && hx >= std::max(X1, X2) && ly <= std::min(Y1, Y2) && hy >= std::max(Y1, Y2)) return;
+    // Points are placed from the page's origin.
+    const int xa = map(lx, 1) + ge->pageOriginX, xb = map(hx, 1) + ge->pageOriginX;
+    const int ya = map(ly, 2) + ge->pageOriginY, yb = map(hy, 2) + ge->pageOriginY;
+    setThingClipBox(ge, t, {std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb)});
+  }
   void vdcExtent() {
     const int x1 = coord(0), y1 = coord(0), x2 = coord(0), y2 = coord(0);
     const double w = std::abs(double(x2) - x1), h = std::abs(double(y2) - y1);
@@ -755,6 +769,11 @@ struct Reader {
       } else if (id == 2) {
         for (int& v : vdcRealPrec) v = integer();
         if (vdcType == 1) setCoord(realReader(vdcRealPrec, coordFn));
+      } else if (id == 5) {
+        for (int& v : clipVdc) v = coord(0);
+        clipSet = true;
+      } else if (id == 6) {
+        clipOn = raw(2) != 0;
       }
       return 0;
     }
@@ -900,7 +919,9 @@ struct Reader {
         break;
       }
       if (!(fr.e.cls == 4 && fr.e.id == 9)) joinBands();
+      thing* before = st->curPart;
       if (fr.e.cls <= 7 && fr.e.id <= 35 && (status = handle()) != 0) break;
+      if (st->curPart != before) clipPart(st->curPart);
     }
     joinBands();
     ge->paintList = page;

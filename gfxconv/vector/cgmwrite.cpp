@@ -88,6 +88,8 @@ void cgmWritePictureDefaults(CgmWriter* w) {
   cggvex(g, 0, 0, w->W, w->H);
   cggcli(g, kCgmModeWrite, 1);
   cggclr(g, kCgmModeWrite, 0, 0, w->W, w->H);
+  const int whole[4] = {0, 0, w->W, w->H};
+  std::copy(whole, whole + 4, w->clip);
   cgglwm(g, 0);
   cggewm(g, 0);
   cggmsm(g, 0);

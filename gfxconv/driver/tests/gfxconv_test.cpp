@@ -565,6 +565,7 @@ TEST_F(Gfx, VectorWritersClipTheirThings) {
       {"c.eps", "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=c.ppm c.eps"},
       {"c.wmf", "-i wmf -o ppm c.wmf c.ppm"},
       {"c.emf", "-i emf -o ppm c.emf c.ppm"},
+      {"c.cgm", "-i cgm -o ppm c.cgm c.ppm"},
   };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.out);
