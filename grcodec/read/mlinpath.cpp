@@ -33,8 +33,11 @@ int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int64_t obj
     // reach past 32 bits) plus the origins: a point the drawing's 32-bit words
     // cannot hold is refused, as kept wrapped it would be written back at the other
     // end of the range.
-    const int64_t whole = cvtTokToWhole(st) + origin + objectOrigin;
-    if (whole < INT32_MIN || whole > INT32_MAX) mlInOutOfRange(st, "places a point beyond the drawing's range");
+    // A number too long for 64 bits reads as the widest one, so the sum is checked.
+    int64_t whole;
+    if (__builtin_add_overflow(cvtTokToWhole(st), objectOrigin, &whole) || __builtin_add_overflow(whole, origin, &whole) ||
+        whole < INT32_MIN || whole > INT32_MAX)
+      mlInOutOfRange(st, "places a point beyond the drawing's range");
     *value = int32_t(whole);
     return 1;
   }

@@ -326,8 +326,8 @@ TEST_F(Gfx, AnImagesFillWordsPaintNothing) {
   }
 }
 
-// A point the drawing cannot hold in 32 bits is refused, not written back wrapped;
-// one just inside comes back as it was.
+// A point the drawing cannot hold in 32 bits is refused, not written back wrapped,
+// also when its number is too long for 64; one just inside comes back as it was.
 TEST_F(Gfx, NativePointsBeyondTheRangeAreRefused) {
   const auto line = [](const char* at, const char* points) {
     return std::string("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.LINE AT (") + at + ")\n PNTS " +
@@ -335,7 +335,8 @@ TEST_F(Gfx, NativePointsBeyondTheRangeAreRefused) {
   };
   std::string err;
   for (const std::string& far : {line("2147483000,0", "(0,0)(100,0)"), line("0,0", "(2147483000,0)(100,0)"),
-                                 line("0,-2147483000", "(0,-100000)(100,0)")}) {
+                                 line("0,-2147483000", "(0,-100000)(100,0)"),
+                                 line("99999999999999999999999,0", "(0,0)(100,0)")}) {
     writeFile(p("far.kg"), far);
     EXPECT_EQ(run("far.kg out.kg", &err), 25610 & 255) << far;
     EXPECT_NE(err.find("beyond the drawing's range"), std::string::npos) << err;
