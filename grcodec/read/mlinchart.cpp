@@ -142,9 +142,13 @@ void otherKeyword(GE* ge, CvtState* st) {
 // and every body in it, pushed back to be read after them. Without this a chart
 // that lacks its END would hand the keyword back and forth for ever.
 bool endsChart(GE* ge, CvtState* st) {
-  static const int chart = keyword("CHART"), hyperlinks = keyword("HYPERLINKS");
+  static const int chart = keyword("CHART");
+  // The keywords besides the sections' that an object hands back unread.
+  static const int handedBack[] = {keyword("HYPERLINKS"), keyword("PHDRFTR"), keyword("SLIDE_INFO"),
+                                   keyword("AUDIO1")};
   if (st->tokKind != TK_KEYWORD || st->tokIndex == chart) return false;
-  if (st->tokIndex == hyperlinks || cvtSegmentTerminator(ge, st)) {
+  if (std::find(std::begin(handedBack), std::end(handedBack), st->tokIndex) != std::end(handedBack) ||
+      cvtSegmentTerminator(ge, st)) {
     st->pushedTok = 1;
     return true;
   }

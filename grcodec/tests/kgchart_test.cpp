@@ -357,6 +357,8 @@ TEST_F(KgChart, SectionKeywordsEndAChartThatLacksItsEnd) {
                              "PART \"p\" .RECT AT (0,0) CORNER (5,5)\n" + picture, 0},
       {"legend before links", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n LEGEND \"\"\n"
                               "HYPERLINKS\n HLINK <\"a\" \"b\">\nEND HYPERLINKS\n" + picture, 0},
+      {"legend before a page's section", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n LEGEND \"\"\n"
+                                         "PHDRFTR\nEND PHDRFTR\n" + picture, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
