@@ -693,7 +693,13 @@ namespace {
 void releaseGroup(GE* ge, thing* group) {
   auto* g = static_cast<GroupData*>(group->data);
   if (!g) return;
-  for (int i = 0; i < g->count; i++) disposeThing(ge, g->members[i], 1);
+  // Disposing a member may release a colour map, which walks the documents' groups,
+  // this one included: the group holds only the members not yet disposed.
+  for (int i = g->count - 1; i >= 0; i--) {
+    thing* member = g->members[i];
+    g->count = i;
+    disposeThing(ge, member, 1);
+  }
   gfree(ge, g->members);
   gfree(ge, g);
   group->data = nullptr;
