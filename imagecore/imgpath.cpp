@@ -59,7 +59,9 @@ void convertPols(int n, const path* paths, int* counts, Point** lists) {
       counts[i] = p.npts;
       continue;
     }
-    const int segments = p.npts / 2;
+    // A curve's segments take two points and two control points each: a curve
+    // holding fewer control points than points has only the segments both hold.
+    const int segments = (p.npts < p.nctl ? p.npts : p.nctl) / 2;
     auto* l = static_cast<Point*>(std::malloc(sizeof(Point) * size_t(26 * segments + 1)));
     if (!l) continue;
     int used = 0;
