@@ -69,6 +69,35 @@ struct BadFile {
   const char* message;
 };
 
+namespace {
+
+// A plain PBM's bits by row, 1 for ink; empty when the text is not one.
+std::vector<std::vector<int>> pbmBits(const std::string& plain) {
+  std::istringstream in(plain);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  if (magic != "P1" || w < 1 || h < 1) return {};
+  std::vector<std::vector<int>> ink(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w)));
+  for (auto& row : ink)
+    for (int& bit : row) {
+      char c = '0';
+      in >> c;
+      bit = c == '1';
+    }
+  return ink;
+}
+
+}  // namespace
+
+// The shell's memory limit before a run that must not build a claimed picture; none
+// under the address sanitizer, which reserves more than the limit for its shadow.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const kMemoryLimit = "";
+#else
+const char* const kMemoryLimit = "ulimit -v 600000 && ";
+#endif
+
 // A scratch folder of the test's own, and the program run in it.
 class Gfx : public ::testing::Test {
  protected:
@@ -90,6 +119,10 @@ class Gfx : public ::testing::Test {
     return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   }
   std::string sh(const std::string& command) { return CommandOutput("cd " + dir + " && " + command); }
+  // A picture's ink by row, 1 where netpbm's threshold makes a pixel black.
+  std::vector<std::vector<int>> inkBits(const std::string& ppm) {
+    return pbmBits(sh("ppmtopgm " + ppm + " | pgmtopbm -threshold | pnmtoplainpnm"));
+  }
   // The drawing converted to the raster out.ppm at 75 dpi and to out.eps, which
   // ghostscript renders into eps.ppm: empty, or the converter's message.
   std::string rasterAndEps(const std::string& kg) {
@@ -727,27 +760,6 @@ TEST_F(Gfx, TabInATextStepsToItsStop) {
 
 namespace {
 
-// A plain PBM's bits by row, 1 for ink; empty when the text is not one.
-std::vector<std::vector<int>> pbmBits(const std::string& plain) {
-  std::istringstream in(plain);
-  std::string magic;
-  int w = 0, h = 0;
-  in >> magic >> w >> h;
-  if (magic != "P1" || w < 1 || h < 1) return {};
-  std::vector<std::vector<int>> ink(static_cast<size_t>(h), std::vector<int>(static_cast<size_t>(w)));
-  for (auto& row : ink)
-    for (int& bit : row) {
-      char c = '0';
-      in >> c;
-      bit = c == '1';
-    }
-  return ink;
-}
-
-}  // namespace
-
-namespace {
-
 // The box of a picture's ink: left, top, right, bottom (right -1 when there is none).
 std::array<int, 4> inkBox(const std::vector<std::vector<int>>& ink) {
   const int h = int(ink.size()), w = ink.empty() ? 0 : int(ink[0].size());
@@ -817,7 +829,7 @@ TEST_F(Gfx, ShapeTextStandsWhereItsPlacementPutsIt) {
   ASSERT_EQ(rasterAndEps(std::string(KV_TEST_DATA) + "/shape_text.kg"), "");
   for (const char* picture : {"out.ppm", "eps.ppm"}) {
     SCOPED_TRACE(picture);
-    const auto got = shapeTextLayout(pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm")));
+    const auto got = shapeTextLayout(inkBits(picture));
     ASSERT_TRUE(got) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
     for (size_t k = 0; k < 3; k++) {
       SCOPED_TRACE(k);
@@ -848,9 +860,7 @@ TEST_F(Gfx, ShapeTextMetafilesReadBackAsTheRaster) {
   const std::string kg = std::string(KV_TEST_DATA) + "/shape_text.kg";
   std::string err;
   ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
-  auto layout = [&](const std::string& ppm) {
-    return shapeTextLayout(pbmBits(sh("ppmtopgm " + ppm + " | pgmtopbm -threshold | pnmtoplainpnm")));
-  };
+  auto layout = [&](const std::string& ppm) { return shapeTextLayout(inkBits(ppm)); };
   const auto want = layout("out.ppm");
   ASSERT_TRUE(want);
   for (const std::string kind : {"emf", "cgm", "dxf"}) {
@@ -896,7 +906,7 @@ TEST_F(Gfx, AutoShapesAndRegularPolygonsAreDrawnByTheirOutlines) {
                                          {3000, 3000}, {1000, 6000}, {0, 8000}, {2000, 8000}};
   for (const char* picture : {"out.ppm", "eps.ppm", "wmf.ppm", "emf.ppm", "cgm.ppm"}) {
     SCOPED_TRACE(picture);
-    const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    const auto ink = inkBits(picture);
     ASSERT_FALSE(ink.empty());
     const int h = int(ink.size()), w = int(ink[0].size());
     const auto [left, top, right, bottom] = inkBox(ink);
@@ -931,7 +941,7 @@ TEST_F(Gfx, ARoundedRectangleWithATextIsDrawnAsItsBox) {
   }
   for (const char* picture : {"out.ppm", "wmf.ppm", "emf.ppm", "cgm.ppm"}) {
     SCOPED_TRACE(picture);
-    const auto ink = pbmBits(sh(std::string("ppmtopgm ") + picture + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    const auto ink = inkBits(picture);
     const auto box = inkBox(ink);
     ASSERT_GT(box[2] - box[0], 100) << sh(std::string("pnmtopng ") + picture + " > " + picture + ".png; echo look");
     // The ink within r pixels of a point given in mils from the ink's top-left corner.
@@ -957,7 +967,7 @@ TEST_F(Gfx, RegularPolygonTextIsDrawnAndWrittenBack) {
   const std::string kg = std::string(KV_TEST_DATA) + "/polygon_text.kg";
   std::string err;
   ASSERT_EQ(run("-z 75 " + kg + " out.ppm", &err), 0) << err;
-  const auto ink = pbmBits(sh("ppmtopgm out.ppm | pgmtopbm -threshold | pnmtoplainpnm"));
+  const auto ink = inkBits("out.ppm");
   ASSERT_FALSE(ink.empty());
   const int h = int(ink.size()), w = int(ink[0].size());
   // The text's ink, away from the outline: the middle half of the picture each way.
@@ -999,7 +1009,7 @@ TEST_F(Gfx, VectorTextsStandWhereTheRasterDrawsThem) {
   // the two rectangles (150 high, 225 apart, their outlines left out) and below them,
   // where the free text's top is 450 down.
   auto texts = [&](const std::string& ppm) {
-    const auto ink = pbmBits(sh("ppmtopgm " + ppm + " | pgmtopbm -threshold | pnmtoplainpnm"));
+    const auto ink = inkBits(ppm);
     const int h = int(ink.size()), w = ink.empty() ? 0 : int(ink[0].size());
     std::vector<std::array<double, 4>> out;
     int cx = -1, cy = -1;
@@ -1930,11 +1940,7 @@ TEST_F(Gfx, TiffFourPlanes) {
 // one whose LZW rows do. A large picture that is whole and highly compressed still
 // reads as the peer reads it.
 TEST_F(Gfx, TiffStripsThatCannotFillTheirRowsAreRefusedBeforeThePicture) {
-#if defined(__SANITIZE_ADDRESS__)
-  const std::string limit;
-#else
-  const std::string limit = "ulimit -v 600000 && ";
-#endif
+  const std::string limit = kMemoryLimit;
   const std::string strip(64, '\x81');
   struct Case {
     const char* what;
@@ -2834,11 +2840,7 @@ TEST_F(Gfx, XbmFromThePeerAndBack) {
 // are refused before the picture is made, under a memory limit below its size,
 // with the reader's message; a picture whose text holds its pixels still reads.
 TEST_F(Gfx, XpmPixelsTheTextCannotHoldAreRefusedBeforeThePicture) {
-#if defined(__SANITIZE_ADDRESS__)
-  const std::string limit;
-#else
-  const std::string limit = "ulimit -v 600000 && ";
-#endif
+  const std::string limit = kMemoryLimit;
   const std::string head = "/* XPM */\nstatic char *x[] = {\n";
   writeFile(p("claim.xpm"), head + "\"30000 30000 1 1\",\n\"a c #000000\",\n\"aaaa\"\n};\n");
   writeFile(p("whole.xpm"), head + "\"2 2 1 1\",\n\"a c #000000\",\n\"aa\",\n\"aa\"\n};\n");
