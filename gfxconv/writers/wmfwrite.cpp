@@ -405,14 +405,23 @@ void textBox(Writer* w, const thing* t, bool placed = false) {
 
 void drawThing(Writer* w, const thing* t);
 
+mf::ClipScope clipOf(Writer* w, const thing* t) {
+  return mf::ClipScope(*w, t, false, [w](int64_t v) { return w->x(v); }, [w](int64_t v) { return w->y(v); });
+}
+
+// The drawn things of a group or template, each within the clip of every group
+// that holds it: a group's clip stays in force while its members are drawn, and
+// a member's own clip is intersected with it.
 void members(Writer* w, const thing* t, const std::function<void(const thing*)>& each) {
   if (t->kind == GROUP) {
+    const mf::ClipScope clip = clipOf(w, t);
     const auto* g = static_cast<const GroupData*>(t->data);
     for (int i = 0; g && i < g->count; i++)
       if (g->members[i]) members(w, g->members[i], each);
     return;
   }
   if (t->kind == TEMPLATE) {
+    const mf::ClipScope clip = clipOf(w, t);
     const auto* d = static_cast<const TemplateData*>(t->data);
     if (d && d->part) members(w, d->part, each);
     return;
@@ -489,10 +498,6 @@ void shadows(Writer* w, const thing* t, bool solid) {
     grGetTempColor(w->ge, washed.cyan, washed.magenta, washed.yellow, washed.black, 0, washed.key, &index);
     shadowCopy(w, t, index, -dx, -dy, solid);
   }
-}
-
-mf::ClipScope clipOf(Writer* w, const thing* t) {
-  return mf::ClipScope(*w, t, false, [w](int64_t v) { return w->x(v); }, [w](int64_t v) { return w->y(v); });
 }
 
 void buildRecords(Writer* w) {

@@ -587,51 +587,56 @@ TEST_F(Gfx, GradientsClippedToTheirShapes) {
 
 // The vector writers cut a thing to its clip rectangle as the raster does: read
 // back, the red rectangle shows only the corner its clip gives, and the black bar
-// without a clip stays whole. The regions are parts of the picture's size, as each
-// format comes back at its own resolution.
+// without a clip stays whole. A group's clip cuts its members, within a member's own
+// wider clip too, where the WMF drew the group's members whole. The regions are
+// parts of the picture's size, as each format comes back at its own resolution.
 TEST_F(Gfx, VectorWritersClipTheirThings) {
-  ASSERT_EQ(sh(std::string("cp ") + KV_TEST_DATA + "/clipped_rect.kg c.kg"), "");
-  struct Format {
-    const char* out;
-    const char* toPpm;  // the written file back to c.ppm
-  };
-  const Format formats[] = {
-      {"c.eps", "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=c.ppm c.eps"},
-      {"c.wmf", "-i wmf -o ppm c.wmf c.ppm"},
-      {"c.emf", "-i emf -o ppm c.emf c.ppm"},
-      {"c.cgm", "-i cgm -o ppm c.cgm c.ppm"},
-  };
-  for (const Format& f : formats) {
-    SCOPED_TRACE(f.out);
-    std::string err;
-    ASSERT_EQ(run(std::string("c.kg ") + f.out, &err), 0) << err;
-    std::remove(p("c.ppm").c_str());
-    if (std::string(f.toPpm).rfind("gs ", 0) == 0) sh(f.toPpm);
-    else ASSERT_EQ(run(f.toPpm, &err), 0) << err;
-    int width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(sh("pamfile c.ppm").c_str(), "c.ppm:\tPPM raw, %d by %d", &width, &height), 2);
-    // x0, y0, x1, y1 in hundredths of the picture's width and height.
-    auto region = [&](int x0, int y0, int x1, int y1) {
-      return "pamcut -left " + std::to_string(width * x0 / 100) + " -top " + std::to_string(height * y0 / 100) +
-             " -right " + std::to_string(width * x1 / 100) + " -bottom " + std::to_string(height * y1 / 100) + " c.ppm";
+  for (const char* drawing : {"clipped_rect.kg", "clipped_group.kg"}) {
+    SCOPED_TRACE(drawing);
+    ASSERT_EQ(sh(std::string("cp ") + KV_TEST_DATA + "/" + drawing + " c.kg"), "");
+    struct Format {
+      const char* out;
+      const char* toPpm;  // the written file back to c.ppm
     };
-    struct Check {
-      const char* what;
-      int box[4];
-      const char* measure;
-      const char* value;
+    const Format formats[] = {
+        {"c.eps", "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ppmraw -r75 -dEPSCrop -sOutputFile=c.ppm c.eps"},
+        {"c.wmf", "-i wmf -o ppm c.wmf c.ppm"},
+        {"c.emf", "-i emf -o ppm c.emf c.ppm"},
+        {"c.cgm", "-i cgm -o ppm c.cgm c.ppm"},
     };
-    const Check checks[] = {
-        {"red within the clip", {5, 5, 40, 20}, "pamchannel 1 | pamsumm -max -brief", "below"},
-        {"blank right of the clip", {60, 5, 95, 20}, "pamsumm -min -brief", "255\n"},
-        {"blank below the clip", {5, 38, 40, 52}, "pamsumm -min -brief", "255\n"},
-        {"the bar without a clip", {5, 92, 95, 96}, "pamsumm -max -brief", "below"},
-    };
-    for (const Check& c : checks) {
-      SCOPED_TRACE(c.what);
-      const std::string got = sh(region(c.box[0], c.box[1], c.box[2], c.box[3]) + " | " + c.measure);
-      if (std::string(c.value) == "below") EXPECT_LT(std::atoi(got.c_str()), 100) << got;
-      else EXPECT_EQ(got, c.value);
+    for (const Format& f : formats) {
+      SCOPED_TRACE(f.out);
+      std::string err;
+      ASSERT_EQ(run(std::string("c.kg ") + f.out, &err), 0) << err;
+      std::remove(p("c.ppm").c_str());
+      if (std::string(f.toPpm).rfind("gs ", 0) == 0) sh(f.toPpm);
+      else ASSERT_EQ(run(f.toPpm, &err), 0) << err;
+      int width = 0, height = 0;
+      ASSERT_EQ(std::sscanf(sh("pamfile c.ppm").c_str(), "c.ppm:\tPPM raw, %d by %d", &width, &height), 2);
+      // x0, y0, x1, y1 in hundredths of the picture's width and height.
+      auto region = [&](int x0, int y0, int x1, int y1) {
+        return "pamcut -left " + std::to_string(width * x0 / 100) + " -top " + std::to_string(height * y0 / 100) +
+               " -right " + std::to_string(width * x1 / 100) + " -bottom " + std::to_string(height * y1 / 100) +
+               " c.ppm";
+      };
+      struct Check {
+        const char* what;
+        int box[4];
+        const char* measure;
+        const char* value;
+      };
+      const Check checks[] = {
+          {"red within the clip", {5, 5, 40, 20}, "pamchannel 1 | pamsumm -max -brief", "below"},
+          {"blank right of the clip", {60, 5, 95, 20}, "pamsumm -min -brief", "255\n"},
+          {"blank below the clip", {5, 38, 40, 52}, "pamsumm -min -brief", "255\n"},
+          {"the bar without a clip", {5, 92, 95, 96}, "pamsumm -max -brief", "below"},
+      };
+      for (const Check& c : checks) {
+        SCOPED_TRACE(c.what);
+        const std::string got = sh(region(c.box[0], c.box[1], c.box[2], c.box[3]) + " | " + c.measure);
+        if (std::string(c.value) == "below") EXPECT_LT(std::atoi(got.c_str()), 100) << got;
+        else EXPECT_EQ(got, c.value);
+      }
     }
   }
 }
