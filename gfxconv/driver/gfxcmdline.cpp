@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "cvtpage.h"
 #include "gedoc.h"
@@ -55,6 +56,7 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
 
   bool v11 = false, v311 = false, v400 = false;
   int names = 0;
+  std::optional<int> askedDepth;
   for (int i = 1; i < argc; i++) {
     const char* w = argv[i];
     if (w[0] != '-') {
@@ -92,7 +94,7 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
         parseFormatKeyword(a, &out);
         if (out.formatCode == kFmtEps) raster.forceScan = true;
         break;
-      case 'b': out.depth = number(a); break;
+      case 'b': out.depth = *(askedDepth = number(a)); break;
       case 'D': out.jpegQuality = number(a); break;
       case 'z': {
         int r = number(a);
@@ -155,7 +157,11 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
     // last thing of the drawing would be taken for it and left out.
     if (out.formatCode == kFmtEps) raster.forceScan = true;
   }
-  // A depth the writer cannot take is reduced as without -b, never a failed write.
+  // The depth -b asks for holds whether the format is named before it, after it or
+  // by the output's extension (naming a format lowers the depth to its usual one):
+  // a depth the writer cannot take is reduced as without -b, with a note, never a
+  // failed write.
+  if (askedDepth) out.depth = *askedDepth;
   if (out.depth > gfxWriterDepth(out.formatCode)) {
     out.depth = gfxWriterDepth(out.formatCode);
     std::fprintf(stderr, "Note: %s output takes at most %d bit%s a pixel; the picture is reduced to that depth\n",

@@ -92,7 +92,6 @@ void parseFormatKeyword(const char* keyword, GfxState* s);
 const char* gfxFormatName(int code);
 // The most bits a pixel the writer of the format takes.
 int gfxWriterDepth(int code);
-bool cvt_24bit_format(int code);
 // Ties the codec state's name and settings to the converter's before a reader or
 // writer runs.
 void gfxPrimeState(GE* ge, GfxState* s);

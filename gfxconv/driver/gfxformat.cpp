@@ -79,8 +79,6 @@ int gfxWriterDepth(int code) {
   }
 }
 
-bool cvt_24bit_format(int code) { return code == kFmtTiff || code == kFmtPpm || code == kFmtBmp || code == kFmtSgi; }
-
 void gfxPrimeState(GE*, GfxState* s) {
   s->cvt.fileName = s->fileName;
   s->cvt.imgDepth = s->depth;

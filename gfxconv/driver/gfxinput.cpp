@@ -264,9 +264,9 @@ int readInput(GfxRun* run) {
   GfxState* in = &run->in;
   CvtState* st = &in->cvt;
   gfxPrimeState(ge, in);
-  // A 24-bit output of a format that holds 24 bits asks the readers that reduce
-  // colour for their full colour: the JPEG reader then does not quantise.
-  if (run->out.depth == 24 && cvt_24bit_format(run->out.formatCode)) st->imgDepth = 24;
+  // A 24-bit output of a format whose writer takes 24 bits asks the readers that
+  // reduce colour for their full colour: the JPEG reader then does not quantise.
+  if (run->out.depth == 24 && gfxWriterDepth(run->out.formatCode) == 24) st->imgDepth = 24;
   const int status = readByFormat(ge, in);
   if (in->formatCode == kFmtNative && in->oldVersion) run->out.oldVersion = true;
   in->nextPartId = st->partCounter;

@@ -219,6 +219,11 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
   EXPECT_EQ(parse({"-o", "pbm", "-b", "24"}).run->out.depth, 1);
   EXPECT_EQ(parse({"-o", "png", "-b", "24"}).run->out.depth, 8);
   EXPECT_EQ(parse({"-o", "xwd", "-b", "24"}).run->out.depth, 24);
+  // Asked before the format is named, or with the format named by the extension, the
+  // depth holds as well, where naming the format lowered it to the usual 8 in silence.
+  EXPECT_EQ(parse({"-b", "24", "-o", "xwd"}).run->out.depth, 24);
+  EXPECT_EQ(parse({"-b", "24", "in.tif", "out.sun"}).run->out.depth, 24);
+  EXPECT_EQ(parse({"-b", "24", "in.tif", "out.png"}).run->out.depth, 8);
   // An option of no meaning is refused, not given the next word.
   EXPECT_EQ(parse({"-Z", "red.gif", "red.png"}).status, kGfxUnknownOption);
   EXPECT_EQ(parse({"-c", "red.gif", "red.png"}).run->in.fileName, std::string("red.png"));
@@ -242,7 +247,7 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
     EXPECT_EQ(parse({"-o", word}).run->out.formatCode, code) << word;
   }
   EXPECT_EQ(parse({"-o", "dib", "-b", "24"}).run->out.depth, 24);
-  EXPECT_EQ(parse({"-b", "24", "-o", "dib"}).run->out.depth, 8);
+  EXPECT_EQ(parse({"-b", "24", "-o", "dib"}).run->out.depth, 24);
   // An unlisted keyword leaves the choice to the extension, after the last dot.
   EXPECT_EQ(parse({"-o", "kg", "a.b.c", "out.x.gif"}).run->out.formatCode, kFmtGif);
   EXPECT_EQ(parse({"a", "noext"}).run->out.formatCode, kFmtNative);
@@ -2541,18 +2546,21 @@ TEST_F(Gfx, DeepPicturesOfOddWidthReachEveryPeer) {
     EXPECT_EQ(sh("anytopnm out." + kw + " 2>/dev/null | head -c 2"), "P6");
   }
   // A 24-bit source, made by netpbm, kept at 24 bits by every writer that takes them:
-  // the PPM, SGI and Targa readers reduced it to 8 bits whatever the -b.
+  // the PPM, SGI and Targa readers reduced it to 8 bits whatever the -b, and for an
+  // XWD or a Sun raster whatever the source.
   sh("pnmtosgi src.ppm > src.rgb; ppmtotga -rgb src.ppm > src.tga");
   const struct {
     const char* kw;
     const char* reader;
-  } deep[] = {{"ppm", "ppmtoppm <"}, {"tif", "tifftopnm"}, {"bmp", "bmptopnm"}, {"rgb", "sgitopnm"}};
+  } deep[] = {{"ppm", "ppmtoppm <"}, {"tif", "tifftopnm"}, {"bmp", "bmptopnm"},
+              {"rgb", "sgitopnm"},   {"xwd", "xwdtopnm"},  {"sun", "rasttopnm"}};
   for (const char* source : {"ppm", "rgb", "tga"})
     for (const auto& out : deep) {
       SCOPED_TRACE(std::string(source) + " to " + out.kw);
       ASSERT_EQ(run(std::string("-i ") + source + " -o " + out.kw + " -b 24 src." + source + " deep." + out.kw, &err), 0)
           << err;
-      EXPECT_EQ(sh(std::string(out.reader) + " deep." + out.kw + " 2>/dev/null | md5sum"), want);
+      EXPECT_EQ(sh(std::string(out.reader) + " deep." + out.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"),
+                want);
     }
   // XWD and Sun rasters at 24 bits: each peer reads back the source.
   struct Peer {
