@@ -23,6 +23,11 @@ bool KvReadUnicodeTable(const char* path, unsigned char* table);
 // the caller. kind: 1 a text character, 2 a symbol-font character, 0 none ("?").
 void MBunicode2kv(unsigned int code, char** text, int* kind, int* length);
 
+// The code point a character of the Symbol face stands for (its Greek letters,
+// operators, arrows, and the trade mark sign MBunicode2kv gives as kind 2); the
+// ASCII character itself where the face draws that; 0 where it has no character.
+unsigned KvSymbolFaceUnicode(unsigned char c);
+
 // Converts a UTF-8 text to Shift-JIS. The result is never longer than the source,
 // so the destination needs strlen(source) + 1 bytes; characters with no Shift-JIS
 // code and malformed bytes become "?". Returns the result's length.

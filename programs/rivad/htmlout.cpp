@@ -10,6 +10,7 @@
 
 #include "kvsafefile.h"
 #include "kvstubs.h"
+#include "kvunicode.h"
 #include "kvusage.h"
 #include "kvvalue.h"
 #include "wpattrs.h"
@@ -917,8 +918,8 @@ void putWrapped(const std::string& text) {
   put(rest);
 }
 
-void putText(const std::string& text, bool noBreak, bool preformatted) {
-  const std::string e = HtmloutEscapeText(text, preformatted);
+// An escaped text, broken into lines unless it must not be.
+void putEscaped(const std::string& e, bool noBreak) {
   if (noBreak || size_t(H.column) + e.size() <= kLineLength) {
     put(e);
     return;
@@ -931,6 +932,10 @@ void putText(const std::string& text, bool noBreak, bool preformatted) {
     put("\n");
     start = nl + 1;
   }
+}
+
+void putText(const std::string& text, bool noBreak, bool preformatted) {
+  putEscaped(HtmloutEscapeText(text, preformatted), noBreak);
 }
 
 int px(int mils) { return (mils * 3 + 20) / 40; }
@@ -1415,17 +1420,29 @@ std::string symbolText(const std::string& text, const std::string& face) {
   return out;
 }
 
+// A text of the Symbol face escaped: each of its characters that stands for
+// another than its byte's is that character's reference, as a reader draws the
+// byte in any face as the Latin letter (the trade mark sign an O with a circumflex).
+std::string escapeSymbolText(const std::string& text, bool preformatted) {
+  std::string out;
+  for (unsigned char c : text) {
+    const unsigned u = KvSymbolFaceUnicode(c);
+    if (u && u != c) out += "&#" + std::to_string(u) + ";";
+    else out += HtmloutEscapeText(std::string(1, char(c)), preformatted);
+  }
+  return out;
+}
+
 void writeText(int i) {
   std::string text = EdBeadText(bead<EdTextBead>(i));
-  if (H.strict) {
-    WpTextAttrs r{};
-    WpResolveTextAttrs(W(), &r, i);
-    const std::string face = r.face ? r.face : "";
-    if (face == "Symbol" || face == "Symbol Swa" || face == "Zapf Dingbats" || face == "Morewingbats")
-      text = symbolText(text, face);
-  }
-  if (HtmloutTreeUnderNode(nodeOf(i), HT_PRE)) putText(text, true, true);
-  else putText(text, false, false);
+  WpTextAttrs r{};
+  WpResolveTextAttrs(W(), &r, i);
+  const std::string face = r.face ? r.face : "";
+  if (H.strict && (face == "Symbol" || face == "Symbol Swa" || face == "Zapf Dingbats" || face == "Morewingbats"))
+    text = symbolText(text, face);
+  const bool pre = HtmloutTreeUnderNode(nodeOf(i), HT_PRE);
+  if (!H.strict && face == "Symbol") putEscaped(escapeSymbolText(text, pre), pre);
+  else putText(text, pre, pre);
 }
 
 std::string fixURL(std::string url) {

@@ -20,6 +20,7 @@
 #include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvtext.h"
+#include "kvunicode.h"
 #include "kvusage.h"
 #include "mfcore.h"
 #include "mfwrite.h"
@@ -301,6 +302,23 @@ void FtrPutEscaped(const std::string& text) {
   for (unsigned char ch : text) t += charToken(ch);
   FtrPutText(t.c_str(), false);
 }
+
+namespace {
+
+// A character of the Symbol face as the character it stands for, with its own byte
+// after it for a reader that takes no Unicode: read as a text character of the code
+// page, the byte is another letter (the trade mark sign an O with a circumflex).
+void putSymbolChar(unsigned char ch) {
+  const unsigned u = KvSymbolFaceUnicode(ch);
+  if (!u || u == ch) {
+    FtrEmit(FTR_CHAR, ch, 0, 0);
+    return;
+  }
+  FtrPutText(("\\u" + std::to_string(u)).c_str(), false);
+  FtrEmit(FTR_CHAR, ch, 0, 0);
+}
+
+}  // namespace
 
 namespace {
 
@@ -1175,6 +1193,9 @@ void walkFlow(FtrContext* c, int first, int end) {
         FtrItem* t = addItem(c, FTR_ITEM_TEXT);
         t->text = beadText(c, i);
         convertTextAttr(c, i, &t->attr);
+        WpTextAttrs resolved{};
+        WpResolveTextAttrs(c->wp, &resolved, i);
+        t->symbolFace = resolved.face && std::strcmp(resolved.face, "Symbol") == 0;
         break;
       }
       case ED_PARAGRAPH: endParagraph(c, i); break;
@@ -1502,7 +1523,9 @@ void writeItem(FtrContext* c, const FtrItem& it, int style) {
         writeTextAttr(c, it.attr, base);
         delimiter();
       }
-      for (unsigned char ch : it.text) FtrEmit(FTR_CHAR, ch, 0, 0);
+      for (unsigned char ch : it.text)
+        if (it.symbolFace) putSymbolChar(ch);
+        else FtrEmit(FTR_CHAR, ch, 0, 0);
       if (group) close();
       return;
     }

@@ -94,6 +94,7 @@ struct FtrItem {
   FtrTextAttr attr{};
   std::string text;     // run text, instruction, bookmark name, hexadecimal metafile
   bool bookmark = false;
+  bool symbolFace = false;  // a run in the Symbol face, whose bytes are that face's
   FtrItem* start = nullptr;  // the field start a field end closes
   int picw = 0, pich = 0, picwgoal = 0, pichgoal = 0, scalex = 100, scaley = 100;
 };

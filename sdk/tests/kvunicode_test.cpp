@@ -186,11 +186,30 @@ TEST_F(UnicodeTable, FixedReplacementsWithoutATable) {
   EXPECT_EXIT(ExitWith(CheckMappings({
                   {710, {"^", 1}},      {732, {"~", 1}},      {8213, {"~", 1}},     {8211, {"-", 1}},
                   {8212, {"--", 1}},    {8216, {"`", 1}},     {8217, {"'", 1}},     {8218, {",", 1}},
-                  {8220, {"``", 1}},    {8221, {"''", 1}},    {8222, {",,", 1}},    {8226, {".", 2}},
+                  {8220, {"``", 1}},    {8221, {"''", 1}},    {8222, {",,", 1}},    {8226, {"\xb7", 2}},
                   {8230, {"...", 1}},   {8249, {"<", 1}},     {8250, {">", 1}},     {8364, {"\x80", 1}},
                   {8482, {"\xd4", 2}},  {0x41, {"?", 0}},     {0x4E00, {"?", 0}},   {0x1F600, {"?", 0}},
               })),
               testing::ExitedWithCode(0), "");
+}
+
+// A symbol-font character the mapping gives stands for the code point it came from
+// when read back in the Symbol face; the face's Greek letters, operators and upper
+// half are theirs, and what it draws as ASCII stays.
+TEST(SymbolFace, CharactersAreTheCodePointsTheyStandFor) {
+  for (unsigned code : {8226u, 8482u}) {
+    char* text = nullptr;
+    int kind = 0, length = 0;
+    MBunicode2kv(code, &text, &kind, &length);
+    ASSERT_EQ(kind, 2);
+    ASSERT_EQ(length, 1);
+    EXPECT_EQ(KvSymbolFaceUnicode(static_cast<unsigned char>(text[0])), code);
+    KvFree(text);
+  }
+  const std::pair<unsigned char, unsigned> cases[] = {
+      {'a', 0x3B1}, {'S', 0x3A3}, {'W', 0x3A9}, {'"', 0x2200}, {'-', 0x2212}, {'2', '2'}, {'(', '('},
+      {0xA5, 0x221E}, {0xAE, 0x2192}, {0xE5, 0x2211}, {0xF2, 0x222B}, {0xA0, 0xA0}, {0xF0, 0}, {0x7F, 0}, {0x10, 0}};
+  for (const auto& [c, code] : cases) EXPECT_EQ(KvSymbolFaceUnicode(c), code) << int(c);
 }
 
 TEST_F(UnicodeTable, TheTableComesBeforeReplacements) {

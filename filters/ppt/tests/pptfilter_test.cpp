@@ -1815,7 +1815,7 @@ TEST(PptFilter, Charts95) {
 }
 
 // Every bullet of a LibreOffice deck is one the suite draws: a mapped one ("•" as
-// the symbol font's), and one of a symbol font's private range (LibreOffice writes
+// the symbol font's bullet, not its period), and one of a symbol font's private range (LibreOffice writes
 // 0xF095 in its own bullet font, which the suite's font map does not have, so the
 // byte would be drawn in the default face, where it has no glyph) as the symbol
 // font's bullet. Without the suite's fonts the filter says that nothing is measured.
@@ -1845,8 +1845,7 @@ TEST(PptFilter, BulletsKeepTheirCharacters) {
   const int symbol = GetFontIndex(&doc.ge, "Symbol");
   ASSERT_EQ(fontsOf.count(0xB7), 1u);
   EXPECT_EQ(fontsOf[0xB7], std::set<int>{symbol});
-  ASSERT_EQ(fontsOf.count('.'), 1u);
-  EXPECT_EQ(*fontsOf['.'].begin(), symbol);
+  EXPECT_EQ(fontsOf.count('.'), 0u) << "the symbol font's period";
 }
 
 TEST(PptFilter, BadInput) {

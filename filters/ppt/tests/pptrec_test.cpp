@@ -258,7 +258,7 @@ TEST(PptText, UnicodePass) {
     std::vector<uint8_t> symbol;
   } cases[] = {
       {u"a\u2026b", "a...b", {0, 0, 0, 0, 0}},
-      {u"\u2022x", ".x", {1, 0}},
+      {u"\u2022x", "\xb7x", {1, 0}},
       {u"\u2019s", "'s", {0, 0}},
       {u"plain", "plain", {0, 0, 0, 0, 0}},
   };

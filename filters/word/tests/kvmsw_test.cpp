@@ -732,8 +732,8 @@ TEST(Kvmsw, WideTablesAndLongParagraphsConvertWhole) {
 
 // Characters the suite's set cannot hold become "?", as many as catdoc reads
 // beyond Latin-1 (but the euro sign, which the suite has), and a comment is left
-// out: the run names both and succeeds. The trade mark sign, which the suite has
-// only in the Symbol face, is written in that face.
+// out: the run names both and succeeds. The trade mark sign and the bullet, which
+// the suite has only in the Symbol face, are written in that face.
 TEST(Kvmsw, ReplacedCharactersAndCommentsAreNamedAndSymbolsKeepTheirFace) {
   const fs::path d = scratch();
   const std::string utf8 = CommandOutput("catdoc -d utf-8 " + kData + "/nonlatin.doc");
@@ -756,6 +756,7 @@ TEST(Kvmsw, ReplacedCharactersAndCommentsAreNamedAndSymbolsKeepTheirFace) {
   }
   const std::string chars = slurp(d / "chars.kw");
   EXPECT_NE(std::string::npos, chars.find("trade\">\n<text \"^ne\" face:\"Symbol\" >")) << chars;
+  EXPECT_NE(std::string::npos, chars.find("bullet \">\n<text \"^lh\" face:\"Symbol\" >")) << chars;
 }
 
 // The first section's distances of the header and footer from the page's edges

@@ -238,6 +238,27 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
   EXPECT_NE(Slurp(dir + "/euro.rtf").find("20 \\'80 and 30 \\'80"), std::string::npos) << Slurp(dir + "/euro.rtf");
 }
 
+// A text in the Symbol face (the trade mark sign and the bullet the Word filter
+// writes there, Greek letters) is the characters it stands for in docrtf's and
+// dochtml's output, which readers would otherwise take as Latin letters (an O with
+// a circumflex, a middle dot, a, S); a digit, the same in both, stays itself.
+TEST_F(DocrtfProgram, SymbolFaceCharactersAreTheCharactersTheyStandFor) {
+  const std::string doc = write("symbol.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n"
+                                             "<start_styles>\n<style \"Normal\">\n<end_styles>\n<start_flow>\n"
+                                             "<text \"Brand\">\n<text \"^ne ^lh aS2\" face:\"Symbol\" >\n"
+                                             "<text \" a ^lh\">\n<para \"Normal\">\n"
+                                             "<section pageWidth:8500 pageHeight:11000>\n<end_flow>\n"
+                                             "<end_document>\n*END RIVAD\n");
+  std::string err;
+  ASSERT_EQ(run(docrtf(doc + " " + dir + "/s.rtf -s " + kSuite), &err), 0) << err;
+  const std::string rtf = Slurp(dir + "/s.rtf");
+  EXPECT_NE(rtf.find("Brand{\\f2 \\u8482\\'d4 \\u8226\\'b7 \\u945 a\\u931 S2} a \\'b7"), std::string::npos) << rtf;
+  ASSERT_EQ(run(kBin + "/dochtml " + doc + " " + dir + "/s.html", &err), 0) << err;
+  const std::string html = Slurp(dir + "/s.html");
+  EXPECT_NE(html.find("&#8482; &#8226; &#945;&#931;2</FONT>"), std::string::npos) << html;
+  EXPECT_NE(html.find(" a &#183;"), std::string::npos) << html;
+}
+
 // A list's labels, which the Word filter writes as fields out of date, come out of
 // docrtf, dochtml and plaindoc -o as the word processor's batch conversion shows
 // them, and as LibreOffice shows the Word file they came from: a bullet; numbers,
