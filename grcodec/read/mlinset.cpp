@@ -139,13 +139,26 @@ void ReadGRP_INFO(GE* ge, CvtState* st, thing* t, uint8_t*) {
 
 void ReadISA(GE* ge, CvtState* st, thing*, uint8_t*) { mlInName(ge, st); }
 
+void ReadCLIPPATH(GE* ge, CvtState* st, thing* t, uint8_t*);
+
 void ReadEND(GE* ge, CvtState* st, thing* t, uint8_t* flags) {
-  static const int chart = keyword("CHART");
+  static const int chart = keyword("CHART"), clipPath = keyword("CLIPPATH");
   if (flags) flags[0] |= kObjEnd;
   if (t && t->kind == GROUP) {
     const int kind = next(ge, st);
     if (!(kind == TK_OBJECT && st->tokIndex == GROUP) && !(kind == TK_KEYWORD && st->tokIndex == chart))
       mlInError(st, 6);
+    // A group's clip stands after its END, as the writer puts it: it belongs to the
+    // group, not to the group or page around it. An input that ends here ends where
+    // the reader around the group meets its end again.
+    int after = TK_NONE;
+    try {
+      after = next(ge, st);
+    } catch (const CvtEndOfInput&) {
+      return;
+    }
+    if (after == TK_KEYWORD && st->tokIndex == clipPath) ReadCLIPPATH(ge, st, t, nullptr);
+    else st->pushedTok = 1;
     return;
   }
   st->pushedTok = 1;

@@ -593,8 +593,10 @@ TEST_F(Gfx, GradientsClippedToTheirShapes) {
 // The vector writers cut a thing to its clip rectangle as the raster does: read
 // back, the red rectangle shows only the corner its clip gives, and the black bar
 // without a clip stays whole. A group's clip cuts its members, within a member's own
-// wider clip too, where the WMF drew the group's members whole. The regions are
-// parts of the picture's size, as each format comes back at its own resolution.
+// wider clip too, where the WMF drew the group's members whole, and a drawing
+// written again keeps it, where the reader gave the clip that follows a group's END
+// to the group around it (the bar went) or to none. The regions are parts of the
+// picture's size, as each format comes back at its own resolution.
 TEST_F(Gfx, VectorWritersClipTheirThings) {
   for (const char* drawing : {"clipped_rect.kg", "clipped_group.kg"}) {
     SCOPED_TRACE(drawing);
@@ -608,6 +610,7 @@ TEST_F(Gfx, VectorWritersClipTheirThings) {
         {"c.wmf", "-i wmf -o ppm c.wmf c.ppm"},
         {"c.emf", "-i emf -o ppm c.emf c.ppm"},
         {"c.cgm", "-i cgm -o ppm c.cgm c.ppm"},
+        {"c2.kg", "c2.kg c.ppm"},
     };
     for (const Format& f : formats) {
       SCOPED_TRACE(f.out);
