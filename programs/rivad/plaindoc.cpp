@@ -125,6 +125,11 @@ int exportText(WPX* wp) {
   if (lost.euros)
     std::fprintf(stderr, XLT("plaindoc: the output's character set has no euro sign: %d written as \"?\"\n"),
                  lost.euros);
+  if (lost.symbols)
+    std::fprintf(stderr,
+                 XLT("plaindoc: %d characters of the Symbol face have no form in the output's character set: "
+                     "written as \"?\"\n"),
+                 lost.symbols);
   KvNoteLosses("plaindoc", {{lost.equations, "equations"}, {outdated, kKvOutdatedFields}});
   return 0;
 }

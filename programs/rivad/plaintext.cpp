@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "kvunicode.h"
 #include "wpattrs.h"
 #include "wpbead.h"
 #include "wpcodepage.h"
 #include "wpnames.h"
 #include "wpput.h"
+#include "wpresolve.h"
 #include "wpwrite.h"
 #include "xlt.h"
 #include "widefuncs.h"
@@ -249,17 +251,29 @@ class Exporter {
 public:
   Exporter(FILE* out, bool wrap, int lineLength) : out_(out), wrap_(wrap), length_(lineLength) {}
 
-  void append(const char* beadText) {
+  // A text in the Symbol face is written as the characters it stands for, which
+  // are the set's where it has them: its bullet (a list's label) the middle dot.
+  void append(const char* beadText, bool symbolFace) {
     const char* text = WToMbOneStr(beadText);
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
       unsigned ch = *p == 160 ? ' ' : *p;
       if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\f') continue;
+      if (const unsigned u = symbolFace ? KvSymbolFaceUnicode(static_cast<unsigned char>(ch)) : ch; u != ch) {
+        const unsigned own = u == 0x2022 ? 0xB7 : u;
+        if (own >= 160 && own <= 255 && map_.of[own] != '?') {
+          gathered_ += map_.of[own];
+        } else {
+          ++symbols;
+          gathered_ += '?';
+        }
+        continue;
+      }
       if (ch == kSuiteEuro && map_.of[ch] == '?') ++euros;
       gathered_ += map_.of[ch];
     }
   }
   void appendRaw(char ch) { gathered_ += ch; }
-  int euros = 0;
+  int euros = 0, symbols = 0;
   bool anything() const { return !gathered_.empty(); }
 
   void paragraph(bool inTable, bool final) {
@@ -358,7 +372,12 @@ AscExportLosses AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
     EdBead* b = wp->beads[i];
     if (!b) continue;
     switch (b->beadClass) {
-      case ED_TEXT: ex.append(EdBeadText(static_cast<EdTextBead*>(b))); break;
+      case ED_TEXT: {
+        WpTextAttrs resolved{};
+        WpResolveTextAttrs(wp, &resolved, i);
+        ex.append(EdBeadText(static_cast<EdTextBead*>(b)), resolved.face && !std::strcmp(resolved.face, "Symbol"));
+        break;
+      }
       case ED_PARAGRAPH: ex.paragraph(inTable, i == finalPara); break;
       case ED_PAGE_BREAK: ex.appendRaw('\f'); break;
       case ED_EQUATION: ++lost.equations; break;
@@ -390,5 +409,6 @@ AscExportLosses AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
   }
   if (ex.anything()) ex.paragraph(false, false);
   lost.euros = ex.euros;
+  lost.symbols = ex.symbols;
   return lost;
 }

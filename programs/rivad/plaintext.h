@@ -32,6 +32,7 @@ int AscImportTextToFile(WPX* wp, FILE* in, bool paragraphs, const WpDocFile* fil
 // byte for (written as "?"), and equations, which have no text.
 struct AscExportLosses {
   int euros = 0;
+  int symbols = 0;  // characters of the Symbol face the output's set has no form of
   int equations = 0;
 };
 

@@ -239,8 +239,8 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
 }
 
 // A text in the Symbol face (the trade mark sign and the bullet the Word filter
-// writes there, Greek letters) is the characters it stands for in docrtf's and
-// dochtml's output, which readers would otherwise take as Latin letters (an O with
+// writes there, Greek letters) is the characters it stands for in docrtf's,
+// dochtml's and plaindoc's output, which readers would otherwise take as Latin letters (an O with
 // a circumflex, a middle dot, a, S); a digit, the same in both, stays itself.
 TEST_F(DocrtfProgram, SymbolFaceCharactersAreTheCharactersTheyStandFor) {
   const std::string doc = write("symbol.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n"
@@ -257,6 +257,11 @@ TEST_F(DocrtfProgram, SymbolFaceCharactersAreTheCharactersTheyStandFor) {
   const std::string html = Slurp(dir + "/s.html");
   EXPECT_NE(html.find("&#8482; &#8226; &#945;&#931;2</FONT>"), std::string::npos) << html;
   EXPECT_NE(html.find(" a &#183;"), std::string::npos) << html;
+  // Plain text has the bullet as its middle dot; what it has no form of is named.
+  ASSERT_EQ(run(kBin + "/plaindoc -o " + doc + " " + dir + "/s.txt", &err), 0);
+  EXPECT_EQ(err, "plaindoc: 3 characters of the Symbol face have no form in the output's character set: written as "
+                 "\"?\"\n");
+  EXPECT_EQ(Slurp(dir + "/s.txt"), "Brand? \xb7 ??2 a \xb7\n");
 }
 
 // A list's labels, which the Word filter writes as fields out of date, come out of
