@@ -46,9 +46,8 @@ void selectionTool(GE* ge) { markPrim(ge, 0, 0); }
 bool inSorter(const GE* ge) { return ge->docKind == 2 && ge->presView == 3; }
 constexpr int kUndoPageInsert = 32;
 
-char* pathError(GE* ge, int code) {
-  return code ? grErrorString(ge, code, ge->fileRec.path ? ge->fileRec.path : "") : nullptr;
-}
+// A failed save or revert names the document as its title does.
+char* pathError(GE* ge, int code) { return code ? grErrorString(ge, code, grDocumentName(ge)) : nullptr; }
 
 }  // namespace
 

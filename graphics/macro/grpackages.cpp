@@ -19,6 +19,7 @@
 #include "cvt_text.h"
 #include "gedoc.h"
 #include "gedraw.h"
+#include "gefile.h"
 #include "grattrkel.h"
 #include "grdialogs.h"
 #include "grfiltlib.h"
@@ -274,11 +275,12 @@ int colourByIndex(KelData args, const void*) {
   return 0;
 }
 
-// A command of the window that failed is told to the user with the file it was
-// about, in an alert (the message box without a display); false when nothing failed.
-bool toldFailure(GE* ge, const std::string& file, char* error) {
+// A command of the window that failed is told to the user in an alert (the message
+// box without a display); false when nothing failed. A print's message is told with
+// the file it wrote to; the document commands' messages name the document already.
+bool toldFailure(GE* ge, char* error, const std::string& file = "") {
   if (!error) return false;
-  KvShowMessage((file + ": " + error).c_str());
+  KvShowMessage((file.empty() ? std::string(error) : file + ": " + error).c_str());
   gfree(ge, error);
   return true;
 }
@@ -304,18 +306,20 @@ int printDocument(KelData, const void*) {
   KelData ignored = KV_NULL;
   char* error = grPrint(ge, job, &ignored);
   KvFreeData(job);
-  if (!toldFailure(ge, out, error)) textMsg(ge, (std::string(XLT("Printed to")) + " " + out).c_str());
+  if (!toldFailure(ge, error, out)) textMsg(ge, (std::string(XLT("Printed to")) + " " + out).c_str());
   return 0;
 }
 
-// File > Save: the document written to its file; a failure is told.
+// File > Save: the document written to its file; a failure is told. Either names the
+// document as the title does (a named fill's editor works on a file the user never
+// named).
 int saveDocument(KelData, const void*) {
   GE* ge = nullptr;
   if (const int failed = extractGraphicFromDataPtr(KV_NULL, &ge)) KelStrAbort(4135, KvGetStr(failed), nullptr);
   KelRetData = KV_NULL;
-  const std::string path = ge->fileRec.path ? ge->fileRec.path : "";
   KelData args = KvAddIntToArray(KvMakeArray(1), 0, 0), result = KV_NULL;
-  if (!toldFailure(ge, path, grDoFiling(ge, args, &result))) textMsg(ge, (std::string(XLT("Saved")) + " " + path).c_str());
+  if (!toldFailure(ge, grDoFiling(ge, args, &result)))
+    textMsg(ge, (std::string(XLT("Saved")) + " " + grDocumentName(ge)).c_str());
   KvFreeData(args);
   return 0;
 }
@@ -337,9 +341,9 @@ int saveDocumentAs(KelData, const void*) {
     KvFreeData(args);
     return error;
   };
-  if (toldFailure(ge, name, rename(name))) return 0;
+  if (toldFailure(ge, rename(name))) return 0;
   KelData args = KvAddIntToArray(KvMakeArray(1), 0, 0), result = KV_NULL;
-  const bool failed = toldFailure(ge, name, grDoFiling(ge, args, &result));
+  const bool failed = toldFailure(ge, grDoFiling(ge, args, &result));
   KvFreeData(args);
   if (failed) {
     if (char* error = rename(old)) gfree(ge, error);

@@ -42,7 +42,6 @@
 #include "kvmenubar.h"
 #include "kvmodules.h"
 #include "gedevice.h"
-#include "kvmessagebox.h"
 #include "kvmsgq.h"
 #include "kvprompts.h"
 #include "kvvalue.h"
@@ -182,14 +181,6 @@ void mouseAction(GE* ge, int action, const KvXEvent& e, int pressedButton) {
   KvAddIntToArray(call, 0, 7241);
   KvWriteArray(call, 1, KvMakeGFXData(ge));
   KvAddArrayToArray(call, 2, args);
-  KelbGraphicFuncs(call);
-  KvFreeData(call);
-}
-
-void saveAndStay(GE* ge) {
-  KelData call = KvMakeArray(3);
-  KvAddIntToArray(call, 0, 7062);
-  KvWriteArray(call, 1, KvMakeGFXData(ge));
   KelbGraphicFuncs(call);
   KvFreeData(call);
 }
@@ -564,7 +555,11 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
         switch (KvAskToSaveChanges(grDocumentName(ge))) {
           case KV_CLOSE_SAVE:
             if (const int code = noExitSave(ge, 1)) {
-              SuperMessage((std::string(ge->fileRec.path ? ge->fileRec.path : "") + ": " + grCatalogueText(code)).c_str());
+              // Told as File > Save tells it, naming the document as its title does.
+              if (char* error = grErrorString(ge, code, grDocumentName(ge))) {
+                KvShowMessage(error);
+                gfree(ge, error);
+              }
               return false;
             }
             break;
@@ -618,7 +613,8 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
     case KV_EV_KEY_PRESS:
       if (boundKey(ge, e)) {
       } else if ((e.state & GDK_CONTROL_MASK) && (e.keyval == GDK_s || e.keyval == GDK_S)) {
-        saveAndStay(ge);
+        // File > Save's command: a save that fails is told in the window, which stays.
+        runPackageMacro(ge, "GE_SAVE", KvMakeArray(0));
       } else if (const int sub = clipboardKey(e.state, e.keyval); sub >= 0) {
         KelData args = KvAddIntToArray(KvMakeArray(1), 0, sub), result = KV_NULL;
         if (char* err = grCutCopyPaste(ge, args, &result)) gfree(ge, err);

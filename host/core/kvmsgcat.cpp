@@ -98,6 +98,7 @@ const std::map<int, std::string>& builtInTexts() {
       {23623, "No such graphic."},
       {23627, "A document text is needed."},
       {25600, "The file could not be converted."},
+      {25604, "The file cannot be opened for writing."},
       {25605, "The graphics converter needs a display."},
       {25606, "The picture file cannot be opened."},
       {25608, "The picture file cannot be read: it is damaged or of a form no reader knows."},

@@ -1638,13 +1638,13 @@ std::vector<uint8_t> fillRows(const std::string& path, const std::string& name) 
   return bytes;
 }
 
-// The unsaved-changes question once it is shown and drawn (no width when none came),
-// kept as the PNG.
-Picture shownQuestion(const std::string& display, const std::string& png) {
-  const std::string question = windowOf(display, "^Unsaved changes$");
-  if (question.empty()) return {};
+// The host's dialog of the title once it is shown and drawn (no width when none came),
+// kept as the PNG: the unsaved-changes question, or an alert ("Message").
+Picture shownDialog(const std::string& display, const std::string& png, const std::string& title = "Unsaved changes") {
+  const std::string dialog = windowOf(display, "^" + title + "$");
+  if (dialog.empty()) return {};
   pause(500);
-  return grabWindow("DISPLAY=" + display + " xwd -silent -id " + question, png);
+  return grabWindow("DISPLAY=" + display + " xwd -silent -id " + dialog, png);
 }
 
 // Editing a named fill (`grEditPattern` through `kvhost call`) runs the pixel editor on
@@ -1668,7 +1668,7 @@ TEST_F(GraphicsTask, ANamedFillEditedInThePixelEditorComesBackIntoTheDrawing) {
     ASSERT_FALSE(w.empty());
     EXPECT_GT(dragRectangle(w), 0);
     EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
-    expected = shownQuestion(x.display(), dir + "/named_question.png");
+    expected = shownDialog(x.display(), dir + "/named_question.png");
     EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", dir + "/named_question_answered.png"));
     EXPECT_EQ(finish(r, 10), 0);
     stop(r);
@@ -1705,7 +1705,7 @@ TEST_F(GraphicsTask, ANamedFillEditedInThePixelEditorComesBackIntoTheDrawing) {
       xdo(x.display(), "key c");
     } else {
       EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
-      const Picture question = shownQuestion(x.display(), dir + "/button_question.png");
+      const Picture question = shownDialog(x.display(), dir + "/button_question.png");
       EXPECT_EQ(differingPixels(question, expected), 0) << "the question names the fill: " << dir;
       EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+s", dir + "/button_question_answered.png"))
           << "no question asked";
@@ -1719,6 +1719,78 @@ TEST_F(GraphicsTask, ANamedFillEditedInThePixelEditorComesBackIntoTheDrawing) {
     for (size_t r = 1; r < before.size(); r++) EXPECT_EQ(after[r], before[r]) << "row " << r;
     EXPECT_EQ(fillRows(saved, "Gray8"), gray);
   }
+}
+
+// A save of the pixel editor on a named fill that fails (its temporary folder gone) is
+// told in the window and leaves the editor running with its change: by Control+S, and
+// by the close button answered Save. The alert names the fill as the title does, not
+// the temporary file: it is the alert a drawing whose file is named "Bricks" gets when
+// its save fails the same way, pixel for pixel.
+TEST_F(GraphicsTask, AFailedSaveOfANamedFillIsToldInTheWindowByTheFillsName) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  const std::string fills = dir + "/fills.kg", job = dir + "/edit.kd", edits = dir + "/edits", named = dir + "/named";
+  std::filesystem::create_directories(named);
+  for (const std::string& copy : {fills, named + "/Bricks"}) {
+    std::ifstream in(KV_TEST_DATA "/named_fills.kg", std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+  }
+  // The drawing is opened by its bare name from its folder, which then goes.
+  Picture expected;
+  {
+    const std::string here = std::filesystem::current_path();
+    std::filesystem::current_path(named);
+    Task r = start(x.display(), {"-v", "Bricks"});
+    std::filesystem::current_path(here);
+    const std::string w = windowOf(x.display(), "^Bricks$");
+    ASSERT_FALSE(w.empty());
+    std::filesystem::remove_all(named);
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "key --window " + w + " ctrl+s");
+    expected = shownDialog(x.display(), dir + "/named_alert.png", "Message");
+    EXPECT_TRUE(kvtesting::AnswerDialog(x.display(), "Message", {"key Return"}, dir + "/named_alert_answered.png"));
+    stop(r);
+    ASSERT_GT(expected.width, 0) << "no alert for the drawing named Bricks";
+  }
+  write(job, "@3\n#7200\n-\n@1\n\"Bricks\n");
+  const std::vector<uint8_t> before = fillRows(fills, "Bricks");
+  setenv("TMPDIR", edits.c_str(), 1);
+  std::filesystem::create_directories(edits);
+  Task call = spawn(x.display(), {"call", "-m", "libgraphics", "-v", fills, "-save", dir + "/saved.kg", "KelbGraphicFuncs", job});
+  unsetenv("TMPDIR");
+  const std::string w = windowOf(x.display(), "Bricks");
+  pause(400);
+  const Picture shown = w.empty() ? Picture{} : grab(x.display(), w, dir + "/editor.png");
+  const PixelGrid g = gridCorner(shown);
+  if (g.x < 0) stop(call);
+  ASSERT_FALSE(w.empty()) << "no pixel editor";
+  ASSERT_GE(g.x, 0) << "no grid";
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(g.x + 5) + " " + std::to_string(g.y + 5) + " click 1");
+  pause(300);
+  std::filesystem::remove_all(edits);
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "Control+S" : "the close button, answered Save");
+    const std::string tag = key ? "key" : "button";
+    if (key) {
+      xdo(x.display(), "windowfocus --sync " + w);
+      xdo(x.display(), "key --window " + w + " ctrl+s");
+    } else {
+      EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+      EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+s", dir + "/button_question.png"));
+    }
+    const Picture alert = shownDialog(x.display(), dir + "/" + tag + "_alert.png", "Message");
+    ASSERT_GT(alert.width, 0) << "no alert";
+    EXPECT_EQ(differingPixels(alert, expected), 0) << "the alert names the fill: " << dir;
+    EXPECT_TRUE(kvtesting::AnswerDialog(x.display(), "Message", {"key Return"}, dir + "/" + tag + "_answered.png"));
+    pause(300);
+    EXPECT_EQ(finish(call, 0), -1) << "the editor runs on";
+  }
+  // Closed without saving, the drawing's fill is as it was.
+  EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+  EXPECT_TRUE(kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", dir + "/discard_question.png"));
+  const int status = finish(call, 20);
+  stop(call);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(fillRows(dir + "/saved.kg", "Bricks"), before);
 }
 
 // The text boxes of a saved drawing: the characters of each box's runs.
