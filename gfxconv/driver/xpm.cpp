@@ -265,7 +265,8 @@ int xpmWrite(GE* ge, GfxState* out) {
   std::fprintf(f, "\"   %3d   %3d   %6d            %1d\",\n", im->width, im->height, bits ? 2 : 256, bits ? 1 : 2);
   static const char kAlphabet[] = ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   if (bits) {
-    std::fprintf(f, "\"%c c #%02x%02x%02x\",\n", '.', 0xB2, 0xC0, 0xDC);
+    // A clear bit is the paper, white, as every reader of a bitmap takes it.
+    std::fprintf(f, "\"%c c #%02x%02x%02x\",\n", '.', 0xFF, 0xFF, 0xFF);
     std::fprintf(f, "\"%c c #%02x%02x%02x\",\n", '#', 0, 0, 0);
   } else {
     const cmap* map = im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount ? &ge->cmaps[im->cmapNumber] : nullptr;

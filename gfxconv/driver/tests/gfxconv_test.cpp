@@ -2884,13 +2884,15 @@ TEST_F(Gfx, XpmFromThePeerAndBack) {
     EXPECT_EQ(readFile(p("pict.one.xpm")).substr(0, 34), "/* XPM */\nstatic char *pict[] = {\n");
     EXPECT_EQ(sh("xpmtoppm pict.one.xpm | md5sum"), sh("md5sum < " + n + ".ppm"));
   }
-  // A bitmap: two colours, one character a pixel, rows separated.
+  // A bitmap: two colours, one character a pixel, rows separated; its clear bits
+  // white, as netpbm reads them back (they were a light blue-grey, #b2c0dc).
   writeFile(p("b.pbm"), "P1 3 2 101 010\n");
   ASSERT_EQ(run("-b 1 -i pbm -o xpm b.pbm b.xpm", &err), 0) << err;
   EXPECT_EQ(readFile(p("b.xpm")),
             "/* XPM */\nstatic char *b[] = {\n/* width height num_colors chars_per_pixel */\n"
-            "\"     3     2        2            1\",\n\". c #b2c0dc\",\n\"# c #000000\",\n/* pixels */\n"
+            "\"     3     2        2            1\",\n\". c #ffffff\",\n\"# c #000000\",\n/* pixels */\n"
             "\"#.#\",\n\".#.\"\n};\n");
+  EXPECT_EQ(sh("xpmtoppm b.xpm | md5sum"), sh("ppmtoppm < b.pbm | md5sum"));
   // None is white and keeps its place; an m key alone gives the colour; "ab" is code
   // 0x6162; a colour name from the suite's list.
   writeFile(p("k.xpm"),
