@@ -161,6 +161,9 @@ extern VdLList* stateLL;
 extern long docDataStart, propPrevPos, textPropPos, paraPropPos, hofPrevPos;
 // Whether the flow's end statement was read: a source that ends before it is cut.
 extern bool flowEnded;
+// Whether the document ends with its end line: after a cut, the pictures and
+// notes that stand after the flow may be gone with no statement to say so.
+extern bool documentEnds;
 
 // Keyword tables.
 enum Kw4DocCmd : int {
@@ -195,6 +198,9 @@ void Ikw4Back();            // one byte back (within the buffer's wrap reserve)
 int Ikw4Prev(int back);     // the byte `back` places before the read position, or -1
 void Ikw4Seek(long pos);
 inline bool Ikw4AtEnd() { return Done || ErrType; }  // the end of the input or an error
+// Also a read position past the last byte that no read has ended on yet (a peek
+// there gives 26 and leaves Done unset).
+inline bool Ikw4PastEnd() { return Ikw4AtEnd() || (Ikw4Peek() == 26 && IRead > ILast); }
 
 // Scanners, used by every file of the reader.
 int Ikw4GetName(int mode, int skip, int delim);

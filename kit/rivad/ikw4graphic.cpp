@@ -81,8 +81,6 @@ void restOfLine() {
   if (!lineEnd(Ikw4Prev(1))) Ikw4SkipLine();
 }
 
-bool atEnd() { return Ikw4AtEnd() || (Ikw4Peek() == 26 && IRead > ILast); }
-
 // Blanks and tabs, not line ends.
 void skipBlanks() {
   while (!Ikw4AtEnd() && (Ikw4Peek() == ' ' || Ikw4Peek() == '\t')) Ikw4Get();
@@ -227,7 +225,7 @@ bool Ikw4grAddCoordToList(Kw4Points& list, const Kw4Point& p) {
 void Ikw4grReadPts(int kind) {
   Kw4Points& l = kwPoints[kind - 1];
   Kw4Point p;
-  while (!atEnd()) {
+  while (!Ikw4PastEnd()) {
     long at = Itell();
     skipBlanks();
     // A list may go on over the next lines.
@@ -255,7 +253,7 @@ void skipBlock(const char* token) {
   int depth = 0;
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
-    if (atEnd()) break;
+    if (Ikw4PastEnd()) break;
     if (Ikw4Peek() == '*') {
       Ikw4grReadPelluma();
       continue;
@@ -277,7 +275,7 @@ void skipBlock(const char* token) {
 long Ikw4grSkipToPIC() {
   while (!Ikw4AtEnd() && !ErrType) {
     Ikw4SkipWhite();
-    if (atEnd()) break;
+    if (Ikw4PastEnd()) break;
     if (Ikw4At("PICTURE")) {
       grWord();
       return Itell();
@@ -294,7 +292,7 @@ void Ikw4grReadSession() {
   Ikw4SkipLine();
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
-    if (atEnd()) break;
+    if (Ikw4PastEnd()) break;
     if (Ikw4Peek() == '*') {
       Ikw4grReadPelluma();
       continue;
@@ -318,7 +316,7 @@ void Ikw4grReadFonts() {
   Ikw4SkipWhite();
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
-    if (atEnd() || Ikw4At("END FONT")) break;
+    if (Ikw4PastEnd() || Ikw4At("END FONT")) break;
     if (Ikw4Peek() != '"') {
       Ikw4SkipLine();
       continue;
@@ -385,7 +383,7 @@ void Ikw4grReadBaseToken() {
       Ikw4SkipLine();
       while (!Ikw4AtEnd()) {
         Ikw4SkipWhite();
-        if (atEnd() || Ikw4Peek() == '.' || Ikw4At("*END") || Ikw4At("END")) break;
+        if (Ikw4PastEnd() || Ikw4Peek() == '.' || Ikw4At("*END") || Ikw4At("END")) break;
         Ikw4SkipLine();
       }
       break;
@@ -434,7 +432,7 @@ void noteObject(Extent& e) {
 // group end: where an image's data ends.
 bool objectLine() {
   Ikw4SkipWhite();
-  if (atEnd() || Ikw4Peek() == '*' || Ikw4At("END ") || Ikw4At("MASK")) return true;
+  if (Ikw4PastEnd() || Ikw4Peek() == '*' || Ikw4At("END ") || Ikw4At("MASK")) return true;
   if (Ikw4Peek() != '.') return false;
   for (const char* name : GrCommandList)
     if (name[0] == '.' && Ikw4At(name)) {
@@ -457,7 +455,7 @@ void scanObjects(Extent& e) {
       gp.stringMode = true;
       Ikw4grReadObjSpecs(1);
       noteObject(e);
-      while (!atEnd() && gp.anotherString) {
+      while (!Ikw4PastEnd() && gp.anotherString) {
         Ikw4SkipWhite();
         grWord();
         Ikw4grReadObjSpecs(1);
@@ -501,6 +499,15 @@ void scanObjects(Extent& e) {
   gp.kind = -1;
 }
 
+// The input ends inside a drawing: a document cut short there, or a drawing
+// whose damaged data ran on to the document's end.
+void noteDrawingRunsOut() {
+  if (documentEnds)
+    ReportLoss("A picture's data runs on to the end of the document: what was read of it was written.\n");
+  else
+    ReportCutSource("inside a picture");
+}
+
 void Ikw4grScanObj() {
   Kw4Frame& f = kw4Frame;
   Extent e;
@@ -511,7 +518,7 @@ void Ikw4grScanObj() {
   kwSet(KWS_GR_PRESCAN);
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
-    if (atEnd()) break;
+    if (Ikw4PastEnd()) break;
     long at = Itell();
     int c = Ikw4Peek();
     if (c >= 'A' && c <= 'Z') {
@@ -535,6 +542,7 @@ void Ikw4grScanObj() {
     // A line that nothing read (a value cut short) is passed over.
     if (Itell() == at && !Ikw4AtEnd()) Ikw4SkipLine();
   }
+  const bool cut = Ikw4PastEnd() && !ErrType && kwIs(KWS_IN_GRAPHIC);  // the document ends inside the drawing
   bool noWidth = f.width == 0, noHeight = f.height == 0;
   if (noWidth || noHeight) {
     f.width = e.maxX;
@@ -559,6 +567,11 @@ void Ikw4grScanObj() {
     Ikw4Seek(gp.picPos);
     gp.inPicture = true;
     gp.picPos = 0;
+  } else if (cut && !documentEnds) {
+    // Cut before its picture: the drawing is left out and the text goes on.
+    kwClear(KWS_IN_GRAPHIC);
+    noteDrawingRunsOut();
+    return;
   } else {
     kwClear(KWS_IN_GRAPHIC);
     CreateErrMsgFile(9, "Graphic PICTURE segment not found!", OutFileName);
@@ -780,7 +793,7 @@ void procText() {
   Done = 0;
   Ikw4Seek(after);
   // Every further string: its attributes, then its text.
-  while (more && !atEnd()) {
+  while (more && !Ikw4PastEnd()) {
     Ikw4SkipWhite();
     if (!Ikw4At(".STR")) break;
     long s = Ikw4grReadObjSpecs(1);
@@ -801,7 +814,7 @@ void procText() {
 
 void Ikw4grProcLoop() {
   Ikw4SkipWhite();
-  if (atEnd()) {
+  if (Ikw4PastEnd()) {
     if (!Done) Ikw4Get();
     return;
   }
@@ -946,7 +959,7 @@ int Ikw4grReadObjSpecs(int stringMode) {
   long last = -1;
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
-    if (atEnd()) break;
+    if (Ikw4PastEnd()) break;
     if (Itell() == last) Ikw4Get();
     last = Itell();
     if (stringMode && gp.stringFlag && Ikw4At(".STR")) gp.anotherString = true;
@@ -1130,7 +1143,7 @@ void Ikw4grReadColorMap() {
   int n = 0;
   while (!Ikw4AtEnd() && !ErrType && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
-    if (atEnd() || Ikw4At("END COLORMAP")) break;
+    if (Ikw4PastEnd() || Ikw4At("END COLORMAP")) break;
     if (Ikw4Peek() == '*') {
       Ikw4grReadPelluma();
       continue;
@@ -1243,6 +1256,8 @@ void Ikw4grProcGraphic(const char* tag) {
     // A line that nothing read (a value cut short) is passed over.
     if (!seek && Itell() == at && !Ikw4AtEnd()) Ikw4SkipLine();
   }
+  // The document ends inside the drawing: what was read of it is written.
+  if (kwIs(KWS_IN_GRAPHIC) && Ikw4PastEnd() && !ErrType) noteDrawingRunsOut();
   // Groups the drawing left open end with it: the stream's groups balance
   // within their frame.
   for (; gp.groupDepth > 0; --gp.groupDepth) PutBControl(GROUPTYP, 0);

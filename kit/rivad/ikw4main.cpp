@@ -22,6 +22,7 @@ VdLList* objLL = nullptr;
 VdLList* stateLL = nullptr;
 long docDataStart = 0, propPrevPos = 0, textPropPos = 0, paraPropPos = 0, hofPrevPos = 0;
 bool flowEnded = false;
+bool documentEnds = false;
 
 const char* const DocCommandList[KWC_COUNT] = {
     "T", "P", "section", "S_F", "E_F", "FV", "CE", "RS", "page_break", "column_break",
@@ -65,6 +66,7 @@ void logPass() {
     Ikw4SkipWhite();
     int c = Ikw4Get();
     if (c == 26 && Done) break;
+    if (c == '*' && nextIs("END RIVAD")) documentEnds = true;
     if (c != '<') {
       Ikw4SkipLine();
       continue;
@@ -269,7 +271,7 @@ void Ikw4ProcessExit() {
 void Ikw4ResetAll() {
   kw4State = 0;
   docDataStart = propPrevPos = textPropPos = paraPropPos = hofPrevPos = 0;
-  flowEnded = false;
+  flowEnded = documentEnds = false;
   strcpy(NameBuf, "nothing");
   memset(&curPara, 0, sizeof curPara);
   Ikw4ResetFields();
@@ -310,8 +312,17 @@ int ReadInput() {
     }
   }
   kwClear(KWS_PARA_KNOWN | KWS_TEXT_KNOWN | KWS_SECT_KNOWN);
-  while (!Ikw4AtEnd()) Ikw4ProcessLoop();
-  if (!ErrType && !flowEnded) ReportCutSource("inside its text flow");
+  for (;;) {
+    while (!Ikw4AtEnd()) Ikw4ProcessLoop();
+    if (ErrType || !Ikw4FtnReplaying()) break;
+    // A note's body the document cuts: its text up to the cut ends the note, and
+    // the flow goes on after the note's reference.
+    ReportCutSource("inside a footnote");
+    Done = 0;
+    Ikw4EndFootnote();
+  }
+  if (!ErrType && !flowEnded) ReportCutSource(kwIs(KWS_IN_TABLE) ? "inside a table" : "inside its text flow");
+  if (!ErrType && flowEnded && !documentEnds) ReportCutSource("after its text flow");
   Ikw4ProcessExit();
   return ErrType;
 }

@@ -300,6 +300,9 @@ void Ikw4ProcSectionProps(bool read) {
     g.inner = g.outer = 0;
   }
   if (read) Ikw4SkipCommand(0);
+  // A section statement the document cuts keeps what was read of it: the text
+  // it closes is still to be written, and the run reports the cut at its end.
+  if (read && Done && !flowEnded && !ErrType) Done = 0;
   if (g.orient == 13 && g.width < g.height) {
     int32_t w = g.width;
     g.width = g.height;

@@ -4,6 +4,7 @@
 // the whole table to merge the cell widths of all rows into one column grid, and
 // looks ahead from each cell to its cell-end statement before its contents.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -412,6 +413,7 @@ bool prescan() {
       }
     } else if (cmd == KWC_CE) {
       readCellDef();
+      if (Ikw4PastEnd()) break;  // a statement cut short is the cell the cut falls in
       if (firstCell) {
         kw4Tbl.border.top = kw4Cell.b.top;
         kw4Tbl.border.left = kw4Cell.b.left;
@@ -443,6 +445,23 @@ bool prescan() {
     Ikw4SkipCommand(0);
     Ikw4SkipWhite();
   }
+  // A document cut inside a row: the row's cells up to the cut, the one the cut
+  // falls in as wide as its column or an inch, join the grid, and the table
+  // stays open to the end, so that the text read before the cut is written.
+  if (!stop && !afterRowEnd && Ikw4PastEnd() && !ErrType) {
+    const int col = kw4Tbl.colIndex;
+    if (col >= kKw4MaxCols) {
+      tableError(kTooManyCells);
+      return false;
+    }
+    kw4Tbl.cur[col].width = kw4Tbl.grid[col].width ? kw4Tbl.grid[col].width : 1000;
+    curUsed = std::max(curUsed, col + 1);
+    if (!mergeRow(kw4Tbl.cur, kw4Tbl.grid)) {
+      tableError(kTooManyCells);
+      return false;
+    }
+    kw4Tbl.lastRowPos = LONG_MAX;
+  }
   return true;
 }
 
@@ -452,9 +471,14 @@ void startNextCell() {
   long contents = Itell();
   Ikw4SkipCommand(0);
   kw4Cell.inset = 0;
+  bool cut = false;  // the document ends before the cell's cell-end statement
   for (;;) {
     Ikw4SkipWhite();
-    if (Ikw4AtEnd()) return;
+    if (Ikw4AtEnd()) {
+      cut = !ErrType;
+      if (!cut) return;
+      break;
+    }
     if (Ikw4Peek() != '<') {
       Ikw4SkipLine();
       continue;
@@ -486,7 +510,16 @@ void startNextCell() {
     PutBControl(TBLPROP, 13);
     kwSet(KWS_INSET_CELL);
   }
-  readCellDef();
+  if (!cut) {
+    readCellDef();
+    cut = Ikw4PastEnd() && !ErrType;  // the statement itself is cut short
+  }
+  if (cut) {
+    // Its text up to the cut is written in a cell of the column's width.
+    Done = 0;
+    resetCell();
+    kw4Cell.width = 0;
+  }
   PutBControl(TBLCELL, 1);
   int col = kw4Tbl.colIndex;
   if (kw4Tbl.rowCount > 0 && col < kKw4MaxCols) {

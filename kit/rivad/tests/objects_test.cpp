@@ -477,7 +477,11 @@ TEST(Fromkv4Malformed, PicturesFailCleanly) {
     ScratchDir d;
     Listing l = convertIn(d, doc(inset("g"), c.object));
     EXPECT_LT(l.status, 128) << c.what << l.err;
-    EXPECT_EQ(std::filesystem::exists(d.file("out.vif")), l.status == 0) << c.what;  // a failing run makes none
+    // A failing run makes no stream; one that only notes how the picture's data
+    // runs out writes the rest.
+    const bool noted = l.err.find("The document is cut short") != std::string::npos ||
+                       l.err.find("A picture's data runs on to the end") != std::string::npos;
+    EXPECT_EQ(std::filesystem::exists(d.file("out.vif")), l.status == 0 || noted) << c.what << l.err;
   }
 }
 

@@ -53,7 +53,8 @@ TEST(Fromkv4Head, FileCheckAndScannerCases) {
   const std::string flowPre = kNormal;
   const HeadCase cases[] = {
       {"*START form", "*START RIVAD VERSION=420/320\n<Corvex Dedir>\n" + kNormal +
-                          "<start_flow>\n<T \"ok\">\n<P \"Normal\">\n<section>\n<end_flow>\n", 0, "ok"},
+                          "<start_flow>\n<T \"ok\">\n<P \"Normal\">\n<section>\n<end_flow>\n<end_document>\n*END RIVAD\n",
+       0, "ok"},
       {"version 399", "*BEGIN RIVAD VERSION=399\n<Corvex Dedir>\n", 24, "Unsupported Corvex Dedir Version: 3.99"},
       {"version 250", "*BEGIN RIVAD VERSION=250\n<Corvex Dedir>\n", 24, "Unsupported Corvex Dedir Version: 2.50"},
       {"version 150", "*BEGIN RIVAD VERSION=150\n<Corvex Dedir>\n", 24, "Unsupported Corvex Dedir Version: 1.0"},
@@ -440,35 +441,62 @@ TEST(Fromkv4Programs, FormsOfTheDocumentLibrary) {
   }
 }
 
-// A document cut short keeps what stands before the cut and says so: cut
-// inside its second paragraph (no section statement, no paragraph statement
-// after the text), the first paragraph is whole and the second's words up to
-// the cut follow; cut after the section statement, before the flow's end, the
-// text is whole. Either way the run ends with 24 and the cut note.
+// A document cut short keeps what stands before the cut and says where it
+// ends: cut inside its second paragraph (no section statement, no paragraph
+// statement after the text), the first paragraph is whole and the second's words
+// up to the cut follow; cut inside or after the section statement, before the
+// flow's end, the text is whole. A table cut inside a row keeps its rows and the
+// row's cells up to the cut, a footnote's body cut short ends the note and the
+// flow goes on, a picture cut short keeps the text after it, and a cut after
+// the flow is one too (the pictures and notes stand there). Each run ends with
+// 24 and the cut note.
 TEST(Fromkv4Malformed, CutDocumentKeepsItsText) {
-  const std::string paras = readFile(dataFile("paras.kw"));
-  const size_t second = paras.find("<T \"Second one");
-  const size_t section = paras.find("<section", second);
-  const size_t end = paras.find("<end_flow");
-  ASSERT_NE(section, std::string::npos);
   struct Case {
     const char* what;
-    size_t cut;
+    const char* fixture;
+    const char* cutAt;  // the cut falls `after` bytes past the first of these
+    long after;
+    const char* where;
     std::vector<std::string> want;
   } cases[] = {
-      {"inside the second paragraph", second + 40, {"First paragraph.", "Second one, a little"}},
-      {"between the paragraphs", second, {"First paragraph."}},
-      {"before the flow's end", end, {"First paragraph.", "folded over more than o"}},
+      {"inside the second paragraph", "paras.kw", "<T \"Second one", 40, "inside its text flow",
+       {"First paragraph.", "Second one, a little"}},
+      {"between the paragraphs", "paras.kw", "<T \"Second one", 0, "inside its text flow", {"First paragraph."}},
+      {"inside the section statement", "paras.kw", "<section", 20, "inside its text flow",
+       {"First paragraph.", "folded over more than o"}},
+      {"before the flow's end", "paras.kw", "<end_flow", 0, "inside its text flow",
+       {"First paragraph.", "folded over more than o"}},
+      {"in a table's first row", "table.kw", "<T \"A1\"", 9, "inside a table",
+       {"Before", "{TBLOBJ   = #1}", "{TBLCELL  = #1}", "A1"}},
+      {"in a table's second row", "table.kw", "<T \"B2", 5, "inside a table",
+       {"{TBLCELL  = #1}", "A1", "B1", "{TBLROW   = #0}", "A2", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "B"}},
+      {"inside a cell's end statement", "table.kw", "<T \"B2", -25, "inside a table",
+       {"A1", "B1", "{TBLROW   = #0}", "{TBLCELL  = #1}", "A2"}},
+      {"in a footnote's body", "footnote.kw", "<T \"The note.", 10, "inside a footnote",
+       {"Text", "{FTNCONT  = #1}", "The no", "{FTNCONT  = #0}", " goes on."}},
+      {"before the footnotes' bodies", "footnote.kw", "<start_footnote", 0, "after its text flow",
+       {"Text", " goes on."}},
+      {"inside a picture", "picture.kw", "END PICTURE", 0, "inside a picture",
+       {"Drawing and image:", "{FRAMETYP = \"object1\"}", "{GROBJECT = #1}", "{FRAMETYP = #0}", "After"}},
+      {"before a picture's objects", "picture.kw", "PICTURE", 0, "inside a picture",
+       {"Drawing and image:", "After"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Listing l = convert(paras.substr(0, c.cut));
+    const std::string text = readFile(dataFile(c.fixture));
+    const size_t cut = text.find(c.cutAt);
+    ASSERT_NE(cut, std::string::npos);
+    Listing l = convert(text.substr(0, size_t(long(cut) + c.after)));
     EXPECT_EQ(l.status, 24) << l.err;
-    EXPECT_NE(l.err.find("The document is cut short"), std::string::npos) << l.err;
+    EXPECT_NE(l.err.find(std::string("The document is cut short: it ends ") + c.where + "."), std::string::npos)
+        << l.err;
     size_t at = 0;
     for (const std::string& w : c.want) {
       at = l.text.find(w, at);
-      ASSERT_NE(at, std::string::npos) << w << "\n" << l.text;
+      if (at == std::string::npos) {
+        ADD_FAILURE() << "missing: " << w << "\n" << l.text;
+        break;
+      }
     }
   }
 }
