@@ -215,12 +215,17 @@ int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* 
   cvt->imgHeight = info.height < 0 ? -info.height : info.height;
   cvt->imgWidth = info.width;
   cvt->imgDepth = info.bits == 1 ? 1 : info.bits <= 8 ? 8 : 24;
+  // Set bits are drawn in the foreground colour, and are the ink, the darker of
+  // the two colours, as every writer of a 1-bit format takes them: colour-table
+  // entry 0, unless entry 0 is the lighter (as gfxconv and some others write a
+  // black and white picture), when the bits are taken the other way round.
+  auto lightness = [](uint32_t c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
+  const bool lightFirst = info.bits == 1 && lightness(info.colors[0]) > lightness(info.colors[1]);
   if (info.bits == 1) {
-    // Set bits are drawn in the foreground colour: colour-table entry 0.
     uint32_t cmyk;
-    Mfrgb2cmyk(info.colors[1], &cmyk);
+    Mfrgb2cmyk(info.colors[lightFirst ? 0 : 1], &cmyk);
     taSet(cvt->curAttrs, TA_FILL_BG, bmp_getColormapEntry(ge, cvt, "color_bg", cmyk));
-    Mfrgb2cmyk(info.colors[0], &cmyk);
+    Mfrgb2cmyk(info.colors[lightFirst ? 1 : 0], &cmyk);
     taSet(cvt->curAttrs, TA_FILL_FG, bmp_getColormapEntry(ge, cvt, "color_fg", cmyk));
   }
   thing* t = CvtImage(ge, cvt, 0, 0);
@@ -229,6 +234,8 @@ int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* 
   auto* im = static_cast<ImageData*>(t->data);
   if (im->depth == 8) im->cmapNumber = MfAddColorMap(ge, cvt, 1 << std::clamp(info.bits, 1, 8), info.colors);
   BmpLoadImageData(data, size, im, info);
+  if (lightFirst)
+    for (int64_t i = 0; i < int64_t(im->height) * im->rowBytes; i++) im->pixels[i] = uint8_t(~im->pixels[i]);
   return 0;
 }
 

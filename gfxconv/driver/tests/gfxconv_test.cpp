@@ -1572,6 +1572,16 @@ TEST_F(Gfx, ShallowPicturesKeepTheirColours) {
     ASSERT_EQ(run(std::string(options) + "eight.bmp eight.ppm", &err), 0) << err;
     EXPECT_EQ(sh("md5sum < eight.ppm"), sh("bmptopnm eight.bmp 2>/dev/null | md5sum"));
   }
+  // A 1-bit BMP whose table gives white first, as gfxconv writes one, reads as netpbm
+  // reads it, where its white was taken for the ink and came back black.
+  ASSERT_EQ(run("-b 1 one.pbm white.bmp", &err), 0) << err;
+  ASSERT_EQ(sh("od -A n -t x1 -j 54 -N 3 white.bmp"), " ff ff ff\n");
+  for (const char* out : {"white.pbm", "white.ppm", "white.png"}) {
+    SCOPED_TRACE(out);
+    ASSERT_EQ(run(std::string("white.bmp ") + out, &err), 0) << err;
+    EXPECT_EQ(sh(std::string("anytopnm ") + out + " 2>/dev/null | ppmtoppm | md5sum"),
+              sh("bmptopnm white.bmp 2>/dev/null | ppmtoppm | md5sum"));
+  }
 }
 
 TEST_F(Gfx, BmpAndPngWriters) {
