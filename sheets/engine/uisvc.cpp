@@ -47,8 +47,11 @@ void ssGetUserName(SSX*, char* out, int size) {
   std::snprintf(out, size_t(size), "%s", user ? user : "");
 }
 
+void (*SSStatusShownHook)(SSX* ctx) = nullptr;
+
 void SSStatusMessage(SSX* ctx, const char* text) {
   if (char* buf = ctx->structStrs[SSSTR_MESSAGE]) std::snprintf(buf, SS_STRUCT_STR_SIZE, "%s", text ? text : "");
+  if (SSStatusShownHook) SSStatusShownHook(ctx);
 }
 
 void infomsg(SSX* ctx, int number, const char* text) {

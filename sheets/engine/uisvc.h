@@ -36,3 +36,6 @@ void ssGetUserName(SSX* ctx, char* out, int size);
 void infomsg(SSX* ctx, int number, const char* text);
 // Writes the status line (the context's message buffer, which every window shows).
 void SSStatusMessage(SSX* ctx, const char* text);
+// Shows the message buffer on the status line of the document's window; the window
+// layer installs it.
+extern void (*SSStatusShownHook)(SSX* ctx);

@@ -131,12 +131,16 @@ TEST(EditWindow, TypeCommitMoveMarkSave) {
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
-// The menu bar holds the module's commands: File > Save writes the entry, File > Close
-// ends the task (nothing is left unsaved, so nothing is asked).
-TEST(EditWindow, TheMenuBarSavesAndCloses) {
+// The menu bar holds the module's commands: File > Save writes the entry, File > Print
+// writes the PostScript file beside the book and says so on the status line under the
+// scroll bar, File > Close ends the task (nothing is left unsaved, so nothing is asked).
+TEST(EditWindow, TheMenuBarSavesPrintsAndCloses) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Task t("", numbers);
   ASSERT_FALSE(t.window.empty());
+  // The status line is the window's last rows.
+  const auto statusInk = [](const Picture& p) { return inkIn(p, 0, p.width, p.height - 14, p.height); };
+  EXPECT_EQ(statusInk(t.shot("status_before")), 0) << "nothing on the status line at the start";
   clickCell(t, 2, 0);
   t.keys("4 2 Return");
   const std::string before = fileText(t.book);
@@ -152,6 +156,10 @@ TEST(EditWindow, TheMenuBarSavesAndCloses) {
     ASSERT_TRUE(s.loaded);
     EXPECT_EQ(s.value("C1"), 42);
   }
+  choose(80);  // File > Print
+  const Picture printed = t.shotWhen("status_printed", [&](const Picture& p) { return statusInk(p) > 20; });
+  EXPECT_GT(statusInk(printed), 20) << "the status line names the printed file";
+  EXPECT_NE(fileText(t.book + ".ps").find("%!PS"), std::string::npos);
   choose(108);  // File > Close, below Save As, Print and a separator
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }

@@ -1112,14 +1112,25 @@ void SSUpdateStatusLine(SSX* ctx, const Coord* cell) {
   }
   if (zoomShown && zoomOf(ctx) != 100) std::snprintf(text, sizeof text, "%3d%%  zoom", zoomOf(ctx));
   SSStatusMessage(ctx, text);
+}
+
+namespace {
+
+// The window's status line shows the message buffer: the cursor's state, and every
+// message a command leaves there (a print's file, a refused drag).
+void showStatusLine(SSX* ctx) {
   const SSFrame* f = ssFrame(ctx);
-  const char* shown = *text ? text : " ";
+  const char* text = ctx->structStrs[SSSTR_MESSAGE];
+  const char* shown = text && *text ? text : " ";
   if (f && f->status && std::strcmp(gtk_label_get_text(GTK_LABEL(f->status)), shown) != 0)
     gtk_label_set_text(GTK_LABEL(f->status), shown);
 }
 
+}  // namespace
+
 void ssInstallGridDisplay() {
   SSMarksDisplayHook = &kGridMarks;
+  SSStatusShownHook = &showStatusLine;
   ssInstallObjectPainters();
 }
 
