@@ -215,8 +215,9 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
     std::fprintf(stderr, "%s isn't ZPixmap format xwd file.\n", in->fileName);
     return 25664;
   }
+  // A 24-bit dump takes its colours from its masks and may hold no colour entries.
   const uint64_t ncolors = h[X_NCOLORS], mapAt = h[X_HEADER_SIZE];
-  if (ncolors == 0 || mapAt > b.size() || ncolors * 12 > b.size() - mapAt) {
+  if ((ncolors == 0 && h[X_DEPTH] != 24) || mapAt > b.size() || ncolors * 12 > b.size() - mapAt) {
     std::fprintf(stderr, "Error: %s has corrupted colormap. \n", in->fileName);
     return 25651;
   }
@@ -266,13 +267,20 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   for (size_t y = 0; y < rows; y++) {
     const uint8_t* src = &b[rowsAt + y * bpl];
     uint8_t* dst = im->pixels + y * size_t(im->rowBytes);
-    if (bpp == 32) {
-      // Each pixel in the image's byte order, its channels by the masks.
+    if (bpp == 32 || (bpp == 24 && depth == 24)) {
+      // Each pixel of three or four bytes in the image's byte order, its channels by
+      // the masks.
       const uint32_t rm = h[X_RED_MASK] ? h[X_RED_MASK] : 0xFF0000, gm = h[X_GREEN_MASK] ? h[X_GREEN_MASK] : 0xFF00,
                      bm = h[X_BLUE_MASK] ? h[X_BLUE_MASK] : 0xFF;
       KvByteReader pixels(src, bpl);
       for (int x = 0; x < im->width; x++) {
-        const uint32_t v = msbFirst ? pixels.be32() : pixels.le32();
+        uint32_t v = 0;
+        if (bpp == 32) {
+          v = msbFirst ? pixels.be32() : pixels.le32();
+        } else {
+          const uint32_t b0 = pixels.u8(), b1 = pixels.u8(), b2 = pixels.u8();
+          v = msbFirst ? b0 << 16 | b1 << 8 | b2 : b2 << 16 | b1 << 8 | b0;
+        }
         dst[3 * x] = uint8_t(maskChannel(v, rm));
         dst[3 * x + 1] = uint8_t(maskChannel(v, gm));
         dst[3 * x + 2] = uint8_t(maskChannel(v, bm));

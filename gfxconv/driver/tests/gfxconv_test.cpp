@@ -2532,6 +2532,13 @@ TEST_F(Gfx, SunAndXwdFromPeersAndBack) {
     ASSERT_EQ(run("-b 24 -i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
     EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
   }
+  // ImageMagick's 24-bit dump gives its colours by its masks alone, no colour entries,
+  // and three bytes a pixel: read as ImageMagick reads it, where it was refused as a
+  // corrupted colour map.
+  sh("convert src.ppm -type truecolor XWD:im.xwd");
+  ASSERT_EQ(sh("od -A n -t x1 -j 12 -N 4 im.xwd; od -A n -t x1 -j 76 -N 4 im.xwd"), " 00 00 00 18\n 00 00 00 00\n");
+  ASSERT_EQ(run("-b 24 -i xwd -o ppm im.xwd im.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("md5sum < im.ppm"), sh("convert im.xwd -depth 8 ppm:- | ppmtoppm | md5sum"));
   // Written: read back by the peer equal to the source.
   for (const std::string k : {"pbm", "pgm", "ppm"})
     for (const std::string kw : {"sun", "xwd"}) {
