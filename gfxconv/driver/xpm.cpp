@@ -93,6 +93,12 @@ int addColour(GE* ge, CvtState* st, XpmState* x, int64_t code, const std::string
   return 0;
 }
 
+// The line that opens an array of strings: "static char", or "static const char"
+// as some writers give it.
+bool arrayLine(const std::string& l) {
+  return l.compare(0, 11, "static char") == 0 || l.compare(0, 17, "static const char") == 0;
+}
+
 int ReadXPMVer3(GE* ge, CvtState* st, XpmText* t, XpmState* x) {
   if (!t->more()) return kEnded;
   char word[256] = {};
@@ -101,7 +107,7 @@ int ReadXPMVer3(GE* ge, CvtState* st, XpmText* t, XpmState* x) {
     return kNotVer3;
   const std::string* l = t->Xpmfgets();
   if (!l) return kEnded;
-  if (l->compare(0, 11, "static char") != 0) return kNoStatic;
+  if (!arrayLine(*l)) return kNoStatic;
   if (!(l = t->Xpmfgets())) return kEnded;
   if (std::sscanf(l->c_str(), "\"%d %d %d %d\"", &x->width, &x->height, &x->ncolors, &x->charsPerPixel) != 4 ||
       x->width <= 0 || x->height <= 0 || x->ncolors <= 0 || x->charsPerPixel <= 0 || x->charsPerPixel > 8)
@@ -134,7 +140,7 @@ int ReadXPMVer1(GE* ge, CvtState* st, XpmText* t, XpmState* x) {
       else if (key == "pixel") x->charsPerPixel = value;
       continue;
     }
-    if (l.compare(0, 11, "static char") != 0) continue;
+    if (!arrayLine(l)) continue;
     if (x->format < 0) return kNoFormat;
     if (x->format != 1) return kNoStatic;
     if (x->width <= 0 || x->height <= 0 || x->ncolors <= 0 || x->charsPerPixel <= 0 || x->charsPerPixel > 8)
@@ -142,7 +148,7 @@ int ReadXPMVer1(GE* ge, CvtState* st, XpmText* t, XpmState* x) {
     if (!gfxImageFits(x->width, x->height, 8) || x->ncolors > 65536) return kNoMemory;
     const size_t us = l.rfind('_');
     if (us != std::string::npos && l.compare(us + 1, 4, "mono") == 0) {
-      while (t->more() && t->lines[t->next].compare(0, 11, "static char") != 0) t->next++;
+      while (t->more() && !arrayLine(t->lines[t->next])) t->next++;
       if (!t->more()) return kEnded;
       t->next++;
     }
@@ -157,7 +163,7 @@ int ReadXPMVer1(GE* ge, CvtState* st, XpmText* t, XpmState* x) {
       if (int s = addColour(ge, st, x, pixelCode(c.data() + a + 1, x->charsPerPixel), c.substr(d + 1, e - d - 1)))
         return s;
     }
-    while (t->more() && t->lines[t->next].compare(0, 11, "static char") != 0) t->next++;
+    while (t->more() && !arrayLine(t->lines[t->next])) t->next++;
     if (!t->more()) return kEnded;
     t->next++;
     return 0;

@@ -2901,6 +2901,12 @@ TEST_F(Gfx, XpmFromThePeerAndBack) {
     EXPECT_EQ(readFile(p("pict.one.xpm")).substr(0, 34), "/* XPM */\nstatic char *pict[] = {\n");
     EXPECT_EQ(sh("xpmtoppm pict.one.xpm | md5sum"), sh("md5sum < " + n + ".ppm"));
   }
+  // ImageMagick opens its array with "static const char": read, where it was refused
+  // for want of "static char".
+  sh("convert src.ppm XPM:im.xpm");
+  ASSERT_EQ(sh("sed -n 2p im.xpm | cut -c1-17"), "static const char\n");
+  ASSERT_EQ(run("-i xpm -o ppm im.xpm im.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("im.ppm")), readFile(p("src.ppm")));
   // A bitmap: two colours, one character a pixel, rows separated; its clear bits
   // white, as netpbm reads them back (they were a light blue-grey, #b2c0dc).
   writeFile(p("b.pbm"), "P1 3 2 101 010\n");
