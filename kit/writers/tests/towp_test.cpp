@@ -327,6 +327,33 @@ TEST(Towp, ColumnsProtectAndHyphenation) {
   EXPECT_TRUE(has(tex, "\\columnbreak")) << tex;
 }
 
+// The WordPerfect 5 reader starts a document's first paragraph only and ends
+// each line with a return: a flush-right or centred part of such a line keeps
+// its code, a frame's text stands on lines of its own with no empty line
+// after it, and the text ends with its own last return.
+TEST(Towp, LinesAfterAReturnKeepTheirAlignmentAndFramesTheirLines) {
+  auto frame = [](const std::string& text) {
+    return vifByte(0x50, 1) + vifByte(0x53, 3) + vifByte(0x53, 2) + text + vifByte(0x53, 0) + vifByte(0x50, 0);
+  };
+  const std::string s = head() + vifByte(0xD6, 0) + "First\r" + "Flush" + vifByte(0x4E, ' ') + vifByte(0x4F, 7) +
+                        "right" + vifByte(0x4F, 3) + "\r" + vifByte(0x4F, 2) + "Centred" + vifByte(0x4F, 3) + "\r" +
+                        "Before box" + frame("In the box") + "After box\r" + "X" + frame("Y") + "\rZ\r";
+  ScratchDir d;
+  ASSERT_EQ(runWriter("towp", s, d, "out.wp").status, 0);
+  const std::string b = readFile(d.file("out.wp"));
+  EXPECT_TRUE(has(b, "Flush\xC4\x0A")) << b;
+  EXPECT_TRUE(has(b, "\xC3\x00")) << b;
+  EXPECT_EQ(b.substr(b.size() - 3), "\nZ\n");
+  EXPECT_EQ(runProgram("/usr/bin/wpd2text", {d.file("out.wp")}, d.path).out,
+            "First\nFlushright\nCentred\nBefore box\nIn the box\nAfter box\nX\nY\nZ\n");
+  ASSERT_EQ(runKit("fromwp", {"out.wp", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("back.txt")),
+                           {"Flush", "{ALIGNTYP = #7}", "right", "{ALIGNTYP = #2}", "Centred", "Before box"}));
+  // A stream with no text is still a document: one return.
+  EXPECT_EQ(towp(head()), "\n");
+}
+
 TEST(Towp, NotesAndCallOutsKeepTheTextAroundThem) {
   // A bold note inside plain text: its bold comes after the note's opening
   // codes, and the text after the note is plain again.

@@ -55,6 +55,7 @@ struct Wp {
   // Frames and call-outs: alignment records inside a frame are not the text's.
   bool InFrame = false;
   int InCallOut = 0, InMicroDoc = 0;
+  bool LineAfterFrame = false;  // a frame's text ended on an open line: text after it starts a new one
   // Side-by-side columns: entries 1 to 50, and the definition last written.
   struct Col {
     int start = 0, width = 0;
@@ -159,7 +160,19 @@ void putWord() {
   P.wordVis = 0;
 }
 
+void putHardCr();
+
+// A visible character: the line is open from here, so that a frame, a centred
+// line or a paragraph start ends it first; after a frame's text it is a line
+// of its own.
+void openLine() {
+  if (P.LineAfterFrame && !P.CrFlag) putHardCr();
+  P.LineAfterFrame = false;
+  P.CrFlag = 0;
+}
+
 void textChar(int c) {
+  openLine();
   if (P.SuperScript) P.word += char(0xBC);
   else if (P.SubScript) P.word += char(0xBD);
   P.word += char(c);
@@ -822,7 +835,7 @@ void callOut(int v) {
     return;
   }
   if (v == 2) return;
-  if (!P.CrFlag) putHardCr();  // a line still open ends; no empty paragraph
+  if (v != 0 && !P.CrFlag) putHardCr();  // a line still open ends; no empty paragraph
   if (v == 3) {
     P.InMicroDoc = 1;
   } else if (v != 0) {
@@ -833,8 +846,12 @@ void callOut(int v) {
   } else {
     attributesOff();
     putWord();
+    // The frame's last line stays open, so that a line end after the frame
+    // ends it once; text after the frame begins a line of its own.
+    const bool open = !P.CrFlag;
     if (P.InCallOut) restoreFlags(kByCallOut);
     P.InCallOut = P.InMicroDoc = 0;
+    if (open) P.CrFlag = 0, P.LineAfterFrame = true;
   }
 }
 
@@ -1156,7 +1173,11 @@ void processControl() {
     case 0x4F:
       if (!P.InFrame && (v < 4 || v == 7)) {
         P.Alignment = v;
-        if (P.InParagraph && v != 0) {
+        // Text right after the record is in a paragraph even where no
+        // paragraph start came (the WordPerfect 5 reader writes a hard return's
+        // next line so): the alignment starts before it, not at a later start.
+        const bool textNext = W.in.pos < W.in.len && W.in.data[W.in.pos] != 0;
+        if ((P.InParagraph || textNext) && v != 0) {
           if (v == 2 && !P.CrFlag) {
             putHardCr();
             P.InParagraph = 1;
@@ -1262,6 +1283,7 @@ void putText(int c) {
     case 0x20: textChar(' '); putWord(); break;
     default:
       if (c < 0x20 || c > 0x7E) {
+        openLine();
         if (P.SuperScript) code({0xBC});
         else if (P.SubScript) code({0xBD});
         code({0xE1, c, 0xE1});
@@ -1300,6 +1322,7 @@ int ReadInput() {
     if (P.StartingFootnote) startFootnote();
     if (c > 0x20 && c < 0x7F && !P.SuperScript && !P.SubScript && !P.AlignEndCh && c != 0x2D) {
       // The rest of a word of plain characters at once.
+      openLine();
       long from = W.in.pos - 1, end = W.in.pos;
       while (end < W.in.len && W.in.data[end] > 0x20 && W.in.data[end] < 0x7F && W.in.data[end] != 0x2D) end++;
       P.word.append(reinterpret_cast<const char*>(W.in.data + from), size_t(end - from));
@@ -1311,7 +1334,9 @@ int ReadInput() {
     putText(c);
   }
   if (P.Footnote) endFootnote();
-  putHardCr();
+  // A last line still open ends; a text that ends with a return gets no empty
+  // line after it, and an empty one is a single return.
+  if (!P.CrFlag || (outPos() == 0 && P.line.empty() && P.word.empty())) putHardCr();
   putWord();
   putLine();
   flushOut(true);
