@@ -95,9 +95,22 @@ int putRightMargin(int column) {
   return column;
 }
 
+// Whether the next byte is the code `script` again and marks a character (not a
+// footnote's mark): the file marks each character of a raised or lowered word,
+// the stream keeps them one run.
+bool scriptGoesOn(int script) {
+  if (OldInLook() != script) return false;
+  const long at = OldInTell();
+  OldInNext();
+  const int after = OldInLook();
+  OldInSeek(at);
+  return after >= 0 && after != 0xE2;
+}
+
 void writeTextChar(int c) {
   WriteNormalChar(c);
   if (W4.SuperPending || W4.SubPending) {
+    if (scriptGoesOn(W4.SuperPending ? 0xBC : 0xBD)) return;
     vdrl::PutBControl(SUPERSUB, 0);
     W4.SuperPending = W4.SubPending = 0;
   }

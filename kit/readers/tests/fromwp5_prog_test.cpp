@@ -256,6 +256,23 @@ TEST(Fromwp, SuperscriptBeforeANoteAndLowExtendedCharacters) {
   EXPECT_EQ(listing.find("{SUPERSUB"), std::string::npos);
 }
 
+// WordPerfect 4.2 marks each raised or lowered character with its own code:
+// a word of such characters is one run, closed where the marks end or before a
+// note's own mark.
+TEST(Fromwp, ARaisedOrLoweredWordIsOneRun) {
+  ScratchDir d;
+  writeFile(d.file("m.wp"), std::string("x\xBC" "a\xBC" "b\xBC" "c y\xBD" "d\xBD" "e z\xBC" "f\xBC\xE2\x00\x00\x01\x00"
+                                        "\x00\x00\xFF\x0A\x4Anote\xE2\x0A",
+                                        34));
+  ASSERT_EQ(runKit("fromwp", {"m.wp", "out.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  const std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"x", "{SUPERSUB = #2}", "abc", "{SUPERSUB = #0}", " y", "{SUPERSUB = #3}", "de",
+                                     "{SUPERSUB = #0}", " z", "{SUPERSUB = #2}", "f", "{SUPERSUB = #0}",
+                                     "{FTNCONT  = 1}", "note", "{FTNCONT  = #0}"}))
+      << listing;
+}
+
 // An endnote's flag byte has bit 1 set (02 hex, as WordPerfect 4.2 writes it
 // in wp2latex's torture4.wp); the byte after it is the number's high byte.
 TEST(Fromwp, EndnotesAreMarkedInTheFlagByte) {
