@@ -202,6 +202,9 @@ struct FmPage {
   // only the pages from it on.
   bool placed;
   int32_t placedGap, placedWidest;
+  // A row cut at the flow's foot above a note's reference line, which goes on with
+  // its note: the row's ROW_START and the line's top, 0 for none.
+  int32_t cutRowBead, cutRowAbove;
 };
 
 // Field readers.

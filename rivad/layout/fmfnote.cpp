@@ -58,6 +58,25 @@ void sendLineOn(WPX* wp, FmRect* flow, int field) {
   FmDirtyRect(wp, flow, 1);
 }
 
+// A reference line in a row cut at the flow's foot goes on with its note: the row
+// is cut above the line, or, where the line is the first of its cell, goes on whole.
+void sendCutRowLineOn(WPX* wp, FmPage* page, int field) {
+  FmLine* ref = FmGetLineOfBead(wp, page, field);
+  FmRect* flow = flowRectOf(ref);
+  if (!flow) return;
+  const FmURect* cell = ref->urect;
+  bool first = true;
+  for (const FmLine* l = cell->lines; l < ref; ++l) first = first && FmLineKindOf(l) != FM_TEXT_LINE;
+  if (first && !(cell->flags & FM_URECT_RESUMED)) {
+    sendLineOn(wp, flow, flow->rowCut.row);
+    return;
+  }
+  page->cutRowBead = flow->rowCut.row;
+  page->cutRowAbove = ref->y;
+  FmCleanRect(wp, flow);
+  FmDirtyRect(wp, flow, 1);
+}
+
 }  // namespace
 
 void FmAlignFootnotesFromTop(WPX* wp, FmPage* page, int y) {
@@ -126,7 +145,8 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
 
     if (!completes(st) && refFlow) {
       FmDestroyRects(wp, page, index, 1);
-      sendLineOn(wp, flowRectOf(FmGetLineOfBead(wp, page, field)), field);
+      if (cutRow) sendCutRowLineOn(wp, page, field);
+      else sendLineOn(wp, flowRectOf(FmGetLineOfBead(wp, page, field)), field);
       return;
     }
     FmCompressRect(wp, s);
@@ -156,12 +176,13 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
     FmCompressRect(wp, r);
     if (page->pageNum + 1 < wp->numPages && wp->pages[page->pageNum + 1].numRects)
       FmDirtyRect(wp, &wp->pages[page->pageNum + 1].rects[0], 1);
-  } else if (!continued && refFlow && !FmURectIsCell(ref->urect) &&
+  } else if (!continued && refFlow && (!FmURectIsCell(ref->urect) || cutRow) &&
              EdTrySearchForFootnoteRefField(wp, ref->start.bead) == field) {
     // Nothing of the note fits: its reference line goes on with it.
     FmDestroyRects(wp, page, at, 1);
     FmVfyFootnoteBars(wp, page);
-    sendLineOn(wp, flowRectOf(FmGetLineOfBead(wp, page, field)), field);
+    if (cutRow) sendCutRowLineOn(wp, page, field);
+    else sendLineOn(wp, flowRectOf(FmGetLineOfBead(wp, page, field)), field);
     return;
   } else {
     r->height = 0;

@@ -344,11 +344,19 @@ void FmSplitURectForRow(WPX* wp, FmURect* u, const FmRowInfo* info) {
   const int spare = u->height - u->heightUsed;
   const int need = info->spaceAbove + info->tallest + info->spaceBelow;
   const int room = spare + u->spaceBelow;
-  // A row cut at the foot keeps its margins and bottom border in the room.
-  const int cellHeight = need > room && mayCutRow(wp, r, info)
-                             ? std::max(std::min(info->tallest, room - info->spaceAbove - info->spaceBelow), 0)
-                             : std::min(info->tallest, room);
+  // A row cut at the foot keeps its margins and bottom border in the room, and
+  // ends above a line that goes on with its note.
+  const bool cut = need > room && mayCutRow(wp, r, info);
+  int cellHeight = cut ? std::max(std::min(info->tallest, room - info->spaceAbove - info->spaceBelow), 0)
+                       : std::min(info->tallest, room);
   const int n = int(info->cells.size());
+  const FmPage* page = r->page;
+  const int top = u->y + u->heightUsed + info->spaceAbove;
+  if (cut && n && page && page->cutRowBead == info->rowBead && page->cutRowAbove > top) {
+    int inset = info->cells[0].bottomInset;
+    for (const FmCellInfo& c : info->cells) inset = std::min(inset, c.bottomInset);
+    cellHeight = std::min(cellHeight, page->cutRowAbove - top + inset);
+  }
   const bool extra = spare > need;
   const bool heading = r->headingRowBead && WpBeadInRealHeadingRow(wp, info->rowBead) &&
                        WpBeadsInSameTable(wp, r->headingRowBead, info->rowBead);

@@ -730,6 +730,7 @@ void FmCleanPage(WPX* wp, FmPage* page) {
   page->rects = nullptr;
   page->numRects = page->numFootnoteRects = page->numEndDocRects = page->numBarRects = page->numFrameRects = 0;
   page->flags &= uint8_t(~(FM_PAGE_HASHEADER | FM_PAGE_HASFOOTER));
+  page->cutRowBead = page->cutRowAbove = 0;
 }
 
 void FmDestroyAllPages(WPX* wp, FmPage** pages, int32_t* numPages) {

@@ -209,6 +209,21 @@ std::vector<int> pagesOfLines(const std::vector<std::string>& pages, const std::
   return out;
 }
 
+// The pages of the document's batch print, each the text ghostscript reads on it.
+std::vector<std::string> printedPages(const Dir& d, const std::string& doc) {
+  const std::string ps = doc + ".ps";
+  const auto page = [&](int p) { return doc + "-page" + std::to_string(p) + ".txt"; };
+  const Ran r = wp("-B -v " + q(doc) + " -P -file " + q(ps), "TMPDIR=" + q(d.path));
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (int p = 1; std::filesystem::exists(page(p)); ++p) std::filesystem::remove(page(p));
+  EXPECT_EQ(sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + q(doc + "-page%d.txt") + " " + q(ps))
+                .status,
+            0);
+  std::vector<std::string> pages;
+  for (int p = 1; std::filesystem::exists(page(p)); ++p) pages.push_back(slurp(page(p)));
+  return pages;
+}
+
 // A table row taller than the room left on a page is cut there, as LibreOffice and
 // Word print it: the lines of each cell that fit stay at the page's foot, the rest
 // go on in the same row at the top of the next page, leaving no blank; a row taller
@@ -217,15 +232,7 @@ TEST(WpRun, ATableRowTallerThanTheRoomLeftGoesOnOnTheNextPage) {
   Dir d;
   const std::string doc = d.file("splitrow.kw");
   std::filesystem::copy_file(KV_CORPUS "/../../rivad/doc/tests/data/splitrow.dedir", doc);
-  Ran r = wp("-B -v " + q(doc) + " -P -file " + q(d.file("split.ps")), "TMPDIR=" + q(d.path));
-  ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + q(d.file("page%d.txt")) + " " +
-               q(d.file("split.ps")))
-                .status,
-            0);
-  std::vector<std::string> pages;
-  for (int p = 1; std::filesystem::exists(d.file("page" + std::to_string(p) + ".txt")); ++p)
-    pages.push_back(slurp(d.file("page" + std::to_string(p) + ".txt")));
+  const std::vector<std::string> pages = printedPages(d, doc);
   ASSERT_GE(pages.size(), 4u);
   ASSERT_NE(pages[0].find("Para 30"), std::string::npos) << pages[0];
   // The first row: 30 paragraphs leave room for more than 10 of its lines on page
@@ -245,6 +252,46 @@ TEST(WpRun, ATableRowTallerThanTheRoomLeftGoesOnOnTheNextPage) {
   }
   EXPECT_GE(tall[119], 4);
   EXPECT_NE(pages[size_t(tall[119] - 1)].find("After the tables."), std::string::npos);
+}
+
+// A note whose reference stands in a cut row's last line that would stay, with no
+// room left below it, prints with its line at the top of the next page; the row is
+// cut above them, and every line of the row and all after it print. Each reference
+// line in turn, around where the page's foot cuts the row.
+TEST(WpRun, ANoteWithNoRoomBelowItsReferenceInACutRowGoesOnWithItsLine) {
+  Dir d;
+  const auto text = [](const std::string& t) { return "<text \"" + t + "\">\n<para \"Normal\">\n"; };
+  for (int k = 14; k < 22; ++k) {
+    SCOPED_TRACE("reference in line " + std::to_string(k + 1));
+    std::string flow, row = "<row_start>\n";
+    for (int i = 0; i < 40; ++i) flow += text("Line " + std::to_string(i));
+    for (int i = 1; i <= 40; ++i) {
+      row += "<text \"Cell line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\">\n";
+      if (i == k + 1) row += "<start_field fieldType:4 botPage footnote \"n1\">\n<field_value>\n<text \"1\">\n<end_field>\n";
+      row += "<para \"Normal\">\n";
+    }
+    row += "<cell_end width:3000>\n" + text("Other cell") + "<cell_end width:3000 lastCellInRow>\n";
+    const std::string doc = d.file("noterow.kw");
+    std::ofstream(doc) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                          "<style \"Normal\" face:\"Times\" size:12 >\n<end_styles>\n<start_flow>\n"
+                       << flow << row << text("After the table.")
+                       << "<section next_page pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 "
+                          "topMargin:1440 bottomMargin:1440>\n<end_flow>\n<start_footnote \"n1\">\n"
+                       << text("The note text.") << "<end_footnote>\n<end_document>\n*END RIVAD\n";
+    const std::vector<std::string> pages = printedPages(d, doc);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::vector<int> on = pagesOfLines(pages, "Cell line ", 40, 2);
+    // The row starts on the first page: it is cut, not moved whole.
+    EXPECT_EQ(on[0], 1);
+    for (int n = 1; n < 40; ++n) {
+      EXPECT_GE(on[n], on[n - 1]) << "Cell line " << n + 1;
+      EXPECT_LE(on[n], 2) << "Cell line " << n + 1;
+    }
+    const int refPage = on[size_t(k)];
+    ASSERT_GE(refPage, 1);
+    EXPECT_NE(pages[size_t(refPage - 1)].find("The note text."), std::string::npos) << pages[size_t(refPage - 1)];
+    EXPECT_NE(pages[1].find("After the table."), std::string::npos) << pages[1];
+  }
 }
 
 // An equation whose templates lack parts is laid out with the parts they have, and

@@ -431,3 +431,39 @@ TEST_F(SplitRowTest, ARowCutAtAColumnsFootGoesOnInTheNextColumn) {
   EXPECT_TRUE(second->urects[0].flags & FM_URECT_RESUMED);
   EXPECT_EQ(second->urects[0].x, second->x);
 }
+
+// A note with no room below its reference, whose line stands in the part of a cut
+// row that would stay, goes on with the line: the row is cut above it. Wherever
+// the reference stands, every line of the row is laid out once, the note starts on
+// its reference's page, and the first page's foot is left blank by a line at most.
+TEST_F(SplitRowTest, ANoteWithNoRoomBelowItsReferenceGoesOnWithItsLine) {
+  const int line = lineHeight();
+  for (const int noteLines : {1, 3}) {
+    for (int k = 12; k < 22; ++k) {
+      SCOPED_TRACE("note lines " + std::to_string(noteLines) + ", reference in a" + std::to_string(k));
+      std::string row = "<row_start>\n", note;
+      for (int i = 0; i < 40; ++i) {
+        row += "<text \"a" + std::to_string(i) + "\">\n";
+        if (i == k) row += "<start_field fieldType:4 botPage footnote \"n1\">\n<field_value>\n<text \"1\">\n<end_field>\n";
+        row += "<para \"Normal\">\n";
+      }
+      row += "<cell_end width:3000>\n" + para("b0") + "<cell_end width:3000 lastCellInRow>\n";
+      for (int n = 0; n < noteLines; ++n) note += para("note text " + std::to_string(n));
+      readFlow(lines(40) + row + lines(3), "", "", "<start_footnote \"n1\">\n" + note + "<end_footnote>\n");
+      format();
+      relay();
+      ASSERT_EQ(wp->numPages, 2);
+      expectEveryCellLineOnce(40, 1, 0);
+      const int refPage = FmPageFromLocation(wp, textAt("a" + std::to_string(k)));
+      // The note starts on its reference's page (and may go on to the next).
+      EXPECT_EQ(wp->pages[refPage].numFootnoteRects, 1);
+      if (refPage == 1) {
+        EXPECT_EQ(wp->pages[0].numFootnoteRects, 0);
+      }
+      const FmRect* r = FmFirstFlowRect(wp, &wp->pages[0]);
+      const FmURect& foot = r->urects[r->numURects - 1];
+      EXPECT_TRUE(FmURectIsCell(&foot));
+      EXPECT_LE(r->y + r->height - (foot.y + foot.height), line + line / 2);
+    }
+  }
+}
