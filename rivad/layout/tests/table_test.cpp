@@ -438,18 +438,22 @@ TEST_F(SplitRowTest, ARowCutAtAColumnsFootGoesOnInTheNextColumn) {
 // its reference's page, and the first page's foot is left blank by a line at most.
 TEST_F(SplitRowTest, ANoteWithNoRoomBelowItsReferenceGoesOnWithItsLine) {
   const int line = lineHeight();
+  const auto read = [&](int k, int noteLines) {
+    std::string row = "<row_start>\n", note;
+    for (int i = 0; i < 40; ++i) {
+      row += "<text \"a" + std::to_string(i) + "\">\n";
+      if (i == k) row += "<start_field fieldType:4 botPage footnote \"n1\">\n<field_value>\n<text \"1\">\n<end_field>\n";
+      row += "<para \"Normal\">\n";
+    }
+    row += "<cell_end width:3000>\n" + para("b0") + "<cell_end width:3000 lastCellInRow>\n";
+    for (int n = 0; n < noteLines; ++n) note += para("note text " + std::to_string(n));
+    readFlow(lines(40) + row + lines(3), "", "", "<start_footnote \"n1\">\n" + note + "<end_footnote>\n");
+  };
+  int wentOn = -1;  // the first reference that went on with its line
   for (const int noteLines : {1, 3}) {
     for (int k = 12; k < 22; ++k) {
       SCOPED_TRACE("note lines " + std::to_string(noteLines) + ", reference in a" + std::to_string(k));
-      std::string row = "<row_start>\n", note;
-      for (int i = 0; i < 40; ++i) {
-        row += "<text \"a" + std::to_string(i) + "\">\n";
-        if (i == k) row += "<start_field fieldType:4 botPage footnote \"n1\">\n<field_value>\n<text \"1\">\n<end_field>\n";
-        row += "<para \"Normal\">\n";
-      }
-      row += "<cell_end width:3000>\n" + para("b0") + "<cell_end width:3000 lastCellInRow>\n";
-      for (int n = 0; n < noteLines; ++n) note += para("note text " + std::to_string(n));
-      readFlow(lines(40) + row + lines(3), "", "", "<start_footnote \"n1\">\n" + note + "<end_footnote>\n");
+      read(k, noteLines);
       format();
       relay();
       ASSERT_EQ(wp->numPages, 2);
@@ -464,6 +468,31 @@ TEST_F(SplitRowTest, ANoteWithNoRoomBelowItsReferenceGoesOnWithItsLine) {
       const FmURect& foot = r->urects[r->numURects - 1];
       EXPECT_TRUE(FmURectIsCell(&foot));
       EXPECT_LE(r->y + r->height - (foot.y + foot.height), line + line / 2);
+      if (wentOn < 0 && refPage == 1 && FmPageFromLocation(wp, textAt("a" + std::to_string(k - 1))) == 0) wentOn = k;
     }
   }
+  // Edits before the row, in the part that goes on and of the line above the
+  // reference give the layout of a fresh start.
+  ASSERT_GE(wentOn, 0);
+  const auto deleteLine = [&](WPX* w, const std::string& text) {
+    for (int b = w->flowStart; b < w->flowEnd; ++b)
+      if (WpClassOf(w, b) == ED_TEXT && text == EdBeadText(WpBead<EdTextBead>(w, b))) {
+        w->selStart = {b, 0};
+        w->selEnd = {b + 2, 0};
+        WpDelete(w);
+        return;
+      }
+    ADD_FAILURE() << text;
+  };
+  expectEditsInTurnAsFresh([&] { read(wentOn, 1); },
+                           {
+                               {"a line before the row",
+                                [](WPX* w) {
+                                  typeOnPage(w, 0, "a text long enough to wrap onto a second line across the "
+                                                   "whole width of the page, which moves the row down a line");
+                                }},
+                               {"the part that goes on", [](WPX* w) { typeOnPage(w, 1, "x"); }},
+                               {"the line above the reference",
+                                [&](WPX* w) { deleteLine(w, "a" + std::to_string(wentOn - 1)); }},
+                           });
 }
