@@ -24,5 +24,9 @@ int hiddenLayer(GE* ge, const thing* t) { return t ? layerIsHidden(ge, t->layer)
 int tPrintable(GE* ge, thing* t) {
   if (!t) return 1;
   if (tHidden(ge, t)) return 0;
+  // A page made in the editor has no layer table until a layer is named: its things
+  // are on the default layer, which prints.
+  const Page* page = geCurrentPage(ge);
+  if (page && !page->layers) return t->layer == 0 ? 1 : 0;
   return layerBit(ge, t->layer, kLayerPrintable);
 }

@@ -50,7 +50,8 @@ int hiddenLayer(GE* ge, const thing* t);
 // The thing's lock; a placeholder's content answers with its placeholder's.
 int lockedPart(GE* ge, thing* t);
 int tNotMovable(GE* ge, thing* t);
-// 0 for a hidden thing, else whether its layer exists and is printable.
+// 0 for a hidden thing, else whether its layer exists and is printable (on a page
+// without a layer table, whether it is on the default layer).
 int tPrintable(GE* ge, thing* t);
 // Recursively through the lines of a text box and the members of a group.
 void tSetHidden(GE* ge, thing* t, int on);

@@ -1077,30 +1077,43 @@ TEST_F(GraphicsTask, UndoFromTheKeyAndFromTheRightButtonMenuTakesBackARectangle)
 
 // The window's File menu prints: opened from the keyboard (Alt+F), its Print item
 // chosen by its mnemonic, the drawing is printed as PostScript beside its file, which
-// ghostscript reads whole, the rectangle 0.3 by 0.2 inch on the page.
+// ghostscript reads whole: the saved drawing's rectangle 0.3 by 0.2 inch on the page,
+// and a new drawing's rectangle, dragged 150 by 100 pixels (2 by 1.33 inches) in a
+// window opened on a file not made yet, whose page has no layer table.
 TEST_F(GraphicsTask, TheFileMenusPrintPrintsTheDrawingBesideIt) {
   setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);  // the window's key file with its menus
-  Task r = start(x.display(), {"-v", path});
-  const std::string w = windowOf(x.display(), "drawing.kg");
-  ASSERT_FALSE(w.empty());
-  ASSERT_GT(drawnWorkLeft(w, dir + "/before.png"), 0);
-  xdo(x.display(), "windowfocus --sync " + w);
-  xdo(x.display(), "key --window " + w + " alt+f");
-  pause(400);
-  grabWindow("DISPLAY=" + x.display() + " xwd -silent -root", dir + "/filemenu.png");
-  xdo(x.display(), "key p");
-  const std::string ps = path + ".ps";
-  struct stat st {};
-  for (int i = 0; i < 200 && stat(ps.c_str(), &st) != 0; i++) pause(50);
-  pause(300);
-  grab(x.display(), w, dir + "/printed.png");
-  stop(r);
-  ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + ps + " >/dev/null 2>&1").c_str()), 0);
-  const std::string box = CommandOutput("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + ps + " 2>&1");
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
-  EXPECT_NEAR(x1 - x0, 22, 2) << box;
-  EXPECT_NEAR(y1 - y0, 14, 2) << box;
+  struct Case {
+    bool fresh;
+    int width, height;  // points
+  };
+  for (const Case c : {Case{false, 22, 14}, Case{true, 144, 96}}) {
+    SCOPED_TRACE(c.fresh ? "a new drawing" : "a saved drawing");
+    const std::string file = c.fresh ? dir + "/new.kg" : path, ps = file + ".ps";
+    Task r = start(x.display(), {"-v", file});
+    const std::string w = windowOf(x.display(), c.fresh ? "new.kg" : "drawing.kg");
+    ASSERT_FALSE(w.empty());
+    if (c.fresh) {
+      ASSERT_GT(dragRectangle(w), 0);
+    } else {
+      ASSERT_GT(drawnWorkLeft(w, dir + "/before.png"), 0);
+    }
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "key --window " + w + " alt+f");
+    pause(400);
+    grabWindow("DISPLAY=" + x.display() + " xwd -silent -root", dir + "/filemenu.png");
+    xdo(x.display(), "key p");
+    struct stat st {};
+    for (int i = 0; i < 200 && stat(ps.c_str(), &st) != 0; i++) pause(50);
+    pause(300);
+    grab(x.display(), w, dir + "/printed.png");
+    stop(r);
+    ASSERT_EQ(std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + ps + " >/dev/null 2>&1").c_str()), 0);
+    const std::string box = CommandOutput("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + ps + " 2>&1");
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4) << box;
+    EXPECT_NEAR(x1 - x0, c.width, 2) << box;
+    EXPECT_NEAR(y1 - y0, c.height, 2) << box;
+  }
 }
 
 // Delete and BackSpace delete the selected things: the rectangle clicked on its edge

@@ -160,11 +160,17 @@ TEST_F(LayersTest, HidingAndRevealingThingsLeavesHiddenAndLockedLayersAlone) {
   EXPECT_TRUE(tNotSelectable(ge, things[0])) << "moved onto the hidden layer";
 }
 
-TEST_F(LayersTest, APageWithoutLayersPrintsNothing) {
+// A page the editor made has no layer table: its things are on the default layer,
+// which prints, unless hidden.
+TEST_F(LayersTest, APageWithoutLayersPrintsItsDefaultLayer) {
   for (int i = 0; i < ge->pages[0].layerCount; i++) gfree(ge, ge->pages[0].layers[i].name);
   gfree(ge, ge->pages[0].layers);
   ge->pages[0].layers = nullptr;
   ge->pages[0].layerCount = 0;
+  ASSERT_EQ(things[0]->layer, 0);
+  EXPECT_TRUE(tPrintable(ge, things[0]));
+  EXPECT_FALSE(tPrintable(ge, things[2])) << "layer " << things[2]->layer << " is none of the page's";
+  tSetHidden(ge, things[0], 1);
   EXPECT_FALSE(tPrintable(ge, things[0]));
   EXPECT_TRUE(tPrintable(ge, nullptr));
 }
