@@ -312,12 +312,14 @@ int ReadInput() {
     }
   }
   kwClear(KWS_PARA_KNOWN | KWS_TEXT_KNOWN | KWS_SECT_KNOWN);
-  for (;;) {
+  // A note's body the document cuts: its text up to the cut ends the note, and
+  // the flow goes on after the note's reference, once (a cut falls in one body,
+  // and the flow after the reference may lead to that reference again).
+  for (bool resumed = false;;) {
     while (!Ikw4AtEnd()) Ikw4ProcessLoop();
-    if (ErrType || !Ikw4FtnReplaying()) break;
-    // A note's body the document cuts: its text up to the cut ends the note, and
-    // the flow goes on after the note's reference.
+    if (ErrType || !Ikw4FtnReplaying() || resumed) break;
     ReportCutSource("inside a footnote");
+    resumed = true;
     Done = 0;
     Ikw4EndFootnote();
   }
