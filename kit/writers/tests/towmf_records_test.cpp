@@ -349,6 +349,25 @@ TEST(TowmfRecords, NamedCharacters) {
   EXPECT_EQ(ut.p[2], ' ' | 'B' << 8);
 }
 
+// A text box that holds a table, which the Word writer writes after the
+// picture: the box's text before and after the table and its second call-out
+// (a caption) are drawn, the table's cells are not.
+TEST(TowmfRecords, TheTextAroundATableInATextBoxIsDrawn) {
+  VifStream v;
+  v.frame(5000, 3000).b(0x53, 3).pt(0, 0).xy(0x57, 2000, 1000).i(0x12, 625);
+  v.i(0x64, 0).i(0x65, 1000).b(0x53, 2).text("Above\r");
+  v.b(0x89, 1).b(0x8A, 1).b(0x8C, 1).text("cell").b(0x8C, 0).b(0x8A, 0).b(0x89, 0);
+  v.text("Below").b(0x53, 0);
+  v.b(0x53, 1).pt(100, 2500).b(0x53, 2).text("Caption").b(0x53, 0);
+  WmfFile w = one(v.endFrame());
+  std::string drawn;
+  for (uint16_t fn : {TEXTOUT, EXTTEXTOUT})
+    for (const WmfRecord* r : w.all(fn))
+      for (uint16_t word : r->p) drawn += {char(word & 0xFF), char(word >> 8)};
+  for (const char* text : {"Above", "Below", "Caption"}) EXPECT_NE(drawn.find(text), std::string::npos) << text;
+  EXPECT_EQ(drawn.find("cell"), std::string::npos);
+}
+
 TEST(TowmfRecords, TextBlockLinesBreakAtTheirCapacity) {
   // font height 125 twips gives characters 72 twips wide; the right margin lies
   // 1440 twips right of the left one: 1440 / 72 + 4 = 24 characters a line

@@ -633,8 +633,9 @@ void OmfProcessGRcontrol(int mode) {
       if (!zero) SkipControl();
       break;
     case TBLOBJ:
+      // A table in a text box is the Word writer's to write after the picture;
+      // the box's text around it is drawn.
       SkipControl();
-      g.insideFrame = false;
       break;
     case UNDERSCR: Omf5FontUnderline(v); break;
     case STRIKOUT: Omf5FontStrikeout(v); break;
