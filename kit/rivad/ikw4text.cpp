@@ -263,7 +263,15 @@ void Ikw4ProcessText() {
     }
     int c = Ikw4Get();
     if (c == 26 && Done) break;
-    if (c == '\n' || c == '\r') continue;
+    if (c == '\n' || c == '\r') {
+      // A drawing's string goes on after a line end and one blank, the form its
+      // writers fold a long string in: the blank is no text.
+      if (kwIs(KWS_IN_GRAPHIC)) {
+        if (c == '\r' && Ikw4Peek() == '\n') Ikw4Get();
+        if (Ikw4Peek() == ' ') Ikw4Get();
+      }
+      continue;
+    }
     if (c == '"') break;
     kwSet(KWS_PARA_TEXT);
     if (c == '\\') {

@@ -215,6 +215,29 @@ TEST(Fromkv4Graphics, AttributesColourMapsFontsAndText) {
   EXPECT_TRUE(inOrder(l, {"{FONTATTR = #2}", "{LF$$$$$$}there", "{CALLOUT  = #0}"}));
 }
 
+// A drawing's long string is folded at a line end and one blank, inside a
+// word as well (tokv4 writes a call-out's text so): the blank is no text, and a
+// string that went through tokv4 comes back whole.
+TEST(Fromkv4Graphics, AStringFoldedOverLinesIsOneText) {
+  ScratchDir d;
+  Listing l = convertGraphic(d, ".TXT AT (0,0)\n PNTS (1000,1000)\n .STR\n \"SMALLPROD SQCA\n P BIGSQCAP\"\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_NE(l.text.find("SMALLPROD SQCAP BIGSQCAP"), std::string::npos) << l.text;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  ScratchDir t;
+  Listing first = convertGraphic(t, ".TXT AT (0,0)\n PNTS (1000,1000)\n .STR\n \"" + words + "\"\n");
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(runKit("tokv4", {"out.vif", "back.kw"}, t.path).status, 0);
+  ASSERT_NE(readFile(t.file("back.kw")).find("word1"), std::string::npos);
+  Listing back = convertIn(t, readFile(t.file("back.kw")));
+  ASSERT_EQ(back.status, 0) << back.err;
+  std::string text;
+  for (const std::string& line : back.lines)
+    if (line[0] != '{') text += line;
+  EXPECT_NE(text.find(words.substr(0, words.size() - 1)), std::string::npos) << back.text;
+}
+
 TEST(Fromkv4Graphics, UnRotateAndIntersections) {
   Kw4Point a{0, 0}, b{200, 100};
   Ikw4grUnRotate(180, &a, &b);
