@@ -168,6 +168,13 @@ unsigned KvSymbolFaceUnicode(unsigned char c) {
   return c >= 32 && c < 127 ? c : 0;
 }
 
+unsigned char KvSymbolFaceInSuiteSet(unsigned char c) {
+  if (c < 32) return c;  // a tab or a line end in the run, no character of the face
+  const unsigned u = KvSymbolFaceUnicode(c);
+  if (u == 0x2022) return 0xB7;
+  return u == c || (u >= 160 && u <= 255) ? static_cast<unsigned char>(u) : 0;
+}
+
 int MButf2sjis(const char* source, char* destination) {
   static iconv_t converter = iconv_open("SHIFT_JIS", "UTF-8");
   const unsigned char* in = reinterpret_cast<const unsigned char*>(source);

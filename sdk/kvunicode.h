@@ -28,6 +28,12 @@ void MBunicode2kv(unsigned int code, char** text, int* kind, int* length);
 // ASCII character itself where the face draws that; 0 where it has no character.
 unsigned KvSymbolFaceUnicode(unsigned char c);
 
+// The suite's 8-bit character a character of the Symbol face stands for in a text
+// face: the same character where the face draws it, the Latin-1 one it stands for,
+// the middle dot for its bullet (a list's label); 0 where the set has none. A
+// control character stays itself.
+unsigned char KvSymbolFaceInSuiteSet(unsigned char c);
+
 // Converts a UTF-8 text to Shift-JIS. The result is never longer than the source,
 // so the destination needs strlen(source) + 1 bytes; characters with no Shift-JIS
 // code and malformed bytes become "?". Returns the result's length.

@@ -258,9 +258,8 @@ public:
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
       unsigned ch = *p == 160 ? ' ' : *p;
       if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\f') continue;
-      if (const unsigned u = symbolFace ? KvSymbolFaceUnicode(static_cast<unsigned char>(ch)) : ch; u != ch) {
-        const unsigned own = u == 0x2022 ? 0xB7 : u;
-        if (own >= 160 && own <= 255 && map_.of[own] != '?') {
+      if (const unsigned own = symbolFace ? KvSymbolFaceInSuiteSet(static_cast<unsigned char>(ch)) : ch; own != ch) {
+        if (own && map_.of[own] != '?') {
           gathered_ += map_.of[own];
         } else {
           ++symbols;

@@ -30,6 +30,7 @@
 #include "kvtaskmem.h"
 #include "ofruntime.h"
 #include "wpapp.h"
+#include "wpasclyt.h"
 #include "wpclip.h"
 #include "wplink.h"
 #include "wpmain.h"
@@ -530,7 +531,11 @@ int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info) {
   // date (a list's bullets and numbers) are evaluated before it is converted.
   if (wp->fieldsNeedEval) WpFixOutOfDateFields(wp);
   const WpConversionRequest request{info->conversion, info->conversionTarget};
-  return WpProcessConversion(wp, &request);
+  const int16_t status = WpProcessConversion(wp, &request);
+  if (request.kind == 2 && request.path && WpAscLytSymbolsLeftOut())
+    std::fprintf(stderr, XLT("%d characters of the Symbol face have no form in the text: written as \"?\"\n"),
+                 WpAscLytSymbolsLeftOut());
+  return status;
 }
 
 // ---- the end of a task -----------------------------------------------------------------

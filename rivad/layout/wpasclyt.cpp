@@ -18,6 +18,7 @@
 #include "fmpagenum.h"
 #include "fmutils.h"
 #include "kvtaskmem.h"
+#include "kvunicode.h"
 #include "ofruntime.h"
 #include "widefuncs.h"
 #include "wpbead.h"
@@ -44,6 +45,7 @@ struct AscLyt {
   FmRect* endDocBar = nullptr;
   std::vector<FmRect*> footnotes, endDocNotes;
   bool failed = false;
+  int symbolsLeftOut = 0;
 };
 AscLyt gAsc;
 
@@ -397,6 +399,30 @@ bool convertBead(WPX* wp, EdBead* b) {
   return changed;
 }
 
+// A text in the Symbol face, which the layout's one face would draw as Latin
+// letters (the trade mark sign an O with a circumflex), becomes the characters it
+// stands for where the set has them, else "?".
+void convertSymbolFaceTexts(WPX* wp) {
+  // A field's instruction is no text laid out: the fields open here, each true
+  // until its value starts.
+  std::vector<bool> instruction;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    const int cls = WpClassOf(wp, i);
+    if (cls == ED_FIELD_START) instruction.push_back(true);
+    if (cls == ED_FIELD_SPLIT && !instruction.empty()) instruction.back() = false;
+    if (cls == ED_FIELD_END && !instruction.empty()) instruction.pop_back();
+    if (cls != ED_TEXT || (!instruction.empty() && instruction.back())) continue;
+    WpTextAttrs resolved{};
+    WpResolveTextAttrs(wp, &resolved, i);
+    if (!resolved.face || std::strcmp(resolved.face, "Symbol") != 0) continue;
+    for (char* c = EdBeadText(WpBead<EdTextBead>(wp, i)); *c; ++c) {
+      const unsigned char own = KvSymbolFaceInSuiteSet(static_cast<unsigned char>(*c));
+      if (!own) ++gAsc.symbolsLeftOut;
+      *c = own ? char(own) : '?';
+    }
+  }
+}
+
 void convertAttrs(WPX* wp) {
   for (int i = 1; i < wp->numBeads;) {
     if (WpClassOf(wp, i) == ED_GRAPHICS) {
@@ -411,6 +437,8 @@ void convertAttrs(WPX* wp) {
 }
 
 }  // namespace
+
+int WpAscLytSymbolsLeftOut() { return gAsc.symbolsLeftOut; }
 
 int WpAscLytMilsToLines(WPX*, int mils) {
   const int s = gAsc.fontSize > 0 ? gAsc.fontSize : 12;
@@ -446,6 +474,7 @@ char* WpAscLytApplyCodePage(WPX* wp, const char* text) {
 int16_t WpConvertToAsciiLayout(WPX* wp, const char* path) {
   WpProcessAllActionItems(wp);
   initGlobals(wp);
+  convertSymbolFaceTexts(wp);
   convertAttrs(wp);
   FmInit(wp);
   FmFormatDoc(wp);

@@ -240,7 +240,7 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
 
 // A text in the Symbol face (the trade mark sign and the bullet the Word filter
 // writes there, Greek letters) is the characters it stands for in docrtf's,
-// dochtml's and plaindoc's output, which readers would otherwise take as Latin letters (an O with
+// dochtml's, plaindoc's and the batch text layout's output, which readers would otherwise take as Latin letters (an O with
 // a circumflex, a middle dot, a, S); a digit, the same in both, stays itself.
 TEST_F(DocrtfProgram, SymbolFaceCharactersAreTheCharactersTheyStandFor) {
   const std::string doc = write("symbol.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n"
@@ -257,11 +257,20 @@ TEST_F(DocrtfProgram, SymbolFaceCharactersAreTheCharactersTheyStandFor) {
   const std::string html = Slurp(dir + "/s.html");
   EXPECT_NE(html.find("&#8482; &#8226; &#945;&#931;2</FONT>"), std::string::npos) << html;
   EXPECT_NE(html.find(" a &#183;"), std::string::npos) << html;
-  // Plain text has the bullet as its middle dot; what it has no form of is named.
+  // Plain text, plaindoc's and the word processor's text layout, has the bullet
+  // as its middle dot; what it has no form of is named.
   ASSERT_EQ(run(kBin + "/plaindoc -o " + doc + " " + dir + "/s.txt", &err), 0);
   EXPECT_EQ(err, "plaindoc: 3 characters of the Symbol face have no form in the output's character set: written as "
                  "\"?\"\n");
   EXPECT_EQ(Slurp(dir + "/s.txt"), "Brand? \xb7 ??2 a \xb7\n");
+  ASSERT_EQ(run("env -u DISPLAY KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords -B -v " +
+                    doc + " -A " + dir + "/s.A.txt",
+                &err),
+            0);
+  EXPECT_NE(err.find("3 characters of the Symbol face have no form in the text: written as \"?\"\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Slurp(dir + "/s.A.txt"), "Brand? \xb7 ??2 a \xb7\n");
 }
 
 // A list's labels, which the Word filter writes as fields out of date, come out of
