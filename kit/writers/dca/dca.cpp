@@ -157,6 +157,7 @@ void putCode(std::string_view s) {
 void putCodeCh(int c) { putCode(std::string(1, char(c))); }
 
 void putVisible(int c) {
+  P.CrFlag = 0;  // text on the line: an alignment record after it starts at once
   if (P.word.empty()) P.wordLeadBlank = c == 0x40;
   P.word += char(c);
   P.OPos++;
@@ -991,7 +992,7 @@ void processControl() {
     case 0x4E: P.AlignLeaderCh = W.BControl; break;
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x46: indentRecord(c); break;
     case 0x4F:
-      P.Alignment = v & 3;
+      P.Alignment = v == 7 ? 1 : v & 3;  // flush right with a leader is flush right
       if (!P.CrFlag) putAlignment();
       break;
     case 0x50:
@@ -1093,6 +1094,7 @@ int ReadInput() {
         if (c > 0x20 && c < 0x7F) {
           // The rest of a word of plain characters at once.
           putNewGcid(0);
+          P.CrFlag = 0;
           if (P.word.empty()) P.wordLeadBlank = false;
           long from = W.in.pos - 1, end = W.in.pos;
           while (end < W.in.len && W.in.data[end] > 0x20 && W.in.data[end] < 0x7F) end++;

@@ -275,6 +275,24 @@ TEST(Todca, TablesBecomeTheirCellsTextALineACell) {
   EXPECT_TRUE(holdsInOrder(back, {"Before", "Left", "Right", "LL", "RR", "After"})) << back;
 }
 
+// The WordPerfect 5 reader starts no paragraph after a return: a flush-right
+// part of such a line (with a dot leader) still gets its blanks and code, where
+// it ran into the words before it.
+TEST(Todca, AFlushRightPartOfALineAfterAReturnKeepsItsCode) {
+  const std::string stream = head() + vifByte(0xD6, 0) + "First\r" + "Flush" + vifByte(0x4E, '.') +
+                             vifByte(0x4F, 7) + "right" + vifByte(0x4F, 3) + "\r";
+  ScratchDir d;
+  Doc doc = runWriter("todca", stream, d, "out.rft");
+  ASSERT_EQ(doc.status, 0) << doc.log;
+  EXPECT_NE(doc.bytes.find(std::string("\x40\x2B\xD4\x05\x0B\x04\x00\x00", 8) + bytes({0x99, 0x89, 0x87, 0x88, 0xA3})),
+            std::string::npos);
+  ASSERT_EQ(runKit("fromdca", {"out.rft", "back.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, d.path).status, 0);
+  const std::string back = readFile(d.file("back.txt"));
+  EXPECT_EQ(back.find("Flushright"), std::string::npos) << back;
+  EXPECT_NE(back.find("right"), std::string::npos) << back;
+}
+
 TEST(Todca, HeldFilesThatCannotBeMadeStopTheConversion) {
   ScratchDir d;
   writeFile(d.file("in.vif"), vifHead(5) + "text");
