@@ -1,10 +1,14 @@
 // The converter's run: the version answer, the fatal-signal handlers, the command
 // line, the read, the write and the exit status.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cvtdisplay.h"
 #include "fsclient.h"
@@ -54,6 +58,22 @@ int openDisplay(GfxRun* run) {
   return cvtInitFonts(&display);
 }
 
+// Why a named input could not be read at all, or "" when it could: a reader that
+// fails on a file it never got bytes from says only that it failed, and the user
+// is left to guess between a typing slip, a folder and an empty download.
+const char* unreadableInput(const char* name) {
+  if (std::strcmp(name, "stdin") == 0) return "";
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (!known) return "";
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (S_ISREG(info.st_mode) && info.st_size == 0) return "the file is empty";
+  return "";
+}
+
 }  // namespace
 
 int gfxExitStatus(int status) {
@@ -86,7 +106,13 @@ int gfxMain(int argc, char** argv) {
   }
   status = readInput(run);
   run->in.currentPage = ge.curPage;
-  if (status) std::fprintf(stderr, "Error reading %s file %s\n", gfxFormatName(run->in.formatCode), run->in.fileName);
+  if (status) {
+    const char* why = status == kGfxNoFormat || run->in.formatCode == kFmtSnap ||
+                                  run->in.formatCode == kFmtTestInput
+                          ?  "" : unreadableInput(run->in.fileName);
+    std::fprintf(stderr, "Error reading %s file %s%s%s\n", gfxFormatName(run->in.formatCode), run->in.fileName,
+                 *why ? ": " : "", why);
+  }
   else if (!run->in.infoMode) status = writeByFormat(run);
   if (!status && run->in.cutShort) status = kGfxShortRead;
   cvt_close_display(&display);

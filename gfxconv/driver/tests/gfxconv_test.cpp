@@ -310,6 +310,19 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(err, "Error reading HTML file x.html\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
+  // An input never read is told with why: missing, a folder, empty.
+  ASSERT_EQ(sh("mkdir folder.gif && : >empty.pict && : >empty.gif && : >empty.tif && echo ok"), "ok\n");
+  for (const auto& [args, said] : std::vector<std::pair<std::string, std::string>>{
+           {"missing.gif out.png", "Error reading GIF file missing.gif: No such file or directory\n"},
+           {"folder.gif out.png", "Error reading GIF file folder.gif: Is a directory\n"},
+           {"empty.pict out.png", "Error reading PICT file empty.pict: the file is empty\n"},
+           {"empty.gif out.png", "Error reading GIF file empty.gif: the file is empty\n"},
+           {"empty.tif out.png", "Error reading TIFF file empty.tif: the file is empty\n"}}) {
+    SCOPED_TRACE(args);
+    EXPECT_NE(run(args, &err), 0);
+    EXPECT_EQ(err.substr(err.size() < said.size() ? 0 : err.size() - said.size()), said) << err;
+    EXPECT_FALSE(exists(p("out.png")));
+  }
   // "-" is no name of the standard streams: refused, where it swallowed the output
   // name and the run wrote nothing with status 0.
   ASSERT_EQ(sh("convert -size 4x2 xc:red in.gif && echo ok"), "ok\n");
