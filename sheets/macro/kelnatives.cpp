@@ -370,9 +370,10 @@ KelData named(KelData args) {
 }
 
 template <size_t... I>
-constexpr std::array<KelBuiltin, sizeof...(I) + 9> makeTable(std::index_sequence<I...>) {
+constexpr std::array<KelBuiltin, sizeof...(I) + 10> makeTable(std::index_sequence<I...>) {
   return {{{kNatives[I].name, &native<int(I)>}...,
            {"KelbSSCall", &entry},
+           {"SS_UNDO$", &named<SSKelKeyFromWindow<82>>},
            {"SS_CUT$", &named<SSKelKeyFromWindow<69>>},
            {"SS_COPY$", &named<SSKelKeyFromWindow<70>>},
            {"SS_PASTE$", &named<SSKelKeyFromWindow<71>>},

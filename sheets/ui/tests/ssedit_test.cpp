@@ -52,9 +52,9 @@ int inkIn(const Picture& p, int x0, int x1, int y0, int y1) {
   return n;
 }
 
-// The Edit menu's items below the menu bar: Undo and Redo, a separator, then Cut,
-// Copy, Paste and Clear, each kMenuItemHeight apart.
-constexpr int kMenuItemHeight = 21, kEditMenuCutY = 87;
+// The Edit menu's items below the menu bar: Undo, a separator, then Cut, Copy, Paste
+// and Clear, each kMenuItemHeight apart.
+constexpr int kMenuItemHeight = 21, kEditMenuUndoY = 38, kEditMenuCutY = 66;
 
 // Opens the menu of the bar at x and chooses its item at y (window coordinates),
 // the screen with the menu open kept as <pid>_ssedit_<shot>.png.
@@ -165,8 +165,9 @@ TEST(EditWindow, TheMenuBarSavesPrintsAndCloses) {
 }
 
 // Delete and BackSpace clear the cell under the cursor (in an entry BackSpace deletes
-// a character); Ctrl+C and Ctrl+V copy it to another; the Edit menu holds Cut, Copy, Paste and Clear, and its Cut and Paste move
-// a cell. Each is read back from the file Ctrl+S writes.
+// a character); Ctrl+C and Ctrl+V copy it to another; the Edit menu holds Undo, Cut,
+// Copy, Paste and Clear: its Cut and Paste move a cell, its Undo takes a Clear back.
+// Each is read back from the file Ctrl+S writes.
 TEST(EditWindow, ClearCopyAndPasteTheCursorCell) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Task t("", numbers);
@@ -191,7 +192,7 @@ TEST(EditWindow, ClearCopyAndPasteTheCursorCell) {
     EXPECT_EQ(s.entry("H1"), "") << "BackSpace clears the cell";
     EXPECT_EQ(s.value("G1"), 12) << "in an entry BackSpace deletes the character before the cursor";
   }
-  // The Edit menu: Undo, Redo, a separator, then Cut, Copy, Paste and Clear.
+  // The Edit menu: Undo, a separator, then Cut, Copy, Paste and Clear.
   auto choose = [&](int itemY, const char* shot) {
     chooseMenuItem(t, 60, itemY, shot);
     usleep(500000);
@@ -209,6 +210,14 @@ TEST(EditWindow, ClearCopyAndPasteTheCursorCell) {
     EXPECT_EQ(s.entry("B3"), "") << "Cut moves the cell";
     EXPECT_EQ(s.value("F3"), 30) << "Paste puts it where the cursor is";
     EXPECT_EQ(s.entry("E1"), "") << "Clear empties the cell";
+  }
+  // Undo takes the last command back, as Ctrl+Z does: the cleared label returns.
+  choose(kEditMenuUndoY, "editmenu_undo");
+  t.save();
+  {
+    Saved s(t.book);
+    ASSERT_TRUE(s.loaded);
+    EXPECT_EQ(s.entry("E1"), "a label") << "Undo brings the cleared cell back";
   }
   t.keys("ctrl+w");
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));

@@ -14,8 +14,8 @@ extern SSLogicalKeyFn SSLogicalKeyHook;
 KelData SSKelLogicalKey(SSX* ctx, KelData code, KelData flags);
 
 // The window's Edit menu: the key of the code delivered as the keyboard delivers it,
-// so that the menu's Cut (69), Copy (70), Paste (71) and Clear (8) act as Ctrl+X,
-// Ctrl+C, Ctrl+V and Delete do. Null.
+// so that the menu's Undo (82), Cut (69), Copy (70), Paste (71) and Clear (8) act as
+// Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V and Delete do. Null.
 template <int Code>
 KelData SSKelKeyFromWindow(SSX* ctx, KelData) {
   if (SSLogicalKeyHook) SSLogicalKeyHook(ctx, Code, 0);
