@@ -769,6 +769,7 @@ void ProcessBox(const Wp5Code& code) {
     return;
   }
   W5.BoxOpen = 1;
+  const bool lineHasText = S.IPos > S.FirstColumn;  // the column before a paragraph start resets it
   int crFlag = S.CrFlag;
   StartParaIfNeeded();
   S.CrFlag = crFlag;
@@ -785,6 +786,9 @@ void ProcessBox(const Wp5Code& code) {
     SetStop(W5.box, p);
     OldInSeek(code.start + 121 + gBox.CaptionLength);
     if (gBox.type != 1) startTextBox();
+    // A table box's text is read in line: it begins a line of its own, not
+    // the end of the line its anchor stands in.
+    else if (lineHasText) PutHardCr();
   } else if (gBox.CaptionLength > 0 && p < OldInSize()) {
     if (gBox.type == 1) {
       OldInSeek(code.end());

@@ -414,6 +414,20 @@ TEST(Fromwp5, BoxesAndPictures) {
   EXPECT_EQ(textLines(pnm.out), (std::vector<std::string>{"P1", "8 2", "00001111", "11110000"}));
 }
 
+// A table box is read in line (the stream has no frame for a table): its text
+// begins a line of its own, where it ran on from its anchor's ("Testing
+// TableBoxOne table box" in every writer's document).
+TEST(Fromwp5, ATableBoxsTextBeginsALineOfItsOwn) {
+  const std::string doc = "/usr/share/doc/wp2latex/examples/test5.wp";
+  if (!std::filesystem::exists(doc)) GTEST_SKIP() << "wp2latex's examples are not installed";
+  ScratchDir d;
+  ASSERT_EQ(runKit("fromwp5", {doc, "out.vif"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  const std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"{CR$$$$$$}Testing TableBox", "{CR$$$$$$}One table box", "{TBLOBJ   = #1}",
+                                     "{CR$$$$$$}Testing Table", "{CR$$$$$$}Second table box", "{TBLOBJ   = #1}"}));
+}
+
 // A picture whose length in the image list ends inside a record's fields (the
 // rectangle after the header and the start record, or the bitmap's rows): the
 // record is not drawn from made-up values, a note says the picture is cut, the
