@@ -168,8 +168,9 @@ void disposeThing(GE* ge, thing* t, int deep);
 
 // --- Drawing attributes and shadows -------------------------------------------------
 struct FillPattern;
-// The line width for the device: 0 and 1 unchanged, else (width - 1) x the document's
-// resolution factor / 1000. The editor's form; the codec's stand-alone layer has its own.
+// The line width for the device (a hook, gehooks.h): the document's width, or in the
+// editor's window 0 and 1 unchanged, else (width - 1) x the document's resolution
+// factor / 1000 (geZoomedLineWidth, cvtedit.h).
 int rez_line(GE* ge, int width);
 int isFilled(GE* ge, int type, int patternMinusOne);
 void getFillData(GE* ge, FillPattern* fp, int type, int pattern, int which);

@@ -24,6 +24,8 @@ int noChartMerge(GE*, GE*, thing*) { return 0; }
 // Without an editor no text is being edited to take a merged text.
 void noTextDiversion(GE*, GE*) {}
 int noInsetLoad(GE*, InsetData*) { return 0; }
+thing* noTemplate(GE*, thing*) { return nullptr; }
+int documentLineWidth(GE*, int width) { return width; }
 
 void markModified(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;
@@ -32,7 +34,7 @@ void markModified(GE* ge) {
 
 constexpr GeEditorHooks kNoEditor{noRibbon,    loadCmapEntry, noDialogs, noViewSwitch, freeInsetData,
                                   noPixelZoom, noPixelColour, noFlash,   markModified, noWindowText,
-                                  noChartMerge, noTextDiversion, noInsetLoad};
+                                  noChartMerge, noTextDiversion, noInsetLoad, noTemplate, documentLineWidth};
 
 GeEditorHooks installed = kNoEditor;
 
@@ -61,4 +63,6 @@ void geInstallHooks(const GeEditorHooks& h) {
   take(installed.mergeChart, h.mergeChart, kNoEditor.mergeChart);
   take(installed.geXferInDivertText, h.geXferInDivertText, kNoEditor.geXferInDivertText);
   take(installed.grValidateInset, h.grValidateInset, kNoEditor.grValidateInset);
+  take(installed.tGetTextTemplate, h.tGetTextTemplate, kNoEditor.tGetTextTemplate);
+  take(installed.rez_line, h.rez_line, kNoEditor.rez_line);
 }

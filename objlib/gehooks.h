@@ -38,6 +38,13 @@ struct GeEditorHooks {
   // An INSET thing's entry brought up to date (its data loaded again when missing or
   // stale): its show-as-icon flag.
   int (*grValidateInset)(GE* ge, InsetData* inset);
+  // The placeholder whose content a templated thing is, or null. Without the editor
+  // there is none: a placeholder's text in a picture scaled into a box scales with it,
+  // as the editor's window zooms it.
+  thing* (*tGetTextTemplate)(GE* ge, thing* t);
+  // The device line width. The editor draws at the document's zoom ("REZ"); without it
+  // the document is drawn at its own size and a line keeps its width.
+  int (*rez_line)(GE* ge, int width);
 };
 
 // Code 10211 to the open dialogs: colour map 0 changed.
@@ -50,7 +57,7 @@ const GeEditorHooks& geHooks();
 // no pixel editor (zoom 100 %, no colour) and no window to flash or draw text into; modifying only sets
 // the document's modified bits; a merged thing keeps no chart, since no chart engine is there to copy it,
 // and no text is being edited to take a merged text; an inset's entry, which no macro layer loads,
-// stays as it is.
+// stays as it is; no placeholder is found for a templated thing, and a line keeps its width.
 const GeEditorHooks& geNoEditorHooks();
 // Installs a table; a null entry keeps the window-less behaviour for that operation.
 void geInstallHooks(const GeEditorHooks& hooks);

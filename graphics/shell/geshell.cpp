@@ -12,6 +12,7 @@
 
 #include "chartmerge.h"
 #include "cmaps.h"
+#include "cvtedit.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
 #include "gedevice.h"
@@ -74,6 +75,13 @@ bool installWindowHooks() {
                         .grUnitsToDots = grUnitsToDots,
                         .bitmap_edit = bitmap_edit,
                         .mono_to_color = mono_to_color});
+  // The object library's look-ups that depend on the window are the editor's from the
+  // start: the window draws at the document's zoom and finds a placeholder's text in its
+  // page, as the tools expect before the module's hooks are bound.
+  GeEditorHooks lookups{};
+  lookups.tGetTextTemplate = geTemplateInPaintList;
+  lookups.rez_line = geZoomedLineWidth;
+  geInstallHooks(lookups);
   return true;
 }
 
@@ -85,7 +93,7 @@ const bool geWindowHooksInstalled = installWindowHooks();
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
                   grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText,
-                  mergeChart, geXferInDivertText, grValidateInset});
+                  mergeChart, geXferInDivertText, grValidateInset, geTemplateInPaintList, geZoomedLineWidth});
   geInstallChartHooks();
 }
 

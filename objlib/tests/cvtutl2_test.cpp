@@ -116,7 +116,9 @@ TEST(Things, GroupMembership) {
   td->rect = makeThing(&d.ge, RECTANGLE, nullptr);
   tAddToGroup(&d.ge, group, tp, -1);
   EXPECT_EQ(objIndex(&d.ge, td->part), 2);
-  EXPECT_EQ(tGetTextTemplate(&d.ge, td->part), tp);
+  // Only the editor finds a placeholder's text in the page; without it there is none.
+  EXPECT_EQ(geTemplateInPaintList(&d.ge, td->part), tp);
+  EXPECT_EQ(tGetTextTemplate(&d.ge, td->part), nullptr);
   EXPECT_EQ(removeFromGroup(&d.ge, group, 2), 1);
   EXPECT_EQ(d.list()->count, 3);
   EXPECT_EQ(td->part, nullptr);

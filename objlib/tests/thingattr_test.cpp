@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cmaps.h"
+#include "cvtedit.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
 
@@ -184,18 +185,22 @@ TEST(DrawingAttributes, ExtractingAddsMissingColours) {
   freeColors(fp);
 }
 
-// The device's line width follows the document's resolution factor; a document
-// without one (factor 0) keeps its widths, where a thick line once became a hairline.
+// In the editor's window the device's line width follows the document's resolution
+// factor; a document without one (factor 0) keeps its widths, where a thick line once
+// became a hairline. Without the editor the document is drawn at its own size.
 TEST(DrawingAttributes, DeviceLineWidth) {
   Doc d;
   d.ge.cvt.rezX = 1500;
   struct Case {
     int width, device;
   } const cases[] = {{0, 0}, {1, 1}, {11, 15}, {2, 1}, {-3, -6}};
-  for (const Case& c : cases) EXPECT_EQ(rez_line(&d.ge, c.width), c.device) << c.width;
+  for (const Case& c : cases) {
+    EXPECT_EQ(geZoomedLineWidth(&d.ge, c.width), c.device) << c.width;
+    EXPECT_EQ(rez_line(&d.ge, c.width), c.width) << c.width;
+  }
   for (int factor : {1000, 0}) {
     d.ge.cvt.rezX = factor;
-    EXPECT_EQ(rez_line(&d.ge, 28), 28) << factor;
+    EXPECT_EQ(geZoomedLineWidth(&d.ge, 28), 28) << factor;
   }
 }
 

@@ -847,6 +847,24 @@ std::optional<ShapeTextLayout> shapeTextLayout(const std::vector<std::vector<int
 
 }  // namespace
 
+// The document's resolution ("REZ") is the zoom the editor's window shows it at: the
+// converter draws the document at its own size, its lines and markers as wide at any.
+TEST_F(Gfx, TheWindowsZoomLeavesTheDrawingAsItIs) {
+  std::string pictures[2];
+  for (int i = 0; i < 2; i++) {
+    const std::string rez = i ? "2000" : "1000";
+    SCOPED_TRACE(rez);
+    writeFile(p("z.kg"), "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nSESSION\n REZ <0 " + rez + " " + rez +
+                             " 0 0>\nEND SESSION\n\nPICTURE\n.POL AT (0,0)\n THICKNESS 60\n MARKER 3\n"
+                             " PNTS (0,0)(2000,1000)(3000,0)\nEND PICTURE\n\n*END GRAPHICS\n");
+    ASSERT_EQ(rasterAndEps("z.kg"), "");
+    EXPECT_NE(readFile(p("out.eps")).find("\n60 setlinewidth"), std::string::npos);
+    pictures[i] = readFile(p("out.ppm")) + readFile(p("eps.ppm"));
+    ASSERT_GT(pictures[i].size(), 1000u);
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 // A shape's child text stands where the window places it, in the raster and in the
 // EPS (through ghostscript), where neither drew it: centred across its shape, in the
 // middle of the first rectangle and of the ellipse (V_ALIGN 1), at the bottom of the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cvtedit.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gehooks.h"
@@ -44,6 +45,40 @@ TEST(EditorHooks, InsetDataGoesToTheMacroLayerOnlyOnceTheEditorIsInstalled) {
   geInstallHooks(geNoEditorHooks());
   EXPECT_NE(geHooks().loadColormapIntoRibbon, &loadColormapIntoRibbon);
   KelSetInterpreter(old);
+}
+
+// The editor draws at the document's zoom and finds a placeholder's text in its page;
+// a program without it does neither.
+TEST(EditorHooks, LineWidthsAndPlaceholdersAreTheEditorsOnceInstalled) {
+  GE ge{};
+  ge.cvt.rezX = 2000;
+  GroupData members{};
+  thing page{};
+  page.kind = GROUP;
+  page.data = &members;
+  ge.paintList = &page;
+  TextboxData boxData{};
+  thing box{};
+  box.kind = TEXTBOX;
+  box.data = &boxData;
+  box.flags[1] |= F1_TEMPLATED;
+  TemplateData placeholderData{};
+  placeholderData.part = &box;
+  thing placeholder{};
+  placeholder.kind = TEMPLATE;
+  placeholder.data = &placeholderData;
+  thing* list[] = {&placeholder};
+  members.members = list;
+  members.count = 1;
+
+  const GeEditorHooks before = geHooks();
+  geInstallHooks(geNoEditorHooks());
+  EXPECT_EQ(rez_line(&ge, 41), 41);
+  EXPECT_EQ(tGetTextTemplate(&ge, &box), nullptr);
+  geInstallEditorHooks();
+  EXPECT_EQ(rez_line(&ge, 41), 80);
+  EXPECT_EQ(tGetTextTemplate(&ge, &box), &placeholder);
+  geInstallHooks(before);
 }
 
 TEST(StartUp, DeviceFiguresOfTheStandInScreen) {
