@@ -130,7 +130,8 @@ int exportText(WPX* wp) {
                  XLT("plaindoc: %d characters of the Symbol face have no form in the output's character set: "
                      "written as \"?\"\n"),
                  lost.symbols);
-  KvNoteLosses("plaindoc", {{lost.equations, "equations"}, {outdated, kKvOutdatedFields}});
+  KvNoteLosses("plaindoc", {{lost.equations, "equations"}, {lost.pictures, "pictures"}, {lost.notes, "note texts"},
+                            {outdated, kKvOutdatedFields}});
   return 0;
 }
 

@@ -380,6 +380,7 @@ AscExportLosses AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
       case ED_PARAGRAPH: ex.paragraph(inTable, i == finalPara); break;
       case ED_PAGE_BREAK: ex.appendRaw('\f'); break;
       case ED_EQUATION: ++lost.equations; break;
+      case ED_BITMAP: ++lost.pictures; break;
       case ED_ROW_START: inTable = true; break;
       case ED_CELL_END:
         // A cell end closes the cell's last paragraph as a paragraph end would; the
@@ -393,6 +394,7 @@ AscExportLosses AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {
       case ED_FIELD_START: {
         // Only a field's result is written: a footnote reference has none to write.
         const bool footnote = static_cast<EdFieldStartBead*>(b)->fieldType == 4;
+        lost.notes += footnote;
         int depth = 0, j = i + 1;
         for (; j < end; ++j) {
           const int cls = wp->beads[j] ? wp->beads[j]->beadClass : 0;

@@ -33,6 +33,7 @@ int AscImportTextToFile(WPX* wp, FILE* in, bool paragraphs, const WpDocFile* fil
 struct AscExportLosses {
   int euros = 0;
   int symbols = 0;  // characters of the Symbol face the output's set has no form of
+  int pictures = 0, notes = 0;  // pictures and note texts, which plain text has no place for
   int equations = 0;
 };
 
