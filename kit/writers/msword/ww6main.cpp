@@ -335,7 +335,9 @@ void ProcessStructure(long end) {
     if (c < 0) break;
     if (c == 0) {
       ProcessControl();
-      while (!W.Done && ErrType == 0 && PeekB() == 0) {
+      // The records that follow at once, up to the end too: a table written out
+      // of its text box ends with its own end record.
+      while (!W.Done && ErrType == 0 && W.in.pos < end && PeekB() == 0) {
         GetB();
         ProcessControl();
       }

@@ -858,6 +858,36 @@ TEST(Toww6, DriverChainLeavesTheFilesBesideTheTarget) {
 #endif
 }
 
+// A text box that holds a table: the metafile writer draws the box's text
+// around the table and toww6 writes the table after the picture, up to the
+// table's end record and no further, so that the named character after the
+// table is the picture's and does not come twice.
+TEST(Toww6, ATableInATextBoxFollowsThePictureAlone) {
+#ifndef KV_HAVE_TOWWMF
+  GTEST_SKIP() << "the metafile writer of the chain (towwmf) is not built";
+#else
+  KitChain c({"fromvif", "towwmf", "toww6"});
+  const std::string table = vifByte(0x89, 1) + vifByte(0x8A, 1) + vifByte(0x8C, 1) + "cell" + vifByte(0x8C, 0) +
+                            vifByte(0x8A, 0) + vifByte(0x89, 0);
+  const std::string box = rec16(0x50, 1) + vifByte(0x5E, 1) + rec32(0x57, 1000) + vifByte(0x51, 1) +
+                          vifByte(0x53, 3) + vifByte(0x53, 2) + "Above\r" + table + vifString(0xD1, "aacute") +
+                          "Below\r" + vifByte(0x53, 0) + vifByte(0x51, 0) + rec16(0x50, 0);
+  writeFile(c.d.file("in.vif"), head() + vifByte(0xD6, 0) + "Before\r" + box + vifByte(0xD6, 0) + "After\r");
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "toww6", "-o", "box.doc", "in.vif"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(runKit("fromww6", {"box.doc", "back.vif"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"back.vif", "back.txt"}, c.d.path).status, 0);
+  const std::string back = readFile(c.d.file("back.txt"));
+  EXPECT_TRUE(holdsInOrder(back, {"Before", "{FRAMETYP = \"W Metafile\"}", "{TBLOBJ   = #1}", "cell",
+                                  "{TBLOBJ   = #0}", "After"}))
+      << back;
+  const std::string afterTable = back.substr(back.rfind("{TBLOBJ   = #0}"));
+  EXPECT_EQ(afterTable.find("{SPECIALC"), std::string::npos) << afterTable;
+  EXPECT_EQ(afterTable.find("\xE1"), std::string::npos) << afterTable;
+#endif
+}
+
 TEST(Toww6, FontsSizesAndNumberingEdges) {
   // Thirty-one fonts: the three seeded ones and 27 new names fill the list;
   // the next name takes font 0. A name of 40 characters counts by its first 32.
