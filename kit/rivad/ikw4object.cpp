@@ -567,6 +567,7 @@ void Ikw4FldReadPic(int mode, char* name) {
 
 int Ikw4FldProcLocInset() {
   char name[kKw4StrSize] = "";
+  const long start = Itell();
   if (kwIs(KWS_FLD_CODE) && !kwIs(KWS_FLD_VALUE)) {
     Ikw4SkipWhite();
     Ikw4FldEmbeddedString(name, sizeof name);
@@ -582,11 +583,15 @@ int Ikw4FldProcLocInset() {
   } else {
     Ikw4FldReadPic(5, name);
   }
+  const long read = Itell();
   if (kwIs(KWS_FLD_CODE)) {
     Ikw4FldSkipValue();
     Ikw4BackToLastClose();
   }
-  long resume = Itell();
+  // A damaged field whose value has no end gives back a place before the
+  // picture statement: the text goes on after the statement, or the picture
+  // would be read again without end.
+  long resume = Itell() > start ? Itell() : read;
   if (!((appType == 0 && docType == 0) || (appType == 2 && docType == 201))) {
     char text[32];
     if (docType != 0)
