@@ -33,6 +33,9 @@
 #include "kvhostmain.h"
 #include "kvregistry.h"
 #include "kvhostsvc.h"
+#include "kvprompts.h"
+#include "kvwindow.h"
+#include "grmacro.h"
 #include "sshost.h"
 #include "xlt.h"
 
@@ -108,13 +111,24 @@ void releaseTask(GE* ge, int status) {
   KvFreeGFXbyPID(ge->pid);
 }
 
+// A task that was to show the document in a window and cannot open it tells its user
+// in an alert, answered before it ends: no window shows the reason otherwise. A task
+// without a window of its own (-n, a remote client's) leaves it to its exit status.
+void tellOpenFailure(GE* ge, const std::string& text) {
+  if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven) return;
+  if (TaskIsJavaBased(ge->pid) || !KvDisplayOpen()) return;
+  KvShowMessageAndWait(((ge->fileRec.path ? ge->fileRec.path : "") + std::string(": ") + text).c_str());
+}
+
 // A picture opened as a drawing is no document of the drawing's kinds: the task ends
 // saying what the file is and how it opens.
 [[noreturn]] void exitForPicture(GE* ge, int status) {
+  const char* text = XLT("The file is a picture: the option -R opens it in the pixel editor.");
+  tellOpenFailure(ge, text);
   const std::string path = ge->fileRec.path;
   releaseTask(ge, status);
   KelData data = KvMakeArray(2);
-  data = KvAddStrToArray(data, 0, XLT("The file is a picture: the option -R opens it in the pixel editor."));
+  data = KvAddStrToArray(data, 0, text);
   data = KvAddStrToArray(data, 1, path.c_str());
   KvExitWithData(status, data);
 }
@@ -194,6 +208,7 @@ extern "C" void GEthimble(int argc, char** argv) {
   // A document with slides is a presentation however it was opened: its window shows
   // the view bar of slides, notes, sorter and outline.
   if (status == 0 && ge->docKind == 0 && ge->tmpl) ge->docKind = 2;
+  if (status != 0) tellOpenFailure(ge, grCatalogueText(status));
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
   gePackageModeForJava(ge);

@@ -2129,6 +2129,24 @@ TEST_F(TypedText, EndGoesAfterTheLastCharacter) {
   EXPECT_EQ(boxes[0], u"Topic 8Q");
 }
 
+// A task that was to show a document it cannot open tells its user in an alert
+// naming the file, and ends when the alert is answered: a picture opened without -R,
+// a drawing cut short.
+TEST_F(GraphicsTask, ADocumentThatCannotBeOpenedIsToldInAnAlert) {
+  write(dir + "/bad.kg", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (1\n");
+  ASSERT_EQ(std::system(("pbmmake -black 4 4 | pnmtopng > " + dir + "/picture.png 2>/dev/null").c_str()), 0);
+  for (const char* name : {"picture.png", "bad.kg"}) {
+    SCOPED_TRACE(name);
+    Task r = start(x.display(), {"-v", dir + "/" + name});
+    const Picture alert = shownDialog(x.display(), dir + "/" + name + "_alert.png", "Message");
+    EXPECT_GT(alert.width, 0) << "no alert";
+    EXPECT_EQ(finish(r, 0), -1) << "the task waits for the answer";
+    EXPECT_TRUE(kvtesting::AnswerDialog(x.display(), "Message", {"key Return"}, dir + "/" + name + "_answered.png"));
+    EXPECT_GT(finish(r, 10), 0) << "the task ends with the failure's status";
+    stop(r);
+  }
+}
+
 TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
   const std::string dir = tempDir();
   const RemovedAtEnd scratch{dir};
