@@ -125,7 +125,8 @@ bool readData(Img& im) {
     for (int32_t r = 0; r < im.height && !dataEnd(); ++r) {
       row.clear();
       for (int b; (b = nextByte(im)) >= 0;) row.push_back(uint8_t(b));
-      fwrite(row.data(), 1, row.size(), im.work);
+      // A row the document's cut leaves empty has no bytes to write (and no buffer).
+      if (!row.empty()) fwrite(row.data(), 1, row.size(), im.work);
     }
     return true;
   }
