@@ -111,26 +111,29 @@ void releaseTask(GE* ge, int status) {
   KvFreeGFXbyPID(ge->pid);
 }
 
+// A message about the document names it first, a colon between, as the editor's
+// other messages about a file do: one sentence, whether an alert or the exit's report.
+std::string aboutDocument(const GE* ge, const std::string& text) {
+  return std::string(ge->fileRec.path ? ge->fileRec.path : "") + ":" + text;
+}
+
 // A task that was to show the document in a window and cannot open it tells its user
 // in an alert, answered before it ends: no window shows the reason otherwise. A task
 // without a window of its own (-n, a remote client's) leaves it to its exit status.
-void tellOpenFailure(GE* ge, const std::string& text) {
+void tellOpenFailure(GE* ge, const std::string& told) {
   if ((ge->startFlags & kGeStartNoWindow) || ge->viewRectGiven) return;
   if (TaskIsJavaBased(ge->pid) || !KvDisplayOpen()) return;
-  KvShowMessageAndWait(((ge->fileRec.path ? ge->fileRec.path : "") + std::string(": ") + text).c_str());
+  KvShowMessageAndWait(told.c_str());
 }
 
 // A picture opened as a drawing is no document of the drawing's kinds: the task ends
-// saying what the file is and how it opens.
+// saying what the file is and how it opens. The text names the file already, so the
+// exit carries no file beside it to be told a second time.
 [[noreturn]] void exitForPicture(GE* ge, int status) {
-  const char* text = XLT("The file is a picture: the option -R opens it in the pixel editor.");
-  tellOpenFailure(ge, text);
-  const std::string path = ge->fileRec.path;
+  const std::string told = aboutDocument(ge, XLT("The file is a picture: the option -R opens it in the pixel editor."));
+  tellOpenFailure(ge, told);
   releaseTask(ge, status);
-  KelData data = KvMakeArray(2);
-  data = KvAddStrToArray(data, 0, text);
-  data = KvAddStrToArray(data, 1, path.c_str());
-  KvExitWithData(status, data);
+  KvExitWithData(status, KvAddStrToArray(KvMakeArray(1), 0, told.c_str()));
 }
 
 bool isPicture(const char* path) {
@@ -208,7 +211,7 @@ extern "C" void GEthimble(int argc, char** argv) {
   // A document with slides is a presentation however it was opened: its window shows
   // the view bar of slides, notes, sorter and outline.
   if (status == 0 && ge->docKind == 0 && ge->tmpl) ge->docKind = 2;
-  if (status != 0) tellOpenFailure(ge, grCatalogueText(status));
+  if (status != 0) tellOpenFailure(ge, aboutDocument(ge, grCatalogueText(status)));
   if (status == 0) status = ge_create_window(ge, !fitDrawing);
   if (status != 0) grExit(ge, status);
   gePackageModeForJava(ge);

@@ -2179,12 +2179,15 @@ TEST(RunWithoutWindow, NoWindowAndBadDocuments) {
   const size_t at = said.find("error 23576: ");
   ASSERT_NE(at, std::string::npos) << said;
   EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(said[at + 13]))) << said;
-  // A picture opened as a drawing is told to be one, with the option that opens it.
+  // A picture opened as a drawing is told to be one, with the option that opens it,
+  // in one sentence that names the file first (the alert of a task with a window
+  // shows the same text).
   ASSERT_EQ(std::system(("pbmmake -black 4 4 | pnmtopng > " + dir + "/picture.png 2>/dev/null").c_str()), 0);
   const std::string picture = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR +
                                             "/libgraphics.so -n -v " + dir + "/picture.png 2>&1");
-  EXPECT_NE(picture.find("picture"), std::string::npos) << picture;
-  EXPECT_NE(picture.find("-R"), std::string::npos) << picture;
+  EXPECT_NE(picture.find(": " + dir + "/picture.png:The file is a picture: the option -R opens it in the pixel editor.\n"),
+            std::string::npos)
+      << picture;
   // -help names the options, the presentation's and the pixel editor's among them.
   const std::string help = CommandOutput(std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libgraphics.so -help; echo status $?");
   for (const char* option : {"-v FILE", "-a ", "-R ", "-n ", "status 0"}) EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
