@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -205,8 +206,11 @@ int tif_check_ifd(TifDirectory* d) {
   d->bitsPerPixel = d->alpha ? 24 : std::min<uint32_t>(d->bitsPerSample, 8) * d->samplesPerPixel;
   if (d->rowsPerStrip == 0 || d->rowsPerStrip > d->length) d->rowsPerStrip = d->length;
   d->bytesPerRow = uint32_t((uint64_t(d->bitsPerSample) * d->width * (d->planar == 1 ? d->samplesPerPixel : 1) + 7) / 8);
-  if (d->xRes < 37) d->xRes = d->yRes >= 37 ? d->yRes : 75;
-  if (d->yRes < 37) d->yRes = d->xRes;
+  // A resolution is a ratio of two 32-bit counts: one past what the picture's (an
+  // int) holds is as good as none.
+  const auto usable = [](double r) { return r >= 37 && r <= INT32_MAX; };
+  if (!usable(d->xRes)) d->xRes = usable(d->yRes) ? d->yRes : 75;
+  if (!usable(d->yRes)) d->yRes = d->xRes;
   if (!gfxImageFits(d->width, d->length, d->bitsPerPixel == 24 ? 24 : d->bitsPerPixel == 1 ? 1 : 8))
     return kGfxNoMemory;
   return 0;
