@@ -398,8 +398,13 @@ void valueAsText() {
   kwClear(KWS_TEXT_KNOWN);
   while (kwIs(KWS_FLD_VALUE) && !Ikw4AtEnd()) Ikw4ProcessLoop();
   --fldIndex;
+  // The enclosing field's state, but the body being read stays: a damaged value
+  // can start a header or footer replay inside a field opened in the flow, and an
+  // inner field ending there took the replay's mark away, so the body's section
+  // statements were obeyed and replayed the same body again without end.
   if (fldIndex > 0)
-    kw4State = FieldNest[fldIndex - 1] & ~KWS_TEXT_KNOWN;
+    kw4State = (FieldNest[fldIndex - 1] & ~(KWS_TEXT_KNOWN | KWS_IN_HOF | KWS_IN_FTN)) |
+               (kw4State & (KWS_IN_HOF | KWS_IN_FTN));
   else
     kwClear(KWS_TEXT_KNOWN);
 }
