@@ -166,7 +166,12 @@ char* grGoToTextKey(GE* ge, KelData args, KelData* result) {
 
 char* grEscapeKey(GE* ge, KelData, KelData* result) {
   *result = KV_NULL;
-  if (!outlineView(ge)) unMarkAll(ge);
+  if (!outlineView(ge)) {
+    unMarkAll(ge);
+    // The status line told of the text being edited: it shows the view's text again,
+    // as it does when a click outside the text ends the editing.
+    textMsg(ge, nullptr);
+  }
   geJavaSelectionChange(ge);
   return nullptr;
 }

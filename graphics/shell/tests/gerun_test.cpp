@@ -1905,6 +1905,43 @@ class TypedText : public OpenedTask {
   }
 };
 
+// Escape ends the editing of a text as a click outside it does, and the status line
+// shows again what it shows when no text is edited, not that a text is being edited.
+TEST_F(TypedText, EscapeGivesTheStatusLineBackAsAClickOutsideDoes) {
+  open();
+  ASSERT_FALSE(HasFatalFailure());
+  // The status line: the window's bottom rows.
+  auto statusLine = [&](const std::string& shot) {
+    pause(300);
+    Picture p = grab(x.display(), w, dir + "/" + shot);
+    const int rows = std::min(p.height, 24);
+    p.rgb.erase(0, size_t(p.height - rows) * size_t(p.width) * 3);
+    p.height = rows;
+    return p;
+  };
+  auto editText = [&] {
+    pickTool(x.display(), w, 1);
+    xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 120) + " 120 click 1");
+    pause(200);
+    xdo(x.display(), "windowfocus --sync " + w);
+    xdo(x.display(), "type --window " + w + " 'Hello'");
+  };
+  const Picture before = statusLine("status_before.png");
+  editText();
+  const Picture editing = statusLine("status_editing.png");
+  xdo(x.display(), "key --window " + w + " Escape");
+  const Picture escaped = statusLine("status_escaped.png");
+  editText();
+  pickTool(x.display(), w, 0);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 300) + " 300 click 1");
+  const Picture clicked = statusLine("status_clicked.png");
+  stop(r);
+  ASSERT_GT(before.width, 0);
+  EXPECT_GT(differingPixels(editing, before), 0) << "the status line tells of the editing: " << dir;
+  EXPECT_EQ(differingPixels(clicked, before), 0) << dir;
+  EXPECT_EQ(differingPixels(escaped, before), 0) << dir;
+}
+
 TEST_F(TypedText, ATextBoxTypedIntoIsSavedAndDrawnAsTheEngineDrawsIt) {
   open();
   if (HasFatalFailure()) return;
