@@ -32,7 +32,6 @@ TEST(Towp, CodesAsTheFormatWritesThem) {
   // Double spacing at six lines per inch; 270 twips switch to eight.
   EXPECT_TRUE(has(towp(head() + rec16(0x21, 480) + para("x")), bytes({0xC1, 2, 4, 0xC1})));
   EXPECT_TRUE(has(towp(head() + rec16(0x21, 270) + para("x")), bytes({0xD5, 6, 8, 0xD5, 0xC1, 2, 3, 0xC1})));
-  EXPECT_TRUE(has(towp(head() + para(vifString(0xD1, "bullet"))), "{{bullet}}"));
   EXPECT_TRUE(has(towp(head() + para(vifByte(0xC0, 1))), "\xEB" "3 1, 4" + std::string(24, '\0') + "\xEB"));
   EXPECT_TRUE(has(towp(head() + para(vifString(0xC4, "name"))), "\x06name\x5E"));
   // A right tab at column 40 before a five-character field, closed when the field ends.
@@ -248,6 +247,17 @@ TEST(Towp, TablesAreWrittenAsTheirCellsLinesWithANote) {
   for (const std::string& l : textLines(t.back))
     if (l[0] != '{') lines.push_back(l);
   EXPECT_EQ(lines, (std::vector<std::string>{"Before", "Wide", "Tall", "B2", "B3", "C2", "C3", "After"})) << t.back;
+}
+
+TEST(Towp, ANamedCharacterWithoutACodeIsWrittenByItsNameWithANote) {
+  ScratchDir d;
+  static const char stream[] = "\x00\xf0\x01\x16Price 20 \x00\xd1\x0c" "eurocurrency net\r";
+  Doc doc = runWriter("towp", std::string(stream, sizeof stream - 1), d, "out.wp");
+  EXPECT_EQ(doc.status, 24) << doc.log;
+  EXPECT_TRUE(has(doc.bytes, "Price 20 {{eurocurrency}} net"));
+  EXPECT_TRUE(has(doc.log, "The character \"eurocurrency\" has no code in this format: it was written as "
+                           "\"{{eurocurrency}}\"."))
+      << doc.log;
 }
 
 std::string words(int n) {

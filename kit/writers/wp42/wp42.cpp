@@ -1245,7 +1245,15 @@ void processControl() {
     case 0xD1:
       if (P.StartingFootnote) startFootnote();
       if (W.Control[0] == 1) code({0xE1, W.BControl, 0xE1});
-      else for (char ch : "{{" + std::string(W.SControl) + "}}") textChar(uint8_t(ch));
+      else {
+        // WordPerfect 4.2 has no code for a character known only by its name: the
+        // name stands in braces, and the run says so.
+        const std::string named = "{{" + std::string(W.SControl) + "}}";
+        for (char ch : named) textChar(uint8_t(ch));
+        ReportLoss(("The character \"" + std::string(W.SControl) + "\" has no code in this format: it was written as \"" +
+                    named + "\".\n")
+                       .c_str());
+      }
       break;
     case 0xD3: code({v ? 0x90 : 0x91}); break;
     case 0xD5:
