@@ -258,7 +258,11 @@ public:
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
       unsigned ch = *p == 160 ? ' ' : *p;
       if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\f') continue;
-      if (const unsigned own = symbolFace ? KvSymbolFaceInSuiteSet(static_cast<unsigned char>(ch)) : ch; own != ch) {
+      // Every character of the face that is not the ASCII one of its byte is the
+      // face's, its bullet too, whose byte is the set's middle dot: one the output
+      // has no form of is named.
+      if (symbolFace && ch >= 32 && KvSymbolFaceUnicode(static_cast<unsigned char>(ch)) != ch) {
+        const unsigned own = KvSymbolFaceInSuiteSet(static_cast<unsigned char>(ch));
         if (own && map_.of[own] != '?') {
           gathered_ += map_.of[own];
         } else {

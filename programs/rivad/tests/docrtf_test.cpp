@@ -266,6 +266,13 @@ TEST_F(DocrtfProgram, SymbolFaceCharactersAreTheCharactersTheyStandFor) {
   EXPECT_EQ(err, "plaindoc: 3 characters of the Symbol face have no form in the output's character set: written as "
                  "\"?\"\n");
   EXPECT_EQ(Slurp(dir + "/s.txt"), "Brand? \xb7 ??2 a \xb7\n");
+  // An output set without the middle dot has no form of the face's bullet either.
+  const std::string ascii = write("ascii.cp", "65:65\n");
+  ASSERT_EQ(run(kBin + "/plaindoc -o -c " + ascii + " " + doc + " " + dir + "/a.txt", &err), 0);
+  EXPECT_NE(err.find("plaindoc: 4 characters of the Symbol face have no form in the output's character set"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(Slurp(dir + "/a.txt"), "Brand? ? ??2 a ?\n");
   ASSERT_EQ(run("env -u DISPLAY KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " " + kBin + "/kvhost run libwords -B -v " +
                     doc + " -A " + dir + "/s.A.txt",
                 &err),
