@@ -105,12 +105,16 @@ void renameTo(SSX* ctx, const std::string& path) {
 
 KelData SSKelSaveAsFromWindow(SSX* ctx, KelData) {
   const std::string old = absolute(ctx->doc->filePath);
-  std::string path;
-  if (!KvAskForSaveAsPath(old, &path)) return KV_NULL;
-  path = absolute(path.c_str());
+  // The dialog offers the document by the path its title names it by (the one it was
+  // opened by, relative or not), so that a bare name goes beside it and the title
+  // names the new file the same way, not by its absolute path.
+  const std::string shown = ctx->title && absolute(ctx->title) == old ? ctx->title : old;
+  std::string named;
+  if (!KvAskForSaveAsPath(shown, &named)) return KV_NULL;
+  const std::string path = absolute(named.c_str());
   const bool existed = access(path.c_str(), F_OK) == 0;
-  const std::string untitled[3] = {ctx->title ? ctx->title : "", ctx->dispName ? ctx->dispName : "",
-                                   ctx->iconTitle ? ctx->iconTitle : ""};
+  const std::string names[3] = {ctx->title ? ctx->title : "", ctx->dispName ? ctx->dispName : "",
+                                ctx->iconTitle ? ctx->iconTitle : ""};
   const auto untitledReadOnly = ctx->readOnly;
   try {
     renameTo(ctx, path);
@@ -129,12 +133,14 @@ KelData SSKelSaveAsFromWindow(SSX* ctx, KelData) {
         ctx->doc->filePath[0] = 0;
         ctx->hasFile = 0;
         ctx->readOnly = untitledReadOnly;
-        ssSetTaskText(ctx, &ctx->title, untitled[0].c_str());
-        ssSetTaskText(ctx, &ctx->dispName, untitled[1].c_str());
-        ssSetTaskText(ctx, &ctx->iconTitle, untitled[2].c_str());
       }
+      // The document keeps the names it had.
+      ssSetTaskText(ctx, &ctx->title, names[0].c_str());
+      ssSetTaskText(ctx, &ctx->dispName, names[1].c_str());
+      ssSetTaskText(ctx, &ctx->iconTitle, names[2].c_str());
       throw;
     }
+    ssSetTaskText(ctx, &ctx->title, named.c_str());
   } catch (const KelMacroError& e) {
     KvErrorMessage(hostWindowOfCurrent(ctx), e.code, e.path.empty() ? path.c_str() : e.path.c_str(),
                    e.text.c_str());

@@ -93,14 +93,17 @@ struct SheetWindow {
   std::string env, id, document;
   int pid = 0;
   // Untitled, the task starts with a new sheet of no name and the document path only
-  // names its output files.
-  SheetWindow(const std::string& display, const std::string& doc, bool untitled = false) : document(doc) {
+  // names its output files. With a folder, the task starts in it and is given the
+  // document's path relative to it.
+  SheetWindow(const std::string& display, const std::string& doc, bool untitled = false, const std::string& folder = "")
+      : document(folder.empty() ? doc : folder + "/" + doc) {
     env = "DISPLAY=" + display + " KVHOME=" + KV_TEXTFONTS_SUITE + " HOME=/nonexistent-home ";
-    std::system(("sh -c '" + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet" + (untitled ? "" : " -f " + document) +
+    const std::string in = folder.empty() ? "" : "cd " + folder + " && ";
+    std::system(("sh -c '" + in + env + "exec " + KV_BIN_DIR + "/kvhost run libsheet" + (untitled ? "" : " -f " + doc) +
                  " >" + document + ".log 2>&1 & echo $! > " + document + ".pid'").c_str());
     std::ifstream(document + ".pid") >> pid;
     if (!untitled) {
-      id = windowNamed(document);
+      id = windowNamed(doc);
       return;
     }
     for (int i = 0; i < 10 && id.empty(); ++i)
@@ -515,6 +518,35 @@ TEST_F(ObjectCall, TheWindowsFileMenuSavesUnderANewNameAndPrints) {
   int most = 0;
   for (const auto& [base, sides] : bases) most = std::max(most, sides);
   EXPECT_GE(most, 6) << "the bars' sides on one base line";
+}
+
+// File > Save As titles the window by the new file as opening titles it: a sheet
+// opened by a path relative to the working folder and saved as a bare name is titled
+// by that name, not by the new file's absolute path; a save that fails gives the
+// window its title back.
+TEST_F(ObjectCall, SaveAsTitlesTheWindowAsOpeningDoes) {
+  WINDOW_DISPLAY(display);
+  dumpOf(dir, "1,4\n");
+  SheetWindow task(display, "book.ks", false, dir.path);
+  ASSERT_FALSE(task.id.empty());
+  EXPECT_EQ(task.name(), "book.ks");
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid());
+  const struct {
+    const char* typed;
+    const char* title;
+  } answers[] = {{"/nonexistent-dir/new.ks", "book.ks"}, {"renamed.ks", "renamed.ks"}};
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.typed);
+    task.chooseFromFileMenu(59);
+    ASSERT_TRUE(kvtesting::AnswerDialog(display, "Save As", {std::string("type --delay 10 ") + a.typed, "key Return"},
+                                        shots + "_ss_title_saveas.png"));
+    usleep(1500000);
+    // The failed save's alert answered.
+    CommandOutput(task.env + "xdotool key Escape 2>/dev/null");
+    EXPECT_EQ(task.name(), a.title);
+  }
+  EXPECT_NE(readAll(dir / "renamed.ks").find("*END SPREADSHEETS"), std::string::npos);
+  task.shot("saveas_title.png");
 }
 
 // A first save of an untitled sheet that fails leaves the sheet untitled: it is not
