@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,12 +62,10 @@ int openDisplay(GfxRun* run) {
 // is left to guess between a typing slip, a folder and an empty download.
 const char* unreadableInput(const char* name) {
   if (std::strcmp(name, "stdin") == 0) return "";
-  const int fd = ::open(name, O_RDONLY);
-  if (fd < 0) return std::strerror(errno);
+  // Asked without opening it again: a named pipe opened a second time would wait
+  // for a writer that never comes.
   struct stat info {};
-  const bool known = ::fstat(fd, &info) == 0;
-  ::close(fd);
-  if (!known) return "";
+  if (::stat(name, &info) != 0 || ::access(name, R_OK) != 0) return std::strerror(errno);
   if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   if (S_ISREG(info.st_mode) && info.st_size == 0) return "the file is empty";
   return "";
