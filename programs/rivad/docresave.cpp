@@ -1,10 +1,13 @@
 // docresave input output: reads a Dedir document and saves it again, in the current
 // revision of the format. The exit status is the read's when it fails, else the
-// save's; a failed read or save leaves no output file.
+// save's; a failed read or save leaves no output file. A text file becomes a Dedir
+// document of its lines, but never in its own place, where its text would be lost as
+// text; a file that is neither is refused.
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "kvsafefile.h"
 #include "kvstubs.h"
 #include "kvusage.h"
 #include "wpread.h"
@@ -22,6 +25,15 @@ int main(int argc, char** argv) {
   WPX* wp = KvStandaloneInstance();
   WpReadInfo info;
   KvReadInputDocument("docresave", argv[1], wp, &info);
+  if (info.file.docFormat == 2) {
+    const char* refused = !info.file.notTextFile.empty() ? "not a Dedir document, nor text"
+                          : KvSameFile(argv[1], argv[2]) ? "a text file, which rewritten in place would be lost as text"
+                                                         : nullptr;
+    if (refused) {
+      std::fprintf(stderr, "docresave: %s: %s\n", argv[1], refused);
+      return 1;
+    }
+  }
   std::string message;
   const int status = WpWriteWpDoc2(wp, &info.file, argv[2], 0, false, &message);
   if (status) std::fprintf(stderr, "docresave: %s\n", message.c_str());

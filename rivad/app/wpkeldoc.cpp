@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "dsmain.h"
 #include "kvgrsvc.h"
 #include "kvhostsvc.h"
+#include "kvmsgcat.h"
+#include "kvprompts.h"
+#include "kvwindow.h"
 #include "wpbead.h"
 #include "wpcall.h"
 #include "wpdebug.h"
@@ -184,7 +188,12 @@ KelData save(WPX* wp, int, const KelData* a) {
   const int status = WpWriteDoc(wp, &s.readInfo.file, KvIntFromDataPtr(a[0]), KvBoolFromDataPtr(a[1]) != 0,
                                 KvBoolFromDataPtr(a[2]) != 0, &message);
   WpDisplayTempStatusMsg(wp, nullptr);
-  if (status) WpKelAbort(status, nullptr, nullptr);
+  if (status) {
+    // A window's user is told in an alert naming the file; the edits stay, unsaved.
+    if (message.empty()) message = s.path + ": " + KvGetStr(status);
+    if (wp->display && wp->display->ownDisplay && KvDisplayIsOpen()) KvShowMessage(message.c_str());
+    WpKelAbort(status, nullptr, message.c_str());
+  }
   KvRmBackupFile(s.path.c_str());
   s.readFromFile = true;
   // Saved: no backup is due until the next change, and the window keeps its place.

@@ -47,6 +47,7 @@
 #include "kvtaskcall.h"
 #include "wpassert.h"
 #include "wpbead.h"
+#include "wpcall.h"
 #include "wpnames.h"
 #include "wpvars.h"
 #include "xlt.h"
@@ -601,6 +602,9 @@ int WpShowTaskWindow(WPX* wp, WpStartInfo* info) {
   DsState(wp)->title = a.title.empty() ? a.path.c_str() : a.title.c_str();
   DsInit(wp, info->x, info->y, info->width, info->height);
   if (!wp->display || !wp->display->ownDisplay) return 0;
+  // The path shown takes the document's state ("(ASCII) " for a plain-text document
+  // and the like), as every later title does; a title given stays as it is.
+  if (a.title.empty()) WpKelDoIt(wp, 2497, KV_NULL, KV_NULL, KV_NULL, KV_NULL, KV_NULL);
   // The work area is a window of the server's own, so that the window's picture and
   // the pointer's place are the work area's.
   if (wp->display->xWindow) gdk_window_ensure_native(wp->display->xWindow);

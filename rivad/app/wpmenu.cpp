@@ -898,7 +898,9 @@ bool WpSaveShowingFailure(WPX* wp) {
     return !wp->modified;
   } catch (const KelMacroError& e) {
     const char* known = e.text.empty() ? KvGetStr(e.code) : e.text.c_str();
-    std::string shown = WpAppOf(wp).path + ": " + (known && *known ? known : XLT("The document could not be saved."));
+    const std::string path = WpAppOf(wp).path + ": ";
+    std::string shown = known && *known ? known : XLT("The document could not be saved.");
+    if (shown.compare(0, path.size(), path) != 0) shown.insert(0, path);
     if (!e.path.empty() && e.path != WpAppOf(wp).path) shown += " (" + e.path + ")";
     WpUiNotesOf(wp).errorBoxes.push_back(shown);
     SuperMessage(shown.c_str());

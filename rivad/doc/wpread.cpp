@@ -120,6 +120,13 @@ void emptyInstance(WPX* wp) {
   EdInitPooledAttrs(wp);
 }
 
+// Text holds printable characters and the white-space controls; any other control
+// byte (a NUL above all) marks a file of another kind. Bytes from 128 up are text:
+// they are this suite's characters, and UTF-8 text comes through them unchanged.
+bool plainTextByte(int c) {
+  return (c >= 32 && c != 127) || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Plain text has no line limit of its own; a longer line goes in pieces, each its
 // own paragraph, as lines read from a file do.
 constexpr size_t WP_PLAIN_LINE = 7999;
@@ -173,7 +180,8 @@ void WpMinimumDoc(WPX* wp, WpReadInfo* info) {
 int WpReadAsciiDoc(WPX* wp, WpReadInfo* info) {
   bind(wp, info);
   WpReadState& r = WPREAD;
-  if (info->file.macroMode) info->file.docFormat = 2;
+  // A document read as plain text is saved as plain text.
+  info->file.docFormat = 2;
   FILE* f = nullptr;
   bool fromBuffer = r.bufBase != nullptr;
   if (!fromBuffer) {
@@ -188,14 +196,21 @@ int WpReadAsciiDoc(WPX* wp, WpReadInfo* info) {
   wpOpenSkeleton(wp, info, true);
   bool anyLine = false;
   if (f) {
-    char line[WP_PLAIN_LINE + 1];
-    while (fgets(line, sizeof line, f)) {
-      size_t n = strlen(line);
-      if (n && line[n - 1] == '\n') line[--n] = 0;
-      if (n && line[n - 1] == '\r') line[--n] = 0;
-      addTextLine(wp, std::string(line, n));
+    std::string line;
+    auto take = [&] {
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      addTextLine(wp, line);
       anyLine = true;
+      line.clear();
+    };
+    for (int c; (c = getc(f)) != EOF;) {
+      if (!plainTextByte(c)) info->file.notTextFile = info->file.filePath;
+      if (c == 0) continue;
+      line += char(c);
+      if (c == '\n' || line.size() == WP_PLAIN_LINE) take();
     }
+    if (!line.empty()) take();
   } else if (base) {
     std::string line;
     for (int i = 0; i < size && base[i]; ++i) {
@@ -278,6 +293,7 @@ int wpDocReader(WPX* wp, WpReadInfo* info, bool styleGuideOnly, const char* altP
   info->errorText.clear();
   resetReadState(wp);
   info->file.docFormat = 1;
+  info->file.notTextFile.clear();
   std::string name = info->file.filePath;
   std::string tempPath;
   if (info->inputSource == 1) {

@@ -1518,6 +1518,19 @@ int failure(std::string* message, const std::string& what, int err) {
   return ErrnoErr();
 }
 
+// What a plain-text read made of a file that is not text lacks the bytes the text
+// could not hold: writing it over that file would destroy the file. The refusal
+// names the file and the way out, for the user's alert.
+int refuseNotText(const WpDocFile* file, const std::string& target, std::string* message) {
+  std::error_code ec;
+  if (file->notTextFile.empty() || !std::filesystem::equivalent(target, file->notTextFile, ec)) return 0;
+  if (message)
+    *message = target + ": the file is not text, and saving the document would write over it; save it under "
+                        "another name";
+  errno = EPERM;
+  return ErrnoErr();
+}
+
 // Saves through the safe replacement, so that the target holds either its old bytes
 // or the complete new ones, never a partial write. The target keeps its permissions.
 // Without `durable` the new file is not waited for on the disk before its rename.
@@ -1614,6 +1627,7 @@ int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool
 
 int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
                   std::string* message) {
+  if (int status = refuseNotText(file, file->filePath, message)) return status;
   // The document's write lock keeps other processes' saves out while this one
   // runs; a document that holds its lock already keeps it afterwards.
   const char* path = file->filePath.c_str();
@@ -1663,6 +1677,9 @@ int WpBackupFile(const char* source, const char* target, std::string* message) {
 
 int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer,
                            bool encipher, std::string* message) {
+  // Refused before the save's preparations change the document (its undo log).
+  if (!buffer)
+    if (int status = refuseNotText(file, file->filePath, message)) return status;
   SaveVersion v(version);
   if (EdFindDocVar(wp, "Creator$") == 0 && EdFindDocVar(wp, "CreationDate$") == 0)
     WpSetCreationVars(wp, WP_CREATOR, WP_APP_NUMBER);
@@ -1725,6 +1742,7 @@ int WpWriteAsciiFile(WPX* wp, FILE* stream) {
 
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message) {
+  if (int status = refuseNotText(file, path, message)) return status;
   SaveVersion v(version);
   // Enciphering works on the whole text in memory; a plain save is written into
   // the replacement as it is made, which holds no second copy of the document.

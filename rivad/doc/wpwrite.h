@@ -26,6 +26,9 @@ struct WpDocFile {
   int keepFieldValues = 0;
   bool macroMode = false;
   int docFormat = 1;  // 1 Dedir, 2 plain text
+  // A file a plain-text read took in though it is not text (it holds NUL or control
+  // bytes, which the document cannot keep): no save replaces it.
+  std::string notTextFile;
   // False for a conversion's output, made again from its source: a passed array's
   // file then is not waited for on the disk before it replaces the target.
   bool durable = true;

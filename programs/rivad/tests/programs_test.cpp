@@ -153,6 +153,9 @@ TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
       {"NUL in hexadecimal data", file("nulhex.kw", withFlow("<object \"o\">\n<start_data binary>\n" +
                                                             std::string("41\0" "42\n", 6) + "<end_data>\n")),
        1, "Illegal NUL character"},
+      // Read as plain text, a picture would lose its NUL and control bytes.
+      {"not text", file("red.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04", 20)), 1,
+       "not a Dedir document, nor text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +166,26 @@ TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
       EXPECT_EQ(r.err.rfind("docresave: " + c.input + ": ", 0), 0u) << r.err;
     }
     EXPECT_FALSE(exists("out.kw"));
+  }
+}
+
+// A text file is resaved as a Dedir document of its lines, but not in its own place,
+// nor a file that is not text in its own place: either is left as it was.
+TEST_F(Programs, ResaveMakesADocumentOfTextButNeverInTheTextsPlace) {
+  const std::string text = file("two.txt", "First line\nSecond line\n");
+  Outcome made = run("docresave", text + " " + dir + "/two.kw");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(slurp(dir + "/two.kw").find("<text \"First line\">\n<para \"Normal\">\n<text \"Second line\">"),
+            std::string::npos)
+      << slurp(dir + "/two.kw");
+  const std::string picture = file("red.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  for (const std::string& in : {text, picture}) {
+    SCOPED_TRACE(in);
+    const std::string before = slurp(in);
+    Outcome r = run("docresave", in + " " + in);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("docresave: " + in + ": ", 0), 0u) << r.err;
+    EXPECT_EQ(slurp(in), before);
   }
 }
 

@@ -512,6 +512,51 @@ TEST_F(WindowTest, SaveAsFromTheFileMenuSavesUnderTheTypedName) {
   EXPECT_EQ(task.x("xdotool getwindowname " + task.top()), renamed + "\n");
 }
 
+// A file without a document's header is read as plain text, titled "(ASCII) ", and
+// Ctrl+S writes it back as the lines typed. A file that is not text (NUL and control
+// bytes, here a picture's) is never written over: the save is refused in an alert
+// naming the file, its bytes stay, and Save As keeps the edits under a new name.
+TEST_F(WindowTest, PlainTextIsSavedAsTextAndAFileThatIsNotTextIsNotWrittenOver) {
+  Dir d;
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_";
+  // The title as xdotool's pattern finds it.
+  const auto ascii = [](const std::string& path) { return "\\(ASCII\\) " + path; };
+  const std::string txt = d.file("two lines.txt");
+  std::ofstream(txt) << "First line\nSecond line\n";
+  {
+    Task task(server->display(), "-w8000 -h4000 -v " + q(txt), ascii(txt));
+    ASSERT_TRUE(task.shown()) << "no window titled (ASCII) " << txt;
+    task.settled();
+    task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Typed '");
+    task.x("xdotool key --window " + task.top() + " ctrl+s");
+    const std::string saved = "Typed First line\nSecond line\n";
+    for (int i = 0; i < 50 && slurpFile(txt) != saved; ++i) usleep(100000);
+    EXPECT_EQ(slurpFile(txt), saved);
+    task.settled();
+    task.grab(shots + "plain_saved.png");
+  }
+  const std::string bin = d.file("red.png"), renamed = d.file("kept.txt");
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x04\x08\x02\0\0\0&\x93\t)", 33);
+  std::ofstream(bin, std::ios::binary) << bytes;
+  Task task(server->display(), "-w8000 -h4000 -v " + q(bin), ascii(bin));
+  ASSERT_TRUE(task.shown()) << "no window titled (ASCII) " << bin;
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Typed '");
+  task.x("xdotool key --window " + task.top() + " ctrl+s");
+  EXPECT_TRUE(kvtesting::AnswerDialog(server->display(), "Message", {"key Return"}, shots + "not_text_alert.png"))
+      << "no alert";
+  task.settled();
+  EXPECT_EQ(slurpFile(bin), bytes);
+  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 30 58 click 1");
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Save As", {"type --delay 10 " + q(renamed), "key Return"},
+                                      shots + "not_text_saveas.png"));
+  for (int i = 0; i < 50 && slurpFile(renamed).empty(); ++i) usleep(100000);
+  EXPECT_EQ(slurpFile(renamed).rfind("Typed \x89PNG\n", 0), 0u) << slurpFile(renamed);
+  EXPECT_EQ(slurpFile(bin), bytes);
+}
+
 // While the Save As dialog waits, the window under it is repainted: the dialog opens
 // over the window's corner, and once it is moved away the work area shows what it
 // showed before, not the toolkit's grey where the dialog lay.

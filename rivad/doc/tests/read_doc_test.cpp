@@ -282,6 +282,43 @@ TEST_F(ReadTest, PlainTextFromABufferAndAFile) {
   EXPECT_EQ(info.errorText, "line 2: Missing or improper initial 'Corvex' token.");
 }
 
+// A file read as plain text is saved as plain text, its lines as they stand. One that
+// is not text (a NUL, a control byte) is never written over, by its save or by a save
+// naming its path, and the refusal names it; another path takes the save. Bytes from
+// 128 up (UTF-8 text) are text and saved as they came.
+TEST_F(ReadTest, PlainTextSavesAsTextAndAFileThatIsNotTextIsNotWrittenOver) {
+  struct Case {
+    const char* name;
+    std::string bytes, saved;
+    bool text;
+  } cases[] = {
+      {"t.txt", "a\r\nb\n", "a\nb\n", true},
+      {"utf.txt", "caf\xc3\xa9\n", "caf\xc3\xa9\n", true},
+      {"nul.bin", std::string("ab\ncd\0ef\n", 9), "ab\ncdef\n", false},
+      {"esc.bin", "ab\x1b" "cd\n", "ab\x1b" "cd\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch() + "/" + c.name, other = path + ".saved";
+    spit(path, c.bytes);
+    ASSERT_EQ(readPath(path), 0) << info.errorText;
+    EXPECT_EQ(info.file.docFormat, 2);
+    std::string message;
+    if (c.text) {
+      ASSERT_EQ(WpWriteDoc(wp, &info.file, 0, false, false, &message), 0) << message;
+      EXPECT_EQ(slurp(path), c.saved);
+      continue;
+    }
+    EXPECT_NE(WpWriteDoc(wp, &info.file, 0, false, false, &message), 0);
+    EXPECT_EQ(message.rfind(path + ": the file is not text", 0), 0u) << message;
+    EXPECT_NE(WpWriteWpDoc2(wp, &info.file, path.c_str(), 0, false, &message), 0);
+    EXPECT_EQ(slurp(path), c.bytes);
+    info.file.filePath = other;
+    ASSERT_EQ(WpWriteDoc(wp, &info.file, 0, false, false, &message), 0) << message;
+    EXPECT_EQ(slurp(other), c.saved);
+  }
+}
+
 // A header the reader refuses ends the read even where plain text is accepted: read
 // as text, a document of another kind or of a newer revision would be lost at the
 // next save.
