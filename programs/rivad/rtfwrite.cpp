@@ -318,10 +318,6 @@ void putSymbolChar(unsigned char ch) {
   FtrEmit(FTR_CHAR, ch, 0, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // Short forms of the emitter.
 void open() { FtrEmit(FTR_GROUP, 0, 0, 0); }
 void close() { FtrEmit(FTR_GROUP, 1, 0, 0); }
