@@ -1,5 +1,5 @@
-// Images in the EPS body: one-bit images through imagemask, 8-bit images as 4-bit
-// grey, RGB or CMYK samples (colour rows followed by grey rows, of which SELECTBUF
+// Images in the EPS body: one-bit images through imagemask, 8-bit and 24-bit images
+// as 4-bit grey, RGB or CMYK samples (colour rows followed by grey rows, of which SELECTBUF
 // keeps the one the printer can use), images with transparent colours as one
 // imagemask per colour, and imported EPS text copied between BEGINEPSF and ENDEPSF.
 #include <algorithm>
@@ -100,12 +100,40 @@ bool imageByColours(Writer& w, const ImageData* im, const NamedColor* map, int c
   return true;
 }
 
-void greyLevels(const uint8_t* indices, int width, const NamedColor* map, int count, std::vector<uint8_t>* out) {
-  out->assign(size_t(width * 4 + 7) / 8, 0);
-  for (int c = 0; c < width; c++) {
-    const NamedColor& e = *mapEntry(map, count, indices[c]);
+// The colours of one row of an 8-bit image (its colour-map entries) or of a 24-bit
+// one (its own red, green and blue, as ink amounts).
+void rowColours(const ImageData* im, int r, const NamedColor* map, int count, std::vector<NamedColor>* out) {
+  out->resize(size_t(im->width));
+  if (im->depth == 24) {
+    const uint8_t* src = im->pixels + size_t(r) * size_t(im->rowBytes);
+    for (int c = 0; c < im->width; c++, src += 3)
+      (*out)[size_t(c)] = NamedColor{0, uint8_t(255 - src[0]), uint8_t(255 - src[1]), uint8_t(255 - src[2]), 0, nullptr};
+    return;
+  }
+  const uint8_t* indices = im->pixels + size_t(r) * size_t(evenWidth(im));
+  for (int c = 0; c < im->width; c++) (*out)[size_t(c)] = *mapEntry(map, count, indices[c]);
+}
+
+void greyLevels(const std::vector<NamedColor>& colours, std::vector<uint8_t>* out) {
+  out->assign((colours.size() * 4 + 7) / 8, 0);
+  for (size_t c = 0; c < colours.size(); c++) {
+    const NamedColor& e = colours[c];
     const int level = none(e) ? 255 : int(255 - 255 * greyDensity(e.cyan, e.magenta, e.yellow, e.black, 255));
-    (*out)[size_t(c / 2)] = uint8_t((*out)[size_t(c / 2)] | ((level >> 4) << (c % 2 ? 0 : 4)));
+    (*out)[c / 2] = uint8_t((*out)[c / 2] | ((level >> 4) << (c % 2 ? 0 : 4)));
+  }
+}
+
+void packedColours(const Writer& w, const std::vector<NamedColor>& colours, bool grey, std::vector<uint8_t>* out) {
+  const size_t per = grey ? 1 : (w.components == 4 ? 4 : 3);
+  out->assign((colours.size() * per * 4 + 7) / 8, 0);
+  std::vector<int> s;
+  size_t nibble = 0;
+  for (const NamedColor& colour : colours) {
+    samples(w, colour, grey, &s);
+    for (int v : s) {
+      (*out)[nibble / 2] = uint8_t((*out)[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
+      nibble++;
+    }
   }
 }
 
@@ -114,9 +142,11 @@ void imageGrey(Writer& w, const ImageData* im, const NamedColor* map, int count)
   w.print("%d %d %d ", im->width, im->height, 4);
   w.print("[%d 0 0 -%d 0 0] \n", im->width, im->height);
   w.line("{currentfile KVimagebuf readhexstring pop} image");
+  std::vector<NamedColor> colours;
   std::vector<uint8_t> row;
   for (int r = 0; r < im->height; r++) {
-    greyLevels(im->pixels + size_t(r) * size_t(evenWidth(im)), im->width, map, count, &row);
+    rowColours(im, r, map, count, &colours);
+    greyLevels(colours, &row);
     hexRows(w, row, 39);
   }
 }
@@ -131,11 +161,12 @@ void imageColour(Writer& w, const ImageData* im, const NamedColor* map, int coun
   w.line(cmyk ? "{ currentfile KVcolorImagebuf readhexstring pop" : "{ currentfile KVcolorImagebuf readhexstring pop currentfile");
   w.line(cmyk ? "  currentfile KVgrayImagebuf readhexstring pop SELECTBUF } COLORIMAGE"
               : "KVgrayImagebuf readhexstring pop SELECTBUF } COLORIMAGE");
+  std::vector<NamedColor> colours;
   std::vector<uint8_t> row;
   for (int r = 0; r < im->height; r++) {
-    const uint8_t* src = im->pixels + size_t(r) * size_t(evenWidth(im));
+    rowColours(im, r, map, count, &colours);
     for (bool grey : {false, true}) {
-      packedRow(w, src, im->width, map, count, grey, &row);
+      packedColours(w, colours, grey, &row);
       writeHexBytes(w, row.data(), row.size(), 40, "\n");
       if (w.components != 4 || row.size() % 40) std::fputc('\n', w.out);
     }
@@ -207,17 +238,9 @@ void embeddedEps(Writer& w, int32_t x, int32_t y, const ImageData* im) {
 
 void packedRow(Writer& w, const uint8_t* indices, int width, const NamedColor* map, int count, bool grey,
                std::vector<uint8_t>* out) {
-  const int per = grey ? 1 : (w.components == 4 ? 4 : 3);
-  out->assign(size_t(width * per * 4 + 7) / 8, 0);
-  std::vector<int> s;
-  size_t nibble = 0;
-  for (int c = 0; c < width; c++) {
-    samples(w, *mapEntry(map, count, indices[c]), grey, &s);
-    for (int v : s) {
-      (*out)[nibble / 2] = uint8_t((*out)[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
-      nibble++;
-    }
-  }
+  std::vector<NamedColor> colours(size_t(std::max(width, 0)));
+  for (int c = 0; c < width; c++) colours[size_t(c)] = *mapEntry(map, count, indices[c]);
+  packedColours(w, colours, grey, out);
 }
 
 void writeImageThing(Writer& w, thing* t) {
@@ -231,7 +254,8 @@ void writeImageThing(Writer& w, thing* t) {
     else if (none(fp.fill.backColor)) mode = 7;
   }
   const bool hasEps = im->epsText != nullptr, hasLength = im->epsLength != 0;
-  if (!im->pixels || im->width < 1 || im->height < 1 || hasEps != hasLength || (im->depth != 1 && im->depth != 8))
+  if (!im->pixels || im->width < 1 || im->height < 1 || hasEps != hasLength ||
+      (im->depth != 1 && im->depth != 8 && im->depth != 24))
     badAssert();
   const int32_t x = t->extent.left, y = t->extent.top;
   if (hasEps) {
@@ -277,7 +301,7 @@ void writeImageThing(Writer& w, thing* t) {
     setColor(w, fp.fill.foreColor);
     // The mask paints the set (black) bits: inverted bits with polarity false.
     imageMono(w, im, mode == 13);
-  } else if (!imageByColours(w, im, entries, count)) {
+  } else if (im->depth == 24 || !imageByColours(w, im, entries, count)) {
     if (w.colour && w.components != 1) imageColour(w, im, entries, count);
     else imageGrey(w, im, entries, count);
   }

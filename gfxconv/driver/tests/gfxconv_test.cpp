@@ -2401,6 +2401,44 @@ TEST_F(Gfx, NamedFillsPaintTheirBitsInEveryOutput) {
   EXPECT_GT(std::stod(paper.empty() ? "0" : paper), 0.8) << "the Gray8 square holds no ink";
 }
 
+// Truecolour pictures of every reader become colour images in the EPS: ghostscript
+// (its plain CMYK conversion) draws each at its own size with the source's colours,
+// to the writer's 4-bit samples (one step is 17 levels), in RGB and in CMYK output.
+TEST_F(Gfx, EpsOfTruecolourPictures) {
+  std::string err;
+  const std::string png = std::string(KV_TEST_DATA) + "/t3x5.png";
+  sh("pngtopnm " + png + " > src.ppm; ppmtobmp -bpp 24 src.ppm > src.bmp; pnmtotiff -truecolor src.ppm > src.tif;"
+     " pnmtorast -standard src.ppm > src.ras");
+  const std::string want = sh("pnmtoplainpnm src.ppm");
+  auto pixels = [](const std::string& plain) {
+    std::istringstream in(plain);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    std::vector<int> v{w, h};
+    for (int x; in >> x;) v.push_back(x);
+    return v;
+  };
+  const std::vector<int> source = pixels(want);
+  ASSERT_EQ(source.size(), 2u + 3 * 5 * 3) << want;
+  const struct {
+    std::string options, input;
+  } cases[] = {{"-i png", png}, {"-i bmp", "src.bmp"}, {"-i tif", "src.tif"}, {"-i sun", "src.ras"},
+               {"-b 24 -i ppm", "src.ppm"}, {"-b 8 -i png", png}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options + " " + c.input);
+    std::remove(p("out.eps").c_str());
+    ASSERT_EQ(run(c.options + " -o eps " + c.input + " out.eps", &err), 0) << err;
+    const std::string eps = readFile(p("out.eps"));
+    EXPECT_NE(eps.find("COLORIMAGE"), std::string::npos);
+    const std::vector<int> drawn =
+        pixels(sh("gs -q -dNOPAUSE -dBATCH -dSAFER -dUseFastColor -sDEVICE=ppmraw -r72 -dEPSCrop -sOutputFile=- out.eps"
+                  " | pnmtoplainpnm"));
+    ASSERT_EQ(drawn.size(), source.size());
+    for (size_t i = 0; i < source.size(); i++) EXPECT_NEAR(drawn[i], source[i], 9) << "sample " << i;
+  }
+}
+
 TEST_F(Gfx, EpsPreviewsAndText) {
   std::string err;
   // An EPS named by its extension draws every thing of the drawing, the last one
