@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr uint32_t kRopSrcCopy = 0xCC0020, kRopSrcAnd = 0x8800C6, kRopSrcInvert = 0x660046, kRopNotSrcAnd = 0x220326;
+constexpr uint32_t kRopSrcCopy = 0xCC0020, kRopSrcAnd = 0x8800C6, kRopSrcInvert = 0x660046, kRopNotSrcAnd = 0x220326,
+                   kRopSrcPaint = 0xEE0086;
 
 
 // The DIB header at a parameter word, its colour table (count entries from the
@@ -150,7 +151,12 @@ void dropMember(GE* ge, int index) {
   if (GroupData* g = group(ge); g && index >= 0 && index < g->count) removeFromGroup(ge, ge->paintList, index);
 }
 
-int wmf_image_needs_merge(const thing* prev, const thing* next, uint32_t rop, bool* drop) {
+// A mask ORed onto the page (white where the picture goes) and the picture ANDed
+// over it (white around its content): the pair programs write for a picture with a
+// transparent part, a turned one among them. Both may have many colours.
+bool paintThenAnd(uint32_t previousRop, uint32_t rop) { return previousRop == kRopSrcPaint && rop == kRopSrcAnd; }
+
+int wmf_image_needs_merge(const thing* prev, const thing* next, uint32_t previousRop, uint32_t rop, bool* drop) {
   *drop = false;
   if (rop == kRopSrcCopy || !prev || !next || prev->kind != IMAGE) return 0;
   const auto* a = static_cast<const ImageData*>(prev->data);
@@ -158,13 +164,26 @@ int wmf_image_needs_merge(const thing* prev, const thing* next, uint32_t rop, bo
   const Extent &e = prev->extent, &f = next->extent;
   if (e.left != f.left || e.top != f.top || e.right != f.right || e.bottom != f.bottom) return 0;
   if (a->height != b->height || a->width != b->width) return 0;
-  if (a->depth != b->depth) return 1;
+  if (a->depth != b->depth || (a->depth == 8 && paintThenAnd(previousRop, rop))) return 1;
   *drop = true;
   return 0;
 }
 
+// Whether a pixel of an 8-bit mask is light (more white than black).
+bool lightPixel(GE* ge, const ImageData* im, int x, int y) {
+  if (im->cmapNumber < 0 || im->cmapNumber >= ge->cmapCount) return false;
+  const cmap& map = ge->cmaps[im->cmapNumber];
+  const int i = im->pixels[size_t(y) * size_t(im->rowBytes) + size_t(x)];
+  if (i >= map.count) return false;
+  const NamedColor& c = map.entries[i];
+  const int r = 255 - std::min(c.cyan + c.black, 255), g = 255 - std::min(c.magenta + c.black, 255),
+            b = 255 - std::min(c.yellow + c.black, 255);
+  return 30 * r + 59 * g + 11 * b >= 100 * 128;
+}
+
 void wmf_merge_images(MfReader* r, GE* ge, CvtState* cvt, thing* prev, thing* next, uint32_t rop) {
-  const bool prevIsMask = static_cast<ImageData*>(prev->data)->depth == 1;
+  const bool colourMask = paintThenAnd(uint32_t(r->lastImageOp), rop);
+  const bool prevIsMask = colourMask || static_cast<ImageData*>(prev->data)->depth == 1;
   thing* maskThing = prevIsMask ? prev : next;
   thing* picture = prevIsMask ? next : prev;
   const bool inverted = prevIsMask ? uint32_t(r->lastImageOp) == kRopSrcInvert : rop == kRopNotSrcAnd;
@@ -183,11 +202,21 @@ void wmf_merge_images(MfReader* r, GE* ge, CvtState* cvt, thing* prev, thing* ne
     for (int y = 0; y < pic->height; y++)
       for (int x = 0; x < pic->width; x++) {
         const size_t m = size_t(y) * size_t(pic->maskRowBytes) + size_t(x / 8);
-        const bool set = m < size_t(mask->height) * size_t(mask->rowBytes) && (mask->pixels[m] & (0x80 >> (x % 8)));
-        if (set != inverted) pic->mask[m] = uint8_t(pic->mask[m] | (0x80 >> (x % 8)));
+        bool painted;
+        if (colourMask) {
+          painted = lightPixel(ge, mask, x, y);
+        } else {
+          const bool set = m < size_t(mask->height) * size_t(mask->rowBytes) && (mask->pixels[m] & (0x80 >> (x % 8)));
+          painted = set != inverted;
+        }
+        if (painted) pic->mask[m] = uint8_t(pic->mask[m] | (0x80 >> (x % 8)));
       }
   }
+  // A mask of colours takes its colour map with it; the picture's map, made after
+  // it, moves down a place unless the document renumbered it already.
+  const int maskMap = mask->cmapNumber, pictureMap = pic->cmapNumber, maps = ge->cmapCount;
   dropMember(ge, maskIndex);
+  if (colourMask && ge->cmapCount < maps && pic->cmapNumber == pictureMap && pictureMap > maskMap) pic->cmapNumber--;
   cvt->curPart = picture;
 }
 
@@ -215,7 +244,7 @@ int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   if (follows && prev) {
     if (rop == kRopSrcInvert) prev->attr.w[TA_FILL_BG] = 0;
     bool drop = false;
-    if (wmf_image_needs_merge(prev, t, rop, &drop)) {
+    if (wmf_image_needs_merge(prev, t, uint32_t(r->lastImageOp), rop, &drop)) {
       wmf_merge_images(r, ge, cvt, prev, t, rop);
     } else if (drop) {
       cvt->curPart = prev;
@@ -341,6 +370,8 @@ int EMfDIImage(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   const Dib d = readDib(m, stretchBlt ? 50 : 36, stretchBlt ? 70 : 56);
   if (!dibFits(m, d)) return 0;
   const Point pos{xgemils(r, int64_t(x) - r->cur->winOrgX), ygemils(r, int64_t(y) - r->cur->winOrgY)};
-  bmp_read_for_mf(r, ge, cvt, m, d, pos, 96);
+  // The picture fills its destination, as the WMF records' do: its pixel count and
+  // resolution alone make a picture drawn at another size.
+  if (thing* t = bmp_read_for_mf(r, ge, cvt, m, d, pos, 96); t && dw && dh) stretchTo(r, ge, t, pos, dw, dh);
   return 0;
 }

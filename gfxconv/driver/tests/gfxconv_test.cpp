@@ -556,6 +556,34 @@ TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
   EXPECT_NE(readFile(p("d2.kg")).find("\"DejaVu Sans\""), std::string::npos);
 }
 
+// LibreOffice's pictures in its metafiles (tests/data/README) stand as its own PNG of
+// the drawing shows them, at 96 dots per inch: the 30 x 20 pixel picture fills its
+// 3 x 2 in frame (288 x 192, where the EMF one kept 0.31 x 0.21 in), and the turned
+// one is its picture with a dark disc of 34 pixels, where the WMF kept only the mask
+// ORed on before it, a dark square with a light hole.
+TEST_F(Gfx, MetafilePicturesFillTheirFrames) {
+  auto box = [&](const std::string& ppm, const std::string& cut, bool dark) {
+    const std::string pick = dark ? " | ppmtopgm | pgmtopbm -threshold -value 0.08" : "";
+    return sh("pamcut " + cut + " " + ppm + pick + " | pnmcrop -white 2>/dev/null | pamfile | sed 's/.*, //'");
+  };
+  sh("pngtopnm " + std::string(KV_TEST_DATA) + "/pics.lo.png > lo.ppm");
+  const std::string plain = box("lo.ppm", "-left 0 -width 330", false), disc = box("lo.ppm", "-left 330", true);
+  ASSERT_EQ(plain, "288 by 192  maxval 255\n");
+  ASSERT_EQ(disc, "34 by 34\n");
+  for (const char* kw : {"wmf", "emf"}) {
+    SCOPED_TRACE(kw);
+    std::string err;
+    ASSERT_EQ(run(std::string("-z 96 -i ") + kw + " -o ppm " + KV_TEST_DATA + "/pics." + kw + " p.ppm", &err), 0)
+        << err;
+    EXPECT_EQ(box("p.ppm", "-left 0 -width 320", false), plain);
+    const std::string turned = box("p.ppm", "-left 320", true);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(turned.c_str(), "%d by %d", &w, &h), 2) << turned;
+    EXPECT_NEAR(w, 34, 2) << turned;
+    EXPECT_NEAR(h, 34, 2) << turned;
+  }
+}
+
 // A gradient LibreOffice clips to its shape by raster operations (tests/data/README)
 // fills the shape only: the 3 x 2 in ellipse's rings stay inside it and inside its box
 // (a circle of 3.6 in before), and the notch of the polygon stays empty.
