@@ -320,8 +320,9 @@ int defaultLineFormatter(Kvtext* text, int start, Segment* seg, Point* lineStart
       broke = 1;
       break;
     }
-    if (text->edit.layoutFlags == 0 && lineStart->y + r.boxY < entryMax) text->edit.layoutFlags = kLinesOverlap;
-    localMax = std::max(localMax, lineStart->y + r.boxY + r.boxHeight - 1);
+    const int64_t top = int64_t(lineStart->y) + r.boxY;
+    if (text->edit.layoutFlags == 0 && top < entryMax) text->edit.layoutFlags = kLinesOverlap;
+    localMax = int(std::clamp<int64_t>(std::max<int64_t>(localMax, top + r.boxHeight - 1), INT32_MIN, INT32_MAX));
     if (c == 9) {
       if (!inTabs) {
         inTabs = true;
@@ -516,7 +517,7 @@ char* reFit(Kvtext* text, int* last) {
   TxBounder* b = owned ? owned : &text->bounder;
   int32_t rect[4] = {};
   if (b->pathCount > 0) getTxBounderRect(b, rect);
-  const int bottomLimit = rect[1] + rect[3] - text->bottomMargin;
+  const int bottomLimit = int(std::clamp<int64_t>(int64_t(rect[1]) + rect[3] - text->bottomMargin, INT32_MIN, INT32_MAX));
   const int LH0 = text->lineHeight ? text->lineHeight : getDefaultLineHeight(text);
   const Point V0 = plain ? Point{0, LH0} : forward({0, LH0}, &fx);
   int LH = LH0;

@@ -320,7 +320,9 @@ int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* 
       break;
     case 6: fillGradient(ge, cvt, m, s, 7, true); break;
     default:
-      if (fg != kRgbTransparent || bg != kRgbTransparent) fill_gmap(ge, cvt, m, pattern(s.patternIndex + 1), fg, bg);
+      // A pattern number past the last one names no pattern.
+      if ((fg != kRgbTransparent || bg != kRgbTransparent) && s.patternIndex < INT32_MAX)
+        fill_gmap(ge, cvt, m, pattern(s.patternIndex + 1), fg, bg);
   }
   return 1;
 }

@@ -2,6 +2,7 @@
 // hands each glyph image back, which is painted through the text's fill.
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -84,8 +85,10 @@ void digitizeInitTextBounder(GE* ge, CvtState* cvt, thing* t, Kvtext* text, cons
   const auto* d = static_cast<const TextboxData*>(t->data);
   if (!t->paths || t->npaths < 1) {
     const int offX = d ? d->textOffsetX : 0, offY = d ? d->textOffsetY : 0;
-    const Point at{int32_t((double(rect.left) - b->originX + offX) * zoomX / 1000),
-                   int32_t((double(rect.top) - b->originY + offY) * zoomY / 1000)};
+    // Offsets far off the raster stay far off it, within what the layout can add to.
+    auto pixel = [](double v) { return int32_t(std::clamp(v, -double(1 << 30), double(1 << 30))); };
+    const Point at{pixel((double(rect.left) - b->originX + offX) * zoomX / 1000),
+                   pixel((double(rect.top) - b->originY + offY) * zoomY / 1000)};
     kvtRemoveFieldWidth(text);
     setPos(text, at);
     geApplyAlignment(ge, text, t);

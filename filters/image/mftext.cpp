@@ -2,6 +2,7 @@
 // sized from the font height, filled in the text colour and justified by the text
 // alignment.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -37,8 +38,9 @@ int drawText(MfReader* r, GE* ge, CvtState* cvt, int64_t x, int64_t y, int count
   const int h = emf ? std::abs(int(int16_t(font->height & 0xFFFF))) : std::abs(font->height);
   const int vertical = dc->textAlign & 0x18;
   if (vertical != 0x18 && vertical != 0x08) y += dc->winExtY < 0 ? -h : h;
-  int size = int(72 * std::abs(ygemils(r, h)) / 1000.0 + 0.5);
-  if (size < 1) size = 18;
+  // The size in points, kept to what the attribute's ten-thousandths hold.
+  const double points = 72.0 * std::abs(double(ygemils(r, h))) / 1000.0 + 0.5;
+  const int size = points < 1 ? 18 : int(std::min(points, double(INT32_MAX / 10000)));
   ThingAttr& cur = cvt->curAttrs;
   taSet(cur, TA_SIZE, size * 10000);
   taSet(cur, TA_FILL_PAT, 1000);

@@ -123,7 +123,7 @@ void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
       const int count = h.le16();
       h.le16();
       const int element = h.le16();
-      if (count * (element == 0xFFF0 ? 4 : element) == n) n += 6;
+      if (int64_t(count) * (element == 0xFFF0 ? 4 : element) == n) n += 6;
     }
     if (n > length - at) break;
     at += n;

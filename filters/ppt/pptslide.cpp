@@ -74,8 +74,11 @@ void pptInitComments(GE* ge) {
 
 // Master units to thousandths of an inch; a length past what an int holds is held
 // at its bound, which the callers' own range checks then refuse.
+// Master units as mils, kept within +-2^29 so that an anchor's sides, the page's
+// origin and the spans between them add without overflow.
 int32_t convert(int32_t v) {
-  return int32_t(std::clamp(v / 576.0 * 1000.0, double(INT32_MIN), double(INT32_MAX)));
+  constexpr double kLimit = 1 << 29;
+  return int32_t(std::clamp(v / 576.0 * 1000.0, -kLimit, kLimit));
 }
 
 }  // namespace
@@ -931,11 +934,17 @@ const ThingAttr* textTypeRecord(GE* ge, int32_t textType, int level) {
 // A text the engine could not measure (its face is not in the font map) takes its
 // shape's rectangle as its frame: an empty frame loses the text's place and width in
 // the document and in every file written from it.
+// The distance from one edge to the other, kept to what an int holds (an anchor of
+// a damaged file may span more).
+int32_t span(int32_t from, int32_t to) {
+  return int32_t(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
+}
+
 void frameUnmeasured(GE* ge, thing* box, const Extent& area) {
   if (box->extent.right > box->extent.left && box->extent.bottom > box->extent.top) return;
   if (area.right <= area.left || area.bottom <= area.top) return;
   box->extent = area;
-  const int32_t frame[4] = {0, 0, area.right - area.left, area.bottom - area.top};
+  const int32_t frame[4] = {0, 0, span(area.left, area.right), span(area.top, area.bottom)};
   tStoreTextFrame(ge, box, frame);
   box->bounds = box->extent;
 }
@@ -943,7 +952,7 @@ void frameUnmeasured(GE* ge, thing* box, const Extent& area) {
 void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t placement) {
   const Extent r = d.area;
   auto* frame = static_cast<TextboxData*>(box->data);
-  frame->fieldWidth = std::max(0, r.right - r.left + 1);
+  frame->fieldWidth = int32_t(std::clamp<int64_t>(int64_t(r.right) - r.left + 1, 0, INT32_MAX));
   box->extent.left = r.left;
   box->extent.top = r.top;
   const int kind = d.placeholderKind;
@@ -1063,7 +1072,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   const Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
   box->extent.left = a.left;
   box->extent.top = a.top;
-  frame->fieldWidth = std::max(0, a.right - a.left);
+  frame->fieldWidth = std::max(0, span(a.left, a.right));
   calcExtents(ge, box);
   frameUnmeasured(ge, box, a);
   // The shape's text anchor: 1 (middle) centres the text in the shape's height;

@@ -556,6 +556,35 @@ TEST_F(Gfx, MetafilesFromLibreOfficeKeepTheirShapes) {
   EXPECT_NE(readFile(p("d2.kg")).find("\"DejaVu Sans\""), std::string::npos);
 }
 
+// A text or fill whose number is pushed to the int range (a damaged drawing) is
+// scan-converted like the others, the number kept to what the raster can reach:
+// each converts with status 0 and its rectangle is drawn (signed overflows under
+// the sanitizers before).
+TEST_F(Gfx, DrawingsWithNumbersAtTheIntRangeConvert) {
+  const struct {
+    const char* what;
+    const char* lineSpace;
+    const char* offset;
+    const char* fill;
+  } cases[] = {{"text offset x", "444", "2147483647 324", "5 1000"},
+               {"text offset y", "444", "7 2147483647", "5 1000"},
+               {"line spacing", "-2147483648", "7 324", "5 1000"},
+               {"fill value", "444", "7 324", "0 -2147483648"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(p("d.kg"), std::string("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.TXT AT (507,1920)\n"
+                                     " BACKFILL <1 0 ") +
+                             c.fill + " 0 0 0>\n SIZE 320000 HOR_JUST LEFT L_SPACE " + c.lineSpace +
+                             " MARGINS <222 222 444 111>\n TXTXYOFF <" + c.offset +
+                             ">\n T_PNTS (0,324)(0,0)(3075,0)(3075,3736)(0,3736)(0,324)(3075,324)\n .STR\n"
+                             "  \"Four levels\"\n.POL AT (0,0)\n BACKFILL <1 0 5 1000 0 0 0>\n"
+                             " PNTS (0,0)(0,1000)(2000,1000)(2000,0)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n");
+    std::string err;
+    ASSERT_EQ(run("-z 75 -o ppm d.kg d.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("pamcut -left 0 -top 0 -width 150 -height 75 d.ppm | pamsumm -max -brief"), "0\n");
+  }
+}
+
 // LibreOffice's pictures in its metafiles (tests/data/README) stand as its own PNG of
 // the drawing shows them, at 96 dots per inch: the 30 x 20 pixel picture fills its
 // 3 x 2 in frame (288 x 192, where the EMF one kept 0.31 x 0.21 in), and the turned
