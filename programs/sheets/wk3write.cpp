@@ -287,7 +287,10 @@ void WK3FormulaCell(int sheet, int row, int col, const char* formula, double val
   if (stringResult) {
     std::string t = *stringResult ? stringResult : "  ";
     reportStandIn(ConvertToGroup1(t.data()), row, col);
-    cellRecord(0x1A, sheet, row, col, t);
+    // The text ends in its zero, as a label's does: readers that take the record's
+    // last byte for it would cut the text's last character.
+    t.resize(std::min(t.size(), size_t(kCellBuffer - 5)));
+    cellRecord(0x1A, sheet, row, col, t + '\0');
   }
 }
 

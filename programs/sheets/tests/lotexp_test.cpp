@@ -319,9 +319,10 @@ TEST(ExportLotus, Wk3NumbersRecordsAndCodeWorkedExamples) {
   EXPECT_EQ(WK3FormatCode(false, 0x020F), 0x71);
   EXPECT_EQ(WK3FormatCode(false, 0x0202), 0x02);
   EXPECT_EQ(WK3FormatCode(true, 0x080F), 0xF4);
-  // A string formula with an empty result: its string record holds two blanks.
+  // A string formula with an empty result: its string record holds two blanks and
+  // the zero that ends a text.
   const std::string empty = recorded([] { WK3FormulaCell(0, 0, 0, "+\"\"", 0, "", 3); });
-  EXPECT_EQ(hex(empty.substr(empty.size() - 10)), "1A 00 06 00 00 00 00 00 20 20");
+  EXPECT_EQ(hex(empty.substr(empty.size() - 11)), "1A 00 07 00 00 00 00 00 20 20 00");
   EXPECT_EQ(hex(empty.substr(8, 10)), "00 00 00 00 00 00 00 E0 FF FF");
   // What WK3 cannot take is a label with the formula and the message.
   const std::string label = recorded([] { WK3FormulaCell(0, 0, 0, "+STRING(A1,2)", 0, nullptr, 0); });
@@ -395,6 +396,27 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
   EXPECT_EQ(ReadAll(dir / "back.csv"),
             "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
+}
+
+// A formula's text result comes back whole: Gnumeric, which takes a string record's
+// last byte for its zero, and sheetimp -3 read each text as it was.
+TEST(ExportLotusGnumeric, Wk3TextResultsReadBackWhole) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  WriteFile(dir / "in.ks",
+            "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
+            "Bottom Right Corner A:C1\n"
+            "A!A1: 5\nA!B1; \"pos\"  +IF(A1>0,\"pos\",\"neg\")\nA!C1; \"a\"  +\"a\"\n");
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
+  EXPECT_EQ(ReadAll(dir / "back.csv"), "5,pos,a\n");
+  run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-3" + (dir / "out.wk3")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string back = ReadAll(dir / "back.ks");
+  for (const char* cell : {"A!B1; \"pos\"  +", "A!C1; \"a\"  +"})
+    EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
 }
 
 // A workbook of the test data through sheetimp -x (in.ks), then sheetexp -3 to
