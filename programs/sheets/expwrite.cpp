@@ -200,7 +200,9 @@ void DIFtitle(const char* path) {
 }
 
 void DIFputExtent(const RangeRecord& extent) {
-  if (!difFP) return;
+  // DIF holds the first sheet: the first corner is the book's (which covers it) or
+  // the first sheet's own; a later sheet's would start the table anew.
+  if (!difFP || difRows) return;
   std::fprintf(difFP, "VECTORS\n0,%d\n\"\"\nTUPLES\n0,%d\n\"\"\n", extent.last.col + 1, extent.last.row + 1);
   difCols = extent.last.col + 1 > SHEET_MAX_COLS ? SHEET_MAX_COLS : extent.last.col + 1;
   difRows = extent.last.row + 1 > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : extent.last.row + 1;

@@ -866,6 +866,32 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
   EXPECT_EQ(dif.size(), 2u);  // the first sheet only
 }
 
+// DIF holds a book's first sheet whole: the corner of a later sheet neither starts
+// the table again nor narrows it. Gnumeric and sheetimp -d read back every cell.
+TEST(ExportGnumeric, DifOfABookHoldsItsFirstSheetWhole) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  std::string dump = std::string(kHead) + "Bottom Right Corner A:D4\n";
+  for (int row = 1; row <= 3; ++row)
+    for (int col = 1; col <= 3; ++col)
+      dump += "(Gf|TF1,P10,|) A!" + std::string(1, char('A' + col - 1)) + std::to_string(row) + ": " +
+              std::to_string(row * 10 + col) + "\n";
+  dump += "SHEETS TABLE\nSheet A: ~One~\nEND SHEETS TABLE\nBottom Right Corner B:B2\n(Gf|TF1,P10,|) B!A1: 99\n";
+  ExportRun r = exportDump(dir, dump, {"-d", "@"}, "book.dif");
+  ASSERT_EQ(r.error, "0\n");
+  EXPECT_EQ(r.out.find("VECTORS"), r.out.rfind("VECTORS")) << r.out;
+  EXPECT_EQ(r.out.find("99"), std::string::npos) << r.out;
+  const auto csv = csvOf(dir / "book.dif", dir / "back.csv");
+  ASSERT_GE(csv.size(), 3u) << r.out;
+  for (size_t row = 0; row < 3; ++row)
+    for (size_t col = 0; col < 3; ++col) EXPECT_EQ(field(csv, row, col), std::to_string((row + 1) * 10 + col + 1));
+  RunResult run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-d" + (dir / "book.dif")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string back = ReadAll(dir / "back.ks");
+  for (const char* cell : {"A!A1: 11\n", "A!C1: 13\n", "A!B2: 22\n", "A!A3: 31\n", "A!C3: 33\n"})
+    EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+}
+
 // Plain numbers and DIF come back as the dump holds them, texts with the delimiter
 // or quotes whole; an empty sheet's DIF is a DIF file.
 TEST(ExportGnumeric, NumbersAndQuotedTextsReadBackExactly) {
