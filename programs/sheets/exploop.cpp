@@ -647,15 +647,17 @@ bool cellLine(std::string& line) {
     if (destSS == DEST_ASCII) {
       if (!formula || !asciiQuotedResult(valueText)) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
     } else if (difHere || sylkHere) {
-      // A date or time is a number: in SYLK with its picture format and counted as
-      // its readers count days; DIF, which has no formats, keeps the dump's count.
+      // A date or time is a number, counted as the readers of both formats count
+      // days: with the leap day of 1900 that the dump's serial numbers leave out. In
+      // SYLK it has its picture format; DIF has no formats.
       double N = 0;
       int format = 0, decimals = 0;
       const bool number = (Ek == 0x0800 || Ek == 0x0A00) && K != STYLE_KIND_LABEL &&
                           ParseNumForFilter(0, T.c_str(), &format, &decimals, &N);
+      if (number && Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
       if (number && difHere) DIFputval(N, cell, 0x0200, prot, align);
       else if (difHere) DIFputtext(difText(formula && value[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
-      else if (number) SYputval(Ek == 0x0800 && N > 59 && !L->dateStandard ? N + 1 : N, cell.first, E, prot, !formula);
+      else if (number) SYputval(N, cell.first, E, prot, !formula);
       else SYputtext(T.c_str(), cell.first, prot, !formula);
       difWritten = difHere;
     } else if (lotHere || wk3Here) {

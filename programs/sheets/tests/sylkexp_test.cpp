@@ -332,10 +332,11 @@ TEST(ExportSylkGnumeric, NumbersBooleansAndLostCharacters) {
     EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
 }
 
-// Dates, times and date-times are numbers: in SYLK with a picture format and
-// counted as its readers count days (Gnumeric shows the dump's day), in DIF as the
-// dump counts them; sheetimp -s gives back each cell, style and value, sheetimp -d
-// each value.
+// Dates, times and date-times are numbers, counted as the readers of SYLK and DIF
+// count days (with the leap day of 1900 the dump's count leaves out): in SYLK with a
+// picture format (Gnumeric shows the dump's day), in DIF as the serial the
+// spreadsheet holds. sheetimp -s gives back each cell, style and value, sheetimp -d
+// each value, loaded as the spreadsheet holds it.
 TEST(ExportSylkGnumeric, DatesAndTimesAreNumbers) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   TempDir dir;
@@ -359,14 +360,19 @@ TEST(ExportSylkGnumeric, DatesAndTimesAreNumbers) {
       EXPECT_EQ(csv[0], (std::vector<std::string>{"2024/02/29", "2024/02/29 12:00:00", "1900/02/28", "18:00:00",
                                                   "2024/03/01"})) << out;
     else
-      EXPECT_EQ(csv[0], (std::vector<std::string>{"45350", "45350.5", "59", "0.75", "45351"})) << out;
+      EXPECT_EQ(csv[0], (std::vector<std::string>{"45351", "45351.5", "59", "0.75", "45352"})) << out;
     run = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", option + target});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string back = ReadAll(dir / "back.ks");
     const char* const sylk[] = {"(D1,|) A!A1: 45350\n", "(D6,|) A!B1: 45350.5\n", "(D9,|) A!C1: 59\n",
                                 "(T2,|) A!D1: 0.75\n", "(D1,|) A!E1; 45351  +A1+1\n"};
-    const char* const dif[] = {"A!A1: 45350\n", "A!B1: 45350.5\n", "A!C1: 59\n", "A!D1: 0.75\n", "A!E1: 45351\n"};
+    const char* const dif[] = {"A!A1: 45351\n", "A!B1: 45351.5\n", "A!C1: 59\n", "A!D1: 0.75\n", "A!E1: 45352\n"};
     for (const char* want : option[1] == 's' ? sylk : dif) EXPECT_NE(back.find(want), std::string::npos) << want << back;
+    EvalSheet source, loaded;
+    ASSERT_EQ(LoadPellum(source.ctx, (dir / "in.ks").c_str(), 0, 0, 0), 0);
+    ASSERT_EQ(LoadPellum(loaded.ctx, (dir / "back.ks").c_str(), 0, 0, 0), 0) << back;
+    for (const char* a1 : {"A1", "B1", "C1", "D1", "E1"})
+      EXPECT_EQ(loaded.num(a1), source.num(a1)) << option << " " << a1 << "\n" << back;
   }
 }
 
