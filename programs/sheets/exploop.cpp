@@ -761,7 +761,8 @@ bool cellLine(std::string& line) {
       }
       else if (destSS == DEST_ASCII) {
         if (E == 0x0B00) ASCIIputtext(t, 0);
-        else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
+        // The general style with floating decimals is its own: it shows every digit.
+        else ASCIIputval(N, Ek == 0x0200 && E != 0x020F ? L->defaultNumberStyle : E);
       }
     } else if (difHere) {
       if (T.empty()) T = t;

@@ -25,6 +25,45 @@ void CloseTarget(FILE*& file) {
   if (!ok) EXIT_Errno(28680, std::strerror(error));
 }
 
+namespace {
+
+// The value in the fewest digits that read back as it, with the document's decimal
+// character.
+std::string plainDigits(double value) {
+  std::string plain = plainNumber(value);
+  for (char& ch : plain)
+    if (ch == '.') ch = Symbols.decimal;
+  return plain;
+}
+
+// The value in the form of the number kind with floating decimals when that form
+// reads back as the value, else in the digits that do. source, when given, is the
+// dump's text the value was read from.
+std::string numberReadingBack(double value, int kind, const char* source) {
+  char text[51];
+  filtFmtNumber(value, kind | 15, text, sizeof text, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
+                Symbols.currencyLeading);
+  // The form is read back in place when its decimal character is the point.
+  std::string read;
+  const char* form = text;
+  if (Symbols.decimal != '.') {
+    read = text;
+    for (char& ch : read)
+      if (ch == Symbols.decimal) ch = '.';
+    form = read.c_str();
+  }
+  // The dump's own text, read as a plain decimal, reads back as the value it gave.
+  bool same = source && *form && !std::strcmp(form, source);
+  if (!same) {
+    const char* end = nullptr;
+    const double back = readNumber(form, &end);
+    same = *form && !*end && back == value;
+  }
+  return same ? std::string(text) : plainDigits(value);
+}
+
+}  // namespace
+
 // ---- delimited text ---------------------------------------------------------------
 
 FILE* asciiFP = nullptr;
@@ -62,13 +101,20 @@ void ASCIIputval(double number, int style) {
     putField(plainNumber(number), false);
     return;
   }
-  if (style == 0x0100) {
+  // Logical with or without its decimals' mark.
+  if ((style & 0x0F00) == 0x0100) {
     std::fputs(number != 0 ? "TRUE" : "FALSE", asciiFP);
     return;
   }
+  // The general form with floating decimals shows every digit the value has.
+  if (style == 0x020F) return putField(numberReadingBack(number, 0x0200, nullptr), false);
   char out[51];
   filtFmtNumber(number, style, out, sizeof out, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                 Symbols.currencyLeading);
+  // A form longer than the field's room is cut and marked: the value is written in
+  // its digits instead, which every reader takes as the number.
+  const size_t length = std::strlen(out);
+  if (length == sizeof out - 1 && out[length - 1] == '*') return putField(plainDigits(number), false);
   putField(out, false);
 }
 
@@ -236,34 +282,8 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
     if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
     // The value as the dump holds it: a form that reads back as another number
     // gives way to the digits that read back the same.
-    if (kind == 0x400) {
-      CopyBounded(text, sizeof text, plainExponentNumber(value).c_str());
-    } else {
-      filtFmtNumber(value, kind | 15, text, sizeof text, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
-                    Symbols.currencyLeading);
-      // The form is read back in place when its decimal character is the point.
-      std::string read;
-      const char* form = text;
-      if (Symbols.decimal != '.') {
-        read = text;
-        for (char& ch : read)
-          if (ch == Symbols.decimal) ch = '.';
-        form = read.c_str();
-      }
-      // The dump's own text, read as a plain decimal, reads back as the value it gave.
-      bool same = source && *form && !std::strcmp(form, source);
-      if (!same) {
-        const char* end = nullptr;
-        const double back = readNumber(form, &end);
-        same = *form && !*end && back == value;
-      }
-      if (!same) {
-        std::string plain = plainNumber(value);
-        for (char& ch : plain)
-          if (ch == '.') ch = Symbols.decimal;
-        CopyBounded(text, sizeof text, plain.c_str());
-      }
-    }
+    if (kind == 0x400) CopyBounded(text, sizeof text, plainExponentNumber(value).c_str());
+    else CopyBounded(text, sizeof text, numberReadingBack(value, kind, source).c_str());
   }
   store(difCell(0, prot, style | align, text), cell);
 }

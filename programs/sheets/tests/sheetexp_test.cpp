@@ -625,6 +625,12 @@ TEST(ExportProgram, DelimitedLayouts) {
       {{"-T", "-A", "@"}, std::string(kHead) + "(') A!A1:   ab  \n(') A!B1:    \n", "ab\t \n"},
       {{"-A", "@"}, std::string(kHead) + "(B) A!A1: 1\n(B) A!B1: 0\n(GR) A!C1: ***\n", "TRUE\tFALSE\t***\n"},
       {{"-U", "-A", "@"}, std::string(kHead) + "(F2) A!A1: 1.25\n(DN) A!B1; \"x y\"  +\"x y\"\n", "1.25\tx y\n"},
+      // Logical with its floating decimals; the general style with them keeps every
+      // digit; a number longer than the form's room is written in its digits.
+      {{"-A", "@"}, std::string(kHead) + "(Bf) A!A1: 1\n(Bf) A!B1; 0  =A:A1<0\n(Gf) A!C1: 1382.83472222222\n"
+                                        "(Gf) A!D1: 1.7e+308\n(F2) A!E1: -1.7e+308\n(G) A!F1: 2.125\n",
+       "TRUE\tFALSE\t1382.83472222222\t1.7e+308\t-1.7e+308\t2.13\n"},
+      {{"-U", "-A", "@"}, std::string(kHead) + "(F2) A!A1: 1.25\n(DN) A!B1; \"x y\"  +\"x y\"\n", "1.25\tx y\n"},
       // The spreadsheet's placement code: 0 puts the currency first, 1 after.
       {{"-A", "@"}, std::string(kHead) + "Symbols -DM- - - 2 0 44 46 0 12 10 0 1 2 B\n(C2) A!A1: 1234.5\n",
        "DM1.234,50\n"},
@@ -890,6 +896,33 @@ TEST(ExportGnumeric, DifOfABookHoldsItsFirstSheetWhole) {
   const std::string back = ReadAll(dir / "back.ks");
   for (const char* cell : {"A!A1: 11\n", "A!C1: 13\n", "A!B2: 22\n", "A!A3: 31\n", "A!C3: 33\n"})
     EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+}
+
+// The numbers of delimited text and DIF read back in Gnumeric as the values the
+// cells hold, a logical one as TRUE or FALSE.
+TEST(ExportGnumeric, DelimitedAndDifNumbersAndLogicalsReadBackAsTheCells) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string dump = std::string(kHead) + "Bottom Right Corner A:H1\n"
+                           "(Gf|TF1,P10,|) A!A1: 1382.83472222222\n(DN||) A!B1: 1382.83472222222\n"
+                           "(Gf|TF1,P10,|) A!C1: 0.30000000000000004\n(F4|TF1,P10,|) A!D1: 1382.83472222222\n"
+                           "(Bf|TF1,P10,|) A!E1; 1  =A:A1>0\n(Bf|TF1,P10,|) A!F1: 0\n"
+                           "(Gf|TF1,P10,|) A!G1: 1.7e+308\n(F2|TF1,P10,|) A!H1: -1.7e+308\n";
+  const std::vector<std::string> want = {"1382.83472222222", "1382.83472222222", "0.30000000000000004", "1382.8347",
+                                         "TRUE", "FALSE", "1.7E+308", "-1.7E+308"};
+  // DIF has no formats: the fixed one's value whole, the logical ones as numbers.
+  std::vector<std::string> dif = want;
+  dif[3] = "1382.83472222222";
+  dif[4] = "1";
+  dif[5] = "0";
+  ExportRun d = exportDump(dir, dump, {"-d", "@"}, "out.dif");
+  ASSERT_EQ(d.error, "0\n");
+  EXPECT_EQ(csvOf(dir / "out.dif", dir / "dif.csv").at(0), dif) << d.out;
+  ExportRun r = exportDump(dir, dump, {"-V", "@"}, "out.csv");
+  ASSERT_EQ(r.error, "0\n");
+  const auto csv = csvOf(dir / "out.csv", dir / "back.csv");
+  ASSERT_EQ(csv.size(), 1u) << r.out;
+  EXPECT_EQ(csv[0], want) << r.out;
 }
 
 // Plain numbers and DIF come back as the dump holds them, texts with the delimiter
