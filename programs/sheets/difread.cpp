@@ -250,6 +250,11 @@ void DIFdata(const char* typeLine, const char* strLine) {
       // A boolean keeps its value, as the SYLK reader's do: 1 or 0 in the boolean style.
       std::strcpy(cell.value, ind == 3 ? "1" : "0");
       cell.style = 0x100;
+    } else if (ind == 1 || ind == 2) {
+      // An error or not-available value is the formula that gives it, with it as the
+      // formula's last value: a constant would be taken for a number or a text.
+      std::strcpy(cell.formula, ind == 2 ? "+NA()" : "+ERROR()");
+      std::snprintf(cell.value, sizeof cell.value, "%s  %s", ind == 2 ? "NA" : "ERROR", cell.formula);
     } else {
       std::snprintf(cell.value, sizeof cell.value, "%s", strLine);
     }

@@ -388,6 +388,12 @@ std::string difText(const std::string& T) {
   return T;
 }
 
+// A formula's error result in DIF, which knows only "NA" and "ERROR": the
+// evaluator's own errors are the general one. error is its value (ErrorValueOfState).
+std::string difError(const std::string& T, const char* error) {
+  return error && T != "NA" ? std::string("ERROR") : T;
+}
+
 // A formula's last value in one of the evaluator's own errors (division by zero,
 // a type error...) is the general error in the Lotus worksheets, which have no
 // such kinds.
@@ -655,10 +661,11 @@ bool cellLine(std::string& line) {
       const bool number = (Ek == 0x0800 || Ek == 0x0A00) && K != STYLE_KIND_LABEL &&
                           ParseNumForFilter(0, T.c_str(), &format, &decimals, &N);
       if (number && Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
+      const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr;
       if (number && difHere) DIFputval(N, cell, 0x0200, prot, align);
-      else if (difHere) DIFputtext(difText(formula && value[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
+      else if (difHere) DIFputtext(difText(formula && value[0] == '"' ? valueText : difError(T, error)).c_str(), cell, prot, 0x0F00, align);
       else if (number) SYputval(N, cell.first, E, prot, !formula);
-      else SYputtext(T.c_str(), cell.first, prot, !formula);
+      else SYputtext(error ? error : T.c_str(), cell.first, prot, !formula);
       difWritten = difHere;
     } else if (lotHere || wk3Here) {
       T = generalError(T, formula);
@@ -770,7 +777,8 @@ bool cellLine(std::string& line) {
       if (readNumber(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
       // A quoted value is read from the line itself: the first word has lost the
       // backslashes of its quotes.
-      DIFputtext(difText(T[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
+      const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr;
+      DIFputtext(difText(T[0] == '"' ? valueText : difError(T, error)).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
     } else if (xlsHere) {
       if (!xlsText(T)) xlsCode = XlsResultErrorCode(T, false);
@@ -790,8 +798,10 @@ bool cellLine(std::string& line) {
       if (!formula && lotKind == 1) WK3ErrCell(sheet, row, col);
       if (!formula && lotKind == 2) WK3NACell(sheet, row, col);
     } else if (sylkHere) {
-      // A text result already carries its quotes.
-      SYputtext(T.c_str(), cell.first, prot, T[0] != '"');
+      // A text result already carries its quotes; an error result is the error.
+      const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr;
+      if (error) SYputtext(error, cell.first, prot, false);
+      else SYputtext(T.c_str(), cell.first, prot, T[0] != '"');
     } else if (destSS == DEST_ASCII) {
       if (!AsciiPlain) {
         if (!asciiQuotedResult(valueText)) ASCIIputtext(valueText.c_str(), 0);

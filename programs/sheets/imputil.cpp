@@ -1114,3 +1114,23 @@ void WriteBits(int first, int last, uint32_t value, unsigned char* buffer) {
     else buffer[k / 8] &= (unsigned char)~mask;
   }
 }
+
+namespace {
+const struct {
+  const char* state;
+  const char* value;
+} kErrorStates[] = {{"ERR#DIV/0", "#DIV/0!"}, {"ERR#TYPE", "#VALUE!"}, {"ERR#REF", "#REF!"},
+                    {"ERR#NAME", "#NAME?"},   {"ERR#NUM", "#NUM!"},    {"NA", "#N/A"}};
+}  // namespace
+
+const char* ErrorValueOfState(const char* state) {
+  for (const auto& e : kErrorStates)
+    if (!std::strcmp(state, e.state)) return e.value;
+  return !std::strcmp(state, "ERROR") || !std::strncmp(state, "ERR#", 4) ? "#NUM!" : nullptr;
+}
+
+const char* StateOfErrorValue(const char* value) {
+  for (const auto& e : kErrorStates)
+    if (!std::strncmp(value, e.value, std::strlen(e.value))) return e.state;
+  return "ERROR";
+}

@@ -379,7 +379,7 @@ ReadAgain cellrec(const char* p) {
       valueText = quotedText;
       valueLength = n;
     } else if (*v == '#') {
-      valueText = !std::strncmp(v, "#N/A", 4) ? "NA" : "ERROR";
+      valueText = StateOfErrorValue(v);
       valueLength = std::strlen(valueText);
     } else if ((*v == 'T' && !std::strncmp(v, "TRUE", 4)) || (*v == 'F' && !std::strncmp(v, "FALSE", 5))) {
       valueText = *v == 'T' ? "1" : "0";

@@ -865,6 +865,10 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
     ASSERT_NE(cell, nullptr) << c.a1;
     if (cell->kind == SS_KIND_NUMBER || cell->kind == SS_KIND_FORM_NUM) {
       EXPECT_TRUE(sameNumber(theirs, cell->value)) << c.a1 << " " << theirs << " " << cell->value;
+    } else if (std::string(c.shown).rfind("ERR#", 0) == 0) {
+      // An error result is DIF's error item, which Gnumeric reads (as it reads its
+      // own) as an empty cell.
+      EXPECT_EQ(theirs, "") << c.a1;
     } else {
       EXPECT_EQ(theirs, c.shown) << c.a1;
     }

@@ -706,7 +706,8 @@ TEST(Program, DifReaderWorkedExamples) {
   EXPECT_NE(dump.find("View Default Column Width 10\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("A!A1: 1.5\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("(B0,|) A!B1: 1\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("A!C1: NA\n"), std::string::npos) << dump;
+  // Not available: the formula that gives it, as a constant NA would load as a number.
+  EXPECT_NE(dump.find("A!C1; NA  +NA()\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("A!D1: text\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("(G0,2,|) A!A2: 7\n"), std::string::npos) << dump;
   for (const char* c : {"A!C2: 9\n", "A!D2: 9\n", "A!E2: 9\n"}) EXPECT_NE(dump.find(c), std::string::npos) << c;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dumpread.h"
+#include "calcvalue.h"
 #include "dumpwrite.h"
 #include "evalsheet.h"
 #include "exptree.h"
@@ -373,6 +374,49 @@ TEST(ExportSylkGnumeric, DatesAndTimesAreNumbers) {
     ASSERT_EQ(LoadPellum(loaded.ctx, (dir / "back.ks").c_str(), 0, 0, 0), 0) << back;
     for (const char* a1 : {"A1", "B1", "C1", "D1", "E1"})
       EXPECT_EQ(loaded.num(a1), source.num(a1)) << option << " " << a1 << "\n" << back;
+  }
+}
+
+// A formula's error result is the format's error value: SYLK names each ("#DIV/0!",
+// "#N/A"), DIF has "ERROR" and "NA". Gnumeric reads them as errors, and sheetimp
+// gives back formulas that load as the same errors, the SYLK ones as the same kind.
+TEST(ExportSylkGnumeric, ErrorResultsAreTheFormatsErrors) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  WriteFile(dir / "in.ks", "*BEGIN SPREADSHEETS VERSION=500/430 ENCODING=7BIT\nSpreadsheet Dump Rev 5.00 Line Length 80\n"
+                           "Date Numbers Standard\nBottom Right Corner A:D1\n(Gf||) A!A1; ERR#DIV/0  =1/0\n"
+                           "(Gf||) A!B1; NA  =NA()\n(Gf||) A!C1; 5  =2+3\n(D1||) A!D1; NA  =NA()\n");
+  EvalSheet source;
+  ASSERT_EQ(LoadPellum(source.ctx, (dir / "in.ks").c_str(), 0, 0, 0), 0);
+  source.recalc();
+  const struct { const char* option; const char* target; std::vector<std::string> records, shown; } runs[] = {
+      {"-s", "out.slk", {"C;X1;Y1;K#DIV/0!;E1/0\n", "C;X2;Y1;K#N/A;ENA()\n", "C;X3;Y1;K5;E2+3\n", "C;X4;Y1;K#N/A;ENA()\n"},
+       {"#DIV/0!", "#N/A", "5", "#N/A"}},
+      // Gnumeric reads DIF's error item, as it reads its own, as an empty cell: the
+      // CSV it writes begins at column B.
+      {"-d", "out.dif", {"BOT\n0,0\nERROR\n0,0\nNA\n0,5\nV\n0,0\nNA\n-1,0\nEOD\n"}, {"#N/A", "5", "#N/A"}},
+  };
+  for (const auto& run : runs) {
+    const std::string target = dir / run.target;
+    RunResult r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", run.option + target});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(ReadAll(dir / "err"), "0\n") << run.option;
+    const std::string out = ReadAll(target);
+    for (const std::string& record : run.records) EXPECT_NE(out.find(record), std::string::npos) << record << out;
+    const auto csv = csvOf(target, dir / "back.csv");
+    ASSERT_EQ(csv.size(), 1u) << out;
+    EXPECT_EQ(csv[0], run.shown) << out;
+    r = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", run.option + target});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EvalSheet loaded;
+    ASSERT_EQ(LoadPellum(loaded.ctx, (dir / "back.ks").c_str(), 0, 0, 0), 0) << ReadAll(dir / "back.ks");
+    loaded.recalc();
+    for (const char* a1 : {"A1", "B1", "C1", "D1"}) {
+      const double want = source.num(a1), got = loaded.num(a1);
+      // DIF's one error stands for every kind.
+      if (run.option[1] == 'd' && want < sSPLBOUND && want != sSPLNA) EXPECT_LT(got, sSPLBOUND) << a1;
+      else EXPECT_EQ(got, want) << run.option << " " << a1 << "\n" << ReadAll(dir / "back.ks");
+    }
   }
 }
 
