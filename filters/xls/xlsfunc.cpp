@@ -120,18 +120,14 @@ int Xls_TextArg(int n, XlsFilterState*) {
 
 int Xls_MID(int n, XlsFilterState* st) { return Xls_DiffArg2(Xls_TextArg(n, st), st); }
 
-// The suite's text search counts positions from 0 as well as taking its start that
-// way: the call's result is moved back to Excel's count.
-int findPosition(const char* name, int n, XlsFilterState* st) {
-  if (n < 2 || !have(n)) return n;
-  Xls_DiffArg3Only(n, st);
-  std::string text = "(";
-  text += callText(name, takeArgs(n));
-  text += "+1)";
-  LotPushopd(std::move(text));
+// The suite's text search counts positions from 0, its start as well as its result:
+// the hidden forms count them from 1 as Excel does, each argument named once.
+int findPosition(const char* name, int n, XlsFilterState*) {
+  if (n < 2 || n > 3 || !have(n)) return n;
+  LotPushopd(callText(name, takeArgs(n)));
   return -1;
 }
-int Xls_FIND(int n, XlsFilterState* st) { return findPosition("FIND", n, st); }
+int Xls_FIND(int n, XlsFilterState* st) { return findPosition("XLFIND", n, st); }
 // Excel's SEARCH takes ? and * as wildcards (~ makes either plain); the suite's finds
 // the text as it stands. A constant without wildcards is the same search; one with
 // them has no equivalent, and the cell keeps its value.
@@ -155,7 +151,7 @@ int Xls_SEARCH(int n, XlsFilterState* st) {
       LotSetopd(n - 1, plain.c_str());
     }
   }
-  return findPosition("SEARCH", n, st);
+  return findPosition("XLSEARCH", n, st);
 }
 
 int Xls_TransArgs21(int n, XlsFilterState*) {
@@ -244,41 +240,37 @@ static bool isCellText(const std::string& x) {
   return filtPrsCell(x.c_str(), &cell) != 0;
 }
 
-// Whether x is an error value of any kind, #N/A included, as a truth condition. The
-// suite's ISNA reads a cell alone; of any other operand, a value that is neither a
-// number nor a text is an error.
-static std::string anyError(const std::string& x) {
-  if (isCellText(x)) return "ISERROR(" + x + ")#OR#ISNA(" + x + ")";
-  return "#NOT#(ISNUMBER(" + x + ")#OR#ISSTRING(" + x + "))";
-}
-
-// Excel's ISERROR counts #N/A as an error; the suite's keeps it apart.
-int Xls_ISERROR(int n, XlsFilterState*) {
+// One call of the function with the one operand as its argument.
+static int callOne(const char* name, int n) {
   if (n != 1 || !have(1)) return n;
   const std::string x = at(0);
   LotPopopds(1);
-  LotPushopd("IF(" + anyError(x) + ",TRUE(),FALSE())");
+  LotPushopd(std::string(name) + "(" + x + ")");
   return -1;
 }
 
-// The suite's ISNA reads a cell alone: of another operand, #N/A is the error that
-// its ISERROR does not count.
+// Excel's ISERROR counts #N/A as an error; the suite's keeps it apart.
+int Xls_ISERROR(int n, XlsFilterState*) { return callOne("XLISERROR", n); }
+
+// The suite's ISNA reads a cell alone: of another operand, the hidden ISNA.
 int Xls_ISNA(int n, XlsFilterState*) {
-  if (n != 1 || !have(1) || isCellText(at(0))) return n;
+  if (n == 1 && have(1) && isCellText(at(0))) return n;
+  return callOne("XLISNA", n);
+}
+
+// ISNONTEXT, which the suite lacks: true of anything but a text, a blank included.
+int Xls_ISNONTEXT(int n, XlsFilterState*) {
+  if (n != 1 || !have(1)) return n;
   const std::string x = at(0);
   LotPopopds(1);
-  LotPushopd("IF((" + anyError(x) + ")#AND##NOT#ISERROR(" + x + "),TRUE(),FALSE())");
+  LotPushopd("IF(ISSTRING(" + x + "),FALSE(),TRUE())");
   return -1;
 }
 
-// Excel's MOD takes the divisor's sign, the suite's the dividend's: a remainder of
-// the other sign is moved by one divisor.
+// Excel's MOD takes the divisor's sign, the suite's the dividend's.
 int Xls_MOD(int n, XlsFilterState*) {
   if (n != 2 || !have(2)) return n;
-  const std::string a = at(1), b = at(0);
-  LotPopopds(2);
-  const std::string mod = "MOD(" + a + "," + b + ")";
-  LotPushopd("IF(" + mod + "*(" + b + ")<0," + mod + "+(" + b + ")," + mod + ")");
+  LotPushopd(callText("XLMOD", takeArgs(2)));
   return -1;
 }
 
@@ -325,12 +317,10 @@ int Xls_PMT(int n, XlsFilterState*) {
 }
 
 // Excel's DATE rolls months past 12 (or below 1) into the years and days past the
-// month's end into the next months; the suite's refuses them. The first of the year
-// moved by the months, then by the days, is the same day.
+// month's end into the next months; the suite's refuses them.
 int Xls_DATE(int n, XlsFilterState*) {
   if (n != 3 || !have(3)) return n;
-  const std::vector<std::string> a = takeArgs(3);
-  LotPushopd("(ADDMONTHS(DATE(" + a[0] + ",1,1),(" + a[1] + ")-1)+(" + a[2] + ")-1)");
+  LotPushopd(callText("XLDATE", takeArgs(3)));
   return -1;
 }
 
@@ -454,14 +444,8 @@ int Xls_DateFunc(int n, XlsFilterState* st) {
   return n;
 }
 
-// Excel's INT rounds down, the suite's towards zero: a negative number with a
-// fraction goes one lower (a whole one stays).
-int Xls_INT(int n, XlsFilterState*) {
-  if (!have(1)) return n;
-  const std::string x = at(0);
-  LotSetopd(0, ("IF(INT(" + x + ")>(" + x + "),INT(" + x + ")-1,INT(" + x + "))").c_str());
-  return -1;
-}
+// Excel's INT rounds down, the suite's towards zero.
+int Xls_INT(int n, XlsFilterState*) { return callOne("XLINT", n); }
 
 // TRUNC cuts towards zero as the suite's INT does, at the digits asked for.
 int Xls_TRUNC(int n, XlsFilterState*) {
@@ -490,7 +474,7 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
                   {48, xls_CvtSTRING},      {67, Xls_DateFunc},   {68, Xls_DateFunc},      {69, Xls_DateFunc},
                   {25, Xls_INT},            {197, Xls_TRUNC},     {36, Xls_AND},           {1, Xls_IF},
                   {3, Xls_ISERROR},         {39, Xls_MOD},        {26, Xls_SIGN},          {336, Xls_CONCATENATE},
-                  {65, Xls_DATE},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
+                  {65, Xls_DATE},           {190, Xls_ISNONTEXT},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
                   {32, Xls_TextArg},        {115, Xls_TextArg},   {116, Xls_TextArg},      {2, Xls_ISNA}};
   for (const auto& a : attached)
     if (size_t(a.row) < rows->size()) (*rows)[size_t(a.row)].translator = a.translator;

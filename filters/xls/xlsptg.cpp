@@ -86,9 +86,16 @@ int binop(int code) {
   if (s0 || s1) return UNDERFLOW;
   LotPopopds(2);
   if (code >= 0x09 && code <= 0x0E && !isNumberLiteral(left) && !isNumberLiteral(right)) {
-    // Excel compares two texts without regard to case, the suite with it: where both
-    // operands are texts they are compared in capitals; a number beside anything keeps
-    // the suite's own comparison, and a number constant needs no test at all.
+    // Excel compares two texts without regard to case, the suite with it. Of single
+    // values the hidden comparisons give Excel's order, each operand named once; a
+    // range (an array's comparison of each cell) is compared in capitals where both
+    // operands are texts, a number beside anything keeping the suite's own order.
+    const bool ranges = left.find("..") != std::string::npos || right.find("..") != std::string::npos;
+    if (!ranges) {
+      static const char* const hidden[6] = {"XLLT(", "XLLE(", "XLEQ(", "XLGE(", "XLGT(", "XLNE("};
+      LotPushopd(hidden[code - 0x09] + left + "," + right + ")");
+      return 0;
+    }
     std::string test;
     for (const std::string* operand : {&left, &right})
       if (!isTextLiteral(*operand)) test += (test.empty() ? "ISSTRING(" : "#AND#ISSTRING(") + *operand + ")";

@@ -847,7 +847,7 @@ bool cellLine(std::string& line) {
     LotRowOffset = L->RowOffset;
     LotColOffset = L->ColOffset;
     LotSheetOffset = L->SheetOffset;
-    if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind);
+    if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind, wk3HasString ? wk3String.c_str() : nullptr);
     if (xlsHere && !xlsMember)
       KvToXLSFormula(row, col, text.c_str(), xlsN, xlsXF, xlsString.c_str(), hasArray ? &arrayRange : nullptr, xlsCode,
                      false, 0, 0);

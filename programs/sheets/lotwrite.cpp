@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "callforms.h"
 #include "exptext.h"
 #include "exptree.h"
 #include "lotfuncs.h"
 #include "sheetexp.h"
+#include "strfl.h"
 
 namespace expo {
 
@@ -261,11 +263,27 @@ void LOTlabel(uint8_t prefix, const char* text) {
   LOTWriteRec(15, body, int(7 + n));
 }
 
-void LOTformula(const uint8_t* code, double value, int length, int failure, const char* text, int kind) {
+void LOTreportValueKept(const char* formula, int row, int col) {
+  std::string shown = formula;
+  if (!shown.empty() && (shown[0] == '+' || shown[0] == '=')) shown.erase(0, 1);
+  if (const size_t end = shown.find('\n'); end != std::string::npos) shown.resize(end);
+  char message[600];
+  std::snprintf(message, sizeof message, QuickGetStr(28702), shown.c_str());
+  Ermsg(message, linecount, row, col);
+}
+
+void LOTformula(const uint8_t* code, double value, int length, int failure, const char* text, int kind,
+                const char* textResult) {
   if (failure == 0 && length > kRecordBuffer - 15) failure = 1;
   if (failure != 0) {
-    LOTlabel(0x27, (std::string(text) + LotFailureText[failure & 3]).c_str());
-    return;
+    LOTreportValueKept(text, head.row, head.col);
+    if (kind == 3) return LOTlabel(0x27, textResult ? textResult : "");
+    if (kind == 1 || kind == 2) {
+      // The error itself: a formula of @ERR or @NA alone.
+      const uint8_t error[2] = {uint8_t(kind == 1 ? 0x20 : 0x1F), 3};
+      return LOTformula(error, 0, 2, 0, text, kind);
+    }
+    return LOTputval(value, 0, true);
   }
   uint8_t body[kRecordBuffer];
   cellHead(body);
@@ -629,7 +647,11 @@ int LOTencodeFor(bool wk3, int limit, const char* formula, uint8_t* code, int* f
   *failure = 0;
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return 0;
-  const uint16_t root = KvBuildTree(start + 1);
+  // The worksheets' function names are capitals, as the dump's need not be.
+  std::string upper = start + 1;
+  force_upper_formula(upper.data());
+  const std::string text = LotusForms(upper);
+  const uint16_t root = KvBuildTree(text.c_str());
   Encoder e;
   e.wk3 = wk3;
   e.limit = limit;
@@ -646,14 +668,14 @@ int LOTencodeFor(bool wk3, int limit, const char* formula, uint8_t* code, int* f
   return e.pos;
 }
 
-void LOTcopyexpr(double value, const char* formula, int kind) {
+void LOTcopyexpr(double value, const char* formula, int kind, const char* textResult) {
   uint8_t code[kCodeBuffer];
   int failure = 0;
   const int length = LOTencode(formula, code, &failure);
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return;
   if (length == 0 && failure == 0) return;
-  LOTformula(code, value, length, failure, formula, kind);
+  LOTformula(code, value, length, failure, formula, kind, textResult);
 }
 
 void LOTeof() {

@@ -44,7 +44,12 @@ uint8_t LOTGetCellFormat(int style, bool prot, int align, uint8_t* prefix);
 void LOToutcellstyle(int style, bool prot, uint8_t* prefix, int align, const RangeCorner& cell);
 void LOTputval(double value, int style, bool hasValue);
 void LOTlabel(uint8_t prefix, const char* text);
-void LOTformula(const uint8_t* code, double value, int length, int failure, const char* text, int kind);
+// A formula that failed to encode (failure not 0) keeps its last value, the text
+// result when kind is 3, and the run names it.
+void LOTformula(const uint8_t* code, double value, int length, int failure, const char* text, int kind,
+                const char* textResult = nullptr);
+// The run's report of a formula the worksheet cannot hold.
+void LOTreportValueKept(const char* formula, int row, int col);
 void LOTcellout(uint8_t* out, const RangeCorner& ref);
 void LOTrangeout(uint8_t* out, const RangeRecord& range);
 void LOTWrite8ByteIeee(uint8_t* out, double value);
@@ -52,7 +57,7 @@ void LOTWrite8ByteIeee(uint8_t* out, double value);
 // holds no formula, with the failure code in *failure.
 int LOTencode(const char* formula, uint8_t* code, int* failure);
 // Encodes the formula of the current cell and writes its record or label fallback.
-void LOTcopyexpr(double value, const char* formula, int kind);
+void LOTcopyexpr(double value, const char* formula, int kind, const char* textResult = nullptr);
 int Kv2LotusFunc(const char* name, int* args);
 int KvToWK3Func(const char* name, int* args);
 // The WK3 code of the formula into code (size bytes); its length, 0 for no formula.

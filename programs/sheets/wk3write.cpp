@@ -273,9 +273,12 @@ void WK3FormulaCell(int sheet, int row, int col, const char* formula, double val
   if (length == 0) failure = 1;
   else if (failure == 1) failure = 3;
   if (failure) {
-    std::string rest = std::string("\x27") + formula + LotFailureText[failure & 3];
-    rest.resize(std::min(rest.size(), size_t(kCellBuffer - 5)));
-    return cellRecord(0x16, sheet, row, col, rest + '\0');
+    // A formula the worksheet cannot hold keeps its last value, and the run says so.
+    LOTreportValueKept(formula, row, col);
+    if (stringResult) return WK3LabelCell(sheet, row, col, stringResult, 0);
+    if (kind == 1) return WK3ErrCell(sheet, row, col);
+    if (kind == 2) return WK3NACell(sheet, row, col);
+    return WK3Value(sheet, row, col, value);
   }
   uint8_t v[10] = {};
   if (stringResult) v[7] = 0xE0, v[8] = v[9] = 0xFF;

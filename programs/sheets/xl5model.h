@@ -130,5 +130,7 @@ int XL5Export(const char* target);
 // The NOTE record of a cell: its text continued past the record's room.
 void Xls5Write_Note(int row, int col, const std::string& text);
 void Xls5Write_Label(int row, int col, int xf, const std::string& text);
+// The dump line of the cell being written, for the run's report.
+int Xls5CurrentLine();
 
 }  // namespace expo

@@ -521,6 +521,8 @@ void Xls5Write_Note(int row, int col, const std::string& text) {
   } while (at < total);
 }
 
+int Xls5CurrentLine() { return W.line; }
+
 void Xls5Write_Label(int row, int col, int xf, const std::string& text) {
   const std::string* shown = &text;
   static const std::string warning = "WARNING: # of char's exceeded Excel's limit of 255. Imported text is in NOTE.";

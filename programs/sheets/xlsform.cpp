@@ -10,11 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "callforms.h"
 #include "exptree.h"
 #include "exptext.h"
 #include "xl5model.h"
 #include "xlsdump.h"
 #include "xlswrite.h"
+#include "strfl.h"
 #include "xlt.h"
 #include "lotwrite.h"
 #include "sheetexp.h"
@@ -285,7 +287,8 @@ int XLScopyexpr(const char* formula, uint8_t* tokens, int* status, bool* isVolat
   *isVolatile = false;
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return -1;
-  const uint16_t root = KvBuildTree(start + 1);
+  const std::string text = ExcelForms(start + 1);
+  const uint16_t root = KvBuildTree(text.c_str());
   if (formulaBroken || !root) {
     *status = XLS_FUNC_ERROR;
     return 0;
@@ -338,23 +341,28 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
   uint8_t tokens[4 + XLS_TOKENS];
   int status = XLS_OK;
   bool isVolatile = false;
+  XlsMissingFunc[0] = 0;
   int n = XLScopyexpr(text.c_str(), tokens + 4, &status, &isVolatile);
   if (status == XLS_FUNC_ERROR) status = XLS_UNSUPPORTED;
   if (n < 0) status = XLS_UNSUPPORTED, n = 0;
   if (status) {
-    std::string label = text;
-    if (rev5 && status == XLS_UNSUPPORTED) {
-      const char* name = XlsMissingFunc;
-      if (*name == '=' || *name == '+') ++name;
-      label += std::string(" ....") + XlsMissingFunc + XlsFailureText[status];
-      if (std::strcmp(name, "VLOOKUP") == 0 || std::strcmp(name, "HLOOKUP") == 0)
-        label += std::string(" USE CORVEX'S X") + name;
+    // A formula the workbook cannot hold keeps its last value, and the run says so.
+    std::string why = text.size() > 1 && (text[0] == '+' || text[0] == '=') ? text.substr(1) : text;
+    if (status == XLS_UNSUPPORTED && *XlsMissingFunc) why += std::string(" (") + XlsMissingFunc + ")";
+    if (copied) why += " " + copiedNote(baseRow, baseCol);
+    char message[600];
+    std::snprintf(message, sizeof message, QuickGetStr(28702), why.c_str());
+    Ermsg(message, rev5 ? Xls5CurrentLine() : linecount, row, col);
+    if (resultKind == 2) {
+      if (rev5) Xls5Write_Label(row, col, xf, stringValue ? stringValue : "");
+      else KvToXLSLabel(row, col, xf, stringValue);
+    } else if (resultKind > 2) {
+      XlsErrorCell(row, col, xf, resultKind);
+    } else if (resultKind == 1 || (!rev5 && XlsXFIsBoolean(xf))) {
+      XlsBoolErr(row, col, xf, value != 0);
     } else {
-      label += XlsFailureText[status];
+      XlsNumber(row, col, xf, value);
     }
-    if (copied) label += copiedNote(baseRow, baseCol);
-    if (rev5) Xls5Write_Label(row, col, xf, label);
-    else KvToXLSLabel(row, col, xf, label.c_str());
     return 0;
   }
   if (!rev5 && XlsXFIsBoolean(xf)) resultKind = 1;

@@ -139,6 +139,13 @@ void XlsBoolErr(int row, int col, int xf, int value) {
   emit(XR_BOOLERR, 8);
 }
 
+void XlsErrorCell(int row, int col, int xf, int code) {
+  cell(row, col, xf);
+  B[6] = uint8_t(code);
+  B[7] = 1;
+  emit(XR_BOOLERR, 8);
+}
+
 void XlsTopMargin(double inches) { margin(XR_TOPMARGIN, inches); }
 void XlsBottomMargin(double inches) { margin(XR_BOTTOMMARGIN, inches); }
 void XlsLeftMargin(double inches) { margin(XR_LEFTMARGIN, inches); }

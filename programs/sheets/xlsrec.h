@@ -57,6 +57,8 @@ void Write8ByteIeee(uint8_t* place, double value);
 void XlsBackup(int flag);
 void XlsBlank(int row, int col, int xf);
 void XlsBoolErr(int row, int col, int xf, int value);
+// An error cell of the error's code (7 #DIV/0!, 42 #N/A...).
+void XlsErrorCell(int row, int col, int xf, int code);
 void XlsTopMargin(double inches);
 void XlsBottomMargin(double inches);
 void XlsLeftMargin(double inches);

@@ -218,8 +218,12 @@ int stringArgs(uint16_t call, int16_t* restart) {
       !*getnodeP(decimals).text)
     return 1;
   const int code = std::atoi(getnodeP(kind).text) * 256 + std::atoi(getnodeP(decimals).text);
+  // A cell format's "_)" leaves a blank for the parenthesis of a negative number; a
+  // text of the number has no column to line up, and the blank would be part of it.
+  std::string picture = KvToXLSFormatString(code);
+  for (size_t at; (at = picture.find("_)")) != std::string::npos;) picture.erase(at, 2);
   std::string format(1, '"');
-  format += KvToXLSFormatString(code);
+  format += picture;
   format += '"';
   getnodeP(kind).text = KeepText(format);
   // Drop the third argument: the first comma, which held the comma of the last
@@ -252,6 +256,22 @@ int KvToXLSFunc(const char* name, XlsFuncFound* found) {
       return found->number = code;
     }
   const bool rev5 = excel5();
+  // The functions with Excel's meaning under another name, the suite's INT (which
+  // cuts towards zero) and its ISERROR (which leaves #N/A out) among them; their
+  // arguments are Excel's as they stand.
+  static const struct {
+    const char* name;
+    int row;
+  } kSameMeaning[] = {{"XLDATE", 65},    {"XLMOD", 39}, {"XLINT", 25},   {"XLFIND", 124}, {"XLSEARCH", 82},
+                      {"XLISNA", 2},     {"XLISERROR", 3}, {"YEARABS", 69}, {"INT", 197}, {"ISERROR", 126}};
+  for (const auto& same : kSameMeaning)
+    if (std::strcmp(same.name, name) == 0) {
+      const XlsFuncRow& f = XlsFuncTable[same.row];
+      found->kind = XLSF_BUILTIN;
+      found->argc = f.variable ? -1 : 0;
+      if (rev5) XlsAreaClass = f.arrayArea ? 11 : 0;
+      return found->number = same.row;
+    }
   const int rows = rev5 ? 355 : XLSRev4 ? 332 : 261;
   for (int row = 0; row < rows; ++row) {
     const XlsFuncRow& f = XlsFuncTable[row];

@@ -360,7 +360,10 @@ double isKind(SSX* ctx, int16_t* status, int wanted) {
 double bltISNUMBER(BLT_ARGS) { return isKind(ctx, status, ARG_NUMBER); }
 double bltISSTRING(BLT_ARGS) { return isKind(ctx, status, ARG_TEXT); }
 
-double bltISERROR(BLT_ARGS) {
+// ISERROR and the hidden ISNA and ISERROR of a workbook: which error states count.
+enum class ErrorTest { Suite, WorkbookNa, WorkbookAny };
+
+double errorTest(SSX* ctx, int16_t* status, ErrorTest test) {
   auto& a = ctx->arg;
   a.flatten = 0;
   double v;
@@ -370,25 +373,82 @@ double bltISERROR(BLT_ARGS) {
     *status = ARG_ERROR;
     return 0;
   }
-  auto errorState = [](int kind) {
-    return kind >= SS_STATE_ERROR && kind <= SS_KIND_FORM_LAST && kind != SS_STATE_NA ? 1 : 0;
+  auto counts = [test](int kind) {
+    if (test == ErrorTest::WorkbookNa) return kind == SS_STATE_NA ? 1 : 0;
+    const bool error = kind >= SS_STATE_ERROR && kind <= SS_KIND_FORM_LAST;
+    return error && (test == ErrorTest::WorkbookAny || kind != SS_STATE_NA) ? 1 : 0;
   };
   if (s == ARG_ADDRESS) {
     const CellObj* c = referencedCell(ctx);
-    return c ? errorState(c->kind) : 0;
+    return c ? counts(c->kind) : 0;
   }
   // The frame reads the values of ERR#TYPE, ERR#REF, ERR#NAME, ERR#ARGS, an illegal
   // argument and the database errors as an operand of another kind (8); they are
   // the error kinds counted above, so they count by the state their value gives.
-  if (s == ARG_TYPE && v < sSPLBOUND) return errorState(getCellStateFromErrorVal(ctx, v));
-  return ssStatusIsError(s);
+  if (s == ARG_TYPE && v < sSPLBOUND) return counts(getCellStateFromErrorVal(ctx, v));
+  if (test != ErrorTest::Suite && s == ARG_NA) return 1;
+  return test == ErrorTest::WorkbookNa ? 0 : ssStatusIsError(s);
 }
+
+double bltISERROR(BLT_ARGS) { return errorTest(ctx, status, ErrorTest::Suite); }
 
 double bltISNA(BLT_ARGS) {
   const CellObj* c;
   if (!referencedArg(ctx, status, &c)) return 0;
   return c && c->kind == SS_STATE_NA ? 1 : 0;
 }
+
+// ISNA and ISERROR of any value, a cell or not, as a workbook has them: ISERROR
+// counts #N/A among the errors.
+double bltXLISNA(BLT_ARGS) { return errorTest(ctx, status, ErrorTest::WorkbookNa); }
+double bltXLISERROR(BLT_ARGS) { return errorTest(ctx, status, ErrorTest::WorkbookAny); }
+
+// A comparison as a workbook makes it: texts without regard to case, any number
+// below any text, a blank cell as 0 beside a number and as "" beside a text.
+double xlCompare(SSX* ctx, int16_t* status, int op) {
+  ctx->arg.blankMode = 2;
+  double v[2];
+  int s[2];
+  std::string t[2];   // read at once: a cell's text lasts until the next argument
+  for (int i = 0; i < 2; ++i) {
+    s[i] = getArg(ctx, &v[i]);
+    if (s[i] != ARG_NUMBER && s[i] != ARG_TEXT && s[i] != ARG_BLANK) {
+      *status = int16_t(s[i]);
+      return 0;
+    }
+    if (s[i] == ARG_TEXT)
+      for (char ch : ssArgText(ctx, v[i])) t[i] += char(Atoupper(ch));
+  }
+  double extra;
+  if (getArg(ctx, &extra) != ARG_END) {
+    *status = ARG_TOOMANY;
+    return 0;
+  }
+  for (int i = 0; i < 2; ++i)
+    if (s[i] == ARG_BLANK) {
+      s[i] = s[1 - i] == ARG_TEXT ? ARG_TEXT : ARG_NUMBER;
+      v[i] = 0;
+    }
+  int c;
+  if (s[0] != s[1]) c = s[0] == ARG_NUMBER ? -1 : 1;
+  else if (s[0] == ARG_NUMBER) c = v[0] < v[1] ? -1 : v[0] > v[1] ? 1 : 0;
+  else c = t[0] < t[1] ? -1 : t[0] > t[1] ? 1 : 0;
+  switch (op) {
+    case BLT_XLLT: return c < 0;
+    case BLT_XLLE: return c <= 0;
+    case BLT_XLEQ: return c == 0;
+    case BLT_XLGE: return c >= 0;
+    case BLT_XLGT: return c > 0;
+    default: return c != 0;
+  }
+}
+
+double bltXLLT(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLLT); }
+double bltXLLE(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLLE); }
+double bltXLEQ(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLEQ); }
+double bltXLGE(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLGE); }
+double bltXLGT(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLGT); }
+double bltXLNE(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLNE); }
 
 double bltVALUE(BLT_ARGS) {
   double v;
@@ -791,5 +851,8 @@ const BltBinding kLogicBindings[] = {
     {94, bltVALUE},        {124, bltVLOOKUP},     {125, bltHLOOKUP},     {126, bltXVLOOKUP},
     {127, bltXHLOOKUP},    {128, bltLOOKUP},      {129, bltMATCH},       {130, bltCOLUMNS},
     {131, bltROWS},        {BLT_OFFSET, bltOFFSET}, {138, bltINDEX},
+    {BLT_XLISNA, bltXLISNA}, {BLT_XLISERROR, bltXLISERROR},
+    {BLT_XLLT, bltXLLT},   {BLT_XLLE, bltXLLE},   {BLT_XLEQ, bltXLEQ},   {BLT_XLGE, bltXLGE},
+    {BLT_XLGT, bltXLGT},   {BLT_XLNE, bltXLNE},
 };
 const size_t kLogicBindingsCount = sizeof kLogicBindings / sizeof kLogicBindings[0];

@@ -627,6 +627,51 @@ double bltMONTH(BLT_ARGS) { return datePart(ctx, status, ssMonth); }
 double bltYEAR(BLT_ARGS) { return datePart(ctx, status, ssYear); }
 double bltYEARABS(BLT_ARGS) { return datePart(ctx, status, ssYearAbs); }
 
+// DATE as a workbook gives it: years 0 to 1899 counted from 1900, months past 12
+// (or below 1) rolled into the years, days past the month's end into the next.
+double bltXLDATE(BLT_ARGS) {
+  double ymd[3];
+  if (!numbers(ctx, status, ymd, 3)) return 0;
+  if (!std::isfinite(ymd[0]) || !std::isfinite(ymd[1]) || !std::isfinite(ymd[2]) || std::fabs(ymd[1]) > 1e6 ||
+      std::fabs(ymd[2]) > 1e8) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  double year = std::trunc(ymd[0]);
+  if (year >= 0 && year < 1900) year += 1900;
+  const double months = std::trunc(ymd[1]) - 1;
+  year += std::floor(months / 12);
+  const double month = months - 12 * std::floor(months / 12) + 1;
+  int failure;
+  double r = ssDate(year, month, 1, &failure);
+  if (!failure) r += std::trunc(ymd[2]) - 1;
+  if (failure || r < 0) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  ssRaiseImpliedStyle(impliedStyle, SS_DATE_STYLE);
+  return r;
+}
+
+// MOD with the divisor's sign, INT rounding down.
+double bltXLMOD(BLT_ARGS) {
+  double ab[2];
+  if (!numbers(ctx, status, ab, 2)) return 0;
+  if (ab[1] == 0) {
+    *status = ARG_DIVZERO;
+    return 0;
+  }
+  double r = std::fmod(ab[0], ab[1]);
+  if (r != 0 && (r < 0) != (ab[1] < 0)) r += ab[1];
+  return r;
+}
+
+double bltXLINT(BLT_ARGS) {
+  double v;
+  if (!oneNumber(ctx, status, &v)) return 0;
+  return std::floor(v);
+}
+
 double bltTODAY(BLT_ARGS) {
   (void)ctx;
   ssRaiseImpliedStyle(impliedStyle, SS_DATE_STYLE);
@@ -663,5 +708,6 @@ const BltBinding kMathBindings[] = {
     {43, bltATANH},   {44, bltASINH},  {45, bltACOSH},      {46, bltCOSH},    {47, bltSINH},
     {48, bltTANH},    {29, bltExp},    {30, bltInt},        {27, blt2Atan},   {36, bltMod},
     {37, bltPi},      {38, bltRand},   {39, bltRound},      {22, bltPOWER},
+    {BLT_XLDATE, bltXLDATE}, {BLT_XLMOD, bltXLMOD}, {BLT_XLINT, bltXLINT},
 };
 const size_t kMathBindingsCount = sizeof kMathBindings / sizeof kMathBindings[0];

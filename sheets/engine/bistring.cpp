@@ -276,6 +276,26 @@ double findOrSearch(SSX* ctx, int16_t* status, bool ignoreCase) {
 double bltFind(BLT_ARGS) { return findOrSearch(ctx, status, false); }
 double bltSearch(BLT_ARGS) { return findOrSearch(ctx, status, true); }
 
+// FIND and SEARCH counting positions from 1, the start as well as the result; a
+// start before the first character or past the text finds nothing.
+double xlFindOrSearch(SSX* ctx, int16_t* status, bool ignoreCase) {
+  std::string f, t;
+  if (!getStrArg(ctx, status, &f) || !getStrArg(ctx, status, &t)) return 0;
+  double start = 1;
+  if (!getOptNumArg(ctx, status, &start, ARG_WRONGKIND)) return 0;
+  const long long from = ssTruncCount(start) - 1;
+  double pos = 0;
+  int st = from < 0 ? SS_BADREF
+           : f.empty() ? (from <= (long long)t.size() ? (pos = double(from), SS_OK) : SS_BADREF)
+                       : ssStrFind(f, t, from, ignoreCase, &pos);
+  if (st == SS_BADREF) st = SS_FAIL;
+  *status = int16_t(st);
+  return st == ARG_OK ? pos + 1 : st == ARG_FAIL ? sSPLFAILERR : 0;
+}
+
+double bltXLFIND(BLT_ARGS) { return xlFindOrSearch(ctx, status, false); }
+double bltXLSEARCH(BLT_ARGS) { return xlFindOrSearch(ctx, status, true); }
+
 double bltLength(BLT_ARGS) {
   ctx->arg.blankMode = 2;   // an empty cell is accepted: length 0
   double v;
@@ -427,5 +447,6 @@ const BltBinding kStringBindings[] = {
     {84, bltRight},   {85, bltTrim},       {86, bltChar},
     {87, bltCode},     {89, bltReplace}, {90, bltRepeat},
     {92, bltSubstitute}, {93, bltString},
+    {BLT_XLFIND, bltXLFIND}, {BLT_XLSEARCH, bltXLSEARCH},
 };
 const size_t kStringBindingsCount = sizeof kStringBindings / sizeof kStringBindings[0];

@@ -345,7 +345,23 @@ BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 9, 0, 5, 0},  // 161 ONTIME
     {nullptr, nullptr, 12, 0, 6, 0},  // 162 
     {nullptr, nullptr, 12, 0, 4, 0},  // 163 
+    {nullptr, nullptr, 12, 0, 1, 0},  // 164 XLDATE
+    {nullptr, nullptr, 12, 0, 1, 0},  // 165 XLMOD
+    {nullptr, nullptr, 12, 0, 1, 0},  // 166 XLINT
+    {nullptr, nullptr, 12, 0, 2, 0},  // 167 XLFIND
+    {nullptr, nullptr, 12, 0, 2, 0},  // 168 XLSEARCH
+    {nullptr, nullptr, 12, 0, 1, 0},  // 169 XLISNA
+    {nullptr, nullptr, 12, 0, 1, 0},  // 170 XLISERROR
+    {nullptr, nullptr, 12, 0, 1, 0},  // 171 XLLT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 172 XLLE
+    {nullptr, nullptr, 12, 0, 1, 0},  // 173 XLEQ
+    {nullptr, nullptr, 12, 0, 1, 0},  // 174 XLGE
+    {nullptr, nullptr, 12, 0, 1, 0},  // 175 XLGT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 176 XLNE
 };
+const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN] = {
+    "XLDATE", "XLMOD", "XLINT", "XLFIND", "XLSEARCH", "XLISNA", "XLISERROR",
+    "XLLT",   "XLLE",  "XLEQ",  "XLGE",   "XLGT",     "XLNE"};
 
 const char* ZtkStrings[ZTK_STRS];
 const char* ZstlStrings[20];
@@ -626,6 +642,13 @@ void getBlocks(SSX* ctx, int translate, int registerFunctions) {
       int16_t scratch[2];
       insertFuncIntoTable(ctx, name, func_table[i].english, i, BltClass(i), scratch, 1);
       ssAddBuiltinFunc(ctx, name, func_table[i].english, help, BltCategory(i));
+    }
+    // The hidden ones keep their names in every language: files carry them.
+    for (int i = BLT_FIRST_HIDDEN; i < SS_BUILTINS; ++i) {
+      const char* name = hidden_func_names[i - BLT_FIRST_HIDDEN];
+      Zbuiltins[i].name = name;
+      int16_t scratch[2];
+      insertFuncIntoTable(ctx, name, name, i, BltClass(i), scratch, 1);
     }
   }
   SSchks = 0;

@@ -10,10 +10,23 @@
 #include "ssx.h"
 
 // ---- built-in functions ------------------------------------------------------------
-constexpr int SS_BUILTINS = 164;
+constexpr int SS_BUILTINS = 177;
 constexpr int SS_NAMED_BUILTINS = 162;
 constexpr int BLT_RCALC = 162;        // the recalculation function
 constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
+// Functions with a workbook's meaning where the suite's own differ (MOD's sign, INT's
+// rounding, 1-based text positions, DATE's rolling months, ISNA and ISERROR of any
+// value, comparisons of texts without regard to case). Foreign-format imports write them so that each argument is named once;
+// they are in no function list, and the writers of those formats give them back
+// under the foreign name.
+constexpr int BLT_FIRST_HIDDEN = 164;
+enum : int {
+  BLT_XLDATE = 164, BLT_XLMOD = 165, BLT_XLINT = 166, BLT_XLFIND = 167, BLT_XLSEARCH = 168,
+  BLT_XLISNA = 169, BLT_XLISERROR = 170,
+  // The comparisons in the order of a workbook's operator codes: <, <=, =, >=, >, <>.
+  BLT_XLLT = 171, BLT_XLLE = 172, BLT_XLEQ = 173, BLT_XLGE = 174, BLT_XLGT = 175, BLT_XLNE = 176,
+};
+extern const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN];
 
 // Built-in numbers the compiler and the dependency walk treat specially.
 enum : int {

@@ -18,6 +18,7 @@
 #include "recbytes.h"
 #include "sheetexp.h"
 #include "ssconvert.h"
+#include "strfl.h"
 #include "wk3write.h"
 
 namespace {
@@ -180,10 +181,17 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
   RunResult r = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", "-l", dir / "out.wk1"});
   ASSERT_EQ(r.status, 0) << r.err;
   // The cells left out are told in the error file.
-  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 2, the first on line 6 (row 1, column 257): "
-                                  "Cell outside the sheet's limits skipped on line 6");
+  // The cells left out are told in the error file, and so is the formula the
+  // worksheet cannot hold, which keeps its value.
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 3, the first on line 5 (row 0, column 1): "
+                                  "The formula POWER(A1,2) has no form in the target: the cell keeps its value");
   const std::string out = ReadAll(dir / "out.wk1");
-  EXPECT_NE(out.find("+POWER(A1,2) ; CORVEX FUNCTION UNSUPPORTED IN LOTUS"), std::string::npos);
+  EXPECT_EQ(out.find("POWER"), std::string::npos);
+  bool kept = false;
+  for (size_t at = out.find(std::string("\x0D\x00\x07\x00", 4)); at != std::string::npos && !kept;
+       at = out.find(std::string("\x0D\x00\x07\x00", 4), at + 1))
+    kept = hex(out.substr(at + 5, 6)) == "01 00 00 00 02 00";  // B1: the integer 2
+  EXPECT_TRUE(kept);
   EXPECT_EQ(hex(out.substr(out.size() - 4)), "01 00 00 00");
   // The cells beyond the worksheet's reach are reported, not written.
   EXPECT_NE(r.out.find("Cell outside the sheet's limits"), std::string::npos) << r.out;
@@ -237,7 +245,8 @@ TEST(ExportLotusGnumeric, EngineFormulasReadBackWithTheirValues) {
   ASSERT_EQ(DumpPellum(s.ctx, 5.0, (dir / "doc.ks").c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0), 0);
   RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "doc.ks", "-l", dir / "out.wk1"});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 7, column 1): "
+                                  "The formula E30#XOR#E31 has no form in the target: the cell keeps its value");
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.wk1", dir / "back.csv"}), 0);
   const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
   ASSERT_FALSE(csv.empty());
@@ -248,7 +257,7 @@ TEST(ExportLotusGnumeric, EngineFormulasReadBackWithTheirValues) {
                                    : "";
     const std::string a1 = e.a1;
     if (a1 == "B8") {
-      EXPECT_EQ(theirs, "+E30#XOR#E31 ; ERROR IN CORVEX FUNCTION");
+      EXPECT_TRUE(sameNumber(theirs, s.cell(e.a1)->value)) << theirs;  // the value kept
     } else if (a1 == "A10") {
       EXPECT_EQ(theirs, "abcd");
     } else if (a1 == "A11") {
@@ -324,9 +333,12 @@ TEST(ExportLotus, Wk3NumbersRecordsAndCodeWorkedExamples) {
   const std::string empty = recorded([] { WK3FormulaCell(0, 0, 0, "+\"\"", 0, "", 3); });
   EXPECT_EQ(hex(empty.substr(empty.size() - 11)), "1A 00 07 00 00 00 00 00 20 20 00");
   EXPECT_EQ(hex(empty.substr(8, 10)), "00 00 00 00 00 00 00 E0 FF FF");
-  // What WK3 cannot take is a label with the formula and the message.
-  const std::string label = recorded([] { WK3FormulaCell(0, 0, 0, "+STRING(A1,2)", 0, nullptr, 0); });
-  EXPECT_NE(label.find("\x27+STRING(A1,2) ; CORVEX FUNCTION UNSUPPORTED IN LOTUS"), std::string::npos);
+  // What WK3 cannot take keeps its value, and the run's report names it.
+  KvStrflName = KV_STRFL;
+  EXPECT_EQ(recorded([] { WK3FormulaCell(0, 0, 0, "+STRING(A1,2)", 5, nullptr, 0); }),
+            recorded([] { WK3Value(0, 0, 0, 5); }));
+  EXPECT_EQ(recorded([] { WK3FormulaCell(0, 0, 0, "+STRING(A1,2)", 0, "5.00", 3); }),
+            recorded([] { WK3LabelCell(0, 0, 0, "5.00", 0); }));
 
   const struct { const char* formula; const char* code; int failure; } cases[] = {
       {"+5", "05 0A 00 03", 0},
@@ -392,10 +404,10 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
   ASSERT_EQ(run.status, 0) << run.err;
   // A column beyond the worksheet's reach is reported, once, and not written.
   EXPECT_NE(run.out.find("Cell outside the sheet's limits"), std::string::npos) << run.out;
-  ASSERT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 1, the first on line 10 ", 0), 0u);
+  ASSERT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 2, the first on line 10 ", 0), 0u);
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
   EXPECT_EQ(ReadAll(dir / "back.csv"),
-            "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
+            "7,2.5,123456.75\n\"hello world\",1,\n,,0.25\n");
 }
 
 // A formula's text result comes back whole: Gnumeric, which takes a string record's

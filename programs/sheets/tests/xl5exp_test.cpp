@@ -397,9 +397,13 @@ TEST(Excel5Workbook, LabelsNotesNamesAndStreams) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], "Object(s) at the following locations were not exported from Corvexware: A:A1, ");
   EXPECT_EQ(notes[1], longText);
-  ASSERT_EQ(labels.size(), 2u);
+  ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0], "WARNING: # of char's exceeded Excel's limit of 255. Imported text is in NOTE.");
-  EXPECT_EQ(labels[1], "+FOO(1) ....FOO ; CORVEX FUNCTION UNSUPPORTED IN EXCEL");
+  // A formula of a function Excel lacks keeps its value, never a text of itself.
+  bool kept = false;
+  for (const Rec& r : subs[1])
+    if (r.opcode == 0x0203 && hex(r.data.substr(0, 4)) == "00 00 01 00") kept = r.data.substr(6) == std::string("\0\0\0\0\0\0\x08\x40", 8);
+  EXPECT_TRUE(kept);
   EXPECT_EQ(names, (std::vector<std::string>{
                        "54 4F 54 41 4C 3B FF FF 00 00 00 00 00 00 00 00 00 00 00 00 01 00 03 00 01 02",
                        "4F 4E 45 5A FF FF 00 00 00 00 00 00 00 00 00 00 00 00 01 00 01"}));
@@ -432,8 +436,8 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
       EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
     }
   }
-  // Bad input ends with a status, never a crash: a 60-deep formula becomes a label,
-  // a long line and an unclosed quote end at the end of their line.
+  // Bad input ends with a status, never a crash: a 60-deep formula keeps its value and
+  // is named, a long line and an unclosed quote end at the end of their line.
   std::string deep = "+";
   for (int i = 0; i < 60; ++i) deep += "(";
   deep += "1";
@@ -444,7 +448,8 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
   for (const char* option : {"-x5", "-x4", "-x3"}) {
     Converted c = convert(dir, bad, option);
     EXPECT_EQ(c.run.status, 0) << option << c.run.err;
-    EXPECT_NE(c.book.find("; CORVEX FUNCTION UNSUPPORTED IN EXCEL"), std::string::npos) << option;
+    EXPECT_NE(c.err.find("The formula ((((("), std::string::npos) << option << c.err;
+    EXPECT_EQ(c.book.find("(((((("), std::string::npos) << option;
   }
   // The worksheet holds the first sheet; cells past its columns are told.
   Converted c = convert(dir, std::string(kHead) + "(DN||) A!IW1: 1\n(DN||) A!A1: 2\n(DN||) B!A1: 3\n", "-x4");
@@ -462,7 +467,9 @@ TEST(ExcelWorksheet, Biff3And4Records) {
   for (const char* option : {"-x3", "-x4"}) {
     Converted c = convert(dir, dump, option);
     ASSERT_EQ(c.run.status, 0) << c.run.err;
-    ASSERT_EQ(c.err, "0\n") << option;
+    ASSERT_EQ(c.err, "27885\nDump lines were not converted: 1, the first on line 12 (row 0, column 2): The formula "
+                     "FOO(1) (FOO) has no form in the target: the cell keeps its value")
+        << option;
     const std::string b = c.book;
     std::vector<Rec> recs;
     for (size_t at = 0; at + 4 <= b.size();) {
@@ -489,9 +496,13 @@ TEST(ExcelWorksheet, Biff3And4Records) {
   // Format code 0x100 is the boolean "B": the value 1 is a BOOLERR.
   EXPECT_EQ(hex(first(b3, 0x0205)->data.substr(0, 4)), "00 00 01 00");
   EXPECT_EQ(first(b3, 0x0205)->data[6], 1);
-  const Rec* label = first(b3, 0x0204);
-  ASSERT_NE(label, nullptr);
-  EXPECT_NE(label->data.find("+FOO(1) ; CORVEX FUNCTION UNSUPPORTED IN EXCEL"), std::string::npos);
+  // The formula Excel cannot hold is its value 2.
+  EXPECT_EQ(first(b3, 0x0204), nullptr);
+  const auto kept = std::find_if(b3.begin(), b3.end(), [](const Rec& r) {
+    return r.opcode == 0x0203 && hex(r.data.substr(0, 4)) == "00 00 02 00";
+  });
+  ASSERT_NE(kept, b3.end());
+  EXPECT_EQ(hex(kept->data.substr(6)), "00 00 00 00 00 00 00 40");
   EXPECT_EQ(hex(first(b3, 0x0206)->data.substr(18)), "44 00 C0 00 44 00 C0 01 03");
   // BIFF4 formulas have their own opcode.
   EXPECT_EQ(count(b3, 0x0206), 1);
@@ -551,8 +562,11 @@ TEST(ExcelReadersGnumeric, EngineBooksReadBackWithTheirValues) {
     if (std::string(option) == "-x5")
       ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 4, column 0): "
                                       "A text of 300 characters is longer than a cell holds: it is moved into the cell's note");
-    else
-      ASSERT_EQ(ReadAll(dir / "err"), "0\n") << option;
+    else  // the worksheet reaches no other sheet: B7 keeps its value
+      ASSERT_NE(ReadAll(dir / "err").find("(row 6, column 1): The formula B:A1*2 has no form in the target: the cell "
+                                          "keeps its value"),
+                std::string::npos)
+          << option << ReadAll(dir / "err");
     ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.xls", dir / "back.csv"}), 0) << option;
     const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
     for (const Entry& e : kBook) {
@@ -565,7 +579,7 @@ TEST(ExcelReadersGnumeric, EngineBooksReadBackWithTheirValues) {
       const bool worksheet = std::string(option) != "-x5";
       if (a1 == "A4") EXPECT_EQ(theirs, "hello");
       else if (a1 == "B7" && worksheet)
-        EXPECT_EQ(theirs, "+B:A1*2 ; CORVEX AND EXCEL FUNCTIONS HAVE INCOMPATIBLE ARGUMENTS") << option;
+        EXPECT_TRUE(sameNumber(theirs, 42)) << option << " " << theirs;  // the value kept
       else if (a1 == "B2") EXPECT_EQ(theirs, s.text(e.a1)) << option;
       else if (a1 == "B5") EXPECT_EQ(theirs, "TRUE") << option;
       else if (a1 == "B6") EXPECT_EQ(theirs, "#DIV/0!") << option;
@@ -872,3 +886,57 @@ TEST(ExcelRoundTrip, WorkbookThroughTheImportFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Column L of the sheet Data of a workbook as Gnumeric recalculates it.
+std::vector<std::string> recalculatedColumnL(const std::string& book, const std::string& dir) {
+  std::vector<std::string> column;
+  if (runTool({"/usr/bin/ssconvert", "--recalc", "-S", book, dir + "/col-%s.csv"}) != 0) return column;
+  for (const auto& row : csvOf(dir + "/col-Data.csv", dir + "/col2.csv")) column.push_back(row.size() > 11 ? row[11] : "");
+  return column;
+}
+
+}  // namespace
+
+// A workbook of Excel formulas (formulas7.xls, one a row) imported by the filter and
+// written by each Excel writer: Gnumeric recalculates every formula the writers take
+// from the dump to the value it gives the original workbook. The filter's own forms
+// for Excel's meaning (DATE's rolling months, YEAR, TEXT's date pictures, FIND and
+// SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT of any value, nested MOD, INT and
+// comparisons) go out as the Excel functions; nothing becomes a text.
+TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/formulas7.xls";
+  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "f.ks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The nested rows stay formulas, each call naming its argument once.
+  const std::string dump = ReadAll(dir / "f.ks");
+  EXPECT_NE(dump.find("=XLMOD(XLMOD(XLMOD(XLMOD(XLMOD(A:C1,97),89),83),79),7)"), std::string::npos);
+  EXPECT_NE(dump.find("=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))"), std::string::npos);
+  const std::vector<std::string> original = recalculatedColumnL(book, dir.path);
+  ASSERT_GE(original.size(), 36u);
+  // Rows 1-13 and 34-36; the one-cell arrays and the TEXT pictures and DOLLAR the
+  // import does not translate (14, 15, 23, 27-31, 33) are left out.
+  std::vector<int> rows;
+  for (int r = 1; r <= 36; ++r)
+    if (r != 14 && r != 15 && r != 23 && (r < 27 || r > 31) && r != 33) rows.push_back(r);
+  for (const char* option : {"-x5", "-x4"}) {
+    SCOPED_TRACE(option);
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "f.ks", std::string(option) + (dir / "out.xls")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string err = ReadAll(dir / "err");
+    const std::vector<std::string> back = recalculatedColumnL(dir / "out.xls", dir.path);
+    ASSERT_GE(back.size(), 36u);
+    for (int r : rows) {
+      // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
+      if (r == 18 && std::string(option) == "-x4") continue;
+      EXPECT_EQ(back[size_t(r - 1)], original[size_t(r - 1)]) << "L" << r;
+    }
+    EXPECT_EQ(err, "0\n");
+  }
+  // The text cells of rows 1-13 as Gnumeric read them before: none is left.
+  const std::string out = ReadAll(dir / "out.xls");
+  EXPECT_EQ(out.find("UNSUPPORTED"), std::string::npos);
+}

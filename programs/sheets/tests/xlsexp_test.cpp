@@ -196,8 +196,16 @@ TEST(ExportExcel, FunctionLookup) {
       {DEST_XL5, false, "<>", XLSF_OPERATOR, 14, false},
       {DEST_XL5, false, "%", XLSF_NONE, -1, false},
       {DEST_XL5, false, "LOG", XLSF_BUILTIN, 23, false},
-      {DEST_XL5, false, "INT", XLSF_BUILTIN, 25, false},
-      {DEST_XL5, false, "ISERROR", XLSF_BUILTIN, 3, false},
+      // The suite's INT cuts towards zero as TRUNC does; its ISERROR leaves #N/A out
+      // as ISERR does. The hidden functions of Excel's meaning are Excel's own.
+      {DEST_XL5, false, "INT", XLSF_BUILTIN, 197, false},
+      {DEST_XL5, false, "ISERROR", XLSF_BUILTIN, 126, false},
+      {DEST_XL5, false, "XLINT", XLSF_BUILTIN, 25, false},
+      {DEST_XL5, false, "XLISERROR", XLSF_BUILTIN, 3, false},
+      {DEST_XL5, false, "XLMOD", XLSF_BUILTIN, 39, false},
+      {DEST_XL5, false, "XLFIND", XLSF_BUILTIN, 124, false},
+      {DEST_XL5, false, "YEARABS", XLSF_BUILTIN, 69, false},
+      {DEST_XLS, false, "XLDATE", XLSF_BUILTIN, 65, false},
       {DEST_XL5, false, "ISNUMBER", XLSF_BUILTIN, 128, false},
       {DEST_XL5, false, "DOLLAR", XLSF_BUILTIN, 13, true},
       {DEST_XL5, false, "DCOUNT", XLSF_BUILTIN, 40, false},

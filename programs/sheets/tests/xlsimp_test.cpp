@@ -84,8 +84,12 @@ TEST(ExcelPeers, WorkbooksOfEveryVersionReadAsXlrdReadsThem) {
   // BIFF4 and BIFF3 worksheets of the export program: the first sheet's cells.
   for (const char* version : {"-x4", "-x3"}) {
     const std::string sheet = dir / (std::string("sheet") + version + ".xls");
-    const RunResult e = RunProgram({Program("sheetexp"), Strfl(), "-a", dir / "book.ks", version, sheet});
+    const RunResult e =
+        RunProgram({Program("sheetexp"), Strfl(), "-E", dir / "exp.err", "-a", dir / "book.ks", version, sheet});
     ASSERT_EQ(e.status, 0) << e.err;
+    // The worksheet reaches no other sheet: such a formula keeps its value, named.
+    EXPECT_NE(ReadAll(dir / "exp.err").find("The formula B:A1*2 has no form in the target"), std::string::npos)
+        << ReadAll(dir / "exp.err");
     Imported imported;
     importInto("-x", sheet, dir / "sheet.ks", &imported);
     expectXlrdCells(sheet, dir / "sheet.ks", {});

@@ -172,6 +172,30 @@ TEST_F(BuiltinFormulas, DateBasics) {
   EXPECT_EQ(s.num("Z1"), today);
 }
 
+// The hidden functions an import writes for a workbook's meaning where the suite's
+// own differ: MOD's and INT's signs, positions from 1, rolled dates, ISNA and ISERROR
+// of any value, comparisons of texts without regard to case.
+TEST_F(BuiltinFormulas, WorkbookMeanings) {
+  s.put("C4", "Apple");
+  s.put("C5", "apple");
+  check({
+      {"=XLMOD(-7, 3)", N(2)},          {"=XLMOD(7, -3)", N(-2)},        {"=XLMOD(-7, -3)", N(-1)},
+      {"=XLMOD(6, 3)", N(0)},           {"=XLMOD(1, 0)", S(DIV0)},       {"=XLMOD(C1, 3)", S(ERROR)},
+      {"=XLINT(-2.5)", N(-3)},          {"=XLINT(2.5)", N(2)},           {"=XLINT(-3)", N(-3)},
+      {"=XLDATE(2024, 2, 29)", N(45351)}, {"=XLDATE(2023, 13, 1)", N(45292)}, {"=XLDATE(100, 1, 1)", N(36526)},
+      {"=XLDATE(2024, 0, 1)", N(45261)}, {"=XLDATE(2024, 1, 32)", N(45323)}, {"=XLDATE(2024, 3, 0)", N(45351)},
+      {"=XLFIND(\"b\", \"abcb\")", N(2)}, {"=XLFIND(\"b\", \"abcb\", 3)", N(4)},
+      {"=XLFIND(\"B\", \"abcb\")", S(FAIL)}, {"=XLFIND(\"b\", \"abcb\", 0)", S(FAIL)},
+      {"=XLSEARCH(\"B\", \"abcb\")", N(2)},
+      {"=XLISNA(NA())", N(1)},         {"=XLISNA(F1)", N(1)},           {"=XLISNA(1/0)", N(0)},
+      {"=XLISNA(A1)", N(0)},            {"=XLISERROR(NA())", N(1)},      {"=XLISERROR(1/0)", N(1)},
+      {"=XLISERROR(F1)", N(1)},         {"=XLISERROR(C1)", N(0)},
+      {"=XLEQ(C4, C5)", N(1)},          {"=XLNE(C4, C5)", N(0)},         {"=XLLT(\"a\", \"B\")", N(1)},
+      {"=XLGT(C1, 100)", N(1)},         {"=XLLT(A1, A2)", N(1)},         {"=XLGE(A1, A2)", N(0)},
+      {"=XLEQ(E2, 0)", N(1)},           {"=XLEQ(E2, \"\")", N(1)},     {"=XLLE(F1, 1)", S(NA)},
+  });
+}
+
 TEST_F(BuiltinFormulas, Logical) {
   check({
       {"=IF(1, \"a\", 2)", T("a")},

@@ -1,0 +1,157 @@
+#include "callforms.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace expo {
+
+namespace {
+
+bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The arguments of the call whose "(" is at open, each rewritten, and the position
+// after its ")"; npos when the parentheses do not close.
+size_t splitArgs(const std::string& text, size_t open, const CallForm* forms, int count,
+                 std::vector<std::string>* args) {
+  int depth = 0;
+  bool quoted = false;
+  size_t from = open + 1;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+    else if ((c == ',' || c == ')') && depth == 0) {
+      const std::string arg = text.substr(from, i - from);
+      if (!(c == ')' && args->empty() && arg.empty())) args->push_back(RewriteCalls(arg, forms, count));
+      from = i + 1;
+      if (c == ')') return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string RewriteCalls(const std::string& text, const CallForm* forms, int count) {
+  std::string out;
+  out.reserve(text.size());
+  bool quoted = false;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted || !nameChar(c) || (i > 0 && nameChar(text[i - 1]))) {
+      out += c;
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && nameChar(text[end])) ++end;
+    const CallForm* form = nullptr;
+    if (end < text.size() && text[end] == '(') {
+      std::string name = text.substr(i, end - i);
+      for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      for (int k = 0; k < count && !form; ++k)
+        if (name == forms[k].name) form = &forms[k];
+    }
+    if (!form) {
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    std::vector<std::string> args;
+    const size_t after = splitArgs(text, end, forms, count, &args);
+    if (after == std::string::npos || int(args.size()) < form->minArgs || int(args.size()) > form->maxArgs) {
+      out.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    if (!out.empty() && out.back() == '@') out.pop_back();
+    out += form->form(args);
+    i = after;
+  }
+  return out;
+}
+
+namespace {
+
+std::string paren(const std::string& x) { return "(" + x + ")"; }
+std::string joined(const char* name, const std::vector<std::string>& a) {
+  std::string t = std::string(name) + "(";
+  for (size_t i = 0; i < a.size(); ++i) t += (i ? "," : "") + a[i];
+  return t + ")";
+}
+std::string compare(const std::vector<std::string>& a, const char* op) { return "(" + paren(a[0]) + op + paren(a[1]) + ")"; }
+
+// The suite's positions count from 0; Excel's from 1.
+std::string zeroBased(const char* hidden, const std::vector<std::string>& a) {
+  std::vector<std::string> b = a;
+  if (b.size() == 3) b[2] = paren(b[2]) + "+1";
+  return "(" + joined(hidden, b) + "-1)";
+}
+std::string oneBased(const char* name, const std::vector<std::string>& a) {
+  std::vector<std::string> b = a;
+  if (b.size() == 3) b[2] = paren(b[2]) + "-1";
+  return "(" + joined(name, b) + "+1)";
+}
+
+// The hidden comparisons are the targets' operators, which compare texts without
+// regard to case as Excel's do.
+const CallForm kComparisons[] = {
+    {"XLLT", 2, 2, [](const std::vector<std::string>& a) { return compare(a, "<"); }},
+    {"XLLE", 2, 2, [](const std::vector<std::string>& a) { return compare(a, "<="); }},
+    {"XLEQ", 2, 2, [](const std::vector<std::string>& a) { return compare(a, "="); }},
+    {"XLGE", 2, 2, [](const std::vector<std::string>& a) { return compare(a, ">="); }},
+    {"XLGT", 2, 2, [](const std::vector<std::string>& a) { return compare(a, ">"); }},
+    {"XLNE", 2, 2, [](const std::vector<std::string>& a) { return compare(a, "<>"); }},
+};
+
+// In an Excel workbook the hidden functions are Excel's own, written under the
+// Excel names by the function table; the suite's YEAR, FIND, SEARCH and MOD, which
+// differ from their namesakes, become forms of them.
+const CallForm kExcel[] = {
+    {"YEAR", 1, 1, [](const std::vector<std::string>& a) { return "(YEARABS(" + a[0] + ")-1900)"; }},
+    {"FIND", 2, 3, [](const std::vector<std::string>& a) { return zeroBased("XLFIND", a); }},
+    {"SEARCH", 2, 3, [](const std::vector<std::string>& a) { return zeroBased("XLSEARCH", a); }},
+    // The suite's remainder takes the dividend's sign: a less the whole quotients.
+    {"MOD", 2, 2,
+     [](const std::vector<std::string>& a) {
+       return "(" + paren(a[0]) + "-" + paren(a[1]) + "*INT(" + paren(a[0]) + "/" + paren(a[1]) + "))";
+     }},
+};
+
+// A Lotus worksheet has the suite's meanings: the hidden functions become forms of
+// them, which give the same value whichever meaning a reader gives MOD and INT.
+const CallForm kLotus[] = {
+    {"XLDATE", 3, 3, [](const std::vector<std::string>& a) { return joined("DATE", a); }},
+    {"XLMOD", 2, 2,
+     [](const std::vector<std::string>& a) {
+       return "MOD(MOD(" + a[0] + "," + a[1] + ")+" + paren(a[1]) + "," + a[1] + ")";
+     }},
+    {"XLINT", 1, 1,
+     [](const std::vector<std::string>& a) {
+       const std::string i = "INT(" + a[0] + ")";
+       return "IF(" + paren(a[0]) + "<" + i + "," + i + "-1," + i + ")";
+     }},
+    {"XLFIND", 2, 3, [](const std::vector<std::string>& a) { return oneBased("FIND", a); }},
+    {"XLSEARCH", 2, 3, [](const std::vector<std::string>& a) { return oneBased("SEARCH", a); }},
+    {"XLISNA", 1, 1, [](const std::vector<std::string>& a) { return "ISNA(" + a[0] + ")"; }},
+    {"XLISERROR", 1, 1,
+     [](const std::vector<std::string>& a) { return "(ISERROR(" + a[0] + ")#OR#ISNA(" + a[0] + "))"; }},
+    {"YEARABS", 1, 1, [](const std::vector<std::string>& a) { return "(YEAR(" + a[0] + ")+1900)"; }},
+};
+
+template <size_t N>
+std::string withComparisons(const std::string& text, const CallForm (&forms)[N]) {
+  const std::string compared = RewriteCalls(text, kComparisons, int(sizeof kComparisons / sizeof kComparisons[0]));
+  return RewriteCalls(compared, forms, int(N));
+}
+
+}  // namespace
+
+std::string ExcelForms(const std::string& text) { return withComparisons(text, kExcel); }
+
+std::string LotusForms(const std::string& text) { return withComparisons(text, kLotus); }
+
+}  // namespace expo
