@@ -1,16 +1,16 @@
-// A full recalculation of an Excel workbook of 10,000 rows (60,005 formulas: six
-// filled down each row, a product, a half added, IF, ROUND, a row SUM and a running
-// total, and five aggregates over the columns) beside Gnumeric's ssconvert of the
-// same file in the same run. ssconvert writes the workbook (BIFF8) from its own XML;
-// the Excel filter (kvhost filter) makes the spreadsheet's dump of it, which is
-// loaded here and recalculated: every formula marked and computed, the best of
-// several passes. Gnumeric's recalculation alone is its time for the workbook with
-// --recalc less its time without (exporting the values the file caches), each the
-// best of ten runs; its time less that for the same cells holding numbers (reading
-// and linking the formulas as well as computing them) is printed beside it. All
-// times are processor times. The last line is the ratio of the recalculations, ours
-// over Gnumeric's (the target: below 1). Both give the same grand total, which is
-// checked.
+// A full recalculation of an Excel workbook of 10,000 rows (90,005 formulas: nine
+// filled down each row, a product, a half added, IF, ROUND, a row SUM, a running
+// total, a MOD, a VLOOKUP into a table of 97 rows and a text result, and five
+// aggregates over the columns) beside Gnumeric's ssconvert of the same file in the
+// same run. ssconvert writes the workbook (BIFF8) from its own XML; the Excel filter
+// (kvhost filter) makes the spreadsheet's dump of it, which is loaded here and
+// recalculated: every formula marked and computed, the best of several passes.
+// Gnumeric's recalculation alone is its time for the workbook with --recalc less its
+// time without (exporting the values the file caches), each the best of ten runs;
+// its time less that for the same cells holding numbers (reading and linking the
+// formulas as well as computing them) is printed beside it. All times are processor
+// times. The last line is the ratio of the recalculations, ours over Gnumeric's (the
+// target: below 1). Both give the same grand totals, which are checked.
 //
 //   xlsrecalc_bench [work directory]   (a directory named here is kept)
 #include <sys/resource.h>
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 10000, kPasses = 20;
+constexpr int kRows = 10000, kPasses = 20, kTable = 97, kPerRow = 9;
 
 std::string at(char column, int row) {
   std::string a1(1, column);
@@ -43,28 +43,37 @@ std::string at(char column, int row) {
   return a1;
 }
 
-// The workbook's cells: A the row number, B a value from 0 to 100, C..H the six
-// formulas of the row; J1..J5 the aggregates over the columns. With values, every
-// formula cell holds a number in its place.
+// The workbook's cells: A the row number, B a value from 0 to 100, C..H and K..M the
+// nine formulas of the row; J1..J5 the aggregates over the columns, J6 the sum of the
+// looked-up column; O1..P97 the lookup table. With values, every formula cell holds
+// a number in its place.
 std::vector<GnumericCell> bookCells(bool values) {
   std::vector<GnumericCell> cells;
   for (int r = 1; r <= kRows; ++r) {
     const std::string a = at('A', r), b = at('B', r), c = at('C', r), d = at('D', r), e = at('E', r),
-                      f = at('F', r), g = at('G', r);
+                      f = at('F', r), g = at('G', r), k = at('K', r);
     cells.push_back({r - 1, 0, std::to_string(r)});
     cells.push_back({r - 1, 1, std::to_string(r * 37 % 101)});
-    const std::string formulas[6] = {"=" + a + "*" + b,
-                                     "=" + c + "+" + b + "/2",
-                                     "=IF(" + b + ">50," + c + "," + d + ")",
-                                     "=ROUND(" + e + "/7,2)",
-                                     "=SUM(" + a + ":" + f + ")",
-                                     r == 1 ? "=" + g : "=" + at('H', r - 1) + "+" + g};
-    for (int k = 0; k < 6; ++k) cells.push_back({r - 1, 2 + k, values ? std::to_string(r) : formulas[k]});
+    const std::string formulas[kPerRow] = {"=" + a + "*" + b,
+                                           "=" + c + "+" + b + "/2",
+                                           "=IF(" + b + ">50," + c + "," + d + ")",
+                                           "=ROUND(" + e + "/7,2)",
+                                           "=SUM(" + a + ":" + f + ")",
+                                           r == 1 ? "=" + g : "=" + at('H', r - 1) + "+" + g,
+                                           "=MOD(" + a + "*" + b + "," + std::to_string(kTable) + ")",
+                                           "=VLOOKUP(" + k + ",$O$1:$P$" + std::to_string(kTable) + ",2)",
+                                           "=IF(" + b + ">50,\"high\",\"low\")&\"-\"&" + a};
+    const int columns[kPerRow] = {2, 3, 4, 5, 6, 7, 10, 11, 12};
+    for (int n = 0; n < kPerRow; ++n) cells.push_back({r - 1, columns[n], values ? std::to_string(r) : formulas[n]});
   }
   const std::string last = std::to_string(kRows);
-  const std::string sums[5] = {"=SUM(H1:H" + last + ")", "=AVERAGE(G1:G" + last + ")", "=MAX(F1:F" + last + ")",
-                               "=MIN(E1:E" + last + ")", "=COUNT(C1:C" + last + ")"};
-  for (int k = 0; k < 5; ++k) cells.push_back({k, 9, values ? "1" : sums[k]});
+  const std::string sums[6] = {"=SUM(H1:H" + last + ")", "=AVERAGE(G1:G" + last + ")", "=MAX(F1:F" + last + ")",
+                               "=MIN(E1:E" + last + ")", "=COUNT(C1:C" + last + ")", "=SUM(L1:L" + last + ")"};
+  for (int n = 0; n < 6; ++n) cells.push_back({n, 9, values ? "1" : sums[n]});
+  for (int t = 0; t < kTable; ++t) {
+    cells.push_back({t, 14, std::to_string(t)});
+    cells.push_back({t, 15, std::to_string(t * 3 + 1)});
+  }
   return cells;
 }
 
@@ -103,11 +112,11 @@ double gnumericBest(const fs::path& xls, const fs::path& out, bool recalc) {
   return best;
 }
 
-// The number of the tenth field (column J) of the first line of ssconvert's export.
-double firstLineJ(const fs::path& out) {
+// The number of the tenth field (column J) of line n of ssconvert's export.
+double fieldJ(const fs::path& out, int n) {
   std::ifstream in(out);
   std::string line;
-  std::getline(in, line);
+  for (int k = 0; k < n; ++k) std::getline(in, line);
   size_t p = 0;
   for (int k = 0; k < 9 && p != std::string::npos; ++k) p = line.find('\t', p) + 1;
   return std::strtod(line.c_str() + std::min(p, line.size()), nullptr);
@@ -116,6 +125,15 @@ double firstLineJ(const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    const bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+    if (!help) std::fprintf(stderr, "xlsrecalc_bench: unknown option or extra argument: %s\n", argv[argc - 1]);
+    std::fprintf(help ? stdout : stderr,
+                 "Usage: xlsrecalc_bench [work directory]\n"
+                 "Recalculates a 10,000-row Excel workbook in the spreadsheet and in Gnumeric's ssconvert and\n"
+                 "prints the ratio of the two recalculation times. A work directory named here is kept.\n");
+    return help ? 0 : 2;
+  }
   if (!GnumericAvailable()) {
     std::fprintf(stderr, "xlsrecalc_bench: ssconvert is not installed\n");
     return 1;
@@ -147,14 +165,21 @@ int main(int argc, char** argv) {
     const double t = cpuSeconds(RUSAGE_SELF) - start;
     if (ours < 0 || t < ours) ours = t;
   }
-  const double total = sheet.num("J1");
+  const double total = sheet.num("J1"), looked = sheet.num("J6");
 
   const fs::path out = dir / "values.txt";
   const double theirsBook = gnumericBest(book, out, true);
   if (theirsBook >= 0) {
-    const double theirTotal = firstLineJ(out);
-    if (std::fabs(theirTotal - total) > 1e-9 * std::max(1.0, std::fabs(total))) {
-      std::fprintf(stderr, "xlsrecalc_bench: grand totals differ: ours %.17g, Gnumeric's %.17g\n", total, theirTotal);
+    const double theirs[2] = {fieldJ(out, 1), fieldJ(out, 6)}, mine[2] = {total, looked};
+    for (int n = 0; n < 2; ++n)
+      if (std::fabs(theirs[n] - mine[n]) > 1e-9 * std::max(1.0, std::fabs(mine[n]))) {
+        std::fprintf(stderr, "xlsrecalc_bench: the totals of J%d differ: ours %.17g, Gnumeric's %.17g\n",
+                     n ? 6 : 1, mine[n], theirs[n]);
+        return 1;
+      }
+    // The text results are the workbook's.
+    if (sheet.text("M7") != "low-7" && sheet.text("M7") != "high-7") {
+      std::fprintf(stderr, "xlsrecalc_bench: M7 gives \"%s\"\n", sheet.text("M7").c_str());
       return 1;
     }
   }
@@ -164,7 +189,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double alone = theirsBook - theirsCached, formulas = theirsBook - theirsValues;
-  std::printf("formulas                                %d\n", kRows * 6 + 5);
+  std::printf("formulas                                %d\n", kRows * kPerRow + 6);
   std::printf("ours: full recalculation                %.4f s (best of %d)\n", ours, kPasses);
   std::printf("ssconvert --recalc, the book            %.4f s\n", theirsBook);
   std::printf("ssconvert, the book's cached values     %.4f s\n", theirsCached);

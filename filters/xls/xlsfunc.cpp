@@ -70,6 +70,13 @@ int XlsGetExtNameResponse(const char* name, int sheet, XlsFilterState* st) {
 int IncArgFromTop(int depth, int delta) {
   std::string a;
   if (LotGetopd(&a, depth)) return UNDERFLOW;
+  // A whole number is moved at once: the formula need not add it each time.
+  char* end = nullptr;
+  const long whole = a.empty() || !std::isdigit(static_cast<unsigned char>(a[0])) ? -1 : std::strtol(a.c_str(), &end, 10);
+  if (whole >= 0 && whole < 1000000 && end && *end == 0) {
+    LotSetopd(depth, std::to_string(whole + delta).c_str());
+    return 0;
+  }
   LotSetopd(depth, ("(" + a + ")+(" + std::to_string(delta) + ")").c_str());
   return 0;
 }

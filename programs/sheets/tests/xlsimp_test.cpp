@@ -250,9 +250,9 @@ TEST(ExcelPeers, FormulaTranslationsWorkedExamples) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   // The value after recalculation where it is a number (-1: not compared).
   const struct { const char* formula; const char* text; double value; } cases[] = {
-      {"MID(A1,3,2)", "MID((A:A1)&\"\",(3)+(-1),2)", -1},
-      {"VLOOKUP(2,A2:B3,2)", "XVLOOKUP(2,A:A2..A:B3,(2)+(-1))", -1},
-      {"INDEX(A1:A3,3)", "INDEX(A:A1..A:A3,(1)+(-1),(3)+(-1))", 3},
+      {"MID(A1,3,2)", "MID((A:A1)&\"\",2,2)", -1},
+      {"VLOOKUP(2,A2:B3,2)", "XVLOOKUP(2,A:A2..A:B3,1)", -1},
+      {"INDEX(A1:A3,3)", "INDEX(A:A1..A:A3,0,2)", 3},
       {"OR(A2,B1)", "IF((A:B1)#OR#(A:A2),TRUE(),FALSE())", 1},
       {"NOT(B1)", "IF(#NOT#(A:B1),TRUE(),FALSE())", 0},
       {"DOLLAR(A2,2)", "+(A:A2)", -1},
