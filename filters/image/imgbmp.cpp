@@ -123,19 +123,22 @@ struct RowPlan {
   int dest(int r) const { return topDown ? r : rows - 1 - r; }
 };
 
-void bmap_read_1_bit(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan) {
+int bmap_read_1_bit(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan) {
   const size_t src = size_t((int64_t(im->width) + 31) & ~int64_t(31)) / 8;
   const size_t n = std::min(size_t(im->rowBytes), src);
-  for (int r = 0; r < plan.rows && (size_t(r) + 1) * src <= size; r++) {
+  int r = 0;
+  for (; r < plan.rows && (size_t(r) + 1) * src <= size; r++) {
     uint8_t* out = im->pixels + size_t(plan.dest(r)) * size_t(im->rowBytes);
     for (size_t i = 0; i < n; i++) out[i] = uint8_t(~data[size_t(r) * src + i]);
   }
+  return r;
 }
 
-void bmap_read_4_bit(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan, uint32_t compression) {
+int bmap_read_4_bit(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan, uint32_t compression) {
   if (compression == 0 || compression == 3) {
     const size_t src = size_t((int64_t(im->width) + 7) & ~int64_t(7)) / 2;
-    for (int r = 0; r < plan.rows && (size_t(r) + 1) * src <= size; r++) {
+    int r = 0;
+    for (; r < plan.rows && (size_t(r) + 1) * src <= size; r++) {
       uint8_t* out = im->pixels + size_t(plan.dest(r)) * size_t(im->rowBytes);
       for (size_t i = 0; i < src; i++) {
         const uint8_t v = data[size_t(r) * src + i];
@@ -143,48 +146,55 @@ void bmap_read_4_bit(const uint8_t* data, size_t size, ImageData* im, const RowP
         if (2 * i + 1 < size_t(im->rowBytes)) out[2 * i + 1] = v & 15;
       }
     }
-    return;
+    return r;
   }
-  if (compression != 2) return;
+  if (compression != 2) return 0;
   size_t at = 0;
   bool end = false;
-  for (int r = 0; r < plan.rows && !end && at < size;) {
+  int r = 0;
+  while (r < plan.rows && !end && at < size) {
     uint8_t* out = im->pixels + size_t(plan.dest(r)) * size_t(im->rowBytes);
     const int used = BmpGetScanLine8(out, im->width, data + at, size - at, 4, &end);
     at += size_t(used);
     if (used == 0) break;
     if (used != 2) r++;
   }
+  return r;
 }
 
-void bmap_read_8_bit(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan, uint32_t compression) {
+int bmap_read_8_bit(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan, uint32_t compression) {
+  int r = 0;
   if (compression == 0 || compression == 3) {
     const size_t src = size_t((int64_t(im->width) + 3) & ~int64_t(3));
     const size_t n = std::min(size_t(im->rowBytes), src);
-    for (int r = 0; r < plan.rows && (size_t(r) + 1) * src <= size; r++)
+    for (; r < plan.rows && (size_t(r) + 1) * src <= size; r++)
       std::memcpy(im->pixels + size_t(plan.dest(r)) * size_t(im->rowBytes), data + size_t(r) * src, n);
-    return;
+    return r;
   }
-  if (compression != 1 && compression != 2) return;
+  if (compression != 1 && compression != 2) return 0;
   size_t at = 0;
   bool end = false;
-  for (int r = 0; r < plan.rows && !end && at < size; r++) {
+  while (r < plan.rows && !end && at < size) {
     const int used =
         BmpGetScanLine8(im->pixels + size_t(plan.dest(r)) * size_t(im->rowBytes), im->width, data + at, size - at, 8, &end);
     if (used == 0) break;
     at += size_t(used);
+    if (end && used == 2) break;  // the end mark alone is no row
+    r++;
   }
+  return r;
 }
 
 // 16-, 24- and 32-bit rows: bytes a pixel, rows of image size / height bytes.
-void bmap_read_rgb(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan, const BmpInfo& info) {
-  if (info.compression != 0 && info.compression != 3) return;
+int bmap_read_rgb(const uint8_t* data, size_t size, ImageData* im, const RowPlan& plan, const BmpInfo& info) {
+  if (info.compression != 0 && info.compression != 3) return 0;
   const size_t src = size_t(info.imageSize / std::max(plan.rows, 1));
   const int bpp = info.bits / 8;
-  if (src < size_t(bpp) * size_t(im->width)) return;
+  if (src < size_t(bpp) * size_t(im->width)) return 0;
   int shift[3];
   for (int k = 0; k < 3; k++) shift[k] = get_shift_from_mask(info.masks[k]);
-  for (int r = 0; r < plan.rows && (size_t(r) + 1) * src <= size; r++) {
+  int r = 0;
+  for (; r < plan.rows && (size_t(r) + 1) * src <= size; r++) {
     const uint8_t* in = data + size_t(r) * src;
     uint8_t* out = im->pixels + size_t(plan.dest(r)) * size_t(im->rowBytes);
     for (int x = 0; x < im->width; x++, in += bpp, out += 3) {
@@ -201,9 +211,10 @@ void bmap_read_rgb(const uint8_t* data, size_t size, ImageData* im, const RowPla
       }
     }
   }
+  return r;
 }
 
-int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* data, size_t size) {
+int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* data, size_t size, int* rowsRead) {
   int xRes = 75, yRes = 75;
   if (info.xPelsPerMeter != 0 && info.yPelsPerMeter != 0) {
     xRes = int(2.54 * info.xPelsPerMeter / 100 + 0.5);
@@ -233,7 +244,8 @@ int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* 
   t->attr.w[TA_THICKNESS] = 0;
   auto* im = static_cast<ImageData*>(t->data);
   if (im->depth == 8) im->cmapNumber = MfAddColorMap(ge, cvt, 1 << std::clamp(info.bits, 1, 8), info.colors);
-  BmpLoadImageData(data, size, im, info);
+  const int rows = BmpLoadImageData(data, size, im, info);
+  if (rowsRead) *rowsRead = rows;
   if (lightFirst)
     for (int64_t i = 0; i < int64_t(im->height) * im->rowBytes; i++) im->pixels[i] = uint8_t(~im->pixels[i]);
   return 0;
@@ -241,16 +253,16 @@ int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* 
 
 }  // namespace
 
-void BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info) {
+int BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info) {
   const RowPlan plan{im->height, info.height < 0};
   switch (info.bits) {
-    case 1: bmap_read_1_bit(data, size, im, plan); break;
-    case 4: bmap_read_4_bit(data, size, im, plan, info.compression); break;
-    case 8: bmap_read_8_bit(data, size, im, plan, info.compression); break;
+    case 1: return bmap_read_1_bit(data, size, im, plan);
+    case 4: return bmap_read_4_bit(data, size, im, plan, info.compression);
+    case 8: return bmap_read_8_bit(data, size, im, plan, info.compression);
     case 16:
     case 24:
-    case 32: bmap_read_rgb(data, size, im, plan, info); break;
-    default: break;  // other bit counts leave the picture blank
+    case 32: return bmap_read_rgb(data, size, im, plan, info);
+    default: return 0;  // other bit counts leave the picture blank
   }
 }
 
@@ -303,7 +315,7 @@ int BmpGetScanLine8(uint8_t* row, int width, const uint8_t* data, size_t size, i
   return int(at);
 }
 
-int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
+int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource, int* rowsRead) {
   bmpErrorFunc = BmpError;
   if (cvt->fileName && *cvt->fileName) cvt->file = cvtGetFP(ge, cvt->fileName, "r");
   if (!byteSource && !cvt->file) return 1;
@@ -361,7 +373,7 @@ int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
   }
   closeFile();
   mlKvColormap(ge);
-  return BmpProcessBitmap(ge, cvt, info, data.data(), data.size());
+  return BmpProcessBitmap(ge, cvt, info, data.data(), data.size(), rowsRead);
 }
 
 int bmpReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int place) {

@@ -15,8 +15,10 @@ struct CvtState;
 
 // The file named by the context, or the bytes of byteSource (the file header
 // skipped when the context's kBmpNoFileHeader flag is set). 0, or 1 when there is
-// no input or the picture is larger than its input can hold.
-int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource);
+// no input or the picture is larger than its input can hold. *rowsRead, when
+// given, receives the rows the data filled (run-length data may end before the
+// height; the rows after stay blank).
+int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource, int* rowsRead = nullptr);
 // A DIB held in memory; with place non-zero the picture fills the context's picture
 // rectangle. 24-bit pictures are reduced to 8 bits. 0, or 1 on failure.
 int bmpReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int place);
@@ -39,9 +41,9 @@ int BmpGetScanLine8(uint8_t* row, int width, const uint8_t* data, size_t size, i
 int get_shift_from_mask(uint32_t mask);
 // Decodes size bytes of DIB bits (rows bottom-up, top-down for a negative height)
 // into the picture's pixels by bit count and compression; what the data does not
-// hold stays blank.
+// hold stays blank. The rows the data filled.
 struct ImageData;
-void BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info);
+int BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info);
 // The bytes of width x height pixels of the bit count, rows padded to 32 bits.
 int64_t get_dib_size(const BmpInfo& info);
 void BmpError(const char* text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cvtprim.h"
 #include "cvtstate.h"
 #include "cvtstream.h"
+#include "cvtxform.h"
 #include "gedoc.h"
 #include "imgpng.h"
 #include "imgread.h"
@@ -447,7 +449,12 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
     case EMR_SETWINDOWORGEX: dc->winOrgX = w0, dc->winOrgY = w1; return 0;
     case EMR_SETVIEWPORTEXTEX: dc->vpExtX = w0, dc->vpExtY = w1, deviceFactors(r); return 0;
     case EMR_SETVIEWPORTORGEX: dc->vpOrgX = w0, dc->vpOrgY = w1; return 0;
-    case EMR_SETMAPMODE: dc->mapMode = w0, deviceFactors(r); return 0;
+    case EMR_SETMAPMODE:
+      // A mode outside the eight is refused and the current one stays, as a device
+      // context does; taken, it made a logical unit a pixel, a picture many times
+      // the header's frame.
+      if (w0 >= 1 && w0 <= 8) dc->mapMode = w0, deviceFactors(r);
+      return 0;
     case EMR_SETBKMODE: dc->bkMode = w0; return 0;
     case EMR_SETPOLYFILLMODE: dc->polyFillMode = w0; return 0;
     case EMR_SETROP2: dc->rop2 = w0; return 0;
@@ -551,6 +558,27 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
   }
 }
 
+namespace {
+
+// A picture whose records reach far past the header's frame (a damaged map mode or
+// extent makes every unit a pixel) is scaled into the frame, keeping its shape:
+// drawn as read it is a picture many times the frame's size, costly to make and
+// not the picture the file holds.
+void boundToFrame(GE* ge, CvtState* cvt, thing* group, double frameX, double frameY) {
+  if (!group || frameX < 1 || frameY < 1) return;
+  calcExtents(ge, group);
+  const Extent e = group->extent;
+  const double w = double(e.right) - e.left, h = double(e.bottom) - e.top;
+  if (w <= 2 * frameX && h <= 2 * frameY) return;
+  const double k = std::min(w > 0 ? frameX / w : 1.0, h > 0 ? frameY / h : 1.0);
+  const Extent target{e.left, e.top, int32_t(e.left + std::lround(w * k)), int32_t(e.top + std::lround(h * k))};
+  std::fprintf(stderr, "Warning: the picture is %.0f x %.0f mils, its frame %.0f x %.0f: scaled into the frame\n", w, h,
+               frameX, frameY);
+  cvtScaleObject(ge, cvt, group, &target, 0);
+}
+
+}  // namespace
+
 int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   auto r = std::make_unique<EMfReader>();
   FILE* file = nullptr;
@@ -641,6 +669,7 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
     if (result) break;
   }
   mask.finish(ge, cvt, ge->paintList);
+  if (!result && !fit) boundToFrame(ge, cvt, ge->paintList, double(frameX) / 2.54, double(frameY) / 2.54);
   return result;
 }
 

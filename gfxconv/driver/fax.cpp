@@ -177,6 +177,7 @@ struct G3Decoder {
   int width = 0;    // 0 until the first row with pixels gives it
   int longest = 0;  // pixels a row may take
   bool closed = false;  // the rows ended by the page's own mark (the height, an empty row)
+  FaxNarrowRows narrow;
 
   // Decodes one row into row.
   RowEnd faxDecodeRow(RowBits* row) {
@@ -235,6 +236,7 @@ int decodeG3Rows(G3Decoder& d, int height, std::vector<uint8_t>* rows, int* deco
       started = true;
       if (d.width <= 0) d.width = row.count;
     }
+    if (row.count < d.width && !d.narrow.count++) d.narrow.first = row.count;
     // Rows a lying file would make without end stop where no image could hold them.
     if (!gfxImageFits(d.width, *decoded + 1, 1)) return kGfxNoMemory;
     const size_t n = size_t(d.width + 7) / 8;
@@ -514,7 +516,8 @@ struct BitWriter {
 }  // namespace
 
 int faxDecodeStrips(GE* ge, CvtState* st, const uint8_t* data, size_t size, const FaxStrip* strips, size_t count,
-                    int compression, int fillOrder, int width, int height, int* rowsDecoded) {
+                    int compression, int fillOrder, int width, int height, int* rowsDecoded,
+                    FaxNarrowRows* narrow) {
   std::vector<uint8_t> rows;
   int total = 0, status = 0;
   for (size_t s = 0; s < count && total < height && !status; s++) {
@@ -540,6 +543,10 @@ int faxDecodeStrips(GE* ge, CvtState* st, const uint8_t* data, size_t size, cons
       d.width = width;
       d.longest = width + 350;
       status = decodeG3Rows(d, want, &part, &decoded);
+      if (narrow && d.narrow.count) {
+        if (!narrow->count) narrow->first = d.narrow.first;
+        narrow->count += d.narrow.count;
+      }
     }
     rows.insert(rows.end(), part.begin(), part.end());
     total += decoded;
@@ -602,6 +609,7 @@ int faxRead(GE* ge, GfxState* in) {
   in->depth = 1;
   // Data that stop before the end-of-page mark are a cut file.
   if (!status && !d.closed) gfxWarnShortRows(in, decoded, in->pixHeight > 1 ? in->pixHeight : -1);
+  if (!status && d.narrow.count) gfxWarnNarrowRows(in, d.narrow.count, decoded, d.width, d.narrow.first);
   return status;
 }
 

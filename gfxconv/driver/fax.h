@@ -25,5 +25,12 @@ struct FaxStrip {
 // of the full height, Group 3 of the rows decoded. 0, or the decoder's error, the
 // image then holding the rows decoded before it; *rowsDecoded: the rows the codes
 // gave.
+// Rows of fewer pixels than the width (their codes end early) are padded white;
+// *narrow counts them, the first one's pixels in first.
+struct FaxNarrowRows {
+  int count = 0;
+  int first = 0;
+};
 int faxDecodeStrips(GE* ge, CvtState* st, const uint8_t* data, size_t size, const FaxStrip* strips, size_t count,
-                    int compression, int fillOrder, int width, int height, int* rowsDecoded = nullptr);
+                    int compression, int fillOrder, int width, int height, int* rowsDecoded = nullptr,
+                    FaxNarrowRows* narrow = nullptr);

@@ -197,6 +197,9 @@ int tgaRead(GE* ge, GfxState* in);
 int imgRead(GE* ge, GfxState* in);
 int iffRead(GE* ge, GfxState* in);
 void gfxWarnShortRows(GfxState* in, int rows, int total);
+// The same for rows whose data end before the picture's width (padded white): how
+// many of the rows, the width and the first short row's pixels.
+void gfxWarnNarrowRows(GfxState* in, int narrow, int rows, int width, int first);
 
 // X bitmaps.
 int xbmRead(GE* ge, GfxState* in);

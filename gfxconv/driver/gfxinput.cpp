@@ -211,7 +211,14 @@ int readByFormat(GE* ge, GfxState* in) {
     case kFmtNative: status = readGraphicsDocument(ge, in); break;
     case kFmtIm: status = imRead(ge, in); break;
     case kFmtHpgl: status = hpRead(ge, st); break;
-    case kFmtBmp: status = bmpRead(ge, st, nullptr); break;
+    case kFmtBmp: {
+      // Run-length data that end before the picture's height leave its last rows
+      // blank: written, and said.
+      int rows = -1;
+      status = bmpRead(ge, st, nullptr, &rows);
+      if (!status && rows >= 0 && rows < st->imgHeight) gfxWarnShortRows(in, rows, st->imgHeight);
+      break;
+    }
     case kFmtRaw: status = rawRead(ge, in); break;
     case kFmtWmf: status = WMFRead(ge, st); break;
     case kFmtGif: status = gifRead(ge, in); break;

@@ -36,6 +36,12 @@ void gfxWarnShortRows(GfxState* in, int rows, int total) {
   in->cutShort = true;
 }
 
+void gfxWarnNarrowRows(GfxState* in, int narrow, int rows, int width, int first) {
+  std::fprintf(stderr, "Error: %d of the %d rows of %s end before its width of %d pixels (the first after %d); the rows are written padded white.\n",
+               narrow, rows, in->fileName, width, first);
+  in->cutShort = true;
+}
+
 int mptRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
   std::vector<uint8_t> b;

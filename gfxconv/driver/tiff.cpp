@@ -72,6 +72,7 @@ struct TifDirectory {
   std::string unsupported;
   uint32_t subfileType = 0, thresholding = 1, orientation = 1, minSample = 0, maxSample = 0;
   uint32_t greyResponseUnit = 0, group3Options = 0, resolutionUnit = 0;
+  bool tiled = false;  // TileWidth or TileOffsets: the picture is in tiles, not strips
   double xRes = 75.0, yRes = 75.0;
   std::string maker;
   uint32_t next = 0;
@@ -134,6 +135,8 @@ int tif_parse_tags(TifFile& f, TifDirectory* d) {
         break;
       }
       case 292: d->group3Options = e.value; break;
+      case 322:
+      case 324: d->tiled = true; break;
       case 296: d->resolutionUnit = e.value; break;
       case 262: d->photometric = e.value; break;
       case 266: d->fillOrder = e.value; break;
@@ -175,6 +178,16 @@ int tif_check_ifd(TifDirectory* d) {
              (d->bitsPerSample == 8 || d->bitsPerSample == 16);
   const bool wide = d->bitsPerSample == 16 && (d->samplesPerPixel == 1 || d->samplesPerPixel == 3 || d->alpha) &&
                     d->planar == 1 && d->photometric != 3 && d->colormap.empty();
+  // What the reader does not take is named: a file of tiles has no strips, and a
+  // two-dimensional Group 3 file holds codes the one-dimensional decoder cannot read.
+  if (d->tiled && d->stripOffsets.empty()) {
+    d->unsupported = "a picture in tiles";
+    return kTifBadDirectory;
+  }
+  if (d->compression == 3 && (d->group3Options & 1)) {
+    d->unsupported = "two-dimensional Group 3 coding (T4Options 1)";
+    return kFaxBadCode;
+  }
   if (d->stripOffsets.empty() || (d->planar == 2 && d->stripOffsets.size() < d->samplesPerPixel) ||
       d->samplesPerPixel == 2 ||
       (d->bitsPerSample != 1 && d->bitsPerSample != 2 && d->bitsPerSample != 4 && d->bitsPerSample != 8 && !wide))
@@ -543,14 +556,15 @@ int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageD
 // Black is zero in interpretation 1, so the decoded bits are turned over.
 // *rowsMade: the rows the strips' codes gave, fewer than the picture's when they end
 // early (Group 4 rows past them stay blank).
-int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32_t* rowsMade) {
+int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32_t* rowsMade, FaxNarrowRows* narrow) {
   std::vector<FaxStrip> strips;
   for (size_t s = 0; s < d.stripOffsets.size(); s++)
     strips.push_back({d.stripOffsets[s], s < d.stripByteCounts.size() ? d.stripByteCounts[s] : 0,
                       int(std::min(d.rowsPerStrip, d.length))});
   int decoded = 0;
   const int status = faxDecodeStrips(ge, st, f.r.bytesAt(0, f.r.size()), f.r.size(), strips.data(), strips.size(),
-                                     int(d.compression), int(d.fillOrder), int(d.width), int(d.length), &decoded);
+                                     int(d.compression), int(d.fillOrder), int(d.width), int(d.length), &decoded,
+                                     narrow);
   *rowsMade = uint32_t(std::min<int64_t>(std::max(decoded, 0), d.length));
   if (d.photometric == 1 && st->curPart) {
     ImageData* im = imageData(st->curPart);
@@ -564,13 +578,14 @@ int tif_read_fax(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32
 // that end early). A picture is made only when its strips can fill it: uncompressed
 // and PackBits strips are walked first, LZW strips must be long enough to expand to
 // its rows, fax strips make their picture as they are decoded.
-int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32_t* rowsMade) {
+int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, uint32_t* rowsMade,
+                   FaxNarrowRows* narrow) {
   st->xRes = int(d.xRes);
   st->yRes = int(d.yRes);
   st->imgWidth = int(d.width);
   st->imgHeight = int(d.length);
   *rowsMade = d.length;
-  if (d.compression >= 2 && d.compression <= 4) return tif_read_fax(ge, st, f, d, rowsMade);
+  if (d.compression >= 2 && d.compression <= 4) return tif_read_fax(ge, st, f, d, rowsMade, narrow);
   const bool planes4 = d.samplesPerPixel == 4 && !d.alpha;
   if (d.compression == 5) {
     const uint32_t reach = tif_lzw_reach(f, d);
@@ -656,8 +671,10 @@ int tifRead(GE* ge, GfxState* in) {
     }
     if (page > 0) cvtAppendPage(ge, st, &st->curAttrs);
     uint32_t rows = 0;
-    status = tif_read_image(ge, st, f, d, &rows);
+    FaxNarrowRows narrow;
+    status = tif_read_image(ge, st, f, d, &rows, &narrow);
     if (!status && rows < d.length) gfxWarnShortRows(in, int(rows), int(d.length));
+    if (!status && narrow.count) gfxWarnNarrowRows(in, narrow.count, int(rows), int(d.width), narrow.first);
     // A page that ends in a bad fax code keeps the rows before it.
     if (status == kFaxBadCode && page > 0 && st->curPart) status = 0;
     if (status) {

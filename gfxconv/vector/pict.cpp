@@ -469,6 +469,23 @@ struct Pict {
     for (size_t i = 0; i < n; i++)
       for (int k = per - 1; k >= 0; k--) out.push_back(uint8_t(in[i] >> (k * bits) & mask));
   }
+  // Whether the direct pixels of rows shorter than 8 bytes are packed all the same
+  // (ImageMagick writes its 1 x 1 picture so: a count byte and runs): so when the
+  // count's runs give the first row exactly, which unpacked bytes hardly do.
+  bool packedAnyway(size_t width, size_t line, int unit, int bits) const {
+    if (in.remaining() < 2) return false;
+    const size_t n = in.peek();
+    if (n == 0 || n + 1 > in.remaining()) return false;
+    size_t at = in.tell() + 1, made = 0;
+    const size_t end = at + n;
+    while (at < end) {
+      const int f = in.u8At(at++);
+      const size_t run = f >= 0x80 ? size_t(257 - f) : size_t(f + 1);
+      made += run * size_t(unit);
+      at += f >= 0x80 ? size_t(unit) : run * size_t(unit);
+    }
+    return at == end && (made == line || (bits == 32 && made == 4 * width));
+  }
   // The rows of a map, one line length apart, each unpacked and expanded.
   // stored: the file's row bytes, which decide the size of a packed row's count.
   std::vector<uint8_t> unpack(const Rect& bounds, int rowBytes, int bits, int stored = -1) {
@@ -480,11 +497,12 @@ struct Pict {
     if (size_t(h) * line > size_t(1) << 30) throw std::bad_alloc();
     if (rowBytes == 0) rowBytes = int(line);
     const int unit = bits == 16 ? 2 : 1;
+    const bool packed = rowBytes >= 8 || (stored >= 0 && packedAnyway(size_t(w), line, unit, bits));
     std::vector<uint8_t> out(size_t(h) * line + 20, 0);
     std::vector<uint8_t> row, raw;
     for (int64_t r = 0; r < h; r++) {
       row.clear();
-      if (rowBytes < 8) {
+      if (!packed) {
         raw = bytes(rowBytes);
         expand(raw.data(), raw.size(), bits, row);
       } else {

@@ -3150,6 +3150,63 @@ TEST_F(Gfx, CutPicturesAreReported) {
   EXPECT_TRUE(exists(p("cut.ppm")));
 }
 
+// Files the peers make and one number then changed: what the data cannot fill is
+// said and the run ends with status 8 (a G3 TIFF whose width grew to 90 from 45, an
+// RLE BMP whose height grew to 24 from 12: padded in silence before); a picture in
+// tiles and two-dimensional Group 3 coding are named; an EMF whose map mode is no
+// mode (each logical unit a pixel) is kept to the frame its header gives (8 x 6 in,
+// a picture of 10914 x 7342 pixels before); and ImageMagick's 1 x 1 PICT, a packed
+// row of a count byte though its row is 4 bytes, reads as the colour it was made of.
+TEST_F(Gfx, GrownPicturesAreReported) {
+  std::string err;
+  sh("pbmmake -g 45 30 > b.pbm; pnmtotiff -g3 b.pbm > g3.tif 2>/dev/null; pnmtotiff -g3 -2d b.pbm > g3-2d.tif 2>/dev/null;"
+     " ppmpat -g2 40 30 > a.ppm; pnmtotiff -truecolor a.ppm > a.tif 2>/dev/null; tiffcp -t -w 16 -l 16 a.tif tiled.tif;"
+     " ppmpat -g2 20 12 | pnmquant 16 2>/dev/null | convert ppm:- -type Palette -compress RLE BMP3:rle.bmp");
+  std::string tif = readFile(p("g3.tif")), bmp = readFile(p("rle.bmp"));
+  ASSERT_EQ(tif.substr(0, 2), "II");
+  ASSERT_EQ(le32(bmp, 22), 12u);
+  const uint32_t ifd = le32(tif, 4);
+  for (uint32_t i = 0, n = uint8_t(tif[ifd]); i < n; i++)
+    if (uint8_t(tif[ifd + 2 + 12 * i]) == 0 && uint8_t(tif[ifd + 3 + 12 * i]) == 1) tif[ifd + 10 + 12 * i] = 90;
+  writeFile(p("wide.tif"), tif);
+  bmp[22] = 24;
+  writeFile(p("tall.bmp"), bmp);
+  ASSERT_EQ(run("-i bmp -o ppm rle.bmp rle.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("rle.ppm")), sh("bmptopnm rle.bmp 2>/dev/null"));
+  const struct {
+    std::string args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"-i tif -o pbm wide.tif out.pbm", 8,
+       "30 of the 30 rows of wide.tif end before its width of 90 pixels (the first after 45)"},
+      {"-i bmp -o ppm tall.bmp out.ppm", 8, "tall.bmp ends after 12 of its 24 rows; the rows read are written"},
+      {"-i tif -o ppm tiled.tif out.ppm", 81, "tiled.tif: page 1: a picture in tiles is not supported"},
+      {"-i tif -o pbm g3-2d.tif out.pbm", 57, "page 1: two-dimensional Group 3 coding (T4Options 1) is not supported"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(c.args, &err), c.status);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  EXPECT_EQ(sh("pamfile out.ppm"), "out.ppm:\tPPM raw, 20 by 24  maxval 255\n");
+  // The EMF: at 75 dots per inch at most its frame of 600 x 450 pixels.
+  const std::string emf = std::string(KV_TEST_DATA) + "/emf-mapmode-byte239.emf";
+  ASSERT_EQ(std::system((std::string(kMemoryLimit) + "cd " + dir + " && " + kBin + " -s " + kSuite + " -i emf -o ppm " +
+                         emf + " emf.ppm 2>err.txt").c_str()), 0)
+      << readFile(p("err.txt"));
+  EXPECT_NE(readFile(p("err.txt")).find("its frame 8000 x 6000: scaled into the frame"), std::string::npos);
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(sh("pamfile emf.ppm | sed 's/.*, //'").c_str(), "%d by %d", &w, &h), 2);
+  EXPECT_TRUE(w > 400 && w <= 602 && h > 200 && h <= 452) << w << " x " << h;
+  for (const char* size : {"1x1", "3x1"}) {
+    SCOPED_TRACE(size);
+    sh(std::string("convert -size ") + size + " xc:'#123456' one.pict");
+    ASSERT_EQ(run("-i pict -o ppm one.pict one.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("ppmtoppm < one.ppm | pamcut 0 0 1 1 | pnmtoplainpnm | tail -1"), "18 52 86 \n");
+  }
+}
+
 TEST_F(Gfx, TargaCodingsAndRefusals) {
   std::string err;
   // A repeat packet 0x83 of the 16-bit pixel 0x7FFF: four white pixels; the rows
