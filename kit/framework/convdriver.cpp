@@ -577,6 +577,11 @@ bool reportError(const Conversion& cv, const Step& st, const std::string& path, 
     std::string beside = st.role == 'I' ? st.source : st.target;
     std::string file = dirOf(beside) + kVdMsgFileName;
     bool present = access(file.c_str(), F_OK) == 0;
+    // A module whose folder takes no new file leaves it in the conversion's own.
+    if (!present && !cv.tempDir.empty() && access((cv.tempDir + kVdMsgFileName).c_str(), F_OK) == 0) {
+      beside = cv.tempDir;
+      present = true;
+    }
     code = GetErrMsgFileData(text, beside.c_str());
     report = present && code == 0;
   }

@@ -710,12 +710,15 @@ int InitOut() {
     OutFile = gStdoutTarget ? gStdoutTarget : stdout;
     return ErrType;
   }
-  if (openTarget(OutFileName) == 0) {
-    setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
+  if (const int err = openTarget(OutFileName); err == 0) {
+    // A target written in place is made in memory first: that stream keeps its
+    // own buffer, which a buffer of ours would take the place of.
+    if (fileno(OutFile) >= 0) setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
   } else {
     OutFile = nullptr;
-    char text[kVdPathMax + 64];
-    snprintf(text, sizeof text, "Error trying to create target file.\n\tName:%s.\n", OutFileName);
+    char text[kVdPathMax + 160];
+    snprintf(text, sizeof text, "Error trying to create target file.\n\tName:%s.\n\tReason:%s.\n", OutFileName,
+             strerror(err));
     CreateErrMsgFile(VD_ERR_OPEN_DST, text, OutFileName);
     ReportError(VD_ERR_OPEN_DST);
   }

@@ -37,6 +37,9 @@ namespace {
 
 char gMsgFileName[kVdPathMax];     // last message file written or read
 char gMsgText[kVdMsgTextMax + 1];  // text read back from a message file
+char gMsgKept[kVdMsgTextMax + 1];  // the text of the last report written, as given
+bool gMsgKeptOnly = false;         // no message file took it
+unsigned long gMsgKeptCode = 0;    // its code
 int gMsgWritten = 0;               // a code-0 report is pending
 std::string gLossNotes;            // the notes of ReportLoss in this run, each once
 
@@ -192,7 +195,13 @@ const char* progName() { return ArgC > 0 && ArgV[0] ? ArgV[0] : ""; }
 const char* nameOr(const char* name, const char* none) { return name && *name ? name : none; }
 
 // Text of a code-24 report: the message file's text (the file is read and deleted).
+// Whether the run ends with a report that no message file took, under its own code.
+bool keptReportIsStatus() {
+  return gMsgKeptOnly && gMsgKeptCode != 0 && (gMsgKeptCode & 0xFF) == unsigned(ErrType);
+}
+
 const char* pendingMessage() {
+  if (gMsgKeptOnly) return gMsgKept;
   GetErrMsgFileData(gMsgText, gMsgFileName);
   return gMsgText;
 }
@@ -205,7 +214,7 @@ void reportRun() {
       return;
     }
     const char* text = VdErrText(ErrType);
-    if (ErrType == VD_ERR_MSGFILE)
+    if (ErrType == VD_ERR_MSGFILE || keptReportIsStatus())
       fprintf(stderr, "%s\n", pendingMessage());
     else if (text)
       fprintf(stderr, "Verdane error %d: %s.\n", ErrType, text);
@@ -222,7 +231,7 @@ void reportRun() {
     const char* kind = TransType == 'I' ? "input" : TransType == 'O' ? "output" : "conversion";
     fprintf(f, "Verdane Error: %s module %s,\n", kind, prog);
     fprintf(f, "  translating %s to %s,\n", src, nameOr(OutFileName, "stdout"));
-    if (ErrType == VD_ERR_MSGFILE) {
+    if (ErrType == VD_ERR_MSGFILE || keptReportIsStatus()) {
       fprintf(f, "%s\n", pendingMessage());
     } else {
       const char* text = VdErrText(ErrType);
@@ -277,6 +286,19 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   if ((gMsgFileName[0] && !gMsgWritten) || ErrType != 0) return;
   msgFileFor(gMsgFileName, path);
   FILE* f = openMsgFile(gMsgFileName, true);
+  if (!f && ArgC > 6 && ArgV[6][0]) {
+    // A folder that takes no new file (a target written in place, a folder that
+    // is not there): the report goes to the temporary directory the driver gave
+    // the run, where it looks next.
+    std::string inTemp = std::string(ArgV[6]) + "/";
+    msgFileFor(gMsgFileName, inTemp.c_str());
+    f = openMsgFile(gMsgFileName, true);
+  }
+  // The text is kept for the run's own report, should no file take it.
+  copyBounded(gMsgKept, sizeof gMsgKept, text[0] ? text : "Error Message Unknown");
+  const bool written = f != nullptr;
+  gMsgKeptOnly = !written;
+  gMsgKeptCode = code;
   if (f) {
     fprintf(f, "%lu\n", code);
     size_t len = strlen(text);
@@ -287,7 +309,9 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
     fclose(f);
   }
   if (code != 0) {
-    ErrType = VD_ERR_MSGFILE;
+    // Without a message file the code is the run's own status, which the
+    // driver names without one.
+    ErrType = written ? VD_ERR_MSGFILE : int(code & 0xFF);
     gMsgWritten = 0;
   } else {
     gMsgWritten = 1;
@@ -440,7 +464,9 @@ void VdResetState() {
   TransType = 'O';
   Progname = OutProg = 0;
   VdTempDir[0] = vdPath[0] = vdErrMsg[0] = 0;
-  gMsgFileName[0] = gMsgText[0] = 0;
+  gMsgFileName[0] = gMsgText[0] = gMsgKept[0] = 0;
+  gMsgKeptOnly = false;
+  gMsgKeptCode = 0;
   gMsgWritten = 0;
   gLossNotes.clear();
 }

@@ -146,6 +146,45 @@ TEST(Driver, FailingModuleEndsTheRunWithItsError) {
   EXPECT_EQ(dd.files(), std::vector<std::string>{"bad.wp"});
 }
 
+// A target folder that takes no new file: an existing target there is written in
+// place; a new one, or one in a folder that is not there, is refused with the
+// module's error 3, the name and the reason, where its report found no folder.
+TEST(Driver, TargetFolderThatTakesNoNewFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+  DriverDir dd;
+  std::filesystem::copy_file(progData("examples.vif"), dd.file("a.vif"));
+  const std::string out = dd.file("out");
+  std::filesystem::create_directory(out);
+  writeFile(out + "/keep.doc", "old");
+  chmod((out + "/keep.doc").c_str(), 0666);
+  for (const std::string& f : {dd.d.path, dd.tmp, out, out + "/keep.doc", dd.file("a.vif")})
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+  chmod(out.c_str(), 0555);
+  auto drive = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-p", dd.mods, "-im", "fromvif", "-om", "tocode"});
+    return runKit("convdriver", args, dd.d.path, {"TMPDIR=" + dd.tmp}, 65534);
+  };
+  KitRun kept = drive({"-o", "out/keep.doc", "a.vif"});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(readFile(out + "/keep.doc"), listingOf("examples", dd.file("out/keep.doc")));
+  struct {
+    const char* dir;
+    const char* reason;
+  } cases[] = {{"out", "Permission denied"}, {"nowhere", "No such file or directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    KitRun r = drive({"-op", c.dir, "a.vif"});
+    EXPECT_EQ(r.status, VD_ERR_OPEN_DST);
+    EXPECT_NE(r.err.find(" program \"tocode\" terminated with error 3.\nError trying to create target file.\n   Name:" +
+                         dd.file(c.dir) + "/a.vif.\n   Reason:" + c.reason + ".\n"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(dirNames(out), std::vector<std::string>{"keep.doc"});
+  EXPECT_EQ(dd.files(), (std::vector<std::string>{"a.vif", "out"}));
+  EXPECT_EQ(dd.temps(), std::vector<std::string>{});
+}
+
 // Modules that end in the ways a module can: their code and text reach the caller.
 TEST(Driver, ModuleEndingsAndReports) {
   const std::string copy = "cp \"$1\" \"$2\"";

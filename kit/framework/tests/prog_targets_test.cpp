@@ -157,6 +157,68 @@ TEST(Targets, EveryKindOfTargetForEveryProgram) {
            EXPECT_EQ(statOf(ro).st_mode & 07777, 0444u);
            EXPECT_EQ(at->files(), (Names{"in.vif", "ro.out"}));
          }},
+        {"file in a folder an ordinary user may not write", true,
+         [&] {
+           // The file is written in place: the folder takes no new file.
+           std::string ro = at->d.file("ro"), kept = ro + "/keep.out";
+           std::filesystem::create_directory(ro);
+           writeFile(kept, "old");
+           ASSERT_EQ(chmod(kept.c_str(), 0666), 0);
+           for (const std::string& f : {at->d.path, at->tmp, ro, kept, at->d.file("in.vif")})
+             ASSERT_EQ(chown(f.c_str(), kNobody, gid_t(kNobody)), 0);
+           ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+           KitRun run = at->run(p, "in.vif", "ro/keep.out", kNobody);
+           EXPECT_EQ(run.status, 0) << run.err;
+           EXPECT_TRUE(wrote(readFile(kept)));
+           EXPECT_EQ(dirNames(ro), Names{"keep.out"});
+           // A run that fails leaves it as it was.
+           writeFile(kept, "old");
+           std::filesystem::create_directory(at->d.file("src"));
+           EXPECT_NE(at->run(p, "src", "ro/keep.out", kNobody).status, 0);
+           EXPECT_EQ(readFile(kept), "old");
+         }},
+        {"second hard link and another owner's file", true,
+         [&] {
+           // Both are written in place: a rename would part the links, or
+           // give the file to the user.
+           writeFile(at->d.file("a.out"), "old");
+           ASSERT_EQ(link(at->d.file("a.out").c_str(), at->d.file("b.out").c_str()), 0);
+           EXPECT_EQ(at->run(p, "in.vif", "b.out").status, 0);
+           EXPECT_TRUE(wrote(readFile(at->d.file("a.out"))));
+           EXPECT_EQ(statOf(at->d.file("b.out")).st_nlink, 2u);
+           std::string theirs = at->d.file("theirs.out");
+           writeFile(theirs, "old");
+           ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+           for (const std::string& f : {at->d.path, at->tmp, at->d.file("in.vif")})
+             ASSERT_EQ(chown(f.c_str(), kNobody, gid_t(kNobody)), 0);
+           KitRun run = at->run(p, "in.vif", "theirs.out", kNobody);
+           EXPECT_EQ(run.status, 0) << run.err;
+           EXPECT_TRUE(wrote(readFile(theirs)));
+           EXPECT_EQ(statOf(theirs).st_uid, 0u);
+         }},
+        {"new name in a folder that takes none, or in none", true,
+         [&] {
+           std::string ro = at->d.file("ro");
+           std::filesystem::create_directory(ro);
+           for (const std::string& f : {at->d.path, at->tmp, ro, at->d.file("in.vif")})
+             ASSERT_EQ(chown(f.c_str(), kNobody, gid_t(kNobody)), 0);
+           ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+           struct {
+             const char* target;
+             const char* reason;
+           } cases[] = {{"ro/new.out", "Reason:Permission denied."}, {"nowhere/new.out", "Reason:No such file or directory."}};
+           for (const auto& c : cases) {
+             SCOPED_TRACE(c.target);
+             KitRun run = at->run(p, "in.vif", c.target, kNobody);
+             EXPECT_EQ(run.status, 3) << run.err;
+             EXPECT_NE(run.err.find("Error trying to create target file.\n\tName:" + std::string(c.target) + ".\n\t" +
+                                    c.reason),
+                       std::string::npos)
+                 << run.err;
+           }
+           EXPECT_EQ(dirNames(ro), Names{});
+           EXPECT_EQ(at->files(), (Names{"in.vif", "ro"}));
+         }},
     };
     for (const Row& row : rows) {
       SCOPED_TRACE(row.what);

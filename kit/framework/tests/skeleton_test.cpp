@@ -118,8 +118,10 @@ TEST(Skeleton, ReportsGoThroughNoLinkAtTheMessageFilesName) {
   writeFile(d.file("s"), "body");
   writeFile(d.file("victim"), "9\nplanted");
   std::filesystem::create_symlink("victim", d.file(kVdMsgFileName));
+  // The report that no file took is the run's own: its code and its text.
   ProgRun r = run(d, "'KIT_ACTION=report 5' 'KIT_TEXT=the report'", "s t");
-  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_EQ(r.status, 5);
+  EXPECT_NE(r.err.find("the report"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("planted"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(d.file("victim")), "9\nplanted");
   EXPECT_TRUE(std::filesystem::is_symlink(d.file(kVdMsgFileName)));
