@@ -385,7 +385,8 @@ void AlignTextField(const Span& c, long after) {
   int acol = col;
   if (count == 3 || (count == 5 && col == 0)) {
     acol = S.IPos;
-    if (acol > 1 && S.TabArray[acol - 1].set == 1) acol--;
+    // A line run past the last column has no stop beside it.
+    if (acol > 1 && acol - 1 < kOldColTabs && S.TabArray[acol - 1].set == 1) acol--;
     else if (acol + 1 < kOldColTabs && S.TabArray[acol + 1].set == 1) acol++;
   }
   acol = std::clamp(acol, 1, kOldColTabs - 1);

@@ -3,6 +3,7 @@
 // named special characters.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -187,7 +188,8 @@ std::string getFileName(const std::string& code, size_t from) {
 int number(const std::string& s, size_t at) {
   int v = 0;
   while (at < s.size() && s[at] == ' ') at++;
-  while (at < s.size() && isdigit(uint8_t(s[at]))) v = v * 10 + (s[at++] - '0');
+  // A number past what an int holds stays at the largest one.
+  for (; at < s.size() && isdigit(uint8_t(s[at])); at++) v = v > (INT_MAX - 9) / 10 ? INT_MAX : v * 10 + (s[at] - '0');
   return v;
 }
 
@@ -212,7 +214,7 @@ void putOutSymbol(const std::string& code) {
       char f = char(toupper(uint8_t(code[k + 4])));
       font = f == 'N' ? "Normal" : f == 'S' ? "Symbol" : f == 'W' ? "Wing" : f == 'Z' ? "ZapfD" : font;
     } else if (sw == 's') {
-      size = number(code, k + 3);
+      size = std::min(number(code, k + 3), 1638);  // the largest size a document gives
     } else if (sw == 'b' && !Bold) {
       PutBold(1);
       bold = true;

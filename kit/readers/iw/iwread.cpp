@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <array>
 #include <cstdlib>
@@ -28,6 +29,8 @@ using iw::IsStreamSymbol;
 using iw::NameTable;
 
 constexpr int kStackMax = 800, kHeapMax = 2048, kTokenMax = 80, kResMax = 200, kPolyResMax = 9, kTabMax = 50;
+constexpr int32_t kMeasureMost = 1 << 24;  // a length in hundredths or twentieths of points
+constexpr int32_t kSizeMost = 1 << 20;     // a type size in hundredths of points
 constexpr int kPictMax = 2000, kPointMax = 16000, kStateMax = 5;
 
 const char* const kHighNames[128] = {
@@ -350,6 +353,8 @@ void pushValue(int kind, long v) {
   a.value = v;
 }
 void pushNum(long v) { pushValue(1, v); }
+// The end of the range that a sum, difference or product passes.
+long saturated(bool negative) { return negative ? LONG_MIN : LONG_MAX; }
 
 // A literal's value, when the word is one: a capital, then no small letters.
 // The known ones are looked up first; none of their names has a small letter,
@@ -446,6 +451,16 @@ long popNum() {
   if (a.kind == 3) return note("\nArgument to %s is string, not number.", R.op.c_str()), 0;
   return a.value;
 }
+// A length the document gives (a position, an indent, a lead, a margin, a
+// point): held within kMeasureMost either way, far past any page, so that the
+// sums and multiples made of it stay in range.
+int32_t popMeasure() { return int32_t(std::clamp<long>(popNum(), -kMeasureMost, kMeasureMost)); }
+// A type size given in points (or twentieths of points), in hundredths of points,
+// held within 0 to kSizeMost.
+int32_t popTypeSize() {
+  const long points = std::clamp<long>(popNum(), 0, kSizeMost);
+  return int32_t(std::min<long>(points * (R.PointsX20 ? 5 : 100), kSizeMost));
+}
 std::string popStr() {
   Arg a = pop();
   if (a.kind != 3) return note("\nArgument to %s is not a string.", R.op.c_str()), std::string();
@@ -454,7 +469,9 @@ std::string popStr() {
 long popColor() {
   if (!R.FullColor) return popNum();
   popNum();
-  long b = popNum(), g = popNum(), r = popNum();
+  // Each part is held to what a colour's part is.
+  auto part = [] { return std::clamp<long>(popNum(), 0, 65535); };
+  long b = part(), g = part(), r = part();
   return long((r + g + b) / 7.65);
 }
 void clearStack() {
@@ -477,11 +494,13 @@ void putFace(const std::string& face) {
 }
 
 int32_t leadTwips(int32_t v, int mode, bool line) {
-  int32_t size = R.st.type.size;
-  if (mode == 1) return v * 20;
-  if (mode == 2) return v * 20 + size / 5;
-  if (mode == 3 && line) return v * (size / 5) / 100;
-  return -1;
+  // A lead and a size each within their bounds: their product fits a long long.
+  const long long size = R.st.type.size;
+  long long t = -1;
+  if (mode == 1) t = v * 20LL;
+  else if (mode == 2) t = v * 20LL + size / 5;
+  else if (mode == 3 && line) t = v * (size / 5) / 100;
+  return t < 0 ? -1 : int32_t(std::min<long long>(t, kMeasureMost));
 }
 void putLineLead() {
   int32_t t = leadTwips(R.st.para.lead, R.st.para.leadMode, true);
@@ -567,6 +586,11 @@ void restoreState() {
   describePara(R.st.para);
 }
 
+// The text's place on the line moved on by `by`, held within kMeasureMost.
+void advance(long long by) {
+  R.st.hpos = int32_t(std::clamp<long long>(R.st.hpos + by, -kMeasureMost, kMeasureMost));
+}
+
 void startPara() {
   R.st.paraMark = R.st.typeMark = 0;
   PutBControl(PARSTART, 0);
@@ -597,7 +621,7 @@ void endPage() {
 void special(const char* name) {
   if (!R.st.inPara) startPara();
   PutSControl(SPECIALC, name);
-  R.st.hpos += R.st.charWidth;
+  advance(R.st.charWidth);
 }
 
 std::string glyphIn(int table, int c) {
@@ -621,7 +645,7 @@ void putChar(int c) {
   }
   if (c >= 128) return special(kHighNames[c - 128]);
   PutOut(c);
-  R.st.hpos += R.st.charWidth;
+  advance(R.st.charWidth);
 }
 
 // ---- Resources ----
@@ -712,7 +736,7 @@ void selectDefaults(const std::string& rest) {
 // decimal tab) '.', in character widths; the input is left where it was.
 int32_t textWidthAhead(bool decimal) {
   long start = Itell();
-  int32_t chars = 0;
+  long chars = 0;
   int lineEnds = 0;
   while (!Done) {
     int c = GetIn();
@@ -736,7 +760,7 @@ int32_t textWidthAhead(bool decimal) {
   }
   Done = 0;
   Iseek(start);
-  return chars * R.st.charWidth;
+  return int32_t(std::min<long long>((long long)chars * R.st.charWidth, kMeasureMost));
 }
 
 void putTab() {
@@ -749,7 +773,7 @@ void putTab() {
     }
   if (!stop) {
     PutOut(' ');
-    R.st.hpos += R.st.charWidth;
+    advance(R.st.charWidth);
     return;
   }
   int32_t width = stop->type == 0 ? 0 : textWidthAhead(stop->type == 4);
@@ -781,7 +805,7 @@ void popRuler(ParaRes& p) {
   for (int i = 0; i < n; ++i) {
     long flag = popNum();
     Tab t;
-    t.pos = int32_t(popNum());
+    t.pos = popMeasure();
     t.type = int32_t(popNum());
     if (R.TabDec) t.align = int32_t(popNum());
     t.fill = int32_t(popNum());
@@ -810,7 +834,7 @@ void doStreamOperation(std::string_view w) {
     s.para.align = int32_t(popNum());
     PutBControl(ALIGNTYP, s.para.align);
   } else if (is("epl") || is("cl") || is("bpl")) {
-    int32_t mode = int32_t(popNum()), v = int32_t(popNum());
+    int32_t mode = int32_t(popNum()), v = popMeasure();
     if (is("epl")) s.para.endLead = v, s.para.endMode = mode, putEndLead();
     else if (is("cl")) s.para.lead = v, s.para.leadMode = mode, putLineLead();
     else s.para.begLead = v, s.para.begMode = mode, putBegLead();
@@ -821,7 +845,7 @@ void doStreamOperation(std::string_view w) {
   } else if (is("ruler")) {
     popNum();  // the number of entries and indents, above the tab count
     popRuler(s.para);
-    if (!R.IWrite) s.para.first = int32_t(popNum()), s.para.left = int32_t(popNum()), s.para.right = int32_t(popNum());
+    if (!R.IWrite) s.para.first = popMeasure(), s.para.left = popMeasure(), s.para.right = popMeasure();
     for (int i = 0; i < s.para.tabCount; ++i) s.para.tabs[i].pos += s.para.left;
     putRuler(s.para);
     if (!R.IWrite) putLeftIndents(s.para), PutIControl(RBLKIND, s.para.right);
@@ -863,7 +887,7 @@ void doStreamOperation(std::string_view w) {
       putAttr((s.bold ? 2 : 0) + (s.italic ? 1 : 0));
     }
   } else if (is("cs")) {
-    putSize(int32_t(popNum()) * (R.PointsX20 ? 5 : 100));
+    putSize(popTypeSize());
   } else if (is("sup") || is("sub")) {
     PutBControl(SUPERSUB, popNum() ? (is("sup") ? 2 : 3) : 0);
   } else if (is("ul") || is("dul")) {
@@ -897,7 +921,7 @@ void doStreamOperation(std::string_view w) {
   } else if (is("sym")) {
     if (!s.inPara) startPara();
     PutBControl(SPECIALC, int(popNum()) & 0xFF);
-    s.hpos += s.charWidth;
+    advance(s.charWidth);
   } else if (is("pagenumber") || is("PagePrintNum")) {
     PutBControl(MERGTYPE, 0);
   } else if (is("printdate") || is("printtime")) {
@@ -910,11 +934,11 @@ void doStreamOperation(std::string_view w) {
              is("fig") || is("dh")) {
     if (!s.inPara) startPara();
     PutOut(is("emdash") ? 12 : is("endash") ? 11 : is("em") || is("emspace") ? 3 : is("dh") ? 29 : 2);
-    s.hpos += s.charWidth;
+    advance(s.charWidth);
   } else if (is("base")) {
-    PutIControl(IMMEDSPC, int(popNum()));
+    PutIControl(IMMEDSPC, popMeasure());
   } else if (is("fs")) {
-    PutIControl(IMMEDIND, int(popNum()));
+    PutIControl(IMMEDIND, popMeasure());
   } else if (is("pe") || is("PageEnd") || is("ce") || is("ColumnEnd")) {
     endPage();
   } else if (is("is") || is("insertspace")) {
@@ -957,7 +981,7 @@ void doStreamOperation(std::string_view w) {
     if (level > 0 && !first.empty()) PutBSControl(INDEXTOK, 3, first.c_str());
     PutBControl(INDEXTOK, 0);
   } else if (R.ext && (is("FirstIndent") || is("LeftIndent") || is("RightIndent"))) {
-    int32_t v = int32_t(popNum());
+    int32_t v = popMeasure();
     if (is("FirstIndent")) s.para.first = v;
     else if (is("LeftIndent")) s.para.left = v;
     else s.para.right = v;
@@ -1054,13 +1078,13 @@ void processTextStream(bool footnote) {
       // nothing: the run goes on after it.
       while (at + 1 < limit && in[at] == '\n' && kPlain[in[at + 1]]) {
         PutOutBytes(in + from, size_t(at - from));
-        R.st.hpos += int32_t(at - from) * R.st.charWidth;
+        advance((long long)(at - from) * R.st.charWidth);
         from = at + 1;
         at = plainRunEnd(in, from, limit);
       }
       IRead = at;
       PutOutBytes(in + from, size_t(at - from));
-      R.st.hpos += int32_t(at - from) * R.st.charWidth;
+      advance((long long)(at - from) * R.st.charWidth);
       lineEnds = 0;
       continue;
     }
@@ -1225,7 +1249,7 @@ void graphicPolygon() {
   GraphPoly g = R.graph;
   bool first = true;
   for (long i = 0; i < n && i < kPointMax && !R.stack.empty(); ++i) {
-    int32_t y = int32_t(popNum()), x = int32_t(popNum());
+    int32_t y = popMeasure(), x = popMeasure();
     if (first) g.minX = g.maxX = x, g.minY = g.maxY = y, first = false;
     g.minX = std::min(g.minX, x), g.maxX = std::max(g.maxX, x);
     g.minY = std::min(g.minY, y), g.maxY = std::max(g.maxY, y);
@@ -1249,7 +1273,7 @@ void textPolygon() {
   t.id = int32_t(popNum());
   t.number1 = int32_t(popNum());
   Arg page = pop();
-  t.page = page.kind == 3 ? (R.TextPolyPageNo ? int32_t(atol(page.text.c_str())) : 0) : int32_t(page.value);
+  t.page = page.kind == 3 ? (R.TextPolyPageNo ? int32_t(std::clamp<long long>(strtoll(page.text.c_str(), nullptr, 10), INT32_MIN, INT32_MAX)) : 0) : int32_t(page.value);
   t.number2 = int32_t(popNum());
   long n = popNum();
   n = std::clamp(n, 0L, long(R.stack.size() / 2));
@@ -1258,7 +1282,7 @@ void textPolygon() {
   t.firstPoint = R.pointTable.size();
   R.pointTable.resize(t.firstPoint + size_t(t.count));
   for (long i = n - 1; i >= 0; --i) {
-    int32_t y = int32_t(popNum()), x = int32_t(popNum());
+    int32_t y = popMeasure(), x = popMeasure();
     if (i < t.count) R.pointTable[t.firstPoint + size_t(i)] = {x, y};
   }
   if (Display >= 2) printf("\nText polygon %d: page %d, %d points.", t.id, t.page, t.count);
@@ -1278,13 +1302,14 @@ void doOperation(const std::string& op) {
   TypeRes& t = R.workType;
   if (is("|") || is("&") || is("^") || is("+") || is("-") || is("*") || is("/")) {
     long a = popNum(), b = popNum();
+    long v = 0;
     if (is("|")) pushNum(b | a);
     else if (is("&")) pushNum(b & a);
     else if (is("^")) pushNum(b ^ a);
-    else if (is("+")) pushNum(b + a);
-    else if (is("-")) pushNum(b - a);
-    else if (is("*")) pushNum(b * a);
-    else if (a != 0) pushNum(b / a);
+    else if (is("+")) pushNum(__builtin_add_overflow(b, a, &v) ? saturated(a < 0) : v);
+    else if (is("-")) pushNum(__builtin_sub_overflow(b, a, &v) ? saturated(a > 0) : v);
+    else if (is("*")) pushNum(__builtin_mul_overflow(b, a, &v) ? saturated((a < 0) != (b < 0)) : v);
+    else if (a != 0) pushNum(a == -1 && b == LONG_MIN ? saturated(false) : b / a);
     return;
   }
   struct Field {
@@ -1300,7 +1325,7 @@ void doOperation(const std::string& op) {
       {"DefLeaderChar", &ParaRes::leaderCh}, {"DefLeaderEx", &ParaRes::leaderEx}};
   for (const Field& f : paraFields)
     if (v == f.name) {
-      p.*f.field = int32_t(popNum());
+      p.*f.field = popMeasure();  // the modes and flags among them are small
       return clearStack();
     }
   struct TypeField {
@@ -1323,7 +1348,7 @@ void doOperation(const std::string& op) {
     popRuler(p);
   } else if (is("DefTab")) {
     Tab tab;
-    tab.pos = int32_t(popNum());
+    tab.pos = popMeasure();
     tab.type = int32_t(popNum());
     tab.fill = int32_t(popNum());
     if (R.TabDec) tab.align = int32_t(popNum());
@@ -1333,7 +1358,7 @@ void doOperation(const std::string& op) {
     writeParaResource(popStr());
   } else if (is("DefSize") || is("DefPointSize")) {
     // (Held to what the size field holds: a damaged size is no number to multiply.)
-    t.size = int32_t(std::clamp<int64_t>(int64_t(int32_t(popNum())) * (R.PointsX20 ? 5 : 100), INT32_MIN, INT32_MAX));
+    t.size = popTypeSize();
   } else if (is("DefTypeFace")) {
     t.face = popStr();
   } else if (is("DefTypeResource")) {
@@ -1341,7 +1366,7 @@ void doOperation(const std::string& op) {
   } else if (is("DefPenColor")) {
     R.workPoly.pen = int32_t(popColor());
   } else if (is("DefLineWidth")) {
-    R.workPoly.lineWidth = int32_t(popNum());
+    R.workPoly.lineWidth = popMeasure();
   } else if (is("DefFillColor")) {
     R.workPoly.fill = int32_t(popColor());
   } else if (is("DefLineMode") || is("DefLineStyle")) {
@@ -1356,7 +1381,7 @@ void doOperation(const std::string& op) {
     if (slot) *slot = R.workPoly, slot->name = name;
   } else if (is("DefBottomMargin") || is("DefTopMargin") || is("DefOutsideMargin") || is("DefInsideMargin") ||
              is("DefPageHeight") || is("DefPageWidth")) {
-    int32_t v = int32_t(popNum());
+    int32_t v = popMeasure();
     Doc& d = R.doc;
     (is("DefBottomMargin") ? d.bottom : is("DefTopMargin") ? d.top : is("DefOutsideMargin") ? d.outside
      : is("DefInsideMargin") ? d.inside : is("DefPageHeight") ? d.height : d.width) = v;
@@ -1401,8 +1426,8 @@ void doOperation(const std::string& op) {
     (is("DefTextHandle") ? t.handle : is("DefSLinksFlags") ? t.links : is("DefStreamPred") ? t.pred : t.succ) =
         int32_t(popNum());
   } else if (is("DefGraphicRectangle") || is("DefGraphicRect")) {
-    R.graph.height = int32_t(popNum()), R.graph.width = int32_t(popNum());
-    R.graph.top = int32_t(popNum()), R.graph.left = int32_t(popNum());
+    R.graph.height = popMeasure(), R.graph.width = popMeasure();
+    R.graph.top = popMeasure(), R.graph.left = popMeasure();
   } else if (is("GraphicFile")) {
     R.pict.file = popStr();
   } else if (is("DefGraphicLocation")) {
