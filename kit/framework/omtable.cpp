@@ -449,21 +449,21 @@ static void openRow(bool readProps) {
   bool textSeen = false;
   if (!readProps) t.props[0] |= 0x20;
   while (!(t.props[0] & 0x20) && !Done && ErrType == 0) {
-    long at = Itell();
-    if (!nextRecord([&](int) { textSeen = true; return false; })) break;
+    // Text before the row's first cell belongs to no cell: it is passed over.
+    if (!nextRecord([&](int) { textSeen = true; return true; })) break;
     if (skipNoise()) continue;
     if (CCode1 == TBLHIGH) {
       t.rowHeight = int32_t(Om_ConvertValue(LControl, 1000, dstUnits[GRPHUNIT]));
     } else if (CCode1 == TBLCELL || CCode1 == TBLROW || CCode1 == TBLOBJ) {
       // A row without cells ends here: what follows its end is not its property.
-      moveBack(at);
+      moveBack(recordStart);
       break;
     } else if (CCode1 == TBLPROP) {
       if (BControl) startProp(BControl);
       else endProp();
     }
   }
-  if (textSeen) ReportError(VD_ERR_OVERFLOW);
+  if (textSeen) ReportLoss("A table row holds text before its first cell: the text was left out.\n");
   t.currentColumn = 0;
   t.rows++;
   // A row begun by its first cell is one the manager gives its cells to, as a

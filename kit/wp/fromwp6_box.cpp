@@ -677,11 +677,9 @@ bool textStyle(int id, long* from, long* end) {
   Done = 0;
   if (!s.defaultStyleName) Iwp6_WriteDefaultStyle();
   Wp6Style* st = Iwp6_RetrieveStyleByPID(id);
-  if (!st) {
-    ReportError(VD_ERR_OVERFLOW);
-    return false;
-  }
-  if (!st->defWritten) {
+  if (!st)
+    Iwp6ReportLoss("A text box names a style that the document does not define: the box's text is written without it.\n");
+  else if (!st->defWritten) {
     Iwp6sPutSControl(FORMDEF, st->onName);
     Iwp6sPutBControl(FORMDEF, 0);
     Iwp6sPutSControl(FORMCALL, st->onName);

@@ -318,7 +318,8 @@ void Iwp6_ProcessIndices(int n) {
       Wp6Packet* named = Iwp6_RetrievePacketByID(Iwp6sReadDosUInt(), s.packets);
       p = Iwp6_RetrievePacketByID(i, s.packets);  // the look-up moved the list's cursor
       if (!named || named == p) {
-        ReportError(VD_ERR_OVERFLOW);
+        // The rest of a damaged list is no index either; what it named so far stands.
+        Iwp6ReportLoss("A list of the document's index names a packet that the index does not hold: the rest of the list is left out.\n");
         break;
       }
       if (!Iwp6_AddPacket(named->type, named->flags, named->offset, named->size, &p->children)) {

@@ -313,11 +313,16 @@ TEST(OmTable, TableAsWideAsALandscapePageIsError4) {
   EXPECT_EQ(runOm(v.b, rec), VD_ERR_READ);
 }
 
-TEST(OmTable, TextAmongRowPropertiesIsError9) {
+// Text before a row's first cell belongs to no cell: it is left out with a note
+// (a code-0 report), and the row and its cell are written.
+TEST(OmTable, TextAmongRowPropertiesIsLeftOut) {
   OmRecorder rec;
   Vif v = table({1000});
-  v.b1(TBLROW, 1).t("stray").b1(TBLCELL, 1).b1(TBLCELL, 0).b1(TBLROW, 0).bs(TBLOBJ, 0, "");
-  EXPECT_EQ(runOm(v.b, rec), VD_ERR_OVERFLOW);
+  v.b1(TBLROW, 1).t("stray").b1(TBLCELL, 1).t("in").b1(TBLCELL, 0).b1(TBLROW, 0).bs(TBLOBJ, 0, "");
+  EXPECT_EQ(runOm(v.b, rec), 0);
+  EXPECT_EQ(rec.count("OmStartTblRow()"), 1);
+  EXPECT_EQ(rec.text().find("stray"), std::string::npos) << rec.text();
+  EXPECT_NE(rec.text().find("in"), std::string::npos) << rec.text();
 }
 
 TEST(OmGraphic, FrameWithAnExtensionWritesItsOwnSideFile) {

@@ -84,10 +84,16 @@ void checkSyntax(const std::string& doc, const std::string& what) {
       EXPECT_LE(ls[i].size(), 78u) << ls[i];
       whole += ls[i].substr(1);
     }
-    // A cell end puts its items on the line after the keyword.
+    // A cell end puts its items on the line after the keyword, which may go on
+    // in continuation lines of its own.
     if (whole == "<CE" && i + 2 < ls.size() && !ls[i + 1].empty() && ls[i + 1][0] == ' ') {
-      logical.push_back(whole + ls[++i]);
-      continue;
+      whole += ls[++i];
+      while (whole.back() == '\\' && i + 2 < ls.size()) {
+        whole.pop_back();
+        ++i;
+        EXPECT_EQ(ls[i][0], ' ') << "continuation: " << ls[i];
+        whole += ls[i].substr(1);
+      }
     }
     logical.push_back(whole);
   }
@@ -751,6 +757,22 @@ TEST(Graphics, TextBoxWithATableOrLeftOpenIsWrittenWithANote) {
   }
 }
 
+// Text that stands in a table row before its first cell belongs to no cell: it
+// is left out with a note, and the rest of the document is written.
+TEST(Tables, RowTextBeforeItsFirstCellIsLeftOutWithANote) {
+  Chain c;
+  std::filesystem::copy_file(dataFile("row-text-before-cell.vif"), c.d.file("row.vif"));
+  KitRun r = runKit("tokv4", {"row.vif", "row.kw"}, c.d.path);
+  EXPECT_EQ(r.status, 24) << r.err;
+  const std::string said = readFile(c.d.file("vdErrMsg.333")) + r.err;
+  EXPECT_NE(said.find("A table row holds text before its first cell: the text was left out."), std::string::npos)
+      << said;
+  std::string doc = readFile(c.d.file("row.kw"));
+  checkSyntax(doc, "row.kw");
+  for (const char* t : {"<T \"TEST\"", "header for even pages", "Text box with table"})
+    EXPECT_NE(doc.find(t), std::string::npos) << t;
+}
+
 // Graphics-only mode's count of side files joins the run's other notes, where
 // it was written over them.
 TEST(Graphics, SideFileCountKeepsTheRunsOtherNotes) {
@@ -825,7 +847,7 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
            vifByte(0x8B, 2) + i16(0x86, 1500) + vifByte(0x8B, 127), 24, "<T \"Before\" >", true},
       {"row without a cell", head() + kTable + vifByte(0x8A, 1) + vifByte(0x8A, 0) + vifByte(0x89, 0) + kPara + "x\r", 24},
       {"row without a cell ending the stream", head() + kTable + vifByte(0x8A, 1), 24},
-      {"text where a row's cells begin", head() + kTable + vifByte(0x8A, 1) + "x" + vifByte(0x8A, 0) + vifByte(0x89, 0), 9},
+      {"text where a row's cells begin", head() + kTable + vifByte(0x8A, 1) + "x" + vifByte(0x8A, 0) + vifByte(0x89, 0), 24},
       // Points at the ends of the 32-bit range in a spline, an arc, a call-out and
       // a picture (its side file missing).
       {"extreme coordinates",

@@ -113,14 +113,21 @@ TEST(Wp6Boxes, TextBoxStyleAndItsSecondStretch) {
   size_t inside = f.find("Inside the box."), tail = f.find("Styled tail");
   EXPECT_LT(def, inside) << f;
   EXPECT_LT(inside, tail) << f;
-  // A style packet that is not among the document's styles: the style error.
+  // A style packet that is not among the document's styles: the box's text
+  // without it, and a note.
   Doc bad;
   int t = bad.subdoc(text("x") + kHardReturn);
   int notStyle = bad.add(0x31, stylePacket("Nope"));
   BoxStyle b2 = st;
   b2.ids = {t, notStyle};
-  bad.body = box(1, {bad.add(0x31, b2.build())}) + kHardReturn;
-  EXPECT_EQ(w.run(bad.build()).status, 9);
+  bad.body = box(1, {bad.add(0x31, b2.build())}) + text("after") + kHardReturn;
+  r = w.run(bad.build());
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_TRUE(has(r.err, "A text box names a style that the document does not define")) << r.err;
+  f = w.listing(r.vif);
+  EXPECT_TRUE(has(f, "x")) << f;
+  EXPECT_TRUE(has(f, "after")) << f;
+  EXPECT_FALSE(has(f, "Nope")) << f;
 }
 
 // The automatic height follows the font size changes inside the text: each

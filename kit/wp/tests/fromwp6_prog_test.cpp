@@ -470,6 +470,16 @@ TEST(Fromwp6, DamageAndCutsAreSaid) {
   EXPECT_TRUE(has(r.err, "A note's text is missing or damaged in the document: it was left out.")) << r.err;
   EXPECT_EQ(paragraphs(r.vif), (Paras{"Body goes on."}));
 
+  // A list of the index that names a packet the index does not hold.
+  Doc listed;
+  listed.font("Courier");
+  listed.add(wp6::PKT_ID_LIST, le16(2) + le16(1) + le16(99), 1);
+  listed.body = text("Listed body.") + kHardReturn;
+  r = w.run(listed.build());
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_TRUE(has(r.err, "A list of the document's index names a packet that the index does not hold")) << r.err;
+  EXPECT_EQ(paragraphs(r.vif), (Paras{"Listed body."}));
+
   const std::string full = simple(text("First words.") + kHardReturn + text("Second words.") + kHardReturn).build();
   const size_t textAt = full.find("First");
   for (size_t cut = 19; cut < full.size(); cut++) {
