@@ -223,6 +223,7 @@ struct Reader {
   TextState saved[kStateMax];
   int savedCount = 0;
   int footnotes = 0, depth = 0, inFootnote = 0, streamEnded = 0;
+  bool scriptDone = false;  // the document's end mark was read
   bool endNested = false;     // a footnote stream ends the nested parse it was read by
   bool commandEnded = false;  // the stream command is over (a re-entry came back)
   Picture pict;
@@ -1398,6 +1399,7 @@ void doOperation(const std::string& op) {
     long v = popNum();
     if (Display) printf("\nPageScript version is %ld.\n", v);
   } else if (is("pgscriptdone")) {
+    R.scriptDone = true;
     Done = 1;
   } else if (is("asciitextstream")) {
     popNum();
@@ -1503,6 +1505,11 @@ int ReadInput() {
     doOperation(op);
   }
   --R.depth;
+  // A document whose bytes end before its end mark is cut: what it held is written.
+  if (R.depth == 0 && !R.scriptDone && !ErrType) {
+    if (R.st.inPara) endPara();
+    ReportCutSource("before its end mark (pgscriptdone)");
+  }
   return ErrType;
 }
 

@@ -259,10 +259,34 @@ TEST(Fromiw, CutAndDamagedDocumentsEndWithACode) {
   ScratchDir d;
   std::string full = doc(104, "1 2 3 4 5 DefRuler 0 0 TAB_LEFT 720 1 DefTab (*x) DefParaResource",
                          "<*x>abc<tab>d<1 2 3 (s) idxmarker><(Symbol) 65 specialsymbol>\n\n");
+  // A document that ends before its end mark is cut: the run says so and writes
+  // what it read.
+  const size_t head = full.find("pgscriptver") + 12, words = full.find("abc") + 3;
   for (size_t cut = 0; cut < full.size(); cut += 5) {
-    KitRun r = runKit("fromiw", {"in.iw", "o.vif"}, d.path);
+    SCOPED_TRACE(cut);
     writeFile(d.file("in.iw"), full.substr(0, cut));
-    EXPECT_LT(r.status, 128) << cut;
+    std::filesystem::remove(d.file("o.vif"));
+    KitRun r = runKit("fromiw", {"in.iw", "o.vif"}, d.path);
+    EXPECT_LT(r.status, 128);
+    if (cut < head || cut + 14 > full.size()) continue;
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_NE(r.err.find("The document is cut short: it ends before its end mark (pgscriptdone)."), std::string::npos)
+        << r.err;
+    if (cut > words) {
+      EXPECT_NE(readFile(d.file("o.vif")).find("abc"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(runKit("fromiw", {"in.iw", "o.vif"}, d.path).status, 24);
+  writeFile(d.file("in.iw"), full);
+  EXPECT_EQ(runKit("fromiw", {"in.iw", "o.vif"}, d.path).status, 0);
+  // The SunWrite fixture cut before its text stream, and inside it.
+  const std::string sun = readFile(std::string(KV_IW_DATA) + "/sunwrite.iw");
+  for (size_t cut : {sun.find("asciitextstream") - 8, sun.find("textstream_end") - 4}) {
+    SCOPED_TRACE(cut);
+    writeFile(d.file("in.iw"), sun.substr(0, cut));
+    KitRun r = runKit("fromiw", {"in.iw", "o.vif"}, d.path);
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_NE(r.err.find("The document is cut short"), std::string::npos) << r.err;
   }
   for (const std::string& bad : {std::string("14 pgscriptver ((((("), std::string("14 pgscriptver ") + std::string(3000, '('),
                                  std::string("14 pgscriptver 1 2 3 4 5 6 7 8 9 0 DefRuler DefTab ||||| - / 0 /"),
