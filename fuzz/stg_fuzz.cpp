@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "stg.h"
-#include "tests/memorybytes.h"
+#include "memorybytes.h"
 
 namespace {
 

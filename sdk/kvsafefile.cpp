@@ -79,16 +79,22 @@ struct WriteBack {
   int fd;
   off_t written = 0;  // bytes written so far
   off_t started = 0;  // of them, those whose write-back has been started
+  int error = 0;      // the errno of the first write that failed
 };
 
 // What a block is before its write-back is started.
 constexpr off_t kWriteBackBlock = 4 << 20;
 
+// A write that fails returns 0, never -1: the C library takes the result of a
+// stream's write that is larger than its buffer for a count of bytes, and -1 would
+// have it copy past the end of the caller's data. The failure stays, and closing
+// reports it.
 ssize_t writeBackWrite(void* cookie, const char* bytes, size_t count) {
   auto* w = static_cast<WriteBack*>(cookie);
-  if (const int err = writeAll(w->fd, bytes, count)) {
-    errno = err;
-    return -1;
+  if (!w->error) w->error = writeAll(w->fd, bytes, count);
+  if (w->error) {
+    errno = w->error;
+    return 0;
   }
   w->written += off_t(count);
   if (w->written - w->started >= kWriteBackBlock) {
@@ -101,7 +107,11 @@ ssize_t writeBackWrite(void* cookie, const char* bytes, size_t count) {
 
 int writeBackClose(void* cookie) {
   auto* w = static_cast<WriteBack*>(cookie);
-  const int status = close(w->fd);
+  int status = close(w->fd);
+  if (w->error) {
+    errno = w->error;
+    status = -1;
+  }
   delete w;
   return status;
 }

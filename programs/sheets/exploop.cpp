@@ -891,10 +891,7 @@ bool cellLine(std::string& line) {
   }
   if (destSS == DEST_ASCII && asciiFP) {
     std::fputc('\n', asciiFP);
-    const bool ok = std::fflush(asciiFP) == 0;
-    std::fclose(asciiFP);
-    asciiFP = nullptr;
-    if (!ok) EXIT_Errno(28680, nullptr);
+    CloseTarget(asciiFP);
   }
   EXIT_Errno(0, nullptr);
 }

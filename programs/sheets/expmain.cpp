@@ -303,7 +303,7 @@ int SheetExpMain(int argc, char** argv) {
       case DEST_XL5: KvToXL5(dump, EXname.c_str());
       case DEST_DIF: DIFtitle(EXname.c_str()); break;
       case DEST_ASCII:
-        asciiFP = std::fopen(EXname.c_str(), "w");
+        asciiFP = OpenTarget(EXname.c_str());
         if (!asciiFP) {
           std::fprintf(stderr, "%s: %s\n", EXname.c_str(), "Permission denied");
           return 255;
@@ -313,11 +313,13 @@ int SheetExpMain(int argc, char** argv) {
     }
     RunConversionLoop(dump);
   } catch (const SheetsExit& e) {
-    if (asciiFP) std::fclose(asciiFP);
-    asciiFP = nullptr;
+    // A run that did not finish leaves the target as it was.
+    DropTarget(asciiFP);
     SYclose();
     LOTclose();
     XlsClose();
+    DIFclose();
+    DropTarget();
     endCell();
     return e.code;
   }

@@ -11,19 +11,49 @@
 #include "codepage.h"
 #include "expnum.h"
 #include "imputil.h"
+#include "kvsafefile.h"
 #include "sheetexp.h"
 #include "strfl.h"
 
 namespace expo {
 
+namespace {
+// The target of the run: written beside it, put in its place when it is whole.
+KvSafeWriter target;
+}  // namespace
+
+FILE* OpenTarget(const char* path) {
+  KvSafeAbort(&target);
+  const KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &target, false);
+  if (r.stage != KV_REPLACE_OK) {
+    errno = r.err;
+    return nullptr;
+  }
+  return target.stream;
+}
+
 void CloseTarget(FILE*& file) {
   if (!file) return;
-  const bool ok = std::fflush(file) == 0 && !std::ferror(file);
-  const int error = errno;
-  std::fclose(file);
+  int error = 0;
+  if (file == target.stream) {
+    const KvReplaceResult r = KvSafeCommit(&target);
+    if (r.stage != KV_REPLACE_OK) error = r.err ? r.err : EIO;
+  } else {
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file)) error = errno ? errno : EIO;
+    std::fclose(file);
+  }
   file = nullptr;
-  if (!ok) EXIT_Errno(28680, std::strerror(error));
+  if (error) EXIT_Errno(28680, std::strerror(error));
 }
+
+void DropTarget(FILE*& file) {
+  if (file && file == target.stream) KvSafeAbort(&target);
+  else if (file) std::fclose(file);
+  file = nullptr;
+}
+
+void DropTarget() { KvSafeAbort(&target); }
 
 namespace {
 
@@ -233,7 +263,7 @@ ImpCellView difCell(uint16_t label, int prot, int style, const char* value) {
 }  // namespace
 
 void DIFtitle(const char* path) {
-  difFP = std::fopen(path, "w");
+  difFP = OpenTarget(path);
   if (!difFP) EXIT_Errno(28680, nullptr);
   // The rows go out in few writes.
   std::setvbuf(difFP, difBuffer, _IOFBF, sizeof difBuffer);
@@ -315,11 +345,10 @@ void DIFdump() {
   difTexts = std::string();
   difPlaces = {};
   endCell();
-  const bool ok = std::fflush(difFP) == 0;
-  std::fclose(difFP);
-  difFP = nullptr;
-  if (!ok) EXIT_Errno(28680, nullptr);
+  CloseTarget(difFP);
 }
+
+void DIFclose() { DropTarget(difFP); }
 
 long long DIFGridBytesWritten() { return gridWritten; }
 long long DIFGridBytesRead() { return gridRead; }

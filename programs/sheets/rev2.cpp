@@ -418,7 +418,7 @@ void Rev3ToRev2(const char* document, const char* target) {
   ResetRev2();
   FILE* in = std::fopen(document, "r");
   if (!in) EXIT_Errno(28679, std::strerror(errno));
-  FILE* out = std::fopen(target, "w");
+  FILE* out = OpenTarget(target);
   if (!out) {
     const int e = errno;
     std::fclose(in);

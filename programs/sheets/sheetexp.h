@@ -52,9 +52,18 @@ extern const char* const DefaultTypefaces[3];
 // counted always, so that the error file tells of every line left out.
 void Ermsg(const char* text, int line, int row, int column);
 void InitSymbols();
-// Flushes and closes a finished target; a failed write ends the run with 28680 and
-// the system's error text.
+// The target opened for writing: a new file beside it (as the safe-save helper
+// makes it) that takes the target's place when it is closed whole, so that a run that
+// fails, a full disk among its causes, leaves the target as it was and no part of a
+// file. Null, with errno set, when no such file can be made.
+FILE* OpenTarget(const char* path);
+// Flushes and closes a finished target, putting it in place; a failed write ends the
+// run with 28680 and the system's error text. Any other stream is closed as it is.
 void CloseTarget(FILE*& file);
+// Closes a target left unfinished (the run failed): the new file is removed.
+void DropTarget(FILE*& file);
+// Drops the target, whichever writer had it open.
+void DropTarget();
 
 // Resets the whole program state (for a second run in one process).
 void ResetExport();
@@ -85,6 +94,8 @@ bool DIFkeepsText(const char* source, int style);
 void DIFputform(const char* source, const RangeRecord& cell, int style, int prot, int align);
 void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align);
 void DIFdump();
+// Drops an unfinished DIF file.
+void DIFclose();
 // The grid's bytes written and read (for the bench).
 long long DIFGridBytesWritten();
 long long DIFGridBytesRead();

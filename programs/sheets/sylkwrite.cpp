@@ -90,7 +90,7 @@ std::string formatCode(int style, int align) {
 }  // namespace
 
 void SYoutID() {
-  SYfile = std::fopen(SYname.c_str(), "w");
+  SYfile = OpenTarget(SYname.c_str());
   if (!SYfile) EXIT_Errno(28678, nullptr);
   colwd_ptr = 0;
   SYLastR = SYLastC = 0;
@@ -198,10 +198,7 @@ void SYoutE() {
   CloseTarget(SYfile);
 }
 
-void SYclose() {
-  if (SYfile) std::fclose(SYfile);
-  SYfile = nullptr;
-}
+void SYclose() { DropTarget(SYfile); }
 
 // ---- formulas ---------------------------------------------------------------------
 

@@ -102,7 +102,7 @@ void WK3WriteRec(int opcode, const uint8_t* body, int length) {
 uint8_t WK3FormatCode(bool prot, int style) { return LotFormatByte(style, prot, true); }
 
 void WK3WriteNonCellInfo(const char* path, const Wk3Settings& s) {
-  lotFP = std::fopen(path, "wb");
+  lotFP = OpenTarget(path);
   if (!lotFP) EXIT_Errno(28680, std::strerror(errno));
   uint8_t b[40] = {};
   put16(b, 0x1000);

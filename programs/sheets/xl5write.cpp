@@ -13,7 +13,9 @@
 
 #include "exptext.h"
 #include "imputil.h"
+#include "kvsafefile.h"
 #include "lotwrite.h"
+#include "memorybytes.h"
 #include "oleaccess.h"
 #include "sheetexp.h"
 #include "strfl.h"
@@ -86,10 +88,20 @@ void smallStream(OleHandle* book, const char* name, const uint8_t* data, int n, 
   if (h) CloseStream(h);
 }
 
+// The workbook's bytes: the compound file is made in memory and put in the
+// target's place whole, as every target is, so that a full disk leaves the target
+// as it was and is told of. The kit's own file output cannot tell of a short write.
+MemoryBytes bookBytes;
+
+HRESULT createInMemory(const char16_t*, uint32_t mode, uint32_t, IStorage** out) {
+  bookBytes.data.clear();
+  return StgCreateDocfileOnILockBytes(&bookBytes, mode, 0, out);
+}
+
 OleHandle* xlsOpenFile(const char* path) {
   ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
   table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
-  table[16].func = reinterpret_cast<OleGenericFunc>(&StgCreateDocfile);
+  table[16].func = reinterpret_cast<OleGenericFunc>(&createInMemory);
   table[17].func = reinterpret_cast<OleGenericFunc>(&WidenLatin1);
   LoadOleExportFuncsC(table);
   CLSID id;
@@ -557,6 +569,9 @@ int XL5Export(const char* target) {
   xlsStream = nullptr;
   xlsExcel5 = false;
   if (CloseStream(book) != 1) failed();
+  const KvReplaceResult r = KvSafeReplaceFileBytes(target, KvNewFileMode(), bookBytes.data.data(), bookBytes.data.size());
+  bookBytes.data = {};
+  if (r.stage != KV_REPLACE_OK) EXIT_Errno(28680, std::strerror(r.err ? r.err : EIO));
   return 0;
 }
 

@@ -100,7 +100,7 @@ void colInfoRuns(const ExportLoop& loop) {
 
 void XlsBOF(const char* path) {
   xlsExcel5 = false;
-  xlsFP = std::fopen(path, "wb");
+  xlsFP = OpenTarget(path);
   if (!xlsFP) EXIT_Errno(28678, nullptr);
   WriteINTELShort(B, 0);
   WriteINTELShort(B + 2, 0x0010);
@@ -339,9 +339,6 @@ void XlsFinish(const ExportLoop& loop) {
   CloseTarget(xlsFP);
 }
 
-void XlsClose() {
-  if (xlsFP) std::fclose(xlsFP);
-  xlsFP = nullptr;
-}
+void XlsClose() { DropTarget(xlsFP); }
 
 }  // namespace expo

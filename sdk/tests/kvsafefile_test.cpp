@@ -182,10 +182,14 @@ TEST_F(SafeFile, LargeContentIsWrittenWholeOrNotAtAll) {
   limit.rlim_cur = 6u << 20;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   KvReplaceResult cut = save();
+  // The content in one piece: the system takes part of it, then refuses the rest.
+  KvReplaceResult whole = KvSafeReplaceFileBytes(target.string(), 0640, content.data(), content.size());
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, handler);
-  EXPECT_EQ(cut.stage, KV_REPLACE_WRITE);
-  EXPECT_EQ(cut.err, EFBIG);
+  for (const KvReplaceResult& r : {cut, whole}) {
+    EXPECT_EQ(r.stage, KV_REPLACE_WRITE);
+    EXPECT_EQ(r.err, EFBIG);
+  }
   EXPECT_EQ(Slurp(target), "old");
   EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
 }

@@ -105,8 +105,7 @@ TEST(ExportLotus, Wk1RecordsWorkedExamples) {
   s.widths = &widths;
   s.visible = &visible;
   LOTWriteNonCellInfo((dir / "s.wk1").c_str(), s);
-  std::fclose(lotFP);
-  lotFP = nullptr;
+  CloseTarget(lotFP);
   const std::string settings = ReadAll(dir / "s.wk1");
   EXPECT_EQ(hex(settings.substr(0, 18)), "00 00 02 00 06 04 06 00 08 00 00 00 00 00 03 00 13 00");
   EXPECT_NE(settings.find(std::string("\x2F\x00\x01\x00\x01", 5)), std::string::npos);  // CALCOUNT 1
@@ -379,8 +378,7 @@ TEST(ExportLotus, Wk3SettingsAndNames) {
   s.windowWidth = 80;
   s.defColW = defColW;
   WK3WriteNonCellInfo((dir / "s.wk3").c_str(), s);
-  std::fclose(lotFP);
-  lotFP = nullptr;
+  CloseTarget(lotFP);
   NamedRanges.clear();
   const std::string out = ReadAll(dir / "s.wk3");
   EXPECT_EQ(hex(out.substr(0, 12)), "00 00 1A 00 00 10 04 00 00 00 00 00");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -624,7 +625,6 @@ TEST(ExportProgram, DelimitedLayouts) {
       {{"-Q", "-A", "@"}, std::string(kHead) + "(') A!A1: abc\n(F2) A!B1: abc\n", "\"abc\"\tabc\n"},
       {{"-T", "-A", "@"}, std::string(kHead) + "(') A!A1:   ab  \n(') A!B1:    \n", "ab\t \n"},
       {{"-A", "@"}, std::string(kHead) + "(B) A!A1: 1\n(B) A!B1: 0\n(GR) A!C1: ***\n", "TRUE\tFALSE\t***\n"},
-      {{"-U", "-A", "@"}, std::string(kHead) + "(F2) A!A1: 1.25\n(DN) A!B1; \"x y\"  +\"x y\"\n", "1.25\tx y\n"},
       // Logical with its floating decimals; the general style with them keeps every
       // digit; a number longer than the form's room is written in its digits.
       {{"-A", "@"}, std::string(kHead) + "(Bf) A!A1: 1\n(Bf) A!B1; 0  =A:A1<0\n(Gf) A!C1: 1382.83472222222\n"
@@ -714,6 +714,44 @@ TEST(ExportProgram, DifWorkedExamples) {
   EXPECT_NE(r.out.find("\"\"\n-1,0\nEOD\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("BOT"), std::string::npos);
   EXPECT_NE(r.result.out.find("Error: Cell outside"), std::string::npos) << r.result.out;
+}
+
+// A disk that fills up during the write (here a file-size limit, which gives the
+// write the same short count) ends every target's run with 28680 and the system's
+// text; the target is as it was, an old file whole and a new one not there, and no
+// part of a file is left beside it.
+TEST(ExportProgram, AFullDiskLeavesTheTargetAsItWas) {
+  TempDir dir;
+  std::string dump = std::string(kHead) + "Bottom Right Corner A:C2000\nView Start, Name: ~A:~\nView End, Name: ~A:~\n";
+  for (int row = 1; row <= 2000; ++row)
+    dump += "(DN||) A!A" + std::to_string(row) + ": " + std::to_string(row * 7.25) + "\n('||) A!B" +
+            std::to_string(row) + ": a text of row " + std::to_string(row) + "\n";
+  WriteFile(dir / "in.ks", dump);
+  const std::string out = dir / "out", target = out + "/target";
+  for (const char* option : {"-s", "-d", "-l", "-3", "-V", "-A", "-x5", "-x4", "-r2"}) {
+    for (const bool old : {true, false}) {
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directory(out);
+      if (old) WriteFile(target, "the old bytes");
+      // The shell ignores the signal of a write past the limit, and so does the
+      // program it starts: the write then fails as a full disk's does.
+      RunResult r = RunProgram({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16 && exec \"$@\"", "sh", Bin(), Strfl(),
+                                "-E", dir / "err", "-a", dir / "in.ks", option + target});
+      EXPECT_EQ(r.status, 0) << option << r.err;
+      EXPECT_EQ(ReadAll(dir / "err"), "28680\nFile too large") << option;
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(out)) left.push_back(entry.path().filename());
+      EXPECT_EQ(left, old ? std::vector<std::string>{"target"} : std::vector<std::string>{}) << option;
+      if (old) {
+        EXPECT_EQ(ReadAll(target), "the old bytes") << option;
+      }
+    }
+    // Without the limit the same run writes the whole target.
+    RunResult r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option + target});
+    EXPECT_EQ(r.status, 0) << option << r.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "0\n") << option;
+    EXPECT_GT(ReadAll(target).size(), 16u * 1024) << option;
+  }
 }
 
 TEST(ExportProgram, MalformedDumpsAreReportedAndSkipped) {

@@ -428,13 +428,9 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
     RunResult r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", std::string(option) + "/proc/nope.xls"});
     EXPECT_EQ(r.status, 255) << option;
     EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << option << r.err;
-    // A plain file fails on its write; the compound file on making the file it
-    // is written to before it is put in place.
+    // A device that takes no bytes fails the write of each, the compound file's too.
     r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", std::string(option) + "/dev/full"});
-    EXPECT_EQ(ReadAll(dir / "err").substr(0, 6), std::string(option) == "-x5" ? "28678\n" : "28680\n") << option;
-    if (std::string(option) != "-x5") {
-      EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
-    }
+    EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
   }
   // Bad input ends with a status, never a crash: a 60-deep formula keeps its value and
   // is named, a long line and an unclosed quote end at the end of their line.

@@ -1,4 +1,5 @@
-// A compound file's bytes in memory, for the kit's tests and its fuzz target.
+// A compound file's bytes in memory: for a writer that puts the finished file in
+// place itself, the kit's tests and its fuzz target.
 #pragma once
 
 #include <algorithm>
