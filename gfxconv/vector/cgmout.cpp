@@ -3,6 +3,7 @@
 // rectangles, circles, arcs and ellipses, text lines, and images as cell arrays.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,6 +80,28 @@ void sendInterior(CgmGen* g, int pattern, int mode) {
   }
 }
 
+// The table index of a colour of the document's map: the colour's own below 256
+// (the table the profile allows), else the index of the nearest colour of the
+// table, counted in nearestUses.
+int cgmTableIndex(CgmWriter* w, int index) {
+  const GE* ge = w->ge;
+  if (index < 256 || ge->cmapCount <= 0 || index >= ge->cmaps[0].count) return index;
+  const NamedColor* e = ge->cmaps[0].entries;
+  auto rgb = [](const NamedColor& c, int k) {
+    const int v = k == 0 ? c.cyan : k == 1 ? c.magenta : c.yellow;
+    return std::max(0, 255 - (v + c.black));
+  };
+  int best = 0;
+  int64_t bestDistance = INT64_MAX;
+  for (int i = 0; i < 256; i++) {
+    int64_t d = 0;
+    for (int k = 0; k < 3; k++) d += int64_t(rgb(e[i], k) - rgb(e[index], k)) * (rgb(e[i], k) - rgb(e[index], k));
+    if (d < bestDistance) bestDistance = d, best = i;
+  }
+  w->nearestUses++;
+  return best;
+}
+
 void cgmSetAttrs(CgmWriter* w, const thing* t) {
   CgmGen* g = w->gen;
   ThingAttr& cache = w->st->curAttrs;
@@ -89,9 +112,10 @@ void cgmSetAttrs(CgmWriter* w, const thing* t) {
     return true;
   };
   if (changed(TA_LINE_FG)) {
-    cggecl(g, kCgmModeRecord, a[TA_LINE_FG]);
-    cgglcl(g, kCgmModeRecord, a[TA_LINE_FG]);
-    cggmcl(g, kCgmModeRecord, a[TA_LINE_FG]);
+    const int line = cgmTableIndex(w, a[TA_LINE_FG]);
+    cggecl(g, kCgmModeRecord, line);
+    cgglcl(g, kCgmModeRecord, line);
+    cggmcl(g, kCgmModeRecord, line);
   }
   if (changed(TA_STYLE)) {
     cgglty(g, kCgmModeRecord, lineType(a[TA_STYLE]));
@@ -103,7 +127,7 @@ void cgmSetAttrs(CgmWriter* w, const thing* t) {
     cggewd(g, kCgmModeRecord, width);
     cggmsz(g, kCgmModeRecord, width);
   }
-  if (changed(TA_FILL_FG)) cggfcl(g, kCgmModeWrite, a[TA_FILL_FG]);
+  if (changed(TA_FILL_FG)) cggfcl(g, kCgmModeWrite, cgmTableIndex(w, a[TA_FILL_FG]));
   if (changed(TA_FILL_PAT)) sendInterior(g, a[TA_FILL_PAT], kCgmModeWrite);
   if (a[TA_MARKER] >= 1 && a[TA_MARKER] <= 13 && changed(TA_MARKER))
     cggmty(g, kCgmModeRecord, kMarkerTypes[a[TA_MARKER] - 1]);
@@ -191,7 +215,7 @@ void cgmOutArrowHead(CgmWriter* w, thing* t, const ArrowEnd& end, int size, int 
   t->attr.w[TA_FILL_PAT] = cache.w[TA_FILL_PAT] = savedPattern;
   cgglty(g, kCgmModeRecord, lineType(savedStyle));
   cggety(g, kCgmModeRecord, lineType(savedStyle));
-  cggfcl(g, kCgmModeRecord, savedColour);
+  cggfcl(g, kCgmModeRecord, cgmTableIndex(w, savedColour));
   cggfis(g, kCgmModeRecord, interiorOf(savedPattern).style);
 }
 
@@ -329,7 +353,7 @@ void cgmSetTxtAttrs(CgmWriter* w, const thing* line) {
   }
   if (changed(TA_FILL_FG, line->attr.w[TA_FILL_FG])) {
     w->txt.colour = line->attr.w[TA_FILL_FG];
-    cggtcl(g, kCgmModeRecord, w->txt.colour);
+    cggtcl(g, kCgmModeRecord, cgmTableIndex(w, w->txt.colour));
   }
   if (changed(TA_SIZE, a[TA_SIZE])) {
     w->txt.height = int(double(a[TA_SIZE] / scale) * 8.6);

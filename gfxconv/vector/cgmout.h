@@ -28,7 +28,9 @@ struct CgmWriter {
   int ox = 0, oy = 0, W = 0, H = 0;
   CgmTextAtts txt;
   int clip[4] = {};  // the clip rectangle in force: two corners in VDC
+  int nearestUses = 0;  // colours past the table written as the nearest in it
 };
+
 
 // A colour table of the document's colour map: CMYK entries as RGB.
 void cgmWriteColorTable(CgmWriter* w, int map);

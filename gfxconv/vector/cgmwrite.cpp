@@ -2,6 +2,7 @@
 // descriptor, the picture with its colour table and default attributes, and the
 // page's things through the object output.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,6 +177,9 @@ int cgmWrite(GE* ge, CvtState* st) {
   if (!w.file) return 1;
   cgmWriteMetafileDescriptor(&w);
   cgmWritePage(&w);
+  if (w.nearestUses)
+    std::fprintf(stderr, "Warning: the drawing has %d colours, a CGM table 256: %d uses of the others take the nearest of the table\n",
+                 ge->cmaps[0].count, w.nearestUses);
   cggcls(gen.get());
   closemf(w.file);
   return 0;

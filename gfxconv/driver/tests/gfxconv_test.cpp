@@ -613,6 +613,27 @@ TEST_F(Gfx, MetafilePicturesFillTheirFrames) {
   }
 }
 
+// A drawing of 314 colours (tests/data/README) in a CGM, whose profile allows a table
+// of 256: the colours past the table take the nearest of it, with a note, and the
+// CGM read back draws the gradient's last bands blue as the drawing does (indices
+// past the table drew them in stripes of the reader's other colours).
+TEST_F(Gfx, CgmOfMoreColoursThanItsTable) {
+  const std::string kg = std::string(KV_TEST_DATA) + "/dr3.kg";
+  std::string err;
+  ASSERT_EQ(run("-o cgm " + kg + " dr3.cgm", &err), 0) << err;
+  EXPECT_NE(err.find("the drawing has 314 colours, a CGM table 256: 57 uses of the others take the nearest"),
+            std::string::npos)
+      << err;
+  ASSERT_EQ(run("-z 75 -o ppm " + kg + " want.ppm", &err), 0) << err;
+  ASSERT_EQ(run("-z 75 -i cgm -o ppm dr3.cgm back.ppm", &err), 0) << err;
+  for (const char* ppm : {"want.ppm", "back.ppm"}) {
+    SCOPED_TRACE(ppm);
+    const std::string band = std::string("pamcut -left 2 -top 330 -width 14 -height 30 ") + ppm;
+    EXPECT_EQ(sh(band + " | pamchannel 1 | pamsumm -max -brief"), "0\n");
+    EXPECT_GT(std::stoi("0" + sh(band + " | pamchannel 2 | pamsumm -min -brief")), 150);
+  }
+}
+
 // A gradient LibreOffice clips to its shape by raster operations (tests/data/README)
 // fills the shape only: the 3 x 2 in ellipse's rings stay inside it and inside its box
 // (a circle of 3.6 in before), and the notch of the polygon stays empty.
