@@ -27,8 +27,8 @@ std::string recordText(const MfRecord& rec, size_t first, int n) {
 namespace {
 
 // The text of both readers: the EMF one takes the low 16 bits of the font height,
-// maps without the window origin, sets no angle and moves a text left at the
-// conversion origin to its point.
+// maps without the window origin and moves a text left at the conversion origin to
+// its point. Both turn a text by its font's escapement (or orientation).
 int drawText(MfReader* r, GE* ge, CvtState* cvt, int64_t x, int64_t y, int count, const char* chars, bool emf) {
   if (count <= 0 || !chars || !chars[0]) return 1;
   const MfDcState* dc = r->cur;
@@ -52,10 +52,11 @@ int drawText(MfReader* r, GE* ge, CvtState* cvt, int64_t x, int64_t y, int count
   attr.w[TA_ITALICS] = font->italic != 0;
   attr.w[TA_UNDERLINE] = font->underline != 0;
   attr.w[TA_THRU] = font->strikeOut != 0;
-  if (!emf && font->escapement)
-    attr.w[TA_ANGLE] = font->escapement * 1000;
-  else if (!emf && font->orientation)
-    attr.w[TA_ANGLE] = font->orientation * 1000;
+  // Tenths of a degree, within a turn (an EMF's are 32 bits).
+  if (font->escapement)
+    attr.w[TA_ANGLE] = font->escapement % 3600 * 1000;
+  else if (font->orientation)
+    attr.w[TA_ANGLE] = font->orientation % 3600 * 1000;
   attr.w[TA_VER_JUST] = 1;
   const int horizontal = dc->textAlign & 6;
   attr.w[TA_HOR_JUST] = horizontal == 6 ? 1 : horizontal == 2 ? 2 : 0;

@@ -161,7 +161,7 @@ TEST_F(EmfTest, TextRecords) {
     std::string bytes;
     for (char c : s) {
       bytes.push_back(c);
-      if (type == 84) bytes.push_back(char(0x01));  // a high byte the reader drops
+      if (type == 84) bytes.push_back(char(0x01));  // characters outside the suite's set
     }
     while (bytes.size() % 4) bytes.push_back(0);
     for (size_t i = 0; i < bytes.size(); i += 4)
@@ -174,7 +174,7 @@ TEST_F(EmfTest, TextRecords) {
   ASSERT_EQ(t.size(), 2u) << "no text without a font";
   EXPECT_EQ(t[0]->attr.w[TA_SIZE], 90000) << "12 units of 10 mils: 9 points";
   EXPECT_EQ(t[0]->attr.w[TA_BOLD], 1);
-  EXPECT_EQ(t[0]->attr.w[TA_ANGLE], 0) << "EMF texts get no angle";
+  EXPECT_EQ(t[0]->attr.w[TA_ANGLE], 900000) << "turned by the font's escapement of 90 degrees";
   EXPECT_EQ(t[0]->extent.left, t[1]->extent.left);
 }
 

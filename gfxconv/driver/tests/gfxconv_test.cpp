@@ -613,6 +613,34 @@ TEST_F(Gfx, MetafilePicturesFillTheirFrames) {
   }
 }
 
+// LibreOffice's EMF of texts (tests/data/README) draws them as its WMF does: turned
+// by their fonts' escapement (90, 45 and 180 degrees; level before) and with the euro
+// sign and the em dash of its 16-bit characters (the not sign and a control
+// character before); the two rasters differ in under 0.1% of their pixels (1.2%).
+TEST_F(Gfx, EmfTextsAsTheWmfDrawsThem) {
+  std::string err;
+  for (const char* kw : {"emf", "wmf"}) {
+    SCOPED_TRACE(kw);
+    ASSERT_EQ(run(std::string("-z 75 -i ") + kw + " -o ppm " + KV_TEST_DATA + "/dt." + kw + " " + kw + ".ppm", &err), 0)
+        << err;
+    ASSERT_EQ(run(std::string("-i ") + kw + " " + KV_TEST_DATA + "/dt." + kw + " " + kw + ".kg", &err), 0) << err;
+  }
+  auto texts = [&](const std::string& kg) {
+    std::string found;
+    std::istringstream in(readFile(p(kg)));
+    for (std::string line; std::getline(in, line);)
+      if (line.find("ANGLE") != std::string::npos || line.find("Price") != std::string::npos) found += line + "\n";
+    return found;
+  };
+  const std::string emf = texts("emf.kg");
+  EXPECT_EQ(emf, texts("wmf.kg"));
+  for (const char* angle : {"ANGLE 900000", "ANGLE 450000", "ANGLE -1800000"})
+    EXPECT_NE(emf.find(angle), std::string::npos) << angle << "\n" << emf;
+  const double differing = std::stod("0" + sh("pamarith -difference emf.ppm wmf.ppm | ppmtopgm | pgmtopbm -threshold"
+                                              " -value 0.3 | pbmtopgm 1 1 | pamsumm -mean -brief"));
+  EXPECT_LT(differing, 0.001);
+}
+
 // A drawing of 314 colours (tests/data/README) in a CGM, whose profile allows a table
 // of 256: the colours past the table take the nearest of it, with a note, and the
 // CGM read back draws the gradient's last bands blue as the drawing does (indices
