@@ -22,7 +22,6 @@ namespace {
 bool inArray(WPX* wp, int b) { return b >= 1 && b < wp->numBeads; }
 bool isClass(WPX* wp, int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; }
 
-bool holdsMaterial(const FmRect& r) { return r.start.bead != r.end.bead || r.start.offset != r.end.offset; }
 
 bool completes(int status) {
   return status == FM_FTNOT_END || status == FM_DOC_END || status == FM_FRM_END || status == FM_HDRFTR_END;
@@ -124,7 +123,7 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
   if (FmFootnoteRectFromBead(wp, page, field)) return;
   const int flowTop = page->flowY, flowBottom = page->flowY + page->flowHeight;
   FmRect* cont = FmContFootnoteRect(wp, page, field);
-  const bool continued = cont && holdsMaterial(*cont) && !FmFootnoteEnded(wp, cont);
+  const bool continued = cont && FmRectTookMaterial(*cont) && !FmFootnoteEnded(wp, cont);
   FmLine* ref = continued ? nullptr : FmGetLineOfBead(wp, page, field);
   FmRect* refFlow = flowRectOf(ref);
   int refBottom = flowTop;
@@ -158,7 +157,7 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
   // Notes follow each other: this one waits while an earlier one is unfinished.
   for (int i = 0; i < page->numFootnoteRects; ++i) {
     FmRect& o = page->rects[i];
-    if (i == at || !holdsMaterial(o) || FmFootnoteEnded(wp, &o)) continue;
+    if (i == at || !FmRectTookMaterial(o) || FmFootnoteEnded(wp, &o)) continue;
     FmSetRectStart(wp, r);
     r->end = r->start;
     FmDirtyRect(wp, r, 0);
@@ -172,7 +171,7 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
   r = &page->rects[at];
   if (completes(st)) {
     FmCompressRect(wp, r);
-  } else if (holdsMaterial(*r)) {
+  } else if (FmRectTookMaterial(*r)) {
     FmCompressRect(wp, r);
     if (page->pageNum + 1 < wp->numPages && wp->pages[page->pageNum + 1].numRects)
       FmDirtyRect(wp, &wp->pages[page->pageNum + 1].rects[0], 1);
@@ -194,7 +193,7 @@ void FmAddNewFootnoteRect(WPX* wp, FmPage* page, int field) {
 int FmLastFootnoteOnPage(WPX* wp, FmPage* page) {
   FmRect* last = FmLastFootnoteRect(wp, page);
   if (!last) return 1;
-  if (FmRect* c = FmContFootnoteRect(wp, page, last->bead); c && holdsMaterial(*c) && !FmFootnoteEnded(wp, c)) return 1;
+  if (FmRect* c = FmContFootnoteRect(wp, page, last->bead); c && FmRectTookMaterial(*c) && !FmFootnoteEnded(wp, c)) return 1;
   FmLine* l = FmGetLineOfBead(wp, page, last->bead);
   return l && FmRectKindOf(l->urect->rect) != FM_FOOTNOTE_RECT ? 1 : 0;
 }
@@ -208,7 +207,7 @@ void FmDestroyLastFootnoteRect(WPX* wp, FmPage* page) {
 
 int FmFootnoteBarNeeded(WPX*, FmPage* page) {
   for (int i = 0; i < page->numFootnoteRects; ++i)
-    if (holdsMaterial(page->rects[i])) return 1;
+    if (FmRectTookMaterial(page->rects[i])) return 1;
   return 0;
 }
 
@@ -226,7 +225,7 @@ void FmAddContinuedFootnotes(WPX* wp, FmPage* page) {
   if (!prev) return;
   for (int i = 0; i < prev->numFootnoteRects; ++i) {
     const FmRect& c = prev->rects[i];
-    if (holdsMaterial(c) && !FmFootnoteEnded(wp, &c)) FmAddNewFootnoteRect(wp, page, c.bead);
+    if (FmRectTookMaterial(c) && !FmFootnoteEnded(wp, &c)) FmAddNewFootnoteRect(wp, page, c.bead);
     prev = FmPrevPage(wp, page);
   }
 }
@@ -255,7 +254,7 @@ int FmGetNextEndDocFootnote(WPX* wp, FmPage* page) {
   FmRect* last = FmLastEndDocFootnoteRect(wp, page);
   if (!last)
     if (FmPage* prev = FmPrevPage(wp, page)) last = FmLastEndDocFootnoteRect(wp, prev);
-  if (last && holdsMaterial(*last) && !FmFootnoteEnded(wp, last)) return last->bead;
+  if (last && FmRectTookMaterial(*last) && !FmFootnoteEnded(wp, last)) return last->bead;
   FmWorkItem w{};
   return FmNextWorkItem(wp, &w, 5, last ? last->bead : 0) ? w.bead : 0;
 }
@@ -313,7 +312,7 @@ int FmAddNewEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* after, int note) {
   FmDirtyRect(wp, r, 1);
   FmFormatRect(wp, r);
   r = &page->rects[at];
-  if (holdsMaterial(*r) || !added) {
+  if (FmRectTookMaterial(*r) || !added) {
     FmCompressRect(wp, r);
     return added + 1;
   }

@@ -66,7 +66,7 @@ void takeBreakBead(WPX* wp, FmPage* page, int kind) {
 bool tookNothing(const FmPage* page) {
   for (int i = 0; i < page->numRects; ++i) {
     const FmRect& r = page->rects[i];
-    if (FmRectKindOf(&r) == FM_FLOW_RECT && (r.start.bead != r.end.bead || r.start.offset != r.end.offset)) return false;
+    if (FmRectKindOf(&r) == FM_FLOW_RECT && FmRectTookMaterial(r)) return false;
   }
   return true;
 }
@@ -470,8 +470,7 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   if (wp->formatStopBead)
     for (int i = 0; i < page->numRects; ++i) {
       FmRect& r = page->rects[i];
-      const bool tookSome = r.start.bead != r.end.bead || r.start.offset != r.end.offset;
-      if (FmRectKindOf(&r) == FM_FLOW_RECT && tookSome && r.end.bead <= wp->formatStopBead)
+      if (FmRectKindOf(&r) == FM_FLOW_RECT && FmRectTookMaterial(r) && r.end.bead <= wp->formatStopBead)
         r.stopBead = wp->formatStopBead;
     }
   // Frames, notes, headers and footers met on the page are not placed: their work
@@ -486,7 +485,7 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   // The document ends on this page unless notes go on after it.
   bool notesGoOn = FmGetNextEndDocFootnote(wp, page) != 0;
   for (int i = 0; i < page->numFootnoteRects; ++i)
-    if (!FmFootnoteEnded(wp, &page->rects[i]) && page->rects[i].start.bead != page->rects[i].end.bead) notesGoOn = true;
+    if (!FmFootnoteEnded(wp, &page->rects[i]) && FmRectTookMaterial(page->rects[i])) notesGoOn = true;
   if (status == FM_DOC_END && !notesGoOn) FmFreePages(wp, index + 1);
   else if (index == wp->numPages - 1) FmAddPage(wp);
   page = &wp->pages[index];
@@ -505,7 +504,7 @@ int FmFormatPageRects(WPX* wp, FmPage* page) {
   for (int i = 0; i < page->numRects; ++i) {
     FmRect& r = page->rects[i];
     // Columns that took nothing stay empty.
-    if (r.numURects || (r.start.bead == r.end.bead && r.start.offset == r.end.offset)) continue;
+    if (r.numURects || !FmRectTookMaterial(r)) continue;
     FmDirtyRect(wp, &r, 1);
     any = true;
   }

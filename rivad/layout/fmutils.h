@@ -165,6 +165,8 @@ int FmActualFrameSize(WPX* wp, int bead, int32_t* width, int32_t* height);
 FmRect* FmLastMainFlowFrameRect(WPX* wp, FmPage* page);
 int FmFootnoteInFlowRect(WPX* wp, FmPage* page, int bead);
 int FmFootnoteEnded(WPX* wp, const FmRect* rect);
+// Whether a rect took any material: a note's rect may start and end in one bead.
+inline bool FmRectTookMaterial(const FmRect& r) { return r.start.bead != r.end.bead || r.start.offset != r.end.offset; }
 // The index of a child in its parent's array.
 inline int FmRectIndex(const FmRect* r) { return r && r->page ? int(r - r->page->rects) : -1; }
 inline int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urects) : -1; }
