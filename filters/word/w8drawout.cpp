@@ -404,7 +404,9 @@ void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* pict
   fr.frameType = 2;
   uint32_t bits = 0;
   bits |= 1u << 11;  // width given
-  bits |= 1u << 12;  // exact height
+  // A drawing keeps its exact height; a text box's paragraphs (those given their
+  // properties) grow it to their text, as its lines may be taller here than Word's.
+  bits |= (holder ? 2u : 1u) << 12;
   bits |= static_cast<uint32_t>(s.bx == 0 ? 1 : s.bx == 1 ? 0 : 2) << 5;
   bits |= static_cast<uint32_t>(s.by == 0 ? 1 : s.by == 1 ? 0 : 2) << 9;
   bits |= static_cast<uint32_t>(s.wr == 1 ? 1 : s.wr == 3 || s.wr == 5 ? 2 : 0);

@@ -109,4 +109,14 @@ TEST(WordPage, ALongFootnoteAfterTheLastBodyTextGoesOnToItsEnd) {
   }
 }
 
+// Text in a text box and in the text boxes of shapes prints whole: the frame grows
+// to its lines where they are taller than the height Word stored.
+TEST(WordPage, TextBoxesAndShapesPrintAllTheirText) {
+  Work w;
+  const std::string printed = joined(w.pages(w.filtered("w04_shapes.doc")));
+  for (const char* text : {"Text box first paragraph kestrel.", "Text box second paragraph osprey.", "heron",
+                           "Ellipse text egret", "After shapes text ends albatross."})
+    EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+}
+
 }  // namespace
