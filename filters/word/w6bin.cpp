@@ -1,5 +1,6 @@
 #include "w6bin.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -87,13 +88,31 @@ W6Papx papxAt(FilterGlobal* g, const std::vector<uint8_t>& page, uint32_t off, b
   return p;
 }
 
+// Writers that keep a page number in 16 bits name a page past 32 MiB 65,536 pages
+// too low: the page meant is the first of pn, pn + 65,536, ... that starts at the
+// bin's first FC (pn itself when none does).
+int32_t pageStartingAt(FilterGlobal* g, int32_t pn, int32_t fc) {
+  if (pn < 0) return pn;
+  const uint64_t size = WFStreamSize(g);
+  for (uint64_t p = static_cast<uint32_t>(pn); (p + 1) * kPage <= size && p <= INT32_MAX; p += 0x10000) {
+    uint8_t first[4];
+    WFSeek(g, static_cast<long>(p * kPage), SEEK_SET);
+    WFRead(g, first, sizeof first);
+    if (static_cast<int32_t>(KvByteReader(first, sizeof first).le32At(0)) == fc) return static_cast<int32_t>(p);
+  }
+  return pn;
+}
+
 // The bin table's pages, then those the FIB counts beyond them.
 template <class Read>
 void readPages(FilterGlobal* g, const W6BinTable& bins, uint32_t fibCount, Read read) {
   OleHandle* was = W8SetWordStream(g);
-  for (int32_t i = 0; i < bins.count; ++i) read(bins.pns[i], bins.fcs[i], bins.fcs[i + 1]);
+  int32_t pn = 0;
+  for (int32_t i = 0; i < bins.count; ++i) {
+    pn = pageStartingAt(g, bins.pns[i], bins.fcs[i]);
+    read(pn, bins.fcs[i], bins.fcs[i + 1]);
+  }
   if (bins.count >= 1 && fibCount > static_cast<uint32_t>(bins.count)) {
-    int32_t pn = bins.pns[bins.count - 1];
     for (uint32_t n = static_cast<uint32_t>(bins.count); n < fibCount; ++n) read(++pn, 0, 0);
   }
   W8SetCurrentStream(g, was);

@@ -517,6 +517,37 @@ TEST(Kvmsw, TextThatNoParagraphRunCoversIsReported) {
   EXPECT_EQ(std::string::npos, slurp(zeroed).find("^ah"));
 }
 
+// attrs.doc's formatting pages moved past 32 MiB of its WordDocument stream, the
+// bin tables naming them by the low 16 bits of their numbers, as LibreOffice
+// writes a document that long.
+void pagesPast32MiB(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  constexpr size_t kPage = 512, kFar = 0x10000;
+  std::vector<std::vector<uint8_t>> moved;
+  for (int n : {12, 13}) {
+    const uint32_t fc = get32(word, 0x9A + 8 * n), lcb = get32(word, 0x9A + 8 * n + 4), count = (lcb - 4) / 8;
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t at = fc + 4 * (count + 1) + 4 * i, pn = get32(table, at);
+      moved.emplace_back(word.begin() + long(pn * kPage), word.begin() + long((pn + 1) * kPage));
+      const uint32_t far = uint32_t(kFar + moved.size() - 1);
+      for (int k = 0; k < 4; ++k) table[at + size_t(k)] = k < 2 ? uint8_t(far >> (8 * k)) : 0;
+    }
+  }
+  word.resize(kFar * kPage, 0);
+  for (const auto& page : moved) word.insert(word.end(), page.begin(), page.end());
+}
+
+TEST(Kvmsw, FormattingPagesPast32MiBAreFound) {
+  const fs::path d = scratch();
+  const std::string far = WordVariant("far", nullptr, u"", pagesPast32MiB, kData + "/attrs.doc");
+  ASSERT_GT(fs::file_size(far), 32u << 20);
+  const std::string near = (d / "near.kw").string(), moved = (d / "far.kw").string();
+  ASSERT_EQ(0, convert(kData + "/attrs.doc", near).status);
+  Outcome o = convert(far, moved);
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_FALSE(flowOf(near).empty());
+  EXPECT_EQ(flowOf(near), flowOf(moved));
+}
+
 // The character pages of drawtext.doc cut short before the text-box story, so the
 // story that a shape's text box reads ends the conversion: the box and the drawing's
 // shape list are freed on the way out (valgrind finds no block lost).
