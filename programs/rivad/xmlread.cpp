@@ -926,6 +926,7 @@ void startField(const char** atts) {
       sayf("XmlinStartField", "Unrecognized attribute for object: \"%s\"", n);
     }
   }
+  WpMarkPictureInset(f);
   if (f->fieldType == 6) {
     R->linkField = f;
     R->linkText.clear();

@@ -26,6 +26,12 @@ constexpr uint16_t ED_ENTRY_FIELD_END = 1u << 14;
 enum { WP_FLD_PAGE_BASED = 0, WP_FLD_LIVE = 0, WP_FLD_MERGE_COLUMN = 0, WP_FLD_MAX_CHARS = 0,
        WP_FLD_DOUBLE_CLICK = 11 };
 enum { WP_INSET_DATE = 0, WP_INSET_DOC_TYPE = 1, WP_INSET_APP_TYPE = 2 };
+// An inset of the graphics application holds a picture, as compiling its method
+// finds: a reader marks it so that a field written again unevaluated keeps its
+// value (the picture).
+inline void WpMarkPictureInset(EdFieldStartBead* f) {
+  if ((f->fieldType == 6 || f->fieldType == 7) && f->block[WP_INSET_APP_TYPE] == 2) f->fieldFlags2 |= ED_FLD2_PICTURE;
+}
 // insetFlags bits.
 constexpr uint8_t WP_INSET_PROPORTIONAL = 1u << 0, WP_INSET_XOFFSET = 1u << 1, WP_INSET_YOFFSET = 1u << 2,
                   WP_INSET_SRC_WIDTH = 1u << 3, WP_INSET_SRC_HEIGHT = 1u << 4, WP_INSET_LAST_SECTION = 1u << 5,

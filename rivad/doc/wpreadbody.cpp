@@ -9,6 +9,7 @@
 
 #include "wpattrs.h"
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpkeywords.h"
 #include "wpnames.h"
 #include "wpreadint.h"
@@ -283,9 +284,7 @@ void readFieldStart(WPX* wp) {
   // Older writers name the footnote without giving the type; taken as type 0
   // the reference would be lost at the next save (only type 4 writes it).
   if (!typed && f->footnoteName[0]) f->fieldType = 4;
-  // An inset of the graphics application holds a picture, as compiling its method
-  // finds: a reader that writes the field again unevaluated keeps its value.
-  if ((f->fieldType == 6 || f->fieldType == 7) && f->block[2] == 2) f->fieldFlags2 |= ED_FLD2_PICTURE;
+  WpMarkPictureInset(f);
   held.append();
 }
 

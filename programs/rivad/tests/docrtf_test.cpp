@@ -435,20 +435,29 @@ TEST_F(DocrtfProgram, PicturesAsMetafiles) {
   EXPECT_NE(Slurp(dir + "/pict.fodt").find("<draw:image"), std::string::npos);
 }
 
-// Word documents' pictures: one shown 1.5 x 1 in at 150 % of its own size, and one
-// of 4 cm anchored to its paragraph in a frame of that size: the RTF's goal times
-// its scale is the size shown, and LibreOffice draws it that size.
+// Word documents' pictures: one shown 1.5 x 1 in at 150 % of its own size (also
+// after docxml and xmldoc), and one of 4 cm anchored to its paragraph in a frame of
+// that size: the RTF's goal times its scale is the size shown, and LibreOffice
+// draws it that size.
 TEST_F(DocrtfProgram, PictureKeepsTheSizeTheDocumentShows) {
-  const struct { std::string name; double width, height; } cases[] = {
-      {"report", 1.5, 1.0},
-      {"pic-anchored", 1.574, 1.574},
+  const struct { std::string name; double width, height; bool throughXml; } cases[] = {
+      {"report", 1.5, 1.0, false},
+      {"report", 1.5, 1.0, true},
+      {"pic-anchored", 1.574, 1.574, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name + (c.throughXml ? " through XML" : ""));
     std::string err;
     ASSERT_EQ(run(kBin + "/msworddoc " + std::string(KV_XML_DATA) + "/msword/" + c.name + ".doc " + dir + "/" + c.name +
                       ".kw >/dev/null",
                   &err), 0) << err;
+    if (c.throughXml) {
+      const std::string xml = dir + "/" + c.name + ".xml", kw = dir + "/" + c.name + ".kw";
+      ASSERT_EQ(run(kBin + "/docxml " + kw + " " + xml, &err), 0) << err;
+      std::filesystem::remove(kw);
+      ASSERT_EQ(run(kBin + "/xmldoc " + xml + " " + kw, &err), 0) << err;
+      EXPECT_NE(Slurp(kw).find("<picture \"object1\""), std::string::npos) << Slurp(kw);
+    }
     const std::string out = convert(dir + "/" + c.name + ".kw", dir + "/" + c.name + ".rtf");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
