@@ -205,6 +205,10 @@ struct FmPage {
   // A row cut at the flow's foot above a note's reference line, which goes on with
   // its note: the row's ROW_START and the line's top, 0 for none.
   int32_t cutRowBead, cutRowAbove;
+  // The count of pages a page-count field on the page showed when it was laid out,
+  // 0 when the page shows none: a page laid out before the last one is laid out
+  // again once the count is known.
+  int32_t pageCountShown;
 };
 
 // Field readers.

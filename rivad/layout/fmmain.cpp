@@ -445,10 +445,30 @@ void FmInit(WPX* wp) {
   if (wp->docHeight < 1) wp->docHeight = wp->pages[0].pageHeight >= 1 ? wp->pages[0].pageHeight : 11000;
 }
 
+namespace {
+
+// Marks for laying out again the pages whose page-count fields showed another
+// count than the document now has; whether there were any.
+bool markStalePageCounts(WPX* wp) {
+  bool any = false;
+  for (int i = 0; i < wp->numPages; ++i) {
+    FmPage& p = wp->pages[i];
+    if (!p.pageCountShown || p.pageCountShown == wp->numPages) continue;
+    p.status |= FM_PAGE_NEEDSFORMAT;
+    FmForgetSettledPage(wp, i);
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
 void FmFormatDoc(WPX* wp) {
   std::vector<int> laid;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1 && WpPendingActionItems(wp).empty()) break;
+  // The pages laid out before the count of pages was known are laid out again with
+  // it (a pass that changes the count again is followed by one more).
+  for (int pass = 0; pass < 4; ++pass) {
+    if (pass >= 1 && WpPendingActionItems(wp).empty() && !markStalePageCounts(wp)) break;
     WpProcessAllActionItems(wp);
     // The document stays as it is while the pages are laid out, so a paragraph
     // that goes on to the next page keeps what its lines looked up.
@@ -491,6 +511,7 @@ void FmDoBackGroundWork(WPX* wp) {
       FmCleanAndFormatPage(wp, &wp->pages[i]);
       return;
     }
+  if (markStalePageCounts(wp)) return;
   wp->layoutChanged = false;
   wp->fullFormatNeeded = false;
 }

@@ -419,6 +419,7 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   FmForgetSettledPageAndNext(wp, index);
   FmActivateLineCache(wp);
   page->sectionBead = 0;
+  page->pageCountShown = 0;
   FmCleanPage(wp, page);
   FmAddNewFlowRect(wp, page);
   FmResetFormatStopBead(wp);

@@ -201,7 +201,7 @@ FmPage* FmPageOfLine(const FmLine* line) {
 int FmFieldNeedsEvaluated(WPX* wp, int bead, FmLine* line) {
   if (!isClass(wp, bead, ED_FIELD_START)) return 0;
   const int type = WpBead<EdFieldStartBead>(wp, bead)->fieldType;
-  if (type == 19) return 1;
+  if (type == 19 || type == 20) return 1;
   if (type == 10 && WpXRefFieldIsPageBased(wp, bead) && line && line->urect && line->urect->rect) {
     const int k = FmRectKindOf(line->urect->rect);
     return k == FM_HEADER_RECT || k == FM_FOOTER_RECT ? 1 : 0;
@@ -214,6 +214,13 @@ int FmEvalField(WPX* wp, int bead, FmLine* line, int* count, char*** values, int
   const int type = WpBead<EdFieldStartBead>(wp, bead)->fieldType;
   FmPage* page = FmPageOfLine(line);
   if (type == 10) return FmEvalXRef(wp, bead, page, count, values, kinds);
+  if (type == 20) {
+    // The pages the document has so far; the driver lays the page out again when
+    // the count it ends with differs.
+    if (page) page->pageCountShown = wp->numPages;
+    oneValue(wp, FmStrdup(wp, std::to_string(wp->numPages).c_str()), count, values, kinds);
+    return 0;
+  }
   if (type != 19) return 0;
   char* text = page ? FmEvalUserSectPageNum(wp, page) : nullptr;
   // A page without its flow laid out has no number yet.

@@ -495,10 +495,13 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   if ((line->flags & FM_LINE_QUEUED) || stopBeadWithin(wp, line)) return;
   if (line->status == FM_STOP || line->status == FM_ROW_STRT) return;
   // Nor a line with borders; nor one that anchors a frame or refers to a note,
-  // whose formatting queues their work, which a line from the cache would not.
+  // whose formatting queues their work, which a line from the cache would not; nor
+  // one showing the count of pages, which may have changed since.
   if (hasGobKind(line, [](int k) { return FmGobIsBorderKind(k) || k == FM_FRAME_ANCH; })) return;
   for (int b = line->start.bead; b < line->end.bead && b < wp->numBeads; ++b)
-    if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 4) return;
+    if (WpClassOf(wp, b) == ED_FIELD_START &&
+        (WpBead<EdFieldStartBead>(wp, b)->fieldType == 4 || WpBead<EdFieldStartBead>(wp, b)->fieldType == 20))
+      return;
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
   // The first line after an empty sizes the buckets to the document.
   if (c->entries == 0) {

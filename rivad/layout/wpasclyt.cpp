@@ -77,7 +77,9 @@ int roundToLines(WPX* wp, int v) { return v < 0 ? 0 : WpAscLytLinesToMils(wp, Wp
 
 void writeGob(WPX* wp, const FmGob& g) {
   switch (g.kind) {
-    case FM_TEXT: case FM_ERROR:
+    // A field the layout evaluates (a page number or count) shows its value as
+    // print does.
+    case FM_TEXT: case FM_ERROR: case FM_EVAL_FLD:
       writeMeasuredSpace(wp, gAsc.lastX2, g.x);
       writeWText(wp, g.text);
       // Stretched word spacing of a justified line adds no spaces.

@@ -119,4 +119,46 @@ TEST(WordPage, TextBoxesAndShapesPrintAllTheirText) {
     EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
 }
 
+// A document of many pages whose first line reads "The report has <page count>
+// pages." and whose footer reads "Page <page number> of <page count>", the count's
+// value stored as 999 (as a Word document stores the count Word last had): every
+// page shows the count of pages the document has here, in print and in the text
+// layout (which leaves footers out).
+std::string pageCountDocument(const Work& w, int paragraphs) {
+  std::string doc = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                    "<style \"Normal\" face:\"Times\" size:12>\n<end_styles>\n<start_flow>\n"
+                    "<text \"The report has \">\n<start_field fieldType:20>\n<text \"page_count \">\n<field_value>\n"
+                    "<text \"999\">\n<end_field>\n<text \" pages.\">\n<para \"Normal\">\n";
+  for (int i = 0; i < paragraphs; ++i)
+    doc += "<text \"Paragraph " + std::to_string(i) +
+           " holds enough words to fill two lines of the page, the words of an ordinary report, one after "
+           "another.\">\n<para \"Normal\">\n";
+  doc += "<section pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+         "bottomMargin:1000 oddFooter:Normal \"_KV_HF_1\">\n<end_flow>\n<start_hdrftr \"_KV_HF_1\">\n"
+         "<text \"Page \">\n<start_field fieldType:19>\n<text \"page_number \">\n<field_value>\n<text \"1\">\n"
+         "<end_field>\n<text \" of \">\n<start_field fieldType:20>\n<text \"page_count \">\n<field_value>\n"
+         "<text \"999\">\n<end_field>\n<para \"Normal\">\n<end_hdrftr>\n<start_vars>\n<end_vars>\n<end_document>\n"
+         "*END RIVAD\n";
+  const std::string path = w.file("pages.kw");
+  std::ofstream(path) << doc;
+  return path;
+}
+
+TEST(WordPage, APageCountFieldShowsThePagesTheDocumentHas) {
+  Work w;
+  const std::string doc = pageCountDocument(w, 400);
+  const std::vector<std::string> pages = w.pages(doc);
+  ASSERT_GE(pages.size(), 12u);
+  const std::string count = std::to_string(pages.size()), has = "The report has " + count + " pages.";
+  EXPECT_NE(pages[0].find(has), std::string::npos) << pages[0];
+  for (size_t p = 0; p < pages.size(); ++p)
+    EXPECT_NE(pages[p].find("Page " + std::to_string(p + 1) + " of " + count), std::string::npos) << pages[p];
+  // The text layout's pages are its own: its count is of those.
+  const std::string text = w.layout(doc);
+  const size_t at = text.find("The report has ");
+  ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
+  EXPECT_GE(std::atoi(text.c_str() + at + 15), 12) << text.substr(at, 40);
+  EXPECT_EQ(text.find("999"), std::string::npos);
+}
+
 }  // namespace
