@@ -112,14 +112,38 @@ int FmFrameXposFromAttrs(WPX* wp, FmRect* f, const WpFrameAttrs* fa, FmLine* anc
   return std::max(x, 0);
 }
 
-int FmFrameYposFromAttrs(WPX*, FmRect* f, const WpFrameAttrs* fa, FmLine* anchor) {
+namespace {
+
+// The top of the paragraph a frame is anchored to: its anchor line's top; or, when
+// another frame anchored to the same line stands on the page already (the line
+// may have gone below that one), the top that frame was placed from.
+int paragraphTop(WPX* wp, const FmRect* f, FmLine* anchor) {
+  FmPage* page = f->page;
+  for (int i = 0; i < page->numRects; ++i) {
+    const FmRect& o = page->rects[i];
+    if (&o == f || FmRectKindOf(&o) != FM_FRAME_RECT || !o.bead) continue;
+    int first = 0, last = 0;
+    if (!EdGetFrameBounds(wp, o.bead, &first, &last) || FmGetLineOfBead(wp, page, first) != anchor) continue;
+    WpFrameAttrs fa{};
+    if (!WpResolveFrameAttrs(wp, &fa, o.bead) || ((fa.frameBits >> 9) & 3) != 2 || ((fa.frameBits >> 7) & 3) != 0)
+      continue;
+    return std::min(anchor->y, o.y - fa.ypos);
+  }
+  return anchor->y;
+}
+
+}  // namespace
+
+int FmFrameYposFromAttrs(WPX* wp, FmRect* f, const WpFrameAttrs* fa, FmLine* anchor) {
   if (!anchor) return 0;
   FmPage* page = f->page;
   int top = page->y, bottom = page->y;
   switch ((fa->frameBits >> 9) & 3) {
     case 0: bottom = page->y + page->pageHeight; break;
     case 1: top = page->flowY; bottom = page->flowY + page->flowHeight; break;
-    case 2: top = bottom = anchor->y + anchor->height; break;
+    // A frame anchored to its paragraph is placed from the paragraph's top, where
+    // its first line (the anchor line) starts.
+    case 2: top = bottom = paragraphTop(wp, f, anchor); break;
     default: break;
   }
   const int align = (fa->frameBits >> 7) & 3, h = fa->height, dy = fa->ypos;
@@ -275,7 +299,9 @@ void FmAlignSplitLines(WPX* wp, FmRect* r, int first, int count) {
     // Nothing fitted in any member: the band is left to the urects below it.
     if (common == 0) continue;
     if (m.height > common) below.push_back({m.x, m.y + common, m.width, m.height - common});
+    const int oldBottom = m.y + m.height;
     m.height = common;
+    if (oldBottom < m.y + m.height) FmPushURectsBelow(r, first + count, m.x, m.width, oldBottom, m.y + m.height);
   }
   if (!below.empty()) {
     FmURect* room = FmInsertURects(wp, r, first + count, int(below.size()));

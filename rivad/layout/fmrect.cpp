@@ -435,7 +435,11 @@ int formatURects(WPX* wp, FmRect* r) {
       i = first - 1;
       continue;
     }
-    if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
+    if (!FmURectIsCell(u) && u->heightUsed > u->height) {
+      const int oldBottom = u->y + u->height;
+      u->height = u->heightUsed;
+      FmPushURectsBelow(r, i + 1, u->x, u->width, oldBottom, u->y + u->height);
+    }
     if (status == FM_ROW_STRT && FmFitRowInURect(wp, u, u->end.bead)) {
       // The urect was cut (or taken out when it held nothing): the row's first cell
       // comes next.
@@ -451,6 +455,23 @@ int formatURects(WPX* wp, FmRect* r) {
 }
 
 }  // namespace
+
+void FmPushURectsBelow(FmRect* r, int from, int x, int width, int oldBottom, int bottom) {
+  // A band of urects side by side moves whole, so that its members stay a group.
+  std::vector<int> bands;
+  for (int j = from; j < r->numURects; ++j) {
+    const FmURect& b = r->urects[j];
+    if (FmURectIsCell(&b) || b.numLines || b.y < oldBottom || b.y >= bottom) continue;
+    if (b.x < x + width && x < b.x + b.width) bands.push_back(b.y);
+  }
+  for (int j = from; j < r->numURects; ++j) {
+    FmURect& b = r->urects[j];
+    if (FmURectIsCell(&b) || b.numLines || std::find(bands.begin(), bands.end(), b.y) == bands.end()) continue;
+    const int d = bottom - b.y;
+    b.y = bottom;
+    b.height = std::max(b.height - d, 0);
+  }
+}
 
 int FmFormatRect(WPX* wp, FmRect* r) {
   if (!FmSetRectStart(wp, r)) throw WpAssertion(XLT("FmFormatRect: could not verify rect start"));

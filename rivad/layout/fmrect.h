@@ -12,6 +12,11 @@ int FmSetRectEnd(WPX* wp, FmRect* rect, int status);
 void FmCreateURects(WPX* wp, FmRect* rect);
 void FmSetURectExtraHeights(WPX* wp, FmRect* rect);
 int FmReorderURects(WPX* wp, FmRect* rect);
+// A urect whose lines ran past its bottom (beside a frame, a line taller than the
+// room left) moves the plain urects after index from that it now covers, those
+// starting between its old bottom and its new one within its width, down to its
+// new bottom: the first line below a frame starts below the last line beside it.
+void FmPushURectsBelow(FmRect* rect, int from, int x, int width, int oldBottom, int bottom);
 int FmCheckFlowRect(WPX* wp, FmRect* rect, int status);
 int FmCheckWidowOrphan(WPX* wp, FmRect* rect);
 int FmCheckKeepWithNext(WPX* wp, FmRect* rect);

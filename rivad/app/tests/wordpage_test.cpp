@@ -57,6 +57,31 @@ struct Work {
     return got;
   }
 
+  // The runs of text ghostscript reads on the first page of the batch print, each
+  // with its left and right edge and its baseline (points from the page's top).
+  struct Run {
+    double left, right, baseline;
+    std::string text;
+  };
+  std::vector<Run> runs(const std::string& kw) const {
+    const std::string ps = kw + ".ps";
+    const Ran r = words(q(kw) + " -P -file " + q(ps) + " -first 1 -last 1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const Ran xml = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=- " + q(ps));
+    std::vector<Run> got;
+    std::istringstream in(xml.out);
+    for (std::string line; std::getline(in, line);) {
+      double x0, y0, x1, y1;
+      if (std::sscanf(line.c_str(), "<span bbox=\"%lf %lf %lf %lf\"", &x0, &y0, &x1, &y1) == 4) {
+        got.push_back({x0, x1, y0, ""});
+      } else if (const size_t c = line.find(" c=\""); c != std::string::npos && !got.empty()) {
+        const std::string ch = line.substr(c + 4, line.rfind('"') - c - 4);
+        got.back().text += ch == "&quot;" ? "\"" : ch == "&amp;" ? "&" : ch == "&lt;" ? "<" : ch == "&gt;" ? ">" : ch;
+      }
+    }
+    return got;
+  }
+
   // The text layout (-A) of the document.
   std::string layout(const std::string& kw) const {
     const Ran r = words(q(kw) + " -A " + q(kw + ".txt"));
@@ -117,6 +142,40 @@ TEST(WordPage, TextBoxesAndShapesPrintAllTheirText) {
   for (const char* text : {"Text box first paragraph kestrel.", "Text box second paragraph osprey.", "heron",
                            "Ellipse text egret", "After shapes text ends albatross."})
     EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+}
+
+// Text beside a picture or a text box anchored to its paragraph: the frame starts
+// at its paragraph's top, so the paragraph's first line is beside it, and the
+// first line below the frame goes below the last line beside it: no two lines of
+// the page stand less than a line apart (they stood 1 point apart).
+TEST(WordPage, LinesBesideAFrameAndBelowItDoNotOverlap) {
+  Work w;
+  const struct {
+    const char* doc;
+    const char* firstLine;
+    double frameLeft;  // points
+  } cases[] = {{"wrap1.doc", "Line1 word", 396.9}, {"tall.doc", "", 0}, {"textbox3.doc", "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const std::vector<Work::Run> runs = w.runs(w.filtered(c.doc));
+    ASSERT_GT(runs.size(), 5u);
+    // Lines side by side (the body's and a text box's) need not share baselines.
+    for (const Work::Run& a : runs)
+      for (const Work::Run& b : runs)
+        if (&a != &b && a.left < b.right && b.left < a.right && a.baseline < b.baseline) {
+          EXPECT_GE(b.baseline - a.baseline, 9.0) << "\"" << a.text << "\" and \"" << b.text << "\"";
+        }
+    if (!*c.firstLine) continue;
+    const auto first = std::find_if(runs.begin(), runs.end(), [&](const Work::Run& r) {
+      return r.text.find(c.firstLine) != std::string::npos;
+    });
+    ASSERT_NE(first, runs.end());
+    for (const Work::Run& r : runs) {
+      if (r.baseline == first->baseline) {
+        EXPECT_LE(r.right, c.frameLeft) << r.text;
+      }
+    }
+  }
 }
 
 // A document of many pages whose first line reads "The report has <page count>
