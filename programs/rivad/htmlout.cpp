@@ -1688,5 +1688,6 @@ void HtmloutDoIt() {
   for (int i = 1; i < numBeads() && i <= W()->flowEnd; ++i)
     if (classAt(i) == ED_FIELD_START && bead<EdFieldStartBead>(i)->fieldType == 4) ++H.lostNotes;
   if (int err = KvCommitOutput()) HtmloutFatal(H.output + ": " + std::strerror(err));
-  KvNoteLosses("dochtml", {{H.lostEquations, "equations"}, {H.lostPictures, "pictures"}, {H.lostNotes, "note texts"}, {outdated, kKvOutdatedFields}});
+  KvNoteLosses("dochtml", {{H.lostEquations, "equations"}, {H.lostPictures, "pictures"}, {H.lostNotes, "note texts"},
+                          {KvCountHeadersFooters(H.wp), kKvHeadersFooters}, {outdated, kKvOutdatedFields}});
 }

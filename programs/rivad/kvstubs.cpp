@@ -93,6 +93,24 @@ int KvCommitOutput() {
   return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
 }
 
+int KvCountHeadersFooters(WPX* wp) {
+  int count = 0;
+  bool open = false, text = false;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (!wp->beads[i]) continue;
+    switch (wp->beads[i]->beadClass) {
+      case ED_HDRFTR_START: open = true, text = false; break;
+      case ED_TEXT: text = text || open; break;
+      case ED_HDRFTR_END:
+        if (open && text) ++count;
+        open = false;
+        break;
+      default: break;
+    }
+  }
+  return count;
+}
+
 void KvNoteLosses(const char* program, std::initializer_list<std::pair<int, const char*>> lost) {
   for (auto [count, what] : lost)
     if (count > 0) std::fprintf(stderr, "%s: %s %d %s\n", program, XLT("Not converted:"), count, XLT(what));

@@ -52,6 +52,11 @@ int KvCommitOutput();
 // 0: "<program>: Not converted: <count> <what>".
 void KvNoteLosses(const char* program, std::initializer_list<std::pair<int, const char*>> lost);
 
+// The headers and footers of the document that hold text, which a conversion of
+// the flow alone leaves out, and how its note names them.
+int KvCountHeadersFooters(WPX* wp);
+inline constexpr const char* kKvHeadersFooters = "headers and footers";
+
 // How a conversion's note names the list labels it could not bring up to date
 // (WpEvaluateListLabels), which show the value they were read with.
 inline constexpr const char* kKvOutdatedFields = "fields out of date";

@@ -131,7 +131,7 @@ int exportText(WPX* wp) {
                      "written as \"?\"\n"),
                  lost.symbols);
   KvNoteLosses("plaindoc", {{lost.equations, "equations"}, {lost.pictures, "pictures"}, {lost.notes, "note texts"},
-                            {outdated, kKvOutdatedFields}});
+                            {KvCountHeadersFooters(wp), kKvHeadersFooters}, {outdated, kKvOutdatedFields}});
   return 0;
 }
 

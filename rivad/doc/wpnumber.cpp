@@ -72,6 +72,22 @@ int EdEvalNumberField(WPX* wp, int f, EdBead*** value) {
   return 0;
 }
 
+void WpSuperscriptValue(EdBead** value) {
+  for (int i = 0; value && value[i]; ++i) {
+    if (value[i]->beadClass != ED_TEXT) continue;
+    auto* t = static_cast<EdTextBead*>(value[i]);
+    t->attrs->text.v.position = 3;
+    t->attrs->text.textMask |= WP_TM_POSITION;
+  }
+}
+
+int WpEvalNoteMark(WPX* wp, int f, EdBead*** value) {
+  if (!WpBead<EdFieldStartBead>(wp, f)->seriesName[0]) return WP_FLD_ERR_VALUE;
+  if (const int code = EdEvalNumberField(wp, f, value)) return code;
+  WpSuperscriptValue(*value);
+  return 0;
+}
+
 // ---------------------------------------------------------------------------
 // List labels.
 
@@ -97,6 +113,18 @@ bool numberField(WPX* wp, int f) {
   return true;
 }
 
+// Whether a note's mark is its series' number: not a text of its own ("-text",
+// "-dtext", "-stext" and the text after it).
+bool numberedNote(WPX* wp, int f) {
+  const auto* field = WpBead<EdFieldStartBead>(wp, f);
+  if (!field->seriesName[0]) return false;
+  for (int k = 1; k < field->numArgs; ++k)
+    if (const char* a = EdFieldArg(field, k);
+        a && (std::strcmp(a, "-text") == 0 || std::strcmp(a, "-dtext") == 0 || std::strcmp(a, "-stext") == 0))
+      return false;
+  return true;
+}
+
 // Whether a value is a list label: texts, and series fields holding texts.
 bool isLabel(EdBead* const* value) {
   for (int i = 0; value[i]; ++i) {
@@ -114,7 +142,18 @@ int WpEvaluateListLabels(WPX* wp) {
   for (int i = 1; i > 0 && i < wp->numBeads; ++i) {
     if (WpClassOf(wp, i) != ED_FIELD_START) continue;
     const auto* f = WpBead<EdFieldStartBead>(wp, i);
-    if (!(f->fieldFlags & ED_FLD_OUTDATED) || (f->fieldType != 3 && f->fieldType != 9)) continue;
+    if (!(f->fieldFlags & ED_FLD_OUTDATED) || (f->fieldType != 3 && f->fieldType != 4 && f->fieldType != 9)) continue;
+    if (f->fieldType == 4) {
+      EdBead** value = nullptr;
+      if (!numberedNote(wp, i) || !hasValue(wp, i) || WpEvalNoteMark(wp, i, &value) != 0) {
+        WpFreeValueList(wp, value, true);
+        continue;
+      }
+      WpReplaceFieldValue(wp, i, value);
+      WpFreeValueList(wp, value, false);
+      markUpToDate(wp, i);
+      continue;
+    }
     if (f->fieldType == 3) {
       if (!numberField(wp, i)) ++left;
       continue;

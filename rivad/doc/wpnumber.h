@@ -21,10 +21,17 @@ void wpNumGen(WPX* wp, std::string* text, int level, const int32_t* values, cons
 // for a level above 9.
 int EdEvalNumberField(WPX* wp, int fieldStart, EdBead*** value);
 
+// The value of a note's reference field numbered in its series (its mark), set
+// as a superscript; the codes of EdEvalNumberField, or 19474 without a series.
+int WpEvalNoteMark(WPX* wp, int fieldStart, EdBead*** value);
+// Sets the texts of a value as superscripts, as a note's mark shows.
+void WpSuperscriptValue(EdBead** value);
+
 // Evaluates the fields out of date that make a list's labels: a series field, and
 // a glossary field whose glossary holds texts and series fields (a bullet or a
 // number, as the Word filter writes list labels), in the order of the document,
-// so that each number counts on from the series' number before it in its flow.
+// so that each number counts on from the series' number before it in its flow;
+// and the marks of notes numbered in a series, which the print shows numbered so.
 // The number of glossary and series fields left out of date: a glossary holding
 // other content, or a series level that cannot be shown.
 int WpEvaluateListLabels(WPX* wp);

@@ -200,18 +200,9 @@ int WpEvalFootnoteField(WPX* wp, int f, EdBead*** value) {
   WpVerifyFootnoteBody(wp, f);
   EdTextBead* special;
   if (const int code = specialTextOption(wp, f, 1, &special)) return code;
-  if (!special) {
-    if (!fieldAt(wp, f)->seriesName[0]) return WP_FLD_ERR_VALUE;
-    if (const int code = EdEvalNumberField(wp, f, value)) return code;
-  } else {
-    one(wp, special, value);
-  }
-  for (int i = 0; (*value)[i]; ++i) {
-    if ((*value)[i]->beadClass != ED_TEXT) continue;
-    auto* t = static_cast<EdTextBead*>((*value)[i]);
-    t->attrs->text.v.position = 3;
-    t->attrs->text.textMask |= WP_TM_POSITION;
-  }
+  if (!special) return WpEvalNoteMark(wp, f, value);
+  one(wp, special, value);
+  WpSuperscriptValue(*value);
   return 0;
 }
 

@@ -152,6 +152,22 @@ TEST_F(DochtmlProgram, AHyperlinkWithoutATextShowsItsValue) {
   EXPECT_NE(out.find("<A HREF=\"http://example.com/\">the example site</A>"), std::string::npos) << out;
 }
 
+// The notes' marks are the ones print shows: a Word document's footnotes 1 to 13,
+// its endnotes i to iv (their own series), not the numbers the filter stored.
+TEST_F(DochtmlProgram, NoteMarksAreTheOnesPrintShows) {
+  std::string err;
+  ASSERT_EQ(run(kBin + "/msworddoc " + std::string(KV_XML_DATA) + "/msword/w05_notes.doc " + dir + "/notes.kw >/dev/null",
+                &err), 0) << err;
+  const std::string out = html(dir + "/notes.kw", dir + "/notes.html");
+  std::vector<std::string> marks;
+  for (size_t at = out.find("<SUP>"); at != std::string::npos; at = out.find("<SUP>", at + 1))
+    marks.push_back(out.substr(at + 5, out.find('<', at + 5) - at - 5));
+  std::vector<std::string> want;
+  for (int i = 1; i <= 13; ++i) want.push_back(std::to_string(i));
+  for (const char* r : {"i", "ii", "iii", "iv"}) want.push_back(r);
+  EXPECT_EQ(marks, want);
+}
+
 TEST_F(DochtmlProgram, FixtureCases) {
   const std::string out = html(kData + "/cases.kw", dir + "/Report.HTML");
   wellFormed(dir + "/Report.HTML");

@@ -209,7 +209,7 @@ TEST_F(DocrtfProgram, LengthsBeyondAnyPageAreBoundedWhereTheyAreRead) {
 }
 
 // What a converter cannot write it names: docrtf, dochtml and plaindoc the
-// equations, dochtml the notes' texts, plaindoc a euro sign its character set has
+// equations, dochtml the notes' texts, dochtml and plaindoc the headers and footers, plaindoc a euro sign its character set has
 // no byte for (once). The RTF's code page 1252 has the euro sign at 0x80.
 TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
   const std::string losses = std::string(KV_XML_DATA) + "/losses/";
@@ -219,6 +219,14 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
                                             "<text \"20 ^ia and 30 ^ia\">\n<para \"Normal\">\n"
                                             "<section pageWidth:8500 pageHeight:11000>\n<end_flow>\n"
                                             "<end_document>\n*END RIVAD\n");
+  // A footer with a text and an empty header: only the footer is left out.
+  const std::string footer = write("footer.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n"
+                                                "<start_styles>\n<style \"Normal\">\n<end_styles>\n<start_flow>\n"
+                                                "<text \"Body\">\n<para \"Normal\">\n"
+                                                "<section pageWidth:8500 pageHeight:11000>\n<end_flow>\n"
+                                                "<start_hdrftr \"F1\">\n<text \"Footer words\">\n<para \"Normal\">\n"
+                                                "<end_hdrftr>\n<start_hdrftr \"H1\">\n<para \"Normal\">\n<end_hdrftr>\n"
+                                                "<end_document>\n*END RIVAD\n");
   const struct { std::string command, note; } cases[] = {
       {docrtf(equation + " " + dir + "/e.rtf -s " + kSuite), "docrtf: Not converted: 2 equations\n"},
       {kBin + "/dochtml " + equation + " " + dir + "/e.html", "dochtml: Not converted: 2 equations\n"},
@@ -226,10 +234,13 @@ TEST_F(DocrtfProgram, LossesAreNamedAndTheEuroSignIsKept) {
       {kBin + "/dochtml " + notes + " " + dir + "/n.html", "dochtml: Not converted: 2 note texts\n"},
       {kBin + "/plaindoc -o " + notes + " " + dir + "/n.txt", "plaindoc: Not converted: 2 note texts\n"},
       {kBin + "/plaindoc -o " + std::string(KV_DOC_DATA) + "/rich.kw " + dir + "/r.txt",
-       "plaindoc: Not converted: 1 equations\nplaindoc: Not converted: 1 pictures\nplaindoc: Not converted: 1 note texts\n"},
+       "plaindoc: Not converted: 1 equations\nplaindoc: Not converted: 1 pictures\nplaindoc: Not converted: 1 note texts\n"
+       "plaindoc: Not converted: 1 headers and footers\n"},
       {kBin + "/plaindoc -o " + euro + " " + dir + "/euro.txt",
        "plaindoc: the output's character set has no euro sign: 2 written as \"?\"\n"},
       {docrtf(euro + " " + dir + "/euro.rtf -s " + kSuite), ""},
+      {kBin + "/dochtml " + footer + " " + dir + "/f.html", "dochtml: Not converted: 1 headers and footers\n"},
+      {kBin + "/plaindoc -o " + footer + " " + dir + "/f.txt", "plaindoc: Not converted: 1 headers and footers\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
