@@ -127,6 +127,29 @@ int Xls_TextArg(int n, XlsFilterState*) {
 
 int Xls_MID(int n, XlsFilterState* st) { return Xls_DiffArg2(Xls_TextArg(n, st), st); }
 
+// LEFT and RIGHT take one character when the count is left out.
+int Xls_LEFTRIGHT(int n, XlsFilterState* st) {
+  n = Xls_TextArg(n, st);
+  if (n != 1 || !have(1)) return n;
+  LotPushopd("1");
+  return 2;
+}
+
+// Excel's PROPER starts a word after any character that is not a letter.
+int Xls_PROPER(int n, XlsFilterState* st) {
+  n = Xls_TextArg(n, st);
+  if (n != 1 || !have(1)) return n;
+  LotPushopd(callText("XLPROPER", takeArgs(1)));
+  return -1;
+}
+
+// Excel's TIME takes hours past 24 (and minutes past 60) into the next day.
+int Xls_TIME(int n, XlsFilterState*) {
+  if (n != 3 || !have(3)) return n;
+  LotPushopd(callText("XLTIME", takeArgs(3)));
+  return -1;
+}
+
 // The suite's text search counts positions from 0, its start as well as its result:
 // the hidden forms count them from 1 as Excel does, each argument named once.
 int findPosition(const char* name, int n, XlsFilterState*) {
@@ -212,27 +235,38 @@ int Xls_INDEX(int n, XlsFilterState* st) {
   return Xls_DiffArg23(3, st);
 }
 
+// DOLLAR is the text of the number in Excel's currency picture at the decimals
+// given (2 when none are); decimals that are not a constant keep the number alone.
 int Xls_DOLLAR(int n, XlsFilterState*) {
-  if (n < 1 || !have(n)) return n;
+  if (n < 1 || n > 2 || !have(n)) return n;
   const std::vector<std::string> args = takeArgs(n);
-  LotPushopd("+(" + args[0] + ")");
+  int decimals = 2;
+  if (n == 2) {
+    char* end = nullptr;
+    const long d = std::strtol(args[1].c_str(), &end, 10);
+    decimals = end != args[1].c_str() && *end == 0 && d >= 0 && d <= 15 ? int(d) : -1;
+  }
+  if (decimals < 0) {
+    LotPushopd("+(" + args[0] + ")");
+    return -1;
+  }
+  const std::string number = "$#,##0" + (decimals ? "." + std::string(size_t(decimals), '0') : std::string());
+  LotPushopd("XLTEXT(" + args[0] + ",\"" + number + ";(" + number + ")\")");
   return -1;
 }
 
-// The arguments joined by one of the suite's logical operators, as a truth value.
-static int joinLogical(const char* op, int n) {
+// The suite has no OR function, and its AND takes two numbers: Excel's calls of any
+// length, over ranges as well, are the hidden ones.
+int Xls_OR(int n, XlsFilterState*) {
   if (n < 1 || !have(n)) return n;
-  std::string text = "IF(";
-  for (int d = 0; d < n; ++d) text += (d ? std::string(op) + "(" : "(") + at(d) + ")";
-  LotPopopds(n);
-  LotPushopd(text + ",TRUE(),FALSE())");
+  LotPushopd(callText("XLOR", takeArgs(n)));
   return -1;
 }
-
-// The suite has no OR function, and its AND takes two arguments: Excel's calls of
-// any length are joined by the operators.
-int Xls_OR(int n, XlsFilterState*) { return joinLogical("#OR#", n); }
-int Xls_AND(int n, XlsFilterState*) { return joinLogical("#AND#", n); }
+int Xls_AND(int n, XlsFilterState*) {
+  if (n < 1 || !have(n)) return n;
+  LotPushopd(callText("XLAND", takeArgs(n)));
+  return -1;
+}
 
 // An IF without its else gives FALSE in Excel; the suite's leaves its own empty
 // marker, so the else is written out.
@@ -317,6 +351,12 @@ static std::string flowsSum(const std::vector<std::string>& a) {
 }
 int Xls_PV(int n, XlsFilterState*) { return zeroRate("PVAL", n, flowsSum); }
 int Xls_FV(int n, XlsFilterState*) { return zeroRate("FVAL", n, flowsSum); }
+// NPER at rate 0 is the amounts over the payment.
+int Xls_NPER(int n, XlsFilterState*) {
+  return zeroRate("NPER", n, [](const std::vector<std::string>& a) {
+    return "-((" + a[2] + ")+(" + a[3] + "))/(" + a[1] + ")";
+  });
+}
 int Xls_PMT(int n, XlsFilterState*) {
   return zeroRate("PAYMT", n, [](const std::vector<std::string>& a) {
     return "-((" + a[2] + ")+(" + a[3] + "))/(" + a[1] + ")";
@@ -360,83 +400,12 @@ int Xls_LOG(int n, XlsFilterState*) {
   return 1;
 }
 
-// The text of a whole number in the suite: its fixed format with no decimals.
-static std::string numberText(const std::string& x, int decimals = 0) {
-  return "STRING(" + x + ",3," + std::to_string(decimals) + ")";
-}
-
-// A date picture of years, months and days (yyyy, yy, mm, m, dd, d) and the
-// separators between them as the concatenation of the parts; empty for any other.
-static std::string datePicture(const std::string& format, const std::string& x) {
-  std::string text, literal;
-  auto flush = [&] {
-    if (literal.empty()) return;
-    text += (text.empty() ? "\"" : "&\"") + literal + "\"";
-    literal.clear();
-  };
-  auto part = [&](const std::string& p) {
-    flush();
-    text += (text.empty() ? "" : "&") + p;
-  };
-  bool anyPart = false;
-  for (size_t i = 0; i < format.size();) {
-    const char c = char(std::tolower(static_cast<unsigned char>(format[i])));
-    size_t run = 1;
-    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == c) ++run;
-    if (c == 'y' || c == 'm' || c == 'd') {
-      if (run > (c == 'y' ? 4u : 2u) || (c == 'y' && run != 2 && run != 4)) return "";
-      const std::string value = numberText(std::string(c == 'y' ? "YEARABS(" : c == 'm' ? "MONTH(" : "DAY(") + x + ")");
-      if (c == 'y') part(run == 4 ? value : "RIGHT(" + value + ",2)");
-      else part(run == 2 ? "RIGHT(\"0\"&" + value + ",2)" : value);
-      anyPart = true;
-    } else if (std::strchr("-/. ,", c)) {
-      literal.append(run, c);
-    } else {
-      return "";
-    }
-    i += run;
-  }
-  flush();
-  return anyPart ? "(" + text + ")" : "";
-}
-
-// A picture of zeros, with decimals or without (000, 0.00): the number's digits
-// padded with zeros in front to the picture's width.
-static std::string zeroPicture(const std::string& format, const std::string& x) {
-  const size_t point = format.find('.');
-  const std::string whole = format.substr(0, point), fraction = point == std::string::npos ? "" : format.substr(point + 1);
-  auto zeros = [](const std::string& t) { return t.find_first_not_of('0') == std::string::npos; };
-  if (whole.size() < 2 || !zeros(whole) || !zeros(fraction) || (point != std::string::npos && fraction.empty()))
-    return "";
-  const int decimals = int(fraction.size());
-  const std::string width = std::to_string(whole.size() + (decimals ? size_t(decimals) + 1 : 0));
-  const std::string digits = numberText("ABS(" + x + ")", decimals);
-  return "(IF((" + x + ")<0,\"-\",\"\")&IF(LENGTH(" + digits + ")<" + width + ",RIGHT(REPEAT(\"0\"," + width +
-         ")&" + digits + "," + width + ")," + digits + "))";
-}
-
+// TEXT by the workbook's picture, whatever the picture: the hidden TEXT reads it as
+// Excel does.
 int xls_CvtSTRING(int n, XlsFilterState*) {
-  if (!have(1)) return n;
-  std::string format = at(0);
-  LotPopopds(1);
-  if (n == 2 && have(1) && format.size() >= 2 && format.front() == '"' && format.back() == '"') {
-    // Pictures the suite's format codes cannot give are spelled out.
-    const std::string picture = format.substr(1, format.size() - 2), x = at(0);
-    std::string text = datePicture(picture, x);
-    if (text.empty()) text = zeroPicture(picture, x);
-    if (!text.empty()) {
-      LotPopopds(1);
-      LotPushopd(text);
-      return -1;
-    }
-  }
-  if (!format.empty() && format.back() == '"') format.pop_back();
-  if (!format.empty()) format.erase(0, 1);
-  int decimals = 0;
-  const int code = XLSFormatString(format.c_str(), &decimals);
-  LotPushopd(std::to_string(code >> 8));
-  LotPushopd(std::to_string(decimals));
-  return n + 1;
+  if (n != 2 || !have(2)) return n;
+  LotPushopd(callText("XLTEXT", takeArgs(2)));
+  return -1;
 }
 
 // A date-serial literal of a 1904-system workbook counts from 1 January 1904; the
@@ -482,7 +451,7 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
                   {25, Xls_INT},            {197, Xls_TRUNC},     {36, Xls_AND},           {1, Xls_IF},
                   {3, Xls_ISERROR},         {39, Xls_MOD},        {26, Xls_SIGN},          {336, Xls_CONCATENATE},
                   {65, Xls_DATE},           {190, Xls_ISNONTEXT},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
-                  {32, Xls_TextArg},        {115, Xls_TextArg},   {116, Xls_TextArg},      {2, Xls_ISNA}};
+                  {32, Xls_TextArg},        {115, Xls_LEFTRIGHT}, {116, Xls_LEFTRIGHT},  {114, Xls_PROPER}, {66, Xls_TIME}, {58, Xls_NPER},      {2, Xls_ISNA}};
   for (const auto& a : attached)
     if (size_t(a.row) < rows->size()) (*rows)[size_t(a.row)].translator = a.translator;
 }

@@ -82,6 +82,12 @@ std::string joined(const char* name, const std::vector<std::string>& a) {
   for (size_t i = 0; i < a.size(); ++i) t += (i ? "," : "") + a[i];
   return t + ")";
 }
+// The arguments joined by a logical operator, as a truth value.
+std::string joinedBy(const std::vector<std::string>& a, const char* op) {
+  std::string t = "IF(";
+  for (size_t i = 0; i < a.size(); ++i) t += (i ? op : "") + paren(a[i]);
+  return t + ",TRUE(),FALSE())";
+}
 std::string compare(const std::vector<std::string>& a, const char* op) { return "(" + paren(a[0]) + op + paren(a[1]) + ")"; }
 
 // The suite's positions count from 0; Excel's from 1.
@@ -140,6 +146,13 @@ const CallForm kLotus[] = {
     {"XLISERROR", 1, 1,
      [](const std::vector<std::string>& a) { return "(ISERROR(" + a[0] + ")#OR#ISNA(" + a[0] + "))"; }},
     {"YEARABS", 1, 1, [](const std::vector<std::string>& a) { return "(YEAR(" + a[0] + ")+1900)"; }},
+    {"XLTIME", 3, 3,
+     [](const std::vector<std::string>& a) {
+       return "MOD((" + paren(a[0]) + "*3600+" + paren(a[1]) + "*60+" + paren(a[2]) + ")/86400,1)";
+     }},
+    {"XLPROPER", 1, 1, [](const std::vector<std::string>& a) { return "PROPER(" + a[0] + ")"; }},
+    {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#AND#"); }},
+    {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#OR#"); }},
 };
 
 template <size_t N>

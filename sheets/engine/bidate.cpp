@@ -285,6 +285,26 @@ double bltTIME(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng*
   return r;
 }
 
+// TIME as a workbook gives it: the hours, minutes and seconds (each cut to a whole
+// number) as a fraction of a day, whole days dropped; a time before 0 is an error.
+double bltXLTIME(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**, int32_t* implied) {
+  double v[3];
+  for (double& x : v) {
+    int st = getArg(ctx, &x);
+    if (st != ARG_NUMBER) {
+      *status = int16_t(st == ARG_END ? ARG_END : ARG_WRONGKIND);
+      return 0;
+    }
+  }
+  const double seconds = std::trunc(v[0]) * 3600 + std::trunc(v[1]) * 60 + std::trunc(v[2]);
+  if (!std::isfinite(seconds) || seconds < 0 || seconds >= 32768.0 * 86400) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  ssRaiseImpliedStyle(implied, SS_TIME_STYLE);
+  return std::fmod(seconds, 86400) / 86400;
+}
+
 double timePart(SSX* ctx, int16_t* status, HostOne part) {
   double x;
   int st = getArg(ctx, &x);
@@ -458,7 +478,7 @@ double bltOnTime(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rn
 }  // namespace
 
 const BltBinding kDateBindings[] = {
-    {66, bltTIME},
+    {66, bltTIME},  {BLT_XLTIME, bltXLTIME},
     {67, bltHOUR},
     {68, bltMINUTE},
     {69, bltSECOND},

@@ -268,6 +268,35 @@ double bltAND(BLT_ARGS) {
   return v[0] == 0 ? 0 : v[1] != 0 ? 1 : 0;
 }
 
+// AND and OR as a workbook has them: over every number of the arguments and their
+// ranges, texts and blanks left out; none at all is an error.
+double xlAllOrAny(SSX* ctx, int16_t* status, bool all) {
+  auto& a = ctx->arg;
+  a.blankMode = 1;
+  a.flatten = 1;
+  a.expandArrays = 1;
+  double v;
+  int s;
+  bool any = false, result = all;
+  while ((s = getArg(ctx, &v)) != ARG_END) {
+    if (s == ARG_TEXT) continue;
+    if (s != ARG_NUMBER) {
+      *status = int16_t(s);
+      return 0;
+    }
+    any = true;
+    result = all ? result && v != 0 : result || v != 0;
+  }
+  if (!any) {
+    *status = ARG_WRONGKIND;
+    return 0;
+  }
+  return result ? 1 : 0;
+}
+
+double bltXLAND(BLT_ARGS) { return xlAllOrAny(ctx, status, true); }
+double bltXLOR(BLT_ARGS) { return xlAllOrAny(ctx, status, false); }
+
 // A number argument where one is required: an error operand or a missing argument
 // keeps its status, any other kind becomes ERR#TYPE.
 bool numberArg(SSX* ctx, int16_t* status, double* out) {
@@ -853,6 +882,6 @@ const BltBinding kLogicBindings[] = {
     {131, bltROWS},        {BLT_OFFSET, bltOFFSET}, {138, bltINDEX},
     {BLT_XLISNA, bltXLISNA}, {BLT_XLISERROR, bltXLISERROR},
     {BLT_XLLT, bltXLLT},   {BLT_XLLE, bltXLLE},   {BLT_XLEQ, bltXLEQ},   {BLT_XLGE, bltXLGE},
-    {BLT_XLGT, bltXLGT},   {BLT_XLNE, bltXLNE},
+    {BLT_XLGT, bltXLGT},   {BLT_XLNE, bltXLNE},   {BLT_XLAND, bltXLAND}, {BLT_XLOR, bltXLOR},
 };
 const size_t kLogicBindingsCount = sizeof kLogicBindings / sizeof kLogicBindings[0];

@@ -15,6 +15,8 @@
 #include "numfmt.h"
 #include "ofruntime.h"
 #include "ssdatestr.h"
+#include "ssutil.h"
+#include "xltext.h"
 
 namespace {
 
@@ -91,6 +93,20 @@ int ssStrProper(const std::string& text, std::string* out) {
     }
     ch = char(wordStart ? Atoupper(c) : toLowerLatin1(c));
     wordStart = false;
+  }
+  return SS_OK;
+}
+
+// PROPER as a workbook gives it: a letter after anything but a letter is a capital.
+int ssStrProperAfterAny(const std::string& text, std::string* out) {
+  if (text.size() > SS_TEXT_LIMIT) return SS_BADNUM;
+  out->assign(text);
+  bool wordStart = true;
+  for (char& ch : *out) {
+    const int c = (unsigned char)ch;
+    const bool letter = Atoupper(c) != toLowerLatin1(c);
+    ch = char(letter ? (wordStart ? Atoupper(c) : toLowerLatin1(c)) : c);
+    wordStart = !letter;
   }
   return SS_OK;
 }
@@ -293,6 +309,33 @@ double xlFindOrSearch(SSX* ctx, int16_t* status, bool ignoreCase) {
   return st == ARG_OK ? pos + 1 : st == ARG_FAIL ? sSPLFAILERR : 0;
 }
 
+// TEXT as a workbook gives it: the number by the workbook's picture. A text is
+// its number when it reads as one, else it stays as it is.
+double bltXLTEXT(BLT_ARGS) {
+  double v;
+  int s = getArg(ctx, &v);
+  std::string text;
+  if (s == ARG_TEXT) {
+    text = ssArgText(ctx, v);
+    int style, prec;
+    if (!SSParseNum(ctx, 0, text.c_str(), &style, &prec, &v)) {
+      std::string picture;
+      if (!getStrArg(ctx, status, &picture)) return 0;
+      return ssTextResult(ctx, strResult, text);
+    }
+  } else if (s != ARG_NUMBER) {
+    *status = wrongKind(ctx, s);
+    return 0;
+  }
+  std::string picture;
+  if (!getStrArg(ctx, status, &picture)) return 0;
+  if (!ssWorkbookText(v, picture, &text) || text.size() > SS_TEXT_LIMIT) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  return ssTextResult(ctx, strResult, text);
+}
+
 double bltXLFIND(BLT_ARGS) { return xlFindOrSearch(ctx, status, false); }
 double bltXLSEARCH(BLT_ARGS) { return xlFindOrSearch(ctx, status, true); }
 
@@ -318,6 +361,7 @@ double oneText(SSX* ctx, int16_t* status, int32_t* strResult,
 double bltUpper(BLT_ARGS) { return oneText(ctx, status, strResult, ssStrUpper); }
 double bltLower(BLT_ARGS) { return oneText(ctx, status, strResult, ssStrLower); }
 double bltProper(BLT_ARGS) { return oneText(ctx, status, strResult, ssStrProper); }
+double bltXLPROPER(BLT_ARGS) { return oneText(ctx, status, strResult, ssStrProperAfterAny); }
 double bltTrim(BLT_ARGS) { return oneText(ctx, status, strResult, ssStrTrim); }
 
 double textAndCount(SSX* ctx, int16_t* status, int32_t* strResult,
@@ -447,6 +491,6 @@ const BltBinding kStringBindings[] = {
     {84, bltRight},   {85, bltTrim},       {86, bltChar},
     {87, bltCode},     {89, bltReplace}, {90, bltRepeat},
     {92, bltSubstitute}, {93, bltString},
-    {BLT_XLFIND, bltXLFIND}, {BLT_XLSEARCH, bltXLSEARCH},
+    {BLT_XLFIND, bltXLFIND}, {BLT_XLSEARCH, bltXLSEARCH}, {BLT_XLTEXT, bltXLTEXT}, {BLT_XLPROPER, bltXLPROPER},
 };
 const size_t kStringBindingsCount = sizeof kStringBindings / sizeof kStringBindings[0];

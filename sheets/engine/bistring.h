@@ -20,6 +20,7 @@ int ssStrFind(const std::string& find, const std::string& text, long long start,
 int ssStrUpper(const std::string& text, std::string* out);
 int ssStrLower(const std::string& text, std::string* out);
 int ssStrProper(const std::string& text, std::string* out);
+int ssStrProperAfterAny(const std::string& text, std::string* out);
 int ssStrLeft(const std::string& text, long long n, std::string* out);
 int ssStrRight(const std::string& text, long long n, std::string* out);
 int ssStrMid(const std::string& text, long long start, long long n, std::string* out);

@@ -358,10 +358,16 @@ BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 12, 0, 1, 0},  // 174 XLGE
     {nullptr, nullptr, 12, 0, 1, 0},  // 175 XLGT
     {nullptr, nullptr, 12, 0, 1, 0},  // 176 XLNE
+    {nullptr, nullptr, 12, 0, 2, 0},  // 177 XLTEXT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 178 XLTIME
+    {nullptr, nullptr, 12, 0, 2, 0},  // 179 XLPROPER
+    {nullptr, nullptr, 12, 0, 1, 0},  // 180 XLAND
+    {nullptr, nullptr, 12, 0, 1, 0},  // 181 XLOR
 };
 const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN] = {
     "XLDATE", "XLMOD", "XLINT", "XLFIND", "XLSEARCH", "XLISNA", "XLISERROR",
-    "XLLT",   "XLLE",  "XLEQ",  "XLGE",   "XLGT",     "XLNE"};
+    "XLLT",   "XLLE",  "XLEQ",  "XLGE",   "XLGT",     "XLNE",   "XLTEXT", "XLTIME", "XLPROPER",
+    "XLAND",  "XLOR"};
 
 const char* ZtkStrings[ZTK_STRS];
 const char* ZstlStrings[20];

@@ -10,7 +10,7 @@
 #include "ssx.h"
 
 // ---- built-in functions ------------------------------------------------------------
-constexpr int SS_BUILTINS = 177;
+constexpr int SS_BUILTINS = 182;
 constexpr int SS_NAMED_BUILTINS = 162;
 constexpr int BLT_RCALC = 162;        // the recalculation function
 constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
@@ -25,6 +25,10 @@ enum : int {
   BLT_XLISNA = 169, BLT_XLISERROR = 170,
   // The comparisons in the order of a workbook's operator codes: <, <=, =, >=, >, <>.
   BLT_XLLT = 171, BLT_XLLE = 172, BLT_XLEQ = 173, BLT_XLGE = 174, BLT_XLGT = 175, BLT_XLNE = 176,
+  // TEXT by a workbook's picture, TIME with hours past 24, PROPER after any non-letter.
+  BLT_XLTEXT = 177, BLT_XLTIME = 178, BLT_XLPROPER = 179,
+  // AND and OR of any number of values, ranges included.
+  BLT_XLAND = 180, BLT_XLOR = 181,
 };
 extern const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN];
 

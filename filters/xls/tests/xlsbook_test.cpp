@@ -270,7 +270,9 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
 // Everyday Excel functions, one a row, in LibreOffice's books: each formula
 // recalculated in the spreadsheet comes back as the value the workbook stores.
 // Where a function of the spreadsheet means something else (YEAR, INT, MOD, ISERROR,
-// DATE, LOG, texts compared, constant or not) the import writes Excel's meaning; a function it lacks
+// DATE, TIME, LOG, TEXT and DOLLAR pictures, PROPER, AND over a range, LEFT without
+// a count, NPER at rate 0, texts compared, constant or not) the import writes
+// Excel's meaning; a function it lacks
 // with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH, a
 // SEARCH with wildcards) keeps its stored value, and the log names it.
 TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
@@ -278,13 +280,24 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
     const char* file;
     std::vector<const char*> kept;  // the functions whose values are kept
     std::map<std::string, std::string> differs;  // cells that still differ, and why
+    int column = 1;                               // the column of the formulas
   } books[] = {
       {"funcs195.xls",
        {"COUNTIF", "SUMIF", "_xlfn.CEILING.MATH", "SEARCH"},
-       {{"B18", "DOLLAR gives the number, not its currency text"},
-        {"B25", "a currency picture gives the document's own currency place"}}},
+       {}},
       {"funcs195b.xls", {"ODD", "EVEN", "FIXED", "COUNTBLANK"}, {}},
       {"cmp195.xls", {}, {}},
+      {"formulas7.xls",
+       {},
+       {{"L14", "a one-cell array is evaluated as a plain formula"},
+        {"L15", "a one-cell array is evaluated as a plain formula"},
+        {"L16", "SUMPRODUCT of an array expression"},
+        {"L17", "SUMPRODUCT of an array expression"},
+        {"L18", "INDIRECT of a workbook's reference text"},
+        {"L19", "INDIRECT of a workbook's reference text"},
+        {"L20", "INDIRECT of a workbook's reference text"},
+        {"L21", "INDEX of row 0"}},
+       11},
   };
   for (const auto& book : books) {
     SCOPED_TRACE(book.file);
@@ -304,7 +317,7 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
     Recompute(sheet, cells);
     int compared = 0;
     for (const XlrdCell& c : cells) {
-      if (c.col != 1) continue;
+      if (c.col != book.column || c.sheet != 0) continue;
       const std::string a1 = A1(c.sheet, c.row, c.col).substr(2);
       if (book.differs.count(a1)) continue;
       SCOPED_TRACE(a1);
@@ -318,9 +331,9 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
       }
       ++compared;
     }
-    EXPECT_EQ(size_t(compared) + book.differs.size(), size_t(std::count_if(cells.begin(), cells.end(), [](const XlrdCell& c) {
-                return c.col == 1;
-              })));
+    EXPECT_EQ(size_t(compared) + book.differs.size(),
+              size_t(std::count_if(cells.begin(), cells.end(),
+                                   [&](const XlrdCell& c) { return c.col == book.column && c.sheet == 0; })));
   }
 }
 

@@ -898,9 +898,10 @@ std::vector<std::string> recalculatedColumnL(const std::string& book, const std:
 // A workbook of Excel formulas (formulas7.xls, one a row) imported by the filter and
 // written by each Excel writer: Gnumeric recalculates every formula the writers take
 // from the dump to the value it gives the original workbook. The filter's own forms
-// for Excel's meaning (DATE's rolling months, YEAR, TEXT's date pictures, FIND and
-// SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT of any value, nested MOD, INT and
-// comparisons) go out as the Excel functions; nothing becomes a text.
+// for Excel's meaning (DATE's rolling months, YEAR, TEXT and DOLLAR pictures, FIND
+// and SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT of any value, TIME, PROPER,
+// AND over a range, nested MOD, INT and comparisons) go out as the Excel functions;
+// nothing becomes a text.
 TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   TempDir dir;
@@ -913,11 +914,11 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   EXPECT_NE(dump.find("=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))"), std::string::npos);
   const std::vector<std::string> original = recalculatedColumnL(book, dir.path);
   ASSERT_GE(original.size(), 36u);
-  // Rows 1-13 and 34-36; the one-cell arrays and the TEXT pictures and DOLLAR the
-  // import does not translate (14, 15, 23, 27-31, 33) are left out.
+  // Every row but the one-cell arrays (14, 15), which the import writes as plain
+  // formulas.
   std::vector<int> rows;
   for (int r = 1; r <= 36; ++r)
-    if (r != 14 && r != 15 && r != 23 && (r < 27 || r > 31) && r != 33) rows.push_back(r);
+    if (r != 14 && r != 15) rows.push_back(r);
   for (const char* option : {"-x5", "-x4"}) {
     SCOPED_TRACE(option);
     run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "f.ks", std::string(option) + (dir / "out.xls")});

@@ -253,9 +253,9 @@ TEST(ExcelPeers, FormulaTranslationsWorkedExamples) {
       {"MID(A1,3,2)", "MID((A:A1)&\"\",2,2)", -1},
       {"VLOOKUP(2,A2:B3,2)", "XVLOOKUP(2,A:A2..A:B3,1)", -1},
       {"INDEX(A1:A3,3)", "INDEX(A:A1..A:A3,0,2)", 3},
-      {"OR(A2,B1)", "IF((A:B1)#OR#(A:A2),TRUE(),FALSE())", 1},
+      {"OR(A2,B1)", "XLOR(A:A2,A:B1)", 1},
       {"NOT(B1)", "IF(#NOT#(A:B1),TRUE(),FALSE())", 0},
-      {"DOLLAR(A2,2)", "+(A:A2)", -1},
+      {"DOLLAR(A2,2)", "XLTEXT(A:A2,\"$#,##0.00;($#,##0.00)\")", -1},
       {"SUMPRODUCT(A2:A3,A2:A3)", "SUMPRODUCT(A:A2..A:A3,A:A2..A:A3)", 13},
   };
   std::string cells = "<gnm:Cell Row=\"0\" Col=\"0\" ValueType=\"60\">abcdef</gnm:Cell>"
@@ -283,6 +283,7 @@ TEST(ExcelPeers, FormulaTranslationsWorkedExamples) {
     }
   }
   EXPECT_EQ(imported.sheet.text("C1"), "cd");
+  EXPECT_EQ(imported.sheet.text("C6"), "$2.00");
 }
 
 // A BIFF3 worksheet built record by record.

@@ -193,6 +193,40 @@ TEST_F(BuiltinFormulas, WorkbookMeanings) {
       {"=XLEQ(C4, C5)", N(1)},          {"=XLNE(C4, C5)", N(0)},         {"=XLLT(\"a\", \"B\")", N(1)},
       {"=XLGT(C1, 100)", N(1)},         {"=XLLT(A1, A2)", N(1)},         {"=XLGE(A1, A2)", N(0)},
       {"=XLEQ(E2, 0)", N(1)},           {"=XLEQ(E2, \"\")", N(1)},     {"=XLLE(F1, 1)", S(NA)},
+      {"=XLTIME(25, 0, 0)", N(1.0 / 24)}, {"=XLTIME(0, 90, 30)", N(5430.0 / 86400)}, {"=XLTIME(-1, 0, 0)", S(NUM)},
+      {"=XLPROPER(\"o'neil-smith 2nd\")", T("O'Neil-Smith 2Nd")},
+      {"=XLAND(A1..A5)", N(1)},         {"=XLAND(A1..A5, 0)", N(0)},     {"=XLOR(0, C1..C3)", N(0)},
+      {"=XLOR(C1..C3)", S(TYPE)},       {"=XLAND(1, F1)", S(NA)},
+  });
+}
+
+// TEXT by a workbook's picture: date and time parts, digit places, thousands,
+// percent, exponents, sections and literals.
+TEST_F(BuiltinFormulas, WorkbookPictures) {
+  check({
+      {"=XLTEXT(45351, \"mmm d, yyyy\")", T("Feb 29, 2024")},
+      {"=XLTEXT(45351, \"mmmm\")", T("February")},
+      {"=XLTEXT(45351, \"dddd\")", T("Thursday")},
+      {"=XLTEXT(45361, \"d-mmm-yy\")", T("10-Mar-24")},
+      {"=XLTEXT(45351, \"yyyy-mm-dd\")", T("2024-02-29")},
+      {"=XLTEXT(0.75, \"hh:mm\")", T("18:00")},
+      {"=XLTEXT(0.75, \"h:mm AM/PM\")", T("6:00 PM")},
+      {"=XLTEXT(45351.5, \"dd/mm/yy hh:mm:ss\")", T("29/02/24 12:00:00")},
+      {"=XLTEXT(1234.5, \"$#,##0\")", T("$1,235")},
+      {"=XLTEXT(1234.5678, \"#,##0.00\")", T("1,234.57")},
+      {"=XLTEXT(-1234.5678, \"$#,##0.00;($#,##0.00)\")", T("($1,234.57)")},
+      {"=XLTEXT(-2.5, \"0.0\")", T("-2.5")},
+      {"=XLTEXT(0, \"0.0;-0.0;\\z\\e\\r\\o\")", T("zero")},
+      {"=XLTEXT(0.256, \"0.0%\")", T("25.6%")},
+      {"=XLTEXT(7, \"000\")", T("007")},
+      {"=XLTEXT(0.5, \"#.##\")", T(".5")},
+      {"=XLTEXT(1234567, \"#,##0,\")", T("1,235")},
+      {"=XLTEXT(12345, \"0.00E+00\")", T("1.23E+04")},
+      {"=XLTEXT(3, \"0 \\p\\c\\s\")", T("3 pcs")},
+      {"=XLTEXT(2.5, \"General\")", T("2.5")},
+      {"=XLTEXT(\"12.5\", \"0.00\")", T("12.50")},
+      {"=XLTEXT(\"abc\", \"0.00\")", T("abc")},
+      {"=XLTEXT(-1, \"yyyy\")", S(NUM)},
   });
 }
 
