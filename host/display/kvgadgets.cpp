@@ -35,7 +35,10 @@ void clicked(GtkWidget* w, gpointer) {
   if (Hook* h = hookOf(w); h && !h->quiet) h->callback(w, h->data, 1);
 }
 
+// The bar's buttons never take the keyboard: it stays with the work area, which a
+// button destroyed and built again on the next layout would leave with no focus.
 void place(GtkWidget* layout, GtkWidget* w, int x, int y, int width, int height, const char* tooltip) {
+  gtk_widget_set_can_focus(w, FALSE);
   gtk_widget_set_size_request(w, width, height);
   if (tooltip) gtk_widget_set_tooltip_text(w, tooltip);
   gtk_layout_put(GTK_LAYOUT(layout), w, x, y);

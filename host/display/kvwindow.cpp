@@ -63,7 +63,7 @@ void send(const Target* t, KvXEvent e) {
   KvSendMes(t->task, KV_MES_XEVENT, &e, sizeof e);
 }
 
-gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
+gboolean onEvent(GtkWidget* widget, GdkEvent* event, gpointer data) {
   const auto* t = static_cast<const Target*>(data);
   KvXEvent e{};
   switch (event->type) {
@@ -84,6 +84,10 @@ gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
       e.button = int32_t(event->button.button), e.state = int32_t(event->button.state);
       e.time = event->button.time;
       if (event->type != GDK_BUTTON_RELEASE) KvNoteAllMousePoints = 1;
+      // A click in the work area gives it the keyboard back, as on a desktop: a button
+      // of the frame that took the focus (and may since have been destroyed with it)
+      // would otherwise keep every key from the task.
+      if (event->type == GDK_BUTTON_PRESS && !gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
       break;
     case GDK_ENTER_NOTIFY:
     case GDK_LEAVE_NOTIFY:

@@ -10,6 +10,7 @@
 #include "dumpread.h"
 #include "refstr.h"
 #include "sheetstore.h"
+#include "sswindows.h"
 #include "winlayout.h"
 #include "worktask.h"
 #include "xclose.h"
@@ -318,6 +319,40 @@ TEST(EditWindow, ClosingWithUnsavedChangesAsksWhatToDo) {
   Saved s(t.book);
   ASSERT_TRUE(s.loaded);
   EXPECT_EQ(s.value("A1"), 42);
+}
+
+// The tab bar's "+" makes sheet B and shows it; the keys typed then go to its grid,
+// and after a click on tab A and on a cell they go to A's. Ctrl+S saves all three
+// cells.
+TEST(EditWindow, KeysReachTheGridAfterTheTabBar) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  int width = 0, height = 0;
+  const std::string geometry = CommandOutput("xdotool getwindowgeometry " + t.window);
+  const size_t at = geometry.find("Geometry: ");
+  ASSERT_NE(at, std::string::npos) << geometry;
+  std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height);
+  // The bar lies just above the work area: "+" 45 pixels from its right end, the first
+  // tab at 85.
+  const int barMiddle = -SS_TAB_BAR_PIXELS / 2;
+  clickCell(t, 0, 0);
+  t.keys("1 1 Return");
+  t.at(width - 35 - t.l.workX, barMiddle, "click 1");
+  usleep(500000);
+  t.keys("2 2 Return");
+  t.at(95 - t.l.workX, barMiddle, "click 1");
+  usleep(500000);
+  clickCell(t, 1, 0);
+  t.keys("3 3 Return");
+  t.save();
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.value("A:A1"), 11);
+  EXPECT_EQ(s.value("B:A1"), 22) << "typed on the new sheet";
+  EXPECT_EQ(s.value("A:B1"), 33) << "typed after going back to sheet A";
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
 // = then Down inserts the full address of the cell below, a second Down replaces it,

@@ -131,6 +131,7 @@ void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const 
   f.zoom = gtk_button_new();
   gtk_widget_set_name(f.zoom, "zoomup");
   gtk_button_set_relief(GTK_BUTTON(f.zoom), GTK_RELIEF_NONE);
+  gtk_widget_set_can_focus(f.zoom, FALSE);  // the keyboard stays with the grid
   gtk_widget_set_size_request(f.zoom, SS_SCROLL_BAR_PIXELS - 2, SS_SCROLL_BAR_PIXELS - 2);
   gtk_widget_set_tooltip_text(f.zoom, XLT("Toggle Zoom (100%/120%)"));
   gtk_fixed_put(GTK_FIXED(f.corner), f.zoom, 1, 1);
