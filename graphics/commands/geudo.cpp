@@ -18,6 +18,7 @@
 #include "gelayers.h"
 #include "gemarks.h"
 #include "gesel.h"
+#include "getools.h"
 #include "geview.h"
 
 namespace {
@@ -206,9 +207,11 @@ int rotateExact(GE* ge, double degrees) {
   GeTransform& x = ge->cvt.xform;
   const double r = degrees * M_PI / 180;
   x.rotA = float(std::cos(r)), x.rotB = float(std::sin(r)), x.rotD = 1.0f;
+  // The rotate bit is what makes the things' update turn them at all.
+  x.flags |= kXformRotate;
   if (degrees == 90.0) x.flags |= kXformExact90;
   new_align(ge, kRotateBy, 1, 1);
-  x.flags &= ~kXformExact90;
+  x.flags &= ~(kXformRotate | kXformExact90);
   return 0;
 }
 

@@ -936,6 +936,70 @@ std::vector<long> barTops(const std::string& text) {
   return tops;
 }
 
+// Exact rotation by 90 degrees through the host program turns a marked rectangle and
+// a marked group about their centres: the marked area's width and height change
+// places, and the saved file holds the turned things.
+TEST_F(GraphicsModule, TheHostProgramRotatesTheMarkedThingsExactly) {
+  const std::string wide = dir + "/wide.kg", grouped = dir + "/grouped.kg";
+  std::ofstream(wide) << "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (0,0)\n"
+                         " PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\n.RECT AT (3000,0)\n"
+                         " PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n";
+  {
+    const KelData h = call("CREATE_GRAPHIC@", KvMakeArray(0));
+    call("GFX_READ_FILE@", arr({h, str(wide)}));
+    call("GFX_SELECT_ALL@", arr({h}));
+    call("GFX_GROUP@", arr({h}));
+    call("GFX_WRITE_FILE@", arr({h, str(grouped)}));
+    call("DESTROY_GRAPHIC@", arr({h}));
+  }
+  auto fns = [](int code, KelData args) { return arr({KvMakeIntData(code), KV_NULL, args}); };
+  const std::string all = argFile(dir + "/all.kel", fns(7063, arr({KvMakeIntData(0)})));
+  const std::string turn = argFile(dir + "/turn.kel", fns(7076, arr({KvMakeFloatData(90.0)})));
+  const std::string area = argFile(dir + "/area.kel", fns(7145, KV_NULL));
+  // The marked area (x, y, width, height in inches) before and after the turn.
+  std::string output;
+  auto areas = [&](const std::string& doc, const std::string& saved) {
+    const Outcome r = kvhostRun(dir, {"call", "-m", "libgraphics", "-v", doc, "-save", saved, "KelbGraphicFuncs", all,
+                                      "+", "KelbGraphicFuncs", area, "+", "KelbGraphicFuncs", turn, "+",
+                                      "KelbGraphicFuncs", area});
+    EXPECT_EQ(r.status, 0) << r.err;
+    output = r.out;
+    std::vector<std::vector<double>> found;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line == "@4") found.emplace_back();
+      else if (!found.empty() && found.back().size() < 4 && (line[0] == '#' || line[0] == '.'))
+        found.back().push_back(std::atof(line.c_str() + 1));
+    }
+    return found;
+  };
+  // Both span 4 by 1 inches. Apart, each rectangle turns about its own centre: the
+  // first becomes 1 wide and 2 high about (1000, 500), the square keeps its place.
+  // The group turns whole about its centre.
+  const struct {
+    std::string doc;
+    double width, height;
+  } cases[] = {{wide, 3.5, 2}, {grouped, 1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.doc);
+    const std::string saved = dir + "/turned.kg";
+    const std::vector<std::vector<double>> a = areas(c.doc, saved);
+    ASSERT_EQ(a.size(), 2u) << output;
+    ASSERT_EQ(a[0].size(), 4u);
+    ASSERT_EQ(a[1].size(), 4u);
+    EXPECT_NEAR(a[0][2], 4, 0.01);
+    EXPECT_NEAR(a[0][3], 1, 0.01);
+    const std::string text = readAll(saved);
+    EXPECT_NEAR(a[1][2], c.width, 0.01) << text;
+    EXPECT_NEAR(a[1][3], c.height, 0.01) << text;
+    // The first rectangle's place (a group's members are written indented).
+    const std::vector<long> at = numbersAfter(text, c.doc == wide ? ".RECT AT" : " .RECT AT");
+    ASSERT_EQ(at.size(), 2u) << text;
+    EXPECT_NEAR(at[0], c.doc == wide ? 500 : 1500, 1) << text;
+    EXPECT_NEAR(at[1], c.doc == wide ? -500 : 500, 1) << text;
+  }
+}
+
 // A drawing's chart that keeps its numbers in a data sheet is drawn on the page and,
 // its record's data changed, drawn again from it: the bars follow the new values.
 TEST_F(GraphicsModule, ADrawingsChartIsBuiltFromItsRecordOnThePage) {
