@@ -17,6 +17,7 @@
 #include "kvdatafile.h"
 #include "kvgrcall.h"
 #include "kvhostsvc.h"
+#include "kvmsgq.h"
 #include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -34,6 +35,8 @@ struct CallRun {
   std::vector<ModuleCall> calls;
   std::string savePath;
   void* saveEntry = nullptr;  // SSXWriteFile of the module
+  void* contextEntry = nullptr;  // SSGetSSXFromUid
+  void* pasteEntry = nullptr;    // ssDoWinXferPaste
   int callerPid = -1;
   int status = 0;
 };
@@ -76,13 +79,39 @@ int runCall(const ModuleCall& call) {
   return 0;
 }
 
+// A macro's paste waits in the task's queue for the window's loop to run it once the
+// call has returned (the message's kind and its first word, the transfer type).
+constexpr int32_t kXferMessage = 184, kXferPaste = 2;
+
+bool isPastePost(int32_t kind, const void* data, size_t length, void*) {
+  int32_t type = -1;
+  if (length >= sizeof type) std::memcpy(&type, data, sizeof type);
+  return kind == kXferMessage && type == kXferPaste;
+}
+
+// Without a window no loop runs: a paste a call posted is run here, before the next
+// call and the save, and its failure is the call's. 0, or 1 after an error.
+int runPostedPaste(const CallRun& run, int pid, const ModuleCall& call) {
+  if (KvDropMessages(pid, isPastePost, nullptr) == 0) return 0;
+  void* ctx = nullptr;
+  using Context = int (*)(int32_t uid, void** ctx);
+  if (reinterpret_cast<Context>(run.contextEntry)(KvGetTaskSSXUid(pid), &ctx) != 0 || !ctx) return 0;
+  const int code = reinterpret_cast<int (*)(void*)>(run.pasteEntry)(ctx);
+  return code == 0 ? 0 : KvCallReport({code, "the paste failed", call.name});
+}
+
 void serveCalls(int pid) {
   CallRun& run = *gRun;
   const int before = THIMpid();
   SetCurSSTask(pid);
   VfyContext(run.callerPid);
-  for (const ModuleCall& call : run.calls)
+  for (const ModuleCall& call : run.calls) {
     if ((run.status = runCall(call)) != 0) break;
+    VfyContext(pid);
+    run.status = runPostedPaste(run, pid, call);
+    VfyContext(run.callerPid);
+    if (run.status != 0) break;
+  }
   VfyContext(before);
   if (run.status == 0 && !run.savePath.empty()) {
     using WriteFile = int (*)(int32_t uid, const char* path);
@@ -144,7 +173,9 @@ int KvModuleCallMain(int argc, char** argv) {
   auto install = reinterpret_cast<int (*)()>(KvModuleEntry(table, "SSKelInstall"));
   auto taskMain = reinterpret_cast<void (*)(int, char**)>(KvModuleEntry(table, "SSthimble"));
   run.saveEntry = KvModuleEntry(table, "SSXWriteFile");
-  if (!install || !taskMain || !run.saveEntry) {
+  run.contextEntry = KvModuleEntry(table, "SSGetSSXFromUid");
+  run.pasteEntry = KvModuleEntry(table, "ssDoWinXferPaste");
+  if (!install || !taskMain || !run.saveEntry || !run.contextEntry || !run.pasteEntry) {
     std::fprintf(stderr, "kvhost: %s is no spreadsheet module\n", path.c_str());
     return 2;
   }

@@ -257,7 +257,10 @@ int XferPaste(SSX* ctx, const char* rangeText, int pasteMode, int transpose, int
     if (list) ssFreeRngList(list);
     return result;
   };
-  if (ssIOwnSelection(ctx)) {
+  // Without a display (a batch run) no other client holds a clipboard: a copy or
+  // cut made in this task is what the paste takes.
+  const bool ownCopy = ssIOwnSelection(ctx) || (KvSelectionInit() != 1 && (d->clipState != 0 || d->selObjName[0]));
+  if (ownCopy) {
     if (d->selObjName[0]) {
       const int state = d->clipState;
       SSHandleObjCopyMove(ctx, state, d->selObjName);

@@ -218,6 +218,45 @@ TEST_F(BuiltinCall, ASaveRightAfterATableOrASortWritesComputedValues) {
   }
 }
 
+// A copy or a cut and a paste in one run of the host program: the paste, which the
+// window's loop runs once the macro returns, runs before the save. A copy's formula
+// takes the new place's references; a cut moves the cell, formula unchanged; a paste
+// with nothing copied fails and nothing is saved.
+TEST_F(BuiltinCall, CopyOrCutThenPasteInOneRunIsSaved) {
+  const std::string dump = dumpOf(dir, "2,3,=A1*B1\n4,5,=A2*B2\n");
+  const struct {
+    const char* first;
+    const char* d2;  // D2's formula (after its = or +) and value after the paste
+    double value;
+    bool c1Stays;
+  } cases[] = {{"SS_COPY@", "B2*C2", 100, true}, {"SS_CUT@", "A1*B1", 6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::string saved = dir / "pasted.ks";
+    std::remove(saved.c_str());
+    CallRun r = kvcall("-v " + quote(dump) + " -save " + quote(saved) + " " +
+                       calls({{c.first, arr({str("A:C1")})}, {"SS_PASTE@", arr({str("A:D2")})}}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    CallRun back = kvcall("-v " + quote(saved) + " " +
+                          calls({{"SS_GET_CELL@", arr({str("A:D2")})}, {"SS_GET_CELL_DATA@", arr({str("A:C1")})}}));
+    ASSERT_EQ(back.status, 0) << back.out;
+    std::vector<KelData> res = results(back.out);
+    ASSERT_EQ(res.size(), 2u) << back.out;
+    ASSERT_TRUE(KvIsArray(res[0])) << back.out;
+    EXPECT_EQ(std::string(KvStrPtrFromArray(res[0], 4)).substr(1), c.d2) << back.out;
+    EXPECT_EQ(std::atof(KvStrPtrFromArray(res[0], 3)), c.value) << back.out;
+    EXPECT_EQ(res[1] != KV_NULL, c.c1Stays) << back.out;
+    for (KelData d : res) KvFreeData(d);
+  }
+  const std::string untouched = dir / "untouched.ks";
+  CallRun nothing = kvcall("-v " + quote(dump) + " -save " + quote(untouched) + " " +
+                           calls({{"SS_PASTE@", arr({str("A:C3")})}}));
+  EXPECT_EQ(nothing.status, 1) << nothing.out;
+  EXPECT_NE(nothing.out.find("SS_PASTE@"), std::string::npos) << nothing.out;
+  struct stat st;
+  EXPECT_NE(stat(untouched.c_str(), &st), 0) << "no file is saved after a failed paste";
+}
+
 // Refusals: each case alone on the same document.
 TEST_F(BuiltinCall, StructureAndFillRefusals) {
   const std::string dump = dumpOf(dir, "1,2,3\n4,5,6\n");
