@@ -307,6 +307,10 @@ int WpEvaluateMergeField(WPX* wp, int f, int* row) {
   WpSetFieldValueAttrs(wp, value, &attrs, flags);
   WpReplaceFieldValue(wp, f, value);
   WpFreeValueList(wp, value, false);
+  // The record's value is the field's value now: a field read in out of date would
+  // otherwise be evaluated again, outside the merge, before the document is saved or
+  // printed, and lose it.
+  WpSetFieldFlag(wp, f, ED_FLD_OUTDATED, false);
   return status;
 }
 

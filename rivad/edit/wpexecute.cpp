@@ -64,6 +64,15 @@ void WpClearError(WPX* wp) {
   wp->errorContext[0] = 0;
 }
 
+void WpSetFieldFlag(WPX* wp, int f, uint8_t bit, bool on) {
+  const uint8_t old = WpBead<EdFieldStartBead>(wp, f)->fieldFlags;
+  const uint8_t now = on ? uint8_t(old | bit) : uint8_t(old & ~bit);
+  if (now == old) return;
+  auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
+  copy->fieldFlags = now;
+  edReplaceBead(wp, f, copy);
+}
+
 namespace {
 
 bool isFieldStart(WPX* wp, int f) {
@@ -71,15 +80,6 @@ bool isFieldStart(WPX* wp, int f) {
 }
 
 EdFieldStartBead* fieldAt(WPX* wp, int f) { return WpBead<EdFieldStartBead>(wp, f); }
-
-void setFieldFlag(WPX* wp, int f, uint8_t bit, bool on) {
-  const uint8_t old = fieldAt(wp, f)->fieldFlags;
-  const uint8_t now = on ? uint8_t(old | bit) : uint8_t(old & ~bit);
-  if (now == old) return;
-  auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, wp->beads[f]));
-  copy->fieldFlags = now;
-  edReplaceBead(wp, f, copy);
-}
 
 int markBead(WPX* wp, const char* name) {
   WpNamedMark* m = WpGetNamedMark(wp, name);
@@ -559,13 +559,13 @@ int EdExecuteField(WPX* wp, int f) {
   if (!isFieldStart(wp, f)) return f;
   const int kind = fieldAt(wp, f)->fieldType;
   if (kind == 28 || (fieldAt(wp, f)->fieldFlags & ED_FLD_NO_EVAL)) {
-    setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
+    WpSetFieldFlag(wp, f, ED_FLD_OUTDATED, false);
     return f;
   }
   if ((fieldAt(wp, f)->word2 & ED_FLD_PRESERVE_VAL) || kind == 11 || kind == 26 || kind == 29) {
     WpUndoStart(wp, "Evaluate Field");
     f = WpReformatField(wp, f, nullptr);
-    setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
+    WpSetFieldFlag(wp, f, ED_FLD_OUTDATED, false);
     WpUndoEnd(wp, "Evaluate Field");
     return f;
   }
@@ -660,7 +660,7 @@ int EdExecuteField(WPX* wp, int f) {
     WpFreeValueList(wp, value, false);
     f = markBead(wp, mark);
     if (isFieldStart(wp, f)) {
-      setFieldFlag(wp, f, ED_FLD_OUTDATED, false);
+      WpSetFieldFlag(wp, f, ED_FLD_OUTDATED, false);
       int split, end;
       if ((kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 21 || kind == 22 || kind == 24) &&
           WpFieldValueBounds(wp, f, &split, &end) && end > split + 3)
@@ -718,7 +718,7 @@ int EdExecuteField(WPX* wp, int f) {
       WpFreeValueList(wp, made, true);
       f = markBead(wp, mark);
     }
-    if (isFieldStart(wp, f) && !empty) setFieldFlag(wp, f, ED_FLD_ERROR, code != 0);
+    if (isFieldStart(wp, f) && !empty) WpSetFieldFlag(wp, f, ED_FLD_ERROR, code != 0);
     if (isFieldStart(wp, f) && kind == 4) wpUpdateFootnoteBodyNumber(wp, f);
     f = markBead(wp, mark);
   }

@@ -29,6 +29,9 @@ const char* WpFieldMessage(int code);
 // Empties errorText and errorContext.
 void WpClearError(WPX* wp);
 
+// Sets or clears one of the fieldFlags bits of the FIELD_START at f, through a changed
+// copy of the bead (undoable); nothing when the bit is as asked.
+void WpSetFieldFlag(WPX* wp, int f, uint8_t bit, bool on);
 // Rebuilds the field's value; the index of its FIELD_START afterwards.
 int EdExecuteField(WPX* wp, int fieldStart);
 // Evaluates the fields that start between bead first and bead last (compile and

@@ -378,6 +378,11 @@ TEST(WpKelPrinting, TheCurrentPrinterKeepsTheLayout) {
 std::string mergeField(const std::string& name) {
   return "<start_field>\n<text \"merge " + name + "\">\n<field_value>\n<text \"x\">\n<end_field>\n";
 }
+// A merge field read in out of date, showing what its evaluation outside a merge gives.
+std::string outdatedMergeField(const std::string& name) {
+  return "<start_field fieldType:15 outDated>\n<text \"merge " + name + "\">\n<field_value>\n<text \"[Merge '" +
+         name + "']\">\n<end_field>\n";
+}
 std::string dataDocument(const std::vector<std::vector<std::string>>& rows) {
   std::string flow;
   for (const auto& row : rows) {
@@ -413,19 +418,26 @@ TEST(WpKelPrintingProgram, AMergeRecordByRecordPrintsEachRecord) {
 }
 
 // One record merged into the document without printing, by its number and as the
-// current one: the saved document's merge fields hold that record's values.
+// current one: the saved document's merge fields hold that record's values, also
+// when the fields were read in out of date (their evaluation before the save would
+// put their placeholders back).
 TEST(WpKelPrintingProgram, AMergedRecordFillsTheSavedFields) {
   wpcalltest::Dir d;
-  const std::string data = d.file("data.kw"), doc = d.file("letter.kw");
+  const std::string data = d.file("data.kw");
   std::ofstream(data) << dataDocument({{"Name", "City"}, {"Ann", "Oslo"}, {"Bob", "Lima"}});
-  std::ofstream(doc) << document("<text \"Dear \">\n" + mergeField("Name") + "<text \" of \">\n" + mergeField("City") +
-                                 "<para \"Normal\">\n");
   const struct {
     std::string step;
     const char* name;
     const char* city;
-  } cases[] = {{callFile(d, 2456, {num(2)}), "Bob", "Lima"}, {callFile(d, 2454, {num(1)}), "Ann", "Oslo"}};
+    std::string (*field)(const std::string&);
+  } cases[] = {{callFile(d, 2456, {num(2)}), "Bob", "Lima", mergeField},
+               {callFile(d, 2454, {num(1)}), "Ann", "Oslo", mergeField},
+               {callFile(d, 2456, {num(2)}), "Bob", "Lima", outdatedMergeField},
+               {callFile(d, 2454, {num(1)}), "Ann", "Oslo", outdatedMergeField}};
   for (const auto& c : cases) {
+    const std::string doc = d.file("letter.kw");
+    std::ofstream(doc) << document("<text \"Dear \">\n" + c.field("Name") + "<text \" of \">\n" + c.field("City") +
+                                   "<para \"Normal\">\n");
     const std::string out = d.file("merged.kw");
     const Ran r = wpcalltest::call(doc, "-save " + q(out) + " " + callFile(d, 2453, {str(data.c_str())}) + " + " + c.step);
     ASSERT_EQ(r.status, 0) << r.out;
