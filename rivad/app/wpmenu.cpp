@@ -17,6 +17,7 @@
 #include "dsmain.h"
 #include "dscache.h"
 #include "dswindow.h"
+#include "fmrefs.h"
 #include "fmtypes.h"
 #include "kvgewidgets.h"
 #include "kvhostsvc.h"
@@ -677,6 +678,8 @@ int viewToggle(uintptr_t, const void* place) {
     if (on == &d->fieldCodes) {
       wp->showFieldMethods = *on;
       WpLegalizeCursor(wp);
+      // Methods and values take other room: the fields' lines are laid out again.
+      if (wp->numBeads > 1) FmBeadsChanged(wp, 1, wp->numBeads - 1);
     }
     // The frame shows or hides its rulers.
     if (on == &d->rulersShown) (*on ? RuveAddWpRuler : RuveRemoveWpRuler)(wp);

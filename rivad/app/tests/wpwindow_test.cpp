@@ -811,6 +811,34 @@ std::pair<int, int> inkBox(const Picture& a, const Picture& b) {
   return top < 0 ? std::pair{0, 0} : std::pair{right - left + 1, bottom - top + 1};
 }
 
+// View > Field Methods shows the fields' methods in place of their values at once,
+// and a second time the values again, as a fresh start draws them.
+TEST_F(WindowTest, FieldMethodsShowAndHideAtOnce) {
+  Dir d;
+  const std::string doc = d.file("fields.kw");
+  std::ofstream(doc) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\">\n"
+                        "<end_styles>\n<start_flow>\n<text \"Dated \">\n<start_field>\n<text \"date\">\n<field_value>\n"
+                        "<text \"12/28/2026\">\n<end_field>\n<text \" and paged \">\n<start_field>\n"
+                        "<text \"page_number\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n"
+                        "<section pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+                        "bottomMargin:1440>\n<end_flow>\n<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n";
+  Task task(server->display(), "-T FieldMethods -w8000 -h4000 -v " + q(doc), "FieldMethods");
+  ASSERT_TRUE(task.shown());
+  const Picture values = task.settled();
+  auto fieldMethods = [&] {
+    task.x("xdotool mousemove --window " + task.top() + " 105 12 click 1");
+    usleep(500000);
+    task.x("xdotool mousemove --window " + task.top() + " 150 101 click 1");  // View > Field Methods
+    return task.settled();
+  };
+  const Picture methods = fieldMethods();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_methods.png");
+  const std::pair<int, int> shown = inkBox(methods, values);
+  EXPECT_GT(shown.first, 10) << "the methods drawn in the values' place";
+  EXPECT_TRUE(fieldMethods().rgb == values.rgb) << "the values back";
+}
+
+
 // The euro sign of the suite's set (128), for which the screen fonts of the 8-bit set
 // have no glyph, is drawn from the same face in the Unicode registry: about as wide and
 // as tall as a capital C, where it was the box of a character without a glyph, or
