@@ -30,6 +30,7 @@
 #include "wpnotice.h"
 #include "wpread.h"
 #include "wpsavevars.h"
+#include "wpstatus.h"
 #include "wptempfile.h"
 #include "wpput.h"
 #include "wpundo.h"
@@ -200,6 +201,8 @@ KelData save(WPX* wp, int, const KelData* a) {
   s.loop.savedChangeCount = wp->changeCount;
   s.loop.suppressNextScroll = true;
   WpSetSessionVar(wp, "IsRev2Doc@", KvMakeIntData(0));
+  // The window says what it saved, by the name its title shows.
+  if (wp->display && wp->display->ownDisplay) WpShowStatusNote(wp, (std::string(XLT("Saved")) + " " + s.path).c_str());
   KelData path = KvMakeStrData(-1, s.path.c_str());
   WpPokeDialogs(wp, 10129, path, true);
   KvFreeData(path);

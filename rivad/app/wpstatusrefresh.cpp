@@ -176,3 +176,14 @@ void WpRefreshStatusLine(WPX* wp) {
   WpSetStatusLine(wp, text.c_str());
 }
 
+void WpShowStatusNote(WPX* wp, const char* text) {
+  WpUiNotes& n = WpUiNotesOf(wp);
+  if (wp->remoteClient || n.userStatusMsg || n.tempStatusMsg) return;
+  // The status now shown is the one the note stands for.
+  WpStatus s;
+  WpGetStatus(wp, &s);
+  WpFreeStatus(wp, &n.lastStatus);
+  n.lastStatus = s;
+  n.lastStatusKept = true;
+  WpSetStatusLine(wp, text);
+}

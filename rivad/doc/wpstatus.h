@@ -40,6 +40,9 @@ int wpCompareStatus(WPX* wp, const WpStatus* a, const WpStatus* b);
 // through the macro function "WP_STATUS_LINE@" when it changed and no message stands
 // in its place.
 void WpRefreshStatusLine(WPX* wp);
+// A note of the program on the status line (what a command did), standing until the
+// cursor's status changes and the refresh shows that again; never over a message.
+void WpShowStatusNote(WPX* wp, const char* text);
 
 // A text on the status line (or, with a remote client, its notice 633 once for
 // each new text). The frame's status area shows it through the hook the frame sets.

@@ -625,14 +625,23 @@ TEST_F(WindowTest, TheStatusLineSaysSavingWhileTheDocumentIsSaved) {
   const int saving = textEnd(statusLine(png));
   EXPECT_GT(saving, 20) << png;
   EXPECT_LT(saving, 80) << "\"Saving...\" is shorter than the page status: " << png;
-  // The file and its folder are each made to wait: the page status is back once the
-  // save is over.
+  // The file and its folder are each made to wait: once the save is over the line
+  // says what was saved ("Saved " and the document's path, longer than the page
+  // status), and the page status is back when the cursor's line changes.
   int after = saving;
-  for (int i = 0; i < 100 && after != pageStatus; ++i) {
+  for (int i = 0; i < 100 && after <= pageStatus; ++i) {
     usleep(100000);
     after = textEnd(statusLine(""));
   }
-  EXPECT_EQ(after, pageStatus) << "the page status is back";
+  const std::string saved = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_saved.png";
+  const int savedEnd = textEnd(statusLine(saved));
+  EXPECT_GT(savedEnd, pageStatus) << "what was saved: " << saved;
+  task.x("xdotool key Return");  // a new line: the cursor's status changes
+  for (int i = 0; i < 50 && after >= savedEnd; ++i) {
+    usleep(100000);
+    after = textEnd(statusLine(""));
+  }
+  EXPECT_NEAR(after, pageStatus, 12) << "the page status is back";
   EXPECT_NE(slurpFile(doc).find("Now Saved slowly"), std::string::npos);
 }
 

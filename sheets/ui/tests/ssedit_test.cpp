@@ -355,6 +355,34 @@ TEST(EditWindow, KeysReachTheGridAfterTheTabBar) {
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
+// Ctrl+S says on the status line, below the grid, what it saved: the book's path.
+TEST(EditWindow, TheStatusLineSaysWhatCtrlSSaved) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  clickCell(t, 0, 0);
+  t.keys("4 Return");
+  // The status line: the shell's last rows, under the horizontal scroll bar; its
+  // text's dark pixels.
+  auto statusInk = [&](const Picture& p) {
+    int n = 0;
+    for (int y = std::max(0, p.height - 16); y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+        n += p.rgb[i] < 100 && p.rgb[i + 1] < 100 && p.rgb[i + 2] < 100;
+      }
+    return n;
+  };
+  const int before = statusInk(t.shot("before"));
+  t.save();
+  const Picture after = t.shotWhen("saved", [&](const Picture& q) { return statusInk(q) > before + 100; });
+  const std::string png = ::testing::TempDir() + std::to_string(getpid()) + "_ssedit_saved.png";
+  std::system(("xwd -silent -id " + t.window + " | xwdtopnm 2>/dev/null | pnmcut -top -20 | pnmtopng > " + png).c_str());
+  EXPECT_GT(statusInk(after), before + 100) << "\"Saved\" and the path: " << png;
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
 // = then Down inserts the full address of the cell below, a second Down replaces it,
 // '.' then Down makes a range; a drag over B1:B3 after =SUM( inserts that range; a
 // label never points.

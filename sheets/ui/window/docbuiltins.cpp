@@ -119,6 +119,8 @@ void SSwriteTheFile(SSX* ctx, int report) {
   chmod(path, KvChmodValueFromCodes(path, ctx->groupCode, ctx->othersCode));
   ctx->doc->modified = 0;
   ctx->hasFile = 1;
+  // The window says what it saved, by the name its title shows.
+  if (report) SSStatusMessage(ctx, (std::string(XLT("Saved")) + " " + ctx->doc->filePath).c_str());
 }
 
 namespace {
