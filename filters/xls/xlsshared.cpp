@@ -139,8 +139,9 @@ int PTG_xl5_exp(const KvByteReader& op, RangeRecord* range, int* arrayFlag, int 
   if (arrayFlag) *arrayFlag = 1;
   setRange(range, body);
   if (range->first.row == range->last.row && range->first.col == range->last.col) {
-    // One cell: a plain formula; the ARRAY record is passed over.
-    if (arrayFlag) *arrayFlag = 0;
+    // One cell is an array formula all the same: its ranges are taken cell by cell
+    // (SUM(C1:C3*E1:E3) is no plain formula's sum). No other cell refers to it, and
+    // the ARRAY record is passed over.
     return walk(tokens, row, column, st);
   }
   SeekOle(st->stream, at, 0);

@@ -824,7 +824,10 @@ bool cellLine(std::string& line) {
     if (*f == '~') {
       const char* close = std::strchr(f + 1, '~');
       if (close) {
-        hasArray = filtPrsRange(std::string(f + 1, size_t(close - f - 1)).c_str(), &arrayRange) != 0;
+        const std::string range(f + 1, size_t(close - f - 1));
+        // A one-cell array names its cell alone.
+        hasArray = filtPrsRange(range.c_str(), &arrayRange) != 0;
+        if (!hasArray && filtPrsCell(range.c_str(), &arrayRange)) hasArray = true, arrayRange.last = arrayRange.first;
         f = close + 1;
       }
       while (*f == ' ') ++f;

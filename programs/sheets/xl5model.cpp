@@ -855,6 +855,7 @@ void DoCellLine(const std::string& line) {
       const char* f = std::min(after + 2, lineEnd);
       if (*f == '~') {
         const char* close = std::strchr(f + 1, '~');
+        if (close) c->arrayRange.assign(f + 1, size_t(close - f - 1));
         f = close ? close + 1 : lineEnd;
         while (*f == ' ') ++f;
         c->kind = XC_ARRAY;

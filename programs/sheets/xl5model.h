@@ -29,6 +29,7 @@ struct ExpCell {
   bool textResult = false;  // a formula's last value is a text (value holds it unquoted)
   bool booleanResult = false;  // a formula of the boolean style: its value is TRUE or FALSE
   std::string value, formula;
+  std::string arrayRange;  // an array formula's range as the dump gives it
 };
 struct ExpRow {
   int32_t row = 0;

@@ -24,6 +24,7 @@
 #include "xlsform.h"
 #include "xlsrec.h"
 #include "xlstabs.h"
+#include "xlswrite.h"
 #include "xlt.h"
 
 namespace expo {
@@ -371,6 +372,18 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
     const char* text = c.textResult ? c.value.c_str() : nullptr;
     const int error = c.hasValue ? std::max(XlsResultErrorCode(c.value, true), XlsResultErrorCode(c.value, false)) : 0;
     const int result = c.textResult ? 2 : error ? error : c.booleanResult && c.hasValue ? 1 : 0;
+    // A cell inside an array formula whose anchor came before points at the anchor
+    // with its value.
+    const XlsArrayEntry* member =
+        c.kind == XC_NUMBER || c.kind == XC_LABEL ? XLSCellIsInArray(row.row, c.col) : nullptr;
+    if (member && c.hasValue && (member->row != row.row || member->col != c.col)) {
+      record();
+      uint8_t t[5] = {0x01, 0, 0, uint8_t(member->col), 0};
+      WriteINTELShort(t + 1, member->row);
+      XlsFormula(row.row, c.col, xf, c.kind == XC_LABEL ? 0.0 : value, 5, t, c.kind == XC_LABEL ? 2 : 0, true);
+      if (c.kind == XC_LABEL) XlsString(c.value.c_str());
+      continue;
+    }
     switch (c.kind) {
       case XC_NUMBER:
         record();
@@ -386,11 +399,17 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
         record();
         KvToXLSFormula(row.row, c.col, formula, text ? 0.0 : value, xf, text, nullptr, result, false, 0, 0);
         break;
-      case XC_ARRAY:
-        // The workbook has no array formulas here: each cell keeps its value.
+      case XC_ARRAY: {
         record();
-        XlsNumber(row.row, c.col, xf, value);
+        RangeRecord range{};
+        if (filtPrsRange(c.arrayRange.c_str(), &range) || filtPrsCell(c.arrayRange.c_str(), &range)) {
+          if (range.last.row < range.first.row) range.last = range.first;
+          KvToXLSFormula(row.row, c.col, formula, text ? 0.0 : value, xf, text, &range, result, false, 0, 0);
+        } else {
+          XlsNumber(row.row, c.col, xf, value);
+        }
         break;
+      }
       case XC_SHARED: {
         record();
         const ShForm* s = GetShForm(std::atoi(formula));
@@ -482,6 +501,7 @@ void sheetSubstream(int sheet, ExpView& view) {
   else XlsDimensions(firstRow, lastRow1, W.firstCol, W.lastCol + 1);
   W.dbEntries.clear();
   W.newBlock = true;
+  XlsW.arrays.clear();  // the array formulas of this sheet
   for (size_t i = 0; i < view.rows.size(); ++i) {
     if (i % 32 == 0) {
       if (i > 0) dbcell();

@@ -332,11 +332,6 @@ int arrayToken(uint8_t* t, int row, int col) {
 int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, const char* stringValue,
                    const RangeRecord* array, int resultKind, bool copied, int baseRow, int baseCol) {
   const bool rev5 = excel5();
-  if (array && !rev5) {
-    uint8_t t[5];
-    XlsFormula(row, col, xf, value, arrayToken(t, row, col), t, resultKind, false);
-    XlsW.arrays.insert(XlsW.arrays.begin(), XlsArrayEntry{row, col, *array});
-  }
   const std::string text = formulaWithoutNote(formula ? formula : "");
   uint8_t tokens[4 + XLS_TOKENS];
   int status = XLS_OK;
@@ -366,6 +361,13 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
     return 0;
   }
   if (!rev5 && XlsXFIsBoolean(xf)) resultKind = 1;
+  if (array) {
+    // The anchor's record points at the ARRAY record that holds the formula; the
+    // other cells of the range point at the anchor as they are written.
+    uint8_t t[5];
+    XlsFormula(row, col, xf, value, arrayToken(t, row, col), t, resultKind, rev5);
+    XlsW.arrays.insert(XlsW.arrays.begin(), XlsArrayEntry{row, col, *array});
+  }
   uint8_t* start = tokens + 4;
   if (isVolatile) {
     start = tokens;
@@ -373,8 +375,8 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
     std::memcpy(start, attr, 4);
     n += 4;
   }
-  if (array && !rev5)
-    XlsArray(array->first.row, array->last.row, array->first.col, array->last.col, 0, n, start);
+  if (array)
+    XlsArray(array->first.row, array->last.row, array->first.col, array->last.col, 0, n, start, rev5);
   else
     XlsFormula(row, col, xf, value, n, start, resultKind, rev5);
   if (resultKind == 2) XlsString(stringValue ? stringValue : "");

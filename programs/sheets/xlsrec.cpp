@@ -226,6 +226,20 @@ void XlsHeader(const char* text) { emit(XR_HEADER, 1 + putText(B, 1, text, 255))
 void XlsFooter(const char* text) { emit(XR_FOOTER, 1 + putText(B, 1, text, 255)); }
 void XlsFormat(const char* text) { emit(XR_FORMAT3, 1 + putText(B, 1, text, 255)); }
 
+// A formula's tokens at at of the record (after four empty bytes in BIFF5), their
+// length first; the record's length.
+static int putTokens(int at, bool rev5, int tokenLength, const uint8_t* tokens) {
+  if (rev5) {
+    WriteINTELLong(B + at, 0);
+    at += 4;
+  }
+  tokenLength = std::clamp(tokenLength, 0, XLS_RECBUF - at - 2);
+  WriteINTELShort(B + at, tokenLength);
+  at += 2;
+  if (tokenLength) std::memcpy(B + at, tokens, size_t(tokenLength));
+  return at + tokenLength;
+}
+
 void XlsFormula(int row, int col, int xf, double value, int tokenLength, const uint8_t* tokens, int kind,
                 bool rev5) {
   cell(row, col, xf);
@@ -240,29 +254,17 @@ void XlsFormula(int row, int col, int xf, double value, int tokenLength, const u
     }
   }
   WriteINTELShort(B + 14, 0x0002);
-  int at = 16;
-  if (rev5) {
-    WriteINTELLong(B + at, 0);
-    at += 4;
-  }
-  tokenLength = std::clamp(tokenLength, 0, XLS_RECBUF - at - 2);
-  WriteINTELShort(B + at, tokenLength);
-  at += 2;
-  if (tokenLength) std::memcpy(B + at, tokens, size_t(tokenLength));
-  emit(rev5 ? XR_FORMULA5 : XLSRev4 ? XR_FORMULA4 : XR_FORMULA3, at + tokenLength);
+  emit(rev5 ? XR_FORMULA5 : XLSRev4 ? XR_FORMULA4 : XR_FORMULA3, putTokens(16, rev5, tokenLength, tokens));
 }
 
 void XlsArray(int firstRow, int lastRow, int firstCol, int lastCol, int options, int tokenLength,
-              const uint8_t* tokens) {
+              const uint8_t* tokens, bool rev5) {
   WriteINTELShort(B, firstRow);
   WriteINTELShort(B + 2, lastRow);
   B[4] = uint8_t(firstCol);
   B[5] = uint8_t(lastCol);
   WriteINTELShort(B + 6, options);
-  tokenLength = std::clamp(tokenLength, 0, XLS_RECBUF - 10);
-  WriteINTELShort(B + 8, tokenLength);
-  if (tokenLength) std::memcpy(B + 10, tokens, size_t(tokenLength));
-  emit(XR_ARRAY, 10 + tokenLength);
+  emit(XR_ARRAY, putTokens(8, rev5, tokenLength, tokens));
 }
 
 void XlsString(const char* text) { emit(XR_STRING, 2 + putText(B, 2, text, 255)); }

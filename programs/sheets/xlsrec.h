@@ -98,8 +98,9 @@ void XlsFormat(const char* text);
 // rev5 selects the Excel 5 FORMULA record.
 void XlsFormula(int row, int col, int xf, double value, int tokenLength, const uint8_t* tokens, int kind,
                 bool rev5);
+// BIFF5 (rev5) has four bytes more before the formula's length.
 void XlsArray(int firstRow, int lastRow, int firstCol, int lastCol, int options, int tokenLength,
-              const uint8_t* tokens);
+              const uint8_t* tokens, bool rev5 = false);
 void XlsString(const char* text);
 void XlsLabel(int row, int col, int xf, const char* text);
 void XlsName(int option1, int option2, int key, const char* name, int tokenLength, const uint8_t* tokens);

@@ -914,11 +914,8 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   EXPECT_NE(dump.find("=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))"), std::string::npos);
   const std::vector<std::string> original = recalculatedColumnL(book, dir.path);
   ASSERT_GE(original.size(), 36u);
-  // Every row but the one-cell arrays (14, 15), which the import writes as plain
-  // formulas.
   std::vector<int> rows;
-  for (int r = 1; r <= 36; ++r)
-    if (r != 14 && r != 15) rows.push_back(r);
+  for (int r = 1; r <= 36; ++r) rows.push_back(r);
   for (const char* option : {"-x5", "-x4"}) {
     SCOPED_TRACE(option);
     run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "f.ks", std::string(option) + (dir / "out.xls")});
@@ -936,4 +933,30 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   // The text cells of rows 1-13 as Gnumeric read them before: none is left.
   const std::string out = ReadAll(dir / "out.xls");
   EXPECT_EQ(out.find("UNSUPPORTED"), std::string::npos);
+}
+
+// Array formulas of one cell and of many (arr.xls) through the import and each
+// Excel writer: an ARRAY record holds each formula, and Gnumeric recalculates the
+// written workbook to the values of the original.
+TEST(ExcelRoundTrip, ArrayFormulasStayArrays) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/arr.xls";
+  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "a.ks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadAll(dir / "a.ks").find("~A:G1..A:G1~  =SUM(A:A1..A:A3*A:B1..A:B3)"), std::string::npos);
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", book, dir / "original.csv"}), 0);
+  for (const char* option : {"-x5", "-x4"}) {
+    SCOPED_TRACE(option);
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "a.ks", std::string(option) + (dir / "out.xls")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+    const std::string stream =
+        std::string(option) == "-x5" ? streamOf(dir / "out.xls", "Book") : ReadAll(dir / "out.xls");
+    int arrays = 0;
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + size_t(u16(stream, at + 2))) arrays += u16(stream, at) == 0x0221;
+    EXPECT_EQ(arrays, 5);
+    ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.xls", dir / "back.csv"}), 0);
+    EXPECT_EQ(ReadAll(dir / "back.csv"), ReadAll(dir / "original.csv"));
+  }
 }
