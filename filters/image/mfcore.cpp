@@ -18,6 +18,24 @@ int MfReadByte(GE*, CvtState*, FILE* file) {
 
 int MfCvtByte(GE* ge, CvtState* cvt, FILE*) { return cvt->getcFn(ge, cvt) & 0xFF; }
 
+namespace {
+
+constexpr uint16_t kWindowsHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+uint32_t MfUnicodeOf(unsigned char c) { return c >= 128 && c < 160 ? kWindowsHigh[c - 128] : c; }
+
+char MfSuiteCharOf(uint32_t code) {
+  if (code < 128 || (code >= 160 && code < 256)) return char(code);
+  for (int i = 0; i < 32; i++)
+    if (kWindowsHigh[i] && kWindowsHigh[i] == code) return char(128 + i);
+  return '?';
+}
+
 void Mfrgb2cmyk(uint32_t rgb, uint32_t* out) {
   if (!out) return;
   const int c = 255 - int(rgb & 0xFF), m = 255 - int((rgb >> 8) & 0xFF), y = 255 - int((rgb >> 16) & 0xFF);

@@ -24,6 +24,12 @@ int MfReadByte(GE* ge, CvtState* cvt, FILE* file);
 int MfCvtByte(GE* ge, CvtState* cvt, FILE* file);
 
 void Mfrgb2cmyk(uint32_t rgb, uint32_t* out);
+// The suite's 8-bit characters as Unicode: Latin-1 from 160 (and below 128), and at
+// 128 to 159 the characters the Windows set has there (the euro sign, dashes,
+// quotes); 0 where the set has none. MfSuiteCharOf gives the way back, "?" for a
+// code point the set has not.
+uint32_t MfUnicodeOf(unsigned char c);
+char MfSuiteCharOf(uint32_t code);
 void Mfcmyk2rgb(uint32_t cmyk, uint32_t* out);
 // A new colour map, with entries "Color %d" of the colours when they are given;
 // its number.

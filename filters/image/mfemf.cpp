@@ -284,21 +284,6 @@ int doArc(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   return 0;
 }
 
-// The suite's character of a 16-bit one: Latin-1 as it is, the characters the
-// suite's set has at 128 to 159 (the euro sign, dashes, quotes, as the Windows set
-// of a WMF text has them) by their code there, any other "?". Cut to its low byte,
-// the euro sign became the not sign and the em dash a control character.
-char suiteChar(uint32_t c) {
-  static constexpr uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  if (c < 256) return char(c);
-  for (int i = 0; i < 32; i++)
-    if (kHigh[i] == c) return char(128 + i);
-  return '?';
-}
-
 // EMR_EXTTEXTOUTA and EMR_EXTTEXTOUTW: the characters at their byte offset in the
 // record (16-bit ones in the suite's set), bounded by the count and the record.
 int EMfDoText(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
@@ -310,7 +295,9 @@ int EMfDoText(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   for (int64_t i = 0; i < n && i < 65536; i++) {
     const int64_t at = offset + (wide ? 2 * i : i) - 8;  // from the first parameter word
     if (offset < 8 || at + 8 + (wide ? 1 : 0) >= recordBytes) break;
-    text.push_back(wide ? suiteChar(byteAt(at) | byteAt(at + 1) << 8) : char(byteAt(at)));
+    // A 16-bit character cut to its low byte made the euro sign the not sign and
+    // the em dash a control character.
+    text.push_back(wide ? MfSuiteCharOf(byteAt(at) | byteAt(at + 1) << 8) : char(byteAt(at)));
   }
   EMfDrawText(&r->mf, ge, cvt, word(rec, 7), word(rec, 8), 0, 0, int(text.size()), text.c_str(), nullptr);
   return 0;

@@ -2,9 +2,12 @@
 // it knows, block definitions stored and expanded by INSERT and DIMENSION (nested
 // to a bounded depth), the measuring pass that finds the extents, the scale into
 // drawing units and the things made.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "cvt_text.h"
 #include "cvtprim.h"
@@ -12,6 +15,7 @@
 #include "dxf.h"
 #include "dxfread.h"
 #include "gedoc.h"
+#include "mfcore.h"
 
 namespace dxf {
 
@@ -443,10 +447,31 @@ void Reader::convert(const Entity& e) {
   }
 }
 
+namespace {
+
+// A text's \U+ escapes (four hexadecimal digits of a code point) as the suite's
+// characters.
+std::string unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s.compare(i, 3, "\\U+") == 0 && i + 7 <= s.size() &&
+        std::all_of(s.begin() + long(i) + 3, s.begin() + long(i) + 7, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+      out += MfSuiteCharOf(uint32_t(std::stoul(s.substr(i + 3, 4), nullptr, 16)));
+      i += 6;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 // A TEXT, or an ATTRIB of an insert (in the insert's colour, 1 without a layer, and
 // without rotation).
 void Reader::drawText(const Entity& e, bool attrib) {
   if (e.text.empty()) return;
+  const std::string text = unescaped(e.text);
   CvtGetIndexToKvFonts(ge, st, "Times");
   ThingAttr a = st->curAttrs;
   const int32_t points = textSize(e.height);
@@ -467,7 +492,7 @@ void Reader::drawText(const Entity& e, bool attrib) {
     else if (e.hjust == 4) at.y = toUnits(double(at.y) + points / 2);
     a.w[TA_HOR_JUST] = 1;
   }
-  thing* t = CvtAttrText(ge, st, at, &a, int(e.text.size()), e.text.c_str(), 0, 0);
+  thing* t = CvtAttrText(ge, st, at, &a, int(text.size()), text.c_str(), 0, 0);
   if (!t) return;
   const int colour = colourOf(e.common);
   taSet(t->attr, TA_FILL_PAT, 1000);

@@ -14,6 +14,7 @@
 #include "dxf.h"
 #include "gedoc.h"
 #include "imgpath.h"
+#include "mfcore.h"
 #include "sshape.h"
 
 namespace {
@@ -46,11 +47,13 @@ int aciOf(GE* ge, int colour) {
   return best;
 }
 
-void entity(DxfWriter& w, const char* kind, const thing* t) {
+// An entity drawn in a colour of the document's map (a line's or a text's own).
+void entity(DxfWriter& w, const char* kind, int colour) {
   w.group(0, std::string(kind));
   w.group(8, std::string("0"));
-  w.group(62, aciOf(w.ge, t->attr.w[TA_LINE_FG]));
+  w.group(62, aciOf(w.ge, colour));
 }
+void entity(DxfWriter& w, const char* kind, const thing* t) { entity(w, kind, t->attr.w[TA_LINE_FG]); }
 
 void polyline(DxfWriter& w, const thing* t, const Point* p, int n) {
   if (n < 2) return;
@@ -95,40 +98,62 @@ void outlines(DxfWriter& w, const thing* t) {
 
 // A text box line by line from where its first line starts (the text's left and
 // its offset below the box's top, a framed text's first baseline being a line
-// lower), each line as high as its largest run. A TEXT's height is its capitals',
-// 1/1.4 of the point size.
+// lower), each line as high as its largest run and in the colour of its first run.
+// A TEXT's height is its capitals', 1/1.4 of the point size. A turned box turns its
+// lines about the first one's start (group 50, degrees counter-clockwise).
 void texts(DxfWriter& w, const thing* t) {
   const auto* box = static_cast<const TextboxData*>(t->data);
   if (!box) return;
   const int64_t left = int64_t(t->extent.left) + box->textOffsetX;
   std::string line;
-  int size = 0;
+  int size = 0, colour = -1;
   int64_t baseline = int64_t(t->extent.top) + box->textOffsetY;
   bool first = true;
+  const double degrees = t->attr.w[TA_ANGLE] / 10000.0, turn = degrees * M_PI / 180;
+  double startX = 0, startY = 0;
   auto flush = [&]() {
     // Sizes are ten-thousandths of a point.
     const double inches = (size > 0 ? size : 120000) / 10000.0 / 72;
     if (!first || t->npaths > 0) baseline += std::llround(inches * 1000);
+    double x = w.x(left), y = w.y(baseline);
+    if (first) startX = x, startY = y;
     first = false;
     if (!line.empty()) {
-      entity(w, "TEXT", t);
-      w.group(10, w.x(left)), w.group(20, w.y(baseline)), w.group(30, 0.0);
+      entity(w, "TEXT", colour >= 0 ? colour : t->attr.w[TA_FILL_FG]);
+      if (degrees != 0) {
+        const double dx = x - startX, dy = y - startY;
+        x = startX + dx * std::cos(turn) - dy * std::sin(turn);
+        y = startY + dx * std::sin(turn) + dy * std::cos(turn);
+      }
+      w.group(10, x), w.group(20, y), w.group(30, 0.0);
       w.group(40, inches / 1.4);
       w.group(1, line);
+      if (degrees != 0) w.group(50, degrees);
     }
     baseline += std::llround(inches * 200);
     line.clear();
     size = 0;
+    colour = -1;
   };
   for (int r = 0; r < box->childCount; r++) {
     const thing* run = box->children[r];
     const auto* text = run && run->kind == TEXT ? static_cast<const TextData*>(run->data) : nullptr;
     if (!text) continue;
     size = std::max(size, int(run->attr.w[TA_SIZE]));
+    if (colour < 0) colour = run->attr.w[TA_FILL_FG];
     for (int i = 0; i < text->length; i++) {
       const unsigned c = text->chars[i] & 0xFF;
-      if (c == 10 || c == 13) flush();
-      else line += char(c < 32 ? ' ' : c);
+      // Characters past ASCII as the \U+ escapes every reader takes whatever its
+      // code page (LibreOffice reads the bytes of a release-12 file as code page 437).
+      if (c == 10 || c == 13) {
+        flush();
+      } else if (c >= 128) {
+        char escape[12];
+        std::snprintf(escape, sizeof escape, "\\U+%04X", unsigned(MfUnicodeOf(static_cast<unsigned char>(c))));
+        line += MfUnicodeOf(static_cast<unsigned char>(c)) ? escape : "?";
+      } else {
+        line += char(c < 32 ? ' ' : c);
+      }
       if (c == 10 || c == 13) size = int(run->attr.w[TA_SIZE]);
     }
   }
@@ -191,6 +216,18 @@ int dxfWrite(GE* ge, CvtState* st) {
   // The drawing's unit is the inch, so that a reader can give it its real size.
   w.group(9, std::string("$INSUNITS"));
   w.group(70, 1);
+  // The code page of the texts' bytes; what lies past ASCII is written as \U+
+  // escapes besides, which a reader that takes another code page reads too.
+  w.group(9, std::string("$DWGCODEPAGE"));
+  w.group(3, std::string("ANSI_1252"));
+  // The drawing's extents: a reader without them shows a view of its own guess,
+  // LibreOffice one that leaves most texts out.
+  if (list) {
+    w.group(9, std::string("$EXTMIN"));
+    w.group(10, w.x(list->extent.left)), w.group(20, w.y(list->extent.bottom)), w.group(30, 0.0);
+    w.group(9, std::string("$EXTMAX"));
+    w.group(10, w.x(list->extent.right)), w.group(20, w.y(list->extent.top)), w.group(30, 0.0);
+  }
   w.group(0, std::string("ENDSEC"));
   w.group(0, std::string("SECTION"));
   w.group(2, std::string("ENTITIES"));

@@ -641,6 +641,44 @@ TEST_F(Gfx, EmfTextsAsTheWmfDrawsThem) {
   EXPECT_LT(differing, 0.001);
 }
 
+// The DXF of dt.emf's texts, read by ezdxf: the header gives the drawing's extents
+// (LibreOffice showed 1 of its 18 texts without them) and its code page, every text
+// stands inside the extents in its run's colour (1 red, 5 blue; all 7 before),
+// turned texts carry their angle (group 50), and the euro sign, em dash and accents
+// come back as \U+ escapes (garbled by LibreOffice before), and so through
+// gfxconv's own reader.
+TEST_F(Gfx, DxfTextsKeepExtentsCodePageAnglesAndColours) {
+  std::string err;
+  const std::string emf = std::string(KV_TEST_DATA) + "/dt.emf";
+  ASSERT_EQ(run("-i emf -o dxf " + emf + " dt.dxf", &err), 0) << err;
+  writeFile(p("peer.py"),
+            "import ezdxf\n"
+            "d = ezdxf.readfile('dt.dxf')\n"
+            "lo, hi = d.header.get('$EXTMIN'), d.header.get('$EXTMAX')\n"
+            "print(d.header.get('$DWGCODEPAGE'), lo is not None and hi is not None and hi[0] > lo[0] and hi[1] > lo[1])\n"
+            "for e in d.modelspace().query('TEXT'):\n"
+            "    x, y = e.dxf.insert[0], e.dxf.insert[1]\n"
+            "    inside = lo is not None and lo[0] - 0.01 <= x <= hi[0] + 0.01 and lo[1] - 0.01 <= y <= hi[1] + 0.01\n"
+            "    if e.dxf.text.strip():\n"
+            "        print('%s|%d|%g|%s' % (ezdxf.decode_dxf_unicode(e.dxf.text), e.dxf.color,"
+            " abs(e.dxf.get('rotation', 0)), inside))\n");
+  const std::string peer = sh("/usr/bin/python3 peer.py 2>&1");
+  EXPECT_EQ(peer.substr(0, peer.find('\n')), "ANSI_1252 True") << peer;
+  for (const char* line : {"36 red|1|0|True", "18 blue|5|0|True", "Price 20 \u20ac \u2014 Caf\u00e9 \u00df \u00bd|7|0|True",
+                           "Up 90|7|90|True", "Slant 45|7|45|True", "Upside 180|7|180|True"})
+    EXPECT_NE(peer.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << peer;
+  EXPECT_EQ(peer.find("False"), std::string::npos) << peer;
+  ASSERT_EQ(run("-i dxf dt.dxf back.kg", &err), 0) << err;
+  ASSERT_EQ(run("-i emf " + emf + " emf.kg", &err), 0) << err;
+  auto price = [&](const std::string& kg) {
+    const std::string text = readFile(p(kg));
+    const size_t at = text.find("\"Price");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_EQ(price("back.kg"), price("emf.kg"));
+  EXPECT_FALSE(price("emf.kg").empty());
+}
+
 // A drawing of 314 colours (tests/data/README) in a CGM, whose profile allows a table
 // of 256: the colours past the table take the nearest of it, with a note, and the
 // CGM read back draws the gradient's last bands blue as the drawing does (indices
