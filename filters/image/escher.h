@@ -172,6 +172,9 @@ void escher_add_origin(GE* ge, Extent* anchor);
 void escher_set_anchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flag);
 void escher_set_spgr_anchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void EscherAddShapePath(GE* ge, CvtState* st, const Point* points, int32_t count);
+// The same for a curved outline: count nodes and, between each two, two controls
+// (2 x (count - 1) of them; a straight piece has its own ends as controls).
+void EscherAddShapeCurve(GE* ge, CvtState* st, const Point* nodes, int32_t count, const Point* controls);
 // Frees the pending vertex path and text box a conversion leaves behind.
 void escher_clear_pending(GE* ge, CvtState* st);
 void pptRotateObject(GE* ge, CvtState* st, thing* t, double degrees);

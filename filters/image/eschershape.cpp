@@ -134,6 +134,19 @@ thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) 
     clearRotation(o);
   }
   calcExtents(ge, t);
+  // A curved outline fills the shape's coordinate space, not the box of its nodes
+  // and controls (the controls of an arch stand above its top): that space is what
+  // the anchor holds.
+  if (p->nctl > 0 && o) {
+    const int32_t left = (o->geoBits & kGeoLeft) ? o->geoLeft : 0, top = (o->geoBits & kGeoTop) ? o->geoTop : 0;
+    const int32_t right = (o->geoBits & kGeoRight) ? o->geoRight : 21600,
+                  bottom = (o->geoBits & kGeoBottom) ? o->geoBottom : 21600;
+    if (right > left && bottom > top)
+      t->extent = {escher_clamp_coord(int64_t(ppt_convert_coord(ge, st, left)) + ge->pageOriginX),
+                   escher_clamp_coord(int64_t(ppt_convert_coord(ge, st, top)) + ge->pageOriginY),
+                   escher_clamp_coord(int64_t(ppt_convert_coord(ge, st, right)) + ge->pageOriginX),
+                   escher_clamp_coord(int64_t(ppt_convert_coord(ge, st, bottom)) + ge->pageOriginY)};
+  }
   shiftThing(ge, t, int32_t(int64_t(anchor->left) - t->extent.left), int32_t(int64_t(anchor->top) - t->extent.top));
   oleScaleObject(ge, st, t, anchor, 1);
   return t;

@@ -52,21 +52,43 @@ void escher_set_spgr_anchor(GE*, CvtState* st, int32_t left, int32_t top, int32_
   st->escher.flags = uint8_t((st->escher.flags & ~kEscGroupAnchorRecorded) | kEscGroupAnchorPending);
 }
 
-void EscherAddShapePath(GE* ge, CvtState* st, const Point* points, int32_t count) {
+namespace {
+
+// The points at the document's origin, in a new array; null when there is no room.
+Point* placed(GE* ge, const Point* points, int32_t count) {
+  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(count)));
+  for (int32_t i = 0; pts && i < count; i++)
+    pts[i] = {escher_clamp_coord(int64_t(points[i].x) + ge->pageOriginX),
+              escher_clamp_coord(int64_t(points[i].y) + ge->pageOriginY)};
+  return pts;
+}
+
+void pendPath(GE* ge, CvtState* st, const Point* points, int32_t count, const Point* controls, int32_t controlCount) {
   if (count <= 0 || !points) return;
   auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
   if (!p) return;
-  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(count)));
-  if (!pts) {
+  Point* pts = placed(ge, points, count);
+  Point* ctl = controlCount > 0 ? placed(ge, controls, controlCount) : nullptr;
+  if (!pts || (controlCount > 0 && !ctl)) {
+    gfree(ge, pts);
+    gfree(ge, ctl);
     gfree(ge, p);
     return;
   }
-  for (int32_t i = 0; i < count; i++)
-    pts[i] = {escher_clamp_coord(int64_t(points[i].x) + ge->pageOriginX),
-              escher_clamp_coord(int64_t(points[i].y) + ge->pageOriginY)};
-  *p = path{count, 0, pts, nullptr};
+  *p = path{count, controlCount > 0 ? controlCount : 0, pts, ctl};
   if (st->escher.pendingPath) disposePaths(ge, 1, st->escher.pendingPath);
   st->escher.pendingPath = p;
+}
+
+}  // namespace
+
+void EscherAddShapePath(GE* ge, CvtState* st, const Point* points, int32_t count) {
+  pendPath(ge, st, points, count, nullptr, 0);
+}
+
+void EscherAddShapeCurve(GE* ge, CvtState* st, const Point* nodes, int32_t count, const Point* controls) {
+  if (count < 2 || !controls) return pendPath(ge, st, nodes, count, nullptr, 0);
+  pendPath(ge, st, nodes, count, controls, 2 * (count - 1));
 }
 
 void escher_clear_pending(GE* ge, CvtState* st) {

@@ -49,6 +49,7 @@ void colourAttr(ThingAttr& a, int text, int line, int shadow) {
 void applyToTemplate(GE* ge, const int (&c)[8]) {
   Template* t = ge->tmpl;
   storeScheme(ge, t->masters[0], c);
+  if (ppt->scratch.masterBackground >= 0) t->masters[0].backgroundWords[2] = ppt->scratch.masterBackground;
   solidBackground(t->masters[0]);
   for (ThingAttr& a : t->titleAttr) colourAttr(a, c[kTitle], c[kText], c[kShadow]);
   for (ThingAttr& a : t->slideAttr) colourAttr(a, c[kText], c[kText], c[kShadow]);
@@ -103,6 +104,13 @@ void pptSetBackground(GE* ge, CvtState* st) {
     w[0] = percent;
     w[1] = kind;
     if (!solid) w[3] = second;
+    // The shape's own fill colour fills every slide that has no background of its
+    // own (LibreOffice gives the master's colour so); the scheme's background
+    // colour is only the default.
+    if (ppt->opt && (ppt->opt->fillBits & kFillColor)) {
+      s.masterBackground = w[2] = first;
+      solidBackground(ge->tmpl->masters[0]);
+    }
   } else if (s.titleMasterMode && ge->tmpl && ge->tmpl->extraPage) {
     Page& page = *ge->tmpl->extraPage;
     page.backgroundWords[0] = percent;

@@ -91,6 +91,68 @@ bool pptShapeOptValue(int id, uint32_t* value) {
   return false;
 }
 
+namespace {
+
+// A free-form's outline from its vertices and its segments (the kind in the top
+// three bits: 0 lines, 1 curves of three vertices each, 2 a move, 3 a close, 4 the
+// end; the count in the others): with curves, nodes with two controls between each
+// two, so that the Bézier pieces are drawn as curves, not through their control
+// points as corners; without, the vertices themselves.
+void addFreeFormPath(GE* ge, CvtState* st, const std::vector<Point>& v, const std::vector<uint16_t>& segments) {
+  bool curved = false;
+  for (uint16_t s : segments) curved = curved || (s >> 13) == 1;
+  if (!curved || v.empty()) {
+    EscherAddShapePath(ge, st, v.data(), int32_t(v.size()));
+    return;
+  }
+  std::vector<Point> nodes, controls;
+  size_t at = 0;
+  auto straightTo = [&](Point p) {
+    controls.push_back(nodes.back());
+    controls.push_back(p);
+    nodes.push_back(p);
+  };
+  for (uint16_t s : segments) {
+    const int kind = s >> 13, count = std::max(1, s & 0x1FFF);
+    if (kind == 4) break;
+    if (kind == 2) {
+      // A second figure is joined to the first by a straight piece.
+      if (at < v.size()) {
+        if (nodes.empty()) nodes.push_back(v[at]);
+        else straightTo(v[at]);
+      }
+      at++;
+      continue;
+    }
+    if (nodes.empty()) {
+      if (at >= v.size()) break;
+      nodes.push_back(v[at++]);
+    }
+    for (int k = 0; k < count; k++) {
+      if (kind == 0) {
+        if (at >= v.size()) break;
+        straightTo(v[at++]);
+      } else if (kind == 1) {
+        if (at + 3 > v.size()) break;
+        controls.push_back(v[at]);
+        controls.push_back(v[at + 1]);
+        nodes.push_back(v[at + 2]);
+        at += 3;
+      } else if (kind == 3) {
+        straightTo(nodes.front());
+        break;
+      }
+    }
+  }
+  if (nodes.size() < 2) {
+    EscherAddShapePath(ge, st, v.data(), int32_t(v.size()));
+    return;
+  }
+  EscherAddShapeCurve(ge, st, nodes.data(), int32_t(nodes.size()), controls.data());
+}
+
+}  // namespace
+
 void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
   KvByteReader in(body, size_t(std::max(length, 0)));
   int end = length, previous = 0, fixedEnd = 0;
@@ -113,6 +175,9 @@ void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
   }
   // The data follow the fixed entries in their order.
   int at = fixedEnd;
+  std::vector<Point> vertices;
+  std::vector<uint16_t> segments;
+  bool haveVertices = false;
   for (const auto& [id, size] : complex) {
     const char* data = body + at;
     int n = int(size);
@@ -142,17 +207,26 @@ void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
         const int count = v.le16(), allocated = v.le16();
         v.le16();
         if (count != allocated) break;
-        std::vector<Point> points;
         for (int i = 0; i < count && v.remaining() >= 4; ++i) {
           const int32_t x = v.sle16(), y = v.sle16();
-          points.push_back({ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, y)});
+          vertices.push_back({ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, y)});
         }
-        EscherAddShapePath(ge, st, points.data(), int32_t(points.size()));
+        haveVertices = true;
+        break;
+      }
+      case 326: {
+        if (n < 6) break;
+        KvByteReader v(data, size_t(n));
+        const int count = v.le16();
+        v.le16();
+        if (v.le16() != 2) break;
+        for (int i = 0; i < count && v.remaining() >= 2; ++i) segments.push_back(v.le16());
         break;
       }
       default: break;
     }
   }
+  if (haveVertices) addFreeFormPath(ge, st, vertices, segments);
 }
 
 void pptShapeRelease(pptInfo* info) {

@@ -196,6 +196,9 @@ struct pptScratch {
   // the page's own colour scheme, which follows the drawing.
   bool backgroundGiven = false;
   int32_t backgroundColour = 0;
+  // The fill colour the main master's background shape gives (-1 none): it stands
+  // over the colour scheme's background colour, applied before or after it.
+  int32_t masterBackground = -1;
   // PowerPoint 95: the styles of the last single atom, whether the shape is the
   // page's background, and the anchor of a polygon being read.
   int32_t single95[21] = {};

@@ -742,6 +742,39 @@ uint32_t rgb(ReadDoc& d, int index) {
   return uint32_t(r | g << 8 | b << 16);
 }
 
+// deck7's master is filled #e0f0ff (its background shape's fill colour, which
+// LibreOffice fills every slide without a background of its own with; white, the
+// scheme's, before), and its seventh slide's free forms of Bézier pieces are curves:
+// the arch (2.5 by 2 in, "M 0 2000 C 500 0 2000 0 2500 2000") has its two ends as
+// nodes, 2.5 in apart, and its two controls 2 in above them, where it was a
+// trapezoid through all four, and the S-curve's pieces have controls too.
+TEST(PptFilter, MastersBackgroundAndCurvedFreeForms) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("deck7");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 9);
+  EXPECT_EQ(rgb(doc, doc.ge.tmpl->masters[0].backgroundWords[2]), 0xFFF0E0u);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[6].group.data);
+  ASSERT_TRUE(g);
+  std::vector<const path*> curves;
+  for (int i = 0; i < g->count; ++i)
+    if (const thing* t = g->members[i]; t && t->kind == POLYLINE && t->paths && t->paths[0].nctl > 0)
+      curves.push_back(&t->paths[0]);
+  ASSERT_EQ(curves.size(), 2u);
+  const path* arch = curves[0]->npts == 2 ? curves[0] : curves[1];
+  ASSERT_EQ(arch->npts, 2);
+  ASSERT_EQ(arch->nctl, 2);
+  // From the first end, in mils: the other end, then the two controls.
+  const Point want[3] = {{2500, 0}, {500, -2000}, {2000, -2000}};
+  const Point got[3] = {arch->pts[1], arch->ctl[0], arch->ctl[1]};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(got[i].x - arch->pts[0].x, want[i].x, 30) << i;
+    EXPECT_NEAR(got[i].y - arch->pts[0].y, want[i].y, 30) << i;
+  }
+  EXPECT_GE((arch == curves[0] ? curves[1] : curves[0])->npts, 4);
+}
+
 const thing* findKind(const thing* group, int kind) {
   if (!group || !group->data) return nullptr;
   const auto* g = static_cast<const GroupData*>(group->data);
