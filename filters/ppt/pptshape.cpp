@@ -272,6 +272,33 @@ bool detach(thing* group, thing* t) {
 
 }  // namespace
 
+namespace {
+
+// A turned shape's text turns with it about the shape's middle (PowerPoint turns
+// clockwise, a text's angle is counter-clockwise in ten-thousandths of a degree),
+// where it stood level.
+void turnWithShape(GE* ge, thing* text, const thing* shape) {
+  const EscherOptRecord* o = ppt->opt;
+  if (!text || !shape || text->kind != TEXTBOX || !o || !(o->xform.flags & kRotationPending)) return;
+  const int degrees = ((o->xform.angle % 360) + 360) % 360;
+  if (degrees == 0) return;
+  const int32_t angle = (360 - degrees) * 10000;
+  text->attr.w[TA_ANGLE] = angle;
+  if (auto* d = static_cast<TextboxData*>(text->data))
+    for (int i = 0; d->children && i < d->childCount; ++i)
+      if (d->children[i]) d->children[i]->attr.w[TA_ANGLE] = angle;
+  // The text turns about its corner: the corner goes where the turn takes it about
+  // the shape's middle.
+  const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  const double sx = (double(shape->extent.left) + shape->extent.right) / 2,
+               sy = (double(shape->extent.top) + shape->extent.bottom) / 2;
+  const double tx = double(text->extent.left) - sx, ty = double(text->extent.top) - sy;
+  shiftThing(ge, text, int(std::lround(tx * c - ty * s - tx)), int(std::lround(ty * c + tx * s - ty)));
+  calcExtents(ge, text);
+}
+
+}  // namespace
+
 void pptShapeEnd(GE* ge, CvtState* st) {
   pptScratch& s = ppt->scratch;
   // A text box's text is its content, unless the file fills or lines its frame.
@@ -289,6 +316,7 @@ void pptShapeEnd(GE* ge, CvtState* st) {
     pptAddPaintObject(ge, st, s.shapeKind, &anchor);
     st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
     if (moved && !tAddToGroup(ge, s.shapeTextGroup, s.shapeText, -1)) disposeThing(ge, s.shapeText, 1);
+    else if (moved) turnWithShape(ge, s.shapeText, st->escher.lastShape);
   }
   s.shapeText = s.shapeTextGroup = nullptr;
   doRecolorInfoAtom(ge, st, nullptr, 1, make ? st->escher.lastShape : nullptr);

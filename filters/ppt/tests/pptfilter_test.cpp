@@ -775,6 +775,29 @@ TEST(PptFilter, MastersBackgroundAndCurvedFreeForms) {
   EXPECT_GE((arch == curves[0] ? curves[1] : curves[0])->npts, 4);
 }
 
+// deck7's sixth slide holds a rectangle turned by 30 degrees with the text "Turned 30":
+// the text turns with it (a text angle of 30 degrees counter-clockwise, as LibreOffice
+// draws it; level before) and stays inside the turned rectangle's bounds.
+TEST(PptFilter, ATurnedShapesTextTurnsWithIt) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("deck7");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_GE(doc.ge.pageCount, 6);
+  const thing* slide = &doc.ge.pages[5].group;
+  const thing* text = boxHolding(slide, "Turned 30");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->attr.w[TA_ANGLE], 300000);
+  const auto* g = static_cast<const GroupData*>(slide->data);
+  const thing* shape = nullptr;
+  for (int i = 0; g && i < g->count; ++i)
+    if (const thing* t = g->members[i]; t && t->kind == RECTANGLE && t->extent.left <= text->extent.left &&
+                                        t->extent.right >= text->extent.left && t->extent.top <= text->extent.top &&
+                                        t->extent.bottom >= text->extent.top)
+      shape = t;
+  EXPECT_TRUE(shape) << "the text's corner lies in no rectangle";
+}
+
 const thing* findKind(const thing* group, int kind) {
   if (!group || !group->data) return nullptr;
   const auto* g = static_cast<const GroupData*>(group->data);
