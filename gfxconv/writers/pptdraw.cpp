@@ -556,7 +556,13 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
   }
   if (t->kind == RECTANGLE) {
     auto* r = static_cast<RectData*>(t->data);
-    if (r->radiusX && r->radiusY) {
+    if (r->shape[0] > 0) {
+      // An auto-shape keeps its adjust values: without them a reader takes the
+      // shape's defaults, and LibreOffice's rectangles (rounded rectangles of a
+      // corner of 26 in 21600) came out with rounded corners.
+      for (int i = 1; i <= 10 && i < kShapeBlockWords; i++)
+        if (r->shape[i]) opt.add(uint16_t(326 + i), uint32_t(r->shape[i]));
+    } else if (r->radiusX && r->radiusY) {
       const int v = std::min(10800, int(int((r->radiusX + r->radiusY) / 2) * 2160 / 100));
       opt.add(327, uint32_t(v));
     }

@@ -127,6 +127,23 @@ TEST_F(PptWrite, NoTemplateNoPictures) {
   EXPECT_NE(CommandOutput("pdfinfo " + p("bare.pdf")).find("Pages:           2"), std::string::npos);
 }
 
+// An auto-shape keeps its adjust values (LibreOffice's rectangles are rounded
+// rectangles of a corner of 26 in 21600, which came back with the default 3618 and
+// so rounded): our own filter reads the corners back as they were.
+TEST_F(PptWrite, AutoShapesKeepTheirAdjustValues) {
+  page(1);
+  for (const int corner : {26, 4636}) {
+    ASSERT_EQ(CvtRect(&ge, st, 100, 100 + corner / 10, 2100, 1100 + corner / 10), 0);
+    auto* r = static_cast<RectData*>(st->curPart->data);
+    r->shape[0] = 3;  // a rounded rectangle
+    r->shape[1] = corner;
+  }
+  ASSERT_EQ(convert("adjust"), 0) << FileContents(p("err.txt"));
+  ASSERT_NE(ownFilter("adjust").find("status 0"), std::string::npos);
+  const std::string back = FileContents(p("adjust-back.kg"));
+  for (const char* shape : {"SSHAPE <3 26 0 ", "SSHAPE <3 4636 0 "}) EXPECT_NE(back.find(shape), std::string::npos) << shape;
+}
+
 // Shapes of every kind with a group in a group, a picture, a pattern and a 50 % grey
 // fill: five streams, the pictures' blips first in the Pictures stream.
 TEST_F(PptWrite, ShapesPicturesAndPatterns) {
