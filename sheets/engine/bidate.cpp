@@ -35,9 +35,6 @@ bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 
 // The split's leap field counts 2100 as leap, whose February has 28 days all the same.
 bool lastFebruary(const SplitDate& d) { return d.month == 2 && d.day == (isLeapYear(d.year) ? 29 : 28); }
 
-// 31 December of the year before the given one.
-double yearEnd(int year) { return idate(year, 1, 1, 0) - 1; }
-
 bool isHoliday(double day, const double* holidays) {
   if (!holidays) return false;
   long n = long(holidays[0]);
@@ -215,16 +212,24 @@ double ssYEARFRAC(double start, double end, double basis) {
   if (end < start) std::swap(start, end);
   SplitDate s, e;
   if (!undate(start, &s) || !undate(end, &e)) return sSPLERROR;
-  double len = kDaysPerYear[b];
-  if (b == 1 && isLeapYear(s.year) && (s.month == 1 || (s.month == 2 && s.day <= 29))) len = 366;
-  if (s.year == e.year || b != 1) {
-    if (b == 1 && isLeapYear(e.year) && (e.month == 1 || (e.month == 2 && e.day <= 28))) len = 365;
-    return days_between(start, end, b) / len;
+  if (b != 1) return days_between(start, end, b) / kDaysPerYear[b];
+  // Actual days: over a year at most, by 366 within a leap year or where a 29
+  // February lies in the period, else 365; over longer, by the average length of
+  // the calendar years the period touches. These are a workbook's values; counting
+  // the years' parts apart gives 24.1612 for 24.1595 over 24 years.
+  const double days = days_between(start, end, 1);
+  const bool withinYear = s.year == e.year || (s.year + 1 == e.year && (s.month > e.month ||
+                                                                        (s.month == e.month && s.day >= e.day)));
+  if (withinYear) {
+    // The calendar's leap years: the worksheet's 29 February 1900 makes no year long.
+    auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
+    bool leapDay = s.year == e.year && leap(s.year);
+    for (int y = s.year; y <= e.year && !leapDay; ++y)
+      if (leap(y)) leapDay = start <= idate(y, 2, 29, 0) && idate(y, 2, 29, 0) <= end;
+    return days / (leapDay ? 366 : 365);
   }
-  double result = days_between(start, yearEnd(s.year + 1), 1) / len;
-  for (int k = 2; yearEnd(s.year + k) < end; ++k) result += 1;
-  double lastLen = isLeapYear(e.year) && (e.month > 2 || (e.month == 2 && e.day > 28)) ? 366 : 365;
-  return result + days_between(yearEnd(e.year), end, 1) / lastLen;
+  const double years = e.year - s.year + 1;
+  return days / ((idate(e.year + 1, 1, 1, 0) - idate(s.year, 1, 1, 0)) / years);
 }
 
 int x_basis(double value) {

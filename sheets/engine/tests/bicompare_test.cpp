@@ -239,9 +239,8 @@ TEST(BuiltinCompare, DifferencesByDesign) {
 
   double theirFrac;
   ASSERT_TRUE(g.number(0, kDateCol, &theirFrac));
-  const double ourFrac = ssYEARFRAC(36526, 37300, 1);
-  EXPECT_DOUBLE_EQ(ourFrac, (366.0 - 1) / 366 + 1 + (37300 - 37256.0) / 365);
-  EXPECT_GT(relErr(ourFrac, theirFrac), 1e-9);
+  // YEARFRAC's actual days over years no longer differ: both take the average year.
+  EXPECT_LE(relErr(ssYEARFRAC(36526, 37300, 1), theirFrac), 1e-12);
 
   EXPECT_EQ(CellPtr(s.ctx, GetCell(s.ctx, kFormulaCol, 0, 0))->kind, 110);
   EXPECT_EQ(g.at(0, kFormulaCol), "-1000");

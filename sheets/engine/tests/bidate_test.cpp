@@ -146,12 +146,24 @@ TEST(DateSerials, WeekdaysAndWorkingDays) {
 TEST(DateSerials, YearFractions) {
   double jan1 = kJan2000, mar1 = idate(2000, 3, 1, 0), feb28 = idate(2000, 2, 28, 0);
   EXPECT_DOUBLE_EQ(ssYEARFRAC(jan1, mar1, 1), 60.0 / 366);
-  EXPECT_DOUBLE_EQ(ssYEARFRAC(jan1, feb28, 1), 58.0 / 365);
+  EXPECT_DOUBLE_EQ(ssYEARFRAC(jan1, feb28, 1), 58.0 / 366);  // within a leap year
   EXPECT_DOUBLE_EQ(ssYEARFRAC(mar1, jan1, 0), days_between(jan1, mar1, 0) / 360);
   EXPECT_DOUBLE_EQ(ssYEARFRAC(jan1, mar1, 3), 60.0 / 365);
-  // Over several years: the start year's part, whole years, the end year's part.
-  double jul1_1999 = idate(1999, 7, 1, 0), jul1_2002 = idate(2002, 7, 1, 0);
-  EXPECT_DOUBLE_EQ(ssYEARFRAC(jul1_1999, jul1_2002, 1), 183.0 / 365 + 2 + 182.0 / 365);
+  // Over several years: the days by the average length of the years touched, as
+  // Gnumeric and the workbooks give them.
+  const struct {
+    int from[3], to[3];
+    double fraction;
+  } actual[] = {
+      {{1999, 7, 1}, {2002, 7, 1}, 3.0006844626967832},  {{2000, 1, 1}, {2024, 3, 1}, 24.1622864651774},
+      {{2000, 2, 29}, {2024, 4, 30}, 24.165024091108194}, {{2023, 3, 1}, {2024, 2, 29}, 0.9972677595628415},
+      {{2023, 1, 1}, {2023, 12, 31}, 0.9972602739726028}, {{2023, 3, 1}, {2024, 3, 1}, 1.0},
+      {{2024, 1, 1}, {2024, 1, 31}, 0.08196721311475409},
+  };
+  for (const auto& a : actual)
+    EXPECT_NEAR(ssYEARFRAC(idate(a.from[0], a.from[1], a.from[2], 0), idate(a.to[0], a.to[1], a.to[2], 0), 1),
+                a.fraction, 1e-14)
+        << a.from[0] << "-" << a.to[0];
   EXPECT_EQ(ssYEARFRAC(jan1, mar1, 5), sSPLERROR);
   EXPECT_EQ(ssYEARFRAC(-1, mar1, 0), sSPLERROR);
 }
