@@ -370,6 +370,35 @@ void ReadEscherForTextbox(FilterGlobal* g, const W8ShapeEntry& entry, WpBorderGr
   c.st->escher.state = nullptr;
 }
 
+namespace {
+
+// The anchor record with the position references the shape's own options give
+// (posrelh and posrelv, in its primary or tertiary options), which Word reads over
+// the record's bx and by: LibreOffice leaves those at "text" for a shape placed on
+// the page. A character or line reference is the column's or the paragraph's.
+FSPA withShapeReferences(const FilterGlobal* g, const FSPA& anchor, const W8ShapeEntry* e) {
+  FSPA s = anchor;
+  const std::vector<uint8_t>& bytes = g->drawing.bytes;
+  if (!e || e->offset > bytes.size() || e->length > bytes.size() - e->offset) return s;
+  const size_t end = e->offset + e->length;
+  EscherRecordHeader sp, r;
+  if (!EscherReadHeader(bytes.data(), end, e->offset, &sp) || sp.type != 0xF004) return s;
+  const size_t body = e->offset + kEscherHeaderSize, stop = body + sp.length;
+  for (size_t q = body; EscherReadHeader(bytes.data(), stop, q, &r); q += kEscherHeaderSize + r.length) {
+    if (r.type != 0xF00B && r.type != 0xF122) continue;
+    const KvByteReader in(bytes.data() + q + kEscherHeaderSize, r.length);
+    for (size_t k = 0; k < r.instance && 6 * k + 6 <= r.length; ++k) {
+      const unsigned id = in.le16At(6 * k) & 0x3FFFu;
+      const uint32_t value = in.le32At(6 * k + 2);
+      if (id == 0x0390) s.bx = static_cast<uint8_t>(value <= 2 ? value : 2);
+      if (id == 0x0392) s.by = static_cast<uint8_t>(value <= 2 ? value : 2);
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
 int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8ShapeEntry** entry, int* textBox) {
   const bool header = cp >= static_cast<int32_t>(g->fib.ccpText);
   const FspaTable& t = header ? g->fspaHeader : g->fspaMain;
@@ -493,7 +522,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
     const bool framed = !g->rows.rowStarted;
     // A box standing in the line takes its room there: text never runs under it,
     // whatever wrapping its anchor record gives.
-    FSPA shape = *s;
+    FSPA shape = withShapeReferences(g, *s, e);
     if (inLine) shape.wr = 2;
     FrameInParagraph frame(g);
     if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), shape, box, e))
@@ -518,7 +547,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   FrameInParagraph frame(g);
   ++g->frameDepth;
   W6InsertConvertedPicture(g, std::move(converted), w, h);
-  AddFramePara(g, *s, nullptr, nullptr, &border);
+  AddFramePara(g, withShapeReferences(g, *s, e), nullptr, nullptr, &border);
   --g->frameDepth;
   frame.written();
   return 0;

@@ -220,4 +220,23 @@ TEST(WordPage, APageCountFieldShowsThePagesTheDocumentHas) {
   EXPECT_EQ(text.find("999"), std::string::npos);
 }
 
+// A picture anchored to the page (3 x 3 cm at 14 cm, 20 cm of an A4 page) prints
+// there, as LibreOffice prints it: what is marked on the page ends at the
+// picture's right and bottom edges (ghostscript's bounding box, in points from the
+// page's bottom left), where it printed at 16.0 x 22.6 cm, placed by its paragraph.
+TEST(WordPage, APictureAnchoredToThePageIsPlacedOnThePage) {
+  Work w;
+  const std::string kw = w.filtered("pagepic.doc");
+  const Ran r = w.words(q(kw) + " -P -file " + q(kw + ".ps"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Ran box = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + q(kw + ".ps"));
+  const size_t at = box.out.find("%%HiResBoundingBox:");
+  ASSERT_NE(at, std::string::npos) << box.out;
+  double x0, y0, x1, y1;
+  ASSERT_EQ(std::sscanf(box.out.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4) << box.out;
+  const double cm = 72 / 2.54, pageHeight = 29.7 * cm;
+  EXPECT_NEAR(x1, 17 * cm, 2) << box.out;
+  EXPECT_NEAR(y0, pageHeight - 23 * cm, 2) << box.out;
+}
+
 }  // namespace
