@@ -15,28 +15,14 @@
 #include <string>
 
 #include "kvmswcompare.h"
+#include "longdoc.h"
 
 namespace {
 
 constexpr int kParagraphs = 400, kPictures = 50, kShapes = 200;
 
-std::string base64(const std::string& bytes) {
-  static const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t left = bytes.size() - i;
-    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (left > 1 ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0) |
-                       (left > 2 ? uint32_t(uint8_t(bytes[i + 2])) : 0);
-    out += digits[(v >> 18) & 63];
-    out += digits[(v >> 12) & 63];
-    out += left > 1 ? digits[(v >> 6) & 63] : '=';
-    out += left > 2 ? digits[v & 63] : '=';
-  }
-  return out;
-}
-
 std::string document(const std::string& png) {
-  const std::string picture = base64(png);
+  const std::string picture = longdoc::base64(png);
   const char* shapes[] = {"rect", "ellipse"};
   std::string body;
   int pictures = 0, drawn = 0;

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "fmrefs.h"
 #include "kvbytes.h"
@@ -69,12 +71,34 @@ int nextOfClass(WPX* wp, int after, int beadClass) {
   return EdTrySearchForBeadType(wp, after + 1, beadClass, 0);
 }
 
+bool bodyNamed(WPX* wp, int s, const char* name, int startClass) {
+  return s > 0 && s < wp->numBeads && WpClassOf(wp, s) == startClass &&
+         std::strcmp(WpBead<EdNamedStartBead>(wp, s)->name, name) == 0;
+}
+
+// Where each note body and header or footer was found last, by kind and name: the
+// layout asks for a page's header's, footer's and notes' bodies each time it checks
+// or lays out the page, and a walk over the bodies before one costs as many steps
+// as the document has notes. Any instance's find may answer: it is taken only
+// while the bead there is still a body of its name.
+std::unordered_map<std::string, int32_t>& bodiesFound(int startClass) {
+  static std::unordered_map<std::string, int32_t> found[2];
+  return found[startClass == ED_FOOTNOTE_START ? 0 : 1];
+}
+
 // Footnote bodies and header/footer flows follow the main flow: the bodies of one
-// kind, each found after the previous one's END bead.
+// kind, each found after the previous one's END bead (bodies of one kind have names
+// of their own).
 int findBodyByName(WPX* wp, const char* name, int startClass) {
+  auto& found = bodiesFound(startClass);
+  if (const auto at = found.find(name); at != found.end() && bodyNamed(wp, at->second, name, startClass))
+    return at->second;
   int from = EdSearchBackForBeadType(wp, wp->numBeads - 1, ED_FLOW_END);
   for (int s = from ? nextOfClass(wp, from, startClass) : 0; s;) {
-    if (std::strcmp(WpBead<EdNamedStartBead>(wp, s)->name, name) == 0) return s;
+    if (std::strcmp(WpBead<EdNamedStartBead>(wp, s)->name, name) == 0) {
+      found[name] = s;
+      return s;
+    }
     int e = EdSearchForBeadType(wp, s, startClass + 1);
     s = e ? nextOfClass(wp, e, startClass) : 0;
   }
