@@ -387,9 +387,17 @@ void anchorOf(GE* ge, thing* t, int16_t out[4]) {
   const int ox = o.x, oy = o.y;
   Extent e = t->extent;
   if (t->kind == TEMPLATE) {
-    thing* part = slotOf(t)->part;
-    if (part) e = part->extent;
-    if (part) e.right += part->attr.w[TA_L_SPACE] / 4;
+    // A placeholder keeps its frame: its text's box is only as large as the text laid
+    // out, and readers fit the text to the frame they are given (a title shrank to
+    // its words, and LibreOffice broke a word in two).
+    const TemplateData* slot = slotOf(t);
+    thing* part = slot->part;
+    if (slot->area.right > slot->area.left && slot->area.bottom > slot->area.top) {
+      e = slot->area;
+    } else if (part) {
+      e = part->extent;
+      e.right += part->attr.w[TA_L_SPACE] / 4;
+    }
   }
   const int d = t->kind == RECTANGLE && t->npaths > 0 && t->paths[0].npts >= 5 ? firstEdgeDirection(t->paths[0]) : 0;
   if (d) {

@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commandoutput.h"
 #include "filecontents.h"
@@ -305,6 +309,47 @@ TEST_F(PptWrite, ManySlidesWithNotes) {
   EXPECT_NE(CommandOutput("pdfinfo " + p("many.pdf")).find("Pages:           2100"), std::string::npos);
   EXPECT_NE(CommandOutput("pdftotext -f 2100 -l 2100 " + p("many.pdf") + " - | tr -s '\\n' ' '").find("Slide 2100"),
             std::string::npos);
+}
+
+// Placeholders keep their frames: every T_POS of the deck reads back the same
+// through our own filter (a title of <500 300 9500 1500> came back as the box of
+// its laid-out words, <2670 607 7482 1194>), and LibreOffice sets the title "Table"
+// on one line, where it broke it as "Tabl" and "e".
+TEST_F(PptWrite, PlaceholdersKeepTheirFrames) {
+  withTemplate();
+  page(0);
+  // A title slide's title and subtitle, as LibreOffice places them.
+  static_cast<TemplateData*>(placeholder(0, 1, {"Table"})->data)->area = {o().x + 500, o().y + 300, o().x + 7000, o().y + 1500};
+  static_cast<TemplateData*>(placeholder(0, 2, {"A subtitle"})->data)->area = {o().x + 1000, o().y + 2199, o().x + 6500, o().y + 3699};
+  page(1);
+  placeholder(0, 1, {"Table"});
+  placeholder(2, 2, {"First point", "\nSecond point"});
+  ASSERT_EQ(convert("frames"), 0) << FileContents(p("err.txt"));
+  ASSERT_NE(ownFilter("frames").find("status 0"), std::string::npos);
+  // Each T_POS's four numbers, in order.
+  auto frames = [](const std::string& kg) {
+    std::vector<std::array<int, 4>> out;
+    for (size_t at = kg.find("T_POS <"); at != std::string::npos; at = kg.find("T_POS <", at + 1)) {
+      std::array<int, 4> f{};
+      if (std::sscanf(kg.c_str() + at, "T_POS <%d %d %d %d>", &f[0], &f[1], &f[2], &f[3]) == 4) out.push_back(f);
+    }
+    return out;
+  };
+  const auto written = frames(FileContents(p("frames.kg"))), back = frames(FileContents(p("frames-back.kg")));
+  ASSERT_EQ(written.size(), 4u);
+  for (const auto& frame : written) {
+    // Within the master unit of 1/576 inch.
+    const bool found = std::any_of(back.begin(), back.end(), [&](const std::array<int, 4>& b) {
+      for (int i = 0; i < 4; i++)
+        if (std::abs(b[i] - frame[i]) > 2) return false;
+      return true;
+    });
+    EXPECT_TRUE(found) << frame[0] << " " << frame[1] << " " << frame[2] << " " << frame[3] << "\n"
+                       << FileContents(p("frames-back.kg"));
+  }
+  impress("frames", "pdf");
+  const std::string pdf = CommandOutput("pdftotext " + p("frames.pdf") + " - | tr -s '\\n\\f' '  '");
+  EXPECT_NE(pdf.find("Table A subtitle Table First point"), std::string::npos) << pdf;
 }
 
 struct Rounding {
