@@ -785,6 +785,8 @@ bool cellLine(std::string& line) {
       if (!formula) KvToXLSLabel(row, col, xlsXF, T.c_str());
     } else if (lotHere) {
       lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;
+      // A text result, which the cell keeps when its formula cannot be written.
+      if (lotKind == 3) wk3HasString = getStrVal(valueText.c_str(), wk3String) != nullptr;
       if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
     } else if (wk3Here) {
       T = generalError(T, formula);

@@ -174,6 +174,7 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
             "Bottom Right Corner D20\n"
             "A!A1: 5\n"
             "A!B1; 2  +POWER(A1,2)\n"
+            "A!C1; \"5.0\"  +XLTEXT(A1,\"0.0\")\n"
             "A!IW1: 7\n"
             "A!A9000: 7\n"
             "B!A1: 9\n");
@@ -182,7 +183,7 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
   // The cells left out are told in the error file.
   // The cells left out are told in the error file, and so is the formula the
   // worksheet cannot hold, which keeps its value.
-  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 3, the first on line 5 (row 0, column 1): "
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 4, the first on line 5 (row 0, column 1): "
                                   "The formula POWER(A1,2) has no form in the target: the cell keeps its value");
   const std::string out = ReadAll(dir / "out.wk1");
   EXPECT_EQ(out.find("POWER"), std::string::npos);
@@ -191,6 +192,8 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
        at = out.find(std::string("\x0D\x00\x07\x00", 4), at + 1))
     kept = hex(out.substr(at + 5, 6)) == "01 00 00 00 02 00";  // B1: the integer 2
   EXPECT_TRUE(kept);
+  // C1 keeps its text result as a label.
+  EXPECT_NE(out.find(std::string("\x02\x00\x00\x00\x27" "5.0\0", 9)), std::string::npos);
   EXPECT_EQ(hex(out.substr(out.size() - 4)), "01 00 00 00");
   // The cells beyond the worksheet's reach are reported, not written.
   EXPECT_NE(r.out.find("Cell outside the sheet's limits"), std::string::npos) << r.out;
