@@ -203,6 +203,10 @@ char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
   }
   const int view = grIntArg(args, 0, ge->presView);
   bool made = false;
+  // Only a drawing that becomes a presentation is changed: another view of the same
+  // pages is not an edit, and the document stays as saved. A document with slides is
+  // a presentation however it was opened.
+  const bool becomes = ge->docKind != 2 && !ge->tmpl;
   if (ge->docKind != 2) {
     ge->docKind = 2;
     if (!ge->tmpl && ge->pageCount > 0) {
@@ -218,7 +222,7 @@ char* grSetPresentationMode(GE* ge, KelData args, KelData* result) {
       if (ge->shell) grZoomToFit(ge, 0, 0);
     }
   }
-  setUndo(ge, 0, 1);
+  setUndo(ge, 0, becomes ? 1 : 0);
   grSwitchPresentationMode(ge, view);
   if (made && ge->shell) grZoomToFit(ge, 0, 0);
   textMsg(ge, nullptr);

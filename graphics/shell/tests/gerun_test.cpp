@@ -2310,6 +2310,35 @@ TEST_F(GraphicsClipboard, PastedTextBecomesLinesOfEightyCharacters) {
 
 // A presentation run by a user: the outline button of the view buttons shows the
 // outline view, where typing goes into the slides, and the saved deck holds it.
+// Looking at the notes, the sorter or the outline and going back to the slides is no
+// edit: the window closes without asking to save, and the file stays as it was.
+TEST_F(GraphicsTask, AnotherViewAndBackLeavesThePresentationUnchanged) {
+  const std::string deck = copyDeck();
+  const std::string before = CommandOutput("cat " + deck);
+  for (const int view : {3, 1, 2}) {  // notes, sorter, outline: the view column's 4th, 2nd, 3rd
+    SCOPED_TRACE(view);
+    Task r = start(x.display(), {"-a", "-v", deck});
+    const std::string w = windowOf(x.display(), "deck.kg");
+    ASSERT_FALSE(w.empty());
+    pause(500);
+    const Picture slide = grab(x.display(), w, dir + "/slides.png");
+    ASSERT_GT(slide.width, 0);
+    auto press = [&](int i) {
+      xdo(x.display(), "mousemove --window " + w + " " + std::to_string(slide.width - 16) + " " +
+                           std::to_string(i * kPaletteButtonHeight + kPaletteButtonHeight / 2) + " click 1");
+      pause(700);
+    };
+    press(view);
+    press(0);
+    EXPECT_TRUE(kvtesting::SendDeleteWindow(x.display(), std::stoul(w, nullptr, 0)));
+    const bool asked = kvtesting::AnswerSaveChangesDialog(x.display(), "alt+w", dir + "/asked.png");
+    EXPECT_FALSE(asked) << "asked to save: " << dir;
+    EXPECT_EQ(finish(r, 10), 0);
+    stop(r);
+    EXPECT_EQ(CommandOutput("cat " + deck), before);
+  }
+}
+
 TEST_F(GraphicsTask, TheOutlineButtonShowsTheOutlineWhereTypingEditsTheSlides) {
   const std::string deck = copyDeck();
   Task r = start(x.display(), {"-a", "-v", deck});
