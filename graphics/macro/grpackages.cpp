@@ -254,6 +254,23 @@ int gfxTextForm(KelData args, const void* context) {
   return textEntry(ge, *static_cast<const TextEntry*>(context));
 }
 
+// A solid fill: a percentage fill (type 5) at 100 % (1000 tenths).
+constexpr int32_t kSolidFillType = 5, kSolidFillPercent = 1000;
+
+// Marked things, and each a shape that can hold a fill and has none.
+bool allMarkedHollow(GE* ge) {
+  const GroupData* g = geMembers(ge->paintList);
+  bool any = false;
+  for (int i = 0; g && i < g->count; i++) {
+    const thing* t = g->members[i];
+    if (!t || !(t->flags[0] & F0_SELECTED)) continue;
+    const bool closed = t->kind == RECTANGLE || t->kind == ELLIPSE || t->kind == REGULAR_POLY;
+    if (!closed || (taIsSet(t->attr, TA_FILL_TYPE) && t->attr.w[TA_FILL_TYPE] != 0)) return false;
+    any = true;
+  }
+  return any;
+}
+
 // The palette's colour choice: a colour-map entry (element 0) for one colour slot
 // (element 1: 0 fill foreground, 1 fill background, 2 line foreground, 3 line
 // background, 4 shadow) of the marked things, else of the things drawn next.
@@ -269,6 +286,9 @@ int colourByIndex(KelData args, const void*) {
   if (index < 0 || index >= colours || slot < 0 || slot > 4) return 0;
   ThingAttr r{};
   taSet(r, kSlotWords[slot], index);
+  // A fill colour given to marked shapes that are all hollow fills them solid with
+  // it, as it colours a filled one: with no fill its colour would show nowhere.
+  if (slot == 0 && allMarkedHollow(ge)) taSet(r, TA_FILL_TYPE, kSolidFillType), taSet(r, TA_FILL_PAT, kSolidFillPercent);
   SetAttrsForKel(ge, &r);
   // The palette and the ribbon show the colour now chosen.
   if (ge->shell) setPalette(ge, 0);

@@ -115,22 +115,24 @@ bool runPackageMacro(GE* ge, const char* name, KelData args) {
 }
 
 // A colour of the grid goes to the pixel editor's pen, or to the ribbon's colour slot
-// of the marked things (or of
-// the things drawn next), and the window is drawn afresh: the press comes from the
+// (with the right button, the line's) of the marked things (or of the things drawn
+// next), and the window is drawn afresh: the press comes from the
 // toolkit between two events, where the erase queue's partial repaint leaves the
 // changed things unpainted. The grid's last button, the colour map's editor, opens
 // no dialog in this window.
-void colourChosen(void* data, int index) {
+void colourChosen(void* data, int index, int mouseButton) {
   auto* ge = static_cast<GE*>(data);
   Frame* f = frameOf(ge);
   if (!f || index < 0 || index >= f->colourCount - 1) return;
-  const int slot = KvGetColorpalMode(f->ribbon);
+  const int ribbonSlot = KvGetColorpalMode(f->ribbon);
   if ((ge->modeFlags & kGeModePixels) && ge->pxState) {
     // While pixel editing the grid holds the image's colours: the pen takes one.
-    pxSetColor(ge, static_cast<PixedState*>(ge->pxState), slot == 1 ? 1 : 0, index);
+    pxSetColor(ge, static_cast<PixedState*>(ge->pxState), ribbonSlot == 1 ? 1 : 0, index);
     loadColormapIntoRibbon(ge);
     return;
   }
+  // The right button gives the line its colour (slot 2), the left the ribbon's slot.
+  const int slot = mouseButton == 3 ? 2 : ribbonSlot;
   KelData args = KvAddIntToArray(KvAddIntToArray(KvMakeArray(2), 0, index), 1, slot);
   runPackageMacro(ge, "GR_SET_COLOR_BY_CMAP_INDEX@", args);
   drawScreen(ge);

@@ -259,19 +259,21 @@ GtkWidget* ZXmCreateColorGrid() {
 namespace {
 
 struct ColourChoice {
-  void (*chosen)(void*, int) = nullptr;
+  void (*chosen)(void*, int, int) = nullptr;
   void* data = nullptr;
 };
 
-gboolean colourPressed(GtkWidget* button, GdkEventButton*, gpointer grid) {
+gboolean colourPressed(GtkWidget* button, GdkEventButton* event, gpointer grid) {
   const auto* c = static_cast<const ColourChoice*>(g_object_get_data(G_OBJECT(grid), "kv-colour-choice"));
-  if (c && c->chosen) c->chosen(c->data, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "kv-colour-index")));
+  if (c && c->chosen)
+    c->chosen(c->data, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "kv-colour-index")),
+              event ? int(event->button) : 1);
   return TRUE;
 }
 
 }  // namespace
 
-void kvSetColorGridChoice(GtkWidget* grid, void (*chosen)(void* data, int index), void* data) {
+void kvSetColorGridChoice(GtkWidget* grid, void (*chosen)(void* data, int index, int mouseButton), void* data) {
   if (!grid) return;
   auto* c = new ColourChoice{chosen, data};
   g_object_set_data_full(G_OBJECT(grid), "kv-colour-choice", c, [](gpointer p) { delete static_cast<ColourChoice*>(p); });

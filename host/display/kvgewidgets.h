@@ -35,8 +35,8 @@ GtkWidget* ZXmCreateColorGrid();
 void kvSetPaletteColormap(GtkWidget* grid, int rows, int columns, int count, const char* const* names,
                           const unsigned* colours);
 // The function a press on one of the grid's buttons calls, with the button's number
-// in the order the grid was filled.
-void kvSetColorGridChoice(GtkWidget* grid, void (*chosen)(void* data, int index), void* data);
+// in the order the grid was filled and the mouse button pressed (1 left, 3 right).
+void kvSetColorGridChoice(GtkWidget* grid, void (*chosen)(void* data, int index, int mouseButton), void* data);
 // The right-mouse menu of a window: count items, each a label, a command macro, a
 // further text (its argument, may be null) and an enabled flag. The menu pops up
 // under the pointer on the widget's screen (menu: the widget the press was on; null

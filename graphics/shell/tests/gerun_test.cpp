@@ -1193,9 +1193,27 @@ TEST_F(GraphicsTask, AFailedPrintIsToldInTheWindow) {
 // the ribbon's slot (the fill's foreground): the filled rectangle turns red on the
 // screen and is saved red, and the ribbon under the work area shows red where it
 // showed the black of the slot before.
+// A drawing of one rectangle with the fill given (the BACKFILL words), 75 to 150
+// pixels in and 75 to 120 down in the window.
+std::string oneRectangle(const char* backfill) {
+  return std::string("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n BACKFILL <") +
+         backfill + ">\n PNTS (0,0)(1000,0)(1000,600)(0,600)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n";
+}
+
+// A point inside the colour grid's swatch of the colour (left of the work area,
+// below the tool buttons): false when the grid has none.
+bool gridSwatch(const Picture& p, int left, unsigned colour, int* sx, int* sy) {
+  for (int y = kPaletteButtonHeight * 14; y < p.height; y++)
+    for (int xx = 0; xx < left; xx++)
+      if (p.at(xx, y) == colour && p.at(xx + 2, y + 2) == colour) {
+        *sx = xx + 2, *sy = y + 2;
+        return true;
+      }
+  return false;
+}
+
 TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
-  write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n.RECT AT (1000,1000)\n"
-              " BACKFILL <1 0 5 1000 0 0 0>\n PNTS (0,0)(1000,0)(1000,600)(0,600)(0,0)\nEND PICTURE\n\n*END GRAPHICS\n");
+  write(path, oneRectangle("1 0 5 1000 0 0 0"));
   Task r = start(x.display(), {"-v", path});
   const std::string w = windowOf(x.display(), "drawing.kg");
   ASSERT_FALSE(w.empty());
@@ -1208,10 +1226,7 @@ TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 97 click 1");
   pause(300);
   int rx = -1, ry = -1;
-  for (int y = kPaletteButtonHeight * 14; y < before.height && rx < 0; y++)
-    for (int xx = 0; xx < left && rx < 0; xx++)
-      if (before.at(xx, y) == 0xFF0000u && before.at(xx + 2, y + 2) == 0xFF0000u) rx = xx + 2, ry = y + 2;
-  ASSERT_GE(rx, 0) << "no red in the colour grid";
+  ASSERT_TRUE(gridSwatch(before, left, 0xFF0000u, &rx, &ry)) << "no red in the colour grid";
   xdo(x.display(), "mousemove --window " + w + " " + std::to_string(rx) + " " + std::to_string(ry) + " click 1");
   pause(400);
   const Picture after = grab(x.display(), w, dir + "/after.png");
@@ -1235,6 +1250,47 @@ TEST_F(GraphicsTask, AColourClickedInTheGridColoursTheSelectedShape) {
     EXPECT_STREQ(ge.cmaps[0].entries[i].name, "Red");
   });
   EXPECT_EQ(fills.size(), 1u);
+}
+
+// A colour clicked in the grid with a hollow shape selected fills it solid with that
+// colour; clicked with the right button, it is the shape's line colour.
+TEST_F(GraphicsTask, AColourClickedOnAHollowShapeFillsItAndTheRightButtonColoursItsLine) {
+  write(path, oneRectangle("1 0 0 0 0 0 0"));
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const Picture before = grab(x.display(), w, dir + "/hollow.png");
+  const int left = workLeft(before, 420);
+  ASSERT_GT(left, 0);
+  // The rectangle spans 75 to 150 pixels in and 75 to 120 down: white inside.
+  ASSERT_EQ(before.at(left + 112, 97), 0xFFFFFFu);
+  int rx = -1, ry = -1, bx = -1, by = -1;
+  ASSERT_TRUE(gridSwatch(before, left, 0xFF0000u, &rx, &ry)) << "no red in the colour grid";
+  ASSERT_TRUE(gridSwatch(before, left, 0x0000FFu, &bx, &by)) << "no blue in the colour grid";
+  // The shape's edge selects it.
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 75) + " 97 click 1");
+  pause(300);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(rx) + " " + std::to_string(ry) + " click 1");
+  pause(400);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(bx) + " " + std::to_string(by) + " click 3");
+  pause(400);
+  const Picture after = grab(x.display(), w, dir + "/filled.png");
+  save(x.display(), w, path);
+  stop(r);
+  EXPECT_EQ(after.at(left + 112, 97), 0xFF0000u) << "filled red: " << dir;
+  int found = 0;
+  eachThing(path, RECTANGLE, [&](const GE& ge, const thing* t) {
+    ++found;
+    auto name = [&](int word) {
+      const int i = t->attr.w[word];
+      return ge.cmapCount > 0 && i >= 0 && i < ge.cmaps[0].count ? std::string(ge.cmaps[0].entries[i].name) : "";
+    };
+    EXPECT_EQ(name(TA_FILL_FG), "Red");
+    EXPECT_NE(t->attr.w[TA_FILL_TYPE], 0) << "a fill";
+    EXPECT_EQ(name(TA_LINE_FG), "Blue");
+  });
+  EXPECT_EQ(found, 1);
 }
 
 // The window's close button with unsaved changes asks in the host's dialog: Cancel
