@@ -5,6 +5,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gejava.h"
+#include "gepalette.h"
 #include "geview.h"
 #include "grgfx.h"
 #include "kvgewidgets.h"
@@ -148,6 +149,8 @@ void geRightMouseInfo(GE* ge, void* menu) {
   for (size_t i = 0; i < m.labels.size(); i++) labels.push_back(m.labels[i].c_str()), macros.push_back(m.macros[i].c_str());
   const std::vector<const char*> empty(m.labels.size(), nullptr);
   xmSetRmInfo(menu, int(m.labels.size()), labels.data(), macros.data(), empty.data(), m.enabled.data());
+  // An item whose dialog is not there says so, as the palette's and page bar's do.
+  KvSetRmUnavailable([](void* data, const char* macro) { geTellUnavailable(static_cast<GE*>(data), macro); }, ge);
 }
 
 extern "C" void GrSetRmInfo(void* menu, int task) {

@@ -230,7 +230,10 @@ void geRunButtonCommand(GE* ge, const std::string& command) {
   if (command.empty() || GEPaletteTask(command.c_str()) == 0) return;
   // The command's name follows the window's number.
   const size_t space = command.find(' ');
-  const std::string name = space == std::string::npos ? command : command.substr(space + 1);
+  geTellUnavailable(ge, space == std::string::npos ? command : command.substr(space + 1));
+}
+
+void geTellUnavailable(GE* ge, const std::string& name) {
   doBeep(ge);
   const std::string text = std::string(XLT("This command is not available: ")) + name;
   textMsg(ge, text.c_str());

@@ -59,3 +59,6 @@ int GEPaletteTask(const char* command);
 // The same for a button of the window: a command that cannot run rings the bell and
 // says so on the status line, where a press would otherwise do nothing in silence.
 void geRunButtonCommand(GE* ge, const std::string& command);
+// The bell and "This command is not available: " with the command's name on the
+// status line.
+void geTellUnavailable(GE* ge, const std::string& name);

@@ -88,6 +88,8 @@ void changePage(GE* ge, int index, void (*between)(GE*, int), int arg) {
   const ColorScheme* after = getColorScheme(ge);
   if (ge->shell && (!before) != (!after || (before && after && !ge_compare_scheme(ge, &old, after))))
     geWindowHooks().loadColormapIntoRibbon(ge);
+  // A command's message on the page left behind makes way for the new page's status.
+  if (ge->viewFlags & kGeViewCallerText) textMsg(ge, nullptr);
   gRedrawPage(ge);
   tellDialogs(ge);
 }

@@ -314,6 +314,10 @@ std::vector<RmItem>& rmItems() {
   return *items;
 }
 GtkWidget* gRmMenu = nullptr;
+struct RmUnavailable {
+  void (*told)(void*, const char*) = nullptr;
+  void* data = nullptr;
+} gRmUnavailable;
 
 void runRmItem(GtkMenuItem*, gpointer p) {
   const RmItem& item = *static_cast<const RmItem*>(p);
@@ -323,8 +327,12 @@ void runRmItem(GtkMenuItem*, gpointer p) {
   char error[512];
   const int status = KelbNewTask(item.macro.c_str(), args, error, sizeof error);
   KvFreeData(args);
-  if (status == KEL_NO_SUCH_FUNCTION) gdk_beep();
-  else if (status) SuperMessage(error[0] ? error : KvGetStr(status));
+  if (status == KEL_NO_SUCH_FUNCTION) {
+    if (gRmUnavailable.told) gRmUnavailable.told(gRmUnavailable.data, item.macro.c_str());
+    else gdk_beep();
+  } else if (status) {
+    SuperMessage(error[0] ? error : KvGetStr(status));
+  }
 }
 
 void popUp(void* on) {
@@ -354,6 +362,7 @@ void xmSetRmInfo(void* menu, int count, const char* const* labels, const char* c
                  const char* const* extra, const int* enabled) {
   std::vector<RmItem>& items = rmItems();
   items.clear();
+  gRmUnavailable = {};
   for (int i = 0; i < count; i++) {
     const auto s = [i](const char* const* list) { return list && list[i] ? std::string(list[i]) : std::string(); };
     items.push_back({s(labels), s(macros), s(extra), enabled ? enabled[i] : 1});
@@ -377,6 +386,7 @@ const char* KvRmInfoMacro(int i) { return rmItem(i) ? rmItem(i)->macro.c_str() :
 const char* KvRmInfoArgs(int i) { return rmItem(i) ? rmItem(i)->args.c_str() : ""; }
 int KvRmInfoEnabled(int i) { return rmItem(i) ? rmItem(i)->enabled : 0; }
 GtkWidget* KvRmInfoMenu() { return gRmMenu; }
+void KvSetRmUnavailable(void (*told)(void* data, const char* macro), void* data) { gRmUnavailable = {told, data}; }
 
 namespace {
 

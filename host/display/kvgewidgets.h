@@ -54,6 +54,10 @@ const char* KvRmInfoArgs(int i);  // "" when the item has none
 int KvRmInfoEnabled(int i);
 // The menu last popped up, or null.
 GtkWidget* KvRmInfoMenu();
+// Whom a chosen item whose macro is not there is told, in place of the bell alone
+// (the menu's window says so on its status line): set after xmSetRmInfo, which
+// forgets the one of the menu before.
+void KvSetRmUnavailable(void (*told)(void* data, const char* macro), void* data);
 
 // The page bar: first (7 pixels wide), previous, the status field (50 pixels),
 // next, last (7 pixels wide), delete, add and jump, each with its tool tip. A click

@@ -1293,6 +1293,38 @@ TEST_F(GraphicsTask, AColourClickedOnAHollowShapeFillsItAndTheRightButtonColours
   EXPECT_EQ(found, 1);
 }
 
+// The right-button menu's "Edit Rectangle..." has no dialog here: it says so on the
+// status line, where it did nothing and said nothing.
+TEST_F(GraphicsTask, ARightButtonItemWithoutItsDialogSaysSo) {
+  write(path, oneRectangle("1 0 5 1000 0 0 0"));
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  pause(300);
+  const Picture shown = grab(x.display(), w, dir + "/shown.png");
+  const int left = workLeft(shown, 420);
+  ASSERT_GT(left, 0);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 97 click 1");
+  pause(400);
+  // The status line: the window's bottom rows.
+  auto statusLine = [&](const std::string& shot) {
+    Picture p = grab(x.display(), w, dir + "/" + shot);
+    const int rows = std::min(p.height, 24);
+    p.rgb.erase(0, size_t(p.height - rows) * size_t(p.width) * 3);
+    p.height = rows;
+    return p;
+  };
+  const Picture before = statusLine("status_marked.png");
+  // Undo (greyed, nothing to undo, passed over by the keys), then Edit Rectangle...
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 112) + " 97 click 3");
+  pause(500);
+  xdo(x.display(), "key Down Return");
+  pause(500);
+  const Picture told = statusLine("status_told.png");
+  stop(r);
+  EXPECT_GT(differingPixels(told, before), 100) << "\"This command is not available: GR_EDIT_RECT_DLG@\": " << dir;
+}
+
 // The window's close button with unsaved changes asks in the host's dialog: Cancel
 // keeps the window, "Close without Saving" leaves the file as it was, Save writes the
 // new rectangle.
