@@ -106,3 +106,28 @@ function(_kv_write_loaded_by)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/loaded-by.txt CONTENT "${text}")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kv_write_loaded_by)
+
+# kv_floor(<folders>...): the next floor of the tree, bottom up: the folders (from the
+# top of the source tree, or whole paths) that stand on it. A source in a folder of one
+# floor includes no header from a folder of a higher one; the layer check reads the
+# floors from the build tree's floors.txt, one line a floor, written once every folder
+# is read. A folder inside one named stands on that one's floor unless it is named too.
+function(kv_floor)
+  set(line "")
+  foreach(folder IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    string(REGEX REPLACE "/$" "" path "${path}")
+    string(APPEND line " ${path}")
+  endforeach()
+  string(STRIP "${line}" line)
+  set_property(GLOBAL APPEND PROPERTY KV_FLOORS "${line}")
+endfunction()
+function(_kv_write_floors)
+  get_property(floors GLOBAL PROPERTY KV_FLOORS)
+  set(text "")
+  foreach(floor IN LISTS floors)
+    string(APPEND text "${floor}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/floors.txt CONTENT "${text}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _kv_write_floors)
