@@ -472,7 +472,8 @@ std::string textBytes(thing* text, bool notes, bool keepNewlines) {
   return s;
 }
 
-Bytes styleRuns(Writer& w, thing* text, int, bool title, bool body, bool useDefault, bool slide, bool notes) {
+Bytes styleRuns(Writer& w, thing* text, const std::string& bytes, bool title, bool body, bool useDefault, bool slide,
+                bool notes) {
   const std::vector<thing*> runs = runsOf(text);
   std::vector<int> lengths;
   for (size_t i = 0; i < runs.size(); i++) {
@@ -495,20 +496,39 @@ Bytes styleRuns(Writer& w, thing* text, int, bool title, bool body, bool useDefa
   }
   const ThingAttr* bases = notes ? w.notesStyle : title ? w.titleStyle : slide ? w.bodyStyle : w.otherStyle;
   Bytes b;
-  for (bool para : {true, false})
-    for (size_t i = 0; i < runs.size(); i++) {
-      if (lengths[i] <= 0 || !runs[i]) continue;
-      const int level = w.demotion(runs[i]);
-      uint32_t pf, cf;
-      w.masks(bases[level], runs[i]->attr, &pf, &cf, useDefault);
-      put32(b, uint32_t(lengths[i]));
-      if (para) {
-        put16(b, uint32_t(level));
-        w.writePara(b, runs[i]->attr, pf, useDefault);
-      } else {
-        w.writeChar(b, runs[i]->attr, cf, useDefault, slide);
-      }
+  // Paragraph runs cover whole paragraphs, each to its break (or the text's end),
+  // with the words of the run that holds the paragraph's first character and the
+  // line spacing of its largest run. Cut at the character runs, a paragraph held
+  // several spacings and LibreOffice set a 32-point line by a small run's, over the
+  // line above.
+  std::vector<size_t> owner;  // the run of each character, the text's end included
+  for (size_t i = 0; i < runs.size(); i++)
+    for (int k = 0; runs[i] && k < lengths[i]; k++) owner.push_back(i);
+  if (!owner.empty()) owner.resize(bytes.size() + 1, owner.back());
+  for (size_t start = 0; start < owner.size();) {
+    size_t end = start;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') end++;
+    thing* first = runs[owner[start]];
+    ThingAttr a = first->attr;
+    for (size_t k = start; k < end; k++) {
+      const ThingAttr& r = runs[owner[k]]->attr;
+      if (on(r, TA_VSPACE2) && (!on(a, TA_VSPACE2) || r.w[TA_VSPACE2] > a.w[TA_VSPACE2])) taSet(a, TA_VSPACE2, r.w[TA_VSPACE2]);
     }
+    const int level = w.demotion(first);
+    uint32_t pf, cf;
+    w.masks(bases[level], a, &pf, &cf, useDefault);
+    put32(b, uint32_t(end - start + 1));
+    put16(b, uint32_t(level));
+    w.writePara(b, a, pf, useDefault);
+    start = end + 1;
+  }
+  for (size_t i = 0; i < runs.size(); i++) {
+    if (lengths[i] <= 0 || !runs[i]) continue;
+    uint32_t pf, cf;
+    w.masks(bases[w.demotion(runs[i])], runs[i]->attr, &pf, &cf, useDefault);
+    put32(b, uint32_t(lengths[i]));
+    w.writeChar(b, runs[i]->attr, cf, useDefault, slide);
+  }
   return b;
 }
 
@@ -529,7 +549,7 @@ int textAtoms(Writer& w, Rec* parent, thing* text, bool title, bool body, bool u
   if (s.empty()) return 0;
   crForLf(s);
   atom(parent, 4008, 0, 0, Bytes(s.begin(), s.end()));
-  atom(parent, 4001, 0, 0, styleRuns(w, text, int(s.size()), title, body, useDefault, slide, notes));
+  atom(parent, 4001, 0, 0, styleRuns(w, text, s, title, body, useDefault, slide, notes));
   return int(s.size());
 }
 

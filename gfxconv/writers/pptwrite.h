@@ -200,8 +200,9 @@ bool scanKinds(thing* group, bool (*wanted)(int kind));
 int placeholderId(GE* ge, int layout, thing* placeholder);
 // The text bytes of a text thing (slide or notes form) with newlines as they are.
 std::string textBytes(thing* text, bool notes, bool keepNewlines);
-// Paragraph and character runs of a text (StyleTextPropAtom data).
-Bytes styleRuns(Writer& w, thing* text, int length, bool title, bool body, bool useDefault, bool slide,
+// Paragraph and character runs of a text (StyleTextPropAtom data) whose bytes, as
+// written, are given.
+Bytes styleRuns(Writer& w, thing* text, const std::string& bytes, bool title, bool body, bool useDefault, bool slide,
                 bool notes = false);
 
 }  // namespace ppt

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -350,6 +352,45 @@ TEST_F(PptWrite, PlaceholdersKeepTheirFrames) {
   impress("frames", "pdf");
   const std::string pdf = CommandOutput("pdftotext " + p("frames.pdf") + " - | tr -s '\\n\\f' '  '");
   EXPECT_NE(pdf.find("Table A subtitle Table First point"), std::string::npos) << pdf;
+}
+
+// A line of a large run after one of small runs, each run with its own line spacing
+// (as the PowerPoint filter reads LibreOffice's single spacing): LibreOffice sets the
+// 32-point line below the one above, where the paragraph's runs were cut at the
+// character runs and LibreOffice set the line by a small run's spacing, 17.6 points
+// below the line above.
+TEST_F(PptWrite, ALargeLineKeepsClearOfTheLineAbove) {
+  withTemplate();
+  page(1);
+  thing* box = makeThing(&ge, TEXTBOX, &ge.defAttr);
+  box->extent = {o().x + 2000, o().y + 500, o().x + 6000, o().y + 2500};
+  const struct {
+    const char* text;
+    int size;
+  } runs[] = {{"Plain ", 12}, {"line", 12}, {"\nBig 32 pt", 32}, {" ", 12}, {"small", 10}, {"\nLast line", 12}};
+  for (const auto& r : runs) {
+    thing* run = CvtAddText(&ge, st, box, "Helvetica", r.size, 0, 0, int(std::strlen(r.text)), r.text);
+    ASSERT_NE(run, nullptr);
+    // Single spacing: 1.2 times the run's size, in mils.
+    taSet(run->attr, TA_VSPACE2, r.size * 1200 / 72);
+  }
+  cvtAddToPaintList(&ge, box, -1);
+  ASSERT_EQ(convert("lines"), 0) << FileContents(p("err.txt"));
+  impress("lines", "pdf");
+  // Each word's top and bottom on the page, in points.
+  std::map<std::string, std::pair<double, double>> words;
+  std::istringstream bbox(CommandOutput("pdftotext -bbox " + p("lines.pdf") + " - 2>&1"));
+  for (std::string line; std::getline(bbox, line);) {
+    double x0, y0, x1, y1;
+    char word[64];
+    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &x0, &y0, &x1,
+                    &y1, word) == 5)
+      words.emplace(word, std::make_pair(y0, y1));
+  }
+  ASSERT_TRUE(words.count("Plain") && words.count("Big") && words.count("Last"));
+  // The lines' bottoms (baseline and descent) lie the large line's spacing apart.
+  EXPECT_GT(words["Big"].second - words["Plain"].second, 32) << "the 32-point line reaches into the one above";
+  EXPECT_GT(words["Last"].second, words["Big"].second);
 }
 
 struct Rounding {
