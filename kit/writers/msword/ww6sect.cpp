@@ -419,9 +419,19 @@ void PutHeaderFooter() {
     default: type = 2; break;
   }
   if (v == 0) return;  // a stray end record
+  const bool oddOnly = v == 5 || v == 6;
+  if (!M.ww2 && oddOnly && M.HedCur[type] && !M.HedOddOnly[type] && !M.HedCur[type - 1]) {
+    // The story of every page that the odd slot holds so far goes on on the
+    // even pages: it moves to the even slot, and the odd pages' own story
+    // takes the odd one.
+    for (size_t i = M.LastHedNum; i < M.heds.size(); i++)
+      if (M.heds[i].type == type) M.heds[i].type = type - 1;
+    M.HedCur[type - 1] = 1;
+    M.HedCur[type] = 0;
+  }
   const bool joined = M.HedCur[type];
   M.HedCur[type] = 1;
-  if (v == 5 || v == 6) M.HedOddOnly[type] = 1;
+  if (oddOnly) M.HedOddOnly[type] = 1;
   long pos = 0;
   if (M.HedFile) {
     fflush(M.HedFile);

@@ -1109,6 +1109,12 @@ TEST(Toww6, PageKindsOfHeadersAndFooters) {
       {"two headers for even pages", story(3, "Header A.") + story(3, "Header B."), 1,
        {{3, "HeaderA.HeaderB."}, {5, ""}}},
       {"two headers for every page", story(1, "Header A.") + story(1, "Header B."), 0, {{5, "HeaderA.HeaderB."}}},
+      // A header for every page, then one for odd pages (every-then-odd-header.vif):
+      // the first stays on the even pages.
+      {"header for every page, then for odd pages", story(1, "Every page.") + story(5, "Odd page."), 1,
+       {{3, "Everypage."}, {5, "Oddpage."}}},
+      {"footer for every page, then for odd pages", story(2, "Every foot.") + story(6, "Odd foot."), 1,
+       {{4, "Everyfoot."}, {6, "Oddfoot."}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
