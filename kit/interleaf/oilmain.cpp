@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kvbytes.h"
 #include "oil.h"
@@ -319,7 +320,9 @@ int ProcessText() {
     if (c < 0) break;
     bool last = Done != 0;
     if (!WriteTextChar(c)) break;
-    if (last || Done) break;
+    // The text after a paragraph's end begins the next paragraph, with its own
+    // look at the tab stops it uses.
+    if (last || Done || c == 13) break;
   }
   return ErrType;
 }
@@ -696,8 +699,10 @@ void ProcessControl() {
       break;
     case 0xD1:
       if (!oil.InFormat) {
+        // The name is the record's: starting the text may read records ahead.
+        const std::string name = SControl;
         StartText();
-        PutSpecString(SControl);
+        PutSpecString(name.c_str());
         oil.XPos += p.avgWidth;
       }
       break;

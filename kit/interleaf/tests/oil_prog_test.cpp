@@ -395,6 +395,30 @@ TEST(Toil5, NamedCharactersSwitchToTheFontThatHoldsThem) {
   EXPECT_EQ(f.text.find("x 10"), std::string::npos);
 }
 
+// A named character right after a tab (toil5-named-after-tab.vif) is the
+// character, as in running text, in the paragraph of the text before the tab,
+// whose stops its paragraph declares: the paragraph after a paragraph's end
+// looks at its own tab stops.
+TEST(Toil5, NamedCharacterAfterATabIsTheCharacter) {
+  const std::string stream = std::string("\0\xF0\x01\x16", 4) + "Start\r1,26" + vifByte(0x77, ' ') +
+                             rec16(0x70, 2546) + vifString(0xD1, "Aacute") + vifByte(0x77, ' ') + rec16(0x70, 2956) +
+                             "A Acute\rPlain " + vifString(0xD1, "Aacute") + " here\r";
+  // The earlier writer's paragraphs keep the component's stops.
+  struct Case {
+    const char *writer, *line, *stops;
+  } cases[] = {{"toil5", "1,26<Tab><#c1><Tab>A Acute", "Left Tab =\t\t2.546/2.956 inches"},
+               {"toil", "1,26<Tab><Tab><Tab><#c1> A Acute", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writer);
+    Doc d = runWriter(c.writer, stream);
+    ASSERT_EQ(d.status, 0) << d.out;
+    EXPECT_NE(d.text.find(c.line), std::string::npos) << body(d.text);
+    EXPECT_NE(d.text.find("Plain <#c1> here"), std::string::npos) << body(d.text);
+    EXPECT_EQ(d.text.find('?', d.text.find("Start")), std::string::npos) << body(d.text);
+    EXPECT_NE(d.text.find(c.stops), std::string::npos) << body(d.text);
+  }
+}
+
 // The character sets have no euro sign (toww6-euro.vif): its letters stand in,
 // and the run says so.
 TEST(Toil5, EuroSignIsWrittenAsItsLettersWithANote) {
