@@ -335,6 +335,11 @@ void ReportLoss(const char* text, const char* path) {
   CreateErrMsgFile(0, gLossNotes.c_str(), path);
 }
 
+void ReportFirstPageHofOfEveryPage(int kind) {
+  ReportLoss(kind == 8 ? "A first-page footer was written as a footer of every page: the format has none for the first page alone.\n"
+                       : "A first-page header was written as a header of every page: the format has none for the first page alone.\n");
+}
+
 unsigned long GetErrMsgFileData(char* text, const char* path) {
   strcpy(text, " Unknown: Error File incomplete or not found");
   msgFileFor(gMsgFileName, path);

@@ -100,6 +100,9 @@ void ReportCutSource(const char* where);
 // A note already made in the run is not repeated; different notes are all kept,
 // so a later kind of loss never hides an earlier one.
 void ReportLoss(const char* text, const char* path = nullptr);
+// The note of a writer whose format has no header or footer for the first page
+// alone: the first-page one (stream kind 7 or 8) was written as one of every page.
+void ReportFirstPageHofOfEveryPage(int kind);
 
 // Reads the message file of the directory of path into text (at least
 // kVdMsgReadMax + 3 bytes), deletes it and returns its code (0 when missing).

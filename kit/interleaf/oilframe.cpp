@@ -935,9 +935,9 @@ void BeginHOF(int kind) {
       if (side.empty() || (!own.empty() && side.front().position == own.front().position)) add(other);
     }
     add(kind);
-  } else if (kind == 7 || kind == 8) {
-    if (!oil.decEnded) add(kind);
-  } else if (kind >= 3 && kind <= 6) {
+  } else if (kind >= 3 && kind <= 8) {
+    // The definitions are written at the end: a first-page one after the first
+    // paragraph has its place there too.
     add(kind);
   }
   if (kind != 7 && kind != 8) {

@@ -44,11 +44,13 @@ void HeaderFooter() {
       Done = 1;
       return;
     }
-    if (b == 7 || b == 8) {
-      SkipControl();
-      return;
-    }
     if (b > 8) return;
+    // A first-page header or footer is one of every page, in the other slot
+    // (A or B) than the one before it: the format has none for the first page alone.
+    if (b == 7 || b == 8) {
+      ReportFirstPageHofOfEveryPage(b);
+      b -= 6;
+    }
     bool footer = b % 2 == 0;
     uint8_t occurrence = b <= 2 ? 1 : g5.hofUseValue == 0 ? 1 : (b <= 4 ? 4 : 2);
     if (footer) {

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The occurrence noted for a slot that holds a first-page header or footer:
+// none that a later one names, so that no later one takes its place.
+constexpr int kFirstPageOccur = -1;
 struct HofState {
   int hdrAOccur = 0, hdrBOccur = 0, ftrAOccur = 0, ftrBOccur = 0;
   bool hdrAUsed = false, hdrBUsed = false, ftrAUsed = false, ftrBUsed = false;
@@ -121,11 +124,10 @@ void Towp6::OmProcHofCode(int, int kind) {
     om.status &= ~(OMS_TEXT | OMS_FULL_FORMAT | OMS_COLUMNS_CHANGED);
     hs.discard = false;
     hs.prevHofFileID = om.channels.current;
-    if (kind == 7 || kind == 8) {
-      Om_SetOutFile(WP6_CH_HOF, nullptr);
-      hs.discard = true;
-      return;
-    }
+    // A first-page header or footer is the second one (B) of every page, which
+    // no later one takes: the format has none for the first page alone.
+    const bool first = kind == 7 || kind == 8;
+    if (first) ReportFirstPageHofOfEveryPage(kind);
     bool header = kind % 2 == 1 || kind > 8;
     int occur = 3;
     if (kind >= 3 && kind <= 6) occur = kind <= 4 ? 2 : 1;
@@ -136,22 +138,24 @@ void Towp6::OmProcHofCode(int, int kind) {
         om.page.top = 300;
         Om_UpdatePageProps();
       }
-      if (hs.hdrAUsed && hs.hdrAOccur == occur) code = 0;
+      if (first) code = 1;
+      else if (hs.hdrAUsed && hs.hdrAOccur == occur) code = 0;
       else if ((hs.hdrBUsed && hs.hdrBOccur == occur) || (hs.hdrAUsed && !hs.hdrBUsed)) code = 1;
       else code = 0;
       (code == 0 ? hs.hdrAUsed : hs.hdrBUsed) = true;
-      (code == 0 ? hs.hdrAOccur : hs.hdrBOccur) = occur;
+      (code == 0 ? hs.hdrAOccur : hs.hdrBOccur) = first ? kFirstPageOccur : occur;
     } else {
       wp6w.hasFooter = true;
       if (om.page.bottom > 300) {
         om.page.bottom = 300;
         Om_UpdatePageProps();
       }
-      if (hs.ftrAUsed && hs.ftrAOccur == occur) code = 2;
+      if (first) code = 3;
+      else if (hs.ftrAUsed && hs.ftrAOccur == occur) code = 2;
       else if ((hs.ftrBUsed && hs.ftrBOccur == occur) || (hs.ftrAUsed && !hs.ftrBUsed)) code = 3;
       else code = 2;
       (code == 2 ? hs.ftrAUsed : hs.ftrBUsed) = true;
-      (code == 2 ? hs.ftrAOccur : hs.ftrBOccur) = occur;
+      (code == 2 ? hs.ftrAOccur : hs.ftrBOccur) = first ? kFirstPageOccur : occur;
     }
     hs.curHofCode = code;
     hs.curHofOccur = occur;

@@ -1086,8 +1086,13 @@ TEST(Tofr5, HeadersAndFootersOnMasterPages) {
   const std::string vif = kHead + hof(1, "Head " + vifByte(0xC0, 0)) + hof(2, "Foot") + hof(1, "Other head") +
                           hof(1, "Head " + vifByte(0xC0, 0)) + hof(7, "First" + vifByte(0x89, 1) + vifByte(0x89, 0)) +
                           hof(12, "Bad kind") + "Body text.\r";
+  // The first-page header stays on its master page, which the one body page
+  // does not take from the others': a note (the driver's report) says so.
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_NE(w.err.find("A first-page header or footer was written on the first page's master page"), std::string::npos)
+      << w.err;
+  EXPECT_NE(w.mif.find("<PageBackground  `Default'>"), std::string::npos);
   EXPECT_EQ(mifFault(w.mif), "");
   for (const char* tag : {"Left", "Right"})
     EXPECT_TRUE(piecesInOrder(masterPage(w.mif, tag), {"<Pen  15>", "<TextRect", "<ShapeRect  0.4\" 0.15\" 7.7\" 0.591\">",
@@ -1114,6 +1119,14 @@ TEST(Tofr5, HeadersAndFootersOnMasterPages) {
                                    "{HOFCONT  = #2}", "Foot", "{HOFCONT  = #0}", "Body text."}))
       << back;
   EXPECT_EQ(back.substr(back.rfind("{HOFCONT")).find("Head"), std::string::npos);
+
+  // A first-page header and footer alone: the body page takes their master page.
+  writeFile(c.d.file("in.vif"), kHead + hof(7, "First head") + hof(8, "First foot") + "Body text.\r");
+  const std::string first = throughFromfr5(c);
+  EXPECT_NE(readFile(c.d.file("doc.mif")).find("<PageBackground  `First'>"), std::string::npos);
+  EXPECT_TRUE(piecesInOrder(first, {"{HOFCONT  = #1}", "First head", "{HOFCONT  = #0}", "{HOFCONT  = #2}",
+                                    "First foot", "{HOFCONT  = #0}", "Body text."}))
+      << first;
 }
 
 // A header or footer of left or right pages alone makes the document one of

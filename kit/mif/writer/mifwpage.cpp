@@ -239,7 +239,18 @@ void PutPages() {
   PutOutThous(PagCurr.width);
   PutOutThous(PagCurr.height);
   EndCommand();
-  PutNamedArg("PageBackground", "Default");
+  // The one body page is the first: a first-page header or footer puts it on
+  // the first page's master, and the pages made after it take the others. With
+  // headers or footers of the others too, it stays on theirs, which a reader of
+  // the one body page would lose otherwise: the first-page ones are then left
+  // to their master page, with a note.
+  const bool first = HOF_Record[7].present || HOF_Record[8].present;
+  bool others = false;
+  for (int kind = 1; kind <= 6; ++kind) others = others || HOF_Record[kind].present;
+  if (first && others)
+    ReportLoss("A first-page header or footer was written on the first page's master page, which the document's "
+               "page does not use: it takes the master page of the other headers and footers.\n");
+  PutNamedArg("PageBackground", first && !others ? "First" : "Default");
   PutPageTextRect(1);
   EndCommand();
   for (HofRecord& r : HOF_Record) r = {};

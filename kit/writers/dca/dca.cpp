@@ -764,7 +764,13 @@ void putFootnote() {
 
 void putHeadFoot() {
   int v = W.IControl;
-  if (v >= 7 || v < 0) return;
+  if (v > 8 || v < 0) return;
+  // The format's headers and footers are for all, odd or even pages.
+  if ((v == 7 || v == 8) && !P.Header && !P.Footer) {
+    ReportFirstPageHofOfEveryPage(v);
+    v -= 6;
+  }
+  if (v >= 7) return;
   if (v == 0) {
     if (!P.Header && !P.Footer) return;
     Held& held = P.Header ? HeadFile : FootFile;

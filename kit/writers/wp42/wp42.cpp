@@ -1192,8 +1192,11 @@ void processControl() {
       if (v != 0) {
         saveFlags(kByHeader);
         code({0xD1, P.HfDef, P.HfLines, 0xFF, 0xFF, P.LtMargin, P.RtMargin});
-        static const int kDef[7] = {0, 4, 6, 16, 18, 9, 14};
-        P.HfDef = v >= 1 && v <= 6 ? kDef[v] : 0;
+        // A first-page header or footer takes the second one (B) of every page,
+        // as the format has none for the first page alone.
+        static const int kDef[9] = {0, 4, 6, 16, 18, 9, 14, 5, 7};
+        P.HfDef = v >= 1 && v <= 8 ? kDef[v] : 0;
+        if (v == 7 || v == 8) ReportFirstPageHofOfEveryPage(v);
         P.Header = 1;
         P.hfStartLines = P.LineCount;
         P.CrFlag = 1;
