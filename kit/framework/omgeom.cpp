@@ -3,6 +3,7 @@
 // placed raster, and the headers of the raster and EPSI side files that input
 // modules write next to the stream.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -228,7 +229,10 @@ void Omgr_ProcessRaster() {
         break;
       }
   FILE* in = fopen(file->name, "r");
-  if (!in) return;
+  if (!in) {
+    if (errno == ENOENT) ReportMissingPicture(file->name);
+    return;
+  }
   omCopy(g.raster.name, file->name);
   if (!Omgr_ReadRasHeader(in, &g.raster)) {
     fclose(in);

@@ -340,6 +340,12 @@ void ReportFirstPageHofOfEveryPage(int kind) {
                        : "A first-page header was written as a header of every page: the format has none for the first page alone.\n");
 }
 
+void ReportMissingPicture(const char* path) {
+  std::string text = std::string("The picture file ") + (path ? path : "") +
+                     " is missing: the picture's place was written without it.\n";
+  ReportLoss(text.c_str());
+}
+
 unsigned long GetErrMsgFileData(char* text, const char* path) {
   strcpy(text, " Unknown: Error File incomplete or not found");
   msgFileFor(gMsgFileName, path);

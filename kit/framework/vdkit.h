@@ -103,6 +103,9 @@ void ReportLoss(const char* text, const char* path = nullptr);
 // The note of a writer whose format has no header or footer for the first page
 // alone: the first-page one (stream kind 7 or 8) was written as one of every page.
 void ReportFirstPageHofOfEveryPage(int kind);
+// The note of a writer that finds no picture file where the stream names one:
+// the picture's place is written without it.
+void ReportMissingPicture(const char* path);
 
 // Reads the message file of the directory of path into text (at least
 // kVdMsgReadMax + 3 bytes), deletes it and returns its code (0 when missing).

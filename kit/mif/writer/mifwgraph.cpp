@@ -649,8 +649,10 @@ void writeRefTags(const std::string& path, int code) {
   const int number = ++RefCounter;
   if (base.rfind("vdimage", 0) == 0 || base.rfind("vdepsi", 0) == 0) {
     int counter = number;
-    named = MoveSideFile(path, OutFileName ? OutFileName : "", counter, f->ext);
-    if (named.empty()) {
+    if (access(path.c_str(), F_OK) != 0) {
+      // The picture's place keeps the name the stream gives.
+      ReportMissingPicture(path.c_str());
+    } else if ((named = MoveSideFile(path, OutFileName ? OutFileName : "", counter, f->ext)).empty()) {
       ReportError(VD_ERR_WRITE);
       return;
     }
@@ -911,8 +913,11 @@ std::string bitMapFileName(const std::string& path, const char* ext) {
 }
 
 void describeBitMap(int32_t x, int32_t y, int32_t w, int32_t h, const char* ext) {
-  const std::string named = bitMapFileName(S.graphicsFile, ext);
-  if (named.empty()) return (void)ReportError(VD_ERR_WRITE);
+  std::string named = S.graphicsFile;
+  if (access(named.c_str(), F_OK) != 0)
+    ReportMissingPicture(named.c_str());  // the picture's place keeps the name the stream gives
+  else if ((named = bitMapFileName(S.graphicsFile, ext)).empty())
+    return (void)ReportError(VD_ERR_WRITE);
   beginImport("BitMap");
   putObjectRect(x, y, w, h);
   PutNamedArg("BitMapFile", named.c_str());

@@ -830,6 +830,7 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
     int status;  // 0: the stream's end closes what is open, the document is complete
     const char* holds = nullptr;  // what a complete document must hold besides its section
     bool kept = false;  // a stream cut short: the document is complete, the status 24 with the note
+    const char* note = nullptr;  // status 24: the document is complete, with this note
   } cases[] = {
       {"empty file", "", 8},
       {"not a stream", "Hello, world\r", 8},
@@ -861,7 +862,8 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
                   xy(0x56, INT32_MIN, INT32_MAX) + xy(0x56, INT32_MAX, INT32_MAX) + vifString(0x5F, "vdimage.9") +
                   vifByte(0x52, 0)) +
            "x\r",
-       0, "END PICTURE"},
+       24, "END PICTURE", false,
+       "The picture file vdimage.9 is missing: the picture's place was written without it."},
       {"record cut off inside a frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) +
            std::string("\0\x56\x08\1\0", 5), 4},
       {"record cut off inside a footnote", head() + kPara + "x" + vifByte(0x91, 1) + kPara + "n" + std::string("\0\x11\x40H", 4), 4},
@@ -884,7 +886,10 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
     if (k.kept) {
       EXPECT_NE(r.err.find("The document is cut short: it ends inside a table."), std::string::npos) << r.err;
     }
-    if (r.status != 0 && !k.kept) {
+    if (k.note) {
+      EXPECT_NE(r.err.find(k.note), std::string::npos) << r.err;
+    }
+    if (r.status != 0 && !k.kept && !k.note) {
       EXPECT_EQ(doc.find("*BEGIN RIVAD"), std::string::npos) << k.what;
     } else {
       checkSyntax(doc, k.what);

@@ -217,7 +217,7 @@ TEST_F(ClosedAtTheEnd, StreamsReadBackWithTheirText) {
            vifByte(0x5E, 2) + xy(0x56, INT32_MAX, INT32_MIN) + xy(0x56, INT32_MIN, INT32_MAX) +
            xy(0x56, INT32_MAX, INT32_MAX) + vifString(0x5F, "vdimage.9") + vifByte(0x52, 0) + vifByte(0x51, 0) +
            vifByte(0x50, 0) + "x\r",
-       {"{[object1]}", "x"}},
+       {"{[object1]}", "x"}, 24},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
