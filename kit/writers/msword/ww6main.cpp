@@ -221,7 +221,8 @@ void InitMsw() {
   // The source is mapped or read whole: look-ahead and the nested passes move
   // by offsets.
   struct stat st;
-  if (InFile && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  const bool regular = InFile && fstat(fileno(InFile), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size > 0) {
     void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fileno(InFile), 0);
     if (m != MAP_FAILED) {
       M.mapped = m;
@@ -230,7 +231,9 @@ void InitMsw() {
     }
   }
   if (InFile && !M.mapped) {
-    if (fseek(InFile, 0, SEEK_END) == 0) {
+    // Only a regular file's end is its size (a folder's is a position of its
+    // own, past any memory).
+    if (regular && fseek(InFile, 0, SEEK_END) == 0) {
       long size = ftell(InFile);
       if (size > 0) M.source.reserve(size_t(size));
       rewind(InFile);

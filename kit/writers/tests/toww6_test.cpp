@@ -1089,6 +1089,19 @@ TEST(Toww6, DocumentPropertiesFollowTheFieldTables) {
   EXPECT_TRUE(holdsInOrder(readFile(d.file("back.txt")), {"{HOFCONT  = #6}", "Foot text", "{HOFCONT  = #0}"}));
 }
 
+// A folder as the source is a source that cannot be read: both Word writers say
+// so (error 4) and write nothing.
+TEST(Toww6, AFolderAsTheSourceIsAReadError) {
+  for (const char* writer : {"toww6", "toww2"}) {
+    SCOPED_TRACE(writer);
+    ScratchDir d;
+    std::filesystem::create_directory(d.file("folder"));
+    KitRun r = runKit(writer, {"folder", "out.doc"}, d.path);
+    EXPECT_EQ(r.status, VD_ERR_READ) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.doc")));
+  }
+}
+
 TEST(Toww6, PageKindsOfHeadersAndFooters) {
   auto story = [](int kind, const std::string& text) { return rec16(0xA1, kind) + para(text) + rec16(0xA1, 0); };
   using Stories = std::vector<std::pair<int, std::string>>;  // kind and text, blanks left out
