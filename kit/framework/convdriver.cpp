@@ -110,6 +110,7 @@ std::vector<std::string> versionsOf(const ModRec* rec) {
 // Run settings: set by the switches, kept from one source file to the next.
 struct Settings {
   std::string inMod = "fromascii";
+  bool inModGiven = false;  // by -im
   const ModRec* inRec = findModule("fromascii");
   std::string inVersion;
   int inOption = 0;
@@ -279,6 +280,7 @@ void chooseModule(const std::string& name, bool input) {
   if (input) {
     S.inMod = name;
     S.inRec = rec;
+    S.inModGiven = true;
   } else {
     S.outMod = name;
     S.outRec = rec;
@@ -599,6 +601,13 @@ bool reportError(const Conversion& cv, const Step& st, const std::string& path, 
     fprintf(stderr, "%s\n", text);
   else if (const char* t = error >= 1 && error <= 23 ? driverErrText(error) : nullptr)
     fprintf(stderr, "  %s.\n", t);
+  // A module that is not there is named, and the default input module's switch.
+  if (error == VD_ERR_EXEC && (path.empty() || access(path.c_str(), X_OK) != 0)) {
+    fprintf(stderr, "  The module \"%s\" is not there", st.module.c_str());
+    if (st.role == 'I' && st.module == S.inMod && !S.inModGiven)
+      fprintf(stderr, ": it is the input module when none is given; give the source's with -im");
+    fprintf(stderr, ".\n");
+  }
   if (!S.modDir.empty() && !path.empty()) fprintf(stderr, "  Child pathname was %s.\n", path.c_str());
   // The code of a report is the module's own error: it becomes the driver's status.
   status = error == VD_ERR_MSGFILE && code != 0 ? (code <= 255 ? int(code) : VD_ERR_MSGFILE) : error;

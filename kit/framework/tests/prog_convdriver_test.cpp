@@ -185,6 +185,23 @@ TEST(Driver, TargetFolderThatTakesNoNewFile) {
   EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
+// A module that is not among the modules is named; without -im the input module
+// is the default one, which the message names with the switch.
+TEST(Driver, AModuleThatIsNotThereIsNamed) {
+  DriverDir dd;
+  std::filesystem::copy_file(progData("examples.vif"), dd.file("a.vif"));
+  KitRun r = dd.drive({"-om", "tocode", "a.vif"});
+  EXPECT_EQ(r.status, VD_ERR_EXEC);
+  EXPECT_NE(r.err.find("  The module \"fromascii\" is not there: it is the input module when none is given; give "
+                       "the source's with -im.\n"),
+            std::string::npos)
+      << r.err;
+  r = dd.drive({"-im", "fromvif", "-om", "tozz", "a.vif"});
+  EXPECT_EQ(r.status, VD_ERR_EXEC);
+  EXPECT_NE(r.err.find("  The module \"tozz\" is not there.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(dd.files(), std::vector<std::string>{"a.vif"});
+}
+
 // Modules that end in the ways a module can: their code and text reach the caller.
 TEST(Driver, ModuleEndingsAndReports) {
   const std::string copy = "cp \"$1\" \"$2\"";
