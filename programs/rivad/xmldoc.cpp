@@ -1,10 +1,12 @@
 // xmldoc input output [-t template] [-s]: reads a Dedir XML file into a Dedir
 // document, built on a template or on the minimal document, and writes it. Content
-// errors are reported and skipped; a file that cannot be read or parsed is
-// reported, what was built is still written, and the status is 1.
+// errors are reported and skipped; an input that does not open ends the run with
+// nothing written; one that cannot be parsed is reported, what was built is still
+// written, and the status is 1. The options may stand before the files.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,13 +36,10 @@ constexpr char kUsage[] = "Usage: xmldoc <xml_file_in> <wp_file_out> [-t tmpl_do
 
 void processArgs(int argc, char** argv) {
   KvHelpExit(argc, argv, kUsage);
-  if (argc < 3) {
-    std::fputs(kUsage, stderr);
-    std::exit(1);
-  }
-  X.input = argv[1];
-  X.output = argv[2];
-  for (int k = 3; k < argc; ++k) {
+  // The options may come before the files too: a word that starts with "-" is never
+  // taken as the input or the output, which a mistyped option would then replace.
+  int files = 0;
+  for (int k = 1; k < argc; ++k) {
     if (!std::strcmp(argv[k], "-t") || !std::strcmp(argv[k], "-T")) {
       if (k + 1 >= argc || !*argv[k + 1]) {
         std::fprintf(stderr, "%s: %s\n", "xmlread", "Missing template doc after -t");
@@ -49,9 +48,17 @@ void processArgs(int argc, char** argv) {
       X.templ = argv[++k];
     } else if (!std::strcmp(argv[k], "-s") || !std::strcmp(argv[k], "-S")) {
       X.strict = true;
-    } else if (argv[k][0] == '-') {
+    } else if (argv[k][0] == '-' && argv[k][1]) {
       KvUnknownOptionIgnored(argv[k]);
+    } else if (files++ == 0) {
+      X.input = argv[k];
+    } else if (files == 2) {
+      X.output = argv[k];
     }
+  }
+  if (files < 2) {
+    std::fputs(kUsage, stderr);
+    std::exit(1);
   }
 }
 
@@ -61,14 +68,14 @@ int main(int argc, char** argv) {
   processArgs(argc, argv);
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();
-  int status = 0;
+  // An input that does not open ends the run before anything is written.
   int fd = open(X.input.c_str(), O_RDONLY);
   if (fd < 0) {
-    report("Can't open input file :%s", X.input.c_str());
-    status = 1;
-  } else {
-    close(fd);
+    const int reason = errno;
+    report("Can't open input file :%s", (X.input + ": " + std::strerror(reason)).c_str());
+    return 1;
   }
+  close(fd);
   WpReadInfo info;
   if (X.templ.empty() || WpReadDocFile(X.templ.c_str(), wp, &info) != 0) {
     if (!X.templ.empty()) report("Error encountered reading template document: %s", X.templ.c_str());
@@ -76,27 +83,22 @@ int main(int argc, char** argv) {
     WpMinimumDoc(wp, &fresh);
     info = fresh;
   }
-  // Opening the output empties it: the input must not be that file.
   if (KvSameFile(X.input.c_str(), X.output.c_str())) {
     report("%s", (X.output + ": " + kKvOutputIsInput).c_str());
     return 1;
   }
-  FILE* out = std::fopen(X.output.c_str(), "w");
-  if (!out) {
-    report("Can't open output file: %s", X.output.c_str());
-    status = 1;
-  } else {
-    std::fclose(out);
-  }
   info.file.filePath = X.output;
-  if (status == 0 && !XmlinReadFile(wp, X.input.c_str(), X.strict)) status = 1;
+  const int status = XmlinReadFile(wp, X.input.c_str(), X.strict) ? 0 : 1;
   // A file cut short leaves the skeleton's closing paragraph and section to end
   // what it began.
   if (status == 0) XmlinPostprocess(wp);
+  // The document goes to a new file that takes the output's place when it is whole:
+  // a run that fails on the way leaves the old output as it was.
   std::string message;
+  errno = 0;
   if (WpWriteWpDoc2(wp, &info.file, X.output.c_str(), 0, false, &message)) {
     report("Error encountered creating output document: %s", message.c_str());
-    status = 1;
+    return 1;
   }
   // The document goes with the process.
   static WPX* const document = wp;

@@ -233,10 +233,12 @@ TEST_F(Xmldoc, BadInputsGiveTheirMessagesAndStatuses) {
   EXPECT_EQ(xmldoc("only.xml", &err), 1);
   EXPECT_EQ(err, "Usage: xmldoc <xml_file_in> <wp_file_out> [-t tmpl_doc]\n");
   EXPECT_EQ(xmldoc(dir + "/missing.xml " + dir + "/out.kw", &err), 1);
-  EXPECT_EQ(err, "xmlread: Can't open input file :" + dir + "/missing.xml\n");
+  EXPECT_EQ(err, "xmlread: Can't open input file :" + dir + "/missing.xml: No such file or directory\n");
   std::string good = write("good.xml", "<document><flow><P><T>x</T></P></flow></document>");
   EXPECT_EQ(xmldoc(good + " " + dir + "/no/such.kw", &err), 1);
-  EXPECT_EQ(err.rfind("xmlread: Can't open output file: " + dir + "/no/such.kw\n", 0), 0u) << err;
+  EXPECT_EQ(err.rfind("xmlread: Error encountered creating output document: ", 0), 0u) << err;
+  EXPECT_NE(err.find(dir + "/no"), std::string::npos) << err;
+  EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
 
   struct Case {
     std::string xml, message;

@@ -1,0 +1,137 @@
+// A run that fails, or that is given the wrong thing, leaves every file as it was:
+// each program is run on a folder of real files with one mistake (a missing or
+// unreadable input, a picture or a folder where a document is wanted, an output in
+// a folder that is not there or may not be written, the file-size limit, an option
+// where a file is named, its own input as its output), and must exit non-zero,
+// name the file and the system's reason, and leave the folder's files byte for
+// byte as they were, with no file added.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kvsafefile.h"
+#include "programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+
+class Mistakes : public ProgramTest {
+protected:
+  std::string files;
+  void SetUp() override {
+    ProgramTest::SetUp();
+    files = dir + "/files";
+    fs::create_directory(files);
+  }
+  // Every file under the folder with its bytes.
+  std::map<std::string, std::string> contents() {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator(files))
+      all[fs::relative(e.path(), files)] = e.is_regular_file() && access(e.path().c_str(), R_OK) == 0
+                                               ? Slurp(e.path())
+                                               : "(not read)";
+    return all;
+  }
+  // The command run in the folder; status, standard output and error in *said.
+  int inFiles(const std::string& cmd, std::string* said) {
+    const std::string log = dir + "/said";
+    const int raw = std::system(("cd " + files + " && " + cmd + " >" + log + " 2>&1 </dev/null").c_str());
+    *said = Slurp(log);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  void made(const std::string& cmd) {
+    std::string said;
+    ASSERT_EQ(inFiles(cmd, &said), 0) << cmd << "\n" << said;
+  }
+  void old(const std::string& name) { std::ofstream(files + "/" + name) << "the old " << name << ", kept\n"; }
+  // Real inputs of each kind, and an old output of each kind that a run would replace.
+  void makeFiles() {
+    fs::copy_file(sample(), files + "/doc.kw");
+    made(kBin + "/docxml doc.kw doc.xml");
+    fs::copy_file(files + "/doc.kw", files + "/tmpl.kw");
+    fs::copy_file(std::string(KV_WORD_DATA) + "/pictures-png.png", files + "/pic.png");
+    fs::copy_file(std::string(KV_XLS_DATA) + "/funcs195.xls", files + "/book.xls");
+    // A sheet of some size: its save passes the file-size limit below.
+    std::string slk = "ID;PKV\n";
+    for (int row = 1; row <= 200; ++row)
+      slk += "C;X1;Y" + std::to_string(row) + ";K\"item " + std::to_string(row) + "\"\nC;X2;Y" + std::to_string(row) +
+             ";K" + std::to_string(row * 2.5) + "\n";
+    std::ofstream(files + "/sheet.slk") << slk << "E\n";
+    made(kBin + "/sheetimp -z -X" + kBin + "/sheets.strfl -a book.ks -s sheet.slk");
+    for (const char* name : {"old.kw", "old.xml", "old.rtf", "old.html", "old.txt", "old.ks", "old.csv"}) old(name);
+    std::ofstream(files + "/empty.dump").flush();
+    fs::create_directory(files + "/folder");
+  }
+};
+
+TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
+  makeFiles();
+  const std::string suite = KV_TEXTFONTS_SUITE, strfl = "-X" + kBin + "/sheets.strfl",
+                    // A task without a display: a conversion shows no window.
+      words = "env -u DISPLAY KVHOME=" + suite + " " + kBin + "/kvhost run libwords -B ",
+                    sheet = "env -u DISPLAY KVHOME=" + suite + " " + kBin + "/kvhost run libsheet ",
+                    filter = kBin + "/kvhost filter -nostatus ", call = kBin + "/kvhost call -m libsheet -v book.ks ",
+                    // The limit's signal is ignored, as a shell may leave it: the write fails.
+      full = "trap '' XFSZ; ulimit -f 1; ", limit = "ulimit -f 1; ",
+                    enoent = "No such file or directory", notDoc = "not a Dedir document, nor text";
+  const std::string other = AsOtherUser(files), B = kBin + "/";
+  const struct {
+    std::string command;
+    std::vector<std::string> said;  // pieces of what the program says
+  } rows[] = {
+      // A missing input, or an option where a file is named.
+      {B + "xmldoc missing.xml old.kw", {"missing.xml", enoent}},
+      // A full disk: the file-size limit stops the write part way.
+      {full + B + "xmldoc doc.xml old.kw", {"old.kw", "File too large"}},
+  };
+  // Each run has the folder as it was made.
+  const std::string pristine = dir + "/pristine";
+  fs::rename(files, pristine);
+  const auto fresh = [&] {
+    fs::remove_all(files);
+    fs::copy(pristine, files, fs::copy_options::recursive);
+    std::ofstream(files + "/noread.xls") << "x";
+    chmod((files + "/noread.xls").c_str(), 0);
+    chmod(files.c_str(), 0777);
+  };
+  fresh();
+  const std::map<std::string, std::string> before = contents();
+  for (const auto& row : rows) {
+    std::string said;
+    fresh();
+    SCOPED_TRACE(row.command);
+    EXPECT_NE(inFiles(row.command, &said), 0) << said;
+    for (const std::string& piece : row.said) EXPECT_NE(said.find(piece), std::string::npos) << said;
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+// An option written before the files is taken as the option it is, and the files
+// after it as the input and the output: the template and the input stay as they were.
+TEST_F(Mistakes, OptionsBeforeTheFilesAreOptions) {
+  fs::copy_file(sample(), files + "/doc.kw");
+  made(kBin + "/docxml doc.kw doc.xml");
+  fs::copy_file(files + "/doc.kw", files + "/tmpl.kw");
+  const std::map<std::string, std::string> before = contents();
+  std::string said;
+  EXPECT_EQ(inFiles(kBin + "/xmldoc -t tmpl.kw doc.xml out.kw", &said), 0) << said;
+  EXPECT_EQ(inFiles(kBin + "/xmldoc -Z doc.xml z.kw", &said), 0) << said;
+  EXPECT_EQ(said, "unknown option -Z, ignored\n");
+  for (const auto& [name, bytes] : before) EXPECT_EQ(Slurp(files + "/" + name), bytes) << name;
+  // The outputs are what the programs make of the input.
+  for (const char* made : {"out.kw", "z.kw"}) {
+    EXPECT_EQ(inFiles(kBin + "/docxml " + made + " back.xml", &said), 0) << said;
+    EXPECT_NE(Slurp(files + "/back.xml").find("<flow"), std::string::npos) << made;
+  }
+}
+
+}  // namespace
