@@ -2,6 +2,7 @@
 // over the beads writes the element, start tag or end tag of each, with a stack of
 // the contexts that paragraphs open and close in; lines are indented by nesting
 // depth and broken between attributes only.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,7 @@ struct Writer {
   va_start(ap, format);
   std::vfprintf(stderr, format, ap);
   va_end(ap);
-  if (W.out) std::fclose(W.out);
+  KvAbandonOutput();
   std::exit(1);
 }
 
@@ -879,7 +880,7 @@ void readArgs(int argc, char** argv) {
 int main(int argc, char** argv) {
   readArgs(argc, argv);
   FILE* in = std::fopen(W.input, "rb");
-  if (!in) fatal("XMLOUTDoIt", "%s: %s\n", W.input, "Problem opening input file");
+  if (!in) fatal("XMLOUTDoIt", "%s: %s: %s\n", W.input, "Problem opening input file", std::strerror(errno));
   std::fclose(in);
   if (KvSameFile(W.input, W.output)) fatal("XMLOUTDoIt", "%s: %s\n", W.output, kKvOutputIsInput);
   KvInstallStandaloneStubs();
@@ -887,12 +888,14 @@ int main(int argc, char** argv) {
   WpReadInfo info;
   // A document that does not read ends the run before the output is touched.
   KvReadInputDocument("docxml", W.input, wp, &info);
-  W.out = std::fopen(W.output, "w");
-  if (!W.out) fatal("XMLOUTDoIt", "%s: %s\n", W.output, "Problem opening output file");
+  // The XML goes to a new file that takes the output's place only when it is whole:
+  // a run that fails leaves the file that was there.
+  W.out = KvBeginOutput(W.output);
+  if (!W.out) fatal("XMLOUTDoIt", "%s: %s: %s\n", W.output, "Problem opening output file", std::strerror(errno));
   WpCompileAllFields(wp);
   putText("<?xml version=\"1.0\"?>\n");
   processDocument(wp);
-  std::fclose(W.out);
+  if (int err = KvCommitOutput()) fatal("XMLOUTDoIt", "%s: %s\n", W.output, std::strerror(err));
   KvFreeStandaloneInstance(wp);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "kvstubs.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,9 @@ int rev2Stop(WPX*, WpReadInfo*, const char*, std::string*) { KvStubCalled("WpCon
 
 void KvInstallStandaloneStubs() {
   WpRev2Converter = rev2Stop;
+  // A write past the file-size limit fails with its reason instead of ending the
+  // program, which then drops its new output and says why.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The programs' profile: the "key: value" file that KV_STANDALONE_PROFILE names.
   if (const char* path = std::getenv(kStandaloneProfileVariable); path && *path) standaloneReadProfile(path);
   UPbyNameFromStandaloneProfile(true);
@@ -66,17 +70,18 @@ namespace {
 KvSafeWriter gOutput;
 bool gOutputOpen = false;
 
-void abandonOutput() {
+}  // namespace
+
+void KvAbandonOutput() {
   if (!gOutputOpen) return;
   gOutputOpen = false;
   KvSafeAbort(&gOutput);
 }
-}  // namespace
 
 FILE* KvBeginOutput(const std::string& path) {
-  static const bool registered = std::atexit(abandonOutput) == 0;
+  static const bool registered = std::atexit(KvAbandonOutput) == 0;
   (void)registered;
-  abandonOutput();
+  KvAbandonOutput();
   KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &gOutput, false);
   if (r.stage != KV_REPLACE_OK) {
     errno = r.err ? r.err : EIO;

@@ -17,7 +17,8 @@
 #include "ofruntime.h"
 
 // Puts the stops in the places of the library where the host would act (the
-// upgrader of revision-2 documents), and reads the programs' profile, the file that
+// upgrader of revision-2 documents), lets a write past the file-size limit fail
+// rather than end the program, and reads the programs' profile, the file that
 // the environment variable KV_STANDALONE_PROFILE names, which UPbyName answers from.
 constexpr const char* kStandaloneProfileVariable = "KV_STANDALONE_PROFILE";
 void KvInstallStandaloneStubs();
@@ -47,6 +48,8 @@ void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadI
 // it in place and answers 0, else the errno of the step that failed.
 FILE* KvBeginOutput(const std::string& path);
 int KvCommitOutput();
+// Drops the output begun, leaving the target as it was.
+void KvAbandonOutput();
 
 // Says on standard error what a conversion left out, a line for each count above
 // 0: "<program>: Not converted: <count> <what>".

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "amktemp.h"
+#include "kvstubs.h"
 #include "mashfile.h"
 #include "ofutil.h"
 #include "xlt.h"
@@ -680,7 +681,23 @@ std::string archiveHead(size_t docInfo, size_t pfa, size_t main) {
 }
 std::string archiveHead(const DC_Members& m) { return archiveHead(m.docInfo.size(), m.pfa.size(), m.main.size()); }
 
-void writeArchive(const DC_Members& m);
+// The archive goes to a new file that takes the output's place only when it is
+// whole: a run that fails (a full disk, a stop) leaves the file that was there.
+FILE* beginArchive() {
+  FILE* out = KvBeginOutput(bi_mash_filename);
+  if (!out) failRun(bi_mash_filename + ": " + std::strerror(errno));
+  return out;
+}
+[[noreturn]] void archiveFailed(int err) {
+  KvAbandonOutput();
+  dc_print_fatal(dc_format("Could not append data to Mash file '%s': %s\n", bi_mash_filename.c_str(),
+                           std::strerror(err ? err : EIO)));
+}
+void commitArchive() {
+  if (int err = KvCommitOutput()) archiveFailed(err);
+}
+
+void writeArchive(const DC_Members& m, FILE* out);
 
 void dc_Mash_assemble(std::vector<TempFile>& temps) {
   static const char* const failures[] = {"Could not access data in docinfo temp file '%s'\n",
@@ -689,18 +706,17 @@ void dc_Mash_assemble(std::vector<TempFile>& temps) {
   DC_Members m;
   std::string* parts[] = {&m.docInfo, &m.pfa, &m.main};
   for (int k = 0; k < 3; k++) *parts[k] = readTemp(temps[static_cast<size_t>(k)], failures[k]);
-  writeArchive(m);
+  writeArchive(m, beginArchive());
 }
 
-void writeArchive(const DC_Members& m) {
-  FILE* out = std::fopen(bi_mash_filename.c_str(), "wb");
-  if (!out) failRun(bi_mash_filename + ": Permission denied");
+void writeArchive(const DC_Members& m, FILE* out) {
   const std::string head = archiveHead(m);
   bool ok = true;
   for (const std::string* part : {&head, &m.docInfo, &m.pfa, &m.main})
     ok = ok && std::fwrite(part->data(), 1, part->size(), out) == part->size();
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) dc_print_fatal(dc_format("Could not append data to Mash file '%s'\n", bi_mash_filename.c_str()));
+  ok = std::fflush(out) == 0 && ok;
+  if (!ok) archiveFailed(errno);
+  commitArchive();
 }
 
 }  // namespace
@@ -728,9 +744,8 @@ bool shiftTail(int fd, off_t from, off_t by) {
 // directory again with the body's size. The size field is eight digits wide, so
 // the directory keeps its length unless the body passes 99,999,999 bytes; then
 // everything after the header moves on by the extra digits first.
-void streamArchive() {
-  int fd = open(bi_mash_filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) failRun(bi_mash_filename + ": Permission denied");
+void streamArchive(FILE* out) {
+  const int fd = fileno(out);
   DC_Members m;
   bool ok = true;
   try {
@@ -754,15 +769,11 @@ void streamArchive() {
   } catch (const DC_Stop&) {
     // A run stopped part way leaves no archive cut short behind it.
     w.sink = -1;
-    close(fd);
-    unlink(bi_mash_filename.c_str());
+    KvAbandonOutput();
     throw;
   }
-  ok = close(fd) == 0 && ok;
-  if (!ok) {
-    unlink(bi_mash_filename.c_str());
-    dc_print_fatal(dc_format("Could not append data to Mash file '%s'\n", bi_mash_filename.c_str()));
-  }
+  if (!ok) archiveFailed(errno);
+  commitArchive();
 }
 
 }  // namespace
@@ -785,7 +796,11 @@ void dc_mash() {
   // archive is otherwise written straight from memory, once.
   if (!bi_keep_files) {
     if (bi_doc_filename.empty()) dc_print_internal("NULL or empty filename in dc_Mash_get_filename()");
-    streamArchive();
+    // A target that is rewritten in place (one of another owner, one with other
+    // links) takes the archive made whole first: there is no file to stream into.
+    FILE* out = beginArchive();
+    if (fileno(out) < 0) writeArchive(dc_mash_members(), out);
+    else streamArchive(out);
     return;
   }
   std::vector<TempFile> temps;

@@ -152,9 +152,9 @@ TEST_F(Docxml, BadArgumentsAndInputs) {
     EXPECT_EQ(err.rfind("Usage: docxml <wp_file_in> <xml_file_out>", 0), 0u) << args;
   }
   EXPECT_EQ(docxml(dir + "/missing.kw " + dir + "/out.xml", &err), 1);
-  EXPECT_EQ(err, "wpxmlwrit (XMLOUTDoIt): " + dir + "/missing.kw: Problem opening input file\n");
+  EXPECT_EQ(err, "wpxmlwrit (XMLOUTDoIt): " + dir + "/missing.kw: Problem opening input file: No such file or directory\n");
   EXPECT_EQ(docxml(in + " " + dir + "/no/such/out.xml", &err), 1);
-  EXPECT_NE(err.find("Problem opening output file"), std::string::npos);
+  EXPECT_NE(err.find("Problem opening output file: No such file or directory"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -90,8 +90,13 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   } rows[] = {
       // A missing input, or an option where a file is named.
       {B + "xmldoc missing.xml old.kw", {"missing.xml", enoent}},
+      // An output in a folder that is not there.
+      {B + "docxml doc.kw none/o.xml", {"none/o.xml", enoent}},
       // A full disk: the file-size limit stops the write part way.
+      {limit + B + "docxml doc.kw old.xml", {"old.xml", "File too large"}},
+      {limit + B + "tokv doc.kw old.kw", {"old.kw", "File too large"}},
       {full + B + "xmldoc doc.xml old.kw", {"old.kw", "File too large"}},
+      {limit + "DISPLAY=${DISPLAY:-:77} " + B + "docrtf doc.kw old.rtf -s " + suite, {"old.rtf", "File too large"}},
   };
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
