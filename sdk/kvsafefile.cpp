@@ -339,6 +339,14 @@ bool KvSameFile(const char* a, const char* b) {
 
 const char kKvOutputIsInput[] = "the output is the input file; name another output";
 
+int KvInputRefusal(const char* path) {
+  struct stat st;
+  if (!path || !*path) return ENOENT;
+  if (stat(path, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return access(path, R_OK) == 0 ? 0 : errno;
+}
+
 mode_t KvNewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);

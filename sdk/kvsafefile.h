@@ -44,6 +44,11 @@ bool KvSameFile(const char* a, const char* b);
 // What a converter says when it refuses such a pair, after the output's name.
 extern const char kKvOutputIsInput[];
 
+// Why path is no file a converter can read, without opening it: the errno of a
+// path that reaches nothing or may not be read, EISDIR for a folder; 0 when it is
+// one that may be read.
+int KvInputRefusal(const char* path);
+
 // The mode of a new file: 0666 less the process's umask.
 mode_t KvNewFileMode();
 

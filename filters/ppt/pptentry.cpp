@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kvbytes.h"
+#include "kvsafefile.h"
 #include "ofruntime.h"
 #include "pptstate.h"
 
@@ -443,6 +444,12 @@ int convert(pptInfo* p, const char16_t* input, const char16_t* output) {
   p->outputPath = narrow(output);
   if (p->inputPath.empty() || p->outputPath.empty()) {
     pptReportError(0, XLT("MS OLE Error detected... a path cannot be converted"));
+    return 1;
+  }
+  // An input that cannot be read is said with the system's reason, where the
+  // compound-file layer would give only its code.
+  if (const int err = KvInputRefusal(p->inputPath.c_str())) {
+    pptReportError(0, (p->inputPath + ": " + std::strerror(err)).c_str());
     return 1;
   }
   IStorage* root = nullptr;

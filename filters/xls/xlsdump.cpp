@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -243,9 +244,13 @@ void Acalcorder(FILE* out, int kind, int count) {
 const char kvxls_program_version[] = "@(#)Version: " KVXLS_VERSION " " __DATE__;
 const char kvxls_build_machine[] = "@(#)Machine: " KVXLS_BUILD_MACHINE;
 
-FILE* Aopenfile(const char* path) {
-  FILE* out = std::fopen(path, "w");
-  if (!out) return nullptr;
+FILE* Aopenfile(const char* path, KvSafeWriter* w) {
+  const KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), w, false);
+  if (r.stage != KV_REPLACE_OK) {
+    errno = r.err ? r.err : EIO;
+    return nullptr;
+  }
+  FILE* out = w->stream;
   // A large dump goes out in few writes.
   std::setvbuf(out, nullptr, _IOFBF, size_t(1) << 18);
   AFileInfo info{};
@@ -265,16 +270,18 @@ FILE* Aopenfile(const char* path) {
   return out;
 }
 
-void closefile(FILE* out) {
-  if (!out) return;
+int closefile(FILE* out, KvSafeWriter* w) {
+  if (!out) return EBADF;
   std::fputs("Spreadsheet End\n", out);
   AFileInfo info{};
   AGetDefaultFileInfo(&info);
   info.docType = A_DOC_SPREADSHEETS;
   char ender[A_HEADER_LINE_SIZE];
   std::fprintf(out, "%s\n", AFileEnderFromInfo(&info, ender));
-  std::fclose(out);
+  const KvReplaceResult r = KvSafeCommit(w);
+  return r.stage == KV_REPLACE_OK ? 0 : r.err ? r.err : EIO;
 }
+
 
 void ARealName(FILE* out, const char* path) {
   std::string line = "Current Doc Real Name: ";

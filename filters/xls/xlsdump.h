@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kvsafefile.h"
+
 // The line length announced in the dump's revision line; no physical line is longer.
 constexpr int XLS_DUMP_LINE_LENGTH = 80;
 
@@ -66,12 +68,16 @@ void Acalcorder(FILE* out, int kind, int count);
 extern const char kvxls_program_version[];
 extern const char kvxls_build_machine[];
 
-// The dump's frame: opens the file ("w") and writes the document header, the
-// revision and line-length line and the two stamp comments of the library; null
-// when the file cannot be created.
-FILE* Aopenfile(const char* path);
-// "Spreadsheet End", the document ender, and closes the file.
-void closefile(FILE* out);
+// The dump's frame: opens the file and writes the document header, the revision
+// and line-length line and the two stamp comments of the library; null (the reason
+// in errno) when the file cannot be created. The dump goes to a new file beside the
+// target (w), which takes the target's place only when closefile ends it whole: a
+// run that fails, or is stopped, leaves the file that was there.
+FILE* Aopenfile(const char* path, KvSafeWriter* w);
+// "Spreadsheet End", the document ender, and the dump put in the target's place:
+// 0, or the errno of the step that failed (the target then as it was).
+// A run that fails drops the new file with KvSafeAbort.
+int closefile(FILE* out, KvSafeWriter* w);
 void ARealName(FILE* out, const char* path);
 // "Top Left: %s" and "Bottom Right Corner %s" with the two cells' addresses.
 void boundsrec(FILE* out, int sheet1, int column1, int row1, int sheet2, int column2, int row2);

@@ -3,6 +3,7 @@
 // the first BOF record and runs the loop, which reads each record (joining the
 // CONTINUE bodies of the records that need them) and hands it to the handler of
 // the file's version. The conversion's state lives only for one call.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -329,21 +330,29 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
       delete st;
       return 1;
     }
-    st->out = Aopenfile(outPath.c_str());
+    // An input that cannot be read is said with the system's reason, and no dump
+    // is begun for it.
+    if (const int err = KvInputRefusal(inPath.c_str())) {
+      FATAL_ERROR(0, (inPath + ": " + std::strerror(err)).c_str());
+      delete st;
+      return 1;
+    }
+    st->stream = OpenOle(inPath.c_str(), 0, "Workbook");
+    if (!st->stream) st->stream = OpenOle(inPath.c_str(), 0, "Book");
+    if (!st->stream) {
+      FATAL_ERROR(0, (inPath + ": " + XLT("Not an Excel Workbook")).c_str());
+      delete st;
+      return 1;
+    }
+    st->out = Aopenfile(outPath.c_str(), &st->output);
     if (!st->out) {
-      FATAL_ERROR(0, (std::string(XLT("Could not create the output file")) + " " + outPath).c_str());
+      FATAL_ERROR(0, (std::string(XLT("Could not create the output file")) + " " + outPath + ": " +
+                      std::strerror(errno)).c_str());
+      CloseStream(st->stream);
       delete st;
       return 1;
     }
     ARealName(st->out, inPath.c_str());
-    st->stream = OpenOle(inPath.c_str(), 0, "Workbook");
-    if (!st->stream) st->stream = OpenOle(inPath.c_str(), 0, "Book");
-    if (!st->stream) {
-      FATAL_ERROR(0, XLT("Not an Excel Workbook"));
-      closefile(st->out);
-      delete st;
-      return 1;
-    }
     int type = 0, cut = 0;
     const int version = GetXL5BOF(st->stream, &type, st);
     st->streamSize = OleGetStreamSize(st->stream);
@@ -383,17 +392,20 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
     } else {
       failure = "Unsupported Excel File.";
     }
-    if (failure) {
-      closefile(st->out);
+    // A workbook that is not converted leaves the old output as it was.
+    if (failure || st->refused) {
+      KvSafeAbort(&st->output);
       st->out = nullptr;
-      FATAL_ERROR(0, XLT(failure));
+      if (failure) FATAL_ERROR(0, XLT(failure));
+      status = 1;
     } else {
       // A stream that breaks off fails the run, though the part read is written.
       if (cut) FATAL_ERROR(0, XLT("The workbook stream ends before its last sheet does; the part read is written."));
       XlsReportStatus(st->streamSize, 0, nullptr);
-      closefile(st->out);
+      const int err = closefile(st->out, &st->output);
       st->out = nullptr;
-      status = st->refused || cut ? 1 : 0;
+      if (err) FATAL_ERROR(0, (outPath + ": " + std::strerror(err)).c_str());
+      status = cut || err ? 1 : 0;
     }
   } catch (const XlsOutOfMemory&) {
     status = 2;
@@ -402,9 +414,9 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
   }
   if (status == 2) {
     FATAL_ERROR(1, XLT("Failed to allocate enough memory"));
-    closefile(st->out);
     status = 1;
   }
+  if (st->out) KvSafeAbort(&st->output);
   if (st->stream) CloseStream(st->stream);
   delete st;
   return status;

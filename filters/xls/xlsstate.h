@@ -121,6 +121,8 @@ struct XlsRelRange {
 struct XlsOutOfMemory {};
 
 struct XlsFilterState {
+  // The new file the dump goes to, put in the target's place at a good end.
+  KvSafeWriter output;
   // Version flags.
   uint16_t biff3 = 0, biff4 = 0, biff5 = 0, biff8 = 0;
   uint16_t chartSheet = 0, doubleByteWarned = 0, oleSizeSeen = 0, paletteWritten = 0;

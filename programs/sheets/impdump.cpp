@@ -164,6 +164,7 @@ bool Aopenfile(const char* path) {
   out("Spreadsheet Dump Rev %2.2lf Line Length %d\n", 4.0, 80);
   savedWidths.clear();
   HeadLINEBUF.clear();
+  ImpMarkDumpFrame();
   return true;
 }
 
@@ -181,6 +182,23 @@ void Aclosefile() {
 void ImpCloseOutput() {
   AendCells();
   if (OutFP) closeDump();
+}
+
+namespace {
+long dumpFrame = 0;
+long dumpSize() { return OutFP ? std::ftell(OutFP) + long(cellBatch.used) : 0; }
+}  // namespace
+
+void ImpMarkDumpFrame() { dumpFrame = dumpSize(); }
+bool ImpDumpBegun() { return dumpSize() > dumpFrame; }
+
+void ImpAbandonOutput() {
+  AdropCells();
+  if (!OutFP) return;
+  if (dumpBeside) KvSafeAbort(&dumpTarget);
+  else std::fclose(OutFP);
+  dumpBeside = false;
+  OutFP = nullptr;
 }
 
 void Asymbols(int a, int b, int c, int d, int e, const char* text) {

@@ -40,6 +40,13 @@ bool Aopenfile(const char* path);
 void Aclosefile();
 // Closes a dump left open by a fatal end, without its closing lines.
 void ImpCloseOutput();
+// The dump of a run that failed: the new file is dropped and the target left as it was
+// (a dump written in place keeps what reached it).
+void ImpAbandonOutput();
+// The dump's frame (its header, the lines written before the input is read) ends
+// here; ImpDumpBegun tells whether anything of the input was written after it.
+void ImpMarkDumpFrame();
+bool ImpDumpBegun();
 void Asymbols(int a, int b, int c, int d, int e, const char* text);
 void Acalcmode(int flag);
 void Aboundsrec(int sheet1, int col1, int row1, int sheet2, int col2, int row2);

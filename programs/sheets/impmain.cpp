@@ -443,10 +443,22 @@ void ssmain(int argc, char** argv) {
   Acalcorder(OutFP, 0, 0);
   curcell = CurCell{1, 1};
   AllocFormatTables();
+  ImpMarkDumpFrame();
   if (sourceSS == 1) SylkToPelluma(input.c_str());
   else if (sourceSS == 2) DifToPelluma(input.c_str());
   EXIT(0, nullptr);
 }
+
+// A run that ends well puts its dump in the target's place, and so does one that
+// fails part way through its input, whose dump keeps what was read; one that
+// converted nothing of its input (missing, unreadable, of another format) leaves the
+// old dump as it was.
+namespace {
+void closeOutput(bool done) {
+  if (done || ImpDumpBegun()) ImpCloseOutput();
+  else ImpAbandonOutput();
+}
+}  // namespace
 
 int KvClientRun(int connection, KelData request) {
   struct sigaction action{};
@@ -469,7 +481,7 @@ int KvClientRun(int connection, KelData request) {
   } catch (const SheetsExit& e) {
     result = e.code == kNormalEnd ? 0 : e.code;
   }
-  ImpCloseOutput();
+  closeOutput(result == 0);
   endCell();
   return result;
 }
@@ -483,7 +495,7 @@ int RunStandAlone(int argc, char** argv) {
   } catch (const SheetsExit& e) {
     code = e.code;
   }
-  ImpCloseOutput();
+  closeOutput(code == kNormalEnd);
   endCell();
   return code == kNormalEnd ? 0 : code;
 }

@@ -1219,7 +1219,8 @@ TEST(XlsDumpFrame, HeaderColumnsAndEnd) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
-  FILE* out = Aopenfile(path);
+  KvSafeWriter target;
+  FILE* out = Aopenfile(path, &target);
   ASSERT_NE(out, nullptr);
   ARealName(out, "in.xls");
   RangeRecord r;
@@ -1227,7 +1228,7 @@ TEST(XlsDumpFrame, HeaderColumnsAndEnd) {
   r.last = {21, 8, 1, 0, 0, 0};
   XLrangerec(out, r, "OLE_VIEW");
   Acolwidth3(out, 0, 9, 12);
-  closefile(out);
+  EXPECT_EQ(closefile(out, &target), 0);
   FILE* in = std::fopen(path, "r");
   std::string all;
   for (int c; (c = std::fgetc(in)) != EOF;) all += char(c);

@@ -90,6 +90,14 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   } rows[] = {
       // A missing input, or an option where a file is named.
       {B + "xmldoc missing.xml old.kw", {"missing.xml", enoent}},
+      {B + "sheetimp -z " + strfl + " -a old.ks -s missing.slk", {"missing.slk"}},
+      {B + "sheetimp -z " + strfl + " -a old.ks -x pic.png", {"Error"}},
+      {B + "sheetimp -z " + strfl + " -a old.ks -s pic.png", {"Unrecognised record"}},
+      {filter + "libkvxls missing.xls old.ks", {"missing.xls", enoent}},
+      {other + filter + "libkvxls noread.xls old.ks", {"noread.xls", "Permission denied"}},
+      {filter + "libkvxls pic.png old.ks", {"pic.png", "Not an Excel Workbook"}},
+      {filter + "libkvxls pic.png new.ks", {"pic.png", "Not an Excel Workbook"}},
+      {filter + "libkvppt missing.ppt old.kw", {"missing.ppt", enoent}},
       // An output in a folder that is not there.
       {B + "docxml doc.kw none/o.xml", {"none/o.xml", enoent}},
       // A full disk: the file-size limit stops the write part way.
@@ -97,6 +105,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {limit + B + "tokv doc.kw old.kw", {"old.kw", "File too large"}},
       {full + B + "xmldoc doc.xml old.kw", {"old.kw", "File too large"}},
       {limit + "DISPLAY=${DISPLAY:-:77} " + B + "docrtf doc.kw old.rtf -s " + suite, {"old.rtf", "File too large"}},
+      {full + filter + "libkvxls book.xls old.ks", {"old.ks", "File too large"}},
   };
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
