@@ -449,7 +449,18 @@ int ReadInput() {
   // The listing of a source that gave any bytes shows where it goes wrong, so it is
   // kept when the stream fails later; a source that cannot be read leaves the target.
   if (ILast >= 0) VdKeepTargetOnSourceError();
-  if (!VdStreamHeadOk()) printf("tocode: WARNING: Bramble structure signature bad.\n");
+  if (!VdStreamHeadOk()) {
+    // A source of text is listed as its words, with the warning, and a head cut
+    // short as far as it goes; one holding bytes no text has in its first block (a
+    // picture, a program) is no stream, and leaves the target as it was.
+    bool cutHead = ILast >= 0;
+    for (long k = 0; k <= ILast && k < 3; ++k) cutHead = cutHead && InBuf[k] == kVifSignature[k];
+    for (long k = 0; !cutHead && k <= ILast && k < 4096; ++k) {
+      const unsigned char c = InBuf[k];
+      if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7F) return ReportError(VD_ERR_TYPE);
+    }
+    printf("tocode: WARNING: Bramble structure signature bad.\n");
+  }
   RecordText banner;
   banner.addf("{Bramble Verdane Code File: %s}", OutFileName && *OutFileName ? OutFileName : "stdout");
   putText(banner.text, banner.n);

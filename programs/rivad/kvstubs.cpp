@@ -55,6 +55,12 @@ void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadI
   // A fault the read mended is said and the program goes on.
   if (!status && !info->errorText.empty())
     std::fprintf(stderr, "%s: %s: %s\n", program, path, info->errorText.c_str());
+  // The reader takes any file that is not a document as text; one with bytes no
+  // text holds (a picture, a program) is no input to convert.
+  if (!status && info->file.docFormat == 2 && !info->file.notTextFile.empty()) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, path, kWpNotDocumentNorText);
+    std::exit(1);
+  }
   if (!status) return;
   // A file that did not open leaves its reason in errno.
   const int reason = errno;

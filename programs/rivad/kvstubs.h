@@ -38,7 +38,9 @@ const char* KvSystemReason(int status);
 
 // Reads the program's input document into the instance. A document it cannot read
 // ends the program: the program's name, the file and the reader's message (with
-// the line it stopped at) on standard error, and the status of KvExitStatus.
+// the line it stopped at) on standard error, and the status of KvExitStatus. A file
+// read as text that holds bytes no text has ends it too, with kWpNotDocumentNorText
+// and status 1.
 void KvReadInputDocument(const char* program, const char* path, WPX* wp, WpReadInfo* info);
 
 // A converter's output, written beside its target and put in the target's place

@@ -93,6 +93,7 @@ void readDocument(WPX* wp, const std::string& path, WpReadInfo* info, const char
   }
   if (const char* reason = KvSystemReason(status)) cannot(path, reason);
   if (status) KvStubCalled("ErrnoErr");
+  if (info->file.docFormat == 2 && !info->file.notTextFile.empty()) cannot(path, kWpNotDocumentNorText);
 }
 
 int import(WPX* wp) {

@@ -1018,6 +1018,8 @@ void WP_Input() {
   if (const char* reason = KvSystemReason(status))
     dc_print_fatal(dc_format("Input file '%s': %s\n", bi_doc_filename.c_str(), reason));
   if (status) KvStubCalled("ErrnoErr");
+  if (info.file.docFormat == 2 && !info.file.notTextFile.empty())
+    dc_print_fatal(dc_format("Input file '%s': %s\n", bi_doc_filename.c_str(), kWpNotDocumentNorText));
   dcModifyDefaults();
   rev3InputRead();
   // The tree holds copies of all it took: the document's beads make room for the

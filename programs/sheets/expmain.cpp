@@ -3,12 +3,15 @@
 // SheetsExit up to SheetExpMain, so open files are closed on every path.
 #include "sheetexp.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "afileinfo.h"
 #include "codepage.h"
 #include "expnum.h"
 #include "funcs.h"
@@ -81,6 +84,8 @@ bool targetWritable(const std::string& name) {
     close(fd);
     return true;
   }
+  // The reason stays in errno: one that is there says its own.
+  if (errno != ENOENT) return false;
   fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   close(fd);
@@ -167,6 +172,32 @@ void readOptions(int argc, char** argv) {
       default: EXIT_Errno(28684, nullptr);
     }
   }
+}
+
+// Why the dump is none to convert (a folder, an empty file, a file of another kind),
+// or nothing. A dump that does not open is left to the open that says so.
+std::string dumpRefusal(const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) return "";
+  struct stat st {};
+  char line[A_HEADER_LINE_SIZE + 2] = "";
+  errno = 0;
+  const bool folder = fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+  const bool read = !folder && std::fgets(line, sizeof line, f);
+  const int err = errno;
+  std::fclose(f);
+  if (folder) return std::strerror(EISDIR);
+  if (!read && err) return std::strerror(err);
+  if (!read) return "an empty file, not a spreadsheet dump";
+  AFileInfo info{};
+  // A header of another kind (a Dedir document, a drawing), or none, is no dump; one
+  // of a kind the header does not tell (a revision-2 archive's) is left to the reader.
+  const int header = AFileInfoFromHeader(line, &info);
+  const bool headed = header == 0 || header == A_HDR_NEWER;
+  if (std::strncmp(line, "Spreadsheet Dump", 16) != 0 &&
+      (!headed || (info.docType != A_DOC_SPREADSHEETS && info.docType != A_DOC_UNKNOWN)))
+    return "not a spreadsheet dump";
+  return "";
 }
 
 void reserveFormulaWords() {
@@ -264,6 +295,10 @@ int SheetExpMain(int argc, char** argv) {
     KvStrflOptional = true;
     readOptions(argc, argv);
     const std::string& target = destSS == DEST_SYLK ? SYname : EXname;
+    if (target.empty()) {
+      std::fputs(kUsage, stderr);
+      return 1;
+    }
     // The target and the error file are written while the dump is read: as the
     // unwritable target, a refusal writes no error file.
     const std::string* outputs[] = {&target, &ErrorFile};
@@ -273,9 +308,11 @@ int SheetExpMain(int argc, char** argv) {
         return 255;
       }
     if (!targetWritable(target)) {
-      std::fprintf(stderr, "%s: %s\n", target.c_str(), "Permission denied");
+      std::fprintf(stderr, "%s: %s\n", target.c_str(), std::strerror(errno));
       return 255;
     }
+    if (const std::string refused = dumpRefusal(DumpName); !refused.empty())
+      EXIT_Errno(27878, (DumpName + ": " + refused).c_str());
     reserveFormulaWords();
     if (destSS == DEST_REV2) Rev3ToRev2(DumpName.c_str(), EXname.c_str());
     FILE* dump = std::fopen(DumpName.c_str(), "r");

@@ -42,6 +42,7 @@ int WpSaveVersion = 0;
 bool (*WpGraphicsTo31Hook)(const char*, size_t, std::string*) = nullptr;
 int WpCurrBeadNum = 0;
 int WpCurrLineNum = 1;
+const char kWpNotDocumentNorText[] = "not a Dedir document, nor text";
 
 namespace {
 

@@ -17,6 +17,9 @@
 // What a save needs to know of a document beyond its bead array: where its file
 // lives, the comment lines and identification read from it, its hooks, and the
 // switches that shape the output.
+// What a program that converts a document says of such a file, after its name.
+extern const char kWpNotDocumentNorText[];
+
 struct WpDocFile {
   std::string filePath;
   std::vector<std::string> commentLines;  // each with its own newline

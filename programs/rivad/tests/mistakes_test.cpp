@@ -90,6 +90,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   } rows[] = {
       // A missing input, or an option where a file is named.
       {B + "xmldoc missing.xml old.kw", {"missing.xml", enoent}},
+      {B + "sheetexp", {"Usage: sheetexp"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -s missing.slk", {"missing.slk"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -x pic.png", {"Error"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -s pic.png", {"Unrecognised record"}},
@@ -98,7 +99,19 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {filter + "libkvxls pic.png old.ks", {"pic.png", "Not an Excel Workbook"}},
       {filter + "libkvxls pic.png new.ks", {"pic.png", "Not an Excel Workbook"}},
       {filter + "libkvppt missing.ppt old.kw", {"missing.ppt", enoent}},
+      // The wrong kind of input: a picture, a folder, an empty file.
+      {"DISPLAY=${DISPLAY:-:77} " + B + "docrtf pic.png old.rtf -s " + suite, {"pic.png", notDoc}},
+      {B + "dochtml pic.png old.html", {"pic.png", notDoc}},
+      {B + "docxml pic.png old.xml", {"pic.png", notDoc}},
+      {B + "tokv pic.png old.kw", {"pic.png", notDoc}},
+      {B + "plaindoc -o pic.png old.txt", {"pic.png", notDoc}},
+      {B + "docresave pic.png old.kw", {"pic.png", notDoc}},
+      {B + "tocode pic.png old.kw", {"pic.png", "source file type is not as specified"}},
+      {B + "sheetexp -a folder -Vold.csv", {"folder", "Is a directory"}},
+      {B + "sheetexp -a empty.dump -Vold.csv", {"empty.dump", "empty"}},
+      {B + "sheetexp -a pic.png -x5old.ks", {"pic.png", "not a spreadsheet dump"}},
       // An output in a folder that is not there.
+      {B + "sheetexp -a book.ks -Vnone/o.csv", {"none/o.csv", enoent}},
       {B + "docxml doc.kw none/o.xml", {"none/o.xml", enoent}},
       // A full disk: the file-size limit stops the write part way.
       {limit + B + "docxml doc.kw old.xml", {"old.xml", "File too large"}},

@@ -526,10 +526,10 @@ TEST(ExportProgram, CommandLineAndErrorFile) {
   run = RunProgram({Bin(), Strfl(), "-a", dir / "missing.ks", "-A", dir / "keep.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cannot open the file"), std::string::npos) << run.err;
-  // -r3out is ignored: no target at all.
+  // -r3out is ignored: no target at all, which the usage says.
   run = RunProgram({Bin(), Strfl(), "-E", dir / "err3", "-a", dir / "in.ks", "-r3out"});
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.err, ": Permission denied\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("Usage: sheetexp -a<dump file> <target option>", 0), 0u) << run.err;
   EXPECT_EQ(access((dir / "err3").c_str(), F_OK), -1);
   run = RunProgram({Bin(), Strfl(), "-a", dir / "in.ks", "-A", dir / "no/such/dir.txt"});
   EXPECT_EQ(run.status, 255);

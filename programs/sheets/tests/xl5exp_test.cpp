@@ -427,7 +427,8 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
   for (const char* option : {"-x5", "-x4", "-x3"}) {
     RunResult r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", std::string(option) + "/proc/nope.xls"});
     EXPECT_EQ(r.status, 255) << option;
-    EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << option << r.err;
+    // The system's reason: no file can be made there.
+    EXPECT_NE(r.err.find("/proc/nope.xls: No such file or directory"), std::string::npos) << option << r.err;
     // A device that takes no bytes fails the write of each, the compound file's too.
     r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", std::string(option) + "/dev/full"});
     EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
