@@ -25,6 +25,7 @@
 #include "kvhostmain.h"
 #include "kvmessagebox.h"
 #include "kvregistry.h"
+#include "kvsafefile.h"
 #include "kvsched.h"
 #include "kvtasks.h"
 #include "kvtaskmem.h"
@@ -529,6 +530,18 @@ int16_t WpProcessLinksServices(WPX* wp, WpStartInfo* info) {
 int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info) {
   // A batch task has no idle time: the fields the document was read with out of
   // date (a list's bullets and numbers) are evaluated before it is converted.
+  // The conversion written over the document it is made from would lose it; a
+  // file read as text that holds bytes no text has is no document to convert.
+  WpAppState& a = WpAppOf(wp);
+  const char* refused = KvSameFile(a.readInfo.file.filePath.c_str(), info->conversionTarget) ? kKvOutputIsInput
+                        : !a.readInfo.file.notTextFile.empty() ? kWpNotDocumentNorText
+                                                                : nullptr;
+  if (refused) {
+    const char* file = refused == kKvOutputIsInput ? info->conversionTarget : a.readInfo.file.filePath.c_str();
+    a.pendingMessage = std::string(file) + ": " + XLT(refused);
+    std::fprintf(stderr, "%s\n", a.pendingMessage.c_str());
+    return 4135;
+  }
   if (wp->fieldsNeedEval) WpFixOutOfDateFields(wp);
   const WpConversionRequest request{info->conversion, info->conversionTarget};
   const int16_t status = WpProcessConversion(wp, &request);

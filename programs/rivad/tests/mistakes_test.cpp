@@ -106,10 +106,14 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {B + "tokv pic.png old.kw", {"pic.png", notDoc}},
       {B + "plaindoc -o pic.png old.txt", {"pic.png", notDoc}},
       {B + "docresave pic.png old.kw", {"pic.png", notDoc}},
+      {words + "-v pic.png -A old.txt", {"pic.png", notDoc}},
       {B + "tocode pic.png old.kw", {"pic.png", "source file type is not as specified"}},
       {B + "sheetexp -a folder -Vold.csv", {"folder", "Is a directory"}},
       {B + "sheetexp -a empty.dump -Vold.csv", {"empty.dump", "empty"}},
       {B + "sheetexp -a pic.png -x5old.ks", {"pic.png", "not a spreadsheet dump"}},
+      // Its own input as its output.
+      {words + "-v doc.kw -A doc.kw", {"doc.kw", kKvOutputIsInput}},
+      {sheet + "-w book.ks -f book.ks", {"book.ks", kKvOutputIsInput}},
       // An output in a folder that is not there.
       {B + "sheetexp -a book.ks -Vnone/o.csv", {"none/o.csv", enoent}},
       {B + "docxml doc.kw none/o.xml", {"none/o.xml", enoent}},

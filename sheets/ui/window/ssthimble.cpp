@@ -12,6 +12,7 @@
 #include "docbuiltins.h"
 #include "doclinks.h"
 #include "kvregistry.h"
+#include "kvsafefile.h"
 #include "ssmacro.h"
 #include "kvtaskcall.h"
 #include "dedirexp.h"
@@ -309,6 +310,9 @@ int SSinit(SSX* ctx, int argc, char** argv) {
   const std::string pathText = docPath(ctx);
   const char* path = pathText.c_str();
   const bool exists = (ctx->docFlags & 1u) && path[0];
+  // The Dedir view written over the sheet it is made from would lose the sheet.
+  if (ctx->dedirPath && KvSameFile(path, ctx->dedirPath))
+    SSExitWithData(ctx, 4135, (std::string(ctx->dedirPath) + ": " + kKvOutputIsInput).c_str());
   if (exists) {
     if (int status = AFTaskLockFile(path, ctx->task, &ctx->readOnly, ctx->lockMode); status != 0)
       SSExitWithData(ctx, status, path);
