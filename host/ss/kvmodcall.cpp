@@ -14,6 +14,7 @@
 
 #include "kvbuiltins.h"
 #include "kvcallmod.h"
+#include "errcodes.h"
 #include "kvdatafile.h"
 #include "kvgrcall.h"
 #include "kvhostsvc.h"
@@ -115,8 +116,18 @@ void serveCalls(int pid) {
   VfyContext(before);
   if (run.status == 0 && !run.savePath.empty()) {
     using WriteFile = int (*)(int32_t uid, const char* path);
-    const int code = reinterpret_cast<WriteFile>(run.saveEntry)(KvGetTaskSSXUid(pid), run.savePath.c_str());
-    if (code != 0) run.status = KvCallReport({code, "the document could not be saved", run.savePath});
+    // The writer raises its failure as a macro error, which no built-in's entry
+    // catches here: it is the save's failure, reported as the call's.
+    KelCallError failed{0, "the document could not be saved", run.savePath};
+    try {
+      failed.code = reinterpret_cast<WriteFile>(run.saveEntry)(KvGetTaskSSXUid(pid), run.savePath.c_str());
+    } catch (const KelMacroError& e) {
+      failed.code = e.code ? e.code : 10253;
+      if (!e.text.empty()) failed.text = e.text;
+    }
+    if (const int err = failed.code ? KvErrnoOfErr(failed.code) : -1; err > 0)
+      failed.path += std::string(": ") + std::strerror(err);
+    if (failed.code != 0) run.status = KvCallReport(failed);
   }
   std::fflush(stdout);
 }

@@ -117,12 +117,14 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       // An output in a folder that is not there.
       {B + "sheetexp -a book.ks -Vnone/o.csv", {"none/o.csv", enoent}},
       {B + "docxml doc.kw none/o.xml", {"none/o.xml", enoent}},
+      {call + "-save none/o.ks SS_GET_PAGE_SETUP@", {"none/o.ks", enoent}},
       // A full disk: the file-size limit stops the write part way.
       {limit + B + "docxml doc.kw old.xml", {"old.xml", "File too large"}},
       {limit + B + "tokv doc.kw old.kw", {"old.kw", "File too large"}},
       {full + B + "xmldoc doc.xml old.kw", {"old.kw", "File too large"}},
       {limit + "DISPLAY=${DISPLAY:-:77} " + B + "docrtf doc.kw old.rtf -s " + suite, {"old.rtf", "File too large"}},
       {full + filter + "libkvxls book.xls old.ks", {"old.ks", "File too large"}},
+      {full + call + "-save old.ks SS_GET_PAGE_SETUP@", {"old.ks"}},
   };
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
@@ -143,6 +145,16 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     EXPECT_NE(inFiles(row.command, &said), 0) << said;
     for (const std::string& piece : row.said) EXPECT_NE(said.find(piece), std::string::npos) << said;
     EXPECT_EQ(contents(), before);
+  }
+  // As one who may not write the folder, a save there fails the call and leaves
+  // nothing behind.
+  if (!other.empty() || geteuid() != 0) {
+    fs::create_directory(files + "/locked");
+    chmod((files + "/locked").c_str(), 0555);
+    std::string said;
+    EXPECT_NE(inFiles(other + call + "-save locked/o.ks SS_GET_PAGE_SETUP@", &said), 0) << said;
+    EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(files + "/locked"));
   }
 }
 

@@ -2,6 +2,8 @@
 // the module exports (see ssxinit.h).
 #include "ssxinit.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,15 +163,21 @@ int SSXWriteFile(int32_t uid, const char* path) {
   if (!access.exists) {
     if (int status = ssCreateZeroLengthFile(path); status != 0) KelStrAbort(status, "", path);
   }
+  // A file made for the save goes again when the save fails: a failed save leaves
+  // no empty file where there was none.
+  auto fail = [&](int status) {
+    if (!access.exists) unlink(path);
+    KelStrAbort(status, "", path);
+  };
   int readOnly = 0;
   int status = AFTaskLockFile(path, ctx->task, &readOnly, 0);
   if (status != 0 || readOnly) {
     AFTaskUnlockFile(path, ctx->task, readOnly);
-    KelStrAbort(status ? status : 10253, "", path);
+    fail(status ? status : 10253);
   }
   status = DumpPellum(ctx, ctx->doc->revision, path, 1, 80, 0);
   AFTaskUnlockFile(path, ctx->task, 0);
-  if (status != 0) KelStrAbort(status, "", path);
+  if (status != 0) fail(status);
   return 0;
 }
 
