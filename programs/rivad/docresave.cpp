@@ -17,22 +17,20 @@ constexpr char kUsage[] = "Usage: docresave <input> <output>\n";
 
 int main(int argc, char** argv) {
   KvHelpExit(argc, argv, kUsage);
-  if (argc < 3) {
+  // An option written first is no file to read or replace; the program has none.
+  if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-') {
     std::fputs(kUsage, stderr);
     return 1;
   }
+  for (int k = 3; k < argc; ++k)
+    if (argv[k][0] == '-') KvUnknownOptionIgnored(argv[k]);
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();
   WpReadInfo info;
   KvReadInputDocument("docresave", argv[1], wp, &info);
-  if (info.file.docFormat == 2) {
-    const char* refused = !info.file.notTextFile.empty() ? "not a Dedir document, nor text"
-                          : KvSameFile(argv[1], argv[2]) ? "a text file, which rewritten in place would be lost as text"
-                                                         : nullptr;
-    if (refused) {
-      std::fprintf(stderr, "docresave: %s: %s\n", argv[1], refused);
-      return 1;
-    }
+  if (info.file.docFormat == 2 && KvSameFile(argv[1], argv[2])) {
+    std::fprintf(stderr, "docresave: %s: %s\n", argv[1], "a text file, which rewritten in place would be lost as text");
+    return 1;
   }
   std::string message;
   const int status = WpWriteWpDoc2(wp, &info.file, argv[2], 0, false, &message);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   KvHelpExit(argc, argv, kUsage);
   KvInstallStandaloneStubs();
   FtrContext* c = FtrCreateContext();
-  FtrParseArgs(c, argc, argv);
+  FtrParseArgs(c, argc, argv, kUsage);
   FtrInit(c);
   FtrWpInput(c);
   FtrWrite(c, c->output);

@@ -2,6 +2,7 @@
 #include "htmlout.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -242,22 +243,27 @@ ML_Tree* HtmloutWrap(ML_Tree* first, ML_Tree* last, int code) {
 void HtmloutInit() { H = Htmlout{}; }
 
 void HtmloutReadArgs(int argc, char** argv) {
-  if (argc < 3) {
-    std::printf("Usage: dochtml <wp_file_in> <html_file_out> [-x debug_flags]\n");
-    std::exit(1);
-  }
-  H.input = argv[1];
-  H.output = argv[2];
-  for (int i = 3; i < argc; ++i) {
+  // The options may stand before the files: a word that starts with "-" is never
+  // taken as the input or the output.
+  int files = 0;
+  for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "-strict32") {
       H.strict = true;
     } else if (a == "-x") {
       if (i + 1 >= argc || !*argv[i + 1]) HtmloutFatal("Missing debug flag after -x");
       H.debug = std::atoi(argv[++i]);
-    } else if (a[0] == '-') {
+    } else if (a.size() > 1 && a[0] == '-') {
       KvUnknownOptionIgnored(argv[i]);
+    } else if (files++ == 0) {
+      H.input = a;
+    } else if (files == 2) {
+      H.output = a;
     }
+  }
+  if (files < 2) {
+    std::fprintf(stderr, "Usage: dochtml <wp_file_in> <html_file_out> [-strict32] [-x debug_flags]\n");
+    std::exit(1);
   }
   if (H.debug & 1)
     std::printf("TURBO_BUILD is ON\nTURBO is ON\nWP_DEBUG is OFF\nBUILD_WIDE is OFF\nBUILD_ORIENT is OFF\n"
@@ -1669,13 +1675,13 @@ void HtmloutReset() {
 
 void HtmloutDoIt() {
   FILE* in = std::fopen(H.input.c_str(), "r");
-  if (!in) HtmloutFatal(H.input + ": " + XLT("Problem opening input file"));
+  if (!in) HtmloutFatal(H.input + ": " + XLT("Problem opening input file") + ": " + std::strerror(errno));
   std::fclose(in);
   if (KvSameFile(H.input.c_str(), H.output.c_str())) HtmloutFatal(H.output + ": " + XLT(kKvOutputIsInput));
   // The output is written beside its place and put there only once whole, so a
   // run that fails leaves the file that was there.
   FILE* out = KvBeginOutput(H.output);
-  if (!out) HtmloutFatal(H.output + ": " + XLT("Problem opening output file"));
+  if (!out) HtmloutFatal(H.output + ": " + XLT("Problem opening output file") + ": " + std::strerror(errno));
   H.wp = KvStandaloneInstance();
   H.wp->magic = WPX_MAGIC;
   WpReadInfo info;

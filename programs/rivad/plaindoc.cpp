@@ -108,8 +108,12 @@ int import(WPX* wp) {
   info.file.filePath = AscOutputFile;
   std::string message;
   // The text goes through the save as it is read: memory does not grow with it.
-  if (AscImportTextToFile(wp, AscFp, AscParas != 0, &info.file, AscOutputFile.c_str(), &message))
-    fatal("WP file creation failed", __LINE__);
+  // The save's message names the file and the system's reason.
+  if (AscImportTextToFile(wp, AscFp, AscParas != 0, &info.file, AscOutputFile.c_str(), &message)) {
+    if (message.empty()) fatal("WP file creation failed", __LINE__);
+    std::fprintf(stderr, "plaindoc: %s\n", message.c_str());
+    std::exit(kFailed);
+  }
   std::fclose(AscFp);
   return 0;
 }
@@ -119,10 +123,11 @@ int exportText(WPX* wp) {
   readDocument(wp, AscInputFile, &info, nullptr);
   WpCompileAllFields(wp);
   const int outdated = WpEvaluateListLabels(wp);
-  AscFp = std::fopen(AscOutputFile.c_str(), "w");
-  if (!AscFp) cannot(AscOutputFile, "Permission denied");
+  // The text goes to a new file that takes the output's place only when it is whole.
+  AscFp = KvBeginOutput(AscOutputFile);
+  if (!AscFp) cannot(AscOutputFile, std::strerror(errno));
   const AscExportLosses lost = AscExportText(wp, AscFp, AscParas != 0, AscExportLineLength);
-  if (std::fclose(AscFp) != 0) cannot(AscOutputFile, "Permission denied");
+  if (int err = KvCommitOutput()) cannot(AscOutputFile, std::strerror(err));
   if (lost.euros)
     std::fprintf(stderr, XLT("plaindoc: the output's character set has no euro sign: %d written as \"?\"\n"),
                  lost.euros);

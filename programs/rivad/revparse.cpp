@@ -633,7 +633,9 @@ void DW_ParseDocumentFile(const std::string& path, const DW_ParseOptions& option
   if (!f) throw DW_Error{DW_ERR_OPEN_INPUT, path + ": " + std::strerror(errno)};
   bytes->clear();
   char block[1 << 16];
+  // A folder opens, and its first read says why it is no file.
+  errno = 0;
   while (f.read(block, sizeof block) || f.gcount() > 0) bytes->append(block, static_cast<size_t>(f.gcount()));
-  if (f.bad()) throw DW_Error{DW_ERR_OPEN_INPUT};
+  if (f.bad()) throw DW_Error{DW_ERR_OPEN_INPUT, path + ": " + std::strerror(errno ? errno : EIO)};
   DW_ParseArchive(*bytes, options, mash);
 }

@@ -351,15 +351,17 @@ void FtrFreeContext(FtrContext* c) {
 }
 
 namespace {
-// Whether the file at path could be written, or made in its directory.
-bool outputWritable(const std::string& path) {
+// Why the file at path could not be written, or made in its directory: the errno,
+// or 0 when it could.
+int outputRefusal(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) return access(path.c_str(), W_OK) == 0;
-  return errno == ENOENT && access(KvDirectoryOf(path).c_str(), W_OK | X_OK) == 0;
+  if (stat(path.c_str(), &st) == 0) return access(path.c_str(), W_OK) == 0 ? 0 : errno;
+  if (errno != ENOENT) return errno;
+  return access(KvDirectoryOf(path).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 }  // namespace
 
-void FtrParseArgs(FtrContext* c, int argc, char** argv) {
+void FtrParseArgs(FtrContext* c, int argc, char** argv, const char* usage) {
   int files = 0;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -379,8 +381,12 @@ void FtrParseArgs(FtrContext* c, int argc, char** argv) {
     else if (files == 1) c->output = a;
     ++files;
   }
+  if (c->input.empty()) {
+    std::fputs(usage, stderr);
+    FtrTerminate(255);
+  }
   struct stat st;
-  if (c->input.empty() || stat(c->input.c_str(), &st) != 0) FtrError("Could not access " + c->input);
+  if (stat(c->input.c_str(), &st) != 0) FtrError("Could not access " + c->input + ": " + std::strerror(errno));
   if (c->output.empty()) {
     const size_t dot = c->input.find_last_of('.');
     c->output = (dot == std::string::npos ? c->input : c->input.substr(0, dot)) + ".rtf";
@@ -389,8 +395,8 @@ void FtrParseArgs(FtrContext* c, int argc, char** argv) {
   if (KvSameFile(c->input.c_str(), c->output.c_str())) FtrError(c->output + ": " + kKvOutputIsInput);
   // The output is written beside its place and put there only once whole: this
   // test asks whether it could be, and leaves a file that is there as it is.
-  if (!outputWritable(c->output)) {
-    std::fprintf(stderr, "%s: Permission Denied \n", c->output.c_str());
+  if (int err = outputRefusal(c->output)) {
+    std::fprintf(stderr, "%s: %s\n", c->output.c_str(), std::strerror(err));
     FtrTerminate(255);
   }
 }

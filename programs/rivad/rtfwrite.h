@@ -222,7 +222,8 @@ void FtrPutEscaped(const std::string& text);
 FtrContext* FtrCreateContext();
 // The program never frees its model; a caller that converts more than one document does.
 void FtrFreeContext(FtrContext* c);
-void FtrParseArgs(FtrContext* c, int argc, char** argv);
+// Without an input named, the usage goes to standard error and the status is 255.
+void FtrParseArgs(FtrContext* c, int argc, char** argv, const char* usage);
 void FtrInit(FtrContext* c);
 void FtrSetDocDefaults(FtrContext* c);
 void FtrInitInfo(FtrContext* c);

@@ -119,6 +119,10 @@ void parseOptions(std::string arg) {
 }
 
 void dc_parse_args(int argc, char** argv) {
+  // An option written first is no file to read or replace.
+  for (int k = 1; k < argc && k <= 2; ++k)
+    if (argv[k][0] == '-' && argv[k][1])
+      dc_print_fatal(dc_format("Option %s written where a file is named; the options follow the files\n", argv[k]));
   if (argc < 3) dc_print_fatal("Not enough arguments on command line for tokv\n");
   bi_doc_filename = argv[1];
   if (bi_doc_filename.size() > kMaxName)

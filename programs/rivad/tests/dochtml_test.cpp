@@ -128,12 +128,18 @@ protected:
 
 TEST_F(DochtmlProgram, UsageAndErrors) {
   std::string err;
-  EXPECT_EQ(run(kBin + "/dochtml " + sample() + " >" + dir + "/out", &err), 1);
-  EXPECT_EQ(Slurp(dir + "/out"), "Usage: dochtml <wp_file_in> <html_file_out> [-x debug_flags]\n");
+  const std::string usage = "Usage: dochtml <wp_file_in> <html_file_out> [-strict32] [-x debug_flags]\n";
+  EXPECT_EQ(run(kBin + "/dochtml " + sample(), &err), 1);
+  EXPECT_EQ(err, usage);
+  // An option written first is an option, never a file.
+  EXPECT_EQ(run(kBin + "/dochtml -strict32 " + sample(), &err), 1);
+  EXPECT_EQ(err, usage);
+  EXPECT_EQ(run(kBin + "/dochtml -strict32 " + sample() + " " + dir + "/first.html", &err), 0) << err;
+  EXPECT_NE(Slurp(dir + "/first.html").find("<HTML>"), std::string::npos);
   EXPECT_EQ(run(kBin + "/dochtml " + dir + "/none.kw " + dir + "/o.html", &err), 1);
-  EXPECT_EQ(err, dir + "/none.kw: Problem opening input file\n");
+  EXPECT_EQ(err, dir + "/none.kw: Problem opening input file: No such file or directory\n");
   EXPECT_EQ(run(kBin + "/dochtml " + sample() + " " + dir + "/no/o.html", &err), 1);
-  EXPECT_EQ(err, dir + "/no/o.html: Problem opening output file\n");
+  EXPECT_EQ(err, dir + "/no/o.html: Problem opening output file: No such file or directory\n");
   // A document the Dedir library does not read: the reader's message, the file and the line.
   const std::string bad = write("bad.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals a\"b>\n");
   EXPECT_EQ(run(kBin + "/dochtml " + bad + " " + dir + "/o.html", &err), 1);

@@ -345,11 +345,13 @@ TEST_F(DocrtfProgram, ListLabelsAreThoseTheWordProcessorShows) {
 
 TEST_F(DocrtfProgram, Errors) {
   const std::string doc = sample();
+  ASSERT_EQ(run(kBin + "/docrtf --help >" + dir + "/usage"), 0);
   const struct { std::string args, message; } cases[] = {
-      {dir + "/none.kw -s " + kSuite, "Could not access " + dir + "/none.kw\n"},
-      {doc + " " + dir + "/no/such.rtf -s " + kSuite, dir + "/no/such.rtf: Permission Denied \n"},
+      {dir + "/none.kw -s " + kSuite, "Could not access " + dir + "/none.kw: No such file or directory\n"},
+      {doc + " " + dir + "/no/such.rtf -s " + kSuite, dir + "/no/such.rtf: No such file or directory\n"},
       {doc + " " + dir + "/o.rtf", "docrtf: unable to initialize font cache\n"},
-      {"-s " + kSuite, "Could not access \n"},
+      {"-s " + kSuite, Slurp(dir + "/usage")},
+      {"", Slurp(dir + "/usage")},
   };
   for (const auto& c : cases) {
     std::string err;

@@ -90,6 +90,12 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   } rows[] = {
       // A missing input, or an option where a file is named.
       {B + "xmldoc missing.xml old.kw", {"missing.xml", enoent}},
+      {"DISPLAY=${DISPLAY:-:77} " + B + "docrtf -s " + suite, {"Usage: docrtf"}},
+      {B + "docrtf", {"Usage: docrtf"}},
+      {B + "docrevup folder old.kw", {"folder", "Is a directory"}},
+      {B + "tokv -Z doc.kw old.kw", {"-Z", "Option"}},
+      {B + "docresave -Z doc.kw old.kw", {"Usage: docresave"}},
+      {B + "dochtml -strict32 doc.kw", {"Usage: dochtml"}},
       {B + "sheetexp", {"Usage: sheetexp"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -s missing.slk", {"missing.slk"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -x pic.png", {"Error"}},
@@ -115,7 +121,12 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {words + "-v doc.kw -A doc.kw", {"doc.kw", kKvOutputIsInput}},
       {sheet + "-w book.ks -f book.ks", {"book.ks", kKvOutputIsInput}},
       // An output in a folder that is not there.
+      {"DISPLAY=${DISPLAY:-:77} " + B + "docrtf doc.kw none/o.rtf -s " + suite, {"none/o.rtf", enoent}},
+      {B + "tokv doc.kw none/o.kw", {"none/o.kw", enoent}},
       {B + "sheetexp -a book.ks -Vnone/o.csv", {"none/o.csv", enoent}},
+      {B + "plaindoc -o doc.kw none/o.txt", {"none/o.txt", enoent}},
+      {B + "plaindoc -p doc.xml none/o.kw", {"none", enoent}},
+      {B + "dochtml doc.kw none/o.html", {"none/o.html", enoent}},
       {B + "docxml doc.kw none/o.xml", {"none/o.xml", enoent}},
       {call + "-save none/o.ks SS_GET_PAGE_SETUP@", {"none/o.ks", enoent}},
       // A full disk: the file-size limit stops the write part way.
@@ -169,12 +180,17 @@ TEST_F(Mistakes, OptionsBeforeTheFilesAreOptions) {
   EXPECT_EQ(inFiles(kBin + "/xmldoc -t tmpl.kw doc.xml out.kw", &said), 0) << said;
   EXPECT_EQ(inFiles(kBin + "/xmldoc -Z doc.xml z.kw", &said), 0) << said;
   EXPECT_EQ(said, "unknown option -Z, ignored\n");
+  EXPECT_EQ(inFiles(kBin + "/dochtml -strict32 doc.kw out.html", &said), 0) << said;
+  EXPECT_EQ(inFiles(kBin + "/docresave doc.kw re.kw -Z", &said), 0) << said;
+  EXPECT_EQ(said, "unknown option -Z, ignored\n");
   for (const auto& [name, bytes] : before) EXPECT_EQ(Slurp(files + "/" + name), bytes) << name;
   // The outputs are what the programs make of the input.
   for (const char* made : {"out.kw", "z.kw"}) {
     EXPECT_EQ(inFiles(kBin + "/docxml " + made + " back.xml", &said), 0) << said;
     EXPECT_NE(Slurp(files + "/back.xml").find("<flow"), std::string::npos) << made;
   }
+  EXPECT_NE(Slurp(files + "/out.html").find("<BODY"), std::string::npos);
+  EXPECT_EQ(Slurp(files + "/re.kw").rfind("*BEGIN", 0), 0u);
 }
 
 }  // namespace

@@ -532,7 +532,7 @@ TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
       {"missing template", "-t " + dir + "/none.kw " + text + " " + dir + "/o.kw", "", 255,
        dir + "/none.kw: Problem reading template document\n"},
       {"unwritable export output", "-o " + kDocData + "/resaved.kw " + dir + "/no/such/dir", "", 255,
-       dir + "/no/such/dir: Permission denied\n"},
+       dir + "/no/such/dir: No such file or directory\n"},
       {"unreadable export input", "-o " + locked + " " + dir + "/o.txt", asUser, 255, locked + ": Permission denied\n"},
       {"unreadable template", "-t " + locked + " " + text + " " + dir + "/o.kw", asUser, 255,
        locked + ": Permission denied\n"},
