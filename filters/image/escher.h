@@ -67,6 +67,8 @@ struct EscherOptRecord {
   int32_t fillAngle;  // 16.16 degrees
   int32_t fillFocus;
   int32_t fillToLeft, fillToTop, fillToRight, fillToBottom;
+  // The four as given (16.16 fractions of the shape): 0.5 each is its middle.
+  uint32_t fillToGiven[4];
   int32_t fillShadeColors;
   int32_t fillShadeType;
   uint32_t fillFlags;  // 0 filled, 1 hit test, 2 fill shape, 3 use rect, 4 not filled

@@ -181,6 +181,10 @@ void ppt_set_fill_color(GE* ge, CvtState* st, int32_t* fill, int32_t* background
   } else if ((o->fillBits & kFillType) && o->fillType == 7) {
     if (!(o->fillBits & kFillColor)) *fill = get_cscheme_color(ge, st, 0);
     *background = shaded();
+  } else if ((o->fillBits & kFillType) && o->fillType >= 4 && o->fillType <= 6 && (o->fillBits & kFillBackColor)) {
+    // A gradient from the shape's middle or a corner runs into its own second
+    // colour (LibreOffice's radial yellow to green), where it ran into white.
+    *background = shaded();
   } else {
     *background = white(ge, st);
   }
@@ -193,6 +197,15 @@ int ppt_apply_gradient_fill(GE* ge, CvtState* st, int32_t* kind) {
   EscherGradient g{0, 0, 0, int32_t(int16_t(uint16_t(uint32_t(o->fillAngle) >> 16)))};
   if (g.angle < 0) g.angle += 360;
   const bool full = o->fillFocus == 100;
+  // Shading from the shape's middle (its focus rectangle the point at half its width
+  // and height each way, as LibreOffice writes a radial gradient): the built-in
+  // gradient from the middle, fill colour at the edges, where it became a linear one.
+  constexpr uint64_t kAllTo = kFillToLeft | kFillToTop | kFillToRight | kFillToBottom;
+  if ((o->fillType == 5 || o->fillType == 6) && (o->fillBits & kAllTo) == kAllTo &&
+      std::all_of(std::begin(o->fillToGiven), std::end(o->fillToGiven), [](uint32_t v) { return v == 0x8000; })) {
+    *kind = 4;
+    return 0;
+  }
   auto corners = [&](int32_t x, int32_t y, int32_t builtIn) {
     g.style = 2;
     g.xFocus = full ? x : 0;
@@ -214,7 +227,12 @@ int ppt_apply_gradient_fill(GE* ge, CvtState* st, int32_t* kind) {
       g.style = 3;
       if (o->fillFocus == 50) st->escher.flags |= kEscSwapFillColors;
     } else {
+      // A linear shading runs the other way round from the document's gradient of
+      // the same angle (gfxconv's PowerPoint writer writes that gradient as the
+      // angle with the colours' order reversed): LibreOffice's blue-to-red
+      // ellipse came out red to blue.
       g.style = 0;
+      g.angle = (g.angle + 180) % 360;
       if (o->fillFocus == 100) st->escher.flags |= kEscSwapFillColors;
     }
     *kind = 6;

@@ -103,10 +103,10 @@ int EscherProcessOPT(GE* ge, CvtState* st, int32_t id, uint32_t value, int isBli
     case 0x0188: o.fillBits |= kFillBlipFlags, o.fillBlipFlags = v; break;
     case 0x018B: o.fillBits |= kFillAngle, o.fillAngle = v; break;
     case 0x018C: o.fillBits |= kFillFocus, o.fillFocus = v; break;
-    case 0x018D: o.fillBits |= kFillToLeft, o.fillToLeft = vh & 1; break;
-    case 0x018E: o.fillBits |= kFillToTop, o.fillToTop = vh & 1; break;
-    case 0x018F: o.fillBits |= kFillToRight, o.fillToRight = vh & 1; break;
-    case 0x0190: o.fillBits |= kFillToBottom, o.fillToBottom = vh & 1; break;
+    case 0x018D: o.fillBits |= kFillToLeft, o.fillToLeft = vh & 1, o.fillToGiven[0] = v; break;
+    case 0x018E: o.fillBits |= kFillToTop, o.fillToTop = vh & 1, o.fillToGiven[1] = v; break;
+    case 0x018F: o.fillBits |= kFillToRight, o.fillToRight = vh & 1, o.fillToGiven[2] = v; break;
+    case 0x0190: o.fillBits |= kFillToBottom, o.fillToBottom = vh & 1, o.fillToGiven[3] = v; break;
     case 0x0197: o.fillBits |= kFillShadeColors, o.fillShadeColors = v; break;
     case 0x019C: o.fillBits |= kFillShadeType, o.fillShadeType = v & 0xFF; break;
     case 0x01BB: o.fillBits |= kFillFilled, o.fillFlags = (o.fillFlags & ~1u) | ((value >> 4) & 1); break;

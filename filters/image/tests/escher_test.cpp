@@ -455,8 +455,9 @@ TEST_F(EscherTest, GradientsAreSharedAndNamed) {
   EXPECT_STREQ(ge.grads[2].name, "Gradient3");
   EXPECT_EQ(ge.grads[2].kind, 3);
   EXPECT_EQ(ge.grads[2].values[2], 270);
-  // A plain linear shading needs no entry.
-  thing* plain = gradient(0, 0);
+  // A linear shading of 180 degrees, its back colour at the top as the document's
+  // plain linear gradient has it, needs no entry; one of 0 runs the other way.
+  thing* plain = gradient(180, 0);
   EXPECT_EQ(plain->attr.w[TA_FILL_TYPE], 2);
   EXPECT_EQ(ge.gradCount, 3);
 }

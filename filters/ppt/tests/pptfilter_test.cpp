@@ -798,6 +798,33 @@ TEST(PptFilter, ATurnedShapesTextTurnsWithIt) {
   EXPECT_TRUE(shape) << "the text's corner lies in no rectangle";
 }
 
+// deck7's sixth slide fills an ellipse with LibreOffice's linear gradient of blue at
+// the top to red (PowerPoint's shading of 180 degrees) and a rounded rectangle with
+// its radial yellow to green (shading from the middle): the ellipse takes the plain
+// linear gradient, back colour blue at the top (reversed before), the rectangle the
+// gradient from the middle, yellow at its edges and green in it (a linear white to
+// yellow before).
+TEST(PptFilter, LinearAndRadialGradients) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("deck7");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_GE(doc.ge.pageCount, 6);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[5].group.data);
+  const thing *ellipse = nullptr, *radial = nullptr;
+  for (int i = 0; g && i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (t && t->kind == ELLIPSE && !ellipse) ellipse = t;
+    if (t && t->kind == RECTANGLE && t->attr.w[TA_FILL_TYPE] == 4) radial = t;
+  }
+  ASSERT_TRUE(ellipse && radial);
+  EXPECT_EQ(ellipse->attr.w[TA_FILL_TYPE], 2);
+  EXPECT_EQ(rgb(doc, ellipse->attr.w[TA_FILL_BG]), 0xFF0000u) << "blue at the top";
+  EXPECT_EQ(rgb(doc, ellipse->attr.w[TA_FILL_FG]), 0x0000FFu);
+  EXPECT_EQ(rgb(doc, radial->attr.w[TA_FILL_FG]), 0x00FFFFu) << "yellow at the edges";
+  EXPECT_EQ(rgb(doc, radial->attr.w[TA_FILL_BG]), 0x008000u) << "green in the middle";
+}
+
 const thing* findKind(const thing* group, int kind) {
   if (!group || !group->data) return nullptr;
   const auto* g = static_cast<const GroupData*>(group->data);
