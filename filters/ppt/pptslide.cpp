@@ -1069,7 +1069,14 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     s.placeholder = nullptr;
     return;
   }
-  const Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
+  Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
+  // A diamond holds its text in the box within its sides, the middle half each way,
+  // as PowerPoint and LibreOffice set it, where it stood at the box's corner.
+  constexpr int32_t kDiamondShape = 4;
+  if (s.haveAnchor && s.shapeKind == kDiamondShape && a.right > a.left && a.bottom > a.top) {
+    const int32_t w = span(a.left, a.right) / 4, h = span(a.top, a.bottom) / 4;
+    a = {a.left + w, a.top + h, a.right - w, a.bottom - h};
+  }
   box->extent.left = a.left;
   box->extent.top = a.top;
   frame->fieldWidth = std::max(0, span(a.left, a.right));

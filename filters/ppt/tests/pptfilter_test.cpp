@@ -825,6 +825,33 @@ TEST(PptFilter, LinearAndRadialGradients) {
   EXPECT_EQ(rgb(doc, radial->attr.w[TA_FILL_BG]), 0x008000u) << "green in the middle";
 }
 
+// deck7's sixth slide holds a diamond with the text "Diamond": the text stands in the
+// box within the diamond's sides (the middle half of its box each way), as LibreOffice
+// draws it, where it stood at the box's top-left corner, over the diamond's edge.
+TEST(PptFilter, ADiamondsTextStandsWithinItsSides) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("deck7");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_GE(doc.ge.pageCount, 6);
+  const thing* slide = &doc.ge.pages[5].group;
+  const thing* text = boxHolding(slide, "Diamond");
+  ASSERT_TRUE(text);
+  const auto* g = static_cast<const GroupData*>(slide->data);
+  const thing* diamond = nullptr;
+  for (int i = 0; g && i < g->count; ++i)
+    if (const thing* t = g->members[i]; t && t->kind == RECTANGLE && t->data &&
+                                        static_cast<const RectData*>(t->data)->shape[0] == 5)
+      diamond = t;
+  ASSERT_TRUE(diamond);
+  const Extent& d = diamond->extent;
+  const int w = d.right - d.left, h = d.bottom - d.top;
+  EXPECT_NEAR(text->extent.left, d.left + w / 4, 20);
+  EXPECT_LE(text->extent.right, d.right - w / 4 + 20);
+  EXPECT_GE(text->extent.top, d.top + h / 4 - 20);
+  EXPECT_LE(text->extent.bottom, d.bottom - h / 4 + 20);
+}
+
 const thing* findKind(const thing* group, int kind) {
   if (!group || !group->data) return nullptr;
   const auto* g = static_cast<const GroupData*>(group->data);
