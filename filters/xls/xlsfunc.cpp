@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lotstack.h"
+#include "xlsdump.h"
 #include "xlsref.h"
 #include "xlsstate.h"
 
@@ -209,10 +210,40 @@ int Xls_TransArgs312(int n, XlsFilterState*) {
   return n;
 }
 
+// INDEX of a range written out at a constant row or column 0 is the whole column
+// (or row) of the range: the range of it, which the suite's INDEX cannot give.
+static bool wholeLineOfRange() {
+  RangeRecord range;
+  const std::string text = at(2), rowText = at(1), columnText = at(0);
+  auto whole = [](const std::string& t, int* out) {
+    char* end = nullptr;
+    const long v = t.empty() || !std::isdigit(static_cast<unsigned char>(t[0])) ? -1 : std::strtol(t.c_str(), &end, 10);
+    *out = int(v);
+    return v >= 0 && v < 65536 && end && *end == 0;
+  };
+  int row = 0, column = 0;
+  if (!filtPrsRange(text.c_str(), &range) || !whole(rowText, &row) || !whole(columnText, &column) ||
+      (row != 0 && column != 0))
+    return false;
+  RangeCorner& a = range.first;
+  RangeCorner& b = range.last;
+  if (row > b.row - a.row + 1 || column > b.col - a.col + 1) return false;
+  if (row) a.row = b.row = int16_t(a.row + row - 1);
+  if (column) a.col = b.col = int16_t(a.col + column - 1);
+  char out[100];
+  const bool sheets = text.find(':') != std::string::npos;
+  Rangerepr(sheets ? a.sheet : -1, a.sheetAbs, a.col, a.colAbs, a.row, a.rowAbs, sheets ? b.sheet : -1, b.sheetAbs,
+            b.col, b.colAbs, b.row, b.rowAbs, out, ':');
+  LotPopopds(3);
+  LotPushopd(out);
+  return true;
+}
+
 // The suite's INDEX takes the 0-based column before the 0-based row. With a row
 // position alone, the range's shape tells which of the two it is.
 int Xls_INDEX(int n, XlsFilterState* st) {
   if (!have(n)) return n;
+  if (n == 3 && wholeLineOfRange()) return -1;
   if (n >= 3) {
     // The row and column are the second and third arguments whatever follows them.
     swapDepths(n - 2, n - 3);

@@ -293,8 +293,7 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
         {"L17", "SUMPRODUCT of an array expression"},
         {"L18", "INDIRECT of a workbook's reference text"},
         {"L19", "INDIRECT of a workbook's reference text"},
-        {"L20", "INDIRECT of a workbook's reference text"},
-        {"L21", "INDEX of row 0"}},
+        {"L20", "INDIRECT of a workbook's reference text"}},
        11},
   };
   for (const auto& book : books) {

@@ -549,6 +549,9 @@ TEST(XlsFormula, FunctionCalls) {
       {cat({a1b2, num(2), num(3), var(3, 29)}), "INDEX(A:A1..A:B2,2,1)", 0},
       {cat({a1a5, num(4), var(2, 29)}), "INDEX(A:A1..A:A5,0,3)", 0},
       {cat({a1b2, num(4), var(2, 29)}), "INDEX(A:A1..A:B2,3,0)", 0},
+      // Row or column 0 of a range written out: that whole column or row.
+      {cat({a1b2, num(0), num(2), var(3, 29)}), "A:B1..A:B2", 0},
+      {cat({a1b2, num(2), num(0), var(3, 29)}), "A:A2..A:B2", 0},
       {cat({a1b2, a1a5, var(2, 228)}), "SUMPRODUCT(A:A1..A:B2,A:A1..A:A5)", 0},
       {cat({num(1), num(0), var(2, 37)}), "XLOR(1,0)", 0},
       {cat({num(1), num(0), num(0), var(3, 37)}), "XLOR(1,0,0)", 0},

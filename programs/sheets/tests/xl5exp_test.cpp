@@ -927,6 +927,12 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
     for (int r : rows) {
       // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
       if (r == 18 && std::string(option) == "-x4") continue;
+      // Gnumeric gives #REF! for INDEX(E1:G6,0,3), Excel the column's sum 8.35,
+      // which the written SUM(G1:G6) gives.
+      if (r == 21) {
+        EXPECT_NEAR(std::strtod(back[20].c_str(), nullptr), 8.35, 1e-12);
+        continue;
+      }
       EXPECT_EQ(back[size_t(r - 1)], original[size_t(r - 1)]) << "L" << r;
     }
     EXPECT_EQ(err, "0\n");
