@@ -2461,9 +2461,12 @@ TEST(Tofr5Frames, PicturesReferencedBesideTheOutput) {
                                   "<ImportObUpdater  `EPSI'>", "own.ras'>", "<ImportObUpdater  `SNRF'>"}))
       << mif;
   EXPECT_EQ(mif.find("=FrameImage"), std::string::npos);
-  // A side file that cannot be moved is an error, not a reference to nothing.
-  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("gone/vdimage.4")) + "\r");
-  EXPECT_EQ(runKit("tofr5", {"in.vif", "report.mif", "1", "553"}, d.path).status, 5);
+  // A side file that is not there: the document is written, and the run names it.
+  writeFile(d.file("in.vif"), kHead + pictureFrame(2, d.file("gone/vdimage.4")) + "After\r");
+  r = runKit("tofr5", {"in.vif", "report.mif", "1", "553"}, d.path);
+  EXPECT_EQ(r.status, 24) << r.err;
+  EXPECT_NE(r.err.find("The picture file " + d.file("gone/vdimage.4") + " is missing"), std::string::npos) << r.err;
+  EXPECT_NE(readFile(d.file("report.mif")).find("`After'"), std::string::npos);
 }
 
 // The inset bytes of a file and the device-independent paths.
