@@ -80,8 +80,8 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       words = "env -u DISPLAY KVHOME=" + suite + " " + kBin + "/kvhost run libwords -B ",
                     sheet = "env -u DISPLAY KVHOME=" + suite + " " + kBin + "/kvhost run libsheet ",
                     filter = kBin + "/kvhost filter -nostatus ", call = kBin + "/kvhost call -m libsheet -v book.ks ",
-                    // The limit's signal is ignored, as a shell may leave it: the write fails.
-      full = "trap '' XFSZ; ulimit -f 1; ", limit = "ulimit -f 1; ",
+                    // The programs take the limit's signal as a failed write.
+      limit = "ulimit -f 1; ",
                     enoent = "No such file or directory", notDoc = "not a Dedir document, nor text";
   const std::string other = AsOtherUser(files), B = kBin + "/";
   const struct {
@@ -132,10 +132,10 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       // A full disk: the file-size limit stops the write part way.
       {limit + B + "docxml doc.kw old.xml", {"old.xml", "File too large"}},
       {limit + B + "tokv doc.kw old.kw", {"old.kw", "File too large"}},
-      {full + B + "xmldoc doc.xml old.kw", {"old.kw", "File too large"}},
+      {limit + B + "xmldoc doc.xml old.kw", {"old.kw", "File too large"}},
       {limit + "DISPLAY=${DISPLAY:-:77} " + B + "docrtf doc.kw old.rtf -s " + suite, {"old.rtf", "File too large"}},
-      {full + filter + "libkvxls book.xls old.ks", {"old.ks", "File too large"}},
-      {full + call + "-save old.ks SS_GET_PAGE_SETUP@", {"old.ks"}},
+      {limit + filter + "libkvxls book.xls old.ks", {"old.ks", "File too large"}},
+      {limit + call + "-save old.ks SS_GET_PAGE_SETUP@", {"old.ks", "File too large"}},
   };
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
