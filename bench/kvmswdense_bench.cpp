@@ -1,5 +1,5 @@
 // Speed of the Word filter on a picture-dense document: the long document of
-// chapters (longdoc.h) with a 64 x 48 PNG picture in every chapter, at 2, 4 and 8
+// chapters (longdoc.h) with a 64 x 48 PNG picture of many colours in every chapter, at 2, 4 and 8
 // times 52 chapters, made a Word 97 file by LibreOffice, converted by kvhost filter
 // with libkvmsw beside antiword reading the same file, in the same run. Prints both
 // times, their ratio and the filter's time per picture, which stays the same from
@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
   const std::string dir = "/tmp/kvmswdense-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";
-  const Timing made = runOnce({"convert", "-size", "64x48", "gradient:red-blue", dir + "/p.png"}, "", "/dev/null", true);
+  // Many colours, as a photograph has: the filter maps them into a colour table.
+  const Timing made =
+      runOnce({"convert", "-seed", "5", "-size", "64x48", "plasma:fractal", dir + "/p.png"}, "", "/dev/null", true);
   std::ifstream in(dir + "/p.png", std::ios::binary);
   std::ostringstream png;
   png << in.rdbuf();

@@ -104,9 +104,10 @@ char* geVerifyColorNameCollision(GE* ge, cmap* map, const char* name) {
   return out;
 }
 
-int loadCmapEntry(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
-                  int k) {
-  char* unique = geVerifyColorNameCollision(ge, map, name);
+namespace {
+
+// Appends an entry of the name, a copy the map owns from then on.
+int appendCmapEntry(GE* ge, cmap* map, char* unique, int transparent, uint32_t value, int c, int m, int y, int k) {
   if (!unique) return -1;
   auto* grown = static_cast<NamedColor*>(regloc(ge, map->entries, sizeof(NamedColor) * size_t(map->count + 1)));
   if (!grown) {
@@ -122,6 +123,19 @@ int loadCmapEntry(GE* ge, cmap* map, const char* name, int transparent, uint32_t
   e.black = uint8_t(k);
   e.name = unique;
   return map->count++;
+}
+
+}  // namespace
+
+int loadCmapEntry(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
+                  int k) {
+  return appendCmapEntry(ge, map, geVerifyColorNameCollision(ge, map, name), transparent, value, c, m, y, k);
+}
+
+int loadCmapEntryOfNewName(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
+                           int k) {
+  return name ? appendCmapEntry(ge, map, docStrdup(ge, name), transparent, value, c, m, y, k)
+              : loadCmapEntry(ge, map, name, transparent, value, c, m, y, k);
 }
 
 int getColormapEntryByName(GE*, cmap* map, const char* name) {

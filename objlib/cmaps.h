@@ -23,6 +23,10 @@ void colormapInit(GE* ge);
 int initDefaultMapWithDefaults(GE* ge);
 int loadCmapEntry(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
                   int k);
+// The same for a name the caller knows no entry of the map has (a new map's
+// numbered names), which is not compared with the map's names.
+int loadCmapEntryOfNewName(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
+                           int k);
 char* geVerifyColorNameCollision(GE* ge, cmap* map, const char* name);
 int getColormapEntryByName(GE* ge, cmap* map, const char* name);
 int foundColor(GE* ge, const NamedColor* entry, const char* name, int transparent, uint32_t value, int c, int m,

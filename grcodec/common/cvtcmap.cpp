@@ -213,10 +213,20 @@ int NoDupLoadRGBCmapEntry(GE* ge, void* unused, int map, int depth, int r, int g
   return NoDupLoadRGBCmapEntryWithName(ge, unused, map, depth, r, g, b, transparent, nullptr);
 }
 
-int LoadRGBCmapEntry(GE* ge, void*, int map, int depth, int r, int g, int b, int transparent, const char* name) {
+namespace {
+
+// newName: the caller knows the map has no entry of the name.
+int loadRGB(GE* ge, int map, int depth, int r, int g, int b, int transparent, const char* name, bool newName) {
   int c, m, y, k;
   rgb2cmyk(r, g, b, &c, &m, &y, &k, depth);
-  return loadCmapEntry(ge, mapAt(ge, map), name, transparent, 0, c, m, y, k);
+  return newName ? loadCmapEntryOfNewName(ge, mapAt(ge, map), name, transparent, 0, c, m, y, k)
+                 : loadCmapEntry(ge, mapAt(ge, map), name, transparent, 0, c, m, y, k);
+}
+
+}  // namespace
+
+int LoadRGBCmapEntry(GE* ge, void*, int map, int depth, int r, int g, int b, int transparent, const char* name) {
+  return loadRGB(ge, map, depth, r, g, b, transparent, name, false);
 }
 
 void ExtractRGBCmapEntry(GE* ge, void*, int map, int index, int* r, int* g, int* b) {
@@ -224,16 +234,18 @@ void ExtractRGBCmapEntry(GE* ge, void*, int map, int index, int* r, int* g, int*
   cmyk2rgb(e.cyan, e.magenta, e.yellow, e.black, r, g, b);
 }
 
-int NewCmapperfromRGB(GE* ge, void* unused, const int* red, const int* green, const int* blue, int n, int newMap,
+int NewCmapperfromRGB(GE* ge, void*, const int* red, const int* green, const int* blue, int n, int newMap,
                       const int* transparent) {
   const int map = newMap ? MakeNewCmap(ge) : ge->cmapCount - 1;
   if (map < 0) return map;
-  // "Color0" in the user's language, its last character replaced by each number.
+  // "Color0" in the user's language, its last character replaced by each number:
+  // in a new map the numbers make the names their own, unlike in a map that has
+  // names already, where each is made unique.
   std::string prefix = XLT("Color0");
   if (!prefix.empty()) prefix.pop_back();
   for (int i = 0; i < n; i++) {
     const std::string name = prefix + std::to_string(i);
-    LoadRGBCmapEntry(ge, unused, map, 0, red[i], green[i], blue[i], transparent[i], name.c_str());
+    loadRGB(ge, map, 0, red[i], green[i], blue[i], transparent[i], name.c_str(), newMap != 0);
   }
   return map;
 }
