@@ -29,6 +29,7 @@ using iw::IsStreamSymbol;
 using iw::NameTable;
 
 constexpr int kStackMax = 800, kHeapMax = 2048, kTokenMax = 80, kResMax = 200, kPolyResMax = 9, kTabMax = 50;
+constexpr int kNestMost = 16;               // text streams re-entered inside one another
 constexpr int32_t kMeasureMost = 1 << 24;  // a length in hundredths or twentieths of points
 constexpr int32_t kSizeMost = 1 << 20;     // a type size in hundredths of points
 constexpr int kPictMax = 2000, kPointMax = 16000, kStateMax = 5;
@@ -996,6 +997,12 @@ void doStreamOperation(std::string_view w) {
     // stream) and takes up again, in its own state, once they are done.
     clearStack();
     if (peekIn() == '>') GetIn();
+    if (R.depth >= kNestMost) {
+      // A note's stream in a note's stream, without end: the text goes on here.
+      ReportLoss("The document's text streams are nested more than 16 deep: the deeper ones were read as text of the stream around them.\n");
+      R.commandEnded = true;
+      return;
+    }
     saveState();
     ReadInput();
     R.endNested = false;
