@@ -144,6 +144,13 @@ int Xls_PROPER(int n, XlsFilterState* st) {
   return -1;
 }
 
+// Excel's INDIRECT reads Excel's reference texts: sheet names, ":" and R1C1.
+int Xls_INDIRECT(int n, XlsFilterState*) {
+  if (n < 1 || n > 2 || !have(n)) return n;
+  LotPushopd(callText("XLINDIRECT", takeArgs(n)));
+  return -1;
+}
+
 // Excel's TIME takes hours past 24 (and minutes past 60) into the next day.
 int Xls_TIME(int n, XlsFilterState*) {
   if (n != 3 || !have(3)) return n;
@@ -482,7 +489,7 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
                   {25, Xls_INT},            {197, Xls_TRUNC},     {36, Xls_AND},           {1, Xls_IF},
                   {3, Xls_ISERROR},         {39, Xls_MOD},        {26, Xls_SIGN},          {336, Xls_CONCATENATE},
                   {65, Xls_DATE},           {190, Xls_ISNONTEXT},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
-                  {32, Xls_TextArg},        {115, Xls_LEFTRIGHT}, {116, Xls_LEFTRIGHT},  {114, Xls_PROPER}, {66, Xls_TIME}, {58, Xls_NPER},      {2, Xls_ISNA}};
+                  {32, Xls_TextArg},        {115, Xls_LEFTRIGHT}, {116, Xls_LEFTRIGHT},  {114, Xls_PROPER}, {66, Xls_TIME}, {148, Xls_INDIRECT}, {58, Xls_NPER},      {2, Xls_ISNA}};
   for (const auto& a : attached)
     if (size_t(a.row) < rows->size()) (*rows)[size_t(a.row)].translator = a.translator;
 }

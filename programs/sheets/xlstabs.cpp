@@ -264,7 +264,8 @@ int KvToXLSFunc(const char* name, XlsFuncFound* found) {
     int row;
   } kSameMeaning[] = {{"XLDATE", 65},    {"XLMOD", 39}, {"XLINT", 25},   {"XLFIND", 124}, {"XLSEARCH", 82},
                       {"XLISNA", 2},     {"XLISERROR", 3}, {"YEARABS", 69}, {"INT", 197}, {"ISERROR", 126},
-                      {"XLTEXT", 48},    {"XLTIME", 66}, {"XLPROPER", 114}, {"XLAND", 36}, {"XLOR", 37}};
+                      {"XLTEXT", 48},    {"XLTIME", 66}, {"XLPROPER", 114}, {"XLAND", 36}, {"XLOR", 37},
+                      {"XLINDIRECT", 148}};
   for (const auto& same : kSameMeaning)
     if (std::strcmp(same.name, name) == 0) {
       const XlsFuncRow& f = XlsFuncTable[same.row];

@@ -3,6 +3,7 @@
 #include "biref.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -134,15 +135,11 @@ double bltRef(BLT_ARGS) {
   return ssTextResult(ctx, strResult, text);
 }
 
-double bltIndirect(BLT_ARGS) {
-  double v;
-  if (getArg(ctx, &v) != ARG_TEXT) {
-    *status = ARG_ERROR;
-    return 0;
-  }
+// The reference a text names, as INDIRECT gives it.
+double referenceOf(SSX* ctx, int16_t* status, Rng** refResult, const std::string& text) {
   const Coord& at = ctx->evalCoord;
   RRng rr;
-  if (!ssPrsRArea(ctx, ssArgText(ctx, v).c_str(), &rr, at.sheet)) {
+  if (!ssPrsRArea(ctx, text.c_str(), &rr, at.sheet)) {
     *status = ARG_ERROR;
     return 0;
   }
@@ -151,6 +148,86 @@ double bltIndirect(BLT_ARGS) {
   RRngToRng(ctx, &rr, out, &at);
   *refResult = out;
   return 0;
+}
+
+double bltIndirect(BLT_ARGS) {
+  double v;
+  if (getArg(ctx, &v) != ARG_TEXT) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  return referenceOf(ctx, status, refResult, ssArgText(ctx, v));
+}
+
+// One R1C1 corner (R2C3, R[-1]C, RC[2]) as the A1 text of its cell; false for any
+// other text.
+bool r1c1Corner(SSX* ctx, const std::string& t, const Coord& at, std::string* out) {
+  size_t p = 0;
+  long value[2] = {at.row, at.col};
+  for (int part = 0; part < 2; ++part) {
+    if (p >= t.size() || std::toupper(static_cast<unsigned char>(t[p])) != (part ? 'C' : 'R')) return false;
+    ++p;
+    const bool relative = p < t.size() && t[p] == '[';
+    char* end = nullptr;
+    const char* from = t.c_str() + p + (relative ? 1 : 0);
+    const long n = std::strtol(from, &end, 10);
+    if (end == from && !relative) continue;   // R or C alone: the cell's own
+    if (end == from || (relative && *end != ']')) return false;
+    value[part] = relative ? value[part] + n : n - 1;
+    p = size_t(end - t.c_str()) + (relative ? 1 : 0);
+  }
+  if (p != t.size() || value[0] < 0 || value[1] < 0 || value[1] > 32767) return false;
+  char col[40];
+  getcolstr(ctx, col, int(value[1]));
+  *out = std::string(col) + std::to_string(value[0] + 1);
+  return true;
+}
+
+// INDIRECT of a workbook's reference text: a sheet's name before "!" (in quotes
+// or not), ":" between corners, R1C1 corners when the second argument is FALSE.
+double bltXLINDIRECT(BLT_ARGS) {
+  double v, a1 = 1;
+  if (getArg(ctx, &v) != ARG_TEXT) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  std::string text = ssArgText(ctx, v), prefix;
+  const int s = ssArgsRemain(ctx) ? getArg(ctx, &a1) : ARG_END;
+  if (s != ARG_END && s != ARG_NUMBER) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  if (const size_t bang = text.rfind('!'); bang != std::string::npos) {
+    std::string name = text.substr(0, bang);
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+    text.erase(0, bang + 1);
+    int sheet = -1;
+    for (int k = 0; k < ctx->doc->nPlates && sheet < 0; ++k) {
+      const char* n = ctx->doc->plates[k].name;
+      if (n && !Astrcmp(n, name.c_str())) sheet = k;
+    }
+    if (sheet < 0) {
+      *status = ARG_REF;
+      return 0;
+    }
+    char letters[40];
+    getplatestr(ctx, letters, sheet, 1);
+    prefix = letters;   // with its ":"
+  }
+  std::string out;
+  size_t from = 0;
+  for (int corner = 0; from <= text.size(); ++corner) {
+    const size_t colon = text.find(':', from);
+    std::string part = text.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (a1 == 0 && !r1c1Corner(ctx, part, ctx->evalCoord, &part)) {
+      *status = ARG_REF;
+      return 0;
+    }
+    out += (corner ? ".." : "") + prefix + part;
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return referenceOf(ctx, status, refResult, out);
 }
 
 // A one-dimensional array (one level, or a single row or column of two or three)
@@ -212,5 +289,6 @@ double bltShaper(BLT_ARGS) {
 const BltBinding kRefBindings[] = {
     {BLT_COLUMN, bltColumn},     {BLT_ROW, bltRow},           {BLT_SHEET, bltSheet},
     {BLT_REFERENCE, bltRef},     {BLT_INDIRECT, bltIndirect}, {152, bltShaper},
+    {BLT_XLINDIRECT, bltXLINDIRECT},
 };
 const size_t kRefBindingsCount = sizeof kRefBindings / sizeof kRefBindings[0];

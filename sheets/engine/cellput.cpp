@@ -79,7 +79,8 @@ uint32_t registryOf(SSX* ctx, int n, bool* isVolatile) {
     case BLT_RAND: *isVolatile = true; return d->registries[REG_RAND];
     case BLT_TODAY: *isVolatile = true; return d->registries[REG_TODAY];
     case BLT_NOW: *isVolatile = true; return d->registries[REG_NOW];
-    case BLT_INDIRECT: *isVolatile = true; return d->registries[REG_INDIRECT];
+    case BLT_INDIRECT:
+    case BLT_XLINDIRECT: *isVolatile = true; return d->registries[REG_INDIRECT];
     case BLT_OFFSET: *isVolatile = true; return d->registries[REG_OFFSET];
     case BLT_ROW: return d->registries[REG_ROW];
     case BLT_COLUMN: return d->registries[REG_COLUMN];

@@ -10,7 +10,7 @@
 #include "ssx.h"
 
 // ---- built-in functions ------------------------------------------------------------
-constexpr int SS_BUILTINS = 182;
+constexpr int SS_BUILTINS = 183;
 constexpr int SS_NAMED_BUILTINS = 162;
 constexpr int BLT_RCALC = 162;        // the recalculation function
 constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
@@ -29,6 +29,8 @@ enum : int {
   BLT_XLTEXT = 177, BLT_XLTIME = 178, BLT_XLPROPER = 179,
   // AND and OR of any number of values, ranges included.
   BLT_XLAND = 180, BLT_XLOR = 181,
+  // INDIRECT of a workbook's reference text (sheet names, A1 or R1C1).
+  BLT_XLINDIRECT = 182,
 };
 extern const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN];
 

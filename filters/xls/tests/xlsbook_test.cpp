@@ -272,7 +272,7 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
 // Where a function of the spreadsheet means something else (YEAR, INT, MOD, ISERROR,
 // DATE, TIME, LOG, TEXT and DOLLAR pictures, PROPER, AND over a range, LEFT without
 // a count, NPER at rate 0, texts compared, constant or not) the import writes
-// Excel's meaning; a function it lacks
+// Excel's meaning (INDIRECT of Excel's reference texts among them); a function it lacks
 // with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH, a
 // SEARCH with wildcards) keeps its stored value, and the log names it.
 TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
@@ -290,10 +290,7 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
       {"formulas7.xls",
        {},
        {{"L16", "SUMPRODUCT of an array expression"},
-        {"L17", "SUMPRODUCT of an array expression"},
-        {"L18", "INDIRECT of a workbook's reference text"},
-        {"L19", "INDIRECT of a workbook's reference text"},
-        {"L20", "INDIRECT of a workbook's reference text"}},
+        {"L17", "SUMPRODUCT of an array expression"}},
        11},
   };
   for (const auto& book : books) {

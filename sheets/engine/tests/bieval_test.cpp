@@ -197,6 +197,8 @@ TEST_F(BuiltinFormulas, WorkbookMeanings) {
       {"=XLPROPER(\"o'neil-smith 2nd\")", T("O'Neil-Smith 2Nd")},
       {"=XLAND(A1..A5)", N(1)},         {"=XLAND(A1..A5, 0)", N(0)},     {"=XLOR(0, C1..C3)", N(0)},
       {"=XLOR(C1..C3)", S(TYPE)},       {"=XLAND(1, F1)", S(NA)},
+      {"=SUM(XLINDIRECT(\"A1:A3\"))", N(7)}, {"=XLINDIRECT(\"R2C1\", 0)", N(2)},
+      {"=SUM(XLINDIRECT(\"A1..A3\"))", N(7)}, {"=SUM(INDIRECT(\"A1..A3\"))", N(7)}, {"=XLINDIRECT(\"Nowhere!A1\")", S(REF)},
   });
 }
 
