@@ -1035,6 +1035,9 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   const ThingAttr* start = typed ? typed : s.notesMode && ge->tmpl ? &ge->tmpl->notesAttr[0] : &st->curAttrs;
   thing* box = CvtPartGenesis2(ge, st, TEXTBOX, start);
   if (!box) return;
+  // Any other text (a text box, a shape's or a table cell's) is set in the face of
+  // the master's style for other texts, where it took the converter's default (Times).
+  if (!typed && !s.notesMode && taIsSet(ge->defAttr, TA_FONT)) taSet(box->attr, TA_FONT, ge->defAttr.w[TA_FONT]);
   // The first paragraph's alignment is the text's.
   if (!t.paras.empty() && (t.paras[0].mask & 0x800)) taSet(box->attr, TA_HOR_JUST, t.paras[0].alignment);
   for (size_t from = 0; from < t.chars.size();) {

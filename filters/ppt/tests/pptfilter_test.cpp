@@ -852,6 +852,30 @@ TEST(PptFilter, ADiamondsTextStandsWithinItsSides) {
   EXPECT_LE(text->extent.bottom, d.bottom - h / 4 + 20);
 }
 
+// deck7's texts outside placeholders (a shape's text, a table cell, a text box) are
+// set in the face of the master's style for other texts, LibreOffice's sans face that
+// the titles have too, where they took the converter's default, Times.
+TEST(PptFilter, TextsOutsidePlaceholdersTakeTheMastersFace) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path kg = filteredFixture("deck7");
+  ASSERT_FALSE(kg.empty());
+  ReadDoc doc(kg);
+  ASSERT_GE(doc.ge.pageCount, 6);
+  auto face = [&](const thing* box) {
+    const auto* d = box ? static_cast<const TextboxData*>(box->data) : nullptr;
+    if (!d || d->childCount < 1 || !d->children[0]) return std::string("none");
+    const int f = d->children[0]->attr.w[TA_FONT];
+    return f >= 0 && f < doc.ge.fontCount && doc.ge.fonts && doc.ge.fonts[f] ? std::string(doc.ge.fonts[f]) : "?";
+  };
+  const std::string title = face(boxHolding(&doc.ge.pages[5].group, "Shapes and fills"));
+  EXPECT_EQ(title.find("Times"), std::string::npos) << title;
+  const struct {
+    int page;
+    const char* text;
+  } texts[] = {{3, "Item"}, {3, "Plums"}, {4, "Caption under the picture"}, {5, "Solid box"}, {5, "Diamond"}};
+  for (const auto& t : texts) EXPECT_EQ(face(boxHolding(&doc.ge.pages[t.page].group, t.text)), title) << t.text;
+}
+
 const thing* findKind(const thing* group, int kind) {
   if (!group || !group->data) return nullptr;
   const auto* g = static_cast<const GroupData*>(group->data);
