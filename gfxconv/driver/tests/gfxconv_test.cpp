@@ -641,7 +641,7 @@ TEST_F(Gfx, EmfTextsAsTheWmfDrawsThem) {
   EXPECT_LT(differing, 0.001);
 }
 
-// The DXF of dt.emf's texts, read by ezdxf: the header gives the drawing's extents
+// The DXF of dt.emf's texts, read by ezdxf and LibreOffice: the header gives the drawing's extents
 // (LibreOffice showed 1 of its 18 texts without them) and its code page, every text
 // stands inside the extents in its run's colour (1 red, 5 blue; all 7 before),
 // turned texts carry their angle (group 50), and the euro sign, em dash and accents
@@ -677,6 +677,19 @@ TEST_F(Gfx, DxfTextsKeepExtentsCodePageAnglesAndColours) {
   };
   EXPECT_EQ(price("back.kg"), price("emf.kg"));
   EXPECT_FALSE(price("emf.kg").empty());
+  // LibreOffice's PDF of the file holds every word of every text, the euro sign,
+  // dash and accents as they are (it showed 1 text of 18 and garbled those).
+  sh("timeout 180 soffice -env:UserInstallation=file://" + p("profile") +
+     " --headless --convert-to pdf dt.dxf >/dev/null 2>&1");
+  std::istringstream pdf(sh("pdftotext -raw dt.pdf - 2>&1")), all(
+      "Sans Serif Mono Bold Italic ten pt 36 red 18 blue Price 20 \u20ac \u2014 Caf\u00e9 \u00df \u00bd Up 90 "
+      "Slant 45 Upside 180 Centred in box");
+  std::vector<std::string> words, expected;
+  for (std::string w; pdf >> w;) words.push_back(w);
+  for (std::string w; all >> w;) expected.push_back(w);
+  std::sort(words.begin(), words.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(words, expected);
 }
 
 // A drawing of 314 colours (tests/data/README) in a CGM, whose profile allows a table
