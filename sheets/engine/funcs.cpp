@@ -363,7 +363,7 @@ BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 12, 0, 2, 0},  // 179 XLPROPER
     {nullptr, nullptr, 12, 0, 1, 0},  // 180 XLAND
     {nullptr, nullptr, 12, 0, 1, 0},  // 181 XLOR
-    {nullptr, nullptr, 4, 0, 17, 0},  // 182 XLINDIRECT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 182 XLINDIRECT
 };
 const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN] = {
     "XLDATE", "XLMOD", "XLINT", "XLFIND", "XLSEARCH", "XLISNA", "XLISERROR",
