@@ -55,8 +55,17 @@ bool IsTcpSocket(int fd) {
 }
 
 // A Unix-domain listener at the path, owner-only; the error text names the path's role.
+// Only a socket an earlier run left there is taken away: any other file at the path
+// is the user's, kept, and named in the error.
 int OpenUnixListener(const char* path, const char* socketText, const char* bindText) {
-  unlink(path);
+  struct stat st;
+  if (lstat(path, &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      errno = EEXIST;
+      KvErrnoError(path);
+    }
+    unlink(path);
+  }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) KvErrnoError(socketText);
   sockaddr_un addr{};

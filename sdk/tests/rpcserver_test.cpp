@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "kvclient.h"
 #include "rpcclient.h"
@@ -45,10 +49,19 @@ KelData Call(int fd, int code, KelData data) {
   return result;
 }
 
-TEST(Listeners, UnixSocketIsOwnerOnlyAndReplacesAFile) {
+// A socket an earlier run left at the path is replaced (a file there is kept: the
+// service program's tests make that mistake).
+TEST(Listeners, UnixSocketIsOwnerOnlyAndReplacesAStaleSocket) {
   TempDir dir;
   const std::string path = dir / "svc";
-  { std::ofstream(path) << "stale"; }
+  {
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    close(stale);
+  }
   const int fd = KvOpenServer(path.c_str(), 0);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);

@@ -37,6 +37,7 @@
 #include "rpcclient.h"
 #include "rpcserver.h"
 #include "shcmd.h"
+#include "tracefile.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ SpawnEntry spawnTable[KVNET_SPAWN_SLOTS];
 struct Service {
   std::string name;
   std::string path;
+  // Registered by a TCP peer, whose user is unknown: only such an entry may a TCP
+  // peer replace or drop, so that no other local user takes over a user's names.
+  bool byTcp = false;
 };
 std::forward_list<Service> registry;  // newest first
 
@@ -71,11 +75,19 @@ int* currentStatus = nullptr;
 const char* kLogPath = "/tmp/kvnetlog";
 
 // Opens the log at the first line. The file has a fixed name in a shared
-// directory: it is never opened through a link and is readable by its owner only.
+// directory: it is never opened through a link, is readable by its owner only, and
+// one another user made first is refused (it would read every program's arguments);
+// it is emptied only once it is known to be this user's.
 bool OpenLog() {
   if (logFd >= 0) return true;
-  logFd = open(kLogPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return logFd >= 0;
+  const int fd = KvOpenTraceFile(kLogPath);
+  if (fd < 0) return false;
+  if (ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  logFd = fd;
+  return true;
 }
 
 // ---- signal-safe logging -------------------------------------------------------------
@@ -338,17 +350,33 @@ const Service* kvnetLookupService(const std::string& name) {
   return nullptr;
 }
 
+// A TCP peer may change only the entries a TCP peer registered: one registered on
+// the user's own socket that the request would change is refused.
+void RequireTcpEntries(const char* what, bool (*matches)(const Service&, const std::string&),
+                       const std::string& key) {
+  if (!ChannelIsTcp()) return;
+  for (const Service& s : registry)
+    if (!s.byTcp && matches(s, key))
+      Fail(99, Format("%s of %s refused from a TCP peer", what, key.c_str()), "kvnet");
+}
+
+bool NameIs(const Service& s, const std::string& name) { return s.name == name; }
+bool PathIs(const Service& s, const std::string& path) { return s.path == path; }
+
 void kvnetDropService(const std::string& name) {
+  RequireTcpEntries("UNREGISTER", NameIs, name);
   registry.remove_if([&](const Service& s) { return s.name == name; });
 }
 
 void kvnetDropSocket(const std::string& path) {
+  RequireTcpEntries("DROP_SOCKET", PathIs, path);
   registry.remove_if([&](const Service& s) { return s.path == path; });
 }
 
 void kvnetAddService(const std::string& name, const std::string& path) {
-  kvnetDropService(name);
-  registry.push_front(Service{name, path});
+  RequireTcpEntries("REGISTER", NameIs, name);
+  registry.remove_if([&](const Service& s) { return s.name == name; });
+  registry.push_front(Service{name, path, ChannelIsTcp()});
 }
 
 KelData kvnetListServices() {
@@ -358,19 +386,40 @@ KelData kvnetListServices() {
   return names;
 }
 
+// Whether the path is a directory of this user's that nobody else may enter.
+bool FolderOfOwnerAlone(const std::string& dir) {
+  struct stat st;
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
 // The folder of the user's rendezvous sockets. /tmp itself is open to every user,
 // who could bind a handed-out name first and so take the connection meant for the
-// service: the folder is made for this user alone, and one found there is used
-// only when it is a directory of this user's that nobody else may enter.
+// service: the folder is made for this user alone, in the user's runtime folder
+// where there is one. In /tmp a folder of its name that another user made first (or
+// that is no folder) is passed over for one of another name, kept while the daemon
+// runs; the user's own folder opened to others is refused.
 std::string rendezvousFolder() {
+  static std::string instead;
+  if (!instead.empty() && FolderOfOwnerAlone(instead)) return instead;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && FolderOfOwnerAlone(runtime)) {
+    const std::string dir = std::string(runtime) + "/kvsc";
+    if (mkdir(dir.c_str(), 0700) == 0 || FolderOfOwnerAlone(dir)) return dir;
+  }
   const uid_t self = geteuid();
   const std::string dir = "/tmp/.kvsc-" + std::to_string(self);
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) FailErrno(errno, "kvnet: " + dir);
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0) FailErrno(errno, "kvnet: " + dir);
-  if (!S_ISDIR(st.st_mode) || st.st_uid != self || (st.st_mode & 077) != 0)
-    Fail(SuiteErrorOf(EPERM), dir + " is not a folder of this user's alone; remove it and ask again", "kvnet");
-  return dir;
+  if (S_ISDIR(st.st_mode) && st.st_uid == self) {
+    if ((st.st_mode & 077) != 0)
+      Fail(SuiteErrorOf(EPERM), dir + " is not a folder of this user's alone; remove it and ask again", "kvnet");
+    return dir;
+  }
+  std::string other = dir + "-XXXXXX";
+  if (!mkdtemp(other.data())) FailErrno(errno, "kvnet: " + other);
+  instead = other;
+  return instead;
 }
 
 std::string kvnetNewSocketPath() {

@@ -370,8 +370,8 @@ TEST_F(KvNet, TheRemoteClientGatewaysPortIsFoundThroughTheDaemon) {
   EXPECT_EQ(GetJavaNetPort(nullptr), -1) << "no TCP port has that number";
 }
 
-// The rendezvous paths lie in a folder of the user's alone, made 0700; a folder of
-// that name that others may enter, or that is not the user's, is refused, not used.
+// The rendezvous paths lie in a folder of the user's alone, made 0700; the user's
+// folder of that name opened to others is refused, not used.
 TEST_F(KvNet, FreshSocketPathsAreTheUsersAlone) {
   StartDaemon(PipePath());
   const std::string folder = "/tmp/.kvsc-" + std::to_string(geteuid()) + "/";
@@ -414,6 +414,73 @@ TEST_F(KvNet, FreshSocketPathsAreTheUsersAlone) {
   EXPECT_EQ(opened.value, KV_NULL);
 }
 
+// Another user who makes /tmp/.kvsc-<uid> first stops nobody's services: the daemon
+// hands out paths in a folder of another name, or in the user's runtime folder where
+// there is one. The daemon and the service run as a user of their own here.
+TEST_F(KvNet, ASquattedSocketFolderIsPassedOver) {
+  if (geteuid() != 0) GTEST_SKIP() << "a second user needs the superuser";
+  const std::string user = std::to_string(40000 + getpid() % 20000);
+  const std::string squatted = "/tmp/.kvsc-" + user;
+  const std::string runtime = dir_ / "run";
+  // The daemon's socket where its user may make it.
+  const std::string pipe = dir_ / "their-pipe";
+  const std::string pipeSetting = "KVNETPIPE=" + pipe;
+  auto cleanUp = [&] {
+    std::filesystem::remove_all(squatted);
+    for (const auto& e : std::filesystem::directory_iterator("/tmp"))
+      if (e.path().string().rfind(squatted + "-", 0) == 0) std::filesystem::remove_all(e.path());
+  };
+  cleanUp();
+  ASSERT_EQ(mkdir(squatted.c_str(), 0755), 0);  // the superuser's: not the daemon user's
+  chmod(dir_.path.c_str(), 0777);
+  const std::vector<std::string> as{"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"};
+  auto started = [&](std::vector<std::string> argv, const std::vector<std::string>& env) {
+    argv.insert(argv.begin(), as.begin(), as.end());
+    return Start(argv, env);
+  };
+  auto isSocket = [](const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  };
+  // A socket in a folder of the user's alone whose path starts with the prefix.
+  auto servedIn = [&](const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& folder : std::filesystem::directory_iterator(std::filesystem::path(prefix).parent_path(), ec)) {
+      struct stat st;
+      if (folder.path().string().rfind(prefix, 0) != 0 || lstat(folder.path().c_str(), &st) != 0 ||
+          st.st_uid != uid_t(std::stoul(user)) || (st.st_mode & 077) != 0)
+        continue;
+      for (const auto& e : std::filesystem::directory_iterator(folder.path(), ec))
+        if (isSocket(e.path())) return true;
+    }
+    return false;
+  };
+
+  pid_t daemon = started({dir_ / "kvnet", pipe}, {pipeSetting});
+  ASSERT_TRUE(WaitFor([&] { return isSocket(pipe); }));
+  pid_t service = started({TestBin("kvtestsvc")}, {pipeSetting, "KVTESTSVC_NAME=squatted"});
+  EXPECT_TRUE(WaitFor([&] { return servedIn(squatted + "-"); }));
+  EXPECT_TRUE(Alive(service));
+  EXPECT_TRUE(std::filesystem::is_empty(squatted));
+  kill(service, SIGKILL);
+  kill(daemon, SIGKILL);
+  waitpid(service, nullptr, 0);
+  waitpid(daemon, nullptr, 0);
+
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  ASSERT_EQ(chown(runtime.c_str(), uid_t(std::stoul(user)), gid_t(std::stoul(user))), 0);
+  unlink(pipe.c_str());
+  daemon = started({dir_ / "kvnet", pipe}, {pipeSetting, "XDG_RUNTIME_DIR=" + runtime});
+  ASSERT_TRUE(WaitFor([&] { return isSocket(pipe); }));
+  service = started({TestBin("kvtestsvc")}, {pipeSetting, "KVTESTSVC_NAME=runtime"});
+  EXPECT_TRUE(WaitFor([&] { return servedIn(runtime + "/kvsc"); }));
+  kill(service, SIGKILL);
+  kill(daemon, SIGKILL);
+  waitpid(service, nullptr, 0);
+  waitpid(daemon, nullptr, 0);
+  cleanUp();
+}
+
 // A client trusts a Unix-domain socket only when its peer is the same user: one that
 // another user bound is refused before any message is sent on it.
 TEST_F(KvNet, AClientRefusesASocketOfAnotherUser) {
@@ -453,6 +520,28 @@ TEST_F(KvNet, AClientRefusesASocketOfAnotherUser) {
   EXPECT_STREQ(source, "peer");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+// A service program takes the place of a socket an earlier run left at its socket
+// name, and of nothing else: a file there is kept, named, and the program ends.
+TEST_F(KvNet, AServiceReplacesOnlyASocketAtItsSocketName) {
+  const std::string file = dir_ / "notes.txt";
+  WriteFile(file, "keep me\n");
+  RunResult r = RunProgram({"/usr/bin/timeout", "20", TestBin("kvtestsvc"), file});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.status, 124) << "the program served on the file's name";
+  EXPECT_EQ(r.out, file + ": File exists\n");
+  EXPECT_EQ(ReadAll(file), "keep me\n");
+
+  const std::string stale = dir_ / "stale";
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", stale.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  close(fd);
+  Start({TestBin("kvtestsvc"), stale});
+  EXPECT_TRUE(WaitFor([&] { return Accepts(stale); }));
 }
 
 TEST_F(KvNet, ServiceRegistersAndIsFoundAndCalledByName) {
@@ -736,6 +825,51 @@ TEST_F(KvNet, TcpPeersMayNotStartProgramsOrOpenRelays) {
   EXPECT_TRUE(Alive(unixDaemon));
 }
 
+// One daemon on the user's socket and on its TCP port (the services entry, in a
+// mount namespace of the daemon's own): a TCP peer, who may be any local user, may
+// not replace, unregister or drop what was registered on the user's socket, only
+// what a TCP peer registered.
+TEST_F(KvNet, TcpPeersChangeOnlyTheRegistrationsTcpPeersMade) {
+  if (geteuid() != 0) GTEST_SKIP() << "a services entry of the daemon's own needs the superuser";
+  if (RunProgram({"/usr/bin/unshare", "-m", "/bin/true"}).status != 0) GTEST_SKIP() << "no mount namespace here";
+  const int port = FreePort();
+  WriteFile(dir_ / "services", "kvnet " + std::to_string(port) + "/tcp\n");
+  const std::string start = "mount --bind " + (dir_ / "services") + " /etc/services && exec " + (dir_ / "kvnet") + " ''";
+  daemon_ = Start({"/usr/bin/unshare", "-m", "/bin/sh", "-c", start});
+  ASSERT_TRUE(WaitFor([&] { return Accepts(PipePath()) && Accepts(std::to_string(port)); }));
+  auto tcp = [&](int code, KelData data, Reply& r) {
+    int fd = KvClientConnect(port, "", "127.0.0.1", nullptr, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    Call(fd, code, data, r);
+    KvClientDisConnect(fd);
+  };
+  Register("mine", "/tmp/mine");
+  Reply replace, unregister, drop;
+  tcp(KVNET_REGISTER, Strings({"mine", "/tmp/theirs"}), replace);
+  tcp(KVNET_UNREGISTER, KvMakeStrData(-1, "mine"), unregister);
+  tcp(KVNET_DROP_SOCKET, KvMakeStrData(-1, "/tmp/mine"), drop);
+  EXPECT_EQ(replace.text, "REGISTER of mine refused from a TCP peer");
+  EXPECT_EQ(unregister.text, "UNREGISTER of mine refused from a TCP peer");
+  EXPECT_EQ(drop.text, "DROP_SOCKET of /tmp/mine refused from a TCP peer");
+  for (Reply* r : {&replace, &unregister, &drop}) EXPECT_EQ(r->code, 99);
+  EXPECT_EQ(Find("mine"), "/tmp/mine");
+
+  // What a TCP peer registered, a TCP peer may change; the user's socket may too.
+  Reply first, again, gone, dropped;
+  tcp(KVNET_REGISTER, Strings({"tcpsvc", "/tmp/t1"}), first);
+  tcp(KVNET_REGISTER, Strings({"tcpsvc", "/tmp/t2"}), again);
+  EXPECT_EQ(again.code, 0) << again.text;
+  EXPECT_EQ(Find("tcpsvc"), "/tmp/t2");
+  tcp(KVNET_DROP_SOCKET, KvMakeStrData(-1, "/tmp/t2"), dropped);
+  EXPECT_EQ(dropped.code, 0) << dropped.text;
+  tcp(KVNET_REGISTER, Strings({"tcpsvc", "/tmp/t3"}), first);
+  tcp(KVNET_UNREGISTER, KvMakeStrData(-1, "tcpsvc"), gone);
+  EXPECT_EQ(gone.code, 0) << gone.text;
+  EXPECT_EQ(Services(), std::vector<std::string>{"mine"});
+  Register("mine", "/tmp/mine2");
+  EXPECT_EQ(Find("mine"), "/tmp/mine2");
+}
+
 // [3, null] unpacked: LIST_SERVICES.
 const std::string kListRequest("\0\0\0\x14" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x03" "\0\0\0\x06", 24);
 
@@ -886,6 +1020,7 @@ TEST_F(KvNet, StalledConnectionsAreClosedAfterTheRequestWait) {
   EXPECT_EQ(Services(), std::vector<std::string>{"ab"});
 }
 
+// Logging follows the setting and SIGHUP, and never writes a log file of another user.
 TEST_F(KvNet, LoggingFollowsTheSettingAndSighup) {
   unlink("/tmp/kvnetlog");
   StartDaemon(PipePath(), {}, {"KVNETLOG="});
@@ -912,6 +1047,29 @@ TEST_F(KvNet, LoggingFollowsTheSettingAndSighup) {
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(Alive(daemon_));
   EXPECT_EQ(Services(), std::vector<std::string>{"x"});
+  unlink("/tmp/kvnetlog");
+  kill(daemon_, SIGTERM);
+  waitpid(daemon_, nullptr, 0);
+
+  // A log file another user made first (open to all) is never written: it would read
+  // every started program's arguments. The daemon logs nothing and serves on. (Here,
+  // not in a test of its own, since both use the one fixed name.)
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs the superuser";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  WriteFile("/tmp/kvnetlog", "theirs\n");
+  ASSERT_EQ(chown("/tmp/kvnetlog", nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod("/tmp/kvnetlog", 0666), 0);
+  StartDaemon(PipePath(), {}, {"KVNETLOG="});
+  Register("z", "/tmp/y");
+  kill(daemon_, SIGHUP);
+  kill(daemon_, SIGHUP);
+  EXPECT_EQ(Services(), std::vector<std::string>{"z"});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(ReadAll("/tmp/kvnetlog"), "theirs\n");
+  ASSERT_EQ(lstat("/tmp/kvnetlog", &st), 0);
+  EXPECT_EQ(st.st_uid, nobody->pw_uid);
+  EXPECT_TRUE(Alive(daemon_));
   unlink("/tmp/kvnetlog");
 }
 

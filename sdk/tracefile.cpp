@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int KvOpenTraceFile(const std::string& path, int flags) {
+int KvOpenTraceFile(const char* path, int flags) {
   // Without O_NONBLOCK a FIFO planted at the path would hold the open up.
   const int access = (flags & O_ACCMODE) == O_RDWR ? O_RDWR : O_WRONLY;
-  int fd = open(path.c_str(), access | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  int fd = open(path, access | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
