@@ -1,7 +1,9 @@
 // The POP3 functions of the mail service and their command senders.
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -200,11 +202,25 @@ KelData POP_APOP(KelData args) {
 
 namespace {
 
-// The two numbers a STAT or LIST reply gives; a reply that does not hold them fails
-// the function instead of reading as zeros.
+// A count or size of a reply at the text: digits, within the range of an int.
+bool ReadCount(const char*& text, int* value) {
+  while (*text == ' ') ++text;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
+  errno = 0;
+  char* end;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno == ERANGE || v > INT_MAX) return false;
+  *value = int(v);
+  text = end;
+  return true;
+}
+
+// The two numbers a STAT or LIST reply gives; a reply that does not hold them, or
+// whose numbers do not fit, fails the function instead of reading as other numbers.
 KelData TwoNumbers(const char* prefix, MailBuffers& b, bool logging) {
   int first = 0, second = 0;
-  if (std::sscanf(b.text.c_str(), "%d %d", &first, &second) != 2) {
+  const char* text = b.text.c_str();
+  if (!ReadCount(text, &first) || !ReadCount(text, &second)) {
     b.text = "Reply not understood: " + b.text;
     MailFail(prefix, b, MAIL_ERR_READ, logging);
   }

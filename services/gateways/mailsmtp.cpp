@@ -26,7 +26,26 @@ int Port() {
   return 25;
 }
 
+// A text with a line break in it, its breaks shown as \r and \n.
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return out;
+}
+
+bool OneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+// A command's text goes out as one line or not at all: a line break inside it would
+// add commands of the text's own (another recipient, a forged sender) and put the
+// replies out of step.
 int Talk(const char* verb, const std::string& arg, MailBuffers& b) {
+  if (!OneLine(arg)) {
+    b.err = 0;
+    b.text = std::string(verb) + " text is not one line: " + Shown(arg);
+    b.status = std::to_string(MAIL_ERR_NEGATIVE);
+    MailTrace(b.text);
+    return MAIL_ERR_NEGATIVE;
+  }
   return pop_talk(&smtpSocket, verb, arg, b, ReplyShape::kSmtp);
 }
 
@@ -114,6 +133,19 @@ void Note(const char* prefix, const MailBuffers& b, bool logging) {
 // instead of one a line.
 constexpr size_t kBodyChunk = 64 * 1024;
 
+// Reads a line of the file as fgets does, at most size - 1 bytes and the line's end
+// with them, but counts what it read: a NUL byte is part of the line, not its end.
+// The number of bytes read, 0 at the end of the file.
+size_t ReadPiece(FILE* file, char* piece, size_t size) {
+  size_t n = 0;
+  int c;
+  while (n + 1 < size && (c = std::getc(file)) != EOF) {
+    piece[n++] = char(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
 // Sends the open message file as the body of one transaction and ends it with ".":
 // true when the server took it. A write or a reply that did not come within the
 // wait sets *late: the connection is gone and the message's fate unknown.
@@ -122,9 +154,9 @@ bool SendBody(FILE* file, MailBuffers& b, bool logging, bool* late) {
   std::string out;
   out.reserve(kBodyChunk + sizeof piece + 3);
   bool written = true;
-  while (written && std::fgets(piece, sizeof piece, file)) {
-    size_t n = std::strlen(piece);
-    if (n && piece[n - 1] == '\n') --n;
+  size_t n;
+  while (written && (n = ReadPiece(file, piece, sizeof piece)) != 0) {
+    if (piece[n - 1] == '\n') --n;
     const size_t start = out.size();
     if (n && piece[0] == '.') out += '.';
     out.append(piece, n);
@@ -151,6 +183,15 @@ KelData SMTP_SENDMSG(KelData args) {
   KelData recipients = KvArrayElement(args, 0);
   std::string host = a.Str(1), path = a.Str(2), sender = a.Str(3), helo = a.Str(4);
   bool logging = a.Logging(5);
+  // A text that would go out as more than one line is refused before anything is sent.
+  auto refuse = [](const char* what, const std::string& text) {
+    throw MailError{99, std::string("SMTP_SENDMSG: the ") + what + " \"" + Shown(text) + "\" is not one line"};
+  };
+  if (!OneLine(helo)) refuse("HELO text", helo);
+  if (!OneLine(sender)) refuse("sender", sender);
+  const int n = KvIsArray(recipients) ? KvArraySize(recipients) : 0;
+  for (int i = 0; i < n; ++i)
+    if (!OneLine(KvStrFromArray(recipients, i))) refuse("recipient", KvStrFromArray(recipients, i));
   MailBuffers b;
   int r = send_connect(host, b, logging);
   if (r != 1) {
@@ -167,7 +208,6 @@ KelData SMTP_SENDMSG(KelData args) {
     return accepted;
   }
   int count = 0;
-  int n = KvIsArray(recipients) ? KvArraySize(recipients) : 0;
   for (int i = 0; i < n; ++i) {
     std::string to = KvStrFromArray(recipients, i);
     if (smtp_send_mail(sender, b) != 1) {
@@ -205,11 +245,10 @@ KelData SMTP_SENDMSG(KelData args) {
     std::fclose(file);
     if (late) {
       // A server silent beyond the wait may or may not have taken the message: the
-      // call fails rather than reply a list that reads as a refusal.
-      const std::string message = MailFailure("smtp_send_body:  ", b);
+      // reply names the recipients whose messages the server confirmed, so that a
+      // retry sends no one a second copy; the connection, out of step, is closed.
       smtp_close();
-      KvFreeData(accepted);
-      MailRaise(MAIL_ERR_READ, message, 0);
+      return accepted;
     }
   }
   if (smtp_send_quit(b) != 1) Note("smtp_send_quit:  ", b, logging);

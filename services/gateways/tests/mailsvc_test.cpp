@@ -3,6 +3,7 @@
 // (aiosmtpd) and a scripted peer, and the trace file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "errcodes.h"
@@ -324,6 +325,51 @@ TEST(SmtpAgainstReceiver, StopsAtARefusedRecipient) {
   EXPECT_NE(svc.Trace().find("<smtp_send_rcpt:  no such user here 550>"), std::string::npos) << svc.Trace();
 }
 
+// A recipient, sender or HELO text holding a line break would add commands of its
+// own (another recipient, a forged sender): it is refused, named, before anything is
+// sent, and the receiver takes nothing.
+TEST(SmtpAgainstReceiver, ATextOfMoreThanOneLineIsRefused) {
+  SmtpReceiver smtp;
+  ASSERT_TRUE(smtp.Start());
+  MailService svc(smtp.port);
+  std::string file = svc.dir / "message.txt";
+  Spill(file, "Subject: z\n\nbody\n");
+  struct Case {
+    int field;  // 0 the recipient, 3 the sender, 4 the HELO text
+    std::string text, message;
+  };
+  const Case cases[] = {
+      {0, "a@example.org>\r\nRCPT TO: <injected@example.org",
+       R"(SMTP_SENDMSG: the recipient "a@example.org>\r\nRCPT TO: <injected@example.org" is not one line)"},
+      {3, "joe@here>\r\nRCPT TO: <hidden@example.org", R"(SMTP_SENDMSG: the sender "joe@here>\r\nRCPT TO: <hidden@example.org" is not one line)"},
+      {4, "client\nMAIL FROM: <forged@example.org>", R"(SMTP_SENDMSG: the HELO text "client\nMAIL FROM: <forged@example.org>" is not one line)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    KelData args = SendArgs(Strs({"ann@there", c.field == 0 ? c.text.c_str() : "bob@there"}), file, -1);
+    if (c.field) args = KvAddStrToArray(args, c.field, c.text.c_str());
+    MailReply r;
+    svc.Call("SMTP_SENDMSG", args, r);
+    EXPECT_EQ(r.code, 99);
+    EXPECT_EQ(r.text, c.message);
+  }
+  EXPECT_EQ(Received(smtp), Lines{});
+}
+
+// A NUL byte in the message file goes out with the rest of its line.
+TEST(SmtpAgainstReceiver, ANulByteDoesNotEndTheLine) {
+  SmtpReceiver smtp;
+  ASSERT_TRUE(smtp.Start());
+  MailService svc(smtp.port);
+  std::string file = svc.dir / "message.txt";
+  Spill(file, std::string("Subject: n\n\nbefore\0after\nlast\n", 30));
+  MailReply r;
+  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann@there"}), file), r);
+  ASSERT_EQ(r.code, 0) << r.text;
+  EXPECT_EQ(Received(smtp),
+            (Lines{R"({"from": "joe@here", "to": ["ann@there"], "data": "Subject: n\r\n\r\nbefore\u0000after\r\nlast\r\n"})"}));
+}
+
 // An SMTP peer that takes everything and keeps the lines it received.
 std::string AcceptAll(const std::string& line) {
   static bool inData = false;
@@ -425,20 +471,26 @@ TEST(MailAgainstSilentPeer, EveryWaitIsBounded) {
     svc.Call("POP_NOOP", List(Int(0)), noop);
     EXPECT_EQ(noop.code, 10003);
   }
-  // No reply after the final ".": the call fails with the time-out.
-  ScriptedPeer peer("220 ready\r\n", [](const std::string& line) {
-    return std::string(line == "DATA" ? "354 go\r\n" : line == "." || line == "x" ? "" : "250 ok\r\n");
+  // No reply after the second message's final ".": the call answers with the
+  // recipient the server confirmed, not with an error that hides who got the mail;
+  // the time-out is in the trace and nothing more is sent.
+  int dots = 0;
+  ScriptedPeer peer("220 ready\r\n", [&dots](const std::string& line) {
+    if (line == ".") return std::string(++dots == 1 ? "250 ok\r\n" : "");
+    return std::string(line == "DATA" ? "354 go\r\n" : line == "x" ? "" : "250 ok\r\n");
   });
   MailService svc(peer.port, 1);
   std::string file = svc.dir / "m.txt";
   Spill(file, "x\n");
   MailReply r;
-  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann"}), file, -1), r);
-  EXPECT_EQ(r.code, 10002) << r.text;
-  EXPECT_EQ(r.text, "smtp_send_body:  No reply within 1 second. Error processing request: . 10002");
+  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann", "bob", "cy"}), file, -1), r);
+  EXPECT_EQ(r.code, 0) << r.text;
+  EXPECT_EQ(Texts(r.value), (Lines{"ann"}));
   EXPECT_NE(svc.Trace().find("<smtp_send_body:  No reply within 1 second. Error processing request: . 10002>"),
             std::string::npos)
       << svc.Trace();
+  const Lines sent = peer.Lines();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "RCPT TO: <cy>"), 0);
 }
 
 // Replies are read line by line: a greeting longer than any one read keeps the
@@ -465,6 +517,28 @@ TEST(PopAgainstPeer, RepliesAreReadByLine) {
   EXPECT_EQ(list.text, "pop_list_message:  Reply not understood: 1 +OK");
   svc.Call("POP_NOOP", List(Int(0)), again);
   EXPECT_STREQ(KvStrFromDataPtr(again.value), "fine\n");
+}
+
+// Numbers of a STAT or LIST reply that do not fit are an error, not other numbers.
+TEST(PopAgainstPeer, NumbersPastTheRangeAreNotUnderstood) {
+  ScriptedPeer peer("+OK hi\r\n", [](const std::string& line) {
+    if (line == "STAT") return std::string("+OK 4294967297 5\r\n");
+    if (line == "LIST 1") return std::string("+OK 1 99999999999999999999\r\n");
+    if (line == "LIST 2") return std::string("+OK 2 123456789\r\n");
+    return std::string("+OK\r\n");
+  });
+  MailService svc;
+  MailReply connect, status, list, fits;
+  svc.Call("POP_CONNECT", List(Str("127.0.0.1"), Int(peer.port), Int(0), Int(0)), connect);
+  svc.Call("POP_STATUS", List(Int(0)), status);
+  EXPECT_EQ(status.code, 10002);
+  EXPECT_EQ(status.text, "pop_get_status:  Reply not understood: 4294967297 5 +OK");
+  svc.Call("POP_LIST", List(Int(1), Int(0)), list);
+  EXPECT_EQ(list.code, 10002);
+  EXPECT_EQ(list.text, "pop_list_message:  Reply not understood: 1 99999999999999999999 +OK");
+  svc.Call("POP_LIST", List(Int(2), Int(0)), fits);
+  ASSERT_EQ(fits.code, 0) << fits.text;
+  EXPECT_EQ(KvIntFromArray(fits.value, 1), 123456789);
 }
 
 // The senders SMTP_SENDMSG does not use, against the receiver: each is a request
