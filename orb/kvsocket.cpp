@@ -55,8 +55,8 @@ kvsocket::kvsocket(kvsocket* listener)
 
 kvsocket::~kvsocket() { close(); }
 
-void kvsocket::throw_exception(const char* text) const {
-  std::string message = std::strerror(errno);
+void kvsocket::throw_exception(const char* text, const char* reason) const {
+  std::string message = reason ? reason : std::strerror(errno);
   message += ": ";
   message += text;
   message += ": Host = " + host_ + ": Port = " + std::to_string(port_);
@@ -89,9 +89,11 @@ int kvsocket::connect(uint16_t port, const char* host) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host_.c_str(), nullptr, &hints, &found) != 0 || !found) {
-    errno = EHOSTUNREACH;
-    throw_exception(kConnectFailure);
+  // A host name that does not resolve is told as such, not as a route that is missing.
+  const int resolved = getaddrinfo(host_.c_str(), nullptr, &hints, &found);
+  if (resolved != 0 || !found) {
+    if (resolved == EAI_SYSTEM) throw_exception(kConnectFailure);
+    throw_exception(kConnectFailure, resolved ? gai_strerror(resolved) : gai_strerror(EAI_NONAME));
   }
   own_ = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
   freeaddrinfo(found);

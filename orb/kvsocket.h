@@ -57,7 +57,8 @@ public:
 private:
   void get_socket();
   void register_with(void (*callBack)(int), const char* failure);
-  [[noreturn]] void throw_exception(const char* text) const;
+  // The reason (the system's text for errno when none), the text, host and port.
+  [[noreturn]] void throw_exception(const char* text, const char* reason = nullptr) const;
   // The descriptor reads and writes use: the accepted connection, else the socket.
   int io_descriptor() const { return accepted_ >= 0 ? accepted_ : descriptor_; }
 

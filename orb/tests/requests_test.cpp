@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <netdb.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -404,6 +406,27 @@ TEST(Connections, RefusedConnectSaysWhatAndWhere) {
   } catch (const kvorb_exception& e) {
     EXPECT_EQ(e.message, std::string(std::strerror(ECONNREFUSED)) +
                              ": Communication Failure:connect(): : Host = 127.0.0.1: Port = " + std::to_string(port));
+    EXPECT_EQ(e.code, 1u);
+  }
+}
+
+// A host name that does not resolve is told as an unknown host, not as no route to it.
+TEST(Connections, AnUnknownHostSaysSo) {
+  const char* host = "no-such-host.invalid";
+  corba_object nowhere(new ior("k", 1, 1717, host));
+  Call r(nowhere.create_request("x"));
+  try {
+    r->invoke();
+    ADD_FAILURE();
+  } catch (const kvorb_exception& e) {
+    EXPECT_EQ(e.message.find(std::strerror(EHOSTUNREACH)), std::string::npos) << e.message;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const int resolved = getaddrinfo(host, nullptr, &hints, &found);
+    ASSERT_NE(resolved, 0);
+    EXPECT_EQ(e.message, std::string(gai_strerror(resolved)) +
+                             ": Communication Failure:connect(): : Host = " + host + ": Port = 1717");
     EXPECT_EQ(e.code, 1u);
   }
 }
