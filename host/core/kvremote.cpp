@@ -18,6 +18,7 @@
 #include "kvgrsvc.h"
 #include "kvhostmain.h"
 #include "kvmsgq.h"
+#include "kvmodules.h"
 #include "kvregistry.h"
 #include "kvsched.h"
 #include "kvsockchan.h"
@@ -113,6 +114,10 @@ void answerThroughEntry(const char* entryName, KelData call, KelData data) {
   bool ok = false;
   if (const KelBuiltin* entry = KelFindBuiltin(entryName)) {
     ok = KelCallBuiltin(*entry, call, &result, &error);
+  } else if (const KelPackageMacro* macro = KelFindPackageMacro(entryName)) {
+    // A module's package function (Dedir's call of its task): its error comes back
+    // whole, text and detail, as a built-in's does.
+    ok = KelCallPackageMacro(*macro, call, &result, &error);
   } else {
     // A macro package's function: a failure hands its text back as the result.
     uintptr_t r = 0;

@@ -101,14 +101,24 @@ KelData mergeTerminate(WPX* wp, int, const KelData* a) {
   return KV_NULL;
 }
 
+// The remote client's values: a number (or none) where one is wanted, else the
+// request is answered with "Invalid argument" and the task serves on.
+int number(KelData v) {
+  if (!KvIsNullWord(v) && !KvIsNumber(v)) WpKelStrAbort(4135, XLT("Invalid argument"), nullptr);
+  return integer(v);
+}
+
 KelData fetchPage(WPX* wp, int, const KelData* a) {
-  return WpJavaFetchPage(wp, integer(a[0]), integer(a[1]), integer(a[2]));
+  return WpJavaFetchPage(wp, number(a[0]), number(a[1]), number(a[2]));
 }
 
 KelData lineOfLocation(WPX* wp, int, const KelData* a) {
   clearEol(wp);
   WpLoc loc{};
-  if (KvIsArray(a[0])) WpLocationFromKel(wp, a[0], &loc);
+  if (KvIsArray(a[0])) {
+    for (int i = 0; i < 2; ++i) number(KvArrayElement(a[0], i));
+    WpLocationFromKel(wp, a[0], &loc);
+  }
   return WpJavaLineOfLoc(wp, loc);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "remotegateway.h"
@@ -91,6 +92,27 @@ TEST_F(RemoteDedir, TheClientIsToldOfTheTaskGetsItsPageTypesAndSeesTheChange) {
   EXPECT_EQ(answer[0].i, 0) << "refused: " << answer[1][1].s;
   EXPECT_EQ(answer[1][0].i, 0) << "the first page";
   EXPECT_TRUE(holdsText(answer[1], "Hello"));
+
+  // A text where the page built-in or the line built-in wants a number is answered
+  // with the error, and the task serves on.
+  const std::pair<int, Val> wrong[] = {{2510, L({I(0), S("a"), I(1)})},
+                                       {2510, L({S("a"), S("b"), S("c")})},
+                                       {2511, L({L({I(0), S("z")})})}};
+  for (const auto& [code, data] : wrong) {
+    from = gateway.count();
+    ASSERT_TRUE(gateway.request(code, data));
+    const int refused = gateway.waitForReply(from);
+    ASSERT_GE(refused, 0) << code << run("cat " + q(dir.file("remote.log.err")));
+    const Val error = gateway.messages()[size_t(refused)];
+    EXPECT_EQ(error[0].i, 1) << code;
+    EXPECT_EQ(error[1][0].i, 4135) << code;
+    EXPECT_EQ(error[1][1].s, "Invalid argument") << code;
+  }
+  from = gateway.count();
+  ASSERT_TRUE(gateway.request(2510, L({I(-1), I(0), I(100)})));
+  const int again = gateway.waitForReply(from);
+  ASSERT_GE(again, 0);
+  EXPECT_TRUE(holdsText(gateway.messages()[size_t(again)][1], "Hello"));
 
   // The client hangs up: the task ends.
   gateway.hangUp();
