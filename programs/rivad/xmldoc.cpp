@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
   processArgs(argc, argv);
   KvInstallStandaloneStubs();
   WPX* wp = KvStandaloneInstance();
+  // The document goes with the process, whichever way the run ends.
+  static WPX* const document = wp;
+  (void)document;
   // An input that does not open ends the run before anything is written.
   int fd = open(X.input.c_str(), O_RDONLY);
   if (fd < 0) {
@@ -100,8 +103,5 @@ int main(int argc, char** argv) {
     report("Error encountered creating output document: %s", message.c_str());
     return 1;
   }
-  // The document goes with the process.
-  static WPX* const document = wp;
-  (void)document;
   return status;
 }
