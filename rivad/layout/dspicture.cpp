@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "kvrasterfile.h"
+#include "kvtasks.h"
 #include "kvtext.h"
 #include "ofruntime.h"
 #include "wpbead.h"
@@ -167,7 +168,13 @@ void DsDestroyAllPictureHandles(WPX* wp) {
 
 int DsCreateNewPictureHandle(WPX* wp, int type, int* handle) {
   KelData r = KV_NULL;
-  const int status = DsCallPictureEditor(wp, "WP_CREATE_INSTANCE$", {KvMakeIntData(wp->task), KvMakeIntData(type)}, &r);
+  // The editor makes the instance for the task named by its unique id: the
+  // document's own task, whose memory lasts as long as the document. A picture first
+  // shown while a key's command task runs would otherwise live in that task's memory
+  // and be freed under the cache when the command ends.
+  const KvTask* owner = TaskInfo(wp->task);
+  const int uid = owner ? owner->uid : wp->task;
+  const int status = DsCallPictureEditor(wp, "WP_CREATE_INSTANCE$", {KvMakeIntData(uid), KvMakeIntData(type)}, &r);
   *handle = status == 0 ? KvIntFromDataPtr(r) : 0;
   KvFreeData(r);
   return status;

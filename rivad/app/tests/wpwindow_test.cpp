@@ -332,18 +332,24 @@ TEST_F(WindowTest, ACutAndItsUndoAndRedoLeaveTheLineAsAFreshStartDrawsIt) {
   EXPECT_LT(differing(redone, fresh), 2 * 3 * 30) << "the redone cut's line differs from a fresh start's";
 }
 
+// A document of the flow given whose picture "g1" is a black inch square.
+void writeSquareDoc(const std::string& path, const std::string& flow) {
+  std::ofstream(path) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                         "<style \"Normal\" face:\"Times\" size:12>\n<end_styles>\n<start_flow>\n"
+                      << flow
+                      << "<end_flow>\n<graphics \"g1\">\n<start_data Corvex>\n"
+                         "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (0,0)\n"
+                         " BACKFILL <1 0 5 1000 0 0 0>\n PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\nEND PICTURE\n"
+                         "*END GRAPHICS\n<end_data>\n<end_document>\n*END RIVAD\n";
+}
+
 // A copy that holds a picture is offered as a graphics document that holds the
 // picture where the page shows it, below the text before it.
 TEST_F(WindowTest, ACopiedPictureIsInTheClipboardsGraphicsDocument) {
   Dir d;
   const std::string doc = d.file("pic.kw");
-  std::ofstream(doc) << "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
-                        "<style \"Normal\" face:\"Times\" size:12>\n<end_styles>\n<start_flow>\n"
-                        "<text \"Before the picture.\">\n<para \"Normal\">\n<picture \"g1\" width:1000 height:1000>\n"
-                        "<para \"Normal\">\n<text \"After it.\">\n<para \"Normal\">\n<end_flow>\n<graphics \"g1\">\n"
-                        "<start_data Corvex>\n*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nPICTURE\n.RECT AT (0,0)\n"
-                        " BACKFILL <1 0 5 1000 0 0 0>\n PNTS (0,0)(1000,0)(1000,1000)(0,1000)(0,0)\nEND PICTURE\n"
-                        "*END GRAPHICS\n<end_data>\n<end_document>\n*END RIVAD\n";
+  writeSquareDoc(doc, "<text \"Before the picture.\">\n<para \"Normal\">\n<picture \"g1\" width:1000 height:1000>\n"
+                      "<para \"Normal\">\n<text \"After it.\">\n<para \"Normal\">\n");
   Task task(server->display(), "-T CopyPicture -w8000 -h6000 -v " + q(doc), "CopyPicture");
   ASSERT_TRUE(task.shown());
   task.settled();
@@ -377,6 +383,62 @@ TEST_F(WindowTest, ACopiedPictureIsInTheClipboardsGraphicsDocument) {
   EXPECT_GT(rect->extent.top, before->extent.top) << text;
   mlFreeDocument(&ge);
   mlCleanupCvt(&ge, st.get());
+}
+
+// The left edge, top and bottom rows of the first block of rows of a picture that
+// hold a black run at least 40 pixels wide: the inch square (the page's foot is a
+// black line further down); false when there is none.
+bool blackSquare(const Picture& p, int* left, int* top, int* bottom) {
+  *top = -1;
+  for (int y = 0; y < p.height; ++y) {
+    int found = -1;
+    for (int x = 0, run = 0; x < p.width && found < 0; ++x) {
+      const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+      run = p.rgb.compare(i, 3, std::string(3, '\0')) == 0 ? run + 1 : 0;
+      if (run >= 40) found = x - run + 1;
+    }
+    if (found < 0 && *top >= 0) break;
+    if (found < 0) continue;
+    if (*top < 0) *top = y, *left = found;
+    *bottom = y;
+  }
+  return *top >= 0;
+}
+
+// An inline picture first shown by a key's command (Page Down, pages into the
+// document) stays drawn when letters are typed just before it, as the line moves it
+// right.
+TEST_F(WindowTest, AnInlinePictureFirstShownByPageDownStaysDrawnAfterTypingBeforeIt) {
+  Dir d;
+  const std::string doc = d.file("inline.kw");
+  std::string filler;
+  for (int i = 0; i < 120; ++i) filler += "<text \"Filler paragraph " + std::to_string(i) + ".\">\n<para \"Normal\">\n";
+  writeSquareDoc(doc, filler + "<text \"An inline picture\">\n<picture \"g1\" width:1000 height:1000>\n"
+                               "<text \" inside this line of text.\">\n<para \"Normal\">\n<text \"After it.\">\n"
+                               "<para \"Normal\">\n");
+  Task task(server->display(), "-T Inline -w8000 -h6000 -v " + q(doc), "Inline");
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " key --delay 100 Next Next Next Next Next");
+  int left = 0, top = 0, bottom = 0;
+  ASSERT_TRUE(blackSquare(task.settled(), &left, &top, &bottom)) << "the picture is not in the window";
+  // A click just before the picture, at the foot of its line, in screen
+  // coordinates from the work area's place.
+  int w = 0, h = 0, ax = 0, ay = 0;
+  const std::string where = task.x("xwininfo -id " + task.workArea(&w, &h));
+  const size_t absX = where.find("Absolute upper-left X:"), absY = where.find("Absolute upper-left Y:");
+  ASSERT_NE(absY, std::string::npos) << where;
+  ax = std::atoi(where.c_str() + absX + 22), ay = std::atoi(where.c_str() + absY + 22);
+  task.x("xdotool mousemove " + std::to_string(ax + left - 1) + " " + std::to_string(ay + bottom - 2) + " click 1");
+  task.settled();
+  task.x("xdotool type --delay 150 abc");
+  const Picture after = task.settled();
+  task.grab(::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_inline.png");
+  int left2 = 0, top2 = 0, bottom2 = 0;
+  ASSERT_TRUE(blackSquare(after, &left2, &top2, &bottom2)) << "the picture went from the window";
+  EXPECT_EQ(top2, top) << "the picture went from the window";
+  EXPECT_EQ(bottom2, bottom) << "the picture went from the window";
+  EXPECT_GT(left2, left) << "the picture stands after the typed letters";
 }
 
 // In a new document, eight letters typed as fast as the keys come and eight
