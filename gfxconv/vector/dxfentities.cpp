@@ -45,6 +45,22 @@ struct Depth {
 const char* const kEntityNames[] = {"POLYLINE", "LINE", "CIRCLE", "ARC", "SOLID", "DIMENSION", "INSERT", "TEXT",
                                     "3DLINE", "3DFACE"};
 
+// A text's \U+ escapes (four hexadecimal digits of a code point) as the suite's
+// characters.
+std::string unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s.compare(i, 3, "\\U+") == 0 && i + 7 <= s.size() &&
+        std::all_of(s.begin() + long(i) + 3, s.begin() + long(i) + 7, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+      out += MfSuiteCharOf(uint32_t(std::stoul(s.substr(i + 3, 4), nullptr, 16)));
+      i += 6;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int bearing(double degrees) {
@@ -274,6 +290,8 @@ void Reader::attribs(const Entity& insert) {
       indent--;
     } else if (mode == kDrawMode) {
       drawText(a, true);
+    } else if (mode == kMeasureMode) {
+      growText(a, true);
     }
   }
 }
@@ -379,7 +397,10 @@ void Reader::convert(const Entity& e) {
         break;
       case kCircle:
       case kArc:
-      case kText: grow(e.p[0].x, e.p[0].y); break;
+        grow(e.p[0].x - std::abs(e.radiusX), e.p[0].y - std::abs(e.radiusY));
+        grow(e.p[0].x + std::abs(e.radiusX), e.p[0].y + std::abs(e.radiusY));
+        break;
+      case kText: growText(e, false); break;
       default: break;
     }
     return;
@@ -447,25 +468,30 @@ void Reader::convert(const Entity& e) {
   }
 }
 
-namespace {
-
-// A text's \U+ escapes (four hexadecimal digits of a code point) as the suite's
-// characters.
-std::string unescaped(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); i++) {
-    if (s.compare(i, 3, "\\U+") == 0 && i + 7 <= s.size() &&
-        std::all_of(s.begin() + long(i) + 3, s.begin() + long(i) + 7, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
-      out += MfSuiteCharOf(uint32_t(std::stoul(s.substr(i + 3, 4), nullptr, 16)));
-      i += 6;
-    } else {
-      out += s[i];
-    }
+// The box a text is drawn in, as drawText places it: its ascent above the
+// insertion point and its length to the side of its justification, turned with it.
+// The reader's face is Times, whose capitals are the height the file gives (1/1.4 of
+// the point size): the line's ascent and descent and the average advance of a
+// character are taken as parts of the point size, a little above Times' own.
+void Reader::growText(const Entity& e, bool attrib) {
+  if (e.text.empty()) {
+    grow(e.p[0].x, e.p[0].y);
+    return;
   }
-  return out;
+  const double em = std::abs(e.height) * 1.4, width = double(unescaped(e.text).size()) * em * 0.6;
+  double x = e.p[0].x, y = e.p[0].y;
+  if (e.hjust == 1 || e.hjust == 2 || e.hjust == 4) {
+    x = e.p[1].x;
+    if (attrib) y = e.p[1].y;
+    // drawText lowers it by half its point size in drawing units.
+    else if (e.hjust == 4) y -= em * 72 / 2000;
+  }
+  const double left = e.hjust == 2 ? -width : e.hjust == 1 || e.hjust == 4 ? -width / 2 : 0;
+  const double turn = attrib ? 0 : e.rotation * M_PI / 180, c = std::cos(turn), s = std::sin(turn);
+  for (const double dx : {left, left + width})
+    for (const double dy : {-em * 0.3, em})
+      if (std::isfinite(c) && std::isfinite(s)) grow(x + dx * c - dy * s, y + dx * s + dy * c);
 }
-
-}  // namespace
 
 // A TEXT, or an ATTRIB of an insert (in the insert's colour, 1 without a layer, and
 // without rotation).

@@ -142,6 +142,7 @@ struct Reader {
   int colourOf(const Common& c) const;
   int styleOf(const Common& c) const;
   void drawText(const Entity& e, bool attrib);
+  void growText(const Entity& e, bool attrib);
 
   // Info mode.
   void print(const char* label) const;

@@ -1305,6 +1305,34 @@ TEST_F(Gfx, EuroAndEmDashOfTextShown) {
   EXPECT_GE(glyphs[3].second - glyphs[3].first + 1, 12) << sh("pbmtoascii t.pbm");
 }
 
+// A drawing's DXF read back keeps its top line of texts whole: the extents hold each
+// text's box, where they held its insertion point and the line above it was cut
+// away. The top band of ink of dt's raster and of its DXF's stand in the same rows
+// and reach as far across (the DXF's texts are in Times).
+TEST_F(Gfx, ADxfReadBackKeepsItsTopLineOfTexts) {
+  std::string err;
+  const std::string emf = std::string(KV_TEST_DATA) + "/dt.emf";
+  ASSERT_EQ(run("-i emf -o dxf " + emf + " dt.dxf", &err), 0) << err;
+  ASSERT_EQ(run("-i emf -o ppm " + emf + " want.ppm", &err), 0) << err;
+  ASSERT_EQ(run("-i dxf -o ppm dt.dxf back.ppm", &err), 0) << err;
+  // The first rows of ink up to a blank row, and their box.
+  auto topBand = [](std::vector<std::vector<int>> ink) {
+    size_t y = 0;
+    auto inked = [&](size_t r) { return std::find(ink[r].begin(), ink[r].end(), 1) != ink[r].end(); };
+    while (y < ink.size() && !inked(y)) y++;
+    size_t end = y;
+    while (end < ink.size() && inked(end)) end++;
+    for (size_t r = end; r < ink.size(); r++) std::fill(ink[r].begin(), ink[r].end(), 0);
+    return inkBox(ink);
+  };
+  const std::array<int, 4> want = topBand(inkBits("want.ppm")), back = topBand(inkBits("back.ppm"));
+  ASSERT_GT(want[2], 200) << "the source's top line reaches across";
+  EXPECT_NEAR(back[1], want[1], 2) << "top";
+  EXPECT_NEAR(back[3], want[3], 3) << "bottom";
+  EXPECT_NEAR(back[0], want[0], 3) << "left";
+  EXPECT_NEAR(back[2], want[2], 12) << "right";
+}
+
 TEST(GfxFit, PageFollowsTheDrawing) {
   struct Case {
     int width, height;

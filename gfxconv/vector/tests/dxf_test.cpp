@@ -185,6 +185,37 @@ TEST_F(Dxf, ScaleIntoDrawingUnits) {
   EXPECT_EQ(points(0), (std::vector<Point>{{0, 0}, {0, 0}}));
 }
 
+// The extents hold what is drawn: a circle's whole disc, and a text's box (its
+// ascent above the insertion point, its length from the justified side, turned),
+// where they held the circle's centre and the insertion point, so that a circle or
+// a text at the drawing's edge was cut.
+TEST_F(Dxf, ExtentsHoldCirclesAndTextBoxes) {
+  ASSERT_EQ(read(entities(line(0, 0, 100, 0) + "0 CIRCLE\n10 0\n20 0\n40 50\n") + eof()), 0);
+  EXPECT_EQ(points(0), (std::vector<Point>{{2500, 2500}, {7500, 2500}})) << "x -50 to 100, y -50 to 50: s = 50";
+  // The text's point stands an em inside the picture on the side its ascent takes
+  // (up, or left when turned a quarter), where it stood on the edge.
+  struct Case {
+    const char* what;
+    std::string text;
+    bool turned;
+  };
+  const Case cases[] = {
+      {"left", "0 TEXT\n1 Top line\n10 0\n20 50\n40 5\n", false},
+      {"right", "0 TEXT\n1 Top line\n10 0\n20 50\n11 100\n21 50\n40 5\n72 2\n", false},
+      {"centred", "0 TEXT\n1 Top line\n10 0\n20 50\n11 50\n21 50\n40 5\n72 1\n", false},
+      {"turned", "0 TEXT\n1 Top line\n10 0\n20 10\n40 5\n50 90\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(read(entities(line(0, 0, 100, 50) + c.text) + eof()), 0);
+    const thing* t = member(1);
+    ASSERT_EQ(t->kind, TEXTBOX);
+    const double em = static_cast<const TextboxData*>(t->data)->children[0]->attr.w[TA_SIZE] / 10000.0 * 1000 / 72;
+    EXPECT_GE(c.turned ? t->extent.left - ge.pageOriginX : t->extent.top - ge.pageOriginY, em * 0.9);
+    EXPECT_GE(points(0)[1].x, 7000) << "the box's length is not overrated past the line's end";
+  }
+}
+
 TEST_F(Dxf, Arcs) {
   struct Case {
     double start, end;
