@@ -4,6 +4,7 @@
 // function's row names a translator that rearranges the arguments first. Functions
 // without an equivalent go to the host, which decides what the cell keeps.
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -494,6 +495,30 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
     if (size_t(a.row) < rows->size()) (*rows)[size_t(a.row)].translator = a.translator;
 }
 
+namespace {
+
+// Excel's functions whose arguments are all lists of values (SUM, AVERAGE, COUNT,
+// MAX, STDEV, AND and the like): a union among them gives what its parts given one
+// by one give.
+bool takesLists(int number) {
+  static const int rows[] = {0,   4,   5,   6,   7,   12,  36,  37,  46,  169, 183, 193, 194, 227, 269,
+                             318, 319, 320, 321, 322, 323, 330, 361, 362, 363, 364, 365, 366, 367};
+  return std::binary_search(std::begin(rows), std::end(rows), number);
+}
+
+// The top count operands again, each union as its parts; the new count.
+int spreadUnions(int count) {
+  int n = 0;
+  std::vector<std::string> parts;
+  for (const std::string& a : takeArgs(count)) {
+    if (!XlsUnionParts(a, &parts)) parts = {a};
+    for (std::string& p : parts) LotPushopd(std::move(p)), ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 int PTGfunc(int number, int count, int row, int column, XlsFilterState* st) {
   XlsFnDef f;
   std::string name;
@@ -517,6 +542,7 @@ int PTGfunc(int number, int count, int row, int column, XlsFilterState* st) {
     nameFromStack = true;
   }
   if (count < 0 || !have(count)) return UNDERFLOW;
+  if (!nameFromStack && takesLists(number)) count = spreadUnions(count);
   if (f.translator) {
     const int r = f.translator(count, st);
     if (r == -1) return 0;

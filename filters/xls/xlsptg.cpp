@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kvbytes.h"
 #include "lotstack.h"
@@ -56,9 +57,94 @@ bool isNumberLiteral(const std::string& t) {
   return end == inner.c_str() + inner.size() && std::isdigit(static_cast<unsigned char>(inner.back()));
 }
 
-int binop(int code) {
+// Excel's union, as XlsUnionParts reads it: each part between marks no formula text
+// holds (a part may itself hold a union inside a call of its own).
+constexpr char kUnionOpen = '\x01', kUnionClose = '\x02', kUnionNext = '\x03';
+
+std::vector<std::string> partsOf(const std::string& operand) {
+  std::vector<std::string> parts;
+  if (!XlsUnionParts(operand, &parts)) parts = {operand};
+  return parts;
+}
+
+// The text as Excel writes a union: "(" parts "," ... ")".
+std::string readable(std::string text) {
+  for (char& c : text) c = c == kUnionOpen ? '(' : c == kUnionClose ? ')' : c == kUnionNext ? ',' : c;
+  return text;
+}
+
+// A reference of the walker's own text, in parentheses or not: a cell or two corners
+// joined by "..", the smaller coordinates first.
+RangeCorner pick(const RangeCorner& x, const RangeCorner& y, bool larger) {
+  RangeCorner c;
+  const auto one = [&](int16_t RangeCorner::*v, int16_t RangeCorner::*absolute) {
+    const RangeCorner& from = (larger ? y.*v > x.*v : y.*v < x.*v) ? y : x;
+    c.*v = from.*v;
+    c.*absolute = from.*absolute;
+  };
+  one(&RangeCorner::col, &RangeCorner::colAbs);
+  one(&RangeCorner::row, &RangeCorner::rowAbs);
+  one(&RangeCorner::sheet, &RangeCorner::sheetAbs);
+  return c;
+}
+bool referenceOf(std::string text, RangeRecord* out) {
+  while (text.size() >= 2 && text.front() == '(' && text.back() == ')' &&
+         text.find_first_of("()", 1) == text.size() - 1)
+    text = text.substr(1, text.size() - 2);
+  const size_t dots = text.find("..");
+  RangeRecord a, b;
+  if (dots == std::string::npos) {
+    if (!filtPrsCell(text.c_str(), &a)) return false;
+    b = a;
+  } else if (!filtPrsCell(text.substr(0, dots).c_str(), &a) || !filtPrsCell(text.substr(dots + 2).c_str(), &b)) {
+    return false;
+  }
+  if (a.first.sheet < 0 || b.first.sheet < 0) return false;
+  *out = {pick(a.first, b.first, false), pick(a.first, b.first, true)};
+  return true;
+}
+
+std::string referenceText(const RangeRecord& r) {
+  const RangeCorner &f = r.first, &l = r.last;
+  char text[100];
+  if (f.col == l.col && f.row == l.row && f.sheet == l.sheet)
+    Cellrepr(f.sheet, 0, f.col, f.colAbs, f.row, f.rowAbs, text, ':');
+  else
+    Rangerepr(f.sheet, 0, f.col, f.colAbs, f.row, f.rowAbs, l.sheet, 0, l.col, l.colAbs, l.row, l.rowAbs, text, ':');
+  return text;
+}
+
+// A reference operator the spreadsheet cannot give: the host decides what the cell
+// keeps, as for a function the spreadsheet lacks.
+int untranslatedOperator(const std::string& text, const Walk& w) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, "%s", readable(text).c_str());
+  w.st->lastAnswer = uint16_t(UnsupportedFunc(buffer, sizeof buffer, w.column, w.row, w.st->sheet, w.st) == 1);
+  return 1;
+}
+
+// Excel's intersection of references (a space between them): the range that both
+// cover, a union intersected part by part; no range in common is Excel's #NULL!.
+int intersection(const std::string& left, const std::string& right, const Walk& w) {
+  std::vector<std::string> common;
+  for (const std::string& a : partsOf(left))
+    for (const std::string& b : partsOf(right)) {
+      RangeRecord x, y;
+      if (!referenceOf(a, &x) || !referenceOf(b, &y)) {
+        LotPushopd("ERR");
+        return untranslatedOperator(left + " " + right, w);
+      }
+      const RangeRecord both{pick(x.first, y.first, true), pick(x.last, y.last, false)};
+      if (both.first.col <= both.last.col && both.first.row <= both.last.row && both.first.sheet <= both.last.sheet)
+        common.push_back(referenceText(both));
+    }
+  LotPushopd(common.empty() ? "ERROR()" : common.size() == 1 ? common[0] : XlsUnionOf(common));
+  return 0;
+}
+
+int binop(int code, const Walk& w) {
   static const char* const ops[0x15] = {nullptr, nullptr, nullptr, "+",    "-", "*", "/", "^", "&", "<", "<=",
-                                        "=",     ">=",    ">",     "<>",   nullptr, "#OR#", "..", "+", "-", "%"};
+                                        "=",     ">=",    ">",     "<>",   nullptr, nullptr, "..", "+", "-", "%"};
   int s1 = 0, s0 = 0;
   if (code >= 0x12) {
     std::string a = top(0, &s0);
@@ -103,8 +189,12 @@ int binop(int code) {
     LotPushopd(test.empty() ? folded : "IF(" + test + "," + folded + "," + left + ops[code] + right + ")");
     return 0;
   }
-  if (code == 0x0F) LotPushopd(left.c_str());
-  else if (code == 0x08 && isop(right.c_str())) LotPushopd(left + "&(" + right + ")");
+  if (code == 0x0F) return intersection(left, right, w);
+  if (code == 0x10) {
+    std::vector<std::string> parts = partsOf(left);
+    for (std::string& p : partsOf(right)) parts.push_back(std::move(p));
+    LotPushopd(XlsUnionOf(parts));
+  } else if (code == 0x08 && isop(right.c_str())) LotPushopd(left + "&(" + right + ")");
   else LotPushopd(left + ops[code] + right);
   return 0;
 }
@@ -348,7 +438,7 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
         case 0x02: result |= PTGtbl(op, row, column, st); break;
         case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
         case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
-          result |= binop(code);
+          result |= binop(code, w);
           break;
         case 0x15: {
           int s = 0;
@@ -357,8 +447,13 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
             result |= UNDERFLOW;
             break;
           }
-          LotPopopds(1);
-          LotPushopd("(" + a + ")");
+          // A union's parentheses are its own; one reference in parentheses is the
+          // reference (Gnumeric takes a range in them for one value).
+          RangeRecord r;
+          if ((a.empty() || a.front() != kUnionOpen) && !referenceOf(a, &r)) {
+            LotPopopds(1);
+            LotPushopd("(" + a + ")");
+          }
           break;
         }
         case 0x16: LotPushopd("0"); break;
@@ -469,5 +564,43 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
   } catch (const KvByteError&) {
     return result | 1;
   }
+  // A union that no function took as its arguments has no form in the spreadsheet.
+  std::string formula;
+  if (st->walkDepth == 1 && !LotGetopd(&formula, 0)) {
+    if (const size_t open = formula.find(kUnionOpen); open != std::string::npos) {
+      size_t close = open;
+      for (int depth = 0; close < formula.size(); ++close) {
+        depth += formula[close] == kUnionOpen ? 1 : formula[close] == kUnionClose ? -1 : 0;
+        if (!depth) break;
+      }
+      result |= untranslatedOperator(formula.substr(open, close + 1 - open), w);
+      LotSetopd(0, readable(formula).c_str());
+    }
+  }
   return result;
+}
+
+bool XlsUnionParts(const std::string& operand, std::vector<std::string>* parts) {
+  parts->clear();
+  if (operand.size() < 2 || operand.front() != kUnionOpen || operand.back() != kUnionClose) return false;
+  int depth = 0;
+  std::string part;
+  for (size_t i = 1; i + 1 < operand.size(); ++i) {
+    const char c = operand[i];
+    depth += c == kUnionOpen ? 1 : c == kUnionClose ? -1 : 0;
+    if (depth < 0) {
+      parts->clear();
+      return false;
+    }
+    if (c == kUnionNext && !depth) parts->push_back(std::move(part)), part.clear();
+    else part += c;
+  }
+  parts->push_back(std::move(part));
+  return depth == 0;
+}
+
+std::string XlsUnionOf(const std::vector<std::string>& parts) {
+  std::string text(1, kUnionOpen);
+  for (size_t i = 0; i < parts.size(); ++i) text += (i ? std::string(1, kUnionNext) : "") + parts[i];
+  return text + kUnionClose;
 }

@@ -339,6 +339,13 @@ void XlsWriteTypefaces(XlsFilterState* st);
 int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
                        struct RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st);
 
+// Excel's union of references (the parts of "(A1:B2,C3)"), as the walker carries it
+// until a function whose arguments are lists of values takes each part as one of
+// them: each part after a 0x01 byte, the whole ended by a 0x02 byte. False, and no
+// parts, for any other operand.
+bool XlsUnionParts(const std::string& operand, std::vector<std::string>* parts);
+std::string XlsUnionOf(const std::vector<std::string>& parts);
+
 // Function calls: one call of the function number with its argument count leaves
 // its text on the operand stack; 0 translated, 1 unsupported, 14 operand underflow.
 int PTGfunc(int number, int count, int row, int column, XlsFilterState* st);

@@ -274,7 +274,9 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
 // a count, NPER at rate 0, texts compared, constant or not) the import writes
 // Excel's meaning (INDIRECT of Excel's reference texts among them); a function it lacks
 // with no exact form (COUNTIF, SUMIF, ODD, EVEN, FIXED, COUNTBLANK, CEILING.MATH, a
-// SEARCH with wildcards) keeps its stored value, and the log names it.
+// SEARCH with wildcards) keeps its stored value, and the log names it. An
+// intersection of names or ranges is the range both cover; a union is its parts
+// where the function takes lists of values, and elsewhere keeps its value.
 TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
   const struct {
     const char* file;
@@ -292,6 +294,9 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
        {{"L16", "SUMPRODUCT of an array expression"},
         {"L17", "SUMPRODUCT of an array expression"}},
        11},
+      // Intersections and unions of names and ranges: a union in LARGE keeps its
+      // value, one in SUM, COUNT, MAX or AVERAGE is the list of its parts.
+      {"isect.xls", {"(A:$B$2..A:$D$5,A:$C$3..A:$E$6)"}, {}, 6},
   };
   for (const auto& book : books) {
     SCOPED_TRACE(book.file);
@@ -319,6 +324,8 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
       ASSERT_NE(ours, nullptr);
       if (c.type == 1) {
         EXPECT_EQ(sheet.text(a1.c_str()), c.text);
+      } else if (c.type == 5) {
+        EXPECT_GE(ours->kind, 104) << "no error state";
       } else {
         EXPECT_LT(ours->kind, 104) << "an error state";
         EXPECT_NEAR(ours->value, c.number, 1e-9 * std::max(1.0, std::fabs(c.number)));

@@ -485,9 +485,14 @@ TEST(XlsFormula, TokenWalker) {
       {{0x2A, 0, 0, 0, 0}, "ERR", 0},
       {{0x7E}, "", 0},
       {{0x20, 0, 0, 0, 0, 0, 0, 0, 0x1E, 1, 0, 0x03}, "{** Array Arguments Unsupported **}+1", 1},
+      // A union is the arguments of a SUM; alone it has no form and the cell keeps
+      // its value. An intersection is the range both cover, none Excel's #NULL!.
+      {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 2, 0, 3, 0, 0, 0xC0, 1, 0xC0, 0x10, 0x15, 0x22, 1, 4, 0},
+       "SUM(A:A1..A:B2,A:A3..A:B4)", 0},
       {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 2, 0, 3, 0, 0, 0xC0, 1, 0xC0, 0x10},
-       "A:A1..A:B2#OR#A:A3..A:B4", 0},
-      {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 2, 0, 3, 0, 0, 0xC0, 1, 0xC0, 0x0F}, "A:A1..A:B2", 0},
+       "(A:A1..A:B2,A:A3..A:B4)", 1},
+      {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 1, 0, 2, 0, 1, 0xC0, 2, 0xC0, 0x0F}, "A:B2", 0},
+      {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 2, 0, 3, 0, 0, 0xC0, 1, 0xC0, 0x0F}, "ERROR()", 0},
       {{0x17, 2, 0, 'h', 'i'}, "\"hi\"", 0},
       {{0x1F, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0x15}, "(1.5)", 0},
       {{0x1D, 0}, "FALSE()", 0},

@@ -942,6 +942,38 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   EXPECT_EQ(out.find("UNSUPPORTED"), std::string::npos);
 }
 
+// Excel's intersections and unions of names and ranges (isect.xls, column G) through
+// the import and each Excel writer: Gnumeric recalculates the written workbook to
+// the values the original stores. An intersection is written as the range both
+// cover, a union in SUM, COUNT, MAX or AVERAGE as its parts, the one in LARGE as its
+// value; Gnumeric's own recalculation of the original gives #VALUE! for each union.
+TEST(ExcelRoundTrip, IntersectionsAndUnionsKeepTheirValues) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string book = std::string(KV_XLS_DATA) + "/isect.xls";
+  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "i.ks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto stored = csvOf(book, dir / "stored.csv");
+  ASSERT_GE(stored.size(), 14u);
+  for (const char* option : {"-x5", "-x4"}) {
+    SCOPED_TRACE(option);
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "i.ks", std::string(option) + (dir / "out.xls")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+    ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.xls", dir / "back.csv"}), 0);
+    const auto back = csvOf(dir / "back.csv", dir / "back2.csv");
+    ASSERT_GE(back.size(), 14u);
+    for (size_t r = 0; r < 14; ++r) {
+      ASSERT_GE(stored[r].size(), 7u);
+      ASSERT_GE(back[r].size(), 7u) << "G" << r + 1;
+      // No range in common: LibreOffice stores #REF!, Excel gives #NULL!.
+      if (r == 6) EXPECT_EQ(back[r][6].substr(0, 1), "#");
+      else EXPECT_NEAR(std::strtod(back[r][6].c_str(), nullptr), std::strtod(stored[r][6].c_str(), nullptr), 1e-9)
+          << "G" << r + 1 << " " << stored[r][7] << ": " << back[r][6];
+    }
+  }
+}
+
 // Array formulas of one cell and of many (arr.xls) through the import and each
 // Excel writer: an ARRAY record holds each formula, and Gnumeric recalculates the
 // written workbook to the values of the original.
