@@ -201,6 +201,37 @@ PptRuler pptReadRuler(KvByteReader& in) {
   return r;
 }
 
+std::vector<PptNumbering> pptReadNumbering(KvByteReader& in) {
+  std::vector<PptNumbering> entries;
+  // An entry is kept only whole; one cut short ends the list, which still serves
+  // the paragraphs before it.
+  try {
+    while (left(in) >= 12) {
+      PptNumbering e;
+      const uint32_t para = in.le32();
+      if (para & 0x800000) in.le16();  // a picture bullet's reference
+      bool autoNumber = false;
+      if (para & 0x2000000) autoNumber = in.le16() != 0;
+      if (para & 0x1000000) {
+        e.scheme = in.le16();
+        e.start = in.sle16();
+      }
+      e.numbered = autoNumber;
+      if (in.le32() & 0x100000) in.le32();  // characters: the later format's run number
+      const uint32_t other = in.le32();
+      // Spelling, language, other language and direction, then the later format's
+      // run number, then smart tags.
+      for (uint32_t bit : {0x1u, 0x2u, 0x4u, 0x40u})
+        if (other & bit) in.le16();
+      if (other & 0x20) in.le32();
+      if (other & 0x200) in.skip(size_t(in.le32()) * 4);
+      entries.push_back(e);
+    }
+  } catch (const KvByteError&) {
+  }
+  return entries;
+}
+
 void pptAtom::processAtom() {
   if (!header || !info) return;
   KvByteReader in(getRecDataFromBuffer(), size_t(std::max(length, 0)));
@@ -335,9 +366,30 @@ void pptAtom::convertAtom(KvByteReader& in) {
       break;
     case kPptCString: {
       const uint32_t instance = info->version == 7 ? header->recInstance : header->recInstance / 16;
-      doCString(ge, st, pptCStringText(body, length, info->version), getPrevType(), parentType, instance);
+      const std::string text = pptCStringText(body, length, info->version);
+      // A program tag's name says what its data is.
+      if (parentType == kPptProgBinaryTag) info->scratch.tagName = text;
+      doCString(ge, st, text, getPrevType(), parentType, instance);
       break;
     }
+    case kPptBinaryTagData:
+      // The later format's extension of a shape's text: the numbering of its
+      // paragraphs, in the StyleTextProp9Atom among its records.
+      if (parentType != kPptProgBinaryTag || info->scratch.tagName != "___PPT9") break;
+      while (left(in) >= 8) {
+        in.le16();
+        const uint16_t type = in.le16();
+        const uint32_t n = in.le32();
+        if (n > uint32_t(left(in))) break;
+        if (type == kPptStyleTextProp9Atom) {
+          in.pushLimit(n);
+          info->scratch.numbering = pptReadNumbering(in);
+          in.popLimit();
+          break;
+        }
+        in.skip(n);
+      }
+      break;
     case kPptRecolorInfoAtom:
       if (length >= 12) {
         PptRecolorInfo r;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -731,6 +732,7 @@ void pptStartSpContainer(GE* ge, CvtState* st) {
   s.haveAnchor = false;
   s.anchor = Extent{};
   s.placeholderId = -1;
+  s.numbering.clear();
   if (ge && st) pptShapeBegin(ge, st);
 }
 void pptEndSpContainer(GE* ge, CvtState* st) {
@@ -875,6 +877,101 @@ void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags) {
     tag.symbol = kind == 2;
     tags[i] = tag;
     tags.insert(tags.begin() + long(i), size_t(length - 1), tag);
+  }
+}
+
+std::u16string pptNumberLabel(uint16_t scheme, int32_t number) {
+  std::string n;
+  const auto roman = [](int32_t v, bool upper) {
+    static constexpr struct {
+      int32_t value;
+      const char* digits;
+    } steps[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                 {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string r;
+    for (const auto& step : steps)
+      for (; v >= step.value; v -= step.value) r += step.digits;
+    if (upper)
+      for (char& c : r) c = char(c - 'a' + 'A');
+    return r;
+  };
+  // Letters go a to z, then aa to zz, and so on, as the presentation programs count.
+  const auto letters = [](int32_t v, bool upper) {
+    return std::string(size_t((v - 1) / 26 + 1), char((upper ? 'A' : 'a') + (v - 1) % 26));
+  };
+  const int32_t v = std::clamp(number, 1, 32767);
+  enum Kind { kArabic, kLower, kUpper, kRomanLower, kRomanUpper };
+  static constexpr struct {
+    Kind kind;
+    const char *before, *after;
+  } kSchemes[] = {{kLower, "", "."},      {kUpper, "", "."},      {kArabic, "", ")"},     {kArabic, "", "."},
+                  {kRomanLower, "(", ")"}, {kRomanLower, "", ")"}, {kRomanLower, "", "."}, {kRomanUpper, "", "."},
+                  {kLower, "(", ")"},      {kLower, "", ")"},      {kUpper, "(", ")"},     {kUpper, "", ")"},
+                  {kArabic, "(", ")"},     {kArabic, "", ""},      {kRomanUpper, "(", ")"}, {kRomanUpper, "", ")"}};
+  // The schemes of other scripts are counted as 1., 2., 3.
+  const auto& k = scheme < std::size(kSchemes) ? kSchemes[scheme] : kSchemes[3];
+  switch (k.kind) {
+    case kLower:
+    case kUpper: n = letters(v, k.kind == kUpper); break;
+    case kRomanLower:
+    case kRomanUpper: n = v < 4000 ? roman(v, k.kind == kRomanUpper) : std::to_string(v); break;
+    default: n = std::to_string(v); break;
+  }
+  const std::string label = k.before + n + k.after;
+  return std::u16string(label.begin(), label.end());
+}
+
+void pptNumberParagraphs(std::u16string& text, std::vector<PptCharTag>& tags, const std::vector<PptParaRun>& paras,
+                         const std::vector<PptCharRun>& runs, const std::vector<PptNumbering>& numbering,
+                         const std::vector<bool>& bulleted) {
+  if (numbering.empty() || tags.size() != text.size()) return;
+  // The number a level last gave and the entry it counted by; a paragraph of a
+  // level ends the lists of the levels below it, and one without a number the
+  // list of its own level.
+  struct Count {
+    int32_t value = 0;
+    const PptNumbering* entry = nullptr;
+  } counts[5];
+  for (size_t start = 0; start < text.size();) {
+    size_t end = start;
+    while (end < text.size() && text[end] != 10) ++end;
+    const PptCharTag g = tags[start];
+    const PptParaRun* para = g.para >= 0 && size_t(g.para) < paras.size() ? &paras[size_t(g.para)] : nullptr;
+    const int level = para ? std::clamp(para->indentLevel, 0, 4) : 0;
+    // The entry is the one the characters' runs name (the run group in bits 10 to
+    // 13 of their style flags; 0 when not given).
+    size_t group = 0;
+    if (g.run >= 0 && size_t(g.run) < runs.size() && (runs[size_t(g.run)].mask & 0x3C00))
+      group = (runs[size_t(g.run)].style >> 10) & 0xF;
+    const PptNumbering* e = group < numbering.size() ? &numbering[group] : nullptr;
+    for (int l = level + 1; l < 5; ++l) counts[l] = Count{};
+    const bool numbered = e && e->numbered && para && size_t(g.para) < bulleted.size() && bulleted[size_t(g.para)];
+    // The number stands after the level's tabs; an empty paragraph shows none and
+    // leaves the count as it is.
+    size_t at = start;
+    while (at < end && text[at] == u'\t') ++at;
+    if (numbered && at == end) {
+      start = end + 1;
+      continue;
+    }
+    if (!numbered) {
+      counts[level] = Count{};
+      start = end + 1;
+      continue;
+    }
+    Count& c = counts[level];
+    const bool goesOn = c.entry && c.entry->scheme == e->scheme && c.entry->start == e->start;
+    c.value = goesOn ? c.value + 1 : e->start;
+    c.entry = e;
+    // The paragraph's break carries its runs.
+    for (size_t i = start > 0 ? start - 1 : 0; i < end; ++i) tags[i].numbered = 1;
+    const std::u16string label = pptNumberLabel(e->scheme, c.value) + u' ';
+    PptCharTag labelTag = tags[at];
+    labelTag.numbered = 1;
+    labelTag.label = 1;
+    text.insert(at, label);
+    tags.insert(tags.begin() + long(at), label.size(), labelTag);
+    start = end + label.size() + 1;
   }
 }
 
@@ -1040,6 +1137,17 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   if (!typed && !s.notesMode && taIsSet(ge->defAttr, TA_FONT)) taSet(box->attr, TA_FONT, ge->defAttr.w[TA_FONT]);
   // The first paragraph's alignment is the text's.
   if (!t.paras.empty() && (t.paras[0].mask & 0x800)) taSet(box->attr, TA_HOR_JUST, t.paras[0].alignment);
+  // A paragraph that shows a bullet (its run's, else its level's) where its
+  // numbering says it is numbered shows its number in the bullet's place.
+  if (!s.numbering.empty()) {
+    std::vector<bool> bulleted(t.paras.size());
+    for (size_t k = 0; k < t.paras.size(); ++k) {
+      const PptParaRun& p = t.paras[k];
+      const ThingAttr& base = body ? *textTypeRecord(ge, t.textType, std::clamp(p.indentLevel, 0, 4)) : box->attr;
+      bulleted[k] = (p.mask & 0xF) ? (p.bulletFlags & 1) != 0 : base.w[TA_PARA0 + 3] > 0;
+    }
+    pptNumberParagraphs(t.chars, tags, t.paras, t.runs, s.numbering, bulleted);
+  }
   for (size_t from = 0; from < t.chars.size();) {
     const PptCharTag g = tags[from];
     size_t n = 1;
@@ -1055,6 +1163,16 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     if (g.run >= 0) styleChars(ge, t.runs[size_t(g.run)], attr);
     if (para) styleSpacing(ge, *para, attr);
     if (g.symbol) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
+    if (g.numbered) taSet(attr, TA_PARA0 + 3, 0);
+    // A number is drawn as the bullet would be: in the bullet's size, colour and
+    // font where the paragraph gives them.
+    if (g.label && para) {
+      if ((para->bulletFlags & 0x8) && (para->mask & 0x40) && para->bulletSize > 0)
+        taSet(attr, TA_SIZE, int32_t(std::clamp<int64_t>(int64_t(attr.w[TA_SIZE]) * para->bulletSize / 100, 1, INT32_MAX)));
+      if ((para->bulletFlags & 0x4) && para->bulletColorIndex >= 0) taSet(attr, TA_FILL_FG, para->bulletColorIndex);
+      if ((para->bulletFlags & 0x2) && (para->mask & 0x10) && para->bulletFont < ge->fontCount)
+        taSet(attr, TA_FONT, para->bulletFont);
+    }
     W8AddEscherText(ge, st, attr, box, reinterpret_cast<const uint16_t*>(t.chars.data()) + from, int32_t(n), 0);
     from += n;
   }

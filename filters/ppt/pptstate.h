@@ -60,6 +60,7 @@ enum PptRecType : uint32_t {
   kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptCorePictAtom = 4038, kPptMetaFile = 4033,
   kPptPictReferenceAtom = 4036, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptProgBinaryTag = 5002, kPptBinaryTagData = 5003, kPptStyleTextProp9Atom = 4012,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -100,6 +101,16 @@ struct PptRuler {
   int32_t levels = 0, defaultTab = 0;
   std::vector<std::pair<int32_t, int32_t>> tabs;  // position, kind
   int32_t margins[5] = {}, indents[5] = {};
+};
+
+// A paragraph's numbering as the later format's extension of a shape's text gives
+// it (one entry for each group of runs that the character runs name): numbered
+// paragraphs count from `start` in the `scheme` (0 a., 1 A., 2 1), 3 1., 4 (i),
+// 5 i), 6 i., 7 I., 8 (a), 9 a), 10 (A), 11 A), 12 (1), 13 1, 14 (I), 15 I)).
+struct PptNumbering {
+  bool numbered = false;
+  uint16_t scheme = 3;
+  int16_t start = 1;
 };
 
 // The text being read for one shape or one outline entry.
@@ -220,6 +231,10 @@ struct pptScratch {
   uint32_t oleReference = 0;
   bool oleReferencePending = false;
   int32_t graphObject = 0;
+  // The name of the program tag being read, and the numbering of the shape's
+  // paragraphs that its extension tag gave, until the shape ends.
+  std::string tagName;
+  std::vector<PptNumbering> numbering;
 };
 
 // A picture-store entry: the picture's identifier and how many shapes use it, and
@@ -635,9 +650,10 @@ int32_t ppt_lines_to_dots(GE* ge, int32_t size, int32_t value);
 void pptCleanText(std::u16string& text);
 // What a character of a text carries to its TEXT thing: its character and
 // paragraph runs (-1: none) and whether it is a character of the symbol font.
+// A numbered paragraph's characters are marked, its number's characters too.
 struct PptCharTag {
   int32_t run = -1, para = -1;
-  uint8_t symbol = 0;
+  uint8_t symbol = 0, numbered = 0, label = 0;
   bool operator==(const PptCharTag&) const = default;
 };
 // Indent-level tabs at the start of every paragraph of each run; the runs grow,
@@ -647,6 +663,19 @@ void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, st
 // (several where the mapping gives several); the tags grow in step and those of a
 // symbol-font character are marked.
 void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags);
+// The numbering entries of a StyleTextProp9Atom's body: each a paragraph part
+// (its autonumber flag and scheme), a character part and a part of other
+// properties, as their masks give them, while the body holds them.
+std::vector<PptNumbering> pptReadNumbering(KvByteReader& in);
+// A paragraph's number in a numbering scheme: "3.", "c)", "(iv)", "IX.".
+std::u16string pptNumberLabel(uint16_t scheme, int32_t number);
+// Numbered paragraphs of a text (a paragraph run that shows a bullet, `bulleted`
+// by run, whose characters name a numbered entry) start with their numbers and a
+// space, counted level by level from each list's start; the tags grow in step,
+// marking the paragraphs and their numbers.
+void pptNumberParagraphs(std::u16string& text, std::vector<PptCharTag>& tags, const std::vector<PptParaRun>& paras,
+                         const std::vector<PptCharRun>& runs, const std::vector<PptNumbering>& numbering,
+                         const std::vector<bool>& bulleted);
 
 // --- Set-up and release (the graphics document) -----------------------------------------
 void pptResetGEstate(pptInfo* info);

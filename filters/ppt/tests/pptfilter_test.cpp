@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -874,6 +875,79 @@ TEST(PptFilter, TextsOutsidePlaceholdersTakeTheMastersFace) {
     const char* text;
   } texts[] = {{3, "Item"}, {3, "Plums"}, {4, "Caption under the picture"}, {5, "Solid box"}, {5, "Diamond"}};
   for (const auto& t : texts) EXPECT_EQ(face(boxHolding(&doc.ge.pages[t.page].group, t.text)), title) << t.text;
+}
+
+// The text boxes of a group, those of its placeholders and inner groups too.
+void textBoxes(const thing* group, std::vector<const thing*>& out) {
+  const auto* g = group && group->data ? static_cast<const GroupData*>(group->data) : nullptr;
+  for (int i = 0; g && i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (t && t->kind == TEMPLATE) t = static_cast<const TemplateData*>(t->data)->part;
+    if (t && t->kind == GROUP) textBoxes(t, out);
+    if (t && t->kind == TEXTBOX) out.push_back(t);
+  }
+}
+
+// deck7's third slide numbers its outline 1. 2. 3. with a second level a) b), and
+// numbers.fodp's slide counts 1. from 4 with a second level of i., and text boxes
+// A), I. from 2 and (1). Each numbered paragraph the filter writes starts with the
+// number LibreOffice draws for it in its PDF of the same deck, where every one came
+// out with a bullet; the paragraph's bullet is off and its number takes the bullet's
+// size (LibreOffice's 45 % of the text).
+TEST(PptFilter, NumberedParagraphsKeepTheirNumbers) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::regex numbered(R"(^\(?[0-9A-Za-z]+[.)]\S)");
+  for (const auto& [name, page] : {std::pair<std::string, int>{"deck7", 2}, {"numbers", 0}}) {
+    SCOPED_TRACE(name);
+    const fs::path ppt = converted(name + "-numbered", readAll(fs::path(KV_TEST_DATA) / (name + ".fodp")));
+    const fs::path kg = scratch() / (name + "-numbered.kg");
+    ASSERT_EQ(filter(ppt, kg).status, 0);
+    CommandOutput("cd " + scratch().string() + " && timeout 300 soffice -env:UserInstallation=file://" +
+                  (scratch() / "profile").string() + " --headless --convert-to pdf " + ppt.filename().string() +
+                  " >/dev/null 2>&1");
+    const std::string pdf = (scratch() / (name + "-numbered.pdf")).string(), number = std::to_string(page + 1);
+    // LibreOffice's lines that start with a number, and the filter's paragraphs, each
+    // without its spaces.
+    auto squeezed = [](std::string s) {
+      s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; }), s.end());
+      return s;
+    };
+    std::vector<std::string> want;
+    std::istringstream lo(CommandOutput("pdftotext -raw -f " + number + " -l " + number + " " + pdf + " -"));
+    for (std::string line; std::getline(lo, line);)
+      if (std::regex_search(line, numbered)) want.push_back(squeezed(line));
+    ASSERT_GE(want.size(), name == "deck7" ? 5u : 11u) << "LibreOffice's PDF";
+    ReadDoc doc(kg);
+    ASSERT_GT(doc.ge.pageCount, page);
+    std::vector<std::string> got;
+    for (std::string text : doc.pageTexts(page)) {
+      text = std::regex_replace(text, std::regex(R"(^\[[0-9]+\])"), "");
+      std::istringstream paragraphs(text);
+      for (std::string p; std::getline(paragraphs, p);)
+        if (std::regex_search(squeezed(p), numbered)) got.push_back(squeezed(p));
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    // Each TEXT of a box holding a numbered paragraph: no bullet; the numbers are
+    // smaller than the words after them.
+    std::vector<const thing*> boxes;
+    textBoxes(&doc.ge.pages[page].group, boxes);
+    int labels = 0;
+    for (const thing* box : boxes) {
+      const auto* d = static_cast<const TextboxData*>(box->data);
+      for (int k = 0; k + 1 < d->childCount; ++k) {
+        const auto* td = static_cast<const TextData*>(d->children[k]->data);
+        const std::string run = td && td->chars ? ReadDoc::narrow(td->chars, td->length) : "";
+        if (!std::regex_search(squeezed(run) + "x", numbered) || run.back() != ' ') continue;
+        ++labels;
+        EXPECT_EQ(d->children[k]->attr.w[TA_PARA0 + 3], 0) << run;
+        EXPECT_EQ(d->children[k + 1]->attr.w[TA_PARA0 + 3], 0) << run;
+        EXPECT_LT(d->children[k]->attr.w[TA_SIZE], d->children[k + 1]->attr.w[TA_SIZE]) << run;
+      }
+    }
+    EXPECT_EQ(size_t(labels), want.size());
+  }
 }
 
 const thing* findKind(const thing* group, int kind) {
