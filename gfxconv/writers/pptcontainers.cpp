@@ -201,6 +201,11 @@ const HdrFtrPage* slideHeaderFooter(GE* ge, int i) {
 // --- Master text styles --------------------------------------------------------------
 
 constexpr uint32_t kFullPara = 0x3FFDFF, kFullChar = 0xEFFFFF;
+// A style whose levels are numbered (the centred body and those after it) gives
+// its paragraphs' properties up to the indent, as LibreOffice writes such levels:
+// given the default tab, tab stops, font alignment, wrap and direction as well,
+// LibreOffice misread the rest of the level and drew the subtitle pale and wrapped.
+constexpr uint32_t kNumberedLevelPara = 0x7DFF;
 
 void level(Writer& w, Bytes& b, const ThingAttr& a, uint32_t pf, uint32_t cf, bool useDefault) {
   w.writePara(b, a, pf, useDefault);
@@ -284,7 +289,7 @@ void masterStyles(Writer& w, Rec* parent) {
     Bytes b;
     put16(b, 5);
     put16(b, 0);
-    level(w, b, sub, kFullPara, kFullChar, false);
+    level(w, b, sub, kNumberedLevelPara, kFullChar, false);
     uint32_t pf = 0, cf = 0;
     if (t) w.masks(sub, t->slideAttr[2], &pf, &cf, false);
     put16(b, 1);

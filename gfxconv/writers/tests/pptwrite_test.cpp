@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -391,6 +392,92 @@ TEST_F(PptWrite, ALargeLineKeepsClearOfTheLineAbove) {
   // The lines' bottoms (baseline and descent) lie the large line's spacing apart.
   EXPECT_GT(words["Big"].second - words["Plain"].second, 32) << "the 32-point line reaches into the one above";
   EXPECT_GT(words["Last"].second, words["Big"].second);
+}
+
+// Where LibreOffice draws the words of a text on a slide of its PDF: the number of
+// lines they stand on and the darkest grey (0 black, 255 white) within the first
+// word; lines -1 when a word is not there.
+struct DrawnText {
+  int lines = -1, darkest = 256;
+};
+DrawnText drawnText(const std::string& pdf, int page, const std::vector<std::string>& words) {
+  std::map<std::string, std::array<double, 4>> boxes;
+  const std::string n = std::to_string(page);
+  std::istringstream bbox(CommandOutput("pdftotext -bbox -f " + n + " -l " + n + " " + pdf + " - 2>&1"));
+  for (std::string line; std::getline(bbox, line);) {
+    std::array<double, 4> b{};
+    char word[64];
+    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &b[0], &b[1],
+                    &b[2], &b[3], word) == 5)
+      boxes.emplace(word, b);
+  }
+  DrawnText d;
+  std::vector<long> tops;
+  for (const std::string& w : words) {
+    if (!boxes.count(w)) return d;
+    tops.push_back(std::lround(boxes[w][1]));
+  }
+  std::sort(tops.begin(), tops.end());
+  d.lines = int(std::unique(tops.begin(), tops.end()) - tops.begin());
+  // The first word's box at 72 dpi, one point in from each side, in grey.
+  const auto& b = boxes[words[0]];
+  const std::string grey =
+      CommandOutput("pdftoppm -r 72 -gray -f " + n + " -l " + n + " -x " + std::to_string(int(b[0]) + 1) + " -y " +
+                    std::to_string(int(b[1]) + 1) + " -W " + std::to_string(int(b[2] - b[0]) - 2) + " -H " +
+                    std::to_string(int(b[3] - b[1]) - 2) + " " + pdf);
+  std::istringstream in(grey);
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  in >> magic >> width >> height >> max;
+  in.get();
+  for (int i = 0; i < width * height; i++) {
+    const int v = in.get();
+    if (v >= 0) d.darkest = std::min(d.darkest, v);
+  }
+  return d;
+}
+
+// LibreOffice's deck7 through our PowerPoint filter and back out by the writer: the
+// title slide's subtitle, which LibreOffice draws as one black line from the source
+// deck, is one black line in LibreOffice's drawing of the deck written too, where it
+// came out pale and wrapped after "1.5 in" (LibreOffice misread the centred body's
+// master style, written with every paragraph property); our filter reads it back as
+// the source gave it, in one frame as wide and in the same colour. The numbered list
+// of the third slide keeps its numbers, written as the text that stands for them.
+TEST_F(PptWrite, TheSubtitleKeepsItsColourAndLine) {
+  CommandOutput("cp " + kData + "/../../../../filters/ppt/tests/data/deck7.fodp " + p("deck7.fodp"));
+  CommandOutput("cd " + dir + " && timeout 300 soffice -env:UserInstallation=file://" + p("profile") +
+                " --headless --convert-to ppt deck7.fodp 2>&1");
+  ASSERT_NE(ownFilter("deck7").find("status 0"), std::string::npos);
+  const int s = std::system(("cd " + dir + " && " + kBin + " -s " + kSuite +
+                             " -o ppt deck7-back.kg back.ppt >out.txt 2>err.txt").c_str());
+  ASSERT_EQ(WIFEXITED(s) ? WEXITSTATUS(s) : -1, 0) << FileContents(p("err.txt"));
+  impress("deck7", "pdf");
+  impress("back", "pdf");
+  const std::vector<std::string> words = {"Subtitle", "at", "2.2", "in,", "1.5", "in", "high"};
+  const DrawnText source = drawnText(p("deck7.pdf"), 1, words), written = drawnText(p("back.pdf"), 1, words);
+  ASSERT_EQ(source.lines, 1);
+  ASSERT_LT(source.darkest, 60);
+  EXPECT_EQ(written.lines, 1) << "wrapped";
+  EXPECT_LT(written.darkest, 60) << "pale";
+  const std::string numbered = CommandOutput("pdftotext -raw -f 3 -l 3 " + p("back.pdf") + " -");
+  for (const char* line : {"1. First step", "2. Second step", "3. Third step", "a) Sub a", "b) Sub b"})
+    EXPECT_NE(numbered.find(line), std::string::npos) << line << "\n" << numbered;
+  // The subtitle's frame and colour in our filter's reading of each deck.
+  ASSERT_NE(ownFilter("back").find("status 0"), std::string::npos);
+  auto subtitle = [](const std::string& kg) {
+    const size_t at = kg.find("TEMPLATE_FLAGS <1 2 0 0>"), end = kg.find("\"Subtitle at 2.2 in, 1.5 in high\"", at);
+    if (at == std::string::npos || end == std::string::npos) return std::vector<std::string>{"none"};
+    std::vector<std::string> kept;
+    std::istringstream block(kg.substr(at, end - at));
+    for (std::string line; std::getline(block, line);)
+      if (line.find("T_PNTS") != std::string::npos || line.find("BACKFILL") != std::string::npos)
+        kept.push_back(line.substr(line.find_first_not_of(' ')));
+    return kept;
+  };
+  const auto before = subtitle(FileContents(p("deck7-back.kg")));
+  EXPECT_NE(before, std::vector<std::string>{"none"});
+  EXPECT_EQ(subtitle(FileContents(p("back-back.kg"))), before);
 }
 
 struct Rounding {
