@@ -37,14 +37,6 @@ std::string top(int depth, int* status) {
   return s;
 }
 
-// Whether an operand is one text constant: quoted, with only doubled quotes inside.
-bool isTextLiteral(const std::string& t) {
-  if (t.size() < 2 || t.front() != '"' || t.back() != '"') return false;
-  for (size_t i = 1; i + 1 < t.size(); ++i)
-    if (t[i] == '"' && t[++i] != '"') return false;
-  return true;
-}
-
 // Whether an operand is one number constant, as the walker writes it: its digits,
 // perhaps in parentheses or after a sign.
 bool isNumberLiteral(const std::string& t) {
@@ -172,21 +164,11 @@ int binop(int code, const Walk& w) {
   if (s0 || s1) return UNDERFLOW;
   LotPopopds(2);
   if (code >= 0x09 && code <= 0x0E && !isNumberLiteral(left) && !isNumberLiteral(right)) {
-    // Excel compares two texts without regard to case, the suite with it. Of single
-    // values the hidden comparisons give Excel's order, each operand named once; a
-    // range (an array's comparison of each cell) is compared in capitals where both
-    // operands are texts, a number beside anything keeping the suite's own order.
-    const bool ranges = left.find("..") != std::string::npos || right.find("..") != std::string::npos;
-    if (!ranges) {
-      static const char* const hidden[6] = {"XLLT(", "XLLE(", "XLEQ(", "XLGE(", "XLGT(", "XLNE("};
-      LotPushopd(hidden[code - 0x09] + left + "," + right + ")");
-      return 0;
-    }
-    std::string test;
-    for (const std::string* operand : {&left, &right})
-      if (!isTextLiteral(*operand)) test += (test.empty() ? "ISSTRING(" : "#AND#ISSTRING(") + *operand + ")";
-    const std::string folded = "UPPER(" + left + ")" + ops[code] + "UPPER(" + right + ")";
-    LotPushopd(test.empty() ? folded : "IF(" + test + "," + folded + "," + left + ops[code] + right + ")");
+    // Excel compares two texts without regard to case, the suite with it: the hidden
+    // comparisons give Excel's order, each operand named once, of single values and
+    // (in an array's computation) of a range's cells one by one.
+    static const char* const hidden[6] = {"XLLT(", "XLLE(", "XLEQ(", "XLGE(", "XLGT(", "XLNE("};
+    LotPushopd(hidden[code - 0x09] + left + "," + right + ")");
     return 0;
   }
   if (code == 0x0F) return intersection(left, right, w);

@@ -12,6 +12,7 @@
 #include "builtins.h"
 #include "calcarray.h"
 #include "calcvalue.h"
+#include "evaluate.h"
 #include "funcs.h"
 #include "glob.h"
 #include "kvdump.h"
@@ -433,35 +434,17 @@ double bltXLISNA(BLT_ARGS) { return errorTest(ctx, status, ErrorTest::WorkbookNa
 double bltXLISERROR(BLT_ARGS) { return errorTest(ctx, status, ErrorTest::WorkbookAny); }
 
 // A comparison as a workbook makes it: texts without regard to case, any number
-// below any text, a blank cell as 0 beside a number and as "" beside a text.
-double xlCompare(SSX* ctx, int16_t* status, int op) {
-  ctx->arg.blankMode = 2;
-  double v[2];
-  int s[2];
-  std::string t[2];   // read at once: a cell's text lasts until the next argument
-  for (int i = 0; i < 2; ++i) {
-    s[i] = getArg(ctx, &v[i]);
-    if (s[i] != ARG_NUMBER && s[i] != ARG_TEXT && s[i] != ARG_BLANK) {
-      *status = int16_t(s[i]);
-      return 0;
-    }
-    if (s[i] == ARG_TEXT)
-      for (char ch : ssArgText(ctx, v[i])) t[i] += char(Atoupper(ch));
-  }
-  double extra;
-  if (getArg(ctx, &extra) != ARG_END) {
-    *status = ARG_TOOMANY;
-    return 0;
-  }
-  for (int i = 0; i < 2; ++i)
-    if (s[i] == ARG_BLANK) {
-      s[i] = s[1 - i] == ARG_TEXT ? ARG_TEXT : ARG_NUMBER;
-      v[i] = 0;
-    }
-  int c;
-  if (s[0] != s[1]) c = s[0] == ARG_NUMBER ? -1 : 1;
-  else if (s[0] == ARG_NUMBER) c = v[0] < v[1] ? -1 : v[0] > v[1] ? 1 : 0;
-  else c = t[0] < t[1] ? -1 : t[0] > t[1] ? 1 : 0;
+// below any text, a blank cell as 0 beside a number and as "" beside a text. The
+// order of two values (kinds ARG_NUMBER, ARG_TEXT or ARG_BLANK; texts upper-cased).
+int xlOrder(int ka, double a, const std::string& ta, int kb, double b, const std::string& tb) {
+  if (ka == ARG_BLANK) ka = kb == ARG_TEXT ? ARG_TEXT : ARG_NUMBER, a = 0;
+  if (kb == ARG_BLANK) kb = ka == ARG_TEXT ? ARG_TEXT : ARG_NUMBER, b = 0;
+  if (ka != kb) return ka == ARG_NUMBER ? -1 : 1;
+  if (ka == ARG_NUMBER) return a < b ? -1 : a > b ? 1 : 0;
+  return ta < tb ? -1 : ta > tb ? 1 : 0;
+}
+
+bool xlHolds(int op, int c) {
   switch (op) {
     case BLT_XLLT: return c < 0;
     case BLT_XLLE: return c <= 0;
@@ -472,12 +455,153 @@ double xlCompare(SSX* ctx, int16_t* status, int op) {
   }
 }
 
-double bltXLLT(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLLT); }
-double bltXLLE(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLLE); }
-double bltXLEQ(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLEQ); }
-double bltXLGE(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLGE); }
-double bltXLGT(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLGT); }
-double bltXLNE(BLT_ARGS) { return xlCompare(ctx, status, BLT_XLNE); }
+std::string upper(const char* t) {
+  std::string u;
+  for (const char* p = t ? t : ""; *p; ++p) u += char(Atoupper(*p));
+  return u;
+}
+
+// One side of a comparison: one value, or (many) the values of a range or the
+// elements of an array, compared one by one in an array's computation.
+struct CompareSide {
+  int kind = ARG_BLANK;
+  double number = 0;
+  std::string text;
+  KelData many = KV_NULL;
+  bool owned = false;   // a range's values, made for the call
+  KvCube* cube = nullptr;
+  int planes = 1, rows = 1, cols = 1;
+  ~CompareSide() {
+    KvFreeCube(cube);
+    if (owned) KvFreeData(many);
+  }
+};
+
+// An element's kind and value; -1 for an error or N/A element, which the result
+// element keeps.
+int elementKind(KelData e, double* v, std::string* t) {
+  if (KvIsNullWord(e)) return ARG_BLANK;
+  if (KvIsString(e)) {
+    *t = upper(KvStrPtrFromDataPtr(e));
+    return ARG_TEXT;
+  }
+  if (!KvIsNumber(e) || KvSSIsNa(e) || KvSSIsError(e)) return -1;
+  *v = KvFloatFromDataPtr(e);
+  if (*v == sSPLNOTHING) return ARG_BLANK;
+  return *v < sSPLBOUND ? -1 : ARG_NUMBER;
+}
+
+KelData errorElement(KelData e) {
+  if (KvIsNumber(e) && !KvSSIsNa(e) && !KvSSIsError(e))
+    return KvFloatFromDataPtr(e) == sSPLNA ? KvSSMakeNaData() : KvSSMakeErrorData();
+  return KvIsNumber(e) || KvIsString(e) || KvIsNullWord(e) ? KvSSMakeErrorData() : KvCopyData(e);
+}
+
+// The cell of a range a single value's formula reads: the range's cell in the
+// formula's row (a column) or column (a row). Status 36 with the value, else the
+// argument status.
+int intersectedCell(SSX* ctx, const Rng& r, CompareSide* side) {
+  const Coord at = ctx->evalCoord;
+  const int v = rngIsVector(ctx, &r);
+  Coord c{-1, -1, r.sheet1};
+  if (v == 1) c = Coord{r.row1, at.col, r.sheet1};
+  else if (v == 2) c = Coord{at.row, r.col1, r.sheet1};
+  if (r.sheet1 != r.sheet2 || c.row < r.row1 || c.row > r.row2 || c.col < r.col1 || c.col > r.col2)
+    return ARG_ERROR;
+  CellValue cv{};
+  const int s = ssGetCellValue(ctx, ctx->evalCell, c.col, c.row, c.sheet, &cv, 1);
+  if (cv.flags & CV_NUMBER) side->kind = ARG_NUMBER, side->number = cv.value;
+  else if (cv.flags & CV_TEXT) side->kind = ARG_TEXT, side->text = upper(cv.text);
+  else if (cv.flags & CV_BLANK) side->kind = ARG_BLANK;
+  else return s == ARG_NA ? ARG_NA : ARG_ERROR;
+  return ARG_NUMBER;
+}
+
+double xlCompare(SSX* ctx, int16_t* status, uintptr_t* arrayResult, int op) {
+  auto& a = ctx->arg;
+  a.blankMode = 2;
+  a.flatten = 0;
+  a.expandArrays = 0;
+  const bool arrays = ctx->eval.arrayMode != 0;
+  a.firstValue = arrays ? 0 : 1;
+  CompareSide side[2];
+  double v;
+  int s = ARG_OK;
+  for (int i = 0; i < 2 && s == ARG_OK; ++i) {
+    CompareSide& x = side[i];
+    const int got = getArg(ctx, &v);
+    if (got == ARG_NUMBER) x.kind = ARG_NUMBER, x.number = v;
+    else if (got == ARG_TEXT) x.kind = ARG_TEXT, x.text = upper(ssArgText(ctx, v).c_str());
+    else if (got == ARG_BLANK) x.kind = ARG_BLANK;
+    else if (got == ARG_RANGE_BEGIN) {
+      const Rng r = a.rng;
+      a.rngActive = 0;
+      if (!arrays) {
+        if (int c = intersectedCell(ctx, r, &x); c != ARG_NUMBER) s = c;
+        continue;
+      }
+      x.many = ssGetRangeVals(ctx, &r, SS_FUNC_ERRORS_AS_DATA);
+      x.owned = true;
+    } else if (got == ARG_ARRAY) {
+      x.many = ssKelFromArg(v);
+    } else {
+      s = got;
+    }
+  }
+  if (s == ARG_OK && getArg(ctx, &v) != ARG_END) s = ARG_TOOMANY;
+  if (s != ARG_OK) {
+    *status = int16_t(s);
+    return 0;
+  }
+  if (!side[0].many && !side[1].many)
+    return xlHolds(op, xlOrder(side[0].kind, side[0].number, side[0].text, side[1].kind, side[1].number,
+                               side[1].text));
+  // Element by element, a single row, column or value spread over the other side's.
+  int P = 1, R = 1, C = 1;
+  for (CompareSide& x : side) {
+    if (!x.many) continue;
+    x.cube = KvInitCube(x.many, &x.planes, &x.rows, &x.cols);
+    if (!x.cube) {
+      *status = ARG_TYPE;
+      return 0;
+    }
+    P = std::max(P, x.planes), R = std::max(R, x.rows), C = std::max(C, x.cols);
+  }
+  KelData out = ssMakeKelArray(ctx, P, R, C);
+  for (int p = 0; p < P; ++p)
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c) {
+        int kind[2];
+        double number[2];
+        std::string text[2];
+        KelData e = KV_NULL;
+        for (int i = 0; i < 2 && !e; ++i) {
+          const CompareSide& x = side[i];
+          kind[i] = x.kind, number[i] = x.number, text[i] = x.text;
+          if (!x.cube) continue;
+          const int pi = x.planes == 1 ? 0 : p, ri = x.rows == 1 ? 0 : r, ci = x.cols == 1 ? 0 : c;
+          if (pi >= x.planes || ri >= x.rows || ci >= x.cols) {
+            e = KvSSMakeNaData();
+            break;
+          }
+          const KelData el = KvCubeElement(x.cube, pi, ri, ci);
+          kind[i] = elementKind(el, &number[i], &text[i]);
+          if (kind[i] < 0) e = errorElement(el);
+        }
+        if (!e)
+          e = KvMakeFloatData(xlHolds(op, xlOrder(kind[0], number[0], text[0], kind[1], number[1], text[1])) ? 1 : 0);
+        KvWriteArray(KvArrayElement(KvArrayElement(out, p), r), c, e);
+      }
+  *arrayResult = out;
+  return 0;
+}
+
+double bltXLLT(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLLT); }
+double bltXLLE(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLLE); }
+double bltXLEQ(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLEQ); }
+double bltXLGE(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLGE); }
+double bltXLGT(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLGT); }
+double bltXLNE(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLNE); }
 
 double bltVALUE(BLT_ARGS) {
   double v;

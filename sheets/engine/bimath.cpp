@@ -371,7 +371,14 @@ double bltSumProduct(BLT_ARGS) {
           if (!pa.isRange) {
             size_t at = (size_t(p) * size_t(pa.rows) + size_t(r)) * size_t(pa.cols) + size_t(c);
             KelData e = pa.flat && p < pa.planes && r < pa.rows && c < pa.cols ? pa.flat[at] : KV_NULL;
-            product = KvIsNumber(e) ? product * KvFloatFromDataPtr(e) : 0;
+            // An element an array's operator left N/A or an error ends the sum as a
+            // cell of that state does; a blank counts 0.
+            const double x = KvIsNumber(e) ? KvFloatFromDataPtr(e) : 0;
+            if ((KvIsNumber(e) && x < sSPLBOUND && x != sSPLNOTHING) || KvSSIsNa(e) || KvSSIsError(e)) {
+              *status = x == sSPLNA || KvSSIsNa(e) ? ARG_NA : ARG_ERROR;
+              return 0;
+            }
+            product = KvIsNumber(e) && x != sSPLNOTHING ? product * x : 0;
             continue;
           }
           CellValue cv;
@@ -410,7 +417,8 @@ double BltDoOne(SSX* ctx, double (*fn)(double), int16_t* status, uintptr_t* arra
   auto& a = ctx->arg;
   a.flatten = 0;
   a.expandArrays = 0;
-  bool arrayForm = ssCalcCidIsArrayForm(ctx) != 0;
+  // An array formula's, or the arguments of a function that takes arrays.
+  bool arrayForm = ssCalcCidIsArrayForm(ctx) != 0 || ctx->eval.arrayMode;
   if (arrayForm) a.firstValue = 0;
   double v;
   int s = getArg(ctx, &v);

@@ -87,7 +87,7 @@ struct PodList {
 };
 
 enum IfState : int8_t { IF_COND, IF_BRANCHES, IF_ARRAY };
-enum : uint8_t { CALL_IF = 1, CALL_SKIPPED = 2 };
+enum : uint8_t { CALL_IF = 1, CALL_SKIPPED = 2, CALL_ARRAY_ARGS = 4 };
 
 // One computation's walk.
 struct Walk {
@@ -103,6 +103,7 @@ struct Walk {
     int8_t skipping;
   } ifLevels[kMaxNest];
   int nRef = 0, nCall = 0, nIf = 0;
+  Rng plainRange{};            // the array range a call taking arrays set aside
   int32_t implied = 0;
   bool ended = false;          // a rule ended the computation with endValue
   double endValue = 0;
@@ -523,7 +524,26 @@ void nameOperand(Walk& w, const unsigned char* tok) {
   rangeOperand(w, r, byRef);
 }
 
-void openList(Walk& w, int kind) {
+// The built-in whose argument list opens before t: the call token that closes it.
+int calledFunction(const unsigned char* t, const unsigned char* end) {
+  int depth = 0;
+  while (t + 4 <= end) {
+    const int kind = TokWord(t, 0);
+    if (kind <= ZTK_PART || kind >= ZTK_KINDS) break;
+    if (kind == ZTK_ARGS || kind == ZTK_IFARGS || kind == ZTK_REFARGS) ++depth;
+    else if (kind == ZTK_FUNC && depth-- == 0) return t + ZtkSizes[kind] <= end ? TokWord(t, 2) : -1;
+    t += ZtkSizes[kind];
+  }
+  return -1;
+}
+
+// SUMPRODUCT and the matrix and fitting functions take arrays: in a plain formula
+// their arguments are computed as an array formula's are, element by element.
+bool takesArrays(int func) {
+  return func == BLT_SUMPRODUCT || (func >= 0 && func < SS_BUILTINS && BltClass(func) == BCLASS_ARRAY);
+}
+
+void openList(Walk& w, int kind, const unsigned char* t, const unsigned char* end) {
   SSX* ctx = w.ctx;
   if (w.nRef >= kMaxNest || w.nCall >= kMaxNest || w.nIf >= kMaxNest) {
     // Deeper nesting than the walk keeps: the formula cannot be computed.
@@ -546,7 +566,16 @@ void openList(Walk& w, int kind) {
     return;
   }
   w.refLevels[w.nRef++] = kind == ZTK_REFARGS ? 1 : 0;
-  w.callLevels[w.nCall++] = skip ? CALL_SKIPPED : 0;
+  uint8_t level = skip ? CALL_SKIPPED : 0;
+  auto& ev = ctx->eval;
+  if (!skip && !ev.arrayMode && kind == ZTK_ARGS && takesArrays(calledFunction(t, end))) {
+    // The formula's own cell stands for the array's range: a reference to it is a circle.
+    w.plainRange = ev.arrayRange;
+    ev.arrayRange = Rng{w.at.row, w.at.row, w.at.col, w.at.sheet, w.at.col, w.at.sheet};
+    ev.arrayMode = 1;
+    level = CALL_ARRAY_ARGS;
+  }
+  w.callLevels[w.nCall++] = level;
   if (!skip) CalcDoPush(ctx, sSPLFLAG, 0, 0);
 }
 
@@ -597,6 +626,10 @@ void callFunction(Walk& w, const unsigned char* tok) {
     return w.end(sSPLERROR);
   }
   const uint8_t level = w.callLevels[--w.nCall];
+  if (level & CALL_ARRAY_ARGS) {
+    ctx->eval.arrayMode = 0;
+    ctx->eval.arrayRange = w.plainRange;
+  }
   if (level & CALL_SKIPPED) return;
   int func = TokWord(tok, 2);
   if (func < 0 || func >= SS_BUILTINS) {
@@ -697,7 +730,7 @@ int walkTokens(Walk& w, const unsigned char* t, const unsigned char* end) {
         pushNumber(ctx, sSPLREFERR);
         w.help(16);
         break;
-      case ZTK_ARGS: case ZTK_IFARGS: case ZTK_REFARGS: openList(w, kind); break;
+      case ZTK_ARGS: case ZTK_IFARGS: case ZTK_REFARGS: openList(w, kind, t, end); break;
       case ZTK_SEP: separator(w); break;
       case ZTK_FUNC: callFunction(w, tok); break;
       default: break;   // parentheses, spaces, comments, literal texts

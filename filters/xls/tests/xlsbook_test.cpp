@@ -289,11 +289,7 @@ TEST_F(XlsBook, ExcelFunctionsRecalculateToExcelsValues) {
        {}},
       {"funcs195b.xls", {"ODD", "EVEN", "FIXED", "COUNTBLANK"}, {}},
       {"cmp195.xls", {}, {}},
-      {"formulas7.xls",
-       {},
-       {{"L16", "SUMPRODUCT of an array expression"},
-        {"L17", "SUMPRODUCT of an array expression"}},
-       11},
+      {"formulas7.xls", {}, {}, 11},
       // Intersections and unions of names and ranges: a union in LARGE keeps its
       // value, one in SUM, COUNT, MAX or AVERAGE is the list of its parts.
       {"isect.xls", {"(A:$B$2..A:$D$5,A:$C$3..A:$E$6)"}, {}, 6},

@@ -590,7 +590,7 @@ TEST(XlsFormula, FunctionCalls) {
       {cat({a1, a1, {0x09}}), "XLLT(A:A1,A:A1)", 0},
       {cat({{0x17, 1, 0, 'x'}, {0x17, 1, 0, 'X'}, {0x0E}}), "XLNE(\"x\",\"X\")", 0},
       {cat({a1, num(7), {0x0D}}), "A:A1>7", 0},
-      {cat({a1a5, {0x17, 1, 0, 'x'}, {0x0B}}), "IF(ISSTRING(A:A1..A:A5),UPPER(A:A1..A:A5)=UPPER(\"x\"),A:A1..A:A5=\"x\")", 0},
+      {cat({a1a5, {0x17, 1, 0, 'x'}, {0x0B}}), "XLEQ(A:A1..A:A5,\"x\")", 0},
       {cat({a1, var(1, 190)}), "IF(ISSTRING(A:A1),FALSE(),TRUE())", 0},
       // Nested calls each name their argument once.
       {cat({num(9), num(7), fixed(39), num(5), fixed(39), fixed(25), fixed(25)}), "XLINT(XLINT(XLMOD(XLMOD(9,7),5)))", 0},

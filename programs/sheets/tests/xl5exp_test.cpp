@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -886,60 +887,95 @@ TEST(ExcelRoundTrip, WorkbookThroughTheImportFilter) {
 
 namespace {
 
-// Column L of the sheet Data of a workbook as Gnumeric recalculates it.
-std::vector<std::string> recalculatedColumnL(const std::string& book, const std::string& dir) {
+// Column L of the sheet Data of a workbook as Gnumeric recalculates it, or as it
+// reads the values the workbook holds.
+std::vector<std::string> recalculatedColumnL(const std::string& book, const std::string& dir, bool recalc = true) {
   std::vector<std::string> column;
-  if (runTool({"/usr/bin/ssconvert", "--recalc", "-S", book, dir + "/col-%s.csv"}) != 0) return column;
+  std::vector<std::string> command = {"/usr/bin/ssconvert", "-S", book, dir + "/col-%s.csv"};
+  if (recalc) command.insert(command.begin() + 1, "--recalc");
+  if (runTool(command) != 0) return column;
   for (const auto& row : csvOf(dir + "/col-Data.csv", dir + "/col2.csv")) column.push_back(row.size() > 11 ? row[11] : "");
   return column;
 }
 
+// The same text, or numbers equal to 12 digits (Gnumeric's own sums of the same
+// formula differ in the last of them).
+bool sameValue(const std::string& ours, const std::string& theirs) {
+  char *end1 = nullptr, *end2 = nullptr;
+  const double a = std::strtod(ours.c_str(), &end1), b = std::strtod(theirs.c_str(), &end2);
+  if (ours.empty() || theirs.empty() || *end1 || *end2) return ours == theirs;
+  return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b));
+}
+
 }  // namespace
 
-// A workbook of Excel formulas (formulas7.xls, one a row) imported by the filter and
-// written by each Excel writer: Gnumeric recalculates every formula the writers take
-// from the dump to the value it gives the original workbook. The filter's own forms
-// for Excel's meaning (DATE's rolling months, YEAR, TEXT and DOLLAR pictures, FIND
-// and SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT of any value, TIME, PROPER,
-// AND over a range, nested MOD, INT and comparisons) go out as the Excel functions;
-// nothing becomes a text.
+// Workbooks of Excel formulas, one a row (formulas7.xls), imported by the
+// filter, recalculated by the spreadsheet or not, and written by each Excel writer:
+// Gnumeric recalculates every formula the writers take from the dump to the value it
+// gives the original workbook, and reads the recalculated values as Excel stored
+// them. The filter's own forms for Excel's meaning (DATE's rolling months, YEAR,
+// TEXT and DOLLAR pictures, FIND and SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT
+// of any value, TIME, PROPER, AND over a range, NPER at rate 0, nested MOD,
+// INT and comparisons) go out as the Excel functions; nothing becomes a text.
 TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
-  TempDir dir;
-  const std::string book = std::string(KV_SHEETS_DATA) + "/formulas7.xls";
-  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "f.ks"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  // The nested rows stay formulas, each call naming its argument once.
-  const std::string dump = ReadAll(dir / "f.ks");
-  EXPECT_NE(dump.find("=XLMOD(XLMOD(XLMOD(XLMOD(XLMOD(A:C1,97),89),83),79),7)"), std::string::npos);
-  EXPECT_NE(dump.find("=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))"), std::string::npos);
-  const std::vector<std::string> original = recalculatedColumnL(book, dir.path);
-  ASSERT_GE(original.size(), 36u);
-  std::vector<int> rows;
-  for (int r = 1; r <= 36; ++r) rows.push_back(r);
-  for (const char* option : {"-x5", "-x4"}) {
-    SCOPED_TRACE(option);
-    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "f.ks", std::string(option) + (dir / "out.xls")});
+  const struct {
+    const char* book;
+    int rows;
+    std::vector<const char*> nested;  // calls in the dump, each naming its argument once
+  } books[] = {
+      {"formulas7.xls", 36,
+       {"=XLMOD(XLMOD(XLMOD(XLMOD(XLMOD(A:C1,97),89),83),79),7)", "=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))",
+        "=SUMPRODUCT((XLEQ(A:B1..A:B12,\"north\"))*A:C1..A:C12)"}},
+  };
+  const std::string data = KV_SHEETS_DATA;
+  for (const auto& b : books) {
+    SCOPED_TRACE(b.book);
+    TempDir dir;
+    const std::string book = data + "/" + b.book;
+    const bool formulas7 = b.book == std::string("formulas7.xls");
+    RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "f.ks"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string err = ReadAll(dir / "err");
-    const std::vector<std::string> back = recalculatedColumnL(dir / "out.xls", dir.path);
-    ASSERT_GE(back.size(), 36u);
-    for (int r : rows) {
-      // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
-      if (r == 18 && std::string(option) == "-x4") continue;
-      // Gnumeric gives #REF! for INDEX(E1:G6,0,3), Excel the column's sum 8.35,
-      // which the written SUM(G1:G6) gives.
-      if (r == 21) {
-        EXPECT_NEAR(std::strtod(back[20].c_str(), nullptr), 8.35, 1e-12);
-        continue;
+    // The dump's lines unfolded: a continuation follows a line break and a blank.
+    const std::string dump = std::regex_replace(ReadAll(dir / "f.ks"), std::regex("\n "), "");
+    for (const char* call : b.nested) EXPECT_NE(dump.find(call), std::string::npos) << call;
+    // Every cell recalculated, the book then left as the import set it.
+    run = RunProgram({Program("kvhost"), "call", "-m", "libsheet", "-v", dir / "f.ks", "-save", dir / "rc.ks",
+                      "SS_SET_CALC_OPTIONS@", data + "/tc0.kd", "+", "SS_SET_CALC_OPTIONS@", data + "/tc1.kd"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> original = recalculatedColumnL(book, dir.path);
+    const std::vector<std::string> stored = recalculatedColumnL(book, dir.path, false);
+    ASSERT_GE(original.size(), size_t(b.rows));
+    ASSERT_GE(stored.size(), size_t(b.rows));
+    for (const char* source : {"f.ks", "rc.ks"})
+      for (const char* option : {"-x5", "-x4"}) {
+        SCOPED_TRACE(std::string(source) + " " + option);
+        run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + (dir / "out.xls")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+        const std::vector<std::string> back = recalculatedColumnL(dir / "out.xls", dir.path);
+        ASSERT_GE(back.size(), size_t(b.rows));
+        for (int r = 1; r <= b.rows; ++r) {
+          // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
+          if (formulas7 && r == 18 && std::string(option) == "-x4") continue;
+          // Gnumeric gives #REF! for INDEX(E1:G6,0,3), Excel the column's sum 8.35,
+          // which the written SUM(G1:G6) gives.
+          if (formulas7 && r == 21) {
+            EXPECT_NEAR(std::strtod(back[20].c_str(), nullptr), 8.35, 1e-12);
+            continue;
+          }
+          EXPECT_TRUE(sameValue(back[size_t(r - 1)], original[size_t(r - 1)])) << "L" << r << " " << back[size_t(r - 1)];
+        }
+        // The values the spreadsheet computed are Excel's.
+        if (std::string(source) != "rc.ks" || std::string(option) != "-x5") continue;
+        const std::vector<std::string> values = recalculatedColumnL(dir / "out.xls", dir.path, false);
+        ASSERT_GE(values.size(), size_t(b.rows));
+        for (int r = 1; r <= b.rows; ++r)
+          EXPECT_TRUE(sameValue(values[size_t(r - 1)], stored[size_t(r - 1)])) << "L" << r << " " << values[size_t(r - 1)];
       }
-      EXPECT_EQ(back[size_t(r - 1)], original[size_t(r - 1)]) << "L" << r;
-    }
-    EXPECT_EQ(err, "0\n");
+    // The text cells of rows 1-13 as Gnumeric read them before: none is left.
+    EXPECT_EQ(ReadAll(dir / "out.xls").find("UNSUPPORTED"), std::string::npos);
   }
-  // The text cells of rows 1-13 as Gnumeric read them before: none is left.
-  const std::string out = ReadAll(dir / "out.xls");
-  EXPECT_EQ(out.find("UNSUPPORTED"), std::string::npos);
 }
 
 // Excel's intersections and unions of names and ranges (isect.xls, column G) through

@@ -202,6 +202,28 @@ TEST_F(BuiltinFormulas, WorkbookMeanings) {
   });
 }
 
+// SUMPRODUCT takes arrays: in a plain formula its arguments are computed element by
+// element, comparisons of a range with a value (a workbook's, without regard to case)
+// and products of ranges among them, as the one-argument functions over a range.
+TEST_F(BuiltinFormulas, ArrayExpressionsInArguments) {
+  s.put("C4", "Apple");
+  s.put("C5", "apple");
+  check({
+      {"=SUMPRODUCT(XLEQ(C1..C5, \"APPLE\")*A1..A5)", N(5 + 6)},
+      {"=SUMPRODUCT(XLEQ(\"apple\", C1..C5)*1)", N(2)},
+      {"=SUMPRODUCT(XLGT(C1..C5, \"b\")*B1..B5)", N(0 + 0 + 40)},  // "c" alone: "Apple" < "b"
+      {"=SUMPRODUCT((A1..A5>3)*1)", N(3)},
+      {"=SUMPRODUCT((A1..A5>3)*B1..B5)", N(40 + 50 + 60)},
+      {"=SUMPRODUCT(A1..A5*B1..B5)", N(10 + 40 + 160 + 250 + 360)},
+      {"=SUMPRODUCT(ABS(A1..A5-B1..B5))", N(9 + 18 + 36 + 45 + 54)},
+      {"=SUMPRODUCT(XLEQ(A1..A5, D1..D5)*1)", N(1)},               // 4 = 4 alone
+      {"=SUMPRODUCT(XLEQ(A1..A5, {1;2;3})*1)", S(NA)},             // rows past the shorter side
+      {"=SUMPRODUCT(XLEQ(F1..F2, 1)*1)", S(NA)},                   // F1's N/A
+      {"=SUMPRODUCT((A1..A2/0)*1)", S(ERROR)},
+      {"=XLEQ(A1..B2, 1)", S(ERROR)},                              // one value of a block: none
+  });
+}
+
 // TEXT by a workbook's picture: date and time parts, digit places, thousands,
 // percent, exponents, sections and literals.
 TEST_F(BuiltinFormulas, WorkbookPictures) {
