@@ -1192,10 +1192,13 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   }
   Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
   // A diamond holds its text in the box within its sides, the middle half each way,
-  // as PowerPoint and LibreOffice set it, where it stood at the box's corner.
-  constexpr int32_t kDiamondShape = 4;
-  if (s.haveAnchor && s.shapeKind == kDiamondShape && a.right > a.left && a.bottom > a.top) {
-    const int32_t w = span(a.left, a.right) / 4, h = span(a.top, a.bottom) / 4;
+  // and an ellipse in the box within its curve (3163 of 21600 in from each side),
+  // as PowerPoint and LibreOffice set them, where the text stood at the box's corner.
+  constexpr int32_t kEllipseShape = 3, kDiamondShape = 4;
+  if (s.haveAnchor && (s.shapeKind == kDiamondShape || s.shapeKind == kEllipseShape) && a.right > a.left &&
+      a.bottom > a.top) {
+    const int64_t in = s.shapeKind == kDiamondShape ? 5400 : 3163;
+    const int32_t w = int32_t(span(a.left, a.right) * in / 21600), h = int32_t(span(a.top, a.bottom) * in / 21600);
     a = {a.left + w, a.top + h, a.right - w, a.bottom - h};
   }
   box->extent.left = a.left;

@@ -826,31 +826,42 @@ TEST(PptFilter, LinearAndRadialGradients) {
   EXPECT_EQ(rgb(doc, radial->attr.w[TA_FILL_BG]), 0x008000u) << "green in the middle";
 }
 
-// deck7's sixth slide holds a diamond with the text "Diamond": the text stands in the
-// box within the diamond's sides (the middle half of its box each way), as LibreOffice
-// draws it, where it stood at the box's top-left corner, over the diamond's edge.
-TEST(PptFilter, ADiamondsTextStandsWithinItsSides) {
+// deck7's sixth slide holds a diamond with the text "Diamond" and an ellipse with
+// "Linear ellipse": each text stands in the box within the shape's outline, as
+// LibreOffice draws it (the diamond's the middle half of its box each way, the
+// ellipse's 3163 of 21600 in from each side), where the diamond's stood at the box's
+// top-left corner, over the diamond's edge, and the ellipse's at its box's corner,
+// outside its curve.
+TEST(PptFilter, ShapesTextsStandWithinTheirOutlines) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const fs::path kg = filteredFixture("deck7");
   ASSERT_FALSE(kg.empty());
   ReadDoc doc(kg);
   ASSERT_GE(doc.ge.pageCount, 6);
   const thing* slide = &doc.ge.pages[5].group;
-  const thing* text = boxHolding(slide, "Diamond");
-  ASSERT_TRUE(text);
   const auto* g = static_cast<const GroupData*>(slide->data);
-  const thing* diamond = nullptr;
-  for (int i = 0; g && i < g->count; ++i)
-    if (const thing* t = g->members[i]; t && t->kind == RECTANGLE && t->data &&
-                                        static_cast<const RectData*>(t->data)->shape[0] == 5)
-      diamond = t;
-  ASSERT_TRUE(diamond);
-  const Extent& d = diamond->extent;
-  const int w = d.right - d.left, h = d.bottom - d.top;
-  EXPECT_NEAR(text->extent.left, d.left + w / 4, 20);
-  EXPECT_LE(text->extent.right, d.right - w / 4 + 20);
-  EXPECT_GE(text->extent.top, d.top + h / 4 - 20);
-  EXPECT_LE(text->extent.bottom, d.bottom - h / 4 + 20);
+  const struct {
+    const char* text;
+    int kind;
+    int inset;  // in 21600ths of the box
+  } cases[] = {{"Diamond", RECTANGLE, 5400}, {"Linear ellipse", ELLIPSE, 3163}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const thing* text = boxHolding(slide, c.text);
+    ASSERT_TRUE(text);
+    const thing* shape = nullptr;
+    for (int i = 0; g && i < g->count; ++i)
+      if (const thing* t = g->members[i]; t && t->kind == c.kind && t->data &&
+                                          (c.kind != RECTANGLE || static_cast<const RectData*>(t->data)->shape[0] == 5))
+        shape = t;
+    ASSERT_TRUE(shape);
+    const Extent& d = shape->extent;
+    const int64_t w = int64_t(d.right - d.left) * c.inset / 21600, h = int64_t(d.bottom - d.top) * c.inset / 21600;
+    EXPECT_NEAR(text->extent.left, d.left + w, 20);
+    EXPECT_LE(text->extent.right, d.right - w + 20);
+    EXPECT_GE(text->extent.top, d.top + h - 20);
+    EXPECT_LE(text->extent.bottom, d.bottom - h + 20);
+  }
 }
 
 // deck7's texts outside placeholders (a shape's text, a table cell, a text box) are
