@@ -6,9 +6,10 @@
 // (kvhost filter) makes the spreadsheet's dump of it, which is loaded here and
 // recalculated: every formula marked and computed, the best of several passes.
 // Gnumeric's recalculation alone is its time for the workbook with --recalc less its
-// time without (exporting the values the file caches), each the best of ten runs;
-// its time less that for the same cells holding numbers (reading and linking the
-// formulas as well as computing them) is printed beside it. All times are processor
+// time without (exporting the values the file caches), the middle of 25 such
+// differences of runs made in turn; its time less that for the same cells holding
+// numbers (reading and linking the formulas as well as computing them), taken the
+// same way, is printed beside it. All times are processor
 // times. The last line is the ratio of the recalculations, ours over Gnumeric's (the
 // target: below 1). Both give the same grand totals, which are checked.
 //
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 10000, kPasses = 20, kTable = 97, kPerRow = 9;
+constexpr int kRows = 10000, kPasses = 20, kTable = 97, kPerRow = 9, kPairs = 25;
 
 std::string at(char column, int row) {
   std::string a1(1, column);
@@ -95,21 +96,41 @@ double cpuSeconds(int who) {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// ssconvert's best time of ten runs exporting the workbook's values, with --recalc
-// or without (then it takes the values the file caches); -1 when it failed.
-double gnumericBest(const fs::path& xls, const fs::path& out, bool recalc) {
+// ssconvert's time for one run exporting the workbook's values, with --recalc or
+// without (then it takes the values the file caches); -1 when it failed.
+double gnumericOnce(const fs::path& xls, const fs::path& out, bool recalc) {
   const std::string command = std::string("ssconvert") + (recalc ? " --recalc" : "") +
                               " -T Gnumeric_stf:stf_assistant -O 'format=raw separator=\"\t\" quoting-mode=never "
                               "eol=unix' '" +
                               xls.string() + "' '" + out.string() + "' 2>/dev/null";
-  double best = -1;
-  for (int i = 0; i < 10; ++i) {
-    const double start = cpuSeconds(RUSAGE_CHILDREN);
-    if (!run(command)) return -1;
-    const double t = cpuSeconds(RUSAGE_CHILDREN) - start;
-    if (best < 0 || t < best) best = t;
+  const double start = cpuSeconds(RUSAGE_CHILDREN);
+  if (!run(command)) return -1;
+  return cpuSeconds(RUSAGE_CHILDREN) - start;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Gnumeric's share of a run beyond another: ssconvert runs the two in turn, kPairs
+// times, and the middle of the pairs' differences is taken. A run of ssconvert
+// varies by more than the recalculation takes (its start-up and loading), and runs
+// side by side share the machine's state, so a pair's difference varies far less
+// than the difference of two separate bests.
+struct Timed {
+  double first, difference;
+};
+Timed gnumericBeyond(const fs::path& a, bool recalcA, const fs::path& b, bool recalcB, const fs::path& out) {
+  std::vector<double> firsts, differences;
+  for (int i = 0; i < kPairs; ++i) {
+    const double x = gnumericOnce(a, out, recalcA), y = gnumericOnce(b, out, recalcB);
+    if (x < 0 || y < 0) return {-1, 0};
+    firsts.push_back(x);
+    differences.push_back(x - y);
   }
-  return best;
+  return {*std::min_element(firsts.begin(), firsts.end()), median(differences)};
 }
 
 // The number of the tenth field (column J) of line n of ssconvert's export.
@@ -168,7 +189,8 @@ int main(int argc, char** argv) {
   const double total = sheet.num("J1"), looked = sheet.num("J6");
 
   const fs::path out = dir / "values.txt";
-  const double theirsBook = gnumericBest(book, out, true);
+  const Timed alone = gnumericBeyond(book, true, book, false, out);
+  const double theirsBook = alone.first;
   if (theirsBook >= 0) {
     const double theirs[2] = {fieldJ(out, 1), fieldJ(out, 6)}, mine[2] = {total, looked};
     for (int n = 0; n < 2; ++n)
@@ -183,21 +205,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const double theirsCached = gnumericBest(book, out, false), theirsValues = gnumericBest(values, out, true);
-  if (theirsBook < 0 || theirsCached < 0 || theirsValues < 0) {
+  const double formulas = theirsBook < 0 ? -1 : gnumericBeyond(book, true, values, true, out).difference;
+  if (theirsBook < 0 || formulas < 0) {
     std::fprintf(stderr, "xlsrecalc_bench: ssconvert failed\n");
     return 1;
   }
-  const double alone = theirsBook - theirsCached, formulas = theirsBook - theirsValues;
   std::printf("formulas                                %d\n", kRows * kPerRow + 6);
   std::printf("ours: full recalculation                %.4f s (best of %d)\n", ours, kPasses);
-  std::printf("ssconvert --recalc, the book            %.4f s\n", theirsBook);
-  std::printf("ssconvert, the book's cached values     %.4f s\n", theirsCached);
-  std::printf("ssconvert --recalc, values only         %.4f s\n", theirsValues);
+  std::printf("ssconvert --recalc, the book            %.4f s (best of %d)\n", theirsBook, kPairs);
   std::printf("ssconvert's formulas read and computed  %.4f s (ours over it %.2f)\n", formulas,
               formulas > 0 ? ours / formulas : 0.0);
-  std::printf("ssconvert's recalculation alone         %.4f s\n", alone);
-  std::printf("ratio of the recalculations (ours / Gnumeric's)  %.2f\n", alone > 0 ? ours / alone : 0.0);
+  std::printf("ssconvert's recalculation alone         %.4f s\n", alone.difference);
+  std::printf("ratio of the recalculations (ours / Gnumeric's)  %.2f\n",
+              alone.difference > 0 ? ours / alone.difference : 0.0);
   if (!keep) fs::remove_all(dir);
   return 0;
 }

@@ -32,7 +32,7 @@ constexpr int SS_OK = 39, SS_NA = 3, SS_NUMBER = 36, SS_TEXT = 14, SS_EMPTY = 7;
 int compareToKey(const SSLookupElem& e, const SSLookupKey& key, bool ignoreCase) {
   if (e.status == SS_NUMBER && !key.isText) {
     if (dbl_equal(e.number, key.number)) return 0;
-    return dbl_less(e.number, key.number) ? -1 : 1;
+    return e.number < key.number ? -1 : 1;
   }
   if (e.status == SS_TEXT && key.isText) {
     int c = ignoreCase ? Astrcmp(e.text.c_str(), key.text.c_str())

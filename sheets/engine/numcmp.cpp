@@ -8,6 +8,9 @@
 int dbl_equal(double a, double b) {
   if (a == b) return 1;
   double d = std::fabs(a - b);
+  // Far apart for their size (by ten times the margin the ratios below allow, so
+  // rounding cannot matter): not equal, without the divisions.
+  if (d > (std::fabs(a) + std::fabs(b)) * 1e-14) return 0;
   return std::fabs(a) / d >= 1e15 && std::fabs(b) / d >= 1e15 ? 1 : 0;
 }
 

@@ -47,6 +47,17 @@ uint32_t bucketOf(SSX* ctx, uint32_t hash, int n) {
   return zReadArray(ctx, hash, nullptr, n, nullptr);
 }
 
+// The text's position in its bucket, searched from the end: a text made for one
+// computation and let go after it (a part of a joined text) is the bucket's last.
+int positionInBucket(SSX* ctx, uint32_t bucket, uint32_t id) {
+  zArrayHdr* h = ArrayHdr(ctx, bucket);
+  if (!h || h->sorted || !h->idFlag) return zSrchArray(ctx, bucket, &id);
+  const uint32_t* ids = ArrayIds(h);
+  for (int i = h->count - 1; i >= 0; --i)
+    if (ids[i] == id) return i;
+  return -1;
+}
+
 // During the undo replay releases wait in a list that the replay works off.
 int deferRelease(SSX* ctx, uint32_t id) {
   if (!ctx->deferredFree) ctx->deferredFree = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
@@ -148,13 +159,22 @@ int strfree(SSX* ctx, uint32_t id) {
   if (ctx->undoReplay) return deferRelease(ctx, id);
   const char* text = StrText(ctx, id);
   if (!text) return -1;
-  uint32_t bucket = bucketOf(ctx, ctx->doc->strHash, HashStr(ctx, text));
-  int at = zSrchArray(ctx, bucket, &id);
-  if (at < 0) return -1;
+  // A text the index holds under this id is in its bucket: a release that leaves it
+  // referenced (a recalculated text result, the same text again) need not look for
+  // it among the bucket's texts.
+  SharedIndex& x = sharedIndex(ctx);
+  const auto indexed = x.texts.find(std::string_view(text));
   auto* s = static_cast<StrObj*>(ObjPtr(ctx, id));
+  if (indexed != x.texts.end() && indexed->second == id && s->refs > 1) {
+    --s->refs;
+    return 0;
+  }
+  uint32_t bucket = bucketOf(ctx, ctx->doc->strHash, HashStr(ctx, text));
+  int at = positionInBucket(ctx, bucket, id);
+  if (at < 0) return -1;
+  s = static_cast<StrObj*>(ObjPtr(ctx, id));
   if (s->refs-- != 1) return at;
   NoteObject(ctx, UNDO_STRING, id, s, s->size);
-  SharedIndex& x = sharedIndex(ctx);
   const auto found = x.texts.find(std::string_view(static_cast<StrObj*>(ObjPtr(ctx, id))->text));
   if (found != x.texts.end()) x.texts.erase(found);
   objFree(ctx, id);
