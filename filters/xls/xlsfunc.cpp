@@ -372,35 +372,17 @@ int Xls_CONCATENATE(int n, XlsFilterState*) {
   return -1;
 }
 
-// The suite's PVAL, FVAL and PAYMT refuse a zero rate, where Excel's PV, FV and
-// PMT give the plain sums: at rate 0 the call gives way to them. The amounts Excel
-// leaves out count 0.
-static int zeroRate(const char* name, int n, std::string (*plain)(const std::vector<std::string>&)) {
+// The suite's PVAL, FVAL, PAYMT and NPER refuse a zero rate, where Excel's give the
+// plain sums: the hidden forms give them, each argument named once.
+static int zeroRate(const char* hidden, int n) {
   if (n < 3 || n > 5 || !have(n)) return n;
-  std::vector<std::string> a = takeArgs(n);
-  const std::string call = callText(name, a);
-  a.resize(4, "0");
-  LotPushopd("IF((" + a[0] + ")=0," + plain(a) + "," + call + ")");
+  LotPushopd(callText(hidden, takeArgs(n)));
   return -1;
 }
-// PV and FV both take the periods, the payment, then the other amount: at rate 0
-// each is the negated sum of the payments and that amount.
-static std::string flowsSum(const std::vector<std::string>& a) {
-  return "-((" + a[3] + ")+(" + a[2] + ")*(" + a[1] + "))";
-}
-int Xls_PV(int n, XlsFilterState*) { return zeroRate("PVAL", n, flowsSum); }
-int Xls_FV(int n, XlsFilterState*) { return zeroRate("FVAL", n, flowsSum); }
-// NPER at rate 0 is the amounts over the payment.
-int Xls_NPER(int n, XlsFilterState*) {
-  return zeroRate("NPER", n, [](const std::vector<std::string>& a) {
-    return "-((" + a[2] + ")+(" + a[3] + "))/(" + a[1] + ")";
-  });
-}
-int Xls_PMT(int n, XlsFilterState*) {
-  return zeroRate("PAYMT", n, [](const std::vector<std::string>& a) {
-    return "-((" + a[2] + ")+(" + a[3] + "))/(" + a[1] + ")";
-  });
-}
+int Xls_PV(int n, XlsFilterState*) { return zeroRate("XLPV", n); }
+int Xls_FV(int n, XlsFilterState*) { return zeroRate("XLFV", n); }
+int Xls_PMT(int n, XlsFilterState*) { return zeroRate("XLPMT", n); }
+int Xls_NPER(int n, XlsFilterState*) { return zeroRate("XLNPER", n); }
 
 // Excel's DATE rolls months past 12 (or below 1) into the years and days past the
 // month's end into the next months; the suite's refuses them.

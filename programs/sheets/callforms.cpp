@@ -127,6 +127,29 @@ const CallForm kExcel[] = {
      }},
 };
 
+// Excel's annuities in arithmetic a worksheet holds (LN, powers and IF): rate r,
+// the amount and timing left out count 0; at rate 0 the plain sums.
+struct Annuity {
+  std::string r, n, pmt, pv, fv, type;
+  std::string grown() const { return "(1+" + r + ")^" + n; }  // (1+r)^n
+  std::string due() const { return "(1+" + r + "*" + type + ")"; }
+  std::string form(const std::string& atZero, const std::string& otherwise) const {
+    return "IF(" + r + "=0," + atZero + "," + otherwise + ")";
+  }
+};
+// The arguments in parentheses: the rate, then the three amounts in the order the
+// function takes them, and the timing.
+using Amount = std::string Annuity::*;
+Annuity annuity(const std::vector<std::string>& a, Amount second, Amount third, Amount fourth) {
+  Annuity x{"(0)", "(0)", "(0)", "(0)", "(0)", "(0)"};
+  x.r = paren(a[0]);
+  x.*second = paren(a[1]);
+  x.*third = paren(a[2]);
+  if (a.size() > 3) x.*fourth = paren(a[3]);
+  if (a.size() > 4) x.type = paren(a[4]);
+  return x;
+}
+
 // A Lotus worksheet has the suite's meanings: the hidden functions become forms of
 // them, which give the same value whichever meaning a reader gives MOD and INT.
 const CallForm kLotus[] = {
@@ -153,6 +176,31 @@ const CallForm kLotus[] = {
     {"XLPROPER", 1, 1, [](const std::vector<std::string>& a) { return "PROPER(" + a[0] + ")"; }},
     {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#AND#"); }},
     {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#OR#"); }},
+    {"XLPV", 3, 5,
+     [](const std::vector<std::string>& a) {
+       const Annuity x = annuity(a, &Annuity::n, &Annuity::pmt, &Annuity::fv);
+       return x.form("-(" + x.fv + "+" + x.pmt + "*" + x.n + ")",
+                     "-(" + x.fv + "+" + x.pmt + "*" + x.due() + "*(" + x.grown() + "-1)/" + x.r + ")/" + x.grown());
+     }},
+    {"XLFV", 3, 5,
+     [](const std::vector<std::string>& a) {
+       const Annuity x = annuity(a, &Annuity::n, &Annuity::pmt, &Annuity::pv);
+       return x.form("-(" + x.pv + "+" + x.pmt + "*" + x.n + ")",
+                     "-(" + x.pv + "*" + x.grown() + "+" + x.pmt + "*" + x.due() + "*(" + x.grown() + "-1)/" + x.r + ")");
+     }},
+    {"XLPMT", 3, 5,
+     [](const std::vector<std::string>& a) {
+       const Annuity x = annuity(a, &Annuity::n, &Annuity::pv, &Annuity::fv);
+       return x.form("-(" + x.pv + "+" + x.fv + ")/" + x.n,
+                     "-(" + x.pv + "*" + x.grown() + "+" + x.fv + ")*" + x.r + "/((" + x.grown() + "-1)*" + x.due() + ")");
+     }},
+    {"XLNPER", 3, 5,
+     [](const std::vector<std::string>& a) {
+       const Annuity x = annuity(a, &Annuity::pmt, &Annuity::pv, &Annuity::fv);
+       const std::string l = "(" + x.pmt + "*" + x.due() + ")";
+       return x.form("-(" + x.pv + "+" + x.fv + ")/" + x.pmt,
+                     "LN((" + l + "-" + x.r + "*" + x.fv + ")/(" + x.r + "*" + x.pv + "+" + l + "))/LN(1+" + x.r + ")");
+     }},
 };
 
 template <size_t N>

@@ -265,7 +265,7 @@ int KvToXLSFunc(const char* name, XlsFuncFound* found) {
   } kSameMeaning[] = {{"XLDATE", 65},    {"XLMOD", 39}, {"XLINT", 25},   {"XLFIND", 124}, {"XLSEARCH", 82},
                       {"XLISNA", 2},     {"XLISERROR", 3}, {"YEARABS", 69}, {"INT", 197}, {"ISERROR", 126},
                       {"XLTEXT", 48},    {"XLTIME", 66}, {"XLPROPER", 114}, {"XLAND", 36}, {"XLOR", 37},
-                      {"XLINDIRECT", 148}};
+                      {"XLINDIRECT", 148}, {"XLPV", 56}, {"XLFV", 57}, {"XLNPER", 58}, {"XLPMT", 59}};
   for (const auto& same : kSameMeaning)
     if (std::strcmp(same.name, name) == 0) {
       const XlsFuncRow& f = XlsFuncTable[same.row];

@@ -127,39 +127,50 @@ int annuityArgs(SSX* ctx, double (&v)[5], Arg third) {
   return st;
 }
 
-double bltPVAL(FIN_ARGS) {
+// PVAL, FVAL, PAYMT and NPER refuse a zero rate; a workbook's PV, FV, PMT and NPER
+// (workbook set) give the plain sums there.
+double presentValue(SSX* ctx, int16_t* status, bool workbook) {
   double v[5], w;
   int st = annuityArgs(ctx, v, Arg::Keep);
   if (st == ARG_OK) st = noMore(ctx);
   if (st != ARG_OK) return fail(status, st);
   double r = v[0], n = v[1], pmt = v[2], fv = v[3], type = v[4];
-  if (isZero(r)) return fail(status, ARG_NUMERR);
+  if (isZero(r)) return workbook ? finite(status, -(fv + pmt * n)) : fail(status, ARG_NUMERR);
   if (do_ss_pow(ctx, 1 + r, n, &w)) return fail(status, ARG_NUMERR);
   return finite(status, -((r * type + 1) * pmt * (w - 1) / r + fv) / w);
 }
 
-double bltFVAL(FIN_ARGS) {
+double futureValue(SSX* ctx, int16_t* status, bool workbook) {
   double v[5], w;
   int st = annuityArgs(ctx, v, Arg::Keep);
   if (st != ARG_OK) return fail(status, st);
   double r = v[0], n = v[1], pmt = v[2], pv = v[3], type = v[4];
-  if (isZero(r)) return fail(status, ARG_NUMERR);
+  if (isZero(r) && !workbook) return fail(status, ARG_NUMERR);
   if ((st = noMore(ctx)) != ARG_OK) return fail(status, st);
+  if (isZero(r)) return finite(status, -(pv + pmt * n));
   if (do_ss_pow(ctx, 1 + r, n, &w)) return fail(status, ARG_BADVALUE);
   return finite(status, -(pv * w + (1 + r * type) * pmt * (w - 1) / r));
 }
 
-double bltPAYMT(FIN_ARGS) {
+double annuityPayment(SSX* ctx, int16_t* status, bool workbook) {
   double v[5], w;
   int st = annuityArgs(ctx, v, Arg::Type);
   if (st == ARG_OK) st = noMore(ctx);
   if (st != ARG_OK) return fail(status, st);
   double r = v[0], n = v[1], pv = v[2], fv = v[3], type = v[4];
+  if (workbook && isZero(r)) return isZero(n) ? fail(status, ARG_NUMERR) : finite(status, -(pv + fv) / n);
   if (do_ss_pow(ctx, 1 + r, n, &w)) return fail(status, ARG_NUMERR);
   double g = (w - 1) * (r * type + 1);
   if (isZero(g)) return fail(status, ARG_NUMERR);
   return finite(status, -((w * pv + fv) * r) / g);
 }
+
+double bltPVAL(FIN_ARGS) { return presentValue(ctx, status, false); }
+double bltFVAL(FIN_ARGS) { return futureValue(ctx, status, false); }
+double bltPAYMT(FIN_ARGS) { return annuityPayment(ctx, status, false); }
+double bltXLPV(FIN_ARGS) { return presentValue(ctx, status, true); }
+double bltXLFV(FIN_ARGS) { return futureValue(ctx, status, true); }
+double bltXLPMT(FIN_ARGS) { return annuityPayment(ctx, status, true); }
 
 // IPAYMT and PPAYMT share their arguments: rate, period, periods, present value, and
 // the optional future value and timing.
@@ -315,7 +326,7 @@ double bltIRATE(FIN_ARGS) {
   return st == ARG_OK ? r : fail(status, st);
 }
 
-double bltNPER(FIN_ARGS) {
+double periods(SSX* ctx, int16_t* status, bool workbook) {
   double v[3], fv, type;
   int st = readArgs(ctx, v, {Arg::Kind, Arg::Kind, Arg::Kind});
   if (st == ARG_OK) st = optional(ctx, &fv, 0, true);
@@ -323,9 +334,13 @@ double bltNPER(FIN_ARGS) {
   if (st == ARG_OK) st = noMore(ctx);
   if (st != ARG_OK) return fail(status, st);
   double r = v[0], pmt = v[1], pv = v[2];
+  if (workbook && isZero(r)) return isZero(pmt) ? fail(status, ARG_NUMERR) : finite(status, -(pv + fv) / pmt);
   double l = (r * type + 1) * pmt;
   return finite(status, std::log((l - r * fv) / (r * pv + l)) / std::log(1 + r));
 }
+
+double bltNPER(FIN_ARGS) { return periods(ctx, status, false); }
+double bltXLNPER(FIN_ARGS) { return periods(ctx, status, true); }
 
 double bltTERM(FIN_ARGS) {
   double v[3];
@@ -546,5 +561,6 @@ const BltBinding kFinanceBindings[] = {
     {BLT_PAYMT, bltPAYMT}, {BLT_IPAYMT, bltIPAYMT}, {BLT_PPAYMT, bltPPAYMT},
     {BLT_PVAL, bltPVAL}, {BLT_FVAL, bltFVAL}, {BLT_NPER, bltNPER}, {BLT_IRATE, bltIRATE},
     {BLT_DDB, bltDDB},   {BLT_VDB, bltVDB},
+    {BLT_XLPV, bltXLPV}, {BLT_XLFV, bltXLFV}, {BLT_XLPMT, bltXLPMT}, {BLT_XLNPER, bltXLNPER},
 };
 const size_t kFinanceBindingsCount = sizeof kFinanceBindings / sizeof kFinanceBindings[0];

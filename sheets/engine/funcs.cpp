@@ -364,11 +364,15 @@ BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 12, 0, 1, 0},  // 180 XLAND
     {nullptr, nullptr, 12, 0, 1, 0},  // 181 XLOR
     {nullptr, nullptr, 12, 0, 1, 0},  // 182 XLINDIRECT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 183 XLPV
+    {nullptr, nullptr, 12, 0, 1, 0},  // 184 XLFV
+    {nullptr, nullptr, 12, 0, 1, 0},  // 185 XLPMT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 186 XLNPER
 };
 const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN] = {
     "XLDATE", "XLMOD", "XLINT", "XLFIND", "XLSEARCH", "XLISNA", "XLISERROR",
     "XLLT",   "XLLE",  "XLEQ",  "XLGE",   "XLGT",     "XLNE",   "XLTEXT", "XLTIME", "XLPROPER",
-    "XLAND",  "XLOR",   "XLINDIRECT"};
+    "XLAND",  "XLOR",   "XLINDIRECT", "XLPV", "XLFV", "XLPMT", "XLNPER"};
 
 const char* ZtkStrings[ZTK_STRS];
 const char* ZstlStrings[20];

@@ -224,6 +224,10 @@ const Entry kEntries[] = {
     {"B1", "+FV(100,0.05,10)"}, {"B2", "+PV(100,0.05,10)"}, {"B3", "+PMT(1000,0.05,10)"},
     {"B4", "+IRR(0.1,F30..F33)"}, {"B5", "+VLOOKUP(2,E30..F33,1)"}, {"B6", "+INDEX(E30..F33,1,2)"},
     {"B7", "+E30^2"}, {"B8", "+E30#XOR#E31"}, {"B9", "+12345.678"}, {"B10", "+E30*3+E31;a note"},
+    // Excel's annuities as the import writes them, at rate 0 and at a rate.
+    {"C12", "+XLPV(0,10,-100)"}, {"C13", "+XLPV(0.05,10,-100,50,1)"}, {"C14", "+XLFV(0,10,-100,1000)"},
+    {"C15", "+XLFV(0.05,10,-100,1000,1)"}, {"C16", "+XLPMT(0,10,1000)"}, {"C17", "+XLPMT(0.05,10,1000,50)"},
+    {"C18", "+XLNPER(0,-100,1000)"}, {"C19", "+XLNPER(0.05,-100,1000,50)"},
 };
 
 bool sameNumber(const std::string& text, double value) {

@@ -199,6 +199,13 @@ TEST_F(BuiltinFormulas, WorkbookMeanings) {
       {"=XLOR(C1..C3)", S(TYPE)},       {"=XLAND(1, F1)", S(NA)},
       {"=SUM(XLINDIRECT(\"A1:A3\"))", N(7)}, {"=XLINDIRECT(\"R2C1\", 0)", N(2)},
       {"=SUM(XLINDIRECT(\"A1..A3\"))", N(7)}, {"=SUM(INDIRECT(\"A1..A3\"))", N(7)}, {"=XLINDIRECT(\"Nowhere!A1\")", S(REF)},
+      // The annuities at rate 0 are the plain sums, at a rate the suite's own.
+      {"=XLPV(0, 10, -100)", N(1000)},  {"=XLPV(0, 10, -100, 50, 1)", N(950)},
+      {"=XLPV(0.05, 10, -100)", N(772.1734929184817)}, {"=PVAL(0, 10, -100)", S(NUM)},
+      {"=XLFV(0, 10, -100, 1000)", N(0)}, {"=XLFV(0.05, 10, -100)", N(1257.789253554884)},
+      {"=XLPMT(0, 12, 1200)", N(-100)}, {"=XLPMT(0.01, 12, 1200)", N(-106.61854641401)},
+      {"=XLPMT(0, 0, 1200)", S(NUM)},   {"=XLNPER(0, -100, 1000)", N(10)}, {"=XLNPER(0, 0, 1000)", S(NUM)},
+      {"=XLNPER(0.01, -100, 1000)", N(10.58864445942323)}, {"=XLPV(0, 10)", S(ARGS)},
   });
 }
 

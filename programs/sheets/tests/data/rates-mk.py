@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""Writes rates.fods: Excel's annuities at rate 0 and at a rate, nested calls of them,
+and comparisons of ranges (case apart) inside SUMPRODUCT, one formula a row in column
+L of the sheet Data. LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
+import re, sys
+from xml.sax.saxutils import escape
+
+cells = {'A1': 0, 'A2': 0.05, 'A3': 10, 'A4': -100, 'A5': 1000, 'A6': 50}
+for i, (b, c, d) in enumerate([('x', 1, 'y'), ('X', 2, 'Y'), ('z', 3, 'y'), ('x', 4, 'n'), ('Z', 5, 'Y'), ('x', 6, 'y')]):
+    cells['B%d' % (i + 1)], cells['C%d' % (i + 1)], cells['D%d' % (i + 1)] = b, c, d
+formulas = [
+    'PV(A1,A3,A4)', 'PV(A2,A3,A4,A6,1)', 'FV(A1,A3,A4)', 'FV(A2,A3,A4,A5,1)',
+    'PMT(A1,A3,A5)', 'PMT(A2,A3,A5,A6)', 'NPER(A1,A4,A5)', 'NPER(A2,A4,A5,A6)',
+    'PV(A1,NPER(A1,PMT(A1,A3,A5),A5),PMT(A1,A3,A5))',
+    'SUMPRODUCT((B1:B6="X")*C1:C6)', 'SUMPRODUCT(((B1:B6="x")=(D1:D6="Y"))*1)',
+]
+for i, f in enumerate(formulas): cells['L%d' % (i + 1)] = '=' + f
+
+def odf(f):
+    f = re.sub(r'([A-Z]+[0-9]+):([A-Z]+[0-9]+)', r'[.\1:.\2]', f)
+    f = re.sub(r'(?<![.:A-Z])([A-Z]+[0-9]+)(?![(\]])', r'[.\1]', f)
+    return 'of:=' + f.replace(',', ';')
+
+rows = []
+for r in range(1, 12):
+    row = []
+    for c in 'ABCDEFGHIJKL':
+        v = cells.get('%s%d' % (c, r))
+        if v is None: row.append('<table:table-cell/>')
+        elif isinstance(v, str) and v.startswith('='):
+            row.append('<table:table-cell table:formula="%s"/>' % escape(odf(v[1:]), {'"': '&quot;'}))
+        elif isinstance(v, str): row.append('<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>' % v)
+        else: row.append('<table:table-cell office:value-type="float" office:value="%s"/>' % v)
+    rows.append('<table:table-row>%s</table:table-row>' % ''.join(row))
+open(sys.argv[1] if len(sys.argv) > 1 else 'rates.fods', 'w').write(
+    '<?xml version="1.0" encoding="UTF-8"?>\n<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+    'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+    'xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" '
+    'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet>'
+    '<table:calculation-settings table:case-sensitive="false"/>'
+    '<table:table table:name="Data">%s</table:table></office:spreadsheet></office:body></office:document>\n' % ''.join(rows))
