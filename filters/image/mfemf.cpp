@@ -607,7 +607,7 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   int32_t box[8];  // bounds (device pixels), frame (0.01 mm)
   for (int32_t& w : box) w = in.sle32();
   const int64_t pixelsX = int64_t(box[2]) - box[0] + 1, pixelsY = int64_t(box[3]) - box[1] + 1;
-  const int64_t frameX = int64_t(box[6]) - box[4], frameY = int64_t(box[7]) - box[5];
+  int64_t frameX = int64_t(box[6]) - box[4], frameY = int64_t(box[7]) - box[5];
   if (pixelsX > 0 && pixelsY > 0 && frameX > 0 && frameY > 0) {
     r->pixelMilsX = double(frameX) / 2.54 / double(pixelsX);
     r->pixelMilsY = double(frameY) / 2.54 / double(pixelsY);
@@ -621,6 +621,29 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   r->handles = in.le16();
   in.skip(2);
   const uint32_t descLength = in.le32(), descOffset = in.le32();
+  in.skip(4);  // the palette entries
+  const int32_t deviceX = in.sle32(), deviceY = in.sle32(), millimetresX = in.sle32(), millimetresY = in.sle32();
+  // A frame and bounds that make a pixel of no device (past 10 to 5,000 a inch: one
+  // damaged number of them) give way to the reference device's pixel, and the frame
+  // to the bounds at that size: taken, they made a picture of hundreds of megabytes.
+  const auto plausible = [](double mils) { return mils >= 0.2 && mils <= 100; };
+  if (!(plausible(r->pixelMilsX) && plausible(r->pixelMilsY)) && deviceX > 0 && deviceY > 0 && millimetresX > 0 &&
+      millimetresY > 0) {
+    const double milsX = millimetresX * 1000.0 / 25.4 / deviceX, milsY = millimetresY * 1000.0 / 25.4 / deviceY;
+    if (plausible(milsX) && plausible(milsY)) {
+      std::fprintf(stderr,
+                   "Warning: the header's frame of %lld x %lld (0.01 mm) does not fit its bounds of %lld x %lld "
+                   "pixels: the reference device's pixel size is taken\n",
+                   static_cast<long long>(frameX), static_cast<long long>(frameY), static_cast<long long>(pixelsX),
+                   static_cast<long long>(pixelsY));
+      r->pixelMilsX = milsX;
+      r->pixelMilsY = milsY;
+      if (pixelsX > 0 && pixelsY > 0) {
+        frameX = std::llround(milsX * 2.54 * double(pixelsX));
+        frameY = std::llround(milsY * 2.54 * double(pixelsY));
+      }
+    }
+  }
   // The palette entries and the reference device's size follow.
   int64_t read = 88;
   if (descLength && descOffset) {

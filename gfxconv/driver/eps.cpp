@@ -164,7 +164,10 @@ int eps_read_hex_preview(GE* ge, CvtState* st, Lines& in, Preview pv, const char
       *made = im;
       return 0;
     }
-    if (--count < 0) continue;
+    // Rows past the count the preview gives are passed over (a count of its own
+    // far below zero too).
+    if (count <= 0) continue;
+    count--;
     for (const char* p = line.c_str() + 1; *p; p++) {
       const int v = hexDigit(*p);
       if (v < 0) continue;
@@ -209,8 +212,11 @@ int eps_blank_preview(GE* ge, CvtState* st, Preview pv, ImageData** made) {
 }
 
 // The comments of PostScript text: its bounding box and its preview, or the
-// placeholder when it has none.
-int eps_read_postscript(GE* ge, CvtState* st, const std::vector<uint8_t>& bytes, ImageData** made) {
+// placeholder when it has none. A preview the file ends in (its sizes cut, no end
+// keyword, or rows the rest cannot hold) sets previewCut: the placeholder stands
+// for it.
+int eps_read_postscript(GE* ge, CvtState* st, const std::vector<uint8_t>& bytes, ImageData** made,
+                        bool* previewCut) {
   Lines in{bytes};
   Preview pv;
   int result = kEpsNoPreviewEnd;
@@ -230,7 +236,10 @@ int eps_read_postscript(GE* ge, CvtState* st, const std::vector<uint8_t>& bytes,
       }
     } else if (const char* b = keywordArgs(line, "BEGINPREVIEW")) {
       if (*b == ':') {
-        if (std::sscanf(b + 1, "%d %d %d %d", &pv.width, &pv.height, &pv.depth, &pv.lines) != 4) continue;
+        if (std::sscanf(b + 1, "%d %d %d %d", &pv.width, &pv.height, &pv.depth, &pv.lines) != 4) {
+          *previewCut = true;
+          continue;
+        }
         result = eps_read_hex_preview(ge, st, in, pv, "ENDPREVIEW", made);
       } else {
         result = eps_read_image_comments(ge, st, in, pv, made);
@@ -238,6 +247,7 @@ int eps_read_postscript(GE* ge, CvtState* st, const std::vector<uint8_t>& bytes,
       // A preview of more bits a pixel than the image shows (today's converters write
       // 8) is left for the placeholder, as one without its end is: the file's text
       // is what matters, and refusing the file would lose it.
+      if (result == kEpsNoPreviewEnd) *previewCut = true;
       if (result == kEpsBadDepth) result = kEpsNoPreviewEnd;
       if (result == kEpsNoPreviewEnd) break;
     }
@@ -303,9 +313,10 @@ int epsRead(GE* ge, GfxState* in) {
   Lines lines{bytes};
   lines.eps_read_line(&first);
   ImageData* im = nullptr;
+  bool previewCut = false;
   int status;
   if (keywordArgs(first, "PS-ADOBE-")) {
-    status = eps_read_postscript(ge, st, bytes, &im);
+    status = eps_read_postscript(ge, st, bytes, &im, &previewCut);
     if (!status && im) eps_store_text(ge, im, bytes.data(), bytes.size());
   } else if (bytes.size() >= 30 && bytes[0] == 0xC5 && bytes[1] == 0xD0 && bytes[2] == 0xD3 && bytes[3] == 0xC6) {
     // eps_read_dos: the TIFF section is the preview, the PostScript section the text.
@@ -331,7 +342,7 @@ int epsRead(GE* ge, GfxState* in) {
       im = t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr;
     } else {
       // Without a preview the PostScript's bounding box gives the placeholder.
-      status = eps_read_postscript(ge, st, ps, &im);
+      status = eps_read_postscript(ge, st, ps, &im, &previewCut);
       if (status) return status;
     }
     if (im) eps_store_text(ge, im, ps.data(), ps.size());
@@ -341,5 +352,11 @@ int epsRead(GE* ge, GfxState* in) {
     return kEpsNotEps;
   }
   if (!status) in->depth = im && im->depth == 1 ? 1 : 8;
+  // The file ends inside its preview: its PostScript is cut with it.
+  if (!status && previewCut) {
+    std::fprintf(stderr, "Error: %s ends inside its preview; the bounding box's placeholder is written.\n",
+                 in->fileName);
+    in->cutShort = true;
+  }
   return status;
 }

@@ -641,6 +641,9 @@ int grp4Read(GE* ge, GfxState* in) {
     lineAt(bytes, &at);
     width = std::atoi(lineAt(bytes, &at).c_str());
     height = std::atoi(lineAt(bytes, &at).c_str());
+    // A file that ends in its header (its height cut to its first digits) holds no
+    // rows.
+    if (at >= bytes.size()) return kGfxShortRead;
   }
   if (width <= 0) return kFaxBadHeader;
   if (height < 0) height = 0;
@@ -660,6 +663,7 @@ int grp4Read(GE* ge, GfxState* in) {
   const int made = makeImage(ge, st, width, rowsMade, rows);
   if (made) return made;
   in->depth = 1;
+  if (!status && decoded < rowsMade) gfxWarnShortRows(in, decoded, rowsMade);
   return status;
 }
 

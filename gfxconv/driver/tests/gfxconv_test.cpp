@@ -2657,16 +2657,19 @@ TEST_F(Gfx, EpsPreviewsAndText) {
     EXPECT_EQ(epsTextOf(readFile(p("pv.kg"))), eps);
   }
   // A preview without its end, and ps2epsi's preview of 8 bits a pixel: the stipple of
-  // the box carries the whole file.
+  // the box carries the whole file; the file that ends inside its preview says so and
+  // ends with status 8 (its PostScript is cut with it).
   sh("printf '%%!PS-Adobe-3.0 EPSF-3.0\\n%%%%BoundingBox: 10 20 82 56\\n%%%%EndComments\\n"
      "newpath 10 20 moveto 82 56 lineto 4 setlinewidth stroke\\nshowpage\\n%%%%EOF\\n' > src.eps;"
      " ps2epsi src.eps epsi.eps");
   writeFile(p("open.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 36\n%%BeginPreview: 16 2 1 2\n%FF00\n");
   for (const std::string f : {"open", "epsi"}) {
     SCOPED_TRACE(f);
-    ASSERT_EQ(run("-i eps -o pbm " + f + ".eps out.pbm", &err), 0) << err;
+    const int status = f == std::string("open") ? 25608 & 255 : 0;
+    ASSERT_EQ(run("-i eps -o pbm " + f + ".eps out.pbm", &err), status) << err;
+    EXPECT_EQ(err.find("ends inside its preview") != std::string::npos, status != 0) << err;
     EXPECT_EQ(readFile(p("out.pbm")).substr(0, 9), "P4\n75 37\n");
-    ASSERT_EQ(run("-i eps " + f + ".eps out.kg", &err), 0) << err;
+    ASSERT_EQ(run("-i eps " + f + ".eps out.kg", &err), status) << err;
     EXPECT_EQ(epsTextOf(readFile(p("out.kg"))), readFile(p(f + ".eps")));
   }
   // A DOS EPS file: its TIFF preview is the image, its PostScript section alone the text.
@@ -3332,6 +3335,55 @@ TEST_F(Gfx, GrownPicturesAreReported) {
     sh(std::string("convert -size ") + size + " xc:'#123456' one.pict");
     ASSERT_EQ(run("-i pict -o ppm one.pict one.ppm", &err), 0) << err;
     EXPECT_EQ(sh("ppmtoppm < one.ppm | pamcut 0 0 1 1 | pnmtoplainpnm | tail -1"), "18 52 86 \n");
+  }
+}
+
+// Damaged copies of fixtures (one header number changed, or the file cut): an EMF
+// whose frame is no frame of its bounds (its bottom 0, its right 2^31 - 1) is drawn
+// at its reference device's pixel size, with a warning, where it made a picture of
+// 410 MB in 7 s; an EPS cut inside its preview and a Group 4 file cut in its rows
+// or its header say so and end with status 8, where they gave the placeholder, the
+// rows as white or a picture of 2 rows in silence.
+TEST_F(Gfx, DamagedHeadersAndCutsAreBoundedOrReported) {
+  std::string err;
+  const std::string emf = readFile(std::string(KV_TEST_DATA) + "/dt.emf");
+  ASSERT_EQ(le32(emf, 36), 15239u) << "the frame's bottom, 0.01 mm";
+  for (const auto& [at, value] : {std::pair{36, 0u}, std::pair{32, 0x7fffffffu}}) {
+    SCOPED_TRACE(at);
+    std::string bad = emf;
+    for (int i = 0; i < 4; i++) bad[size_t(at + i)] = char(value >> (8 * i));
+    writeFile(p("frame.emf"), bad);
+    ASSERT_EQ(std::system((std::string(kMemoryLimit) + "cd " + dir + " && " + kBin + " -s " + kSuite +
+                           " -i emf -o ppm frame.emf frame.ppm 2>err.txt").c_str()), 0)
+        << readFile(p("err.txt"));
+    EXPECT_NE(readFile(p("err.txt")).find("does not fit its bounds of 768 x 576 pixels: the reference device's "
+                                          "pixel size is taken"),
+              std::string::npos)
+        << readFile(p("err.txt"));
+    EXPECT_EQ(sh("pamfile frame.ppm"), "frame.ppm:\tPPM raw, 533 by 398  maxval 255\n");
+  }
+  const std::string head = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 16 2\n";
+  const std::string g4 = std::string("CCITT Group 4\n37\n23\n") +
+                         std::string("\x26\xa1\xab\xff\xff\xf2\x04\x0c\xff\xff\xff\xff\x80\x08\x00\x80", 16);
+  const struct {
+    const char* what;
+    const char* kw;
+    std::string bytes;
+    const char* message;
+  } cuts[] = {
+      {"preview rows", "eps", head + "%%BeginPreview: 16 2 1 2\n%FF00\n", "ends inside its preview"},
+      {"preview sizes", "eps", head + "%%BeginPreview: ", "ends inside its preview"},
+      {"G4 rows", "gp4", g4.substr(0, 24), "ends after 5 of its 23 rows"},
+      {"G4 header", "gp4", g4.substr(0, 18), "Error reading Group 4 Fax file"},
+  };
+  ASSERT_EQ(run("-i gp4 -o ppm whole.gp4 whole.ppm", &err), 25606 & 255);
+  writeFile(p("whole.gp4"), g4);
+  ASSERT_EQ(run("-i gp4 -o ppm whole.gp4 whole.ppm", &err), 0) << err;
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.what);
+    writeFile(p(std::string("cut.") + c.kw), c.bytes);
+    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm cut." + c.kw + " cut.ppm", &err), 25608 & 255);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
 }
 
