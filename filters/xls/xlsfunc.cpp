@@ -354,14 +354,8 @@ int Xls_MOD(int n, XlsFilterState*) {
   return -1;
 }
 
-// SIGN, which the suite lacks, as the comparisons it stands for.
-int Xls_SIGN(int n, XlsFilterState*) {
-  if (n != 1 || !have(1)) return n;
-  const std::string x = at(0);
-  LotPopopds(1);
-  LotPushopd("IF((" + x + ")>0,1,IF((" + x + ")<0,-1,0))");
-  return -1;
-}
+// SIGN, which the suite lacks.
+int Xls_SIGN(int n, XlsFilterState*) { return callOne("XLSIGN", n); }
 
 // CONCATENATE, which the suite lacks, as its text operator.
 int Xls_CONCATENATE(int n, XlsFilterState*) {
@@ -451,9 +445,7 @@ int Xls_TRUNC(int n, XlsFilterState*) {
     return -1;
   }
   if (n != 2 || !have(2)) return n;
-  const std::string x = at(1), d = at(0);
-  LotPopopds(2);
-  LotPushopd("(INT((" + x + ")*(10^(" + d + ")))/(10^(" + d + ")))");
+  LotPushopd(callText("XLTRUNC", takeArgs(2)));
   return -1;
 }
 

@@ -176,6 +176,15 @@ const CallForm kLotus[] = {
     {"XLPROPER", 1, 1, [](const std::vector<std::string>& a) { return "PROPER(" + a[0] + ")"; }},
     {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#AND#"); }},
     {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#OR#"); }},
+    {"XLSIGN", 1, 1,
+     [](const std::vector<std::string>& a) {
+       return "IF(" + paren(a[0]) + ">0,1,IF(" + paren(a[0]) + "<0,-1,0))";
+     }},
+    {"XLTRUNC", 2, 2,
+     [](const std::vector<std::string>& a) {
+       const std::string scale = "10^" + paren(a[1]);
+       return "(INT(" + paren(a[0]) + "*" + scale + ")/" + scale + ")";
+     }},
     {"XLPV", 3, 5,
      [](const std::vector<std::string>& a) {
        const Annuity x = annuity(a, &Annuity::n, &Annuity::pmt, &Annuity::fv);

@@ -262,15 +262,17 @@ int KvToXLSFunc(const char* name, XlsFuncFound* found) {
   static const struct {
     const char* name;
     int row;
+    bool counted = false;  // a call of several counts whose row the table marks fixed
   } kSameMeaning[] = {{"XLDATE", 65},    {"XLMOD", 39}, {"XLINT", 25},   {"XLFIND", 124}, {"XLSEARCH", 82},
                       {"XLISNA", 2},     {"XLISERROR", 3}, {"YEARABS", 69}, {"INT", 197}, {"ISERROR", 126},
                       {"XLTEXT", 48},    {"XLTIME", 66}, {"XLPROPER", 114}, {"XLAND", 36}, {"XLOR", 37},
-                      {"XLINDIRECT", 148}, {"XLPV", 56}, {"XLFV", 57}, {"XLNPER", 58}, {"XLPMT", 59}};
+                      {"XLINDIRECT", 148}, {"XLPV", 56}, {"XLFV", 57}, {"XLNPER", 58}, {"XLPMT", 59},
+                      {"XLSIGN", 26},    {"XLTRUNC", 197, true}};
   for (const auto& same : kSameMeaning)
     if (std::strcmp(same.name, name) == 0) {
       const XlsFuncRow& f = XlsFuncTable[same.row];
       found->kind = XLSF_BUILTIN;
-      found->argc = f.variable ? -1 : 0;
+      found->argc = f.variable || same.counted ? -1 : 0;
       if (rev5) XlsAreaClass = f.arrayArea ? 11 : 0;
       return found->number = same.row;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -680,6 +681,30 @@ double bltXLINT(BLT_ARGS) {
   return std::floor(v);
 }
 
+// A workbook's SIGN, which the suite lacks.
+double bltXLSIGN(BLT_ARGS) {
+  double v;
+  if (!oneNumber(ctx, status, &v)) return 0;
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// A workbook's TRUNC at the digits given (whole ones, before the point or after it):
+// towards zero, a product a few units of the last place short of a whole number
+// taken as that number, as 0.29 at 2 digits is 0.29.
+double bltXLTRUNC(BLT_ARGS) {
+  double xd[2];
+  if (!numbers(ctx, status, xd, 2)) return 0;
+  const double scale = std::pow(10.0, std::trunc(xd[1]));
+  double y = xd[0] * scale;
+  if (!std::isfinite(y) || scale == 0) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  const double whole = std::nearbyint(y);
+  if (std::fabs(y - whole) <= 4 * DBL_EPSILON * std::fabs(y)) y = whole;
+  return std::trunc(y) / scale;
+}
+
 double bltTODAY(BLT_ARGS) {
   (void)ctx;
   ssRaiseImpliedStyle(impliedStyle, SS_DATE_STYLE);
@@ -717,5 +742,6 @@ const BltBinding kMathBindings[] = {
     {48, bltTANH},    {29, bltExp},    {30, bltInt},        {27, blt2Atan},   {36, bltMod},
     {37, bltPi},      {38, bltRand},   {39, bltRound},      {22, bltPOWER},
     {BLT_XLDATE, bltXLDATE}, {BLT_XLMOD, bltXLMOD}, {BLT_XLINT, bltXLINT},
+    {BLT_XLSIGN, bltXLSIGN}, {BLT_XLTRUNC, bltXLTRUNC},
 };
 const size_t kMathBindingsCount = sizeof kMathBindings / sizeof kMathBindings[0];

@@ -10,7 +10,7 @@
 #include "ssx.h"
 
 // ---- built-in functions ------------------------------------------------------------
-constexpr int SS_BUILTINS = 187;
+constexpr int SS_BUILTINS = 189;
 constexpr int SS_NAMED_BUILTINS = 162;
 constexpr int BLT_RCALC = 162;        // the recalculation function
 constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
@@ -33,6 +33,8 @@ enum : int {
   BLT_XLINDIRECT = 182,
   // PV, FV, PMT and NPER with the plain sums at rate 0.
   BLT_XLPV = 183, BLT_XLFV = 184, BLT_XLPMT = 185, BLT_XLNPER = 186,
+  // SIGN, and TRUNC at the digits given.
+  BLT_XLSIGN = 187, BLT_XLTRUNC = 188,
 };
 extern const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN];
 

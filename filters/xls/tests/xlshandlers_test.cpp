@@ -569,7 +569,7 @@ TEST(XlsFormula, FunctionCalls) {
       {cat({a1, fixed(69)}), "YEARABS(A:A1)", 0, true},
       // Where the spreadsheet's function means something else, Excel's meaning.
       {cat({num(2), fixed(25)}), "XLINT(2)", 0},
-      {cat({num(7), num(1), var(2, 197)}), "(INT((7)*(10^(1)))/(10^(1)))", 0},
+      {cat({num(7), num(1), var(2, 197)}), "XLTRUNC(7,1)", 0},
       {cat({num(7), var(1, 197)}), "INT(7)", 0},
       {cat({num(7), num(3), fixed(39)}), "XLMOD(7,3)", 0},
       {cat({a1b2, var(1, 62)}), "IRR(0.1,A:A1..A:B2)", 0},
@@ -583,7 +583,7 @@ TEST(XlsFormula, FunctionCalls) {
       {cat({num(2), num(1), num(1), fixed(65)}), "XLDATE(2,1,1)", 0},
       {cat({num(1), num(2), var(2, 1)}), "IF(1,2,FALSE())", 0},
       {cat({num(8), num(2), var(2, 109)}), "(LN(8)/LN(2))", 0},
-      {cat({num(5), fixed(26)}), "IF((5)>0,1,IF((5)<0,-1,0))", 0},
+      {cat({num(5), fixed(26)}), "XLSIGN(5)", 0},
       {cat({a1, {0x17, 1, 0, 's'}, var(2, 336)}), "((A:A1)&(\"s\"))", 0},
       {cat({num(4), var(1, 32)}), "LENGTH((4)&\"\")", 0},
       {cat({a1, {0x17, 1, 0, 'x'}, {0x0B}}), "XLEQ(A:A1,\"x\")", 0},

@@ -910,11 +910,11 @@ bool sameValue(const std::string& ours, const std::string& theirs) {
 }  // namespace
 
 // Workbooks of Excel formulas, one a row (formulas7.xls; rates.xls: PV, FV, PMT and
-// NPER at rate 0 and SUMPRODUCT of text comparisons of ranges), imported by the
-// filter, recalculated by the spreadsheet or not, and written by each Excel writer:
-// Gnumeric recalculates every formula the writers take from the dump to the value it
-// gives the original workbook, and reads the recalculated values as Excel stored
-// them. The filter's own forms for Excel's meaning (DATE's rolling months, YEAR,
+// NPER at rate 0, SUMPRODUCT of text comparisons of ranges, SIGN and TRUNC),
+// imported by the filter, recalculated by the spreadsheet or not, and written by
+// each Excel writer: Gnumeric recalculates every formula the writers take from the
+// dump to the value it gives the original workbook, and reads the recalculated
+// values as Excel stored them. The filter's own forms for Excel's meaning (DATE's rolling months, YEAR,
 // TEXT and DOLLAR pictures, FIND and SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT
 // of any value, TIME, PROPER, AND over a range, the annuities at rate 0, nested MOD,
 // INT and comparisons) go out as the Excel functions; nothing becomes a text.
@@ -928,8 +928,9 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
       {"formulas7.xls", 36,
        {"=XLMOD(XLMOD(XLMOD(XLMOD(XLMOD(A:C1,97),89),83),79),7)", "=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))",
         "=SUMPRODUCT((XLEQ(A:B1..A:B12,\"north\"))*A:C1..A:C12)"}},
-      {"rates.xls", 11,
+      {"rates.xls", 13,
        {"=XLPV(A:A1,XLNPER(A:A1,XLPMT(A:A1,A:A3,A:A5),A:A5),XLPMT(A:A1,A:A3,A:A5))",
+        "=XLSIGN(XLSIGN(A:A4)-XLSIGN(A:A5))", "=XLTRUNC(XLPV(A:A2,A:A3,A:A4),A:A1+2)",
         "=SUMPRODUCT((XLEQ((XLEQ(A:B1..A:B6,\"x\")),(XLEQ(A:D1..A:D6,\"Y\"))))*1)"}},
   };
   const std::string data = KV_SHEETS_DATA;

@@ -206,6 +206,9 @@ TEST_F(BuiltinFormulas, WorkbookMeanings) {
       {"=XLPMT(0, 12, 1200)", N(-100)}, {"=XLPMT(0.01, 12, 1200)", N(-106.61854641401)},
       {"=XLPMT(0, 0, 1200)", S(NUM)},   {"=XLNPER(0, -100, 1000)", N(10)}, {"=XLNPER(0, 0, 1000)", S(NUM)},
       {"=XLNPER(0.01, -100, 1000)", N(10.58864445942323)}, {"=XLPV(0, 10)", S(ARGS)},
+      {"=XLSIGN(-0.5)", N(-1)},         {"=XLSIGN(0)", N(0)},            {"=XLSIGN(C1)", S(ERROR)},
+      {"=XLTRUNC(-2.567, 2)", N(-2.56)}, {"=XLTRUNC(0.29, 2)", N(0.29)}, {"=XLTRUNC(1234.5, -2)", N(1200)},
+      {"=XLTRUNC(5.5, 0.9)", N(5)},
   });
 }
 

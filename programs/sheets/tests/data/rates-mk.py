@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes rates.fods: Excel's annuities at rate 0 and at a rate, nested calls of them,
-and comparisons of ranges (case apart) inside SUMPRODUCT, one formula a row in column
-L of the sheet Data. LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
+comparisons of ranges (case apart) inside SUMPRODUCT, SIGN and TRUNC, one formula a
+row in column L of the sheet Data. LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
 import re, sys
 from xml.sax.saxutils import escape
 
@@ -13,6 +13,7 @@ formulas = [
     'PMT(A1,A3,A5)', 'PMT(A2,A3,A5,A6)', 'NPER(A1,A4,A5)', 'NPER(A2,A4,A5,A6)',
     'PV(A1,NPER(A1,PMT(A1,A3,A5),A5),PMT(A1,A3,A5))',
     'SUMPRODUCT((B1:B6="X")*C1:C6)', 'SUMPRODUCT(((B1:B6="x")=(D1:D6="Y"))*1)',
+    'SIGN(SIGN(A4)-SIGN(A5))', 'TRUNC(PV(A2,A3,A4),A1+2)',
 ]
 for i, f in enumerate(formulas): cells['L%d' % (i + 1)] = '=' + f
 
@@ -22,7 +23,7 @@ def odf(f):
     return 'of:=' + f.replace(',', ';')
 
 rows = []
-for r in range(1, 12):
+for r in range(1, len(formulas) + 1):
     row = []
     for c in 'ABCDEFGHIJKL':
         v = cells.get('%s%d' % (c, r))
