@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "xlsref.h"
+
 namespace expo {
 
 namespace {
@@ -87,6 +89,14 @@ std::string joinedBy(const std::vector<std::string>& a, const char* op) {
   std::string t = "IF(";
   for (size_t i = 0; i < a.size(); ++i) t += (i ? op : "") + paren(a[i]);
   return t + ",TRUE(),FALSE())";
+}
+// AND and OR of Excel's meaning: a range among the arguments (each of its cells a
+// truth) has no worksheet form, so the call stays as it is and its cell keeps its
+// value.
+std::string truthOf(const char* hidden, const std::vector<std::string>& a, const char* op) {
+  for (const std::string& x : a)
+    if (RangeRecord r; filtPrsRange(x.c_str(), &r)) return joined(hidden, a);
+  return joinedBy(a, op);
 }
 std::string compare(const std::vector<std::string>& a, const char* op) { return "(" + paren(a[0]) + op + paren(a[1]) + ")"; }
 
@@ -174,8 +184,8 @@ const CallForm kLotus[] = {
        return "MOD((" + paren(a[0]) + "*3600+" + paren(a[1]) + "*60+" + paren(a[2]) + ")/86400,1)";
      }},
     {"XLPROPER", 1, 1, [](const std::vector<std::string>& a) { return "PROPER(" + a[0] + ")"; }},
-    {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#AND#"); }},
-    {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return joinedBy(a, "#OR#"); }},
+    {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLAND", a, "#AND#"); }},
+    {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLOR", a, "#OR#"); }},
     {"XLSIGN", 1, 1,
      [](const std::vector<std::string>& a) {
        return "IF(" + paren(a[0]) + ">0,1,IF(" + paren(a[0]) + "<0,-1,0))";

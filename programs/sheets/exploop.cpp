@@ -852,14 +852,19 @@ bool cellLine(std::string& line) {
     LotRowOffset = L->RowOffset;
     LotColOffset = L->ColOffset;
     LotSheetOffset = L->SheetOffset;
-    if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind, wk3HasString ? wk3String.c_str() : nullptr);
+    // A worksheet has no array formulas: a range in arithmetic is an error there, so
+    // the array keeps its value.
+    const char* lotString = wk3HasString ? wk3String.c_str() : nullptr;
+    if (lotHere && hasArray) LOTformula(nullptr, lotN, 0, 1, text.c_str(), lotKind, lotString);
+    else if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind, lotString);
     if (xlsHere && !xlsMember)
       KvToXLSFormula(row, col, text.c_str(), xlsN, xlsXF, xlsString.c_str(), hasArray ? &arrayRange : nullptr, xlsCode,
                      false, 0, 0);
     if (wk3Here) {
       std::string upper = text;
       force_upper_formula(upper.data());
-      WK3FormulaCell(sheet, row, col, upper.c_str(), lotN, wk3HasString ? wk3String.c_str() : nullptr, lotKind);
+      if (hasArray) WK3ValueKeptCell(sheet, row, col, upper.c_str(), lotN, lotString, lotKind);
+      else WK3FormulaCell(sheet, row, col, upper.c_str(), lotN, lotString, lotKind);
     }
     if (sylkHere) {
       // A shared formula's references are relative to the cell it was written for.

@@ -296,6 +296,15 @@ void LOTformula(const uint8_t* code, double value, int length, int failure, cons
   put16(body + 13, length);
   std::memcpy(body + 15, code, size_t(length));
   LOTWriteRec(16, body, 15 + length);
+  // A text result follows in a STRING record: readers that do not recalculate show
+  // it, where the not-a-number alone left them none.
+  if (kind == 3 && textResult) {
+    cellHead(body);
+    const size_t n = std::min(std::strlen(textResult), size_t(kRecordBuffer - 6));
+    std::memcpy(body + 5, textResult, n);
+    body[5 + n] = 0;
+    LOTWriteRec(0x33, body, int(6 + n));
+  }
 }
 
 void force_upper_str(char* text) {

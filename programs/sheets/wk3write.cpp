@@ -264,6 +264,15 @@ void WK3LabelCell(int sheet, int row, int col, const char* text, int align) {
 void WK3ErrCell(int sheet, int row, int col) { cellRecord(0x14, sheet, row, col, ""); }
 void WK3NACell(int sheet, int row, int col) { cellRecord(0x15, sheet, row, col, ""); }
 
+void WK3ValueKeptCell(int sheet, int row, int col, const char* formula, double value, const char* stringResult,
+                      int kind) {
+  LOTreportValueKept(formula, row, col);
+  if (stringResult) return WK3LabelCell(sheet, row, col, stringResult, 0);
+  if (kind == 1) return WK3ErrCell(sheet, row, col);
+  if (kind == 2) return WK3NACell(sheet, row, col);
+  return WK3Value(sheet, row, col, value);
+}
+
 void WK3FormulaCell(int sheet, int row, int col, const char* formula, double value, const char* stringResult,
                     int kind) {
   Sheet_Number = sheet;
@@ -272,14 +281,8 @@ void WK3FormulaCell(int sheet, int row, int col, const char* formula, double val
   const int length = WK3copyexpr(value, formula, code, kCellBuffer - 14, &failure);
   if (length == 0) failure = 1;
   else if (failure == 1) failure = 3;
-  if (failure) {
-    // A formula the worksheet cannot hold keeps its last value, and the run says so.
-    LOTreportValueKept(formula, row, col);
-    if (stringResult) return WK3LabelCell(sheet, row, col, stringResult, 0);
-    if (kind == 1) return WK3ErrCell(sheet, row, col);
-    if (kind == 2) return WK3NACell(sheet, row, col);
-    return WK3Value(sheet, row, col, value);
-  }
+  // A formula the worksheet cannot hold keeps its last value, and the run says so.
+  if (failure) return WK3ValueKeptCell(sheet, row, col, formula, value, stringResult, kind);
   uint8_t v[10] = {};
   if (stringResult) v[7] = 0xE0, v[8] = v[9] = 0xFF;
   else if (kind == 1) v[7] = 0xC0, v[8] = v[9] = 0xFF;

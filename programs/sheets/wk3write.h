@@ -33,6 +33,10 @@ void WK3ErrCell(int sheet, int row, int col);
 void WK3NACell(int sheet, int row, int col);
 void WK3FormulaCell(int sheet, int row, int col, const char* formula, double value, const char* stringResult,
                     int kind);
+// The cell of a formula the worksheet cannot hold: its value (text, error or number),
+// the formula named in the error file.
+void WK3ValueKeptCell(int sheet, int row, int col, const char* formula, double value, const char* stringResult,
+                      int kind);
 // The trailer and the end record, then a checked close (28680 on a failed write).
 void WK3eof();
 // The text in place in code page 850, the worksheet's: a character that the page

@@ -418,23 +418,30 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
 
 // A formula's text result comes back whole: Gnumeric, which takes a string record's
 // last byte for its zero, and sheetimp -3 read each text as it was.
-TEST(ExportLotusGnumeric, Wk3TextResultsReadBackWhole) {
+// Text results through each worksheet writer, read back by Gnumeric without
+// recalculation and by the import: the WK1 writer follows the formula with its
+// STRING record, where both readers found no text (#VALUE! and "").
+TEST(ExportLotusGnumeric, TextResultsReadBackWhole) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   TempDir dir;
   WriteFile(dir / "in.ks",
             "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
             "Bottom Right Corner A:C1\n"
             "A!A1: 5\nA!B1; \"pos\"  +IF(A1>0,\"pos\",\"neg\")\nA!C1; \"a\"  +\"a\"\n");
-  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
-  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
-  EXPECT_EQ(ReadAll(dir / "back.csv"), "5,pos,a\n");
-  run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-3" + (dir / "out.wk3")});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string back = ReadAll(dir / "back.ks");
-  for (const char* cell : {"A!B1; \"pos\"  +", "A!C1; \"a\"  +"})
-    EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+  for (const std::string option : {"-3", "-l"}) {
+    SCOPED_TRACE(option);
+    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option, dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+    // Gnumeric takes a WK3 file for a WK1 one only when told: it knows no version 0x1000.
+    ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out", dir / "back.csv"}), 0);
+    EXPECT_EQ(ReadAll(dir / "back.csv"), "5,pos,a\n");
+    run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", option + (dir / "out")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string back = ReadAll(dir / "back.ks");
+    for (const char* cell : {"A!B1; \"pos\"  +", "A!C1; \"a\"  +"})
+      EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+  }
 }
 
 // A workbook of the test data through sheetimp -x (in.ks), then sheetexp -3 to
@@ -519,6 +526,33 @@ TEST(ExportLotusWks2csv, FormulasDecodeAsWritten) {
               "\"=C2\",\"=And(A2;B2)\",\"=-A2\",\"=$A$2+20000\"\n"
               "\"=A2<>B2\",\"=\"\"Abc\"\"\",\"=Round(B2;0)\",\"=D6\"\n"
               "\"=A2+1\",\"=\"\"a;b\"\"&\"\"c\"\"\",\"\",\"\"\n\n");
+  }
+}
+
+// A worksheet has no array formulas and no AND over a range (a range in arithmetic
+// or in a truth is an error there): the one-cell array and Excel's AND of a range
+// keep their values and are named in the error file, where they were written as
+// formulas of other values; AND of two cells stays a formula.
+TEST(ExportLotusWks2csv, ArraysAndTruthsOfRangesKeepTheirValues) {
+  if (runTool({"/usr/bin/wks2csv", "-v"}) != 0) GTEST_SKIP() << "no wks2csv";
+  TempDir dir;
+  WriteFile(dir / "in.ks",
+            "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
+            "Bottom Right Corner A:C3\n"
+            "A!A1: 1\nA!A2: 2\nA!A3: 3\nA!B1: 4\nA!B2: 5\nA!B3: 6\n"
+            "A!C1; 32  ~A:C1..A:C1~  =SUM(A:A1..A:A3*A:B1..A:B3)\nA!C2; 1  +XLAND(A:A1..A:A3)\n"
+            "A!C3; 1  +XLAND(A:A1,A:B1)\n");
+  for (const char* option : {"-3", "-l"}) {
+    SCOPED_TRACE(option);
+    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option, dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 2, the first on line 10 (row 0, column 2): "
+                                    "The formula SUM(A:A1..A:A3*A:B1..A:B3) has no form in the target: the cell "
+                                    "keeps its value");
+    RunResult listed = RunProgram({"/usr/bin/wks2csv", "-F", dir / "out"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "Col1,Col2,Col3\n\"1\",\"4\",\"32\"\n\"2\",\"5\",\"1\"\n"
+                          "\"3\",\"6\",\"=IF(And((A2);(B2));true();false())\"\n\n");
   }
 }
 
