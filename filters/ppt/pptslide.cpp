@@ -1167,8 +1167,12 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     // A number is drawn as the bullet would be: in the bullet's size, colour and
     // font where the paragraph gives them.
     if (g.label && para) {
-      if ((para->bulletFlags & 0x8) && (para->mask & 0x40) && para->bulletSize > 0)
-        taSet(attr, TA_SIZE, int32_t(std::clamp<int64_t>(int64_t(attr.w[TA_SIZE]) * para->bulletSize / 100, 1, INT32_MAX)));
+      // A size of 25 to 400 is a percentage of the text's; others (points) are not
+      // taken for a number.
+      if ((para->bulletFlags & 0x8) && (para->mask & 0x40) && para->bulletSize >= 25 && para->bulletSize <= 400) {
+        const int64_t size = int64_t(attr.w[TA_SIZE]) * para->bulletSize / 100;
+        taSet(attr, TA_SIZE, int32_t(std::clamp<int64_t>(size, 1, INT32_MAX)));
+      }
       if ((para->bulletFlags & 0x4) && para->bulletColorIndex >= 0) taSet(attr, TA_FILL_FG, para->bulletColorIndex);
       if ((para->bulletFlags & 0x2) && (para->mask & 0x10) && para->bulletFont < ge->fontCount)
         taSet(attr, TA_FONT, para->bulletFont);

@@ -276,6 +276,83 @@ TEST(PptText, UnicodePass) {
   }
 }
 
+// The numbers of the sixteen numbering schemes, letters past z doubled and Roman
+// numerals past 3999 in digits; the entries of a StyleTextProp9Atom as their masks
+// give them, one cut short left out.
+TEST(PptText, NumberingSchemes) {
+  const struct {
+    uint16_t scheme;
+    int32_t number;
+    const char16_t* label;
+  } labels[] = {{0, 1, u"a."},      {1, 2, u"B."},   {2, 3, u"3)"},    {3, 4, u"4."},      {4, 4, u"(iv)"},
+                {5, 9, u"ix)"},     {6, 14, u"xiv."}, {7, 1999, u"MCMXCIX."}, {8, 27, u"(aa)"}, {9, 2, u"b)"},
+                {10, 26, u"(Z)"},   {11, 28, u"BB)"}, {12, 10, u"(10)"}, {13, 7, u"7"},      {14, 3, u"(III)"},
+                {15, 4000, u"4000)"}, {40, 5, u"5."},  {3, 0, u"1."}};
+  for (const auto& l : labels) EXPECT_EQ(pptNumberLabel(l.scheme, l.number), l.label) << l.scheme << " " << l.number;
+
+  // An entry numbered 1. from 4, one with a picture bullet and the numbered flag
+  // only (1. from 1), one whose other part gives a language and smart tags, and one
+  // cut short.
+  const std::string body = le({0x03000000}, 4) + le({1, 3, 4}, 2) + le({0, 0}, 4) +
+                           le({0x02800000}, 4) + le({7, 1}, 2) + le({0}, 4) + le({0x202}, 4) + le({0x409}, 2) +
+                           le({2, 11, 12}, 4) + le({0x03000000}, 4) + le({1, 9, 1}, 2) + le({0}, 4) + le({0}, 4) +
+                           le({0x03000000}, 4) + le({1}, 2);
+  KvByteReader in(body.data(), body.size());
+  const std::vector<PptNumbering> got = pptReadNumbering(in);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(got[0].numbered);
+  EXPECT_EQ(got[0].scheme, 3);
+  EXPECT_EQ(got[0].start, 4);
+  EXPECT_TRUE(got[1].numbered);
+  EXPECT_EQ(got[1].scheme, 3);
+  EXPECT_EQ(got[1].start, 1);
+  EXPECT_EQ(got[2].scheme, 9);
+}
+
+// Numbered paragraphs count by level: a deeper level starts again after a paragraph
+// above it, a level goes on across deeper ones, a paragraph without a number or of
+// another list starts the count again, and an empty paragraph takes no number.
+TEST(PptText, NumberedParagraphsCountByLevel) {
+  std::u16string text = u"one\ntwo\n\tsub\n\tsub\nthree\n\nfour\nplain\nfive\nroman";
+  // Paragraph runs, one a paragraph: its level and whether it shows a bullet; the
+  // character runs name entry 0 (1. from 1), 1 (a) from 1) or 2 (i. from 5).
+  const struct {
+    int level;
+    bool bullet;
+    int entry;
+  } paras[] = {{0, true, 0}, {0, true, 0}, {1, true, 1}, {1, true, 1}, {0, true, 0},
+               {0, true, 0}, {0, true, 0}, {0, false, 0}, {0, true, 0}, {0, true, 2}};
+  std::vector<PptParaRun> runs;
+  std::vector<PptCharRun> chars;
+  std::vector<bool> bulleted;
+  std::vector<PptCharTag> tags(text.size());
+  for (size_t i = 0, k = 0; i < text.size(); ++i) {
+    tags[i].para = tags[i].run = int32_t(k);
+    if (text[i] == u'\n') ++k;
+  }
+  for (const auto& p : paras) {
+    PptParaRun r;
+    r.indentLevel = p.level;
+    runs.push_back(r);
+    PptCharRun c;
+    c.mask = p.entry ? 0x3C00u : 0;
+    c.style = uint16_t(p.entry << 10);
+    chars.push_back(c);
+    bulleted.push_back(p.bullet);
+  }
+  const std::vector<PptNumbering> entries = {{true, 3, 1}, {true, 9, 1}, {true, 6, 5}};
+  // The level tabs come before the numbers, as the filter inserts them.
+  pptNumberParagraphs(text, tags, runs, chars, entries, bulleted);
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "1. one\n2. two\n\ta) sub\n\tb) sub\n3. three\n\n4. four\nplain\n1. five\nv. roman");
+  ASSERT_EQ(tags.size(), text.size());
+  EXPECT_EQ(tags[0].label, 1);
+  EXPECT_EQ(tags[3].label, 0);
+  EXPECT_EQ(tags[3].numbered, 1);
+  const size_t plain = text.find(u"plain");
+  EXPECT_EQ(tags[plain].numbered, 0);
+}
+
 TEST(PptText, LineSpacing) {
   // 100 percent of 32 points is 38 points; -80 master units are 10 points.
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 100), 528);
