@@ -372,24 +372,41 @@ void pptAtom::convertAtom(KvByteReader& in) {
       doCString(ge, st, text, getPrevType(), parentType, instance);
       break;
     }
-    case kPptBinaryTagData:
+    case kPptBinaryTagData: {
       // The later format's extension of a shape's text: the numbering of its
-      // paragraphs, in the StyleTextProp9Atom among its records.
+      // paragraphs, in the StyleTextProp9Atom among its records; the document's
+      // gives the numbering of the slide lists' texts, each after a header naming
+      // the slide and the text's place in its list.
       if (parentType != kPptProgBinaryTag || info->scratch.tagName != "___PPT9") break;
-      while (left(in) >= 8) {
-        in.le16();
-        const uint16_t type = in.le16();
-        const uint32_t n = in.le32();
-        if (n > uint32_t(left(in))) break;
-        if (type == kPptStyleTextProp9Atom) {
-          in.pushLimit(n);
-          info->scratch.numbering = pptReadNumbering(in);
-          in.popLimit();
-          break;
+      // Each record's header: its instance, type and length, when the body holds it.
+      const auto next = [&in](uint32_t& instance, uint16_t& type, uint32_t& n) {
+        if (left(in) < 8) return false;
+        instance = in.le16() >> 4;
+        type = in.le16();
+        n = in.le32();
+        return n <= uint32_t(left(in));
+      };
+      uint32_t instance = 0, n = 0;
+      uint16_t type = 0;
+      while (next(instance, type, n)) {
+        in.pushLimit(n);
+        if (type == kPptStyleTextProp9Atom) info->scratch.numbering = pptReadNumbering(in);
+        if (type == kPptOutlineTextProps9) {
+          std::pair<int32_t, int32_t> text{-1, -1};
+          while (next(instance, type, n)) {
+            in.pushLimit(n);
+            if (type == kPptOutlineTextPropsHeader9 && n >= 4) text = {in.sle32(), int32_t(instance)};
+            if (type == kPptStyleTextProp9Atom && text.first >= 0)
+              info->scratch.outlineNumbering[text] = pptReadNumbering(in);
+            in.skip(size_t(left(in)));
+            in.popLimit();
+          }
         }
-        in.skip(n);
+        in.skip(size_t(left(in)));
+        in.popLimit();
       }
       break;
+    }
     case kPptRecolorInfoAtom:
       if (length >= 12) {
         PptRecolorInfo r;

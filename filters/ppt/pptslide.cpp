@@ -778,6 +778,10 @@ void doOutlineTextRefAtom(GE* ge, CvtState*, int32_t index) {
   if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)].taken) return;
   entries[size_t(index)].taken = true;
   s.text = std::move(entries[size_t(index)].text);
+  // Its numbering is the document's for that text of the slide.
+  if (size_t(ge->curPage) < s.slideIds.size())
+    if (auto n = s.outlineNumbering.find({s.slideIds[size_t(ge->curPage)], index}); n != s.outlineNumbering.end())
+      s.numbering = n->second;
 }
 
 int32_t pptGetActiveText(GE*, CvtState*) { return int32_t(scratch().text.chars.size()); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ enum PptRecType : uint32_t {
   kPptPictReferenceAtom = 4036, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
   kPptProgBinaryTag = 5002, kPptBinaryTagData = 5003, kPptStyleTextProp9Atom = 4012,
+  kPptOutlineTextProps9 = 4014, kPptOutlineTextPropsHeader9 = 4015,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -235,6 +237,9 @@ struct pptScratch {
   // paragraphs that its extension tag gave, until the shape ends.
   std::string tagName;
   std::vector<PptNumbering> numbering;
+  // The numbering the document's extension tag gives the texts of the slide lists,
+  // by slide id and the text's place in its slide's list.
+  std::map<std::pair<int32_t, int32_t>, std::vector<PptNumbering>> outlineNumbering;
 };
 
 // A picture-store entry: the picture's identifier and how many shapes use it, and

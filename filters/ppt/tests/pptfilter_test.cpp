@@ -1185,6 +1185,30 @@ TEST(PptFilter, OutlineTextsInPlaceholders) {
   EXPECT_EQ(ours, theirs);
 }
 
+// A deck as PowerPoint writes one keeps the numbering of its slide lists' texts in
+// the document's extension tag, after a header naming the slide (256) and the text's
+// place in its list (1, the body): the body's paragraphs are numbered 2. at each
+// level, where they came out with bullets.
+TEST(PptFilter, OutlineTextsTakeTheDocumentsNumbering) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const std::string entry = le({0x03000000}, 4) + le({1, 3, 2}, 2) + le({0, 0}, 4);
+  const std::string outline = rec(0x000F, 4014, rec(0x0010, 4015, le({256, 1}, 4)) + rec(0, 4012, entry + entry));
+  const std::string tags =
+      rec(0x000F, 5000, rec(0x000F, 5002, rec(0, 4026, chars("___PPT9")) + rec(0, 5003, outline)));
+  const fs::path in = scratch() / "outline-numbered.ppt", out = scratch() / "outline-numbered.kg";
+  for (const bool numbered : {false, true}) {
+    std::string user;
+    const std::string document = outlineDeck(user, "", 1, true, "", numbered ? tags : "");
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1);
+    const std::string body = numbered ? "[2]2. First point\n\t2. Second point" : "[2]First point\n\tSecond point";
+    EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", body}));
+  }
+}
+
 // The placeholder a shape's text fills places it by its alignment, a tenth of
 // the placeholder's height below the top.
 TEST(PptFilter, TitlePlacedInPlaceholder) {
