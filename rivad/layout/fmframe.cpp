@@ -170,11 +170,11 @@ void FmSetFrameRectAttributes(WPX* wp, FmRect* f, WpFrameAttrs* fa, FmLine* anch
     FmDirtyRect(wp, f, 1);
     FmFormatRect(wp, f);
     FmCompressRect(wp, f);
-    if (mode == 2 && f->height < fa->height) {
-      f->height = fa->height;
-      FmCleanRect(wp, f);
-      FmDirtyRect(wp, f, 1);
-    }
+    if (mode == 2 && f->height < fa->height) f->height = fa->height;
+    // Measured at the page's height, the last line's borders and shading reach the
+    // page's foot: the frame is laid out again at its own height.
+    FmCleanRect(wp, f);
+    FmDirtyRect(wp, f, 1);
   }
   // The vertical rules place the frame by its height.
   if (mode != 0) fa->height = fa->height ? fa->height : f->height;

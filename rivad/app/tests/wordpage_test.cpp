@@ -104,6 +104,22 @@ std::vector<int> wordCounts(const std::string& text, const std::string& prefix, 
   return seen;
 }
 
+// What ghostscript finds marked on the first page of a PostScript file, in points
+// from the page's bottom left, with ghostscript's report.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string report;
+};
+Box markedBox(const std::string& ps) {
+  Box b;
+  b.report = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + q(ps)).out;
+  const size_t at = b.report.find("%%HiResBoundingBox:");
+  if (at == std::string::npos ||
+      std::sscanf(b.report.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &b.x0, &b.y0, &b.x1, &b.y1) != 4)
+    ADD_FAILURE() << "no bounding box: " << b.report;
+  return b;
+}
+
 std::string joined(const std::vector<std::string>& pages) {
   std::string all;
   for (const std::string& p : pages) all += p;
@@ -135,13 +151,25 @@ TEST(WordPage, ALongFootnoteAfterTheLastBodyTextGoesOnToItsEnd) {
 }
 
 // Text in a text box and in the text boxes of shapes prints whole: the frame grows
-// to its lines where they are taller than the height Word stored.
+// to its lines where they are taller than the height Word stored, and no further:
+// the page is the one page LibreOffice prints, nothing marked below its last line
+// (the boxes' shading reached the page's foot and the last line went to a page 2).
 TEST(WordPage, TextBoxesAndShapesPrintAllTheirText) {
   Work w;
-  const std::string printed = joined(w.pages(w.filtered("w04_shapes.doc")));
+  const std::string kw = w.filtered("w04_shapes.doc");
+  const std::vector<std::string> pages = w.pages(kw);
+  EXPECT_EQ(pages.size(), 1u);
+  const std::string printed = joined(pages);
   for (const char* text : {"Text box first paragraph kestrel.", "Text box second paragraph osprey.", "heron",
                            "Ellipse text egret", "After shapes text ends albatross."})
     EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+  const std::vector<Work::Run> runs = w.runs(kw);
+  const auto last = std::find_if(runs.begin(), runs.end(), [](const Work::Run& r) {
+    return r.text.find("After shapes text ends albatross.") != std::string::npos;
+  });
+  ASSERT_NE(last, runs.end());
+  const Box box = markedBox(kw + ".ps");
+  EXPECT_GE(box.y0, 29.7 * 72 / 2.54 - last->baseline - 6) << box.report;
 }
 
 // Text beside a picture or a text box anchored to its paragraph: the frame starts
@@ -229,14 +257,10 @@ TEST(WordPage, APictureAnchoredToThePageIsPlacedOnThePage) {
   const std::string kw = w.filtered("pagepic.doc");
   const Ran r = w.words(q(kw) + " -P -file " + q(kw + ".ps"));
   ASSERT_EQ(r.status, 0) << r.out;
-  const Ran box = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + q(kw + ".ps"));
-  const size_t at = box.out.find("%%HiResBoundingBox:");
-  ASSERT_NE(at, std::string::npos) << box.out;
-  double x0, y0, x1, y1;
-  ASSERT_EQ(std::sscanf(box.out.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4) << box.out;
+  const Box box = markedBox(kw + ".ps");
   const double cm = 72 / 2.54, pageHeight = 29.7 * cm;
-  EXPECT_NEAR(x1, 17 * cm, 2) << box.out;
-  EXPECT_NEAR(y0, pageHeight - 23 * cm, 2) << box.out;
+  EXPECT_NEAR(box.x1, 17 * cm, 2) << box.report;
+  EXPECT_NEAR(box.y0, pageHeight - 23 * cm, 2) << box.report;
 }
 
 }  // namespace
