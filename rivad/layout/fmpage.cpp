@@ -453,7 +453,12 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
     // the flow area they leave.
     if (!FmHeaderRect(wp, page) && isClass(wp, FmPageHeaderBead(wp, page), ED_HDRFTR_START)) {
       FmClearPageWorkItems(wp);
+      const int flowTop = page->flowY;
       FmAddNewHeaderRect(wp, page, FmPageHeaderBead(wp, page));
+      // A header that pushes the flow down moves the lines the frames were placed
+      // from: they are placed again from the lines laid out below the header.
+      if (page->flowY != flowTop)
+        while (FmLastMainFlowFrameRect(wp, page)) FmDestroyLastMainFlowFrameRect(wp, page);
       continue;
     }
     if (!FmFooterRect(wp, page) && isClass(wp, FmPageFooterBead(wp, page), ED_HDRFTR_START)) {

@@ -206,6 +206,32 @@ TEST(WordPage, LinesBesideAFrameAndBelowItDoNotOverlap) {
   }
 }
 
+// A picture anchored to a paragraph stands beside that paragraph's first line on a
+// page whose header pushes the text down, as LibreOffice prints it: the paragraph
+// before it, whose line holds a picture as tall as the space above the frame, keeps
+// its line whole. The frame was placed from the lines laid out before the header
+// was: it stood beside the line before its paragraph, cutting that line in two.
+TEST(WordPage, APictureAnchoredToAParagraphStandsBesideItBelowAHeader) {
+  Work w;
+  const std::vector<Work::Run> runs = w.runs(w.filtered("headframe.doc"));
+  const auto find = [&](const char* text) {
+    return std::find_if(runs.begin(), runs.end(),
+                        [&](const Work::Run& r) { return r.text.find(text) != std::string::npos; });
+  };
+  const auto before = find("First paragraph"), after = find("beside a picture."), anchored = find("Anchored paragraph");
+  ASSERT_NE(before, runs.end());
+  ASSERT_NE(after, runs.end());
+  ASSERT_NE(anchored, runs.end());
+  EXPECT_EQ(before->baseline, after->baseline) << after->text;
+  // The 4 cm frame stands in the middle of the column (57 to 538 points): the
+  // paragraph's first line goes on right of it.
+  const double frameRight = (57 + 538 + 4 * 72 / 2.54) / 2;
+  EXPECT_LT(anchored->right, frameRight - 4 * 72 / 2.54) << anchored->text;
+  EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const Work::Run& r) {
+    return r.baseline == anchored->baseline && r.left >= frameRight - 2;
+  })) << "nothing right of the frame on the line of \"" << anchored->text << "\"";
+}
+
 // A document of many pages whose first line reads "The report has <page count>
 // pages." and whose footer reads "Page <page number> of <page count>", the count's
 // value stored as 999 (as a Word document stores the count Word last had): every
