@@ -623,7 +623,10 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
     r->top = in.sle16();
     r->right = in.sle16();
     r->bottom = in.sle16();
-    r->unitsPerInch = in.sle16();
+    // A word (the units of an inch, 1440 or 2540 as a rule): read as a signed
+    // number, a damaged high byte made a negative unit and a picture of hundreds of
+    // megabytes.
+    r->unitsPerInch = in.le16();
     r->reserved = in.le32();
     r->checksum = in.sle16();
     if (r->unitsPerInch != 0) r->base = float(1000.0 / r->unitsPerInch);

@@ -253,14 +253,22 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   if (!gfxImageFits(h[X_WIDTH], h[X_HEIGHT], int(depth))) return 25609;
   // Rows too short for their pixels are a lying header.
   if (uint64_t(bpl) * 8 < uint64_t(h[X_WIDTH]) * bpp) return 25610;
+  const size_t rowsAt = mapAt + 12 * ncolors;
+  const size_t held = bpl && b.size() > rowsAt ? (b.size() - rowsAt) / bpl : 0;
+  // A height the file holds not a sixteenth of (a damaged number) makes no picture:
+  // made, its blank rows were a picture of hundreds of megabytes.
+  if (held * 16 < h[X_HEIGHT]) {
+    std::fprintf(stderr, "Error: %s holds %zu of the %u rows its header gives; no picture is made.\n", in->fileName,
+                 held, unsigned(h[X_HEIGHT]));
+    return 25608;
+  }
   st->imgWidth = int(h[X_WIDTH]);
   st->imgHeight = int(h[X_HEIGHT]);
   thing* t = CvtMakeThing(ge, st, int(depth));
   ImageData* im = imageData(t);
   if (!im) return 25609;
   in->depth = int(depth);
-  const size_t rowsAt = mapAt + 12 * ncolors;
-  const size_t rows = std::min<size_t>(im->height, bpl ? (b.size() - rowsAt) / bpl : 0);
+  const size_t rows = std::min<size_t>(im->height, held);
   if (rows < size_t(im->height))
     gfxWarnShortRows(in, int(rows), im->height);
   const bool msbFirst = h[X_BYTE_ORDER] == 1;

@@ -3341,9 +3341,9 @@ TEST_F(Gfx, GrownPicturesAreReported) {
 // Damaged copies of fixtures (one header number changed, or the file cut): an EMF
 // whose frame is no frame of its bounds (its bottom 0, its right 2^31 - 1) is drawn
 // at its reference device's pixel size, with a warning, where it made a picture of
-// 410 MB in 7 s; an EPS cut inside its preview and a Group 4 file cut in its rows
-// or its header say so and end with status 8, where they gave the placeholder, the
-// rows as white or a picture of 2 rows in silence.
+// 410 MB in 7 s; a WMF and an XWD (below); an EPS cut inside its preview and a
+// Group 4 file cut in its rows or its header say so and end with status 8, where they
+// gave the placeholder, the rows as white or a picture of 2 rows in silence.
 TEST_F(Gfx, DamagedHeadersAndCutsAreBoundedOrReported) {
   std::string err;
   const std::string emf = readFile(std::string(KV_TEST_DATA) + "/dt.emf");
@@ -3362,6 +3362,28 @@ TEST_F(Gfx, DamagedHeadersAndCutsAreBoundedOrReported) {
         << readFile(p("err.txt"));
     EXPECT_EQ(sh("pamfile frame.ppm"), "frame.ppm:\tPPM raw, 533 by 398  maxval 255\n");
   }
+  // The WMF's units of an inch (2540) with its high byte set: a word, not the negative
+  // unit that made a picture of 14229 x 7569 pixels (323 MB).
+  std::string wmf = readFile(std::string(KV_TEST_DATA) + "/dt.wmf");
+  ASSERT_EQ(uint8_t(wmf[14]) | uint8_t(wmf[15]) << 8, 2540);
+  wmf[15] = '\xff';
+  writeFile(p("inch.wmf"), wmf);
+  ASSERT_EQ(std::system((std::string(kMemoryLimit) + "cd " + dir + " && " + kBin + " -s " + kSuite +
+                         " -i wmf -o ppm inch.wmf inch.ppm 2>err.txt").c_str()), 0)
+      << readFile(p("err.txt"));
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(sh("pamfile inch.ppm | sed 's/.*, //'").c_str(), "%d by %d", &w, &h), 2);
+  EXPECT_TRUE(w <= 534 && h <= 399) << w << " x " << h;
+  // An XWD whose height grew from 5 to 16711685 rows makes no picture, where it made
+  // one of 451 MB of blank rows.
+  sh("ppmpat -g2 9 5 | pnmtoxwd > tall.xwd");
+  std::string xwd = readFile(p("tall.xwd"));
+  ASSERT_EQ(xwd.substr(20, 4), std::string("\0\0\0\5", 4));
+  xwd[21] = '\xff';
+  writeFile(p("tall.xwd"), xwd);
+  EXPECT_EQ(run("-i xwd -o ppm tall.xwd tall.ppm", &err), 25608 & 255);
+  EXPECT_NE(err.find("holds 5 of the 16711685 rows its header gives; no picture is made"), std::string::npos) << err;
+  EXPECT_FALSE(exists(p("tall.ppm")));
   const std::string head = "%!PS-Adobe-2.0 EPSF-1.2\n%%BoundingBox: 0 0 16 2\n";
   const std::string g4 = std::string("CCITT Group 4\n37\n23\n") +
                          std::string("\x26\xa1\xab\xff\xff\xf2\x04\x0c\xff\xff\xff\xff\x80\x08\x00\x80", 16);
