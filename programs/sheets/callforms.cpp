@@ -106,9 +106,11 @@ std::string zeroBased(const char* hidden, const std::vector<std::string>& a) {
   if (b.size() == 3) b[2] = paren(b[2]) + "+1";
   return "(" + joined(hidden, b) + "-1)";
 }
+// A worksheet's FIND takes its start always.
 std::string oneBased(const char* name, const std::vector<std::string>& a) {
   std::vector<std::string> b = a;
   if (b.size() == 3) b[2] = paren(b[2]) + "-1";
+  else b.push_back("0");
   return "(" + joined(name, b) + "+1)";
 }
 

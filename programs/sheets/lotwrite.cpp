@@ -548,6 +548,14 @@ struct Encoder {
     return 0;
   }
 
+  // A function of a fixed count called with another (FIND without its start): its
+  // code would take operands of the formula around it, so the cell keeps its value.
+  bool fewerArguments(int args) {
+    if (args < 0 || current == args) return false;
+    failure = 3;
+    return true;
+  }
+
   void call3(uint16_t node, int depth) {
     const FNode& n = getnodeP(node);
     int args = 0;
@@ -562,6 +570,7 @@ struct Encoder {
     }
     walk(n.right, depth + 1);
     if (failure) return;
+    if (fewerArguments(args)) return;
     if (pos > 0) --pos;
     byte(opcode);
     if (opcode == 122) {
@@ -617,6 +626,7 @@ struct Encoder {
         }
         walk(n.right, depth + 1);
         if (failure) return;
+        if (fewerArguments(args)) return;
         if (pos > 0) --pos;  // the 4 that closed the argument list
         byte(opcode);
         if (args < 0 && current > 0) byte(current);

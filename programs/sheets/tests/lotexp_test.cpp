@@ -529,30 +529,45 @@ TEST(ExportLotusWks2csv, FormulasDecodeAsWritten) {
   }
 }
 
-// A worksheet has no array formulas and no AND over a range (a range in arithmetic
-// or in a truth is an error there): the one-cell array and Excel's AND of a range
-// keep their values and are named in the error file, where they were written as
-// formulas of other values; AND of two cells stays a formula.
-TEST(ExportLotusWks2csv, ArraysAndTruthsOfRangesKeepTheirValues) {
+// Formulas a worksheet cannot hold keep their values and are named in the error
+// file, where they were written as formulas of other values: a one-cell array and
+// Excel's AND of a range (a range in arithmetic or in a truth is an error there), and
+// a call with fewer arguments than the worksheet's function takes (FIND without its
+// start, whose code took the operands around it). AND of two cells stays a formula,
+// and Excel's FIND gets its start.
+TEST(ExportLotusWks2csv, FormulasWithoutAWorksheetFormKeepTheirValues) {
   if (runTool({"/usr/bin/wks2csv", "-v"}) != 0) GTEST_SKIP() << "no wks2csv";
+  const struct {
+    const char* cells;
+    const char* kept;  // the first formula kept, on line 10
+    const char* listed;
+  } cases[] = {
+      {"A!A1: 1\nA!A2: 2\nA!A3: 3\nA!B1: 4\nA!B2: 5\nA!B3: 6\n"
+       "A!C1; 32  ~A:C1..A:C1~  =SUM(A:A1..A:A3*A:B1..A:B3)\nA!C2; 1  +XLAND(A:A1..A:A3)\n"
+       "A!C3; 1  +XLAND(A:A1,A:B1)\n",
+       "2, the first on line 10 (row 0, column 2): The formula SUM(A:A1..A:A3*A:B1..A:B3)",
+       "Col1,Col2,Col3\n\"1\",\"4\",\"32\"\n\"2\",\"5\",\"1\"\n"
+       "\"3\",\"6\",\"=IF(And((A2);(B2));true();false())\"\n\n"},
+      {"('||) A!A1: a-b\nA!B1; 2  +XLFIND(\"-\",A:A1)\nA!C1; 1  +FIND(\"-\",A:A1)\n",
+       "1, the first on line 6 (row 0, column 2): The formula FIND(\"-\",A:A1)",
+       "Col1,Col2,Col3\n\"a-b\",\"=(Find(\"\"-\"\";A2;0)+1)\",\"1\"\n\n"},
+  };
   TempDir dir;
-  WriteFile(dir / "in.ks",
-            "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
-            "Bottom Right Corner A:C3\n"
-            "A!A1: 1\nA!A2: 2\nA!A3: 3\nA!B1: 4\nA!B2: 5\nA!B3: 6\n"
-            "A!C1; 32  ~A:C1..A:C1~  =SUM(A:A1..A:A3*A:B1..A:B3)\nA!C2; 1  +XLAND(A:A1..A:A3)\n"
-            "A!C3; 1  +XLAND(A:A1,A:B1)\n");
-  for (const char* option : {"-3", "-l"}) {
-    SCOPED_TRACE(option);
-    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option, dir / "out"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 2, the first on line 10 (row 0, column 2): "
-                                    "The formula SUM(A:A1..A:A3*A:B1..A:B3) has no form in the target: the cell "
-                                    "keeps its value");
-    RunResult listed = RunProgram({"/usr/bin/wks2csv", "-F", dir / "out"});
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, "Col1,Col2,Col3\n\"1\",\"4\",\"32\"\n\"2\",\"5\",\"1\"\n"
-                          "\"3\",\"6\",\"=IF(And((A2);(B2));true();false())\"\n\n");
+  for (const auto& c : cases) {
+    WriteFile(dir / "in.ks",
+              std::string("*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length "
+                          "80\nBottom Right Corner A:C3\n") +
+                  c.cells);
+    for (const char* option : {"-3", "-l"}) {
+      SCOPED_TRACE(std::string(option) + " " + c.kept);
+      RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option, dir / "out"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(ReadAll(dir / "err"), std::string("27885\nDump lines were not converted: ") + c.kept +
+                                          " has no form in the target: the cell keeps its value");
+      RunResult listed = RunProgram({"/usr/bin/wks2csv", "-F", dir / "out"});
+      ASSERT_EQ(listed.status, 0) << listed.err;
+      EXPECT_EQ(listed.out, c.listed);
+    }
   }
 }
 
