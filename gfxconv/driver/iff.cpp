@@ -9,7 +9,6 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
-#include "imgquant.h"
 #include "kvbytes.h"
 
 namespace {
@@ -22,6 +21,8 @@ constexpr int kIffNotOpened = 6, kIffNotIlbm = 25, kIffBadRow = 1, kIffNoMemory 
 
 int iffRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
+  // A 24-bit output asks for full colour (else the picture is reduced to 8 bits).
+  const bool fullColour = st->imgDepth == 24;
   std::vector<uint8_t> b;
   if (!gfxReadInput(ge, in, &b)) return kIffNotOpened;
   KvByteReader r(b.data(), b.size());
@@ -82,9 +83,7 @@ int iffRead(GE* ge, GfxState* in) {
       for (int k = 0; k < 3; k++) cmap.push_back(uint8_t(cmap[size_t(3 * i + k)] / 2));
     colours *= 2;
   }
-  const int hamBits = ham ? planes - 2 : 0, hamMask = (1 << hamBits) - 1;
-  if (ham)
-    for (uint8_t& v : cmap) v = uint8_t(v >> (8 - hamBits));
+  const int hamBits = ham ? planes - 2 : 0, hamMask = (1 << hamBits) - 1, greyMax = (1 << planes) - 1;
   if (compression != 0 && compression != 1) {
     std::fprintf(stderr, "Error: %s has an unknown compression \n", in->fileName);
     return kIffCompression;
@@ -138,23 +137,27 @@ int iffRead(GE* ge, GfxState* in) {
       uint8_t* px = dst + 3 * x;
       if (ham) {
         const int kind = v >> hamBits, low = v & hamMask;
+        // Colours are of eight bits, the colour map's as they are; a value that
+        // modifies gives the high hamBits bits of its component and the low bits
+        // stay, as the display and the peers make it (kept as hamBits-bit values,
+        // the picture went nearly black).
         if (kind == 0) {
           if (low < colours) std::memcpy(held, &cmap[size_t(3 * low)], 3);
-          else held[0] = held[1] = held[2] = uint8_t(low);
+          else held[0] = held[1] = held[2] = uint8_t(low * 255 / hamMask);
         } else {
-          held[kind == 1 ? 2 : kind == 2 ? 0 : 1] = uint8_t(low);
+          uint8_t& c = held[kind == 1 ? 2 : kind == 2 ? 0 : 1];
+          c = uint8_t(low << (8 - hamBits) | (c & ((1 << (8 - hamBits)) - 1)));
         }
         std::memcpy(px, held, 3);
       } else if (colours > 0) {
         // An index beyond the map takes its first entry.
         std::memcpy(px, &cmap[size_t(3 * (v < colours ? v : 0))], 3);
       } else {
-        px[0] = px[1] = px[2] = uint8_t(v);
+        // Without a map the indices are greys from black to white.
+        px[0] = px[1] = px[2] = uint8_t(v * 255 / greyMax);
       }
     }
   }
   if (status) return status;
-  if (image_24_to_8(ge, st, t, 0)) return kIffNoMemory;
-  in->depth = 8;
-  return 0;
+  return gfxKeepOrReduce(ge, in, t, fullColour) ? 0 : kIffNoMemory;
 }

@@ -43,11 +43,15 @@ struct Rect {
 };
 
 struct Pict {
-  Pict(GE* g, CvtState* s, const std::vector<uint8_t>& bytes, size_t start) : ge(g), st(s), in(bytes.data(), bytes.size()) {
+  Pict(GE* g, CvtState* s, const std::vector<uint8_t>& bytes, size_t start)
+      : ge(g), st(s), fullColour(s->imgDepth == 24), in(bytes.data(), bytes.size()) {
     in.seek(std::min(start, bytes.size()));
   }
   GE* ge;
   CvtState* st;
+  // A 24-bit output asks for the direct pixels' full colour (else they are reduced
+  // to 8 bits).
+  bool fullColour;
   KvByteReader in;
   size_t counted = 0;  // bytes since the picture-size word
   int version = 1;
@@ -605,7 +609,7 @@ struct Pict {
         for (int c = 0; c < 3; c++) out[3 * x + c] = uint8_t((uint32_t(planes[c][o]) * 255 + 32767) / 65535);
       }
     }
-    image_24_to_8(ge, st, t, 0);
+    if (!fullColour) image_24_to_8(ge, st, t, 0);
   }
   void skipRegion() { skip(word() - 2); }
   // The pixel-map header after its row bytes: the bounds and the pixel size.

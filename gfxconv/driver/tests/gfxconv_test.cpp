@@ -3409,6 +3409,22 @@ TEST_F(Gfx, DamagedHeadersAndCutsAreBoundedOrReported) {
   }
 }
 
+// A PICT's direct pixels (ImageMagick's 24-bit PICT) read at full colour when the
+// output takes 24 bits: the peer's pixels exactly, where they were reduced to 8 bits
+// (a difference of 87 in a sample); without -b 24 they are reduced, as before.
+TEST_F(Gfx, PictDirectPixelsKeepTheirColourAt24Bits) {
+  std::string err;
+  sh("ppmpat -g2 37 23 > src.ppm; convert src.ppm -type truecolor PICT:in.pict; convert PICT:in.pict peer.ppm");
+  for (const char* kw : {"ppm", "tif"}) {
+    SCOPED_TRACE(kw);
+    ASSERT_EQ(run(std::string("-b 24 -i pict -o ") + kw + " in.pict out." + kw, &err), 0) << err;
+    EXPECT_EQ(sh(std::string(kw == std::string("tif") ? "tifftopnm" : "cat") + " out." + kw + " 2>/dev/null | md5sum"),
+              sh("md5sum < peer.ppm"));
+  }
+  ASSERT_EQ(run("-i pict -o ppm in.pict out8.ppm", &err), 0) << err;
+  EXPECT_LE(std::stoi(sh("ppmhist -noheader out8.ppm | wc -l")), 256);
+}
+
 TEST_F(Gfx, TargaCodingsAndRefusals) {
   std::string err;
   // A repeat packet 0x83 of the 16-bit pixel 0x7FFF: four white pixels; the rows
@@ -3457,22 +3473,25 @@ std::string ilbm(int planes, int compression, const std::string& chunks) {
 TEST_F(Gfx, IlbmFromThePeerCodingsAndRefusals) {
   std::string err;
   sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
-  for (const std::string o : {"", "-compress", "-nocompress"}) {
+  // Hold-and-modify (six planes of 4-bit values) read at full colour: the values
+  // scaled to 8 bits as the peer's (kept as they were, the picture was nearly black).
+  for (const std::string o : {"", "-compress", "-nocompress", "-hamforce"}) {
     SCOPED_TRACE(o);
     sh("ppmtoilbm " + o + " src.ppm > in.iff 2>/dev/null");
-    ASSERT_EQ(run("-i iff -o ppm in.iff out.ppm", &err), 0) << err;
-    EXPECT_EQ(sh("md5sum < out.ppm"), sh("ilbmtoppm in.iff 2>/dev/null | ppmtoppm | md5sum"));
+    ASSERT_EQ(run(std::string(o == "-hamforce" ? "-b 24 " : "") + "-i iff -o ppm in.iff out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh("ilbmtoppm in.iff 2>/dev/null | pnmdepth 255 | ppmtoppm | md5sum"));
   }
-  // Four planes without a colour map: the indices as greys; ByteRun1's 0x80 is
-  // nothing; chunks after the body change nothing.
+  // Four planes without a colour map: the indices as greys from black to white (they
+  // were kept as 0 to 15); ByteRun1's 0x80 is nothing; chunks after the body change
+  // nothing.
   const std::string planes = std::string("\x80\0", 2) + std::string("\0\0", 2) + std::string("\0\0", 2) +
                              std::string("\x01\0", 2);  // pixel 0: 1, pixel 7: 8
   writeFile(p("plain.iff"), ilbm(4, 0, iffChunk("BODY", planes) + iffChunk("ANNO", "after")));
   ASSERT_EQ(run("-i iff -o ppm plain.iff plain.ppm", &err), 0) << err;
   const std::string pix = readFile(p("plain.ppm")).substr(12);
   ASSERT_EQ(pix.size(), 48u);
-  EXPECT_EQ(pix.substr(0, 3), "\1\1\1");
-  EXPECT_EQ(pix.substr(21, 3), "\x08\x08\x08");
+  EXPECT_EQ(pix.substr(0, 3), "\x11\x11\x11");
+  EXPECT_EQ(pix.substr(21, 3), "\x88\x88\x88");
   std::string coded;
   for (size_t i = 0; i < planes.size(); i += 2) coded += std::string("\x01", 1) + planes.substr(i, 2) + "\x80";
   writeFile(p("coded.iff"), ilbm(4, 1, iffChunk("BODY", coded)));
