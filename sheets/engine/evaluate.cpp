@@ -524,26 +524,9 @@ void nameOperand(Walk& w, const unsigned char* tok) {
   rangeOperand(w, r, byRef);
 }
 
-// The built-in whose argument list opens before t: the call token that closes it.
-int calledFunction(const unsigned char* t, const unsigned char* end) {
-  int depth = 0;
-  while (t + 4 <= end) {
-    const int kind = TokWord(t, 0);
-    if (kind <= ZTK_PART || kind >= ZTK_KINDS) break;
-    if (kind == ZTK_ARGS || kind == ZTK_IFARGS || kind == ZTK_REFARGS) ++depth;
-    else if (kind == ZTK_FUNC && depth-- == 0) return t + ZtkSizes[kind] <= end ? TokWord(t, 2) : -1;
-    t += ZtkSizes[kind];
-  }
-  return -1;
-}
-
-// SUMPRODUCT and the matrix and fitting functions take arrays: in a plain formula
-// their arguments are computed as an array formula's are, element by element.
-bool takesArrays(int func) {
-  return func == BLT_SUMPRODUCT || (func >= 0 && func < SS_BUILTINS && BltClass(func) == BCLASS_ARRAY);
-}
-
-void openList(Walk& w, int kind, const unsigned char* t, const unsigned char* end) {
+// The argument list of a function that takes arrays (the compiler marks it): in a
+// plain formula its arguments are computed as an array formula's are.
+void openList(Walk& w, int kind, const unsigned char* tok) {
   SSX* ctx = w.ctx;
   if (w.nRef >= kMaxNest || w.nCall >= kMaxNest || w.nIf >= kMaxNest) {
     // Deeper nesting than the walk keeps: the formula cannot be computed.
@@ -568,7 +551,7 @@ void openList(Walk& w, int kind, const unsigned char* t, const unsigned char* en
   w.refLevels[w.nRef++] = kind == ZTK_REFARGS ? 1 : 0;
   uint8_t level = skip ? CALL_SKIPPED : 0;
   auto& ev = ctx->eval;
-  if (!skip && !ev.arrayMode && kind == ZTK_ARGS && takesArrays(calledFunction(t, end))) {
+  if (!skip && !ev.arrayMode && kind == ZTK_ARGS && TokWord(tok, 1) == ZTK_ARRAY_ARGS) {
     // The formula's own cell stands for the array's range: a reference to it is a circle.
     w.plainRange = ev.arrayRange;
     ev.arrayRange = Rng{w.at.row, w.at.row, w.at.col, w.at.sheet, w.at.col, w.at.sheet};
@@ -730,7 +713,7 @@ int walkTokens(Walk& w, const unsigned char* t, const unsigned char* end) {
         pushNumber(ctx, sSPLREFERR);
         w.help(16);
         break;
-      case ZTK_ARGS: case ZTK_IFARGS: case ZTK_REFARGS: openList(w, kind, t, end); break;
+      case ZTK_ARGS: case ZTK_IFARGS: case ZTK_REFARGS: openList(w, kind, tok); break;
       case ZTK_SEP: separator(w); break;
       case ZTK_FUNC: callFunction(w, tok); break;
       default: break;   // parentheses, spaces, comments, literal texts

@@ -640,7 +640,7 @@ void FuncFlagger(SSX* ctx, ParseState* ps) {
                                                                                              : ZTK_ARGS;
     int at = noParens(t) ? i + 1 : i + 2;
     if (at > ps->nList) at = ps->nList;
-    insertAt(ps, at, add_tok(ps, kind, -1));
+    insertAt(ps, at, add_tok(ps, kind, kind == ZTK_ARGS && BltTakesArrays(n) ? ZTK_ARRAY_ARGS : -1));
   }
 }
 

@@ -77,6 +77,11 @@ struct FuncTableEntry {
 extern const FuncTableEntry func_table[SS_NAMED_BUILTINS];
 
 inline int BltClass(int n) { return Zbuiltins[n].flags3 & 0x0F; }
+// SUMPRODUCT and the matrix and fitting functions take arrays: in a plain formula
+// their arguments are computed element by element, as an array formula's are.
+inline bool BltTakesArrays(int n) {
+  return n == BLT_SUMPRODUCT || (n >= 0 && n < SS_BUILTINS && BltClass(n) == BCLASS_ARRAY);
+}
 inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
 
 // ---- the function registry ---------------------------------------------------------

@@ -62,6 +62,10 @@ enum : int16_t {
   ZTK_ARRAY = 38,
 };
 
+// The index word of the argument-list token of a function that takes arrays; every
+// other argument list has -1 (no text of its own either way).
+constexpr int16_t ZTK_ARRAY_ARGS = -2;
+
 // Words and double words of a token, little-endian as this machine keeps them.
 inline int16_t TokWord(const unsigned char* t, int n) {
   int16_t w;
