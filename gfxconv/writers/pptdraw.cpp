@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cvt_text.h"
 #include "cvtstate.h"
@@ -382,10 +383,31 @@ Point pageCorner(const GE* ge) {
   return {ge->printInfo.pageX + ge->printInfo.margins[0], ge->printInfo.pageY + ge->printInfo.margins[1]};
 }
 
+// Whether a free form's first path is a chain of Bézier pieces: two control points
+// for each piece, a straight piece's on its ends.
+bool curvedPath(const thing* t) {
+  if ((t->kind != POLYLINE && t->kind != STROKE) || t->npaths < 1) return false;
+  const path& p = t->paths[0];
+  return p.npts >= 2 && p.ctl && p.nctl == 2 * (p.npts - 1);
+}
+
+// A shape's box: a curved free form's reaches its control points too, which its
+// curves bend towards (an arch's box has its ends only, and no height).
+Extent shapeBox(const thing* t) {
+  Extent e = t->extent;
+  if (!curvedPath(t)) return e;
+  const path& p = t->paths[0];
+  for (int i = 0; i < p.nctl; i++) {
+    e.left = std::min(e.left, p.ctl[i].x), e.right = std::max(e.right, p.ctl[i].x);
+    e.top = std::min(e.top, p.ctl[i].y), e.bottom = std::max(e.bottom, p.ctl[i].y);
+  }
+  return e;
+}
+
 void anchorOf(GE* ge, thing* t, int16_t out[4]) {
   const Point o = pageCorner(ge);
   const int ox = o.x, oy = o.y;
-  Extent e = t->extent;
+  Extent e = shapeBox(t);
   if (t->kind == TEMPLATE) {
     // A placeholder keeps its frame: its text's box is only as large as the text laid
     // out, and readers fit the text to the frame they are given (a title shrank to
@@ -520,7 +542,39 @@ void thingProperties(Writer& w, thing* t, bool useDefault, Opt& opt) {
         opt.add(0x4104, uint32_t(w.images[size_t(w.insetEntries[i])].blipNumber + 1));
   }
   const bool poly = (t->kind == POLYLINE || t->kind == STROKE) && t->npaths > 0 && t->paths[0].npts > 0;
-  if (poly) {
+  if (poly && curvedPath(t)) {
+    // Bézier pieces are written as curves: the first node, then each piece's two
+    // control points and its end node, one curve segment a piece, where the nodes
+    // alone made straight lines of them (an arch became a line, an S-curve a box).
+    const path& p = t->paths[0];
+    const Extent box = shapeBox(t);
+    std::vector<Point> v = {p.pts[0]};
+    for (int k = 0; k + 1 < p.npts; k++) v.insert(v.end(), {p.ctl[2 * k], p.ctl[2 * k + 1], p.pts[k + 1]});
+    const int n = int(v.size()), pieces = p.npts - 1;
+    const bool closed = convertCoord(p.pts[0].x) == convertCoord(p.pts[p.npts - 1].x) &&
+                        convertCoord(p.pts[0].y) == convertCoord(p.pts[p.npts - 1].y);
+    const int elements = 1 + pieces + (closed ? 1 : 0) + 1;
+    opt.add(322, uint32_t(convertCoord(box.right - box.left)));
+    opt.add(323, uint32_t(convertCoord(box.bottom - box.top)));
+    opt.add(324, closed ? 4 : 0);
+    opt.add(0xC145, uint32_t(6 + 4 * n));
+    opt.add(0xC146, uint32_t(6 + 2 * elements));
+    Bytes& c = opt.complex;
+    put16(c, uint32_t(n));
+    put16(c, uint32_t(n));
+    put16(c, 0xFFF0);
+    for (const Point& q : v) {
+      put16(c, uint32_t(int16_t(convertCoord(q.x - box.left))));
+      put16(c, uint32_t(int16_t(convertCoord(q.y - box.top))));
+    }
+    put16(c, uint32_t(elements));
+    put16(c, uint32_t(elements));
+    put16(c, 2);
+    put16(c, 0x4000);
+    for (int k = 0; k < pieces; k++) put16(c, 0x2001);
+    if (closed) put16(c, 0x6001);
+    put16(c, 0x8000);
+  } else if (poly) {
     const path& p = t->paths[0];
     const int n = p.npts;
     int maxX = 0, maxY = 0;

@@ -480,6 +480,55 @@ TEST_F(PptWrite, TheSubtitleKeepsItsColourAndLine) {
   EXPECT_EQ(subtitle(FileContents(p("back-back.kg"))), before);
 }
 
+// Free forms of Bézier pieces, as the PowerPoint filter reads deck7's (an arch 2.5 in
+// wide whose controls stand 2 in above its ends, and a closed S-curve of two curves
+// and two straight pieces), are written as curves: our filter reads the arch back
+// with its ends and controls within a master unit, and LibreOffice's flat copy of the
+// deck has curve commands in both, where the writer wrote the nodes alone and
+// LibreOffice drew the arch as a straight line and the S-curve as a box.
+TEST_F(PptWrite, CurvedFreeFormsStayCurved) {
+  withTemplate();
+  page(1);
+  auto curved = [&](std::vector<Point> nodes, std::vector<Point> controls) {
+    for (Point* list : {nodes.data(), controls.data()})
+      for (size_t i = 0; i < (list == nodes.data() ? nodes.size() : controls.size()); i++)
+        list[i] = {o().x + list[i].x, o().y + list[i].y};
+    // The converter's polyline in the document's own coordinates, with controls.
+    ASSERT_EQ(CvtPoly(&ge, st, nodes.data(), int(nodes.size())), 0);
+    thing* t = paint()->members[paint()->count - 1];
+    path& p = t->paths[0];
+    ASSERT_EQ(p.npts, int(nodes.size()));
+    std::memcpy(p.pts, nodes.data(), sizeof(Point) * nodes.size());
+    p.ctl = static_cast<Point*>(gloc(&ge, sizeof(Point) * controls.size()));
+    std::memcpy(p.ctl, controls.data(), sizeof(Point) * controls.size());
+    p.nctl = int(controls.size());
+    calcExtents(&ge, t);
+  };
+  curved({{7000, 4000}, {9500, 4000}}, {{7500, 2000}, {9000, 2000}});
+  curved({{500, 3000}, {2000, 3000}, {3500, 3000}, {3500, 4000}, {500, 4000}, {500, 3000}},
+         {{500, 2000}, {2000, 2000}, {2000, 4000}, {3500, 4000}, {3500, 3000}, {3500, 4000}, {3500, 4000},
+          {500, 4000}, {500, 4000}, {500, 3000}});
+  ASSERT_EQ(convert("curves"), 0) << FileContents(p("err.txt"));
+  ASSERT_NE(ownFilter("curves").find("status 0"), std::string::npos);
+  const std::string back = FileContents(p("curves-back.kg"));
+  int n[8] = {};
+  const size_t arch = back.find("\n PNTS (0,0)(");
+  ASSERT_NE(arch, std::string::npos) << back;
+  ASSERT_EQ(std::sscanf(back.c_str() + arch, "\n PNTS (%d,%d)(%d,%d)\n CTLS (%d,%d)(%d,%d)", &n[0], &n[1], &n[2], &n[3],
+                        &n[4], &n[5], &n[6], &n[7]),
+            8)
+      << back.substr(arch, 200);
+  const int want[8] = {0, 0, 2500, 0, 500, -2000, 2000, -2000};
+  for (int i = 0; i < 8; i++) EXPECT_NEAR(n[i], want[i], 4) << i;
+  impress("curves", "fodp");
+  const std::string flat = FileContents(p("curves.fodp"));
+  int curves = 0;
+  for (size_t at = flat.find("draw:enhanced-path=\"M "); at != std::string::npos;
+       at = flat.find("draw:enhanced-path=\"M ", at + 1))
+    if (flat.substr(at, flat.find('"', at + 21) - at).find(" C ") != std::string::npos) ++curves;
+  EXPECT_EQ(curves, 2);
+}
+
 struct Rounding {
   int32_t mils;
   int units;
