@@ -461,17 +461,15 @@ std::string upper(const char* t) {
   return u;
 }
 
-// One side of a comparison: one value, or (many) the values of a range or the
-// elements of an array, compared one by one in an array's computation.
-struct CompareSide {
-  int kind = ARG_BLANK;
-  double number = 0;
-  std::string text;
+// One side of a workbook's function of two values: one value, or (many) the values
+// of a range or the elements of an array, taken one by one in an array's computation.
+struct PairSide : SSPairValue {
   KelData many = KV_NULL;
   bool owned = false;   // a range's values, made for the call
   KvCube* cube = nullptr;
   int planes = 1, rows = 1, cols = 1;
-  ~CompareSide() {
+  PairSide() : SSPairValue{ARG_BLANK, 0, {}} {}
+  ~PairSide() {
     KvFreeCube(cube);
     if (owned) KvFreeData(many);
   }
@@ -491,16 +489,15 @@ int elementKind(KelData e, double* v, std::string* t) {
   return *v < sSPLBOUND ? -1 : ARG_NUMBER;
 }
 
-KelData errorElement(KelData e) {
-  if (KvIsNumber(e) && !KvSSIsNa(e) && !KvSSIsError(e))
-    return KvFloatFromDataPtr(e) == sSPLNA ? KvSSMakeNaData() : KvSSMakeErrorData();
-  return KvIsNumber(e) || KvIsString(e) || KvIsNullWord(e) ? KvSSMakeErrorData() : KvCopyData(e);
-}
+// An N/A or error element as the array operators write them, which the operators
+// and SUMPRODUCT take on.
+KelData errorElement(bool na) { return KvMakeFloatData(na ? sSPLNA : sSPLERROR); }
+bool isNaElement(KelData e) { return KvSSIsNa(e) || (KvIsNumber(e) && KvFloatFromDataPtr(e) == sSPLNA); }
 
 // The cell of a range a single value's formula reads: the range's cell in the
 // formula's row (a column) or column (a row). Status 36 with the value, else the
 // argument status.
-int intersectedCell(SSX* ctx, const Rng& r, CompareSide* side) {
+int intersectedCell(SSX* ctx, const Rng& r, SSPairValue* side) {
   const Coord at = ctx->evalCoord;
   const int v = rngIsVector(ctx, &r);
   Coord c{-1, -1, r.sheet1};
@@ -517,18 +514,20 @@ int intersectedCell(SSX* ctx, const Rng& r, CompareSide* side) {
   return ARG_NUMBER;
 }
 
-double xlCompare(SSX* ctx, int16_t* status, uintptr_t* arrayResult, int op) {
+}  // namespace
+
+double ssWorkbookPair(SSX* ctx, int16_t* status, uintptr_t* arrayResult, const SSPairFn& fn) {
   auto& a = ctx->arg;
   a.blankMode = 2;
   a.flatten = 0;
   a.expandArrays = 0;
   const bool arrays = ctx->eval.arrayMode != 0;
   a.firstValue = arrays ? 0 : 1;
-  CompareSide side[2];
+  PairSide side[2];
   double v;
   int s = ARG_OK;
   for (int i = 0; i < 2 && s == ARG_OK; ++i) {
-    CompareSide& x = side[i];
+    PairSide& x = side[i];
     const int got = getArg(ctx, &v);
     if (got == ARG_NUMBER) x.kind = ARG_NUMBER, x.number = v;
     else if (got == ARG_TEXT) x.kind = ARG_TEXT, x.text = upper(ssArgText(ctx, v).c_str());
@@ -553,12 +552,14 @@ double xlCompare(SSX* ctx, int16_t* status, uintptr_t* arrayResult, int op) {
     *status = int16_t(s);
     return 0;
   }
-  if (!side[0].many && !side[1].many)
-    return xlHolds(op, xlOrder(side[0].kind, side[0].number, side[0].text, side[1].kind, side[1].number,
-                               side[1].text));
+  if (!side[0].many && !side[1].many) {
+    double r = 0;
+    if (int st = fn(side[0], side[1], &r); st != ARG_OK) *status = int16_t(st);
+    return r;
+  }
   // Element by element, a single row, column or value spread over the other side's.
   int P = 1, R = 1, C = 1;
-  for (CompareSide& x : side) {
+  for (PairSide& x : side) {
     if (!x.many) continue;
     x.cube = KvInitCube(x.many, &x.planes, &x.rows, &x.cols);
     if (!x.cube) {
@@ -571,29 +572,39 @@ double xlCompare(SSX* ctx, int16_t* status, uintptr_t* arrayResult, int op) {
   for (int p = 0; p < P; ++p)
     for (int r = 0; r < R; ++r)
       for (int c = 0; c < C; ++c) {
-        int kind[2];
-        double number[2];
-        std::string text[2];
+        SSPairValue value[2];
         KelData e = KV_NULL;
         for (int i = 0; i < 2 && !e; ++i) {
-          const CompareSide& x = side[i];
-          kind[i] = x.kind, number[i] = x.number, text[i] = x.text;
+          const PairSide& x = side[i];
+          value[i] = x;
           if (!x.cube) continue;
           const int pi = x.planes == 1 ? 0 : p, ri = x.rows == 1 ? 0 : r, ci = x.cols == 1 ? 0 : c;
           if (pi >= x.planes || ri >= x.rows || ci >= x.cols) {
-            e = KvSSMakeNaData();
+            e = errorElement(true);
             break;
           }
           const KelData el = KvCubeElement(x.cube, pi, ri, ci);
-          kind[i] = elementKind(el, &number[i], &text[i]);
-          if (kind[i] < 0) e = errorElement(el);
+          value[i].kind = elementKind(el, &value[i].number, &value[i].text);
+          if (value[i].kind < 0) e = errorElement(isNaElement(el));
         }
-        if (!e)
-          e = KvMakeFloatData(xlHolds(op, xlOrder(kind[0], number[0], text[0], kind[1], number[1], text[1])) ? 1 : 0);
+        double result = 0;
+        if (!e) {
+          const int st = fn(value[0], value[1], &result);
+          e = st == ARG_OK ? KvMakeFloatData(result) : errorElement(st == ARG_NA);
+        }
         KvWriteArray(KvArrayElement(KvArrayElement(out, p), r), c, e);
       }
   *arrayResult = out;
   return 0;
+}
+
+namespace {
+
+double xlCompare(SSX* ctx, int16_t* status, uintptr_t* arrayResult, int op) {
+  return ssWorkbookPair(ctx, status, arrayResult, [op](const SSPairValue& a, const SSPairValue& b, double* out) {
+    *out = xlHolds(op, xlOrder(a.kind, a.number, a.text, b.kind, b.number, b.text)) ? 1 : 0;
+    return ARG_OK;
+  });
 }
 
 double bltXLLT(BLT_ARGS) { return xlCompare(ctx, status, arrayResult, BLT_XLLT); }

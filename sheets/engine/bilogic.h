@@ -5,6 +5,7 @@
 // (39 found, 3 not found, or the status of an element that ends the search).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,3 +39,19 @@ int ssMatchVctrSearch(const SSElemReader& elem, int count, const SSLookupKey& ke
 
 // ISERROR's reading of an argument status: 1 for the error kinds it counts.
 int ssStatusIsError(int status);
+
+struct SSX;
+// A value of a workbook's function of two values: its kind (36 a number, 14 a text,
+// 7 blank), its number and its text in capitals.
+struct SSPairValue {
+  int kind;
+  double number;
+  std::string text;
+};
+// The result of one pair: status 39 with the number, else the argument status.
+using SSPairFn = std::function<int(const SSPairValue&, const SSPairValue&, double*)>;
+// A workbook's function of two values, read as its two arguments: of a range or an
+// array in an array's computation element by element (an array result, a single row,
+// column or value spread over the other side's), in a plain formula a range's cell in
+// the formula's row or column.
+double ssWorkbookPair(SSX* ctx, int16_t* status, uintptr_t* arrayResult, const SSPairFn& fn);

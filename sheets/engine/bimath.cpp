@@ -16,6 +16,7 @@
 #include "calcarray.h"
 #include "evaluate.h"
 #include "bidate.h"
+#include "bilogic.h"
 #include "bimacro.h"
 #include "kvdump.h"
 #include "sscalendar.h"
@@ -405,6 +406,9 @@ int BltReallyDoOne(SSX* ctx, double x, double (*fn)(double), double* out) {
   return ssApplyLibFunc(fn, x, out);
 }
 
+// An array formula's computation, or the arguments of a function that takes arrays.
+bool arrayContext(SSX* ctx) { return ssCalcCidIsArrayForm(ctx) || ctx->eval.arrayMode; }
+
 // The result element of one input element in an array formula.
 KelData doOneElement(SSX* ctx, KelData e, double (*fn)(double)) {
   if (KvSSIsNa(e) || KvSSIsError(e)) return KvCopyData(e);
@@ -419,7 +423,7 @@ double BltDoOne(SSX* ctx, double (*fn)(double), int16_t* status, uintptr_t* arra
   a.flatten = 0;
   a.expandArrays = 0;
   // An array formula's, or the arguments of a function that takes arrays.
-  bool arrayForm = ssCalcCidIsArrayForm(ctx) != 0 || ctx->eval.arrayMode;
+  bool arrayForm = arrayContext(ctx);
   if (arrayForm) a.firstValue = 0;
   double v;
   int s = getArg(ctx, &v);
@@ -663,29 +667,38 @@ double bltXLDATE(BLT_ARGS) {
 }
 
 // MOD with the divisor's sign, INT rounding down.
+// The remainder with the divisor's sign, of ranges and arrays element by element in
+// an array's computation; a text that reads as a number is that number.
 double bltXLMOD(BLT_ARGS) {
-  double ab[2];
-  if (!numbers(ctx, status, ab, 2)) return 0;
-  if (ab[1] == 0) {
-    *status = ARG_DIVZERO;
-    return 0;
-  }
-  double r = std::fmod(ab[0], ab[1]);
-  if (r != 0 && (r < 0) != (ab[1] < 0)) r += ab[1];
-  return r;
+  return ssWorkbookPair(ctx, status, arrayResult, [ctx](const SSPairValue& a, const SSPairValue& b, double* out) {
+    double ab[2];
+    const SSPairValue* v[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+      ab[i] = v[i]->kind == ARG_NUMBER ? v[i]->number : 0;
+      if (v[i]->kind == ARG_TEXT && !ssCalcStrToNum(ctx, v[i]->text.c_str(), &ab[i])) return int(ARG_ERROR);
+    }
+    if (ab[1] == 0) return int(ARG_DIVZERO);
+    double r = std::fmod(ab[0], ab[1]);
+    if (r != 0 && (r < 0) != (ab[1] < 0)) r += ab[1];
+    *out = r;
+    return int(ARG_OK);
+  });
 }
 
 double bltXLINT(BLT_ARGS) {
+  if (arrayContext(ctx)) return BltDoOne(ctx, std::floor, status, arrayResult);
   double v;
   if (!oneNumber(ctx, status, &v)) return 0;
   return std::floor(v);
 }
 
 // A workbook's SIGN, which the suite lacks.
+double sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 double bltXLSIGN(BLT_ARGS) {
+  if (arrayContext(ctx)) return BltDoOne(ctx, sign, status, arrayResult);
   double v;
   if (!oneNumber(ctx, status, &v)) return 0;
-  return v > 0 ? 1 : v < 0 ? -1 : 0;
+  return sign(v);
 }
 
 // A workbook's TRUNC at the digits given (whole ones, before the point or after it):

@@ -231,6 +231,12 @@ TEST_F(BuiltinFormulas, ArrayExpressionsInArguments) {
       {"=SUMPRODUCT(XLEQ(F1..F2, 1)*1)", S(NA)},                   // F1's N/A
       {"=SUMPRODUCT((A1..A2/0)*1)", S(ERROR)},
       {"=XLEQ(A1..B2, 1)", S(ERROR)},                              // one value of a block: none
+      {"=SUMPRODUCT(XLMOD(A1..A5, 2)*1)", N(1 + 0 + 0 + 1 + 0)},
+      {"=SUMPRODUCT(XLEQ(XLMOD(A1..A5, 2), 0)*B1..B5)", N(20 + 40 + 60)},
+      {"=SUMPRODUCT(XLMOD(A1..A3, {3;3})*1)", S(NA)},              // the third row: none
+      {"=SUMPRODUCT(XLMOD(A1..A2, 0)*1)", S(ERROR)},
+      {"=SUMPRODUCT(XLINT(A1..A5/4))", N(0 + 0 + 1 + 1 + 1)},
+      {"=SUMPRODUCT(XLSIGN(A1..A5-3))", N(-1 - 1 + 1 + 1 + 1)},
   });
 }
 
