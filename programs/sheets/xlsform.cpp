@@ -183,6 +183,12 @@ struct Walk {
     bytes(&v, 1);
   }
   void call(int token, int count, int number) {
+    // Before BIFF4 a function's number is one byte.
+    if (destSS == DEST_XLS && !XLSRev4) {
+      if (number > 0xFF) return fail(XLS_FUNC_ERROR);
+      const uint8_t b[3] = {uint8_t(token), uint8_t(token == 0x42 ? count : number), uint8_t(number)};
+      return bytes(b, token == 0x42 ? 3 : 2);
+    }
     const uint8_t b[4] = {uint8_t(token), uint8_t(count), uint8_t(number), uint8_t(number >> 8)};
     if (token == 0x42) return bytes(b, 4);
     const uint8_t f[3] = {uint8_t(token), uint8_t(number), uint8_t(number >> 8)};

@@ -887,14 +887,17 @@ TEST(ExcelRoundTrip, WorkbookThroughTheImportFilter) {
 
 namespace {
 
-// Column L of the sheet Data of a workbook as Gnumeric recalculates it, or as it
-// reads the values the workbook holds.
+// Column L of the first sheet (Data) of a workbook as Gnumeric recalculates it, or as
+// it reads the values the workbook holds. The sheet is taken by its number: a
+// worksheet file's one sheet has another name, and the file of an earlier book's
+// sheet is gone first.
 std::vector<std::string> recalculatedColumnL(const std::string& book, const std::string& dir, bool recalc = true) {
   std::vector<std::string> column;
-  std::vector<std::string> command = {"/usr/bin/ssconvert", "-S", book, dir + "/col-%s.csv"};
+  std::remove((dir + "/col-0.csv").c_str());
+  std::vector<std::string> command = {"/usr/bin/ssconvert", "-S", book, dir + "/col-%n.csv"};
   if (recalc) command.insert(command.begin() + 1, "--recalc");
   if (runTool(command) != 0) return column;
-  for (const auto& row : csvOf(dir + "/col-Data.csv", dir + "/col2.csv")) column.push_back(row.size() > 11 ? row[11] : "");
+  for (const auto& row : csvOf(dir + "/col-0.csv", dir + "/col2.csv")) column.push_back(row.size() > 11 ? row[11] : "");
   return column;
 }
 
@@ -952,8 +955,10 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
     const std::vector<std::string> stored = recalculatedColumnL(book, dir.path, false);
     ASSERT_GE(original.size(), size_t(b.rows));
     ASSERT_GE(stored.size(), size_t(b.rows));
+    // BIFF3 (-x3) numbers a function by one byte, where Gnumeric took the second byte
+    // of a wider number for a token it did not know.
     for (const char* source : {"f.ks", "rc.ks"})
-      for (const char* option : {"-x5", "-x4"}) {
+      for (const char* option : {"-x5", "-x4", "-x3"}) {
         SCOPED_TRACE(std::string(source) + " " + option);
         run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + (dir / "out.xls")});
         ASSERT_EQ(run.status, 0) << run.err;
@@ -962,7 +967,7 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
         ASSERT_GE(back.size(), size_t(b.rows));
         for (int r = 1; r <= b.rows; ++r) {
           // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
-          if (formulas7 && r == 18 && std::string(option) == "-x4") continue;
+          if (formulas7 && r == 18 && std::string(option) != "-x5") continue;
           // Gnumeric gives #REF! for INDEX(E1:G6,0,3), Excel the column's sum 8.35,
           // which the written SUM(G1:G6) gives.
           if (formulas7 && r == 21) {
