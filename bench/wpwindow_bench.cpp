@@ -19,15 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include "gpldoc.h"
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
-#include <poll.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -38,13 +34,14 @@
 #include <string>
 #include <vector>
 
+#include "dedirwindow.h"
 #include "xserver.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+using dedirwindow::Clock;
+using dedirwindow::lastDamage;
+using dedirwindow::since;
 
 double best(const std::string& command) {
   double b = -1;
@@ -70,50 +67,10 @@ struct Bench {
     if (dpy) XCloseDisplay(dpy);
     std::system(("rm -rf " + dir).c_str());
   }
-  pid_t start(const std::string& title) {
-    const std::string cmd = "DISPLAY=" + server.display() + " KVHOME=" KV_TEXTFONTS_SUITE " exec " + bin +
-                            "/kvhost run libwords -T " + title + " -w8000 -h6000 -v " + dir + "/long.kw >/dev/null 2>&1";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  }
-  static void stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-  // The work area (600 by 450) of the top-level window with the title, or 0.
-  Window workArea(const std::string& title) {
-    Window root = DefaultRootWindow(dpy), parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, root, &root, &parent, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-      char* name = nullptr;
-      if (XFetchName(dpy, kids[i], &name) && name && title == name) {
-        Window r, p, *inner = nullptr;
-        unsigned m = 0;
-        if (XQueryTree(dpy, kids[i], &r, &p, &inner, &m))
-          for (unsigned j = 0; j < m; ++j) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(dpy, inner[j], &a) && a.width == 600 && a.height == 450) found = inner[j];
-          }
-        if (inner) XFree(inner);
-      }
-      if (name) XFree(name);
-    }
-    if (kids) XFree(kids);
-    return found;
-  }
-  std::string picture(Window w) {
-    XImage* img = XGetImage(dpy, w, 0, 0, 600, 450, AllPlanes, ZPixmap);
-    if (!img) return {};
-    std::string bytes(img->data, size_t(img->bytes_per_line) * 450);
-    XDestroyImage(img);
-    return bytes;
-  }
+  pid_t start(const std::string& title) { return dedirwindow::start(server.display(), bin, title, dir + "/long.kw"); }
+  static void stop(pid_t pid) { dedirwindow::stop(pid); }
+  Window workArea(const std::string& title) { return dedirwindow::workArea(dpy, title); }
+  std::string picture(Window w) { return dedirwindow::picture(dpy, w); }
   static bool hasInk(const std::string& p) {
     for (size_t i = 0; i + 3 < p.size(); i += 4)
       if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 0) return true;
@@ -124,25 +81,6 @@ struct Bench {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? -1 : v[v.size() / 2];
-}
-
-// Seconds from t to the last damage event of the window before 50 ms without one; -1
-// when none came within two seconds.
-double lastDamage(Display* dpy, int damageEvent, Clock::time_point t) {
-  double last = -1;
-  const int fd = ConnectionNumber(dpy);
-  for (;;) {
-    while (XPending(dpy)) {
-      XEvent e;
-      XNextEvent(dpy, &e);
-      if (e.type == damageEvent + XDamageNotify) last = since(t);
-    }
-    const double waited = since(t) - (last < 0 ? 0 : last);
-    const double limit = last < 0 ? 2.0 : 0.05;
-    if (waited >= limit) return last;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, int((limit - waited) * 1000) + 1);
-  }
 }
 
 void FirstPaint(benchmark::State& state) {

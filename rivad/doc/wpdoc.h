@@ -791,6 +791,9 @@ struct WPX {
   // index: the last bead each such page's flow refers to, 0 for the others.
   int32_t* settledPages;
   int32_t settledCapacity;
+  // The pages before it were found needing nothing by the idle pass's last step, in
+  // this turn of the loop (0: none known).
+  int32_t idleCheckedPages;
 };
 
 // ---------------------------------------------------------------------------

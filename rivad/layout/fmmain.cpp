@@ -373,6 +373,7 @@ int throughBreaksAfter(WPX* wp, int last) {
 
 void FmInvalidateRectsBasedOnDirty(WPX* wp) {
   if (wp->dirtyLast == 0) return;
+  wp->idleCheckedPages = 0;
   const int first = wp->dirtyFirst, last = throughBreaksAfter(wp, wp->dirtyLast);
   wp->dirtyFirst = wp->dirtyLast = 0;
   const Variant v = variantFor(wp, first, last);
@@ -439,6 +440,7 @@ int FmPageNeedsReformat(WPX* wp, FmPage* page, int checkLines) {
 
 void FmInit(WPX* wp) {
   FmInvalidateHook = FmInvalidateRectsBasedOnDirty;
+  wp->idleCheckedPages = 0;
   FmClearAllWorkItems(wp);
   FmFreePages(wp, 0);
   FmAddPage(wp);
@@ -504,13 +506,22 @@ int FmFormatToPageN(WPX* wp, int n) {
 }
 
 void FmDoBackGroundWork(WPX* wp) {
-  for (int i = 0; i < wp->numPages; ++i)
-    if (FmPageNeedsReformat(wp, &wp->pages[i], 1)) {
-      // Pages are always formatted from scratch: the incremental page formatter is
-      // not built.
-      FmCleanAndFormatPage(wp, &wp->pages[i]);
-      return;
-    }
+  // A step goes on after the pages the step before found needing nothing: laying a
+  // page out changes none before it, and checking them all again at every step
+  // would cost as many checks as the pages laid out so far. Only a pass from the
+  // first page finds that nothing is left.
+  for (int from = std::clamp(wp->idleCheckedPages, 0, int(wp->numPages));; from = 0) {
+    for (int i = from; i < wp->numPages; ++i)
+      if (FmPageNeedsReformat(wp, &wp->pages[i], 1)) {
+        wp->idleCheckedPages = i;
+        // Pages are always formatted from scratch: the incremental page formatter
+        // is not built.
+        FmCleanAndFormatPage(wp, &wp->pages[i]);
+        return;
+      }
+    wp->idleCheckedPages = 0;
+    if (from == 0) break;
+  }
   if (markStalePageCounts(wp)) return;
   wp->layoutChanged = false;
   wp->fullFormatNeeded = false;

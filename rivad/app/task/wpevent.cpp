@@ -86,6 +86,8 @@ bool backgroundPending(WPX* wp) { return wp->numPages > 0 && wp->layoutChanged; 
 
 void turnIdle(WPX* wp) {
   WpLoopState& s = WpAppOf(wp).loop;
+  // What the last message did may concern any page: the idle pass looks from the first.
+  wp->idleCheckedPages = 0;
   WpProcessActionList(wp, 1, 0);
   bool busy = true;
   while (busy && !WpHaveIncomingMessage()) {

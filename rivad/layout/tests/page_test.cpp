@@ -258,6 +258,31 @@ TEST_F(PageTest, DeletesGiveTheLayoutOfAFreshStart) {
   }
 }
 
+// The idle pass goes on after the pages it found needing nothing: a page an edit
+// changes before them is the next it lays out, a page marked for laying out again
+// behind it is found by the pass from the first page that ends the work, and the
+// layout is then what a fresh one gives.
+TEST_F(PageTest, TheIdlePassLaysOutPagesBehindItBeforeItGoesIdle) {
+  readFlow(lines(1000));
+  FmInit(wp);
+  wp->layoutChanged = true;
+  for (int i = 0; i < 8; ++i) FmDoBackGroundWork(wp);
+  ASSERT_EQ(wp->numPages, 9);
+  // The text flows back to the page before too: both are laid out in the next steps.
+  typeOnPage(wp, 1, "a much longer insertion that wraps onto another line of the page and more");
+  auto behind = [&] { return FmPageNeedsReformat(wp, &wp->pages[0], 1) || FmPageNeedsReformat(wp, &wp->pages[1], 1); };
+  int steps = 0;
+  for (; steps < 5 && behind(); ++steps) FmDoBackGroundWork(wp);
+  EXPECT_LE(steps, 2);
+  for (int i = 0; i < 4; ++i) FmDoBackGroundWork(wp);
+  ASSERT_TRUE(wp->layoutChanged);
+  wp->pages[0].status |= FM_PAGE_NEEDSFORMAT;
+  for (int i = 0; i < 10000 && wp->layoutChanged; ++i) FmDoBackGroundWork(wp);
+  EXPECT_FALSE(wp->layoutChanged);
+  EXPECT_FALSE(wp->pages[0].status & FM_PAGE_NEEDSFORMAT);
+  expectFreshLayout();
+}
+
 // Edits that move text across pages, one after another with only the driver
 // between them: the pages it found needing nothing, which it passes by, are laid
 // out again once an edit moves them.
