@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,13 +48,16 @@ struct BadStream {
 };
 
 // The stream's words and integers stand most significant byte first at even
-// offsets, its boxes as four integers least significant byte first.
+// offsets, its boxes as four integers least significant byte first. The bytes are
+// in memory, or read from the file a window at a time: a long document's stream is
+// never held whole.
 class StreamBytes {
  public:
-  explicit StreamBytes(std::string bytes) : b_(std::move(bytes)), in_(b_.data(), b_.size()) {}
+  explicit StreamBytes(std::string_view bytes) : size_(bytes.size()), in_(bytes.data(), bytes.size()) {}
+  StreamBytes(std::FILE* file, uint64_t size) : file_(file), size_(size), in_(nullptr, 0) {}
   StreamBytes(const StreamBytes&) = delete;
   StreamBytes& operator=(const StreamBytes&) = delete;
-  bool atEnd() const { return in_.atEnd(); }
+  bool atEnd() const { return remaining() == 0; }
   int byte() {
     need(1);
     return in_.u8();
@@ -70,7 +74,8 @@ class StreamBytes {
     return in_.sbe32();
   }
   std::string bytes(int64_t n) {
-    if (n < 0 || uint64_t(n) > in_.remaining()) throw BadStream{"A count of the print stream is out of range."};
+    if (n < 0 || uint64_t(n) > remaining()) throw BadStream{"A count of the print stream is out of range."};
+    need(size_t(n));
     return std::string(reinterpret_cast<const char*>(in_.bytes(size_t(n))), size_t(n));
   }
   void rect(int32_t out[4]) {
@@ -81,17 +86,37 @@ class StreamBytes {
     while (byte() != '\n') {
     }
   }
-  size_t offset() const { return in_.tell(); }
+  uint64_t offset() const { return base_ + in_.tell(); }
 
  private:
-  void need(size_t n) const {
-    if (in_.remaining() < n) throw BadStream{"The print stream ends early."};
+  // The bytes the stream holds after the place, read or not.
+  uint64_t remaining() const { return size_ - offset(); }
+  void need(size_t n) {
+    if (remaining() < n) throw BadStream{"The print stream ends early."};
+    if (in_.remaining() < n) refill(n);
   }
   void align() {
-    if (in_.tell() & 1) byte();
+    if (offset() & 1) byte();
+  }
+  // The window moves on to the place and holds at least n bytes.
+  void refill(size_t n) {
+    constexpr size_t kWindow = size_t(1) << 20;
+    const size_t used = in_.tell(), kept = window_.size() - used;
+    window_.erase(0, used);
+    base_ += used;
+    const size_t want = std::max(n, kWindow);
+    // A picture larger than the window widened it: it goes back to its size.
+    if (window_.capacity() > 2 * std::max(want, kWindow)) window_.shrink_to_fit();
+    window_.resize(std::max(want, kept));
+    const size_t got = file_ ? std::fread(window_.data() + kept, 1, window_.size() - kept, file_) : 0;
+    window_.resize(kept + got);
+    in_ = KvByteReader(window_.data(), window_.size());
+    if (window_.size() < n) throw BadStream{"The print stream ends early."};
   }
 
-  std::string b_;
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0, base_ = 0;
+  std::string window_;
   KvByteReader in_;
 };
 
@@ -339,8 +364,28 @@ std::string dashOp(int style) {
   return "[] 0 setdash";
 }
 
+// The PostScript of the pages, in pieces of a mebibyte: a long document's is not
+// copied over and over as one string would be while it grows.
+class PsBody {
+ public:
+  PsBody& operator+=(std::string_view text) {
+    constexpr size_t kPiece = size_t(1) << 20;
+    if (pieces_.empty() || pieces_.back().size() + text.size() > kPiece) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(std::max(kPiece, text.size()));
+    }
+    pieces_.back() += text;
+    return *this;
+  }
+  PsBody& operator+=(char c) { return *this += std::string_view(&c, 1); }
+  const std::vector<std::string>& pieces() const { return pieces_; }
+
+ private:
+  std::vector<std::string> pieces_;
+};
+
 struct PsWriter {
-  std::string body;
+  PsBody body;
   std::set<std::string> fonts;
   int pages = 0;
   int32_t width = 8500, height = 11000;
@@ -630,9 +675,11 @@ void KvFillPoly(void*, void* drawable, int count, const FillPattern* attrs, cons
   else screenPaths(drawable, count, fill, polygons, clip);
 }
 
-int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error) {
-  StreamBytes s{bytes};
-  PsWriter ps;
+namespace {
+
+// The stream's pages into ps; 0, or 1 when the stream is not one (the reason in
+// error).
+int readStream(StreamBytes& s, PsWriter& ps, char* error) {
   try {
     std::string first;
     for (int c; (c = s.byte()) != '\n';) first += char(c);
@@ -684,37 +731,64 @@ int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::
     return 1;
   }
   ps.closePage();
-  *out = "%!PS-Adobe-3.0\n%%Creator: kvhost\n%%Title: ";
-  *out += title ? title : "";
-  *out += "\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:";
-  for (const std::string& f : ps.fonts) *out += " font " + f;
+  return 0;
+}
+
+// The whole PostScript document of the pages, piece by piece into put.
+template <class Put>
+void writeDocument(const PsWriter& ps, const char* title, Put put) {
+  put("%!PS-Adobe-3.0\n%%Creator: kvhost\n%%Title: ");
+  put(title ? title : "");
+  put("\n%%Pages: " + std::to_string(ps.pages) + "\n%%DocumentNeededResources:");
+  for (const std::string& f : ps.fonts) put(" font " + f);
   // Texts are Latin-1 with the typewriter's quote, hyphen and grave at 39, 45 and 96,
   // and the euro sign at 128, where the suite's set holds it: each font is re-encoded
   // once, as "<name>-L"; a symbol face is copied under that name with its own encoding.
-  *out += "\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n"
-          "/KvEncoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put\n"
-          " dup 128 /Euro put def\n"
-          "/KvCopy { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall } bind def\n"
-          "/KvLatin { KvCopy /Encoding KvEncoding def currentdict end definefont pop } bind def\n"
-          "/KvOwn { KvCopy currentdict end definefont pop } bind def\n%%EndProlog\n%%BeginSetup\n";
-  for (const std::string& f : ps.fonts) *out += "/" + f + "-L /" + f + (ownEncoding(f) ? " KvOwn\n" : " KvLatin\n");
-  *out += "%%EndSetup\n";
-  *out += ps.body + "%%Trailer\n%%EOF\n";
+  put("\n%%EndComments\n%%BeginProlog\n/M {moveto} bind def /L {lineto} bind def\n"
+      "/KvEncoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put dup 96 /grave put\n"
+      " dup 128 /Euro put def\n"
+      "/KvCopy { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall } bind def\n"
+      "/KvLatin { KvCopy /Encoding KvEncoding def currentdict end definefont pop } bind def\n"
+      "/KvOwn { KvCopy currentdict end definefont pop } bind def\n%%EndProlog\n%%BeginSetup\n");
+  for (const std::string& f : ps.fonts) put("/" + f + "-L /" + f + (ownEncoding(f) ? " KvOwn\n" : " KvLatin\n"));
+  put("%%EndSetup\n");
+  for (const std::string& piece : ps.body.pieces()) put(piece);
+  put("%%Trailer\n%%EOF\n");
+}
+
+}  // namespace
+
+int kvStreamBytesToPostScript(const std::string& bytes, const char* title, std::string* out, char* error) {
+  StreamBytes s{bytes};
+  PsWriter ps;
+  if (readStream(s, ps, error) != 0) return 1;
+  out->clear();
+  writeDocument(ps, title, [&](std::string_view piece) { *out += piece; });
   return 0;
 }
 
 int kvStreamToPostScript(const char* streamPath, const char* outPath, const char* title, char* error) {
-  std::ifstream in(streamPath ? streamPath : "", std::ios::binary);
-  if (!in) {
+  std::FILE* in = std::fopen(streamPath ? streamPath : "", "rb");
+  struct stat st{};
+  if (!in || fstat(fileno(in), &st) != 0) {
+    if (in) std::fclose(in);
     setText(error, "The print stream cannot be read.");
     return 1;
   }
-  std::string out;
-  if (kvStreamBytesToPostScript(std::string(std::istreambuf_iterator<char>(in), {}), title, &out, error) != 0)
-    return 1;
+  PsWriter ps;
+  int status;
+  {
+    StreamBytes s{in, uint64_t(st.st_size)};
+    status = readStream(s, ps, error);
+  }
+  std::fclose(in);
+  if (status != 0) return 1;
   FILE* f = std::fopen(outPath, "wb");
   if (!f) return ErrnoErr();
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  bool ok = true;
+  writeDocument(ps, title, [&](std::string_view piece) {
+    ok = ok && std::fwrite(piece.data(), 1, piece.size(), f) == piece.size();
+  });
   const int closed = std::fclose(f);
   if (!ok || closed != 0) return ErrnoErr();
   return 0;

@@ -443,7 +443,7 @@ FmPage* DsAddPage(WPX* wp) {
 void DsDiscardPage(WPX* wp, FmPage* page) {
   DsDisplay* d = DsStateOf(wp);
   if (!d) return;
-  if (d->ownDisplay && page->pageNum >= 0 && page->pageNum < wp->numPages)
+  if ((d->ownDisplay || wp->printing) && page->pageNum >= 0 && page->pageNum < wp->numPages)
     FmCleanAllRects(wp, &wp->pages[page->pageNum]);
   FmCleanPage(wp, page);
   DsRemovePage(wp, page);

@@ -616,7 +616,12 @@ int DsUpdate(WPX* wp, FmPage* page) {
     if (DsPageNeedsCached(wp, &T)) {
       // A remote client hears what changed from the copy it holds.
       if (C && wp->remoteClient && !wp->printing && DjUpdatePageHook) DjUpdatePageHook(wp, C, &T);
-      if (!C) C = DsAddPage(wp);
+      if (!C) {
+        // Each page is the last one when it is laid out: the copies no longer needed
+        // make room first, as in the window, or every page would stay.
+        DsVerifyCache(wp);
+        C = DsAddPage(wp);
+      }
       if (C) DsCopyDisplayPage(wp, &T, C), result = 1;
     }
   } else if (C) {

@@ -734,3 +734,51 @@ TEST_F(MergePrintTest, ATableHeaderFooterFieldsABreakAndTwoSectionsPrintPageByPa
                                       "Head On page two Page 2 of 3", "Head Second section Page 3 of 3"}));
   EXPECT_EQ(status, 0) << DsPrintMessage(wp);
 }
+
+// A long document's stream is read a window at a time: records and pictures that
+// stand across the windows' edges, and texts of odd lengths that leave the next
+// record at an odd offset, print as the stream read whole prints them.
+TEST(PrintStream, AStreamLongerThanTheReadersWindowPrintsAsItsWholeBytesDo) {
+  const std::string dir = ::testing::TempDir() + "stream_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  const std::string stream = dir + "/long.se", out = dir + "/long.ps";
+  ASSERT_EQ(SEinit(stream.c_str()), 0);
+  TmAmSE = 1;
+  std::vector<uint8_t> pixels(size_t(300) * 151);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + i / 300);
+  for (int page = 0; page < 60; ++page) {
+    se_newpage(0, 8500, 11000, 0, 0, 0, 0, nullptr, nullptr, 0, 0, 0);
+    for (int line = 0; line < 40; ++line) {
+      const std::string text = "Page " + std::to_string(page) + " line " + std::to_string(line) + (line % 3 ? "" : ".");
+      std::free(KvPrintText(nullptr, text.c_str(), 1000, 1000 + 200 * line, "Times", 120000, 10000, 10000, 0, 0,
+                            0x000000FFu, 0, 0, nullptr));
+    }
+    const int rows = 150 + page % 2;
+    Point corners[5] = {{1000, 9000}, {4000, 9000}, {4000, 10500}, {1000, 10500}, {1000, 9000}};
+    path placement{5, 0, corners, nullptr};
+    FillPattern attrs{};
+    attrs.lineJoin = 3;
+    const SeImage image{rows, 300, 8, 300, 0, pixels.data(), nullptr, nullptr, 0};
+    kv_se_pimage(nullptr, &corners[0].x, &image, &attrs, &placement, 1.0, 1.0, nullptr, nullptr);
+  }
+  TmAmSE = 0;
+  ASSERT_EQ(SEterm(), 0);
+  const std::string bytes = slurp(stream);
+  ASSERT_GT(bytes.size(), size_t(2) << 20);
+  char why[256] = {};
+  std::string whole;
+  ASSERT_EQ(kvStreamToPostScript(stream.c_str(), out.c_str(), "long", why), 0) << why;
+  ASSERT_EQ(kvStreamBytesToPostScript(bytes, "long", &whole, why), 0) << why;
+  const std::string printed = slurp(out);
+  EXPECT_EQ(countOf(printed, "%%Page: "), 60);
+  EXPECT_TRUE(printed == whole);
+  // Cut inside its last picture, the stream fails as it does when read whole.
+  ASSERT_EQ(truncate(stream.c_str(), off_t(bytes.size() - 5000)), 0);
+  EXPECT_EQ(kvStreamToPostScript(stream.c_str(), out.c_str(), "long", why), 1);
+  char wholeWhy[256] = {};
+  EXPECT_EQ(kvStreamBytesToPostScript(bytes.substr(0, bytes.size() - 5000), "long", &whole, wholeWhy), 1);
+  EXPECT_STREQ(why, wholeWhy);
+  unlink(stream.c_str());
+  unlink(out.c_str());
+  rmdir(dir.c_str());
+}
