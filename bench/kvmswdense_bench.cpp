@@ -1,6 +1,6 @@
 // Speed of the Word filter on a picture-dense document: the long document of
-// chapters (longdoc.h) with a 64 x 48 PNG picture of many colours in every chapter, at 2, 4 and 8
-// times 52 chapters, made a Word 97 file by LibreOffice, converted by kvhost filter
+// chapters (longdoc.h) with a 64 x 48 PNG picture of many colours in every chapter, at 2, 4, 8,
+// 16 and 32 times 52 chapters, made a Word 97 file by LibreOffice, converted by kvhost filter
 // with libkvmsw beside antiword reading the same file, in the same run. Prints both
 // times, their ratio and the filter's time per picture, which stays the same from
 // size to size when the filter grows with the document.
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   const std::string picture = longdoc::base64(png.str());
   int status = 0;
-  for (const int times : {2, 4, 8}) {
+  for (const int times : {2, 4, 8, 16, 32}) {
     const int chapters = 52 * times;
     const std::string name = dir + "/dense" + std::to_string(times);
     std::ofstream(name + ".fodt") << longdoc::document(chapters, picture);

@@ -793,8 +793,12 @@ std::pair<bool, bool> WpDecideAboutFieldValue(WPX* wp, EdBead* const* a, int cou
     if (!picture && !(f->fieldFlags & ED_FLD_EDITABLE)) omit = outDated = true;
     if (f->block[2] == 6) outDated = true;
     if (picture && !(f->fieldFlags & ED_FLD_OUTDATED)) {
+      // The field's end is the first at its level or below: a document built in
+      // memory (the Word filter's) may leave its ends a level below its starts, and a
+      // look for an end of the start's own level then went on to the document's end
+      // from every picture field.
       int level = EdFieldLevel(a[i]);
-      for (int k = i + 1; k < count && !(a[k]->beadClass == ED_FIELD_END && EdFieldLevel(a[k]) == level); ++k)
+      for (int k = i + 1; k < count && !(a[k]->beadClass == ED_FIELD_END && EdFieldLevel(a[k]) <= level); ++k)
         if (a[k]->beadClass == ED_BITMAP && !KvIsNullWord(static_cast<const EdBitmapBead*>(a[k])->source))
           outDated = true;
     }
