@@ -176,15 +176,24 @@ int PGMReadLine(PnmReader& r, uint8_t* row, int count, int missing) {
   return 0;
 }
 
+// Samples of a maximum below 255 are scaled to bytes (rounded, as the peers scale
+// them): kept as they were, a picture of maximum 15 was nearly black.
+uint8_t toByte(int v, int maxValue) {
+  if (maxValue >= 255) return uint8_t(v);
+  return uint8_t(v >= maxValue ? 255 : v <= 0 ? 0 : (v * 255 + maxValue / 2) / maxValue);
+}
+
 int PPMReadLine(PnmReader& r, uint8_t* row, int count) {
   if (r.form == 2 && r.maxValue <= 255) {
     const size_t n = size_t(count) * 3;
-    return std::fread(row, 1, n, r.f) == n ? 0 : kPnmShortRow;
+    if (std::fread(row, 1, n, r.f) != n) return kPnmShortRow;
+    for (size_t i = 0; i < n && r.maxValue < 255; i++) row[i] = toByte(row[i], r.maxValue);
+    return 0;
   }
   for (int x = 0; x < 3 * count; x++) {
     int v = 0;
     if (const int s = r.sample(&v)) return s;
-    row[x] = uint8_t(v);
+    row[x] = toByte(v, r.maxValue);
   }
   return 0;
 }
@@ -210,8 +219,10 @@ int PGMMakeThing(GE* ge, CvtState* st, int w, int h, int maxValue, thing** made)
   ImageData* im = imageData(t);
   if (!im) return kGfxNoMemory;
   const int top = std::min(maxValue, 255);
+  // Greys from black to white (they stepped by 256 / (maximum + 1), and the
+  // maximum of a picture of few levels was a dark grey).
   for (int i = 0; i <= top; i++) {
-    const int grey = i * (256 / (top + 1));
+    const int grey = (i * 255 + top / 2) / top;
     char name[24];
     std::snprintf(name, sizeof name, "Color%d", i);
     LoadRGBCmapEntry(ge, st, im->cmapNumber, 0, grey, grey, grey, 0, name);

@@ -1888,17 +1888,20 @@ TEST_F(Gfx, NetpbmHeadersSamplesAndRefusals) {
   writeFile(p("w9.pbm"), std::string("P4 9 2\n\xFF\x80\x01\x00", 11));
   ASSERT_EQ(run("-i pbm -o pbm w9.pbm w9out.pbm", &err), 0) << err;
   EXPECT_EQ(readFile(p("w9out.pbm")), std::string("P4\n9 2\n\xFF\x80\x01\x00", 11));
-  // Grey levels step by 256 / (maximum + 1); samples are not rescaled by a maximum
-  // below 256, and one beyond the grey map takes its first entry.
+  // Grey levels and samples of a maximum below 255 are scaled to bytes from black to
+  // white, as netpbm reads them (a maximum of 1 was grey 128, one of 15 left the
+  // picture nearly black); a grey beyond the map takes its first entry.
   struct Sample {
     const char* file;
     const char* kw;
     const char* pixels;  // the first row as text PPM samples
   };
   const Sample samples[] = {
-      {"P2 3 1 1 0 1 7\n", "pgm", "0 0 0 128 128 128 0 0 0"},
+      {"P2 3 1 1 0 1 7\n", "pgm", "0 0 0 255 255 255 0 0 0"},
       {"P2 2 1 255 0 255\n", "pgm", "0 0 0 255 255 255"},
-      {"P6 1 1 15\n\x0F\x08\x01", "ppm", "15 8 1"},
+      {"P2 3 1 100 0 50 100\n", "pgm", "0 0 0 128 128 128 255 255 255"},
+      {"P6 1 1 15\n\x0F\x08\x01", "ppm", "255 136 17"},
+      {"P3 1 1 100 100 50 0\n", "ppm", "255 128 0"},
       {"P3 1 1 65535 65535 32896 0\n", "ppm", "255 128 0"},
       {"P5 2 1 65535\n\xFF\xFF\x01\x01", "pgm", "255 255 255 1 1 1"},
   };
