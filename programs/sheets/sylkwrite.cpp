@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "callforms.h"
 #include "exptree.h"
 #include "expnum.h"
 #include "funcs.h"
@@ -214,6 +215,20 @@ const char* const Anames[25] = {"AVG",  "COUNT", "MAX",   "MIN",  "STD",  "SUM",
 const char* const Snames[25] = {"AVERAGE", "COUNT", "MAX",  "MIN", "STDEVP", "SUM",  "AVERAGE", "COUNT", "MAX",
                                 "MIN",     "STDEVP", "SUM", "LOG10", "NPV",  "NOW",  "NOT",     "VARP",  "VAR",
                                 "STDEV",   "PMT",   "IPMT", "PPMT", "PV",    "FV",   "RATE"};
+// The functions with Excel's meaning under another name (the import's hidden ones,
+// the suite's INT, which cuts towards zero, its ISERROR, which leaves #N/A out, its
+// YEARABS and text functions) by Excel's names; their arguments are Excel's as they
+// stand but for MID's and REPLACE's positions, which the suite counts from 0.
+constexpr struct {
+  const char* suite;
+  const char* excel;
+} kExcelNamed[] = {{"XLDATE", "DATE"},     {"XLMOD", "MOD"},       {"XLINT", "INT"},         {"XLFIND", "FIND"},
+                   {"XLSEARCH", "SEARCH"}, {"XLISNA", "ISNA"},     {"XLISERROR", "ISERROR"}, {"YEARABS", "YEAR"},
+                   {"INT", "TRUNC"},       {"ISERROR", "ISERR"},   {"XLTEXT", "TEXT"},       {"XLTIME", "TIME"},
+                   {"XLPROPER", "PROPER"}, {"XLAND", "AND"},       {"XLOR", "OR"},           {"XLINDIRECT", "INDIRECT"},
+                   {"XLPV", "PV"},         {"XLFV", "FV"},         {"XLPMT", "PMT"},         {"XLNPER", "NPER"},
+                   {"XLSIGN", "SIGN"},     {"XLTRUNC", "TRUNC"},   {"ISSTRING", "ISTEXT"},   {"LENGTH", "LEN"},
+                   {"REPEAT", "REPT"}};
 const char* const Finfunc[10] = {"IRR", "PV", "FV", "PMT", "PMTDUE", "RATE", "TERM", "MIRR", "INDEX", "CTERM"};
 const char* const SUdefnames[5] = {"ERROR", "POWER", "VARX", "GOAL", "PREDICT"};
 const char* const Xnames[3] = {"HLOOKUP", "VLOOKUP", "INDEX"};
@@ -356,6 +371,9 @@ void outfunc(uint16_t call, int16_t* error) {
   const char* name = getnodeP(call).text;
   const int renamed = indexOf(Anames, 25, name);
   if (renamed >= 0) return emit(Snames[renamed], error);
+  for (const auto& same : kExcelNamed)
+    if (std::strcmp(same.suite, name) == 0) return emit(same.excel, error);
+  if (std::strcmp(name, "MID") == 0 || std::strcmp(name, "REPLACE") == 0) raiseArg(call, 2);
   std::string printed = name;
   const int fin = indexOf(Finfunc, 10, name);
   if (fin >= 0) {
@@ -423,7 +441,10 @@ void SYcopyexpr(const char* formula, const RangeCorner& cell) {
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return;
   curcell = cell;
-  const uint16_t root = KvBuildTree(start + 1);
+  // The suite's YEAR, FIND, SEARCH and MOD and the hidden comparisons as forms of
+  // Excel's functions and operators.
+  const std::string excel = ExcelForms(start + 1);
+  const uint16_t root = KvBuildTree(excel.c_str());
   expP = 0;
   expbuf[0] = 0;
   int16_t error = 0;

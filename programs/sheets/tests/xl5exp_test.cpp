@@ -915,26 +915,30 @@ bool sameValue(const std::string& ours, const std::string& theirs) {
 // Workbooks of Excel formulas, one a row (formulas7.xls; rates.xls: PV, FV, PMT and
 // NPER at rate 0, SUMPRODUCT of text comparisons of ranges, SIGN and TRUNC),
 // imported by the filter, recalculated by the spreadsheet or not, and written by
-// each Excel writer: Gnumeric recalculates every formula the writers take from the
-// dump to the value it gives the original workbook, and reads the recalculated
-// values as Excel stored them. The filter's own forms for Excel's meaning (DATE's rolling months, YEAR,
-// TEXT and DOLLAR pictures, FIND and SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT
-// of any value, TIME, PROPER, AND over a range, the annuities at rate 0, nested MOD,
-// INT and comparisons) go out as the Excel functions; nothing becomes a text.
+// each Excel writer (and the SYLK writer): Gnumeric recalculates every formula the
+// writers take from the dump to the value it gives the original workbook, and
+// reads the recalculated values as Excel stored them. The filter's own forms for
+// Excel's meaning (DATE's rolling months, YEAR, TEXT and DOLLAR pictures, FIND and
+// SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT of any value, TIME, PROPER, AND
+// over a range, the annuities at rate 0, nested MOD, INT and comparisons) go out as
+// the Excel functions; nothing becomes a text.
 TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   const struct {
     const char* book;
     int rows;
     std::vector<const char*> nested;  // calls in the dump, each naming its argument once
+    std::vector<const char*> writers;
   } books[] = {
       {"formulas7.xls", 36,
        {"=XLMOD(XLMOD(XLMOD(XLMOD(XLMOD(A:C1,97),89),83),79),7)", "=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))",
-        "=SUMPRODUCT((XLEQ(A:B1..A:B12,\"north\"))*A:C1..A:C12)"}},
+        "=SUMPRODUCT((XLEQ(A:B1..A:B12,\"north\"))*A:C1..A:C12)"},
+       {"-x5", "-x4", "-x3"}},
       {"rates.xls", 13,
        {"=XLPV(A:A1,XLNPER(A:A1,XLPMT(A:A1,A:A3,A:A5),A:A5),XLPMT(A:A1,A:A3,A:A5))",
         "=XLSIGN(XLSIGN(A:A4)-XLSIGN(A:A5))", "=XLTRUNC(XLPV(A:A2,A:A3,A:A4),A:A1+2)",
-        "=SUMPRODUCT((XLEQ((XLEQ(A:B1..A:B6,\"x\")),(XLEQ(A:D1..A:D6,\"Y\"))))*1)"}},
+        "=SUMPRODUCT((XLEQ((XLEQ(A:B1..A:B6,\"x\")),(XLEQ(A:D1..A:D6,\"Y\"))))*1)"},
+       {"-x5", "-x4", "-x3", "-s"}},
   };
   const std::string data = KV_SHEETS_DATA;
   for (const auto& b : books) {
@@ -958,12 +962,13 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
     // BIFF3 (-x3) numbers a function by one byte, where Gnumeric took the second byte
     // of a wider number for a token it did not know.
     for (const char* source : {"f.ks", "rc.ks"})
-      for (const char* option : {"-x5", "-x4", "-x3"}) {
+      for (const char* option : b.writers) {
         SCOPED_TRACE(std::string(source) + " " + option);
-        run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + (dir / "out.xls")});
+        const std::string out = dir / (std::string(option) == "-s" ? "out.slk" : "out.xls");
+        run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + out});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(ReadAll(dir / "err"), "0\n");
-        const std::vector<std::string> back = recalculatedColumnL(dir / "out.xls", dir.path);
+        const std::vector<std::string> back = recalculatedColumnL(out, dir.path);
         ASSERT_GE(back.size(), size_t(b.rows));
         for (int r = 1; r <= b.rows; ++r) {
           // The worksheet holds one sheet: INDIRECT("Other!A5") reaches none.
