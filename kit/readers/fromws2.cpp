@@ -216,7 +216,9 @@ void Get127Code() {
   while (!ErrType && !DosEnd && at(here()) == kCode) {
     Code c;
     if (!readCode(here(), c)) {
-      ReportError(VD_ERR_READ);
+      // A code that does not close before the file ends: the file is cut there.
+      ReportCutSource("inside a format code");
+      DosEnd = true;
       return;
     }
     action(c, c.end);
@@ -322,5 +324,7 @@ int Ws2ReadInput() {
   if (S.Footnote) EndFootnote();
   if (S.Header || S.Footer) EndHeadFoot();
   if (S.TabType) EndTab();
+  // Every document ends with its end code (01): a file without it is cut.
+  DosCheckEndMark();
   return ErrType;
 }

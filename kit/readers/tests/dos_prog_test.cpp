@@ -344,20 +344,38 @@ TEST(DosReaders, FieldsCutShortAreReadErrors) {
   }
 }
 
-// A document of a format whose text ends with a mark, cut before it: the run
-// says so and fails, the text before the cut written; whole, it reads as ever.
+// A document cut before its end: inside its header, inside its text, just
+// before its end mark. The run says where and fails, the text before the cut
+// written; whole, it reads as ever.
 TEST(DosReaders, CutBeforeTheEndMark) {
-  for (const auto& [reader, doc] : {std::pair{"fromow", "report.ow"}, std::pair{"fromvw", "memo.vw"}}) {
-    const std::string whole = readFile(dataFile(doc));
+  const std::string atMark = "before the mark that ends its text";
+  struct Case {
+    const char* reader;
+    const char* doc;
+    size_t (*cut)(const std::string& whole);
+    std::string where;  // as the report names it
+    const char* kept;   // text of the part before the cut, or ""
+  } cases[] = {
+      {"fromow", "report.ow", [](const std::string& b) { return b.size() * 6 / 10; }, atMark, ""},
+      {"fromvw", "memo.vw", [](const std::string& b) { return b.size() * 6 / 10; }, atMark, ""},
+      {"fromws2", "memo.ws2", [](const std::string&) { return size_t(40); }, "inside a format code", ""},
+      {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("bold") + 2; }, atMark, "Plain"},
+      {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("\x7F\x01\x7F"); }, atMark, "Shown"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = readFile(dataFile(c.doc));
+    const size_t at = c.cut(whole);
+    SCOPED_TRACE(std::string(c.reader) + " " + c.doc + " cut at " + std::to_string(at));
     ScratchDir d;
-    writeFile(d.file("in.doc"), whole.substr(0, whole.size() * 6 / 10));
-    KitRun cut = runKit(reader, {"in.doc", "out.vif"}, d.path);
-    EXPECT_EQ(cut.status, 24) << doc;
-    EXPECT_NE((cut.out + cut.err).find("The document is cut short: it ends before the mark that ends its text."),
-              std::string::npos)
+    writeFile(d.file("in.doc"), whole.substr(0, at));
+    KitRun cut = runKit(c.reader, {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(cut.status, 24);
+    EXPECT_NE((cut.out + cut.err).find("The document is cut short: it ends " + c.where + "."), std::string::npos)
         << cut.out << cut.err;
-    EXPECT_FALSE(readFile(d.file("out.vif")).empty()) << doc;
-    EXPECT_EQ(runReader(reader, doc, d).status, 0) << doc;
+    const std::string out = readFile(d.file("out.vif"));
+    EXPECT_FALSE(out.empty());
+    EXPECT_NE(out.find(c.kept), std::string::npos);
+    EXPECT_EQ(runReader(c.reader, c.doc, d).status, 0);
   }
 }
 
