@@ -1660,21 +1660,35 @@ void FreeGlobals() {
 
 namespace {
 
-// Whether the source ends inside a statement or a string: a cut file, whose
-// last statements the passes would leave unread without a sign. The whole file
-// is read once more on its own, as the statement walk counts: brackets outside
-// strings, escapes, comments to the line's end, and inset data lines ('=' or
-// '&' first) passed over.
-bool endsInsideStatement() {
-  if (!InFile || InFile == stdin) return false;
+// Where the source ends before its document does, or null when it does not: a
+// cut file, whose last statements the passes would leave unread without a sign.
+// The whole file is read once more on its own, as the statement walk counts:
+// brackets outside strings, escapes, comments to the line's end, and inset data
+// lines ('=' or '&' first) passed over. A file that ends inside a statement or a
+// string is cut there; one whose statements end before any text flow (which
+// holds a document's text, and which its writer puts after the catalogs and the
+// pages) is cut before its text.
+const char* whereSourceIsCut() {
+  if (!InFile || InFile == stdin) return nullptr;
   const int fd = fileno(InFile);
   static uint8_t block[1 << 16];
   long depth = 0;
   bool inString = false, escaped = false, comment = false, lineStart = true, insetLine = false;
+  bool sawStatement = false, sawFlow = false;
+  std::string name;  // the tag of the statement being opened
+  bool naming = false;
   off_t at = 0;
   for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n) {
     for (ssize_t i = 0; i < n; ++i) {
       const uint8_t c = block[i];
+      if (naming) {
+        if (isalnum(c) && name.size() < 16) {
+          name += char(c);
+          continue;
+        }
+        naming = false;
+        if (depth == 1 && name != "MIFFile") (name == "TextFlow" ? sawFlow : sawStatement) = true;
+      }
       if (c == '\n' || c == '\r') {
         comment = insetLine = false;
         lineStart = true;
@@ -1695,6 +1709,8 @@ bool endsInsideStatement() {
         inString = true;
       } else if (c == '<') {
         ++depth;
+        name.clear();
+        naming = true;
       } else if (c == '>') {
         --depth;
       } else if (c == '#') {
@@ -1702,7 +1718,9 @@ bool endsInsideStatement() {
       }
     }
   }
-  return depth > 0 || inString;
+  if (depth > 0 || inString) return "inside an open statement";
+  if (sawStatement && !sawFlow) return "before its text flow";
+  return nullptr;
 }
 
 // The document after its header: the starting formats, then statements and body
@@ -1724,7 +1742,8 @@ int readBody() {
     if (Done) break;
   }
   endRun();
-  if (ErrType == 0 && endsInsideStatement()) ReportCutSource("inside an open statement");
+  if (ErrType == 0)
+    if (const char* where = whereSourceIsCut()) ReportCutSource(where);
   VdKeepInBlocks(false);
   VdReadInStraight(false);
   return ErrType;

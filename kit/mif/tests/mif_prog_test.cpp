@@ -607,7 +607,8 @@ TEST(Fromfr5, TabStopsOfTheTextAroundAFrameKept) {
 // long strings: the stream itself is looked at).
 TEST(Fromfr5, LongNameCut) {
   ScratchDir d;
-  writeFile(d.file("in.mif"), kHead + catalogFormat(std::string(118, 'n') + "TAIL", "<PgfBlockSize 4>"));
+  writeFile(d.file("in.mif"), kHead + catalogFormat(std::string(118, 'n') + "TAIL", "<PgfBlockSize 4>") +
+                                  "<TextFlow <Para <ParaLine <TextRectID 1>>>>\n");
   ASSERT_EQ(runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path).status, 0);
   std::string vif = readFile(d.file("out.vif"));
   EXPECT_NE(vif.find("\xE0\x76" + std::string(118, 'n') + std::string(1, '\0')), std::string::npos);
@@ -1847,37 +1848,45 @@ TEST(Fromfr5, BadInputNeverFaults) {
   }
 }
 
-// A document cut inside a statement or a string is reported, and the run fails;
-// the part before the cut is still written. Both generations of the reader, cut
-// in the middle of their text flows, and a cut that leaves only a comment open
-// between statements (no sign of a cut: read as whole).
+// A document cut inside a statement or a string, or between statements before
+// its text flow, is reported, and the run fails; the part before the cut is
+// still written. Both generations of the reader, cut in the middle of their
+// text flows and among their catalogs; a cut that leaves a comment open before
+// any statement or after the flows gives no sign of a cut (read as whole).
 TEST(Fromfr5, CutDocumentsAreReported) {
+  const char* const inside = "inside an open statement";
+  const char* const beforeFlow = "before its text flow";
   struct Cut {
     const char* program;
     const char* fixture;
     const char* endsWith;  // the cut is made after the first of these bytes
-    bool reported;
+    const char* where;     // as the report names it; null: read as whole
   } cuts[] = {
-      {"fromfr5", "text.mif", "<String `Text in three", true},
-      {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", true},
-      {"fromfr5", "graphics.mif", "<Pen ", true},
-      {"fromfr", "old4.mif", "<String `", true},
-      {"fromfr5", "tables.mif", "# The catalog's Thin", false},
+      {"fromfr5", "text.mif", "<String `Text in three", inside},
+      {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", inside},
+      {"fromfr5", "graphics.mif", "<Pen ", inside},
+      {"fromfr", "old4.mif", "<String `", inside},
+      {"fromfr5", "tables.mif", "# The catalog's Thin", beforeFlow},
+      {"fromfr5", "text.mif", "# Document: a letter", beforeFlow},
+      {"fromfr", "old4.mif", "# The flow: a heading", beforeFlow},
+      {"fromfr5", "text.mif", "# hand-written", nullptr},
+      {"fromfr5", "text.mif", "# End of", nullptr},
   };
   for (const Cut& c : cuts) {
     const std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + c.fixture);
     const size_t at = doc.find(c.endsWith);
     ASSERT_NE(at, std::string::npos) << c.endsWith;
+    SCOPED_TRACE(std::string(c.program) + " " + c.fixture + " cut after " + c.endsWith);
     ScratchDir d;
     writeFile(d.file("in.mif"), doc.substr(0, at + strlen(c.endsWith)));
     KitRun run = runKit(c.program, {"in.mif", "out.vif"}, d.path);
     const std::string said = run.out + run.err;
-    EXPECT_EQ(run.status, c.reported ? 24 : 0) << c.fixture << " " << c.endsWith << said;
-    EXPECT_EQ(said.find("The document is cut short: it ends inside an open statement.\n"
-                        "The part before the cut was written.") != std::string::npos,
-              c.reported)
+    EXPECT_EQ(run.status, c.where ? 24 : 0) << said;
+    EXPECT_EQ(said.find(std::string("The document is cut short: it ends ") + (c.where ? c.where : "") +
+                        ".\nThe part before the cut was written.") != std::string::npos,
+              c.where != nullptr)
         << said;
-    EXPECT_FALSE(readFile(d.file("out.vif")).empty()) << c.fixture;
+    EXPECT_FALSE(readFile(d.file("out.vif")).empty());
   }
   ScratchDir d;
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/text.mif", d.file("in.mif"));
