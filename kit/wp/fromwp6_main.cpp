@@ -1089,8 +1089,9 @@ void dispatchVar(int code, int sub, long start, long& end) {
 
 void processVarLenCode() {
   long start = Itell();
-  if (start + 4 > gFileSize) {
-    ReportError(VD_ERR_READ);  // the function's header runs past the end of the file
+  if (start + 4 > gFileSize) {  // the function's header runs past the end of the file
+    ReportCutSource("inside a code");
+    Done = 1;
     return;
   }
   int c = GetIn(), sub = GetIn(), lo = GetIn(), hi = GetIn();
@@ -1101,8 +1102,9 @@ void processVarLenCode() {
     return;
   }
   long end = start + size;
-  if (end > gFileSize) {
-    ReportError(VD_ERR_READ);  // the function ends past the end of the file
+  if (end > gFileSize) {  // the function ends past the end of the file
+    ReportCutSource("inside a code");
+    Done = 1;
     return;
   }
   gFn[0] = uint8_t(c);
@@ -1313,6 +1315,7 @@ void Iwp6ProcessFixLenCode() {
   int c = GetIn();
   int len = wp6::FixedLength(uint8_t(c));
   if (start + len > gFileSize) {  // cut off by the end of the file: nothing to act on
+    ReportCutSource("inside a code");
     Done = 1;
     return;
   }

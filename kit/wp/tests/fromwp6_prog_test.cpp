@@ -485,14 +485,33 @@ TEST(Fromwp6, DamageAndCutsAreSaid) {
   for (size_t cut = 19; cut < full.size(); cut++) {
     SCOPED_TRACE(cut);
     Wp6Result c = w.run(full.substr(0, cut));
-    EXPECT_TRUE(c.status == 24 || c.status == 4) << c.status << " " << c.err;
-    if (c.status == 24) {
-      EXPECT_TRUE(has(c.err, "The document is cut short")) << c.err;
-    }
+    EXPECT_EQ(c.status, 24) << c.err;
+    EXPECT_TRUE(has(c.err, "The document is cut short")) << c.err;
     if (cut > textAt + 12) {
       EXPECT_TRUE(has(c.vif, "First words."));
     }
   }
+
+  // Without the file's size in its index (WordPerfect often leaves it 0), a cut
+  // inside a fixed-length or a variable-length code is seen, and the text before
+  // it kept; a cut between the text's characters gives no sign (read as whole).
+  std::string unsized = simple(text("Kept words ") + bytes({0xF2, 0x0C, 0xF2}) + text("bold") +
+                               fn(0xDD, 0x7E, "") + text(" after.") + kHardReturn)
+                            .build();
+  unsized.replace(20, 4, std::string(4, '\0'));
+  const size_t fixedAt = unsized.find("\xF2\x0C"), varAt = unsized.find("\xDD\x7E");
+  const struct {
+    size_t cut;
+    bool said;
+  } cuts[] = {{fixedAt + 2, true}, {varAt + 2, true}, {varAt + 6, true}, {unsized.find("after") + 2, false}};
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.cut);
+    Wp6Result u = w.run(unsized.substr(0, c.cut));
+    EXPECT_EQ(u.status, c.said ? 24 : 0) << u.err;
+    EXPECT_EQ(has(u.err, "The document is cut short: it ends inside a code."), c.said) << u.err;
+    EXPECT_TRUE(has(u.vif, "Kept words"));
+  }
+  EXPECT_EQ(w.run(unsized).status, 0);
 }
 
 TEST(Fromwp6, BadInputFailsWithTheKitsCodes) {
