@@ -266,11 +266,13 @@ void tif_make_colormap(GE* ge, CvtState* st, const TifDirectory& d, ImageData* i
     return;
   }
   if (d.photometric == 2 && d.bitsPerPixel == 24) return;
-  // Greys; white is zero in interpretation 0, so its levels run downwards.
+  // Greys from black to white; white is zero in interpretation 0, so its levels run
+  // downwards. (Levels of 4 and 2 bits stood in the middle of their steps, 7 to 247
+  // and 32 to 224: neither black nor white.)
   const int n = 1 << std::min<uint32_t>(d.bitsPerSample, 8);
   for (int i = 0; i < n; i++) {
     const int j = d.photometric == 0 && n < 256 ? n - 1 - i : i;
-    const int grey = n == 256 ? j : n == 16 ? 7 + 16 * j : 32 + 64 * j;
+    const int grey = n == 256 ? j : j * 255 / (n - 1);
     loadEntry(ge, st, im, i, grey, grey, grey);
   }
 }

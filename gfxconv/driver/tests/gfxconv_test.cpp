@@ -2000,6 +2000,16 @@ TEST_F(Gfx, TiffWideSamplesAndColourMapsAsThePeerReadsThem) {
     ASSERT_EQ(run("-b 24 -i tif -o ppm " + in + " out.ppm", &err), 0) << err;
     EXPECT_EQ(sh("md5sum < out.ppm"), sh("tifftopnm " + in + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
   }
+  // Greys of 4 and 2 bits, black or white at zero, run from black to white (they
+  // stood at 7 to 247 and 32 to 224).
+  sh("ppmpat -g2 37 23 | ppmtopgm > src.pgm");
+  for (const char* levels : {"15", "3"})
+    for (const char* zero : {"-minisblack", "-miniswhite"}) {
+      SCOPED_TRACE(std::string(levels) + " " + zero);
+      sh(std::string("pnmdepth ") + levels + " src.pgm | pnmtotiff " + zero + " > few.tif 2>/dev/null");
+      ASSERT_EQ(run("-i tif -o ppm few.tif out.ppm", &err), 0) << err;
+      EXPECT_EQ(sh("md5sum < out.ppm"), sh("tifftopnm few.tif 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
+    }
 }
 
 // Pictures with a fourth sample of transparency (ImageMagick's TIFF, plain and LZW
