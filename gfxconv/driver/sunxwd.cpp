@@ -99,7 +99,16 @@ int sunRead(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   SunHeader h{};
   if (const int s = ReadSunHeader(b, &h, st->verbose)) return s;
   if (st->verbose) return 0;
-  if (h.type > 3 || (h.depth != 1 && h.depth != 8 && h.depth != 24)) return 25651;
+  // The refusals name their reason (the run's own message names only the file).
+  if (h.type > 3) {
+    std::fprintf(stderr, "Error: %s: a Sun raster of type %u is not supported\n", in->fileName, unsigned(h.type));
+    return 25651;
+  }
+  if (h.depth != 1 && h.depth != 8 && h.depth != 24) {
+    std::fprintf(stderr, "Error: %s: a Sun raster of depth %u is not supported (1, 8 and 24 are)\n", in->fileName,
+                 unsigned(h.depth));
+    return 25651;
+  }
   if (h.depth == 24 && h.maplength > 0) return 25656;
   if (int32_t(h.width) < 1 || int32_t(h.height) < 1) return 25614;
   // A run of three bytes gives at most 256 picture bytes.

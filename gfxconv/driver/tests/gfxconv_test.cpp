@@ -2922,8 +2922,8 @@ TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
   shortRows[4 * 12 + 3] = 1;
   const BadFile bad[] = {
       {"sun magic", "sun", sunFile(8, 1, 1, 1, "", "\1\2", 0x12345678), 55, ""},
-      {"sun type", "sun", sunFile(8, 1, 1, 5, "", "\1\2"), 51, ""},
-      {"sun depth", "sun", sunFile(8, 1, 4, 1, "", "\1\2"), 51, ""},
+      {"sun type", "sun", sunFile(8, 1, 1, 5, "", "\1\2"), 51, "a Sun raster of type 5 is not supported"},
+      {"sun depth", "sun", sunFile(8, 1, 4, 1, "", "\1\2"), 51, "a Sun raster of depth 4 is not supported (1, 8 and 24 are)"},
       {"sun 24 with map", "sun", sunFile(1, 1, 24, 1, grey, "\1\2\3"), 56, ""},
       {"sun width", "sun", sunFile(0, 1, 1, 1, "", "\1\2"), 14, ""},
       {"sun no colours", "sun", sunFile(2, 1, 8, 1, std::string(9, '\0'), "\1\2"), 16, ""},
