@@ -115,12 +115,23 @@ int untranslatedOperator(const std::string& text, const Walk& w) {
   return 1;
 }
 
+// Each part of an intersected union meets each part of the other side, so unions
+// intersected in turn grow as the product of their sizes: past this many pairs (no
+// workbook's formula makes so many, a damaged one can, and its text ran to hundreds
+// of megabytes) the cell keeps its value.
+constexpr size_t kMaxMeetings = 1024;
+
 // Excel's intersection of references (a space between them): the range that both
 // cover, a union intersected part by part; no range in common is Excel's #NULL!.
 int intersection(const std::string& left, const std::string& right, const Walk& w) {
+  const std::vector<std::string> lefts = partsOf(left), rights = partsOf(right);
+  if (lefts.size() * rights.size() > kMaxMeetings) {
+    LotPushopd("ERR");
+    return untranslatedOperator(left + " " + right, w);
+  }
   std::vector<std::string> common;
-  for (const std::string& a : partsOf(left))
-    for (const std::string& b : partsOf(right)) {
+  for (const std::string& a : lefts)
+    for (const std::string& b : rights) {
       RangeRecord x, y;
       if (!referenceOf(a, &x) || !referenceOf(b, &y)) {
         LotPushopd("ERR");

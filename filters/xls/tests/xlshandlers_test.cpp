@@ -520,6 +520,38 @@ TEST(XlsFormula, TokenWalker) {
   EXPECT_EQ(b.st.externSheetIndex, 3);
 }
 
+// Intersected unions meet part by part: those of a formula's size (32 parts each)
+// give their common ranges; past the bound the cell keeps its value, where three
+// unions of 40 references (under 800 bytes of formula) made a text of 16,000 parts
+// and three of 200 one of 40 MB.
+TEST(XlsFormula, IntersectedUnionsStayBounded) {
+  const auto unions = [](int count, int parts) {
+    std::vector<unsigned char> t;
+    for (int u = 0; u < count; ++u) {
+      for (int i = 0; i < parts; ++i) {
+        t.insert(t.end(), {0x24, uint8_t(i % 2), 0, 0, 0xC0});  // A1 or A2
+        if (i) t.push_back(0x10);
+      }
+      if (u) t.push_back(0x0F);
+    }
+    t.insert(t.end(), {0x22, 1, 4, 0});  // SUM of it
+    return t;
+  };
+  Book b;
+  std::vector<unsigned char> t = unions(2, 32);
+  EXPECT_EQ(XlsParseExpression(t.data(), int(t.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 0);
+  std::string text;
+  LotGetopd(&text, 0);
+  // Of the 1,024 pairs those of the same cell meet: A1 16 x 16 times, then A2.
+  EXPECT_EQ(text.rfind("SUM(A:A1,A:A1,", 0), 0u) << text.substr(0, 80);
+  EXPECT_EQ(std::count(text.begin(), text.end(), ','), 2 * 16 * 16 - 1);
+  EXPECT_EQ(text.substr(text.size() - 11), ",A:A2,A:A2)");
+  t = unions(3, 40);
+  EXPECT_EQ(XlsParseExpression(t.data(), int(t.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 1);
+  LotGetopd(&text, 0);
+  EXPECT_LT(text.size(), 100u) << text.substr(0, 80);
+}
+
 // Function tokens with their argument translators: the call text left on the stack,
 // the walker's result and the depth of the stack after it.
 TEST(XlsFormula, FunctionCalls) {
