@@ -463,6 +463,7 @@ void ssClearCellFormats(SSX* ctx, uint32_t cellId, CellObj* cell, const Coord*) 
   // Kept: the back pointers and their form, flag bits 2, 3, 5, 6 and 7 and the
   // recalculation-list count.
   CellObj keep = *cell;
+  ++ctx->cellEpoch;
   std::memset(cell, 0, sizeof *cell);
   cell->backPtrs = keep.backPtrs;
   cell->kind = SS_KIND_BLANK;
@@ -512,6 +513,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
   SSDoc* d = ctx->doc;
   ctx->didPut = 1;
   ctx->lastPut = *coord;
+  ++ctx->cellEpoch;
   if (!isFormula(kind) && kind != SS_KIND_NA && kind != SS_KIND_ERROR) arrayNum = 0;
 
   const bool userSheet = coord->sheet >= 0 && coord->sheet <= SS_LAST_SHEET;

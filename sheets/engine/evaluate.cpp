@@ -1080,6 +1080,7 @@ int ssRecalcSubFormula(SSX* ctx, uint32_t formId, uint32_t cellId, const Coord* 
   if (!c) return ssCalcHandleCell(ctx, cellId, at, byRef, out, emptyAsMarker);
   // Evaluate the expression as the cell's own formula, then give the cell back.
   const CellObj saved = *c;
+  ++ctx->cellEpoch;
   c->content = formId;
   c->kind = SS_KIND_FORM_NUM;
   c->clearFlag(CELL_F_IN_PROGRESS);
@@ -1108,6 +1109,7 @@ int ssRecalcSubFormula(SSX* ctx, uint32_t formId, uint32_t cellId, const Coord* 
     }
   }
   if (c) *c = saved;
+  ++ctx->cellEpoch;
   ctx->obsCount = obsCount;
   return r;
 }
@@ -1184,6 +1186,8 @@ int ComputeCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
   } else if (!(forceCalc(ctx, cellId) || !isNatural(ctx) || c->hasFlag(CELL_F_OBS) || sheet == SS_CHART_SHEET)) {
     result = 1;   // 3. nothing to compute
   } else {
+    // A computation the obsolete bit did not ask for may change what a range holds.
+    if (!c->hasFlag(CELL_F_OBS)) ++ctx->cellEpoch;
     // 4. Array mode.
     Rng range;
     if (c->arrayNum && ssArrayFormulaRange(ctx, c->arrayNum, &range)) {

@@ -69,6 +69,7 @@ void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
 }
 
 void ssMakeCellObsAt(SSX* ctx, uint32_t cellId, CellObj* c) {
+  ++ctx->cellEpoch;
   // Only a marking walk knows that what it makes obsolete closes no circle.
   if (!ctx->obsWalk) ctx->obsAcyclic = 0;
   if (!c->hasFlag(CELL_F_OBS)) {
@@ -378,12 +379,18 @@ SSDoc* ReCalc(SSX* ctx, int showStatus) {
   if (!(d->calcFlags[0] & CALC1_MINIMAL)) TagArrayObs(ctx, d->registries[REG_MACRO]);
   ctx->calcPos = ssGetCurTimeOfDay();
   if (showStatus) statusMessage(ctx, XLT("Calculating..."));
+  // The records of ranges found up to date hold for this recalculation alone.
+  const int32_t memoWas = ctx->rangeMemoOn;
+  ctx->rangeMemoOn = 1;
+  ++ctx->cellEpoch;
   switch (d->calcStyle) {
     case 0: NormCalc(ctx); break;
     case 1: RowCalc(ctx); break;
     case 2: ColCalc(ctx); break;
     default: break;
   }
+  ctx->rangeMemoOn = memoWas;
+  ++ctx->cellEpoch;
   if (showStatus) statusMessage(ctx, "");
   if (d->calcMode != 1) d->calcFlags[0] |= CALC1_CHARTS_STALE;
   ctx->eval.repaint = 1;
@@ -487,8 +494,36 @@ int ReCalcArrayFormula(SSX* ctx, int arrayNum) {
                                  : CalcCell(ctx, first, r.col1, r.row1, r.sheet1);
 }
 
+namespace {
+
+bool sameRng(const Rng& a, const Rng& b) {
+  return a.row1 == b.row1 && a.row2 == b.row2 && a.col1 == b.col1 && a.col2 == b.col2 && a.sheet1 == b.sheet1 &&
+         a.sheet2 == b.sheet2;
+}
+
+// The recalculation's record for a range of many cells (a table that every row's
+// formula reads), or null: walking a few cells costs less than the look-up.
+SSX::RangeMemo* rangeMemo(SSX* ctx, const Rng& r) {
+  constexpr int64_t kFewCells = 32;
+  if (!ctx->rangeMemoOn ||
+      int64_t(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) * (r.sheet2 - r.sheet1 + 1) < kFewCells)
+    return nullptr;
+  const uint32_t h = uint32_t(r.row1) * 31u + uint32_t(r.row2) * 7u + uint32_t(r.col1) * 131u +
+                     uint32_t(r.col2) * 17u + uint32_t(r.sheet1) * 5u;
+  constexpr size_t kSlots = sizeof ctx->rangeMemo / sizeof ctx->rangeMemo[0];
+  return &ctx->rangeMemo[h % kSlots];
+}
+
+}  // namespace
+
 int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
   const SSDoc* d = ctx->doc;
+  // A range found with no obsolete cell has none still, unless a cell was made
+  // obsolete or changed since.
+  SSX::RangeMemo* memo = rangeMemo(ctx, *range);
+  if (memo && memo->epoch == ctx->cellEpoch && sameRng(memo->rng, *range)) return 1;
+  const uint32_t epoch = ctx->cellEpoch;
+  bool metObsolete = false;
   const int lastSheet = std::min<int>(range->sheet2, std::max<int>(d->maxSheet, 0));
   const int lastRow = std::min<int>(range->row2, d->maxRow);
   const int lastCol = std::min<int>(range->col2, d->maxCol);
@@ -502,6 +537,7 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
         const uint32_t id = ArrayIds(const_cast<zArrayHdr*>(r))[col];
         const CellObj* c = CellPtr(ctx, id);
         if (!c || !c->hasFlag(CELL_F_OBS)) continue;
+        metObsolete = true;
         const Coord at{row, int16_t(col), int16_t(s)};
         const int res = calcOneCell(ctx, id, c, &at, formCell);
         if (res != 1) return res;
@@ -510,6 +546,7 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
       }
     }
   }
+  if (memo && !metObsolete && epoch == ctx->cellEpoch) *memo = SSX::RangeMemo{*range, epoch};
   return 1;
 }
 

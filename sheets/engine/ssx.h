@@ -667,6 +667,16 @@ struct SSX {
   int32_t obsExist;            // a cell was made obsolete (read by the display)
   int32_t obsAcyclic;          // the obsolete cells are known to hold no circle (calcorder.h)
   int32_t obsWalk;             // a marking walk that keeps obsAcyclic runs
+  // A recalculation's record of ranges it found with no obsolete cell, so that the
+  // many formulas reading one table walk it once. cellEpoch moves on whenever a cell
+  // may become obsolete or change other than by its own computation; a record of an
+  // older epoch says nothing.
+  uint32_t cellEpoch;
+  int32_t rangeMemoOn;
+  struct RangeMemo {
+    Rng rng;
+    uint32_t epoch;
+  } rangeMemo[16];
   int32_t hiddenReads;         // a formula read its own cell, which no dependency records
   int32_t rtReset;             // real-time items are being reset: their changes count as new
   int32_t calcPos;
