@@ -736,12 +736,46 @@ void tableInHand(SSX* ctx, int16_t* status, int* rows, int* cols) {
   tableSizes(ctx, &planes, rows, cols);
 }
 
+// ssHVSearch for a number key down the first column (vertical) or across the first
+// row of a range in hand, reading the cells themselves: every formula of a long
+// sheet may search the same table. -1 when a cell is met that the search must read
+// through the call frame (obsolete, an error, a state), before anything was read so.
+// Both variants search numbers, texts and empty cells alike.
+int numberSearchInRange(SSX* ctx, bool vertical, int count, bool approximate, double key, int* answer) {
+  const Rng& r = ctx->arg.rng;
+  for (int n = 0; n < count; ++n) {
+    const CellObj* c = CellPtr(ctx, vertical ? GetCell(ctx, r.col1, r.row1 + n, r.sheet1)
+                                             : GetCell(ctx, r.col1 + n, r.row1, r.sheet1));
+    if (!c) continue;
+    if (c->hasFlag(CELL_F_OBS) && ctx->doc->calcMode == 1) return -1;
+    switch (c->kind) {
+      case SS_KIND_FORM_NUM:
+      case SS_KIND_NUMBER: break;
+      case SS_KIND_FORM_TEXT:
+      case SS_KIND_TEXT:
+      case SS_KIND_BLANK: continue;   // not comparable with a number, or empty: passed over
+      default: return -1;
+    }
+    if (dbl_equal(c->value, key)) {
+      *answer = n;
+      return SS_OK;
+    }
+    if (c->value > key && approximate) return answerBefore(n, answer);
+  }
+  if (!approximate || count <= 0) return SS_NA;
+  *answer = count - 1;
+  return SS_OK;
+}
+
 // The search down the first column (vertical) or across the first row of the table
 // in hand, and the fetch of the element at the offset column (or row) of the answer.
 double ssHVLOOKUP(SSX* ctx, int16_t* status, int32_t* strResult, bool approximate, int count, int offset,
                   const SSLookupKey& key, bool xVariant, bool vertical) {
   int answer = 0;
-  int s = ssHVSearch(lineReader(ctx, vertical, 0), count, approximate, key, xVariant, &answer);
+  int s = !key.isText && ctx->arg.rngActive
+              ? numberSearchInRange(ctx, vertical, count, approximate, key.number, &answer)
+              : -1;
+  if (s < 0) s = ssHVSearch(lineReader(ctx, vertical, 0), count, approximate, key, xVariant, &answer);
   if (s != ARG_OK) {
     *status = int16_t(s);
     return 0;

@@ -114,6 +114,17 @@ TEST(LogicBuiltins, TableLookupsAndMatch) {
       S("=HLOOKUP(2, {1,2,3}, 1)", REFERR),
       N("=VLOOKUP(2, {1,2;\"x\",5;2,9}, 1, 0)", 9),   // the text key is passed over
       N("=VLOOKUP(5, A1..B5, 1.9)", 50),
+      // A number key searching cells: texts and empty cells are passed over, an NA
+      // cell ends the search; past the end is the last row, before the first NA.
+      T("=EXACT(VLOOKUP(2, C1..C3, 0), \"c\")"),
+      N("=VLOOKUP(1, G1..G3, 0)", 0),
+      S("=VLOOKUP(1, D1..D5, 0)", NA),
+      N("=VLOOKUP(7, A1..B5, 1)", 60),
+      S("=VLOOKUP(0.5, A1..B5, 1)", NA),
+      N("=HLOOKUP(15, A1..B1, 0)", 10),
+      N("=HLOOKUP(5, A1..B1, 0)", 1),
+      N("=XVLOOKUP(7, A1..B5, 1)", 60),
+      S("=XVLOOKUP(2, F1..F3, 0)", ERROR),   // the passed-over error is the row before 3
       S("=VLOOKUP(4.5, A1..B5, 1, 0.5)", NA),
       S("=VLOOKUP(4.5, A1..B5, 1, \"x\")", TYPEERR),
       S("=VLOOKUP(D3, A1..B5, 1)", TYPEERR),
