@@ -40,6 +40,13 @@ void DosCheckEndMark() {
   if (!DosEnd && !ErrType) ReportCutSource("before the mark that ends its text");
 }
 
+void DosCheckOpenNote(bool headers) {
+  using vdcol::S;
+  if (DosEnd || ErrType) return;
+  if (S.Footnote) ReportCutSource("inside a note");
+  else if (headers && (S.Header || S.Footer)) ReportCutSource("inside a header or footer");
+}
+
 int DosByteAtSlow(long offset) {
   if (offset < 0 || offset >= OldInSize()) return -1;
   if (long idx = OldInIndexOf(offset, ILast + 1); idx >= 0) return InBuf[idx];

@@ -29,6 +29,11 @@ extern bool DosEnd;
 // still written).
 void DosCheckEndMark();
 
+// For a format whose notes (and, with `headers`, headers and footers) end with
+// a mark of their own: a source read to its last byte while one is open is a
+// cut one, reported as such. Runs before the open note is closed.
+void DosCheckOpenNote(bool headers);
+
 // The byte at a file offset, or -1 outside the file; the read position stays.
 int DosByteAtSlow(long offset);
 inline int DosByteAt(long offset) {

@@ -602,7 +602,8 @@ bool InitSb() {
   return false;
 }
 
-int run(int prog, bool (*check)(), void (*dots)(), void (*para)()) {
+// notesEnd: the format's notes end with a dot line of their own.
+int run(int prog, bool (*check)(), void (*dots)(), void (*para)(), bool notesEnd = false) {
   if (!DosStart(prog, check)) return ErrType;
   dotStart();
   dots();
@@ -614,6 +615,7 @@ int run(int prog, bool (*check)(), void (*dots)(), void (*para)()) {
     sPara();
     sDots();
   });
+  if (notesEnd) DosCheckOpenNote(false);
   if (S.Footnote) EndFootnote();
   if (S.Header || S.Footer) EndHeadFoot();
   return ErrType;
@@ -621,7 +623,7 @@ int run(int prog, bool (*check)(), void (*dots)(), void (*para)()) {
 
 }  // namespace
 
-int PcwReadInput() { return run(15, InitPcwrite, pcwDotLines, pcwPara); }
+int PcwReadInput() { return run(15, InitPcwrite, pcwDotLines, pcwPara, true); }
 int VwReadInput() {
   // Two end-of-file bytes end every Volkswriter text.
   run(5, InitVw, vwDotLines, vwPara);

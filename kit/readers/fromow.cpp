@@ -252,7 +252,12 @@ void skipDigits() {
 
 void PutFootnote() {
   skipDigits();
-  if (O.FntPos < 0) O.FntPos = GetFntPos();
+  if (O.FntPos < 0) {
+    // The note area is the file's last part: a file without it is cut before
+    // its notes.
+    O.FntPos = GetFntPos();
+    if (O.FntPos == 0) ReportCutSource("before its notes");
+  }
   vdrl::PutIControl(FTNREFER, S.FntNumber);
   O.SavePos = here();
   vdrl::PutIControl(FTNCONT, 1);
@@ -352,8 +357,12 @@ int OwReadInput() {
   headFootArea(kFooterArea, 2);
   S.CrFlag = 1;
   if (!DosSeek(std::min(kBodyStart, OldInSize()))) return ErrType;
-  // A note that runs to the end of the file ends there, and the body goes on.
-  for (DosRead(step); S.Footnote && !ErrType; DosRead(step)) EndOwFootnote();
+  // A note that runs to the end of the file ends there, and the body goes on;
+  // as a note ends with its own code, the file is cut.
+  for (DosRead(step); S.Footnote && !ErrType; DosRead(step)) {
+    ReportCutSource("inside a note");
+    EndOwFootnote();
+  }
   // The body's text ends with its end code (the note area after it).
   DosCheckEndMark();
   endColumns();

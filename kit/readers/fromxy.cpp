@@ -328,6 +328,12 @@ bool readCommand(Command& c) {
       if (b == kOpen || int(size) >= kCommandMax) break;
       c.text[size++] = char(b);
     }
+    if (at(p) < 0) {
+      // The file ends before the command does: it is cut there.
+      ReportCutSource("inside a command");
+      DosEnd = true;
+      return false;
+    }
     if (at(p) != kClose) {
       DosSeek(here() + 1);  // no end: the AE alone is dropped
       return false;
@@ -365,7 +371,7 @@ bool takeMode() {
 
 void Get174Code() {
   Command cmd;
-  while (!ErrType && at(here()) == kOpen) {
+  while (!ErrType && !DosEnd && at(here()) == kOpen) {
     if (takeMode()) continue;
     if (!readCommand(cmd)) continue;
     const std::string_view word = cmd.name, a = cmd.args;
@@ -621,6 +627,8 @@ int XyReadInput() {
       else return;
     }
   });
+  // A note, a header and a footer end with their own AF.
+  DosCheckOpenNote(true);
   if (S.Footnote) EndFootnote();
   if (S.Header || S.Footer) EndHeadFoot();
   if (S.InColumn) EndColumnLayout();

@@ -241,9 +241,6 @@ TEST(DosReaders, FixtureListings) {
         "First note.", "{FTNCONT  = #0}", ". Again", "{FTNREFER = 2}", "{FTNCONT  = 2}", "Second note.",
         "{FTNCONT  = #0}", " a-b hy", "{S-$$$$$$}phen", " Shown  text", " a", "{TABLEFT  = #6}", "tab"},
        {"hidden", "{FTNREFER = 3}"}},
-      // No note area: the note is empty and the body goes on after it.
-      {"fromow", "noarea.ow",
-       {"Note here", "{FTNREFER = 1}", "{FTNCONT  = #0}", " done", "Pitch", "The end."}, {"The note text."}},
       // A left margin of 259 twips is 0; pitch twelve widens the page.
       {"fromqa", "narrow.qa", {"{FONTSIZE = 120}", "{PAGEWIDE = 14688}", "{LMARGIN  = 0}", "Narrow"}, {"{HOFDEF"}},
   };
@@ -289,11 +286,11 @@ TEST(DosReaders, BadInput) {
     const char* doc;
     std::vector<int> statuses;
   } cases[] = {{"fromws", "cutseq.ws", {4}},  {"fromws", "noise.bin", {0, 4, 8}}, {"fromvw", "noise.bin", {0, 8, 24}},
-               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8}},
+               {"fromsb", "noise.bin", {0, 8}}, {"fromsb", "truncated.wp5", {0, 8}}, {"frompcw", "noise.bin", {0, 8}}, {"fromxy", "noise.bin", {0, 8, 24}},
                {"fromws2", "truncated.wp5", {8}}, {"fromle", "noise.bin", {4, 8}},
                {"fromex", "noise.bin", {0, 8}}, {"frompfs", "noise.bin", {0, 8}},
                {"frompfsp", "noise.bin", {8}}, {"fromqa", "short.qa", {4}}, {"fromqa", "noise.bin", {8}},
-               {"fromow", "noise.bin", {0, 8, 24}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
+               {"fromow", "noise.bin", {0, 8, 24}}, {"fromow", "noarea.ow", {24}}, {"fromdca", "cut.rft", {4}}, {"fromdw", "cut.dw", {4}},
                {"fromdca", "noise.bin", {8}}, {"fromdw", "noise.bin", {8}}, {"fromsam", "noend.sam", {4}},
                {"fromsam", "noise.bin", {8}}};
   for (const Case& c : cases) {
@@ -361,6 +358,16 @@ TEST(DosReaders, CutBeforeTheEndMark) {
       {"fromws2", "memo.ws2", [](const std::string&) { return size_t(40); }, "inside a format code", ""},
       {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("bold") + 2; }, atMark, "Plain"},
       {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("\x7F\x01\x7F"); }, atMark, "Shown"},
+      // Formats with no end mark: a cut inside a command or a note.
+      {"fromxy", "paper.xy", [](const std::string& b) { return b.find("MDUL") + 2; }, "inside a command", "bold"},
+      {"fromxy", "paper.xy", [](const std::string& b) { return b.find("A note.") + 2; }, "inside a note", "gone"},
+      {"frompcw", "letter.pcw", [](const std::string& b) { return b.find("Note text") + 4; }, "inside a note",
+       "After all off"},
+      // The note area is the file's last part: without it the note is empty.
+      {"fromow", "report.ow", [](const std::string& b) { return b.find("after the end") + 20; }, "before its notes",
+       "The end."},
+      {"fromow", "report.ow", [](const std::string& b) { return b.find("The note text") + 4; }, "inside a note",
+       "The end."},
   };
   for (const Case& c : cases) {
     const std::string whole = readFile(dataFile(c.doc));
