@@ -421,6 +421,9 @@ void headersAndText() {
   P.DoubleSpace = false;
   readText(OldInSize());
   if (!S.CrFlag) PutHardCr();
+  // The text ends with its end mark (0E).
+  DosEnd = P.Ended;
+  DosCheckEndMark();
 }
 
 }  // namespace

@@ -358,6 +358,8 @@ TEST(DosReaders, CutBeforeTheEndMark) {
       {"fromws2", "memo.ws2", [](const std::string&) { return size_t(40); }, "inside a format code", ""},
       {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("bold") + 2; }, atMark, "Plain"},
       {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("\x7F\x01\x7F"); }, atMark, "Shown"},
+      {"frompfs", "report.pfs", [](const std::string& b) { return b.find("plain") + 2; }, atMark, "A star"},
+      {"frompfsp", "letter.pfp", [](const std::string& b) { return b.find("Spaced") + 3; }, atMark, "Title"},
       // Formats with no end mark: a cut inside a command or a note.
       {"fromxy", "paper.xy", [](const std::string& b) { return b.find("MDUL") + 2; }, "inside a command", "bold"},
       {"fromxy", "paper.xy", [](const std::string& b) { return b.find("A note.") + 2; }, "inside a note", "gone"},
