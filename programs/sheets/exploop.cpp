@@ -871,7 +871,7 @@ bool cellLine(std::string& line) {
       RangeCorner base = cell.first;
       base.row = int16_t(row - L->RowOffset);
       base.col = int16_t(col - L->ColOffset);
-      SYcopyexpr(text.c_str(), base);
+      SYcopyexpr(text.c_str(), base, hasArray ? &arrayRange : nullptr);
     }
     if (difHere && !difWritten) DIFputtext(difText(valueText).c_str(), cell, prot, 0x0F00, align);
   }

@@ -1,8 +1,9 @@
 // The SYLK writer of sheetexp: the records ID, B, NN, NE, F, C, W and E as the
 // conversion loop hands the dump over, and the formula of a cell as a SYLK
 // expression (relative R1C1 references, SYLK names and argument orders, the
-// logical operators as functions). A formula SYLK cannot express becomes a text
-// value carrying the formula and a message.
+// logical operators as functions, an array formula as a matrix expression). A
+// formula SYLK cannot express becomes a text value carrying the formula and a
+// message.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -185,8 +186,9 @@ void SYputval(double number, const RangeCorner& cell, int style, bool prot, bool
 }
 
 void SYputtext(const char* text, const RangeCorner& cell, bool prot, bool quoted) {
-  std::string record = printfText("C;X%d;Y%d;K", cell.col + 1, cell.row + 1);
-  record += quoted ? std::string("\"") + text + "\"" : std::string(text);
+  std::string record = printfText("C;X%d;Y%d", cell.col + 1, cell.row + 1);
+  // A blank cell has no value: an empty text would be a text to the reader.
+  if (!quoted || *text) record += quoted ? std::string(";K\"") + text + "\"" : std::string(";K") + text;
   if (prot) record += ";P";
   put(record);
 }
@@ -437,7 +439,7 @@ void SYouttree(uint16_t root, int16_t* error) { walk(root, 0, error); }
 
 int SyDataBaseFunc(uint16_t call, int16_t* status) { return IncArg2(call, status); }
 
-void SYcopyexpr(const char* formula, const RangeCorner& cell) {
+void SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord* array) {
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return;
   curcell = cell;
@@ -456,7 +458,10 @@ void SYcopyexpr(const char* formula, const RangeCorner& cell) {
     error = 1;
   }
   if (error == 0) {
-    put(std::string(";E") + expbuf);
+    // An array formula is held by its first cell as a matrix expression after the
+    // array's last row and column; the other cells keep their values.
+    if (array) put(printfText(";R%d;C%d;M", array->last.row + 1, array->last.col + 1) + expbuf);
+    else put(std::string(";E") + expbuf);
     return;
   }
   char message[400];

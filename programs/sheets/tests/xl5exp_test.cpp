@@ -933,7 +933,7 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
       {"formulas7.xls", 36,
        {"=XLMOD(XLMOD(XLMOD(XLMOD(XLMOD(A:C1,97),89),83),79),7)", "=XLINT(XLINT(XLINT(XLINT(XLINT(A:H2)))))",
         "=SUMPRODUCT((XLEQ(A:B1..A:B12,\"north\"))*A:C1..A:C12)"},
-       {"-x5", "-x4", "-x3"}},
+       {"-x5", "-x4", "-x3", "-s"}},
       {"rates.xls", 13,
        {"=XLPV(A:A1,XLNPER(A:A1,XLPMT(A:A1,A:A3,A:A5),A:A5),XLPMT(A:A1,A:A3,A:A5))",
         "=XLSIGN(XLSIGN(A:A4)-XLSIGN(A:A5))", "=XLTRUNC(XLPV(A:A2,A:A3,A:A4),A:A1+2)",
@@ -1026,8 +1026,9 @@ TEST(ExcelRoundTrip, IntersectionsAndUnionsKeepTheirValues) {
 }
 
 // Array formulas of one cell and of many (arr.xls) through the import and each
-// Excel writer: an ARRAY record holds each formula, and Gnumeric recalculates the
-// written workbook to the values of the original.
+// Excel writer and the SYLK writer: an ARRAY record (in SYLK a matrix expression)
+// holds each formula, and Gnumeric recalculates the written workbook to the values
+// of the original.
 TEST(ExcelRoundTrip, ArrayFormulasStayArrays) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   TempDir dir;
@@ -1036,13 +1037,29 @@ TEST(ExcelRoundTrip, ArrayFormulasStayArrays) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(ReadAll(dir / "a.ks").find("~A:G1..A:G1~  =SUM(A:A1..A:A3*A:B1..A:B3)"), std::string::npos);
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", book, dir / "original.csv"}), 0);
-  for (const char* option : {"-x5", "-x4"}) {
+  for (const char* option : {"-x5", "-x4", "-s"}) {
     SCOPED_TRACE(option);
-    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "a.ks", std::string(option) + (dir / "out.xls")});
+    const bool sylk = std::string(option) == "-s";
+    const std::string out = dir / (sylk ? "out.slk" : "out.xls");
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "a.ks", std::string(option) + out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadAll(dir / "err"), "0\n");
-    const std::string stream =
-        std::string(option) == "-x5" ? streamOf(dir / "out.xls", "Book") : ReadAll(dir / "out.xls");
+    if (sylk) {
+      // Gnumeric's own workbook of what it read: each array formula with its extent.
+      ASSERT_EQ(runTool({"/usr/bin/ssconvert", out, dir / "back.gnumeric"}), 0);
+      ASSERT_EQ(runTool({"/bin/sh", "-c", "zcat " + (dir / "back.gnumeric") + " > " + (dir / "back.xml")}), 0);
+      const std::string xml = ReadAll(dir / "back.xml");
+      for (const char* extent : {"Row=\"0\" Col=\"2\" Rows=\"3\" Cols=\"1\"", "Row=\"0\" Col=\"6\" Rows=\"1\" Cols=\"1\"",
+                                 "Row=\"2\" Col=\"3\" Rows=\"3\" Cols=\"3\""})
+        EXPECT_NE(xml.find(extent), std::string::npos) << extent;
+      int arrays = 0;
+      for (size_t at = xml.find(" Rows=\""); at != std::string::npos; at = xml.find(" Rows=\"", at + 1)) ++arrays;
+      EXPECT_EQ(arrays, 5);
+      ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", out, dir / "back.csv"}), 0);
+      EXPECT_EQ(ReadAll(dir / "back.csv"), ReadAll(dir / "original.csv"));
+      continue;
+    }
+    const std::string stream = std::string(option) == "-x5" ? streamOf(out, "Book") : ReadAll(out);
     int arrays = 0;
     for (size_t at = 0; at + 4 <= stream.size(); at += 4 + size_t(u16(stream, at + 2))) arrays += u16(stream, at) == 0x0221;
     EXPECT_EQ(arrays, 5);
