@@ -635,8 +635,8 @@ extern const Il5Edition* il5Edition;
 int Iil5ReadInput();
 int Iil5CheckFileID();
 // Reads the document's header "<!OPS" through the '=' before its version: -1 when
-// the input does not begin with it, 0 when the header (or input) ends first, 1
-// at the version.
+// the input does not begin with it, 0 when the header ends first, 1 at the
+// version, 2 when the input ends inside the header (a cut file).
 int Il5ReadHeadToVersion();
 void Iil5InitRead();
 void Iil5ProcessExit();

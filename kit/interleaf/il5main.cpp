@@ -808,7 +808,8 @@ int Il5ReadHeadToVersion() {
   if (strcmp(head, "<!OPS") != 0) return -1;
   for (int c;;) {
     c = Il5Get();
-    if (c < 0 || c == '>') return 0;
+    if (c < 0) return 2;
+    if (c == '>') return 0;
     if (c == '=') return 1;
   }
 }

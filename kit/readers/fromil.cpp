@@ -74,6 +74,10 @@ int IilOldCheckFileID() {
   int head = Il5ReadHeadToVersion();
   if (head < 0) return ReportError(VD_ERR_TYPE);
   if (head == 0) return 0;
+  if (head == 2) {
+    ReportCutSource("inside its header");
+    return 0;
+  }
   OPSver = 0;
   char version[4] = {};
   if (Il5Peek() >= 0 && !isdigit(Il5Peek())) Il5Get();  // one other character may come first
@@ -86,8 +90,10 @@ int IilOldCheckFileID() {
     OPSver = (version[0] - '0') * 10 + (version[2] - '0');
     if (Display >= 2) printf("OPS version is %d.%d.\n", OPSver / 10, OPSver % 10);
   }
-  for (int c; (c = Il5Get()) >= 0 && c != '>';) {
+  int c;
+  while ((c = Il5Get()) >= 0 && c != '>') {
   }
+  if (c < 0) ReportCutSource("inside its header");
   Il5SkipWhite();
   if (Display >= 2) printf("Initializing. . .\n");
   return 0;

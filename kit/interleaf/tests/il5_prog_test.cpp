@@ -581,35 +581,41 @@ TEST(Fromil5, BadInputNeverFaults) {
   }
 }
 
-// A document that ends inside a command or inside a table is reported as cut and
-// the run fails, the part before the cut still written; one cut in plain text
-// shows no sign of it. Both editions' readers.
+// A document that ends inside its header, a command or a table is reported as
+// cut and the run fails, the part before the cut still written; one cut in
+// plain text shows no sign of it. Both editions' readers.
 TEST(Fromil5, CutDocumentsAreReported) {
+  const char* const command = "inside an open command";
   struct Cut {
     const char* program;
     std::string doc;
-    const char* where;  // null: not reported
+    const char* where;  // as the report names it; null: not reported
+    const char* kept = "first";
   } cuts[] = {
-      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Frame, Name = \"f\", Width = 1 inches", "command"},
+      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Frame, Name = \"f\", Width = 1 inches", command},
       {"fromil5", kHead + "<!End Declarations>\nfirst\n" + kFrame.substr(0, kFrame.size() - 2) +
-                      ", Diagram = V11,\n(g9,1,0,\n (v7,5,0,0,1.0,2.0", "command"},
-      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b", "table"},
-      {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Ce", "command"},
+                      ", Diagram = V11,\n(g9,1,0,\n (v7,5,0,0,1.0,2.0", command},
+      {"fromil5", kHead + "<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<Cell>b",
+       "inside an open table"},
+      {"fromil", "<!OPS, Version = 7.0>\n<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Ce", command},
+      {"fromil", "<!OPS, Versio", "inside its header", ""},
+      {"fromil", "<!OPS, Version = 7.0", "inside its header", ""},
       {"fromil5", kHead + "<!End Declarations>\nfirst\n<Table, Columns = 2>\n<Row>\n<Cell>a\n<End Table>\nmo", nullptr},
   };
   for (const Cut& c : cuts) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.doc);
     ScratchDir d;
     writeFile(d.file("in.doc"), c.doc);
     KitRun run = runKit(c.program, {"in.doc", "out.vif"}, d.path);
     const std::string said = run.out + run.err;
-    EXPECT_EQ(run.status, c.where ? 24 : 0) << c.doc << said;
+    EXPECT_EQ(run.status, c.where ? 24 : 0) << said;
     if (c.where) {
-      EXPECT_NE(said.find(std::string("The document is cut short: it ends inside an open ") + c.where +
+      EXPECT_NE(said.find(std::string("The document is cut short: it ends ") + c.where +
                           ".\nThe part before the cut was written."),
                 std::string::npos)
           << said;
     }
-    EXPECT_NE(readFile(d.file("out.vif")).find("first"), std::string::npos) << c.doc;
+    EXPECT_NE(readFile(d.file("out.vif")).find(c.kept), std::string::npos);
   }
 }
 
