@@ -74,15 +74,20 @@ inline std::string picture(Display* dpy, Window w) {
 }
 
 // Seconds from t to the last damage event of the window before quiet seconds
-// without one; -1 when none came within wait seconds.
-inline double lastDamage(Display* dpy, int damageEvent, Clock::time_point t, double wait = 2.0, double quiet = 0.05) {
+// without one (and to the first in *first when asked); -1 when none came within
+// wait seconds.
+inline double lastDamage(Display* dpy, int damageEvent, Clock::time_point t, double wait = 2.0, double quiet = 0.05,
+                         double* first = nullptr) {
   double last = -1;
+  if (first) *first = -1;
   const int fd = ConnectionNumber(dpy);
   for (;;) {
     while (XPending(dpy)) {
       XEvent e;
       XNextEvent(dpy, &e);
-      if (e.type == damageEvent + XDamageNotify) last = since(t);
+      if (e.type != damageEvent + XDamageNotify) continue;
+      last = since(t);
+      if (first && *first < 0) *first = last;
     }
     const double waited = since(t) - (last < 0 ? 0 : last);
     const double limit = last < 0 ? wait : quiet;

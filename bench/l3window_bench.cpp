@@ -8,7 +8,8 @@
 //    1.5 s (its run time from /proc, sampled every 10 ms);
 //  - on a Page Down pressed (XTest) as soon as the first screen is drawn, while the
 //    window lays out the pages after it, and on another a second after that: from
-//    the press to the last drawing of the work area before it stayed quiet for 100 ms;
+//    the press to the first drawing of the work area and to the last before it
+//    stayed quiet for 100 ms;
 // beside batch print of the same document (kvhost run libwords -B -P, its time and
 // peak memory) and LibreOffice opening the same Word file and writing it as PDF (its
 // time and peak memory), in the same run. Prints the pages, the times, our time a
@@ -117,8 +118,10 @@ struct WindowTimes {
   double laidOut = -1;         // the last page laid out, from the start
   double cpu = -1;             // the task's processor time to then
   double atOnce = -1;          // the first screen drawn, from the start
-  double pageDownAtOnce = -1;  // a Page Down then
+  double pageDownAtOnce = -1;  // a Page Down then, to its last drawing
+  double answeredAtOnce = -1;  // and to its first
   double pageDown = -1;        // another a second after it
+  double answered = -1;
   bool moved = false;          // both changed the picture
 };
 
@@ -157,7 +160,7 @@ WindowTimes timeWindow(Rig& x, const std::string& bin, const std::string& doc, i
       // The first screen drawn: the window is still laying out the pages after it.
       dedirwindow::lastDamage(x.dpy, x.damageEvent, t, 60, 0.02);
       const KeyCode down = XKeysymToKeycode(x.dpy, XK_Page_Down);
-      auto press = [&](double* seconds) {
+      auto press = [&](double* seconds, double* answered) {
         XSetInputFocus(x.dpy, w, RevertToParent, CurrentTime);
         const std::string before = dedirwindow::picture(x.dpy, w);
         x.drain();
@@ -165,14 +168,14 @@ WindowTimes timeWindow(Rig& x, const std::string& bin, const std::string& doc, i
         XTestFakeKeyEvent(x.dpy, down, True, 0);
         XTestFakeKeyEvent(x.dpy, down, False, 0);
         XFlush(x.dpy);
-        *seconds = dedirwindow::lastDamage(x.dpy, x.damageEvent, k, 120, 0.1);
+        *seconds = dedirwindow::lastDamage(x.dpy, x.damageEvent, k, 120, 0.1, answered);
         return dedirwindow::picture(x.dpy, w) != before;
       };
       r.atOnce = since(t);
-      r.moved = press(&r.pageDownAtOnce);
+      r.moved = press(&r.pageDownAtOnce, &r.answeredAtOnce);
       const double wait = 1 + r.atOnce - since(t);
       if (wait > 0) usleep(useconds_t(wait * 1e6));
-      r.moved = press(&r.pageDown) && r.moved;
+      r.moved = press(&r.pageDown, &r.answered) && r.moved;
     }
     dedirwindow::stop(pid);
   }
@@ -230,10 +233,10 @@ int main(int argc, char** argv) {
     const Timing peer = runOnce({"soffice", "--headless", profile, "--convert-to", "pdf", "--outdir", dir + "/pdf",
                                  name + ".doc"}, "", "/dev/null", true);
     std::printf("%2dx: %d pages; window: shown %.2f s, last page laid out %.2f s (%.2f ms a page, task %.2f s), "
-                "Page Down at %.2f s %.3f s, a second later %.3f s%s; batch print %.2f s, %.0f MiB (status %d); "
+                "Page Down at %.2f s drawn from %.3f s to %.3f s, a second later %.3f to %.3f s%s; batch print %.2f s, %.0f MiB (status %d); "
                 "soffice .doc to PDF %.2f s, %.0f MiB (status %d); ratio window / soffice %.2f, print memory / "
                 "soffice %.2f\n",
-                times, pages, w.shown, w.laidOut, pages ? 1000 * w.laidOut / pages : 0.0, w.cpu, w.atOnce, w.pageDownAtOnce, w.pageDown,
+                times, pages, w.shown, w.laidOut, pages ? 1000 * w.laidOut / pages : 0.0, w.cpu, w.atOnce, w.answeredAtOnce, w.pageDownAtOnce, w.answered, w.pageDown,
                 w.moved ? "" : " (the window did not move)", print.seconds, print.peakKb / 1024.0, print.status,
                 peer.seconds, peer.peakKb / 1024.0, peer.status, w.laidOut / peer.seconds,
                 double(print.peakKb) / double(peer.peakKb ? peer.peakKb : 1));

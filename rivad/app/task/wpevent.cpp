@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,6 +102,8 @@ void turnIdle(WPX* wp) {
     }
     WpProcessActionList(wp, 2, 0);
     busy = false;
+    constexpr auto kSyncEvery = std::chrono::milliseconds(5);
+    auto synced = std::chrono::steady_clock::now();
     while (backgroundPending(wp) && !WpHaveIncomingMessage()) {
       busy = true;
       FmDoBackGroundWork(wp);
@@ -112,6 +115,13 @@ void turnIdle(WPX* wp) {
       if (s.scrollToCursor || DsDelayedScrollPending(wp)) {
         s.scrollToCursor = false;
         if (inWindow(wp)) DsScrollToCursor(wp);
+      }
+      // The window's keys and clicks wait in the toolkit until it is asked: asked
+      // every few milliseconds, they become messages that the pass gives way to,
+      // where a key waited for the last page of a long document.
+      if (inWindow(wp) && std::chrono::steady_clock::now() - synced >= kSyncEvery) {
+        KvSyncDisplay();
+        synced = std::chrono::steady_clock::now();
       }
     }
     if (!WpHaveIncomingMessage()) {
