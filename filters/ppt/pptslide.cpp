@@ -936,6 +936,12 @@ void pptNumberParagraphs(std::u16string& text, std::vector<PptCharTag>& tags, co
     int32_t value = 0;
     const PptNumbering* entry = nullptr;
   } counts[5];
+  // The numbered text is made in one pass, the source copied up to each number:
+  // inserted in place, every number moved the rest of the text, and a text of many
+  // short paragraphs took minutes.
+  std::u16string out;
+  std::vector<PptCharTag> outTags;
+  size_t copied = 0;  // the source before this stands in out
   for (size_t start = 0; start < text.size();) {
     size_t end = start;
     while (end < text.size() && text[end] != 10) ++end;
@@ -973,10 +979,19 @@ void pptNumberParagraphs(std::u16string& text, std::vector<PptCharTag>& tags, co
     PptCharTag labelTag = tags[at];
     labelTag.numbered = 1;
     labelTag.label = 1;
-    text.insert(at, label);
-    tags.insert(tags.begin() + long(at), label.size(), labelTag);
-    start = end + label.size() + 1;
+    if (out.empty()) out.reserve(text.size() + text.size() / 4), outTags.reserve(out.capacity());
+    out.append(text, copied, at - copied);
+    outTags.insert(outTags.end(), tags.begin() + long(copied), tags.begin() + long(at));
+    out += label;
+    outTags.insert(outTags.end(), label.size(), labelTag);
+    copied = at;
+    start = end + 1;
   }
+  if (out.empty()) return;  // no paragraph numbered
+  out.append(text, copied);
+  outTags.insert(outTags.end(), tags.begin() + long(copied), tags.end());
+  text = std::move(out);
+  tags = std::move(outTags);
 }
 
 // Rulers: the document's default tab, and a text's own tab distance and stops
