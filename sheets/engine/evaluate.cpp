@@ -25,6 +25,7 @@
 #include "cellput.h"
 #include "formula.h"
 #include "funcs.h"
+#include "kvdump.h"
 #include "names.h"
 #include "numcmp.h"
 #include "objtable.h"
@@ -601,6 +602,115 @@ void separator(Walk& w) {
   }
 }
 
+// A built-in of single values over ranges or arrays among its arguments, in the
+// arguments of a function that takes arrays: called once for each element (a single
+// row, column or value spread over the others' shape, N/A past a shorter one), its
+// results an array. False when no argument is a range or an array.
+bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInfo) {
+  SSX* ctx = w.ctx;
+  constexpr int kMaxArgs = 16;
+  CalcItem args[kMaxArgs];
+  KelData values[kMaxArgs] = {};
+  int n = 0;
+  // The items above the call's flag, read from the top and the stack left as it was.
+  const int16_t top = ctx->doc->valueTop;
+  int flag = -1;
+  bool any = false;
+  while (ctx->doc->valueTop >= 0 && n < kMaxArgs) {
+    double v;
+    uintptr_t style = 0;
+    doCalcPop(ctx, &v, &style);
+    if (v == sSPLFLAG) {
+      flag = ctx->doc->valueTop + 1;
+      break;
+    }
+    ++ctx->doc->valueTop;
+    int state = 0;
+    ssCalcSetItem(ctx, &args[n], &state, &style);
+    any = any || args[n].kind == CI_RANGE || args[n].kind == CI_KEL;
+    ++n;
+  }
+  ctx->doc->valueTop = top;
+  if (flag < 0 || n == 0) return false;
+  std::reverse(args, args + n);
+  if (!any) return false;
+  int P = 1, R = 1, C = 1;
+  for (int k = 0; k < n; ++k) {
+    if (args[k].kind == CI_RANGE) {
+      if (args[k].rng.sheet1 != args[k].rng.sheet2) return false;
+      values[k] = getRangeVals(ctx, &args[k].rng);
+      w.tempKel(values[k]);
+    } else if (args[k].kind == CI_KEL) {
+      values[k] = args[k].kel;
+    } else {
+      continue;
+    }
+    int p, r, c;
+    getArrayDimensions(ctx, values[k], &p, &r, &c);
+    P = std::max(P, p), R = std::max(R, r), C = std::max(C, c);
+  }
+  for (int k = 0; k < n; ++k)
+    if (values[k]) {
+      values[k] = ssExpandArray(ctx, KvCopyData(values[k]), P, R, C);
+      if (!values[k]) return false;
+      w.tempKel(values[k]);
+    }
+  ctx->doc->valueTop = int16_t(flag - 1);
+  const bool text = BltClass(func) == BCLASS_STRING;
+  KelData out = ssMakeKelArray(ctx, P, R, C);
+  w.tempKel(out);
+  for (int p = 0; p < P; ++p)
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c) {
+        CalcDoPush(ctx, sSPLFLAG, 0, 0);
+        for (int k = 0; k < n; ++k) {
+          if (!values[k]) {
+            if (args[k].kind == CI_RANGE) ssCalcPushRange(ctx, &args[k].rng);
+            else if (args[k].kind == CI_NUMBER || args[k].kind == CI_STRING || args[k].kind == CI_ADDRESS)
+              ssCalcPushItem(ctx, &args[k]);
+            else pushNumber(ctx, args[k].value);
+            continue;
+          }
+          const KelData e = getDataFromArray(ctx, values[k], p, r, c);
+          const double v = KvIsNumber(e) ? KvFloatFromDataPtr(e)
+                           : KvSSIsNa(e)   ? sSPLNA
+                           : KvIsBinary(e) ? sSPLERROR
+                                           : sSPLNOTHING;
+          if (KvIsString(e) || (text && (v == sSPLNOTHING || v == sSPLEMPTY))) {
+            // A blank is the empty text to a text function, the number 0 to the others.
+            const uint32_t id = mkshared(ctx, KvIsString(e) ? KvStrPtrFromDataPtr(e) : "");
+            if (!id) {
+              pushNumber(ctx, sSPLERROR);
+              continue;
+            }
+            strcopy(ctx, id);
+            w.tempString(id);
+            pushString(ctx, id);
+          } else {
+            pushNumber(ctx, v == sSPLNOTHING || v == sSPLEMPTY ? 0 : v);
+          }
+        }
+        int32_t strResult = 0;
+        uintptr_t style = 0;
+        KelData array = KV_NULL;
+        Rng* ref = nullptr;
+        const double v = CallBuiltin(ctx, &strResult, func, handler, tokenInfo, &style, &array, &ref, &w.implied);
+        if (style) w.tempKel(style);
+        if (ref) TaskFree(ctx->task, ref);
+        if (array) KvTaskFreeData(ctx->task, array);
+        KelData row = KvArrayElement(KvArrayElement(out, p), r);
+        if (strResult) {
+          const char* t = StrText(ctx, uint32_t(v));
+          KvWriteArray(row, c, KvMakeStrData(int(std::strlen(t ? t : "")), t ? t : ""));
+          strfree(ctx, uint32_t(v));
+        } else {
+          KvWriteArray(row, c, KvMakeFloatData(array || ref ? sSPLERROR : v));
+        }
+      }
+  pushKel(ctx, out);
+  return true;
+}
+
 void callFunction(Walk& w, const unsigned char* tok) {
   SSX* ctx = w.ctx;
   if (w.nRef > 0) --w.nRef;
@@ -625,6 +735,7 @@ void callFunction(Walk& w, const unsigned char* tok) {
   if (cls == BCLASS_MACRO) func = BLT_MACRO;
   else if (cls == BCLASS_RCALC) func = BLT_RCALC;
   BltHandler handler = Zbuiltins[func].handler;
+  if (ctx->eval.arrayMode && BltLiftsElements(func) && liftOverElements(w, func, handler, tokenInfo)) return;
   int32_t strResult = 0;
   uintptr_t style = 0;
   KelData array = KV_NULL;

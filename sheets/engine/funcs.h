@@ -83,6 +83,25 @@ inline bool BltTakesArrays(int n) {
   return n == BLT_SUMPRODUCT || (n >= 0 && n < SS_BUILTINS && BltClass(n) == BCLASS_ARRAY);
 }
 inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
+// The built-ins of single values that take a range or an array element by element
+// in the arguments of a function that takes arrays, one call per element: the
+// mathematics, date and text functions and the workbook's hidden ones of single
+// values. Those that take ranges, or walk arrays themselves, are left out.
+inline bool BltLiftsElements(int n) {
+  if (n < 0 || n >= SS_BUILTINS) return false;
+  switch (n) {
+    case 23: case 24: case 25: case 26: case 28: case 29: case 30: case 31: case 32:   // ABS .. LOG
+    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48:   // SIN .. TANH
+    case 143:                                                                          // PRODUCT
+    case BLT_XLMOD: case BLT_XLINT: case BLT_XLSIGN: case BLT_XLAND: case BLT_XLOR: case BLT_XLINDIRECT:
+      return false;
+    default: break;
+  }
+  const int category = BltCategory(n), cls = BltClass(n);
+  if (cls != BCLASS_PLAIN && cls != BCLASS_STRING) return false;
+  if (n >= BLT_XLLT && n <= BLT_XLNE) return false;
+  return category == 2 || category == 5 || category == 7 || n >= BLT_FIRST_HIDDEN;
+}
 
 // ---- the function registry ---------------------------------------------------------
 // One registry per process, as the host keeps it: every name (in the user's language

@@ -237,6 +237,13 @@ TEST_F(BuiltinFormulas, ArrayExpressionsInArguments) {
       {"=SUMPRODUCT(XLMOD(A1..A2, 0)*1)", S(ERROR)},
       {"=SUMPRODUCT(XLINT(A1..A5/4))", N(0 + 0 + 1 + 1 + 1)},
       {"=SUMPRODUCT(XLSIGN(A1..A5-3))", N(-1 - 1 + 1 + 1 + 1)},
+      // Any function of single values, once for each element.
+      {"=SUMPRODUCT(ROUND(A1..A5/3, 0)*B1..B5)", N(0 + 20 + 40 + 100 + 120)},
+      {"=SUMPRODUCT(LENGTH(C1..C5))", N(1 + 1 + 1 + 5 + 5)},
+      {"=SUMPRODUCT(EXACT(UPPER(C1..C5), \"APPLE\")*1)", N(2)},
+      {"=SUMPRODUCT(LENGTH(XLTEXT(A1..A3, \"00\")))", N(6)},
+      {"=SUMPRODUCT(ROUND(A1..A5, {0;0}))", S(NA)},               // rows past the shorter side
+      {"=SUMPRODUCT(ROUND(A1..A2/0, 0))", S(ERROR)},              // an element's error
   });
 }
 

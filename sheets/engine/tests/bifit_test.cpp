@@ -118,6 +118,7 @@ TEST(CurveFit, ArgumentKindsLimitsAndStates) {
           {"=LINEARFIT(A1..A3,C1..C3,OFFSET(A1,-1,0))", 0, SS_STATE_TYPE},
           {"=TREND(A1..A3,C1..C3,OFFSET(A1,-1,0))", 0, SS_STATE_TYPE},
           {"=LINEARFIT(A1..A3,{1,2,3})", 0, SS_STATE_TYPE},   // an array is no range
+          {"=LINEARFIT(A1..A3*2)", 0, SS_STATE_TYPE},         // nor is an expression's array
           {"=LINEARFIT(A1..A3,C1..C3,C1..C2)", 0, SS_STATE_TYPE},
           {"=LINEARFIT(L1..L3)", 0, SS_STATE_NA},      // a y cell's own state
           {"=LINEARFIT(L4..L6)", 0, SS_STATE_ERROR},
