@@ -449,6 +449,8 @@ TEST_F(BuiltinFormulas, ArrayResultsFillTheirRange) {
   array("=EXP(A1..A2)", Rng{30, 30, 10, 0, 11, 0});          // K31..L31
   array("=SQRT(E1..E3)", Rng{32, 34, 10, 0, 10, 0});         // K33..K35
   array("=SHAPER({1,2,3,4}, 1)", Rng{36, 37, 10, 0, 11, 0}); // K37..L38, column by column
+  array("=ROUND(A1..A3/3, 0)", Rng{39, 41, 10, 0, 10, 0});   // K40..K42, a call per element
+  array("=UPPER(C1..C2)", Rng{43, 44, 10, 0, 10, 0});        // K44..K45
   s.recalc();
   EXPECT_NEAR(s.num("K20"), std::sin(1), 1e-15);
   EXPECT_NEAR(s.num("L21"), std::sin(4), 1e-15);
@@ -469,6 +471,11 @@ TEST_F(BuiltinFormulas, ArrayResultsFillTheirRange) {
   EXPECT_EQ(s.num("K38"), 2);
   EXPECT_EQ(s.num("L37"), 3);
   EXPECT_EQ(s.num("L38"), 4);
+  EXPECT_EQ(s.num("K40"), 0);
+  EXPECT_EQ(s.num("K41"), 1);
+  EXPECT_EQ(s.num("K42"), 1);
+  EXPECT_EQ(s.text("K44"), "A");
+  EXPECT_EQ(s.text("K45"), "B");
 }
 
 TEST_F(BuiltinFormulas, References) {
