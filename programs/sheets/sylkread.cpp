@@ -354,6 +354,9 @@ ReadAgain cellrec(const char* p) {
       case 'S': f.useShared = true; break;
       case 'D': f.sharedMark = 1; break;
       case 'G': f.sharedMark = 2; break;
+      // An array formula's matrix expression has no form in the dump the reader
+      // writes: the cell keeps its value, and the line is named.
+      case 'M': warn(27880); break;
       default: break;
     }
   }

@@ -753,6 +753,7 @@ TEST(Program, MalformedInputsWarnOrFailCleanly) {
       {"-s", "C;X1;Y1;K\"unterminated\nC;X99999;Y99999;K1\nC;X703;Y1;K1\nC;Y16001;X1;K1\nF;R99999;FF2\nB;X;Y\nE\n", 0,
        "Unexpected field on line 6"},
       {"-s", "C;X1;Y1;K1;E((((((((((((((((((((1\nE\n", 0, ""},
+      {"-s", "ID;PMP\nC;Y1;X1;K1\nC;X2;K2;R2;C2;MRC[-1]:R[1]C[-1]*2\nC;Y2;X1;K1\nE\n", 0, "Unexpected field on line 3"},
       {"-s", "ZZ\nC;X1;Y1;K1;E1)))))\nE\n", 27874 & 0xFF, "the parser stack is empty"},
       {"-s", "C;X1;Y1", 27900 & 0xFF, "The file ends on line 1 without its end record"},
       {"-s", "ID;P\nC;X1;Y1;K\"a\nb\nc\n", 27900 & 0xFF, "without its end record"},
