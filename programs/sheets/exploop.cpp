@@ -50,6 +50,15 @@ bool rangeOrCell(const char* text, RangeRecord* r) { return filtPrsRange(text, r
 
 int sheetOf(const RangeCorner& c) { return c.sheet < 0 ? 0 : c.sheet; }
 
+// SYLK, DIF, the Lotus WK1 and the older Excel worksheets hold one sheet: a cell of
+// any later sheet is left out, and named as every line left out is.
+void reportLaterSheet(const std::string& cell) {
+  if (L->secondPass) return;
+  char text[400];
+  std::snprintf(text, sizeof text, QuickGetStr(28703), cell.c_str());
+  Ermsg(text, linecount, L->lastRowRead, L->lastColRead);
+}
+
 void settingsBlock() {
   if (L->settingsWritten) return;
   L->settingsWritten = true;
@@ -567,6 +576,12 @@ bool cellLine(std::string& line) {
     L->prevRow = row;
     L->prevSheet = sheet;
     return true;
+  }
+  const bool oneSheet = destSS == DEST_SYLK || destSS == DEST_DIF || destSS == DEST_WK1 || destSS == DEST_XLS;
+  if (oneSheet && sheet != 0) {
+    std::string name = coordText;
+    if (sheetMark) name[name.find(':')] = '!';
+    reportLaterSheet(name);
   }
   const bool xlsHere = destSS == DEST_XLS;
   int xlsXF = 0;

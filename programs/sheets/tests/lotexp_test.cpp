@@ -180,10 +180,10 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
             "B!A1: 9\n");
   RunResult r = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", "-l", dir / "out.wk1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // The cells left out are told in the error file.
-  // The cells left out are told in the error file, and so is the formula the
-  // worksheet cannot hold, which keeps its value.
-  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 4, the first on line 5 (row 0, column 1): "
+  // The cells left out (past the worksheet's reach, on the second sheet) are told
+  // in the error file, and so is the formula the worksheet cannot hold, which
+  // keeps its value.
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 5, the first on line 5 (row 0, column 1): "
                                   "The formula POWER(A1,2) has no form in the target: the cell keeps its value");
   const std::string out = ReadAll(dir / "out.wk1");
   EXPECT_EQ(out.find("POWER"), std::string::npos);
@@ -197,6 +197,7 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
   EXPECT_EQ(hex(out.substr(out.size() - 4)), "01 00 00 00");
   // The cells beyond the worksheet's reach are reported, not written.
   EXPECT_NE(r.out.find("Cell outside the sheet's limits"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The cell B!A1 is on a sheet after the first"), std::string::npos) << r.out;
   EXPECT_EQ(out.find(std::string("\x0D\x00\x07\x00\x71\x00\x01", 7)), std::string::npos);
   // A write that fails ends the run with 28680 and the system's text, not success.
   for (const char* option : {"-l", "-s"}) {

@@ -406,7 +406,7 @@ TEST(ExportLoop, DocumentRecordRules) {
   EXPECT_EQ(LastExportLoop().topLeftCol, 2);
   EXPECT_EQ(LastExportLoop().openRow, 6);
   // A protected first cell: the settings block before it knows of protection.
-  runLoop(std::string(kHead) + "P A1: 5\nB!C7: 1\n", DEST_WK1);
+  runLoop(std::string(kHead) + "P A1: 5\nC7: 1\n", DEST_WK1);
   EXPECT_TRUE(LastExportLoop().protectionUsed);
   EXPECT_TRUE(LastExportLoop().settingsWritten);
   EXPECT_EQ(LastExportLoop().LastR, 7);
@@ -889,10 +889,11 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
   }
   EXPECT_EQ(compared, int(std::size(kCells)));
 
-  // DIF: the first sheet's values, every number as the engine holds it.
+  // DIF: the first sheet's values, every number as the engine holds it; the
+  // second sheet's two cells are told as left out (no message file: by code).
   run = RunProgram({Bin(), "-E", dir / "err", "-a", dir / "doc.ks", "-d", dir / "out.dif"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\n...code 27885...: 2, the first on line 145 (row 1, column 1): ...code 28703...");
   const auto dif = csvOf(dir / "out.dif", dir / "dif.csv");
   ASSERT_FALSE(dif.empty());
   for (const Expected& c : kCells) {
@@ -926,7 +927,9 @@ TEST(ExportGnumeric, DifOfABookHoldsItsFirstSheetWhole) {
               std::to_string(row * 10 + col) + "\n";
   dump += "SHEETS TABLE\nSheet A: ~One~\nEND SHEETS TABLE\nBottom Right Corner B:B2\n(Gf|TF1,P10,|) B!A1: 99\n";
   ExportRun r = exportDump(dir, dump, {"-d", "@"}, "book.dif");
-  ASSERT_EQ(r.error, "0\n");
+  // The second sheet's cell is the one left out, and is named.
+  ASSERT_EQ(r.error, "27885\nDump lines were not converted: 1, the first on line 17 (row 1, column 1): "
+                     "The cell B!A1 is on a sheet after the first, which the target does not hold: it is left out");
   EXPECT_EQ(r.out.find("VECTORS"), r.out.rfind("VECTORS")) << r.out;
   EXPECT_EQ(r.out.find("99"), std::string::npos) << r.out;
   const auto csv = csvOf(dir / "book.dif", dir / "back.csv");
@@ -938,6 +941,37 @@ TEST(ExportGnumeric, DifOfABookHoldsItsFirstSheetWhole) {
   const std::string back = ReadAll(dir / "back.ks");
   for (const char* cell : {"A!A1: 11\n", "A!C1: 13\n", "A!B2: 22\n", "A!A3: 31\n", "A!C3: 33\n"})
     EXPECT_NE(back.find(cell), std::string::npos) << cell << back;
+}
+
+// A target of one sheet (SYLK, DIF, the WK1 and the older Excel worksheets) writes a
+// book's first sheet whole and names each cell of a later sheet it leaves out: with
+// an error file the run tells it there, without one it fails.
+TEST(ExportGnumeric, OneSheetTargetsNameTheCellsOfTheSheetsTheyLeaveOut) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string dump = std::string(kHead) +
+                           "Bottom Right Corner B:B2\nSHEETS TABLE\nSheet A: ~One~\nSheet B: ~Other~\nEND SHEETS TABLE\n"
+                           "A!A1: 11\nA!B1: 12\nA!A2: 21\nA!B2: 22\nB!A1: 99\nB!B2: 98\n";
+  const struct {
+    const char* option;
+    const char* target;
+  } targets[] = {{"-s", "out.slk"}, {"-d", "out.dif"}, {"-x4", "out.xls"}, {"-x3", "out.xls"}, {"-l", "out.wk1"}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.option);
+    ExportRun r = exportDump(dir, dump, {t.option, "@"}, t.target);
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.error, "27885\nDump lines were not converted: 2, the first on line 12 (row 1, column 1): "
+                       "The cell B!A1 is on a sheet after the first, which the target does not hold: it is left out");
+    const auto csv = csvOf(dir / t.target, dir / "back.csv");
+    EXPECT_EQ(csv.size(), 2u);
+    for (size_t row = 0; row < 2; ++row)
+      for (size_t col = 0; col < 2; ++col) EXPECT_EQ(field(csv, row, col), std::to_string((row + 1) * 10 + col + 1));
+    for (const char* lost : {"99", "98"}) EXPECT_EQ(r.out.find(lost), std::string::npos) << lost;
+    // Without an error file the loss ends the run with status 1, said on stderr.
+    RunResult plain = RunProgram({Bin(), Strfl(), "-a", dir / "in.ks", t.option, dir / t.target});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.err.find("The cell B!A1 is on a sheet after the first"), std::string::npos) << plain.err;
+  }
 }
 
 // The numbers of delimited text and DIF read back in Gnumeric as the values the

@@ -178,7 +178,9 @@ TEST(ExportSylk, RecordsWorkedExamples) {
                                      "A!A5: caf\xD3\n"
                                      "B!A1: 99\n",
                                      &error);
-  EXPECT_EQ(error, "0\n");
+  // SYLK holds the first sheet: the second sheet's cell is named as left out.
+  EXPECT_EQ(error, "27885\nDump lines were not converted: 1, the first on line 20 (row 1, column 1): "
+                   "The cell B!A1 is on a sheet after the first, which the target does not hold: it is left out");
   EXPECT_EQ(out,
             "ID;PMP\n"
             "B;Y20;X4\n"

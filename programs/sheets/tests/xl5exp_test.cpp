@@ -449,10 +449,11 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
     EXPECT_NE(c.err.find("The formula ((((("), std::string::npos) << option << c.err;
     EXPECT_EQ(c.book.find("(((((("), std::string::npos) << option;
   }
-  // The worksheet holds the first sheet; cells past its columns are told.
+  // The worksheet holds the first sheet; cells past its columns and cells of the
+  // second sheet are told.
   Converted c = convert(dir, std::string(kHead) + "(DN||) A!IW1: 1\n(DN||) A!A1: 2\n(DN||) B!A1: 3\n", "-x4");
   EXPECT_EQ(c.run.status, 0);
-  EXPECT_EQ(c.err.rfind("27885\nDump lines were not converted: 1, the first on line 3", 0), 0u) << c.err;
+  EXPECT_EQ(c.err.rfind("27885\nDump lines were not converted: 2, the first on line 3", 0), 0u) << c.err;
 }
 
 TEST(ExcelWorksheet, Biff3And4Records) {
@@ -554,17 +555,25 @@ TEST(ExcelReadersGnumeric, EngineBooksReadBackWithTheirValues) {
   EvalSheet s;
   const std::string doc = engineDump(dir, s);
   for (const char* option : {"-x5", "-x4", "-x3"}) {
-    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", doc, std::string(option) + (dir / "out.xls")});
+    RunResult run =
+        RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", doc, std::string(option) + (dir / "out.xls")});
     ASSERT_EQ(run.status, 0) << run.err;
     // The workbook moves the 300-character text of A5 into a note, and says so.
-    if (std::string(option) == "-x5")
+    if (std::string(option) == "-x5") {
       ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 4, column 0): "
                                       "A text of 300 characters is longer than a cell holds: it is moved into the cell's note");
-    else  // the worksheet reaches no other sheet: B7 keeps its value
-      ASSERT_NE(ReadAll(dir / "err").find("(row 6, column 1): The formula B:A1*2 has no form in the target: the cell "
-                                          "keeps its value"),
-                std::string::npos)
+    } else {
+      // The worksheet holds the first sheet: the second sheet's cells are left out,
+      // and B7, which reaches no other sheet, keeps its value; each is named.
+      ASSERT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 4, the first on line 155 (row 1, column "
+                                           "1): The cell B!A1 is on a sheet after the first",
+                                           0),
+                0u)
           << option << ReadAll(dir / "err");
+      ASSERT_NE(run.out.find("The formula B:A1*2 has no form in the target: the cell keeps its value,line="),
+                std::string::npos)
+          << option << run.out;
+    }
     ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.xls", dir / "back.csv"}), 0) << option;
     const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
     for (const Entry& e : kBook) {
@@ -967,7 +976,14 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
         const std::string out = dir / (std::string(option) == "-s" ? "out.slk" : "out.xls");
         run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + out});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+        // A target of one sheet names the 22 cells of formulas7's sheet "Other" it leaves out.
+        if (formulas7 && std::string(option) != "-x5") {
+          EXPECT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 22, the first on line ", 0), 0u)
+              << ReadAll(dir / "err");
+          EXPECT_NE(ReadAll(dir / "err").find("The cell B!A1 is on a sheet after the first"), std::string::npos);
+        } else {
+          EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+        }
         const std::vector<std::string> back = recalculatedColumnL(out, dir.path);
         ASSERT_GE(back.size(), size_t(b.rows));
         for (int r = 1; r <= b.rows; ++r) {

@@ -85,10 +85,13 @@ TEST(ExcelPeers, WorkbooksOfEveryVersionReadAsXlrdReadsThem) {
   for (const char* version : {"-x4", "-x3"}) {
     const std::string sheet = dir / (std::string("sheet") + version + ".xls");
     const RunResult e =
-        RunProgram({Program("sheetexp"), Strfl(), "-E", dir / "exp.err", "-a", dir / "book.ks", version, sheet});
+        RunProgram({Program("sheetexp"), Strfl(), "-L", "-E", dir / "exp.err", "-a", dir / "book.ks", version, sheet});
     ASSERT_EQ(e.status, 0) << e.err;
-    // The worksheet reaches no other sheet: such a formula keeps its value, named.
-    EXPECT_NE(ReadAll(dir / "exp.err").find("The formula B:A1*2 has no form in the target"), std::string::npos)
+    // The worksheet reaches no other sheet: such a formula keeps its value, named;
+    // the other sheet's cells are left out, named first.
+    EXPECT_NE(e.out.find("The formula B:A1*2 has no form in the target"), std::string::npos) << e.out;
+    EXPECT_NE(ReadAll(dir / "exp.err").find("the first on line 212 (row 1, column 1): The cell B!A1 is on a sheet after"),
+              std::string::npos)
         << ReadAll(dir / "exp.err");
     Imported imported;
     importInto("-x", sheet, dir / "sheet.ks", &imported);

@@ -20,11 +20,19 @@ namespace {
 using namespace kvcalltool;
 
 
-// The saved dump as SYLK (sheetexp) recalculated by Gnumeric, as CSV numbers.
-std::vector<std::vector<double>> theirs(const TempDir& dir, const std::string& dump) {
+// The saved dump as SYLK (sheetexp) recalculated by Gnumeric, as CSV numbers. SYLK
+// holds the first sheet: the error file names the first cell of a later sheet it
+// leaves out (leftOut), or says 0 when there is none.
+std::vector<std::vector<double>> theirs(const TempDir& dir, const std::string& dump, const char* leftOut = nullptr) {
   const std::string bin = KV_BIN_DIR;
-  EXPECT_EQ(std::system((bin + "/sheetexp -X" + bin + "/sheets.strfl -a" + quote(dump) + " -s" +
-                         quote(dir / "back.slk") + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system((bin + "/sheetexp -X" + bin + "/sheets.strfl -E" + quote(dir / "back.err") + " -a" +
+                         quote(dump) + " -s" + quote(dir / "back.slk") + " >/dev/null 2>&1").c_str()), 0);
+  const std::string error = readAll(dir / "back.err");
+  if (leftOut)
+    EXPECT_NE(error.find(std::string("The cell ") + leftOut + " is on a sheet after the first"), std::string::npos)
+        << error;
+  else
+    EXPECT_EQ(error, "0\n");
   EXPECT_EQ(std::system(("ssconvert --recalc -T Gnumeric_stf:stf_csv " + quote(dir / "back.slk") + " " +
                          quote(dir / "back.csv") + " >/dev/null 2>&1").c_str()), 0);
   return csvNumbers(readAll(dir / "back.csv"));
@@ -83,7 +91,7 @@ TEST_F(BuiltinCall, PutRangeShapesAndTheSavedDocumentRecalculateAsGnumericDoes) 
   EXPECT_EQ(at(range, 1, 1), 21);  // a formula text is entered as typed
   EXPECT_EQ(KvFloatFromDataPtr(res[5]), 100);
   EXPECT_EQ(res[6], KV_NULL);
-  expectSameValues(range, theirs(dir, saved), 4, 5);
+  expectSameValues(range, theirs(dir, saved, "C!A1"), 4, 5);
   for (KelData d : res) KvFreeData(d);
 }
 
