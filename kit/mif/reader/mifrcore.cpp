@@ -1665,30 +1665,18 @@ namespace {
 // The whole file is read once more on its own, as the statement walk counts:
 // brackets outside strings, escapes, comments to the line's end, and inset data
 // lines ('=' or '&' first) passed over. A file that ends inside a statement or a
-// string is cut there; one whose statements end before any text flow (which
-// holds a document's text, and which its writer puts after the catalogs and the
-// pages) is cut before its text.
+// string is cut there. One that ends between statements shows no sign: a file
+// without a text flow (a drawing, a catalog) is as whole as any.
 const char* whereSourceIsCut() {
   if (!InFile || InFile == stdin) return nullptr;
   const int fd = fileno(InFile);
   static uint8_t block[1 << 16];
   long depth = 0;
   bool inString = false, escaped = false, comment = false, lineStart = true, insetLine = false;
-  bool sawStatement = false, sawFlow = false;
-  std::string name;  // the tag of the statement being opened
-  bool naming = false;
   off_t at = 0;
   for (ssize_t n; (n = pread(fd, block, sizeof block, at)) > 0; at += n) {
     for (ssize_t i = 0; i < n; ++i) {
       const uint8_t c = block[i];
-      if (naming) {
-        if (isalnum(c) && name.size() < 16) {
-          name += char(c);
-          continue;
-        }
-        naming = false;
-        if (depth == 1 && name != "MIFFile") (name == "TextFlow" ? sawFlow : sawStatement) = true;
-      }
       if (c == '\n' || c == '\r') {
         comment = insetLine = false;
         lineStart = true;
@@ -1709,8 +1697,6 @@ const char* whereSourceIsCut() {
         inString = true;
       } else if (c == '<') {
         ++depth;
-        name.clear();
-        naming = true;
       } else if (c == '>') {
         --depth;
       } else if (c == '#') {
@@ -1718,9 +1704,7 @@ const char* whereSourceIsCut() {
       }
     }
   }
-  if (depth > 0 || inString) return "inside an open statement";
-  if (sawStatement && !sawFlow) return "before its text flow";
-  return nullptr;
+  return depth > 0 || inString ? "inside an open statement" : nullptr;
 }
 
 // The document after its header: the starting formats, then statements and body

@@ -1848,14 +1848,13 @@ TEST(Fromfr5, BadInputNeverFaults) {
   }
 }
 
-// A document cut inside a statement or a string, or between statements before
-// its text flow, is reported, and the run fails; the part before the cut is
-// still written. Both generations of the reader, cut in the middle of their
-// text flows and among their catalogs; a cut that leaves a comment open before
-// any statement or after the flows gives no sign of a cut (read as whole).
+// A document cut inside a statement or a string is reported, and the run fails;
+// the part before the cut is still written. Both generations of the reader, cut
+// in the middle of their text flows; a cut between statements (among the
+// catalogs, before any statement, after the flows) gives no sign of a cut, as a
+// drawing or a catalog without a text flow is a whole file (read as whole).
 TEST(Fromfr5, CutDocumentsAreReported) {
   const char* const inside = "inside an open statement";
-  const char* const beforeFlow = "before its text flow";
   struct Cut {
     const char* program;
     const char* fixture;
@@ -1866,9 +1865,9 @@ TEST(Fromfr5, CutDocumentsAreReported) {
       {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", inside},
       {"fromfr5", "graphics.mif", "<Pen ", inside},
       {"fromfr", "old4.mif", "<String `", inside},
-      {"fromfr5", "tables.mif", "# The catalog's Thin", beforeFlow},
-      {"fromfr5", "text.mif", "# Document: a letter", beforeFlow},
-      {"fromfr", "old4.mif", "# The flow: a heading", beforeFlow},
+      {"fromfr5", "tables.mif", "# The catalog's Thin", nullptr},
+      {"fromfr5", "text.mif", "# Document: a letter", nullptr},
+      {"fromfr", "old4.mif", "# The flow: a heading", nullptr},
       {"fromfr5", "text.mif", "# hand-written", nullptr},
       {"fromfr5", "text.mif", "# End of", nullptr},
   };
