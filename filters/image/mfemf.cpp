@@ -644,7 +644,7 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
       }
     }
   }
-  // The palette entries and the reference device's size follow.
+  // The description, when the header holds one, follows the fixed fields.
   int64_t read = 88;
   if (descLength && descOffset) {
     if (2 * int64_t(descLength) > left()) return done(kMfBadRecordSize);

@@ -666,7 +666,6 @@ double bltXLDATE(BLT_ARGS) {
   return r;
 }
 
-// MOD with the divisor's sign, INT rounding down.
 // The remainder with the divisor's sign, of ranges and arrays element by element in
 // an array's computation; a text that reads as a number is that number.
 double bltXLMOD(BLT_ARGS) {
