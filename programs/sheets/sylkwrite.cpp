@@ -217,20 +217,14 @@ const char* const Anames[25] = {"AVG",  "COUNT", "MAX",   "MIN",  "STD",  "SUM",
 const char* const Snames[25] = {"AVERAGE", "COUNT", "MAX",  "MIN", "STDEVP", "SUM",  "AVERAGE", "COUNT", "MAX",
                                 "MIN",     "STDEVP", "SUM", "LOG10", "NPV",  "NOW",  "NOT",     "VARP",  "VAR",
                                 "STDEV",   "PMT",   "IPMT", "PPMT", "PV",    "FV",   "RATE"};
-// The functions with Excel's meaning under another name (the import's hidden ones,
-// the suite's INT, which cuts towards zero, its ISERROR, which leaves #N/A out, its
-// YEARABS and text functions) by Excel's names; their arguments are Excel's as they
-// stand but for MID's and REPLACE's positions, which the suite counts from 0.
+// Beside the functions of Excel's meaning under another name (XlsSameMeaning), the
+// suite's text functions of Excel's meaning by Excel's names; their arguments are
+// Excel's as they stand but for MID's and REPLACE's positions, which the suite counts
+// from 0.
 constexpr struct {
   const char* suite;
   const char* excel;
-} kExcelNamed[] = {{"XLDATE", "DATE"},     {"XLMOD", "MOD"},       {"XLINT", "INT"},         {"XLFIND", "FIND"},
-                   {"XLSEARCH", "SEARCH"}, {"XLISNA", "ISNA"},     {"XLISERROR", "ISERROR"}, {"YEARABS", "YEAR"},
-                   {"INT", "TRUNC"},       {"ISERROR", "ISERR"},   {"XLTEXT", "TEXT"},       {"XLTIME", "TIME"},
-                   {"XLPROPER", "PROPER"}, {"XLAND", "AND"},       {"XLOR", "OR"},           {"XLINDIRECT", "INDIRECT"},
-                   {"XLPV", "PV"},         {"XLFV", "FV"},         {"XLPMT", "PMT"},         {"XLNPER", "NPER"},
-                   {"XLSIGN", "SIGN"},     {"XLTRUNC", "TRUNC"},   {"ISSTRING", "ISTEXT"},   {"LENGTH", "LEN"},
-                   {"REPEAT", "REPT"}};
+} kExcelNamed[] = {{"ISSTRING", "ISTEXT"}, {"LENGTH", "LEN"}, {"REPEAT", "REPT"}};
 const char* const Finfunc[10] = {"IRR", "PV", "FV", "PMT", "PMTDUE", "RATE", "TERM", "MIRR", "INDEX", "CTERM"};
 const char* const SUdefnames[5] = {"ERROR", "POWER", "VARX", "GOAL", "PREDICT"};
 const char* const Xnames[3] = {"HLOOKUP", "VLOOKUP", "INDEX"};
@@ -373,6 +367,8 @@ void outfunc(uint16_t call, int16_t* error) {
   const char* name = getnodeP(call).text;
   const int renamed = indexOf(Anames, 25, name);
   if (renamed >= 0) return emit(Snames[renamed], error);
+  for (const XlsSameMeaningRow& same : XlsSameMeaning)
+    if (std::strcmp(same.name, name) == 0) return emit(same.excel, error);
   for (const auto& same : kExcelNamed)
     if (std::strcmp(same.suite, name) == 0) return emit(same.excel, error);
   if (std::strcmp(name, "MID") == 0 || std::strcmp(name, "REPLACE") == 0) raiseArg(call, 2);

@@ -64,6 +64,16 @@ const char* const XlsOperators[21] = {"", "", "", "+", "-", "*", "/", "^", "&", 
                                       "=", ">=", ">", "<>", "", "", "", "+", "-", "%"};
 
 // NOW takes no arguments and is written without a count, as Excel stores it.
+const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING] = {
+    {"XLDATE", 65, "DATE", false},       {"XLMOD", 39, "MOD", false},        {"XLINT", 25, "INT", false},
+    {"XLFIND", 124, "FIND", false},      {"XLSEARCH", 82, "SEARCH", false},  {"XLISNA", 2, "ISNA", false},
+    {"XLISERROR", 3, "ISERROR", false},  {"YEARABS", 69, "YEAR", false},     {"INT", 197, "TRUNC", false},
+    {"ISERROR", 126, "ISERR", false},    {"XLTEXT", 48, "TEXT", false},      {"XLTIME", 66, "TIME", false},
+    {"XLPROPER", 114, "PROPER", false},  {"XLAND", 36, "AND", false},        {"XLOR", 37, "OR", false},
+    {"XLINDIRECT", 148, "INDIRECT", false}, {"XLPV", 56, "PV", false},      {"XLFV", 57, "FV", false},
+    {"XLNPER", 58, "NPER", false},       {"XLPMT", 59, "PMT", false},        {"XLSIGN", 26, "SIGN", false},
+    {"XLTRUNC", 197, "TRUNC", true}};
+
 const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"COUNT", 1, 0}, {"IF", 1, 0}, {"ISNA", 0, 0}, {"ISERROR", 0, 0}, {"SUM", 1, 0}, {"AVG", 1, 0},
     {"MIN", 1, 0}, {"MAX", 1, 0}, {"ROW", 1, 0}, {"COLUMN", 1, 0}, {"NA", 0, 0}, {"NPV", 1, 0},
@@ -256,19 +266,7 @@ int KvToXLSFunc(const char* name, XlsFuncFound* found) {
       return found->number = code;
     }
   const bool rev5 = excel5();
-  // The functions with Excel's meaning under another name, the suite's INT (which
-  // cuts towards zero) and its ISERROR (which leaves #N/A out) among them; their
-  // arguments are Excel's as they stand.
-  static const struct {
-    const char* name;
-    int row;
-    bool counted = false;  // a call of several counts whose row the table marks fixed
-  } kSameMeaning[] = {{"XLDATE", 65},    {"XLMOD", 39}, {"XLINT", 25},   {"XLFIND", 124}, {"XLSEARCH", 82},
-                      {"XLISNA", 2},     {"XLISERROR", 3}, {"YEARABS", 69}, {"INT", 197}, {"ISERROR", 126},
-                      {"XLTEXT", 48},    {"XLTIME", 66}, {"XLPROPER", 114}, {"XLAND", 36}, {"XLOR", 37},
-                      {"XLINDIRECT", 148}, {"XLPV", 56}, {"XLFV", 57}, {"XLNPER", 58}, {"XLPMT", 59},
-                      {"XLSIGN", 26},    {"XLTRUNC", 197, true}};
-  for (const auto& same : kSameMeaning)
+  for (const XlsSameMeaningRow& same : XlsSameMeaning)
     if (std::strcmp(same.name, name) == 0) {
       const XlsFuncRow& f = XlsFuncTable[same.row];
       found->kind = XLSF_BUILTIN;
