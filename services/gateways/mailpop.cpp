@@ -58,6 +58,11 @@ bool MailArgs::Logging(int i) const { return Int(i) == -1; }
   throw MailError{ErrnoErr(), ""};
 }
 
+void MailCheckLine(const char* function, const char* field, const std::string& text, bool secret) {
+  std::string refusal = MailLineRefusal(field, text, secret);
+  if (!refusal.empty()) throw MailError{99, function + (": " + refusal)};
+}
+
 void MailFail(const char* prefix, const MailBuffers& b, int result, bool logging) {
   std::string message = MailFailure(prefix, b);
   if (logging) log_it(message);
@@ -166,8 +171,12 @@ KelData POP_CONNECT(KelData args) {
 KelData POP_LOGIN(KelData args) {
   MailArgs a{args};
   bool logging = a.Logging(3);
+  const bool apop = a.Int(2) == -1;
+  // Both texts are checked before the user name goes out.
+  MailCheckLine("POP_LOGIN", "user name", a.Str(0));
+  MailCheckLine("POP_LOGIN", apop ? "digest" : "password", a.Str(1), !apop);
   MailBuffers b;
-  if (a.Int(2) == -1) {
+  if (apop) {
     int r = pop_apop(a.Str(0), a.Str(1), b);
     if (r != 1) MailFail("Error in pop_apop. Server returned: ", b, PasswordResult(r, b), logging);
   } else {
@@ -182,6 +191,7 @@ KelData POP_LOGIN(KelData args) {
 KelData POP_USER(KelData args) {
   MailArgs a{args};
   if (a.Missing(0)) throw MailError{99, "POP_USER requires a username"};
+  MailCheckLine("POP_USER", "user name", a.Str(0));
   MailBuffers b;
   return TextReply(pop_send_user(a.Str(0), b), b, "pop_user:  ", a.Logging(1));
 }
@@ -189,6 +199,7 @@ KelData POP_USER(KelData args) {
 KelData POP_PASS(KelData args) {
   MailArgs a{args};
   if (a.Missing(0)) throw MailError{99, "POP_PASS requires a password"};
+  MailCheckLine("POP_PASS", "password", a.Str(0), true);
   MailBuffers b;
   return TextReply(pop_send_password(a.Str(0), b), b, "pop_pass:  ", a.Logging(1));
 }
@@ -196,6 +207,8 @@ KelData POP_PASS(KelData args) {
 KelData POP_APOP(KelData args) {
   MailArgs a{args};
   if (a.Missing(0) || a.Missing(1)) throw MailError{99, "POP_APOP requires a username and password"};
+  MailCheckLine("POP_APOP", "user name", a.Str(0));
+  MailCheckLine("POP_APOP", "digest", a.Str(1));
   MailBuffers b;
   return TextReply(pop_apop(a.Str(0), a.Str(1), b), b, "pop_apop:  ", a.Logging(2));
 }

@@ -23,6 +23,10 @@ struct MailArgs {
 // trace file when logging, and fails the function.
 [[noreturn]] void MailFail(const char* prefix, const MailBuffers& b, int result, bool logging);
 
+// Fails the function with error 99 naming the field ("<function>: the <field> ...
+// is not one line", MailLineRefusal) when the text holds CR or LF.
+void MailCheckLine(const char* function, const char* field, const std::string& text, bool secret = false);
+
 KelData POP_APOP(KelData args);
 KelData POP_CONNECT(KelData args);
 KelData POP_DISCONNECT(KelData args);

@@ -26,26 +26,7 @@ int Port() {
   return 25;
 }
 
-// A text with a line break in it, its breaks shown as \r and \n.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
-  return out;
-}
-
-bool OneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
-
-// A command's text goes out as one line or not at all: a line break inside it would
-// add commands of the text's own (another recipient, a forged sender) and put the
-// replies out of step.
 int Talk(const char* verb, const std::string& arg, MailBuffers& b) {
-  if (!OneLine(arg)) {
-    b.err = 0;
-    b.text = std::string(verb) + " text is not one line: " + Shown(arg);
-    b.status = std::to_string(MAIL_ERR_NEGATIVE);
-    MailTrace(b.text);
-    return MAIL_ERR_NEGATIVE;
-  }
   return pop_talk(&smtpSocket, verb, arg, b, ReplyShape::kSmtp);
 }
 
@@ -97,7 +78,10 @@ int writeBody(const std::string& out, MailBuffers& b) {
 
 }  // namespace
 
-int smtp_send_bodyline(const std::string& line, MailBuffers& b) { return writeBody(line + "\r\n", b); }
+int smtp_send_bodyline(const std::string& line, MailBuffers& b) {
+  const int r = MailLineCheck("body line", line, b);
+  return r == 1 ? writeBody(line + "\r\n", b) : r;
+}
 
 int smtp_send_body(const std::string& line, MailBuffers& b, bool more) {
   MailTrace(line);
@@ -184,14 +168,10 @@ KelData SMTP_SENDMSG(KelData args) {
   std::string host = a.Str(1), path = a.Str(2), sender = a.Str(3), helo = a.Str(4);
   bool logging = a.Logging(5);
   // A text that would go out as more than one line is refused before anything is sent.
-  auto refuse = [](const char* what, const std::string& text) {
-    throw MailError{99, std::string("SMTP_SENDMSG: the ") + what + " \"" + Shown(text) + "\" is not one line"};
-  };
-  if (!OneLine(helo)) refuse("HELO text", helo);
-  if (!OneLine(sender)) refuse("sender", sender);
+  MailCheckLine("SMTP_SENDMSG", "HELO text", helo);
+  MailCheckLine("SMTP_SENDMSG", "sender", sender);
   const int n = KvIsArray(recipients) ? KvArraySize(recipients) : 0;
-  for (int i = 0; i < n; ++i)
-    if (!OneLine(KvStrFromArray(recipients, i))) refuse("recipient", KvStrFromArray(recipients, i));
+  for (int i = 0; i < n; ++i) MailCheckLine("SMTP_SENDMSG", "recipient", KvStrFromArray(recipients, i));
   MailBuffers b;
   int r = send_connect(host, b, logging);
   if (r != 1) {

@@ -23,7 +23,8 @@ int smtp_send_data(MailBuffers& b);
 // One body line: with more set only written (smtp_send_bodyline), else sent as a
 // line without a verb and its reply read.
 int smtp_send_body(const std::string& line, MailBuffers& b, bool more);
-// Writes the line and CR LF: 1 (status "1", text "Ok"), else 0 or MAIL_ERR_WRITE.
+// Writes the line and CR LF: 1 (status "1", text "Ok"), else 0 or MAIL_ERR_WRITE;
+// a line holding CR or LF is refused with MAIL_ERR_NEGATIVE and nothing written.
 int smtp_send_bodyline(const std::string& line, MailBuffers& b);
 int smtp_send_quit(MailBuffers& b);
 int smtp_send_reset(MailBuffers& b);

@@ -357,10 +357,29 @@ bool DoWrite(int sock, const char* bytes, size_t n) {
   return true;
 }
 
+std::string MailLineRefusal(const std::string& field, const std::string& text, bool secret) {
+  if (text.find_first_of("\r\n") == std::string::npos) return "";
+  if (secret) return "the " + field + " is not one line";
+  std::string shown;
+  for (char c : text) shown += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return "the " + field + " \"" + shown + "\" is not one line";
+}
+
+int MailLineCheck(const std::string& field, const std::string& text, MailBuffers& b, bool secret) {
+  std::string refusal = MailLineRefusal(field, text, secret);
+  if (refusal.empty()) return 1;
+  b.err = 0;
+  b.text = refusal;
+  b.status = std::to_string(MAIL_ERR_NEGATIVE);
+  MailTrace(b.text);
+  return MAIL_ERR_NEGATIVE;
+}
+
 int pop_talk(int* sock, const std::string& verb, const std::string& arg, MailBuffers& b, ReplyShape shape) {
   // A stale error from earlier work must not be taken for this command's.
   errno = 0;
   b.err = 0;
+  if (MailLineCheck(verb.empty() ? "line" : verb + " text", arg, b, verb == "PASS") != 1) return MAIL_ERR_NEGATIVE;
   std::string line = verb.empty() ? arg : arg.empty() ? verb : verb + " " + arg;
   line += "\r\n";
   MailTrace("Request:" + Shown(verb, arg));

@@ -107,8 +107,18 @@ int get_greeting(int* sock, MailBuffers& b, bool pop);
 // failure in the buffers (the socket is then closed and *sock set to -1); a write or
 // a reply that does not come within the wait gives MAIL_ERR_WRITE or MAIL_ERR_READ
 // with the time-out in the text. verb or arg may be empty. The reply is read to its
-// end and no further.
+// end and no further. An argument that is not one line is refused with
+// MAIL_ERR_NEGATIVE (MailLineRefusal in the text) and nothing is sent.
 int pop_talk(int* sock, const std::string& verb, const std::string& arg, MailBuffers& b, ReplyShape shape);
+// Every text a client writes into a command line passes here first: a CR or LF in
+// it would end the command there and send the rest as commands of their own (a
+// DELE the server runs, another recipient), every later reply a command behind.
+// Empty when the text is one line, else the refusal naming the field: the field
+// "<text>" is not one line, its breaks shown as \r and \n; a secret's text is not shown.
+std::string MailLineRefusal(const std::string& field, const std::string& text, bool secret = false);
+// The same for an exchange: 1 when the text is one line, else MAIL_ERR_NEGATIVE
+// with the refusal in the buffers (and in the trace).
+int MailLineCheck(const std::string& field, const std::string& text, MailBuffers& b, bool secret = false);
 // Writes all of the bytes, again after interruptions and partial writes.
 bool DoWrite(int sock, const char* bytes, size_t n);
 

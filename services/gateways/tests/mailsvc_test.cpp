@@ -195,6 +195,78 @@ TEST_F(PopAgainstServer, RefusalsAreNegativeRepliesWithTheServersText) {
   EXPECT_NE(trace.find("<Error in pop_send_password. Server returned: "), std::string::npos);
 }
 
+// A user name, password or digest holding a line break would end its command there
+// and send the rest as commands of their own (a DELE the server runs at QUIT, every
+// later reply a command behind): each call that takes a text refuses it, naming the
+// field, before anything is sent; the connection stays in step and the box keeps
+// every message.
+TEST_F(PopAgainstServer, ATextOfMoreThanOneLineIsRefusedBeforeAnythingIsSent) {
+  MailService svc;
+  struct Case {
+    const char* call;
+    bool userFirst;  // POP_USER joe is sent before the call
+    std::function<KelData(const std::string& br, const std::string& digest)> args;
+    std::function<std::string(const std::string& shownBreak)> message;
+  };
+  const Case cases[] = {
+      {"POP_USER", false,
+       [](auto& br, auto&) { return List(Str(("joe" + br + "PASS secret" + br + "DELE 1").c_str()), Int(0)); },
+       [](auto& sb) { return "POP_USER: the user name \"joe" + sb + "PASS secret" + sb + "DELE 1\" is not one line"; }},
+      {"POP_PASS", true, [](auto& br, auto&) { return List(Str(("secret" + br + "DELE 1").c_str()), Int(0)); },
+       [](auto&) { return std::string("POP_PASS: the password is not one line"); }},
+      {"POP_APOP", false,
+       [](auto& br, auto& digest) { return List(Str(("joe " + digest + br + "DELE 2").c_str()), Str("x"), Int(0)); },
+       [](auto& sb) { return "POP_APOP: the user name \"joe <digest>" + sb + "DELE 2\" is not one line"; }},
+      {"POP_APOP", false,
+       [](auto& br, auto& digest) { return List(Str("joe"), Str((digest + br + "DELE 1").c_str()), Int(0)); },
+       [](auto& sb) { return "POP_APOP: the digest \"<digest>" + sb + "DELE 1\" is not one line"; }},
+      {"POP_LOGIN", false,
+       [](auto& br, auto&) {
+         return List(Str(("joe" + br + "PASS secret" + br + "DELE 2").c_str()), Str("secret"), Int(0), Int(0));
+       },
+       [](auto& sb) {
+         return "POP_LOGIN: the user name \"joe" + sb + "PASS secret" + sb + "DELE 2\" is not one line";
+       }},
+      {"POP_LOGIN", false,
+       [](auto& br, auto&) { return List(Str("joe"), Str(("secret" + br + "DELE 1").c_str()), Int(0), Int(0)); },
+       [](auto&) { return std::string("POP_LOGIN: the password is not one line"); }},
+      {"POP_LOGIN", false,
+       [](auto& br, auto& digest) { return List(Str("joe"), Str((digest + br + "DELE 2").c_str()), Int(-1), Int(0)); },
+       [](auto& sb) { return "POP_LOGIN: the digest \"<digest>" + sb + "DELE 2\" is not one line"; }},
+  };
+  const std::pair<std::string, std::string> breaks[] = {{"\r\n", "\\r\\n"}, {"\r", "\\r"}, {"\n", "\\n"}};
+  for (const Case& c : cases) {
+    for (const auto& [br, shown] : breaks) {
+      SCOPED_TRACE(std::string(c.call) + " " + shown);
+      KelData stamp = Connect(svc, -1, -1);
+      const std::string digest = Md5(pop.dir / "stamp", std::string(KvStrFromDataPtr(stamp)) + "secret");
+      KvFreeData(stamp);
+      if (c.userFirst) {
+        MailReply user;
+        svc.Call("POP_USER", List(Str("joe"), Int(0)), user);
+        ASSERT_EQ(user.code, 0) << user.text;
+      }
+      MailReply r;
+      svc.Call(c.call, c.args(br, digest), r);
+      EXPECT_EQ(r.code, 99);
+      std::string text = r.text;
+      if (size_t at = text.find(digest); at != std::string::npos) text.replace(at, digest.size(), "<digest>");
+      EXPECT_EQ(text, c.message(shown));
+      // The connection is in step: a login and STAT answer as they should.
+      MailReply login, status, disconnect;
+      svc.Call("POP_LOGIN", List(Str("joe"), Str("secret"), Int(0), Int(0)), login);
+      EXPECT_EQ(login.code, 0) << login.text;
+      svc.Call("POP_STATUS", List(Int(0)), status);
+      ExpectValue(List(Int(2), Int(52)), KvCopyData(status.value));
+      svc.Call("POP_DISCONNECT", List(Int(0)), disconnect);
+      EXPECT_EQ(KvIntFromDataPtr(disconnect.value), -1);
+      EXPECT_EQ(pop.Messages(), 2);
+    }
+  }
+  const std::string trace = svc.Trace();
+  EXPECT_EQ(trace.find("DELE"), std::string::npos) << trace;
+}
+
 TEST(PopAgainstPeer, GreetingRepliesAndPasswordRefusal) {
   {
     ScriptedPeer peer("+OK ready <123.456>\r\n", [](const std::string&) { return std::string(); });
@@ -343,6 +415,7 @@ TEST(SmtpAgainstReceiver, ATextOfMoreThanOneLineIsRefused) {
        R"(SMTP_SENDMSG: the recipient "a@example.org>\r\nRCPT TO: <injected@example.org" is not one line)"},
       {3, "joe@here>\r\nRCPT TO: <hidden@example.org", R"(SMTP_SENDMSG: the sender "joe@here>\r\nRCPT TO: <hidden@example.org" is not one line)"},
       {4, "client\nMAIL FROM: <forged@example.org>", R"(SMTP_SENDMSG: the HELO text "client\nMAIL FROM: <forged@example.org>" is not one line)"},
+      {0, "b@example.org>\rRCPT TO: <other@example.org", R"(SMTP_SENDMSG: the recipient "b@example.org>\rRCPT TO: <other@example.org" is not one line)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -613,6 +686,28 @@ TEST(SmtpSenders, LinesAsSentAndContinuedReplies) {
   EXPECT_EQ(smtp_send_turn(b), 1);
   EXPECT_EQ(smtp_send_noop(b), 1);
   EXPECT_EQ(smtp_send_reset(b), 1);
+  // A sender's text with a line break goes nowhere: the exchange refuses it, naming it.
+  struct Refused {
+    std::function<int(MailBuffers&)> send;
+    std::string text;
+  };
+  const Refused refused[] = {
+      {[](MailBuffers& m) { return smtp_send_verify("ann\r\nRCPT TO: <x>", m); },
+       R"(the VRFY text "ann\r\nRCPT TO: <x>" is not one line)"},
+      {[](MailBuffers& m) { return smtp_send_expn("staff\rQUIT", m); },
+       R"(the EXPN text "staff\rQUIT" is not one line)"},
+      {[](MailBuffers& m) { return smtp_send_help("x\nQUIT", m); }, R"(the HELP text "x\nQUIT" is not one line)"},
+      {[](MailBuffers& m) { return smtp_send_send("joe>\nRSET", m); },
+       R"(the SEND text "FROM: <joe>\nRSET>" is not one line)"},
+      {[](MailBuffers& m) { return smtp_send_body("x\r\n.\r\nQUIT", m, true); },
+       R"(the body line "x\r\n.\r\nQUIT" is not one line)"},
+      {[](MailBuffers& m) { return smtp_send_body(".\nQUIT", m, false); }, R"(the line ".\nQUIT" is not one line)"},
+  };
+  for (const Refused& c : refused) {
+    MailBuffers m;
+    EXPECT_EQ(c.send(m), MAIL_ERR_NEGATIVE);
+    EXPECT_EQ(m.text, c.text);
+  }
   EXPECT_EQ(smtp_send_quit(b), 1);
   smtp_close();
   unsetenv("KV_SMTP_PORT");
