@@ -50,6 +50,9 @@ bool rangeOrCell(const char* text, RangeRecord* r) { return filtPrsRange(text, r
 
 int sheetOf(const RangeCorner& c) { return c.sheet < 0 ? 0 : c.sheet; }
 
+// SYLK, DIF, the Lotus WK1 and the older Excel worksheets hold the first sheet alone.
+bool oneSheet() { return destSS == DEST_SYLK || destSS == DEST_DIF || destSS == DEST_WK1 || destSS == DEST_XLS; }
+
 // SYLK, DIF, the Lotus WK1 and the older Excel worksheets hold one sheet: a cell of
 // any later sheet is left out, and named as every line left out is.
 void reportLaterSheet(const std::string& cell) {
@@ -213,11 +216,25 @@ void documentRecord(const std::string& line) {
       report(27881);
       return;
     }
+    if (oneSheet() && (sheetOf(r.first) != 0 || sheetOf(r.last) != 0)) {
+      // Written as the target's name, or as its reference, it would name cells of the
+      // first sheet: the name is left out, and each formula that uses it keeps its value.
+      if (!L->secondPass) {
+        char text[400];
+        std::snprintf(text, sizeof text, QuickGetStr(28704), name);
+        Ermsg(text, linecount, L->lastRowRead, L->lastColRead);
+      }
+      for (char* p = name; *p; ++p) *p = char(std::toupper((unsigned char)*p));
+      LaterSheetNames.push_back(name);
+      return;
+    }
+    if (destSS == DEST_SYLK) SYdumprange(name, r);
+    // A name stands for the same cells wherever a formula uses it.
+    MakeAbs(&r);
     if (isWk(destSS)) {
       for (char* p = name; *p; ++p) *p = char(std::toupper((unsigned char)*p));
       AddToNameList(name, r);
     }
-    if (destSS == DEST_SYLK) SYdumprange(name, r);
     return;
   }
   {
@@ -577,8 +594,7 @@ bool cellLine(std::string& line) {
     L->prevSheet = sheet;
     return true;
   }
-  const bool oneSheet = destSS == DEST_SYLK || destSS == DEST_DIF || destSS == DEST_WK1 || destSS == DEST_XLS;
-  if (oneSheet && sheet != 0) {
+  if (oneSheet() && sheet != 0) {
     std::string name = coordText;
     if (sheetMark) name[name.find(':')] = '!';
     reportLaterSheet(name);
@@ -886,7 +902,7 @@ bool cellLine(std::string& line) {
       RangeCorner base = cell.first;
       base.row = int16_t(row - L->RowOffset);
       base.col = int16_t(col - L->ColOffset);
-      SYcopyexpr(text.c_str(), base, hasArray ? &arrayRange : nullptr);
+      if (!SYcopyexpr(text.c_str(), base, hasArray ? &arrayRange : nullptr)) LOTreportValueKept(text.c_str(), row, col);
     }
     if (difHere && !difWritten) DIFputtext(difText(valueText).c_str(), cell, prot, 0x0F00, align);
   }

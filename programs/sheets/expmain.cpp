@@ -257,6 +257,7 @@ void ResetExport() {
   linecount = 0;
   HeadShFormList.clear();
   NamedRanges.clear();
+  LaterSheetNames.clear();
   reports = LineReports{};
   exiting = false;
   xlsExcel5 = false;

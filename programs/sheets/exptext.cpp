@@ -427,6 +427,7 @@ const char* filtGetBorders(const char* text, BorderLine borders[4], uint8_t shad
 
 std::vector<ShForm> HeadShFormList;
 std::vector<NamedRange> NamedRanges;
+std::vector<std::string> LaterSheetNames;
 unsigned char buf[10000];
 
 void PutShForm(int number, const char* text, const RangeCorner& cell) {

@@ -117,6 +117,9 @@ struct NamedRange {
 };
 extern std::vector<ShForm> HeadShFormList;
 extern std::vector<NamedRange> NamedRanges;
+// The names a target of one sheet leaves out, in capitals: each stands for cells of a
+// later sheet.
+extern std::vector<std::string> LaterSheetNames;
 void PutShForm(int number, const char* text, const RangeCorner& cell);
 // The first record with the number, or null.
 const ShForm* GetShForm(int number);

@@ -4,6 +4,7 @@
 // cut, a formula whose code does not fit is stored as its label fallback.
 #include "lotwrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -383,6 +384,18 @@ int LOToutoprnd(const char* text, RangeRecord* range, double* value) {
   return t >= -32768 && t <= 32767 && t == *value ? OPD_INTEGER : OPD_NUMBER;
 }
 
+bool BeyondFirstSheet(const char* text) {
+  std::string upper = text;
+  force_upper_str(upper.data());
+  if (std::find(LaterSheetNames.begin(), LaterSheetNames.end(), upper) != LaterSheetNames.end()) return true;
+  RangeRecord r;
+  double v = 0;
+  const int kind = LOToutoprnd(text, &r, &v);
+  if (kind != OPD_CELL && kind != OPD_RANGE && kind != OPD_NAME) return false;
+  // -1 is the formula's own sheet, the first.
+  return (r.first.sheet != -1 && r.first.sheet != 0) || (r.last.sheet != -1 && r.last.sheet != 0);
+}
+
 namespace {
 
 // The encoder's state for one formula.
@@ -453,6 +466,10 @@ struct Encoder {
 
   void operand(const char* text) {
     if (wk3) return operand3(text);
+    if (BeyondFirstSheet(text)) {
+      failure = failure ? failure : 1;
+      return;
+    }
     RangeRecord r;
     double v = 0;
     uint8_t b[9];

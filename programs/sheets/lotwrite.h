@@ -72,6 +72,11 @@ int is_name_range(const char* text, RangeRecord* range);
 // nothing (an empty text).
 enum { OPD_NUMBER = 0, OPD_CELL = 1, OPD_RANGE = 2, OPD_INTEGER = 5, OPD_STRING = 6, OPD_NAME = 7, OPD_NONE = -1 };
 int LOToutoprnd(const char* text, RangeRecord* range, double* value);
+// True when a formula's operand reaches past the first sheet, the one sheet that SYLK,
+// the WK1 and the older Excel worksheets hold: a reference to a later sheet, a 3-D
+// range, or a name that stands for cells of a later sheet. Written as a reference of
+// the one sheet it would name other cells, so the formula keeps its value instead.
+bool BeyondFirstSheet(const char* text);
 void force_upper_str(char* text);
 // Upper-cases a formula's names and references but leaves its quoted strings as written.
 void force_upper_formula(char* text);

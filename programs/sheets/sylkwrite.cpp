@@ -17,6 +17,7 @@
 #include "expnum.h"
 #include "funcs.h"
 #include "imputil.h"
+#include "lotwrite.h"
 #include "numcmp.h"
 #include "sheetexp.h"
 #include "strfl.h"
@@ -263,9 +264,13 @@ std::string corner(const RangeCorner& c) {
   return s + part('C', c.col, curcell.col, c.colAbs);
 }
 
+// A formula that reaches past the first sheet, which the file holds alone.
+bool beyond = false;
+
 void outoprnd(uint16_t node, int16_t* error) {
   const FNode& n = getnodeP(node);
   if (n.text[0] == '"') return emit(n.text, error);
+  if (BeyondFirstSheet(n.text)) beyond = true;
   RangeRecord r;
   if (filtPrsRange(n.text, &r)) return emit(corner(r.first) + ":" + corner(r.last), error);
   if (filtPrsCell(n.text, &r)) return emit(corner(r.first), error);
@@ -435,9 +440,9 @@ void SYouttree(uint16_t root, int16_t* error) { walk(root, 0, error); }
 
 int SyDataBaseFunc(uint16_t call, int16_t* status) { return IncArg2(call, status); }
 
-void SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord* array) {
+bool SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord* array) {
   const char* start = std::strpbrk(formula, "+=\n");
-  if (!start || *start == '\n') return;
+  if (!start || *start == '\n') return true;
   curcell = cell;
   // The suite's YEAR, FIND, SEARCH and MOD and the hidden comparisons as forms of
   // Excel's functions and operators.
@@ -446,7 +451,10 @@ void SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord*
   expP = 0;
   expbuf[0] = 0;
   int16_t error = 0;
+  beyond = false;
   if (!formulaBroken) SYouttree(root, &error);
+  // Its references would name cells of the first sheet: the cell keeps its value.
+  if (beyond && !formulaBroken) return false;
   if (formulaBroken) {
     // What could not be read whole goes as the dump's own text.
     expP = 0;
@@ -458,7 +466,7 @@ void SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord*
     // array's last row and column; the other cells keep their values.
     if (array) put(printfText(";R%d;C%d;M", array->last.row + 1, array->last.col + 1) + expbuf);
     else put(std::string(";E") + expbuf);
-    return;
+    return true;
   }
   char message[400];
   getStr(27891, message, sizeof message);
@@ -470,6 +478,7 @@ void SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord*
     field += c == '"' ? '\'' : c;
   }
   put(";K\"" + field + "\"");
+  return true;
 }
 
 }  // namespace expo

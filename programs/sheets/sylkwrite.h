@@ -27,7 +27,9 @@ void SYoutstyle(int style, int align, uint32_t attrs, const BorderLine borders[4
 void SYputval(double number, const RangeCorner& cell, int style, bool prot, bool plain);
 void SYputtext(const char* text, const RangeCorner& cell, bool prot, bool quoted);
 // Appends the cell's formula; references are made relative to the cell.
-void SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord* array = nullptr);
+// False when the formula reaches past the first sheet (BeyondFirstSheet): nothing is
+// written, and the cell keeps its value.
+bool SYcopyexpr(const char* formula, const RangeCorner& cell, const RangeRecord* array = nullptr);
 void SYouttree(uint16_t root, int16_t* error);
 int SyDataBaseFunc(uint16_t call, int16_t* status);
 void SYendcell();

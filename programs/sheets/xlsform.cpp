@@ -199,11 +199,11 @@ struct Walk {
     RangeRecord r{};
     double v = 0;
     const int kind = LOToutoprnd(text, &r, &v);
-    if (!excel5() && (kind == OPD_CELL || kind == OPD_RANGE)) {
+    if (!excel5()) {
       // A worksheet is one sheet: its own sheet's prefix is dropped, another
       // sheet cannot be reached.
-      if (r.first.sheet > 0 || r.last.sheet > 0) return fail(XLS_BAD_ARGS);
-      r.first.sheet = r.last.sheet = -1;
+      if (BeyondFirstSheet(text)) return fail(XLS_BAD_ARGS);
+      if (kind == OPD_CELL || kind == OPD_RANGE) r.first.sheet = r.last.sheet = -1;
     }
     // A shared formula copied across sheets may reach past the workbook's sheets.
     for (int sheet : {int(r.first.sheet), int(r.last.sheet)})

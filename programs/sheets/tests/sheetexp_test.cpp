@@ -931,7 +931,7 @@ TEST(ExportGnumeric, DifOfABookHoldsItsFirstSheetWhole) {
   ASSERT_EQ(r.error, "27885\nDump lines were not converted: 1, the first on line 17 (row 1, column 1): "
                      "The cell B!A1 is on a sheet after the first, which the target does not hold: it is left out");
   EXPECT_EQ(r.out.find("VECTORS"), r.out.rfind("VECTORS")) << r.out;
-  EXPECT_EQ(r.out.find("99"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0,99\n"), std::string::npos) << r.out;
   const auto csv = csvOf(dir / "book.dif", dir / "back.csv");
   ASSERT_GE(csv.size(), 3u) << r.out;
   for (size_t row = 0; row < 3; ++row)

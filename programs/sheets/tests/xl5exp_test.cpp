@@ -900,14 +900,19 @@ namespace {
 // it reads the values the workbook holds. The sheet is taken by its number: a
 // worksheet file's one sheet has another name, and the file of an earlier book's
 // sheet is gone first.
-std::vector<std::string> recalculatedColumnL(const std::string& book, const std::string& dir, bool recalc = true) {
+std::vector<std::string> recalculatedColumn(const std::string& book, const std::string& dir, size_t col,
+                                            bool recalc = true) {
   std::vector<std::string> column;
   std::remove((dir + "/col-0.csv").c_str());
   std::vector<std::string> command = {"/usr/bin/ssconvert", "-S", book, dir + "/col-%n.csv"};
   if (recalc) command.insert(command.begin() + 1, "--recalc");
   if (runTool(command) != 0) return column;
-  for (const auto& row : csvOf(dir + "/col-0.csv", dir + "/col2.csv")) column.push_back(row.size() > 11 ? row[11] : "");
+  for (const auto& row : csvOf(dir + "/col-0.csv", dir + "/col2.csv")) column.push_back(row.size() > col ? row[col] : "");
   return column;
+}
+
+std::vector<std::string> recalculatedColumnL(const std::string& book, const std::string& dir, bool recalc = true) {
+  return recalculatedColumn(book, dir, 11, recalc);
 }
 
 // The same text, or numbers equal to 12 digits (Gnumeric's own sums of the same
@@ -976,11 +981,13 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
         const std::string out = dir / (std::string(option) == "-s" ? "out.slk" : "out.xls");
         run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / source, std::string(option) + out});
         ASSERT_EQ(run.status, 0) << run.err;
-        // A target of one sheet names the 22 cells of formulas7's sheet "Other" it leaves out.
+        // A target of one sheet names the 22 cells of formulas7's sheet "Other" it
+        // leaves out, and the name Rate of one of them, first.
         if (formulas7 && std::string(option) != "-x5") {
-          EXPECT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 22, the first on line ", 0), 0u)
+          EXPECT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 23, the first on line ", 0), 0u)
               << ReadAll(dir / "err");
-          EXPECT_NE(ReadAll(dir / "err").find("The cell B!A1 is on a sheet after the first"), std::string::npos);
+          EXPECT_NE(ReadAll(dir / "err").find("The name Rate stands for cells of a sheet after the first"),
+                    std::string::npos);
         } else {
           EXPECT_EQ(ReadAll(dir / "err"), "0\n");
         }
@@ -1081,5 +1088,99 @@ TEST(ExcelRoundTrip, ArrayFormulasStayArrays) {
     EXPECT_EQ(arrays, 5);
     ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.xls", dir / "back.csv"}), 0);
     EXPECT_EQ(ReadAll(dir / "back.csv"), ReadAll(dir / "original.csv"));
+  }
+}
+
+// sheets3d.xls (LibreOffice, from sheets3d-mk.py): formulas of the first sheet Data
+// in column E over the sheets Jan, Feb and Mar, through sheetimp -x and each writer.
+// The targets of one sheet (SYLK, WK1 and the Excel 4 and 3 worksheets) cannot hold
+// a reference to another sheet, a 3-D range or a name of another sheet's cells:
+// such a formula keeps its value, as Gnumeric reads it before and after its
+// recalculation, and is named in the error file, where written as a reference of
+// the one sheet it changed its value at the first recalculation (Jan!A1*2 200 -> 20).
+// The names Rate and Amounts are left out and named; the workbook keeps them all.
+TEST(ExcelRoundTrip, OneSheetTargetsKeepTheValuesOfFormulasOverOtherSheets) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/sheets3d.xls";
+  RunResult run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks", "-x" + book});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> original = recalculatedColumn(book, dir.path, 4);
+  ASSERT_EQ(original, (std::vector<std::string>{"200", "600", "5", "6", "222", "60", "two", "20", "three", "40", "20",
+                                                "b", "3", "2", "360"}));
+  // Rows over other sheets: each kept as its value by the targets of one sheet.
+  const std::vector<int> beyond = {1, 2, 3, 4, 5, 11, 14, 15};
+  const struct {
+    const char* option;
+    std::vector<int> rows;  // the rows compared (1-based)
+  } writers[] = {
+      {"-x5", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"-x4", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"-x3", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      // Gnumeric reads a worksheet's relative reference to a cell above or to the
+      // left, and the offsets of INDEX and CHOOSE, otherwise than written (row 9, 10, 12).
+      {"-l", {1, 2, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15}},
+      {"-s", {1, 2, 3, 4, 5, 6, 9, 10, 11, 13, 14, 15}},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.option);
+    const std::string option = w.option;
+    const std::string out = dir / (option == "-s" ? "out.slk" : option == "-l" ? "out.wk1" : "out.xls");
+    run = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", option + out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string err = ReadAll(dir / "err");
+    if (option == "-x5") {
+      EXPECT_EQ(err, "0\n");
+    } else {
+      // The names first (the dump's third line), then each formula over other sheets
+      // and each cell of a later sheet.
+      EXPECT_EQ(err.rfind("27885\nDump lines were not converted: ", 0), 0u) << err;
+      EXPECT_NE(err.find("the first on line 3 (row 0, column 0): The name Amounts stands for cells of a sheet after "
+                         "the first, which the target does not hold: it is left out"),
+                std::string::npos)
+          << err;
+      if (option != "-s") {
+        // Every line reported is listed: the names, the formulas and the later cells.
+        for (const char* said : {"The name Rate stands", "The formula B:A1*2 has no form",
+                                 "The formula SUM(B:B2..D:B2) has no form", "The formula SUM(A:$A$1..A:$C$1)+D:B3 has no"})
+          EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+        EXPECT_EQ(run.out.find("The formula SUM(A:$A$1..A:$C$1) has no"), std::string::npos) << run.out;
+      }
+    }
+    const std::vector<std::string> back = recalculatedColumn(out, dir.path, 4);
+    const std::vector<std::string> stored = recalculatedColumn(out, dir.path, 4, false);
+    ASSERT_GE(back.size(), 15u);
+    ASSERT_GE(stored.size(), 15u);
+    for (int r : w.rows) EXPECT_EQ(back[size_t(r - 1)], original[size_t(r - 1)]) << "E" << r;
+    for (int r : beyond) EXPECT_EQ(stored[size_t(r - 1)], original[size_t(r - 1)]) << "E" << r << " as stored";
+  }
+
+  // A dump's formulas that name a range: a name of the first sheet is the target's
+  // own name (SYLK's NN, the worksheets' NAME) or its absolute reference (WK1), and
+  // recalculates (its stored 0 becomes 3); a name of a later sheet keeps the
+  // formula's value.
+  WriteFile(dir / "names.ks", std::string(kHead) +
+                                  "Named Range, Name: .Local. Coordinate: A:A1..A:B1\n"
+                                  "Named Range, Name: .Rate. Coordinate: B:A4..B:A4\n"
+                                  "(Gf||) A!A1: 1\n(Gf||) A!B1: 2\n(Gf||) A!C1; 5  =rate*10\n(Gf||) A!C2; 0  =SUM(local)\n"
+                                  "(Gf||) B!A4: 0.5\n");
+  for (const char* option : {"-s", "-l", "-x4", "-x3"}) {
+    SCOPED_TRACE(option);
+    const std::string out = dir / (option == std::string("-s") ? "n.slk" : option == std::string("-l") ? "n.wk1" : "n.xls");
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "names.ks", option + out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadAll(dir / "err").find("The name Rate stands for cells of a sheet after the first"), std::string::npos);
+    const std::vector<std::string> back = recalculatedColumn(out, dir.path, 2);
+    ASSERT_GE(back.size(), 2u);
+    EXPECT_EQ(back[0], "5");
+    // Gnumeric's SYLK reader takes no NN record: the name is #NAME? there.
+    if (option != std::string("-s")) {
+      EXPECT_EQ(back[1], "3");
+    } else {
+      const std::string slk = ReadAll(out);
+      EXPECT_NE(slk.find("NN;NLocal;ER1:1C1:2\n"), std::string::npos) << slk;
+      EXPECT_EQ(slk.find("NN;NRate"), std::string::npos) << slk;
+      EXPECT_NE(slk.find(";ESUM(local)"), std::string::npos) << slk;
+    }
   }
 }
