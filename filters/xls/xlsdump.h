@@ -28,6 +28,24 @@ void Cellrepr(int sheet, int sheetAbs, int column, int columnAbs, int row, int r
 void Rangerepr(int sheet1, int sheet1Abs, int column1, int column1Abs, int row1, int row1Abs, int sheet2,
                int sheet2Abs, int column2, int column2Abs, int row2, int row2Abs, char* out, char separator);
 
+// Excel's functions that count a position from 1 where the suite's function of the
+// same meaning counts it from 0, by Excel's function number and name: every reader
+// and writer of Excel's formulas (the Excel import, the Excel and SYLK writers, the
+// SYLK import) takes the other side's name from here and moves the position by one.
+struct XlsPositionRow {
+  int row;            // Excel's function number
+  const char* excel;  // Excel's name
+  const char* suite;  // the suite's function of Excel's meaning
+  int position;       // the argument (from 1) that is moved
+};
+constexpr int XLS_POSITION_ROWS = 5;
+extern const XlsPositionRow XlsPositions[XLS_POSITION_ROWS];
+// The row of the Excel function number, of the suite's name, of Excel's name (any
+// case); null when none.
+const XlsPositionRow* XlsPositionOfRow(int row);
+const XlsPositionRow* XlsPositionOfSuite(const char* name);
+const XlsPositionRow* XlsPositionOfExcel(const char* name);
+
 // Decimal digits (an optional sign first) into a 16-bit number; false when the text
 // holds anything else, is empty or does not fit.
 bool getint(int16_t* value, const char* text);

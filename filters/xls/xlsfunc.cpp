@@ -456,8 +456,8 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
   const struct {
     int row;
     XlsArgTranslator translator;
-  } attached[] = {{100, Xls_DiffArg1},      {31, Xls_MID},   {119, Xls_DiffArg2},     {82, Xls_SEARCH},
-                  {124, Xls_FIND},  {101, Xls_DiffArg3Only}, {102, Xls_DiffArg3Only}, {62, Xls_IRR},
+  } attached[] = {{31, Xls_MID},   {82, Xls_SEARCH},
+                  {124, Xls_FIND},  {62, Xls_IRR},
                   {61, Xls_TransArgs312},   {29, Xls_INDEX},      {13, Xls_DOLLAR},        {204, Xls_DOLLAR},
                   {37, Xls_OR},             {38, Xls_NOT},        {228, Xls_SUMPRODUCT},   {109, Xls_LOG},
                   {48, xls_CvtSTRING},      {67, Xls_DateFunc},   {68, Xls_DateFunc},      {69, Xls_DateFunc},
@@ -465,6 +465,11 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
                   {3, Xls_ISERROR},         {39, Xls_MOD},        {26, Xls_SIGN},          {336, Xls_CONCATENATE},
                   {65, Xls_DATE},           {190, Xls_ISNONTEXT},           {56, Xls_PV},         {57, Xls_FV},            {59, Xls_PMT},
                   {32, Xls_TextArg},        {115, Xls_LEFTRIGHT}, {116, Xls_LEFTRIGHT},  {114, Xls_PROPER}, {66, Xls_TIME}, {148, Xls_INDIRECT}, {58, Xls_NPER},      {2, Xls_ISNA}};
+  // The positions Excel counts from 1 first; a translator of its own (MID's) then
+  // takes the row over.
+  static const XlsArgTranslator lowered[] = {nullptr, Xls_DiffArg1, Xls_DiffArg2, Xls_DiffArg3Only};
+  for (const XlsPositionRow& p : XlsPositions)
+    if (size_t(p.row) < rows->size()) (*rows)[size_t(p.row)].translator = lowered[p.position];
   for (const auto& a : attached)
     if (size_t(a.row) < rows->size()) (*rows)[size_t(a.row)].translator = a.translator;
 }

@@ -4,8 +4,31 @@
 // the token table by the token's base code.
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 #include "xlsstate.h"
+
+const XlsPositionRow XlsPositions[XLS_POSITION_ROWS] = {
+    {100, "CHOOSE", "CHOOSE", 1}, {101, "HLOOKUP", "XHLOOKUP", 3}, {102, "VLOOKUP", "XVLOOKUP", 3},
+    {31, "MID", "MID", 2},        {119, "REPLACE", "REPLACE", 2}};
+
+const XlsPositionRow* XlsPositionOfRow(int row) {
+  for (const XlsPositionRow& p : XlsPositions)
+    if (p.row == row) return &p;
+  return nullptr;
+}
+
+const XlsPositionRow* XlsPositionOfSuite(const char* name) {
+  for (const XlsPositionRow& p : XlsPositions)
+    if (std::strcmp(p.suite, name) == 0) return &p;
+  return nullptr;
+}
+
+const XlsPositionRow* XlsPositionOfExcel(const char* name) {
+  for (const XlsPositionRow& p : XlsPositions)
+    if (strcasecmp(p.excel, name) == 0) return &p;
+  return nullptr;
+}
 
 namespace {
 

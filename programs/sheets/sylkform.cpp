@@ -430,9 +430,19 @@ int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
   const char* name = getnodeP(call).text;
   std::vector<uint16_t> args, commas;
   callArgs(call, &args, &commas);
-  if ((named(name, "HLOOKUP") || named(name, "VLOOKUP") || named(name, "INDEX")) && args.size() >= 3) {
+  // Excel's positions count from 1: the suite's function of the same meaning counts
+  // them from 0.
+  if (const XlsPositionRow* p = XlsPositionOfExcel(name)) {
+    if (int(args.size()) >= p->position) {
+      args[size_t(p->position - 1)] = lowered(args[size_t(p->position - 1)]);
+      setArgs(call, args, commas);
+    }
+    *out += p->suite;
+    return CODE_CALL;
+  }
+  if (named(name, "INDEX") && args.size() >= 3) {
     args[2] = lowered(args[2]);
-    if (named(name, "INDEX")) args[1] = lowered(args[1]);
+    args[1] = lowered(args[1]);
     setArgs(call, args, commas);
   }
   for (const auto& r : kRenames)

@@ -22,6 +22,7 @@
 #include "sheetexp.h"
 #include "strfl.h"
 #include "sylkwrite.h"
+#include "xlsdump.h"
 #include "xlstabs.h"
 
 namespace expo {
@@ -220,8 +221,8 @@ const char* const Snames[25] = {"AVERAGE", "COUNT", "MAX",  "MIN", "STDEVP", "SU
                                 "STDEV",   "PMT",   "IPMT", "PPMT", "PV",    "FV",   "RATE"};
 // Beside the functions of Excel's meaning under another name (XlsSameMeaning), the
 // suite's text functions of Excel's meaning by Excel's names; their arguments are
-// Excel's as they stand but for MID's and REPLACE's positions, which the suite counts
-// from 0.
+// Excel's as they stand. The functions of a position Excel counts from 1 come from
+// XlsPositions.
 constexpr struct {
   const char* suite;
   const char* excel;
@@ -376,7 +377,10 @@ void outfunc(uint16_t call, int16_t* error) {
     if (std::strcmp(same.name, name) == 0) return emit(same.excel, error);
   for (const auto& same : kExcelNamed)
     if (std::strcmp(same.suite, name) == 0) return emit(same.excel, error);
-  if (std::strcmp(name, "MID") == 0 || std::strcmp(name, "REPLACE") == 0) raiseArg(call, 2);
+  if (const XlsPositionRow* p = XlsPositionOfSuite(name)) {
+    raiseArg(call, p->position);
+    return emit(p->excel, error);
+  }
   std::string printed = name;
   const int fin = indexOf(Finfunc, 10, name);
   if (fin >= 0) {

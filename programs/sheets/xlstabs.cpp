@@ -8,6 +8,7 @@
 #include "exptree.h"
 #include "imputil.h"
 #include "sheetexp.h"
+#include "xlsdump.h"
 
 namespace expo {
 
@@ -243,10 +244,10 @@ int stringArgs(uint16_t call, int16_t* restart) {
 }
 
 XlsArgHandler handlerOf(int row) {
+  static const XlsArgHandler raised[] = {nullptr, IncArg1, IncArg2, IncArg3};
+  if (const XlsPositionRow* p = XlsPositionOfRow(row)) return raised[p->position];
   switch (row) {
-    case 31: case 119: return IncArg2;
-    case 82: case 124: case 101: case 102: return IncArg3;
-    case 100: return IncArg1;
+    case 82: case 124: return IncArg3;
     case 61: return mirrArgs;
     case 62: return TransArgs21;
     case 29: return indexArgs;

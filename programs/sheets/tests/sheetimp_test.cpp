@@ -71,8 +71,15 @@ TEST_F(Translator, WorkedExamples) {
       {"AND(R1C1>0,R2C1>0)", "$A$1>0#AND#$A$2>0"},
       {"OR(R1C1,R2C1,R3C1)", "$A$1#OR#$A$2#OR#$A$3"},
       {"NOT(R1C1)", "#NOT#($A$1)"},
-      {"VLOOKUP(R1C1,R1C2:R9C4,3)", "VLOOKUP($A$1,$B$1..$D$9,2)"},
-      {"VLOOKUP(R1C1,R1C2:R9C4,R1C5)", "VLOOKUP($A$1,$B$1..$D$9,$E$1-1)"},
+      // Excel's lookups, CHOOSE, MID and REPLACE: the suite's functions of their
+      // meaning, each position counted from 0.
+      {"VLOOKUP(R1C1,R1C2:R9C4,3)", "XVLOOKUP($A$1,$B$1..$D$9,2)"},
+      {"VLOOKUP(R1C1,R1C2:R9C4,R1C5)", "XVLOOKUP($A$1,$B$1..$D$9,$E$1-1)"},
+      {"hlookup(R1C1,R1C2:R9C4,2,FALSE)", "XHLOOKUP($A$1,$B$1..$D$9,1,FALSE)"},
+      {"CHOOSE(2,\"a\",\"b\")", "CHOOSE(1,\"a\",\"b\")"},
+      {"CHOOSE(R1C1,1,2)", "CHOOSE($A$1-1,1,2)"},
+      {"MID(R1C1,2,3)", "MID($A$1,1,3)"},
+      {"REPLACE(R1C1,1,2,\"x\")", "REPLACE($A$1,0,2,\"x\")"},
       {"INDEX(R1C1:R3C3,2,3)", "INDEX($A$1..$C$3,2,1)"},
       {"IRR(R1C1:R5C1,0.1)", "IRR(0.1,$A$1..$A$5)"},
       {"MIRR(R1C1:R5C1,0.1,0.2)", "MIRR(0.1,0.2,$A$1..$A$5)"},
@@ -189,7 +196,7 @@ TEST_F(Translator, A1FormulasReadAsA1References) {
       {"-B2*50%", "-B2*0.5"},
       {"total*2", "total*2"},
       {"AND(A1>0;B1>0)", "A1>0#AND#B1>0"},
-      {"VLOOKUP(A1;B1:D9;3)", "VLOOKUP(A1,B1..D9,2)"},
+      {"VLOOKUP(A1;B1:D9;3)", "XVLOOKUP(A1,B1..D9,2)"},
       {"ZZ1+A16000", "ZZ1+A16000"},
       {"b2*c2", "B2*C2"},
       // What the dump cannot take: the cell keeps its value.

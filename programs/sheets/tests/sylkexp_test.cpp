@@ -474,3 +474,72 @@ TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dump after the spreadsheet recalculated every cell of it.
+std::string recalculated(TempDir& dir, const std::string& dump) {
+  const std::string data = KV_SHEETS_DATA;
+  RunResult run = RunProgram({Program("kvhost"), "call", "-m", "libsheet", "-v", dump, "-save", dir / "rc.ks",
+                              "SS_SET_CALC_OPTIONS@", data + "/tc0.kd", "+", "SS_SET_CALC_OPTIONS@", data + "/tc1.kd"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadAll(dir / "rc.ks");
+}
+
+// The positions Excel counts from 1 and the suite from 0 (CHOOSE's index, the
+// offsets of the lookups of Excel's meaning, MID's and REPLACE's start), and the
+// lookups' names, both ways through SYLK: the engine's formulas written by -s
+// recalculate in Gnumeric to the engine's values and come back through sheetimp -s
+// to them, and Excel's own SYLK (excel3.slk) is read to the values Gnumeric gives it.
+TEST(ExportSylkGnumeric, ExcelPositionsAndLookupNamesBothWays) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  EvalSheet s;
+  const Entry entries[] = {
+      {"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "\"ten"}, {"B2", "\"twenty"}, {"B3", "\"thirty"},
+      {"C1", "+CHOOSE(1,\"a\",\"b\",\"c\")"}, {"C2", "+XVLOOKUP(2,A1..B3,1,0)"}, {"C3", "+XHLOOKUP(\"ten\",A1..B3,2,0)"},
+      {"C4", "+MID(\"abcdef\",2,3)"}, {"C5", "+REPLACE(\"abcdef\",1,2,\"XY\")"}, {"C6", "+CHOOSE(A1,10,20,30)*2"},
+  };
+  for (const Entry& e : entries) s.put(e.a1, e.entry);
+  s.recalc();
+  const std::vector<std::string> want = {"b", "twenty", "thirty", "cde", "aXYdef", "40"};
+  for (int r = 1; r <= 6; ++r) {
+    const std::string a1 = "C" + std::to_string(r);
+    const std::string ours = s.cell(a1.c_str())->kind == 101 ? s.text(a1.c_str()) : std::to_string(int(s.cell(a1.c_str())->value));
+    ASSERT_EQ(ours, want[size_t(r - 1)]) << a1;
+  }
+  ASSERT_EQ(DumpPellum(s.ctx, 5.0, (dir / "doc.ks").c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0), 0);
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "doc.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  const std::string slk = ReadAll(dir / "out.slk");
+  for (const char* written : {";ECHOOSE(2,\"a\"", ";EVLOOKUP(2,", ";EHLOOKUP(\"ten\",", ";EMID(\"abcdef\",3,3)",
+                              ";EREPLACE(\"abcdef\",2,2,", ";ECHOOSE(R[-5]C[-2]+1,"})
+    EXPECT_NE(slk.find(written), std::string::npos) << written << "\n" << slk;
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.slk", dir / "back.csv"}), 0) << slk;
+  const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(field(csv, size_t(r - 1), 2), want[size_t(r - 1)]) << "C" << r << "\n" << slk;
+
+  // Back through sheetimp -s and the spreadsheet's recalculation: the suite's
+  // functions and positions again.
+  run = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string back = recalculated(dir, dir / "back.ks");
+  for (int r = 1; r <= 6; ++r) {
+    const std::string value = "A!C" + std::to_string(r) + "; " + (r == 6 ? want[5] : "\"" + want[size_t(r - 1)] + "\"");
+    EXPECT_NE(back.find(value + "  "), std::string::npos) << value << "\n" << back;
+  }
+
+  // Excel's SYLK: CHOOSE(2,...) is "b", VLOOKUP(2,...,2,FALSE) "twenty", INDEX(...,1,2) "ten".
+  const std::string excel = std::string(KV_SHEETS_DATA) + "/excel3.slk";
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", excel, dir / "excel.csv"}), 0);
+  const auto theirs = csvOf(dir / "excel.csv", dir / "excel2.csv");
+  ASSERT_EQ(field(theirs, 0, 2) + " " + field(theirs, 1, 2) + " " + field(theirs, 2, 2), "b twenty ten");
+  run = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "excel.ks", "-s", excel});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string mine = recalculated(dir, dir / "excel.ks");
+  for (const char* value : {"A!C1; \"b\"  +CHOOSE(1,", "A!C2; \"twenty\"  +XVLOOKUP(2,", "A!C3; \"ten\"  +INDEX("})
+    EXPECT_NE(mine.find(value), std::string::npos) << value << "\n" << mine;
+}
+
+}  // namespace

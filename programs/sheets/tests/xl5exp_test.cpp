@@ -1120,7 +1120,7 @@ TEST(ExcelRoundTrip, OneSheetTargetsKeepTheValuesOfFormulasOverOtherSheets) {
       // Gnumeric reads a worksheet's relative reference to a cell above or to the
       // left, and the offsets of INDEX and CHOOSE, otherwise than written (row 9, 10, 12).
       {"-l", {1, 2, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15}},
-      {"-s", {1, 2, 3, 4, 5, 6, 9, 10, 11, 13, 14, 15}},
+      {"-s", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
   };
   for (const auto& w : writers) {
     SCOPED_TRACE(w.option);
