@@ -34,8 +34,19 @@ bool overlaid(const FmRect& rect) {
   return FmRectKindOf(&rect) == FM_FRAME_RECT && (rect.flags & FM_RECT_WRAP) >> FM_RECT_WRAP_SHIFT == 2;
 }
 
+// The notes' separator line is drawn from a glossary outside every flow: it holds
+// no place for the cursor, which the legalizer would move to the document's start.
+bool inBar(const FmGob& g) {
+  return g.line && g.line->urect && g.line->urect->rect && FmRectKindOf(g.line->urect->rect) == FM_BAR_RECT;
+}
+
+bool bodyText(const FmRect& rect) {
+  const int kind = FmRectKindOf(&rect);
+  return kind == FM_FLOW_RECT || kind == FM_ENDDOC_RECT || kind == FM_FRAME_RECT;
+}
+
 bool searchable(WPX* wp, const FmGob& g) {
-  return !DsBorderGob(wp, &g) && (g.kind != FM_FRAME_ANCH || DsFrameAnchorsNeedDisplay(wp));
+  return !DsBorderGob(wp, &g) && (g.kind != FM_FRAME_ANCH || DsFrameAnchorsNeedDisplay(wp)) && !inBar(g);
 }
 
 struct Box {
@@ -78,6 +89,28 @@ void eachGobOfURect(FmURect& u, Fn fn) {
   eachLineOfURect(u, [&](FmLine& l) {
     for (int g = 0; g < l.numGobs; ++g) fn(l.gobs[g]);
   });
+}
+
+// The rect under the point, else, for a point in a page's margin, the rect whose
+// rows hold y and whose nearer side is nearest to x: the margin beside a column
+// belongs to the column's text, not to a note or a header that lies nearer in a
+// straight line.
+FmRect* rectUnderOrBeside(WPX* wp, int x, int y, bool flowOnly) {
+  if (FmRect* r = DsRectFromXY(wp, x, y, flowOnly, true); r && FmRectKindOf(r) != FM_BAR_RECT) return r;
+  DsDisplay* d = DsStateOf(wp);
+  const int px = x + d->viewLeft, py = y + d->viewTop;
+  FmRect* best = nullptr;
+  int bestDistance = INT_MAX;
+  for (int p = 0; p < d->dispPageCount; ++p)
+    for (int r = 0; r < d->dispPages[p].numRects; ++r) {
+      FmRect& rect = d->dispPages[p].rects[r];
+      if ((flowOnly && FmRectKindOf(&rect) != FM_FLOW_RECT) || FmRectKindOf(&rect) == FM_BAR_RECT ||
+          !frameTakesPoints(wp, rect) || py < rect.y || py >= rect.y + rect.height)
+        continue;
+      const int distance = px < rect.x ? rect.x - px : std::max(0, px - (rect.x + rect.width));
+      if (distance < bestDistance) bestDistance = distance, best = &rect;
+    }
+  return best;
 }
 
 }  // namespace
@@ -139,19 +172,25 @@ FmGob* DsGetNearestGobFromXY(WPX* wp, int x, int y, bool flowOnly, int16_t* past
     if (FmURect* u = DsURectFromXY(wp, x, y, flowOnly, true))
       done = level([&](Nearest& n) { eachGobOfURect(*u, [&](FmGob& g) { n.offer(g); }); });
     if (!done)
-      if (FmRect* r = DsRectFromXY(wp, x, y, flowOnly, true))
+      if (FmRect* r = rectUnderOrBeside(wp, x, y, flowOnly))
         done = level([&](Nearest& n) {
           for (int u = 0; u < r->numURects; ++u) eachGobOfURect(r->urects[u], [&](FmGob& g) { n.offer(g); });
         });
-    if (!done)
-      done = level([&](Nearest& n) {
+    // Over the pages the body's text (the flow, the notes at the document's end,
+    // frames) is looked at first: a point in the empty page below the text goes to
+    // its last line, not to a footnote or a footer that lies nearer.
+    auto pages = [&](bool bodyOnly) {
+      return level([&](Nearest& n) {
         for (int p = 0; p < d->dispPageCount; ++p)
           for (int r = 0; r < d->dispPages[p].numRects; ++r) {
             FmRect& rect = d->dispPages[p].rects[r];
-            if (overlaid(rect) || (flowOnly && FmRectKindOf(&rect) != FM_FLOW_RECT)) continue;
+            if (overlaid(rect) || (flowOnly && FmRectKindOf(&rect) != FM_FLOW_RECT) || (bodyOnly && !bodyText(rect)))
+              continue;
             for (int u = 0; u < rect.numURects; ++u) eachGobOfURect(rect.urects[u], [&](FmGob& g) { n.offer(g); });
           }
       });
+    };
+    if (!done) done = pages(true) || pages(false);
     if (!done || !restart) break;
   }
   if (!chosen) return nullptr;

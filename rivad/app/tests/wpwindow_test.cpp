@@ -1476,3 +1476,62 @@ TEST_F(WindowTest, StylesTablesAndPageBreaksFromTheMenus) {
   EXPECT_LT(pageBreak, text);
   EXPECT_EQ(back.compare(back.find("<para ", text), 13, "<para \"Quote\""), 0) << back.substr(text, 80);
 }
+
+// A click in the empty page below the text, in the column or in the margin beside
+// it, puts the cursor at the end of the last line, also where a footnote or the
+// notes' separator lies nearer to the point: the letter typed there joins the last
+// line, and the title and the note stay as they were.
+TEST_F(WindowTest, AClickBelowTheTextTypesAtTheEndOfTheLastLine) {
+  Dir d;
+  const auto text = [](const std::string& t) { return "<text \"" + t + "\">\n<para \"Normal\">\n"; };
+  // A short page, all of it in the window: the body's right edge at x 601 of the
+  // work area, the page's foot at y 462.
+  const auto doc = [&](const std::string& glossaries, const std::string& flow, const std::string& notes) {
+    return "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+           "<style \"Normal\" face:\"Times\" size:12 >\n" +
+           glossaries + "<end_styles>\n<start_flow>\n" + text("The title") + flow + text("The last line.") +
+           "<section next_page pageWidth:8500 pageHeight:6000 leftMargin:750 rightMargin:750 topMargin:750 "
+           "bottomMargin:750>\n<end_flow>\n" +
+           notes + "<end_document>\n*END RIVAD\n";
+  };
+  const std::string noted = "<text \"A noted word\">\n<start_field fieldType:4 botPage footnote \"n1\">\n"
+                            "<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n",
+                    note = "<start_footnote \"n1\">\n" + text("The note text.") + "<end_footnote>\n",
+                    // The notes' separator line as the Word filter writes it.
+                    bar = "<start_glossary \"footnoteBar\" live>\n" + text("_________________________") +
+                          "<end_glossary>\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"Plain", doc("", "", "")},
+      {"Footnote", doc("", noted, note)},
+      {"Separator", doc(bar, noted, note)},
+  };
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_below_";
+  // Window points well below the text, nearer to the note than to the last line:
+  // in the column and in the right margin.
+  const std::pair<int, int> points[] = {{300, 330}, {630, 330}};
+  for (const auto& [name, content] : cases)
+    for (const auto& [x, y] : points) {
+      const std::string where = std::string(name) + " at " + std::to_string(x) + "," + std::to_string(y);
+      SCOPED_TRACE(where);
+      const std::string path = d.file(name + std::to_string(x) + ".kw");
+      std::ofstream(path) << content;
+      Task task(server->display(), "-T Below -w10000 -h8000 -v " + q(path), "Below");
+      ASSERT_TRUE(task.shown());
+      task.settled();
+      task.x("xdotool mousemove --window " + task.top() + " " + std::to_string(x) + " " + std::to_string(y) +
+             " click 1");
+      usleep(300000);
+      task.x("xdotool type --delay 20 Q");
+      task.settled();
+      task.grab(shots + name + std::to_string(x) + ".png");
+      task.x("xdotool key ctrl+s");
+      std::string saved;
+      for (int i = 0; i < 50 && saved.find("Q") == std::string::npos; ++i) {
+        usleep(100000);
+        saved = slurpFile(path);
+      }
+      EXPECT_NE(saved.find("<text \"The last line.Q\">"), std::string::npos) << saved;
+      for (const char* kept : {"<text \"The title\">", "<text \"The note text.\">"})
+        EXPECT_EQ(saved.find(kept) == std::string::npos, content.find(kept) == std::string::npos) << kept;
+    }
+}
