@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -339,12 +340,27 @@ bool KvSameFile(const char* a, const char* b) {
 
 const char kKvOutputIsInput[] = "the output is the input file; name another output";
 
-int KvInputRefusal(const char* path) {
+const char kKvNotRegularFile[] = "not a regular file";
+
+int KvInputRefusal(const char* path, bool again) {
   struct stat st;
   if (!path || !*path) return ENOENT;
   if (stat(path, &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
-  return access(path, R_OK) == 0 ? 0 : errno;
+  if (access(path, R_OK) != 0) return errno;
+  return again && !S_ISREG(st.st_mode) ? KV_NOT_REGULAR : 0;
+}
+
+const char* KvRefusalText(int refusal) {
+  return refusal == KV_NOT_REGULAR ? kKvNotRegularFile : std::strerror(refusal);
+}
+
+FILE* KvOpenInput(const char* path, bool again, int* refusal) {
+  *refusal = KvInputRefusal(path, again);
+  if (*refusal) return nullptr;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) *refusal = errno ? errno : EIO;
+  return f;
 }
 
 mode_t KvNewFileMode() {

@@ -46,8 +46,19 @@ extern const char kKvOutputIsInput[];
 
 // Why path is no file a converter can read, without opening it: the errno of a
 // path that reaches nothing or may not be read, EISDIR for a folder; 0 when it is
-// one that may be read.
-int KvInputRefusal(const char* path);
+// one that may be read. A reader that opens its input again, or moves back in it,
+// after reading its start to tell its kind (`again`) would lose what a pipe, a FIFO
+// or a device gave the first time, or wait for ever for a second writer: such an
+// input is refused with KV_NOT_REGULAR.
+constexpr int KV_NOT_REGULAR = -1;
+int KvInputRefusal(const char* path, bool again = false);
+// The text of a refusal: the system's reason, or "not a regular file".
+const char* KvRefusalText(int refusal);
+extern const char kKvNotRegularFile[];
+// Every converter's way to open its input: the stream, or null with the refusal (as
+// KvInputRefusal gives it, or the errno of the open) in *refusal. A FIFO is opened
+// only once it has passed, so that a refused one is never waited on.
+FILE* KvOpenInput(const char* path, bool again, int* refusal);
 
 // The mode of a new file: 0666 less the process's umask.
 mode_t KvNewFileMode();

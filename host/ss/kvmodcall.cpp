@@ -19,6 +19,7 @@
 #include "kvgrcall.h"
 #include "kvhostsvc.h"
 #include "kvmsgq.h"
+#include "kvsafefile.h"
 #include "kvshlib.h"
 #include "kvtaskcall.h"
 #include "kvtasks.h"
@@ -159,6 +160,12 @@ int KvModuleCallMain(int argc, char** argv) {
     return KvCallInModule(module, calls);
   }
   if (dump.empty()) return usage();
+  // The calls work on the document as it is read: one that cannot be read is named,
+  // and nothing is saved, where a module would start an empty one in its place.
+  if (const int refusal = KvInputRefusal(dump.c_str())) {
+    std::fprintf(stderr, "kvhost: %s: %s\n", dump.c_str(), KvRefusalText(refusal));
+    return 1;
+  }
 
   KvHostStart();
   const std::string path = modulePath(module);

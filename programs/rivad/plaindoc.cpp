@@ -97,8 +97,11 @@ void readDocument(WPX* wp, const std::string& path, WpReadInfo* info, const char
 }
 
 int import(WPX* wp) {
-  AscFp = std::fopen(AscInputFile.c_str(), "rb");
-  if (!AscFp) cannot(AscInputFile, std::strerror(errno));
+  // The start of the text is read for a Macintosh header and read again when there
+  // is none: a pipe would lose it.
+  int refusal = 0;
+  AscFp = KvOpenInput(AscInputFile.c_str(), true, &refusal);
+  if (!AscFp) cannot(AscInputFile, KvRefusalText(refusal));
   SkipMacHeader(AscFp);
   WpReadInfo info;
   if (!AscTemplateFile.empty()) readDocument(wp, AscTemplateFile, &info, "Problem reading template document");

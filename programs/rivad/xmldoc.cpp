@@ -1,10 +1,8 @@
 // xmldoc input output [-t template] [-s]: reads a Dedir XML file into a Dedir
 // document, built on a template or on the minimal document, and writes it. Content
-// errors are reported and skipped; an input that does not open ends the run with
-// nothing written; one that cannot be parsed is reported, what was built is still
-// written, and the status is 1. The options may stand before the files.
-#include <fcntl.h>
-#include <unistd.h>
+// errors are reported and skipped; an input that does not open, or that fails
+// before its first element, ends the run with nothing written; one that is cut or
+// breaks later is reported, what was built is still written, and the status is 1. The options may stand before the files.
 
 #include <cerrno>
 #include <cstdio>
@@ -71,14 +69,12 @@ int main(int argc, char** argv) {
   // The document goes with the process, whichever way the run ends.
   static WPX* const document = wp;
   (void)document;
-  // An input that does not open ends the run before anything is written.
-  int fd = open(X.input.c_str(), O_RDONLY);
-  if (fd < 0) {
-    const int reason = errno;
-    report("Can't open input file :%s", (X.input + ": " + std::strerror(reason)).c_str());
+  // An input that cannot be read (missing, a folder) ends the run before anything
+  // is written. It is only tested here: a FIFO is opened once, by the read.
+  if (const int refusal = KvInputRefusal(X.input.c_str())) {
+    report("Can't open input file :%s", (X.input + ": " + KvRefusalText(refusal)).c_str());
     return 1;
   }
-  close(fd);
   WpReadInfo info;
   if (X.templ.empty() || WpReadDocFile(X.templ.c_str(), wp, &info) != 0) {
     if (!X.templ.empty()) report("Error encountered reading template document: %s", X.templ.c_str());
@@ -91,7 +87,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   info.file.filePath = X.output;
-  const int status = XmlinReadFile(wp, X.input.c_str(), X.strict) ? 0 : 1;
+  bool began = false;
+  const int status = XmlinReadFile(wp, X.input.c_str(), X.strict, &began) ? 0 : 1;
+  // What was built of a file cut short is written; a file that held no element at
+  // all (a Dedir document, a picture) is no XML of a document, and the output, which
+  // may be the very file its user meant as the input, stays as it was.
+  if (!began) return 1;
   // A file cut short leaves the skeleton's closing paragraph and section to end
   // what it began.
   if (status == 0) XmlinPostprocess(wp);

@@ -76,6 +76,7 @@ struct Reader {
   XML_Parser parser = nullptr;
   const char* path = "";
   bool strict = false;
+  bool began = false;  // an element has started: some of the document was read
   std::vector<Pushed> pushed;
   std::vector<WpTabStop> tabs;
   int section = NONE;
@@ -1326,6 +1327,7 @@ Element elementOf(const char* name) {
 
 void XMLCALL startElement(void*, const XML_Char* rawName, const XML_Char** rawAtts) {
   if (R->stopped) return;
+  R->began = true;
   if (!rawName || !*rawName) {
     say("Xmlin_ProcessStartElement", XLT("No element name"));
     return;
@@ -1453,7 +1455,7 @@ void reportParsingError() {
 
 // Parses pieces from next() until it gives 0 bytes; false on a parse error.
 template <class Next>
-bool parse(WPX* wp, const char* path, bool strict, Next next) {
+bool parse(WPX* wp, const char* path, bool strict, Next next, bool* began = nullptr) {
   Reader reader;
   reader.wp = wp;
   reader.path = path;
@@ -1494,12 +1496,14 @@ bool parse(WPX* wp, const char* path, bool strict, Next next) {
   XML_ParserFree(reader.parser);
   reader.parser = nullptr;
   R = outer;
+  if (began) *began = reader.began;
   return ok && !reader.stopped;
 }
 
 }  // namespace
 
-bool XmlinReadFile(WPX* wp, const char* path, bool strict) {
+bool XmlinReadFile(WPX* wp, const char* path, bool strict, bool* began) {
+  if (began) *began = false;
   int fd = open(path, O_RDONLY);
   if (fd < 0) {
     if (XmlinMessages) std::fprintf(XmlinMessages, "%s: %s\n", path, std::strerror(errno));
@@ -1509,7 +1513,7 @@ bool XmlinReadFile(WPX* wp, const char* path, bool strict) {
     ssize_t n = read(fd, buf, size);
     if (n < 0 && XmlinMessages) std::fprintf(XmlinMessages, "%s: %s\n", path, std::strerror(errno));
     return long(n);
-  });
+  }, began);
   close(fd);
   return ok;
 }

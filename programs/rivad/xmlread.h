@@ -16,8 +16,10 @@
 extern FILE* XmlinMessages;
 
 // Reads the file into the document. false when the file cannot be read or is not
-// well-formed XML (the message is reported; what was built stays).
-bool XmlinReadFile(WPX* wp, const char* path, bool strict);
+// well-formed XML (the message is reported; what was built stays). *began, when
+// given, tells whether any element started: a file that fails before that holds
+// none of a document.
+bool XmlinReadFile(WPX* wp, const char* path, bool strict, bool* began = nullptr);
 // The same from bytes in memory, reported under the given name.
 bool XmlinReadBuffer(WPX* wp, const char* name, const char* data, size_t size, bool strict);
 

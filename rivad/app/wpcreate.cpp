@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dsembed.h"
+#include "errcodes.h"
 #include "dsmain.h"
 #include "dsprint.h"
 #include "fmmain.h"
@@ -545,6 +546,9 @@ int16_t WpProcessStartConversion(WPX* wp, WpStartInfo* info) {
   if (wp->fieldsNeedEval) WpFixOutOfDateFields(wp);
   const WpConversionRequest request{info->conversion, info->conversionTarget};
   const int16_t status = WpProcessConversion(wp, &request);
+  // A write that failed names its file and the system's reason.
+  if (const int err = status ? KvErrnoOfErr(status) : 0; err > 0 && request.path)
+    std::fprintf(stderr, "%s: %s\n", request.path, std::strerror(err));
   if (request.kind == 2 && request.path && WpAscLytSymbolsLeftOut())
     std::fprintf(stderr, XLT("%d characters of the Symbol face have no form in the text: written as \"?\"\n"),
                  WpAscLytSymbolsLeftOut());

@@ -18,6 +18,7 @@
 #include "fmpagenum.h"
 #include "fmutils.h"
 #include "kvtaskmem.h"
+#include "kvsafefile.h"
 #include "kvunicode.h"
 #include "ofruntime.h"
 #include "widefuncs.h"
@@ -480,14 +481,30 @@ int16_t WpConvertToAsciiLayout(WPX* wp, const char* path) {
   convertAttrs(wp);
   FmInit(wp);
   FmFormatDoc(wp);
-  gAsc.fp = std::fopen(path, "w");
-  if (!gAsc.fp) return int16_t(ErrnoErr());
+  // The text goes to a new file that takes the target's place only when it is
+  // whole: a full disk or the file-size limit leaves the old text as it was.
+  KvSafeWriter out;
+  KvReplaceResult r = KvSafeBegin(path, KvNewFileMode(), &out, false);
+  if (r.stage != KV_REPLACE_OK) {
+    errno = r.err;
+    return int16_t(ErrnoErr());
+  }
+  gAsc.fp = out.stream;
+  gAsc.failed = false;
   int e = 0;
   for (int p = 0; p < wp->numPages && !e && !gAsc.failed; ++p) e = writePage(wp, &wp->pages[p]);
   const int notes = writeFootnotes(wp, !e && !gAsc.failed);
   if (!e && !gAsc.failed) e = notes;
   int sys = gAsc.failed ? ErrnoErr() : 0;
-  if (std::fclose(gAsc.fp) != 0 && !e && !sys) sys = ErrnoErr();
   gAsc.fp = nullptr;
-  return int16_t(e ? e : sys);
+  if (e || sys) {
+    KvSafeAbort(&out);
+    return int16_t(e ? e : sys);
+  }
+  r = KvSafeCommit(&out);
+  if (r.stage != KV_REPLACE_OK) {
+    errno = r.err;
+    return int16_t(ErrnoErr());
+  }
+  return 0;
 }

@@ -7,6 +7,7 @@
 // byte as they were, with no file added.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,16 +42,23 @@ protected:
                                                : "(not read)";
     return all;
   }
-  // The command run in the folder; status, standard output and error in *said.
-  int inFiles(const std::string& cmd, std::string* said) {
+  // The command run in the folder as an ordinary user (the superuser writes where
+  // a user may not); status, standard output and error in *said.
+  int inFiles(const std::string& cmd, std::string* said, bool asUser = true) {
     const std::string log = dir + "/said";
-    const int raw = std::system(("cd " + files + " && " + cmd + " >" + log + " 2>&1 </dev/null").c_str());
+    std::string shell = cmd;
+    if (asUser && geteuid() == 0) {
+      std::string quoted = "'";
+      for (char c : cmd) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      shell = "setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c " + quoted + "'";
+    }
+    const int raw = std::system(("cd " + files + " && " + shell + " >" + log + " 2>&1 </dev/null").c_str());
     *said = Slurp(log);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }
   void made(const std::string& cmd) {
     std::string said;
-    ASSERT_EQ(inFiles(cmd, &said), 0) << cmd << "\n" << said;
+    ASSERT_EQ(inFiles(cmd, &said, false), 0) << cmd << "\n" << said;
   }
   void old(const std::string& name) { std::ofstream(files + "/" + name) << "the old " << name << ", kept\n"; }
   // Real inputs of each kind, and an old output of each kind that a run would replace.
@@ -66,6 +74,11 @@ protected:
       slk += "C;X1;Y" + std::to_string(row) + ";K\"item " + std::to_string(row) + "\"\nC;X2;Y" + std::to_string(row) +
              ";K" + std::to_string(row * 2.5) + "\n";
     std::ofstream(files + "/sheet.slk") << slk << "E\n";
+    // A document whose text passes the file-size limit below.
+    std::string text;
+    for (int line = 1; line <= 300; ++line) text += "Line " + std::to_string(line) + " of a text longer than the limit.\n";
+    std::ofstream(files + "/big.txt") << text;
+    made(kBin + "/plaindoc big.txt big.kw");
     made(kBin + "/sheetimp -z -X" + kBin + "/sheets.strfl -a book.ks -s sheet.slk");
     for (const char* name : {"old.kw", "old.xml", "old.rtf", "old.html", "old.txt", "old.ks", "old.csv"}) old(name);
     std::ofstream(files + "/empty.dump").flush();
@@ -83,7 +96,7 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
                     // The programs take the limit's signal as a failed write.
       limit = "ulimit -f 1; ",
                     enoent = "No such file or directory", notDoc = "not a Dedir document, nor text";
-  const std::string other = AsOtherUser(files), B = kBin + "/";
+  const std::string B = kBin + "/";
   const struct {
     std::string command;
     std::vector<std::string> said;  // pieces of what the program says
@@ -101,10 +114,19 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {B + "sheetimp -z " + strfl + " -a old.ks -x pic.png", {"Error"}},
       {B + "sheetimp -z " + strfl + " -a old.ks -s pic.png", {"Unrecognised record"}},
       {filter + "libkvxls missing.xls old.ks", {"missing.xls", enoent}},
-      {other + filter + "libkvxls noread.xls old.ks", {"noread.xls", "Permission denied"}},
+      {filter + "libkvxls noread.xls old.ks", {"noread.xls", "Permission denied"}},
       {filter + "libkvxls pic.png old.ks", {"pic.png", "Not an Excel Workbook"}},
       {filter + "libkvxls pic.png new.ks", {"pic.png", "Not an Excel Workbook"}},
       {filter + "libkvppt missing.ppt old.kw", {"missing.ppt", enoent}},
+      {"KVHOME=" + suite + " " + B + "kvhost call -m libsheet -v missing.ks -save old.ks SS_GET_PAGE_SETUP@",
+       {"missing.ks", enoent}},
+      {sheet + "-w old.kw -f missing.ks", {"missing.ks", enoent}},
+      // A file of another kind as the input: the two names the wrong way round.
+      {B + "xmldoc doc.kw doc.xml", {"doc.kw", "not well-formed"}},
+      {B + "xmldoc pic.png old.kw", {"pic.png", "not well-formed"}},
+      {B + "xmldoc folder old.kw", {"folder", "Is a directory"}},
+      {B + "plaindoc -p folder old.kw", {"folder", "Is a directory"}},
+      {B + "plaindoc folder old.kw", {"folder", "Is a directory"}},
       // The wrong kind of input: a picture, a folder, an empty file.
       {"DISPLAY=${DISPLAY:-:77} " + B + "docrtf pic.png old.rtf -s " + suite, {"pic.png", notDoc}},
       {B + "dochtml pic.png old.html", {"pic.png", notDoc}},
@@ -136,6 +158,8 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
       {limit + "DISPLAY=${DISPLAY:-:77} " + B + "docrtf doc.kw old.rtf -s " + suite, {"old.rtf", "File too large"}},
       {limit + filter + "libkvxls book.xls old.ks", {"old.ks", "File too large"}},
       {limit + call + "-save old.ks SS_GET_PAGE_SETUP@", {"old.ks", "File too large"}},
+      {limit + words + "-v big.kw -A old.txt", {"old.txt", "File too large"}},
+      {limit + words + "-v big.kw -A new.txt", {"new.txt", "File too large"}},
   };
   // Each run has the folder as it was made.
   const std::string pristine = dir + "/pristine";
@@ -144,8 +168,16 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
     fs::remove_all(files);
     fs::copy(pristine, files, fs::copy_options::recursive);
     std::ofstream(files + "/noread.xls") << "x";
+    // The user's own files, as a user has them.
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr);
+      chmod(dir.c_str(), 0755);
+      for (const auto& e : fs::recursive_directory_iterator(files))
+        lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+      lchown(files.c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
     chmod((files + "/noread.xls").c_str(), 0);
-    chmod(files.c_str(), 0777);
   };
   fresh();
   const std::map<std::string, std::string> before = contents();
@@ -159,11 +191,11 @@ TEST_F(Mistakes, AFailedOrMistakenRunKeepsEveryFileAndSaysWhy) {
   }
   // As one who may not write the folder, a save there fails the call and leaves
   // nothing behind.
-  if (!other.empty() || geteuid() != 0) {
+  {
     fs::create_directory(files + "/locked");
     chmod((files + "/locked").c_str(), 0555);
     std::string said;
-    EXPECT_NE(inFiles(other + call + "-save locked/o.ks SS_GET_PAGE_SETUP@", &said), 0) << said;
+    EXPECT_NE(inFiles(call + "-save locked/o.ks SS_GET_PAGE_SETUP@", &said), 0) << said;
     EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(files + "/locked"));
   }
@@ -177,16 +209,16 @@ TEST_F(Mistakes, OptionsBeforeTheFilesAreOptions) {
   fs::copy_file(files + "/doc.kw", files + "/tmpl.kw");
   const std::map<std::string, std::string> before = contents();
   std::string said;
-  EXPECT_EQ(inFiles(kBin + "/xmldoc -t tmpl.kw doc.xml out.kw", &said), 0) << said;
-  EXPECT_EQ(inFiles(kBin + "/xmldoc -Z doc.xml z.kw", &said), 0) << said;
+  EXPECT_EQ(inFiles(kBin + "/xmldoc -t tmpl.kw doc.xml out.kw", &said, false), 0) << said;
+  EXPECT_EQ(inFiles(kBin + "/xmldoc -Z doc.xml z.kw", &said, false), 0) << said;
   EXPECT_EQ(said, "unknown option -Z, ignored\n");
-  EXPECT_EQ(inFiles(kBin + "/dochtml -strict32 doc.kw out.html", &said), 0) << said;
-  EXPECT_EQ(inFiles(kBin + "/docresave doc.kw re.kw -Z", &said), 0) << said;
+  EXPECT_EQ(inFiles(kBin + "/dochtml -strict32 doc.kw out.html", &said, false), 0) << said;
+  EXPECT_EQ(inFiles(kBin + "/docresave doc.kw re.kw -Z", &said, false), 0) << said;
   EXPECT_EQ(said, "unknown option -Z, ignored\n");
   for (const auto& [name, bytes] : before) EXPECT_EQ(Slurp(files + "/" + name), bytes) << name;
   // The outputs are what the programs make of the input.
   for (const char* made : {"out.kw", "z.kw"}) {
-    EXPECT_EQ(inFiles(kBin + "/docxml " + made + " back.xml", &said), 0) << said;
+    EXPECT_EQ(inFiles(kBin + "/docxml " + made + " back.xml", &said, false), 0) << said;
     EXPECT_NE(Slurp(files + "/back.xml").find("<flow"), std::string::npos) << made;
   }
   EXPECT_NE(Slurp(files + "/out.html").find("<BODY"), std::string::npos);

@@ -313,6 +313,12 @@ int SSinit(SSX* ctx, int argc, char** argv) {
   // The Dedir view written over the sheet it is made from would lose the sheet.
   if (ctx->dedirPath && KvSameFile(path, ctx->dedirPath))
     SSExitWithData(ctx, 4135, (std::string(ctx->dedirPath) + ": " + kKvOutputIsInput).c_str());
+  // A window opened on a missing file starts a new sheet; a conversion of one would
+  // write an empty view over its output.
+  if (ctx->dedirPath && !exists) {
+    errno = ENOENT;
+    SSExitWithData(ctx, ErrnoErr(), (std::string(path) + ": " + std::strerror(ENOENT)).c_str());
+  }
   if (exists) {
     if (int status = AFTaskLockFile(path, ctx->task, &ctx->readOnly, ctx->lockMode); status != 0)
       SSExitWithData(ctx, status, path);
