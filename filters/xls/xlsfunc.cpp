@@ -308,9 +308,11 @@ int Xls_AND(int n, XlsFilterState*) {
 }
 
 // An IF without its else gives FALSE in Excel; the suite's leaves its own empty
-// marker, so the else is written out.
-int Xls_IF(int n, XlsFilterState*) {
-  if (n != 2 || !have(2)) return n;
+// marker, so the else is written out. In an array formula the empty marker is kept:
+// there its elements are the FALSE ones that SUM, AVERAGE, MAX and MIN pass over,
+// where a FALSE of 0 would be counted.
+int Xls_IF(int n, XlsFilterState* st) {
+  if (n != 2 || !have(2) || st->inArrayFormula) return n;
   LotPushopd("FALSE()");
   return 3;
 }

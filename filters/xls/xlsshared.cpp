@@ -51,6 +51,14 @@ int walk(const std::vector<unsigned char>& tokens, int row, int column, XlsFilte
   return XlsParseExpression(tokens.data(), int(tokens.size()), row, column, 1, 0, nullptr, nullptr, st);
 }
 
+// The tokens of an ARRAY record: the formula computes element by element.
+int walkArray(const std::vector<unsigned char>& tokens, int row, int column, XlsFilterState* st) {
+  st->inArrayFormula = true;
+  const int result = walk(tokens, row, column, st);
+  st->inArrayFormula = false;
+  return result;
+}
+
 // The range at the start of a body that holds at least six bytes.
 void setRange(RangeRecord* range, const std::vector<unsigned char>& body) {
   KvByteReader r(body.data(), body.size());
@@ -98,7 +106,7 @@ int PTG_xl4_exp(const KvByteReader& op, RangeRecord* range, int* arrayFlag, int 
     return 1;
   }
   setRange(range, body);
-  return walk(tokens, row, column, st);
+  return walkArray(tokens, row, column, st);
 }
 
 int PTG_xl5_exp(const KvByteReader& op, RangeRecord* range, int* arrayFlag, int row, int column,
@@ -142,12 +150,12 @@ int PTG_xl5_exp(const KvByteReader& op, RangeRecord* range, int* arrayFlag, int 
     // One cell is an array formula all the same: its ranges are taken cell by cell
     // (SUM(C1:C3*E1:E3) is no plain formula's sum). No other cell refers to it, and
     // the ARRAY record is passed over.
-    return walk(tokens, row, column, st);
+    return walkArray(tokens, row, column, st);
   }
   SeekOle(st->stream, at, 0);
   st->arrayFormulas.push_back({range->first.col, range->first.row, range->last.col, range->last.row, st->sheet});
   st->arrayKind = 3;
-  return walk(tokens, row, column, st);
+  return walkArray(tokens, row, column, st);
 }
 
 int PTGtbl(const KvByteReader& op, int, int, XlsFilterState* st) {

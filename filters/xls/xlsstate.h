@@ -136,6 +136,7 @@ struct XlsFilterState {
   // end and the workbook holds no chart sheet.
   uint16_t oleRows[2] = {0, 0}, oleColumns[2] = {0, 0};
   int32_t arrayKind = 0;
+  bool inArrayFormula = false;  // the tokens walked are an array formula's (one cell or more)
   int32_t defaultAlign = 0, defaultSize = 0;
   std::string defaultStyle;
   int32_t externSheetPresent = 1, externSheetCount = 0, externCount = 0;

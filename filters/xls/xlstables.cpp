@@ -33,7 +33,7 @@ const XlsPositionRow* XlsPositionOfExcel(const char* name) {
 namespace {
 
 const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
-    {"COUNT", -1, -1, 1, nullptr},  // 0
+    {"XLCOUNT", -1, -1, 1, nullptr},  // 0
     {"IF", -1, -1, 1, nullptr},  // 1
     {"ISNA", 1, 0, 1, nullptr},  // 2
     {"ISERROR", 1, 0, 1, nullptr},  // 3
@@ -202,7 +202,7 @@ const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
     {"FILES", -1, -1, 0, nullptr},  // 166
     {"IPAYMT", -1, -1, 1, nullptr},  // 167
     {"PPAYMT", -1, -1, 1, nullptr},  // 168
-    {"COUNTA", -1, -1, 1, nullptr},  // 169
+    {"XLCOUNTA", -1, -1, 1, nullptr},  // 169
     {"CANCEL_KEY", -1, -1, 0, nullptr},  // 170
     {"FOR", -1, -1, 0, nullptr},  // 171
     {"WHILE", 1, 0, 0, nullptr},  // 172

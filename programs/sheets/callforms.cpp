@@ -186,6 +186,8 @@ const CallForm kLotus[] = {
        return "MOD((" + paren(a[0]) + "*3600+" + paren(a[1]) + "*60+" + paren(a[2]) + ")/86400,1)";
      }},
     {"XLPROPER", 1, 1, [](const std::vector<std::string>& a) { return "PROPER(" + a[0] + ")"; }},
+    // A Lotus COUNT counts every cell that is not empty, errors among them.
+    {"XLCOUNTA", 1, 255, [](const std::vector<std::string>& a) { return joined("COUNT", a); }},
     {"XLAND", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLAND", a, "#AND#"); }},
     {"XLOR", 1, 255, [](const std::vector<std::string>& a) { return truthOf("XLOR", a, "#OR#"); }},
     {"XLSIGN", 1, 1,

@@ -73,7 +73,7 @@ const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING] = {
     {"XLPROPER", 114, "PROPER", false},  {"XLAND", 36, "AND", false},        {"XLOR", 37, "OR", false},
     {"XLINDIRECT", 148, "INDIRECT", false}, {"XLPV", 56, "PV", false},      {"XLFV", 57, "FV", false},
     {"XLNPER", 58, "NPER", false},       {"XLPMT", 59, "PMT", false},        {"XLSIGN", 26, "SIGN", false},
-    {"XLTRUNC", 197, "TRUNC", true}};
+    {"XLTRUNC", 197, "TRUNC", true},     {"XLCOUNT", 0, "COUNT", false},     {"XLCOUNTA", 169, "COUNTA", false}};
 
 const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"COUNT", 1, 0}, {"IF", 1, 0}, {"ISNA", 0, 0}, {"ISERROR", 0, 0}, {"SUM", 1, 0}, {"AVG", 1, 0},

@@ -35,7 +35,7 @@ struct XlsSameMeaningRow {
   const char* excel;  // Excel's name of the row
   bool counted;       // a call of several counts whose row the table marks fixed
 };
-constexpr int XLS_SAME_MEANING = 22;
+constexpr int XLS_SAME_MEANING = 24;
 extern const XlsSameMeaningRow XlsSameMeaning[XLS_SAME_MEANING];
 constexpr int XLS_ADDINS = 39;
 extern const char* const XlsAddInFn[XLS_ADDINS];

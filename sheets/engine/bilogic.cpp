@@ -377,6 +377,7 @@ double bltISBLANK(BLT_ARGS) {
 double isKind(SSX* ctx, int16_t* status, int wanted) {
   auto& a = ctx->arg;
   a.flatten = 0;
+  a.blankMode = 2;   // an empty cell is neither a number nor a text
   double v;
   int s = getArg(ctx, &v);
   a.rngActive = a.arrActive = 0;

@@ -29,9 +29,14 @@ KelData rangeElement(SSX* ctx, int col, int row, int sheet, int flags) {
   CellValue cv{};
   ssGetCellValue(ctx, ctx->evalCell, col, row, sheet, &cv, 1);
   if (cv.flags & CV_NUMBER) return KvMakeFloatData(cv.value);
-  if (cv.flags & CV_TEXT) return cv.text && *cv.text ? KvMakeStrData(-1, cv.text) : 0;
+  if (cv.flags & CV_TEXT) {
+    if (cv.text && *cv.text) return KvMakeStrData(-1, cv.text);
+    if (!(flags & SS_RANGE_AS_OPERAND)) return 0;
+  }
   if ((cv.flags & CV_ERROR) && (flags & SS_FUNC_ERRORS_AS_DATA))
     return cv.error == ARG_NA ? KvSSMakeNaData() : KvSSMakeErrorData();
+  if (flags & SS_RANGE_AS_OPERAND)
+    return KvMakeFloatData(!(cv.flags & CV_ERROR) ? sSPLNOTHING : cv.error == ARG_NA ? sSPLNA : sSPLERROR);
   return 0;
 }
 

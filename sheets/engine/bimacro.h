@@ -12,9 +12,15 @@
 // the macro function as the NA or ERROR data value instead of being left out.
 constexpr int32_t SS_FUNC_ERRORS_AS_DATA = 16;
 
+// The cells of a range as the elements an operator takes: a blank cell (and an empty
+// text) the blank sSPLNOTHING, an error cell sSPLNA or sSPLERROR, as the cell itself
+// is to the operator.
+constexpr int32_t SS_RANGE_AS_OPERAND = 32;
+
 // The range's values as new nested arrays (sheets of rows of columns; one sheet gives
 // rows of columns only). Blank cells and empty texts are null elements; error cells
-// are null too unless flags holds SS_FUNC_ERRORS_AS_DATA. The caller owns the value.
+// are null too unless flags holds SS_FUNC_ERRORS_AS_DATA or SS_RANGE_AS_OPERAND. The
+// caller owns the value.
 KelData ssGetRangeVals(SSX* ctx, const Rng* range, int flags);
 KelData getRangeVals(SSX* ctx, const Rng* range);
 // 1 when the row and column lie within the bounds (inclusive).

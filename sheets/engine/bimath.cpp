@@ -187,6 +187,28 @@ double bltCountA(BLT_ARGS) {
   return double(n);
 }
 
+// COUNT and COUNTA as a workbook has them: COUNT counts the numbers and passes over
+// every other value, errors included; COUNTA counts every value but an empty one,
+// errors included.
+double xlCount(SSX* ctx, bool all) {
+  listModes(ctx, all ? 3 : 1);
+  double v;
+  int s;
+  long n = 0;
+  while ((s = getArg(ctx, &v)) != ARG_END)
+    if (all || s == ARG_NUMBER) ++n;
+  return double(n);
+}
+
+double bltXLCOUNT(BLT_ARGS) {
+  (void)status;
+  return xlCount(ctx, false);
+}
+double bltXLCOUNTA(BLT_ARGS) {
+  (void)status;
+  return xlCount(ctx, true);
+}
+
 double bltAvg(BLT_ARGS) {
   listModes(ctx, 1);
   ListPass p = walkNumbers(ctx, [](double) {});
@@ -754,6 +776,6 @@ const BltBinding kMathBindings[] = {
     {48, bltTANH},    {29, bltExp},    {30, bltInt},        {27, blt2Atan},   {36, bltMod},
     {37, bltPi},      {38, bltRand},   {39, bltRound},      {22, bltPOWER},
     {BLT_XLDATE, bltXLDATE}, {BLT_XLMOD, bltXLMOD}, {BLT_XLINT, bltXLINT},
-    {BLT_XLSIGN, bltXLSIGN}, {BLT_XLTRUNC, bltXLTRUNC},
+    {BLT_XLSIGN, bltXLSIGN}, {BLT_XLTRUNC, bltXLTRUNC}, {BLT_XLCOUNT, bltXLCOUNT}, {BLT_XLCOUNTA, bltXLCOUNTA},
 };
 const size_t kMathBindingsCount = sizeof kMathBindings / sizeof kMathBindings[0];

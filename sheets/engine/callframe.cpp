@@ -210,7 +210,11 @@ int getArgDimensions(SSX* ctx, int* planes, int* rows, int* cols) {
 
 int ssArgFromKelElement(SSX* ctx, KelData e, double* value) {
   const int blank = ctx->arg.blankMode;
-  if (KvIsNullWord(e)) {
+  // A missing element (an empty cell of a range) and the blank an IF leaves where its
+  // branch is left out are empty cells to the functions that read them.
+  const bool empty = KvIsNullWord(e) || (KvIsNumber(e) && (KvFloatFromDataPtr(e) == sSPLNOTHING ||
+                                                           KvFloatFromDataPtr(e) == sSPLEMPTY));
+  if (empty) {
     if (blank == 1 || blank == 3) return -1;
     if (blank == 2) return ARG_BLANK;
     *value = 0;
@@ -225,7 +229,10 @@ int ssArgFromKelElement(SSX* ctx, KelData e, double* value) {
     if (v == sSPLCIRC) return ARG_ERROR;
     return ARG_PEND;
   }
+  // A text element is passed over where a text cell is (the number lists), as a
+  // workbook passes over the texts of an array.
   if (KvIsString(e)) {
+    if (blank == 1) return -1;
     *value = double(ssArgString(ctx, KvStrPtrFromDataPtr(e)));
     return ARG_TEXT;
   }
@@ -244,7 +251,14 @@ int getFirstValueFromArray(SSX* ctx, KelData array, double* value) {
   // A special number (the N/A or error element of an array result) is the status it
   // stands for, as when the array is walked; handed out as 36 it would be taken for a
   // number of about -1e307.
-  if (KvIsNumber(e)) return ssArgFromKelElement(ctx, e, value);
+  if (KvIsNumber(e)) {
+    // One value is never passed over: a blank first element reads as 0.
+    const int16_t saved = ctx->arg.blankMode;
+    ctx->arg.blankMode = 0;
+    const int s = ssArgFromKelElement(ctx, e, value);
+    ctx->arg.blankMode = saved;
+    return s;
+  }
   std::memcpy(value, &array, sizeof array);
   return ARG_ARRAY;
 }

@@ -208,8 +208,9 @@ int walkFormula(Walk& w, uint32_t formId);
 void concatenate(Walk& w, CalcItem L, CalcItem R);
 
 // Reduces a range operand of an operator to one item (implicit intersection, or the
-// range's values in array mode). False when the operand stays an error.
-bool reduceRange(Walk& w, CalcItem* it) {
+// range's values in array mode, read with the flags of ssGetRangeVals). False when
+// the operand stays an error.
+bool reduceRange(Walk& w, CalcItem* it, int valueFlags) {
   SSX* ctx = w.ctx;
   const Rng r = it->rng;
   if (r.sheet1 != r.sheet2) {
@@ -217,7 +218,7 @@ bool reduceRange(Walk& w, CalcItem* it) {
     return false;
   }
   if (ctx->eval.arrayMode) {
-    KelData vals = getRangeVals(ctx, &r);
+    KelData vals = ssGetRangeVals(ctx, &r, valueFlags);
     w.tempKel(vals);
     it->kind = CI_KEL;
     it->kel = vals;
@@ -272,11 +273,12 @@ bool popOperands(Walk& w, CalcItem* L, CalcItem* R, bool concat) {
     PushStatus(ctx, st->kind == CI_NA ? sSPLNA : st->kind == CI_CIRC ? st->value : sSPLERROR);
     return false;
   }
-  // & takes no range: its operands must be values (a range has no text).
-  if (concat) return true;
+  // & takes no range in a plain formula (a range has no text); in an array formula it
+  // takes the range's values element by element, as the other operators do.
+  if (concat && !ctx->eval.arrayMode) return true;
   for (CalcItem* it : {L, R})
     if (it->kind == CI_RANGE) {
-      if (!reduceRange(w, it)) {
+      if (!reduceRange(w, it, SS_RANGE_AS_OPERAND)) {
         if (w.bail) return false;
       } else {
         classifyStatus(it);
@@ -638,7 +640,7 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
   for (int k = 0; k < n; ++k) {
     if (args[k].kind == CI_RANGE) {
       if (args[k].rng.sheet1 != args[k].rng.sheet2) return false;
-      values[k] = getRangeVals(ctx, &args[k].rng);
+      values[k] = ssGetRangeVals(ctx, &args[k].rng, SS_RANGE_AS_OPERAND);
       w.tempKel(values[k]);
     } else if (args[k].kind == CI_KEL) {
       values[k] = args[k].kel;
@@ -656,7 +658,7 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
       w.tempKel(values[k]);
     }
   ctx->doc->valueTop = int16_t(flag - 1);
-  const bool text = BltClass(func) == BCLASS_STRING;
+  const bool text = BltClass(func) == BCLASS_STRING, test = BltIsValueTest(func);
   KelData out = ssMakeKelArray(ctx, P, R, C);
   w.tempKel(out);
   for (int p = 0; p < P; ++p)
@@ -677,7 +679,8 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
                            : KvIsBinary(e) ? sSPLERROR
                                            : sSPLNOTHING;
           if (KvIsString(e) || (text && (v == sSPLNOTHING || v == sSPLEMPTY))) {
-            // A blank is the empty text to a text function, the number 0 to the others.
+            // A blank is the empty text to a text function, an empty cell to a test of
+            // the kind of a value, the number 0 to the others.
             const uint32_t id = mkshared(ctx, KvIsString(e) ? KvStrPtrFromDataPtr(e) : "");
             if (!id) {
               pushNumber(ctx, sSPLERROR);
@@ -686,8 +689,10 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
             strcopy(ctx, id);
             w.tempString(id);
             pushString(ctx, id);
+          } else if (v == sSPLNOTHING || v == sSPLEMPTY) {
+            pushNumber(ctx, test ? sSPLEMPTY : 0);
           } else {
-            pushNumber(ctx, v == sSPLNOTHING || v == sSPLEMPTY ? 0 : v);
+            pushNumber(ctx, v);
           }
         }
         int32_t strResult = 0;
@@ -871,7 +876,7 @@ Interpreted interpret(Walk& w, double v, bool popped) {
     CalcItem it;
     int st;
     ssCalcSetItem(ctx, &it, &st, &s);
-    if (!reduceRange(w, &it) && w.bail) return out;   // nothing is stored
+    if (!reduceRange(w, &it, 0) && w.bail) return out;   // nothing is stored
     if (it.kind == CI_ERROR) {
       ctx->calcErr.kind = 6;
       out = {SS_STATE_ERROR, sSPLERROR, false, KV_NULL};

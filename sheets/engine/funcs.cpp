@@ -370,11 +370,14 @@ BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 12, 0, 1, 0},  // 186 XLNPER
     {nullptr, nullptr, 12, 0, 1, 0},  // 187 XLSIGN
     {nullptr, nullptr, 12, 0, 1, 0},  // 188 XLTRUNC
+    {nullptr, nullptr, 12, 0, 1, 0},  // 189 XLCOUNT
+    {nullptr, nullptr, 12, 0, 1, 0},  // 190 XLCOUNTA
 };
 const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN] = {
     "XLDATE", "XLMOD", "XLINT", "XLFIND", "XLSEARCH", "XLISNA", "XLISERROR",
     "XLLT",   "XLLE",  "XLEQ",  "XLGE",   "XLGT",     "XLNE",   "XLTEXT", "XLTIME", "XLPROPER",
-    "XLAND",  "XLOR",   "XLINDIRECT", "XLPV", "XLFV", "XLPMT", "XLNPER", "XLSIGN", "XLTRUNC"};
+    "XLAND",  "XLOR",   "XLINDIRECT", "XLPV", "XLFV", "XLPMT", "XLNPER", "XLSIGN", "XLTRUNC",
+    "XLCOUNT", "XLCOUNTA"};
 
 const char* ZtkStrings[ZTK_STRS];
 const char* ZstlStrings[20];

@@ -10,14 +10,15 @@
 #include "ssx.h"
 
 // ---- built-in functions ------------------------------------------------------------
-constexpr int SS_BUILTINS = 189;
+constexpr int SS_BUILTINS = 191;
 constexpr int SS_NAMED_BUILTINS = 162;
 constexpr int BLT_RCALC = 162;        // the recalculation function
 constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
 // Functions with a workbook's meaning where the suite's own differ (MOD's sign, INT's
 // rounding, 1-based text positions, DATE's rolling months, ISNA and ISERROR of any
-// value, comparisons of texts without regard to case). Foreign-format imports write them so that each argument is named once;
-// they are in no function list, and the writers of those formats give them back
+// value, comparisons of texts without regard to case, COUNT and COUNTA over errors).
+// Foreign-format imports write them so that each argument is named once; they are in
+// no function list, and the writers of those formats give them back
 // under the foreign name.
 constexpr int BLT_FIRST_HIDDEN = 164;
 enum : int {
@@ -35,6 +36,8 @@ enum : int {
   BLT_XLPV = 183, BLT_XLFV = 184, BLT_XLPMT = 185, BLT_XLNPER = 186,
   // SIGN, and TRUNC at the digits given.
   BLT_XLSIGN = 187, BLT_XLTRUNC = 188,
+  // COUNT passing over errors and COUNTA counting them.
+  BLT_XLCOUNT = 189, BLT_XLCOUNTA = 190,
 };
 extern const char* const hidden_func_names[SS_BUILTINS - BLT_FIRST_HIDDEN];
 
@@ -43,7 +46,7 @@ enum : int {
   BLT_CVX_GRAPH = 0, BLT_PAYMT = 13, BLT_IPAYMT = 14, BLT_PPAYMT = 15, BLT_PVAL = 16,
   BLT_FVAL = 17, BLT_NPER = 18, BLT_IRATE = 19, BLT_DDB = 20, BLT_VDB = 21, BLT_PI = 37,
   BLT_RAND = 38, BLT_SUM = 49, BLT_TODAY = 65, BLT_NOW = 70, BLT_ISBLANK = 115,
-  BLT_ISNA = 122, BLT_IF = 118, BLT_OFFSET = 132, BLT_PREDICT = 133, BLT_GOAL = 134,
+  BLT_ISNA = 122, BLT_IF = 118, BLT_ISNUMBER = 116, BLT_ISSTRING = 117, BLT_ISERROR = 121, BLT_AND = 123, BLT_OFFSET = 132, BLT_PREDICT = 133, BLT_GOAL = 134,
   BLT_LINEARFIT = 139, BLT_LOGFIT = 140, BLT_TREND = 141, BLT_GROWTH = 142, BLT_SUMPRODUCT = 144,
   BLT_COLUMN = 146, BLT_ROW = 147, BLT_SHEET = 148, BLT_REFERENCE = 149,
   BLT_INDIRECT = 150, BLT_RTINSERT = 153, BLT_RTS = 154, BLT_MVGET = 157, BLT_MVPUT = 159,
@@ -83,10 +86,14 @@ inline bool BltTakesArrays(int n) {
   return n == BLT_SUMPRODUCT || (n >= 0 && n < SS_BUILTINS && BltClass(n) == BCLASS_ARRAY);
 }
 inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
+// ISNUMBER, ISSTRING and ISERROR: tests of the kind of one value, to which a blank is
+// an empty cell, not the number 0.
+inline bool BltIsValueTest(int n) { return n == BLT_ISNUMBER || n == BLT_ISSTRING || n == BLT_ISERROR; }
 // The built-ins of single values that take a range or an array element by element
 // in the arguments of a function that takes arrays, one call per element: the
-// mathematics, date and text functions and the workbook's hidden ones of single
-// values. Those that take ranges, or walk arrays themselves, are left out.
+// mathematics, date and text functions, the tests of a value's kind, AND of two
+// values and the workbook's hidden ones of single values. Those that take ranges, or
+// walk arrays themselves, are left out.
 inline bool BltLiftsElements(int n) {
   if (n < 0 || n >= SS_BUILTINS) return false;
   switch (n) {
@@ -94,12 +101,14 @@ inline bool BltLiftsElements(int n) {
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48:   // SIN .. TANH
     case 143:                                                                          // PRODUCT
     case BLT_XLMOD: case BLT_XLINT: case BLT_XLSIGN: case BLT_XLAND: case BLT_XLOR: case BLT_XLINDIRECT:
+    case BLT_XLCOUNT: case BLT_XLCOUNTA:
       return false;
     default: break;
   }
   const int category = BltCategory(n), cls = BltClass(n);
   if (cls != BCLASS_PLAIN && cls != BCLASS_STRING) return false;
   if (n >= BLT_XLLT && n <= BLT_XLNE) return false;
+  if (BltIsValueTest(n) || n == BLT_AND) return true;
   return category == 2 || category == 5 || category == 7 || n >= BLT_FIRST_HIDDEN;
 }
 

@@ -934,8 +934,10 @@ bool sameValue(const std::string& ours, const std::string& theirs) {
 // reads the recalculated values as Excel stored them. The filter's own forms for
 // Excel's meaning (DATE's rolling months, YEAR, TEXT and DOLLAR pictures, FIND and
 // SEARCH from 1, TRUNC, ISNA, ISERR and ISNONTEXT of any value, TIME, PROPER, AND
-// over a range, the annuities at rate 0, nested MOD, INT and comparisons) go out as
-// the Excel functions; nothing becomes a text.
+// over a range, the annuities at rate 0, nested MOD, INT and comparisons, COUNT and
+// COUNTA over errors) go out as the Excel functions; nothing becomes a text. In
+// counts.xls one-cell arrays over blanks, texts and LEN (IF without its else in SUM,
+// AVERAGE, MIN, MAX and COUNT) recalculate as Excel's do.
 TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
   if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
   const struct {
@@ -952,6 +954,10 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
        {"=XLPV(A:A1,XLNPER(A:A1,XLPMT(A:A1,A:A3,A:A5),A:A5),XLPMT(A:A1,A:A3,A:A5))",
         "=XLSIGN(XLSIGN(A:A4)-XLSIGN(A:A5))", "=XLTRUNC(XLPV(A:A2,A:A3,A:A4),A:A1+2)",
         "=SUMPRODUCT((XLEQ((XLEQ(A:B1..A:B6,\"x\")),(XLEQ(A:D1..A:D6,\"Y\"))))*1)"},
+       {"-x5", "-x4", "-x3", "-s"}},
+      {"counts.xls", 17,
+       {"=XLCOUNT(A:E1..A:E3)", "=XLCOUNTA(A:E1..A:E4)", "=SUM(IF(ISNUMBER(A:A1..A:A6),A:A1..A:A6))",
+        "=XLCOUNT(IF(A:A1..A:A6>0,A:A1..A:A6))"},
        {"-x5", "-x4", "-x3", "-s"}},
   };
   const std::string data = KV_SHEETS_DATA;

@@ -90,7 +90,7 @@ TEST_F(BuiltinFormulas, Aggregates) {
       {"=SUM(A1..A5)", N(18)},
       {"=SUM(A1..A5, 2, B1)", N(30)},
       {"=SUM(C1..C3, E1..E3)", N(3)},      // texts and empty cells are passed over
-      {"=SUM({1,\"a\"})", S(ERROR)},     // a text element of an array is not
+      {"=SUM({1,\"a\"})", N(1)},         // and the texts of an array
       {"=SUM(F1, 1)", S(NA)},
       {"=COUNT(A1..E5)", N(16)},
       {"=COUNTA(C1..C3, E1..E3, 7)", N(6)},
@@ -197,6 +197,10 @@ TEST_F(BuiltinFormulas, WorkbookMeanings) {
       {"=XLPROPER(\"o'neil-smith 2nd\")", T("O'Neil-Smith 2Nd")},
       {"=XLAND(A1..A5)", N(1)},         {"=XLAND(A1..A5, 0)", N(0)},     {"=XLOR(0, C1..C3)", N(0)},
       {"=XLOR(C1..C3)", S(TYPE)},       {"=XLAND(1, F1)", S(NA)},
+      // COUNT passes over texts and errors, COUNTA counts every value but an empty one.
+      {"=XLCOUNT(A1..A5, C1..C3, F1, 1/0)", N(5)}, {"=XLCOUNT({1,\"a\";2,3})", N(3)},
+      {"=XLCOUNTA(A1..A5, C1..C3, F1, E1..E3)", N(11)}, {"=XLCOUNTA(1/0, NA(), \"\")", N(3)},
+      {"=COUNT(F1, 1)", S(NA)},
       {"=SUM(XLINDIRECT(\"A1:A3\"))", N(7)}, {"=XLINDIRECT(\"R2C1\", 0)", N(2)},
       {"=SUM(XLINDIRECT(\"A1..A3\"))", N(7)}, {"=SUM(INDIRECT(\"A1..A3\"))", N(7)}, {"=XLINDIRECT(\"Nowhere!A1\")", S(REF)},
       // The annuities at rate 0 are the plain sums, at a rate the suite's own.

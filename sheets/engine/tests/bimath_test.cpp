@@ -72,7 +72,7 @@ TEST(MathBuiltins, ListAggregatesAndTheirOperands) {
       {"=SUM(A1..B3)", 10, NUM},            // the text and the empty cell pass
       {"=SUM(A1, C1, A2)", 0, NA},          // an error operand ends the sum
       {"=SUM(\"x\", 2)", 2, NUM},           // a text argument is skipped
-      {"=COUNT({1,\"a\"})", 0, ERROR},       // a text element is not
+      {"=COUNT({1,\"a\"})", 1, NUM},         // a text element too
       {"=COUNT(A1..B3, \"x\")", 4, NUM},
       {"=COUNTA(A1..B3, \"x\")", 6, NUM},   // texts counted, the empty cell not
       {"=COUNTA({1,\"a\"})", 2, NUM},
@@ -93,10 +93,10 @@ TEST(MathBuiltins, ListAggregatesAndTheirOperands) {
       {"=VARS(1, 3)", 2, NUM},
       {"=MEDIAN(7)", 7, NUM},
       {"=MEDIAN(C1, 1)", 0, NA},
-      {"=MEDIAN({1,\"a\"})", 0, ERROR},
+      {"=MEDIAN({1,\"a\"})", 1, NUM},
       {"=MEDIAN(B1..B2)", 0, ARGS},          // no number
       {"=PRODUCT(C1, 2)", 0, ERROR},         // an error operand is ERROR, NA too
-      {"=PRODUCT({2,\"a\"})", 0, ERROR},
+      {"=PRODUCT({2,\"a\"})", 2, NUM},
       {"=PRODUCT(A1..A3, B1..B3)", 24, NUM},
       {"=PRODUCT(-2, 0.5)", -1, NUM},
   });
@@ -249,6 +249,34 @@ ArrayBlockSheet arraySheet() {
   b.put("E1", "-1");
   b.put("E2", "4");
   return b;
+}
+
+// One-cell array formulas over a column of a number, a blank, a text, a number, a
+// number's text and a number, and a column of words: every operator and function of
+// single values takes the range element by element, a blank as an empty cell, and
+// the lists pass over the texts and the blanks an IF without its else leaves.
+TEST(MathBuiltins, OneCellArraysOverBlanksAndTexts) {
+  ArrayBlockSheet b;
+  const char* column[] = {"10", nullptr, "abc", "20", "'12", "5"};
+  for (int r = 0; r < 6; ++r)
+    if (column[r]) b.put(cellAt('A', r + 1), column[r]);
+  for (const char* at : {"D1", "D2", "D3"}) b.put(at, at[1] == '1' ? "pear" : at[1] == '2' ? "fig" : "kiwi");
+  b.put("E1", "=1/0");
+  b.put("E2", "5");
+  b.put("E3", "x");
+  const struct {
+    const char* formula;
+    double want;
+  } cases[] = {
+      {"=SUM(IF(ISNUMBER(A1..A6),A1..A6))", 35},   {"=AVG(IF(A1..A6>0,A1..A6))", 35.0 / 3},
+      {"=SUM(LENGTH(D1..D3))", 11},                 {"=MAX(LENGTH((D1..D3)&\"\"))", 4},
+      {"=MIN(IF(A1..A6>0,A1..A6))", 5},             {"=SUM(IF(ISNUMBER(A1..A6),1,0))", 3},
+      {"=SUM(IF(ISSTRING(A1..A6),1,0))", 2},         {"=SUM(ISERROR(E1..E3)*1)", 1},
+      {"=XLCOUNT(IF(A1..A6>0,A1..A6))", 3},         {"=SUM(A1..A6>0)", 5},   // the blank is 0
+      {"=SUM(LENGTH(D1..D3&\"s\"))", 14},           {"=MAX(IF(A1..A6<0,A1..A6))", 0},
+      {"=SUM(IF(XLAND(1,1),A1..A6))", 35},          {"=SUM(AND(A1..A6>5,1))", 4},   // texts above numbers
+  };
+  for (const auto& c : cases) b.expect(c.formula, {{c.want}});
 }
 
 TEST(MathBuiltins, ArrayFormulasWorkElementByElement) {
