@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -117,20 +119,98 @@ int writeBackClose(void* cookie) {
   return status;
 }
 
-// A stream writing to fd that starts the write-back of each large block; closing
-// it closes fd. Null, with errno set, when none can be made.
-FILE* writeBackStream(int fd) {
-  auto* w = new (std::nothrow) WriteBack{fd};
-  if (!w) {
+// A write stream over a cookie made from args, which the stream's close (one of
+// io's) deletes; null, with errno set, when either cannot be made.
+template <class Cookie, class... Args>
+FILE* cookieStream(const cookie_io_functions_t& io, Args... args) {
+  auto* c = new (std::nothrow) Cookie{args...};
+  if (!c) {
     errno = ENOMEM;
     return nullptr;
   }
+  FILE* stream = fopencookie(c, "w", io);
+  if (!stream) delete c;
+  return stream;
+}
+
+// A stream writing to fd that starts the write-back of each large block; closing
+// it closes fd. Null, with errno set, when none can be made.
+FILE* writeBackStream(int fd) {
   cookie_io_functions_t io{};
   io.write = writeBackWrite;
   io.close = writeBackClose;
-  FILE* stream = fopencookie(w, "w", io);
-  if (!stream) delete w;
-  return stream;
+  return cookieStream<WriteBack>(io, fd);
+}
+
+// The content of an in-place save, made in memory as a file would hold it: a
+// writer that goes back to fill in a header it wrote first (a seek, then a write)
+// changes those bytes and keeps the rest, where a memory stream of the C library
+// ends the content at the last write. *bytes (malloc'd, for free) and *count
+// hold what was written once the stream is flushed or closed.
+struct MemoryFile {
+  char** bytes;
+  size_t* count;
+  size_t capacity = 0;
+  size_t at = 0;
+};
+
+ssize_t memoryWrite(void* cookie, const char* data, size_t n) {
+  auto* m = static_cast<MemoryFile*>(cookie);
+  if (n > SIZE_MAX - m->at) {
+    errno = EFBIG;
+    return -1;
+  }
+  const size_t end = m->at + n;
+  if (end > m->capacity) {
+    size_t capacity = m->capacity ? m->capacity : 4096;
+    while (capacity < end) capacity = capacity > SIZE_MAX / 2 ? end : capacity * 2;
+    char* grown = static_cast<char*>(std::realloc(*m->bytes, capacity));
+    if (!grown) {
+      errno = ENOMEM;
+      return -1;
+    }
+    *m->bytes = grown;
+    m->capacity = capacity;
+  }
+  // A write past the end after a seek leaves zeros between, as a file does.
+  if (m->at > *m->count) std::memset(*m->bytes + *m->count, 0, m->at - *m->count);
+  std::memcpy(*m->bytes + m->at, data, n);
+  m->at = end;
+  if (end > *m->count) *m->count = end;
+  return ssize_t(n);
+}
+
+int memorySeek(void* cookie, off64_t* offset, int whence) {
+  auto* m = static_cast<MemoryFile*>(cookie);
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) {
+    errno = EINVAL;
+    return -1;
+  }
+  const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off64_t(m->at) : off64_t(*m->count);
+  if (*offset < -base || *offset > INT64_MAX - base) {
+    errno = EINVAL;
+    return -1;
+  }
+  m->at = size_t(base + *offset);
+  *offset = off64_t(m->at);
+  return 0;
+}
+
+int memoryClose(void* cookie) {
+  delete static_cast<MemoryFile*>(cookie);
+  return 0;
+}
+
+// A stream writing into memory as into a new file; null, with errno set, when
+// none can be made.
+FILE* memoryFileStream(char** bytes, size_t* count) {
+  *bytes = nullptr;
+  *count = 0;
+  cookie_io_functions_t io{};
+  io.write = memoryWrite;
+  io.seek = memorySeek;
+  io.close = memoryClose;
+  return cookieStream<MemoryFile>(io, bytes, count);
 }
 
 // The whole content of a file; false when the process may not read it.
@@ -165,7 +245,7 @@ KvReplaceResult writeInPlace(const std::string& path, int fd, const struct stat*
   size_t count = c.count;
   const char* bytes = static_cast<const char*>(c.bytes);
   if (c.write) {
-    FILE* memory = open_memstream(&made, &count);
+    FILE* memory = memoryFileStream(&made, &count);
     if (!memory) {
       err = errno;
     } else {
@@ -432,7 +512,7 @@ KvReplaceResult KvSafeBegin(const std::string& target, mode_t mode, KvSafeWriter
   } else {
     // Written in place at the commit: the content is made whole first.
     w->temp.clear();
-    if (!(w->stream = open_memstream(&w->memory, &w->memorySize))) err = errno;
+    if (!(w->stream = memoryFileStream(&w->memory, &w->memorySize))) err = errno;
   }
   if (!w->stream) {
     KvSafeAbort(w);

@@ -330,6 +330,31 @@ TEST_F(SafeFile, AFileWithOtherLinksIsWrittenInPlace) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "twin"}));
 }
 
+// A writer that goes back over what it wrote (a header filled in last) gets, in
+// place, the bytes a new file would hold: the patch and everything after it, for
+// the streamed save and for the save through a callback.
+TEST_F(SafeFile, AnInPlaceSaveKeepsWhatASeekBackWritesOver) {
+  const fs::path target = File("doc", "old");
+  fs::create_hard_link(target, dir / "twin");
+  const auto patchAfter = [](FILE* f) {
+    return std::fputs("......body", f) < 0 || std::fflush(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0 ||
+                   std::fputs("head", f) < 0 || std::fseek(f, 2, SEEK_END) != 0 || std::fputs("!", f) < 0
+               ? 1
+               : 0;
+  };
+  const std::string want = std::string("head..body") + std::string(2, '\0') + "!";
+  KvSafeWriter w;
+  ASSERT_EQ(KvSafeBegin(target.string(), 0644, &w).stage, KV_REPLACE_OK);
+  ASSERT_EQ(patchAfter(w.stream), 0);
+  ASSERT_EQ(KvSafeCommit(&w).stage, KV_REPLACE_OK);
+  EXPECT_EQ(Slurp(dir / "twin"), want);
+  EXPECT_EQ(KvSafeReplaceFile(target.string(), 0644, [](FILE* f) { return std::fputs("x", f) < 0; }).stage,
+            KV_REPLACE_OK);
+  EXPECT_EQ(KvSafeReplaceFile(target.string(), 0644, patchAfter).stage, KV_REPLACE_OK);
+  EXPECT_EQ(Slurp(dir / "twin"), want);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "twin"}));
+}
+
 // What an ordinary user may do: a read-only file is refused with opening's error; a
 // writable file in a read-only directory is written in place; a file whose group the
 // new file could not take (set up by root only) is written in place and keeps it.
