@@ -608,5 +608,7 @@ int WsReadInput() {
     if (S.Footnote) EndFootnote();
     if (S.Header || S.Footer) EndHeadFoot();
     if (S.InColumn) EndColumnLayout();
+    // A document's text ends with its end mark (1A): a file without it is cut.
+    DosCheckEndMark();
   });
 }

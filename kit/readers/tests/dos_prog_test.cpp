@@ -355,6 +355,9 @@ TEST(DosReaders, CutBeforeTheEndMark) {
   } cases[] = {
       {"fromow", "report.ow", [](const std::string& b) { return b.size() * 6 / 10; }, atMark, ""},
       {"fromvw", "memo.vw", [](const std::string& b) { return b.size() * 6 / 10; }, atMark, ""},
+      // ws-cut120.ws: cut inside a paragraph, and just before the mark.
+      {"fromws", "report.ws", [](const std::string&) { return size_t(120); }, atMark, "Five"},
+      {"fromws", "report.ws", [](const std::string& b) { return b.size() - 1; }, atMark, "After page"},
       {"fromws2", "memo.ws2", [](const std::string&) { return size_t(40); }, "inside a format code", ""},
       {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("bold") + 2; }, atMark, "Plain"},
       {"fromws2", "memo.ws2", [](const std::string& b) { return b.find("\x7F\x01\x7F"); }, atMark, "Shown"},
