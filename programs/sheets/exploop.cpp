@@ -563,6 +563,17 @@ bool cellLine(std::string& line) {
   const char* value = sep + 2;
   const bool formula = kindChar != ':';
   const int col = cell.first.col, row = cell.first.row, sheet = sheetOf(cell.first);
+  if (formula) {
+    // A formula waiting on an error is that error, for every writer (in both passes
+    // of the writers that read the dump twice).
+    const std::string state = formulaValue(value);
+    if (ErrorValueOfState(state.c_str())) {
+      const std::string resolved = ErrorStateOfFormula(sheet, row, col, state, value + state.size());
+      const size_t at = size_t(value - line.data());
+      line.replace(at, state.size(), resolved);
+      value = line.data() + at;
+    }
+  }
   L->lastRowRead = row + 1;
   L->lastColRead = col + 1;
   if (prot) L->protectionUsed = true;
@@ -682,7 +693,11 @@ bool cellLine(std::string& line) {
       }
     }
     if (destSS == DEST_ASCII) {
-      if (!formula || !asciiQuotedResult(valueText)) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
+      // An error result is the error's value, as the workbooks show it; in quotes,
+      // which the readers take the error from as well, so that its "#" is no
+      // separator to a reader that guesses one.
+      if (const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr) ASCIIputquoted(error);
+      else if (!formula || !asciiQuotedResult(valueText)) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
     } else if (difHere || sylkHere) {
       // A date or time is a number, counted as the readers of both formats count
       // days: with the leap day of 1900 that the dump's serial numbers leave out. In
@@ -821,7 +836,9 @@ bool cellLine(std::string& line) {
       if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
     } else if (wk3Here) {
       T = generalError(T, formula);
-      lotKind = T == "ERROR" ? 1 : T == "NA" ? 2 : T == "OBSOLETE" ? 0 : T[0] == '"' ? 3 : 0;
+      // Every error state of a formula is the worksheet's ERR, or its NA.
+      const bool error = formula && ErrorValueOfState(T.c_str());
+      lotKind = T == "NA" ? 2 : T == "ERROR" || error ? 1 : T == "OBSOLETE" ? 0 : T[0] == '"' ? 3 : 0;
       if (lotKind == 3) {
         // The value part of a text result holds blanks: take it whole.
         getStrVal(valueText.c_str(), wk3String);
@@ -836,7 +853,9 @@ bool cellLine(std::string& line) {
       if (error) SYputtext(error, cell.first, prot, false);
       else SYputtext(T.c_str(), cell.first, prot, T[0] != '"');
     } else if (destSS == DEST_ASCII) {
-      if (!AsciiPlain) {
+      if (const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr) {
+        ASCIIputquoted(error);
+      } else if (!AsciiPlain) {
         if (!asciiQuotedResult(valueText)) ASCIIputtext(valueText.c_str(), 0);
       } else if (T[0] == '"') {
         // From the value itself: the first word has lost the backslashes of its quotes.

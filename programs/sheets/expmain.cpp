@@ -258,6 +258,7 @@ void ResetExport() {
   HeadShFormList.clear();
   NamedRanges.clear();
   LaterSheetNames.clear();
+  ForgetErrorStates();
   reports = LineReports{};
   exiting = false;
   xlsExcel5 = false;

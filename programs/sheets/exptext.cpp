@@ -1,6 +1,8 @@
 // Logical dump lines, the text scanners, the cell style parser and the small shared
 // lists of the export program.
 #include "exptext.h"
+#include <algorithm>
+#include <cctype>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "afileinfo.h"
 #include "attrstr.h"
 #include "expnum.h"
+#include "imputil.h"
 #include "xlt.h"
 
 namespace expo {
@@ -441,6 +444,66 @@ const ShForm* GetShForm(int number) {
 }
 
 void AddToNameList(const char* name, const RangeRecord& range) { NamedRanges.push_back(NamedRange{name, range}); }
+
+namespace {
+
+struct ErrorCell {
+  int sheet, row, col;
+  std::string state;
+};
+// Bounded: a dump of more error cells keeps the first ones.
+std::vector<ErrorCell> errorCells;
+constexpr size_t kErrorCells = 20000;
+
+bool holds(const RangeRecord& r, int sheetOfFormula, const ErrorCell& e) {
+  const int first = r.first.sheet < 0 ? sheetOfFormula : r.first.sheet;
+  const int last = r.last.sheet < 0 ? first : r.last.sheet;
+  return e.sheet >= std::min(first, last) && e.sheet <= std::max(first, last) &&
+         e.row >= std::min(r.first.row, r.last.row) && e.row <= std::max(r.first.row, r.last.row) &&
+         e.col >= std::min(r.first.col, r.last.col) && e.col <= std::max(r.first.col, r.last.col);
+}
+
+// The first error state among the cells the formula's references hold; "" for none.
+std::string awaitedError(int sheet, const char* formula) {
+  bool quoted = false;
+  std::string word;
+  auto reference = [&](const std::string& w) -> std::string {
+    RangeRecord r;
+    if (w.empty() || !(filtPrsRange(w.c_str(), &r) || filtPrsCell(w.c_str(), &r))) return "";
+    if (!filtPrsRange(w.c_str(), &r)) r.last = r.first;
+    for (const ErrorCell& e : errorCells)
+      if (holds(r, sheet, e)) return e.state;
+    return "";
+  };
+  for (const char* p = formula;; ++p) {
+    const char c = *p;
+    if (!quoted && c && (std::isalnum((unsigned char)c) || c == '$' || c == ':' || c == '.')) {
+      word += c;
+      continue;
+    }
+    if (const std::string found = reference(word); !found.empty()) return found;
+    word.clear();
+    if (!c) return "";
+    if (c == '"') quoted = !quoted;
+  }
+}
+
+}  // namespace
+
+std::string ErrorStateOfFormula(int sheet, int row, int col, const std::string& state, const char* formula) {
+  for (const ErrorCell& e : errorCells)
+    if (e.sheet == sheet && e.row == row && e.col == col) return e.state;
+  std::string resolved = state;
+  if (state == "PENDING") {
+    const std::string awaited = awaitedError(sheet, formula ? formula : "");
+    if (!awaited.empty()) resolved = awaited;
+  }
+  if (ErrorValueOfState(resolved.c_str()) && errorCells.size() < kErrorCells)
+    errorCells.push_back(ErrorCell{sheet, row, col, resolved});
+  return resolved;
+}
+
+void ForgetErrorStates() { errorCells.clear(); }
 
 int GetHidFromVis(const int* visible, unsigned char* hidden, int count, int limit) {
   bool marked[704] = {};

@@ -117,6 +117,13 @@ struct NamedRange {
 };
 extern std::vector<ShForm> HeadShFormList;
 extern std::vector<NamedRange> NamedRanges;
+// The state a formula's last value stands for. A PENDING formula waits on the error
+// of a cell it reads: it is that error (a formula over a #DIV/0! cell is #DIV/0!, as
+// Excel shows it), the first such cell among its references that came before it, else
+// PENDING. Each formula's error state is kept for the formulas after it, and given
+// again when the same cell is read a second time.
+std::string ErrorStateOfFormula(int sheet, int row, int col, const std::string& state, const char* formula);
+void ForgetErrorStates();
 // The names a target of one sheet leaves out, in capitals: each stands for cells of a
 // later sheet.
 extern std::vector<std::string> LaterSheetNames;

@@ -1120,13 +1120,21 @@ const struct {
   const char* state;
   const char* value;
 } kErrorStates[] = {{"ERR#DIV/0", "#DIV/0!"}, {"ERR#TYPE", "#VALUE!"}, {"ERR#REF", "#REF!"},
-                    {"ERR#NAME", "#NAME?"},   {"ERR#NUM", "#NUM!"},    {"NA", "#N/A"}};
+                    {"ERR#NAME", "#NAME?"},   {"ERR#NUM", "#NUM!"},    {"NA", "#N/A"},
+                    // A wrong count or kind of argument, a search that finds nothing
+                    // and the database functions' errors are Excel's #VALUE!.
+                    {"ERR#ARGS", "#VALUE!"},  {"ERR#FAIL", "#VALUE!"}, {"ERR#DB1", "#VALUE!"},
+                    {"ERR#DB2", "#VALUE!"},   {"ERR#DB3", "#VALUE!"}};
 }  // namespace
 
 const char* ErrorValueOfState(const char* state) {
   for (const auto& e : kErrorStates)
     if (!std::strcmp(state, e.state)) return e.value;
-  return !std::strcmp(state, "ERROR") || !std::strncmp(state, "ERR#", 4) ? "#NUM!" : nullptr;
+  // The general error, a formula waiting on an error and a circular one.
+  return !std::strcmp(state, "ERROR") || !std::strcmp(state, "PENDING") || !std::strcmp(state, "CIRCULAR") ||
+                 !std::strncmp(state, "ERR#", 4)
+             ? "#NUM!"
+             : nullptr;
 }
 
 const char* StateOfErrorValue(const char* value) {

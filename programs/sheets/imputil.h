@@ -270,8 +270,9 @@ void WriteBits(int first, int last, uint32_t value, unsigned char* buffer);
 
 // The error values of the formats that name each error (SYLK, the Excel workbooks)
 // against the evaluator's error states ("ERR#DIV/0" is "#DIV/0!", "NA" is "#N/A").
-// The value of a state: the general error "#NUM!" for "ERROR" and the states of the
-// other "ERR#" kinds, null for a text that is no error state.
+// The value of a state: "#VALUE!" for a wrong argument, a failed search and the
+// database errors, the general error "#NUM!" for "ERROR", "PENDING", "CIRCULAR" and
+// the states of the other "ERR#" kinds, null for a text that is no error state.
 const char* ErrorValueOfState(const char* state);
 // The state of an error value that begins with "#": "ERROR" for one without a state
 // of its own.

@@ -291,7 +291,9 @@ void LOTformula(const uint8_t* code, double value, int length, int failure, cons
   if (kind == 0) {
     LOTWrite8ByteIeee(body + 5, value);
   } else {
-    const uint8_t notNumber[8] = {0x01, 0, 0, 0, 0, 0, 0xF0, 0x7F};
+    // A text result is not a number; an error is the infinity the readers take for
+    // ERR, not-available the negative one for NA.
+    const uint8_t notNumber[8] = {uint8_t(kind == 3 ? 0x01 : 0), 0, 0, 0, 0, 0, 0xF0, uint8_t(kind == 2 ? 0xFF : 0x7F)};
     std::memcpy(body + 5, notNumber, 8);
   }
   put16(body + 13, length);

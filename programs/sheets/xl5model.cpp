@@ -9,6 +9,7 @@
 #include <map>
 
 #include "expnum.h"
+#include "imputil.h"
 #include "exptext.h"
 #include "lotwrite.h"
 #include "sheetexp.h"
@@ -867,6 +868,9 @@ void DoCellLine(const std::string& line) {
       }
       c->formula = f;
       c->hasFormula = true;
+      // A formula waiting on an error is that error.
+      if (!c->textResult && ErrorValueOfState(c->value.c_str()))
+        c->value = ErrorStateOfFormula(sheet, row, col, c->value, f);
       LastFormula = f;
       LastRng = cell.first;
       AddToExtRef(sheet, c->formula, shared);

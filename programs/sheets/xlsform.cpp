@@ -21,6 +21,7 @@
 #include "lotwrite.h"
 #include "sheetexp.h"
 #include "xlsrec.h"
+#include "imputil.h"
 #include "xlstabs.h"
 
 namespace expo {
@@ -396,14 +397,14 @@ int XlsErrorCode(const std::string& T, bool textRoute) {
 }
 
 int XlsResultErrorCode(const std::string& T, bool textRoute) {
-  // The evaluator's states that a workbook has an error of its own for; the others
-  // are the general error, #NUM!.
+  // Every error state of the evaluator is the workbook's error of its value.
   static const struct {
-    const char* state;
+    const char* value;
     int code;
-  } own[] = {{"ERR#DIV/0", 7}, {"ERR#TYPE", 15}, {"ERR#REF", 23}, {"ERR#NAME", 29}, {"ERR#NUM", 36}};
-  for (const auto& e : own)
-    if (T == e.state) return e.code;
+  } codes[] = {{"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23}, {"#NAME?", 29}, {"#NUM!", 36}, {"#N/A", 42}};
+  if (const char* value = ErrorValueOfState(T.c_str()))
+    for (const auto& e : codes)
+      if (std::strcmp(value, e.value) == 0) return e.code;
   return XlsErrorCode(T, textRoute);
 }
 

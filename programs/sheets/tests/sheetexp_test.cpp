@@ -853,7 +853,7 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
   // line after the first's last row.
   const std::string tab =
       "1234.57\t25.6%\t$12.50\t123.5\t1.23e+03\t2.5\tTRUE\tFALSE\t45000\t-7.25\n"
-      "hello world\t\"abcd\"\tERR#DIV/0\t1\t2469.134\tTRUE\n7\t\n\tsecond\n";  // a later column on a new row: both steps
+      "hello world\t\"abcd\"\t\"#DIV/0!\"\t1\t2469.134\tTRUE\n7\t\n\tsecond\n";  // a later column on a new row: both steps
   std::string semi = tab;
   for (char& c : semi)
     if (c == '\t') c = ';';
@@ -885,7 +885,8 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
     char* end = nullptr;
     const double value = std::strtod(number.c_str(), &end) / (percent ? 100 : 1);
     if (!number.empty() && *end == 0 && sameNumber(theirs, value)) continue;
-    EXPECT_EQ(theirs, c.shown) << c.a1;
+    // An error result is the error.
+    EXPECT_EQ(theirs, std::string(c.shown) == "ERR#DIV/0" ? "#DIV/0!" : c.shown) << c.a1;
   }
   EXPECT_EQ(compared, int(std::size(kCells)));
 
@@ -1116,6 +1117,89 @@ TEST(ExportGnumeric, SheetimpDumpsOfSsconvertSylkComeBackAsTheWorkbook) {
         else EXPECT_EQ(got, want) << option << " " << r << "," << c;
       }
     EXPECT_GE(compared, 9) << option;
+  }
+}
+
+
+// Every error state of the evaluator is an error of each target, the nearest kind,
+// never a number or a text (errwords.ks: ERR#ARGS, ERR#FAIL, ERR#DIV/0 and a PENDING
+// formula over the #DIV/0! cell; below them an #N/A and a PENDING formula over it):
+// a PENDING formula is the error it waits on, as Excel shows it. Each target is read
+// back by a reader of its own: xlrd for the Excel writers, Gnumeric for SYLK and
+// WK1, sheetimp for WK1 and WK3, the text itself for DIF and delimited text.
+TEST(ExportGnumeric, ErrorStatesAreErrorsOfEveryTarget) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  std::string dump = ReadAll(std::string(KV_SHEETS_DATA) + "/errwords.ks");
+  const std::string extra = "(Gf|TF1,P10,|) A!A5; NA  =NA()\n(Gf|TF1,P10,|) A!A6; PENDING  =A5*2\n";
+  dump.insert(dump.find("SHEETS TABLE"), extra);
+  dump.replace(dump.find("Bottom Right Corner A:A4"), 24, "Bottom Right Corner A:A6");
+  WriteFile(dir / "in.ks", dump);
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "print(' '.join('%s:%r' % (xlrd.sheet.ctype_text[s.cell_type(r, 0)], s.cell_value(r, 0))"
+            " for r in range(s.nrows)))\n");
+  const std::string excel = "error:15 error:15 error:7 error:7 error:42 error:42\n";
+  const std::string errors = "#VALUE! #VALUE! #DIV/0! #DIV/0! #N/A #N/A ";
+  const std::string quoted = "\"#VALUE!\" \"#VALUE!\" \"#DIV/0!\" \"#DIV/0!\" \"#N/A\" \"#N/A\" ";
+  const struct {
+    const char* option;
+    const char* file;
+    std::string want;
+  } targets[] = {
+      {"-x5", "out.xls", excel},
+      {"-x4", "out.xls", excel},
+      {"-x3", "out.xls", excel},
+      {"-s", "out.slk", errors},
+      {"-V", "out.csv", quoted},
+      {"-A", "out.txt", quoted},
+      {"-V", "out.csv", errors},  // as Gnumeric reads the file
+      // WK1 has ERR and NA, which Gnumeric shows as #VALUE! (and recalculates the
+      // ones over no reference), sheetimp as the evaluator's error and NA.
+      {"-l", "out.wk1", "#VALUE! #VALUE! #VALUE! #VALUE! #VALUE! #VALUE! "},
+      {"-l", "out.wk1", "ERR#NUM ERR#NUM ERR#NUM ERR#NUM NA NA "},
+      {"-3", "out.wk3", "ERROR ERROR ERROR ERROR NA NA "},
+      {"-d", "out.dif", "ERROR ERROR ERROR ERROR NA NA "},
+  };
+  bool ownReader = false, csvRead = false;
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.option);
+    const std::string option = t.option, out = dir / t.file;
+    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option + out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+    std::string got;
+    if (option[1] == 'x') {
+      RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", out});
+      ASSERT_EQ(rd.status, 0) << rd.err;
+      got = rd.out;
+    } else if ((option == "-V" && !csvRead) || option == "-A") {
+      for (char c : ReadAll(out)) got += c == '\n' ? ' ' : c;
+      if (option == "-V") csvRead = true;
+    } else if (option == "-d") {
+      // The value items of the data: "0,0" then the word.
+      const std::string dif = ReadAll(out);
+      for (size_t at = dif.find("BOT\n0,0\n"); at != std::string::npos; at = dif.find("BOT\n0,0\n", at + 1)) {
+        const size_t word = at + 8;
+        got += dif.substr(word, dif.find('\n', word) - word) + " ";
+      }
+    } else if (option == "-3" || (option == "-l" && ownReader)) {
+      RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", option + out});
+      ASSERT_EQ(imp.status, 0) << imp.err;
+      std::istringstream in(ReadAll(dir / "back.ks"));
+      for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("; ");
+        if (line.find(" A!A") != std::string::npos && at != std::string::npos)
+          got += line.substr(at + 2, line.find("  ", at + 2) - at - 2) + " ";
+      }
+    } else {
+      const auto csv = csvOf(out, dir / "back.csv");
+      for (size_t r = 0; r < csv.size(); ++r) got += field(csv, r, 0) + " ";
+    }
+    if (option == "-l") ownReader = true;
+    EXPECT_EQ(got, t.want);
   }
 }
 
