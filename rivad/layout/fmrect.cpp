@@ -276,6 +276,20 @@ bool widowOrOrphanAtEnd(WPX* wp, FmRect* r) {
   return widow;
 }
 
+// The paragraph bead of the rect's last line (0 when it has none).
+int lastLinePara(WPX* wp, FmRect* r) {
+  const FmLine* last = FmLastLineInRect(wp, r);
+  return last && last->start.bead ? WpFindParaBeadOfPara(wp, last->start.bead) : 0;
+}
+
+// Takes the rect's last line, and the lines of its paragraph before it in the rect.
+template <typename Take>
+void takeLastParagraph(WPX* wp, FmRect* r, Take take) {
+  const int para = lastLinePara(wp, r);
+  do take();
+  while (para && lastLinePara(wp, r) == para);
+}
+
 // Whether the last line's paragraph keeps with the next one, taking the line away.
 bool keptWithNextAtEnd(WPX* wp, FmRect* r) {
   FmLine* last = FmLastLineInRect(wp, r);
@@ -301,7 +315,7 @@ int FmCheckWidowOrphan(WPX* wp, FmRect* r) {
 
 int FmCheckKeepWithNext(WPX* wp, FmRect* r) {
   if (!keptWithNextAtEnd(wp, r)) return 0;
-  FmDestroyLastLine(wp, r);
+  takeLastParagraph(wp, r, [&] { FmDestroyLastLine(wp, r); });
   return 1;
 }
 
@@ -348,11 +362,16 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
     // foot: the test runs again until it takes nothing.
     while (widowOrOrphanAtEnd(wp, r)) takeLastLine();
     if (!keptWithNextAtEnd(wp, r)) break;
-    takeLastLine();
+    // A paragraph kept with the next goes on with it whole, so that a chain of them
+    // is taken back to its first paragraph: stopping inside one (the widow test
+    // leaves a paragraph alone once it is all the rect holds) kept the chain
+    // neither together nor in place, and left the column nearly empty.
+    takeLastParagraph(wp, r, takeLastLine);
   }
   if (copied && !FmFirstLineInRect(wp, r)) {
-    // A keep-with-next chain longer than the column stays where it was: the rect as
-    // it was, rebuilt from the copies, is copied back in.
+    // A keep-with-next chain longer than the column fills it and goes on: the rect
+    // as it was, rebuilt from the copies, is copied back in, and only a widow or
+    // an orphan at its foot goes on to the next.
     FmRect copy{};
     copy.page = r->page;
     copy.numURects = int32_t(shells.size());
@@ -375,6 +394,7 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
     FmCopyURects(wp, &copy, r);
     r->end = end;
     FmCleanRect(wp, &copy);
+    while (widowOrOrphanAtEnd(wp, r)) FmDestroyLastLine(wp, r);
   }
   for (FmLine& l : taken) FmCleanLine(wp, &l);
   if (FmCheckHyphenation(wp, r)) status = FM_MORE;

@@ -289,4 +289,41 @@ TEST(WordPage, APictureAnchoredToThePageIsPlacedOnThePage) {
   EXPECT_NEAR(box.y0, pageHeight - 23 * cm, 2) << box.report;
 }
 
+// The lines ghostscript reads on a page (those with any text).
+int lineCount(const std::string& page) {
+  int n = 0;
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(" \t\r") != std::string::npos) ++n;
+  return n;
+}
+
+// Sixty keep-with-next paragraphs of two to four lines after one plain line: the
+// chain cannot stand on the first page's rest, so it starts the second page, as
+// LibreOffice prints it (1, 50, 48 and 48 lines), and being longer than a page it
+// fills each page and goes on. Taking it off a page stopped a line or two short
+// of its start, inside a paragraph, so pages of 2 and 1 lines were left between
+// full ones (7 pages: 1, 2, 45, 1, 45, 45 and 10 lines).
+TEST(WordPage, AKeepWithNextChainLongerThanAPageFillsThePagesItRunsOver) {
+  Work w;
+  const std::vector<std::string> pages = w.pages(w.filtered("n17_keepchain.doc"));
+  ASSERT_GE(pages.size(), 4u);
+  EXPECT_EQ(lineCount(pages[0]), 1) << pages[0];
+  EXPECT_NE(pages[0].find("Opening line."), std::string::npos) << pages[0];
+  int full = 0;
+  for (const std::string& p : pages) full = std::max(full, lineCount(p));
+  for (size_t p = 1; p + 1 < pages.size(); ++p) EXPECT_GE(lineCount(pages[p]), full - 3) << "page " << p + 1;
+  const std::string all = joined(pages);
+  size_t at = 0;
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Chained %02d ", i);
+    const size_t next = all.find(name, at);
+    ASSERT_NE(next, std::string::npos) << name;
+    EXPECT_EQ(all.find(name, next + 1), std::string::npos) << name;
+    at = next;
+  }
+  EXPECT_NE(pages.back().find("Chain end paragraph."), std::string::npos) << pages.back();
+}
+
 }  // namespace
