@@ -141,6 +141,34 @@ const FmLine* firstTextLine(const FmURect& u) {
   return nullptr;
 }
 
+// The cells' widths as the row lays them out in the rect. A column of several
+// shares the page with the columns beside it: a row reaching past its column's
+// right edge is narrowed to it, each cell in proportion to its width (the last
+// takes what rounding leaves), so that it does not run under the next column's
+// text. Elsewhere the cells keep their widths and may reach into the margin.
+std::vector<int> cellWidths(WPX* wp, const EdRowStartBead* rs, const std::vector<int>& ends, const FmRect* rect) {
+  std::vector<int> widths;
+  int64_t total = 0;
+  bool sound = true;
+  for (int ce : ends) {
+    const WpCellRec* a = WpBead<EdCellEndBead>(wp, ce)->attrs;
+    widths.push_back(a ? a->width : 0);
+    total += widths.back();
+    sound = sound && widths.back() >= 0;
+  }
+  const int64_t room = rect ? int64_t{rect->width} - rs->leftIndent : 0;
+  if (!rect || rect->numColumns < 2 || FmRectKindOf(rect) != FM_FLOW_RECT || !sound || room <= 0 || total <= room)
+    return widths;
+  int64_t before = 0, placed = 0;
+  for (int& w : widths) {
+    before += w;
+    const auto reach = int64_t(double(before) * double(room) / double(total));
+    w = int(reach - placed);
+    placed = reach;
+  }
+  return widths;
+}
+
 // Measures the row; with `from`, only what is left of its cells after they were
 // cut in the rect before, each cell from where it goes on.
 int measureRow(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, const FmRowCut* from, FmRowInfo* out) {
@@ -165,6 +193,7 @@ int measureRow(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, const 
   int bottom = 0, next = row;
   const std::vector<int> ends = cellEnds(wp, row);
   if (from && from->numCells != int(ends.size())) return 0;
+  const std::vector<int> widths = cellWidths(wp, rs, ends, rect);
   for (size_t k = 0; k < ends.size(); ++k) {
     const int ce = ends[k];
     const EdCellEndBead* cb = WpBead<EdCellEndBead>(wp, ce);
@@ -172,7 +201,7 @@ int measureRow(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, const 
     c.bead = ce;
     c.flag = (cb->cellFlags >> 1) & 1;
     const WpCellRec* a = cb->attrs;
-    c.width = a ? a->width : 0;
+    c.width = widths[k];
     c.leftInset = std::max(a ? int(a->leftCellMargin) : 0, FmEffectiveLeftBorderWidth(wp, ce));
     c.rightInset = std::max(a ? int(a->rightCellMargin) : 0, FmEffectiveRightBorderWidth(wp, ce));
     c.topInset = std::max(top, a ? int(a->topCellMargin) : 0);
@@ -272,15 +301,22 @@ int FmGetHeadingRowInfo(WPX* wp, int row, int first, FmRect* rect, FmRowInfo* ou
   const int repeated = rect && rect->headingRowBead && WpBeadsInSameTable(wp, rect->headingRowBead, row) ? 1 : 0;
   int count = 0, extent = 0, height = 0;
   bool found = false;
+  // Heading rows of a table in columns fit the column, as its other rows do: they
+  // are measured there each time, the cache holding those of the section's width.
+  const bool inColumns = rect && rect->numColumns > 1 && FmRectKindOf(rect) == FM_FLOW_RECT;
   for (int r = first; r && WpBead<EdRowStartBead>(wp, r)->heading; r = WpFindNextRowInTable(wp, r)) {
     FmRowInfo info;
-    if (!FmHeadingRowInfoFromCache(wp, r, repeated, &info)) {
+    if (inColumns || !FmHeadingRowInfoFromCache(wp, r, repeated, &info)) {
       FmRect area{};
       area.page = rect ? rect->page : nullptr;
       area.flags = FM_FLOW_RECT;
       sectionArea(wp, rect, &area.width, &area.height);
+      if (inColumns) {
+        area.numColumns = rect->numColumns;
+        area.width = rect->width;
+      }
       if (!FmDoGetRowInfo(wp, r, WpFindPrevRowInTable(wp, r), repeated, &area, &info)) return 0;
-      FmAddHeadingRowInfoToCache(wp, &info);
+      if (!inColumns) FmAddHeadingRowInfoToCache(wp, &info);
     }
     ++count;
     extent = std::max(extent, WpBead<EdRowStartBead>(wp, r)->leftIndent + info.totalWidth);

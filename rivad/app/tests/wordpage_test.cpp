@@ -326,4 +326,31 @@ TEST(WordPage, AKeepWithNextChainLongerThanAPageFillsThePagesItRunsOver) {
   EXPECT_NE(pages.back().find("Chain end paragraph."), std::string::npos) << pages.back();
 }
 
+// A table of 17 cm (three columns of twelve rows) in a section of two 8.2 cm
+// columns keeps within its column: every cell's word prints, none over the next
+// column's text. The third column ran under the right-hand column's lines (seven
+// pairs of words over each other); LibreOffice cuts the table at the column's
+// edge and loses the third column's words.
+TEST(WordPage, ATableWiderThanItsColumnKeepsWithinIt) {
+  Work w;
+  const std::vector<Work::Run> runs = w.runs(w.filtered("n22_widetable.doc"));
+  for (const Work::Run& a : runs)
+    for (const Work::Run& b : runs)
+      if (&a < &b && a.left < b.right - 0.5 && b.left < a.right - 0.5 && std::abs(a.baseline - b.baseline) < 6)
+        ADD_FAILURE() << "\"" << a.text << "\" and \"" << b.text << "\" over each other";
+  const auto right = std::find_if(runs.begin(), runs.end(), [](const Work::Run& r) {
+    return r.text.find("Column paragraph 3.") != std::string::npos;
+  });
+  ASSERT_NE(right, runs.end());
+  for (int row = 0; row < 12; ++row)
+    for (int column = 0; column < 3; ++column) {
+      const std::string cell = "ct" + std::to_string(row) + std::to_string(column);
+      const auto at = std::find_if(runs.begin(), runs.end(), [&](const Work::Run& r) {
+        return (" " + r.text + " ").find(" " + cell + " ") != std::string::npos;
+      });
+      ASSERT_NE(at, runs.end()) << cell;
+      EXPECT_LT(at->right, right->left) << cell;
+    }
+}
+
 }  // namespace
