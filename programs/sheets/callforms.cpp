@@ -51,21 +51,24 @@ std::string RewriteCalls(const std::string& text, const CallForm* forms, int cou
     size_t end = i;
     while (end < text.size() && nameChar(text[end])) ++end;
     const CallForm* form = nullptr;
-    if (end < text.size() && text[end] == '(') {
-      std::string name = text.substr(i, end - i);
+    // A function's name in capitals, as the targets' tables hold it: the suite
+    // takes it in any case.
+    std::string name = text.substr(i, end - i);
+    const bool call = end < text.size() && text[end] == '(';
+    if (call) {
       for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
       for (int k = 0; k < count && !form; ++k)
         if (name == forms[k].name) form = &forms[k];
     }
     if (!form) {
-      out.append(text, i, end - i);
+      out += name;
       i = end;
       continue;
     }
     std::vector<std::string> args;
     const size_t after = splitArgs(text, end, forms, count, &args);
     if (after == std::string::npos || int(args.size()) < form->minArgs || int(args.size()) > form->maxArgs) {
-      out.append(text, i, end - i);
+      out += name;
       i = end;
       continue;
     }

@@ -18,7 +18,8 @@ struct CallForm {
 };
 
 // The formula text (without its leading + or =) with every call of the forms
-// rewritten, inside out; texts in double quotes are left alone.
+// rewritten, inside out, and every function name in capitals; texts in double
+// quotes are left alone.
 std::string RewriteCalls(const std::string& text, const CallForm* forms, int count);
 
 // The forms of the Excel writers and of the Lotus writers.

@@ -253,8 +253,9 @@ void DIFdata(const char* typeLine, const char* strLine) {
     } else if (ind == 1 || ind == 2) {
       // An error or not-available value is the formula that gives it, with it as the
       // formula's last value: a constant would be taken for a number or a text.
-      std::strcpy(cell.formula, ind == 2 ? "+NA()" : "+ERROR()");
-      std::snprintf(cell.value, sizeof cell.value, "%s  %s", ind == 2 ? "NA" : "ERROR", cell.formula);
+      const std::string formula = ind == 2 ? "+NA()" : "+ERROR()";
+      std::snprintf(cell.formula, sizeof cell.formula, "%s", formula.c_str());
+      std::snprintf(cell.value, sizeof cell.value, "%s", ((ind == 2 ? "NA  " : "ERROR  ") + formula).c_str());
     } else {
       std::snprintf(cell.value, sizeof cell.value, "%s", strLine);
     }

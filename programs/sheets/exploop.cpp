@@ -407,6 +407,10 @@ std::string formulaValue(const char* value) {
   return value;
 }
 
+// A date's serial as the other programs count days: with the leap day of 1900 that
+// the dump's serial numbers leave out.
+double standardSerial(double N) { return N > 59 && !L->dateStandard ? N + 1 : N; }
+
 // A DIF string item holds no quotes of its own: a quoted value gives its content.
 std::string difText(const std::string& T) {
   std::string content;
@@ -693,10 +697,15 @@ bool cellLine(std::string& line) {
       }
     }
     if (destSS == DEST_ASCII) {
+      double N = 0;
+      int format = 0, decimals = 0;
       // An error result is the error's value, as the workbooks show it; in quotes,
       // which the readers take the error from as well, so that its "#" is no
-      // separator to a reader that guesses one.
+      // separator to a reader that guesses one. A date is the serial the other
+      // targets write.
       if (const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr) ASCIIputquoted(error);
+      else if (Ek == 0x0800 && K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N))
+        ASCIIputval(standardSerial(N), 0x020F);
       else if (!formula || !asciiQuotedResult(valueText)) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
     } else if (difHere || sylkHere) {
       // A date or time is a number, counted as the readers of both formats count
@@ -706,7 +715,7 @@ bool cellLine(std::string& line) {
       int format = 0, decimals = 0;
       const bool number = (Ek == 0x0800 || Ek == 0x0A00) && K != STYLE_KIND_LABEL &&
                           ParseNumForFilter(0, T.c_str(), &format, &decimals, &N);
-      if (number && Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
+      if (number && Ek == 0x0800) N = standardSerial(N);
       const char* error = formula ? ErrorValueOfState(T.c_str()) : nullptr;
       if (number && difHere) DIFputval(N, cell, 0x0200, prot, align);
       else if (difHere) DIFputtext(difText(formula && value[0] == '"' ? valueText : difError(T, error)).c_str(), cell, prot, 0x0F00, align);
@@ -719,7 +728,7 @@ bool cellLine(std::string& line) {
       int format = 0, decimals = 0;
       if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
         // The target's serial dates count a leap day in 1900 that the dump's do not.
-        if (Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
+        if (Ek == 0x0800) N = standardSerial(N);
         if (lotHere) LOTputval(N, Ek, !formula);
         else if (!formula) WK3Value(sheet, row, col, N);
         lotN = N;
@@ -741,7 +750,7 @@ bool cellLine(std::string& line) {
       double N = 0;
       int format = 0, decimals = 0;
       if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
-        if (Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
+        if (Ek == 0x0800) N = standardSerial(N);
         xlsN = N;
         if (xlsMember) KvToXLSArrayElem(row, col, xlsXF, N, *xlsMember);
         else if (!formula) KvToXLSValue(row, col, xlsXF, N);

@@ -1203,4 +1203,32 @@ TEST(ExportGnumeric, ErrorStatesAreErrorsOfEveryTarget) {
   }
 }
 
+
+// A date is one serial in every target of text, the one the workbooks count (with
+// the leap day of 1900 the dump's serials leave out): the delimited texts wrote the
+// dump's own, a day before SYLK's and DIF's (csv8.ks's 45350 for DIF's 45351).
+TEST(ExportProgram, DatesAreOneSerialInEveryTextTarget) {
+  TempDir dir;
+  const std::string dump =
+      std::string(kHead) + "Bottom Right Corner A:A4\n(D6||) A!A1: 45350\n(D6||) A!A2: 59\n(D6||) A!A3: 61\n(D1||) A!A4: 45350.75\n";
+  const struct {
+    const char* option;
+    const char* file;
+    const char* before;  // the text before each serial
+  } targets[] = {{"-V", "out.csv", "\n"}, {"-A", "out.txt", "\n"}, {"-d", "out.dif", "\n0,"}, {"-s", "out.slk", ";K"}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.option);
+    ExportRun r = exportDump(dir, dump, {t.option, "@"}, t.file);
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    const std::string out = "\n" + r.out;
+    size_t at = 0;
+    for (const char* serial : {"45351", "59", "62", "45351.75"}) {
+      at = out.find(t.before + std::string(serial), at);
+      EXPECT_NE(at, std::string::npos) << serial << "\n" << r.out;
+      if (at == std::string::npos) break;
+      ++at;
+    }
+  }
+}
+
 }  // namespace

@@ -1190,3 +1190,35 @@ TEST(ExcelRoundTrip, OneSheetTargetsKeepTheValuesOfFormulasOverOtherSheets) {
     }
   }
 }
+
+// A function named in lower case, as sheetimp -s writes the formulas of a SYLK file
+// (book.slk's if(A1>1,A2,A3)), is the function in every writer: Gnumeric
+// recalculates each target to the spreadsheet's values, where the Excel writers
+// kept the value and said "(if) has no form in the target", and SYLK wrote avg as
+// it stood (#NAME?).
+TEST(ExcelRoundTrip, FunctionNamesInAnyCase) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  RunResult run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "book.ks",
+                              "-s" + std::string(KV_SHEETS_DATA) + "/book.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string dump = ReadAll(dir / "book.ks");
+  ASSERT_NE(dump.find("A!A4; 2  +if(A1>1,A2,A3)"), std::string::npos) << dump;
+  // Beside it, a renamed function and one of Excel's positions in lower case.
+  dump.insert(dump.find("(Gf,|) A!A4"), "(Gf,|) A!C4; 6.5  +avg(A1..A3)*choose(1,1,3)\n");
+  WriteFile(dir / "book.ks", dump);
+  for (const char* option : {"-x5", "-x4", "-x3", "-s"}) {
+    SCOPED_TRACE(option);
+    const std::string out = dir / (option == std::string("-s") ? "out.slk" : "out.xls");
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "book.ks", option + out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+    std::remove((dir / "col-0.csv").c_str());
+    ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", "-S", out, dir / "col-%n.csv"}), 0);
+    const auto rows = csvOf(dir / "col-0.csv", dir / "col2.csv");
+    ASSERT_GE(rows.size(), 4u);
+    ASSERT_GE(rows[3].size(), 3u);
+    EXPECT_EQ(rows[3][0], "2");
+    EXPECT_EQ(rows[3][2], "6.5");
+  }
+}

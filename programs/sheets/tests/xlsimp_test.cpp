@@ -100,7 +100,8 @@ TEST(ExcelPeers, WorkbooksOfEveryVersionReadAsXlrdReadsThem) {
 }
 
 // A date formula's last value counts as its dates do: the values that sheetexp
-// writes of LibreOffice's MIN of three dates are its smallest date's.
+// writes of LibreOffice's MIN of three dates are its smallest date's, the workbook's
+// serial of it (46083, as xlrd reads the cell).
 TEST(ExcelPeers, DateResultsAreTheDayOfTheirDates) {
   TempDir dir;
   const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "book.ks", "-x", XlsData("lobook.xls")});
@@ -110,7 +111,7 @@ TEST(ExcelPeers, DateResultsAreTheDayOfTheirDates) {
   ASSERT_EQ(e.status, 0) << e.err;
   const std::string csv = ReadAll(dir / "book.csv");
   const std::string first = csv.substr(csv.find('\n') + 1, csv.find(',', csv.find('\n')) - csv.find('\n') - 1);
-  EXPECT_EQ(first, "46082") << csv;
+  EXPECT_EQ(first, "46083") << csv;
   EXPECT_NE(csv.find("\nFirst order," + first + "\n"), std::string::npos) << csv;
 }
 
