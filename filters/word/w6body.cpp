@@ -3,6 +3,7 @@
 // and each run's characters with Word's special characters.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,29 @@ int32_t sectionEndCp(FilterGlobal* g, int k) {
 }
 
 int sectionCount(FilterGlobal* g) { return std::max(1, g->sedTable.count); }
+
+// A paragraph of a table cell that holds nothing but drawings (text outside their
+// fields is blank) stands where the drawing's anchor places it across the cell.
+void placeCellDrawing(FilterGlobal* g, PAP* pap, int from) {
+  int depth = 0;
+  for (int i = from; i < g->doc->numBeads; ++i) {
+    const EdBead* b = GetBeadP(g, i);
+    if (!b) continue;
+    if (b->beadClass == ED_FIELD_START) ++depth;
+    if (b->beadClass == ED_FIELD_END) --depth;
+    if (b->beadClass == ED_TEXT && depth <= 0) {
+      const char* t = EdBeadText(static_cast<const EdTextBead*>(b));
+      if (t[std::strspn(t, " \t")]) return;
+    }
+  }
+  if (g->cellDrawing.jc >= 0) {
+    pap->jc = static_cast<uint8_t>(g->cellDrawing.jc);
+    pap->mask[PAPM_JC.byte] |= PAPM_JC.bit;
+  } else {
+    pap->dxaLeft = static_cast<int16_t>(std::min<int32_t>(g->cellDrawing.indent, INT16_MAX));
+    pap->mask[PAPM_DXALEFT.byte] |= PAPM_DXALEFT.bit;
+  }
+}
 
 // The run's character properties as the text bead's attributes.
 const CHP* runChp = nullptr;
@@ -445,6 +469,8 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   // beads (see InsertOfficeArt), which then start later.
   const int32_t outerFirstSlot = g->paraFirstSlot;
   g->paraFirstSlot = firstSlot;
+  const auto outerDrawing = g->cellDrawing;
+  g->cellDrawing = {};
   // The paragraph's number: a Word 97 list's glossary field, or the number text of
   // a Word 6/95 autonumbered paragraph.
   int numberEnd = firstSlot;
@@ -487,6 +513,8 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   numberEnd += ownSlot - firstSlot;
   g->paraFirstSlot = outerFirstSlot;
   const bool deletedHidden = (lastChp.flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
+  if (g->cellDrawing.jc >= 0 || g->cellDrawing.indent >= 0) placeCellDrawing(g, &pap, ownSlot);
+  g->cellDrawing = outerDrawing;
   // A deleted numbered paragraph, while deletions are hidden, loses its number.
   if (deletedHidden)
     for (int i = numberEnd - 1; i >= ownSlot; --i) DelBeadP(g, i);

@@ -168,6 +168,14 @@ struct FilterGlobal {
   std::vector<W6InsetObject> spreadsheets, documents;
   int32_t frameDepth = 0;
   int32_t pictureSeen = 0;
+  // A drawing anchored in a table cell's paragraph stands in its line: where its
+  // anchor places it across the cell, as the paragraph's alignment (Word's jc, -1
+  // for none) or left indent (twips), which the paragraph takes when the drawing
+  // is all it holds.
+  struct {
+    int jc = -1;
+    int32_t indent = -1;
+  } cellDrawing;
   // The host's system directory and display, and the display set-up.
   std::string systemDir;
   CvtDisplay cvt;

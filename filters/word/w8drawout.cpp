@@ -376,25 +376,45 @@ namespace {
 // (posrelh and posrelv, in its primary or tertiary options), which Word reads over
 // the record's bx and by: LibreOffice leaves those at "text" for a shape placed on
 // the page. A character or line reference is the column's or the paragraph's.
-FSPA withShapeReferences(const FilterGlobal* g, const FSPA& anchor, const W8ShapeEntry* e) {
-  FSPA s = anchor;
+// Calls each (id, value) of the simple options of a shape's primary and tertiary
+// option tables.
+template <typename Each>
+void eachShapeOption(const FilterGlobal* g, const W8ShapeEntry* e, Each each) {
   const std::vector<uint8_t>& bytes = g->drawing.bytes;
-  if (!e || e->offset > bytes.size() || e->length > bytes.size() - e->offset) return s;
+  if (!e || e->offset > bytes.size() || e->length > bytes.size() - e->offset) return;
   const size_t end = e->offset + e->length;
   EscherRecordHeader sp, r;
-  if (!EscherReadHeader(bytes.data(), end, e->offset, &sp) || sp.type != 0xF004) return s;
+  if (!EscherReadHeader(bytes.data(), end, e->offset, &sp) || sp.type != 0xF004) return;
   const size_t body = e->offset + kEscherHeaderSize, stop = body + sp.length;
   for (size_t q = body; EscherReadHeader(bytes.data(), stop, q, &r); q += kEscherHeaderSize + r.length) {
     if (r.type != 0xF00B && r.type != 0xF122) continue;
     const KvByteReader in(bytes.data() + q + kEscherHeaderSize, r.length);
-    for (size_t k = 0; k < r.instance && 6 * k + 6 <= r.length; ++k) {
-      const unsigned id = in.le16At(6 * k) & 0x3FFFu;
-      const uint32_t value = in.le32At(6 * k + 2);
-      if (id == 0x0390) s.bx = static_cast<uint8_t>(value <= 2 ? value : 2);
-      if (id == 0x0392) s.by = static_cast<uint8_t>(value <= 2 ? value : 2);
-    }
+    for (size_t k = 0; k < r.instance && 6 * k + 6 <= r.length; ++k)
+      each(in.le16At(6 * k) & 0x3FFFu, in.le32At(6 * k + 2));
   }
+}
+
+FSPA withShapeReferences(const FilterGlobal* g, const FSPA& anchor, const W8ShapeEntry* e) {
+  FSPA s = anchor;
+  eachShapeOption(g, e, [&](unsigned id, uint32_t value) {
+    if (id == 0x0390) s.bx = static_cast<uint8_t>(value <= 2 ? value : 2);
+    if (id == 0x0392) s.by = static_cast<uint8_t>(value <= 2 ? value : 2);
+  });
   return s;
+}
+
+// Where a drawing in a table cell stands across the cell, for the paragraph that
+// holds it: its horizontal alignment (posh: left, centred, right, inside and
+// outside, the last two as on an odd page), else its offset from the cell's left
+// edge when that is what it is placed from.
+void placeInCell(FilterGlobal* g, const FSPA& shape, const W8ShapeEntry* e) {
+  uint32_t posh = 0;
+  eachShapeOption(g, e, [&](unsigned id, uint32_t value) {
+    if (id == 0x038F) posh = value;
+  });
+  static constexpr int kJc[] = {-1, 0, 1, 2, 0, 2};
+  g->cellDrawing.jc = posh < 6 ? kJc[posh] : -1;
+  g->cellDrawing.indent = g->cellDrawing.jc < 0 && shape.bx == 2 ? std::max(shape.xaLeft, 0) : -1;
 }
 
 }  // namespace
@@ -541,6 +561,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   // Outside a table and a line the drawing stands in a frame of its own.
   const bool framed = !g->rows.rowStarted && !inLine;
   if (!framed) {
+    if (!inLine) placeInCell(g, withShapeReferences(g, *s, e), e);
     W6InsertConvertedPicture(g, std::move(converted), w, h);
     return 0;
   }

@@ -353,4 +353,68 @@ TEST(WordPage, ATableWiderThanItsColumnKeepsWithinIt) {
     }
 }
 
+// The left and right edge (points) of what is printed in colour on the first page
+// of a PostScript file between two heights (points from the page's top), as
+// ghostscript draws it at 72 dpi; {-1, -1} when nothing is.
+std::pair<int, int> colouredSpan(const std::string& ps, double top, double bottom) {
+  const Ran r = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -dFirstPage=1 -dLastPage=1 -sOutputFile=- " +
+                   q(ps));
+  const std::string& d = r.out;
+  size_t at = 2;
+  int fields[3] = {0, 0, 0};
+  for (int& f : fields) {
+    while (at < d.size() && (std::isspace(static_cast<unsigned char>(d[at])) || d[at] == '#')) {
+      if (d[at] == '#') at = d.find('\n', at);
+      ++at;
+    }
+    f = std::atoi(d.c_str() + at);
+    at = d.find_first_not_of("0123456789", at);
+  }
+  ++at;
+  const int width = fields[0], height = fields[1];
+  std::pair<int, int> span{-1, -1};
+  for (int y = std::max(int(top), 0); y < std::min(int(bottom), height); ++y)
+    for (int x = 0; x < width; ++x) {
+      const size_t p = at + (size_t(y) * size_t(width) + size_t(x)) * 3;
+      if (p + 3 > d.size()) return span;
+      const auto c = [&](int i) { return static_cast<unsigned char>(d[p + size_t(i)]); };
+      if (std::max({c(0), c(1), c(2)}) - std::min({c(0), c(1), c(2)}) <= 12) continue;
+      span.first = span.first < 0 ? x : std::min(span.first, x);
+      span.second = std::max(span.second, x);
+    }
+  return span;
+}
+
+// A picture anchored to a paragraph of its own in a table cell stands where its
+// anchor places it across the cell, as LibreOffice prints it (the edges below are
+// those of its PDF, in points): centred, at the right, 2 cm from the cell's left,
+// and the repro's centred picture. Each stood at the cell's left.
+TEST(WordPage, APictureInATableCellStandsWhereItsAnchorPlacesIt) {
+  Work w;
+  const struct {
+    const char* doc;
+    const char* above;
+    const char* below;
+    int left, right;
+  } cases[] = {{"cellplace.doc", "Row 0 above", "Row 0 below", 184, 268},
+               {"cellplace.doc", "Row 1 above", "Row 1 below", 309, 393},
+               {"cellplace.doc", "Row 2 above", "Row 2 below", 116, 200},
+               {"n12_cellpic.doc", "Caption above", "Caption below", 121, 233}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.above);
+    const std::string kw = w.filtered(c.doc);
+    const std::vector<Work::Run> runs = w.runs(kw);
+    const auto find = [&](const char* text) {
+      return std::find_if(runs.begin(), runs.end(),
+                          [&](const Work::Run& r) { return r.text.find(text) != std::string::npos; });
+    };
+    const auto above = find(c.above), below = find(c.below);
+    ASSERT_NE(above, runs.end());
+    ASSERT_NE(below, runs.end());
+    const std::pair<int, int> span = colouredSpan(kw + ".ps", above->baseline + 4, below->baseline - 12);
+    EXPECT_NEAR(span.first, c.left, 3);
+    EXPECT_NEAR(span.second, c.right, 3);
+  }
+}
+
 }  // namespace

@@ -1,21 +1,9 @@
 # Writes headframe.fodt: an A4 page with a one-line header; its first paragraph
 # holds a picture 3.5 cm tall in its line, the second a 4 x 4 cm picture anchored
 # to that paragraph in the middle of the column, with text enough to wrap beside it.
-import base64, struct, zlib
+from gradientpng import png64
 
-
-def png(w, h):
-    raw = b"".join(b"\0" + b"".join(bytes(((x * 7 + y * 3) % 256, (x * 2) % 256, (y * 5) % 256)) for x in range(w))
-                   for y in range(h))
-
-    def chunk(t, d):
-        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
-pic = base64.b64encode(png(32, 24)).decode()
+pic = png64(32, 24)
 words = "horizon copper along river saddle falcon timber needle yellow granite marble meadow glacier oyster".split()
 text = " ".join(words[i % len(words)] for i in range(120))
 doc = f'''<?xml version="1.0" encoding="UTF-8"?>
