@@ -34,7 +34,8 @@ int kvmswCompare(const std::string& bin, const std::string& lib, const std::stri
   describe(double(fs::file_size(doc)) / 1e3, fs::exists(kw) ? double(fs::file_size(kw)) / 1e3 : 0.0);
   std::printf("kvhost filter libkvmsw  %.3f s (status %d, peak %ld kB)\n", ours.seconds, ours.status, ours.peakKb);
   std::printf("soffice --convert-to odt %.3f s (status %d, peak %ld kB)\n", peer.seconds, peer.status, peer.peakKb);
-  std::printf("soffice / kvhost filter = %.1f (at least 3)\n", peer.seconds / ours.seconds);
+  std::printf("soffice / kvhost filter = %s (at least 3)\n",
+              RatioText(peer.seconds, peer.status, ours.seconds, ours.status, "soffice", "kvhost filter").c_str());
   if (!std::getenv("KV_BENCH_KEEP")) fs::remove_all(dir);
   return ours.status == 0 && peer.status == 0 && peer.seconds >= 3 * ours.seconds ? 0 : 1;
 }

@@ -3,8 +3,7 @@
 // 16 and 32 times 52 chapters, made a Word 97 file by LibreOffice, converted by kvhost filter
 // with libkvmsw beside antiword reading the same file, in the same run. Prints both
 // times, their ratio and the filter's time per picture, which stays the same from
-// size to size when the filter grows with the document.
-//   kvmswdense_bench [bin directory] [libkvmsw.so]
+// size to size when the filter grows with the document; no ratio when a run failed.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,14 +12,26 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "benchargs.h"
 #include "longdoc.h"
 #include "processtime.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: kvmswdense_bench [bin directory] [libkvmsw.so]\n"
+    "  The Word filter (kvhost filter) on long Word documents with a picture in every\n"
+    "  chapter, 104 to 1664 pictures, beside antiword reading the same file.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const std::string bin = fs::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string lib = argc > 2 ? argv[2] : KV_KVMSW_LIBRARY;
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
+  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
+  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
   const std::string dir = "/tmp/kvmswdense-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";
@@ -51,10 +62,15 @@ int main(int argc, char** argv) {
                                    name + ".kw");
     const Timing peer = run({"antiword", name + ".doc"}, dir);
     std::printf("%dx: %d pictures, Word file %.1f MB; kvhost filter %.3f s (status %d, %.2f ms a picture, peak %ld kB), "
-                "antiword %.3f s (status %d); ratio filter / antiword %.2f\n",
+                "antiword %.3f s (status %d); ratio filter / antiword %s\n",
                 times, chapters, double(fs::file_size(name + ".doc")) / 1e6, ours.seconds, ours.status,
-                1000 * ours.seconds / chapters, ours.peakKb, peer.seconds, peer.status, ours.seconds / peer.seconds);
-    if (ours.status != 0 || peer.status != 0) status = 1;
+                1000 * ours.seconds / chapters, ours.peakKb, peer.seconds, peer.status,
+                RatioText(ours.seconds, ours.status, peer.seconds, peer.status, "the filter", "antiword").c_str());
+    std::fflush(stdout);
+    if (ours.status != 0 || peer.status != 0) {
+      status = 1;
+      break;
+    }
     fs::remove(name + ".fodt");
   }
   if (!std::getenv("KV_BENCH_KEEP")) fs::remove_all(dir);

@@ -14,8 +14,7 @@
 // peak memory) and LibreOffice opening the same Word file and writing it as PDF (its
 // time and peak memory), in the same run. Prints the pages, the times, our time a
 // page (the same from size to size when the pagination grows with the pages) and the
-// ratios ours / LibreOffice.
-//   l3window_bench [bin directory] [libkvmsw.so]
+// ratios ours / LibreOffice, none where a run failed.
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -29,7 +28,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "benchargs.h"
 #include "dedirwindow.h"
 #include "processtime.h"
 #include "xserver.h"
@@ -37,6 +38,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const char kUsage[] =
+    "usage: l3window_bench [bin directory] [libkvmsw.so]\n"
+    "  long-L3 8, 16 and 32 times over in the Dedir window on a private X server: its\n"
+    "  last page laid out and Page Down, beside batch print and soffice to PDF.\n";
 using dedirwindow::Clock;
 using dedirwindow::since;
 
@@ -194,8 +200,9 @@ int pagesOf(const std::string& ps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string bin = fs::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string lib = argc > 2 ? argv[2] : KV_KVMSW_LIBRARY;
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
+  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
+  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
   const std::string l3 = slurp(KV_BENCH_DATA "/long-L3.fodt");
   if (l3.empty()) {
     std::fprintf(stderr, "l3window_bench: %s is not there\n", KV_BENCH_DATA "/long-L3.fodt");
@@ -234,12 +241,14 @@ int main(int argc, char** argv) {
                                  name + ".doc"}, "", "/dev/null", true);
     std::printf("%2dx: %d pages; window: shown %.2f s, last page laid out %.2f s (%.2f ms a page, task %.2f s), "
                 "Page Down at %.2f s drawn from %.3f s to %.3f s, a second later %.3f to %.3f s%s; batch print %.2f s, %.0f MiB (status %d); "
-                "soffice .doc to PDF %.2f s, %.0f MiB (status %d); ratio window / soffice %.2f, print memory / "
-                "soffice %.2f\n",
+                "soffice .doc to PDF %.2f s, %.0f MiB (status %d); ratio window / soffice %s, print memory / "
+                "soffice %s\n",
                 times, pages, w.shown, w.laidOut, pages ? 1000 * w.laidOut / pages : 0.0, w.cpu, w.atOnce, w.answeredAtOnce, w.pageDownAtOnce, w.answered, w.pageDown,
                 w.moved ? "" : " (the window did not move)", print.seconds, print.peakKb / 1024.0, print.status,
-                peer.seconds, peer.peakKb / 1024.0, peer.status, w.laidOut / peer.seconds,
-                double(print.peakKb) / double(peer.peakKb ? peer.peakKb : 1));
+                peer.seconds, peer.peakKb / 1024.0, peer.status,
+                RatioText(w.laidOut, w.laidOut < 0 ? 1 : 0, peer.seconds, peer.status, "the window", "soffice").c_str(),
+                RatioText(double(print.peakKb), print.status, double(peer.peakKb), peer.status, "batch print",
+                          "soffice").c_str());
     std::fflush(stdout);
     if (w.laidOut < 0 || !w.moved || print.status != 0 || peer.status != 0) status = 1;
     fs::remove(name + ".kw");

@@ -83,6 +83,18 @@ inline Timing runWriting(const std::vector<std::string>& argv, const std::string
   return bestRuns(argv, dir, "/dev/null", 3, output);
 }
 
+// The ratio a / b of two runs' seconds, as printed; a run that failed measured
+// nothing, so then the text says which failed in place of a ratio.
+inline std::string RatioText(double a, int aStatus, double b, int bStatus, const char* aName, const char* bName) {
+  char text[160];
+  if (aStatus != 0 || bStatus != 0)
+    std::snprintf(text, sizeof text, "none, as %s failed (status %d)", aStatus != 0 ? aName : bName,
+                  aStatus != 0 ? aStatus : bStatus);
+  else
+    std::snprintf(text, sizeof text, "%.3f", a / b);
+  return text;
+}
+
 // Runs of cat for a bench's limit: cat of a cached file takes a few milliseconds,
 // so the machine's noise is most of one run.
 inline constexpr int kCatRuns = 15;
