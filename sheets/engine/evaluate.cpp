@@ -658,7 +658,7 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
       w.tempKel(values[k]);
     }
   ctx->doc->valueTop = int16_t(flag - 1);
-  const bool text = BltClass(func) == BCLASS_STRING, test = BltIsValueTest(func);
+  const bool text = BltClass(func) == BCLASS_STRING, test = BltIsValueTest(func), cellTest = BltIsCellTest(func);
   KelData out = ssMakeKelArray(ctx, P, R, C);
   w.tempKel(out);
   for (int p = 0; p < P; ++p)
@@ -671,6 +671,21 @@ bool liftOverElements(Walk& w, int func, BltHandler handler, uintptr_t* tokenInf
             else if (args[k].kind == CI_NUMBER || args[k].kind == CI_STRING || args[k].kind == CI_ADDRESS)
               ssCalcPushItem(ctx, &args[k]);
             else pushNumber(ctx, args[k].value);
+            continue;
+          }
+          if (cellTest && args[k].kind == CI_RANGE) {
+            // The cell itself, a single row or column spread as its values are.
+            const Rng& g = args[k].rng;
+            const int rows = g.row2 - g.row1 + 1, cols = g.col2 - g.col1 + 1;
+            const int rr = rows == 1 ? 0 : r, cc = cols == 1 ? 0 : c;
+            if (p > 0 || rr >= rows || cc >= cols) {
+              pushNumber(ctx, sSPLNA);
+              continue;
+            }
+            CalcItem cell{};
+            cell.kind = CI_ADDRESS;
+            cell.addr = Coord{g.row1 + rr, int16_t(g.col1 + cc), g.sheet1};
+            ssCalcPushItem(ctx, &cell);
             continue;
           }
           const KelData e = getDataFromArray(ctx, values[k], p, r, c);

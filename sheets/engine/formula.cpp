@@ -596,6 +596,11 @@ void VfyArgs(SSX* ctx, ParseState* ps, int f) {
     case BLT_ISNA:
     case BLT_ISBLANK: {
       int a0 = arg(0);
+      // A range alone is tested cell by cell, in an array formula or an argument that
+      // takes arrays.
+      const bool range = a0 >= 0 && a0 + 1 < ps->nList && kindOf(ps->list[a0]) == ZTK_RANGE &&
+                         kindOf(ps->list[a0 + 1]) == ZTK_CLOSE;
+      if (range) break;
       if (!singleCell(ps, a0, ZTK_CLOSE)) fail(ps, n == BLT_ISNA ? FERR_ISNA_ARG : FERR_ISBLANK_ARG, 0);
       SetTokWord(ps->list[a0], kRefMode, 1);
       break;

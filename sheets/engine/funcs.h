@@ -89,17 +89,20 @@ inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
 // ISNUMBER, ISSTRING and ISERROR: tests of the kind of one value, to which a blank is
 // an empty cell, not the number 0.
 inline bool BltIsValueTest(int n) { return n == BLT_ISNUMBER || n == BLT_ISSTRING || n == BLT_ISERROR; }
+// ISBLANK and ISNA: tests of one cell, given a range's cells one by one.
+inline bool BltIsCellTest(int n) { return n == BLT_ISBLANK || n == BLT_ISNA; }
 // The built-ins of single values that take a range or an array element by element
 // in the arguments of a function that takes arrays, one call per element: the
-// mathematics, date and text functions, the tests of a value's kind, AND of two
-// values and the workbook's hidden ones of single values. Those that take ranges, or
-// walk arrays themselves, are left out.
+// financial, mathematics, date and text functions, the tests of a value or a cell,
+// AND of two values and the workbook's hidden ones of single values. Those that take
+// ranges, or walk arrays themselves, are left out.
 inline bool BltLiftsElements(int n) {
   if (n < 0 || n >= SS_BUILTINS) return false;
   switch (n) {
     case 23: case 24: case 25: case 26: case 28: case 29: case 30: case 31: case 32:   // ABS .. LOG
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48:   // SIN .. TANH
     case 143:                                                                          // PRODUCT
+    case 3: case 6: case 12:                                                           // NPV, IRR, MIRR
     case BLT_XLMOD: case BLT_XLINT: case BLT_XLSIGN: case BLT_XLAND: case BLT_XLOR: case BLT_XLINDIRECT:
     case BLT_XLCOUNT: case BLT_XLCOUNTA:
       return false;
@@ -108,8 +111,8 @@ inline bool BltLiftsElements(int n) {
   const int category = BltCategory(n), cls = BltClass(n);
   if (cls != BCLASS_PLAIN && cls != BCLASS_STRING) return false;
   if (n >= BLT_XLLT && n <= BLT_XLNE) return false;
-  if (BltIsValueTest(n) || n == BLT_AND) return true;
-  return category == 2 || category == 5 || category == 7 || n >= BLT_FIRST_HIDDEN;
+  if (BltIsValueTest(n) || BltIsCellTest(n) || n == BLT_AND) return true;
+  return category == 1 || category == 2 || category == 5 || category == 7 || n >= BLT_FIRST_HIDDEN;
 }
 
 // ---- the function registry ---------------------------------------------------------

@@ -264,6 +264,7 @@ TEST(MathBuiltins, OneCellArraysOverBlanksAndTexts) {
   b.put("E1", "=1/0");
   b.put("E2", "5");
   b.put("E3", "x");
+  b.put("E4", "=NA()");
   const struct {
     const char* formula;
     double want;
@@ -275,6 +276,8 @@ TEST(MathBuiltins, OneCellArraysOverBlanksAndTexts) {
       {"=XLCOUNT(IF(A1..A6>0,A1..A6))", 3},         {"=SUM(A1..A6>0)", 5},   // the blank is 0
       {"=SUM(LENGTH(D1..D3&\"s\"))", 14},           {"=MAX(IF(A1..A6<0,A1..A6))", 0},
       {"=SUM(IF(XLAND(1,1),A1..A6))", 35},          {"=SUM(AND(A1..A6>5,1))", 4},   // texts above numbers
+      {"=SUM(ISBLANK(A1..A6)*1)", 1},               {"=SUM(ISNA(E1..E4)*1)", 1},
+      {"=SUM(SLN({100,200}, 0, 2))", 150},
   };
   for (const auto& c : cases) b.expect(c.formula, {{c.want}});
 }

@@ -5,7 +5,7 @@ rates: Excel's annuities at rate 0 and at a rate, nested calls of them, comparis
 ranges (case apart) inside SUMPRODUCT, SIGN and TRUNC. counts: COUNT and COUNTA over
 error cells, and one-cell arrays over blanks, texts and LEN (IF without its else inside
 SUM, AVERAGE, MIN, MAX and COUNT, ISNUMBER and ISTEXT over a range, LEN of a range and
-of a range joined to a text). LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
+of a range joined to a text, ISBLANK and SLN of a range). LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
 import os, re, sys
 from xml.sax.saxutils import escape
 
@@ -23,13 +23,13 @@ def rates():
 
 def counts():
     cells = {'A1': 10, 'A3': 'abc', 'A4': 20, 'A5': '12', 'A6': 5, 'D1': 'pear', 'D2': 'fig', 'D3': 'kiwi',
-             'E1': '=1/0', 'E2': 5, 'E3': 'text', 'E4': '=NA()'}
+             'E1': '=1/0', 'E2': 5, 'E3': 'text', 'E4': '=NA()', 'F1': 100, 'F2': 200}
     return cells, [
         'COUNT(E1:E3)', 'COUNTA(E1:E3)', 'COUNT(E1:E4)', 'COUNTA(E1:E4)', 'COUNT(A1:A6,E1:E3)', 'COUNTA(A1:A6)',
         '{SUM(IF(ISNUMBER(A1:A6),A1:A6))', '{AVERAGE(IF(A1:A6>0,A1:A6))', '{SUM(LEN(D1:D3))', '{MAX(LEN(D1:D3))',
         '{MIN(IF(A1:A6>0,A1:A6))', '{SUM(IF(ISNUMBER(A1:A6),1,0))', '{SUM(IF(ISTEXT(A1:A6),1,0))',
         '{COUNT(IF(A1:A6>0,A1:A6))', '{SUM(LEN(A1:A6&"x"))', '{MAX(IF(A1:A6<0,A1:A6))',
-        '{AVERAGE(IF(ISNUMBER(A1:A6),A1:A6*2))',
+        '{AVERAGE(IF(ISNUMBER(A1:A6),A1:A6*2))', '{SUM(IF(ISBLANK(A1:A6),1,0))', '{SUM(SLN(F1:F2,0,2))',
     ]
 
 path = sys.argv[1] if len(sys.argv) > 1 else 'rates.fods'
