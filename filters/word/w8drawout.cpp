@@ -3,6 +3,7 @@
 #include "w8drawout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "w6global.h"
 #include "w6pap.h"
 #include "w6pic.h"
+#include "w6sep.h"
 #include "w6picout.h"
 #include "w6write.h"
 #include "wpbead.h"
@@ -440,8 +442,45 @@ int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8S
   return -1;
 }
 
+namespace {
+
+// The frame margins (mils) that keep the text off the side of a shape that Word
+// leaves empty: a square or tight wrap (wr 2 or 4) on the left only, the right
+// only or the larger side only (wrk 1, 2, 3), in the column of the anchor's
+// section that holds the shape. The margin reaches the column's edge, a point
+// past it so that no sliver is left to take text. Sides within a point of each
+// other count as equal, and the text then runs on the left, as LibreOffice prints
+// it.
+void wrapSideMargins(FilterGlobal* g, const FSPA& s, int32_t cp, int32_t* left, int32_t* right) {
+  *left = *right = 0;
+  if ((s.wr != 2 && s.wr != 4) || s.wrk < 1 || s.wrk > 3 || cp < 0 || cp >= static_cast<int32_t>(g->fib.ccpText))
+    return;
+  const W6SedTable& t = g->sedTable;
+  int k = 0;
+  while (k + 1 < t.count && static_cast<size_t>(k) + 1 < t.cps.size() && t.cps[static_cast<size_t>(k) + 1] <= cp) ++k;
+  SEP sep;
+  W6ConstructSep(g, &sep, k < t.count ? &t.entries[static_cast<size_t>(k)] : nullptr, nullptr);
+  const int64_t columns = int64_t{sep.ccolM1} + 1, gap = sep.dxaColumns;
+  const int64_t area = int64_t{sep.xaPage} - sep.dxaLeft - sep.dxaRight - sep.dzaGutter;
+  const int64_t width = (area - (columns - 1) * gap) / columns;
+  if (width <= 0) return;
+  // The shape's sides from the left of the text area (a column reference is its own
+  // column's), and the column they lie in.
+  const int64_t shift = s.bx == 1 ? -(int64_t{sep.dxaLeft} + sep.dzaGutter) : 0;
+  const int64_t x0 = s.xaLeft + shift, x1 = s.xaRight + shift;
+  const int64_t column = s.bx == 2 ? 0 : std::clamp<int64_t>((x0 + x1) / 2 / (width + gap), 0, columns - 1);
+  const int64_t columnLeft = column * (width + gap);
+  const int64_t leftSide = x0 - columnLeft, rightSide = columnLeft + width - x1;
+  constexpr int64_t kPoint = 20;
+  const bool textLeft = s.wrk == 1 || (s.wrk == 3 && leftSide + kPoint >= rightSide);
+  const int64_t empty = std::max<int64_t>(textLeft ? rightSide : leftSide, 0) + kPoint;
+  (textLeft ? *right : *left) = W6Mils(static_cast<int32_t>(std::min<int64_t>(empty, INT32_MAX)));
+}
+
+}  // namespace
+
 void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* picture, const W6Papx* holder,
-                  const WpBorderGroup* border) {
+                  const WpBorderGroup* border, int32_t cp) {
   auto* para = static_cast<EdParagraphBead*>(EDBeadAlloc(g->doc, ED_PARAGRAPH));
   if (holder) {
     PAP pap;
@@ -466,10 +505,14 @@ void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* pict
   if (picture && !fr.v.height) fr.v.height = picture->height;
   fr.v.xpos = W6Mils(s.xaLeft);
   fr.v.ypos = W6Mils(s.yaTop);
+  int32_t left = 0, right = 0;
+  wrapSideMargins(g, s, cp, &left, &right);
+  fr.v.leftFrameMargin = std::max(fr.v.leftFrameMargin, left);
+  fr.v.rightFrameMargin = std::max(fr.v.rightFrameMargin, right);
   AddBeadP(g, para);
 }
 
-int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const W8ShapeEntry* entry) {
+int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const W8ShapeEntry* entry, int32_t cp) {
   const TextBoxTable& boxes = header ? g->headerTextBoxes : g->textBoxes;
   const W6Fib& f = g->fib;
   int32_t p = boxes.cps[static_cast<size_t>(index)], q = boxes.cps[static_cast<size_t>(index) + 1];
@@ -487,7 +530,7 @@ int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const 
   W6StoryParagraphs paragraphs;
   paragraphs.last = 2;
   if (!g->rows.rowStarted)
-    paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder, &border); };
+    paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder, &border, cp); };
   // The box's text closes with a mark of its own after its last paragraph's: the
   // one position left there gives no paragraph (a last paragraph of one letter is
   // still the box's), unless it is all the box holds, whose frame is still drawn.
@@ -545,7 +588,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
     FSPA shape = withShapeReferences(g, *s, e);
     if (inLine) shape.wr = 2;
     FrameInParagraph frame(g);
-    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), shape, box, e))
+    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), shape, box, e, cp))
       InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
     else if (framed)
       frame.written();
@@ -568,7 +611,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   FrameInParagraph frame(g);
   ++g->frameDepth;
   W6InsertConvertedPicture(g, std::move(converted), w, h);
-  AddFramePara(g, withShapeReferences(g, *s, e), nullptr, nullptr, &border);
+  AddFramePara(g, withShapeReferences(g, *s, e), nullptr, nullptr, &border, cp);
   --g->frameDepth;
   frame.written();
   return 0;

@@ -28,12 +28,15 @@ bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, i
 void ReadEscherForTextbox(FilterGlobal* g, const W8ShapeEntry& entry, WpBorderGroup* border);
 // A paragraph bead with the anchor's frame: size, position, references, wrap and
 // the border when given, over the paragraph properties of the holder when given.
+// With the anchor's position in the main text (cp), a shape that Word wraps on one
+// side only keeps the text off the other.
 void AddFramePara(FilterGlobal* g, const FSPA& shape, const W6ConvertedPicture* picture, const W6Papx* holder,
-                  const WpBorderGroup* border);
+                  const WpBorderGroup* border, int32_t cp = -1);
 // Writes the text of the shape's text box (its index in the story's table) as
 // paragraphs each followed by a frame paragraph; 1 when the text is not in the
-// file's pieces. The shape's entry, when found, gives the frames' border.
-int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const W8ShapeEntry* entry);
+// file's pieces. The shape's entry, when found, gives the frames' border; cp is
+// the anchor's position.
+int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index, const W8ShapeEntry* entry, int32_t cp = -1);
 // The text-box story's text from cpStart to cpEnd (a header box's positions
 // after the main boxes') as a new graphics text box of the conversion: a text run
 // per character run in its attributes, the first paragraph's justification the

@@ -353,10 +353,13 @@ TEST(WordPage, ATableWiderThanItsColumnKeepsWithinIt) {
     }
 }
 
-// The left and right edge (points) of what is printed in colour on the first page
-// of a PostScript file between two heights (points from the page's top), as
-// ghostscript draws it at 72 dpi; {-1, -1} when nothing is.
-std::pair<int, int> colouredSpan(const std::string& ps, double top, double bottom) {
+// Where a picture is: the edges (points from the page's top left) of what is
+// printed in colour on the first page of a PostScript file between two heights, as
+// ghostscript draws it at 72 dpi; all -1 when nothing is.
+struct Extent {
+  int left = -1, top = -1, right = -1, bottom = -1;
+};
+Extent colouredExtent(const std::string& ps, double top, double bottom) {
   const Ran r = sh("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -dFirstPage=1 -dLastPage=1 -sOutputFile=- " +
                    q(ps));
   const std::string& d = r.out;
@@ -372,17 +375,19 @@ std::pair<int, int> colouredSpan(const std::string& ps, double top, double botto
   }
   ++at;
   const int width = fields[0], height = fields[1];
-  std::pair<int, int> span{-1, -1};
+  Extent e;
   for (int y = std::max(int(top), 0); y < std::min(int(bottom), height); ++y)
     for (int x = 0; x < width; ++x) {
       const size_t p = at + (size_t(y) * size_t(width) + size_t(x)) * 3;
-      if (p + 3 > d.size()) return span;
+      if (p + 3 > d.size()) return e;
       const auto c = [&](int i) { return static_cast<unsigned char>(d[p + size_t(i)]); };
       if (std::max({c(0), c(1), c(2)}) - std::min({c(0), c(1), c(2)}) <= 12) continue;
-      span.first = span.first < 0 ? x : std::min(span.first, x);
-      span.second = std::max(span.second, x);
+      e.left = e.left < 0 ? x : std::min(e.left, x);
+      e.right = std::max(e.right, x);
+      if (e.top < 0) e.top = y;
+      e.bottom = y;
     }
-  return span;
+  return e;
 }
 
 // A picture anchored to a paragraph of its own in a table cell stands where its
@@ -411,9 +416,45 @@ TEST(WordPage, APictureInATableCellStandsWhereItsAnchorPlacesIt) {
     const auto above = find(c.above), below = find(c.below);
     ASSERT_NE(above, runs.end());
     ASSERT_NE(below, runs.end());
-    const std::pair<int, int> span = colouredSpan(kw + ".ps", above->baseline + 4, below->baseline - 12);
-    EXPECT_NEAR(span.first, c.left, 3);
-    EXPECT_NEAR(span.second, c.right, 3);
+    const Extent picture = colouredExtent(kw + ".ps", above->baseline + 4, below->baseline - 12);
+    EXPECT_NEAR(picture.left, c.left, 3);
+    EXPECT_NEAR(picture.right, c.right, 3);
+  }
+}
+
+// Pictures that Word wraps on one side only (square wrapping, its anchor record's
+// wrap side): the text beside each runs on that side alone, as LibreOffice prints
+// it: on the larger side with the picture 2 cm and 12 cm from the column's left
+// and on the left with it centred (the sides equal, as long-L3's Para81), on the
+// left only and on the right only. The text ran on both sides of every one.
+TEST(WordPage, APictureWrappedOnOneSideHasTheTextBesideItOnThatSide) {
+  Work w;
+  const std::string kw = w.filtered("wrapside.doc");
+  const std::vector<Work::Run> runs = w.runs(kw);
+  const bool textLeft[] = {false, true, true, true, false};
+  const auto start = [&](int i) {
+    const std::string name = "Case" + std::to_string(i) + " ";
+    return std::find_if(runs.begin(), runs.end(),
+                        [&](const Work::Run& r) { return r.text.find(name) != std::string::npos; });
+  };
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const auto first = start(i), next = start(i + 1);
+    ASSERT_NE(first, runs.end());
+    const Extent picture =
+        colouredExtent(kw + ".ps", first->baseline - 14, next == runs.end() ? 842 : next->baseline - 14);
+    ASSERT_GE(picture.left, 0);
+    int beside = 0;
+    for (const Work::Run& r : runs) {
+      if (r.baseline < picture.top + 12 || r.baseline > picture.bottom) continue;
+      ++beside;
+      if (textLeft[i]) {
+        EXPECT_LE(r.right, picture.left + 1) << r.text;
+      } else {
+        EXPECT_GE(r.left, picture.right - 1) << r.text;
+      }
+    }
+    EXPECT_GE(beside, 3);
   }
 }
 
