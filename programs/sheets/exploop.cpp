@@ -209,6 +209,7 @@ void documentRecord(const std::string& line) {
     return;
   }
   if (L->secondPass && (destSS == DEST_XLS || destSS == DEST_WK3)) return;
+  if (ObjectLeftOut(line, linecount)) return;
   char name[61], coord[21];
   if (std::sscanf(s, "Named Range, Name: .%60[^.]. Coordinate: %20s", name, coord) == 2) {
     RangeRecord r;
@@ -570,9 +571,11 @@ bool cellLine(std::string& line) {
   if (formula) {
     // A formula waiting on an error is that error, for every writer (in both passes
     // of the writers that read the dump twice).
+    // An empty value is the empty text the import writes so.
     const std::string state = formulaValue(value);
-    if (ErrorValueOfState(state.c_str())) {
-      const std::string resolved = ErrorStateOfFormula(sheet, row, col, state, value + state.size());
+    const char* error = ErrorValueOfState(state.c_str());
+    if (error || state.empty()) {
+      const std::string resolved = error ? ErrorStateOfFormula(sheet, row, col, state, value + state.size()) : "\"\"";
       const size_t at = size_t(value - line.data());
       line.replace(at, state.size(), resolved);
       value = line.data() + at;

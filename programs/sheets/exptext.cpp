@@ -13,6 +13,8 @@
 #include "attrstr.h"
 #include "expnum.h"
 #include "imputil.h"
+#include "sheetexp.h"
+#include "strfl.h"
 #include "xlt.h"
 
 namespace expo {
@@ -93,6 +95,8 @@ bool IsSignificant(const std::string& line) { return !line.empty() && line[0] !=
 int NextDumpLine(FILE* stream, std::string& buffer) {
   std::string raw;
   while (filt_xfgets(raw, stream, 80)) {
+    // Every logical line counts, as the reports name lines by their number.
+    ++linecount;
     buffer = DecodeDumpLine(raw);
     if (IsSignificant(buffer)) return 1;
   }
@@ -504,6 +508,31 @@ std::string ErrorStateOfFormula(int sheet, int row, int col, const std::string& 
 }
 
 void ForgetErrorStates() { errorCells.clear(); }
+
+namespace {
+std::string objectName;
+}  // namespace
+
+bool ObjectLeftOut(const std::string& line, int lineNumber) {
+  static const char start[] = "Graphic Obj Start: ~";
+  if (line.compare(0, sizeof start - 1, start) == 0) {
+    const size_t end = line.find('~', sizeof start - 1);
+    objectName = line.substr(sizeof start - 1, end == std::string::npos ? std::string::npos : end - (sizeof start - 1));
+    return true;
+  }
+  char corner[64];
+  double x = 0, y = 0;
+  if (std::sscanf(line.c_str(), "Top Corner %63s xoff = %lf yoff = %lf", corner, &x, &y) != 3) return false;
+  RangeRecord r;
+  const bool cell = filtPrsCell(corner, &r) != 0;
+  std::string shown = corner;
+  if (const size_t colon = shown.find(':'); colon != std::string::npos) shown[colon] = '!';
+  char text[400];
+  std::snprintf(text, sizeof text, QuickGetStr(28705), objectName.empty() ? "?" : objectName.c_str(), shown.c_str());
+  Ermsg(text, lineNumber, cell ? r.first.row + 1 : 0, cell ? r.first.col + 1 : 0);
+  objectName.clear();
+  return true;
+}
 
 int GetHidFromVis(const int* visible, unsigned char* hidden, int count, int limit) {
   bool marked[704] = {};

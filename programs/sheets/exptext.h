@@ -33,7 +33,8 @@ bool DumpLineIsPlain(const std::string& line);
 // Whether the decoded line is to be read: its first character is neither the end
 // nor a blank.
 bool IsSignificant(const std::string& line);
-// The next significant decoded line with line length 80; 1, or 0 at the end.
+// The next significant decoded line with line length 80; 1, or 0 at the end. Each
+// logical line read, significant or not, counts in linecount.
 int NextDumpLine(FILE* stream, std::string& buffer);
 // 1 when a "(" occurs among the first five characters.
 int IsCellLine(const char* line);
@@ -124,6 +125,10 @@ extern std::vector<NamedRange> NamedRanges;
 // again when the same cell is read a second time.
 std::string ErrorStateOfFormula(int sheet, int row, int col, const std::string& state, const char* formula);
 void ForgetErrorStates();
+// The dump's graphic objects (charts, pictures, drawings), which no target holds: a
+// line that starts one gives its name, its top corner names it in the run's report
+// (line of the dump). True when the line was one of the two.
+bool ObjectLeftOut(const std::string& line, int lineNumber);
 // The names a target of one sheet leaves out, in capitals: each stands for cells of a
 // later sheet.
 extern std::vector<std::string> LaterSheetNames;

@@ -270,7 +270,7 @@ void LOTreportValueKept(const char* formula, int row, int col) {
   if (const size_t end = shown.find('\n'); end != std::string::npos) shown.resize(end);
   char message[600];
   std::snprintf(message, sizeof message, QuickGetStr(28702), shown.c_str());
-  Ermsg(message, linecount, row, col);
+  Ermsg(message, linecount, row + 1, col + 1);
 }
 
 void LOTformula(const uint8_t* code, double value, int length, int failure, const char* text, int kind,

@@ -48,7 +48,8 @@ void LOTlabel(uint8_t prefix, const char* text);
 // result when kind is 3, and the run names it.
 void LOTformula(const uint8_t* code, double value, int length, int failure, const char* text, int kind,
                 const char* textResult = nullptr);
-// The run's report of a formula the worksheet cannot hold.
+// The run's report of a formula the worksheet cannot hold, at its cell (row and
+// column from 0).
 void LOTreportValueKept(const char* formula, int row, int col);
 void LOTcellout(uint8_t* out, const RangeCorner& ref);
 void LOTrangeout(uint8_t* out, const RangeRecord& range);

@@ -49,7 +49,8 @@ extern const char* const DefaultTypefaces[3];
 // after per-line reports ends with 27885, the count and the first report.
 [[noreturn]] void EXIT_Errno(int code, const char* text);
 // The per-line report of a malformed dump line: printed with -L (not for SYLK),
-// counted always, so that the error file tells of every line left out.
+// counted always, so that the error file tells of every line left out. The row and
+// the column count from 1, as the cell's name does (0 for a line of no cell).
 void Ermsg(const char* text, int line, int row, int column);
 void InitSymbols();
 // The target opened for writing: a new file beside it (as the safe-save helper

@@ -59,7 +59,7 @@ void reportStandIn(unsigned char lost, int row, int col) {
   if (!lost) return;
   char text[400];
   std::snprintf(text, sizeof text, QuickGetStr(28696), lost);
-  Ermsg(text, linecount, row, col);
+  Ermsg(text, linecount, row + 1, col + 1);
 }
 
 // A cell record body of its coordinate and the bytes; cut to the record buffer.

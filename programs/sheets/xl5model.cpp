@@ -504,7 +504,7 @@ void DoFontTable(FILE* stream) {
   SSEXP.typefaces.assign(1, "Helvetica");
   std::string line;
   size_t n = 0;
-  while (filt_xfgets(line, stream, 80) && line != "END TYPEFACE TABLE") {
+  while (filt_xfgets(line, stream, 80) && ++linecount && line != "END TYPEFACE TABLE") {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     if (n >= 256) continue;
     if (n < SSEXP.typefaces.size()) SSEXP.typefaces[n] = line;
@@ -515,7 +515,7 @@ void DoFontTable(FILE* stream) {
 
 void DoLoadPlatesTable(FILE* stream) {
   std::string line;
-  while (filt_xfgets(line, stream, 80) && line != "END SHEETS TABLE") {
+  while (filt_xfgets(line, stream, 80) && ++linecount && line != "END SHEETS TABLE") {
     std::vector<char> letters(line.size() + 1);
     char name[65];
     if (std::sscanf(line.c_str(), "Sheet %s ~%64[^~]~", letters.data(), name) != 2) return;
@@ -627,6 +627,9 @@ void DoNonCellLine(FILE* stream, const std::string& line) {
         SSEXP.defaultNumberStyle = (code & 0x0F00) == 0x0B00 ? 0x020F : code;
       }
       return;
+    case 'G':
+      ObjectLeftOut(line, linecount);
+      return;
     case 'F':
     case 'H':
       if (std::sscanf(s, "Formula: %d", &n) == 1) return PutShForm(n, LastFormula.c_str(), LastRng);
@@ -678,6 +681,7 @@ void DoNonCellLine(FILE* stream, const std::string& line) {
       if (line == "TYPEFACE TABLE") return DoFontTable(stream);
       double x = 0, y = 0;
       if (std::sscanf(s, "Top Corner %s xoff = %lf yoff = %lf", text.data(), &x, &y) == 3) {
+        ObjectLeftOut(line, linecount);
         if (SSEXP.notExported.empty())
           SSEXP.notExported = "Object(s) at the following locations were not exported from Corvexware: ";
         appendCut(SSEXP.notExported, std::string(text.data()) + ", ", kNotExported);
@@ -814,6 +818,7 @@ void DoCellLine(const std::string& line) {
       } else {
         c->kind = XC_NUMBER;
         c->value = V;
+        c->booleanResult = (style.style & 0x0F00) == 0x0100 && style.style >= 0;
         // A date keeps its time of day, as every other target writes it.
         if ((style.style & 0x0F00) == 0x0800 && style.style >= 0) {
           if (N > 59 && !SSEXP.dateStandard) N += 1;
@@ -825,7 +830,13 @@ void DoCellLine(const std::string& line) {
       c->hasValue = true;
     } else {
       const char* after = nullptr;
-      if (*V == '"') {
+      if (V[0] == ' ' && V[1] == ' ') {
+        // No value: the empty text the import writes so.
+        after = V;
+        c->kind = XC_FORMULA_TEXT;
+        c->value.clear();
+        c->textResult = true;
+      } else if (*V == '"') {
         std::string content;
         after = getStrVal(V, content);
         if (!after) after = lineEnd;
@@ -884,7 +895,6 @@ void KvToXL5(FILE* stream, const char* target) {
   filtLinesStart(stream);
   std::string line;
   while (NextDumpLine(stream, line)) {
-    ++linecount;
     if (IsCellLine(line.c_str())) DoCellLine(line);
     else DoNonCellLine(stream, line);
   }

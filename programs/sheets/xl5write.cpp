@@ -372,6 +372,12 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
     const char* text = c.textResult ? c.value.c_str() : nullptr;
     const int error = c.hasValue ? std::max(XlsResultErrorCode(c.value, true), XlsResultErrorCode(c.value, false)) : 0;
     const int result = c.textResult ? 2 : error ? error : c.booleanResult && c.hasValue ? 1 : 0;
+    // A value written without its formula, of its kind: a text, a logical, a number.
+    auto keptValue = [&] {
+      if (text) Xls5Write_Label(row.row, c.col, xf, c.value);
+      else if (c.booleanResult) XlsBoolErr(row.row, c.col, xf, value != 0);
+      else XlsNumber(row.row, c.col, xf, value);
+    };
     // A cell inside an array formula whose anchor came before points at the anchor
     // with its value.
     const XlsArrayEntry* member =
@@ -387,7 +393,7 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
     switch (c.kind) {
       case XC_NUMBER:
         record();
-        if (c.hasValue) XlsNumber(row.row, c.col, xf, value);
+        if (c.hasValue) keptValue();
         else XlsBlank(row.row, c.col, xf);
         break;
       case XC_LABEL:
@@ -406,7 +412,7 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
           if (range.last.row < range.first.row) range.last = range.first;
           KvToXLSFormula(row.row, c.col, formula, text ? 0.0 : value, xf, text, &range, result, false, 0, 0);
         } else {
-          XlsNumber(row.row, c.col, xf, value);
+          keptValue();
         }
         break;
       }
@@ -415,8 +421,7 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
         const ShForm* s = GetShForm(std::atoi(formula));
         if (!s) {
           // Never registered: the cell keeps its value.
-          if (text) Xls5Write_Label(row.row, c.col, xf, c.value);
-          else XlsNumber(row.row, c.col, xf, value);
+          keptValue();
           break;
         }
         LotRowOffset = row.row - s->row;
@@ -563,7 +568,7 @@ void Xls5Write_Label(int row, int col, int xf, const std::string& text) {
     shown = &warning;
     char message[400];
     std::snprintf(message, sizeof message, QuickGetStr(28697), int(std::min(text.size(), size_t(0xFFFF))));
-    Ermsg(message, W.line, row, col);
+    Ermsg(message, W.line, row + 1, col + 1);
   }
   WriteINTELShort(B, row);
   WriteINTELShort(B + 2, col);

@@ -354,7 +354,7 @@ int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, 
     if (copied) why += " " + copiedNote(baseRow, baseCol);
     char message[600];
     std::snprintf(message, sizeof message, QuickGetStr(28702), why.c_str());
-    Ermsg(message, rev5 ? Xls5CurrentLine() : linecount, row, col);
+    Ermsg(message, rev5 ? Xls5CurrentLine() : linecount, row + 1, col + 1);
     if (resultKind == 2) {
       if (rev5) Xls5Write_Label(row, col, xf, stringValue ? stringValue : "");
       else KvToXLSLabel(row, col, xf, stringValue);

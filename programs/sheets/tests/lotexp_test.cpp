@@ -183,7 +183,7 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
   // The cells left out (past the worksheet's reach, on the second sheet) are told
   // in the error file, and so is the formula the worksheet cannot hold, which
   // keeps its value.
-  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 5, the first on line 5 (row 0, column 1): "
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 5, the first on line 5 (row 1, column 2): "
                                   "The formula POWER(A1,2) has no form in the target: the cell keeps its value");
   const std::string out = ReadAll(dir / "out.wk1");
   EXPECT_EQ(out.find("POWER"), std::string::npos);
@@ -253,7 +253,7 @@ TEST(ExportLotusGnumeric, EngineFormulasReadBackWithTheirValues) {
   ASSERT_EQ(DumpPellum(s.ctx, 5.0, (dir / "doc.ks").c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0), 0);
   RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "doc.ks", "-l", dir / "out.wk1"});
   ASSERT_EQ(run.status, 0) << run.err;
-  ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 7, column 1): "
+  ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 8, column 2): "
                                   "The formula E30#XOR#E31 has no form in the target: the cell keeps its value");
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.wk1", dir / "back.csv"}), 0);
   const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
@@ -546,11 +546,11 @@ TEST(ExportLotusWks2csv, FormulasWithoutAWorksheetFormKeepTheirValues) {
       {"A!A1: 1\nA!A2: 2\nA!A3: 3\nA!B1: 4\nA!B2: 5\nA!B3: 6\n"
        "A!C1; 32  ~A:C1..A:C1~  =SUM(A:A1..A:A3*A:B1..A:B3)\nA!C2; 1  +XLAND(A:A1..A:A3)\n"
        "A!C3; 1  +XLAND(A:A1,A:B1)\n",
-       "2, the first on line 10 (row 0, column 2): The formula SUM(A:A1..A:A3*A:B1..A:B3)",
+       "2, the first on line 10 (row 1, column 3): The formula SUM(A:A1..A:A3*A:B1..A:B3)",
        "Col1,Col2,Col3\n\"1\",\"4\",\"32\"\n\"2\",\"5\",\"1\"\n"
        "\"3\",\"6\",\"=IF(And((A2);(B2));true();false())\"\n\n"},
       {"('||) A!A1: a-b\nA!B1; 2  +XLFIND(\"-\",A:A1)\nA!C1; 1  +FIND(\"-\",A:A1)\n",
-       "1, the first on line 6 (row 0, column 2): The formula FIND(\"-\",A:A1)",
+       "1, the first on line 6 (row 1, column 3): The formula FIND(\"-\",A:A1)",
        "Col1,Col2,Col3\n\"a-b\",\"=(Find(\"\"-\"\";A2;0)+1)\",\"1\"\n\n"},
   };
   TempDir dir;

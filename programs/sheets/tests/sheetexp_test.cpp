@@ -1231,4 +1231,45 @@ TEST(ExportProgram, DatesAreOneSerialInEveryTextTarget) {
   }
 }
 
+
+// The error file names a report's cell by its row and column counted from 1, as the
+// cell's name counts them, from every writer: C2 is row 2, column 3 (the formula
+// writers counted from 0, the checks of the dump's lines from 1).
+TEST(ExportProgram, ReportsCountRowsAndColumnsFromOne) {
+  TempDir dir;
+  const struct {
+    const char* option;
+    const char* cell;  // a line of C2 the target cannot take whole
+  } targets[] = {{"-l", "+FOO(1)"}, {"-3", "+FOO(1)"}, {"-x5", "+FOO(1)"}, {"-x4", "+FOO(1)"}, {"-x3", "+FOO(1)"},
+                 {"-s", "+B:A1"}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.option);
+    const std::string dump = std::string(kHead) + "Bottom Right Corner B:C2\n(Gf||) A!A1: 1\n(Gf||) A!C2; 1  " + t.cell + "\n";
+    ExportRun r = exportDump(dir, dump, {t.option, "@"}, "out");
+    ASSERT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_NE(r.error.find("the first on line 5 (row 2, column 3): "), std::string::npos) << r.error;
+  }
+}
+
+
+// A chart of the dump (LibreOffice's lochart.xls through the Excel filter) is one
+// no target holds: every writer names it in the error file at its top corner, where
+// each left it out without a word.
+TEST(ExportProgram, GraphicObjectsLeftOutAreNamed) {
+  TempDir dir;
+  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY,
+                              std::string(KV_SHEETS_DATA) + "/lochart.xls", dir / "in.ks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(ReadAll(dir / "in.ks").find("Graphic Obj Start: ~Chart 1~"), std::string::npos);
+  for (const char* option : {"-x5", "-x4", "-x3", "-s", "-l", "-3", "-d", "-V", "-A"}) {
+    SCOPED_TRACE(option);
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option + (dir / "out")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadAll(dir / "err").find("(row 3, column 2): The object Chart 1 at A!B3 is one no target of the program "
+                                        "holds: it is left out"),
+              std::string::npos)
+        << ReadAll(dir / "err");
+  }
+}
+
 }  // namespace

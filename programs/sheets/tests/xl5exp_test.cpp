@@ -466,7 +466,7 @@ TEST(ExcelWorksheet, Biff3And4Records) {
   for (const char* option : {"-x3", "-x4"}) {
     Converted c = convert(dir, dump, option);
     ASSERT_EQ(c.run.status, 0) << c.run.err;
-    ASSERT_EQ(c.err, "27885\nDump lines were not converted: 1, the first on line 12 (row 0, column 2): The formula "
+    ASSERT_EQ(c.err, "27885\nDump lines were not converted: 1, the first on line 12 (row 1, column 3): The formula "
                      "FOO(1) (FOO) has no form in the target: the cell keeps its value")
         << option;
     const std::string b = c.book;
@@ -560,7 +560,7 @@ TEST(ExcelReadersGnumeric, EngineBooksReadBackWithTheirValues) {
     ASSERT_EQ(run.status, 0) << run.err;
     // The workbook moves the 300-character text of A5 into a note, and says so.
     if (std::string(option) == "-x5") {
-      ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 136 (row 4, column 0): "
+      ASSERT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 142 (row 5, column 1): "
                                       "A text of 300 characters is longer than a cell holds: it is moved into the cell's note");
     } else {
       // The worksheet holds the first sheet: the second sheet's cells are left out,
@@ -753,6 +753,37 @@ TEST(ExcelReadersXlrd, TimesOfDayErrorsAndTextResults) {
   EXPECT_EQ(rd.out, theirs.out);
 }
 
+// A logical, a constant or a formula's value kept without its formula, is a logical
+// in every Excel writer, and the empty text result the import writes as no value is
+// an empty text (empty.xls's IF(A1>2,"x","") through sheetimp -x), where -x5 wrote
+// the number 1 and all three the number 0.
+TEST(ExcelReadersXlrd, LogicalsAndEmptyTextsKeepTheirKinds) {
+  if (runTool({"/usr/bin/python3", "-c", "import xlrd"}) != 0) GTEST_SKIP() << "no python3-xlrd";
+  TempDir dir;
+  RunResult run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks",
+                              "-x" + std::string(KV_SHEETS_DATA) + "/empty.xls"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string dump = ReadAll(dir / "in.ks");
+  ASSERT_NE(dump.find("A!B1;   =IF(A:A1>2,\"x\",\"\")"), std::string::npos) << dump;
+  // A logical constant, and a logical formula of no form in the target.
+  const size_t row2 = dump.find('\n', dump.find("A!D1;")) + 1;
+  dump.insert(row2, "(Bf|TF1,P10,|) A!A2: 1\n(Bf|TF1,P10,|) A!B2; 0  =FOO(1)>2\n");
+  WriteFile(dir / "in.ks", dump);
+  WriteFile(dir / "rd.py",
+            "import sys, xlrd\n"
+            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "print(' '.join('%s:%r' % (xlrd.sheet.ctype_text[s.cell_type(r, c)], s.cell_value(r, c))"
+            " for r in range(s.nrows) for c in range(s.ncols)))\n");
+  for (const char* option : {"-x5", "-x4", "-x3"}) {
+    SCOPED_TRACE(option);
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", option + (dir / "out.xls")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    RunResult rd = RunProgram({"/usr/bin/python3", dir / "rd.py", dir / "out.xls"});
+    ASSERT_EQ(rd.status, 0) << rd.err;
+    EXPECT_EQ(rd.out, "number:1.0 text:'' bool:1 bool:1 bool:1 bool:0 empty:'' empty:''\n");
+  }
+}
+
 // A workbook through sheetimp -x, then sheetexp -x5 to out.xls (its error file err).
 void importThenX5(TempDir& dir, const std::string& book) {
   RunResult imp = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks", "-x" + book});
@@ -795,7 +826,7 @@ TEST(ExcelReadersXlrd, LongTextsInContinuedNotes) {
   TempDir dir;
   const std::string book = std::string(KV_SHEETS_DATA) + "/l2100.xls";
   ASSERT_NO_FATAL_FAILURE(importThenX5(dir, book));
-  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 7 (row 0, column 0): "
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 1, the first on line 68 (row 1, column 1): "
                                   "A text of 2100 characters is longer than a cell holds: it is moved into the cell's note");
   WriteFile(dir / "rd.py",
             "import sys, xlrd\n"
