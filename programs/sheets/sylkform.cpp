@@ -339,7 +339,7 @@ void outop(const FNode& node, std::string* out) {
 constexpr struct {
   const char* sylk;
   const char* printed;
-} kRenames[] = {{"AVERAGE", "AVG"}, {"COUNT", "COUNT"}, {"MAX", "MAX"},     {"MIN", "MIN"},
+} kRenames[] = {{"AVERAGE", "AVG"}, {"COUNT", "XLCOUNT"}, {"COUNTA", "XLCOUNTA"}, {"MAX", "MAX"}, {"MIN", "MIN"},
                 {"STDEVP", "STD"},  {"SUM", "SUM"},     {"LOG10", "LOG"},   {"NPV", "NPV"},
                 {"NOW", "TODAY"},   {"NOT", "#NOT#"},   {"VARP", "VAR"},    {"VAR", "VARS"},
                 {"STDEV", "STDS"},  {"PMT", "PAYMT"},   {"IPMT", "IPAYMT"}, {"PPMT", "PPAYMT"},

@@ -1050,6 +1050,17 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
       }
     // The text cells of rows 1-13 as Gnumeric read them before: none is left.
     EXPECT_EQ(ReadAll(dir / "out.xls").find("UNSUPPORTED"), std::string::npos);
+    // Back from SYLK through sheetimp -s: COUNT and COUNTA keep Excel's meaning.
+    if (b.book != std::string("counts.xls")) continue;
+    run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "s.ks", "-s" + (dir / "out.slk")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunProgram({Program("kvhost"), "call", "-m", "libsheet", "-v", dir / "s.ks", "-save", dir / "src.ks",
+                      "SS_SET_CALC_OPTIONS@", data + "/tc0.kd", "+", "SS_SET_CALC_OPTIONS@", data + "/tc1.kd"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string sylk = ReadAll(dir / "src.ks");
+    for (const char* cell : {"A!L1; 1  +XLCOUNT(", "A!L2; 3  +XLCOUNTA(", "A!L3; 1  +XLCOUNT(", "A!L4; 4  +XLCOUNTA(",
+                             "A!L5; 4  +XLCOUNT(", "A!L6; 5  +XLCOUNTA("})
+      EXPECT_NE(sylk.find(cell), std::string::npos) << cell << "\n" << sylk;
   }
 }
 
