@@ -623,9 +623,9 @@ bool geWindowEvent(GE* ge, GeEventRec* ev) {
         KvFreeData(result);
         KvFreeData(args);
         GEnotifyOnNewMark(ge);
-      } else if (!(e.state & GDK_CONTROL_MASK) && !editingKey(ge, e.keyval, e.state) && e.keyval >= 0x20 &&
-                 e.keyval < 0x7F) {
-        doKeyboardEv(ge, e.keyval);
+      } else if (!(e.state & GDK_CONTROL_MASK) && !editingKey(ge, e.keyval, e.state)) {
+        // What the key types in the suite's set, one character at a time.
+        for (const char c : KvTypedText(uint32_t(e.keyval))) doKeyboardEv(ge, static_cast<unsigned char>(c));
       }
       return false;
     default:

@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 
+#include "kvunicode.h"
+#include "kvvalue.h"
 #include "kvwindow.h"
 #include "suitedirs.h"
 
@@ -83,6 +85,25 @@ bool menuLine(const std::string& line, KvKeyTable* table) {
 
 }  // namespace
 
+std::string KvTypedText(uint32_t keyval) {
+  const uint32_t ch = gdk_keyval_to_unicode(keyval);
+  // Control characters, Delete and the C1 controls type nothing.
+  if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return {};
+  if (ch < 0x100) return std::string(1, char(ch));
+  char* mapped = nullptr;
+  int kind = 0, length = 0;
+  MBunicode2kv(ch, &mapped, &kind, &length);
+  std::string text;
+  // A symbol face's character (kind 2) is typed as the text face's one it stands
+  // for, where there is one; a character with no form ("?", kind 0) types nothing.
+  if (kind == 1) text.assign(mapped, size_t(length));
+  else if (kind == 2)
+    for (int i = 0; i < length; ++i)
+      if (const unsigned char c = KvSymbolFaceInSuiteSet(static_cast<unsigned char>(mapped[i]))) text += char(c);
+  KvFree(mapped);
+  return text;
+}
+
 void KvParseKeyFile(const std::string& text, KvKeyTable* table) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -132,11 +153,12 @@ int ProcessKeyEvent(const KvKeyTable* table, const KvXEvent* event, int* isText,
       }
   // Modifier keys alone do nothing.
   if (event->keyval >= GDK_Shift_L && event->keyval <= GDK_Hyper_R) return 0;
-  const uint32_t ch = gdk_keyval_to_unicode(uint32_t(event->keyval));
-  if (!(mods & (4u | 8u)) && ch >= 0x20 && ch != 0x7F && ch < 0x100) {
-    *isText = 1;
-    text->push_back(char(ch));
-    return 1;
+  if (!(mods & (4u | 8u))) {
+    *text = KvTypedText(uint32_t(event->keyval));
+    if (!text->empty()) {
+      *isText = 1;
+      return 1;
+    }
   }
   *ring = 1;
   return 0;

@@ -44,6 +44,13 @@ const KvKeyTable* KvKeyFileTable(const char* name);
 // Parses a key file's text into the table.
 void KvParseKeyFile(const std::string& text, KvKeyTable* table);
 
+// The text a plain key types, in the suite's 8-bit set: a Latin-1 character is its
+// own code; another character takes its form there (the euro sign the character
+// 128, the em dash "--", the curly quotes their plain forms, as imported text
+// does); empty for a key that types no character or one the set has no form for.
+// Every editor's typing goes through it.
+std::string KvTypedText(uint32_t keyval);
+
 // Looks a key press up: 1 with *isText and *text set (the character in the
 // module's 8-bit form) for typed text, 1 with *command for a bound command, 0 when
 // nothing is to be done (*ring when the bell should ring).

@@ -4,8 +4,10 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <cstdio>
+#include <string>
 
 #include "kvbuiltins.h"
+#include "kvkeys.h"
 #include "kvmsgq.h"
 #include "kvtasks.h"
 #include "sshost.h"
@@ -72,21 +74,6 @@ constexpr SSKeyBinding kSheetKeys[] = {
     editor(GDK_Home, 0, 14),
 };
 
-// The character a plain key types: Latin-1 keysyms are their characters; the keypad's
-// digits and operators type theirs.
-char typedChar(uint32_t keysym) {
-  if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff)) return char(keysym);
-  if (keysym >= GDK_KP_0 && keysym <= GDK_KP_9) return char('0' + (keysym - GDK_KP_0));
-  switch (keysym) {
-    case GDK_KP_Add: return '+';
-    case GDK_KP_Subtract: return '-';
-    case GDK_KP_Multiply: return '*';
-    case GDK_KP_Divide: return '/';
-    case GDK_KP_Decimal: return '.';
-    case GDK_KP_Equal: return '=';
-    default: return 0;
-  }
-}
 constexpr SSMenuBar kSheetBar{kSheetKeys, int(std::size(kSheetKeys))};
 
 uint32_t lowerKey(uint32_t keysym) { return keysym >= GDK_A && keysym <= GDK_Z ? keysym - GDK_A + GDK_a : keysym; }
@@ -111,9 +98,10 @@ SSKeyAnswer ProcessKeyEvent(const SSMenuBar* bar, uint32_t keysym, uint32_t stat
   const bool modifierKey = keysym >= GDK_Shift_L && keysym <= GDK_Hyper_R;
   a.bell = !modifierKey && (mods & (4u | 8u)) != 0;
   if (!(mods & (4u | 8u))) {
-    if (const char c = typedChar(keysym)) {
+    const std::string typed = KvTypedText(keysym);
+    if (!typed.empty() && typed.size() < sizeof a.text) {
       a.bound = a.editKey = true;
-      a.text[0] = c;
+      typed.copy(a.text, typed.size());
     }
   }
   return a;

@@ -35,12 +35,12 @@ struct SSMenuBar {
 const SSMenuBar* KelFindMenuBar(int window);
 
 // The answer of a key's look-up.
-// A plain printable key (no Control or Alt, a Latin-1 character or a keypad digit or
-// operator) is an edit key with its text.
+// A plain printable key (no Control or Alt, one that types a character, the keypad's
+// digits and operators too) is an edit key with its text.
 struct SSKeyAnswer {
   bool bound = false;
   bool editKey = false;
-  char text[2] = "";     // the character a printable key types
+  char text[8] = "";     // what a printable key types (KvTypedText: "--" for an em dash)
   bool bell = false;     // ring the bell: the key is not bound and is no plain text key
   const SSKeyBinding* binding = nullptr;
 };

@@ -1141,6 +1141,33 @@ TEST_F(GraphicsTask, DeleteAndBackSpaceDeleteTheSelectedThings) {
   }
 }
 
+// The text tool types each character in its form of the suite's set, as the word
+// processor and the sheet do: an accented letter as itself (saved "caf^oj"), the
+// euro sign as the character 128 ("^ia"), the em dash "--", the curly quotes plain.
+TEST_F(GraphicsTask, TheTextToolTypesTheEuroDashQuotesAndAccents) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  Task r = start(x.display(), {"-v", path});
+  const std::string w = windowOf(x.display(), "drawing.kg");
+  ASSERT_FALSE(w.empty());
+  const int left = drawnWorkLeft(w, dir + "/before.png");
+  ASSERT_GT(left, 0);
+  pickTool(x.display(), w, 1);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 100) + " 250 click 1");
+  pause(300);
+  xdo(x.display(), "windowfocus --sync " + w);
+  xdo(x.display(), "type --delay 40 'cost \u20ac5 \u2014 \u201cok\u201d caf\u00e9'");
+  pause(300);
+  pickTool(x.display(), w, 0);
+  xdo(x.display(), "mousemove --window " + w + " " + std::to_string(left + 400) + " 380 click 1");
+  pause(300);
+  grab(x.display(), w, dir + "/typed.png");
+  save(x.display(), w, path);
+  stop(r);
+  std::ifstream in(path);
+  const std::string saved{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(saved.find(" .STR\n  \"cost ^ia5 -- ``ok'' caf^oj\"\n"), std::string::npos) << saved;
+}
+
 // The File menu holds Save, Save As, Print and Close: Save writes the drawn rectangle,
 // Save As the drawing under the typed name (the window then titled by it), Close ends
 // the task.

@@ -413,6 +413,13 @@ TEST(KeyBindings, TextCommandsAndTheBell) {
       {GDK_F5, 0, 1, 0, 0, "", "WP_GOTO$"}, {GDK_F6, 0, 0, 0, 1, "", ""},
       {GDK_Shift_L, 1, 0, 0, 0, "", ""}, {GDK_eacute, 0, 1, 1, 0, "\xe9", ""},
       {GDK_a, 8, 0, 0, 1, "", ""},
+      // Characters beyond Latin-1 type their form in the suite's set, a named key or
+      // one of Unicode's; one with no form there, or a control, rings.
+      {GDK_EuroSign, 0, 1, 1, 0, "\x80", ""}, {GDK_emdash, 0, 1, 1, 0, "--", ""},
+      {GDK_leftdoublequotemark, 0, 1, 1, 0, "``", ""}, {GDK_rightsinglequotemark, 0, 1, 1, 0, "'", ""},
+      {0x1002026, 0, 1, 1, 0, "...", ""},       {0x10020AC, 1, 1, 1, 0, "\x80", ""},
+      {0x100263A, 0, 0, 0, 1, "", ""},          {0x1000085, 0, 0, 0, 1, "", ""},
+      {GDK_EuroSign, 4, 0, 0, 1, "", ""},
   };
   for (const Case& c : cases) {
     KvXEvent e{};

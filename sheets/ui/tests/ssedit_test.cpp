@@ -355,6 +355,26 @@ TEST(EditWindow, KeysReachTheGridAfterTheTabBar) {
   EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
 }
 
+// A typed character beyond Latin-1 goes into the cell in its form of the suite's set:
+// the euro sign as the character 128, the em dash as "--", the curly quotes plain;
+// an accented letter as itself.
+TEST(EditWindow, TypedEuroDashQuotesAndAccentsTakeTheSuitesForms) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Task t("", numbers);
+  ASSERT_FALSE(t.window.empty());
+  clickCell(t, 0, 0);
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + t.window + " type --delay 40 'cost \u20ac5 \u2014 "
+                         "\u201cok\u201d caf\u00e9'").c_str()),
+            0);
+  t.keys("Return");
+  t.save();
+  Saved s(t.book);
+  ASSERT_TRUE(s.loaded);
+  EXPECT_EQ(s.entry("A1"), "cost \x80" "5 -- ``ok'' caf\xe9");
+  t.keys("ctrl+w");
+  EXPECT_TRUE(WIFEXITED(t.child.Wait(10)));
+}
+
 // Ctrl+S says on the status line, below the grid, what it saved: the book's path.
 TEST(EditWindow, TheStatusLineSaysWhatCtrlSSaved) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
