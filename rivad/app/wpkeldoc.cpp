@@ -174,10 +174,19 @@ KelData fileInfo(WPX* wp, int, const KelData*) {
   return KvWriteArray(info, 8, truth(false));
 }
 
+// A save that failed, whether its file could not be taken (a folder that is not
+// there) or not written: a window's user is told in an alert naming the file; the
+// edits stay, unsaved.
+void saveFailed(WPX* wp, int status, const char* detail, const std::string& message) {
+  if (wp->display && wp->display->ownDisplay && KvDisplayIsOpen()) KvShowMessage(message.c_str());
+  WpKelAbort(status, detail, message.c_str());
+}
+
 KelData save(WPX* wp, int, const KelData* a) {
   WpAppState& s = WpAppOf(wp);
   s.readInfo.file.filePath = s.path;
-  if (int lock = WpLockCurrentDoc(wp, &s.readInfo)) WpKelAbort(lock, s.path.c_str(), nullptr);
+  if (int lock = WpLockCurrentDoc(wp, &s.readInfo))
+    saveFailed(wp, lock, s.path.c_str(), s.path + ": " + KvGetStr(lock));
   if (!s.trueName.empty()) {
     s.trueName.clear();
     WpDeleteSessionVar(wp, "TrueName$");
@@ -189,12 +198,7 @@ KelData save(WPX* wp, int, const KelData* a) {
   const int status = WpWriteDoc(wp, &s.readInfo.file, KvIntFromDataPtr(a[0]), KvBoolFromDataPtr(a[1]) != 0,
                                 KvBoolFromDataPtr(a[2]) != 0, &message);
   WpDisplayTempStatusMsg(wp, nullptr);
-  if (status) {
-    // A window's user is told in an alert naming the file; the edits stay, unsaved.
-    if (message.empty()) message = s.path + ": " + KvGetStr(status);
-    if (wp->display && wp->display->ownDisplay && KvDisplayIsOpen()) KvShowMessage(message.c_str());
-    WpKelAbort(status, nullptr, message.c_str());
-  }
+  if (status) saveFailed(wp, status, nullptr, message.empty() ? s.path + ": " + KvGetStr(status) : message);
   KvRmBackupFile(s.path.c_str());
   s.readFromFile = true;
   // Saved: no backup is due until the next change, and the window keeps its place.

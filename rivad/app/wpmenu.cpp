@@ -816,7 +816,9 @@ int closeWindow(uintptr_t, const void*) {
 // File > Save As: the name asked in the host's dialog (a name without a folder goes
 // beside the document), a file already there replaced only when the user says so,
 // then the document renamed as after a save under a new name, saved, and its window
-// titled by it. A save that fails gives the document its old name back.
+// titled by it. A save that fails gives the document its old name back; a name the
+// document cannot take (its folder is not there) is told in an alert, as a failed
+// save is.
 int saveAs(uintptr_t, const void*) {
   WPX* wp = callingInstance();
   KelRetData = KV_NULL;
@@ -825,7 +827,8 @@ int saveAs(uintptr_t, const void*) {
   if (!KvAskForSaveAsPath(old, &name)) return 0;
   const bool existed = access(name.c_str(), F_OK) == 0;
   if (const int status = WpRenameDoc(wp, name.c_str(), 0)) {
-    SuperMessage((name + ": " + KvGetStr(status)).c_str());
+    // Told in an alert, as a failed save is (a folder that is not there).
+    KvShowMessage((name + ": " + KvGetStr(status)).c_str());
     return 0;
   }
   if (!WpSaveShowingFailure(wp)) {

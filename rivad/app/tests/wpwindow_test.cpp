@@ -600,6 +600,35 @@ TEST_F(WindowTest, SaveAsFromTheFileMenuSavesUnderTheTypedName) {
   EXPECT_EQ(task.x("xdotool getwindowname " + task.top()), renamed + "\n");
 }
 
+// Save As to a folder that is not there writes nothing and says so in an alert, as
+// a failed Ctrl+S does; the window keeps the document's name and its edits.
+TEST_F(WindowTest, SaveAsToAMissingFolderIsToldInAnAlert) {
+  Dir d;
+  const std::string doc = lineDoc(d, "stays", "Words kept");
+  const std::string before = slurpFile(doc), missing = d.file("no such folder/x.kw");
+  Task task(server->display(), "-w8000 -h4000 -v " + q(doc), doc);
+  ASSERT_TRUE(task.shown());
+  task.settled();
+  task.x("xdotool windowfocus --sync " + task.top() + " type --delay 20 'Typed '");
+  task.settled();
+  task.x("xdotool mousemove --window " + task.top() + " 20 12 click 1");
+  usleep(500000);
+  task.x("xdotool mousemove --window " + task.top() + " 30 58 click 1");
+  const std::string shots = ::testing::TempDir() + std::to_string(getpid()) + "_wpwindow_";
+  ASSERT_TRUE(kvtesting::AnswerDialog(server->display(), "Save As", {"type --delay 10 " + q(missing), "key Return"},
+                                      shots + "missing_saveas.png"));
+  EXPECT_TRUE(kvtesting::AnswerDialog(server->display(), "Message", {"key Return"}, shots + "missing_alert.png"))
+      << "no alert";
+  task.settled();
+  EXPECT_FALSE(std::filesystem::exists(d.file("no such folder")));
+  EXPECT_EQ(slurpFile(doc), before);
+  EXPECT_EQ(task.x("xdotool getwindowname " + task.top()), doc + "\n");
+  // The edits are still the document's: Ctrl+S writes them to its own file.
+  task.x("xdotool key --window " + task.top() + " ctrl+s");
+  for (int i = 0; i < 50 && slurpFile(doc).find("Typed Words kept") == std::string::npos; ++i) usleep(100000);
+  EXPECT_NE(slurpFile(doc).find("Typed Words kept"), std::string::npos);
+}
+
 // A file without a document's header is read as plain text, titled "(ASCII) ", and
 // Ctrl+S writes it back as the lines typed. A file that is not text (NUL and control
 // bytes, here a picture's) is never written over: the save is refused in an alert
