@@ -425,6 +425,9 @@ void undoUngroup(GE* ge) {
     list->count = kept;
     calcExtents(ge, g);
     tAddToPaintList(ge, g, clampedInsert(ge, n.pos), 1);
+    // Taking the group apart queued it for erasing, which the flag still says:
+    // cleared, its next move erases its old place again.
+    g->flags[2] &= uint8_t(~F2_ERASED);
     setSHOWN(ge, g);
     mark(ge, g);
   }

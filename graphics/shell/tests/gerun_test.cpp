@@ -1168,6 +1168,61 @@ TEST_F(GraphicsTask, TheTextToolTypesTheEuroDashQuotesAndAccents) {
   EXPECT_NE(saved.find(" .STR\n  \"cost ^ia5 -- ``ok'' caf^oj\"\n"), std::string::npos) << saved;
 }
 
+// A group dragged away leaves its old place white, also after its Group was undone
+// and done again with Ctrl+Z twice (the group back on the page as it was hidden): two
+// filled rectangles 150 by 100 pixels, grouped from the right-button menu, dragged
+// 50 right and 100 down, the saved drawing holding the one group moved.
+TEST_F(GraphicsTask, ADraggedGroupLeavesItsOldPlaceRepaintedAlsoAfterUndoAndRedo) {
+  setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+  for (const int undos : {0, 2}) {
+    SCOPED_TRACE(std::to_string(undos) + " Ctrl+Z");
+    write(path, "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nPICTURE\n"
+                ".RECT AT (2000,1333)\n BACKFILL <7 0 5 1000 0 0 0>\n PNTS (0,0)(2000,0)(2000,1333)(0,1333)(0,0)\n"
+                ".RECT AT (4667,1333)\n BACKFILL <7 0 5 1000 0 0 0>\n PNTS (0,0)(2000,0)(2000,1333)(0,1333)(0,0)\n"
+                "END PICTURE\n\n*END GRAPHICS\n");
+    Task r = start(x.display(), {"-v", path});
+    const std::string w = windowOf(x.display(), "drawing.kg");
+    ASSERT_FALSE(w.empty());
+    const int left = drawnWorkLeft(w, dir + "/before.png");
+    ASSERT_GT(left, 0);
+    const auto at = [&](int px, int py) {
+      return "mousemove --window " + w + " " + std::to_string(left + px) + " " + std::to_string(py);
+    };
+    xdo(x.display(), at(225, 150) + " click 1");
+    pause(300);
+    xdo(x.display(), "keydown shift");
+    xdo(x.display(), at(425, 150) + " click 1");
+    xdo(x.display(), "keyup shift");
+    pause(300);
+    // The right-button menu of two marked things: Undo, then Group.
+    xdo(x.display(), at(425, 150) + " click 3");
+    pause(500);
+    xdo(x.display(), "mousemove_relative 30 31");
+    pause(200);
+    xdo(x.display(), "click 1");
+    pause(500);
+    xdo(x.display(), "windowfocus --sync " + w);
+    for (int i = 0; i < undos; i++) {
+      xdo(x.display(), "key --window " + w + " ctrl+z");
+      pause(500);
+    }
+    const Picture grouped = grab(x.display(), w, dir + "/grouped.png");
+    ASSERT_NE(grouped.at(left + 160, 110), 0xFFFFFFu) << "the rectangle is not where it was drawn";
+    drag(x.display(), w, left + 225, 150, left + 275, 250);
+    pause(500);
+    const Picture moved = grab(x.display(), w, dir + "/moved.png");
+    save(x.display(), w, path);
+    stop(r);
+    EXPECT_EQ(moved.at(left + 160, 110), 0xFFFFFFu) << "the old place is still drawn";
+    EXPECT_NE(moved.at(left + 210, 210), 0xFFFFFFu) << "the group is not drawn at its new place";
+    const std::vector<Extent> groups = things(path, GROUP);
+    ASSERT_EQ(groups.size(), 1u);
+    // 50 pixels are 666.7 units, 100 pixels 1333.3.
+    EXPECT_NEAR(groups[0].left, 2000 + 667, 1);
+    EXPECT_NEAR(groups[0].top, 1333 + 1333, 1);
+  }
+}
+
 // The File menu holds Save, Save As, Print and Close: Save writes the drawn rectangle,
 // Save As the drawing under the typed name (the window then titled by it), Close ends
 // the task.
