@@ -401,3 +401,11 @@ int clippedExtents(GE* ge, thing* t, const Extent* clip) {
 }
 
 void calcExtents(GE* ge, thing* t) { clippedExtents(ge, t, nullptr); }
+
+void imageMirrors(const ImageData* im, bool* acrossX, bool* acrossY) {
+  *acrossX = *acrossY = false;
+  if (!im || !im->corners.pts || im->corners.npts < 4) return;
+  const Point* p = im->corners.pts;
+  *acrossX = p[1].x < p[0].x;
+  *acrossY = p[3].y < p[0].y;
+}

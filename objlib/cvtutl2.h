@@ -260,6 +260,9 @@ double getInflectionVal(GE* ge, int32_t x, int32_t y, int32_t xp, int32_t yp, in
 // `extent` is the box of a thing's geometry, `bounds` the box its drawing can touch.
 // A clip rectangle limits both; a thing with its own clip limits its point box to it.
 void calcExtents(GE* ge, thing* t);
+// Whether an image's picture is mirrored in its frame: left to right when the top
+// edge of its corners runs leftwards, top to bottom when the left edge runs upwards.
+void imageMirrors(const ImageData* im, bool* acrossX, bool* acrossY);
 int clippedExtents(GE* ge, thing* t, const Extent* clip);
 int clippedUnion(GE* ge, thing* t, const Extent* clip, Extent* extentTarget, Extent* boundsTarget, int replace);
 void unionExtents(GE* ge, thing* t, Extent* extentTarget, Extent* boundsTarget, int replace);

@@ -130,10 +130,13 @@ thing* bmp_read_for_mf(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec, 
   return t;
 }
 
+// The picture stretched to its destination rectangle, which runs from the position
+// by the signed width and height: a negative one mirrors the picture about its start,
+// as the programs that write mirrored pictures mean it.
 void stretchTo(MfReader* r, GE* ge, thing* t, Point pos, int width, int height) {
   auto* im = static_cast<ImageData*>(t->data);
   const int x1 = ge->pageOriginX + pos.x, y1 = ge->pageOriginY + pos.y;
-  const int x2 = x1 + std::abs(xgemils(r, width)), y2 = y1 + std::abs(ygemils(r, height));
+  const int x2 = MfSaturate(int64_t(x1) + xgemils(r, width)), y2 = MfSaturate(int64_t(y1) + ygemils(r, height));
   auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
   if (!pts) return;
   const Point corners[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};

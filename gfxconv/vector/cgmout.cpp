@@ -2,6 +2,7 @@
 // only when they change, paths as POLYLINE or POLYGON with their arrowheads,
 // rectangles, circles, arcs and ellipses, text lines, and images as cell arrays.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -80,27 +81,63 @@ void sendInterior(CgmGen* g, int pattern, int mode) {
   }
 }
 
-// The table index of a colour of the document's map: the colour's own below 256
-// (the table the profile allows), else the index of the nearest colour of the
-// table, counted in nearestUses.
-int cgmTableIndex(CgmWriter* w, int index) {
-  const GE* ge = w->ge;
-  if (index < 256 || ge->cmapCount <= 0 || index >= ge->cmaps[0].count) return index;
-  const NamedColor* e = ge->cmaps[0].entries;
-  auto rgb = [](const NamedColor& c, int k) {
-    const int v = k == 0 ? c.cyan : k == 1 ? c.magenta : c.yellow;
-    return std::max(0, 255 - (v + c.black));
-  };
-  int best = 0;
-  int64_t bestDistance = INT64_MAX;
-  for (int i = 0; i < 256; i++) {
-    int64_t d = 0;
-    for (int k = 0; k < 3; k++) d += int64_t(rgb(e[i], k) - rgb(e[index], k)) * (rgb(e[i], k) - rgb(e[index], k));
-    if (d < bestDistance) bestDistance = d, best = i;
-  }
-  w->nearestUses++;
-  return best;
+// A map entry's red, green and blue.
+std::array<int, 3> rgbOf(const NamedColor& c) {
+  auto level = [&](int v) { return std::max(0, 255 - (v + c.black)); };
+  return {level(c.cyan), level(c.magenta), level(c.yellow)};
 }
+
+int64_t distance(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+  int64_t d = 0;
+  for (int k = 0; k < 3; k++) d += int64_t(a[k] - b[k]) * (a[k] - b[k]);
+  return d;
+}
+
+}  // namespace
+
+void cgmChooseTable(CgmWriter* w) {
+  w->table.clear();
+  w->tableOf.clear();
+  w->tableOff = 0;
+  const GE* ge = w->ge;
+  if (ge->cmapCount <= 0 || ge->cmaps[0].count <= 256) return;
+  const int n = ge->cmaps[0].count;
+  std::vector<std::array<int, 3>> rgb(static_cast<size_t>(n));
+  for (int i = 0; i < n; i++) rgb[size_t(i)] = rgbOf(ge->cmaps[0].entries[i]);
+  std::vector<int64_t> away(size_t(n), INT64_MAX);
+  w->tableOf.assign(size_t(n), 0);
+  auto choose = [&](int entry) {
+    const int place = int(w->table.size());
+    w->table.push_back(entry);
+    for (int i = 0; i < n; i++)
+      if (const int64_t d = distance(rgb[size_t(i)], rgb[size_t(entry)]); d < away[size_t(i)]) {
+        away[size_t(i)] = d;
+        w->tableOf[size_t(i)] = place;
+      }
+  };
+  choose(0);
+  choose(1);
+  while (w->table.size() < 256) {
+    const auto far = std::max_element(away.begin(), away.end());
+    if (*far == 0) break;
+    choose(int(far - away.begin()));
+  }
+  for (int i = 0; i < n; i++) {
+    const auto& a = rgb[size_t(i)];
+    const auto& b = rgb[size_t(w->table[size_t(w->tableOf[size_t(i)])])];
+    for (int k = 0; k < 3; k++) w->tableOff = std::max(w->tableOff, std::abs(a[k] - b[k]));
+  }
+}
+
+int cgmTableIndex(CgmWriter* w, int index) {
+  if (index < 0 || size_t(index) >= w->tableOf.size()) return index;
+  const int place = w->tableOf[size_t(index)];
+  const NamedColor* e = w->ge->cmaps[0].entries;
+  if (rgbOf(e[w->table[size_t(place)]]) != rgbOf(e[index])) w->nearestUses++;
+  return place;
+}
+
+namespace {
 
 void cgmSetAttrs(CgmWriter* w, const thing* t) {
   CgmGen* g = w->gen;
@@ -351,7 +388,9 @@ void cgmSetTxtAttrs(CgmWriter* w, const thing* line) {
     w->txt.expansion = float(scale / 10000);
     cggcxp(g, kCgmModeRecord, w->txt.expansion);
   }
-  if (changed(TA_FILL_FG, line->attr.w[TA_FILL_FG])) {
+  // The text colour is kept apart from the fill colour the cache's word stands for:
+  // a shape after a text must still send its fill when the text's colour is its own.
+  if (w->txt.colour != line->attr.w[TA_FILL_FG]) {
     w->txt.colour = line->attr.w[TA_FILL_FG];
     cggtcl(g, kCgmModeRecord, cgmTableIndex(w, w->txt.colour));
   }
@@ -439,16 +478,29 @@ void cgmOutImage(CgmWriter* w, const thing* t) {
     return;
   }
   if (im->depth != 8) return;
-  cgmWriteColorTable(w, im->cmapNumber);
+  // A picture of its own colour map sets the table to it for its cells and back to
+  // the page's after them; one of the document's map takes the page's table.
+  const bool ownMap = im->cmapNumber > 0 && im->cmapNumber < w->ge->cmapCount;
+  if (ownMap) cgmWriteColorTable(w, im->cmapNumber);
   const int nx = im->width, ny = im->height;
   std::vector<int32_t> indices;
   indices.reserve(size_t(nx) * size_t(ny));
   for (int y = ny - 1; y >= 0; y--)
-    for (int x = 0; x < nx; x++) indices.push_back(im->pixels[size_t(y) * size_t(im->rowBytes) + size_t(x)]);
+    for (int x = 0; x < nx; x++) {
+      const int pixel = im->pixels[size_t(y) * size_t(im->rowBytes) + size_t(x)];
+      indices.push_back(ownMap || size_t(pixel) >= w->tableOf.size() ? pixel : w->tableOf[size_t(pixel)]);
+    }
+  // The cells run from P (the first cell of the bottom row) along R and up to Q: a
+  // mirrored picture has them start at its far side.
   const Extent& e = t->extent;
-  const Point p{e.left - w->ox, w->H - (e.bottom - w->oy)}, q{e.right - w->ox, w->H - (e.top - w->oy)},
-      r{e.right - w->ox, w->H - (e.bottom - w->oy)};
+  bool acrossX, acrossY;
+  imageMirrors(im, &acrossX, &acrossY);
+  const int32_t first = acrossX ? e.right : e.left, last = acrossX ? e.left : e.right;
+  const int32_t bottom = acrossY ? e.top : e.bottom, top = acrossY ? e.bottom : e.top;
+  const Point p{first - w->ox, w->H - (bottom - w->oy)}, q{last - w->ox, w->H - (top - w->oy)},
+      r{last - w->ox, w->H - (bottom - w->oy)};
   cggcar(w->gen, indices.data(), p, q, r, nx, ny);
+  if (ownMap) cgmWriteColorTable(w, 0);
 }
 
 // A shape's text over the shape, where the window places it; its lines are split in

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "cvtutl2.h"
 
@@ -28,8 +29,20 @@ struct CgmWriter {
   int ox = 0, oy = 0, W = 0, H = 0;
   CgmTextAtts txt;
   int clip[4] = {};  // the clip rectangle in force: two corners in VDC
-  int nearestUses = 0;  // colours past the table written as the nearest in it
+  int nearestUses = 0;  // uses of colours the table holds only as a nearest entry
+  // For a document map of more colours than a table holds: the map's entries the
+  // table holds, chosen over all of them, and each entry's place in the table.
+  std::vector<int> table;
+  std::vector<int> tableOf;
+  int tableOff = 0;  // the most a colour's entry is off it, in levels of 255
 };
+
+// Chooses the table for a document map of more than 256 colours: the entries 0 and
+// 1 (which the writer sends as they are), then each time the colour farthest from
+// all chosen so far, so that every colour's nearest entry is near it.
+void cgmChooseTable(CgmWriter* w);
+// The table index of a colour of the document's map.
+int cgmTableIndex(CgmWriter* w, int index);
 
 
 // A colour table of the document's colour map: CMYK entries as RGB.

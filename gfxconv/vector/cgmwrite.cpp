@@ -131,6 +131,7 @@ void cgmWritePictureDefaults(CgmWriter* w) {
 
 void cgmWritePage(CgmWriter* w) {
   cggsnpd(w->gen);
+  cgmChooseTable(w);
   cgmWriteColorTable(w, 0);
   cgmWritePictureDefaults(w);
   thing* page = w->ge->paintList;
@@ -151,10 +152,11 @@ void cgmWriteColorTable(CgmWriter* w, int map) {
   if (map < 0 || map >= ge->cmapCount) map = 0;
   if (ge->cmapCount <= 0) return;
   const cmap& m = ge->cmaps[map];
-  const int n = std::min(m.count, 256);
+  const bool chosen = map == 0 && !w->table.empty();
+  const int n = chosen ? int(w->table.size()) : std::min(m.count, 256);
   std::vector<float> rgb;
   for (int i = 0; i < n; i++) {
-    const NamedColor& e = m.entries[i];
+    const NamedColor& e = m.entries[chosen ? w->table[size_t(i)] : i];
     const int c = e.cyan, mg = e.magenta, y = e.yellow, k = e.black;
     auto comp = [k](int v) { return v + k <= 255 ? float(255 - (v + k)) / 255.0f : 0.0f; };
     rgb.push_back(comp(c));
@@ -178,8 +180,10 @@ int cgmWrite(GE* ge, CvtState* st) {
   cgmWriteMetafileDescriptor(&w);
   cgmWritePage(&w);
   if (w.nearestUses)
-    std::fprintf(stderr, "Warning: the drawing has %d colours, a CGM table 256: %d uses of the others take the nearest of the table\n",
-                 ge->cmaps[0].count, w.nearestUses);
+    std::fprintf(stderr,
+                 "Warning: the drawing has %d colours, a CGM table 256: %d uses of the others take the nearest of a "
+                 "table chosen over all of them, at most %d of 255 off\n",
+                 ge->cmaps[0].count, w.nearestUses, w.tableOff);
   cggcls(gen.get());
   closemf(w.file);
   return 0;

@@ -26,9 +26,10 @@
 
 namespace {
 
-// A refusal: its message goes to standard error and wpgRead returns kWpgRefused.
+// A refusal: its message goes to standard error and wpgRead returns its status.
 struct WpgFatal {
   const char* message;
+  int status;
 };
 
 // Images whose pixels would pass this are refused as an allocation failure: a
@@ -208,13 +209,13 @@ struct Reader {
       const int id = c.u8();
       const size_t length = size_t(c.sle16() & 0xFFFF);
       if (id == 0) {
-        if (length != 2) throw WpgFatal{"Wrong length for Subtype ID 0"};
+        if (length != 2) throw WpgFatal{"Wrong length for Subtype ID 0", kWpgBadStructure};
         colourA = c.u8();
         colourB = c.u8();
       } else if (id >= 1 && id <= 4) {
         c.skip(length);
       } else {
-        throw WpgFatal{"Unknown Subtype ID"};
+        throw WpgFatal{"Unknown Subtype ID", kWpgBadStructure};
       }
     }
   }
@@ -237,7 +238,7 @@ struct Reader {
     st->yRes = c.sle16();
     if (st->imgWidth < 0 || st->imgHeight < 0) return 0;
     const size_t bytes = size_t(cvtRowBytes(st->imgDepth, st->imgWidth)) * size_t(st->imgHeight);
-    if (bytes > kMaxImageBytes) throw WpgFatal{"WpgAlloc error"};
+    if (bytes > kMaxImageBytes) throw WpgFatal{"WpgAlloc error", kWpgNoMemory};
     return depth;
   }
 
@@ -354,7 +355,7 @@ struct Reader {
 
   void build() {
     thing* group = CvtPartGenesis2(ge, st, GROUP, &ge->defAttr);
-    if (!group) throw WpgFatal{"WpgAlloc error"};
+    if (!group) throw WpgFatal{"WpgAlloc error", kWpgNoMemory};
     thing* page = ge->paintList;
     ge->paintList = group;
     try {
@@ -362,7 +363,7 @@ struct Reader {
         try {
           draw(rec);
         } catch (const KvByteError&) {
-          throw WpgFatal{"read error in data"};
+          throw WpgFatal{"read error in data", kWpgShort};
         }
       }
     } catch (...) {
@@ -453,7 +454,7 @@ void readRecords(const std::vector<uint8_t>& b, size_t pos, std::vector<Record>*
       if (type == 16) break;
     }
   } catch (const KvByteError&) {
-    throw WpgFatal{"read error in data"};
+    throw WpgFatal{"read error in data", kWpgShort};
   }
 }
 
@@ -462,12 +463,12 @@ size_t dataStart(const std::vector<uint8_t>& b) {
   static const uint8_t kMagic[4] = {0xFF, 0x57, 0x50, 0x43};
   KvByteReader r(b.data(), b.size());
   if (r.remaining() < 16 || std::memcmp(r.bytes(4), kMagic, 4) != 0)
-    throw WpgFatal{"Inputfile is not Word Perfect 5.1 format"};
+    throw WpgFatal{"Inputfile is not Word Perfect 5.1 format", kWpgBadStructure};
   const size_t start = r.le32();
   r.skip(1);
-  if (r.u8() != 22) throw WpgFatal{"Unknown file type"};
+  if (r.u8() != 22) throw WpgFatal{"Unknown file type", kWpgBadStructure};
   r.skip(2);
-  if (r.u8() != 0 || r.u8() != 0) throw WpgFatal{"Graphic file is encrypted"};
+  if (r.u8() != 0 || r.u8() != 0) throw WpgFatal{"Graphic file is encrypted", kWpgBadStructure};
   return start;
 }
 
@@ -499,11 +500,11 @@ int wpgRead(GE* ge, CvtState* st, WpgByteSource source) {
     r.build();
   } catch (const WpgFatal& e) {
     std::fprintf(stderr, "%s\n", e.message);
-    return kWpgRefused;
+    return e.status;
   } catch (const std::bad_alloc&) {
     if (f && f != stdin) std::fclose(f);
     std::fprintf(stderr, "WpgAlloc error\n");
-    return kWpgRefused;
+    return kWpgNoMemory;
   }
   return 0;
 }

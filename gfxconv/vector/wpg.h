@@ -9,11 +9,13 @@ struct CvtState;
 // The next byte of an embedded picture, or -1 at its end.
 using WpgByteSource = int (*)(GE* ge, CvtState* st);
 
-// Status of a refused file (bad header, encryption, a short or lying record): its
+// Statuses of a refused file, as the converter's other readers give them; the
 // message is on standard error.
-constexpr int kWpgRefused = 255;
+constexpr int kWpgShort = 25608;         // a record longer than the file or cut inside its fields
+constexpr int kWpgNoMemory = 25609;      // a picture beyond memory
+constexpr int kWpgBadStructure = 25610;  // not a graphics file of this kind, encrypted, an unknown sub-record
 
 // 0 with the drawing made; 1 when there is no input path or it cannot be opened;
-// kWpgRefused. With a byte source, records are read from it and no header is read;
+// else the refusal's status. With a byte source, records are read from it and no header is read;
 // otherwise the state's input path is opened and its header tested.
 int wpgRead(GE* ge, CvtState* st, WpgByteSource source);

@@ -312,16 +312,19 @@ void picture(Writer* w, const thing* t) {
                 height = mf::scale(int64_t(e.bottom) - e.top);
   Record& r = w->add(kStretchDiBits);
   w->rect(r, l, tp, int64_t(l) + width, int64_t(tp) + height);
-  for (int64_t v : {int64_t(l), int64_t(tp), int64_t(0), int64_t(0), int64_t(dib.width), int64_t(dib.height)})
-    r.u32(v);
+  // A mirrored picture starts at its far side and runs back by a negative size.
+  bool acrossX, acrossY;
+  imageMirrors(static_cast<const ImageData*>(t->data), &acrossX, &acrossY);
+  const int64_t x = acrossX ? int64_t(l) + width : l, y = acrossY ? int64_t(tp) + height : tp;
+  for (int64_t v : {x, y, int64_t(0), int64_t(0), int64_t(dib.width), int64_t(dib.height)}) r.u32(v);
   r.u32(80);
   r.u32(int64_t(info.size()));
   r.u32(80 + int64_t(info.size()));
   r.u32(int64_t(bits.size()));
   r.u32(0);
   r.u32(0x00CC0020);
-  r.u32(width);
-  r.u32(height);
+  r.u32(acrossX ? -int64_t(width) : width);
+  r.u32(acrossY ? -int64_t(height) : height);
   r.bytes(info);
   r.bytes(bits);
 }

@@ -1,5 +1,5 @@
-// Images in the EPS body: one-bit images through imagemask, 8-bit and 24-bit images
-// as 4-bit grey, RGB or CMYK samples (colour rows followed by grey rows, of which SELECTBUF
+// Images in the EPS body: one-bit images through imagemask, 8-bit images as 4-bit and
+// 24-bit images as 8-bit grey, RGB or CMYK samples (colour rows followed by grey rows, of which SELECTBUF
 // keeps the one the printer can use), images with transparent colours as one
 // imagemask per colour, and imported EPS text copied between BEGINEPSF and ENDEPSF.
 #include <algorithm>
@@ -29,24 +29,40 @@ const NamedColor* mapEntry(const NamedColor* map, int count, int index) {
   return map && index >= 0 && index < count ? &map[index] : &black;
 }
 
-// The 4-bit samples of one colour: grey, or the colour's components.
-void samples(const Writer& w, const NamedColor& c, bool grey, std::vector<int>* out) {
+// A level of 0 to 255 as a sample of the bits (4 or 8): 4-bit samples keep one of 16.
+int sampleOf(int level, int bits) { return bits == 8 ? level : std::min(15, (level + 7) >> 4); }
+
+// The samples of one colour: grey, or the colour's components.
+void samples(const Writer& w, const NamedColor& c, bool grey, int bits, std::vector<int>* out) {
   out->clear();
+  const int top = (1 << bits) - 1;
   if (w.components == 4) {
     if (grey) {
-      out->push_back(std::min(15, int(15 - 15 * greyDensity(c.cyan, c.magenta, c.yellow, c.black, 255))));
+      out->push_back(std::min(top, int(top - top * greyDensity(c.cyan, c.magenta, c.yellow, c.black, 255))));
       return;
     }
     const NamedColor z = none(c) ? NamedColor{} : c;
-    for (int v : {z.cyan, z.magenta, z.yellow, z.black}) out->push_back(std::min(15, (v + 7) >> 4));
+    for (int v : {z.cyan, z.magenta, z.yellow, z.black}) out->push_back(sampleOf(v, bits));
     return;
   }
   const int r = 255 - std::min(c.cyan + c.black, 255), g = 255 - std::min(c.magenta + c.black, 255),
             b = 255 - std::min(c.yellow + c.black, 255);
-  if (grey) out->push_back(std::min(15, (30 * r + 59 * g + 11 * b) / 1600));
+  if (grey) out->push_back(std::min(top, (30 * r + 59 * g + 11 * b) / (bits == 8 ? 100 : 1600)));
   else
-    for (int v : {r, g, b}) out->push_back(std::min(15, (v + 7) >> 4));
+    for (int v : {r, g, b}) out->push_back(sampleOf(v, bits));
 }
+
+// Samples of the bits packed into bytes, the first in the high bits.
+void pack(const std::vector<int>& values, int bits, std::vector<uint8_t>* out) {
+  out->assign((values.size() * size_t(bits) + 7) / 8, 0);
+  for (size_t i = 0; i < values.size(); i++) {
+    if (bits == 8) (*out)[i] = uint8_t(values[i]);
+    else (*out)[i / 2] = uint8_t((*out)[i / 2] | (values[i] << (i % 2 ? 0 : 4)));
+  }
+}
+
+// 24-bit pictures keep their 8-bit levels; a colour-map picture's colours take 4 bits.
+int bitsOf(const ImageData* im) { return im->depth == 24 ? 8 : 4; }
 
 void hexRows(Writer& w, const std::vector<uint8_t>& bytes, size_t perLine) {
   writeHexBytes(w, bytes.data(), bytes.size(), perLine, "\n");
@@ -114,49 +130,47 @@ void rowColours(const ImageData* im, int r, const NamedColor* map, int count, st
   for (int c = 0; c < im->width; c++) (*out)[size_t(c)] = *mapEntry(map, count, indices[c]);
 }
 
-void greyLevels(const std::vector<NamedColor>& colours, std::vector<uint8_t>* out) {
-  out->assign((colours.size() * 4 + 7) / 8, 0);
-  for (size_t c = 0; c < colours.size(); c++) {
-    const NamedColor& e = colours[c];
+void greyLevels(const std::vector<NamedColor>& colours, int bits, std::vector<uint8_t>* out) {
+  std::vector<int> levels;
+  for (const NamedColor& e : colours) {
     const int level = none(e) ? 255 : int(255 - 255 * greyDensity(e.cyan, e.magenta, e.yellow, e.black, 255));
-    (*out)[c / 2] = uint8_t((*out)[c / 2] | ((level >> 4) << (c % 2 ? 0 : 4)));
+    levels.push_back(bits == 8 ? level : level >> 4);
   }
+  pack(levels, bits, out);
 }
 
-void packedColours(const Writer& w, const std::vector<NamedColor>& colours, bool grey, std::vector<uint8_t>* out) {
-  const size_t per = grey ? 1 : (w.components == 4 ? 4 : 3);
-  out->assign((colours.size() * per * 4 + 7) / 8, 0);
-  std::vector<int> s;
-  size_t nibble = 0;
+void packedColours(const Writer& w, const std::vector<NamedColor>& colours, bool grey, int bits,
+                   std::vector<uint8_t>* out) {
+  std::vector<int> all, s;
   for (const NamedColor& colour : colours) {
-    samples(w, colour, grey, &s);
-    for (int v : s) {
-      (*out)[nibble / 2] = uint8_t((*out)[nibble / 2] | (v << (nibble % 2 ? 0 : 4)));
-      nibble++;
-    }
+    samples(w, colour, grey, bits, &s);
+    all.insert(all.end(), s.begin(), s.end());
   }
+  pack(all, bits, out);
 }
 
 void imageGrey(Writer& w, const ImageData* im, const NamedColor* map, int count) {
-  w.print("/KVimagebuf %d string def\n", (im->width * 4 + 7) / 8);
-  w.print("%d %d %d ", im->width, im->height, 4);
+  const int bits = bitsOf(im);
+  w.print("/KVimagebuf %d string def\n", (im->width * bits + 7) / 8);
+  w.print("%d %d %d ", im->width, im->height, bits);
   w.print("[%d 0 0 -%d 0 0] \n", im->width, im->height);
   w.line("{currentfile KVimagebuf readhexstring pop} image");
   std::vector<NamedColor> colours;
   std::vector<uint8_t> row;
   for (int r = 0; r < im->height; r++) {
     rowColours(im, r, map, count, &colours);
-    greyLevels(colours, &row);
+    greyLevels(colours, bits, &row);
     hexRows(w, row, 39);
   }
 }
 
 void imageColour(Writer& w, const ImageData* im, const NamedColor* map, int count) {
-  const int c = (im->width * w.components * 4 + 7) / 8, g = (im->width * 4 + 7) / 8;
+  const int bits = bitsOf(im);
+  const int c = (im->width * w.components * bits + 7) / 8, g = (im->width * bits + 7) / 8;
   const bool cmyk = w.components == 4;
   w.print(cmyk ? "/KVcolorImagebuf %d string def\n" : "/KVcolorImagebuf %d string def ", c);
   w.print("/KVgrayImagebuf %d string def\n", g);
-  w.print("%d %d %d ", im->width, im->height, 4);
+  w.print("%d %d %d ", im->width, im->height, bits);
   w.print("[%d 0 0 -%d 0 0] \n", im->width, im->height);
   w.line(cmyk ? "{ currentfile KVcolorImagebuf readhexstring pop" : "{ currentfile KVcolorImagebuf readhexstring pop currentfile");
   w.line(cmyk ? "  currentfile KVgrayImagebuf readhexstring pop SELECTBUF } COLORIMAGE"
@@ -166,7 +180,7 @@ void imageColour(Writer& w, const ImageData* im, const NamedColor* map, int coun
   for (int r = 0; r < im->height; r++) {
     rowColours(im, r, map, count, &colours);
     for (bool grey : {false, true}) {
-      packedColours(w, colours, grey, &row);
+      packedColours(w, colours, grey, bits, &row);
       writeHexBytes(w, row.data(), row.size(), 40, "\n");
       if (w.components != 4 || row.size() % 40) std::fputc('\n', w.out);
     }
@@ -240,7 +254,7 @@ void packedRow(Writer& w, const uint8_t* indices, int width, const NamedColor* m
                std::vector<uint8_t>* out) {
   std::vector<NamedColor> colours(size_t(std::max(width, 0)));
   for (int c = 0; c < width; c++) colours[size_t(c)] = *mapEntry(map, count, indices[c]);
-  packedColours(w, colours, grey, out);
+  packedColours(w, colours, grey, 4, out);
 }
 
 void writeImageThing(Writer& w, thing* t) {

@@ -238,10 +238,13 @@ void stretchDib(Writer* w, const thing* t, const mf::Dib& dib, uint32_t rop) {
   const Extent& e = t->extent;
   const int32_t l = w->x(e.left), tp = w->y(e.top), rt = w->x(e.right), b = w->y(e.bottom);
   w->cover(l, tp, rt, b);
-  r.u16(b - tp);
-  r.u16(rt - l);
-  r.u16(tp);
-  r.u16(l);
+  // A mirrored picture starts at its far side and runs back by a negative size.
+  bool acrossX, acrossY;
+  imageMirrors(static_cast<const ImageData*>(t->data), &acrossX, &acrossY);
+  r.u16(acrossY ? tp - b : b - tp);
+  r.u16(acrossX ? l - rt : rt - l);
+  r.u16(acrossY ? b : tp);
+  r.u16(acrossX ? rt : l);
   r.bytes(dib.info());
   r.bytes(dib.bits());
 }

@@ -613,6 +613,58 @@ TEST_F(Gfx, MetafilePicturesFillTheirFrames) {
   }
 }
 
+// A mirrored picture (tests/data/README: a StretchDIBits of negative width) is drawn
+// mirrored about its start, as LibreOffice's PNG shows it, where it stood unmirrored
+// one width to the right; our WMF, EMF and CGM of it keep it mirrored for our readers
+// and LibreOffice's.
+TEST_F(Gfx, MirroredMetafilePicturesAsLibreOfficeDrawsThem) {
+  // The colour at fractions of the picture's width and height, one letter each.
+  auto colours = [&](const std::string& ppm) {
+    std::string out;
+    int w = 0, h = 0;
+    if (std::sscanf(sh("pamfile " + ppm + " | sed 's/.*raw, //'").c_str(), "%d by %d", &w, &h) != 2) return out;
+    for (const auto& [fx, fy] : std::vector<std::pair<double, double>>{
+             {0.05, 0.1}, {0.1, 0.25}, {0.3, 0.25}, {0.1, 0.75}, {0.3, 0.75},
+             {0.6, 0.25}, {0.9, 0.25}, {0.95, 0.1}, {0.6, 0.75}, {0.9, 0.75}}) {
+      std::istringstream rgb(sh("pamcut -left " + std::to_string(int(fx * w)) + " -top " + std::to_string(int(fy * h)) +
+                                " -width 1 -height 1 " + ppm + " | pnmtoplainpnm | tail -n +4"));
+      int r = 0, g = 0, b = 0;
+      rgb >> r >> g >> b;
+      auto on = [](int v) { return v > 160 ? 2 : v > 90 ? 1 : 0; };
+      const int key = on(r) * 9 + on(g) * 3 + on(b);
+      out += key == 18 ? 'r' : key == 2 ? 'b' : key == 3 ? 'g' : key == 24 ? 'y' : key == 0 ? 'k' : '?';
+    }
+    return out;
+  };
+  // The left picture: red, its mark, blue, green, yellow; the right one mirrored:
+  // blue, the mark and red at its far side, yellow, green.
+  const std::string want = "rkbgybkryg";
+  sh("pngtopnm " + std::string(KV_TEST_DATA) + "/mirror.lo.png > lo.ppm");
+  ASSERT_EQ(colours("lo.ppm"), want);
+  std::string err;
+  for (const char* kw : {"wmf", "emf"}) {
+    SCOPED_TRACE(kw);
+    const std::string in = std::string(KV_TEST_DATA) + "/mirror." + kw;
+    ASSERT_EQ(run(std::string("-z 96 -i ") + kw + " -o ppm " + in + " p.ppm", &err), 0) << err;
+    EXPECT_EQ(colours("p.ppm"), want);
+    EXPECT_EQ(sh("pamfile p.ppm | sed 's/.*raw, //'"), "519 by 173  maxval 255\n");
+    for (const char* out : {"wmf", "emf", "cgm"}) {
+      SCOPED_TRACE(out);
+      const std::string back = std::string("back-") + kw + "." + out;
+      ASSERT_EQ(run(std::string("-i ") + kw + " -o " + out + " " + in + " " + back, &err), 0) << err;
+      ASSERT_EQ(run(std::string("-z 96 -i ") + out + " -o ppm " + back + " back.ppm", &err), 0) << err;
+      EXPECT_EQ(colours("back.ppm"), want);
+    }
+  }
+  sh("timeout 180 soffice -env:UserInstallation=file://" + p("profile") +
+     " --headless --convert-to png back-wmf.wmf back-emf.emf >/dev/null 2>&1");
+  for (const char* png : {"back-wmf.png", "back-emf.png"}) {
+    SCOPED_TRACE(png);
+    sh(std::string("pngtopnm -mix -background=white ") + png + " | pnmcrop -white > lo-back.ppm");
+    EXPECT_EQ(colours("lo-back.ppm"), want);
+  }
+}
+
 // LibreOffice's EMF of texts (tests/data/README) draws them as its WMF does: turned
 // by their fonts' escapement (90, 45 and 180 degrees; level before) and with the euro
 // sign and the em dash of its 16-bit characters (the not sign and a control
@@ -692,25 +744,91 @@ TEST_F(Gfx, DxfTextsKeepExtentsCodePageAnglesAndColours) {
   EXPECT_EQ(words, expected);
 }
 
-// A drawing of 314 colours (tests/data/README) in a CGM, whose profile allows a table
-// of 256: the colours past the table take the nearest of it, with a note, and the
-// CGM read back draws the gradient's last bands blue as the drawing does (indices
-// past the table drew them in stripes of the reader's other colours).
+// Bands of two gradients, white to green and then navy to light blue, 300 colours
+// each after the map's first three: the blues all lie past a table of 256 entries.
+std::vector<std::array<int, 3>> bandColours() {
+  std::vector<std::array<int, 3>> c;
+  for (int i = 0; i < 300; i++)
+    c.push_back({int(std::lround(255 - 255.0 * i / 299)), int(std::lround(255 - 153.0 * i / 299)),
+                 int(std::lround(255 - 255.0 * i / 299))});
+  for (int i = 0; i < 300; i++)
+    c.push_back({int(std::lround(170.0 * i / 299)), int(std::lround(221.0 * i / 299)),
+                 int(std::lround(128 + 127.0 * i / 299))});
+  return c;
+}
+
+std::string bandDrawing() {
+  std::string kg = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\nCOLORMAP\n<\"Transparent\" 0 0 0 0 0 1>\n"
+                   "<\"Black\" 0 0 0 0 255 0>\n<\"White\" 0 0 0 0 0 0>\n";
+  const auto colours = bandColours();
+  for (size_t k = 0; k < colours.size(); k++)
+    kg += "<\"C" + std::to_string(k) + "\" 0 " + std::to_string(255 - colours[k][0]) + " " +
+          std::to_string(255 - colours[k][1]) + " " + std::to_string(255 - colours[k][2]) + " 0 0>\n";
+  kg += "END COLORMAP\n\nPICTURE\n.GRP\n";
+  for (size_t k = 0; k < colours.size(); k++)
+    kg += " .POL AT (" + std::to_string(k % 300 * 20) + "," + std::to_string(k / 300 * 1000) + ")\n  BACKFILL <" +
+          std::to_string(k + 3) + " 0 5 1000 0 0 0>\n  LINEFILL <2 2 0 0 0 0 0>\n  THICKNESS 0\n"
+          "  PNTS (0,0)(20,0)(20,900)(0,900)(0,0)\n";
+  return kg + "END .GRP\nEND PICTURE\n\n*END GRAPHICS\n";
+}
+
+// Drawings of more colours than a CGM table of 256 holds (dr3.kg, tests/data/README:
+// 314; the bands: 603) take a table chosen over all their colours, each colour's
+// entry at most 3 of 255 off, with a note: read back by our reader and LibreOffice
+// the gradients keep their colours (the blue bands came back grey and green from
+// the first 256 colours) and dr3's arrow after a text is black (it took the text
+// box's pale yellow fill: the text colour was kept as the fill in force).
 TEST_F(Gfx, CgmOfMoreColoursThanItsTable) {
-  const std::string kg = std::string(KV_TEST_DATA) + "/dr3.kg";
+  writeFile(p("bands.kg"), bandDrawing());
+  const std::string dr3 = std::string(KV_TEST_DATA) + "/dr3.kg";
+  const struct {
+    std::string kg, name;
+    int colours;
+    double differing;  // the share of pixels more than 25 of 255 off (dr3's texts differ a little)
+  } cases[] = {{dr3, "dr3", 314, 0.012}, {"bands.kg", "bands", 603, 0}};
   std::string err;
-  ASSERT_EQ(run("-o cgm " + kg + " dr3.cgm", &err), 0) << err;
-  EXPECT_NE(err.find("the drawing has 314 colours, a CGM table 256: 57 uses of the others take the nearest"),
-            std::string::npos)
-      << err;
-  ASSERT_EQ(run("-z 75 -o ppm " + kg + " want.ppm", &err), 0) << err;
-  ASSERT_EQ(run("-z 75 -i cgm -o ppm dr3.cgm back.ppm", &err), 0) << err;
-  for (const char* ppm : {"want.ppm", "back.ppm"}) {
-    SCOPED_TRACE(ppm);
-    const std::string band = std::string("pamcut -left 2 -top 330 -width 14 -height 30 ") + ppm;
-    EXPECT_EQ(sh(band + " | pamchannel 1 | pamsumm -max -brief"), "0\n");
-    EXPECT_GT(std::stoi("0" + sh(band + " | pamchannel 2 | pamsumm -min -brief")), 150);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run("-o cgm " + c.kg + " " + c.name + ".cgm", &err), 0) << err;
+    const std::string note = "Warning: the drawing has " + std::to_string(c.colours) + " colours, a CGM table 256: ";
+    ASSERT_NE(err.find(note), std::string::npos) << err;
+    int off = 99;
+    std::sscanf(err.c_str() + err.find("chosen over all of them, at most "), "chosen over all of them, at most %d", &off);
+    EXPECT_LE(off, 3) << err;
+    // Against the drawing's own raster, both in 24 bits.
+    ASSERT_EQ(run("-b 24 -z 75 -o ppm " + c.kg + " want.ppm", &err), 0) << err;
+    ASSERT_EQ(run("-b 24 -z 75 -i cgm -o ppm " + c.name + ".cgm back.ppm", &err), 0) << err;
+    const std::string differing = sh("pamarith -difference want.ppm back.ppm | ppmtopgm | pgmtopbm -threshold"
+                                     " -value 0.1 | pbmtopgm 1 1 | pamsumm -mean -brief");
+    ASSERT_FALSE(differing.empty());
+    EXPECT_LE(std::stod(differing), c.differing);
   }
+  EXPECT_LE(std::stoi("0" + sh("pamarith -difference want.ppm back.ppm | pamsumm -max -brief")), 4);
+  // dr3's arrow, drawn after the text box: black ink in its box.
+  ASSERT_EQ(run("-b 24 -z 75 -i cgm -o ppm dr3.cgm back.ppm", &err), 0) << err;
+  EXPECT_EQ(sh("pamcut -left 262 -top 330 -width 265 -height 47 back.ppm | ppmtopgm | pamsumm -min -brief"), "0\n");
+  sh("timeout 180 soffice -env:UserInstallation=file://" + p("profile") +
+     " --headless --convert-to svg dr3.cgm bands.cgm >/dev/null 2>&1");
+  // LibreOffice's fills in drawing order: dr3's last (the arrow) black, and the bands
+  // each in its own colour.
+  auto fills = [&](const std::string& svg) {
+    std::vector<std::array<int, 3>> out;
+    std::istringstream in(sh("grep -o 'fill=\"rgb([0-9,]*)\"' " + svg + " | tr -c '0-9\\n' ' '"));
+    for (std::array<int, 3> f; in >> f[0] >> f[1] >> f[2];) out.push_back(f);
+    return out;
+  };
+  const auto dr3Fills = fills("dr3.svg");
+  ASSERT_FALSE(dr3Fills.empty());
+  EXPECT_EQ(dr3Fills.back(), (std::array<int, 3>{0, 0, 0}));
+  const auto bands = fills("bands.svg"), want = bandColours();
+  auto near = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return std::abs(a[0] - b[0]) <= 4 && std::abs(a[1] - b[1]) <= 4 && std::abs(a[2] - b[2]) <= 4;
+  };
+  const auto first = std::find_if(bands.begin(), bands.end(), [&](const auto& f) { return near(f, want[0]); });
+  ASSERT_GE(bands.end() - first, ptrdiff_t(want.size()));
+  int wrong = 0;
+  for (size_t k = 0; k < want.size(); k++) wrong += !near(first[ptrdiff_t(k)], want[k]);
+  EXPECT_EQ(wrong, 0);
 }
 
 // A gradient LibreOffice clips to its shape by raster operations (tests/data/README)
@@ -2601,13 +2719,14 @@ TEST_F(Gfx, NamedFillsPaintTheirBitsInEveryOutput) {
 
 // Truecolour pictures of every reader become colour images in the EPS: ghostscript
 // (its plain CMYK conversion) draws each at its own size with the source's colours,
-// to the writer's 4-bit samples (one step is 17 levels), in RGB and in CMYK output.
+// exactly from the 8-bit samples of a 24-bit picture (p33-im.png, tests/data/README:
+// up to 22 levels off from 4-bit samples before), and to the 4-bit samples of an
+// 8-bit one (one step is 17 levels).
 TEST_F(Gfx, EpsOfTruecolourPictures) {
   std::string err;
-  const std::string png = std::string(KV_TEST_DATA) + "/t3x5.png";
+  const std::string png = std::string(KV_TEST_DATA) + "/t3x5.png", p33 = std::string(KV_TEST_DATA) + "/p33-im.png";
   sh("pngtopnm " + png + " > src.ppm; ppmtobmp -bpp 24 src.ppm > src.bmp; pnmtotiff -truecolor src.ppm > src.tif;"
-     " pnmtorast -standard src.ppm > src.ras");
-  const std::string want = sh("pnmtoplainpnm src.ppm");
+     " pnmtorast -standard src.ppm > src.ras; pngtopnm " + p33 + " > p33.ppm");
   auto pixels = [](const std::string& plain) {
     std::istringstream in(plain);
     std::string magic;
@@ -2617,23 +2736,32 @@ TEST_F(Gfx, EpsOfTruecolourPictures) {
     for (int x; in >> x;) v.push_back(x);
     return v;
   };
-  const std::vector<int> source = pixels(want);
-  ASSERT_EQ(source.size(), 2u + 3 * 5 * 3) << want;
   const struct {
-    std::string options, input;
-  } cases[] = {{"-i png", png}, {"-i bmp", "src.bmp"}, {"-i tif", "src.tif"}, {"-i sun", "src.ras"},
-               {"-b 24 -i ppm", "src.ppm"}, {"-b 8 -i png", png}};
+    std::string options, input, source, drawn;
+    int within;
+  } cases[] = {
+      {"-i png", png, "src.ppm", "-r72", 1},
+      {"-i bmp", "src.bmp", "src.ppm", "-r72", 1},
+      {"-i tif", "src.tif", "src.ppm", "-r72", 1},
+      {"-i sun", "src.ras", "src.ppm", "-r72", 9},  // netpbm maps the two colours: an 8-bit picture
+      {"-b 24 -i ppm", "src.ppm", "src.ppm", "-r72", 1},
+      {"-b 8 -i png", png, "src.ppm", "-r72", 9},
+      // 33 x 21 pixels at 75 dots per inch: ghostscript's crop box at 75 has one row
+      // more, above the picture.
+      {"-i png", p33, "p33.ppm", "-r75", 1},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options + " " + c.input);
+    const std::vector<int> source = pixels(sh("pnmtoplainpnm " + c.source));
     std::remove(p("out.eps").c_str());
     ASSERT_EQ(run(c.options + " -o eps " + c.input + " out.eps", &err), 0) << err;
     const std::string eps = readFile(p("out.eps"));
     EXPECT_NE(eps.find("COLORIMAGE"), std::string::npos);
-    const std::vector<int> drawn =
-        pixels(sh("gs -q -dNOPAUSE -dBATCH -dSAFER -dUseFastColor -sDEVICE=ppmraw -r72 -dEPSCrop -sOutputFile=- out.eps"
-                  " | pnmtoplainpnm"));
+    const std::string crop = c.drawn == "-r75" ? " | pamcut -top 1 -height " + std::to_string(source[1]) : "";
+    const std::vector<int> drawn = pixels(sh("gs -q -dNOPAUSE -dBATCH -dSAFER -dUseFastColor -sDEVICE=ppmraw " +
+                                             c.drawn + " -dEPSCrop -sOutputFile=- out.eps" + crop + " | pnmtoplainpnm"));
     ASSERT_EQ(drawn.size(), source.size());
-    for (size_t i = 0; i < source.size(); i++) EXPECT_NEAR(drawn[i], source[i], 9) << "sample " << i;
+    for (size_t i = 0; i < source.size(); i++) EXPECT_NEAR(drawn[i], source[i], c.within) << "sample " << i;
   }
 }
 

@@ -256,34 +256,40 @@ TEST_F(Wpg, PaletteRecordsMakeAMapOfByteIndexes) {
   }
 }
 
-// Refused files: status 255 with the message, nothing left on the page.
+// Refused files: the reading error's status (the converter's other readers give the
+// same: a cut 25608, beyond memory 25609, a bad structure 25610) with the message,
+// nothing left on the page.
 TEST_F(Wpg, RefusedFiles) {
   struct Case {
     const char* what;
     std::string bytes;
     const char* message;
+    int status;
   };
   const Case cases[] = {
-      {"not a graphics file", "GIF89a and more bytes", "Inputfile is not Word Perfect 5.1 format"},
-      {"another file type", std::string("\xffWPC\x10\0\0\0\x01\x17\x01\0\0\0\0\0", 16), "Unknown file type"},
-      {"encrypted", wpgFile(kStart, 1), "Graphic file is encrypted"},
-      {"a record longer than the file", wpgFile(kStart).substr(0, 24) + std::string{5, 8, 1, 2}, "read error in data"},
+      {"not a graphics file", "GIF89a and more bytes", "Inputfile is not Word Perfect 5.1 format", kWpgBadStructure},
+      {"another file type", std::string("\xffWPC\x10\0\0\0\x01\x17\x01\0\0\0\0\0", 16), "Unknown file type",
+       kWpgBadStructure},
+      {"encrypted", wpgFile(kStart, 1), "Graphic file is encrypted", kWpgBadStructure},
+      {"a record longer than the file", wpgFile(kStart).substr(0, 24) + std::string{5, 8, 1, 2}, "read error in data",
+       kWpgShort},
       {"colour sub-record of length 3", wpgFile(kStart + rec(25, std::string{0, 3, 0, 1, 2, 3})),
-       "Wrong length for Subtype ID 0"},
-      {"unknown sub-record", wpgFile(kStart + rec(25, std::string{9, 0, 0})), "Unknown Subtype ID"},
-      {"a bitmap of a gigabyte", wpgFile(kStart + rec(11, words({32767, 32767, 8, 75, 75}))), "WpgAlloc error"},
+       "Wrong length for Subtype ID 0", kWpgBadStructure},
+      {"unknown sub-record", wpgFile(kStart + rec(25, std::string{9, 0, 0})), "Unknown Subtype ID", kWpgBadStructure},
+      {"a bitmap of a gigabyte", wpgFile(kStart + rec(11, words({32767, 32767, 8, 75, 75}))), "WpgAlloc error",
+       kWpgNoMemory},
       // Records too short for their fields, once read as zeros and drawn.
-      {"a line cut in its last end", wpgFile(kStart + rec(5, words({0, 0, 1200}))), "read error in data"},
-      {"a palette cut before its count", wpgFile(kStart + rec(14, words({65280}))), "read error in data"},
-      {"text attributes of no bytes", wpgFile(kStart + rec(13, "")), "read error in data"},
+      {"a line cut in its last end", wpgFile(kStart + rec(5, words({0, 0, 1200}))), "read error in data", kWpgShort},
+      {"a palette cut before its count", wpgFile(kStart + rec(14, words({65280}))), "read error in data", kWpgShort},
+      {"text attributes of no bytes", wpgFile(kStart + rec(13, "")), "read error in data", kWpgShort},
       {"a bitmap run cut before its value", wpgFile(kStart + rec(11, words({4, 3, 8, 75, 75}) + "\x83")),
-       "read error in data"},
+       "read error in data", kWpgShort},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     freshDocument();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(readBytes(c.bytes), kWpgRefused);
+    EXPECT_EQ(readBytes(c.bytes), c.status);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.message) + "\n");
     EXPECT_EQ(count(), 0);
   }
@@ -291,8 +297,8 @@ TEST_F(Wpg, RefusedFiles) {
 }
 
 // The program: text in three fonts (the unknown one reported and replaced), and
-// the refused file's status.
-TEST_F(Wpg, ProgramReadsTextAndExits255OnARefusal) {
+// the refused files' statuses, those of the reading errors (255 for all before).
+TEST_F(Wpg, ProgramReadsTextAndEndsARefusalWithItsReadingError) {
   const std::string out = dir + "/text.kg";
   const std::string run = "cd " + dir + " && DISPLAY=${DISPLAY:-:77} " + kBin + " -s " + kSuite + " -i wpg -o kg ";
   EXPECT_EQ(CommandOutput(run + kData + "/text.wpg " + out), "Not a valid supported font \n");
@@ -300,10 +306,22 @@ TEST_F(Wpg, ProgramReadsTextAndExits255OnARefusal) {
   for (const char* s : {"\"Helvo\"", "\"Cour\"", "\"Odd\"", "helv", "cour", "tim"})
     EXPECT_NE(kg.find(s), std::string::npos) << s << "\n" << kg;
   EXPECT_NE(kg.find("SIZE 144000"), std::string::npos) << "240 twelve-hundredths: 14.4 points";
-  std::ofstream(dir + "/bad.wpg", std::ios::binary) << wpgFile(kStart, 1);
-  const int s = std::system((run + "bad.wpg bad.kg >out.txt 2>err.txt").c_str());
-  EXPECT_EQ(WEXITSTATUS(s), 255);
-  EXPECT_EQ(FileContents(dir + "/err.txt"), "Graphic file is encrypted\nError reading WordPerfect Graphics file bad.wpg\n");
+  const struct {
+    std::string bytes, message;
+    int status;
+  } bad[] = {
+      {wpgFile(kStart, 1), "Graphic file is encrypted", kWpgBadStructure & 255},
+      {wpgFile(kStart + rec(5, words({0, 0, 1200}))), "read error in data", kWpgShort & 255},
+      {wpgFile(kStart + rec(11, words({32767, 32767, 8, 75, 75}))), "WpgAlloc error", kWpgNoMemory & 255},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.message);
+    std::ofstream(dir + "/bad.wpg", std::ios::binary) << c.bytes;
+    const int s = std::system((run + "bad.wpg bad.kg >out.txt 2>err.txt").c_str());
+    EXPECT_EQ(WEXITSTATUS(s), c.status);
+    EXPECT_EQ(FileContents(dir + "/err.txt"), c.message + "\nError reading WordPerfect Graphics file bad.wpg\n");
+    EXPECT_FALSE(std::ifstream(dir + "/bad.kg").good());
+  }
 }
 
 }  // namespace
