@@ -145,6 +145,22 @@ int intersection(const std::string& left, const std::string& right, const Walk& 
   return 0;
 }
 
+// Excel's range operator between references (a ":" between two names, say): the
+// smallest range that holds both, as the spreadsheet's ranges are rectangles; false
+// when a side is no reference, which keeps the operator as it stands.
+bool span(const std::string& left, const std::string& right) {
+  std::vector<std::string> parts = partsOf(left);
+  for (std::string& p : partsOf(right)) parts.push_back(std::move(p));
+  RangeRecord all{};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    RangeRecord x;
+    if (!referenceOf(parts[i], &x)) return false;
+    all = i == 0 ? x : RangeRecord{pick(all.first, x.first, false), pick(all.last, x.last, true)};
+  }
+  LotPushopd(referenceText(all));
+  return true;
+}
+
 int binop(int code, const Walk& w) {
   static const char* const ops[0x15] = {nullptr, nullptr, nullptr, "+",    "-", "*", "/", "^", "&", "<", "<=",
                                         "=",     ">=",    ">",     "<>",   nullptr, nullptr, "..", "+", "-", "%"};
@@ -183,6 +199,7 @@ int binop(int code, const Walk& w) {
     return 0;
   }
   if (code == 0x0F) return intersection(left, right, w);
+  if (code == 0x11 && span(left, right)) return 0;
   if (code == 0x10) {
     std::vector<std::string> parts = partsOf(left);
     for (std::string& p : partsOf(right)) parts.push_back(std::move(p));

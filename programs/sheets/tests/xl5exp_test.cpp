@@ -1264,3 +1264,28 @@ TEST(ExcelRoundTrip, FunctionNamesInAnyCase) {
     EXPECT_EQ(rows[3][2], "6.5");
   }
 }
+
+// The range operator between two names (namesdemo.xls, Sheet3's SUM(rect1:rect2),
+// 16383) is the range both span, through the Excel filter and sheetimp -x: the
+// spreadsheet loads and recalculates the formula, where the dump held both ranges
+// joined, which the loader refused ("Trouble with cell") and the cell kept as a constant.
+TEST(ExcelRoundTrip, RangeOperatorBetweenNamesIsTheRangeBothSpan) {
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/namesdemo.xls";
+  const std::string data = KV_SHEETS_DATA;
+  const std::vector<std::vector<std::string>> imports = {
+      {Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "in.ks"},
+      {Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks", "-x" + book}};
+  for (const auto& import : imports) {
+    SCOPED_TRACE(import[0]);
+    RunResult run = RunProgram(import);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string dump = ReadAll(dir / "in.ks");
+    EXPECT_NE(dump.find("C!A13; 16383  =SUM(C:$A$9..C:$F$11)\n"), std::string::npos) << dump;
+    run = RunProgram({Program("kvhost"), "call", "-m", "libsheet", "-v", dir / "in.ks", "-save", dir / "rc.ks",
+                      "SS_SET_CALC_OPTIONS@", data + "/tc0.kd", "+", "SS_SET_CALC_OPTIONS@", data + "/tc1.kd"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Trouble"), std::string::npos) << run.err;
+    EXPECT_NE(ReadAll(dir / "rc.ks").find("C!A13; 16383  =SUM($A$9..$F$11)\n"), std::string::npos);
+  }
+}
