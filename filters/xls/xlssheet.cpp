@@ -129,6 +129,23 @@ int xls_SELECTION(const unsigned char* body, int length, XlsFilterState* st) {
   return 0;
 }
 
+// Merged cells: the spreadsheet has none, so each merged range is named in the
+// report, its cells written one by one (the text in the first).
+int xls_8_MERGEDCELLS(const unsigned char* body, int length, XlsFilterState* st) {
+  const KvByteReader r(body, size_t(length));
+  if (length < 2) return 0;
+  const int count = r.le16At(0);
+  for (int i = 0; i < count && 2 + 8 * (i + 1) <= length; ++i) {
+    const size_t at = size_t(2 + 8 * i);
+    char range[64], text[200];
+    Rangerepr(st->sheet, 0, r.le16At(at + 4), 0, r.le16At(at), 0, st->sheet, 0, r.le16At(at + 6), 0, r.le16At(at + 2), 0,
+              range, ':');
+    std::snprintf(text, sizeof text, XLT("The merged cells %s are written as cells of their own."), range);
+    ErrorMessage(text, nullptr, -1, -1, -1);
+  }
+  return 0;
+}
+
 int xls_HORIZONTALPAGEBREAKS(const unsigned char* body, int length, XlsFilterState* st) {
   st->view.rowBreaks = breaks(body, length, st->biff8 ? 6 : 2, false);
   return 0;

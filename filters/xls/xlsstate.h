@@ -418,6 +418,7 @@ int xls_DEFAULTROWHEIGHT(const unsigned char*, int, XlsFilterState*);
 int xls_WINDOW2(const unsigned char*, int, XlsFilterState*);
 int xls_PANE(const unsigned char*, int, XlsFilterState*);
 int xls_SELECTION(const unsigned char*, int, XlsFilterState*);
+int xls_8_MERGEDCELLS(const unsigned char*, int, XlsFilterState*);
 int xls_HORIZONTALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
 int xls_VERTICALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
 void XlsSetRowAsHidden(int row, XlsFilterState* st);

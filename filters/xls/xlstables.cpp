@@ -617,6 +617,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x0D6] = {"RSTRING", "Processing Cells...", xls_LABEL, xls_LABEL, nullptr};
   t[0x0DE] = {"OLESIZE", nullptr, xls_OLESIZE, xls_OLESIZE, xls_OLESIZE};
   t[0x0E0] = {"XF", "Processing Formatting...", xls_8_XF, xls_5_XF, nullptr};
+  t[0x0E5] = {"MERGEDCELLS", nullptr, xls_8_MERGEDCELLS, nullptr, nullptr};
   t[0x0EB] = {"MSODRAWINGGROUP", "Processing Embedded Object...", xls_8_MSODRAWINGGROUP, nullptr, nullptr};
   t[0x0EC] = {"MSODRAWING", "Processing Embedded Object...", xls_8_MSODRAWING, nullptr, nullptr};
   t[0x0ED] = {"MSODRAWINGSELECTION", "Processing Embedded Object...", xls_Nothing, nullptr, nullptr};

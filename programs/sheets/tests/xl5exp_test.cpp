@@ -1289,3 +1289,19 @@ TEST(ExcelRoundTrip, RangeOperatorBetweenNamesIsTheRangeBothSpan) {
     EXPECT_NE(ReadAll(dir / "rc.ks").find("C!A13; 16383  =SUM($A$9..$F$11)\n"), std::string::npos);
   }
 }
+
+// Merged cells, which the spreadsheet has none of, are named by the Excel filter and
+// sheetimp -x as they write the cells one by one (merged.xls: A1:B1), where they
+// were left out without a word.
+TEST(ExcelRoundTrip, MergedCellsAreNamed) {
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/merged.xls";
+  const std::string note = "NOTE:The merged cells A:A1..A:B1 are written as cells of their own.";
+  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, book, dir / "in.ks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
+  EXPECT_NE(ReadAll(dir / "in.ks").find("A!A1: wide\n"), std::string::npos);
+  run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "in.ks", "-x" + book});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE((run.out + run.err).find(note), std::string::npos) << run.out << run.err;
+}
