@@ -364,6 +364,11 @@ uint32_t shapeFlags(thing* t, bool child) {
     if (e->startAngle == 900 && e->endAngle == 1800) f |= 0x80;
     if (e->startAngle == 1800 && e->endAngle == 2700) f |= 0xC0;
     if (e->startAngle == 2700 && e->endAngle == 3600) f |= 0x40;
+  } else if (t->kind == IMAGE) {
+    bool acrossX, acrossY;  // a mirrored picture: its pixels as they are, flipped
+    imageMirrors(static_cast<const ImageData*>(t->data), &acrossX, &acrossY);
+    if (acrossX) f |= 0x40;
+    if (acrossY) f |= 0x80;
   }
   return f;
 }

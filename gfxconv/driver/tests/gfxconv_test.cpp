@@ -616,7 +616,8 @@ TEST_F(Gfx, MetafilePicturesFillTheirFrames) {
 // A mirrored picture (tests/data/README: a StretchDIBits of negative width) is drawn
 // mirrored about its start, as LibreOffice's PNG shows it, where it stood unmirrored
 // one width to the right; our WMF, EMF and CGM of it keep it mirrored for our readers
-// and LibreOffice's.
+// and LibreOffice's, and so does our PowerPoint file for LibreOffice (by the shape's
+// flip, where it showed the picture unmirrored).
 TEST_F(Gfx, MirroredMetafilePicturesAsLibreOfficeDrawsThem) {
   // The colour at fractions of the picture's width and height, one letter each.
   auto colours = [&](const std::string& ppm) {
@@ -656,9 +657,10 @@ TEST_F(Gfx, MirroredMetafilePicturesAsLibreOfficeDrawsThem) {
       EXPECT_EQ(colours("back.ppm"), want);
     }
   }
+  ASSERT_EQ(run(std::string("-i wmf -o ppt ") + KV_TEST_DATA + "/mirror.wmf back-ppt.ppt", &err), 0) << err;
   sh("timeout 180 soffice -env:UserInstallation=file://" + p("profile") +
-     " --headless --convert-to png back-wmf.wmf back-emf.emf >/dev/null 2>&1");
-  for (const char* png : {"back-wmf.png", "back-emf.png"}) {
+     " --headless --convert-to png back-wmf.wmf back-emf.emf back-ppt.ppt >/dev/null 2>&1");
+  for (const char* png : {"back-wmf.png", "back-emf.png", "back-ppt.png"}) {
     SCOPED_TRACE(png);
     sh(std::string("pngtopnm -mix -background=white ") + png + " | pnmcrop -white > lo-back.ppm");
     EXPECT_EQ(colours("lo-back.ppm"), want);
