@@ -183,7 +183,9 @@ double arrayIf(SSX* ctx, const ReadArg& cond, const ReadArg& t, const ReadArg& f
         if (KvIsNumber(e) && dbl_equal(KvFloatFromDataPtr(e), sSPLERROR)) pick = KvMakeFloatData(sSPLERROR);
         else if (KvIsNumber(e) && dbl_equal(KvFloatFromDataPtr(e), sSPLNA)) pick = KvMakeFloatData(sSPLNA);
         else {
-          bool isTrue = KvIsNumber(e) && !dbl_equal(KvFloatFromDataPtr(e), 0);
+          // A blank element (an empty cell of a range) is false, as 0 is.
+          const double v = KvIsNumber(e) ? KvFloatFromDataPtr(e) : 0;
+          bool isTrue = KvIsNumber(e) && !dbl_equal(v, 0) && v != sSPLNOTHING && v != sSPLEMPTY;
           KvCube* from = cubes[isTrue ? 1 : 2];
           pick = from ? KvCopyData(KvCubeElement(from, p, r, c)) : KV_NULL;
         }

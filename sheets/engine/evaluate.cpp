@@ -565,6 +565,27 @@ void openList(Walk& w, int kind, const unsigned char* tok) {
   if (!skip) CalcDoPush(ctx, sSPLFLAG, 0, 0);
 }
 
+// In an array formula a range as IF's condition is its values, taken element by
+// element; false when that ended the computation.
+bool arrayCondition(Walk& w) {
+  SSX* ctx = w.ctx;
+  double top;
+  uintptr_t style = 0;
+  doCalcPop(ctx, &top, &style);
+  ++ctx->doc->valueTop;
+  if (top != sSPLRANGE) return true;
+  CalcItem it;
+  int state = 0;
+  ssCalcSetItem(ctx, &it, &state, &style);
+  if (!reduceRange(w, &it, SS_RANGE_AS_OPERAND)) {
+    if (w.bail) return false;
+    pushNumber(ctx, sSPLERROR);
+    return true;
+  }
+  ssCalcPushItem(ctx, &it);
+  return true;
+}
+
 void separator(Walk& w) {
   SSX* ctx = w.ctx;
   if (w.nCall == 0 || !(w.callLevels[w.nCall - 1] & CALL_IF) || w.nIf == 0) return;
@@ -572,6 +593,7 @@ void separator(Walk& w) {
   if (lv.state == IF_COND) {
     lv.state = IF_BRANCHES;
     CalcItem it;
+    if (ctx->eval.arrayMode && !arrayCondition(w)) return;
     ssCalcGetIfCondition(ctx, &it);
     if (it.kind == CI_ERROR) {
       w.help(7);

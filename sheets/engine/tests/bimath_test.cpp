@@ -278,6 +278,8 @@ TEST(MathBuiltins, OneCellArraysOverBlanksAndTexts) {
       {"=SUM(IF(XLAND(1,1),A1..A6))", 35},          {"=SUM(AND(A1..A6>5,1))", 4},   // texts above numbers
       {"=SUM(ISBLANK(A1..A6)*1)", 1},               {"=SUM(ISNA(E1..E4)*1)", 1},
       {"=SUM(SLN({100,200}, 0, 2))", 150},
+      {"=SUM(IF(A1..A2,1,0))", 1},                  {"=SUM(IF(A1..A2+0,1,0))", 1},   // the blank is false
+      {"=SUM(IF(ISNUMBER(A1..A6),A1..A6*2))", 70}, {"=SUM(IF(A1..A6>0,A1..A6,0))", 35},
   };
   for (const auto& c : cases) b.expect(c.formula, {{c.want}});
 }
