@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "flatdeck.h"
 #include "processtime.h"
 
 namespace fs = std::filesystem;
@@ -39,18 +40,8 @@ int main(int argc, char** argv) {
   }
   {
     std::ofstream f(dir / "deck.fodp");
-    f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-         "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-         "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" office:version=\"1.2\" "
-         "office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
-         "<office:styles/><office:automatic-styles><style:page-layout style:name=\"PM1\">"
-         "<style:page-layout-properties fo:page-width=\"10in\" fo:page-height=\"7.5in\"/></style:page-layout>"
-         "</office:automatic-styles><office:master-styles><style:master-page style:name=\"Default\" "
+    f << kFlatDeckStart
+      << "</office:automatic-styles><office:master-styles><style:master-page style:name=\"Default\" "
          "style:page-layout-name=\"PM1\"/></office:master-styles><office:body><office:presentation>";
     for (int i = 1; i <= slides; ++i) {
       f << "<draw:page draw:name=\"s" << i << "\" draw:master-page-name=\"Default\">"

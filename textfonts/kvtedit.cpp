@@ -116,7 +116,9 @@ int insChars(Kvtext* text, const uint16_t* chars, int index, int count) {
   text->perChars = static_cast<PerChar*>(pcs);
   if (text->edit.trackEdits)
     for (int i = index; i < index + count; i++) text->perChars[i].charFlags |= kCharInserted;
-  inheritedAttr(text, index)->count += count;
+  TxAttr* grown = inheritedAttr(text, index);
+  grown->count += count;
+  kvtMoveRunHint(text, text->runs, int(grown - text->runs), 0, count);
   text->length += count;
   text->edit.cursorIndex += count;
   if (text->edit.cursorIndex > text->length) text->edit.cursorIndex = text->length;
@@ -163,6 +165,7 @@ int delChars(Kvtext* text, int index, int count) {
   int off = 0;
   TxAttr* run = attrSegAtPos(text, index, &off);
   int remaining = count;
+  kvtForgetRunHint(text);
   for (int i = run ? int(run - text->runs) : text->runCount; i < text->runCount && remaining > 0; i++, off = 0) {
     TxAttr& r = text->runs[i];
     if (r.count - off >= remaining) {
@@ -331,6 +334,7 @@ Kvtext* copyKvtext(Kvtext** dst, Kvtext* src) {
   }
   const int start = src->edit.editStart;
   d->length = src->length - start;
+  kvtForgetRunHint(d);
   if (d->length > 0) {
     d->chars = static_cast<uint16_t*>(txloc(d->heap, sizeof(uint16_t) * d->length));
     if (d->chars) std::memcpy(d->chars, src->chars + start, sizeof(uint16_t) * size_t(d->length));
@@ -505,6 +509,7 @@ void dkvtext(Kvtext* text) {
   text->stateFlags &= ~kMeasured;
   for (int i = 0; i < runsUsed; i++) tossTxAttr(&text->runs[i]);
   txfree(text->runs);
+  kvtForgetRunHint(text);
   txfree(text->chars);
   if (text->defaultAttr) {
     tossTxAttr(text->defaultAttr);

@@ -268,6 +268,11 @@ struct Kvtext {
   LineFormatterFunc lineFormatter;
   void* viewContext;
   TxAttr* runs;
+  // The run the last look-up by position found and its first character, for the
+  // runs array it was found in; whatever changes the runs' counts or moves the
+  // array forgets it (kvtForgetRunHint).
+  mutable const TxAttr* hintRuns;
+  mutable int32_t hintRun, hintStart;
   PerChar* perChars;
   TxAttr* defaultAttr;
   uint32_t defaultMask;
@@ -281,6 +286,14 @@ struct Kvtext {
   Kvtext* oldText;
 };
 
+inline void kvtForgetRunHint(Kvtext* t) { t->hintRuns = nullptr; }
+// The runs array was oldRuns and is now t->runs: a remembered run after index
+// `after` moved by `places` and starts `chars` characters further on.
+inline void kvtMoveRunHint(Kvtext* t, const TxAttr* oldRuns, int after, int places, int chars) {
+  if (t->hintRuns != oldRuns) return kvtForgetRunHint(t);
+  t->hintRuns = t->runs;
+  if (t->hintRun > after) t->hintRun += places, t->hintStart += chars;
+}
 inline bool kvtFixedWidth(const Kvtext* t) { return t->fieldFlags & 1; }
 inline bool kvtUntransformed(const Kvtext* t) { return t->fieldXform.flags & 1; }
 

@@ -141,15 +141,30 @@ TxAttr* attrSegAtPos(const Kvtext* text, int pos, int* offset) {
   if (!text || !text->runs || text->runCount < 1) return nullptr;
   if (pos < 0 || text->length == 0) return text->runs;
   if (pos > text->length) pos = text->length;
-  int s = 0;
-  for (int i = 0; i < text->runCount; i++) {
-    TxAttr* run = &text->runs[i];
-    if (s + run->count > pos) {
+  // The run sought is the first that reaches past pos or ends the text. Look-ups
+  // mostly go forward through a text, so each starts from the run the last one
+  // found, stepping back while the run before it is already the one: a pass over
+  // a text's runs stays linear in their number.
+  int i = 0, s = 0;
+  if (text->hintRuns == text->runs && text->hintRun >= 0 && text->hintRun < text->runCount) {
+    i = text->hintRun;
+    s = text->hintStart;
+  }
+  while (i > 0 && (s > pos || s >= text->length)) s -= text->runs[--i].count;
+  auto found = [&](int index, int start) {
+    text->hintRuns = text->runs;
+    text->hintRun = index;
+    text->hintStart = start;
+    return &text->runs[index];
+  };
+  for (; i < text->runCount; i++) {
+    const int count = text->runs[i].count;
+    if (s + count > pos) {
       *offset = pos - s;
-      return run;
+      return found(i, s);
     }
-    s += run->count;
-    if (s >= text->length) return run;
+    if (s + count >= text->length) return found(i, s);
+    s += count;
   }
   return &text->runs[text->runCount - 1];
 }
@@ -455,6 +470,7 @@ void kvtDefaultText(Kvtext* text) {
   text->perChars = nullptr;
   text->perCharCapacity = 0;
   for (int i = 0; i < text->runCount; i++) tossTxAttr(&text->runs[i]);
+  kvtForgetRunHint(text);
   text->runCount = 0;
   TxAttr first{};
   if (text->defaultAttr) copyTxAttr(&first, text->defaultAttr, text->heap);
@@ -489,19 +505,28 @@ int doSplit(Kvtext* text, int pos) {
     tossTxAttr(&copy);
     return 0;
   }
+  const TxAttr* before = text->runs;
   text->runs = static_cast<TxAttr*>(array);
   text->runCount++;
   text->runs[at + 1].count -= off;
+  // The split run keeps its start; the ones after it move up one.
+  kvtMoveRunHint(text, before, at, 1, 0);
   return 1;
 }
 
 namespace {
 
+// Removes a run whose characters the run after it has taken over (or an empty one).
 int deleteRun(Kvtext* text, int at) {
   void* array = text->runs;
+  const TxAttr* before = text->runs;
+  const int taken = text->runs[at].count;
+  const bool next = text->hintRuns == before && text->hintRun == at + 1;
   if (!deleteItems(kItemRun, at, 1, &array, text->runCount, &text->runCapacity, text->heap)) return 0;
   text->runs = static_cast<TxAttr*>(array);
   text->runCount--;
+  // The run after it now starts where the removed one did.
+  kvtMoveRunHint(text, before, at, -1, next ? -taken : 0);
   return 1;
 }
 
@@ -518,7 +543,8 @@ int checkJoin(Kvtext* text, int start, int n) {
     if (empty || !attrChange(run, &text->runs[i + 1], kFullAttrMask, 0, text->heap)) {
       text->runs[i + 1].count += run->count;
       if (!deleteRun(text, i)) return 0;
-      end = runIndex(text, attrSegAtPos(text, start + n, &off));
+      // The run holding the range's end moved down one with the rest.
+      end--;
       if (empty && i > 0) i--;
     } else {
       i++;

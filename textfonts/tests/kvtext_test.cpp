@@ -200,6 +200,57 @@ TEST(KvtRuns, SplitsAndMerges) {
   freeTextAttrs(got, n);
 }
 
+// A look-up by position finds the run a walk from the first one finds, in any
+// order of positions and after edits that move runs' counts and the array: each
+// look-up starts from the last one found.
+TEST(KvtRuns, LookUpsFromTheLastRunFound) {
+  Text x;
+  x.put(std::string(200, 'a'));
+  for (int i = 0; i < 40; i++) {
+    TextAttr a = boldAttr(1);
+    ASSERT_EQ(setTextAttrs(&x.t, &a, TA_BOLD_BIT, i * 5, 2 + i % 3), 1);
+  }
+  auto expectWalk = [&](const char* when) {
+    // Positions forward, backward and jumping about, with the ends and past them.
+    std::vector<int> order;
+    for (int p = -1; p <= x.t.length + 1; p++) order.push_back(p);
+    for (int p = x.t.length + 1; p >= -1; p--) order.push_back(p);
+    for (int k = 0; k < 300; k++) order.push_back((k * 7919) % (x.t.length + 3) - 1);
+    for (int pos : order) {
+      // The first run reaching past pos, or ending the text.
+      int want = x.t.runCount - 1, wantOff = 0, s = 0;
+      const int p = std::min(pos, x.t.length);
+      for (int i = 0; pos >= 0 && i < x.t.runCount; i++) {
+        if (s + x.t.runs[i].count > p) {
+          want = i, wantOff = p - s;
+          break;
+        }
+        s += x.t.runs[i].count;
+        if (s >= x.t.length) {
+          want = i;
+          break;
+        }
+      }
+      if (pos < 0) want = 0;
+      int off = -1;
+      const TxAttr* run = attrSegAtPos(&x.t, pos, &off);
+      ASSERT_EQ(run - x.t.runs, want) << when << " at " << pos;
+      ASSERT_EQ(off, wantOff) << when << " at " << pos;
+    }
+  };
+  ASSERT_GT(x.t.runCount, 60);
+  expectWalk("runs made");
+  x.put("inserted", 101);
+  expectWalk("characters inserted");
+  ASSERT_EQ(delChars(&x.t, 10, 37), 1);
+  expectWalk("characters deleted");
+  TextAttr plain = boldAttr(0);
+  ASSERT_EQ(setTextAttrs(&x.t, &plain, TA_BOLD_BIT, 30, 60), 1);
+  expectWalk("runs joined");
+  ASSERT_EQ(delChars(&x.t, 0, x.t.length), 1);
+  expectWalk("emptied");
+}
+
 TEST(KvtRuns, BulletsIndentsAndDefaults) {
   Text x;
   x.put("one\ntwo");
