@@ -495,6 +495,34 @@ void addIndents(Intercepts* list, int left, int right) {
 
 }  // namespace
 
+namespace {
+
+// How much further down than its first run asks the line of count characters from
+// start must stand for its tallest run: the largest step (the space before a
+// paragraph's first line, the line advance of its others) of the runs on the line,
+// less the first run's. The line break a line starts with is the paragraph's end,
+// not one of its characters.
+int tallestRunDrop(Kvtext* text, int start, int count) {
+  int off = 0;
+  const TxAttr* first = attrSegAtPos(text, start, &off);
+  if (!first || !first->indent) return 0;
+  const bool paragraph = text->chars[start] == 10;
+  auto step = [&](const TxAttr* run) { return paragraph ? run->indent->spaceBefore : run->indent->lineAdvance; };
+  const int used = step(first);
+  int tallest = used;
+  const int from = paragraph ? start + 1 : start, end = start + count;
+  if (from >= end) return 0;
+  const TxAttr* run = attrSegAtPos(text, from, &off);
+  for (int pos = from - off, i = run ? int(run - text->runs) : text->runCount; i < text->runCount && pos < end;
+       pos += text->runs[i].count, i++) {
+    const TxAttr& r = text->runs[i];
+    if (r.count > 0 && r.indent) tallest = std::max(tallest, step(&r));
+  }
+  return tallest - used;
+}
+
+}  // namespace
+
 char* reFit(Kvtext* text, int* last) {
   if (!text) return layoutError("reFit: Text address is null..");
   const bool fixed = kvtFixedWidth(text);
@@ -614,6 +642,18 @@ char* reFit(Kvtext* text, int* last) {
       lastSeg = 1;
     }
     if (N == 0 && fixed) overflow = 1;
+    // A line stands as far below the one before as its tallest run asks: the step
+    // to it was taken from the run it starts with, and a small run there would put
+    // its larger ones into the line above.
+    if (hasSegs && N > 0 && S > 0 && cur->count == 1) {
+      const int drop = tallestRunDrop(text, S, N);
+      if (drop > 0) {
+        const Point down = plain ? Point{0, drop} : forward({0, drop}, &fx);
+        P = add(P, down);
+        O = add(O, down);
+        pc[S].penShift = add(pc[S].penShift, down);
+      }
+    }
     if (hasSegs) {
       if (S + N >= text->length) break;
       S += N;

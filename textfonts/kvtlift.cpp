@@ -81,6 +81,12 @@ int drawRuling(Kvtext* text, void* display, GdkDrawable* drawable, TxAttr* run, 
     getRelativeOffset(text, 0, from, &rel);
     const PerChar& f = text->perChars[from];
     origin = {text->pos.x + rel.x - f.spacing.x - f.penShift.x + b[0], text->pos.y + rel.y - f.spacing.y - f.penShift.y + b[1]};
+    // The characters' ink may end above the rulings (an underline below letters
+    // without descenders): the stencil reaches down to the lowest line drawn.
+    int lowest = std::max(strike.y, under.y);
+    if (run->underline & 2) lowest = std::max(lowest, under.y + 3 * thick.y);
+    const int baseline = std::max(milsToPix(s.y - origin.y, ScreenRes), milsToPix(e.y - origin.y, ScreenRes));
+    stencilH = std::max(stencilH, baseline + lowest + width + 1);
     stencil = gdk_pixmap_new(nullptr, stencilW, stencilH, 1);
     if (!stencil) return 0;
     gdk_draw_rectangle(stencil, static_cast<GdkGC*>(PixClearGC), TRUE, 0, 0, stencilW, stencilH);

@@ -35,7 +35,7 @@ constexpr uint32_t kShadowSwitch = 1u << 1, kShadowColor = 1u << 2, kShadowHighl
                    kShadowOffsetX = 1u << 6, kShadowOffsetY = 1u << 7, kShadowSecondX = 1u << 8,
                    kShadowSecondY = 1u << 9;
 constexpr uint32_t kPicturePib = 1u << 0, kPictureFlags = 1u << 2, kPictureContrast = 1u << 3,
-                   kPictureBrightness = 1u << 4;
+                   kPictureBrightness = 1u << 4, kPictureCrop = 1u << 5;
 constexpr uint32_t kGtextSize = 1u << 0, kGtextAlign = 1u << 1, kGtextFont = 1u << 2;
 constexpr uint32_t kTextFontWord = 1u << 1;
 constexpr uint32_t kGeoLeft = 1u << 0, kGeoRight = 1u << 1, kGeoTop = 1u << 2, kGeoBottom = 1u << 3;
@@ -61,6 +61,9 @@ struct EscherOptRecord {
   int32_t pib;
   int32_t pibFlags;
   int32_t brightness;
+  // The fractions of the picture cut from its top, bottom, left and right (16.16;
+  // 0x0100 to 0x0103); what is left fills the shape's box.
+  int32_t cropFrom[4];
   uint64_t fillBits;
   int32_t fillPicture;  // index into the document's fill table
   int32_t fillType, fillColor, fillOpacity, fillBackColor, fillBlipFlags;
@@ -221,6 +224,9 @@ void escher_add_fill_name(GE* ge, CvtState* st, const char* name);
 void escher_create_blip_fill_rect(GE* ge, CvtState* st, thing* t);
 void escher_brighten_blip_image(GE* ge, CvtState* st, thing* t);
 void escher_contrast_blip_image(GE* ge, CvtState* st, thing* t);
+// Cuts the picture placed in frame by the shape's crop: a raster loses the cut rows
+// and columns, any other picture is stretched past the frame and clipped to it.
+void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame);
 // The colour-map index of a colour reference (scheme index or red, green, blue).
 int escher_resolve_color(GE* ge, CvtState* st, uint32_t reference);
 

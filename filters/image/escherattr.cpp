@@ -3,12 +3,14 @@
 // shadow, font), shared gradients and named picture fills of the document, the
 // blip store and the adjustments of pictures.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "cmaps.h"
 #include "cvtcmap.h"
+#include "cvtimage.h"
 #include "cvtprim.h"
 #include "escher.h"
 #include "gedoc.h"
@@ -384,3 +386,65 @@ void escher_brighten_blip_image(GE* ge, CvtState* st, thing* t) {
 }
 
 void escher_contrast_blip_image(GE*, CvtState*, thing*) {}
+
+void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
+  const EscherOptRecord* o = record(st);
+  if (!o || !(o->pictureBits & kPictureCrop) || !t) return;
+  // Each side's fraction; a negative one (a margin added) is not drawn, and cuts
+  // that leave nothing leave the picture whole.
+  double cut[4];
+  for (int i = 0; i < 4; i++) cut[i] = std::max(0.0, o->cropFrom[i] / 65536.0);
+  if (cut[0] + cut[1] >= 1 || cut[2] + cut[3] >= 1 || (!cut[0] && !cut[1] && !cut[2] && !cut[3])) return;
+  if (t->kind == IMAGE && t->data) {
+    auto* im = static_cast<ImageData*>(t->data);
+    if (!im->pixels || im->width <= 0 || im->height <= 0 || (im->depth != 1 && im->depth != 8 && im->depth != 24))
+      return;
+    const int x0 = int(std::lround(im->width * cut[2])), x1 = im->width - int(std::lround(im->width * cut[3]));
+    const int y0 = int(std::lround(im->height * cut[0])), y1 = im->height - int(std::lround(im->height * cut[1]));
+    if (x1 <= x0 || y1 <= y0) return;
+    const int width = x1 - x0, height = y1 - y0;
+    // Rows of depth-bit samples, copied bit by bit from the kept columns.
+    auto cutRows = [&](const uint8_t* from, int fromRow, int depth, int toRow) -> uint8_t* {
+      auto* to = static_cast<uint8_t*>(gloc(ge, size_t(toRow) * size_t(height)));
+      if (!to) return nullptr;
+      std::memset(to, 0, size_t(toRow) * size_t(height));
+      for (int y = 0; y < height; y++) {
+        const uint8_t* in = from + size_t(y0 + y) * size_t(fromRow);
+        uint8_t* out = to + size_t(y) * size_t(toRow);
+        if (depth % 8 == 0) {
+          std::memcpy(out, in + size_t(x0) * size_t(depth / 8), size_t(width) * size_t(depth / 8));
+          continue;
+        }
+        for (int x = 0; x < width; x++)
+          if (in[(x0 + x) / 8] & (0x80 >> ((x0 + x) % 8))) out[x / 8] |= uint8_t(0x80 >> (x % 8));
+      }
+      return to;
+    };
+    const int rowBytes = cvtRowBytes(im->depth, width), maskRowBytes = cvtRowBytes(1, width);
+    uint8_t* pixels = cutRows(im->pixels, im->rowBytes, im->depth, rowBytes);
+    uint8_t* mask = im->mask ? cutRows(im->mask, im->maskRowBytes, 1, maskRowBytes) : nullptr;
+    if (!pixels || (im->mask && !mask)) {
+      gfree(ge, pixels);
+      gfree(ge, mask);
+      return;
+    }
+    gfree(ge, im->pixels);
+    gfree(ge, im->mask);
+    im->pixels = pixels;
+    im->mask = mask;
+    im->width = width;
+    im->height = height;
+    im->rowBytes = rowBytes;
+    im->maskRowBytes = im->mask ? maskRowBytes : im->maskRowBytes;
+    return;
+  }
+  // The whole picture stands where the kept part fills the frame.
+  const double w = double(frame.right) - frame.left, h = double(frame.bottom) - frame.top;
+  const double wholeW = w / (1 - cut[2] - cut[3]), wholeH = h / (1 - cut[0] - cut[1]);
+  const Extent whole{escher_clamp_coord(std::llround(frame.left - wholeW * cut[2])),
+                     escher_clamp_coord(std::llround(frame.top - wholeH * cut[0])),
+                     escher_clamp_coord(std::llround(frame.right + wholeW * cut[3])),
+                     escher_clamp_coord(std::llround(frame.bottom + wholeH * cut[1]))};
+  oleScaleObject(ge, st, t, &whole, 1);
+  setThingClipBox(ge, t, frame);
+}

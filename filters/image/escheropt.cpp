@@ -81,6 +81,10 @@ int EscherProcessOPT(GE* ge, CvtState* st, int32_t id, uint32_t value, int isBli
       break;
     case 0x00C2: o.gtextBits |= kGtextAlign, o.gtextAlign = v; break;
     case 0x00C3: o.gtextBits |= kGtextSize, o.gtextSize = vh; break;
+    case 0x0100:
+    case 0x0101:
+    case 0x0102:
+    case 0x0103: o.pictureBits |= kPictureCrop, o.cropFrom[id - 0x0100] = int32_t(value); break;
     case 0x0104:
       o.pictureBits |= kPicturePib, o.pib = v;
       if (picture && es->hooks.readBlip) es->hooks.readBlip(ge, st, v);

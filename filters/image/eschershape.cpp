@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "cvt_text.h"
 #include "cvtprim.h"
@@ -121,12 +122,11 @@ thing* rectThing(GE* ge, CvtState* st, const EscherOptRecord* o, const Extent* a
   return t;
 }
 
-thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) {
-  path* p = st->escher.pendingPath;
-  if (!p) return nullptr;
+// A POLYLINE thing of the path, turned by the shape's rotation; null (the path
+// left to the caller) when no thing can be made.
+thing* turnedPolyline(GE* ge, CvtState* st, EscherOptRecord* o, path* p) {
   thing* t = CvtPartGenesis2(ge, st, POLYLINE, &st->curAttrs);
   if (!t) return nullptr;
-  st->escher.pendingPath = nullptr;
   t->paths = p;
   t->npaths = 1;
   if (rotated(o)) {
@@ -134,6 +134,15 @@ thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) 
     clearRotation(o);
   }
   calcExtents(ge, t);
+  return t;
+}
+
+thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) {
+  path* p = st->escher.pendingPath;
+  if (!p) return nullptr;
+  thing* t = turnedPolyline(ge, st, o, p);
+  if (!t) return nullptr;
+  st->escher.pendingPath = nullptr;
   // A curved outline fills the shape's coordinate space, not the box of its nodes
   // and controls (the controls of an arch stand above its top): that space is what
   // the anchor holds.
@@ -150,6 +159,83 @@ thing* freeForm(GE* ge, CvtState* st, EscherOptRecord* o, const Extent* anchor) 
   shiftThing(ge, t, int32_t(int64_t(anchor->left) - t->extent.left), int32_t(int64_t(anchor->top) - t->extent.top));
   oleScaleObject(ge, st, t, anchor, 1);
   return t;
+}
+
+// Connector shapes: 33 to 36 bend at right angles, 37 to 40 curve, between the
+// box's top left and its bottom right (before flips). Each is the line it draws,
+// open and with its arrowheads, not a box: an outline of the box would close it.
+bool isConnector(int32_t type) { return type >= 33 && type <= 40; }
+
+thing* connectorThing(GE* ge, CvtState* st, EscherOptRecord* o, int32_t type, const Extent* anchor) {
+  const int64_t l = anchor->left, t = anchor->top, w = int64_t(anchor->right) - l, h = int64_t(anchor->bottom) - t;
+  // Adjust values are in 1/21600 of the box; an adjust not given is the middle.
+  auto adjust = [&](int n) { return int64_t(o->adjustGiven[n] ? o->adjust[n] : 10800); };
+  auto X = [&](int64_t v) { return escher_clamp_coord(l + w * v / 21600); };
+  auto Y = [&](int64_t v) { return escher_clamp_coord(t + h * v / 21600); };
+  std::vector<Point> nodes, controls;
+  const int64_t a1 = adjust(0), a2 = adjust(1), a3 = adjust(2), full = 21600, half = 10800;
+  switch (type) {
+    case 33: nodes = {{X(0), Y(0)}, {X(full), Y(0)}, {X(full), Y(full)}}; break;
+    case 34: nodes = {{X(0), Y(0)}, {X(a1), Y(0)}, {X(a1), Y(full)}, {X(full), Y(full)}}; break;
+    case 35: nodes = {{X(0), Y(0)}, {X(a1), Y(0)}, {X(a1), Y(a2)}, {X(full), Y(a2)}, {X(full), Y(full)}}; break;
+    case 36:
+      nodes = {{X(0), Y(0)}, {X(a1), Y(0)}, {X(a1), Y(a2)}, {X(a3), Y(a2)}, {X(a3), Y(full)}, {X(full), Y(full)}};
+      break;
+    case 37:
+      nodes = {{X(0), Y(0)}, {X(full), Y(full)}};
+      controls = {{X(half), Y(0)}, {X(full), Y(half)}};
+      break;
+    case 38: {
+      // Out level from the start, across at a1, in level to the end.
+      nodes = {{X(0), Y(0)}, {X(a1), Y(half)}, {X(full), Y(full)}};
+      controls = {{X(a1 / 2), Y(0)}, {X(a1), Y(full / 4)}, {X(a1), Y(full * 3 / 4)}, {X((full + a1) / 2), Y(full)}};
+      break;
+    }
+    case 39: {
+      const int64_t x3 = (full + a1) / 2, y1 = a2 / 2;
+      nodes = {{X(0), Y(0)}, {X(a1), Y(y1)}, {X(x3), Y(a2)}, {X(full), Y(full)}};
+      controls = {{X(a1 / 2), Y(0)},           {X(a1), Y(y1 / 2)},          {X(a1), Y((y1 + a2) / 2)},
+                  {X((a1 + x3) / 2), Y(a2)}, {X((x3 + full) / 2), Y(a2)}, {X(full), Y((full + a2) / 2)}};
+      break;
+    }
+    default: {
+      const int64_t x1 = (a1 + a3) / 2, y1 = a2 / 2, y5 = (full + a2) / 2;
+      nodes = {{X(0), Y(0)}, {X(a1), Y(y1)}, {X(x1), Y(a2)}, {X(a3), Y(y5)}, {X(full), Y(full)}};
+      controls = {{X(a1 / 2), Y(0)},          {X(a1), Y(y1 / 2)},         {X(a1), Y((y1 + a2) / 2)},
+                  {X((a1 + x1) / 2), Y(a2)}, {X((a3 + x1) / 2), Y(a2)}, {X(a3), Y((y5 + a2) / 2)},
+                  {X(a3), Y((y5 + full) / 2)}, {X((a3 + full) / 2), Y(full)}};
+      break;
+    }
+  }
+  // Flips mirror the line in its box; a horizontal flip also swaps the arrowheads
+  // (the attributes' step), so the line is then walked from its other end.
+  const uint32_t flips = o->flipBits & (kFlipH | kFlipV);
+  for (std::vector<Point>* list : {&nodes, &controls})
+    for (Point& q : *list) {
+      if (flips & kFlipH) q.x = escher_clamp_coord(int64_t(anchor->left) + anchor->right - q.x);
+      if (flips & kFlipV) q.y = escher_clamp_coord(int64_t(anchor->top) + anchor->bottom - q.y);
+    }
+  if (flips & kFlipH) {
+    std::reverse(nodes.begin(), nodes.end());
+    std::reverse(controls.begin(), controls.end());
+  }
+  o->flipBits &= ~(kFlipH | kFlipV);
+  auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
+  auto* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * nodes.size()));
+  auto* ctl = controls.empty() ? nullptr : static_cast<Point*>(gloc(ge, sizeof(Point) * controls.size()));
+  thing* made = nullptr;
+  if (p && pts && (controls.empty() || ctl)) {
+    std::copy(nodes.begin(), nodes.end(), pts);
+    std::copy(controls.begin(), controls.end(), ctl);
+    *p = path{int32_t(nodes.size()), int32_t(controls.size()), pts, ctl};
+    made = turnedPolyline(ge, st, o, p);
+  }
+  if (!made) {
+    gfree(ge, p);
+    gfree(ge, pts);
+    gfree(ge, ctl);
+  }
+  return made;
 }
 
 }  // namespace
@@ -196,9 +282,10 @@ thing* escher_create_object(GE* ge, CvtState* st, int32_t type, Extent* anchor) 
   if (!(st->escher.flags & kEscShapePending)) return nullptr;
   if (type < 0 || type > 202) return nullptr;
   if (type == 0) return freeForm(ge, st, o, anchor);
-  if (type == 20) {
+  // A line or a connector may stand level or upright: only a point draws nothing.
+  if (type == 20 || type == 32 || isConnector(type)) {
     if (anchor->left == anchor->right && anchor->top == anchor->bottom) return nullptr;
-    return escher_create_line(ge, st, type, anchor);
+    return isConnector(type) ? connectorThing(ge, st, o, type, anchor) : escher_create_line(ge, st, type, anchor);
   }
   if (emptyBox(anchor)) return nullptr;
   switch (type) {
@@ -215,7 +302,6 @@ thing* escher_create_object(GE* ge, CvtState* st, int32_t type, Extent* anchor) 
       return t;
     }
     case 19: return escher_create_arc(ge, st, type, anchor);
-    case 32: return escher_create_line(ge, st, type, anchor);
     default: {
       escher_default_adjusts(o, type);
       thing* t = escher_create_rect(ge, st, type, anchor);

@@ -264,10 +264,10 @@ void pptAtom::convertAtom(KvByteReader& in) {
         const int32_t geometry = in.sle32();
         uint8_t placeholders[8];
         for (uint8_t& p : placeholders) p = in.u8();
-        in.le32();  // master id
+        const uint32_t masterId = in.le32();
         in.le32();  // notes id
         const uint32_t flags = in.le16();
-        doSlideAtom(ge, st, geometry, placeholders, flags);
+        doSlideAtom(ge, st, geometry, placeholders, masterId, flags);
         int index = 0;
         if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
         else if (index == 1) pptReportStatus(XLT("Processing Title Master..."));

@@ -263,8 +263,9 @@ void ppt_build_persist_atom_list(pptInfo* p) {
   }
 }
 
-// The persist references of the SlidePersistAtoms of a container body, in order.
-void pptParseSlideLists(pptInfo* p, const char* body, int32_t length, int depth) {
+// The persist references of the SlidePersistAtoms of a container body, in order,
+// and the master ids of the masters' list (the slide list of instance 1).
+void pptParseSlideLists(pptInfo* p, const char* body, int32_t length, int depth, bool masters = false) {
   for (int32_t at = 0; at + 8 <= length;) {
     pptRecord r;
     if (!r.ReadRecordHdr(body + at, length - at)) break;
@@ -272,9 +273,13 @@ void pptParseSlideLists(pptInfo* p, const char* body, int32_t length, int depth)
     if (h.recLen > uint32_t(length - at - 8)) break;
     const char* childBody = body + at + 8;
     if (isContainerField(h)) {
-      if (depth < kPptMaxDepth) pptParseSlideLists(p, childBody, int32_t(h.recLen), depth + 1);
+      if (depth < kPptMaxDepth)
+        pptParseSlideLists(p, childBody, int32_t(h.recLen), depth + 1,
+                           masters || (h.recType == kPptSlideListWithText && h.recInstance / 16 == 1));
     } else if (h.recType == kPptSlidePersistAtom && h.recLen >= 4) {
-      p->slideRefs.push_back(KvByteReader(childBody, h.recLen).le32());
+      const KvByteReader in(childBody, h.recLen);
+      p->slideRefs.push_back(in.le32At(0));
+      if (masters && h.recLen >= 16) p->masterIds[in.le32At(0)] = in.le32At(12);
     }
     at += 8 + int32_t(h.recLen);
   }
@@ -301,6 +306,7 @@ void processAt(int32_t offset) {
 int pptFindNextSlide(int32_t* offset) {
   while (ppt->nextSlideIndex < int32_t(ppt->slideRefs.size())) {
     const uint32_t ref = ppt->slideRefs[size_t(ppt->nextSlideIndex++)];
+    ppt->currentRef = ref;
     *offset = getPersistObjStreamPos(ppt, ref);
     if (*offset >= 0) return 1;
     ppt->damaged = true;  // a slide the persist directories do not place

@@ -120,6 +120,15 @@ void pptCleanup(pptInfo* info) {
   if (!info->geState) return;
   GE* ge = info->geState;
   pptShapeRelease(info);
+  // The later masters' pages, and the template when a later master broke off.
+  pptScratch& s = info->scratch;
+  if (s.laterMaster && ge->tmpl) {
+    gClearPage(ge, &ge->tmpl->masters[0], 0);
+    std::memcpy(static_cast<void*>(ge->tmpl), &s.held, sizeof s.held);
+    s.laterMaster = false;
+  }
+  for (pptScratch::LaterMaster& m : s.laterMasters) gClearPage(ge, &m.page, 0);
+  s.laterMasters.clear();
   cvt_close_display(&display());
   mlCleanupCvt(ge, info->cvtState);
   mlCleanupCvt(ge, info->writeState);
@@ -494,22 +503,48 @@ void pptEndSlide(GE* ge, CvtState*) {
     if (ge->curPage < ge->pageCount - 1) ge->curPage++;
   }
   s.slideMode = false;
+  s.backgroundGiven = false;
   useCurrentPage(ge);
 }
 
 void pptStartMainMaster(GE* ge, CvtState* st) {
-  scratch().mainMasterMode = true;
+  pptScratch& s = scratch();
+  s.mainMasterMode = true;
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
     pptApplySchemeInUse(ge, st);
+  }
+  // A main master after the first is read where the first was, in a page of its
+  // own that starts as the first one's; the template is put back at its end.
+  s.laterMaster = ge->tmpl && s.mainMastersRead++ > 0 && ppt->version != 7;
+  if (s.laterMaster) {
+    Template& t = *ge->tmpl;
+    std::memcpy(static_cast<void*>(&s.held), &t, sizeof t);
+    s.heldMasterBackground = s.masterBackground;
+    Page later;
+    cvtInitPage(ge, st, &later, &ge->defAttr, 0);
+    later.pageFlags = s.held.masters[0].pageFlags;
+    copyScheme(ge, &later, &s.held.masters[0]);
+    std::memcpy(static_cast<void*>(&t.masters[0]), &later, sizeof later);
   }
   if (ge->tmpl) ge->paintList = &ge->tmpl->masters[0].group;
   if (ppt->version == 7) CvtAddFont(ge, st, "Times");
 }
 
 void pptEndMainMaster(GE* ge, CvtState*) {
-  scratch().mainMasterMode = false;
+  pptScratch& s = scratch();
+  s.mainMasterMode = false;
+  if (s.laterMaster && ge->tmpl) {
+    // The master read goes to the list by its id; the template is the first's again.
+    const auto id = ppt->masterIds.find(ppt->currentRef);
+    pptScratch::LaterMaster later{id != ppt->masterIds.end() ? id->second : 0, {}};
+    std::memcpy(static_cast<void*>(&later.page), &ge->tmpl->masters[0], sizeof later.page);
+    std::memcpy(static_cast<void*>(ge->tmpl), &s.held, sizeof s.held);
+    s.masterBackground = s.heldMasterBackground;
+    s.laterMasters.push_back(later);
+    s.laterMaster = false;
+  }
   useCurrentPage(ge);
 }
 
@@ -582,8 +617,41 @@ void pptApplyLayout(GE* ge, CvtState* st, const int32_t kinds[5]) {
 
 }  // namespace
 
+namespace {
+
+// A slide on a main master after the first takes that master's colour scheme and
+// background as its own (its own scheme and background, read after this, stand
+// over them), and copies of its shapes under its own in place of the template's.
+void useLaterMaster(GE* ge, Page& page, uint32_t masterId, bool masterShapes) {
+  for (const pptScratch::LaterMaster& m : scratch().laterMasters) {
+    if (m.id != masterId) continue;
+    const uint32_t hidden = page.pageFlags & 0x01;
+    copyScheme(ge, &page, &m.page);
+    page.pageFlags |= 0x04 | 0x08 | 0x01;
+    if (m.page.pageFlags & 0x02) page.pageFlags |= 0x02;
+    // The master's background colour stands over the slide's colour scheme, as a
+    // background shape of the slide's own would.
+    scratch().backgroundGiven = true;
+    scratch().backgroundColour = m.page.backgroundWords[2];
+    if (!masterShapes || hidden) return;
+    const auto* g = static_cast<const GroupData*>(m.page.group.data);
+    thing* saved = ge->paintList;
+    ge->paintList = &page.group;
+    for (int i = 0, at = 0; g && i < g->count; i++) {
+      if (!g->members[i]) continue;
+      thing* copy = tCopy(ge, g->members[i], 1, 0, 0, 0);
+      if (copy && !cvtAddToPaintList(ge, copy, at++)) disposeThing(ge, copy, 1);
+    }
+    ge->paintList = saved;
+    return;
+  }
+}
+
+}  // namespace
+
 // The layout of a slide: its kind and the kinds of its four placeholders.
-void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags) {
+void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t masterId,
+                 uint32_t flags) {
   pptScratch& s = scratch();
   if (geometry == 2) {
     s.titleMasterMode = true;
@@ -619,6 +687,7 @@ void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placehold
     pptApplyLayout(ge, st, kinds);
   }
   if (!(flags & 1)) page->pageFlags |= 0x01;
+  useLaterMaster(ge, *page, masterId, flags & 1);
 }
 
 void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t[8]) {

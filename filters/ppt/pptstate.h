@@ -212,6 +212,19 @@ struct pptScratch {
   // The fill colour the main master's background shape gives (-1 none): it stands
   // over the colour scheme's background colour, applied before or after it.
   int32_t masterBackground = -1;
+  // Main masters after the first: each is read into a page of its own (its
+  // background, colour scheme and shapes), the template staying the first one's;
+  // a slide on one of them takes them as its own. held keeps the template while
+  // a later master is read.
+  struct LaterMaster {
+    uint32_t id;
+    Page page;
+  };
+  std::vector<LaterMaster> laterMasters;
+  int32_t mainMastersRead = 0;
+  bool laterMaster = false;
+  Template held{};
+  int32_t heldMasterBackground = -1;
   // PowerPoint 95: the styles of the last single atom, whether the shape is the
   // page's background, and the anchor of a polygon being read.
   int32_t single95[21] = {};
@@ -311,6 +324,10 @@ struct pptInfo {
   std::vector<pptAtom*> pictureRecords;
   std::vector<pptAtom*> persistDirectory;
   std::vector<uint32_t> slideRefs;
+  // The master id of each persist reference of the masters' list, and the
+  // reference of the container being read.
+  std::map<uint32_t, uint32_t> masterIds;
+  uint32_t currentRef = 0;
   std::vector<pptContainer*> deferredContainers;
   std::vector<pptAtom*> storageObjects;
   std::vector<uint64_t> storageOffsets;  // where each storage record starts
@@ -513,7 +530,8 @@ struct PptDocumentAtom {
 };
 void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& atom);
 void doSlidePersistAtom(GE* ge, CvtState* st, int32_t slideId);
-void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags);
+void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t masterId,
+                 uint32_t flags);
 void doNotesAtom(GE* ge, CvtState* st, int32_t slideId);
 void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t placeholders[8]);
 void doArrayElementAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t parent);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "imgquant.h"
 #include "imgraster.h"
 #include "kgwrite.h"
+#include "kvtext.h"
 #include "pptwrite.h"
 #include "mfwrite.h"
 
@@ -138,18 +140,96 @@ void selectPage(GE* ge, GfxState*, int pageIndex) {
   ge->paintList = &ge->pages[pageIndex].group;
 }
 
+namespace {
+
+// One header or footer string as a text of the page at its line's baseline y: the
+// inner string at the left margin, the centre one centred, the outer one ending at
+// the right margin; its fields expanded for the page. Null for a string without text.
+thing* hdrFtrText(GE* ge, GfxState* in, const HdrFtrSlot& s, int slot, int left, int right, int y, int pageIndex) {
+  if (!s.text || !*s.text) return nullptr;
+  Kvtext k{};
+  std::vector<uint16_t> wide(s.text, s.text + std::strlen(s.text));
+  for (uint16_t& c : wide) c &= 0xFF;
+  insChars(&k, wide.data(), 0, int(wide.size()));
+  expand_hdrftr_axtxt(ge, &k, pageIndex, ge->pageCount);
+  std::string text(size_t(k.length), ' ');
+  for (int i = 0; i < k.length; i++) text[size_t(i)] = char(k.chars[i] & 0xFF);
+  dkvtext(&k);
+  if (text.empty()) return nullptr;
+  ThingAttr a = ge->defAttr;
+  const int32_t style = s.attr[3];
+  taSet(a, TA_FONT, s.attr[0]);
+  taSet(a, TA_SIZE, s.attr[1]);
+  taSet(a, TA_FILL_FG, s.attr[2]);
+  taSet(a, TA_BOLD, style & 0x01);
+  taSet(a, TA_ITALICS, (style >> 1) & 1);
+  taSet(a, TA_UNDERLINE, (style >> 3) & 3);
+  taSet(a, TA_THRU, (style & 0x04) ? 1 : 0);
+  taSet(a, TA_HOR_JUST, 0);
+  const int ox = ge->pageOriginX, oy = ge->pageOriginY;
+  thing* t = CvtTextWithPntSize(ge, &in->cvt, {left - ox, y - oy}, &a, int(text.size()), text.c_str(), 1, 0);
+  if (!t) return nullptr;
+  const int width = t->extent.right - t->extent.left;
+  if (slot == 1) shiftThing(ge, t, (right - left - width) / 2, 0);
+  if (slot == 2) shiftThing(ge, t, right - left - width, 0);
+  return t;
+}
+
+// The page's own headers and footers (its PHDRFTR), as the editor draws them over
+// the page's background, within the slide (the printable area a slide picture
+// shows): header lines down from its top by the header's height, footer lines up
+// from its foot by the footer's, each line 1.2 times its tallest string below
+// (above) the one before.
+std::vector<thing*> hdrFtrTexts(GE* ge, GfxState* in, const Page& page, int pageIndex) {
+  std::vector<thing*> out;
+  const HdrFtrPage* h = page.hdrFtrPage;
+  const GePrintInfo* p = h ? grGetPrint(ge) : nullptr;
+  if (!p) return out;
+  const int left = p->pageX + p->margins[0], right = p->pageX + p->pageWidth - p->margins[2];
+  auto line = [&](const HdrFtrEntry& e, int y, bool header) {
+    std::vector<thing*> made;
+    int height = 0;
+    for (int k = 0; k < 3; k++)
+      if (thing* t = hdrFtrText(ge, in, e.slots[k], k, left, right, y, pageIndex)) {
+        made.push_back(t);
+        height = std::max(height, t->extent.bottom - t->extent.top);
+      }
+    // A header line stands a line below the one before it.
+    const int down = header ? geHdrFtrLineY(0, height, 1) : 0;
+    for (thing* t : made) {
+      if (down) shiftThing(ge, t, 0, down);
+      out.push_back(t);
+    }
+    return header ? geHdrFtrLineY(y, height, 1) : geHdrFtrLineY(y, height, 0);
+  };
+  int y = p->pageY + p->margins[1] + h->headerHeight;
+  for (int i = 0; h->headers && i < h->headerCount; i++) y = line(h->headers[i], y, true);
+  y = p->pageY + p->pageHeight - p->margins[3] - h->footerHeight;
+  for (int i = h->footerCount - 1; h->footers && i >= 0; i--) y = line(h->footers[i], y, false);
+  return out;
+}
+
+}  // namespace
+
 void addMasterItems(GE* ge, GfxState* in) {
   if (!ge->tmpl || !ge->paintList) return;
   Page& page = ge->pages[ge->curPage];
   Page& master = ge->tmpl->masters[0];
   GroupData* g = groupOf(&page.group);
   if (!g) return;
-  auto** grown = static_cast<thing**>(regloc(ge, g->members, sizeof(thing*) * size_t(g->count + 2)));
-  if (!grown) return;
-  std::memmove(grown + 2, grown, sizeof(thing*) * size_t(g->count));
+  const std::vector<thing*> hdrFtr = hdrFtrTexts(ge, in, page, ge->curPage);
+  const int added = 2 + int(hdrFtr.size());
+  auto** grown = static_cast<thing**>(regloc(ge, g->members, sizeof(thing*) * size_t(g->count + added)));
+  if (!grown) {
+    for (thing* t : hdrFtr) disposeThing(ge, t, 1);
+    return;
+  }
+  std::memmove(grown + added, grown, sizeof(thing*) * size_t(g->count));
   grown[0] = grown[1] = nullptr;
+  // The headers and footers over the master's things, under the page's own.
+  std::copy(hdrFtr.begin(), hdrFtr.end(), grown + 2);
   g->members = grown;
-  g->count += 2;
+  g->count += added;
   const int32_t* background = nullptr;
   if (page.pageFlags & kOwnBackground) {
     if (!(page.pageFlags & kNoBackground)) background = page.backgroundWords;
@@ -177,7 +257,7 @@ void addMasterItems(GE* ge, GfxState* in) {
     }
   }
   if (!(page.pageFlags & kHideMasterItems)) grown[1] = &master.group;
-  for (int i = 2; i < g->count; i++) {
+  for (int i = added; i < g->count; i++) {
     thing* m = grown[i];
     if (!m || m->kind != TEMPLATE) continue;
     auto* data = static_cast<TemplateData*>(m->data);

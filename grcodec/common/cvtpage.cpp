@@ -29,20 +29,6 @@ void noDecorations(ThingAttr* a) {
   a->w[TA_L_ARROW] = a->w[TA_R_ARROW] = a->w[TA_MARKER] = a->w[TA_SHADOW_TYPE] = 0;
 }
 
-// The colour scheme, custom colours and background a page takes from a master.
-void copyScheme(GE* ge, Page* to, const Page* from) {
-  gfree(ge, to->scheme.custom);
-  to->scheme = from->scheme;
-  to->scheme.custom = nullptr;
-  const int n = from->scheme.colors[kSchemeWords];
-  if (n > 0 && from->scheme.custom) {
-    to->scheme.custom = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(n)));
-    if (to->scheme.custom) std::memcpy(to->scheme.custom, from->scheme.custom, sizeof(int32_t) * size_t(n));
-    else to->scheme.colors[kSchemeWords] = 0;
-  }
-  std::memcpy(to->backgroundWords, from->backgroundWords, sizeof to->backgroundWords);
-}
-
 thing* newGroup(GE* ge, const ThingAttr* attr) {
   thing* g = makeThing(ge, GROUP, attr);
   if (g) noDecorations(&g->attr);
@@ -132,6 +118,19 @@ void removeInto(GE* ge, std::vector<thing*>* old, int clearSelection) {
 }
 
 }  // namespace
+
+void copyScheme(GE* ge, Page* to, const Page* from) {
+  gfree(ge, to->scheme.custom);
+  to->scheme = from->scheme;
+  to->scheme.custom = nullptr;
+  const int n = from->scheme.colors[kSchemeWords];
+  if (n > 0 && from->scheme.custom) {
+    to->scheme.custom = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * size_t(n)));
+    if (to->scheme.custom) std::memcpy(to->scheme.custom, from->scheme.custom, sizeof(int32_t) * size_t(n));
+    else to->scheme.colors[kSchemeWords] = 0;
+  }
+  std::memcpy(to->backgroundWords, from->backgroundWords, sizeof to->backgroundWords);
+}
 
 void cvtInitBuildInfo(BuildInfo* build) {
   *build = BuildInfo{};

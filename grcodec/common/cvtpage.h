@@ -12,6 +12,8 @@ struct Page;
 // A page's build record as a new slide has it.
 void cvtInitBuildInfo(BuildInfo* build);
 void cvtInitPage(GE* ge, CvtState* st, Page* page, const ThingAttr* attr, int withNotes);
+// The colour scheme, custom colours and background a page takes from a master.
+void copyScheme(GE* ge, Page* to, const Page* from);
 thing* cvtAppendPage(GE* ge, CvtState* st, const ThingAttr* attr);
 void cvtInitTemplatePageInfo(GE* ge, CvtState* st, int pageIndex, int move);
 // Regions 0..15 and 36 of the slide and notes masters; null without a template or

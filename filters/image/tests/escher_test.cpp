@@ -271,9 +271,29 @@ TEST_F(EscherTest, EveryShapeType) {
       ge.pageOriginX = ge.pageOriginY = 0;
       ASSERT_NE(t, nullptr);
       const Extent placed{anchor.left + 250, anchor.top - 100, anchor.right + 250, anchor.bottom - 100};
-      const int want = type == 0 ? POLYLINE : type == 1 ? RECTANGLE : type == 3 || type == 19 ? ELLIPSE
+      const bool connector = type >= 33 && type <= 40;
+      const int want = type == 0 || connector ? POLYLINE : type == 1 ? RECTANGLE : type == 3 || type == 19 ? ELLIPSE
                        : type == 20 || type == 32 ? LINE : RECTANGLE;
       EXPECT_EQ(t->kind, want);
+      if (connector) {
+        // The line it is, from the box's top left to its bottom right, open, and
+        // within the box; curved from 37 on.
+        ASSERT_EQ(t->npaths, 1);
+        const path& p = t->paths[0];
+        ASSERT_GE(p.npts, 2);
+        EXPECT_EQ(p.pts[0].x, placed.left);
+        EXPECT_EQ(p.pts[0].y, placed.top);
+        EXPECT_EQ(p.pts[p.npts - 1].x, placed.right);
+        EXPECT_EQ(p.pts[p.npts - 1].y, placed.bottom);
+        EXPECT_EQ(p.nctl, type >= 37 ? 2 * (p.npts - 1) : 0);
+        for (int k = 0; k < p.npts; k++) EXPECT_TRUE(inside(p.pts[k], placed)) << k;
+        for (int k = 0; k < p.nctl; k++) EXPECT_TRUE(inside(p.ctl[k], placed)) << k;
+        // A bent line of three pieces turns at its first adjust value.
+        if (type == 34) {
+          EXPECT_EQ(p.pts[1].x, placed.left + (withAdjust ? 3000 * 5400 / 21600 : 1500));
+        }
+        continue;
+      }
       if (type == 0 || type == 1 || type == 20 || type == 32) {
         EXPECT_GE(t->extent.left, placed.left);
         EXPECT_LE(t->extent.right, placed.right);
@@ -318,20 +338,24 @@ TEST_F(EscherTest, NothingWithoutAShape) {
   EXPECT_EQ(shape(203, kBox), nullptr);
   EXPECT_EQ(shape(0, kBox), nullptr);  // a free-form without vertices
   EXPECT_EQ(shape(1, {1000, 2000, 1000, 3000}), nullptr);
-  EXPECT_EQ(shape(32, {1000, 2000, 1000, 3000}), nullptr);
   EXPECT_EQ(shape(20, {1000, 2000, 1000, 2000}), nullptr);
-  thing* vertical = shape(20, {1000, 2000, 1000, 3000});
-  ASSERT_NE(vertical, nullptr);
-  EXPECT_EQ(vertical->paths[0].pts[0].x, vertical->paths[0].pts[1].x);
+  EXPECT_EQ(shape(32, {1000, 2000, 1000, 2000}), nullptr);
+  EXPECT_EQ(shape(34, {1000, 2000, 1000, 2000}), nullptr);
+  // A line, and a connector straight or bent, may stand upright: it is drawn.
+  for (int type : {20, 32, 34}) {
+    thing* vertical = shape(type, {1000, 2000, 1000, 3000});
+    ASSERT_NE(vertical, nullptr) << type;
+    EXPECT_EQ(vertical->paths[0].pts[0].x, vertical->paths[0].pts[vertical->paths[0].npts - 1].x) << type;
+  }
   es.shapeId = 1025;
   thing* kept = shape(1, kBox);
-  ASSERT_EQ(es.shapeCount, 2);
-  EXPECT_EQ(es.shapes[1].id, 1025);
-  EXPECT_EQ(es.shapes[1].shape, kept);
+  ASSERT_EQ(es.shapeCount, 4);
+  EXPECT_EQ(es.shapes[3].id, 1025);
+  EXPECT_EQ(es.shapes[3].shape, kept);
   Extent a = kBox;
   pptAddPaintObject(&ge, st, 5, &a);  // not pending
-  EXPECT_EQ(count(), 2);
-  EXPECT_EQ(es.shapeCount, 2);
+  EXPECT_EQ(count(), 4);
+  EXPECT_EQ(es.shapeCount, 4);
 }
 
 TEST_F(EscherTest, AdjustDefaultsOnlyWhereNoneGiven) {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -162,6 +164,104 @@ struct ReadDoc {
     std::vector<std::string> out;
     texts(ge.pages[page].notes, out);
     return out;
+  }
+};
+
+// Slides drawn beside LibreOffice's drawing of the same deck: our filter's
+// document drawn by gfxconv (the slide show's picture of each slide) and the PDF
+// soffice makes of the deck, drawn by pdftoppm at the same size; both read as
+// portable pixmaps.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  // The colour at a point in inches from the top left of a slide 10 in wide.
+  std::array<int, 3> at(double xIn, double yIn) const {
+    const double perInch = width / 10.0;
+    const int x = std::clamp(int(xIn * perInch), 0, width - 1), y = std::clamp(int(yIn * perInch), 0, height - 1);
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Picture pixmap(const std::string& bytes) {
+  Picture p;
+  std::istringstream in(bytes);
+  std::string magic;
+  int max = 0;
+  in >> magic >> p.width >> p.height >> max;
+  in.get();
+  if (magic != "P6" || p.width <= 0 || p.height <= 0) return {};
+  p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+  return in ? p : Picture{};
+}
+
+// Each slide of our filter's document of a deck, as gfxconv draws it.
+std::vector<Picture> ourSlides(const fs::path& kg) {
+  const fs::path site = scratch() / (kg.stem().string() + "-site");
+  fs::remove_all(site);
+  CommandOutput(Program("gfxconv") + " -s " + KV_GFXCONV_SUITE + " -o html1 " + kg.string() + " " + site.string() +
+                " 2>&1");
+  std::vector<Picture> out;
+  for (int n = 1;; n++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "image%03d.gif", n);
+    if (!fs::exists(site / name)) break;
+    out.push_back(pixmap(CommandOutput("giftopnm " + (site / name).string() + " 2>/dev/null | ppmtoppm 2>/dev/null")));
+  }
+  return out;
+}
+
+// LibreOffice's drawing of a deck's slides, each at the size of ours.
+std::vector<Picture> peerSlides(const fs::path& ppt, const std::vector<Picture>& ours) {
+  CommandOutput("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
+                " --headless --convert-to pdf --outdir " + scratch().string() + " " + ppt.string() + " >/dev/null 2>&1");
+  const fs::path pdf = scratch() / (ppt.stem().string() + ".pdf");
+  std::vector<Picture> out;
+  for (size_t i = 0; i < ours.size(); i++) {
+    const std::string n = std::to_string(i + 1);
+    out.push_back(pixmap(CommandOutput("pdftoppm -f " + n + " -l " + n + " -scale-to-x " +
+                                       std::to_string(ours[i].width) + " -scale-to-y " +
+                                       std::to_string(ours[i].height) + " " + pdf.string() + " 2>/dev/null")));
+  }
+  return out;
+}
+
+// Colours alike to the eye: within a tolerance of each other over the three (120
+// tells a line from the paper, pale tints need less).
+bool alike(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance = 120) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < tolerance;
+}
+
+std::string colourText(const std::array<int, 3>& c) {
+  char t[32];
+  std::snprintf(t, sizeof t, "#%02x%02x%02x", c[0], c[1], c[2]);
+  return t;
+}
+
+// A deck made from a fixture, read by our filter and drawn by gfxconv beside
+// LibreOffice's drawing of it; pictures empty when a step fails.
+struct DrawnDeck {
+  fs::path ppt, kg;
+  std::vector<Picture> ours, peer;
+  explicit DrawnDeck(const std::string& name) {
+    ppt = converted(name, readAll(fs::path(KV_TEST_DATA) / (name + ".fodp")));
+    kg = scratch() / (name + ".kg");
+    if (!fs::exists(ppt)) return;
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
+    const RunResult r = filter(ppt, kg);
+    unsetenv("KVHOME");
+    if (r.status != 0) return;
+    ours = ourSlides(kg);
+    peer = peerSlides(ppt, ours);
+  }
+  // Empty when every slide is drawn by both, else what is missing.
+  std::string missing(size_t slides) const {
+    if (ours.size() != slides || peer.size() != slides)
+      return std::to_string(ours.size()) + " slides of ours, " + std::to_string(peer.size()) + " of LibreOffice's";
+    for (size_t i = 0; i < slides; i++)
+      if (ours[i].rgb.empty() || peer[i].rgb.empty()) return "slide " + std::to_string(i + 1) + " not drawn";
+    return "";
   }
 };
 
@@ -2241,3 +2341,241 @@ TEST(PptFilter, WalkMeetsEveryRecordInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+const thing* findShape(const thing* group, const std::function<bool(const thing*)>& wanted) {
+  if (!group || !group->data) return nullptr;
+  const auto* g = static_cast<const GroupData*>(group->data);
+  for (int i = 0; i < g->count; ++i) {
+    const thing* t = g->members[i];
+    if (t && wanted(t)) return t;
+    if (t && t->kind == GROUP)
+      if (const thing* inner = findShape(t, wanted)) return inner;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// LibreOffice's three connectors from "Start" (conn.fodp): a bent one to "End"
+// (shape type 33), a straight one to "Side" (32) and a curved one to "End" (38).
+// Each is drawn as the line it is, where the bent and the curved one were closed
+// rectangles over their boxes: at the points where those boxes' sides ran and
+// LibreOffice draws nothing ours is white too, and where LibreOffice draws the
+// lines ours is their colour. Each keeps its arrowheads.
+TEST(PptFilter, ConnectorsAreDrawnAsTheirLines) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("conn");
+  ASSERT_EQ(deck.missing(1), "");
+  const struct {
+    double x, y;
+    const char* what;
+  } points[] = {
+      {7.5, 3.5, "the bent line's upright piece"},
+      {5.0, 2.31, "the bent line's level piece"},
+      {2.5, 3.5, "the bent box's left side"},
+      {5.0, 4.5, "the bent box's bottom"},
+      {4.0, 2.8, "the curved box's top"},
+      {3.0, 5.0, "the curved box's bottom"},
+      {6.3, 5.0, "the curve coming into End"},
+      {4.5, 2.25, "the straight line"},
+  };
+  for (const auto& p : points)
+    EXPECT_TRUE(alike(deck.ours[0].at(p.x, p.y), deck.peer[0].at(p.x, p.y)))
+        << p.what << ": ours " << colourText(deck.ours[0].at(p.x, p.y)) << ", LibreOffice's "
+        << colourText(deck.peer[0].at(p.x, p.y));
+  // In the document: open lines of the two kinds, with the arrowheads LibreOffice
+  // wrote (an end arrow on the bent and the curved one, both on the straight one).
+  ReadDoc doc(deck.kg);
+  ASSERT_EQ(doc.status, 0);
+  const thing* page = &doc.ge.pages[0].group;
+  const thing* bent = findShape(page, [](const thing* t) { return t->kind == POLYLINE && t->paths && t->paths[0].npts == 3 && t->paths[0].nctl == 0; });
+  const thing* curved = findShape(page, [](const thing* t) { return t->kind == POLYLINE && t->paths && t->paths[0].nctl > 0; });
+  const thing* straight = findShape(page, [](const thing* t) { return t->kind == LINE; });
+  ASSERT_TRUE(bent && curved && straight);
+  const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+  const path& b = bent->paths[0];
+  EXPECT_NEAR(b.pts[0].x - ox, 2500, 10);
+  EXPECT_NEAR(b.pts[0].y - oy, 2300, 10);
+  EXPECT_NEAR(b.pts[1].x - ox, 7500, 10);
+  EXPECT_NEAR(b.pts[1].y - oy, 2300, 10);
+  EXPECT_NEAR(b.pts[2].x - ox, 7500, 10);
+  EXPECT_NEAR(b.pts[2].y - oy, 4500, 10);
+  const path& c = curved->paths[0];
+  EXPECT_NEAR(c.pts[0].x - ox, 1500, 10);
+  EXPECT_NEAR(c.pts[0].y - oy, 2800, 10);
+  EXPECT_NEAR(c.pts[c.npts - 1].x - ox, 6500, 10);
+  EXPECT_NEAR(c.pts[c.npts - 1].y - oy, 5000, 10);
+  for (const thing* t : {bent, curved}) {
+    EXPECT_EQ(t->attr.w[TA_L_ARROW], 0);
+    EXPECT_NE(t->attr.w[TA_R_ARROW], 0);
+  }
+  EXPECT_NE(straight->attr.w[TA_L_ARROW], 0);
+  EXPECT_NE(straight->attr.w[TA_R_ARROW], 0);
+}
+
+// A picture frame LibreOffice crops (crop.fodp: 0.3 in off the top, 0.2 in off the
+// right, 0.1 in off the bottom and 0.6 in off the left of a 4 in by 3 in picture,
+// in a 2 in square) shows the part left, as LibreOffice draws it, where the whole
+// picture was squeezed into the frame; the uncropped copy beside it stays whole.
+TEST(PptFilter, CroppedPicturesShowThePartLeft) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("crop");
+  ASSERT_EQ(deck.missing(1), "");
+  const struct {
+    double left, top, width, height;
+    const char* what;
+  } frames[] = {{5.5, 2.5, 2.0, 2.0, "cropped"}, {0.5, 2.0, 4.0, 3.0, "whole"}};
+  for (const auto& f : frames) {
+    int same = 0, all = 0;
+    std::string differing;
+    for (int i = 0; i < 12; i++)
+      for (int j = 0; j < 12; j++) {
+        const double x = f.left + f.width * (i + 0.5) / 12, y = f.top + f.height * (j + 0.5) / 12;
+        ++all;
+        if (alike(deck.ours[0].at(x, y), deck.peer[0].at(x, y))) ++same;
+        else if (differing.size() < 200) differing += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    EXPECT_GE(same * 100, all * 92) << f.what << ": " << same << " of " << all << " alike;" << differing;
+  }
+}
+
+namespace {
+
+// The rows of ink (darker than mid grey) between top and bottom inches over the
+// columns from left to right inches, as bands of rows one above the other: each
+// band its first and last row in inches. Bands less than 0.05 in apart (a
+// descender's dot below its line) are one.
+std::vector<std::pair<double, double>> inkBands(const Picture& p, double left, double right, double top,
+                                                double bottom) {
+  const double perInch = p.width / 10.0;
+  std::vector<std::pair<double, double>> bands;
+  bool inBand = false;
+  for (int y = int(top * perInch); y < std::min(p.height, int(bottom * perInch)); y++) {
+    bool ink = false;
+    for (int x = int(left * perInch); x < std::min(p.width, int(right * perInch)) && !ink; x++) {
+      const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+      ink = p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2] < 3 * 128;
+    }
+    if (ink && !inBand && (bands.empty() || y / perInch - bands.back().second >= 0.05))
+      bands.push_back({y / perInch, y / perInch});
+    if (ink) bands.back().second = y / perInch;
+    inBand = ink;
+  }
+  return bands;
+}
+
+}  // namespace
+
+// A line whose first run is small stands below the line before it by its tallest
+// run (mixed.fodp: "tiny " at 8 pt, "mixed " at 32 pt and "runs" at 14 pt under a
+// line of 60 pt): the three lines of the text box are three bands of ink apart, as
+// LibreOffice draws them, where "mixed" stood in the descenders of the line above
+// and the last two lines ran together.
+TEST(PptFilter, ALineStandsBelowTheOneBeforeByItsTallestRun) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("mixed");
+  ASSERT_EQ(deck.missing(1), "");
+  // Over the columns the last line spans.
+  const auto ours = inkBands(deck.ours[0], 0.5, 2.2, 1.4, 7.3), peer = inkBands(deck.peer[0], 0.5, 2.2, 1.4, 7.3);
+  auto text = [](const std::vector<std::pair<double, double>>& bands) {
+    std::string t;
+    for (const auto& [top, bottom] : bands) t += " " + std::to_string(top) + "-" + std::to_string(bottom);
+    return t;
+  };
+  ASSERT_EQ(peer.size(), 3u) << text(peer);
+  ASSERT_EQ(ours.size(), 3u) << "ours:" << text(ours) << "; LibreOffice's:" << text(peer);
+  // The last line's ink begins below the line before it ends, by a gap like LibreOffice's.
+  EXPECT_GT(ours[2].first - ours[1].second, 0.05) << "ours:" << text(ours) << "; LibreOffice's:" << text(peer);
+}
+
+// Each slide keeps its own master's background and shapes: masters.fodp has a
+// green master (light green, a dark green band along the foot) and a red one
+// (pink, a brown band), slide 1 on the green one; a8c.fodp five slides on them
+// (green, green, red, red, green). Every slide's background and band are
+// LibreOffice's colours, where the document held one master, the red one's
+// background under both masters' bands, and every slide came out pink and brown.
+TEST(PptFilter, EachSlideKeepsItsOwnMaster) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  for (const auto& [name, slides] : {std::pair{"masters", size_t(2)}, std::pair{"a8c", size_t(5)}}) {
+    DrawnDeck deck(name);
+    ASSERT_EQ(deck.missing(slides), "") << name;
+    for (size_t i = 0; i < slides; i++)
+      for (const auto& [x, y, what] : {std::tuple{9.7, 4.0, "background"}, std::tuple{5.0, 7.2, "band"}})
+        EXPECT_TRUE(alike(deck.ours[i].at(x, y), deck.peer[i].at(x, y), 20))
+            << name << " slide " << i + 1 << " " << what << ": ours " << colourText(deck.ours[i].at(x, y))
+            << ", LibreOffice's " << colourText(deck.peer[i].at(x, y));
+  }
+}
+
+namespace {
+
+// The words of a PDF's page with their boxes' tops as fractions of the page's height.
+std::map<std::string, double> wordHeights(const fs::path& pdf, int page) {
+  std::map<std::string, double> out;
+  const std::string n = std::to_string(page);
+  std::istringstream bbox(CommandOutput("pdftotext -bbox -f " + n + " -l " + n + " " + pdf.string() + " - 2>&1"));
+  double height = 0;
+  for (std::string line; std::getline(bbox, line);) {
+    double w, h, x0, y0, x1, y1;
+    char word[64];
+    if (std::sscanf(line.c_str(), " <page width=\"%lf\" height=\"%lf\"", &w, &h) == 2) height = h;
+    if (height > 0 && std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &x0,
+                                  &y0, &x1, &y1, word) == 5)
+      out.emplace(word, y0 / height);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A slide's picture holds the footer, date and slide number its document holds
+// (the page's PHDRFTR): masters.fodp's first slide, drawn by gfxconv as EPS and
+// read back by ghostscript, has the footer's words and the date at the foot of the
+// slide, as LibreOffice draws them, where they were left out.
+TEST(PptFilter, SlidePicturesHoldTheirFooters) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("masters");
+  ASSERT_EQ(deck.missing(2), "");
+  const fs::path eps = scratch() / "masters-1.eps", pdf = scratch() / "masters-1.pdf";
+  CommandOutput(Program("gfxconv") + " -s " + KV_GFXCONV_SUITE + " " + deck.kg.string() + " " + eps.string() +
+                " 2>&1");
+  CommandOutput("ps2pdf -dEPSCrop " + eps.string() + " " + pdf.string() + " 2>&1");
+  const auto ours = wordHeights(pdf, 1), peer = wordHeights(scratch() / "masters.pdf", 1);
+  for (const char* word : {"Green", "footer", "2027-01-03"}) {
+    ASSERT_TRUE(peer.count(word)) << word;
+    EXPECT_GT(peer.at(word), 0.8) << word;
+    ASSERT_TRUE(ours.count(word)) << word << " is not on our slide";
+    EXPECT_GT(ours.at(word), 0.8) << word;
+  }
+}
+
+// An underlined run keeps its underline in a slide's picture (deck7's eighth slide:
+// "Plain bold italic under red" with "under" underlined): a level line of ink at
+// least a quarter inch long runs under the first line of the text box, as in
+// LibreOffice's drawing, where the line fell below the letters' ink, outside the
+// stencil the run was painted through.
+TEST(PptFilter, UnderlinedRunsKeepTheirLine) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  DrawnDeck deck("deck7");
+  ASSERT_EQ(deck.missing(9), "");
+  // The rows between top and bottom inches holding a level run of dark pixels at
+  // least a quarter inch long.
+  auto ruledRows = [](const Picture& p, double top, double bottom) {
+    const double perInch = p.width / 10.0;
+    int rows = 0;
+    for (int y = int(top * perInch); y < int(bottom * perInch) && y < p.height; y++) {
+      int run = 0, longest = 0;
+      for (int x = 0; x < int(5 * perInch) && x < p.width; x++) {
+        const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+        run = p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2] < 3 * 100 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+      rows += longest >= int(0.25 * perInch);
+    }
+    return rows;
+  };
+  EXPECT_GE(ruledRows(deck.peer[7], 1.4, 2.2), 1);
+  EXPECT_GE(ruledRows(deck.ours[7], 1.4, 2.2), 1);
+}
