@@ -6,7 +6,6 @@
 // converted by kvhost filter with libkvmsw into a Dedir document,
 // beside soffice converting the same file to ODF, in the same run. Prints both
 // times and their ratio; exits 1 when the filter is not at least 3 times faster.
-//   kvmsw_bench [bin directory] [libkvmsw.so]
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "benchargs.h"
 #include "kvmswcompare.h"
 
 namespace {
@@ -133,8 +134,12 @@ std::string document() {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const std::string bin = fs::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string lib = argc > 2 ? argv[2] : KV_KVMSW_LIBRARY;
+  static const char kUsage[] = "usage: kvmsw_bench [bin directory] [libkvmsw.so]\n"
+                               "  The Word filter (kvhost filter) on a 100-page Word 97 document, beside soffice\n"
+                               "  converting the same file to ODF; status 1 unless the filter is 3 times faster.\n";
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
+  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
+  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
   const std::string dir = "/tmp/kvmsw-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   return kvmswCompare(bin, lib, dir, "long", document(), [](double docKb, double kwKb) {

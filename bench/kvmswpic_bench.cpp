@@ -4,7 +4,6 @@
 // kvhost filter with libkvmsw into a Dedir document, beside soffice converting the
 // same file to ODF, in the same run. Prints both times and their ratio; exits 1
 // when the filter is not at least 3 times faster.
-//   kvmswpic_bench [bin directory] [libkvmsw.so]
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "benchargs.h"
 #include "kvmswcompare.h"
 #include "longdoc.h"
 
@@ -59,8 +60,12 @@ std::string document(const std::string& png) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const std::string bin = fs::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string lib = argc > 2 ? argv[2] : KV_KVMSW_LIBRARY;
+  static const char kUsage[] = "usage: kvmswpic_bench [bin directory] [libkvmsw.so]\n"
+                               "  The Word filter (kvhost filter) on a document of 50 pictures and 200 shapes,\n"
+                               "  beside soffice converting it to ODF; status 1 unless the filter is 3 times faster.\n";
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
+  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
+  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
   const std::string dir = "/tmp/kvmswpic-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   Timing made = runOnce({"convert", "-size", "64x48", "gradient:red-blue", dir + "/p.png"}, "", "/dev/null", true);
