@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,4 +31,14 @@ inline std::vector<std::string> BenchArguments(int argc, char** argv, const char
     std::exit(2);
   }
   return args;
+}
+
+// The programs folder (absolute) and the Word filter library of a Word bench, whose
+// usage is "[bin directory] [libkvmsw.so]": the built ones when not given.
+struct BenchWordPaths {
+  std::string bin, lib;
+};
+inline BenchWordPaths BenchWordArguments(int argc, char** argv, const char* usage, const char* bin, const char* lib) {
+  const std::vector<std::string> args = BenchArguments(argc, argv, usage, 2);
+  return {std::filesystem::absolute(args.size() > 0 ? args[0] : bin).string(), args.size() > 1 ? args[1] : lib};
 }

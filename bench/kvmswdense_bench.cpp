@@ -29,9 +29,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
-  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
-  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
+  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
   const std::string dir = "/tmp/kvmswdense-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";

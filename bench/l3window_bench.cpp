@@ -200,9 +200,7 @@ int pagesOf(const std::string& ps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
-  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
-  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
+  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
   const std::string l3 = slurp(KV_BENCH_DATA "/long-L3.fodt");
   if (l3.empty()) {
     std::fprintf(stderr, "l3window_bench: %s is not there\n", KV_BENCH_DATA "/long-L3.fodt");

@@ -45,9 +45,7 @@ int pagesOf(const std::string& ps) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
-  const std::string bin = fs::absolute(args.size() > 0 ? args[0] : KV_BIN_DIR).string();
-  const std::string lib = args.size() > 1 ? args[1] : KV_KVMSW_LIBRARY;
+  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
   if (!BenchInitFonts("paginate_bench")) return 1;
   setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
   const std::string dir = "/tmp/paginate-bench-" + std::to_string(getpid());
