@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "afileinfo.h"
@@ -451,20 +453,18 @@ void AddToNameList(const char* name, const RangeRecord& range) { NamedRanges.pus
 
 namespace {
 
-struct ErrorCell {
-  int sheet, row, col;
-  std::string state;
-};
-// Bounded: a dump of more error cells keeps the first ones.
-std::vector<ErrorCell> errorCells;
+// Each formula's error state by its cell (sheet, row, column). Bounded: a dump of
+// more error cells keeps the first ones.
+std::map<std::tuple<int, int, int>, std::string> errorCells;
 constexpr size_t kErrorCells = 20000;
 
-bool holds(const RangeRecord& r, int sheetOfFormula, const ErrorCell& e) {
+bool holds(const RangeRecord& r, int sheetOfFormula, const std::tuple<int, int, int>& e) {
+  const auto [sheet, row, col] = e;
   const int first = r.first.sheet < 0 ? sheetOfFormula : r.first.sheet;
   const int last = r.last.sheet < 0 ? first : r.last.sheet;
-  return e.sheet >= std::min(first, last) && e.sheet <= std::max(first, last) &&
-         e.row >= std::min(r.first.row, r.last.row) && e.row <= std::max(r.first.row, r.last.row) &&
-         e.col >= std::min(r.first.col, r.last.col) && e.col <= std::max(r.first.col, r.last.col);
+  return sheet >= std::min(first, last) && sheet <= std::max(first, last) && row >= std::min(r.first.row, r.last.row) &&
+         row <= std::max(r.first.row, r.last.row) && col >= std::min(r.first.col, r.last.col) &&
+         col <= std::max(r.first.col, r.last.col);
 }
 
 // The first error state among the cells the formula's references hold; "" for none.
@@ -475,8 +475,8 @@ std::string awaitedError(int sheet, const char* formula) {
     RangeRecord r;
     if (w.empty() || !(filtPrsRange(w.c_str(), &r) || filtPrsCell(w.c_str(), &r))) return "";
     if (!filtPrsRange(w.c_str(), &r)) r.last = r.first;
-    for (const ErrorCell& e : errorCells)
-      if (holds(r, sheet, e)) return e.state;
+    for (const auto& [cell, state] : errorCells)
+      if (holds(r, sheet, cell)) return state;
     return "";
   };
   for (const char* p = formula;; ++p) {
@@ -495,15 +495,13 @@ std::string awaitedError(int sheet, const char* formula) {
 }  // namespace
 
 std::string ErrorStateOfFormula(int sheet, int row, int col, const std::string& state, const char* formula) {
-  for (const ErrorCell& e : errorCells)
-    if (e.sheet == sheet && e.row == row && e.col == col) return e.state;
+  if (const auto known = errorCells.find({sheet, row, col}); known != errorCells.end()) return known->second;
   std::string resolved = state;
   if (state == "PENDING") {
     const std::string awaited = awaitedError(sheet, formula ? formula : "");
     if (!awaited.empty()) resolved = awaited;
   }
-  if (ErrorValueOfState(resolved.c_str()) && errorCells.size() < kErrorCells)
-    errorCells.push_back(ErrorCell{sheet, row, col, resolved});
+  if (ErrorValueOfState(resolved.c_str()) && errorCells.size() < kErrorCells) errorCells[{sheet, row, col}] = resolved;
   return resolved;
 }
 

@@ -481,8 +481,13 @@ TEST_F(ObjectCall, TheWindowsFileMenuSavesUnderANewNameAndPrints) {
   for (int i = 0; i < 50 && readAll(renamed).find("*END SPREADSHEETS") == std::string::npos; ++i) usleep(100000);
   EXPECT_EQ(saved(), before) << "the old file is left as it was";
   const std::string bin = KV_BIN_DIR;
-  ASSERT_EQ(std::system((bin + "/sheetexp -X" + bin + "/sheets.strfl -a" + quote(renamed) + " -s" +
-                         quote(dir / "back.slk") + " >/dev/null 2>&1").c_str()), 0) << readAll(renamed);
+  // SYLK holds no chart: the run names it, the cells are written.
+  ASSERT_EQ(std::system((bin + "/sheetexp -X" + bin + "/sheets.strfl -a" + quote(renamed) + " -E" +
+                         quote(dir / "back.err") + " -s" + quote(dir / "back.slk") + " >/dev/null 2>&1").c_str()), 0)
+      << readAll(renamed);
+  EXPECT_NE(readAll(dir / "back.err").find("The object Sales at A!C5 is one no target of the program holds"),
+            std::string::npos)
+      << readAll(dir / "back.err");
   ASSERT_EQ(std::system(("ssconvert -T Gnumeric_stf:stf_csv " + quote(dir / "back.slk") + " " +
                          quote(dir / "back.csv") + " >/dev/null 2>&1").c_str()), 0);
   const auto rows = csvNumbers(readAll(dir / "back.csv"));
