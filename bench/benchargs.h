@@ -33,12 +33,17 @@ inline std::vector<std::string> BenchArguments(int argc, char** argv, const char
   return args;
 }
 
-// The programs folder (absolute) and the Word filter library of a Word bench, whose
-// usage is "[bin directory] [libkvmsw.so]": the built ones when not given.
-struct BenchWordPaths {
-  std::string bin, lib;
+// The two optional arguments of a bench whose usage is "[bin directory] [second]",
+// the second the Word filter library or the graphics converter's suite folder:
+// the built ones when not given; the bin directory, and the second when it is a
+// folder, made absolute.
+struct BenchPaths {
+  std::string bin, second;
 };
-inline BenchWordPaths BenchWordArguments(int argc, char** argv, const char* usage, const char* bin, const char* lib) {
+inline BenchPaths BenchPathArguments(int argc, char** argv, const char* usage, const char* bin, const char* second,
+                                     bool secondFolder) {
   const std::vector<std::string> args = BenchArguments(argc, argv, usage, 2);
-  return {std::filesystem::absolute(args.size() > 0 ? args[0] : bin).string(), args.size() > 1 ? args[1] : lib};
+  const std::string given = args.size() > 1 ? args[1] : second;
+  return {std::filesystem::absolute(args.size() > 0 ? args[0] : bin).string(),
+          secondFolder ? std::filesystem::absolute(given).string() : given};
 }

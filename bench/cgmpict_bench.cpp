@@ -7,7 +7,6 @@
 // picttoppm). Prints the best times and the ratios; exits 1 when the CGM read is
 // not 3 times as fast as LibreOffice or the PICT read slower than 1.5 times
 // ImageMagick's.
-//   cgmpict_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,11 +17,21 @@
 #include <utility>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
+const char kUsage[] =
+    "usage: cgmpict_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv's CGM and PICT readers beside their peers, as whole processes\n"
+    "  in the same run on the same files: a plotutils metafile of 10,000 primitives\n"
+    "  (lines, polylines, boxes and labels in changing colours) converted to the native\n"
+    "  document by gfxconv and to ODG by LibreOffice Draw (headless, a profile of its\n"
+    "  own, warmed by one conversion first), and a 4000 x 3000 raster PICT of\n"
+    "  ImageMagick converted to PPM by gfxconv and by ImageMagick (the system has no\n"
+    "  picttoppm).\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvcgmpict-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {

@@ -7,7 +7,6 @@
 // (its TIFF with horizontal differencing). Prints each pair of best times and
 // their ratio, in processor time too for the netpbm pairs; exits 1 when gfxconv
 // takes more than 1.5 times convert's time, or more than the netpbm program's.
-//   gfxconv_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,11 +14,17 @@
 #include <filesystem>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
+const char kUsage[] =
+    "usage: gfxconv_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv beside ImageMagick's convert, both as whole processes in the\n"
+    "  same run: a 4000 by 3000 GIF to PNG and to BMP, and that BMP back to GIF; then\n"
+    "  the fixed cost of converting a 1 by 1 GIF.\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvgfxconv-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {

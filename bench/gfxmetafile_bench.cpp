@@ -4,7 +4,6 @@
 // its own, warmed by one conversion first), and cat of the drawing as the floor.
 // Prints each pair of best times and the ratio; exits 1 when gfxconv is not at
 // least 3 times as fast.
-//   gfxmetafile_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,12 +11,20 @@
 #include <filesystem>
 #include <string>
 
+#include "benchargs.h"
 #include "ezdxfdrawing.h"
 #include "processtime.h"
 
+const char kUsage[] =
+    "usage: gfxmetafile_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv's metafile and EPS writers beside LibreOffice Draw, both as\n"
+    "  whole processes in the same run on the same file: the 50,000-entity drawing of\n"
+    "  ezdxf converted to WMF, EMF and EPS by gfxconv and by LibreOffice (headless, a\n"
+    "  profile of its own, warmed by one conversion first), and cat of the drawing as\n"
+    "  the floor.\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvgfxmetafile-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {

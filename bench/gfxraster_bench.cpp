@@ -4,7 +4,6 @@
 // to PPM against tifftopnm, pcxtoppm, sgitopnm and xwdtopnm, and the PPM to TIFF
 // against pnmtotiff. Prints each pair of best times and their ratio; exits
 // 1 when gfxconv takes more than 1.5 times the peer's time.
-//   gfxraster_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,11 +11,19 @@
 #include <filesystem>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
+const char kUsage[] =
+    "usage: gfxraster_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv's raster readers and writers beside netpbm's and the TIFF\n"
+    "  tools' converters, both as whole processes in the same run on the same 4000 by\n"
+    "  3000 picture of 200 colours: an LZW TIFF, a PCX, an SGI image and an XWD file to\n"
+    "  PPM against tifftopnm, pcxtoppm, sgitopnm and xwdtopnm, and the PPM to TIFF\n"
+    "  against pnmtotiff.\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvgfxraster-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {

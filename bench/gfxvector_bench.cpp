@@ -5,7 +5,6 @@
 // LibreOffice (headless, a profile of its own, warmed by one conversion first).
 // Prints each pair of best times and the ratio; exits 1 when gfxconv is not at
 // least 3 times as fast.
-//   gfxvector_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "ezdxfdrawing.h"
 #include "processtime.h"
 
@@ -46,9 +46,16 @@ void writeWpg(const std::string& path) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: gfxvector_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv's DXF and WordPerfect graphics readers beside LibreOffice Draw,\n"
+    "  both as whole processes in the same run on the same files: a drawing of 50,000\n"
+    "  entities written by ezdxf and a WordPerfect graphics file of 10,000 records,\n"
+    "  each converted to the native document by gfxconv and to ODG by LibreOffice\n"
+    "  (headless, a profile of its own, warmed by one conversion first).\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvgfxvector-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {

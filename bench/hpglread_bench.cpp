@@ -3,7 +3,6 @@
 // rectangles, circles, arcs and labels in four pens): gfxconv to the native
 // document against hp2xx to EPS. Prints both best times and their ratio; exits 1
 // when gfxconv takes more than twice hp2xx's time.
-//   hpglread_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -34,9 +34,15 @@ void writePlot(const std::string& path) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: hpglread_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv's HPGL import beside hp2xx's, both as whole processes in the\n"
+    "  same run on the same plot of 100,000 instructions (pen moves, polylines,\n"
+    "  rectangles, circles, arcs and labels in four pens): gfxconv to the native\n"
+    "  document against hp2xx to EPS.\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvhpgl-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   static const char kUsage[] = "usage: kvmsw_bench [bin directory] [libkvmsw.so]\n"
                                "  The Word filter (kvhost filter) on a 100-page Word 97 document, beside soffice\n"
                                "  converting the same file to ODF; status 1 unless the filter is 3 times faster.\n";
-  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
+  const auto [bin, lib] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY, false);
   const std::string dir = "/tmp/kvmsw-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   return kvmswCompare(bin, lib, dir, "long", document(), [](double docKb, double kwKb) {

@@ -29,7 +29,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
+  const auto [bin, lib] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY, false);
   const std::string dir = "/tmp/kvmswdense-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   static const char kUsage[] = "usage: kvmswpic_bench [bin directory] [libkvmsw.so]\n"
                                "  The Word filter (kvhost filter) on a document of 50 pictures and 200 shapes,\n"
                                "  beside soffice converting it to ODF; status 1 unless the filter is 3 times faster.\n";
-  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
+  const auto [bin, lib] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY, false);
   const std::string dir = "/tmp/kvmswpic-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
   Timing made = runOnce({"convert", "-size", "64x48", "gradient:red-blue", dir + "/p.png"}, "", "/dev/null", true);

@@ -200,7 +200,7 @@ int pagesOf(const std::string& ps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
+  const auto [bin, lib] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY, false);
   const std::string l3 = slurp(KV_BENCH_DATA "/long-L3.fodt");
   if (l3.empty()) {
     std::fprintf(stderr, "l3window_bench: %s is not there\n", KV_BENCH_DATA "/long-L3.fodt");

@@ -45,7 +45,7 @@ int pagesOf(const std::string& ps) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const auto [bin, lib] = BenchWordArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY);
+  const auto [bin, lib] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_KVMSW_LIBRARY, false);
   if (!BenchInitFonts("paginate_bench")) return 1;
   setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
   const std::string dir = "/tmp/paginate-bench-" + std::to_string(getpid());

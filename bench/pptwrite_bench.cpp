@@ -3,7 +3,6 @@
 // and that .ppt converted to .ppt by Impress headless; then -o ppt against -o kg
 // of the same document. Prints the best times and ratios; exits 1 when gfxconv is
 // not 3 times faster than Impress or -o ppt takes over twice -o kg's time.
-//   pptwrite_bench [bin directory] [suite directory]
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "benchargs.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "gedoc.h"
@@ -56,9 +56,15 @@ bool writeDeck(const std::string& path, int slides) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: pptwrite_bench [bin directory] [suite directory]\n"
+    "  Speed of gfxconv's PowerPoint output beside LibreOffice Impress in the same run:\n"
+    "  a 200-slide presentation (title, two-level body, notes) written with -o ppt, and\n"
+    "  that .ppt converted to .ppt by Impress headless; then -o ppt against -o kg of\n"
+    "  the same document.\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
-  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   const std::string dir = "/tmp/kvpptwrite-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   if (!std::getenv("DISPLAY")) {
