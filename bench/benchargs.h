@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The arguments after the program's name (at most `most`); usage is the whole
@@ -46,4 +47,13 @@ inline BenchPaths BenchPathArguments(int argc, char** argv, const char* usage, c
   const std::string given = args.size() > 1 ? args[1] : second;
   return {std::filesystem::absolute(args.size() > 0 ? args[0] : bin).string(),
           secondFolder ? std::filesystem::absolute(given).string() : given};
+}
+
+// The count (megabytes, frames or pictures) and the absolute programs folder of a
+// bench whose usage is "[count] [program directory]": the defaults when not given.
+inline std::pair<long, std::string> BenchCountArguments(int argc, char** argv, const char* usage, long count,
+                                                        const char* bin) {
+  const std::vector<std::string> args = BenchArguments(argc, argv, usage, 2);
+  return {args.size() > 0 ? std::atol(args[0].c_str()) : count,
+          std::filesystem::absolute(args.size() > 1 ? args[1] : bin).string()};
 }

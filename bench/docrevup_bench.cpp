@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -54,8 +56,16 @@ std::string archive(size_t bytes) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: docrevup_bench [bin directory]\n"
+    "  Speed of docrevup: a generated revision-2.1 archive of about 10 MB (template\n"
+    "  styles, regions with rulers, paragraphs of texts with attributes, page breaks)\n"
+    "  converted by docrevup, beside docresave re-saving the document docrevup wrote,\n"
+    "  in the same run.\n";
+
 int main(int argc, char** argv) {
-  std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 1);
+  std::string bin = std::filesystem::absolute(args.empty() ? KV_BIN_DIR : args[0]).string();
   std::string dir = "/tmp/kvdocrevup-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   std::string in = dir + "/in.mash", out = dir + "/out.kw", again = dir + "/again.kw";

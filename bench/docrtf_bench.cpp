@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -68,8 +69,17 @@ double seconds(const std::vector<std::string>& argv, const std::string& dir) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: docrtf_bench [bin directory] [suite directory]\n"
+    "  Speed of the Dedir writers for other office programs: a generated Dedir document\n"
+    "  of about 10 MB (styles, paragraphs of runs in other fonts, sizes and colours,\n"
+    "  tables, footnotes) written as RTF by docrtf and as HTML by dochtml, beside\n"
+    "  LibreOffice converting docrtf's RTF of it to RTF and to HTML; and msworddoc on a\n"
+    "  Word file (LibreOffice's of a 1 MB part of the document) beside LibreOffice\n"
+    "  turning that Word file into ODF, all in the same run.\n";
+
 int main(int argc, char** argv) {
-  const std::string bin = argc > 1 ? argv[1] : KV_BIN_DIR, suite = argc > 2 ? argv[2] : KV_GFXCONV_SUITE;
+  const auto [bin, suite] = BenchPathArguments(argc, argv, kUsage, KV_BIN_DIR, KV_GFXCONV_SUITE, true);
   if (!std::getenv("DISPLAY")) {
     std::fprintf(stderr, "docrtf_bench: set DISPLAY (docrtf's font cache opens the display)\n");
     return 1;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "benchargs.h"
 #include "oldreaderbench.h"
 
 namespace {
@@ -120,9 +121,16 @@ void generateDca(const std::string& path, size_t bytes) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromdos_bench [MB] [program directory]\n"
+    "  Speed of fromws, fromxy and fromdca on large generated WordStar, XyWrite and DCA\n"
+    "  documents, beside cat reading the same files in the same run (aim: each at most\n"
+    "  20 times cat), and fromxy beside libwps's wps2text on the XyWrite file when it\n"
+    "  reads it.\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 50;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 50, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/fromdosbenchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -72,9 +73,16 @@ void line(const char* name, const Timing& t, double mb) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromil5_bench [MB] [program directory]\n"
+    "  Speed of fromil5 on a large generated Interleaf 8.0 document and of fromil on\n"
+    "  its twin in the syntax of version 7.0, each beside cat of the same file in the\n"
+    "  same run: whole processes, the best of three wall times, the ratios to cat (the\n"
+    "  aim is at most 20) and the peak resident memory.\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 50;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 50, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/fromil5benchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -146,8 +147,16 @@ void writeSunRaster(const std::string& path, int k) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromkv4pic_bench [program directory]\n"
+    "  Speed of fromkv4 on pictures: a generated Dedir document holding 200 embedded\n"
+    "  graphics documents and 50 raster images of 1000 x 1000 pixels (run-length rows\n"
+    "  in the 6-bit text packing), converted as a whole process, beside rasttopnm\n"
+    "  decoding the same 50 rasters from Sun raster files in the same run.\n";
+
 int main(int argc, char** argv) {
-  std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 1);
+  std::string bin = std::filesystem::absolute(args.empty() ? KV_BIN_DIR : args[0]).string();
   char tmpl[] = "/tmp/fromkv4picXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

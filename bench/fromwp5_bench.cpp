@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "oldreaderbench.h"
 
 namespace {
@@ -113,9 +114,16 @@ void generate42(const std::string& path, size_t bytes) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromwp5_bench [MB] [program directory]\n"
+    "  Speed of fromwp5 and fromwp on large generated WordPerfect 5.1 and 4.2\n"
+    "  documents, beside libwpd's wpd2text and cat reading the same files in the same\n"
+    "  run: whole processes, the best of three wall times, and the ratios reader /\n"
+    "  wpd2text (at most 0.5 is the aim) and reader / cat (at most 20).\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 20;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 20, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/fromwp5benchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "benchargs.h"
 #include "processtime.h"
 #include "wp6build.h"
 
@@ -131,9 +132,17 @@ void measureTables(const std::string& bin, const std::string& dir) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromwp6_bench [MB] [program directory]\n"
+    "  Speed of fromwp6 on a large generated WordPerfect 6 document, beside libwpd's\n"
+    "  wpd2text reading the same file in the same run: both as whole processes, the\n"
+    "  best of three wall times, the ratio fromwp6 / wpd2text (at most 1.0 is the aim)\n"
+    "  and the peak resident memory, at two document sizes so that memory that grows\n"
+    "  with the document shows.\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 10;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 10, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/fromwp6benchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 #include "wwbuild.h"
 #include "wwcompound.h"
@@ -103,9 +104,16 @@ int measure(const std::string& dir, const std::string& bin, size_t bytes, bool w
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: fromww_bench [MB] [program directory]\n"
+    "  Speed of the Word readers on large generated documents, beside cat of the same\n"
+    "  file in the same run: a Word 6 compound file for fromww6 and a Word 2 file of\n"
+    "  the same text for fromww, each at two sizes (half and whole), with antiword's\n"
+    "  time on the same files printed beside.\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 20;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 20, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/fromwwbenchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -112,9 +113,17 @@ void line(const char* name, const Timing& t, double mb) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: iw_bench [MB] [program directory]\n"
+    "  Speed of the PageScript programs, each beside its limit or its peer in the same\n"
+    "  run: fromiw on a generated PageScript document beside cat of it; toiw on a\n"
+    "  generated stream beside cat of the document it writes; toiff on 200 Sun rasters\n"
+    "  of 1024 x 1024 (8 bits with a colour map) beside rasttopnm | pnmtotiff on the\n"
+    "  same rasters.\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 50;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 50, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/iwbenchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -52,8 +53,16 @@ std::string document(size_t bytes) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: tokv_bench [bin directory]\n"
+    "  Speed of tokv: a generated Dedir document of about 10 MB (styles, paragraphs of\n"
+    "  texts with attributes and code-page characters, two-column sections, table rows,\n"
+    "  column breaks) converted by tokv, beside docresave re-saving the same document,\n"
+    "  and docrevup reading tokv's archive back, in the same run.\n";
+
 int main(int argc, char** argv) {
-  std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 1);
+  std::string bin = std::filesystem::absolute(args.empty() ? KV_BIN_DIR : args[0]).string();
   std::string dir = "/tmp/kvtokv-bench-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   std::string in = dir + "/in.kw", resaved = dir + "/resaved.kw", mash = dir + "/out.kw", back = dir + "/back.kw";

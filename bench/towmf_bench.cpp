@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "benchargs.h"
 #include "processtime.h"
 
 namespace {
@@ -109,9 +110,17 @@ void line(const char* name, const Timing& t, double mb) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: towmf_bench [frames] [program directory]\n"
+    "  Speed of towmf on a generated stream of 10,000 graphics frames (polylines and\n"
+    "  filled polygons, curves, call-outs and text blocks, and every tenth frame a 256\n"
+    "  x 256 raster of 8 bits), beside cat of the metafiles it wrote, in the same run:\n"
+    "  whole processes, the best of three wall times and the ratio to cat (the aim is\n"
+    "  at most 20).\n";
+
 int main(int argc, char** argv) {
-  int frames = argc > 1 ? atoi(argv[1]) : 10000;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 10000, KV_BIN_DIR);
+  int frames = int(given);
   char tmpl[] = "/tmp/towmfbenchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;

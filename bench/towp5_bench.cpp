@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "vifrecords.h"
 
 // The WordPerfect writer timed against tokv4 (towp6_bench builds this same
@@ -175,9 +176,14 @@ void compareGraphics(const std::string& bin, const std::string& dir) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: towp5_bench [MB] [program directory]\n"
+    "  Speed of the WordPerfect 5 writer: towp5 and the Dedir-format writer tokv4 on\n"
+    "  the same generated intermediate stream in the same run, as whole processes.\n";
+
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 20;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 20, KV_BIN_DIR);
+  size_t mb = size_t(given);
   char tmpl[] = "/tmp/towp5benchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   compare(bin, tmpl, mb * 1000000 / 8);

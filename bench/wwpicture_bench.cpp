@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "benchargs.h"
 #include "processtime.h"
 #include "wwbuild.h"
 #include "wwcompound.h"
@@ -109,9 +110,19 @@ wwb::Bytes rgbPicture(unsigned seed) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: wwpicture_bench [pictures] [program directory]\n"
+    "  Speed of fromww6's picture reader beside cat in the same run: a Word 6 document\n"
+    "  of 500 pictures, most of them metafiles of 2,000 drawing records (pens,\n"
+    "  polygons, rectangles, ellipses, lines), some 1024 x 1024 bitmaps (every 25th an\n"
+    "  8-bit RLE8 bitmap picture, every 125th from the 13th a 24-bit bitmap file: the\n"
+    "  document stays below the 32 MB its 16-bit page numbers reach), converted into\n"
+    "  the stream and the side files that keep the metafiles and the rasters; cat\n"
+    "  copies the document and those side files.\n";
+
 int main(int argc, char** argv) {
-  int count = argc > 1 ? atoi(argv[1]) : 500;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  const auto [given, bin] = BenchCountArguments(argc, argv, kUsage, 500, KV_BIN_DIR);
+  int count = int(given);
   char tmpl[] = "/tmp/wwpicbenchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl;
