@@ -536,13 +536,15 @@ void pptEndMainMaster(GE* ge, CvtState*) {
   pptScratch& s = scratch();
   s.mainMasterMode = false;
   if (s.laterMaster && ge->tmpl) {
-    // The master read goes to the list by its id; the template is the first's again.
+    // The master read goes to the list by its id (one the masters' list does not
+    // name no slide can ask for); the template is the first's again.
     const auto id = ppt->masterIds.find(ppt->currentRef);
     pptScratch::LaterMaster later{id != ppt->masterIds.end() ? id->second : 0, {}};
     std::memcpy(static_cast<void*>(&later.page), &ge->tmpl->masters[0], sizeof later.page);
     std::memcpy(static_cast<void*>(ge->tmpl), &s.held, sizeof s.held);
     s.masterBackground = s.heldMasterBackground;
-    s.laterMasters.push_back(later);
+    if (id != ppt->masterIds.end()) s.laterMasters.push_back(later);
+    else gClearPage(ge, &later.page, 0);
     s.laterMaster = false;
   }
   useCurrentPage(ge);
