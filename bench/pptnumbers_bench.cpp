@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "benchargs.h"
 #include "flatdeck.h"
 #include "processtime.h"
 
@@ -48,12 +50,16 @@ void writeDeck(const fs::path& file, int slides, int paragraphs, bool numbered) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int slides = argc > 1 ? std::atoi(argv[1]) : 100;
+  static const char kUsage[] =
+      "usage: pptnumbers_bench [slides] [work directory]\n"
+      "  times the PowerPoint filter on decks of numbered and of bulleted paragraphs\n";
+  const std::vector<std::string> args = BenchArguments(argc, argv, kUsage, 2);
+  const int slides = args.size() > 0 ? std::atoi(args[0].c_str()) : 100;
   // The texts are laid out only with the suite's font metrics (and a display).
   setenv("KVHOME", KV_TEXTFONTS_SUITE, 0);
-  const bool keep = argc > 2;
+  const bool keep = args.size() > 1;
   const fs::path dir =
-      keep ? fs::path(argv[2]) : fs::temp_directory_path() / ("pptnumbers" + std::to_string(getpid()));
+      keep ? fs::path(args[1]) : fs::temp_directory_path() / ("pptnumbers" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
   const std::string bin = KV_BIN_DIR, lib = KVPPT_LIBRARY;
