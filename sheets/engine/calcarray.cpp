@@ -177,7 +177,9 @@ void ssPerformOperation(SSX* ctx, KelData x, KelData y, const char* xt, const ch
   ElemKind ka = kindOf(x, &a, &ta), kb = kindOf(y, &b, &tb);
   auto putNumber = [&](double v) { *row = KvAddFloatToArray(*row, pos, v); };
   auto putText = [&](const std::string& s) { *row = KvAddStrToArray(*row, pos, s.c_str()); };
-  const bool additive = op == ZTK_PLUS || op == ZTK_MINUS || op == ZTK_TIMES || op == ZTK_OR;
+  // A blank beside + or #OR#, or taken from a value: the other operand; a blank less a
+  // value or times one is 0, as an empty cell is.
+  const bool additive = op == ZTK_PLUS || op == ZTK_OR || (op == ZTK_MINUS && kb == EK_BLANK);
   if (additive && (ka == EK_BLANK || kb == EK_BLANK)) {
     ElemKind ko = ka == EK_BLANK ? kb : ka;
     if (ko == EK_TEXT) putText(ka == EK_BLANK ? tb : ta);

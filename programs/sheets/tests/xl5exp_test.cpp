@@ -986,7 +986,7 @@ TEST(ExcelRoundTrip, ImportedFormulasKeepTheirMeaningThroughEveryWriter) {
         "=XLSIGN(XLSIGN(A:A4)-XLSIGN(A:A5))", "=XLTRUNC(XLPV(A:A2,A:A3,A:A4),A:A1+2)",
         "=SUMPRODUCT((XLEQ((XLEQ(A:B1..A:B6,\"x\")),(XLEQ(A:D1..A:D6,\"Y\"))))*1)"},
        {"-x5", "-x4", "-x3", "-s"}},
-      {"counts.xls", 20,
+      {"counts.xls", 22,
        {"=XLCOUNT(A:E1..A:E3)", "=XLCOUNTA(A:E1..A:E4)", "=SUM(IF(ISNUMBER(A:A1..A:A6),A:A1..A:A6))",
         "=XLCOUNT(IF(A:A1..A:A6>0,A:A1..A:A6))"},
        {"-x5", "-x4", "-x3", "-s"}},

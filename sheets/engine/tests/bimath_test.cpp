@@ -265,6 +265,8 @@ TEST(MathBuiltins, OneCellArraysOverBlanksAndTexts) {
   b.put("E2", "5");
   b.put("E3", "x");
   b.put("E4", "=NA()");
+  b.put("F1", "100");
+  b.put("F2", "200");
   const struct {
     const char* formula;
     double want;
@@ -280,6 +282,13 @@ TEST(MathBuiltins, OneCellArraysOverBlanksAndTexts) {
       {"=SUM(SLN({100,200}, 0, 2))", 150},
       {"=SUM(IF(A1..A2,1,0))", 1},                  {"=SUM(IF(A1..A2+0,1,0))", 1},   // the blank is false
       {"=SUM(IF(ISNUMBER(A1..A6),A1..A6*2))", 70}, {"=SUM(IF(A1..A6>0,A1..A6,0))", 35},
+      {"=SUM(A1..A2-15)", -20},                      {"=SUM(A1..A2*3)", 30},   // the blank is 0
+      // The hidden ones of a workbook's meaning.
+      {"=SUM(XLMOD(A1..A2,3))", 1},                  {"=SUM(XLINT(A1..A2/4))", 2},
+      {"=SUM(XLSIGN(A1..A2-15))", -2},               {"=SUM(XLEQ(A1..A6,10)*1)", 1},
+      {"=SUM(XLISERROR(E1..E4)*1)", 2},              {"=SUM(XLISNA(E1..E4)*1)", 1},
+      {"=SUM(XLFIND(\"i\",D2..D3))", 2 + 2},          {"=SUM(LENGTH(XLPROPER(D1..D3)))", 11},
+      {"=SUM(XLTRUNC(F1..F2/7,1))", 14.2 + 28.5},    {"=SUM(XLPV(0,2,F1..F2))", -600},
   };
   for (const auto& c : cases) b.expect(c.formula, {{c.want}});
 }

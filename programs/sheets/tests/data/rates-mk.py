@@ -5,7 +5,7 @@ rates: Excel's annuities at rate 0 and at a rate, nested calls of them, comparis
 ranges (case apart) inside SUMPRODUCT, SIGN and TRUNC. counts: COUNT and COUNTA over
 error cells, and one-cell arrays over blanks, texts and LEN (IF without its else inside
 SUM, AVERAGE, MIN, MAX and COUNT, ISNUMBER and ISTEXT over a range, LEN of a range and
-of a range joined to a text, ISBLANK and SLN of a range, a range as IF's condition). LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
+of a range joined to a text, ISBLANK and SLN of a range, a range as IF's condition, a blank less and times a number). LibreOffice converts it: soffice --headless --convert-to xls rates.fods"""
 import os, re, sys
 from xml.sax.saxutils import escape
 
@@ -30,7 +30,7 @@ def counts():
         '{MIN(IF(A1:A6>0,A1:A6))', '{SUM(IF(ISNUMBER(A1:A6),1,0))', '{SUM(IF(ISTEXT(A1:A6),1,0))',
         '{COUNT(IF(A1:A6>0,A1:A6))', '{SUM(LEN(A1:A6&"x"))', '{MAX(IF(A1:A6<0,A1:A6))',
         '{AVERAGE(IF(ISNUMBER(A1:A6),A1:A6*2))', '{SUM(IF(ISBLANK(A1:A6),1,0))', '{SUM(SLN(F1:F2,0,2))',
-        '{SUM(IF(A1:A2,1,0))',
+        '{SUM(IF(A1:A2,1,0))', '{SUM(A1:A2-15)', '{SUM(A1:A2*3)',
     ]
 
 path = sys.argv[1] if len(sys.argv) > 1 else 'rates.fods'
