@@ -227,6 +227,8 @@ void escher_contrast_blip_image(GE* ge, CvtState* st, thing* t);
 // Cuts the picture placed in frame by the shape's crop: a raster loses the cut rows
 // and columns, any other picture is stretched past the frame and clipped to it.
 void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame);
+// The same for a picture the readers placed in st->picRect (before the page origin).
+void escher_crop_placed_picture(GE* ge, CvtState* st, thing* t);
 // The colour-map index of a colour reference (scheme index or red, green, blue).
 int escher_resolve_color(GE* ge, CvtState* st, uint32_t reference);
 

@@ -448,3 +448,9 @@ void escher_crop_picture(GE* ge, CvtState* st, thing* t, const Extent& frame) {
   oleScaleObject(ge, st, t, &whole, 1);
   setThingClipBox(ge, t, frame);
 }
+
+void escher_crop_placed_picture(GE* ge, CvtState* st, thing* t) {
+  const Extent frame{st->picRect[0] + ge->pageOriginX, st->picRect[1] + ge->pageOriginY,
+                     st->picRect[2] + ge->pageOriginX, st->picRect[3] + ge->pageOriginY};
+  escher_crop_picture(ge, st, t, frame);
+}

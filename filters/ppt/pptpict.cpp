@@ -180,17 +180,6 @@ void doDRAWBSE(GE* ge, CvtState* st, const PptBlipStoreEntry& entry) {
   escher_add_bse(ge, st, int32_t(ppt->blipStore.size()));
 }
 
-namespace {
-
-// The shape's crop on the picture placed in its rectangle.
-void cropPlaced(GE* ge, CvtState* st, thing* picture) {
-  const Extent frame{st->picRect[0] + ge->pageOriginX, st->picRect[1] + ge->pageOriginY,
-                     st->picRect[2] + ge->pageOriginX, st->picRect[3] + ge->pageOriginY};
-  escher_crop_picture(ge, st, picture, frame);
-}
-
-}  // namespace
-
 void pptReadBlip(GE* ge, CvtState* st, int blip) {
   PptBlipStoreEntry* e = validEntry(blip);
   if (!e) {
@@ -209,13 +198,13 @@ void pptReadBlip(GE* ge, CvtState* st, int blip) {
     }
     st->curPart = copy;
     st->escher.lastShape = copy;
-    cropPlaced(ge, st, copy);
+    escher_crop_placed_picture(ge, st, copy);
     return;
   }
   if (convertBlip(ge, st, *e, 1) != 0) return;
   // The copy kept for the picture's next shape is whole: each shape crops its own.
   if (e->refCount > 1 && st->escher.lastShape) e->converted = tCopy(ge, st->escher.lastShape, 1, 0, 0, 0);
-  cropPlaced(ge, st, st->escher.lastShape);
+  escher_crop_placed_picture(ge, st, st->escher.lastShape);
 }
 
 int pptReadFillBlip(GE* ge, CvtState* st, int blip) {

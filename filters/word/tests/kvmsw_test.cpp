@@ -1424,3 +1424,15 @@ TEST(Kvmsw, ListNumbersAreTheOnesSofficeShows) {
     }
   }
 }
+
+// A picture of a drawing that Word crops (croppic.doc: 0.48 of an 80 by 30 PNG cut
+// from its left) keeps the part left: the drawing's picture is 42 pixels wide,
+// where the whole picture was squeezed into the frame.
+TEST(Kvmsw, CroppedDrawingPicturesKeepThePartLeft) {
+  const std::string kw = (scratch() / "croppic.kw").string();
+  const Outcome o = convert(kData + "/croppic.doc", kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  const std::string doc = slurp(kw);
+  EXPECT_EQ(1u, countOf(doc, "<picture "));
+  EXPECT_EQ(1u, countOf(doc, " WIDTH 42 HEIGHT 30 ")) << doc.substr(doc.find(".IMG"), 200);
+}
