@@ -1349,7 +1349,9 @@ void Iil5DoDiagram() {
   }
   if (!Il5Is(ProcessingGraphics)) {
     PutBControl(FRAMETYP, 0);
-    if (Il5Is(InTable)) EndCell();
+    // A frame that is a cell's content ends the cell; one in a cell's text (a
+    // note, a picture at its anchor) ends inside it, the cell going on.
+    if (Il5Is(InTable) && Il5Is(InCellWithFrame)) EndCell();
     passFrameEnd();
   }
   if (f.repeating && inHOF) {

@@ -923,6 +923,13 @@ TEST(Fromil5, FramesKeepTheTextAroundThem) {
   EXPECT_TRUE(holdsInOrder(out, {paras[0], "A note[1] ends here.", "[1]", paras[2]})) << out;
 }
 
+// The document through the driver's chain of fromil5 and tokv4 into out.kw.
+KitRun toDedir(const KitChain& c, const std::string& doc) {
+  writeFile(c.d.file("in.doc"), doc);
+  return runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "out.kw", "in.doc"},
+                c.d.path);
+}
+
 // A footnote whose text holds an equation's frame (as toil5 writes a
 // WordPerfect note with an equation): the inner frame is a frame of its own in
 // the note's text, and the note closes once after it, so that the Dedir
@@ -944,9 +951,7 @@ TEST(Fromil5, EquationInAFootnoteStaysInTheNote) {
       << l.text;
 
   KitChain c({"fromil5", "tokv4"});
-  writeFile(c.d.file("in.doc"), doc);
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "out.kw", "in.doc"},
-                    c.d.path);
+  KitRun r = toDedir(c, doc);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string dedir = readFile(c.d.file("out.kw"));
   const size_t body = dedir.find("<start_footnote");
@@ -962,6 +967,30 @@ TEST(Fromil5, EquationInAFootnoteStaysInTheNote) {
   EXPECT_TRUE(holdsInOrder(again, {"{FTNCONT  = #1}", " Test footnote 2. This", " will be more complicated",
                                    "{FRAMETYP = \"object1\"}", "x = sqrt {1 over 3}", "{FRAMETYP = #0}", "{FTNCONT  = #0}"}))
       << again;
+}
+
+// A footnote in a table cell's text ends where its frame ends, inside the cell,
+// which goes on after it: the Dedir document holds the note whole and a strict
+// reader takes it. The frame's end ended the cell before the note, whose body
+// then held the cell's end (read as a cell without a row).
+TEST(Fromil5, NoteInACellClosesInsideTheCell) {
+  const std::string doc = readFile(std::string(KV_TEST_DATA) + "/note-in-cell.doc");
+  Listing l = listDoc(doc);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLCELL  = #1}", "Cell with note", "{FTNCONT  = 1}",
+                                    " Note inside a cell walnut", "{FTNCONT  = #0}", "{TBLCELL  = #0}",
+                                    "{TBLROW   = #0}"}))
+      << l.text;
+  KitChain c({"fromil5", "tokv4"});
+  KitRun r = toDedir(c, doc);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string dedir = readFile(c.d.file("out.kw"));
+  const size_t body = dedir.find("<start_footnote"), end = dedir.find("<end_footnote", body);
+  ASSERT_TRUE(body != std::string::npos && end != std::string::npos) << dedir;
+  EXPECT_NE(dedir.find("Note inside a cell walnut", body), std::string::npos);
+  EXPECT_EQ(dedir.substr(body, end - body).find("<CE"), std::string::npos) << dedir.substr(body, end - body);
+  KitRun strict = runProgram(binDir() + "/docresave", {"out.kw", "again.kw"}, c.d.path);
+  EXPECT_EQ(strict.status, 0) << strict.err;
 }
 
 // A table's cells reach both targets: libwpd finds the eight cells (the first
