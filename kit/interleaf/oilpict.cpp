@@ -3,6 +3,9 @@
 // whole with their bounding box, call-outs and equations as text objects, and
 // micro-documents (also call-outs with text and captions) as text blocks whose
 // paragraphs the writer's own text loop writes.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -176,6 +179,9 @@ void colourObject(sunrecord& s) {
 }  // namespace
 
 void DescribeImage() {
+  // A raster whose file is not there: its place is written without it, named.
+  if (!oil.imageiscopy && !oil.ImFileName.empty() && access(oil.ImFileName.c_str(), F_OK) != 0 && errno == ENOENT)
+    ReportMissingPicture(oil.ImFileName.c_str());
   for (int attempt = 0; attempt < 2; ++attempt) {
     initerrors();
     suncontrolmask = 1;
@@ -212,7 +218,10 @@ void DescribeEpsi() {
   char path[kVdPathMax];
   OilCopy(path, sizeof path, name.c_str());
   FILE* f = name.empty() ? nullptr : VdFileOpen(path, "rb");
-  if (!f) return;
+  if (!f) {
+    if (!name.empty() && errno == ENOENT) ReportMissingPicture(path);
+    return;
+  }
   char line[256];
   long box[4] = {0, 0, 0, 0};
   bool found = false;

@@ -741,6 +741,7 @@ void embedRaster(const char* path) {
   PutLineEnd(1);
   putLine("=FrameImage\n&%v\n&\\x\n");
   FILE* f = VdOpenRegular(path, false);
+  if (!f && errno == ENOENT) ReportMissingPicture(path);  // the inset is written empty
   uint8_t head[32];
   const KvByteReader h(head, sizeof head);
   if (f && fread(head, 1, 32, f) == 32 && h.be32At(0) == 0x59A66A95u) {
@@ -834,7 +835,9 @@ void embedEpsi(const char* path) {
   PutLineEnd(1);
   putLine("=EPSI\n&%v\n");
   bool hexMode = false;
-  if (FILE* f = VdOpenRegular(path, false)) {
+  FILE* f = VdOpenRegular(path, false);
+  if (!f && errno == ENOENT) ReportMissingPicture(path);  // the inset is written empty
+  if (f) {
     int c = getc(f);
     while (c != EOF && ErrType == 0) {
       PutOutCh('&');

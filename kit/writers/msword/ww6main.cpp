@@ -23,6 +23,7 @@ Ww6 M;
 namespace {
 
 long gOutPos = 0;  // target position after everything appended so far
+constexpr int kEmptyPicLength = 58;  // the shortest picture header (PIC) readers take
 
 void outBytes(const void* data, size_t n) {
   if (ErrType == 0 && n) WriteOutFile(data, n);
@@ -756,8 +757,16 @@ void EndMsw() {
     for (int n : order) {
       std::string name;
       FILE* f = GetWmfFileName(n, name);
-      if (!f) return;  // error 2 recorded
       M.GraphPos.push_back(int32_t(gOutPos));
+      if (!f) {
+        // The place of a picture whose file is missing: a picture header of
+        // its own length and no picture in it.
+        uint8_t empty[kEmptyPicLength] = {};
+        Put32(empty, kEmptyPicLength);
+        Put16(empty + 4, kEmptyPicLength);
+        outBytes(empty, sizeof empty);
+        continue;
+      }
       appendFile(f);
       fclose(f);
       if (ErrType) return;

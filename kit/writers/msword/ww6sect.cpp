@@ -303,16 +303,12 @@ FILE* GetWmfFileName(int number, std::string& name) {
   if (!f) snprintf(buf, sizeof buf, "%s%s%03d.wmf", dir, base, number);
   name = buf;
   if (!f && number >= 1) f = fopen(buf, "rb");
+  // The metafile writer that runs before this module in a conversion chain
+  // writes the pictures' files; run alone, the module may find none. The
+  // document is written with the picture's place empty, and the file named.
   if (!f) {
-    // The metafile writer that runs before this module in a conversion chain
-    // writes the pictures' files; run alone, the module has none.
-    char text[kVdPathMax * 2 + 200];
-    snprintf(text, sizeof text,
-             "The picture file %s is missing: the conversion driver's metafile step (towmf) writes "
-             "each picture's file before this module runs.\n",
-             buf);
-    CreateErrMsgFile(VD_ERR_OPEN_SRC, text, OutFileName);
-    ReportError(VD_ERR_OPEN_SRC);
+    ReportMissingPicture(buf);
+    ReportLoss("The conversion driver's metafile step (towmf) writes each picture's file before this module runs.\n");
   }
   return f;
 }
