@@ -77,6 +77,35 @@ TEST(BadInput, WritersReportAStreamCutShort) {
   }
 }
 
+// The end of a note or a header that the stream never opened (a damaged record
+// before it took the opening): the writers of the output manager name it, read
+// it over and write the document, where towp6 ended with error 9 and no file.
+TEST(BadInput, StrayGroupEndsAreNamedAndTheDocumentWritten) {
+  const std::string damaged = readFile(progData("towp6-byte8946.vif"));
+  const struct {
+    std::string bytes;
+    const char* note;
+    const char* text;  // the document holds it
+  } cases[] = {
+      {vifHead() + vifByte(PARSTART, 1) + "before" + vifByte(FTNCONT, 0) + "after\r",
+       "The stream ends a note it never opened at offset 14 (a damaged record before it)", "after"},
+      {vifHead() + vifByte(PARSTART, 1) + "before" + vifByte(HOFCONT, 0) + "after\r",
+       "The stream ends a header or footer it never opened at offset 14", "after"},
+      {damaged, "The stream ends a note it never opened at offset 9299", "maple"},
+  };
+  for (const auto& [prog, option] : {std::pair{"tokv4", "d420"}, std::pair{"towp6", "70"}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(prog) + " " + c.note);
+      ScratchDir d;
+      writeFile(d.file("in.vif"), c.bytes);
+      KitRun r = runKit(prog, {"in.vif", "out.doc", "1", option}, d.path);
+      EXPECT_EQ(r.status, 24) << r.err;
+      EXPECT_NE((r.out + r.err).find(c.note), std::string::npos) << r.out << r.err;
+      EXPECT_NE(readFile(d.file("out.doc")).find(c.text), std::string::npos);
+    }
+  }
+}
+
 TEST(BadInput, CodePageFiltersNeedTheirParameter) {
   ScratchDir d;
   writeFile(d.file("in.vif"), vifHead() + "x");

@@ -873,8 +873,12 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
       {"Unicode run ending the stream", head() + kPara + "x" + vifByte(0x16, 1) + std::string("A\0\0\0", 4), 0},
       {"head cut off", std::string("\0\xF0", 2), 8},
       {"extended record cut off", head() + kPara + "x" + std::string("\0\xFF\x05\x53", 4), 4},
-      {"footnote end without start", head() + kPara + "x" + vifByte(0x91, 0) + "\r", 24},
-      {"header end without start", head() + kPara + "x" + vifByte(0xA1, 0) + "\r", 24},
+      // A damaged record before them took the group's opening: the end is named
+      // and read over, the document written (towp6-byte8946.vif).
+      {"footnote end without start", head() + kPara + "x" + vifByte(0x91, 0) + "\r", 24, nullptr, false,
+       "The stream ends a note it never opened at offset 37 (a damaged record before it): the end was read over."},
+      {"header end without start", head() + kPara + "x" + vifByte(0xA1, 0) + "\r", 24, nullptr, false,
+       "The stream ends a header or footer it never opened at offset 37"},
   };
   for (const Case& k : cases) {
     Chain c;
@@ -909,8 +913,6 @@ TEST(Streams, ProcessErrorsNameTheirCause) {
   struct Case {
     std::string bytes, message;
   } cases[] = {
-      {head() + kPara + "x" + vifByte(0x91, 0) + "\r", "Footnote Process Error!"},
-      {head() + kPara + "x" + vifByte(0xA1, 0) + "\r", "HDR/FTR Process error!"},
       {head() + kTable + vifByte(0x8A, 1) + vifByte(0x8A, 0) + vifByte(0x89, 0), "Error: Table Cell Not Found!!"},
       {head() + kPara + vifString(0x38, "Nowhere") + vifByte(0x38, 0) + "x\r",
        "Use of Autonumber stream: Nowhere without definition."},
