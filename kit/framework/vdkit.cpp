@@ -318,10 +318,10 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   }
 }
 
-void ReportCutSource(const char* where) {
+void ReportCutSource(const char* where, bool kept) {
   char text[256];
-  snprintf(text, sizeof text, "The document is cut short: it ends %s.\nThe part before the cut was written.\n",
-           where);
+  snprintf(text, sizeof text, "The document is cut short: it ends %s.\n%s\n", where,
+           kept ? "The part before the cut was written." : "No text before the cut could be kept.");
   // A note among the run's others: a loss met before the cut keeps its own.
   ReportLoss(text);
 }

@@ -91,8 +91,9 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path);
 
 // Reports a source that ends before its format says it does (a cut file), where
 // names the place ("inside an open statement"): the part read is still written,
-// the run fails (error 24 at its end) and the message says both.
-void ReportCutSource(const char* where);
+// the run fails (error 24 at its end) and the message says both; a reader that
+// could keep no text of the part before the cut says so (kept false).
+void ReportCutSource(const char* where, bool kept = true);
 
 // Reports content left out (text says what) in the message file beside path
 // (when null: an input module's source, another module's target): the conversion

@@ -912,6 +912,8 @@ extern VdLList* frBpFlowRectLL;
 extern VdLList* frMpFlowRectLL;
 extern PageRec tempPage;
 extern bool pageDefining, marginsPending, textRectScan, flowScanning, mastersDone;
+// The source ended inside a text flow (a cut file): its walk never closed it.
+extern bool flowCut;
 // The side margins of the page being recorded came from a text rectangle.
 extern bool sideMarginsSet;
 extern bool inBpRect, colTextOpen, colDefined, bodyColsInForce;

@@ -1727,7 +1727,7 @@ int readBody() {
   }
   endRun();
   if (ErrType == 0)
-    if (const char* where = whereSourceIsCut()) ReportCutSource(where);
+    if (const char* where = whereSourceIsCut()) ReportCutSource(where, bodyTextWritten || !flowCut);
   VdKeepInBlocks(false);
   VdReadInStraight(false);
   return ErrType;

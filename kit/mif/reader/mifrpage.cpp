@@ -25,6 +25,7 @@ VdLList* frBpFlowRectLL = nullptr;
 VdLList* frMpFlowRectLL = nullptr;
 PageRec tempPage;
 bool pageDefining, marginsPending, textRectScan, flowScanning, mastersDone;
+bool flowCut;
 bool sideMarginsSet;
 bool inBpRect, colTextOpen, colDefined, bodyColsInForce;
 int32_t topCand, botCand;
@@ -304,6 +305,18 @@ void closeSegment() {
   if (!list) list = _LList();
   _LListInsertEnd(list, s);
   (gOpenSegMaster ? gMasterSegIndex : gBodySegIndex).add(s->rect, s);
+}
+
+// A source cut inside a text flow leaves its last segment open: it is kept up
+// to the last paragraph that closed before the cut, as a whole flow's would be.
+void closeCutSegment() {
+  if (!gOpenSeg) return;
+  if (gOpenSeg->end <= gOpenSeg->start) {
+    free(gOpenSeg);  // no paragraph of it closed
+    gOpenSeg = nullptr;
+    return;
+  }
+  closeSegment();
 }
 
 void ScanPTRect() {
@@ -1690,6 +1703,8 @@ void ProcBodyPage() {
     InitializeAnums();
     gAnumsReady = true;
     colTextOpen = false;
+    flowCut = flowScanning;
+    if (flowCut) closeCutSegment();
     flowScanning = false;
   }
   if (gInMasters) return ProcMasterPage();
@@ -1757,7 +1772,7 @@ int32_t PageRight() { return PagCurr.w[pWidth] - PagCurr.w[pRight]; }
 void ResetPageState() {
   ResetGrState();
   memset(&tempPage, 0, sizeof tempPage);
-  pageDefining = marginsPending = textRectScan = flowScanning = mastersDone = false;
+  pageDefining = marginsPending = textRectScan = flowScanning = mastersDone = flowCut = false;
   gKeptTag = KeptTag{};
   inBpRect = colTextOpen = colDefined = bodyColsInForce = false;
   topCand = botCand = 0;

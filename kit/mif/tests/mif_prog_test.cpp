@@ -1849,27 +1849,38 @@ TEST(Fromfr5, BadInputNeverFaults) {
 }
 
 // A document cut inside a statement or a string is reported, and the run fails;
-// the part before the cut is still written. Both generations of the reader, cut
-// in the middle of their text flows; a cut between statements (among the
-// catalogs, before any statement, after the flows) gives no sign of a cut, as a
-// drawing or a catalog without a text flow is a whole file (read as whole).
+// the part before the cut is still written: the paragraphs of a text flow that
+// closed before the cut, as in a whole file, where a flow the cut leaves open
+// kept none. Both generations of the reader, cut in the middle of their text
+// flows; a flow cut before any paragraph closed says that none could be kept. A
+// cut between statements (among the catalogs, before any statement, after the
+// flows) gives no sign of a cut, as a drawing or a catalog without a text flow
+// is a whole file (read as whole).
 TEST(Fromfr5, CutDocumentsAreReported) {
   const char* const inside = "inside an open statement";
+  const char* const written = "The part before the cut was written.";
+  const char* const none = "No text before the cut could be kept.";
   struct Cut {
     const char* program;
     const char* fixture;
     const char* endsWith;  // the cut is made after the first of these bytes
     const char* where;     // as the report names it; null: read as whole
+    const char* said;      // the report's second line
+    std::vector<const char*> kept;  // text of the paragraphs before the cut
   } cuts[] = {
-      {"fromfr5", "text.mif", "<String `Text in three", inside},
-      {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", inside},
-      {"fromfr5", "graphics.mif", "<Pen ", inside},
-      {"fromfr", "old4.mif", "<String `", inside},
-      {"fromfr5", "tables.mif", "# The catalog's Thin", nullptr},
-      {"fromfr5", "text.mif", "# Document: a letter", nullptr},
-      {"fromfr", "old4.mif", "# The flow: a heading", nullptr},
-      {"fromfr5", "text.mif", "# hand-written", nullptr},
-      {"fromfr5", "text.mif", "# End of", nullptr},
+      {"fromfr5", "text.mif", "<String `Text in three", inside, written, {"Introduction", "Plain text with", "elsewhere"}},
+      // mif-cut-last-para.mif: inside the last paragraph.
+      {"fromfr5", "text.mif", "<PgfNumString `2. '>\n  <ParaLine\n   <Te", inside, written,
+       {"Introduction", "Indexed entry", "elsewhere"}},
+      {"fromfr5", "text.mif", "<PgfTag `Heading'>\n  <PgfNum", inside, none, {}},
+      {"fromfr5", "graphics.mif", "<Pen ", inside, written, {}},
+      {"fromfr", "old4.mif", "<String `", inside, none, {}},
+      {"fromfr", "old4.mif", "<String `Plain, '>", inside, written, {"Earlier files"}},
+      {"fromfr5", "tables.mif", "# The catalog's Thin", nullptr, nullptr, {}},
+      {"fromfr5", "text.mif", "# Document: a letter", nullptr, nullptr, {}},
+      {"fromfr", "old4.mif", "# The flow: a heading", nullptr, nullptr, {}},
+      {"fromfr5", "text.mif", "# hand-written", nullptr, nullptr, {}},
+      {"fromfr5", "text.mif", "# End of", nullptr, nullptr, {}},
   };
   for (const Cut& c : cuts) {
     const std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + c.fixture);
@@ -1881,11 +1892,15 @@ TEST(Fromfr5, CutDocumentsAreReported) {
     KitRun run = runKit(c.program, {"in.mif", "out.vif"}, d.path);
     const std::string said = run.out + run.err;
     EXPECT_EQ(run.status, c.where ? 24 : 0) << said;
-    EXPECT_EQ(said.find(std::string("The document is cut short: it ends ") + (c.where ? c.where : "") +
-                        ".\nThe part before the cut was written.") != std::string::npos,
-              c.where != nullptr)
-        << said;
-    EXPECT_FALSE(readFile(d.file("out.vif")).empty());
+    EXPECT_EQ(said.find("The document is cut short") != std::string::npos, c.where != nullptr) << said;
+    if (c.where) {
+      EXPECT_NE(said.find(std::string("The document is cut short: it ends ") + c.where + ".\n" + c.said),
+                std::string::npos)
+          << said;
+    }
+    const std::string stream = readFile(d.file("out.vif"));
+    EXPECT_FALSE(stream.empty());
+    for (const char* text : c.kept) EXPECT_NE(stream.find(text), std::string::npos) << text;
   }
   ScratchDir d;
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/text.mif", d.file("in.mif"));
