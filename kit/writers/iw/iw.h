@@ -6,6 +6,8 @@
 // pointing to TIFF files beside the document. toiff only writes the TIFF files.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -208,6 +210,13 @@ inline void NoteTypeChange(bool face = true) {
   S.TypeMayDiffer = true;
   S.FaceMayDiffer = S.FaceMayDiffer || face;
   S.SizeOrAttrOnly = false;
+}
+// The line's position moved on by a stream's amount: held within a measure far
+// past any page either way, so that damaged numbers never overflow the sum.
+inline constexpr int64_t kHposMost = int64_t(1) << 24;
+inline void MoveHpos(int64_t by) {
+  const int64_t at = int64_t(S.misc.hpos) + std::clamp(by, -4 * kHposMost, 4 * kHposMost);
+  S.misc.hpos = int32_t(std::clamp(at, -kHposMost, kHposMost));
 }
 // The pending type's size or attributes were set, and nothing else.
 inline void NoteSizeOrAttr() {

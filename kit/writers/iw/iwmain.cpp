@@ -23,7 +23,7 @@ namespace iw {
 namespace {
 
 void advance(int widths = 1) {
-  S.misc.hpos += widths * S.misc.charWidth;
+  MoveHpos(int64_t(widths) * S.misc.charWidth);
   S.misc.lineHasText = 1;
 }
 
@@ -366,7 +366,7 @@ void ProcessText() {
         S.bodyLen = size_t(out - S.bodyBuf);
         IRead = at;
         S.Column = col;
-        S.misc.hpos += int32_t(IRead - from) * S.misc.charWidth;
+        MoveHpos(int64_t(IRead - from) * S.misc.charWidth);
         S.misc.lineHasText = 1;
         if (S.bodyLen >= S.bodyAt) FlushBody();
         // Most runs end at the start of a record or of a paragraph. A type
@@ -554,7 +554,7 @@ void ProcessControl() {
     case MERGTYPE:
       StartText();
       PutMergeCode(b);
-      S.misc.hpos += S.misc.charWidth;
+      MoveHpos(S.misc.charWidth);
       break;
     case DATABASE:
     case FILENAME: PutQuotedString(SControl); break;

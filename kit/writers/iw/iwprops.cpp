@@ -420,7 +420,7 @@ void SetLeftIndents() {
 
 void PutMoveRightCode(int32_t t) {
   numCommand(t, nullptr, "fs");
-  S.misc.hpos += t;
+  MoveHpos(t);
 }
 
 void PutTabDef(int code, int32_t pos) {
