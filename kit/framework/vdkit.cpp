@@ -340,6 +340,11 @@ void ReportFirstPageHofOfEveryPage(int kind) {
                        : "A first-page header was written as a header of every page: the format has none for the first page alone.\n");
 }
 
+void ReportFirstPageHofLeftOut(int kind) {
+  ReportLoss(kind == 8 ? "A first-page footer was left out: the format has no place for it beside the document's other footers.\n"
+                       : "A first-page header was left out: the format has no place for it beside the document's other headers.\n");
+}
+
 void ReportMissingPicture(const char* path) {
   std::string text = std::string("The picture file ") + (path ? path : "") +
                      " is missing: the picture's place was written without it.\n";

@@ -104,6 +104,10 @@ void ReportLoss(const char* text, const char* path = nullptr);
 // The note of a writer whose format has no header or footer for the first page
 // alone: the first-page one (stream kind 7 or 8) was written as one of every page.
 void ReportFirstPageHofOfEveryPage(int kind);
+// A first-page header or footer (kind 7 or 8) for which the format has no free
+// place beside the document's other headers (footers): left out with a note,
+// never written in another one's place.
+void ReportFirstPageHofLeftOut(int kind);
 // The note of a writer that finds no picture file where the stream names one:
 // the picture's place is written without it.
 void ReportMissingPicture(const char* path);

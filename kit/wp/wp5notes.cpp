@@ -46,8 +46,15 @@ void HeaderFooter() {
     }
     if (b > 8) return;
     // A first-page header or footer is one of every page, in the other slot
-    // (A or B) than the one before it: the format has none for the first page alone.
+    // (A or B) than the one before it: the format has none for the first page
+    // alone. With both slots taken it is left out, never put in another's place.
     if (b == 7 || b == 8) {
+      if (b == 8 ? g5.footerA && g5.footerB : g5.headerA && g5.headerB) {
+        ReportFirstPageHofLeftOut(b);
+        g5.hfType = 0;
+        SkipControl();
+        return;
+      }
       ReportFirstPageHofOfEveryPage(b);
       b -= 6;
     }

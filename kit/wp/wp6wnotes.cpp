@@ -124,11 +124,22 @@ void Towp6::OmProcHofCode(int, int kind) {
     om.status &= ~(OMS_TEXT | OMS_FULL_FORMAT | OMS_COLUMNS_CHANGED);
     hs.discard = false;
     hs.prevHofFileID = om.channels.current;
-    // A first-page header or footer is the second one (B) of every page, which
-    // no later one takes: the format has none for the first page alone.
+    // A first-page header or footer is one of every page in the place (B, else
+    // A) that no other takes: the format has none for the first page alone.
+    // With both places taken it is left out, never put in another's place.
     const bool first = kind == 7 || kind == 8;
-    if (first) ReportFirstPageHofOfEveryPage(kind);
     bool header = kind % 2 == 1 || kind > 8;
+    if (first) {
+      const bool full = header ? hs.hdrAUsed && hs.hdrBUsed : hs.ftrAUsed && hs.ftrBUsed;
+      if (full) {
+        ReportFirstPageHofLeftOut(kind);
+        hs.discard = true;
+        hs.curHofCode = -1;
+        Om_SetOutFile(WP6_CH_HOF, nullptr);
+        return;
+      }
+      ReportFirstPageHofOfEveryPage(kind);
+    }
     int occur = 3;
     if (kind >= 3 && kind <= 6) occur = kind <= 4 ? 2 : 1;
     int code;
@@ -138,7 +149,7 @@ void Towp6::OmProcHofCode(int, int kind) {
         om.page.top = 300;
         Om_UpdatePageProps();
       }
-      if (first) code = 1;
+      if (first) code = hs.hdrBUsed ? 0 : 1;
       else if (hs.hdrAUsed && hs.hdrAOccur == occur) code = 0;
       else if ((hs.hdrBUsed && hs.hdrBOccur == occur) || (hs.hdrAUsed && !hs.hdrBUsed)) code = 1;
       else code = 0;
@@ -150,7 +161,7 @@ void Towp6::OmProcHofCode(int, int kind) {
         om.page.bottom = 300;
         Om_UpdatePageProps();
       }
-      if (first) code = 3;
+      if (first) code = hs.ftrBUsed ? 2 : 3;
       else if (hs.ftrAUsed && hs.ftrAOccur == occur) code = 2;
       else if ((hs.ftrBUsed && hs.ftrBOccur == occur) || (hs.ftrAUsed && !hs.ftrBUsed)) code = 3;
       else code = 2;

@@ -55,6 +55,7 @@ struct Dca {
   uint8_t PageCount[6] = {0xF0, 0xF0, 0xF0, 0xF1, 0xF0, 0xF0};
   uint8_t FnPgCount[6] = {0xF9, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
   int InCallout = 0, Footnote = 0, Header = 0, Footer = 0;
+  bool HeaderGiven = false, FooterGiven = false;  // a header (footer) was written
   struct Col {
     int start = 0, width = 0;
   } ColArray[49];
@@ -765,8 +766,15 @@ void putFootnote() {
 void putHeadFoot() {
   int v = W.IControl;
   if (v > 8 || v < 0) return;
-  // The format's headers and footers are for all, odd or even pages.
+  // The format's headers and footers are for all, odd or even pages: a
+  // first-page one is one of all pages, unless the document gave others of its
+  // kind before, whose place it would take: then it is left out.
   if ((v == 7 || v == 8) && !P.Header && !P.Footer) {
+    if (v == 7 ? P.HeaderGiven : P.FooterGiven) {
+      ReportFirstPageHofLeftOut(v);
+      ww6::SkipControl(0xA1);
+      return;
+    }
     ReportFirstPageHofOfEveryPage(v);
     v -= 6;
   }
@@ -784,6 +792,7 @@ void putHeadFoot() {
   saveFlags();
   static const uint8_t kKind[7] = {0, 0x01, 0x04, 0x03, 0x06, 0x02, 0x05};
   (v % 2 ? P.Header : P.Footer) = 1;
+  (v % 2 ? P.HeaderGiven : P.FooterGiven) = true;
   P.OWPtr = P.unit.size();
   P.unit.insert(P.unit.end(), {0x00, 0x00, 0xE8, kKind[v], 0x00});
   P.CrFlag = 1;

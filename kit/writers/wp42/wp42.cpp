@@ -51,6 +51,7 @@ struct Wp {
   int AlignEnd = 0, AlignEndCh = 0;  // an open centre or alignment: its end column and closing code
   int Alignment = 0, AlignInEffect = 0, AlignLeaderCh = ' ';
   int HfDef = 0, HfLines = 0, hfStartLines = 0, Header = 0;
+  int HfPlaces = 0;  // the places (A and B of headers and of footers) written, a bit each
   int HyphMode = 1, ProtectDepth = 0;
   // Frames and call-outs: alignment records inside a frame are not the text's.
   bool InFrame = false;
@@ -1190,13 +1191,25 @@ void processControl() {
       putWord();
       putLine();
       if (v != 0) {
+        // A first-page header or footer takes the second one (B) of every page,
+        // else the first (A), as the format has none for the first page alone;
+        // with both written before it, it is left out, never put in their place.
+        static const int kDef[9] = {0, 4, 6, 16, 18, 9, 14, 5, 7};
+        int def = v >= 1 && v <= 8 ? kDef[v] : 0;
+        if (v == 7 || v == 8) {
+          const int b = def & 3, a = b - 1;
+          if ((P.HfPlaces >> a & 1) && (P.HfPlaces >> b & 1)) {
+            ReportFirstPageHofLeftOut(v);
+            ww6::SkipControl(c);
+            break;
+          }
+          if (P.HfPlaces >> b & 1) def = 4 | a;
+          ReportFirstPageHofOfEveryPage(v);
+        }
+        P.HfPlaces |= 1 << (def & 3);
         saveFlags(kByHeader);
         code({0xD1, P.HfDef, P.HfLines, 0xFF, 0xFF, P.LtMargin, P.RtMargin});
-        // A first-page header or footer takes the second one (B) of every page,
-        // as the format has none for the first page alone.
-        static const int kDef[9] = {0, 4, 6, 16, 18, 9, 14, 5, 7};
-        P.HfDef = v >= 1 && v <= 8 ? kDef[v] : 0;
-        if (v == 7 || v == 8) ReportFirstPageHofOfEveryPage(v);
+        P.HfDef = def;
         P.Header = 1;
         P.hfStartLines = P.LineCount;
         P.CrFlag = 1;
