@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "benchargs.h"
 #include "agwrite.h"
 #include "besttime.h"
 #include "cvtimage.h"
@@ -77,7 +78,14 @@ double timeCat(const std::string& bytes) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: agwrite_bench\n"
+    "  The revision-3.11 and 4.00 writers beside the current-form writer (grWrite) on\n"
+    "  one document of 10,000 objects, each into memory, and beside cat of the bytes\n"
+    "  each wrote.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   GE ge{};
   CvtState st;
   mlInit(&ge, &st);

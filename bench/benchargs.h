@@ -1,7 +1,9 @@
-// The command line of a bench program: --help or -help prints its usage and ends it
-// with 0, as every program does (kvusage.h); an option it does not know, or an
-// argument more than it takes, is named with the usage and ends it with 2, so that
-// no word meant as an option is taken for a folder, a file or a count.
+// The command line of a bench program: --help or -help first prints its usage and
+// ends it with 0, as every program of the build does (kvusage.h, which the benches
+// do not link: several link the host's own socket calls); an option it does not
+// know, or an argument more than it takes, is named with the usage and ends it
+// with 2, so that no word meant as an option is taken for a folder, a file or a
+// count.
 #pragma once
 
 #include <cstdio>
@@ -11,15 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "kvusage.h"
-
 // The arguments after the program's name (at most `most`); usage is the whole
 // text printed, ending in a new line.
 inline std::vector<std::string> BenchArguments(int argc, char** argv, const char* usage, size_t most) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string program = argc > 0 ? argv[0] : "bench";
   const std::string name = program.substr(program.rfind('/') + 1);
-  KvHelpExit(argc, argv, usage);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-help")) {
+    std::fputs(usage, stdout);
+    std::exit(0);
+  }
   for (const std::string& a : args)
     if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "%s: unknown option %s\n%s", name.c_str(), a.c_str(), usage);

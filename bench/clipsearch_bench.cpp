@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "edspell.h"
 #include "layoutbench.h"
@@ -54,7 +55,17 @@ double commandTime(const std::string& command) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: clipsearch_bench\n"
+    "  Copy, paste, search and spelling on generated documents, each beside its peer or\n"
+    "  limit in the same run: a copy of about 100 pages pasted into another document\n"
+    "  beside reading those pages (target: at most 2 times), a search of about 500\n"
+    "  pages for an absent word beside grep -c on their plain text (at most 50 times),\n"
+    "  and spelling the whole text of about 100 pages beside hunspell -l on it (at most\n"
+    "  3 times).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   KvServeHostTempFiles();
   const std::string hundred = BenchDocument(BenchParagraphs(100 * kParasPerPage));
   const std::string fiveHundred = BenchDocument(BenchParagraphs(500 * kParasPerPage));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "cvtlzw.h"
 #include "gedoc.h"
 #include "processtime.h"
@@ -23,7 +24,15 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: cvtlzw_bench\n"
+    "  LZW image compression of a 64 MB bitmap (netpbm's camouflage pattern) with the\n"
+    "  codec of graphics documents, beside the compress program on the same bytes in\n"
+    "  the same run: compressing (ours to BIT6 text in memory, compress -c to a file)\n"
+    "  and decompressing (ours from that text, compress -dc).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   const std::string dir = "/tmp/cvtlzw_bench." + std::to_string(getpid());
   const std::string image = dir + "/image.ppm", packed = dir + "/image.ppm.Z";
   if (std::system(("mkdir -p " + dir + " && ppmpat -camo 4096 5461 > " + image).c_str()) != 0) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "dscache.h"
 #include "dscoords.h"
 #include "dsfit.h"
@@ -43,7 +44,16 @@ struct Text {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: display_bench\n"
+    "  The Dedir display under the X server on DISPLAY, in one run: a full-window\n"
+    "  redraw of a text page (DsRedrawScreen, then a sync) beside drawing the same\n"
+    "  strings at the same places with gdk_draw_text (the limit of any screen-font\n"
+    "  drawing); and the next page shown with the cache cold (its copy made and\n"
+    "  converted) beside the same page shown again with the cache warm.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
     std::fprintf(stderr, "display_bench: no X display on DISPLAY\n");
     return 1;

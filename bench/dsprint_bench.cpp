@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "dsmain.h"
 #include "dsprint.h"
@@ -16,7 +17,14 @@
 #include "layoutbench.h"
 #include "wphost.h"
 
-int main() {
+const char kUsage[] =
+    "usage: dsprint_bench\n"
+    "  Printing a Dedir document of 100 pages into PostScript (the page pass into the\n"
+    "  print stream and the host's finish), in one run beside Ghostscript reading that\n"
+    "  PostScript onto its null device.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("dsprint_bench")) return 1;
   KvServeHostTempFiles();
   double read = 1e30;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "dscache.h"
 #include "dsmain.h"
@@ -36,7 +37,14 @@ size_t noticeBytes() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: dsremote_bench\n"
+    "  The remote client's messages in one run: a page sent whole beside the difference\n"
+    "  messages one typed character gives for it, in bytes of their macro-data text and\n"
+    "  in building time.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("dsremote_bench")) return 1;
   double read = 1e30;
   WPX* wp = BenchReadTimed("dsremote_bench", BenchDocument(BenchParagraphs(12)), &read);

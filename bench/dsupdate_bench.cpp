@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchargs.h"
 #include "dscache.h"
 #include "dscoords.h"
 #include "dsmain.h"
@@ -49,7 +50,16 @@ WpLoc middleOfPage(WPX* wp) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: dsupdate_bench\n"
+    "  How fast the Dedir window follows typing, under the X server on DISPLAY, in one\n"
+    "  run: a typed character drawn through the quick path (inserted at the cursor, its\n"
+    "  line laid out again and redrawn, then a sync) beside a full-window redraw; and a\n"
+    "  paragraph inserted on a full page (laid out again, the window updated\n"
+    "  incrementally) beside a full redraw of that page.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
     std::fprintf(stderr, "dsupdate_bench: no X display on DISPLAY\n");
     return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "eqnf.h"
 #include "kvtaskmem.h"
 #include "layoutbench.h"
@@ -62,7 +63,13 @@ std::string generated(int equations) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: eqnlayout_bench\n"
+    "  Laying out a generated document of 10,000 equations (every template, nested\n"
+    "  three deep) beside the reader reading the same document in the same run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("eqnlayout_bench")) return 1;
   const std::string text = generated(10000);
   double readBest = 1e30, layoutBest = 1e30;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchargs.h"
 #include "cvtpage.h"
 #include "escher.h"
 #include "gedoc.h"
@@ -54,7 +55,16 @@ std::vector<Entry> table(int i) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: escher_bench\n"
+    "  The Office-drawing shape converter on 100,000 shapes of mixed types\n"
+    "  (auto-shapes, rectangles, ellipses, arcs, lines, free-forms), each with a full\n"
+    "  property table (fill and line colours, widths, dashes, arrowheads, shadow,\n"
+    "  gradients, rotation and flips) walked as a reader walks it, beside writing the\n"
+    "  resulting document with grWrite in the same run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   GE ge{};
   CvtState st;
   mlInit(&ge, &st);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "kvtaskmem.h"
 #include "kvvalue.h"
@@ -69,7 +70,15 @@ double perField(int n, bool datesOnly) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: fields_bench\n"
+    "  Field evaluation on generated documents of 1,000 and 10,000 fields (dates,\n"
+    "  variable texts, series numbers and cross references to a source a few paragraphs\n"
+    "  back), every field compiled and then evaluated once; and 10,000 date fields\n"
+    "  beside 10,000 strftime calls of the same patterns.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   WpFieldClockHook = fixedClock;
   const double small = perField(1000, false), large = perField(10000, false);
   std::printf("1,000 fields: %.2f us per field\n10,000 fields: %.2f us per field\nratio: %.2f (target 1.5)\n",

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "benchargs.h"
 #include "sqltesting.h"
 
 namespace {
@@ -56,7 +57,16 @@ double ThroughClient(MariaDb& db) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: gatemysql_bench\n"
+    "  Times fetching 100,000 rows of five columns through gatemysql (Prepare,\n"
+    "  OpenCursor, FetchCursor of 1,000 rows until the end, from the program's start to\n"
+    "  its exit) beside the mariadb client printing the same rows in batch mode to\n"
+    "  /dev/null, on a MariaDB server that the program starts; best of three each, and\n"
+    "  the ratio.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   MariaDb& db = Server();
   if (!db.ready()) {
     std::fprintf(stderr, "no MariaDB server:\n%s\n", db.log().c_str());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
@@ -42,7 +43,14 @@ GE* document() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: gexfer_bench\n"
+    "  Copying a 10,000-thing selection to the clipboard's transfer file and pasting it\n"
+    "  back into a second document, beside writing the same document with grWrite and\n"
+    "  reading it with grRead in memory, in the same run; prints the ratio.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   GE* ge = document();
   double transfer = bestOf(7, [&] {
     if (!xferOut(ge, kAtom)) std::fprintf(stderr, "transfer failed\n");

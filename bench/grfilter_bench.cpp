@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "grfiltlib.h"
 #include "grmacro.h"
@@ -24,7 +25,14 @@
 
 namespace fs = std::filesystem;
 
-int main() {
+const char kUsage[] =
+    "usage: grfilter_bench\n"
+    "  The filter package's PNG export of a 1,000-thing document against the converter\n"
+    "  run directly with the same argument vector, in the same run: the ratio of the\n"
+    "  best times (the package's own share is two owner-only capture files).\n";
+
+int main(int argc, char** commandLine) {
+  BenchArguments(argc, commandLine, kUsage, 0);
   char tmpl[] = "/tmp/grfilterbenchXXXXXX";
   const std::string dir = mkdtemp(tmpl);
   const std::string suite = dir + "/suite", tmp = dir + "/tmp";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
@@ -48,7 +49,17 @@ GE* graphic(int things) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: grmacro_bench\n"
+    "  The graphics macro surface against its direct calls, in one run: 100,000 calls\n"
+    "  of GFX_SELECT_ALL@ through the package registry (name look-up, argument arrays,\n"
+    "  the built-in's checks and dispatch) beside the same grDoMarking calls made\n"
+    "  directly, on a page of 20 things (target: at most 3 times); and\n"
+    "  WRITE_GRAPHIC_BUFFER@ of a graphic of 10,000 things beside grWrite of it into\n"
+    "  memory (target: at most 1.2).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   GEKelInstall();
   const KelPackageMacro* selectAll = KelFindPackageMacro("GFX_SELECT_ALL@");
   if (!selectAll) return 1;

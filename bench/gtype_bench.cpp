@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvt_text.h"
 #include "fontsuite.h"
@@ -76,7 +77,16 @@ double throughEngine() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: gtype_bench\n"
+    "  Typing into a graphics text box against the text engine alone, in one run:\n"
+    "  10,000 characters typed one by one through grType (the macro function the keys\n"
+    "  reach: level rules, attributes, layout, the box's frame kept up) into a bounded\n"
+    "  text box, beside the same characters put in with insChars and laid out after\n"
+    "  each one.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!startTestFontLayer()) {
     std::fprintf(stderr, "gtype_bench: no font layer\n");
     return 1;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "benchargs.h"
 #include "cellput.h"
 #include "htmlexp.h"
 #include "kvvalue.h"
@@ -31,7 +32,14 @@ std::string cellText(int r, int c) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: htmlexp_bench\n"
+    "  Speed of the HTML export: 100,000 cells (1,000 rows of 100 columns, numbers with\n"
+    "  a text in every tenth column) written as one HTML table, beside Gnumeric's\n"
+    "  ssconvert exporting the same data (read from a CSV file) as HTML 4.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   char dirName[] = "/tmp/htmlbenchXXXXXX";
   if (!mkdtemp(dirName)) return 1;
   const std::string dir = dirName;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtcmap.h"
 #include "cvtpage.h"
@@ -29,7 +30,14 @@ const char* const kColours[4] = {"red", "blue", "lime", "yellow"};
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: imgraster_bench\n"
+    "  The rasteriser beside ImageMagick on the same page: 500 rectangles and ellipses,\n"
+    "  filled (solid, percentage, linear, radial and rectangular gradients) and stroked\n"
+    "  10 mils wide, on an 8 x 10 inch page at 300 dpi.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   std::srand(63);
   Shape shapes[500];
   for (Shape& s : shapes) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtpage.h"
 #include "cvtstate.h"
@@ -104,7 +105,15 @@ std::string emfOfRecords(int n) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: imgread_bench\n"
+    "  The picture readers and the colour reduction timed beside their peers in the\n"
+    "  same run: a 12-megapixel JPEG, PNG and 24-bit BMP through the file readers\n"
+    "  beside ImageMagick's \"convert <file> ppm:-\", the three reduction methods beside\n"
+    "  \"pnmquant 256\", and metafiles of 10,000 records beside wmf2svg and emf2svg-conv.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   char tmpl[] = "/tmp/imgbenchXXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "imgse.h"
 
@@ -30,7 +31,14 @@ std::string slurp(const std::string& p) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: imgse_bench\n"
+    "  The SE stream writer beside the limit: a polyline record of 1,000,000 points in\n"
+    "  paths of 50,000 written through the stream, and the same bytes handed to write()\n"
+    "  in 31,000-byte blocks, in the same run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   constexpr int kPoints = 1000000, kPerPath = 50000;
   std::vector<Point> points(kPoints);
   for (int i = 0; i < kPoints; i++) points[size_t(i)] = Point{i % 8500, (i * 7) % 11000};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cellput.h"
 #include "kelnatives.h"
@@ -50,7 +51,15 @@ int flushAll(SSX* ctx) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: jvreport_bench\n"
+    "  The remote client's change reports in one run: 100,000 changed cells flushed in\n"
+    "  fifty-cell reports through the host's remote channel and its log, and the full\n"
+    "  reload of a 100,000-cell view, each beside writing the same cell descriptions\n"
+    "  once with the SDK's data-file writer (built, written and put in a file).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   char dir[] = "/tmp/jvreportXXXXXX";
   if (!mkdtemp(dir)) return 1;
   const std::string log = std::string(dir) + "/remote.log", once = std::string(dir) + "/once.txt";

@@ -5,12 +5,20 @@
 #include <cstdio>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "keldatass.h"
 #include "kvdatafile.h"
 #include "sheetdoc.h"
 
-int main() {
+const char kUsage[] =
+    "usage: keldatass_bench\n"
+    "  Macro data written as a spreadsheet document against the SDK's data-file writer\n"
+    "  on the same value (100,000 numbers and texts in 1,000 rows), each to a file, in\n"
+    "  one run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   KelData rows = KvMakeArray(1000);
   for (int r = 0; r < 1000; ++r) {
     KelData row = KvMakeArray(100);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "benchargs.h"
 #include "kvdatafile.h"
 #include "kvdump.h"
 #include "keldebug.h"
@@ -44,7 +45,14 @@ double Best(const std::function<void()>& work) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: keldebug_bench\n"
+    "  Speed of the debugger's display lines: the lines of a 100,000-element nested\n"
+    "  array (1,000 rows of 100 numbers, texts and small arrays) beside the SDK's\n"
+    "  writer writing the same value as a KEL data file, in one run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   KelData value = Sample();
   size_t lines = 0;
   double describe = Best([&] {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "calltasks.h"
 #include "cellput.h"
@@ -97,7 +98,16 @@ KelData texts(std::initializer_list<const char*> items) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: kelpagedb_bench\n"
+    "  The print and database built-ins beside their peers, in one run: PRINT_SS@ of a\n"
+    "  sheet of 10,000 rows through \"kvhost call -m libsheet\" (process start and load\n"
+    "  included) beside ssconvert turning the same sheet (as CSV) into PDF; and an\n"
+    "  extract of 32,000 records through the SS_DB_EXTRACT@ code of the macro entry\n"
+    "  beside DbExtract called directly on the same ranges.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   char dir[] = "/tmp/kelpagedb_benchXXXXXX";
   if (!mkdtemp(dir)) return 1;
   double print = 0, ssconvert = 0;

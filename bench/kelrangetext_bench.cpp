@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "calltasks.h"
 #include "kelcall.h"
@@ -16,7 +17,15 @@
 #include "sheetstore.h"
 #include "sshost.h"
 
-int main() {
+const char kUsage[] =
+    "usage: kelrangetext_bench\n"
+    "  Range texts through the macro entry's range functions (sub-code 4 a text to its\n"
+    "  range array, sub-code 5 the array back to its text) against PrsArea and\n"
+    "  getfullrngstr called directly on the same texts: 1,000,000 conversions each way\n"
+    "  of counting, in one run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   constexpr int kCalls = 1000000, kTexts = 1000;
   SSCallTasks tasks;
   SSX* ctx = tasks.ctx;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "calltasks.h"
 #include "cellput.h"
@@ -15,7 +16,14 @@
 #include "ssmacro.h"
 #include "ssxinit.h"
 
-int main() {
+const char kUsage[] =
+    "usage: kelsscall_bench\n"
+    "  SS_GET_CELL@ through the host's registry and the macro entry against\n"
+    "  GiveCellToKel called directly on the same cells, 1,000,000 calls each, in one\n"
+    "  run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   constexpr int kCalls = 1000000, kCells = 1000;
   SSCallTasks tasks;
   const int sheet = tasks.sheet, caller = tasks.caller;

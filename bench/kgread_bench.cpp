@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "benchargs.h"
 #include "kgbenchdoc.h"
 #include "kgwrite.h"
 #include "mlread.h"
@@ -35,7 +36,15 @@ std::string write(GE* ge, CvtState* st, double* time) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: kgread_bench\n"
+    "  Reading the graphics text document that kgwrite_bench writes (100,000 objects\n"
+    "  and a 4 MB image, here with its mask) with grRead, beside writing it with\n"
+    "  grWrite, in the same run; the read document is written again and must give the\n"
+    "  same bytes.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   GE ge{};
   CvtState st;
   buildBenchDocument(&ge, &st, nullptr, true);

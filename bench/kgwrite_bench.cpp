@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchargs.h"
 #include "kgbenchdoc.h"
 #include "grwritetime.h"
 
@@ -20,7 +21,15 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: kgwrite_bench\n"
+    "  Writing a graphics text document of 100,000 objects with changing attributes and\n"
+    "  a 4 MB 8-bit image to memory with grWrite, beside formatting the same integers\n"
+    "  (every point, every changed attribute value and every image byte) with snprintf\n"
+    "  into one buffer, the limit of the formatting, in the same run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   GE ge{};
   CvtState st;
   std::vector<int> numbers;  // what the document carries as numbers

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "fmurect.h"
 #include "fmutils.h"
 #include "fmwork.h"
@@ -18,7 +19,15 @@
 #include "wpbead.h"
 #include "wpread.h"
 
-int main() {
+const char kUsage[] =
+    "usage: layout_bench\n"
+    "  Laying out the text of a generated document of about 500 pages (mixed faces,\n"
+    "  tabs, tables) into urects of its column width, beside the reader reading the\n"
+    "  same document in the same run; and laying one page again with the line cache on,\n"
+    "  beside the same without it.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("layout_bench")) return 1;
   const std::string text = BenchMixedDocument(5000);
   double readBest = 1e30, layoutBest = 1e30, cachedBest = 1e30, uncachedBest = 1e30;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "benchargs.h"
 #include "mailtesting.h"
 
 namespace {
@@ -59,7 +60,15 @@ double ThroughSmtplib(int port, const std::string& file, const std::string& scri
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: mailsvc_bench\n"
+    "  Times SMTP_SENDMSG of the mail service sending one 20 KB message to 100\n"
+    "  recipients (one transaction each, over one connection) beside python3's smtplib\n"
+    "  sending the same message to the same recipients over one connection, both to the\n"
+    "  same aiosmtpd receiver in the same run; best of three each, and the ratio.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   SmtpReceiver smtp;
   if (!smtp.Start()) {
     std::fprintf(stderr, "no SMTP receiver (python3-aiosmtpd)\n");

@@ -7,9 +7,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchargs.h"
 #include "processtime.h"
 
-int main() {
+const char kUsage[] =
+    "usage: mimecode_bench\n"
+    "  Times mimecode encoding 100 MB as base64 beside the system's base64 -w 72 on the\n"
+    "  same file in the same run (best of three each), output to /dev/null, and prints\n"
+    "  the ratio.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   char dir[] = "/tmp/mimebenchXXXXXX";
   if (!mkdtemp(dir)) return 1;
   std::string input = std::string(dir) + "/in";

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "dspages.h"
 #include "fmmain.h"
 #include "fmquick.h"
@@ -91,7 +92,17 @@ void report(const char* name, const Times& t) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: pages_bench\n"
+    "  Laying out a generated document of about 500 pages from scratch with the\n"
+    "  formatter driver, beside reading the same document in the same run; then one\n"
+    "  character typed on page 250 and the pages laid out again as the driver finds\n"
+    "  them, beside the full layout, in Courier and in Times and Helvetica; the same\n"
+    "  character typed with quick formatting on page 250 shown on the screen, beside\n"
+    "  the full layout; and LibreOffice converting the same text, as RTF, to PDF.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("pages_bench")) return 1;
   const auto paras = BenchParagraphs(4400);
   Times courier, mixed;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "cvtimage.h"
 #include "cvtstate.h"
@@ -84,7 +85,17 @@ void serverSync() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: pxedit_bench\n"
+    "  The pixel editor, in one run: a flood fill of a 1,000 x 1,000 8-bit image with\n"
+    "  every cell visible, the image then written as a PPM, beside ImageMagick's\n"
+    "  convert filling the same PPM (its start and file I/O included); and, under the X\n"
+    "  server on DISPLAY, a redraw of every cell of a 256 x 256 image at cell size 10\n"
+    "  beside filling the same cells straight with gdk_draw_rectangle (and the whole\n"
+    "  grid, cleared and with its lines, for comparison).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   const std::string dir = [] {
     char d[] = "/tmp/pxbenchXXXXXX";
     return std::string(mkdtemp(d));

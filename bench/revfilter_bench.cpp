@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "benchargs.h"
 #include "kvdump.h"
 #include "kvprocrun.h"
 #include "processtime.h"
@@ -51,7 +52,14 @@ double TimeFilter(const std::string& filter, const std::string& input) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: revfilter_bench\n"
+    "  Times revfilter (installed as ss400311 and called as the KEL service it is)\n"
+    "  rewriting a generated 50 MB spreadsheet dump beside cat reading the same file,\n"
+    "  in the same run (best of three each), output to /dev/null, and prints the ratio.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   char dir[] = "/tmp/revfilterbenchXXXXXX";
   if (!mkdtemp(dir)) return 1;
   const std::string input = std::string(dir) + "/in.ks";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchargs.h"
 #include "attrpool.h"
 #include "dumpwrite.h"
 #include "evalsheet.h"
@@ -62,7 +63,19 @@ bool Write(const std::string& dump, const std::string& workbook) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: sheetexp_bench\n"
+    "  Times sheetexp exporting a dump of 100,000 cells (numbers in several styles,\n"
+    "  labels, formulas), written by the spreadsheet's own dump writer, to delimited\n"
+    "  text and to DIF, beside cat of the same dump and Gnumeric's ssconvert converting\n"
+    "  a workbook of the same cells to CSV and to DIF, and to SYLK, Lotus WK1 and WK3\n"
+    "  beside ssconvert writing SYLK, and to an Excel 5 workbook and a BIFF4 worksheet\n"
+    "  beside ssconvert writing an Excel 5/95 workbook, in the same run (best of three\n"
+    "  each, whole processes); prints the ratios and the DIF cell grid's bytes written\n"
+    "  and read.\n";
+
+int main(int argc, char** commandLine) {
+  BenchArguments(argc, commandLine, kUsage, 0);
   char dir[] = "/tmp/sheetexpbenchXXXXXX";
   if (!mkdtemp(dir)) return 1;
   const std::string base = dir, dump = base + "/cells.ks", book = base + "/cells.gnumeric";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchargs.h"
 #include "imputil.h"
 #include "processtime.h"
 #include "sheetimp.h"
@@ -50,7 +51,17 @@ void Write(const std::string& slk, const std::string& dif) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: sheetimp_bench\n"
+    "  Times sheetimp importing a generated SYLK file of 100,000 cells (numbers,\n"
+    "  labels, formulas) and a DIF file of the same cells, beside cat of the same file\n"
+    "  and Gnumeric's ssconvert reading each into CSV, in the same run (whole\n"
+    "  processes, best of three each; fifteen for the SYLK import and its cat, whose\n"
+    "  runs last a few milliseconds), and prints the ratios and the cell cache's bytes\n"
+    "  written and read for the SYLK import.\n";
+
+int main(int argc, char** commandLine) {
+  BenchArguments(argc, commandLine, kUsage, 0);
   char dir[] = "/tmp/sheetimpbenchXXXXXX";
   if (!mkdtemp(dir)) return 1;
   const std::string base = dir, slk = base + "/cells.slk", dif = base + "/cells.dif";

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "calltasks.h"
 #include "cellput.h"
@@ -45,7 +46,17 @@ void fillSortRows(SSX* ctx) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: ssbuiltins_bench\n"
+    "  The bulk built-ins through the host's registry and the macro entry against the\n"
+    "  engine's own calls on the same cells, in one run: 100,000 values written with\n"
+    "  SS_PUT_RANGE@ and read back with SS_GET_RANGE_DATA@ against PutCell and\n"
+    "  ssGetCellValue loops (target <= 2), and a 30,000-row two-key sort through\n"
+    "  SS_SORT_ROWS@ against SortRange called directly in an undo step of its own\n"
+    "  (target <= 1.2).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   SSCallTasks tasks;
   SSX* ctx = tasks.ctx;
   VfyContext(tasks.sheet);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchargs.h"
 #include "docpos.h"
 #include "objgeom.h"
 #include "sheetdoc.h"
@@ -43,7 +44,16 @@ double bestCpuOf(int runs, Fn work) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: ssobjpos_bench\n"
+    "  Document positions and object re-layout on a sheet of 30,000 rows of varied\n"
+    "  heights: 1,000,000 cell-to-document lookups beside indexing prefix-sum arrays of\n"
+    "  the same row heights and column widths for the same rectangles, and the\n"
+    "  re-layout of 1,000 objects after a row insert beside recomputing their\n"
+    "  rectangles from the same anchors.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   SheetDoc d;
   SSX* ctx = d.ctx;
   const uint32_t view = ctx->curWin->view;

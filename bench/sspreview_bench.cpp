@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchargs.h"
 #include "attrpool.h"
 #include "besttime.h"
 #include "cellput.h"
@@ -44,7 +45,15 @@ void inStream(const std::string& dir, F&& work) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: sspreview_bench\n"
+    "  The print preview of a sheet of 10,000 rows opened and stepped through 20 pages\n"
+    "  in a window (the display DISPLAY names) beside printing the same 20 pages to\n"
+    "  PostScript in the same run; and one page rendered as an inset into a print\n"
+    "  stream beside the page drawing of that page into the stream.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   setenv("HOME", "/nonexistent-home", 1);
   if (KvHostFontSetup() != 1) return 1;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "attrpool.h"
 #include "besttime.h"
 #include "cellput.h"
@@ -25,7 +26,14 @@ constexpr int kRows = 10000, kCols = 10;
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: ssprint_bench\n"
+    "  Printing a sheet of 10,000 rows and 10 columns to PostScript, beside Gnumeric's\n"
+    "  ssconvert turning the same sheet (as CSV) into PDF in the same run; and the page\n"
+    "  cutting alone beside a loop that sums the same row heights and column widths.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   setenv("HOME", "/nonexistent-home", 1);
   if (KvHostFontSetup() != 1) return 1;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "commandoutput.h"
 #include "socktesting.h"
 #include "ssloop.h"
@@ -94,7 +95,15 @@ void idleWindow() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: sswindow_bench\n"
+    "  The spreadsheet window's timed work, one run: background calculation of 200,000\n"
+    "  obsolete cells through the 250 ms slices beside one uninterrupted ReCalc of the\n"
+    "  same cells (the limit: at most 1.2 times as long, no slice over 300 ms), and the\n"
+    "  processor an idle window's kvhost uses over 10 seconds (the limit: under 1%).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   backgroundCalculation();
   idleWindow();
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchargs.h"
 #include "dspages.h"
 #include "fmmain.h"
 #include "fmquick.h"
@@ -95,7 +96,15 @@ Figures measure(const std::string& text, int pagesAbout, bool deleteHundred) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: typing_bench\n"
+    "  Typing and undo on generated documents of about 50 and 500 pages, undo on: 1,000\n"
+    "  keystrokes typed in the middle of each, every one quick-formatted on the page on\n"
+    "  the screen, beside copying the document's text with memcpy; then 100 pages of\n"
+    "  the larger one deleted as one step and the deletion undone.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("typing_bench")) return 1;
   KvServeHostTempFiles();
   const Figures small = measure(BenchDocument(BenchParagraphs(440)), 50, false);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "benchargs.h"
 #include "dscache.h"
 #include "dscoords.h"
 #include "dsmain.h"
@@ -32,7 +33,16 @@ void serverSync() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: wpcmdstatus_bench\n"
+    "  The menus' command status under the X server on DISPLAY, in one run: WpCmdStatus\n"
+    "  for every command number of the block on a document window with a selection over\n"
+    "  several paragraphs (what the host asks when every menu and tool bar is brought\n"
+    "  up to date), beside one full-window redraw of the same window (DsRedrawScreen,\n"
+    "  then a sync).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
     std::fprintf(stderr, "wpcmdstatus_bench: no X display on DISPLAY\n");
     return 1;

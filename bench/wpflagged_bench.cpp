@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "fmmain.h"
 #include "kvvalue.h"
@@ -13,7 +14,15 @@
 #include "wpkelget.h"
 #include "wphost.h"
 
-int main() {
+const char kUsage[] =
+    "usage: wpflagged_bench\n"
+    "  The flagged paragraph attributes of a whole-document selection (what built-in\n"
+    "  2250 answers: the attributes on which every paragraph agrees, those they\n"
+    "  inherit, and the agreed values) against laying the same document out, in one\n"
+    "  run.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!BenchInitFonts("wpflagged_bench")) return 1;
   KvServeHostTempFiles();
   const std::string text = BenchDocument(BenchParagraphs(880));

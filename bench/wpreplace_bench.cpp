@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "benchargs.h"
 #include "besttime.h"
 #include "kvhostsvc.h"
 #include "layoutbench.h"
@@ -50,7 +51,15 @@ int occurrences(const std::string& text, const std::string& word) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: wpreplace_bench\n"
+    "  Replace all through the built-in against sed on the same text, in the same run:\n"
+    "  a generated document of about 100 pages has every \"document\" replaced by \"paper\"\n"
+    "  (2472 through WpKelDoIt, one undo step), beside sed doing the same to the\n"
+    "  document's plain text.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   KvServeHostTempFiles();
   const std::string doc = BenchDocument(BenchParagraphs(100 * kParasPerPage));
   WPX* probe = readDoc(doc);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "benchargs.h"
 #include "dscache.h"
 #include "dsmain.h"
 #include "dswindow.h"
@@ -52,7 +53,16 @@ int textOfParagraph(WPX* wp, int n) {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: wpruler_bench\n"
+    "  The rulers of a Dedir window under the X server on DISPLAY, in one run: the\n"
+    "  ruler refresh after a cursor move to another paragraph (the scale, margins,\n"
+    "  indents and tabs given to both rulers and what changed drawn, then a sync), to\n"
+    "  one of the same settings and to an indented one, beside one full-window redraw\n"
+    "  of the same window (DsRedrawScreen, then a sync).\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
     std::fprintf(stderr, "wpruler_bench: no X display on DISPLAY\n");
     return 1;

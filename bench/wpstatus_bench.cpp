@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchargs.h"
 #include "dscache.h"
 #include "dsmain.h"
 #include "dswindow.h"
@@ -125,7 +126,16 @@ int summaryAgainstFormatting() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: wpstatus_bench\n"
+    "  How much the status line costs after a cursor move, under the X server on\n"
+    "  DISPLAY, in one run: the cursor moved to another line and the status refresh\n"
+    "  (the cursor's status record, its text from \"WP_STATUS_LINE@\" and the status area\n"
+    "  drawn and sent to the server, as the editor does it without waiting for the\n"
+    "  server), beside a full redraw of the same window waited for with a sync.\n";
+
+int main(int argc, char** argv) {
+  BenchArguments(argc, argv, kUsage, 0);
   if (!std::getenv("DISPLAY") || !KvDisplayOpen()) {
     std::fprintf(stderr, "wpstatus_bench: no X display on DISPLAY\n");
     return 1;
